@@ -1,0 +1,108 @@
+#include "platform/LXUserDialogs.h"
+
+#include <wx/colordlg.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+namespace {
+
+LXDialogSink& Sink()
+{
+    static LXDialogSink sink;
+    return sink;
+}
+
+}  // namespace
+
+LXDialogSink LXSetDialogSink(LXDialogSink sink)
+{
+    LXDialogSink previous = std::move(Sink());
+    Sink() = std::move(sink);
+    return previous;
+}
+
+int LXMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::Message;
+        req.caption = caption;
+        req.text = text;
+        req.style = style;
+        return Sink()(req).button;
+    }
+    return wxMessageBox(text, caption, style, parent);
+}
+
+wxString LXChooseFile(const wxString& title, const wxString& defaultDir, const wxString& defaultFile,
+                      const wxString& wildcard, long style, wxWindow* parent)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = (style & wxFD_SAVE) ? LXDialogKind::FileSave : LXDialogKind::FileOpen;
+        req.caption = title;
+        req.style = style;
+        req.defaultPath = defaultDir;
+        req.defaultFile = defaultFile;
+        req.wildcard = wildcard;
+        const LXDialogAnswer a = Sink()(req);
+        return a.accepted ? a.path : wxString();
+    }
+    wxFileDialog dlg(parent, title, defaultDir, defaultFile, wildcard, style);
+    return dlg.ShowModal() == wxID_OK ? dlg.GetPath() : wxString();
+}
+
+wxString LXChooseFolder(const wxString& title, const wxString& defaultPath, long style, wxWindow* parent)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::Folder;
+        req.caption = title;
+        req.style = style;
+        req.defaultPath = defaultPath;
+        const LXDialogAnswer a = Sink()(req);
+        return a.accepted ? a.path : wxString();
+    }
+    wxDirDialog dlg(parent, title, defaultPath, style == 0 ? long(wxDD_DEFAULT_STYLE) : style);
+    return dlg.ShowModal() == wxID_OK ? dlg.GetPath() : wxString();
+}
+
+std::optional<wxColour> LXChooseColour(const wxColour& start, const wxString& title, wxWindow* parent)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::Colour;
+        req.caption = title;
+        req.colour = start;
+        const LXDialogAnswer a = Sink()(req);
+        if (!a.accepted)
+            return std::nullopt;
+        return a.colour;
+    }
+    const wxColour c = wxGetColourFromUser(parent, start, title);
+    if (!c.IsOk())
+        return std::nullopt;
+    return c;
+}
+
+std::optional<wxString> LXGetTextEntry(const wxString& prompt, const wxString& caption,
+                                       const wxString& defaultValue, wxWindow* parent)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::TextEntry;
+        req.caption = caption;
+        req.text = prompt;
+        req.defaultFile = defaultValue;
+        const LXDialogAnswer a = Sink()(req);
+        if (!a.accepted)
+            return std::nullopt;
+        return a.path;
+    }
+    wxTextEntryDialog dlg(parent, prompt, caption, defaultValue);
+    if (dlg.ShowModal() != wxID_OK)
+        return std::nullopt;
+    return dlg.GetValue();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The one way the program asks the user something: message boxes and the file, folder, colour
+// and text-entry choosers. Every window of the program goes through these functions, so that
+// tests can install a sink that records the question and gives the answer without a modal
+// window ever blocking.
+//
+// May be called from the GUI thread only.
+
+#include <functional>
+#include <optional>
+
+#include <wx/colour.h>
+#include <wx/string.h>
+
+class wxWindow;
+
+enum class LXDialogKind { Message, FileOpen, FileSave, Folder, Colour, TextEntry };
+
+struct LXDialogRequest {
+    LXDialogKind kind = LXDialogKind::Message;
+    wxString caption;      // caption or chooser title
+    wxString text;         // message text, or the chooser's prompt
+    long style = 0;        // wxOK, wxYES_NO, wxICON_ERROR, wxFD_OPEN, ... as given by the caller
+    wxString defaultPath;  // choosers: start folder or path
+    wxString defaultFile;  // file choosers: proposed name; text entry: default value
+    wxString wildcard;     // file choosers
+    wxColour colour;       // colour chooser: the start colour
+};
+
+struct LXDialogAnswer {
+    int button = 0;        // message boxes: wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL (as wxMessageBox: wxOK, wxYES, wxNO, wxCANCEL)
+    bool accepted = false; // choosers: false when cancelled
+    wxString path;         // file and folder choosers; text entry: the text
+    wxColour colour;       // colour chooser
+};
+
+using LXDialogSink = std::function<LXDialogAnswer(const LXDialogRequest&)>;
+
+// Installs a sink that answers every request in place of real windows; an empty function
+// restores the real windows. Returns the sink that was installed before.
+LXDialogSink LXSetDialogSink(LXDialogSink sink);
+
+// A message box. Returns what wxMessageBox returns: wxOK, wxYES, wxNO or wxCANCEL.
+int LXMessageBox(const wxString& text, const wxString& caption, long style = wxOK | wxCENTRE,
+                 wxWindow* parent = nullptr);
+
+// File chooser (style wxFD_OPEN or wxFD_SAVE with their flags). Empty text when cancelled.
+wxString LXChooseFile(const wxString& title, const wxString& defaultDir, const wxString& defaultFile,
+                      const wxString& wildcard, long style, wxWindow* parent = nullptr);
+
+// Folder chooser. Empty text when cancelled.
+wxString LXChooseFolder(const wxString& title, const wxString& defaultPath, long style = 0,
+                        wxWindow* parent = nullptr);
+
+// Colour chooser. No value when cancelled.
+std::optional<wxColour> LXChooseColour(const wxColour& start, const wxString& title = wxString(),
+                                       wxWindow* parent = nullptr);
+
+// Text entry. No value when cancelled.
+std::optional<wxString> LXGetTextEntry(const wxString& prompt, const wxString& caption,
+                                       const wxString& defaultValue = wxString(),
+                                       wxWindow* parent = nullptr);

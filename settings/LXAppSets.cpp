@@ -1,0 +1,4 @@
+#include "settings/LXAppSets.h"
+
+void LXAppSets::SelectRangeSet(const wxString&) {}
+void LXAppSets::LoadStartupSets() {}

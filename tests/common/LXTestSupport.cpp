@@ -1,0 +1,181 @@
+#include "LXTestSupport.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include "platform/LXSystem.h"
+
+namespace fs = std::filesystem;
+
+void LXDialogRecorder::Install()
+{
+    m_previous = LXSetDialogSink([this](const LXDialogRequest& req) {
+        m_requests.push_back(req);
+        if (!m_answers.empty()) {
+            LXDialogAnswer a = m_answers.front();
+            m_answers.pop_front();
+            return a;
+        }
+        LXDialogAnswer a;
+        const bool yesNo = (req.style & wxYES_NO) != 0;
+        a.button = yesNo ? wxYES : wxOK;
+        a.accepted = req.kind == LXDialogKind::Message;
+        return a;
+    });
+    m_installed = true;
+}
+
+void LXDialogRecorder::Uninstall()
+{
+    if (m_installed)
+        LXSetDialogSink(std::move(m_previous));
+    m_installed = false;
+}
+
+wxString LXMakeTempFolder(const wxString& prefix)
+{
+    std::string templ = (fs::temp_directory_path() / (std::string(prefix.utf8_str()) + "-XXXXXX")).string();
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder");
+    return wxString::FromUTF8(buf.data());
+}
+
+void LXRemoveTree(const wxString& path)
+{
+    std::error_code ec;
+    // Folders made read-only by a test must become writable again before removal.
+    for (auto it = fs::recursive_directory_iterator(std::string(path.utf8_str()),
+                                                    fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::permissions(std::string(path.utf8_str()), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(std::string(path.utf8_str()), ec);
+}
+
+void LXTempDirTest::SetUp()
+{
+    m_root = LXMakeTempFolder();
+    m_home = m_root + "/home";
+    m_programFolder = m_root + "/program";
+    fs::create_directories(std::string(m_home.utf8_str()));
+    fs::create_directories(std::string(m_programFolder.utf8_str()));
+    if (const char* h = std::getenv("HOME")) {
+        m_hadHome = true;
+        m_savedHome = h;
+    }
+    ::setenv("HOME", m_home.utf8_str(), 1);
+    LXSetProgramFolderOverride(m_programFolder);
+    m_dialogs.Install();
+}
+
+void LXTempDirTest::TearDown()
+{
+    m_dialogs.Uninstall();
+    LXSetProgramFolderOverride(wxString());
+    LXSetFreeMemoryProvider({});
+    LXSetFreeDiskProvider({});
+    if (m_hadHome)
+        ::setenv("HOME", m_savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    LXRemoveTree(m_root);
+}
+
+void LXKeepTestFile(const wxString& path, const wxString& keepName)
+{
+    const char* keep = std::getenv("LORVEX_KEEP_TEST_FILES");
+    if (!keep || !*keep)
+        return;
+    std::error_code ec;
+    fs::create_directories(keep, ec);
+    const fs::path src(std::string(path.utf8_str()));
+    const fs::path dst = fs::path(keep) / (keepName.empty() ? src.filename() : fs::path(std::string(keepName.utf8_str())));
+    fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
+}
+
+bool LXHaveTool(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+LXToolResult LXRunTool(const std::vector<std::string>& argv)
+{
+    LXToolResult result;
+    if (argv.empty())
+        return result;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return result;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return result;
+    }
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::array<char, 4096> buf;
+    ssize_t n;
+    while ((n = ::read(fds[0], buf.data(), buf.size())) > 0)
+        result.output.append(buf.data(), static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool LXPumpEventsUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return condition();
+        if (wxTheApp) {
+            wxTheApp->ProcessPendingEvents();
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->YieldFor(wxEVT_CATEGORY_ALL);
+            else
+                wxYield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// Test support shared by every test program.
+//
+// - LXTempDirTest: a fixture that gives each test a fresh temporary HOME and program folder,
+//   records every message box and chooser (answering them without a window), and removes the
+//   folders afterwards.
+// - LXKeepTestFile: leaves a copy of a written file in $LORVEX_KEEP_TEST_FILES when set.
+// - LXRunTool / LXHaveTool: run an outside program (exiftool, tiffinfo, identify, ...) and
+//   read what it printed.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/string.h>
+
+#include "platform/LXUserDialogs.h"
+
+// Records dialog requests and answers them from a queue (default: OK / accepted with an empty
+// path for choosers, cancelled for colour and text entry).
+class LXDialogRecorder {
+public:
+    void Install();
+    void Uninstall();
+    void QueueAnswer(const LXDialogAnswer& answer) { m_answers.push_back(answer); }
+    void QueueButton(int button)
+    {
+        LXDialogAnswer a;
+        a.button = button;
+        a.accepted = true;
+        m_answers.push_back(a);
+    }
+    const std::vector<LXDialogRequest>& Requests() const { return m_requests; }
+    void Clear() { m_requests.clear(); }
+
+private:
+    std::vector<LXDialogRequest> m_requests;
+    std::deque<LXDialogAnswer> m_answers;
+    bool m_installed = false;
+    LXDialogSink m_previous;
+};
+
+class LXTempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A path under the temporary root ("a/b.txt" gives <root>/a/b.txt).
+    wxString TempPath(const wxString& relative) const { return m_root + "/" + relative; }
+
+    wxString m_root;          // the temporary root
+    wxString m_home;          // $HOME during the test (<root>/home)
+    wxString m_programFolder; // the program folder override (<root>/program)
+    LXDialogRecorder m_dialogs;
+
+private:
+    std::string m_savedHome;
+    bool m_hadHome = false;
+};
+
+// Creates a unique temporary folder and returns its path (no trailing separator).
+wxString LXMakeTempFolder(const wxString& prefix = "lorvex-test");
+// Removes a folder and everything under it.
+void LXRemoveTree(const wxString& path);
+
+// Copies a file the test wrote into $LORVEX_KEEP_TEST_FILES (when set) under the given name.
+void LXKeepTestFile(const wxString& path, const wxString& keepName = wxString());
+
+struct LXToolResult {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error together
+};
+// True when the named program is on the PATH.
+bool LXHaveTool(const std::string& program);
+// Runs a program with arguments (no shell) and collects what it printed.
+LXToolResult LXRunTool(const std::vector<std::string>& argv);
+
+// Skips the current test with a clear message when an outside program is missing.
+#define LX_REQUIRE_TOOL(program)                                                   \
+    do {                                                                           \
+        if (!LXHaveTool(program))                                                  \
+            GTEST_SKIP() << "outside tool '" << (program) << "' is not installed"; \
+    } while (0)
+
+// Runs the toolkit's pending events until the condition holds or timeoutMs passes. Returns the
+// condition's last value.
+bool LXPumpEventsUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
