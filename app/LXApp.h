@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "app/LXAppBitmaps.h"
 #include "app/LXAppPictures.h"
 #include "app/LXAppPrefs.h"
 #include "devices/LXAppDevices.h"
@@ -20,6 +21,7 @@ class LXFrame;
 
 class LXApp : public wxApp,
               public LXAppPrefs,
+              public LXAppBitmaps,
               public LXAppPictures,
               public LXAppSets,
               public LXAppDevelop,

@@ -1,6 +1,6 @@
 #pragma once
 // Preference state of the application object: the two preference blocks and the services
-// around them (preferences file, monitor profile, bitmap table, units).
+// around them (preferences file, settings blocks, monitor profile, units).
 //
 // LXApp derives from this class, so every field is reached as wxGetApp().m_fieldName.
 
@@ -20,7 +20,6 @@ public:
 
     // Start-up steps; each leaves an error text in err on failure.
     void SetupMonitorProfile(wxString& err);
-    void LoadBitmaps(wxString& err);
     void LoadPrefs(wxString& err);
     void WritePrefs(wxString& err);
 };
