@@ -349,6 +349,7 @@ TEST_F(FrameLayoutTest, SideSashDragChangesTheTreeWidthOnly)
 
     wxSashEvent overviewDrag(10007, wxSASH_LEFT);
     overviewDrag.SetDragRect(wxRect(500, 0, 10, 10));
+    overviewDrag.SetDragStatus(wxSASH_STATUS_OK);
     f->ProcessWindowEvent(overviewDrag);
     wxSashEvent outOfRange(10008, wxSASH_LEFT);
     outOfRange.SetDragRect(wxRect(900, 0, 10, 10));

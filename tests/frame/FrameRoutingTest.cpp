@@ -271,12 +271,14 @@ TEST_F(FrameRoutingTest, WindowEventsReachTheirHandlers)
 
     for (int id : {10007, 10008}) {
         wxSashEvent sash(id, wxSASH_LEFT);
+        sash.SetDragStatus(wxSASH_STATUS_OK);
         sash.SetEventObject(m_frame);
         m_frame->ProcessWindowEvent(sash);
         EXPECT_EQ(HandlersFor(wxEVT_SASH_DRAGGED, id), std::vector<std::string>{"LXFrame::OnSashDrag"});
     }
     for (int id : {10005, 10006}) {
         wxSashEvent sash(id, wxSASH_BOTTOM);
+        sash.SetDragStatus(wxSASH_STATUS_OK);
         m_frame->ProcessWindowEvent(sash);
         EXPECT_TRUE(HandlersFor(wxEVT_SASH_DRAGGED, id).empty()) << id;
     }
