@@ -34,7 +34,7 @@ std::int64_t MonotonicNanoseconds()
         .count();
 }
 
-}  // namespace
+} // namespace
 
 bool FpsMeter::AddFrame(std::int64_t now)
 {
@@ -104,8 +104,8 @@ void LXFrame::CreatePanes()
 
     m_infoWindow = new lxInfoWindow(this);
 
-    m_controlWindow = new lxControlWindow(this, nullptr, LXId::kControlPane, wxDefaultPosition,
-                                          wxDefaultSize, kPaneStyle);
+    m_controlWindow =
+        new lxControlWindow(this, nullptr, LXId::kControlPane, wxDefaultPosition, wxDefaultSize, kPaneStyle);
     m_controlWindow->SetDefaultSize(wxSize(m_treeWidth, -1));
     m_controlWindow->SetOrientation(wxLAYOUT_VERTICAL);
     m_controlWindow->SetAlignment(wxLAYOUT_LEFT);

@@ -14,7 +14,7 @@ wxArrayString Strings(std::initializer_list<const char*> items)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 LXFrameAppState::LXFrameAppState()
 {
@@ -23,7 +23,8 @@ LXFrameAppState::LXFrameAppState()
     m_resolutionUnits = Strings({"pixels/in", "pixels/cm", "pixels/mm"});
     m_gridSizes = Strings({"12", "16", "24", "32", "64"});
     m_gridColors = Strings({"Red", "Green", "Blue", "Gray"});
-    m_renderingIntents = Strings({"Perceptual", "Saturation", "Relative Colorimetric", "Absolute Colorimetric"});
+    m_renderingIntents =
+        Strings({"Perceptual", "Saturation", "Relative Colorimetric", "Absolute Colorimetric"});
 }
 
 void LXFrameAppState::ReadDisplay()

@@ -66,7 +66,7 @@ void PostCommand(wxEvtHandler* target, int id, int integer = 0)
     target->AddPendingEvent(event);
 }
 
-}  // namespace
+} // namespace
 
 void LXFrame::SetupAccelerators()
 {
@@ -138,7 +138,7 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
         break;
     case LXId::kAccThumbsOverviewSwap:
         SetViewMode(app.m_thumbnailsShown != 0 && app.m_overviewShown == 0 ? LXId::kOverviewOnly
-                                                                            : LXId::kThumbsOnly);
+                                                                           : LXId::kThumbsOnly);
         break;
     case LXId::kAccGrid:
         PostCommand(this, LXId::kDisplayGrid, app.m_showGrid == 0 ? 1 : 0);
@@ -179,7 +179,7 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
     case LXId::kAccExtractExif:
         ExtractExifData(this, event);
         break;
-    default:  // 10349, 10372: no effect
+    default: // 10349, 10372: no effect
         break;
     }
 }

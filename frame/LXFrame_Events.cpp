@@ -228,11 +228,11 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
     EVT_UPDATE_UI(10242, LXFrame::OnUpdateOverviewMenu)
     EVT_UPDATE_UI(10253, LXFrame::OnUpdateOverviewMenu)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-// --- Window events ------------------------------------------------------------------------
+    // --- Window events ------------------------------------------------------------------------
 
-void LXFrame::OnSize(wxSizeEvent& event)
+    void LXFrame::OnSize(wxSizeEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnSize", event);
     if (LXFrameApp().m_quitting == 0)
@@ -379,10 +379,10 @@ void LXFrame::OnViewCommand(wxCommandEvent& event)
 // the device control, the camera capture, the development and the named settings. Each is
 // reached through the table and changes nothing.
 
-#define LX_NOT_YET_HANDLER(name)                       \
-    void LXFrame::name(wxCommandEvent& event)          \
-    {                                                  \
-        LX_HANDLER_ENTRY("LXFrame::" #name, event);    \
+#define LX_NOT_YET_HANDLER(name)                                                                             \
+    void LXFrame::name(wxCommandEvent& event)                                                                \
+    {                                                                                                        \
+        LX_HANDLER_ENTRY("LXFrame::" #name, event);                                                          \
     }
 
 LX_NOT_YET_HANDLER(OnThumbnailsMenu)

@@ -30,7 +30,7 @@ void EnableIfPresent(wxMenu* menu, int id, bool enable)
         menu->Enable(id, enable);
 }
 
-}  // namespace
+} // namespace
 
 void LXFrame::CreateMenuBar()
 {
@@ -99,10 +99,10 @@ void LXFrame::CreateMenuBar()
     m_setupMenu->AppendSeparator();
 
     auto* loadMenu = new wxMenu(wxString(), 0);
-    const char* const loadLabels[] = {"All Preferences", "General Settings", "Capture Control",
-                                      "N-Shot Table",    "N-Light Sets",     "Custom Metadata",
-                                      "IPTC MetaData",   "Meter Range",      "Sharpen",
-                                      "Crop",            "Measurement"};
+    const char* const loadLabels[] = {
+        "All Preferences", "General Settings", "Capture Control", "N-Shot Table", "N-Light Sets",
+        "Custom Metadata", "IPTC MetaData",    "Meter Range",     "Sharpen",      "Crop",
+        "Measurement"};
     for (int k = 0; k < 11; ++k)
         loadMenu->Append(10334 + k, loadLabels[k]);
     m_setupMenu->Append(10333, "Load Preferences", loadMenu);
@@ -112,19 +112,21 @@ void LXFrame::CreateMenuBar()
     const struct {
         int id;
         const char* label;
-    } saveItems[] = {{10322, "All Preferences"}, {10323, "General Settings"}, {10327, "Capture Control"},
-                     {10324, "N-Shot Table"},    {10325, "N-Light Sets"},     {10326, "Custom Metadata"},
-                     {10328, "IPTC MetaData"},   {10329, "Meter Range"},      {10330, "Sharpen"},
-                     {10331, "Crop"},            {10332, "Measurement"}};
+    } saveItems[] = {{10322, "All Preferences"}, {10323, "General Settings"},
+                     {10327, "Capture Control"}, {10324, "N-Shot Table"},
+                     {10325, "N-Light Sets"},    {10326, "Custom Metadata"},
+                     {10328, "IPTC MetaData"},   {10329, "Meter Range"},
+                     {10330, "Sharpen"},         {10331, "Crop"},
+                     {10332, "Measurement"}};
     for (const auto& item : saveItems)
         saveSetsMenu->Append(item.id, item.label);
     m_setupMenu->Append(10321, "Save Preferences", saveSetsMenu);
 
     auto* initMenu = new wxMenu(wxString(), 0);
-    const char* const initLabels[] = {"All Preferences", "Options + Settings", "Capture Control",
-                                      "N-Shot Table",    "N-Light Sets",       "Custom Metadata",
-                                      "IPTC MetaData",   "Meter Range",        "Sharpen",
-                                      "Crop",            "Measurement"};
+    const char* const initLabels[] = {
+        "All Preferences", "Options + Settings", "Capture Control", "N-Shot Table", "N-Light Sets",
+        "Custom Metadata", "IPTC MetaData",      "Meter Range",     "Sharpen",      "Crop",
+        "Measurement"};
     for (int k = 0; k < 11; ++k)
         initMenu->Append(10310 + k, initLabels[k]);
     m_setupMenu->Append(10309, "Init Preferences", initMenu);

@@ -23,7 +23,7 @@ wxBitmap LoadPngResource(const wxString& name)
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
-}  // namespace
+} // namespace
 
 lxAboutDialog::lxAboutDialog(wxWindow* parent, const wxString& title)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxSTAY_ON_TOP, "dialog")
@@ -39,8 +39,8 @@ lxAboutDialog::lxAboutDialog(wxWindow* parent, const wxString& title)
     const wxFont font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxString(),
                       wxFONTENCODING_DEFAULT);
 
-    m_release = new wxStaticText(this, wxID_ANY, wxString(), wxPoint(10, 398), wxSize(90, -1), 0,
-                                 "staticText");
+    m_release =
+        new wxStaticText(this, wxID_ANY, wxString(), wxPoint(10, 398), wxSize(90, -1), 0, "staticText");
     m_release->SetBackgroundColour(wxColour(255, 255, 255));
     m_release->SetForegroundColour(wxColour(0, 0, 0));
     m_release->SetFont(font);

@@ -45,7 +45,7 @@ struct CloseWhenShown {
     }
 };
 
-}  // namespace
+} // namespace
 
 class AboutDialogTest : public LXFrameTest {};
 

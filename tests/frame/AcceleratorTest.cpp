@@ -17,12 +17,12 @@ struct KeyCase {
 
 // The 32 keys in table order.
 const KeyCase kKeys[] = {
-    {7, WXK_HOME, 10345}, {0, WXK_F1, 10358}, {0, WXK_F2, 10359}, {0, WXK_F3, 10355}, {0, WXK_F4, 10350},
-    {0, WXK_F5, 10351},   {0, WXK_F6, 10361}, {0, WXK_F7, 10360}, {0, WXK_F8, 10362}, {0, WXK_F9, 10354},
-    {0, WXK_F10, 10352},  {0, WXK_F11, 10353}, {7, 'D', 10346},   {7, 'F', 10372},    {7, 'H', 10369},
-    {7, 'L', 10348},      {7, 'M', 10347},    {7, 'S', 10373},    {7, 'T', 10368},    {7, 'V', 10374},
-    {7, 'Y', 10370},      {7, 'X', 10371},    {7, WXK_END, 10349}, {2, 'A', 10363},   {2, 'P', 10366},
-    {2, 'Q', 10365},      {2, 'R', 10367},    {1, 'F', 10093},    {1, 'C', 10091},    {1, 'G', 10356},
+    {7, WXK_HOME, 10345}, {0, WXK_F1, 10358},  {0, WXK_F2, 10359},  {0, WXK_F3, 10355}, {0, WXK_F4, 10350},
+    {0, WXK_F5, 10351},   {0, WXK_F6, 10361},  {0, WXK_F7, 10360},  {0, WXK_F8, 10362}, {0, WXK_F9, 10354},
+    {0, WXK_F10, 10352},  {0, WXK_F11, 10353}, {7, 'D', 10346},     {7, 'F', 10372},    {7, 'H', 10369},
+    {7, 'L', 10348},      {7, 'M', 10347},     {7, 'S', 10373},     {7, 'T', 10368},    {7, 'V', 10374},
+    {7, 'Y', 10370},      {7, 'X', 10371},     {7, WXK_END, 10349}, {2, 'A', 10363},    {2, 'P', 10366},
+    {2, 'Q', 10365},      {2, 'R', 10367},     {1, 'F', 10093},     {1, 'C', 10091},    {1, 'G', 10356},
     {1, 'H', 10357},      {1, 'N', 10364},
 };
 
@@ -48,7 +48,7 @@ int Modifiers(int flags)
     return m;
 }
 
-}  // namespace
+} // namespace
 
 class AcceleratorTest : public LXFrameTest {
 protected:
@@ -98,7 +98,7 @@ TEST_F(AcceleratorTest, FrameTableWinsOverMenuShortcutsAndToolkitBindings)
         int flags;
         int id;
         const char* handler;
-        int notId;  // a command that must not arrive (the menu label's shortcut), or 0
+        int notId; // a command that must not arrive (the menu label's shortcut), or 0
     };
     const Press presses[] = {
         {"F10", WXK_F10, 0, 10352, "LXFrame::OnAccelerator", 10019},
@@ -145,7 +145,7 @@ TEST_F(AcceleratorTest, ThumbsOverviewSwapKey)
 {
     MakeFrame();
     LXFrameAppState& app = LXFrameApp();
-    PostMenu(10355);  // from both: thumbnails only
+    PostMenu(10355); // from both: thumbnails only
     EXPECT_EQ(app.m_overviewShown, 0);
     EXPECT_EQ(app.m_thumbnailsShown, 1);
     PostMenu(10355);

@@ -388,7 +388,7 @@ TEST_F(FrameLayoutTest, SidePaneShowsTheHistogramWhenMeteringOrZoomed)
 TEST(FpsMeterTest, FramesEvery100msShowTenAtTheFifth)
 {
     FpsMeter meter;
-    meter.lastShown = 0;  // started at 0
+    meter.lastShown = 0; // started at 0
     std::vector<bool> shown;
     for (int k = 1; k <= 6; ++k)
         shown.push_back(meter.AddFrame(k * 100'000'000LL));
