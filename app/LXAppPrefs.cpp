@@ -1,5 +1,6 @@
 #include "app/LXAppPrefs.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -130,6 +131,12 @@ bool LXAppPrefs::WritePrefs(wxString& err)
     if (!err.empty()) {
         std::remove(temp.fn_str());
         return false;
+    }
+    // Make the rename itself durable.
+    const int dir = ::open(wxFileName(path).GetPath().fn_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }

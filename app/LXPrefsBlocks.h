@@ -5,10 +5,13 @@
 // also an offset in the file, and the layout must never change.
 //
 // Texts are zero-terminated 8-bit text (UTF-8, see platform/LXNarrowText.h); bytes are unsigned
-// switches unless said otherwise. Fields that the preferences describe only by their role are
-// named by the code that reads and writes them; where that code knows the same bytes under
+// switches unless said otherwise. Fields that the block's own table describes only by their role
+// are named by the code that reads and writes them; where that code knows the same bytes under
 // another name, the comment at the field says so. Stretches named reserved are read and written
 // with the blocks and keep whatever was last stored there.
+//
+// The records are packed, so multi-byte fields may be unaligned: read and assign them by value
+// (wxGetApp().m_sampleSize = 7); never bind a reference or a pointer to one.
 
 #include <cstddef>
 #include <cstdint>
@@ -87,8 +90,8 @@ struct lxStatePrefs {
                                          // m_changePresetSelected, m_applyToSelected)
     std::uint8_t m_presetChangeAll;      // "Change Preset > Change All" (also m_changePresetAll, m_applyToAll)
     std::uint8_t logData;                // light balance, whitening and multispectral develop write logs
-    std::uint8_t m_fileSavingLog;        // "File saving log" (described by the preferences as a
-                                         // capture-in-tiles option; the saving thread copies it)
+    std::uint8_t m_fileSavingLog;        // "File saving log", copied by the saving thread (the
+                                         // block's own table calls 35 and 36 capture-in-tiles options)
     std::uint8_t m_fileProcessingLog;    // "File processing log" (as offset 35)
     std::uint8_t reserved37[17];
     char paramFilePath[257];             // the camera parameter file chosen on the camera information dialog
@@ -105,8 +108,8 @@ struct lxStatePrefs {
     std::uint8_t reserved340[4];
     double m_captureDensity;             // the capture bar's saved density
     double m_capturePush;                // the capture bar's saved push
-    std::uint8_t trimRaw;                // "Trim RAW", copied into each capture's develop settings. The
-                                         // preferences call it row clamping of captures.
+    std::uint8_t trimRaw;                // "Trim RAW", copied into each capture's develop settings (the
+                                         // block's own table calls it row clamping of captures)
     std::uint8_t saveRawOnCapture;       // every capture is also written as a ".raw" sensor dump
                                          // (also m_rawDump)
     char m_iptcPrependChars[16];         // characters put in front of a read IPTC data file's name
@@ -119,7 +122,7 @@ struct lxStatePrefs {
     std::uint8_t m_includeSubFolders;    // the folder listing descends into sub-folders (command 10089)
     std::int16_t m_keptFolderCount;      // names kept by the Default Folders dialog, default 15
     char m_importListFile[1024];         // imported client list file of the Files and Folders dialog;
-                                         // its last byte (7,313) is the one the preferences name
+                                         // its last byte (7,313) is the byte the dialog writes
     char m_entryListFile[2][512];        // list files of the capture bar's data-entry fields 1 and 2
     std::uint8_t reserved8338[2];
     std::int16_t m_restoreAtStartup;     // start-up restores the working folder and scans, default 1
@@ -148,16 +151,16 @@ struct lxStatePrefs {
     std::uint8_t m_startMaximized;       // "Start Window Max", default 1
     std::uint8_t m_colorManagementOn;    // Color Management "Apply", default 1 (also m_icmApply)
     std::int32_t m_renderingIntent;      // 0 perceptual, 1 saturation, 2 relative, 3 absolute colorimetric
-    std::int16_t balanceKind;            // 0 white balance, 1 light balance (the preferences call 54,462
-                                         // and 54,464 balance sample values)
+    std::int16_t balanceKind;            // 0 white balance, 1 light balance (the block's own table calls
+                                         // 54,462 and 54,464 balance sample values)
     std::int16_t balanceAdjust;          // 0 Auto Adjust, 1 Fix Power, 2 Fix Duration
     double balancePower;                 // light power of Fix Power, percent (default 100.0)
     double balanceDuration;              // light duration of Fix Duration (default 1.0)
     std::int16_t balanceLightLevel;      // target level, percent of full scale (default 100)
     std::uint8_t m_multispectralDisplay; // "Multispectral display after develop"
     std::int16_t m_tileStates[108];      // tile table of the tiles page: 18 per row, row-major;
-                                         // 0 not selected, 1 selected, 2 done. The preferences
-                                         // describe these 254 bytes as 36-byte entries of doubles.
+                                         // 0 not selected, 1 selected, 2 done. The block's own table
+                                         // describes these 254 bytes as 36-byte entries of doubles.
     std::uint8_t reserved54701[38];      // rest of the tile table
     std::uint8_t m_startAsPanel;         // "Start Window Panel" (also m_compactFrame)
     std::int16_t m_gridSizeIndex;        // 0-4 for grids of 12, 16, 24, 32, 64 pixels (default 1)
@@ -196,8 +199,8 @@ struct lxStatePrefs {
     std::uint16_t spiDataDelay;
     std::uint16_t spiDataToCsDelay;
     std::int32_t spiBitRate;             // bits per second, 4,000-10,000,000 (default 3,000,000)
-    std::int16_t m_propCustomNames;      // File Properties opens with "Custom Names" checked (described
-                                         // by the preferences as not used)
+    std::int16_t m_propCustomNames;      // File Properties opens with "Custom Names" checked (the block's
+                                         // own table marks these bytes as not used)
     std::uint8_t reserved55016[4096];
 };
 
