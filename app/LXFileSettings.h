@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #pragma pack(push, 1)
 
@@ -184,6 +185,7 @@ static_assert(offsetof(LXflatsSettings, m_importSelection) == 1689);
 static_assert(offsetof(LXflatsSettings, m_importHeader) == 1753);
 
 static_assert(sizeof(LXfileSettings) == 14516);
+static_assert(std::is_standard_layout_v<LXfileSettings> && std::is_trivially_copyable_v<LXfileSettings>);
 static_assert(offsetof(LXfileSettings, processedPath) == 0);
 static_assert(offsetof(LXfileSettings, lowresPath) == 2048);
 static_assert(offsetof(LXfileSettings, extraFilePath) == 3072);
@@ -253,6 +255,8 @@ static_assert(offsetof(LXfileSettings, flats) + offsetof(LXflatsSettings, m_flat
 static_assert(offsetof(LXfileSettings, flats) + offsetof(LXflatsSettings, m_reflectancePercent) == 14256);
 
 static_assert(sizeof(LXcalibrateSettings) == 3468);
+static_assert(std::is_standard_layout_v<LXcalibrateSettings> &&
+              std::is_trivially_copyable_v<LXcalibrateSettings>);
 static_assert(offsetof(LXcalibrateSettings, targetBase) == 0);
 static_assert(offsetof(LXcalibrateSettings, targetFolderPath) == 256);
 static_assert(offsetof(LXcalibrateSettings, targetAuto) == 768);

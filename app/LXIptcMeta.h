@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #pragma pack(push, 1)
 
@@ -41,6 +42,7 @@ struct LXiptcMeta {
 #pragma pack(pop)
 
 static_assert(sizeof(LXiptcMeta) == 3486);
+static_assert(std::is_standard_layout_v<LXiptcMeta> && std::is_trivially_copyable_v<LXiptcMeta>);
 static_assert(offsetof(LXiptcMeta, m_customSetName) == 0);
 static_assert(offsetof(LXiptcMeta, m_current) == 32);
 static_assert(offsetof(LXiptcMeta, m_name) == 34);

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "app/LXFileSettings.h"
 #include "app/LXIptcMeta.h"
@@ -231,6 +232,8 @@ static_assert(sizeof(lxDualCameraPrefs) == 548);
 
 static_assert(sizeof(lxStatePrefs) == kLXStatePrefsSize);
 static_assert(sizeof(lxRangePrefs) == kLXRangePrefsSize);
+static_assert(std::is_standard_layout_v<lxStatePrefs> && std::is_trivially_copyable_v<lxStatePrefs>);
+static_assert(std::is_standard_layout_v<lxRangePrefs> && std::is_trivially_copyable_v<lxRangePrefs>);
 
 #define LX_STATE_AT(field, offset) static_assert(offsetof(lxStatePrefs, field) == (offset), #field)
 LX_STATE_AT(m_overviewShown, 2);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,14 @@ TEST_F(PrefsTest, MissingFileIsWrittenFromTheDefaults)
     EXPECT_EQ(TextAt(file, 10393 + 4158, 64),
               "ZPDaily_" + std::string(wxDateTime::Now().Format("%Y%m%d").utf8_str()));
     EXPECT_EQ(TextAt(file, 31863 + 10603, 2048), pictures);  // last capture's working folder
+    // The last-capture copies equal the working blocks; only the copy's capture folder differs,
+    // holding the working folder.
+    auto same = [&](std::size_t a, std::size_t b, std::size_t n) {
+        return std::equal(file.begin() + a, file.begin() + a + n, file.begin() + b);
+    };
+    EXPECT_TRUE(same(10393, 31863, 10603));
+    EXPECT_TRUE(same(10393 + 12651, 31863 + 12651, 14516 - 12651));
+    EXPECT_TRUE(same(24909, 46379, 3486 + 3468));
     EXPECT_TRUE(AllZero(file, 54, 311));
     EXPECT_TRUE(AllZero(file, 55014, 59112));
     EXPECT_TRUE(AllZero(file, 24909, 24909 + 3486));  // the working IPTC set
