@@ -1,6 +1,7 @@
 #include "app/LXBitmapArt.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -15,10 +16,10 @@
 namespace {
 
 enum class Style {
-    Button,  // a button face whose look follows the variant; the glyph on it
-    Empty,   // the empty (disabled) button face, no glyph
-    Plain,   // the glyph alone on the panel colour, filling the picture
-    Busy,    // a busy-screen card: emblem, caption and "Please wait..."
+    Button, // a button face whose look follows the variant; the glyph on it
+    Empty,  // the empty (disabled) button face, no glyph
+    Plain,  // the glyph alone on the panel colour, filling the picture
+    Busy,   // a busy-screen card: emblem, caption and "Please wait..."
 };
 
 // One picture family: base name, variant letters ("." is the plain name), glyph, colour, size.
@@ -27,11 +28,11 @@ struct Family {
     const char* variants;
     LXGlyphFn glyph;
     int param;
-    unsigned accent;  // 0xRRGGBB
+    unsigned accent; // 0xRRGGBB
     Style style;
     int width;
     int height;
-    const char* caption;  // busy screens only
+    const char* caption; // busy screens only
 };
 
 constexpr unsigned kRed = 0xCD2D28, kGreen = 0x239141, kBlue = 0x2864C8, kAmber = 0xE1961A,
@@ -42,12 +43,18 @@ constexpr int kBusyHeight = 100;
 
 using namespace LXGlyph;
 
-#define BTN(base, variants, glyph, param, accent) \
-    {base, variants, glyph, param, accent, Style::Button, 20, 20, nullptr}
-#define BTNS(base, variants, glyph, param, accent, w, h) \
-    {base, variants, glyph, param, accent, Style::Button, w, h, nullptr}
-#define BUSY(base, glyph, param, accent, caption) \
-    {base, ".", glyph, param, accent, Style::Busy, kBusyWidth, kBusyHeight, caption}
+#define BTN(base, variants, glyph, param, accent)                                                            \
+    {                                                                                                        \
+        base, variants, glyph, param, accent, Style::Button, 20, 20, nullptr                                 \
+    }
+#define BTNS(base, variants, glyph, param, accent, w, h)                                                     \
+    {                                                                                                        \
+        base, variants, glyph, param, accent, Style::Button, w, h, nullptr                                   \
+    }
+#define BUSY(base, glyph, param, accent, caption)                                                            \
+    {                                                                                                        \
+        base, ".", glyph, param, accent, Style::Busy, kBusyWidth, kBusyHeight, caption                       \
+    }
 
 const Family kFamilies[] = {
     {"none", ".", nullptr, 0, 0, Style::Empty, 20, 20, nullptr},
@@ -220,9 +227,15 @@ const Family kFamilies[] = {
 
 const wxColour kPanel(225, 225, 225);
 
-wxColour FromRgb(unsigned rgb) { return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+wxColour FromRgb(unsigned rgb)
+{
+    return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
-unsigned char Lerp(int a, int b, double t) { return static_cast<unsigned char>(std::lround(a + (b - a) * t)); }
+unsigned char Lerp(int a, int b, double t)
+{
+    return static_cast<unsigned char>(std::lround(a + (b - a) * t));
+}
 
 wxColour Mix(const wxColour& a, const wxColour& b, double t)
 {
@@ -240,11 +253,16 @@ std::string Lower(const wxString& s)
 LXBitmapRole RoleOfLetter(char c)
 {
     switch (c) {
-    case 's': return LXBitmapRole::Pressed;
-    case 'd': return LXBitmapRole::Disabled;
-    case 'b': return LXBitmapRole::Selected;
-    case 'h': return LXBitmapRole::Hover;
-    default: return LXBitmapRole::Normal;  // 't'
+    case 's':
+        return LXBitmapRole::Pressed;
+    case 'd':
+        return LXBitmapRole::Disabled;
+    case 'b':
+        return LXBitmapRole::Selected;
+    case 'h':
+        return LXBitmapRole::Hover;
+    default:
+        return LXBitmapRole::Normal; // 't'
     }
 }
 
@@ -326,7 +344,10 @@ void Composite(wxImage& out, const wxImage& layer, int dx, int dy, bool greyed)
     }
 }
 
-void SetPixel(wxImage& img, int x, int y, const wxColour& c) { img.SetRGB(x, y, c.Red(), c.Green(), c.Blue()); }
+void SetPixel(wxImage& img, int x, int y, const wxColour& c)
+{
+    img.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
+}
 
 void FillFace(wxImage& img, const wxColour& top, const wxColour& bottom)
 {
@@ -449,7 +470,7 @@ wxImage RenderBusy(const Family& f)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool LXFindBitmapResource(const wxString& name, LXBitmapResourceInfo* info)
 {

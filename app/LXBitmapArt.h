@@ -16,7 +16,7 @@
 enum class LXBitmapRole { Normal, Hover, Pressed, Disabled, Selected };
 
 struct LXBitmapResourceInfo {
-    wxString family;  // the family's base name, lower case
+    wxString family; // the family's base name, lower case
     LXBitmapRole role = LXBitmapRole::Normal;
     int width = 0;
     int height = 0;

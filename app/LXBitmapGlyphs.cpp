@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 using namespace LXArtColour;
 
@@ -11,7 +12,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double Rad(double deg) { return deg * kPi / 180.0; }
+double Rad(double deg)
+{
+    return deg * kPi / 180.0;
+}
 
 wxColour Mix(const wxColour& a, const wxColour& b, double t)
 {
@@ -61,12 +65,15 @@ const PixelChar* FindChar(char c, LXGlyphPainter::Font font)
     return nullptr;
 }
 
-int CharWidth(const PixelChar* pc) { return pc && pc->rows[0] ? static_cast<int>(std::strlen(pc->rows[0])) : 2; }
+int CharWidth(const PixelChar* pc)
+{
+    return pc && pc->rows[0] ? static_cast<int>(std::strlen(pc->rows[0])) : 2;
+}
 
-}  // namespace
+} // namespace
 
-LXGlyphPainter::LXGlyphPainter(wxGraphicsContext* gc, int width, int height, double ox, double oy,
-                               double s, const wxColour& accent)
+LXGlyphPainter::LXGlyphPainter(wxGraphicsContext* gc, int width, int height, double ox, double oy, double s,
+                               const wxColour& accent)
     : m_gc(gc), m_width(width), m_height(height), m_ox(ox), m_oy(oy), m_s(s), m_accent(accent)
 {
     m_gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
@@ -76,15 +83,24 @@ LXGlyphPainter::LXGlyphPainter(wxGraphicsContext* gc, int width, int height, dou
 
 void LXGlyphPainter::Pen(const wxColour& c, double width)
 {
-    m_gc->SetPen(
-        m_gc->CreatePen(wxGraphicsPenInfo(c).Width(std::max(1.0, width * m_s)).Cap(wxCAP_ROUND).Join(wxJOIN_ROUND)));
+    m_gc->SetPen(m_gc->CreatePen(
+        wxGraphicsPenInfo(c).Width(std::max(1.0, width * m_s)).Cap(wxCAP_ROUND).Join(wxJOIN_ROUND)));
 }
 
-void LXGlyphPainter::NoPen() { m_gc->SetPen(wxNullPen); }
+void LXGlyphPainter::NoPen()
+{
+    m_gc->SetPen(wxNullPen);
+}
 
-void LXGlyphPainter::Brush(const wxColour& c) { m_gc->SetBrush(wxBrush(c)); }
+void LXGlyphPainter::Brush(const wxColour& c)
+{
+    m_gc->SetBrush(wxBrush(c));
+}
 
-void LXGlyphPainter::NoBrush() { m_gc->SetBrush(wxNullBrush); }
+void LXGlyphPainter::NoBrush()
+{
+    m_gc->SetBrush(wxNullBrush);
+}
 
 void LXGlyphPainter::Line(double x1, double y1, double x2, double y2)
 {
@@ -148,8 +164,8 @@ void LXGlyphPainter::Arc(double cx, double cy, double r, double fromDeg, double 
     m_gc->StrokePath(path);
 }
 
-void LXGlyphPainter::Curve(double x0, double y0, double c1x, double c1y, double c2x, double c2y,
-                           double x1, double y1)
+void LXGlyphPainter::Curve(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x1,
+                           double y1)
 {
     wxGraphicsPath path = m_gc->CreatePath();
     path.MoveToPoint(X(x0), Y(y0));
@@ -173,8 +189,8 @@ void LXGlyphPainter::Head(double x, double y, double deg, double size, const wxC
     Polygon({{x, y}, {bx + px, by + py}, {bx - px, by - py}});
 }
 
-void LXGlyphPainter::Arrow(double x1, double y1, double x2, double y2, const wxColour& c,
-                           double width, double head)
+void LXGlyphPainter::Arrow(double x1, double y1, double x2, double y2, const wxColour& c, double width,
+                           double head)
 {
     const double a = std::atan2(y2 - y1, x2 - x1);
     Pen(c, width);
@@ -270,8 +286,8 @@ void ChangeMark(LXGlyphPainter& p, int change, double x)
     }
 }
 
-void Dots(LXGlyphPainter& p, double x0, double y0, double dx, double dy, int cols, int rows,
-          double r, const wxColour& c)
+void Dots(LXGlyphPainter& p, double x0, double y0, double dx, double dy, int cols, int rows, double r,
+          const wxColour& c)
 {
     p.NoPen();
     p.Brush(c);
@@ -280,7 +296,7 @@ void Dots(LXGlyphPainter& p, double x0, double y0, double dx, double dy, int col
             p.Circle(x0 + i * dx, y0 + j * dy, r);
 }
 
-}  // namespace
+} // namespace
 
 void Mouse(LXGlyphPainter& p, int side)
 {
@@ -308,7 +324,10 @@ void Exit(LXGlyphPainter& p, int)
     p.Arrow(6, 8, 15, 8, p.Accent(), 1.8, 5);
 }
 
-void Gear(LXGlyphPainter& p, int) { GearShape(p, 8, 8, 5.6, p.Accent()); }
+void Gear(LXGlyphPainter& p, int)
+{
+    GearShape(p, 8, 8, 5.6, p.Accent());
+}
 
 void Pencil(LXGlyphPainter& p, int)
 {
@@ -807,8 +826,15 @@ void Contrast(LXGlyphPainter& p, int change)
     p.Circle(5.5, 8, 4.8);
     p.NoPen();
     p.Brush(kInk);
-    p.Polygon({{5.5, 3.2}, {7.3, 3.6}, {9.0, 4.9}, {10.1, 6.6}, {10.3, 8}, {10.1, 9.4}, {9.0, 11.1},
-               {7.3, 12.4}, {5.5, 12.8}});
+    p.Polygon({{5.5, 3.2},
+               {7.3, 3.6},
+               {9.0, 4.9},
+               {10.1, 6.6},
+               {10.3, 8},
+               {10.1, 9.4},
+               {9.0, 11.1},
+               {7.3, 12.4},
+               {5.5, 12.8}});
     ChangeMark(p, change, 13);
 }
 
@@ -915,8 +941,16 @@ void Factory(LXGlyphPainter& p, int)
 {
     p.Pen(kInk, 1.0);
     p.Brush(p.Accent());
-    p.Polygon({{1, 14.5}, {1, 8}, {4.5, 10.5}, {4.5, 8}, {8, 10.5}, {8, 8}, {10.5, 10},
-               {10.5, 1.5}, {13.5, 1.5}, {13.5, 14.5}});
+    p.Polygon({{1, 14.5},
+               {1, 8},
+               {4.5, 10.5},
+               {4.5, 8},
+               {8, 10.5},
+               {8, 8},
+               {10.5, 10},
+               {10.5, 1.5},
+               {13.5, 1.5},
+               {13.5, 14.5}});
     p.NoPen();
     p.Brush(kLight);
     p.Rect(2.5, 12, 2, 1.5);
@@ -952,38 +986,38 @@ void Transport(LXGlyphPainter& p, int kind)
     p.NoPen();
     p.Brush(p.Accent());
     switch (kind) {
-    case 0:  // back
+    case 0: // back
         p.Polygon({{8, 3}, {1, 8}, {8, 13}});
         p.Polygon({{15, 3}, {8, 8}, {15, 13}});
         break;
-    case 1:  // to the beginning
+    case 1: // to the beginning
         p.Rect(2, 3, 2, 10);
         p.Polygon({{14, 3}, {5, 8}, {14, 13}});
         break;
-    case 2:  // to the end
+    case 2: // to the end
         p.Rect(12, 3, 2, 10);
         p.Polygon({{2, 3}, {11, 8}, {2, 13}});
         break;
-    case 3:  // forward
+    case 3: // forward
         p.Polygon({{1, 3}, {8, 8}, {1, 13}});
         p.Polygon({{8, 3}, {15, 8}, {8, 13}});
         break;
-    case 4:  // pause
+    case 4: // pause
         p.Rect(4, 3, 3, 10);
         p.Rect(9, 3, 3, 10);
         break;
-    case 5:  // stop
+    case 5: // stop
         p.Rect(3.5, 3.5, 9, 9);
         break;
-    case 6:  // first
+    case 6: // first
         p.Rect(1, 3, 1.8, 10);
         p.Polygon({{8.8, 3}, {3.2, 8}, {8.8, 13}});
         p.Polygon({{15, 3}, {9.4, 8}, {15, 13}});
         break;
-    case 7:  // previous
+    case 7: // previous
         p.Polygon({{12, 2.5}, {3.5, 8}, {12, 13.5}});
         break;
-    default:  // next
+    default: // next
         p.Polygon({{4, 2.5}, {12.5, 8}, {4, 13.5}});
         break;
     }
@@ -1041,8 +1075,8 @@ void Rotate(LXGlyphPainter& p, int clockwise)
 void Move(LXGlyphPainter& p, int direction)
 {
     // A block arrow pointing right, turned by direction quarter turns clockwise.
-    const wxPoint2DDouble base[] = {{1.5, 5.5}, {8, 5.5}, {8, 1.8}, {14.8, 8},
-                                    {8, 14.2}, {8, 10.5}, {1.5, 10.5}};
+    const wxPoint2DDouble base[] = {{1.5, 5.5}, {8, 5.5},  {8, 1.8},   {14.8, 8},
+                                    {8, 14.2},  {8, 10.5}, {1.5, 10.5}};
     wxPoint2DDouble v[7];
     for (int i = 0; i < 7; ++i) {
         double x = base[i].m_x - 8, y = base[i].m_y - 8;
@@ -1167,8 +1201,8 @@ void Mountain(LXGlyphPainter& p, int)
 {
     p.NoPen();
     p.Brush(p.Accent());
-    p.Polygon({{1, 14.5}, {2.5, 12}, {4.5, 6.5}, {6.5, 9.5}, {8.5, 3.5}, {10.5, 7.5}, {12.5, 11},
-               {15, 14.5}});
+    p.Polygon(
+        {{1, 14.5}, {2.5, 12}, {4.5, 6.5}, {6.5, 9.5}, {8.5, 3.5}, {10.5, 7.5}, {12.5, 11}, {15, 14.5}});
     p.Pen(kInk, 1.0);
     p.Line(0.8, 14.8, 15.2, 14.8);
 }
@@ -1603,4 +1637,4 @@ void Power(LXGlyphPainter& p, int)
     p.Line(8, 1.5, 8, 8);
 }
 
-}  // namespace LXGlyph
+} // namespace LXGlyph

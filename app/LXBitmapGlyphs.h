@@ -23,7 +23,7 @@ inline const wxColour kPurple(130, 75, 175);
 inline const wxColour kGrey(135, 135, 140);
 inline const wxColour kLight(250, 250, 250);
 inline const wxColour kDark(30, 30, 35);
-}  // namespace LXArtColour
+} // namespace LXArtColour
 
 // Draws on a graphics context in glyph units: (0, 0) to (16, 16) is the glyph box, placed at
 // (ox, oy) in pixels and scaled by s pixels per unit.
@@ -52,8 +52,7 @@ public:
     // An arc of a circle, angles in degrees, clockwise from the positive x axis (y down).
     void Arc(double cx, double cy, double r, double fromDeg, double toDeg);
     // A cubic curve from (x0, y0) to (x1, y1) with two control points.
-    void Curve(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x1,
-               double y1);
+    void Curve(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x1, double y1);
     // While on, drawing clears what it covers (for cut-outs).
     void Erase(bool on);
     // A filled triangular arrow head with its tip at (x, y), pointing at angle deg.
@@ -185,4 +184,4 @@ void Hourglass(LXGlyphPainter& p, int);
 void SerialPort(LXGlyphPainter& p, int);
 void CameraLink(LXGlyphPainter& p, int);
 void Power(LXGlyphPainter& p, int);
-}  // namespace LXGlyph
+} // namespace LXGlyph

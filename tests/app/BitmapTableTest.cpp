@@ -28,9 +28,15 @@ bool IsEmptySlot(int slot)
     return std::find(std::begin(kEmptySlots), std::end(kEmptySlots), slot) != std::end(kEmptySlots);
 }
 
-bool IsBusySlot(int slot) { return slot >= 287 && slot <= 298; }
+bool IsBusySlot(int slot)
+{
+    return slot >= 287 && slot <= 298;
+}
 
-bool StartsWith(const wxString& s, const char* prefix) { return s.Lower().StartsWith(prefix); }
+bool StartsWith(const wxString& s, const char* prefix)
+{
+    return s.Lower().StartsWith(prefix);
+}
 
 // The size of the control that shows a picture (busy pictures are checked apart).
 wxSize ControlSize(const wxString& name)
@@ -198,8 +204,8 @@ TEST_F(BitmapTableTest, NamesAreFoundWithoutRegardToCase)
         int slot;
     };
     const Case cases[] = {
-        {"PCFRMS", 48}, {"dg100s", 164}, {"Dg100S", 164}, {"TILENORMAL", 253}, {"tilenone", 256},
-        {"NONE", 1},    {"Brow", 250},   {"WrtFileNH", 352},
+        {"PCFRMS", 48},    {"dg100s", 164}, {"Dg100S", 164}, {"TILENORMAL", 253},
+        {"tilenone", 256}, {"NONE", 1},     {"Brow", 250},   {"WrtFileNH", 352},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LXAppBitmaps::BitmapSlotOfName(c.name), c.slot) << c.name;
@@ -284,11 +290,11 @@ TEST_F(BitmapTableTest, VariantsFollowFromTheirLetter)
         LXBitmapRole role;
     };
     const RoleCase roles[] = {
-        {"pcfrmt", LXBitmapRole::Normal},   {"pcfrm", LXBitmapRole::Hover},
-        {"pcfrms", LXBitmapRole::Pressed},  {"laser", LXBitmapRole::Normal},
-        {"laserh", LXBitmapRole::Hover},    {"laserd", LXBitmapRole::Disabled},
+        {"pcfrmt", LXBitmapRole::Normal},     {"pcfrm", LXBitmapRole::Hover},
+        {"pcfrms", LXBitmapRole::Pressed},    {"laser", LXBitmapRole::Normal},
+        {"laserh", LXBitmapRole::Hover},      {"laserd", LXBitmapRole::Disabled},
         {"uppleftb", LXBitmapRole::Selected}, {"dg100S", LXBitmapRole::Pressed},
-        {"dgwhatt", LXBitmapRole::Normal},  {"lamp", LXBitmapRole::Normal},
+        {"dgwhatt", LXBitmapRole::Normal},    {"lamp", LXBitmapRole::Normal},
     };
     for (const RoleCase& c : roles) {
         LXBitmapResourceInfo info;
@@ -311,7 +317,8 @@ TEST_F(BitmapTableTest, VariantsFollowFromTheirLetter)
         const auto has = [&](LXBitmapRole r) { return pics.count(r) != 0; };
         if (normal != pics.end() && has(LXBitmapRole::Pressed)) {
             // Pressed: a darker, sunken face.
-            EXPECT_LT(FaceLuminance(pics.at(LXBitmapRole::Pressed)), FaceLuminance(normal->second) - 20) << family;
+            EXPECT_LT(FaceLuminance(pics.at(LXBitmapRole::Pressed)), FaceLuminance(normal->second) - 20)
+                << family;
             ++pressedPairs;
         }
         if (has(LXBitmapRole::Disabled)) {
@@ -339,9 +346,9 @@ TEST_F(BitmapTableTest, VariantsFollowFromTheirLetter)
         }
     }
     EXPECT_GT(pressedPairs, 60);
-    EXPECT_EQ(disabled, 7);  // laser, lamp, the four corners, wrtfile
+    EXPECT_EQ(disabled, 7); // laser, lamp, the four corners, wrtfile
     EXPECT_GT(hovers, 60);
-    EXPECT_EQ(selected, 6);  // the four corners, linbeg, linend
+    EXPECT_EQ(selected, 6); // the four corners, linbeg, linend
 }
 
 TEST_F(BitmapTableTest, AMissingResourceLeavesOnlyItsSlotInvalidAndIsLogged)
@@ -437,4 +444,4 @@ TEST_F(BitmapTableTest, ContactSheetOfTheWholeTable)
     LXKeepTestFile(path, "bitmap-table.png");
 }
 
-}  // namespace
+} // namespace
