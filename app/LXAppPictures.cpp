@@ -50,10 +50,20 @@ int CompareNoCase(const char* a, const char* b)
 
 LXAppPictures::LXAppPictures() = default;
 
+LXApp& LXAppPictures::App()
+{
+    return static_cast<LXApp&>(*this);
+}
+
+const LXApp& LXAppPictures::App() const
+{
+    return static_cast<const LXApp&>(*this);
+}
+
 LXAppPictures::~LXAppPictures()
 {
-    m_pictureListLocked = 0;
-    DestroyPictureList();
+    // The application object's own members are gone by now: release the lists directly.
+    m_pictures.reset();
     DestroyPictureWindowList();
     DestroyCaptureList();
 }
@@ -91,7 +101,7 @@ void LXAppPictures::CreateWindowList()
 
 void LXAppPictures::DestroyPictureList()
 {
-    if (m_pictureListLocked)
+    if (App().m_pictureListLocked)
         return;
     m_pictures.reset();
 }
@@ -111,7 +121,7 @@ void LXAppPictures::DestroyCaptureList()
 
 void LXAppPictures::AddPicture(const LXpicture& picture, std::int32_t captureNumber)
 {
-    if (!m_pictures || m_pictureListLocked || !OnGuiThread("AddPicture"))
+    if (!m_pictures || App().m_pictureListLocked || !OnGuiThread("AddPicture"))
         return;
     m_pictures->emplace_back().CopyFrom(picture);
     m_currentPicture = static_cast<std::int32_t>(m_pictures->size()) - 1;
@@ -132,7 +142,7 @@ void LXAppPictures::AppendPicture(const LXpicture& picture, std::int32_t capture
 
 LXpicture* LXAppPictures::NewPicture()
 {
-    if (!m_pictures || m_pictureListLocked || !OnGuiThread("NewPicture"))
+    if (!m_pictures || App().m_pictureListLocked || !OnGuiThread("NewPicture"))
         return nullptr;
     return &m_pictures->emplace_back();
 }
@@ -167,7 +177,7 @@ void LXAppPictures::RemovePictureLater(const LXpicture* picture)
     if (wxTheApp == nullptr)
         return;
     wxTheApp->CallAfter([this, picture] {
-        if (!m_pictures || m_pictureListLocked)
+        if (!m_pictures || App().m_pictureListLocked)
             return;
         std::int32_t position = 0;
         for (const LXpicture& p : *m_pictures) {
@@ -184,15 +194,15 @@ void LXAppPictures::CloseAllPictures()
 {
     if (!OnGuiThread("CloseAllPictures"))
         return;
-    m_pictureListLocked = 1;
+    App().m_pictureListLocked = 1;
     while (PictureCount() > 0)
         RemovePictureAt(PictureCount() - 1);
-    m_pictureListLocked = 0;
+    App().m_pictureListLocked = 0;
 }
 
 void LXAppPictures::FreePictureBuffers()
 {
-    if (!m_pictures || m_pictureListLocked)
+    if (!m_pictures || App().m_pictureListLocked)
         return;
     for (LXpicture& p : *m_pictures)
         p.FreeBuffer();
@@ -200,7 +210,7 @@ void LXAppPictures::FreePictureBuffers()
 
 void LXAppPictures::MovePicture(std::int32_t a, std::int32_t b)
 {
-    if (!m_pictures || m_pictureListLocked || a == b || !OnGuiThread("MovePicture"))
+    if (!m_pictures || App().m_pictureListLocked || a == b || !OnGuiThread("MovePicture"))
         return;
     const std::size_t count = m_pictures->size();
     if (!InRange(a, count) || !InRange(b, count))
@@ -210,7 +220,7 @@ void LXAppPictures::MovePicture(std::int32_t a, std::int32_t b)
 
 void LXAppPictures::SwapPictures(std::int32_t a, std::int32_t b)
 {
-    if (!m_pictures || m_pictureListLocked || a == b || !OnGuiThread("SwapPictures"))
+    if (!m_pictures || App().m_pictureListLocked || a == b || !OnGuiThread("SwapPictures"))
         return;
     const std::size_t count = m_pictures->size();
     if (!InRange(a, count) || !InRange(b, count))
@@ -224,7 +234,7 @@ void LXAppPictures::SwapPictures(std::int32_t a, std::int32_t b)
 
 void LXAppPictures::SortPictures(std::int32_t sortId)
 {
-    if (!m_pictures || m_contactRunning || m_pictureListLocked || !OnGuiThread("SortPictures"))
+    if (!m_pictures || App().m_contactRunning || App().m_pictureListLocked || !OnGuiThread("SortPictures"))
         return;
     if (sortId != 10025)
         return;  // no picture goes before another: the order stays
@@ -236,7 +246,7 @@ void LXAppPictures::SortPictures(std::int32_t sortId)
 
 void LXAppPictures::MarkAllPictures()
 {
-    if (!m_pictures || m_pictureListLocked)
+    if (!m_pictures || App().m_pictureListLocked)
         return;
     for (LXpicture& p : *m_pictures)
         p.m_marked = 1;
@@ -244,7 +254,7 @@ void LXAppPictures::MarkAllPictures()
 
 void LXAppPictures::SelectPictureByName(const wxString& path)
 {
-    if (!m_pictures || m_pictureListLocked)
+    if (!m_pictures || App().m_pictureListLocked)
         return;
     const wxScopedCharBuffer wanted = path.utf8_str();
     std::int32_t position = 0;
@@ -266,7 +276,7 @@ void LXAppPictures::SetCurrentIndex(std::int32_t position)
 
 void LXAppPictures::SetCurrentPicture(std::int32_t position)
 {
-    if (!m_pictures || m_pictureListLocked || position < 0 || m_pictures->empty())
+    if (!m_pictures || App().m_pictureListLocked || position < 0 || m_pictures->empty())
         return;
     for (LXpicture& p : *m_pictures)
         p.m_marked = 0;
@@ -367,17 +377,16 @@ void LXAppPictures::RemovePictureWindowEntry(std::int32_t position)
 void LXAppPictures::RemovePictureWindow(std::int32_t position)
 {
     RemovePictureWindowEntry(position);
+    LXApp& app = App();
     if (PictureWindowCount() == 0) {
-        const wxSize display = wxGetDisplaySize();
         m_tileColumns = 1;
-        m_tileWidth = display.GetWidth() - 10;
+        m_tileWidth = app.m_displayWidth - 10;
         m_tileRows = 1;
-        m_tileHeight = display.GetHeight() - 30;
+        m_tileHeight = app.m_displayHeight - 30;
         m_pictureWindowKind = 0;
     }
-    // Renumbering the windows' indices and emptying the measurement path belong to the picture
-    // window and the tile opener.
-    LXApp& app = static_cast<LXApp&>(*this);
+    // The windows keep their own index (the picture window renumbers itself from its entry).
+    app.m_measurementPath.clear();
     if (app.m_frame != nullptr)
         app.m_frame->Iconize(false);
 }
@@ -409,9 +418,12 @@ void LXAppPictures::LayoutTiles(std::int32_t windowCount)
     const LXtileGrid grid = LXComputeTileGrid(windowCount);
     m_tileColumns = grid.columns;
     m_tileRows = grid.rows;
+    LXApp& app = App();
     const wxSize display = wxGetDisplaySize();
-    m_tileWidth = (display.GetWidth() - m_tileOrigin[2] - 10) / m_tileColumns;
-    m_tileHeight = (display.GetHeight() - m_tileOrigin[3] - 30) / m_tileRows;
+    app.m_displayWidth = display.GetWidth();
+    app.m_displayHeight = display.GetHeight();
+    m_tileWidth = (app.m_displayWidth - m_tileOrigin[2] - 10) / m_tileColumns;
+    m_tileHeight = (app.m_displayHeight - m_tileOrigin[3] - 30) / m_tileRows;
 }
 
 void LXAppPictures::ShowPictureWindows()

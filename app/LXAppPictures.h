@@ -18,8 +18,12 @@
 
 #include "app/LXPictureRecords.h"
 
+class LXApp;
 class wxFrame;
 struct LXSavingJob;  // the saving thread's hand-off record (capture/)
+struct LXfileSettings;
+struct LXflatsSettings;
+struct LXiptcMeta;
 
 // One separate picture window: the window, and the header and image it shows.
 struct LXpictureWindowEntry {
@@ -36,6 +40,26 @@ struct LXcameraRoute {
     std::function<void()> captureReceived;
     std::function<void()> liveFrame;
     std::function<wxString(int status)> statusText;
+    // Serial number of the current camera's parameter record; empty when none is attached.
+    std::function<wxString()> cameraSerial;
+};
+
+// The parts of a capture's names, kept whole in memory; the records' fixed fields receive them
+// only when they fit.
+struct LXcaptureNames {
+    wxString folder;           // capture folder, ending in a separator
+    wxString stem;             // name without "_" and suffix
+    wxString suffix;           // suffix text
+    wxString rawExtension;     // "dng", "zep" or "tif"
+    wxString processedFolder;  // ending in a separator
+    wxString processedExtension;
+    wxString lowresFolder;     // ending in a separator
+    wxString lowresExtension;
+
+    wxString FileName() const { return stem + "_" + suffix; }
+    wxString RawPath() const { return folder + FileName() + "." + rawExtension; }
+    wxString ProcessedPath() const { return processedFolder + FileName() + "." + processedExtension; }
+    wxString LowresPath() const { return lowresFolder + stem + "_lo_" + suffix + "." + lowresExtension; }
 };
 
 class LXAppPictures {
@@ -114,6 +138,59 @@ public:
     // links to folders are not followed.
     void CollectFolderFiles(const wxString& folder, bool withSubfolders);
 
+    // ---- Folder resolution (GUI thread). A null settings record means the working one. Each
+    // returns false when the resolved folder does not fit the record's field (reported under
+    // "Invalid Folder"; the field is left unchanged, the application's folder member holds it).
+    bool ResolveCaptureFolder(LXfileSettings* settings);
+    bool ResolveProcessedFolder(LXfileSettings* settings);
+    bool ResolveLowresFolder(LXfileSettings* settings);
+    bool ResolveFlatsFolder(LXfileSettings* settings, LXflatsSettings* flats);
+    bool ResolveFlattenedFolder(LXfileSettings* settings, LXflatsSettings* flats);
+    bool ResolveTargetFolder(LXfileSettings* settings);
+    void AppendTileSubfolder(const LXfileSettings& settings, wxString& folder) const;
+    void AppendTileToFolderName(const LXfileSettings& settings, wxString& folder) const;
+    // A text that becomes part of a folder or file name: the characters of m_badNameChars and
+    // the path separators become "_", and "." or ".." never stand alone.
+    wxString CleanNamePart(const wxString& text) const;
+
+    // ---- Capture file naming (GUI thread)
+    // Each returns false when a name could not be given without cutting a path (reported under
+    // "File Naming"); the capture must then not be saved under the picture's fields.
+    bool BuildCaptureNames(LXpicture& picture);
+    bool BuildFlatsName(LXpicture& picture);
+    bool BuildTargetName(LXpicture& picture);
+    bool AdvanceNameSuffix();
+    void ResetNameSuffix();
+    void ContinueNameSuffix(const LXpicture& picture);
+    bool PrepareCaptureFolder();
+    // The file name (stem, "_", suffix) of a capture; also sets m_untitledNameA and m_suffixText.
+    void BuildCaptureFileName(const LXfileSettings& settings, const wxString& lighting, wxString& out);
+    wxString BuildFlatsFileName(const LXfileSettings& settings);
+    wxString BuildTargetFileName(const LXfileSettings& settings);
+    wxString FormatNameSuffix() const;
+    // Moves the names to a suffix under which none of the capture's files exists, in the
+    // capture folder or in the recycle folder.
+    bool AvoidNumberCollision(LXpicture& picture, LXcaptureNames& names);
+    bool NextRenumberSuffix(const LXfileSettings& settings, wxString& text);
+    wxString FormatRenumberSuffix(const LXfileSettings& settings, const wxString& number) const;
+    static void SplitPictureFileName(const wxString& path, wxString& base, wxString& number,
+                                     wxString& extension);
+    static bool SplitRenameTail(const wxString& path, wxString& name, wxString& tail, bool foldLowres);
+    // The recycle folder that holds deleted pictures of a folder ("DEVevudor" at the drive root).
+    wxString RecycleFolderFor(const wxString& folder) const;
+
+    // ---- Working folder, picture listing and metadata copies (GUI thread)
+    bool SetWorkingFolder(const wxString& path);
+    int ListPictureFiles();
+    void CopyMetadataBlocks(bool calibrateOnly);
+    void SetSavedFileName(const wxString& name);
+    void CopyIptcFields(LXiptcMeta& target, const LXiptcMeta& source);
+    void SetIptcField(LXiptcMeta& record, int type, const wxString& text);
+    bool MakeRenamePath(const wxString& folder, const wxString& name, const wxString& extension,
+                        wxString& out);
+    bool MakeRenumberPath(const wxString& prefix, const wxString& folder, const wxString& number,
+                          const wxString& extension, wxString& out);
+
     // ---- Services
     int ShowMessage(const wxString& caption, const wxString& message, int style);
     // Runs an outside tool in folder without a shell: command is split into arguments the way
@@ -131,14 +208,11 @@ public:
     std::unique_ptr<std::list<LXpicture>> m_pictures;
     std::int32_t m_currentPicture = 0;
     std::int32_t m_previousPicture = 0;
-    // Set while several pictures are removed; the list operations, the side pane and the
-    // overview skip their work meanwhile (a guard of the GUI thread, read by the contact sheet).
-    std::atomic<std::uint8_t> m_pictureListLocked{0};
-    std::atomic<std::uint8_t> m_contactRunning{0};
+    // (m_pictureListLocked and m_contactRunning, the guards of this list, are flags of the
+    // application object.)
 
     // Capture list.
     std::unique_ptr<std::list<LXcapture>> m_captures;
-    std::uint8_t m_zepCapture = 0;  // raw files of captures are written as ".zep"
 
     // Picture windows and their tiling grid.
     struct PictureWindowList {
@@ -160,8 +234,7 @@ public:
     // Capture hand-off stack.
     LXSavingJob* m_captureStack[kCaptureStackSlots] = {};
     std::int32_t m_captureStackCount = 0;
-    std::mutex m_captureStackLock;
-    std::atomic<std::uint8_t> m_pushingJob{0};
+    std::mutex m_captureStackLock;  // (m_pushingJob is a flag of the application object)
 
     // Develop queue: newest at the end.
     wxArrayString m_developQueue;
@@ -171,10 +244,16 @@ public:
     wxArrayString m_fileExtensions;
     wxArrayString m_fileList;
 
+    // Capture naming: the suffix text of the last name.
+    wxString m_suffixText;
+
     // Camera router hand-over points.
     LXcameraRoute m_cameraRoute;
 
 private:
+    LXApp& App();
+    const LXApp& App() const;
+    bool StoreNames(LXpicture& picture, const LXcaptureNames& names);
     bool OnGuiThread(const char* operation) const;
     void RunCameraError(int status);
 };
