@@ -55,9 +55,11 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
                  const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style, "frame")
 {
-    LXFrameAppState& app = LXFrameApp();
-    if (app.m_displayWidth == 0)
-        app.ReadDisplay();
+    LXApp& app = wxGetApp();
+    if (app.m_displayWidth == 0) {
+        const wxSize display = wxGetDisplaySize();
+        app.SetDisplaySize(display.x, display.y);
+    }
 
     if (const LXResourceEntry* icon = LXFindResource("lorvex_icn.png")) {
         wxMemoryInputStream in(icon->data, icon->size);
@@ -89,11 +91,13 @@ LXFrame::~LXFrame()
     // The QHYCCD worker comes with the QHYCCD capture code; until then the frame never holds
     // one. The shown panel is popped off the horizontal pane before the panes go.
     HideHorizPanel();
+    if (wxTheApp != nullptr && wxGetApp().m_frame == this)
+        wxGetApp().m_frame = nullptr;
 }
 
 void LXFrame::CreatePanes()
 {
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
 
     m_horizWindow = new lxHorizWindow(this, LXId::kHorizPane, wxDefaultPosition, wxDefaultSize, kPaneStyle);
     m_horizWindow->SetDefaultSize(wxSize(-1, app.m_fullScreenState != 0 ? 0 : 60));
@@ -146,7 +150,7 @@ bool LXFrame::InitLayout()
 
 void LXFrame::SetViewMode(int viewModeId)
 {
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     const wxSize client = GetClientSize();
     m_clientWidth = client.x;
     m_clientHeight = client.y;
@@ -240,10 +244,10 @@ void LXFrame::RefreshPanes()
 
 void LXFrame::UpdateSidePane()
 {
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     if (app.m_thumbnailsShown == 0 || m_sideWindow == nullptr)
         return;
-    if (app.m_lightMeterFlags[2] == 0 && app.m_zoomLevel < 1) {
+    if (app.m_lightMeterFlags[2] == 0 && LXFrameApp().m_zoomLevel < 1) {
         m_sideWindow->HideHistogram();
         m_sideWindow->RefreshThumbnails(false);
         return;
@@ -256,7 +260,7 @@ void LXFrame::UpdateSidePane()
 
 void LXFrame::RefreshView()
 {
-    if (LXFrameApp().m_overviewShown == 0 || m_viewWindow == nullptr)
+    if (wxGetApp().m_overviewShown == 0 || m_viewWindow == nullptr)
         return;
     m_viewWindow->Refresh(true);
     if (wxTheApp != nullptr)
@@ -318,7 +322,7 @@ void LXFrame::CloseFolderTree()
             m_controlPanel = 0;
             if (m_folderTreeItem != nullptr)
                 m_folderTreeItem->Check(false);
-            LXFrameApp().m_folderTreeShown = 0;
+            wxGetApp().m_folderTreeShown = 0;
             SetViewMode(LXId::kThumbsAndOverview);
         }
         m_controlPanel = 0;
@@ -327,7 +331,7 @@ void LXFrame::CloseFolderTree()
 
 void LXFrame::ToggleFolderTree(int id)
 {
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     const int oldPanel = m_controlPanel;
     CloseFolderTree();
     if (id == oldPanel) {

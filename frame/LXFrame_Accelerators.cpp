@@ -80,7 +80,7 @@ void LXFrame::SetupAccelerators()
 void LXFrame::OnAccelerator(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnAccelerator", event);
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     const int id = event.GetId();
 
     if (m_viewWindow != nullptr)
@@ -141,7 +141,7 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
                                                                            : LXId::kThumbsOnly);
         break;
     case LXId::kAccGrid:
-        PostCommand(this, LXId::kDisplayGrid, app.m_showGrid == 0 ? 1 : 0);
+        PostCommand(this, LXId::kDisplayGrid, LXFrameApp().m_showGrid == 0 ? 1 : 0);
         break;
     case LXId::kAccEntryField1:
     case LXId::kAccEntryField2:

@@ -235,7 +235,7 @@ wxEND_EVENT_TABLE()
     void LXFrame::OnSize(wxSizeEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnSize", event);
-    if (LXFrameApp().m_quitting == 0)
+    if (wxGetApp().m_quitting == 0)
         LayoutPanes();
 }
 
@@ -257,7 +257,7 @@ void LXFrame::OnSashDrag(wxSashEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnSashDrag", event);
     if (event.GetDragStatus() == wxSASH_STATUS_OUT_OF_RANGE || event.GetId() != LXId::kSidePane)
         return;
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     const int x = event.GetDragRect().x;
     m_treeWidth = m_treeWidth + std::min(x - m_treeWidth, app.m_displayWidth) - app.m_overviewWidth;
     m_controlWindow->SetDefaultSize(wxSize(m_treeWidth, -1));
@@ -271,7 +271,7 @@ void LXFrame::OnClose(wxCloseEvent& event)
     // Not yet supported: stopping the QHYCCD worker and a live preview, putting the close off
     // while saving or developing, and the application's shut-down come with those parts. Until
     // then the close always goes through and the frame is destroyed.
-    LXFrameApp().m_quitting = 1;
+    wxGetApp().m_quitting = 1;
     HideHorizPanel();
     Destroy();
 }
@@ -289,7 +289,7 @@ void LXFrame::OnLayout(wxCommandEvent& event)
 void LXFrame::OnQuit(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnQuit", event);
-    LXFrameApp().m_quitting = 1;
+    wxGetApp().m_quitting = 1;
     // Not yet supported: stopping the timer thread comes with the timer thread.
     Close(true);
     Refresh();
@@ -462,7 +462,7 @@ void LXFrame::OnUpdateFolderTree(wxUpdateUIEvent& event)
 void LXFrame::OnUpdateViewMode(wxUpdateUIEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnUpdateViewMode", event);
-    const LXFrameAppState& app = LXFrameApp();
+    const LXApp& app = wxGetApp();
     if (m_thumbnailsMenu == nullptr)
         return;
     m_thumbnailsMenu->Check(LXId::kThumbsOnly, app.m_thumbnailsShown != 0 && app.m_overviewShown == 0);
@@ -474,14 +474,13 @@ void LXFrame::OnUpdateOptions(wxUpdateUIEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnUpdateOptions", event);
     if (m_menuBar == nullptr)
         return;
-    const LXFrameAppState& app = LXFrameApp();
-    const LXApp& core = wxGetApp();
+    const LXApp& app = wxGetApp();
     const int id = event.GetId();
     wxMenuItem* item = m_menuBar->FindItem(id);
     if (item == nullptr)
         return;
     if (id == LXId::kFilesAndFolders) {
-        item->Enable(core.m_startAsPanel == 0);
+        item->Enable(app.m_startAsPanel == 0);
         return;
     }
     bool checked = false;
@@ -498,9 +497,9 @@ void LXFrame::OnUpdateOptions(wxUpdateUIEvent& event)
     else if (id >= 10296 && id <= 10299)
         checked = id - 10296 == app.m_gridColorIndex;
     else if (id == 10300)
-        checked = core.m_startMaximized != 0;
+        checked = app.m_startMaximized != 0;
     else if (id == 10301)
-        checked = core.m_startAsPanel != 0;
+        checked = app.m_startAsPanel != 0;
     else if (id == 10307)
         checked = app.m_colorManagementOn != 0;
     else if (id >= 10303 && id <= 10306)
@@ -515,7 +514,7 @@ void LXFrame::OnUpdateThumbnailsMenu(wxUpdateUIEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnUpdateThumbnailsMenu", event);
     if (m_thumbnailsMenu == nullptr)
         return;
-    const LXFrameAppState& app = LXFrameApp();
+    const LXApp& app = wxGetApp();
     const int id = event.GetId();
     if (m_thumbnailsMenu->FindItem(id) == nullptr)
         return;

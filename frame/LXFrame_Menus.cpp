@@ -34,8 +34,7 @@ void EnableIfPresent(wxMenu* menu, int id, bool enable)
 
 void LXFrame::CreateMenuBar()
 {
-    const LXFrameAppState& app = LXFrameApp();
-    const LXApp& core = wxGetApp();
+    const LXApp& app = wxGetApp();
 
     // File.
     m_fileMenu = new wxMenu(wxString(), 0);
@@ -258,8 +257,8 @@ void LXFrame::CreateMenuBar()
     CheckIfPresent(m_resolutionUnitsMenu, 10285 + app.m_resolutionUnit, true);
     CheckIfPresent(m_gridSizeMenu, 10290 + app.m_gridSizeIndex, true);
     CheckIfPresent(m_gridColorMenu, 10296 + app.m_gridColorIndex, true);
-    CheckIfPresent(m_setupMenu, 10300, core.m_startMaximized != 0);
-    CheckIfPresent(m_setupMenu, 10301, core.m_startAsPanel != 0);
+    CheckIfPresent(m_setupMenu, 10300, app.m_startMaximized != 0);
+    CheckIfPresent(m_setupMenu, 10301, app.m_startAsPanel != 0);
     CheckIfPresent(m_colorManagementMenu, 10307, app.m_colorManagementOn != 0);
     CheckIfPresent(m_colorManagementMenu, 10303 + app.m_renderingIntent, true);
     CheckIfPresent(m_separationsMenu, 10245 + app.m_separationMode, true);
@@ -305,7 +304,7 @@ void LXFrame::EnableTopMenus(bool enable, bool keepThumbnails)
 
 void LXFrame::UpdateViewModeMenu(int)
 {
-    const LXFrameAppState& app = LXFrameApp();
+    const LXApp& app = wxGetApp();
     if (m_folderTreeItem != nullptr)
         m_folderTreeItem->Check(m_controlPanel == LXId::kFolderTree);
     if (m_thumbnailsMenu == nullptr)

@@ -126,7 +126,7 @@ TEST_F(AcceleratorTest, FrameTableWinsOverMenuShortcutsAndToolkitBindings)
 TEST_F(AcceleratorTest, LayoutCycleKeyFollowsTheViewFlags)
 {
     MakeFrame();
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     const std::vector<std::pair<int, int>> sequence = {{0, 1}, {1, 0}, {1, 1}, {0, 1}};
     for (const auto& [overview, thumbs] : sequence) {
         PostMenu(10352);
@@ -144,7 +144,7 @@ TEST_F(AcceleratorTest, LayoutCycleKeyFollowsTheViewFlags)
 TEST_F(AcceleratorTest, ThumbsOverviewSwapKey)
 {
     MakeFrame();
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     PostMenu(10355); // from both: thumbnails only
     EXPECT_EQ(app.m_overviewShown, 0);
     EXPECT_EQ(app.m_thumbnailsShown, 1);
@@ -159,7 +159,7 @@ TEST_F(AcceleratorTest, ThumbsOverviewSwapKey)
 TEST_F(AcceleratorTest, DiagnosticRawSwitchAndBits)
 {
     MakeFrame();
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     // M and L while the switch is off change nothing.
     PostMenu(10347);
     PostMenu(10348);
@@ -182,7 +182,7 @@ TEST_F(AcceleratorTest, DiagnosticRawSwitchAndBits)
 TEST_F(AcceleratorTest, SwitchKeysAndKeysWithoutEffect)
 {
     MakeFrame();
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     PostMenu(10361);
     EXPECT_EQ(app.m_overviewHold, 1);
     EXPECT_EQ(app.m_overviewRefreshCount, 3);
@@ -201,12 +201,13 @@ TEST_F(AcceleratorTest, SwitchKeysAndKeysWithoutEffect)
     alt.m_keyCode = WXK_ALT;
     m_frame->m_viewWindow->OnKeyDown(alt);
     ASSERT_EQ(m_frame->m_viewWindow->KeyState(), 1);
-    const LXFrameAppState before = app;
+    const int overviewBefore = app.m_overviewShown;
+    const int fullScreenBefore = app.m_fullScreenState;
     PostMenu(10372);
     PostMenu(10349);
     EXPECT_EQ(m_frame->m_viewWindow->KeyState(), 0);
-    EXPECT_EQ(app.m_overviewShown, before.m_overviewShown);
-    EXPECT_EQ(app.m_fullScreenState, before.m_fullScreenState);
+    EXPECT_EQ(app.m_overviewShown, overviewBefore);
+    EXPECT_EQ(app.m_fullScreenState, fullScreenBefore);
     EXPECT_EQ(m_frame->m_controlPanel, 0);
     EXPECT_TRUE(m_dialogs.Requests().empty());
 }
@@ -257,8 +258,8 @@ TEST_F(AcceleratorTest, KeysThatRunMenuHandlersDirectly)
               (std::vector<std::string>{"LXFrame::OnAccelerator", "LXFrame::ExtractExifData"}));
     // F11 runs the full-screen cycle.
     PostMenu(10353);
-    EXPECT_EQ(LXFrameApp().m_fullScreenState, 1);
+    EXPECT_EQ(wxGetApp().m_fullScreenState, 1);
     PostMenu(10353);
     PostMenu(10353);
-    EXPECT_EQ(LXFrameApp().m_fullScreenState, 0);
+    EXPECT_EQ(wxGetApp().m_fullScreenState, 0);
 }

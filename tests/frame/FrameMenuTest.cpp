@@ -297,7 +297,7 @@ TEST_F(FrameMenuTest, InitialChecksFollowTheStoredValues)
 {
     struct Case {
         const char* name;
-        std::function<void(LXFrameAppState&)> set;
+        std::function<void(LXApp&)> set;
         std::vector<int> checked;   // items of the group that must be checked
         std::vector<int> unchecked; // items of the group that must not be
     };
@@ -313,32 +313,29 @@ TEST_F(FrameMenuTest, InitialChecksFollowTheStoredValues)
     };
     const std::vector<Case> cases = {
         {"sample size 4 checks 3",
-         [](LXFrameAppState& a) { a.m_sampleSize = 4; },
+         [](LXApp& a) { a.m_sampleSize = 4; },
          {10263},
          allBut(sampleItems, {10263})},
         {"sample size 0 checks 1",
-         [](LXFrameAppState& a) { a.m_sampleSize = 0; },
+         [](LXApp& a) { a.m_sampleSize = 0; },
          {10262},
          allBut(sampleItems, {10262})},
-        {"sample size 23 checks nothing", [](LXFrameAppState& a) { a.m_sampleSize = 23; }, {}, sampleItems},
+        {"sample size 23 checks nothing", [](LXApp& a) { a.m_sampleSize = 23; }, {}, sampleItems},
         {"side 50 and display 70 independently",
-         [](LXFrameAppState& a) {
+         [](LXApp& a) {
              a.m_thumbSidePanelPercent = 50;
              a.m_thumbDisplayPercent = 70;
          },
          {250, 70},
          {50, 270}},
         {"rendering intent out of range",
-         [](LXFrameAppState& a) { a.m_renderingIntent = 7; },
+         [](LXApp& a) { a.m_renderingIntent = 7; },
          {},
          {10303, 10304, 10305, 10306}},
-        {"grid colour Gray",
-         [](LXFrameAppState& a) { a.m_gridColorIndex = 3; },
-         {10299},
-         {10296, 10297, 10298}},
-        {"separation luminance", [](LXFrameAppState& a) { a.m_separationMode = 4; }, {10249}, {10245}},
+        {"grid colour Gray", [](LXApp& a) { a.m_gridColorIndex = 3; }, {10299}, {10296, 10297, 10298}},
+        {"separation luminance", [](LXApp& a) { a.m_separationMode = 4; }, {10249}, {10245}},
         {"capture switches",
-         [](LXFrameAppState& a) {
+         [](LXApp& a) {
              a.m_useNShotTable = 1;
              a.m_showTimer = 1;
              a.m_monitorOffDuringNShot = 1;
@@ -349,15 +346,14 @@ TEST_F(FrameMenuTest, InitialChecksFollowTheStoredValues)
          {10168, 10174, 10167, 10173},
          {10171, 10172}},
         {"display percent 2 names a submenu entry and checks nothing",
-         [](LXFrameAppState& a) { a.m_thumbDisplayPercent = 2; },
+         [](LXApp& a) { a.m_thumbDisplayPercent = 2; },
          {},
          {100, 90, 80, 70, 60, 50, 40, 30, 20, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LXFrameApp() = LXFrameAppState();
-        LXFrameApp().ReadDisplay();
-        c.set(LXFrameApp());
+        ResetAppState();
+        c.set(wxGetApp());
         MakeFrame(false);
         for (int id : c.checked)
             EXPECT_TRUE(m_frame->m_menuBar->IsChecked(id)) << id;
@@ -443,7 +439,7 @@ TEST_F(FrameMenuTest, ViewModeMarksFollowTheViewFlagsNotTheArgument)
 {
     MakeFrame(false);
     wxMenuBar* bar = m_frame->m_menuBar;
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     struct Case {
         std::uint8_t overview, thumbs;
         bool thumbsOnly, thumbsAndOverview;
@@ -471,7 +467,7 @@ TEST_F(FrameMenuTest, OptionUpdateRulesCheckOnlyTheStoredChoice)
 {
     MakeFrame(false);
     wxMenuBar* bar = m_frame->m_menuBar;
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     app.m_dimensionUnit = 4;
     app.m_thumbSidePanelPercent = 90;
     // Wrong marks left by the toolkit's own toggle.
