@@ -10,6 +10,7 @@
 #include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
+#include "frame/LXHorzZeph.h"
 #include "frame/lxAboutDialog.h"
 #include "frame/lxHorizWindow.h"
 #include "viewer/lxControlWindow.h"
@@ -268,12 +269,28 @@ void LXFrame::OnSashDrag(wxSashEvent& event)
 void LXFrame::OnClose(wxCloseEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnClose", event);
-    // Not yet supported: stopping the QHYCCD worker and a live preview, putting the close off
-    // while saving or developing, and the application's shut-down come with those parts. Until
-    // then the close always goes through and the frame is destroyed.
-    wxGetApp().m_quitting = 1;
-    HideHorizPanel();
-    Destroy();
+    LXApp& app = wxGetApp();
+    // The QHYCCD worker comes with the QHYCCD capture code; the frame holds none until then.
+    app.m_darkCaptureRequest = 0;
+    app.m_quitting = 1;
+    if (app.m_livePreview != 0) {
+        app.m_livePreview = 0;
+        app.m_liveStopping = 1;
+        if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
+            m_horizWindow->CaptureBar()->RestoreExposure();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    switch (app.RunCloseSequence(event.CanVeto())) {
+    case LXCloseResult::AlreadyShuttingDown:
+        return;
+    case LXCloseResult::PutOff:
+        // The saving or develop report closes the frame later through OnQuit.
+        event.Veto();
+        return;
+    case LXCloseResult::Closed:
+        Destroy();
+        return;
+    }
 }
 
 // --- The frame's own commands --------------------------------------------------------------
