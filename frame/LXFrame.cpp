@@ -4,15 +4,14 @@
 
 #include <wx/app.h>
 #include <wx/icon.h>
-#include <wx/mstream.h>
 #include <wx/statusbr.h>
 
 #include "app/LXApp.h"
 #include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHorzZeph.h"
+#include "frame/LXPngResource.h"
 #include "frame/lxHorizWindow.h"
-#include "resources/LXResources.h"
 #include "viewer/lxControlWindow.h"
 #include "viewer/lxInfoWindow.h"
 #include "viewer/lxSideWindow.h"
@@ -61,14 +60,11 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
         app.SetDisplaySize(display.x, display.y);
     }
 
-    if (const LXResourceEntry* icon = LXFindResource("lorvex_icn.png")) {
-        wxMemoryInputStream in(icon->data, icon->size);
-        wxImage image(in, wxBITMAP_TYPE_PNG);
-        if (image.IsOk()) {
-            wxIcon frameIcon;
-            frameIcon.CopyFromBitmap(wxBitmap(image));
-            SetIcon(frameIcon);
-        }
+    const wxBitmap icon = LXLoadPngResource("lorvex_icn");
+    if (icon.IsOk()) {
+        wxIcon frameIcon;
+        frameIcon.CopyFromBitmap(icon);
+        SetIcon(frameIcon);
     }
 
     m_clientWidth = app.m_displayWidth;

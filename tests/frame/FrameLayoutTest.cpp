@@ -18,6 +18,7 @@ TEST_F(FrameLayoutTest, ConstructionBuildsPanesAndStatusLine)
     MakeFrame(false);
     LXFrame* f = m_frame;
     EXPECT_EQ(f->GetName(), "frame");
+    EXPECT_EQ(f->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(f->GetSize(), wxSize(913, 710));
     EXPECT_EQ(f->m_captureState, 0);
     EXPECT_EQ(f->m_shownPanel, 0);
