@@ -184,6 +184,21 @@ TEST_F(FrameLayoutTest, ViewModesSetFlagsSizesAndMarks)
     EXPECT_EQ(app.m_tileOrigin[3], 0);
 }
 
+TEST_F(FrameLayoutTest, FullScreenModeReadsTheDisplayAgainAndShowsBoth)
+{
+    MakeFrame(true, true);
+    LXApp& app = wxGetApp();
+    m_frame->SetViewMode(10019);
+    app.m_displayWidth = 640;  // stale: the mode reads the display again
+    m_frame->SetViewMode(10023);
+    EXPECT_EQ(app.m_displayWidth, wxGetDisplaySize().x);
+    EXPECT_EQ(app.m_overviewShown, 1);
+    EXPECT_EQ(app.m_thumbnailsShown, 1);
+    EXPECT_EQ(app.m_overviewWidth, app.m_applPaneOuter);
+    EXPECT_TRUE(m_frame->m_menuBar->IsChecked(10021));
+    m_frame->Maximize(false);
+}
+
 TEST_F(FrameLayoutTest, FullScreenCycleReturnsToNormalAfterThreeSteps)
 {
     MakeFrame(true, true);
