@@ -299,9 +299,12 @@ bool LosslessJpegEncoder::Encode(std::vector<std::uint8_t>& out)
     const std::size_t samples =
         static_cast<std::size_t>(m_lines) * m_samplesPerLine * m_components;
     const std::size_t worst = samples * 8 + 32 + 4 * (2 + 2 + 17 + 256) + 64;
-    const std::size_t start = out.size();
-    out.resize(start + worst);
-    m_out = out.data() + start;
+    // The stream is made in a scratch buffer of the thread and then copied, so that `out`
+    // holds only what was written.
+    thread_local std::vector<std::uint8_t> scratch;
+    if (scratch.size() < worst)
+        scratch.resize(worst);
+    m_out = scratch.data();
     m_bitBuffer = 0;
     m_bitCount = 0;
 
@@ -312,7 +315,7 @@ bool LosslessJpegEncoder::Encode(std::vector<std::uint8_t>& out)
     EncodeScan();
     PutByte(0xFF);
     PutByte(0xD9);
-    out.resize(static_cast<std::size_t>(m_out - out.data()));
+    out.insert(out.end(), scratch.data(), m_out);
     m_out = nullptr;
     return true;
 }

@@ -596,3 +596,37 @@ TEST(LosslessJpegDecoder, StuffedFFBytesReadBackAsData)
 }
 
 }  // namespace
+
+#include "files/LXTileCoding.h"
+
+namespace {
+
+TEST(LosslessJpegTiles, ThreadsGiveTheSameStreamsAndPicture)
+{
+    const int w = 700, h = 530, tile = 128;  // partial tiles at the right and bottom
+    Picture pic(static_cast<std::size_t>(w) * h);
+    std::mt19937 rng(5);
+    for (auto& s : pic)
+        s = static_cast<std::uint16_t>(2000 + (rng() & 255));
+    std::vector<std::vector<std::uint8_t>> one, many;
+    ASSERT_TRUE(LXEncodeTiles(pic.data(), w, h, tile, tile, 16, 1, one));
+    ASSERT_TRUE(LXEncodeTiles(pic.data(), w, h, tile, tile, 16, 4, many));
+    EXPECT_EQ(one.size(), 6u * 5u);
+    EXPECT_EQ(one, many);
+
+    std::vector<LXtileStream> tiles;
+    for (const auto& s : many)
+        tiles.push_back({s.data(), s.size()});
+    Picture back(pic.size(), 0);
+    EXPECT_EQ(LXDecodeTiles(tiles, back.data(), w, h, tile, tile, 4), 0);
+    EXPECT_EQ(back, pic);
+
+    // A damaged tile gives 100; too few tiles too.
+    std::vector<std::uint8_t> cut(many[7].begin(), many[7].begin() + many[7].size() / 2);
+    tiles[7] = {cut.data(), cut.size()};
+    EXPECT_EQ(LXDecodeTiles(tiles, back.data(), w, h, tile, tile, 4), 100);
+    tiles.pop_back();
+    EXPECT_EQ(LXDecodeTiles(tiles, back.data(), w, h, tile, tile, 1), 100);
+}
+
+}  // namespace
