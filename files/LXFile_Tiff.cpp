@@ -5,6 +5,8 @@
 
 #include <wx/filefn.h>
 
+#include "app/LXIccHeader.h"
+
 LXtiffFile::LXtiffFile() = default;
 
 LXtiffFile::~LXtiffFile()
@@ -291,32 +293,10 @@ bool LXtiffFile::ParseExifIfd(int count, LXexifValues& exif, const std::uint8_t*
 int ReadIccProfileFile(const wxString& path, std::int32_t& size, std::uint8_t* header,
                        std::vector<std::uint8_t>* profile, bool load)
 {
-    size = 0;
-    LXtiffFile f;
-    std::int32_t fileSize = 0;
-    if (!f.Open(path, true, 0, &fileSize))
+    // One reader of ICC profiles for the whole program.
+    if (load && !profile) {
+        size = 0;
         return -1;
-    std::uint8_t signature[4];
-    if (!f.ReadAt(36, signature, 4) || std::memcmp(signature, "acsp", 4) != 0)
-        return -1;
-    std::uint8_t be[4];
-    if (!f.ReadAt(0, be, 4))
-        return -1;
-    const std::uint32_t profileSize = (std::uint32_t(be[0]) << 24) | (std::uint32_t(be[1]) << 16) |
-                                      (std::uint32_t(be[2]) << 8) | be[3];
-    if (profileSize < 128 || profileSize > static_cast<std::uint32_t>(fileSize))
-        return -1;
-    if (header && !f.ReadAt(12, header, 24))
-        return -1;
-    if (load) {
-        if (!profile)
-            return -1;
-        profile->assign(profileSize, 0);
-        if (!f.ReadAt(0, profile->data(), profileSize)) {
-            profile->clear();
-            return -1;
-        }
     }
-    size = static_cast<std::int32_t>(profileSize);
-    return 0;
+    return ReadIccProfileHeader(path, size, header, profile, load);
 }

@@ -142,10 +142,9 @@ private:
     bool m_writeFailed = false;
 };
 
-// Loads an ICC profile file. Sets size to 0, then checks the signature "acsp" at byte 36, takes
-// the big-endian size at byte 0, optionally copies the 24 bytes at 12 (device class, colour
-// space, connection space, date) into header, and when load is set reads the whole profile into
-// profile. Returns 0 on success, -1 on any failure (the profile is then left empty when load
-// was set). A size below the 128-byte ICC header or beyond the file is a failure.
+// Loads an ICC profile file through the program's one ICC reader (ReadIccProfileHeader): sets
+// size to 0, checks the signature "acsp" at byte 36 and the big-endian size at byte 0, copies
+// the 24 bytes at 12 into header when given, and when load is set reads the whole profile into
+// profile. Returns 0 on success, -1 on any failure (the profile is then left empty).
 int ReadIccProfileFile(const wxString& path, std::int32_t& size, std::uint8_t* header,
                        std::vector<std::uint8_t>* profile, bool load);
