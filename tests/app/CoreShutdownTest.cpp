@@ -290,3 +290,20 @@ TEST_F(CoreShutdown, OtherExceptionsPassOn)
     EXPECT_TRUE(passed);
     EXPECT_TRUE(m_dialogs.Requests().empty());
 }
+
+TEST_F(CoreShutdown, EndedThreadsAreJoinedAtTheNextStart)
+{
+    LXApp& app = wxGetApp();
+    std::weak_ptr<LXThread> first;
+    {
+        auto develop = std::make_shared<FakeDevelop>(m_journal, 1);
+        first = develop;
+        ASSERT_TRUE(LXStartThread(develop));
+    }
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.RegisteredThreadCount() == 0; }));
+    EXPECT_FALSE(first.expired());  // ended, waiting to be joined
+    auto timer = std::make_shared<FakeTimer>(m_journal);
+    ASSERT_TRUE(LXStartThread(timer));
+    EXPECT_TRUE(first.expired());
+    app.StopAllThreads();
+}
