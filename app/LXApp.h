@@ -240,12 +240,13 @@ public:
     wxArrayString m_recycledFiles;
 
     // ---- 6. Display and pane geometry -------------------------------------------------------
+    // Until the display is read (OnInit), the geometry is that of a display 913 pixels or wider.
     int m_displayWidth = 0;
     int m_displayHeight = 0;
-    int m_applPane = 512;
-    int m_applPaneOuter = 529;
-    int m_frameWidth = 785;
-    int m_frameHeight = 582;
+    int m_applPane = 640;
+    int m_applPaneOuter = 657;
+    int m_frameWidth = 913;
+    int m_frameHeight = 710;
     int m_overviewWidth = 0;
     int m_sideWidth = 0;
 
