@@ -6,10 +6,12 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include "app/LXApp.h"
 #include "app/LXThread.h"
 #include "common/LXTestSupport.h"
+#include "platform/LXNarrowText.h"
 
 using namespace std::chrono_literals;
 
@@ -148,6 +150,7 @@ TEST_F(CoreShutdown, NothingToWaitForReturnsAtOnce)
 TEST_F(CoreShutdown, CloseStopsEveryThreadNewestFirstAndTheSaverDrains)
 {
     LXApp& app = wxGetApp();
+    LXStoreNarrow(app.m_lastFileSettings.captureFolder, m_home + "/ZUZozorivo/day2");
     auto saver = std::make_shared<FakeSaver>(m_journal, 40);
     auto timer = std::make_shared<FakeTimer>(m_journal);
     app.m_savingRunning = 1;
@@ -164,6 +167,9 @@ TEST_F(CoreShutdown, CloseStopsEveryThreadNewestFirstAndTheSaverDrains)
     EXPECT_EQ(m_journal.Events(), (std::vector<std::string>{"timer ended", "saving ended with 40 saved"}));
     EXPECT_EQ(app.m_shuttingDown, 1);
     EXPECT_FALSE(app.m_waitingForThreads);
+    // The next start opens the folder of the last capture.
+    EXPECT_EQ(app.m_workingFolder, m_home + "/ZUZozorivo/day2/");
+    EXPECT_EQ(LXLoadNarrow(app.m_workingPath), m_home + "/ZUZozorivo/day2/");
 }
 
 TEST_F(CoreShutdown, CloseIsPutOffUntilTheFinalDevelopReport)
@@ -272,6 +278,10 @@ TEST_F(CoreShutdown, ExceptionDialogExitRunsTheCloseSequenceFirst)
     EXPECT_EQ(app.RegisteredThreadCount(), 0u);
     EXPECT_EQ(saver->saved, 30);
     EXPECT_EQ(m_journal.Events(), (std::vector<std::string>{"develop stopped", "saving ended with 30 saved"}));
+    // The preferences were written on the way out.
+    const wxString prefs = app.PrefsFilePath();
+    ASSERT_FALSE(prefs.empty());
+    EXPECT_EQ(wxFileName::GetSize(prefs), wxULongLong(59241));
 }
 
 TEST_F(CoreShutdown, OtherExceptionsPassOn)
