@@ -167,6 +167,7 @@ public:
     wxString m_exifToolPath;
     wxString m_identifyPath;
     wxString m_tolmLogPath;
+    wxString m_colorFolder;        // the user's ICC folder (set with the monitor profile)
 
     wxString m_textFolderName;
     wxString m_prefsFolderName;
