@@ -45,7 +45,9 @@ wxString LXSetFilePath(const wxString& folder, int fileId)
 
 bool LXSetFileExists(const wxString& path)
 {
-    return !path.empty() && wxFileName::FileExists(path);
+    // Anything at the path counts: a folder or other non-file there is an existing file that
+    // cannot be read, never a missing one to be created over.
+    return !path.empty() && wxFileName::Exists(path);
 }
 
 LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>& bytes)

@@ -58,7 +58,7 @@ LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>&
 // temporary file is removed, path is left as it was and the result is false.
 bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t size);
 
-// True when a file (not a folder) exists at path.
+// True when anything (a file, or a folder in its place) exists at path.
 bool LXSetFileExists(const wxString& path);
 
 // Renames path to "<path>.bad" (replacing an older one). Returns the new path, or an empty text
