@@ -15,10 +15,14 @@ bool LXNShotTableList::Load()
         m_loaded = Write();
         return m_loaded;
     }
-    const LXSetReadResult res = ReadResult();
-    if (Count() == kNShotTableCount && m_items.size() == kNShotTableCount) {
-        m_loaded = res == LXSetReadResult::Ok;
-        return m_loaded;
+    // Exactly 26 whole tables; a file with a partial table behind them is not one this program
+    // wrote whole, so it is treated like any other count.
+    std::vector<std::uint8_t> bytes;
+    const LXSetReadResult res = LXReadWholeFile(m_path, bytes);
+    if (res == LXSetReadResult::Ok && bytes.size() == kNShotTableCount * sizeof(NShotTable)) {
+        AppendFromBytes(bytes);
+        m_loaded = true;
+        return true;
     }
     // Any other number of tables: keep the user's file aside, never delete it.
     Clear();

@@ -10,8 +10,8 @@ class LXNShotTableList : public LXSetTable<NShotTable> {
 public:
     explicit LXNShotTableList(const wxString& folder) : LXSetTable(folder, kLXFileNShot) {}
 
-    // A missing file is created with the 26 built-in tables. A file that does not hold exactly
-    // 26 whole tables, or cannot be read, is kept as "<name>.bad", the 26 built-in tables are
+    // A missing file is created with the 26 built-in tables. A file that is not exactly 26
+    // whole tables (also 26 and a partial one), or cannot be read, is kept as "<name>.bad", the 26 built-in tables are
     // written in its place and the user is told "File corrupted .... re-initialized". When the
     // file cannot be set aside it is left untouched and the result is false.
     bool Load();
