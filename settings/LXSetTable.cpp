@@ -1,5 +1,6 @@
 #include "settings/LXSetTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,13 +57,21 @@ LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>&
     std::FILE* f = std::fopen(path.fn_str(), "rb");
     if (!f)
         return LXSetReadResult::OpenFailed;
-    std::uint8_t buf[65536];
+    // Size the buffer from the file's length, then read until the end (a file that grows
+    // meanwhile is still read whole).
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t have = 0;
     for (;;) {
-        const std::size_t got = std::fread(buf, 1, sizeof buf, f);
-        bytes.insert(bytes.end(), buf, buf + got);
-        if (got < sizeof buf)
+        const std::size_t room = std::max<std::size_t>(bytes.capacity() - have, 65536);
+        bytes.resize(have + room);
+        const std::size_t got = std::fread(bytes.data() + have, 1, room, f);
+        have += got;
+        if (got < room)
             break;
     }
+    bytes.resize(have);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     return failed ? LXSetReadResult::ReadError : LXSetReadResult::Ok;
