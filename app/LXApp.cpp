@@ -1,19 +1,47 @@
 #include "app/LXApp.h"
 
+#include <wx/display.h>
+#include <wx/filename.h>
+
+#include "app/LXApp_WUtils.h"
+#include "app/LXThread.h"
 #include "frame/LXFrame.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
 
 wxIMPLEMENT_APP_NO_MAIN(LXApp);
 
+// Construction performs no file access and does not query the display: the toolkit may not
+// have opened it yet. OnInit reads the display size (SetDisplaySize).
 LXApp::LXApp() = default;
 
 LXApp::~LXApp()
 {
+    if (m_detectThread.joinable()) {
+        m_detectThread.request_stop();
+        m_detectThread.join();
+    }
+    m_qhyCamera.reset();
     delete m_instanceChecker;
+    m_instanceChecker = nullptr;
+}
+
+void LXApp::SetDisplaySize(int width, int height)
+{
+    m_displayWidth = width;
+    m_displayHeight = height;
+    m_applPane = width >= 913 ? 640 : 512;
+    m_applPaneOuter = m_applPane + 17;
+    m_frameWidth = m_applPane + 273;
+    m_frameHeight = m_applPane + 70;
 }
 
 bool LXApp::OnInit()
 {
+    const wxSize display = wxGetDisplaySize();
+    SetDisplaySize(display.GetWidth(), display.GetHeight());
+
     SetVendorName("Zephra");
     SetAppName("Lorvex");
     m_versionTag = "7_1";
@@ -27,28 +55,142 @@ bool LXApp::OnInit()
     delete m_instanceChecker;
     m_instanceChecker = checker.release();
 
+    // The program folder is the data root: the executable's folder, or the user's data folder
+    // when that is not writable.
+    m_programFolder = LXProgramDataRoot();
+    const wxString exePath = (argc > 0 && !wxString(argv[0]).empty()) ? wxString(argv[0]) : LXExecutablePath();
+    m_exeName = wxFileName(exePath).GetName();
+    m_edition = EditionFromExeName(m_exeName);
+
     wxString err;
     Setup(err);
     if (!err.empty()) {
+        ReleaseResources();
         LXMessageBox(err, "Setup Failure", wxOK | wxCENTRE);
         return false;
     }
 
     m_frame = new LXFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition,
-                          wxSize(m_frameWidth, m_frameHeight));
+                          wxSize(m_frameWidth, m_frameHeight), wxDEFAULT_FRAME_STYLE);
+    m_frame->SetupAccelerators();
+    m_frame->InitLayout();
     m_frame->Show();
     m_frame->Centre(wxBOTH);
     SetTopWindow(m_frame);
+    if (m_startMaximized == 1)
+        m_frame->Maximize(true);
+    if (m_startAsPanel != 0) {
+        const wxRect r = m_frame->GetRect();
+        m_frame->SetSize(r.x, r.y, r.width, 120);
+    }
+
+    if (m_restoreAtStartup != 0) {
+        wxString working = LXLoadNarrow(m_workingPath);
+        if (!HasDrivePrefix(working) || !FolderExists(working))
+            working = m_picturesRoot;
+        m_workingFolder = working;
+        m_captureBarTimer = 1;
+        if (m_detectDevices != 0) {
+            if (m_detectThread.joinable()) {
+                m_detectThread.request_stop();
+                m_detectThread.join();
+            }
+            m_detectThread = StartDeviceDetection([this] { OnStartupDetectionDone(); });
+        }
+        m_frame->RequestCameraScan();
+    }
     return true;
 }
 
-int LXApp::OnExit()
+int LXApp::EditionFromExeName(const wxString& exeName)
 {
-    return wxApp::OnExit();
+    const size_t at = exeName.length() > 1 ? exeName.find(kSecondEditionTag, 1) : wxString::npos;
+    return at != wxString::npos ? 2 : 1;
+}
+
+void LXApp::OnStartupDetectionDone()
+{
+    OpenSerialShutter();
+    m_scanDone = 1;
+    if (m_frame)
+        m_frame->RefreshHorizBar(true);
 }
 
 void LXApp::Setup(wxString& err)
 {
     err.clear();
-    LoadPrefs(err);
+    // Each step receives the error text; the set-up stops at the first step that leaves one.
+    const std::function<void()> steps[] = {
+        [&] { SetupNames(err); },
+        [&] { SetupFolders(err); },
+        [&] { SetupMonitorProfile(err); },
+        [&] { LoadBitmaps(err); },
+        [&] {
+            SelectRangeSet("Standard");
+            LoadStartupSets();
+            err.clear();
+        },
+        // The Lab sampler is created by the develop subsystem's set-up.
+        [&] { err.clear(); },
+        [&] { CreateCaptureList(); },
+        [&] {
+            // The active capture preset's develop settings are applied by the develop subsystem.
+            err.clear();
+            m_captureMetadata[0].clear();
+            m_captureMetadata[1].clear();
+            m_captureMetadataFlag = 0;
+        },
+        // The working images are prepared with the picture records.
+        [&] {},
+        [&] {
+            CreatePictureList();
+            err.clear();
+        },
+        [&] {
+            CreateWindowList();
+            err.clear();
+        },
+        [&] { InitShutterTables(err); },
+        [&] { LoadPrefs(err); },
+        [&] { ResetDeviceTables(err); },
+        [&] { ScanSpiDevices(err); },
+    };
+    int number = 0;
+    for (const auto& step : steps) {
+        ++number;
+        step();
+        if (m_setupStepObserver)
+            m_setupStepObserver(number, err);
+        if (!err.empty())
+            return;
+    }
+}
+
+void LXApp::SetQHYCamera(std::unique_ptr<QHYCamera> camera)
+{
+    if (!camera) {
+        m_qhyCamera.reset();
+        return;
+    }
+    try {
+        auto holder = std::make_unique<QHYCameraHolder>(std::move(camera));
+        m_qhyCamera = std::move(holder);
+        m_cameraHasBinning = 1;
+    } catch (const std::exception& e) {
+        LXMessageBox(wxString::Format("Failed to initialize camera: %s", wxString::FromUTF8(e.what())),
+                     "Camera Error", wxOK | wxICON_ERROR);
+        m_qhyCamera.reset();
+        // No camera is registered, so there is no binning choice either.
+        m_cameraHasBinning = 0;
+    }
+}
+
+QHYCamera* LXApp::GetQHYCamera() const
+{
+    return m_qhyCamera ? m_qhyCamera->camera.get() : nullptr;
+}
+
+bool LXApp::ScansDone() const
+{
+    return m_scanDone != 0 && m_cameraScanDone != 0;
 }

@@ -3,21 +3,45 @@
 // through wxGetApp().
 //
 // Its state is grouped by subsystem into the base classes below, each in its own file; members
-// of every group are reached directly (wxGetApp().m_name).
+// of every group are reached directly (wxGetApp().m_name). This file holds the core's own groups:
+// start-up identity, folders and fixed names, display geometry, camera and run state, the flags
+// shared with the worker threads, the thread registry, the registered QHYCCD camera and the
+// device-detection thread.
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
+#include <wx/colour.h>
 #include <wx/snglinst.h>
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <semaphore>
+#include <thread>
+#include <vector>
 
 #include "app/LXAppBitmaps.h"
 #include "app/LXAppPictures.h"
 #include "app/LXAppPrefs.h"
+#include "capture/CameraRecord.h"
 #include "devices/LXAppDevices.h"
 #include "processing/LXAppDevelop.h"
 #include "settings/LXAppSets.h"
 
 class LXFrame;
+class LXThread;
+
+// A one-byte flag that two threads read and write.
+using LXFlag = std::atomic<std::uint8_t>;
+
+// What the close sequence did.
+enum class LXCloseResult {
+    AlreadyShuttingDown,  // a shut-down had begun before: nothing done
+    PutOff,               // saving or develop work pending: the close waits for their reports
+    Closed                // threads stopped, preferences written, resources released
+};
 
 class LXApp : public wxApp,
               public LXAppPrefs,
@@ -32,20 +56,232 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    bool OnExceptionInMainLoop() override;
 
+    // ---- Start-up -------------------------------------------------------------------------
     void Setup(wxString& err);
+    // Called after each numbered set-up step (1-15) with the error text as it stands; it may set
+    // the text. Empty in the program; tests observe the order and make a step fail.
+    std::function<void(int step, wxString& err)> m_setupStepObserver;
+    // Size of the primary display and the geometry that follows from it (pane 640 and frame
+    // 913 x 710 from a width of 913 on, else 512 and 785 x 582). OnInit reads the display.
+    void SetDisplaySize(int width, int height);
+    // The completion that the start-up device detection runs on the GUI thread.
+    void OnStartupDetectionDone();
 
-    // Start-up identity
+    // ---- Fixed names and folders ------------------------------------------------------------
+    bool SetupNames(wxString& err);
+    bool SetupFolders(wxString& err);
+    // The file of a stored-table kind (10120-10135); path is left unchanged before the folders
+    // are set up.
+    void GetDataFilePath(int kind, wxString& path) const;
+    // The kind name of a stored-table kind, empty for 10131 and ids outside 10120-10135.
+    wxString KindName(int kind) const;
+
+    // ---- Logs -------------------------------------------------------------------------------
+    void WriteHardwareLog(const wxString& text);
+    int WriteTolmLog(const wxString& text);
+    // The Tolm-log option byte of the preferences.
+    bool TolmLogOn() const;
+
+    // ---- QHYCCD camera ----------------------------------------------------------------------
+    void SetQHYCamera(std::unique_ptr<QHYCamera> camera);
+    QHYCamera* GetQHYCamera() const;
+    bool ScansDone() const;
+
+    // ---- Thread registry and shut-down ------------------------------------------------------
+    void RegisterThread(const std::shared_ptr<LXThread>& thread);
+    void UnregisterThread(LXThread* thread);
+    void StopAllThreads();
+    // Joins and drops threads that have ended by themselves (GUI thread).
+    void ReapEndedThreads();
+    // Number of registered (running) threads.
+    size_t RegisteredThreadCount();
+    void RequestShutdown();
+    void CloseDown();
+    void ReleaseResources();
+    void ShutdownDevices();
+    // Steps 2-4 of the close sequence (the frame's close handler runs step 1 and destroys the
+    // frame when this returns Closed). canVeto false: the close cannot be put off; the threads
+    // are stopped at once (the saving thread still saves what waits on the hand-off stack).
+    LXCloseResult RunCloseSequence(bool canVeto);
+
+    // ---- 1. Start-up identity ---------------------------------------------------------------
     wxSingleInstanceChecker* m_instanceChecker = nullptr;
     int m_edition = 1;
     wxString m_exeName;
     wxString m_versionTag;
-    wxString m_programFolder;
+    static constexpr const char* kSecondEditionTag = "Tolm";
+    // 2 when the executable's name holds the second edition's tag after its first character.
+    static int EditionFromExeName(const wxString& exeName);
 
+    // ---- 3. Owned helpers -------------------------------------------------------------------
+    wxString m_zepConvertSource;   // the zep-to-DNG conversion's two paths
+    wxString m_zepConvertTarget;
     LXFrame* m_frame = nullptr;
 
-    int m_frameWidth = 913;
-    int m_frameHeight = 710;
+    // ---- 4. Folders and fixed names ---------------------------------------------------------
+    wxString m_programFolder;      // no trailing separator; empty until start-up sets it
+    wxString m_baseFolder;
+    wxString m_dailyLogsFolder;
+    wxString m_prefsFolder;
+    wxString m_prefsKeepFolder;
+    wxArrayString m_keepFolders;
+    wxString m_prefsSetsFolder;
+    wxString m_textFolder;
+    wxString m_colorCalFolder;
+    wxString m_picturesRoot;
+    wxString m_picturesFolder;
+    wxString m_workingFolder;
+    wxString m_dataFolder;
+    wxString m_toneFolder;
+    wxString m_measurementFolder;
+    wxString m_iptcFolder;
+    wxString m_exifToolPath;
+    wxString m_identifyPath;
+    wxString m_tolmLogPath;
+
+    wxString m_textFolderName;
+    wxString m_prefsFolderName;
+    wxString m_colorCalFolderName;
+    wxString m_whiteBalanceFolderName;
+    wxString m_dataFolderName;
+    wxString m_iptcFolderName;
+    wxString m_measurementFolderName;
+    wxString m_toneFolderName;
+    wxArrayString m_nshotTextFolderNames;
+    wxArrayString m_kindNames;     // index = kind id - 10120
+    wxArrayString m_nshotFileTags;
+    wxString m_picturesFolderName;
+    wxString m_viewFolderName;
+    wxString m_autoFolderNone;
+    wxString m_autoFolderClient;
+    wxString m_autoFolderDaily;
+    wxString m_rawFolderName;
+    wxString m_flatsFolderName;
+    wxString m_flattenedFolderName;
+    wxString m_lowresFolderName;
+    wxString m_processedFolderName;
+    wxString m_targetFolderName;
+    wxString m_dailyPrefix;
+    wxString m_untitledName;
+    wxString m_recycleFolderName;
+
+    char m_untitledNameA[64] = {};
+    char m_extDng[4] = {};
+    char m_extZep[4] = {};
+    char m_extTif[4] = {};
+    char m_extJpg[4] = {};
+    // The resolved capture folders (the data folder until folder resolution sets them).
+    wxString m_captureFolderPath;
+    wxString m_processedFolderPath;
+    wxString m_lowresFolderPath;
+    wxString m_flatsFolderPath;
+    wxString m_flattenedFolderPath;
+    wxString m_targetFolderPath;
+    wxString m_flatFieldText;
+
+    wxArrayString m_badNameChars;
+    wxArrayString m_intensityUnits;
+    wxArrayString m_dimensionUnits;
+    wxArrayString m_resolutionUnits;
+    wxArrayString m_panelPositions;
+    wxArrayString m_colorModes;
+    wxArrayString m_contrastSteps;
+    wxArrayString m_pushSteps;
+    wxArrayString m_luminanceCurves;
+    wxArrayString m_gammaSteps;
+    wxArrayString m_renderingIntents;
+    wxArrayString m_gridSizes;
+    wxArrayString m_gridColors;
+
+    wxColour m_paneColour;
+    wxColour m_dialogColour;
+    wxColour m_pageColour;
+    wxColour m_tabColour;
+    wxColour m_nshotBackColour;
+    wxColour m_nshotGroupColour;
+    wxColour m_textColour;
+    wxColour m_highlightColour;
+    wxColour m_warningColour;
+    wxColour m_accentColour;
+    wxColour m_fieldColour;
+    wxColour m_fieldTextColour;
+
+    // ---- 5. Scratch strings and lists -------------------------------------------------------
+    wxString m_measurementPath;
+    wxArrayString m_recycledFiles;
+
+    // ---- 6. Display and pane geometry -------------------------------------------------------
+    int m_displayWidth = 0;
+    int m_displayHeight = 0;
+    int m_applPane = 512;
+    int m_applPaneOuter = 529;
+    int m_frameWidth = 785;
+    int m_frameHeight = 582;
+    int m_overviewWidth = 0;
+    int m_sideWidth = 0;
+
+    // ---- 8. View state (the image view's) ---------------------------------------------------
+    int m_zephZoomX = -1;
+    int m_zephZoomY = -1;
+    int m_zephDupl = 1;
+    int m_zephSkip = 1;
+    int m_separationMode = 0;
+    std::uint8_t m_fittedView = 1;
+
+    // ---- 12. Camera state -------------------------------------------------------------------
+    LXFlag m_pictureRereading{0};
+    std::uint8_t m_diagnosticRaw = 0;
+    int m_diagnosticBits = 0;
+    std::uint8_t m_zepCaptureFormat = 0;
+    std::uint8_t m_cameraHasBinning = 0;
+
+    // ---- 14. Capture run state --------------------------------------------------------------
+    std::uint8_t m_captureBarTimer = 1;
+    int m_stopwatchStart = 0;
+    wxString m_captureMetadata[2];
+    std::uint8_t m_captureMetadataFlag = 0;
+    wxString m_darkSignaturePath;
+    LXFlag m_cameraScanDone{0};
+    LXFlag m_thumbPainting{0};
+    std::int16_t m_viewPainting = 0;
+
+    // ---- 15. Flags shared between the GUI thread and the worker threads ---------------------
+    LXFlag m_savingRunning{0};
+    LXFlag m_pushingJob{0};
+    LXFlag m_contactRunning{0};
+    LXFlag m_developRunning{0};
+    LXFlag m_quitAfterDevelop{0};
+    LXFlag m_quitAfterSaving{0};
+    LXFlag m_savingPending{0};
+    LXFlag m_pictureListLocked{0};
+    LXFlag m_livePreview{0};
+    LXFlag m_quitting{0};
+    LXFlag m_developPauseRequest{0};
+    LXFlag m_lightMeterFlags[4] = {};
+    LXFlag m_balancePick{0};
+    LXFlag m_liveStopping{0};
+    LXFlag m_openWindowsAfterDevelop{0};
+    LXFlag m_timerRunning{0};
+    LXFlag m_overviewHold{0};
+    LXFlag m_nshotPaused{0};
+    std::atomic<int> m_overviewRefreshCount{0};
+    LXFlag m_darkCaptureRequest{0};
+    LXFlag m_shutterArmed{0};
+
+    // ---- 16. Thread registry ----------------------------------------------------------------
+    std::vector<std::shared_ptr<LXThread>> m_threads;       // running, oldest first
+    std::vector<std::shared_ptr<LXThread>> m_endedThreads;  // ended, waiting to be joined
+    std::counting_semaphore<> m_threadsEnded{0};
+    std::mutex m_threadsLock;
+    bool m_waitingForThreads = false;
+
+    // ---- 18.-21. --------------------------------------------------------------------------
+    std::unique_ptr<QHYCameraHolder> m_qhyCamera;
+    std::jthread m_detectThread;
+    LXFlag m_shuttingDown{0};
+    LXFlag m_scanDone{0};
 };
 
 wxDECLARE_APP(LXApp);

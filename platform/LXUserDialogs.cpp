@@ -36,6 +36,26 @@ int LXMessageBox(const wxString& text, const wxString& caption, long style, wxWi
     return wxMessageBox(text, caption, style, parent);
 }
 
+int LXMessageDialog(const wxString& message, const wxString& extendedText, const wxString& caption,
+                    long style, const wxString& okLabel, const wxString& cancelLabel, wxWindow* parent)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::Message;
+        req.caption = caption;
+        req.text = message;
+        req.style = style;
+        req.extendedText = extendedText;
+        req.okLabel = okLabel;
+        req.cancelLabel = cancelLabel;
+        return Sink()(req).button == wxOK ? wxOK : wxCANCEL;
+    }
+    wxMessageDialog dlg(parent, message, caption, style);
+    dlg.SetExtendedMessage(extendedText);
+    dlg.SetOKCancelLabels(okLabel, cancelLabel);
+    return dlg.ShowModal() == wxID_OK ? wxOK : wxCANCEL;
+}
+
 wxString LXChooseFile(const wxString& title, const wxString& defaultDir, const wxString& defaultFile,
                       const wxString& wildcard, long style, wxWindow* parent)
 {

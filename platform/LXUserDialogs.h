@@ -25,6 +25,9 @@ struct LXDialogRequest {
     wxString defaultFile;  // file choosers: proposed name; text entry: default value
     wxString wildcard;     // file choosers
     wxColour colour;       // colour chooser: the start colour
+    wxString extendedText; // message dialogs: the extended (second) text
+    wxString okLabel;      // message dialogs: labels given to the OK and Cancel buttons
+    wxString cancelLabel;
 };
 
 struct LXDialogAnswer {
@@ -43,6 +46,12 @@ LXDialogSink LXSetDialogSink(LXDialogSink sink);
 // A message box. Returns what wxMessageBox returns: wxOK, wxYES, wxNO or wxCANCEL.
 int LXMessageBox(const wxString& text, const wxString& caption, long style = wxOK | wxCENTRE,
                  wxWindow* parent = nullptr);
+
+// A message dialog with an extended text and relabelled OK and Cancel buttons (style wxOK |
+// wxCANCEL with an icon). Returns wxOK or wxCANCEL (Escape and the close box give wxCANCEL).
+int LXMessageDialog(const wxString& message, const wxString& extendedText, const wxString& caption,
+                    long style, const wxString& okLabel, const wxString& cancelLabel,
+                    wxWindow* parent = nullptr);
 
 // File chooser (style wxFD_OPEN or wxFD_SAVE with their flags). Empty text when cancelled.
 wxString LXChooseFile(const wxString& title, const wxString& defaultDir, const wxString& defaultFile,

@@ -1,0 +1,179 @@
+// Shut-down of the application object: the thread registry, the close sequence, the release of
+// resources and devices, the exit step and the handler of exceptions that escape the event loop.
+#include <wx/splash.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include "app/LXApp.h"
+#include "app/LXThread.h"
+#include "frame/LXFrame.h"
+#include "platform/LXUserDialogs.h"
+
+void LXApp::RegisterThread(const std::shared_ptr<LXThread>& thread)
+{
+    std::lock_guard<std::mutex> lock(m_threadsLock);
+    m_threads.push_back(thread);
+}
+
+void LXApp::UnregisterThread(LXThread* thread)
+{
+    std::lock_guard<std::mutex> lock(m_threadsLock);
+    const auto it = std::find_if(m_threads.begin(), m_threads.end(),
+                                 [thread](const std::shared_ptr<LXThread>& t) { return t.get() == thread; });
+    if (it == m_threads.end())
+        return;
+    // The thread object stays alive until the GUI thread has joined it.
+    m_endedThreads.push_back(std::move(*it));
+    m_threads.erase(it);
+    if (m_threads.empty() && m_waitingForThreads) {
+        m_waitingForThreads = false;
+        m_threadsEnded.release();
+    }
+}
+
+size_t LXApp::RegisteredThreadCount()
+{
+    std::lock_guard<std::mutex> lock(m_threadsLock);
+    return m_threads.size();
+}
+
+void LXApp::ReapEndedThreads()
+{
+    std::vector<std::shared_ptr<LXThread>> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_threadsLock);
+        ended.swap(m_endedThreads);
+    }
+    for (const auto& t : ended)
+        t->Join();
+}
+
+void LXApp::StopAllThreads()
+{
+    std::unique_lock<std::mutex> lock(m_threadsLock);
+    if (m_threads.empty()) {
+        lock.unlock();
+        ReapEndedThreads();
+        return;
+    }
+    m_waitingForThreads = true;
+    while (!m_threads.empty()) {
+        // Holding a reference keeps the newest thread's object alive while it is asked to end,
+        // even when it ends and leaves the registry by itself meanwhile.
+        std::shared_ptr<LXThread> newest = m_threads.back();
+        lock.unlock();
+        newest->RequestStop();
+        newest->Join();
+        lock.lock();
+        // A thread that never ran cannot leave the registry by itself.
+        const auto it = std::find(m_threads.begin(), m_threads.end(), newest);
+        if (it != m_threads.end()) {
+            m_endedThreads.push_back(*it);
+            m_threads.erase(it);
+        }
+    }
+    // The last thread to leave posted the semaphore (and cleared the flag); when the registry
+    // was emptied here instead, nobody did.
+    const bool posted = !m_waitingForThreads;
+    m_waitingForThreads = false;
+    lock.unlock();
+    if (posted)
+        m_threadsEnded.acquire();
+    ReapEndedThreads();
+}
+
+void LXApp::RequestShutdown()
+{
+    if (m_detectThread.joinable())
+        m_detectThread.request_stop();
+    m_shuttingDown = 1;
+}
+
+LXCloseResult LXApp::RunCloseSequence(bool canVeto)
+{
+    if (m_shuttingDown)
+        return LXCloseResult::AlreadyShuttingDown;
+    // With captured pictures still to save or a develop running, the close waits for the last
+    // report; a close that cannot be put off stops the threads now (the saving thread first
+    // saves what waits on the hand-off stack), so nothing captured is lost either way.
+    if (canVeto && (m_savingPending || m_developRunning)) {
+        m_quitAfterSaving = 1;
+        m_quitAfterDevelop = 1;
+        return LXCloseResult::PutOff;
+    }
+    wxBusyCursor busy;
+    RequestShutdown();
+    StopAllThreads();
+    CloseDown();
+    return LXCloseResult::Closed;
+}
+
+void LXApp::CloseDown()
+{
+    // The last capture folder becomes the working folder and the capture settings are restored
+    // from their last-capture copies by the settings layer when it is present.
+    wxString err;
+    WritePrefs(err);  // a failure at shut-down is not reported
+    ReleaseResources();
+}
+
+void LXApp::ReleaseResources()
+{
+    ShutdownDevices();
+    for (wxBitmap& b : m_bitmaps)
+        b = wxNullBitmap;
+    CloseSerialShutter();
+}
+
+void LXApp::ShutdownDevices()
+{
+    wxWeakRef<wxSplashScreen> splash;
+    if (m_bitmaps[298].IsOk()) {
+        splash = new wxSplashScreen(m_bitmaps[298], wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
+                                    6000, nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+    }
+    // The camera glue's shut-down (parameter records, library end, shutter disarm) and the
+    // monitor profile's buffer are released by their own layers when they are present. The
+    // QHYCCD camera stays registered: its worker may still hold it until the frame is gone.
+    if (splash)
+        splash->Destroy();
+}
+
+int LXApp::OnExit()
+{
+    if (m_detectThread.joinable()) {
+        m_detectThread.request_stop();
+        m_detectThread.join();
+        m_detectThread = std::jthread();
+        ProcessPendingEvents();
+    }
+    ReapEndedThreads();
+    return wxApp::OnExit();
+}
+
+bool LXApp::OnExceptionInMainLoop()
+{
+    wxString what;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = wxString::FromUTF8(e.what());
+    }
+    // Any other exception has passed on to the toolkit, which ends the program.
+    const int answer = LXMessageDialog(
+        "Unexpected application error",
+        wxString::Format("%s\n\nDo you want to continue running the application or close it?", what),
+        "Unexpected error", wxOK | wxCANCEL | wxICON_ERROR, "Keep running", "Exit");
+    if (answer == wxOK)
+        return true;
+    // Exit: the close sequence runs first, so pictures waiting for the saving thread are saved
+    // and the preferences written before the program ends.
+    m_quitting = 1;
+    RunCloseSequence(false);
+    if (m_frame) {
+        m_frame->Destroy();
+        m_frame = nullptr;
+    }
+    return false;
+}

@@ -1,0 +1,357 @@
+#include "app/LXApp_WUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "app/LXIccHeader.h"
+#include "platform/LXSystem.h"
+
+bool FolderExists(const wxString& path)
+{
+    return !path.empty() && wxDirExists(path);
+}
+
+bool FileExists(const wxString& path)
+{
+    return !path.empty() && wxFileExists(path);
+}
+
+bool MakeDirectories(const wxString& path)
+{
+    if (FolderExists(path))
+        return true;
+    if (path.empty() || path[0] != kLXSep)
+        return false;
+    wxString folder = path;
+    EnsureTrailingBackslash(folder);
+    wxLogNull quiet;  // failures are reported through the result
+    return wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL) || FolderExists(path);
+}
+
+bool HasDrivePrefix(const wxString& path)
+{
+    return !path.empty() && path[0] == kLXSep;
+}
+
+void KeepDriveRoot(wxString& path)
+{
+    path = LXDriveRoot();
+    EnsureTrailingBackslash(path);
+}
+
+void ResolveSystemDriveRoot(wxString& path)
+{
+    if (path == wxString(kLXSep))
+        KeepDriveRoot(path);
+}
+
+void GetWindowsFolder(wxString& folder)
+{
+    folder = LXDriveRoot();
+    EnsureTrailingBackslash(folder);
+}
+
+wxString& EnsureTrailingBackslash(wxString& path)
+{
+    while (!path.empty() && path.Last() == ' ')
+        path.RemoveLast();
+    if (path.empty() || path.Last() != kLXSep)
+        path += kLXSep;
+    return path;
+}
+
+void StripTrailingBackslash(wxString& path)
+{
+    if (!path.empty() && path.Last() == kLXSep)
+        path.RemoveLast();
+}
+
+void EnsureTrailingDot(wxString& text)
+{
+    if (text.empty() || text.Last() != '.')
+        text += '.';
+}
+
+void EnsureTrailingUnderscore(wxString& text)
+{
+    if (text.empty() || text.Last() != '_')
+        text += '_';
+}
+
+namespace {
+
+// Index where the file-name component starts.
+size_t NameStart(const wxString& path)
+{
+    const size_t sep = path.rfind(kLXSep);
+    return sep == wxString::npos ? 0 : sep + 1;
+}
+
+// Index of the last "." inside the file-name component, or npos.
+size_t ExtensionDot(const wxString& path)
+{
+    const size_t dot = path.rfind('.');
+    if (dot == wxString::npos || dot < NameStart(path))
+        return wxString::npos;
+    return dot;
+}
+
+bool NameContains(const wxString& path, const char* letters)
+{
+    return FileNamePart(path).Lower().Contains(letters);
+}
+
+// The tail of a numbered name: after the last "_" (the whole name when none), cut at its first ".".
+wxString NumberTail(const wxString& name)
+{
+    const size_t us = name.rfind('_');
+    wxString tail = us == wxString::npos ? name : name.Mid(us + 1);
+    const size_t dot = tail.find('.');
+    if (dot != wxString::npos)
+        tail.Truncate(dot);
+    return tail;
+}
+
+// The tail read as a decimal number: every non-digit counts as a blank, leading blanks are
+// allowed, nothing may follow the digits.
+bool TailNumber(const wxString& tail, long& value)
+{
+    size_t i = 0;
+    const size_t n = tail.length();
+    auto isDigit = [](wxUniChar c) { return c >= '0' && c <= '9'; };
+    while (i < n && !isDigit(tail[i]))
+        ++i;
+    if (i == n)
+        return false;
+    long v = 0;
+    for (; i < n; ++i) {
+        if (!isDigit(tail[i]))
+            return false;
+        if (v < 1000000000L)
+            v = v * 10 + (tail[i].GetValue() - '0');
+    }
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+wxString FileNamePart(const wxString& path)
+{
+    return path.Mid(NameStart(path));
+}
+
+wxString FolderPart(const wxString& path)
+{
+    return path.Left(NameStart(path));
+}
+
+wxString GetExtension(const wxString& path)
+{
+    const size_t dot = ExtensionDot(path);
+    return dot == wxString::npos ? wxString() : path.Mid(dot + 1);
+}
+
+void ReplaceExtension(wxString& path, const wxString& newEnding)
+{
+    const size_t dot = ExtensionDot(path);
+    if (dot != wxString::npos)
+        path.Truncate(dot);
+    path += newEnding;
+}
+
+wxString StripExtension(const wxString& path)
+{
+    const size_t dot = ExtensionDot(path);
+    return dot == wxString::npos ? path : path.Left(dot);
+}
+
+bool IsDngName(const wxString& path) { return NameContains(path, "dng"); }
+bool IsZepName(const wxString& path) { return NameContains(path, "zep"); }
+bool IsTiffName(const wxString& path) { return NameContains(path, "tif"); }
+bool IsPictureName(const wxString& path)
+{
+    return IsDngName(path) || IsZepName(path) || IsTiffName(path);
+}
+
+void CopyLimited(char* out, const char* text, int n)
+{
+    if (!out)
+        return;
+    if (n < 0)
+        n = 0;
+    size_t len = text ? std::strlen(text) : 0;
+    len = std::min(len, static_cast<size_t>(n));
+    if (len)
+        std::memcpy(out, text, len);
+    out[len] = '\0';
+}
+
+void LowResPath(wxString& path)
+{
+    const size_t start = NameStart(path);
+    const wxString name = path.Mid(start);
+    const size_t us = name.rfind('_');
+    wxString lowName;
+    if (us == wxString::npos)
+        lowName = "_lo_" + name;
+    else
+        lowName = name.Left(us) + "_lo_" + name.Mid(us + 1);
+    path = path.Left(start) + lowName;
+}
+
+void ParseNumberedName(const wxString& name, wxString& base, std::int16_t& number,
+                       std::int16_t& digits, char& letter)
+{
+    const size_t us = name.rfind('_');
+    base = us == wxString::npos ? wxString() : name.Left(us);
+    const wxString tail = NumberTail(name);
+    if (tail.empty())
+        return;
+    long value = 0;
+    if (TailNumber(tail, value)) {
+        number = static_cast<std::int16_t>(std::min<long>(value, 32767));
+        digits = static_cast<std::int16_t>(tail.length());
+        return;
+    }
+    if (tail.length() == 1) {
+        const wxUniChar c = tail[0];
+        if ((c >= 'A' && c <= 'Y') || (c >= 'a' && c <= 'y'))
+            letter = static_cast<char>(c.GetValue() + 1);
+    }
+}
+
+bool CompareNumberedNames(const wxString& a, const wxString& b)
+{
+    long va = 0, vb = 0;
+    if (!TailNumber(NumberTail(FileNamePart(a)), va) || !TailNumber(NumberTail(FileNamePart(b)), vb))
+        return false;
+    return va == vb;
+}
+
+void SplitAtText(wxString& path, const wxString& marker, bool keepWhole, wxString& base, wxString& full)
+{
+    const size_t at = marker.empty() ? wxString::npos : path.find(marker);
+    wxString folder = (at == wxString::npos || keepWhole) ? path : path.Left(at);
+    EnsureTrailingBackslash(folder);
+    base = folder;
+    if (keepWhole)
+        path = folder;
+    else
+        full = path;
+}
+
+int RelocateIfFolderMissing(wxString& path, const wxString& fallbackBase, const wxString& subFolder)
+{
+    const wxString folder = FolderPart(path);
+    const wxString name = FileNamePart(path);
+    if (!folder.empty() && MakeDirectories(folder))
+        return 0;
+    wxString moved;
+    KeepDriveRoot(moved);
+    moved += subFolder;
+    EnsureTrailingBackslash(moved);
+    if (!MakeDirectories(moved)) {
+        moved = fallbackBase;
+        EnsureTrailingBackslash(moved);
+    }
+    path = moved + name;
+    return 1;
+}
+
+void PathNotFoundText(const wxString& given, const wxString& moved, wxString& out)
+{
+    out = "Path " + given + " cannot be found.\n" +
+          "Please check that local disks, removable drives," +
+          " and/or remote connections are available.\n\n" +
+          "If you select YES, image will be saved to " + moved + ".\n\n" +
+          "Select NO, to choose another path now.\n\n" +
+          "If you select CANCEL, the path may be set later using 'Right Click > Change Folder Properties'.\n\n";
+}
+
+void ListIccProfiles(const wxString& pattern, wxArrayString& list, const wxString& first,
+                     std::uint32_t colourSpace)
+{
+    static const std::uint32_t kClasses[] = {
+        LXIccSig('m', 'n', 't', 'r'), LXIccSig('l', 'i', 'n', 'k'), LXIccSig('s', 'p', 'a', 'c'),
+        LXIccSig('s', 'c', 'n', 'r'), LXIccSig('a', 'b', 's', 't'), LXIccSig('n', 'm', 'c', 'l'),
+        LXIccSig('p', 'r', 't', 'r')};
+    list.clear();
+    if (!first.empty())
+        list.Add(first);
+
+    const wxString folder = FolderPart(pattern);
+    const wxString spec = FileNamePart(pattern);
+    wxDir dir(folder.empty() ? wxString(".") : folder);
+    if (!dir.IsOpened())
+        return;
+    std::vector<wxString> names;
+    wxString name;
+    for (bool ok = dir.GetFirst(&name, spec, wxDIR_FILES); ok; ok = dir.GetNext(&name))
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+
+    for (const wxString& n : names) {
+        LXIccHeaderInfo info;
+        if (ReadIccHeaderInfo(folder + n, info) != 0)
+            continue;
+        if (std::find(std::begin(kClasses), std::end(kClasses), info.deviceClass) == std::end(kClasses))
+            continue;
+        if (info.colourSpace != colourSpace)
+            continue;
+        if (n.length() > 35)
+            continue;
+        list.Add(n);
+    }
+    for (const char* dots : {".", ".."}) {
+        const int at = list.Index(dots);
+        if (at != wxNOT_FOUND)
+            list.RemoveAt(at);
+    }
+}
+
+char* GetTextLineBuffer()
+{
+    thread_local char buffer[kLXTextLineSize];
+    return buffer;
+}
+
+int ReadTextLine(std::FILE* file, char* buffer)
+{
+    int len = 0;
+    for (;;) {
+        const int c = std::fgetc(file);
+        if (c == EOF) {
+            buffer[len] = '\0';
+            return std::ferror(file) ? -2 : -1;
+        }
+        if (c < 32 || c > 126) {
+            buffer[len] = '\0';
+            break;
+        }
+        buffer[len++] = static_cast<char>(c);
+        if (len == kLXTextLineSize - 1) {
+            // A line longer than the buffer continues as the next line; nothing is dropped.
+            buffer[len] = '\0';
+            return 0;
+        }
+    }
+    int c;
+    while ((c = std::fgetc(file)) == '\r' || c == '\n') {
+    }
+    if (c != EOF)
+        std::ungetc(c, file);
+    return 0;
+}
+
+void RemoveFileIfExists(const wxString& path)
+{
+    if (FileExists(path))
+        wxRemoveFile(path);
+}

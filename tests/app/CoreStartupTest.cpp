@@ -1,0 +1,505 @@
+// The application object, start-up, fixed names and the folder tree.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <wx/snglinst.h>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "app/LXLogs.h"
+#include "common/LXTestSupport.h"
+#include "frame/LXFrame.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXQhySdk.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Folders under root, relative, sorted.
+std::vector<std::string> ListFolders(const wxString& root)
+{
+    std::vector<std::string> out;
+    const fs::path base(std::string(root.utf8_str()));
+    for (const auto& e : fs::recursive_directory_iterator(base))
+        if (e.is_directory())
+            out.push_back(fs::relative(e.path(), base).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> ExpectedProgramTree()
+{
+    std::vector<std::string> t = {
+        "ZP Color Calibration Files",
+        "ZP Color Calibration Files/ZP White Balance",
+        "ZP Daily Logs",
+        "ZP Data Files",
+        "ZP IPTC Files",
+        "ZP Measurement Files",
+        "ZP Prefs Files_7_1",
+        "ZP Prefs Files_7_1/ZPdataPrefs",
+        "ZP Prefs Files_7_1/ZPdataPrefsKeep",
+        "ZP Prefs Files_7_1/ZPdataPrefsSets",
+        "ZP Text Files",
+        "ZP Tone Files",
+    };
+    for (const char* k : {"ZP_NShot_V00", "ZP_Options_V03", "ZP_NLight_V00", "ZP_Capture_V00",
+                          "ZP_Custom_V00", "ZP_IPTC_V00", "ZP_Factory_V00", "ZP_Meter_V00",
+                          "ZP_Crop_V00", "ZP_Measure_V00", "ZP_Sharpen_V00", "ZP_Folders_V00",
+                          "ZP_Output_V00"})
+        t.push_back(std::string("ZP Prefs Files_7_1/ZPdataPrefsKeep/") + k);
+    for (const char* n : {"ZP NShot", "ZP Panels", "ZP Exposure", "ZP Filters", "ZP NLight"})
+        t.push_back(std::string("ZP Text Files/") + n);
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+}  // namespace
+
+// Each test runs start-up on the test program's application object under a fresh HOME and
+// program folder, and takes down what start-up made.
+class CoreStartup : public LXTempDirTest {
+protected:
+    void SetUp() override
+    {
+        LXTempDirTest::SetUp();
+        LXApp& app = wxGetApp();
+        app.m_frame = nullptr;
+        app.m_scanDone = 0;
+        app.m_cameraScanDone = 0;
+        app.m_detectDevices = 1;
+        app.m_restoreAtStartup = 1;
+        app.m_startAsPanel = 0;
+        app.m_startMaximized = 0;
+        std::memset(app.m_workingPath, 0, sizeof app.m_workingPath);
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        if (app.m_detectThread.joinable()) {
+            app.m_detectThread.request_stop();
+            app.m_detectThread.join();
+        }
+        app.ProcessPendingEvents();
+        if (app.m_frame) {
+            app.m_frame->Destroy();
+            app.m_frame = nullptr;
+            LXPumpEventsUntil([] { return wxTopLevelWindows.IsEmpty(); }, 2000);
+        }
+        app.m_setupStepObserver = {};
+        delete app.m_instanceChecker;
+        app.m_instanceChecker = nullptr;
+        app.m_programFolder.clear();
+        SetDiagnosticLogPath(wxString());
+        LXTempDirTest::TearDown();
+    }
+
+    const LXDialogRequest* FindMessage(const wxString& caption) const
+    {
+        for (const auto& r : m_dialogs.Requests())
+            if (r.caption == caption)
+                return &r;
+        return nullptr;
+    }
+};
+
+TEST(CoreAppObject, ConstructionDefaults)
+{
+    wxAppConsole* const running = wxApp::GetInstance();
+    {
+        auto app = std::make_unique<LXApp>();
+        wxApp::SetInstance(running);
+        EXPECT_EQ(app->m_instanceChecker, nullptr);
+        EXPECT_EQ(app->m_frame, nullptr);
+        EXPECT_EQ(app->m_edition, 1);
+        EXPECT_TRUE(app->m_programFolder.empty());
+        EXPECT_EQ(app->m_overviewWidth, 0);
+        EXPECT_EQ(app->m_sideWidth, 0);
+        EXPECT_EQ(app->m_zephZoomX, -1);
+        EXPECT_EQ(app->m_zephZoomY, -1);
+        EXPECT_EQ(app->m_zephDupl, 1);
+        EXPECT_EQ(app->m_zephSkip, 1);
+        EXPECT_EQ(app->m_fittedView, 1);
+        EXPECT_EQ(app->m_separationMode, 0);
+        EXPECT_EQ(app->m_shutterComNumber, -1);
+        EXPECT_EQ(app->m_wheelCount, 0);
+        EXPECT_EQ(app->m_captureBarTimer, 1);
+        EXPECT_EQ(app->m_cameraHasBinning, 0);
+        EXPECT_EQ(app->m_shuttingDown, 0);
+        EXPECT_EQ(app->m_scanDone, 0);
+        EXPECT_EQ(app->m_savingPending, 0);
+        EXPECT_EQ(app->m_quitting, 0);
+        EXPECT_EQ(app->m_qhyCamera, nullptr);
+        EXPECT_FALSE(app->m_detectThread.joinable());
+        EXPECT_EQ(app->RegisteredThreadCount(), 0u);
+        EXPECT_FALSE(app->ScansDone());
+    }
+    wxApp::SetInstance(running);
+    EXPECT_EQ(wxApp::GetInstance(), running);
+}
+
+TEST(CoreAppObject, GeometryFollowsTheDisplayWidth)
+{
+    struct Case {
+        int width;
+        int pane, outer, frameW, frameH;
+    } cases[] = {{912, 512, 529, 785, 582}, {913, 640, 657, 913, 710}, {1920, 640, 657, 913, 710},
+                 {640, 512, 529, 785, 582}};
+    LXApp& app = wxGetApp();
+    const int savedW = app.m_displayWidth, savedH = app.m_displayHeight;
+    for (const auto& c : cases) {
+        app.SetDisplaySize(c.width, 800);
+        EXPECT_EQ(app.m_displayWidth, c.width);
+        EXPECT_EQ(app.m_displayHeight, 800);
+        EXPECT_EQ(app.m_applPane, c.pane) << c.width;
+        EXPECT_EQ(app.m_applPaneOuter, c.outer) << c.width;
+        EXPECT_EQ(app.m_frameWidth, c.frameW) << c.width;
+        EXPECT_EQ(app.m_frameHeight, c.frameH) << c.width;
+    }
+    app.SetDisplaySize(savedW, savedH);
+}
+
+TEST(CoreAppObject, EditionFromTheExecutableName)
+{
+    struct Case {
+        const char* name;
+        int edition;
+    } cases[] = {{"lorvex", 1}, {"lorvexTolm", 2}, {"xTolm", 2}, {"Tolm", 1}, {"Tolmlorvex", 1},
+                 {"TolmTolm", 2}, {"lorvextolm", 1}, {"", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LXApp::EditionFromExeName(c.name), c.edition) << c.name;
+}
+
+class CoreQhyCamera : public LXTempDirTest {
+protected:
+    void TearDown() override
+    {
+        wxGetApp().SetQHYCamera(nullptr);
+        wxGetApp().m_cameraHasBinning = 0;
+        LXQhyClearDevices();
+        LXTempDirTest::TearDown();
+    }
+    static void Add(const std::string& id, std::vector<int> binning, std::uint32_t channels = 1,
+                    int failCode = 0, const char* failCall = "")
+    {
+        LXQhyDevice d;
+        d.id = id;
+        d.width = 3000;
+        d.height = 2000;
+        d.channels = channels;
+        d.binningModes = std::move(binning);
+        d.failCode = failCode;
+        d.failCall = failCall;
+        LXQhyAddDevice(d);
+    }
+};
+
+TEST_F(CoreQhyCamera, RegisteringFillsTheRecord)
+{
+    LXApp& app = wxGetApp();
+    Add("QHY600MONOLONGMODEL-0123456789ABCDEFGH", {1, 2, 4});
+    app.SetQHYCamera(std::make_unique<QHYCamera>("QHY600MONOLONGMODEL-0123456789ABCDEFGH"));
+    ASSERT_NE(app.GetQHYCamera(), nullptr);
+    const CameraRecord& r = app.m_qhyCamera->record;
+    EXPECT_STREQ(r.make, "QHYCCD");
+    EXPECT_STREQ(r.model, "QHY600MONOLONGM");     // cut to 15 characters
+    EXPECT_STREQ(r.serial, "0123456789ABCDE");
+    EXPECT_EQ(r.width, 3000);
+    EXPECT_EQ(r.height, 2000);
+    EXPECT_EQ(r.monoSensor, 1);
+    EXPECT_EQ(r.cameraFlag, 1);
+    ASSERT_EQ(r.isoCount, 3);
+    EXPECT_EQ(r.isoValues[0], 100);
+    EXPECT_EQ(r.isoValues[2], 400);
+    ASSERT_EQ(r.binCount, 3);
+    EXPECT_EQ(r.binH[1], 2);
+    EXPECT_EQ(r.binV[2], 4);
+    EXPECT_EQ(r.liveBinMin, 1);
+    EXPECT_EQ(r.liveBinMax, 4);
+    EXPECT_EQ(app.m_cameraHasBinning, 1);
+
+    // A second camera replaces the first; unregistering twice is harmless.
+    Add("QHY268C-77", {}, 3);
+    app.SetQHYCamera(std::make_unique<QHYCamera>("QHY268C-77"));
+    ASSERT_NE(app.GetQHYCamera(), nullptr);
+    EXPECT_EQ(app.GetQHYCamera()->CameraId(), "QHY268C-77");
+    EXPECT_EQ(app.m_qhyCamera->record.binCount, 0);
+    EXPECT_EQ(app.m_qhyCamera->record.isoCount, 0);
+    EXPECT_EQ(app.m_qhyCamera->record.monoSensor, 0);
+    EXPECT_EQ(app.m_cameraHasBinning, 1);
+    app.SetQHYCamera(nullptr);
+    app.SetQHYCamera(nullptr);
+    EXPECT_EQ(app.GetQHYCamera(), nullptr);
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+}
+
+TEST_F(CoreQhyCamera, AFailingCameraIsNotRegistered)
+{
+    LXApp& app = wxGetApp();
+    Add("QHY5-1", {1, 2});
+    app.SetQHYCamera(std::make_unique<QHYCamera>("QHY5-1"));
+    Add("QHY9-2", {1}, 1, 10, "format");
+    app.m_cameraHasBinning = 0;
+    app.SetQHYCamera(std::make_unique<QHYCamera>("QHY9-2"));
+    EXPECT_EQ(app.GetQHYCamera(), nullptr);
+    EXPECT_EQ(app.m_cameraHasBinning, 0);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Camera Error");
+    EXPECT_EQ(m_dialogs.Requests()[0].text, "Failed to initialize camera: QHY error 10: format");
+    EXPECT_TRUE(m_dialogs.Requests()[0].style & wxICON_ERROR);
+}
+
+TEST(CoreAppObject, ScansDoneNeedsBothScansInEitherOrder)
+{
+    LXApp& app = wxGetApp();
+    for (int order = 0; order < 2; ++order) {
+        app.m_scanDone = 0;
+        app.m_cameraScanDone = 0;
+        EXPECT_FALSE(app.ScansDone());
+        (order == 0 ? app.m_scanDone : app.m_cameraScanDone) = 1;
+        EXPECT_FALSE(app.ScansDone());
+        (order == 0 ? app.m_cameraScanDone : app.m_scanDone) = 1;
+        EXPECT_TRUE(app.ScansDone());
+    }
+    app.m_scanDone = 0;
+    app.m_cameraScanDone = 0;
+}
+
+TEST_F(CoreStartup, FirstStartBuildsTheFolderTreeAndTheFrame)
+{
+    LXApp& app = wxGetApp();
+    std::vector<int> steps;
+    app.m_setupStepObserver = [&](int step, wxString&) { steps.push_back(step); };
+    ASSERT_TRUE(app.OnInit());
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(ListFolders(m_programFolder), ExpectedProgramTree());
+    EXPECT_TRUE(FolderExists(m_home + "/ZUZozorivo"));
+    EXPECT_EQ(app.m_programFolder, m_programFolder);
+    EXPECT_EQ(app.m_baseFolder, m_programFolder + "/");
+    EXPECT_EQ(app.m_picturesRoot, m_home + "/ZUZozorivo/");
+    EXPECT_EQ(app.m_prefsFolder, m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/");
+    EXPECT_EQ(app.m_dailyLogsFolder, m_programFolder + "/ZP Daily Logs/");
+    EXPECT_EQ(app.m_keepFolders.size(), 13u);
+    EXPECT_EQ(GetDiagnosticLogPath(), m_programFolder + "/ZP Daily Logs/LXdiagnostic.txt");
+    EXPECT_EQ(app.m_versionTag, "7_1");
+    EXPECT_EQ(app.GetAppName(), "Lorvex");
+    EXPECT_EQ(app.GetVendorName(), "Zephra");
+    EXPECT_NE(app.m_instanceChecker, nullptr);
+
+    // The frame: the size follows the display, it is shown and it is the top window.
+    ASSERT_NE(app.m_frame, nullptr);
+    const wxSize display = wxGetDisplaySize();
+    EXPECT_EQ(app.m_displayWidth, display.GetWidth());
+    EXPECT_EQ(app.m_frameWidth, display.GetWidth() >= 913 ? 913 : 785);
+    EXPECT_EQ(app.m_frame->GetSize(), wxSize(app.m_frameWidth, app.m_frameHeight));
+    EXPECT_TRUE(app.m_frame->IsShown());
+    EXPECT_EQ(app.GetTopWindow(), app.m_frame);
+    // The stored working folder was empty, so the pictures root is the working folder.
+    EXPECT_EQ(app.m_workingFolder, app.m_picturesRoot);
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+
+    // The start-up detection delivers on the GUI thread and marks the scan as done.
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return app.m_scanDone != 0; }));
+
+    // A second set-up on the same disk makes nothing new and fails nowhere.
+    wxString err;
+    app.Setup(err);
+    EXPECT_TRUE(err.empty());
+    EXPECT_EQ(ListFolders(m_programFolder), ExpectedProgramTree());
+}
+
+TEST_F(CoreStartup, StaleHardwareLogIsRemovedOnlyInTheLogsFolder)
+{
+    const wxString logs = m_programFolder + "/ZP Daily Logs";
+    ASSERT_TRUE(MakeDirectories(logs));
+    std::ofstream(wxString(logs + "/LXhardware.txt").fn_str()) << "old";
+    std::ofstream(wxString(logs + "/ZPhardware.txt").fn_str()) << "live";
+    std::ofstream(wxString(m_programFolder + "/LXhardware.txt").fn_str()) << "elsewhere";
+    wxString err;
+    LXApp& app = wxGetApp();
+    app.m_programFolder = m_programFolder;
+    app.m_versionTag = "7_1";
+    app.SetupNames(err);
+    app.SetupFolders(err);
+    EXPECT_TRUE(err.empty());
+    EXPECT_FALSE(FileExists(logs + "/LXhardware.txt"));
+    EXPECT_TRUE(FileExists(logs + "/ZPhardware.txt"));
+    EXPECT_TRUE(FileExists(m_programFolder + "/LXhardware.txt"));
+}
+
+TEST_F(CoreStartup, AFailingSetupStepEndsStartUp)
+{
+    LXApp& app = wxGetApp();
+    std::vector<int> steps;
+    app.m_setupStepObserver = [&](int step, wxString& err) {
+        steps.push_back(step);
+        if (step == 13)
+            err = "File Read Error -->  lxStatePrefs";
+    };
+    EXPECT_FALSE(app.OnInit());
+    EXPECT_EQ(steps.back(), 13);
+    EXPECT_EQ(app.m_frame, nullptr);
+    const LXDialogRequest* box = FindMessage("Setup Failure");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "File Read Error -->  lxStatePrefs");
+    EXPECT_FALSE(app.m_detectThread.joinable());
+}
+
+TEST_F(CoreStartup, ASecondInstanceIsRefusedWithoutTouchingAnything)
+{
+    // Another process holds the single-instance lock under the same HOME.
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        wxSingleInstanceChecker holder;
+        const bool ok = holder.Create("Lorvex");
+        char c = ok ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+
+    LXApp& app = wxGetApp();
+    bool setupRan = false;
+    app.m_setupStepObserver = [&](int, wxString&) { setupRan = true; };
+    const bool started = app.OnInit();
+
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(setupRan);
+    EXPECT_EQ(app.m_frame, nullptr);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Message");
+    EXPECT_EQ(m_dialogs.Requests()[0].text, "Another version of the application is running. Exiting.");
+    EXPECT_TRUE(ListFolders(m_programFolder).empty());
+    EXPECT_FALSE(FolderExists(m_home + "/ZUZozorivo"));
+}
+
+TEST_F(CoreStartup, StoredWorkingFolderIsKeptOnlyWhenItExistsAndIsAbsolute)
+{
+    LXApp& app = wxGetApp();
+    enum Kind { Existing, Gone, Relative, Empty };
+    for (const Kind kind : {Existing, Gone, Relative, Empty}) {
+        wxString stored;
+        switch (kind) {
+        case Existing:
+            stored = TempPath("work/day1");
+            ASSERT_TRUE(MakeDirectories(stored));
+            break;
+        case Gone: stored = TempPath("gone"); break;
+        case Relative: stored = "program"; break;
+        case Empty: break;
+        }
+        // The stored path is put in place after the preferences are loaded.
+        app.m_setupStepObserver = [&](int step, wxString&) {
+            if (step == 13)
+                LXStoreNarrow(app.m_workingPath, stored);
+        };
+        ASSERT_TRUE(app.OnInit());
+        EXPECT_EQ(app.m_workingFolder, kind == Existing ? stored : app.m_picturesRoot) << stored;
+        EXPECT_EQ(app.m_captureBarTimer, 1);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CoreStartup, NoDetectionWhenSwitchedOffOrNotRestoring)
+{
+    LXApp& app = wxGetApp();
+    for (int variant = 0; variant < 2; ++variant) {
+        app.m_setupStepObserver = [&](int step, wxString&) {
+            if (step == 13) {
+                if (variant == 0)
+                    app.m_detectDevices = 0;
+                else
+                    app.m_restoreAtStartup = 0;
+            }
+        };
+        ASSERT_TRUE(app.OnInit());
+        EXPECT_FALSE(app.m_detectThread.joinable()) << variant;
+        app.ProcessPendingEvents();
+        EXPECT_EQ(app.m_scanDone, 0) << variant;
+        EXPECT_FALSE(app.ScansDone());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CoreStartup, PanelStartIs120PixelsHigh)
+{
+    LXApp& app = wxGetApp();
+    app.m_setupStepObserver = [&](int step, wxString&) {
+        if (step == 13)
+            app.m_startAsPanel = 1;
+    };
+    ASSERT_TRUE(app.OnInit());
+    EXPECT_EQ(app.m_frame->GetSize().GetHeight(), 120);
+    EXPECT_EQ(app.m_frame->GetSize().GetWidth(), app.m_frameWidth);
+}
+
+TEST_F(CoreStartup, NamesKindsAndDataFilePaths)
+{
+    LXApp& app = wxGetApp();
+    wxString path = "unchanged";
+    app.m_programFolder.clear();
+    app.GetDataFilePath(10121, path);
+    EXPECT_EQ(path, "unchanged");
+
+    wxString err;
+    app.m_edition = 1;
+    app.m_versionTag = "7_1";
+    app.m_programFolder = m_programFolder + "/";  // a closing separator gives the same tree
+    ASSERT_TRUE(app.SetupNames(err));
+    ASSERT_TRUE(app.SetupFolders(err));
+    EXPECT_EQ(ListFolders(m_programFolder), ExpectedProgramTree());
+    const wxString prefs = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
+    struct Case {
+        int kind;
+        const char* file;
+    } cases[] = {{10120, "ZP_NShot_V00Data.bin"},   {10121, "ZP_Options_V03Data.bin"},
+                 {10130, "ZP_NShot_V00Data.bin"},   {10131, ""},
+                 {10133, "ZP_Overlay_V00Data.bin"}, {10135, "ZP_Folders_V00Data.bin"},
+                 {10119, ""},                       {10136, ""}};
+    for (const auto& c : cases) {
+        app.GetDataFilePath(c.kind, path);
+        EXPECT_EQ(path, prefs + c.file) << c.kind;
+    }
+    EXPECT_EQ(app.m_processedFolderName, "Processed");
+    EXPECT_EQ(app.m_pushSteps.size(), 36u);
+    EXPECT_EQ(app.m_pushSteps[0], "-1.5");
+    EXPECT_EQ(app.m_pushSteps[14], "-0.1");
+    EXPECT_EQ(app.m_pushSteps[15], "+0.0");
+    EXPECT_EQ(app.m_pushSteps[35], "+2.0");
+    EXPECT_EQ(app.m_contrastSteps.size(), 21u);
+    EXPECT_EQ(app.m_contrastSteps[20], "3.0");
+    EXPECT_EQ(app.m_gammaSteps, app.m_contrastSteps);
+    EXPECT_EQ(app.m_luminanceCurves.size(), 19u);
+    EXPECT_EQ(app.m_badNameChars.size(), 9u);
+    EXPECT_STREQ(app.m_untitledNameA, "untitled");
+    EXPECT_STREQ(app.m_extTif, "tif");
+    EXPECT_EQ(app.m_highlightColour, wxColour(40, 80, 160));
+    EXPECT_EQ(app.m_exifToolPath, "/usr/bin/exiftool");
+
+    app.m_edition = 2;
+    app.SetupNames(err);
+    EXPECT_EQ(app.m_processedFolderName, "ColorProcessed");
+    app.m_edition = 1;
+}
