@@ -1,5 +1,7 @@
 #include "settings/LXAppSets.h"
 
+#include "app/LXApp.h"
+
 #include <cstring>
 
 #include <wx/choice.h>
@@ -13,6 +15,17 @@ LXAppSets::LXAppSets()
 {
     std::memset(static_cast<void*>(m_nshotTables), 0, sizeof m_nshotTables);
     std::memset(static_cast<void*>(m_nlightSets), 0, sizeof m_nlightSets);
+}
+
+wxString LXAppSets::SetsFolder() const
+{
+    if (!m_setsEnv.folder.empty())
+        return m_setsEnv.folder;
+    // Inside the running application the set files live in its preferences folder.
+    if (const auto* app = dynamic_cast<const LXApp*>(wxTheApp);
+        app && static_cast<const LXAppSets*>(app) == this)
+        return app->m_prefsFolder;
+    return wxString();
 }
 
 wxString LXWithOneTrailingSeparator(const wxString& path)
@@ -39,7 +52,7 @@ bool LXAppSets::GetActiveCaptureSet(LXcaptureSet* out)
 {
     if (!out)
         return false;
-    LXCaptureSetList t(m_setsEnv.folder, m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
     if (!t.Load() || t.Count() == 0)
         return false;
     for (std::int16_t i = 0; i < t.Count(); ++i) {
@@ -53,7 +66,7 @@ bool LXAppSets::GetActiveCaptureSet(LXcaptureSet* out)
 
 bool LXAppSets::CheckCaptureSets()
 {
-    LXCaptureSetList t(m_setsEnv.folder, m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
     if (!t.Load() || t.Count() == 0) {
         LXMessageBox("Error on accessing file", "Capture Data Lists Error",
                      wxOK | wxICON_INFORMATION | wxCENTRE);
@@ -80,7 +93,7 @@ bool LXAppSets::FillCaptureSetChoice(wxChoice* choice)
 {
     if (!choice)
         return false;
-    LXCaptureSetList t(m_setsEnv.folder, m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
     if (!t.Load() || t.Count() == 0)
         return false;
     choice->Clear();
@@ -93,7 +106,7 @@ bool LXAppSets::SetActiveCaptureSet(int n)
 {
     if (n < 0)
         return false;
-    LXCaptureSetList t(m_setsEnv.folder, m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
     if (!t.Load() || t.Count() == 0)
         return false;
     if (n < t.Count()) {
@@ -108,7 +121,7 @@ bool LXAppSets::StorePresetSetName(int kind, const void* record)
 {
     if (!record)
         return false;
-    LXCaptureSetList t(m_setsEnv.folder, m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
     if (!t.Load())
         return false;
     LXcaptureSet* set = nullptr;
@@ -129,7 +142,7 @@ bool LXAppSets::StorePresetSetName(int kind, const void* record)
 
 bool LXAppSets::SetActivePresetFlag(int value)
 {
-    LXCaptureSetList t(m_setsEnv.folder, m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
     if (!t.Load())
         return false;
     LXcaptureSet* set = FindActiveSet(t);
@@ -142,7 +155,7 @@ bool LXAppSets::SetActivePresetFlag(int value)
 
 void LXAppSets::SetActivePresetMode(int value)
 {
-    LXCaptureSetList t(m_setsEnv.folder, m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
     if (!t.Load())
         return;
     LXcaptureSet* set = FindActiveSet(t);
@@ -156,7 +169,7 @@ bool LXAppSets::StoreActiveCaptureSet(const LXcaptureSet* record, bool all)
 {
     if (!record)
         return false;
-    LXCaptureSetList t(m_setsEnv.folder, m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
     if (!t.Load() || t.Count() == 0)
         return false;
     LXcaptureSet* set = FindActiveSet(t);
@@ -211,7 +224,7 @@ void LXAppSets::ApplyDeveloperNames(const LXcapturePreset* preset)
 
 bool LXAppSets::LoadCurrentCustom(LXcustomMeta& out)
 {
-    LXCustomMetaList t(m_setsEnv.folder);
+    LXCustomMetaList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return false;
     std::memcpy(static_cast<void*>(&out), t.Item(t.CurrentIndex()), sizeof out);
@@ -267,7 +280,7 @@ bool LXAppSets::FillCustomFieldChoice(wxChoice* choice, bool addFirst, const wxS
 
 int LXAppSets::GetCustomSet(int n, LXcustomMeta* out, LXcustomField* fields)
 {
-    LXCustomMetaList t(m_setsEnv.folder);
+    LXCustomMetaList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return -1;
     const LXcustomMeta* set = (n >= 0 && n < t.Count()) ? t.Item(static_cast<std::int16_t>(n))
@@ -340,7 +353,7 @@ bool LXAppSets::GetCustomSetName(int n, wxString& out)
 
 bool LXAppSets::FindCustomSet(const char* name, LXcustomMeta* out)
 {
-    LXCustomMetaList t(m_setsEnv.folder);
+    LXCustomMetaList t(SetsFolder());
     if (!t.Load())
         return false;
     for (std::int16_t i = 0; i < t.Count(); ++i) {
@@ -366,7 +379,7 @@ bool LXAppSets::FillIptcSetChoice(wxChoice* choice)
 {
     if (!choice)
         return false;
-    LXIptcMetaList t(m_setsEnv.folder);
+    LXIptcMetaList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return false;
     choice->Clear();
@@ -379,7 +392,7 @@ bool LXAppSets::GetIptcSet(int n, LXiptcSetRecord* out)
 {
     if (!out)
         return false;
-    LXIptcMetaList t(m_setsEnv.folder);
+    LXIptcMetaList t(SetsFolder());
     if (!t.Load() || n < 0 || n >= t.Count())
         return false;
     *out = *t.Item(static_cast<std::int16_t>(n));
@@ -390,7 +403,7 @@ bool LXAppSets::StoreCurrentIptcSet(const LXiptcSetRecord* set)
 {
     if (!set)
         return false;
-    LXIptcMetaList t(m_setsEnv.folder);
+    LXIptcMetaList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return false;
     t.Set(0, *set);
@@ -407,7 +420,7 @@ bool LXAppSets::LoadStartupSets()
     LXcustomMeta custom;
     if (!LoadCurrentCustom(custom))
         return false;
-    LXIptcMetaList t(m_setsEnv.folder);
+    LXIptcMetaList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return false;
     LXiptcSetRecord& rec = *t.Item(t.CurrentIndex());
@@ -422,7 +435,7 @@ bool LXAppSets::LoadStartupSets()
 
 int LXAppSets::GetDeveloperSet(int n, LXdeveloperSet* out)
 {
-    LXDeveloperSetList t(m_setsEnv.folder);
+    LXDeveloperSetList t(SetsFolder());
     if (!out || !t.Load() || n < 0 || n >= t.Count())
         return 0;
     std::memcpy(static_cast<void*>(out), t.Item(static_cast<std::int16_t>(n)), sizeof *out);
@@ -431,7 +444,7 @@ int LXAppSets::GetDeveloperSet(int n, LXdeveloperSet* out)
 
 int LXAppSets::FindDeveloperSet(const char* name)
 {
-    LXDeveloperSetList t(m_setsEnv.folder);
+    LXDeveloperSetList t(SetsFolder());
     if (!t.Load())
         return 0;
     int found = 0;
@@ -445,7 +458,7 @@ bool LXAppSets::FillDeveloperSetChoice(wxChoice* choice, int, bool addFirst, con
 {
     if (!choice)
         return false;
-    LXDeveloperSetList t(m_setsEnv.folder);
+    LXDeveloperSetList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return false;
     choice->Clear();
@@ -461,7 +474,7 @@ bool LXAppSets::FillDeveloperSetChoice(wxChoice* choice, int, bool addFirst, con
 
 bool LXAppSets::AddFolderHistory(const wxString& path, int fileId)
 {
-    LXFolderSetList t(m_setsEnv.folder);
+    LXFolderSetList t(SetsFolder());
     if (!t.Load(fileId))
         return false;
     const wxString folder = LXWithOneTrailingSeparator(path);
@@ -501,7 +514,7 @@ bool LXAppSets::AddFolderHistory(const wxString& path, int fileId)
 
 bool LXAppSets::RemoveFolderHistory(const wxString& path, int fileId)
 {
-    LXFolderSetList t(m_setsEnv.folder);
+    LXFolderSetList t(SetsFolder());
     if (!t.Load(fileId))
         return false;
     const wxString folder = LXWithOneTrailingSeparator(path);
@@ -518,7 +531,7 @@ bool LXAppSets::RemoveFolderHistory(const wxString& path, int fileId)
 
 bool LXAppSets::FillFolderChoice(wxChoice* choice, int* current, int fileId)
 {
-    LXFolderSetList t(m_setsEnv.folder);
+    LXFolderSetList t(SetsFolder());
     if (current)
         *current = 0;
     if (!t.Load(fileId))
@@ -537,7 +550,7 @@ bool LXAppSets::FillFolderChoice(wxChoice* choice, int* current, int fileId)
 
 int LXAppSets::GetCurrentGraphicSet(LXgraphicSet* out)
 {
-    LXGraphicSetList t(m_setsEnv.folder);
+    LXGraphicSetList t(SetsFolder());
     if (!out || !t.Load() || t.Count() == 0)
         return 0;
     std::memcpy(static_cast<void*>(out), t.Item(t.CurrentIndex()), sizeof *out);
@@ -547,7 +560,7 @@ int LXAppSets::GetCurrentGraphicSet(LXgraphicSet* out)
 std::vector<LXrangeSet> LXAppSets::GetRangeSets()
 {
     std::vector<LXrangeSet> sets;
-    LXRangeSetList t(m_setsEnv.folder);
+    LXRangeSetList t(SetsFolder());
     if (t.Load())
         for (std::int16_t i = 0; i < t.Count(); ++i)
             sets.push_back(*t.Item(i));
@@ -556,7 +569,7 @@ std::vector<LXrangeSet> LXAppSets::GetRangeSets()
 
 int LXAppSets::SelectRangeSet(const wxString& name)
 {
-    LXRangeSetList t(m_setsEnv.folder);
+    LXRangeSetList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return 0;
     const std::string narrow = LXToUtf8Cut(name, sizeof(LXrangeSet::name) - 1);
@@ -568,7 +581,7 @@ int LXAppSets::SelectRangeSet(const wxString& name)
 std::vector<LXsharpenSet> LXAppSets::GetSharpenSets()
 {
     std::vector<LXsharpenSet> sets;
-    LXSharpenSetList t(m_setsEnv.folder);
+    LXSharpenSetList t(SetsFolder());
     if (t.Load())
         for (std::int16_t i = 0; i < t.Count(); ++i)
             sets.push_back(*t.Item(i));

@@ -32,7 +32,8 @@ class wxChoice;
 // What the set methods take from the rest of the application object. Start-up fills it from
 // the preferences, the colour set-up and the camera glue; tests fill it directly.
 struct LXSetsEnvironment {
-    // The preferences folder that holds the "<kind>Data.bin" files.
+    // The folder that holds the "<kind>Data.bin" files; when empty, the application's
+    // preferences folder.
     wxString folder;
     // The colour-profile folder, and the three profile names the built-in capture sets use.
     wxString colorFolder;
@@ -140,6 +141,9 @@ public:
     bool SaveNShotTables();
     bool CheckNShotWheels(const int* index, bool* usesWheels) const;
     void PlanNShotSequence();
+
+    // The folder of the set files: the environment's, else the application's preferences folder.
+    wxString SetsFolder() const;
 
 private:
     // The first non-zero active flag's set of a loaded capture table, or null.

@@ -43,7 +43,7 @@ bool LXAppSets::GetNLightSet(int n, NLightSet* out)
 {
     if (n <= 0 || !out)
         return false;
-    LXNLightSetList t(m_setsEnv.folder);
+    LXNLightSetList t(SetsFolder());
     if (!t.Load() || t.Count() == 0 || n > t.Count())
         return false;
     std::memcpy(static_cast<void*>(out), t.Item(static_cast<std::int16_t>(n - 1)), sizeof *out);
@@ -53,7 +53,7 @@ bool LXAppSets::GetNLightSet(int n, NLightSet* out)
 bool LXAppSets::LoadNLightSets()
 {
     // One read of the file fills every slot that has a record; the others keep their contents.
-    LXNLightSetList t(m_setsEnv.folder);
+    LXNLightSetList t(SetsFolder());
     if (t.Load())
         for (std::int16_t i = 0; i < kNLightSetCount && i < t.Count(); ++i)
             std::memcpy(static_cast<void*>(&m_nlightSets[i]), t.Item(i), sizeof(NLightSet));
@@ -62,7 +62,7 @@ bool LXAppSets::LoadNLightSets()
 
 bool LXAppSets::SaveNLightSets()
 {
-    LXNLightSetList t(m_setsEnv.folder);
+    LXNLightSetList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return false;
     for (std::int16_t i = 0; i < kNLightSetCount; ++i)
@@ -133,7 +133,7 @@ bool LXAppSets::LoadNShotTable(int n, NShotTable* out)
 {
     if (!out || n < 0)
         return false;
-    LXNShotTableList t(m_setsEnv.folder);
+    LXNShotTableList t(SetsFolder());
     if (!t.Load() || t.Count() == 0 || n >= t.Count())
         return false;
     std::memcpy(static_cast<void*>(out), t.Item(static_cast<std::int16_t>(n)), sizeof *out);
@@ -143,7 +143,7 @@ bool LXAppSets::LoadNShotTable(int n, NShotTable* out)
 bool LXAppSets::LoadNShotTables()
 {
     // One read of the file fills all 26 slots (a bad file is re-initialised once, by this load).
-    LXNShotTableList t(m_setsEnv.folder);
+    LXNShotTableList t(SetsFolder());
     if (t.Load())
         for (std::int16_t i = 0; i < kNShotTableCount && i < t.Count(); ++i)
             std::memcpy(static_cast<void*>(&m_nshotTables[i]), t.Item(i), sizeof(NShotTable));
@@ -152,7 +152,7 @@ bool LXAppSets::LoadNShotTables()
 
 bool LXAppSets::SaveNShotTables()
 {
-    LXNShotTableList t(m_setsEnv.folder);
+    LXNShotTableList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return false;
     for (std::int16_t i = 0; i < kNShotTableCount; ++i)

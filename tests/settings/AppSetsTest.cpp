@@ -626,3 +626,18 @@ TEST_F(AppSetsTest, PlanThreeShotModeAndWheels)
     EXPECT_EQ(m_sets->m_nshotShotsLeft, 3);
     EXPECT_EQ(m_sets->m_tripleShot, 1);
 }
+
+TEST_F(AppSetsTest, TheApplicationObjectUsesItsPreferencesFolder)
+{
+    LXApp& app = wxGetApp();
+    const wxString savedFolder = app.m_prefsFolder;
+    app.m_prefsFolder = m_prefs + "/";
+    app.m_setsEnv.folder.clear();
+    EXPECT_EQ(app.SelectRangeSet("Standard"), 1);
+    EXPECT_EQ(app.m_meterRangeName, "Standard");
+    EXPECT_EQ(FileSize(PrefsFile("ZP_Meter_V00Data.bin")), 2756);
+    app.m_prefsFolder = savedFolder;
+    // A set object that is not the application's has no folder of its own.
+    auto other = std::make_unique<LXAppSets>();
+    EXPECT_EQ(other->SelectRangeSet("Standard"), 0);
+}
