@@ -77,6 +77,7 @@ TEST_F(SetFilesTest, MissingFilesAreCreatedWithTheirBuiltInSetsAndReadBack)
         EXPECT_TRUE(ok);
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(FileSize(PrefsFile(c.file)), c.size);
+        LXKeepTestFile(PrefsFile(c.file));
         const std::vector<std::uint8_t> before = ReadBytes(PrefsFile(c.file));
         // The second load reads the file back; the tables that rewrite on release (developer,
         // graphic, range) write the same bytes.
