@@ -21,9 +21,10 @@ bool ValidTableIndex(int n)
 
 bool UsesWheels(const NShotTable& t)
 {
-    for (const auto& shot : t.wheelPosition)
-        for (std::int16_t pos : shot)
-            if (pos != 0)
+    // Indexed reads: the record is packed, so its int16 arrays may sit at odd addresses.
+    for (int s = 0; s < kNShotShots; ++s)
+        for (int w = 0; w < kNShotWheels; ++w)
+            if (t.wheelPosition[s][w] != 0)
                 return true;
     return false;
 }

@@ -245,8 +245,8 @@ TEST_F(AppSetsTest, StoreActiveCaptureSetKeepsThePresetFlagsUnlessAll)
     ASSERT_TRUE(m_sets->GetActiveCaptureSet(&stored));
     EXPECT_STREQ(stored.name, "Fundus 2");
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(stored.preset[k].keepFlag1, 10 + k);
-        EXPECT_EQ(stored.preset[k].keepFlag2, 20 + k);
+        EXPECT_EQ(+stored.preset[k].keepFlag1, 10 + k);
+        EXPECT_EQ(+stored.preset[k].keepFlag2, 20 + k);
     }
     // The active preset names an input RGB profile ("Fundus" / "RGB"): the develop names are only
     // taken over when that name is empty.
@@ -281,8 +281,8 @@ TEST_F(AppSetsTest, CaptureSetSelectionAndPresetFields)
     ASSERT_TRUE(m_sets->GetActiveCapturePreset(&p));
     EXPECT_STREQ(p.name, "Comm");
     EXPECT_STREQ(p.range, "Multispectral");
-    EXPECT_EQ(p.presetFlag, 0xFF);
-    EXPECT_EQ(p.mode, 1);
+    EXPECT_EQ(+p.presetFlag, 0xFF);
+    EXPECT_EQ(+p.mode, 1);
 }
 
 TEST_F(AppSetsTest, CheckCaptureSetsReportsAMissingDeveloperTable)
@@ -338,8 +338,8 @@ TEST_F(AppSetsTest, DeveloperRangeGraphicAndSharpenAccess)
     EXPECT_EQ(m_sets->m_meterRangeName, "Portrait 2.5 : 1");
     const std::vector<LXrangeSet> ranges = m_sets->GetRangeSets();
     ASSERT_EQ(ranges.size(), 26u);
-    EXPECT_EQ(ranges[9].current, 1);  // the release stored the selection
-    EXPECT_EQ(ranges[0].current, 0);
+    EXPECT_EQ(+ranges[9].current, 1);  // the release stored the selection
+    EXPECT_EQ(+ranges[0].current, 0);
 
     LXgraphicSet g;
     EXPECT_EQ(m_sets->GetCurrentGraphicSet(&g), 1);
@@ -453,7 +453,7 @@ TEST_F(AppSetsTest, ActiveNShotTable)
 {
     ASSERT_TRUE(m_sets->LoadNShotTables());
     EXPECT_TRUE(m_sets->SetActiveNShotTable(26));
-    EXPECT_EQ(m_sets->m_nshotTables[0].isCurrent, 1);
+    EXPECT_EQ(+m_sets->m_nshotTables[0].isCurrent, 1);
     EXPECT_FALSE(m_sets->SetActiveNShotTable(-1));
     EXPECT_TRUE(m_sets->SetActiveNShotTable(7));
     EXPECT_EQ(m_sets->GetActiveNShotIndex(), 7);
@@ -513,15 +513,15 @@ TEST_F(AppSetsTest, PlanFollowsTheChainAndCutsLoops)
     m_sets->PlanNShotSequence();
     EXPECT_EQ(m_sets->m_nshotTableIndex, 0);
     EXPECT_EQ(m_sets->m_nshotShotsLeft, 7);
-    EXPECT_EQ(t[1].nextTable, 0);
-    EXPECT_EQ(t[0].nextTable, 2);
+    EXPECT_EQ(+t[1].nextTable, 0);
+    EXPECT_EQ(+t[0].nextTable, 2);
     EXPECT_EQ(m_sets->m_nshotRunCounters[0], 0);
 
     // A start table that names itself: cut in the working copy only.
     t[0].nextTable = 1;
     m_sets->PlanNShotSequence();
     EXPECT_EQ(m_sets->m_nshotShotsLeft, 3);
-    EXPECT_EQ(t[0].nextTable, 1);
+    EXPECT_EQ(+t[0].nextTable, 1);
 
     // A later table that names itself is cut in the application object.
     t[0].nextTable = 3;
@@ -529,7 +529,7 @@ TEST_F(AppSetsTest, PlanFollowsTheChainAndCutsLoops)
     t[2].nextTable = 3;
     m_sets->PlanNShotSequence();
     EXPECT_EQ(m_sets->m_nshotShotsLeft, 5);
-    EXPECT_EQ(t[2].nextTable, 0);
+    EXPECT_EQ(+t[2].nextTable, 0);
 
     // Next numbers outside 1..25 end the chain without reading another table.
     for (std::int16_t next : {std::int16_t(26), std::int16_t(-1), std::int16_t(0)}) {
@@ -546,8 +546,8 @@ TEST_F(AppSetsTest, PlanFollowsTheChainAndCutsLoops)
     t[9].nextTable = 6;
     m_sets->PlanNShotSequence();
     EXPECT_EQ(m_sets->m_nshotShotsLeft, 23);
-    EXPECT_EQ(t[9].nextTable, 0);
-    EXPECT_EQ(t[5].nextTable, 10);
+    EXPECT_EQ(+t[9].nextTable, 0);
+    EXPECT_EQ(+t[5].nextTable, 10);
 }
 
 TEST_F(AppSetsTest, PlanStartsFromTheActiveTableOrTheGivenIndex)

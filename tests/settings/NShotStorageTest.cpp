@@ -40,7 +40,7 @@ TEST_F(SetFilesTest, NShotFileOfTwentySixTablesLoadsUnchanged)
     LXNShotTableList t(m_prefs);
     EXPECT_TRUE(t.Load());
     EXPECT_STREQ(t.Item(25)->name, "Mine");
-    EXPECT_EQ(t.Item(25)->nextTable, 3);
+    EXPECT_EQ(+t.Item(25)->nextTable, 3);
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_FALSE(wxFileExists(path + ".bad"));
     EXPECT_TRUE(m_dialogs.Requests().empty());

@@ -273,8 +273,8 @@ TEST_F(SetFilesTest, RangeDefaultsAndSelectByName)
         LXRangeSetList t(m_prefs);
         ASSERT_TRUE(t.Load());
         for (std::int16_t i = 0; i < t.Count(); ++i) {
-            EXPECT_EQ(t.Item(i)->current, 0);
-            EXPECT_EQ(t.Item(i)->builtIn, 1);
+            EXPECT_EQ(+t.Item(i)->current, 0);
+            EXPECT_EQ(+t.Item(i)->builtIn, 1);
         }
         EXPECT_EQ(t.CurrentIndex(), 0);
         EXPECT_FALSE(t.SelectByName("", out));
@@ -285,7 +285,7 @@ TEST_F(SetFilesTest, RangeDefaultsAndSelectByName)
         t.Append(dup);
         EXPECT_TRUE(t.SelectByName("Standard", out));
         EXPECT_EQ(t.CurrentIndex(), 0);
-        EXPECT_EQ(t.Item(26)->current, 0);
+        EXPECT_EQ(+t.Item(26)->current, 0);
         t.Clear();
         ASSERT_TRUE(t.Read());  // drop the duplicate; the selection is made again below
         EXPECT_TRUE(t.SelectByName("Standard", out));
@@ -314,8 +314,8 @@ TEST_F(SetFilesTest, MeasureDefaultsAndGridCorners)
     ASSERT_TRUE(t.Load());
     EXPECT_STREQ(t.Item(0)->name, "Set 1");
     EXPECT_STREQ(t.Item(9)->name, "Set 10");
-    EXPECT_EQ(t.Item(0)->current, 1);
-    EXPECT_EQ(t.Item(1)->current, 0);
+    EXPECT_EQ(+t.Item(0)->current, 1);
+    EXPECT_EQ(+t.Item(1)->current, 0);
 
     std::int32_t xs[4] = {}, ys[4] = {};
     EXPECT_EQ(t.GetGridCorners(0, 1000, 750, xs, ys), 0);
@@ -352,9 +352,9 @@ TEST_F(SetFilesTest, SmallTableDefaults)
         const double lengths[10][2] = {{8, 10}, {8, 10}, {8, 10}, {5, 7},  {3, 5},
                                        {11, 14}, {10, 8}, {7, 5},  {5, 3}, {14, 11}};
         for (std::int32_t i = 0; i < 10; ++i) {
-            EXPECT_EQ(t.Item(i)->current, i == 0 ? 1 : 0);
-            EXPECT_EQ(t.Item(i)->widthLength, lengths[i][0]);
-            EXPECT_EQ(t.Item(i)->heightLength, lengths[i][1]);
+            EXPECT_EQ(+t.Item(i)->current, i == 0 ? 1 : 0);
+            EXPECT_EQ(+t.Item(i)->widthLength, lengths[i][0]);
+            EXPECT_EQ(+t.Item(i)->heightLength, lengths[i][1]);
         }
         const std::vector<std::uint8_t> f = ReadBytes(PrefsFile("ZP_Crop_V00Data.bin"));
         EXPECT_EQ(At<std::int16_t>(f, 34), 1);
@@ -388,7 +388,7 @@ TEST_F(SetFilesTest, SmallTableDefaults)
         const wxString root = LXDefaultPicturesRoot();
         EXPECT_TRUE(root.EndsWith("/ZUZozorivo/"));
         EXPECT_EQ(LXLoadNarrow(t.Item(0)->folder), root);
-        EXPECT_EQ(t.Item(0)->current, 1);
+        EXPECT_EQ(+t.Item(0)->current, 1);
         // The name slot holds at most 31 bytes and stays terminated.
         EXPECT_LT(std::strlen(t.Item(0)->name), 32u);
         EXPECT_TRUE(root.StartsWith(LXLoadNarrow(t.Item(0)->name)));

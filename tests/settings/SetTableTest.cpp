@@ -216,12 +216,12 @@ TEST_F(SetFilesTest, CurrentIndexAndSetCurrent)
     EXPECT_EQ(t.CurrentIndex(), 2);  // the first non-zero flag wins
     for (std::int16_t bad : {std::int16_t(-1), std::int16_t(4)}) {
         t.SetCurrent(bad);
-        EXPECT_EQ(t.Item(2)->current, 5);
-        EXPECT_EQ(t.Item(3)->current, 1);
+        EXPECT_EQ(+t.Item(2)->current, 5);
+        EXPECT_EQ(+t.Item(3)->current, 1);
     }
     t.SetCurrent(1);
     for (std::int16_t i = 0; i < 4; ++i)
-        EXPECT_EQ(t.Item(i)->current, i == 1 ? 1 : 0);
+        EXPECT_EQ(+t.Item(i)->current, i == 1 ? 1 : 0);
     EXPECT_EQ(t.CurrentIndex(), 1);
     EXPECT_EQ(t.Item(-1), nullptr);
     EXPECT_EQ(t.Item(4), nullptr);
