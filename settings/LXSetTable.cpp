@@ -85,10 +85,15 @@ bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t si
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
-    // Keep the permissions an ordinary new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // The new file gets the old file's permissions, or those of an ordinary new file.
+    struct stat old {};
+    if (::stat(path.fn_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
 
     bool ok = true;
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -110,9 +115,19 @@ bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t si
         ok = false;
     if (ok && std::rename(temp.c_str(), path.fn_str()) != 0)
         ok = false;
-    if (!ok)
+    if (!ok) {
         ::unlink(temp.c_str());
-    return ok;
+        return false;
+    }
+    // Make the rename itself durable.
+    const wxString folder = wxFileName(path).GetPath();
+    const int dirFd = ::open(folder.empty() ? "." : static_cast<const char*>(folder.fn_str()),
+                             O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
 }
 
 wxString LXSetAsideBadFile(const wxString& path)

@@ -288,6 +288,19 @@ TEST_F(SetFilesTest, AFailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(FileSize(path), 285840);
 }
 
+TEST_F(SetFilesTest, ARewrittenFileKeepsItsPermissions)
+{
+    const wxString path = PrefsFile("ZP_Sharpen_V00Data.bin");
+    LXSharpenSetList t(m_prefs);
+    ASSERT_TRUE(t.Load());
+    ASSERT_EQ(::chmod(path.fn_str(), 0640), 0);
+    t.Item(0)->blur = 3;
+    ASSERT_TRUE(t.Write());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 TEST_F(SetFilesTest, AWriteIntoAReadOnlyFolderFailsAndLeavesTheOldFile)
 {
     if (::geteuid() == 0)
