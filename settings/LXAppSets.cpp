@@ -384,11 +384,11 @@ bool LXAppSets::FillIptcSetChoice(wxChoice* choice)
         return false;
     choice->Clear();
     for (std::int16_t i = 0; i < t.Count(); ++i)
-        choice->Append(LXIptcSetName(*t.Item(i)));
+        choice->Append(LXLoadNarrow(t.Item(i)->m_name));
     return true;
 }
 
-bool LXAppSets::GetIptcSet(int n, LXiptcSetRecord* out)
+bool LXAppSets::GetIptcSet(int n, LXiptcMeta* out)
 {
     if (!out)
         return false;
@@ -399,7 +399,7 @@ bool LXAppSets::GetIptcSet(int n, LXiptcSetRecord* out)
     return true;
 }
 
-bool LXAppSets::StoreCurrentIptcSet(const LXiptcSetRecord* set)
+bool LXAppSets::StoreCurrentIptcSet(const LXiptcMeta* set)
 {
     if (!set)
         return false;
@@ -407,9 +407,9 @@ bool LXAppSets::StoreCurrentIptcSet(const LXiptcSetRecord* set)
     if (!t.Load() || t.Count() == 0)
         return false;
     t.Set(0, *set);
-    LXiptcSetRecord& rec = *t.Item(0);
-    LXSetRecordInt16(rec.bytes, kLXIptcSetFlagOffset, 1);
-    LXSetIptcSetName(rec, "Current");
+    LXiptcMeta& rec = *t.Item(0);
+    rec.m_setFlag = 1;
+    LXStoreNarrow(rec.m_name, "Current");
     t.SetCurrent(0);
     t.Write();
     return true;
@@ -423,9 +423,9 @@ bool LXAppSets::LoadStartupSets()
     LXIptcMetaList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return false;
-    LXiptcSetRecord& rec = *t.Item(t.CurrentIndex());
-    if (LXIptcCustomName(rec).empty())
-        LXSetIptcCustomName(rec, LXLoadNarrow(custom.Name));
+    LXiptcMeta& rec = *t.Item(t.CurrentIndex());
+    if (LXLoadNarrow(rec.m_customSetName).empty())
+        LXStoreNarrow(rec.m_customSetName, LXLoadNarrow(custom.Name));
     t.Write();
     return true;
 }

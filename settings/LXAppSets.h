@@ -112,8 +112,8 @@ public:
 
     // IPTC metadata sets.
     bool FillIptcSetChoice(wxChoice* choice);
-    bool GetIptcSet(int n, LXiptcSetRecord* out);
-    bool StoreCurrentIptcSet(const LXiptcSetRecord* set);
+    bool GetIptcSet(int n, LXiptcMeta* out);
+    bool StoreCurrentIptcSet(const LXiptcMeta* set);
 
     // Developer sets.
     int GetDeveloperSet(int n, LXdeveloperSet* out);

@@ -2,17 +2,6 @@
 
 #include "platform/LXNarrowText.h"
 
-const std::int16_t kLXIptcMaxLength[kLXIptcFieldCount] = {
-    32, 32, 2000, 32, 64, 128, 8, 32, 32, 64, 32, 32, 254, 254, 32, 1,
-    32, 32, 32,   32, 32, 32,  32, 32, 32, 32, 32, 32};
-
-const char* const kLXIptcFieldNames[kLXIptcFieldCount] = {
-    "Byline",     "Byline Title", "Caption",    "Caption Writer", "Object Name", "Copyright",
-    "Day Entered", "City",        "State/Province", "Country",    "Credit",      "Source",
-    "Headline",   "Instructions", "Transm Ref", "Urgency",        "Keyword 1",   "Keyword 2",
-    "Keyword 3",  "Keyword 4",    "Keyword 5",  "Keyword 6",      "Keyword 7",   "Keyword 8",
-    "Keyword 9",  "Keyword 10",   "Keyword 11", "Keyword 12"};
-
 bool LXCustomMetaList::Load()
 {
     return LoadStandard([this] { SetDefaults(); });
@@ -71,8 +60,9 @@ void FillCommon(LXcustomMeta& m, const char* name)
     m.elapsedTime = 0;
     for (int i = 0; i < kLXIptcFieldCount; ++i) {
         m.fields[i].Indx = static_cast<std::int16_t>(i);
-        m.fields[i].Nchr = kLXIptcMaxLength[i];
-        LXStoreNarrow(m.fields[i].Label, kLXIptcFieldNames[i]);
+        // The built-in lengths and labels are those of the IPTC fields themselves.
+        m.fields[i].Nchr = static_cast<std::int16_t>(kLXIptcFields[i].maxChars);
+        LXStoreNarrow(m.fields[i].Label, kLXIptcFields[i].label);
         m.fields[i].Order = static_cast<std::int16_t>(i + 1);
     }
 }

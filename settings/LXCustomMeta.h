@@ -5,13 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/LXIptcMeta.h"
 #include "settings/LXSetTable.h"
-
-constexpr int kLXIptcFieldCount = 28;
 
 #pragma pack(push, 1)
 struct LXcustomField {
-    std::int16_t Indx;    // the IPTC field (0..27) that receives the entry's text
+    std::int16_t Indx;    // the IPTC field (0..27, LXiptcMeta) that receives the entry's text
     std::int16_t Nchr;    // most characters the user may enter
     char Label[32];
     std::int16_t Order;   // display position from 1; 0 or less = hidden
@@ -44,11 +43,6 @@ static_assert(sizeof(LXcustomMeta) == 1297);
 static_assert(offsetof(LXcustomMeta, Name) == 2 && offsetof(LXcustomMeta, builtIn) == 34 &&
               offsetof(LXcustomMeta, assignDate) == 35 && offsetof(LXcustomMeta, elapsedTime) == 36 &&
               offsetof(LXcustomMeta, fields) == 37);
-
-// Most characters of each IPTC text field (Urgency, index 15, is one digit).
-extern const std::int16_t kLXIptcMaxLength[kLXIptcFieldCount];
-// The program's own labels of the 28 IPTC fields ("Byline", ..., "Keyword 12").
-extern const char* const kLXIptcFieldNames[kLXIptcFieldCount];
 
 class LXCustomMetaList : public LXSetTable<LXcustomMeta> {
 public:

@@ -353,25 +353,25 @@ TEST_F(AppSetsTest, DeveloperRangeGraphicAndSharpenAccess)
 TEST_F(AppSetsTest, StartupSetsAndTheWorkingIptcSet)
 {
     EXPECT_TRUE(m_sets->LoadStartupSets());
-    LXiptcSetRecord rec;
+    LXiptcMeta rec;
     ASSERT_TRUE(m_sets->GetIptcSet(0, &rec));
-    EXPECT_EQ(LXIptcCustomName(rec), "File Info Default");
+    EXPECT_EQ(LXLoadNarrow(rec.m_customSetName), "File Info Default");
     EXPECT_FALSE(m_sets->GetIptcSet(1, &rec));
 
-    LXiptcSetRecord named = rec;
-    LXSetIptcSetName(named, "Wedding");
-    LXSetIptcCustomName(named, "Other");
+    LXiptcMeta named = rec;
+    LXStoreNarrow(named.m_name, "Wedding");
+    LXStoreNarrow(named.m_customSetName, "Other");
     LXSetIptcField(named, 0, "Photographer");
-    LXSetRecordInt16(named.bytes, kLXIptcSetFlagOffset, 0);
+    named.m_setFlag = 0;
     EXPECT_TRUE(m_sets->StoreCurrentIptcSet(&named));
     ASSERT_TRUE(m_sets->GetIptcSet(0, &rec));
-    EXPECT_EQ(LXIptcSetName(rec), "Current");
+    EXPECT_EQ(LXLoadNarrow(rec.m_name), "Current");
     EXPECT_EQ(LXGetIptcField(rec, 0), "Photographer");
-    EXPECT_EQ(LXRecordInt16(rec.bytes, kLXIptcSetFlagOffset), 1);
+    EXPECT_EQ(+rec.m_setFlag, 1);
     // A custom name already set is kept.
     EXPECT_TRUE(m_sets->LoadStartupSets());
     ASSERT_TRUE(m_sets->GetIptcSet(0, &rec));
-    EXPECT_EQ(LXIptcCustomName(rec), "Other");
+    EXPECT_EQ(LXLoadNarrow(rec.m_customSetName), "Other");
 }
 
 TEST_F(AppSetsTest, ChoiceFillers)

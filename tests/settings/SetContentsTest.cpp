@@ -225,13 +225,13 @@ TEST_F(SetFilesTest, IptcWorkingSetSlotRuleAndCurrentIndex)
     for (std::size_t i = 68; i < f.size(); ++i)
         ASSERT_EQ(f[i], 0) << i;
 
-    LXiptcSetRecord& rec = *t.Item(0);
+    LXiptcMeta& rec = *t.Item(0);
     const wxString byline(32, 'B');
     LXSetIptcField(rec, 1, "Title");
     LXSetIptcField(rec, 0, byline);  // fills its slot: no terminator
     LXSetIptcField(rec, 12, wxString(300, 'H'));
     LXSetIptcField(rec, 6, "2026");
-    LXSetIptcUrgency(rec, 5);
+    rec.m_urgency = 5;
     LXSetIptcField(rec, 15, "9");  // not a text field: ignored
     ASSERT_TRUE(t.Write());
     f = ReadBytes(path);
@@ -251,18 +251,18 @@ TEST_F(SetFilesTest, IptcWorkingSetSlotRuleAndCurrentIndex)
     EXPECT_EQ(LXGetIptcField(rec, 27), "");
 
     // Named sets: FindByName is exact; CurrentIndex flags record 0 when none is flagged.
-    LXiptcSetRecord named = rec;
-    LXSetIptcSetName(named, "Studio A");
-    LXSetRecordInt16(named.bytes, kLXIptcCurrentOffset, 0);
+    LXiptcMeta named = rec;
+    LXStoreNarrow(named.m_name, "Studio A");
+    named.m_current = 0;
     t.Append(named);
     EXPECT_EQ(t.FindByName("Studio A"), 1);
     EXPECT_EQ(t.FindByName("studio a"), -1);
-    LXSetRecordInt16(t.Item(0)->bytes, kLXIptcCurrentOffset, 0);
+    t.Item(0)->m_current = 0;
     EXPECT_EQ(t.CurrentIndex(), 0);
-    EXPECT_EQ(LXRecordInt16(t.Item(0)->bytes, kLXIptcCurrentOffset), 1);
+    EXPECT_EQ(+t.Item(0)->m_current, 1);
     t.SetCurrent(1);
     EXPECT_EQ(t.CurrentIndex(), 1);
-    EXPECT_EQ(LXRecordInt16(t.Item(0)->bytes, kLXIptcCurrentOffset), 0);
+    EXPECT_EQ(+t.Item(0)->m_current, 0);
 }
 
 TEST_F(SetFilesTest, RangeDefaultsAndSelectByName)
