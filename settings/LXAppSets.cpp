@@ -1,6 +1,8 @@
 #include "settings/LXAppSets.h"
 
 #include "app/LXApp.h"
+#include "app/LXIccHeader.h"
+#include "app/LXMonitorProfile.h"
 
 #include <cstring>
 
@@ -17,15 +19,71 @@ LXAppSets::LXAppSets()
     std::memset(static_cast<void*>(m_nlightSets), 0, sizeof m_nlightSets);
 }
 
+const LXApp* LXAppSets::OwnApp() const
+{
+    const auto* app = dynamic_cast<const LXApp*>(wxTheApp);
+    return app && static_cast<const LXAppSets*>(app) == this ? app : nullptr;
+}
+
 wxString LXAppSets::SetsFolder() const
 {
     if (!m_setsEnv.folder.empty())
         return m_setsEnv.folder;
     // Inside the running application the set files live in its preferences folder.
-    if (const auto* app = dynamic_cast<const LXApp*>(wxTheApp);
-        app && static_cast<const LXAppSets*>(app) == this)
+    if (const LXApp* app = OwnApp())
         return app->m_prefsFolder;
     return wxString();
+}
+
+LXCaptureProfileNames LXAppSets::CaptureProfiles() const
+{
+    const LXCaptureProfileNames& p = m_setsEnv.profiles;
+    if (!p.monitor.empty() || !p.grey.empty() || !p.defaultOutput.empty())
+        return p;
+    LXCaptureProfileNames names;
+    if (const LXApp* app = OwnApp()) {
+        names.monitor = app->m_rgbProfileName;
+        names.grey = app->m_grayProfileName;
+        names.defaultOutput = app->m_srgbProfileName;
+    }
+    return names;
+}
+
+wxString LXAppSets::ColorFolder() const
+{
+    if (!m_setsEnv.colorFolder.empty() || !OwnApp())
+        return m_setsEnv.colorFolder;
+    return LXColorFolder();
+}
+
+int LXAppSets::HistoryLimit() const
+{
+    if (m_setsEnv.historyLimit)
+        return m_setsEnv.historyLimit();
+    if (const LXApp* app = OwnApp())
+        return app->m_recentFolderCount;
+    return 60;
+}
+
+bool LXAppSets::NShotModeOn() const
+{
+    if (m_setsEnv.nshotModeOn)
+        return m_setsEnv.nshotModeOn();
+    if (const LXApp* app = OwnApp())
+        return app->m_useNShotTable != 0;
+    return false;
+}
+
+void LXAppSets::ReadInputProfileHeader(const wxString& path, bool grey)
+{
+    if (m_setsEnv.readIccProfileHeader) {
+        m_setsEnv.readIccProfileHeader(path, grey);
+        return;
+    }
+    // The develop settings' profile information: header bytes [1] RGB, [2] grey, and sizes.
+    if (LXApp* app = const_cast<LXApp*>(OwnApp()))
+        ReadIccProfileHeader(path, grey ? app->m_grayProfileSize : app->m_rgbProfileSize,
+                             app->m_profileHeaders[grey ? 2 : 1], nullptr, false);
 }
 
 wxString LXWithOneTrailingSeparator(const wxString& path)
@@ -52,7 +110,7 @@ bool LXAppSets::GetActiveCaptureSet(LXcaptureSet* out)
 {
     if (!out)
         return false;
-    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), CaptureProfiles());
     if (!t.Load() || t.Count() == 0)
         return false;
     for (std::int16_t i = 0; i < t.Count(); ++i) {
@@ -66,7 +124,7 @@ bool LXAppSets::GetActiveCaptureSet(LXcaptureSet* out)
 
 bool LXAppSets::CheckCaptureSets()
 {
-    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), CaptureProfiles());
     if (!t.Load() || t.Count() == 0) {
         LXMessageBox("Error on accessing file", "Capture Data Lists Error",
                      wxOK | wxICON_INFORMATION | wxCENTRE);
@@ -93,7 +151,7 @@ bool LXAppSets::FillCaptureSetChoice(wxChoice* choice)
 {
     if (!choice)
         return false;
-    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), CaptureProfiles());
     if (!t.Load() || t.Count() == 0)
         return false;
     choice->Clear();
@@ -106,7 +164,7 @@ bool LXAppSets::SetActiveCaptureSet(int n)
 {
     if (n < 0)
         return false;
-    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), CaptureProfiles());
     if (!t.Load() || t.Count() == 0)
         return false;
     if (n < t.Count()) {
@@ -121,7 +179,7 @@ bool LXAppSets::StorePresetSetName(int kind, const void* record)
 {
     if (!record)
         return false;
-    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), CaptureProfiles());
     if (!t.Load())
         return false;
     LXcaptureSet* set = nullptr;
@@ -142,7 +200,7 @@ bool LXAppSets::StorePresetSetName(int kind, const void* record)
 
 bool LXAppSets::SetActivePresetFlag(int value)
 {
-    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), CaptureProfiles());
     if (!t.Load())
         return false;
     LXcaptureSet* set = FindActiveSet(t);
@@ -155,7 +213,7 @@ bool LXAppSets::SetActivePresetFlag(int value)
 
 void LXAppSets::SetActivePresetMode(int value)
 {
-    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), CaptureProfiles());
     if (!t.Load())
         return;
     LXcaptureSet* set = FindActiveSet(t);
@@ -169,7 +227,7 @@ bool LXAppSets::StoreActiveCaptureSet(const LXcaptureSet* record, bool all)
 {
     if (!record)
         return false;
-    LXCaptureSetList t(SetsFolder(), m_setsEnv.profiles);
+    LXCaptureSetList t(SetsFolder(), CaptureProfiles());
     if (!t.Load() || t.Count() == 0)
         return false;
     LXcaptureSet* set = FindActiveSet(t);
@@ -213,10 +271,9 @@ void LXAppSets::ApplyDeveloperNames(const LXcapturePreset* preset)
         if (name == "None")
             name.clear();
     const bool grey = preset->mode != 0;
-    const wxString path = LXWithOneTrailingSeparator(m_setsEnv.colorFolder) +
+    const wxString path = LXWithOneTrailingSeparator(ColorFolder()) +
                           m_developNames[grey ? kLXInputGrey : kLXInputRgb];
-    if (m_setsEnv.readIccProfileHeader)
-        m_setsEnv.readIccProfileHeader(path, grey);
+    ReadInputProfileHeader(path, grey);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -503,7 +560,7 @@ bool LXAppSets::AddFolderHistory(const wxString& path, int fileId)
     t.SetCurrent(match);
     if (defaultIndex >= 0)
         t.Remove(defaultIndex);
-    const int limit = m_setsEnv.historyLimit ? m_setsEnv.historyLimit() : 60;
+    const int limit = HistoryLimit();
     if (t.Count() > limit) {
         std::int16_t oldest = 0;
         t.Remove(oldest);

@@ -29,8 +29,11 @@
 
 class wxChoice;
 
-// What the set methods take from the rest of the application object. Start-up fills it from
-// the preferences, the colour set-up and the camera glue; tests fill it directly.
+// What the set methods take from the rest of the application object. An empty field or hook
+// means: take it from the running application (its preferences folder, colour folder and
+// profile names, the history limit and N-shot switch of the preferences, the profile header
+// reader). Tests fill it directly. The camera sensor has no default yet: without the hook no
+// camera back counts as attached.
 struct LXSetsEnvironment {
     // The folder that holds the "<kind>Data.bin" files; when empty, the application's
     // preferences folder.
@@ -146,6 +149,14 @@ public:
     wxString SetsFolder() const;
 
 private:
+    // The application object when this is its set group, else null.
+    const class LXApp* OwnApp() const;
+    LXCaptureProfileNames CaptureProfiles() const;
+    wxString ColorFolder() const;
+    int HistoryLimit() const;
+    bool NShotModeOn() const;
+    void ReadInputProfileHeader(const wxString& path, bool grey);
+
     // The first non-zero active flag's set of a loaded capture table, or null.
     static LXcaptureSet* FindActiveSet(class LXCaptureSetList& table);
     // Loads the custom table and takes its current set; null when it fails or is empty.

@@ -219,7 +219,7 @@ void LXAppSets::PlanNShotSequence()
 
     if (count == 3 && startTriple != 0) {
         m_tripleShot = 1;
-        const bool nshotOn = m_setsEnv.nshotModeOn && m_setsEnv.nshotModeOn();
+        const bool nshotOn = NShotModeOn();
         const std::optional<bool> mono =
             m_setsEnv.cameraIsMonochrome ? m_setsEnv.cameraIsMonochrome() : std::nullopt;
         if (nshotOn && mono.has_value() && !*mono) {

@@ -636,6 +636,22 @@ TEST_F(AppSetsTest, TheApplicationObjectUsesItsPreferencesFolder)
     EXPECT_EQ(app.SelectRangeSet("Standard"), 1);
     EXPECT_EQ(app.m_meterRangeName, "Standard");
     EXPECT_EQ(FileSize(PrefsFile("ZP_Meter_V00Data.bin")), 2756);
+
+    // The history limit and the profile names come from the preferences and colour set-up.
+    const std::int16_t savedLimit = app.m_recentFolderCount;
+    const wxString savedRgb = app.m_rgbProfileName;
+    app.m_recentFolderCount = 2;
+    app.m_rgbProfileName = "Screen.icc";
+    app.m_setsEnv.profiles = {};
+    app.m_setsEnv.historyLimit = {};
+    for (const char* p : {"/a", "/b", "/c"})
+        EXPECT_TRUE(app.AddFolderHistory(p, kLXFileFolders));
+    EXPECT_EQ(History(kLXFileFolders), (std::vector<wxString>{"/b/", "/c/"}));
+    LXcapturePreset preset;
+    EXPECT_TRUE(app.GetActiveCapturePreset(&preset));
+    EXPECT_STREQ(preset.developer.inputRgb, "Screen.icc");
+    app.m_recentFolderCount = savedLimit;
+    app.m_rgbProfileName = savedRgb;
     app.m_prefsFolder = savedFolder;
     // A set object that is not the application's has no folder of its own.
     auto other = std::make_unique<LXAppSets>();
