@@ -12,10 +12,6 @@
 #include "settings/LXNShotTableList.h"
 #include "tests/settings/SetTestSupport.h"
 
-// The application object lives in the core library; referring to it links it into this test
-// program, so that the toolkit starts as a GUI application and windows can be made.
-LXApp& (*volatile kLinkApplicationObject)() = &wxGetApp;
-
 class AppSetsTest : public SetFilesTest {
 protected:
     void SetUp() override
