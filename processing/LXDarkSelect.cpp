@@ -80,6 +80,14 @@ bool StoreLevels(LXDarkContext& ctx, bool fromFile)
         cam.darkWidth = static_cast<std::uint32_t>(std::max(full ? cam.largeWidth : cam.width, 0));
         cam.darkHeight = static_cast<std::uint32_t>(std::max(full ? cam.largeHeight : cam.height, 0));
     }
+    if (cam.tapsX < 1 || cam.tapsY < 1 || cam.tapsX * cam.tapsY > 16) {
+        // The level block holds 16 tap slots; a record with no taps or more slots is refused.
+        wxLogWarning("A camera with %dx%d readout taps cannot be given dark levels", cam.tapsX,
+                     cam.tapsY);
+        if (fromFile)
+            ReleaseDark(cam);
+        return false;
+    }
     dark[1] = dark[0];
     if (cam.tapsX > 1 || cam.tapsY > 1) {
         // The taps cover the image: the dark's own rows, or the image area of a full sensor

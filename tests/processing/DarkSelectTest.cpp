@@ -221,9 +221,14 @@ TEST_F(DarkSelection, FreshDarkGetsTheClockAndSingleTapKeepsItsSamples)
     ASSERT_TRUE(LXReadDarkBlock(camera.darkFrame.data(), camera.darkFrame.size(), block));
     EXPECT_EQ(block.darkTime, 1700000000);
 
-    camera.tapsX = 17;
-    camera.darkFrame.assign(128, 5);
-    EXPECT_FALSE(LoadStandardDark(ctx, false)) << "tap counts above 16 are refused";
+    for (const auto& taps : {std::pair{17, 1}, std::pair{0, 1}, std::pair{1, 0}, std::pair{4, 5}}) {
+        camera.tapsX = taps.first;
+        camera.tapsY = taps.second;
+        camera.darkFrame.assign(128, 5);
+        rec.siLit4095LvlDark = -3;
+        EXPECT_FALSE(LoadStandardDark(ctx, false)) << taps.first << "x" << taps.second;
+        EXPECT_EQ(rec.siLit4095LvlDark, -3) << "a refused record keeps its levels";
+    }
 }
 
 TEST_F(DarkSelection, NamesThatCannotBeUsed)
