@@ -233,6 +233,7 @@ TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
     for (const wxString& p : {out1, out2, out3})
         EXPECT_EQ(wxFileName::GetSize(p), wxULongLong(162457370u + 10u * 3u)) << p;
     EXPECT_FALSE(wxFileName::FileExists(out3 + ".tmp"));
+    LXKeepTestFile(out3, "signature_K0_1_4.ads");
 
     std::vector<std::uint8_t> head(84);
     {

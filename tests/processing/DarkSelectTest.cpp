@@ -184,6 +184,7 @@ TEST_F(DarkSelection, FirstSelectionWritesTheBlockLaterOnesReadIt)
     EXPECT_TRUE(camera.darkFrame.empty()) << "the frame is released";
     EXPECT_FALSE(wxFileName::FileExists(folder + "/1234_1_4_01000d.tif.tmp"));
 
+    LXKeepTestFile(folder + "/1234_1_4_01000d.tif", "dark_with_level_block.tif");
     LXGreyFrame f = ReadBack("1234_1_4_01000d.tif");
     ASSERT_EQ(f.samples.size(), 128u);
     LXDarkBlock block;
