@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,12 +28,13 @@ std::uint32_t Hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
 }
 
 // The sensor's fixed dark pattern: an offset (0..23) and a dark current at the reference
-// exposure (0..63), with three hot pixels in the image.
+// exposure (0..63), with hot pixels in the image: two single ones, then a whole hot row (more
+// than the 2,048 entries a defect table holds), then one more.
 int Offset(std::size_t x, std::size_t y) { return static_cast<int>(Hash(x, y, 1) % 24); }
 bool Hot(std::size_t x, std::size_t y)
 {
     return (x == 76 + 10 && y == 38 + 20) || (x == 76 + 100 && y == 38 + 5) ||
-           (x == 76 + 7000 && y == 38 + 5000);
+           (y == 38 + 3000 && x >= 76 + 2 && x <= 76 + 7213) || (x == 76 + 7000 && y == 38 + 5000);
 }
 double Current(std::size_t x, std::size_t y)
 {
@@ -231,7 +233,7 @@ TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
     wxRemoveFile(TempPath("SMinExpsrAccumDark.raw"));
     wxRemoveFile(TempPath("SRefExpsrAccumDark.raw"));
     for (const wxString& p : {out1, out2, out3})
-        EXPECT_EQ(wxFileName::GetSize(p), wxULongLong(162457370u + 10u * 3u)) << p;
+        EXPECT_EQ(wxFileName::GetSize(p), wxULongLong(162457370u + 10u * 2048u)) << p;
     EXPECT_FALSE(wxFileName::FileExists(out3 + ".tmp"));
     LXKeepTestFile(out3, "signature_K0_1_4.ads");
 
@@ -265,16 +267,21 @@ TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
     EXPECT_GT(created, 1700000000);
     std::vector<std::int16_t> block(kAdsDefectBlockSize / 2);
     ASSERT_EQ(sig.CopyTables(block.data()), 0);
-    EXPECT_EQ(block[0], 3);
+    EXPECT_EQ(block[0], 2048) << "the table stops at 2,048 entries";
     const std::int16_t* kinds = block.data() + 1;
-    // Row by row: (100, 5), (10, 20), (7000, 5000) in active coordinates.
+    // Row by row in active coordinates: (100, 5), (10, 20), then row 3000 from column 2.
     EXPECT_EQ(kinds[0], 1);
     EXPECT_EQ(kinds[2048 + 0], 100);
     EXPECT_EQ(kinds[4096 + 0], 5);
+    EXPECT_EQ(kinds[6144 + 0], 100);
+    EXPECT_EQ(kinds[8192 + 0], 5);
     EXPECT_EQ(kinds[2048 + 1], 10);
     EXPECT_EQ(kinds[4096 + 1], 20);
-    EXPECT_EQ(kinds[6144 + 2], 7000);
-    EXPECT_EQ(kinds[8192 + 2], 5000);
+    EXPECT_EQ(kinds[2048 + 2], 2);
+    EXPECT_EQ(kinds[4096 + 2], 3000);
+    EXPECT_EQ(kinds[2047], 1);
+    EXPECT_EQ(kinds[2048 + 2047], 2047);
+    EXPECT_EQ(kinds[4096 + 2047], 3000);
 
     // First capture: predicted and subtracted, the image packed at the start of the buffer.
     std::int16_t levels[16];
@@ -335,6 +342,11 @@ TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
     frame = Capture(0.31);
     ASSERT_EQ(sig.Correct(levels, frame.data(), 1.0), 0);
     EXPECT_NEAR(sig.LastMeanScale(), 0.31, 0.01) << "a new creation time predicts anew";
+
+    // Pixels at or below their predicted dark become 0.
+    std::fill(frame.begin(), frame.end(), std::uint16_t(0));
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 0.0), 0);
+    EXPECT_EQ(*std::max_element(frame.begin(), frame.begin() + 7216 * 5412), 0);
 
     // Only the first magic byte and the version bytes are compared.
     ASSERT_TRUE(Patch(out2, 5, "x", 1));
