@@ -139,7 +139,7 @@ bool LXPlainTiffFrameIO::ReadFrame(const wxString& path, LXGreyFrame& frame, wxS
     std::uint32_t magic = 0, ifd = 0, count = 0;
     if (!r.U16(2, magic) || magic != 42 || !r.U32(4, ifd) || !r.U16(ifd, count))
         return fail("not a TIFF file");
-    std::uint32_t width = 0, height = 0, bits = 0, compression = 1, spp = 1, rowsPerStrip = 0;
+    std::uint32_t width = 0, height = 0, bits = 0, compression = 1, spp = 1;
     std::uint32_t offCount = 0, offType = 0, offPos = 0, cntCount = 0, cntType = 0, cntPos = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t at = static_cast<std::uint64_t>(ifd) + 2 + 12ull * i;
@@ -156,7 +156,6 @@ bool LXPlainTiffFrameIO::ReadFrame(const wxString& path, LXGreyFrame& frame, wxS
         case 258: bits = value; break;
         case 259: compression = value; break;
         case 277: spp = value; break;
-        case 278: rowsPerStrip = value; break;
         case 273: offCount = n; offType = type; offPos = static_cast<std::uint32_t>(at + 8); break;
         case 279: cntCount = n; cntType = type; cntPos = static_cast<std::uint32_t>(at + 8); break;
         default: break;
@@ -180,6 +179,8 @@ bool LXPlainTiffFrameIO::ReadFrame(const wxString& path, LXGreyFrame& frame, wxS
         return type == 3 ? r.U16(at, v) : r.U32(at, v);
     };
     const std::uint64_t total = static_cast<std::uint64_t>(width) * height;
+    if (total * 2 > bytes.size())
+        return fail("the file holds fewer samples than its size says");
     frame.samples.assign(total, 0);
     std::uint64_t done = 0;
     for (std::uint32_t k = 0; k < offCount && done < total; ++k) {
@@ -196,7 +197,6 @@ bool LXPlainTiffFrameIO::ReadFrame(const wxString& path, LXGreyFrame& frame, wxS
         }
         done += samples;
     }
-    (void)rowsPerStrip;
     if (done != total)
         return fail("the file holds fewer samples than its size says");
     frame.width = width;
