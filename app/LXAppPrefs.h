@@ -63,6 +63,7 @@ public:
     // profile describes the monitor and loads it. Never fails; err is left empty.
     void SetupMonitorProfile(wxString& err);
 
+    wxString m_colorFolder;       // the colour-profile folder, with a trailing separator
     wxString m_rgbProfileName;    // RGB working and display profile (file name in the colour folder)
     wxString m_grayProfileName;   // "Gray Gamma 22.icc" when present
     wxString m_srgbProfileName;   // "sRGB Color Space Profile.icm", empty when m_rgbProfileName is it

@@ -20,7 +20,7 @@ TEST_F(PrefsTest, ResetWithoutKeepingFolders)
     LXApp& app = wxGetApp();
     LXfileSettings& fs = app.m_fileSettings;
     const wxString shoot = m_home + "/Shoot/";
-    LXStoreNarrow(app.m_workingPath, shoot);
+    app.m_workingFolder = shoot;
     // Everything the reset clears starts set.
     fs.captureAuto = fs.processedAuto = fs.lowresAuto = fs.flats.flatsAuto = fs.flats.flattenedAuto = 1;
     fs.captureParts[2] = fs.processedParts[0] = fs.lowresParts[1] = fs.flats.flatsParts[0] = 3;
@@ -90,7 +90,7 @@ TEST_F(PrefsTest, ResetKeepingFoldersTakesTheFolderPartsOfTheNamedPaths)
     LXApp& app = wxGetApp();
     LXfileSettings& fs = app.m_fileSettings;
     const wxString shoot = m_home + "/Shoot/";
-    LXStoreNarrow(app.m_workingPath, shoot);
+    app.m_workingFolder = shoot;
     LXStoreNarrow(fs.flats.flatsFolderPath, "/media/flats/2026/");
     LXStoreNarrow(fs.flats.flattenedFolderPath, "/media/flat");  // a folder part of "/media/"
     LXStoreNarrow(app.m_calibrateSettings.targetFolderPath, "");
@@ -118,7 +118,7 @@ TEST_F(PrefsTest, ResetKeepingFoldersTakesTheFolderPartsOfTheNamedPaths)
     EXPECT_EQ(fs.processedFormat, 7);
 
     // The bare file system root stands for the system drive's root, the home folder.
-    LXStoreNarrow(app.m_workingPath, "/");
+    app.m_workingFolder = "/";
     app.ResetFolderSettings(false, nullptr);
     EXPECT_EQ(TEXT(fs.captureBase), m_home + "/");
 }
