@@ -8,7 +8,6 @@
 #include <memory>
 
 #include <wx/filename.h>
-#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
