@@ -319,3 +319,27 @@ TEST_F(PrefsTest, LongProgramFolderIsCutToFitTheDngFolderText)
     EXPECT_EQ(LXLoadNarrow(app.m_measureSettings.dngFolder), longFolder.Left(1023));
     EXPECT_EQ(+app.m_measureSettings.dngFolder[1023], 0);
 }
+
+// The whole start-up with a damaged preferences file: the text is shown under "Preferences",
+// then start-up ends with "Setup Failure" and the same text, and the file is left as it was.
+TEST_F(PrefsTest, StartUpWithAShortFileEndsWithSetupFailure)
+{
+    LXApp& app = wxGetApp();
+    std::vector<std::uint8_t> shortFile(59111, 0x11);
+    WriteBytes(m_prefsPath, shortFile);
+    app.m_programFolder.clear();
+    m_dialogs.Clear();
+
+    EXPECT_FALSE(app.OnInit());
+    EXPECT_EQ(app.m_frame, nullptr);
+    const auto& boxes = m_dialogs.Requests();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Preferences");
+    EXPECT_EQ(boxes[0].text, "File Read Error -->  lxStatePrefs");
+    EXPECT_EQ(boxes[1].caption, "Setup Failure");
+    EXPECT_EQ(boxes[1].text, "File Read Error -->  lxStatePrefs");
+    EXPECT_EQ(ReadBytes(m_prefsPath), shortFile);
+
+    delete app.m_instanceChecker;
+    app.m_instanceChecker = nullptr;
+}

@@ -12,6 +12,7 @@
 
 #include "common/LXTestSupport.h"
 #include "app/LXApp.h"
+#include "app/LXLogs.h"
 
 class PrefsTest : public LXTempDirTest {
 protected:
@@ -43,6 +44,7 @@ protected:
         app.m_picturesFolder = m_savedFolders[2];
         app.m_workingFolder = m_savedFolders[3];
         LXAppPrefs::FillFixedDefaults(app, app);
+        SetDiagnosticLogPath(wxString());  // the folder tree made in SetUp goes away
         LXTempDirTest::TearDown();
     }
 
