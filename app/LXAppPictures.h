@@ -1,15 +1,271 @@
 #pragma once
 // Picture state of the application object: the picture, capture and picture-window lists,
-// capture naming and folders, the capture hand-off stack and the develop queue.
+// capture naming and folders, the capture hand-off stack and the develop queue, and the small
+// services (messages, the external-tool runner, the camera notification router).
 //
 // LXApp derives from this class, so every member is reached as wxGetApp().m_name.
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <wx/arrstr.h>
 #include <wx/string.h>
+
+#include "app/LXPictureRecords.h"
+
+class LXApp;
+class wxFrame;
+struct LXSavingJob;  // the saving thread's hand-off record (capture/)
+struct LXfileSettings;
+struct LXflatsSettings;
+struct LXiptcMeta;
+
+// One separate picture window: the window, and the header and image it shows.
+struct LXpictureWindowEntry {
+    std::int16_t m_word = 0;
+    wxFrame* m_window = nullptr;  // the lxPictFrame; owned by the toolkit
+    LXheader m_header;
+    LXimage m_image{false};
+};
+
+// Where the camera router hands its GUI-thread work: the capture glue sets these when the main
+// window exists (the frame's capture-received and live-frame handlers, and the camera
+// library's status texts).
+struct LXcameraRoute {
+    std::function<void()> captureReceived;
+    std::function<void()> liveFrame;
+    std::function<wxString(int status)> statusText;
+    // Serial number of the current camera's parameter record; empty when none is attached.
+    std::function<wxString()> cameraSerial;
+};
+
+// The parts of a capture's names, kept whole in memory; the records' fixed fields receive them
+// only when they fit.
+struct LXcaptureNames {
+    wxString folder;           // capture folder, ending in a separator
+    wxString stem;             // name without "_" and suffix
+    wxString suffix;           // suffix text
+    wxString rawExtension;     // "dng", "zep" or "tif"
+    wxString processedFolder;  // ending in a separator
+    wxString processedExtension;
+    wxString lowresFolder;     // ending in a separator
+    wxString lowresExtension;
+
+    wxString FileName() const { return stem + "_" + suffix; }
+    wxString RawPath() const { return folder + FileName() + "." + rawExtension; }
+    wxString ProcessedPath() const { return processedFolder + FileName() + "." + processedExtension; }
+    wxString LowresPath() const { return lowresFolder + stem + "_lo_" + suffix + "." + lowresExtension; }
+};
 
 class LXAppPictures {
 public:
-    // Start-up steps.
+    LXAppPictures();
+    ~LXAppPictures();
+
+    // ---- Start-up steps
     void CreateCaptureList();
     void CreatePictureList();
     void CreateWindowList();
+
+    // ---- Open-picture list (GUI thread only)
+    void DestroyPictureList();
+    void AddPicture(const LXpicture& picture, std::int32_t captureNumber);
+    void AppendPicture(const LXpicture& picture, std::int32_t captureNumber);
+    LXpicture* NewPicture();
+    LXpicture* GetPicture(std::int32_t position);
+    std::int32_t PictureCount() const;
+    void RemovePictureAt(std::int32_t position);
+    void CloseAllPictures();
+    void FreePictureBuffers();
+    void MovePicture(std::int32_t a, std::int32_t b);
+    void SwapPictures(std::int32_t a, std::int32_t b);
+    void SortPictures(std::int32_t sortId);
+    void MarkAllPictures();
+    void SelectPictureByName(const wxString& path);
+    void SetCurrentIndex(std::int32_t position);
+    void SetCurrentPicture(std::int32_t position);
+    // Any thread: asks the GUI thread to remove this record from the open-picture list (the
+    // contact-sheet thread reports pictures it cannot read this way). Nothing happens when the
+    // record has left the list by then.
+    void RemovePictureLater(const LXpicture* picture);
+
+    // ---- Capture list (GUI thread only)
+    void DestroyCaptureList();
+    LXcapture* NewCapture();
+    LXcapture* FirstCapture();
+    std::int32_t CaptureCount() const;
+    void RemoveCapture(const LXcapture* capture);
+    void RemoveLastCapture();
+    void ClearCaptures();
+
+    // ---- Picture-window list (GUI thread only)
+    void DestroyPictureWindowList();
+    LXpictureWindowEntry* NewPictureWindowEntry();
+    LXpictureWindowEntry* GetPictureWindowEntry(std::int32_t position);
+    std::int32_t PictureWindowCount() const;
+    void RemovePictureWindowEntry(std::int32_t position);
+    void RemovePictureWindow(std::int32_t position);
+    void RaiseLastPictureWindow();
+    void LayoutTiles(std::int32_t windowCount);
+    void ShowPictureWindows();
+
+    // ---- Capture hand-off stack and develop queue (each under its own lock)
+    static constexpr std::int32_t kCaptureStackSlots = 512;
+    bool PushSavingJob(LXSavingJob* job);
+    LXSavingJob* PopSavingJob();
+    std::int32_t SavingJobCount();
+    // GUI thread: pushes the job, waiting while the stack is full (with a status message)
+    // until the saving thread frees a slot. Returns false, keeping the job with the caller,
+    // only when consumerAlive says that no saving thread is left to free one.
+    bool PushSavingJobWaiting(LXSavingJob* job, const std::function<bool()>& consumerAlive);
+    void QueueDevelop(const wxString& path);
+    void ClearDevelopQueue();
+    bool TakeDevelop(wxString& path);
+    std::size_t DevelopQueueSize();
+
+    // ---- Folder listing
+    void ListSubfolders(const wxString& folder, wxArrayString& names);
+    bool ListFiles(const wxString& folder, const wxString& pattern, wxArrayString& names);
+    bool ListFilesContaining(const wxString& folder, const wxString& pattern, const wxString& text,
+                             wxArrayString& names);
+    // Appends the files of folder (and of its sub-folders when withSubfolders) whose extension
+    // is one of m_fileExtensions to m_fileList. A folder named exactly "View" is skipped, and
+    // links to folders are not followed.
+    void CollectFolderFiles(const wxString& folder, bool withSubfolders);
+
+    // ---- Folder resolution (GUI thread). A null settings record means the working one. Each
+    // returns false when the resolved folder does not fit the record's field (reported under
+    // "Invalid Folder"; the field is left unchanged, the application's folder member holds it).
+    bool ResolveCaptureFolder(LXfileSettings* settings);
+    bool ResolveProcessedFolder(LXfileSettings* settings);
+    bool ResolveLowresFolder(LXfileSettings* settings);
+    bool ResolveFlatsFolder(LXfileSettings* settings, LXflatsSettings* flats);
+    bool ResolveFlattenedFolder(LXfileSettings* settings, LXflatsSettings* flats);
+    bool ResolveTargetFolder(LXfileSettings* settings);
+    void AppendTileSubfolder(const LXfileSettings& settings, wxString& folder) const;
+    void AppendTileToFolderName(const LXfileSettings& settings, wxString& folder) const;
+    // A text that becomes part of a folder or file name: the characters of m_badNameChars and
+    // the path separators become "_", and "." or ".." never stand alone.
+    wxString CleanNamePart(const wxString& text) const;
+
+    // ---- Capture file naming (GUI thread)
+    // Each returns false when a name could not be given without cutting a path (reported under
+    // "File Naming"); the capture must then not be saved under the picture's fields.
+    bool BuildCaptureNames(LXpicture& picture);
+    bool BuildFlatsName(LXpicture& picture);
+    bool BuildTargetName(LXpicture& picture);
+    bool AdvanceNameSuffix();
+    void ResetNameSuffix();
+    void ContinueNameSuffix(const LXpicture& picture);
+    bool PrepareCaptureFolder();
+    // The file name (stem, "_", suffix) of a capture; also sets m_untitledNameA and m_suffixText.
+    void BuildCaptureFileName(const LXfileSettings& settings, const wxString& lighting, wxString& out);
+    wxString BuildFlatsFileName(const LXfileSettings& settings);
+    wxString BuildTargetFileName(const LXfileSettings& settings);
+    wxString FormatNameSuffix() const;
+    // Moves the names to a suffix under which none of the capture's files exists, in the
+    // capture folder or in the recycle folder.
+    bool AvoidNumberCollision(LXpicture& picture, LXcaptureNames& names);
+    bool NextRenumberSuffix(const LXfileSettings& settings, wxString& text);
+    wxString FormatRenumberSuffix(const LXfileSettings& settings, const wxString& number) const;
+    static void SplitPictureFileName(const wxString& path, wxString& base, wxString& number,
+                                     wxString& extension);
+    static bool SplitRenameTail(const wxString& path, wxString& name, wxString& tail, bool foldLowres);
+    // The recycle folder that holds deleted pictures of a folder ("DEVevudor" at the drive root).
+    wxString RecycleFolderFor(const wxString& folder) const;
+
+    // ---- Working folder, picture listing and metadata copies (GUI thread)
+    bool SetWorkingFolder(const wxString& path);
+    int ListPictureFiles();
+    void CopyMetadataBlocks(bool calibrateOnly);
+    void SetSavedFileName(const wxString& name);
+    void CopyIptcFields(LXiptcMeta& target, const LXiptcMeta& source);
+    void SetIptcField(LXiptcMeta& record, int type, const wxString& text);
+    bool MakeRenamePath(const wxString& folder, const wxString& name, const wxString& extension,
+                        wxString& out);
+    bool MakeRenumberPath(const wxString& prefix, const wxString& folder, const wxString& number,
+                          const wxString& extension, wxString& out);
+
+    // ---- Services
+    int ShowMessage(const wxString& caption, const wxString& message, int style);
+    // Runs an outside tool in folder without a shell: command is split into arguments the way
+    // a command line is (quotes group words). Returns the tool's exit code, or -1 when it
+    // cannot be started. What the tool prints goes to output when given.
+    int RunBatchCommand(const wxString& folder, const wxString& command,
+                        wxArrayString* output = nullptr);
+    int RunBatchCommand(const wxString& folder, const std::vector<wxString>& argv,
+                        wxArrayString* output = nullptr);
+    // Any thread: brings a camera-library notification to the main window.
+    void OnCameraNotification(int code, int status);
+
+    // ---- Members
+    // Open-picture list and current picture.
+    std::unique_ptr<std::list<LXpicture>> m_pictures;
+    std::int32_t m_currentPicture = 0;
+    std::int32_t m_previousPicture = 0;
+    // (m_pictureListLocked and m_contactRunning, the guards of this list, are flags of the
+    // application object.)
+
+    // Capture list.
+    std::unique_ptr<std::list<LXcapture>> m_captures;
+
+    // Picture windows and their tiling grid.
+    struct PictureWindowList {
+        std::vector<std::int16_t> m_indices;  // picture indices
+        std::int16_t m_count = 0;
+        std::int16_t m_mode = 0;              // 10392 sharpen, 10394 measurement, 0 developed
+    } m_pictureWindowList;
+    std::unique_ptr<std::list<LXpictureWindowEntry>> m_pictureWindows;
+    std::int32_t m_pictureWindowCount = 0;
+    std::int32_t m_currentPictureWindow = 0;
+    std::int32_t m_pictureWindowKind = 0;
+    std::uint8_t m_multipleTiles = 0;
+    std::int32_t m_tileColumns = 1;
+    std::int32_t m_tileRows = 1;
+    std::int32_t m_tileWidth = 128;
+    std::int32_t m_tileHeight = 256;
+    std::int32_t m_tileOrigin[4] = {0, 0, 0, 0};
+
+    // Capture hand-off stack.
+    LXSavingJob* m_captureStack[kCaptureStackSlots] = {};
+    std::int32_t m_captureStackCount = 0;
+    std::mutex m_captureStackLock;  // (m_pushingJob is a flag of the application object)
+
+    // Develop queue: newest at the end.
+    wxArrayString m_developQueue;
+    std::mutex m_developQueueLock;
+
+    // Folder listing.
+    wxArrayString m_fileExtensions;
+    wxArrayString m_fileList;
+
+    // Capture naming: the suffix text of the last name.
+    wxString m_suffixText;
+
+    // Camera router hand-over points.
+    LXcameraRoute m_cameraRoute;
+
+private:
+    LXApp& App();
+    const LXApp& App() const;
+    bool StoreNames(LXpicture& picture, const LXcaptureNames& names);
+    bool OnGuiThread(const char* operation) const;
+    void RunCameraError(int status);
 };
+
+// Tiling grid for n picture windows: the smallest c with c x c >= n columns and as many rows as
+// needed.
+struct LXtileGrid {
+    std::int32_t columns;
+    std::int32_t rows;
+};
+LXtileGrid LXComputeTileGrid(std::int32_t windowCount);
+
+// Sort order of picture file names: "_F." counts as ".", and a name with a lighting part ("+")
+// or a wavelength ("nm") compares as its text before that part followed by its last "_" part.
+int CompareFileNames(const wxString& a, const wxString& b);

@@ -1,17 +1,405 @@
 #include "frame/LXFrame.h"
 
-LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                 const wxSize& size, long style)
-    : wxFrame(parent, id, title, pos, size, style)
+#include <chrono>
+
+#include <wx/app.h>
+#include <wx/icon.h>
+#include <wx/mstream.h>
+#include <wx/statusbr.h>
+
+#include "app/LXApp.h"
+#include "frame/LXFrameAppState.h"
+#include "frame/LXFrameIds.h"
+#include "frame/LXHorzZeph.h"
+#include "frame/lxHorizWindow.h"
+#include "resources/LXResources.h"
+#include "viewer/lxControlWindow.h"
+#include "viewer/lxInfoWindow.h"
+#include "viewer/lxSideWindow.h"
+#include "viewer/lxViewWindow.h"
+
+namespace {
+
+constexpr int kStatusFields = 9;
+const int kStatusWidths[kStatusFields] = {45, 15, 115, 45, 45, 45, 60, 295, -1};
+const int kStatusWidthsFps[kStatusFields] = {45, 65, 115, 45, 45, 45, 60, 295, -1};
+
+constexpr long kPaneStyle = wxNO_BORDER | wxCLIP_CHILDREN | wxSW_3D;
+const wxColour kPaneGrey(225, 225, 225);
+
+std::int64_t MonotonicNanoseconds()
 {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-LXFrame::~LXFrame() = default;
+}  // namespace
 
-// Not yet supported: accelerators, panes, camera scan and the capture bar come with the frame's
-// own commands; these do nothing until then.
-void LXFrame::SetupAccelerators() {}
-void LXFrame::InitLayout() {}
-void LXFrame::RequestCameraScan() {}
-void LXFrame::RefreshHorizBar(bool) {}
-void LXFrame::SetStatusField(int, const wxString&) {}
+bool FpsMeter::AddFrame(std::int64_t now)
+{
+    stamps.push_back(now);
+    while (stamps.size() > 2 && now - stamps.front() > 3'000'000'000LL)
+        stamps.pop_front();
+    if (stamps.size() < 2 || now - lastShown < 500'000'000LL)
+        return false;
+    const double span = static_cast<double>(now - stamps.front()) / 1e9;
+    if (!(span > 0.0))
+        return false;
+    lastShown = now;
+    rate = static_cast<double>(stamps.size() - 1) / span;
+    return true;
+}
+
+LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                 const wxSize& size, long style)
+    : wxFrame(parent, id, title, pos, size, style, "frame")
+{
+    LXFrameAppState& app = LXFrameApp();
+    if (app.m_displayWidth == 0)
+        app.ReadDisplay();
+
+    if (const LXResourceEntry* icon = LXFindResource("lorvex_icn.png")) {
+        wxMemoryInputStream in(icon->data, icon->size);
+        wxImage image(in, wxBITMAP_TYPE_PNG);
+        if (image.IsOk()) {
+            wxIcon frameIcon;
+            frameIcon.CopyFromBitmap(wxBitmap(image));
+            SetIcon(frameIcon);
+        }
+    }
+
+    m_clientWidth = app.m_displayWidth;
+    m_clientHeight = app.m_displayHeight;
+
+    CreateMenuBar();
+    CreatePanes();
+
+    wxStatusBar* status = CreateStatusBar(kStatusFields, wxSTB_DEFAULT_STYLE, 0, "status_line");
+    status->SetStatusWidths(kStatusFields, kStatusWidths);
+    status->SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, ""));
+    if (wxGetApp().m_startAsPanel == 1)
+        status->Hide();
+
+    Centre(wxBOTH);
+}
+
+LXFrame::~LXFrame()
+{
+    // The QHYCCD worker comes with the QHYCCD capture code; until then the frame never holds
+    // one. The shown panel is popped off the horizontal pane before the panes go.
+    HideHorizPanel();
+}
+
+void LXFrame::CreatePanes()
+{
+    LXFrameAppState& app = LXFrameApp();
+
+    m_horizWindow = new lxHorizWindow(this, LXId::kHorizPane, wxDefaultPosition, wxDefaultSize, kPaneStyle);
+    m_horizWindow->SetDefaultSize(wxSize(-1, app.m_fullScreenState != 0 ? 0 : 60));
+    m_horizWindow->SetOrientation(wxLAYOUT_HORIZONTAL);
+    m_horizWindow->SetAlignment(wxLAYOUT_TOP);
+    m_horizWindow->SetBackgroundColour(app.m_paneColour);
+    m_horizWindow->SetSashVisible(wxSASH_BOTTOM, true);
+
+    m_infoWindow = new lxInfoWindow(this);
+
+    m_controlWindow = new lxControlWindow(this, nullptr, LXId::kControlPane, wxDefaultPosition,
+                                          wxDefaultSize, kPaneStyle);
+    m_controlWindow->SetDefaultSize(wxSize(m_treeWidth, -1));
+    m_controlWindow->SetOrientation(wxLAYOUT_VERTICAL);
+    m_controlWindow->SetAlignment(wxLAYOUT_LEFT);
+    m_controlWindow->SetBackgroundColour(kPaneGrey);
+    m_controlWindow->Hide();
+
+    m_viewWindow = new lxViewWindow(this, LXId::kViewPane, wxDefaultPosition, wxDefaultSize,
+                                    kPaneStyle | wxHSCROLL | wxVSCROLL);
+    m_viewWindow->SetDefaultSize(wxSize(app.m_overviewWidth, -1));
+    m_viewWindow->SetOrientation(wxLAYOUT_VERTICAL);
+    m_viewWindow->SetAlignment(wxLAYOUT_LEFT);
+    m_viewWindow->SetSashVisible(wxSASH_LEFT, true);
+    m_viewWindow->SetBackgroundColour(kPaneGrey);
+
+    m_sideWindow = new lxSideWindow(this, LXId::kSidePane, wxDefaultPosition, wxDefaultSize, kPaneStyle);
+    m_sideWindow->SetDefaultSize(wxSize(app.m_sideWidth, -1));
+    m_sideWindow->SetOrientation(wxLAYOUT_VERTICAL);
+    m_sideWindow->SetAlignment(wxLAYOUT_RIGHT);
+    m_sideWindow->SetSashVisible(wxSASH_TOP, false);
+    m_sideWindow->SetSashVisible(wxSASH_LEFT, true);
+    m_sideWindow->SetBackgroundColour(kPaneGrey);
+    m_sideWindow->CreatePanes();
+}
+
+void LXFrame::LayoutPanes()
+{
+    wxLayoutAlgorithm layout;
+    layout.LayoutFrame(this);
+}
+
+bool LXFrame::InitLayout()
+{
+    SetViewMode(LXId::kThumbsOnly);
+    ShowHorizPanel(LXId::kCaptureBar);
+    SetViewMode(LXId::kThumbsAndOverview);
+    return true;
+}
+
+void LXFrame::SetViewMode(int viewModeId)
+{
+    LXFrameAppState& app = LXFrameApp();
+    const wxSize client = GetClientSize();
+    m_clientWidth = client.x;
+    m_clientHeight = client.y;
+
+    switch (viewModeId) {
+    case LXId::kThumbsOnly:
+        app.m_overviewWidth = 0;
+        app.m_sideWidth = 0;
+        app.m_overviewShown = 0;
+        app.m_thumbnailsShown = 1;
+        m_viewWindow->SetDefaultSize(wxSize(0, -1));
+        m_sideWindow->SetDefaultSize(wxSize(0, -1));
+        m_sideWindow->HideHistogram();
+        m_sideWindow->Show();
+        LayoutPanes();
+        UpdateViewModeMenu(viewModeId);
+        break;
+    case LXId::kOverviewOnly:
+        app.m_overviewWidth = 0;
+        app.m_sideWidth = 0;
+        app.m_overviewShown = 1;
+        app.m_thumbnailsShown = 0;
+        m_sideWindow->Hide();
+        m_viewWindow->SetDefaultSize(wxSize(0, -1));
+        m_sideWindow->SetDefaultSize(wxSize(0, -1));
+        LayoutPanes();
+        ShowCurrentPicture(false);
+        break;
+    case LXId::kFullScreen: {
+        const wxSize display = wxGetDisplaySize();
+        app.m_displayWidth = display.x;
+        app.m_displayHeight = display.y;
+        if (app.m_displayWidth < 800)
+            break;
+        Maximize(true);
+        [[fallthrough]];
+    }
+    case LXId::kThumbsAndOverview:
+        app.m_overviewWidth = app.m_applPaneOuter;
+        app.m_overviewShown = 1;
+        app.m_thumbnailsShown = 1;
+        app.m_sideWidth = 0;
+        m_sideWindow->Show();
+        m_viewWindow->SetDefaultSize(wxSize(app.m_overviewWidth, -1));
+        m_sideWindow->SetDefaultSize(wxSize(0, -1));
+        LayoutPanes();
+        ShowCurrentPicture(false);
+        UpdateViewModeMenu(LXId::kThumbsAndOverview);
+        break;
+    case LXId::kFullScreenCycle:
+        app.m_fullScreenState = static_cast<std::uint8_t>(app.m_fullScreenState + 1);
+        if (app.m_fullScreenState > 2)
+            app.m_fullScreenState = 0;
+        if (app.m_fullScreenState == 0) {
+            m_horizWindow->SetDefaultSize(wxSize(-1, 60));
+            if (wxStatusBar* status = GetStatusBar())
+                status->Show();
+            ShowFullScreen(false);
+        } else if (app.m_fullScreenState == 1) {
+            m_horizWindow->SetDefaultSize(wxSize(-1, 0));
+            if (wxStatusBar* status = GetStatusBar())
+                status->Hide();
+        } else {
+            ShowFullScreen(true, wxFULLSCREEN_ALL);
+        }
+        LayoutPanes();
+        UpdateSidePane();
+        RefreshView();
+        RefreshHorizBar(false);
+        break;
+    case LXId::kBeforeTiling: {
+        const wxSize display = wxGetDisplaySize();
+        m_clientWidth = display.x;
+        m_clientHeight = display.y;
+        for (std::int32_t& v : app.m_tileOrigin)
+            v = 0;
+        LayoutPanes();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LXFrame::RefreshPanes()
+{
+    UpdateSidePane();
+    RefreshView();
+    RefreshHorizBar(false);
+}
+
+void LXFrame::UpdateSidePane()
+{
+    LXFrameAppState& app = LXFrameApp();
+    if (app.m_thumbnailsShown == 0 || m_sideWindow == nullptr)
+        return;
+    if (app.m_lightMeterFlags[2] == 0 && app.m_zoomLevel < 1) {
+        m_sideWindow->HideHistogram();
+        m_sideWindow->RefreshThumbnails(false);
+        return;
+    }
+    const bool newlyShown = m_sideWindow->ShowHistogram(256);
+    m_sideWindow->RefreshThumbnails(false);
+    if (newlyShown && m_viewWindow != nullptr)
+        m_viewWindow->UpdateCursor();
+}
+
+void LXFrame::RefreshView()
+{
+    if (LXFrameApp().m_overviewShown == 0 || m_viewWindow == nullptr)
+        return;
+    m_viewWindow->Refresh(true);
+    if (wxTheApp != nullptr)
+        wxTheApp->Yield(true);
+}
+
+void LXFrame::RefreshHorizBar(bool refreshCamera)
+{
+    if (m_horizWindow == nullptr)
+        return;
+    if (refreshCamera && m_horizWindow->CaptureBar() != nullptr)
+        m_horizWindow->CaptureBar()->RefreshCameraInfo();
+    m_horizWindow->ShowBar(true);
+    m_horizWindow->Refresh(true);
+}
+
+void LXFrame::ShowHorizPanel(int id)
+{
+    const int shown = m_shownPanel;
+    if (m_shownPanel != 0) {
+        m_horizWindow->HidePanel(m_shownPanel);
+        m_previousPanel = m_shownPanel;
+        m_shownPanel = 0;
+    }
+    if (id != shown && id != LXId::kHideBar) {
+        m_shownPanel = id;
+        m_horizWindow->ShowPanel(id);
+        m_horizWindow->ShowBar(true);
+    } else {
+        m_horizWindow->ShowBar(false);
+        if (id == LXId::kHideBar)
+            m_previousPanel = m_shownPanel;
+    }
+}
+
+void LXFrame::RestoreHorizPanel()
+{
+    ShowHorizPanel(m_previousPanel);
+}
+
+void LXFrame::HideHorizPanel()
+{
+    if (m_shownPanel == 0 || m_horizWindow == nullptr)
+        return;
+    m_horizWindow->HidePanel(m_shownPanel);
+    m_previousPanel = m_shownPanel;
+    m_shownPanel = 0;
+}
+
+void LXFrame::CloseFolderTree()
+{
+    if (m_controlPanel != 0) {
+        if (m_controlPanel == LXId::kFolderTree) {
+            const wxSize client = GetClientSize();
+            m_clientWidth = client.x;
+            m_clientHeight = client.y;
+            SetClientSize(m_clientWidth, m_clientHeight + 1);
+            m_controlWindow->DestroyTree(LXId::kFolderTree);
+            m_controlPanel = 0;
+            if (m_folderTreeItem != nullptr)
+                m_folderTreeItem->Check(false);
+            LXFrameApp().m_folderTreeShown = 0;
+            SetViewMode(LXId::kThumbsAndOverview);
+        }
+        m_controlPanel = 0;
+    }
+}
+
+void LXFrame::ToggleFolderTree(int id)
+{
+    LXFrameAppState& app = LXFrameApp();
+    const int oldPanel = m_controlPanel;
+    CloseFolderTree();
+    if (id == oldPanel) {
+        m_controlWindow->ShowPane(false);
+        return;
+    }
+    m_controlPanel = id;
+    const wxSize client = GetClientSize();
+    m_clientWidth = client.x;
+    m_clientHeight = client.y;
+    if (id == LXId::kFolderTree) {
+        m_controlWindow->CreateTree(LXId::kFolderTree);
+        int w = m_clientWidth;
+        if (w - m_treeWidth - app.m_overviewWidth < 0)
+            w = w + app.m_thumbMaxSize + 16;
+        if (w > app.m_displayWidth)
+            w = app.m_displayWidth - 1;
+        m_clientWidth = w;
+        SetClientSize(w, m_clientHeight);
+        Centre(wxBOTH);
+        app.m_folderTreeShown = 1;
+    }
+    m_controlWindow->ShowPane(true);
+}
+
+void LXFrame::SetStatusField(int field, const wxString& text)
+{
+    if (field < 0 || field >= kStatusFields)
+        return;
+    if (wxStatusBar* status = GetStatusBar())
+        status->SetStatusText(text, field);
+}
+
+void LXFrame::StartFpsMeter()
+{
+    const std::int64_t now = MonotonicNanoseconds();
+    m_fpsMeter.stamps.clear();
+    m_fpsMeter.rate = 0.0;
+    m_fpsMeter.lastShown = now;
+    if (wxStatusBar* status = GetStatusBar())
+        status->SetStatusWidths(kStatusFields, kStatusWidthsFps);
+    SetStatusField(1, wxString());
+}
+
+void LXFrame::StopFpsMeter()
+{
+    SetStatusField(1, wxString());
+    if (wxStatusBar* status = GetStatusBar())
+        status->SetStatusWidths(kStatusFields, kStatusWidths);
+}
+
+void LXFrame::CountLiveFrame()
+{
+    if (m_fpsMeter.AddFrame(MonotonicNanoseconds()))
+        SetStatusField(1, wxString::Format("%.1f fps", m_fpsMeter.rate));
+}
+
+int LXFrame::ShowCurrentPicture(bool)
+{
+    // Not yet supported: reading and developing the current picture comes with the picture
+    // lists and the image files. With no picture open the result is as specified for that case:
+    // the panes are redrawn and 1 is returned.
+    RefreshPanes();
+    return 1;
+}
+
+void LXFrame::RequestCameraScan()
+{
+    // The capture list and the bar's exposure controls come with the capture code; until then
+    // the list is empty, so the camera scan is always asked for.
+    wxCommandEvent scan(wxEVT_MENU, 10148);
+    GetEventHandler()->AddPendingEvent(scan);
+    wxCommandEvent read(wxEVT_MENU, 10083);
+    GetEventHandler()->AddPendingEvent(read);
+}

@@ -1,7 +1,40 @@
 #pragma once
-// The main window.
+// The main window: five sash panes (horizontal bar, info bar, control pane with the folder
+// tree, overview, side pane with histogram and thumbnails), the view modes, the horizontal panel
+// slot, the nine-field status line, the menu bar, the accelerator keys and the static event
+// table that routes every command of the program's windows, threads and devices to its handler.
+//
+// All members run on the GUI thread.
+
+#include <cstdint>
+#include <deque>
 
 #include <wx/frame.h>
+#include <wx/laywin.h>
+#include <wx/menu.h>
+#include <wx/sashwin.h>
+#include <wx/weakref.h>
+
+class lxHorizWindow;
+class lxControlWindow;
+class lxViewWindow;
+class lxSideWindow;
+class lxInfoWindow;
+class LXContact;
+class LXSaving;
+class LXDevelop;
+class LXTimer;
+class QHYCaptureData;
+
+// The live-view frame-rate meter: arrival times of live frames over the last 3 s.
+struct FpsMeter {
+    std::deque<std::int64_t> stamps;  // nanoseconds of a monotonic clock, oldest first
+    std::int64_t lastShown = 0;       // when the rate was last displayed
+    double rate = 0.0;                // frames per second computed then
+
+    // Adds a frame that arrived at now; true when a new rate is to be displayed.
+    bool AddFrame(std::int64_t now);
+};
 
 class LXFrame : public wxFrame {
 public:
@@ -9,11 +42,167 @@ public:
             const wxSize& size, long style = wxDEFAULT_FRAME_STYLE);
     ~LXFrame() override;
 
-    // Called by start-up after the frame is created.
-    void SetupAccelerators();
-    void InitLayout();
-    void RequestCameraScan();
-    void RefreshHorizBar(bool freshCameraData);
-    // Status line field (0..8); GUI thread only.
+    // --- Panes, view modes, status line ---------------------------------------------------
+    void CreatePanes();
+    bool InitLayout();
+    void LayoutPanes();
+    void SetViewMode(int viewModeId);
+    void RefreshPanes();
+    void UpdateSidePane();
+    void RefreshView();
+    void RefreshHorizBar(bool refreshCamera);
+    void ShowHorizPanel(int id);
+    void RestoreHorizPanel();
+    void HideHorizPanel();
+    void ToggleFolderTree(int id);
+    void CloseFolderTree();
+    // Status line field (0..8).
     void SetStatusField(int field, const wxString& text);
+    void StartFpsMeter();
+    void StopFpsMeter();
+    void CountLiveFrame();
+    // Reads the current picture for the overview; 1 when there is no picture to show.
+    int ShowCurrentPicture(bool mode);
+    // Asks for the first camera scan and the reading of the working folder.
+    void RequestCameraScan();
+
+    // --- Menu bar -------------------------------------------------------------------------
+    void CreateMenuBar();
+    void DisableStartMenus();
+    void EnableFileItems(bool enable);
+    void EnableTopMenus(bool enable, bool keepThumbnails);
+    void UpdateViewModeMenu(int viewModeId);
+
+    // --- Accelerators ---------------------------------------------------------------------
+    void SetupAccelerators();
+    void OnAccelerator(wxCommandEvent& event);
+
+    // --- Handlers of the event table ------------------------------------------------------
+    // Window events.
+    void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnSashDrag(wxSashEvent& event);
+    void OnClose(wxCloseEvent& event);
+    // The frame's own commands.
+    void OnLayout(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnFolderTree(wxCommandEvent& event);
+    void OnOpenPictureWindow(wxCommandEvent& event);
+    void OnPictureWindow(wxCommandEvent& event);
+    void OnTimerTick(wxCommandEvent& event);
+    void OnRefresh(wxCommandEvent& event);
+    void StartTimerThread(wxCommandEvent& event);
+    void OnOption(wxCommandEvent& event);
+    void OnShowPanel(wxCommandEvent& event);
+    void OnClosePanel(wxCommandEvent& event);
+    void OnProgramLens(wxCommandEvent& event);
+    void OnViewCommand(wxCommandEvent& event);
+    // Commands whose work belongs to the file and folder dialogs.
+    void OnViewMode(wxCommandEvent& event);
+    void OnThumbnailsMenu(wxCommandEvent& event);
+    void OnPicturesMenu(wxCommandEvent& event);
+    // Batch processing.
+    void OnFlattenSelected(wxCommandEvent& event);
+    void OnReadFolder(wxCommandEvent& event);
+    void OnToggleFolderOption(wxCommandEvent& event);
+    void OnFileSetup(wxCommandEvent& event);
+    void OnSaveSelectedFiles(wxCommandEvent& event);
+    void OnChangeSelected(wxCommandEvent& event);
+    void OnConvertZepToDng(wxCommandEvent& event);
+    void OnDevelopMultispectral(wxCommandEvent& event);
+    void ApplyBalanceToSelected(wxCommandEvent& event);
+    void CancelCapture();
+    void NumberSelectedFiles(wxCommandEvent& event);
+    void ExtractExifData(wxWindow* parent, wxCommandEvent& event);
+    // Device control.
+    void OnCaptureControl(wxCommandEvent& event);
+    void OnSetupNShotTable(wxCommandEvent& event);
+    void OnCaptureMenu(wxCommandEvent& event);
+    void OnCaptureFlatField(wxCommandEvent& event);
+    void OnCancelQueuedCaptures(wxCommandEvent& event);
+    void OnCaptureCommand(wxCommandEvent& event);
+    void OnMultispectralSetup(wxCommandEvent& event);
+    void TurnColorWheel(int wheel, bool wait);
+    void SetColorWheelHome(int wheel, bool wait);
+    // Camera capture.
+    void OnCaptureDark(wxCommandEvent& event);
+    void OnZephCamera(wxCommandEvent& event);
+    void OnCameraReset(wxCommandEvent& event);
+    void OnCameraRemoved(wxCommandEvent& event);
+    void OnBackError(wxCommandEvent& event);
+    void OnCameraShutdown(wxCommandEvent& event);
+    void OnLiveFocus(wxCommandEvent& event);
+    void OnRequeueCapture(wxCommandEvent& event);
+    void OnBalanceSample(wxCommandEvent& event);
+    void OnToggleBalancePick(wxCommandEvent& event);
+    void OnLivePreview(wxCommandEvent& event);
+    // Development.
+    void OnDevelopDone(wxCommandEvent& event);
+    void StopDevelopThread(wxCommandEvent& event);
+    void OnHaltDevelop(wxCommandEvent& event);
+    void StartDevelopThread(wxCommandEvent& event);
+    void OnDevelopFolderCommand(wxCommandEvent& event);
+    void OnDevelopSelected(wxCommandEvent& event);
+    void OnDevelopFile(wxCommandEvent& event);
+    // Settings and named sets.
+    void OnInitPreferences(wxCommandEvent& event);
+    void OnAllPreferences(wxCommandEvent& event);
+    void OnSavePreferences(wxCommandEvent& event);
+    void OnLoadPreferences(wxCommandEvent& event);
+    // Update-UI handlers.
+    void OnUpdateFolderTree(wxUpdateUIEvent& event);
+    void OnUpdateViewMode(wxUpdateUIEvent& event);
+    void OnUpdateOptions(wxUpdateUIEvent& event);
+    void OnUpdateThumbnailsMenu(wxUpdateUIEvent& event);
+    void OnUpdateCaptureMenu(wxUpdateUIEvent& event);
+    void OnUpdatePicturesMenu(wxUpdateUIEvent& event);
+    void OnUpdateToolsMenu(wxUpdateUIEvent& event);
+    void OnUpdateOverviewMenu(wxUpdateUIEvent& event);
+
+    // --- Members ------------------------------------------------------------------------
+    wxMenuBar* m_menuBar = nullptr;
+    lxHorizWindow* m_horizWindow = nullptr;
+    lxControlWindow* m_controlWindow = nullptr;
+    lxViewWindow* m_viewWindow = nullptr;
+    lxSideWindow* m_sideWindow = nullptr;
+    lxInfoWindow* m_infoWindow = nullptr;
+    std::int32_t m_captureState = 0;
+    std::int32_t m_shownPanel = 0;
+    std::int32_t m_previousPanel = 0;
+    std::int32_t m_controlPanel = 0;
+    std::int32_t m_clientWidth = 0;
+    std::int32_t m_clientHeight = 0;
+    std::int32_t m_treeWidth = 256;
+    LXContact* m_contactThread = nullptr;
+    LXSaving* m_savingThread = nullptr;
+    LXDevelop* m_developThread = nullptr;
+    LXTimer* m_timerThread = nullptr;
+
+    wxMenu* m_toolsMenu = nullptr;
+    wxMenu* m_setupMenu = nullptr;
+    wxMenu* m_separationsMenu = nullptr;
+    wxMenu* m_fileMenu = nullptr;
+    wxMenuItem* m_folderTreeItem = nullptr;
+    wxMenu* m_captureMenu = nullptr;
+    wxMenu* m_thumbnailsMenu = nullptr;
+    wxMenu* m_overviewMenu = nullptr;
+    wxMenu* m_picturesMenu = nullptr;
+    wxMenu* m_sampleSizeMenu = nullptr;
+    wxMenu* m_intensityUnitsMenu = nullptr;
+    wxMenu* m_dimensionUnitsMenu = nullptr;
+    wxMenu* m_resolutionUnitsMenu = nullptr;
+    wxMenu* m_gridSizeMenu = nullptr;
+    wxMenu* m_gridColorMenu = nullptr;
+    wxMenu* m_colorManagementMenu = nullptr;
+    wxMenu* m_helpMenu = nullptr;
+
+    wxWeakRef<wxWindow> m_developSplash;
+    FpsMeter m_fpsMeter;
+    // The QHYCCD capture worker; comes with the QHYCCD capture code, null until then.
+    QHYCaptureData* m_qhyCapture = nullptr;
+
+private:
+    wxDECLARE_EVENT_TABLE();
 };

@@ -1,0 +1,113 @@
+// Small services of the application object: message boxes, the outside-tool runner and the
+// router that brings camera-library notifications to the main window.
+#include <wx/cmdline.h>
+#include <wx/dir.h>
+#include <wx/event.h>
+#include <wx/filefn.h>
+#include <wx/process.h>
+#include <wx/txtstrm.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "app/LXAppPictures.h"
+#include "frame/LXFrame.h"
+#include "platform/LXUserDialogs.h"
+
+namespace {
+void ReadLines(wxInputStream* stream, wxArrayString& lines)
+{
+    if (stream == nullptr)
+        return;
+    wxTextInputStream text(*stream, " \t", wxConvUTF8);
+    while (!stream->Eof()) {
+        const wxString line = text.ReadLine();
+        if (line.empty() && stream->Eof())
+            break;
+        lines.Add(line);
+    }
+}
+}  // namespace
+
+int LXAppPictures::ShowMessage(const wxString& caption, const wxString& message, int style)
+{
+    return LXMessageBox(message, caption, style == 0 ? wxOK | wxCENTRE : style);
+}
+
+int LXAppPictures::RunBatchCommand(const wxString& folder, const wxString& command, wxArrayString* output)
+{
+    const wxArrayString words = wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX);
+    return RunBatchCommand(folder, std::vector<wxString>(words.begin(), words.end()), output);
+}
+
+int LXAppPictures::RunBatchCommand(const wxString& folder, const std::vector<wxString>& argv,
+                                   wxArrayString* output)
+{
+    if (argv.empty() || argv.front().empty() || folder.empty() || !wxDirExists(folder))
+        return -1;
+    // The tool gets its arguments one by one and runs in the folder: no shell ever sees a
+    // file name.
+    std::vector<const wchar_t*> args;
+    args.reserve(argv.size() + 1);
+    for (const wxString& a : argv)
+        args.push_back(a.wc_str());
+    args.push_back(nullptr);
+    wxExecuteEnv env;
+    env.cwd = folder;
+    wxGetEnvMap(&env.env);
+    wxProcess process;
+    if (output != nullptr)
+        process.Redirect();
+    const long rc = wxExecute(args.data(), wxEXEC_SYNC | wxEXEC_NOEVENTS,
+                              output != nullptr ? &process : nullptr, &env);
+    if (output != nullptr && rc != -1) {
+        ReadLines(process.GetInputStream(), *output);
+        ReadLines(process.GetErrorStream(), *output);
+    }
+    return static_cast<int>(rc);
+}
+
+void LXAppPictures::OnCameraNotification(int code, int status)
+{
+    LXFrame* frame = static_cast<LXApp&>(*this).m_frame;
+    switch (code) {
+    case 10148:
+    case 10149:
+    case 10150:
+    case 10154:
+        if (frame != nullptr)
+            wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, code));
+        return;
+    case 10157:
+        if (frame != nullptr)
+            frame->CallAfter([this] {
+                if (m_cameraRoute.captureReceived)
+                    m_cameraRoute.captureReceived();
+            });
+        return;
+    case 10179:
+        if (frame != nullptr)
+            frame->CallAfter([this] {
+                if (m_cameraRoute.liveFrame)
+                    m_cameraRoute.liveFrame();
+            });
+        return;
+    case 10181:
+        // The capture list and the message box belong to the GUI thread.
+        if (wxIsMainThread())
+            RunCameraError(status);
+        else if (frame != nullptr)
+            frame->CallAfter([this, status] { RunCameraError(status); });
+        return;
+    default:
+        return;
+    }
+}
+
+void LXAppPictures::RunCameraError(int status)
+{
+    RemoveLastCapture();
+    const wxString text = m_cameraRoute.statusText ? m_cameraRoute.statusText(status)
+                                                   : wxString::Format("Camera library status %d", status);
+    LXMessageBox(text, "Camera Error", wxOK | wxICON_INFORMATION | wxCENTRE);
+}

@@ -1,0 +1,177 @@
+// Folder listings: sub-folders, files matching a pattern, files containing a text, and the
+// recursive collection of picture files; the sort order of picture file names.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <wx/filefn.h>
+
+#include "app/LXAppPictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ToPath(const wxString& text)
+{
+    return fs::path(std::string(text.utf8_str()));
+}
+
+wxString NameOf(const fs::directory_entry& entry)
+{
+    return wxString::FromUTF8(entry.path().filename().string());
+}
+
+bool IsHidden(const wxString& name)
+{
+    return name.StartsWith(".");
+}
+
+// Wildcard match ("*", "?") ignoring letter case, as file patterns match on the original
+// platform.
+bool MatchesPattern(const wxString& name, const wxString& pattern)
+{
+    return wxMatchWild(pattern.Lower(), name.Lower(), false);
+}
+
+// Lists the plain files of folder (not hidden) matching pattern; false when it cannot be opened.
+bool ListMatching(const wxString& folder, const wxString& pattern, wxArrayString& names)
+{
+    names.Clear();
+    if (folder.empty())
+        return false;
+    std::error_code ec;
+    fs::directory_iterator it(ToPath(folder), ec);
+    if (ec)
+        return false;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError))
+            continue;
+        const wxString name = NameOf(*it);
+        if (!IsHidden(name) && MatchesPattern(name, pattern))
+            names.Add(name);
+    }
+    return true;
+}
+
+void SortByFileNames(wxArrayString& names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) {
+        return CompareFileNames(a, b) < 0;
+    });
+}
+
+wxString NormalisedForSort(const wxString& name)
+{
+    wxString text = name;
+    text.Replace("_F.", ".");
+    std::size_t cut = text.find('+');
+    if (cut == wxString::npos)
+        cut = text.find("nm");
+    if (cut == wxString::npos)
+        return text;
+    const std::size_t underscore = text.rfind('_');
+    const wxString tail = underscore == wxString::npos ? wxString() : text.substr(underscore + 1);
+    return text.substr(0, cut) + tail;
+}
+
+}  // namespace
+
+int CompareFileNames(const wxString& a, const wxString& b)
+{
+    return NormalisedForSort(a).compare(NormalisedForSort(b));
+}
+
+void LXAppPictures::ListSubfolders(const wxString& folder, wxArrayString& names)
+{
+    std::error_code ec;
+    fs::directory_iterator it(ToPath(folder), ec);
+    if (ec)
+        return;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        std::error_code typeError;
+        if (!it->is_directory(typeError))
+            continue;
+        const wxString name = NameOf(*it);
+        if (!IsHidden(name))
+            names.Add(name);
+    }
+}
+
+bool LXAppPictures::ListFiles(const wxString& folder, const wxString& pattern, wxArrayString& names)
+{
+    if (!ListMatching(folder, pattern, names))
+        return false;
+    SortByFileNames(names);
+    return true;
+}
+
+bool LXAppPictures::ListFilesContaining(const wxString& folder, const wxString& pattern,
+                                        const wxString& text, wxArrayString& names)
+{
+    wxArrayString all;
+    names.Clear();
+    if (!ListMatching(folder, pattern, all))
+        return false;
+    const wxString wanted = text.Upper();
+    for (const wxString& name : all) {
+        const std::size_t at = name.Upper().find(wanted, 1);
+        if (!wanted.empty() && at != wxString::npos)
+            names.Add(name);
+    }
+    SortByFileNames(names);
+    return true;
+}
+
+void LXAppPictures::CollectFolderFiles(const wxString& folder, bool withSubfolders)
+{
+    const fs::path root = ToPath(folder);
+    // The program's view folders hold views of pictures, not pictures.
+    fs::path name = root.filename();
+    if (name.empty())
+        name = root.parent_path().filename();
+    if (name == "View")
+        return;
+    std::error_code ec;
+    fs::directory_iterator it(root, ec);
+    if (ec)
+        return;
+    std::vector<fs::directory_entry> entries;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        entries.push_back(*it);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry& x, const fs::directory_entry& y) { return x.path() < y.path(); });
+    if (withSubfolders) {
+        for (const fs::directory_entry& entry : entries) {
+            std::error_code typeError;
+            // A link to a folder is not followed: it could lead back up the tree.
+            if (entry.is_symlink(typeError) || !entry.is_directory(typeError))
+                continue;
+            CollectFolderFiles(wxString::FromUTF8(entry.path().string()), true);
+        }
+    }
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code typeError;
+        if (entry.is_directory(typeError) || !entry.exists(typeError))
+            continue;
+        const wxString fileName = NameOf(entry);
+        const std::size_t dot = fileName.rfind('.');
+        if (dot == wxString::npos)
+            continue;
+        const wxString extension = fileName.substr(dot + 1);
+        for (const wxString& wanted : m_fileExtensions) {
+            if (extension.CmpNoCase(wanted) == 0) {
+                m_fileList.Add(wxString::FromUTF8(entry.path().string()));
+                break;
+            }
+        }
+    }
+}

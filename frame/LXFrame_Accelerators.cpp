@@ -1,0 +1,185 @@
+// The main window's accelerator table and the handler of its own accelerator commands.
+#include <wx/accel.h>
+
+#include "app/LXApp.h"
+#include "frame/LXFrame.h"
+#include "frame/LXFrameAppState.h"
+#include "frame/LXFrameIds.h"
+#include "frame/LXHandlerTrace.h"
+#include "frame/LXHorzZeph.h"
+#include "frame/lxHorizWindow.h"
+#include "platform/LXUserDialogs.h"
+#include "viewer/lxControlWindow.h"
+#include "viewer/lxViewWindow.h"
+
+namespace {
+
+constexpr int kAllThree = wxACCEL_CTRL | wxACCEL_ALT | wxACCEL_SHIFT;
+
+struct AcceleratorKey {
+    int flags;
+    int keyCode;
+    int command;
+};
+
+// In the order of the table's entries.
+const AcceleratorKey kAcceleratorKeys[] = {
+    {kAllThree, WXK_HOME, LXId::kAccCustomMetadata},
+    {wxACCEL_NORMAL, WXK_F1, LXId::kAccEntryField1},
+    {wxACCEL_NORMAL, WXK_F2, LXId::kAccEntryField2},
+    {wxACCEL_NORMAL, WXK_F3, LXId::kAccThumbsOverviewSwap},
+    {wxACCEL_NORMAL, WXK_F4, LXId::kAccFolderTree},
+    {wxACCEL_NORMAL, WXK_F5, LXId::kAccRebuildTree},
+    {wxACCEL_NORMAL, WXK_F6, LXId::kAccOverviewHold},
+    {wxACCEL_NORMAL, WXK_F7, LXId::kAccLivePreview},
+    {wxACCEL_NORMAL, WXK_F8, LXId::kAccCapture},
+    {wxACCEL_NORMAL, WXK_F9, LXId::kAccTreeOrFullScreen},
+    {wxACCEL_NORMAL, WXK_F10, LXId::kAccLayoutCycle},
+    {wxACCEL_NORMAL, WXK_F11, LXId::kAccFullScreenCycle},
+    {kAllThree, 'D', LXId::kAccDiagnosticRaw},
+    {kAllThree, 'F', LXId::kAccNone2},
+    {kAllThree, 'H', LXId::kAccHomeWheel},
+    {kAllThree, 'L', LXId::kAccDiagnosticLsb},
+    {kAllThree, 'M', LXId::kAccDiagnosticMsb},
+    {kAllThree, 'S', LXId::kAccProgramLens},
+    {kAllThree, 'T', LXId::kAccTurnWheel},
+    {kAllThree, 'V', LXId::kAccChooseWheel},
+    {kAllThree, 'Y', LXId::kAccNumberSelected},
+    {kAllThree, 'X', LXId::kAccExtractExif},
+    {kAllThree, WXK_END, LXId::kAccNone1},
+    {wxACCEL_CTRL, 'A', LXId::kAccMarkAll},
+    {wxACCEL_CTRL, 'P', LXId::kAccPauseNShot},
+    {wxACCEL_CTRL, 'Q', LXId::kAccCancelCapture},
+    {wxACCEL_CTRL, 'R', LXId::kAccResumeNShot},
+    {wxACCEL_ALT, 'F', LXId::kFilesAndFolders},
+    {wxACCEL_ALT, 'C', LXId::kCaptureControl},
+    {wxACCEL_ALT, 'G', LXId::kAccGrid},
+    {wxACCEL_ALT, 'H', LXId::kAccTiffHeader},
+    {wxACCEL_ALT, 'N', LXId::kAccNShotTable},
+};
+static_assert(sizeof(kAcceleratorKeys) / sizeof(kAcceleratorKeys[0]) == 32);
+
+void PostCommand(wxEvtHandler* target, int id, int integer = 0)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetInt(integer);
+    target->AddPendingEvent(event);
+}
+
+}  // namespace
+
+void LXFrame::SetupAccelerators()
+{
+    wxAcceleratorEntry entries[32];
+    int n = 0;
+    for (const AcceleratorKey& key : kAcceleratorKeys)
+        entries[n++].Set(key.flags, key.keyCode, key.command);
+    SetAcceleratorTable(wxAcceleratorTable(n, entries));
+}
+
+void LXFrame::OnAccelerator(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnAccelerator", event);
+    LXFrameAppState& app = LXFrameApp();
+    const int id = event.GetId();
+
+    if (m_viewWindow != nullptr)
+        m_viewWindow->ClearKeyState();
+
+    switch (id) {
+    case LXId::kAccTiffHeader: {
+        const wxString path = LXChooseFile("Select file", wxString(), wxString(), "Tiff File (*.tif)|*.tif",
+                                           wxFD_OPEN | wxFD_CHANGE_DIR, this);
+        // Not yet supported: reading the chosen file's header comes with the TIFF reader. A
+        // cancelled dialog gives an empty path, which the reader refuses.
+        (void)path;
+        break;
+    }
+    case LXId::kAccCustomMetadata:
+        // Not yet supported: the custom metadata dialog comes with the metadata dialogs.
+        break;
+    case LXId::kAccChooseWheel:
+        // Not yet supported: the wheel list comes with the device tables; with one wheel or
+        // none the choice is not offered.
+        break;
+    case LXId::kAccDiagnosticRaw:
+        app.m_diagnosticRaw = app.m_diagnosticRaw != 0 ? 0 : 1;
+        app.m_diagnosticBits = app.m_diagnosticRaw != 0 ? 2 : 0;
+        // Not yet supported: the title update comes with the application services.
+        break;
+    case LXId::kAccDiagnosticMsb:
+    case LXId::kAccDiagnosticLsb:
+        if (app.m_diagnosticRaw != 0)
+            app.m_diagnosticBits = id == LXId::kAccDiagnosticMsb ? 4 : 2;
+        // Not yet supported: showing the current picture again and the title update come with
+        // the picture lists and the application services.
+        break;
+    case LXId::kAccFolderTree:
+        PostCommand(this, LXId::kFolderTree);
+        break;
+    case LXId::kAccRebuildTree:
+        if (m_controlPanel == LXId::kFolderTree && m_controlWindow != nullptr)
+            m_controlWindow->RefreshTreeToFolder();
+        break;
+    case LXId::kAccLayoutCycle: {
+        int mode = LXId::kThumbsOnly;
+        if (app.m_thumbnailsShown != 0 && app.m_overviewShown == 0)
+            mode = LXId::kOverviewOnly;
+        else if (app.m_thumbnailsShown == 0 && app.m_overviewShown != 0)
+            mode = LXId::kThumbsAndOverview;
+        SetViewMode(mode);
+        break;
+    }
+    case LXId::kAccFullScreenCycle:
+        SetViewMode(LXId::kFullScreenCycle);
+        break;
+    case LXId::kAccTreeOrFullScreen:
+        PostCommand(this, m_controlPanel != 0 ? LXId::kFullScreen : LXId::kFolderTree);
+        break;
+    case LXId::kAccThumbsOverviewSwap:
+        SetViewMode(app.m_thumbnailsShown != 0 && app.m_overviewShown == 0 ? LXId::kOverviewOnly
+                                                                            : LXId::kThumbsOnly);
+        break;
+    case LXId::kAccGrid:
+        PostCommand(this, LXId::kDisplayGrid, app.m_showGrid == 0 ? 1 : 0);
+        break;
+    case LXId::kAccEntryField1:
+    case LXId::kAccEntryField2:
+        if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
+            m_horizWindow->CaptureBar()->SelectEntryField(id);
+        break;
+    case LXId::kAccOverviewHold:
+        app.m_overviewHold = app.m_overviewHold != 0 ? 0 : 1;
+        app.m_overviewRefreshCount = 3;
+        break;
+    case LXId::kAccMarkAll:
+        // Not yet supported: marking comes with the picture lists and the thumbnails.
+        break;
+    case LXId::kAccNShotTable:
+        OnSetupNShotTable(event);
+        break;
+    case LXId::kAccCancelCapture:
+        CancelCapture();
+        break;
+    case LXId::kAccPauseNShot:
+        app.m_nshotPaused = 1;
+        break;
+    case LXId::kAccResumeNShot:
+        app.m_nshotPaused = 0;
+        break;
+    case LXId::kAccTurnWheel:
+        TurnColorWheel(app.m_currentWheel, true);
+        break;
+    case LXId::kAccHomeWheel:
+        SetColorWheelHome(app.m_currentWheel, true);
+        break;
+    case LXId::kAccNumberSelected:
+        NumberSelectedFiles(event);
+        break;
+    case LXId::kAccExtractExif:
+        ExtractExifData(this, event);
+        break;
+    default:  // 10349, 10372: no effect
+        break;
+    }
+}

@@ -1,0 +1,550 @@
+// The frame's static event table and the handlers whose work is the frame's own or simple
+// calls into it. Handlers whose work belongs to other parts of the program (capture, devices,
+// development, batch jobs, settings, dialogs) are reached here and do nothing yet.
+#include <thread>
+
+#include <wx/app.h>
+
+#include "app/LXApp.h"
+#include "frame/LXFrame.h"
+#include "frame/LXFrameAppState.h"
+#include "frame/LXFrameIds.h"
+#include "frame/LXHandlerTrace.h"
+#include "frame/lxAboutDialog.h"
+#include "frame/lxHorizWindow.h"
+#include "viewer/lxControlWindow.h"
+#include "viewer/lxSideWindow.h"
+#include "viewer/lxViewWindow.h"
+
+// One entry per event kind and id; no kind and id pair occurs twice, and only the window events
+// use wxID_ANY, so the order of the entries never decides which handler runs.
+// clang-format off
+wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
+    // Window events.
+    EVT_SIZE(LXFrame::OnSize)
+    EVT_IDLE(LXFrame::OnIdle)
+    EVT_KEY_DOWN(LXFrame::OnKeyDown)
+    EVT_SASH_DRAGGED_RANGE(10007, 10008, LXFrame::OnSashDrag)
+    EVT_CLOSE(LXFrame::OnClose)
+
+    // The frame's own commands.
+    EVT_MENU(10010, LXFrame::OnLayout)
+    EVT_MENU(10011, LXFrame::OnQuit)
+    EVT_MENU(10015, LXFrame::OnAbout)
+    EVT_MENU(10017, LXFrame::OnFolderTree)
+    EVT_BUTTON(10017, LXFrame::OnFolderTree)
+    EVT_MENU_RANGE(10060, 10063, LXFrame::OnOpenPictureWindow)
+    EVT_MENU(10085, LXFrame::OnOpenPictureWindow)
+    EVT_MENU(10086, LXFrame::OnPictureWindow)
+    EVT_MENU(10068, LXFrame::OnTimerTick)
+    EVT_MENU(10070, LXFrame::OnRefresh)
+    EVT_MENU(10082, LXFrame::StartTimerThread)
+    EVT_MENU_RANGE(10262, 10272, LXFrame::OnOption)
+    EVT_MENU_RANGE(10274, 10276, LXFrame::OnOption)
+    EVT_MENU_RANGE(10278, 10283, LXFrame::OnOption)
+    EVT_MENU_RANGE(10285, 10287, LXFrame::OnOption)
+    EVT_MENU_RANGE(10290, 10294, LXFrame::OnOption)
+    EVT_MENU_RANGE(10296, 10299, LXFrame::OnOption)
+    EVT_MENU(10300, LXFrame::OnOption)
+    EVT_MENU(10301, LXFrame::OnOption)
+    EVT_MENU(10307, LXFrame::OnOption)
+    EVT_MENU_RANGE(10303, 10306, LXFrame::OnOption)
+    EVT_MENU(10396, LXFrame::OnOption)
+    EVT_MENU(10058, LXFrame::OnShowPanel)
+    EVT_BUTTON(10058, LXFrame::OnShowPanel)
+    EVT_MENU(10393, LXFrame::OnShowPanel)
+    EVT_BUTTON(10393, LXFrame::OnShowPanel)
+    EVT_MENU(10394, LXFrame::OnShowPanel)
+    EVT_BUTTON(10394, LXFrame::OnShowPanel)
+    EVT_MENU(10395, LXFrame::OnShowPanel)
+    EVT_BUTTON(10136, LXFrame::OnShowPanel)
+    EVT_BUTTON(10138, LXFrame::OnShowPanel)
+    EVT_MENU(10382, LXFrame::OnClosePanel)
+    EVT_BUTTON(10382, LXFrame::OnClosePanel)
+    EVT_MENU(10373, LXFrame::OnProgramLens)
+    EVT_MENU_RANGE(10239, 10240, LXFrame::OnViewCommand)
+    EVT_MENU_RANGE(10243, 10252, LXFrame::OnViewCommand)
+    EVT_MENU_RANGE(10254, 10258, LXFrame::OnViewCommand)
+    EVT_MENU_RANGE(10345, 10359, LXFrame::OnAccelerator)
+    EVT_MENU(10361, LXFrame::OnAccelerator)
+    EVT_MENU_RANGE(10363, 10372, LXFrame::OnAccelerator)
+    EVT_MENU(10374, LXFrame::OnAccelerator)
+
+    // Commands handled by the file and folder dialogs.
+    EVT_MENU(10019, LXFrame::OnViewMode)
+    EVT_BUTTON(10019, LXFrame::OnViewMode)
+    EVT_MENU(10021, LXFrame::OnViewMode)
+    EVT_BUTTON(10021, LXFrame::OnViewMode)
+    EVT_MENU(10020, LXFrame::OnViewMode)
+    EVT_BUTTON(10020, LXFrame::OnViewMode)
+    EVT_MENU(10023, LXFrame::OnViewMode)
+    EVT_MENU(4, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(10, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(20, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(30, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(40, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(50, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(60, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(70, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(80, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(90, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(100, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(128, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(160, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(192, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(224, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(256, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(210, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(220, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(230, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(240, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(250, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(260, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(270, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(280, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(290, LXFrame::OnThumbnailsMenu)
+    EVT_MENU(300, LXFrame::OnThumbnailsMenu)
+    EVT_MENU_RANGE(10033, 10036, LXFrame::OnThumbnailsMenu)
+    EVT_MENU_RANGE(10037, 10046, LXFrame::OnPicturesMenu)
+    EVT_MENU_RANGE(10049, 10051, LXFrame::OnPicturesMenu)
+    EVT_MENU(10047, LXFrame::OnPicturesMenu)
+    EVT_MENU(10016, LXFrame::OnPicturesMenu)
+    EVT_MENU(10108, LXFrame::OnPicturesMenu)
+    EVT_MENU(10109, LXFrame::OnPicturesMenu)
+    EVT_MENU(10193, LXFrame::OnPicturesMenu)
+    EVT_MENU(10194, LXFrame::OnPicturesMenu)
+
+    // Commands handled by the batch jobs.
+    EVT_MENU(10048, LXFrame::OnFlattenSelected)
+    EVT_MENU(10147, LXFrame::OnFlattenSelected)
+    EVT_MENU(10083, LXFrame::OnReadFolder)
+    EVT_MENU(10089, LXFrame::OnToggleFolderOption)
+    EVT_MENU(10093, LXFrame::OnFileSetup)
+    EVT_MENU(10094, LXFrame::OnFileSetup)
+    EVT_MENU(10095, LXFrame::OnFileSetup)
+    EVT_MENU(10096, LXFrame::OnFileSetup)
+    EVT_MENU(10105, LXFrame::OnFileSetup)
+    EVT_MENU(10106, LXFrame::OnFileSetup)
+    EVT_MENU(10099, LXFrame::OnSaveSelectedFiles)
+    EVT_MENU_RANGE(10140, 10141, LXFrame::OnChangeSelected)
+    EVT_MENU(10142, LXFrame::OnConvertZepToDng)
+    EVT_MENU(10183, LXFrame::OnDevelopMultispectral)
+    EVT_MENU_RANGE(10186, 10187, LXFrame::ApplyBalanceToSelected)
+    EVT_MENU_RANGE(10189, 10192, LXFrame::ApplyBalanceToSelected)
+    EVT_MENU_RANGE(10196, 10199, LXFrame::ApplyBalanceToSelected)
+    EVT_MENU(10205, LXFrame::ApplyBalanceToSelected)
+
+    // Commands handled by the device control.
+    EVT_MENU(10091, LXFrame::OnCaptureControl)
+    EVT_MENU(10165, LXFrame::OnCaptureControl)
+    EVT_MENU(10092, LXFrame::OnSetupNShotTable)
+    EVT_MENU(10166, LXFrame::OnSetupNShotTable)
+    EVT_MENU(10162, LXFrame::OnCaptureMenu)
+    EVT_MENU_RANGE(10167, 10174, LXFrame::OnCaptureMenu)
+    EVT_MENU(10163, LXFrame::OnCaptureFlatField)
+    EVT_MENU(10159, LXFrame::OnCancelQueuedCaptures)
+    EVT_MENU(10175, LXFrame::OnCaptureCommand)
+    EVT_BUTTON(10175, LXFrame::OnCaptureCommand)
+    EVT_MENU(10362, LXFrame::OnCaptureCommand)
+    EVT_MENU(10182, LXFrame::OnMultispectralSetup)
+
+    // Commands handled by the camera capture.
+    EVT_MENU_RANGE(10160, 10161, LXFrame::OnCaptureDark)
+    EVT_MENU(10148, LXFrame::OnZephCamera)
+    EVT_MENU(10149, LXFrame::OnCameraReset)
+    EVT_MENU(10150, LXFrame::OnCameraRemoved)
+    EVT_MENU(10154, LXFrame::OnBackError)
+    EVT_MENU(10155, LXFrame::OnCameraShutdown)
+    EVT_MENU(10178, LXFrame::OnLiveFocus)
+    EVT_MENU(10188, LXFrame::OnRequeueCapture)
+    EVT_MENU(10200, LXFrame::OnBalanceSample)
+    EVT_MENU_RANGE(10201, 10202, LXFrame::OnToggleBalancePick)
+    EVT_MENU(10203, LXFrame::OnLivePreview)
+    EVT_BUTTON(10203, LXFrame::OnLivePreview)
+    EVT_MENU(10360, LXFrame::OnLivePreview)
+
+    // Commands handled by the development.
+    EVT_MENU(10064, LXFrame::OnDevelopDone)
+    EVT_MENU(10066, LXFrame::StopDevelopThread)
+    EVT_MENU(10145, LXFrame::OnHaltDevelop)
+    EVT_MENU(10146, LXFrame::StartDevelopThread)
+    EVT_MENU(10387, LXFrame::OnDevelopFolderCommand)
+    EVT_MENU(10388, LXFrame::OnDevelopSelected)
+    EVT_MENU(10389, LXFrame::OnDevelopFile)
+
+    // Commands handled by the settings and named sets.
+    EVT_MENU(10309, LXFrame::OnInitPreferences)
+    EVT_MENU(10310, LXFrame::OnAllPreferences)
+    EVT_MENU_RANGE(10311, 10320, LXFrame::OnInitPreferences)
+    EVT_MENU(10321, LXFrame::OnSavePreferences)
+    EVT_MENU(10322, LXFrame::OnAllPreferences)
+    EVT_MENU_RANGE(10323, 10332, LXFrame::OnSavePreferences)
+    EVT_MENU(10333, LXFrame::OnLoadPreferences)
+    EVT_MENU(10334, LXFrame::OnAllPreferences)
+    EVT_MENU_RANGE(10335, 10344, LXFrame::OnLoadPreferences)
+
+    // Update-UI entries.
+    EVT_UPDATE_UI(10017, LXFrame::OnUpdateFolderTree)
+    EVT_UPDATE_UI(10019, LXFrame::OnUpdateViewMode)
+    EVT_UPDATE_UI(10021, LXFrame::OnUpdateViewMode)
+    EVT_UPDATE_UI(10093, LXFrame::OnUpdateOptions)
+    EVT_UPDATE_UI_RANGE(10262, 10272, LXFrame::OnUpdateOptions)
+    EVT_UPDATE_UI_RANGE(10274, 10276, LXFrame::OnUpdateOptions)
+    EVT_UPDATE_UI_RANGE(10278, 10283, LXFrame::OnUpdateOptions)
+    EVT_UPDATE_UI_RANGE(10285, 10287, LXFrame::OnUpdateOptions)
+    EVT_UPDATE_UI_RANGE(10290, 10294, LXFrame::OnUpdateOptions)
+    EVT_UPDATE_UI_RANGE(10296, 10299, LXFrame::OnUpdateOptions)
+    EVT_UPDATE_UI_RANGE(10300, 10301, LXFrame::OnUpdateOptions)
+    EVT_UPDATE_UI_RANGE(10303, 10307, LXFrame::OnUpdateOptions)
+    EVT_UPDATE_UI(4, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(10, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(20, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(30, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(40, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(50, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(60, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(70, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(80, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(90, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(100, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(210, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(220, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(230, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(240, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(250, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(260, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(270, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(280, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(290, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI(300, LXFrame::OnUpdateThumbnailsMenu)
+    EVT_UPDATE_UI_RANGE(10160, 10163, LXFrame::OnUpdateCaptureMenu)
+    EVT_UPDATE_UI_RANGE(10165, 10174, LXFrame::OnUpdateCaptureMenu)
+    EVT_UPDATE_UI_RANGE(10037, 10046, LXFrame::OnUpdatePicturesMenu)
+    EVT_UPDATE_UI_RANGE(10048, 10049, LXFrame::OnUpdatePicturesMenu)
+    EVT_UPDATE_UI_RANGE(10060, 10062, LXFrame::OnUpdateToolsMenu)
+    EVT_UPDATE_UI(10393, LXFrame::OnUpdateToolsMenu)
+    EVT_UPDATE_UI(10395, LXFrame::OnUpdateToolsMenu)
+    EVT_UPDATE_UI(10238, LXFrame::OnUpdateOverviewMenu)
+    EVT_UPDATE_UI(10242, LXFrame::OnUpdateOverviewMenu)
+    EVT_UPDATE_UI(10253, LXFrame::OnUpdateOverviewMenu)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+// --- Window events ------------------------------------------------------------------------
+
+void LXFrame::OnSize(wxSizeEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnSize", event);
+    if (LXFrameApp().m_quitting == 0)
+        LayoutPanes();
+}
+
+void LXFrame::OnIdle(wxIdleEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnIdle", event);
+    // Not yet supported: resuming a paused develop thread comes with the develop thread.
+}
+
+void LXFrame::OnKeyDown(wxKeyEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnKeyDown", event);
+    if (m_viewWindow != nullptr)
+        m_viewWindow->OnKeyDown(event);
+}
+
+void LXFrame::OnSashDrag(wxSashEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnSashDrag", event);
+    if (event.GetDragStatus() == wxSASH_STATUS_OUT_OF_RANGE || event.GetId() != LXId::kSidePane)
+        return;
+    LXFrameAppState& app = LXFrameApp();
+    const int x = event.GetDragRect().x;
+    m_treeWidth = m_treeWidth + std::min(x - m_treeWidth, app.m_displayWidth) - app.m_overviewWidth;
+    m_controlWindow->SetDefaultSize(wxSize(m_treeWidth, -1));
+    LayoutPanes();
+    RefreshPanes();
+}
+
+void LXFrame::OnClose(wxCloseEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnClose", event);
+    // Not yet supported: stopping the QHYCCD worker and a live preview, putting the close off
+    // while saving or developing, and the application's shut-down come with those parts. Until
+    // then the close always goes through and the frame is destroyed.
+    LXFrameApp().m_quitting = 1;
+    HideHorizPanel();
+    Destroy();
+}
+
+// --- The frame's own commands --------------------------------------------------------------
+
+void LXFrame::OnLayout(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnLayout", event);
+    LayoutPanes();
+    RefreshPanes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void LXFrame::OnQuit(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnQuit", event);
+    LXFrameApp().m_quitting = 1;
+    // Not yet supported: stopping the timer thread comes with the timer thread.
+    Close(true);
+    Refresh();
+}
+
+void LXFrame::OnAbout(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnAbout", event);
+    lxAboutDialog dialog(this, "About");
+    dialog.ShowModal();
+}
+
+void LXFrame::OnFolderTree(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnFolderTree", event);
+    ToggleFolderTree(event.GetId());
+}
+
+void LXFrame::OnRefresh(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnRefresh", event);
+    RefreshPanes();
+}
+
+void LXFrame::OnShowPanel(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnShowPanel", event);
+    if (event.GetId() != m_shownPanel)
+        ShowHorizPanel(event.GetId());
+}
+
+void LXFrame::OnClosePanel(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnClosePanel", event);
+    HideHorizPanel();
+    if (m_horizWindow != nullptr)
+        m_horizWindow->ShowBar(false);
+    m_previousPanel = 0;
+}
+
+void LXFrame::OnViewMode(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnViewMode", event);
+    SetViewMode(event.GetId());
+}
+
+// Not yet supported: the work of these handlers comes with picture windows, the timer thread,
+// the option items, the lens programming and the view commands. Each is reached through the
+// table and changes nothing.
+void LXFrame::OnOpenPictureWindow(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnOpenPictureWindow", event);
+}
+
+void LXFrame::OnPictureWindow(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnPictureWindow", event);
+}
+
+void LXFrame::OnTimerTick(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnTimerTick", event);
+}
+
+void LXFrame::StartTimerThread(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::StartTimerThread", event);
+}
+
+void LXFrame::OnOption(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnOption", event);
+}
+
+void LXFrame::OnProgramLens(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnProgramLens", event);
+}
+
+void LXFrame::OnViewCommand(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnViewCommand", event);
+}
+
+// --- Commands of other parts of the program -----------------------------------------------
+// Not yet supported: their work comes with the thumbnails and picture lists, the batch jobs,
+// the device control, the camera capture, the development and the named settings. Each is
+// reached through the table and changes nothing.
+
+#define LX_NOT_YET_HANDLER(name)                       \
+    void LXFrame::name(wxCommandEvent& event)          \
+    {                                                  \
+        LX_HANDLER_ENTRY("LXFrame::" #name, event);    \
+    }
+
+LX_NOT_YET_HANDLER(OnThumbnailsMenu)
+LX_NOT_YET_HANDLER(OnPicturesMenu)
+LX_NOT_YET_HANDLER(OnFlattenSelected)
+LX_NOT_YET_HANDLER(OnReadFolder)
+LX_NOT_YET_HANDLER(OnToggleFolderOption)
+LX_NOT_YET_HANDLER(OnFileSetup)
+LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
+LX_NOT_YET_HANDLER(OnChangeSelected)
+LX_NOT_YET_HANDLER(OnConvertZepToDng)
+LX_NOT_YET_HANDLER(OnDevelopMultispectral)
+LX_NOT_YET_HANDLER(ApplyBalanceToSelected)
+LX_NOT_YET_HANDLER(NumberSelectedFiles)
+LX_NOT_YET_HANDLER(OnCaptureControl)
+LX_NOT_YET_HANDLER(OnSetupNShotTable)
+LX_NOT_YET_HANDLER(OnCaptureMenu)
+LX_NOT_YET_HANDLER(OnCaptureFlatField)
+LX_NOT_YET_HANDLER(OnCancelQueuedCaptures)
+LX_NOT_YET_HANDLER(OnCaptureCommand)
+LX_NOT_YET_HANDLER(OnMultispectralSetup)
+LX_NOT_YET_HANDLER(OnCaptureDark)
+LX_NOT_YET_HANDLER(OnZephCamera)
+LX_NOT_YET_HANDLER(OnCameraReset)
+LX_NOT_YET_HANDLER(OnCameraRemoved)
+LX_NOT_YET_HANDLER(OnBackError)
+LX_NOT_YET_HANDLER(OnCameraShutdown)
+LX_NOT_YET_HANDLER(OnLiveFocus)
+LX_NOT_YET_HANDLER(OnRequeueCapture)
+LX_NOT_YET_HANDLER(OnBalanceSample)
+LX_NOT_YET_HANDLER(OnToggleBalancePick)
+LX_NOT_YET_HANDLER(OnLivePreview)
+LX_NOT_YET_HANDLER(OnDevelopDone)
+LX_NOT_YET_HANDLER(StopDevelopThread)
+LX_NOT_YET_HANDLER(OnHaltDevelop)
+LX_NOT_YET_HANDLER(StartDevelopThread)
+LX_NOT_YET_HANDLER(OnDevelopFolderCommand)
+LX_NOT_YET_HANDLER(OnDevelopSelected)
+LX_NOT_YET_HANDLER(OnDevelopFile)
+LX_NOT_YET_HANDLER(OnInitPreferences)
+LX_NOT_YET_HANDLER(OnAllPreferences)
+LX_NOT_YET_HANDLER(OnSavePreferences)
+LX_NOT_YET_HANDLER(OnLoadPreferences)
+
+#undef LX_NOT_YET_HANDLER
+
+void LXFrame::ExtractExifData(wxWindow*, wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::ExtractExifData", event);
+    // Not yet supported: comes with the N-shot table.
+}
+
+void LXFrame::CancelCapture()
+{
+    // Not yet supported: comes with the capture runs.
+}
+
+void LXFrame::TurnColorWheel(int, bool)
+{
+    // Not yet supported: comes with the wheel devices.
+}
+
+void LXFrame::SetColorWheelHome(int, bool)
+{
+    // Not yet supported: comes with the wheel devices.
+}
+
+// --- Update-UI handlers ---------------------------------------------------------------------
+
+void LXFrame::OnUpdateFolderTree(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdateFolderTree", event);
+    if (m_folderTreeItem != nullptr)
+        m_folderTreeItem->Check(m_controlPanel == LXId::kFolderTree);
+}
+
+void LXFrame::OnUpdateViewMode(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdateViewMode", event);
+    const LXFrameAppState& app = LXFrameApp();
+    if (m_thumbnailsMenu == nullptr)
+        return;
+    m_thumbnailsMenu->Check(LXId::kThumbsOnly, app.m_thumbnailsShown != 0 && app.m_overviewShown == 0);
+    m_thumbnailsMenu->Check(LXId::kThumbsAndOverview, app.m_overviewShown != 0);
+}
+
+void LXFrame::OnUpdateOptions(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdateOptions", event);
+    if (m_menuBar == nullptr)
+        return;
+    const LXFrameAppState& app = LXFrameApp();
+    const LXApp& core = wxGetApp();
+    const int id = event.GetId();
+    wxMenuItem* item = m_menuBar->FindItem(id);
+    if (item == nullptr)
+        return;
+    if (id == LXId::kFilesAndFolders) {
+        item->Enable(core.m_startAsPanel == 0);
+        return;
+    }
+    bool checked = false;
+    if (id >= 10262 && id <= 10272)
+        checked = id == 10262 + (app.m_sampleSize - 1) / 2;
+    else if (id >= 10274 && id <= 10276)
+        checked = id - 10274 == app.m_intensityUnit;
+    else if (id >= 10278 && id <= 10283)
+        checked = id - 10278 == app.m_dimensionUnit;
+    else if (id >= 10285 && id <= 10287)
+        checked = id - 10285 == app.m_resolutionUnit;
+    else if (id >= 10290 && id <= 10294)
+        checked = id - 10290 == app.m_gridSizeIndex;
+    else if (id >= 10296 && id <= 10299)
+        checked = id - 10296 == app.m_gridColorIndex;
+    else if (id == 10300)
+        checked = core.m_startMaximized != 0;
+    else if (id == 10301)
+        checked = core.m_startAsPanel != 0;
+    else if (id == 10307)
+        checked = app.m_colorManagementOn != 0;
+    else if (id >= 10303 && id <= 10306)
+        checked = id - 10303 == app.m_renderingIntent;
+    else
+        return;
+    item->Check(checked);
+}
+
+void LXFrame::OnUpdateThumbnailsMenu(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdateThumbnailsMenu", event);
+    if (m_thumbnailsMenu == nullptr)
+        return;
+    const LXFrameAppState& app = LXFrameApp();
+    const int id = event.GetId();
+    if (m_thumbnailsMenu->FindItem(id) == nullptr)
+        return;
+    if (id == 4)
+        m_thumbnailsMenu->Check(id, app.m_filenamesUnderThumbs != 0);
+    else if (id >= 10 && id <= 100)
+        m_thumbnailsMenu->Check(id, id == app.m_thumbDisplayPercent);
+    else if (id >= 210 && id <= 300)
+        m_thumbnailsMenu->Check(id, id == app.m_thumbSidePanelPercent + 200);
+}
+
+// Not yet supported: these rules need the idle state, the camera back and the picture list,
+// which come with those parts; until then the items keep their state from the build.
+void LXFrame::OnUpdateCaptureMenu(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdateCaptureMenu", event);
+}
+
+void LXFrame::OnUpdatePicturesMenu(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdatePicturesMenu", event);
+}
+
+void LXFrame::OnUpdateToolsMenu(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdateToolsMenu", event);
+}
+
+void LXFrame::OnUpdateOverviewMenu(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdateOverviewMenu", event);
+}

@@ -1,0 +1,154 @@
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/thread.h>
+
+#include "common/LXTestSupport.h"
+#include "app/LXApp.h"
+#include "frame/LXFrame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Services : public LXTempDirTest {
+protected:
+    void SetUp() override
+    {
+        LXTempDirTest::SetUp();
+        m_dialogs.Install();
+    }
+    void TearDown() override
+    {
+        m_dialogs.Uninstall();
+        LXTempDirTest::TearDown();
+    }
+    LXApp& app = wxGetApp();
+};
+
+bool Contains(const wxArrayString& lines, const wxString& text)
+{
+    for (const wxString& l : lines)
+        if (l.Contains(text))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(Services, ShowMessageDefaultsToOneCentredOkButton)
+{
+    app.ShowMessage("File Naming", "Last Suffix: 999 Overrun.", 0);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "File Naming");
+    EXPECT_EQ(m_dialogs.Requests()[0].text, "Last Suffix: 999 Overrun.");
+    EXPECT_EQ(m_dialogs.Requests()[0].style, wxOK | wxCENTRE);
+}
+
+TEST_F(Services, RunBatchCommandRunsTheMetadataTools)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    LX_REQUIRE_TOOL("identify");
+    wxArrayString out;
+    EXPECT_EQ(app.RunBatchCommand(m_root, "exiftool -ver", &out), 0);
+    ASSERT_FALSE(out.IsEmpty());
+    double version = 0;
+    EXPECT_TRUE(out[0].ToCDouble(&version)) << out[0];
+    EXPECT_GT(version, 10.0);
+
+    out.Clear();
+    EXPECT_EQ(app.RunBatchCommand(m_root, "identify -version", &out), 0);
+    EXPECT_TRUE(Contains(out, "ImageMagick"));
+}
+
+TEST_F(Services, RunBatchCommandUsesTheFolderAndNoShell)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    // A file name that a shell would take apart: it must reach the tool as one argument.
+    const wxString folder = TempPath("work dir");
+    fs::create_directories(std::string(folder.utf8_str()));
+    const wxString tricky = "a b;touch hacked.txt $(x).jpg";
+    std::ofstream(std::string((folder + "/" + tricky).utf8_str())) << "not a picture";
+    wxArrayString out;
+    const int rc = app.RunBatchCommand(folder, {"exiftool", "-s", "-FileName", tricky}, &out);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(Contains(out, tricky)) << (out.IsEmpty() ? wxString() : out[0]);
+    EXPECT_FALSE(fs::exists(std::string((folder + "/hacked.txt").utf8_str())));
+
+    // The same through the text form, quoted; and relative to the folder it runs in.
+    out.Clear();
+    EXPECT_EQ(app.RunBatchCommand(folder, "exiftool -s -FileName \"" + tricky + "\"", &out), 0);
+    EXPECT_TRUE(Contains(out, tricky));
+    EXPECT_FALSE(fs::exists(std::string((folder + "/hacked.txt").utf8_str())));
+}
+
+TEST_F(Services, RunBatchCommandReportsWhatCannotStart)
+{
+    EXPECT_EQ(app.RunBatchCommand(m_root, "no-such-tool-lorvex --help"), -1);
+    EXPECT_EQ(app.RunBatchCommand(TempPath("missing"), "ls"), -1);
+    EXPECT_EQ(app.RunBatchCommand(m_root, ""), -1);
+    // A tool that runs and fails gives its own exit code.
+    EXPECT_EQ(app.RunBatchCommand(m_root, "ls no-such-file"), 2);
+}
+
+TEST_F(Services, CameraRouterDeliversEveryCodeOnTheGuiThread)
+{
+    auto* frame = new LXFrame(nullptr, wxID_ANY, "router", wxDefaultPosition, wxSize(200, 100));
+    std::map<int, int> menuIds;
+    bool allOnGui = true;
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) {
+        ++menuIds[e.GetId()];
+        allOnGui = allOnGui && wxIsMainThread();
+    });
+    int captures = 0, liveFrames = 0;
+    app.m_frame = frame;
+    app.m_cameraRoute.captureReceived = [&] {
+        ++captures;
+        allOnGui = allOnGui && wxIsMainThread();
+    };
+    app.m_cameraRoute.liveFrame = [&] {
+        ++liveFrames;
+        allOnGui = allOnGui && wxIsMainThread();
+    };
+    app.m_cameraRoute.statusText = [](int status) { return wxString::Format("Library status %d", status); };
+    app.CreateCaptureList();
+    LXcapture* older = app.NewCapture();
+    app.NewCapture();
+
+    std::thread library([&] {
+        for (int code = 10140; code <= 10190; ++code)
+            app.OnCameraNotification(code, 7);
+    });
+    library.join();
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return captures == 1 && liveFrames == 1 && menuIds.size() == 4 &&
+                                               !m_dialogs.Requests().empty(); }));
+    LXPumpEventsUntil([] { return false; }, 100);  // nothing further arrives
+
+    EXPECT_TRUE(allOnGui);
+    EXPECT_EQ(menuIds, (std::map<int, int>{{10148, 1}, {10149, 1}, {10150, 1}, {10154, 1}}));
+    EXPECT_EQ(captures, 1);
+    EXPECT_EQ(liveFrames, 1);
+    // 10181 removed only the newest capture, then told the user.
+    ASSERT_EQ(app.CaptureCount(), 1);
+    EXPECT_EQ(app.FirstCapture(), older);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Camera Error");
+    EXPECT_EQ(m_dialogs.Requests()[0].text, "Library status 7");
+    EXPECT_TRUE(m_dialogs.Requests()[0].style & wxICON_INFORMATION);
+
+    // Without a frame nothing is posted or queued from another thread.
+    app.m_frame = nullptr;
+    std::thread late([&] { app.OnCameraNotification(10181, 1); });
+    late.join();
+    LXPumpEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(app.CaptureCount(), 1);
+    EXPECT_EQ(m_dialogs.Requests().size(), 1u);
+
+    app.m_cameraRoute = LXcameraRoute{};
+    app.DestroyCaptureList();
+    frame->Destroy();
+    LXPumpEventsUntil([] { return false; }, 50);
+}

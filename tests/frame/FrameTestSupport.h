@@ -1,0 +1,99 @@
+#pragma once
+// A fresh main window for each test: the application values the frame reads are reset, the
+// frame is built as start-up builds it, and destroyed afterwards.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/LXApp.h"
+#include "frame/LXFrame.h"
+#include "frame/LXFrameAppState.h"
+#include "frame/LXHandlerTrace.h"
+#include "tests/common/LXTestSupport.h"
+
+class LXFrameTest : public LXTempDirTest {
+protected:
+    void SetUp() override
+    {
+        LXTempDirTest::SetUp();
+        LXFrameApp() = LXFrameAppState();
+        LXFrameApp().ReadDisplay();
+        wxGetApp().m_startAsPanel = 0;
+        wxGetApp().m_startMaximized = 0;
+    }
+
+    void TearDown() override
+    {
+        LXHandlerTrace::Uninstall();
+        DestroyFrame();
+        LXFrameApp() = LXFrameAppState();
+        wxGetApp().m_startAsPanel = 0;
+        wxGetApp().m_startMaximized = 0;
+        LXTempDirTest::TearDown();
+    }
+
+    // Builds the frame as start-up does; setup also installs the accelerators and the launch
+    // layout.
+    LXFrame* MakeFrame(bool setup = true, bool show = false)
+    {
+        m_frame = new LXFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition,
+                              wxSize(wxGetApp().m_frameWidth, wxGetApp().m_frameHeight));
+        if (setup) {
+            m_frame->SetupAccelerators();
+            m_frame->InitLayout();
+        }
+        if (show)
+            m_frame->Show();
+        return m_frame;
+    }
+
+    void DestroyFrame()
+    {
+        if (m_frame != nullptr) {
+            if (m_frame->IsFullScreen())
+                m_frame->ShowFullScreen(false);
+            delete m_frame;
+            m_frame = nullptr;
+        }
+        if (wxTheApp != nullptr)
+            wxTheApp->ProcessPendingEvents();
+    }
+
+    // Records the handlers that run; with probeOnly the handlers return before their work.
+    void Record(bool probeOnly)
+    {
+        m_calls.clear();
+        LXHandlerTrace::Install(&m_calls, probeOnly);
+    }
+
+    // The handlers that took an event of this kind and id.
+    std::vector<std::string> HandlersFor(wxEventType type, int id) const
+    {
+        std::vector<std::string> out;
+        for (const LXHandlerCall& c : m_calls)
+            if (c.type == type && c.id == id)
+                out.push_back(c.handler);
+        return out;
+    }
+
+    // Posts a menu command to the frame and lets the frame handle it.
+    void PostMenu(int id, int integer = 0)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(integer);
+        m_frame->GetEventHandler()->AddPendingEvent(event);
+        Drain();
+    }
+
+    // Handles every event queued to the frame, in order, including those queued meanwhile.
+    void Drain()
+    {
+        while (wxTheApp->HasPendingEvents())
+            wxTheApp->ProcessPendingEvents();
+    }
+
+    LXFrame* m_frame = nullptr;
+    std::vector<LXHandlerCall> m_calls;
+};
