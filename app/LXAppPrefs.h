@@ -59,11 +59,10 @@ public:
     void GetNameComponent(const LXiptcMeta& record, int n, wxString& out) const;
 
     // ---- Monitor colour profile ------------------------------------------------------------
-    // Finds the colour folder, makes the standard profiles that are missing, decides which
-    // profile describes the monitor and loads it. Never fails; err is left empty.
+    // Finds the colour folder (m_colorFolder), makes the standard profiles that are missing,
+    // decides which profile describes the monitor and loads it. Never fails; err is left empty.
     void SetupMonitorProfile(wxString& err);
 
-    wxString m_colorFolder;       // the colour-profile folder, with a trailing separator
     wxString m_rgbProfileName;    // RGB working and display profile (file name in the colour folder)
     wxString m_grayProfileName;   // "Gray Gamma 22.icc" when present
     wxString m_srgbProfileName;   // "sRGB Color Space Profile.icm", empty when m_rgbProfileName is it

@@ -11,7 +11,7 @@
 #include <lcms2.h>
 #include <wx/filename.h>
 
-#include "app/LXAppPrefs.h"
+#include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXIccHeader.h"
 #include "platform/LXSystem.h"
@@ -175,8 +175,9 @@ void LXEnsureStandardProfiles(const wxString& colorFolder)
 
 void LXAppPrefs::SetupMonitorProfile(wxString& err)
 {
-    m_colorFolder = LXColorFolder();
-    LXEnsureStandardProfiles(m_colorFolder);
+    wxString& colorFolder = static_cast<LXApp&>(*this).m_colorFolder;
+    colorFolder = LXColorFolder();
+    LXEnsureStandardProfiles(colorFolder);
     std::memset(m_profileHeaders, 0, sizeof m_profileHeaders);
 
     // The screen's profile: the one the display publishes (kept in the colour folder so that it
@@ -185,25 +186,25 @@ void LXAppPrefs::SetupMonitorProfile(wxString& err)
     const std::vector<std::uint8_t> screen = LXScreenIccProfile();
     LXIccHeaderInfo info;
     if (!screen.empty() && LXParseIccHeader(screen.data(), screen.size(), info) == 0) {
-        const wxString path = m_colorFolder + kLXDisplayProfileName;
+        const wxString path = colorFolder + kLXDisplayProfileName;
         std::int32_t size = 0;
         std::vector<std::uint8_t> stored;
         if ((ReadIccProfileHeader(path, size, nullptr, &stored, true) == 0 && stored == screen) ||
             LXWriteFileReplacing(path, screen.data(), screen.size()))
             monitorPath = path;
     }
-    if (monitorPath.empty() && FileExists(m_colorFolder + kLXSrgbProfileName))
-        monitorPath = m_colorFolder + kLXSrgbProfileName;
+    if (monitorPath.empty() && FileExists(colorFolder + kLXSrgbProfileName))
+        monitorPath = colorFolder + kLXSrgbProfileName;
 
     // "ZPiccProfileTweak.icc" in the colour folder replaces the screen's profile, name and bytes.
     wxString loadPath = monitorPath;
-    if (FileExists(m_colorFolder + kLXProfileTweakName)) {
+    if (FileExists(colorFolder + kLXProfileTweakName)) {
         m_rgbProfileName = kLXProfileTweakName;
-        loadPath = m_colorFolder + kLXProfileTweakName;
+        loadPath = colorFolder + kLXProfileTweakName;
     } else {
         m_rgbProfileName = FileNamePart(monitorPath);
     }
-    if (FileExists(m_colorFolder + kLXGrayProfileName))
+    if (FileExists(colorFolder + kLXGrayProfileName))
         m_grayProfileName = kLXGrayProfileName;
     // Exact comparison, with case: "srgb color space profile.icm" is another profile.
     m_srgbProfileName = m_rgbProfileName == kLXSrgbProfileName ? wxString() : wxString(kLXSrgbProfileName);

@@ -85,6 +85,7 @@ TEST_F(MonitorProfileTest, MissingStandardProfilesAreMadeAndAPlainScreenIsSrgb)
     wxString err = "stale";
     app.SetupMonitorProfile(err);
     EXPECT_TRUE(err.empty());
+    EXPECT_EQ(app.m_colorFolder, m_colorFolder);
 
     const wxString srgbPath = m_colorFolder + kLXSrgbProfileName;
     const wxString grayPath = m_colorFolder + kLXGrayProfileName;
