@@ -14,6 +14,7 @@
 
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
+#include "frame/lxHorizWindow.h"
 
 namespace {
 
@@ -282,8 +283,16 @@ void LXAppPictures::SetCurrentPicture(std::int32_t position)
         p.m_marked = 0;
     m_previousPicture = m_currentPicture;
     m_currentPicture = position;
-    // Showing the picture, refreshing the crop panel or the capture bar from it and the
-    // separation commands belong to the main window (its ShowCurrentPicture).
+    LXFrame* frame = App().m_frame;
+    if (frame == nullptr)
+        return;
+    frame->ShowCurrentPicture(false);
+    // The capture control bar takes its settings from the picture (the crop panel, when it is
+    // shown instead, reloads itself from it with the tool panels).
+    if (frame->m_horizWindow != nullptr && frame->m_horizWindow->CaptureBar() != nullptr) {
+        wxCommandEvent take(wxEVT_MENU, 10208);
+        frame->m_horizWindow->OnBarButton(take);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

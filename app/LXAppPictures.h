@@ -202,6 +202,13 @@ public:
                         wxArrayString* output = nullptr);
     // Any thread: brings a camera-library notification to the main window.
     void OnCameraNotification(int code, int status);
+    // Forwarders to the main window (GUI thread; nothing while it does not exist).
+    void PostToHorizWindow(int id);
+    void RefreshFrameView();
+    void UpdateSidePane();
+    void RedisplayPicture(int mode);
+    void UpdateFrameTitle();
+    void LayoutFrame();
 
     // ---- Members
     // Open-picture list and current picture.

@@ -12,6 +12,8 @@
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 #include "frame/LXFrame.h"
+#include "frame/lxHorizWindow.h"
+#include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
 namespace {
@@ -69,7 +71,7 @@ int LXAppPictures::RunBatchCommand(const wxString& folder, const std::vector<wxS
 
 void LXAppPictures::OnCameraNotification(int code, int status)
 {
-    LXFrame* frame = static_cast<LXApp&>(*this).m_frame;
+    LXFrame* frame = App().m_frame;
     switch (code) {
     case 10148:
     case 10149:
@@ -110,4 +112,51 @@ void LXAppPictures::RunCameraError(int status)
     const wxString text = m_cameraRoute.statusText ? m_cameraRoute.statusText(status)
                                                    : wxString::Format("Camera library status %d", status);
     LXMessageBox(text, "Camera Error", wxOK | wxICON_INFORMATION | wxCENTRE);
+}
+
+void LXAppPictures::PostToHorizWindow(int id)
+{
+    LXFrame* frame = App().m_frame;
+    if (frame != nullptr && frame->m_horizWindow != nullptr)
+        wxQueueEvent(frame->m_horizWindow, new wxCommandEvent(wxEVT_MENU, id));
+}
+
+void LXAppPictures::RefreshFrameView()
+{
+    if (App().m_frame != nullptr)
+        App().m_frame->RefreshPanes();
+}
+
+void LXAppPictures::UpdateSidePane()
+{
+    if (App().m_frame != nullptr)
+        App().m_frame->UpdateSidePane();
+}
+
+void LXAppPictures::RedisplayPicture(int mode)
+{
+    LXFrame* frame = App().m_frame;
+    if (frame == nullptr)
+        return;
+    if (App().m_livePreview)
+        frame->RefreshPanes();
+    else
+        frame->ShowCurrentPicture(mode != 0);
+}
+
+void LXAppPictures::UpdateFrameTitle()
+{
+    LXApp& app = App();
+    if (app.m_shuttingDown || app.m_frame == nullptr)
+        return;
+    wxString title = app.m_exeName + " - ";
+    const LXpicture* current = GetPicture(m_currentPicture);
+    title += current != nullptr ? LXLoadNarrow(current->m_path) : app.m_workingFolder;
+    app.m_frame->SetTitle(title);
+}
+
+void LXAppPictures::LayoutFrame()
+{
+    if (App().m_frame != nullptr)
+        App().m_frame->LayoutPanes();
 }
