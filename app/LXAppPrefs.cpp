@@ -1,6 +1,422 @@
 #include "app/LXAppPrefs.h"
 
-// Not yet supported: the preferences file, and monitor profile are not built yet.
-void LXAppPrefs::SetupMonitorProfile(wxString& err) { err.clear(); }
-void LXAppPrefs::LoadPrefs(wxString& err) { err.clear(); }
-void LXAppPrefs::WritePrefs(wxString& err) { err.clear(); }
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXSystem.h"
+#include "platform/LXUserDialogs.h"
+
+namespace {
+
+const char kOptionsKind[] = "ZP_Options_V03";
+const char kUntitled[] = "untitled";
+const char kDailyPrefix[] = "ZPDaily_";
+const char kPicturesRootName[] = "ZUZozorivo";
+
+wxString WithTrailingSeparator(const wxString& folder)
+{
+    if (folder.empty() || folder.EndsWith(wxFILE_SEP_PATH))
+        return folder;
+    return folder + wxFILE_SEP_PATH;
+}
+
+// The pictures folder of the folder tree: the pictures root under the "drive root" (the home
+// folder). Start-up's folder tree keeps the same path in m_picturesFolder.
+wxString PicturesFolder()
+{
+    return WithTrailingSeparator(LXDriveRoot()) + kPicturesRootName + wxFILE_SEP_PATH;
+}
+
+// The folder part of a path, up to and including its last separator; empty when it has none.
+wxString FolderPart(const wxString& path)
+{
+    const size_t pos = path.find_last_of(wxFILE_SEP_PATH);
+    return pos == wxString::npos ? wxString() : path.substr(0, pos + 1);
+}
+
+// A kept base folder: the folder part of the stored path when the folders are kept and a record
+// was given; otherwise (or when that part is empty) the fallback.
+wxString KeptFolder(bool keep, const char* storedPath, std::size_t size, const wxString& fallback)
+{
+    if (keep) {
+        const wxString folder = FolderPart(LXLoadNarrow(storedPath, size));
+        if (!folder.empty())
+            return WithTrailingSeparator(folder);
+    }
+    return WithTrailingSeparator(fallback);
+}
+
+}  // namespace
+
+LXAppPrefs::LXAppPrefs() : lxStatePrefs{}, lxRangePrefs{}
+{
+    FillFixedDefaults(*this, *this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preferences file
+
+wxString LXAppPrefs::PrefsFilePath() const
+{
+    const LXApp& app = static_cast<const LXApp&>(*this);
+    if (app.m_programFolder.empty())
+        return wxString();
+    // The preferences folder of the folder tree: program folder / "ZP Prefs Files_" + version tag
+    // / "ZPdataPrefs" /.
+    wxFileName folder = wxFileName::DirName(app.m_programFolder);
+    folder.AppendDir("ZP Prefs Files_" + app.m_versionTag);
+    folder.AppendDir("ZPdataPrefs");
+    return folder.GetPath(wxPATH_GET_SEPARATOR) + kOptionsKind + "Data.bin";
+}
+
+bool LXAppPrefs::ReadPrefs(wxString& err)
+{
+    err.clear();
+    const wxString path = PrefsFilePath();
+    FILE* f = path.empty() ? nullptr : std::fopen(path.fn_str(), "rb");
+    if (f == nullptr) {
+        err = "File Open Error -->  " + path;
+        return false;
+    }
+    // Read into scratch blocks first, so that a short file never leaves the live blocks half
+    // overwritten.
+    auto state = std::make_unique<lxStatePrefs>();
+    lxRangePrefs range{};
+    if (std::fread(state.get(), sizeof(lxStatePrefs), 1, f) != 1 || std::ferror(f))
+        err = "File Read Error -->  lxStatePrefs";
+    if (err.empty() && (std::fread(&range, sizeof(lxRangePrefs), 1, f) != 1 || std::ferror(f)))
+        err = "File Read Error --> lxRangePrefs";
+    std::fclose(f);
+    if (!err.empty())
+        return false;
+    StatePrefs() = *state;
+    RangePrefs() = range;
+    return true;
+}
+
+bool LXAppPrefs::WritePrefs(wxString& err)
+{
+    err.clear();
+    const wxString path = PrefsFilePath();
+    if (path.empty())
+        return false;
+    const wxString temp = path + ".tmp";
+    FILE* f = std::fopen(temp.fn_str(), "wb");
+    if (f == nullptr) {
+        err = "File Write Error -->  " + path;
+        return false;
+    }
+    if (std::fwrite(&StatePrefs(), sizeof(lxStatePrefs), 1, f) != 1)
+        err = "File Write Error -->  lxStatePrefs";
+    if (err.empty() && std::fwrite(&RangePrefs(), sizeof(lxRangePrefs), 1, f) != 1)
+        err = "File Write Error -->  lxRangePrefs";
+    // The data must be on the disk before the new file replaces the old one.
+    if (err.empty() && (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0))
+        err = "File Write Error -->  " + path;
+    if (std::fclose(f) != 0 && err.empty())
+        err = "File Write Error -->  " + path;
+    if (err.empty() && std::rename(temp.fn_str(), path.fn_str()) != 0)
+        err = "File Write Error -->  " + path;
+    if (!err.empty()) {
+        std::remove(temp.fn_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dir = ::open(wxFileName(path).GetPath().fn_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool LXAppPrefs::LoadPrefs(wxString& err)
+{
+    err.clear();
+    const wxString path = PrefsFilePath();
+    bool ok;
+    if (!path.empty() && wxFileName::Exists(path)) {
+        ok = ReadPrefs(err);
+    } else {
+        SetPrefsDefaults();
+        ok = WritePrefs(err);
+    }
+    if (!err.empty())
+        LXMessageBox(err, "Preferences", wxOK | wxCENTRE);
+    ApplyLoadClamps();
+    return ok;
+}
+
+void LXAppPrefs::ApplyLoadClamps()
+{
+    // A flats or target capture is a one-shot request and never survives a restart.
+    m_fileSettings.flatsCapture = 0;
+    m_fileSettings.targetCapture = 0;
+    if (spiBitRate == 0)
+        spiBitRate = 3000000;
+    if (spiCsToDataDelay > 100)
+        spiCsToDataDelay = 100;
+    if (spiDataDelay > 100)
+        spiDataDelay = 100;
+    if (spiDataToCsDelay > 100)
+        spiDataToCsDelay = 100;
+}
+
+void LXAppPrefs::FillFixedDefaults(lxStatePrefs& s, lxRangePrefs& r)
+{
+    s = lxStatePrefs{};
+    r = lxRangePrefs{};
+    s.m_thumbnailsShown = 1;
+    s.m_detectDevices = 1;
+    s.m_stopwatchState = 2;
+    s.darkAccumulation = 4;
+    s.m_developerToCapture = 1;
+    s.m_presetChangeSelected = 1;
+    s.dynamicDark = 1;
+    s.focusBinning = 2;
+    s.focusBuffers = 2;
+    s.focusIntegration = 700;
+    s.focusDensity = 2.5;
+    s.focusPush = 0.0;
+    s.m_measureSettings.appendDateTime = 1;  // with the zero after it, the int16 1 at 6,012
+    s.m_keptFolderCount = 15;
+    s.m_restoreAtStartup = 1;
+    s.m_recentFolderCount = 60;
+    s.m_fileSettings.flats.m_flatsOptionB = 1;
+    s.m_fileSettings.flats.m_reflectancePercent = 9900;
+    s.m_thumbMaxSize = 192;
+    s.m_thumbDisplayPercent = 50;
+    s.m_thumbSidePanelPercent = 50;
+    s.m_filenamesUnderThumbs = 1;
+    s.reserved54436[1] = 10;
+    s.m_sampleSize = 5;
+    s.m_intensityUnit = 2;
+    s.m_dimensionUnit = 0;
+    s.m_resolutionUnit = 2;
+    s.m_displayResolution = 9.5;
+    s.m_startMaximized = 1;
+    s.m_colorManagementOn = 1;
+    s.balancePower = 100.0;
+    s.balanceDuration = 1.0;
+    s.balanceLightLevel = 100;
+    s.m_gridSizeIndex = 1;
+    for (auto& code : s.m_panelCodes) {
+        code[0] = '0';
+        code[1] = '0';
+        code[2] = '\n';
+        code[3] = '\0';
+    }
+    // The shutter and lens block as its reset leaves it.
+    // TODO(devices): call ResetShutterState once the shutter tables exist; it also derives
+    // m_shutterTimeMs from the speed code and m_apertureValue from the f-number index.
+    s.m_lensMinFIndex = 50;
+    s.m_lensMaxFIndex = 110;
+    s.m_speedCode = 10;
+    s.m_apertureCode = 0;
+    s.m_lensInfoFlag = 1;
+    s.m_diskSpaceWarning = 1;
+    s.m_diskSpaceThresholdGB = 2.0;
+    s.spiBitRate = 3000000;
+    r.coloursOn = 1;
+}
+
+void LXAppPrefs::SetPrefsDefaults()
+{
+    const LXApp& app = static_cast<const LXApp&>(*this);
+    FillFixedDefaults(*this, *this);
+    LXStoreNarrow(m_measureSettings.labFolder, PicturesFolder());
+    LXStoreNarrow(m_measureSettings.dngFolder, app.m_programFolder);
+
+    ResetFolderSettings(false, nullptr);
+
+    // The capture base folder becomes the working folder.
+    // TODO(pictures): SetWorkingFolder(captureBase), which also records it in the folder history.
+    LXStoreNarrow(m_workingPath, LXLoadNarrow(m_fileSettings.captureBase));
+
+    // The working blocks and the working folder become the last-capture copies.
+    // TODO(pictures): CopyMetadataBlocks(false).
+    m_lastFileSettings = m_fileSettings;
+    m_lastIptcMeta = m_iptcMeta;
+    m_lastCalibrateSettings = m_calibrateSettings;
+    LXStoreNarrow(m_lastFileSettings.captureFolder, LXLoadNarrow(m_workingPath));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files and Folders settings
+
+void LXAppPrefs::ResetFolderSettings(bool keepFolders, const LXfileSettings* from)
+{
+    LXfileSettings& fs = m_fileSettings;
+    LXcalibrateSettings& cal = m_calibrateSettings;
+    const bool keep = keepFolders && from != nullptr;
+    const wxString home = WithTrailingSeparator(LXDriveRoot());
+
+    // W: the working folder (the pictures folder before one was chosen); the bare file system
+    // root stands for the root of the system drive, the home folder. D: its drive root.
+    // TODO(core): read m_workingFolder once the folder tree provides it.
+    wxString working = LXLoadNarrow(m_workingPath);
+    if (working.empty())
+        working = PicturesFolder();
+    if (working == wxString(wxFILE_SEP_PATH))
+        working = home;
+    working = WithTrailingSeparator(working);
+    const wxString& driveRoot = home;
+
+    LXStoreNarrow(fs.captureBase, working);
+    fs.captureAuto = 0;
+    std::memset(fs.captureParts, 0, sizeof fs.captureParts);
+
+    LXStoreNarrow(fs.flats.flatsBase, KeptFolder(keep, fs.flats.flatsFolderPath,
+                                                 sizeof fs.flats.flatsFolderPath, driveRoot));
+    fs.flats.flatsAuto = 0;
+    std::memset(fs.flats.flatsParts, 0, sizeof fs.flats.flatsParts);
+
+    LXStoreNarrow(fs.flats.flattenedBase, KeptFolder(keep, fs.flats.flattenedFolderPath,
+                                                     sizeof fs.flats.flattenedFolderPath, working));
+    fs.flats.flattenedAuto = 0;
+    std::memset(fs.flats.flattenedParts, 0, sizeof fs.flats.flattenedParts);
+
+    LXStoreNarrow(fs.processedBase, KeptFolder(keep, keep ? from->processedPath : nullptr,
+                                               sizeof fs.processedPath, working));
+    fs.processedAuto = 0;
+    std::memset(fs.processedParts, 0, sizeof fs.processedParts);
+    if (!keepFolders)
+        fs.processedFormat = 0;
+
+    LXStoreNarrow(fs.lowresBase, KeptFolder(keep, keep ? from->lowresPath : nullptr,
+                                            sizeof fs.lowresPath, working));
+    fs.m_lowResMode = 0;
+    fs.lowresAuto = 0;
+    std::memset(fs.lowresParts, 0, sizeof fs.lowresParts);
+    if (!keepFolders)
+        fs.lowresFormat = 10;
+
+    LXStoreNarrow(cal.targetBase, KeptFolder(keep, cal.targetFolderPath, sizeof cal.targetFolderPath,
+                                             driveRoot));
+    cal.targetAuto = 0;
+    std::memset(cal.targetParts, 0, sizeof cal.targetParts);
+
+    // TODO(core): the daily folder date through the date helpers once they exist.
+    LXStoreNarrow(fs.dailyFolderName, kDailyPrefix + wxDateTime::Now().Format("%Y%m%d"));
+
+    std::memset(fs.clientName, 0, sizeof fs.clientName);
+    std::memset(fs.iptcClientName, 0, sizeof fs.iptcClientName);
+    fs.clientNameSource = 0;
+    std::memset(fs.clientIptcFields, 0, sizeof fs.clientIptcFields);
+    std::memset(fs.clientIptcLengths, 0, sizeof fs.clientIptcLengths);
+    fs.fileIptcSource = 0;
+    std::memset(fs.fileIptcFields, 0, sizeof fs.fileIptcFields);
+    std::memset(fs.fileIptcLengths, 0, sizeof fs.fileIptcLengths);
+    fs.letterSuffix = 0;
+    fs.m_entryField1Shown = 0;
+    fs.digitCount = 3;
+    fs.entryFieldWord = 0;
+    fs.m_entryField2Iptc = 0;
+
+    LXStoreNarrow(fs.fileBaseName, kUntitled);
+    LXStoreNarrow(fs.iptcFileBaseName, kUntitled);
+    LXStoreNarrow(fs.untitledText, kUntitled);
+
+    fs.suffixNumber = 1;
+    fs.suffixLetter = 'A';
+    fs.tileNaming = 0;
+    fs.tileFolders = 0;
+    fs.tileInFolderName = 0;
+    fs.tileRowFirst = 0;
+    fs.tileColumns = 1;
+    fs.tileRows = 1;
+    fs.tileColumn = 1;
+    fs.tileRow = 1;
+}
+
+void LXAppPrefs::RestoreCaptureSettings(bool endSeries)
+{
+    wxBusyCursor busy;
+    // TODO(pictures): wait in steps of 50 ms while m_pushingJob is set (the capture pipeline is
+    // handing a job to the saving thread) once the hand-off stack exists.
+    if (endSeries) {
+        LXfileSettings& last = m_lastFileSettings;
+        if (last.flatsCapture != 0 || last.targetCapture != 0) {
+            last.suffixNumber = 1;
+            last.suffixLetter = 'A';
+        }
+        last.flatsCapture = 0;
+        last.targetCapture = 0;
+    }
+    m_fileSettings = m_lastFileSettings;
+    m_iptcMeta = m_lastIptcMeta;
+    m_calibrateSettings = m_lastCalibrateSettings;
+}
+
+void LXAppPrefs::GetNameComponent(const LXiptcMeta& record, int n, wxString& out) const
+{
+    if (n < 0 || n >= kLXIptcFieldCount)
+        return;
+    const LXiptcFieldInfo& field = kLXIptcFields[n];
+    if (field.isText)
+        out = LXLoadNarrow(LXIptcFieldSlot(record, n), field.slot);
+    if (out.length() > field.maxChars)
+        out.Truncate(field.maxChars);
+}
+
+namespace {
+
+// Joins the two IPTC parts of a built name: each part whose length is not 0 is the field's text
+// cut to the length, or "untitled" cut to the length when the field is empty; one trailing blank
+// is removed from the whole.
+wxString BuildIptcName(const LXAppPrefs& prefs, const LXiptcMeta& record, const std::uint8_t fields[2],
+                       const std::uint8_t lengths[2])
+{
+    wxString name;
+    for (int i = 0; i < 2; ++i) {
+        if (lengths[i] == 0)
+            continue;
+        wxString part;
+        prefs.GetNameComponent(record, fields[i], part);
+        if (part.empty())
+            part = kUntitled;
+        name += part.Left(lengths[i]);
+    }
+    if (name.EndsWith(" "))
+        name.RemoveLast();
+    return name;
+}
+
+}  // namespace
+
+bool LXAppPrefs::BuildIptcClientName(LXfileSettings* settings, const LXiptcMeta* iptc)
+{
+    const LXfileSettings& s = settings != nullptr ? *settings : m_fileSettings;
+    const LXiptcMeta& record = settings != nullptr && iptc != nullptr ? *iptc : m_iptcMeta;
+    const bool build = settings != nullptr ? s.clientNameSource == 1 : s.clientNameSource != 0;
+    if (build) {
+        // The client name is kept in the working settings only.
+        LXStoreNarrow(m_fileSettings.iptcClientName,
+                      BuildIptcName(*this, record, s.clientIptcFields, s.clientIptcLengths));
+    }
+    return true;
+}
+
+bool LXAppPrefs::BuildIptcBaseName(LXfileSettings* settings, const LXiptcMeta* iptc)
+{
+    const LXfileSettings& s = settings != nullptr ? *settings : m_fileSettings;
+    const LXiptcMeta& record = settings != nullptr && iptc != nullptr ? *iptc : m_iptcMeta;
+    if (s.fileIptcSource != 0) {
+        const wxString name = BuildIptcName(*this, record, s.fileIptcFields, s.fileIptcLengths);
+        if (settings != nullptr)
+            LXStoreNarrow(settings->iptcFileBaseName, name);
+        LXStoreNarrow(m_fileSettings.iptcFileBaseName, name);
+    }
+    return true;
+}

@@ -1,0 +1,521 @@
+#include "app/LXBitmapArt.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <wx/font.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+
+#include "app/LXBitmapGlyphs.h"
+
+namespace {
+
+enum class Style {
+    Button, // a button face whose look follows the variant; the glyph on it
+    Empty,  // the empty (disabled) button face, no glyph
+    Plain,  // the glyph alone on the panel colour, filling the picture
+    Busy,   // a busy-screen card: emblem, caption and "Please wait..."
+};
+
+// One picture family: base name, variant letters ("." is the plain name), glyph, colour, size.
+struct Family {
+    const char* base;
+    const char* variants;
+    LXGlyphFn glyph;
+    int param;
+    unsigned accent; // 0xRRGGBB
+    Style style;
+    int width;
+    int height;
+    const char* caption; // busy screens only
+};
+
+constexpr unsigned kRed = 0xCD2D28, kGreen = 0x239141, kBlue = 0x2864C8, kAmber = 0xE1961A,
+                   kYellow = 0xF5C828, kTeal = 0x148796, kPurple = 0x824BAF;
+
+constexpr int kBusyWidth = 380;
+constexpr int kBusyHeight = 100;
+
+using namespace LXGlyph;
+
+#define BTN(base, variants, glyph, param, accent)                                                            \
+    {                                                                                                        \
+        base, variants, glyph, param, accent, Style::Button, 20, 20, nullptr                                 \
+    }
+#define BTNS(base, variants, glyph, param, accent, w, h)                                                     \
+    {                                                                                                        \
+        base, variants, glyph, param, accent, Style::Button, w, h, nullptr                                   \
+    }
+#define BUSY(base, glyph, param, accent, caption)                                                            \
+    {                                                                                                        \
+        base, ".", glyph, param, accent, Style::Busy, kBusyWidth, kBusyHeight, caption                       \
+    }
+
+const Family kFamilies[] = {
+    {"none", ".", nullptr, 0, 0, Style::Empty, 20, 20, nullptr},
+    {"none1", ".", nullptr, 0, 0, Style::Empty, 20, 18, nullptr},
+    BTN("moul", ".", Mouse, 0, kBlue),
+    BTN("mour", ".", Mouse, 1, kBlue),
+    BTN("exbg", ".s", Exit, 0, kRed),
+    BTN("pref", ".s", Gear, 0, kTeal),
+    BTN("edit", ".st", Pencil, 0, kAmber),
+    BTN("dgmenu", ".st", Menu, 0, kBlue),
+    BTN("hist", ".s", HistogramBars, 0, kBlue),
+    BTN("gshw", ".s", ToneCurve, 0, kPurple),
+    BTN("ginc", ".s", GammaCurve, 1, kGreen),
+    BTN("gdec", ".s", GammaCurve, 0, kRed),
+    BTN("fold", ".s", Folder, 0, kAmber),
+    BTN("view", ".s", Eye, 0, kBlue),
+    BTN("pict", ".s", Picture, 0, kGreen),
+    BTN("thumb", ".s", Thumbnails, 0, kTeal),
+    BTN("sngle", ".s", SingleView, 0, kTeal),
+    BTN("adju", ".s", Sliders, 0, kPurple),
+    BTN("cmsetu", ".s", CameraSetup, 0, kTeal),
+    BTN("check", ".", Check, 0, kGreen),
+    BTN("pcstr", ".st", Stopwatch, 0, kGreen),
+    BTN("pcfrm", ".st", Stopwatch, 1, kBlue),
+    BTN("pcstp", ".st", Stopwatch, 2, kRed),
+    BTN("pcset", ".s", Stopwatch, 3, kAmber),
+    BTN("dgfil", ".st", DataSheet, 0, kBlue),
+    BTN("dglamp", ".st", StudioLight, 0, kAmber),
+    BTN("dgfire", ".st", Release, 0, kRed),
+    BTN("laser", ".shd", Laser, 0, kRed),
+    BTN("lamp", ".shd", Bulb, 0, kYellow),
+    BTNS("dgbulb", ".st", BulbMode, 0, kPurple, 16, 16),
+    BTN("dgcrp", ".s", Marquee, 0, kBlue),
+    BTN("dgcam", ".s", Camera, 0, kBlue),
+    BTN("dgapp", ".s", Apply, 0, kGreen),
+    BTN("dgload", ".s", Load, 0, kBlue),
+    BTN("dgass", ".s", Link, 0, kTeal),
+    BTN("dgsav", ".s", Disk, 0, kBlue),
+    BTN("dgbal", ".s", Scales, 0, kPurple),
+    BTN("dgwht", ".st", Dropper, 0, kBlue),
+    BTN("dgsam", ".s", Target, 0, kRed),
+    BTN("dgundo", ".s", Undo, 0, kBlue),
+    BTN("dgmet", ".ts", Meter, 0, kRed),
+    BTN("dgmet1", ".t", Meter, 1, kRed),
+    BTN("dgmet2", ".t", Meter, 2, kRed),
+    BTN("dgmet3", ".t", Meter, 3, kRed),
+    BTN("dgtvon", ".t", Monitor, 1, kBlue),
+    BTN("dgtvoff", ".t", Monitor, 0, kBlue),
+    BTN("dgcol", ".s", ColourCircles, 0, kPurple),
+    BTN("dglum", ".s", GreySteps, 0, kTeal),
+    BTNS("dgbrtu", ".st", Brightness, 0, kAmber, 20, 18),
+    BTNS("dgbrtd", ".st", Brightness, 1, kAmber, 20, 18),
+    BTNS("dgbrtn", ".st", Brightness, 2, kAmber, 20, 18),
+    BTNS("dgbrtm", ".s", Brightness, 3, kAmber, 20, 18),
+    BTNS("dgbrtp", ".s", Brightness, 4, kAmber, 20, 18),
+    BTNS("dgbdn", ".st", ListMove, 1, kBlue, 20, 18),
+    BTNS("dgbup", ".st", ListMove, 0, kBlue, 20, 18),
+    BTNS("dgconu", ".st", Contrast, 0, kPurple, 20, 18),
+    BTNS("dgcond", ".st", Contrast, 1, kPurple, 20, 18),
+    BTNS("dgconn", ".st", Contrast, 2, kPurple, 20, 18),
+    BTNS("dgconm", ".s", Contrast, 3, kPurple, 20, 18),
+    BTNS("dgconp", ".s", Contrast, 4, kPurple, 20, 18),
+    BTN("dgfrgb", ".st", ThreeShot, 0, kRed),
+    BTN("dgfmul", ".st", MultiShot, 0, kRed),
+    BTN("dghome", ".st", Home, 0, kAmber),
+    BTN("dghomeok", ".ts", Home, 1, kAmber),
+    BTN("dglin", ".s", Linear, 0, kBlue),
+    BTN("dg100", ".ts", Iso, 100, kBlue),
+    BTN("dg200", ".t", Iso, 200, kBlue),
+    BTN("dg300", ".t", Iso, 300, kBlue),
+    BTN("dg400", ".t", Iso, 400, kBlue),
+    BTN("dgbinx1", ".t", Binning, 1, kTeal),
+    BTN("dgbinx2", ".t", Binning, 2, kTeal),
+    BTN("dgbinx3", ".t", Binning, 3, kTeal),
+    BTN("dgbinx4", ".t", Binning, 4, kTeal),
+    BTN("dglens", ".st", Aperture, 0, kTeal),
+    BTN("dgfact", ".", Factory, 0, kAmber),
+    BTN("dgdevs", ".", Plug, 0, kTeal),
+    BTN("dgset", ".s", Wrench, 0, kBlue),
+    BTN("dgbck", ".s", Transport, 0, kBlue),
+    BTN("dgbeg", ".s", Transport, 1, kBlue),
+    BTN("dgend", ".s", Transport, 2, kBlue),
+    BTNS("dgloup", ".sh", Loupe, 0, kBlue, 13, 13),
+    BTN("dgmin", ".st", Sign, 0, kBlue),
+    BTN("dgplu", ".st", Sign, 1, kBlue),
+    BTN("dglft", ".st", Rotate, 0, kTeal),
+    BTN("dgrgt", ".st", Rotate, 1, kTeal),
+    BTN("dgfor", ".s", Transport, 3, kBlue),
+    BTN("dgpau", ".s", Transport, 4, kBlue),
+    BTN("dgstp", ".s", Transport, 5, kRed),
+    BTN("dgzdn", ".h", Zoom, 0, kTeal),
+    BTN("dgzup", ".h", Zoom, 1, kTeal),
+    BTN("dgleft", ".h", Move, 2, kBlue),
+    BTN("dgright", ".h", Move, 0, kBlue),
+    BTN("dgup", ".h", Move, 3, kBlue),
+    BTN("dgdown", ".h", Move, 1, kBlue),
+    BTN("dgcolor", ".h", Swatches, 0, kPurple),
+    BTN("dgzwi", ".h", FitWindow, 0, kTeal),
+    BTN("dgdel", ".s", Trash, 0, kRed),
+    BTN("dgupd", ".s", Refresh, 0, kGreen),
+    BTN("dgfocon", ".", Focus, 1, kGreen),
+    BTN("dgfocoff", ".", Focus, 0, kRed),
+    BTN("dgrem", ".s", RemoveBox, 0, kRed),
+    BTN("dgremx", ".", RemoveBox, 1, kRed),
+    BTN("dgflip", ".s", Flip, 0, kPurple),
+    BTN("dgflipr", ".s", Flip, 1, kPurple),
+    BTN("dgnone", ".", NoEntry, 0, kRed),
+    BTN("dgrnhs", ".", RangeHistogram, 0, kAmber),
+    BTN("dghist", ".", Mountain, 0, kBlue),
+    BTN("dgrngn", ".", RangeBands, 0, kAmber),
+    BTN("dgwhat", "ts", Question, 0, kBlue),
+    BTN("brow", ".st", Browse, 0, kAmber),
+    {"tileNormal", ".", Tile, 0, 0, Style::Plain, 13, 13, nullptr},
+    {"tileCheck", ".", Tile, 1, 0, Style::Plain, 13, 13, nullptr},
+    {"tileDone", ".", Tile, 2, 0, Style::Plain, 13, 13, nullptr},
+    {"tileNone", ".", Tile, 3, 0, Style::Plain, 13, 13, nullptr},
+    BTN("frst", ".s", Transport, 6, kBlue),
+    BTN("back", ".s", Transport, 7, kBlue),
+    BTN("forw", ".s", Transport, 8, kBlue),
+    BTN("bala", ".s", WhiteBalance, 0, kBlue),
+    BTN("crop", ".s", Crop, 0, kTeal),
+    BTN("size", ".s", Resize, 0, kBlue),
+    BTN("iccp", ".s", Icc, 0, kPurple),
+    BTN("fast", ".s", Lightning, 0, kAmber),
+    BTN("rnge", ".", RangeSlider, 0, kAmber),
+    BTN("cropfix", ".t", Padlock, 0, kAmber),
+    BTN("cropchk", ".t", Padlock, 1, kAmber),
+    BTNS("bupt", ".st", Chevron, 0, kBlue, 17, 11),
+    BTNS("bdnt", ".st", Chevron, 1, kBlue, 17, 11),
+    BTN("pick", ".st", ColourTable, 0, kPurple),
+    BUSY("develop", Develop, 0, kBlue, "Developing pictures"),
+    BUSY("saving", Disk, 0, kBlue, "Finishing saved captures"),
+    BUSY("gainflat", GainFlat, 0, kAmber, "Making gain calibration"),
+    BUSY("adaptive", DarkFrame, 0, kTeal, "Capturing dark signature"),
+    BUSY("labtorgb", LabToRgb, 0, kPurple, "Converting Lab to RGB"),
+    BUSY("darkcapt", DarkFrame, 1, kTeal, "Capturing dark frame"),
+    BUSY("darkquiet", DarkFrame, 2, kYellow, "Camera dark calibration"),
+    BUSY("function", Gear, 0, kTeal, "Working"),
+    BUSY("waiting", Hourglass, 0, kAmber, "Waiting"),
+    BUSY("serial", SerialPort, 0, kAmber, "Looking for serial devices"),
+    BUSY("firewire", CameraLink, 0, kBlue, "Connecting cameras"),
+    BUSY("shutting", Power, 0, kRed, "Shutting down"),
+    BTN("uppleft", ".bdh", Corner, 0, kBlue),
+    BTN("uppright", ".bdh", Corner, 1, kBlue),
+    BTN("lowright", ".bdh", Corner, 2, kBlue),
+    BTN("lowleft", ".bdh", Corner, 3, kBlue),
+    BTN("linbeg", ".hb", LineEnd, 0, kGreen),
+    BTN("linend", ".hb", LineEnd, 1, kRed),
+    BTN("samcol", ".", SampleAxis, 0, kTeal),
+    BTN("samrow", ".", SampleAxis, 1, kTeal),
+    BTN("samwid", ".", SampleAxis, 2, kTeal),
+    BTN("samhig", ".", SampleAxis, 3, kTeal),
+    BTN("setnext", ".", NextSet, 0, kBlue),
+    BTNS("samquad0", ".h", SampleGrid, 0, kRed, 44, 44),
+    BTNS("samquad1", ".h", SampleGrid, 1, kRed, 44, 44),
+    BTNS("samquad2", ".h", SampleGrid, 2, kRed, 44, 44),
+    BTNS("samquad3", ".h", SampleGrid, 3, kRed, 44, 44),
+    BTN("useline", ".hs", SampleShape, 0, kTeal),
+    BTN("userect", ".hs", SampleShape, 1, kTeal),
+    BTN("usevert", ".hs", SampleShape, 2, kTeal),
+    BTN("useport", ".hs", SampleShape, 3, kTeal),
+    BTN("initdata", ".h", InitLayout, 0, kGreen),
+    BTN("wrtfile", ".hd", WriteFile, 0, kBlue),
+    BTN("wrtfilen", ".h", WriteFile, 1, kBlue),
+};
+
+#undef BTN
+#undef BTNS
+#undef BUSY
+
+const wxColour kPanel(225, 225, 225);
+
+wxColour FromRgb(unsigned rgb)
+{
+    return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+unsigned char Lerp(int a, int b, double t)
+{
+    return static_cast<unsigned char>(std::lround(a + (b - a) * t));
+}
+
+wxColour Mix(const wxColour& a, const wxColour& b, double t)
+{
+    return wxColour(Lerp(a.Red(), b.Red(), t), Lerp(a.Green(), b.Green(), t), Lerp(a.Blue(), b.Blue(), t));
+}
+
+std::string Lower(const wxString& s)
+{
+    std::string out = s.ToStdString();
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+LXBitmapRole RoleOfLetter(char c)
+{
+    switch (c) {
+    case 's':
+        return LXBitmapRole::Pressed;
+    case 'd':
+        return LXBitmapRole::Disabled;
+    case 'b':
+        return LXBitmapRole::Selected;
+    case 'h':
+        return LXBitmapRole::Hover;
+    default:
+        return LXBitmapRole::Normal; // 't'
+    }
+}
+
+// The role of the plain name: the picture under the pointer when the family has a "t" picture.
+LXBitmapRole PlainRole(const Family& f)
+{
+    return std::strchr(f.variants, 't') ? LXBitmapRole::Hover : LXBitmapRole::Normal;
+}
+
+const Family* FindFamily(const wxString& name, LXBitmapRole* role)
+{
+    const std::string key = Lower(name);
+    if (key.empty())
+        return nullptr;
+    for (const Family& f : kFamilies) {
+        if (std::strchr(f.variants, '.') && key == Lower(f.base)) {
+            *role = PlainRole(f);
+            return &f;
+        }
+    }
+    const char letter = key.back();
+    if (!std::strchr("tshdb", letter))
+        return nullptr;
+    const std::string base = key.substr(0, key.size() - 1);
+    for (const Family& f : kFamilies) {
+        if (std::strchr(f.variants, letter) && base == Lower(f.base)) {
+            *role = RoleOfLetter(letter);
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+// Draws the family's glyph into a transparent layer of the given size; the glyph box is box
+// pixels wide at (ox, oy).
+wxImage DrawGlyph(const Family& f, int w, int h, double ox, double oy, double box)
+{
+    wxImage layer(w, h, true);
+    layer.SetAlpha();
+    std::memset(layer.GetAlpha(), 0, static_cast<std::size_t>(w) * h);
+    {
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(layer));
+        if (gc) {
+            LXGlyphPainter painter(gc.get(), w, h, ox, oy, box / 16.0, FromRgb(f.accent));
+            f.glyph(painter, f.param);
+        }
+    }
+    return layer;
+}
+
+// Lays the glyph layer over the picture, moved by (dx, dy); a disabled glyph is turned into a
+// faint grey.
+void Composite(wxImage& out, const wxImage& layer, int dx, int dy, bool greyed)
+{
+    const int w = out.GetWidth(), h = out.GetHeight();
+    const unsigned char* src = layer.GetData();
+    const unsigned char* alpha = layer.GetAlpha();
+    unsigned char* dst = out.GetData();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int sx = x - dx, sy = y - dy;
+            if (sx < 0 || sy < 0 || sx >= layer.GetWidth() || sy >= layer.GetHeight())
+                continue;
+            const std::size_t si = static_cast<std::size_t>(sy) * layer.GetWidth() + sx;
+            double a = alpha[si] / 255.0;
+            if (a <= 0)
+                continue;
+            int r = src[si * 3], g = src[si * 3 + 1], b = src[si * 3 + 2];
+            if (greyed) {
+                const int lum = static_cast<int>(0.3 * r + 0.59 * g + 0.11 * b);
+                r = g = b = 150 + lum * 30 / 100;
+                a *= 0.85;
+            }
+            unsigned char* d = dst + (static_cast<std::size_t>(y) * w + x) * 3;
+            d[0] = Lerp(d[0], r, a);
+            d[1] = Lerp(d[1], g, a);
+            d[2] = Lerp(d[2], b, a);
+        }
+    }
+}
+
+void SetPixel(wxImage& img, int x, int y, const wxColour& c)
+{
+    img.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
+}
+
+void FillFace(wxImage& img, const wxColour& top, const wxColour& bottom)
+{
+    const int w = img.GetWidth(), h = img.GetHeight();
+    for (int y = 0; y < h; ++y) {
+        const wxColour c = Mix(top, bottom, h > 1 ? static_cast<double>(y) / (h - 1) : 0.0);
+        for (int x = 0; x < w; ++x)
+            SetPixel(img, x, y, c);
+    }
+}
+
+// A one-pixel frame: light on top and left, dark on bottom and right; corners in the panel
+// colour so the face looks rounded.
+void Frame(wxImage& img, int inset, const wxColour& topLeft, const wxColour& bottomRight)
+{
+    const int w = img.GetWidth(), h = img.GetHeight();
+    for (int x = inset; x < w - inset; ++x) {
+        SetPixel(img, x, inset, topLeft);
+        SetPixel(img, x, h - 1 - inset, bottomRight);
+    }
+    for (int y = inset; y < h - inset; ++y) {
+        SetPixel(img, inset, y, topLeft);
+        SetPixel(img, w - 1 - inset, y, bottomRight);
+    }
+}
+
+void RoundCorners(wxImage& img)
+{
+    const int w = img.GetWidth(), h = img.GetHeight();
+    SetPixel(img, 0, 0, kPanel);
+    SetPixel(img, w - 1, 0, kPanel);
+    SetPixel(img, 0, h - 1, kPanel);
+    SetPixel(img, w - 1, h - 1, kPanel);
+}
+
+wxImage RenderButton(const Family& f, LXBitmapRole role)
+{
+    const int w = f.width, h = f.height;
+    const wxColour accent = FromRgb(f.accent);
+    wxImage out(w, h);
+    // The face and frame that every family shares for each role.
+    switch (role) {
+    case LXBitmapRole::Normal:
+        FillFace(out, wxColour(244, 244, 244), wxColour(216, 216, 216));
+        break;
+    case LXBitmapRole::Hover:
+        FillFace(out, wxColour(255, 255, 255), Mix(accent, wxColour(255, 255, 255), 0.82));
+        break;
+    case LXBitmapRole::Pressed:
+        FillFace(out, wxColour(184, 184, 184), wxColour(206, 206, 206));
+        break;
+    case LXBitmapRole::Disabled:
+        FillFace(out, wxColour(228, 228, 228), wxColour(228, 228, 228));
+        break;
+    case LXBitmapRole::Selected:
+        FillFace(out, Mix(accent, wxColour(255, 255, 255), 0.72), Mix(accent, wxColour(255, 255, 255), 0.6));
+        break;
+    }
+    if (f.style == Style::Button && f.glyph) {
+        const int margin = 2;
+        const double box = std::min(w, h) - 2 * margin;
+        const double ox = (w - box) / 2.0, oy = (h - box) / 2.0;
+        const wxImage layer = DrawGlyph(f, w, h, ox, oy, box);
+        const int shift = role == LXBitmapRole::Pressed ? 1 : 0;
+        Composite(out, layer, shift, shift, role == LXBitmapRole::Disabled);
+    }
+    switch (role) {
+    case LXBitmapRole::Normal:
+        Frame(out, 0, wxColour(150, 150, 150), wxColour(120, 120, 120));
+        break;
+    case LXBitmapRole::Hover:
+        Frame(out, 0, accent, Mix(accent, wxColour(0, 0, 0), 0.25));
+        break;
+    case LXBitmapRole::Pressed:
+        Frame(out, 0, wxColour(100, 100, 100), wxColour(235, 235, 235));
+        break;
+    case LXBitmapRole::Disabled:
+        Frame(out, 0, wxColour(196, 196, 196), wxColour(196, 196, 196));
+        break;
+    case LXBitmapRole::Selected:
+        Frame(out, 0, accent, accent);
+        Frame(out, 1, Mix(accent, wxColour(255, 255, 255), 0.35), Mix(accent, wxColour(255, 255, 255), 0.35));
+        break;
+    }
+    RoundCorners(out);
+    return out;
+}
+
+wxImage RenderPlain(const Family& f)
+{
+    wxImage out(f.width, f.height);
+    FillFace(out, kPanel, kPanel);
+    const wxImage layer = DrawGlyph(f, f.width, f.height, 0, 0, std::min(f.width, f.height));
+    Composite(out, layer, 0, 0, false);
+    return out;
+}
+
+wxImage RenderBusy(const Family& f)
+{
+    const int w = f.width, h = f.height;
+    const wxColour accent = FromRgb(f.accent);
+    wxImage out(w, h);
+    FillFace(out, wxColour(252, 252, 252), wxColour(232, 234, 238));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 6; ++x)
+            SetPixel(out, x, y, accent);
+    Frame(out, 0, wxColour(110, 110, 110), wxColour(110, 110, 110));
+    const double box = 64;
+    const wxImage layer = DrawGlyph(f, w, h, 20, (h - box) / 2, box);
+    Composite(out, layer, 0, 0, false);
+    {
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(out));
+        if (gc) {
+            gc->SetFont(wxFont(wxFontInfo(13).Family(wxFONTFAMILY_SWISS).Bold()), wxColour(40, 44, 52));
+            gc->DrawText(wxString::FromUTF8(f.caption), 100, 26);
+            gc->SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS)), wxColour(100, 100, 110));
+            gc->DrawText("Please wait...", 100, 56);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool LXFindBitmapResource(const wxString& name, LXBitmapResourceInfo* info)
+{
+    LXBitmapRole role = LXBitmapRole::Normal;
+    const Family* f = FindFamily(name, &role);
+    if (!f)
+        return false;
+    if (info) {
+        info->family = wxString::FromUTF8(f->base).Lower();
+        info->role = role;
+        info->width = f->width;
+        info->height = f->height;
+    }
+    return true;
+}
+
+wxBitmap LXLoadBitmapResource(const wxString& name)
+{
+    LXBitmapRole role = LXBitmapRole::Normal;
+    const Family* f = FindFamily(name, &role);
+    if (!f)
+        return wxBitmap();
+    wxImage img;
+    switch (f->style) {
+    case Style::Button:
+    case Style::Empty:
+        img = RenderButton(*f, f->style == Style::Empty ? LXBitmapRole::Disabled : role);
+        break;
+    case Style::Plain:
+        img = RenderPlain(*f);
+        break;
+    case Style::Busy:
+        img = RenderBusy(*f);
+        break;
+    }
+    return wxBitmap(img, 24);
+}
+
+std::vector<wxString> LXBitmapResourceNames()
+{
+    std::vector<wxString> names;
+    for (const Family& f : kFamilies) {
+        const wxString base = wxString::FromUTF8(f.base).Lower();
+        for (const char* v = f.variants; *v; ++v)
+            names.push_back(*v == '.' ? base : base + wxString(*v));
+    }
+    return names;
+}

@@ -1,0 +1,268 @@
+#include "app/LXMonitorProfile.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <lcms2.h>
+#include <wx/filename.h>
+
+#include "app/LXAppPrefs.h"
+#include "platform/LXSystem.h"
+
+namespace {
+
+std::mutex g_providerLock;
+LXScreenProfileProvider g_provider;
+
+// The few Xlib calls needed to read one root-window property, bound at run time so that the
+// program does not depend on Xlib when it runs without an X display.
+struct XDisplay;
+using XAtom = unsigned long;
+using XWindow = unsigned long;
+using XOpenDisplayFn = XDisplay* (*)(const char*);
+using XCloseDisplayFn = int (*)(XDisplay*);
+using XInternAtomFn = XAtom (*)(XDisplay*, const char*, int);
+using XDefaultRootWindowFn = XWindow (*)(XDisplay*);
+using XGetWindowPropertyFn = int (*)(XDisplay*, XWindow, XAtom, long, long, int, XAtom, XAtom*, int*,
+                                     unsigned long*, unsigned long*, unsigned char**);
+using XFreeFn = int (*)(void*);
+
+std::vector<std::uint8_t> ReadDisplayIccProperty()
+{
+    std::vector<std::uint8_t> bytes;
+    if (std::getenv("DISPLAY") == nullptr)
+        return bytes;
+    void* lib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (lib == nullptr)
+        return bytes;
+    auto openDisplay = reinterpret_cast<XOpenDisplayFn>(::dlsym(lib, "XOpenDisplay"));
+    auto closeDisplay = reinterpret_cast<XCloseDisplayFn>(::dlsym(lib, "XCloseDisplay"));
+    auto internAtom = reinterpret_cast<XInternAtomFn>(::dlsym(lib, "XInternAtom"));
+    auto rootWindow = reinterpret_cast<XDefaultRootWindowFn>(::dlsym(lib, "XDefaultRootWindow"));
+    auto getProperty = reinterpret_cast<XGetWindowPropertyFn>(::dlsym(lib, "XGetWindowProperty"));
+    auto xfree = reinterpret_cast<XFreeFn>(::dlsym(lib, "XFree"));
+    if (openDisplay && closeDisplay && internAtom && rootWindow && getProperty && xfree) {
+        if (XDisplay* display = openDisplay(nullptr)) {
+            // only_if_exists: a display that never heard of the atom has no profile.
+            const XAtom atom = internAtom(display, "_ICC_PROFILE", 1);
+            if (atom != 0) {
+                XAtom type = 0;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                const int status = getProperty(display, rootWindow(display), atom, 0, LONG_MAX / 4, 0,
+                                               0 /* AnyPropertyType */, &type, &format, &count, &after,
+                                               &data);
+                if (status == 0 && data != nullptr && format == 8 && count > 0)
+                    bytes.assign(data, data + count);
+                if (data != nullptr)
+                    xfree(data);
+            }
+            closeDisplay(display);
+        }
+    }
+    ::dlclose(lib);
+    return bytes;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile, const char* description)
+{
+    std::vector<std::uint8_t> bytes;
+    if (profile == nullptr)
+        return bytes;
+    if (cmsMLU* mlu = cmsMLUalloc(nullptr, 1)) {
+        cmsMLUsetASCII(mlu, "en", "US", description);
+        cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
+        cmsMLUfree(mlu);
+    }
+    // Version 2 profiles are the ones every reader understands.
+    cmsSetProfileVersion(profile, 2.1);
+    cmsSetDeviceClass(profile, cmsSigDisplayClass);
+    cmsUInt32Number needed = 0;
+    if (cmsSaveProfileToMem(profile, nullptr, &needed) && needed > 0) {
+        bytes.resize(needed);
+        if (!cmsSaveProfileToMem(profile, bytes.data(), &needed))
+            bytes.clear();
+        else
+            bytes.resize(needed);
+    }
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+}  // namespace
+
+wxString LXColorFolder()
+{
+    wxFileName folder = wxFileName::DirName(LXDriveRoot());
+    folder.AppendDir(".local");
+    folder.AppendDir("share");
+    folder.AppendDir("icc");
+    folder.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return folder.GetPath(wxPATH_GET_SEPARATOR);
+}
+
+void LXSetScreenProfileProvider(LXScreenProfileProvider provider)
+{
+    std::lock_guard<std::mutex> lock(g_providerLock);
+    g_provider = std::move(provider);
+}
+
+std::vector<std::uint8_t> LXScreenIccProfile()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_providerLock);
+        if (g_provider)
+            return g_provider();
+    }
+    return ReadDisplayIccProperty();
+}
+
+bool LXCheckIccProfile(const std::uint8_t* data, std::size_t size, std::int32_t* declaredSize,
+                       std::uint8_t header24[24])
+{
+    if (data == nullptr || size < 128)
+        return false;
+    const std::uint32_t declared = BigEndian32(data);
+    if (declared < 128 || declared > size || declared > std::uint32_t(INT32_MAX))
+        return false;
+    if (std::memcmp(data + 36, "acsp", 4) != 0)
+        return false;
+    if (declaredSize != nullptr)
+        *declaredSize = static_cast<std::int32_t>(declared);
+    if (header24 != nullptr)
+        std::memcpy(header24, data + 12, 24);
+    return true;
+}
+
+bool LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes)
+{
+    bytes.clear();
+    FILE* f = std::fopen(path.fn_str(), "rb");
+    if (f == nullptr)
+        return false;
+    bool ok = true;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (bytes.size() > maxBytes) {
+            ok = false;
+            break;
+        }
+        if (n < sizeof buffer) {
+            ok = !std::ferror(f);
+            break;
+        }
+    }
+    std::fclose(f);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+bool LXWriteFileReplacing(const wxString& path, const std::uint8_t* data, std::size_t size)
+{
+    const wxString temp = path + ".tmp";
+    FILE* f = std::fopen(temp.fn_str(), "wb");
+    if (f == nullptr)
+        return false;
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    ok = ok && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(temp.fn_str(), path.fn_str()) == 0;
+    if (!ok)
+        std::remove(temp.fn_str());
+    return ok;
+}
+
+std::vector<std::uint8_t> LXMakeSrgbProfile()
+{
+    return SaveProfile(cmsCreate_sRGBProfile(), "sRGB Color Space Profile");
+}
+
+std::vector<std::uint8_t> LXMakeGrayGamma22Profile()
+{
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    if (gamma == nullptr)
+        return {};
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    return SaveProfile(profile, "Gray Gamma 2.2");
+}
+
+void LXEnsureStandardProfiles(const wxString& colorFolder)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> (*make)();
+    } profiles[] = {{kLXSrgbProfileName, LXMakeSrgbProfile}, {kLXGrayProfileName, LXMakeGrayGamma22Profile}};
+    for (const auto& p : profiles) {
+        const wxString path = colorFolder + p.name;
+        if (wxFileName::FileExists(path))
+            continue;
+        const std::vector<std::uint8_t> bytes = p.make();
+        if (!bytes.empty())
+            LXWriteFileReplacing(path, bytes.data(), bytes.size());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void LXAppPrefs::SetupMonitorProfile(wxString& err)
+{
+    // TODO(core): keep the colour folder in m_colorFolder once the folder tree provides it.
+    const wxString colorFolder = LXColorFolder();
+    LXEnsureStandardProfiles(colorFolder);
+    std::memset(m_profileHeaders, 0, sizeof m_profileHeaders);
+
+    // The screen's profile: the one the display publishes (kept in the colour folder so that it
+    // can be loaded by name like any other), else sRGB.
+    wxString monitorPath;
+    const std::vector<std::uint8_t> screen = LXScreenIccProfile();
+    if (LXCheckIccProfile(screen.data(), screen.size(), nullptr, nullptr)) {
+        const wxString path = colorFolder + kLXDisplayProfileName;
+        std::vector<std::uint8_t> stored;
+        if ((LXReadWholeFile(path, stored) && stored == screen) ||
+            LXWriteFileReplacing(path, screen.data(), screen.size()))
+            monitorPath = path;
+    }
+    if (monitorPath.empty() && wxFileName::FileExists(colorFolder + kLXSrgbProfileName))
+        monitorPath = colorFolder + kLXSrgbProfileName;
+
+    // "ZPiccProfileTweak.icc" in the colour folder replaces the screen's profile, name and bytes.
+    wxString loadPath = monitorPath;
+    if (wxFileName::FileExists(colorFolder + kLXProfileTweakName)) {
+        m_rgbProfileName = kLXProfileTweakName;
+        loadPath = colorFolder + kLXProfileTweakName;
+    } else {
+        m_rgbProfileName = monitorPath.empty() ? wxString() : wxFileName(monitorPath).GetFullName();
+    }
+    if (wxFileName::FileExists(colorFolder + kLXGrayProfileName))
+        m_grayProfileName = kLXGrayProfileName;
+    // Exact comparison, with case: "srgb color space profile.icm" is another profile.
+    m_srgbProfileName = m_rgbProfileName == kLXSrgbProfileName ? wxString() : wxString(kLXSrgbProfileName);
+
+    // Load the profile whole; a failed load leaves no profile in memory and the set-up goes on.
+    m_rgbProfileSize = 0;
+    m_profileData.clear();
+    std::vector<std::uint8_t> bytes;
+    std::int32_t size = 0;
+    if (!loadPath.empty() && LXReadWholeFile(loadPath, bytes) &&
+        LXCheckIccProfile(bytes.data(), bytes.size(), &size, m_profileHeaders[1])) {
+        bytes.resize(static_cast<std::size_t>(size));
+        m_profileData = std::move(bytes);
+        m_rgbProfileSize = size;
+    }
+    err.clear();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The colour-profile folder and the monitor's ICC profile.
+//
+// The colour folder is the user's ICC folder, $HOME/.local/share/icc/, made when missing. The
+// screen's profile is the one the X display publishes in the root window's _ICC_PROFILE
+// property; a display without one is taken to be sRGB. "ZPiccProfileTweak.icc" in the colour
+// folder overrides the screen's profile. The standard profiles the program names ("sRGB Color
+// Space Profile.icm", "Gray Gamma 22.icc") are written into the colour folder with LittleCMS
+// when they are missing.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <wx/string.h>
+
+inline constexpr char kLXSrgbProfileName[] = "sRGB Color Space Profile.icm";
+inline constexpr char kLXGrayProfileName[] = "Gray Gamma 22.icc";
+inline constexpr char kLXProfileTweakName[] = "ZPiccProfileTweak.icc";
+// The screen profile published by the X display, kept in the colour folder under this name so
+// that it can be found by name like every other profile.
+inline constexpr char kLXDisplayProfileName[] = "ZPdisplayProfile.icc";
+
+// The colour folder with a trailing separator; made (with its parents) when missing.
+wxString LXColorFolder();
+
+// The screen's ICC profile (the X display's _ICC_PROFILE), or nothing when the display publishes
+// none or cannot be reached. Tests replace the query with LXSetScreenProfileProvider; an empty
+// function restores the display's.
+std::vector<std::uint8_t> LXScreenIccProfile();
+using LXScreenProfileProvider = std::function<std::vector<std::uint8_t>()>;
+void LXSetScreenProfileProvider(LXScreenProfileProvider provider);
+
+// Checks that bytes are an ICC profile: at least the 128-byte header, a declared size (bytes 0-3,
+// big-endian) of at least 128 and at most the bytes held, and "acsp" at byte 36. On success the
+// declared size and the header bytes 12-35 are returned through the pointers (either may be null).
+bool LXCheckIccProfile(const std::uint8_t* data, std::size_t size, std::int32_t* declaredSize,
+                       std::uint8_t header24[24]);
+
+// Reads a whole file; false when it cannot be opened or read, or is larger than maxBytes.
+bool LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>& bytes,
+                     std::size_t maxBytes = 64u << 20);
+
+// Writes bytes to path through a temporary file in the same folder and a rename, so that a
+// reader never sees half a file. False when any step fails (nothing is left behind then).
+bool LXWriteFileReplacing(const wxString& path, const std::uint8_t* data, std::size_t size);
+
+// The standard profiles as LittleCMS makes them: sRGB, and a grey profile with gamma 2.2 and a
+// D50 white point. Empty on failure.
+std::vector<std::uint8_t> LXMakeSrgbProfile();
+std::vector<std::uint8_t> LXMakeGrayGamma22Profile();
+
+// Writes "sRGB Color Space Profile.icm" and "Gray Gamma 22.icc" into the folder when they are
+// missing. A file that is present is never replaced.
+void LXEnsureStandardProfiles(const wxString& colorFolder);
