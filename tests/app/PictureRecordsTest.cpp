@@ -97,8 +97,8 @@ TEST(PictureRecords, HeaderCopyIsDeepAndReplacesOwnedBlocks)
     reinterpret_cast<unsigned char*>(source->m_params)[12340] = 2;
     source->m_extraSize = 5;
     source->m_extra = new std::uint8_t[5]{1, 2, 3, 4, 5};
-    source->m_iptc[100] = 'K';
-    source->m_fileSettings[0] = '/';
+    source->m_iptc.m_byline[0] = 'K';
+    source->m_fileSettings.processedPath[0] = '/';
 
     LXheader copy;
     copy.m_params = LXNewParams();  // replaced, not leaked (checked under the sanitizer build)
@@ -111,8 +111,8 @@ TEST(PictureRecords, HeaderCopyIsDeepAndReplacesOwnedBlocks)
     EXPECT_EQ(copy.m_extraSize, 5);
     EXPECT_EQ(copy.m_extra[4], 5);
     EXPECT_STREQ(copy.m_model, "Model SN:1234");
-    EXPECT_EQ(copy.m_iptc[100], 'K');
-    EXPECT_EQ(copy.m_fileSettings[0], '/');
+    EXPECT_EQ(copy.m_iptc.m_byline[0], 'K');
+    EXPECT_EQ(copy.m_fileSettings.processedPath[0], '/');
 
     source.reset();  // the copy lives on with its own blocks
     EXPECT_EQ(copy.m_extra[0], 1);
