@@ -137,6 +137,8 @@ public:
     // is one of m_fileExtensions to m_fileList. A folder named exactly "View" is skipped, and
     // links to folders are not followed.
     void CollectFolderFiles(const wxString& folder, bool withSubfolders);
+    // The same, descending into sub-folders when the preferences' sub-folder switch is set.
+    void CollectFolderFiles(const wxString& folder);
 
     // ---- Folder resolution (GUI thread). A null settings record means the working one. Each
     // returns false when the resolved folder does not fit the record's field (reported under
@@ -209,6 +211,14 @@ public:
     void RedisplayPicture(int mode);
     void UpdateFrameTitle();
     void LayoutFrame();
+    // Repaints the view while the overview pane is shown, giving it the focus when asked.
+    void RefreshView(bool setFocus);
+    // Whether the view's display palette carries the range marks.
+    bool RangeMarksOn() const;
+
+    // ---- Thumbnail size
+    std::int32_t GetThumbnailSize() const;
+    bool UseAltThumbnailScale() const;
 
     // ---- Members
     // Open-picture list and current picture.

@@ -12,7 +12,9 @@
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 #include "frame/LXFrame.h"
+#include "frame/LXFrameIds.h"
 #include "frame/lxHorizWindow.h"
+#include "viewer/lxViewWindow.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
@@ -159,4 +161,35 @@ void LXAppPictures::LayoutFrame()
 {
     if (App().m_frame != nullptr)
         App().m_frame->LayoutPanes();
+}
+
+void LXAppPictures::RefreshView(bool setFocus)
+{
+    LXApp& app = App();
+    if (!app.m_overviewShown || app.m_frame == nullptr || app.m_frame->m_viewWindow == nullptr)
+        return;
+    app.m_frame->m_viewWindow->Refresh(false);
+    if (setFocus)
+        app.m_frame->m_viewWindow->SetFocus();
+}
+
+bool LXAppPictures::RangeMarksOn() const
+{
+    const LXApp& app = App();
+    const int shown = app.m_frame != nullptr ? app.m_frame->m_shownPanel : 0;
+    if (shown == LXId::kRangePanel)
+        return app.RangePrefs().coloursOn != 0;
+    return app.m_lightMeterFlags[0] && app.m_lightMeterFlags[1];
+}
+
+std::int32_t LXAppPictures::GetThumbnailSize() const
+{
+    const LXApp& app = App();
+    const int percent = UseAltThumbnailScale() ? app.m_thumbSidePanelPercent : app.m_thumbDisplayPercent;
+    return app.m_thumbMaxSize * percent / 100;
+}
+
+bool LXAppPictures::UseAltThumbnailScale() const
+{
+    return App().m_overviewWidth != 0;
 }

@@ -6,6 +6,7 @@
 
 #include <wx/filefn.h>
 
+#include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 
 namespace fs = std::filesystem;
@@ -174,4 +175,9 @@ void LXAppPictures::CollectFolderFiles(const wxString& folder, bool withSubfolde
             }
         }
     }
+}
+
+void LXAppPictures::CollectFolderFiles(const wxString& folder)
+{
+    CollectFolderFiles(folder, static_cast<const LXApp&>(*this).m_includeSubFolders != 0);
 }

@@ -47,7 +47,7 @@ int LXAppPictures::ListPictureFiles()
         m_fileExtensions.Add(e);
     if (app.m_workingFolder.empty())
         return 0;
-    CollectFolderFiles(app.m_workingFolder, app.m_includeSubFolders != 0);
+    CollectFolderFiles(app.m_workingFolder);
     std::stable_sort(m_fileList.begin(), m_fileList.end(),
                      [](const wxString& a, const wxString& b) { return CompareFileNames(a, b) < 0; });
 
