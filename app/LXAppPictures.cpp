@@ -9,10 +9,12 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/log.h>
 #include <wx/thread.h>
 
 #include "app/LXApp.h"
+#include "capture/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "frame/lxHorizWindow.h"
 
@@ -293,6 +295,18 @@ void LXAppPictures::SetCurrentPicture(std::int32_t position)
         wxCommandEvent take(wxEVT_MENU, 10208);
         frame->m_horizWindow->OnBarButton(take);
     }
+    // Colour separations make no sense for a monochrome or diagnostic picture, unless it
+    // completes a three-shot colour capture.
+    const LXpicture* current = GetPicture(m_currentPicture);
+    if (current == nullptr || current->m_header.m_params == nullptr || frame->m_separationsMenu == nullptr)
+        return;
+    const PMTRS_STX& params = *current->m_header.m_params;
+    const bool tripleComplete = params.shotCount == 3 && params.shotTotal == 3 && params.tripleShot != 0;
+    const bool mono = params.siDevelopMono != 0 || params.siCameraMono != 0 || params.diagBytes != 0;
+    const bool enable = !mono || tripleComplete;
+    for (int id : {10245, 10246, 10247, 10248, 10249})
+        if (frame->m_separationsMenu->FindItem(id) != nullptr)
+            frame->m_separationsMenu->Enable(id, enable);
 }
 
 // ---------------------------------------------------------------------------------------------

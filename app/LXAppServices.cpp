@@ -11,6 +11,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
+#include "capture/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameIds.h"
 #include "frame/lxHorizWindow.h"
@@ -154,6 +155,16 @@ void LXAppPictures::UpdateFrameTitle()
     wxString title = app.m_exeName + " - ";
     const LXpicture* current = GetPicture(m_currentPicture);
     title += current != nullptr ? LXLoadNarrow(current->m_path) : app.m_workingFolder;
+    if (current != nullptr && current->m_header.m_params != nullptr) {
+        const int diagnostic = current->m_header.m_params->diagBytes;
+        if (diagnostic != 0) {
+            title += " (Diagnostic";
+            if (diagnostic == 4)
+                title += " - MSB)";
+            else if (diagnostic == 2)
+                title += " - LSB)";
+        }
+    }
     app.m_frame->SetTitle(title);
 }
 

@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include "capture/PMTRS_STX.h"
 #include "platform/LXSystem.h"
 
 namespace {
@@ -84,19 +85,21 @@ void FillGreyPalette(LXbitmapInfo& info)
 // ---------------------------------------------------------------------------------------------
 // Parameter records
 
+static_assert(sizeof(PMTRS_STX) == kLXparamsSize);
+
 PMTRS_STX* LXNewParams(const PMTRS_STX* source)
 {
-    void* block = ::operator new(kLXparamsSize);
+    auto* params = new PMTRS_STX;
     if (source != nullptr)
-        std::memcpy(block, source, kLXparamsSize);
+        std::memcpy(static_cast<void*>(params), static_cast<const void*>(source), sizeof(PMTRS_STX));
     else
-        std::memset(block, 0, kLXparamsSize);
-    return static_cast<PMTRS_STX*>(block);
+        std::memset(static_cast<void*>(params), 0, sizeof(PMTRS_STX));
+    return params;
 }
 
 void LXFreeParams(PMTRS_STX* params)
 {
-    ::operator delete(static_cast<void*>(params));
+    delete params;
 }
 
 // ---------------------------------------------------------------------------------------------

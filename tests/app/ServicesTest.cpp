@@ -9,6 +9,7 @@
 
 #include "common/LXTestSupport.h"
 #include "app/LXApp.h"
+#include "capture/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 
 namespace fs = std::filesystem;
@@ -168,6 +169,15 @@ TEST_F(Services, TitleRangeMarksAndThumbnailSize)
     app.SetCurrentIndex(0);
     app.UpdateFrameTitle();
     EXPECT_EQ(frame->GetTitle(), "lorvex - /w/pics/shot_001.dng");
+    p->m_header.m_params = LXNewParams();
+    p->m_header.m_params->diagBytes = 4;
+    app.UpdateFrameTitle();
+    EXPECT_EQ(frame->GetTitle(), "lorvex - /w/pics/shot_001.dng (Diagnostic - MSB)");
+    p->m_header.m_params->diagBytes = 2;
+    app.UpdateFrameTitle();
+    EXPECT_EQ(frame->GetTitle(), "lorvex - /w/pics/shot_001.dng (Diagnostic - LSB)");
+    p->m_header.m_params->diagBytes = 0;
+    app.UpdateFrameTitle();
     app.m_shuttingDown = 1;
     app.m_workingFolder = "/elsewhere/";
     app.SetCurrentIndex(5);
