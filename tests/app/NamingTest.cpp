@@ -141,10 +141,10 @@ TEST_F(Naming, SuffixAdvanceAndOverrun)
     LXStoreNarrow(w.fileBaseName, "untitled");
     w.suffixNumber = 998;
     EXPECT_TRUE(app.AdvanceNameSuffix());
-    EXPECT_EQ(w.suffixNumber, 999);
+    EXPECT_EQ(int(w.suffixNumber), 999);
     EXPECT_TRUE(m_dialogs.Requests().empty());
     EXPECT_FALSE(app.AdvanceNameSuffix());
-    EXPECT_EQ(w.suffixNumber, 1);
+    EXPECT_EQ(int(w.suffixNumber), 1);
     EXPECT_EQ(LXLoadNarrow(w.fileBaseName), "untitle_");
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "File Naming");
@@ -164,7 +164,7 @@ TEST_F(Naming, SuffixAdvanceAndOverrun)
         w.digitCount = static_cast<std::int16_t>(c.digits);
         w.suffixNumber = static_cast<std::int16_t>(c.before);
         EXPECT_EQ(app.AdvanceNameSuffix(), c.message == nullptr) << c.digits << " " << c.before;
-        EXPECT_EQ(w.suffixNumber, c.after) << c.digits << " " << c.before;
+        EXPECT_EQ(int(w.suffixNumber), c.after) << c.digits << " " << c.before;
         if (c.message != nullptr) {
             ASSERT_EQ(m_dialogs.Requests().size(), 1u);
             EXPECT_EQ(m_dialogs.Requests()[0].text, c.message);
@@ -194,15 +194,15 @@ TEST_F(Naming, SuffixIsMirroredWhileCapturingIntoTheLastFolder)
     LXStoreNarrow(app.m_lastFileSettings.captureFolder, m_home + "/shoot");
     app.m_fileSettings.suffixNumber = 7;
     app.AdvanceNameSuffix();
-    EXPECT_EQ(app.m_lastFileSettings.suffixNumber, 8);
+    EXPECT_EQ(int(app.m_lastFileSettings.suffixNumber), 8);
     app.ResetNameSuffix();
-    EXPECT_EQ(app.m_fileSettings.suffixNumber, 1);
-    EXPECT_EQ(app.m_lastFileSettings.suffixNumber, 1);
+    EXPECT_EQ(int(app.m_fileSettings.suffixNumber), 1);
+    EXPECT_EQ(int(app.m_lastFileSettings.suffixNumber), 1);
 
     app.SetWorkingFolder(m_home + "/elsewhere");
     app.AdvanceNameSuffix();
-    EXPECT_EQ(app.m_fileSettings.suffixNumber, 2);
-    EXPECT_EQ(app.m_lastFileSettings.suffixNumber, 1);
+    EXPECT_EQ(int(app.m_fileSettings.suffixNumber), 2);
+    EXPECT_EQ(int(app.m_lastFileSettings.suffixNumber), 1);
 }
 
 TEST_F(Naming, CollisionsWithExistingAndRecycledFiles)
@@ -255,7 +255,7 @@ TEST_F(Naming, LetterSuffixesAreProbedAsLetters)
     EXPECT_EQ(app.m_fileSettings.suffixLetter, 'D');
     auto q = NewCapturePicture();
     EXPECT_EQ(NameCapture(*q), "untitled_E.dng");
-    EXPECT_EQ(app.m_fileSettings.suffixNumber, 1);  // the number was never touched
+    EXPECT_EQ(int(app.m_fileSettings.suffixNumber), 1);  // the number was never touched
 }
 
 TEST_F(Naming, SuccessiveCapturesNeverReuseAName)
@@ -319,7 +319,7 @@ TEST_F(Naming, PrepareCaptureFolder)
     EXPECT_TRUE(app.PrepareCaptureFolder());
     EXPECT_EQ(app.m_captureFolderPath, Base() + "Raw/");
     EXPECT_TRUE(FolderExists(Base() + "Raw/"));
-    EXPECT_EQ(app.m_fileSettings.suffixNumber, 1);
+    EXPECT_EQ(int(app.m_fileSettings.suffixNumber), 1);
 }
 
 TEST_F(Naming, UnusableFolderFallsBackAndLongPathsAreRefused)
@@ -346,9 +346,9 @@ TEST_F(Naming, ContinueAndRenumberHelpers)
     LXStoreNarrow(p.m_fileName, "shoot_0041.dng");
     app.ContinueNameSuffix(p);
     EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.fileBaseName), "shoot");
-    EXPECT_EQ(app.m_fileSettings.suffixNumber, 42);
-    EXPECT_EQ(app.m_fileSettings.digitCount, 4);
-    EXPECT_EQ(app.m_fileSettings.letterSuffix, 0);
+    EXPECT_EQ(int(app.m_fileSettings.suffixNumber), 42);
+    EXPECT_EQ(int(app.m_fileSettings.digitCount), 4);
+    EXPECT_EQ(int(app.m_fileSettings.letterSuffix), 0);
 
     LXfileSettings s{};
     s.digitCount = 3;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Packed record fields are read by value, never bound to a reference.
+#define LXV(x) (static_cast<decltype(x)>(x))
+
 #include "common/LXTestSupport.h"
 #include "app/LXApp.h"
 #include "capture/PMTRS_STX.h"
@@ -183,7 +186,7 @@ TEST_F(PictureLists, AddPictureTakesItsCaptureOutOfTheCaptureList)
     EXPECT_EQ(app().m_currentPicture, 3);
     LXpicture* added = app().GetPicture(3);
     EXPECT_STREQ(added->m_fileName, "shot_0006.dng");
-    ASSERT_NE(added->m_frameImage, nullptr);  // its own copy, alive after the capture left
+    ASSERT_NE(LXV(added->m_frameImage), nullptr);  // its own copy, alive after the capture left
 
     app().NewCapture();
     app().NewCapture();
@@ -243,7 +246,7 @@ TEST_F(PictureLists, WindowEntries)
     for (int i = 0; i < 3; ++i) {
         LXpictureWindowEntry* e = app().NewPictureWindowEntry();
         ASSERT_NE(e, nullptr);
-        ASSERT_NE(e->m_image.m_bitmapInfo, nullptr);
+        ASSERT_NE(LXV(e->m_image.m_bitmapInfo), nullptr);
         e->m_word = static_cast<std::int16_t>(i);
     }
     EXPECT_EQ(app().m_pictureWindowCount, 3);

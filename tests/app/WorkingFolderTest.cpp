@@ -76,7 +76,7 @@ TEST_F(WorkingFolder, IptcFieldsBySlot)
     app.SetIptcField(record, 6, "20240305");
     EXPECT_STREQ(record.m_keywords[0], "first");
     EXPECT_STREQ(record.m_keywords[11], "twelfth");
-    EXPECT_EQ(record.m_urgency, 0);
+    EXPECT_EQ(int(record.m_urgency), 0);
     EXPECT_EQ(std::string(record.m_dayEntered, 8), "20240305");
 
     std::memcpy(record.m_captionWriter, "writer", 7);
@@ -91,7 +91,7 @@ TEST_F(WorkingFolder, IptcFieldsBySlot)
     target.m_current = 0;
     app.CopyIptcFields(target, record);
     EXPECT_STREQ(target.m_name, "Target");
-    EXPECT_EQ(target.m_current, 0);
+    EXPECT_EQ(int(target.m_current), 0);
     EXPECT_STREQ(target.m_keywords[11], "twelfth");
     EXPECT_STREQ(target.m_captionWriter, "writer");
 }
@@ -101,18 +101,18 @@ TEST_F(WorkingFolder, MetadataCopiesAndPaths)
     app.m_calibrateSettings.targetAuto = 1;
     app.m_fileSettings.suffixNumber = 77;
     app.CopyMetadataBlocks(true);
-    EXPECT_EQ(app.m_lastCalibrateSettings.targetAuto, 1);
-    EXPECT_EQ(app.m_lastFileSettings.suffixNumber, 0);
+    EXPECT_EQ(int(app.m_lastCalibrateSettings.targetAuto), 1);
+    EXPECT_EQ(int(app.m_lastFileSettings.suffixNumber), 0);
 
     app.SetWorkingFolder(m_home + "/w");
     app.CopyMetadataBlocks(false);
-    EXPECT_EQ(app.m_lastFileSettings.suffixNumber, 77);
+    EXPECT_EQ(int(app.m_lastFileSettings.suffixNumber), 77);
     EXPECT_EQ(LXLoadNarrow(app.m_lastFileSettings.captureFolder), m_home + "/w/");
 
     app.m_fileSettings.fileIptcSource = 1;
     app.SetSavedFileName("Renamed");
     EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.fileBaseName), "Renamed");
-    EXPECT_EQ(app.m_fileSettings.fileIptcSource, 0);
+    EXPECT_EQ(int(app.m_fileSettings.fileIptcSource), 0);
 
     wxString out;
     EXPECT_TRUE(app.MakeRenumberPath("Pic_", "/D/A", "0012", "tif", out));
