@@ -33,8 +33,7 @@ bool LXAppPictures::SetWorkingFolder(const wxString& path)
     }
     LXStoreNarrow(app.m_workingPath, folder);
     app.m_workingFolder = LXLoadNarrow(app.m_workingPath);
-    // Recording the folder in the working-folder history (AddFolderHistory with 10135) comes
-    // with the named-set layer.
+    app.AddFolderHistory(app.m_workingFolder, 10135);
     return true;
 }
 
