@@ -16,6 +16,7 @@
 #include "app/LXApp.h"
 #include "capture/PMTRS_STX.h"
 #include "frame/LXFrame.h"
+#include "frame/LXFrameIds.h"
 #include "frame/lxHorizWindow.h"
 
 namespace {
@@ -437,7 +438,11 @@ LXtileGrid LXComputeTileGrid(std::int32_t windowCount)
 void LXAppPictures::LayoutTiles(std::int32_t windowCount)
 {
     m_multipleTiles = windowCount > 1 ? 1 : 0;
-    // The main window's switch to the tiles view (which clears m_tileOrigin) belongs to it.
+    // The main window switches to the tiling view, which clears the tile origin.
+    if (App().m_frame != nullptr)
+        App().m_frame->SetViewMode(LXId::kBeforeTiling);
+    for (std::int32_t& v : m_tileOrigin)
+        v = 0;
     const LXtileGrid grid = LXComputeTileGrid(windowCount);
     m_tileColumns = grid.columns;
     m_tileRows = grid.rows;
