@@ -47,8 +47,7 @@ int LXAppPictures::ListPictureFiles()
     if (app.m_workingFolder.empty())
         return 0;
     CollectFolderFiles(app.m_workingFolder);
-    std::stable_sort(m_fileList.begin(), m_fileList.end(),
-                     [](const wxString& a, const wxString& b) { return CompareFileNames(a, b) < 0; });
+    LXSortByFileNames(m_fileList);
 
     int listed = 0;
     wxArrayString tooLong;
