@@ -50,6 +50,9 @@ struct LXexifValues {
     std::int16_t sensingMethod2 = 0;
 };
 
+// Bytes of one value of a TIFF type (0 for an unknown type).
+std::size_t LXTiffTypeSize(unsigned type);
+
 class LXtiffFile {
 public:
     LXtiffFile();
@@ -104,6 +107,11 @@ public:
     // whose data lie outside are skipped. Returns false when the directory itself does not fit.
     bool ParseExifIfd(int count, LXexifValues& exif, const std::uint8_t* block,
                       std::size_t blockSize, std::size_t first) const;
+    // Takes the value of one EXIF entry (data: its bytes * count in the file's byte order).
+    void ApplyExifEntry(unsigned tag, unsigned type, const std::uint8_t* data, std::size_t bytes,
+                        LXexifValues& exif) const;
+    // True for the EXIF tags that the picture header keeps.
+    static bool IsExifTag(unsigned tag);
 
     std::FILE* m_file = nullptr;
     std::int16_t m_cpu = 1;
