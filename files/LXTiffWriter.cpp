@@ -136,6 +136,11 @@ void LXtiffWriter::AddTextEntry(std::uint16_t tag, const char* field, std::size_
 
 std::uint32_t LXtiffWriter::BuildExifIfd(const LXheader& header, LXtagList& exif)
 {
+    return LXBuildExifIfd(header, exif, false);
+}
+
+std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool developed)
+{
     const LXheader::ExifBlock& e = header.m_exif;
     auto rational = [&](std::uint16_t tag, double value) {
         if (!(value > 0))
@@ -156,9 +161,10 @@ std::uint32_t LXtiffWriter::BuildExifIfd(const LXheader& header, LXtagList& exif
 
     rational(33434, e.m_exifExposureTime);
     rational(33437, e.m_exifFNumber);
-    if (FieldLength(e.m_exifSpectralLighting, sizeof(e.m_exifSpectralLighting)) == 0)
-        exif.AddData(34852, kTiffAscii, 3, "  ", 3);
-    else
+    if (FieldLength(e.m_exifSpectralLighting, sizeof(e.m_exifSpectralLighting)) == 0) {
+        if (!developed)
+            exif.AddData(34852, kTiffAscii, 3, "  ", 3);
+    } else
         text(34852, e.m_exifSpectralLighting, sizeof(e.m_exifSpectralLighting));
     if (e.m_exifIso != 0)
         exif.Add(34855, kTiffShort, 1, e.m_exifIso);
@@ -168,6 +174,8 @@ std::uint32_t LXtiffWriter::BuildExifIfd(const LXheader& header, LXtagList& exif
     if (e.m_exifDateTimeDigitized[0])
         text(36868, e.m_exifDateTimeDigitized, sizeof(e.m_exifDateTimeDigitized));
     rational(37381, e.m_exifMaxAperture);
+    // FlashpixVersion, which EXIF requires beside ExifVersion.
+    exif.AddData(40960, kTiffUndefined, 4, "0100", 4);
     if (e.m_exifFlash != 0)
         exif.Add(37385, kTiffShort, 1, static_cast<std::uint16_t>(e.m_exifFlash));
     if (e.m_exifFocalLength > 0)
@@ -176,15 +184,22 @@ std::uint32_t LXtiffWriter::BuildExifIfd(const LXheader& header, LXtagList& exif
         text(37521, e.m_exifSubSecOriginal, sizeof(e.m_exifSubSecOriginal));
     if (e.m_exifSubSecDigitized[0])
         text(37522, e.m_exifSubSecDigitized, sizeof(e.m_exifSubSecDigitized));
-    // 0 is no EXIF colour space: such a picture is uncalibrated.
-    exif.Add(40961, kTiffShort, 1,
-             e.m_exifColorSpace == 0 ? 0xFFFFu : static_cast<std::uint16_t>(e.m_exifColorSpace));
-    // PixelX/YDimension as LONG, which every EXIF reader takes (some refuse SHORT).
-    if (e.m_exifPixelX != 0)
-        exif.Add(40962, kTiffLong, 1, e.m_exifPixelX);
-    if (e.m_exifPixelY != 0)
-        exif.Add(40963, kTiffLong, 1, e.m_exifPixelY);
-    exif.Add(41495, kTiffShort, 1, static_cast<std::uint16_t>(e.m_exifSensingMethod));
+    if (developed) {
+        // A developed picture is sRGB when it is RGB, uncalibrated otherwise.
+        exif.Add(40961, kTiffShort, 1, header.m_kind == 2 ? 1u : 0xFFFFu);
+        if (e.m_exifSensingMethod > 0)
+            exif.Add(41495, kTiffShort, 1, static_cast<std::uint16_t>(e.m_exifSensingMethod));
+    } else {
+        // 0 is no EXIF colour space: such a picture is uncalibrated.
+        exif.Add(40961, kTiffShort, 1,
+                 e.m_exifColorSpace == 0 ? 0xFFFFu : static_cast<std::uint16_t>(e.m_exifColorSpace));
+        // PixelX/YDimension as LONG, which every EXIF reader takes (some refuse SHORT).
+        if (e.m_exifPixelX != 0)
+            exif.Add(40962, kTiffLong, 1, e.m_exifPixelX);
+        if (e.m_exifPixelY != 0)
+            exif.Add(40963, kTiffLong, 1, e.m_exifPixelY);
+        exif.Add(41495, kTiffShort, 1, static_cast<std::uint16_t>(e.m_exifSensingMethod));
+    }
     if (e.m_exifUniqueId > 0) {
         // The number, left-aligned and filled with blanks to 32 characters, then the
         // terminating zero: ASCII values hold no zero bytes before their end.
@@ -199,9 +214,17 @@ std::uint32_t LXtiffWriter::BuildExifIfd(const LXheader& header, LXtagList& exif
 
 void LXtiffWriter::BuildIptcBlock(const LXheader& header)
 {
-    m_iptc.clear();
+    m_iptc = LXBuildIptcBlock(header);
+    if (!m_iptc.empty())
+        m_tags.AddData(33723, kTiffLong, static_cast<std::uint32_t>(m_iptc.size() / 4), m_iptc.data(),
+                       m_iptc.size());
+}
+
+std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
+{
+    std::vector<std::uint8_t> m_iptc;
     if (header.m_iptcSize <= 0)
-        return;
+        return m_iptc;
     LXiptcMeta meta;
     static_assert(sizeof(meta) == sizeof(header.m_iptc));
     std::memcpy(&meta, header.m_iptc, sizeof(meta));
@@ -240,8 +263,7 @@ void LXtiffWriter::BuildIptcBlock(const LXheader& header)
             dataset(25, slot, length);
     }
     m_iptc.resize((m_iptc.size() + 3) / 4 * 4, 0);
-    m_tags.AddData(33723, kTiffLong, static_cast<std::uint32_t>(m_iptc.size() / 4), m_iptc.data(),
-                   m_iptc.size());
+    return m_iptc;
 }
 
 LXFileError LXtiffWriter::WriteHeader(const wxString& path)
@@ -327,14 +349,14 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
     m_tags.Add(284, kTiffShort, 1, static_cast<std::uint32_t>(m_header.m_planar > 0 ? m_header.m_planar : 1));
     m_tags.Add(296, kTiffShort, 1, 2);
     {
-        char date[20] = "0000:00:00 00:00:00";
+        // A picture without a date gets no DateTime: "0000:00:00 00:00:00" is no valid date.
+        char date[20] = {};
         const LXheader::ExifBlock& e = m_header.m_exif;
         const std::size_t n = FieldLength(e.m_exifDateTimeDigitized, 19);
         if (n) {
-            std::memset(date, 0, sizeof(date));
             std::memcpy(date, e.m_exifDateTimeDigitized, n);
+            m_tags.AddData(306, kTiffAscii, 20, date, 20);
         }
-        m_tags.AddData(306, kTiffAscii, 20, date, 20);
     }
     if (tiled) {
         const std::size_t tiles = static_cast<std::size_t>(m_tilesAcross) * m_tilesDown;

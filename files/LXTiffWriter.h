@@ -81,6 +81,13 @@ private:
     bool m_madeFile = false;
 };
 
+// The EXIF directory entries of a header (developed: the variant of the developed-picture
+// writer, without the raw-file defaults). Returns the directory's size in bytes.
+std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool developed);
+// The IPTC-IIM block of a header's IPTC record, padded with zeros to a multiple of four bytes;
+// empty when the header carries no IPTC record. Empty keywords are left out, urgency only 1-9.
+std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header);
+
 // True when the path's extension is ".tif" or ".tiff" (any case): such raw files are written
 // as plain TIFF without the colour-filter tags.
 bool LXIsTiffNamed(const wxString& path);

@@ -123,7 +123,7 @@ TEST_F(TiffWriterTest, DirectoryTilesAndOffsets)
         for (const auto& e : t.tags)
             tags.push_back(e.tag);
         const std::vector<std::uint16_t> expected = {
-            254, 256, 257, 258, 259, 262, 271, 272, 274, 277, 282, 283, 284, 296, 306, 322, 323, 324, 325,
+            254, 256, 257, 258, 259, 262, 271, 272, 274, 277, 282, 283, 284, 296, 322, 323, 324, 325,
             33421, 33422, 33432, 34665, 37407, 37408, 50706, 50707, 50708, 50714, 50717, 50719, 50720,
             50721, 50723, 50728, 50733};
         EXPECT_EQ(tags, expected);
@@ -332,11 +332,11 @@ TEST_F(TiffWriterTest, ExifDirectory)
     LXtiffWriter writer(pic.header, pic.samples.data(), false);
     LXtagList empty;
     // Nothing set: 34852 "  ", ExifVersion, ColorSpace and SensingMethod.
-    EXPECT_EQ(writer.BuildExifIfd(pic.header, empty), 2u + 4 * 12 + 4);
+    EXPECT_EQ(writer.BuildExifIfd(pic.header, empty), 2u + 5 * 12 + 4);
     std::vector<std::uint16_t> tags;
     for (const auto& e : empty.Entries())
         tags.push_back(e.tag);
-    EXPECT_EQ(tags, (std::vector<std::uint16_t>{34852, 36864, 40961, 41495}));
+    EXPECT_EQ(tags, (std::vector<std::uint16_t>{34852, 36864, 40960, 40961, 41495}));
 
     LXheader::ExifBlock& e = pic.header.m_exif;
     e.m_exifUniqueId = 12345;
