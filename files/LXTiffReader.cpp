@@ -20,7 +20,9 @@ wxString Extension(const wxString& path)
     return wxFileName(path).GetExt().Lower();
 }
 
-void CopyExif(const LXexifValues& v, LXheader::ExifBlock& e)
+}  // namespace
+
+void LXCopyExifValues(const LXexifValues& v, LXheader::ExifBlock& e)
 {
     e.m_exifColorSpace = v.colorSpace;
     e.m_exifPixelX = static_cast<std::uint16_t>(v.pixelXDimension);
@@ -40,8 +42,6 @@ void CopyExif(const LXexifValues& v, LXheader::ExifBlock& e)
     e.m_exifSensingMethod = v.sensingMethod;
     e.m_exifSensingMethod2 = v.sensingMethod2;
 }
-
-}  // namespace
 
 bool LXParseIptcBlock(const std::uint8_t* block, std::size_t size, LXiptcMeta& record)
 {
@@ -176,7 +176,7 @@ bool LXtiffReader::ReadExif(std::uint32_t offset, LXheader& header)
                 ApplyExifEntry(e.tag, e.type, bytes.data(), bytes.size(), v);
         }
     }
-    CopyExif(v, header.m_exif);
+    LXCopyExifValues(v, header.m_exif);
     header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
     return true;
 }
