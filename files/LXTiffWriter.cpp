@@ -188,6 +188,8 @@ std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool devel
         // A developed picture is sRGB when it is RGB, uncalibrated otherwise.
         exif.Add(40961, kTiffShort, 1, header.m_kind == 2 ? 1u : 0xFFFFu);
         if (e.m_exifSensingMethod > 0)
+            // 0 is no sensing method: left out.
+        if (e.m_exifSensingMethod > 0)
             exif.Add(41495, kTiffShort, 1, static_cast<std::uint16_t>(e.m_exifSensingMethod));
     } else {
         // 0 is no EXIF colour space: such a picture is uncalibrated.
@@ -198,7 +200,9 @@ std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool devel
             exif.Add(40962, kTiffLong, 1, e.m_exifPixelX);
         if (e.m_exifPixelY != 0)
             exif.Add(40963, kTiffLong, 1, e.m_exifPixelY);
-        exif.Add(41495, kTiffShort, 1, static_cast<std::uint16_t>(e.m_exifSensingMethod));
+        // 0 is no sensing method: left out.
+        if (e.m_exifSensingMethod > 0)
+            exif.Add(41495, kTiffShort, 1, static_cast<std::uint16_t>(e.m_exifSensingMethod));
     }
     if (e.m_exifUniqueId > 0) {
         // The number, left-aligned and filled with blanks to 32 characters, then the

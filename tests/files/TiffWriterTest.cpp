@@ -49,6 +49,8 @@ struct TestPicture {
     }
 };
 
+void ExpectExiftoolValid(const wxString& path);
+
 class TiffWriterTest : public LXTempDirTest {
 protected:
     LXFileError Write(TestPicture& pic, const wxString& path, int threads = 0)
@@ -161,6 +163,8 @@ TEST_F(TiffWriterTest, DirectoryTilesAndOffsets)
         }
         EXPECT_EQ(expectNext, t.bytes.size());
         EXPECT_EQ(DecodeFileTiles(t, c.w, c.h), pic.samples);
+        if (LXHaveTool("exiftool"))
+            ExpectExiftoolValid(path);  // also a picture without any metadata
     }
 }
 
@@ -332,11 +336,11 @@ TEST_F(TiffWriterTest, ExifDirectory)
     LXtiffWriter writer(pic.header, pic.samples.data(), false);
     LXtagList empty;
     // Nothing set: 34852 "  ", ExifVersion, ColorSpace and SensingMethod.
-    EXPECT_EQ(writer.BuildExifIfd(pic.header, empty), 2u + 5 * 12 + 4);
+    EXPECT_EQ(writer.BuildExifIfd(pic.header, empty), 2u + 4 * 12 + 4);
     std::vector<std::uint16_t> tags;
     for (const auto& e : empty.Entries())
         tags.push_back(e.tag);
-    EXPECT_EQ(tags, (std::vector<std::uint16_t>{34852, 36864, 40960, 40961, 41495}));
+    EXPECT_EQ(tags, (std::vector<std::uint16_t>{34852, 36864, 40960, 40961}));
 
     LXheader::ExifBlock& e = pic.header.m_exif;
     e.m_exifUniqueId = 12345;
