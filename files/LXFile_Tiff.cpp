@@ -218,7 +218,7 @@ void CopyText(char* field, std::size_t fieldSize, const std::uint8_t* src, std::
 }  // namespace
 
 void LXtiffFile::ApplyExifEntry(unsigned tag, unsigned type, const std::uint8_t* data,
-                                std::size_t bytes, LXexifValues& exif) const
+                                std::size_t bytes, LXheader::ExifBlock& exif) const
 {
     auto shortValue = [&]() -> std::int16_t {
         if (type == 3 || type == 8)
@@ -235,28 +235,28 @@ void LXtiffFile::ApplyExifEntry(unsigned tag, unsigned type, const std::uint8_t*
     if (bytes == 0)
         return;
     switch (tag) {
-    case 33434: exif.exposureTime = rational(); break;
-    case 33437: exif.fNumber = rational(); break;
-    case 34852: CopyText(exif.sensitivityText, sizeof(exif.sensitivityText), data, bytes); break;
-    case 34855: exif.isoSpeedRatings = shortValue(); break;
-    case 36867: CopyText(exif.dateTimeOriginal, sizeof(exif.dateTimeOriginal), data, bytes); break;
-    case 36868: CopyText(exif.dateTimeDigitized, sizeof(exif.dateTimeDigitized), data, bytes); break;
-    case 37381: exif.maxApertureValue = rational(); break;
-    case 37385: exif.flash = shortValue(); break;
-    case 37386: exif.focalLength = static_cast<std::int16_t>(rational()); break;
-    case 37521: CopyText(exif.subSecTimeOriginal, sizeof(exif.subSecTimeOriginal), data, bytes); break;
-    case 37522: CopyText(exif.subSecTimeDigitized, sizeof(exif.subSecTimeDigitized), data, bytes); break;
-    case 40961: exif.colorSpace = shortValue(); break;
-    case 40962: exif.pixelXDimension = shortValue(); break;
-    case 40963: exif.pixelYDimension = shortValue(); break;
+    case 33434: exif.m_exifExposureTime = rational(); break;
+    case 33437: exif.m_exifFNumber = rational(); break;
+    case 34852: CopyText(exif.m_exifSpectralLighting, sizeof(exif.m_exifSpectralLighting), data, bytes); break;
+    case 34855: exif.m_exifIso = shortValue(); break;
+    case 36867: CopyText(exif.m_exifDateTimeOriginal, sizeof(exif.m_exifDateTimeOriginal), data, bytes); break;
+    case 36868: CopyText(exif.m_exifDateTimeDigitized, sizeof(exif.m_exifDateTimeDigitized), data, bytes); break;
+    case 37381: exif.m_exifMaxAperture = rational(); break;
+    case 37385: exif.m_exifFlash = shortValue(); break;
+    case 37386: exif.m_exifFocalLength = static_cast<std::int16_t>(rational()); break;
+    case 37521: CopyText(exif.m_exifSubSecOriginal, sizeof(exif.m_exifSubSecOriginal), data, bytes); break;
+    case 37522: CopyText(exif.m_exifSubSecDigitized, sizeof(exif.m_exifSubSecDigitized), data, bytes); break;
+    case 40961: exif.m_exifColorSpace = shortValue(); break;
+    case 40962: exif.m_exifPixelX = shortValue(); break;
+    case 40963: exif.m_exifPixelY = shortValue(); break;
     case 41495:
-        exif.sensingMethod = shortValue();
-        exif.sensingMethod2 = exif.sensingMethod;
+        exif.m_exifSensingMethod = shortValue();
+        exif.m_exifSensingMethod2 = exif.m_exifSensingMethod;
         break;
     case 42016: {
         char text[34] = {};
         std::memcpy(text, data, std::min<std::size_t>(bytes, 33));
-        exif.imageUniqueId = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+        exif.m_exifUniqueId = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
         break;
     }
     default: break;
@@ -278,7 +278,7 @@ std::size_t LXTiffTypeSize(unsigned type)
     return TypeSize(type);
 }
 
-bool LXtiffFile::ParseExifIfd(int count, LXexifValues& exif, const std::uint8_t* block,
+bool LXtiffFile::ParseExifIfd(int count, LXheader::ExifBlock& exif, const std::uint8_t* block,
                               std::size_t blockSize, std::size_t first) const
 {
     if (count <= 0)

@@ -276,13 +276,10 @@ bool LXjpegFile::ParseExifMarker(const std::uint8_t* data, std::size_t size, LXh
         (tag == 282 ? header.m_xResolution : header.m_yResolution) = v;
     }
     if (exifIfd && exifIfd + 2ull <= tiffSize) {
-        LXexifValues values;
-        values.flash = 9;
-        if (ParseExifIfd(static_cast<int>(Get16(tiff + exifIfd)), values, data, size, 6 + exifIfd + 2)) {
-            std::memset(&header.m_exif, 0, sizeof(header.m_exif));
-            LXCopyExifValues(values, header.m_exif);
+        std::memset(&header.m_exif, 0, sizeof(header.m_exif));
+        header.m_exif.m_exifFlash = 9;  // no flash value given
+        if (ParseExifIfd(static_cast<int>(Get16(tiff + exifIfd)), header.m_exif, data, size, 6 + exifIfd + 2))
             header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
-        }
     }
     return true;
 }

@@ -22,27 +22,6 @@ wxString Extension(const wxString& path)
 
 }  // namespace
 
-void LXCopyExifValues(const LXexifValues& v, LXheader::ExifBlock& e)
-{
-    e.m_exifColorSpace = v.colorSpace;
-    e.m_exifPixelX = static_cast<std::uint16_t>(v.pixelXDimension);
-    e.m_exifPixelY = static_cast<std::uint16_t>(v.pixelYDimension);
-    std::memcpy(e.m_exifDateTimeOriginal, v.dateTimeOriginal, sizeof(e.m_exifDateTimeOriginal));
-    std::memcpy(e.m_exifDateTimeDigitized, v.dateTimeDigitized, sizeof(e.m_exifDateTimeDigitized));
-    std::memcpy(e.m_exifSubSecOriginal, v.subSecTimeOriginal, sizeof(e.m_exifSubSecOriginal));
-    std::memcpy(e.m_exifSubSecDigitized, v.subSecTimeDigitized, sizeof(e.m_exifSubSecDigitized));
-    e.m_exifIso = static_cast<std::uint16_t>(v.isoSpeedRatings);
-    e.m_exifFlash = v.flash;
-    e.m_exifUniqueId = v.imageUniqueId;
-    e.m_exifExposureTime = v.exposureTime;
-    e.m_exifFNumber = v.fNumber;
-    e.m_exifMaxAperture = v.maxApertureValue;
-    std::memcpy(e.m_exifSpectralLighting, v.sensitivityText, sizeof(e.m_exifSpectralLighting));
-    e.m_exifFocalLength = v.focalLength;
-    e.m_exifSensingMethod = v.sensingMethod;
-    e.m_exifSensingMethod2 = v.sensingMethod2;
-}
-
 bool LXParseIptcBlock(const std::uint8_t* block, std::size_t size, LXiptcMeta& record)
 {
     static const std::uint8_t kStart[7] = {0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02};
@@ -147,11 +126,12 @@ bool LXtiffReader::ReadText(const Entry& e, char* field, std::size_t size)
 
 bool LXtiffReader::ReadExif(std::uint32_t offset, LXheader& header)
 {
-    LXexifValues v;
-    v.colorSpace = static_cast<std::int16_t>(0xFFFF);
-    v.pixelXDimension = header.m_width;
-    v.pixelYDimension = header.m_height;
-    v.flash = 1;
+    LXheader::ExifBlock& v = header.m_exif;
+    std::memset(&v, 0, sizeof(v));
+    v.m_exifColorSpace = static_cast<std::int16_t>(0xFFFF);
+    v.m_exifPixelX = static_cast<std::uint16_t>(header.m_width);
+    v.m_exifPixelY = static_cast<std::uint16_t>(header.m_height);
+    v.m_exifFlash = 1;
     if (offset != 0) {
         std::uint8_t b[2];
         if (offset + 2 > static_cast<std::uint32_t>(m_fileSize) || !ReadAt(offset, b, 2))
@@ -176,7 +156,6 @@ bool LXtiffReader::ReadExif(std::uint32_t offset, LXheader& header)
                 ApplyExifEntry(e.tag, e.type, bytes.data(), bytes.size(), v);
         }
     }
-    LXCopyExifValues(v, header.m_exif);
     header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
     return true;
 }

@@ -87,6 +87,3 @@ private:
 // datasets this system writes, urgency and up to twelve keywords. Each text is cut to its field.
 // False when the block does not start with the record-version dataset.
 bool LXParseIptcBlock(const std::uint8_t* block, std::size_t size, LXiptcMeta& record);
-
-// Copies parsed EXIF values into a picture header's EXIF block.
-void LXCopyExifValues(const LXexifValues& values, LXheader::ExifBlock& exif);

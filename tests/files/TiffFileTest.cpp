@@ -219,19 +219,19 @@ TEST(TiffFileExif, ParsesDirectoriesOfBothByteOrders)
 
         LXtiffFile f;
         f.SetByteOrder(block.data() + 6);
-        LXexifValues exif;
+        LXheader::ExifBlock exif{};
         ASSERT_TRUE(f.ParseExifIfd(10, exif, block.data(), block.size(), 6 + 8 + 2));
-        EXPECT_EQ(exif.isoSpeedRatings, 200);
-        EXPECT_EQ(exif.pixelXDimension, 4000);
-        EXPECT_EQ(exif.pixelYDimension, 3000);
-        EXPECT_EQ(exif.sensingMethod, 2);
-        EXPECT_EQ(exif.sensingMethod2, 2);
-        EXPECT_DOUBLE_EQ(exif.exposureTime, 1.0 / 125);
-        EXPECT_EQ(exif.fNumber, 0.0);
-        EXPECT_EQ(exif.focalLength, 105);
-        EXPECT_STREQ(exif.dateTimeOriginal, "2026:01:02 03:04:05");
-        EXPECT_STREQ(exif.subSecTimeOriginal, "42");
-        EXPECT_EQ(exif.imageUniqueId, 1234);
+        EXPECT_EQ(exif.m_exifIso, 200);
+        EXPECT_EQ(exif.m_exifPixelX, 4000);
+        EXPECT_EQ(exif.m_exifPixelY, 3000);
+        EXPECT_EQ(exif.m_exifSensingMethod, 2);
+        EXPECT_EQ(exif.m_exifSensingMethod2, 2);
+        EXPECT_DOUBLE_EQ(exif.m_exifExposureTime, 1.0 / 125);
+        EXPECT_EQ(exif.m_exifFNumber, 0.0);
+        EXPECT_EQ(exif.m_exifFocalLength, 105);
+        EXPECT_STREQ(exif.m_exifDateTimeOriginal, "2026:01:02 03:04:05");
+        EXPECT_STREQ(exif.m_exifSubSecOriginal, "42");
+        EXPECT_EQ(exif.m_exifUniqueId, 1234);
     }
 }
 
@@ -245,19 +245,19 @@ TEST(TiffFileExif, OffsetsAndCountsAreCheckedAgainstTheBlock)
     b.Add({36868, 2, 20, std::vector<std::uint8_t>(20, '7')});  // no terminator in the file
     std::vector<std::uint8_t> block = b.Build();
     LXtiffFile f;
-    LXexifValues exif;
+    LXheader::ExifBlock exif{};
     ASSERT_TRUE(f.ParseExifIfd(3, exif, block.data(), block.size(), 16));
-    EXPECT_EQ(std::strlen(exif.sensitivityText), sizeof(exif.sensitivityText) - 1);  // cut to the field
-    EXPECT_EQ(std::strlen(exif.dateTimeDigitized), 19u);
-    EXPECT_EQ(exif.isoSpeedRatings, 400);
+    EXPECT_EQ(std::strlen(exif.m_exifSpectralLighting), sizeof(exif.m_exifSpectralLighting) - 1);  // cut to the field
+    EXPECT_EQ(std::strlen(exif.m_exifDateTimeDigitized), 19u);
+    EXPECT_EQ(exif.m_exifIso, 400);
 
     // An entry whose data lie beyond the block is skipped; the others are still read.
     block[16 + 8] = 0xF0;
     block[16 + 9] = 0xFF;
-    LXexifValues exif2;
+    LXheader::ExifBlock exif2{};
     ASSERT_TRUE(f.ParseExifIfd(3, exif2, block.data(), block.size(), 16));
-    EXPECT_EQ(exif2.sensitivityText[0], 0);
-    EXPECT_EQ(exif2.isoSpeedRatings, 400);
+    EXPECT_EQ(exif2.m_exifSpectralLighting[0], 0);
+    EXPECT_EQ(exif2.m_exifIso, 400);
 
     // An entry count that runs past the block, or a start outside it, reads nothing.
     EXPECT_FALSE(f.ParseExifIfd(500, exif2, block.data(), block.size(), 16));
