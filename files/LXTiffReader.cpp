@@ -22,6 +22,37 @@ wxString Extension(const wxString& path)
 
 }  // namespace
 
+void ConvertOldFileSettings(const std::uint8_t* block, std::uint8_t* settings)
+{
+    const std::size_t n = kLXoldFileSettingsSize;
+    auto text = [&](std::size_t from, std::size_t to, std::size_t width) {
+        std::size_t length = 0;
+        while (from + length < n && block[from + length] != 0 && length < width - 1)
+            ++length;
+        std::memset(settings + to, 0, width);
+        std::memcpy(settings + to, block + from, length);
+    };
+    auto bytes = [&](std::size_t from, std::size_t to, std::size_t count) {
+        std::memcpy(settings + to, block + from, count);
+    };
+    text(0, 0, 256);
+    text(256, 2048, 256);
+    text(512, 10386, 256);
+    bytes(544, 4128, 30);
+    text(678, 4158, 64);
+    text(678, 4222, 64);
+    text(678, 4286, 64);
+    bytes(670, 4350, 4);
+    bytes(674, 4354, 4);
+    text(678, 4358, 128);
+    text(806, 6366, 128);
+    text(934, 8374, 128);
+    bytes(1062, 10382, 2);
+    bytes(1065, 4106, 1);
+    bytes(1064, 10384, 1);
+    bytes(1084, 14514, 2);
+}
+
 bool LXParseIptcBlock(const std::uint8_t* block, std::size_t size, LXiptcMeta& record)
 {
     static const std::uint8_t kStart[7] = {0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02};
@@ -440,21 +471,25 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         const std::size_t n = std::min<std::size_t>(settingsLength & 0xFFFF, kLXfileSettingsSize);
         if (static_cast<std::uint64_t>(m_offsFile) + n > static_cast<std::uint64_t>(m_fileSize))
             return CloseWith(LXFE_HEADER_READ);
-        if (n == 1086) {
-            // The block of an older version has its own layout; its conversion belongs to the
-            // older strip reader. The copy keeps what it held.
+        LXfileSettings& fs = *reinterpret_cast<LXfileSettings*>(header.m_fileSettings);
+        if (n == kLXoldFileSettingsSize) {
+            // The block of an older version, converted into the current record.
+            std::uint8_t old[kLXoldFileSettingsSize];
+            if (!ReadAt(m_offsFile, old, n))
+                return CloseWith(LXFE_HEADER_READ);
+            ConvertOldFileSettings(old, header.m_fileSettings);
+            fs.readWhole = 0;
         } else {
             std::memset(header.m_fileSettings, 0, sizeof(header.m_fileSettings));
             if (!ReadAt(m_offsFile, header.m_fileSettings, n))
                 return CloseWith(LXFE_HEADER_READ);
-            header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
-            LXfileSettings& fs = *reinterpret_cast<LXfileSettings*>(header.m_fileSettings);
             fs.readWhole = 1;
-            if (fs.versionMark == 0) {
-                fs.m_lowResMode = fs.processedFormat;
-                fs.processedFormat = 0;
-                fs.versionMark = 1;
-            }
+        }
+        header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
+        if (fs.versionMark == 0) {
+            fs.m_lowResMode = fs.processedFormat;
+            fs.processedFormat = 0;
+            fs.versionMark = 1;
         }
     }
 

@@ -87,3 +87,10 @@ private:
 // datasets this system writes, urgency and up to twelve keywords. Each text is cut to its field.
 // False when the block does not start with the record-version dataset.
 bool LXParseIptcBlock(const std::uint8_t* block, std::size_t size, LXiptcMeta& record);
+
+// Size of the files-and-folders block of older versions (tag 37408 with count 1,086).
+constexpr std::size_t kLXoldFileSettingsSize = 1086;
+// Converts an older 1,086-byte files-and-folders block into the current 14,516-byte record:
+// texts up to their terminating zero, cut so that each destination field ends with a zero;
+// numbers and flags to their new places. The rest of the record is left as it was.
+void ConvertOldFileSettings(const std::uint8_t* block, std::uint8_t* settings);

@@ -276,6 +276,66 @@ TEST_F(TiffReaderTest, UpdateNeverOverrunsASmallerSlot)
     EXPECT_EQ(LXReadWholeFile(path), bytes);
 }
 
+TEST(OldFileSettings, ConvertedByTheTable)
+{
+    std::uint8_t old[kLXoldFileSettingsSize] = {};
+    std::memcpy(old, "/pics/", 7);
+    std::memset(old + 256, 'L', 255);  // no terminator before the next field: cut to 255
+    std::memcpy(old + 678, "a-very-long-folder-name-that-runs-past-sixty-four-characters-0123456789", 71);
+    old[544] = 7;
+    old[573] = 9;
+    old[670] = 0x11;
+    old[1062] = 3;
+    old[1065] = 1;
+    old[1064] = 2;
+    old[1084] = 0;
+    std::vector<std::uint8_t> settings(kLXfileSettingsSize, 0xEE);
+    ConvertOldFileSettings(old, settings.data());
+    EXPECT_STREQ(reinterpret_cast<const char*>(&settings[0]), "/pics/");
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(&settings[2048])), 255u);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(&settings[4158])), 63u);
+    EXPECT_EQ(settings[4158 + 63], 0);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(&settings[4358])), 71u);
+    EXPECT_EQ(settings[4128], 7);
+    EXPECT_EQ(settings[4157], 9);
+    EXPECT_EQ(settings[4350], 0x11);
+    EXPECT_EQ(settings[10382], 3);
+    EXPECT_EQ(settings[4106], 1);
+    EXPECT_EQ(settings[10384], 2);
+    EXPECT_EQ(settings[14514], 0);
+    EXPECT_EQ(settings[5000], 0xEE);  // bytes the table does not name stay
+}
+
+TEST_F(TiffReaderTest, OldSettingsBlockIsConvertedOnReading)
+{
+    // One of our DNGs whose 37408 entry is turned into an older 1,086-byte block.
+    Picture pic(64, 32);
+    LXfileSettings& fs = *reinterpret_cast<LXfileSettings*>(pic.header.m_fileSettings);
+    std::memset(pic.header.m_fileSettings, 0, kLXfileSettingsSize);
+    std::memcpy(pic.header.m_fileSettings, "/old/folder/", 13);  // lands at source offset 0
+    pic.header.m_fileSettings[1065] = 1;
+    const wxString path = TempPath("oldset.dng");
+    ASSERT_EQ(pic.Write(path), LXFE_OK);
+    std::vector<std::uint8_t> bytes = LXReadWholeFile(path);
+    LXTestTiff t;
+    ASSERT_TRUE(t.Parse(bytes));
+    std::size_t index = 0;
+    while (t.tags[index].tag != 37408)
+        ++index;
+    bytes[10 + 12 * index + 4] = 1086 & 0xFF;
+    bytes[10 + 12 * index + 5] = 1086 >> 8;
+    LXWriteWholeFile(path, bytes);
+    LXheader h;
+    ASSERT_EQ(LXtiffReader(path).ReadHeader(h), LXFE_OK);
+    const LXfileSettings& back = *reinterpret_cast<const LXfileSettings*>(h.m_fileSettings);
+    EXPECT_STREQ(reinterpret_cast<const char*>(h.m_fileSettings), "/old/folder/");
+    EXPECT_EQ(h.m_fileSettings[4106], 1);
+    EXPECT_EQ(back.readWhole, 0);
+    EXPECT_EQ(back.versionMark, 1);  // converted blocks carry no version mark: fixed up
+    EXPECT_EQ(h.m_settingsSize, static_cast<std::int32_t>(kLXfileSettingsSize));
+    (void)fs;
+}
+
 TEST_F(TiffReaderTest, DamagedFilesNeverCrash)
 {
     Picture pic(300, 100);
