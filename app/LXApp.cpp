@@ -89,6 +89,8 @@ bool LXApp::OnInit()
         if (!HasDrivePrefix(working) || !FolderExists(working))
             working = m_picturesRoot;
         m_workingFolder = working;
+        m_fileSettings.flatsCapture = 0;
+        m_fileSettings.targetCapture = 0;
         m_captureBarTimer = 1;
         if (m_detectDevices != 0) {
             if (m_detectThread.joinable()) {

@@ -32,6 +32,8 @@
 
 class LXFrame;
 class LXThread;
+class LXRecycleHost;
+struct LXPictureFiles;
 
 // A one-byte flag that two threads read and write.
 using LXFlag = std::atomic<std::uint8_t>;
@@ -106,6 +108,31 @@ public:
     // are stopped at once (the saving thread still saves what waits on the hand-off stack).
     LXCloseResult RunCloseSequence(bool canVeto);
 
+    // ---- Recycle folder ---------------------------------------------------------------------
+    // The recycle folder of a path: the drive root (the home folder) + "DEVevudor/".
+    wxString RecycleFolderOf(const wxString& path) const;
+    // Moves a file (with its .tif/.jpg twin when withTwin) into the recycle folder. A file of the
+    // same name already there is kept: the new one is stored under a unique name, and the folder
+    // remembers where each came from. False when nothing was moved.
+    bool MoveToRecycle(const wxString& path, bool withTwin);
+    // Brings the file last recycled from path back there. Refuses (false) when a file exists at
+    // path now or nothing of that path is in the recycle folder.
+    bool RestoreFromRecycle(const wxString& path, bool withTwin);
+    bool IsDeletedInRecycle(const wxString& path);
+    // Removes every file of the recycle folder of path, reporting each in status field 7.
+    // False when there is no recycle folder. host, when given, gets its menus disabled meanwhile.
+    bool EmptyRecycleFolder(const wxString& path, LXRecycleHost* host = nullptr);
+    // Moves the files of one picture into the recycle folder; false (nothing recorded) when its
+    // main file could not be moved.
+    bool DeletePictureFiles(const LXPictureFiles& files);
+    void DeleteSelectedPictures(LXRecycleHost& host);
+    void DeleteAllPictures(LXRecycleHost& host);
+    void UndeletePicture(LXRecycleHost& host);
+
+    // Writes a status field of the main window (and tells m_statusObserver, which tests set).
+    void ShowStatus(int field, const wxString& text);
+    std::function<void(int field, const wxString& text)> m_statusObserver;
+
     // ---- 1. Start-up identity ---------------------------------------------------------------
     wxSingleInstanceChecker* m_instanceChecker = nullptr;
     int m_edition = 1;
@@ -140,6 +167,7 @@ public:
     wxString m_exifToolPath;
     wxString m_identifyPath;
     wxString m_tolmLogPath;
+    wxString m_colorFolder;        // the user's ICC folder (set with the monitor profile)
 
     wxString m_textFolderName;
     wxString m_prefsFolderName;
@@ -213,12 +241,13 @@ public:
     wxArrayString m_recycledFiles;
 
     // ---- 6. Display and pane geometry -------------------------------------------------------
+    // Until the display is read (OnInit), the geometry is that of a display 913 pixels or wider.
     int m_displayWidth = 0;
     int m_displayHeight = 0;
-    int m_applPane = 512;
-    int m_applPaneOuter = 529;
-    int m_frameWidth = 785;
-    int m_frameHeight = 582;
+    int m_applPane = 640;
+    int m_applPaneOuter = 657;
+    int m_frameWidth = 913;
+    int m_frameHeight = 710;
     int m_overviewWidth = 0;
     int m_sideWidth = 0;
 

@@ -226,7 +226,5 @@ int LXApp::WriteTolmLog(const wxString& text)
 
 bool LXApp::TolmLogOn() const
 {
-    // The option byte belongs to the preference block; until the block is laid out the option
-    // reads as off, its default.
-    return false;
+    return m_tolmLog != 0;
 }

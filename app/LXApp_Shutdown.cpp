@@ -5,8 +5,10 @@
 #include <wx/weakref.h>
 
 #include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
 #include "app/LXThread.h"
 #include "frame/LXFrame.h"
+#include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
 void LXApp::RegisterThread(const std::shared_ptr<LXThread>& thread)
@@ -110,8 +112,15 @@ LXCloseResult LXApp::RunCloseSequence(bool canVeto)
 
 void LXApp::CloseDown()
 {
-    // The last capture folder becomes the working folder and the capture settings are restored
-    // from their last-capture copies by the settings layer when it is present.
+    // The next start opens the folder of the last capture (SetWorkingFolder, which also records
+    // it in the folder history, joins here once the picture layer defines it).
+    wxString lastCapture = LXLoadNarrow(m_lastFileSettings.captureFolder);
+    if (!lastCapture.empty()) {
+        EnsureTrailingBackslash(lastCapture);
+        m_workingFolder = lastCapture;
+        LXStoreNarrow(m_workingPath, lastCapture);
+    }
+    RestoreCaptureSettings(true);
     wxString err;
     WritePrefs(err);  // a failure at shut-down is not reported
     ReleaseResources();
@@ -119,9 +128,11 @@ void LXApp::CloseDown()
 
 void LXApp::ReleaseResources()
 {
+    DestroyPictureWindowList();
+    DestroyPictureList();
     ShutdownDevices();
-    for (wxBitmap& b : m_bitmaps)
-        b = wxNullBitmap;
+    // The Lab sampler belongs to the develop layer, which releases it with its own state.
+    ReleaseBitmaps();
     CloseSerialShutter();
 }
 
@@ -133,9 +144,12 @@ void LXApp::ShutdownDevices()
                                     6000, nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                     wxSIMPLE_BORDER | wxSTAY_ON_TOP);
     }
-    // The camera glue's shut-down (parameter records, library end, shutter disarm) and the
-    // monitor profile's buffer are released by their own layers when they are present. The
-    // QHYCCD camera stays registered: its worker may still hold it until the frame is gone.
+    // The camera glue's shut-down (parameter records, library end, shutter disarm) comes with
+    // the camera layer. The QHYCCD camera stays registered: its worker may still hold it until
+    // the frame is gone.
+    m_profileData.clear();
+    m_profileData.shrink_to_fit();
+    DestroyCaptureList();
     if (splash)
         splash->Destroy();
 }

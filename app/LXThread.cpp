@@ -33,6 +33,9 @@ void LXThread::Run(std::stop_token stop)
 bool LXStartThread(const std::shared_ptr<LXThread>& thread)
 {
     LXApp& app = wxGetApp();
+    // Threads that ended by themselves since the last start are joined now, so that finished
+    // threads never pile up.
+    app.ReapEndedThreads();
     app.RegisterThread(thread);
     try {
         // The registry holds the thread before it runs, so its exit always finds its entry.

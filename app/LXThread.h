@@ -46,6 +46,7 @@ private:
     std::atomic<bool> m_running{false};
 };
 
-// Registers the thread with wxGetApp()'s registry and starts it. False (and nothing registered)
-// when the thread could not be started.
+// Registers the thread with wxGetApp()'s registry and starts it (GUI thread). False (and nothing
+// registered) when the thread could not be started. Threads that have ended meanwhile are joined
+// first.
 bool LXStartThread(const std::shared_ptr<LXThread>& thread);

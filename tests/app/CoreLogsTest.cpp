@@ -109,12 +109,20 @@ TEST_F(CoreLogs, TolmLogSwitchesFilesAtTheFourHourBoundary)
     EXPECT_EQ(untouched, "keep");
     EXPECT_EQ(ReadAll(m_logs + "D2025120904_Tolm.log"), "after\nagain\n");
 
-    // The application's writer keeps the option of the preferences (off by default).
+    // The application's writer follows the Tolm-log option of the preferences.
     LXApp& app = wxGetApp();
+    const std::uint8_t saved = app.m_tolmLog;
     app.m_baseFolder = m_base;
+    app.m_edition = 1;
+    app.m_tolmLog = 0;
     app.m_tolmLogPath = "keep";
     EXPECT_EQ(app.WriteTolmLog("never\n"), 0);
-    EXPECT_EQ(app.m_tolmLogPath, app.TolmLogOn() ? m_logs + "D2025120904_Tolm.log" : wxString("keep"));
+    EXPECT_EQ(app.m_tolmLogPath, "keep");
+    app.m_tolmLog = 1;
+    EXPECT_EQ(app.WriteTolmLog("N-SHOT TABLE: test\n"), 0);
+    EXPECT_EQ(app.m_tolmLogPath, m_logs + "D2025120904_Tolm.log");
+    EXPECT_EQ(ReadAll(m_logs + "D2025120904_Tolm.log"), "after\nagain\nN-SHOT TABLE: test\n");
+    app.m_tolmLog = saved;
     app.m_baseFolder.clear();
 }
 

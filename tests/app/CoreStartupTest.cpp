@@ -503,3 +503,19 @@ TEST_F(CoreStartup, NamesKindsAndDataFilePaths)
     EXPECT_EQ(app.m_processedFolderName, "ColorProcessed");
     app.m_edition = 1;
 }
+
+TEST_F(CoreStartup, AShortPreferencesFileEndsStartUpAfterTwoBoxes)
+{
+    const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs";
+    ASSERT_TRUE(MakeDirectories(prefsFolder));
+    std::ofstream(wxString(prefsFolder + "/ZP_Options_V03Data.bin").fn_str(), std::ios::binary)
+        << std::string(59240, '\0');
+    LXApp& app = wxGetApp();
+    EXPECT_FALSE(app.OnInit());
+    EXPECT_EQ(app.m_frame, nullptr);
+    ASSERT_EQ(m_dialogs.Requests().size(), 2u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Preferences");
+    EXPECT_EQ(m_dialogs.Requests()[1].caption, "Setup Failure");
+    EXPECT_FALSE(m_dialogs.Requests()[1].text.empty());
+    EXPECT_EQ(m_dialogs.Requests()[1].text, m_dialogs.Requests()[0].text);
+}
