@@ -212,7 +212,7 @@ LXFileError ReadPictureData(LXpicture* picture, std::uint16_t* buffer, std::size
     LXFileError rc = reader.ReadHeader(*picture, header);
     if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG)
         return rc;
-    if (static_cast<std::size_t>(std::max(header.m_imageBytes, 0)) > capacity)
+    if (static_cast<std::size_t>(std::max(std::int32_t{header.m_imageBytes}, 0)) > capacity)
         return LXFE_FILE_BUFFER;
     if ((rc = reader.ReadSamples(buffer, capacity)) != LXFE_OK)
         return rc;

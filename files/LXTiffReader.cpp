@@ -442,8 +442,8 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     // The default crop stays within the sensor's good area when the record gives one.
     const PMTRS_STX& p = *header.m_params;
     if (p.siXEndGood > p.siXBegGood && p.siYEndGood > p.siYBegGood) {
-        header.m_cropX = std::max(header.m_cropX, p.siXBegGood);
-        header.m_cropY = std::max(header.m_cropY, p.siYBegGood);
+        header.m_cropX = std::max<std::int16_t>(header.m_cropX, p.siXBegGood);
+        header.m_cropY = std::max<std::int16_t>(header.m_cropY, p.siYBegGood);
         header.m_cropWidth = static_cast<std::int16_t>(
             std::min<int>(header.m_cropWidth, p.siXEndGood - p.siXBegGood + 1));
         header.m_cropHeight = static_cast<std::int16_t>(
@@ -508,7 +508,7 @@ LXFileError LXtiffReader::ReadPicture(LXpicture& /*picture*/, LXimage& image)
 {
     std::uint16_t* samples = m_samples ? m_samples : image.Samples16();
     const std::size_t capacity =
-        m_samples ? static_cast<std::size_t>(m_imageBytes) : static_cast<std::size_t>(std::max(image.m_pixelBytes, 0));
+        m_samples ? static_cast<std::size_t>(m_imageBytes) : static_cast<std::size_t>(std::max(std::int32_t{image.m_pixelBytes}, 0));
     return ReadSamples(samples, capacity);
 }
 
@@ -649,7 +649,7 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
                                                              reinterpret_cast<const std::uint8_t*>(params) + kPmtrsRecordSize)});
             break;
         case 37408: {
-            const std::size_t n = std::min<std::size_t>(std::max(header.m_settingsSize, 0), kLXfileSettingsSize);
+            const std::size_t n = std::min<std::size_t>(std::max(std::int32_t{header.m_settingsSize}, 0), kLXfileSettingsSize);
             if (n == 0)
                 break;
             if (!blockSlot(e, n, at)) {
@@ -680,7 +680,8 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
             if (!params || e.type != kTiffRational || !blockSlot(e, 24, at))
                 break;
             LXrational n[3] = {{100000, 100000}, {100000, 100000}, {100000, 100000}};
-            const double* w = params->afdWhtPtResetRGB;
+            double w[3];
+            std::memcpy(w, params->afdWhtPtResetRGB, sizeof(w));  // packed record
             if (!params->siCameraMono && w[0] > 0) {
                 LXtiffFile::SetRational(w[1] / w[0], n[1]);
                 LXtiffFile::SetRational(w[2] / w[0], n[2]);

@@ -413,7 +413,9 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
 
         // CameraCalibration1: the inverse of the camera-to-monitor matrix, by cofactors. A
         // matrix that cannot be inverted gives the identity and a neutral white.
-        const double* m = &p.a2fdMatRGBmFromRGBf_Basic[0][0];
+        // Copied out: the record is packed, its doubles may be misaligned.
+        double m[9];
+        std::memcpy(m, p.a2fdMatRGBmFromRGBf_Basic, sizeof(m));
         const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
                            m[2] * (m[3] * m[7] - m[4] * m[6]);
         double inv[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -435,7 +437,8 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
         m_tags.AddData(50723, kTiffSRational, 9, cc.data(), cc.size());
 
         LXrational neutral[3] = {{100000, 100000}, {100000, 100000}, {100000, 100000}};
-        const double* w = p.afdWhtPtResetRGB;
+        double w[3];
+        std::memcpy(w, p.afdWhtPtResetRGB, sizeof(w));
         if (invertible && w[0] > 0) {
             LXtiffFile::SetRational(w[1] / w[0], neutral[1]);
             LXtiffFile::SetRational(w[2] / w[0], neutral[2]);

@@ -102,7 +102,7 @@ TEST_F(FileServicesTest, ReadPictureAndPictureData)
     LXimage image(true);
     LXFile services = Services();
     ASSERT_EQ(services.ReadPicture(&picture, &image), LXFE_OK);
-    EXPECT_EQ(image.m_width, 120);
+    EXPECT_EQ(LXValue(image.m_width), 120);
     EXPECT_EQ(image.Samples16()[77], 0x0FF0);
 
     std::vector<std::uint16_t> buffer(120 * 80);
@@ -113,7 +113,7 @@ TEST_F(FileServicesTest, ReadPictureAndPictureData)
     EXPECT_EQ(buffer[5], 0x0FF0);
     LXheader h;
     EXPECT_EQ(ReadHeaderOnly(&picture, &h), LXFE_OK);
-    EXPECT_EQ(h.m_width, 120);
+    EXPECT_EQ(LXValue(h.m_width), 120);
 }
 
 TEST_F(FileServicesTest, JpegRowsArePaddedOnRequest)
@@ -134,13 +134,13 @@ TEST_F(FileServicesTest, JpegRowsArePaddedOnRequest)
     LXFile services = Services();
     const wxString path = TempPath("wide.jpg");
     ASSERT_EQ(services.WriteJpeg(path, &header, &image, 10, true), LXFE_OK);
-    EXPECT_EQ(image.m_colourBytes, 3000 * 4);  // packed after the call
+    EXPECT_EQ(LXValue(image.m_colourBytes), 3000 * 4);  // packed after the call
 
     LXpicture picture;
     SetPicturePath(picture, path);
     LXimage back(true);
     ASSERT_EQ(services.ReadJpeg(&picture, &back, true), LXFE_OK);
-    ASSERT_EQ(back.m_colourBytes, 3072 * 4);
+    ASSERT_EQ(LXValue(back.m_colourBytes), 3072 * 4);
     EXPECT_NEAR(back.m_colourPixels[3 * 3072 + 10], 180, 3);
     EXPECT_NEAR(back.m_colourPixels[1 * 3072 + 10], 60, 3);
 }
@@ -198,7 +198,7 @@ TEST_F(FileServicesTest, CheckHeaderDifferencesUpdatesInPlace)
     EXPECT_EQ(LXReadWholeFile(path).size(), size);  // nothing moved or appended
     LXheader back;
     ASSERT_EQ(LXtiffReader(path).ReadHeader(back), LXFE_OK);
-    EXPECT_EQ(back.m_orientation, 1);
+    EXPECT_EQ(LXValue(back.m_orientation), 1);
 
     // A plain TIFF is no raw file: 1, untouched. A missing file: 11.
     LXpicture plain;
