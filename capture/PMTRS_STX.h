@@ -7,6 +7,10 @@
 // as raw bytes (private TIFF/DNG tag 37407, the camera's binary parameter file), so its layout is a
 // file format: packed, little-endian, 12,664 bytes, every offset fixed and asserted below.
 //
+// Many double, float and int32 fields sit at offsets their type does not align to: read and write
+// them by value (copy an array into a local before handing it on); never bind a pointer or a
+// reference to them. The 16-bit tables are aligned and may be handed on as pointers.
+//
 // Reserved bytes carry no meaning; they are kept unchanged through every copy and are 0 in a record
 // built from scratch (value-initialise: PMTRS_STX rec{}).
 

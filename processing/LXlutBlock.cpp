@@ -107,7 +107,8 @@ int DisplayGamma::Setup(const PMTRS_STX& record)
     const double t0 = g <= 2.2 ? 0.00304 : 0.00304 + (g - 2.2) * 0.0063375;
     const double f = std::pow(t0, -d);
 
-    const double* w = record.afdWhtPtResetRGB;
+    // Fields of the packed record are read by value (they may sit unaligned).
+    const double w[3] = {record.afdWhtPtResetRGB[0], record.afdWhtPtResetRGB[1], record.afdWhtPtResetRGB[2]};
     const double m = std::max({w[0], w[1], w[2]});
     const double n = std::min({w[0], w[1], w[2]});
     if (m * 0.001 > n)
@@ -191,8 +192,13 @@ std::int16_t BuildDevelopLuts(const PMTRS_STX* record, LXlutBlock* block)
         block->expTable[i + kLutExpRange] = c < 0.5 ? 0 : LXRoundSat<std::int16_t>(std::min(4095.0, c));
     }
 
-    double balanced[3][3];
-    if (BalanceColorMatrix(record->afdWhtPtResetRGB, record->a2fdMatRGBmFromRGBf_Basic, balanced) != 0)
+    double white[3], basic[3][3], balanced[3][3];
+    for (int k = 0; k < 3; ++k) {
+        white[k] = record->afdWhtPtResetRGB[k];
+        for (int j = 0; j < 3; ++j)
+            basic[k][j] = record->a2fdMatRGBmFromRGBf_Basic[k][j];
+    }
+    if (BalanceColorMatrix(white, basic, balanced) != 0)
         return 10;
     if (BuildGammaTables(*record, *block) != 0)
         return 20;

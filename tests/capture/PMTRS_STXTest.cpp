@@ -128,10 +128,10 @@ TEST(PmtrsRecord, NeutralHueSectors)
     SetNeutralHueSectors(rec);
     EXPECT_EQ(rec.siCntSect, 36);
     for (int i = 0; i < 36; ++i) {
-        EXPECT_EQ(rec.afdSectHue[i], 10.0 * i);
-        EXPECT_EQ(rec.afdSectHueShift[i], 0.0);
-        EXPECT_EQ(rec.afdSectChroma[i], 0.0);
-        EXPECT_EQ(rec.afdSectLight[i], 0.0);
+        EXPECT_EQ(+rec.afdSectHue[i], 10.0 * i);
+        EXPECT_EQ(+rec.afdSectHueShift[i], 0.0);
+        EXPECT_EQ(+rec.afdSectChroma[i], 0.0);
+        EXPECT_EQ(+rec.afdSectLight[i], 0.0);
     }
     // Sectors past the 36 and the reserved pair before the table are left as they were.
     EXPECT_EQ(Bytes(rec)[offsetof(PMTRS_STX, afdSectHue) + 8 * 36], 0x33);
@@ -165,15 +165,15 @@ TEST(PmtrsRecord, CaptureAndDevelopDefaults)
     EXPECT_EQ(rec.siDevelopMono, 0);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(rec.siLit4095LvlDarkQ[i], 256);
-    EXPECT_EQ(rec.darkTime, 0);
+    EXPECT_EQ(+rec.darkTime, 0);
     EXPECT_EQ(rec.cameraType, 0);
     EXPECT_EQ(rec.tripleShot, 0);
     EXPECT_EQ(rec.parFactory, 0);
     for (std::size_t i = 0; i < sizeof rec.AutoDevelopOptions; ++i)
         EXPECT_EQ(Bytes(rec)[12434 + i], 0) << "options byte " << i;
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(rec.afdWhtPtCapturedRGBf[k], before.afdWhtPtResetRGB[k]);
-        EXPECT_EQ(rec.afdWhtPtChangedRGBf[k], before.afdWhtPtResetRGB[k]);
+        EXPECT_EQ(+rec.afdWhtPtCapturedRGBf[k], +before.afdWhtPtResetRGB[k]);
+        EXPECT_EQ(+rec.afdWhtPtChangedRGBf[k], +before.afdWhtPtResetRGB[k]);
     }
     EXPECT_EQ(rec.pictProfile[0], 0);
     EXPECT_EQ(rec.workProfile[0], 0);
@@ -183,8 +183,8 @@ TEST(PmtrsRecord, CaptureAndDevelopDefaults)
     EXPECT_EQ(rec.yCropOff, 0);
     EXPECT_EQ(rec.xCropLen, 7360);
     EXPECT_EQ(rec.yCropLen, 5520);
-    EXPECT_EQ(rec.xyScale, 1.0f);
-    EXPECT_EQ(rec.xyResValue, 12.0);
+    EXPECT_EQ(+rec.xyScale, 1.0f);
+    EXPECT_EQ(+rec.xyResValue, 12.0);
     EXPECT_EQ(rec.xyResUnit, 2);
     EXPECT_EQ(rec.diagBytes, 0);
     EXPECT_EQ(rec.sixteenbits, 0);
@@ -241,7 +241,9 @@ TEST(PmtrsRecord, RulesForARecordReadFromAFile)
 
     // siCameraMono is derived again, never taken over.
     PMTRS_STX colour{};
-    GetUnitMosaic(1, 0, colour.a2ptypeUnitMosaic);
+    std::int32_t cells[2][2];
+    GetUnitMosaic(1, 0, cells);
+    std::memcpy(colour.a2ptypeUnitMosaic, cells, sizeof cells);
     colour.siCameraMono = 1;
     ApplyStoredRecordRules(colour);
     EXPECT_EQ(colour.siCameraMono, 0);

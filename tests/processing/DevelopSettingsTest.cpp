@@ -64,7 +64,7 @@ void ExpectCopied(const PMTRS_STX& rec)
     EXPECT_EQ(rec.siDevelopMono, 1);
     EXPECT_EQ(rec.performCropSize, 1);
     EXPECT_EQ(rec.performNewRes, 1);
-    EXPECT_EQ(rec.xyResValue, 300.0);
+    EXPECT_EQ(+rec.xyResValue, 300.0);
     EXPECT_EQ(rec.xyResUnit, 2);
     EXPECT_EQ(rec.siCameraHbin, 2);
     EXPECT_EQ(rec.siCameraVbin, 2);
@@ -129,13 +129,13 @@ TEST(DevelopSettings, GammaIsComparedInTenths)
         auto block = NewBlock();
         ApplyDevelopSettings(&preset, &rec, block.get(), true, false);
         EXPECT_EQ(Built(*block), c.change) << c.preset;
-        EXPECT_EQ(rec.parGamma, c.change ? c.preset : 2.2);
-        EXPECT_EQ(rec.fdGammaMntr, 2.2) << "the display gamma stays";
+        EXPECT_EQ(+rec.parGamma, c.change ? c.preset : 2.2);
+        EXPECT_EQ(+rec.fdGammaMntr, 2.2) << "the display gamma stays";
 
         PMTRS_STX app = SettledRecord();
         auto appBlock = NewBlock();
         EXPECT_EQ(ApplyAppDevelopSettings(&preset, &app, appBlock.get(), false), c.change) << c.preset;
-        EXPECT_EQ(app.fdGammaMntr, c.change ? c.preset : 2.2) << "the twin moves the display gamma";
+        EXPECT_EQ(+app.fdGammaMntr, c.change ? c.preset : 2.2) << "the twin moves the display gamma";
         EXPECT_EQ(Built(*appBlock), c.change);
     }
 }
@@ -152,11 +152,11 @@ TEST(DevelopSettings, DensityAndPushResolution)
     auto block = NewBlock();
     ApplyDevelopSettings(&preset, &rec, block.get(), true, false);
     EXPECT_FALSE(Built(*block)) << "24 and 24";
-    EXPECT_EQ(rec.parDens, 2.4);
+    EXPECT_EQ(+rec.parDens, 2.4);
 
     PMTRS_STX app = rec;
     EXPECT_TRUE(ApplyAppDevelopSettings(&preset, &app, block.get(), false)) << "245 and 240";
-    EXPECT_EQ(app.parDens, 2.45);
+    EXPECT_EQ(+app.parDens, 2.45);
     std::uint16_t want[4096];
     ComputeToneLut(2.45, 1.0, want);
     EXPECT_EQ(std::memcmp(app.asiToneLut, want, sizeof want), 0);
@@ -186,8 +186,8 @@ TEST(DevelopSettings, ToneModes)
     std::memcpy(rec.parName, "2515", 5);
     EXPECT_EQ(ApplyDevelopSettings(&preset, &rec, block.get(), true, false), 0);
     EXPECT_EQ(rec.parFactory, kToneStoredCurve);
-    EXPECT_EQ(rec.parDens, 2.5);
-    EXPECT_EQ(rec.parPush, 1.5);
+    EXPECT_EQ(+rec.parDens, 2.5);
+    EXPECT_EQ(+rec.parPush, 1.5);
     BuildToneLut("2515", want);
     EXPECT_EQ(std::memcmp(rec.asiToneLut, want, sizeof want), 0);
     EXPECT_EQ(rec.asiToneLut[4095], 4095);  // continued with its last value
@@ -211,7 +211,7 @@ TEST(DevelopSettings, ColourSettings)
     ApplyDevelopSettings(&preset, &rec, block.get(), true, false);
     EXPECT_STREQ(rec.parColor, "Sw");
     EXPECT_TRUE(IsStandardColorSetting(rec));
-    EXPECT_EQ(rec.afdSectHueShift[31], 36.0);
+    EXPECT_EQ(+rec.afdSectHueShift[31], 36.0);
     EXPECT_TRUE(Built(*block));
 
     // Custom sectors (a parameter file's own) are never wiped: only the name is set.
@@ -267,19 +267,19 @@ TEST(DevelopSettings, NamedSectorsAndRecognition)
     for (const char* name : {"Nn", "Ns", "Sn", "Sw", "Ss"}) {
         SetColorSectors(name, rec);
         EXPECT_EQ(rec.siCntSect, 36);
-        EXPECT_EQ(rec.afdSectHue[35], 350.0);
+        EXPECT_EQ(+rec.afdSectHue[35], 350.0);
         EXPECT_TRUE(MatchColorSetting(rec));
         EXPECT_STREQ(rec.parColor, name);
         EXPECT_TRUE(IsStandardColorSetting(rec)) << name;
         EXPECT_TRUE(HasStoredColorSectors(rec)) << name;
     }
-    EXPECT_EQ(rec.afdSectHueShift[30], -7.5);  // "Ss"
+    EXPECT_EQ(+rec.afdSectHueShift[30], -7.5);  // "Ss"
 
     for (const char* name : {"Ln", "Nnx", "N", "xx"}) {
         SetColorSectors(name, rec);
         for (int i = 0; i < 36; ++i) {
-            ASSERT_EQ(rec.afdSectHueShift[i], 0.0) << name;
-            ASSERT_EQ(rec.afdSectChroma[i], 0.0) << name;
+            ASSERT_EQ(+rec.afdSectHueShift[i], 0.0) << name;
+            ASSERT_EQ(+rec.afdSectChroma[i], 0.0) << name;
         }
     }
     std::memcpy(rec.parColor, "Ln", 3);
@@ -299,17 +299,17 @@ TEST(DevelopSettings, WhiteBalance)
     // Below a tenth in every channel: nothing happens, not even a rebuild.
     std::memset(block->toneRatio, 0, sizeof block->toneRatio);
     EXPECT_EQ(SetWhiteBalance(&rec, block.get(), 1900.05, 3600.09, 2500.0), 0);
-    EXPECT_EQ(rec.afdWhtPtResetRGB[0], 1900.0);
+    EXPECT_EQ(+rec.afdWhtPtResetRGB[0], 1900.0);
     EXPECT_EQ(block->toneRatio[100], 0);
 
     EXPECT_EQ(SetWhiteBalance(&rec, block.get(), 3600.0, 3600.0, 1800.0), 0);
-    EXPECT_EQ(rec.afdWhtPtResetRGB[2], 1800.0);
+    EXPECT_EQ(+rec.afdWhtPtResetRGB[2], 1800.0);
     EXPECT_EQ(block->whiteLevels[2], 1920);  // 3839 / 2 = 1919.5 rounds up
     EXPECT_NE(block->toneRatio[100], 0);
 
     // A white point the builder refuses is replaced by the old one, tables rebuilt with it.
     EXPECT_EQ(SetWhiteBalance(&rec, block.get(), 3600.0, 3600.0, 1.0), 0);
-    EXPECT_EQ(rec.afdWhtPtResetRGB[2], 1800.0);
+    EXPECT_EQ(+rec.afdWhtPtResetRGB[2], 1800.0);
     EXPECT_EQ(block->whiteLevels[2], 1920);
 
     PMTRS_STX* none = nullptr;
@@ -326,9 +326,9 @@ TEST(DevelopSettings, CopyWhitePoint)
     auto block = NewBlock();
     ASSERT_EQ(CopyWhitePoint(&source, &target, block.get()), 0);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(target.afdWhtPtResetRGB[k], source.afdWhtPtResetRGB[k]);
-        EXPECT_EQ(target.afdWhtPtCapturedRGBf[k], source.afdWhtPtResetRGB[k]);
-        EXPECT_EQ(target.afdWhtPtChangedRGBf[k], source.afdWhtPtResetRGB[k]);
+        EXPECT_EQ(+target.afdWhtPtResetRGB[k], +source.afdWhtPtResetRGB[k]);
+        EXPECT_EQ(+target.afdWhtPtCapturedRGBf[k], +source.afdWhtPtResetRGB[k]);
+        EXPECT_EQ(+target.afdWhtPtChangedRGBf[k], +source.afdWhtPtResetRGB[k]);
     }
     EXPECT_EQ(block->whiteLevels[2], 960);  // 3839 / 4 rounded
 
@@ -361,7 +361,7 @@ TEST(DevelopSettings, NoLutTwinReplacesTheBlockOnlyWhenComplete)
     preset.parGamma = 2.6;
     EXPECT_TRUE(ApplyDevelopSettingsNoLut(preset, rec, *fresh, false));
     EXPECT_FALSE(Built(*fresh));
-    EXPECT_EQ(rec.fdGammaMntr, 2.6);
+    EXPECT_EQ(+rec.fdGammaMntr, 2.6);
 }
 
 TEST(DevelopSettings, EqualityForViewRebuild)

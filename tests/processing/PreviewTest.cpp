@@ -80,19 +80,19 @@ TEST(Preview, UnitMosaicRefresh)
     PMTRS_STX rec{};
     rec.siXOfstMosaic = 1;
     ASSERT_EQ(UpdateUnitMosaic(rec), 0);
-    EXPECT_EQ(rec.a2ptypeUnitMosaic[0][0], 1);
-    EXPECT_EQ(rec.a2ptypeUnitMosaic[0][1], 0);
-    EXPECT_EQ(rec.a2ptypeUnitMosaic[1][0], 3);
-    EXPECT_EQ(rec.a2ptypeUnitMosaic[1][1], 2);
+    EXPECT_EQ(+rec.a2ptypeUnitMosaic[0][0], 1);
+    EXPECT_EQ(+rec.a2ptypeUnitMosaic[0][1], 0);
+    EXPECT_EQ(+rec.a2ptypeUnitMosaic[1][0], 3);
+    EXPECT_EQ(+rec.a2ptypeUnitMosaic[1][1], 2);
 
     rec.siXOfstMosaic = 2;
     EXPECT_EQ(UpdateUnitMosaic(rec), 10);
-    EXPECT_EQ(rec.a2ptypeUnitMosaic[1][0], 3);  // left as it was
+    EXPECT_EQ(+rec.a2ptypeUnitMosaic[1][0], 3);  // left as it was
 
     rec.siCameraMono = 1;
     EXPECT_EQ(UpdateUnitMosaic(rec), 0);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(rec.a2ptypeUnitMosaic[i / 2][i % 2], 0);
+        EXPECT_EQ(+rec.a2ptypeUnitMosaic[i / 2][i % 2], 0);
 }
 
 TEST(Preview, SiteInterpolation)

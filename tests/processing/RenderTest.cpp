@@ -320,10 +320,12 @@ TEST(Render, RawRendersInterpolateLikeThePreview)
     Output rgb(6, 4), red(6, 4);
     ASSERT_EQ(RenderDisplayRgb(v, rgb.view, rec, *luts), 0);
     ASSERT_EQ(RenderDisplayRaw(v, red.view, rec, *luts, 1), 0);
+    std::int32_t cells[2][2];
+    std::memcpy(cells, rec.a2ptypeUnitMosaic, sizeof cells);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 6; ++j) {
             int c[3];
-            InterpolateSite(raw.data(), w, 2 + 3 * j, 2 + 3 * i, rec.a2ptypeUnitMosaic, c);
+            InterpolateSite(raw.data(), w, 2 + 3 * j, 2 + 3 * i, cells, c);
             std::uint8_t bgr[3], grey;
             LXColourPath(*luts, c[0], c[1], c[2], 0, bgr, grey);
             ASSERT_EQ(std::memcmp(rgb.C(j, i), bgr, 3), 0) << i << "," << j;

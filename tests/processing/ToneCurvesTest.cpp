@@ -226,8 +226,8 @@ TEST(ToneCurves, SnapToStoredCurve)
         rec.parPush = c.p;
         ToneCurveFromDensity(rec);
         EXPECT_STREQ(rec.parName, c.name) << c.d << " " << c.p;
-        EXPECT_EQ(rec.parDens, c.density) << c.name;
-        EXPECT_EQ(rec.parPush, c.push) << c.name;
+        EXPECT_EQ(+rec.parDens, c.density) << c.name;
+        EXPECT_EQ(+rec.parPush, c.push) << c.name;
         EXPECT_EQ(rec.parFactory, kToneStoredCurve);
     }
 }
@@ -259,15 +259,15 @@ TEST(ToneCurves, ParameterNames)
     std::memcpy(rec.parName, "2510", 4);
     rec.parFactory = 2;
     ParseToneCurveName(rec);
-    EXPECT_EQ(rec.parDens, 2.5);
-    EXPECT_EQ(rec.parPush, 1.0);
+    EXPECT_EQ(+rec.parDens, 2.5);
+    EXPECT_EQ(+rec.parPush, 1.0);
     EXPECT_EQ(rec.parFactory, 0);
 
     std::memcpy(rec.parName, "Nn2710", 6);
     rec.parDens = 1.9;
     ParseToneCurveName(rec);
-    EXPECT_EQ(rec.parDens, 1.9);  // "Nn" is no number
-    EXPECT_EQ(rec.parPush, 2.7);
+    EXPECT_EQ(+rec.parDens, 1.9);  // "Nn" is no number
+    EXPECT_EQ(+rec.parPush, 2.7);
 }
 
 TEST(ToneCurves, RecogniseCurves)
@@ -292,8 +292,8 @@ TEST(ToneCurves, RecogniseCurves)
         std::memcpy(rec.asiToneLut, t, sizeof t);
         EXPECT_TRUE(MatchToneCurveName(rec));
         EXPECT_STREQ(rec.parName, c.name) << c.stored;
-        EXPECT_EQ(rec.parDens, c.density) << c.stored;
-        EXPECT_EQ(rec.parPush, c.push) << c.stored;
+        EXPECT_EQ(+rec.parDens, c.density) << c.stored;
+        EXPECT_EQ(+rec.parPush, c.push) << c.stored;
         EXPECT_EQ(rec.parFactory, 0);
     }
 
