@@ -217,7 +217,68 @@ void CopyText(char* field, std::size_t fieldSize, const std::uint8_t* src, std::
 
 }  // namespace
 
-bool LXtiffFile::ParseExifIfd(int count, LXexifValues& exif, const std::uint8_t* block,
+void LXtiffFile::ApplyExifEntry(unsigned tag, unsigned type, const std::uint8_t* data,
+                                std::size_t bytes, LXheader::ExifBlock& exif) const
+{
+    auto shortValue = [&]() -> std::int16_t {
+        if (type == 3 || type == 8)
+            return static_cast<std::int16_t>(Get16(data));
+        if (type == 4 || type == 9)
+            return static_cast<std::int16_t>(Get32(data));
+        return static_cast<std::int16_t>(data[0]);
+    };
+    auto rational = [&]() -> double {
+        if ((type != 5 && type != 10) || bytes < 8)
+            return 0.0;
+        return RationalValue(Get32(data), Get32(data + 4));
+    };
+    if (bytes == 0)
+        return;
+    switch (tag) {
+    case 33434: exif.m_exifExposureTime = rational(); break;
+    case 33437: exif.m_exifFNumber = rational(); break;
+    case 34852: CopyText(exif.m_exifSpectralLighting, sizeof(exif.m_exifSpectralLighting), data, bytes); break;
+    case 34855: exif.m_exifIso = shortValue(); break;
+    case 36867: CopyText(exif.m_exifDateTimeOriginal, sizeof(exif.m_exifDateTimeOriginal), data, bytes); break;
+    case 36868: CopyText(exif.m_exifDateTimeDigitized, sizeof(exif.m_exifDateTimeDigitized), data, bytes); break;
+    case 37381: exif.m_exifMaxAperture = rational(); break;
+    case 37385: exif.m_exifFlash = shortValue(); break;
+    case 37386: exif.m_exifFocalLength = static_cast<std::int16_t>(rational()); break;
+    case 37521: CopyText(exif.m_exifSubSecOriginal, sizeof(exif.m_exifSubSecOriginal), data, bytes); break;
+    case 37522: CopyText(exif.m_exifSubSecDigitized, sizeof(exif.m_exifSubSecDigitized), data, bytes); break;
+    case 40961: exif.m_exifColorSpace = shortValue(); break;
+    case 40962: exif.m_exifPixelX = shortValue(); break;
+    case 40963: exif.m_exifPixelY = shortValue(); break;
+    case 41495:
+        exif.m_exifSensingMethod = shortValue();
+        exif.m_exifSensingMethod2 = exif.m_exifSensingMethod;
+        break;
+    case 42016: {
+        char text[34] = {};
+        std::memcpy(text, data, std::min<std::size_t>(bytes, 33));
+        exif.m_exifUniqueId = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+        break;
+    }
+    default: break;
+    }
+}
+
+bool LXtiffFile::IsExifTag(unsigned tag)
+{
+    switch (tag) {
+    case 33434: case 33437: case 34852: case 34855: case 36867: case 36868: case 37381:
+    case 37385: case 37386: case 37521: case 37522: case 40961: case 40962: case 40963:
+    case 41495: case 42016: return true;
+    default: return false;
+    }
+}
+
+std::size_t LXTiffTypeSize(unsigned type)
+{
+    return TypeSize(type);
+}
+
+bool LXtiffFile::ParseExifIfd(int count, LXheader::ExifBlock& exif, const std::uint8_t* block,
                               std::size_t blockSize, std::size_t first) const
 {
     if (count <= 0)
@@ -247,45 +308,7 @@ bool LXtiffFile::ParseExifIfd(int count, LXexifValues& exif, const std::uint8_t*
                 continue;  // data outside the block
             data = tiff + offset;
         }
-        auto shortValue = [&]() -> std::int16_t {
-            if (type == 3 || type == 8)
-                return static_cast<std::int16_t>(Get16(data));
-            if (type == 4 || type == 9)
-                return static_cast<std::int16_t>(Get32(data));
-            return static_cast<std::int16_t>(data[0]);
-        };
-        auto rational = [&]() -> double {
-            if (type != 5 && type != 10)
-                return 0.0;
-            return RationalValue(Get32(data), Get32(data + 4));
-        };
-        switch (tag) {
-        case 33434: exif.exposureTime = rational(); break;
-        case 33437: exif.fNumber = rational(); break;
-        case 34852: CopyText(exif.sensitivityText, sizeof(exif.sensitivityText), data, bytes); break;
-        case 34855: exif.isoSpeedRatings = shortValue(); break;
-        case 36867: CopyText(exif.dateTimeOriginal, sizeof(exif.dateTimeOriginal), data, bytes); break;
-        case 36868: CopyText(exif.dateTimeDigitized, sizeof(exif.dateTimeDigitized), data, bytes); break;
-        case 37381: exif.maxApertureValue = rational(); break;
-        case 37385: exif.flash = shortValue(); break;
-        case 37386: exif.focalLength = static_cast<std::int16_t>(rational()); break;
-        case 37521: CopyText(exif.subSecTimeOriginal, sizeof(exif.subSecTimeOriginal), data, bytes); break;
-        case 37522: CopyText(exif.subSecTimeDigitized, sizeof(exif.subSecTimeDigitized), data, bytes); break;
-        case 40961: exif.colorSpace = shortValue(); break;
-        case 40962: exif.pixelXDimension = shortValue(); break;
-        case 40963: exif.pixelYDimension = shortValue(); break;
-        case 41495:
-            exif.sensingMethod = shortValue();
-            exif.sensingMethod2 = exif.sensingMethod;
-            break;
-        case 42016: {
-            char text[34] = {};
-            std::memcpy(text, data, std::min<std::size_t>(bytes, 33));
-            exif.imageUniqueId = static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
-            break;
-        }
-        default: break;
-        }
+        ApplyExifEntry(tag, type, data, bytes, exif);
     }
     return true;
 }

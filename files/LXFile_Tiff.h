@@ -16,6 +16,7 @@
 
 #include <wx/string.h>
 
+#include "app/LXPictureRecords.h"
 #include "files/LXFileError.h"
 
 struct LXrational {
@@ -28,27 +29,8 @@ struct LXsrational {
     std::int32_t denominator = 0;
 };
 
-// The EXIF values that the picture header's EXIF block keeps, as ParseExifIfd and the EXIF
-// directory readers find them in a file.
-struct LXexifValues {
-    std::int16_t colorSpace = 0;
-    std::int16_t pixelXDimension = 0;
-    std::int16_t pixelYDimension = 0;
-    char dateTimeOriginal[20] = {};
-    char dateTimeDigitized[20] = {};
-    char subSecTimeOriginal[8] = {};
-    char subSecTimeDigitized[8] = {};
-    std::int16_t isoSpeedRatings = 0;
-    std::int16_t flash = 0;
-    std::int32_t imageUniqueId = 0;
-    double exposureTime = 0;
-    double fNumber = 0;
-    double maxApertureValue = 0;
-    char sensitivityText[1024] = {};  // tag 34852
-    std::int16_t focalLength = 0;
-    std::int16_t sensingMethod = 0;
-    std::int16_t sensingMethod2 = 0;
-};
+// Bytes of one value of a TIFF type (0 for an unknown type).
+std::size_t LXTiffTypeSize(unsigned type);
 
 class LXtiffFile {
 public:
@@ -102,8 +84,13 @@ public:
     // directory of `count` entries starts at block position `first`. Byte order is the
     // object's (SetByteOrder). Every offset and count is checked against the block; entries
     // whose data lie outside are skipped. Returns false when the directory itself does not fit.
-    bool ParseExifIfd(int count, LXexifValues& exif, const std::uint8_t* block,
+    bool ParseExifIfd(int count, LXheader::ExifBlock& exif, const std::uint8_t* block,
                       std::size_t blockSize, std::size_t first) const;
+    // Takes the value of one EXIF entry (data: its bytes * count in the file's byte order).
+    void ApplyExifEntry(unsigned tag, unsigned type, const std::uint8_t* data, std::size_t bytes,
+                        LXheader::ExifBlock& exif) const;
+    // True for the EXIF tags that the picture header keeps.
+    static bool IsExifTag(unsigned tag);
 
     std::FILE* m_file = nullptr;
     std::int16_t m_cpu = 1;

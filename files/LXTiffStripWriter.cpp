@@ -7,6 +7,10 @@
 #include <vector>
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "files/LXTagList.h"
+#include "files/LXTiffWriter.h"
 
 namespace {
 
@@ -83,5 +87,182 @@ LXFileError AppendData(LXtiffFile& file, const wxString& path, const void* data,
             // nothing more can be done; the code tells the caller
         }
     }
+    return rc;
+}
+
+namespace {
+
+void AddText(LXtagList& tags, std::uint16_t tag, const char* field, std::size_t size, const char* fallback)
+{
+    std::size_t n = strnlen(field, size);
+    const char* text = field;
+    if (n == 0) {
+        text = fallback;
+        n = std::strlen(fallback);
+    }
+    std::vector<std::uint8_t> b(text, text + n);
+    b.push_back(0);
+    tags.AddData(tag, kTiffAscii, static_cast<std::uint32_t>(b.size()), b.data(), b.size());
+}
+
+}  // namespace
+
+LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& header,
+                            const wxString& profileFolder, std::int32_t* dataOffset)
+{
+    if (!file.Open(path, false, 0))
+        return LXFE_FILE_OPEN;
+
+    // The ICC profile named in the header, from the given folder.
+    file.m_icc.clear();
+    file.m_iccSize = 0;
+    const std::string name(header.m_iccProfileName, strnlen(header.m_iccProfileName, sizeof(header.m_iccProfileName)));
+    if (!name.empty()) {
+        wxFileName profile(profileFolder, wxString::FromUTF8(name));
+        std::int32_t size = 0;
+        if (profile.FileExists() &&
+            ReadIccProfileFile(profile.GetFullPath(), size, nullptr, &file.m_icc, true) == 0) {
+            if (file.m_icc.size() & 1)
+                file.m_icc.push_back(0);
+            file.m_iccSize = static_cast<std::int32_t>(file.m_icc.size());
+        } else {
+            file.m_icc.clear();
+        }
+    }
+    file.m_monochrome = header.m_kind;
+    header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
+
+    const int spp = std::max<int>(header.m_samplesPerPixel, 1);
+    const std::int64_t plane =
+        static_cast<std::int64_t>(header.m_bitsPerPixel) * header.m_height * header.m_width / (spp * 8);
+    const bool planes = header.m_planar == 2 && (spp == 3 || spp == 4);
+    LXtagList tags;
+    tags.Add(254, kTiffLong, 1, 0);
+    tags.Add(256, kTiffShort, 1, static_cast<std::uint16_t>(header.m_width));
+    tags.Add(257, kTiffShort, 1, static_cast<std::uint16_t>(header.m_height));
+    {
+        std::vector<std::uint8_t> bits;
+        for (int i = 0; i < spp; ++i)
+            LXPut16(bits, static_cast<std::uint32_t>(header.m_bitsPerPixel / spp));
+        tags.AddData(258, kTiffShort, static_cast<std::uint32_t>(spp), bits.data(), bits.size());
+    }
+    tags.Add(259, kTiffShort, 1, 1);
+    tags.Add(262, kTiffShort, 1, static_cast<std::uint16_t>(header.m_kind));
+    AddText(tags, 271, header.m_make, sizeof(header.m_make), " ");
+    AddText(tags, 272, header.m_model, sizeof(header.m_model), " ");
+    if (planes) {
+        std::vector<std::uint8_t> z(4 * static_cast<std::size_t>(spp), 0);
+        tags.AddData(273, kTiffLong, static_cast<std::uint32_t>(spp), z.data(), z.size());
+    } else {
+        tags.Add(273, kTiffLong, 1, 0);
+    }
+    tags.Add(274, kTiffShort, 1, static_cast<std::uint32_t>(RotationToOrientation(header.m_orientation)));
+    tags.Add(277, kTiffShort, 1, static_cast<std::uint32_t>(spp));
+    tags.Add(278, kTiffShort, 1, static_cast<std::uint16_t>(header.m_height));
+    if (planes) {
+        std::vector<std::uint8_t> c;
+        for (int i = 0; i < spp; ++i)
+            LXPut32(c, static_cast<std::uint32_t>(plane));
+        tags.AddData(279, kTiffLong, static_cast<std::uint32_t>(spp), c.data(), c.size());
+    } else {
+        tags.Add(279, kTiffLong, 1, static_cast<std::uint32_t>(spp * plane));
+    }
+    for (std::uint16_t tag : {std::uint16_t(282), std::uint16_t(283)}) {
+        LXrational r{72, 1};
+        LXtiffFile::SetRational((tag == 282 ? header.m_xResolution : header.m_yResolution) * 25.4, r);
+        std::vector<std::uint8_t> b;
+        LXPut32(b, r.numerator);
+        LXPut32(b, r.denominator);
+        tags.AddData(tag, kTiffRational, 1, b.data(), b.size());
+    }
+    tags.Add(284, kTiffShort, 1, static_cast<std::uint32_t>(header.m_planar > 0 ? header.m_planar : 1));
+    tags.Add(296, kTiffShort, 1, 2);
+    tags.AddData(305, kTiffAscii, 7, "Lorvex", 7);
+    {
+        // A picture without a date gets no DateTime: "0000:00:00 00:00:00" is no valid date.
+        char date[20] = {};
+        const std::size_t n = strnlen(header.m_exif.m_exifDateTimeDigitized, 19);
+        if (n) {
+            std::memcpy(date, header.m_exif.m_exifDateTimeDigitized, n);
+            tags.AddData(306, kTiffAscii, 20, date, 20);
+        }
+    }
+    AddText(tags, 33432, header.m_rights, sizeof(header.m_rights), "Zephra");
+    const std::vector<std::uint8_t> iptc = LXBuildIptcBlock(header);
+    if (!iptc.empty())
+        tags.AddData(33723, kTiffLong, static_cast<std::uint32_t>(iptc.size() / 4), iptc.data(), iptc.size());
+    LXtagList exif;
+    tags.AddBlock(34665, kTiffLong, 1, LXBuildExifIfd(header, exif, true));
+    if (file.m_iccSize > 0)
+        tags.AddData(34675, kTiffUndefined, static_cast<std::uint32_t>(file.m_iccSize), file.m_icc.data(), file.m_icc.size());
+
+    const std::uint32_t end = tags.Layout(8);
+    LXtagEntry* exifEntry = tags.Find(34665);
+    exif.Layout(exifEntry->offset);
+    std::vector<std::uint8_t> exifBytes;
+    exif.Serialize(exifBytes);
+    std::copy(exifBytes.begin(), exifBytes.end(), exifEntry->data.begin());
+    LXtagEntry* so = tags.Find(273);
+    if (planes) {
+        for (int i = 0; i < spp; ++i)
+            LXSet32(&so->data[4 * static_cast<std::size_t>(i)], static_cast<std::uint32_t>(end + i * plane));
+    } else {
+        LXSet32(so->value, end);
+    }
+    std::vector<std::uint8_t> bytes = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    tags.Serialize(bytes);
+    const bool ok = file.Write(bytes.data(), bytes.size());
+    const LXFileError rc = file.CloseWith(ok ? LXFE_OK : LXFE_HEADER_WRITE, LXFE_HEADER_WRITE);
+    if (rc != LXFE_OK)
+        return rc;  // the new file is removed by CloseWith
+    file.m_offsImage = static_cast<std::int32_t>(end);
+    header.m_dataOffset = static_cast<std::int32_t>(end);
+    if (dataOffset)
+        *dataOffset = static_cast<std::int32_t>(end);
+    return LXFE_OK;
+}
+
+LXFileError WritePictureRows(LXtiffFile& file, const wxString& path, const LXheader& header,
+                             const LXimage& image)
+{
+    const int spp = header.m_samplesPerPixel;
+    const std::uint8_t* source = nullptr;
+    std::int64_t bufferBytes = 0;
+    if (spp == 1) {
+        source = image.m_pixels;
+        bufferBytes = image.m_pixelBytes;
+    } else if (spp == 3) {
+        source = image.m_colourPixels;
+        bufferBytes = image.m_colourBytes;
+    } else {
+        return LXFE_FILE_BUFFER;
+    }
+    const int height = header.m_height;
+    if (!source || height <= 0 || bufferBytes <= 0)
+        return LXFE_FILE_BUFFER;
+    const std::int64_t distance = bufferBytes / height;
+    const std::int64_t row = static_cast<std::int64_t>(header.m_width) * header.m_bytesPerSample * spp;
+    if (distance == 0 || row > distance)
+        return LXFE_FILE_BUFFER;
+    if (!file.Open(path, false, 1))
+        return LXFE_FILE_OPEN;
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(row));
+    const int bps = header.m_bytesPerSample;
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y) {
+        const std::uint8_t* src = source + y * distance;
+        if (spp == 1) {
+            ok = file.Write(src, static_cast<std::size_t>(row));
+            continue;
+        }
+        std::memcpy(scratch.data(), src, scratch.size());
+        for (std::int64_t x = 0; x + 3 * bps <= row; x += 3 * bps)
+            for (int b = 0; b < bps; ++b)
+                std::swap(scratch[x + b], scratch[x + 2 * bps + b]);
+        ok = file.Write(scratch.data(), scratch.size());
+    }
+    const LXFileError rc = file.CloseWith(ok ? LXFE_OK : LXFE_PICTURE_WRITE, LXFE_PICTURE_WRITE);
+    if (rc != LXFE_OK)
+        wxRemoveFile(path);
     return rc;
 }

@@ -7,6 +7,7 @@
 
 #include <wx/string.h>
 
+#include "app/LXPictureRecords.h"
 #include "files/LXFile_Tiff.h"
 
 // Appends `length` bytes of picture data to the file whose header was just written. With
@@ -25,3 +26,18 @@ LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* 
 // file back to its former length so that what was there stays intact.
 LXFileError AppendData(LXtiffFile& file, const wxString& path, const void* data,
                        std::int64_t offset, std::int64_t length);
+
+// Creates a baseline strip TIFF for a developed picture (8- or 16-bit grey, RGB or LAB) and
+// writes everything but the picture data: the directory, texts, resolution, IPTC block, EXIF
+// directory and the ICC profile named in the header (looked up in profileFolder). The data
+// offset goes to the header, to file.m_offsImage and to dataOffset when given. 0, 39 when the
+// file cannot be created, 43 when a write fails (the file is then removed).
+LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& header,
+                            const wxString& profileFolder, std::int32_t* dataOffset);
+
+// Appends the rows of an image: one plane from its sample buffer, three planes from its 24-bit
+// buffer with blue and red exchanged per pixel (display buffers are blue-green-red). Rows lie
+// buffer size / height apart. 0, 39, 6 for a missing buffer or another plane count, 44 when a
+// write fails (the file is then removed).
+LXFileError WritePictureRows(LXtiffFile& file, const wxString& path, const LXheader& header,
+                             const LXimage& image);

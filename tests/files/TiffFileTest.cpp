@@ -11,6 +11,7 @@
 #include <lcms2.h>
 #include <wx/filefn.h>
 
+#include "LXFileTestUtil.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFileError.h"
 #include "files/LXFile_Tiff.h"
@@ -33,9 +34,9 @@ TEST_F(TiffFileTest, OpenReadAndWritePrimitives)
 {
     LXtiffFile f;
     EXPECT_FALSE(f.Open("", true, 0));
-    EXPECT_EQ(f.m_file, nullptr);
+    EXPECT_EQ(LXValue(f.m_file), nullptr);
     EXPECT_FALSE(f.Open(TempPath("missing.tif"), true, 0));
-    EXPECT_EQ(f.m_file, nullptr);
+    EXPECT_EQ(LXValue(f.m_file), nullptr);
 
     const wxString path = TempPath("a.bin");
     WriteBytes(path, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
@@ -53,7 +54,7 @@ TEST_F(TiffFileTest, OpenReadAndWritePrimitives)
     EXPECT_FALSE(f.ReadAt(8, buf, 4));  // only 2 bytes left
     EXPECT_FALSE(f.Write(buf, 1));      // read-only stream
     EXPECT_EQ(f.CloseWith(LXFE_OK), LXFE_OK);
-    EXPECT_EQ(f.m_file, nullptr);
+    EXPECT_EQ(LXValue(f.m_file), nullptr);
 
     // r+b writes in place; a+b appends.
     ASSERT_TRUE(f.Open(path, false, 2));
@@ -130,7 +131,7 @@ TEST(TiffFileValues, RationalsByteOrderAndSwapping)
     EXPECT_EQ(f.Swap16(v16), 0x0102);
     ASSERT_TRUE(f.SetByteOrder(mm));
     EXPECT_TRUE(f.m_swap);
-    EXPECT_EQ(f.m_order, 2);
+    EXPECT_EQ(LXValue(f.m_order), 2);
     EXPECT_EQ(f.Swap16(v16), 0x0201);
     EXPECT_EQ(v16, 0x0201);
     std::uint32_t v32 = 0x01020304;
@@ -219,19 +220,19 @@ TEST(TiffFileExif, ParsesDirectoriesOfBothByteOrders)
 
         LXtiffFile f;
         f.SetByteOrder(block.data() + 6);
-        LXexifValues exif;
+        LXheader::ExifBlock exif{};
         ASSERT_TRUE(f.ParseExifIfd(10, exif, block.data(), block.size(), 6 + 8 + 2));
-        EXPECT_EQ(exif.isoSpeedRatings, 200);
-        EXPECT_EQ(exif.pixelXDimension, 4000);
-        EXPECT_EQ(exif.pixelYDimension, 3000);
-        EXPECT_EQ(exif.sensingMethod, 2);
-        EXPECT_EQ(exif.sensingMethod2, 2);
-        EXPECT_DOUBLE_EQ(exif.exposureTime, 1.0 / 125);
-        EXPECT_EQ(exif.fNumber, 0.0);
-        EXPECT_EQ(exif.focalLength, 105);
-        EXPECT_STREQ(exif.dateTimeOriginal, "2026:01:02 03:04:05");
-        EXPECT_STREQ(exif.subSecTimeOriginal, "42");
-        EXPECT_EQ(exif.imageUniqueId, 1234);
+        EXPECT_EQ(LXValue(exif.m_exifIso), 200);
+        EXPECT_EQ(LXValue(exif.m_exifPixelX), 4000);
+        EXPECT_EQ(LXValue(exif.m_exifPixelY), 3000);
+        EXPECT_EQ(LXValue(exif.m_exifSensingMethod), 2);
+        EXPECT_EQ(LXValue(exif.m_exifSensingMethod2), 2);
+        EXPECT_DOUBLE_EQ(LXValue(exif.m_exifExposureTime), 1.0 / 125);
+        EXPECT_EQ(LXValue(exif.m_exifFNumber), 0.0);
+        EXPECT_EQ(LXValue(exif.m_exifFocalLength), 105);
+        EXPECT_STREQ(exif.m_exifDateTimeOriginal, "2026:01:02 03:04:05");
+        EXPECT_STREQ(exif.m_exifSubSecOriginal, "42");
+        EXPECT_EQ(LXValue(exif.m_exifUniqueId), 1234);
     }
 }
 
@@ -245,19 +246,19 @@ TEST(TiffFileExif, OffsetsAndCountsAreCheckedAgainstTheBlock)
     b.Add({36868, 2, 20, std::vector<std::uint8_t>(20, '7')});  // no terminator in the file
     std::vector<std::uint8_t> block = b.Build();
     LXtiffFile f;
-    LXexifValues exif;
+    LXheader::ExifBlock exif{};
     ASSERT_TRUE(f.ParseExifIfd(3, exif, block.data(), block.size(), 16));
-    EXPECT_EQ(std::strlen(exif.sensitivityText), sizeof(exif.sensitivityText) - 1);  // cut to the field
-    EXPECT_EQ(std::strlen(exif.dateTimeDigitized), 19u);
-    EXPECT_EQ(exif.isoSpeedRatings, 400);
+    EXPECT_EQ(std::strlen(exif.m_exifSpectralLighting), sizeof(exif.m_exifSpectralLighting) - 1);  // cut to the field
+    EXPECT_EQ(std::strlen(exif.m_exifDateTimeDigitized), 19u);
+    EXPECT_EQ(LXValue(exif.m_exifIso), 400);
 
     // An entry whose data lie beyond the block is skipped; the others are still read.
     block[16 + 8] = 0xF0;
     block[16 + 9] = 0xFF;
-    LXexifValues exif2;
+    LXheader::ExifBlock exif2{};
     ASSERT_TRUE(f.ParseExifIfd(3, exif2, block.data(), block.size(), 16));
-    EXPECT_EQ(exif2.sensitivityText[0], 0);
-    EXPECT_EQ(exif2.isoSpeedRatings, 400);
+    EXPECT_EQ(exif2.m_exifSpectralLighting[0], 0);
+    EXPECT_EQ(LXValue(exif2.m_exifIso), 400);
 
     // An entry count that runs past the block, or a start outside it, reads nothing.
     EXPECT_FALSE(f.ParseExifIfd(500, exif2, block.data(), block.size(), 16));

@@ -1,0 +1,119 @@
+// Whole-file DNG write of one 8,000 x 6,000 16-bit CFA frame to disk (768 lossless-JPEG tiles),
+// single-threaded and over all cores, in MB/s of raw samples; and for reference a plain fwrite
+// of the same samples; then the DNG read back with the TIFF/DNG reader. Set LORVEX_BENCH_KEEP to a path to keep the DNG (for timing other
+// readers on it).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <wx/filefn.h>
+
+#include "app/LXPictureRecords.h"
+#include "capture/PMTRS_STX.h"
+#include "files/LXTiffReader.h"
+#include "files/LXTiffWriter.h"
+
+namespace {
+
+constexpr int kWidth = 8000;
+constexpr int kHeight = 6000;
+
+const std::vector<std::uint16_t>& Frame()
+{
+    static const std::vector<std::uint16_t> frame = [] {
+        std::vector<std::uint16_t> f(static_cast<std::size_t>(kWidth) * kHeight);
+        std::mt19937 rng(1);
+        std::normal_distribution<float> noise(0.0f, 1.0f);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const float u = static_cast<float>(x) / kWidth, v = static_cast<float>(y) / kHeight;
+                float s = 600 + 1800 * u * v + 900 * std::sin(6.0f * u) * std::cos(4.0f * v) +
+                          700 * std::exp(-40 * ((u - 0.3f) * (u - 0.3f) + (v - 0.6f) * (v - 0.6f)));
+                const int colour = (y & 1) * 2 + (x & 1);
+                s *= colour == 0 ? 0.55f : colour == 3 ? 0.7f : 1.0f;
+                s = std::max(s, 0.0f);
+                s += noise(rng) * std::sqrt(s * 0.8f + 9.0f);
+                f[static_cast<std::size_t>(y) * kWidth + x] =
+                    static_cast<std::uint16_t>(std::clamp(s + 64.0f, 0.0f, 4095.0f));
+            }
+        return f;
+    }();
+    return frame;
+}
+
+wxString OutputPath()
+{
+    const char* keep = std::getenv("LORVEX_BENCH_KEEP");
+    if (keep)
+        return wxString::FromUTF8(keep);
+    return wxString::Format("/tmp/lorvex-bench-%d.dng", static_cast<int>(getpid()));
+}
+
+void BM_WriteDng(benchmark::State& state)
+{
+    const auto& frame = Frame();
+    LXheader header;
+    header.Init(kWidth, kHeight);
+    header.m_compression = 7;
+    header.m_params = LXNewParams();
+    header.m_params->a2fdMatRGBmFromRGBf_Basic[0][0] = 1;
+    header.m_params->a2fdMatRGBmFromRGBf_Basic[1][1] = 1;
+    header.m_params->a2fdMatRGBmFromRGBf_Basic[2][2] = 1;
+    const wxString path = OutputPath();
+    for (auto _ : state) {
+        LXtiffWriter writer(header, frame.data(), false);
+        writer.SetThreads(static_cast<int>(state.range(0)));
+        LXFileError rc = writer.WriteHeader(path);
+        if (rc == LXFE_OK)
+            rc = writer.WritePicture(path, nullptr, false);
+        if (rc != LXFE_OK)
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
+}
+
+// Reads the DNG written above back: header and every tile (single-threaded and all cores).
+void BM_ReadDng(benchmark::State& state)
+{
+    const wxString path = OutputPath();
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kWidth) * kHeight);
+    for (auto _ : state) {
+        LXheader header;
+        LXtiffReader reader(path);
+        reader.SetThreads(static_cast<int>(state.range(0)));
+        if (reader.ReadHeader(header) != LXFE_OK ||
+            reader.ReadSamples(samples.data(), samples.size() * 2) != LXFE_OK)
+            state.SkipWithError("read failed");
+    }
+    state.counters["exact"] = samples == Frame() ? 1 : 0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
+    if (state.range(0) == 0 && !std::getenv("LORVEX_BENCH_KEEP"))
+        wxRemoveFile(path);
+}
+
+void BM_PlainFwrite(benchmark::State& state)
+{
+    const auto& frame = Frame();
+    const wxString path = OutputPath() + ".raw";
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.fn_str(), "wb");
+        std::fwrite(frame.data(), 2, frame.size(), f);
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
+    wxRemoveFile(path);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WriteDng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainFwrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,371 @@
+#include "files/LXFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include "app/LXIptcMeta.h"
+#include "files/LXFile_Tiff.h"
+#include "files/LXJpegFile.h"
+#include "files/LXTiffReader.h"
+#include "files/LXTiffStripWriter.h"
+#include "files/LXTiffUpdate.h"
+#include "files/LXTiffWriter.h"
+#include "platform/LXSystem.h"
+
+namespace {
+
+wxString PathOf(const LXpicture& p)
+{
+    return wxString::FromUTF8(p.m_path, strnlen(p.m_path, sizeof(p.m_path)));
+}
+
+std::uint64_t ImageBytes(const LXheader& h)
+{
+    return h.m_imageBytes > 0 ? static_cast<std::uint64_t>(h.m_imageBytes) : 0;
+}
+
+void CopyName(char (&to)[256], const char (&from)[256])
+{
+    const std::size_t n = strnlen(from, sizeof(from) - 1);
+    std::memcpy(to, from, n);
+    to[n] = 0;
+}
+
+std::int64_t RoundUp768(std::int64_t v)
+{
+    return (v + 767) / 768 * 768;
+}
+
+}  // namespace
+
+bool LXHasFreeSpace(const wxString& path, std::uint64_t required)
+{
+    const wxString folder = wxFileName(path).GetPath();
+    if (!wxFileName::DirExists(folder.empty() ? wxString(".") : folder))
+        return false;
+    return LXFreeDiskBytes(folder.empty() ? wxString(".") : folder) >= required;
+}
+
+LXFile::LXFile(const wxString& workingFolder, const wxString& colorFolder, const wxString& toneFolder,
+               std::int16_t thumbSide, std::int16_t previewSide, std::int16_t greyView)
+    : m_workingFolder(workingFolder),
+      m_colorFolder(colorFolder),
+      m_toneFolder(toneFolder),
+      m_thumbSide(thumbSide),
+      m_previewSide(previewSide),
+      m_greyView(greyView)
+{
+}
+
+LXFileError LXFile::ReadHeader(LXpicture* picture)
+{
+    if (!picture)
+        return LXFE_FILE_BUFFER;
+    LXtiffReader reader(PathOf(*picture));
+    return reader.ReadHeader(*picture, picture->m_header);
+}
+
+LXFileError LXFile::ReadPicture(LXpicture* picture, LXimage* image)
+{
+    if (!picture || !image)
+        return LXFE_FILE_BUFFER;
+    LXtiffReader reader(PathOf(*picture));
+    LXFileError rc = reader.ReadHeader(*picture, picture->m_header);
+    if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG)
+        return rc;
+    if (const std::int32_t m = image->SetupFromHeader(picture->m_header, false, true))
+        return m;
+    CopyName(image->m_name, picture->m_path);
+    const LXFileError pr = reader.ReadPicture(*picture, *image);
+    return pr != LXFE_OK ? pr : rc;
+}
+
+LXFileError LXFile::ReadJpeg(LXpicture* picture, LXimage* image, bool padRows)
+{
+    if (!picture || !image)
+        return LXFE_FILE_BUFFER;
+    const wxString path = PathOf(*picture);
+    LXheader& h = picture->m_header;
+    LXjpegFile jpeg;
+    if (const LXFileError rc = jpeg.ReadJpegHeader(path, h))
+        return rc;
+    const int n = h.m_samplesPerPixel;
+    const std::int64_t row = static_cast<std::int64_t>(h.m_width) * n;
+    const std::int64_t bytes = row * h.m_height;
+    image->Clear();
+    image->m_samplesPerPixel = static_cast<std::int16_t>(n);
+    image->m_width = h.m_width;
+    image->m_height = h.m_height;
+    image->m_bytesPerSample = 1;
+    if (LXFreeMemoryBytes() < static_cast<std::uint64_t>(bytes) * 2)
+        return LXFE_FILE_BUFFER;
+    std::uint8_t* buffer = new std::uint8_t[static_cast<std::size_t>(bytes)];
+    if (n == 1) {
+        image->m_pixels = buffer;
+        image->m_pixelBytes = static_cast<std::int32_t>(bytes);
+    } else {
+        image->m_colourPixels = buffer;
+        image->m_colourBytes = static_cast<std::int32_t>(bytes);
+    }
+    CopyName(image->m_name, picture->m_path);
+    if (const LXFileError rc = jpeg.ReadJpegPicture(path, h, *image))
+        return rc;
+    if (padRows) {
+        const std::int64_t padded = RoundUp768(row);
+        std::uint8_t* out = new std::uint8_t[static_cast<std::size_t>(padded * h.m_height)]();
+        for (int y = 0; y < h.m_height; ++y)
+            std::memcpy(out + y * padded, buffer + y * row, static_cast<std::size_t>(row));
+        delete[] buffer;
+        if (n == 1) {
+            image->m_pixels = out;
+            image->m_pixelBytes = static_cast<std::int32_t>(padded * h.m_height);
+        } else {
+            image->m_colourPixels = out;
+            image->m_colourBytes = static_cast<std::int32_t>(padded * h.m_height);
+        }
+    }
+    return LXFE_OK;
+}
+
+LXFileError LXFile::WriteTiff(const wxString& path, LXheader* header, LXimage* image)
+{
+    if (path.empty() || !header || !image)
+        return LXFE_FILE_BUFFER;
+    if (!LXHasFreeSpace(path, 2 * ImageBytes(*header)))
+        return LXFE_DISK_SPACE;
+    LXtiffFile file;
+    if (const LXFileError rc = WriteTiffHeader(file, path, *header, m_colorFolder, nullptr))
+        return rc;
+    return WritePictureRows(file, path, *header, *image);
+}
+
+LXFileError LXFile::WriteJpeg(const wxString& path, LXheader* header, LXimage* image, int level, bool padRows)
+{
+    if (path.empty() || !header || !image)
+        return LXFE_FILE_BUFFER;
+    if (!LXHasFreeSpace(path, 2 * ImageBytes(*header)))
+        return LXFE_DISK_SPACE;
+    if (padRows) {
+        const bool one = image->m_samplesPerPixel <= 1;
+        std::uint8_t* buffer = one ? image->m_pixels : image->m_colourPixels;
+        const std::int64_t row = static_cast<std::int64_t>(header->m_width) * (one ? 1 : 3) *
+                                 std::max<int>(header->m_bytesPerSample, 1);
+        const std::int64_t padded = RoundUp768(row);
+        const std::int64_t have = one ? image->m_pixelBytes : image->m_colourBytes;
+        if (!buffer || padded * header->m_height > have)
+            return LXFE_FILE_BUFFER;
+        for (int y = 1; y < header->m_height; ++y)
+            std::memmove(buffer + y * row, buffer + y * padded, static_cast<std::size_t>(row));
+        (one ? image->m_pixelBytes : image->m_colourBytes) = static_cast<std::int32_t>(row * header->m_height);
+    }
+    LXjpegFile jpeg;
+    return jpeg.WriteJpegPicture(path, *header, *image, m_colorFolder, level, false, false);
+}
+
+LXFileError LXFile::UpdateHeader(LXpicture* picture)
+{
+    if (!picture)
+        return LXFE_FILE_BUFFER;
+    const wxString path = PathOf(*picture);
+    LXtiffReader updater(path);
+    return updater.UpdateHeader(path, picture->m_header);
+}
+
+LXFileError LXFile::SaveZephParam(LXpicture* picture)
+{
+    if (!picture)
+        return LXFE_FILE_BUFFER;
+    LXtiffFile file;
+    return UpdateZephParam(file, picture);
+}
+
+LXFileError WriteDng(const wxString& path, LXimage* image, LXheader* header)
+{
+    if (path.empty() || !image || !header)
+        return LXFE_FILE_BUFFER;
+    if (!LXHasFreeSpace(path, 2 * ImageBytes(*header)))
+        return LXFE_DISK_SPACE;
+    LXtiffWriter writer(*header, image->Samples16(), false);
+    if (const LXFileError rc = writer.WriteHeader(path))
+        return rc;
+    return writer.WritePicture(path, image, false);
+}
+
+LXFileError ReadHeaderOnly(LXpicture* picture, LXheader* header)
+{
+    if (!picture || !header || picture->m_path[0] == 0)
+        return LXFE_FILE_BUFFER;
+    LXtiffReader reader(PathOf(*picture));
+    return reader.ReadHeader(*picture, *header);
+}
+
+LXFileError ReadPictureData(LXpicture* picture, std::uint16_t* buffer, std::size_t capacity, bool shift)
+{
+    if (!picture || !buffer)
+        return LXFE_FILE_BUFFER;
+    LXheader header;
+    LXtiffReader reader(PathOf(*picture));
+    LXFileError rc = reader.ReadHeader(*picture, header);
+    if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG)
+        return rc;
+    if (static_cast<std::size_t>(std::max(std::int32_t{header.m_imageBytes}, 0)) > capacity)
+        return LXFE_FILE_BUFFER;
+    if ((rc = reader.ReadSamples(buffer, capacity)) != LXFE_OK)
+        return rc;
+    if (shift)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(header.m_imageBytes) / 2; ++i)
+            buffer[i] = static_cast<std::uint16_t>(buffer[i] >> 4);
+    return LXFE_OK;
+}
+
+LXFileError UpdateFileHeader(const wxString& path, LXheader* header)
+{
+    if (path.empty() || !header)
+        return LXFE_FILE_BUFFER;
+    LXtiffReader updater(path);
+    return updater.UpdateHeader(path, *header);
+}
+
+std::vector<wxString> ListImageFiles(const wxString& folder)
+{
+    std::vector<wxString> names;
+    wxDir dir;
+    if (!wxDir::Exists(folder) || !dir.Open(folder))
+        return names;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name)) {
+        const wxString lower = name.Lower();
+        if (lower.EndsWith(".tif") || lower.EndsWith(".tiff") || lower.EndsWith(".dng"))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; });
+    return names;
+}
+
+namespace {
+
+wxString Narrow(const char* field, std::size_t size)
+{
+    return wxString::FromUTF8(field, strnlen(field, size));
+}
+
+}  // namespace
+
+int LXCompareHeaders(const LXheader& a, const LXheader& b, wxString& ta, wxString& tb)
+{
+    struct Field {
+        int number;
+        wxString x, y;
+    };
+    std::vector<Field> f;
+    auto num = [&](int n, double x, double y, bool real = false) {
+        f.push_back({n, real ? wxString::Format("%f", x) : wxString::Format("%d", static_cast<int>(x)),
+                     real ? wxString::Format("%f", y) : wxString::Format("%d", static_cast<int>(y))});
+    };
+    auto txt = [&](int n, const wxString& x, const wxString& y) { f.push_back({n, x, y}); };
+    num(1, a.m_kind, b.m_kind);
+    num(2, a.m_planar, b.m_planar);
+    num(3, a.m_byteOrderDiffers, b.m_byteOrderDiffers);
+    num(4, a.m_compression, b.m_compression);
+    num(5, a.m_readerWord, b.m_readerWord);
+    num(6, a.m_samplesPerPixel, b.m_samplesPerPixel);
+    num(7, a.m_bitsPerPixel, b.m_bitsPerPixel);
+    num(8, a.m_bytesPerSample, b.m_bytesPerSample);
+    num(9, a.m_resolutionUnit, b.m_resolutionUnit);
+    num(12, a.m_width, b.m_width);
+    num(13, a.m_height, b.m_height);
+    num(14, a.m_shotTime, b.m_shotTime);
+    txt(15, Narrow(a.m_model, sizeof(a.m_model)), Narrow(b.m_model, sizeof(b.m_model)));
+    txt(16, Narrow(a.m_make, sizeof(a.m_make)), Narrow(b.m_make, sizeof(b.m_make)));
+    txt(17, Narrow(a.m_rights, sizeof(a.m_rights)), Narrow(b.m_rights, sizeof(b.m_rights)));
+    txt(18, Narrow(a.m_software, sizeof(a.m_software)), Narrow(b.m_software, sizeof(b.m_software)));
+    num(20, a.m_cropX, b.m_cropX);
+    num(21, a.m_cropY, b.m_cropY);
+    num(22, a.m_cropWidth, b.m_cropWidth);
+    num(23, a.m_cropHeight, b.m_cropHeight);
+    num(24, a.m_orientation, b.m_orientation);
+    num(27, a.m_imageBytes, b.m_imageBytes);
+    num(29, a.m_hasParams, b.m_hasParams);
+    num(30, a.m_iptcSize, b.m_iptcSize);
+    num(31, a.m_exifSize, b.m_exifSize);
+    num(32, a.m_settingsSize, b.m_settingsSize);
+    LXiptcMeta ia, ib;
+    std::memcpy(&ia, a.m_iptc, sizeof(ia));
+    std::memcpy(&ib, b.m_iptc, sizeof(ib));
+    static const int kOrder[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    for (int i = 0; i < 15; ++i) {
+        const LXiptcFieldInfo& info = kLXIptcFields[kOrder[i]];
+        wxString x = Narrow(LXIptcFieldSlot(ia, kOrder[i]), info.maxChars);
+        wxString y = Narrow(LXIptcFieldSlot(ib, kOrder[i]), info.maxChars);
+        if (kOrder[i] == 12) {
+            x.Trim(true).Trim(false);
+            y.Trim(true).Trim(false);
+        }
+        txt(35 + i, x, y);
+    }
+    for (int k = 0; k < 12; ++k) {
+        wxString x = Narrow(ia.m_keywords[k], 32), y = Narrow(ib.m_keywords[k], 32);
+        if (x == " ")
+            x.clear();
+        if (y == " ")
+            y.clear();
+        txt(50 + k, x, y);
+    }
+    const LXheader::ExifBlock &ea = a.m_exif, &eb = b.m_exif;
+    num(62, ea.m_exifColorSpace, eb.m_exifColorSpace);
+    txt(65, Narrow(ea.m_exifDateTimeOriginal, 20), Narrow(eb.m_exifDateTimeOriginal, 20));
+    txt(66, Narrow(ea.m_exifDateTimeDigitized, 20), Narrow(eb.m_exifDateTimeDigitized, 20));
+    txt(67, Narrow(ea.m_exifSubSecOriginal, 8), Narrow(eb.m_exifSubSecOriginal, 8));
+    txt(68, Narrow(ea.m_exifSubSecDigitized, 8), Narrow(eb.m_exifSubSecDigitized, 8));
+    num(69, ea.m_exifIso, eb.m_exifIso);
+    num(70, ea.m_exifFlash, eb.m_exifFlash);
+    num(71, ea.m_exifUniqueId, eb.m_exifUniqueId);
+    num(72, std::floor(ea.m_exifExposureTime * 1000), std::floor(eb.m_exifExposureTime * 1000));
+    num(73, std::floor((ea.m_exifFNumber + 0.00005) * 1000), std::floor((eb.m_exifFNumber + 0.00005) * 1000));
+    num(74, std::floor((ea.m_exifMaxAperture + 0.00005) * 1000), std::floor((eb.m_exifMaxAperture + 0.00005) * 1000));
+    txt(75, Narrow(ea.m_exifSpectralLighting, 1024), Narrow(eb.m_exifSpectralLighting, 1024));
+    num(76, ea.m_exifFocalLength, eb.m_exifFocalLength);
+    for (const Field& x : f) {
+        ta = x.x;
+        tb = x.y;
+        if (x.x != x.y)
+            return x.number;
+    }
+    return 0;
+}
+
+int CheckHeaderDifferences(LXpicture* picture, wxString* textPicture, wxString* textFile)
+{
+    if (!picture)
+        return LXFE_FILE_BUFFER;
+    if (!picture->IsRawOrFlattenedTiff())
+        return LXFE_FILE_TYPE;
+    const wxString path = PathOf(*picture);
+    {
+        LXheader before;
+        LXtiffReader reader(path);
+        const LXFileError rc = reader.ReadHeader(*picture, before);
+        if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG)
+            return LXFE_FILE_DATA;  // stop at the first failed read
+    }
+    // The header goes in place, into the slots the file holds; data never move.
+    LXtiffReader updater(path);
+    if (updater.UpdateHeader(path, picture->m_header) != LXFE_OK)
+        return LXFE_FILE_DATA;
+    LXheader after;
+    LXtiffReader reader(path);
+    const LXFileError rc = reader.ReadHeader(*picture, after);
+    if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG)
+        return LXFE_FILE_DATA;
+    wxString a, b;
+    const int field = LXCompareHeaders(picture->m_header, after, a, b);
+    if (textPicture)
+        *textPicture = a;
+    if (textFile)
+        *textFile = b;
+    return field;
+}

@@ -1,0 +1,706 @@
+#include "files/LXTiffReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <wx/filename.h>
+
+#include "app/LXFileSettings.h"
+#include "capture/PMTRS_STX.h"
+#include "files/LXTagList.h"
+#include "files/LXTileCoding.h"
+
+namespace {
+
+constexpr std::size_t kMaxDirectoryEntries = 4096;
+
+wxString Extension(const wxString& path)
+{
+    return wxFileName(path).GetExt().Lower();
+}
+
+}  // namespace
+
+void ConvertOldFileSettings(const std::uint8_t* block, std::uint8_t* settings)
+{
+    const std::size_t n = kLXoldFileSettingsSize;
+    auto text = [&](std::size_t from, std::size_t to, std::size_t width) {
+        std::size_t length = 0;
+        while (from + length < n && block[from + length] != 0 && length < width - 1)
+            ++length;
+        std::memset(settings + to, 0, width);
+        std::memcpy(settings + to, block + from, length);
+    };
+    auto bytes = [&](std::size_t from, std::size_t to, std::size_t count) {
+        std::memcpy(settings + to, block + from, count);
+    };
+    text(0, 0, 256);
+    text(256, 2048, 256);
+    text(512, 10386, 256);
+    bytes(544, 4128, 30);
+    text(678, 4158, 64);
+    text(678, 4222, 64);
+    text(678, 4286, 64);
+    bytes(670, 4350, 4);
+    bytes(674, 4354, 4);
+    text(678, 4358, 128);
+    text(806, 6366, 128);
+    text(934, 8374, 128);
+    bytes(1062, 10382, 2);
+    bytes(1065, 4106, 1);
+    bytes(1064, 10384, 1);
+    bytes(1084, 14514, 2);
+}
+
+bool LXParseIptcBlock(const std::uint8_t* block, std::size_t size, LXiptcMeta& record)
+{
+    static const std::uint8_t kStart[7] = {0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02};
+    if (!block || size < 7 || std::memcmp(block, kStart, 7) != 0)
+        return false;
+    // Dataset number of record 2 -> field number of the record.
+    static const int kFields[][2] = {{80, 0},  {85, 1},  {120, 2}, {122, 3}, {5, 4},
+                                     {116, 5}, {55, 6},  {90, 7},  {95, 8},  {101, 9},
+                                     {110, 10}, {115, 11}, {105, 12}, {40, 13}, {103, 14}};
+    int keyword = 0;
+    std::size_t p = 7;
+    while (p + 5 <= size && block[p] == 0x1C) {
+        const int rec = block[p + 1], dataset = block[p + 2];
+        const std::size_t length = (std::size_t(block[p + 3]) << 8) | block[p + 4];
+        if (length & 0x8000 || p + 5 + length > size)
+            break;  // extended lengths are not written by this system; a length past the block ends it
+        const char* text = reinterpret_cast<const char*>(block + p + 5);
+        p += 5 + length;
+        if (rec != 2)
+            continue;
+        int field = -1;
+        if (dataset == 25 && keyword < 12)
+            field = 16 + keyword++;
+        for (const auto& f : kFields)
+            if (f[0] == dataset)
+                field = f[1];
+        if (dataset == 10) {
+            if (length >= 1 && text[0] >= '1' && text[0] <= '9')
+                record.m_urgency = static_cast<std::int16_t>(text[0] - '0');
+            continue;
+        }
+        if (field < 0)
+            continue;
+        const LXiptcFieldInfo& info = kLXIptcFields[field];
+        char* slot = LXIptcFieldSlot(record, field);
+        std::memset(slot, 0, info.slot);
+        std::memcpy(slot, text, std::min<std::size_t>(length, info.maxChars));
+    }
+    return true;
+}
+
+LXtiffReader::LXtiffReader(const wxString& path, std::uint16_t* samples)
+    : m_readerPath(path), m_samples(samples)
+{
+}
+
+LXtiffReader::~LXtiffReader() = default;
+
+std::uint32_t LXtiffReader::Number(const Entry& e) const
+{
+    if (e.type == kTiffShort || e.type == 8)
+        return Get16(e.value);
+    if (e.type == kTiffByte || e.type == kTiffUndefined)
+        return e.value[0];
+    return Get32(e.value);
+}
+
+bool LXtiffReader::ValueBytes(const Entry& e, std::vector<std::uint8_t>& out, std::size_t maxBytes)
+{
+    const std::size_t unit = LXTiffTypeSize(e.type);
+    if (unit == 0)
+        return false;
+    const std::uint64_t total = static_cast<std::uint64_t>(unit) * e.count;
+    if (total <= 4) {
+        out.assign(e.value, e.value + std::min<std::size_t>(static_cast<std::size_t>(total), maxBytes));
+        return true;
+    }
+    const std::uint32_t offset = Get32(e.value);
+    if (offset >= static_cast<std::uint32_t>(m_fileSize) || total > static_cast<std::uint64_t>(m_fileSize) - offset)
+        return false;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(total, maxBytes));
+    out.assign(n, 0);
+    return n == 0 || ReadAt(offset, out.data(), n);
+}
+
+bool LXtiffReader::NumberAt(const Entry& e, std::size_t index, std::uint32_t& v)
+{
+    const std::size_t unit = LXTiffTypeSize(e.type);
+    if (index >= e.count || (unit != 1 && unit != 2 && unit != 4))
+        return false;
+    std::uint8_t b[4] = {};
+    if (static_cast<std::uint64_t>(unit) * e.count <= 4) {
+        std::memcpy(b, e.value + unit * index, unit);
+    } else {
+        const std::uint64_t at = static_cast<std::uint64_t>(Get32(e.value)) + unit * index;
+        if (at + unit > static_cast<std::uint64_t>(m_fileSize) || !ReadAt(static_cast<std::int64_t>(at), b, unit))
+            return false;
+    }
+    v = unit == 1 ? b[0] : unit == 2 ? Get16(b) : Get32(b);
+    return true;
+}
+
+bool LXtiffReader::ReadText(const Entry& e, char* field, std::size_t size)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!ValueBytes(e, bytes, size - 1))
+        return false;
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes.data(), bytes.size());
+    return true;
+}
+
+bool LXtiffReader::ReadExif(std::uint32_t offset, LXheader& header)
+{
+    LXheader::ExifBlock& v = header.m_exif;
+    std::memset(&v, 0, sizeof(v));
+    v.m_exifColorSpace = static_cast<std::int16_t>(0xFFFF);
+    v.m_exifPixelX = static_cast<std::uint16_t>(header.m_width);
+    v.m_exifPixelY = static_cast<std::uint16_t>(header.m_height);
+    v.m_exifFlash = 1;
+    if (offset != 0) {
+        std::uint8_t b[2];
+        if (offset + 2 > static_cast<std::uint32_t>(m_fileSize) || !ReadAt(offset, b, 2))
+            return false;
+        const std::uint32_t n = Get16(b);
+        if (n > kMaxDirectoryEntries || offset + 2 + 12ull * n > static_cast<std::uint32_t>(m_fileSize))
+            return false;
+        std::vector<std::uint8_t> dir(12 * static_cast<std::size_t>(n));
+        if (n && !ReadAt(offset + 2, dir.data(), dir.size()))
+            return false;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            Entry e;
+            const std::uint8_t* p = &dir[12 * static_cast<std::size_t>(i)];
+            e.tag = Get16(p);
+            e.type = Get16(p + 2);
+            e.count = Get32(p + 4);
+            std::memcpy(e.value, p + 8, 4);
+            if (!IsExifTag(e.tag))
+                continue;
+            std::vector<std::uint8_t> bytes;
+            if (ValueBytes(e, bytes, 1024))
+                ApplyExifEntry(e.tag, e.type, bytes.data(), bytes.size(), v);
+        }
+    }
+    header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
+    return true;
+}
+
+bool LXtiffReader::ReadIptc(const Entry& e, LXheader& header)
+{
+    std::vector<std::uint8_t> block;
+    if (!ValueBytes(e, block, 65536))
+        return false;
+    LXiptcMeta meta{};
+    if (!LXParseIptcBlock(block.data(), block.size(), meta))
+        return true;  // not a block of this system: ignored
+    std::memcpy(header.m_iptc, &meta, sizeof(meta));
+    header.m_iptcSize = static_cast<std::int32_t>(sizeof(meta));
+    return true;
+}
+
+LXFileError LXtiffReader::ReadDirectory(std::int32_t fileSize, std::vector<Entry>& entries)
+{
+    std::uint8_t head[8];
+    if (!ReadAt(0, head, 8))
+        return LXFE_HEADER_READ;
+    if (!SetByteOrder(head))
+        return LXFE_FILE_TYPE;
+    if (Get16(head + 2) != 42)
+        return LXFE_FILE_VERSION;
+    const std::uint32_t ifd = Get32(head + 4);
+    std::uint8_t countBytes[2];
+    if (ifd < 8 || ifd + 2ull > static_cast<std::uint64_t>(fileSize) || !ReadAt(ifd, countBytes, 2))
+        return LXFE_HEADER_READ;
+    const std::uint32_t n = Get16(countBytes);
+    if (n == 0)
+        return LXFE_TAG_COUNT;
+    if (ifd + 2ull + 12ull * n > static_cast<std::uint64_t>(fileSize))
+        return LXFE_HEADER_READ;
+    std::vector<std::uint8_t> dir(12 * static_cast<std::size_t>(n));
+    if (!ReadAt(ifd + 2, dir.data(), dir.size()))
+        return LXFE_HEADER_READ;
+    entries.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint8_t* p = &dir[12 * static_cast<std::size_t>(i)];
+        Entry& e = entries[i];
+        e.tag = Get16(p);
+        e.type = Get16(p + 2);
+        e.count = Get32(p + 4);
+        std::memcpy(e.value, p + 8, 4);
+        e.position = ifd + 2 + 12 * static_cast<std::int64_t>(i);
+    }
+    return LXFE_OK;
+}
+
+LXFileError LXtiffReader::ReadHeader(LXpicture& picture, LXheader& header)
+{
+    m_readerPath = wxString::FromUTF8(picture.m_path, strnlen(picture.m_path, sizeof(picture.m_path)));
+    return ReadHeader(header);
+}
+
+LXFileError LXtiffReader::ReadHeader(LXheader& header)
+{
+    m_headerRead = false;
+    if (!Open(m_readerPath, true, 0, &m_fileSize))
+        return LXFE_FILE_OPEN;
+    const wxString ext = Extension(m_readerPath);
+    if (ext.Contains("zep"))
+        return CloseWith(LXFE_COMPRESSION);  // raw ".zep" files are read by the strip reader
+    if (!ext.Contains("dng") && !ext.Contains("tif"))
+        return CloseWith(LXFE_HEADER_READ);
+    header.m_fileSize = m_fileSize;
+
+    std::vector<Entry> entries;
+    if (const LXFileError rc = ReadDirectory(m_fileSize, entries))
+        return CloseWith(rc);
+    header.m_byteOrderDiffers = m_swap ? 1 : 0;
+    header.m_orientation = 0;
+
+    const Entry* bits = nullptr;
+    const Entry* make = nullptr;
+    const Entry* model = nullptr;
+    const Entry* software = nullptr;
+    const Entry* xres = nullptr;
+    const Entry* yres = nullptr;
+    const Entry* strips = nullptr;
+    const Entry* stripCounts = nullptr;
+    const Entry* tileOffsets = nullptr;
+    const Entry* tileCounts = nullptr;
+    const Entry* iptc = nullptr;
+    std::uint32_t exifOffset = 0;
+    std::uint32_t paramLength = 0;
+    std::uint32_t settingsLength = 0;
+    bool defaultScale = false;
+    bool haveCrop = false;
+    m_tiled = false;
+    for (const Entry& e : entries) {
+        const std::uint32_t v = Number(e);
+        switch (e.tag) {
+        case 256: m_imageWidth = static_cast<std::int32_t>(v); break;
+        case 257: m_imageHeight = static_cast<std::int32_t>(v); break;
+        case 258: bits = &e; break;
+        case 259:
+            header.m_compression = static_cast<std::int16_t>(v);
+            m_tiled = v == 7;
+            break;
+        case 262: header.m_kind = static_cast<std::int16_t>(v == 34892 ? 1 : v); break;
+        case 271: make = &e; break;
+        case 272: model = &e; break;
+        case 273: strips = &e; m_stripCount = static_cast<std::int32_t>(e.count); break;
+        case 274: header.m_orientation = static_cast<std::int16_t>(OrientationToRotation(static_cast<int>(v))); break;
+        case 277: header.m_samplesPerPixel = static_cast<std::int16_t>(v); break;
+        case 278: m_rowsPerStrip = static_cast<std::int32_t>(v); break;
+        case 279: stripCounts = &e; m_stripByteCounts = static_cast<std::int32_t>(v); break;
+        case 282: xres = &e; break;
+        case 283: yres = &e; break;
+        case 284: header.m_planar = static_cast<std::int16_t>(v); break;
+        case 296: header.m_resolutionUnit = static_cast<std::int16_t>(v); break;
+        case 305: software = &e; break;
+        case 322: m_tileWidth = static_cast<std::int32_t>(v); break;
+        case 323: m_tileHeight = static_cast<std::int32_t>(v); break;
+        case 324: tileOffsets = &e; break;
+        case 325: tileCounts = &e; break;
+        case 33723: iptc = &e; m_offsIptc = static_cast<std::int32_t>(Get32(e.value)); break;
+        case 34665: exifOffset = Get32(e.value); break;
+        case 37407:
+            m_offsParam = static_cast<std::int32_t>(Get32(e.value));
+            paramLength = e.count;
+            break;
+        case 37408:
+            m_offsFile = static_cast<std::int32_t>(Get32(e.value));
+            settingsLength = e.count;
+            break;
+        case 50718: defaultScale = true; break;
+        case 50719:
+        case 50720: {
+            std::uint32_t a = 0, b = 0;
+            if (NumberAt(e, 0, a) && NumberAt(e, 1, b)) {
+                if (e.tag == 50719) {
+                    header.m_cropX = static_cast<std::int16_t>(a);
+                    header.m_cropY = static_cast<std::int16_t>(b);
+                } else {
+                    header.m_cropWidth = static_cast<std::int16_t>(a);
+                    header.m_cropHeight = static_cast<std::int16_t>(b);
+                    haveCrop = true;
+                }
+            }
+            break;
+        }
+        case 50728: m_offsNeut = static_cast<std::int32_t>(Get32(e.value)); break;
+        default: break;
+        }
+    }
+    // The header keeps widths and heights as 16-bit values.
+    if (m_imageWidth <= 0 || m_imageHeight <= 0 || m_imageWidth > 32767 || m_imageHeight > 32767)
+        return CloseWith(LXFE_FILE_FORMAT);
+    header.m_width = static_cast<std::int16_t>(m_imageWidth);
+    header.m_height = static_cast<std::int16_t>(m_imageHeight);
+    if (!haveCrop) {
+        header.m_cropWidth = header.m_width;
+        header.m_cropHeight = header.m_height;
+    }
+    if (header.m_samplesPerPixel <= 0)
+        header.m_samplesPerPixel = 1;
+    const int spp = header.m_samplesPerPixel;
+    if (bits) {
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < std::min<std::size_t>(bits->count, 4); ++i) {
+            std::uint32_t b = 0;
+            if (!NumberAt(*bits, i, b))
+                return CloseWith(LXFE_HEADER_READ);
+            sum += b;
+        }
+        // One value stands for every sample.
+        if (bits->count == 1 && spp > 1)
+            sum *= static_cast<std::uint32_t>(spp);
+        header.m_bitsPerPixel = static_cast<std::int16_t>(sum);
+    }
+    for (const Entry* r : {xres, yres}) {
+        if (!r)
+            continue;
+        std::vector<std::uint8_t> b;
+        if (!ValueBytes(*r, b, 8) || b.size() < 8)
+            return CloseWith(LXFE_HEADER_READ);
+        double value = RationalValue(Get32(b.data()), Get32(b.data() + 4));
+        if (header.m_resolutionUnit == 2)
+            value /= 25.4;
+        else if (header.m_resolutionUnit == 3)
+            value /= 10.0;
+        (r == xres ? header.m_xResolution : header.m_yResolution) = value;
+    }
+    if (strips) {
+        m_stripOffsets.clear();
+        m_stripCounts.clear();
+        for (std::size_t i = 0; i < strips->count && i < 65536; ++i) {
+            std::uint32_t o = 0, c = 0;
+            if (!NumberAt(*strips, i, o))
+                return CloseWith(LXFE_HEADER_READ);
+            if (stripCounts && !NumberAt(*stripCounts, i, c))
+                return CloseWith(LXFE_HEADER_READ);
+            m_stripOffsets.push_back(o);
+            m_stripCounts.push_back(c);
+        }
+        if (!m_stripOffsets.empty())
+            m_offsImage = static_cast<std::int32_t>(m_stripOffsets[0]);
+        if (m_stripOffsets.size() > 1 && header.m_planar == 2) {
+            if (spp == 3 && m_stripOffsets.size() >= 3) {
+                m_offsRed = static_cast<std::int32_t>(m_stripOffsets[0]);
+                m_offsGrn = static_cast<std::int32_t>(m_stripOffsets[1]);
+                m_offsBlu = static_cast<std::int32_t>(m_stripOffsets[2]);
+            } else if (spp == 4 && m_stripOffsets.size() >= 4) {
+                m_offsCyn = static_cast<std::int32_t>(m_stripOffsets[0]);
+                m_offsMag = static_cast<std::int32_t>(m_stripOffsets[1]);
+                m_offsYel = static_cast<std::int32_t>(m_stripOffsets[2]);
+                m_offsBlk = static_cast<std::int32_t>(m_stripOffsets[3]);
+            }
+        }
+    }
+    if (header.m_bitsPerPixel <= 0) {
+        header.m_bitsPerPixel = static_cast<std::int16_t>(spp > 1 ? 48 : 16);
+    }
+    header.m_bytesPerSample = static_cast<std::int16_t>((header.m_bitsPerPixel / spp + 7) / 8);
+    if (header.m_bytesPerSample <= 0)
+        header.m_bytesPerSample = 2;
+    m_samplesPerPixel = spp;
+    m_bitsPerSample = header.m_bitsPerPixel / spp;
+
+    if ((make && !ReadText(*make, header.m_make, sizeof(header.m_make))) ||
+        (model && !ReadText(*model, header.m_model, sizeof(header.m_model))) ||
+        (software && !ReadText(*software, header.m_software, sizeof(header.m_software))))
+        return CloseWith(LXFE_HEADER_READ);
+    if (iptc && !ReadIptc(*iptc, header))
+        return CloseWith(LXFE_HEADER_READ);
+    if (!ReadExif(exifOffset, header))
+        return CloseWith(LXFE_HEADER_READ);
+
+    if (!header.m_params)
+        header.m_params = LXNewParams();
+    if (m_offsParam > 0 && paramLength > 0) {
+        // Records longer than this version's are cut; shorter ones keep zeros behind them.
+        const std::size_t n = std::min<std::size_t>(paramLength & 0xFFFF, kPmtrsRecordSize);
+        if (static_cast<std::uint64_t>(m_offsParam) + n > static_cast<std::uint64_t>(m_fileSize))
+            return CloseWith(LXFE_HEADER_READ);
+        std::memset(static_cast<void*>(header.m_params), 0, kPmtrsRecordSize);
+        if (n && !ReadAt(m_offsParam, header.m_params, n))
+            return CloseWith(LXFE_HEADER_READ);
+        header.m_hasParams = 1;
+        header.m_orientation = header.m_params->siDevelopFlip;
+        ApplyStoredRecordRules(*header.m_params);
+    } else {
+        // A DNG or TIFF of other origin carries no parameter record: it keeps a zeroed one.
+        header.m_hasParams = 0;
+        header.m_params->siDevelopFlip = static_cast<std::uint8_t>(header.m_orientation);
+        ApplyStoredRecordRules(*header.m_params);
+    }
+
+    // The default crop stays within the sensor's good area when the record gives one.
+    const PMTRS_STX& p = *header.m_params;
+    if (p.siXEndGood > p.siXBegGood && p.siYEndGood > p.siYBegGood) {
+        header.m_cropX = std::max<std::int16_t>(header.m_cropX, p.siXBegGood);
+        header.m_cropY = std::max<std::int16_t>(header.m_cropY, p.siYBegGood);
+        header.m_cropWidth = static_cast<std::int16_t>(
+            std::min<int>(header.m_cropWidth, p.siXEndGood - p.siXBegGood + 1));
+        header.m_cropHeight = static_cast<std::int16_t>(
+            std::min<int>(header.m_cropHeight, p.siYEndGood - p.siYBegGood + 1));
+    }
+
+    if (m_tiled) {
+        if (!tileOffsets || !tileCounts || m_tileWidth <= 0 || m_tileHeight <= 0 ||
+            m_tileWidth > 65536 || m_tileHeight > 65536)
+            return CloseWith(LXFE_HEADER_READ);
+        const std::uint64_t across = (static_cast<std::uint64_t>(m_imageWidth) + m_tileWidth - 1) / m_tileWidth;
+        const std::uint64_t down = (static_cast<std::uint64_t>(m_imageHeight) + m_tileHeight - 1) / m_tileHeight;
+        m_tileCount = tileOffsets->count;
+        if (m_tileCount < across * down || tileCounts->count < across * down)
+            return CloseWith(LXFE_HEADER_READ);  // fewer tiles than the grid needs
+        m_tileOffsets.resize(across * down);
+        m_tileByteCounts.resize(across * down);
+        for (std::size_t i = 0; i < m_tileOffsets.size(); ++i)
+            if (!NumberAt(*tileOffsets, i, m_tileOffsets[i]) || !NumberAt(*tileCounts, i, m_tileByteCounts[i]))
+                return CloseWith(LXFE_HEADER_READ);
+        m_offsImage = static_cast<std::int32_t>(m_tileOffsets[0]);
+    }
+
+    if (m_offsFile > 0 && settingsLength > 0) {
+        const std::size_t n = std::min<std::size_t>(settingsLength & 0xFFFF, kLXfileSettingsSize);
+        if (static_cast<std::uint64_t>(m_offsFile) + n > static_cast<std::uint64_t>(m_fileSize))
+            return CloseWith(LXFE_HEADER_READ);
+        LXfileSettings& fs = *reinterpret_cast<LXfileSettings*>(header.m_fileSettings);
+        if (n == kLXoldFileSettingsSize) {
+            // The block of an older version, converted into the current record.
+            std::uint8_t old[kLXoldFileSettingsSize];
+            if (!ReadAt(m_offsFile, old, n))
+                return CloseWith(LXFE_HEADER_READ);
+            ConvertOldFileSettings(old, header.m_fileSettings);
+            fs.readWhole = 0;
+        } else {
+            std::memset(header.m_fileSettings, 0, sizeof(header.m_fileSettings));
+            if (!ReadAt(m_offsFile, header.m_fileSettings, n))
+                return CloseWith(LXFE_HEADER_READ);
+            fs.readWhole = 1;
+        }
+        header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
+        if (fs.versionMark == 0) {
+            fs.m_lowResMode = fs.processedFormat;
+            fs.processedFormat = 0;
+            fs.versionMark = 1;
+        }
+    }
+
+    header.m_dataOffset = m_offsImage;
+    m_imageBytes = static_cast<std::int64_t>(m_imageHeight) * header.m_bytesPerSample * spp * m_imageWidth;
+    if (m_imageBytes > INT32_MAX)
+        return CloseWith(LXFE_FILE_FORMAT);
+    header.m_imageBytes = static_cast<std::int32_t>(m_imageBytes);
+    m_headerRead = true;
+    if (header.m_kind == 8)
+        return CloseWith(LXFE_FILE_TYPE);
+    return CloseWith(defaultScale ? LXFE_FOREIGN_DNG : LXFE_OK);
+}
+
+LXFileError LXtiffReader::ReadPicture(LXpicture& /*picture*/, LXimage& image)
+{
+    std::uint16_t* samples = m_samples ? m_samples : image.Samples16();
+    const std::size_t capacity =
+        m_samples ? static_cast<std::size_t>(m_imageBytes) : static_cast<std::size_t>(std::max(std::int32_t{image.m_pixelBytes}, 0));
+    return ReadSamples(samples, capacity);
+}
+
+LXFileError LXtiffReader::ReadSamples(std::uint16_t* samples, std::size_t capacityBytes)
+{
+    if (!m_headerRead)
+        return LXFE_HEADER_READ;
+    if (!samples || capacityBytes < static_cast<std::size_t>(m_imageBytes))
+        return LXFE_FILE_BUFFER;
+    std::int32_t size = 0;
+    if (!Open(m_readerPath, true, 0, &size))
+        return LXFE_FILE_OPEN;
+    if (size != m_fileSize)
+        return CloseWith(LXFE_PICTURE_READ);  // the file changed since its header was read
+
+    if (m_tiled) {
+        if (m_samplesPerPixel != 1 || m_bitsPerSample != 16)
+            return CloseWith(LXFE_FILE_FORMAT);
+        // Each tile's stream is read whole (bounded by the file), then the tiles are decoded.
+        std::vector<std::vector<std::uint8_t>> data(m_tileOffsets.size());
+        std::vector<LXtileStream> tiles(m_tileOffsets.size());
+        for (std::size_t i = 0; i < m_tileOffsets.size(); ++i) {
+            const std::uint32_t off = m_tileOffsets[i];
+            if (off >= static_cast<std::uint32_t>(m_fileSize))
+                return CloseWith(LXFE_PICTURE_READ);
+            std::uint64_t n = m_tileByteCounts[i];
+            if (n == 0 || off + n > static_cast<std::uint64_t>(m_fileSize))
+                n = static_cast<std::uint64_t>(m_fileSize) - off;
+            data[i].resize(static_cast<std::size_t>(n));
+            if (!ReadAt(off, data[i].data(), data[i].size()))
+                return CloseWith(LXFE_PICTURE_READ);
+            tiles[i] = {data[i].data(), data[i].size()};
+        }
+        CloseWith(LXFE_OK);
+        return LXDecodeTiles(tiles, samples, m_imageWidth, m_imageHeight, m_tileWidth, m_tileHeight, m_threads);
+    }
+
+    // Strips: 8- or 16-bit samples, chunky, or planes one after another.
+    if (m_bitsPerSample != 16 && m_bitsPerSample != 8)
+        return CloseWith(LXFE_FILE_FORMAT);
+    if (m_stripOffsets.empty())
+        return CloseWith(LXFE_PICTURE_READ);
+    auto* out = reinterpret_cast<std::uint8_t*>(samples);
+    std::size_t filled = 0;
+    const std::size_t total = static_cast<std::size_t>(m_imageBytes);
+    for (std::size_t s = 0; s < m_stripOffsets.size() && filled < total; ++s) {
+        std::uint64_t n = m_stripCounts[s];
+        if (n == 0)
+            n = total - filled;  // a single strip without its byte count
+        n = std::min<std::uint64_t>(n, total - filled);
+        if (m_stripOffsets[s] + n > static_cast<std::uint64_t>(m_fileSize) ||
+            !ReadAt(m_stripOffsets[s], out + filled, static_cast<std::size_t>(n)))
+            return CloseWith(LXFE_PICTURE_READ);
+        filled += static_cast<std::size_t>(n);
+    }
+    if (filled < total)
+        return CloseWith(LXFE_PICTURE_READ);
+    if (m_swap && m_bitsPerSample == 16)
+        for (std::size_t i = 0; i < total / 2; ++i)
+            samples[i] = static_cast<std::uint16_t>((samples[i] >> 8) | (samples[i] << 8));
+    return CloseWith(LXFE_OK);
+}
+
+LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& header)
+{
+    if (!Open(path, false, 2, nullptr))
+        return LXFE_FILE_OPEN;
+    std::fseek(m_file, 0, SEEK_END);
+    const long end = std::ftell(m_file);
+    m_fileSize = end < 0 || end > INT32_MAX ? 0 : static_cast<std::int32_t>(end);
+    std::vector<Entry> entries;
+    if (const LXFileError rc = ReadDirectory(m_fileSize, entries))
+        return CloseWith(rc, LXFE_HEADER_WRITE);
+
+    auto put16 = [&](std::uint8_t* p, std::uint32_t v) {
+        if (m_order == 2) {
+            p[0] = static_cast<std::uint8_t>(v >> 8);
+            p[1] = static_cast<std::uint8_t>(v);
+        } else {
+            p[0] = static_cast<std::uint8_t>(v);
+            p[1] = static_cast<std::uint8_t>(v >> 8);
+        }
+    };
+    auto put32 = [&](std::uint8_t* p, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            p[m_order == 2 ? 3 - i : i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    // Each change: where it goes and its bytes. A slot is the entry's value field or its block.
+    struct Change {
+        std::int64_t position;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Change> changes;
+    bool tooSmall = false;
+    auto blockSlot = [&](const Entry& e, std::size_t need, std::int64_t& position) {
+        const std::uint64_t slot = static_cast<std::uint64_t>(LXTiffTypeSize(e.type)) * e.count;
+        if (slot < need)
+            return false;
+        position = slot <= 4 ? e.position + 8 : Get32(e.value);
+        return position + static_cast<std::int64_t>(need) <= m_fileSize;
+    };
+    const PMTRS_STX* params = header.m_params;
+    for (const Entry& e : entries) {
+        std::int64_t at = 0;
+        switch (e.tag) {
+        case 274: {
+            const int code = header.m_orientation;
+            if (code == 0 || code == 1 || code == 2 || code == 4) {
+                std::vector<std::uint8_t> b(4, 0);
+                std::memcpy(b.data(), e.value, 4);
+                put16(b.data(), static_cast<std::uint32_t>(RotationToOrientation(code)));
+                changes.push_back({e.position + 8, b});
+            }
+            break;
+        }
+        case 282:
+        case 283: {
+            LXrational r{0, 0};
+            if (!blockSlot(e, 8, at) || e.type != kTiffRational)
+                break;
+            LXtiffFile::SetRational((e.tag == 282 ? header.m_xResolution : header.m_yResolution) * 25.4, r);
+            if (r.denominator == 0)
+                break;
+            std::vector<std::uint8_t> b(8);
+            put32(b.data(), r.numerator);
+            put32(b.data() + 4, r.denominator);
+            changes.push_back({at, b});
+            break;
+        }
+        case 37407:
+            if (!params)
+                break;
+            if (!blockSlot(e, kPmtrsRecordSize, at)) {
+                tooSmall = true;
+                break;
+            }
+            changes.push_back({at, std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(params),
+                                                             reinterpret_cast<const std::uint8_t*>(params) + kPmtrsRecordSize)});
+            break;
+        case 37408: {
+            const std::size_t n = std::min<std::size_t>(std::max(std::int32_t{header.m_settingsSize}, 0), kLXfileSettingsSize);
+            if (n == 0)
+                break;
+            if (!blockSlot(e, n, at)) {
+                tooSmall = true;
+                break;
+            }
+            changes.push_back({at, std::vector<std::uint8_t>(header.m_fileSettings, header.m_fileSettings + n)});
+            break;
+        }
+        case 50719:
+        case 50720: {
+            if (e.count != 2 || (e.type != kTiffShort && e.type != kTiffLong) || !blockSlot(e, LXTiffTypeSize(e.type) * 2, at))
+                break;
+            const std::uint32_t a = static_cast<std::uint16_t>(e.tag == 50719 ? header.m_cropX : header.m_cropWidth);
+            const std::uint32_t b2 = static_cast<std::uint16_t>(e.tag == 50719 ? header.m_cropY : header.m_cropHeight);
+            std::vector<std::uint8_t> b(e.type == kTiffShort ? 4 : 8);
+            if (e.type == kTiffShort) {
+                put16(b.data(), a);
+                put16(b.data() + 2, b2);
+            } else {
+                put32(b.data(), a);
+                put32(b.data() + 4, b2);
+            }
+            changes.push_back({at, b});
+            break;
+        }
+        case 50728: {
+            if (!params || e.type != kTiffRational || !blockSlot(e, 24, at))
+                break;
+            LXrational n[3] = {{100000, 100000}, {100000, 100000}, {100000, 100000}};
+            double w[3];
+            std::memcpy(w, params->afdWhtPtResetRGB, sizeof(w));  // packed record
+            if (!params->siCameraMono && w[0] > 0) {
+                LXtiffFile::SetRational(w[1] / w[0], n[1]);
+                LXtiffFile::SetRational(w[2] / w[0], n[2]);
+            }
+            std::vector<std::uint8_t> b(24);
+            for (int i = 0; i < 3; ++i) {
+                put32(&b[8 * i], n[i].numerator);
+                put32(&b[8 * i + 4], n[i].denominator);
+            }
+            changes.push_back({at, b});
+            break;
+        }
+        default: break;
+        }
+    }
+    if (tooSmall)
+        return CloseWith(LXFE_FILE_SIZE);  // nothing written: a record would overrun its slot
+    for (const Change& c : changes)
+        if (!WriteAt(c.position, c.bytes.data(), c.bytes.size()))
+            return CloseWith(LXFE_HEADER_WRITE);
+    return CloseWith(LXFE_OK, LXFE_HEADER_WRITE);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// LXtiffReader: reads TIFF and DNG files, this system's and other programs' (little- and
+// big-endian, strips or lossless-JPEG tiles), into a picture header with its parameter record
+// (tag 37407) and files-and-folders settings (tag 37408), and reads their samples. UpdateHeader
+// rewrites, in place, the values that change after capture.
+//
+// Every offset, count and size taken from a file is checked against the file and against the
+// field it fills: texts and records are cut to their fields, a tile table smaller than the tile
+// grid or a picture larger than the buffer is an error code, never an over-read.
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "app/LXIptcMeta.h"
+#include "app/LXPictureRecords.h"
+#include "files/LXFile_Tiff.h"
+
+class LXtiffReader : public LXtiffFile {
+public:
+    explicit LXtiffReader(const wxString& path, std::uint16_t* samples = nullptr);
+    ~LXtiffReader();
+
+    // Fills the header from the file's first directory. 0; 1 byte order or a LAB picture; 2
+    // magic; 3 no entries; 15 a DNG that carries DefaultScale (no failure); 39 open; 40 a read
+    // or an extension that is neither DNG nor TIFF, or a value outside the file; 4 for ".zep"
+    // files, which this reader does not take.
+    LXFileError ReadHeader(LXpicture& picture, LXheader& header);
+    LXFileError ReadHeader(LXheader& header);
+    // Reads the samples into the image's sample buffer (or the buffer given at construction),
+    // which must hold at least the picture: 0, 6 when the buffer is missing or too small, 41 a
+    // read, 5 a layout this reader does not take, 100 damaged tile data (the tiles before the
+    // damaged one stay in the picture). Needs a successful ReadHeader first.
+    LXFileError ReadPicture(LXpicture& picture, LXimage& image);
+    LXFileError ReadSamples(std::uint16_t* samples, std::size_t capacityBytes);
+
+    // Rewrites orientation, resolution, the two private records, the default crop and the
+    // white balance of an existing file in place. A value is written only into a slot of the
+    // file that holds it whole: when a slot is smaller (an older file's records), nothing at all
+    // is written and 47 is returned. 0, 1, 2, 3, 39, 40, 43 (a write failed), 47.
+    LXFileError UpdateHeader(const wxString& path, const LXheader& header);
+
+    // Tiles are decoded on this many threads (0: all processors).
+    void SetThreads(int threads) { m_threads = threads; }
+    bool Tiled() const { return m_tiled; }
+
+private:
+    struct Entry {
+        std::uint16_t tag = 0;
+        std::uint16_t type = 0;
+        std::uint32_t count = 0;
+        std::uint8_t value[4] = {};
+        std::int64_t position = 0;  // of the entry in the file
+    };
+    LXFileError ReadDirectory(std::int32_t fileSize, std::vector<Entry>& entries);
+    // The bytes of an entry's value (held in the entry when they fit in four bytes), cut to
+    // maxBytes; false when they lie outside the file.
+    bool ValueBytes(const Entry& e, std::vector<std::uint8_t>& out, std::size_t maxBytes);
+    std::uint32_t Number(const Entry& e) const;
+    bool NumberAt(const Entry& e, std::size_t index, std::uint32_t& v);
+    bool ReadText(const Entry& e, char* field, std::size_t size);
+    bool ReadExif(std::uint32_t offset, LXheader& header);
+    bool ReadIptc(const Entry& e, LXheader& header);
+
+    wxString m_readerPath;
+    std::int32_t m_fileSize = 0;
+    std::vector<std::uint32_t> m_tileOffsets;
+    std::vector<std::uint32_t> m_tileByteCounts;
+    std::uint32_t m_tileCount = 0;
+    std::int32_t m_tileWidth = 0;
+    std::int32_t m_tileHeight = 0;
+    std::int32_t m_imageWidth = 0;
+    std::int32_t m_imageHeight = 0;
+    bool m_tiled = false;
+    std::uint16_t* m_samples;
+    int m_samplesPerPixel = 1;
+    int m_bitsPerSample = 16;
+    std::int64_t m_imageBytes = 0;
+    std::vector<std::uint32_t> m_stripOffsets;
+    std::vector<std::uint32_t> m_stripCounts;
+    int m_threads = 0;
+    bool m_headerRead = false;
+};
+
+// The IPTC-IIM block of a TIFF (tag 33723) or JPEG file back into the IPTC record: the text
+// datasets this system writes, urgency and up to twelve keywords. Each text is cut to its field.
+// False when the block does not start with the record-version dataset.
+bool LXParseIptcBlock(const std::uint8_t* block, std::size_t size, LXiptcMeta& record);
+
+// Size of the files-and-folders block of older versions (tag 37408 with count 1,086).
+constexpr std::size_t kLXoldFileSettingsSize = 1086;
+// Converts an older 1,086-byte files-and-folders block into the current 14,516-byte record:
+// texts up to their terminating zero, cut so that each destination field ends with a zero;
+// numbers and flags to their new places. The rest of the record is left as it was.
+void ConvertOldFileSettings(const std::uint8_t* block, std::uint8_t* settings);

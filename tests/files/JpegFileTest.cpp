@@ -1,0 +1,266 @@
+// The JPEG file: markers, metadata and profile round trips, and outside readers.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include <lcms2.h>
+#include <wx/filefn.h>
+
+#include "LXFileTestUtil.h"
+#include "app/LXIptcMeta.h"
+#include "app/LXPictureRecords.h"
+#include "common/LXTestSupport.h"
+#include "files/LXJpegFile.h"
+
+namespace {
+
+class JpegFileTest : public LXTempDirTest {
+protected:
+    void MakeRgb(LXheader& h, LXimage& img, int w, int ht)
+    {
+        h.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(ht));
+        h.m_kind = 2;
+        h.m_samplesPerPixel = 3;
+        h.m_bitsPerPixel = 24;
+        h.m_bytesPerSample = 1;
+        h.m_xResolution = h.m_yResolution = 300 / 25.4;
+        img.m_samplesPerPixel = 3;
+        img.m_colourBytes = w * ht * 3;
+        img.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(img.m_colourBytes)];
+        for (int y = 0; y < ht; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = img.m_colourPixels + 3 * (y * w + x);
+                p[0] = static_cast<std::uint8_t>(x * 4);
+                p[1] = static_cast<std::uint8_t>(y * 4);
+                p[2] = 128;
+            }
+    }
+    // A grey profile made by LittleCMS whose tabulated curve makes it about `bytes` long.
+    wxString MakeProfile(int entries)
+    {
+        std::vector<cmsUInt16Number> table(static_cast<std::size_t>(entries));
+        for (int i = 0; i < entries; ++i)
+            table[static_cast<std::size_t>(i)] = static_cast<cmsUInt16Number>(65535.0 * i / (entries - 1));
+        cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(entries), table.data());
+        cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+        const wxString folder = TempPath("icc");
+        wxMkdir(folder);
+        cmsSaveProfileToFile(p, (folder + "/big.icc").utf8_str());
+        cmsCloseProfile(p);
+        cmsFreeToneCurve(curve);
+        return folder;
+    }
+};
+
+TEST(JpegMarkers, QualityAndIccChunks)
+{
+    const int levels[][2] = {{10, 100}, {9, 99}, {8, 96}, {7, 91}, {6, 84}, {5, 75}, {3, 51}, {12, 96}};
+    for (const auto& l : levels)
+        EXPECT_EQ(LXJpegQuality(l[0]), l[1]) << l[0];
+
+    struct Case {
+        std::size_t size, chunks, last;
+    };
+    const Case cases[] = {{1000, 1, 1000}, {65517, 1, 65517}, {65518, 2, 1}, {131034, 2, 65517}, {70000, 2, 4483}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> profile(c.size);
+        for (std::size_t i = 0; i < c.size; ++i)
+            profile[i] = static_cast<std::uint8_t>(i * 13);
+        auto markers = LXjpegFile::BuildIccMarkers(profile);
+        ASSERT_EQ(markers.size(), c.chunks) << c.size;
+        EXPECT_EQ(markers.back().size(), 14 + c.last) << c.size;
+        for (std::size_t i = 0; i < markers.size(); ++i) {
+            EXPECT_EQ(markers[i][12], i + 1);
+            EXPECT_EQ(markers[i][13], c.chunks);
+        }
+        // Joined by sequence number, whatever the order in the file.
+        std::reverse(markers.begin(), markers.end());
+        EXPECT_EQ(LXjpegFile::JoinIccMarkers(markers), profile) << c.size;
+        if (markers.size() > 1) {
+            auto missing = markers;
+            missing.pop_back();
+            EXPECT_TRUE(LXjpegFile::JoinIccMarkers(missing).empty());
+            auto twice = markers;
+            twice[1] = twice[0];
+            EXPECT_TRUE(LXjpegFile::JoinIccMarkers(twice).empty());
+        }
+    }
+}
+
+TEST_F(JpegFileTest, RoundTripWithMetadataAndProfile)
+{
+    LXheader h;
+    LXimage img(true);
+    MakeRgb(h, img, 64, 48);
+    std::strcpy(h.m_make, "Zephra");
+    std::strcpy(h.m_model, "ZX 5000");
+    h.m_exifSize = sizeof(LXheader::ExifBlock);
+    std::strcpy(h.m_exif.m_exifDateTimeOriginal, "2026:02:03 04:05:06");
+    std::strcpy(h.m_exif.m_exifDateTimeDigitized, "2026:02:03 04:05:06");
+    h.m_exif.m_exifIso = 800;
+    h.m_exif.m_exifExposureTime = 0.5;
+    h.m_exif.m_exifFNumber = 5.6;
+    LXiptcMeta meta{};
+    std::strcpy(meta.m_byline, "Photographer");
+    std::strcpy(meta.m_headline, "Headline text");
+    std::strcpy(meta.m_keywords[0], "alpha");
+    meta.m_urgency = 2;
+    std::memcpy(h.m_iptc, &meta, sizeof(meta));
+    h.m_iptcSize = sizeof(meta);
+    const wxString folder = MakeProfile(34900);
+    std::strcpy(h.m_iccProfileName, "big.icc");
+    const std::vector<std::uint8_t> profile = LXReadWholeFile(folder + "/big.icc");
+    ASSERT_GT(profile.size(), 65517u);  // two APP2 chunks
+
+    std::vector<std::uint8_t> before(sizeof(LXheader));
+    std::memcpy(before.data(), &h, sizeof(h));
+    const wxString path = TempPath("pic.jpg");
+    LXjpegFile writer;
+    ASSERT_EQ(writer.WriteJpegPicture(path, h, img, folder, 10, false, false), LXFE_OK) << writer.Message();
+    EXPECT_EQ(std::memcmp(before.data(), &h, sizeof(h)), 0);  // the caller's header is unchanged
+    LXKeepTestFile(path);
+
+    LXheader back;
+    LXjpegFile reader;
+    ASSERT_EQ(reader.ReadJpegHeader(path, back), LXFE_OK);
+    EXPECT_EQ(LXValue(back.m_width), 64);
+    EXPECT_EQ(LXValue(back.m_kind), 2);
+    EXPECT_EQ(LXValue(back.m_samplesPerPixel), 3);
+    EXPECT_EQ(LXValue(back.m_resolutionUnit), 2);
+    EXPECT_NEAR(back.m_xResolution * 25.4, 300, 1e-9);
+    LXimage out(true);
+    out.m_samplesPerPixel = 3;
+    out.m_colourBytes = 64 * 48 * 3;
+    out.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(out.m_colourBytes)];
+    ASSERT_EQ(reader.ReadJpegPicture(path, back, out), LXFE_OK) << reader.Message();
+    EXPECT_STREQ(back.m_make, "Zephra");
+    EXPECT_STREQ(back.m_model, "ZX 5000");
+    EXPECT_EQ(LXValue(back.m_exif.m_exifIso), 800);
+    EXPECT_DOUBLE_EQ(LXValue(back.m_exif.m_exifFNumber), 5.6);
+    EXPECT_STREQ(back.m_exif.m_exifDateTimeOriginal, "2026:02:03 04:05:06");
+    const LXiptcMeta* m = reinterpret_cast<const LXiptcMeta*>(back.m_iptc);
+    EXPECT_STREQ(m->m_byline, "Photographer");
+    EXPECT_STREQ(m->m_headline, "Headline text");
+    EXPECT_STREQ(m->m_keywords[0], "alpha");
+    EXPECT_EQ(LXValue(m->m_urgency), 2);
+    ASSERT_EQ(LXValue(back.m_iccSize), static_cast<std::int32_t>(profile.size() + (profile.size() & 1)));
+    EXPECT_EQ(std::memcmp(back.m_extra, profile.data(), profile.size()), 0);
+    // Lossy, but close at quality 100.
+    int worst = 0;
+    for (int i = 0; i < out.m_colourBytes; ++i)
+        worst = std::max(worst, std::abs(out.m_colourPixels[i] - img.m_colourPixels[i]));
+    EXPECT_LE(worst, 8);
+
+    if (LXHaveTool("exiftool")) {
+        const LXToolResult v = LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(path.utf8_str())});
+        EXPECT_EQ(v.output.find("Warning"), std::string::npos) << v.output;
+        const wxString icc = TempPath("out.icc");
+        const LXToolResult b = LXRunTool({"sh", "-c", "exiftool -b -ICC_Profile '" + std::string(path.utf8_str()) +
+                                                          "' > '" + std::string(icc.utf8_str()) + "'"});
+        std::vector<std::uint8_t> extracted = LXReadWholeFile(icc);
+        extracted.resize(profile.size());
+        EXPECT_EQ(extracted, profile);
+        const LXToolResult k = LXRunTool({"exiftool", "-s3", "-Keywords", "-By-line", "-ISO", std::string(path.utf8_str())});
+        EXPECT_NE(k.output.find("alpha"), std::string::npos) << k.output;
+        EXPECT_NE(k.output.find("Photographer"), std::string::npos) << k.output;
+        EXPECT_NE(k.output.find("800"), std::string::npos) << k.output;
+    }
+    if (LXHaveTool("djpeg")) {
+        const LXToolResult d = LXRunTool({"djpeg", "-outfile", std::string(TempPath("o.ppm").utf8_str()), std::string(path.utf8_str())});
+        EXPECT_EQ(d.exitCode, 0) << d.output;
+    }
+    if (LXHaveTool("identify")) {
+        const LXToolResult d = LXRunTool({"identify", "-verbose", std::string(path.utf8_str())});
+        EXPECT_EQ(d.exitCode, 0) << d.output.substr(0, 500);
+        EXPECT_NE(d.output.find("64x48"), std::string::npos);
+    }
+}
+
+TEST_F(JpegFileTest, GreyBgrAndFailures)
+{
+    // Grey: no APP2 even with a profile named.
+    LXheader h;
+    h.Init(32, 16);
+    h.m_bitsPerPixel = 8;
+    h.m_bytesPerSample = 1;
+    std::strcpy(h.m_iccProfileName, "big.icc");
+    const wxString folder = MakeProfile(100);
+    LXimage grey(true);
+    grey.m_samplesPerPixel = 1;
+    grey.m_pixelBytes = 32 * 16;
+    grey.m_pixels = new std::uint8_t[512];
+    std::memset(grey.m_pixels, 77, 512);
+    const wxString path = TempPath("g.jpg");
+    LXjpegFile f;
+    ASSERT_EQ(f.WriteJpegPicture(path, h, grey, folder, 5, false, false), LXFE_OK);
+    const std::vector<std::uint8_t> bytes = LXReadWholeFile(path);
+    const std::string s(bytes.begin(), bytes.end());
+    EXPECT_EQ(s.find("ICC_PROFILE"), std::string::npos);
+    EXPECT_NE(s.find("Exif"), std::string::npos);
+    EXPECT_NE(s.find("Adobe"), std::string::npos);
+    LXheader back;
+    ASSERT_EQ(f.ReadJpegHeader(path, back), LXFE_OK);
+    EXPECT_EQ(LXValue(back.m_kind), 1);
+    EXPECT_EQ(LXValue(back.m_samplesPerPixel), 1);
+    EXPECT_EQ(LXValue(back.m_bitsPerPixel), 8);
+    // A buffer smaller than the picture is refused.
+    LXimage small(true);
+    small.m_samplesPerPixel = 1;
+    small.m_pixelBytes = 100;
+    small.m_pixels = new std::uint8_t[100];
+    EXPECT_EQ(f.ReadJpegPicture(path, back, small), LXFE_FILE_BUFFER);
+
+    // BGR source with a fourth byte per pixel.
+    LXheader c;
+    c.Init(4, 2);
+    c.m_kind = 2;
+    c.m_samplesPerPixel = 3;
+    LXimage bgr(true);
+    bgr.m_samplesPerPixel = 3;
+    bgr.m_colourBytes = 4 * 2 * 4;
+    bgr.m_colourPixels = new std::uint8_t[32];
+    for (int i = 0; i < 8; ++i) {
+        bgr.m_colourPixels[4 * i] = 0;      // blue
+        bgr.m_colourPixels[4 * i + 1] = 0;  // green
+        bgr.m_colourPixels[4 * i + 2] = 250;  // red
+        bgr.m_colourPixels[4 * i + 3] = 99;
+    }
+    const wxString red = TempPath("red.jpg");
+    ASSERT_EQ(f.WriteJpegPicture(red, c, bgr, folder, 10, true, true), LXFE_OK);
+    LXimage rgb(true);
+    rgb.m_samplesPerPixel = 3;
+    rgb.m_colourBytes = 24;
+    rgb.m_colourPixels = new std::uint8_t[24];
+    LXheader rh;
+    ASSERT_EQ(f.ReadJpegPicture(red, rh, rgb), LXFE_OK);
+    EXPECT_GT(rgb.m_colourPixels[0], 230);
+    EXPECT_LT(rgb.m_colourPixels[2], 20);
+
+    // CMYK is not read; a damaged file gives the read codes; a full disk gives 44.
+    if (LXHaveTool("convert")) {
+        const wxString cmyk = TempPath("c.jpg");
+        ASSERT_EQ(LXRunTool({"convert", "-size", "8x8", "xc:red", "-colorspace", "CMYK", std::string(cmyk.utf8_str())}).exitCode, 0);
+        LXheader ch;
+        EXPECT_EQ(f.ReadJpegHeader(cmyk, ch), LXFE_FILE_TYPE);
+        EXPECT_STREQ(f.Message(), "LXjpegFile::ReadJpegHeader - Unsupported jpeg file type.");
+    }
+    const wxString broken = TempPath("broken.jpg");
+    std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + 20);
+    LXWriteWholeFile(broken, cut);
+    LXheader bh;
+    EXPECT_EQ(f.ReadJpegHeader(broken, bh), LXFE_HEADER_READ);
+    LXWriteWholeFile(broken, {1, 2, 3, 4});
+    EXPECT_EQ(f.ReadJpegPicture(broken, bh, grey), LXFE_PICTURE_READ);
+    EXPECT_EQ(f.ReadJpegHeader(TempPath("none.jpg"), bh), LXFE_FILE_OPEN);
+    LXimage empty(true);
+    EXPECT_EQ(f.WriteJpegPicture(path, h, empty, folder, 5, false, false), LXFE_FILE_BUFFER);
+    {
+        LXFileSizeLimit full(300);
+        EXPECT_EQ(f.WriteJpegPicture(TempPath("full.jpg"), h, grey, folder, 5, false, false), LXFE_PICTURE_WRITE);
+    }
+    EXPECT_FALSE(wxFileExists(TempPath("full.jpg")));
+}
+
+}  // namespace
