@@ -294,8 +294,8 @@ int LXCompareHeaders(const LXheader& a, const LXheader& b, wxString& ta, wxStrin
     num(31, a.m_exifSize, b.m_exifSize);
     num(32, a.m_settingsSize, b.m_settingsSize);
     LXiptcMeta ia, ib;
-    std::memcpy(&ia, a.m_iptc, sizeof(ia));
-    std::memcpy(&ib, b.m_iptc, sizeof(ib));
+    std::memcpy(&ia, &a.m_iptc, sizeof(ia));
+    std::memcpy(&ib, &b.m_iptc, sizeof(ib));
     static const int kOrder[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     for (int i = 0; i < 15; ++i) {
         const LXiptcFieldInfo& info = kLXIptcFields[kOrder[i]];

@@ -345,7 +345,7 @@ void TakeMarkers(void* context, jpeg_saved_marker_ptr list)
             LXiptcMeta meta{};
             const std::size_t length = std::min<std::size_t>((std::size_t(d[24]) << 8) | d[25], n - 26);
             if (LXParseIptcBlock(d + 26, length, meta)) {
-                std::memcpy(c.header->m_iptc, &meta, sizeof(meta));
+                std::memcpy(&c.header->m_iptc, &meta, sizeof(meta));
                 c.header->m_iptcSize = static_cast<std::int32_t>(sizeof(meta));
             }
         }

@@ -199,7 +199,7 @@ bool LXtiffReader::ReadIptc(const Entry& e, LXheader& header)
     LXiptcMeta meta{};
     if (!LXParseIptcBlock(block.data(), block.size(), meta))
         return true;  // not a block of this system: ignored
-    std::memcpy(header.m_iptc, &meta, sizeof(meta));
+    std::memcpy(&header.m_iptc, &meta, sizeof(meta));
     header.m_iptcSize = static_cast<std::int32_t>(sizeof(meta));
     return true;
 }
@@ -471,17 +471,17 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         const std::size_t n = std::min<std::size_t>(settingsLength & 0xFFFF, kLXfileSettingsSize);
         if (static_cast<std::uint64_t>(m_offsFile) + n > static_cast<std::uint64_t>(m_fileSize))
             return CloseWith(LXFE_HEADER_READ);
-        LXfileSettings& fs = *reinterpret_cast<LXfileSettings*>(header.m_fileSettings);
+        LXfileSettings& fs = header.m_fileSettings;
         if (n == kLXoldFileSettingsSize) {
             // The block of an older version, converted into the current record.
             std::uint8_t old[kLXoldFileSettingsSize];
             if (!ReadAt(m_offsFile, old, n))
                 return CloseWith(LXFE_HEADER_READ);
-            ConvertOldFileSettings(old, header.m_fileSettings);
+            ConvertOldFileSettings(old, reinterpret_cast<std::uint8_t*>(&header.m_fileSettings));
             fs.readWhole = 0;
         } else {
-            std::memset(header.m_fileSettings, 0, sizeof(header.m_fileSettings));
-            if (!ReadAt(m_offsFile, header.m_fileSettings, n))
+            std::memset(&header.m_fileSettings, 0, sizeof(header.m_fileSettings));
+            if (!ReadAt(m_offsFile, &header.m_fileSettings, n))
                 return CloseWith(LXFE_HEADER_READ);
             fs.readWhole = 1;
         }
@@ -656,7 +656,7 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
                 tooSmall = true;
                 break;
             }
-            changes.push_back({at, std::vector<std::uint8_t>(header.m_fileSettings, header.m_fileSettings + n)});
+            changes.push_back({at, std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&header.m_fileSettings), reinterpret_cast<const std::uint8_t*>(&header.m_fileSettings) + n)});
             break;
         }
         case 50719:

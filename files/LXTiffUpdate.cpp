@@ -153,7 +153,7 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
     bool ok = true;
     if (writeSettings) {
         header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
-        ok = file.WriteAt(settingsAt, header.m_fileSettings, kLXfileSettingsSize);
+        ok = file.WriteAt(settingsAt, &header.m_fileSettings, kLXfileSettingsSize);
     }
     if (ok && writeParams)
         ok = file.WriteAt(paramAt, header.m_params, kPmtrsRecordSize);

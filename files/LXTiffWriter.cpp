@@ -231,7 +231,7 @@ std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
         return m_iptc;
     LXiptcMeta meta;
     static_assert(sizeof(meta) == sizeof(header.m_iptc));
-    std::memcpy(&meta, header.m_iptc, sizeof(meta));
+    std::memcpy(&meta, &header.m_iptc, sizeof(meta));
 
     auto dataset = [&](int number, const char* text, std::size_t length) {
         m_iptc.insert(m_iptc.end(), {0x1C, 0x02, static_cast<std::uint8_t>(number),
@@ -389,7 +389,7 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
     if (m_iccSize > 0)
         m_tags.AddData(34675, kTiffUndefined, static_cast<std::uint32_t>(m_iccSize), m_icc.data(), m_icc.size());
     m_tags.AddData(37407, kTiffUndefined, kPmtrsRecordSize, params, kPmtrsRecordSize);
-    m_tags.AddData(37408, kTiffUndefined, kLXfileSettingsSize, m_header.m_fileSettings, kLXfileSettingsSize);
+    m_tags.AddData(37408, kTiffUndefined, kLXfileSettingsSize, &m_header.m_fileSettings, kLXfileSettingsSize);
     m_tags.AddData(50706, kTiffByte, 4, "\x01\x01\x00\x00", 4);
     m_tags.AddData(50707, kTiffByte, 4, "\x01\x01\x00\x00", 4);
     m_tags.AddData(50708, kTiffAscii, static_cast<std::uint32_t>(model.size()), model.data(), model.size());

@@ -166,15 +166,15 @@ TEST_F(FileServicesTest, CompareHeaders)
     EXPECT_EQ(LXCompareHeaders(a, b, x, y), 0);
     LXiptcMeta meta{};
     std::strcpy(meta.m_keywords[0], "k");
-    std::memcpy(a.m_iptc, &meta, sizeof(meta));
+    std::memcpy(&a.m_iptc, &meta, sizeof(meta));
     EXPECT_EQ(LXCompareHeaders(a, b, x, y), 50);
     EXPECT_EQ(x, "k");
     meta.m_keywords[0][0] = 0;
     std::strcpy(meta.m_keywords[11], "z");
-    std::memcpy(a.m_iptc, &meta, sizeof(meta));
+    std::memcpy(&a.m_iptc, &meta, sizeof(meta));
     EXPECT_EQ(LXCompareHeaders(a, b, x, y), 61);
     std::strcpy(meta.m_keywords[11], " ");  // a single blank is an empty keyword
-    std::memcpy(a.m_iptc, &meta, sizeof(meta));
+    std::memcpy(&a.m_iptc, &meta, sizeof(meta));
     EXPECT_EQ(LXCompareHeaders(a, b, x, y), 0);
     a.m_exif.m_exifFNumber = 5.6;
     EXPECT_EQ(LXCompareHeaders(a, b, x, y), 73);

@@ -107,7 +107,7 @@ TEST_F(JpegFileTest, RoundTripWithMetadataAndProfile)
     std::strcpy(meta.m_headline, "Headline text");
     std::strcpy(meta.m_keywords[0], "alpha");
     meta.m_urgency = 2;
-    std::memcpy(h.m_iptc, &meta, sizeof(meta));
+    std::memcpy(&h.m_iptc, &meta, sizeof(meta));
     h.m_iptcSize = sizeof(meta);
     const wxString folder = MakeProfile(34900);
     std::strcpy(h.m_iccProfileName, "big.icc");
@@ -140,7 +140,7 @@ TEST_F(JpegFileTest, RoundTripWithMetadataAndProfile)
     EXPECT_EQ(LXValue(back.m_exif.m_exifIso), 800);
     EXPECT_DOUBLE_EQ(LXValue(back.m_exif.m_exifFNumber), 5.6);
     EXPECT_STREQ(back.m_exif.m_exifDateTimeOriginal, "2026:02:03 04:05:06");
-    const LXiptcMeta* m = reinterpret_cast<const LXiptcMeta*>(back.m_iptc);
+    const LXiptcMeta* m = &back.m_iptc;
     EXPECT_STREQ(m->m_byline, "Photographer");
     EXPECT_STREQ(m->m_headline, "Headline text");
     EXPECT_STREQ(m->m_keywords[0], "alpha");

@@ -123,7 +123,7 @@ TEST_F(StripTiffTest, GreyPictureWithMetadataReadsBack)
     h.m_exif.m_exifIso = 100;
     LXiptcMeta meta{};
     std::strcpy(meta.m_city, "Tromso");
-    std::memcpy(h.m_iptc, &meta, sizeof(meta));
+    std::memcpy(&h.m_iptc, &meta, sizeof(meta));
     h.m_iptcSize = sizeof(meta);
     std::vector<std::uint16_t> samples(40 * 20);
     for (std::size_t i = 0; i < samples.size(); ++i)
@@ -144,7 +144,7 @@ TEST_F(StripTiffTest, GreyPictureWithMetadataReadsBack)
     LXtiffReader reader(path);
     ASSERT_EQ(reader.ReadHeader(back), LXFE_OK);
     EXPECT_EQ(LXValue(back.m_exif.m_exifIso), 100);
-    EXPECT_STREQ(reinterpret_cast<const LXiptcMeta*>(back.m_iptc)->m_city, "Tromso");
+    EXPECT_STREQ(back.m_iptc.m_city, "Tromso");
     std::vector<std::uint16_t> read(40 * 20);
     ASSERT_EQ(reader.ReadSamples(read.data(), read.size() * 2), LXFE_OK);
     EXPECT_EQ(read, samples);

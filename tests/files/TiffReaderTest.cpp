@@ -20,6 +20,12 @@
 
 namespace {
 
+template <typename T>
+std::uint8_t* LXBytesOf(T& record)
+{
+    return reinterpret_cast<std::uint8_t*>(&record);
+}
+
 struct Picture {
     LXheader header;
     std::vector<std::uint16_t> samples;
@@ -48,11 +54,11 @@ struct Picture {
         header.m_cropHeight = static_cast<std::int16_t>(h - 8);
         std::strcpy(header.m_make, "Zephra");
         std::strcpy(header.m_model, "ZX 5000");
-        LXfileSettings& fs = *reinterpret_cast<LXfileSettings*>(header.m_fileSettings);
+        LXfileSettings& fs = header.m_fileSettings;
         fs.versionMark = 1;
         fs.processedFormat = 3;
         fs.readWhole = 1;  // what the reader marks on a block read whole
-        header.m_fileSettings[100] = 0x5A;
+        LXBytesOf(header.m_fileSettings)[100] = 0x5A;
         header.m_settingsSize = kLXfileSettingsSize;
         std::strcpy(header.m_exif.m_exifDateTimeDigitized, "2026:01:01 10:00:00");
         header.m_exif.m_exifIso = 400;
@@ -62,7 +68,7 @@ struct Picture {
         std::strcpy(meta.m_keywords[0], "one");
         std::strcpy(meta.m_keywords[1], "two");
         meta.m_urgency = 4;
-        std::memcpy(header.m_iptc, &meta, sizeof(meta));
+        std::memcpy(&header.m_iptc, &meta, sizeof(meta));
         header.m_iptcSize = sizeof(meta);
         samples.resize(static_cast<std::size_t>(w) * h);
         std::mt19937 rng(seed);
@@ -108,11 +114,11 @@ TEST_F(TiffReaderTest, OwnFilesRoundTrip)
         EXPECT_EQ(LXValue(h.m_hasParams), 1);
         ASSERT_NE(LXValue(h.m_params), nullptr);
         EXPECT_EQ(std::memcmp(h.m_params, pic.header.m_params, kPmtrsRecordSize), 0);
-        EXPECT_EQ(std::memcmp(h.m_fileSettings, pic.header.m_fileSettings, kLXfileSettingsSize), 0);
+        EXPECT_EQ(std::memcmp(&h.m_fileSettings, &pic.header.m_fileSettings, kLXfileSettingsSize), 0);
         EXPECT_EQ(LXValue(h.m_exif.m_exifIso), 400);
         EXPECT_DOUBLE_EQ(LXValue(h.m_exif.m_exifExposureTime), 0.02);
         EXPECT_STREQ(h.m_exif.m_exifDateTimeDigitized, "2026:01:01 10:00:00");
-        const LXiptcMeta* meta = reinterpret_cast<const LXiptcMeta*>(h.m_iptc);
+        const LXiptcMeta* meta = &h.m_iptc;
         EXPECT_STREQ(meta->m_byline, "Someone");
         EXPECT_STREQ(meta->m_keywords[1], "two");
         EXPECT_EQ(LXValue(meta->m_urgency), 4);
@@ -310,10 +316,10 @@ TEST_F(TiffReaderTest, OldSettingsBlockIsConvertedOnReading)
 {
     // One of our DNGs whose 37408 entry is turned into an older 1,086-byte block.
     Picture pic(64, 32);
-    LXfileSettings& fs = *reinterpret_cast<LXfileSettings*>(pic.header.m_fileSettings);
-    std::memset(pic.header.m_fileSettings, 0, kLXfileSettingsSize);
-    std::memcpy(pic.header.m_fileSettings, "/old/folder/", 13);  // lands at source offset 0
-    pic.header.m_fileSettings[1065] = 1;
+    LXfileSettings& fs = pic.header.m_fileSettings;
+    std::memset(&pic.header.m_fileSettings, 0, kLXfileSettingsSize);
+    std::memcpy(&pic.header.m_fileSettings, "/old/folder/", 13);  // lands at source offset 0
+    LXBytesOf(pic.header.m_fileSettings)[1065] = 1;
     const wxString path = TempPath("oldset.dng");
     ASSERT_EQ(pic.Write(path), LXFE_OK);
     std::vector<std::uint8_t> bytes = LXReadWholeFile(path);
@@ -327,9 +333,9 @@ TEST_F(TiffReaderTest, OldSettingsBlockIsConvertedOnReading)
     LXWriteWholeFile(path, bytes);
     LXheader h;
     ASSERT_EQ(LXtiffReader(path).ReadHeader(h), LXFE_OK);
-    const LXfileSettings& back = *reinterpret_cast<const LXfileSettings*>(h.m_fileSettings);
-    EXPECT_STREQ(reinterpret_cast<const char*>(h.m_fileSettings), "/old/folder/");
-    EXPECT_EQ(h.m_fileSettings[4106], 1);
+    const LXfileSettings& back = h.m_fileSettings;
+    EXPECT_STREQ(reinterpret_cast<const char*>(&h.m_fileSettings), "/old/folder/");
+    EXPECT_EQ(LXBytesOf(h.m_fileSettings)[4106], 1);
     EXPECT_EQ(back.readWhole, 0);
     EXPECT_EQ(back.versionMark, 1);  // converted blocks carry no version mark: fixed up
     EXPECT_EQ(LXValue(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));

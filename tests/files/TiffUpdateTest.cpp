@@ -16,6 +16,12 @@
 
 namespace {
 
+template <typename T>
+std::uint8_t* LXBytesOf(T& record)
+{
+    return reinterpret_cast<std::uint8_t*>(&record);
+}
+
 // A 4 x 2 8-bit grey TIFF without an Orientation entry, built byte by byte: entries 256, 257,
 // 258, 259, 262, 273, 277, 278, 279; the pixels follow the directory. 8 + 2 + 9 x 12 + 4 + 8 =
 // 130 bytes, plus one more to make the size odd.
@@ -133,8 +139,8 @@ struct RawPicture {
         header.m_params->siCameraVbin = 1;
         header.m_params->a2ptypeUnitMosaic[1][1] = 3;
         header.m_settingsSize = kLXfileSettingsSize;
-        reinterpret_cast<LXfileSettings*>(header.m_fileSettings)->versionMark = 1;
-        reinterpret_cast<LXfileSettings*>(header.m_fileSettings)->readWhole = 1;
+        header.m_fileSettings.versionMark = 1;
+        header.m_fileSettings.readWhole = 1;
         std::strncpy(picture.m_path, path.utf8_str(), sizeof(picture.m_path) - 1);
         samples.assign(static_cast<std::size_t>(w) * h, 100);
     }
@@ -156,7 +162,7 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
 
     raw.picture.m_header.m_params->siDevelopFlip = 4;
     raw.picture.m_header.m_params->afdWhtPtResetRGB[1] = 0.75;
-    raw.picture.m_header.m_fileSettings[200] = 0x42;
+    LXBytesOf(raw.picture.m_header.m_fileSettings)[200] = 0x42;
     LXtiffFile f;
     ASSERT_EQ(UpdateZephParam(f, &raw.picture), LXFE_OK);
     EXPECT_EQ(LXReadWholeFile(path).size(), size);
@@ -167,7 +173,7 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
     EXPECT_EQ(h.m_params->siDevelopFlip, 4);
     EXPECT_EQ(LXValue(h.m_orientation), 4);
     EXPECT_EQ(h.m_params->afdWhtPtResetRGB[1], 0.75);
-    EXPECT_EQ(h.m_fileSettings[200], 0x42);
+    EXPECT_EQ(LXBytesOf(h.m_fileSettings)[200], 0x42);
     EXPECT_EQ(UpdateZephParam(f, nullptr), LXFE_FILE_BUFFER);
 
     // An older file whose 37408 slot holds 1,086 bytes: left unchanged.
@@ -180,7 +186,7 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
     bytes[10 + 12 * index + 4] = 1086 & 0xFF;
     bytes[10 + 12 * index + 5] = 1086 >> 8;
     LXWriteWholeFile(path, bytes);
-    raw.picture.m_header.m_fileSettings[200] = 0x43;
+    LXBytesOf(raw.picture.m_header.m_fileSettings)[200] = 0x43;
     EXPECT_EQ(UpdateZephParam(f, &raw.picture), LXFE_FILE_SIZE);
     EXPECT_EQ(LXReadWholeFile(path), bytes);
 }

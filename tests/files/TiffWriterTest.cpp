@@ -403,12 +403,12 @@ TEST_F(TiffWriterTest, IptcBlock)
         TestPicture pic(16, 16);
         LXiptcMeta meta{};
         c.fill(meta);
-        std::memcpy(pic.header.m_iptc, &meta, sizeof(meta));
+        std::memcpy(&pic.header.m_iptc, &meta, sizeof(meta));
         pic.header.m_iptcSize = sizeof(meta);
         LXtiffWriter writer(pic.header, pic.samples.data(), false);
         writer.BuildIptcBlock(pic.header);
         EXPECT_EQ(writer.IptcBlock(), c.expected);
-        EXPECT_EQ(std::memcmp(pic.header.m_iptc, &meta, sizeof(meta)), 0);  // record untouched
+        EXPECT_EQ(std::memcmp(&pic.header.m_iptc, &meta, sizeof(meta)), 0);  // record untouched
     }
     TestPicture none(16, 16);
     LXtiffWriter writer(none.header, none.samples.data(), false);
@@ -444,7 +444,7 @@ void FillMetadata(TestPicture& pic)
     std::strcpy(meta.m_keywords[0], "calibration");
     std::strcpy(meta.m_keywords[1], "target");
     meta.m_urgency = 5;
-    std::memcpy(pic.header.m_iptc, &meta, sizeof(meta));
+    std::memcpy(&pic.header.m_iptc, &meta, sizeof(meta));
     pic.header.m_iptcSize = sizeof(meta);
 }
 
