@@ -4,15 +4,14 @@
 
 #include <wx/app.h>
 #include <wx/icon.h>
-#include <wx/mstream.h>
 #include <wx/statusbr.h>
 
 #include "app/LXApp.h"
 #include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHorzZeph.h"
+#include "frame/LXPngResource.h"
 #include "frame/lxHorizWindow.h"
-#include "resources/LXResources.h"
 #include "viewer/lxControlWindow.h"
 #include "viewer/lxInfoWindow.h"
 #include "viewer/lxSideWindow.h"
@@ -34,7 +33,7 @@ std::int64_t MonotonicNanoseconds()
         .count();
 }
 
-}  // namespace
+} // namespace
 
 bool FpsMeter::AddFrame(std::int64_t now)
 {
@@ -55,18 +54,17 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
                  const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style, "frame")
 {
-    LXFrameAppState& app = LXFrameApp();
-    if (app.m_displayWidth == 0)
-        app.ReadDisplay();
+    LXApp& app = wxGetApp();
+    if (app.m_displayWidth == 0) {
+        const wxSize display = wxGetDisplaySize();
+        app.SetDisplaySize(display.x, display.y);
+    }
 
-    if (const LXResourceEntry* icon = LXFindResource("lorvex_icn.png")) {
-        wxMemoryInputStream in(icon->data, icon->size);
-        wxImage image(in, wxBITMAP_TYPE_PNG);
-        if (image.IsOk()) {
-            wxIcon frameIcon;
-            frameIcon.CopyFromBitmap(wxBitmap(image));
-            SetIcon(frameIcon);
-        }
+    const wxBitmap icon = LXLoadPngResource("lorvex_icn");
+    if (icon.IsOk()) {
+        wxIcon frameIcon;
+        frameIcon.CopyFromBitmap(icon);
+        SetIcon(frameIcon);
     }
 
     m_clientWidth = app.m_displayWidth;
@@ -89,11 +87,13 @@ LXFrame::~LXFrame()
     // The QHYCCD worker comes with the QHYCCD capture code; until then the frame never holds
     // one. The shown panel is popped off the horizontal pane before the panes go.
     HideHorizPanel();
+    if (wxTheApp != nullptr && wxGetApp().m_frame == this)
+        wxGetApp().m_frame = nullptr;
 }
 
 void LXFrame::CreatePanes()
 {
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
 
     m_horizWindow = new lxHorizWindow(this, LXId::kHorizPane, wxDefaultPosition, wxDefaultSize, kPaneStyle);
     m_horizWindow->SetDefaultSize(wxSize(-1, app.m_fullScreenState != 0 ? 0 : 60));
@@ -104,8 +104,8 @@ void LXFrame::CreatePanes()
 
     m_infoWindow = new lxInfoWindow(this);
 
-    m_controlWindow = new lxControlWindow(this, nullptr, LXId::kControlPane, wxDefaultPosition,
-                                          wxDefaultSize, kPaneStyle);
+    m_controlWindow =
+        new lxControlWindow(this, nullptr, LXId::kControlPane, wxDefaultPosition, wxDefaultSize, kPaneStyle);
     m_controlWindow->SetDefaultSize(wxSize(m_treeWidth, -1));
     m_controlWindow->SetOrientation(wxLAYOUT_VERTICAL);
     m_controlWindow->SetAlignment(wxLAYOUT_LEFT);
@@ -146,7 +146,7 @@ bool LXFrame::InitLayout()
 
 void LXFrame::SetViewMode(int viewModeId)
 {
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     const wxSize client = GetClientSize();
     m_clientWidth = client.x;
     m_clientHeight = client.y;
@@ -240,10 +240,10 @@ void LXFrame::RefreshPanes()
 
 void LXFrame::UpdateSidePane()
 {
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     if (app.m_thumbnailsShown == 0 || m_sideWindow == nullptr)
         return;
-    if (app.m_lightMeterFlags[2] == 0 && app.m_zoomLevel < 1) {
+    if (app.m_lightMeterFlags[2] == 0 && LXFrameApp().m_zoomLevel < 1) {
         m_sideWindow->HideHistogram();
         m_sideWindow->RefreshThumbnails(false);
         return;
@@ -256,7 +256,7 @@ void LXFrame::UpdateSidePane()
 
 void LXFrame::RefreshView()
 {
-    if (LXFrameApp().m_overviewShown == 0 || m_viewWindow == nullptr)
+    if (wxGetApp().m_overviewShown == 0 || m_viewWindow == nullptr)
         return;
     m_viewWindow->Refresh(true);
     if (wxTheApp != nullptr)
@@ -318,7 +318,7 @@ void LXFrame::CloseFolderTree()
             m_controlPanel = 0;
             if (m_folderTreeItem != nullptr)
                 m_folderTreeItem->Check(false);
-            LXFrameApp().m_folderTreeShown = 0;
+            wxGetApp().m_folderTreeShown = 0;
             SetViewMode(LXId::kThumbsAndOverview);
         }
         m_controlPanel = 0;
@@ -327,7 +327,7 @@ void LXFrame::CloseFolderTree()
 
 void LXFrame::ToggleFolderTree(int id)
 {
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     const int oldPanel = m_controlPanel;
     CloseFolderTree();
     if (id == oldPanel) {

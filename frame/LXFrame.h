@@ -28,9 +28,9 @@ class QHYCaptureData;
 
 // The live-view frame-rate meter: arrival times of live frames over the last 3 s.
 struct FpsMeter {
-    std::deque<std::int64_t> stamps;  // nanoseconds of a monotonic clock, oldest first
-    std::int64_t lastShown = 0;       // when the rate was last displayed
-    double rate = 0.0;                // frames per second computed then
+    std::deque<std::int64_t> stamps; // nanoseconds of a monotonic clock, oldest first
+    std::int64_t lastShown = 0;      // when the rate was last displayed
+    double rate = 0.0;               // frames per second computed then
 
     // Adds a frame that arrived at now; true when a new rate is to be displayed.
     bool AddFrame(std::int64_t now);
@@ -38,8 +38,8 @@ struct FpsMeter {
 
 class LXFrame : public wxFrame {
 public:
-    LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-            const wxSize& size, long style = wxDEFAULT_FRAME_STYLE);
+    LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+            long style = wxDEFAULT_FRAME_STYLE);
     ~LXFrame() override;
 
     // --- Panes, view modes, status line ---------------------------------------------------

@@ -77,4 +77,4 @@ constexpr int kBarUpdate = 10224;
 // The About dialog's Close button (the toolkit's standard OK id).
 constexpr int kAboutClose = 5100;
 
-}  // namespace LXId
+} // namespace LXId

@@ -66,7 +66,7 @@ void PostCommand(wxEvtHandler* target, int id, int integer = 0)
     target->AddPendingEvent(event);
 }
 
-}  // namespace
+} // namespace
 
 void LXFrame::SetupAccelerators()
 {
@@ -80,7 +80,7 @@ void LXFrame::SetupAccelerators()
 void LXFrame::OnAccelerator(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnAccelerator", event);
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     const int id = event.GetId();
 
     if (m_viewWindow != nullptr)
@@ -138,10 +138,10 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
         break;
     case LXId::kAccThumbsOverviewSwap:
         SetViewMode(app.m_thumbnailsShown != 0 && app.m_overviewShown == 0 ? LXId::kOverviewOnly
-                                                                            : LXId::kThumbsOnly);
+                                                                           : LXId::kThumbsOnly);
         break;
     case LXId::kAccGrid:
-        PostCommand(this, LXId::kDisplayGrid, app.m_showGrid == 0 ? 1 : 0);
+        PostCommand(this, LXId::kDisplayGrid, LXFrameApp().m_showGrid == 0 ? 1 : 0);
         break;
     case LXId::kAccEntryField1:
     case LXId::kAccEntryField2:
@@ -179,7 +179,7 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
     case LXId::kAccExtractExif:
         ExtractExifData(this, event);
         break;
-    default:  // 10349, 10372: no effect
+    default: // 10349, 10372: no effect
         break;
     }
 }

@@ -10,6 +10,7 @@
 #include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
+#include "frame/LXHorzZeph.h"
 #include "frame/lxAboutDialog.h"
 #include "frame/lxHorizWindow.h"
 #include "viewer/lxControlWindow.h"
@@ -228,14 +229,14 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
     EVT_UPDATE_UI(10242, LXFrame::OnUpdateOverviewMenu)
     EVT_UPDATE_UI(10253, LXFrame::OnUpdateOverviewMenu)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-// --- Window events ------------------------------------------------------------------------
+    // --- Window events ------------------------------------------------------------------------
 
-void LXFrame::OnSize(wxSizeEvent& event)
+    void LXFrame::OnSize(wxSizeEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnSize", event);
-    if (LXFrameApp().m_quitting == 0)
+    if (wxGetApp().m_quitting == 0)
         LayoutPanes();
 }
 
@@ -257,7 +258,7 @@ void LXFrame::OnSashDrag(wxSashEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnSashDrag", event);
     if (event.GetDragStatus() == wxSASH_STATUS_OUT_OF_RANGE || event.GetId() != LXId::kSidePane)
         return;
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     const int x = event.GetDragRect().x;
     m_treeWidth = m_treeWidth + std::min(x - m_treeWidth, app.m_displayWidth) - app.m_overviewWidth;
     m_controlWindow->SetDefaultSize(wxSize(m_treeWidth, -1));
@@ -268,12 +269,28 @@ void LXFrame::OnSashDrag(wxSashEvent& event)
 void LXFrame::OnClose(wxCloseEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnClose", event);
-    // Not yet supported: stopping the QHYCCD worker and a live preview, putting the close off
-    // while saving or developing, and the application's shut-down come with those parts. Until
-    // then the close always goes through and the frame is destroyed.
-    LXFrameApp().m_quitting = 1;
-    HideHorizPanel();
-    Destroy();
+    LXApp& app = wxGetApp();
+    // The QHYCCD worker comes with the QHYCCD capture code; the frame holds none until then.
+    app.m_darkCaptureRequest = 0;
+    app.m_quitting = 1;
+    if (app.m_livePreview != 0) {
+        app.m_livePreview = 0;
+        app.m_liveStopping = 1;
+        if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
+            m_horizWindow->CaptureBar()->RestoreExposure();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    switch (app.RunCloseSequence(event.CanVeto())) {
+    case LXCloseResult::AlreadyShuttingDown:
+        return;
+    case LXCloseResult::PutOff:
+        // The saving or develop report closes the frame later through OnQuit.
+        event.Veto();
+        return;
+    case LXCloseResult::Closed:
+        Destroy();
+        return;
+    }
 }
 
 // --- The frame's own commands --------------------------------------------------------------
@@ -289,7 +306,7 @@ void LXFrame::OnLayout(wxCommandEvent& event)
 void LXFrame::OnQuit(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnQuit", event);
-    LXFrameApp().m_quitting = 1;
+    wxGetApp().m_quitting = 1;
     // Not yet supported: stopping the timer thread comes with the timer thread.
     Close(true);
     Refresh();
@@ -379,10 +396,10 @@ void LXFrame::OnViewCommand(wxCommandEvent& event)
 // the device control, the camera capture, the development and the named settings. Each is
 // reached through the table and changes nothing.
 
-#define LX_NOT_YET_HANDLER(name)                       \
-    void LXFrame::name(wxCommandEvent& event)          \
-    {                                                  \
-        LX_HANDLER_ENTRY("LXFrame::" #name, event);    \
+#define LX_NOT_YET_HANDLER(name)                                                                             \
+    void LXFrame::name(wxCommandEvent& event)                                                                \
+    {                                                                                                        \
+        LX_HANDLER_ENTRY("LXFrame::" #name, event);                                                          \
     }
 
 LX_NOT_YET_HANDLER(OnThumbnailsMenu)
@@ -462,7 +479,7 @@ void LXFrame::OnUpdateFolderTree(wxUpdateUIEvent& event)
 void LXFrame::OnUpdateViewMode(wxUpdateUIEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnUpdateViewMode", event);
-    const LXFrameAppState& app = LXFrameApp();
+    const LXApp& app = wxGetApp();
     if (m_thumbnailsMenu == nullptr)
         return;
     m_thumbnailsMenu->Check(LXId::kThumbsOnly, app.m_thumbnailsShown != 0 && app.m_overviewShown == 0);
@@ -474,14 +491,13 @@ void LXFrame::OnUpdateOptions(wxUpdateUIEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnUpdateOptions", event);
     if (m_menuBar == nullptr)
         return;
-    const LXFrameAppState& app = LXFrameApp();
-    const LXApp& core = wxGetApp();
+    const LXApp& app = wxGetApp();
     const int id = event.GetId();
     wxMenuItem* item = m_menuBar->FindItem(id);
     if (item == nullptr)
         return;
     if (id == LXId::kFilesAndFolders) {
-        item->Enable(core.m_startAsPanel == 0);
+        item->Enable(app.m_startAsPanel == 0);
         return;
     }
     bool checked = false;
@@ -498,9 +514,9 @@ void LXFrame::OnUpdateOptions(wxUpdateUIEvent& event)
     else if (id >= 10296 && id <= 10299)
         checked = id - 10296 == app.m_gridColorIndex;
     else if (id == 10300)
-        checked = core.m_startMaximized != 0;
+        checked = app.m_startMaximized != 0;
     else if (id == 10301)
-        checked = core.m_startAsPanel != 0;
+        checked = app.m_startAsPanel != 0;
     else if (id == 10307)
         checked = app.m_colorManagementOn != 0;
     else if (id >= 10303 && id <= 10306)
@@ -515,7 +531,7 @@ void LXFrame::OnUpdateThumbnailsMenu(wxUpdateUIEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnUpdateThumbnailsMenu", event);
     if (m_thumbnailsMenu == nullptr)
         return;
-    const LXFrameAppState& app = LXFrameApp();
+    const LXApp& app = wxGetApp();
     const int id = event.GetId();
     if (m_thumbnailsMenu->FindItem(id) == nullptr)
         return;

@@ -30,12 +30,11 @@ void EnableIfPresent(wxMenu* menu, int id, bool enable)
         menu->Enable(id, enable);
 }
 
-}  // namespace
+} // namespace
 
 void LXFrame::CreateMenuBar()
 {
-    const LXFrameAppState& app = LXFrameApp();
-    const LXApp& core = wxGetApp();
+    const LXApp& app = wxGetApp();
 
     // File.
     m_fileMenu = new wxMenu(wxString(), 0);
@@ -99,10 +98,10 @@ void LXFrame::CreateMenuBar()
     m_setupMenu->AppendSeparator();
 
     auto* loadMenu = new wxMenu(wxString(), 0);
-    const char* const loadLabels[] = {"All Preferences", "General Settings", "Capture Control",
-                                      "N-Shot Table",    "N-Light Sets",     "Custom Metadata",
-                                      "IPTC MetaData",   "Meter Range",      "Sharpen",
-                                      "Crop",            "Measurement"};
+    const char* const loadLabels[] = {
+        "All Preferences", "General Settings", "Capture Control", "N-Shot Table", "N-Light Sets",
+        "Custom Metadata", "IPTC MetaData",    "Meter Range",     "Sharpen",      "Crop",
+        "Measurement"};
     for (int k = 0; k < 11; ++k)
         loadMenu->Append(10334 + k, loadLabels[k]);
     m_setupMenu->Append(10333, "Load Preferences", loadMenu);
@@ -112,19 +111,21 @@ void LXFrame::CreateMenuBar()
     const struct {
         int id;
         const char* label;
-    } saveItems[] = {{10322, "All Preferences"}, {10323, "General Settings"}, {10327, "Capture Control"},
-                     {10324, "N-Shot Table"},    {10325, "N-Light Sets"},     {10326, "Custom Metadata"},
-                     {10328, "IPTC MetaData"},   {10329, "Meter Range"},      {10330, "Sharpen"},
-                     {10331, "Crop"},            {10332, "Measurement"}};
+    } saveItems[] = {{10322, "All Preferences"}, {10323, "General Settings"},
+                     {10327, "Capture Control"}, {10324, "N-Shot Table"},
+                     {10325, "N-Light Sets"},    {10326, "Custom Metadata"},
+                     {10328, "IPTC MetaData"},   {10329, "Meter Range"},
+                     {10330, "Sharpen"},         {10331, "Crop"},
+                     {10332, "Measurement"}};
     for (const auto& item : saveItems)
         saveSetsMenu->Append(item.id, item.label);
     m_setupMenu->Append(10321, "Save Preferences", saveSetsMenu);
 
     auto* initMenu = new wxMenu(wxString(), 0);
-    const char* const initLabels[] = {"All Preferences", "Options + Settings", "Capture Control",
-                                      "N-Shot Table",    "N-Light Sets",       "Custom Metadata",
-                                      "IPTC MetaData",   "Meter Range",        "Sharpen",
-                                      "Crop",            "Measurement"};
+    const char* const initLabels[] = {
+        "All Preferences", "Options + Settings", "Capture Control", "N-Shot Table", "N-Light Sets",
+        "Custom Metadata", "IPTC MetaData",      "Meter Range",     "Sharpen",      "Crop",
+        "Measurement"};
     for (int k = 0; k < 11; ++k)
         initMenu->Append(10310 + k, initLabels[k]);
     m_setupMenu->Append(10309, "Init Preferences", initMenu);
@@ -256,8 +257,8 @@ void LXFrame::CreateMenuBar()
     CheckIfPresent(m_resolutionUnitsMenu, 10285 + app.m_resolutionUnit, true);
     CheckIfPresent(m_gridSizeMenu, 10290 + app.m_gridSizeIndex, true);
     CheckIfPresent(m_gridColorMenu, 10296 + app.m_gridColorIndex, true);
-    CheckIfPresent(m_setupMenu, 10300, core.m_startMaximized != 0);
-    CheckIfPresent(m_setupMenu, 10301, core.m_startAsPanel != 0);
+    CheckIfPresent(m_setupMenu, 10300, app.m_startMaximized != 0);
+    CheckIfPresent(m_setupMenu, 10301, app.m_startAsPanel != 0);
     CheckIfPresent(m_colorManagementMenu, 10307, app.m_colorManagementOn != 0);
     CheckIfPresent(m_colorManagementMenu, 10303 + app.m_renderingIntent, true);
     CheckIfPresent(m_separationsMenu, 10245 + app.m_separationMode, true);
@@ -303,7 +304,7 @@ void LXFrame::EnableTopMenus(bool enable, bool keepThumbnails)
 
 void LXFrame::UpdateViewModeMenu(int)
 {
-    const LXFrameAppState& app = LXFrameApp();
+    const LXApp& app = wxGetApp();
     if (m_folderTreeItem != nullptr)
         m_folderTreeItem->Check(m_controlPanel == LXId::kFolderTree);
     if (m_thumbnailsMenu == nullptr)

@@ -5,7 +5,7 @@ namespace {
 std::vector<LXHandlerCall>* g_calls = nullptr;
 bool g_probeOnly = false;
 
-}  // namespace
+} // namespace
 
 void LXHandlerTrace::Install(std::vector<LXHandlerCall>* calls, bool probeOnly)
 {

@@ -15,7 +15,7 @@ struct LXHandlerCall {
     std::string handler;
     wxEventType type = wxEVT_NULL;
     int id = 0;
-    long integer = 0;  // the command's integer (command events only)
+    long integer = 0; // the command's integer (command events only)
 };
 
 class LXHandlerTrace {
@@ -27,8 +27,8 @@ public:
     static bool Note(const char* handler, const wxEvent& event);
 };
 
-#define LX_HANDLER_ENTRY(name, event)         \
-    do {                                      \
-        if (LXHandlerTrace::Note(name, event)) \
-            return;                           \
+#define LX_HANDLER_ENTRY(name, event)                                                                        \
+    do {                                                                                                     \
+        if (LXHandlerTrace::Note(name, event))                                                               \
+            return;                                                                                          \
     } while (0)

@@ -64,9 +64,11 @@ wxBEGIN_EVENT_TABLE(lxZephCombo, wxComboBox)
     EVT_SET_FOCUS(lxZephCombo::OnSetFocus)
     EVT_KILL_FOCUS(lxZephCombo::OnKillFocus)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-LXHorzZeph::LXHorzZeph(lxHorizWindow* pane) : m_pane(pane) {}
+    LXHorzZeph::LXHorzZeph(lxHorizWindow* pane)
+    : m_pane(pane)
+{}
 
 LXHorzZeph::~LXHorzZeph() = default;
 
@@ -148,8 +150,7 @@ void LXHorzZeph::OnSelectTextFile(wxCommandEvent& event)
 lxZephCombo::lxZephCombo(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                          const wxSize& size, long style)
     : wxComboBox(parent, id, value, pos, size, 0, nullptr, style)
-{
-}
+{}
 
 void lxZephCombo::OnSetFocus(wxFocusEvent& event)
 {

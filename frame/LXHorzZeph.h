@@ -56,8 +56,7 @@ private:
 class lxZephCombo : public wxComboBox {
 public:
     lxZephCombo(wxWindow* parent, wxWindowID id, const wxString& value = wxString(),
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = 0);
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0);
 
     void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);

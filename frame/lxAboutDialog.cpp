@@ -1,29 +1,13 @@
 #include "frame/lxAboutDialog.h"
 
 #include <wx/button.h>
-#include <wx/image.h>
-#include <wx/mstream.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 #include "frame/LXFrameIds.h"
-#include "resources/LXResources.h"
+#include "frame/LXPngResource.h"
 
 const char* const kLXBuildString = "2026-09-17-V23337e94";
-
-namespace {
-
-wxBitmap LoadPngResource(const wxString& name)
-{
-    const LXResourceEntry* entry = LXFindResource(name + ".png");
-    if (entry == nullptr)
-        return wxBitmap();
-    wxMemoryInputStream in(entry->data, entry->size);
-    wxImage image(in, wxBITMAP_TYPE_PNG);
-    return image.IsOk() ? wxBitmap(image) : wxBitmap();
-}
-
-}  // namespace
 
 lxAboutDialog::lxAboutDialog(wxWindow* parent, const wxString& title)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxSTAY_ON_TOP, "dialog")
@@ -32,15 +16,12 @@ lxAboutDialog::lxAboutDialog(wxWindow* parent, const wxString& title)
     SetBackgroundColour(wxColour(255, 255, 255));
     Centre(wxBOTH);
 
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
-        wxImage::AddHandler(new wxPNGHandler);
-
-    const wxBitmap splash = LoadPngResource("splash");
+    const wxBitmap splash = LXLoadPngResource("splash");
     const wxFont font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxString(),
                       wxFONTENCODING_DEFAULT);
 
-    m_release = new wxStaticText(this, wxID_ANY, wxString(), wxPoint(10, 398), wxSize(90, -1), 0,
-                                 "staticText");
+    m_release =
+        new wxStaticText(this, wxID_ANY, wxString(), wxPoint(10, 398), wxSize(90, -1), 0, "staticText");
     m_release->SetBackgroundColour(wxColour(255, 255, 255));
     m_release->SetForegroundColour(wxColour(0, 0, 0));
     m_release->SetFont(font);

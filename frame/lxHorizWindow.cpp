@@ -17,13 +17,12 @@ wxBEGIN_EVENT_TABLE(lxHorizWindow, wxSashLayoutWindow)
     EVT_MENU(10213, lxHorizWindow::OnBarButton)
     EVT_MENU(10224, lxHorizWindow::OnBarButton)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-lxHorizWindow::lxHorizWindow(LXFrame* frame, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                             long style)
+    lxHorizWindow::lxHorizWindow(LXFrame* frame, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                 long style)
     : wxSashLayoutWindow(frame, id, pos, size, style, "layoutWindow"), m_owner(frame)
-{
-}
+{}
 
 lxHorizWindow::~lxHorizWindow()
 {

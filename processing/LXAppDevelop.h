@@ -2,8 +2,27 @@
 // Develop state of the application object: the application's develop-settings records and
 // their lookup-table blocks.
 //
-// LXApp derives from this class, so every member is reached as wxGetApp().m_name.
+// LXApp derives from this class, so every member is reached as wxGetApp().m_name. The blocks are
+// zero-filled at construction and rebuilt only on the GUI thread.
+
+#include <memory>
+
+#include "capture/PMTRS_STX.h"
+#include "processing/LXlutBlock.h"
 
 class LXAppDevelop {
 public:
+    LXAppDevelop();
+    ~LXAppDevelop();
+    LXAppDevelop(const LXAppDevelop&) = delete;
+    LXAppDevelop& operator=(const LXAppDevelop&) = delete;
+
+    // Lookup tables built from the application's develop settings (m_developParams).
+    LXlutBlock m_developLuts;
+    // The develop settings the application applies to pictures that are not fresh captures.
+    PMTRS_STX m_developParams{};
+    // The application's second develop-settings record.
+    PMTRS_STX m_developParamsAlt{};
+    // Lookup tables for the connected camera's develop settings.
+    std::unique_ptr<LXlutBlock> m_cameraLuts;
 };

@@ -6,8 +6,7 @@
 lxControlWindow::lxControlWindow(LXFrame* frame, wxWindow* tree, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size, long style)
     : wxSashLayoutWindow(frame, id, pos, size, style, "layoutWindow"), m_frame(frame), m_tree(tree)
-{
-}
+{}
 
 lxControlWindow::~lxControlWindow() = default;
 

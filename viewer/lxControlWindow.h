@@ -10,8 +10,8 @@ class LXFrame;
 class lxControlWindow : public wxSashLayoutWindow {
 public:
     // The frame passes itself and an empty tree.
-    lxControlWindow(LXFrame* frame, wxWindow* tree, wxWindowID id, const wxPoint& pos,
-                    const wxSize& size, long style);
+    lxControlWindow(LXFrame* frame, wxWindow* tree, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                    long style);
     ~lxControlWindow() override;
 
     // For 10017: creates the folder tree and updates the frame's menu marks. Not yet supported:

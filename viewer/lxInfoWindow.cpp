@@ -3,8 +3,8 @@
 #include "frame/LXFrame.h"
 
 lxInfoWindow::lxInfoWindow(LXFrame* frame)
-    : wxSashLayoutWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                         wxNO_BORDER | wxCLIP_CHILDREN, "infoWindow"),
+    : wxSashLayoutWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxCLIP_CHILDREN,
+                         "infoWindow"),
       m_frame(frame)
 {
     SetDefaultSize(wxSize(-1, 0));

@@ -2,11 +2,9 @@
 
 #include "frame/LXFrame.h"
 
-lxSideWindow::lxSideWindow(LXFrame* frame, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                           long style)
+lxSideWindow::lxSideWindow(LXFrame* frame, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxSashLayoutWindow(frame, id, pos, size, style, "layoutWindow"), m_frame(frame)
-{
-}
+{}
 
 bool lxSideWindow::ShowHistogram(int sashPosition)
 {

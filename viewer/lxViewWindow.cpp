@@ -2,12 +2,9 @@
 
 #include "frame/LXFrame.h"
 
-lxViewWindow::lxViewWindow(LXFrame* frame, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                           long style)
-    : wxSashLayoutWindow(frame, id, pos, size, style, "layoutWindow"),
-      m_frame(frame)
-{
-}
+lxViewWindow::lxViewWindow(LXFrame* frame, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : wxSashLayoutWindow(frame, id, pos, size, style, "layoutWindow"), m_frame(frame)
+{}
 
 void lxViewWindow::OnKeyDown(wxKeyEvent& event)
 {

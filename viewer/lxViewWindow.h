@@ -27,5 +27,5 @@ public:
 
 private:
     LXFrame* m_frame;
-    std::uint8_t m_keyState = 0;  // 1 while Alt is held
+    std::uint8_t m_keyState = 0; // 1 while Alt is held
 };

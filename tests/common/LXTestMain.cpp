@@ -8,6 +8,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "app/LXApp.h"
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -15,6 +17,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "No DISPLAY: run the tests under xvfb-run (scripts/test does).\n");
         return 2;
     }
+    // Referring to the application object links it into every test program, so that the
+    // toolkit creates an LXApp (and opens the display) whatever the program's tests use.
+    static LXApp& (*volatile keepApp)() = &wxGetApp;
+    static_cast<void>(keepApp);
     wxLog::SetLogLevel(wxLOG_Warning);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "The GUI toolkit could not start.\n");

@@ -11,8 +11,8 @@
 
 namespace {
 
-const wxEventType kScrollKinds[] = {wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
-                                    wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,     wxEVT_SCROLL_PAGEDOWN,
+const wxEventType kScrollKinds[] = {wxEVT_SCROLL_TOP,        wxEVT_SCROLL_BOTTOM,       wxEVT_SCROLL_LINEUP,
+                                    wxEVT_SCROLL_LINEDOWN,   wxEVT_SCROLL_PAGEUP,       wxEVT_SCROLL_PAGEDOWN,
                                     wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
 
 struct BarRoute {
@@ -62,7 +62,7 @@ std::vector<BarRoute> ExpectedBarRoutes()
     return r;
 }
 
-}  // namespace
+} // namespace
 
 class BarRoutingTest : public LXFrameTest {
 protected:
@@ -121,8 +121,8 @@ TEST_F(BarRoutingTest, CommandsPostedToThePaneReachBarAndPane)
     MakeFrame();
     Record(true);
     const std::pair<int, const char*> posted[] = {
-        {10208, "LXHorzZeph::OnButton"},     {10210, "LXHorzZeph::OnButton"},
-        {6040, "LXHorzZeph::OnEntryEnter"},  {10377, "lxHorizWindow::OnPanelRestore"},
+        {10208, "LXHorzZeph::OnButton"},       {10210, "LXHorzZeph::OnButton"},
+        {6040, "LXHorzZeph::OnEntryEnter"},    {10377, "lxHorizWindow::OnPanelRestore"},
         {10206, "lxHorizWindow::OnBarButton"}, {10211, "lxHorizWindow::OnBarButton"},
         {10212, "lxHorizWindow::OnBarButton"}, {10213, "lxHorizWindow::OnBarButton"},
         {10224, "lxHorizWindow::OnBarButton"}};
@@ -172,7 +172,7 @@ TEST_F(BarRoutingTest, BarCommandsPassToTheBarOnlyWhileItExists)
     EXPECT_EQ(HandlersFor(wxEVT_MENU, 10224),
               (std::vector<std::string>{"lxHorizWindow::OnBarButton", "LXHorzZeph::OnButton"}));
 
-    m_frame->ShowHorizPanel(10058);  // hides the bar
+    m_frame->ShowHorizPanel(10058); // hides the bar
     ASSERT_EQ(Pane()->CaptureBar(), nullptr);
     for (int id : {10206, 10211, 10212, 10213, 10224}) {
         m_calls.clear();

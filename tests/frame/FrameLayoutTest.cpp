@@ -18,14 +18,15 @@ TEST_F(FrameLayoutTest, ConstructionBuildsPanesAndStatusLine)
     MakeFrame(false);
     LXFrame* f = m_frame;
     EXPECT_EQ(f->GetName(), "frame");
+    EXPECT_EQ(f->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(f->GetSize(), wxSize(913, 710));
     EXPECT_EQ(f->m_captureState, 0);
     EXPECT_EQ(f->m_shownPanel, 0);
     EXPECT_EQ(f->m_previousPanel, 0);
     EXPECT_EQ(f->m_controlPanel, 0);
     EXPECT_EQ(f->m_treeWidth, 256);
-    EXPECT_EQ(f->m_clientWidth, LXFrameApp().m_displayWidth);
-    EXPECT_EQ(f->m_clientHeight, LXFrameApp().m_displayHeight);
+    EXPECT_EQ(f->m_clientWidth, wxGetApp().m_displayWidth);
+    EXPECT_EQ(f->m_clientHeight, wxGetApp().m_displayHeight);
     EXPECT_EQ(f->m_qhyCapture, nullptr);
     EXPECT_TRUE(f->m_fpsMeter.stamps.empty());
 
@@ -98,7 +99,7 @@ TEST_F(FrameLayoutTest, PanelStartHidesTheStatusLineAndTheCycleShowsItAgain)
     EXPECT_FALSE(m_frame->GetStatusBar()->IsShown());
     for (int k = 0; k < 3; ++k)
         m_frame->SetViewMode(10024);
-    EXPECT_EQ(LXFrameApp().m_fullScreenState, 0);
+    EXPECT_EQ(wxGetApp().m_fullScreenState, 0);
     EXPECT_TRUE(m_frame->GetStatusBar()->IsShown());
 }
 
@@ -106,7 +107,7 @@ TEST_F(FrameLayoutTest, LaunchLayoutShowsCaptureBarOverviewAndThumbnails)
 {
     MakeFrame();
     LXFrame* f = m_frame;
-    const LXFrameAppState& app = LXFrameApp();
+    const LXApp& app = wxGetApp();
     EXPECT_EQ(f->m_shownPanel, 10058);
     ASSERT_NE(f->m_horizWindow->CaptureBar(), nullptr);
     EXPECT_EQ(f->m_horizWindow->GetEventHandler(), f->m_horizWindow->CaptureBar());
@@ -129,8 +130,8 @@ TEST_F(FrameLayoutTest, LaunchLayoutShowsCaptureBarOverviewAndThumbnails)
 TEST_F(FrameLayoutTest, OverviewWidthComesFromTheDisplayClass)
 {
     // A display narrower than 913 pixels gives the smaller preview edge.
-    LXFrameApp().m_applPane = 512;
-    LXFrameApp().m_applPaneOuter = 529;
+    wxGetApp().m_applPane = 512;
+    wxGetApp().m_applPaneOuter = 529;
     MakeFrame();
     EXPECT_EQ(m_frame->m_viewWindow->GetSize().x, 529);
 }
@@ -139,7 +140,7 @@ TEST_F(FrameLayoutTest, ViewModesSetFlagsSizesAndMarks)
 {
     MakeFrame();
     LXFrame* f = m_frame;
-    const LXFrameAppState& app = LXFrameApp();
+    const LXApp& app = wxGetApp();
     const wxSize client = f->GetClientSize();
 
     f->SetViewMode(10019);
@@ -174,8 +175,8 @@ TEST_F(FrameLayoutTest, ViewModesSetFlagsSizesAndMarks)
     EXPECT_EQ(app.m_overviewShown, 1);
 
     // Before tiling: the display size and a cleared tile origin.
-    LXFrameApp().m_tileOrigin[0] = 5;
-    LXFrameApp().m_tileOrigin[3] = 9;
+    wxGetApp().m_tileOrigin[0] = 5;
+    wxGetApp().m_tileOrigin[3] = 9;
     f->SetViewMode(10071);
     EXPECT_EQ(f->m_clientWidth, wxGetDisplaySize().x);
     EXPECT_EQ(f->m_clientHeight, wxGetDisplaySize().y);
@@ -183,11 +184,26 @@ TEST_F(FrameLayoutTest, ViewModesSetFlagsSizesAndMarks)
     EXPECT_EQ(app.m_tileOrigin[3], 0);
 }
 
+TEST_F(FrameLayoutTest, FullScreenModeReadsTheDisplayAgainAndShowsBoth)
+{
+    MakeFrame(true, true);
+    LXApp& app = wxGetApp();
+    m_frame->SetViewMode(10019);
+    app.m_displayWidth = 640;  // stale: the mode reads the display again
+    m_frame->SetViewMode(10023);
+    EXPECT_EQ(app.m_displayWidth, wxGetDisplaySize().x);
+    EXPECT_EQ(app.m_overviewShown, 1);
+    EXPECT_EQ(app.m_thumbnailsShown, 1);
+    EXPECT_EQ(app.m_overviewWidth, app.m_applPaneOuter);
+    EXPECT_TRUE(m_frame->m_menuBar->IsChecked(10021));
+    m_frame->Maximize(false);
+}
+
 TEST_F(FrameLayoutTest, FullScreenCycleReturnsToNormalAfterThreeSteps)
 {
     MakeFrame(true, true);
     LXFrame* f = m_frame;
-    const LXFrameAppState& app = LXFrameApp();
+    const LXApp& app = wxGetApp();
 
     f->SetViewMode(10024);
     EXPECT_EQ(app.m_fullScreenState, 1);
@@ -208,7 +224,7 @@ TEST_F(FrameLayoutTest, FullScreenCycleReturnsToNormalAfterThreeSteps)
 
 TEST_F(FrameLayoutTest, HorizontalPaneStartsFlatInAFullScreenState)
 {
-    LXFrameApp().m_fullScreenState = 1;
+    wxGetApp().m_fullScreenState = 1;
     MakeFrame(false);
     m_frame->LayoutPanes();
     EXPECT_EQ(m_frame->m_horizWindow->GetSize().y, 0);
@@ -278,7 +294,7 @@ TEST_F(FrameLayoutTest, FolderTreeToggleAddsOnePixelAndWidensANarrowFrame)
 {
     MakeFrame(true, true);
     LXFrame* f = m_frame;
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
 
     const wxSize before = f->GetClientSize();
     f->ToggleFolderTree(10017);
@@ -339,7 +355,7 @@ TEST_F(FrameLayoutTest, SideSashDragChangesTheTreeWidthOnly)
 {
     MakeFrame(true, true);
     LXFrame* f = m_frame;
-    const int overview = LXFrameApp().m_overviewWidth;
+    const int overview = wxGetApp().m_overviewWidth;
     wxSashEvent drag(10008, wxSASH_LEFT);
     // The side pane's left edge dragged to 200 pixels right of the overview's width.
     drag.SetDragRect(wxRect(200 + overview, 0, 10, 10));
@@ -349,6 +365,7 @@ TEST_F(FrameLayoutTest, SideSashDragChangesTheTreeWidthOnly)
 
     wxSashEvent overviewDrag(10007, wxSASH_LEFT);
     overviewDrag.SetDragRect(wxRect(500, 0, 10, 10));
+    overviewDrag.SetDragStatus(wxSASH_STATUS_OK);
     f->ProcessWindowEvent(overviewDrag);
     wxSashEvent outOfRange(10008, wxSASH_LEFT);
     outOfRange.SetDragRect(wxRect(900, 0, 10, 10));
@@ -364,13 +381,13 @@ TEST_F(FrameLayoutTest, SidePaneShowsTheHistogramWhenMeteringOrZoomed)
 {
     MakeFrame();
     LXFrame* f = m_frame;
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     f->UpdateSidePane();
     EXPECT_FALSE(f->m_sideWindow->HistogramShown());
-    app.m_zoomLevel = 1;
+    LXFrameApp().m_zoomLevel = 1;
     f->UpdateSidePane();
     EXPECT_TRUE(f->m_sideWindow->HistogramShown());
-    app.m_zoomLevel = 0;
+    LXFrameApp().m_zoomLevel = 0;
     app.m_lightMeterFlags[2] = 1;
     f->UpdateSidePane();
     EXPECT_TRUE(f->m_sideWindow->HistogramShown());
@@ -378,7 +395,7 @@ TEST_F(FrameLayoutTest, SidePaneShowsTheHistogramWhenMeteringOrZoomed)
     f->UpdateSidePane();
     EXPECT_FALSE(f->m_sideWindow->HistogramShown());
     // Nothing while the thumbnails are not shown.
-    app.m_zoomLevel = 2;
+    LXFrameApp().m_zoomLevel = 2;
     app.m_thumbnailsShown = 0;
     f->UpdateSidePane();
     EXPECT_FALSE(f->m_sideWindow->HistogramShown());
@@ -387,7 +404,7 @@ TEST_F(FrameLayoutTest, SidePaneShowsTheHistogramWhenMeteringOrZoomed)
 TEST(FpsMeterTest, FramesEvery100msShowTenAtTheFifth)
 {
     FpsMeter meter;
-    meter.lastShown = 0;  // started at 0
+    meter.lastShown = 0; // started at 0
     std::vector<bool> shown;
     for (int k = 1; k <= 6; ++k)
         shown.push_back(meter.AddFrame(k * 100'000'000LL));

@@ -6,7 +6,7 @@ namespace {
 enum class Kind { Normal, Check, Sub, Sep };
 
 struct Expected {
-    int depth;  // 0: item of a top-level menu; 1: item of a submenu of it
+    int depth; // 0: item of a top-level menu; 1: item of a submenu of it
     int id;
     const char* label;
     Kind kind;
@@ -84,23 +84,26 @@ std::vector<ExpectedMenu> ExpectedTree()
     s.push_back({0, 10094, "File Info", Kind::Normal, on, off});
     s.push_back({0, 0, "", Kind::Sep, on, off});
     s.push_back({0, 10333, "Load Preferences", Kind::Sub, on, off});
-    const char* load[] = {"All Preferences", "General Settings", "Capture Control", "N-Shot Table",
-                          "N-Light Sets",    "Custom Metadata",  "IPTC MetaData",   "Meter Range",
-                          "Sharpen",         "Crop",             "Measurement"};
+    const char* load[] = {
+        "All Preferences", "General Settings", "Capture Control", "N-Shot Table", "N-Light Sets",
+        "Custom Metadata", "IPTC MetaData",    "Meter Range",     "Sharpen",      "Crop",
+        "Measurement"};
     for (int k = 0; k < 11; ++k)
         s.push_back({1, 10334 + k, load[k], Kind::Normal, on, off});
     s.push_back({0, 10321, "Save Preferences", Kind::Sub, on, off});
-    const std::pair<int, const char*> save[] = {
-        {10322, "All Preferences"}, {10323, "General Settings"}, {10327, "Capture Control"},
-        {10324, "N-Shot Table"},    {10325, "N-Light Sets"},     {10326, "Custom Metadata"},
-        {10328, "IPTC MetaData"},   {10329, "Meter Range"},      {10330, "Sharpen"},
-        {10331, "Crop"},            {10332, "Measurement"}};
+    const std::pair<int, const char*> save[] = {{10322, "All Preferences"}, {10323, "General Settings"},
+                                                {10327, "Capture Control"}, {10324, "N-Shot Table"},
+                                                {10325, "N-Light Sets"},    {10326, "Custom Metadata"},
+                                                {10328, "IPTC MetaData"},   {10329, "Meter Range"},
+                                                {10330, "Sharpen"},         {10331, "Crop"},
+                                                {10332, "Measurement"}};
     for (const auto& [id, label] : save)
         s.push_back({1, id, label, Kind::Normal, on, off});
     s.push_back({0, 10309, "Init Preferences", Kind::Sub, on, off});
-    const char* init[] = {"All Preferences", "Options + Settings", "Capture Control", "N-Shot Table",
-                          "N-Light Sets",    "Custom Metadata",    "IPTC MetaData",   "Meter Range",
-                          "Sharpen",         "Crop",               "Measurement"};
+    const char* init[] = {
+        "All Preferences", "Options + Settings", "Capture Control", "N-Shot Table", "N-Light Sets",
+        "Custom Metadata", "IPTC MetaData",      "Meter Range",     "Sharpen",      "Crop",
+        "Measurement"};
     for (int k = 0; k < 11; ++k)
         s.push_back({1, 10310 + k, init[k], Kind::Normal, on, off});
     bar.push_back(setup);
@@ -193,8 +196,9 @@ std::vector<ExpectedMenu> ExpectedTree()
                     {0, 10393, "Setup Crop/Size", Kind::Normal, on, off},
                     {0, 10061, "Open L*A*B file for Measurement", Kind::Normal, on, off},
                     {0, 10062, "Open DNG file for Measurement", Kind::Normal, on, off}}});
-    bar.push_back({"Help",
-                   {{0, 10015, "&About", Kind::Normal, on, off}, {0, 10396, "Overview", Kind::Normal, on, off}}});
+    bar.push_back(
+        {"Help",
+         {{0, 10015, "&About", Kind::Normal, on, off}, {0, 10396, "Overview", Kind::Normal, on, off}}});
     return bar;
 }
 
@@ -222,7 +226,7 @@ void Walk(wxMenu* menu, int depth, std::vector<Expected>& out, std::vector<std::
     }
 }
 
-}  // namespace
+} // namespace
 
 class FrameMenuTest : public LXFrameTest {};
 
@@ -293,9 +297,9 @@ TEST_F(FrameMenuTest, InitialChecksFollowTheStoredValues)
 {
     struct Case {
         const char* name;
-        std::function<void(LXFrameAppState&)> set;
-        std::vector<int> checked;    // items of the group that must be checked
-        std::vector<int> unchecked;  // items of the group that must not be
+        std::function<void(LXApp&)> set;
+        std::vector<int> checked;   // items of the group that must be checked
+        std::vector<int> unchecked; // items of the group that must not be
     };
     std::vector<int> sampleItems;
     for (int id = 10262; id <= 10272; ++id)
@@ -308,21 +312,30 @@ TEST_F(FrameMenuTest, InitialChecksFollowTheStoredValues)
         return out;
     };
     const std::vector<Case> cases = {
-        {"sample size 4 checks 3", [](LXFrameAppState& a) { a.m_sampleSize = 4; }, {10263}, allBut(sampleItems, {10263})},
-        {"sample size 0 checks 1", [](LXFrameAppState& a) { a.m_sampleSize = 0; }, {10262}, allBut(sampleItems, {10262})},
-        {"sample size 23 checks nothing", [](LXFrameAppState& a) { a.m_sampleSize = 23; }, {}, sampleItems},
+        {"sample size 4 checks 3",
+         [](LXApp& a) { a.m_sampleSize = 4; },
+         {10263},
+         allBut(sampleItems, {10263})},
+        {"sample size 0 checks 1",
+         [](LXApp& a) { a.m_sampleSize = 0; },
+         {10262},
+         allBut(sampleItems, {10262})},
+        {"sample size 23 checks nothing", [](LXApp& a) { a.m_sampleSize = 23; }, {}, sampleItems},
         {"side 50 and display 70 independently",
-         [](LXFrameAppState& a) {
+         [](LXApp& a) {
              a.m_thumbSidePanelPercent = 50;
              a.m_thumbDisplayPercent = 70;
          },
          {250, 70},
          {50, 270}},
-        {"rendering intent out of range", [](LXFrameAppState& a) { a.m_renderingIntent = 7; }, {}, {10303, 10304, 10305, 10306}},
-        {"grid colour Gray", [](LXFrameAppState& a) { a.m_gridColorIndex = 3; }, {10299}, {10296, 10297, 10298}},
-        {"separation luminance", [](LXFrameAppState& a) { a.m_separationMode = 4; }, {10249}, {10245}},
+        {"rendering intent out of range",
+         [](LXApp& a) { a.m_renderingIntent = 7; },
+         {},
+         {10303, 10304, 10305, 10306}},
+        {"grid colour Gray", [](LXApp& a) { a.m_gridColorIndex = 3; }, {10299}, {10296, 10297, 10298}},
+        {"separation luminance", [](LXApp& a) { a.m_separationMode = 4; }, {10249}, {10245}},
         {"capture switches",
-         [](LXFrameAppState& a) {
+         [](LXApp& a) {
              a.m_useNShotTable = 1;
              a.m_showTimer = 1;
              a.m_monitorOffDuringNShot = 1;
@@ -333,15 +346,14 @@ TEST_F(FrameMenuTest, InitialChecksFollowTheStoredValues)
          {10168, 10174, 10167, 10173},
          {10171, 10172}},
         {"display percent 2 names a submenu entry and checks nothing",
-         [](LXFrameAppState& a) { a.m_thumbDisplayPercent = 2; },
+         [](LXApp& a) { a.m_thumbDisplayPercent = 2; },
          {},
          {100, 90, 80, 70, 60, 50, 40, 30, 20, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LXFrameApp() = LXFrameAppState();
-        LXFrameApp().ReadDisplay();
-        c.set(LXFrameApp());
+        ResetAppState();
+        c.set(wxGetApp());
         MakeFrame(false);
         for (int id : c.checked)
             EXPECT_TRUE(m_frame->m_menuBar->IsChecked(id)) << id;
@@ -427,7 +439,7 @@ TEST_F(FrameMenuTest, ViewModeMarksFollowTheViewFlagsNotTheArgument)
 {
     MakeFrame(false);
     wxMenuBar* bar = m_frame->m_menuBar;
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     struct Case {
         std::uint8_t overview, thumbs;
         bool thumbsOnly, thumbsAndOverview;
@@ -455,7 +467,7 @@ TEST_F(FrameMenuTest, OptionUpdateRulesCheckOnlyTheStoredChoice)
 {
     MakeFrame(false);
     wxMenuBar* bar = m_frame->m_menuBar;
-    LXFrameAppState& app = LXFrameApp();
+    LXApp& app = wxGetApp();
     app.m_dimensionUnit = 4;
     app.m_thumbSidePanelPercent = 90;
     // Wrong marks left by the toolkit's own toggle.

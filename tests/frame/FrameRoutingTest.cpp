@@ -57,8 +57,8 @@ std::vector<Route> ExpectedCommandRoutes()
     menu(10382, "LXFrame::OnClosePanel");
     button(10382, "LXFrame::OnClosePanel");
     menu(10373, "LXFrame::OnProgramLens");
-    for (int id : {10239, 10240, 10243, 10244, 10245, 10246, 10247, 10248, 10249, 10250, 10251, 10252,
-                   10254, 10255, 10256, 10257, 10258})
+    for (int id : {10239, 10240, 10243, 10244, 10245, 10246, 10247, 10248, 10249, 10250, 10251, 10252, 10254,
+                   10255, 10256, 10257, 10258})
         menu(id, "LXFrame::OnViewCommand");
     menus(10345, 10359, "LXFrame::OnAccelerator");
     menu(10361, "LXFrame::OnAccelerator");
@@ -178,7 +178,7 @@ std::vector<Route> ExpectedUpdateRoutes()
     return r;
 }
 
-}  // namespace
+} // namespace
 
 class FrameRoutingTest : public LXFrameTest {};
 
@@ -222,8 +222,8 @@ TEST_F(FrameRoutingTest, ButtonsTravelUpFromAChildPaneToTheFrame)
         button->Destroy();
     }
     // The twelve ids that the table takes as buttons.
-    EXPECT_EQ(buttonIds, (std::set<int>{10017, 10019, 10020, 10021, 10058, 10136, 10138, 10175, 10203,
-                                        10382, 10393, 10394}));
+    EXPECT_EQ(buttonIds, (std::set<int>{10017, 10019, 10020, 10021, 10058, 10136, 10138, 10175, 10203, 10382,
+                                        10393, 10394}));
 }
 
 TEST_F(FrameRoutingTest, UpdateUiQueriesReachTheirHandlers)
@@ -271,12 +271,14 @@ TEST_F(FrameRoutingTest, WindowEventsReachTheirHandlers)
 
     for (int id : {10007, 10008}) {
         wxSashEvent sash(id, wxSASH_LEFT);
+        sash.SetDragStatus(wxSASH_STATUS_OK);
         sash.SetEventObject(m_frame);
         m_frame->ProcessWindowEvent(sash);
         EXPECT_EQ(HandlersFor(wxEVT_SASH_DRAGGED, id), std::vector<std::string>{"LXFrame::OnSashDrag"});
     }
     for (int id : {10005, 10006}) {
         wxSashEvent sash(id, wxSASH_BOTTOM);
+        sash.SetDragStatus(wxSASH_STATUS_OK);
         m_frame->ProcessWindowEvent(sash);
         EXPECT_TRUE(HandlersFor(wxEVT_SASH_DRAGGED, id).empty()) << id;
     }
@@ -284,7 +286,8 @@ TEST_F(FrameRoutingTest, WindowEventsReachTheirHandlers)
     wxCloseEvent close(wxEVT_CLOSE_WINDOW, m_frame->GetId());
     close.SetEventObject(m_frame);
     m_frame->ProcessWindowEvent(close);
-    EXPECT_EQ(HandlersFor(wxEVT_CLOSE_WINDOW, m_frame->GetId()), std::vector<std::string>{"LXFrame::OnClose"});
+    EXPECT_EQ(HandlersFor(wxEVT_CLOSE_WINDOW, m_frame->GetId()),
+              std::vector<std::string>{"LXFrame::OnClose"});
 }
 
 TEST_F(FrameRoutingTest, IdsWithoutAnEntryChangeNothing)
@@ -316,7 +319,7 @@ TEST_F(FrameRoutingTest, PostedCommandsAreHandledInPostingOrder)
         if (c.type == wxEVT_MENU)
             seen.push_back(c.handler);
     EXPECT_EQ(seen, (std::vector<std::string>{"LXFrame::OnZephCamera", "LXFrame::OnReadFolder",
-                                               "LXFrame::OnZephCamera", "LXFrame::OnZephCamera"}));
+                                              "LXFrame::OnZephCamera", "LXFrame::OnZephCamera"}));
 }
 
 TEST_F(FrameRoutingTest, CameraScanRequestPostsScanThenFolderRead)

@@ -18,20 +18,43 @@ protected:
     void SetUp() override
     {
         LXTempDirTest::SetUp();
-        LXFrameApp() = LXFrameAppState();
-        LXFrameApp().ReadDisplay();
-        wxGetApp().m_startAsPanel = 0;
-        wxGetApp().m_startMaximized = 0;
+        ResetAppState();
     }
 
     void TearDown() override
     {
         LXHandlerTrace::Uninstall();
         DestroyFrame();
-        LXFrameApp() = LXFrameAppState();
-        wxGetApp().m_startAsPanel = 0;
-        wxGetApp().m_startMaximized = 0;
+        ResetAppState();
         LXTempDirTest::TearDown();
+    }
+
+    // The application values the frame reads, as start-up leaves them: preference defaults, the
+    // fixed names and choice lists, and the display geometry of the virtual screen.
+    static void ResetAppState()
+    {
+        LXApp& app = wxGetApp();
+        LXAppPrefs::FillFixedDefaults(app, app);
+        app.m_startMaximized = 0;
+        wxString err;
+        app.SetupNames(err);
+        const wxSize display = wxGetDisplaySize();
+        app.SetDisplaySize(display.x, display.y);
+        app.m_overviewWidth = 0;
+        app.m_sideWidth = 0;
+        app.m_separationMode = 0;
+        app.m_quitting = 0;
+        for (auto& flag : app.m_lightMeterFlags)
+            flag = 0;
+        app.m_diagnosticRaw = 0;
+        app.m_diagnosticBits = 0;
+        app.m_nshotPaused = 0;
+        app.m_overviewHold = 0;
+        app.m_overviewRefreshCount = 0;
+        app.m_currentWheel = 0;
+        for (auto& v : app.m_tileOrigin)
+            v = 0;
+        LXFrameApp() = LXFrameAppState();
     }
 
     // Builds the frame as start-up does; setup also installs the accelerators and the launch

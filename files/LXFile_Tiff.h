@@ -1,0 +1,150 @@
+#pragma once
+// LXtiffFile: the object through which every reader and writer of the image-file layer touches
+// a file. It owns one C stream, knows the byte order of the processor and of the file, swaps
+// 16- and 32-bit values when they differ, and records where the data of the tags that matter
+// were found. The primitives return plain success flags and never report anything themselves;
+// their callers turn failures into LXFileError codes.
+//
+// Writes are checked to the end: Write fails on a short write, and Close/CloseWith flush and
+// close the stream and report a failure there too. A file that this object created anew ("wb")
+// and that ends with a failure code is removed, so that no partial new file is left behind.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "files/LXFileError.h"
+
+struct LXrational {
+    std::uint32_t numerator = 0;
+    std::uint32_t denominator = 0;
+};
+
+struct LXsrational {
+    std::int32_t numerator = 0;
+    std::int32_t denominator = 0;
+};
+
+// The EXIF values that the picture header's EXIF block keeps, as ParseExifIfd and the EXIF
+// directory readers find them in a file.
+struct LXexifValues {
+    std::int16_t colorSpace = 0;
+    std::int16_t pixelXDimension = 0;
+    std::int16_t pixelYDimension = 0;
+    char dateTimeOriginal[20] = {};
+    char dateTimeDigitized[20] = {};
+    char subSecTimeOriginal[8] = {};
+    char subSecTimeDigitized[8] = {};
+    std::int16_t isoSpeedRatings = 0;
+    std::int16_t flash = 0;
+    std::int32_t imageUniqueId = 0;
+    double exposureTime = 0;
+    double fNumber = 0;
+    double maxApertureValue = 0;
+    char sensitivityText[1024] = {};  // tag 34852
+    std::int16_t focalLength = 0;
+    std::int16_t sensingMethod = 0;
+    std::int16_t sensingMethod2 = 0;
+};
+
+class LXtiffFile {
+public:
+    LXtiffFile();
+    ~LXtiffFile();
+    LXtiffFile(const LXtiffFile&) = delete;
+    LXtiffFile& operator=(const LXtiffFile&) = delete;
+
+    // Opens the stream: "rb" when readOnly, else "a+b" for mode 1, "wb" for mode 0 and "r+b"
+    // for other modes (2 for in-place updates). With readOnly and a size out-parameter the file
+    // size is found and the stream put back at 0. An empty path returns false and leaves m_file
+    // as it was.
+    bool Open(const wxString& path, bool readOnly, int mode, std::int32_t* size = nullptr);
+    // Flushes and closes the stream; false when the flush or close failed on a written stream.
+    bool Close();
+    // Closes and returns code. When code is 0 but closing a written stream failed, returns
+    // writeFailCode instead. A file created by Open mode 0 is removed when the result is a
+    // failure.
+    LXFileError CloseWith(LXFileError code, LXFileError writeFailCode = LXFE_PICTURE_WRITE);
+    // Keeps the file created by Open mode 0 even when CloseWith is given a failure (the caller
+    // owns a file it goes on writing later).
+    void KeepOnFailure() { m_created = false; }
+
+    bool Seek(std::int64_t offset);
+    std::int64_t Tell();
+    bool Read(void* buffer, std::size_t n);
+    bool ReadAt(std::int64_t offset, void* buffer, std::size_t n);
+    bool Write(const void* data, std::size_t n);
+    bool WriteAt(std::int64_t offset, const void* data, std::size_t n);
+
+    // Byte-order rule: "II" sets m_order 1, "MM" 2, anything else is false (file type error);
+    // then m_swap is set.
+    bool SetByteOrder(const std::uint8_t mark[2]);
+
+    std::uint16_t Swap16(std::uint16_t& v) const;
+    std::int16_t Swap16(std::int16_t& v) const;
+    std::uint32_t Swap32(std::uint32_t& v) const;
+    std::int32_t Swap32(std::int32_t& v) const;
+    // Values taken from bytes in the file's byte order (no alignment needed).
+    std::uint16_t Get16(const std::uint8_t* p) const;
+    std::uint32_t Get32(const std::uint8_t* p) const;
+
+    // Numerator x * 100000 truncated, denominator 100000; x <= 0 (or NaN) leaves r unchanged.
+    static void SetRational(double x, LXrational& r);
+    static void SetRational(double x, LXsrational& r);
+    // numerator / denominator; 0 when the denominator is 0.
+    static double RationalValue(std::uint32_t numerator, std::uint32_t denominator);
+
+    // Parses an EXIF directory held in memory: block[0..blockSize) is an APP1 payload that
+    // begins with "Exif\0\0" and a TIFF header (offsets count from block position 6); the
+    // directory of `count` entries starts at block position `first`. Byte order is the
+    // object's (SetByteOrder). Every offset and count is checked against the block; entries
+    // whose data lie outside are skipped. Returns false when the directory itself does not fit.
+    bool ParseExifIfd(int count, LXexifValues& exif, const std::uint8_t* block,
+                      std::size_t blockSize, std::size_t first) const;
+
+    std::FILE* m_file = nullptr;
+    std::int16_t m_cpu = 1;
+    std::int16_t m_order = 1;
+    std::uint8_t m_swap = 0;
+    std::int32_t m_offsParam = 0;
+    std::int32_t m_monochrome = 0;
+    std::int32_t m_offsCrop = 0;
+    std::int32_t m_offsScale = 0;
+    std::int32_t m_offsFile = 0;
+    std::int32_t m_stripCount = 0;
+    std::int32_t m_offsRed = 0;
+    std::int32_t m_offsGrn = 0;
+    std::int32_t m_offsBlu = 0;
+    std::int32_t m_offsImage = 0;
+    std::int32_t m_offsCyn = 0;
+    std::int32_t m_offsMag = 0;
+    std::int32_t m_offsYel = 0;
+    std::int32_t m_offsBlk = 0;
+    std::int32_t m_offsZeph = 0;
+    std::int32_t m_offsIcc = 0;
+    std::int32_t m_offsIptc = 0;
+    std::int32_t m_tagIptc = 0;
+    std::int32_t m_stripOffset = 0;
+    std::int32_t m_rowsPerStrip = 0;
+    std::int32_t m_stripByteCounts = 0;
+    std::int32_t m_orientation = 0;
+    std::int32_t m_offsNeut = 0;
+    std::vector<std::uint8_t> m_icc;  // ICC profile read from or to be written into the file
+    std::int32_t m_iccSize = 0;
+
+private:
+    wxString m_path;
+    bool m_writing = false;  // the stream was opened for writing
+    bool m_created = false;  // the stream created the file ("wb")
+    bool m_writeFailed = false;
+};
+
+// Loads an ICC profile file through the program's one ICC reader (ReadIccProfileHeader): sets
+// size to 0, checks the signature "acsp" at byte 36 and the big-endian size at byte 0, copies
+// the 24 bytes at 12 into header when given, and when load is set reads the whole profile into
+// profile. Returns 0 on success, -1 on any failure (the profile is then left empty).
+int ReadIccProfileFile(const wxString& path, std::int32_t& size, std::uint8_t* header,
+                       std::vector<std::uint8_t>* profile, bool load);

@@ -1,0 +1,759 @@
+#include "files/LXLosslessJpeg.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "files/LXFileError.h"
+
+namespace {
+
+[[noreturn]] void Damaged()
+{
+    throw LXFileError(LXFE_TILE_DATA);
+}
+
+// Category (SSSS) of a difference taken as a signed 16-bit value: 0 for 0, else the number of
+// significant bits of its magnitude (16 for -32768).
+inline int Category(int d)
+{
+    const unsigned m = static_cast<unsigned>(d < 0 ? -d : d);
+    return m == 0 ? 0 : 32 - __builtin_clz(m);
+}
+
+inline int Difference(unsigned sample, unsigned prediction)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(sample - prediction));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+bool LosslessJpegTable::Derive()
+{
+    // Canonical codes in huffval order (Annex C): the counter starts at 0, counts up per code
+    // and doubles when the length grows.
+    std::memset(size, 0, sizeof(size));
+    std::memset(code, 0, sizeof(code));
+    std::memset(lookLength, 0, sizeof(lookLength));
+    std::memset(lookSymbol, 0, sizeof(lookSymbol));
+    int total = 0;
+    for (int l = 1; l <= 16; ++l)
+        total += bits[l];
+    if (total > 256 || total > count)
+        return false;
+
+    std::uint32_t c = 0;
+    int k = 0;
+    for (int l = 1; l <= 16; ++l) {
+        if (bits[l] == 0) {
+            mincode[l] = 0;
+            maxcode[l] = -1;
+            valptr[l] = k;
+        } else {
+            valptr[l] = k;
+            mincode[l] = static_cast<std::int32_t>(c);
+            for (int i = 0; i < bits[l]; ++i, ++k, ++c) {
+                if (c >= (1u << l))
+                    return false;  // more codes of this length than fit
+                const std::uint8_t sym = huffval[k];
+                code[sym] = static_cast<std::uint16_t>(c);
+                size[sym] = static_cast<std::uint8_t>(l);
+                if (l <= 8) {
+                    const int shift = 8 - l;
+                    const int first = static_cast<int>(c << shift);
+                    for (int j = 0; j < (1 << shift); ++j) {
+                        lookLength[first + j] = static_cast<std::uint8_t>(l);
+                        lookSymbol[first + j] = sym;
+                    }
+                }
+            }
+            maxcode[l] = static_cast<std::int32_t>(c - 1);
+        }
+        c <<= 1;
+    }
+    maxcode[17] = 0xFFFFF;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoder
+
+LosslessJpegEncoder::LosslessJpegEncoder(const std::uint16_t* samples, int lines, int samplesPerLine,
+                                         int components, int precision, int lineDistance,
+                                         int pixelDistance)
+    : m_samples(samples),
+      m_lines(lines),
+      m_samplesPerLine(samplesPerLine),
+      m_components(components),
+      m_precision(precision),
+      m_lineDistance(lineDistance),
+      m_pixelDistance(pixelDistance)
+{
+}
+
+void LosslessJpegEncoder::CountFrequencies()
+{
+    std::memset(m_freq, 0, sizeof(m_freq));
+    const unsigned first = 1u << (m_precision - 1);
+    for (int line = 0; line < m_lines; ++line) {
+        const std::uint16_t* row = m_samples + static_cast<std::ptrdiff_t>(line) * m_lineDistance;
+        for (int c = 0; c < m_components; ++c) {
+            unsigned prediction = line == 0 ? first : row[c - m_lineDistance];
+            std::uint32_t* freq = m_freq[c];
+            const std::uint16_t* s = row + c;
+            for (int p = 0; p < m_samplesPerLine; ++p, s += m_pixelDistance) {
+                ++freq[Category(Difference(*s, prediction))];
+                prediction = *s;
+            }
+        }
+    }
+}
+
+void LosslessJpegEncoder::MakeOptimalTable(const std::uint32_t freqIn[257], LosslessJpegTable& table)
+{
+    std::uint64_t freq[257];
+    int codesize[257];
+    int others[257];
+    for (int i = 0; i < 257; ++i) {
+        freq[i] = freqIn[i];
+        codesize[i] = 0;
+        others[i] = -1;
+    }
+    freq[256] = 1;  // reserved symbol: no real code consists of ones only
+
+    for (;;) {
+        // Smallest non-zero count, ties to the highest symbol; then the next smallest other one.
+        int c1 = -1;
+        std::uint64_t v = ~std::uint64_t(0);
+        for (int i = 0; i <= 256; ++i)
+            if (freq[i] && freq[i] <= v) {
+                v = freq[i];
+                c1 = i;
+            }
+        int c2 = -1;
+        v = ~std::uint64_t(0);
+        for (int i = 0; i <= 256; ++i)
+            if (freq[i] && freq[i] <= v && i != c1) {
+                v = freq[i];
+                c2 = i;
+            }
+        if (c2 < 0)
+            break;
+        freq[c1] += freq[c2];
+        freq[c2] = 0;
+        ++codesize[c1];
+        while (others[c1] >= 0) {
+            c1 = others[c1];
+            ++codesize[c1];
+        }
+        others[c1] = c2;
+        ++codesize[c2];
+        while (others[c2] >= 0) {
+            c2 = others[c2];
+            ++codesize[c2];
+        }
+    }
+
+    // With 257 symbols no code can be longer than 256 bits; count per size.
+    int bits[257 + 1] = {};
+    for (int i = 0; i <= 256; ++i)
+        if (codesize[i])
+            ++bits[std::min(codesize[i], 257)];
+
+    // Figure K.3: move codes longer than 16 bits up the tree.
+    for (int i = 257; i > 16; --i) {
+        while (bits[i] > 0) {
+            int j = i - 2;
+            while (bits[j] == 0)
+                --j;
+            bits[i] -= 2;
+            bits[i - 1] += 1;
+            bits[j + 1] += 2;
+            bits[j] -= 1;
+        }
+    }
+    // Remove the reserved symbol from the longest length in use.
+    int longest = 16;
+    while (longest > 0 && bits[longest] == 0)
+        --longest;
+    if (longest > 0)
+        --bits[longest];
+
+    std::memset(table.bits, 0, sizeof(table.bits));
+    for (int l = 1; l <= 16; ++l)
+        table.bits[l] = static_cast<std::uint8_t>(bits[l]);
+    int k = 0;
+    for (int size = 1; size <= 256; ++size)
+        for (int sym = 0; sym < 256; ++sym)
+            if (codesize[sym] == size)
+                table.huffval[k++] = static_cast<std::uint8_t>(sym);
+    table.count = k;
+}
+
+void LosslessJpegEncoder::EmitBits(std::uint32_t code, int size)
+{
+    m_bitBuffer = (m_bitBuffer << size) | (code & ((1ull << size) - 1));
+    m_bitCount += size;
+    while (m_bitCount >= 8) {
+        m_bitCount -= 8;
+        const std::uint8_t b = static_cast<std::uint8_t>(m_bitBuffer >> m_bitCount);
+        PutByte(b);
+        if (b == 0xFF)
+            PutByte(0);
+    }
+}
+
+void LosslessJpegEncoder::FlushBits()
+{
+    EmitBits(0x7F, 7);  // pads the last byte with 1-bits
+    m_bitBuffer = 0;
+    m_bitCount = 0;
+}
+
+void LosslessJpegEncoder::WriteFrameHeader()
+{
+    PutByte(0xFF);
+    PutByte(0xC3);
+    Put16(8 + 3 * m_components);
+    PutByte(static_cast<std::uint8_t>(m_precision));
+    Put16(m_lines);
+    Put16(m_samplesPerLine);
+    PutByte(static_cast<std::uint8_t>(m_components));
+    for (int i = 0; i < m_components; ++i) {
+        PutByte(static_cast<std::uint8_t>(i));
+        PutByte(0x11);
+        PutByte(0);
+    }
+}
+
+void LosslessJpegEncoder::WriteTablesAndScanHeader()
+{
+    for (int i = 0; i < m_components; ++i) {
+        const LosslessJpegTable& t = m_table[i];
+        PutByte(0xFF);
+        PutByte(0xC4);
+        Put16(19 + t.count);
+        PutByte(static_cast<std::uint8_t>(i));
+        for (int l = 1; l <= 16; ++l)
+            PutByte(t.bits[l]);
+        for (int k = 0; k < t.count; ++k)
+            PutByte(t.huffval[k]);
+    }
+    PutByte(0xFF);
+    PutByte(0xDA);
+    Put16(6 + 2 * m_components);
+    PutByte(static_cast<std::uint8_t>(m_components));
+    for (int i = 0; i < m_components; ++i) {
+        PutByte(static_cast<std::uint8_t>(i));
+        PutByte(static_cast<std::uint8_t>(i << 4));
+    }
+    PutByte(1);  // Ss: predictor 1
+    PutByte(0);  // Se
+    PutByte(0);  // Ah/Al: no point transform
+}
+
+void LosslessJpegEncoder::EncodeScan()
+{
+    const unsigned first = 1u << (m_precision - 1);
+    unsigned prediction[4];
+    for (int line = 0; line < m_lines; ++line) {
+        const std::uint16_t* row = m_samples + static_cast<std::ptrdiff_t>(line) * m_lineDistance;
+        for (int c = 0; c < m_components; ++c)
+            prediction[c] = line == 0 ? first : row[c - m_lineDistance];
+        const std::uint16_t* s = row;
+        for (int p = 0; p < m_samplesPerLine; ++p, s += m_pixelDistance) {
+            for (int c = 0; c < m_components; ++c) {
+                const int d = Difference(s[c], prediction[c]);
+                prediction[c] = s[c];
+                const int cat = Category(d);
+                const LosslessJpegTable& t = m_table[c];
+                if (cat == 0 || cat == 16) {
+                    EmitBits(t.code[cat], t.size[cat]);
+                } else {
+                    const std::uint32_t extra =
+                        static_cast<std::uint32_t>(d < 0 ? d - 1 : d) & ((1u << cat) - 1);
+                    EmitBits((static_cast<std::uint32_t>(t.code[cat]) << cat) | extra,
+                             t.size[cat] + cat);
+                }
+            }
+        }
+    }
+    FlushBits();
+}
+
+bool LosslessJpegEncoder::Encode(std::vector<std::uint8_t>& out)
+{
+    if (m_lines <= 0 || m_samplesPerLine <= 0 || m_lines > 65535 || m_samplesPerLine > 65535 ||
+        m_components < 1 || m_components > 4 || m_precision < 2 || m_precision > 16)
+        return false;
+    CountFrequencies();
+    for (int c = 0; c < m_components; ++c) {
+        MakeOptimalTable(m_freq[c], m_table[c]);
+        if (!m_table[c].Derive())
+            return false;
+    }
+
+    // Worst case: 16-bit code and 15 extra bits per sample, every byte stuffed.
+    const std::size_t samples =
+        static_cast<std::size_t>(m_lines) * m_samplesPerLine * m_components;
+    const std::size_t worst = samples * 8 + 32 + 4 * (2 + 2 + 17 + 256) + 64;
+    // The stream is made in a scratch buffer of the thread and then copied, so that `out`
+    // holds only what was written.
+    thread_local std::vector<std::uint8_t> scratch;
+    if (scratch.size() < worst)
+        scratch.resize(worst);
+    m_out = scratch.data();
+    m_bitBuffer = 0;
+    m_bitCount = 0;
+
+    PutByte(0xFF);
+    PutByte(0xD8);
+    WriteFrameHeader();
+    WriteTablesAndScanHeader();
+    EncodeScan();
+    PutByte(0xFF);
+    PutByte(0xD9);
+    out.insert(out.end(), scratch.data(), m_out);
+    m_out = nullptr;
+    return true;
+}
+
+bool LXEncodeTile(const std::uint16_t* picture, int pictureWidth, int pictureHeight, int x, int y,
+                  int w, int h, int precision, std::vector<std::uint8_t>& out)
+{
+    if (!picture || w <= 0 || h <= 0 || (w & 1) || x < 0 || y < 0 || x >= pictureWidth ||
+        y >= pictureHeight)
+        return false;
+    if (x + w <= pictureWidth && y + h <= pictureHeight) {
+        // The tile lies inside the picture: code it where it is.
+        LosslessJpegEncoder enc(picture + static_cast<std::ptrdiff_t>(y) * pictureWidth + x, h,
+                                w / 2, 2, precision, pictureWidth, 2);
+        return enc.Encode(out);
+    }
+    // An edge tile: the part inside the picture, zeros elsewhere.
+    std::vector<std::uint16_t> tile(static_cast<std::size_t>(w) * h, 0);
+    const int cols = std::min(w, pictureWidth - x);
+    const int rows = std::min(h, pictureHeight - y);
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(&tile[static_cast<std::size_t>(r) * w],
+                    picture + static_cast<std::ptrdiff_t>(y + r) * pictureWidth + x,
+                    static_cast<std::size_t>(cols) * 2);
+    LosslessJpegEncoder enc(tile.data(), h, w / 2, 2, precision, w, 2);
+    return enc.Encode(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tile sink
+
+LXtileSink::LXtileSink(std::uint16_t* picture, int pictureWidth, int pictureHeight, int tileWidth,
+                       int tileHeight)
+    : m_picture(picture),
+      m_pictureWidth(pictureWidth),
+      m_pictureHeight(pictureHeight),
+      m_tileWidth(tileWidth),
+      m_tileHeight(tileHeight),
+      m_tile(static_cast<std::size_t>(std::max(tileWidth, 0)) * std::max(tileHeight, 0))
+{
+}
+
+void LXtileSink::SetTile(int x, int y)
+{
+    m_x = x;
+    m_y = y;
+    m_fill = 0;
+}
+
+void LXtileSink::PlaceTile()
+{
+    if (m_x >= 0 && m_y >= 0 && m_x < m_pictureWidth && m_y < m_pictureHeight) {
+        const int cols = std::min(m_tileWidth, m_pictureWidth - m_x);
+        const int rows = std::min(m_tileHeight, m_pictureHeight - m_y);
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(m_picture + static_cast<std::ptrdiff_t>(m_y + r) * m_pictureWidth + m_x,
+                        &m_tile[static_cast<std::size_t>(r) * m_tileWidth],
+                        static_cast<std::size_t>(cols) * 2);
+    }
+    m_fill = 0;
+    m_x += m_tileWidth;
+    if (m_x >= m_pictureWidth) {
+        m_x = 0;
+        m_y += m_tileHeight;
+    }
+}
+
+void LXtileSink::PutRows(const std::uint16_t* samples, std::size_t byteCount)
+{
+    std::size_t n = byteCount / 2;
+    while (n > 0 && !m_tile.empty()) {
+        const std::size_t take = std::min(n, m_tile.size() - m_fill);
+        std::memcpy(&m_tile[m_fill], samples, take * 2);
+        m_fill += take;
+        samples += take;
+        n -= take;
+        if (m_fill == m_tile.size())
+            PlaceTile();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoder
+
+LosslessJpegDecoder::LosslessJpegDecoder(const std::uint8_t* data, std::size_t size)
+    : m_data(data), m_size(data ? size : 0)
+{
+}
+
+int LosslessJpegDecoder::ReadByte()
+{
+    if (m_pos >= m_size)
+        Damaged();
+    return m_data[m_pos++];
+}
+
+int LosslessJpegDecoder::Read16()
+{
+    const int hi = ReadByte();
+    return (hi << 8) | ReadByte();
+}
+
+void LosslessJpegDecoder::ReadTables()
+{
+    int remaining = Read16() - 2;
+    if (remaining < 0)
+        Damaged();
+    while (remaining > 0) {
+        const int id = ReadByte();
+        if (id > 3)
+            Damaged();
+        LosslessJpegTable& t = m_tables[id];
+        int total = 0;
+        std::memset(t.bits, 0, sizeof(t.bits));
+        for (int l = 1; l <= 16; ++l) {
+            t.bits[l] = static_cast<std::uint8_t>(ReadByte());
+            total += t.bits[l];
+        }
+        if (total > 256)
+            Damaged();
+        remaining -= 17 + total;
+        if (remaining < 0)
+            Damaged();
+        for (int k = 0; k < total; ++k)
+            t.huffval[k] = static_cast<std::uint8_t>(ReadByte());
+        t.count = total;
+        m_defined[id] = true;
+    }
+}
+
+int LosslessJpegDecoder::ReadMarkers()
+{
+    for (;;) {
+        int b = ReadByte();
+        if (b != 0xFF)
+            continue;
+        do
+            b = ReadByte();
+        while (b == 0xFF);
+        if (b == 0x00 || b == 0x01 || (b >= 0xD0 && b <= 0xD7) || b == 0xDB)
+            continue;
+        if ((b >= 0xC0 && b <= 0xC3) || (b >= 0xC5 && b <= 0xCB) || (b >= 0xCD && b <= 0xCF) ||
+            b == 0xD8 || b == 0xD9 || b == 0xDA)
+            return b;
+        if (b == 0xC4) {
+            ReadTables();
+        } else if (b == 0xDD) {
+            if (Read16() != 4)
+                Damaged();
+            m_restartInterval = Read16();
+        } else {
+            const int length = Read16();
+            if (length < 2 || m_size - m_pos < static_cast<std::size_t>(length - 2))
+                Damaged();
+            m_pos += static_cast<std::size_t>(length - 2);
+        }
+    }
+}
+
+void LosslessJpegDecoder::ReadFrameHeader()
+{
+    const int length = Read16();
+    m_precision = ReadByte();
+    m_y = Read16();
+    m_x = Read16();
+    const int nf = ReadByte();
+    if (m_y <= 0 || m_x <= 0 || nf <= 0 || m_precision < 2 || m_precision > 16 ||
+        length != 8 + 3 * nf)
+        Damaged();
+    m_frame.assign(static_cast<std::size_t>(nf), Component());
+    for (Component& c : m_frame) {
+        c.id = ReadByte();
+        const int sampling = ReadByte();
+        c.h = sampling >> 4;
+        c.v = sampling & 15;
+        ReadByte();  // quantisation table: not used in lossless coding
+    }
+}
+
+void LosslessJpegDecoder::ReadScanHeader()
+{
+    const int length = Read16();
+    m_ns = ReadByte();
+    if (m_ns < 1 || m_ns > 4 || length != 6 + 2 * m_ns)
+        Damaged();
+    for (int i = 0; i < m_ns; ++i) {
+        const int selector = ReadByte();
+        const int tables = ReadByte();
+        int index = -1;
+        for (std::size_t f = 0; f < m_frame.size(); ++f)
+            if (m_frame[f].id == selector)
+                index = static_cast<int>(f);
+        if (index < 0 || (tables >> 4) > 3)
+            Damaged();
+        m_frame[static_cast<std::size_t>(index)].table = tables >> 4;
+        m_scan[i] = index;
+    }
+    m_predictor = ReadByte();
+    ReadByte();  // Se
+    m_pointTransform = ReadByte() & 15;
+    if (m_predictor > 7 || m_pointTransform >= m_precision)
+        Damaged();
+}
+
+void LosslessJpegDecoder::Setup()
+{
+    for (const Component& c : m_frame)
+        if (c.h != 1 || c.v != 1)
+            Damaged();
+    for (int k = 0; k < 2; ++k)
+        m_lines[k].assign(static_cast<std::size_t>(m_x) * m_ns, 0);
+}
+
+void LosslessJpegDecoder::FillBits()
+{
+    while (m_bitCount <= 56) {
+        std::uint64_t byte = 0;
+        if (m_atMarker || m_pos >= m_size) {
+            // The entropy-coded data ends here: supply zero bits for look-ahead only; using
+            // them is an error (GetBits / DecodeCategory check against m_padBits).
+            m_atMarker = true;
+            m_padBits += 8;
+        } else {
+            const std::uint8_t b = m_data[m_pos];
+            if (b == 0xFF) {
+                if (m_pos + 1 < m_size && m_data[m_pos + 1] == 0x00) {
+                    byte = 0xFF;
+                    m_pos += 2;
+                } else {
+                    m_atMarker = true;  // a marker: leave it unread
+                    m_padBits += 8;
+                }
+            } else {
+                byte = b;
+                ++m_pos;
+            }
+        }
+        m_bitBuffer |= byte << (56 - m_bitCount);
+        m_bitCount += 8;
+    }
+}
+
+int LosslessJpegDecoder::GetBits(int n)
+{
+    if (m_bitCount < 25)
+        FillBits();
+    if (n > m_bitCount - m_padBits)
+        Damaged();  // the data ends inside the entropy-coded segment
+    const int v = static_cast<int>(m_bitBuffer >> (64 - n));
+    m_bitBuffer <<= n;
+    m_bitCount -= n;
+    return v;
+}
+
+int LosslessJpegDecoder::DecodeCategory(const LosslessJpegTable& t)
+{
+    if (m_bitCount < 25)
+        FillBits();
+    const int look = static_cast<int>(m_bitBuffer >> 56);
+    int length = t.lookLength[look];
+    int symbol;
+    if (length) {
+        symbol = t.lookSymbol[look];
+    } else {
+        const int code16 = static_cast<int>(m_bitBuffer >> 48);
+        length = 9;
+        while (length <= 16 && (code16 >> (16 - length)) > t.maxcode[length])
+            ++length;
+        if (length > 16)
+            Damaged();  // no code of 16 bits or less
+        const int index = t.valptr[length] + (code16 >> (16 - length)) - t.mincode[length];
+        if (index < 0 || index >= t.count)
+            Damaged();
+        symbol = t.huffval[index];
+    }
+    if (length > m_bitCount - m_padBits)
+        Damaged();
+    m_bitBuffer <<= length;
+    m_bitCount -= length;
+    if (symbol > 16)
+        Damaged();
+    return symbol;
+}
+
+int LosslessJpegDecoder::DecodeDifference(const LosslessJpegTable& t)
+{
+    const int s = DecodeCategory(t);
+    if (s == 0)
+        return 0;
+    if (s == 16)
+        return 32768;
+    const int v = GetBits(s);
+    return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+}
+
+void LosslessJpegDecoder::DecodeFirstRow(std::uint16_t* line)
+{
+    const int ns = m_ns;
+    const unsigned first = 1u << (m_precision - m_pointTransform - 1);
+    for (int c = 0; c < ns; ++c)
+        line[c] = static_cast<std::uint16_t>(
+            DecodeDifference(m_tables[m_frame[m_scan[c]].table]) + first);
+    for (int p = 1; p < m_x; ++p)
+        for (int c = 0; c < ns; ++c) {
+            const int i = p * ns + c;
+            line[i] = static_cast<std::uint16_t>(
+                DecodeDifference(m_tables[m_frame[m_scan[c]].table]) + line[i - ns]);
+        }
+}
+
+void LosslessJpegDecoder::DecodeRow(std::uint16_t* line, const std::uint16_t* above)
+{
+    const int ns = m_ns;
+    const LosslessJpegTable* tables[4];
+    for (int c = 0; c < ns; ++c)
+        tables[c] = &m_tables[m_frame[m_scan[c]].table];
+    for (int c = 0; c < ns; ++c)
+        line[c] = static_cast<std::uint16_t>(DecodeDifference(*tables[c]) + above[c]);
+    const int n = m_x * ns;
+    if (m_predictor == 1) {
+        for (int i = ns; i < n; i += ns)
+            for (int c = 0; c < ns; ++c)
+                line[i + c] =
+                    static_cast<std::uint16_t>(DecodeDifference(*tables[c]) + line[i + c - ns]);
+        return;
+    }
+    for (int i = ns; i < n; i += ns)
+        for (int c = 0; c < ns; ++c) {
+            const int a = line[i + c - ns];
+            const int b = above[i + c];
+            const int cc = above[i + c - ns];
+            int prediction;
+            switch (m_predictor) {
+            case 0: prediction = 0; break;
+            case 2: prediction = b; break;
+            case 3: prediction = cc; break;
+            case 4: prediction = a + b - cc; break;
+            case 5: prediction = a + ((b - cc) >> 1); break;
+            case 6: prediction = b + ((a - cc) >> 1); break;
+            default: prediction = (a + b) >> 1; break;
+            }
+            line[i + c] = static_cast<std::uint16_t>(DecodeDifference(*tables[c]) + prediction);
+        }
+}
+
+void LosslessJpegDecoder::ProcessRestart()
+{
+    // The bits left in the buffer are the padding of the interval's last byte; the reader has
+    // not gone past the marker, so scanning on from here finds it.
+    m_bitBuffer = 0;
+    m_bitCount = 0;
+    m_padBits = 0;
+    m_atMarker = false;
+    int b;
+    for (;;) {
+        b = ReadByte();
+        if (b != 0xFF)
+            continue;
+        do
+            b = ReadByte();
+        while (b == 0xFF);
+        if (b != 0x00)
+            break;
+    }
+    if (b != 0xD0 + m_nextRestart)
+        Damaged();
+    m_linesToGo = m_restartLines;
+    m_nextRestart = (m_nextRestart + 1) & 7;
+}
+
+void LosslessJpegDecoder::DecodeRows(LXtileSink& sink)
+{
+    const std::size_t lineBytes = static_cast<std::size_t>(m_x) * m_ns * 2;
+    std::uint16_t* current = m_lines[0].data();
+    std::uint16_t* previous = m_lines[1].data();
+    DecodeFirstRow(current);
+    sink.PutRows(current, lineBytes);
+    if (m_restartLines)
+        --m_linesToGo;
+    for (int line = 1; line < m_y; ++line) {
+        std::swap(current, previous);
+        if (m_restartLines && m_linesToGo == 0) {
+            ProcessRestart();
+            DecodeFirstRow(current);
+        } else {
+            DecodeRow(current, previous);
+        }
+        if (m_restartLines)
+            --m_linesToGo;
+        sink.PutRows(current, lineBytes);
+    }
+}
+
+std::size_t LosslessJpegDecoder::Decode(LXtileSink& sink, std::size_t expectedBytes,
+                                        std::size_t maxBytes)
+{
+    m_pos = 0;
+    if (ReadByte() != 0xFF || ReadByte() != 0xD8)
+        Damaged();
+    m_restartInterval = 0;
+    const int frame = ReadMarkers();
+    if (frame != 0xC0 && frame != 0xC1 && frame != 0xC3)
+        Damaged();
+    ReadFrameHeader();
+    const int next = ReadMarkers();
+    if (next == 0xDA)
+        ReadScanHeader();
+    else if (next == 0xD9)
+        m_ns = 0;
+    else
+        Damaged();
+
+    const std::uint64_t bytes = static_cast<std::uint64_t>(m_x) * m_y * m_ns * 2;
+    if (m_ns == 0 || bytes < expectedBytes || bytes > maxBytes)
+        Damaged();
+    Setup();
+
+    m_bitBuffer = 0;
+    m_bitCount = 0;
+    m_padBits = 0;
+    m_atMarker = false;
+    for (int i = 0; i < m_ns; ++i) {
+        const int id = m_frame[m_scan[i]].table;
+        if (!m_defined[id] || !m_tables[id].Derive())
+            Damaged();
+    }
+    m_restartLines = m_restartInterval / m_x;
+    m_linesToGo = m_restartLines;
+    m_nextRestart = 0;
+
+    DecodeRows(sink);
+    return m_pos;
+}
+
+void LXDecodeTile(const std::uint8_t* data, std::size_t size, LXtileSink& sink, int tileWidth,
+                  int tileHeight)
+{
+    const std::size_t bytes = static_cast<std::size_t>(tileWidth) * tileHeight * 2;
+    LosslessJpegDecoder decoder(data, size);
+    decoder.Decode(sink, bytes, bytes);
+}

@@ -1,0 +1,197 @@
+#pragma once
+// Lossless-JPEG tile codec (ITU-T T.81 process 14: SOF3, Huffman coding, predictors).
+//
+// Raw pictures store their 16-bit samples as tiles, each one complete lossless-JPEG stream. A
+// tile of w x h one-sample pixels is coded as a frame of h lines of w / 2 samples with two
+// components, so the two colours that alternate along a sensor row are predicted each from its
+// own neighbour.
+//
+// The encoder writes one tile into a byte buffer with Huffman tables made optimal for that
+// tile; the decoder reads a stream from a byte buffer (this system's or another writer's: SOF0,
+// SOF1 and SOF3 frames, predictors 1 to 7, restart intervals) and hands its lines to a tile
+// sink. Both work on one tile and share no state, so tiles can be coded on several threads.
+//
+// Decoder errors throw the LXFileError code 100 (LXFE_TILE_DATA); it is the only exception of
+// the image-file layer and the TIFF reader turns it back into a result code.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// One Huffman table with what both directions derive from it.
+struct LosslessJpegTable {
+    std::uint8_t bits[17] = {};     // bits[k]: number of codes of length k (1..16)
+    std::uint8_t huffval[256] = {}; // symbols in code order
+    int count = 0;                  // number of symbols in huffval
+
+    // Decoding: per length the smallest and largest code (-1: none; maxcode[17] = 0xFFFFF) and
+    // the huffval index of the first code of that length; the 8-bit look-ahead (length 0: the
+    // code is longer than 8 bits).
+    std::int32_t mincode[17] = {};
+    std::int32_t maxcode[18] = {};
+    std::int32_t valptr[17] = {};
+    std::uint8_t lookLength[256] = {};
+    std::uint8_t lookSymbol[256] = {};
+
+    // Encoding: code and length of each symbol (length 0: no code).
+    std::uint16_t code[256] = {};
+    std::uint8_t size[256] = {};
+
+    // Builds the canonical codes and the tables above from bits and huffval. Returns false when
+    // the counts are not a valid prefix code (more codes of a length than fit).
+    bool Derive();
+};
+
+// Encodes one tile: lines x samplesPerLine pixels of `components` interleaved samples.
+class LosslessJpegEncoder {
+public:
+    // samples[line * lineDistance + pixel * pixelDistance + component]
+    LosslessJpegEncoder(const std::uint16_t* samples, int lines, int samplesPerLine, int components,
+                        int precision, int lineDistance, int pixelDistance);
+
+    // Appends SOI, frame header, tables, scan header, scan and EOI to out. Returns false when
+    // the layout cannot be coded (no samples, more than four components, precision outside
+    // 2..16); out is then unchanged.
+    bool Encode(std::vector<std::uint8_t>& out);
+
+    void CountFrequencies();
+    // Annex K.2 with the length limit of Figure K.3: code lengths optimal for the counts of
+    // symbols 0..255, no code of all ones, no code longer than 16 bits.
+    static void MakeOptimalTable(const std::uint32_t freq[257], LosslessJpegTable& table);
+
+    const std::uint32_t* Frequencies(int component) const { return m_freq[component]; }
+    const LosslessJpegTable& Table(int component) const { return m_table[component]; }
+
+private:
+    void WriteFrameHeader();
+    void WriteTablesAndScanHeader();
+    void EncodeScan();
+    void EmitBits(std::uint32_t code, int size);
+    void FlushBits();
+    void PutByte(std::uint8_t b) { *m_out++ = b; }
+    void Put16(int v)
+    {
+        PutByte(static_cast<std::uint8_t>(v >> 8));
+        PutByte(static_cast<std::uint8_t>(v));
+    }
+
+    const std::uint16_t* m_samples;
+    int m_lines;
+    int m_samplesPerLine;
+    int m_components;
+    int m_precision;
+    int m_lineDistance;
+    int m_pixelDistance;
+
+    std::uint8_t* m_out = nullptr;
+    std::uint64_t m_bitBuffer = 0;
+    int m_bitCount = 0;
+
+    LosslessJpegTable m_table[4];
+    std::uint32_t m_freq[4][257] = {};
+};
+
+// Receives decoded lines and places them into a picture of one 16-bit sample per pixel, tile by
+// tile: row of tiles by row of tiles, left to right, unless SetTile places the next tile.
+class LXtileSink {
+public:
+    LXtileSink(std::uint16_t* picture, int pictureWidth, int pictureHeight, int tileWidth,
+               int tileHeight);
+
+    // Makes (x, y) the position of the tile that the next lines fill.
+    void SetTile(int x, int y);
+    // Appends decoded lines (byteCount bytes of 16-bit samples) to the tile buffer; each full
+    // buffer is copied into the picture, clipped to it, and the position moves on.
+    void PutRows(const std::uint16_t* samples, std::size_t byteCount);
+
+    int TileX() const { return m_x; }
+    int TileY() const { return m_y; }
+
+private:
+    void PlaceTile();
+
+    std::uint16_t* m_picture;
+    int m_pictureWidth;
+    int m_pictureHeight;
+    int m_tileWidth;
+    int m_tileHeight;
+    int m_x = 0;
+    int m_y = 0;
+    std::vector<std::uint16_t> m_tile;
+    std::size_t m_fill = 0;  // samples in m_tile
+};
+
+// Decodes one stream. Throws LXFileError 100 on any damage.
+class LosslessJpegDecoder {
+public:
+    LosslessJpegDecoder(const std::uint8_t* data, std::size_t size);
+
+    // Decodes the stream into the sink. X x Y x Ns x 2 must lie within [expectedBytes,
+    // maxBytes]. Returns the number of stream bytes used (up to and including the last byte of
+    // scan data).
+    std::size_t Decode(LXtileSink& sink, std::size_t expectedBytes, std::size_t maxBytes);
+
+    int Predictor() const { return m_predictor; }
+    int RestartInterval() const { return m_restartInterval; }
+
+private:
+    struct Component {
+        int id = 0;
+        int h = 1;
+        int v = 1;
+        int table = 0;
+    };
+
+    int ReadByte();
+    int Read16();
+    int ReadMarkers();
+    void ReadTables();
+    void ReadFrameHeader();
+    void ReadScanHeader();
+    void Setup();
+    void FillBits();
+    int GetBits(int n);
+    int DecodeCategory(const LosslessJpegTable& t);
+    int DecodeDifference(const LosslessJpegTable& t);
+    void DecodeFirstRow(std::uint16_t* line);
+    void DecodeRow(std::uint16_t* line, const std::uint16_t* above);
+    void DecodeRows(LXtileSink& sink);
+    void ProcessRestart();
+
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+
+    LosslessJpegTable m_tables[4];
+    bool m_defined[4] = {};
+    std::vector<Component> m_frame;
+    int m_scan[4] = {};  // frame index of each scan component
+    int m_ns = 0;
+    int m_x = 0;
+    int m_y = 0;
+    int m_precision = 0;
+    int m_predictor = 0;
+    int m_pointTransform = 0;
+    int m_restartInterval = 0;
+    int m_restartLines = 0;
+    int m_linesToGo = 0;
+    int m_nextRestart = 0;
+
+    std::uint64_t m_bitBuffer = 0;  // valid bits left-aligned at bit 63
+    int m_bitCount = 0;             // valid bits (real and padding)
+    int m_padBits = 0;              // of them, zero bits supplied past the end of the data
+    bool m_atMarker = false;
+
+    std::vector<std::uint16_t> m_lines[2];
+};
+
+// Codes the tile whose top-left sample is (x, y) of a picture of one 16-bit sample per pixel
+// (w x h samples; w even). Samples outside the picture are coded as 0. Appends the stream to
+// out; false when the tile cannot be coded.
+bool LXEncodeTile(const std::uint16_t* picture, int pictureWidth, int pictureHeight, int x, int y,
+                  int w, int h, int precision, std::vector<std::uint8_t>& out);
+
+// Decodes one tile stream into the picture at the sink's current tile; the stream must fill a
+// tile of tileWidth x tileHeight samples exactly. Throws LXFileError 100 on damage.
+void LXDecodeTile(const std::uint8_t* data, std::size_t size, LXtileSink& sink, int tileWidth,
+                  int tileHeight);

@@ -1,0 +1,27 @@
+#pragma once
+// Writers that append to a TIFF file: the picture data of a strip TIFF after its header
+// (WriteTiffBuffer) and a block behind a finished file (AppendData, the stored view behind the
+// raw samples).
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+#include "files/LXFile_Tiff.h"
+
+// Appends `length` bytes of picture data to the file whose header was just written. With
+// dropFourth every 4-sample pixel loses its fourth sample (8- or 16-bit samples; three quarters
+// of length are written); otherwise with shiftUp every 16-bit value is shifted left by 4 bits
+// (12-bit to 16-bit). The caller's buffer is never changed: pixels are compacted and shifted in
+// a scratch buffer. Returns 0, 39 when the file cannot be opened, 6 for a missing buffer, 44
+// when a write fails; on failure the file, made for this picture by the header writer, is
+// removed.
+LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* data,
+                            std::int64_t length, int bytesPerSample, bool dropFourth,
+                            bool shiftUp);
+
+// Appends a block at the end of the file (`offset` is the end the caller computed; the block
+// lands at the real end). Returns 0, 39, 6 for a missing block, or 44 when the write fails; a failed append cuts the
+// file back to its former length so that what was there stays intact.
+LXFileError AppendData(LXtiffFile& file, const wxString& path, const void* data,
+                       std::int64_t offset, std::int64_t length);

@@ -1,0 +1,26 @@
+#pragma once
+// Whole pictures as lossless-JPEG tiles. Tiles are independent streams, so they are coded on
+// several threads; the streams are the same whatever the thread count.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Number of worker threads used when 0 is asked for: the processor count.
+int LXTileThreads(int requested);
+
+// Codes every tile of a picture of one 16-bit sample per pixel, row of tiles by row of tiles,
+// left to right. Returns false when a tile cannot be coded.
+bool LXEncodeTiles(const std::uint16_t* picture, int width, int height, int tileWidth,
+                   int tileHeight, int precision, int threads,
+                   std::vector<std::vector<std::uint8_t>>& streams);
+
+struct LXtileStream {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+// Decodes the tiles (same order as LXEncodeTiles) into the picture. Returns 0, or 100 when a
+// tile is damaged (the tiles decoded so far stay in the picture).
+int LXDecodeTiles(const std::vector<LXtileStream>& tiles, std::uint16_t* picture, int width,
+                  int height, int tileWidth, int tileHeight, int threads);

@@ -1,0 +1,8 @@
+#include "processing/LXAppDevelop.h"
+
+LXAppDevelop::LXAppDevelop()
+    : m_cameraLuts(std::make_unique<LXlutBlock>())
+{
+}
+
+LXAppDevelop::~LXAppDevelop() = default;

@@ -1,0 +1,51 @@
+#pragma once
+// Records shared by the develop tests.
+
+#include <cstring>
+#include <memory>
+
+#include "capture/PMTRS_STX.h"
+#include "processing/LXlutBlock.h"
+
+// A colour record: black 0, gamma 2.2, white (1, 1, 1), identity camera matrix, the sRGB
+// luminance row, identity tone curve and 36 neutral sectors.
+inline PMTRS_STX MakeDevelopRecord()
+{
+    PMTRS_STX rec{};
+    rec.siLit4095LvlDark = 0;
+    rec.fdGammaMntr = 2.2;
+    rec.parGamma = 2.2;
+    for (int k = 0; k < 3; ++k) {
+        rec.afdWhtPtResetRGB[k] = 1.0;
+        rec.a2fdMatRGBmFromRGBf_Basic[k][k] = 1.0;
+    }
+    const double xyz[3][3] = {{0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            rec.a2fdMatXYZcieFromRGBm[i][j] = xyz[i][j];
+    for (int k = 0; k < kPmtrsToneLutSize; ++k)
+        rec.asiToneLut[k] = static_cast<std::uint16_t>(k);
+    SetNeutralHueSectors(rec);
+    std::memcpy(rec.parColor, "Ln", 3);
+    return rec;
+}
+
+// A camera-like record: a non-trivial matrix and an unbalanced white point.
+inline PMTRS_STX MakeCameraRecord()
+{
+    PMTRS_STX rec = MakeDevelopRecord();
+    const double m[3][3] = {{1.62, -0.45, -0.17}, {-0.21, 1.48, -0.27}, {0.03, -0.52, 1.49}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            rec.a2fdMatRGBmFromRGBf_Basic[i][j] = m[i][j];
+    rec.afdWhtPtResetRGB[0] = 1900.0;
+    rec.afdWhtPtResetRGB[1] = 3600.0;
+    rec.afdWhtPtResetRGB[2] = 2500.0;
+    rec.siLit4095LvlDark = 256;
+    return rec;
+}
+
+inline std::unique_ptr<LXlutBlock> NewBlock()
+{
+    return std::make_unique<LXlutBlock>();
+}

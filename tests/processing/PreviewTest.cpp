@@ -1,0 +1,316 @@
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DevelopFixtures.h"
+#include "processing/LXPreview.h"
+
+namespace {
+
+// A raw mosaic in which every site of a colour holds that colour's value.
+std::vector<std::uint16_t> UniformMosaic(int w, int h, const std::int32_t cells[2][2], const int rgb[3])
+{
+    std::vector<std::uint16_t> raw(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int code = cells[y & 1][x & 1];
+            raw[std::size_t(y) * w + x] = static_cast<std::uint16_t>(code == 0 ? rgb[0] : code == 3 ? rgb[2] : rgb[1]);
+        }
+    return raw;
+}
+
+struct Display {
+    std::vector<std::uint8_t> colour, grey;
+    LXdisplayView view;
+    Display(int w, int h, int colourBytesPerPixel = 3)
+        : colour(std::size_t(w) * h * colourBytesPerPixel + 16, 0xEE), grey(std::size_t(w) * h + 16, 0xEE)
+    {
+        view.colour = colour.data();
+        view.colourBytes = std::size_t(w) * h * colourBytesPerPixel;
+        view.colourPixelBytes = colourBytesPerPixel;
+        view.grey = grey.data();
+        view.greyBytes = std::size_t(w) * h;
+        view.width = w;
+        view.height = h;
+    }
+    std::uint8_t Grey(int x, int y) const { return grey[std::size_t(y) * view.width + x]; }
+    const std::uint8_t* Colour(int x, int y) const
+    {
+        return &colour[(std::size_t(y) * view.width + x) * view.colourPixelBytes];
+    }
+};
+
+} // namespace
+
+TEST(Preview, GridBordersAndSizes)
+{
+    struct Case {
+        int step, border;
+    };
+    for (const Case& c : {Case{1, 2}, Case{2, 2}, Case{3, 2}, Case{4, 2}, Case{8, 4}, Case{9, 4}})
+        EXPECT_EQ(PreviewGrid(1000, 800, c.step).border, c.border) << c.step;
+    const LXpreviewGrid g = PreviewGrid(6000, 4000, 8);
+    EXPECT_EQ(g.width, 749);
+    EXPECT_EQ(g.height, 499);
+    EXPECT_EQ(PreviewGrid(3, 3, 1).width, 0);  // too small for a site with its neighbours
+
+    // The sites are those of the grid: a raw whose samples hold their column gives
+    // border, border + step, ... in the preview (monochrome: copied as they are).
+    const int w = 40, h = 12;
+    std::vector<std::uint16_t> raw(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            raw[y * w + x] = static_cast<std::uint16_t>(100 * y + x);
+    PMTRS_STX rec = MakeDevelopRecord();
+    rec.siCameraMono = 1;
+    LXpreview p;
+    ASSERT_EQ(MakePreviewMosaic(raw.data(), w, h, rec, 5, p), 0);
+    EXPECT_EQ(p.channels, 1);
+    ASSERT_EQ(p.width, 8);   // (40 - 4 + 4) / 5: columns 2, 7 ... 37
+    ASSERT_EQ(p.height, 2);  // (12 - 4 + 4) / 5: rows 2 and 7
+    EXPECT_EQ(p.samples[0], 100 * 2 + 2);
+    EXPECT_EQ(p.samples[1], 100 * 2 + 7);
+    EXPECT_EQ(p.samples[7], 100 * 2 + 37);
+    EXPECT_EQ(p.samples[8], 100 * 7 + 2);
+}
+
+TEST(Preview, UnitMosaicRefresh)
+{
+    PMTRS_STX rec{};
+    rec.siXOfstMosaic = 1;
+    ASSERT_EQ(UpdateUnitMosaic(rec), 0);
+    EXPECT_EQ(rec.a2ptypeUnitMosaic[0][0], 1);
+    EXPECT_EQ(rec.a2ptypeUnitMosaic[0][1], 0);
+    EXPECT_EQ(rec.a2ptypeUnitMosaic[1][0], 3);
+    EXPECT_EQ(rec.a2ptypeUnitMosaic[1][1], 2);
+
+    rec.siXOfstMosaic = 2;
+    EXPECT_EQ(UpdateUnitMosaic(rec), 10);
+    EXPECT_EQ(rec.a2ptypeUnitMosaic[1][0], 3);  // left as it was
+
+    rec.siCameraMono = 1;
+    EXPECT_EQ(UpdateUnitMosaic(rec), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rec.a2ptypeUnitMosaic[i / 2][i % 2], 0);
+}
+
+TEST(Preview, SiteInterpolation)
+{
+    const std::int32_t cells[2][2] = {{0, 1}, {2, 3}};
+    const int w = 9;
+    std::vector<std::uint16_t> raw(w * w, 0);
+    auto set = [&](int x, int y, int v) { raw[y * w + x] = static_cast<std::uint16_t>(v); };
+    auto red = [&](int own, int reds, int crossValue, int diagonalValue) {
+        set(4, 4, own);
+        for (auto [dx, dy] : {std::pair{0, -2}, {-2, 0}, {2, 0}, {0, 2}})
+            set(4 + dx, 4 + dy, reds);
+        for (auto [dx, dy] : {std::pair{0, -1}, {-1, 0}, {1, 0}, {0, 1}})
+            set(4 + dx, 4 + dy, crossValue);
+        for (auto [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
+            set(4 + dx, 4 + dy, diagonalValue);
+    };
+    int rgb[3];
+    red(1000, 600, 800, 600);  // level 500 + 300 = 800
+    InterpolateSite(raw.data(), w, 4, 4, cells, rgb);
+    EXPECT_EQ(rgb[0], 1000);
+    EXPECT_EQ(rgb[1], 1000);
+    EXPECT_EQ(rgb[2], 750);
+
+    red(16, 16, 800, 600);  // level 16: no ratio correction
+    InterpolateSite(raw.data(), w, 4, 4, cells, rgb);
+    EXPECT_EQ(rgb[0], 16);
+    EXPECT_EQ(rgb[1], 800);
+    EXPECT_EQ(rgb[2], 600);
+
+    // Samples above 4095 count as 4095, not as their low 12 bits.
+    red(5000, 5000, 5000, 5000);
+    InterpolateSite(raw.data(), w, 4, 4, cells, rgb);
+    EXPECT_EQ(rgb[0], 4095);
+    EXPECT_EQ(rgb[1], 4095 * 4095 / 4094);  // level 2047 + 2047
+
+    const std::int32_t unknown[2][2] = {{7, 7}, {7, 7}};
+    InterpolateSite(raw.data(), w, 4, 4, unknown, rgb);
+    EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
+}
+
+TEST(Preview, UniformMosaicGivesUniformPreviewForEveryLayout)
+{
+    const int colour[3] = {1200, 2600, 700};
+    for (int xo = 0; xo < 2; ++xo)
+        for (int yo = 0; yo < 2; ++yo)
+            for (int step : {1, 3, 8}) {
+                PMTRS_STX rec = MakeDevelopRecord();
+                rec.siXOfstMosaic = static_cast<std::int16_t>(xo);
+                rec.siYOfstMosaic = static_cast<std::int16_t>(yo);
+                std::int32_t cells[2][2];
+                GetUnitMosaic(rec.siXOfstMosaic, rec.siYOfstMosaic, cells);
+                const auto raw = UniformMosaic(64, 48, cells, colour);
+                LXpreview p;
+                ASSERT_EQ(MakePreviewMosaic(raw.data(), 64, 48, rec, step, p), 0);
+                ASSERT_EQ(p.channels, 3);
+                for (std::size_t i = 0; i < p.samples.size(); ++i)
+                    ASSERT_EQ(p.samples[i], colour[i % 3]) << xo << yo << " step " << step << " at " << i;
+            }
+}
+
+TEST(Preview, DevelopTurnsByOrientation)
+{
+    // Diagnostic samples show their low byte, so every display pixel names its preview site.
+    PMTRS_STX rec = MakeDevelopRecord();
+    rec.diagBytes = 2;
+    LXpreview p;
+    p.width = 300;
+    p.height = 200;
+    p.channels = 1;
+    p.samples.resize(300 * 200);
+    for (int i = 0; i < 200; ++i)
+        for (int j = 0; j < 300; ++j)
+            p.samples[i * 300 + j] = static_cast<std::uint16_t>((i * 7 + j * 3) & 0xFF);
+    auto luts = NewBlock();
+    auto site = [&](int i, int j) { return static_cast<std::uint8_t>((i * 7 + j * 3) & 0xFF); };
+
+    Display turned(200, 300, 1);
+    ASSERT_EQ(DevelopPreview(turned.view, PreviewView(p), 2, rec, *luts, 0), 0);
+    for (int j = 0; j < 300; ++j)  // first row into the last column, top to bottom
+        ASSERT_EQ(turned.Grey(199, j), site(0, j)) << j;
+    EXPECT_EQ(turned.Grey(0, 0), site(199, 0));
+
+    Display ccw(200, 300, 1);
+    ASSERT_EQ(DevelopPreview(ccw.view, PreviewView(p), 1, rec, *luts, 0), 0);
+    EXPECT_EQ(ccw.Grey(0, 0), site(0, 299));    // top-right corner to top-left
+    EXPECT_EQ(ccw.Grey(0, 299), site(0, 0));    // top-left to bottom-left
+    EXPECT_EQ(ccw.Grey(199, 299), site(199, 0));
+
+    Display half(300, 200, 1);
+    ASSERT_EQ(DevelopPreview(half.view, PreviewView(p), 4, rec, *luts, 0), 0);
+    EXPECT_EQ(half.Grey(299, 199), site(0, 0));
+    EXPECT_EQ(half.Grey(0, 0), site(199, 299));
+    EXPECT_EQ(half.Colour(0, 0)[0], site(199, 299));
+
+    // A display image smaller than the preview is never written past its buffers.
+    Display small(100, 50, 1);
+    ASSERT_EQ(DevelopPreview(small.view, PreviewView(p), 0, rec, *luts, 0), 0);
+    EXPECT_EQ(small.grey[100 * 50], 0xEE);
+    EXPECT_EQ(small.colour[100 * 50], 0xEE);
+}
+
+TEST(Preview, DiagnosticAndMonochromeValues)
+{
+    struct Case {
+        int diag;
+        std::uint16_t sample;
+        std::uint8_t shown;
+    };
+    const Case cases[] = {{4, 4095, 255}, {4, 16, 1}, {2, 4095, 255}, {2, 256, 0}, {2, 258, 2}};
+    auto luts = NewBlock();
+    for (const Case& c : cases) {
+        PMTRS_STX rec = MakeDevelopRecord();
+        rec.diagBytes = static_cast<std::uint8_t>(c.diag);
+        LXpreview p;
+        p.width = p.height = 1;
+        p.channels = 1;
+        p.samples = {c.sample};
+        Display d(1, 1, 1);
+        ASSERT_EQ(DevelopPreview(d.view, PreviewView(p), 0, rec, *luts, 0), 0);
+        EXPECT_EQ(d.Grey(0, 0), c.shown) << c.diag << " " << c.sample;
+        EXPECT_EQ(d.Colour(0, 0)[0], c.shown);
+    }
+
+    PMTRS_STX mono = MakeDevelopRecord();
+    mono.siCameraMono = 1;
+    LXpreview p;
+    p.width = 2;
+    p.height = 1;
+    p.channels = 1;
+    p.samples = {1000, 60000};
+    Display d(2, 1, 1);
+    ASSERT_EQ(DevelopPreview(d.view, PreviewView(p), 0, mono, *luts, 0), 0);
+    EXPECT_EQ(d.Grey(0, 0), luts->toneGamma8[1000]);
+    EXPECT_EQ(d.Grey(1, 0), luts->toneGamma8[4095]);
+}
+
+TEST(Preview, ColourPathAndSeparation)
+{
+    PMTRS_STX rec = MakeCameraRecord();
+    LXpreview p;
+    p.width = 1;
+    p.height = 1;
+    p.channels = 3;
+    p.samples = {900, 2500, 1400};
+    auto luts = NewBlock();
+    Display all(1, 1), green(1, 1);
+    ASSERT_EQ(DevelopPreview(all.view, PreviewView(p), 0, rec, *luts, 0), 0);
+    ASSERT_EQ(DevelopPreview(green.view, PreviewView(p), 0, rec, *luts, 2), 0);
+
+    int o[4];
+    LXColorPixel(*luts, 900, 2500, 1400, o);
+    const std::uint8_t want[3] = {luts->gamma8[LXToneScale(*luts, o[2], o[3])],
+                                  luts->gamma8[LXToneScale(*luts, o[1], o[3])],
+                                  luts->gamma8[LXToneScale(*luts, o[0], o[3])]};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(all.Colour(0, 0)[k], want[k]);
+        EXPECT_EQ(green.Colour(0, 0)[k], want[k]);  // the colour buffer keeps all three
+    }
+    EXPECT_EQ(all.Grey(0, 0), luts->toneGamma8[o[3]]);
+    EXPECT_EQ(green.Grey(0, 0), want[1]);
+
+    // Tables that cannot be built: -1 and nothing written.
+    rec.fdGammaMntr = 9.0;
+    Display untouched(1, 1);
+    EXPECT_EQ(DevelopPreview(untouched.view, PreviewView(p), 0, rec, *luts, 0), -1);
+    EXPECT_EQ(untouched.Grey(0, 0), 0xEE);
+}
+
+TEST(Preview, ThumbnailPlacementAndBevel)
+{
+    const int c = 128;
+    Display d(1200, 800);
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 1200; ++x) {
+            std::uint8_t* p = &d.colour[(std::size_t(y) * 1200 + x) * 3];
+            p[0] = static_cast<std::uint8_t>(x / 10);
+            p[1] = static_cast<std::uint8_t>(y / 10);
+            p[2] = 7;
+        }
+    LXthumbnail t;
+    ASSERT_EQ(MakeThumbnail(d.view, 1200, 800, false, c, t), 0);
+    EXPECT_EQ(t.width, 120);
+    EXPECT_EQ(t.height, 80);
+    ASSERT_EQ(t.pixels.size(), std::size_t(c) * c * 3);
+    auto px = [&](int x, int y) { return &t.pixels[(std::size_t(y) * c + x) * 3]; };
+    // Picture pixel (x, y) at (4 + x, 24 + y), sampled every 10 display pixels.
+    EXPECT_EQ(px(4 + 50, 24 + 30)[0], 50);
+    EXPECT_EQ(px(4 + 50, 24 + 30)[1], 30);
+    EXPECT_EQ(px(4 + 119, 24 + 79)[0], 119);
+    EXPECT_EQ(px(60, 10)[0], 225);   // background above the picture
+    EXPECT_EQ(px(60, 110)[2], 225);  // and below it
+
+    // Row 0 is 255 but for the left columns of the frame (250, 240 after 255) and its last three.
+    EXPECT_EQ(px(0, 0)[1], 255);
+    EXPECT_EQ(px(1, 0)[1], 250);
+    EXPECT_EQ(px(2, 0)[1], 240);
+    for (int x = 3; x < c - 3; ++x)
+        ASSERT_EQ(px(x, 0)[1], 255) << x;
+    EXPECT_EQ(px(c - 3, 0)[0], 192);
+    EXPECT_EQ(px(c - 2, 0)[0], 96);
+    EXPECT_EQ(px(c - 1, 0)[0], 80);
+    for (int y = 0; y < c - 3; ++y)
+        ASSERT_EQ(px(0, y)[2], 255) << y;
+    EXPECT_EQ(px(0, c - 3)[0], 192);
+    EXPECT_EQ(px(0, c - 2)[0], 96);
+    EXPECT_EQ(px(0, c - 1)[0], 80);
+    for (int x = 0; x < c; ++x)
+        ASSERT_EQ(px(x, c - 1)[1], 80) << x;
+    EXPECT_EQ(px(1, 1)[0], 250);
+    EXPECT_EQ(px(2, 60)[0], 240);
+
+    // Grey thumbnails use one byte per pixel in the first c x c bytes.
+    std::fill(d.grey.begin(), d.grey.end(), 33);
+    ASSERT_EQ(MakeThumbnail(d.view, 1200, 800, true, c, t), 0);
+    EXPECT_EQ(t.pixels[std::size_t(60) * c + 60], 33);
+    EXPECT_EQ(t.pixels[std::size_t(c) * c + 5], 225);
+
+    LXdisplayView none;
+    EXPECT_EQ(MakeThumbnail(none, 1200, 800, false, c, t), -1);
+}
