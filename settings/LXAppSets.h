@@ -3,12 +3,165 @@
 // metadata sets, developer, folder history, graphic, range and sharpen sets, N-shot tables.
 //
 // LXApp derives from this class, so every member is reached as wxGetApp().m_name.
+//
+// The methods keep no table open: each call constructs a table of the kind it needs from the
+// set folder, loads it, reads or changes records, writes the file when it changed something and
+// releases the table. Only the 26 N-shot tables and the 120 N-light sets live here in place.
+// GUI thread only.
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <wx/arrstr.h>
 #include <wx/string.h>
+
+#include "nshot/NShotRecords.h"
+#include "settings/LXCaptureSet.h"
+#include "settings/LXCustomMeta.h"
+#include "settings/LXDeveloperSet.h"
+#include "settings/LXGraphicSet.h"
+#include "settings/LXIptcMetaList.h"
+#include "settings/LXRangeSet.h"
+#include "settings/LXSharpenSet.h"
+
+class wxChoice;
+
+// What the set methods take from the rest of the application object. An empty field or hook
+// means: take it from the running application (its preferences folder, colour folder and
+// profile names, the history limit and N-shot switch of the preferences, the profile header
+// reader). Tests fill it directly. The camera sensor has no default yet: without the hook no
+// camera back counts as attached.
+struct LXSetsEnvironment {
+    // The folder that holds the "<kind>Data.bin" files; when empty, the application's
+    // preferences folder.
+    wxString folder;
+    // The colour-profile folder, and the three profile names the built-in capture sets use.
+    wxString colorFolder;
+    LXCaptureProfileNames profiles;
+    // Most entries of the working-folder history (a preference, default 60).
+    std::function<int()> historyLimit;
+    // The preference that switches N-shot capture on.
+    std::function<bool()> nshotModeOn;
+    // The current camera back's sensor: no value when no camera back is attached, true for a
+    // monochrome sensor.
+    std::function<std::optional<bool>()> cameraIsMonochrome;
+    // Reads an ICC profile's header into the develop settings' grey (true) or RGB profile
+    // information.
+    std::function<void(const wxString& path, bool grey)> readIccProfileHeader;
+};
+
+// Indexes of LXAppSets::m_developNames.
+enum LXDevelopName { kLXInputRgb, kLXInputGrey, kLXOutputRgb, kLXOutputGrey, kLXOutputCmy };
 
 class LXAppSets {
 public:
+    LXAppSets();
+
+    LXSetsEnvironment m_setsEnv;
+
+    // Held in place: the N-shot tables (table number n at index n - 1) and the N-light sets
+    // (entries 10p .. 10p+9 belong to panel p).
+    NShotTable m_nshotTables[kNShotTableCount];
+    NLightSet m_nlightSets[kNLightSetCount];
+
+    // The selected meter range set: its five arrays (low, high, red, green, blue) and name.
+    std::uint16_t m_meterRange[kLXMeterRangeValues] = {};
+    wxString m_meterRangeName;
+    // Input RGB, input grey, output RGB, output grey and output CMY profile names of the
+    // develop settings.
+    wxString m_developNames[5];
+
+    // The N-shot run plan (PlanNShotSequence).
+    int m_nshotTableIndex = 0;
+    std::uint8_t m_tripleShot = 0;
+    std::uint8_t m_nshotUsesWheels = 0;
+    int m_nshotShotsLeft = 0;
+    int m_nshotRunCounters[2] = {0, 0};
+
     // Start-up steps.
-    void SelectRangeSet(const wxString& name);
-    void LoadStartupSets();
+    int SelectRangeSet(const wxString& name);
+    bool LoadStartupSets();
+
+    // Capture sets.
+    bool GetActiveCaptureSet(LXcaptureSet* out);
+    bool CheckCaptureSets();
+    bool GetActiveCapturePreset(LXcapturePreset* out);
+    bool FillCaptureSetChoice(wxChoice* choice);
+    bool SetActiveCaptureSet(int n);
+    bool StorePresetSetName(int kind, const void* record);
+    bool SetActivePresetFlag(int value);
+    void SetActivePresetMode(int value);
+    bool StoreActiveCaptureSet(const LXcaptureSet* set, bool all);
+    void ApplyDeveloperNames(const LXcapturePreset* preset);
+
+    // N-light sets.
+    bool GetNLightSet(int n, NLightSet* out);
+    bool LoadNLightSets();
+    bool SaveNLightSets();
+
+    // Custom metadata sets.
+    bool GetCustomFieldLabels(wxArrayString& labels);
+    bool FillCustomFieldChoice(wxChoice* choice, bool addFirst, const wxString& first);
+    int GetCustomSet(int n, LXcustomMeta* out, LXcustomField* fields);
+    bool GetCustomFieldLabel(int code, wxString& out);
+    bool GetCustomFieldIndex(int order, std::uint8_t& out);
+    bool GetCustomFieldOrder(int code, std::uint8_t& out);
+    bool GetCustomSetName(int n, wxString& out);
+    bool FindCustomSet(const char* name, LXcustomMeta* out);
+    std::uint8_t GetCustomElapsedTime();
+
+    // IPTC metadata sets.
+    bool FillIptcSetChoice(wxChoice* choice);
+    bool GetIptcSet(int n, LXiptcMeta* out);
+    bool StoreCurrentIptcSet(const LXiptcMeta* set);
+
+    // Developer sets.
+    int GetDeveloperSet(int n, LXdeveloperSet* out);
+    int FindDeveloperSet(const char* name);
+    bool FillDeveloperSetChoice(wxChoice* choice, int unused, bool addFirst, const wxString& first);
+
+    // Folder histories (kLXFileFolders: working folders; kLXFileOutput: the folders dialog).
+    bool AddFolderHistory(const wxString& path, int fileId);
+    bool RemoveFolderHistory(const wxString& path, int fileId);
+    bool FillFolderChoice(wxChoice* choice, int* current, int fileId);
+
+    // Graphic, range and sharpen sets.
+    int GetCurrentGraphicSet(LXgraphicSet* out);
+    std::vector<LXrangeSet> GetRangeSets();
+    std::vector<LXsharpenSet> GetSharpenSets();
+
+    // N-shot tables held here.
+    int GetActiveNShotIndex() const;
+    bool CopyActiveNShotTable(NShotTable* out) const;
+    bool StoreActiveNShotTable(const NShotTable* table);
+    bool SetActiveNShotTable(int n);
+    bool FillNShotChoice(wxChoice* choice);
+    bool LoadNShotTable(int n, NShotTable* out);
+    bool LoadNShotTables();
+    bool SaveNShotTables();
+    bool CheckNShotWheels(const int* index, bool* usesWheels) const;
+    void PlanNShotSequence();
+
+    // The folder of the set files: the environment's, else the application's preferences folder.
+    wxString SetsFolder() const;
+
+private:
+    // The application object when this is its set group, else null.
+    const class LXApp* OwnApp() const;
+    LXCaptureProfileNames CaptureProfiles() const;
+    wxString ColorFolder() const;
+    int HistoryLimit() const;
+    bool NShotModeOn() const;
+    void ReadInputProfileHeader(const wxString& path, bool grey);
+
+    // The first non-zero active flag's set of a loaded capture table, or null.
+    static LXcaptureSet* FindActiveSet(class LXCaptureSetList& table);
+    // Loads the custom table and takes its current set; null when it fails or is empty.
+    bool LoadCurrentCustom(LXcustomMeta& out);
 };
+
+// Makes a folder path end in exactly one separator (trailing blanks trimmed).
+wxString LXWithOneTrailingSeparator(const wxString& path);

@@ -1,0 +1,609 @@
+#include "processing/LXCaptureCorrect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <wx/log.h>
+
+#include "app/LXPictureRecords.h"
+#include "processing/LXRowClamp.h"
+#include "processing/LXlutBlock.h"
+
+namespace {
+
+constexpr int kDarkBlockSamples = 64;  // the 128-byte level block at the start of a dark frame
+
+std::uint16_t* Samples(std::uint8_t* pixels)
+{
+    return reinterpret_cast<std::uint16_t*>(pixels);
+}
+
+int Bin(std::uint8_t factor)
+{
+    return factor == 0 ? 1 : factor;
+}
+
+// True when the dark frame carries the level block ("ZEPH" at byte 68 of its first row).
+bool DarkHasBlock(LXCalibSpan dark)
+{
+    if (!dark.data || dark.count < static_cast<std::size_t>(kDarkBlockSamples))
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(dark.data);
+    return std::memcmp(bytes + 68, "ZEPH", 4) == 0;
+}
+
+// sample = (sample AND 4095) - dark, floored at 0. The level block of a dark frame is not dark
+// signal: its positions subtract the dark's black level (sample 0) instead.
+void SubtractDark(std::uint16_t* s, std::size_t n, LXCalibSpan dark)
+{
+    std::size_t i = 0;
+    if (DarkHasBlock(dark)) {
+        const int black = dark.data[0];
+        for (; i < n && i < static_cast<std::size_t>(kDarkBlockSamples); ++i) {
+            const int v = (s[i] & 4095) - black;
+            s[i] = static_cast<std::uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
+        }
+    }
+    const std::int16_t* d = dark.data;
+    for (; i < n; ++i) {
+        const int v = (s[i] & 4095) - d[i];
+        s[i] = static_cast<std::uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
+    }
+}
+
+void ApplyGain(const LXlutBlock& luts, std::uint16_t* s, const std::int16_t* gain,
+               std::size_t first, std::size_t n)
+{
+    for (std::size_t i = first; i < n; ++i)
+        s[i] = static_cast<std::uint16_t>(LXApplyLogGain(luts, s[i] & 4095, gain[i]));
+}
+
+// Cuts width x height samples starting at (col, row) of a frame with rows rowLength apart into a
+// new buffer. False (nothing changed) when the rectangle does not lie inside the frame.
+bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLength,
+             std::size_t col, std::size_t row, std::size_t width, std::size_t height)
+{
+    if (width == 0 || height == 0 || rowLength == 0 || col + width > rowLength ||
+        (row + height - 1) * rowLength + col + width > sampleCount) {
+        wxLogWarning("Active area %zux%zu at %zu,%zu does not fit a frame of %zu samples with rows "
+                     "of %zu: the area is not cut",
+                     width, height, col, row, sampleCount, rowLength);
+        return false;
+    }
+    auto* fresh = new std::uint8_t[width * height * 2];
+    const std::uint16_t* from = Samples(*pixels);
+    auto* to = reinterpret_cast<std::uint16_t*>(fresh);
+    for (std::size_t y = 0; y < height; ++y)
+        std::memcpy(to + y * width, from + (row + y) * rowLength + col, width * 2);
+    delete[] *pixels;
+    *pixels = fresh;
+    sampleCount = width * height;
+    return true;
+}
+
+bool DarkFits(LXCalibSpan dark, std::size_t n)
+{
+    if (!dark.data)
+        return false;
+    if (dark.count < n) {
+        wxLogWarning("Dark frame of %zu samples does not match a frame of %zu samples: not applied",
+                     dark.count, n);
+        return false;
+    }
+    return true;
+}
+
+bool GainFits(LXCalibSpan gain, std::size_t n)
+{
+    if (!gain.data)
+        return false;
+    if (gain.count < n) {
+        wxLogWarning("Gain map of %zu samples does not match a picture of %zu samples: not applied",
+                     gain.count, n);
+        return false;
+    }
+    return true;
+}
+
+std::size_t PictureSamples(const PMTRS_STX& rec)
+{
+    const int w = rec.siCntPxlsX, h = rec.siCntPxlsY;
+    return w > 0 && h > 0 ? static_cast<std::size_t>(w) * static_cast<std::size_t>(h) : 0;
+}
+
+struct FlawRect {
+    int x0, y0, x1, y1;
+};
+
+FlawRect BinnedFlaw(const PMTRS_STX& rec, int i, bool raiseFirstRow)
+{
+    const int hb = Bin(rec.siCameraHbin), vb = Bin(rec.siCameraVbin);
+    FlawRect r{rec.asiFlawXBeg[i] / hb, rec.asiFlawYBeg[i] / vb, rec.asiFlawXEnd[i] / hb,
+               rec.asiFlawYEnd[i] / vb};
+    if (raiseFirstRow && r.y0 == 0)
+        r.y0 = 1;
+    return r;
+}
+
+int FlawCount(const PMTRS_STX& rec)
+{
+    const int n = rec.siCntFlaws;
+    if (n < 0 || n > kPmtrsMaxFlaws) {
+        wxLogWarning("Flaw count %d is outside 0..%d: the flaw table is limited", n, kPmtrsMaxFlaws);
+        return n < 0 ? 0 : kPmtrsMaxFlaws;
+    }
+    return n;
+}
+
+// One entry corrected as CorrectFlawTable corrects a table entry: 0, or 2 (type 1) / 3 (other).
+int CorrectOneFlaw(const PMTRS_STX& rec, std::uint16_t* samples, int type, int xb, int yb, int xe,
+                   int ye)
+{
+    const int hb = Bin(rec.siCameraHbin), vb = Bin(rec.siCameraVbin);
+    int y0 = yb / vb;
+    if (y0 == 0)
+        y0 = 1;
+    const bool alongRows = type == 1;
+    if (InterpolateFlawRun(rec.siCntPxlsX, rec.siCntPxlsY, xb / hb, y0, xe / hb, ye / vb, samples,
+                           alongRows) != 0) {
+        wxLogWarning("Flaw %d,%d..%d,%d (type %d) lies outside the picture or its neighbours: not "
+                     "corrected",
+                     xb, yb, xe, ye, type);
+        return alongRows ? 2 : 3;
+    }
+    return 0;
+}
+
+// Interpolates n samples at start, start + step, ... between the samples at left and right.
+void FillRun(std::uint16_t* s, std::ptrdiff_t left, std::ptrdiff_t start, std::ptrdiff_t right,
+             std::ptrdiff_t step, int n)
+{
+    const int L = s[left] & 4095, R = s[right] & 4095;
+    for (int i = 1; i <= n; ++i)
+        s[start + (i - 1) * step] = static_cast<std::uint16_t>(L + (R - L) * i / (n + 1));
+}
+
+bool IsNumberWord(const std::string& word, int& value)
+{
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (end == word.c_str())
+        return false;
+    value = static_cast<int>(std::clamp(v, -2147483647L, 2147483647L));
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t LXNoteInteger(const char note[32])
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(note);
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+int InterpolateFlawRun(int width, int height, int x0, int y0, int x1, int y1,
+                       std::uint16_t* samples, bool alongRows)
+{
+    if (!samples || x0 < 0 || y0 < 0 || x1 < x0 || x1 >= width || y1 < y0 || y1 >= height)
+        return 10;
+    if (alongRows) {
+        const int n = (x1 - x0 + 2) / 2, m = (x1 - x0 + 1) / 2;
+        // Neighbours: two columns before the run and at x0 + 2n; one before and x0 + 2m + 1.
+        if (x0 - 2 < 0 || x0 + 2 * n >= width || (m > 0 && x0 + 2 * m + 1 >= width))
+            return 10;
+        for (int y = y0; y <= y1; ++y) {
+            std::uint16_t* row = samples + static_cast<std::size_t>(y) * width;
+            FillRun(row, x0 - 2, x0, x0 + 2 * n, 2, n);
+            if (m > 0)
+                FillRun(row, x0 - 1, x0 + 1, x0 + 2 * m + 1, 2, m);
+        }
+    } else {
+        const int rows = y1 - y0 + 1, n = (rows + 1) / 2, m = rows / 2;
+        if (y0 - 2 < 0 || y0 + 2 * n >= height || (m > 0 && y0 + 2 * m + 1 >= height))
+            return 10;
+        const std::ptrdiff_t w = width;
+        for (int x = x0; x <= x1; ++x) {
+            std::uint16_t* col = samples + x;
+            FillRun(col, (y0 - 2) * w, y0 * w, (y0 + 2 * n) * w, 2 * w, n);
+            if (m > 0)
+                FillRun(col, (y0 - 1) * w, (y0 + 1) * w, (y0 + 2 * m + 1) * w, 2 * w, m);
+        }
+    }
+    return 0;
+}
+
+int CorrectFlawTable(const PMTRS_STX& rec, std::uint16_t* samples)
+{
+    if (!samples)
+        return 1;
+    const int count = FlawCount(rec);
+    for (int i = 0; i < count; ++i) {
+        const int r = CorrectOneFlaw(rec, samples, rec.asiFlawType[i], rec.asiFlawXBeg[i],
+                                     rec.asiFlawYBeg[i], rec.asiFlawXEnd[i], rec.asiFlawYEnd[i]);
+        if (r != 0)
+            return r;
+    }
+    return 0;
+}
+
+int CorrectCapture(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan dark, LXCalibSpan gain,
+                   std::uint8_t** pixels, std::size_t& sampleCount, const char* model,
+                   bool darkClamping)
+{
+    if (rec.siCameraHbin == 0)
+        rec.siCameraHbin = 1;
+    if (rec.siCameraVbin == 0)
+        rec.siCameraVbin = 1;
+    if (!pixels || !*pixels)
+        return 1;
+
+    const std::string code = model ? model : "";
+    const std::size_t width = rec.siCntPxlsX > 0 ? static_cast<std::size_t>(rec.siCntPxlsX) : 0;
+    const std::size_t height = rec.siCntPxlsY > 0 ? static_cast<std::size_t>(rec.siCntPxlsY) : 0;
+    const std::size_t picture = width * height;
+
+    // The frame to correct: the full sensor frame of a clamped K0 or K746 capture, else the
+    // picture itself.
+    bool fullFrame = false;
+    std::size_t rowLength = width, rows = height, firstCol = 0, firstRow = 0;
+    if (darkClamping && (code == "K0" || code == "K746")) {
+        if (code == "K0") {
+            RowClamp clamp;
+            clamp.Setup(code.c_str());
+            firstCol = clamp.FirstColumn();
+            firstRow = clamp.FirstRow();
+            rowLength = clamp.FrameWidth();
+            rows = clamp.FrameHeight();
+        } else {
+            rowLength = 4096;
+            rows = 2703;
+            firstCol = 44;
+            firstRow = 15;
+        }
+        fullFrame = true;
+        if (sampleCount < rowLength * rows) {
+            wxLogWarning("Capture of %zu samples is not a full %zux%zu frame: corrected as it arrived",
+                         sampleCount, rowLength, rows);
+            fullFrame = false;
+            rowLength = width;
+            rows = height;
+        }
+    }
+
+    if (code == "K4") {
+        // A frame whose notes do not place the area inside it is only usable when it already is
+        // the picture.
+        const std::size_t hb = rec.siCameraHbin;
+        if (!CutArea(pixels, sampleCount, LXNoteInteger(rec.achNoteC) / hb,
+                     LXNoteInteger(rec.achNoteA) / hb, LXNoteInteger(rec.achNoteB) / hb, width,
+                     height) &&
+            sampleCount != picture)
+            return 1;
+    }
+
+    const std::size_t frame = fullFrame ? rowLength * rows : picture;
+    if (frame == 0 || sampleCount < frame) {
+        wxLogWarning("Capture of %zu samples is smaller than its %zux%zu picture: not corrected",
+                     sampleCount, width, height);
+        return 1;
+    }
+
+    if (rec.darkDone == 0 && DarkFits(dark, frame)) {
+        SubtractDark(Samples(*pixels), frame, dark);
+        rec.darkDone = 1;
+    }
+
+    if (fullFrame && !CutArea(pixels, sampleCount, rowLength, firstCol, firstRow, width, height))
+        return 1;
+
+    if (rec.gainDone == 0 && GainFits(gain, picture)) {
+        ApplyGain(luts, Samples(*pixels), gain.data, width, picture);
+        rec.gainDone = 1;
+    }
+
+    if (rec.flawDone == 1 || rec.diagBytes != 0)
+        return 0;
+    if (CorrectFlawTable(rec, Samples(*pixels)) != 0)
+        return 3;
+    rec.flawDone = 1;
+    return 0;
+}
+
+int ApplyGainAndFlaws(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan gain,
+                      std::uint8_t** pixels, std::size_t sampleCount, const LXSignatureFlaws* flaws)
+{
+    if (!pixels || !*pixels)
+        return 1;
+    const std::size_t picture = PictureSamples(rec);
+    if (picture == 0 || sampleCount < picture) {
+        wxLogWarning("Capture of %zu samples is smaller than its %dx%d picture: not corrected",
+                     sampleCount, rec.siCntPxlsX, rec.siCntPxlsY);
+        return 1;
+    }
+    std::uint16_t* s = Samples(*pixels);
+    if (rec.gainDone == 0 && GainFits(gain, picture)) {
+        ApplyGain(luts, s, gain.data, static_cast<std::size_t>(rec.siCntPxlsX), picture);
+        rec.gainDone = 1;
+    }
+    if (rec.flawDone != 0 || rec.diagBytes != 0)
+        return 0;
+    if (CorrectFlawTable(rec, s) != 0)
+        return 3;
+    if (flaws) {
+        int n = flaws->count;
+        if (n < 0 || n > kLXSignatureFlawMax) {
+            wxLogWarning("Signature flaw count %d is outside 0..%d: the list is limited", n,
+                         kLXSignatureFlawMax);
+            n = n < 0 ? 0 : kLXSignatureFlawMax;
+        }
+        for (int i = 0; i < n; ++i)
+            if (CorrectOneFlaw(rec, s, flaws->kind[i], flaws->xBeg[i], flaws->yBeg[i],
+                               flaws->xEnd[i], flaws->yEnd[i]) != 0)
+                return 3;
+    }
+    rec.flawDone = 1;
+    return 0;
+}
+
+LXColumnDirective ParseColumnDirective(const PMTRS_STX* rec)
+{
+    LXColumnDirective d;
+    if (!rec) {
+        d.status = 3;
+        return d;
+    }
+    // Words of the four notes, each note read up to its terminating zero (or its 32 bytes);
+    // blanks and other control bytes separate words.
+    std::vector<std::string> words;
+    for (const char* note : {rec->achNoteA, rec->achNoteB, rec->achNoteC, rec->achNoteD}) {
+        std::string word;
+        for (int i = 0; i < 32 && note[i] != 0; ++i) {
+            const auto c = static_cast<unsigned char>(note[i]);
+            if (c <= ' ') {
+                if (!word.empty())
+                    words.push_back(word);
+                word.clear();
+            } else {
+                word += static_cast<char>(c);
+            }
+        }
+        if (!word.empty())
+            words.push_back(word);
+    }
+    std::size_t k = 0;
+    while (k < words.size() && words[k].rfind("<666>", 0) != 0)
+        ++k;
+    if (k == words.size())
+        return d;  // no directive
+    d.status = 2;
+    int p1 = 0, p2 = 0;
+    if (k + 1 >= words.size() || !IsNumberWord(words[k + 1], p1) || p1 < 0 || p1 > 100)
+        return d;
+    if (k + 2 >= words.size() || !IsNumberWord(words[k + 2], p2) || p2 < p1 || p2 > 100)
+        return d;
+    d.low = static_cast<int>(p1 / 100.0 * 4095 + 0.5);
+    d.high = static_cast<int>(p2 / 100.0 * 4095 + 0.5);
+    for (std::size_t i = k + 3; i < words.size(); ++i) {
+        int column = 0;
+        if (!IsNumberWord(words[i], column) || column < 0 || column >= rec->siCntPxlsX)
+            break;
+        if (std::find(d.columns.begin(), d.columns.end(), column) == d.columns.end())
+            d.columns.push_back(column);
+    }
+    if (!d.columns.empty())
+        d.status = 1;
+    return d;
+}
+
+void ApplyFadedGain(const PMTRS_STX& rec, const LXlutBlock& luts, const std::int16_t* gain,
+                    std::uint16_t* samples, const LXColumnDirective& directive)
+{
+    if (!gain || !samples || rec.siCntPxlsX <= 0 || rec.siCntPxlsY <= 0)
+        return;
+    const int width = rec.siCntPxlsX, height = rec.siCntPxlsY;
+    std::vector<std::uint8_t> listed(static_cast<std::size_t>(width), 0);
+    for (int c : directive.columns)
+        if (c >= 0 && c < width)
+            listed[static_cast<std::size_t>(c)] = 1;
+    const int low = directive.low, high = directive.high;
+    for (int y = 0; y < height; ++y) {
+        std::uint16_t* row = samples + static_cast<std::size_t>(y) * width;
+        const std::int16_t* g = gain + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const int v = row[x];
+            if (v >= 4095)
+                continue;
+            int gv = g[x];
+            if (listed[static_cast<std::size_t>(x)]) {
+                if (v < low) {
+                    gv = 0;
+                } else if (v < high) {
+                    const double f = static_cast<double>(gv) * (v - low) / (high - low);
+                    const double r = f < 0 ? -std::floor(-f + 0.5) : std::floor(f + 0.5);
+                    gv = static_cast<int>(std::clamp(r, -32768.0, 32767.0));
+                }
+            }
+            row[x] = static_cast<std::uint16_t>(LXApplyLogGain(luts, v, gv));
+        }
+    }
+}
+
+namespace {
+
+// The flaw pass of a three-shot capture: saturated single pixels in the good area, then each
+// table entry from its adjacent neighbours.
+void TripleFlawPass(const PMTRS_STX& rec, std::uint16_t* s)
+{
+    const int width = rec.siCntPxlsX, height = rec.siCntPxlsY;
+    const int count = FlawCount(rec);
+    std::vector<FlawRect> rects;
+    for (int i = 0; i < count; ++i) {
+        const FlawRect r = BinnedFlaw(rec, i, false);
+        if (r.x0 < 0 || r.y0 < 0 || r.x1 < r.x0 || r.y1 < r.y0 || r.x1 >= width || r.y1 >= height) {
+            wxLogWarning("Flaw %d (%d,%d..%d,%d) lies outside the %dx%d picture: skipped", i, r.x0,
+                         r.y0, r.x1, r.y1, width, height);
+            rects.push_back({-1, -1, -2, -2});
+            continue;
+        }
+        rects.push_back(r);
+    }
+    auto mark = [&](bool set) {
+        for (const FlawRect& r : rects)
+            for (int y = r.y0; y <= r.y1 && r.x0 >= 0; ++y)
+                for (int x = r.x0; x <= r.x1; ++x) {
+                    std::uint16_t& v = s[static_cast<std::size_t>(y) * width + x];
+                    v = static_cast<std::uint16_t>(set ? (v | 0x8000) : (v & 0x7FFF));
+                }
+    };
+    mark(true);
+
+    // The good area, kept inside the picture.
+    const int gx0 = std::max<int>(rec.siXBegGood, 0), gy0 = std::max<int>(rec.siYBegGood, 0);
+    const int gx1 = std::min<int>(rec.siXEndGood, width - 1);
+    const int gy1 = std::min<int>(rec.siYEndGood, height - 1);
+    auto at = [&](int x, int y) -> std::uint16_t& { return s[static_cast<std::size_t>(y) * width + x]; };
+    for (int y = gy0; y <= gy1; ++y)
+        for (int x = gx0; x <= gx1; ++x) {
+            const std::uint16_t v = at(x, y);
+            if ((v & 0x8000) || (v & 0x7FFF) < 4095)
+                continue;
+            const int nx[4] = {x, x, x - 1, x + 1};
+            const int ny[4] = {y - 1, y + 1, y, y};
+            std::uint16_t sum = 0;
+            int counted = 0;
+            bool saturatedNeighbour = false;
+            for (int k = 0; k < 4; ++k) {
+                if (nx[k] < gx0 || nx[k] > gx1 || ny[k] < gy0 || ny[k] > gy1)
+                    continue;
+                const std::uint16_t n = at(nx[k], ny[k]);
+                if (n & 0x8000)
+                    continue;
+                if ((n & 0x7FFF) >= 4095) {
+                    saturatedNeighbour = true;
+                    break;
+                }
+                sum = static_cast<std::uint16_t>(sum + n);
+                ++counted;
+            }
+            if (!saturatedNeighbour && counted > 0)
+                at(x, y) = static_cast<std::uint16_t>(sum / counted);
+        }
+    mark(false);
+
+    for (int i = 0; i < count; ++i) {
+        const FlawRect& r = rects[static_cast<std::size_t>(i)];
+        if (r.x0 < 0)
+            continue;
+        const int type = rec.asiFlawType[i];
+        if (type == 1) {
+            if (r.x0 - 1 < 0 || r.x1 + 1 >= width)
+                continue;
+            for (int y = r.y0; y <= r.y1; ++y) {
+                const int L = at(r.x0 - 1, y), R = at(r.x1 + 1, y);
+                for (int c = r.x0; c <= r.x1; ++c)
+                    at(c, y) = static_cast<std::uint16_t>(L + (R - L) * (c - r.x0 + 1) / (r.x1 - r.x0 + 2));
+            }
+        } else if (type == 2) {
+            if (r.y0 - 1 < 0 || r.y1 + 1 >= height)
+                continue;
+            for (int x = r.x0; x <= r.x1; ++x) {
+                const int T = at(x, r.y0 - 1), B = at(x, r.y1 + 1);
+                for (int c = r.y0; c <= r.y1; ++c)
+                    at(x, c) = static_cast<std::uint16_t>(T + (B - T) * (c - r.y0 + 1) / (r.y1 - r.y0 + 2));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int QuickCorrectTriple(PMTRS_STX* rec, const LXlutBlock* luts, LXCalibSpan dark, LXCalibSpan gain,
+                       LXimage* image, const char* model)
+{
+    if (!rec || !luts || !image || !image->m_pixels)
+        return 1;
+    const std::string code = model ? model : "";
+    std::size_t count = image->m_width > 0 && image->m_height > 0
+                            ? static_cast<std::size_t>(image->m_width) * image->m_height
+                            : 0;
+    if (image->m_pixelBytes >= 0)
+        count = std::min(count, static_cast<std::size_t>(image->m_pixelBytes) / 2);
+
+    const std::size_t width = rec->siCntPxlsX > 0 ? static_cast<std::size_t>(rec->siCntPxlsX) : 0;
+    const std::size_t height = rec->siCntPxlsY > 0 ? static_cast<std::size_t>(rec->siCntPxlsY) : 0;
+    if (code == "K4" &&
+        CutArea(&image->m_pixels, count, LXNoteInteger(rec->achNoteC), LXNoteInteger(rec->achNoteA),
+                LXNoteInteger(rec->achNoteB), width, height)) {
+        image->m_width = static_cast<std::int16_t>(width);
+        image->m_height = static_cast<std::int16_t>(height);
+        image->m_pixelBytes = static_cast<std::int32_t>(2 * width * height);
+    }
+
+    std::uint16_t* s = Samples(image->m_pixels);
+    if (DarkFits(dark, count)) {
+        SubtractDark(s, count, dark);
+        rec->darkDone = 1;
+    }
+
+    const LXColumnDirective directive = ParseColumnDirective(rec);
+    if (directive.status == 3)
+        return 0;
+
+    const std::size_t picture = width * height;
+    if (picture == 0 || count < picture) {
+        wxLogWarning("Capture of %zu samples is smaller than its %zux%zu picture: gain and flaws "
+                     "skipped",
+                     count, width, height);
+        return 0;
+    }
+    if (GainFits(gain, picture)) {
+        if (directive.status == 1)
+            ApplyFadedGain(*rec, *luts, gain.data, s, directive);
+        else
+            ApplyGain(*luts, s, gain.data, 0, picture);
+        rec->gainDone = 1;
+    }
+    TripleFlawPass(*rec, s);
+    return 0;
+}
+
+int FlatFieldDivide(int& overflow, std::uint16_t* out, const std::uint16_t* picture,
+                    const std::uint16_t* flat, int width, int height, bool output12,
+                    bool fixedLevel, double level)
+{
+    if (!out || !picture || !flat || width < 1 || width > 65535 || height < 1 || height > 65535)
+        return 1;
+    if (fixedLevel && !(level > 0.0 && level <= 1.0))
+        return 1;
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    double c = 0.0;
+    if (fixedLevel) {
+        c = level * 4095.0;
+    } else {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            sum += flat[i];
+        c = sum / static_cast<double>(n);
+    }
+    overflow = 0;
+    const double top = output12 ? 4095.0 : 65535.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (flat[i] == 0) {
+            out[i] = 0;
+            continue;
+        }
+        double f = c / flat[i] * picture[i];
+        if (f > top) {
+            f = top;
+            overflow = 1;
+        }
+        const auto v = static_cast<std::uint32_t>(f + 0.5);
+        out[i] = static_cast<std::uint16_t>(output12 ? (v << 4) : v);
+    }
+    return 0;
+}

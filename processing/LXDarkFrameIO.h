@@ -1,0 +1,41 @@
+#pragma once
+// Reading and writing the one-plane 16-bit frames of the calibration files (standard dark
+// frames and gain maps).
+//
+// The calibration code reads and writes these frames only through LXDarkFrameIO, so that the
+// image-file layer's TIFF reader and writer can take over without changing it. LXPlainTiffFrameIO
+// is a small stand-in: it writes a baseline uncompressed 16-bit grey TIFF (one strip) and reads
+// uncompressed 16-bit grey TIFF files of either byte order. Every write goes to a temporary file
+// beside the target and is renamed over it when complete, so an existing file is never deleted
+// or truncated before its replacement is whole.
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+// A 16-bit one-plane frame: samples row-major, width x height.
+struct LXGreyFrame {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint16_t> samples;
+};
+
+class LXDarkFrameIO {
+public:
+    virtual ~LXDarkFrameIO() = default;
+    // Reads the frame; on failure false with a text naming the file and the fault.
+    virtual bool ReadFrame(const wxString& path, LXGreyFrame& frame, wxString& error) = 0;
+    // Writes (replaces) the file; on failure false with a text, the old file left as it was.
+    virtual bool WriteFrame(const wxString& path, const LXGreyFrame& frame, wxString& error) = 0;
+};
+
+class LXPlainTiffFrameIO : public LXDarkFrameIO {
+public:
+    bool ReadFrame(const wxString& path, LXGreyFrame& frame, wxString& error) override;
+    bool WriteFrame(const wxString& path, const LXGreyFrame& frame, wxString& error) override;
+};
+
+// Writes bytes to path through a temporary file in the same folder and a rename. False (target
+// untouched, temporary removed) when any step fails.
+bool LXReplaceFileBytes(const wxString& path, const void* data, std::size_t size);

@@ -1,0 +1,37 @@
+#pragma once
+// Storage of the 26 N-shot tables ("ZP_NShot_V00Data.bin") and of the 120 N-light sets
+// ("ZP_NLight_V00Data.bin"). The application object holds both arrays in place; these tables
+// copy them between the files and memory.
+
+#include "nshot/NShotRecords.h"
+#include "settings/LXSetTable.h"
+
+class LXNShotTableList : public LXSetTable<NShotTable> {
+public:
+    explicit LXNShotTableList(const wxString& folder) : LXSetTable(folder, kLXFileNShot) {}
+
+    // A missing file is created with the 26 built-in tables. A file that is not exactly 26
+    // whole tables (also 26 and a partial one), or cannot be read, is kept as "<name>.bad", the 26 built-in tables are
+    // written in its place and the user is told "File corrupted .... re-initialized". When the
+    // file cannot be set aside it is left untouched and the result is false.
+    bool Load();
+
+    // Appends the 26 built-in tables and makes the first one current.
+    bool SetDefaults();
+
+    // Path of the file a bad file was set aside as by the last Load (empty when none).
+    const wxString& BadPath() const { return m_badPath; }
+
+private:
+    wxString m_badPath;
+};
+
+class LXNLightSetList : public LXSetTable<NLightSet> {
+public:
+    explicit LXNLightSetList(const wxString& folder) : LXSetTable(folder, kLXFileNLight) {}
+
+    // Standard: the file is read when it exists (no count check), else the 120 built-in sets
+    // are written.
+    bool Load();
+    bool SetDefaults();
+};

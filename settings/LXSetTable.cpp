@@ -1,0 +1,139 @@
+#include "settings/LXSetTable.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+wxString LXSetKindName(int fileId)
+{
+    switch (fileId) {
+    case kLXFileNShotAlias:
+    case kLXFileNShot: return "ZP_NShot_V00";
+    case kLXFileNLight: return "ZP_NLight_V00";
+    case kLXFileCapture: return "ZP_Capture_V00";
+    case kLXFileFactory: return "ZP_Factory_V00";
+    case kLXFileCustom: return "ZP_Custom_V00";
+    case kLXFileIptc: return "ZP_IPTC_V00";
+    case kLXFileCrop: return "ZP_Crop_V00";
+    case kLXFileMeasure: return "ZP_Measure_V00";
+    case kLXFileSharpen: return "ZP_Sharpen_V00";
+    case kLXFileMeter: return "ZP_Meter_V00";
+    case kLXFileOverlay: return "ZP_Overlay_V00";
+    case kLXFileOutput: return "ZP_Output_V00";
+    case kLXFileFolders: return "ZP_Folders_V00";
+    default: return wxString();
+    }
+}
+
+wxString LXSetFilePath(const wxString& folder, int fileId)
+{
+    const wxString kind = LXSetKindName(fileId);
+    if (kind.empty() || folder.empty())
+        return wxString();
+    wxString path = folder;
+    if (!wxFileName::IsPathSeparator(path.Last()))
+        path += wxFileName::GetPathSeparator();
+    return path + kind + "Data.bin";
+}
+
+bool LXSetFileExists(const wxString& path)
+{
+    // Anything at the path counts: a folder or other non-file there is an existing file that
+    // cannot be read, never a missing one to be created over.
+    return !path.empty() && wxFileName::Exists(path);
+}
+
+LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    std::FILE* f = std::fopen(path.fn_str(), "rb");
+    if (!f)
+        return LXSetReadResult::OpenFailed;
+    // Size the buffer from the file's length, then read until the end (a file that grows
+    // meanwhile is still read whole).
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t have = 0;
+    for (;;) {
+        const std::size_t room = std::max<std::size_t>(bytes.capacity() - have, 65536);
+        bytes.resize(have + room);
+        const std::size_t got = std::fread(bytes.data() + have, 1, room, f);
+        have += got;
+        if (got < room)
+            break;
+    }
+    bytes.resize(have);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? LXSetReadResult::ReadError : LXSetReadResult::Ok;
+}
+
+bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t size)
+{
+    if (path.empty())
+        return false;
+    std::string temp = std::string(path.fn_str()) + ".tmpXXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    // The new file gets the old file's permissions, or those of an ordinary new file.
+    struct stat old {};
+    if (::stat(path.fn_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+
+    bool ok = true;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::size_t left = size;
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+        } else {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    if (ok && ::fsync(fd) != 0)
+        ok = false;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && std::rename(temp.c_str(), path.fn_str()) != 0)
+        ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const wxString folder = wxFileName(path).GetPath();
+    const int dirFd = ::open(folder.empty() ? "." : static_cast<const char*>(folder.fn_str()),
+                             O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+wxString LXSetAsideBadFile(const wxString& path)
+{
+    const wxString bad = path + ".bad";
+    if (std::rename(path.fn_str(), bad.fn_str()) != 0)
+        return wxString();
+    return bad;
+}

@@ -1,0 +1,262 @@
+#pragma once
+// The engine shared by every named-set table: a file of fixed-size records in the preferences
+// folder, "<kind>Data.bin", holding the records back to back with no header, count or checksum.
+// A table object loads the file into an ordered list, hands out records by index and writes the
+// whole list back.
+//
+// Writes go to a temporary file in the same folder that is then renamed over the old file, so
+// a failed write (full disk, read-only folder) leaves the previous file whole. A file is read in
+// one piece; a trailing partial record is ignored.
+//
+// Indexes are int16 (the crop table uses int32); a negative index, or one not below the count,
+// is out of range everywhere.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <wx/string.h>
+
+// File ids of the stored tables (and of the preferences file), as the application object's
+// data-file paths know them.
+enum LXSetFileId : int {
+    kLXFileNShotAlias = 10120,
+    kLXFileOptions = 10121,
+    kLXFileNLight = 10122,
+    kLXFileCapture = 10123,
+    kLXFileFactory = 10124,
+    kLXFileCustom = 10125,
+    kLXFileIptc = 10126,
+    kLXFileCrop = 10127,
+    kLXFileMeasure = 10128,
+    kLXFileSharpen = 10129,
+    kLXFileNShot = 10130,
+    kLXFilePrefsFolder = 10131,
+    kLXFileMeter = 10132,
+    kLXFileOverlay = 10133,
+    kLXFileOutput = 10134,
+    kLXFileFolders = 10135,
+};
+
+// Kind name of a file id ("ZP_Capture_V00"); empty for an id that names no table file.
+wxString LXSetKindName(int fileId);
+
+// "<folder>/<kind>Data.bin" for a table's file id (the folder may end in a separator or not).
+// Empty when the id names no table file.
+wxString LXSetFilePath(const wxString& folder, int fileId);
+
+enum class LXSetReadResult { Ok, OpenFailed, ReadError };
+
+// Reads a whole file. Ok also for an empty file.
+LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>& bytes);
+
+// Writes bytes to a temporary file beside path and renames it over path. On any failure the
+// temporary file is removed, path is left as it was and the result is false.
+bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t size);
+
+// True when anything (a file, or a folder in its place) exists at path.
+bool LXSetFileExists(const wxString& path);
+
+// Renames path to "<path>.bad" (replacing an older one). Returns the new path, or an empty text
+// when the rename failed.
+wxString LXSetAsideBadFile(const wxString& path);
+
+// Reads the int16 at a byte offset of a record (records are packed; memcpy keeps it portable).
+inline std::int16_t LXRecordInt16(const void* rec, std::size_t offset)
+{
+    std::int16_t v;
+    std::memcpy(&v, static_cast<const std::uint8_t*>(rec) + offset, sizeof v);
+    return v;
+}
+inline void LXSetRecordInt16(void* rec, std::size_t offset, std::int16_t v)
+{
+    std::memcpy(static_cast<std::uint8_t*>(rec) + offset, &v, sizeof v);
+}
+
+// True when the text of a fixed field (up to its first NUL, at most size bytes) equals name
+// byte for byte (case-sensitive).
+inline bool LXFieldEquals(const char* field, std::size_t size, const char* name)
+{
+    if (!name)
+        return false;
+    std::size_t len = 0;
+    while (len < size && field[len] != 0)
+        ++len;
+    return std::strlen(name) == len && std::memcmp(field, name, len) == 0;
+}
+template <std::size_t N>
+bool LXFieldEquals(const char (&field)[N], const char* name)
+{
+    return LXFieldEquals(field, N, name);
+}
+
+// The ordered list of one table. Rec is a packed, trivially copyable record; FlagOffset is the
+// byte offset of its int16 current flag (used by CurrentIndex and SetCurrent).
+template <class Rec, std::size_t FlagOffset = 0, class Index = std::int16_t>
+class LXSetTable {
+    static_assert(std::is_trivially_copyable_v<Rec> && std::is_standard_layout_v<Rec>);
+
+public:
+    using Record = Rec;
+    using IndexType = Index;
+
+    LXSetTable(const wxString& folder, int fileId) : m_folder(folder), m_fileId(fileId) {}
+    LXSetTable(const LXSetTable&) = delete;
+    LXSetTable& operator=(const LXSetTable&) = delete;
+    virtual ~LXSetTable() = default;
+
+    // Sets the path from the file id without reading.
+    void SetPath() { m_path = LXSetFilePath(m_folder, m_fileId); }
+    const wxString& Path() const { return m_path; }
+    const wxString& Folder() const { return m_folder; }
+
+    // Number of records (the low bits of the list length, as the index type holds them).
+    Index Count() const { return static_cast<Index>(m_items.size()); }
+
+    Rec* Item(Index n) { return InRange(n) ? m_items[static_cast<std::size_t>(n)].get() : nullptr; }
+    const Rec* Item(Index n) const
+    {
+        return InRange(n) ? m_items[static_cast<std::size_t>(n)].get() : nullptr;
+    }
+
+    // Appends a zeroed record and returns it.
+    Rec* AppendNew()
+    {
+        m_items.push_back(std::make_unique<Rec>());
+        std::memset(static_cast<void*>(m_items.back().get()), 0, sizeof(Rec));
+        return m_items.back().get();
+    }
+
+    bool Append(const Rec& rec)
+    {
+        m_items.push_back(std::make_unique<Rec>(rec));
+        return true;
+    }
+
+    bool Set(Index n, const Rec& rec)
+    {
+        Rec* r = Item(n);
+        if (!r)
+            return false;
+        std::memcpy(static_cast<void*>(r), &rec, sizeof(Rec));
+        return true;
+    }
+
+    // Removes record n. When it was the last record and n > 0, n is decremented so that it
+    // names the new last record.
+    bool Remove(Index& n)
+    {
+        if (!InRange(n))
+            return false;
+        m_items.erase(m_items.begin() + n);
+        if (n > 0 && static_cast<std::size_t>(n) == m_items.size())
+            --n;
+        return true;
+    }
+
+    // Moves record `from` so that it directly follows record `to`.
+    void Move(Index from, Index to)
+    {
+        if (!InRange(from) || !InRange(to) || from == to || from == to + 1)
+            return;
+        auto rec = std::move(m_items[static_cast<std::size_t>(from)]);
+        m_items.erase(m_items.begin() + from);
+        const Index after = from < to ? static_cast<Index>(to - 1) : to;
+        m_items.insert(m_items.begin() + after + 1, std::move(rec));
+    }
+
+    // Index of the first record whose current flag is non-zero; 0 when none.
+    Index CurrentIndex() const
+    {
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            if (LXRecordInt16(m_items[i].get(), FlagOffset) != 0)
+                return static_cast<Index>(i);
+        return 0;
+    }
+
+    // Makes record n the only current one; nothing when n is out of range.
+    void SetCurrent(Index n)
+    {
+        if (!InRange(n))
+            return;
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            LXSetRecordInt16(m_items[i].get(), FlagOffset, static_cast<Index>(i) == n ? 1 : 0);
+    }
+
+    // Appends the file's whole records (a trailing partial record is ignored). False when the
+    // file cannot be opened or a read fails; the list is then left as it was.
+    bool Read() { return ReadResult() == LXSetReadResult::Ok; }
+
+    LXSetReadResult ReadResult()
+    {
+        std::vector<std::uint8_t> bytes;
+        const LXSetReadResult res = LXReadWholeFile(m_path, bytes);
+        if (res == LXSetReadResult::Ok)
+            AppendFromBytes(bytes);
+        return res;
+    }
+
+    // Appends the whole records held in bytes; a trailing partial record is ignored.
+    void AppendFromBytes(const std::vector<std::uint8_t>& bytes)
+    {
+        const std::size_t whole = bytes.size() / sizeof(Rec);
+        m_items.reserve(m_items.size() + whole);
+        for (std::size_t i = 0; i < whole; ++i) {
+            m_items.push_back(std::make_unique<Rec>());
+            std::memcpy(static_cast<void*>(m_items.back().get()), bytes.data() + i * sizeof(Rec),
+                        sizeof(Rec));
+        }
+    }
+
+    bool Loaded() const { return m_loaded; }
+
+    // Writes every record in list order, replacing the file. An empty list leaves an empty file
+    // and gives false.
+    bool Write()
+    {
+        if (m_path.empty())
+            return false;
+        std::vector<std::uint8_t> bytes(m_items.size() * sizeof(Rec));
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            std::memcpy(bytes.data() + i * sizeof(Rec), m_items[i].get(), sizeof(Rec));
+        const bool ok = LXWriteFileReplacing(m_path, bytes.data(), bytes.size());
+        return ok && !m_items.empty();
+    }
+
+    // Removes every record.
+    void Clear() { m_items.clear(); }
+
+protected:
+    bool InRange(Index n) const { return n >= 0 && static_cast<std::size_t>(n) < m_items.size(); }
+
+    // Standard Load: read the file when it exists, else build the defaults and write them.
+    template <class MakeDefaults>
+    bool LoadStandard(MakeDefaults&& makeDefaults)
+    {
+        SetPath();
+        if (m_path.empty())
+            return false;
+        if (FileExists()) {
+            m_loaded = Read();
+            return m_loaded;
+        }
+        makeDefaults();
+        m_loaded = Write();
+        return m_loaded;
+    }
+
+    bool FileExists() const { return LXSetFileExists(m_path); }
+
+    wxString m_folder;
+    int m_fileId;
+    wxString m_path;
+    std::vector<std::unique_ptr<Rec>> m_items;
+    // True once Load succeeded; the tables that rewrite their file on release do so only then,
+    // so a failed or partial load never overwrites the user's file.
+    bool m_loaded = false;
+};
+

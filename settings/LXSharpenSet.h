@@ -1,0 +1,31 @@
+#pragma once
+// Sharpen sets: named unsharp-masking parameters of the sharpen tool ("ZP_Sharpen_V00Data.bin").
+
+#include <cstddef>
+#include <cstdint>
+
+#include "settings/LXSetTable.h"
+
+#pragma pack(push, 1)
+struct LXsharpenSet {
+    std::int16_t current;
+    char name[32];
+    std::int16_t blur;
+    std::int16_t sharp;
+    std::int16_t gain;    // gain x 10
+    std::int16_t kernel;
+    std::int16_t reserved;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(LXsharpenSet) == 44);
+static_assert(offsetof(LXsharpenSet, name) == 2 && offsetof(LXsharpenSet, blur) == 34 &&
+              offsetof(LXsharpenSet, sharp) == 36 && offsetof(LXsharpenSet, gain) == 38 &&
+              offsetof(LXsharpenSet, kernel) == 40 && offsetof(LXsharpenSet, reserved) == 42);
+
+class LXSharpenSetList : public LXSetTable<LXsharpenSet> {
+public:
+    explicit LXSharpenSetList(const wxString& folder) : LXSetTable(folder, kLXFileSharpen) {}
+    bool Load();
+    bool SetDefaults();
+};

@@ -1,0 +1,366 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include "common/LXTestSupport.h"
+#include "processing/LXAdaptiveDark.h"
+
+namespace {
+
+constexpr std::size_t kW = 7359, kH = 5519;
+constexpr int kBase = 200;
+
+std::uint32_t Hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
+{
+    std::uint32_t h = x * 0x9E3779B1u + y * 0x85EBCA77u + seed * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
+}
+
+// The sensor's fixed dark pattern: an offset (0..23) and a dark current at the reference
+// exposure (0..63), with hot pixels in the image: two single ones, then a whole hot row (more
+// than the 2,048 entries a defect table holds), then one more.
+int Offset(std::size_t x, std::size_t y) { return static_cast<int>(Hash(x, y, 1) % 24); }
+bool Hot(std::size_t x, std::size_t y)
+{
+    return (x == 76 + 10 && y == 38 + 20) || (x == 76 + 100 && y == 38 + 5) ||
+           (y == 38 + 3000 && x >= 76 + 2 && x <= 76 + 7213) || (x == 76 + 7000 && y == 38 + 5000);
+}
+double Current(std::size_t x, std::size_t y)
+{
+    return Hot(x, y) ? 2400.0 : static_cast<double>(Hash(x, y, 2) % 64);
+}
+bool InImage(std::size_t x, std::size_t y) { return x >= 76 && x <= 7291 && y >= 38 && y <= 5449; }
+
+bool WriteRaw(const wxString& path, const std::vector<std::uint16_t>& v)
+{
+    std::FILE* f = std::fopen(path.fn_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(v.data(), 2, v.size(), f) == v.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool Patch(const wxString& path, long offset, const void* bytes, std::size_t n)
+{
+    std::FILE* f = std::fopen(path.fn_str(), "r+b");
+    if (!f)
+        return false;
+    const bool ok = std::fseek(f, offset, SEEK_SET) == 0 && std::fwrite(bytes, 1, n, f) == n;
+    return std::fclose(f) == 0 && ok;
+}
+
+// A capture: dark at scale s of the reference exposure, plus 1000 in the image area.
+std::vector<std::uint16_t> Capture(double s)
+{
+    std::vector<std::uint16_t> f(kW * kH);
+    for (std::size_t y = 0; y < kH; ++y)
+        for (std::size_t x = 0; x < kW; ++x) {
+            const double v = kBase + Offset(x, y) + s * Current(x, y) + (InImage(x, y) ? 1000 : 0);
+            f[y * kW + x] = static_cast<std::uint16_t>(std::lround(v));
+        }
+    return f;
+}
+
+}  // namespace
+
+TEST(AdaptiveDark, GeometryCodesAndTexts)
+{
+    AdaptiveDarkSignature k0, k4, bad;
+    int code = -1;
+    k0.Init("4637_65M", code);
+    ASSERT_EQ(code, 0);
+    k4.Init("K4", code);
+    ASSERT_EQ(code, 0);
+    bad.Init("K746", code);
+    EXPECT_EQ(code, 1);
+    bad.Init(nullptr, code);
+    EXPECT_EQ(code, 1);
+
+    std::int32_t t[75];
+    ASSERT_EQ(k0.GetRegions(t), 0);
+    const std::int32_t head0[11] = {7359, 5519, 40614321, 7216, 5412, 39052992, 76, 7291, 38, 5449, 2};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(t[i], head0[i]) << i;
+    EXPECT_EQ(t[11], 0);
+    EXPECT_EQ(t[12], 3606);
+    EXPECT_EQ(t[27], 3605);
+    EXPECT_EQ(t[28], 7215);
+    EXPECT_EQ(t[43], 0);
+    EXPECT_EQ(t[59], 5411);
+    EXPECT_EQ(t[13], 0);
+    EXPECT_EQ(t[74], 0);
+    ASSERT_EQ(k4.GetRegions(t), 0);
+    EXPECT_EQ(t[3], 8176);
+    EXPECT_EQ(t[4], 6132);
+    EXPECT_EQ(t[5], 50135232);
+    EXPECT_EQ(t[10], 2) << "two halves, not four regions";
+    EXPECT_EQ(t[12], 4088);
+    EXPECT_EQ(t[28], 8175);
+    EXPECT_EQ(t[59], 6131);
+    EXPECT_EQ(t[13], 0);
+    EXPECT_EQ(bad.GetRegions(t), 1);
+
+    std::int32_t schedule[4];
+    ASSERT_EQ(k0.GetCaptureSchedule(schedule), 0);
+    EXPECT_EQ(std::vector<std::int32_t>(schedule, schedule + 4), (std::vector<std::int32_t>{0, 8, 8000, 16}));
+    ASSERT_EQ(k4.GetCaptureSchedule(schedule), 0);
+    EXPECT_EQ(std::vector<std::int32_t>(schedule, schedule + 4), (std::vector<std::int32_t>{0, 8, 10000, 8}));
+    EXPECT_EQ(k0.FileSize(0), 162457370u);
+    EXPECT_EQ(k4.FileSize(0), 207134806u);
+
+    EXPECT_STREQ(AdaptiveDarkSignature::ErrorText(0), "");
+    EXPECT_STREQ(AdaptiveDarkSignature::ErrorText(3), "Error:  attemped to load an invalid dark signature.");
+    EXPECT_STREQ(AdaptiveDarkSignature::ErrorText(7), "This is an undefined error code!");
+
+    std::int16_t levels[16];
+    std::vector<std::uint16_t> frame(kW * kH, 0);
+    EXPECT_EQ(k0.Correct(levels, frame.data(), 0.1), 2) << "nothing loaded";
+    EXPECT_EQ(k0.Correct(levels, nullptr, 0.1), 1);
+    char text[32];
+    EXPECT_EQ(k0.GetDescription(text), 2);
+    EXPECT_EQ(k0.GetDescription(nullptr), 1);
+    std::int32_t ref = 0;
+    EXPECT_EQ(k0.GetReferenceValue(ref), 2);
+    EXPECT_EQ(bad.Load("/nonexistent.ads"), 1) << "an object whose Init failed";
+    EXPECT_EQ(k0.Load(""), 1);
+    EXPECT_EQ(k0.Load(std::string(261, 'a').c_str()), 1);
+    EXPECT_EQ(k0.Load("/nonexistent/x.ads"), 5);
+
+    // Anchor means of a frame without a signature.
+    for (std::size_t y = 5476; y <= 5485; ++y)
+        for (std::size_t x = 3652; x <= 3711; ++x)
+            frame[y * kW + x] = x <= 3681 ? 250 : static_cast<std::uint16_t>(300 + (x % 2));
+    ASSERT_EQ(k0.RegionLevels(levels, frame.data()), 0);
+    EXPECT_EQ(levels[0], 250);
+    EXPECT_EQ(levels[1], 301) << "300.5 rounds up";
+    ASSERT_EQ(k4.RegionLevels(levels, frame.data()), 0);
+    EXPECT_EQ(levels[0], 320);
+    EXPECT_EQ(levels[1], 320);
+    EXPECT_EQ(k0.RegionLevels(levels, nullptr), 1);
+}
+
+class AdaptiveDarkFiles : public LXTempDirTest {};
+
+TEST_F(AdaptiveDarkFiles, ShortAccumulationWritesNothing)
+{
+    AdaptiveDarkSignature sig;
+    int code = -1;
+    sig.Init("K0", code);
+    ASSERT_EQ(code, 0);
+    const wxString minPath = TempPath("min.raw"), refPath = TempPath("ref.raw");
+    ASSERT_TRUE(WriteRaw(minPath, std::vector<std::uint16_t>(kW * kH - 1, 1600)));
+    ASSERT_TRUE(WriteRaw(refPath, std::vector<std::uint16_t>(kW * kH, 3200)));
+    const wxString out = TempPath("s_1_4.ads");
+    EXPECT_EQ(sig.Build(TempPath("s_1_1.ads").fn_str(), TempPath("s_1_2.ads").fn_str(), out.fn_str(),
+                        minPath.fn_str(), refPath.fn_str(), "t", "t", "t"),
+              5);
+    EXPECT_FALSE(wxFileName::FileExists(out));
+    EXPECT_EQ(sig.Build(nullptr, "b", "c", "d", "e", "t", "t", "t"), 1);
+    EXPECT_EQ(sig.Build("a", "b", "c", "d", "e", "t", nullptr, "t"), 1);
+}
+
+TEST_F(AdaptiveDarkFiles, PartlyReadSignatureIsNeverApplied)
+{
+    AdaptiveDarkSignature sig;
+    int code = -1;
+    sig.Init("K0", code);
+    ASSERT_EQ(code, 0);
+    LXadsHeader h{};
+    std::memcpy(h.magic, "ZP Adapt Dark", 13);
+    h.version[0] = 111;
+    h.version[1] = 1;
+    std::strcpy(h.sensor, "K0");
+    h.created = 12345;
+    std::vector<std::uint8_t> bytes(sizeof h + 5000, 0);
+    std::memcpy(bytes.data(), &h, sizeof h);
+    const wxString path = TempPath("cut.ads");
+    std::FILE* f = std::fopen(path.fn_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(sig.Load(path.fn_str()), 5);
+    EXPECT_FALSE(sig.Loaded());
+    std::int32_t ref = 0;
+    EXPECT_EQ(sig.GetReferenceValue(ref), 2);
+    std::int16_t levels[16];
+    std::vector<std::uint16_t> frame(kW * kH, 300);
+    EXPECT_EQ(sig.Correct(levels, frame.data(), 1.0), 2);
+    EXPECT_EQ(frame[0], 300);
+
+    AdaptiveDarkSignature k4;
+    k4.Init("K4", code);
+    EXPECT_EQ(k4.Load(path.fn_str()), 3) << "a signature of the other sensor";
+}
+
+// One full-size run: build from synthetic accumulations, load, correct, reuse and re-predict.
+TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
+{
+    {
+        std::vector<std::uint16_t> accMin(kW * kH), accRef(kW * kH);
+        for (std::size_t y = 0; y < kH; ++y)
+            for (std::size_t x = 0; x < kW; ++x) {
+                accMin[y * kW + x] = static_cast<std::uint16_t>(8 * (kBase + Offset(x, y)));
+                accRef[y * kW + x] =
+                    static_cast<std::uint16_t>(16 * (kBase + Offset(x, y) + Current(x, y)));
+            }
+        ASSERT_TRUE(WriteRaw(TempPath("SMinExpsrAccumDark.raw"), accMin));
+        ASSERT_TRUE(WriteRaw(TempPath("SRefExpsrAccumDark.raw"), accRef));
+    }
+    const wxString out1 = TempPath("S_1_1.ads"), out2 = TempPath("S_1_2.ads"), out3 = TempPath("S_1_4.ads");
+    {
+        AdaptiveDarkSignature builder;
+        int code = -1;
+        builder.Init("K0", code);
+        ASSERT_EQ(code, 0);
+        ASSERT_EQ(builder.Build(out1.fn_str(), out2.fn_str(), out3.fn_str(),
+                                TempPath("SMinExpsrAccumDark.raw").fn_str(),
+                                TempPath("SRefExpsrAccumDark.raw").fn_str(), "1700000001", "1700000002",
+                                "1700000003"),
+                  0);
+        EXPECT_FALSE(builder.Loaded()) << "Build does not load";
+    }
+    wxRemoveFile(TempPath("SMinExpsrAccumDark.raw"));
+    wxRemoveFile(TempPath("SRefExpsrAccumDark.raw"));
+    for (const wxString& p : {out1, out2, out3})
+        EXPECT_EQ(wxFileName::GetSize(p), wxULongLong(162457370u + 10u * 2048u)) << p;
+    EXPECT_FALSE(wxFileName::FileExists(out3 + ".tmp"));
+    LXKeepTestFile(out3, "signature_K0_1_4.ads");
+
+    std::vector<std::uint8_t> head(84);
+    {
+        std::FILE* f = std::fopen(out3.fn_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fread(head.data(), 1, 84, f), 84u);
+        std::fclose(f);
+    }
+    EXPECT_EQ(std::memcmp(head.data(), "ZP Adapt Dark", 13), 0);
+    EXPECT_EQ(head[13], 111);
+    EXPECT_EQ(head[14], 1);
+    EXPECT_EQ(head[15], 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(head.data() + 16), "K0");
+
+    AdaptiveDarkSignature k4;
+    int code = -1;
+    k4.Init("K4", code);
+    EXPECT_EQ(k4.Load(out3.fn_str()), 3) << "loads only for its own sensor";
+
+    AdaptiveDarkSignature sig;
+    sig.Init("K0", code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(sig.Load(out3.fn_str()), 0);
+    char text[32];
+    ASSERT_EQ(sig.GetDescription(text), 0);
+    EXPECT_STREQ(text, "1700000003");
+    std::int32_t created = 0;
+    ASSERT_EQ(sig.GetReferenceValue(created), 0);
+    EXPECT_GT(created, 1700000000);
+    std::vector<std::int16_t> block(kAdsDefectBlockSize / 2);
+    ASSERT_EQ(sig.CopyTables(block.data()), 0);
+    EXPECT_EQ(block[0], 2048) << "the table stops at 2,048 entries";
+    const std::int16_t* kinds = block.data() + 1;
+    // Row by row in active coordinates: (100, 5), (10, 20), then row 3000 from column 2.
+    EXPECT_EQ(kinds[0], 1);
+    EXPECT_EQ(kinds[2048 + 0], 100);
+    EXPECT_EQ(kinds[4096 + 0], 5);
+    EXPECT_EQ(kinds[6144 + 0], 100);
+    EXPECT_EQ(kinds[8192 + 0], 5);
+    EXPECT_EQ(kinds[2048 + 1], 10);
+    EXPECT_EQ(kinds[4096 + 1], 20);
+    EXPECT_EQ(kinds[2048 + 2], 2);
+    EXPECT_EQ(kinds[4096 + 2], 3000);
+    EXPECT_EQ(kinds[2047], 1);
+    EXPECT_EQ(kinds[2048 + 2047], 2047);
+    EXPECT_EQ(kinds[4096 + 2047], 3000);
+
+    // First capture: predicted and subtracted, the image packed at the start of the buffer.
+    std::int16_t levels[16];
+    auto frame = Capture(0.5);
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
+    EXPECT_NEAR(sig.LastMeanScale(), 0.5, 0.01);
+    auto checkImage = [&](const std::vector<std::uint16_t>& f, const char* what) {
+        double sum = 0;
+        int worst = 0;
+        const std::size_t aw = 7216, ah = 5412;
+        for (std::size_t y = 0; y < ah; y += 7)
+            for (std::size_t x = 0; x < aw; x += 5) {
+                if (Hot(x + 76, y + 38))
+                    continue;
+                const int v = f[y * aw + x];
+                sum += v;
+                worst = std::max(worst, std::abs(v - 1000));
+            }
+        const double n = std::ceil(ah / 7.0) * std::ceil(aw / 5.0);
+        EXPECT_NEAR(sum / n, 1000.0, 3.0) << what;
+        EXPECT_LE(worst, 6) << what;
+    };
+    checkImage(frame, "first prediction");
+    EXPECT_NEAR(levels[0], kBase + 11.5 + 0.5 * 31.5, 4.0);
+    EXPECT_NEAR(levels[1], kBase + 11.5 + 0.5 * 31.5, 4.0);
+    for (int i = 2; i < 16; ++i)
+        EXPECT_EQ(levels[i], 0) << i;
+    const double first = sig.LastMeanScale();
+
+    // Within the tolerance the prediction is reused; outside it is made anew.
+    frame = Capture(0.52);
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
+    EXPECT_EQ(sig.LastMeanScale(), first) << "0.06 stops: reused";
+    checkImage(frame, "reused prediction");
+    frame = Capture(0.6);
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
+    EXPECT_NEAR(sig.LastMeanScale(), 0.6, 0.01) << "0.26 stops: predicted anew";
+    checkImage(frame, "second prediction");
+    const double second = sig.LastMeanScale();
+
+    // The tolerance is clamped to 0 .. 10 stops.
+    frame = Capture(0.3);
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 100.0), 0);
+    EXPECT_EQ(sig.LastMeanScale(), second) << "a tolerance above 10 acts as 10";
+    frame = Capture(0.3);
+    ASSERT_EQ(sig.Correct(levels, frame.data(), -5.0), 0);
+    EXPECT_NEAR(sig.LastMeanScale(), 0.3, 0.01) << "a tolerance below 0 acts as 0";
+    const double third = sig.LastMeanScale();
+
+    // Reloading the same file keeps the prediction; another creation time makes it stale.
+    ASSERT_EQ(sig.Load(out3.fn_str()), 0);
+    frame = Capture(0.31);
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 1.0), 0);
+    EXPECT_EQ(sig.LastMeanScale(), third);
+    const std::uint32_t later = static_cast<std::uint32_t>(created) + 100;
+    ASSERT_TRUE(Patch(out3, 32, &later, 4));
+    ASSERT_EQ(sig.Load(out3.fn_str()), 0);
+    frame = Capture(0.31);
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 1.0), 0);
+    EXPECT_NEAR(sig.LastMeanScale(), 0.31, 0.01) << "a new creation time predicts anew";
+
+    // Pixels at or below their predicted dark become 0.
+    std::fill(frame.begin(), frame.end(), std::uint16_t(0));
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 0.0), 0);
+    EXPECT_EQ(*std::max_element(frame.begin(), frame.begin() + 7216 * 5412), 0);
+
+    // Only the first magic byte and the version bytes are compared.
+    ASSERT_TRUE(Patch(out2, 5, "x", 1));
+    EXPECT_EQ(sig.Load(out2.fn_str()), 0);
+    ASSERT_TRUE(Patch(out2, 0, "Q", 1));
+    EXPECT_EQ(sig.Load(out2.fn_str()), 3);
+    EXPECT_TRUE(sig.Loaded()) << "a header refusal leaves the loaded signature";
+
+    // A defect count the block cannot hold is refused, and the half-read planes are not used.
+    const long countAt = static_cast<long>(84 + 4 * kW * kH);
+    for (std::int16_t bad : {std::int16_t(2049), std::int16_t(-1)}) {
+        ASSERT_TRUE(Patch(out1, countAt, &bad, 2));
+        EXPECT_EQ(sig.Load(out1.fn_str()), 3) << bad;
+        EXPECT_FALSE(sig.Loaded());
+        EXPECT_EQ(sig.Correct(levels, frame.data(), 1.0), 2);
+    }
+}

@@ -1,0 +1,533 @@
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CaptureCorrectFixtures.h"
+#include "DevelopFixtures.h"
+#include "processing/LXCaptureCorrect.h"
+#include "processing/LXlutBlock.h"
+
+namespace {
+
+class CaptureCorrect : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rec = MakeDevelopRecord();
+        ASSERT_EQ(BuildDevelopLuts(&rec, luts.get()), 0);
+        rec.siCntPxlsX = 16;
+        rec.siCntPxlsY = 8;
+        rec.siCameraHbin = 1;
+        rec.siCameraVbin = 1;
+    }
+    PMTRS_STX rec{};
+    std::unique_ptr<LXlutBlock> luts = NewBlock();
+};
+
+std::vector<std::uint16_t> Ramp(std::size_t n, int start = 100, int step = 10)
+{
+    std::vector<std::uint16_t> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = static_cast<std::uint16_t>(start + step * static_cast<int>(i % 64));
+    return v;
+}
+
+}  // namespace
+
+TEST_F(CaptureCorrect, DarkIsMaskedFlooredAndAppliedOnce)
+{
+    std::vector<std::uint16_t> s(128, 1000);
+    s[70] = 100;                // below its dark: 0
+    s[71] = 4096 + 500;         // upper bits ignored
+    std::vector<std::int16_t> dark(128, 150);
+    dark[72] = -20;             // a negative dark value raises the sample
+    SampleBuffer buf(s);
+    rec.flawDone = 1;
+    ASSERT_EQ(CorrectCapture(rec, *luts, {dark.data(), dark.size()}, {}, &buf.pixels, buf.count,
+                             "K9", false),
+              0);
+    EXPECT_EQ(buf[70], 0);
+    EXPECT_EQ(buf[71], 350);
+    EXPECT_EQ(buf[72], 1020);
+    EXPECT_EQ(buf[0], 850);
+    EXPECT_EQ(rec.darkDone, 1);
+    EXPECT_EQ(rec.gainDone, 0) << "without a gain map the flag keeps its value";
+
+    ASSERT_EQ(CorrectCapture(rec, *luts, {dark.data(), dark.size()}, {}, &buf.pixels, buf.count,
+                             "K9", false),
+              0);
+    EXPECT_EQ(buf[0], 850) << "a dark already applied is not applied again";
+}
+
+TEST_F(CaptureCorrect, DarkLevelBlockIsNotSubtracted)
+{
+    // The first 64 samples of a dark that carries its level block hold metadata; they correct
+    // with the dark's black level instead.
+    std::vector<std::int16_t> dark(128, 150);
+    dark[0] = 40;
+    for (int k = 1; k < 64; ++k)
+        dark[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(3000 + k);
+    std::memcpy(reinterpret_cast<char*>(dark.data()) + 68, "ZEPH", 4);
+    SampleBuffer buf(std::vector<std::uint16_t>(128, 1000));
+    rec.flawDone = 1;
+    ASSERT_EQ(CorrectCapture(rec, *luts, {dark.data(), dark.size()}, {}, &buf.pixels, buf.count,
+                             "K9", false),
+              0);
+    for (std::size_t i : {0ul, 1ul, 34ul, 35ul, 63ul})
+        EXPECT_EQ(buf[i], 960) << i;
+    EXPECT_EQ(buf[64], 850);
+
+    // Without "ZEPH" the same values are dark values.
+    PMTRS_STX plain = rec;
+    plain.darkDone = 0;
+    std::memcpy(reinterpret_cast<char*>(dark.data()) + 68, "ZEPX", 4);
+    SampleBuffer other(std::vector<std::uint16_t>(128, 4000));
+    ASSERT_EQ(CorrectCapture(plain, *luts, {dark.data(), dark.size()}, {}, &other.pixels,
+                             other.count, "K9", false),
+              0);
+    EXPECT_EQ(other[1], 4000 - 3001);
+}
+
+TEST_F(CaptureCorrect, MismatchedCalibrationBuffersAreSkippedAndLogged)
+{
+    LogCapture log;
+    std::vector<std::int16_t> dark(127, 10);  // one sample short
+    std::vector<std::int16_t> gain(100, 2500);
+    SampleBuffer buf(std::vector<std::uint16_t>(128, 1000));
+    rec.flawDone = 1;
+    ASSERT_EQ(CorrectCapture(rec, *luts, {dark.data(), dark.size()}, {gain.data(), gain.size()},
+                             &buf.pixels, buf.count, "K9", false),
+              0);
+    EXPECT_EQ(buf[100], 1000);
+    EXPECT_EQ(rec.darkDone, 0);
+    EXPECT_EQ(rec.gainDone, 0);
+    EXPECT_EQ(log.lines.size(), 2u);
+
+    SampleBuffer small(std::vector<std::uint16_t>(100, 1000));
+    EXPECT_EQ(CorrectCapture(rec, *luts, {}, {}, &small.pixels, small.count, "K9", false), 1)
+        << "a buffer smaller than the picture";
+    std::uint8_t* none = nullptr;
+    std::size_t zero = 0;
+    EXPECT_EQ(CorrectCapture(rec, *luts, {}, {}, &none, zero, "K9", false), 1);
+}
+
+TEST_F(CaptureCorrect, GainSkipsTheFirstRowExceptInTripleShots)
+{
+    std::vector<std::int16_t> gain(128, 2500);  // one stop: doubles
+    SampleBuffer buf(std::vector<std::uint16_t>(128, 1000));
+    rec.flawDone = 1;
+    ASSERT_EQ(CorrectCapture(rec, *luts, {}, {gain.data(), gain.size()}, &buf.pixels, buf.count,
+                             "K9", false),
+              0);
+    EXPECT_EQ(buf[15], 1000) << "first row kept";
+    EXPECT_EQ(buf[16], 2000);
+    EXPECT_EQ(rec.gainDone, 1);
+    ASSERT_EQ(CorrectCapture(rec, *luts, {}, {gain.data(), gain.size()}, &buf.pixels, buf.count,
+                             "K9", false),
+              0);
+    EXPECT_EQ(buf[16], 2000) << "gainDone keeps the map from being applied twice";
+
+    PMTRS_STX again = rec;
+    again.gainDone = 0;
+    again.flawDone = 0;
+    SampleBuffer second(std::vector<std::uint16_t>(128, 1000));
+    ASSERT_EQ(ApplyGainAndFlaws(again, *luts, {gain.data(), gain.size()}, &second.pixels,
+                                second.count, nullptr),
+              0);
+    EXPECT_EQ(second[0], 1000);
+    EXPECT_EQ(second[127], 2000);
+    EXPECT_EQ(again.flawDone, 1) << "an empty flaw table completes";
+
+    PMTRS_STX triple = rec;
+    triple.gainDone = 0;
+    LXimage image(true);
+    image.m_width = 16;
+    image.m_height = 8;
+    image.m_pixelBytes = 256;
+    image.m_pixels = NewSampleBuffer(std::vector<std::uint16_t>(128, 1000));
+    ASSERT_EQ(QuickCorrectTriple(&triple, luts.get(), {}, {gain.data(), gain.size()}, &image, "K9"), 0);
+    EXPECT_EQ(image.Samples16()[0], 2000) << "the triple shot gains the first row too";
+    EXPECT_EQ(triple.gainDone, 1);
+
+    // A gain of 0 gives the samples back.
+    std::vector<std::int16_t> unity(128, 0);
+    PMTRS_STX flat = rec;
+    flat.gainDone = 0;
+    SampleBuffer ramp(Ramp(128, 100, 7));
+    ASSERT_EQ(CorrectCapture(flat, *luts, {}, {unity.data(), unity.size()}, &ramp.pixels,
+                             ramp.count, "K9", false),
+              0);
+    for (std::size_t i = 16; i < 128; ++i)
+        EXPECT_EQ(ramp[i], 100 + 7 * (i % 64)) << i;
+}
+
+TEST_F(CaptureCorrect, K4CutsTheActiveAreaWithBinnedNotes)
+{
+    // Notes: first column 8, first row 4, row length 40 (unbinned); 2 x 2 binning halves them.
+    rec.siCntPxlsX = 6;
+    rec.siCntPxlsY = 3;
+    rec.siCameraHbin = 2;
+    rec.siCameraVbin = 2;
+    rec.flawDone = 1;
+    SetNoteInteger(rec.achNoteA, 8);
+    SetNoteInteger(rec.achNoteB, 4);
+    SetNoteInteger(rec.achNoteC, 40);
+    std::vector<std::uint16_t> frame(20 * 5);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<std::uint16_t>(i);
+    SampleBuffer buf(frame);
+    ASSERT_EQ(CorrectCapture(rec, *luts, {}, {}, &buf.pixels, buf.count, "K4", false), 0);
+    ASSERT_EQ(buf.count, 18u);
+    EXPECT_EQ(buf[0], 2 * 20 + 4);
+    EXPECT_EQ(buf[5], 2 * 20 + 9);
+    EXPECT_EQ(buf[17], 4 * 20 + 9);
+
+    // The three-shot correction uses the notes as stored.
+    std::vector<std::uint16_t> wide(40 * 7);
+    for (std::size_t i = 0; i < wide.size(); ++i)
+        wide[i] = static_cast<std::uint16_t>(i);
+    LXimage image(true);
+    image.m_width = 40;
+    image.m_height = 7;
+    image.m_pixelBytes = static_cast<std::int32_t>(wide.size() * 2);
+    image.m_pixels = NewSampleBuffer(wide);
+    ASSERT_EQ(QuickCorrectTriple(&rec, luts.get(), {}, {}, &image, "K4"), 0);
+    EXPECT_EQ(image.m_width, 6);
+    EXPECT_EQ(image.m_height, 3);
+    EXPECT_EQ(image.m_pixelBytes, 36);
+    EXPECT_EQ(image.Samples16()[0], 4 * 40 + 8);
+    EXPECT_EQ(image.Samples16()[17], 6 * 40 + 13);
+
+    // Notes that place the area outside the frame: logged, nothing read out of bounds.
+    LogCapture log;
+    SetNoteInteger(rec.achNoteC, 400);
+    SampleBuffer bad(frame);
+    EXPECT_EQ(CorrectCapture(rec, *luts, {}, {}, &bad.pixels, bad.count, "K4", false), 1);
+    EXPECT_EQ(bad.count, 100u);
+    EXPECT_FALSE(log.lines.empty());
+}
+
+TEST_F(CaptureCorrect, K0WithClampingCorrectsTheFullFrameThenCuts)
+{
+    constexpr std::size_t W = 7359, H = 5519;
+    rec.siCntPxlsX = 7216;
+    rec.siCntPxlsY = 5412;
+    rec.flawDone = 1;
+    std::vector<std::uint16_t> frame(W * H);
+    for (std::size_t y = 0; y < H; ++y)
+        for (std::size_t x = 0; x < W; ++x)
+            frame[y * W + x] = static_cast<std::uint16_t>(1000 + (x % 100) + 2 * (y % 100));
+    std::vector<std::int16_t> dark(W * H, 0);
+    for (std::size_t y = 0; y < H; ++y)
+        dark[y * W + 76] = 30;  // the image's first column
+    SampleBuffer buf(frame);
+    ASSERT_EQ(CorrectCapture(rec, *luts, {dark.data(), dark.size()}, {}, &buf.pixels, buf.count,
+                             "K0", true),
+              0);
+    ASSERT_EQ(buf.count, 7216u * 5412u);
+    EXPECT_EQ(buf[0], 1000 + 76 + 2 * 38 - 30);
+    EXPECT_EQ(buf[1], 1000 + 77 + 2 * 38);
+    EXPECT_EQ(buf[7216u * 5412u - 1], 1000 + (7291 % 100) + 2 * (5449 % 100));
+    EXPECT_EQ(rec.darkDone, 1);
+
+    // Without clamping the same model is corrected as it arrives.
+    PMTRS_STX plain = rec;
+    plain.darkDone = 0;
+    plain.siCntPxlsX = 16;
+    plain.siCntPxlsY = 8;
+    SampleBuffer small(std::vector<std::uint16_t>(128, 500));
+    ASSERT_EQ(CorrectCapture(plain, *luts, {}, {}, &small.pixels, small.count, "K0", false), 0);
+    EXPECT_EQ(small.count, 128u);
+}
+
+TEST(InterpolateFlawRun, RunsUseTheirOwnColourPhase)
+{
+    struct Case {
+        const char* name;
+        int x0, x1;
+        int result;
+        std::vector<int> changed;  // columns that change
+    };
+    const Case cases[] = {
+        {"one column", 5, 5, 0, {5}},
+        {"two columns", 5, 6, 0, {5, 6}},
+        {"three columns", 4, 6, 0, {4, 5, 6}},
+        {"left neighbour missing", 1, 1, 10, {}},
+        {"right neighbour missing", 10, 10, 10, {}},
+        {"turned the wrong way", 6, 5, 10, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint16_t> s(12 * 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 12; ++x)
+                s[static_cast<std::size_t>(y * 12 + x)] = static_cast<std::uint16_t>(100 * x + (x % 3) * 37 + y);
+        const auto before = s;
+        EXPECT_EQ(InterpolateFlawRun(12, 3, c.x0, 1, c.x1, 1, s.data(), true), c.result) << c.name;
+        for (int x = 0; x < 12; ++x) {
+            const bool changed = std::find(c.changed.begin(), c.changed.end(), x) != c.changed.end();
+            if (!changed) {
+                EXPECT_EQ(s[static_cast<std::size_t>(12 + x)], before[static_cast<std::size_t>(12 + x)])
+                    << c.name << " column " << x;
+            }
+        }
+        EXPECT_EQ(std::vector<std::uint16_t>(s.begin(), s.begin() + 12),
+                  std::vector<std::uint16_t>(before.begin(), before.begin() + 12))
+            << c.name << ": other rows untouched";
+    }
+    // One column wide: from two columns left and two right (n = 1, m = 0).
+    std::vector<std::uint16_t> s(12, 0);
+    s[3] = 300;
+    s[5] = 4095;
+    s[7] = 700;
+    ASSERT_EQ(InterpolateFlawRun(12, 1, 5, 0, 5, 0, s.data(), true), 0);
+    EXPECT_EQ(s[5], 500);
+    // Two columns: each from its own phase.
+    std::vector<std::uint16_t> t = {0, 0, 0, 200, 400, 9, 9, 800, 1000, 0, 0, 0};
+    ASSERT_EQ(InterpolateFlawRun(12, 1, 5, 0, 6, 0, t.data(), true), 0);
+    EXPECT_EQ(t[5], 500) << "columns 3 and 7";
+    EXPECT_EQ(t[6], 700) << "columns 4 and 8";
+    // Along columns: the same with rows.
+    std::vector<std::uint16_t> col(7, 0);
+    col[1] = 100;
+    col[2] = 200;
+    col[5] = 500;
+    col[6] = 800;
+    ASSERT_EQ(InterpolateFlawRun(1, 7, 0, 3, 0, 4, col.data(), false), 0);
+    EXPECT_EQ(col[3], 300) << "rows 1 and 5";
+    EXPECT_EQ(col[4], 500) << "rows 2 and 6";
+    EXPECT_EQ(InterpolateFlawRun(1, 7, 0, 1, 0, 1, col.data(), false), 10) << "no row two above";
+    EXPECT_EQ(InterpolateFlawRun(1, 7, 0, 3, 0, 4, nullptr, false), 10);
+}
+
+TEST_F(CaptureCorrect, FlawTableBinningAndFailures)
+{
+    rec.siCntPxlsX = 12;
+    rec.siCntPxlsY = 6;
+    rec.siCameraHbin = 2;
+    rec.siCameraVbin = 2;
+    rec.siCntFlaws = 1;
+    rec.asiFlawType[0] = 1;
+    rec.asiFlawXBeg[0] = 10;  // column 5 after binning
+    rec.asiFlawXEnd[0] = 10;
+    rec.asiFlawYBeg[0] = 1;   // row 0 after binning: raised to 1
+    rec.asiFlawYEnd[0] = 3;   // row 1
+    std::vector<std::uint16_t> s(72, 1000);
+    for (int y = 0; y < 6; ++y)
+        s[static_cast<std::size_t>(y * 12 + 5)] = 4000;
+    s[12 + 3] = 600;
+    s[12 + 7] = 800;
+    ASSERT_EQ(CorrectFlawTable(rec, s.data()), 0);
+    EXPECT_EQ(s[5], 4000) << "row 0 is not corrected";
+    EXPECT_EQ(s[12 + 5], 700);
+    EXPECT_EQ(s[24 + 5], 4000);
+
+    SampleBuffer buf(std::vector<std::uint16_t>(72, 1000));
+    rec.diagBytes = 1;
+    ASSERT_EQ(CorrectCapture(rec, *luts, {}, {}, &buf.pixels, buf.count, "K9", false), 0);
+    EXPECT_EQ(rec.flawDone, 0) << "a diagnostic picture keeps its flaws";
+
+    rec.diagBytes = 0;
+    rec.siCntFlaws = 2;
+    rec.asiFlawType[1] = 2;
+    rec.asiFlawXBeg[1] = 0;
+    rec.asiFlawXEnd[1] = 0;
+    rec.asiFlawYBeg[1] = 8;   // row 4: its rows below reach row 6, outside
+    rec.asiFlawYEnd[1] = 8;
+    LogCapture log;
+    EXPECT_EQ(CorrectFlawTable(rec, s.data()), 3);
+    EXPECT_EQ(CorrectCapture(rec, *luts, {}, {}, &buf.pixels, buf.count, "K9", false), 3);
+    EXPECT_EQ(rec.flawDone, 0);
+    EXPECT_FALSE(log.lines.empty());
+    rec.asiFlawType[1] = 1;
+    EXPECT_EQ(CorrectFlawTable(rec, s.data()), 2) << "as a row run at column 0 it has no left neighbours";
+    rec.asiFlawType[1] = 2;
+    rec.asiFlawYBeg[1] = rec.asiFlawYEnd[1] = 6;
+    EXPECT_EQ(CorrectFlawTable(rec, s.data()), 0) << "two rows higher it fits";
+    EXPECT_EQ(CorrectFlawTable(rec, nullptr), 1);
+}
+
+TEST_F(CaptureCorrect, SignatureFlawsFollowTheRecordTable)
+{
+    rec.siCntPxlsX = 12;
+    rec.siCntPxlsY = 4;
+    auto flaws = std::make_unique<LXSignatureFlaws>();
+    std::memset(flaws.get(), 0, sizeof *flaws);
+    flaws->count = 1;
+    flaws->kind[0] = 1;
+    flaws->xBeg[0] = flaws->xEnd[0] = 6;
+    flaws->yBeg[0] = flaws->yEnd[0] = 2;
+    std::vector<std::uint16_t> s(48, 1000);
+    s[2 * 12 + 6] = 4095;
+    s[2 * 12 + 4] = 900;
+    s[2 * 12 + 8] = 1100;
+    SampleBuffer buf(s);
+    ASSERT_EQ(ApplyGainAndFlaws(rec, *luts, {}, &buf.pixels, buf.count, flaws.get()), 0);
+    EXPECT_EQ(buf[2 * 12 + 6], 1000);
+    EXPECT_EQ(rec.flawDone, 1);
+
+    PMTRS_STX again = rec;
+    again.flawDone = 0;
+    flaws->xBeg[0] = flaws->xEnd[0] = 11;  // no right neighbour
+    SampleBuffer second(s);
+    EXPECT_EQ(ApplyGainAndFlaws(again, *luts, {}, &second.pixels, second.count, flaws.get()), 3);
+    EXPECT_EQ(again.flawDone, 0);
+}
+
+namespace {
+
+void SetNotes(PMTRS_STX& rec, const char* a, const char* b = "", const char* c = "", const char* d = "")
+{
+    std::memset(rec.achNoteA, 0, 32 * 4);
+    std::strncpy(rec.achNoteA, a, 31);
+    std::strncpy(rec.achNoteB, b, 31);
+    std::strncpy(rec.achNoteC, c, 31);
+    std::strncpy(rec.achNoteD, d, 31);
+}
+
+}  // namespace
+
+TEST_F(CaptureCorrect, ColumnDirectiveStatuses)
+{
+    rec.siCntPxlsX = 200;
+    struct Case {
+        const char* a;
+        const char* b;
+        int status;
+        int low, high;
+        std::vector<int> columns;
+    };
+    const Case cases[] = {
+        {"focus notes", "", 0, 0, 0, {}},
+        {"<666> 10 50", "100 101", 1, 410, 2048, {100, 101}},
+        {"note <666>x 0 100 5 5 7 oops 9", "", 1, 0, 4095, {5, 7}},
+        {"<666> 60 40 5", "", 2, 0, 0, {}},
+        {"<666> 10 50", "", 2, 0, 0, {}},
+        {"<666> 10 50 200", "", 2, 0, 0, {}},
+        {"<666> -1 50 3", "", 2, 0, 0, {}},
+        {"<666> 10 101 3", "", 2, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SetNotes(rec, c.a, c.b);
+        const LXColumnDirective d = ParseColumnDirective(&rec);
+        EXPECT_EQ(d.status, c.status) << c.a;
+        if (c.status == 1) {
+            EXPECT_EQ(d.low, c.low) << c.a;
+            EXPECT_EQ(d.high, c.high) << c.a;
+            EXPECT_EQ(d.columns, c.columns) << c.a;
+        }
+    }
+    EXPECT_EQ(ParseColumnDirective(nullptr).status, 3);
+}
+
+TEST_F(CaptureCorrect, FadedGainInListedColumns)
+{
+    rec.siCntPxlsX = 200;
+    rec.siCntPxlsY = 2;
+    SetNotes(rec, "<666>", "10 50 100", "101 100");
+    std::vector<std::uint16_t> s(400, 2500);
+    s[100] = 1229;
+    s[101] = 300;
+    s[200 + 100] = 4095;
+    s[5] = 1229;
+    std::vector<std::int16_t> gain(400, 1000);
+    LXimage image(true);
+    image.m_width = 200;
+    image.m_height = 2;
+    image.m_pixelBytes = 800;
+    image.m_pixels = NewSampleBuffer(s);
+    ASSERT_EQ(QuickCorrectTriple(&rec, luts.get(), {}, {gain.data(), gain.size()}, &image, "K9"), 0);
+    const std::uint16_t* out = image.Samples16();
+    EXPECT_EQ(out[100], LXApplyLogGain(*luts, 1229, 500)) << "half way: half the gain";
+    EXPECT_EQ(out[101], LXApplyLogGain(*luts, 300, 0)) << "below the low level: no gain";
+    EXPECT_EQ(out[200 + 101], LXApplyLogGain(*luts, 2500, 1000)) << "above the high level: full gain";
+    EXPECT_EQ(out[200 + 100], 4095);
+    EXPECT_EQ(out[5], LXApplyLogGain(*luts, 1229, 1000)) << "other columns: full gain";
+    EXPECT_GT(out[100], 1229);
+    EXPECT_LT(out[100], out[5]);
+
+    // A malformed directive applies the plain gain.
+    SetNotes(rec, "<666> 60 40 5");
+    s[101] = 300;
+    delete[] image.m_pixels;
+    image.m_pixels = NewSampleBuffer(s);
+    ASSERT_EQ(QuickCorrectTriple(&rec, luts.get(), {}, {gain.data(), gain.size()}, &image, "K9"), 0);
+    EXPECT_EQ(image.Samples16()[101], LXApplyLogGain(*luts, 300, 1000));
+}
+
+TEST_F(CaptureCorrect, TripleShotRepairsSaturatedSinglePixels)
+{
+    rec.siCntPxlsX = 10;
+    rec.siCntPxlsY = 6;
+    rec.siXBegGood = 0;
+    rec.siYBegGood = 0;
+    rec.siXEndGood = 9;
+    rec.siYEndGood = 5;
+    rec.siCntFlaws = 1;
+    rec.asiFlawType[0] = 1;
+    rec.asiFlawXBeg[0] = rec.asiFlawXEnd[0] = 7;
+    rec.asiFlawYBeg[0] = rec.asiFlawYEnd[0] = 4;
+    std::vector<std::uint16_t> s(60, 1200);
+    auto at = [](int x, int y) { return static_cast<std::size_t>(y * 10 + x); };
+    s[at(2, 2)] = 4095;
+    s[at(2, 1)] = 1000;
+    s[at(2, 3)] = 1010;
+    s[at(1, 2)] = 990;
+    s[at(3, 2)] = 1000;
+    s[at(6, 1)] = 4095;   // a neighbour at 4095: stays
+    s[at(6, 2)] = 4095;
+    s[at(7, 4)] = 4095;   // inside a flaw rectangle: left to the flaw interpolation
+    s[at(6, 4)] = 1100;
+    s[at(8, 4)] = 1300;
+    LXimage image(true);
+    image.m_width = 10;
+    image.m_height = 6;
+    image.m_pixelBytes = 120;
+    image.m_pixels = NewSampleBuffer(s);
+    ASSERT_EQ(QuickCorrectTriple(&rec, luts.get(), {}, {}, &image, "K9"), 0);
+    const std::uint16_t* out = image.Samples16();
+    EXPECT_EQ(out[at(2, 2)], 1000);
+    EXPECT_EQ(out[at(6, 1)], 4095);
+    EXPECT_EQ(out[at(6, 2)], 4095);
+    EXPECT_EQ(out[at(7, 4)], 1200) << "adjacent interpolation of the flaw";
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(out[i] & 0x8000, 0) << "no mark is left";
+    EXPECT_EQ(QuickCorrectTriple(nullptr, luts.get(), {}, {}, &image, "K9"), 1);
+    EXPECT_EQ(QuickCorrectTriple(&rec, nullptr, {}, {}, &image, "K9"), 1);
+}
+
+TEST(FlatFieldDivide, ScalesByTheFlatAndFlagsOverflow)
+{
+    // Flat mean 2000: samples 1000 and 3000.
+    const std::vector<std::uint16_t> flat = {1000, 3000, 1000, 3000, 0, 3000};
+    const std::vector<std::uint16_t> picture = {2000, 3000, 3000, 100, 500, 0};
+    // Flat mean: (1000 + 3000 + 1000 + 3000 + 0 + 3000) / 6 = 1833.33.
+    std::vector<std::uint16_t> out(6, 7);
+    int overflow = -1;
+    const std::vector<std::uint16_t> flat2 = {1000, 3000, 1000, 3000};
+    const std::vector<std::uint16_t> pic2 = {2000, 3000, 3000, 0};
+    ASSERT_EQ(FlatFieldDivide(overflow, out.data(), pic2.data(), flat2.data(), 2, 2, false, false, 0.0), 0);
+    EXPECT_EQ(out[0], 4000);
+    EXPECT_EQ(out[1], 2000);
+    EXPECT_EQ(out[2], 6000);
+    EXPECT_EQ(overflow, 0);
+    ASSERT_EQ(FlatFieldDivide(overflow, out.data(), pic2.data(), flat2.data(), 2, 2, true, false, 0.0), 0);
+    EXPECT_EQ(out[0], 64000);
+    EXPECT_EQ(out[2], 65520);
+    EXPECT_EQ(overflow, 1);
+
+    ASSERT_EQ(FlatFieldDivide(overflow, out.data(), picture.data(), flat.data(), 3, 2, false, true, 1.0), 0);
+    EXPECT_EQ(out[4], 0) << "a flat sample of 0";
+    EXPECT_EQ(out[0], 8190);
+    std::vector<std::uint16_t> keep(6, 7);
+    for (double level : {0.0, 1.5, -0.5})
+        EXPECT_EQ(FlatFieldDivide(overflow, keep.data(), picture.data(), flat.data(), 3, 2, false, true, level), 1)
+            << level;
+    EXPECT_EQ(keep[0], 7) << "refused calls leave the output";
+    EXPECT_EQ(FlatFieldDivide(overflow, keep.data(), picture.data(), flat.data(), 0, 2, false, false, 0.0), 1);
+    EXPECT_EQ(FlatFieldDivide(overflow, keep.data(), picture.data(), nullptr, 3, 2, false, false, 0.0), 1);
+    EXPECT_EQ(FlatFieldDivide(overflow, keep.data(), picture.data(), flat.data(), 65536, 1, false, false, 0.0), 1);
+}
+

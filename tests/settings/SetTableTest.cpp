@@ -1,0 +1,342 @@
+// The table engine and the built-in contents of each table's file.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include <wx/dir.h>
+
+#include "settings/LXCaptureSet.h"
+#include "settings/LXCropSet.h"
+#include "settings/LXCustomMeta.h"
+#include "settings/LXDeveloperSet.h"
+#include "settings/LXFolderSet.h"
+#include "settings/LXGraphicSet.h"
+#include "settings/LXIptcMetaList.h"
+#include "settings/LXMeasureSet.h"
+#include "settings/LXNShotTableList.h"
+#include "settings/LXRangeSet.h"
+#include "settings/LXSharpenSet.h"
+#include "platform/LXNarrowText.h"
+#include "tests/settings/SetTestSupport.h"
+
+namespace {
+
+struct DefaultFileCase {
+    const char* file;
+    long long size;
+    int count;
+    // Loads a fresh table of the kind from the folder; returns Load's result and the count.
+    std::function<std::pair<bool, int>(const wxString&)> load;
+};
+
+template <class Table>
+std::pair<bool, int> LoadPlain(const wxString& folder)
+{
+    Table t(folder);
+    const bool ok = t.Load();
+    return {ok, static_cast<int>(t.Count())};
+}
+
+const DefaultFileCase kDefaultFiles[] = {
+    {"ZP_Capture_V00Data.bin", 10422, 6, LoadPlain<LXCaptureSetList>},
+    {"ZP_Factory_V00Data.bin", 7380, 30, LoadPlain<LXDeveloperSetList>},
+    {"ZP_Custom_V00Data.bin", 6485, 5, LoadPlain<LXCustomMetaList>},
+    {"ZP_IPTC_V00Data.bin", 3486, 1, LoadPlain<LXIptcMetaList>},
+    {"ZP_Crop_V00Data.bin", 920, 10, LoadPlain<LXCropSetList>},
+    {"ZP_Measure_V00Data.bin", 6520, 10, LoadPlain<LXMeasureSetList>},
+    {"ZP_Sharpen_V00Data.bin", 132, 3, LoadPlain<LXSharpenSetList>},
+    {"ZP_Meter_V00Data.bin", 2756, 26, LoadPlain<LXRangeSetList>},
+    {"ZP_Overlay_V00Data.bin", 108, 1, LoadPlain<LXGraphicSetList>},
+    {"ZP_NShot_V00Data.bin", 1155466, 26, LoadPlain<LXNShotTableList>},
+    {"ZP_NLight_V00Data.bin", 285840, 120, LoadPlain<LXNLightSetList>},
+    {"ZP_Folders_V00Data.bin", 292, 1,
+     [](const wxString& f) {
+         LXFolderSetList t(f);
+         const bool ok = t.Load(kLXFileFolders);
+         return std::make_pair(ok, static_cast<int>(t.Count()));
+     }},
+    {"ZP_Output_V00Data.bin", 292, 1,
+     [](const wxString& f) {
+         LXFolderSetList t(f);
+         const bool ok = t.Load(kLXFileOutput);
+         return std::make_pair(ok, static_cast<int>(t.Count()));
+     }},
+};
+
+}  // namespace
+
+TEST_F(SetFilesTest, MissingFilesAreCreatedWithTheirBuiltInSetsAndReadBack)
+{
+    for (const DefaultFileCase& c : kDefaultFiles) {
+        SCOPED_TRACE(c.file);
+        const auto [ok, count] = c.load(m_prefs);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(FileSize(PrefsFile(c.file)), c.size);
+        LXKeepTestFile(PrefsFile(c.file));
+        const std::vector<std::uint8_t> before = ReadBytes(PrefsFile(c.file));
+        // The second load reads the file back; the tables that rewrite on release (developer,
+        // graphic, range) write the same bytes.
+        const auto [ok2, count2] = c.load(m_prefs);
+        EXPECT_TRUE(ok2);
+        EXPECT_EQ(count2, c.count);
+        EXPECT_EQ(ReadBytes(PrefsFile(c.file)), before);
+    }
+    // Only N-shot re-initialisation and bad capture files talk to the user.
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    // No temporary file is left behind.
+    wxArrayString files;
+    wxDir::GetAllFiles(m_prefs, &files);
+    for (const wxString& f : files)
+        EXPECT_FALSE(f.Contains(".tmp")) << f;
+}
+
+TEST_F(SetFilesTest, TrailingPartialRecordsAreIgnoredAndEmptyFilesLoadEmpty)
+{
+    struct Case {
+        const char* file;
+        std::size_t bytes;
+        int expected;
+        std::function<std::pair<bool, int>(const wxString&)> load;
+    };
+    const Case cases[] = {
+        {"ZP_Crop_V00Data.bin", 93, 1, LoadPlain<LXCropSetList>},
+        {"ZP_Sharpen_V00Data.bin", 100, 2, LoadPlain<LXSharpenSetList>},
+        {"ZP_Sharpen_V00Data.bin", 0, 0, LoadPlain<LXSharpenSetList>},
+        {"ZP_Folders_V00Data.bin", 2 * 292 + 100, 2, kDefaultFiles[11].load},
+        {"ZP_Folders_V00Data.bin", 0, 0, kDefaultFiles[11].load},
+        {"ZP_NLight_V00Data.bin", 3 * 2382 + 7, 3, LoadPlain<LXNLightSetList>},
+        {"ZP_Measure_V00Data.bin", 652 + 651, 1, LoadPlain<LXMeasureSetList>},
+        {"ZP_Overlay_V00Data.bin", 0, 0, LoadPlain<LXGraphicSetList>},
+        // 0 is a multiple of the capture record size.
+        {"ZP_Capture_V00Data.bin", 0, 0, LoadPlain<LXCaptureSetList>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wxString::Format("%s, %zu bytes", c.file, c.bytes).ToStdString());
+        std::vector<std::uint8_t> bytes(c.bytes);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 7);
+        WriteBytes(PrefsFile(c.file), bytes);
+        const auto [ok, count] = c.load(m_prefs);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(count, c.expected);
+        // Loading never rewrites a readable file (the graphic table rewrites it unchanged).
+        EXPECT_EQ(ReadBytes(PrefsFile(c.file)), bytes);
+    }
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+}
+
+namespace {
+
+// A sharpen table of n records named "0", "1", ... (not written).
+void FillNamed(LXSharpenSetList& t, int n)
+{
+    for (int i = 0; i < n; ++i)
+        LXStoreNarrow(t.AppendNew()->name, wxString::Format("%d", i));
+}
+
+std::string Names(LXSharpenSetList& t)
+{
+    std::string s;
+    for (std::int16_t i = 0; i < t.Count(); ++i)
+        s += t.Item(i)->name;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(SetFilesTest, RemoveMovesTheCallersIndexOnlyWhenTheLastRecordGoes)
+{
+    struct Case {
+        int records;
+        std::int16_t n;
+        bool result;
+        std::int16_t nAfter;
+        const char* namesAfter;
+    };
+    const Case cases[] = {
+        {5, 4, true, 3, "0123"},    // last of five: n names the new last record
+        {5, 2, true, 2, "0134"},
+        {5, 0, true, 0, "1234"},
+        {1, 0, true, 0, ""},        // only record: n stays 0
+        {5, 5, false, 5, "01234"},  // out of range
+        {5, -1, false, -1, "01234"},
+        {0, 0, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.records << " records, Remove(" << c.n << ")");
+        LXSharpenSetList t(m_prefs);
+        FillNamed(t, c.records);
+        std::int16_t n = c.n;
+        EXPECT_EQ(t.Remove(n), c.result);
+        EXPECT_EQ(n, c.nAfter);
+        EXPECT_EQ(Names(t), c.namesAfter);
+    }
+}
+
+TEST_F(SetFilesTest, MovePlacesARecordDirectlyAfterAnother)
+{
+    struct Case {
+        std::int16_t from, to;
+        const char* after;
+    };
+    const Case cases[] = {
+        {3, 0, "03124"},  // former record 3 lands at index 1
+        {0, 3, "12304"},
+        {0, 4, "12340"},
+        {4, 2, "01243"},
+        {1, 0, "01234"},  // already directly after
+        {2, 2, "01234"},
+        {5, 0, "01234"},
+        {0, 5, "01234"},
+        {-1, 2, "01234"},
+        {2, -1, "01234"},  // nothing can move in front of record 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "Move(" << c.from << ", " << c.to << ")");
+        LXSharpenSetList t(m_prefs);
+        FillNamed(t, 5);
+        t.Move(c.from, c.to);
+        EXPECT_EQ(Names(t), c.after);
+    }
+}
+
+TEST_F(SetFilesTest, CurrentIndexAndSetCurrent)
+{
+    LXSharpenSetList t(m_prefs);
+    EXPECT_EQ(t.CurrentIndex(), 0);  // empty table
+    FillNamed(t, 4);
+    EXPECT_EQ(t.CurrentIndex(), 0);  // nothing flagged
+    t.Item(2)->current = 5;
+    t.Item(3)->current = 1;
+    EXPECT_EQ(t.CurrentIndex(), 2);  // the first non-zero flag wins
+    for (std::int16_t bad : {std::int16_t(-1), std::int16_t(4)}) {
+        t.SetCurrent(bad);
+        EXPECT_EQ(+t.Item(2)->current, 5);
+        EXPECT_EQ(+t.Item(3)->current, 1);
+    }
+    t.SetCurrent(1);
+    for (std::int16_t i = 0; i < 4; ++i)
+        EXPECT_EQ(+t.Item(i)->current, i == 1 ? 1 : 0);
+    EXPECT_EQ(t.CurrentIndex(), 1);
+    EXPECT_EQ(t.Item(-1), nullptr);
+    EXPECT_EQ(t.Item(4), nullptr);
+    LXsharpenSet copy{};
+    EXPECT_FALSE(t.Set(4, copy));
+    EXPECT_FALSE(t.Set(-1, copy));
+}
+
+TEST_F(SetFilesTest, WriteOfAnEmptyTableLeavesAnEmptyFileAndReportsFalse)
+{
+    {
+        LXSharpenSetList t(m_prefs);
+        ASSERT_TRUE(t.Load());
+        std::int16_t n = 0;
+        while (t.Count() > 0)
+            t.Remove(n);
+        EXPECT_FALSE(t.Write());
+    }
+    EXPECT_EQ(FileSize(PrefsFile("ZP_Sharpen_V00Data.bin")), 0);
+}
+
+namespace {
+
+// Makes writes beyond limit bytes fail (EFBIG) for as long as it lives; works for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = m_old;
+        r.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SetFilesTest, AFailedWriteLeavesTheOldFileWhole)
+{
+    const wxString path = PrefsFile("ZP_NLight_V00Data.bin");
+    LXNLightSetList t(m_prefs);
+    ASSERT_TRUE(t.Load());
+    const std::vector<std::uint8_t> before = ReadBytes(path);
+    LXStoreNarrow(t.Item(0)->name, "+changed");
+    {
+        FileSizeLimit limit(4096);  // the write stops part-way, as on a full disk
+        EXPECT_FALSE(t.Write());
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+    wxArrayString files;
+    wxDir::GetAllFiles(m_prefs, &files);
+    EXPECT_EQ(files.size(), 1u);  // no temporary file left
+    EXPECT_TRUE(t.Write());
+    EXPECT_EQ(FileSize(path), 285840);
+}
+
+TEST_F(SetFilesTest, ARewrittenFileKeepsItsPermissions)
+{
+    const wxString path = PrefsFile("ZP_Sharpen_V00Data.bin");
+    LXSharpenSetList t(m_prefs);
+    ASSERT_TRUE(t.Load());
+    ASSERT_EQ(::chmod(path.fn_str(), 0640), 0);
+    t.Item(0)->blur = 3;
+    ASSERT_TRUE(t.Write());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(SetFilesTest, AWriteIntoAReadOnlyFolderFailsAndLeavesTheOldFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root: a read-only folder does not stop writes "
+                        "(AFailedWriteLeavesTheOldFileWhole covers the failed write)";
+    const wxString path = PrefsFile("ZP_Sharpen_V00Data.bin");
+    LXSharpenSetList t(m_prefs);
+    ASSERT_TRUE(t.Load());
+    const std::vector<std::uint8_t> before = ReadBytes(path);
+    t.Item(0)->blur = 9;
+    ASSERT_EQ(::chmod(m_prefs.fn_str(), 0555), 0);
+    EXPECT_FALSE(t.Write());
+    ::chmod(m_prefs.fn_str(), 0755);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(SetFilesTest, TablesThatWriteOnReleaseDoNotAfterAFailedLoad)
+{
+    // The file is a link to a folder: it exists but cannot be read. A write on release would
+    // replace the link with a file of defaults.
+    const wxString target = TempPath("not-a-file");
+    ASSERT_TRUE(wxMkdir(target));
+    for (const char* file : {"ZP_Meter_V00Data.bin", "ZP_Overlay_V00Data.bin"}) {
+        SCOPED_TRACE(file);
+        const wxString path = PrefsFile(file);
+        ASSERT_EQ(::symlink(target.fn_str(), path.fn_str()), 0);
+        if (wxString(file).StartsWith("ZP_Meter")) {
+            LXRangeSetList t(m_prefs);
+            EXPECT_FALSE(t.Load());
+            EXPECT_EQ(t.Count(), 0);
+        } else {
+            LXGraphicSetList t(m_prefs);
+            EXPECT_FALSE(t.Load());
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.fn_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+    }
+}
