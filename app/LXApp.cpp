@@ -9,6 +9,7 @@
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
+#include "settings/LXCaptureSet.h"
 
 wxIMPLEMENT_APP_NO_MAIN(LXApp);
 
@@ -128,6 +129,7 @@ void LXApp::Setup(wxString& err)
         [&] { SetupMonitorProfile(err); },
         [&] { LoadBitmaps(err); },
         [&] {
+            m_meterRangeName.clear();
             SelectRangeSet("Standard");
             LoadStartupSets();
             err.clear();
@@ -136,7 +138,16 @@ void LXApp::Setup(wxString& err)
         [&] { err.clear(); },
         [&] { CreateCaptureList(); },
         [&] {
-            // The active capture preset's develop settings are applied by the develop subsystem.
+            // The active capture preset: its developer names and its range set. Applying its
+            // develop settings to the camera records and to the application's record joins here
+            // once the camera glue and a develop view of the preset exist.
+            LXcapturePreset preset{};
+            if (GetActiveCapturePreset(&preset)) {
+                ApplyDeveloperNames(&preset);
+                const wxString range = LXLoadNarrow(preset.range);
+                if (!range.empty())
+                    SelectRangeSet(range);
+            }
             err.clear();
             m_captureMetadata[0].clear();
             m_captureMetadata[1].clear();

@@ -30,6 +30,18 @@ void DateTimeTagsYmd(std::uint32_t time, wxString& out);
 wxString FormatElapsed(std::uint32_t start, std::uint32_t end);
 wxString FormatElapsedSince(std::uint32_t start);
 
+struct LXheader;
+
+// The fixed model name of the small-sensor camera (full frame below 850 x 850 pixels).
+constexpr const char* kLXSmallSensorModel = "ZMicro";
+
+// Gives a picture header its make and model from the full sensor size (header size times the
+// binning of its parameter record): a known size gets make "Zephra"; the small-sensor camera also
+// its model, no profiles and its corrections marked done; any other size make "Zephra" and, when
+// the model is empty, model "Zephra". Headers of QHYCCD cameras and headers without a parameter
+// record or sensor size are left alone.
+void LXassignModel(LXheader& header);
+
 // True when the four values are equal.
 bool AllFourEqual(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d);
 

@@ -3,21 +3,19 @@
 // in every registered QHYCCD camera's holder), and the QHYCCD camera holder.
 //
 // Only the fields that the application object fills are named here; the regions between them
-// are kept at their size and are laid out by the camera glue. The two develop-settings records
-// (head and working parameters) are held as their 12,664 bytes until their layout is declared.
+// are kept at their size and are laid out by the camera glue.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "capture/PMTRS_STX.h"
 #include "capture/QHYCamera.h"
-
-constexpr std::size_t kLXParamRecordSize = 12664;
 
 struct CameraRecord {
     std::uint8_t openByte;                         // 1 while the camera is open
     std::uint8_t reservedHead[583];               // device identity, capability bytes (camera glue)
-    std::uint8_t headRecord[kLXParamRecordSize];   // the camera head's own develop-settings record
+    PMTRS_STX headRecord;                          // the camera head's own develop-settings record
     char make[16];                                 // maker ("QHYCCD" for QHYCCD cameras)
     char model[16];
     char serial[16];
@@ -35,7 +33,7 @@ struct CameraRecord {
     std::uint8_t cameraFlag;                       // set for a registered QHYCCD camera
     std::int16_t levelTable[16];                   // sixteen 16-bit levels
     std::uint8_t reservedFiles[442];               // parameter folder and file names, dark frame
-    std::uint8_t params[kLXParamRecordSize];       // the working develop-settings record
+    PMTRS_STX params;                              // the working develop-settings record
     std::uint8_t reservedTail[8];                  // exposure and dark frame count
 };
 static_assert(sizeof(CameraRecord) == 26984, "CameraRecord is 26,984 bytes");

@@ -67,8 +67,40 @@ QHYCameraHolder::QHYCameraHolder(std::unique_ptr<QHYCamera> cam) : camera(std::m
     camera->GetImageFormat(width, height, bits, channels);
     record.width = static_cast<std::int32_t>(width);
     record.height = static_cast<std::int32_t>(height);
-    // The develop-settings defaults (picture size, last column and row, colour matrix, tone ramp)
-    // are written into record.params by the develop-record layer once that layout is declared.
+
+    // The working develop settings of a QHYCCD camera: its frame, a good area that is the whole
+    // frame, the unit mosaic, the black level, unit head factors, linear sRGB to XYZ (D65), the
+    // white point, gamma 2.2 and a straight tone table.
+    PMTRS_STX& p = record.params;
+    p.siCntPxlsX = static_cast<std::int16_t>(width);
+    p.siCntPxlsY = static_cast<std::int16_t>(height);
+    p.siXBegGood = 0;
+    p.siYBegGood = 0;
+    p.siXEndGood = static_cast<std::int16_t>(width - 1);
+    p.siYEndGood = static_cast<std::int16_t>(height - 1);
+    p.siXOfstMosaic = 0;  // the 32-bit value 0x10000 over the two offsets
+    p.siYOfstMosaic = 1;
+    p.a2ptypeUnitMosaic[0][0] = 2;
+    p.a2ptypeUnitMosaic[0][1] = 3;  // the 64-bit value 3 over two cells
+    p.a2ptypeUnitMosaic[1][0] = 0;
+    p.a2ptypeUnitMosaic[1][1] = 1;
+    p.siLit4095LvlDark = 296;
+    for (std::int16_t& level : record.levelTable)
+        level = 296;
+    for (float& f : p.afHeadParam)
+        f = 1.0f;
+    for (int i = 0; i < 3; ++i)
+        p.a2fdMatRGBmFromRGBf_Basic[i][i] = 1.0;
+    static const double kSrgbToXyz[3][3] = {{0.412391, 0.357584, 0.180481},
+                                            {0.212639, 0.715169, 0.072192},
+                                            {0.019331, 0.119195, 0.950532}};
+    std::memcpy(p.a2fdMatXYZcieFromRGBm, kSrgbToXyz, sizeof kSrgbToXyz);
+    p.afdWhtPtResetRGB[0] = 161.12;
+    p.afdWhtPtResetRGB[1] = 284.16;
+    p.afdWhtPtResetRGB[2] = 202.4;
+    p.fdGammaMntr = 2.2;
+    for (int i = 0; i < kPmtrsToneLutSize; ++i)
+        p.asiToneLut[i] = static_cast<std::uint16_t>(i + 1);
 
     record.monoSensor = channels == 1 ? 1 : 0;
     record.cameraFlag = 1;

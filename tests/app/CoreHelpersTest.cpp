@@ -13,7 +13,9 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXDates.h"
 #include "app/LXIccHeader.h"
+#include "app/LXPictureRecords.h"
 #include "app/LXTextFields.h"
+#include "capture/PMTRS_STX.h"
 #include "platform/LXClock.h"
 
 namespace {
@@ -535,4 +537,53 @@ TEST_F(CoreTextFields, GetTextCounter)
         EXPECT_EQ(number, n.number) << n.in << " digits " << n.digits;
         EXPECT_EQ(letter, 'k');
     }
+}
+
+TEST(CoreTextHelpers, AssignModelFromTheSensorSize)
+{
+    struct Case {
+        int width, height, hbin, vbin;
+        const char* make;
+        const char* modelBefore;
+        const char* model;
+        bool smallSensor;
+    } cases[] = {
+        {2048, 1024, 1, 2, "Zephra", "K4", "K4", false},      // 2048 x 2048 row
+        {7216, 5412, 0, 0, "Zephra", "", "", false},          // known size keeps an empty model
+        {800, 600, 0, 0, "Zephra", "K4", kLXSmallSensorModel, true},
+        {3000, 2000, 1, 1, "Zephra", "", "Zephra", false},
+        {3000, 2000, 1, 1, "Zephra", "Custom", "Custom", false},
+    };
+    for (const auto& c : cases) {
+        LXheader h;
+        h.m_width = static_cast<std::int16_t>(c.width);
+        h.m_height = static_cast<std::int16_t>(c.height);
+        std::strcpy(h.m_model, c.modelBefore);
+        h.m_params = LXNewParams();
+        h.m_params->siCntPxlsX = 1;
+        h.m_params->siCameraHbin = static_cast<std::uint8_t>(c.hbin);
+        h.m_params->siCameraVbin = static_cast<std::uint8_t>(c.vbin);
+        std::strcpy(h.m_params->pictProfile, "sRGB.icc");
+        LXassignModel(h);
+        EXPECT_STREQ(h.m_make, c.make) << c.width << "x" << c.height;
+        EXPECT_STREQ(h.m_model, c.model) << c.width << "x" << c.height;
+        EXPECT_EQ(h.m_params->pictProfile[0] == '\0', c.smallSensor);
+        EXPECT_EQ(h.m_params->darkDone, c.smallSensor ? 1 : 0);
+    }
+    // QHYCCD headers and headers without a sensor size are left alone.
+    LXheader q;
+    std::strcpy(q.m_make, "QHYCCD");
+    q.m_width = 800;
+    q.m_height = 600;
+    q.m_params = LXNewParams();
+    q.m_params->siCntPxlsX = 800;
+    LXassignModel(q);
+    EXPECT_STREQ(q.m_make, "QHYCCD");
+    EXPECT_STREQ(q.m_model, "");
+    LXheader none;
+    none.m_width = 800;
+    none.m_height = 600;
+    none.m_params = LXNewParams();
+    LXassignModel(none);
+    EXPECT_STREQ(none.m_make, "");
 }

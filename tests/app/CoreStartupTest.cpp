@@ -224,6 +224,33 @@ TEST_F(CoreQhyCamera, RegisteringFillsTheRecord)
     EXPECT_EQ(r.liveBinMin, 1);
     EXPECT_EQ(r.liveBinMax, 4);
     EXPECT_EQ(app.m_cameraHasBinning, 1);
+    // The working develop settings, byte for byte where they are given as wider values.
+    const PMTRS_STX& p = r.params;
+    EXPECT_EQ(p.siCntPxlsX, 3000);
+    EXPECT_EQ(p.siCntPxlsY, 2000);
+    EXPECT_EQ(p.siXEndGood, 2999);
+    EXPECT_EQ(p.siYEndGood, 1999);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&p);
+    std::uint32_t u32;
+    std::uint64_t u64;
+    std::memcpy(&u32, bytes + offsetof(PMTRS_STX, siXOfstMosaic), 4);
+    EXPECT_EQ(u32, 0x10000u);
+    std::memcpy(&u32, bytes + offsetof(PMTRS_STX, a2ptypeUnitMosaic), 4);
+    EXPECT_EQ(u32, 2u);
+    std::memcpy(&u64, bytes + offsetof(PMTRS_STX, a2ptypeUnitMosaic) + 4, 8);
+    EXPECT_EQ(u64, 3u);
+    std::memcpy(&u32, bytes + offsetof(PMTRS_STX, a2ptypeUnitMosaic) + 12, 4);
+    EXPECT_EQ(u32, 1u);
+    EXPECT_EQ(p.siLit4095LvlDark, 296);
+    EXPECT_EQ(r.levelTable[15], 296);
+    EXPECT_EQ(p.afHeadParam[15], 1.0f);
+    EXPECT_DOUBLE_EQ(p.a2fdMatRGBmFromRGBf_Basic[2][2], 1.0);
+    EXPECT_DOUBLE_EQ(p.a2fdMatRGBmFromRGBf_Basic[0][1], 0.0);
+    EXPECT_DOUBLE_EQ(p.a2fdMatXYZcieFromRGBm[1][1], 0.715169);
+    EXPECT_DOUBLE_EQ(p.afdWhtPtResetRGB[1], 284.16);
+    EXPECT_DOUBLE_EQ(p.fdGammaMntr, 2.2);
+    EXPECT_EQ(p.asiToneLut[0], 1);
+    EXPECT_EQ(p.asiToneLut[4095], 4096);
 
     // A second camera replaces the first; unregistering twice is harmless.
     Add("QHY268C-77", {}, 3);
