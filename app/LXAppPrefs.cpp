@@ -211,17 +211,11 @@ void LXAppPrefs::SetPrefsDefaults()
 
     ResetFolderSettings(false, nullptr);
 
-    // The capture base folder becomes the working folder.
-    // TODO(pictures): SetWorkingFolder(captureBase), which also records it in the folder history
-    // and keeps m_workingFolder equal to it.
-    LXStoreNarrow(m_workingPath, LXLoadNarrow(m_fileSettings.captureBase));
-
-    // The working blocks and the working folder become the last-capture copies.
-    // TODO(pictures): CopyMetadataBlocks(false).
-    m_lastFileSettings = m_fileSettings;
-    m_lastIptcMeta = m_iptcMeta;
-    m_lastCalibrateSettings = m_calibrateSettings;
-    LXStoreNarrow(m_lastFileSettings.captureFolder, LXLoadNarrow(m_workingPath));
+    // The capture base folder becomes the working folder, and the working blocks and the working
+    // folder become the last-capture copies.
+    LXApp& self = static_cast<LXApp&>(*this);
+    self.SetWorkingFolder(LXLoadNarrow(m_fileSettings.captureBase));
+    self.CopyMetadataBlocks(false);
 }
 
 // ---------------------------------------------------------------------------------------------
