@@ -137,6 +137,8 @@ public:
     // is one of m_fileExtensions to m_fileList. A folder named exactly "View" is skipped, and
     // links to folders are not followed.
     void CollectFolderFiles(const wxString& folder, bool withSubfolders);
+    // The same, descending into sub-folders when the preferences' sub-folder switch is set.
+    void CollectFolderFiles(const wxString& folder);
 
     // ---- Folder resolution (GUI thread). A null settings record means the working one. Each
     // returns false when the resolved folder does not fit the record's field (reported under
@@ -202,6 +204,21 @@ public:
                         wxArrayString* output = nullptr);
     // Any thread: brings a camera-library notification to the main window.
     void OnCameraNotification(int code, int status);
+    // Forwarders to the main window (GUI thread; nothing while it does not exist).
+    void PostToHorizWindow(int id);
+    void RefreshFrameView();
+    void UpdateSidePane();
+    void RedisplayPicture(int mode);
+    void UpdateFrameTitle();
+    void LayoutFrame();
+    // Repaints the view while the overview pane is shown, giving it the focus when asked.
+    void RefreshView(bool setFocus);
+    // Whether the view's display palette carries the range marks.
+    bool RangeMarksOn() const;
+
+    // ---- Thumbnail size
+    std::int32_t GetThumbnailSize() const;
+    bool UseAltThumbnailScale() const;
 
     // ---- Members
     // Open-picture list and current picture.
@@ -269,3 +286,5 @@ LXtileGrid LXComputeTileGrid(std::int32_t windowCount);
 // Sort order of picture file names: "_F." counts as ".", and a name with a lighting part ("+")
 // or a wavelength ("nm") compares as its text before that part followed by its last "_" part.
 int CompareFileNames(const wxString& a, const wxString& b);
+// Sorts names in that order, keeping the order of names that compare equal.
+void LXSortByFileNames(wxArrayString& names);

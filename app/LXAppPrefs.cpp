@@ -7,12 +7,12 @@
 #include <cstring>
 #include <memory>
 
-#include <wx/datetime.h>
 #include <wx/filename.h>
-#include <wx/thread.h>
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "app/LXDates.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
@@ -20,41 +20,17 @@
 namespace {
 
 const char kOptionsKind[] = "ZP_Options_V03";
-const char kUntitled[] = "untitled";
-const char kDailyPrefix[] = "ZPDaily_";
-const char kPicturesRootName[] = "ZUZozorivo";
-
-wxString WithTrailingSeparator(const wxString& folder)
-{
-    if (folder.empty() || folder.EndsWith(wxFILE_SEP_PATH))
-        return folder;
-    return folder + wxFILE_SEP_PATH;
-}
-
-// The pictures folder of the folder tree: the pictures root under the "drive root" (the home
-// folder). Start-up's folder tree keeps the same path in m_picturesFolder.
-wxString PicturesFolder()
-{
-    return WithTrailingSeparator(LXDriveRoot()) + kPicturesRootName + wxFILE_SEP_PATH;
-}
-
-// The folder part of a path, up to and including its last separator; empty when it has none.
-wxString FolderPart(const wxString& path)
-{
-    const size_t pos = path.find_last_of(wxFILE_SEP_PATH);
-    return pos == wxString::npos ? wxString() : path.substr(0, pos + 1);
-}
 
 // A kept base folder: the folder part of the stored path when the folders are kept and a record
 // was given; otherwise (or when that part is empty) the fallback.
 wxString KeptFolder(bool keep, const char* storedPath, std::size_t size, const wxString& fallback)
 {
-    if (keep) {
-        const wxString folder = FolderPart(LXLoadNarrow(storedPath, size));
-        if (!folder.empty())
-            return WithTrailingSeparator(folder);
-    }
-    return WithTrailingSeparator(fallback);
+    wxString folder;
+    if (keep)
+        folder = FolderPart(LXLoadNarrow(storedPath, size));
+    if (folder.empty())
+        folder = fallback;
+    return EnsureTrailingBackslash(folder);
 }
 
 }  // namespace
@@ -70,14 +46,9 @@ LXAppPrefs::LXAppPrefs() : lxStatePrefs{}, lxRangePrefs{}
 wxString LXAppPrefs::PrefsFilePath() const
 {
     const LXApp& app = static_cast<const LXApp&>(*this);
-    if (app.m_programFolder.empty())
+    if (app.m_programFolder.empty() || app.m_prefsFolder.empty())
         return wxString();
-    // The preferences folder of the folder tree: program folder / "ZP Prefs Files_" + version tag
-    // / "ZPdataPrefs" /.
-    wxFileName folder = wxFileName::DirName(app.m_programFolder);
-    folder.AppendDir("ZP Prefs Files_" + app.m_versionTag);
-    folder.AppendDir("ZPdataPrefs");
-    return folder.GetPath(wxPATH_GET_SEPARATOR) + kOptionsKind + "Data.bin";
+    return app.m_prefsFolder + kOptionsKind + "Data.bin";
 }
 
 bool LXAppPrefs::ReadPrefs(wxString& err)
@@ -235,13 +206,14 @@ void LXAppPrefs::SetPrefsDefaults()
 {
     const LXApp& app = static_cast<const LXApp&>(*this);
     FillFixedDefaults(*this, *this);
-    LXStoreNarrow(m_measureSettings.labFolder, PicturesFolder());
+    LXStoreNarrow(m_measureSettings.labFolder, app.m_picturesFolder);
     LXStoreNarrow(m_measureSettings.dngFolder, app.m_programFolder);
 
     ResetFolderSettings(false, nullptr);
 
     // The capture base folder becomes the working folder.
-    // TODO(pictures): SetWorkingFolder(captureBase), which also records it in the folder history.
+    // TODO(pictures): SetWorkingFolder(captureBase), which also records it in the folder history
+    // and keeps m_workingFolder equal to it.
     LXStoreNarrow(m_workingPath, LXLoadNarrow(m_fileSettings.captureBase));
 
     // The working blocks and the working folder become the last-capture copies.
@@ -257,21 +229,18 @@ void LXAppPrefs::SetPrefsDefaults()
 
 void LXAppPrefs::ResetFolderSettings(bool keepFolders, const LXfileSettings* from)
 {
+    const LXApp& app = static_cast<const LXApp&>(*this);
     LXfileSettings& fs = m_fileSettings;
     LXcalibrateSettings& cal = m_calibrateSettings;
     const bool keep = keepFolders && from != nullptr;
-    const wxString home = WithTrailingSeparator(LXDriveRoot());
 
-    // W: the working folder (the pictures folder before one was chosen); the bare file system
-    // root stands for the root of the system drive, the home folder. D: its drive root.
-    // TODO(core): read m_workingFolder once the folder tree provides it.
-    wxString working = LXLoadNarrow(m_workingPath);
-    if (working.empty())
-        working = PicturesFolder();
-    if (working == wxString(wxFILE_SEP_PATH))
-        working = home;
-    working = WithTrailingSeparator(working);
-    const wxString& driveRoot = home;
+    // W: the working folder, where the bare file system root stands for the root of the system
+    // drive; D: the root of the drive that holds it.
+    wxString working = app.m_workingFolder;
+    EnsureTrailingBackslash(working);
+    ResolveSystemDriveRoot(working);
+    wxString driveRoot = working;
+    KeepDriveRoot(driveRoot);
 
     LXStoreNarrow(fs.captureBase, working);
     fs.captureAuto = 0;
@@ -307,8 +276,7 @@ void LXAppPrefs::ResetFolderSettings(bool keepFolders, const LXfileSettings* fro
     cal.targetAuto = 0;
     std::memset(cal.targetParts, 0, sizeof cal.targetParts);
 
-    // TODO(core): the daily folder date through the date helpers once they exist.
-    LXStoreNarrow(fs.dailyFolderName, kDailyPrefix + wxDateTime::Now().Format("%Y%m%d"));
+    LXStoreNarrow(fs.dailyFolderName, app.m_dailyPrefix + DateStamp());
 
     std::memset(fs.clientName, 0, sizeof fs.clientName);
     std::memset(fs.iptcClientName, 0, sizeof fs.iptcClientName);
@@ -324,9 +292,9 @@ void LXAppPrefs::ResetFolderSettings(bool keepFolders, const LXfileSettings* fro
     fs.entryFieldWord = 0;
     fs.m_entryField2Iptc = 0;
 
-    LXStoreNarrow(fs.fileBaseName, kUntitled);
-    LXStoreNarrow(fs.iptcFileBaseName, kUntitled);
-    LXStoreNarrow(fs.untitledText, kUntitled);
+    LXStoreNarrow(fs.fileBaseName, app.m_untitledName);
+    LXStoreNarrow(fs.iptcFileBaseName, app.m_untitledName);
+    LXStoreNarrow(fs.untitledText, app.m_untitledName);
 
     fs.suffixNumber = 1;
     fs.suffixLetter = 'A';
@@ -342,9 +310,11 @@ void LXAppPrefs::ResetFolderSettings(bool keepFolders, const LXfileSettings* fro
 
 void LXAppPrefs::RestoreCaptureSettings(bool endSeries)
 {
+    const LXApp& app = static_cast<const LXApp&>(*this);
     wxBusyCursor busy;
-    // TODO(pictures): wait in steps of 50 ms while m_pushingJob is set (the capture pipeline is
-    // handing a job to the saving thread) once the hand-off stack exists.
+    // Never overwrite the working blocks while the capture pipeline copies them into a job.
+    while (app.m_pushingJob.load() != 0)
+        wxMilliSleep(50);
     if (endSeries) {
         LXfileSettings& last = m_lastFileSettings;
         if (last.flatsCapture != 0 || last.targetCapture != 0) {
@@ -375,7 +345,7 @@ namespace {
 // Joins the two IPTC parts of a built name: each part whose length is not 0 is the field's text
 // cut to the length, or "untitled" cut to the length when the field is empty; one trailing blank
 // is removed from the whole.
-wxString BuildIptcName(const LXAppPrefs& prefs, const LXiptcMeta& record, const std::uint8_t fields[2],
+wxString BuildIptcName(const LXApp& app, const LXiptcMeta& record, const std::uint8_t fields[2],
                        const std::uint8_t lengths[2])
 {
     wxString name;
@@ -383,9 +353,9 @@ wxString BuildIptcName(const LXAppPrefs& prefs, const LXiptcMeta& record, const 
         if (lengths[i] == 0)
             continue;
         wxString part;
-        prefs.GetNameComponent(record, fields[i], part);
+        app.GetNameComponent(record, fields[i], part);
         if (part.empty())
-            part = kUntitled;
+            part = app.m_untitledName;
         name += part.Left(lengths[i]);
     }
     if (name.EndsWith(" "))
@@ -403,7 +373,7 @@ bool LXAppPrefs::BuildIptcClientName(LXfileSettings* settings, const LXiptcMeta*
     if (build) {
         // The client name is kept in the working settings only.
         LXStoreNarrow(m_fileSettings.iptcClientName,
-                      BuildIptcName(*this, record, s.clientIptcFields, s.clientIptcLengths));
+                      BuildIptcName(static_cast<const LXApp&>(*this), record, s.clientIptcFields, s.clientIptcLengths));
     }
     return true;
 }
@@ -413,7 +383,7 @@ bool LXAppPrefs::BuildIptcBaseName(LXfileSettings* settings, const LXiptcMeta* i
     const LXfileSettings& s = settings != nullptr ? *settings : m_fileSettings;
     const LXiptcMeta& record = settings != nullptr && iptc != nullptr ? *iptc : m_iptcMeta;
     if (s.fileIptcSource != 0) {
-        const wxString name = BuildIptcName(*this, record, s.fileIptcFields, s.fileIptcLengths);
+        const wxString name = BuildIptcName(static_cast<const LXApp&>(*this), record, s.fileIptcFields, s.fileIptcLengths);
         if (settings != nullptr)
             LXStoreNarrow(settings->iptcFileBaseName, name);
         LXStoreNarrow(m_fileSettings.iptcFileBaseName, name);

@@ -59,8 +59,8 @@ public:
     void GetNameComponent(const LXiptcMeta& record, int n, wxString& out) const;
 
     // ---- Monitor colour profile ------------------------------------------------------------
-    // Finds the colour folder, makes the standard profiles that are missing, decides which
-    // profile describes the monitor and loads it. Never fails; err is left empty.
+    // Finds the colour folder (m_colorFolder), makes the standard profiles that are missing,
+    // decides which profile describes the monitor and loads it. Never fails; err is left empty.
     void SetupMonitorProfile(wxString& err);
 
     wxString m_rgbProfileName;    // RGB working and display profile (file name in the colour folder)

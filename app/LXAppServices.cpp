@@ -11,7 +11,12 @@
 
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
+#include "capture/PMTRS_STX.h"
 #include "frame/LXFrame.h"
+#include "frame/LXFrameIds.h"
+#include "frame/lxHorizWindow.h"
+#include "viewer/lxViewWindow.h"
+#include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
 namespace {
@@ -69,7 +74,7 @@ int LXAppPictures::RunBatchCommand(const wxString& folder, const std::vector<wxS
 
 void LXAppPictures::OnCameraNotification(int code, int status)
 {
-    LXFrame* frame = static_cast<LXApp&>(*this).m_frame;
+    LXFrame* frame = App().m_frame;
     switch (code) {
     case 10148:
     case 10149:
@@ -110,4 +115,92 @@ void LXAppPictures::RunCameraError(int status)
     const wxString text = m_cameraRoute.statusText ? m_cameraRoute.statusText(status)
                                                    : wxString::Format("Camera library status %d", status);
     LXMessageBox(text, "Camera Error", wxOK | wxICON_INFORMATION | wxCENTRE);
+}
+
+void LXAppPictures::PostToHorizWindow(int id)
+{
+    LXFrame* frame = App().m_frame;
+    if (frame != nullptr && frame->m_horizWindow != nullptr)
+        wxQueueEvent(frame->m_horizWindow, new wxCommandEvent(wxEVT_MENU, id));
+}
+
+void LXAppPictures::RefreshFrameView()
+{
+    if (App().m_frame != nullptr)
+        App().m_frame->RefreshPanes();
+}
+
+void LXAppPictures::UpdateSidePane()
+{
+    if (App().m_frame != nullptr)
+        App().m_frame->UpdateSidePane();
+}
+
+void LXAppPictures::RedisplayPicture(int mode)
+{
+    LXFrame* frame = App().m_frame;
+    if (frame == nullptr)
+        return;
+    if (App().m_livePreview)
+        frame->RefreshPanes();
+    else
+        frame->ShowCurrentPicture(mode != 0);
+}
+
+void LXAppPictures::UpdateFrameTitle()
+{
+    LXApp& app = App();
+    if (app.m_shuttingDown || app.m_frame == nullptr)
+        return;
+    wxString title = app.m_exeName + " - ";
+    const LXpicture* current = GetPicture(m_currentPicture);
+    title += current != nullptr ? LXLoadNarrow(current->m_path) : app.m_workingFolder;
+    if (current != nullptr && current->m_header.m_params != nullptr) {
+        const int diagnostic = current->m_header.m_params->diagBytes;
+        if (diagnostic != 0) {
+            title += " (Diagnostic";
+            if (diagnostic == 4)
+                title += " - MSB)";
+            else if (diagnostic == 2)
+                title += " - LSB)";
+        }
+    }
+    app.m_frame->SetTitle(title);
+}
+
+void LXAppPictures::LayoutFrame()
+{
+    if (App().m_frame != nullptr)
+        App().m_frame->LayoutPanes();
+}
+
+void LXAppPictures::RefreshView(bool setFocus)
+{
+    LXApp& app = App();
+    if (!app.m_overviewShown || app.m_frame == nullptr || app.m_frame->m_viewWindow == nullptr)
+        return;
+    app.m_frame->m_viewWindow->Refresh(false);
+    if (setFocus)
+        app.m_frame->m_viewWindow->SetFocus();
+}
+
+bool LXAppPictures::RangeMarksOn() const
+{
+    const LXApp& app = App();
+    const int shown = app.m_frame != nullptr ? app.m_frame->m_shownPanel : 0;
+    if (shown == LXId::kRangePanel)
+        return app.RangePrefs().coloursOn != 0;
+    return app.m_lightMeterFlags[0] && app.m_lightMeterFlags[1];
+}
+
+std::int32_t LXAppPictures::GetThumbnailSize() const
+{
+    const LXApp& app = App();
+    const int percent = UseAltThumbnailScale() ? app.m_thumbSidePanelPercent : app.m_thumbDisplayPercent;
+    return app.m_thumbMaxSize * percent / 100;
+}
+
+bool LXAppPictures::UseAltThumbnailScale() const
+{
+    return App().m_overviewWidth != 0;
 }

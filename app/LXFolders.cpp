@@ -6,6 +6,7 @@
 
 #include <wx/filefn.h>
 
+#include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 
 namespace fs = std::filesystem;
@@ -57,11 +58,11 @@ bool ListMatching(const wxString& folder, const wxString& pattern, wxArrayString
     return true;
 }
 
+wxString NormalisedForSort(const wxString& name);
+
 void SortByFileNames(wxArrayString& names)
 {
-    std::stable_sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) {
-        return CompareFileNames(a, b) < 0;
-    });
+    LXSortByFileNames(names);
 }
 
 wxString NormalisedForSort(const wxString& name)
@@ -83,6 +84,19 @@ wxString NormalisedForSort(const wxString& name)
 int CompareFileNames(const wxString& a, const wxString& b)
 {
     return NormalisedForSort(a).compare(NormalisedForSort(b));
+}
+
+void LXSortByFileNames(wxArrayString& names)
+{
+    // Each name is normalised once, not at every comparison.
+    std::vector<std::pair<wxString, wxString>> keyed;
+    keyed.reserve(names.size());
+    for (const wxString& n : names)
+        keyed.emplace_back(NormalisedForSort(n), n);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& x, const auto& y) { return x.first.compare(y.first) < 0; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        names[i] = keyed[i].second;
 }
 
 void LXAppPictures::ListSubfolders(const wxString& folder, wxArrayString& names)
@@ -174,4 +188,9 @@ void LXAppPictures::CollectFolderFiles(const wxString& folder, bool withSubfolde
             }
         }
     }
+}
+
+void LXAppPictures::CollectFolderFiles(const wxString& folder)
+{
+    CollectFolderFiles(folder, static_cast<const LXApp&>(*this).m_includeSubFolders != 0);
 }

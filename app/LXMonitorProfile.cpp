@@ -11,7 +11,9 @@
 #include <lcms2.h>
 #include <wx/filename.h>
 
-#include "app/LXAppPrefs.h"
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "app/LXIccHeader.h"
 #include "platform/LXSystem.h"
 
 namespace {
@@ -70,11 +72,6 @@ std::vector<std::uint8_t> ReadDisplayIccProperty()
     return bytes;
 }
 
-std::uint32_t BigEndian32(const std::uint8_t* p)
-{
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
 std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile, const char* description)
 {
     std::vector<std::uint8_t> bytes;
@@ -128,49 +125,6 @@ std::vector<std::uint8_t> LXScreenIccProfile()
     return ReadDisplayIccProperty();
 }
 
-bool LXCheckIccProfile(const std::uint8_t* data, std::size_t size, std::int32_t* declaredSize,
-                       std::uint8_t header24[24])
-{
-    if (data == nullptr || size < 128)
-        return false;
-    const std::uint32_t declared = BigEndian32(data);
-    if (declared < 128 || declared > size || declared > std::uint32_t(INT32_MAX))
-        return false;
-    if (std::memcmp(data + 36, "acsp", 4) != 0)
-        return false;
-    if (declaredSize != nullptr)
-        *declaredSize = static_cast<std::int32_t>(declared);
-    if (header24 != nullptr)
-        std::memcpy(header24, data + 12, 24);
-    return true;
-}
-
-bool LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes)
-{
-    bytes.clear();
-    FILE* f = std::fopen(path.fn_str(), "rb");
-    if (f == nullptr)
-        return false;
-    bool ok = true;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (bytes.size() > maxBytes) {
-            ok = false;
-            break;
-        }
-        if (n < sizeof buffer) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
-    std::fclose(f);
-    if (!ok)
-        bytes.clear();
-    return ok;
-}
-
 bool LXWriteFileReplacing(const wxString& path, const std::uint8_t* data, std::size_t size)
 {
     const wxString temp = path + ".tmp";
@@ -209,7 +163,7 @@ void LXEnsureStandardProfiles(const wxString& colorFolder)
     } profiles[] = {{kLXSrgbProfileName, LXMakeSrgbProfile}, {kLXGrayProfileName, LXMakeGrayGamma22Profile}};
     for (const auto& p : profiles) {
         const wxString path = colorFolder + p.name;
-        if (wxFileName::FileExists(path))
+        if (FileExists(path))
             continue;
         const std::vector<std::uint8_t> bytes = p.make();
         if (!bytes.empty())
@@ -221,8 +175,8 @@ void LXEnsureStandardProfiles(const wxString& colorFolder)
 
 void LXAppPrefs::SetupMonitorProfile(wxString& err)
 {
-    // TODO(core): keep the colour folder in m_colorFolder once the folder tree provides it.
-    const wxString colorFolder = LXColorFolder();
+    wxString& colorFolder = static_cast<LXApp&>(*this).m_colorFolder;
+    colorFolder = LXColorFolder();
     LXEnsureStandardProfiles(colorFolder);
     std::memset(m_profileHeaders, 0, sizeof m_profileHeaders);
 
@@ -230,25 +184,27 @@ void LXAppPrefs::SetupMonitorProfile(wxString& err)
     // can be loaded by name like any other), else sRGB.
     wxString monitorPath;
     const std::vector<std::uint8_t> screen = LXScreenIccProfile();
-    if (LXCheckIccProfile(screen.data(), screen.size(), nullptr, nullptr)) {
+    LXIccHeaderInfo info;
+    if (!screen.empty() && LXParseIccHeader(screen.data(), screen.size(), info) == 0) {
         const wxString path = colorFolder + kLXDisplayProfileName;
+        std::int32_t size = 0;
         std::vector<std::uint8_t> stored;
-        if ((LXReadWholeFile(path, stored) && stored == screen) ||
+        if ((ReadIccProfileHeader(path, size, nullptr, &stored, true) == 0 && stored == screen) ||
             LXWriteFileReplacing(path, screen.data(), screen.size()))
             monitorPath = path;
     }
-    if (monitorPath.empty() && wxFileName::FileExists(colorFolder + kLXSrgbProfileName))
+    if (monitorPath.empty() && FileExists(colorFolder + kLXSrgbProfileName))
         monitorPath = colorFolder + kLXSrgbProfileName;
 
     // "ZPiccProfileTweak.icc" in the colour folder replaces the screen's profile, name and bytes.
     wxString loadPath = monitorPath;
-    if (wxFileName::FileExists(colorFolder + kLXProfileTweakName)) {
+    if (FileExists(colorFolder + kLXProfileTweakName)) {
         m_rgbProfileName = kLXProfileTweakName;
         loadPath = colorFolder + kLXProfileTweakName;
     } else {
-        m_rgbProfileName = monitorPath.empty() ? wxString() : wxFileName(monitorPath).GetFullName();
+        m_rgbProfileName = FileNamePart(monitorPath);
     }
-    if (wxFileName::FileExists(colorFolder + kLXGrayProfileName))
+    if (FileExists(colorFolder + kLXGrayProfileName))
         m_grayProfileName = kLXGrayProfileName;
     // Exact comparison, with case: "srgb color space profile.icm" is another profile.
     m_srgbProfileName = m_rgbProfileName == kLXSrgbProfileName ? wxString() : wxString(kLXSrgbProfileName);
@@ -256,13 +212,7 @@ void LXAppPrefs::SetupMonitorProfile(wxString& err)
     // Load the profile whole; a failed load leaves no profile in memory and the set-up goes on.
     m_rgbProfileSize = 0;
     m_profileData.clear();
-    std::vector<std::uint8_t> bytes;
-    std::int32_t size = 0;
-    if (!loadPath.empty() && LXReadWholeFile(loadPath, bytes) &&
-        LXCheckIccProfile(bytes.data(), bytes.size(), &size, m_profileHeaders[1])) {
-        bytes.resize(static_cast<std::size_t>(size));
-        m_profileData = std::move(bytes);
-        m_rgbProfileSize = size;
-    }
+    if (!loadPath.empty())
+        ReadIccProfileHeader(loadPath, m_rgbProfileSize, m_profileHeaders[1], &m_profileData, true);
     err.clear();
 }

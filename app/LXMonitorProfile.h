@@ -32,16 +32,6 @@ std::vector<std::uint8_t> LXScreenIccProfile();
 using LXScreenProfileProvider = std::function<std::vector<std::uint8_t>()>;
 void LXSetScreenProfileProvider(LXScreenProfileProvider provider);
 
-// Checks that bytes are an ICC profile: at least the 128-byte header, a declared size (bytes 0-3,
-// big-endian) of at least 128 and at most the bytes held, and "acsp" at byte 36. On success the
-// declared size and the header bytes 12-35 are returned through the pointers (either may be null).
-bool LXCheckIccProfile(const std::uint8_t* data, std::size_t size, std::int32_t* declaredSize,
-                       std::uint8_t header24[24]);
-
-// Reads a whole file; false when it cannot be opened or read, or is larger than maxBytes.
-bool LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>& bytes,
-                     std::size_t maxBytes = 64u << 20);
-
 // Writes bytes to path through a temporary file in the same folder and a rename, so that a
 // reader never sees half a file. False when any step fails (nothing is left behind then).
 bool LXWriteFileReplacing(const wxString& path, const std::uint8_t* data, std::size_t size);

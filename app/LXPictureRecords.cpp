@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include "capture/PMTRS_STX.h"
 #include "platform/LXSystem.h"
 
 namespace {
@@ -46,12 +47,20 @@ std::uint8_t* DuplicateBytes(const std::uint8_t* source, std::int64_t size)
     return copy;
 }
 
-template <typename T>
-void FreeArray(T*& pointer)
-{
-    delete[] pointer;
-    pointer = nullptr;
-}
+// The records are packed, so their pointer fields may sit off their natural alignment: they are
+// read and written by value, never bound to references.
+#define LX_FREE_ARRAY(field) \
+    do {                     \
+        delete[] (field);    \
+        (field) = nullptr;   \
+    } while (0)
+
+#define LX_SWAP_FIELD(x, y)  \
+    do {                     \
+        auto held = (x);     \
+        (x) = (y);           \
+        (y) = held;          \
+    } while (0)
 
 std::string_view FieldText(const char* field, std::size_t size)
 {
@@ -84,19 +93,21 @@ void FillGreyPalette(LXbitmapInfo& info)
 // ---------------------------------------------------------------------------------------------
 // Parameter records
 
+static_assert(sizeof(PMTRS_STX) == kLXparamsSize);
+
 PMTRS_STX* LXNewParams(const PMTRS_STX* source)
 {
-    void* block = ::operator new(kLXparamsSize);
+    auto* params = new PMTRS_STX;
     if (source != nullptr)
-        std::memcpy(block, source, kLXparamsSize);
+        std::memcpy(static_cast<void*>(params), static_cast<const void*>(source), sizeof(PMTRS_STX));
     else
-        std::memset(block, 0, kLXparamsSize);
-    return static_cast<PMTRS_STX*>(block);
+        std::memset(static_cast<void*>(params), 0, sizeof(PMTRS_STX));
+    return params;
 }
 
 void LXFreeParams(PMTRS_STX* params)
 {
-    ::operator delete(static_cast<void*>(params));
+    delete params;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,7 +227,7 @@ void LXheader::FreeOwned()
         m_params = nullptr;
     }
     if (m_extra != nullptr) {
-        FreeArray(m_extra);
+        LX_FREE_ARRAY(m_extra);
         m_extraSize = 0;
     }
     m_pixelBuffer = nullptr;
@@ -236,15 +247,15 @@ LXimage::LXimage(bool noBitmapInfo)
 
 void LXimage::FreeImageBuffers()
 {
-    FreeArray(m_colourPixels);
-    FreeArray(m_pixels);
+    LX_FREE_ARRAY(m_colourPixels);
+    LX_FREE_ARRAY(m_pixels);
 }
 
 void LXimage::Clear()
 {
     m_name[0] = 0;
     FreeImageBuffers();
-    FreeArray(m_third);
+    LX_FREE_ARRAY(m_third);
     delete m_bitmapInfo;
     m_bitmapInfo = nullptr;
 }
@@ -302,32 +313,32 @@ void LXimage::Swap(LXimage& first, LXimage& second)
     if (&first == &second)
         return;
     std::swap(first.m_name, second.m_name);
-    std::swap(first.m_samplesPerPixel, second.m_samplesPerPixel);
-    std::swap(first.m_bits, second.m_bits);
-    std::swap(first.m_bytesPerSample, second.m_bytesPerSample);
-    std::swap(first.m_plane, second.m_plane);
-    std::swap(first.m_width, second.m_width);
-    std::swap(first.m_height, second.m_height);
-    std::swap(first.m_kind, second.m_kind);
-    std::swap(first.m_cropX, second.m_cropX);
-    std::swap(first.m_cropY, second.m_cropY);
-    std::swap(first.m_cropWidth, second.m_cropWidth);
-    std::swap(first.m_cropHeight, second.m_cropHeight);
-    std::swap(first.m_cropRect, second.m_cropRect);
-    std::swap(first.m_visX0, second.m_visX0);
-    std::swap(first.m_visY0, second.m_visY0);
-    std::swap(first.m_visX1, second.m_visX1);
-    std::swap(first.m_visY1, second.m_visY1);
-    std::swap(first.m_step, second.m_step);
-    std::swap(first.m_zoom, second.m_zoom);
-    std::swap(first.m_orientation, second.m_orientation);
-    std::swap(first.m_sampleStep, second.m_sampleStep);
-    std::swap(first.m_frameCount, second.m_frameCount);
-    std::swap(first.m_colourBytes, second.m_colourBytes);
-    std::swap(first.m_pixelBytes, second.m_pixelBytes);
-    std::swap(first.m_colourPixels, second.m_colourPixels);
-    std::swap(first.m_pixels, second.m_pixels);
-    std::swap(first.m_bitmapInfo, second.m_bitmapInfo);
+    LX_SWAP_FIELD(first.m_samplesPerPixel, second.m_samplesPerPixel);
+    LX_SWAP_FIELD(first.m_bits, second.m_bits);
+    LX_SWAP_FIELD(first.m_bytesPerSample, second.m_bytesPerSample);
+    LX_SWAP_FIELD(first.m_plane, second.m_plane);
+    LX_SWAP_FIELD(first.m_width, second.m_width);
+    LX_SWAP_FIELD(first.m_height, second.m_height);
+    LX_SWAP_FIELD(first.m_kind, second.m_kind);
+    LX_SWAP_FIELD(first.m_cropX, second.m_cropX);
+    LX_SWAP_FIELD(first.m_cropY, second.m_cropY);
+    LX_SWAP_FIELD(first.m_cropWidth, second.m_cropWidth);
+    LX_SWAP_FIELD(first.m_cropHeight, second.m_cropHeight);
+    LX_SWAP_FIELD(first.m_cropRect, second.m_cropRect);
+    LX_SWAP_FIELD(first.m_visX0, second.m_visX0);
+    LX_SWAP_FIELD(first.m_visY0, second.m_visY0);
+    LX_SWAP_FIELD(first.m_visX1, second.m_visX1);
+    LX_SWAP_FIELD(first.m_visY1, second.m_visY1);
+    LX_SWAP_FIELD(first.m_step, second.m_step);
+    LX_SWAP_FIELD(first.m_zoom, second.m_zoom);
+    LX_SWAP_FIELD(first.m_orientation, second.m_orientation);
+    LX_SWAP_FIELD(first.m_sampleStep, second.m_sampleStep);
+    LX_SWAP_FIELD(first.m_frameCount, second.m_frameCount);
+    LX_SWAP_FIELD(first.m_colourBytes, second.m_colourBytes);
+    LX_SWAP_FIELD(first.m_pixelBytes, second.m_pixelBytes);
+    LX_SWAP_FIELD(first.m_colourPixels, second.m_colourPixels);
+    LX_SWAP_FIELD(first.m_pixels, second.m_pixels);
+    LX_SWAP_FIELD(first.m_bitmapInfo, second.m_bitmapInfo);
 }
 
 std::int32_t LXimage::SetupBitmapInfo(bool forceGrey)
@@ -546,7 +557,8 @@ void LXimage::InitFromPicture(const LXpicture& picture)
     m_orientation = 1;
     FreeImageBuffers();
     m_pixelBytes = 0;
-    m_colourBytes = std::max<std::int32_t>(picture.m_reducedBytes, 0);
+    const std::int32_t reducedBytes = picture.m_reducedBytes;
+    m_colourBytes = reducedBytes > 0 ? reducedBytes : 0;
     m_colourPixels = NewBytes(m_colourBytes);
     if (m_colourPixels != nullptr)
         std::memset(m_colourPixels, 0, static_cast<std::size_t>(m_colourBytes));
@@ -605,7 +617,7 @@ LXpicture::~LXpicture()
 
 void LXpicture::FreeBuffer()
 {
-    FreeArray(m_thumbnail);
+    LX_FREE_ARRAY(m_thumbnail);
 }
 
 void LXpicture::Reset()

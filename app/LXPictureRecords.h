@@ -16,6 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/LXFileSettings.h"
+#include "app/LXIptcMeta.h"
+
 struct PMTRS_STX;  // the 12,664-byte parameter and develop-settings record (capture/PMTRS_STX.h)
 struct LXpicture;
 
@@ -153,11 +156,10 @@ struct LXheader {
         std::int32_t m_iccSize;       // the extra block holds an embedded ICC profile
     };
     PMTRS_STX* m_params;              // owned, or null
-    // The IPTC record (layout: app/LXIptcMeta.h) and the files-and-folders settings in force
-    // when the picture was made (layout: app/LXFileSettings.h), held as raw bytes until those
-    // record types are available here.
-    std::uint8_t m_iptc[kLXiptcMetaSize];
-    std::uint8_t m_fileSettings[kLXfileSettingsSize];
+    // The IPTC record and the files-and-folders settings in force when the picture was made;
+    // the settings' path fields name the picture's derived files.
+    LXiptcMeta m_iptc;
+    LXfileSettings m_fileSettings;
     union {
         std::uint8_t* m_extra;        // owned extra data block of m_extraSize bytes, or null
         std::uint8_t* m_icc;
@@ -361,6 +363,8 @@ static_assert(offsetof(LXheader, m_exif) == 342);
 static_assert(offsetof(LXheader, m_cropX) == 1506);
 static_assert(offsetof(LXheader, m_params) == 1546);
 static_assert(offsetof(LXheader, m_iptc) == 1554);
+static_assert(sizeof(LXiptcMeta) == kLXiptcMetaSize);
+static_assert(sizeof(LXfileSettings) == kLXfileSettingsSize);
 static_assert(offsetof(LXheader, m_iptc) + kLXiptcMetaSize == offsetof(LXheader, m_fileSettings));
 static_assert(offsetof(LXheader, m_extra) == 19556);
 static_assert(offsetof(LXpicture, m_header) == 4);

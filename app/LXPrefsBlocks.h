@@ -11,7 +11,8 @@
 // with the blocks and keep whatever was last stored there.
 //
 // The records are packed, so multi-byte fields may be unaligned: read and assign them by value
-// (wxGetApp().m_sampleSize = 7); never bind a reference or a pointer to one.
+// (wxGetApp().m_sampleSize = 7); never bind a reference or a pointer to one. Functions that take
+// their arguments by reference (std::min, EXPECT_EQ) get a copy: EXPECT_EQ(+app.m_sampleSize, 7).
 
 #include <cstddef>
 #include <cstdint>

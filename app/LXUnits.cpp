@@ -10,29 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "app/LXAppPrefs.h"
-
-namespace LXUnits {
-
-const char* LengthUnitName(int unit)
-{
-    static const char* const names[] = {"ins", "cms", "mms", "picas", "points", "pixels"};
-    return unit >= 0 && unit < 6 ? names[unit] : "";
-}
-
-const char* ResolutionUnitName(int unit)
-{
-    static const char* const names[] = {"pixels/in", "pixels/cm", "pixels/mm"};
-    return unit >= 0 && unit < 3 ? names[unit] : "";
-}
-
-const char* LevelModeName(int mode)
-{
-    static const char* const names[] = {"Ink (Density)", "Actual", "Zone"};
-    return mode >= 0 && mode < 3 ? names[mode] : "";
-}
-
-}  // namespace LXUnits
+#include "app/LXApp.h"
 
 namespace {
 
@@ -206,7 +184,8 @@ wxString LXAppPrefs::UnitName(wxString& text, int unit, bool append) const
 {
     if (unit < 0)
         unit = m_dimensionUnit;
-    const wxString name = LXUnits::LengthUnitName(unit);
+    const wxArrayString& names = static_cast<const LXApp&>(*this).m_dimensionUnits;
+    const wxString name = unit >= 0 && unit < static_cast<int>(names.size()) ? names[unit] : wxString();
     if (append)
         text += name;
     else
@@ -218,7 +197,8 @@ wxString LXAppPrefs::ResolutionUnitName(wxString& text, int unit, bool append) c
 {
     if (unit < 0)
         unit = m_resolutionUnit;
-    const wxString name = LXUnits::ResolutionUnitName(unit);
+    const wxArrayString& names = static_cast<const LXApp&>(*this).m_resolutionUnits;
+    const wxString name = unit >= 0 && unit < static_cast<int>(names.size()) ? names[unit] : wxString();
     if (append)
         text += name;
     else

@@ -1,7 +1,8 @@
 #pragma once
-// Units of measure: the length, resolution and level display units the user chooses, their names
-// and conversion constants. The conversions themselves are members of the application object
-// (LXAppPrefs), because a negative unit, mode or resolution argument means the preference value.
+// Units of measure: the length, resolution and level display units the user chooses and the
+// conversion constants. The conversions themselves are members of the application object
+// (LXAppPrefs), because a negative unit, mode or resolution argument means the preference value;
+// the unit names are the application's name tables (m_dimensionUnits, m_resolutionUnits).
 
 namespace LXUnits {
 
@@ -18,10 +19,5 @@ inline constexpr double kPicasPerInch = 6.0;
 inline constexpr double kPointsPerInch = 72.0;
 // Used when neither the caller nor the preferences give a resolution (pixels per millimetre).
 inline constexpr double kFallbackResolution = 9.5;
-
-// Names shown for the units; an empty text for a number outside the list.
-const char* LengthUnitName(int unit);      // "ins", "cms", "mms", "picas", "points", "pixels"
-const char* ResolutionUnitName(int unit);  // "pixels/in", "pixels/cm", "pixels/mm"
-const char* LevelModeName(int mode);       // "Ink (Density)", "Actual", "Zone"
 
 }  // namespace LXUnits

@@ -85,6 +85,7 @@ TEST_F(MonitorProfileTest, MissingStandardProfilesAreMadeAndAPlainScreenIsSrgb)
     wxString err = "stale";
     app.SetupMonitorProfile(err);
     EXPECT_TRUE(err.empty());
+    EXPECT_EQ(app.m_colorFolder, m_colorFolder);
 
     const wxString srgbPath = m_colorFolder + kLXSrgbProfileName;
     const wxString grayPath = m_colorFolder + kLXGrayProfileName;
@@ -199,30 +200,6 @@ TEST_F(MonitorProfileTest, TheOverrideReplacesNameAndBytes)
     EXPECT_EQ(app.m_rgbProfileName, kLXProfileTweakName);
     EXPECT_EQ(app.m_rgbProfileSize, 0);
     EXPECT_TRUE(app.m_profileData.empty());
-}
-
-TEST(IccProfileCheck, HeaderEdges)
-{
-    std::vector<std::uint8_t> p = MakeWideRgbProfile(2.2);
-    ASSERT_GE(p.size(), 128u);
-    std::int32_t size = 0;
-    std::uint8_t header[24] = {};
-    EXPECT_TRUE(LXCheckIccProfile(p.data(), p.size(), &size, header));
-    EXPECT_EQ(size, static_cast<std::int32_t>(p.size()));
-    EXPECT_EQ(std::memcmp(header, p.data() + 12, 24), 0);
-
-    EXPECT_FALSE(LXCheckIccProfile(p.data(), 127, nullptr, nullptr)) << "shorter than the header";
-    EXPECT_FALSE(LXCheckIccProfile(p.data(), p.size() - 1, nullptr, nullptr)) << "declared size beyond the data";
-    std::vector<std::uint8_t> huge = p;
-    huge[0] = 0x7F;  // declares about 2 GB
-    EXPECT_FALSE(LXCheckIccProfile(huge.data(), huge.size(), nullptr, nullptr));
-    std::vector<std::uint8_t> tiny = p;
-    tiny[0] = tiny[1] = tiny[2] = 0;
-    tiny[3] = 100;  // declares less than a header
-    EXPECT_FALSE(LXCheckIccProfile(tiny.data(), tiny.size(), nullptr, nullptr));
-    std::vector<std::uint8_t> unsigned_ = p;
-    unsigned_[36] = 'x';
-    EXPECT_FALSE(LXCheckIccProfile(unsigned_.data(), unsigned_.size(), nullptr, nullptr)) << "no acsp";
 }
 
 // The real display path: the profile is published on the X server's root window, as colour

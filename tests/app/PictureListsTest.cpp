@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+// Packed record fields are read by value, never bound to a reference.
+#define LXV(x) (static_cast<decltype(x)>(x))
+
 #include "common/LXTestSupport.h"
 #include "app/LXApp.h"
+#include "capture/PMTRS_STX.h"
+#include "frame/LXFrame.h"
 
 namespace {
 
@@ -181,7 +186,7 @@ TEST_F(PictureLists, AddPictureTakesItsCaptureOutOfTheCaptureList)
     EXPECT_EQ(app().m_currentPicture, 3);
     LXpicture* added = app().GetPicture(3);
     EXPECT_STREQ(added->m_fileName, "shot_0006.dng");
-    ASSERT_NE(added->m_frameImage, nullptr);  // its own copy, alive after the capture left
+    ASSERT_NE(LXV(added->m_frameImage), nullptr);  // its own copy, alive after the capture left
 
     app().NewCapture();
     app().NewCapture();
@@ -241,7 +246,7 @@ TEST_F(PictureLists, WindowEntries)
     for (int i = 0; i < 3; ++i) {
         LXpictureWindowEntry* e = app().NewPictureWindowEntry();
         ASSERT_NE(e, nullptr);
-        ASSERT_NE(e->m_image.m_bitmapInfo, nullptr);
+        ASSERT_NE(LXV(e->m_image.m_bitmapInfo), nullptr);
         e->m_word = static_cast<std::int16_t>(i);
     }
     EXPECT_EQ(app().m_pictureWindowCount, 3);
@@ -259,4 +264,47 @@ TEST_F(PictureLists, WindowEntries)
     EXPECT_EQ(app().m_tileColumns, 1);
     EXPECT_EQ(app().m_tileRows, 1);
     EXPECT_EQ(app().m_pictureWindowKind, 0);
+}
+
+TEST_F(PictureLists, CurrentPictureSetsTheSeparationCommands)
+{
+    auto* frame = new LXFrame(nullptr, wxID_ANY, "sep", wxDefaultPosition, wxSize(400, 300));
+    ASSERT_NE(frame->m_separationsMenu, nullptr);
+    app().m_frame = frame;
+    Fill({"mono", "colour", "triple", "plain"});
+    auto params = [](LXpicture* p) {
+        p->m_header.m_params = LXNewParams();
+        return p->m_header.m_params;
+    };
+    params(app().GetPicture(0))->siCameraMono = 1;
+    params(app().GetPicture(1));
+    PMTRS_STX* triple = params(app().GetPicture(2));
+    triple->siDevelopMono = 1;
+    triple->shotCount = 3;
+    triple->shotTotal = 3;
+    triple->tripleShot = 1;
+    const auto enabled = [&] {
+        int on = 0;
+        for (int id : {10245, 10246, 10247, 10248, 10249})
+            on += frame->m_separationsMenu->FindItem(id) && frame->m_separationsMenu->IsEnabled(id);
+        return on;
+    };
+    const int items = enabled();
+    ASSERT_GT(items, 0);
+    app().SetCurrentPicture(0);
+    EXPECT_EQ(enabled(), 0);
+    app().SetCurrentPicture(1);
+    EXPECT_EQ(enabled(), items);
+    app().SetCurrentPicture(0);
+    app().SetCurrentPicture(3);  // no develop settings: the commands keep their state
+    EXPECT_EQ(enabled(), 0);
+    app().SetCurrentPicture(2);
+    EXPECT_EQ(enabled(), items);
+    app().SetCurrentPicture(0);
+    app().SetCurrentPicture(9);  // past the end: stored, state kept
+    EXPECT_EQ(app().m_currentPicture, 9);
+    EXPECT_EQ(enabled(), 0);
+    app().m_frame = nullptr;
+    frame->Destroy();
+    LXPumpEventsUntil([] { return false; }, 50);
 }

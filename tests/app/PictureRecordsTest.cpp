@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Packed record fields are read by value, never bound to a reference.
+#define LXV(x) (static_cast<decltype(x)>(x))
+
 #include "app/LXPictureRecords.h"
 #include "platform/LXSystem.h"
 
@@ -49,27 +52,27 @@ TEST(PictureRecords, InitGivesA16BitHeaderWhoseBufferHoldsTheFrame)
     EXPECT_EQ(header.m_cropHeight, 200);
     EXPECT_FLOAT_EQ(header.m_scale, 1.0f);
     EXPECT_EQ(header.m_orientation, 0);
-    EXPECT_EQ(header.m_imageBytes, 300 * 200 * 2);
-    EXPECT_EQ(header.m_params, nullptr);
-    EXPECT_EQ(header.m_extra, nullptr);
+    EXPECT_EQ(LXV(header.m_imageBytes), 300 * 200 * 2);
+    EXPECT_EQ(LXV(header.m_params), nullptr);
+    EXPECT_EQ(LXV(header.m_extra), nullptr);
 
     // An image set up from the header holds every 16-bit sample of the frame.
     LXimage image(true);
     ASSERT_EQ(image.SetupFromHeader(header, false, true), 0);
-    EXPECT_EQ(image.m_pixelBytes, header.m_imageBytes);
-    ASSERT_NE(image.m_pixels, nullptr);
+    EXPECT_EQ(LXV(image.m_pixelBytes), LXV(header.m_imageBytes));
+    ASSERT_NE(LXV(image.m_pixels), nullptr);
     image.Samples16()[300 * 200 - 1] = 4095;  // last sample is inside the buffer
     EXPECT_EQ(image.m_visX1, 299);
     EXPECT_EQ(image.m_visY1, 199);
 
     // Padded rows: 600 bytes a row become 768.
     ASSERT_EQ(image.SetupFromHeader(header, true, false), 0);
-    EXPECT_EQ(image.m_pixelBytes, 768 * 200);
-    EXPECT_EQ(image.m_pixels, nullptr);
+    EXPECT_EQ(LXV(image.m_pixelBytes), 768 * 200);
+    EXPECT_EQ(LXV(image.m_pixels), nullptr);
 
     // The largest 16-bit frame does not overflow the byte count.
     header.Init(32767, 32767);
-    EXPECT_EQ(header.m_imageBytes, 32767 * 32767 * 2);
+    EXPECT_EQ(LXV(header.m_imageBytes), 32767 * 32767 * 2);
 }
 
 TEST(PictureRecords, SetSizeKeepsCropOrigin)
@@ -85,7 +88,7 @@ TEST(PictureRecords, SetSizeKeepsCropOrigin)
     EXPECT_EQ(header.m_cropY, 7);
     EXPECT_EQ(header.m_cropWidth, 64);
     EXPECT_EQ(header.m_cropHeight, 32);
-    EXPECT_EQ(header.m_imageBytes, 64 * 32 * 2);
+    EXPECT_EQ(LXV(header.m_imageBytes), 64 * 32 * 2);
 }
 
 TEST(PictureRecords, HeaderCopyIsDeepAndReplacesOwnedBlocks)
@@ -97,43 +100,43 @@ TEST(PictureRecords, HeaderCopyIsDeepAndReplacesOwnedBlocks)
     reinterpret_cast<unsigned char*>(source->m_params)[12340] = 2;
     source->m_extraSize = 5;
     source->m_extra = new std::uint8_t[5]{1, 2, 3, 4, 5};
-    source->m_iptc[100] = 'K';
-    source->m_fileSettings[0] = '/';
+    source->m_iptc.m_byline[0] = 'K';
+    source->m_fileSettings.processedPath[0] = '/';
 
     LXheader copy;
     copy.m_params = LXNewParams();  // replaced, not leaked (checked under the sanitizer build)
     copy.CopyFrom(*source);
-    ASSERT_NE(copy.m_params, nullptr);
-    EXPECT_NE(copy.m_params, source->m_params);
-    EXPECT_EQ(reinterpret_cast<unsigned char*>(copy.m_params)[12340], 2);
-    ASSERT_NE(copy.m_extra, nullptr);
-    EXPECT_NE(copy.m_extra, source->m_extra);
-    EXPECT_EQ(copy.m_extraSize, 5);
-    EXPECT_EQ(copy.m_extra[4], 5);
+    ASSERT_NE(LXV(copy.m_params), nullptr);
+    EXPECT_NE(LXV(copy.m_params), LXV(source->m_params));
+    EXPECT_EQ(LXV(reinterpret_cast<unsigned char*>(copy.m_params)[12340]), 2);
+    ASSERT_NE(LXV(copy.m_extra), nullptr);
+    EXPECT_NE(LXV(copy.m_extra), LXV(source->m_extra));
+    EXPECT_EQ(LXV(copy.m_extraSize), 5);
+    EXPECT_EQ(LXV(copy.m_extra[4]), 5);
     EXPECT_STREQ(copy.m_model, "Model SN:1234");
-    EXPECT_EQ(copy.m_iptc[100], 'K');
-    EXPECT_EQ(copy.m_fileSettings[0], '/');
+    EXPECT_EQ(copy.m_iptc.m_byline[0], 'K');
+    EXPECT_EQ(copy.m_fileSettings.processedPath[0], '/');
 
     source.reset();  // the copy lives on with its own blocks
-    EXPECT_EQ(copy.m_extra[0], 1);
+    EXPECT_EQ(LXV(copy.m_extra[0]), 1);
 
     copy.FreeOwned();
-    EXPECT_EQ(copy.m_params, nullptr);
-    EXPECT_EQ(copy.m_extra, nullptr);
-    EXPECT_EQ(copy.m_extraSize, 0);
+    EXPECT_EQ(LXV(copy.m_params), nullptr);
+    EXPECT_EQ(LXV(copy.m_extra), nullptr);
+    EXPECT_EQ(LXV(copy.m_extraSize), 0);
 }
 
 TEST(PictureRecords, ImageConstructionAndBitmapInfo)
 {
     LXimage bare(true);
-    EXPECT_EQ(bare.m_bitmapInfo, nullptr);
-    EXPECT_EQ(bare.m_pixels, nullptr);
+    EXPECT_EQ(LXV(bare.m_bitmapInfo), nullptr);
+    EXPECT_EQ(LXV(bare.m_pixels), nullptr);
     EXPECT_EQ(bare.m_width, 0);
 
     LXimage image;
-    ASSERT_NE(image.m_bitmapInfo, nullptr);
-    EXPECT_EQ(image.m_bitmapInfo->header.biSize, 40u);
-    EXPECT_EQ(image.m_bitmapInfo->header.biBitCount, 0);
+    ASSERT_NE(LXV(image.m_bitmapInfo), nullptr);
+    EXPECT_EQ(LXV(image.m_bitmapInfo->header.biSize), 40u);
+    EXPECT_EQ(LXV(image.m_bitmapInfo->header.biBitCount), 0);
     for (int i : {0, 1, 128, 255}) {
         const LXrgbQuad& q = image.m_bitmapInfo->colors[i];
         EXPECT_EQ(q.blue, i);
@@ -149,23 +152,23 @@ TEST(PictureRecords, ImageConstructionAndBitmapInfo)
     header.m_samplesPerPixel = 3;
     header.m_bitsPerPixel = 24;
     ASSERT_EQ(image.SetupDisplay(header, nullptr, true), 0);
-    EXPECT_EQ(image.m_colourBytes, 768 * 50);
-    EXPECT_EQ(image.m_pixelBytes, 256 * 50);
-    EXPECT_EQ(image.m_colourPixels[0], 230);
-    EXPECT_EQ(image.m_colourPixels[768 * 50 - 1], 230);
-    EXPECT_EQ(image.m_pixels[256 * 50 - 1], 230);
+    EXPECT_EQ(LXV(image.m_colourBytes), 768 * 50);
+    EXPECT_EQ(LXV(image.m_pixelBytes), 256 * 50);
+    EXPECT_EQ(LXV(image.m_colourPixels[0]), 230);
+    EXPECT_EQ(LXV(image.m_colourPixels[768 * 50 - 1]), 230);
+    EXPECT_EQ(LXV(image.m_pixels[256 * 50 - 1]), 230);
 
     EXPECT_EQ(image.SetupBitmapInfo(false), 768 * 50);
-    EXPECT_EQ(image.m_bitmapInfo->header.biBitCount, 24);
-    EXPECT_EQ(image.m_bitmapInfo->header.biWidth, 256);  // padded width in pixels
-    EXPECT_EQ(image.m_bitmapInfo->header.biHeight, -50);
-    EXPECT_EQ(image.m_bitmapInfo->header.biClrUsed, 0u);
+    EXPECT_EQ(LXV(image.m_bitmapInfo->header.biBitCount), 24);
+    EXPECT_EQ(LXV(image.m_bitmapInfo->header.biWidth), 256);  // padded width in pixels
+    EXPECT_EQ(LXV(image.m_bitmapInfo->header.biHeight), -50);
+    EXPECT_EQ(LXV(image.m_bitmapInfo->header.biClrUsed), 0u);
 
     // Forced grey still describes the 8-bit plane with its palette.
     EXPECT_EQ(image.SetupBitmapInfo(true), 256 * 50);
-    EXPECT_EQ(image.m_bitmapInfo->header.biBitCount, 8);
-    EXPECT_EQ(image.m_bitmapInfo->header.biWidth, 256);
-    EXPECT_EQ(image.m_bitmapInfo->header.biClrUsed, 256u);
+    EXPECT_EQ(LXV(image.m_bitmapInfo->header.biBitCount), 8);
+    EXPECT_EQ(LXV(image.m_bitmapInfo->header.biWidth), 256);
+    EXPECT_EQ(LXV(image.m_bitmapInfo->header.biClrUsed), 256u);
 }
 
 TEST(PictureRecords, SetupDisplayTakesOrReturnsTheCropRectangle)
@@ -211,22 +214,22 @@ TEST(PictureRecords, ShortMemoryFailsEverySetupWithZeroGeometry)
         EXPECT_EQ(image.SetupFromHeader(header, false, true), kLXmemoryError);
         EXPECT_EQ(image.m_width, 0);
         EXPECT_EQ(image.m_height, 0);
-        EXPECT_EQ(image.m_pixelBytes, 0);
-        EXPECT_EQ(image.m_pixels, nullptr);
+        EXPECT_EQ(LXV(image.m_pixelBytes), 0);
+        EXPECT_EQ(LXV(image.m_pixels), nullptr);
     }
     {
         LXimage image(true);
         EXPECT_EQ(image.SetupFromHeaderPlanes(header, false, true), kLXmemoryError);
         EXPECT_EQ(image.m_width, 0);
-        EXPECT_EQ(image.m_pixels, nullptr);
+        EXPECT_EQ(LXV(image.m_pixels), nullptr);
     }
     {
         LXimage image(true);
         header.m_bitsPerPixel = 8;
         EXPECT_EQ(image.SetupDisplay(header, nullptr, false), kLXmemoryError);  // 3 + 1 MB
         EXPECT_EQ(image.m_width, 0);
-        EXPECT_EQ(image.m_colourBytes, 0);
-        EXPECT_EQ(image.m_colourPixels, nullptr);
+        EXPECT_EQ(LXV(image.m_colourBytes), 0);
+        EXPECT_EQ(LXV(image.m_colourPixels), nullptr);
         EXPECT_EQ(image.m_cropRect.m_width, 0);
     }
 }
@@ -238,9 +241,9 @@ TEST(PictureRecords, SetupFromHeaderPlanesSizesOneBuffer)
     header.m_orientation = 4;
     LXimage grey(true);
     ASSERT_EQ(grey.SetupFromHeaderPlanes(header, false, true), 0);
-    EXPECT_EQ(grey.m_pixelBytes, 100 * 2 * 10);
-    EXPECT_EQ(grey.m_colourBytes, 0);
-    EXPECT_NE(grey.m_pixels, nullptr);
+    EXPECT_EQ(LXV(grey.m_pixelBytes), 100 * 2 * 10);
+    EXPECT_EQ(LXV(grey.m_colourBytes), 0);
+    EXPECT_NE(LXV(grey.m_pixels), nullptr);
     EXPECT_EQ(grey.m_orientation, 4);
     EXPECT_EQ(grey.m_kind, 1);
 
@@ -248,10 +251,10 @@ TEST(PictureRecords, SetupFromHeaderPlanesSizesOneBuffer)
     header.m_kind = 2;
     LXimage colour(true);
     ASSERT_EQ(colour.SetupFromHeaderPlanes(header, true, true), 0);
-    EXPECT_EQ(colour.m_colourBytes, 768 * 10);  // 600 bytes a row padded to 768
-    EXPECT_EQ(colour.m_pixelBytes, 0);
-    EXPECT_NE(colour.m_colourPixels, nullptr);
-    EXPECT_EQ(colour.m_pixels, nullptr);
+    EXPECT_EQ(LXV(colour.m_colourBytes), 768 * 10);  // 600 bytes a row padded to 768
+    EXPECT_EQ(LXV(colour.m_pixelBytes), 0);
+    EXPECT_NE(LXV(colour.m_colourPixels), nullptr);
+    EXPECT_EQ(LXV(colour.m_pixels), nullptr);
     EXPECT_EQ(colour.m_kind, 2);
 }
 
@@ -261,8 +264,8 @@ TEST(PictureRecords, ImageCopySwapAndPlaceholder)
     a.SetupPlaceholder();
     EXPECT_EQ(a.m_width, 640);
     EXPECT_EQ(a.m_height, 480);
-    EXPECT_EQ(a.m_pixelBytes, 307200);
-    EXPECT_EQ(a.m_pixels[307199], 225);
+    EXPECT_EQ(LXV(a.m_pixelBytes), 307200);
+    EXPECT_EQ(LXV(a.m_pixels[307199]), 225);
     EXPECT_EQ(a.m_cropHeight, 479);
     std::strcpy(a.m_name, "/p/a.dng");
     a.m_third = new std::uint8_t[4];
@@ -271,32 +274,32 @@ TEST(PictureRecords, ImageCopySwapAndPlaceholder)
     LXimage b(true);
     b.CopyFrom(a);
     EXPECT_STREQ(b.m_name, "/p/a.dng");
-    EXPECT_EQ(b.m_pixelBytes, 307200);
-    ASSERT_NE(b.m_pixels, nullptr);
-    EXPECT_NE(b.m_pixels, a.m_pixels);
-    EXPECT_EQ(b.m_pixels[1000], 225);
-    EXPECT_EQ(b.m_third, nullptr);
+    EXPECT_EQ(LXV(b.m_pixelBytes), 307200);
+    ASSERT_NE(LXV(b.m_pixels), nullptr);
+    EXPECT_NE(LXV(b.m_pixels), LXV(a.m_pixels));
+    EXPECT_EQ(LXV(b.m_pixels[1000]), 225);
+    EXPECT_EQ(LXV(b.m_third), nullptr);
 
     LXimage c;
     c.CopyLayout(a);
     EXPECT_EQ(c.m_width, 640);
-    EXPECT_EQ(c.m_pixelBytes, 0);
-    EXPECT_EQ(c.m_pixels, nullptr);
+    EXPECT_EQ(LXV(c.m_pixelBytes), 0);
+    EXPECT_EQ(LXV(c.m_pixels), nullptr);
 
     std::uint8_t* aPixels = a.m_pixels;
     LXbitmapInfo* cInfo = c.m_bitmapInfo;
     LXimage::Swap(a, c);
-    EXPECT_EQ(c.m_pixels, aPixels);
-    EXPECT_EQ(a.m_pixels, nullptr);
-    EXPECT_EQ(a.m_bitmapInfo, cInfo);
-    EXPECT_EQ(c.m_bitmapInfo, nullptr);
-    EXPECT_EQ(a.m_third, aThird);  // the third buffer stays with its record
+    EXPECT_EQ(LXV(c.m_pixels), aPixels);
+    EXPECT_EQ(LXV(a.m_pixels), nullptr);
+    EXPECT_EQ(LXV(a.m_bitmapInfo), cInfo);
+    EXPECT_EQ(LXV(c.m_bitmapInfo), nullptr);
+    EXPECT_EQ(LXV(a.m_third), aThird);  // the third buffer stays with its record
     EXPECT_STREQ(c.m_name, "/p/a.dng");
 
     a.Clear();
     EXPECT_EQ(a.m_name[0], 0);
-    EXPECT_EQ(a.m_third, nullptr);
-    EXPECT_EQ(a.m_bitmapInfo, nullptr);
+    EXPECT_EQ(LXV(a.m_third), nullptr);
+    EXPECT_EQ(LXV(a.m_bitmapInfo), nullptr);
     EXPECT_EQ(a.m_width, 640);  // geometry stays
 }
 
@@ -382,10 +385,10 @@ TEST(PictureRecords, NameTests)
 TEST(PictureRecords, PictureCopyIsDeepAndCaptureKeepsItsFrame)
 {
     auto capture = std::make_unique<LXcapture>();
-    ASSERT_NE(capture->m_settings.m_frame, nullptr);
-    ASSERT_NE(capture->m_settings.m_frame->m_bitmapInfo, nullptr);
+    ASSERT_NE(LXV(capture->m_settings.m_frame), nullptr);
+    ASSERT_NE(LXV(capture->m_settings.m_frame->m_bitmapInfo), nullptr);
     LXpicture& part = capture->m_picture;
-    EXPECT_EQ(part.m_display.m_bitmapInfo, nullptr);
+    EXPECT_EQ(LXV(part.m_display.m_bitmapInfo), nullptr);
     SetText(part.m_path, "/home/u/ZUZozorivo/shot_0001.dng");
     SetText(part.m_fileName, "shot_0001.dng");
     part.m_header.Init(64, 48);
@@ -404,22 +407,26 @@ TEST(PictureRecords, PictureCopyIsDeepAndCaptureKeepsItsFrame)
     copy.CopyFrom(part);
     EXPECT_STREQ(copy.m_path, part.m_path);
     EXPECT_EQ(copy.m_selected, 1);  // the same field under its other name
-    EXPECT_NE(copy.m_header.m_params, part.m_header.m_params);
-    ASSERT_NE(copy.m_thumbnail, nullptr);
-    EXPECT_NE(copy.m_thumbnail, part.m_thumbnail);
-    EXPECT_EQ(copy.m_thumbnail[11], 7);
-    ASSERT_NE(copy.m_frameImage, nullptr);
-    EXPECT_NE(copy.m_frameImage, &frame);
-    EXPECT_EQ(copy.m_frameImage->Samples16()[5], 1234);
+    EXPECT_NE(LXV(copy.m_header.m_params), LXV(part.m_header.m_params));
+    ASSERT_NE(LXV(copy.m_thumbnail), nullptr);
+    EXPECT_NE(LXV(copy.m_thumbnail), LXV(part.m_thumbnail));
+    EXPECT_EQ(LXV(copy.m_thumbnail[11]), 7);
+    ASSERT_NE(LXV(copy.m_frameImage), nullptr);
+    EXPECT_NE(LXV(copy.m_frameImage), &frame);
+    EXPECT_EQ(LXV(copy.m_frameImage->Samples16()[5]), 1234);
     EXPECT_EQ(copy.m_sourceCaptureNumber, 42);
 
     // The copy outlives the capture (whose destruction frees the frame once).
     capture.reset();
-    EXPECT_EQ(copy.m_frameImage->Samples16()[5], 1234);
+    EXPECT_EQ(LXV(copy.m_frameImage->Samples16()[5]), 1234);
 
+    // Reset never frees a frame image (in a capture it belongs to the settings): a stand-alone
+    // picture's owner takes it first.
+    std::unique_ptr<LXimage> ownedFrame(copy.m_frameImage);
     copy.Reset();
+    EXPECT_EQ(LXV(copy.m_frameImage), nullptr);
     EXPECT_EQ(copy.m_path[0], 0);
-    EXPECT_EQ(copy.m_thumbnail, nullptr);
+    EXPECT_EQ(LXV(copy.m_thumbnail), nullptr);
     EXPECT_EQ(copy.m_marked, 0);
 }
 
@@ -455,10 +462,10 @@ TEST(PictureRecords, InitFromPictureReplacesTheColourBuffer)
     EXPECT_STREQ(image.m_name, "/p/x.tif");
     EXPECT_EQ(image.m_samplesPerPixel, 3);
     EXPECT_EQ(image.m_bytesPerSample, 2);
-    EXPECT_EQ(image.m_colourBytes, 1200);
-    ASSERT_NE(image.m_colourPixels, nullptr);
-    EXPECT_EQ(image.m_colourPixels[1199], 0);
-    EXPECT_EQ(image.m_pixels, nullptr);  // the placeholder's plane was freed
-    EXPECT_EQ(image.m_pixelBytes, 0);
+    EXPECT_EQ(LXV(image.m_colourBytes), 1200);
+    ASSERT_NE(LXV(image.m_colourPixels), nullptr);
+    EXPECT_EQ(LXV(image.m_colourPixels[1199]), 0);
+    EXPECT_EQ(LXV(image.m_pixels), nullptr);  // the placeholder's plane was freed
+    EXPECT_EQ(LXV(image.m_pixelBytes), 0);
     EXPECT_EQ(image.m_orientation, 1);
 }

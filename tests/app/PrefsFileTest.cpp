@@ -145,20 +145,20 @@ TEST_F(PrefsTest, WrittenValuesComeBackAndEqualSettingsGiveEqualBytes)
     EXPECT_FALSE(wxFileName::Exists(m_prefsPath + ".tmp"));
 
     LXAppPrefs::FillFixedDefaults(app, app);
-    ASSERT_EQ(app.m_thumbMaxSize, 192);
+    ASSERT_EQ(+app.m_thumbMaxSize, 192);
     ASSERT_TRUE(app.LoadPrefs(err)) << err;
-    EXPECT_EQ(app.m_thumbMaxSize, 256);
-    EXPECT_EQ(app.m_displayResolution, 12.25);
-    EXPECT_EQ(app.m_renderingIntent, 3);
-    EXPECT_EQ(app.spiBitRate, 4000);
+    EXPECT_EQ(+app.m_thumbMaxSize, 256);
+    EXPECT_EQ(+app.m_displayResolution, 12.25);
+    EXPECT_EQ(+app.m_renderingIntent, 3);
+    EXPECT_EQ(+app.spiBitRate, 4000);
     EXPECT_EQ(LXLoadNarrow(app.m_workingPath), wxString::FromUTF8("/data/Séance 7/"));
     EXPECT_EQ(LXLoadNarrow(app.m_iptcMeta.m_city), "Paris");
-    EXPECT_EQ(app.m_iptcMeta.m_urgency, 5);
-    EXPECT_EQ(app.m_calibrateSettings.bandSelection[63], 1);
-    EXPECT_EQ(app.m_fileSettings.captureTime, 1700000000);
-    EXPECT_EQ(app.coloursOn, 0);
-    EXPECT_EQ(app.m_rangeSettings[127], 0x5A);
-    EXPECT_EQ(app.reserved55016[4095], 0x77);
+    EXPECT_EQ(+app.m_iptcMeta.m_urgency, 5);
+    EXPECT_EQ(+app.m_calibrateSettings.bandSelection[63], 1);
+    EXPECT_EQ(+app.m_fileSettings.captureTime, 1700000000);
+    EXPECT_EQ(+app.coloursOn, 0);
+    EXPECT_EQ(+app.m_rangeSettings[127], 0x5A);
+    EXPECT_EQ(+app.reserved55016[4095], 0x77);
 
     ASSERT_TRUE(app.WritePrefs(err)) << err;
     EXPECT_EQ(ReadBytes(m_prefsPath), first);
@@ -207,8 +207,8 @@ TEST_F(PrefsTest, ShortOrUnreadableFilesFailWithoutDamage)
         ASSERT_EQ(m_dialogs.Requests().size(), 1u);
         EXPECT_EQ(m_dialogs.Requests()[0].caption, "Preferences");
         EXPECT_EQ(m_dialogs.Requests()[0].text, c.text);
-        EXPECT_EQ(app.m_thumbMaxSize, 224) << "the blocks were partly overwritten";
-        EXPECT_EQ(app.coloursOn, 7);
+        EXPECT_EQ(+app.m_thumbMaxSize, 224) << "the blocks were partly overwritten";
+        EXPECT_EQ(+app.coloursOn, 7);
         if (c.size == SIZE_MAX) {
             EXPECT_TRUE(wxDirExists(m_prefsPath));
             ASSERT_TRUE(wxRmdir(m_prefsPath));
@@ -245,7 +245,7 @@ TEST_F(PrefsTest, LongerFileLoadsAndItsExcessIsDroppedByTheNextWrite)
     app.m_sampleSize = 5;
     EXPECT_TRUE(app.LoadPrefs(err));
     EXPECT_TRUE(err.empty()) << err;
-    EXPECT_EQ(app.m_sampleSize, 11);
+    EXPECT_EQ(+app.m_sampleSize, 11);
     ASSERT_TRUE(app.WritePrefs(err)) << err;
     EXPECT_EQ(ReadBytes(m_prefsPath).size(), 59241u);
 }
@@ -292,20 +292,20 @@ TEST_F(PrefsTest, LoadingClampsOneShotRequestsAndDeviceValues)
 
     LXAppPrefs::FillFixedDefaults(app, app);
     ASSERT_TRUE(app.LoadPrefs(err)) << err;
-    EXPECT_EQ(app.m_fileSettings.flatsCapture, 0);
-    EXPECT_EQ(app.m_fileSettings.targetCapture, 0);
-    EXPECT_EQ(app.spiBitRate, 3000000);
-    EXPECT_EQ(app.spiCsToDataDelay, 100);
-    EXPECT_EQ(app.spiDataDelay, 100);
-    EXPECT_EQ(app.spiDataToCsDelay, 100);
+    EXPECT_EQ(+app.m_fileSettings.flatsCapture, 0);
+    EXPECT_EQ(+app.m_fileSettings.targetCapture, 0);
+    EXPECT_EQ(+app.spiBitRate, 3000000);
+    EXPECT_EQ(+app.spiCsToDataDelay, 100);
+    EXPECT_EQ(+app.spiDataDelay, 100);
+    EXPECT_EQ(+app.spiDataToCsDelay, 100);
 
     // The clamps apply whatever happened, a failed read included.
     WriteBytes(m_prefsPath, std::vector<std::uint8_t>(10, 0));
     app.m_fileSettings.flatsCapture = 1;
     app.spiBitRate = 0;
     EXPECT_FALSE(app.LoadPrefs(err));
-    EXPECT_EQ(app.m_fileSettings.flatsCapture, 0);
-    EXPECT_EQ(app.spiBitRate, 3000000);
+    EXPECT_EQ(+app.m_fileSettings.flatsCapture, 0);
+    EXPECT_EQ(+app.spiBitRate, 3000000);
 }
 
 TEST_F(PrefsTest, LongProgramFolderIsCutToFitTheDngFolderText)
@@ -317,5 +317,29 @@ TEST_F(PrefsTest, LongProgramFolderIsCutToFitTheDngFolderText)
     app.m_programFolder = longFolder;
     app.SetPrefsDefaults();
     EXPECT_EQ(LXLoadNarrow(app.m_measureSettings.dngFolder), longFolder.Left(1023));
-    EXPECT_EQ(app.m_measureSettings.dngFolder[1023], 0);
+    EXPECT_EQ(+app.m_measureSettings.dngFolder[1023], 0);
+}
+
+// The whole start-up with a damaged preferences file: the text is shown under "Preferences",
+// then start-up ends with "Setup Failure" and the same text, and the file is left as it was.
+TEST_F(PrefsTest, StartUpWithAShortFileEndsWithSetupFailure)
+{
+    LXApp& app = wxGetApp();
+    std::vector<std::uint8_t> shortFile(59111, 0x11);
+    WriteBytes(m_prefsPath, shortFile);
+    app.m_programFolder.clear();
+    m_dialogs.Clear();
+
+    EXPECT_FALSE(app.OnInit());
+    EXPECT_EQ(app.m_frame, nullptr);
+    const auto& boxes = m_dialogs.Requests();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Preferences");
+    EXPECT_EQ(boxes[0].text, "File Read Error -->  lxStatePrefs");
+    EXPECT_EQ(boxes[1].caption, "Setup Failure");
+    EXPECT_EQ(boxes[1].text, "File Read Error -->  lxStatePrefs");
+    EXPECT_EQ(ReadBytes(m_prefsPath), shortFile);
+
+    delete app.m_instanceChecker;
+    app.m_instanceChecker = nullptr;
 }

@@ -20,7 +20,7 @@ TEST_F(PrefsTest, ResetWithoutKeepingFolders)
     LXApp& app = wxGetApp();
     LXfileSettings& fs = app.m_fileSettings;
     const wxString shoot = m_home + "/Shoot/";
-    LXStoreNarrow(app.m_workingPath, shoot);
+    app.m_workingFolder = shoot;
     // Everything the reset clears starts set.
     fs.captureAuto = fs.processedAuto = fs.lowresAuto = fs.flats.flatsAuto = fs.flats.flattenedAuto = 1;
     fs.captureParts[2] = fs.processedParts[0] = fs.lowresParts[1] = fs.flats.flatsParts[0] = 3;
@@ -61,28 +61,28 @@ TEST_F(PrefsTest, ResetWithoutKeepingFolders)
                            fs.captureParts[2], fs.processedParts[0], fs.lowresParts[1], fs.flats.flatsParts[0],
                            fs.flats.flattenedParts[2], app.m_calibrateSettings.targetParts[1]})
         EXPECT_EQ(b, 0);
-    EXPECT_EQ(fs.processedFormat, 0) << "the processed file is a TIFF";
-    EXPECT_EQ(fs.lowresFormat, 10) << "the companion is a JPEG";
-    EXPECT_EQ(fs.clientNameSource, 0);
-    EXPECT_EQ(fs.fileIptcLengths[1], 0);
-    EXPECT_EQ(fs.letterSuffix, 0);
-    EXPECT_EQ(fs.m_entryField1Shown, 0);
-    EXPECT_EQ(fs.entryFieldWord, 0);
-    EXPECT_EQ(fs.m_entryField2Iptc, 0);
+    EXPECT_EQ(+fs.processedFormat, 0) << "the processed file is a TIFF";
+    EXPECT_EQ(+fs.lowresFormat, 10) << "the companion is a JPEG";
+    EXPECT_EQ(+fs.clientNameSource, 0);
+    EXPECT_EQ(+fs.fileIptcLengths[1], 0);
+    EXPECT_EQ(+fs.letterSuffix, 0);
+    EXPECT_EQ(+fs.m_entryField1Shown, 0);
+    EXPECT_EQ(+fs.entryFieldWord, 0);
+    EXPECT_EQ(+fs.m_entryField2Iptc, 0);
     EXPECT_EQ(TEXT(fs.clientName), "");
     EXPECT_EQ(TEXT(fs.iptcClientName), "");
     EXPECT_EQ(TEXT(fs.fileBaseName), "untitled");
     EXPECT_EQ(TEXT(fs.iptcFileBaseName), "untitled");
     EXPECT_EQ(TEXT(fs.untitledText), "untitled");
     EXPECT_EQ(TEXT(fs.dailyFolderName), "ZPDaily_" + wxDateTime::Now().Format("%Y%m%d"));
-    EXPECT_EQ(fs.digitCount, 3);
-    EXPECT_EQ(fs.suffixNumber, 1);
-    EXPECT_EQ(fs.suffixLetter, 'A');
+    EXPECT_EQ(+fs.digitCount, 3);
+    EXPECT_EQ(+fs.suffixNumber, 1);
+    EXPECT_EQ(+fs.suffixLetter, 'A');
     EXPECT_EQ(fs.tileNaming + fs.tileFolders + fs.tileInFolderName + fs.tileRowFirst, 0);
-    EXPECT_EQ(fs.tileColumns, 1);
-    EXPECT_EQ(fs.tileRows, 1);
-    EXPECT_EQ(fs.tileColumn, 1);
-    EXPECT_EQ(fs.tileRow, 1);
+    EXPECT_EQ(+fs.tileColumns, 1);
+    EXPECT_EQ(+fs.tileRows, 1);
+    EXPECT_EQ(+fs.tileColumn, 1);
+    EXPECT_EQ(+fs.tileRow, 1);
 }
 
 TEST_F(PrefsTest, ResetKeepingFoldersTakesTheFolderPartsOfTheNamedPaths)
@@ -90,7 +90,7 @@ TEST_F(PrefsTest, ResetKeepingFoldersTakesTheFolderPartsOfTheNamedPaths)
     LXApp& app = wxGetApp();
     LXfileSettings& fs = app.m_fileSettings;
     const wxString shoot = m_home + "/Shoot/";
-    LXStoreNarrow(app.m_workingPath, shoot);
+    app.m_workingFolder = shoot;
     LXStoreNarrow(fs.flats.flatsFolderPath, "/media/flats/2026/");
     LXStoreNarrow(fs.flats.flattenedFolderPath, "/media/flat");  // a folder part of "/media/"
     LXStoreNarrow(app.m_calibrateSettings.targetFolderPath, "");
@@ -108,17 +108,17 @@ TEST_F(PrefsTest, ResetKeepingFoldersTakesTheFolderPartsOfTheNamedPaths)
     EXPECT_EQ(TEXT(fs.flats.flattenedBase), "/media/");
     EXPECT_EQ(TEXT(app.m_calibrateSettings.targetBase), m_home + "/");
     EXPECT_EQ(TEXT(fs.captureBase), shoot);
-    EXPECT_EQ(fs.processedFormat, 7) << "keepFolders keeps the formats";
-    EXPECT_EQ(fs.lowresFormat, 3);
+    EXPECT_EQ(+fs.processedFormat, 7) << "keepFolders keeps the formats";
+    EXPECT_EQ(+fs.lowresFormat, 3);
 
     // keepFolders without a record keeps no folder, but still keeps the formats.
     app.ResetFolderSettings(true, nullptr);
     EXPECT_EQ(TEXT(fs.processedBase), shoot);
     EXPECT_EQ(TEXT(fs.flats.flatsBase), m_home + "/");
-    EXPECT_EQ(fs.processedFormat, 7);
+    EXPECT_EQ(+fs.processedFormat, 7);
 
     // The bare file system root stands for the system drive's root, the home folder.
-    LXStoreNarrow(app.m_workingPath, "/");
+    app.m_workingFolder = "/";
     app.ResetFolderSettings(false, nullptr);
     EXPECT_EQ(TEXT(fs.captureBase), m_home + "/");
 }
@@ -156,11 +156,11 @@ TEST_F(PrefsTest, RestoreEndsAPendingFlatsOrTargetSeries)
         app.m_calibrateSettings = LXcalibrateSettings{};
 
         app.RestoreCaptureSettings(c.endSeries);
-        EXPECT_EQ(app.m_fileSettings.flatsCapture, c.wantFlats);
-        EXPECT_EQ(app.m_fileSettings.targetCapture, c.wantTarget);
-        EXPECT_EQ(app.m_fileSettings.suffixNumber, c.wantNumber);
-        EXPECT_EQ(app.m_fileSettings.suffixLetter, c.wantLetter);
-        EXPECT_EQ(last.flatsCapture, c.wantFlats) << "the last-capture copy ends the series too";
+        EXPECT_EQ(+app.m_fileSettings.flatsCapture, c.wantFlats);
+        EXPECT_EQ(+app.m_fileSettings.targetCapture, c.wantTarget);
+        EXPECT_EQ(+app.m_fileSettings.suffixNumber, c.wantNumber);
+        EXPECT_EQ(+app.m_fileSettings.suffixLetter, c.wantLetter);
+        EXPECT_EQ(+last.flatsCapture, c.wantFlats) << "the last-capture copy ends the series too";
         EXPECT_EQ(TEXT(app.m_fileSettings.fileBaseName), "lastname");
         EXPECT_EQ(TEXT(app.m_iptcMeta.m_byline), "Last Byline");
         EXPECT_EQ(TEXT(app.m_calibrateSettings.targetBase), "/last/target/");

@@ -12,6 +12,7 @@
 
 #include "common/LXTestSupport.h"
 #include "app/LXApp.h"
+#include "app/LXLogs.h"
 
 class PrefsTest : public LXTempDirTest {
 protected:
@@ -21,11 +22,16 @@ protected:
         LXApp& app = wxGetApp();
         m_savedProgramFolder = app.m_programFolder;
         m_savedVersionTag = app.m_versionTag;
+        m_savedFolders = {app.m_prefsFolder, app.m_picturesRoot, app.m_picturesFolder, app.m_workingFolder};
         app.m_programFolder = m_programFolder;
         app.m_versionTag = "7_1";
+        // The names and the folder tree as start-up makes them.
+        wxString err;
+        ASSERT_TRUE(app.SetupNames(err)) << err;
+        ASSERT_TRUE(app.SetupFolders(err)) << err;
         LXAppPrefs::FillFixedDefaults(app, app);
         m_prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
-        wxFileName::Mkdir(m_prefsFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        ASSERT_EQ(app.m_prefsFolder, m_prefsFolder);
         m_prefsPath = m_prefsFolder + "ZP_Options_V03Data.bin";
     }
     void TearDown() override
@@ -33,7 +39,12 @@ protected:
         LXApp& app = wxGetApp();
         app.m_programFolder = m_savedProgramFolder;
         app.m_versionTag = m_savedVersionTag;
+        app.m_prefsFolder = m_savedFolders[0];
+        app.m_picturesRoot = m_savedFolders[1];
+        app.m_picturesFolder = m_savedFolders[2];
+        app.m_workingFolder = m_savedFolders[3];
         LXAppPrefs::FillFixedDefaults(app, app);
+        SetDiagnosticLogPath(wxString());  // the folder tree made in SetUp goes away
         LXTempDirTest::TearDown();
     }
 
@@ -54,4 +65,5 @@ protected:
 private:
     wxString m_savedProgramFolder;
     wxString m_savedVersionTag;
+    std::vector<wxString> m_savedFolders;
 };

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "common/LXTestSupport.h"
 #include "app/LXApp.h"
+#include "capture/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +151,71 @@ TEST_F(Services, CameraRouterDeliversEveryCodeOnTheGuiThread)
 
     app.m_cameraRoute = LXcameraRoute{};
     app.DestroyCaptureList();
+    frame->Destroy();
+    LXPumpEventsUntil([] { return false; }, 50);
+}
+
+TEST_F(Services, TitleRangeMarksAndThumbnailSize)
+{
+    auto* frame = new LXFrame(nullptr, wxID_ANY, "t", wxDefaultPosition, wxSize(300, 200));
+    app.m_frame = frame;
+    app.m_exeName = "lorvex";
+    app.m_workingFolder = "/w/pics/";
+    app.CreatePictureList();
+    app.UpdateFrameTitle();
+    EXPECT_EQ(frame->GetTitle(), "lorvex - /w/pics/");
+    LXpicture* p = app.NewPicture();
+    std::strcpy(p->m_path, "/w/pics/shot_001.dng");
+    app.SetCurrentIndex(0);
+    app.UpdateFrameTitle();
+    EXPECT_EQ(frame->GetTitle(), "lorvex - /w/pics/shot_001.dng");
+    p->m_header.m_params = LXNewParams();
+    p->m_header.m_params->diagBytes = 4;
+    app.UpdateFrameTitle();
+    EXPECT_EQ(frame->GetTitle(), "lorvex - /w/pics/shot_001.dng (Diagnostic - MSB)");
+    p->m_header.m_params->diagBytes = 2;
+    app.UpdateFrameTitle();
+    EXPECT_EQ(frame->GetTitle(), "lorvex - /w/pics/shot_001.dng (Diagnostic - LSB)");
+    p->m_header.m_params->diagBytes = 0;
+    app.UpdateFrameTitle();
+    app.m_shuttingDown = 1;
+    app.m_workingFolder = "/elsewhere/";
+    app.SetCurrentIndex(5);
+    app.UpdateFrameTitle();
+    EXPECT_EQ(frame->GetTitle(), "lorvex - /w/pics/shot_001.dng");  // unchanged while shutting down
+    app.m_shuttingDown = 0;
+
+    struct Case {
+        int panel;
+        std::uint8_t flag0, flag1, rangeColours;
+        bool on;
+    };
+    for (const Case& c : {Case{0, 1, 1, 0, true}, Case{0, 1, 0, 1, false}, Case{10058, 1, 1, 0, true},
+                          Case{10385, 1, 1, 0, false}, Case{10385, 0, 0, 1, true}}) {
+        frame->m_shownPanel = c.panel;
+        app.m_lightMeterFlags[0] = c.flag0;
+        app.m_lightMeterFlags[1] = c.flag1;
+        app.RangePrefs().coloursOn = c.rangeColours;
+        EXPECT_EQ(app.RangeMarksOn(), c.on) << c.panel << " " << int(c.flag0) << int(c.flag1);
+    }
+    app.m_lightMeterFlags[0] = 0;
+    app.m_lightMeterFlags[1] = 0;
+    frame->m_shownPanel = 0;
+
+    app.m_thumbMaxSize = 192;
+    app.m_thumbDisplayPercent = 50;
+    app.m_thumbSidePanelPercent = 30;
+    const int overview = app.m_overviewWidth;
+    app.m_overviewWidth = 0;
+    EXPECT_EQ(app.GetThumbnailSize(), 96);
+    EXPECT_FALSE(app.UseAltThumbnailScale());
+    app.m_overviewWidth = 640;
+    EXPECT_EQ(app.GetThumbnailSize(), 57);  // 192 x 30 / 100, truncated
+    EXPECT_TRUE(app.UseAltThumbnailScale());
+    app.m_overviewWidth = overview;
+
+    app.m_frame = nullptr;
+    app.DestroyPictureList();
     frame->Destroy();
     LXPumpEventsUntil([] { return false; }, 50);
 }

@@ -9,6 +9,8 @@ class UnitsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        wxString err;
+        ASSERT_TRUE(app().SetupNames(err)) << err;  // the unit names
         LXAppPrefs::FillFixedDefaults(app(), app());
     }
     void TearDown() override { LXAppPrefs::FillFixedDefaults(app(), app()); }
