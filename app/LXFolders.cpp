@@ -67,6 +67,11 @@ void SortByFileNames(wxArrayString& names)
 
 wxString NormalisedForSort(const wxString& name)
 {
+    // Only the file-name component is normalised: a "+" or "nm" in a folder above it (a
+    // temporary folder, "/data/run+2/") must not cut the path.
+    const std::size_t slash = name.rfind('/');
+    if (slash != wxString::npos)
+        return name.substr(0, slash + 1) + NormalisedForSort(name.substr(slash + 1));
     wxString text = name;
     text.Replace("_F.", ".");
     std::size_t cut = text.find('+');

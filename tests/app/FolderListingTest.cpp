@@ -47,6 +47,10 @@ TEST(FileNameOrder, BandsOfOneCaptureSortTogether)
         {"shot_001.tif", "shot_002.tif", -1},
         {"Shot_001.tif", "shot_001.tif", -1},                       // by character code
         {"shot", "shot_001.tif", -1},                               // the shorter first
+        // Folders above the name are compared as they are: a "+" or "nm" there never cuts the
+        // path (a temporary folder such as "/tmp/t-Xnm0/" once sorted subfolders first).
+        {"/tmp/t-Xnm0/pics/b.dng", "/tmp/t-Xnm0/pics/sub/a.dng", -1},
+        {"/data/run+2/shot_002.dng", "/data/run+2/shot_001.dng", 1},
     };
     for (const Case& c : cases) {
         const int r = CompareFileNames(c.a, c.b);
