@@ -1,11 +1,14 @@
 #include "app/LXApp.h"
 
+#include <cstring>
+
 #include <wx/display.h>
 #include <wx/filename.h>
 
 #include "app/LXApp_WUtils.h"
 #include "app/LXThread.h"
 #include "frame/LXFrame.h"
+#include "processing/LXPresetDevelop.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
@@ -83,6 +86,7 @@ bool LXApp::OnInit()
     if (m_startAsPanel != 0) {
         const wxRect r = m_frame->GetRect();
         m_frame->SetSize(r.x, r.y, r.width, 120);
+        m_frame->DisableStartMenus();
     }
 
     if (m_restoreAtStartup != 0) {
@@ -138,16 +142,7 @@ void LXApp::Setup(wxString& err)
         [&] { err.clear(); },
         [&] { CreateCaptureList(); },
         [&] {
-            // The active capture preset: its developer names and its range set. Applying its
-            // develop settings to the camera records and to the application's record joins here
-            // once the camera glue and a develop view of the preset exist.
-            LXcapturePreset preset{};
-            if (GetActiveCapturePreset(&preset)) {
-                ApplyDeveloperNames(&preset);
-                const wxString range = LXLoadNarrow(preset.range);
-                if (!range.empty())
-                    SelectRangeSet(range);
-            }
+            ApplyStartupPreset();
             err.clear();
             m_captureMetadata[0].clear();
             m_captureMetadata[1].clear();
@@ -177,6 +172,20 @@ void LXApp::Setup(wxString& err)
         if (!err.empty())
             return;
     }
+}
+
+void LXApp::ApplyStartupPreset()
+{
+    LXcapturePreset preset;
+    std::memset(static_cast<void*>(&preset), 0, sizeof preset);
+    if (!GetActiveCapturePreset(&preset))
+        return;
+    // Not yet supported: the camera records' develop settings are applied by the camera glue,
+    // which holds no record yet.
+    const LXdevelopPreset develop = LXDevelopPresetFromCapture(preset);
+    ApplyDevelopSettingsNoLut(develop, m_developParams, m_developLuts, true);
+    ApplyDeveloperNames(&preset);
+    SelectRangeSet(LXLoadNarrow(preset.range));
 }
 
 void LXApp::SetQHYCamera(std::unique_ptr<QHYCamera> camera)

@@ -62,6 +62,10 @@ public:
 
     // ---- Start-up -------------------------------------------------------------------------
     void Setup(wxString& err);
+    // Set-up step 8: when a capture preset is active, its develop settings go into the
+    // application's develop record and tables, its developer names into the application, and
+    // its range set is selected.
+    void ApplyStartupPreset();
     // Called after each numbered set-up step (1-15) with the error text as it stands; it may set
     // the text. Empty in the program; tests observe the order and make a step fail.
     std::function<void(int step, wxString& err)> m_setupStepObserver;

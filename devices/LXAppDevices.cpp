@@ -1,5 +1,7 @@
 #include "devices/LXAppDevices.h"
 
+#include <cstring>
+
 #include "app/LXApp.h"
 
 // Not yet supported: the shutter-speed and f-number tables come with the device layer.
@@ -9,11 +11,37 @@ bool LXAppDevices::InitShutterTables(wxString& err)
     return true;
 }
 
-// Not yet supported: the panel, trigger and laser slots and the N-shot tables come with the
-// device layer and the N-shot tables.
+// Empties the USB-SPI device table (the bridge scan fills it next), sets the laser step
+// patterns, and loads the N-shot tables and N-light sets held by the application object.
 bool LXAppDevices::ResetDeviceTables(wxString& err)
 {
     err.clear();
+    m_spiBridgesOpen = false;
+    m_panelsPresent = false;
+    m_panelCount = 0;
+    for (int i = 0; i < kPanelSlots; ++i) {
+        m_panelBridges[i] = -1;
+        m_panelNames[i].clear();
+        m_panelMakers[i].clear();
+    }
+    m_triggerCount = 0;
+    m_triggerBridge = -1;
+    m_triggerName.clear();
+    m_triggerMaker.clear();
+    m_laserCount = 0;
+    for (int i = 0; i < 2; ++i) {
+        m_laserBridges[i] = -1;
+        m_laserNames[i].clear();
+        m_laserMakers[i].clear();
+    }
+    // Step 0 lights laser 1, step 1 laser 2, step 2 both, step 3 neither.
+    static constexpr std::int16_t kPatterns[2][4] = {{1, 0, 1, 0}, {0, 1, 1, 0}};
+    std::memcpy(m_laserGpioPatterns, kPatterns, sizeof m_laserGpioPatterns);
+
+    LXApp& app = static_cast<LXApp&>(*this);
+    app.LoadNShotTables();
+    app.PlanNShotSequence();
+    app.LoadNLightSets();
     return true;
 }
 

@@ -37,4 +37,23 @@ public:
     std::int32_t m_panelCount = 0;
     // The USB-SPI bridge driver (owned); null until the bridges are scanned.
     MCP2210v1* m_spiBridge = nullptr;
+
+    // The USB-SPI device table: up to 12 light panels, the trigger and two lasers, each slot
+    // with its bridge index (-1: none) and its USB product and manufacturer strings.
+    static constexpr int kPanelSlots = 12;
+    bool m_spiBridgesOpen = false;
+    bool m_panelsPresent = false;
+    int m_panelBridges[kPanelSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    wxString m_panelNames[kPanelSlots];
+    wxString m_panelMakers[kPanelSlots];
+    int m_triggerCount = 0;
+    int m_triggerBridge = -1;
+    wxString m_triggerName;
+    wxString m_triggerMaker;
+    int m_laserCount = 0;
+    int m_laserBridges[2] = {-1, -1};
+    wxString m_laserNames[2];
+    wxString m_laserMakers[2];
+    // The GPIO value of each laser in each of the four laser steps.
+    std::int16_t m_laserGpioPatterns[2][4] = {};
 };

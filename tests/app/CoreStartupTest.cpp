@@ -16,6 +16,8 @@
 #include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXQhySdk.h"
+#include "settings/LXAppSets.h"
+#include <wx/menu.h>
 
 namespace fs = std::filesystem;
 
@@ -480,6 +482,104 @@ TEST_F(CoreStartup, PanelStartIs120PixelsHigh)
     ASSERT_TRUE(app.OnInit());
     EXPECT_EQ(app.m_frame->GetSize().GetHeight(), 120);
     EXPECT_EQ(app.m_frame->GetSize().GetWidth(), app.m_frameWidth);
+
+    // The menus are in the panel state: the picture menus are closed, the panel switch and
+    // Exit stay usable.
+    wxMenuBar* bar = app.m_frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    for (int pos : {4, 5, 6, 8})
+        EXPECT_FALSE(bar->IsEnabledTop(pos)) << pos;
+    for (int id : {10017, 10096, 10261, 10310, 10165, 10174}) {
+        const wxMenuItem* item = bar->FindItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_FALSE(item->IsEnabled()) << id;
+    }
+    const int startPanel = bar->FindMenuItem("Setup", "Start Window Panel");
+    ASSERT_NE(startPanel, wxNOT_FOUND);
+    EXPECT_TRUE(bar->FindItem(startPanel)->IsEnabled());
+    EXPECT_TRUE(bar->IsEnabledTop(0));
+}
+
+TEST_F(CoreStartup, NormalStartLeavesTheMenusEnabled)
+{
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(app.OnInit());
+    wxMenuBar* bar = app.m_frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    for (int pos : {4, 5, 6, 8})
+        EXPECT_TRUE(bar->IsEnabledTop(pos)) << pos;
+    EXPECT_TRUE(bar->FindItem(10017)->IsEnabled());
+}
+
+// Set-up with the built-in set files: the range set, the develop record taken from the active
+// capture preset, the N-shot tables and N-light sets, and the emptied device table.
+TEST_F(CoreStartup, SetupFillsTheApplicationFromTheBuiltInSets)
+{
+    LXApp& app = wxGetApp();
+    // Leave stale values everywhere that set-up must fill, so that a skipped step shows.
+    app.m_meterRangeName = "Stale";
+    std::memset(static_cast<void*>(&app.m_developParams), 0, sizeof app.m_developParams);
+    for (auto& t : app.m_nshotTables)
+        std::memset(static_cast<void*>(&t), 0, sizeof t);
+    for (auto& n : app.m_nlightSets)
+        std::memset(static_cast<void*>(&n), 0xA5, sizeof n);
+    app.m_panelCount = 3;
+    app.m_panelBridges[2] = 7;
+    app.m_panelNames[2] = "old panel";
+    app.m_triggerCount = 1;
+    app.m_triggerBridge = 4;
+    app.m_laserCount = 2;
+    app.m_laserBridges[1] = 5;
+
+    ASSERT_TRUE(app.OnInit());
+
+    // The active preset of the built-in capture sets, read back from the written set file.
+    LXcapturePreset preset;
+    ASSERT_TRUE(app.GetActiveCapturePreset(&preset));
+    const wxString presetRange = LXLoadNarrow(preset.range);
+    EXPECT_EQ(app.m_meterRangeName, presetRange.empty() ? wxString("Standard") : presetRange);
+    EXPECT_FALSE(app.m_meterRangeName.empty());
+
+    const PMTRS_STX& rec = app.m_developParams;
+    EXPECT_STREQ(rec.parColor, preset.developer.colorCode);
+    EXPECT_STREQ(rec.parName, preset.developer.toneCurveName);
+    const double gamma = preset.developer.gamma;
+    const double density = preset.developer.density;
+    const std::int16_t toneSource = preset.developer.toneSource;
+    EXPECT_DOUBLE_EQ(rec.parGamma, gamma);
+    EXPECT_DOUBLE_EQ(rec.parDens, density);
+    EXPECT_EQ(rec.parFactory, toneSource);
+    EXPECT_STREQ(rec.workProfile, preset.outputRgb);
+    EXPECT_STREQ(rec.pictProfile, preset.developer.inputRgb);
+    EXPECT_NE(rec.parGamma, 0.0);
+    EXPECT_EQ(app.m_developNames[kLXOutputRgb], LXLoadNarrow(preset.outputRgb));
+
+    // All 26 N-shot tables and the 120 N-light sets are those of the set files.
+    for (int i = 0; i < kNShotTableCount; ++i) {
+        NShotTable stored;
+        ASSERT_TRUE(app.LoadNShotTable(i, &stored)) << i;
+        EXPECT_EQ(std::memcmp(&stored, &app.m_nshotTables[i], sizeof stored), 0) << "table " << i + 1;
+    }
+    EXPECT_STRNE(app.m_nshotTables[25].name, "");
+    for (int n = 1; n <= kNLightSetCount; ++n) {
+        NLightSet stored;
+        ASSERT_TRUE(app.GetNLightSet(n, &stored)) << n;
+        EXPECT_EQ(std::memcmp(&stored, &app.m_nlightSets[n - 1], sizeof stored), 0) << "light set " << n;
+    }
+
+    // The device table is empty until the bridge scan; the laser steps are fixed.
+    EXPECT_EQ(app.m_panelCount, 0);
+    EXPECT_FALSE(app.m_panelsPresent);
+    EXPECT_EQ(app.m_panelBridges[2], -1);
+    EXPECT_TRUE(app.m_panelNames[2].empty());
+    EXPECT_EQ(app.m_triggerCount, 0);
+    EXPECT_EQ(app.m_triggerBridge, -1);
+    EXPECT_EQ(app.m_laserCount, 0);
+    EXPECT_EQ(app.m_laserBridges[1], -1);
+    const std::int16_t laser1[4] = {1, 0, 1, 0};
+    const std::int16_t laser2[4] = {0, 1, 1, 0};
+    EXPECT_EQ(std::memcmp(app.m_laserGpioPatterns[0], laser1, sizeof laser1), 0);
+    EXPECT_EQ(std::memcmp(app.m_laserGpioPatterns[1], laser2, sizeof laser2), 0);
 }
 
 TEST_F(CoreStartup, NamesKindsAndDataFilePaths)

@@ -55,8 +55,10 @@ TEST_F(FrameCloseTest, CloseDuringLivePreviewStopsItAndShutsDown)
     MakeFrame();
     LXApp& app = wxGetApp();
     app.m_livePreview = 1;
+    app.m_darkCaptureRequest = 1;
     wxWeakRef<wxWindow> frame(m_frame);
     EXPECT_TRUE(RequestClose(true));
+    EXPECT_EQ(app.m_darkCaptureRequest, 0);
     EXPECT_EQ(app.m_livePreview, 0);
     EXPECT_EQ(app.m_liveStopping, 1);
     EXPECT_EQ(app.m_quitting, 1);
