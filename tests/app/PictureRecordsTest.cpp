@@ -46,11 +46,11 @@ TEST(PictureRecords, InitGivesA16BitHeaderWhoseBufferHoldsTheFrame)
     EXPECT_EQ(header.m_bitsPerPixel, 16);
     EXPECT_EQ(header.m_bytesPerSample, 2);
     EXPECT_EQ(header.m_resolutionUnit, 12);
-    EXPECT_DOUBLE_EQ(header.m_xResolution, 72.0);
-    EXPECT_DOUBLE_EQ(header.m_yResolution, 72.0);
+    EXPECT_DOUBLE_EQ(LXV(header.m_xResolution), 72.0);
+    EXPECT_DOUBLE_EQ(LXV(header.m_yResolution), 72.0);
     EXPECT_EQ(header.m_cropWidth, 300);
     EXPECT_EQ(header.m_cropHeight, 200);
-    EXPECT_FLOAT_EQ(header.m_scale, 1.0f);
+    EXPECT_FLOAT_EQ(LXV(header.m_scale), 1.0f);
     EXPECT_EQ(header.m_orientation, 0);
     EXPECT_EQ(LXV(header.m_imageBytes), 300 * 200 * 2);
     EXPECT_EQ(LXV(header.m_params), nullptr);
