@@ -92,6 +92,25 @@ public:
     // True for the EXIF tags that the picture header keeps.
     static bool IsExifTag(unsigned tag);
 
+    // Files of older versions: the old parameter block at m_offsZeph and the calibration block
+    // at m_offsParam are turned into the header and its PMTRS_STX (which the header must hold).
+    // The caller has the stream open and has set m_swap, m_offsZeph and m_offsParam. Returns 0,
+    // or LXFE_FILE_ZEPH when the calibration block could not be read (its fields then stay 0).
+    int ConvertOldParameters(LXheader& header);
+    // Gives the header a zeroed PMTRS_STX (allocated when missing) with the mosaic defaults.
+    int SetDefaultParameters(LXheader& header);
+    // The calibration block in its 8,380 and 10,688-byte layouts (chosen by the file size) and
+    // in its 10,700-byte layout. Nothing happens when the header holds no PMTRS_STX.
+    int ReadOldCalibration(LXheader& header);
+    int ReadTaggedCalibration(LXheader& header);
+    // Copies the part of text after its first 'V' into out (outSize bytes with the NUL); out
+    // is empty when text holds no 'V'. text is read up to textSize bytes or its NUL.
+    static void CopyAfterV(const char* text, std::size_t textSize, char* out, std::size_t outSize);
+    // Byte swappers of the old block views and of the 8,380/10,688-byte calibration layouts.
+    static void SwapOldBlock(std::uint8_t* view1);
+    static void SwapOldGeometry(std::uint8_t* view2);
+    static void SwapOldCalibration(std::uint8_t* block, std::size_t size);
+
     std::FILE* m_file = nullptr;
     std::int16_t m_cpu = 1;
     std::int16_t m_order = 1;
