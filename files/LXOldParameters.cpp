@@ -398,7 +398,7 @@ int LXtiffFile::ConvertOldParameters(LXheader& header)
                 r.siYEndGood = g.ye;
         }
     }
-    std::memset(header.m_fileSettings, 0, sizeof header.m_fileSettings);
+    std::memset(&header.m_fileSettings, 0, sizeof header.m_fileSettings);
     header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
     return rc;
 }

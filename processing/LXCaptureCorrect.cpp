@@ -536,9 +536,14 @@ int QuickCorrectTriple(PMTRS_STX* rec, const LXlutBlock* luts, LXCalibSpan dark,
 
     const std::size_t width = rec->siCntPxlsX > 0 ? static_cast<std::size_t>(rec->siCntPxlsX) : 0;
     const std::size_t height = rec->siCntPxlsY > 0 ? static_cast<std::size_t>(rec->siCntPxlsY) : 0;
-    if (code == "K4" &&
-        CutArea(&image->m_pixels, count, LXNoteInteger(rec->achNoteC), LXNoteInteger(rec->achNoteA),
-                LXNoteInteger(rec->achNoteB), width, height)) {
+    // The image record is packed: its buffer pointer is copied out, cut, and stored back rather
+    // than reached through a pointer to the misaligned member.
+    std::uint8_t* pixels = image->m_pixels;
+    const bool cut = code == "K4" &&
+                     CutArea(&pixels, count, LXNoteInteger(rec->achNoteC), LXNoteInteger(rec->achNoteA),
+                             LXNoteInteger(rec->achNoteB), width, height);
+    image->m_pixels = pixels;
+    if (cut) {
         image->m_width = static_cast<std::int16_t>(width);
         image->m_height = static_cast<std::int16_t>(height);
         image->m_pixelBytes = static_cast<std::int32_t>(2 * width * height);

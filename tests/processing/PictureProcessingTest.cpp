@@ -41,7 +41,7 @@ TEST(PictureProcessing, PreviewDevelopAndThumbnailOnRecords)
     ASSERT_EQ(MakePreviewMosaic(p.raw, p.picture, preview, 4), 0);
     EXPECT_EQ(p.picture.m_reducedWidth, 39);   // (160 - 4 + 3) / 4
     EXPECT_EQ(p.picture.m_reducedHeight, 29);  // (120 - 4 + 3) / 4
-    EXPECT_EQ(p.picture.m_reducedBytes, 39 * 29 * 3 * 2);
+    EXPECT_EQ(+p.picture.m_reducedBytes, 39 * 29 * 3 * 2);
     EXPECT_EQ(preview.m_width, 39);
     ASSERT_NE(preview.m_colourPixels, nullptr);
 
