@@ -551,7 +551,7 @@ TEST_F(CoreStartup, SetupFillsTheApplicationFromTheBuiltInSets)
     EXPECT_EQ(rec.parFactory, toneSource);
     EXPECT_STREQ(rec.workProfile, preset.outputRgb);
     EXPECT_STREQ(rec.pictProfile, preset.developer.inputRgb);
-    EXPECT_NE(rec.parGamma, 0.0);
+    EXPECT_NE(+rec.parGamma, 0.0);
     EXPECT_EQ(app.m_developNames[kLXOutputRgb], LXLoadNarrow(preset.outputRgb));
 
     // All 26 N-shot tables and the 120 N-light sets are those of the set files.

@@ -270,7 +270,7 @@ TEST_F(OldParametersTest, TaggedCalibrationAndItsShortRead)
     LXheader header;
     EXPECT_EQ(Convert(b, header), LXFE_FILE_ZEPH);
     EXPECT_EQ(header.m_params->siLit4095LvlDark, 0);
-    EXPECT_EQ(header.m_params->fdGammaMntr, 0.0);
+    EXPECT_EQ(+header.m_params->fdGammaMntr, 0.0);
 }
 
 TEST_F(OldParametersTest, CopyAfterV)

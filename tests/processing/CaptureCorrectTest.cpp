@@ -197,7 +197,7 @@ TEST_F(CaptureCorrect, K4CutsTheActiveAreaWithBinnedNotes)
     ASSERT_EQ(QuickCorrectTriple(&rec, luts.get(), {}, {}, &image, "K4"), 0);
     EXPECT_EQ(image.m_width, 6);
     EXPECT_EQ(image.m_height, 3);
-    EXPECT_EQ(image.m_pixelBytes, 36);
+    EXPECT_EQ(+image.m_pixelBytes, 36);
     EXPECT_EQ(image.Samples16()[0], 4 * 40 + 8);
     EXPECT_EQ(image.Samples16()[17], 6 * 40 + 13);
 

@@ -43,7 +43,7 @@ TEST(PictureProcessing, PreviewDevelopAndThumbnailOnRecords)
     EXPECT_EQ(p.picture.m_reducedHeight, 29);  // (120 - 4 + 3) / 4
     EXPECT_EQ(+p.picture.m_reducedBytes, 39 * 29 * 3 * 2);
     EXPECT_EQ(preview.m_width, 39);
-    ASSERT_NE(preview.m_colourPixels, nullptr);
+    ASSERT_NE(static_cast<std::uint8_t*>(preview.m_colourPixels), nullptr);
 
     // The record's copy is the one used: the same samples through the buffer-level call.
     PMTRS_STX copy = rec;
@@ -71,7 +71,7 @@ TEST(PictureProcessing, PreviewDevelopAndThumbnailOnRecords)
     p.picture.m_previewWidth = 29;
     p.picture.m_previewHeight = 39;
     ASSERT_EQ(MakeThumbnail(p.picture, display, 32), 0);
-    ASSERT_NE(p.picture.m_thumbnail, nullptr);
+    ASSERT_NE(static_cast<std::uint8_t*>(p.picture.m_thumbnail), nullptr);
     EXPECT_EQ(p.picture.m_thumbBytes, 32 * 32 * 3);
     EXPECT_EQ(p.picture.m_thumbStep, 29 / 2);   // k = (39 - 1 + 32) / 32 = 2
     EXPECT_EQ(p.picture.m_thumbExtent, 39 / 2);
