@@ -287,13 +287,13 @@ void ListIccProfiles(const wxString& pattern, wxArrayString& list, const wxStrin
         list.Add(first);
 
     const wxString folder = FolderPart(pattern);
-    const wxString spec = FileNamePart(pattern);
+    const wxString namePattern = FileNamePart(pattern);
     wxDir dir(folder.empty() ? wxString(".") : folder);
     if (!dir.IsOpened())
         return;
     std::vector<wxString> names;
     wxString name;
-    for (bool ok = dir.GetFirst(&name, spec, wxDIR_FILES); ok; ok = dir.GetNext(&name))
+    for (bool ok = dir.GetFirst(&name, namePattern, wxDIR_FILES); ok; ok = dir.GetNext(&name))
         names.push_back(name);
     std::sort(names.begin(), names.end());
 

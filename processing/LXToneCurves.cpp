@@ -119,7 +119,7 @@ void ComputeToneLut(double density, double push, std::uint16_t out[kPmtrsToneLut
 
 namespace {
 
-struct CurveSpec {
+struct StoredCurvePoints {
     const char* name;
     int length;
     int at64, at256, at512, at1024, at2048;
@@ -128,7 +128,7 @@ struct CurveSpec {
     double density, push;
 };
 
-const CurveSpec kCurveSpecs[] = {
+const StoredCurvePoints kStoredCurves[] = {
     {"1505", 3120, 3, 185, 806, 2344, 3933, 4095, 3108, 1.5, 0.5},
     {"1505_A", 3104, 3, 181, 799, 2414, 3980, 4095, 3096, 1.5, 0.5},
     {"1510", 2880, 7, 536, 1788, 3291, 4094, 4094, 2033, 1.5, 1.0},
@@ -147,7 +147,7 @@ const CurveSpec kCurveSpecs[] = {
     {"2525", 2272, 272, 1804, 3457, 4068, 4094, 4095, 2249, 2.5, 2.5},
     {"3010", 3200, 127, 744, 1633, 3200, 4030, 4095, 3169, 3.0, 1.0},
 };
-constexpr int kCurveCount = sizeof kCurveSpecs / sizeof kCurveSpecs[0];
+constexpr int kCurveCount = sizeof kStoredCurves / sizeof kStoredCurves[0];
 
 double Sign(double v)
 {
@@ -164,21 +164,21 @@ double EndSlope(double h0, double h1, double m0, double m1)
     return d;
 }
 
-std::vector<std::uint16_t> MakeStoredCurve(const CurveSpec& spec)
+std::vector<std::uint16_t> MakeStoredCurve(const StoredCurvePoints& curve)
 {
     std::vector<double> kx{0.0}, ky{0.0};
     const int idx[] = {64, 256, 512, 1024, 2048};
-    const int val[] = {spec.at64, spec.at256, spec.at512, spec.at1024, spec.at2048};
+    const int val[] = {curve.at64, curve.at256, curve.at512, curve.at1024, curve.at2048};
     for (int i = 0; i < 5; ++i)
-        if (idx[i] < spec.reachedAt) {
+        if (idx[i] < curve.reachedAt) {
             kx.push_back(idx[i]);
             ky.push_back(val[i]);
         }
-    kx.push_back(spec.reachedAt);
-    ky.push_back(spec.last);
-    if (spec.length - 1 > spec.reachedAt) {
-        kx.push_back(spec.length - 1);
-        ky.push_back(spec.last);
+    kx.push_back(curve.reachedAt);
+    ky.push_back(curve.last);
+    if (curve.length - 1 > curve.reachedAt) {
+        kx.push_back(curve.length - 1);
+        ky.push_back(curve.last);
     }
 
     const int n = static_cast<int>(kx.size());
@@ -199,11 +199,11 @@ std::vector<std::uint16_t> MakeStoredCurve(const CurveSpec& spec)
     d[0] = n > 2 ? EndSlope(h[0], h[1], m[0], m[1]) : m[0];
     d[n - 1] = n > 2 ? EndSlope(h[n - 2], h[n - 3], m[n - 2], m[n - 3]) : m[n - 2];
 
-    std::vector<std::uint16_t> out(spec.length);
+    std::vector<std::uint16_t> out(curve.length);
     int seg = 0;
-    for (int k = 0; k < spec.length; ++k) {
-        if (k >= spec.reachedAt) {
-            out[k] = static_cast<std::uint16_t>(spec.last);
+    for (int k = 0; k < curve.length; ++k) {
+        if (k >= curve.reachedAt) {
+            out[k] = static_cast<std::uint16_t>(curve.last);
             continue;
         }
         while (seg + 1 < n - 1 && k >= kx[seg + 1])
@@ -213,7 +213,7 @@ std::vector<std::uint16_t> MakeStoredCurve(const CurveSpec& spec)
         const double v = (2 * t3 - 3 * t2 + 1) * ky[seg] + (t3 - 2 * t2 + t) * h[seg] * d[seg] +
                          (-2 * t3 + 3 * t2) * ky[seg + 1] + (t3 - t2) * h[seg] * d[seg + 1];
         const double r = std::floor(v + 0.5);
-        out[k] = static_cast<std::uint16_t>(std::clamp(r, 0.0, static_cast<double>(spec.last - 1)));
+        out[k] = static_cast<std::uint16_t>(std::clamp(r, 0.0, static_cast<double>(curve.last - 1)));
     }
     return out;
 }
@@ -222,8 +222,8 @@ const std::vector<std::vector<std::uint16_t>>& StoredTables()
 {
     static const std::vector<std::vector<std::uint16_t>> tables = [] {
         std::vector<std::vector<std::uint16_t>> t;
-        for (const CurveSpec& spec : kCurveSpecs)
-            t.push_back(MakeStoredCurve(spec));
+        for (const StoredCurvePoints& curve : kStoredCurves)
+            t.push_back(MakeStoredCurve(curve));
         return t;
     }();
     return tables;
@@ -232,7 +232,7 @@ const std::vector<std::vector<std::uint16_t>>& StoredTables()
 int FindStoredCurve(const char* name)
 {
     for (int i = 0; i < kCurveCount; ++i)
-        if (std::strcmp(kCurveSpecs[i].name, name) == 0)
+        if (std::strcmp(kStoredCurves[i].name, name) == 0)
             return i;
     return -1;
 }
@@ -264,7 +264,7 @@ LXstoredToneCurve StoredToneCurve(int index)
     if (index < 0 || index >= kCurveCount)
         return {nullptr, 0, nullptr};
     const auto& table = StoredTables()[index];
-    return {kCurveSpecs[index].name, kCurveSpecs[index].length, table.data()};
+    return {kStoredCurves[index].name, kStoredCurves[index].length, table.data()};
 }
 
 void BuildToneLut(const char* name, std::uint16_t out[kPmtrsToneLutSize])
@@ -390,8 +390,8 @@ bool MatchToneCurveName(PMTRS_STX& record)
             same = record.asiToneLut[k] == table[k];
         if (same) {
             StoreField(record.parName, name);
-            record.parDens = kCurveSpecs[i].density;
-            record.parPush = kCurveSpecs[i].push;
+            record.parDens = kStoredCurves[i].density;
+            record.parPush = kStoredCurves[i].push;
             return true;
         }
     }
