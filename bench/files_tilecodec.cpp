@@ -13,34 +13,17 @@
 
 #include "files/LXTileCoding.h"
 
+#include "BenchFrames.h"
+
 namespace {
 
 constexpr int kWidth = 8000;
 constexpr int kHeight = 6000;
 constexpr int kTile = 256;
 
-// A smooth scene (gradients and soft blobs) as an RGGB mosaic with shot and read noise, in
-// 12 bits of a 16-bit sample, as a sensor delivers it.
 const std::vector<std::uint16_t>& Frame()
 {
-    static const std::vector<std::uint16_t> frame = [] {
-        std::vector<std::uint16_t> f(static_cast<std::size_t>(kWidth) * kHeight);
-        std::mt19937 rng(1);
-        std::normal_distribution<float> noise(0.0f, 1.0f);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const float u = static_cast<float>(x) / kWidth, v = static_cast<float>(y) / kHeight;
-                float s = 600 + 1800 * u * v + 900 * std::sin(6.0f * u) * std::cos(4.0f * v) +
-                          700 * std::exp(-40 * ((u - 0.3f) * (u - 0.3f) + (v - 0.6f) * (v - 0.6f)));
-                const int colour = (y & 1) * 2 + (x & 1);
-                s *= colour == 0 ? 0.55f : colour == 3 ? 0.7f : 1.0f;
-                s = std::max(s, 0.0f);
-                s += noise(rng) * std::sqrt(s * 0.8f + 9.0f);
-                f[static_cast<std::size_t>(y) * kWidth + x] =
-                    static_cast<std::uint16_t>(std::clamp(s + 64.0f, 0.0f, 4095.0f));
-            }
-        return f;
-    }();
+    static const std::vector<std::uint16_t> frame = LXBenchCfaFrame(kWidth, kHeight);
     return frame;
 }
 
