@@ -92,6 +92,26 @@ public:
     // True for the EXIF tags that the picture header keeps.
     static bool IsExifTag(unsigned tag);
 
+    // The older strip reader. ReadHeader reads the first directory of a TIFF, DNG or ".zep"
+    // file named by the picture into the header, with the private tags 37405 to 37408, the EXIF
+    // directory and the IPTC block; pictures must be uncompressed strips (our own tiled DNGs are
+    // accepted for header reads). The pixel readers below need a successful ReadHeader on the
+    // same object (they use m_offsImage and m_swap); each opens its file itself, closes it on
+    // every path and refuses a buffer smaller than the picture.
+    LXFileError ReadHeader(LXpicture& picture, LXheader& header);
+    // The samples of the file named by the image into its sample buffer, whose size it sets.
+    LXFileError ReadStrips(LXpicture& picture, LXheader& header, LXimage& image);
+    // Height rows of width 16-bit samples into a caller's buffer of capacityBytes.
+    LXFileError ReadRawRows(const wxString& path, const LXheader& header, std::uint16_t* samples,
+                            std::size_t capacityBytes);
+    // A developed picture (grey 8/16 bits, RGB or LAB 24 bits) of the file named by the image
+    // into its buffer (grey: m_pixels, colour: m_colourPixels); colour rows become BGR unless
+    // keepRgb is set.
+    LXFileError ReadDevelopedPicture(const LXheader& header, LXimage& image, bool keepRgb);
+    // n bytes at an offset of a named file, and n bytes at m_offsImage of a named file.
+    LXFileError ReadFileBlock(const wxString& path, void* buffer, std::int64_t offset, std::size_t n);
+    LXFileError ReadDataStart(const wxString& path, void* buffer, std::size_t n);
+
     // Files of older versions: the old parameter block at m_offsZeph and the calibration block
     // at m_offsParam are turned into the header and its PMTRS_STX (which the header must hold).
     // The caller has the stream open and has set m_swap, m_offsZeph and m_offsParam. Returns 0,
