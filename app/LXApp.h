@@ -250,6 +250,7 @@ public:
     int m_displayHeight = 0;
     int m_applPane = 640;
     int m_applPaneOuter = 657;
+    std::int16_t m_greyView = 0;   // views of raw pictures are made as 8-bit grey
     int m_frameWidth = 913;
     int m_frameHeight = 710;
     int m_overviewWidth = 0;

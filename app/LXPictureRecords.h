@@ -19,6 +19,8 @@
 #include "app/LXFileSettings.h"
 #include "app/LXIptcMeta.h"
 
+class wxString;
+
 struct PMTRS_STX;  // the 12,664-byte parameter and develop-settings record (capture/PMTRS_STX.h)
 struct LXpicture;
 
@@ -181,6 +183,9 @@ struct LXheader {
     void CopyFrom(const LXheader& source);
     // Frees the parameter record and the extra block; clears the pixel-buffer reference.
     void FreeOwned();
+    // Number of the first field in which this header and other differ (0 when none), with both
+    // values as text. Field numbers: 1-32 header, 35-61 IPTC, 62-76 EXIF. (File services.)
+    int Compare(const LXheader& other, wxString& textThis, wxString& textOther) const;
 };
 
 // One image and its pixel buffers.

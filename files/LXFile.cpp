@@ -7,6 +7,9 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "app/LXApp.h"
+#include "app/LXAppPictures.h"
+#include "app/LXDates.h"
 #include "app/LXIptcMeta.h"
 #include "files/LXFile_Tiff.h"
 #include "files/LXJpegFile.h"
@@ -14,6 +17,7 @@
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffUpdate.h"
 #include "files/LXTiffWriter.h"
+#include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 
 namespace {
@@ -40,6 +44,63 @@ std::int64_t RoundUp768(std::int64_t v)
     return (v + 767) / 768 * 768;
 }
 
+// DNG files are read by the reader that takes tiled pictures; TIFF and ".zep" files by the
+// older strip reader.
+bool IsDngFile(const wxString& path)
+{
+    return wxFileName(path).GetExt().Lower().Contains("dng");
+}
+
+// A header read that produced a complete header (15: a DNG of other origin, no failure).
+bool HeaderRead(LXFileError rc)
+{
+    return rc == LXFE_OK || rc == LXFE_FOREIGN_DNG;
+}
+
+// The one header read that every service starts with.
+LXFileError ReadHeaderWith(LXtiffFile& older, LXpicture& picture, LXheader& header)
+{
+    const wxString path = PathOf(picture);
+    if (IsDngFile(path)) {
+        LXtiffReader reader(path);
+        return reader.ReadHeader(picture, header);
+    }
+    return older.ReadHeader(picture, header);
+}
+
+// A record naming one file, for the services that take a path.
+bool NamePicture(LXpicture& picture, const wxString& path)
+{
+    const wxFileName name(path);
+    return LXStoreNarrow(picture.m_path, path) && LXStoreNarrow(picture.m_folder, name.GetPathWithSep()) &&
+           LXStoreNarrow(picture.m_fileName, name.GetFullName()) && LXStoreNarrow(picture.m_extension, name.GetExt());
+}
+
+// The layouts of developed pictures: grey of 8 or 16 bits, RGB or LAB of 24 bits.
+bool IsDevelopedLayout(const LXheader& h)
+{
+    if (h.m_samplesPerPixel == 1)
+        return h.m_bitsPerPixel == 8 || h.m_bitsPerPixel == 16;
+    return h.m_samplesPerPixel == 3 && h.m_bitsPerPixel == 24 && (h.m_kind == 2 || h.m_kind == 8);
+}
+
+// Header, model, plane layout and pixels of a developed (or LAB) picture, through the older
+// strip reader.
+LXFileError ReadDevelopedInto(LXpicture& picture, LXimage& image, bool padRows, bool asLab)
+{
+    LXtiffFile older;
+    LXheader& h = picture.m_header;
+    if (const LXFileError rc = older.ReadHeader(picture, h))
+        return rc;
+    if (!IsDevelopedLayout(h))
+        return LXFE_FILE_FORMAT;
+    LXassignModel(h);
+    if (const std::int32_t rc = image.SetupFromHeaderPlanes(h, padRows, true))
+        return rc;
+    CopyName(image.m_name, picture.m_path);
+    return older.ReadDevelopedPicture(h, image, asLab || h.m_kind == 8);
+}
+
 }  // namespace
 
 bool LXHasFreeSpace(const wxString& path, std::uint64_t required)
@@ -48,6 +109,16 @@ bool LXHasFreeSpace(const wxString& path, std::uint64_t required)
     if (!wxFileName::DirExists(folder.empty() ? wxString(".") : folder))
         return false;
     return LXFreeDiskBytes(folder.empty() ? wxString(".") : folder) >= required;
+}
+
+LXFile::LXFile()
+    : m_workingFolder(wxGetApp().m_workingFolder),
+      m_colorFolder(wxGetApp().m_colorFolder),
+      m_toneFolder(wxGetApp().m_toneFolder),
+      m_thumbSide(wxGetApp().m_thumbMaxSize),
+      m_previewSide(static_cast<std::int16_t>(wxGetApp().m_applPane)),
+      m_greyView(wxGetApp().m_greyView)
+{
 }
 
 LXFile::LXFile(const wxString& workingFolder, const wxString& colorFolder, const wxString& toneFolder,
@@ -61,12 +132,14 @@ LXFile::LXFile(const wxString& workingFolder, const wxString& colorFolder, const
 {
 }
 
-LXFileError LXFile::ReadHeader(LXpicture* picture)
+LXFileError LXFile::ReadHeader(LXpicture* picture, LXheader* header)
 {
     if (!picture)
         return LXFE_FILE_BUFFER;
-    LXtiffReader reader(PathOf(*picture));
-    return reader.ReadHeader(*picture, picture->m_header);
+    if (!header)
+        return LXFE_HEADER_READ;
+    LXtiffFile older;
+    return ReadHeaderWith(older, *picture, *header);
 }
 
 LXFileError LXFile::ReadPicture(LXpicture* picture, LXimage* image)
@@ -75,13 +148,45 @@ LXFileError LXFile::ReadPicture(LXpicture* picture, LXimage* image)
         return LXFE_FILE_BUFFER;
     LXtiffReader reader(PathOf(*picture));
     LXFileError rc = reader.ReadHeader(*picture, picture->m_header);
-    if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG)
+    if (!HeaderRead(rc))
         return rc;
+    LXassignModel(picture->m_header);
     if (const std::int32_t m = image->SetupFromHeader(picture->m_header, false, true))
         return m;
     CopyName(image->m_name, picture->m_path);
     const LXFileError pr = reader.ReadPicture(*picture, *image);
     return pr != LXFE_OK ? pr : rc;
+}
+
+LXFileError LXFile::ReadRawData(LXpicture* picture, std::uint16_t* buffer, std::size_t capacityBytes)
+{
+    if (!picture || !buffer)
+        return LXFE_FILE_BUFFER;
+    const wxString path = PathOf(*picture);
+    LXheader& h = picture->m_header;
+    if (IsDngFile(path)) {
+        LXtiffReader reader(path);
+        const LXFileError rc = reader.ReadHeader(*picture, h);
+        if (!HeaderRead(rc))
+            return rc;
+        LXassignModel(h);
+        return reader.ReadSamples(buffer, capacityBytes);
+    }
+    LXtiffFile older;
+    if (const LXFileError rc = older.ReadHeader(*picture, h))
+        return rc;
+    // Calibration frames are one plane of 16-bit samples; anything else would be misread.
+    if (h.m_samplesPerPixel != 1 || h.m_bytesPerSample != 2)
+        return LXFE_FILE_FORMAT;
+    LXassignModel(h);
+    return older.ReadRawRows(path, h, buffer, capacityBytes);
+}
+
+LXFileError LXFile::ReadDeveloped(LXpicture* picture, LXimage* image, bool padRows)
+{
+    if (!picture || !image)
+        return LXFE_FILE_BUFFER;
+    return ReadDevelopedInto(*picture, *image, padRows, false);
 }
 
 LXFileError LXFile::ReadJpeg(LXpicture* picture, LXimage* image, bool padRows)
@@ -93,6 +198,7 @@ LXFileError LXFile::ReadJpeg(LXpicture* picture, LXimage* image, bool padRows)
     LXjpegFile jpeg;
     if (const LXFileError rc = jpeg.ReadJpegHeader(path, h))
         return rc;
+    LXassignModel(h);
     const int n = h.m_samplesPerPixel;
     const std::int64_t row = static_cast<std::int64_t>(h.m_width) * n;
     const std::int64_t bytes = row * h.m_height;
@@ -183,6 +289,46 @@ LXFileError LXFile::SaveZephParam(LXpicture* picture)
     return UpdateZephParam(file, picture);
 }
 
+LXFileError LXFile::WriteRawData(LXpicture* picture, const void* data, std::int64_t length)
+{
+    if (!picture || !data || length <= 0)
+        return LXFE_FILE_BUFFER;
+    LXheader& h = picture->m_header;
+    LXassignModel(h);
+    h.m_shotTime = GetTimeStamp();
+    const wxString path = PathOf(*picture);
+    LXtiffFile file;
+    if (const LXFileError rc = WriteTiffHeader(file, path, h, m_colorFolder, nullptr))
+        return rc;
+    return WriteTiffBuffer(file, path, data, length, h.m_bytesPerSample, false, false);
+}
+
+LXFileError LXFile::WriteRawWithView(LXpicture* picture, const void* data, std::int64_t length, LXimage* view)
+{
+    if (!picture || !data || !view || length <= 0)
+        return LXFE_FILE_BUFFER;
+    const std::int64_t viewBytes = std::max<std::int64_t>(picture->m_reducedBytes, 0);
+    const std::uint8_t* viewData = view->m_samplesPerPixel > 1 && view->m_colourPixels ? view->m_colourPixels : view->m_pixels;
+    const std::int64_t viewHeld = viewData == view->m_colourPixels ? view->m_colourBytes : view->m_pixelBytes;
+    if (viewBytes > 0 && (!viewData || viewHeld < viewBytes))
+        return LXFE_FILE_BUFFER;  // the view image does not hold the stored view
+    const wxString path = PathOf(*picture);
+    if (!LXHasFreeSpace(path, static_cast<std::uint64_t>(viewBytes) + 2 * static_cast<std::uint64_t>(length)))
+        return LXFE_DISK_SPACE;
+    LXheader& h = picture->m_header;
+    LXassignModel(h);
+    h.m_shotTime = GetTimeStamp();
+    FormatExifDateTime(h.m_shotTime, h.m_exif.m_exifDateTimeDigitized);
+    LXtiffFile file;
+    if (const LXFileError rc = WriteTiffHeader(file, path, h, m_colorFolder, nullptr))
+        return rc;
+    if (const LXFileError rc = WriteTiffBuffer(file, path, data, length, h.m_bytesPerSample, false, false))
+        return rc;
+    if (viewBytes == 0)
+        return LXFE_OK;
+    return AppendData(file, path, viewData, static_cast<std::int64_t>(h.m_dataOffset) + h.m_imageBytes, viewBytes);
+}
+
 LXFileError WriteDng(const wxString& path, LXimage* image, LXheader* header)
 {
     if (path.empty() || !image || !header)
@@ -201,6 +347,54 @@ LXFileError ReadHeaderOnly(LXpicture* picture, LXheader* header)
         return LXFE_FILE_BUFFER;
     LXtiffReader reader(PathOf(*picture));
     return reader.ReadHeader(*picture, *header);
+}
+
+LXFileError ReadPictureFile(const wxString& path, LXimage* image, LXheader* header)
+{
+    if (path.empty() || !image)
+        return LXFE_FILE_BUFFER;
+    LXpicture picture;
+    if (!NamePicture(picture, path))
+        return LXFE_FILE_OPEN;
+    LXFile services(wxEmptyString, wxEmptyString, wxEmptyString, 0, 0, 0);
+    const LXFileError rc = services.ReadPicture(&picture, image);
+    if (HeaderRead(rc) && header) {
+        header->FreeOwned();
+        header->CopyFrom(picture.m_header);
+    }
+    return rc;
+}
+
+LXFileError ReadFileHeader(const wxString& path)
+{
+    if (path.empty())
+        return LXFE_FILE_BUFFER;
+    LXpicture picture;
+    if (!NamePicture(picture, path))
+        return LXFE_FILE_OPEN;
+    LXtiffFile older;
+    return ReadHeaderWith(older, picture, picture.m_header);
+}
+
+LXFileError ReadLabPicture(const wxString& path, LXimage* image)
+{
+    if (!image)
+        return LXFE_FILE_BUFFER;
+    LXpicture picture;
+    if (path.empty() || !NamePicture(picture, path))
+        return LXFE_FILE_OPEN;
+    return ReadDevelopedInto(picture, *image, false, true);
+}
+
+bool IsLabFile(const wxString& path)
+{
+    if (wxFileName(path).GetExt().Lower() != "tif")
+        return false;
+    LXpicture picture;
+    if (!NamePicture(picture, path))
+        return false;
+    LXtiffFile older;
+    return older.ReadHeader(picture, picture.m_header) == LXFE_OK && picture.m_header.m_kind == 8;
 }
 
 LXFileError ReadPictureData(LXpicture* picture, std::uint16_t* buffer, std::size_t capacity, bool shift)
@@ -242,7 +436,7 @@ std::vector<wxString> ListImageFiles(const wxString& folder)
         if (lower.EndsWith(".tif") || lower.EndsWith(".tiff") || lower.EndsWith(".dng"))
             names.push_back(name);
     }
-    std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; });
+    std::sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) { return CompareFileNames(a, b) < 0; });
     return names;
 }
 
@@ -255,8 +449,9 @@ wxString Narrow(const char* field, std::size_t size)
 
 }  // namespace
 
-int LXCompareHeaders(const LXheader& a, const LXheader& b, wxString& ta, wxString& tb)
+int LXheader::Compare(const LXheader& b, wxString& ta, wxString& tb) const
 {
+    const LXheader& a = *this;
     struct Field {
         int number;
         wxString x, y;
@@ -362,7 +557,7 @@ int CheckHeaderDifferences(LXpicture* picture, wxString* textPicture, wxString* 
     if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG)
         return LXFE_FILE_DATA;
     wxString a, b;
-    const int field = LXCompareHeaders(picture->m_header, after, a, b);
+    const int field = picture->m_header.Compare(after, a, b);
     if (textPicture)
         *textPicture = a;
     if (textFile)

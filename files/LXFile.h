@@ -15,22 +15,47 @@
 
 class LXFile {
 public:
+    // Takes the working, colour and tone folders, the thumbnail size, the view side and the
+    // grey-view switch from the application (GUI thread).
+    LXFile();
+    // The same six values given explicitly (worker threads pass their own copies).
     LXFile(const wxString& workingFolder, const wxString& colorFolder, const wxString& toneFolder,
            std::int16_t thumbSide, std::int16_t previewSide, std::int16_t greyView);
 
-    // Header of the picture's file (TIFF and DNG through the TIFF/DNG reader). 6 without a
-    // picture.
-    LXFileError ReadHeader(LXpicture* picture);
-    // Header and samples of a raw picture; the image is set up from the header.
+    // Reading. Each returns 6 without its records; DNG files go through the reader that takes
+    // tiled files, other files (TIFF, ".zep") through the older strip reader. The camera model is
+    // assigned from the sensor size after each header read.
+    //
+    // The header of the picture's file into its header (40 without a header record).
+    LXFileError ReadHeader(LXpicture* picture, LXheader* header);
+    LXFileError ReadHeader(LXpicture* picture) { return ReadHeader(picture, picture ? &picture->m_header : nullptr); }
+    // Header and samples of a raw picture; the image is set up from the header and named with
+    // the path.
     LXFileError ReadPicture(LXpicture* picture, LXimage* image);
+    // Header and the one-plane 16-bit samples of a calibration file (dark frames, gain maps)
+    // into the caller's buffer of capacityBytes; a picture larger than the buffer gives 6.
+    LXFileError ReadRawData(LXpicture* picture, std::uint16_t* buffer, std::size_t capacityBytes);
+    // A developed picture: grey of 8 or 16 bits, RGB or LAB of 24 bits (anything else: 5). The
+    // image is set up with the header's plane layout (rows padded to 768 bytes when asked);
+    // colour rows arrive blue-green-red as the display buffers keep them, LAB as stored.
+    LXFileError ReadDeveloped(LXpicture* picture, LXimage* image, bool padRows);
     // A JPEG into the picture's header and the image; with padRows the rows are laid out padded
     // to multiples of 768 bytes afterwards.
     LXFileError ReadJpeg(LXpicture* picture, LXimage* image, bool padRows);
 
+    // Writing. Every write but WriteRawData checks the free disk space first (46, no file made).
+    //
     // A developed picture as strip TIFF (free space: twice the image bytes).
     LXFileError WriteTiff(const wxString& path, LXheader* header, LXimage* image);
     // A developed picture as JPEG; with padRows the image's padded rows are packed first.
     LXFileError WriteJpeg(const wxString& path, LXheader* header, LXimage* image, int level, bool padRows);
+    // A calibration file: the picture's header (time set to now) and `length` bytes of samples
+    // as strip TIFF. 6 without a picture or data or for length 0.
+    LXFileError WriteRawData(LXpicture* picture, const void* data, std::int64_t length);
+    // A raw picture as strip TIFF with its stored view (the view image's first buffer, the
+    // picture's stored view size in bytes) appended behind the samples. Free space: the view
+    // size plus twice the data length. The capture time goes into EXIF DateTimeDigitized.
+    LXFileError WriteRawWithView(LXpicture* picture, const void* data, std::int64_t length, LXimage* view);
     // Rewrites the header fields of the picture's file in place.
     LXFileError UpdateHeader(LXpicture* picture);
     // Rewrites the parameter record, the settings and (plain TIFF) the orientation in place.
@@ -52,18 +77,24 @@ bool LXHasFreeSpace(const wxString& path, std::uint64_t required);
 LXFileError WriteDng(const wxString& path, LXimage* image, LXheader* header);
 // Header only, through the TIFF/DNG reader. 6 for an empty path.
 LXFileError ReadHeaderOnly(LXpicture* picture, LXheader* header);
+// A picture file by name into the image (as LXFile::ReadPicture); on full success, and when
+// header is given, that record receives a deep copy of the header read (it is untouched on
+// failure).
+LXFileError ReadPictureFile(const wxString& path, LXimage* image, LXheader* header = nullptr);
+// Reads the header of a named file (to test a file chosen in a dialog) and returns the code.
+LXFileError ReadFileHeader(const wxString& path);
+// A LAB picture (24 bits, three samples) into the image, as stored. 6 without an image.
+LXFileError ReadLabPicture(const wxString& path, LXimage* image);
+// True when the file's extension is "tif" (any case) and its header says LAB (kind 8).
+bool IsLabFile(const wxString& path);
 // The picture's samples into the caller's buffer of `capacity` bytes; a picture larger than the
 // buffer is refused (6). With shift every 16-bit sample is shifted right by 4 bits.
 LXFileError ReadPictureData(LXpicture* picture, std::uint16_t* buffer, std::size_t capacity, bool shift);
 // The header of a named file in place.
 LXFileError UpdateFileHeader(const wxString& path, LXheader* header);
 // Names of the visible TIFF and DNG files in a folder (".tif", ".tiff", ".dng", any case), in
-// name order; empty when the folder cannot be read.
+// the picture-name order (CompareFileNames); empty when the folder cannot be read.
 std::vector<wxString> ListImageFiles(const wxString& folder);
-
-// Number of the first field in which two headers differ (0 when none), with both values as
-// text. Field numbers: 1-32 header, 35-61 IPTC, 62-76 EXIF.
-int LXCompareHeaders(const LXheader& a, const LXheader& b, wxString& textA, wxString& textB);
 
 // Writes the picture's header into its raw file in place (never moving data; an older file
 // whose slots are too small is left unchanged) and reads it back: 6 without a picture, 1 for a

@@ -2,12 +2,11 @@
 // Reading and writing the one-plane 16-bit frames of the calibration files (standard dark
 // frames and gain maps).
 //
-// The calibration code reads and writes these frames only through LXDarkFrameIO, so that the
-// image-file layer's TIFF reader and writer can take over without changing it. LXPlainTiffFrameIO
-// is a small stand-in: it writes a baseline uncompressed 16-bit grey TIFF (one strip) and reads
-// uncompressed 16-bit grey TIFF files of either byte order. Every write goes to a temporary file
-// beside the target and is renamed over it when complete, so an existing file is never deleted
-// or truncated before its replacement is whole.
+// The calibration code reads and writes these frames only through LXDarkFrameIO (tests give it
+// their own). LXTiffFrameIO stores them through the file services as uncompressed 16-bit grey
+// strip TIFF files and reads such files of either byte order. Every write goes to a temporary
+// file beside the target ("<name>.tmp"), is flushed to the disk and renamed over it when
+// complete, so an existing file is never deleted or truncated before its replacement is whole.
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +29,7 @@ public:
     virtual bool WriteFrame(const wxString& path, const LXGreyFrame& frame, wxString& error) = 0;
 };
 
-class LXPlainTiffFrameIO : public LXDarkFrameIO {
+class LXTiffFrameIO : public LXDarkFrameIO {
 public:
     bool ReadFrame(const wxString& path, LXGreyFrame& frame, wxString& error) override;
     bool WriteFrame(const wxString& path, const LXGreyFrame& frame, wxString& error) override;

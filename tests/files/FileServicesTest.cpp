@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "LXFileTestUtil.h"
+#include "app/LXApp.h"
+#include "app/LXDates.h"
 #include "app/LXIptcMeta.h"
 #include "app/LXPictureRecords.h"
 #include "capture/PMTRS_STX.h"
@@ -49,6 +51,25 @@ protected:
         for (int i = 0; i < w * h; ++i)
             image.Samples16()[i] = 0x0FF0;
         ASSERT_EQ(WriteDng(path, &image, &header), LXFE_OK);
+    }
+    // A developed picture of w x h: kind 1 (grey) or 2/8 (RGB/LAB), bits per pixel, distinct
+    // bytes in every pixel, written as strip TIFF. The image keeps what was written.
+    void MakeDeveloped(const wxString& path, LXheader& h, LXimage& image, int kind, int bits, int w, int h2)
+    {
+        const int spp = kind == 1 ? 1 : 3;
+        h.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h2));
+        h.m_kind = static_cast<std::int16_t>(kind);
+        h.m_samplesPerPixel = static_cast<std::int16_t>(spp);
+        h.m_bitsPerPixel = static_cast<std::int16_t>(bits);
+        h.m_bytesPerSample = static_cast<std::int16_t>(bits / spp / 8);
+        h.m_imageBytes = w * h2 * (bits / 8);
+        ASSERT_EQ(image.SetupFromHeaderPlanes(h, false, true), 0);
+        std::uint8_t* data = spp == 1 ? image.m_pixels : image.m_colourPixels;
+        const std::int32_t bytes = spp == 1 ? image.m_pixelBytes : image.m_colourBytes;
+        for (std::int32_t i = 0; i < bytes; ++i)
+            data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        LXFile services = Services();
+        ASSERT_EQ(services.WriteTiff(path, &h, &image), LXFE_OK);
     }
 };
 
@@ -91,6 +112,213 @@ TEST_F(FileServicesTest, FreeSpaceIsCheckedBeforeAnyFileIsMade)
     EXPECT_EQ(CheckHeaderDifferences(nullptr), LXFE_FILE_BUFFER);
     LXpicture empty;
     EXPECT_EQ(ReadHeaderOnly(&empty, &header), LXFE_FILE_BUFFER);
+    std::uint16_t word = 0;
+    EXPECT_EQ(services.ReadHeader(nullptr, &header), LXFE_FILE_BUFFER);
+    EXPECT_EQ(services.ReadHeader(&empty, nullptr), LXFE_HEADER_READ);
+    EXPECT_EQ(services.ReadRawData(nullptr, &word, 2), LXFE_FILE_BUFFER);
+    EXPECT_EQ(services.ReadRawData(&empty, nullptr, 2), LXFE_FILE_BUFFER);
+    EXPECT_EQ(services.ReadDeveloped(&empty, nullptr, false), LXFE_FILE_BUFFER);
+    EXPECT_EQ(services.WriteRawData(&empty, &word, 0), LXFE_FILE_BUFFER);
+    EXPECT_EQ(services.WriteRawData(&empty, nullptr, 2), LXFE_FILE_BUFFER);
+    EXPECT_EQ(services.WriteRawWithView(&empty, &word, 2, nullptr), LXFE_FILE_BUFFER);
+    EXPECT_EQ(ReadLabPicture(TempPath("x.tif"), nullptr), LXFE_FILE_BUFFER);
+    EXPECT_EQ(ReadPictureFile("", &image), LXFE_FILE_BUFFER);
+    EXPECT_EQ(ReadFileHeader(""), LXFE_FILE_BUFFER);
+    EXPECT_EQ(ReadFileHeader(TempPath("missing.tif")), LXFE_FILE_OPEN);
+}
+
+TEST_F(FileServicesTest, TheApplicationsValuesAreCopied)
+{
+    LXApp& app = wxGetApp();
+    app.m_workingFolder = "/pictures/work";
+    app.m_colorFolder = "/pictures/icc";
+    app.m_toneFolder = "/pictures/tone";
+    app.m_thumbMaxSize = 224;
+    app.m_applPane = 512;
+    app.m_greyView = 1;
+    const LXFile services;
+    EXPECT_EQ(services.m_workingFolder, "/pictures/work");
+    EXPECT_EQ(services.m_colorFolder, "/pictures/icc");
+    EXPECT_EQ(services.m_toneFolder, "/pictures/tone");
+    EXPECT_EQ(services.m_thumbSide, 224);
+    EXPECT_EQ(services.m_previewSide, 512);
+    EXPECT_EQ(services.m_greyView, 1);
+}
+
+// Dark frames and gain maps: written without a free-space check, with the time of writing, and
+// read back sample for sample into a buffer that must hold them.
+TEST_F(FileServicesTest, CalibrationFramesRoundTrip)
+{
+    constexpr int w = 100, h = 50;
+    std::vector<std::uint16_t> samples(w * h);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint16_t>(i * 977 + 3);
+    LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{0}; });
+    LXpicture picture;
+    SetPicturePath(picture, TempPath("dark.tif"));
+    picture.m_header.Init(w, h);
+    picture.m_header.m_kind = 1;
+    const std::uint32_t before = GetTimeStamp();
+    LXFile services = Services();
+    ASSERT_EQ(services.WriteRawData(&picture, samples.data(), w * h * 2), LXFE_OK);
+    EXPECT_GE(LXValue(picture.m_header.m_shotTime), before);
+    EXPECT_LE(LXValue(picture.m_header.m_shotTime), GetTimeStamp());
+    if (LXHaveTool("tiffinfo")) {
+        const LXToolResult r = LXRunTool({"tiffinfo", std::string(TempPath("dark.tif").utf8_str())});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("Image Width: 100 Image Length: 50"), std::string::npos) << r.output;
+    }
+
+    LXpicture back;
+    SetPicturePath(back, TempPath("dark.tif"));
+    std::vector<std::uint16_t> read(w * h, 0);
+    EXPECT_EQ(services.ReadRawData(&back, read.data(), read.size() * 2 - 1), LXFE_FILE_BUFFER);
+    ASSERT_EQ(services.ReadRawData(&back, read.data(), read.size() * 2), LXFE_OK);
+    EXPECT_EQ(read, samples);
+    EXPECT_EQ(LXValue(back.m_header.m_width), w);
+    EXPECT_EQ(services.ReadHeader(&back), LXFE_OK);
+    EXPECT_EQ(ReadFileHeader(TempPath("dark.tif")), LXFE_OK);
+
+    // A DNG goes through the reader that takes its tiles.
+    MakeDng(TempPath("raw.dng"), 40, 20);
+    LXpicture dng;
+    SetPicturePath(dng, TempPath("raw.dng"));
+    std::vector<std::uint16_t> tiles(40 * 20);
+    ASSERT_EQ(services.ReadRawData(&dng, tiles.data(), tiles.size() * 2), LXFE_OK);
+    EXPECT_EQ(tiles[799], 0x0FF0);
+
+    // An 8-bit picture is no calibration frame.
+    LXheader grey;
+    LXimage greyImage(true);
+    LXSetFreeDiskProvider(nullptr);
+    MakeDeveloped(TempPath("grey8.tif"), grey, greyImage, 1, 8, 30, 10);
+    LXpicture eight;
+    SetPicturePath(eight, TempPath("grey8.tif"));
+    EXPECT_EQ(services.ReadRawData(&eight, read.data(), read.size() * 2), LXFE_FILE_FORMAT);
+}
+
+// Developed pictures come back as the display keeps them: the same bytes in the same buffer,
+// rows padded to 768 bytes on request. Layouts other than grey 8/16 and colour 24 bits: 5.
+TEST_F(FileServicesTest, DevelopedPicturesByLayout)
+{
+    struct Case {
+        const char* name;
+        int kind, bits;
+        LXFileError expected;
+    };
+    const Case cases[] = {
+        {"grey 8", 1, 8, LXFE_OK},
+        {"grey 16", 1, 16, LXFE_OK},
+        {"rgb 24", 2, 24, LXFE_OK},
+        {"rgb 48", 2, 48, LXFE_FILE_FORMAT},
+    };
+    LXFile services = Services();
+    for (const Case& c : cases) {
+        for (bool pad : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (pad ? " padded" : ""));
+            constexpr int w = 300, h = 7;
+            const wxString path = TempPath(wxString::Format("dev%d_%d.tif", c.kind, c.bits));
+            LXheader written;
+            LXimage image(true);
+            MakeDeveloped(path, written, image, c.kind, c.bits, w, h);
+            LXpicture picture;
+            SetPicturePath(picture, path);
+            LXimage back(true);
+            ASSERT_EQ(services.ReadDeveloped(&picture, &back, pad), c.expected);
+            if (c.expected != LXFE_OK)
+                continue;
+            const bool grey = c.kind == 1;
+            const std::int64_t row = static_cast<std::int64_t>(w) * c.bits / 8;
+            const std::int64_t distance = pad ? (row + 767) / 768 * 768 : row;
+            const std::uint8_t* got = grey ? back.m_pixels : back.m_colourPixels;
+            const std::uint8_t* want = grey ? image.m_pixels : image.m_colourPixels;
+            ASSERT_EQ(grey ? LXValue(back.m_pixelBytes) : LXValue(back.m_colourBytes), distance * h);
+            EXPECT_EQ(wxString(back.m_name), path);
+            for (int y = 0; y < h; ++y)
+                ASSERT_EQ(std::memcmp(got + y * distance, want + y * row, static_cast<std::size_t>(row)), 0) << "row " << y;
+        }
+    }
+}
+
+// LAB pictures: recognised by kind and by the ".tif" extension only, and read as stored.
+TEST_F(FileServicesTest, LabPictures)
+{
+    LXheader h;
+    LXimage image(true);
+    MakeDeveloped(TempPath("lab.tif"), h, image, 8, 24, 20, 4);
+    LXheader rgb;
+    LXimage rgbImage(true);
+    MakeDeveloped(TempPath("rgb.tif"), rgb, rgbImage, 2, 24, 20, 4);
+    EXPECT_TRUE(IsLabFile(TempPath("lab.tif")));
+    EXPECT_FALSE(IsLabFile(TempPath("rgb.tif")));
+    EXPECT_FALSE(IsLabFile(TempPath("missing.tif")));
+    ASSERT_TRUE(wxCopyFile(TempPath("lab.tif"), TempPath("LAB2.TIF")));
+    ASSERT_TRUE(wxCopyFile(TempPath("lab.tif"), TempPath("lab3.tiff")));
+    EXPECT_TRUE(IsLabFile(TempPath("LAB2.TIF")));
+    EXPECT_FALSE(IsLabFile(TempPath("lab3.tiff")));
+
+    LXimage lab(true);
+    ASSERT_EQ(ReadLabPicture(TempPath("lab.tif"), &lab), LXFE_OK);
+    const std::vector<std::uint8_t> file = LXReadWholeFile(TempPath("lab.tif"));
+    ASSERT_EQ(LXValue(lab.m_colourBytes), 20 * 4 * 3);
+    ASSERT_GE(file.size(), static_cast<std::size_t>(h.m_dataOffset) + 240);
+    EXPECT_EQ(std::memcmp(lab.m_colourPixels, file.data() + h.m_dataOffset, 240), 0);
+    EXPECT_EQ(ReadLabPicture(TempPath("missing.tif"), &lab), LXFE_FILE_OPEN);
+}
+
+// ReadPictureFile hands the header over only when everything succeeded.
+TEST_F(FileServicesTest, ReadPictureFileHandsTheHeaderOverOnSuccess)
+{
+    MakeDng(TempPath("named.dng"), 48, 16);
+    LXimage image(true);
+    LXheader header;
+    header.Init(7, 7);
+    EXPECT_EQ(ReadPictureFile(TempPath("gone.dng"), &image, &header), LXFE_FILE_OPEN);
+    EXPECT_EQ(LXValue(header.m_width), 7);
+    ASSERT_EQ(ReadPictureFile(TempPath("named.dng"), &image, &header), LXFE_OK);
+    EXPECT_EQ(LXValue(header.m_width), 48);
+    ASSERT_NE(header.m_params, nullptr);
+    EXPECT_EQ(LXValue(image.m_width), 48);
+    EXPECT_EQ(image.Samples16()[48 * 16 - 1], 0x0FF0);
+    EXPECT_EQ(wxString(image.m_name), TempPath("named.dng"));
+}
+
+// A raw picture with its stored view: the free space counts the view and twice the data; the
+// view lands right behind the samples; the time of writing goes into EXIF DateTimeDigitized.
+TEST_F(FileServicesTest, RawPictureWithStoredView)
+{
+    constexpr int w = 64, h = 32;
+    std::vector<std::uint16_t> samples(w * h);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint16_t>(i * 31);
+    LXimage view(true);
+    view.m_pixelBytes = 300;
+    view.m_pixels = new std::uint8_t[300];
+    for (int i = 0; i < 300; ++i)
+        view.m_pixels[i] = static_cast<std::uint8_t>(255 - i);
+    LXpicture picture;
+    SetPicturePath(picture, TempPath("withview.tif"));
+    picture.m_header.Init(w, h);
+    picture.m_header.m_kind = 1;
+    picture.m_reducedBytes = 300;
+    const std::uint64_t needed = 300 + 2ull * w * h * 2;
+    LXFile services = Services();
+    LXSetFreeDiskProvider([&](const wxString&) { return needed - 1; });
+    EXPECT_EQ(services.WriteRawWithView(&picture, samples.data(), w * h * 2, &view), LXFE_DISK_SPACE);
+    EXPECT_FALSE(wxFileExists(TempPath("withview.tif")));
+    LXSetFreeDiskProvider([&](const wxString&) { return needed; });
+    ASSERT_EQ(services.WriteRawWithView(&picture, samples.data(), w * h * 2, &view), LXFE_OK);
+
+    const std::vector<std::uint8_t> file = LXReadWholeFile(TempPath("withview.tif"));
+    const std::size_t end = static_cast<std::size_t>(picture.m_header.m_dataOffset) + w * h * 2;
+    ASSERT_EQ(file.size(), end + 300);
+    EXPECT_EQ(std::memcmp(file.data() + end, view.m_pixels, 300), 0);
+    EXPECT_EQ(std::memcmp(file.data() + picture.m_header.m_dataOffset, samples.data(), w * h * 2), 0);
+    char expected[20];
+    FormatExifDateTime(picture.m_header.m_shotTime, expected);
+    LX_REQUIRE_TOOL("exiftool");
+    const LXToolResult r = LXRunTool({"exiftool", "-s3", "-CreateDate", std::string(TempPath("withview.tif").utf8_str())});
+    EXPECT_EQ(r.output, std::string(expected) + "\n");
 }
 
 TEST_F(FileServicesTest, ReadPictureAndPictureData)
@@ -149,11 +377,12 @@ TEST_F(FileServicesTest, ListImageFiles)
 {
     const wxString folder = TempPath("pics");
     wxMkdir(folder);
-    for (const char* name : {"b.TIF", "a.dng", "c.jpg", "d.tiff", "notes.txt"})
+    for (const char* name : {"b.TIF", "a.dng", "c.jpg", "d.tiff", "notes.txt", "s+red_001.tif", "s+blue_002.tif"})
         LXWriteWholeFile(folder + "/" + name, {1});
     wxMkdir(folder + "/sub.tif");
     const std::vector<wxString> names = ListImageFiles(folder);
-    EXPECT_EQ(names, (std::vector<wxString>{"a.dng", "b.TIF", "d.tiff"}));
+    // Pictures of one capture lit by several bands sort by their number, not by the band.
+    EXPECT_EQ(names, (std::vector<wxString>{"a.dng", "b.TIF", "d.tiff", "s+red_001.tif", "s+blue_002.tif"}));
     EXPECT_TRUE(ListImageFiles(TempPath("nowhere")).empty());
 }
 
@@ -163,23 +392,23 @@ TEST_F(FileServicesTest, CompareHeaders)
     a.Init(10, 10);
     b.Init(10, 10);
     wxString x, y;
-    EXPECT_EQ(LXCompareHeaders(a, b, x, y), 0);
+    EXPECT_EQ(a.Compare(b, x, y), 0);
     LXiptcMeta meta{};
     std::strcpy(meta.m_keywords[0], "k");
     std::memcpy(&a.m_iptc, &meta, sizeof(meta));
-    EXPECT_EQ(LXCompareHeaders(a, b, x, y), 50);
+    EXPECT_EQ(a.Compare(b, x, y), 50);
     EXPECT_EQ(x, "k");
     meta.m_keywords[0][0] = 0;
     std::strcpy(meta.m_keywords[11], "z");
     std::memcpy(&a.m_iptc, &meta, sizeof(meta));
-    EXPECT_EQ(LXCompareHeaders(a, b, x, y), 61);
+    EXPECT_EQ(a.Compare(b, x, y), 61);
     std::strcpy(meta.m_keywords[11], " ");  // a single blank is an empty keyword
     std::memcpy(&a.m_iptc, &meta, sizeof(meta));
-    EXPECT_EQ(LXCompareHeaders(a, b, x, y), 0);
+    EXPECT_EQ(a.Compare(b, x, y), 0);
     a.m_exif.m_exifFNumber = 5.6;
-    EXPECT_EQ(LXCompareHeaders(a, b, x, y), 73);
+    EXPECT_EQ(a.Compare(b, x, y), 73);
     a.m_orientation = 2;
-    EXPECT_EQ(LXCompareHeaders(a, b, x, y), 24);
+    EXPECT_EQ(a.Compare(b, x, y), 24);
 }
 
 TEST_F(FileServicesTest, CheckHeaderDifferencesUpdatesInPlace)

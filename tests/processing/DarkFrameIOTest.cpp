@@ -39,13 +39,26 @@ protected:
         std::fwrite(b.data(), 1, b.size(), f);
         std::fclose(f);
     }
-    LXPlainTiffFrameIO io;
+    LXTiffFrameIO io;
 };
 
-// Byte position of a tag's value in the directory the writer makes (entries from byte 10).
-std::size_t ValueOf(int entry)
+// Where the value of a tag lies in the directory of a little-endian file, and its type.
+struct TagValue {
+    std::size_t at = 0;
+    unsigned type = 0;
+};
+
+TagValue ValueOf(const std::vector<std::uint8_t>& b, unsigned tag)
 {
-    return 10 + 12 * static_cast<std::size_t>(entry) + 8;
+    auto u16 = [&](std::size_t p) { return static_cast<unsigned>(b[p] | b[p + 1] << 8); };
+    const std::size_t ifd = b[4] | b[5] << 8 | b[6] << 16 | static_cast<std::size_t>(b[7]) << 24;
+    for (unsigned i = 0; i < u16(ifd); ++i) {
+        const std::size_t e = ifd + 2 + 12 * i;
+        if (u16(e) == tag)
+            return {e + 8, u16(e + 2)};
+    }
+    ADD_FAILURE() << "tag " << tag << " not written";
+    return {};
 }
 
 }  // namespace
@@ -53,7 +66,7 @@ std::size_t ValueOf(int entry)
 TEST_F(DarkFrameFiles, RoundTripAndHostileFiles)
 {
     const std::vector<std::uint8_t> good = WrittenBytes();
-    ASSERT_EQ(good.size(), 8u + 2 + 12 * 10 + 4 + 12);
+    ASSERT_GT(good.size(), 12u);
     LXGreyFrame back;
     wxString error;
     ASSERT_TRUE(io.ReadFrame(TempPath("f.tif"), back, error)) << error;
@@ -67,15 +80,16 @@ TEST_F(DarkFrameFiles, RoundTripAndHostileFiles)
         std::uint8_t value;
         bool cut;
     };
+    const TagValue width = ValueOf(good, 256);
     const Case cases[] = {
         {"one byte short", good.size() - 1, 0, true},
         {"header only", 8, 0, true},
         {"not a TIFF", 0, 'X', false},
-        {"8-bit samples", ValueOf(2), 8, false},
-        {"compressed", ValueOf(3), 5, false},
-        {"huge width", ValueOf(0) + 3, 0x7F, false},
-        {"strip beyond the end", ValueOf(5), 0xF0, false},
-        {"directory beyond the end", 4, 0xF0, false},
+        {"8-bit samples", ValueOf(good, 258).at, 8, false},
+        {"compressed", ValueOf(good, 259).at, 5, false},
+        {"huge width", width.at + (width.type == 3 ? 1 : 3), 0x7F, false},
+        {"strip beyond the end", ValueOf(good, 273).at + 1, 0xF0, false},
+        {"directory beyond the end", 6, 0xF0, false},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> b = good;
@@ -129,6 +143,6 @@ TEST_F(DarkFrameFiles, OutsideReaderAgrees)
     WrittenBytes();
     const LXToolResult r = LXRunTool({"tiffdump", TempPath("f.tif").ToStdString()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("ImageWidth (256) LONG (4) 1<3>"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ImageWidth (256) SHORT (3) 1<3>"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("BitsPerSample (258) SHORT (3) 1<16>"), std::string::npos) << r.output;
 }

@@ -161,7 +161,7 @@ protected:
     LXDarkCamera camera;
     LXDarkSettings settings;
     PMTRS_STX rec{};
-    LXPlainTiffFrameIO io;
+    LXTiffFrameIO io;
     LXAppPictures pictures;
     LXDarkContext ctx;
 };
