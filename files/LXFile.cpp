@@ -68,14 +68,6 @@ LXFileError ReadHeaderWith(LXtiffFile& older, LXpicture& picture, LXheader& head
     return older.ReadHeader(picture, header);
 }
 
-// A record naming one file, for the services that take a path.
-bool NamePicture(LXpicture& picture, const wxString& path)
-{
-    const wxFileName name(path);
-    return LXStoreNarrow(picture.m_path, path) && LXStoreNarrow(picture.m_folder, name.GetPathWithSep()) &&
-           LXStoreNarrow(picture.m_fileName, name.GetFullName()) && LXStoreNarrow(picture.m_extension, name.GetExt());
-}
-
 // The layouts of developed pictures: grey of 8 or 16 bits, RGB or LAB of 24 bits.
 bool IsDevelopedLayout(const LXheader& h)
 {
@@ -102,6 +94,13 @@ LXFileError ReadDevelopedInto(LXpicture& picture, LXimage& image, bool padRows, 
 }
 
 }  // namespace
+
+bool LXNamePicture(LXpicture& picture, const wxString& path)
+{
+    const wxFileName name(path);
+    return LXStoreNarrow(picture.m_path, path) && LXStoreNarrow(picture.m_folder, name.GetPathWithSep()) &&
+           LXStoreNarrow(picture.m_fileName, name.GetFullName()) && LXStoreNarrow(picture.m_extension, name.GetExt());
+}
 
 bool LXHasFreeSpace(const wxString& path, std::uint64_t required)
 {
@@ -354,7 +353,7 @@ LXFileError ReadPictureFile(const wxString& path, LXimage* image, LXheader* head
     if (path.empty() || !image)
         return LXFE_FILE_BUFFER;
     LXpicture picture;
-    if (!NamePicture(picture, path))
+    if (!LXNamePicture(picture, path))
         return LXFE_FILE_OPEN;
     LXFile services(wxEmptyString, wxEmptyString, wxEmptyString, 0, 0, 0);
     const LXFileError rc = services.ReadPicture(&picture, image);
@@ -370,7 +369,7 @@ LXFileError ReadFileHeader(const wxString& path)
     if (path.empty())
         return LXFE_FILE_BUFFER;
     LXpicture picture;
-    if (!NamePicture(picture, path))
+    if (!LXNamePicture(picture, path))
         return LXFE_FILE_OPEN;
     LXtiffFile older;
     return ReadHeaderWith(older, picture, picture.m_header);
@@ -381,7 +380,7 @@ LXFileError ReadLabPicture(const wxString& path, LXimage* image)
     if (!image)
         return LXFE_FILE_BUFFER;
     LXpicture picture;
-    if (path.empty() || !NamePicture(picture, path))
+    if (path.empty() || !LXNamePicture(picture, path))
         return LXFE_FILE_OPEN;
     return ReadDevelopedInto(picture, *image, false, true);
 }
@@ -391,7 +390,7 @@ bool IsLabFile(const wxString& path)
     if (wxFileName(path).GetExt().Lower() != "tif")
         return false;
     LXpicture picture;
-    if (!NamePicture(picture, path))
+    if (!LXNamePicture(picture, path))
         return false;
     LXtiffFile older;
     return older.ReadHeader(picture, picture.m_header) == LXFE_OK && picture.m_header.m_kind == 8;

@@ -73,6 +73,10 @@ public:
 // LXSetFreeDiskProvider); a folder that does not exist has none.
 bool LXHasFreeSpace(const wxString& path, std::uint64_t required);
 
+// Fills the path, folder, file name and extension of a record naming one file; false when a
+// text does not fit its field (the record must then not be used).
+bool LXNamePicture(LXpicture& picture, const wxString& path);
+
 // A raw picture as DNG (free space: twice the image bytes).
 LXFileError WriteDng(const wxString& path, LXimage* image, LXheader* header);
 // Header only, through the TIFF/DNG reader. 6 for an empty path.

@@ -6,12 +6,9 @@
 #include <cstdio>
 #include <memory>
 
-#include <wx/filename.h>
-
 #include "app/LXPictureRecords.h"
 #include "files/LXFile.h"
 #include "files/LXFileError.h"
-#include "platform/LXNarrowText.h"
 
 namespace {
 
@@ -32,13 +29,6 @@ bool SyncFile(const wxString& path)
         return false;
     const bool ok = ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
-}
-
-bool NamePicture(LXpicture& picture, const wxString& path)
-{
-    const wxFileName name(path);
-    return LXStoreNarrow(picture.m_path, path) && LXStoreNarrow(picture.m_folder, name.GetPathWithSep()) &&
-           LXStoreNarrow(picture.m_fileName, name.GetFullName()) && LXStoreNarrow(picture.m_extension, name.GetExt());
 }
 
 // Calibration files name no folders of their own: the services need none.
@@ -86,7 +76,7 @@ bool LXTiffFrameIO::WriteFrame(const wxString& path, const LXGreyFrame& frame, w
     // The new file is written beside the old one and renamed over it when whole.
     const wxString temp = path + ".tmp";
     LXpicture picture;
-    if (!NamePicture(picture, temp))
+    if (!LXNamePicture(picture, temp))
         return Fail(error, path, LXFE_FILE_CREATE);
     picture.m_header.Init(static_cast<std::int16_t>(frame.width), static_cast<std::int16_t>(frame.height));
     picture.m_header.m_kind = 1;
@@ -106,7 +96,7 @@ bool LXTiffFrameIO::WriteFrame(const wxString& path, const LXGreyFrame& frame, w
 bool LXTiffFrameIO::ReadFrame(const wxString& path, LXGreyFrame& frame, wxString& error)
 {
     LXpicture picture;
-    if (!NamePicture(picture, path))
+    if (!LXNamePicture(picture, path))
         return Fail(error, path, LXFE_FILE_OPEN);
     LXFile services = Services();
     if (const LXFileError rc = services.ReadHeader(&picture))
