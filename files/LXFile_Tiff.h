@@ -32,6 +32,16 @@ struct LXsrational {
 // Bytes of one value of a TIFF type (0 for an unknown type).
 std::size_t LXTiffTypeSize(unsigned type);
 
+// One 12-byte directory entry: tag, type and count in host order; the value field as stored
+// (its numbers are taken with Get16/Get32, which know the file's byte order).
+struct LXtiffEntry {
+    std::uint16_t tag = 0;
+    std::uint16_t type = 0;
+    std::uint32_t count = 0;
+    std::uint8_t value[4] = {};
+    std::int64_t position = 0;  // of the entry in the file
+};
+
 class LXtiffFile {
 public:
     LXtiffFile();
@@ -99,6 +109,8 @@ public:
     // same object (they use m_offsImage and m_swap); each opens its file itself, closes it on
     // every path and refuses a buffer smaller than the picture.
     LXFileError ReadHeader(LXpicture& picture, LXheader& header);
+    // The same for a file named by its path.
+    LXFileError ReadStripHeader(const wxString& path, LXheader& header);
     // The samples of the file named by the image into its sample buffer, whose size it sets.
     LXFileError ReadStrips(LXpicture& picture, LXheader& header, LXimage& image);
     // Height rows of width 16-bit samples into a caller's buffer of capacityBytes.
@@ -111,6 +123,50 @@ public:
     // n bytes at an offset of a named file, and n bytes at m_offsImage of a named file.
     LXFileError ReadFileBlock(const wxString& path, void* buffer, std::int64_t offset, std::size_t n);
     LXFileError ReadDataStart(const wxString& path, void* buffer, std::size_t n);
+
+    // Directory helpers shared by both TIFF readers. They bound every offset and count by
+    // m_fileSize (the size of the file being read, set by the readers after Open).
+    //
+    // The entry normaliser: tag, type and count of the 12 stored bytes in host order.
+    void SwapEntry(const std::uint8_t raw[12], LXtiffEntry& entry) const;
+    // Reads the entry at position and reports the position after it.
+    bool ReadEntry(LXtiffEntry& entry, std::int64_t& position);
+    // The first directory: byte order (1), magic (2), an empty directory (3), anything that
+    // cannot be read or lies outside the file (40).
+    LXFileError ReadDirectory(std::vector<LXtiffEntry>& entries);
+    // The entry's first value as a number (SHORT, LONG, BYTE).
+    std::uint32_t EntryNumber(const LXtiffEntry& e) const;
+    // Where the entry's value bytes lie: in the entry itself when they fit in four bytes (as
+    // TIFF requires), else at the offset its value field holds.
+    std::int64_t EntryDataPosition(const LXtiffEntry& e) const;
+    // The value bytes cut to maxBytes; false when they lie outside the file.
+    bool EntryBytes(const LXtiffEntry& e, std::vector<std::uint8_t>& out, std::size_t maxBytes);
+    // The index-th value of a BYTE, SHORT or LONG entry.
+    bool EntryNumberAt(const LXtiffEntry& e, std::size_t index, std::uint32_t& v);
+    // Every value of a BYTE, SHORT or LONG entry, read in one request; false when the table
+    // does not lie in the file.
+    bool ReadEntryNumbers(const LXtiffEntry& e, std::vector<std::uint32_t>& out);
+    // A text entry into a field of size bytes, cut so that the field ends with a NUL.
+    bool ReadEntryText(const LXtiffEntry& e, char* field, std::size_t size);
+    // 8 bytes in the file's byte order as numerator / denominator (0 for a zero denominator).
+    double ReadRational(const std::uint8_t bytes[8]) const;
+    double ReadSRational(const std::uint8_t bytes[8]) const;
+    // Writes n bytes at position and advances it past them, rounded up to an even position.
+    bool WriteAligned(const void* data, std::size_t n, std::int64_t& position);
+    // The EXIF directory at offset into the header's EXIF block (defaults only for offset 0).
+    bool ReadExifIfd(std::uint32_t offset, LXheader& header);
+    // The IPTC block of an entry (tag 33723) into the header's IPTC record; a block not
+    // written in this system's way is ignored. False only when it lies outside the file.
+    bool ReadIptc(const LXtiffEntry& e, LXheader& header);
+    // The files-and-folders record of tag 37408 (count bytes at offset): a 1,086-byte block of
+    // an older version is converted, any other is read straight (cut to the record); then the
+    // version fix-up. False when the block lies outside the file or cannot be read.
+    bool ReadFileSettings(std::int32_t offset, std::size_t count, LXheader& header);
+    // A raw file of an older version (no tag 37407): the old parameter block at m_offsZeph (0:
+    // none) and the calibration block behind the picture are converted when the file goes on
+    // after the picture, else the record gets its defaults; then the orientation, the make and
+    // model and the default file names. The stream must be open; m_offsImage set.
+    void ReadOldVersionRecord(const wxString& path, LXheader& header);
 
     // Files of older versions: the old parameter block at m_offsZeph and the calibration block
     // at m_offsParam are turned into the header and its PMTRS_STX (which the header must hold).
@@ -160,6 +216,9 @@ public:
     std::int32_t m_offsNeut = 0;
     std::vector<std::uint8_t> m_icc;  // ICC profile read from or to be written into the file
     std::int32_t m_iccSize = 0;
+
+protected:
+    std::int32_t m_fileSize = 0;  // size of the file being read
 
 private:
     wxString m_path;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "capture/LXSensorGeometry.h"
 #include "capture/PMTRS_STX.h"
 #include "files/LXFile_Tiff.h"
 
@@ -101,7 +102,7 @@ void ReadView(LXtiffFile& file, std::int64_t fileSize, std::int64_t offset, std:
               std::size_t n)
 {
     std::memset(buf, 0, n);
-    if (offset < 0 || offset >= fileSize)
+    if (offset <= 0 || offset >= fileSize)
         return;
     const std::size_t avail = static_cast<std::size_t>(std::min<std::int64_t>(fileSize - offset, n));
     file.ReadAt(offset, buf, avail);
@@ -243,8 +244,8 @@ int LXtiffFile::SetDefaultParameters(LXheader& header)
     if (!header.m_params)
         header.m_params = LXNewParams();
     std::memset(static_cast<void*>(header.m_params), 0, sizeof(PMTRS_STX));
-    // The sensor geometry of the default sensor type is filled by the camera layer's
-    // geometry table once it exists; until then the geometry stays zero.
+    // The geometry of the sensor that the oldest files come from.
+    SetSensorGeometry(kLXdefaultSensorType, header.m_params);
     SetMosaic(*header.m_params);
     return 0;
 }
@@ -253,6 +254,9 @@ int LXtiffFile::ConvertOldParameters(LXheader& header)
 {
     std::uint8_t v1[kView1Size], v2[kView2Size], v3[kView3Size], v4[kView4Size];
     const std::int64_t fileSize = header.m_fileSize;
+    // Offset 0 holds the file's own header, never an old block: such a file has none, and the
+    // header keeps the geometry, orientation and model its directory gave.
+    const bool haveBlock = m_offsZeph > 0;
     ReadView(*this, fileSize, m_offsZeph, v1, sizeof v1);
     ReadView(*this, fileSize, m_offsZeph, v2, sizeof v2);
     ReadView(*this, fileSize, m_offsZeph, v3, sizeof v3);
@@ -324,15 +328,17 @@ int LXtiffFile::ConvertOldParameters(LXheader& header)
     if (static_cast<std::int16_t>(cy + ch) > height)
         cy = 0;
 
-    header.m_width = width;
-    header.m_height = height;
-    header.m_cropX = cx;
-    header.m_cropY = cy;
-    header.m_cropWidth = cw;
-    header.m_cropHeight = ch;
+    if (haveBlock) {
+        header.m_width = width;
+        header.m_height = height;
+        header.m_cropX = cx;
+        header.m_cropY = cy;
+        header.m_cropWidth = cw;
+        header.m_cropHeight = ch;
+        header.m_orientation = orient;
+        std::memcpy(header.m_model, model, sizeof model);
+    }
     header.m_scale = 1.0f;
-    header.m_orientation = orient;
-    std::memcpy(header.m_model, model, sizeof model);
 
     int rc = 0;
     if (header.m_params) {

@@ -101,141 +101,20 @@ LXtiffReader::LXtiffReader(const wxString& path, std::uint16_t* samples)
 
 LXtiffReader::~LXtiffReader() = default;
 
-std::uint32_t LXtiffReader::Number(const Entry& e) const
+void LXtiffReader::TakeStripHeader(const LXheader& header)
 {
-    if (e.type == kTiffShort || e.type == 8)
-        return Get16(e.value);
-    if (e.type == kTiffByte || e.type == kTiffUndefined)
-        return e.value[0];
-    return Get32(e.value);
-}
-
-bool LXtiffReader::ValueBytes(const Entry& e, std::vector<std::uint8_t>& out, std::size_t maxBytes)
-{
-    const std::size_t unit = LXTiffTypeSize(e.type);
-    if (unit == 0)
-        return false;
-    const std::uint64_t total = static_cast<std::uint64_t>(unit) * e.count;
-    if (total <= 4) {
-        out.assign(e.value, e.value + std::min<std::size_t>(static_cast<std::size_t>(total), maxBytes));
-        return true;
-    }
-    const std::uint32_t offset = Get32(e.value);
-    if (offset >= static_cast<std::uint32_t>(m_fileSize) || total > static_cast<std::uint64_t>(m_fileSize) - offset)
-        return false;
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(total, maxBytes));
-    out.assign(n, 0);
-    return n == 0 || ReadAt(offset, out.data(), n);
-}
-
-bool LXtiffReader::NumberAt(const Entry& e, std::size_t index, std::uint32_t& v)
-{
-    const std::size_t unit = LXTiffTypeSize(e.type);
-    if (index >= e.count || (unit != 1 && unit != 2 && unit != 4))
-        return false;
-    std::uint8_t b[4] = {};
-    if (static_cast<std::uint64_t>(unit) * e.count <= 4) {
-        std::memcpy(b, e.value + unit * index, unit);
-    } else {
-        const std::uint64_t at = static_cast<std::uint64_t>(Get32(e.value)) + unit * index;
-        if (at + unit > static_cast<std::uint64_t>(m_fileSize) || !ReadAt(static_cast<std::int64_t>(at), b, unit))
-            return false;
-    }
-    v = unit == 1 ? b[0] : unit == 2 ? Get16(b) : Get32(b);
-    return true;
-}
-
-bool LXtiffReader::ReadText(const Entry& e, char* field, std::size_t size)
-{
-    std::vector<std::uint8_t> bytes;
-    if (!ValueBytes(e, bytes, size - 1))
-        return false;
-    std::memset(field, 0, size);
-    std::memcpy(field, bytes.data(), bytes.size());
-    return true;
-}
-
-bool LXtiffReader::ReadExif(std::uint32_t offset, LXheader& header)
-{
-    LXheader::ExifBlock& v = header.m_exif;
-    std::memset(&v, 0, sizeof(v));
-    v.m_exifColorSpace = static_cast<std::int16_t>(0xFFFF);
-    v.m_exifPixelX = static_cast<std::uint16_t>(header.m_width);
-    v.m_exifPixelY = static_cast<std::uint16_t>(header.m_height);
-    v.m_exifFlash = 1;
-    if (offset != 0) {
-        std::uint8_t b[2];
-        if (offset + 2 > static_cast<std::uint32_t>(m_fileSize) || !ReadAt(offset, b, 2))
-            return false;
-        const std::uint32_t n = Get16(b);
-        if (n > kMaxDirectoryEntries || offset + 2 + 12ull * n > static_cast<std::uint32_t>(m_fileSize))
-            return false;
-        std::vector<std::uint8_t> dir(12 * static_cast<std::size_t>(n));
-        if (n && !ReadAt(offset + 2, dir.data(), dir.size()))
-            return false;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            Entry e;
-            const std::uint8_t* p = &dir[12 * static_cast<std::size_t>(i)];
-            e.tag = Get16(p);
-            e.type = Get16(p + 2);
-            e.count = Get32(p + 4);
-            std::memcpy(e.value, p + 8, 4);
-            if (!IsExifTag(e.tag))
-                continue;
-            std::vector<std::uint8_t> bytes;
-            if (ValueBytes(e, bytes, 1024))
-                ApplyExifEntry(e.tag, e.type, bytes.data(), bytes.size(), v);
-        }
-    }
-    header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
-    return true;
-}
-
-bool LXtiffReader::ReadIptc(const Entry& e, LXheader& header)
-{
-    std::vector<std::uint8_t> block;
-    if (!ValueBytes(e, block, 65536))
-        return false;
-    LXiptcMeta meta{};
-    if (!LXParseIptcBlock(block.data(), block.size(), meta))
-        return true;  // not a block of this system: ignored
-    std::memcpy(&header.m_iptc, &meta, sizeof(meta));
-    header.m_iptcSize = static_cast<std::int32_t>(sizeof(meta));
-    return true;
-}
-
-LXFileError LXtiffReader::ReadDirectory(std::int32_t fileSize, std::vector<Entry>& entries)
-{
-    std::uint8_t head[8];
-    if (!ReadAt(0, head, 8))
-        return LXFE_HEADER_READ;
-    if (!SetByteOrder(head))
-        return LXFE_FILE_TYPE;
-    if (Get16(head + 2) != 42)
-        return LXFE_FILE_VERSION;
-    const std::uint32_t ifd = Get32(head + 4);
-    std::uint8_t countBytes[2];
-    if (ifd < 8 || ifd + 2ull > static_cast<std::uint64_t>(fileSize) || !ReadAt(ifd, countBytes, 2))
-        return LXFE_HEADER_READ;
-    const std::uint32_t n = Get16(countBytes);
-    if (n == 0)
-        return LXFE_TAG_COUNT;
-    if (ifd + 2ull + 12ull * n > static_cast<std::uint64_t>(fileSize))
-        return LXFE_HEADER_READ;
-    std::vector<std::uint8_t> dir(12 * static_cast<std::size_t>(n));
-    if (!ReadAt(ifd + 2, dir.data(), dir.size()))
-        return LXFE_HEADER_READ;
-    entries.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t* p = &dir[12 * static_cast<std::size_t>(i)];
-        Entry& e = entries[i];
-        e.tag = Get16(p);
-        e.type = Get16(p + 2);
-        e.count = Get32(p + 4);
-        std::memcpy(e.value, p + 8, 4);
-        e.position = ifd + 2 + 12 * static_cast<std::int64_t>(i);
-    }
-    return LXFE_OK;
+    m_tiled = false;
+    m_tileOffsets.clear();
+    m_tileByteCounts.clear();
+    m_imageWidth = header.m_width;
+    m_imageHeight = header.m_height;
+    m_samplesPerPixel = std::max<int>(header.m_samplesPerPixel, 1);
+    m_bitsPerSample = header.m_bitsPerPixel / m_samplesPerPixel;
+    m_imageBytes = header.m_imageBytes;
+    // The older reader accepts only strips that follow one another: one run from m_offsImage.
+    m_stripOffsets.assign(1, static_cast<std::uint32_t>(m_offsImage));
+    m_stripCounts.assign(1, static_cast<std::uint32_t>(std::max<std::int32_t>(header.m_imageBytes, 0)));
+    m_headerRead = true;
 }
 
 LXFileError LXtiffReader::ReadHeader(LXpicture& picture, LXheader& header)
@@ -250,37 +129,44 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     if (!Open(m_readerPath, true, 0, &m_fileSize))
         return LXFE_FILE_OPEN;
     const wxString ext = Extension(m_readerPath);
-    if (ext.Contains("zep"))
-        return CloseWith(LXFE_COMPRESSION);  // raw ".zep" files are read by the strip reader
+    if (ext.Contains("zep")) {
+        // Raw ".zep" files are read by the older strip reader.
+        Close();
+        const LXFileError rc = ReadStripHeader(m_readerPath, header);
+        if (rc == LXFE_OK)
+            TakeStripHeader(header);
+        return rc;
+    }
     if (!ext.Contains("dng") && !ext.Contains("tif"))
         return CloseWith(LXFE_HEADER_READ);
     header.m_fileSize = m_fileSize;
 
-    std::vector<Entry> entries;
-    if (const LXFileError rc = ReadDirectory(m_fileSize, entries))
+    std::vector<LXtiffEntry> entries;
+    if (const LXFileError rc = ReadDirectory(entries))
         return CloseWith(rc);
     header.m_byteOrderDiffers = m_swap ? 1 : 0;
     header.m_orientation = 0;
+    m_offsParam = m_offsFile = m_offsScale = m_offsZeph = m_offsIptc = m_offsNeut = 0;
 
-    const Entry* bits = nullptr;
-    const Entry* make = nullptr;
-    const Entry* model = nullptr;
-    const Entry* software = nullptr;
-    const Entry* xres = nullptr;
-    const Entry* yres = nullptr;
-    const Entry* strips = nullptr;
-    const Entry* stripCounts = nullptr;
-    const Entry* tileOffsets = nullptr;
-    const Entry* tileCounts = nullptr;
-    const Entry* iptc = nullptr;
+    const LXtiffEntry* bits = nullptr;
+    const LXtiffEntry* make = nullptr;
+    const LXtiffEntry* model = nullptr;
+    const LXtiffEntry* software = nullptr;
+    const LXtiffEntry* xres = nullptr;
+    const LXtiffEntry* yres = nullptr;
+    const LXtiffEntry* strips = nullptr;
+    const LXtiffEntry* stripCounts = nullptr;
+    const LXtiffEntry* tileOffsets = nullptr;
+    const LXtiffEntry* tileCounts = nullptr;
+    const LXtiffEntry* iptc = nullptr;
     std::uint32_t exifOffset = 0;
     std::uint32_t paramLength = 0;
     std::uint32_t settingsLength = 0;
     bool defaultScale = false;
     bool haveCrop = false;
     m_tiled = false;
-    for (const Entry& e : entries) {
-        const std::uint32_t v = Number(e);
+    for (const LXtiffEntry& e : entries) {
+        const std::uint32_t v = EntryNumber(e);
         switch (e.tag) {
         case 256: m_imageWidth = static_cast<std::int32_t>(v); break;
         case 257: m_imageHeight = static_cast<std::int32_t>(v); break;
@@ -306,21 +192,22 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         case 323: m_tileHeight = static_cast<std::int32_t>(v); break;
         case 324: tileOffsets = &e; break;
         case 325: tileCounts = &e; break;
-        case 33723: iptc = &e; m_offsIptc = static_cast<std::int32_t>(Get32(e.value)); break;
+        case 33723: iptc = &e; m_offsIptc = static_cast<std::int32_t>(EntryDataPosition(e)); break;
         case 34665: exifOffset = Get32(e.value); break;
         case 37407:
-            m_offsParam = static_cast<std::int32_t>(Get32(e.value));
+            m_offsParam = static_cast<std::int32_t>(EntryDataPosition(e));
             paramLength = e.count;
             break;
         case 37408:
-            m_offsFile = static_cast<std::int32_t>(Get32(e.value));
+            m_offsFile = static_cast<std::int32_t>(EntryDataPosition(e));
             settingsLength = e.count;
             break;
+        case 37406: m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e)); break;
         case 50718: defaultScale = true; break;
         case 50719:
         case 50720: {
             std::uint32_t a = 0, b = 0;
-            if (NumberAt(e, 0, a) && NumberAt(e, 1, b)) {
+            if (EntryNumberAt(e, 0, a) && EntryNumberAt(e, 1, b)) {
                 if (e.tag == 50719) {
                     header.m_cropX = static_cast<std::int16_t>(a);
                     header.m_cropY = static_cast<std::int16_t>(b);
@@ -352,7 +239,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         std::uint32_t sum = 0;
         for (std::size_t i = 0; i < std::min<std::size_t>(bits->count, 4); ++i) {
             std::uint32_t b = 0;
-            if (!NumberAt(*bits, i, b))
+            if (!EntryNumberAt(*bits, i, b))
                 return CloseWith(LXFE_HEADER_READ);
             sum += b;
         }
@@ -361,11 +248,11 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
             sum *= static_cast<std::uint32_t>(spp);
         header.m_bitsPerPixel = static_cast<std::int16_t>(sum);
     }
-    for (const Entry* r : {xres, yres}) {
+    for (const LXtiffEntry* r : {xres, yres}) {
         if (!r)
             continue;
         std::vector<std::uint8_t> b;
-        if (!ValueBytes(*r, b, 8) || b.size() < 8)
+        if (!EntryBytes(*r, b, 8) || b.size() < 8)
             return CloseWith(LXFE_HEADER_READ);
         double value = RationalValue(Get32(b.data()), Get32(b.data() + 4));
         if (header.m_resolutionUnit == 2)
@@ -379,9 +266,9 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         m_stripCounts.clear();
         for (std::size_t i = 0; i < strips->count && i < 65536; ++i) {
             std::uint32_t o = 0, c = 0;
-            if (!NumberAt(*strips, i, o))
+            if (!EntryNumberAt(*strips, i, o))
                 return CloseWith(LXFE_HEADER_READ);
-            if (stripCounts && !NumberAt(*stripCounts, i, c))
+            if (stripCounts && !EntryNumberAt(*stripCounts, i, c))
                 return CloseWith(LXFE_HEADER_READ);
             m_stripOffsets.push_back(o);
             m_stripCounts.push_back(c);
@@ -410,13 +297,13 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     m_samplesPerPixel = spp;
     m_bitsPerSample = header.m_bitsPerPixel / spp;
 
-    if ((make && !ReadText(*make, header.m_make, sizeof(header.m_make))) ||
-        (model && !ReadText(*model, header.m_model, sizeof(header.m_model))) ||
-        (software && !ReadText(*software, header.m_software, sizeof(header.m_software))))
+    if ((make && !ReadEntryText(*make, header.m_make, sizeof(header.m_make))) ||
+        (model && !ReadEntryText(*model, header.m_model, sizeof(header.m_model))) ||
+        (software && !ReadEntryText(*software, header.m_software, sizeof(header.m_software))))
         return CloseWith(LXFE_HEADER_READ);
     if (iptc && !ReadIptc(*iptc, header))
         return CloseWith(LXFE_HEADER_READ);
-    if (!ReadExif(exifOffset, header))
+    if (!ReadExifIfd(exifOffset, header))
         return CloseWith(LXFE_HEADER_READ);
 
     if (!header.m_params)
@@ -432,8 +319,17 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         header.m_hasParams = 1;
         header.m_orientation = header.m_params->siDevelopFlip;
         ApplyStoredRecordRules(*header.m_params);
+    } else if (ext.Contains("dng") && !defaultScale) {
+        // A DNG of an older version of this system: its old parameter block follows the data of
+        // tag 37406 (none without that tag), its calibration block follows the picture.
+        m_offsZeph = m_offsScale > 0 ? m_offsScale + 8 : 0;
+        header.m_imageBytes = static_cast<std::int32_t>(std::min<std::int64_t>(
+            static_cast<std::int64_t>(m_imageHeight) * header.m_bytesPerSample * spp * m_imageWidth, INT32_MAX));
+        ReadOldVersionRecord(m_readerPath, header);
+        ApplyStoredRecordRules(*header.m_params);
     } else {
-        // A DNG or TIFF of other origin carries no parameter record: it keeps a zeroed one.
+        // A TIFF, or a DNG of other origin (DefaultScale), carries no parameter record: it
+        // keeps a zeroed one.
         header.m_hasParams = 0;
         header.m_params->siDevelopFlip = static_cast<std::uint8_t>(header.m_orientation);
         ApplyStoredRecordRules(*header.m_params);
@@ -462,36 +358,14 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         m_tileOffsets.resize(across * down);
         m_tileByteCounts.resize(across * down);
         for (std::size_t i = 0; i < m_tileOffsets.size(); ++i)
-            if (!NumberAt(*tileOffsets, i, m_tileOffsets[i]) || !NumberAt(*tileCounts, i, m_tileByteCounts[i]))
+            if (!EntryNumberAt(*tileOffsets, i, m_tileOffsets[i]) || !EntryNumberAt(*tileCounts, i, m_tileByteCounts[i]))
                 return CloseWith(LXFE_HEADER_READ);
         m_offsImage = static_cast<std::int32_t>(m_tileOffsets[0]);
     }
 
-    if (m_offsFile > 0 && settingsLength > 0) {
-        const std::size_t n = std::min<std::size_t>(settingsLength & 0xFFFF, kLXfileSettingsSize);
-        if (static_cast<std::uint64_t>(m_offsFile) + n > static_cast<std::uint64_t>(m_fileSize))
-            return CloseWith(LXFE_HEADER_READ);
-        LXfileSettings& fs = header.m_fileSettings;
-        if (n == kLXoldFileSettingsSize) {
-            // The block of an older version, converted into the current record.
-            std::uint8_t old[kLXoldFileSettingsSize];
-            if (!ReadAt(m_offsFile, old, n))
-                return CloseWith(LXFE_HEADER_READ);
-            ConvertOldFileSettings(old, reinterpret_cast<std::uint8_t*>(&header.m_fileSettings));
-            fs.readWhole = 0;
-        } else {
-            std::memset(&header.m_fileSettings, 0, sizeof(header.m_fileSettings));
-            if (!ReadAt(m_offsFile, &header.m_fileSettings, n))
-                return CloseWith(LXFE_HEADER_READ);
-            fs.readWhole = 1;
-        }
-        header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
-        if (fs.versionMark == 0) {
-            fs.m_lowResMode = fs.processedFormat;
-            fs.processedFormat = 0;
-            fs.versionMark = 1;
-        }
-    }
+    if (m_offsFile > 0 && settingsLength > 0 &&
+        !ReadFileSettings(m_offsFile, settingsLength & 0xFFFF, header))
+        return CloseWith(LXFE_HEADER_READ);
 
     header.m_dataOffset = m_offsImage;
     m_imageBytes = static_cast<std::int64_t>(m_imageHeight) * header.m_bytesPerSample * spp * m_imageWidth;
@@ -579,8 +453,8 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
     std::fseek(m_file, 0, SEEK_END);
     const long end = std::ftell(m_file);
     m_fileSize = end < 0 || end > INT32_MAX ? 0 : static_cast<std::int32_t>(end);
-    std::vector<Entry> entries;
-    if (const LXFileError rc = ReadDirectory(m_fileSize, entries))
+    std::vector<LXtiffEntry> entries;
+    if (const LXFileError rc = ReadDirectory(entries))
         return CloseWith(rc, LXFE_HEADER_WRITE);
 
     auto put16 = [&](std::uint8_t* p, std::uint32_t v) {
@@ -603,7 +477,7 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
     };
     std::vector<Change> changes;
     bool tooSmall = false;
-    auto blockSlot = [&](const Entry& e, std::size_t need, std::int64_t& position) {
+    auto blockSlot = [&](const LXtiffEntry& e, std::size_t need, std::int64_t& position) {
         const std::uint64_t slot = static_cast<std::uint64_t>(LXTiffTypeSize(e.type)) * e.count;
         if (slot < need)
             return false;
@@ -611,7 +485,7 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
         return position + static_cast<std::int64_t>(need) <= m_fileSize;
     };
     const PMTRS_STX* params = header.m_params;
-    for (const Entry& e : entries) {
+    for (const LXtiffEntry& e : entries) {
         std::int64_t at = 0;
         switch (e.tag) {
         case 274: {

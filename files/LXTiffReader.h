@@ -24,8 +24,9 @@ public:
 
     // Fills the header from the file's first directory. 0; 1 byte order or a LAB picture; 2
     // magic; 3 no entries; 15 a DNG that carries DefaultScale (no failure); 39 open; 40 a read
-    // or an extension that is neither DNG nor TIFF, or a value outside the file; 4 for ".zep"
-    // files, which this reader does not take.
+    // or an extension that is neither DNG nor TIFF, or a value outside the file. ".zep" files
+    // are read by the older strip reader (LXtiffFile::ReadHeader), whose result is returned;
+    // ReadPicture and ReadSamples then read their strips.
     LXFileError ReadHeader(LXpicture& picture, LXheader& header);
     LXFileError ReadHeader(LXheader& header);
     // Reads the samples into the image's sample buffer (or the buffer given at construction),
@@ -46,25 +47,10 @@ public:
     bool Tiled() const { return m_tiled; }
 
 private:
-    struct Entry {
-        std::uint16_t tag = 0;
-        std::uint16_t type = 0;
-        std::uint32_t count = 0;
-        std::uint8_t value[4] = {};
-        std::int64_t position = 0;  // of the entry in the file
-    };
-    LXFileError ReadDirectory(std::int32_t fileSize, std::vector<Entry>& entries);
-    // The bytes of an entry's value (held in the entry when they fit in four bytes), cut to
-    // maxBytes; false when they lie outside the file.
-    bool ValueBytes(const Entry& e, std::vector<std::uint8_t>& out, std::size_t maxBytes);
-    std::uint32_t Number(const Entry& e) const;
-    bool NumberAt(const Entry& e, std::size_t index, std::uint32_t& v);
-    bool ReadText(const Entry& e, char* field, std::size_t size);
-    bool ReadExif(std::uint32_t offset, LXheader& header);
-    bool ReadIptc(const Entry& e, LXheader& header);
+    // What the older strip reader leaves after a ".zep" header: one run of contiguous strips.
+    void TakeStripHeader(const LXheader& header);
 
     wxString m_readerPath;
-    std::int32_t m_fileSize = 0;
     std::vector<std::uint32_t> m_tileOffsets;
     std::vector<std::uint32_t> m_tileByteCounts;
     std::uint32_t m_tileCount = 0;

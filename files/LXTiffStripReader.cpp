@@ -1,14 +1,681 @@
-// The older strip reader: header of TIFF, DNG and ".zep" files and their uncompressed strips.
+// The older strip reader: header of TIFF, DNG and ".zep" files and their uncompressed strips,
+// and the directory helpers that the TIFF/DNG reader shares with it.
+//
+// Every offset and count taken from a file is checked against the file (m_fileSize) and the
+// field it fills before anything is read or allocated.
 
-#include "files/LXFile_Tiff.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
-// Not yet supported: these readers are being written; until then they refuse every file.
-LXFileError LXtiffFile::ReadHeader(LXpicture&, LXheader&) { return LXFE_COMPRESSION; }
-LXFileError LXtiffFile::ReadStrips(LXpicture&, LXheader&, LXimage&) { return LXFE_COMPRESSION; }
-LXFileError LXtiffFile::ReadRawRows(const wxString&, const LXheader&, std::uint16_t*, std::size_t)
+#include <wx/filename.h>
+
+#include "app/LXApp_WUtils.h"
+#include "app/LXDates.h"
+#include "app/LXFileSettings.h"
+#include "capture/PMTRS_STX.h"
+#include "files/LXTagList.h"
+#include "files/LXTiffReader.h"
+#include "platform/LXNarrowText.h"
+
+namespace {
+
+constexpr std::size_t kMaxDirectoryEntries = 4096;
+constexpr std::size_t kMaxIptcBytes = 65536;
+
+wxString PathOfPicture(const LXpicture& picture)
 {
-    return LXFE_COMPRESSION;
+    return wxString::FromUTF8(picture.m_path, strnlen(picture.m_path, sizeof picture.m_path));
 }
-LXFileError LXtiffFile::ReadDevelopedPicture(const LXheader&, LXimage&, bool) { return LXFE_COMPRESSION; }
-LXFileError LXtiffFile::ReadFileBlock(const wxString&, void*, std::int64_t, std::size_t) { return LXFE_COMPRESSION; }
-LXFileError LXtiffFile::ReadDataStart(const wxString&, void*, std::size_t) { return LXFE_COMPRESSION; }
+
+wxString PathOfImage(const LXimage& image)
+{
+    return wxString::FromUTF8(image.m_name, strnlen(image.m_name, sizeof image.m_name));
+}
+
+void Swap16Buffer(std::uint8_t* p, std::size_t bytes)
+{
+    for (std::size_t i = 0; i + 1 < bytes; i += 2)
+        std::swap(p[i], p[i + 1]);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Directory helpers
+
+void LXtiffFile::SwapEntry(const std::uint8_t raw[12], LXtiffEntry& entry) const
+{
+    entry.tag = Get16(raw);
+    entry.type = Get16(raw + 2);
+    entry.count = Get32(raw + 4);
+    std::memcpy(entry.value, raw + 8, 4);
+}
+
+bool LXtiffFile::ReadEntry(LXtiffEntry& entry, std::int64_t& position)
+{
+    std::uint8_t raw[12];
+    if (position < 0 || position + 12 > m_fileSize || !ReadAt(position, raw, 12))
+        return false;
+    SwapEntry(raw, entry);
+    entry.position = position;
+    position += 12;
+    return true;
+}
+
+LXFileError LXtiffFile::ReadDirectory(std::vector<LXtiffEntry>& entries)
+{
+    std::uint8_t head[8];
+    if (m_fileSize < 8 || !ReadAt(0, head, 8))
+        return LXFE_HEADER_READ;
+    if (!SetByteOrder(head))
+        return LXFE_FILE_TYPE;
+    if (Get16(head + 2) != 42)
+        return LXFE_FILE_VERSION;
+    const std::uint32_t ifd = Get32(head + 4);
+    std::uint8_t countBytes[2];
+    if (ifd < 8 || ifd + 2ull > static_cast<std::uint64_t>(m_fileSize) || !ReadAt(ifd, countBytes, 2))
+        return LXFE_HEADER_READ;
+    const std::uint32_t n = Get16(countBytes);
+    if (n == 0)
+        return LXFE_TAG_COUNT;
+    if (ifd + 2ull + 12ull * n > static_cast<std::uint64_t>(m_fileSize))
+        return LXFE_HEADER_READ;
+    // The directory in one request.
+    std::vector<std::uint8_t> dir(12 * static_cast<std::size_t>(n));
+    if (!ReadAt(ifd + 2, dir.data(), dir.size()))
+        return LXFE_HEADER_READ;
+    entries.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        SwapEntry(&dir[12 * static_cast<std::size_t>(i)], entries[i]);
+        entries[i].position = ifd + 2 + 12 * static_cast<std::int64_t>(i);
+    }
+    return LXFE_OK;
+}
+
+std::uint32_t LXtiffFile::EntryNumber(const LXtiffEntry& e) const
+{
+    if (e.type == kTiffShort || e.type == 8)
+        return Get16(e.value);
+    if (e.type == kTiffByte || e.type == kTiffUndefined || e.type == kTiffAscii || e.type == 6)
+        return e.value[0];
+    return Get32(e.value);
+}
+
+std::int64_t LXtiffFile::EntryDataPosition(const LXtiffEntry& e) const
+{
+    const std::uint64_t total = static_cast<std::uint64_t>(LXTiffTypeSize(e.type)) * e.count;
+    if (total <= 4)
+        return e.position + 8;
+    return Get32(e.value);
+}
+
+bool LXtiffFile::EntryBytes(const LXtiffEntry& e, std::vector<std::uint8_t>& out, std::size_t maxBytes)
+{
+    const std::size_t unit = LXTiffTypeSize(e.type);
+    if (unit == 0)
+        return false;
+    const std::uint64_t total = static_cast<std::uint64_t>(unit) * e.count;
+    if (total <= 4) {
+        out.assign(e.value, e.value + std::min<std::size_t>(static_cast<std::size_t>(total), maxBytes));
+        return true;
+    }
+    const std::uint32_t offset = Get32(e.value);
+    if (offset >= static_cast<std::uint32_t>(std::max(m_fileSize, 0)) ||
+        total > static_cast<std::uint64_t>(m_fileSize) - offset)
+        return false;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(total, maxBytes));
+    out.assign(n, 0);
+    return n == 0 || ReadAt(offset, out.data(), n);
+}
+
+bool LXtiffFile::EntryNumberAt(const LXtiffEntry& e, std::size_t index, std::uint32_t& v)
+{
+    const std::size_t unit = LXTiffTypeSize(e.type);
+    if (index >= e.count || (unit != 1 && unit != 2 && unit != 4))
+        return false;
+    std::uint8_t b[4] = {};
+    if (static_cast<std::uint64_t>(unit) * e.count <= 4) {
+        std::memcpy(b, e.value + unit * index, unit);
+    } else {
+        const std::uint64_t at = static_cast<std::uint64_t>(Get32(e.value)) + unit * index;
+        if (at + unit > static_cast<std::uint64_t>(std::max(m_fileSize, 0)) ||
+            !ReadAt(static_cast<std::int64_t>(at), b, unit))
+            return false;
+    }
+    v = unit == 1 ? b[0] : unit == 2 ? Get16(b) : Get32(b);
+    return true;
+}
+
+bool LXtiffFile::ReadEntryNumbers(const LXtiffEntry& e, std::vector<std::uint32_t>& out)
+{
+    // The table is read in one request; it must lie in the file, which also bounds the count.
+    const std::size_t unit = LXTiffTypeSize(e.type);
+    if (unit != 1 && unit != 2 && unit != 4)
+        return false;
+    std::vector<std::uint8_t> bytes;
+    if (!EntryBytes(e, bytes, SIZE_MAX) || bytes.size() != unit * static_cast<std::size_t>(e.count))
+        return false;
+    out.resize(e.count);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint8_t* b = &bytes[unit * i];
+        out[i] = unit == 1 ? b[0] : unit == 2 ? Get16(b) : Get32(b);
+    }
+    return true;
+}
+
+bool LXtiffFile::ReadEntryText(const LXtiffEntry& e, char* field, std::size_t size)
+{
+    std::vector<std::uint8_t> bytes;
+    if (size == 0 || !EntryBytes(e, bytes, size - 1))
+        return false;
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes.data(), bytes.size());
+    return true;
+}
+
+double LXtiffFile::ReadRational(const std::uint8_t bytes[8]) const
+{
+    return RationalValue(Get32(bytes), Get32(bytes + 4));
+}
+
+double LXtiffFile::ReadSRational(const std::uint8_t bytes[8]) const
+{
+    const auto n = static_cast<std::int32_t>(Get32(bytes));
+    const auto d = static_cast<std::int32_t>(Get32(bytes + 4));
+    return d == 0 ? 0.0 : static_cast<double>(n) / d;
+}
+
+bool LXtiffFile::WriteAligned(const void* data, std::size_t n, std::int64_t& position)
+{
+    if (!WriteAt(position, data, n))
+        return false;
+    position += static_cast<std::int64_t>(n);
+    position += position & 1;
+    return true;
+}
+
+bool LXtiffFile::ReadExifIfd(std::uint32_t offset, LXheader& header)
+{
+    LXheader::ExifBlock& v = header.m_exif;
+    std::memset(&v, 0, sizeof(v));
+    v.m_exifColorSpace = static_cast<std::int16_t>(0xFFFF);
+    v.m_exifPixelX = static_cast<std::uint16_t>(header.m_width);
+    v.m_exifPixelY = static_cast<std::uint16_t>(header.m_height);
+    v.m_exifFlash = 1;
+    header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
+    if (offset == 0)
+        return true;
+    std::uint8_t b[2];
+    if (offset + 2ull > static_cast<std::uint64_t>(m_fileSize) || !ReadAt(offset, b, 2))
+        return false;
+    const std::uint32_t n = Get16(b);
+    if (n > kMaxDirectoryEntries || offset + 2ull + 12ull * n > static_cast<std::uint64_t>(m_fileSize))
+        return false;
+    std::vector<std::uint8_t> dir(12 * static_cast<std::size_t>(n));
+    if (n && !ReadAt(offset + 2, dir.data(), dir.size()))
+        return false;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        LXtiffEntry e;
+        SwapEntry(&dir[12 * static_cast<std::size_t>(i)], e);
+        e.position = offset + 2 + 12 * static_cast<std::int64_t>(i);
+        if (!IsExifTag(e.tag))
+            continue;
+        std::vector<std::uint8_t> bytes;
+        if (EntryBytes(e, bytes, sizeof v.m_exifSpectralLighting))
+            ApplyExifEntry(e.tag, e.type, bytes.data(), bytes.size(), v);
+    }
+    return true;
+}
+
+bool LXtiffFile::ReadIptc(const LXtiffEntry& e, LXheader& header)
+{
+    std::vector<std::uint8_t> block;
+    if (!EntryBytes(e, block, kMaxIptcBytes))
+        return false;
+    LXiptcMeta meta{};
+    if (!LXParseIptcBlock(block.data(), block.size(), meta))
+        return true;  // not a block of this system: ignored
+    std::memcpy(&header.m_iptc, &meta, sizeof(meta));
+    header.m_iptcSize = static_cast<std::int32_t>(sizeof(meta));
+    return true;
+}
+
+bool LXtiffFile::ReadFileSettings(std::int32_t offset, std::size_t count, LXheader& header)
+{
+    const std::size_t n = std::min<std::size_t>(count, kLXfileSettingsSize);
+    if (offset <= 0 || n == 0 || static_cast<std::uint64_t>(offset) + n > static_cast<std::uint64_t>(m_fileSize))
+        return false;
+    LXfileSettings& fs = header.m_fileSettings;
+    if (n == kLXoldFileSettingsSize) {
+        // The block of an older version, converted into the current record.
+        std::uint8_t old[kLXoldFileSettingsSize];
+        if (!ReadAt(offset, old, n))
+            return false;
+        ConvertOldFileSettings(old, reinterpret_cast<std::uint8_t*>(&header.m_fileSettings));
+        fs.readWhole = 0;
+    } else {
+        // A longer block is read only up to the end of the record.
+        std::memset(&header.m_fileSettings, 0, sizeof(header.m_fileSettings));
+        if (!ReadAt(offset, &header.m_fileSettings, n))
+            return false;
+        fs.readWhole = 1;
+    }
+    header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
+    if (fs.versionMark == 0) {
+        fs.m_lowResMode = fs.processedFormat;
+        fs.processedFormat = 0;
+        fs.versionMark = 1;
+    }
+    return true;
+}
+
+void LXtiffFile::ReadOldVersionRecord(const wxString& path, LXheader& header)
+{
+    header.m_hasParams = 0;
+    m_offsParam = static_cast<std::int32_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(header.m_imageBytes) + m_offsImage, INT32_MAX));
+    if (!header.m_params)
+        header.m_params = LXNewParams();
+    if (header.m_fileSize > m_offsParam)
+        ConvertOldParameters(header);
+    else
+        SetDefaultParameters(header);
+    PMTRS_STX& p = *header.m_params;
+    p.siDevelopFlip = static_cast<std::uint8_t>(header.m_orientation);
+    LXassignModel(header);
+
+    // Default names of the developed files: next to the raw file, with its name.
+    wxString folder = FolderPart(path);
+    EnsureTrailingBackslash(folder);
+    const wxString name = StripExtension(FileNamePart(path));
+    LXfileSettings& fs = header.m_fileSettings;
+    LXStoreNarrow(fs.processedPath, folder + name + ".tif");
+    LXStoreNarrow(fs.lowresPath, folder + name + "_lo.tif");
+    LXStoreNarrow(fs.captureBase, folder);
+    LXStoreNarrow(fs.processedBase, folder);
+    LXStoreNarrow(fs.lowresBase, folder);
+    fs.digitCount = 3;
+    header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The header
+
+LXFileError LXtiffFile::ReadHeader(LXpicture& picture, LXheader& header)
+{
+    return ReadStripHeader(PathOfPicture(picture), header);
+}
+
+LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
+{
+    m_fileSize = 0;
+    if (!Open(path, true, 0, &m_fileSize))
+        return LXFE_FILE_OPEN;
+    const bool zep = IsZepName(path);
+    const bool dng = IsDngName(path);
+    header.m_fileSize = m_fileSize;
+
+    std::vector<LXtiffEntry> entries;
+    if (const LXFileError rc = ReadDirectory(entries))
+        return CloseWith(rc);
+    header.m_byteOrderDiffers = m_swap ? 1 : 0;
+
+    m_offsParam = m_offsFile = m_stripCount = m_stripOffset = m_rowsPerStrip = 0;
+    m_stripByteCounts = m_offsIptc = m_offsZeph = m_offsNeut = 0;
+    m_offsCrop = m_offsScale = m_offsImage = 0;
+    m_offsRed = m_offsGrn = m_offsBlu = m_offsCyn = m_offsMag = m_offsYel = m_offsBlk = 0;
+    header.m_orientation = 0;
+
+    const LXtiffEntry* bits = nullptr;
+    const LXtiffEntry* make = nullptr;
+    const LXtiffEntry* model = nullptr;
+    const LXtiffEntry* software = nullptr;
+    const LXtiffEntry* xres = nullptr;
+    const LXtiffEntry* yres = nullptr;
+    const LXtiffEntry* strips = nullptr;
+    const LXtiffEntry* stripCounts = nullptr;
+    const LXtiffEntry* tileOffsets = nullptr;
+    const LXtiffEntry* iptc = nullptr;
+    const LXtiffEntry* crop = nullptr;
+    std::uint32_t exifOffset = 0;
+    std::uint32_t paramLength = 0;
+    std::int16_t settingsCount = 0;  // the count of tag 37408 taken as a signed 16-bit number
+    std::int32_t width = 0, height = 0;
+    bool haveParams = false;
+    for (const LXtiffEntry& e : entries) {
+        const std::uint32_t v = EntryNumber(e);
+        switch (e.tag) {
+        case 256: width = static_cast<std::int32_t>(v); break;
+        case 257: height = static_cast<std::int32_t>(v); break;
+        case 258: bits = &e; break;
+        case 259: header.m_compression = static_cast<std::int16_t>(v); break;
+        case 262: header.m_kind = static_cast<std::int16_t>(v); break;
+        case 271: make = &e; break;
+        case 272: model = &e; break;
+        case 273:
+            strips = &e;
+            m_stripCount = static_cast<std::int32_t>(std::min<std::uint32_t>(e.count, INT32_MAX));
+            break;
+        case 274: header.m_orientation = static_cast<std::int16_t>(OrientationToRotation(static_cast<int>(v))); break;
+        case 277: header.m_samplesPerPixel = static_cast<std::int16_t>(v); break;
+        case 278: m_rowsPerStrip = static_cast<std::int32_t>(v); break;
+        case 279:
+            // StripOffsets must come first and give as many values.
+            if (!strips || e.count != strips->count)
+                return CloseWith(LXFE_FILE_FORMAT);
+            stripCounts = &e;
+            m_stripByteCounts = static_cast<std::int32_t>(v);
+            break;
+        case 282: xres = &e; break;
+        case 283: yres = &e; break;
+        case 284: header.m_planar = static_cast<std::int16_t>(v); break;
+        case 296: header.m_resolutionUnit = static_cast<std::int16_t>(v); break;
+        case 305: software = &e; break;
+        case 324: tileOffsets = &e; break;
+        case 33723: iptc = &e; m_offsIptc = static_cast<std::int32_t>(EntryDataPosition(e)); break;
+        case 34665: exifOffset = Get32(e.value); break;
+        case 37405: crop = &e; m_offsCrop = static_cast<std::int32_t>(EntryDataPosition(e)); break;
+        case 37406: m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e)); break;
+        case 37407:
+            m_offsParam = static_cast<std::int32_t>(EntryDataPosition(e));
+            paramLength = e.count;
+            haveParams = true;
+            break;
+        case 37408:
+            m_offsFile = static_cast<std::int32_t>(EntryDataPosition(e));
+            settingsCount = static_cast<std::int16_t>(e.count);
+            break;
+        case 50719:
+        case 50720: {
+            std::uint32_t a = 0, b = 0;
+            if (EntryNumberAt(e, 0, a) && EntryNumberAt(e, 1, b)) {
+                (e.tag == 50719 ? header.m_cropX : header.m_cropWidth) = static_cast<std::int16_t>(a);
+                (e.tag == 50719 ? header.m_cropY : header.m_cropHeight) = static_cast<std::int16_t>(b);
+            }
+            break;
+        }
+        case 50728: m_offsNeut = static_cast<std::int32_t>(EntryDataPosition(e)); break;
+        default: break;
+        }
+        if (e.tag == 256)
+            header.m_cropWidth = static_cast<std::int16_t>(v);
+        if (e.tag == 257)
+            header.m_cropHeight = static_cast<std::int16_t>(v);
+    }
+    if (dng && !haveParams)
+        return CloseWith(LXFE_FILE_TYPE);  // DNGs without a record are read by the TIFF/DNG reader
+
+    // The header keeps widths and heights as 16-bit values.
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
+        return CloseWith(LXFE_FILE_FORMAT);
+    header.m_width = static_cast<std::int16_t>(width);
+    header.m_height = static_cast<std::int16_t>(height);
+    if (header.m_samplesPerPixel <= 0)
+        header.m_samplesPerPixel = 1;
+    const int spp = header.m_samplesPerPixel;
+    if (bits) {
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < std::min<std::size_t>(bits->count, 4); ++i) {
+            std::uint32_t b = 0;
+            if (!EntryNumberAt(*bits, i, b))
+                return CloseWith(LXFE_HEADER_READ);
+            sum += b;
+        }
+        if (bits->count == 1 && spp > 1)
+            sum *= static_cast<std::uint32_t>(spp);  // one value stands for every sample
+        header.m_bitsPerPixel = static_cast<std::int16_t>(std::min<std::uint32_t>(sum, 32767));
+    }
+    if (header.m_bitsPerPixel <= 0)
+        header.m_bitsPerPixel = static_cast<std::int16_t>(spp > 1 ? 48 : 16);
+    for (const LXtiffEntry* r : {xres, yres}) {
+        std::vector<std::uint8_t> b;
+        if (!r || r->type != kTiffRational || !EntryBytes(*r, b, 8) || b.size() < 8)
+            continue;  // an unreadable resolution leaves the field as it was
+        double value = ReadRational(b.data());
+        if (header.m_resolutionUnit == 2)
+            value /= 25.4;
+        else if (header.m_resolutionUnit == 3)
+            value /= 10.0;
+        (r == xres ? header.m_xResolution : header.m_yResolution) = value;
+    }
+
+    // Strips: the planes of a planar picture, or strips that follow one another without a gap.
+    if (strips) {
+        if (!stripCounts && m_stripCount > 1)
+            return CloseWith(LXFE_FILE_FORMAT);
+        if (m_stripCount > 1)
+            m_stripOffset = static_cast<std::int32_t>(Get32(strips->value));
+        std::vector<std::uint32_t> offsets, counts(static_cast<std::size_t>(m_stripCount), 0);
+        if (!ReadEntryNumbers(*strips, offsets) || (stripCounts && !ReadEntryNumbers(*stripCounts, counts)))
+            return CloseWith(LXFE_HEADER_READ);
+        if (!offsets.empty())
+            m_offsImage = static_cast<std::int32_t>(std::min<std::uint32_t>(offsets[0], INT32_MAX));
+        std::size_t perPlane = offsets.size();
+        if (offsets.size() > 1 && header.m_planar == 2 && (spp == 3 || spp == 4)) {
+            if (offsets.size() % static_cast<std::size_t>(spp) != 0)
+                return CloseWith(LXFE_FILE_FORMAT);
+            perPlane = offsets.size() / static_cast<std::size_t>(spp);
+            std::int32_t* planes[4] = {&m_offsRed, &m_offsGrn, &m_offsBlu, nullptr};
+            if (spp == 4) {
+                planes[0] = &m_offsCyn;
+                planes[1] = &m_offsMag;
+                planes[2] = &m_offsYel;
+                planes[3] = &m_offsBlk;
+            }
+            for (int k = 0; k < spp; ++k)
+                *planes[k] = static_cast<std::int32_t>(std::min<std::uint32_t>(offsets[k * perPlane], INT32_MAX));
+        }
+        for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
+            if ((i + 1) % perPlane == 0)
+                continue;  // the next plane starts where it likes
+            if (static_cast<std::uint64_t>(offsets[i]) + counts[i] != offsets[i + 1])
+                return CloseWith(LXFE_FILE_FORMAT);
+        }
+    }
+    if (header.m_compression == 7 && tileOffsets) {
+        // Our own tiled DNGs: the picture data starts with the first tile.
+        std::uint32_t first = 0;
+        if (EntryNumberAt(*tileOffsets, 0, first))
+            m_offsImage = static_cast<std::int32_t>(std::min<std::uint32_t>(first, INT32_MAX));
+    }
+
+    header.m_bytesPerSample = static_cast<std::int16_t>((header.m_bitsPerPixel / spp + 7) / 8);
+    if (header.m_bytesPerSample <= 0)
+        header.m_bytesPerSample = 1;
+    const std::int64_t imageBytes = static_cast<std::int64_t>(height) * width * header.m_bytesPerSample * spp;
+    if (imageBytes > INT32_MAX)
+        return CloseWith(LXFE_FILE_FORMAT);
+    header.m_imageBytes = static_cast<std::int32_t>(imageBytes);
+
+    // Texts, IPTC and EXIF: what cannot be read leaves its field as it was.
+    if (make)
+        ReadEntryText(*make, header.m_make, sizeof header.m_make);
+    if (model)
+        ReadEntryText(*model, header.m_model, sizeof header.m_model);
+    if (software)
+        ReadEntryText(*software, header.m_software, sizeof header.m_software);
+    if (iptc)
+        ReadIptc(*iptc, header);
+    ReadExifIfd(exifOffset, header);
+
+    if (crop) {
+        std::uint8_t b[8];
+        const std::int64_t at = EntryDataPosition(*crop);
+        if (at > 0 && at + 8 <= m_fileSize && ReadAt(at, b, 8)) {
+            header.m_cropX = static_cast<std::int16_t>(Get16(b));
+            header.m_cropY = static_cast<std::int16_t>(Get16(b + 2));
+            header.m_cropWidth = static_cast<std::int16_t>(Get16(b + 4));
+            header.m_cropHeight = static_cast<std::int16_t>(Get16(b + 6));
+        }
+    }
+
+    // The parameter record.
+    if (!header.m_params)
+        header.m_params = LXNewParams();
+    PMTRS_STX& p = *header.m_params;
+    if (!zep && !dng) {
+        header.m_hasParams = 0;
+        p.siCameraMono = spp == 1 ? 1 : 0;
+        p.siDevelopFlip = static_cast<std::uint8_t>(header.m_orientation);
+    } else if (haveParams) {
+        // Records longer than this version's are cut; shorter ones keep zeros behind them.
+        const std::size_t n = std::min<std::size_t>(paramLength, kPmtrsRecordSize);
+        if (m_offsParam > 0 && n > 0 && static_cast<std::uint64_t>(m_offsParam) + n <= static_cast<std::uint64_t>(m_fileSize)) {
+            std::vector<std::uint8_t> record(kPmtrsRecordSize, 0);
+            if (ReadAt(m_offsParam, record.data(), n)) {
+                std::memcpy(static_cast<void*>(header.m_params), record.data(), kPmtrsRecordSize);
+                header.m_hasParams = 1;
+                header.m_orientation = p.siDevelopFlip;
+            }
+        }
+        ApplyStoredRecordRules(p);
+    } else {
+        // A ".zep" file of an older version: its old parameter block follows tag 37406's data.
+        m_offsZeph = m_offsScale > 0 ? m_offsScale + 8 : 0;
+        ReadOldVersionRecord(path, header);
+        ApplyStoredRecordRules(p);
+    }
+
+    // The files-and-folders record.
+    if (m_offsFile > 0 && settingsCount > 0)
+        ReadFileSettings(m_offsFile, static_cast<std::size_t>(settingsCount), header);
+
+    header.m_dataOffset = m_offsImage;
+    if (header.m_compression == 7)
+        return CloseWith(LXFE_OK);  // tiled: the header is complete; the tile reader reads the pixels
+    if (header.m_compression != 1) {
+        m_offsImage = 0;  // no pixel reader may take this file
+        return CloseWith(LXFE_COMPRESSION);
+    }
+    if (static_cast<std::int64_t>(m_offsImage) + header.m_imageBytes > m_fileSize || m_offsImage <= 0)
+        return CloseWith(LXFE_FILE_SIZE);
+    return CloseWith(LXFE_OK);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pixel and block readers
+
+LXFileError LXtiffFile::ReadStrips(LXpicture& picture, LXheader& header, LXimage& image)
+{
+    wxString path = PathOfImage(image);
+    if (path.empty())
+        path = PathOfPicture(picture);
+    if (header.m_compression != 1)
+        return LXFE_COMPRESSION;  // tiled pictures are read by the tile reader
+    if (m_offsImage <= 0)
+        return LXFE_HEADER_READ;
+    const std::int64_t bytes = static_cast<std::int64_t>(header.m_width) * header.m_height *
+                               header.m_bytesPerSample * header.m_samplesPerPixel;
+    if (bytes <= 0 || bytes > INT32_MAX)
+        return LXFE_FILE_FORMAT;
+    if (!image.m_pixels) {
+        image.m_pixels = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)];
+        if (!image.m_pixels)
+            return LXFE_FILE_BUFFER;
+        image.m_pixelBytes = static_cast<std::int32_t>(bytes);
+    } else if (image.m_pixelBytes < bytes) {
+        return LXFE_FILE_BUFFER;
+    }
+    std::int32_t size = 0;
+    if (!Open(path, true, 0, &size))
+        return LXFE_FILE_OPEN;
+    std::uint8_t* out = image.m_pixels;
+    if (m_offsImage + bytes > size || !ReadAt(m_offsImage, out, static_cast<std::size_t>(bytes)))
+        return CloseWith(LXFE_PICTURE_READ);
+    if (header.m_bytesPerSample == 2) {
+        if (m_swap)
+            Swap16Buffer(out, static_cast<std::size_t>(bytes));
+        if (header.m_shiftedSamples && !path.Contains("flat")) {
+            std::uint16_t* s = image.Samples16();
+            for (std::int64_t i = 0; i < bytes / 2; ++i)
+                s[i] = static_cast<std::uint16_t>(s[i] >> 4);
+        }
+    }
+    return CloseWith(LXFE_OK);
+}
+
+LXFileError LXtiffFile::ReadRawRows(const wxString& path, const LXheader& header, std::uint16_t* samples,
+                                    std::size_t capacityBytes)
+{
+    if (header.m_compression != 1)
+        return LXFE_COMPRESSION;
+    if (m_offsImage <= 0)
+        return LXFE_HEADER_READ;
+    const std::size_t row = static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * 2;
+    const std::size_t bytes = row * static_cast<std::size_t>(std::max<int>(header.m_height, 0));
+    if (!samples || bytes == 0 || capacityBytes < bytes)
+        return LXFE_FILE_BUFFER;
+    std::int32_t size = 0;
+    if (!Open(path, true, 0, &size))
+        return LXFE_FILE_OPEN;
+    auto* out = reinterpret_cast<std::uint8_t*>(samples);
+    if (m_offsImage + static_cast<std::int64_t>(bytes) > size || !ReadAt(m_offsImage, out, bytes))
+        return CloseWith(LXFE_PICTURE_READ);
+    if (m_swap)
+        Swap16Buffer(out, bytes);
+    return CloseWith(LXFE_OK);
+}
+
+LXFileError LXtiffFile::ReadDevelopedPicture(const LXheader& header, LXimage& image, bool keepRgb)
+{
+    const int spp = header.m_samplesPerPixel;
+    const int bps = header.m_bytesPerSample;
+    const bool grey = spp == 1 && (bps == 1 || bps == 2);
+    const bool colour = spp == 3 && bps == 1 && header.m_planar != 2;
+    if (!grey && !colour)
+        return LXFE_FILE_FORMAT;
+    if (header.m_compression != 1)
+        return LXFE_COMPRESSION;
+    if (m_offsImage <= 0)
+        return LXFE_HEADER_READ;
+    const int width = header.m_width, height = header.m_height;
+    if (width <= 0 || height <= 0)
+        return LXFE_FILE_FORMAT;
+    std::uint8_t* buffer = grey ? image.m_pixels : image.m_colourPixels;
+    const std::int64_t capacity = grey ? image.m_pixelBytes : image.m_colourBytes;
+    const std::int64_t row = static_cast<std::int64_t>(width) * spp * bps;
+    const std::int64_t stride = capacity / height;
+    if (!buffer || stride < row)
+        return LXFE_FILE_BUFFER;
+    std::int32_t size = 0;
+    if (!Open(PathOfImage(image), true, 0, &size))
+        return LXFE_FILE_OPEN;
+    if (m_offsImage + row * height > size)
+        return CloseWith(LXFE_PICTURE_READ);
+    bool ok = true;
+    if (stride == row) {
+        ok = ReadAt(m_offsImage, buffer, static_cast<std::size_t>(row * height));
+    } else {
+        ok = Seek(m_offsImage);
+        for (int y = 0; ok && y < height; ++y)
+            ok = Read(buffer + y * stride, static_cast<std::size_t>(row));
+    }
+    if (!ok)
+        return CloseWith(LXFE_PICTURE_READ);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* r = buffer + y * stride;
+        if (colour && !keepRgb)
+            for (std::int64_t x = 0; x < row; x += 3)
+                std::swap(r[x], r[x + 2]);
+        if (grey && bps == 2 && m_swap)
+            Swap16Buffer(r, static_cast<std::size_t>(row));
+    }
+    return CloseWith(LXFE_OK);
+}
+
+LXFileError LXtiffFile::ReadFileBlock(const wxString& path, void* buffer, std::int64_t offset, std::size_t n)
+{
+    if (!buffer || n == 0 || offset < 0)
+        return LXFE_FILE_BUFFER;
+    if (!Open(path, true, 0, nullptr))
+        return LXFE_FILE_OPEN;
+    return CloseWith(ReadAt(offset, buffer, n) ? LXFE_OK : LXFE_PICTURE_READ);
+}
+
+LXFileError LXtiffFile::ReadDataStart(const wxString& path, void* buffer, std::size_t n)
+{
+    if (m_offsImage <= 0)
+        return LXFE_HEADER_READ;
+    return ReadFileBlock(path, buffer, m_offsImage, n);
+}

@@ -310,4 +310,57 @@ TEST_F(OldParametersTest, DamagedCopiesNeverCrash)
     }
 }
 
+TEST_F(OldParametersTest, DefaultsCarryTheOldestSensorsGeometry)
+{
+    LXheader header;
+    LXtiffFile file;
+    ASSERT_EQ(file.SetDefaultParameters(header), 0);
+    ASSERT_NE(header.m_params, nullptr);
+    const PMTRS_STX& p = *header.m_params;
+    EXPECT_EQ(LXValue(p.siTypeCam), 3);
+    EXPECT_EQ(LXValue(p.siCntPxlsX), 2048);
+    EXPECT_EQ(LXValue(p.siCntPxlsY), 2048);
+    EXPECT_EQ(LXValue(p.siXBegGood), 11);
+    EXPECT_EQ(LXValue(p.siYBegGood), 9);
+    EXPECT_EQ(LXValue(p.siXEndGood), 2042);
+    EXPECT_EQ(LXValue(p.siYEndGood), 2041);
+    // Mosaic offsets 0, 0: the cells 0 1 / 2 3.
+    EXPECT_EQ(LXValue(p.a2ptypeUnitMosaic[0][1]), 1);
+    EXPECT_EQ(LXValue(p.a2ptypeUnitMosaic[1][0]), 2);
+    EXPECT_EQ(LXValue(p.a2ptypeUnitMosaic[1][1]), 3);
+}
+
+TEST_F(OldParametersTest, NoBlockKeepsTheDirectorysGeometry)
+{
+    // m_offsZeph 0 means the file has no old block: the TIFF header at offset 0 is not taken
+    // for one, so its bytes never become a model text or a geometry.
+    std::vector<std::uint8_t> bytes = NewFile(8380);
+    PutText(bytes, 154, "junk at byte 154");
+    PutOldCalibration(bytes, false, false);
+    const wxString path = TempPath("noblock.dng");
+    LXWriteWholeFile(path, bytes);
+    LXtiffFile file;
+    std::int32_t size = 0;
+    ASSERT_TRUE(file.Open(path, true, 0, &size));
+    file.m_offsZeph = 0;
+    file.m_offsParam = kPictureEnd;
+    LXheader header;
+    header.m_fileSize = size;
+    header.m_width = 100;
+    header.m_height = 60;
+    header.m_cropX = 3;
+    header.m_cropWidth = 50;
+    header.m_orientation = 2;
+    std::strcpy(header.m_model, "From the directory");
+    header.m_params = LXNewParams();
+    EXPECT_EQ(file.ConvertOldParameters(header), 0);
+    file.Close();
+    EXPECT_STREQ(header.m_model, "From the directory");
+    EXPECT_EQ(LXValue(header.m_cropX), 3);
+    EXPECT_EQ(LXValue(header.m_cropWidth), 50);
+    EXPECT_EQ(LXValue(header.m_orientation), 2);
+    EXPECT_EQ(header.m_params->darkDone, 1);
+    EXPECT_EQ(LXValue(header.m_params->siCntSect), 36);  // the calibration block was still read
+}
+
 }  // namespace

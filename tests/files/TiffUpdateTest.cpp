@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "LXFileTestUtil.h"
@@ -189,6 +194,109 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
     LXBytesOf(raw.picture.m_header.m_fileSettings)[200] = 0x43;
     EXPECT_EQ(UpdateZephParam(f, &raw.picture), LXFE_FILE_SIZE);
     EXPECT_EQ(LXReadWholeFile(path), bytes);
+}
+
+// The tags of the lines that differ between two tiffdump listings of a file (-1 for a line
+// that names no tag, such as the directory line).
+std::set<int> ChangedDumpTags(const std::string& before, const std::string& after)
+{
+    auto lines = [](const std::string& text) {
+        std::multiset<std::string> out;
+        std::istringstream in(text);
+        std::string line;
+        bool first = true;
+        while (std::getline(in, line)) {
+            if (first) {  // the file name
+                first = false;
+                continue;
+            }
+            out.insert(line);
+        }
+        return out;
+    };
+    auto tagOf = [](const std::string& line) {
+        // "Name (274) ..." or "37407 (0x921f) ...".
+        const std::size_t open = line.find(" (");
+        if (open == std::string::npos || line.rfind("Directory", 0) == 0)
+            return -1;
+        if (open > 0 && std::isdigit(static_cast<unsigned char>(line[0])))
+            return std::atoi(line.c_str());
+        const std::size_t close = line.find(')', open);
+        const std::string inside = line.substr(open + 2, close - open - 2);
+        return !inside.empty() && std::isdigit(static_cast<unsigned char>(inside[0])) ? std::atoi(inside.c_str()) : -1;
+    };
+    const std::multiset<std::string> a = lines(before), b = lines(after);
+    std::set<int> tags;
+    for (const std::string& l : a)
+        if (b.count(l) != a.count(l))
+            tags.insert(tagOf(l));
+    for (const std::string& l : b)
+        if (a.count(l) != b.count(l))
+            tags.insert(tagOf(l));
+    return tags;
+}
+
+std::string TiffDump(const wxString& path)
+{
+    const LXToolResult r = LXRunTool({"tiffdump", std::string(path.utf8_str())});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+}
+
+void ExpectLibRawOpens(const wxString& path)
+{
+    const LXToolResult id = LXRunTool({"raw-identify", std::string(path.utf8_str())});
+    EXPECT_EQ(id.exitCode, 0) << id.output;
+    EXPECT_EQ(id.output.find("is an unsupported"), std::string::npos) << id.output;
+    const LXToolResult raw = LXRunTool({"unprocessed_raw", std::string(path.utf8_str())});
+    EXPECT_EQ(raw.exitCode, 0) << raw.output;
+}
+
+TEST_F(TiffUpdateTest, OutsideReadersSeeOnlyTheIntendedChanges)
+{
+    LX_REQUIRE_TOOL("tiffdump");
+    LX_REQUIRE_TOOL("raw-identify");
+    LX_REQUIRE_TOOL("unprocessed_raw");
+    const wxString path = TempPath("judged.dng");
+    RawPicture raw(path, 256, 128);
+    ASSERT_EQ(raw.Write(), LXFE_OK);
+    ExpectLibRawOpens(path);
+
+    // The reader's in-place update: orientation and crop origin.
+    std::string before = TiffDump(path);
+    LXheader& header = raw.picture.m_header;
+    header.m_orientation = 2;
+    header.m_cropX = 4;
+    header.m_cropY = 2;
+    header.m_cropWidth = 250;
+    header.m_cropHeight = 126;
+    LXtiffReader updater(path);
+    ASSERT_EQ(updater.UpdateHeader(path, header), LXFE_OK);
+    std::string after = TiffDump(path);
+    EXPECT_EQ(ChangedDumpTags(before, after), (std::set<int>{274, 50719, 50720})) << after;
+    ExpectLibRawOpens(path);
+
+    // The private records: their listings show only their own values changing.
+    before = after;
+    std::memset(header.m_params, 0x11, 8);  // the first bytes, so that tiffdump shows them
+    LXBytesOf(header.m_fileSettings)[0] = 'x';
+    LXtiffFile f;
+    ASSERT_EQ(UpdateZephParam(f, &raw.picture), LXFE_OK);
+    after = TiffDump(path);
+    EXPECT_EQ(ChangedDumpTags(before, after), (std::set<int>{37407, 37408})) << after;
+    ExpectLibRawOpens(path);
+
+    // The orientation of a plain TIFF, rewritten in place and written anew.
+    const wxString tif = TempPath("plain.tif");
+    LXWriteWholeFile(tif, PlainTiff(false, false));
+    before = TiffDump(tif);
+    ASSERT_EQ(SetTiffOrientation(tif, 8), 1);
+    after = TiffDump(tif);
+    EXPECT_EQ(ChangedDumpTags(before, after), (std::set<int>{-1, 274})) << after;  // the new directory
+    before = after;
+    ASSERT_EQ(SetTiffOrientation(tif, 3), 0);
+    after = TiffDump(tif);
+    EXPECT_EQ(ChangedDumpTags(before, after), (std::set<int>{274})) << after;
 }
 
 }  // namespace
