@@ -161,6 +161,7 @@ TEST_F(FileServicesTest, CalibrationFramesRoundTrip)
     const std::uint32_t before = GetTimeStamp();
     LXFile services = Services();
     ASSERT_EQ(services.WriteRawData(&picture, samples.data(), w * h * 2), LXFE_OK);
+    LXSetFreeDiskProvider(nullptr);
     EXPECT_GE(LXValue(picture.m_header.m_shotTime), before);
     EXPECT_LE(LXValue(picture.m_header.m_shotTime), GetTimeStamp());
     if (LXHaveTool("tiffinfo")) {
@@ -190,7 +191,6 @@ TEST_F(FileServicesTest, CalibrationFramesRoundTrip)
     // An 8-bit picture is no calibration frame.
     LXheader grey;
     LXimage greyImage(true);
-    LXSetFreeDiskProvider(nullptr);
     MakeDeveloped(TempPath("grey8.tif"), grey, greyImage, 1, 8, 30, 10);
     LXpicture eight;
     SetPicturePath(eight, TempPath("grey8.tif"));
