@@ -162,6 +162,8 @@ public:
     // an older version is converted, any other is read straight (cut to the record); then the
     // version fix-up. False when the block lies outside the file or cannot be read.
     bool ReadFileSettings(std::int32_t offset, std::size_t count, LXheader& header);
+    // The crop of tag 37405 of older files: four SHORTs (x, y, width, height) at its data.
+    bool ReadOldCrop(const LXtiffEntry& e, LXheader& header);
     // A raw file of an older version (no tag 37407): the old parameter block at m_offsZeph (0:
     // none) and the calibration block behind the picture are converted when the file goes on
     // after the picture, else the record gets its defaults; then the orientation, the make and
