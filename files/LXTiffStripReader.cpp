@@ -170,7 +170,8 @@ bool LXtiffFile::ReadEntryText(const LXtiffEntry& e, char* field, std::size_t si
     if (size == 0 || !EntryBytes(e, bytes, size - 1))
         return false;
     std::memset(field, 0, size);
-    std::memcpy(field, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(field, bytes.data(), bytes.size());
     return true;
 }
 

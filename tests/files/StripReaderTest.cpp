@@ -246,7 +246,7 @@ TEST_F(StripReaderTest, HeaderOfStripTiffs)
         EXPECT_EQ(LXValue(h.m_cropWidth), 6);
         EXPECT_EQ(LXValue(h.m_cropHeight), 4);
         // A plain TIFF gets a zeroed record that follows the picture.
-        ASSERT_NE(h.m_params, nullptr);
+        ASSERT_NE(LXValue(h.m_params), nullptr);
         EXPECT_EQ(LXValue(h.m_hasParams), 0);
         EXPECT_EQ(h.m_params->siCameraMono, 0);
         EXPECT_EQ(h.m_params->siDevelopFlip, 2);
