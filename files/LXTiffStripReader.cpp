@@ -328,8 +328,10 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     m_fileSize = 0;
     if (!Open(path, true, 0, &m_fileSize))
         return LXFE_FILE_OPEN;
-    const bool zep = IsZepName(path);
-    const bool dng = IsDngName(path);
+    // The kind of file is told by its extension (a folder or name holding "dng" says nothing).
+    const wxString ext = GetExtension(path).Lower();
+    const bool zep = ext.Contains("zep");
+    const bool dng = ext.Contains("dng");
     header.m_fileSize = m_fileSize;
 
     std::vector<LXtiffEntry> entries;

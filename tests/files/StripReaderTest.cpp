@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/filefn.h>
+
 #include "LXFileTestUtil.h"
 #include "app/LXFileSettings.h"
 #include "app/LXIptcMeta.h"
@@ -270,6 +272,23 @@ TEST_F(StripReaderTest, OrientationMaps)
         EXPECT_EQ(LXValue(h.m_orientation), c[1]) << "Orientation " << c[0];
         EXPECT_EQ(h.m_params->siCameraMono, 1);
     }
+}
+
+TEST_F(StripReaderTest, KindOfFileIsToldByTheExtension)
+{
+    // "zep" or "dng" elsewhere in the name makes no raw file of a plain TIFF.
+    TiffBuilder t;
+    Baseline(t, 4, 2, 1, 8);
+    const wxString folder = TempPath("dng.zep");
+    ASSERT_TRUE(wxMkdir(folder));
+    const wxString path = folder + "/zep_dng_notes.tif";
+    LXWriteWholeFile(path, t.Build());
+    LXheader h;
+    LXtiffFile f;
+    ASSERT_EQ(ReadHeader(f, path, h), LXFE_OK);
+    EXPECT_EQ(LXValue(h.m_settingsSize), 0);  // no default names of a raw file
+    EXPECT_EQ(h.m_params->siCameraMono, 1);
+    EXPECT_EQ(h.m_make[0], 0);
 }
 
 TEST_F(StripReaderTest, ResultCodes)
