@@ -105,20 +105,31 @@ public:
     // The older strip reader. ReadHeader reads the first directory of a TIFF, DNG or ".zep"
     // file named by the picture into the header, with the private tags 37405 to 37408, the EXIF
     // directory and the IPTC block; pictures must be uncompressed strips (our own tiled DNGs are
-    // accepted for header reads). The pixel readers below need a successful ReadHeader on the
-    // same object (they use m_offsImage and m_swap); each opens its file itself, closes it on
-    // every path and refuses a buffer smaller than the picture.
+    // accepted for header reads). A ".zep" file without tag 37407 (an older version) gets its
+    // old parameter block converted, or default parameters, and default file names. Results: 0;
+    // 1 byte order, or a DNG without tag 37407 (the TIFF/DNG reader takes those); 2 magic; 3 no
+    // entries; 4 a compression other than none (nothing is shown: callers show the code); 5
+    // strips that do not follow one another, a size beyond the header's fields; 39 open; 40 a
+    // directory or strip table outside the file; 47 a file shorter than its picture.
+    //
+    // The pixel readers below need a successful ReadHeader on the same object (they use
+    // m_offsImage and m_swap; 40 without one); each opens its file itself (39), closes it on
+    // every path, refuses a missing buffer or one smaller than the picture (6) and tiled
+    // pictures (4), and reports a failed read with 41.
     LXFileError ReadHeader(LXpicture& picture, LXheader& header);
     // The same for a file named by its path.
     LXFileError ReadStripHeader(const wxString& path, LXheader& header);
-    // The samples of the file named by the image into its sample buffer, whose size it sets.
+    // The samples of the file named by the image (else the picture) into its sample buffer,
+    // which is allocated with the picture's size when the image has none. 16-bit samples are
+    // brought into host order and, when the header's shifted-samples flag is set and the path
+    // holds no "flat", shifted from 16 to 12 bits.
     LXFileError ReadStrips(LXpicture& picture, LXheader& header, LXimage& image);
     // Height rows of width 16-bit samples into a caller's buffer of capacityBytes.
     LXFileError ReadRawRows(const wxString& path, const LXheader& header, std::uint16_t* samples,
                             std::size_t capacityBytes);
-    // A developed picture (grey 8/16 bits, RGB or LAB 24 bits) of the file named by the image
-    // into its buffer (grey: m_pixels, colour: m_colourPixels); colour rows become BGR unless
-    // keepRgb is set.
+    // A developed picture (grey 8/16 bits, RGB or LAB 24 bits, interleaved) of the file named by
+    // the image into its buffer (grey: m_pixels, colour: m_colourPixels), rows placed buffer
+    // size / height apart; colour rows become BGR unless keepRgb is set. 5 for other layouts.
     LXFileError ReadDevelopedPicture(const LXheader& header, LXimage& image, bool keepRgb);
     // n bytes at an offset of a named file, and n bytes at m_offsImage of a named file.
     LXFileError ReadFileBlock(const wxString& path, void* buffer, std::int64_t offset, std::size_t n);
@@ -162,6 +173,8 @@ public:
     // an older version is converted, any other is read straight (cut to the record); then the
     // version fix-up. False when the block lies outside the file or cannot be read.
     bool ReadFileSettings(std::int32_t offset, std::size_t count, LXheader& header);
+    // The crop of tag 37405 of older files: four SHORTs (x, y, width, height) at its data.
+    bool ReadOldCrop(const LXtiffEntry& e, LXheader& header);
     // A raw file of an older version (no tag 37407): the old parameter block at m_offsZeph (0:
     // none) and the calibration block behind the picture are converted when the file goes on
     // after the picture, else the record gets its defaults; then the orientation, the make and
@@ -170,10 +183,13 @@ public:
 
     // Files of older versions: the old parameter block at m_offsZeph and the calibration block
     // at m_offsParam are turned into the header and its PMTRS_STX (which the header must hold).
-    // The caller has the stream open and has set m_swap, m_offsZeph and m_offsParam. Returns 0,
+    // The caller has the stream open and has set m_swap, m_offsZeph and m_offsParam; an
+    // m_offsZeph of 0 means the file has no old block (the header then keeps the geometry,
+    // orientation and model its directory gave). Returns 0,
     // or LXFE_FILE_ZEPH when the calibration block could not be read (its fields then stay 0).
     int ConvertOldParameters(LXheader& header);
-    // Gives the header a zeroed PMTRS_STX (allocated when missing) with the mosaic defaults.
+    // Gives the header a zeroed PMTRS_STX (allocated when missing) with the geometry of the
+    // default sensor type and the mosaic defaults.
     int SetDefaultParameters(LXheader& header);
     // The calibration block in its 8,380 and 10,688-byte layouts (chosen by the file size) and
     // in its 10,700-byte layout. Nothing happens when the header holds no PMTRS_STX.

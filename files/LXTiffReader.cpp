@@ -146,7 +146,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         return CloseWith(rc);
     header.m_byteOrderDiffers = m_swap ? 1 : 0;
     header.m_orientation = 0;
-    m_offsParam = m_offsFile = m_offsScale = m_offsZeph = m_offsIptc = m_offsNeut = 0;
+    m_offsParam = m_offsFile = m_offsCrop = m_offsScale = m_offsZeph = m_offsIptc = m_offsNeut = 0;
 
     const LXtiffEntry* bits = nullptr;
     const LXtiffEntry* make = nullptr;
@@ -162,6 +162,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     std::uint32_t exifOffset = 0;
     std::uint32_t paramLength = 0;
     std::uint32_t settingsLength = 0;
+    const LXtiffEntry* oldCrop = nullptr;
     bool defaultScale = false;
     bool haveCrop = false;
     m_tiled = false;
@@ -202,6 +203,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
             m_offsFile = static_cast<std::int32_t>(EntryDataPosition(e));
             settingsLength = e.count;
             break;
+        case 37405: oldCrop = &e; break;
         case 37406: m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e)); break;
         case 50718: defaultScale = true; break;
         case 50719:
@@ -305,6 +307,9 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         return CloseWith(LXFE_HEADER_READ);
     if (!ReadExifIfd(exifOffset, header))
         return CloseWith(LXFE_HEADER_READ);
+
+    if (oldCrop)
+        ReadOldCrop(*oldCrop, header);  // the crop of older files
 
     if (!header.m_params)
         header.m_params = LXNewParams();

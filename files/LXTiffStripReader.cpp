@@ -39,7 +39,7 @@ void Swap16Buffer(std::uint8_t* p, std::size_t bytes)
         std::swap(p[i], p[i + 1]);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Directory helpers
@@ -170,7 +170,8 @@ bool LXtiffFile::ReadEntryText(const LXtiffEntry& e, char* field, std::size_t si
     if (size == 0 || !EntryBytes(e, bytes, size - 1))
         return false;
     std::memset(field, 0, size);
-    std::memcpy(field, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(field, bytes.data(), bytes.size());
     return true;
 }
 
@@ -235,7 +236,7 @@ bool LXtiffFile::ReadIptc(const LXtiffEntry& e, LXheader& header)
         return false;
     LXiptcMeta meta{};
     if (!LXParseIptcBlock(block.data(), block.size(), meta))
-        return true;  // not a block of this system: ignored
+        return true; // not a block of this system: ignored
     std::memcpy(&header.m_iptc, &meta, sizeof(meta));
     header.m_iptcSize = static_cast<std::int32_t>(sizeof(meta));
     return true;
@@ -244,7 +245,8 @@ bool LXtiffFile::ReadIptc(const LXtiffEntry& e, LXheader& header)
 bool LXtiffFile::ReadFileSettings(std::int32_t offset, std::size_t count, LXheader& header)
 {
     const std::size_t n = std::min<std::size_t>(count, kLXfileSettingsSize);
-    if (offset <= 0 || n == 0 || static_cast<std::uint64_t>(offset) + n > static_cast<std::uint64_t>(m_fileSize))
+    if (offset <= 0 || n == 0 ||
+        static_cast<std::uint64_t>(offset) + n > static_cast<std::uint64_t>(m_fileSize))
         return false;
     LXfileSettings& fs = header.m_fileSettings;
     if (n == kLXoldFileSettingsSize) {
@@ -270,11 +272,25 @@ bool LXtiffFile::ReadFileSettings(std::int32_t offset, std::size_t count, LXhead
     return true;
 }
 
+bool LXtiffFile::ReadOldCrop(const LXtiffEntry& e, LXheader& header)
+{
+    std::uint8_t b[8];
+    const std::int64_t at = EntryDataPosition(e);
+    if (at <= 0 || at + 8 > m_fileSize || !ReadAt(at, b, 8))
+        return false;
+    header.m_cropX = static_cast<std::int16_t>(Get16(b));
+    header.m_cropY = static_cast<std::int16_t>(Get16(b + 2));
+    header.m_cropWidth = static_cast<std::int16_t>(Get16(b + 4));
+    header.m_cropHeight = static_cast<std::int16_t>(Get16(b + 6));
+    m_offsCrop = static_cast<std::int32_t>(at);
+    return true;
+}
+
 void LXtiffFile::ReadOldVersionRecord(const wxString& path, LXheader& header)
 {
     header.m_hasParams = 0;
-    m_offsParam = static_cast<std::int32_t>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(header.m_imageBytes) + m_offsImage, INT32_MAX));
+    m_offsParam = static_cast<std::int32_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(header.m_imageBytes) + m_offsImage, INT32_MAX));
     if (!header.m_params)
         header.m_params = LXNewParams();
     if (header.m_fileSize > m_offsParam)
@@ -312,8 +328,10 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     m_fileSize = 0;
     if (!Open(path, true, 0, &m_fileSize))
         return LXFE_FILE_OPEN;
-    const bool zep = IsZepName(path);
-    const bool dng = IsDngName(path);
+    // The kind of file is told by its extension (a folder or name holding "dng" says nothing).
+    const wxString ext = GetExtension(path).Lower();
+    const bool zep = ext.Contains("zep");
+    const bool dng = ext.Contains("dng");
     header.m_fileSize = m_fileSize;
 
     std::vector<LXtiffEntry> entries;
@@ -340,26 +358,46 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     const LXtiffEntry* crop = nullptr;
     std::uint32_t exifOffset = 0;
     std::uint32_t paramLength = 0;
-    std::int16_t settingsCount = 0;  // the count of tag 37408 taken as a signed 16-bit number
+    std::int16_t settingsCount = 0; // the count of tag 37408 taken as a signed 16-bit number
     std::int32_t width = 0, height = 0;
     bool haveParams = false;
     for (const LXtiffEntry& e : entries) {
         const std::uint32_t v = EntryNumber(e);
         switch (e.tag) {
-        case 256: width = static_cast<std::int32_t>(v); break;
-        case 257: height = static_cast<std::int32_t>(v); break;
-        case 258: bits = &e; break;
-        case 259: header.m_compression = static_cast<std::int16_t>(v); break;
-        case 262: header.m_kind = static_cast<std::int16_t>(v); break;
-        case 271: make = &e; break;
-        case 272: model = &e; break;
+        case 256:
+            width = static_cast<std::int32_t>(v);
+            break;
+        case 257:
+            height = static_cast<std::int32_t>(v);
+            break;
+        case 258:
+            bits = &e;
+            break;
+        case 259:
+            header.m_compression = static_cast<std::int16_t>(v);
+            break;
+        case 262:
+            header.m_kind = static_cast<std::int16_t>(v);
+            break;
+        case 271:
+            make = &e;
+            break;
+        case 272:
+            model = &e;
+            break;
         case 273:
             strips = &e;
             m_stripCount = static_cast<std::int32_t>(std::min<std::uint32_t>(e.count, INT32_MAX));
             break;
-        case 274: header.m_orientation = static_cast<std::int16_t>(OrientationToRotation(static_cast<int>(v))); break;
-        case 277: header.m_samplesPerPixel = static_cast<std::int16_t>(v); break;
-        case 278: m_rowsPerStrip = static_cast<std::int32_t>(v); break;
+        case 274:
+            header.m_orientation = static_cast<std::int16_t>(OrientationToRotation(static_cast<int>(v)));
+            break;
+        case 277:
+            header.m_samplesPerPixel = static_cast<std::int16_t>(v);
+            break;
+        case 278:
+            m_rowsPerStrip = static_cast<std::int32_t>(v);
+            break;
         case 279:
             // StripOffsets must come first and give as many values.
             if (!strips || e.count != strips->count)
@@ -367,16 +405,38 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
             stripCounts = &e;
             m_stripByteCounts = static_cast<std::int32_t>(v);
             break;
-        case 282: xres = &e; break;
-        case 283: yres = &e; break;
-        case 284: header.m_planar = static_cast<std::int16_t>(v); break;
-        case 296: header.m_resolutionUnit = static_cast<std::int16_t>(v); break;
-        case 305: software = &e; break;
-        case 324: tileOffsets = &e; break;
-        case 33723: iptc = &e; m_offsIptc = static_cast<std::int32_t>(EntryDataPosition(e)); break;
-        case 34665: exifOffset = Get32(e.value); break;
-        case 37405: crop = &e; m_offsCrop = static_cast<std::int32_t>(EntryDataPosition(e)); break;
-        case 37406: m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e)); break;
+        case 282:
+            xres = &e;
+            break;
+        case 283:
+            yres = &e;
+            break;
+        case 284:
+            header.m_planar = static_cast<std::int16_t>(v);
+            break;
+        case 296:
+            header.m_resolutionUnit = static_cast<std::int16_t>(v);
+            break;
+        case 305:
+            software = &e;
+            break;
+        case 324:
+            tileOffsets = &e;
+            break;
+        case 33723:
+            iptc = &e;
+            m_offsIptc = static_cast<std::int32_t>(EntryDataPosition(e));
+            break;
+        case 34665:
+            exifOffset = Get32(e.value);
+            break;
+        case 37405:
+            crop = &e;
+            m_offsCrop = static_cast<std::int32_t>(EntryDataPosition(e));
+            break;
+        case 37406:
+            m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e));
+            break;
         case 37407:
             m_offsParam = static_cast<std::int32_t>(EntryDataPosition(e));
             paramLength = e.count;
@@ -395,8 +455,11 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
             }
             break;
         }
-        case 50728: m_offsNeut = static_cast<std::int32_t>(EntryDataPosition(e)); break;
-        default: break;
+        case 50728:
+            m_offsNeut = static_cast<std::int32_t>(EntryDataPosition(e));
+            break;
+        default:
+            break;
         }
         if (e.tag == 256)
             header.m_cropWidth = static_cast<std::int16_t>(v);
@@ -404,7 +467,7 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
             header.m_cropHeight = static_cast<std::int16_t>(v);
     }
     if (dng && !haveParams)
-        return CloseWith(LXFE_FILE_TYPE);  // DNGs without a record are read by the TIFF/DNG reader
+        return CloseWith(LXFE_FILE_TYPE); // DNGs without a record are read by the TIFF/DNG reader
 
     // The header keeps widths and heights as 16-bit values.
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
@@ -423,7 +486,7 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
             sum += b;
         }
         if (bits->count == 1 && spp > 1)
-            sum *= static_cast<std::uint32_t>(spp);  // one value stands for every sample
+            sum *= static_cast<std::uint32_t>(spp); // one value stands for every sample
         header.m_bitsPerPixel = static_cast<std::int16_t>(std::min<std::uint32_t>(sum, 32767));
     }
     if (header.m_bitsPerPixel <= 0)
@@ -431,7 +494,7 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     for (const LXtiffEntry* r : {xres, yres}) {
         std::vector<std::uint8_t> b;
         if (!r || r->type != kTiffRational || !EntryBytes(*r, b, 8) || b.size() < 8)
-            continue;  // an unreadable resolution leaves the field as it was
+            continue; // an unreadable resolution leaves the field as it was
         double value = ReadRational(b.data());
         if (header.m_resolutionUnit == 2)
             value /= 25.4;
@@ -464,11 +527,12 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
                 planes[3] = &m_offsBlk;
             }
             for (int k = 0; k < spp; ++k)
-                *planes[k] = static_cast<std::int32_t>(std::min<std::uint32_t>(offsets[k * perPlane], INT32_MAX));
+                *planes[k] =
+                    static_cast<std::int32_t>(std::min<std::uint32_t>(offsets[k * perPlane], INT32_MAX));
         }
         for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
             if ((i + 1) % perPlane == 0)
-                continue;  // the next plane starts where it likes
+                continue; // the next plane starts where it likes
             if (static_cast<std::uint64_t>(offsets[i]) + counts[i] != offsets[i + 1])
                 return CloseWith(LXFE_FILE_FORMAT);
         }
@@ -499,16 +563,8 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
         ReadIptc(*iptc, header);
     ReadExifIfd(exifOffset, header);
 
-    if (crop) {
-        std::uint8_t b[8];
-        const std::int64_t at = EntryDataPosition(*crop);
-        if (at > 0 && at + 8 <= m_fileSize && ReadAt(at, b, 8)) {
-            header.m_cropX = static_cast<std::int16_t>(Get16(b));
-            header.m_cropY = static_cast<std::int16_t>(Get16(b + 2));
-            header.m_cropWidth = static_cast<std::int16_t>(Get16(b + 4));
-            header.m_cropHeight = static_cast<std::int16_t>(Get16(b + 6));
-        }
-    }
+    if (crop)
+        ReadOldCrop(*crop, header);
 
     // The parameter record.
     if (!header.m_params)
@@ -521,7 +577,8 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     } else if (haveParams) {
         // Records longer than this version's are cut; shorter ones keep zeros behind them.
         const std::size_t n = std::min<std::size_t>(paramLength, kPmtrsRecordSize);
-        if (m_offsParam > 0 && n > 0 && static_cast<std::uint64_t>(m_offsParam) + n <= static_cast<std::uint64_t>(m_fileSize)) {
+        if (m_offsParam > 0 && n > 0 &&
+            static_cast<std::uint64_t>(m_offsParam) + n <= static_cast<std::uint64_t>(m_fileSize)) {
             std::vector<std::uint8_t> record(kPmtrsRecordSize, 0);
             if (ReadAt(m_offsParam, record.data(), n)) {
                 std::memcpy(static_cast<void*>(header.m_params), record.data(), kPmtrsRecordSize);
@@ -543,9 +600,9 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
 
     header.m_dataOffset = m_offsImage;
     if (header.m_compression == 7)
-        return CloseWith(LXFE_OK);  // tiled: the header is complete; the tile reader reads the pixels
+        return CloseWith(LXFE_OK); // tiled: the header is complete; the tile reader reads the pixels
     if (header.m_compression != 1) {
-        m_offsImage = 0;  // no pixel reader may take this file
+        m_offsImage = 0; // no pixel reader may take this file
         return CloseWith(LXFE_COMPRESSION);
     }
     if (static_cast<std::int64_t>(m_offsImage) + header.m_imageBytes > m_fileSize || m_offsImage <= 0)
@@ -562,7 +619,7 @@ LXFileError LXtiffFile::ReadStrips(LXpicture& picture, LXheader& header, LXimage
     if (path.empty())
         path = PathOfPicture(picture);
     if (header.m_compression != 1)
-        return LXFE_COMPRESSION;  // tiled pictures are read by the tile reader
+        return LXFE_COMPRESSION; // tiled pictures are read by the tile reader
     if (m_offsImage <= 0)
         return LXFE_HEADER_READ;
     const std::int64_t bytes = static_cast<std::int64_t>(header.m_width) * header.m_height *

@@ -315,7 +315,7 @@ TEST_F(OldParametersTest, DefaultsCarryTheOldestSensorsGeometry)
     LXheader header;
     LXtiffFile file;
     ASSERT_EQ(file.SetDefaultParameters(header), 0);
-    ASSERT_NE(header.m_params, nullptr);
+    ASSERT_NE(LXValue(header.m_params), nullptr);
     const PMTRS_STX& p = *header.m_params;
     EXPECT_EQ(LXValue(p.siTypeCam), 3);
     EXPECT_EQ(LXValue(p.siCntPxlsX), 2048);

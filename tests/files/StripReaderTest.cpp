@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/filefn.h>
+
 #include "LXFileTestUtil.h"
 #include "app/LXFileSettings.h"
 #include "app/LXIptcMeta.h"
@@ -23,8 +25,7 @@
 
 namespace {
 
-template <typename T>
-const std::uint8_t* BytesOf(const T& record)
+template <typename T> const std::uint8_t* BytesOf(const T& record)
 {
     return reinterpret_cast<const std::uint8_t*>(&record);
 }
@@ -84,8 +85,9 @@ public:
     }
     void Remove(std::uint16_t tag)
     {
-        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [&](const E& e) { return e.tag == tag; }),
-                        m_entries.end());
+        m_entries.erase(
+            std::remove_if(m_entries.begin(), m_entries.end(), [&](const E& e) { return e.tag == tag; }),
+            m_entries.end());
     }
     // Pixel data is written as given (the test puts it in the file's byte order).
     std::vector<std::uint8_t> pixels;
@@ -175,7 +177,8 @@ void Baseline(TiffBuilder& t, int w, int h, int spp, int bits)
     if (spp == 1)
         t.Short(258, static_cast<std::uint32_t>(bits));
     else
-        t.Shorts(258, std::vector<std::uint32_t>(static_cast<std::size_t>(spp), static_cast<std::uint32_t>(bits)));
+        t.Shorts(258,
+                 std::vector<std::uint32_t>(static_cast<std::size_t>(spp), static_cast<std::uint32_t>(bits)));
     t.Short(259, 1);
     t.Short(262, spp == 1 ? 1 : 2);
     t.StripOffsets({0});
@@ -217,7 +220,7 @@ TEST_F(StripReaderTest, HeaderOfStripTiffs)
         TiffBuilder t(big);
         Baseline(t, 6, 4, 3, 8);
         t.Ascii(271, "A make text longer than its field of sixteen");
-        t.Ascii(272, "M1");  // three bytes: held in the entry itself
+        t.Ascii(272, "M1"); // three bytes: held in the entry itself
         t.Ascii(305, std::string(100, 's'));
         t.Rational(282, 1000, 10);
         t.Rational(283, 500, 10);
@@ -245,7 +248,7 @@ TEST_F(StripReaderTest, HeaderOfStripTiffs)
         EXPECT_EQ(LXValue(h.m_cropWidth), 6);
         EXPECT_EQ(LXValue(h.m_cropHeight), 4);
         // A plain TIFF gets a zeroed record that follows the picture.
-        ASSERT_NE(h.m_params, nullptr);
+        ASSERT_NE(LXValue(h.m_params), nullptr);
         EXPECT_EQ(LXValue(h.m_hasParams), 0);
         EXPECT_EQ(h.m_params->siCameraMono, 0);
         EXPECT_EQ(h.m_params->siDevelopFlip, 2);
@@ -269,6 +272,23 @@ TEST_F(StripReaderTest, OrientationMaps)
         EXPECT_EQ(LXValue(h.m_orientation), c[1]) << "Orientation " << c[0];
         EXPECT_EQ(h.m_params->siCameraMono, 1);
     }
+}
+
+TEST_F(StripReaderTest, KindOfFileIsToldByTheExtension)
+{
+    // "zep" or "dng" elsewhere in the name makes no raw file of a plain TIFF.
+    TiffBuilder t;
+    Baseline(t, 4, 2, 1, 8);
+    const wxString folder = TempPath("dng.zep");
+    ASSERT_TRUE(wxMkdir(folder));
+    const wxString path = folder + "/zep_dng_notes.tif";
+    LXWriteWholeFile(path, t.Build());
+    LXheader h;
+    LXtiffFile f;
+    ASSERT_EQ(ReadHeader(f, path, h), LXFE_OK);
+    EXPECT_EQ(LXValue(h.m_settingsSize), 0);  // no default names of a raw file
+    EXPECT_EQ(h.m_params->siCameraMono, 1);
+    EXPECT_EQ(h.m_make[0], 0);
 }
 
 TEST_F(StripReaderTest, ResultCodes)
@@ -367,7 +387,7 @@ TEST_F(StripReaderTest, ExifAndIptc)
     // An EXIF directory at the end of a file longer than 65,535 bytes, with its ExposureTime
     // beyond that byte.
     t.trailer.assign(70000, 0);
-    t.Long(34665, 0);  // placeholder; patched below
+    t.Long(34665, 0); // placeholder; patched below
     // IPTC: record version, urgency "5", a by-line, a keyword.
     std::vector<std::uint8_t> iptc = {0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02};
     auto dataset = [&](int number, const std::string& text) {
@@ -386,7 +406,10 @@ TEST_F(StripReaderTest, ExifAndIptc)
     const std::size_t rationalAt = file.size() - 40;
     ASSERT_GT(rationalAt, 65535u);
     // Directory: ISOSpeedRatings 200 in the entry, ExposureTime 1/125 at rationalAt.
-    auto put16 = [&](std::size_t at, unsigned v) { file[at] = std::uint8_t(v); file[at + 1] = std::uint8_t(v >> 8); };
+    auto put16 = [&](std::size_t at, unsigned v) {
+        file[at] = std::uint8_t(v);
+        file[at + 1] = std::uint8_t(v >> 8);
+    };
     auto put32 = [&](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             file[at + i] = std::uint8_t(v >> (8 * i));
@@ -433,14 +456,14 @@ std::vector<std::uint8_t> ZepWithRecords(bool big, std::uint32_t settingsCount, 
     record.a2ptypeUnitMosaic[0][1] = 1;
     record.a2ptypeUnitMosaic[1][0] = 2;
     record.a2ptypeUnitMosaic[1][1] = 3;
-    record.AutoDevelopOptions.nobrightenAuto = 1;  // cleared: no "AU" tag
+    record.AutoDevelopOptions.nobrightenAuto = 1; // cleared: no "AU" tag
     std::vector<std::uint8_t> r(BytesOf(record), BytesOf(record) + kPmtrsRecordSize);
     t.Raw(37407, 7, kPmtrsRecordSize, r);
     settings.assign(settingsCount, 0);
     for (std::size_t i = 0; i < settings.size(); ++i)
         settings[i] = static_cast<std::uint8_t>(i % 251 + 1);
     if (settingsCount > 14514 + 1) {
-        settings[14514] = 0;  // version mark 0: fixed up on reading
+        settings[14514] = 0; // version mark 0: fixed up on reading
         settings[14515] = 0;
     }
     t.Raw(37408, 2, settingsCount, settings);
@@ -513,7 +536,8 @@ TEST_F(StripReaderTest, ZepWithRecordsThroughBothReaders)
         ASSERT_EQ(f.ReadFileBlock(path, head, 0, 4), LXFE_OK);
         EXPECT_EQ(std::memcmp(head, bytes.data(), 4), 0);
         // A failed block read reports its code.
-        EXPECT_EQ(f.ReadFileBlock(path, head, static_cast<std::int64_t>(bytes.size()) - 2, 4), LXFE_PICTURE_READ);
+        EXPECT_EQ(f.ReadFileBlock(path, head, static_cast<std::int64_t>(bytes.size()) - 2, 4),
+                  LXFE_PICTURE_READ);
         EXPECT_EQ(f.ReadFileBlock(TempPath("none.zep"), head, 0, 4), LXFE_FILE_OPEN);
         EXPECT_EQ(f.ReadFileBlock(path, nullptr, 0, 4), LXFE_FILE_BUFFER);
     }
@@ -636,7 +660,9 @@ TEST_F(StripReaderTest, OwnStripTiffsReadBack)
         (c.spp == 3 ? out.m_colourBytes : out.m_pixelBytes) = stride * ht;
         ASSERT_EQ(f.ReadDevelopedPicture(back, out, false), LXFE_OK);
         for (int y = 0; y < ht; ++y)
-            ASSERT_EQ(std::memcmp(outBuffer + y * stride, buffer + y * stride, static_cast<std::size_t>(row)), 0) << y;
+            ASSERT_EQ(std::memcmp(outBuffer + y * stride, buffer + y * stride, static_cast<std::size_t>(row)),
+                      0)
+                << y;
         if (c.spp == 3) {
             // keepRgb: the file's order, red first.
             ASSERT_EQ(f.ReadDevelopedPicture(back, out, true), LXFE_OK);
@@ -647,7 +673,9 @@ TEST_F(StripReaderTest, OwnStripTiffsReadBack)
             std::vector<std::uint16_t> rows(static_cast<std::size_t>(w * ht));
             ASSERT_EQ(f.ReadRawRows(path, back, rows.data(), rows.size() * 2), LXFE_OK);
             for (int y = 0; y < ht; ++y)
-                ASSERT_EQ(std::memcmp(&rows[static_cast<std::size_t>(y * w)], buffer + y * stride, static_cast<std::size_t>(row)), 0);
+                ASSERT_EQ(std::memcmp(&rows[static_cast<std::size_t>(y * w)], buffer + y * stride,
+                                      static_cast<std::size_t>(row)),
+                          0);
         }
     }
 }
@@ -657,7 +685,7 @@ TEST_F(StripReaderTest, BigEndianSamplesAreSwapped)
     TiffBuilder t(true);
     Baseline(t, 3, 2, 1, 16);
     for (std::size_t i = 0; i < 6; ++i) {
-        t.pixels[2 * i] = static_cast<std::uint8_t>(i + 1);  // high byte first
+        t.pixels[2 * i] = static_cast<std::uint8_t>(i + 1); // high byte first
         t.pixels[2 * i + 1] = 0x80;
     }
     const wxString path = Write("mm16.tif", t.Build());
@@ -688,7 +716,7 @@ std::vector<std::uint8_t> OldBlock(const char* kind, bool big)
 {
     std::vector<std::uint8_t> v(842, 0);
     if (std::strcmp(kind, "TN") == 0)
-        big = false;  // "TN" blocks are stored as they are, in any file
+        big = false; // "TN" blocks are stored as they are, in any file
     auto put16 = [&](std::size_t at, int x) {
         v[at + (big ? 1 : 0)] = static_cast<std::uint8_t>(x);
         v[at + (big ? 0 : 1)] = static_cast<std::uint8_t>(x >> 8);
@@ -703,13 +731,13 @@ std::vector<std::uint8_t> OldBlock(const char* kind, bool big)
         put16(18, 1);
         put16(20, 10);
         put16(22, 5);
-        v[152] = 0;   // upright
-        v[154] = 0;   // colour
+        v[152] = 0; // upright
+        v[154] = 0; // colour
         std::memcpy(&v[156], "OLDCAM TN", 9);
-        v[210] = 0;   // "Nn"
-        v[211] = 4;   // gamma 2.0
-        v[212] = 10;  // density 2.0
-        v[213] = 3;   // push 0.3
+        v[210] = 0;  // "Nn"
+        v[211] = 4;  // gamma 2.0
+        v[212] = 10; // density 2.0
+        v[213] = 3;  // push 0.3
         std::memcpy(&v[216], "Portrait V2.5", 13);
     } else {
         put16(0, std::strcmp(kind, "CP") == 0 ? 0x5043 : 0x4D41);
@@ -720,9 +748,9 @@ std::vector<std::uint8_t> OldBlock(const char* kind, bool big)
         put16(18, 2);
         put16(20, 12);
         put16(22, 4);
-        v[152] = 1;  // monochrome
+        v[152] = 1; // monochrome
         std::memcpy(&v[154], "OLDCAM CP", 9);
-        v[208] = 3;  // "Sw"
+        v[208] = 3; // "Sw"
         v[209] = 0;
         v[210] = 0;
         v[211] = 0;
@@ -736,7 +764,7 @@ std::vector<std::uint8_t> Calibration(bool tagged, bool big)
 {
     std::vector<std::uint8_t> c(tagged ? 10700 : 8380, 0);
     if (tagged)
-        big = false;  // the 10,700-byte layout is never swapped
+        big = false; // the 10,700-byte layout is never swapped
     auto put16 = [&](std::size_t at, int x) {
         c[at + (big ? 1 : 0)] = static_cast<std::uint8_t>(x);
         c[at + (big ? 0 : 1)] = static_cast<std::uint8_t>(x >> 8);
@@ -747,11 +775,11 @@ std::vector<std::uint8_t> Calibration(bool tagged, bool big)
         for (int i = 0; i < 8; ++i)
             c[at + i] = raw[big ? 7 - i : i];
     };
-    put16(0, 1);  // x offset of the mosaic
+    put16(0, 1); // x offset of the mosaic
     put16(2, 0);
     put16(tagged ? 20 : 8, 77);
-    putDouble(tagged ? 168 : 156, 1500.0);  // white point red
-    putDouble(tagged ? 192 : 180, 2.2);     // gamma
+    putDouble(tagged ? 168 : 156, 1500.0); // white point red
+    putDouble(tagged ? 192 : 180, 2.2);    // gamma
     return c;
 }
 
@@ -762,6 +790,7 @@ std::vector<std::uint8_t> OldFile(bool big, const char* block, bool calibration,
     TiffBuilder t(big);
     Baseline(t, kOldWidth, kOldHeight, 1, 16);
     t.Ascii(272, "Directory model");
+    t.Shorts(37405, {30, 1, 100, 2});  // the crop of older files
     if (block)
         t.Raw(37406, 1, 8, std::vector<std::uint8_t>(8, 0xAB), OldBlock(block, big));
     if (withDng)
@@ -793,6 +822,10 @@ TEST_F(StripReaderTest, OldZepEndingAfterThePictureGetsDefaults)
         EXPECT_EQ(TextAt(&h.m_fileSettings, at), folder);
     EXPECT_EQ(LXValue(h.m_fileSettings.digitCount), 3);
     EXPECT_EQ(LXValue(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
+    EXPECT_EQ(LXValue(h.m_cropX), 30);
+    EXPECT_EQ(LXValue(h.m_cropY), 1);
+    EXPECT_EQ(LXValue(h.m_cropWidth), 100);
+    EXPECT_EQ(LXValue(h.m_cropHeight), 2);
     // The samples are read through the handed-over header.
     std::vector<std::uint16_t> s(kOldWidth * kOldHeight);
     EXPECT_EQ(reader.ReadSamples(s.data(), s.size() * 2), LXFE_OK);
@@ -804,16 +837,16 @@ TEST_F(StripReaderTest, OldZepBlocksAreConverted)
         const char* block;
         bool big;
         const char* model;
-        const char* parColor;  // "" when no tone settings
+        const char* parColor; // "" when no tone settings
         const char* parName;
         std::uint8_t mono;
         std::int16_t cropX;
     };
     const Case cases[] = {
         {"TN", false, "OLDCAM TN", "Nn", "2.5", 0, 2},
-        {"TN", true, "OLDCAM TN", "Nn", "2.5", 0, 2},   // "TN" blocks are never swapped
+        {"TN", true, "OLDCAM TN", "Nn", "2.5", 0, 2}, // "TN" blocks are never swapped
         {"CP", false, "OLDCAM CP", "Sw", "1", 1, 1},
-        {"CP", true, "OLDCAM CP", "", "", 1, 1},        // a swapped block gives no tone settings
+        {"CP", true, "OLDCAM CP", "", "", 1, 1}, // a swapped block gives no tone settings
         {"AM", false, "OLDCAM CP", "", "", 1, 1},
     };
     for (const Case& c : cases) {
@@ -869,6 +902,9 @@ TEST_F(StripReaderTest, OldDngIsConvertedFromTheBlockBehindTag37406)
     ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
     EXPECT_EQ(std::string(h.m_model), "Directory model");
     EXPECT_EQ(LXValue(h.m_width), kOldWidth);
+    EXPECT_EQ(LXValue(h.m_cropX), 30);  // tag 37405, kept within the default good area
+    EXPECT_EQ(LXValue(h.m_cropY), 9);
+    EXPECT_EQ(LXValue(h.m_cropWidth), 100);
     EXPECT_EQ(LXValue(h.m_params->siCntPxlsX), 2048);
     EXPECT_EQ(TextAt(&h.m_fileSettings, 0), std::string(TempPath("plain.tif").utf8_str()));
     std::vector<std::uint16_t> s(kOldWidth * kOldHeight);
@@ -937,7 +973,8 @@ TEST_F(StripReaderTest, DamagedFilesNeverCrash)
             LXtiffReader reader(path);
             const LXFileError rc2 = reader.ReadHeader(h2);
             if (rc2 == LXFE_OK || rc2 == LXFE_FOREIGN_DNG) {
-                std::vector<std::uint16_t> s(static_cast<std::size_t>(std::max<std::int32_t>(h2.m_imageBytes, 0)) / 2 + 1);
+                std::vector<std::uint16_t> s(
+                    static_cast<std::size_t>(std::max<std::int32_t>(h2.m_imageBytes, 0)) / 2 + 1);
                 reader.ReadSamples(s.data(), s.size() * 2);
             }
         }
@@ -945,4 +982,4 @@ TEST_F(StripReaderTest, DamagedFilesNeverCrash)
     EXPECT_GT(accepted, 0);
 }
 
-}  // namespace
+} // namespace
