@@ -114,6 +114,7 @@ void LXtiffReader::TakeStripHeader(const LXheader& header)
     // The older reader accepts only strips that follow one another: one run from m_offsImage.
     m_stripOffsets.assign(1, static_cast<std::uint32_t>(m_offsImage));
     m_stripCounts.assign(1, static_cast<std::uint32_t>(std::max<std::int32_t>(header.m_imageBytes, 0)));
+    m_compression = header.m_compression;
     m_headerRead = true;
 }
 
@@ -166,6 +167,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     bool defaultScale = false;
     bool haveCrop = false;
     m_tiled = false;
+    header.m_compression = 1;  // a directory without a Compression entry holds uncompressed data
     for (const LXtiffEntry& e : entries) {
         const std::uint32_t v = EntryNumber(e);
         switch (e.tag) {
@@ -377,6 +379,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     if (m_imageBytes > INT32_MAX)
         return CloseWith(LXFE_FILE_FORMAT);
     header.m_imageBytes = static_cast<std::int32_t>(m_imageBytes);
+    m_compression = header.m_compression;
     m_headerRead = true;
     if (header.m_kind == 8)
         return CloseWith(LXFE_FILE_TYPE);
@@ -425,7 +428,10 @@ LXFileError LXtiffReader::ReadSamples(std::uint16_t* samples, std::size_t capaci
         return LXDecodeTiles(tiles, samples, m_imageWidth, m_imageHeight, m_tileWidth, m_tileHeight, m_threads);
     }
 
-    // Strips: 8- or 16-bit samples, chunky, or planes one after another.
+    // Strips: uncompressed 8- or 16-bit samples, chunky, or planes one after another. Strips
+    // compressed by other programs are refused rather than read as if they were samples.
+    if (m_compression != 1)
+        return CloseWith(LXFE_COMPRESSION);
     if (m_bitsPerSample != 16 && m_bitsPerSample != 8)
         return CloseWith(LXFE_FILE_FORMAT);
     if (m_stripOffsets.empty())

@@ -66,6 +66,7 @@ private:
     std::vector<std::uint32_t> m_stripOffsets;
     std::vector<std::uint32_t> m_stripCounts;
     int m_threads = 0;
+    int m_compression = 1;  // of the file whose header was read; strips are read only uncompressed
     bool m_headerRead = false;
 };
 

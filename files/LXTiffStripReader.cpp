@@ -344,6 +344,7 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     m_offsCrop = m_offsScale = m_offsImage = 0;
     m_offsRed = m_offsGrn = m_offsBlu = m_offsCyn = m_offsMag = m_offsYel = m_offsBlk = 0;
     header.m_orientation = 0;
+    header.m_compression = 1;  // a directory without a Compression entry holds uncompressed data
 
     const LXtiffEntry* bits = nullptr;
     const LXtiffEntry* make = nullptr;

@@ -15,6 +15,7 @@
 #include "app/LXPictureRecords.h"
 #include "capture/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
+#include "files/LXFile.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffWriter.h"
 
@@ -203,6 +204,20 @@ TEST_F(TiffReaderTest, ForeignFilesFromOutsideTools)
     std::vector<std::uint16_t> s2(40 * 30);
     ASSERT_EQ(sr.ReadSamples(s2.data(), s2.size() * 2), LXFE_OK);
     EXPECT_EQ(s2, s);
+
+    // Strips compressed by another program are refused by both readers, never read as samples.
+    const wxString lzw = TempPath("lzw.tif");
+    r = LXRunTool({"tiffcp", "-c", "lzw", std::string(mm.utf8_str()), std::string(lzw.utf8_str())});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    LXheader hz;
+    LXtiffReader zr(lzw);
+    ASSERT_EQ(zr.ReadHeader(hz), LXFE_OK);
+    EXPECT_EQ(LXValue(hz.m_compression), 5);
+    EXPECT_EQ(zr.ReadSamples(s2.data(), s2.size() * 2), LXFE_COMPRESSION);
+    LXpicture zp;
+    ASSERT_TRUE(LXNamePicture(zp, lzw));
+    LXtiffFile older;
+    EXPECT_EQ(older.ReadHeader(zp, zp.m_header), LXFE_COMPRESSION);
 
     // One of our DNGs with DefaultScale added by exiftool: a DNG of other origin (15).
     Picture pic(64, 32);
