@@ -277,7 +277,7 @@ TEST_F(FileServicesTest, ReadPictureFileHandsTheHeaderOverOnSuccess)
     EXPECT_EQ(LXValue(header.m_width), 7);
     ASSERT_EQ(ReadPictureFile(TempPath("named.dng"), &image, &header), LXFE_OK);
     EXPECT_EQ(LXValue(header.m_width), 48);
-    ASSERT_NE(header.m_params, nullptr);
+    ASSERT_NE(LXValue(header.m_params), nullptr);
     EXPECT_EQ(LXValue(image.m_width), 48);
     EXPECT_EQ(image.Samples16()[48 * 16 - 1], 0x0FF0);
     EXPECT_EQ(wxString(image.m_name), TempPath("named.dng"));
