@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <lcms2.h>
@@ -261,6 +262,68 @@ TEST_F(JpegFileTest, GreyBgrAndFailures)
         EXPECT_EQ(f.WriteJpegPicture(TempPath("full.jpg"), h, grey, folder, 5, false, false), LXFE_PICTURE_WRITE);
     }
     EXPECT_FALSE(wxFileExists(TempPath("full.jpg")));
+}
+
+// Cut-short and bit-flipped copies of a JPEG carrying every marker this system writes (EXIF,
+// IPTC, an ICC profile in two chunks): each read ends with a result code or a picture, never
+// with a crash, a hang or a read past a buffer (the sanitizer build runs this too).
+TEST_F(JpegFileTest, DamagedFilesNeverCrash)
+{
+    LXheader h;
+    LXimage img(true);
+    MakeRgb(h, img, 64, 48);
+    h.m_exifSize = sizeof(LXheader::ExifBlock);
+    std::strcpy(h.m_exif.m_exifDateTimeOriginal, "2026:02:03 04:05:06");
+    LXiptcMeta meta{};
+    std::strcpy(meta.m_byline, "Photographer");
+    std::strcpy(meta.m_keywords[0], "alpha");
+    std::memcpy(&h.m_iptc, &meta, sizeof(meta));
+    h.m_iptcSize = sizeof(meta);
+    const wxString folder = MakeProfile(34900);
+    std::strcpy(h.m_iccProfileName, "big.icc");
+    const wxString good = TempPath("good.jpg");
+    LXjpegFile writer;
+    ASSERT_EQ(writer.WriteJpegPicture(good, h, img, folder, 10, false, false), LXFE_OK) << writer.Message();
+    const std::vector<std::uint8_t> bytes = LXReadWholeFile(good);
+    // The marker segments end where the scan begins.
+    std::size_t scan = 2;
+    while (scan + 4 <= bytes.size() && bytes[scan] == 0xFF && bytes[scan + 1] != 0xDA)
+        scan += 2 + (bytes[scan + 2] << 8 | bytes[scan + 3]);
+    ASSERT_LT(scan + 1, bytes.size());
+    ASSERT_EQ(bytes[scan + 1], 0xDA);
+    ASSERT_GT(scan, 65536u);
+
+    std::mt19937 rng(2026);
+    const wxString path = TempPath("fuzz.jpg");
+    int pictures = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> b = bytes;
+        if (round % 3 == 0) {
+            b.resize(rng() % b.size());
+        } else {
+            // Mostly in the marker segments, sometimes anywhere.
+            const std::size_t limit = round % 3 == 1 ? scan : b.size();
+            for (int f = 1 + static_cast<int>(rng() % 8); f > 0; --f)
+                b[rng() % limit] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        }
+        LXWriteWholeFile(path, b);
+        LXjpegFile reader;
+        LXheader back;
+        const LXFileError rc = reader.ReadJpegHeader(path, back);
+        EXPECT_TRUE(rc == LXFE_OK || !LXFileErrorText(rc).empty()) << "round " << round << ": code " << rc;
+        if (rc != LXFE_OK)
+            continue;
+        // The buffer holds the original picture; a larger one must be refused, not overrun.
+        LXimage out(true);
+        out.m_samplesPerPixel = 3;
+        out.m_colourBytes = 64 * 48 * 3;
+        out.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(out.m_colourBytes)];
+        const LXFileError pr = reader.ReadJpegPicture(path, back, out);
+        EXPECT_TRUE(pr == LXFE_OK || !LXFileErrorText(pr).empty()) << "round " << round << ": code " << pr;
+        pictures += pr == LXFE_OK;
+        EXPECT_LE(LXValue(back.m_iccSize), 1 << 20);
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 }  // namespace
