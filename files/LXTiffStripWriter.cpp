@@ -251,7 +251,8 @@ LXFileError WritePictureRows(LXtiffFile& file, const wxString& path, const LXhea
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
         const std::uint8_t* src = source + y * distance;
-        if (spp == 1) {
+        // One plane, and LAB pixels (kept L, a, b as the LAB reader returns them), go as they are.
+        if (spp == 1 || header.m_kind == 8) {
             ok = file.Write(src, static_cast<std::size_t>(row));
             continue;
         }

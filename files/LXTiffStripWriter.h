@@ -36,7 +36,8 @@ LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& he
                             const wxString& profileFolder, std::int32_t* dataOffset);
 
 // Appends the rows of an image: one plane from its sample buffer, three planes from its 24-bit
-// buffer with blue and red exchanged per pixel (display buffers are blue-green-red). Rows lie
+// buffer with blue and red exchanged per pixel (display buffers are blue-green-red); LAB pixels
+// are kept L, a, b in memory and are written as they are. Rows lie
 // buffer size / height apart. 0, 39, 6 for a missing buffer or another plane count, 44 when a
 // write fails (the file is then removed).
 LXFileError WritePictureRows(LXtiffFile& file, const wxString& path, const LXheader& header,

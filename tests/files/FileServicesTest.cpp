@@ -240,7 +240,8 @@ TEST_F(FileServicesTest, DevelopedPicturesByLayout)
     }
 }
 
-// LAB pictures: recognised by kind and by the ".tif" extension only, and read as stored.
+// LAB pictures: recognised by kind and by the ".tif" extension only; L, a, b keep their order
+// through a write and a read.
 TEST_F(FileServicesTest, LabPictures)
 {
     LXheader h;
@@ -257,12 +258,14 @@ TEST_F(FileServicesTest, LabPictures)
     EXPECT_TRUE(IsLabFile(TempPath("LAB2.TIF")));
     EXPECT_FALSE(IsLabFile(TempPath("lab3.tiff")));
 
+    // L, a, b in memory, in the file and back in memory.
     LXimage lab(true);
     ASSERT_EQ(ReadLabPicture(TempPath("lab.tif"), &lab), LXFE_OK);
     const std::vector<std::uint8_t> file = LXReadWholeFile(TempPath("lab.tif"));
     ASSERT_EQ(LXValue(lab.m_colourBytes), 20 * 4 * 3);
     ASSERT_GE(file.size(), static_cast<std::size_t>(h.m_dataOffset) + 240);
-    EXPECT_EQ(std::memcmp(lab.m_colourPixels, file.data() + h.m_dataOffset, 240), 0);
+    EXPECT_EQ(std::memcmp(file.data() + h.m_dataOffset, image.m_colourPixels, 240), 0);
+    EXPECT_EQ(std::memcmp(lab.m_colourPixels, image.m_colourPixels, 240), 0);
     EXPECT_EQ(ReadLabPicture(TempPath("missing.tif"), &lab), LXFE_FILE_OPEN);
 }
 
