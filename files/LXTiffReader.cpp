@@ -386,12 +386,19 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     return CloseWith(defaultScale ? LXFE_FOREIGN_DNG : LXFE_OK);
 }
 
-LXFileError LXtiffReader::ReadPicture(LXpicture& /*picture*/, LXimage& image)
+LXFileError LXtiffReader::ReadPicture(LXpicture& picture, LXimage& image)
 {
     std::uint16_t* samples = m_samples ? m_samples : image.Samples16();
     const std::size_t capacity =
         m_samples ? static_cast<std::size_t>(m_imageBytes) : static_cast<std::size_t>(std::max(std::int32_t{image.m_pixelBytes}, 0));
-    return ReadSamples(samples, capacity);
+    const LXFileError rc = ReadSamples(samples, capacity);
+    // Strip pictures whose header says so hold 12-bit data in 16-bit samples: they are shifted
+    // back, as the strip reader does, except flat fields. Tiles are kept as decoded.
+    if (rc == LXFE_OK && !m_tiled && m_bitsPerSample == 16 && picture.m_header.m_shiftedSamples &&
+        !m_readerPath.Contains("flat"))
+        for (std::size_t i = 0; i < static_cast<std::size_t>(m_imageBytes) / 2; ++i)
+            samples[i] = static_cast<std::uint16_t>(samples[i] >> 4);
+    return rc;
 }
 
 LXFileError LXtiffReader::ReadSamples(std::uint16_t* samples, std::size_t capacityBytes)

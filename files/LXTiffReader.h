@@ -32,7 +32,9 @@ public:
     // Reads the samples into the image's sample buffer (or the buffer given at construction),
     // which must hold at least the picture: 0, 6 when the buffer is missing or too small, 41 a
     // read, 5 a layout this reader does not take, 100 damaged tile data (the tiles before the
-    // damaged one stay in the picture). Needs a successful ReadHeader first.
+    // damaged one stay in the picture). Needs a successful ReadHeader first. ReadPicture shifts
+    // 16-bit strip samples right by 4 when the picture's header asks for it (m_shiftedSamples),
+    // unless the path names a flat field.
     LXFileError ReadPicture(LXpicture& picture, LXimage& image);
     LXFileError ReadSamples(std::uint16_t* samples, std::size_t capacityBytes);
 

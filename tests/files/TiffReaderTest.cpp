@@ -132,6 +132,35 @@ TEST_F(TiffReaderTest, OwnFilesRoundTrip)
     }
 }
 
+// A picture whose header marks 12-bit data in 16-bit samples: strips are shifted back on
+// reading, flat fields and tiles are not.
+TEST_F(TiffReaderTest, ShiftedSamplesRule)
+{
+    struct Case {
+        int compression;
+        const char* name;
+        bool shifted;
+    };
+    const Case cases[] = {{1, "strip.dng", true}, {1, "flat_strip.dng", false}, {7, "tiled.dng", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture pic(64, 40);
+        pic.header.m_compression = static_cast<std::int16_t>(c.compression);
+        const wxString path = TempPath(c.name);
+        ASSERT_EQ(pic.Write(path), LXFE_OK);
+        LXpicture picture;
+        ASSERT_TRUE(LXNamePicture(picture, path));
+        LXtiffReader reader(path);
+        ASSERT_EQ(reader.ReadHeader(picture, picture.m_header), LXFE_OK);
+        picture.m_header.m_shiftedSamples = 1;
+        LXimage image(true);
+        ASSERT_EQ(image.SetupFromHeader(picture.m_header, false, true), 0);
+        ASSERT_EQ(reader.ReadPicture(picture, image), LXFE_OK);
+        for (std::size_t i : {std::size_t{0}, std::size_t{777}, pic.samples.size() - 1})
+            EXPECT_EQ(image.Samples16()[i], c.shifted ? pic.samples[i] >> 4 : pic.samples[i]) << i;
+    }
+}
+
 TEST_F(TiffReaderTest, ExtensionsAndDirectoryCodes)
 {
     Picture pic(64, 32);
