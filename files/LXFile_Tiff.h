@@ -161,6 +161,12 @@ public:
     bool ReadEntryText(const LXtiffEntry& e, char* field, std::size_t size);
     // 8 bytes in the file's byte order as numerator / denominator (0 for a zero denominator).
     double ReadRational(const std::uint8_t bytes[8]) const;
+    // Bits per pixel from a BitsPerSample entry: the sum of its first four values, one value
+    // standing for every one of samplesPerPixel; cut to 32,767. False when a value is unreadable.
+    bool ReadBitsPerPixel(const LXtiffEntry& bits, int samplesPerPixel, std::int16_t& out);
+    // Pixels per millimetre from an X/YResolution RATIONAL in inches (unit 2) or centimetres
+    // (unit 3); other units give the value as it is. False when the value cannot be read.
+    bool ReadResolution(const LXtiffEntry& resolution, int unit, double& out);
     double ReadSRational(const std::uint8_t bytes[8]) const;
     // Writes n bytes at position and advances it past them, rounded up to an even position.
     bool WriteAligned(const void* data, std::size_t n, std::int64_t& position);

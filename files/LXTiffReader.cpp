@@ -240,30 +240,18 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         header.m_samplesPerPixel = 1;
     const int spp = header.m_samplesPerPixel;
     if (bits) {
-        std::uint32_t sum = 0;
-        for (std::size_t i = 0; i < std::min<std::size_t>(bits->count, 4); ++i) {
-            std::uint32_t b = 0;
-            if (!EntryNumberAt(*bits, i, b))
-                return CloseWith(LXFE_HEADER_READ);
-            sum += b;
-        }
-        // One value stands for every sample.
-        if (bits->count == 1 && spp > 1)
-            sum *= static_cast<std::uint32_t>(spp);
-        header.m_bitsPerPixel = static_cast<std::int16_t>(sum);
+        std::int16_t bitsPerPixel = 0;
+        if (!ReadBitsPerPixel(*bits, spp, bitsPerPixel))
+            return CloseWith(LXFE_HEADER_READ);
+        header.m_bitsPerPixel = bitsPerPixel;
     }
+    double resolution = 0;
     for (const LXtiffEntry* r : {xres, yres}) {
         if (!r)
             continue;
-        std::vector<std::uint8_t> b;
-        if (!EntryBytes(*r, b, 8) || b.size() < 8)
+        if (!ReadResolution(*r, header.m_resolutionUnit, resolution))
             return CloseWith(LXFE_HEADER_READ);
-        double value = RationalValue(Get32(b.data()), Get32(b.data() + 4));
-        if (header.m_resolutionUnit == 2)
-            value /= 25.4;
-        else if (header.m_resolutionUnit == 3)
-            value /= 10.0;
-        (r == xres ? header.m_xResolution : header.m_yResolution) = value;
+        (r == xres ? header.m_xResolution : header.m_yResolution) = resolution;
     }
     if (strips) {
         m_stripOffsets.clear();

@@ -164,6 +164,34 @@ bool LXtiffFile::ReadEntryNumbers(const LXtiffEntry& e, std::vector<std::uint32_
     return true;
 }
 
+bool LXtiffFile::ReadBitsPerPixel(const LXtiffEntry& bits, int samplesPerPixel, std::int16_t& out)
+{
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(bits.count, 4); ++i) {
+        std::uint32_t b = 0;
+        if (!EntryNumberAt(bits, i, b))
+            return false;
+        sum += std::min<std::uint32_t>(b, 65535);
+    }
+    if (bits.count == 1 && samplesPerPixel > 1)
+        sum *= static_cast<std::uint32_t>(samplesPerPixel);  // one value stands for every sample
+    out = static_cast<std::int16_t>(std::min<std::uint32_t>(sum, 32767));
+    return true;
+}
+
+bool LXtiffFile::ReadResolution(const LXtiffEntry& resolution, int unit, double& out)
+{
+    std::vector<std::uint8_t> b;
+    if (resolution.type != kTiffRational || !EntryBytes(resolution, b, 8) || b.size() < 8)
+        return false;
+    out = ReadRational(b.data());
+    if (unit == 2)
+        out /= 25.4;
+    else if (unit == 3)
+        out /= 10.0;
+    return true;
+}
+
 bool LXtiffFile::ReadEntryText(const LXtiffEntry& e, char* field, std::size_t size)
 {
     std::vector<std::uint8_t> bytes;
@@ -479,30 +507,19 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
         header.m_samplesPerPixel = 1;
     const int spp = header.m_samplesPerPixel;
     if (bits) {
-        std::uint32_t sum = 0;
-        for (std::size_t i = 0; i < std::min<std::size_t>(bits->count, 4); ++i) {
-            std::uint32_t b = 0;
-            if (!EntryNumberAt(*bits, i, b))
-                return CloseWith(LXFE_HEADER_READ);
-            sum += b;
-        }
-        if (bits->count == 1 && spp > 1)
-            sum *= static_cast<std::uint32_t>(spp); // one value stands for every sample
-        header.m_bitsPerPixel = static_cast<std::int16_t>(std::min<std::uint32_t>(sum, 32767));
+        std::int16_t bitsPerPixel = 0;
+        if (!ReadBitsPerPixel(*bits, spp, bitsPerPixel))
+            return CloseWith(LXFE_HEADER_READ);
+        header.m_bitsPerPixel = bitsPerPixel;
     }
     if (header.m_bitsPerPixel <= 0)
         header.m_bitsPerPixel = static_cast<std::int16_t>(spp > 1 ? 48 : 16);
-    for (const LXtiffEntry* r : {xres, yres}) {
-        std::vector<std::uint8_t> b;
-        if (!r || r->type != kTiffRational || !EntryBytes(*r, b, 8) || b.size() < 8)
-            continue; // an unreadable resolution leaves the field as it was
-        double value = ReadRational(b.data());
-        if (header.m_resolutionUnit == 2)
-            value /= 25.4;
-        else if (header.m_resolutionUnit == 3)
-            value /= 10.0;
-        (r == xres ? header.m_xResolution : header.m_yResolution) = value;
-    }
+    // An unreadable resolution leaves the field as it was.
+    double resolution = 0;
+    if (xres && ReadResolution(*xres, header.m_resolutionUnit, resolution))
+        header.m_xResolution = resolution;
+    if (yres && ReadResolution(*yres, header.m_resolutionUnit, resolution))
+        header.m_yResolution = resolution;
 
     // Strips: the planes of a planar picture, or strips that follow one another without a gap.
     if (strips) {
