@@ -399,7 +399,7 @@ void LXimage::ZeroGeometryOnFailure()
     m_orientation = 0;
 }
 
-std::int32_t LXimage::SetupFromHeader(const LXheader& header, bool padRows, bool allocate)
+void LXimage::TakeHeaderGeometry(const LXheader& header)
 {
     FreeImageBuffers();
     m_samplesPerPixel = header.m_samplesPerPixel;
@@ -416,6 +416,11 @@ std::int32_t LXimage::SetupFromHeader(const LXheader& header, bool padRows, bool
     m_visX1 = static_cast<std::int16_t>(m_width - 1);
     m_visY1 = static_cast<std::int16_t>(m_height - 1);
     m_step = 1;
+}
+
+std::int32_t LXimage::SetupFromHeader(const LXheader& header, bool padRows, bool allocate)
+{
+    TakeHeaderGeometry(header);
     m_orientation = 0;
     m_colourBytes = 0;
 
@@ -435,22 +440,8 @@ std::int32_t LXimage::SetupFromHeader(const LXheader& header, bool padRows, bool
 
 std::int32_t LXimage::SetupFromHeaderPlanes(const LXheader& header, bool padRows, bool allocate)
 {
-    FreeImageBuffers();
-    m_samplesPerPixel = header.m_samplesPerPixel;
-    m_bits = header.m_bitsPerPixel;
-    m_bytesPerSample = header.m_bytesPerSample;
-    m_width = header.m_width;
-    m_height = header.m_height;
+    TakeHeaderGeometry(header);
     m_kind = header.m_kind;
-    m_cropX = header.m_cropX;
-    m_cropY = header.m_cropY;
-    m_cropWidth = header.m_cropWidth;
-    m_cropHeight = header.m_cropHeight;
-    m_visX0 = 0;
-    m_visY0 = 0;
-    m_visX1 = static_cast<std::int16_t>(m_width - 1);
-    m_visY1 = static_cast<std::int16_t>(m_height - 1);
-    m_step = 1;
     m_orientation = header.m_orientation;
 
     std::int64_t colourRow = 3LL * m_bytesPerSample * m_width;
@@ -480,16 +471,9 @@ std::int32_t LXimage::SetupFromHeaderPlanes(const LXheader& header, bool padRows
 
 std::int32_t LXimage::SetupDisplay(const LXheader& header, LXcropRect* crop, bool padRows)
 {
-    FreeImageBuffers();
-    m_samplesPerPixel = header.m_samplesPerPixel;
-    m_bits = header.m_bitsPerPixel;
-    m_width = header.m_width;
-    m_height = header.m_height;
+    TakeHeaderGeometry(header);
     m_bytesPerSample = 1;
-    m_cropX = header.m_cropX;
-    m_cropY = header.m_cropY;
-    m_cropWidth = header.m_cropWidth;
-    m_cropHeight = header.m_cropHeight;
+    m_orientation = 0;
     m_cropRect.m_x = header.m_cropX;
     m_cropRect.m_y = header.m_cropY;
     m_cropRect.m_width = header.m_cropWidth;
@@ -497,12 +481,6 @@ std::int32_t LXimage::SetupDisplay(const LXheader& header, LXcropRect* crop, boo
     m_cropRect.m_fullWidth = header.m_width;
     m_cropRect.m_fullHeight = header.m_height;
     m_cropRect.m_orientation = static_cast<std::uint16_t>(header.m_orientation);
-    m_visX0 = 0;
-    m_visY0 = 0;
-    m_visX1 = static_cast<std::int16_t>(m_width - 1);
-    m_visY1 = static_cast<std::int16_t>(m_height - 1);
-    m_step = 1;
-    m_orientation = 0;
     if (crop != nullptr) {
         if (crop->m_x >= 0 && crop->m_width >= 10)
             m_cropRect = *crop;

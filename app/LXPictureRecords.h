@@ -252,6 +252,9 @@ struct LXimage {
 private:
     void FreeImageBuffers();
     void ZeroGeometryOnFailure();
+    // Frees the buffers and takes size, sample layout, crop and the whole visible rectangle
+    // from the header (step 1); orientation and kind are left to the caller.
+    void TakeHeaderGeometry(const LXheader& header);
 };
 
 // One open picture.
