@@ -400,24 +400,10 @@ LXFileError LXjpegFile::ReadJpegPicture(const wxString& path, LXheader& header, 
 std::vector<std::uint8_t> LXjpegFile::BuildExifMarker(const LXheader& header)
 {
     LXtagList ifd0;
-    auto text = [&](std::uint16_t tag, const char* field, std::size_t size) {
-        const std::size_t n = strnlen(field, size);
-        if (n == 0)
-            return;
-        std::vector<std::uint8_t> b(field, field + n);
-        b.push_back(0);
-        ifd0.AddData(tag, kTiffAscii, static_cast<std::uint32_t>(b.size()), b.data(), b.size());
-    };
-    text(271, header.m_make, sizeof(header.m_make));
-    text(272, header.m_model, sizeof(header.m_model));
-    for (std::uint16_t tag : {std::uint16_t(282), std::uint16_t(283)}) {
-        LXrational r{72, 1};
-        LXtiffFile::SetRational((tag == 282 ? header.m_xResolution : header.m_yResolution) * 25.4, r);
-        std::vector<std::uint8_t> b;
-        LXPut32(b, r.numerator);
-        LXPut32(b, r.denominator);
-        ifd0.AddData(tag, kTiffRational, 1, b.data(), b.size());
-    }
+    ifd0.AddText(271, header.m_make, sizeof(header.m_make));
+    ifd0.AddText(272, header.m_model, sizeof(header.m_model));
+    ifd0.AddResolution(282, header.m_xResolution);
+    ifd0.AddResolution(283, header.m_yResolution);
     ifd0.Add(296, kTiffShort, 1, 2);
     ifd0.AddData(305, kTiffAscii, 7, "Lorvex", 7);
     ifd0.Add(531, kTiffShort, 1, 1);  // YCbCrPositioning: centred, which EXIF requires in JPEG files

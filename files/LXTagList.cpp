@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/LXFile_Tiff.h"
+
 void LXPut16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -133,4 +135,31 @@ std::uint32_t LXtagList::ValuePosition(std::uint16_t tag) const
             return m_entries[i].hasBlock ? m_entries[i].offset
                                          : m_position + 2 + 12 * static_cast<std::uint32_t>(i) + 8;
     return 0;
+}
+
+std::vector<std::uint8_t> LXtagList::AddText(std::uint16_t tag, const char* field, std::size_t size,
+                                             const char* fallback)
+{
+    std::size_t n = strnlen(field, size);
+    const char* text = field;
+    if (n == 0) {
+        if (!fallback || !*fallback)
+            return {};
+        text = fallback;
+        n = std::strlen(fallback);
+    }
+    std::vector<std::uint8_t> block(text, text + n);
+    block.push_back(0);
+    AddData(tag, kTiffAscii, static_cast<std::uint32_t>(block.size()), block.data(), block.size());
+    return block;
+}
+
+void LXtagList::AddResolution(std::uint16_t tag, double pixelsPerMm)
+{
+    LXrational r{72, 1};
+    LXtiffFile::SetRational(pixelsPerMm * 25.4, r);
+    std::vector<std::uint8_t> b;
+    LXPut32(b, r.numerator);
+    LXPut32(b, r.denominator);
+    AddData(tag, kTiffRational, 1, b.data(), b.size());
 }

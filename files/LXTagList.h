@@ -40,6 +40,15 @@ public:
     // An entry with a data block of `size` bytes to be filled after Layout (the EXIF
     // directory, whose bytes depend on where it lies).
     void AddBlock(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::size_t size);
+    // An ASCII entry from a fixed text field: the text (at most `size` bytes, up to its zero)
+    // and one terminating zero; the pad byte of an odd block is not counted, since a second
+    // zero inside the count makes TIFF readers cut or warn. An empty field takes `fallback`;
+    // with no fallback it adds nothing. Returns the bytes stored (empty when nothing was added).
+    std::vector<std::uint8_t> AddText(std::uint16_t tag, const char* field, std::size_t size,
+                                      const char* fallback = nullptr);
+    // An X/YResolution RATIONAL in pixels per inch from pixels per millimetre (72/1 when the
+    // value is not positive).
+    void AddResolution(std::uint16_t tag, double pixelsPerMm);
 
     LXtagEntry* Find(std::uint16_t tag);
     const std::vector<LXtagEntry>& Entries() const { return m_entries; }

@@ -90,22 +90,6 @@ LXFileError AppendData(LXtiffFile& file, const wxString& path, const void* data,
     return rc;
 }
 
-namespace {
-
-void AddText(LXtagList& tags, std::uint16_t tag, const char* field, std::size_t size, const char* fallback)
-{
-    std::size_t n = strnlen(field, size);
-    const char* text = field;
-    if (n == 0) {
-        text = fallback;
-        n = std::strlen(fallback);
-    }
-    std::vector<std::uint8_t> b(text, text + n);
-    b.push_back(0);
-    tags.AddData(tag, kTiffAscii, static_cast<std::uint32_t>(b.size()), b.data(), b.size());
-}
-
-}  // namespace
 
 LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& header,
                             const wxString& profileFolder, std::int32_t* dataOffset)
@@ -148,8 +132,8 @@ LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& he
     }
     tags.Add(259, kTiffShort, 1, 1);
     tags.Add(262, kTiffShort, 1, static_cast<std::uint16_t>(header.m_kind));
-    AddText(tags, 271, header.m_make, sizeof(header.m_make), " ");
-    AddText(tags, 272, header.m_model, sizeof(header.m_model), " ");
+    tags.AddText(271, header.m_make, sizeof(header.m_make), " ");
+    tags.AddText(272, header.m_model, sizeof(header.m_model), " ");
     if (planes) {
         std::vector<std::uint8_t> z(4 * static_cast<std::size_t>(spp), 0);
         tags.AddData(273, kTiffLong, static_cast<std::uint32_t>(spp), z.data(), z.size());
@@ -167,14 +151,8 @@ LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& he
     } else {
         tags.Add(279, kTiffLong, 1, static_cast<std::uint32_t>(spp * plane));
     }
-    for (std::uint16_t tag : {std::uint16_t(282), std::uint16_t(283)}) {
-        LXrational r{72, 1};
-        LXtiffFile::SetRational((tag == 282 ? header.m_xResolution : header.m_yResolution) * 25.4, r);
-        std::vector<std::uint8_t> b;
-        LXPut32(b, r.numerator);
-        LXPut32(b, r.denominator);
-        tags.AddData(tag, kTiffRational, 1, b.data(), b.size());
-    }
+    tags.AddResolution(282, header.m_xResolution);
+    tags.AddResolution(283, header.m_yResolution);
     tags.Add(284, kTiffShort, 1, static_cast<std::uint32_t>(header.m_planar > 0 ? header.m_planar : 1));
     tags.Add(296, kTiffShort, 1, 2);
     tags.AddData(305, kTiffAscii, 7, "Lorvex", 7);
@@ -187,7 +165,7 @@ LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& he
             tags.AddData(306, kTiffAscii, 20, date, 20);
         }
     }
-    AddText(tags, 33432, header.m_rights, sizeof(header.m_rights), "Zephra");
+    tags.AddText(33432, header.m_rights, sizeof(header.m_rights), "Zephra");
     const std::vector<std::uint8_t> iptc = LXBuildIptcBlock(header);
     if (!iptc.empty())
         tags.AddData(33723, kTiffLong, static_cast<std::uint32_t>(iptc.size() / 4), iptc.data(), iptc.size());

@@ -115,25 +115,6 @@ void LXtiffWriter::LoadIccProfile()
     m_iccSize = static_cast<std::int32_t>(m_icc.size());
 }
 
-void LXtiffWriter::AddTextEntry(std::uint16_t tag, const char* field, std::size_t fieldSize,
-                                const char* fallback, std::vector<std::uint8_t>* copy)
-{
-    // Made in a scratch buffer: the text (at most its field) and one terminating zero; the
-    // tag list pads the block to an even size without counting the pad byte, since a second
-    // zero inside the count makes TIFF readers cut or warn. Nothing is written into the header.
-    std::size_t n = FieldLength(field, fieldSize);
-    const char* text = field;
-    if (n == 0) {
-        text = fallback;
-        n = std::strlen(fallback);
-    }
-    std::vector<std::uint8_t> block(text, text + n);
-    block.push_back(0);
-    m_tags.AddData(tag, kTiffAscii, static_cast<std::uint32_t>(block.size()), block.data(), block.size());
-    if (copy)
-        *copy = block;
-}
-
 std::uint32_t LXtiffWriter::BuildExifIfd(const LXheader& header, LXtagList& exif)
 {
     return LXBuildExifIfd(header, exif, false);
@@ -319,9 +300,8 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
     case Kind::Cfa: photometric = 32803; break;
     }
     m_tags.Add(262, kTiffShort, 1, photometric);
-    AddTextEntry(271, m_header.m_make, sizeof(m_header.m_make), "Zephra");
-    std::vector<std::uint8_t> model;
-    AddTextEntry(272, m_header.m_model, sizeof(m_header.m_model), " ", &model);
+    m_tags.AddText(271, m_header.m_make, sizeof(m_header.m_make), "Zephra");
+    const std::vector<std::uint8_t> model = m_tags.AddText(272, m_header.m_model, sizeof(m_header.m_model), " ");
     if (!tiled) {
         if (planarSingle) {
             m_tags.Add(273, kTiffLong, 1, 0);
@@ -343,13 +323,8 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
             m_tags.AddData(279, kTiffLong, static_cast<std::uint32_t>(spp), counts.data(), counts.size());
         }
     }
-    for (std::uint16_t tag : {std::uint16_t(282), std::uint16_t(283)}) {
-        LXrational r{72, 1};
-        LXtiffFile::SetRational((tag == 282 ? m_header.m_xResolution : m_header.m_yResolution) * 25.4, r);
-        std::vector<std::uint8_t> b;
-        PutRational(b, r);
-        m_tags.AddData(tag, kTiffRational, 1, b.data(), b.size());
-    }
+    m_tags.AddResolution(282, m_header.m_xResolution);
+    m_tags.AddResolution(283, m_header.m_yResolution);
     m_tags.Add(284, kTiffShort, 1, static_cast<std::uint32_t>(m_header.m_planar > 0 ? m_header.m_planar : 1));
     m_tags.Add(296, kTiffShort, 1, 2);
     {
@@ -381,7 +356,7 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
         std::memcpy(pattern, patterns[(x ? 2 : 0) + (y ? 1 : 0)], 4);
         m_tags.AddData(33422, kTiffByte, 4, pattern, 4);
     }
-    AddTextEntry(33432, m_header.m_rights, sizeof(m_header.m_rights), "Zephra");
+    m_tags.AddText(33432, m_header.m_rights, sizeof(m_header.m_rights), "Zephra");
     BuildIptcBlock(m_header);
     m_exif = LXtagList();
     const std::uint32_t exifSize = BuildExifIfd(m_header, m_exif);

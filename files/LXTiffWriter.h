@@ -57,8 +57,6 @@ public:
 
 private:
     enum class Kind { ThreeShot, TiffNamed, Monochrome, Cfa };
-    void AddTextEntry(std::uint16_t tag, const char* field, std::size_t fieldSize,
-                      const char* fallback, std::vector<std::uint8_t>* copy = nullptr);
     void LoadIccProfile();
     LXFileError Fail(LXFileError code, const wxString& path);
 
