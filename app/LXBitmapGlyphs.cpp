@@ -107,7 +107,7 @@ void LXGlyphPainter::Line(double x1, double y1, double x2, double y2)
     m_gc->StrokeLine(X(x1), Y(y1), X(x2), Y(y2));
 }
 
-void LXGlyphPainter::Polyline(std::initializer_list<wxPoint2DDouble> pts)
+wxGraphicsPath LXGlyphPainter::PathThrough(std::initializer_list<wxPoint2DDouble> pts) const
 {
     wxGraphicsPath path = m_gc->CreatePath();
     bool first = true;
@@ -118,20 +118,17 @@ void LXGlyphPainter::Polyline(std::initializer_list<wxPoint2DDouble> pts)
             path.AddLineToPoint(X(pt.m_x), Y(pt.m_y));
         first = false;
     }
-    m_gc->StrokePath(path);
+    return path;
+}
+
+void LXGlyphPainter::Polyline(std::initializer_list<wxPoint2DDouble> pts)
+{
+    m_gc->StrokePath(PathThrough(pts));
 }
 
 void LXGlyphPainter::Polygon(std::initializer_list<wxPoint2DDouble> pts)
 {
-    wxGraphicsPath path = m_gc->CreatePath();
-    bool first = true;
-    for (const auto& pt : pts) {
-        if (first)
-            path.MoveToPoint(X(pt.m_x), Y(pt.m_y));
-        else
-            path.AddLineToPoint(X(pt.m_x), Y(pt.m_y));
-        first = false;
-    }
+    wxGraphicsPath path = PathThrough(pts);
     path.CloseSubpath();
     m_gc->DrawPath(path);
 }

@@ -74,6 +74,9 @@ public:
     double L(double u) const { return u * m_s; }
 
 private:
+    // A path of straight lines through the points (in units).
+    wxGraphicsPath PathThrough(std::initializer_list<wxPoint2DDouble> pts) const;
+
     wxGraphicsContext* m_gc;
     int m_width;
     int m_height;
