@@ -9,10 +9,16 @@
 #include <wx/log.h>
 
 #include "app/LXApp.h"
+#include "platform/LXSimSwitches.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests start with no device, real or simulated; a test attaches the simulators it needs.
+    LXSimSwitchValues noDevices;
+    noDevices.devices = LXDeviceMode::None;
+    noDevices.cameraSimModel.clear();
+    LXSetSimSwitches(noDevices);
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "No DISPLAY: run the tests under xvfb-run (scripts/test does).\n");
         return 2;

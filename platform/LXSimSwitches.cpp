@@ -1,0 +1,68 @@
+#include "platform/LXSimSwitches.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+std::mutex g_lock;
+std::optional<LXSimSwitchValues> g_values;
+
+}  // namespace
+
+LXSimSwitchValues LXParseSimSwitches(const char* devices, const char* cameraSim, const char* qhySim)
+{
+    LXSimSwitchValues v;
+    const std::string d = devices ? devices : "";
+    if (d == "sim")
+        v.devices = LXDeviceMode::Sim;
+    else if (d == "real")
+        v.devices = LXDeviceMode::Real;
+    else
+        v.devices = LXDeviceMode::Auto;
+    if (cameraSim && *cameraSim)
+        v.cameraSimModel = std::string(cameraSim) == "none" ? std::string() : std::string(cameraSim);
+    if (qhySim)
+        v.qhySimId = qhySim;
+    return v;
+}
+
+LXSimSwitchValues LXSimSwitches()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!g_values)
+        g_values = LXParseSimSwitches(std::getenv("LORVEX_DEVICES"), std::getenv("LORVEX_CAMERA_SIM"),
+                                      std::getenv("LORVEX_QHY_SIM"));
+    return *g_values;
+}
+
+void LXSetSimSwitches(const LXSimSwitchValues& values)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_values = values;
+}
+
+void LXResetSimSwitches()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_values.reset();
+}
+
+bool LXUseSimulated(bool realFound)
+{
+    switch (LXSimSwitches().devices) {
+    case LXDeviceMode::Sim:
+        return true;
+    case LXDeviceMode::Auto:
+        return !realFound;
+    default:
+        return false;
+    }
+}
+
+bool LXUseReal()
+{
+    const LXDeviceMode m = LXSimSwitches().devices;
+    return m == LXDeviceMode::Auto || m == LXDeviceMode::Real;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Which devices attach: real hardware, simulators, or both kinds by fall-back. Read in this one
+// place from the environment:
+//
+//   LORVEX_DEVICES     "auto" (default): for each kind of device (camera back, serial lens and
+//                      shutter, wheels, USB-SPI bridges), a simulated device attaches only when no
+//                      real device of that kind is found; real and simulated never mix within a kind.
+//                      "sim": simulated devices only. "real": real devices only.
+//   LORVEX_CAMERA_SIM  the model of the simulated camera back ("R746" by default), or "none".
+//   LORVEX_QHY_SIM     the id of a simulated QHYCCD camera ("QHY600M-sim01"); unset or empty: none.
+//
+// Test programs start with no device of either kind (LXDeviceMode::None, no camera model); a test
+// that wants a simulator sets it with LXSetSimSwitches.
+
+#include <string>
+
+enum class LXDeviceMode {
+    Auto,  // real where found, else simulated
+    Sim,   // simulated only
+    Real,  // real only
+    None,  // neither (test programs)
+};
+
+struct LXSimSwitchValues {
+    LXDeviceMode devices = LXDeviceMode::Auto;
+    std::string cameraSimModel = "R746";  // empty: no simulated camera back
+    std::string qhySimId;                 // empty: no simulated QHYCCD camera
+};
+
+// The switches in force (the environment's, or what LXSetSimSwitches set).
+LXSimSwitchValues LXSimSwitches();
+
+// Replaces the switches (tests); LXResetSimSwitches reads the environment again.
+void LXSetSimSwitches(const LXSimSwitchValues& values);
+void LXResetSimSwitches();
+
+// Parses the environment's texts (exposed for tests). An unknown LORVEX_DEVICES value is "auto".
+LXSimSwitchValues LXParseSimSwitches(const char* devices, const char* cameraSim, const char* qhySim);
+
+// Shorthands for device code: may a simulated or a real device of a kind attach?
+// `realFound` says whether a real device of that kind was found.
+bool LXUseSimulated(bool realFound);
+bool LXUseReal();

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/LXDeviceClock.h"
+#include "platform/LXSimSwitches.h"
+
+namespace {
+
+struct SpeedGuard {
+    ~SpeedGuard() { LXSetDeviceClockSpeed(1.0); }
+};
+
+TEST(DeviceClock, SpeedShortensRealWaitsAndStaysMonotonic)
+{
+    SpeedGuard guard;
+    const auto before = LXDeviceNow();
+    LXSetDeviceClockSpeed(1000.0);
+    const auto afterSpeed = LXDeviceNow();
+    EXPECT_GE(afterSpeed, before);
+
+    // Ten seconds of device time: far less in real time, at least ten seconds on the device clock.
+    const auto realStart = std::chrono::steady_clock::now();
+    LXDeviceSleepFor(std::chrono::seconds(10));
+    const auto realSpent = std::chrono::steady_clock::now() - realStart;
+    EXPECT_GE(LXDeviceNow() - afterSpeed, std::chrono::seconds(10));
+    EXPECT_LT(realSpent, std::chrono::seconds(5));
+
+    LXSetDeviceClockSpeed(1.0);
+    EXPECT_GE(LXDeviceNow(), afterSpeed + std::chrono::seconds(10));
+    EXPECT_DOUBLE_EQ(LXDeviceClockSpeed(), 1.0);
+}
+
+TEST(DeviceClock, WaitUntilEndsOnPredicateOrDeadline)
+{
+    SpeedGuard guard;
+    LXSetDeviceClockSpeed(1000.0);
+    std::mutex m;
+    std::condition_variable cv;
+    bool flag = false;
+    {
+        std::unique_lock<std::mutex> lock(m);
+        EXPECT_FALSE(LXDeviceWaitFor(cv, lock, std::chrono::seconds(5), [&] { return flag; }));
+    }
+    std::thread setter([&] {
+        std::lock_guard<std::mutex> lock(m);
+        flag = true;
+        cv.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        EXPECT_TRUE(LXDeviceWaitFor(cv, lock, std::chrono::hours(1), [&] { return flag; }));
+    }
+    setter.join();
+}
+
+TEST(SimSwitches, EnvironmentTexts)
+{
+    struct Case {
+        const char* devices;
+        const char* camera;
+        const char* qhy;
+        LXDeviceMode mode;
+        const char* model;
+        const char* qhyId;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, LXDeviceMode::Auto, "R746", ""},
+        {"auto", "K4", "", LXDeviceMode::Auto, "K4", ""},
+        {"sim", "none", "QHY600M-sim01", LXDeviceMode::Sim, "", "QHY600M-sim01"},
+        {"real", "", nullptr, LXDeviceMode::Real, "R746", ""},
+        {"bogus", nullptr, nullptr, LXDeviceMode::Auto, "R746", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.devices ? c.devices : "(unset)");
+        const LXSimSwitchValues v = LXParseSimSwitches(c.devices, c.camera, c.qhy);
+        EXPECT_EQ(v.devices, c.mode);
+        EXPECT_EQ(v.cameraSimModel, c.model);
+        EXPECT_EQ(v.qhySimId, c.qhyId);
+    }
+}
+
+TEST(SimSwitches, TestProgramsStartWithoutDevices)
+{
+    EXPECT_EQ(LXSimSwitches().devices, LXDeviceMode::None);
+    EXPECT_TRUE(LXSimSwitches().cameraSimModel.empty());
+    EXPECT_FALSE(LXUseSimulated(false));
+    EXPECT_FALSE(LXUseReal());
+
+    const LXSimSwitchValues saved = LXSimSwitches();
+    LXSimSwitchValues v;
+    v.devices = LXDeviceMode::Auto;
+    LXSetSimSwitches(v);
+    EXPECT_TRUE(LXUseSimulated(false));
+    EXPECT_FALSE(LXUseSimulated(true));
+    v.devices = LXDeviceMode::Sim;
+    LXSetSimSwitches(v);
+    EXPECT_TRUE(LXUseSimulated(true));
+    EXPECT_FALSE(LXUseReal());
+    LXSetSimSwitches(saved);
+}
+
+}  // namespace
