@@ -231,6 +231,11 @@ public:
     // Capture list.
     std::unique_ptr<std::list<LXcapture>> m_captures;
 
+    // Working picture records: the live-preview picture, and scratch for the picture windows,
+    // the tiles and the develop-file command.
+    LXpicture m_livePicture;
+    LXpicture m_sparePicture;
+
     // Picture windows and their tiling grid.
     struct PictureWindowList {
         std::vector<std::int16_t> m_indices;  // picture indices
