@@ -277,7 +277,7 @@ bool LXjpegFile::ParseExifMarker(const std::uint8_t* data, std::size_t size, LXh
     }
     if (exifIfd && exifIfd + 2ull <= tiffSize) {
         std::memset(&header.m_exif, 0, sizeof(header.m_exif));
-        header.m_exif.m_exifFlash = 9;  // no flash value given
+        header.m_exif.m_exifFlash = kLXexifNoFlash;
         if (ParseExifIfd(static_cast<int>(Get16(tiff + exifIfd)), header.m_exif, data, size, 6 + exifIfd + 2))
             header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
     }
@@ -416,7 +416,7 @@ std::vector<std::uint8_t> LXjpegFile::BuildExifMarker(const LXheader& header)
     }
     LXtagList exif;
     if (filled) {
-        LXBuildExifIfd(header, exif, true);
+        LXBuildExifIfd(header, exif, true, true);
         // Components and pixel dimensions, which EXIF requires in JPEG files; the picture's
         // own size stands in when the header holds none.
         const LXheader::ExifBlock& e = header.m_exif;
