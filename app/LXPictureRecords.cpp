@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include "capture/PMTRS_STX.h"
+#include "files/LXPictureBuffer.h"
 #include "platform/LXSystem.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::uint8_t* NewBytes(std::int64_t size)
 // free memory would allow), so that the set-ups report it instead of ending the process.
 std::uint8_t* NewPictureBytes(std::int64_t size)
 {
-    return size > 0 ? new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)] : nullptr;
+    return LXNewPictureBuffer(size);
 }
 
 std::uint8_t* DuplicateBytes(const std::uint8_t* source, std::int64_t size)

@@ -14,6 +14,7 @@
 #include "app/LXIptcMeta.h"
 #include "files/LXFile_Tiff.h"
 #include "files/LXJpegFile.h"
+#include "files/LXPictureBuffer.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffUpdate.h"
@@ -213,7 +214,7 @@ LXFileError LXFile::ReadJpeg(LXpicture* picture, LXimage* image, bool padRows)
     image->m_bytesPerSample = 1;
     if (LXFreeMemoryBytes() < static_cast<std::uint64_t>(bytes) * 2)
         return LXFE_FILE_BUFFER;
-    std::uint8_t* buffer = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)];
+    std::uint8_t* buffer = LXNewPictureBuffer(bytes);
     if (!buffer)
         return LXFE_FILE_BUFFER;
     if (n == 1) {

@@ -1,5 +1,6 @@
 #include "files/LXJpegFile.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -88,9 +89,14 @@ int RunDecode(DecodeJob& job, ErrorManager& err)
         return 0;
     }
     jpeg_start_decompress(&cinfo);
+    // Straight into the destination, as many rows a call as the decoder gives at once.
+    JSAMPROW rows[16];
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[1] = {job.destination + row * cinfo.output_scanline};
-        jpeg_read_scanlines(&cinfo, rows, 1);
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION n = std::min<JDIMENSION>(16, cinfo.output_height - first);
+        for (JDIMENSION k = 0; k < n; ++k)
+            rows[k] = job.destination + row * (first + k);
+        jpeg_read_scanlines(&cinfo, rows, n);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -141,6 +147,17 @@ int RunEncode(EncodeJob& job, ErrorManager& err)
     for (int m = 0; m < job.markerCount; ++m)
         jpeg_write_marker(&cinfo, JPEG_APP0 + job.markerApp[m], job.markerData[m],
                           static_cast<unsigned>(job.markerSize[m]));
+    // Rows already laid out as libjpeg takes them (packed samples in their order) go to it
+    // straight from the source; others are rearranged into the row buffer first.
+    const bool direct = job.pixelStep == job.components && (job.grey || !job.bgr);
+    while (direct && cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[16];
+        const JDIMENSION first = cinfo.next_scanline;
+        const JDIMENSION n = std::min<JDIMENSION>(16, cinfo.image_height - first);
+        for (JDIMENSION k = 0; k < n; ++k)
+            rows[k] = const_cast<std::uint8_t*>(job.source + job.stride * (first + k));
+        jpeg_write_scanlines(&cinfo, rows, n);
+    }
     while (cinfo.next_scanline < cinfo.image_height) {
         const std::uint8_t* src = job.source + job.stride * cinfo.next_scanline;
         std::uint8_t* out = job.row;
