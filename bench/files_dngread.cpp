@@ -20,8 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/filefn.h>
-
 #include "app/LXPictureRecords.h"
 #include "capture/PMTRS_STX.h"
 #include "files/LXFile.h"
@@ -56,8 +54,11 @@ wxString DngPath()
         LXtiffWriter writer(header, frame.data(), false);
         if (writer.WriteHeader(p) != LXFE_OK || writer.WritePicture(p, nullptr, false) != LXFE_OK)
             std::fprintf(stderr, "the benchmark DNG could not be written\n");
-        if (!keep)
-            std::atexit([] { wxRemoveFile(DngPath()); });
+        if (!keep) {
+            static std::string remove;
+            remove = std::string(p.fn_str());
+            std::atexit([] { std::remove(remove.c_str()); });
+        }
         return p;
     }();
     return path;
