@@ -115,7 +115,7 @@ TEST_F(ReaderLayoutTest, PreviewFirstDngIsRefused)
         EXPECT_EQ(LXtiffReader(path).ReadHeader(h), LXFE_FILE_FORMAT);
         LXimage image;
         EXPECT_EQ(ServiceRead(path, image), LXFE_FILE_FORMAT);
-        EXPECT_EQ(image.m_pixels, nullptr);
+        EXPECT_EQ(LXValue(image.m_pixels), nullptr);
     }
     // The older reader refuses the TIFF too (a DNG without our record it never takes).
     LXheader h;
