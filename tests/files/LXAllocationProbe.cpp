@@ -1,6 +1,7 @@
 // The test program's operator new: every allocation goes to malloc as usual, and while an
 // LXAllocationWatch is alive the largest single request is recorded and requests above its
-// limit fail as an exhausted address space would make them fail.
+// limit fail as an exhausted address space would make them fail. Under the sanitizers, which
+// replace the allocator themselves, operator new stays theirs and a watch sees nothing.
 
 #include <atomic>
 #include <cstdlib>
@@ -26,7 +27,7 @@ void* Allocate(std::size_t n) noexcept
     return std::malloc(n ? n : 1);
 }
 
-void* AllocateOrThrow(std::size_t n)
+[[maybe_unused]] void* AllocateOrThrow(std::size_t n)
 {
     void* p = Allocate(n);
     if (!p)
@@ -35,6 +36,15 @@ void* AllocateOrThrow(std::size_t n)
 }
 
 }  // namespace
+
+bool LXAllocationWatch::Active()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return true;
+#endif
+}
 
 LXAllocationWatch::LXAllocationWatch(std::size_t limit)
 {
@@ -54,6 +64,7 @@ std::size_t LXAllocationWatch::Largest() const
     return g_largest;
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 void* operator new(std::size_t n) { return AllocateOrThrow(n); }
 void* operator new[](std::size_t n) { return AllocateOrThrow(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
@@ -64,3 +75,4 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif

@@ -37,9 +37,12 @@ private:
 };
 
 // While alive, every operator new of the test program is watched: the largest single request
-// is recorded, and requests above `limit` fail (std::bad_alloc, or null for nothrow).
+// is recorded, and requests above `limit` fail (std::bad_alloc, or null for nothrow). Under the
+// sanitizers, whose allocator stays in place, it watches nothing (Largest() stays 0).
 class LXAllocationWatch {
 public:
+    // False under the sanitizers: nothing is watched there.
+    static bool Active();
     explicit LXAllocationWatch(std::size_t limit = SIZE_MAX);
     ~LXAllocationWatch();
     LXAllocationWatch(const LXAllocationWatch&) = delete;

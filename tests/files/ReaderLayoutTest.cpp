@@ -195,6 +195,8 @@ TEST_F(ReaderLayoutTest, AllocationThatFailsIsCodeSix)
 {
     // A 16-bit picture of 32,767 x 20,000 that the file really holds (a sparse file of 1.3 GB):
     // its buffer cannot be had in an address space of 1 GiB, which is code 6, never an abort.
+    if (!LXAllocationWatch::Active())
+        GTEST_SKIP() << "the sanitizers admit neither an address-space limit nor an allocation watch";
     TiffBuilder t;
     Baseline(t, 4, 4, 1, 16);
     t.Short(256, 32767);
