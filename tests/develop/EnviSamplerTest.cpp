@@ -279,26 +279,28 @@ TEST_F(Envi, LocalTimesWithDaylightSavingAndEqualTimes)
 
 TEST_F(Envi, NamesAreCutAndSplitAtEitherSeparator)
 {
-    const std::string longName(320, 'n');
-    const std::string longBand(320, 'b');
+    const std::string longName(320, 'n'), longBand(320, 'b');
+    const std::string cutName(300, 'n'), cutBand(306, 'b');
     struct Case {
-        std::string path;
-        std::string band;
-        std::string shown;
+        const char* path;
+        const char* band;
+        const char* shownName;
+        const char* shownBand;
     } cases[] = {
-        {"plain.dng", "x", "plain.dng | x |"},
-        {"C:\\a\\b\\win.dng", "x", "win.dng | x |"},
-        {"/home/u/pics/unix.dng", "x", "unix.dng | x |"},
-        {"/d/" + longName, "x", std::string(300, 'n') + " | x |"},
-        {"s.dng", longBand, "s.dng | " + std::string(306, 'b') + " |"},
-        {"s.dng", "4,5,0", "s.dng | 4;5;0 |"},
+        {"plain.dng", "x", "plain.dng", "x"},
+        {"C:\\a\\b\\win.dng", "x", "win.dng", "x"},
+        {"/home/u/pics/unix.dng", "x", "unix.dng", "x"},
+        {longName.c_str(), "x", cutName.c_str(), "x"},
+        {"s.dng", longBand.c_str(), "s.dng", cutBand.c_str()},
+        {"s.dng", "4,5,0", "s.dng", "4;5;0"},
     };
     for (const auto& c : cases) {
         EnviSampler s;
         ASSERT_EQ(s.Init(1, 4, 3, 0, 0, 0, 0), 0);
-        ASSERT_EQ(s.AddImage(Picture(1).data(), c.path.c_str(), "2024:01:01 00:00:00", c.band.c_str()), 0);
+        ASSERT_EQ(s.AddImage(Picture(1).data(), c.path, "2024:01:01 00:00:00", c.band), 0);
         ASSERT_EQ(Write(s), 0);
-        EXPECT_NE(Header().find("{\n" + c.shown), std::string::npos) << c.path << "\n" << Header();
+        const std::string shown = std::string("{\n") + c.shownName + " | " + c.shownBand + " |";
+        EXPECT_NE(Header().find(shown), std::string::npos) << c.path << "\n" << Header();
     }
 }
 
