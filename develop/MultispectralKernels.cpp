@@ -180,11 +180,13 @@ struct Converter {
 };
 
 // Runs input rows [y0, y1): the pixels of a row go to the output from its start place on, one
-// step apart. Bands is the band count when fixed at compile time, else 0.
-template <int Space, class Sample, unsigned Bands>
+// step apart. X, Y and Z are summed band after band over runs of pixels, so that each plane is
+// read as one stream; every pixel's sums still add the bands in their order.
+template <int Space, class Sample>
 void RunRows(const KernelInput& in, Sample* out, std::size_t y0, std::size_t y1)
 {
-    const unsigned n = Bands != 0 ? Bands : in.bandCount;
+    constexpr std::ptrdiff_t kRun = 256;
+    const unsigned n = in.bandCount;
     const std::ptrdiff_t w = in.width, h = in.height;
     const std::ptrdiff_t W = in.orientation % 2 ? h : w, H = in.orientation % 2 ? w : h;
     std::ptrdiff_t step = 1;
@@ -210,6 +212,7 @@ void RunRows(const KernelInput& in, Sample* out, std::size_t y0, std::size_t y1)
         zc[k] = in.zCoef[k];
     }
     const Converter<Space, Sample> convert(in);
+    double X[kRun], Y[kRun], Z[kRun];
     for (std::ptrdiff_t y = static_cast<std::ptrdiff_t>(y0); y < static_cast<std::ptrdiff_t>(y1); ++y) {
         std::ptrdiff_t place = 0;  // output pixel of input pixel (0, y)
         switch (in.orientation) {
@@ -227,23 +230,30 @@ void RunRows(const KernelInput& in, Sample* out, std::size_t y0, std::size_t y1)
             break;
         }
         const std::size_t row = static_cast<std::size_t>(y) * in.width;
-        for (std::ptrdiff_t x = 0; x < w; ++x, place += step) {
-            double X = 0, Y = 0, Z = 0;
+        for (std::ptrdiff_t x0 = 0; x0 < w; x0 += kRun) {
+            const std::ptrdiff_t m = std::min(kRun, w - x0);
+            std::fill(X, X + m, 0.0);
+            std::fill(Y, Y + m, 0.0);
+            std::fill(Z, Z + m, 0.0);
             for (unsigned k = 0; k < n; ++k) {
-                const double s = planes[k][row + x];
-                X += s * xc[k];
-                Y += s * yc[k];
-                Z += s * zc[k];
+                const std::uint16_t* p = planes[k] + row + x0;
+                const double cx = xc[k], cy = yc[k], cz = zc[k];
+                for (std::ptrdiff_t i = 0; i < m; ++i) {
+                    const double s = p[i];
+                    X[i] += s * cx;
+                    Y[i] += s * cy;
+                    Z[i] += s * cz;
+                }
             }
-            X = std::max(X, 0.0);
-            Y = std::max(Y, 0.0);
-            Z = std::max(Z, 0.0);
-            if (Y > 1) {
-                X /= Y;
-                Z /= Y;
-                Y = 1;
+            for (std::ptrdiff_t i = 0; i < m; ++i, place += step) {
+                double px = std::max(X[i], 0.0), py = std::max(Y[i], 0.0), pz = std::max(Z[i], 0.0);
+                if (py > 1) {
+                    px /= py;
+                    pz /= py;
+                    py = 1;
+                }
+                convert(px, py, pz, out + 3 * place);
             }
-            convert(X, Y, Z, out + 3 * place);
         }
     }
 }
@@ -253,12 +263,8 @@ void RunSpace(const KernelInput& in, Sample* out)
 {
     // Rows of at least 64 K pixels per thread are worth one.
     const std::size_t minRows = std::max<std::size_t>(1, 65536 / std::max(1u, in.width));
-    LXForEachBand(in.height, minRows, [&](std::size_t y0, std::size_t y1) {
-        if (in.bandCount == 3)
-            RunRows<Space, Sample, 3>(in, out, y0, y1);
-        else
-            RunRows<Space, Sample, 0>(in, out, y0, y1);
-    });
+    LXForEachBand(in.height, minRows,
+                  [&](std::size_t y0, std::size_t y1) { RunRows<Space, Sample>(in, out, y0, y1); });
 }
 
 template <class Sample>
