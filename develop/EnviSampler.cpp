@@ -4,13 +4,14 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
+#include <wx/filefn.h>
 
 #include "develop/LXTryAlloc.h"
+#include "platform/LXFileOps.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXDarkFrameIO.h"
 
@@ -185,7 +186,8 @@ int EnviSampler::WriteEnvi(const char* rawPath, const char* headerPath)
     std::stable_sort(m_images.get(), m_images.get() + m_imageCount,
                      [](const EnviImageRecord& a, const EnviImageRecord& b) { return a.captureTime < b.captureTime; });
 
-    LXReplacementFile raw(LXDecodeNarrow(rawPath, std::strlen(rawPath)));
+    const wxString rawName = LXDecodeNarrow(rawPath, std::strlen(rawPath));
+    LXReplacementFile raw(rawName);
     if (!raw.File())
         return 5;
     std::vector<std::uint16_t> little(m_samplesPerImage);
@@ -225,15 +227,23 @@ int EnviSampler::WriteEnvi(const char* rawPath, const char* headerPath)
         return 5;
     if (std::fwrite(text.data(), 1, text.size(), header.File()) != text.size())
         return 6;
-    // Both files are whole: only now do they replace older ones, and not at all when a folder
-    // stands in the place of either (the one rename that could fail after the other).
-    std::error_code ec;
-    for (const char* p : {rawPath, headerPath})
-        if (std::filesystem::is_directory(std::filesystem::u8path(p), ec))
-            return 6;
-    if (!raw.Commit() || !header.Commit())
+    // Both files are whole: only now do they replace older ones, both or neither. The old raw file
+    // is kept aside until the new header is in place, and put back when it cannot be.
+    const wxString kept = rawName + ".previous";
+    const bool hadRaw = wxFileExists(rawName);
+    if (hadRaw && !LXMoveFile(rawName, kept, true))
         return 6;
-    return 0;
+    const bool rawIn = raw.Commit();
+    if (rawIn && header.Commit()) {
+        if (hadRaw)
+            std::remove(kept.fn_str());
+        return 0;
+    }
+    if (rawIn)
+        std::remove(rawName.fn_str());
+    if (hadRaw)
+        LXMoveFile(kept, rawName, true);
+    return 6;
 }
 
 const char* EnviSampler::ErrorText(int code)

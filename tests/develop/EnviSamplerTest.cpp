@@ -1,5 +1,6 @@
 // The ENVI sampler: its checks, the raw file and header byte for byte, capture-time order and
 // times in zones with and without daylight saving, failed writes, and GDAL reading the cube.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "common/LXTestSupport.h"
 #include "develop/EnviSampler.h"
 #include "develop/LXTryAlloc.h"
+#include "platform/LXFileOps.h"
 
 namespace {
 
@@ -59,6 +61,7 @@ protected:
     void TearDown() override
     {
         LXSetAllocationRefusal({});
+        LXSetRenameProvider({});
         if (m_hadTz)
             ::setenv("TZ", m_oldTz.c_str(), 1);
         else
@@ -324,8 +327,19 @@ TEST_F(Envi, FailedWritesLeaveOlderFilesAsTheyWere)
     EXPECT_EQ(s.WriteEnvi(Path("cube.raw").c_str(), Path("taken.hdr").c_str()), 6);
     EXPECT_EQ(ReadBytes(TempPath("cube.raw")), oldRaw);
     EXPECT_EQ(Header(), oldHeader);
+    // The last step of either file fails: both old files stay, nothing is left beside them.
+    for (const char* failing : {"cube.raw", "cube.hdr"}) {
+        LXSetRenameProvider([failing](const wxString& from, const wxString& to) {
+            return to.EndsWith(failing) && from.EndsWith(".tmp") ? EIO : ::rename(from.fn_str(), to.fn_str()) == 0 ? 0 : errno;
+        });
+        EXPECT_EQ(Write(s), 6) << failing;
+        LXSetRenameProvider({});
+        EXPECT_EQ(ReadBytes(TempPath("cube.raw")), oldRaw) << failing;
+        EXPECT_EQ(Header(), oldHeader) << failing;
+    }
     wxArrayString left;
     EXPECT_EQ(wxDir::GetAllFiles(m_root, &left, "*.tmp"), 0u);
+    EXPECT_EQ(wxDir::GetAllFiles(m_root, &left, "*.previous"), 0u);
 
     // Written again: the sampler keeps its images and can still take more.
     ASSERT_EQ(Write(s), 0);

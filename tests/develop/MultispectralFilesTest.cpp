@@ -1,4 +1,5 @@
 // Colour-calibration and white-set files: the readers, the writer and the scanning they share.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "common/LXTestSupport.h"
 #include "develop/LXColorCalFiles.h"
+#include "platform/LXFileOps.h"
 
 namespace {
 
@@ -281,6 +283,14 @@ TEST_F(CalibrationFiles, RefusedWhiteSetWritesCreateNothingAndKeepTheOldFile)
     ASSERT_TRUE(wxMkdir(TempPath("taken")));
     EXPECT_EQ(WriteWhiteLevels(std::string(TempPath("taken").utf8_str()).c_str(), 3, good), 3);
     wxArrayString left;
+    EXPECT_EQ(wxDir::GetAllFiles(m_root, &left, "*.tmp"), 0u);
+
+    // A write that fails at its last step keeps the old file.
+    LXSetRenameProvider([](const wxString&, const wxString& to) { return to.EndsWith("white.txt") ? EIO : 0; });
+    const double other3[3] = {7, 8, 9};
+    EXPECT_EQ(WriteWhiteLevels(path.c_str(), 3, other3), 3);
+    LXSetRenameProvider({});
+    EXPECT_EQ(ReadText(TempPath("white.txt")), old);
     EXPECT_EQ(wxDir::GetAllFiles(m_root, &left, "*.tmp"), 0u);
 }
 
