@@ -163,6 +163,7 @@ int LXApp::OnExit()
         ProcessPendingEvents();
     }
     ReapEndedThreads();
+    DetachSimulatedDevices();
     return wxApp::OnExit();
 }
 
