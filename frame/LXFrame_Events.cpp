@@ -7,7 +7,6 @@
 
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
