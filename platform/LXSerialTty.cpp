@@ -80,7 +80,7 @@ bool LXTtyConfigure(int fd, const LXTtyLine& line)
         return false;
     ::cfmakeraw(&t);
     t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD | WordSize(line.wordLength);
     if (line.parity == 1)
         t.c_cflag |= PARENB | PARODD;
