@@ -20,6 +20,7 @@
 #include <mutex>
 #include <semaphore>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/LXAppBitmaps.h"
@@ -94,6 +95,12 @@ public:
     void SetQHYCamera(std::unique_ptr<QHYCamera> camera);
     QHYCamera* GetQHYCamera() const;
     bool ScansDone() const;
+
+    // ---- The active camera --------------------------------------------------------------------
+    // The record and working parameters of the active camera: the registered QHYCCD camera's
+    // holder when there is one (name: its model), else the camera back's current record (name:
+    // its sensor code). Both null when no camera is active. GUI thread.
+    std::pair<CameraRecord*, PMTRS_STX*> GetCurrentCamera(wxString* name = nullptr);
 
     // ---- Thread registry and shut-down ------------------------------------------------------
     void RegisterThread(const std::shared_ptr<LXThread>& thread);
@@ -276,6 +283,12 @@ public:
     int m_diagnosticBits = 0;
     std::uint8_t m_zepCaptureFormat = 0;
     std::uint8_t m_cameraHasBinning = 0;
+    std::uint8_t m_cameraHasIso = 0;   // the current camera back takes an ISO setting
+    std::uint8_t m_releasing = 0;      // a released capture or an N-shot step is being queued
+    // Other names of preference fields and folders, as the camera code calls them.
+    std::int16_t& m_liveBinning = focusBinning;
+    std::int16_t& m_darkFrameCount = darkAccumulation;
+    wxString& m_dataFilesFolder = m_dataFolder;
 
     // ---- 14. Capture run state --------------------------------------------------------------
     std::uint8_t m_captureBarTimer = 1;

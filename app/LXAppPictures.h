@@ -33,15 +33,19 @@ struct LXpictureWindowEntry {
     LXimage m_image{false};
 };
 
-// Where the camera router hands its GUI-thread work: the capture glue sets these when the main
-// window exists (the frame's capture-received and live-frame handlers, and the camera
-// library's status texts).
+// The camera glue's text of a status code, and the serial number of the active camera's
+// parameter record (empty when none is attached); capture/.
+wxString LXCameraStatusText(int status);
+wxString LXCurrentCameraSerial();
+
+// Where the camera router hands its GUI-thread work: the main window sets the capture-received
+// (given the capture's number) and live-frame handlers when it exists; the texts and the serial
+// number come from the camera glue.
 struct LXcameraRoute {
-    std::function<void()> captureReceived;
+    std::function<void(int captureNumber)> captureReceived;
     std::function<void()> liveFrame;
-    std::function<wxString(int status)> statusText;
-    // Serial number of the current camera's parameter record; empty when none is attached.
-    std::function<wxString()> cameraSerial;
+    std::function<wxString(int status)> statusText = LXCameraStatusText;
+    std::function<wxString()> cameraSerial = LXCurrentCameraSerial;
 };
 
 // The parts of a capture's names, kept whole in memory; the records' fixed fields receive them
