@@ -52,8 +52,9 @@ struct ReadCase {
 
 TEST_F(SerialPortLayer, ReadUntilEndTable)
 {
-    // Time-outs pass quickly; every byte is on the line before the read begins.
-    LXClockSpeed speed(50);
+    // Every byte is on the line before the read begins; a time-out still leaves real time enough to
+    // read 700 bytes one at a time on a loaded machine.
+    LXClockSpeed speed(kLXReplySpeed);
     const ReadCase cases[] = {
         {"CR LF reply: the carriage return is data, a byte after the line feed stays unread",
          "5: AB\r\nX", "\n", 1, "5: AB\r", "X"},
@@ -129,7 +130,7 @@ TEST_F(SerialPortLayer, SettingsAndBaudRates)
 
 TEST_F(SerialPortLayer, LinesBreakAndPurgeOnAPseudoTerminalNeverEndThePort)
 {
-    LXClockSpeed speed(50);
+    LXClockSpeed speed(kLXReplySpeed);
     EXPECT_EQ(m_port.RaiseLines(0x020), -1) << "bits that name neither DTR nor RTS";
     EXPECT_EQ(m_port.ToggleLines(LineCts), -1);
     // A pseudo-terminal has no modem lines and may refuse each of these; the port lives on.
