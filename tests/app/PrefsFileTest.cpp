@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
+#include <wx/dir.h>
 
 #include "PrefsTestSupport.h"
 #include "platform/LXNarrowText.h"
@@ -257,13 +258,19 @@ TEST_F(PrefsTest, FailedWriteLeavesTheOldFileWhole)
     ASSERT_TRUE(app.LoadPrefs(err)) << err;
     const std::vector<std::uint8_t> before = ReadBytes(m_prefsPath);
 
-    // The temporary file cannot be made: a folder is in its way.
-    ASSERT_TRUE(wxMkdir(m_prefsPath + ".tmp"));
+    // The user made the file read-only: it is not replaced, and no temporary file is left.
+    ASSERT_EQ(::chmod(m_prefsPath.fn_str(), 0444), 0);
     app.m_sampleSize = 21;
     EXPECT_FALSE(app.WritePrefs(err));
     EXPECT_EQ(err, "File Write Error -->  " + m_prefsPath);
     EXPECT_EQ(ReadBytes(m_prefsPath), before);
-    ASSERT_TRUE(wxRmdir(m_prefsPath + ".tmp"));
+    wxArrayString left;
+    wxDir::GetAllFiles(m_prefsFolder, &left, "*.tmp*");
+    EXPECT_TRUE(left.IsEmpty());
+    // Writable again, the same write goes through.
+    ASSERT_EQ(::chmod(m_prefsPath.fn_str(), 0644), 0);
+    EXPECT_TRUE(app.WritePrefs(err)) << err;
+    EXPECT_NE(ReadBytes(m_prefsPath), before);
 
     // A missing preferences folder: nothing can be created.
     LXRemoveTree(m_prefsFolder);
