@@ -10,6 +10,7 @@
 #include <wx/dir.h>
 
 #include "PrefsTestSupport.h"
+#include "app/LXInstanceLock.h"
 #include "platform/LXNarrowText.h"
 
 namespace {
@@ -344,7 +345,8 @@ TEST_F(PrefsTest, StartUpWithAShortFileEndsWithSetupFailure)
     EXPECT_EQ(boxes[0].caption, "Preferences");
     EXPECT_EQ(boxes[0].text, "File Read Error -->  lxStatePrefs");
     EXPECT_EQ(boxes[1].caption, "Setup Failure");
-    EXPECT_EQ(boxes[1].text, "File Read Error -->  lxStatePrefs");
+    // The file to move away is named on a line of its own.
+    EXPECT_EQ(boxes[1].text, "File Read Error -->  lxStatePrefs\n" + m_prefsPath);
     EXPECT_EQ(ReadBytes(m_prefsPath), shortFile);
 
     delete app.m_instanceChecker;
