@@ -385,6 +385,12 @@ TEST_F(CoreStartup, AFailingSetupStepEndsStartUp)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text, "File Read Error -->  lxStatePrefs");
     EXPECT_FALSE(app.m_detectThread.joinable());
+    // What set-up had made before the failing step is released.
+    EXPECT_EQ(app.m_pictures, nullptr);
+    EXPECT_EQ(app.m_pictureWindows, nullptr);
+    EXPECT_EQ(app.m_captures, nullptr);
+    for (int slot = 0; slot < LXAppBitmaps::kBitmapSlots; ++slot)
+        EXPECT_FALSE(app.m_bitmaps[slot].IsOk()) << slot;
 }
 
 TEST_F(CoreStartup, ASecondInstanceIsRefusedWithoutTouchingAnything)
