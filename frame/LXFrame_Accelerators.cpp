@@ -5,7 +5,6 @@
 #include "files/LXFile.h"
 #include "files/LXTiffReader.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
@@ -169,7 +168,7 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
                                                                            : LXId::kThumbsOnly);
         break;
     case LXId::kAccGrid:
-        PostCommand(this, LXId::kDisplayGrid, LXFrameApp().m_showGrid == 0 ? 1 : 0);
+        PostCommand(this, LXId::kDisplayGrid, app.m_gridShown == 0 ? 1 : 0);
         break;
     case LXId::kAccEntryField1:
     case LXId::kAccEntryField2:
