@@ -62,11 +62,12 @@ int LXApp::RemoveWriteLeftovers()
         }
         return false;
     });
-    // The calibration data: dark and gain frames ("....tif.tmp") and dark signatures
-    // ("....ads.tmp").
+    // The cameras' data: dark and gain frames ("....tif.tmp"), dark signatures ("....ads.tmp")
+    // and parameter records ("....prm.tmp").
     removed += RemoveMatching(m_dataFolder, [](const wxString& name) {
         const wxString lower = name.Lower();
-        return lower.length() > 8 && (lower.EndsWith(".tif.tmp") || lower.EndsWith(".ads.tmp"));
+        return lower.length() > 8 &&
+               (lower.EndsWith(".tif.tmp") || lower.EndsWith(".ads.tmp") || lower.EndsWith(".prm.tmp"));
     });
     return removed;
 }

@@ -530,12 +530,14 @@ TEST_F(CoreStartup, LeftoversOfCutShortWritesAreRemovedAtStart)
             prefs + "ZP_Capture_V00Data.bin.tmpAb12Cd", prefs + "ZP_NShot_V00Data.bin.tmpzzzzzz",
             prefs + "ZP_Options_V03Data.bin.tmp",       keep + "ZP_Capture_V00Data.bin.tmp0Q9x7Y",
             data + "1234_1_4_01000d.tif.tmp",           data + "1234_1_4.ads.tmp",
+            data + "1234p.prm.tmp",
         };
         const std::vector<wxString> foreign = {
             prefs + "ZP_Capture_V00Data.bin.tmp12345", prefs + "ZP_Capture_V00Data.bin.tmp1234567",
             prefs + "MyData.bin.tmpAb12Cd",            prefs + "notes.tmpAb12Cd",
             prefs + "ZP_Capture_V00Data.bin.bad",      prefs + "ZP_Capture_V00Data.bin.tmp-b12Cd",
             data + "readme.txt.tmp",                   data + "1234_1_4_01000d.tif",
+            data + "1234p.prm",
             m_home + "/ZP_Capture_V00Data.bin.tmpAb12Cd",
         };
         for (const auto* list : {&ours, &foreign})
