@@ -125,7 +125,9 @@ public:
     LXCloseResult RunCloseSequence(bool canVeto);
     // SIGTERM, SIGHUP and SIGINT close the program as "Exit" does (OnInit installs the handlers
     // once the frame exists). CloseOnSignal is what a signal runs, on the GUI thread; while a
-    // modal dialog is open the close waits until the last one has ended.
+    // modal dialog is open the close waits until the last one has ended. A second signal while
+    // the first is pending or the close runs gives the signals back to the system, so that the
+    // next one ends the program at once.
     void InstallCloseSignals();
     void RestoreCloseSignals();
     void CloseOnSignal();

@@ -73,6 +73,10 @@ void LXApp::RestoreCloseSignals()
 
 void LXApp::CloseOnSignal()
 {
+    // A request repeated while the first still waits (or runs) is the user insisting: the next
+    // one ends the program at once, as the system would.
+    if (m_closeOnSignal || m_shuttingDown)
+        RestoreCloseSignals();
     m_closeOnSignal = 1;
     RetryCloseOnSignal();
 }

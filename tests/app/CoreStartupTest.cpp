@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -27,6 +28,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// True when this process catches the signal (the SigCgt mask of /proc/self/status).
+bool CatchesSignal(int signal)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1ULL;
+    return false;
+}
 
 // Folders under root, relative, sorted.
 std::vector<std::string> ListFolders(const wxString& root)
@@ -660,6 +672,8 @@ TEST_F(CoreStartup, ASignalWhileADialogIsOpenClosesOnceItHasEnded)
     ASSERT_TRUE(wxRemoveFile(prefs));
     int seen = 0;
     bool openedAfterSignal = false;
+    bool caughtWhileWaiting = false;
+    bool caughtAfterSecond = true;
     std::function<void()> signalWhileOpen = [&] {
         lxAboutDialog* about = nullptr;
         for (wxWindow* w : wxTopLevelWindows)
@@ -673,6 +687,10 @@ TEST_F(CoreStartup, ASignalWhileADialogIsOpenClosesOnceItHasEnded)
         app.CloseOnSignal();
         app.ProcessPendingEvents();
         openedAfterSignal = app.m_frame != nullptr && app.m_shuttingDown == 0 && about->IsModal();
+        caughtWhileWaiting = CatchesSignal(SIGTERM);
+        // Asked again while the close waits: the next signal ends the program at once.
+        app.CloseOnSignal();
+        caughtAfterSecond = CatchesSignal(SIGTERM);
         about->EndModal(wxID_OK);
     };
     app.CallAfter(signalWhileOpen);
@@ -680,6 +698,8 @@ TEST_F(CoreStartup, ASignalWhileADialogIsOpenClosesOnceItHasEnded)
     app.m_frame->ProcessWindowEvent(aboutCommand);  // runs the About box modally
     EXPECT_EQ(seen, 1);
     EXPECT_TRUE(openedAfterSignal);
+    EXPECT_TRUE(caughtWhileWaiting);
+    EXPECT_FALSE(caughtAfterSecond);
 
     EXPECT_TRUE(LXPumpEventsUntil([&] { return app.m_frame == nullptr; }));
     EXPECT_EQ(app.m_shuttingDown, 1);
