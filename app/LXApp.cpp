@@ -8,6 +8,7 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXInstanceLock.h"
 #include "app/LXThread.h"
+#include "develop/LabSampler.h"
 #include "frame/LXFrame.h"
 #include "processing/LXPresetDevelop.h"
 #include "platform/LXNarrowText.h"
@@ -149,8 +150,10 @@ void LXApp::Setup(wxString& err)
             LoadStartupSets();
             err.clear();
         },
-        // The Lab sampler is created by the develop subsystem's set-up.
-        [&] { err.clear(); },
+        [&] {
+            m_sampler = std::make_unique<LabSampler>();
+            err.clear();
+        },
         [&] { CreateCaptureList(); },
         [&] {
             ApplyStartupPreset();
