@@ -407,6 +407,7 @@ protected:
 TEST_F(LabSamplerApp, MadeEmptyBySetupAndDeletedAtShutdown)
 {
     LXApp& app = wxGetApp();
+    app.m_programFolder = m_programFolder;  // the folder tree goes into the test's folder
     app.m_sampler.reset();
     int stoppedAt = 0;
     app.m_setupStepObserver = [&](int step, wxString& err) {
