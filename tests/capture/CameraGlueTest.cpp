@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "CameraTestSupport.h"
+#include "CaptureTestFiles.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraTable.h"
 #include "capture/QHYCamera.h"
@@ -21,12 +22,6 @@
 #include "platform/LXZpdevLibrary.h"
 
 namespace {
-
-std::string ReadText(const wxString& path)
-{
-    std::ifstream in(path.fn_str().data(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The frame's samples against the back's reference frame of its last capture.
 void ExpectReferenceFrame(const LXimage& frame, int handle)
@@ -132,7 +127,7 @@ TEST_F(CameraTable, OpeningFillsEachModelsRecord)
     // The connect steps are in the hardware log.
     wxString logs;
     ASSERT_TRUE(GetDailyLogsFolder(logs, app.m_baseFolder));
-    const std::string log = ReadText(logs + "ZPhardware.txt");
+    const std::string log = ReadBytes(logs + "ZPhardware.txt");
     EXPECT_NE(log.find("zpOpenFirewire ZpdevInitLibrary deviceResult=0\n"), std::string::npos);
     EXPECT_NE(log.find("zpOpenFirewire ZpdevRegisterNotification deviceResult=0\n"), std::string::npos);
     EXPECT_NE(log.find("zpConnectDevice zpReadDevInfo deviceResult=0\n"), std::string::npos);
@@ -280,7 +275,7 @@ TEST_F(CameraTable, ShutDownWritesEachBlockOnceAndEndsTheThread)
     EXPECT_FALSE(LXZpLibraryThreadRunning());
     EXPECT_FALSE(zpLibraryOpen());
     for (int i = 0; i < 2; ++i) {
-        const std::string bytes = ReadText(m_root + (i == 0 ? "/A1/A1p.prm" : "/B2/B2p.prm"));
+        const std::string bytes = ReadBytes(m_root + (i == 0 ? "/A1/A1p.prm" : "/B2/B2p.prm"));
         ASSERT_EQ(bytes.size(), 12664u);
         std::int16_t width = 0;
         std::memcpy(&width, bytes.data() + 4, 2);
@@ -576,7 +571,7 @@ TEST_F(CameraCaptures, WaitingForTheCaptureStateGivesUpAfterExposurePlus30s)
     EXPECT_LE(state[0], 2);
     wxString logs;
     ASSERT_TRUE(GetDailyLogsFolder(logs, app.m_baseFolder));
-    EXPECT_NE(ReadText(logs + "ZPhardware.txt").find("zpWaitCaptureState gave up after "), std::string::npos);
+    EXPECT_NE(ReadBytes(logs + "ZPhardware.txt").find("zpWaitCaptureState gave up after "), std::string::npos);
     EXPECT_EQ(zpCancelIo(), 0);
 }
 
