@@ -264,15 +264,21 @@ public:
     int m_sideWidth = 0;
 
     // ---- 8. View state (the image view's) ---------------------------------------------------
-    int m_zephZoomX = -1;
-    int m_zephZoomY = -1;
-    int m_zephDupl = 1;
-    int m_zephSkip = 1;
+    int m_zephZoomX = -1;          // zoom centre in full-resolution pixels, stored orientation
+    int m_zephZoomY = -1;          // (negative: not set)
+    int m_zephDupl = 1;            // zoom ladder rung: every m_zephSkip-th pixel, repeated
+    int m_zephSkip = 1;            // m_zephDupl times
     int m_separationMode = 0;
-    std::uint8_t m_fittedView = 1;
+    std::uint8_t m_viewFit = 1;    // the fitted view is active
+    int m_zoomLevel = 0;           // 0 fitted, 1 to 10 zoomed
+    std::uint8_t m_gridShown = 0;  // grid overlay on the view
+    std::uint8_t m_cropBoxShown = 0;  // the picture's stored crop is outlined on the view
 
     // ---- 12. Camera state -------------------------------------------------------------------
     LXFlag m_pictureRereading{0};
+    // Set while new images are exchanged into the view's working images; the zoomed view then
+    // draws the fitted one.
+    LXFlag m_viewSwapping{0};
     std::uint8_t m_diagnosticRaw = 0;
     int m_diagnosticBits = 0;
     std::uint8_t m_zepCaptureFormat = 0;
@@ -306,7 +312,12 @@ public:
     LXFlag m_livePreview{0};
     LXFlag m_quitting{0};
     LXFlag m_developPauseRequest{0};
-    LXFlag m_lightMeterFlags[4] = {};
+    // The light meter's four bytes, written together by the capture bar: range marks on, the
+    // range key (R), the histogram follows the light-meter box, the light-meter box is shown.
+    LXFlag m_rangeOn{0};
+    LXFlag m_rangeKey{0};
+    LXFlag m_meterHistogram{0};
+    LXFlag m_meterBox{0};
     LXFlag m_balancePick{0};
     LXFlag m_liveStopping{0};
     LXFlag m_openWindowsAfterDevelop{0};

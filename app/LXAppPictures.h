@@ -240,6 +240,24 @@ public:
     LXpicture m_livePicture;
     LXpicture m_sparePicture;
 
+    // Working images of the central view (GUI thread; the capture code exchanges new images
+    // into them while m_viewSwapping is set).
+    LXimage m_displayImage;   // the current picture developed at view size (fitted view); also
+                              // the decimated live frame, and it carries the light-meter box
+    LXimage m_loupeImage;     // the zoomed view's square (m_applPane x m_applPane)
+    LXimage m_developImage;   // the current picture at full resolution, source of the zoomed view
+    LXimage m_overviewImage;  // the decimated whole live frame beside the zoomed live view
+    LXimage m_previewImage;   // the preview mosaic of the current raw picture
+    LXimage m_tripleImage;    // the combined samples of a three-shot capture
+    LXimage m_spareImage;     // scratch for the picture windows and the tiles
+    // The view rectangle handed to the view builders and readers: x and y -1 until a view
+    // fills it.
+    LXcropRect m_viewGeometry{-1, -1, 0, 0, 0, 0, 0};
+    // Size of the loupe buffer that set-up gives m_loupeImage (640 x 640 one-byte pixels).
+    static constexpr std::int32_t kLoupeBufferBytes = 409600;
+    // Set-up step 9: the working images and the two working picture records made ready.
+    void PrepareWorkingImages();
+
     // Picture windows and their tiling grid.
     struct PictureWindowList {
         std::vector<std::int16_t> m_indices;  // picture indices

@@ -198,7 +198,7 @@ bool LXAppPictures::RangeMarksOn() const
     const int shown = app.m_frame != nullptr ? app.m_frame->m_shownPanel : 0;
     if (shown == LXId::kRangePanel)
         return app.RangePrefs().coloursOn != 0;
-    return app.m_lightMeterFlags[0] && app.m_lightMeterFlags[1];
+    return app.m_rangeOn && app.m_rangeKey;
 }
 
 std::int32_t LXAppPictures::GetThumbnailSize() const

@@ -8,7 +8,6 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"

@@ -200,13 +200,13 @@ TEST_F(Services, TitleRangeMarksAndThumbnailSize)
     for (const Case& c : {Case{0, 1, 1, 0, true}, Case{0, 1, 0, 1, false}, Case{10058, 1, 1, 0, true},
                           Case{10385, 1, 1, 0, false}, Case{10385, 0, 0, 1, true}}) {
         frame->m_shownPanel = c.panel;
-        app.m_lightMeterFlags[0] = c.flag0;
-        app.m_lightMeterFlags[1] = c.flag1;
+        app.m_rangeOn = c.flag0;
+        app.m_rangeKey = c.flag1;
         app.RangePrefs().coloursOn = c.rangeColours;
         EXPECT_EQ(app.RangeMarksOn(), c.on) << c.panel << " " << int(c.flag0) << int(c.flag1);
     }
-    app.m_lightMeterFlags[0] = 0;
-    app.m_lightMeterFlags[1] = 0;
+    app.m_rangeOn = 0;
+    app.m_rangeKey = 0;
     frame->m_shownPanel = 0;
 
     app.m_thumbMaxSize = 192;
