@@ -81,18 +81,18 @@ TEST_F(ParamFiles, DefaultFileEqualsTheHandWrittenOneAndReadsBackAsItsType)
     EXPECT_STREQ(r.achFileCorGain, "S8842g.tif");
     EXPECT_EQ(r.siXOfstMosaic, 0);
     EXPECT_EQ(r.siYOfstMosaic, 1);
-    EXPECT_EQ(r.a2ptypeUnitMosaic[0][0], 2);
-    EXPECT_EQ(r.a2ptypeUnitMosaic[1][1], 1);
+    EXPECT_EQ(+r.a2ptypeUnitMosaic[0][0], 2);
+    EXPECT_EQ(+r.a2ptypeUnitMosaic[1][1], 1);
     EXPECT_EQ(r.siCameraMono, 0);
     EXPECT_EQ(r.siLit4095LvlDark, 296);
     EXPECT_EQ(r.siLit4095LvlDarkQ[15], 296);
-    EXPECT_DOUBLE_EQ(r.a2fdMatXYZcieFromRGBm[2][2], 0.950532);
-    EXPECT_DOUBLE_EQ(r.afdWhtPtResetRGB[1], 284.16);
-    EXPECT_DOUBLE_EQ(r.fdGammaMntr, 2.2);
+    EXPECT_DOUBLE_EQ(+r.a2fdMatXYZcieFromRGBm[2][2], 0.950532);
+    EXPECT_DOUBLE_EQ(+r.afdWhtPtResetRGB[1], 284.16);
+    EXPECT_DOUBLE_EQ(+r.fdGammaMntr, 2.2);
     EXPECT_EQ(r.asiToneLut[4095], 4095);
     EXPECT_EQ(r.siCntFlaws, 0);
     EXPECT_EQ(r.siCntSect, 36);  // version 0.0: the neutral sectors
-    EXPECT_DOUBLE_EQ(r.afdSectHue[35], 350.0);
+    EXPECT_DOUBLE_EQ(+r.afdSectHue[35], 350.0);
 }
 
 TEST_F(ParamFiles, ReaderLayoutsAndFailures)
@@ -188,8 +188,8 @@ TEST_F(ParamFiles, VersionOneCarriesSectorsAndTheShortLayoutHasNone)
     PMTRS_STX r{};
     ASSERT_EQ(Read(f.Text(), r), 0);
     EXPECT_EQ(r.siCntSect, 2);
-    EXPECT_DOUBLE_EQ(r.afdSectHue[1], 200.5);
-    EXPECT_DOUBLE_EQ(r.afdSectLight[0], -0.1);
+    EXPECT_DOUBLE_EQ(+r.afdSectHue[1], 200.5);
+    EXPECT_DOUBLE_EQ(+r.afdSectLight[0], -0.1);
     f.lines.resize(279);
     f.lines.push_back("73");
     EXPECT_EQ(Read(f.Text(), r), 80);
@@ -219,19 +219,19 @@ TEST_F(ParamFiles, VersionOneCarriesSectorsAndTheShortLayoutHasNone)
     };
     ASSERT_EQ(Read(shortFile("b 1 0"), r), 0);
     EXPECT_EQ(r.siXOfstMosaic, 1);
-    EXPECT_EQ(r.a2ptypeUnitMosaic[0][0], 1);
-    EXPECT_EQ(r.a2ptypeUnitMosaic[0][1], 0);
-    EXPECT_EQ(r.a2ptypeUnitMosaic[1][0], 3);
-    EXPECT_EQ(r.a2ptypeUnitMosaic[1][1], 2);
+    EXPECT_EQ(+r.a2ptypeUnitMosaic[0][0], 1);
+    EXPECT_EQ(+r.a2ptypeUnitMosaic[0][1], 0);
+    EXPECT_EQ(+r.a2ptypeUnitMosaic[1][0], 3);
+    EXPECT_EQ(+r.a2ptypeUnitMosaic[1][1], 2);
     EXPECT_EQ(r.siLit4095LvlDark, 300);
-    EXPECT_DOUBLE_EQ(r.fdGammaMntr, 2.2);
+    EXPECT_DOUBLE_EQ(+r.fdGammaMntr, 2.2);
     EXPECT_EQ(r.asiToneLut[1234], 1234);
     EXPECT_EQ(r.siCntSect, 36);
     EXPECT_EQ(r.siCntFlaws, 1);
     EXPECT_EQ(r.asiFlawXEnd[0], 100);
     EXPECT_EQ(ValidateParams(9764, &r), 0);
     ASSERT_EQ(Read(shortFile("m"), r), 0);
-    EXPECT_EQ(r.a2ptypeUnitMosaic[1][1], 0);
+    EXPECT_EQ(+r.a2ptypeUnitMosaic[1][1], 0);
     EXPECT_EQ(ValidateParams(9764, &r), 0);
     EXPECT_EQ(r.siCameraMono, 1);
     for (const char* bad : {"x 1 0", "b 2 0", "b 1", "b -1 0", ""})
@@ -331,8 +331,8 @@ TEST_F(ParamFiles, WrittenRecordsReadBackInEachVersion)
         EXPECT_EQ(std::memcmp(back.asiToneLut, w.asiToneLut, sizeof w.asiToneLut), 0);
         EXPECT_EQ(back.siCntFlaws, 1);
         EXPECT_EQ(back.asiFlawYEnd[0], 2671);
-        EXPECT_DOUBLE_EQ(back.afdSectHueShift[3], c.customSectors ? 12.5 : 0.0);
-        EXPECT_DOUBLE_EQ(back.a2fdMatRGBmFromRGBf_Basic[0][1], -0.77884037);
+        EXPECT_DOUBLE_EQ(+back.afdSectHueShift[3], c.customSectors ? 12.5 : 0.0);
+        EXPECT_DOUBLE_EQ(+back.a2fdMatRGBmFromRGBf_Basic[0][1], -0.77884037);
         LXKeepTestFile(path, wxString::Format("SN9p_v%d%d_%d.txt", c.major, c.minor, c.customSectors));
     }
 
@@ -433,15 +433,15 @@ TEST_F(ParamFiles, BuiltInDefaultsAndTheOlderImageReader)
     EXPECT_EQ(ValidateParams(9566, &r), 0);
     EXPECT_EQ(r.siLit4095LvlDark, 96);
     EXPECT_EQ(r.siLit4095LvlDarkQ[9], 96);
-    EXPECT_DOUBLE_EQ(r.a2fdMatRGBmFromRGBf_Basic[2][2], 2.44156816);
-    EXPECT_DOUBLE_EQ(r.afdWhtPtResetRGB[2], 1513.0);
+    EXPECT_DOUBLE_EQ(+r.a2fdMatRGBmFromRGBf_Basic[2][2], 2.44156816);
+    EXPECT_DOUBLE_EQ(+r.afdWhtPtResetRGB[2], 1513.0);
     EXPECT_EQ(r.siCntSect, 36);
 
     // A picture file without a parameter record gets these defaults from the older reader.
     LXheader header;
     LXtiffFile file;
     ASSERT_EQ(file.SetDefaultParameters(header), 0);
-    ASSERT_NE(header.m_params, nullptr);
+    ASSERT_NE(+header.m_params, nullptr);
     EXPECT_EQ(std::memcmp(header.m_params, &r, sizeof r), 0);
 }
 

@@ -97,17 +97,17 @@ TEST_F(ParamLoading, ANewCameraGetsItsFolderAndADefaultFileWithTheHeadParameters
     EXPECT_STREQ(p.achCameraSN, "SIM0001");
     EXPECT_STREQ(p.achCameraModel, "R746");
     EXPECT_STREQ(p.achFileCorDark, "SIM0001d.tif");
-    EXPECT_DOUBLE_EQ(p.a2fdMatRGBmFromRGBf_Basic[0][0], r.headRecord.a2fdMatRGBmFromRGBf_Basic[0][0]);
+    EXPECT_DOUBLE_EQ(+p.a2fdMatRGBmFromRGBf_Basic[0][0], +r.headRecord.a2fdMatRGBmFromRGBf_Basic[0][0]);
     EXPECT_EQ(p.siYOfstMosaic, 1);
     EXPECT_EQ(p.siLit4095LvlDark, 296);
     EXPECT_EQ(p.siCntFlaws, 3);
     EXPECT_EQ(p.asiFlawXBeg[0], 4008 * 3 / 10);
-    EXPECT_FLOAT_EQ(p.afHeadParam[0], 1.0f);
+    EXPECT_FLOAT_EQ(+p.afHeadParam[0], 1.0f);
     EXPECT_EQ(p.headParams, 0);
     EXPECT_EQ(p.siCameraHbin, 1);
     EXPECT_EQ(p.siCameraVbin, 1);
-    EXPECT_EQ(p.siCameraIso, 100);
-    EXPECT_EQ(p.sharpGain, 200);
+    EXPECT_EQ(+p.siCameraIso, 100);
+    EXPECT_EQ(+p.sharpGain, 200);
     EXPECT_EQ(p.xCropLen, 4008);
     EXPECT_EQ(p.darkDynamic, 0);
     EXPECT_EQ(p.siXtaps, 1);
@@ -259,12 +259,12 @@ TEST_F(ParamLoading, TheBinaryFileIsReplacedWholeOrNotAtAll)
     // A colour record gets its cells again from its offsets; a monochrome one keeps them.
     r.params.a2ptypeUnitMosaic[1][1] = 7;
     ASSERT_EQ(zpWriteParamBlock(0), 0);
-    EXPECT_EQ(r.params.a2ptypeUnitMosaic[1][1], 1);
+    EXPECT_EQ(+r.params.a2ptypeUnitMosaic[1][1], 1);
     std::memset(r.params.a2ptypeUnitMosaic, 0, sizeof r.params.a2ptypeUnitMosaic);
     r.params.a2ptypeUnitMosaic[1][1] = 7;
     r.params.siCameraMono = 1;
     ASSERT_EQ(zpWriteParamBlock(0), 0);
-    EXPECT_EQ(r.params.a2ptypeUnitMosaic[1][1], 7);
+    EXPECT_EQ(+r.params.a2ptypeUnitMosaic[1][1], 7);
     const std::string written = ReadBytes(prm);
     ASSERT_EQ(written.size(), sizeof(PMTRS_STX));
     EXPECT_EQ(std::memcmp(written.data(), &r.params, sizeof(PMTRS_STX)), 0);
@@ -299,7 +299,7 @@ TEST_F(ParamLoading, HeadDataFollowsTheCamerasCapabilities)
     EXPECT_EQ(r.headRecord.asiFlawXBeg[127], 100 + 2 * 127);
     ASSERT_EQ(zpLoadParamFile(0), 0);
     EXPECT_EQ(r.params.headParams, 1);
-    EXPECT_FLOAT_EQ(r.params.afHeadParam[1], 1.1f);
+    EXPECT_FLOAT_EQ(+r.params.afHeadParam[1], 1.1f);
     EXPECT_EQ(r.params.siCntFlaws, 128);
     EXPECT_EQ(r.params.siXtaps, 2);
     EXPECT_EQ(r.params.siLit4095LvlDark, 320);
@@ -311,9 +311,9 @@ TEST_F(ParamLoading, HeadDataFollowsTheCamerasCapabilities)
     r.params.siCntFlaws = 5;
     r.params.a2fdMatRGBmFromRGBf_Basic[0][0] = 9.0;
     ASSERT_EQ(zpApplyHeadData(0), 0);
-    EXPECT_FLOAT_EQ(r.params.afHeadParam[1], 1.0f);
+    EXPECT_FLOAT_EQ(+r.params.afHeadParam[1], 1.0f);
     EXPECT_EQ(r.params.siCntFlaws, 5);
-    EXPECT_DOUBLE_EQ(r.params.a2fdMatRGBmFromRGBf_Basic[0][0], 9.0);
+    EXPECT_DOUBLE_EQ(+r.params.a2fdMatRGBmFromRGBf_Basic[0][0], 9.0);
     EXPECT_EQ(zpApplyHeadData(-1), 8);
 }
 
