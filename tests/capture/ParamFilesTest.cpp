@@ -249,14 +249,17 @@ TEST_F(ParamFiles, PathAndFileFailures)
     EXPECT_EQ(WriteParamFile(&r, std::string(261, 'a').c_str()), 10);
     EXPECT_FALSE(WriteDefaultParamFile(std::string(261, 'a').c_str(), "S", 10, 10));
 
-    // A write that fails leaves the old file whole (here the temporary file cannot be made).
+    // A write that fails part of the way leaves the old file whole.
     const wxString path = TempPath("keep.txt");
     WriteBytes(path, "old contents\n");
-    ASSERT_EQ(mkdir((path + ".tmp").utf8_str(), 0700), 0);
     MakeDefaultParams(&r);
-    EXPECT_EQ(WriteParamFile(&r, path.utf8_str()), 20);
-    EXPECT_FALSE(WriteDefaultParamFile(path.utf8_str(), "S1", 4008, 2672));
+    {
+        LXFileSizeLimit limit(1000);
+        EXPECT_EQ(WriteParamFile(&r, path.utf8_str()), 20);
+        EXPECT_FALSE(WriteDefaultParamFile(path.utf8_str(), "S1", 4008, 2672));
+    }
     EXPECT_EQ(ReadBytes(path), "old contents\n");
+    EXPECT_EQ(WriteParamFile(&r, path.utf8_str()), 0);
 }
 
 TEST_F(ParamFiles, WrittenRecordsReadBackInEachVersion)

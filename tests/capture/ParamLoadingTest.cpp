@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "CameraTestSupport.h"
 #include "CaptureTestFiles.h"
@@ -269,13 +268,14 @@ TEST_F(ParamLoading, TheBinaryFileIsReplacedWholeOrNotAtAll)
     ASSERT_EQ(written.size(), sizeof(PMTRS_STX));
     EXPECT_EQ(std::memcmp(written.data(), &r.params, sizeof(PMTRS_STX)), 0);
 
-    // A write that fails leaves the old file as it was.
-    ASSERT_EQ(mkdir((prm + ".tmp").utf8_str(), 0700), 0);
+    // A write that fails part of the way leaves the old file as it was.
     r.params.siCntPxlsY = 1;
-    EXPECT_EQ(zpWriteParamBlock(0), 0);
+    {
+        LXFileSizeLimit limit(4096);
+        EXPECT_EQ(zpWriteParamBlock(0), 0);
+    }
     EXPECT_EQ(r.blockStatus, 29);
     EXPECT_EQ(ReadBytes(prm), written);
-    rmdir((prm + ".tmp").utf8_str());
     r.params.siCntPxlsY = 2672;
 
     // Without listed devices nothing is written.
