@@ -167,6 +167,7 @@ int LXApp::OnExit()
         ProcessPendingEvents();
     }
     ReapEndedThreads();
+    DetachSimulatedDevices();
     return wxApp::OnExit();
 }
 

@@ -416,6 +416,9 @@ TEST_F(LabSamplerApp, MadeEmptyBySetupAndDeletedAtShutdown)
             err = "stop";
         }
     };
+    // The set-up makes its folders in this test's program folder, never in "/".
+    app.m_programFolder = m_programFolder;
+    app.m_versionTag = "7_1";
     wxString err;
     app.Setup(err);
     ASSERT_EQ(stoppedAt, 6);
