@@ -16,6 +16,7 @@
 #include "app/LXPictureRecords.h"
 #include "capture/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
+#include "develop/LXAutoDevelop.h"
 #include "develop/LXAutoState.h"
 #include "files/LXFile.h"
 
