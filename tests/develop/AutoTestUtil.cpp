@@ -225,7 +225,8 @@ std::vector<std::uint16_t> SceneMosaic(int width, int height, unsigned seed, int
                        900 * std::exp(-30 * ((u - 0.35) * (u - 0.35) + (v - 0.6) * (v - 0.6)));
             // Colour of the site in the RGGB layout moved by the offsets.
             const int colour = ((y + yOffset) & 1) * 2 + ((x + xOffset) & 1);
-            s *= colour == 0 ? 0.6 : colour == 3 ? 0.75 : 1.0;
+            // Hues that change across the frame; 0.6 and 0.75 are the red and blue sensitivities.
+            s *= colour == 0 ? 0.6 * (1 + 0.6 * std::sin(4 * u)) : colour == 3 ? 0.75 * (1 + 0.6 * std::cos(5 * v)) : 1.0;
             s += noise(rng);
             f[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint16_t>(std::clamp(s, 0.0, 4095.0));
         }
