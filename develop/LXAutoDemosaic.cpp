@@ -199,6 +199,7 @@ void State::vng_interpolate()
     // Window rows carry two pixels of padding at each end, so that every term's neighbour of a
     // pixel in columns 2 to width - 3 lies inside its row.
     const std::size_t stride = static_cast<std::size_t>(width) + 4;
+    const std::size_t bandCost = static_cast<std::size_t>(rows / nbands + 1) * width;
     for_bands(nbands, [&](int firstBand, int lastBand) {
         std::vector<Pixel> window(5 * stride);
         struct Ready {
@@ -273,7 +274,7 @@ void State::vng_interpolate()
                 }
             }
         }
-    });
+    }, bandCost);
 }
 
 void State::pattern_interpolate()

@@ -523,10 +523,13 @@ void State::tiled_ljpeg_load_raw()
     // Tiles cover disjoint pixels unless pixels stand for 2 x 2 blocks or the layout is
     // staggered; only then is the order of the tiles seen, and they are decoded one by one.
     if (shrink == 0 && fuji_width == 0 && tiles.size() > 1) {
-        for_bands(static_cast<int>(tiles.size()), [&](int first, int last) {
-            for (int k = first; k < last; ++k)
-                decode(static_cast<std::size_t>(k));
-        });
+        for_bands(
+            static_cast<int>(tiles.size()),
+            [&](int first, int last) {
+                for (int k = first; k < last; ++k)
+                    decode(static_cast<std::size_t>(k));
+            },
+            static_cast<std::size_t>(tileArea));
     } else {
         for (std::size_t k = 0; k < tiles.size(); ++k)
             decode(k);

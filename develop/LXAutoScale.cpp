@@ -214,7 +214,7 @@ void State::wavelet_denoise()
                                 (2 * copy[at + k] + copy[up + k] + copy[down + k]) * 0.25;
                     }
                 }
-            });
+            }, static_cast<std::size_t>(H) * kBlock);
             const double thold = threshold * kNoise[lev];
             for_bands(H, [&](int first, int last) {
                 for (std::size_t i = static_cast<std::size_t>(first) * W; i < static_cast<std::size_t>(last) * W;

@@ -11,6 +11,7 @@
 // The program keeps one State behind the developer's lock; tests build their own to run single
 // stages. A stage that fails logs its message and throws Failure; main catches it.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -195,8 +196,10 @@ public:
 
     // Where the ".badpixels" search starts (empty: the process's current folder).
     std::string working_folder;
-    // Stages after decoding spread rows over this many threads (0: one per core).
+    // Stages after decoding spread rows over this many threads (0: one per core), each given at
+    // least thread_grain pixels of work.
     int threads = 0;
+    std::size_t thread_grain = 32768;
 
     // The colour of raw position (row, col).
     int cfa_color(int row, int col) const
@@ -268,9 +271,10 @@ public:
     // The state dump, one line per value.
     std::vector<std::string> dump_lines() const;
 
-    // Runs work(first, last) over [0, count) split into bands, one per thread.
+    // Runs work(first, last) over [0, count) in bands spread over the threads; itemCost is the
+    // work of one item in pixels (0: a row of the picture), so that small pictures stay on one.
     template <class Work>
-    void for_bands(int count, Work&& work) const;
+    void for_bands(int count, Work&& work, std::size_t itemCost = 0) const;
 
 private:
     IfdRecord ifd_table[10];
@@ -290,10 +294,13 @@ int ThreadCount(int requested);
 void RunBands(int count, int threads, void (*fn)(void*, int, int), void* ctx);
 
 template <class Work>
-void State::for_bands(int count, Work&& work) const
+void State::for_bands(int count, Work&& work, std::size_t itemCost) const
 {
     auto trampoline = [](void* ctx, int first, int last) { (*static_cast<Work*>(ctx))(first, last); };
-    RunBands(count, ThreadCount(threads), trampoline, &work);
+    const std::size_t cost = itemCost ? itemCost : std::max<std::size_t>({width, iwidth, 1});
+    const std::size_t useful = static_cast<std::size_t>(std::max(count, 0)) * cost / std::max<std::size_t>(thread_grain, 1) + 1;
+    const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(ThreadCount(threads)), useful));
+    RunBands(count, n, trampoline, &work);
 }
 
 }  // namespace lxauto

@@ -175,6 +175,7 @@ TEST_F(AutoDemosaic, ResultsDoNotDependOnTheNumberOfThreads)
         for (int threads : {1, 3, 8}) {
             lxauto::State s;
             s.threads = threads;
+            s.thread_grain = 1;
             const Result r = Develop(s, path, Quality(q));
             ASSERT_EQ(r.rc, 0);
             if (first.empty())

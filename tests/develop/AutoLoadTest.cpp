@@ -374,6 +374,7 @@ TEST_F(AutoLoad, TileDecodingGivesTheSameSamplesOnAnyNumberOfThreads)
     lxauto::State one, many;
     one.threads = 1;
     many.threads = 7;
+    many.thread_grain = 1;
     ASSERT_TRUE(Load(one, path));
     ASSERT_TRUE(Load(many, path));
     EXPECT_EQ(FirstMismatch(one, frame, w), -1);

@@ -288,7 +288,7 @@ std::string AutoTest::TakeLog()
 AutoTest::Result AutoTest::Develop(lxauto::State& s, const wxString& path, LXautoDevelopOptions options)
 {
     Result r;
-    r.rgb.assign(static_cast<std::size_t>(4) << 20, 0xCD);
+    r.rgb.assign(static_cast<std::size_t>(2) << 20, 0xCD);
     r.rc = lxauto::Develop(s, path.utf8_str(), options, nullptr, r.rgb.data(), r.rgb.size(), r.width, r.height);
     if (r.rc == 0)
         r.rgb.resize(static_cast<std::size_t>(r.width) * r.height * 3);
