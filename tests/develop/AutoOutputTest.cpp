@@ -219,4 +219,24 @@ TEST_F(AutoOutput, DefaultScaleStretchesNonSquarePixels)
         EXPECT_EQ(At(s, 1, c)[0], want[c]) << c;
 }
 
+TEST_F(AutoOutput, StaggeredLayoutsAreTurnedByFortyFiveDegrees)
+{
+    // 40 x 30 sites, CFALayout 2: half the row, 20, is the staggered width; the picture is
+    // 19 / sqrt(0.5) = 26 wide and (30 - 19) / sqrt(0.5) = 15 high.
+    MosaicSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    const Result r = Develop(Fixture("fuji.dng", MosaicDng(spec, std::vector<std::uint16_t>(40 * 30, 2000), [](TiffBuilder& b, int ifd) {
+                                         b.Shorts(ifd, 50711, {2});
+                                     })));
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.width, 26);
+    EXPECT_EQ(r.height, 15);
+    // A flat frame stays flat and grey in the middle of the turned picture.
+    const std::uint8_t* middle = &r.rgb[(static_cast<std::size_t>(7) * 26 + 13) * 3];
+    EXPECT_GT(middle[0], 0);
+    EXPECT_EQ(middle[0], middle[1]);
+    EXPECT_EQ(middle[1], middle[2]);
+}
+
 }  // namespace

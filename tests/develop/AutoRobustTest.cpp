@@ -153,9 +153,12 @@ std::vector<std::uint8_t> Mutate(const std::vector<std::uint8_t>& in, std::mt199
 
 TEST_F(AutoRobust, MutatedAndTruncatedFilesEndWithZeroOrOne)
 {
-    std::mt19937 rng(20240131);
+    // LORVEX_MUTATION_ROUNDS and LORVEX_MUTATION_SEED run a longer or another campaign by hand.
+    const char* seed = std::getenv("LORVEX_MUTATION_SEED");
+    const char* more = std::getenv("LORVEX_MUTATION_ROUNDS");
+    std::mt19937 rng(seed ? static_cast<unsigned>(std::atol(seed)) : 20240131u);
     int developed = 0, refused = 0;
-    const int rounds = 250;
+    const int rounds = more ? std::max(1, std::atoi(more)) : 250;
     for (const auto& [name, original] : Fixtures()) {
         for (int i = 0; i < rounds; ++i) {
             const std::vector<std::uint8_t> bytes = Mutate(original, rng);
