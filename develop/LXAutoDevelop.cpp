@@ -405,6 +405,10 @@ int Develop(State& s, const char* path, LXautoDevelopOptions& options, std::FILE
 
         // 11-14. Load, repair, scale, back to full size.
         s.load_raw();
+        // The samples are in; the file's bytes are not needed again.
+        s.file_bytes.reset();
+        s.file_size = 0;
+        s.input_file = Input();
         s.apply_bad_pixel_file();
         s.scale_colors();
         s.unshrink();
