@@ -366,6 +366,43 @@ TEST_F(AutoLoad, HuffmanTablesOfMoreThanTheNodePoolFailTheDevelopment)
     EXPECT_NE(TakeLog().find(std::string(path.utf8_str()) + ": decoder table overflow"), std::string::npos);
 }
 
+TEST_F(AutoLoad, DifferencesOfSixteenBitsCarryTheirBitsOnlyBeforeVersionOnePointOne)
+{
+    // Samples 0 and 32,768 apart: differences of -32,768, coded with length 16.
+    const int w = 32, h = 24;
+    std::vector<std::uint16_t> frame(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<std::uint16_t>((i % 3) == 0 ? 0 : 32768);
+    auto file = [&](std::uint8_t minor, bool bitsFollow) {
+        Lj92Options o;
+        o.sixteenBitsFollow = bitsFollow;
+        std::vector<std::uint8_t> bytes = LosslessDng(w, h, frame, {}, o);
+        // The DNGVersion entry's four bytes sit in the entry: find 1, 4, 0, 0 after tag 50706.
+        for (std::size_t i = 0; i + 12 <= bytes.size(); ++i)
+            if (bytes[i] == 0x12 && bytes[i + 1] == 0xC6 && bytes[i + 8] == 1) {
+                bytes[i + 9] = minor;
+                break;
+            }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::uint8_t minor;
+        bool bitsFollow, exact;
+    };
+    const Case cases[] = {
+        {"1.4 without the bits", 4, false, true},
+        {"1.0 with the bits", 0, true, true},
+        {"1.0 without them", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        lxauto::State s;
+        ASSERT_TRUE(Load(s, Fixture("v.dng", file(c.minor, c.bitsFollow)))) << c.name;
+        EXPECT_EQ(s.dng_version, 0x01000000u | static_cast<std::uint32_t>(c.minor) << 16) << c.name;
+        EXPECT_EQ(FirstMismatch(s, frame, w) == -1, c.exact) << c.name;
+    }
+}
+
 TEST_F(AutoLoad, TileDecodingGivesTheSameSamplesOnAnyNumberOfThreads)
 {
     const int w = 200, h = 120;

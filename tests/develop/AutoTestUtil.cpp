@@ -154,7 +154,7 @@ std::vector<std::uint8_t> EncodeLj92(const std::vector<std::uint16_t>& samples, 
                     for (int m = std::abs(d); m; m >>= 1)
                         ++ssss;
                 bw.Put(codes[ssss], lengths[ssss]);
-                if (ssss && ssss < 16)
+                if (ssss && (ssss < 16 || o.sixteenBitsFollow))
                     bw.Put(static_cast<std::uint32_t>(d > 0 ? d : d + (1 << ssss) - 1) & ((1u << ssss) - 1), ssss);
             }
     }

@@ -210,6 +210,7 @@ struct Lj92Options {
     bool restartPerRow = false;
     int frameBitsOverride = -1;   // written as the frame's precision instead of bits
     int badSymbol = -1;           // >= 0: the table's last symbol is this value
+    bool sixteenBitsFollow = false;  // a difference of length 16 carries its 16 bits (DNG 1.0)
 };
 std::vector<std::uint8_t> EncodeLj92(const std::vector<std::uint16_t>& samples, int wide, int high, int comps,
                                      const Lj92Options& o = {});
