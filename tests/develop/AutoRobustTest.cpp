@@ -53,6 +53,24 @@ protected:
         out.emplace_back("plain TIFF", MosaicDng(plain, SceneMosaic(32, 24, 6), [](TiffBuilder& b, int ifd) {
                              b.Shorts(ifd, 274, {8});
                          }));
+        for (int samples : {1, 3}) {
+            // Linear DNGs without a mosaic: grey, and RGB in one strip.
+            TiffBuilder b;
+            const int ifd = b.AddIfd();
+            std::vector<std::uint16_t> values(32 * 24 * static_cast<std::size_t>(samples));
+            for (std::size_t i = 0; i < values.size(); ++i)
+                values[i] = static_cast<std::uint16_t>(i * 37 % 4096);
+            b.Longs(ifd, 256, {32});
+            b.Longs(ifd, 257, {24});
+            b.Shorts(ifd, 258, std::vector<std::uint32_t>(static_cast<std::size_t>(samples), 16));
+            b.Shorts(ifd, 259, {1});
+            b.Shorts(ifd, 262, {34892});
+            b.BlobOffsets(ifd, 273, {b.AddBlob(Pack16(b, values))});
+            b.Shorts(ifd, 277, {static_cast<std::uint32_t>(samples)});
+            b.Bytes(ifd, 50706, {1, 4, 0, 0});
+            b.Longs(ifd, 50717, {4095});
+            out.emplace_back(samples == 1 ? "linear grey" : "linear RGB", b.Build());
+        }
         {
             Lj92Options o;
             o.bits = 12;
@@ -203,6 +221,13 @@ TEST_F(AutoRobust, EveryFixtureDevelopsUndamaged)
             o.medianValue = 1;
             const Result r = Develop(Fixture("ok.dng", bytes), o);
             EXPECT_EQ(r.rc, 0) << name << " quality " << quality;
+            if (name == "linear grey") {
+                // One colour: each pixel's value in all three bytes.
+                bool grey = true;
+                for (std::size_t i = 0; i + 2 < r.rgb.size(); i += 3)
+                    grey = grey && r.rgb[i] == r.rgb[i + 1] && r.rgb[i] == r.rgb[i + 2];
+                EXPECT_TRUE(grey);
+            }
         }
 }
 
