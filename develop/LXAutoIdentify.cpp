@@ -227,6 +227,10 @@ void State::identify_raw_file()
         // layouts they would misread, rather than read outside a buffer or never end.
         if (is_raw) {
             bool refuse = cfa_refused || area_refused || width == 0;
+            // A mosaic whose pattern no tag gives (a raw TIFF without DNG or CFA tags) would take
+            // every site for the same colour and come out as one colour channel: not decodable.
+            if (filters == 0xFFFFFFFFu)
+                refuse = true;
             if (filters == 0 && (tiff_samples < 1 || tiff_samples > 4))
                 refuse = true;
             if (filters && (is_raw < 1 || is_raw > 4 || colors < 1 || colors > 4))

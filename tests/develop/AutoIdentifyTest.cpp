@@ -248,6 +248,10 @@ TEST_F(AutoIdentify, FilesTheLoadersCannotHoldAreNotDecodable)
     plain8.bits = 8;
     MosaicSpec plain12 = plain8;
     plain12.bits = 12;
+    MosaicSpec plain16 = plain8;
+    plain16.bits = 16;
+    // The plain TIFFs name their pattern: only their depth leaves them without a loader.
+    auto withPattern = [](TiffBuilder& b, int ifd) { b.Bytes(ifd, 33422, {0, 1, 1, 2}); };
     MosaicSpec shallow;
     shallow.height = 21;
     MosaicSpec adobe;
@@ -290,8 +294,9 @@ TEST_F(AutoIdentify, FilesTheLoadersCannotHoldAreNotDecodable)
     }
     const Case cases[] = {
         {"five colours", MosaicDng(five, flat)},
-        {"plain 8-bit TIFF", MosaicDng(plain8, flat)},
-        {"plain 12-bit TIFF", MosaicDng(plain12, flat)},
+        {"plain 8-bit TIFF", MosaicDng(plain8, flat, withPattern)},
+        {"plain 12-bit TIFF", MosaicDng(plain12, flat, withPattern)},
+        {"plain 16-bit TIFF without a pattern", MosaicDng(plain16, flat)},
         {"21 rows", MosaicDng(shallow, Flat(32, 21))},
         {"area beyond the frame", MosaicDng({}, flat, [](TiffBuilder& b, int ifd) { b.Longs(ifd, 50829, {0, 0, 30, 32}); })},
         {"area inside out", MosaicDng({}, flat, [](TiffBuilder& b, int ifd) { b.Longs(ifd, 50829, {20, 0, 2, 32}); })},

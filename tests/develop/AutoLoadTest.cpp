@@ -202,7 +202,10 @@ TEST_F(AutoLoad, PositionsInsideTheMarginsAreDropped)
     plain.white = 65535;
     const Case cases[] = {
         {"uncompressed", MosaicDng(spec, frame, area)},
-        {"plain 16-bit TIFF", MosaicDng(plain, frame, area)},
+        {"plain 16-bit TIFF", MosaicDng(plain, frame, [&](TiffBuilder& b, int ifd) {
+             area(b, ifd);
+             b.Bytes(ifd, 33422, {0, 1, 1, 2});
+         })},
     };
     for (const Case& c : cases) {
         lxauto::State s;
@@ -236,21 +239,31 @@ TEST_F(AutoLoad, HalfSizeLoadPutsEachBlockInOnePixel)
     }
 }
 
-TEST_F(AutoLoad, PlainSixteenBitTiffKeepsItsSamplesInTheUnknownColour)
+TEST_F(AutoLoad, PlainSixteenBitTiffsLoadThroughTheirPattern)
 {
     MosaicSpec plain;
     plain.dng = false;
     plain.white = 4095;
     std::vector<std::uint16_t> frame = Ramp(32, 24, 12, 2);
     frame[5 * 32 + 7] = 5000;  // above the 12 bits the white level allows
+    auto pattern = [](TiffBuilder& b, int ifd) {
+        b.Shorts(ifd, 33421, {2, 2});
+        b.Bytes(ifd, 33422, {1, 2, 0, 1});
+    };
     lxauto::State s;
-    const wxString path = Fixture("p.tif", MosaicDng(plain, frame));
+    const wxString path = Fixture("p.tif", MosaicDng(plain, frame, pattern));
     ASSERT_TRUE(Load(s, path));
     EXPECT_EQ(s.raw_loader, lxauto::RawLoader::unpacked_load_raw);
-    EXPECT_EQ(s.filters, 0xFFFFFFFFu) << "no pattern in a plain TIFF";
+    EXPECT_EQ(s.filters, 0x4B4B4B4Bu);
     EXPECT_EQ(FirstMismatch(s, frame, 32), -1);
     EXPECT_EQ(s.data_error, 1);
     EXPECT_NE(TakeLog().find(std::string(path.utf8_str()) + ": Corrupt data near 0x"), std::string::npos);
+
+    // Without a pattern every site would be the same colour: such a file is not decodable.
+    lxauto::State none;
+    Identify(none, Fixture("none.tif", MosaicDng(plain, frame)));
+    EXPECT_EQ(none.filters, 0xFFFFFFFFu);
+    EXPECT_EQ(none.is_raw, 0u);
 }
 
 TEST_F(AutoLoad, MalformedStreamsEndTheLoaderAndLeaveZeroTiles)

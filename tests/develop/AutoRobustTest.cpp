@@ -52,6 +52,7 @@ protected:
         plain.dng = false;
         out.emplace_back("plain TIFF", MosaicDng(plain, SceneMosaic(32, 24, 6), [](TiffBuilder& b, int ifd) {
                              b.Shorts(ifd, 274, {8});
+                             b.Bytes(ifd, 33422, {2, 1, 1, 0});
                          }));
         for (int samples : {1, 3}) {
             // Linear DNGs without a mosaic: grey, and RGB in one strip.
