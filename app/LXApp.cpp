@@ -7,6 +7,7 @@
 
 #include "app/LXApp_WUtils.h"
 #include "app/LXThread.h"
+#include "develop/LabSampler.h"
 #include "frame/LXFrame.h"
 #include "processing/LXPresetDevelop.h"
 #include "platform/LXNarrowText.h"
@@ -89,6 +90,9 @@ bool LXApp::OnInit()
         m_frame->DisableStartMenus();
     }
 
+    // Without serial hardware, a simulated lens takes COM1 (as the simulator switches say).
+    AttachSimulatedDevices();
+
     if (m_restoreAtStartup != 0) {
         wxString working = LXLoadNarrow(m_workingPath);
         if (!HasDrivePrefix(working) || !FolderExists(working))
@@ -117,7 +121,13 @@ int LXApp::EditionFromExeName(const wxString& exeName)
 
 void LXApp::OnStartupDetectionDone()
 {
-    OpenSerialShutter();
+    try {
+        OpenSerialShutter();
+    } catch (const SerialDevice::Error& e) {
+        // The shutter found a moment ago has gone or is held elsewhere: the program runs on
+        // without it, and the hardware log says why.
+        WriteHardwareLog(wxString::Format("!!! %s\n", wxString::FromUTF8(e.what())));
+    }
     m_scanDone = 1;
     if (m_frame)
         m_frame->RefreshHorizBar(true);
@@ -138,8 +148,10 @@ void LXApp::Setup(wxString& err)
             LoadStartupSets();
             err.clear();
         },
-        // The Lab sampler is created by the develop subsystem's set-up.
-        [&] { err.clear(); },
+        [&] {
+            m_sampler = std::make_unique<LabSampler>();
+            err.clear();
+        },
         [&] { CreateCaptureList(); },
         [&] {
             ApplyStartupPreset();

@@ -189,13 +189,9 @@ void LXAppPrefs::FillFixedDefaults(lxStatePrefs& s, lxRangePrefs& r)
         code[3] = '\0';
     }
     // The shutter and lens block as its reset leaves it.
-    // TODO(devices): call ResetShutterState once the shutter tables exist; it also derives
-    // m_shutterTimeMs from the speed code and m_apertureValue from the f-number index.
-    s.m_lensMinFIndex = 50;
-    s.m_lensMaxFIndex = 110;
     s.m_speedCode = 10;
     s.m_apertureCode = 0;
-    s.m_lensInfoFlag = 1;
+    LXResetShutterFields(s);
     s.m_diskSpaceWarning = 1;
     s.m_diskSpaceThresholdGB = 2.0;
     s.spiBitRate = 3000000;

@@ -65,6 +65,10 @@ public:
     int ShowCurrentPicture(bool mode);
     // Asks for the first camera scan and the reading of the working folder.
     void RequestCameraScan();
+    // The saving thread: starts it unless it runs (m_savingRunning tells whether it does), and
+    // ends it after it has saved every queued job, waiting until it has ended.
+    void StartSavingThread();
+    void StopSavingThread();
 
     // --- Menu bar -------------------------------------------------------------------------
     void CreateMenuBar();
@@ -160,6 +164,15 @@ public:
     void OnUpdatePicturesMenu(wxUpdateUIEvent& event);
     void OnUpdateToolsMenu(wxUpdateUIEvent& event);
     void OnUpdateOverviewMenu(wxUpdateUIEvent& event);
+
+    // --- Serial shutter shot commands (the device layer's commands of the same names, which
+    // state what each sends and returns; see devices/LXAppDevices.h) --------------------------
+    bool SetSerialAperture(std::int16_t position, bool force);
+    bool FireSerialShutter(std::uint32_t time, bool isCode);
+    bool SetSerialShutterMode(int mode);
+    bool ArmSerialShutter(std::uint32_t speedCode);
+    bool SetSerialShutterTime(std::uint32_t time, bool isCode);
+    bool DisarmSerialShutter();
 
     // --- Members ------------------------------------------------------------------------
     wxMenuBar* m_menuBar = nullptr;

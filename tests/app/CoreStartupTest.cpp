@@ -131,7 +131,7 @@ TEST(CoreAppObject, ConstructionDefaults)
         EXPECT_EQ(app->m_zephSkip, 1);
         EXPECT_EQ(app->m_viewFit, 1);
         EXPECT_EQ(app->m_separationMode, 0);
-        EXPECT_EQ(app->m_shutterComNumber, -1);
+        EXPECT_EQ(app->m_shutterCom, -1);
         EXPECT_EQ(app->m_wheelCount, 0);
         EXPECT_EQ(app->m_captureBarTimer, 1);
         EXPECT_EQ(app->m_cameraHasBinning, 0);
