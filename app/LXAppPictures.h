@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -24,6 +25,8 @@ struct LXSavingJob;  // the saving thread's hand-off record (capture/)
 struct LXfileSettings;
 struct LXflatsSettings;
 struct LXiptcMeta;
+struct CameraRecord;
+struct PMTRS_STX;
 
 // One separate picture window: the window, and the header and image it shows.
 struct LXpictureWindowEntry {
@@ -42,6 +45,10 @@ struct LXcameraRoute {
     std::function<wxString(int status)> statusText;
     // Serial number of the current camera's parameter record; empty when none is attached.
     std::function<wxString()> cameraSerial;
+    // The current camera back's record and working develop settings (null when none is
+    // attached), and its index (0 or 1).
+    std::function<std::pair<CameraRecord*, PMTRS_STX*>()> currentCamera;
+    std::function<int()> currentCameraIndex;
 };
 
 // The parts of a capture's names, kept whole in memory; the records' fixed fields receive them
