@@ -137,6 +137,35 @@ LXFileError RewriteWithView(const LXpicture& picture, LXimage& full, const std::
     return rc;
 }
 
+// A picture of other origin carries no develop settings of ours (the reader gives it a zeroed
+// record): its view is developed with neutral ones, a colour-filter picture in colour. Only the
+// record in memory changes; the file is never written.
+void NeutralDevelopSettings(const LXheader& header, PMTRS_STX& r)
+{
+    r.fdGammaMntr = r.parGamma = 2.2;
+    for (int k = 0; k < 3; ++k) {
+        r.afdWhtPtResetRGB[k] = 1.0;
+        for (int j = 0; j < 3; ++j)
+            r.a2fdMatRGBmFromRGBf_Basic[k][j] = k == j ? 1.0 : 0.0;
+    }
+    const double xyz[3][3] = {{0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
+    std::memcpy(r.a2fdMatXYZcieFromRGBm, xyz, sizeof xyz);
+    r.parDens = 2.5;
+    r.parPush = 0.0;
+    ComputeToneLut(r.parDens, r.parPush, r.asiToneLut);
+    SetColorSectors("Ln", r);
+    std::memcpy(r.parColor, "Ln", 3);
+    r.siCntPxlsX = header.m_width;
+    r.siCntPxlsY = header.m_height;
+    r.xCropLen = header.m_width;
+    r.yCropLen = header.m_height;
+    r.xyScale = 1.0f;
+    if (header.m_kind == static_cast<std::int16_t>(32803) && header.m_samplesPerPixel == 1) {
+        r.siCameraMono = 0;
+        UpdateUnitMosaic(r);
+    }
+}
+
 // Maps the caller's view rectangle onto the display image's (ChangeZephView's last step).
 void MapViewRectangle(const LXpicture& picture, LXimage& display, LXcropRect& rect)
 {
@@ -341,6 +370,8 @@ LXFileError LXFile::UpdateView(LXpicture* picture, LXimage* preview, LXimage* di
     // Only a file that carries this system's records is ever written back; any other keeps its
     // bytes, and its view is made anew each time it is shown.
     const bool ours = header.m_hasParams != 0 && reader.PictureDataEnd() > 0;
+    if (header.m_hasParams == 0)
+        NeutralDevelopSettings(header, *record);
 
     const bool grey = IsPreviewMono(*record);
     if (record->diagBytes != 0 && backMode != 0)
@@ -561,6 +592,9 @@ int LXFile::ChangeZephView(LXpicture* picture, LXcropRect* rect)
     if (picture == nullptr)
         return LXFE_FILE_BUFFER;
     LXApp& app = wxGetApp();
+    // The caller's rectangle is mapped onto the view only when it holds one (the view fills a
+    // rectangle that does not).
+    const bool mapRect = rect != nullptr && rect->m_x >= 0 && rect->m_width > 9;
     int result = 0;
     if (picture->IsRawOrFlattenedTiff()) {
         if (picture->m_display.m_name[0] != 0)
@@ -584,7 +618,7 @@ int LXFile::ChangeZephView(LXpicture* picture, LXcropRect* rect)
         wxLogError("Image file \"%s\" uses unsupported format.", PathOf(*picture));
         return -1;
     }
-    if (rect != nullptr && rect->m_x >= 0 && rect->m_width > 9 && result == 0)
+    if (mapRect && result == 0)
         MapViewRectangle(*picture, app.m_displayImage, *rect);
     return result;
 }

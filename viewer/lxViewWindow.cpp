@@ -200,7 +200,7 @@ void lxViewWindow::ComputeGeometry()
         SetScrollbar(wxHORIZONTAL, 0, m_xClient, 0);
         SetScrollbar(wxVERTICAL, 0, m_yClient, 0);
     } else {
-        app.ChooseZoomLevel(static_cast<int>(m_fullWidth), static_cast<int>(m_fullHeight));
+        app.ChooseZoomLevel(W, H);
         m_zephLoupeF = static_cast<double>(app.m_zephSkip) / app.m_zephDupl;
         const double b = app.m_applPane * 0.5 * m_zephLoupeF;
         m_zephXmin = m_zephYmin = static_cast<int>(b);

@@ -1,0 +1,161 @@
+// Views of developed pictures (TIFF files of other programs): every k-th pixel of every k-th row,
+// turned by the picture's orientation, judged by ImageMagick's own sampling.
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ViewFixtures.h"
+#include "files/LXFile.h"
+
+namespace {
+
+std::string Narrow(const wxString& s)
+{
+    return std::string(s.utf8_str());
+}
+
+// The display image's colour view as a binary PPM.
+void WriteViewPpm(const wxString& path)
+{
+    const LXimage& view = wxGetApp().m_displayImage;
+    const int w = view.m_width, h = view.m_height;
+    const std::size_t stride = static_cast<std::size_t>(view.m_colourBytes) / h;
+    std::ofstream out(Narrow(path), std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = view.m_colourPixels + y * stride + x * 3;
+            const char rgb[3] = {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])};
+            out.write(rgb, 3);
+        }
+}
+
+// ImageMagick's count of differing pixels between two pictures.
+std::string DifferingPixels(const wxString& a, const wxString& b)
+{
+    const LXToolResult r = LXRunTool({"compare", "-metric", "AE", Narrow(a), Narrow(b), "null:"});
+    std::string out = r.output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// ImageMagick's -sample takes, in cell x, the source pixel at (x + offset) cells, the offset in
+// per cent of a cell. An offset of a tenth of a cell lands on each cell's first pixel (with no
+// offset its rounding lands one pixel before it), which is the view's every k-th pixel.
+const char* const kSampleFirst = "sample:offset=10";
+
+// Checks on a ramp that ImageMagick samples every fifth pixel from the first one.
+bool ReferenceSamplesEveryFifthPixel(const wxString& folder)
+{
+    const wxString ramp = folder + "/ramp.pgm", sampled = folder + "/ramp-sampled.pgm";
+    {
+        std::ofstream out(Narrow(ramp), std::ios::binary);
+        out << "P5\n1000 2\n65535\n";
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 1000; ++x) {
+                const char be[2] = {static_cast<char>(x >> 8), static_cast<char>(x & 0xFF)};
+                out.write(be, 2);
+            }
+    }
+    if (LXRunTool({"convert", Narrow(ramp), "-define", kSampleFirst, "-sample", "200x1!", "-depth", "16", Narrow(sampled)})
+            .exitCode != 0)
+        return false;
+    std::ifstream in(Narrow(sampled), std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxValue = 0;
+    in >> magic >> w >> h >> maxValue;
+    in.get();
+    for (int x = 0; x < w; ++x) {
+        unsigned char be[2] = {0, 0};
+        in.read(reinterpret_cast<char*>(be), 2);
+        if ((be[0] << 8 | be[1]) != 5 * x)
+            return false;
+    }
+    return w == 200;
+}
+
+}  // namespace
+
+TEST_F(LXViewTest, ViewOfAnImageMagickTiffIsItsEveryFifthPixel)
+{
+    LX_REQUIRE_TOOL("convert");
+    LX_REQUIRE_TOOL("compare");
+    ASSERT_TRUE(ReferenceSamplesEveryFifthPixel(m_root)) << "ImageMagick samples other pixels than expected";
+    const wxString source = TempPath("plasma.tif");
+    const LXToolResult made = LXRunTool({"convert", "-size", "3200x2400", "-seed", "7", "plasma:fractal", "-alpha",
+                                         "off", "-depth", "8", "-type", "TrueColor", "-compress", "none",
+                                         Narrow(source)});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const wxString turned = TempPath("plasma4.tif");
+    ASSERT_EQ(LXRunTool({"convert", Narrow(source), "-orient", "BottomRight", Narrow(turned)}).exitCode, 0);
+
+    struct Case {
+        const wxString* file;
+        std::vector<std::string> reference;  // ImageMagick's operations after sampling
+    };
+    const Case cases[] = {{&source, {}}, {&turned, {"-rotate", "180"}}};
+    LXFile files;
+    for (const Case& c : cases) {
+        LXpicture* picture = OpenPicture(*c.file);
+        ASSERT_EQ(files.ChangeZephView(picture, nullptr), 0);
+        const LXimage& view = wxGetApp().m_displayImage;
+        ASSERT_EQ(view.m_width, 640);
+        ASSERT_EQ(view.m_height, 480);
+        const wxString ours = TempPath("ours.ppm");
+        WriteViewPpm(ours);
+        const wxString reference = TempPath("reference.ppm");
+        std::vector<std::string> argv = {"convert", Narrow(source), "-define", kSampleFirst, "-sample", "640x480"};
+        argv.insert(argv.end(), c.reference.begin(), c.reference.end());
+        argv.push_back(Narrow(reference));
+        ASSERT_EQ(LXRunTool(argv).exitCode, 0);
+        EXPECT_EQ(DifferingPixels(ours, reference), "0") << Narrow(*c.file);
+        LXKeepTestFile(ours, c.reference.empty() ? "view-plasma.ppm" : "view-plasma-turned.ppm");
+    }
+}
+
+TEST_F(LXViewTest, ViewOfASixteenBitGreyTiffTakesTheHighBytes)
+{
+    LX_REQUIRE_TOOL("convert");
+    const wxString source = TempPath("grey16.tif");
+    ASSERT_EQ(LXRunTool({"convert", "-size", "1280x960", "gradient:white-black", "-rotate", "90", "-resize",
+                         "1280x960!", "-depth", "16", "-type", "Grayscale", "-compress", "none", Narrow(source)})
+                  .exitCode,
+              0);
+    LXpicture* picture = OpenPicture(source);
+    LXFile files;
+    ASSERT_EQ(files.ChangeZephView(picture, nullptr), 0);
+    const LXimage& view = wxGetApp().m_displayImage;
+    ASSERT_EQ(view.m_width, 640);
+    ASSERT_EQ(view.m_height, 480);
+
+    // ImageMagick's samples at the same places, as 16-bit values.
+    const wxString reference = TempPath("grey16.pgm");
+    ASSERT_EQ(LXRunTool({"convert", Narrow(source), "-define", kSampleFirst, "-sample", "640x480", "-depth",
+                         "16", Narrow(reference)})
+                  .exitCode,
+              0);
+    std::ifstream in(Narrow(reference), std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxValue = 0;
+    in >> magic >> w >> h >> maxValue;
+    in.get();
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    const std::size_t colourRow = static_cast<std::size_t>(view.m_colourBytes) / view.m_height;
+    const std::size_t greyRow = static_cast<std::size_t>(view.m_pixelBytes) / view.m_height;
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char be[2];
+            in.read(reinterpret_cast<char*>(be), 2);
+            const int high = be[0];  // big-endian: the first byte is the high one
+            const std::uint8_t* c = view.m_colourPixels + y * colourRow + x * 3;
+            if (c[0] != high || c[1] != high || c[2] != high || view.m_pixels[y * greyRow + x] != high)
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+}
