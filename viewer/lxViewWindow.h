@@ -190,6 +190,7 @@ private:
     wxImage m_canvas;
     std::vector<std::uint8_t> m_scratch;  // colour-managed source pixels
     wxSize m_lastClient{0, 0};
+    bool m_fittedLast = false;  // the last render was the fitted one (its source is the preview)
     bool m_wheelBusy = false;
     bool m_haveStoredCrop = false;
     LXCropBoxTool* m_cropTool = nullptr;

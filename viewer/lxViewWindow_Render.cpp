@@ -171,10 +171,12 @@ void lxViewWindow::RenderFit()
     const wxSize client(m_xClient, m_yClient);
     if (app.m_viewFit) {
         FitGeometry(m_viewWidth, m_viewHeight, true);
-    } else if (client != m_lastClient) {
+    } else if (client != m_lastClient || !m_fittedLast) {
+        // Also after a zoomed or live render, whose source rectangle is not the preview's.
         ScaleToWindow();
     }
     m_lastClient = client;
+    m_fittedLast = true;
     m_dstXlen = static_cast<int>(app.m_viewZoomX * m_srcXlen);
     m_dstYlen = static_cast<int>(m_srcYlen * app.m_viewZoomY);
     m_dstYoff = 0;
@@ -287,6 +289,7 @@ bool lxViewWindow::RenderZoomed()
     m_zephYoff = top;
     LoupeDestination(width, height);
 
+    m_fittedLast = false;
     LXimage& loupe = app.m_loupeImage;
     SetupEightBit(loupe, m_xDisplay, m_yDisplay, true, true);
     if (!grey) {
@@ -401,6 +404,7 @@ bool lxViewWindow::RenderLive()
     if (record == nullptr)
         return false;
     const int black = record->siLit4095LvlDark;
+    m_fittedLast = false;
     FitGeometry(m_viewWidth, m_viewHeight, false);
     LXimage& view = app.m_displayImage;
     const int w = static_cast<int>(m_viewWidth), h = static_cast<int>(m_viewHeight);
@@ -467,6 +471,7 @@ bool lxViewWindow::LiveLoupeRegion(bool qhy)
     m_yBeg = std::clamp(m_yLoupe - height / 2, 0, std::max(m_yPicture - height, 0));
     m_zephXoff = m_xBeg;
     m_zephYoff = m_yBeg;
+    m_fittedLast = false;
     LoupeDestination(width, height);
     m_zephFlip = app.m_livePicture.m_header.m_orientation;
     frame.m_visX0 = static_cast<std::int16_t>(m_xBeg);

@@ -134,6 +134,40 @@ LXpicture* OpenPicture(const wxString& path)
     return &picture;
 }
 
+// A picture of width x height view pixels (a full size k times that) whose display image the
+// test fills itself: grey pictures through fill(x, y) into the 8-bit buffer, colour ones into
+// the 24-bit buffer (blue, green, red).
+LXpicture& InstallDisplay(int width, int height, bool grey,
+                          const std::function<void(int x, int y, std::uint8_t bgr[3])>& fill, int k)
+{
+    LXApp& app = wxGetApp();
+    LXpicture& picture = app.m_pictures->emplace_back();
+    LXNamePicture(picture, "/nowhere/display.dng");
+    picture.m_header.Init(static_cast<std::int16_t>(width * k), static_cast<std::int16_t>(height * k));
+    const PMTRS_STX record = MakeViewRecord(width * k, height * k, 0, grey);
+    picture.m_header.m_params = LXNewParams(&record);
+    picture.m_previewWidth = static_cast<std::int16_t>(width);
+    picture.m_previewHeight = static_cast<std::int16_t>(height);
+    app.m_currentPicture = static_cast<std::int32_t>(app.m_pictures->size()) - 1;
+
+    LXheader header;
+    header.Init(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
+    header.m_samplesPerPixel = grey ? 1 : 3;
+    header.m_bitsPerPixel = grey ? 8 : 24;
+    LXimage& view = app.m_displayImage;
+    view.SetupDisplay(header, nullptr, true);
+    const std::size_t colourRow = static_cast<std::size_t>(view.m_colourBytes) / height;
+    const std::size_t greyRow = static_cast<std::size_t>(view.m_pixelBytes) / height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t bgr[3];
+            fill(x, y, bgr);
+            std::memcpy(view.m_colourPixels + y * colourRow + x * 3, bgr, 3);
+            view.m_pixels[y * greyRow + x] = bgr[1];
+        }
+    return picture;
+}
+
 wxImage RenderedImage()
 {
     LXApp& app = wxGetApp();
@@ -206,15 +240,13 @@ wxImage LXViewTest::Render()
     return m_view->Rendered().ConvertToImage();
 }
 
-void LXViewTest::PressKey(int keyCode, int modifiers, wxPoint at)
+void LXViewTest::PressKey(int keyCode, int modifiers)
 {
     wxKeyEvent key(wxEVT_KEY_DOWN);
     key.m_keyCode = keyCode;
     key.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
     key.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
     key.m_altDown = (modifiers & wxMOD_ALT) != 0;
-    key.m_x = at.x;
-    key.m_y = at.y;
     key.SetEventObject(m_view);
     m_view->GetEventHandler()->ProcessEvent(key);
 }

@@ -3,6 +3,7 @@
 // pictures opened into the application's list, and a main window whose view has a fixed size.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ bool WriteSceneDng(const wxString& path, int width, int height, int flip = 0, bo
 // makes it the current one; null when it could not be named.
 LXpicture* OpenPicture(const wxString& path);
 
+// A picture of width x height view pixels (a full size k times that) whose display image the
+// test fills itself: fill(x, y) gives blue, green and red; grey pictures keep green in their
+// 8-bit buffer. It becomes the current picture.
+LXpicture& InstallDisplay(int width, int height, bool grey,
+                          const std::function<void(int x, int y, std::uint8_t bgr[3])>& fill, int k = 4);
+
 // The rendered view as an image (for pixel checks).
 wxImage RenderedImage();
 
@@ -47,8 +54,9 @@ protected:
     lxViewWindow* MakeView(int width = 800, int height = 600);
     // Renders the view once and returns what it drew.
     wxImage Render();
-    // Sends a key-down event through the view's event handler.
-    void PressKey(int keyCode, int modifiers = wxMOD_NONE, wxPoint at = wxPoint(-1, -1));
+    // Sends a key-down event through the view's event handler; like a real one it carries the
+    // pointer's position.
+    void PressKey(int keyCode, int modifiers = wxMOD_NONE);
     void ReleaseKey(int keyCode, int modifiers = wxMOD_NONE);
     // Sends a mouse event of that type at (x, y).
     void Mouse(wxEventType type, int x, int y, bool leftDown = false, int modifiers = wxMOD_NONE);
