@@ -9,6 +9,7 @@
 
 #include "ViewFixtures.h"
 #include "files/LXFile.h"
+#include "viewer/lxViewWindow.h"
 
 namespace {
 
@@ -158,4 +159,41 @@ TEST_F(LXViewTest, ViewOfASixteenBitGreyTiffTakesTheHighBytes)
                 ++wrong;
         }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(LXViewTest, ZoomedDevelopedPictureShowsItsOwnPixels)
+{
+    LX_REQUIRE_TOOL("convert");
+    MakeView(800, 600);
+    LXApp& app = wxGetApp();
+    const wxString source = TempPath("zoomed.tif");
+    ASSERT_EQ(LXRunTool({"convert", "-size", "1600x1200", "-seed", "5", "plasma:fractal", "-alpha", "off", "-depth",
+                         "8", "-compress", "none", Narrow(source)})
+                  .exitCode,
+              0);
+    ASSERT_EQ(ShowPicture(*OpenPicture(source)), 0);
+    // Level 1 of a picture whose shorter side exceeds 640 pixels is 100 %: the loupe region is
+    // 640 pixels about the centre, shown one to one.
+    app.m_zoomLevel = 1;
+    app.m_viewFit = 0;
+    app.m_zephZoomX = 800;
+    app.m_zephZoomY = 600;
+    ASSERT_TRUE(Render().IsOk());
+    ASSERT_EQ(app.m_zephDupl, 1);
+    ASSERT_EQ(app.m_zephSkip, 1);
+    EXPECT_EQ(m_view->m_zephXoff, 480);
+    EXPECT_EQ(m_view->m_zephYoff, 280);
+    const LXimage& loupe = app.m_loupeImage;
+    ASSERT_EQ(loupe.m_bits, 24);
+    const std::size_t row = static_cast<std::size_t>(loupe.m_colourBytes) / loupe.m_height;
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{17, 301}, std::pair{639, 639}}) {
+        const LXToolResult pixel = LXRunTool({"convert", Narrow(source), "-crop",
+                                              "1x1+" + std::to_string(480 + x) + "+" + std::to_string(280 + y),
+                                              "-depth", "8", "rgb:-"});
+        ASSERT_EQ(pixel.output.size(), 3u);
+        const std::uint8_t* p = loupe.m_colourPixels + y * row + x * 3;
+        EXPECT_EQ(p[2], static_cast<std::uint8_t>(pixel.output[0])) << x << "," << y;
+        EXPECT_EQ(p[1], static_cast<std::uint8_t>(pixel.output[1])) << x << "," << y;
+        EXPECT_EQ(p[0], static_cast<std::uint8_t>(pixel.output[2])) << x << "," << y;
+    }
 }
