@@ -94,12 +94,6 @@ public:
     // ---- QHYCCD camera ----------------------------------------------------------------------
     void SetQHYCamera(std::unique_ptr<QHYCamera> camera);
     QHYCamera* GetQHYCamera() const;
-    // The records of the active camera: a registered QHYCCD camera's, else the camera-back
-    // glue's current camera (m_cameraRoute.currentCamera); both null when there is none. name,
-    // when given, receives the camera's model or sensor code.
-    std::pair<CameraRecord*, PMTRS_STX*> GetCurrentCamera(wxString* name = nullptr);
-    // True while a camera back (not a QHYCCD camera) is open.
-    bool CameraBackOpen();
 
     // ---- Current-picture helpers of the view (GUI thread) -----------------------------------
     // The zoom ladder rung (m_zephDupl, m_zephSkip) for a picture of that size at the current
@@ -117,6 +111,14 @@ public:
     // Redoes the view's position and pixel readout without a mouse move.
     void RefreshPixelReadout();
     bool ScansDone() const;
+
+    // ---- The active camera --------------------------------------------------------------------
+    // The record and working parameters of the active camera: the registered QHYCCD camera's
+    // holder when there is one (name: its model), else the camera back's current record (name:
+    // its sensor code). Both null when no camera is active. GUI thread.
+    std::pair<CameraRecord*, PMTRS_STX*> GetCurrentCamera(wxString* name = nullptr);
+    // True while a camera back (not a QHYCCD camera) is open.
+    bool CameraBackOpen();
 
     // ---- Thread registry and shut-down ------------------------------------------------------
     void RegisterThread(const std::shared_ptr<LXThread>& thread);
@@ -322,6 +324,12 @@ public:
     int m_diagnosticBits = 0;
     std::uint8_t m_zepCaptureFormat = 0;
     std::uint8_t m_cameraHasBinning = 0;
+    std::uint8_t m_cameraHasIso = 0;   // the current camera back takes an ISO setting
+    std::uint8_t m_releasing = 0;      // a released capture or an N-shot step is being queued
+    // Other names of preference fields and folders, as the camera code calls them.
+    std::int16_t& m_liveBinning = focusBinning;
+    std::int16_t& m_darkFrameCount = darkAccumulation;
+    wxString& m_dataFilesFolder = m_dataFolder;
 
     // ---- 14. Capture run state --------------------------------------------------------------
     std::uint8_t m_captureBarTimer = 1;

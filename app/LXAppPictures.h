@@ -11,7 +11,6 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -25,8 +24,6 @@ struct LXSavingJob;  // the saving thread's hand-off record (capture/)
 struct LXfileSettings;
 struct LXflatsSettings;
 struct LXiptcMeta;
-struct CameraRecord;
-struct PMTRS_STX;
 
 // One separate picture window: the window, and the header and image it shows.
 struct LXpictureWindowEntry {
@@ -36,19 +33,19 @@ struct LXpictureWindowEntry {
     LXimage m_image{false};
 };
 
-// Where the camera router hands its GUI-thread work: the capture glue sets these when the main
-// window exists (the frame's capture-received and live-frame handlers, and the camera
-// library's status texts).
+// The camera glue's text of a status code, and the serial number of the active camera's
+// parameter record (empty when none is attached); capture/.
+wxString LXCameraStatusText(int status);
+wxString LXCurrentCameraSerial();
+
+// Where the camera router hands its GUI-thread work: the main window sets the capture-received
+// (given the capture's number) and live-frame handlers when it exists; the texts and the serial
+// number come from the camera glue.
 struct LXcameraRoute {
-    std::function<void()> captureReceived;
+    std::function<void(int captureNumber)> captureReceived;
     std::function<void()> liveFrame;
-    std::function<wxString(int status)> statusText;
-    // Serial number of the current camera's parameter record; empty when none is attached.
-    std::function<wxString()> cameraSerial;
-    // The current camera back's record and working develop settings (null when none is
-    // attached), and its index (0 or 1).
-    std::function<std::pair<CameraRecord*, PMTRS_STX*>()> currentCamera;
-    std::function<int()> currentCameraIndex;
+    std::function<wxString(int status)> statusText = LXCameraStatusText;
+    std::function<wxString()> cameraSerial = LXCurrentCameraSerial;
 };
 
 // The parts of a capture's names, kept whole in memory; the records' fixed fields receive them

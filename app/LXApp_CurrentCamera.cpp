@@ -1,27 +1,11 @@
-// The records of the active camera, for the capture, preset, orientation and view code.
+// Whether the active camera is an open camera back (the view's dark-capture keys ask).
 
 #include "app/LXApp.h"
-#include "platform/LXNarrowText.h"
-
-std::pair<CameraRecord*, PMTRS_STX*> LXApp::GetCurrentCamera(wxString* name)
-{
-    if (m_qhyCamera) {
-        if (name != nullptr)
-            *name = LXLoadNarrow(m_qhyCamera->record.model);
-        return {&m_qhyCamera->record, &m_qhyCamera->record.params};
-    }
-    std::pair<CameraRecord*, PMTRS_STX*> current{nullptr, nullptr};
-    if (m_cameraRoute.currentCamera)
-        current = m_cameraRoute.currentCamera();
-    if (name != nullptr)
-        *name = current.first != nullptr ? LXLoadNarrow(current.first->model) : wxString();
-    return current;
-}
 
 bool LXApp::CameraBackOpen()
 {
-    if (m_qhyCamera)
+    if (GetQHYCamera() != nullptr)
         return false;
     const CameraRecord* record = GetCurrentCamera().first;
-    return record != nullptr && record->openByte != 0;
+    return record != nullptr && record->openStatus == 0;
 }

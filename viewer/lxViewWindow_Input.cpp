@@ -5,6 +5,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXRecycle.h"
+#include "capture/LXCameraGlue.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -107,8 +108,7 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
         ForwardToSide(event);
         return;
     case 'I': {
-        const int camera = app.m_cameraRoute.currentCameraIndex ? app.m_cameraRoute.currentCameraIndex() : 0;
-        const int id = camera == 1 ? 10225 : 10226;
+        const int id = zpCurrentDevice() == 1 ? 10225 : 10226;
         if (m_frame != nullptr && m_frame->m_horizWindow != nullptr && m_frame->m_horizWindow->CaptureBar() != nullptr) {
             wxCommandEvent choose(wxEVT_RADIOBUTTON, id);
             m_frame->m_horizWindow->CaptureBar()->OnButton(choose);

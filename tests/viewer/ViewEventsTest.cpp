@@ -6,6 +6,8 @@
 #include <wx/utils.h>
 
 #include "ViewFixtures.h"
+#include "capture/LXCameraGlue.h"
+#include "platform/LXZpdevSim.h"
 #include "resources/LXResources.h"
 #include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
@@ -152,9 +154,13 @@ TEST_F(ViewEventsTest, KeysOfOtherCommandsPostTheirCommands)
     app.m_fullScreenState = 0;
 
     // D captures a dark only while a camera back is open; Alt+D at once.
-    CameraRecord back{};
-    back.openByte = 1;
-    app.m_cameraRoute.currentCamera = [&back] { return std::pair<CameraRecord*, PMTRS_STX*>{&back, &back.params}; };
+    const wxString dataFolder = app.m_dataFolder, baseFolder = app.m_baseFolder;
+    app.m_dataFolder = m_root + "/ZP Data Files/";
+    app.m_baseFolder = m_root + "/base/";
+    LXZpSimReset();
+    ASSERT_GE(LXZpSimAttach("R8068", "SIMKEYS"), 0);
+    ASSERT_EQ(zpOpenCamera(), 0);
+    ASSERT_TRUE(app.CameraBackOpen());
     m_calls.clear();
     PressKey('D', wxMOD_NONE);
     PressKey('D', wxMOD_ALT);
@@ -162,12 +168,15 @@ TEST_F(ViewEventsTest, KeysOfOtherCommandsPostTheirCommands)
     EXPECT_EQ(HandlersFor(wxEVT_MENU, 10160).size(), 1u);
     EXPECT_EQ(HandlersFor(wxEVT_MENU, 10161).size(), 1u);
     EXPECT_EQ(m_view->KeyState(), 0);
-    back.openByte = 0;
+    zpCloseFirewire();
+    LXZpSimReset();
+    app.m_dataFolder = dataFolder;
+    app.m_baseFolder = baseFolder;
+    EXPECT_FALSE(app.CameraBackOpen());
     m_calls.clear();
     PressKey('D', wxMOD_NONE);
     Drain();
     EXPECT_TRUE(HandlersFor(wxEVT_MENU, 10160).empty());
-    app.m_cameraRoute.currentCamera = nullptr;
 
     // R toggles the range marks.
     app.m_rangeKey = 0;

@@ -219,7 +219,6 @@ void LXViewTest::TearDown()
     app.m_livePreview = 0;
     app.m_liveImage = nullptr;
     app.m_rgbProfileName.clear();
-    app.m_cameraRoute.currentCamera = nullptr;
     app.m_frame = nullptr;
     LXFrameTest::TearDown();
 }

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixtures.h"
+#include "capture/LXCameraGlue.h"
 #include "capture/QHYCamera.h"
 #include "platform/LXQhySdk.h"
+#include "platform/LXZpdevSim.h"
 #include "processing/LXlutBlock.h"
 #include "viewer/lxViewWindow.h"
 
@@ -50,33 +52,54 @@ std::uint32_t Luma(std::uint32_t rgb)
 
 class ViewLiveTest : public LXViewTest {
 protected:
+    void SetUp() override
+    {
+        LXViewTest::SetUp();
+        LXApp& app = wxGetApp();
+        m_savedDataFolder = app.m_dataFolder;
+        m_savedBaseFolder = app.m_baseFolder;
+        app.m_dataFolder = m_root + "/ZP Data Files/";
+        app.m_baseFolder = m_root + "/base/";
+        LXZpSimReset();
+    }
+
     void TearDown() override
     {
         LXApp& app = wxGetApp();
         app.m_livePreview = 0;
         app.m_liveImage = nullptr;
-        app.m_cameraRoute.currentCamera = nullptr;
         app.SetQHYCamera(nullptr);
         LXQhyClearDevices();
+        zpCloseFirewire();
+        LXZpSimReset();
+        app.m_dataFolder = m_savedDataFolder;
+        app.m_baseFolder = m_savedBaseFolder;
         LXViewTest::TearDown();
     }
 
-    // A camera back whose frames are 16-bit samples of 12-bit levels (black 0).
-    void AttachBack(int width, int height, int flip)
+    // A simulated camera back of 1600 x 1200 pixels made current, its live frames drawn upright
+    // or turned, through tables built from its parameters.
+    void AttachBack(int flip)
     {
-        m_back = std::make_unique<CameraRecord>();
-        m_back->openByte = 1;
-        m_back->params = MakeViewRecord(width, height, flip, true);
         LXApp& app = wxGetApp();
+        if (!zpLibraryOpen()) {
+            ASSERT_GE(LXZpSimAttach("R8068", "SIMLIVE"), 0);
+            ASSERT_EQ(zpOpenCamera(), 0);
+        }
+        PMTRS_STX* params = app.GetCurrentCamera().second;
+        ASSERT_NE(params, nullptr);
+        // The back's own develop settings come with its parameter files; the live view needs
+        // only a grey tone table, black 0 and the flip.
+        *params = MakeViewRecord(1600, 1200, flip, true);  // the R8068's sensor
         if (!app.m_cameraLuts)
             app.m_cameraLuts = std::make_unique<LXlutBlock>();
-        ASSERT_EQ(BuildDevelopLuts(&m_back->params, app.m_cameraLuts.get()), 0);
-        CameraRecord* back = m_back.get();
-        app.m_cameraRoute.currentCamera = [back] { return std::pair<CameraRecord*, PMTRS_STX*>{back, &back->params}; };
+        ASSERT_EQ(BuildDevelopLuts(params, app.m_cameraLuts.get()), 0);
         app.m_livePicture.m_header.m_orientation = static_cast<std::int16_t>(flip);
     }
 
-    std::unique_ptr<CameraRecord> m_back;
+private:
+    wxString m_savedDataFolder;
+    wxString m_savedBaseFolder;
 };
 
 }  // namespace
@@ -98,7 +121,7 @@ TEST_F(ViewLiveTest, CameraBackFramesFittedAndTurned)
     EXPECT_FALSE(m_view->RenderView());
 
     for (int flip : {0, 1}) {
-        AttachBack(1600, 1200, flip);
+        AttachBack(flip);
         const wxImage shot = Render();
         ASSERT_TRUE(shot.IsOk()) << flip;
         EXPECT_EQ(m_view->m_liveStep, 3);
@@ -125,7 +148,7 @@ TEST_F(ViewLiveTest, CameraBackFramesZoomedWithTheirOverview)
     }
     app.m_livePreview = 1;
     app.m_liveImage = &frame.image;
-    AttachBack(1600, 1200, 0);
+    AttachBack(0);
     app.m_zoomLevel = 2;
     app.m_zephZoomX = 100;  // inside the bright block, near its corner
     app.m_zephZoomY = 100;
