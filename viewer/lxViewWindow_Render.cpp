@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -11,6 +13,7 @@
 #include "capture/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "processing/LXPictureProcessing.h"
+#include "processing/LXDisplayRender.h"
 #include "processing/LXPreview.h"
 #include "viewer/LXDisplayColour.h"
 #include "viewer/lxViewWindow.h"
@@ -37,8 +40,9 @@ std::size_t Stride(std::int32_t bytes, int height)
 }
 
 // An 8-bit, one-sample image of w x h with a grey buffer of exactly w x h bytes (and, when
-// asked, a 24-bit buffer of three times that), reallocated when the size differs or always.
-void SetupEightBit(LXimage& image, int w, int h, bool withColour, bool always)
+// asked, a 24-bit buffer of three times that). Buffers of another size are made anew; with
+// clear, buffers kept are emptied (a render that fills only part of them leaves no old pixels).
+void SetupEightBit(LXimage& image, int w, int h, bool withColour, bool clear)
 {
     const std::int32_t bytes = w * h;
     image.m_samplesPerPixel = 1;
@@ -50,16 +54,68 @@ void SetupEightBit(LXimage& image, int w, int h, bool withColour, bool always)
     image.m_visY0 = 0;
     image.m_visX1 = static_cast<std::int16_t>(w - 1);
     image.m_visY1 = static_cast<std::int16_t>(h - 1);
-    if (always || image.m_pixels == nullptr || image.m_pixelBytes != bytes) {
+    if (image.m_pixels == nullptr || image.m_pixelBytes != bytes) {
         delete[] image.m_pixels;
         image.m_pixels = new std::uint8_t[std::max(bytes, 1)]();
         image.m_pixelBytes = bytes;
+    } else if (clear) {
+        std::memset(image.m_pixels, 0, static_cast<std::size_t>(bytes));
     }
-    if (withColour && (always || image.m_colourPixels == nullptr || image.m_colourBytes != 3 * bytes)) {
+    if (!withColour)
+        return;
+    if (image.m_colourPixels == nullptr || image.m_colourBytes != 3 * bytes) {
         delete[] image.m_colourPixels;
         image.m_colourPixels = new std::uint8_t[std::max(3 * bytes, 1)]();
         image.m_colourBytes = 3 * bytes;
+    } else if (clear) {
+        std::memset(image.m_colourPixels, 0, static_cast<std::size_t>(3 * bytes));
     }
+}
+
+// Renders a loupe in bands of source rows on a few threads (the interpolating renders cost most
+// of a zoomed paint). Each band walks its own rows and writes only its own rows, or for the
+// quarter turns its own columns, of the loupe's buffers; render gets the band's views.
+template <class Render>
+void RenderInBands(const LXimage& full, LXimage& loupe, Render render)
+{
+    const LXsampleView source = LXSampleViewOf(full);
+    const LXdisplayView output = LXDisplayViewOf(loupe);
+    const int step = std::max(source.step, 1), zoom = std::max(source.zoom, 1);
+    if (source.visX1 < source.visX0 || source.visY1 < source.visY0 || output.height <= 0)
+        return;
+    const int rows = (source.visY1 - source.visY0) / step + 1;
+    const int orientation = source.orientation;
+    const bool across = orientation == 1 || orientation == 2;  // source rows become columns
+    const bool reversed = orientation == 2 || orientation == 4;
+    const std::size_t colourRow = output.ColourRow(), greyRow = output.GreyRow();
+    const int parts = std::clamp(std::min(static_cast<int>(std::thread::hardware_concurrency()), rows / 16), 1, 8);
+    const int each = (rows + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    for (int first = 0; first < rows; first += each) {
+        const int last = std::min(rows, first + each);
+        LXsampleView band = source;
+        band.visY0 = source.visY0 + first * step;
+        band.visY1 = source.visY0 + (last - 1) * step;
+        const int offset = (reversed ? rows - last : first) * zoom;
+        LXdisplayView part = output;
+        std::size_t start = 0;
+        if (across) {
+            part.width = std::min((last - first) * zoom, output.width - offset);
+            start = static_cast<std::size_t>(offset);
+        } else {
+            part.height = std::min((last - first) * zoom, output.height - offset);
+        }
+        if (part.width <= 0 || part.height <= 0)
+            continue;
+        const std::size_t row = across ? 0 : static_cast<std::size_t>(offset);
+        part.colour = output.colour ? output.colour + row * colourRow + start * 3 : nullptr;
+        part.colourBytes = colourRow * part.height;
+        part.grey = output.grey ? output.grey + row * greyRow + start : nullptr;
+        part.greyBytes = greyRow * part.height;
+        helpers.emplace_back(render, band, part);
+    }
+    for (std::thread& t : helpers)
+        t.join();
 }
 
 }  // namespace
@@ -312,16 +368,28 @@ bool lxViewWindow::RenderZoomed()
         if (!SampleLoupe(full, loupe))
             return false;
     } else if (!eightBit) {
-        if (IsTripleShot(record))
+        if (IsTripleShot(record)) {
             RenderDisplayRgbPlain(full, loupe, app.m_developLuts);
-        else
-            RenderDisplayRgb(full, loupe, record, app.m_developLuts);
+        } else {
+            const LXlutBlock& luts = app.m_developLuts;
+            UpdateUnitMosaic(record);
+            RenderInBands(full, loupe, [&luts, record](LXsampleView band, LXdisplayView part) {
+                PMTRS_STX own = record;  // each band its own copy: the render refreshes its mosaic
+                RenderDisplayRgb(band, part, own, luts);
+            });
+        }
     } else if (IsTripleShot(record)) {
         RenderDisplaySeparation(full, loupe, app.m_developLuts, app.m_separationMode);
     } else if (record.siCameraMono != 0 || record.diagBytes != 0) {
         RenderDisplayMono(full, loupe, record, app.m_developLuts);
     } else {
-        RenderDisplayRaw(full, loupe, record, app.m_developLuts, app.m_separationMode);
+        const LXlutBlock& luts = app.m_developLuts;
+        const int separation = app.m_separationMode;
+        UpdateUnitMosaic(record);
+        RenderInBands(full, loupe, [&luts, record, separation](LXsampleView band, LXdisplayView part) {
+            PMTRS_STX own = record;
+            RenderDisplayRaw(band, part, own, luts, separation);
+        });
     }
     if (loupe.m_bits == 24 && !eightBit) {
         SelectPictureProfile();
