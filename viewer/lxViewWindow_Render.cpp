@@ -601,7 +601,7 @@ bool lxViewWindow::RenderQHYZoom()
         return false;
     frame->m_orientation = app.m_livePicture.m_header.m_orientation;
     LXimage& loupe = app.m_loupeImage;
-    SetupEightBit(loupe, m_xDisplay, m_yDisplay, true, false);
+    SetupEightBit(loupe, m_xDisplay, m_yDisplay, true, true);
     // The overview: the frame sampled by the live step, at the live preview's size.
     LXimage& overview = app.m_overviewImage;
     const int ow = static_cast<int>(m_viewWidth), oh = static_cast<int>(m_viewHeight);
