@@ -99,9 +99,11 @@ LXFileError RewriteWithView(const LXpicture& picture, LXimage& full, const std::
 {
     const wxString path = PathOf(picture);
     const wxFileName name(path);
-    std::string pattern = std::string(name.GetPathWithSep().utf8_str()) + "." +
-                          std::string(name.GetFullName().utf8_str()) + ".view-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
+    // The temporary file keeps the picture's extension, which decides how it is written and read.
+    const wxString extension = "." + name.GetExt();
+    std::string pattern(wxString(name.GetPathWithSep() + "." + name.GetName() + ".view-XXXXXX" + extension).utf8_str());
+    const std::size_t suffix = strlen(extension.utf8_str());
+    const int fd = ::mkstemps(pattern.data(), static_cast<int>(suffix));
     if (fd < 0)
         return LXFE_FILE_OPEN;
     struct stat st {};
@@ -130,6 +132,18 @@ LXFileError RewriteWithView(const LXpicture& picture, LXimage& full, const std::
     }
     if (rc == LXFE_OK && !SyncFile(temp))
         rc = LXFE_PICTURE_WRITE;
+    if (rc == LXFE_OK) {
+        // Only a file that reads back whole, with exactly its view behind its data, replaces the
+        // picture.
+        LXpicture check;
+        LXNamePicture(check, temp);
+        LXtiffReader reader(temp);
+        const LXFileError read = reader.ReadHeader(check, check.m_header);
+        const std::int64_t end = reader.PictureDataEnd();
+        if (read != LXFE_OK || end <= 0 || check.m_header.m_fileSize != end + viewBytes ||
+            check.m_header.m_width != picture.m_header.m_width || check.m_header.m_height != picture.m_header.m_height)
+            rc = LXFE_FILE_DATA;
+    }
     if (rc == LXFE_OK && !LXMoveFile(temp, path, true))
         rc = LXFE_FILE_OPEN;
     if (rc != LXFE_OK)
