@@ -378,3 +378,29 @@ TEST_F(ViewFilesTest, UnsupportedPicturesGiveNoView)
         EXPECT_EQ(Bytes(path), before);
     }
 }
+
+TEST_F(ViewFilesTest, FlattenedTiffKeepsItsKindWhenItsViewIsStored)
+{
+    // A raw picture named as a flattened TIFF is written as a TIFF (no colour-filter tags); its
+    // rewrite through a temporary file must stay one.
+    const wxString path = TempPath("shot_F.tif");
+    ASSERT_TRUE(WriteSceneDng(path, 600, 400));
+    LXpicture* picture = OpenPicture(path);
+    ASSERT_TRUE(picture->IsRawOrFlattenedTiff());
+    const std::vector<std::uint8_t> written = Bytes(path);
+    ASSERT_EQ(Update(*picture), LXFE_OK);
+    const std::vector<std::uint8_t> stored = Bytes(path);
+    EXPECT_GT(stored.size(), written.size());
+    ASSERT_EQ(Update(*picture), LXFE_OK);
+    EXPECT_EQ(Bytes(path), stored);
+    LXimage samples;
+    LXpicture reread;
+    LXNamePicture(reread, path);
+    ASSERT_EQ(LXFile().ReadPicture(&reread, &samples), LXFE_OK);
+    const LXtestScene scene(600, 400, 0, false);
+    EXPECT_EQ(std::memcmp(samples.m_pixels, scene.samples.data(), scene.samples.size() * 2), 0);
+    if (LXHaveTool("tiffinfo")) {
+        const LXToolResult info = LXRunTool({"tiffinfo", std::string(path.utf8_str())});
+        EXPECT_EQ(info.output.find("CFA"), std::string::npos) << info.output;
+    }
+}
