@@ -326,7 +326,10 @@ void BM_UpdateViewRebuilt(benchmark::State& state)
     // The file gets no stored view: the disk reports no room for the rewrite, so every
     // showing rebuilds the view from the whole frame.
     LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{0}; });
+    wxLogLevel level = wxLog::GetLogLevel();
+    wxLog::SetLogLevel(wxLOG_Error);  // each showing notes that the view was not stored
     UpdateView(state, g.plain);
+    wxLog::SetLogLevel(level);
     LXSetFreeDiskProvider(nullptr);
 }
 BENCHMARK(BM_UpdateViewStored)->Unit(benchmark::kMillisecond)->UseRealTime();
