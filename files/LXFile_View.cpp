@@ -16,6 +16,7 @@
 
 #include "app/LXApp.h"
 #include "capture/PMTRS_STX.h"
+#include "develop/LabSampler.h"
 #include "files/LXFile.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
@@ -509,9 +510,21 @@ void LXpicture::MakeView(LXimage& source, LXimage& view, LXcropRect* viewRect, s
                          std::int16_t greyView, std::int16_t thumbSide)
 {
     if (m_header.m_kind == 8) {
-        // LAB pictures are shown as Adobe RGB; their converter comes with the multispectral
-        // develop.
-        throw std::runtime_error("Failed to convert LAB file: not yet supported");
+        // A LAB picture is shown as Adobe RGB (its pixels converted in place of the LAB ones).
+        int status = 0;
+        LabSampler converter(static_cast<std::uint32_t>(std::max<int>(source.m_width, 0)),
+                             static_cast<std::uint32_t>(std::max<int>(source.m_height, 0)), status);
+        if (status != 0)
+            throw std::runtime_error(fmt::format("Failed to convert LAB file: error {}", status));
+        const std::int64_t row = static_cast<std::int64_t>(source.m_width) * 3;
+        if (source.m_colourPixels == nullptr || source.m_colourBytes != row * source.m_height)
+            throw std::runtime_error(fmt::format("Failed to convert LAB file: error {}", LXFE_FILE_BUFFER));
+        std::unique_ptr<std::uint8_t[]> lab(source.m_colourPixels);
+        source.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(source.m_colourBytes)]();
+        // The converter takes rows without padding, as the developed-picture reader lays them
+        // out unless asked for padded rows (checked above).
+        if (const int rc = converter.LabToAdobeRgb(source.m_colourPixels, lab.get()))
+            throw std::runtime_error(fmt::format("Failed to convert LAB file: error {}", rc));
     }
     const PMTRS_STX* record = m_header.m_params;
     LXheader viewHeader;

@@ -1,7 +1,11 @@
 // Views of developed pictures (TIFF files of other programs): every k-th pixel of every k-th row,
 // turned by the picture's orientation, judged by ImageMagick's own sampling.
 
+#include <lcms2.h>
+
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -196,4 +200,65 @@ TEST_F(LXViewTest, ZoomedDevelopedPictureShowsItsOwnPixels)
         EXPECT_EQ(p[1], static_cast<std::uint8_t>(pixel.output[1])) << x << "," << y;
         EXPECT_EQ(p[0], static_cast<std::uint8_t>(pixel.output[2])) << x << "," << y;
     }
+}
+
+TEST_F(LXViewTest, LabPicturesAreShownAsAdobeRgb)
+{
+    LX_REQUIRE_TOOL("convert");
+    LX_REQUIRE_TOOL("transicc");
+    // One colour as 8-bit CIELAB, written by ImageMagick.
+    const wxString lab = TempPath("lab.tif");
+    ASSERT_EQ(LXRunTool({"convert", "-size", "64x48", "xc:rgb(200,60,40)", "-colorspace", "Lab", "-depth", "8",
+                         "-compress", "none", Narrow(lab)})
+                  .exitCode,
+              0);
+    LXpicture* picture = OpenPicture(lab);
+    LXFile files;
+    ASSERT_EQ(files.ChangeZephView(picture, nullptr), 0);
+    const LXimage& view = wxGetApp().m_displayImage;
+    ASSERT_EQ(view.m_width, 64);
+    const std::uint8_t* p = view.m_colourPixels + 10 * (view.m_colourBytes / view.m_height) + 10 * 3;
+
+    // LittleCMS's Adobe RGB (1998) of the picture's own Lab values (read back by ImageMagick).
+    const LXToolResult values = LXRunTool({"convert", Narrow(lab), "-crop", "1x1+10+10", "-depth", "8", "txt:-"});
+    ASSERT_EQ(values.exitCode, 0);
+    const std::size_t open = values.output.find("cielab(");
+    ASSERT_NE(open, std::string::npos) << values.output;
+    double L = 0, a = 0, b = 0;
+    ASSERT_EQ(std::sscanf(values.output.c_str() + open, "cielab(%lf,%lf,%lf)", &L, &a, &b), 3) << values.output;
+
+    cmsHPROFILE adobe = nullptr;
+    {
+        const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+        adobe = cmsCreateRGBProfile(&white, &primaries, curves);
+        cmsFreeToneCurve(gamma);
+    }
+    const wxString profile = TempPath("adobe.icc");
+    ASSERT_TRUE(cmsSaveProfileToFile(adobe, profile.fn_str()));
+    cmsCloseProfile(adobe);
+    const std::string in = Narrow(TempPath("lab.cgats")), out = Narrow(TempPath("rgb.cgats"));
+    {
+        std::ofstream f(in);
+        f << "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+          << "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 " << L << " " << a << " " << b << "\nEND_DATA\n";
+    }
+    ASSERT_EQ(LXRunTool({"transicc", "-t1", "-i*Lab", "-o" + Narrow(profile), in, out}).exitCode, 0);
+    std::ifstream result(out);
+    std::string line;
+    double rgb[3] = {-1, -1, -1};
+    bool data = false;
+    while (std::getline(result, line)) {
+        if (data && line.find("END_DATA") == std::string::npos) {
+            double id = 0;
+            std::istringstream(line) >> id >> rgb[0] >> rgb[1] >> rgb[2];
+            break;
+        }
+        data = line.find("BEGIN_DATA") == 0 && line.find("FORMAT") == std::string::npos;
+    }
+    EXPECT_NEAR(p[2], rgb[0], 3.0) << L << " " << a << " " << b;
+    EXPECT_NEAR(p[1], rgb[1], 3.0);
+    EXPECT_NEAR(p[0], rgb[2], 3.0);
 }

@@ -360,8 +360,6 @@ TEST_F(ViewFilesTest, UnsupportedPicturesGiveNoView)
     };
     const Case cases[] = {
         {"photo.jpg", {"-size", "64x48", "gradient:white-black"}, "uses unsupported format."},
-        {"lab.tif", {"-size", "64x48", "gradient:red-blue", "-colorspace", "Lab", "-depth", "8", "-compress", "none"},
-         "Error updating overview: Failed to convert LAB file: not yet supported"},
     };
     for (const Case& c : cases) {
         const wxString path = TempPath(c.name);
