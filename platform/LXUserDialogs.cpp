@@ -3,6 +3,7 @@
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/choicdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
@@ -125,4 +126,30 @@ std::optional<wxString> LXGetTextEntry(const wxString& prompt, const wxString& c
     if (dlg.ShowModal() != wxID_OK)
         return std::nullopt;
     return dlg.GetValue();
+}
+
+int LXChooseSingle(const wxString& message, const wxString& caption, const wxArrayString& choices,
+                   int initial, const wxSize& size, wxWindow* parent)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::SingleChoice;
+        req.caption = caption;
+        req.text = message;
+        req.choices = choices;
+        req.selection = initial;
+        req.size = size;
+        const LXDialogAnswer a = Sink()(req);
+        if (!a.accepted || a.selection < 0 || a.selection >= static_cast<int>(choices.size()))
+            return -1;
+        return a.selection;
+    }
+    wxSingleChoiceDialog dlg(parent, message, caption, choices);
+    if (initial >= 0 && initial < static_cast<int>(choices.size()))
+        dlg.SetSelection(initial);
+    if (size != wxDefaultSize)
+        dlg.SetSize(size);
+    if (parent != nullptr)
+        dlg.CentreOnParent();
+    return dlg.ShowModal() == wxID_OK ? dlg.GetSelection() : -1;
 }
