@@ -1,0 +1,146 @@
+// The develop thread: construction from the application's settings, the loop over the develop
+// queue, and the hand-offs of status texts, message boxes and notifications to the GUI thread.
+#include "develop/LXDevelop.h"
+#include "develop/LXDevelopWork.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <new>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "frame/LXFrame.h"
+#include "platform/LXSystem.h"
+
+namespace {
+
+std::mutex& RoutineLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+LXDevelop::PictureRoutine& TestRoutine()
+{
+    static LXDevelop::PictureRoutine routine;
+    return routine;
+}
+
+// The thread gives way to capture and viewing: the weakest nice value, for this thread only
+// (helper threads it starts inherit it).
+void LowerOwnPriority()
+{
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid, 19);
+}
+
+}  // namespace
+
+void LXDevelop::SetPictureRoutineForTests(PictureRoutine routine)
+{
+    std::lock_guard<std::mutex> lock(RoutineLock());
+    TestRoutine() = std::move(routine);
+}
+
+LXDevelop::LXDevelop(LXFrame* frame, bool withFlatsAndTargets)
+    : LXThread("develop"), m_frame(frame), m_withFlatsAndTargets(withFlatsAndTargets ? 1 : 0)
+{
+    const LXApp& app = wxGetApp();
+    m_profileFolder = app.m_colorFolder;
+    m_baseFolder = app.m_baseFolder;
+    m_toneFolder = app.m_toneFolder;
+    m_dateOrder = app.m_edition;
+    const wxString root = app.m_picturesFolderName.empty() ? wxString("ZUZozorivo") : app.m_picturesFolderName;
+    m_picturesRoot = LXDriveRoot();
+    EnsureTrailingBackslash(m_picturesRoot);
+    m_picturesRoot += root;
+    EnsureTrailingBackslash(m_picturesRoot);
+    m_processedFolderName = root + kLXSep +
+                            (app.m_processedFolderName.empty() ? wxString("Processed") : app.m_processedFolderName) +
+                            kLXSep;
+    m_lowresFolderName =
+        root + kLXSep + (app.m_lowresFolderName.empty() ? wxString("Lowres") : app.m_lowresFolderName) + kLXSep;
+}
+
+LXDevelop::~LXDevelop() = default;
+
+void LXDevelop::SetStatus(const wxString& text)
+{
+    if (m_statusSink) {
+        m_statusSink(text);
+        return;
+    }
+    const wxString copy = text.Clone();
+    wxGetApp().CallAfter([copy] { wxGetApp().ShowStatus(8, copy); });
+}
+
+void LXDevelop::PostMessage(const wxString& caption, const wxString& text, long style)
+{
+    if (m_messageSink) {
+        m_messageSink(caption, text, style);
+        return;
+    }
+    // Posted, never waited for: the thread goes on while the box is open, so a stop that waits
+    // for the thread can never wait for the user.
+    const wxString c = caption.Clone(), t = text.Clone();
+    wxGetApp().CallAfter([c, t, style] { wxGetApp().ShowMessage(c, t, static_cast<int>(style)); });
+}
+
+void LXDevelop::PostDone(int value)
+{
+    if (!m_frame)
+        return;
+    // Delivered through the application object, which outlives the frame: a notice that
+    // arrives after the frame has gone is dropped.
+    LXFrame* frame = m_frame;
+    wxGetApp().CallAfter([frame, value] {
+        LXApp& app = wxGetApp();
+        if (app.m_frame != frame)
+            return;
+        wxCommandEvent done(wxEVT_MENU, 10064);
+        done.SetInt(value);
+        frame->GetEventHandler()->ProcessEvent(done);
+    });
+}
+
+void LXDevelop::Entry(std::stop_token)
+{
+    LowerOwnPriority();
+    PictureRoutine routine;
+    {
+        std::lock_guard<std::mutex> lock(RoutineLock());
+        routine = TestRoutine();
+    }
+    LXApp& app = wxGetApp();
+    int last = 0;
+    try {
+        BeginRun();
+        wxString path;
+        while (!StopRequested() && app.TakeDevelop(path)) {
+            bool read = false;
+            last = routine ? routine(*this, path, read) : DevelopPicture(path, read);
+            // A picture that was read is reported, unless the thread is being stopped: the
+            // stopped picture gets no notice of its own.
+            if (read && !StopRequested())
+                PostDone(0);
+        }
+    } catch (const std::bad_alloc&) {
+        SetStatus("Not enough memory to develop");
+        last = kLXmemoryError;
+    }
+    if (last == 0)
+        SetStatus(" ");
+    // Cleared here and only here: once the end is reported, a new run may start at once, and
+    // nothing of this thread may touch its flag afterwards.
+    app.m_developRunning = 0;
+    PostDone(-1);
+    EndRun();
+}
+
+void LXDevelop::OnExit()
+{
+    wxGetApp().m_developPauseRequest = 0;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Shared pieces of the develop tests: raw frames in memory, a lookup-table block whose colour
+// path can be worked by hand, and readers of developed pixels.
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/LXPictureRecords.h"
+#include "capture/PMTRS_STX.h"
+#include "processing/LXlutBlock.h"
+
+// A raw frame of w x h pixels with spp 16-bit samples each, sample(x, y, c) giving each value.
+inline void FillRawImage(LXimage& image, int w, int h, int spp,
+                         const std::function<std::uint16_t(int x, int y, int c)>& sample)
+{
+    image.Clear();
+    image.m_width = static_cast<std::int16_t>(w);
+    image.m_height = static_cast<std::int16_t>(h);
+    image.m_samplesPerPixel = static_cast<std::int16_t>(spp);
+    image.m_bytesPerSample = 2;
+    image.m_bits = static_cast<std::int16_t>(16 * spp);
+    image.m_pixelBytes = w * h * spp * 2;
+    image.m_pixels = new std::uint8_t[static_cast<std::size_t>(image.m_pixelBytes)];
+    std::uint16_t* s = image.Samples16();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < spp; ++c)
+                s[(std::size_t(y) * w + x) * spp + c] = sample(x, y, c);
+}
+
+// A record for a w x h frame: sensor size, good area the whole frame, colour-filter offsets.
+inline PMTRS_STX FrameRecord(int w, int h, int xOffset = 0, int yOffset = 0)
+{
+    PMTRS_STX p{};
+    p.siCntPxlsX = static_cast<std::int16_t>(w);
+    p.siCntPxlsY = static_cast<std::int16_t>(h);
+    p.siXBegGood = 0;
+    p.siYBegGood = 0;
+    p.siXEndGood = static_cast<std::int16_t>(w - 1);
+    p.siYEndGood = static_cast<std::int16_t>(h - 1);
+    p.siXOfstMosaic = static_cast<std::int16_t>(xOffset);
+    p.siYOfstMosaic = static_cast<std::int16_t>(yOffset);
+    return p;
+}
+
+// Tables whose colour path is the identity: no clipping below 4095, every pixel in sector 0,
+// whose matrix passes R, G, B through and gives the luminance (R + G + B) / 3; tone gain 1;
+// 8-bit outputs are the value / 16, 16-bit outputs the value x 16.
+inline std::unique_ptr<LXlutBlock> PlainLuts()
+{
+    auto b = std::make_unique<LXlutBlock>();
+    for (int k = 0; k < 3; ++k)
+        b->whiteLevels[k] = 4095;
+    for (int k = 0; k < 3; ++k) {
+        b->sectorMatrices[0][k][k] = 4096;
+        b->sectorMatrices[0][3][k] = k == 1 ? 1366 : 1365;
+    }
+    for (int i = 0; i < kLutLevels; ++i) {
+        b->toneRatio[i] = 4096;
+        b->gamma8[i] = static_cast<std::uint8_t>(i >> 4);
+        b->gamma16[i] = static_cast<std::uint16_t>(i << 4);
+        b->toneGamma8[i] = static_cast<std::uint8_t>(i >> 4);
+        b->toneGamma16[i] = static_cast<std::uint16_t>(i << 4);
+    }
+    return b;
+}
+
+// Pixels of a developed picture.
+inline const std::uint8_t* PixelAt(const LXimage& out, int x, int y)
+{
+    const bool rgb = out.m_samplesPerPixel == 3;
+    const std::int64_t bytes = rgb ? out.m_colourBytes : out.m_pixelBytes;
+    const std::int64_t px = bytes / (std::int64_t(out.m_width) * out.m_height);
+    const std::uint8_t* base = rgb ? out.m_colourPixels : out.m_pixels;
+    return base + (std::int64_t(y) * out.m_width + x) * px;
+}
+
+inline std::uint16_t Sample16At(const LXimage& out, int x, int y, int c)
+{
+    std::uint16_t v;
+    std::memcpy(&v, PixelAt(out, x, y) + 2 * c, 2);
+    return v;
+}
+
+inline std::vector<std::uint8_t> Bytes(const LXimage& out)
+{
+    const bool rgb = out.m_samplesPerPixel == 3;
+    const std::uint8_t* p = rgb ? out.m_colourPixels : out.m_pixels;
+    return std::vector<std::uint8_t>(p, p + (rgb ? out.m_colourBytes : out.m_pixelBytes));
+}
