@@ -145,7 +145,8 @@ int LXDevelop::DevelopOne(const wxString& path, bool& read)
     LXfileSettings& fs = header.m_fileSettings;
     if ((fs.flatsCapture || fs.targetCapture) && !m_withFlatsAndTargets)
         return 0;
-    if (!header.m_params) {
+    // Files of other origin are read with a zeroed record; only a stored one counts.
+    if (!header.m_params || !header.m_hasParams) {
         SetStatus("Error in parameters: " + name);
         return LXFE_NO_PARAMETER_DATA;
     }

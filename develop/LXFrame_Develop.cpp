@@ -261,7 +261,7 @@ void LXFrame::OnDevelopSelected(wxCommandEvent& event)
             continue;
         if (picture->m_selected == 0 && i != app.m_currentPicture)
             continue;
-        if (!picture->m_header.m_params)
+        if (!picture->m_header.m_params || !picture->m_header.m_hasParams)
             continue;
         LXfileSettings& fs = picture->m_header.m_fileSettings;
         if (picture->m_header.m_params->sixteenbits) {

@@ -91,3 +91,29 @@ inline std::vector<std::uint8_t> Bytes(const LXimage& out)
     const std::uint8_t* p = rgb ? out.m_colourPixels : out.m_pixels;
     return std::vector<std::uint8_t>(p, p + (rgb ? out.m_colourBytes : out.m_pixelBytes));
 }
+
+// A developed picture of w x h pixels of pixelBytes bytes (grey when spp is 1), every byte from
+// value(x, y, byte).
+inline void FillDeveloped(LXimage& image, int w, int h, int spp, int bytesPerSample, int pixelBytes,
+                          const std::function<std::uint8_t(int x, int y, int b)>& value)
+{
+    image.Clear();
+    image.m_width = image.m_cropWidth = static_cast<std::int16_t>(w);
+    image.m_height = image.m_cropHeight = static_cast<std::int16_t>(h);
+    image.m_samplesPerPixel = static_cast<std::int16_t>(spp);
+    image.m_bytesPerSample = static_cast<std::int16_t>(bytesPerSample);
+    image.m_bits = static_cast<std::int16_t>(spp * 8 * bytesPerSample);
+    const std::size_t size = std::size_t(w) * h * pixelBytes;
+    auto* data = new std::uint8_t[size];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int b = 0; b < pixelBytes; ++b)
+                data[(std::size_t(y) * w + x) * pixelBytes + b] = value(x, y, b);
+    if (spp == 1) {
+        image.m_pixels = data;
+        image.m_pixelBytes = static_cast<std::int32_t>(size);
+    } else {
+        image.m_colourPixels = data;
+        image.m_colourBytes = static_cast<std::int32_t>(size);
+    }
+}
