@@ -41,6 +41,8 @@ struct LXrawSpec {
     int orientation = 0;
     std::function<void(PMTRS_STX&)> params = {};
     std::function<void(LXfileSettings&)> settings = {};
+    // The samples; the fixture's smooth scene when empty.
+    std::function<std::uint16_t(int x, int y, int c)> scene = {};
 };
 
 class LXDevelopPictureTest : public LXTempDirTest {
@@ -134,16 +136,16 @@ protected:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < spp; ++c)
-                    s[(std::size_t(y) * w + x) * spp + c] = Scene(x, y, c);
+                    s[(std::size_t(y) * w + x) * spp + c] = spec.scene ? spec.scene(x, y, c) : Scene(x, y, c);
         const wxString path = m_root + "/raw/" + stem + ".dng";
         EXPECT_EQ(WriteDng(path, &image, &header), 0) << path;
         return path;
     }
 
-    // A smooth scene within the 12-bit range.
+    // A smooth scene within the 12-bit range; the samples of a pixel differ in colour.
     static std::uint16_t Scene(int x, int y, int c)
     {
-        return static_cast<std::uint16_t>((400 + 30 * (x % 100) + 20 * (y % 100) + 150 * c) % 4000);
+        return static_cast<std::uint16_t>(400 + (30 * (x % 100) + 20 * (y % 100) + 1100 * c) % 3500);
     }
 
     // Develops one path with the fixture's develop object.

@@ -365,11 +365,6 @@ TEST_F(DevelopPictureTest, AlikePicturesShareOneTableBuild)
 
 TEST_F(DevelopPictureTest, TheDevelopLogRecordsEveryWriterCallOfTheCopy)
 {
-    auto pad = [](std::string s) {
-        s.resize(32, ' ');
-        return s;
-    };
-    auto record = [&](const std::string& file, const std::string& step) { return pad(file) + " " + pad(step) + " =  0 "; };
     struct Case {
         const char* stem;
         std::uint8_t format;
@@ -377,8 +372,10 @@ TEST_F(DevelopPictureTest, TheDevelopLogRecordsEveryWriterCallOfTheCopy)
         std::string expected;
     };
     const Case cases[] = {
-        {"logged", 0, true, record("logged_lo.tif", "WriteTiffHeader") + record("logged_lo.tif", "WriteTiffBuffer")},
-        {"loggedjpg", 10, true, record("loggedjpg_lo.jpg", "WriteJpegPicture")},
+        {"logged", 0, true,
+         "logged_lo.tif                    WriteTiffHeader                  =  0 "
+         "logged_lo.tif                    WriteTiffBuffer                  =  0 "},
+        {"loggedjpg", 10, true, "loggedjpg_lo.jpg                 WriteJpegPicture                 =  0 "},
         {"quiet", 0, false, ""},
     };
     const wxString logs = m_programFolder + "/ZP Daily Logs/";
