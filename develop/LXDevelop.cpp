@@ -131,7 +131,8 @@ void LXDevelop::Entry(std::stop_token)
         SetStatus("Not enough memory to develop");
         last = kLXmemoryError;
     }
-    if (last == 0)
+    // A stop leaves its own text ("Developing stopped.") standing.
+    if (last == 0 && !StopRequested())
         SetStatus(" ");
     // Cleared here and only here: once the end is reported, a new run may start at once, and
     // nothing of this thread may touch its flag afterwards.
