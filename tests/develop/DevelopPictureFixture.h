@@ -45,6 +45,72 @@ struct LXrawSpec {
     std::function<std::uint16_t(int x, int y, int c)> scene = {};
 };
 
+// A smooth scene within the 12-bit range; the samples of a pixel differ in colour.
+inline std::uint16_t LXTestScene(int x, int y, int c)
+{
+    return static_cast<std::uint16_t>(400 + (30 * (x % 100) + 20 * (y % 100) + 1100 * c) % 3500);
+}
+
+// Writes rawFolder/<stem>.dng through the program's DNG writer; its settings name
+// outFolder/<stem>.tif as the developed file and lowFolder/<stem>_lo.tif as its copy.
+inline wxString LXWriteTestRaw(const wxString& rawFolder, const wxString& outFolder, const wxString& lowFolder,
+                               const wxString& stem, const LXrawSpec& spec)
+{
+    const int w = spec.width, h = spec.height;
+    PMTRS_STX rec = MakeDevelopRecord();
+    const PMTRS_STX geometry = FrameRecord(w, h);
+    rec.siCntPxlsX = geometry.siCntPxlsX;
+    rec.siCntPxlsY = geometry.siCntPxlsY;
+    rec.siXEndGood = geometry.siXEndGood;
+    rec.siYEndGood = geometry.siYEndGood;
+    rec.siCameraHbin = rec.siCameraVbin = 1;
+    std::int32_t cells[2][2] = {};
+    if (!spec.mono)
+        GetUnitMosaic(0, 0, cells);
+    std::memcpy(rec.a2ptypeUnitMosaic, cells, sizeof cells);
+    rec.siCameraMono = spec.mono ? 1 : 0;
+    if (spec.threeShot) {
+        rec.shotCount = rec.shotTotal = 3;
+        rec.tripleShot = 1;
+    }
+    rec.siDevelopFlip = static_cast<std::uint8_t>(spec.orientation);
+    if (spec.params)
+        spec.params(rec);
+
+    LXheader header;
+    header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
+    const int spp = spec.threeShot ? 3 : 1;
+    if (spec.threeShot) {
+        header.m_kind = 2;
+        header.m_samplesPerPixel = 3;
+        header.m_bitsPerPixel = 48;
+        header.m_imageBytes = w * h * 6;
+    } else {
+        header.m_compression = 7;
+    }
+    header.m_orientation = static_cast<std::int16_t>(spec.orientation);
+    header.m_params = LXNewParams(&rec);
+    LXfileSettings& fs = header.m_fileSettings;
+    LXStoreNarrow(fs.processedPath, outFolder + stem + ".tif");
+    LXStoreNarrow(fs.lowresPath, lowFolder + stem + "_lo.tif");
+    LXStoreNarrow(fs.processedBase, outFolder);
+    header.m_settingsSize = static_cast<std::int32_t>(sizeof(LXfileSettings));
+    fs.versionMark = 1;  // a block of the current version
+    if (spec.settings)
+        spec.settings(fs);
+
+    LXimage image(true);
+    EXPECT_EQ(image.SetupFromHeader(header, false, true), 0);
+    std::uint16_t* s = image.Samples16();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < spp; ++c)
+                s[(std::size_t(y) * w + x) * spp + c] = spec.scene ? spec.scene(x, y, c) : LXTestScene(x, y, c);
+    const wxString path = rawFolder + stem + ".dng";
+    EXPECT_EQ(WriteDng(path, &image, &header), 0) << path;
+    return path;
+}
+
 class LXDevelopPictureTest : public LXTempDirTest {
 protected:
     void SetUp() override
@@ -87,66 +153,10 @@ protected:
     // copy lowres/<stem>_lo.tif.
     wxString WriteRaw(const wxString& stem, const LXrawSpec& spec)
     {
-        const int w = spec.width, h = spec.height;
-        PMTRS_STX rec = MakeDevelopRecord();
-        const PMTRS_STX geometry = FrameRecord(w, h);
-        rec.siCntPxlsX = geometry.siCntPxlsX;
-        rec.siCntPxlsY = geometry.siCntPxlsY;
-        rec.siXEndGood = geometry.siXEndGood;
-        rec.siYEndGood = geometry.siYEndGood;
-        rec.siCameraHbin = rec.siCameraVbin = 1;
-        std::int32_t cells[2][2] = {};
-        if (!spec.mono)
-            GetUnitMosaic(0, 0, cells);
-        std::memcpy(rec.a2ptypeUnitMosaic, cells, sizeof cells);
-        rec.siCameraMono = spec.mono ? 1 : 0;
-        if (spec.threeShot) {
-            rec.shotCount = rec.shotTotal = 3;
-            rec.tripleShot = 1;
-        }
-        rec.siDevelopFlip = static_cast<std::uint8_t>(spec.orientation);
-        if (spec.params)
-            spec.params(rec);
-
-        LXheader header;
-        header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
-        const int spp = spec.threeShot ? 3 : 1;
-        if (spec.threeShot) {
-            header.m_kind = 2;
-            header.m_samplesPerPixel = 3;
-            header.m_bitsPerPixel = 48;
-            header.m_imageBytes = w * h * 6;
-        } else {
-            header.m_compression = 7;
-        }
-        header.m_orientation = static_cast<std::int16_t>(spec.orientation);
-        header.m_params = LXNewParams(&rec);
-        LXfileSettings& fs = header.m_fileSettings;
-        LXStoreNarrow(fs.processedPath, m_outFolder + stem + ".tif");
-        LXStoreNarrow(fs.lowresPath, m_lowFolder + stem + "_lo.tif");
-        LXStoreNarrow(fs.processedBase, m_outFolder);
-        header.m_settingsSize = static_cast<std::int32_t>(sizeof(LXfileSettings));
-        fs.versionMark = 1;  // a block of the current version
-        if (spec.settings)
-            spec.settings(fs);
-
-        LXimage image(true);
-        EXPECT_EQ(image.SetupFromHeader(header, false, true), 0);
-        std::uint16_t* s = image.Samples16();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < spp; ++c)
-                    s[(std::size_t(y) * w + x) * spp + c] = spec.scene ? spec.scene(x, y, c) : Scene(x, y, c);
-        const wxString path = m_root + "/raw/" + stem + ".dng";
-        EXPECT_EQ(WriteDng(path, &image, &header), 0) << path;
-        return path;
+        return LXWriteTestRaw(m_root + "/raw/", m_outFolder, m_lowFolder, stem, spec);
     }
 
-    // A smooth scene within the 12-bit range; the samples of a pixel differ in colour.
-    static std::uint16_t Scene(int x, int y, int c)
-    {
-        return static_cast<std::uint16_t>(400 + (30 * (x % 100) + 20 * (y % 100) + 1100 * c) % 3500);
-    }
+    static std::uint16_t Scene(int x, int y, int c) { return LXTestScene(x, y, c); }
 
     // Develops one path with the fixture's develop object.
     int Develop(const wxString& path, bool* readOut = nullptr)

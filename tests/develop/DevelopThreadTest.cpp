@@ -252,12 +252,11 @@ TEST_F(DevelopThreadTest, PathsQueuedAfterTheLastTakeStartTheThreadAgain)
     Queue({"late"});
     wxGetApp().m_quitAfterDevelop = 1;
     wxWeakRef<wxWindow> frame(m_frame);
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return Done().size() >= 3; }, 20000));
+    // The end report starts the thread again; the close waits for that run, then goes ahead.
+    m_frame = nullptr;
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return frame.get() == nullptr; }, 20000));
     EXPECT_EQ(m_standIn.Paths(), (Paths{"A", "late"}));
     EXPECT_EQ(Done(), (std::vector<int>{0, -1, 0, -1}));
-    // The close waited for the second run, then went ahead.
-    m_frame = nullptr;
-    EXPECT_TRUE(LXPumpEventsUntil([&] { return frame.get() == nullptr; }, 20000));
     EXPECT_TRUE(m_dialogs.Requests().empty());
 }
 
