@@ -148,8 +148,7 @@ void LXApp::Setup(wxString& err)
             m_captureMetadata[1].clear();
             m_captureMetadataFlag = 0;
         },
-        // The working images are prepared with the picture records.
-        [&] {},
+        [&] { PrepareWorkingImages(); },
         [&] {
             CreatePictureList();
             err.clear();

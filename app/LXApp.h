@@ -20,6 +20,7 @@
 #include <mutex>
 #include <semaphore>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/LXAppBitmaps.h"
@@ -94,6 +95,12 @@ public:
     void SetQHYCamera(std::unique_ptr<QHYCamera> camera);
     QHYCamera* GetQHYCamera() const;
     bool ScansDone() const;
+
+    // ---- The active camera --------------------------------------------------------------------
+    // The record and working parameters of the active camera: the registered QHYCCD camera's
+    // holder when there is one (name: its model), else the camera back's current record (name:
+    // its sensor code). Both null when no camera is active. GUI thread.
+    std::pair<CameraRecord*, PMTRS_STX*> GetCurrentCamera(wxString* name = nullptr);
 
     // ---- Thread registry and shut-down ------------------------------------------------------
     void RegisterThread(const std::shared_ptr<LXThread>& thread);
@@ -257,19 +264,31 @@ public:
     int m_sideWidth = 0;
 
     // ---- 8. View state (the image view's) ---------------------------------------------------
-    int m_zephZoomX = -1;
-    int m_zephZoomY = -1;
-    int m_zephDupl = 1;
-    int m_zephSkip = 1;
+    int m_zephZoomX = -1;          // zoom centre in full-resolution pixels, stored orientation
+    int m_zephZoomY = -1;          // (negative: not set)
+    int m_zephDupl = 1;            // zoom ladder rung: every m_zephSkip-th pixel, repeated
+    int m_zephSkip = 1;            // m_zephDupl times
     int m_separationMode = 0;
-    std::uint8_t m_fittedView = 1;
+    std::uint8_t m_viewFit = 1;    // the fitted view is active
+    int m_zoomLevel = 0;           // 0 fitted, 1 to 10 zoomed
+    std::uint8_t m_gridShown = 0;  // grid overlay on the view
+    std::uint8_t m_cropBoxShown = 0;  // the picture's stored crop is outlined on the view
 
     // ---- 12. Camera state -------------------------------------------------------------------
     LXFlag m_pictureRereading{0};
+    // Set while new images are exchanged into the view's working images; the zoomed view then
+    // draws the fitted one.
+    LXFlag m_viewSwapping{0};
     std::uint8_t m_diagnosticRaw = 0;
     int m_diagnosticBits = 0;
     std::uint8_t m_zepCaptureFormat = 0;
     std::uint8_t m_cameraHasBinning = 0;
+    std::uint8_t m_cameraHasIso = 0;   // the current camera back takes an ISO setting
+    std::uint8_t m_releasing = 0;      // a released capture or an N-shot step is being queued
+    // Other names of preference fields and folders, as the camera code calls them.
+    std::int16_t& m_liveBinning = focusBinning;
+    std::int16_t& m_darkFrameCount = darkAccumulation;
+    wxString& m_dataFilesFolder = m_dataFolder;
 
     // ---- 14. Capture run state --------------------------------------------------------------
     std::uint8_t m_captureBarTimer = 1;
@@ -293,7 +312,12 @@ public:
     LXFlag m_livePreview{0};
     LXFlag m_quitting{0};
     LXFlag m_developPauseRequest{0};
-    LXFlag m_lightMeterFlags[4] = {};
+    // The light meter's four bytes, written together by the capture bar: range marks on, the
+    // range key (R), the histogram follows the light-meter box, the light-meter box is shown.
+    LXFlag m_rangeOn{0};
+    LXFlag m_rangeKey{0};
+    LXFlag m_meterHistogram{0};
+    LXFlag m_meterBox{0};
     LXFlag m_balancePick{0};
     LXFlag m_liveStopping{0};
     LXFlag m_openWindowsAfterDevelop{0};

@@ -103,6 +103,17 @@ void LXAppPictures::CreateWindowList()
     m_currentPictureWindow = 0;
 }
 
+void LXAppPictures::PrepareWorkingImages()
+{
+    m_displayImage.Clear();
+    m_displayImage.SetupBitmapInfo(false);
+    m_loupeImage.Clear();
+    m_loupeImage.m_pixels = new std::uint8_t[kLoupeBufferBytes]();
+    m_loupeImage.m_pixelBytes = kLoupeBufferBytes;
+    m_livePicture.Reset();
+    m_sparePicture.Reset();
+}
+
 void LXAppPictures::DestroyPictureList()
 {
     if (App().m_pictureListLocked)

@@ -33,15 +33,19 @@ struct LXpictureWindowEntry {
     LXimage m_image{false};
 };
 
-// Where the camera router hands its GUI-thread work: the capture glue sets these when the main
-// window exists (the frame's capture-received and live-frame handlers, and the camera
-// library's status texts).
+// The camera glue's text of a status code, and the serial number of the active camera's
+// parameter record (empty when none is attached); capture/.
+wxString LXCameraStatusText(int status);
+wxString LXCurrentCameraSerial();
+
+// Where the camera router hands its GUI-thread work: the main window sets the capture-received
+// (given the capture's number) and live-frame handlers when it exists; the texts and the serial
+// number come from the camera glue.
 struct LXcameraRoute {
-    std::function<void()> captureReceived;
+    std::function<void(int captureNumber)> captureReceived;
     std::function<void()> liveFrame;
-    std::function<wxString(int status)> statusText;
-    // Serial number of the current camera's parameter record; empty when none is attached.
-    std::function<wxString()> cameraSerial;
+    std::function<wxString(int status)> statusText = LXCameraStatusText;
+    std::function<wxString()> cameraSerial = LXCurrentCameraSerial;
 };
 
 // The parts of a capture's names, kept whole in memory; the records' fixed fields receive them
@@ -235,6 +239,24 @@ public:
     // the tiles and the develop-file command.
     LXpicture m_livePicture;
     LXpicture m_sparePicture;
+
+    // Working images of the central view (GUI thread; the capture code exchanges new images
+    // into them while m_viewSwapping is set).
+    LXimage m_displayImage;   // the current picture developed at view size (fitted view); also
+                              // the decimated live frame, and it carries the light-meter box
+    LXimage m_loupeImage;     // the zoomed view's square (m_applPane x m_applPane)
+    LXimage m_developImage;   // the current picture at full resolution, source of the zoomed view
+    LXimage m_overviewImage;  // the decimated whole live frame beside the zoomed live view
+    LXimage m_previewImage;   // the preview mosaic of the current raw picture
+    LXimage m_tripleImage;    // the combined samples of a three-shot capture
+    LXimage m_spareImage;     // scratch for the picture windows and the tiles
+    // The view rectangle handed to the view builders and readers: x and y -1 until a view
+    // fills it.
+    LXcropRect m_viewGeometry{-1, -1, 0, 0, 0, 0, 0};
+    // Size of the loupe buffer that set-up gives m_loupeImage (640 x 640 one-byte pixels).
+    static constexpr std::int32_t kLoupeBufferBytes = 409600;
+    // Set-up step 9: the working images and the two working picture records made ready.
+    void PrepareWorkingImages();
 
     // Picture windows and their tiling grid.
     struct PictureWindowList {

@@ -80,14 +80,22 @@ void LXAppPictures::OnCameraNotification(int code, int status)
     case 10149:
     case 10150:
     case 10154:
-        if (frame != nullptr)
-            wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, code));
+        if (frame != nullptr) {
+            // The value goes along: the removed device's handle for 10150, the parameter status
+            // for 10154 (with its text, read here on the caller's thread).
+            auto* event = new wxCommandEvent(wxEVT_MENU, code);
+            event->SetInt(status);
+            if (code == 10154 && m_cameraRoute.statusText)
+                event->SetString(m_cameraRoute.statusText(status));
+            wxQueueEvent(frame, event);
+        }
         return;
     case 10157:
+        // The value is the received capture's number.
         if (frame != nullptr)
-            frame->CallAfter([this] {
+            frame->CallAfter([this, status] {
                 if (m_cameraRoute.captureReceived)
-                    m_cameraRoute.captureReceived();
+                    m_cameraRoute.captureReceived(status);
             });
         return;
     case 10179:
@@ -190,7 +198,7 @@ bool LXAppPictures::RangeMarksOn() const
     const int shown = app.m_frame != nullptr ? app.m_frame->m_shownPanel : 0;
     if (shown == LXId::kRangePanel)
         return app.RangePrefs().coloursOn != 0;
-    return app.m_lightMeterFlags[0] && app.m_lightMeterFlags[1];
+    return app.m_rangeOn && app.m_rangeKey;
 }
 
 std::int32_t LXAppPictures::GetThumbnailSize() const

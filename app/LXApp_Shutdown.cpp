@@ -7,6 +7,7 @@
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXThread.h"
+#include "capture/LXCameraGlue.h"
 #include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
@@ -144,9 +145,10 @@ void LXApp::ShutdownDevices()
                                     6000, nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                     wxSIMPLE_BORDER | wxSTAY_ON_TOP);
     }
-    // The camera glue's shut-down (parameter records, library end, shutter disarm) comes with
-    // the camera layer. The QHYCCD camera stays registered: its worker may still hold it until
-    // the frame is gone.
+    // Each camera back's parameter record is written and the camera library ended (its thread
+    // is gone afterwards). The QHYCCD camera stays registered: its worker may still hold it
+    // until the frame is gone.
+    zpCloseFirewire();
     m_profileData.clear();
     m_profileData.shrink_to_fit();
     DestroyCaptureList();

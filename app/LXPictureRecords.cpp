@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -721,6 +722,10 @@ LXcaptureSettings::LXcaptureSettings()
 
 LXcaptureSettings::~LXcaptureSettings()
 {
+    // The camera glue allocates a queued capture's request and completion with calloc; they go
+    // with the settings.
+    std::free(m_request);
+    std::free(m_completion);
     if (m_frame != nullptr) {
         m_frame->Clear();
         delete m_frame;

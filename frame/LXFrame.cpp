@@ -7,7 +7,6 @@
 #include <wx/statusbr.h>
 
 #include "app/LXApp.h"
-#include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/LXPngResource.h"
@@ -243,7 +242,7 @@ void LXFrame::UpdateSidePane()
     LXApp& app = wxGetApp();
     if (app.m_thumbnailsShown == 0 || m_sideWindow == nullptr)
         return;
-    if (app.m_lightMeterFlags[2] == 0 && LXFrameApp().m_zoomLevel < 1) {
+    if (app.m_meterHistogram == 0 && app.m_zoomLevel < 1) {
         m_sideWindow->HideHistogram();
         m_sideWindow->RefreshThumbnails(false);
         return;

@@ -3,7 +3,6 @@
 
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
@@ -141,7 +140,7 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
                                                                            : LXId::kThumbsOnly);
         break;
     case LXId::kAccGrid:
-        PostCommand(this, LXId::kDisplayGrid, LXFrameApp().m_showGrid == 0 ? 1 : 0);
+        PostCommand(this, LXId::kDisplayGrid, app.m_gridShown == 0 ? 1 : 0);
         break;
     case LXId::kAccEntryField1:
     case LXId::kAccEntryField2:

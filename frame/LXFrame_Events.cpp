@@ -6,8 +6,8 @@
 #include <wx/app.h>
 
 #include "app/LXApp.h"
+#include "capture/LXCameraGlue.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
@@ -426,7 +426,6 @@ LX_NOT_YET_HANDLER(OnMultispectralSetup)
 LX_NOT_YET_HANDLER(OnCaptureDark)
 LX_NOT_YET_HANDLER(OnZephCamera)
 LX_NOT_YET_HANDLER(OnCameraReset)
-LX_NOT_YET_HANDLER(OnCameraRemoved)
 LX_NOT_YET_HANDLER(OnBackError)
 LX_NOT_YET_HANDLER(OnCameraShutdown)
 LX_NOT_YET_HANDLER(OnLiveFocus)
@@ -558,4 +557,12 @@ void LXFrame::OnUpdateToolsMenu(wxUpdateUIEvent& event)
 void LXFrame::OnUpdateOverviewMenu(wxUpdateUIEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnUpdateOverviewMenu", event);
+}
+
+void LXFrame::OnCameraRemoved(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnCameraRemoved", event);
+    // The camera library's thread only reports the removed device's handle; its record is
+    // vacated here, on the GUI thread, before anything else looks at the table.
+    zpRemoveDevice(event.GetInt());
 }

@@ -1,7 +1,6 @@
 // The menu bar of the main window and the operations that enable and check its items.
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameAppState.h"
 #include "frame/LXFrameIds.h"
 
 namespace {

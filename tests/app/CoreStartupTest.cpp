@@ -13,6 +13,7 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXLogs.h"
 #include "common/LXTestSupport.h"
+#include "files/LXFile.h"
 #include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXQhySdk.h"
@@ -128,7 +129,7 @@ TEST(CoreAppObject, ConstructionDefaults)
         EXPECT_EQ(app->m_zephZoomY, -1);
         EXPECT_EQ(app->m_zephDupl, 1);
         EXPECT_EQ(app->m_zephSkip, 1);
-        EXPECT_EQ(app->m_fittedView, 1);
+        EXPECT_EQ(app->m_viewFit, 1);
         EXPECT_EQ(app->m_separationMode, 0);
         EXPECT_EQ(app->m_shutterComNumber, -1);
         EXPECT_EQ(app->m_wheelCount, 0);
@@ -530,8 +531,20 @@ TEST_F(CoreStartup, SetupFillsTheApplicationFromTheBuiltInSets)
     app.m_triggerBridge = 4;
     app.m_laserCount = 2;
     app.m_laserBridges[1] = 5;
+    app.m_loupeImage.Clear();
+    LXNamePicture(app.m_livePicture, "/stale/live.dng");
+    LXNamePicture(app.m_sparePicture, "/stale/spare.dng");
 
     ASSERT_TRUE(app.OnInit());
+
+    // The working images: the loupe's buffer of 640 x 640 bytes, the two working pictures reset.
+    EXPECT_EQ(app.m_loupeImage.m_pixelBytes, 409600);
+    ASSERT_NE(app.m_loupeImage.m_pixels, nullptr);
+    EXPECT_EQ(app.m_loupeImage.m_pixels[409599], 0);
+    EXPECT_STREQ(app.m_livePicture.m_path, "");
+    EXPECT_STREQ(app.m_sparePicture.m_path, "");
+    EXPECT_EQ(app.m_viewGeometry.m_x, -1);
+    EXPECT_EQ(app.m_viewGeometry.m_y, -1);
 
     // The active preset of the built-in capture sets, read back from the written set file.
     LXcapturePreset preset;

@@ -100,15 +100,18 @@ TEST_F(Services, CameraRouterDeliversEveryCodeOnTheGuiThread)
 {
     auto* frame = new LXFrame(nullptr, wxID_ANY, "router", wxDefaultPosition, wxSize(200, 100));
     std::map<int, int> menuIds;
+    std::map<int, std::pair<int, wxString>> menuValues;
     bool allOnGui = true;
     frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) {
         ++menuIds[e.GetId()];
+        menuValues[e.GetId()] = {e.GetInt(), e.GetString()};
         allOnGui = allOnGui && wxIsMainThread();
     });
-    int captures = 0, liveFrames = 0;
+    int captures = 0, liveFrames = 0, captureNumber = -1;
     app.m_frame = frame;
-    app.m_cameraRoute.captureReceived = [&] {
+    app.m_cameraRoute.captureReceived = [&](int number) {
         ++captures;
+        captureNumber = number;
         allOnGui = allOnGui && wxIsMainThread();
     };
     app.m_cameraRoute.liveFrame = [&] {
@@ -132,7 +135,11 @@ TEST_F(Services, CameraRouterDeliversEveryCodeOnTheGuiThread)
     EXPECT_TRUE(allOnGui);
     EXPECT_EQ(menuIds, (std::map<int, int>{{10148, 1}, {10149, 1}, {10150, 1}, {10154, 1}}));
     EXPECT_EQ(captures, 1);
+    EXPECT_EQ(captureNumber, 7);  // 10157 carries the capture's number
     EXPECT_EQ(liveFrames, 1);
+    // The posted codes carry their value; the camera-back error also its text.
+    EXPECT_EQ(menuValues[10150].first, 7);
+    EXPECT_EQ(menuValues[10154], std::make_pair(7, wxString("Library status 7")));
     // 10181 removed only the newest capture, then told the user.
     ASSERT_EQ(app.CaptureCount(), 1);
     EXPECT_EQ(app.FirstCapture(), older);
@@ -193,13 +200,13 @@ TEST_F(Services, TitleRangeMarksAndThumbnailSize)
     for (const Case& c : {Case{0, 1, 1, 0, true}, Case{0, 1, 0, 1, false}, Case{10058, 1, 1, 0, true},
                           Case{10385, 1, 1, 0, false}, Case{10385, 0, 0, 1, true}}) {
         frame->m_shownPanel = c.panel;
-        app.m_lightMeterFlags[0] = c.flag0;
-        app.m_lightMeterFlags[1] = c.flag1;
+        app.m_rangeOn = c.flag0;
+        app.m_rangeKey = c.flag1;
         app.RangePrefs().coloursOn = c.rangeColours;
         EXPECT_EQ(app.RangeMarksOn(), c.on) << c.panel << " " << int(c.flag0) << int(c.flag1);
     }
-    app.m_lightMeterFlags[0] = 0;
-    app.m_lightMeterFlags[1] = 0;
+    app.m_rangeOn = 0;
+    app.m_rangeKey = 0;
     frame->m_shownPanel = 0;
 
     app.m_thumbMaxSize = 192;

@@ -219,7 +219,7 @@ TEST_F(AcceleratorTest, GridKeyPostsTheOppositeOfTheGridState)
     PostMenu(10356);
     ASSERT_EQ(HandlersFor(wxEVT_MENU, 10251), std::vector<std::string>{"LXFrame::OnViewCommand"});
     EXPECT_EQ(m_calls.back().integer, 1);
-    LXFrameApp().m_showGrid = 1;
+    wxGetApp().m_gridShown = 1;
     m_calls.clear();
     PostMenu(10356);
     ASSERT_EQ(HandlersFor(wxEVT_MENU, 10251).size(), 1u);

@@ -384,18 +384,18 @@ TEST_F(FrameLayoutTest, SidePaneShowsTheHistogramWhenMeteringOrZoomed)
     LXApp& app = wxGetApp();
     f->UpdateSidePane();
     EXPECT_FALSE(f->m_sideWindow->HistogramShown());
-    LXFrameApp().m_zoomLevel = 1;
+    app.m_zoomLevel = 1;
     f->UpdateSidePane();
     EXPECT_TRUE(f->m_sideWindow->HistogramShown());
-    LXFrameApp().m_zoomLevel = 0;
-    app.m_lightMeterFlags[2] = 1;
+    app.m_zoomLevel = 0;
+    app.m_meterHistogram = 1;
     f->UpdateSidePane();
     EXPECT_TRUE(f->m_sideWindow->HistogramShown());
-    app.m_lightMeterFlags[2] = 0;
+    app.m_meterHistogram = 0;
     f->UpdateSidePane();
     EXPECT_FALSE(f->m_sideWindow->HistogramShown());
     // Nothing while the thumbnails are not shown.
-    LXFrameApp().m_zoomLevel = 2;
+    app.m_zoomLevel = 2;
     app.m_thumbnailsShown = 0;
     f->UpdateSidePane();
     EXPECT_FALSE(f->m_sideWindow->HistogramShown());

@@ -9,7 +9,6 @@
 
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameAppState.h"
 #include "frame/LXHandlerTrace.h"
 #include "tests/common/LXTestSupport.h"
 
@@ -44,8 +43,10 @@ protected:
         app.m_sideWidth = 0;
         app.m_separationMode = 0;
         app.m_quitting = 0;
-        for (auto& flag : app.m_lightMeterFlags)
-            flag = 0;
+        app.m_rangeOn = 0;
+        app.m_rangeKey = 0;
+        app.m_meterHistogram = 0;
+        app.m_meterBox = 0;
         app.m_diagnosticRaw = 0;
         app.m_diagnosticBits = 0;
         app.m_nshotPaused = 0;
@@ -54,7 +55,10 @@ protected:
         app.m_currentWheel = 0;
         for (auto& v : app.m_tileOrigin)
             v = 0;
-        LXFrameApp() = LXFrameAppState();
+        app.m_zoomLevel = 0;
+        app.m_viewFit = 1;
+        app.m_gridShown = 0;
+        app.m_cropBoxShown = 0;
     }
 
     // Builds the frame as start-up does; setup also installs the accelerators and the launch

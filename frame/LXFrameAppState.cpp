@@ -1,7 +1,0 @@
-#include "frame/LXFrameAppState.h"
-
-LXFrameAppState& LXFrameApp()
-{
-    static LXFrameAppState state;
-    return state;
-}

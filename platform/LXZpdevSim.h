@@ -1,0 +1,121 @@
+#pragma once
+// The simulated camera backs behind the camera-back library (platform/LXZpdevLibrary.h), and the
+// control block through which tests attach, detach, release and break them.
+//
+// The catalogue holds one entry per sensor the capture glue tells apart. Each back answers every
+// query of the library from its entry: camera information, Bayer pattern, ISO list, binning
+// modes, colour matrix, dark level, tap gains and flaws.
+//
+// Frames (LXZpSimRenderFrame) come from a small physical model, the same for every caller:
+//  - the scene: colour patches, a grey ramp, fine lines and a marker that moves with the frame
+//    number; or a flat field with a fall-off towards the corners. It is sampled through the
+//    sensor's Bayer pattern (binned frames are grey) and scaled by ISO and exposure (a level of
+//    the scene is reached at ISO 100 and 100 ms);
+//  - a second readout tap (the right half) multiplies the signal by its tap gain;
+//  - shot noise and read noise from the back's own std::mt19937, seeded by the back's seed and
+//    the frame number: the same seed and frame number always give the same frame;
+//  - a dark level per tap that grows with exposure, and much faster at the flaws (hot pixels);
+//  - in a full readout, masked columns and rows around the frame that hold only dark signal,
+//    and a level that wanders from row to row (separately in each half of a two-tap sensor);
+//  - everything clipped to 12 bits.
+//
+// Simulated backs attach by LORVEX_DEVICES and LORVEX_CAMERA_SIM (platform/LXSimSwitches.h) when
+// the library is first initialised: each model of the comma-separated list ("R746,K4") attaches
+// with the serial numbers SIM0001, SIM0002, ... Tests start with none and attach their own.
+//
+// All functions may be called from any thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/LXZpdevLibrary.h"
+
+enum class LXZpScene {
+    Chart,  // patches, ramp, lines, moving marker
+    Flat,   // an even field with fall-off
+};
+
+// One sensor of the catalogue.
+struct LXZpSimModel {
+    const char* key;              // name in LORVEX_CAMERA_SIM
+    std::int16_t cameraType;      // camera information's type code
+    std::int32_t subtype;
+    std::int32_t deviceType;
+    std::int32_t boxType;
+    std::int32_t width, height;   // the frame
+    std::int32_t fullWidth, fullHeight;  // full readout; 0 when none
+    std::int32_t activeX, activeY;       // the frame's origin inside the full readout
+    std::int32_t bayer;           // zpExtendedInfo::bayer
+    std::int32_t iso[8];          // the library's ISO units, ended by 0
+    std::int32_t binning[8];      // square binning modes, ended by 0
+    float matrix[9];
+    std::int16_t darkLevel;       // dark level of the first tap at no exposure
+    float tapGains[2];
+    std::int32_t taps;            // readout taps across (1 or 2)
+    std::uint32_t flags;          // capability bits
+    // ISO 300 in the library's units is a gain of 4 (the "K0" sensor's unit of ISO 400).
+    bool iso300IsFour;
+};
+
+// The catalogue, and one entry by key (null when unknown).
+const std::vector<LXZpSimModel>& LXZpSimCatalogue();
+const LXZpSimModel* LXZpSimFindModel(const std::string& key);
+
+// Everything a frame depends on.
+struct LXZpSimFrameSpec {
+    std::string model;
+    std::uint32_t seed = 1;
+    std::uint32_t frameNumber = 0;
+    int binX = 1;
+    int binY = 1;
+    int iso = 0;               // the library's units (0: not programmable, gain 1)
+    int exposureMs = 100;
+    bool fullReadout = false;
+    bool closedShutter = false;  // a dark frame
+    LXZpScene scene = LXZpScene::Chart;
+    std::vector<zpFlawEntry> flaws;
+};
+
+// Size of the frame of a spec; false for an unknown model or a binning below 1.
+bool LXZpSimFrameSize(const LXZpSimFrameSpec& spec, int& width, int& height);
+// The frame of a spec (empty for an unknown model).
+std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameSpec& spec);
+// The signal gain of an ISO in the library's units.
+double LXZpSimIsoGain(const LXZpSimModel& model, int iso);
+
+// ---- Control block (tests) -----------------------------------------------------------------
+// Attaches a back of a catalogue model; returns its handle, or -1 for an unknown model. With the
+// library initialised and a notification callback registered, the arrival is reported.
+int LXZpSimAttach(const std::string& model, const std::string& serial, std::uint32_t seed = 1);
+// Detaches a back: its outstanding captures end with kZpdevDeviceNotFound, then the removal is
+// reported. False when no back has that handle.
+bool LXZpSimDetach(int handle);
+// Detaches every back without any report, clears every fault and lets the switches attach their
+// backs again at the next initialisation. The library must not be initialised.
+void LXZpSimReset();
+// Releases the camera: the oldest capture that waits for a release exposes for exposureMs.
+// kZpdevDeviceNotFound when no back has that handle.
+int LXZpSimRelease(int handle, int exposureMs);
+// A hanging back accepts requests but never exposes, reads out or ends them by itself.
+void LXZpSimSetHang(int handle, bool hang);
+// The next ZpdevOpenDevice / ZpdevCameraInfo of the back fails with that code.
+void LXZpSimFailNextOpen(int handle, int code);
+void LXZpSimFailNextInfo(int handle, int code);
+// The next queued capture of the back ends with that result (6 still delivers its frame).
+void LXZpSimFailNextCapture(int handle, int result);
+// The next ZpdevUnpackImage fails with kZpdevTransferError.
+void LXZpSimCorruptNextUnpack();
+// Live frames of the back are marked as not valid.
+void LXZpSimSetLiveInvalid(int handle, bool invalid);
+void LXZpSimSetScene(int handle, LXZpScene scene);
+// Replaces the back's flaw table (its hot pixels follow).
+void LXZpSimSetFlaws(int handle, const std::vector<zpFlawEntry>& flaws);
+// The device array starts with that many entries that hold no device (box type -1).
+void LXZpSimSetEmptyEntries(int count);
+// What the back's last delivered frame was made from; false when it has delivered none.
+bool LXZpSimLastFrame(int handle, LXZpSimFrameSpec& spec);
+// Number of frames the back has made (captures, dark frames and live frames).
+std::uint32_t LXZpSimFramesMade(int handle);
+// True while the library's own thread runs.
+bool LXZpLibraryThreadRunning();

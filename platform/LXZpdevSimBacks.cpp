@@ -1,0 +1,305 @@
+// The catalogue of simulated camera backs and the frame model they render from.
+#include "platform/LXZpdevSim.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+namespace {
+
+constexpr std::uint32_t kCommonCaps = kZpdevCapAutoShutter | kZpdevCapFlawData | kZpdevCapMatrixData |
+                                      kZpdevCapBayerData | kZpdevCapLiveFocus | kZpdevCapAvgDarkData;
+
+// Bayer words: cell (0,0) in bits 7-6, (0,1) in 5-4, (1,0) in 3-2, (1,1) in 1-0.
+constexpr std::int32_t BayerWord(int a, int b, int c, int d)
+{
+    return a << 6 | b << 4 | c << 2 | d;
+}
+
+const std::vector<LXZpSimModel> kCatalogue = {
+    {"R6", 0, 0, 0, 0, 2048, 2048, 0, 0, 0, 0, BayerWord(0, 1, 2, 3), {0}, {1, 2, 0},
+     {1.62f, -0.48f, -0.14f, -0.22f, 1.51f, -0.29f, -0.03f, -0.61f, 1.64f}, 96, {1.0f, 1.0f}, 1,
+     kCommonCaps | kZpdevCapFullFrame, false},
+    {"R8068", 10, 11, 11, 2, 1600, 1200, 0, 0, 0, 0, BayerWord(1, 0, 3, 2), {100, 200, 400, 0}, {1, 2, 0},
+     {1.71f, -0.55f, -0.16f, -0.25f, 1.58f, -0.33f, -0.02f, -0.66f, 1.68f}, 120, {1.0f, 1.0f}, 1,
+     kCommonCaps | kZpdevCapInterline, false},
+    {"R746", 2, 0, 0, 0, 4008, 2672, 4096, 2703, 44, 15, BayerWord(2, 3, 0, 1), {100, 200, 400, 800, 0},
+     {1, 2, 4, 0}, {1.84f, -0.78f, -0.02f, -0.19f, 1.62f, -0.54f, -0.05f, -0.95f, 2.44f}, 296,
+     {1.0f, 1.0f}, 1, kCommonCaps | kZpdevCapInterline, false},
+    {"K0", 11, 12, 12, 2, 7216, 5412, 7359, 5519, 76, 38, BayerWord(0, 1, 2, 3), {100, 200, 300, 0},
+     {1, 2, 4, 0}, {1.93f, -0.81f, -0.12f, -0.21f, 1.70f, -0.49f, -0.04f, -0.88f, 1.92f}, 160,
+     {1.0f, 1.04f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, true},
+    {"K4", 13, 0, 11, 2, 8176, 6132, 8320, 6224, 72, 45, BayerWord(3, 2, 1, 0), {100, 200, 400, 0},
+     {1, 2, 4, 8, 0}, {1.88f, -0.74f, -0.14f, -0.20f, 1.66f, -0.46f, -0.03f, -0.83f, 1.86f}, 320,
+     {1.0f, 1.1f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, false},
+};
+
+// First column of the second tap in frame coordinates (0 for a one-tap sensor).
+int TapSplit(const LXZpSimModel& m)
+{
+    if (m.taps < 2)
+        return 0;
+    if (m.key == std::string("K0"))
+        return 3682 - m.activeX;  // the halves of its full readout: 76..3681 and 3682..7291
+    return m.width / 2;
+}
+
+// 65,536 quantiles of the standard normal distribution: one 16-bit random number picks a normal
+// deviate without a costly transform per pixel.
+double InverseNormal(double p)
+{
+    // Rational approximation of the normal quantile (relative error below 1.2e-9).
+    static const double a[] = {-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,
+                               1.383577518672690e+02, -3.066479806614716e+01, 2.506628277459239e+00};
+    static const double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
+                               6.680131188771972e+01, -1.328068155288572e+01};
+    static const double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
+                               -2.549732539343734e+00, 4.374664141464968e+00, 2.938163982698783e+00};
+    static const double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
+                               3.754408661907416e+00};
+    const double low = 0.02425, high = 1 - low;
+    if (p < low) {
+        const double q = std::sqrt(-2 * std::log(p));
+        return (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+               ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
+    }
+    if (p > high) {
+        const double q = std::sqrt(-2 * std::log(1 - p));
+        return -(((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+               ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
+    }
+    const double q = p - 0.5, r = q * q;
+    return (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
+           (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1);
+}
+
+const std::array<float, 65536>& NormalTable()
+{
+    static const std::array<float, 65536> table = [] {
+        std::array<float, 65536> t{};
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = static_cast<float>(InverseNormal((static_cast<double>(i) + 0.5) / 65536.0));
+        return t;
+    }();
+    return table;
+}
+
+// Linear levels of the six colour patches (red, green, blue, cyan, magenta, yellow).
+constexpr float kPatches[6][3] = {{2600, 300, 250},  {300, 2400, 350},  {250, 350, 2600},
+                                  {300, 2300, 2400}, {2400, 300, 2300}, {2600, 2500, 300}};
+
+// Chart level of channel ch (0 red, 1 green, 2 blue) at frame pixel (x, y) of a W x H frame, in
+// four bands: colour patches, a grey ramp, fine lines of 1, 2 and 4 pixels, and an even grey
+// (where the moving marker is drawn).
+float ChartLevel(int x, int y, int W, int H, int ch)
+{
+    switch (std::min(3, y * 4 / H)) {
+    case 0:
+        return kPatches[std::min(5, x * 6 / W)][ch];
+    case 1:
+        return 100.0f + 3600.0f * static_cast<float>(x) / static_cast<float>(W);
+    case 2: {
+        const int third = std::min(2, x * 3 / W);
+        return ((x >> third) & 1) != 0 ? 3000.0f : 600.0f;
+    }
+    default:
+        return 1200.0f;
+    }
+}
+
+// The colour index (0 R, 1 G, 2 G, 3 B) of frame pixel (x, y).
+int CellColour(std::int32_t bayer, int x, int y)
+{
+    const int cell = (y & 1) * 2 + (x & 1);
+    return (bayer >> (6 - 2 * cell)) & 3;
+}
+
+int ChannelOf(int colour)
+{
+    return colour == 0 ? 0 : (colour == 3 ? 2 : 1);
+}
+
+}  // namespace
+
+const std::vector<LXZpSimModel>& LXZpSimCatalogue()
+{
+    return kCatalogue;
+}
+
+const LXZpSimModel* LXZpSimFindModel(const std::string& key)
+{
+    for (const LXZpSimModel& m : kCatalogue)
+        if (key == m.key)
+            return &m;
+    return nullptr;
+}
+
+double LXZpSimIsoGain(const LXZpSimModel& model, int iso)
+{
+    if (iso <= 0)
+        return 1.0;
+    if (model.iso300IsFour && iso == 300)
+        return 4.0;
+    return iso / 100.0;
+}
+
+bool LXZpSimFrameSize(const LXZpSimFrameSpec& spec, int& width, int& height)
+{
+    const LXZpSimModel* m = LXZpSimFindModel(spec.model);
+    if (m == nullptr || spec.binX < 1 || spec.binY < 1)
+        return false;
+    const bool full = spec.fullReadout && m->fullWidth > 0 && m->fullHeight > 0;
+    width = (full ? m->fullWidth : m->width) / spec.binX;
+    height = (full ? m->fullHeight : m->height) / spec.binY;
+    return width > 0 && height > 0;
+}
+
+std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameSpec& spec)
+{
+    int fw = 0, fh = 0;
+    if (!LXZpSimFrameSize(spec, fw, fh))
+        return {};
+    const LXZpSimModel& m = *LXZpSimFindModel(spec.model);
+    const int bx = spec.binX, by = spec.binY;
+    const bool full = spec.fullReadout && m.fullWidth > 0;
+    const bool binned = bx > 1 || by > 1;
+    // The frame's area inside the readout, in readout pixels.
+    const int ax = full ? m.activeX / bx : 0, ay = full ? m.activeY / by : 0;
+    const int aw = m.width / bx, ah = m.height / by;
+    const int W = m.width, H = m.height;
+
+    const double gain = LXZpSimIsoGain(m, spec.iso);
+    const double seconds = std::max(0, spec.exposureMs) / 1000.0;
+    const float scale = spec.closedShutter ? 0.0f : static_cast<float>(std::max(0, spec.exposureMs) / 100.0 * gain);
+    const float readNoise = static_cast<float>(2.0 + 0.5 * gain);
+    const float darkCurrent = static_cast<float>(2.0 * gain * seconds);  // 2 levels a second
+    const float hotCurrent = static_cast<float>(80.0 * gain * seconds);  // at the flaws
+    const int split = TapSplit(m);  // first frame column of the second tap (unbinned)
+
+    // Shot noise (standard deviation) by signal level: 4 electrons a level at ISO 100.
+    std::vector<float> shotSd(65536);
+    for (std::size_t i = 0; i < shotSd.size(); ++i)
+        shotSd[i] = static_cast<float>(std::sqrt(static_cast<double>(i) * 0.25 * gain));
+
+    // Per readout column: the tap, and the frame column (-1 outside the frame).
+    std::vector<std::uint8_t> tapOf(static_cast<std::size_t>(fw));
+    std::vector<int> frameColumn(static_cast<std::size_t>(fw));
+    for (int x = 0; x < fw; ++x) {
+        const int fx = x - ax;
+        frameColumn[static_cast<std::size_t>(x)] = fx >= 0 && fx < aw ? fx : -1;
+        const int sensorX = full ? x * bx - m.activeX : std::clamp(fx * bx, 0, W - 1);
+        tapOf[static_cast<std::size_t>(x)] = split > 0 && sensorX >= split ? 1 : 0;
+    }
+
+    // Scene templates: the chart's level per band, channel and frame column (binned frames are
+    // grey: one channel); the flat's fall-off across the columns.
+    const int channels = binned ? 1 : 3;
+    std::vector<float> chart(static_cast<std::size_t>(4 * channels * aw));
+    std::vector<float> flatU(static_cast<std::size_t>(aw));
+    for (int fx = 0; fx < aw; ++fx) {
+        const int ux = fx * bx;
+        const double u = (2.0 * ux + 1) / W - 1.0;
+        flatU[static_cast<std::size_t>(fx)] = static_cast<float>(u * u);
+        for (int band = 0; band < 4; ++band) {
+            // A row of the band, away from the marker.
+            const int uy = band * H / 4 + (band == 3 ? 0 : H / 8);
+            for (int c = 0; c < channels; ++c) {
+                float level;
+                if (binned)
+                    level = (ChartLevel(ux, uy, W, H, 0) + 2.0f * ChartLevel(ux, uy, W, H, 1) +
+                             ChartLevel(ux, uy, W, H, 2)) / 4.0f;
+                else
+                    level = ChartLevel(ux, uy, W, H, c);
+                chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx] = level;
+            }
+        }
+    }
+    // The channel of each cell of the colour pattern.
+    int cellChannel[2][2];
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            cellChannel[r][c] = m.bayer != 0 ? ChannelOf(CellColour(m.bayer, c, r)) : 1;
+    // The moving marker, in unbinned frame pixels.
+    const int side = std::max(8, W / 32);
+    const int markerX = static_cast<int>((static_cast<std::uint64_t>(spec.frameNumber) * 97u * side / 8u) %
+                                         std::max(1, W - side));
+    const int markerY = H * 3 / 4 + (H / 4 - side) / 2;
+
+    std::seed_seq seq{spec.seed, spec.frameNumber, static_cast<std::uint32_t>(m.cameraType),
+                      static_cast<std::uint32_t>(bx * 16 + by)};
+    std::mt19937 rng(seq);
+    const auto& normal = NormalTable();
+
+    // The level wander of a full readout, one value per row and tap.
+    std::vector<float> wander[2];
+    if (full) {
+        for (auto& w : wander) {
+            w.resize(static_cast<std::size_t>(fh));
+            int level = 0;
+            for (int y = 0; y < fh; ++y) {
+                level = std::clamp(level + static_cast<int>(rng() % 3) - 1, -8, 8);
+                w[static_cast<std::size_t>(y)] = static_cast<float>(level);
+            }
+        }
+    }
+
+    std::vector<std::uint16_t> out(static_cast<std::size_t>(fw) * fh);
+    std::vector<std::uint8_t> hotRow(static_cast<std::size_t>(aw), 0);
+    for (int y = 0; y < fh; ++y) {
+        const int fy = y - ay;
+        const bool rowActive = fy >= 0 && fy < ah;
+        const int uy = rowActive ? fy * by : 0;
+        const int band = std::min(3, uy * 4 / H);
+        const bool markerRow = band == 3 && uy >= markerY && uy < markerY + side;
+        const double v = (2.0 * uy + 1) / H - 1.0;
+        const float flatV = static_cast<float>(v * v);
+        // Hot pixels of this row.
+        bool anyHot = false;
+        if (rowActive) {
+            for (const zpFlawEntry& f : spec.flaws) {
+                if (fy < f.y0 / by || fy > f.y1 / by)
+                    continue;
+                const int x0 = std::max(0, f.x0 / bx), x1 = std::min(aw - 1, f.x1 / bx);
+                for (int fx = x0; fx <= x1; ++fx)
+                    hotRow[static_cast<std::size_t>(fx)] = 1;
+                anyHot = anyHot || x0 <= x1;
+            }
+        }
+        const float rowWander[2] = {full ? wander[0][static_cast<std::size_t>(y)] : 0.0f,
+                                    full ? wander[1][static_cast<std::size_t>(y)] : 0.0f};
+        std::uint16_t* row = out.data() + static_cast<std::size_t>(y) * fw;
+        for (int x = 0; x < fw; ++x) {
+            const int fx = frameColumn[static_cast<std::size_t>(x)];
+            const int tap = tapOf[static_cast<std::size_t>(x)];
+            const bool active = rowActive && fx >= 0;
+            float signal = 0.0f;
+            bool hot = false;
+            if (active) {
+                if (scale > 0.0f) {
+                    float level;
+                    if (spec.scene == LXZpScene::Flat) {
+                        level = 2000.0f * (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV));
+                    } else if (markerRow && fx * bx >= markerX && fx * bx < markerX + side) {
+                        level = 3500.0f;
+                    } else {
+                        const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
+                        level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
+                    }
+                    signal = level * scale * m.tapGains[tap];
+                }
+                hot = anyHot && hotRow[static_cast<std::size_t>(fx)] != 0;
+            }
+            const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + (hot ? hotCurrent : darkCurrent) +
+                               rowWander[tap];
+            const std::uint32_t r = rng();
+            const float shot = shotSd[std::min<std::size_t>(static_cast<std::size_t>(signal), 65535)];
+            const float value = signal + dark + shot * normal[r & 0xFFFF] + readNoise * normal[r >> 16];
+            const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
+            row[x] = static_cast<std::uint16_t>(level > 4095 ? 4095 : level);
+        }
+        if (anyHot)
+            std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
+    }
+    return out;
+}
