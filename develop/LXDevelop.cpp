@@ -45,24 +45,43 @@ void LXDevelop::SetPictureRoutineForTests(PictureRoutine routine)
     TestRoutine() = std::move(routine);
 }
 
-LXDevelop::LXDevelop(LXFrame* frame, bool withFlatsAndTargets)
-    : LXThread("develop"), m_frame(frame), m_withFlatsAndTargets(withFlatsAndTargets ? 1 : 0)
+LXdevelopFolders LXdevelopFolders::FromApp()
 {
     const LXApp& app = wxGetApp();
-    m_profileFolder = app.m_colorFolder;
-    m_baseFolder = app.m_baseFolder;
-    m_toneFolder = app.m_toneFolder;
-    m_dateOrder = app.m_edition;
+    LXdevelopFolders f;
+    f.profileFolder = app.m_colorFolder;
+    f.baseFolder = app.m_baseFolder;
+    f.toneFolder = app.m_toneFolder;
+    f.dateOrder = app.m_edition;
     const wxString root = app.m_picturesFolderName.empty() ? wxString("ZUZozorivo") : app.m_picturesFolderName;
-    m_picturesRoot = LXDriveRoot();
-    EnsureTrailingBackslash(m_picturesRoot);
-    m_picturesRoot += root;
-    EnsureTrailingBackslash(m_picturesRoot);
-    m_processedFolderName = root + kLXSep +
-                            (app.m_processedFolderName.empty() ? wxString("Processed") : app.m_processedFolderName) +
-                            kLXSep;
-    m_lowresFolderName =
+    f.picturesRoot = LXDriveRoot();
+    EnsureTrailingBackslash(f.picturesRoot);
+    f.picturesRoot += root;
+    EnsureTrailingBackslash(f.picturesRoot);
+    f.processedFolderName =
+        root + kLXSep + (app.m_processedFolderName.empty() ? wxString("Processed") : app.m_processedFolderName) + kLXSep;
+    f.lowresFolderName =
         root + kLXSep + (app.m_lowresFolderName.empty() ? wxString("Lowres") : app.m_lowresFolderName) + kLXSep;
+    return f;
+}
+
+LXDevelop::LXDevelop(LXFrame* frame, bool withFlatsAndTargets)
+    : LXDevelop(frame, withFlatsAndTargets, LXdevelopFolders::FromApp())
+{
+}
+
+LXDevelop::LXDevelop(LXFrame* frame, bool withFlatsAndTargets, const LXdevelopFolders& folders)
+    : LXThread("develop"),
+      m_frame(frame),
+      m_profileFolder(folders.profileFolder),
+      m_baseFolder(folders.baseFolder),
+      m_toneFolder(folders.toneFolder),
+      m_picturesRoot(folders.picturesRoot),
+      m_processedFolderName(folders.processedFolderName),
+      m_lowresFolderName(folders.lowresFolderName),
+      m_withFlatsAndTargets(withFlatsAndTargets ? 1 : 0),
+      m_dateOrder(folders.dateOrder)
+{
 }
 
 LXDevelop::~LXDevelop() = default;

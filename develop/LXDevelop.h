@@ -37,11 +37,27 @@ class LXFrame;
 // frame, a sensor size larger than the samples read).
 constexpr int kLXdevelopGeometryError = 11;
 
+// The folders and names a develop run works with.
+struct LXdevelopFolders {
+    wxString profileFolder;        // ICC profiles, looked up by name
+    wxString baseFolder;           // fallback base and the logs' root
+    wxString toneFolder;           // tone files
+    wxString picturesRoot;         // the pictures root ($HOME/ZUZozorivo/)
+    wxString processedFolderName;  // "ZUZozorivo/Processed/" (fallback sub-folder)
+    wxString lowresFolderName;     // "ZUZozorivo/Lowres/"
+    int dateOrder = 1;             // the edition: date order of the develop log's name
+
+    // The application's (GUI thread).
+    static LXdevelopFolders FromApp();
+};
+
 class LXDevelop : public LXThread {
 public:
     // Takes the folders, names and edition from the application (GUI thread). frame receives
     // the notifications; it may be null (nothing is posted then).
     LXDevelop(LXFrame* frame, bool withFlatsAndTargets);
+    // The same with the folders given (a develop without the application object).
+    LXDevelop(LXFrame* frame, bool withFlatsAndTargets, const LXdevelopFolders& folders);
     ~LXDevelop() override;
 
     // ---- One picture ------------------------------------------------------------------------
