@@ -119,8 +119,11 @@ int LXDevelop::DevelopPicture(const wxString& path, bool& read)
     w.picture.Reset();
     w.picture.m_header.FreeOwned();
     w.picture.m_header.Zero();
-    w.source.Clear();
-    w.developed.Clear();
+    // The pixel buffers stay for the next picture of the run; a failed read leaves none.
+    if (result != 0) {
+        w.source.Clear();
+        w.developed.Clear();
+    }
     return result;
 }
 
@@ -166,7 +169,12 @@ int LXDevelop::DevelopOne(const wxString& path, bool& read)
         w.developPath = m_picturesRoot + FileNamePart(w.developPath);
     }
 
-    rc = w.source.SetupFromHeader(header, false, true);
+    // A picture of the size of the one before reads into the same buffer.
+    const bool sameLayout = w.source.m_pixels && w.source.m_width == header.m_width &&
+                            w.source.m_height == header.m_height &&
+                            w.source.m_samplesPerPixel == header.m_samplesPerPixel &&
+                            w.source.m_bytesPerSample == header.m_bytesPerSample;
+    rc = sameLayout ? LXFE_OK : w.source.SetupFromHeader(header, false, true);
     if (rc == LXFE_OK)
         rc = reader.ReadPicture(pic, w.source);
     if (rc != LXFE_OK) {

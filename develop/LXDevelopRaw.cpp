@@ -92,14 +92,25 @@ bool FrameFits(const LXimage& source, const PMTRS_STX& p, int spp)
     return need <= source.m_pixelBytes;
 }
 
-// Gives out a fresh buffer of width x height pixels of pixelBytes bytes.
+// Gives out a buffer of width x height pixels of pixelBytes bytes. A buffer of exactly that size
+// from the picture before is kept: alike pictures of a run develop into the same memory.
 int PrepareOut(LXimage& out, int width, int height, int spp, int bytesPerSample, int pixelBytes)
 {
-    out.Clear();
     const std::int64_t size = std::int64_t(width) * height * pixelBytes;
-    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || size > INT32_MAX)
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || size > INT32_MAX) {
+        out.Clear();
         return kLXdevelopGeometryError;
-    auto* buffer = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)];
+    }
+    std::uint8_t*& mine = spp == 1 ? out.m_pixels : out.m_colourPixels;
+    std::int32_t& mineBytes = spp == 1 ? out.m_pixelBytes : out.m_colourBytes;
+    std::uint8_t* buffer = nullptr;
+    if (mine && mineBytes == size) {
+        buffer = mine;  // kept
+        mine = nullptr;
+    }
+    out.Clear();
+    if (!buffer)
+        buffer = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)];
     if (!buffer)
         return kLXmemoryError;
     out.m_samplesPerPixel = static_cast<std::int16_t>(spp);
