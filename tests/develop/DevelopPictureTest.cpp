@@ -399,3 +399,23 @@ TEST_F(DevelopPictureTest, TheDevelopLogRecordsEveryWriterCallOfTheCopy)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DevelopPictureTest, APictureDevelopsAlikeAfterAnotherOfItsSize)
+{
+    // The second picture of a run reuses the first one's buffers; its file must be what a run
+    // of its own makes.
+    const wxString first = WriteRaw("first", {.scene = [](int x, int y, int) { return std::uint16_t(3000 - 20 * x - 9 * y); }});
+    const wxString second = WriteRaw("second", {.settings = [&](LXfileSettings& fs) {
+                                                    LXStoreNarrow(fs.processedPath, m_outFolder + "second_alone.tif");
+                                                }});
+    ASSERT_EQ(Develop(second), 0);
+    m_develop = NewDevelop(false);
+    ASSERT_EQ(Develop(first), 0);
+    const wxString again = WriteRaw("second", {});
+    ASSERT_EQ(Develop(again), 0);
+    EXPECT_EQ(ReadText(m_outFolder + "second.tif"), ReadText(m_outFolder + "second_alone.tif"));
+}
+
+}  // namespace
