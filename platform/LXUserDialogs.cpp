@@ -1,9 +1,12 @@
 #include "platform/LXUserDialogs.h"
 
+#include <algorithm>
+
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/choicdlg.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
@@ -147,8 +150,19 @@ int LXChooseSingle(const wxString& message, const wxString& caption, const wxArr
     wxSingleChoiceDialog dlg(parent, message, caption, choices);
     if (initial >= 0 && initial < static_cast<int>(choices.size()))
         dlg.SetSelection(initial);
-    if (size != wxDefaultSize)
-        dlg.SetSize(size);
+    // The given size where the theme allows; never so low that a choice is hidden: the list
+    // is made tall enough for every choice.
+    if (size != wxDefaultSize) {
+        for (wxWindow* child : dlg.GetChildren()) {
+            if (auto* list = dynamic_cast<wxListBox*>(child)) {
+                const int row = list->GetCharHeight() + 10;
+                list->SetMinSize(wxSize(-1, row * static_cast<int>(choices.size()) + 6));
+            }
+        }
+        dlg.Layout();
+        dlg.Fit();
+        dlg.SetSize(wxSize(size.x, std::max(size.y, dlg.GetSize().y)));
+    }
     if (parent != nullptr)
         dlg.CentreOnParent();
     return dlg.ShowModal() == wxID_OK ? dlg.GetSelection() : -1;
