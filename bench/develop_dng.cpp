@@ -65,26 +65,13 @@ std::string DngPath()
 // A camera-like develop record: black 64, a real colour matrix and white point, a tone curve.
 PMTRS_STX MakeRecord()
 {
-    PMTRS_STX rec{};
+    PMTRS_STX rec = LXBenchDevelopRecord(64, 2200.0, 3900.0, 2800.0);
     rec.siCntPxlsX = kWidth;
     rec.siCntPxlsY = kHeight;
     rec.siXEndGood = kWidth - 1;
     rec.siYEndGood = kHeight - 1;
     rec.siCameraHbin = rec.siCameraVbin = 1;
-    rec.siLit4095LvlDark = 64;
-    rec.fdGammaMntr = 2.2;
     rec.parGamma = 2.2;
-    const double m[3][3] = {{1.62, -0.45, -0.17}, {-0.21, 1.48, -0.27}, {0.03, -0.52, 1.49}};
-    const double xyz[3][3] = {{0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            rec.a2fdMatRGBmFromRGBf_Basic[i][j] = m[i][j];
-            rec.a2fdMatXYZcieFromRGBm[i][j] = xyz[i][j];
-        }
-    rec.afdWhtPtResetRGB[0] = 2200.0;
-    rec.afdWhtPtResetRGB[1] = 3900.0;
-    rec.afdWhtPtResetRGB[2] = 2800.0;
-    ComputeToneLut(2.7, 1.0, rec.asiToneLut);
     SetColorSectors("Nn", rec);
     std::int32_t cells[2][2];
     GetUnitMosaic(0, 0, cells);

@@ -155,6 +155,8 @@ private:
     void PostDone(int value);
     int DevelopOne(const wxString& path, bool& read);
     int RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& name);
+    // Moves a target whose folder is missing into the fallback sub-folder, and says so.
+    void RelocateTarget(wxString& path, const wxString& subFolder);
     int WriteDeveloped();
     void WriteLowres();
     void LogDevelopStep(const wxString& file, const char* step, int result) const;

@@ -334,6 +334,14 @@ int LXDevelop::RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& nam
     return 0;
 }
 
+void LXDevelop::RelocateTarget(wxString& path, const wxString& subFolder)
+{
+    const wxString given = path;
+    if (RelocateIfFolderMissing(path, m_baseFolder, subFolder))
+        PostMessage("Developed Files Folder Error",
+                    wxString::Format("Folder does not exist: %s\n\nChanged to %s", given, path), wxOK | wxCENTRE);
+}
+
 int LXDevelop::WriteDeveloped()
 {
     Work& w = *m_work;
@@ -343,11 +351,7 @@ int LXDevelop::WriteDeveloped()
     LXimage& out = w.developed;
 
     header.m_orientation = 0;
-    const wxString given = w.developPath;
-    if (RelocateIfFolderMissing(w.developPath, m_baseFolder, m_processedFolderName))
-        PostMessage("Developed Files Folder Error",
-                    wxString::Format("Folder does not exist: %s\n\nChanged to %s", given, w.developPath),
-                    wxOK | wxCENTRE);
+    RelocateTarget(w.developPath, m_processedFolderName);
     LXNamePicture(pic, w.developPath);
     const wxString name = FileNamePart(w.developPath);
 
@@ -399,11 +403,7 @@ void LXDevelop::WriteLowres()
     const PMTRS_STX& params = *header.m_params;
     const LXimage& out = w.developed;
 
-    const wxString given = w.lowresPath;
-    if (RelocateIfFolderMissing(w.lowresPath, m_baseFolder, m_lowresFolderName))
-        PostMessage("Developed Files Folder Error",
-                    wxString::Format("Folder does not exist: %s\n\nChanged to %s", given, w.lowresPath),
-                    wxOK | wxCENTRE);
+    RelocateTarget(w.lowresPath, m_lowresFolderName);
     LXNamePicture(pic, w.lowresPath);
     const wxString name = FileNamePart(w.lowresPath);
 

@@ -200,9 +200,11 @@ inline void PutRgb(const LXlutBlock& luts, const int v[3], std::uint8_t* dst)
     }
 }
 
-template <bool Sixteen>
-int DevelopMosaicColour(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation,
-                        bool fourBytes, LXimage& out, int threads)
+// The mosaic developers: each site's R, G and B interpolated from its neighbours, handed to
+// put(rgb, dst) with the place of its output pixel.
+template <class Put>
+int DevelopMosaic(const LXimage& source, PMTRS_STX& params, int orientation, int spp, int bytesPerSample,
+                  int pixelBytes, LXimage& out, int threads, Put&& put)
 {
     LXDevelop::SetMosaicUnit(params);
     Area a;
@@ -211,16 +213,27 @@ int DevelopMosaicColour(const LXimage& source, PMTRS_STX& params, const LXlutBlo
     const Cells cells(params);
     const std::uint16_t* raw = source.Samples16();
     const int rowLength = params.siCntPxlsX;
-    const int pixelBytes = Sixteen ? 6 : (fourBytes ? 4 : 3);
-    return DevelopArea(a, orientation, 3, Sixteen ? 2 : 1, pixelBytes, out, threads,
+    return DevelopArea(a, orientation, spp, bytesPerSample, pixelBytes, out, threads,
                        [&](int x, int y, std::uint8_t* dst) {
-                           int rgb[3], v[3];
+                           int rgb[3];
                            InterpolateSite(raw, rowLength, x, y, cells.c, rgb);
-                           ColourValues(luts, rgb[0], rgb[1], rgb[2], v);
-                           PutRgb<Sixteen>(luts, v, dst);
-                           if (!Sixteen && fourBytes)
-                               dst[3] = 0;
+                           put(rgb, dst);
                        });
+}
+
+template <bool Sixteen>
+int DevelopMosaicColour(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation,
+                        bool fourBytes, LXimage& out, int threads)
+{
+    const int pixelBytes = Sixteen ? 6 : (fourBytes ? 4 : 3);
+    return DevelopMosaic(source, params, orientation, 3, Sixteen ? 2 : 1, pixelBytes, out, threads,
+                         [&](const int rgb[3], std::uint8_t* dst) {
+                             int v[3];
+                             ColourValues(luts, rgb[0], rgb[1], rgb[2], v);
+                             PutRgb<Sixteen>(luts, v, dst);
+                             if (!Sixteen && fourBytes)
+                                 dst[3] = 0;
+                         });
 }
 
 template <bool Sixteen>
@@ -330,20 +343,12 @@ int LXDevelop::DevelopColor16(const LXimage& source, PMTRS_STX& params, const LX
 int LXDevelop::DevelopMonoFromMosaic(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
                                      int orientation, bool sixteen, LXimage& out, int threads)
 {
-    SetMosaicUnit(params);
-    Area a;
-    if (!FrameFits(source, params, 1) || !LoopArea(params, false, a))
-        return kLXdevelopGeometryError;
-    const Cells cells(params);
-    const std::uint16_t* raw = source.Samples16();
-    const int rowLength = params.siCntPxlsX;
-    return DevelopArea(a, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads,
-                       [&](int x, int y, std::uint8_t* dst) {
-                           int rgb[3], o[4];
-                           InterpolateSite(raw, rowLength, x, y, cells.c, rgb);
-                           LXColorPixel(luts, rgb[0], rgb[1], rgb[2], o);
-                           PutGrey(luts, o[3], sixteen, dst);
-                       });
+    return DevelopMosaic(source, params, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads,
+                         [&](const int rgb[3], std::uint8_t* dst) {
+                             int o[4];
+                             LXColorPixel(luts, rgb[0], rgb[1], rgb[2], o);
+                             PutGrey(luts, o[3], sixteen, dst);
+                         });
 }
 
 int LXDevelop::DevelopThreeShot8(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,

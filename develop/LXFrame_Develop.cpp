@@ -99,9 +99,27 @@ bool StorePaths(LXfileSettings& fs, const wxString& developPath, const wxString&
     return changed;
 }
 
-void StartWithFlatsAndTargets(LXFrame& frame)
+// A develop command over the open pictures: under a busy cursor, with the queue emptied first,
+// visit(index, picture) runs for each open picture whose file is a picture file, in list order,
+// and returns false to end the command there. A command that ran to the end starts the develop
+// thread (flats and targets included) when it queued anything. Nothing while developing runs.
+template <class Visit>
+void RunDevelopCommand(LXFrame& frame, Visit&& visit)
 {
-    if (wxGetApp().DevelopQueueSize() == 0)
+    LXApp& app = wxGetApp();
+    if (app.m_developRunning)
+        return;
+    wxBusyCursor busy;
+    app.ClearDevelopQueue();
+    const int count = app.PictureCount();
+    for (int i = 0; i < count; ++i) {
+        LXpicture* picture = app.GetPicture(i);
+        if (!picture || !IsPictureName(LXLoadNarrow(picture->m_extension)))
+            continue;
+        if (!visit(i, *picture))
+            return;
+    }
+    if (app.DevelopQueueSize() == 0)
         return;
     wxCommandEvent start(wxEVT_MENU, kDevelopStart);
     start.SetInt(100);
@@ -209,44 +227,30 @@ void LXFrame::ResumeDevelopThread()
 void LXFrame::OnDevelopUndeveloped(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnDevelopUndeveloped", event);
-    LXApp& app = wxGetApp();
-    if (app.m_developRunning)
-        return;
-    wxBusyCursor busy;
-    app.ClearDevelopQueue();
     AskedFolders asked;
-    const int count = app.PictureCount();
-    for (int i = 0; i < count; ++i) {
-        LXpicture* picture = app.GetPicture(i);
-        if (!picture || !IsPictureName(LXLoadNarrow(picture->m_extension)))
-            continue;
-        LXfileSettings& fs = picture->m_header.m_fileSettings;
+    RunDevelopCommand(*this, [&](int, LXpicture& picture) {
+        LXfileSettings& fs = picture.m_header.m_fileSettings;
         if (FileExists(LXLoadNarrow(fs.processedPath)))
-            continue;
-        app.QueueDevelop(LXLoadNarrow(picture->m_path));
+            return true;
+        wxGetApp().QueueDevelop(LXLoadNarrow(picture.m_path));
         wxString developPath, lowresPath;
         FixExtensions(fs, developPath, lowresPath);
         if (CheckTargetFolder(developPath, ProcessedSubFolder(), asked.develop, "Develop Files Folder Error",
-                              wxYES_NO) == FolderCheck::Stop)
-            return;
-        if (CheckTargetFolder(lowresPath, LowresSubFolder(), asked.lowres, "Lowres Files Folder Error", wxYES_NO) ==
-            FolderCheck::Stop)
-            return;
+                              wxYES_NO) == FolderCheck::Stop ||
+            CheckTargetFolder(lowresPath, LowresSubFolder(), asked.lowres, "Lowres Files Folder Error", wxYES_NO) ==
+                FolderCheck::Stop)
+            return false;
         // The develop thread reads each picture's settings from its file.
         if (StorePaths(fs, developPath, lowresPath))
-            LXFile().UpdateHeader(picture);
-    }
-    StartWithFlatsAndTargets(*this);
+            LXFile().UpdateHeader(&picture);
+        return true;
+    });
 }
 
 void LXFrame::OnDevelopSelected(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnDevelopSelected", event);
     LXApp& app = wxGetApp();
-    if (app.m_developRunning)
-        return;
-    wxBusyCursor busy;
-    app.ClearDevelopQueue();
     AskedFolders asked;
     bool yesToAll = false;
     wxArrayString answers;
@@ -254,17 +258,13 @@ void LXFrame::OnDevelopSelected(wxCommandEvent& event)
     answers.Add("Yes to all");
     answers.Add("No");
     answers.Add("No to all");
-    const int count = app.PictureCount();
-    for (int i = 0; i < count; ++i) {
-        LXpicture* picture = app.GetPicture(i);
-        if (!picture || !IsPictureName(LXLoadNarrow(picture->m_extension)))
-            continue;
-        if (picture->m_selected == 0 && i != app.m_currentPicture)
-            continue;
-        if (!picture->m_header.m_params || !picture->m_header.m_hasParams)
-            continue;
-        LXfileSettings& fs = picture->m_header.m_fileSettings;
-        if (picture->m_header.m_params->sixteenbits) {
+    RunDevelopCommand(*this, [&](int index, LXpicture& picture) {
+        if (picture.m_selected == 0 && index != app.m_currentPicture)
+            return true;
+        if (!picture.m_header.m_params || !picture.m_header.m_hasParams)
+            return true;
+        LXfileSettings& fs = picture.m_header.m_fileSettings;
+        if (picture.m_header.m_params->sixteenbits) {
             fs.processedFormat = 0;
             fs.lowresFormat = 0;
         }
@@ -272,38 +272,37 @@ void LXFrame::OnDevelopSelected(wxCommandEvent& event)
         FixExtensions(fs, developPath, lowresPath);
         if (FileExists(developPath)) {
             if (app.m_openWindowsAfterDevelop)
-                continue;
+                return true;
             if (!yesToAll) {
-                const int choice = LXChooseSingle(developPath, "Overwrite existing file?", answers, 0,
-                                                  wxSize(450, 150), this);
-                if (choice == 1)
-                    yesToAll = true;
-                else if (choice == 2)
-                    continue;
-                else if (choice != 0) {
+                const int choice =
+                    LXChooseSingle(developPath, "Overwrite existing file?", answers, 0, wxSize(450, 150), this);
+                if (choice == 2)
+                    return true;
+                if (choice != 0 && choice != 1) {
                     app.ClearDevelopQueue();
-                    return;
+                    return false;
                 }
+                yesToAll = choice == 1;
             }
         }
         // The existing developed file is kept: the develop thread replaces it only with a
         // complete new one.
-        app.QueueDevelop(LXLoadNarrow(picture->m_path));
+        app.QueueDevelop(LXLoadNarrow(picture.m_path));
         const FolderCheck developed = CheckTargetFolder(developPath, ProcessedSubFolder(), asked.develop,
                                                         "Developed File Folder Error", wxYES_NO | wxCANCEL);
         if (developed == FolderCheck::Stop)
-            return;
+            return false;
         if (developed == FolderCheck::Changed)
             LXStoreNarrow(fs.processedBase, FolderPart(developPath));
         const FolderCheck lowres =
             CheckTargetFolder(lowresPath, LowresSubFolder(), asked.lowres, "Lowres File Folder Error", wxYES_NO);
         if (lowres == FolderCheck::Stop)
-            return;
+            return false;
         StorePaths(fs, developPath, lowresPath);
         if (developed == FolderCheck::Changed || lowres == FolderCheck::Changed)
-            LXFile().UpdateHeader(picture);
-    }
-    StartWithFlatsAndTargets(*this);
+            LXFile().UpdateHeader(&picture);
+        return true;
+    });
 }
 
 void LXFrame::OnDevelopFile(wxCommandEvent& event)
@@ -316,8 +315,10 @@ void LXFrame::OnDevelopFile(wxCommandEvent& event)
     const wxString path = event.GetString();
     if (path.empty())
         return;
-    // The file is queued as it is; its developed file, when one exists, is replaced only by a
-    // complete new one.
+    // The file joins what waits already (the queue is not emptied); its developed file, when
+    // one exists, is replaced only by a complete new one.
     app.QueueDevelop(path);
-    StartWithFlatsAndTargets(*this);
+    wxCommandEvent start(wxEVT_MENU, kDevelopStart);
+    start.SetInt(100);
+    StartDevelopThread(start);
 }

@@ -15,20 +15,6 @@
 
 namespace {
 
-std::string ReadText(const wxString& path)
-{
-    std::ifstream f(std::string(path.utf8_str()), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteText(const wxString& path, const char* text)
-{
-    std::ofstream f(std::string(path.utf8_str()), std::ios::binary);
-    f << text;
-}
-
 class DevelopCommandsTest : public LXFrameTest {
 protected:
     void SetUp() override
@@ -97,6 +83,16 @@ protected:
         Drain();
     }
 
+    // An empty picture list, nothing developed, no questions yet.
+    void StartAgain()
+    {
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_developed.clear();
+        m_dialogs.Clear();
+    }
+
     std::vector<wxString> Developed()
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -138,7 +134,7 @@ TEST_F(DevelopCommandsTest, AnsweringNoPassesAPictureOverAndKeepsItsFile)
     Open("first");
     Open("second");
     Open("third");
-    WriteText(m_out + "second.tif", "developed before");
+    LXWriteText(m_out + "second.tif", "developed before");
     m_dialogs.QueueChoice(2);  // "No"
     Command(10388);
     EXPECT_EQ(Developed(), (Names{"third.dng", "first.dng"}));
@@ -149,7 +145,7 @@ TEST_F(DevelopCommandsTest, AnsweringNoPassesAPictureOverAndKeepsItsFile)
     EXPECT_EQ(wxJoin(asked[0].choices, '|'), "Yes|Yes to all|No|No to all");
     EXPECT_EQ(asked[0].selection, 0);
     EXPECT_EQ(asked[0].size, wxSize(450, 150));
-    EXPECT_EQ(ReadText(m_out + "second.tif"), "developed before");
+    EXPECT_EQ(LXReadText(m_out + "second.tif"), "developed before");
     // Flats and targets count for a command's run.
     EXPECT_TRUE(m_withFlats);
 }
@@ -171,15 +167,12 @@ TEST_F(DevelopCommandsTest, OverwriteAnswersDecideTheRun)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        m_developed.clear();
-        m_dialogs.Clear();
+        StartAgain();
         Open("a");
         Open("b");
         Open("c");
-        WriteText(m_out + "a.tif", "old a");
-        WriteText(m_out + "c.tif", "old c");
+        LXWriteText(m_out + "a.tif", "old a");
+        LXWriteText(m_out + "c.tif", "old c");
         for (int a : c.answers)
             m_dialogs.QueueChoice(a);
         Command(10388);
@@ -187,8 +180,8 @@ TEST_F(DevelopCommandsTest, OverwriteAnswersDecideTheRun)
         EXPECT_EQ(Requests(LXDialogKind::SingleChoice).size(), c.questions);
         EXPECT_TRUE(wxGetApp().DevelopQueueSize() == 0);
         // No command deletes a developed file: the develop replaces it only when it succeeds.
-        EXPECT_EQ(ReadText(m_out + "a.tif"), "old a");
-        EXPECT_EQ(ReadText(m_out + "c.tif"), "old c");
+        EXPECT_EQ(LXReadText(m_out + "a.tif"), "old a");
+        EXPECT_EQ(LXReadText(m_out + "c.tif"), "old c");
     }
 }
 
@@ -200,15 +193,7 @@ TEST_F(DevelopCommandsTest, SelectedMeansSelectedOrCurrentWithAParameterRecord)
     // A TIFF without a parameter record, selected.
     {
         const wxString plain = m_raw + "plain.tif";
-        LXheader h;
-        h.Init(8, 8);
-        h.m_bitsPerPixel = 8;
-        h.m_bytesPerSample = 1;
-        h.m_imageBytes = 64;
-        LXimage image(true);
-        ASSERT_EQ(image.SetupFromHeaderPlanes(h, false, true), 0);
-        std::memset(image.m_pixels, 0, 64);
-        ASSERT_EQ(LXFile(m_root, m_root, m_root, 128, 640, 0).WriteTiff(plain, &h, &image), 0);
+        ASSERT_TRUE(LXWritePlainTiff(plain));
         LXpicture picture;
         LXNamePicture(picture, plain);
         ASSERT_EQ(ReadHeaderOnly(&picture, &picture.m_header), 0);
@@ -224,12 +209,12 @@ TEST_F(DevelopCommandsTest, APictureWindowThatWaitsKeepsExistingFilesWithoutAski
 {
     Open("ready");
     Open("todo");
-    WriteText(m_out + "ready.tif", "already developed");
+    LXWriteText(m_out + "ready.tif", "already developed");
     wxGetApp().m_openWindowsAfterDevelop = 1;
     Command(10388);
     EXPECT_EQ(Developed(), Names{"todo.dng"});
     EXPECT_TRUE(Requests(LXDialogKind::SingleChoice).empty());
-    EXPECT_EQ(ReadText(m_out + "ready.tif"), "already developed");
+    EXPECT_EQ(LXReadText(m_out + "ready.tif"), "already developed");
 }
 
 TEST_F(DevelopCommandsTest, SixteenBitPicturesLookForTheirTiff)
@@ -237,7 +222,7 @@ TEST_F(DevelopCommandsTest, SixteenBitPicturesLookForTheirTiff)
     auto sixteenJpeg = LXrawSpec{.params = [](PMTRS_STX& p) { p.sixteenbits = 1; },
                                  .settings = [](LXfileSettings& fs) { fs.processedFormat = 10; }};
     Open("deep", sixteenJpeg);
-    WriteText(m_out + "deep.tif", "16-bit develop");
+    LXWriteText(m_out + "deep.tif", "16-bit develop");
     m_dialogs.QueueChoice(2);
     Command(10388);
     ASSERT_EQ(Requests(LXDialogKind::SingleChoice).size(), 1u);
@@ -267,10 +252,7 @@ TEST_F(DevelopCommandsTest, AMissingFolderIsAskedOncePerRun)
     ::mkdir((m_root + "/chosen").fn_str(), 0755);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        m_developed.clear();
-        m_dialogs.Clear();
+        StartAgain();
         Open("lost1", {.settings = unreachable});
         Open("lost2", {.settings = unreachable});
         m_dialogs.QueueButton(c.button);
@@ -320,13 +302,13 @@ TEST_F(DevelopCommandsTest, UndevelopedPicturesAreThoseWithoutTheirFile)
     Open("done");
     Open("fresh");
     Open("nowjpeg", {.settings = [](LXfileSettings& fs) { fs.processedFormat = 10; }});
-    WriteText(m_out + "done.tif", "developed");
+    LXWriteText(m_out + "done.tif", "developed");
     // Its file is named ".tif" in the header: it counts as developed whatever the type now set.
-    WriteText(m_out + "nowjpeg.tif", "developed as TIFF");
+    LXWriteText(m_out + "nowjpeg.tif", "developed as TIFF");
     Command(10387);
     EXPECT_EQ(Developed(), Names{"fresh.dng"});
     EXPECT_TRUE(m_dialogs.Requests().empty());
-    EXPECT_EQ(ReadText(m_out + "done.tif"), "developed");
+    EXPECT_EQ(LXReadText(m_out + "done.tif"), "developed");
 }
 
 TEST_F(DevelopCommandsTest, UndevelopedPicturesAskAboutMissingFoldersWithTheirOwnCaptions)
@@ -349,11 +331,11 @@ TEST_F(DevelopCommandsTest, UndevelopedPicturesAskAboutMissingFoldersWithTheirOw
 TEST_F(DevelopCommandsTest, OneFileIsAddedToTheQueueAndItsDevelopedFileKept)
 {
     Open("named");
-    WriteText(m_out + "named.tif", "previous develop");
+    LXWriteText(m_out + "named.tif", "previous develop");
     wxGetApp().QueueDevelop(m_raw + "waiting.dng");
     Command(10389, m_raw + "named.dng");
     EXPECT_EQ(Developed(), (Names{"named.dng", "waiting.dng"}));
-    EXPECT_EQ(ReadText(m_out + "named.tif"), "previous develop");
+    EXPECT_EQ(LXReadText(m_out + "named.tif"), "previous develop");
     EXPECT_TRUE(m_withFlats);
 }
 
@@ -389,10 +371,10 @@ protected:
 TEST_F(DevelopEndToEndTest, ASelectedPictureIsDevelopedIntoItsFile)
 {
     Open("real", {.settings = [](LXfileSettings& fs) { fs.m_lowResMode = 2; }});
-    WriteText(m_out + "real.tif", "old");
+    LXWriteText(m_out + "real.tif", "old");
     m_dialogs.QueueChoice(0);
     Command(10388);
-    EXPECT_NE(ReadText(m_out + "real.tif"), "old");
+    EXPECT_NE(LXReadText(m_out + "real.tif"), "old");
     EXPECT_TRUE(FileExists(m_low + "real_lo.tif"));
     wxStatusBar* status = m_frame->GetStatusBar();
     ASSERT_NE(status, nullptr);

@@ -57,15 +57,7 @@ protected:
         const wxString raw = path + ".rgb";
         const LXToolResult r = LXRunTool({"convert", U8(path), "-depth", "8", "rgb:" + U8(raw)});
         EXPECT_EQ(r.exitCode, 0) << r.output;
-        std::vector<std::uint8_t> bytes;
-        std::FILE* f = std::fopen(raw.fn_str(), "rb");
-        if (!f)
-            return bytes;
-        std::uint8_t buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.insert(bytes.end(), buf, buf + n);
-        std::fclose(f);
+        const std::vector<std::uint8_t> bytes = LXReadBytes(raw);
         std::remove(raw.fn_str());
         return bytes;
     }

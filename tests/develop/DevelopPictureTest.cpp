@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string ReadText(const wxString& path)
-{
-    std::ifstream f(std::string(path.utf8_str()), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // What tiffinfo reports of a developed TIFF.
 struct TiffFacts {
     std::string output;
@@ -176,7 +168,7 @@ TEST_F(DevelopPictureTest, FailuresShowTheirStatusAndWriteNothing)
     EXPECT_TRUE(FilesIn(m_outFolder).empty());
     EXPECT_TRUE(FilesIn(m_lowFolder).empty());
     // The automatic developer's stand-in says why in the diagnostics log.
-    EXPECT_NE(ReadText(m_root + "/LXdiagnostic.txt").find("not yet supported"), std::string::npos);
+    EXPECT_NE(LXReadText(m_root + "/LXdiagnostic.txt").find("not yet supported"), std::string::npos);
     SetDiagnosticLogPath(wxString());
 }
 
@@ -184,16 +176,7 @@ TEST_F(DevelopPictureTest, APictureWithoutParameterRecordIsReported)
 {
     // A developed TIFF carries no parameter record.
     const wxString plain = m_root + "/raw/plain.tif";
-    LXheader h;
-    h.Init(8, 8);
-    h.m_bitsPerPixel = 8;
-    h.m_bytesPerSample = 1;
-    h.m_imageBytes = 64;
-    LXimage image(true);
-    ASSERT_EQ(image.SetupFromHeaderPlanes(h, false, true), 0);
-    std::memset(image.m_pixels, 90, 64);
-    LXFile services(m_root, m_root, m_root, 128, 640, 0);
-    ASSERT_EQ(services.WriteTiff(plain, &h, &image), 0);
+    ASSERT_TRUE(LXWritePlainTiff(plain));
     bool read = true;
     EXPECT_NE(Develop(plain, &read), 0);
     EXPECT_FALSE(read);
@@ -216,13 +199,13 @@ TEST_F(DevelopPictureTest, AWriterFailureIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(rc, LXFE_FILE_OPEN);
     ASSERT_FALSE(m_status.empty());
     EXPECT_EQ(m_status.back(), "Error on writing: locked.tif (" + LXFileErrorText(LXFE_FILE_OPEN) + ")");
-    EXPECT_EQ(ReadText(target), "the last good develop");
+    EXPECT_EQ(LXReadText(target), "the last good develop");
     ::rmdir((target + ".tmp").fn_str());
     EXPECT_EQ(FilesIn(m_outFolder), std::vector<wxString>{"locked.tif"});
 
     // Once the folder can be written, the new develop replaces the old file whole.
     ASSERT_EQ(Develop(raw), 0);
-    EXPECT_NE(ReadText(target), "the last good develop");
+    EXPECT_NE(LXReadText(target), "the last good develop");
     EXPECT_EQ(FilesIn(m_outFolder), std::vector<wxString>{"locked.tif"});
 }
 
@@ -392,7 +375,7 @@ TEST_F(DevelopPictureTest, TheDevelopLogRecordsEveryWriterCallOfTheCopy)
         for (const wxString& name : FilesIn(logs)) {
             EXPECT_TRUE(name.EndsWith("_Develop.log")) << name;
             EXPECT_TRUE(name.StartsWith("D")) << name;
-            text += ReadText(logs + name);
+            text += LXReadText(logs + name);
         }
         EXPECT_EQ(text, c.expected);
     }
@@ -415,7 +398,7 @@ TEST_F(DevelopPictureTest, APictureDevelopsAlikeAfterAnotherOfItsSize)
     ASSERT_EQ(Develop(first), 0);
     const wxString again = WriteRaw("second", {});
     ASSERT_EQ(Develop(again), 0);
-    EXPECT_EQ(ReadText(m_outFolder + "second.tif"), ReadText(m_outFolder + "second_alone.tif"));
+    EXPECT_EQ(LXReadText(m_outFolder + "second.tif"), LXReadText(m_outFolder + "second_alone.tif"));
 }
 
 }  // namespace

@@ -208,20 +208,6 @@ void WritePpm(const LXimage& out, const wxString& path)
     std::fclose(f);
 }
 
-std::vector<std::uint8_t> ReadAll(const wxString& path)
-{
-    std::vector<std::uint8_t> bytes;
-    std::FILE* f = std::fopen(path.fn_str(), "rb");
-    if (!f)
-        return bytes;
-    std::uint8_t buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    return bytes;
-}
-
 class DevelopTurnTest : public LXTempDirTest {};
 
 TEST_F(DevelopTurnTest, OrientationCodesTurnAsImageMagickRotates)
@@ -253,7 +239,7 @@ TEST_F(DevelopTurnTest, OrientationCodesTurnAsImageMagickRotates)
         const LXToolResult r = LXRunTool({"convert", std::string(uprightPath.utf8_str()), "-rotate", c.degrees,
                                           "rgb:" + std::string(expected.utf8_str())});
         ASSERT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_EQ(ReadAll(expected), Bytes(turned));
+        EXPECT_EQ(LXReadBytes(expected), Bytes(turned));
     }
 }
 

@@ -3,14 +3,21 @@
 // path can be worked by hand, and readers of developed pixels.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "app/LXPictureRecords.h"
 #include "capture/PMTRS_STX.h"
 #include "processing/LXlutBlock.h"
+#include "files/LXFile.h"
+
+#include <wx/string.h>
 
 // A raw frame of w x h pixels with spp 16-bit samples each, sample(x, y, c) giving each value.
 inline void FillRawImage(LXimage& image, int w, int h, int spp,
@@ -116,4 +123,41 @@ inline void FillDeveloped(LXimage& image, int w, int h, int spp, int bytesPerSam
         image.m_colourPixels = data;
         image.m_colourBytes = static_cast<std::int32_t>(size);
     }
+}
+
+// A whole file's bytes (empty when it cannot be read), and small text files.
+inline std::vector<std::uint8_t> LXReadBytes(const wxString& path)
+{
+    std::ifstream f(std::string(path.utf8_str()), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+inline std::string LXReadText(const wxString& path)
+{
+    std::ifstream f(std::string(path.utf8_str()), std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline void LXWriteText(const wxString& path, const char* text)
+{
+    std::ofstream f(std::string(path.utf8_str()), std::ios::binary);
+    f << text;
+}
+
+// An 8 x 8 grey TIFF as the developed-picture writer makes it: it carries no parameter record.
+inline bool LXWritePlainTiff(const wxString& path)
+{
+    LXheader h;
+    h.Init(8, 8);
+    h.m_bitsPerPixel = 8;
+    h.m_bytesPerSample = 1;
+    h.m_imageBytes = 64;
+    LXimage image(true);
+    if (image.SetupFromHeaderPlanes(h, false, true) != 0)
+        return false;
+    std::memset(image.m_pixels, 90, 64);
+    const wxString folder = path.BeforeLast('/');
+    return LXFile(folder, folder, folder, 128, 640, 0).WriteTiff(path, &h, &image) == 0;
 }
