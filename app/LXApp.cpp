@@ -7,6 +7,7 @@
 
 #include "app/LXApp_WUtils.h"
 #include "app/LXThread.h"
+#include "develop/LabSampler.h"
 #include "frame/LXFrame.h"
 #include "processing/LXPresetDevelop.h"
 #include "platform/LXNarrowText.h"
@@ -138,8 +139,10 @@ void LXApp::Setup(wxString& err)
             LoadStartupSets();
             err.clear();
         },
-        // The Lab sampler is created by the develop subsystem's set-up.
-        [&] { err.clear(); },
+        [&] {
+            m_sampler = std::make_unique<LabSampler>();
+            err.clear();
+        },
         [&] { CreateCaptureList(); },
         [&] {
             ApplyStartupPreset();

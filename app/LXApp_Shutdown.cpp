@@ -8,6 +8,7 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
+#include "develop/LabSampler.h"
 #include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
@@ -132,7 +133,8 @@ void LXApp::ReleaseResources()
     DestroyPictureWindowList();
     DestroyPictureList();
     ShutdownDevices();
-    // The Lab sampler belongs to the develop layer, which releases it with its own state.
+    m_sampler.reset();
+    LabSampler::ReleaseSharedTables();
     ReleaseBitmaps();
     CloseSerialShutter();
 }

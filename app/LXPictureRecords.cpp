@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "capture/PMTRS_STX.h"
+#include "files/LXPictureBuffer.h"
 #include "platform/LXSystem.h"
 
 namespace {
@@ -37,6 +38,13 @@ bool MemoryFor(std::int64_t bytes)
 std::uint8_t* NewBytes(std::int64_t size)
 {
     return size > 0 ? new std::uint8_t[static_cast<std::size_t>(size)] : nullptr;
+}
+
+// A picture buffer: null when the allocation fails (an address-space limit can refuse what
+// free memory would allow), so that the set-ups report it instead of ending the process.
+std::uint8_t* NewPictureBytes(std::int64_t size)
+{
+    return LXNewPictureBuffer(size);
 }
 
 std::uint8_t* DuplicateBytes(const std::uint8_t* source, std::int64_t size)
@@ -434,8 +442,10 @@ std::int32_t LXimage::SetupFromHeader(const LXheader& header, bool padRows, bool
         return kLXmemoryError;
     }
     m_pixelBytes = static_cast<std::int32_t>(planeBytes);
-    if (allocate)
-        m_pixels = NewBytes(planeBytes);
+    if (allocate && planeBytes > 0 && !(m_pixels = NewPictureBytes(planeBytes))) {
+        ZeroGeometryOnFailure();
+        return kLXmemoryError;
+    }
     return 0;
 }
 
@@ -461,11 +471,13 @@ std::int32_t LXimage::SetupFromHeaderPlanes(const LXheader& header, bool padRows
     }
     m_colourBytes = static_cast<std::int32_t>(colourBytes);
     m_pixelBytes = static_cast<std::int32_t>(planeBytes);
-    if (allocate) {
-        if (onePlane)
-            m_pixels = NewBytes(planeBytes);
-        else
-            m_colourPixels = NewBytes(colourBytes);
+    if (allocate && needed > 0) {
+        std::uint8_t* buffer = NewPictureBytes(needed);
+        if (!buffer) {
+            ZeroGeometryOnFailure();
+            return kLXmemoryError;
+        }
+        (onePlane ? m_pixels : m_colourPixels) = buffer;
     }
     return 0;
 }

@@ -1,6 +1,12 @@
 // Developed pictures: write and read a 6,000 x 4,000 24-bit JPEG (level 10, quality 100) and a
 // 48-bit strip TIFF, in MB/s of pixel data. Set LORVEX_BENCH_KEEP to a folder to keep the files
 // and a PPM of the picture (for timing cjpeg, djpeg and tiffcp on the same data).
+//
+// References: libjpeg itself as its own tools drive it (djpeg: scanlines into memory; cjpeg
+// -quality 100: scanlines from memory, default settings), in process; and as whole processes,
+// `files_developed --read-jpeg IN.jpg OUT.ppm` (the file services' read, then the PPM that djpeg
+// writes) against `djpeg -outfile OUT.ppm IN.jpg`, and `files_developed --write-jpeg IN.ppm
+// OUT.jpg` (the JPEG writer at level 10) against `cjpeg -quality 100 -outfile OUT.jpg IN.ppm`.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -9,11 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include <jpeglib.h>
 #include <wx/filefn.h>
 
 #include "app/LXPictureRecords.h"
+#include "files/LXFile.h"
 #include "files/LXJpegFile.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
@@ -91,6 +100,77 @@ void BM_ReadJpeg(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * img.m_colourBytes);
 }
 
+// What a caller gets: the file services' read into a fresh buffer.
+void BM_ServicesReadJpeg(benchmark::State& state)
+{
+    const wxString path = Folder() + "/bench.jpg";
+    for (auto _ : state) {
+        LXpicture picture;
+        LXNamePicture(picture, path);
+        LXimage img(true);
+        if (LXFile(wxEmptyString, wxEmptyString, wxEmptyString, 0, 0, 0).ReadJpeg(&picture, &img, false) != LXFE_OK)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(img.m_colourPixels);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 3);
+}
+
+// libjpeg as djpeg drives it: default decompression, scanlines into memory.
+void BM_LibjpegDecode(benchmark::State& state)
+{
+    const std::string path((Folder() + "/bench.jpg").fn_str());
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, f);
+        jpeg_read_header(&cinfo, TRUE);
+        jpeg_start_decompress(&cinfo);
+        const std::size_t row = static_cast<std::size_t>(cinfo.output_width) * cinfo.output_components;
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW r = out.data() + row * cinfo.output_scanline;
+            jpeg_read_scanlines(&cinfo, &r, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(out.size()));
+}
+
+// libjpeg as cjpeg -quality 100 drives it: default settings, scanlines from memory.
+void BM_LibjpegEncode(benchmark::State& state)
+{
+    const auto& rgb = Rgb8();
+    const std::string path((Folder() + "/bench-ref.jpg").fn_str());
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        jpeg_compress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_compress(&cinfo);
+        jpeg_stdio_dest(&cinfo, f);
+        cinfo.image_width = kWidth;
+        cinfo.image_height = kHeight;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, 100, TRUE);
+        jpeg_start_compress(&cinfo, TRUE);
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW r = const_cast<std::uint8_t*>(rgb.data()) + static_cast<std::size_t>(kWidth) * 3 * cinfo.next_scanline;
+            jpeg_write_scanlines(&cinfo, &r, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(rgb.size()));
+}
+
 const std::vector<std::uint16_t>& Rgb16()
 {
     static const std::vector<std::uint16_t> v = [] {
@@ -135,10 +215,69 @@ void BM_ReadTiff48(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(out.size() * 2));
 }
 
+// Whole-process commands. --read-jpeg: the file services' read, then the picture as a binary
+// PPM. --write-jpeg: a binary PPM read into memory, then the JPEG writer at level 10.
+int ReadJpegOnce(const char* in, const char* out)
+{
+    LXpicture picture;
+    LXNamePicture(picture, wxString::FromUTF8(in));
+    LXimage img(true);
+    const LXFileError rc = LXFile(wxEmptyString, wxEmptyString, wxEmptyString, 0, 0, 0).ReadJpeg(&picture, &img, false);
+    if (rc != LXFE_OK)
+        return rc;
+    std::FILE* f = std::fopen(out, "wb");
+    if (!f)
+        return 39;
+    const bool grey = img.m_samplesPerPixel == 1;
+    std::fprintf(f, "%s\n%d %d\n255\n", grey ? "P5" : "P6", img.m_width, img.m_height);
+    std::fwrite(grey ? img.m_pixels : img.m_colourPixels, 1,
+                static_cast<std::size_t>(grey ? img.m_pixelBytes : img.m_colourBytes), f);
+    return std::fclose(f) == 0 ? 0 : 44;
+}
+
+int WriteJpegOnce(const char* in, const char* out)
+{
+    std::FILE* f = std::fopen(in, "rb");
+    int w = 0, h = 0, maxval = 0;
+    if (!f || std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) != 3 || std::fgetc(f) == EOF || maxval != 255)
+        return 40;
+    LXheader header;
+    header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
+    header.m_kind = 2;
+    header.m_samplesPerPixel = 3;
+    header.m_bitsPerPixel = 24;
+    header.m_bytesPerSample = 1;
+    LXimage img(true);
+    img.m_samplesPerPixel = 3;
+    img.m_colourBytes = w * h * 3;
+    img.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(img.m_colourBytes)];
+    const bool read = std::fread(img.m_colourPixels, 1, static_cast<std::size_t>(img.m_colourBytes), f) ==
+                      static_cast<std::size_t>(img.m_colourBytes);
+    std::fclose(f);
+    if (!read)
+        return 41;
+    LXjpegFile jpeg;
+    return jpeg.WriteJpegPicture(wxString::FromUTF8(out), header, img, "", 10, false, false);
+}
+
 }  // namespace
 
 BENCHMARK(BM_WriteJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibjpegEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServicesReadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibjpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteTiff48)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadTiff48)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--read-jpeg") == 0)
+        return ReadJpegOnce(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--write-jpeg") == 0)
+        return WriteJpegOnce(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

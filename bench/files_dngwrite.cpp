@@ -1,7 +1,7 @@
 // Whole-file DNG write of one 8,000 x 6,000 16-bit CFA frame to disk (768 lossless-JPEG tiles),
 // single-threaded and over all cores, in MB/s of raw samples; and for reference a plain fwrite
-// of the same samples; then the DNG read back with the TIFF/DNG reader. Set LORVEX_BENCH_KEEP to a path to keep the DNG (for timing other
-// readers on it).
+// of the same samples. Set LORVEX_BENCH_KEEP to a path to keep the DNG (for timing other readers
+// on it). Reading is measured by files_dngread.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,7 +17,6 @@
 
 #include "app/LXPictureRecords.h"
 #include "capture/PMTRS_STX.h"
-#include "files/LXTiffReader.h"
 #include "files/LXTiffWriter.h"
 
 #include "BenchFrames.h"
@@ -64,25 +63,6 @@ void BM_WriteDng(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
 }
 
-// Reads the DNG written above back: header and every tile (single-threaded and all cores).
-void BM_ReadDng(benchmark::State& state)
-{
-    const wxString path = OutputPath();
-    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kWidth) * kHeight);
-    for (auto _ : state) {
-        LXheader header;
-        LXtiffReader reader(path);
-        reader.SetThreads(static_cast<int>(state.range(0)));
-        if (reader.ReadHeader(header) != LXFE_OK ||
-            reader.ReadSamples(samples.data(), samples.size() * 2) != LXFE_OK)
-            state.SkipWithError("read failed");
-    }
-    state.counters["exact"] = samples == Frame() ? 1 : 0;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
-    if (state.range(0) == 0 && !std::getenv("LORVEX_BENCH_KEEP"))
-        wxRemoveFile(path);
-}
-
 void BM_PlainFwrite(benchmark::State& state)
 {
     const auto& frame = Frame();
@@ -99,6 +79,5 @@ void BM_PlainFwrite(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_WriteDng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadDng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainFwrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

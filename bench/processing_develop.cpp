@@ -1,4 +1,5 @@
-// Develop tables and the per-pixel colour path against a LittleCMS matrix-shaper transform.
+// Develop tables and the per-pixel colour path against LittleCMS at its fastest for the same
+// transform.
 //
 //   build/bench/processing_develop [--benchmark_filter=...]
 //
@@ -148,9 +149,13 @@ void BM_ColourPath(benchmark::State& state)
 }
 BENCHMARK(BM_ColourPath)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Outside reference: a LittleCMS matrix-shaper transform, 16-bit camera RGB (linear, the basic
-// matrix's primaries) to 8-bit sRGB in blue, green, red order.
-cmsHTRANSFORM MakeLcmsTransform(bool noCache)
+// Outside reference: LittleCMS on the same transform, 16-bit camera RGB (linear, the basic
+// matrix's primaries, a matrix-shaper profile) to 8-bit sRGB in blue, green, red order, set up
+// for its best speed: with cmsFLAGS_FORCE_CLUT LittleCMS samples the whole pipeline into a
+// prelinearised table and interpolates it, which for 16-bit input runs about eight times as
+// fast as evaluating the matrix-shaper pipeline (argument 2 = 0 shows that default set-up for
+// comparison). Threads share one transform without its one-pixel cache (cmsFLAGS_NOCACHE).
+cmsHTRANSFORM MakeLcmsTransform(bool noCache, bool fastest)
 {
     cmsCIExyY white;
     cmsWhitePointFromTemp(&white, 6504);
@@ -159,19 +164,19 @@ cmsHTRANSFORM MakeLcmsTransform(bool noCache)
     cmsToneCurve* curves[3] = {linear, linear, linear};
     cmsHPROFILE camera = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHTRANSFORM t = cmsCreateTransform(camera, TYPE_RGB_16, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL,
-                                         noCache ? cmsFLAGS_NOCACHE : 0);
+    const cmsUInt32Number flags = (noCache ? cmsFLAGS_NOCACHE : 0) | (fastest ? cmsFLAGS_FORCE_CLUT : 0);
+    cmsHTRANSFORM t = cmsCreateTransform(camera, TYPE_RGB_16, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL, flags);
     cmsCloseProfile(camera);
     cmsCloseProfile(srgb);
     cmsFreeToneCurve(linear);
     return t;
 }
 
-void BM_LcmsMatrixShaper(benchmark::State& state)
+void BM_LcmsTransform(benchmark::State& state)
 {
     const int threads = state.range(0) == 0 ? Cores() : int(state.range(0));
     const Scene& scene = TheScene();
-    cmsHTRANSFORM t = MakeLcmsTransform(threads > 1);
+    cmsHTRANSFORM t = MakeLcmsTransform(threads > 1, state.range(1) != 0);
     if (!t) {
         state.SkipWithError("LittleCMS transform not created");
         return;
@@ -190,7 +195,8 @@ void BM_LcmsMatrixShaper(benchmark::State& state)
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(kPixels) * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LcmsMatrixShaper)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// (threads: 1 or 0 for all cores, set-up: 1 fastest, 0 default)
+BENCHMARK(BM_LcmsTransform)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -13,12 +14,14 @@
 #include "app/LXIptcMeta.h"
 #include "files/LXFile_Tiff.h"
 #include "files/LXJpegFile.h"
+#include "files/LXPictureBuffer.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffUpdate.h"
 #include "files/LXTiffWriter.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
+#include "platform/LXUserDialogs.h"
 
 namespace {
 
@@ -150,6 +153,9 @@ LXFileError LXFile::ReadPicture(LXpicture* picture, LXimage* image)
     if (!HeaderRead(rc))
         return rc;
     LXassignModel(picture->m_header);
+    // A layout the reader cannot take is refused before its buffer is made.
+    if (const LXFileError layout = reader.SampleLayoutCode())
+        return layout;
     if (const std::int32_t m = image->SetupFromHeader(picture->m_header, false, true))
         return m;
     CopyName(image->m_name, picture->m_path);
@@ -208,7 +214,9 @@ LXFileError LXFile::ReadJpeg(LXpicture* picture, LXimage* image, bool padRows)
     image->m_bytesPerSample = 1;
     if (LXFreeMemoryBytes() < static_cast<std::uint64_t>(bytes) * 2)
         return LXFE_FILE_BUFFER;
-    std::uint8_t* buffer = new std::uint8_t[static_cast<std::size_t>(bytes)];
+    std::uint8_t* buffer = LXNewPictureBuffer(bytes);
+    if (!buffer)
+        return LXFE_FILE_BUFFER;
     if (n == 1) {
         image->m_pixels = buffer;
         image->m_pixelBytes = static_cast<std::int32_t>(bytes);
@@ -221,7 +229,9 @@ LXFileError LXFile::ReadJpeg(LXpicture* picture, LXimage* image, bool padRows)
         return rc;
     if (padRows) {
         const std::int64_t padded = RoundUp768(row);
-        std::uint8_t* out = new std::uint8_t[static_cast<std::size_t>(padded * h.m_height)]();
+        std::uint8_t* out = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(padded * h.m_height)]();
+        if (!out)
+            return LXFE_FILE_BUFFER;
         for (int y = 0; y < h.m_height; ++y)
             std::memcpy(out + y * padded, buffer + y * row, static_cast<std::size_t>(row));
         delete[] buffer;
@@ -561,5 +571,27 @@ int CheckHeaderDifferences(LXpicture* picture, wxString* textPicture, wxString* 
         *textPicture = a;
     if (textFile)
         *textFile = b;
+    return field;
+}
+
+wxString HeaderDifferenceText(int field, const wxString& textPicture, const wxString& textFile)
+{
+    const char* format = field >= 1 && field <= 32    ? "Header: %d =>Data differences %s,%s"
+                         : field >= 33 && field <= 61 ? "IPTC:%d =>Data differences %s,%s"
+                         : field >= 62 && field <= 76 ? "EXIF:%d =>Data differences %s,%s"
+                                                      : nullptr;
+    return format ? wxString::Format(format, field, textPicture, textFile) : wxString();
+}
+
+int CheckHeaderDifferencesAndWarn(LXpicture* picture)
+{
+    wxString a, b;
+    const int field = CheckHeaderDifferences(picture, &a, &b);
+    // Failures of the check itself (6, 1, 11) come back as codes before any comparison.
+    if (picture && picture->IsRawOrFlattenedTiff() && field != LXFE_FILE_DATA) {
+        const wxString text = HeaderDifferenceText(field, a, b);
+        if (!text.empty())
+            LXMessageBox(text, "Header Update Warning", wxOK | wxCENTRE);
+    }
     return field;
 }

@@ -106,3 +106,10 @@ std::vector<wxString> ListImageFiles(const wxString& folder);
 // number of the first differing field (0 when equal), with both values as text. The caller
 // shows the difference.
 int CheckHeaderDifferences(LXpicture* picture, wxString* textPicture = nullptr, wxString* textFile = nullptr);
+// The warning text for a field that differs after such a check: "Header: %d =>Data differences
+// %s,%s" for fields 1 to 32, "IPTC:%d =>..." for 33 to 61 and "EXIF:%d =>..." for 62 to 76, with
+// the field number, the picture's value and the file's value. Empty for 0 and other numbers.
+wxString HeaderDifferenceText(int field, const wxString& textPicture, const wxString& textFile);
+// CheckHeaderDifferences for callers on the GUI thread: a differing field is shown to the user
+// under "Header Update Warning" (OK button), and the check's result returned.
+int CheckHeaderDifferencesAndWarn(LXpicture* picture);

@@ -19,6 +19,11 @@
 #include "app/LXPictureRecords.h"
 #include "files/LXFileError.h"
 
+// Flash value of a picture header when the file gave none ("flash fired, compulsory" in EXIF
+// terms, which no reader of this layer takes from a file without a Flash tag): the writers
+// leave the tag out for it, so that a file without Flash gains none.
+constexpr std::int16_t kLXexifNoFlash = 9;
+
 struct LXrational {
     std::uint32_t numerator = 0;
     std::uint32_t denominator = 0;
@@ -161,9 +166,45 @@ public:
     bool ReadEntryText(const LXtiffEntry& e, char* field, std::size_t size);
     // 8 bytes in the file's byte order as numerator / denominator (0 for a zero denominator).
     double ReadRational(const std::uint8_t bytes[8]) const;
-    // Bits per pixel from a BitsPerSample entry: the sum of its first four values, one value
-    // standing for every one of samplesPerPixel; cut to 32,767. False when a value is unreadable.
-    bool ReadBitsPerPixel(const LXtiffEntry& bits, int samplesPerPixel, std::int16_t& out);
+    // Bits per pixel from a BitsPerSample entry (samplesPerPixel 1 to 4): a count of 1 is the
+    // bits of the whole pixel in this system's files (m_ourFile) and of every one sample in
+    // other programs' files, as TIFF 6.0 reads it; a count of samplesPerPixel gives one value
+    // per sample. 0 and out set; 40 when a value cannot be read; 5 for another count, a sample
+    // of 0 or more than 32 bits, or bits that the samples do not share out evenly.
+    LXFileError ReadBitsPerPixel(const LXtiffEntry& bits, int samplesPerPixel, std::int16_t& out);
+    // Samples and bits per pixel of the header checked against each other and against what a
+    // picture of this layer can hold (1 to 4 samples, 1 to 32 bits each), bytes per sample set:
+    // 0, 40 (an unreadable BitsPerSample) or 5. A missing BitsPerSample gives 16 bits per
+    // sample.
+    LXFileError TakeSampleLayout(const LXtiffEntry* bits, LXheader& header);
+    // True when the directory holds one of this system's private tags (37405 to 37408).
+    static bool CarriesPrivateTags(const std::vector<LXtiffEntry>& entries);
+    // The strip table (StripOffsets and StripByteCounts, found in any order) into
+    // m_stripOffsets and m_stripCounts; m_offsImage, m_stripOffset and, for three or four
+    // planes one after another, the plane offsets. A single strip without its byte count runs
+    // to the end of the file. 0; 40 a table outside the file; 5 tables that disagree.
+    LXFileError TakeStripTable(const LXtiffEntry& offsets, const LXtiffEntry* counts, const LXheader& header);
+    // 0 when the strips hold imageBytes within the file, else 47 (the file is shorter than its
+    // directory says). Checked before any buffer for the picture is made.
+    LXFileError CheckStripsHoldPicture(std::int64_t imageBytes) const;
+    // The tile table of a tiled picture (tile sides and the two arrays, the grid of the picture
+    // in tiles) into offsets and counts, one value per tile of the grid. In this system's files a
+    // table of one tile may lie at the offset its entry holds (the earlier writer stored every
+    // block at an offset): the tile's first bytes tell. 0; 40 a table that cannot be read or is
+    // smaller than the grid. A zero byte count stands for the rest of the file.
+    LXFileError TakeTileTable(const LXtiffEntry& offsets, const LXtiffEntry& counts, int tileWidth,
+                              int tileHeight, int width, int height, std::vector<std::uint32_t>& tileOffsets,
+                              std::vector<std::uint32_t>& tileCounts);
+    // 0 when every tile starts within the file and the tiles' data can hold the picture: each
+    // lossless-JPEG sample takes at least one bit, so tiles of n samples need n / 8 bytes; else
+    // 47. Checked before any buffer for the picture is made.
+    LXFileError CheckTilesHoldPicture(const std::vector<std::uint32_t>& tileOffsets,
+                                      const std::vector<std::uint32_t>& tileCounts, std::int64_t samples) const;
+    // Bytes [from, from + n) of the picture as its strips hold them one after another (the
+    // stream must be open and m_stripOffsets filled); false when they lie outside the file.
+    bool ReadPictureBytes(std::uint64_t from, void* out, std::size_t n);
+    // Keeps the default crop within the picture; a crop of no size is the whole picture.
+    static void ClampCropToPicture(LXheader& header);
     // Pixels per millimetre from an X/YResolution RATIONAL in inches (unit 2) or centimetres
     // (unit 3); other units give the value as it is. False when the value cannot be read.
     bool ReadResolution(const LXtiffEntry& resolution, int unit, double& out);
@@ -238,6 +279,11 @@ public:
     std::int32_t m_offsNeut = 0;
     std::vector<std::uint8_t> m_icc;  // ICC profile read from or to be written into the file
     std::int32_t m_iccSize = 0;
+    // Set by the readers: the file carries this system's private tags, or is a ".zep" file.
+    bool m_ourFile = false;
+    // Every strip of the picture, as the directory gives them (filled by the readers).
+    std::vector<std::uint32_t> m_stripOffsets;
+    std::vector<std::uint32_t> m_stripCounts;
 
 protected:
     std::int32_t m_fileSize = 0;  // size of the file being read

@@ -1,5 +1,6 @@
 #include "files/LXJpegFile.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -88,9 +89,14 @@ int RunDecode(DecodeJob& job, ErrorManager& err)
         return 0;
     }
     jpeg_start_decompress(&cinfo);
+    // Straight into the destination, as many rows a call as the decoder gives at once.
+    JSAMPROW rows[16];
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[1] = {job.destination + row * cinfo.output_scanline};
-        jpeg_read_scanlines(&cinfo, rows, 1);
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION n = std::min<JDIMENSION>(16, cinfo.output_height - first);
+        for (JDIMENSION k = 0; k < n; ++k)
+            rows[k] = job.destination + row * (first + k);
+        jpeg_read_scanlines(&cinfo, rows, n);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -141,6 +147,17 @@ int RunEncode(EncodeJob& job, ErrorManager& err)
     for (int m = 0; m < job.markerCount; ++m)
         jpeg_write_marker(&cinfo, JPEG_APP0 + job.markerApp[m], job.markerData[m],
                           static_cast<unsigned>(job.markerSize[m]));
+    // Rows already laid out as libjpeg takes them (packed samples in their order) go to it
+    // straight from the source; others are rearranged into the row buffer first.
+    const bool direct = job.pixelStep == job.components && (job.grey || !job.bgr);
+    while (direct && cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[16];
+        const JDIMENSION first = cinfo.next_scanline;
+        const JDIMENSION n = std::min<JDIMENSION>(16, cinfo.image_height - first);
+        for (JDIMENSION k = 0; k < n; ++k)
+            rows[k] = const_cast<std::uint8_t*>(job.source + job.stride * (first + k));
+        jpeg_write_scanlines(&cinfo, rows, n);
+    }
     while (cinfo.next_scanline < cinfo.image_height) {
         const std::uint8_t* src = job.source + job.stride * cinfo.next_scanline;
         std::uint8_t* out = job.row;
@@ -277,7 +294,7 @@ bool LXjpegFile::ParseExifMarker(const std::uint8_t* data, std::size_t size, LXh
     }
     if (exifIfd && exifIfd + 2ull <= tiffSize) {
         std::memset(&header.m_exif, 0, sizeof(header.m_exif));
-        header.m_exif.m_exifFlash = 9;  // no flash value given
+        header.m_exif.m_exifFlash = kLXexifNoFlash;
         if (ParseExifIfd(static_cast<int>(Get16(tiff + exifIfd)), header.m_exif, data, size, 6 + exifIfd + 2))
             header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
     }
@@ -416,7 +433,7 @@ std::vector<std::uint8_t> LXjpegFile::BuildExifMarker(const LXheader& header)
     }
     LXtagList exif;
     if (filled) {
-        LXBuildExifIfd(header, exif, true);
+        LXBuildExifIfd(header, exif, true, true);
         // Components and pixel dimensions, which EXIF requires in JPEG files; the picture's
         // own size stands in when the header holds none.
         const LXheader::ExifBlock& e = header.m_exif;

@@ -352,9 +352,8 @@ LXtileSink::LXtileSink(std::uint16_t* picture, int pictureWidth, int pictureHeig
     : m_picture(picture),
       m_pictureWidth(pictureWidth),
       m_pictureHeight(pictureHeight),
-      m_tileWidth(tileWidth),
-      m_tileHeight(tileHeight),
-      m_tile(static_cast<std::size_t>(std::max(tileWidth, 0)) * std::max(tileHeight, 0))
+      m_tileWidth(std::max(tileWidth, 0)),
+      m_tileHeight(std::max(tileHeight, 0))
 {
 }
 
@@ -365,35 +364,33 @@ void LXtileSink::SetTile(int x, int y)
     m_fill = 0;
 }
 
-void LXtileSink::PlaceTile()
-{
-    if (m_x >= 0 && m_y >= 0 && m_x < m_pictureWidth && m_y < m_pictureHeight) {
-        const int cols = std::min(m_tileWidth, m_pictureWidth - m_x);
-        const int rows = std::min(m_tileHeight, m_pictureHeight - m_y);
-        for (int r = 0; r < rows; ++r)
-            std::memcpy(m_picture + static_cast<std::ptrdiff_t>(m_y + r) * m_pictureWidth + m_x,
-                        &m_tile[static_cast<std::size_t>(r) * m_tileWidth],
-                        static_cast<std::size_t>(cols) * 2);
-    }
-    m_fill = 0;
-    m_x += m_tileWidth;
-    if (m_x >= m_pictureWidth) {
-        m_x = 0;
-        m_y += m_tileHeight;
-    }
-}
-
 void LXtileSink::PutRows(const std::uint16_t* samples, std::size_t byteCount)
 {
+    // Samples fill the tile row by row; each run of a tile row goes straight to its place in
+    // the picture, and what lies outside the picture is dropped.
+    const std::size_t tileSamples = static_cast<std::size_t>(m_tileWidth) * m_tileHeight;
     std::size_t n = byteCount / 2;
-    while (n > 0 && !m_tile.empty()) {
-        const std::size_t take = std::min(n, m_tile.size() - m_fill);
-        std::memcpy(&m_tile[m_fill], samples, take * 2);
+    while (n > 0 && tileSamples > 0) {
+        const int row = static_cast<int>(m_fill / m_tileWidth);
+        const int col = static_cast<int>(m_fill % m_tileWidth);
+        const std::size_t take = std::min<std::size_t>(n, static_cast<std::size_t>(m_tileWidth - col));
+        const int y = m_y + row, x = m_x + col;
+        if (y >= 0 && y < m_pictureHeight && x >= 0 && x < m_pictureWidth) {
+            const std::size_t inside = std::min<std::size_t>(take, static_cast<std::size_t>(m_pictureWidth - x));
+            std::memcpy(m_picture + static_cast<std::ptrdiff_t>(y) * m_pictureWidth + x, samples, inside * 2);
+        }
         m_fill += take;
         samples += take;
         n -= take;
-        if (m_fill == m_tile.size())
-            PlaceTile();
+        if (m_fill == tileSamples) {
+            // The tile is full: the next samples fill the tile to its right, or below.
+            m_fill = 0;
+            m_x += m_tileWidth;
+            if (m_x >= m_pictureWidth) {
+                m_x = 0;
+                m_y += m_tileHeight;
+            }
+        }
     }
 }
 

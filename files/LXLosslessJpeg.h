@@ -100,16 +100,14 @@ public:
 
     // Makes (x, y) the position of the tile that the next lines fill.
     void SetTile(int x, int y);
-    // Appends decoded lines (byteCount bytes of 16-bit samples) to the tile buffer; each full
-    // buffer is copied into the picture, clipped to it, and the position moves on.
+    // Places decoded lines (byteCount bytes of 16-bit samples, the tile filled row by row)
+    // into the picture, clipped to it; after a full tile the position moves on.
     void PutRows(const std::uint16_t* samples, std::size_t byteCount);
 
     int TileX() const { return m_x; }
     int TileY() const { return m_y; }
 
 private:
-    void PlaceTile();
-
     std::uint16_t* m_picture;
     int m_pictureWidth;
     int m_pictureHeight;
@@ -117,8 +115,7 @@ private:
     int m_tileHeight;
     int m_x = 0;
     int m_y = 0;
-    std::vector<std::uint16_t> m_tile;
-    std::size_t m_fill = 0;  // samples in m_tile
+    std::size_t m_fill = 0;  // samples of the current tile placed so far
 };
 
 // Decodes one stream. Throws LXFileError 100 on any damage.

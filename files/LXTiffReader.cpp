@@ -6,6 +6,7 @@
 
 #include <wx/filename.h>
 
+#include "app/LXDates.h"
 #include "app/LXFileSettings.h"
 #include "capture/PMTRS_STX.h"
 #include "files/LXTagList.h"
@@ -111,9 +112,7 @@ void LXtiffReader::TakeStripHeader(const LXheader& header)
     m_samplesPerPixel = std::max<int>(header.m_samplesPerPixel, 1);
     m_bitsPerSample = header.m_bitsPerPixel / m_samplesPerPixel;
     m_imageBytes = header.m_imageBytes;
-    // The older reader accepts only strips that follow one another: one run from m_offsImage.
-    m_stripOffsets.assign(1, static_cast<std::uint32_t>(m_offsImage));
-    m_stripCounts.assign(1, static_cast<std::uint32_t>(std::max<std::int32_t>(header.m_imageBytes, 0)));
+    // The strip table is the one the older reader took.
     m_compression = header.m_compression;
     m_headerRead = true;
 }
@@ -140,6 +139,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     }
     if (!ext.Contains("dng") && !ext.Contains("tif"))
         return CloseWith(LXFE_HEADER_READ);
+    const bool dng = ext.Contains("dng");
     header.m_fileSize = m_fileSize;
 
     std::vector<LXtiffEntry> entries;
@@ -148,6 +148,13 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     header.m_byteOrderDiffers = m_swap ? 1 : 0;
     header.m_orientation = 0;
     m_offsParam = m_offsFile = m_offsCrop = m_offsScale = m_offsZeph = m_offsIptc = m_offsNeut = 0;
+    m_offsImage = m_stripCount = m_stripOffset = 0;
+    m_offsRed = m_offsGrn = m_offsBlu = m_offsCyn = m_offsMag = m_offsYel = m_offsBlk = 0;
+    m_stripOffsets.clear();
+    m_stripCounts.clear();
+    m_tileOffsets.clear();
+    m_tileByteCounts.clear();
+    m_ourFile = CarriesPrivateTags(entries);
 
     const LXtiffEntry* bits = nullptr;
     const LXtiffEntry* make = nullptr;
@@ -163,14 +170,18 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     std::uint32_t exifOffset = 0;
     std::uint32_t paramLength = 0;
     std::uint32_t settingsLength = 0;
+    std::uint32_t subfileType = 0;
     const LXtiffEntry* oldCrop = nullptr;
     bool defaultScale = false;
     bool haveCrop = false;
+    bool oldPrivateTags = false;
     m_tiled = false;
+    m_imageWidth = m_imageHeight = m_tileWidth = m_tileHeight = 0;
     header.m_compression = 1;  // a directory without a Compression entry holds uncompressed data
     for (const LXtiffEntry& e : entries) {
         const std::uint32_t v = EntryNumber(e);
         switch (e.tag) {
+        case 254: subfileType = v; break;
         case 256: m_imageWidth = static_cast<std::int32_t>(v); break;
         case 257: m_imageHeight = static_cast<std::int32_t>(v); break;
         case 258: bits = &e; break;
@@ -181,7 +192,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         case 262: header.m_kind = static_cast<std::int16_t>(v == 34892 ? 1 : v); break;
         case 271: make = &e; break;
         case 272: model = &e; break;
-        case 273: strips = &e; m_stripCount = static_cast<std::int32_t>(e.count); break;
+        case 273: strips = &e; break;
         case 274: header.m_orientation = static_cast<std::int16_t>(OrientationToRotation(static_cast<int>(v))); break;
         case 277: header.m_samplesPerPixel = static_cast<std::int16_t>(v); break;
         case 278: m_rowsPerStrip = static_cast<std::int32_t>(v); break;
@@ -204,20 +215,21 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         case 37408:
             m_offsFile = static_cast<std::int32_t>(EntryDataPosition(e));
             settingsLength = e.count;
+            oldPrivateTags = true;
             break;
-        case 37405: oldCrop = &e; break;
-        case 37406: m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e)); break;
+        case 37405: oldCrop = &e; oldPrivateTags = true; break;
+        case 37406: m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e)); oldPrivateTags = true; break;
         case 50718: defaultScale = true; break;
         case 50719:
         case 50720: {
             std::uint32_t a = 0, b = 0;
             if (EntryNumberAt(e, 0, a) && EntryNumberAt(e, 1, b)) {
                 if (e.tag == 50719) {
-                    header.m_cropX = static_cast<std::int16_t>(a);
-                    header.m_cropY = static_cast<std::int16_t>(b);
+                    header.m_cropX = static_cast<std::int16_t>(std::min<std::uint32_t>(a, 32767));
+                    header.m_cropY = static_cast<std::int16_t>(std::min<std::uint32_t>(b, 32767));
                 } else {
-                    header.m_cropWidth = static_cast<std::int16_t>(a);
-                    header.m_cropHeight = static_cast<std::int16_t>(b);
+                    header.m_cropWidth = static_cast<std::int16_t>(std::min<std::uint32_t>(a, 32767));
+                    header.m_cropHeight = static_cast<std::int16_t>(std::min<std::uint32_t>(b, 32767));
                     haveCrop = true;
                 }
             }
@@ -227,6 +239,10 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         default: break;
         }
     }
+    // A reduced-resolution first picture (the preview most cameras' DNGs begin with, their raw
+    // lying in a sub-directory) is not the picture: refused, never read as one.
+    if (subfileType & 1)
+        return CloseWith(LXFE_FILE_FORMAT);
     // The header keeps widths and heights as 16-bit values.
     if (m_imageWidth <= 0 || m_imageHeight <= 0 || m_imageWidth > 32767 || m_imageHeight > 32767)
         return CloseWith(LXFE_FILE_FORMAT);
@@ -236,15 +252,9 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         header.m_cropWidth = header.m_width;
         header.m_cropHeight = header.m_height;
     }
-    if (header.m_samplesPerPixel <= 0)
-        header.m_samplesPerPixel = 1;
+    if (const LXFileError rc = TakeSampleLayout(bits, header))
+        return CloseWith(rc);
     const int spp = header.m_samplesPerPixel;
-    if (bits) {
-        std::int16_t bitsPerPixel = 0;
-        if (!ReadBitsPerPixel(*bits, spp, bitsPerPixel))
-            return CloseWith(LXFE_HEADER_READ);
-        header.m_bitsPerPixel = bitsPerPixel;
-    }
     double resolution = 0;
     for (const LXtiffEntry* r : {xres, yres}) {
         if (!r)
@@ -253,41 +263,36 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
             return CloseWith(LXFE_HEADER_READ);
         (r == xres ? header.m_xResolution : header.m_yResolution) = resolution;
     }
-    if (strips) {
-        m_stripOffsets.clear();
-        m_stripCounts.clear();
-        for (std::size_t i = 0; i < strips->count && i < 65536; ++i) {
-            std::uint32_t o = 0, c = 0;
-            if (!EntryNumberAt(*strips, i, o))
-                return CloseWith(LXFE_HEADER_READ);
-            if (stripCounts && !EntryNumberAt(*stripCounts, i, c))
-                return CloseWith(LXFE_HEADER_READ);
-            m_stripOffsets.push_back(o);
-            m_stripCounts.push_back(c);
-        }
-        if (!m_stripOffsets.empty())
-            m_offsImage = static_cast<std::int32_t>(m_stripOffsets[0]);
-        if (m_stripOffsets.size() > 1 && header.m_planar == 2) {
-            if (spp == 3 && m_stripOffsets.size() >= 3) {
-                m_offsRed = static_cast<std::int32_t>(m_stripOffsets[0]);
-                m_offsGrn = static_cast<std::int32_t>(m_stripOffsets[1]);
-                m_offsBlu = static_cast<std::int32_t>(m_stripOffsets[2]);
-            } else if (spp == 4 && m_stripOffsets.size() >= 4) {
-                m_offsCyn = static_cast<std::int32_t>(m_stripOffsets[0]);
-                m_offsMag = static_cast<std::int32_t>(m_stripOffsets[1]);
-                m_offsYel = static_cast<std::int32_t>(m_stripOffsets[2]);
-                m_offsBlk = static_cast<std::int32_t>(m_stripOffsets[3]);
-            }
-        }
-    }
-    if (header.m_bitsPerPixel <= 0) {
-        header.m_bitsPerPixel = static_cast<std::int16_t>(spp > 1 ? 48 : 16);
-    }
-    header.m_bytesPerSample = static_cast<std::int16_t>((header.m_bitsPerPixel / spp + 7) / 8);
-    if (header.m_bytesPerSample <= 0)
-        header.m_bytesPerSample = 2;
     m_samplesPerPixel = spp;
     m_bitsPerSample = header.m_bitsPerPixel / spp;
+    m_imageBytes = static_cast<std::int64_t>(m_imageHeight) * header.m_bytesPerSample * spp * m_imageWidth;
+    if (m_imageBytes > INT32_MAX)
+        return CloseWith(LXFE_FILE_FORMAT);
+    header.m_imageBytes = static_cast<std::int32_t>(m_imageBytes);
+
+    // Where the picture lies, and whether the file can hold it: checked before anyone makes a
+    // buffer for it.
+    if (m_tiled) {
+        if (!tileOffsets || !tileCounts)
+            return CloseWith(LXFE_HEADER_READ);
+        if (const LXFileError rc = TakeTileTable(*tileOffsets, *tileCounts, m_tileWidth, m_tileHeight, m_imageWidth,
+                                                 m_imageHeight, m_tileOffsets, m_tileByteCounts))
+            return CloseWith(rc);
+        m_tileCount = tileOffsets->count;
+        if (const LXFileError rc = CheckTilesHoldPicture(m_tileOffsets, m_tileByteCounts,
+                                                         static_cast<std::int64_t>(m_imageWidth) * m_imageHeight * spp))
+            return CloseWith(rc);
+        m_offsImage = static_cast<std::int32_t>(m_tileOffsets[0]);
+    } else if (strips) {
+        if (const LXFileError rc = TakeStripTable(*strips, stripCounts, header))
+            return CloseWith(rc);
+        if (header.m_compression == 1)
+            if (const LXFileError rc = CheckStripsHoldPicture(m_imageBytes))
+                return CloseWith(rc);
+    } else if (tileOffsets || tileCounts || header.m_compression == 1) {
+        // Tiles of uncompressed (or otherwise compressed) samples, or no picture data at all.
+        return CloseWith(LXFE_FILE_FORMAT);
+    }
 
     if ((make && !ReadEntryText(*make, header.m_make, sizeof(header.m_make))) ||
         (model && !ReadEntryText(*model, header.m_model, sizeof(header.m_model))) ||
@@ -303,6 +308,8 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
 
     if (!header.m_params)
         header.m_params = LXNewParams();
+    // A DNG that carries none of this system's private tags comes from another program.
+    const bool foreignDng = dng && !m_ourFile;
     if (m_offsParam > 0 && paramLength > 0) {
         // Records longer than this version's are cut; shorter ones keep zeros behind them.
         const std::size_t n = std::min<std::size_t>(paramLength & 0xFFFF, kPmtrsRecordSize);
@@ -314,17 +321,17 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         header.m_hasParams = 1;
         header.m_orientation = header.m_params->siDevelopFlip;
         ApplyStoredRecordRules(*header.m_params);
-    } else if (ext.Contains("dng") && !defaultScale) {
-        // A DNG of an older version of this system: its old parameter block follows the data of
-        // tag 37406 (none without that tag), its calibration block follows the picture.
+    } else if (dng && !defaultScale && oldPrivateTags) {
+        // A DNG of an older version of this system (it carries the older private tags): its old
+        // parameter block follows the data of tag 37406 (none without that tag), its
+        // calibration block follows the picture.
         m_offsZeph = m_offsScale > 0 ? m_offsScale + 8 : 0;
-        header.m_imageBytes = static_cast<std::int32_t>(std::min<std::int64_t>(
-            static_cast<std::int64_t>(m_imageHeight) * header.m_bytesPerSample * spp * m_imageWidth, INT32_MAX));
         ReadOldVersionRecord(m_readerPath, header);
         ApplyStoredRecordRules(*header.m_params);
     } else {
-        // A TIFF, or a DNG of other origin (DefaultScale), carries no parameter record: it
-        // keeps a zeroed one.
+        // A TIFF, or a DNG of other origin, carries no parameter record: it keeps a zeroed one,
+        // and its own make, model and crop.
+        std::memset(static_cast<void*>(header.m_params), 0, kPmtrsRecordSize);
         header.m_hasParams = 0;
         header.m_params->siDevelopFlip = static_cast<std::uint8_t>(header.m_orientation);
         ApplyStoredRecordRules(*header.m_params);
@@ -340,38 +347,20 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         header.m_cropHeight = static_cast<std::int16_t>(
             std::min<int>(header.m_cropHeight, p.siYEndGood - p.siYBegGood + 1));
     }
-
-    if (m_tiled) {
-        if (!tileOffsets || !tileCounts || m_tileWidth <= 0 || m_tileHeight <= 0 ||
-            m_tileWidth > 65536 || m_tileHeight > 65536)
-            return CloseWith(LXFE_HEADER_READ);
-        const std::uint64_t across = (static_cast<std::uint64_t>(m_imageWidth) + m_tileWidth - 1) / m_tileWidth;
-        const std::uint64_t down = (static_cast<std::uint64_t>(m_imageHeight) + m_tileHeight - 1) / m_tileHeight;
-        m_tileCount = tileOffsets->count;
-        if (m_tileCount < across * down || tileCounts->count < across * down)
-            return CloseWith(LXFE_HEADER_READ);  // fewer tiles than the grid needs
-        m_tileOffsets.resize(across * down);
-        m_tileByteCounts.resize(across * down);
-        for (std::size_t i = 0; i < m_tileOffsets.size(); ++i)
-            if (!EntryNumberAt(*tileOffsets, i, m_tileOffsets[i]) || !EntryNumberAt(*tileCounts, i, m_tileByteCounts[i]))
-                return CloseWith(LXFE_HEADER_READ);
-        m_offsImage = static_cast<std::int32_t>(m_tileOffsets[0]);
-    }
+    ClampCropToPicture(header);
 
     if (m_offsFile > 0 && settingsLength > 0 &&
         !ReadFileSettings(m_offsFile, settingsLength & 0xFFFF, header))
         return CloseWith(LXFE_HEADER_READ);
 
     header.m_dataOffset = m_offsImage;
-    m_imageBytes = static_cast<std::int64_t>(m_imageHeight) * header.m_bytesPerSample * spp * m_imageWidth;
-    if (m_imageBytes > INT32_MAX)
-        return CloseWith(LXFE_FILE_FORMAT);
-    header.m_imageBytes = static_cast<std::int32_t>(m_imageBytes);
     m_compression = header.m_compression;
     m_headerRead = true;
     if (header.m_kind == 8)
         return CloseWith(LXFE_FILE_TYPE);
-    return CloseWith(defaultScale ? LXFE_FOREIGN_DNG : LXFE_OK);
+    // Make and model from the sensor size (a record without one leaves the file's own).
+    LXassignModel(header);
+    return CloseWith(defaultScale || foreignDng ? LXFE_FOREIGN_DNG : LXFE_OK);
 }
 
 LXFileError LXtiffReader::ReadPicture(LXpicture& picture, LXimage& image)
@@ -389,10 +378,22 @@ LXFileError LXtiffReader::ReadPicture(LXpicture& picture, LXimage& image)
     return rc;
 }
 
-LXFileError LXtiffReader::ReadSamples(std::uint16_t* samples, std::size_t capacityBytes)
+LXFileError LXtiffReader::SampleLayoutCode() const
 {
     if (!m_headerRead)
         return LXFE_HEADER_READ;
+    if (m_tiled)
+        return m_samplesPerPixel == 1 && m_bitsPerSample == 16 ? LXFE_OK : LXFE_FILE_FORMAT;
+    // Strips compressed by other programs are refused rather than read as if they were samples.
+    if (m_compression != 1)
+        return LXFE_COMPRESSION;
+    return m_bitsPerSample == 16 || m_bitsPerSample == 8 ? LXFE_OK : LXFE_FILE_FORMAT;
+}
+
+LXFileError LXtiffReader::ReadSamples(std::uint16_t* samples, std::size_t capacityBytes)
+{
+    if (const LXFileError rc = SampleLayoutCode())
+        return rc;
     if (!samples || capacityBytes < static_cast<std::size_t>(m_imageBytes))
         return LXFE_FILE_BUFFER;
     std::int32_t size = 0;
@@ -402,49 +403,16 @@ LXFileError LXtiffReader::ReadSamples(std::uint16_t* samples, std::size_t capaci
         return CloseWith(LXFE_PICTURE_READ);  // the file changed since its header was read
 
     if (m_tiled) {
-        if (m_samplesPerPixel != 1 || m_bitsPerSample != 16)
-            return CloseWith(LXFE_FILE_FORMAT);
-        // Each tile's stream is read whole (bounded by the file), then the tiles are decoded.
-        std::vector<std::vector<std::uint8_t>> data(m_tileOffsets.size());
-        std::vector<LXtileStream> tiles(m_tileOffsets.size());
-        for (std::size_t i = 0; i < m_tileOffsets.size(); ++i) {
-            const std::uint32_t off = m_tileOffsets[i];
-            if (off >= static_cast<std::uint32_t>(m_fileSize))
-                return CloseWith(LXFE_PICTURE_READ);
-            std::uint64_t n = m_tileByteCounts[i];
-            if (n == 0 || off + n > static_cast<std::uint64_t>(m_fileSize))
-                n = static_cast<std::uint64_t>(m_fileSize) - off;
-            data[i].resize(static_cast<std::size_t>(n));
-            if (!ReadAt(off, data[i].data(), data[i].size()))
-                return CloseWith(LXFE_PICTURE_READ);
-            tiles[i] = {data[i].data(), data[i].size()};
-        }
-        CloseWith(LXFE_OK);
-        return LXDecodeTiles(tiles, samples, m_imageWidth, m_imageHeight, m_tileWidth, m_tileHeight, m_threads);
+        const int rc = LXDecodeFileTiles(fileno(m_file), static_cast<std::uint64_t>(m_fileSize), m_tileOffsets,
+                                         m_tileByteCounts, samples, m_imageWidth, m_imageHeight, m_tileWidth,
+                                         m_tileHeight, m_threads);
+        return CloseWith(static_cast<LXFileError>(rc));
     }
 
-    // Strips: uncompressed 8- or 16-bit samples, chunky, or planes one after another. Strips
-    // compressed by other programs are refused rather than read as if they were samples.
-    if (m_compression != 1)
-        return CloseWith(LXFE_COMPRESSION);
-    if (m_bitsPerSample != 16 && m_bitsPerSample != 8)
-        return CloseWith(LXFE_FILE_FORMAT);
-    if (m_stripOffsets.empty())
-        return CloseWith(LXFE_PICTURE_READ);
-    auto* out = reinterpret_cast<std::uint8_t*>(samples);
-    std::size_t filled = 0;
+    // Strips: uncompressed 8- or 16-bit samples, chunky, or planes one after another, in the
+    // order the strip table gives them.
     const std::size_t total = static_cast<std::size_t>(m_imageBytes);
-    for (std::size_t s = 0; s < m_stripOffsets.size() && filled < total; ++s) {
-        std::uint64_t n = m_stripCounts[s];
-        if (n == 0)
-            n = total - filled;  // a single strip without its byte count
-        n = std::min<std::uint64_t>(n, total - filled);
-        if (m_stripOffsets[s] + n > static_cast<std::uint64_t>(m_fileSize) ||
-            !ReadAt(m_stripOffsets[s], out + filled, static_cast<std::size_t>(n)))
-            return CloseWith(LXFE_PICTURE_READ);
-        filled += static_cast<std::size_t>(n);
-    }
-    if (filled < total)
+    if (m_stripOffsets.empty() || !ReadPictureBytes(0, samples, total))
         return CloseWith(LXFE_PICTURE_READ);
     if (m_swap && m_bitsPerSample == 16)
         for (std::size_t i = 0; i < total / 2; ++i)

@@ -23,10 +23,15 @@ public:
     ~LXtiffReader();
 
     // Fills the header from the file's first directory. 0; 1 byte order or a LAB picture; 2
-    // magic; 3 no entries; 15 a DNG that carries DefaultScale (no failure); 39 open; 40 a read
-    // or an extension that is neither DNG nor TIFF, or a value outside the file. ".zep" files
-    // are read by the older strip reader (LXtiffFile::ReadHeader), whose result is returned;
-    // ReadPicture and ReadSamples then read their strips.
+    // magic; 3 no entries; 5 a layout this layer does not hold (a reduced-resolution first
+    // picture such as the preview most cameras' DNGs begin with, tiles of uncompressed samples,
+    // samples and bits per pixel that do not fit together); 15 a DNG of other origin: one that
+    // carries DefaultScale or none of this system's private tags (no failure); 39 open; 40 a
+    // read or an extension that is neither DNG nor TIFF, or a value outside the file; 47 a file
+    // whose strips or tiles cannot hold the picture its directory declares (so no caller makes
+    // a buffer for it). Make and model are assigned from the sensor size (LXassignModel).
+    // ".zep" files are read by the older strip reader (LXtiffFile::ReadHeader), whose result is
+    // returned; ReadPicture and ReadSamples then read their strips.
     LXFileError ReadHeader(LXpicture& picture, LXheader& header);
     LXFileError ReadHeader(LXheader& header);
     // Reads the samples into the image's sample buffer (or the buffer given at construction),
@@ -37,6 +42,11 @@ public:
     // unless the path names a flat field.
     LXFileError ReadPicture(LXpicture& picture, LXimage& image);
     LXFileError ReadSamples(std::uint16_t* samples, std::size_t capacityBytes);
+    // What ReadSamples would say of the layout alone, so that callers refuse a picture before
+    // they make its buffer: 0; 40 without a header; 4 strips compressed by another program; 5
+    // samples this reader does not take (tiles other than one 16-bit sample per pixel, strips
+    // other than 8 or 16 bits per sample).
+    LXFileError SampleLayoutCode() const;
 
     // Rewrites orientation, resolution, the two private records, the default crop and the
     // white balance of an existing file in place. A value is written only into a slot of the
@@ -65,8 +75,6 @@ private:
     int m_samplesPerPixel = 1;
     int m_bitsPerSample = 16;
     std::int64_t m_imageBytes = 0;
-    std::vector<std::uint32_t> m_stripOffsets;
-    std::vector<std::uint32_t> m_stripCounts;
     int m_threads = 0;
     int m_compression = 1;  // of the file whose header was read; strips are read only uncompressed
     bool m_headerRead = false;

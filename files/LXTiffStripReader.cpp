@@ -164,19 +164,202 @@ bool LXtiffFile::ReadEntryNumbers(const LXtiffEntry& e, std::vector<std::uint32_
     return true;
 }
 
-bool LXtiffFile::ReadBitsPerPixel(const LXtiffEntry& bits, int samplesPerPixel, std::int16_t& out)
+LXFileError LXtiffFile::ReadBitsPerPixel(const LXtiffEntry& bits, int samplesPerPixel, std::int16_t& out)
 {
+    if (samplesPerPixel < 1 || samplesPerPixel > 4)
+        return LXFE_FILE_FORMAT;
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < std::min<std::size_t>(bits.count, 4); ++i) {
+    if (bits.count == 1) {
         std::uint32_t b = 0;
-        if (!EntryNumberAt(bits, i, b))
-            return false;
-        sum += std::min<std::uint32_t>(b, 65535);
+        if (!EntryNumberAt(bits, 0, b))
+            return LXFE_HEADER_READ;
+        // This system's writers store the bits of the whole pixel in a single value (three-shot
+        // pictures: 48); TIFF 6.0 readers take a single value for every sample.
+        sum = m_ourFile ? b : b * static_cast<std::uint32_t>(samplesPerPixel);
+        if (b == 0 || sum % static_cast<std::uint32_t>(samplesPerPixel) != 0 ||
+            sum / static_cast<std::uint32_t>(samplesPerPixel) > 32)
+            return LXFE_FILE_FORMAT;
+    } else if (bits.count == static_cast<std::uint32_t>(samplesPerPixel)) {
+        for (std::size_t i = 0; i < bits.count; ++i) {
+            std::uint32_t b = 0;
+            if (!EntryNumberAt(bits, i, b))
+                return LXFE_HEADER_READ;
+            if (b == 0 || b > 32)
+                return LXFE_FILE_FORMAT;
+            sum += b;
+        }
+    } else {
+        return LXFE_FILE_FORMAT;
     }
-    if (bits.count == 1 && samplesPerPixel > 1)
-        sum *= static_cast<std::uint32_t>(samplesPerPixel);  // one value stands for every sample
-    out = static_cast<std::int16_t>(std::min<std::uint32_t>(sum, 32767));
-    return true;
+    out = static_cast<std::int16_t>(sum);
+    return LXFE_OK;
+}
+
+LXFileError LXtiffFile::TakeSampleLayout(const LXtiffEntry* bits, LXheader& header)
+{
+    if (header.m_samplesPerPixel <= 0)
+        header.m_samplesPerPixel = 1;
+    const int spp = header.m_samplesPerPixel;
+    if (spp > 4)
+        return LXFE_FILE_FORMAT;
+    if (bits) {
+        std::int16_t bitsPerPixel = 0;
+        if (const LXFileError rc = ReadBitsPerPixel(*bits, spp, bitsPerPixel))
+            return rc;
+        header.m_bitsPerPixel = bitsPerPixel;
+    }
+    if (header.m_bitsPerPixel <= 0)
+        header.m_bitsPerPixel = static_cast<std::int16_t>(16 * spp);
+    if (header.m_bitsPerPixel % spp != 0 || header.m_bitsPerPixel / spp > 32)
+        return LXFE_FILE_FORMAT;
+    header.m_bytesPerSample = static_cast<std::int16_t>((header.m_bitsPerPixel / spp + 7) / 8);
+    return LXFE_OK;
+}
+
+bool LXtiffFile::CarriesPrivateTags(const std::vector<LXtiffEntry>& entries)
+{
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const LXtiffEntry& e) { return e.tag >= 37405 && e.tag <= 37408; });
+}
+
+LXFileError LXtiffFile::TakeStripTable(const LXtiffEntry& offsets, const LXtiffEntry* counts, const LXheader& header)
+{
+    m_stripOffsets.clear();
+    m_stripCounts.clear();
+    if (offsets.count == 0)
+        return LXFE_FILE_FORMAT;
+    if (counts ? counts->count != offsets.count : offsets.count > 1)
+        return LXFE_FILE_FORMAT;
+    if (!ReadEntryNumbers(offsets, m_stripOffsets) || (counts && !ReadEntryNumbers(*counts, m_stripCounts)))
+        return LXFE_HEADER_READ;
+    if (!counts)
+        m_stripCounts.assign(1, 0);  // a single strip without its byte count: to the end of the file
+    m_stripCount = static_cast<std::int32_t>(m_stripOffsets.size());
+    m_stripOffset = m_stripOffsets.size() > 1 ? static_cast<std::int32_t>(Get32(offsets.value)) : 0;
+    m_offsImage = static_cast<std::int32_t>(std::min<std::uint32_t>(m_stripOffsets[0], INT32_MAX));
+    const int spp = header.m_samplesPerPixel;
+    if (m_stripOffsets.size() > 1 && header.m_planar == 2 && (spp == 3 || spp == 4)) {
+        // Planes one after another: each plane starts with its first strip.
+        if (m_stripOffsets.size() % static_cast<std::size_t>(spp) != 0)
+            return LXFE_FILE_FORMAT;
+        const std::size_t perPlane = m_stripOffsets.size() / static_cast<std::size_t>(spp);
+        std::int32_t* planes[4] = {&m_offsRed, &m_offsGrn, &m_offsBlu, nullptr};
+        if (spp == 4) {
+            planes[0] = &m_offsCyn;
+            planes[1] = &m_offsMag;
+            planes[2] = &m_offsYel;
+            planes[3] = &m_offsBlk;
+        }
+        for (int k = 0; k < spp; ++k)
+            *planes[k] = static_cast<std::int32_t>(std::min<std::uint32_t>(m_stripOffsets[k * perPlane], INT32_MAX));
+    }
+    return LXFE_OK;
+}
+
+LXFileError LXtiffFile::CheckStripsHoldPicture(std::int64_t imageBytes) const
+{
+    const std::uint64_t size = static_cast<std::uint64_t>(std::max(m_fileSize, 0));
+    std::uint64_t held = 0;
+    for (std::size_t i = 0; i < m_stripOffsets.size(); ++i) {
+        const std::uint64_t off = m_stripOffsets[i];
+        if (off >= size)
+            return LXFE_FILE_SIZE;
+        const std::uint64_t n = m_stripCounts[i] == 0 ? size - off : m_stripCounts[i];
+        if (off + n > size)
+            return LXFE_FILE_SIZE;
+        held += n;
+    }
+    return imageBytes > 0 && held >= static_cast<std::uint64_t>(imageBytes) ? LXFE_OK : LXFE_FILE_SIZE;
+}
+
+LXFileError LXtiffFile::TakeTileTable(const LXtiffEntry& offsets, const LXtiffEntry& counts, int tileWidth,
+                                      int tileHeight, int width, int height,
+                                      std::vector<std::uint32_t>& tileOffsets, std::vector<std::uint32_t>& tileCounts)
+{
+    if (tileWidth <= 0 || tileHeight <= 0 || tileWidth > 65536 || tileHeight > 65536 || width <= 0 || height <= 0)
+        return LXFE_HEADER_READ;
+    const std::uint64_t across = (static_cast<std::uint64_t>(width) + tileWidth - 1) / tileWidth;
+    const std::uint64_t down = (static_cast<std::uint64_t>(height) + tileHeight - 1) / tileHeight;
+    if (offsets.count < across * down || counts.count < across * down)
+        return LXFE_HEADER_READ;  // fewer tiles than the grid needs
+    if (!ReadEntryNumbers(offsets, tileOffsets) || !ReadEntryNumbers(counts, tileCounts))
+        return LXFE_HEADER_READ;
+    tileOffsets.resize(across * down);
+    tileCounts.resize(across * down);
+    if (m_ourFile && tileOffsets.size() == 1) {
+        // The earlier writer stored a table of one tile as a 4-byte block at the offset the
+        // entry holds: the value points at the tile's offset, not at the tile's stream.
+        std::uint8_t at[4] = {};
+        std::uint8_t indirect[4] = {}, count[4] = {};
+        const std::int64_t size = m_fileSize;
+        auto startsTile = [&](std::uint32_t position) {
+            return position + 2ull <= static_cast<std::uint64_t>(size) && ReadAt(position, at, 2) &&
+                   at[0] == 0xFF && at[1] == 0xD8;
+        };
+        if (!startsTile(tileOffsets[0]) && tileOffsets[0] + 4ull <= static_cast<std::uint64_t>(size) &&
+            ReadAt(tileOffsets[0], indirect, 4) && startsTile(Get32(indirect))) {
+            tileOffsets[0] = Get32(indirect);
+            if (tileCounts[0] + 4ull <= static_cast<std::uint64_t>(size) && ReadAt(tileCounts[0], count, 4))
+                tileCounts[0] = Get32(count);
+        }
+    }
+    return LXFE_OK;
+}
+
+LXFileError LXtiffFile::CheckTilesHoldPicture(const std::vector<std::uint32_t>& tileOffsets,
+                                              const std::vector<std::uint32_t>& tileCounts,
+                                              std::int64_t samples) const
+{
+    const std::uint64_t size = static_cast<std::uint64_t>(std::max(m_fileSize, 0));
+    std::uint64_t held = 0;
+    for (std::size_t i = 0; i < tileOffsets.size(); ++i) {
+        const std::uint64_t off = tileOffsets[i];
+        if (off >= size)
+            return LXFE_FILE_SIZE;
+        const std::uint64_t n = tileCounts[i];
+        held += n == 0 || off + n > size ? size - off : n;
+    }
+    return samples > 0 && held * 8 >= static_cast<std::uint64_t>(samples) ? LXFE_OK : LXFE_FILE_SIZE;
+}
+
+bool LXtiffFile::ReadPictureBytes(std::uint64_t from, void* out, std::size_t n)
+{
+    auto* dst = static_cast<std::uint8_t*>(out);
+    const std::uint64_t size = static_cast<std::uint64_t>(std::max(m_fileSize, 0));
+    std::uint64_t stripStart = 0;  // picture position of the current strip's first byte
+    for (std::size_t i = 0; i < m_stripOffsets.size() && n > 0; ++i) {
+        const std::uint64_t off = m_stripOffsets[i];
+        if (off >= size)
+            return false;
+        const std::uint64_t length = m_stripCounts[i] == 0 ? size - off : m_stripCounts[i];
+        if (from < stripStart + length) {
+            const std::uint64_t skip = from - stripStart;
+            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(length - skip, n));
+            if (off + skip + take > size || !ReadAt(static_cast<std::int64_t>(off + skip), dst, take))
+                return false;
+            dst += take;
+            from += take;
+            n -= take;
+        }
+        stripStart += length;
+    }
+    return n == 0;
+}
+
+void LXtiffFile::ClampCropToPicture(LXheader& header)
+{
+    const int w = header.m_width, h = header.m_height;
+    int x = std::clamp<int>(header.m_cropX, 0, std::max(w - 1, 0));
+    int y = std::clamp<int>(header.m_cropY, 0, std::max(h - 1, 0));
+    int cw = header.m_cropWidth, ch = header.m_cropHeight;
+    if (cw <= 0)
+        cw = w;
+    if (ch <= 0)
+        ch = h;
+    header.m_cropX = static_cast<std::int16_t>(x);
+    header.m_cropY = static_cast<std::int16_t>(y);
+    header.m_cropWidth = static_cast<std::int16_t>(std::min(cw, w - x));
+    header.m_cropHeight = static_cast<std::int16_t>(std::min(ch, h - y));
 }
 
 bool LXtiffFile::ReadResolution(const LXtiffEntry& resolution, int unit, double& out)
@@ -195,8 +378,20 @@ bool LXtiffFile::ReadResolution(const LXtiffEntry& resolution, int unit, double&
 bool LXtiffFile::ReadEntryText(const LXtiffEntry& e, char* field, std::size_t size)
 {
     std::vector<std::uint8_t> bytes;
-    if (size == 0 || !EntryBytes(e, bytes, size - 1))
+    if (size == 0)
         return false;
+    const std::uint32_t offset = Get32(e.value);
+    if (m_ourFile && e.type == kTiffAscii && e.count >= 1 && e.count <= 4 &&
+        !(std::find(e.value, e.value + e.count - 1, 0) == e.value + e.count - 1 && e.value[e.count - 1] == 0) &&
+        offset >= 8 && offset + static_cast<std::uint64_t>(e.count) <= static_cast<std::uint64_t>(std::max(m_fileSize, 0))) {
+        // The earlier writer stored even a text of one to three characters at an offset: a
+        // value field that holds no terminated text is that offset.
+        bytes.assign(std::min<std::size_t>(e.count, size - 1), 0);
+        if (!ReadAt(offset, bytes.data(), bytes.size()))
+            return false;
+    } else if (!EntryBytes(e, bytes, size - 1)) {
+        return false;
+    }
     std::memset(field, 0, size);
     if (!bytes.empty())
         std::memcpy(field, bytes.data(), bytes.size());
@@ -231,7 +426,7 @@ bool LXtiffFile::ReadExifIfd(std::uint32_t offset, LXheader& header)
     v.m_exifColorSpace = static_cast<std::int16_t>(0xFFFF);
     v.m_exifPixelX = static_cast<std::uint16_t>(header.m_width);
     v.m_exifPixelY = static_cast<std::uint16_t>(header.m_height);
-    v.m_exifFlash = 1;
+    v.m_exifFlash = kLXexifNoFlash;  // until the directory gives one
     header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
     if (offset == 0)
         return true;
@@ -371,6 +566,9 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     m_stripByteCounts = m_offsIptc = m_offsZeph = m_offsNeut = 0;
     m_offsCrop = m_offsScale = m_offsImage = 0;
     m_offsRed = m_offsGrn = m_offsBlu = m_offsCyn = m_offsMag = m_offsYel = m_offsBlk = 0;
+    m_stripOffsets.clear();
+    m_stripCounts.clear();
+    m_ourFile = zep || CarriesPrivateTags(entries);
     header.m_orientation = 0;
     header.m_compression = 1;  // a directory without a Compression entry holds uncompressed data
 
@@ -383,89 +581,54 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     const LXtiffEntry* strips = nullptr;
     const LXtiffEntry* stripCounts = nullptr;
     const LXtiffEntry* tileOffsets = nullptr;
+    const LXtiffEntry* tileCounts = nullptr;
     const LXtiffEntry* iptc = nullptr;
     const LXtiffEntry* crop = nullptr;
     std::uint32_t exifOffset = 0;
     std::uint32_t paramLength = 0;
     std::int16_t settingsCount = 0; // the count of tag 37408 taken as a signed 16-bit number
-    std::int32_t width = 0, height = 0;
+    std::int32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0;
+    std::uint32_t subfileType = 0;
     bool haveParams = false;
+    bool haveCrop = false;
     for (const LXtiffEntry& e : entries) {
         const std::uint32_t v = EntryNumber(e);
         switch (e.tag) {
-        case 256:
-            width = static_cast<std::int32_t>(v);
-            break;
-        case 257:
-            height = static_cast<std::int32_t>(v);
-            break;
-        case 258:
-            bits = &e;
-            break;
-        case 259:
-            header.m_compression = static_cast<std::int16_t>(v);
-            break;
-        case 262:
-            header.m_kind = static_cast<std::int16_t>(v);
-            break;
-        case 271:
-            make = &e;
-            break;
-        case 272:
-            model = &e;
-            break;
-        case 273:
-            strips = &e;
-            m_stripCount = static_cast<std::int32_t>(std::min<std::uint32_t>(e.count, INT32_MAX));
-            break;
-        case 274:
-            header.m_orientation = static_cast<std::int16_t>(OrientationToRotation(static_cast<int>(v)));
-            break;
-        case 277:
-            header.m_samplesPerPixel = static_cast<std::int16_t>(v);
-            break;
-        case 278:
-            m_rowsPerStrip = static_cast<std::int32_t>(v);
-            break;
+        case 254: subfileType = v; break;
+        case 256: width = static_cast<std::int32_t>(v); break;
+        case 257: height = static_cast<std::int32_t>(v); break;
+        case 258: bits = &e; break;
+        case 259: header.m_compression = static_cast<std::int16_t>(v); break;
+        case 262: header.m_kind = static_cast<std::int16_t>(v); break;
+        case 271: make = &e; break;
+        case 272: model = &e; break;
+        case 273: strips = &e; break;
+        case 274: header.m_orientation = static_cast<std::int16_t>(OrientationToRotation(static_cast<int>(v))); break;
+        case 277: header.m_samplesPerPixel = static_cast<std::int16_t>(v); break;
+        case 278: m_rowsPerStrip = static_cast<std::int32_t>(v); break;
         case 279:
-            // StripOffsets must come first and give as many values.
-            if (!strips || e.count != strips->count)
-                return CloseWith(LXFE_FILE_FORMAT);
             stripCounts = &e;
             m_stripByteCounts = static_cast<std::int32_t>(v);
             break;
-        case 282:
-            xres = &e;
-            break;
-        case 283:
-            yres = &e;
-            break;
-        case 284:
-            header.m_planar = static_cast<std::int16_t>(v);
-            break;
-        case 296:
-            header.m_resolutionUnit = static_cast<std::int16_t>(v);
-            break;
-        case 305:
-            software = &e;
-            break;
-        case 324:
-            tileOffsets = &e;
-            break;
+        case 282: xres = &e; break;
+        case 283: yres = &e; break;
+        case 284: header.m_planar = static_cast<std::int16_t>(v); break;
+        case 296: header.m_resolutionUnit = static_cast<std::int16_t>(v); break;
+        case 305: software = &e; break;
+        case 322: tileWidth = static_cast<std::int32_t>(v); break;
+        case 323: tileHeight = static_cast<std::int32_t>(v); break;
+        case 324: tileOffsets = &e; break;
+        case 325: tileCounts = &e; break;
         case 33723:
             iptc = &e;
             m_offsIptc = static_cast<std::int32_t>(EntryDataPosition(e));
             break;
-        case 34665:
-            exifOffset = Get32(e.value);
-            break;
+        case 34665: exifOffset = Get32(e.value); break;
         case 37405:
             crop = &e;
             m_offsCrop = static_cast<std::int32_t>(EntryDataPosition(e));
             break;
-        case 37406:
-            m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e));
-            break;
+        case 37406: m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e)); break;
         case 37407:
             m_offsParam = static_cast<std::int32_t>(EntryDataPosition(e));
             paramLength = e.count;
@@ -481,39 +644,33 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
             if (EntryNumberAt(e, 0, a) && EntryNumberAt(e, 1, b)) {
                 (e.tag == 50719 ? header.m_cropX : header.m_cropWidth) = static_cast<std::int16_t>(a);
                 (e.tag == 50719 ? header.m_cropY : header.m_cropHeight) = static_cast<std::int16_t>(b);
+                haveCrop = haveCrop || e.tag == 50720;
             }
             break;
         }
-        case 50728:
-            m_offsNeut = static_cast<std::int32_t>(EntryDataPosition(e));
-            break;
-        default:
-            break;
+        case 50728: m_offsNeut = static_cast<std::int32_t>(EntryDataPosition(e)); break;
+        default: break;
         }
-        if (e.tag == 256)
-            header.m_cropWidth = static_cast<std::int16_t>(v);
-        if (e.tag == 257)
-            header.m_cropHeight = static_cast<std::int16_t>(v);
     }
     if (dng && !haveParams)
         return CloseWith(LXFE_FILE_TYPE); // DNGs without a record are read by the TIFF/DNG reader
+    // A reduced-resolution first picture (a preview whose full picture lies elsewhere) is not
+    // the picture.
+    if (subfileType & 1)
+        return CloseWith(LXFE_FILE_FORMAT);
 
     // The header keeps widths and heights as 16-bit values.
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
         return CloseWith(LXFE_FILE_FORMAT);
     header.m_width = static_cast<std::int16_t>(width);
     header.m_height = static_cast<std::int16_t>(height);
-    if (header.m_samplesPerPixel <= 0)
-        header.m_samplesPerPixel = 1;
-    const int spp = header.m_samplesPerPixel;
-    if (bits) {
-        std::int16_t bitsPerPixel = 0;
-        if (!ReadBitsPerPixel(*bits, spp, bitsPerPixel))
-            return CloseWith(LXFE_HEADER_READ);
-        header.m_bitsPerPixel = bitsPerPixel;
+    if (!haveCrop) {
+        header.m_cropWidth = header.m_width;
+        header.m_cropHeight = header.m_height;
     }
-    if (header.m_bitsPerPixel <= 0)
-        header.m_bitsPerPixel = static_cast<std::int16_t>(spp > 1 ? 48 : 16);
+    if (const LXFileError rc = TakeSampleLayout(bits, header))
+        return CloseWith(rc);
+    const int spp = header.m_samplesPerPixel;
     // An unreadable resolution leaves the field as it was.
     double resolution = 0;
     if (xres && ReadResolution(*xres, header.m_resolutionUnit, resolution))
@@ -521,54 +678,27 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     if (yres && ReadResolution(*yres, header.m_resolutionUnit, resolution))
         header.m_yResolution = resolution;
 
-    // Strips: the planes of a planar picture, or strips that follow one another without a gap.
-    if (strips) {
-        if (!stripCounts && m_stripCount > 1)
-            return CloseWith(LXFE_FILE_FORMAT);
-        if (m_stripCount > 1)
-            m_stripOffset = static_cast<std::int32_t>(Get32(strips->value));
-        std::vector<std::uint32_t> offsets, counts(static_cast<std::size_t>(m_stripCount), 0);
-        if (!ReadEntryNumbers(*strips, offsets) || (stripCounts && !ReadEntryNumbers(*stripCounts, counts)))
-            return CloseWith(LXFE_HEADER_READ);
-        if (!offsets.empty())
-            m_offsImage = static_cast<std::int32_t>(std::min<std::uint32_t>(offsets[0], INT32_MAX));
-        std::size_t perPlane = offsets.size();
-        if (offsets.size() > 1 && header.m_planar == 2 && (spp == 3 || spp == 4)) {
-            if (offsets.size() % static_cast<std::size_t>(spp) != 0)
-                return CloseWith(LXFE_FILE_FORMAT);
-            perPlane = offsets.size() / static_cast<std::size_t>(spp);
-            std::int32_t* planes[4] = {&m_offsRed, &m_offsGrn, &m_offsBlu, nullptr};
-            if (spp == 4) {
-                planes[0] = &m_offsCyn;
-                planes[1] = &m_offsMag;
-                planes[2] = &m_offsYel;
-                planes[3] = &m_offsBlk;
-            }
-            for (int k = 0; k < spp; ++k)
-                *planes[k] =
-                    static_cast<std::int32_t>(std::min<std::uint32_t>(offsets[k * perPlane], INT32_MAX));
-        }
-        for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
-            if ((i + 1) % perPlane == 0)
-                continue; // the next plane starts where it likes
-            if (static_cast<std::uint64_t>(offsets[i]) + counts[i] != offsets[i + 1])
-                return CloseWith(LXFE_FILE_FORMAT);
-        }
-    }
-    if (header.m_compression == 7 && tileOffsets) {
-        // Our own tiled DNGs: the picture data starts with the first tile.
-        std::uint32_t first = 0;
-        if (EntryNumberAt(*tileOffsets, 0, first))
-            m_offsImage = static_cast<std::int32_t>(std::min<std::uint32_t>(first, INT32_MAX));
-    }
-
-    header.m_bytesPerSample = static_cast<std::int16_t>((header.m_bitsPerPixel / spp + 7) / 8);
-    if (header.m_bytesPerSample <= 0)
-        header.m_bytesPerSample = 1;
+    const bool tiled = header.m_compression == 7 && tileOffsets;
+    if (!strips && !tiled && (tileOffsets || tileCounts))
+        return CloseWith(LXFE_FILE_FORMAT);  // tiles of uncompressed samples are not read
+    if (strips && !tiled)
+        if (const LXFileError rc = TakeStripTable(*strips, stripCounts, header))
+            return CloseWith(rc);
     const std::int64_t imageBytes = static_cast<std::int64_t>(height) * width * header.m_bytesPerSample * spp;
     if (imageBytes > INT32_MAX)
         return CloseWith(LXFE_FILE_FORMAT);
     header.m_imageBytes = static_cast<std::int32_t>(imageBytes);
+    if (tiled) {
+        // Our own tiled DNGs: the picture data starts with the first tile; the tiles must be able
+        // to hold the picture.
+        std::vector<std::uint32_t> offsets, counts;
+        if (!tileCounts ||
+            TakeTileTable(*tileOffsets, *tileCounts, tileWidth, tileHeight, width, height, offsets, counts) != LXFE_OK)
+            return CloseWith(LXFE_HEADER_READ);
+        if (const LXFileError rc = CheckTilesHoldPicture(offsets, counts, static_cast<std::int64_t>(width) * height * spp))
+            return CloseWith(rc);
+        m_offsImage = static_cast<std::int32_t>(std::min<std::uint32_t>(offsets[0], INT32_MAX));
+    }
 
     // Texts, IPTC and EXIF: what cannot be read leaves its field as it was.
     if (make)
@@ -611,19 +741,20 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
         ReadOldVersionRecord(path, header);
         ApplyStoredRecordRules(p);
     }
+    ClampCropToPicture(header);
 
     // The files-and-folders record.
     if (m_offsFile > 0 && settingsCount > 0)
         ReadFileSettings(m_offsFile, static_cast<std::size_t>(settingsCount), header);
 
     header.m_dataOffset = m_offsImage;
-    if (header.m_compression == 7)
+    if (tiled)
         return CloseWith(LXFE_OK); // tiled: the header is complete; the tile reader reads the pixels
     if (header.m_compression != 1) {
         m_offsImage = 0; // no pixel reader may take this file
         return CloseWith(LXFE_COMPRESSION);
     }
-    if (static_cast<std::int64_t>(m_offsImage) + header.m_imageBytes > m_fileSize || m_offsImage <= 0)
+    if (m_offsImage <= 0 || CheckStripsHoldPicture(imageBytes) != LXFE_OK)
         return CloseWith(LXFE_FILE_SIZE);
     return CloseWith(LXFE_OK);
 }
@@ -652,11 +783,10 @@ LXFileError LXtiffFile::ReadStrips(LXpicture& picture, LXheader& header, LXimage
     } else if (image.m_pixelBytes < bytes) {
         return LXFE_FILE_BUFFER;
     }
-    std::int32_t size = 0;
-    if (!Open(path, true, 0, &size))
+    if (!Open(path, true, 0, &m_fileSize))
         return LXFE_FILE_OPEN;
     std::uint8_t* out = image.m_pixels;
-    if (m_offsImage + bytes > size || !ReadAt(m_offsImage, out, static_cast<std::size_t>(bytes)))
+    if (!ReadPictureBytes(0, out, static_cast<std::size_t>(bytes)))
         return CloseWith(LXFE_PICTURE_READ);
     if (header.m_bytesPerSample == 2) {
         if (m_swap)
@@ -681,11 +811,10 @@ LXFileError LXtiffFile::ReadRawRows(const wxString& path, const LXheader& header
     const std::size_t bytes = row * static_cast<std::size_t>(std::max<int>(header.m_height, 0));
     if (!samples || bytes == 0 || capacityBytes < bytes)
         return LXFE_FILE_BUFFER;
-    std::int32_t size = 0;
-    if (!Open(path, true, 0, &size))
+    if (!Open(path, true, 0, &m_fileSize))
         return LXFE_FILE_OPEN;
     auto* out = reinterpret_cast<std::uint8_t*>(samples);
-    if (m_offsImage + static_cast<std::int64_t>(bytes) > size || !ReadAt(m_offsImage, out, bytes))
+    if (!ReadPictureBytes(0, out, bytes))
         return CloseWith(LXFE_PICTURE_READ);
     if (m_swap)
         Swap16Buffer(out, bytes);
@@ -713,18 +842,14 @@ LXFileError LXtiffFile::ReadDevelopedPicture(const LXheader& header, LXimage& im
     const std::int64_t stride = capacity / height;
     if (!buffer || stride < row)
         return LXFE_FILE_BUFFER;
-    std::int32_t size = 0;
-    if (!Open(PathOfImage(image), true, 0, &size))
+    if (!Open(PathOfImage(image), true, 0, &m_fileSize))
         return LXFE_FILE_OPEN;
-    if (m_offsImage + row * height > size)
-        return CloseWith(LXFE_PICTURE_READ);
     bool ok = true;
     if (stride == row) {
-        ok = ReadAt(m_offsImage, buffer, static_cast<std::size_t>(row * height));
+        ok = ReadPictureBytes(0, buffer, static_cast<std::size_t>(row * height));
     } else {
-        ok = Seek(m_offsImage);
         for (int y = 0; ok && y < height; ++y)
-            ok = Read(buffer + y * stride, static_cast<std::size_t>(row));
+            ok = ReadPictureBytes(static_cast<std::uint64_t>(y) * row, buffer + y * stride, static_cast<std::size_t>(row));
     }
     if (!ok)
         return CloseWith(LXFE_PICTURE_READ);

@@ -120,7 +120,7 @@ std::uint32_t LXtiffWriter::BuildExifIfd(const LXheader& header, LXtagList& exif
     return LXBuildExifIfd(header, exif, false);
 }
 
-std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool developed)
+std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool developed, bool jpeg)
 {
     const LXheader::ExifBlock& e = header.m_exif;
     auto rational = [&](std::uint16_t tag, double value) {
@@ -157,7 +157,7 @@ std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool devel
     rational(37381, e.m_exifMaxAperture);
     // FlashpixVersion, which EXIF requires beside ExifVersion.
     exif.AddData(40960, kTiffUndefined, 4, "0100", 4);
-    if (e.m_exifFlash != 0)
+    if (e.m_exifFlash != kLXexifNoFlash && (jpeg || e.m_exifFlash != 0))
         exif.Add(37385, kTiffShort, 1, static_cast<std::uint16_t>(e.m_exifFlash));
     if (e.m_exifFocalLength > 0)
         rational(37386, e.m_exifFocalLength);
@@ -168,8 +168,7 @@ std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool devel
     if (developed) {
         // A developed picture is sRGB when it is RGB, uncalibrated otherwise.
         exif.Add(40961, kTiffShort, 1, header.m_kind == 2 ? 1u : 0xFFFFu);
-        if (e.m_exifSensingMethod > 0)
-            // 0 is no sensing method: left out.
+        // 0 is no sensing method: left out.
         if (e.m_exifSensingMethod > 0)
             exif.Add(41495, kTiffShort, 1, static_cast<std::uint16_t>(e.m_exifSensingMethod));
     } else {

@@ -80,8 +80,10 @@ private:
 };
 
 // The EXIF directory entries of a header (developed: the variant of the developed-picture
-// writer, without the raw-file defaults). Returns the directory's size in bytes.
-std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool developed);
+// writer, without the raw-file defaults). Flash 9 is the readers' "no flash value given" and is
+// never written; TIFF files also leave out Flash 0, JPEG files (jpeg set) keep it. Returns the
+// directory's size in bytes.
+std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool developed, bool jpeg = false);
 // The IPTC-IIM block of a header's IPTC record, padded with zeros to a multiple of four bytes;
 // empty when the header carries no IPTC record. Empty keywords are left out, urgency only 1-9.
 std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header);

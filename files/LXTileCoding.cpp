@@ -1,10 +1,15 @@
 #include "files/LXTileCoding.h"
 
 #include <atomic>
+#include <cerrno>
+#include <memory>
+#include <new>
 #include <thread>
 
 #include "files/LXFileError.h"
 #include "files/LXLosslessJpeg.h"
+
+#include <unistd.h>
 
 int LXTileThreads(int requested)
 {
@@ -63,28 +68,100 @@ bool LXEncodeTiles(const std::uint16_t* picture, int width, int height, int tile
     return ok;
 }
 
-int LXDecodeTiles(const std::vector<LXtileStream>& tiles, std::uint16_t* picture, int width,
-                  int height, int tileWidth, int tileHeight, int threads)
+namespace {
+
+// Decodes every tile of the grid on the threads; fetch(i, data, size) hands over tile i's
+// stream (false: it cannot be read). The result is 0, 100 for a damaged tile, 41 for a tile
+// that cannot be read, 6 when memory runs out.
+template <class Fetch>
+int DecodeGrid(std::size_t tileCount, std::uint16_t* picture, int width, int height, int tileWidth,
+               int tileHeight, int threads, Fetch&& fetch)
 {
     if (!picture || width <= 0 || height <= 0 || tileWidth <= 0 || tileHeight <= 0)
         return LXFE_FILE_BUFFER;
     const int across = (width + tileWidth - 1) / tileWidth;
     const int down = (height + tileHeight - 1) / tileHeight;
-    const int count = std::min(static_cast<int>(tiles.size()), across * down);
-    if (count < across * down)
+    if (tileCount < static_cast<std::size_t>(across) * down)
         return LXFE_TILE_DATA;
-    std::atomic<bool> damaged{false};
+    const int count = across * down;
+    std::atomic<int> failure{LXFE_OK};
     ForEachTile(count, threads, [&](int i) {
-        if (damaged)
+        if (failure != LXFE_OK)
             return;
-        LXtileSink sink(picture, width, height, tileWidth, tileHeight);
-        sink.SetTile((i % across) * tileWidth, (i / across) * tileHeight);
+        int code = LXFE_OK;
         try {
-            const LXtileStream& t = tiles[static_cast<std::size_t>(i)];
-            LXDecodeTile(t.data, t.size, sink, tileWidth, tileHeight);
+            const std::uint8_t* data = nullptr;
+            std::size_t size = 0;
+            if (!fetch(i, data, size)) {
+                code = LXFE_PICTURE_READ;
+            } else {
+                LXtileSink sink(picture, width, height, tileWidth, tileHeight);
+                sink.SetTile((i % across) * tileWidth, (i / across) * tileHeight);
+                LXDecodeTile(data, size, sink, tileWidth, tileHeight);
+            }
         } catch (LXFileError) {
-            damaged = true;
+            code = LXFE_TILE_DATA;
+        } catch (const std::bad_alloc&) {
+            code = LXFE_FILE_BUFFER;
+        }
+        if (code != LXFE_OK) {
+            int expected = LXFE_OK;
+            failure.compare_exchange_strong(expected, code);
         }
     });
-    return damaged ? LXFE_TILE_DATA : LXFE_OK;
+    return failure;
+}
+
+}  // namespace
+
+int LXDecodeTiles(const std::vector<LXtileStream>& tiles, std::uint16_t* picture, int width,
+                  int height, int tileWidth, int tileHeight, int threads)
+{
+    return DecodeGrid(tiles.size(), picture, width, height, tileWidth, tileHeight, threads,
+                      [&](int i, const std::uint8_t*& data, std::size_t& size) {
+                          const LXtileStream& t = tiles[static_cast<std::size_t>(i)];
+                          data = t.data;
+                          size = t.size;
+                          return true;
+                      });
+}
+
+int LXDecodeFileTiles(int fd, std::uint64_t fileSize, const std::vector<std::uint32_t>& offsets,
+                      const std::vector<std::uint32_t>& counts, std::uint16_t* picture, int width,
+                      int height, int tileWidth, int tileHeight, int threads)
+{
+    if (counts.size() < offsets.size())
+        return LXFE_TILE_DATA;
+    return DecodeGrid(offsets.size(), picture, width, height, tileWidth, tileHeight, threads,
+                      [&](int i, const std::uint8_t*& data, std::size_t& size) {
+                          // Each thread reads its tiles into one buffer of its own, kept from tile
+                          // to tile and never cleared: the stream is decoded while it is in cache.
+                          thread_local std::unique_ptr<std::uint8_t[]> buffer;
+                          thread_local std::size_t capacity = 0;
+                          const std::uint64_t off = offsets[static_cast<std::size_t>(i)];
+                          if (off >= fileSize)
+                              return false;
+                          std::uint64_t n = counts[static_cast<std::size_t>(i)];
+                          if (n == 0 || off + n > fileSize)
+                              n = fileSize - off;  // a tile without its byte count: to the end
+                          if (n > capacity) {
+                              buffer.reset();
+                              capacity = 0;
+                              buffer.reset(new std::uint8_t[static_cast<std::size_t>(n)]);
+                              capacity = static_cast<std::size_t>(n);
+                          }
+                          std::size_t done = 0;
+                          while (done < n) {
+                              const ssize_t r = pread(fd, buffer.get() + done, static_cast<std::size_t>(n) - done,
+                                                      static_cast<off_t>(off + done));
+                              if (r < 0 && errno == EINTR)
+                                  continue;
+                              if (r <= 0)
+                                  return false;
+                              done += static_cast<std::size_t>(r);
+                          }
+                          data = buffer.get();
+                          size = static_cast<std::size_t>(n);
+                          return true;
+                      });
 }

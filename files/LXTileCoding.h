@@ -20,7 +20,13 @@ struct LXtileStream {
     std::size_t size = 0;
 };
 
-// Decodes the tiles (same order as LXEncodeTiles) into the picture. Returns 0, or 100 when a
-// tile is damaged (the tiles decoded so far stay in the picture).
+// Decodes the tiles (same order as LXEncodeTiles) into the picture. Returns 0, 100 when a tile
+// is damaged (what was decoded so far stays in the picture), or 6 when memory runs out.
 int LXDecodeTiles(const std::vector<LXtileStream>& tiles, std::uint16_t* picture, int width,
                   int height, int tileWidth, int tileHeight, int threads);
+// The same for tiles read from an open file (descriptor fd of fileSize bytes): each thread reads
+// its tiles itself, one positioned read each, into a buffer it keeps. A tile that starts past
+// the end or cannot be read gives 41; a byte count of 0, or one past the end, reads to the end.
+int LXDecodeFileTiles(int fd, std::uint64_t fileSize, const std::vector<std::uint32_t>& offsets,
+                      const std::vector<std::uint32_t>& counts, std::uint16_t* picture, int width,
+                      int height, int tileWidth, int tileHeight, int threads);

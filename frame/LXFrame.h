@@ -65,6 +65,10 @@ public:
     int ShowCurrentPicture(bool mode);
     // Asks for the first camera scan and the reading of the working folder.
     void RequestCameraScan();
+    // The saving thread: starts it unless it runs (m_savingRunning tells whether it does), and
+    // ends it after it has saved every queued job, waiting until it has ended.
+    void StartSavingThread();
+    void StopSavingThread();
 
     // --- Menu bar -------------------------------------------------------------------------
     void CreateMenuBar();

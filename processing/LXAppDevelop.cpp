@@ -1,5 +1,7 @@
 #include "processing/LXAppDevelop.h"
 
+#include "develop/LabSampler.h"
+
 LXAppDevelop::LXAppDevelop()
     : m_cameraLuts(std::make_unique<LXlutBlock>())
 {

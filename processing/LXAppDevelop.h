@@ -10,6 +10,8 @@
 #include "capture/PMTRS_STX.h"
 #include "processing/LXlutBlock.h"
 
+class LabSampler;
+
 class LXAppDevelop {
 public:
     LXAppDevelop();
@@ -25,4 +27,7 @@ public:
     PMTRS_STX m_developParamsAlt{};
     // Lookup tables for the connected camera's develop settings.
     std::unique_ptr<LXlutBlock> m_cameraLuts;
+    // The application's Lab sampler (picture window, metric panel; GUI thread only): made empty
+    // by the start-up, deleted by the shut-down.
+    std::unique_ptr<LabSampler> m_sampler;
 };

@@ -3,22 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
 #include "app/LXPictureRecords.h"
 #include "files/LXFile.h"
 #include "files/LXFileError.h"
+#include "platform/LXFileOps.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
 
 // Flushes a finished file to the disk, so that the rename that follows never publishes a file
 // whose data are still only in memory.
@@ -46,21 +40,47 @@ bool Fail(wxString& error, const wxString& path, LXFileError code)
 
 }  // namespace
 
-bool LXReplaceFileBytes(const wxString& path, const void* data, std::size_t size)
+LXReplacementFile::LXReplacementFile(const wxString& path) : m_path(path)
 {
-    const wxString temp = path + ".tmp";
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(temp.fn_str(), "wb"));
-    if (!f)
+    static std::atomic<unsigned> counter{0};
+    m_temp = wxString::Format("%s.%ld-%u.tmp", path, static_cast<long>(::getpid()), ++counter);
+    // "x": never open a file that some other writer made under the same name.
+    m_file = std::fopen(m_temp.fn_str(), "wbx");
+}
+
+LXReplacementFile::~LXReplacementFile()
+{
+    Discard();
+}
+
+void LXReplacementFile::Discard()
+{
+    if (!m_file)
+        return;
+    std::fclose(m_file);
+    m_file = nullptr;
+    std::remove(m_temp.fn_str());
+}
+
+bool LXReplacementFile::Commit()
+{
+    if (!m_file)
         return false;
-    bool ok = std::fwrite(data, 1, size, f.get()) == size;
-    ok = std::fflush(f.get()) == 0 && ok;
-    ok = ::fsync(::fileno(f.get())) == 0 && ok;
-    ok = std::fclose(f.release()) == 0 && ok;
-    if (!ok || std::rename(temp.fn_str(), path.fn_str()) != 0) {
-        std::remove(temp.fn_str());
+    std::FILE* f = m_file;
+    m_file = nullptr;
+    bool ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || !LXMoveFile(m_temp, m_path, true)) {
+        std::remove(m_temp.fn_str());
         return false;
     }
     return true;
+}
+
+bool LXReplaceFileBytes(const wxString& path, const void* data, std::size_t size)
+{
+    LXReplacementFile out(path);
+    return out.File() && std::fwrite(data, 1, size, out.File()) == size && out.Commit();
 }
 
 bool LXTiffFrameIO::WriteFrame(const wxString& path, const LXGreyFrame& frame, wxString& error)

@@ -9,6 +9,7 @@
 // complete, so an existing file is never deleted or truncated before its replacement is whole.
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include <wx/string.h>
@@ -35,6 +36,32 @@ public:
     bool WriteFrame(const wxString& path, const LXGreyFrame& frame, wxString& error) override;
 };
 
-// Writes bytes to path through a temporary file in the same folder and a rename. False (target
-// untouched, temporary removed) when any step fails.
+// A file that replaces path only once it is whole: it is written under a temporary name of its
+// own in the same folder ("<path>.<process>-<n>.tmp", so that two writers never share one) and
+// renamed over path by Commit (through LXMoveFile, so tests can make the rename fail) after it
+// has been flushed to the disk. A replacement that is
+// dropped without a successful Commit removes its temporary file and leaves path untouched.
+class LXReplacementFile {
+public:
+    explicit LXReplacementFile(const wxString& path);
+    ~LXReplacementFile();
+    LXReplacementFile(const LXReplacementFile&) = delete;
+    LXReplacementFile& operator=(const LXReplacementFile&) = delete;
+
+    // The temporary file open for binary writing; null when it could not be created.
+    std::FILE* File() const { return m_file; }
+    // Flushes and closes the temporary file and renames it over the target. False when any step
+    // fails (the temporary file is removed, the target left as it was). Only the first call acts.
+    bool Commit();
+    // Closes and removes the temporary file without touching the target.
+    void Discard();
+
+private:
+    wxString m_path;
+    wxString m_temp;
+    std::FILE* m_file = nullptr;
+};
+
+// Writes bytes to path through an LXReplacementFile. False (target untouched, temporary removed)
+// when any step fails.
 bool LXReplaceFileBytes(const wxString& path, const void* data, std::size_t size);

@@ -293,37 +293,43 @@ TEST_F(JpegFileTest, DamagedFilesNeverCrash)
     ASSERT_EQ(bytes[scan + 1], 0xDA);
     ASSERT_GT(scan, 65536u);
 
-    std::mt19937 rng(2026);
-    const wxString path = TempPath("fuzz.jpg");
-    int pictures = 0;
-    for (int round = 0; round < 300; ++round) {
-        std::vector<std::uint8_t> b = bytes;
-        if (round % 3 == 0) {
-            b.resize(rng() % b.size());
-        } else {
-            // Mostly in the marker segments, sometimes anywhere.
-            const std::size_t limit = round % 3 == 1 ? scan : b.size();
-            for (int f = 1 + static_cast<int>(rng() % 8); f > 0; --f)
-                b[rng() % limit] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+    // In a limited address space, with no single allocation above the bound.
+    const int outcome = LXRunWithAddressLimit(kLXtestAddressLimit, [&] {
+        LXAllocationWatch watch(kLXtestLargestAllocation);
+        std::mt19937 rng(2026);
+        const wxString path = TempPath("fuzz.jpg");
+        int pictures = 0;
+        int unexplained = 0;  // codes without a text, oversized profiles
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::uint8_t> b = bytes;
+            if (round % 3 == 0) {
+                b.resize(rng() % b.size());
+            } else {
+                // Mostly in the marker segments, sometimes anywhere.
+                const std::size_t limit = round % 3 == 1 ? scan : b.size();
+                for (int f = 1 + static_cast<int>(rng() % 8); f > 0; --f)
+                    b[rng() % limit] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+            }
+            LXWriteWholeFile(path, b);
+            LXjpegFile reader;
+            LXheader back;
+            const LXFileError rc = reader.ReadJpegHeader(path, back);
+            unexplained += !(rc == LXFE_OK || !LXFileErrorText(rc).empty());
+            if (rc != LXFE_OK)
+                continue;
+            // The buffer holds the original picture; a larger one must be refused, not overrun.
+            LXimage out(true);
+            out.m_samplesPerPixel = 3;
+            out.m_colourBytes = 64 * 48 * 3;
+            out.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(out.m_colourBytes)];
+            const LXFileError pr = reader.ReadJpegPicture(path, back, out);
+            unexplained += !(pr == LXFE_OK || !LXFileErrorText(pr).empty());
+            pictures += pr == LXFE_OK;
+            unexplained += LXValue(back.m_iccSize) > (1 << 20);
         }
-        LXWriteWholeFile(path, b);
-        LXjpegFile reader;
-        LXheader back;
-        const LXFileError rc = reader.ReadJpegHeader(path, back);
-        EXPECT_TRUE(rc == LXFE_OK || !LXFileErrorText(rc).empty()) << "round " << round << ": code " << rc;
-        if (rc != LXFE_OK)
-            continue;
-        // The buffer holds the original picture; a larger one must be refused, not overrun.
-        LXimage out(true);
-        out.m_samplesPerPixel = 3;
-        out.m_colourBytes = 64 * 48 * 3;
-        out.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(out.m_colourBytes)];
-        const LXFileError pr = reader.ReadJpegPicture(path, back, out);
-        EXPECT_TRUE(pr == LXFE_OK || !LXFileErrorText(pr).empty()) << "round " << round << ": code " << pr;
-        pictures += pr == LXFE_OK;
-        EXPECT_LE(LXValue(back.m_iccSize), 1 << 20);
-    }
-    EXPECT_GT(pictures, 0);
+        return unexplained ? 2 : pictures > 0 ? 0 : 1;
+    });
+    EXPECT_EQ(outcome, 0) << "1: no picture read; 2: a code without its text; 134: an abort";
 }
 
 }  // namespace

@@ -35,161 +35,6 @@ std::string TextAt(const void* base, std::size_t at)
     return std::string(static_cast<const char*>(base) + at);
 }
 
-// A TIFF file laid out as: header, the directory at 8, the entries' data blocks (each followed
-// by its optional tail), the pixel data, then a trailer. Numbers are written in the chosen byte
-// order; raw blocks as given.
-class TiffBuilder {
-public:
-    explicit TiffBuilder(bool big = false) : m_big(big) {}
-
-    void Short(std::uint16_t tag, std::uint32_t v) { Shorts(tag, {v}); }
-    void Long(std::uint16_t tag, std::uint32_t v) { Longs(tag, {v}); }
-    void Shorts(std::uint16_t tag, const std::vector<std::uint32_t>& v)
-    {
-        std::vector<std::uint8_t> d;
-        for (std::uint32_t x : v)
-            Put(d, x, 2);
-        Raw(tag, 3, static_cast<std::uint32_t>(v.size()), d);
-    }
-    void Longs(std::uint16_t tag, const std::vector<std::uint32_t>& v)
-    {
-        std::vector<std::uint8_t> d;
-        for (std::uint32_t x : v)
-            Put(d, x, 4);
-        Raw(tag, 4, static_cast<std::uint32_t>(v.size()), d);
-    }
-    void Rational(std::uint16_t tag, std::uint32_t n, std::uint32_t d)
-    {
-        std::vector<std::uint8_t> b;
-        Put(b, n, 4);
-        Put(b, d, 4);
-        Raw(tag, 5, 1, b);
-    }
-    void Ascii(std::uint16_t tag, const std::string& text)
-    {
-        std::vector<std::uint8_t> d(text.begin(), text.end());
-        d.push_back(0);
-        Raw(tag, 2, static_cast<std::uint32_t>(d.size()), d);
-    }
-    void Raw(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::vector<std::uint8_t> data,
-             std::vector<std::uint8_t> tail = {})
-    {
-        Remove(tag);
-        m_entries.push_back({tag, type, count, std::move(data), std::move(tail), false, {}});
-    }
-    // StripOffsets as offsets from the start of the pixel data (LONG).
-    void StripOffsets(const std::vector<std::uint32_t>& relative)
-    {
-        Remove(273);
-        m_entries.push_back({273, 4, static_cast<std::uint32_t>(relative.size()), {}, {}, true, relative});
-    }
-    void Remove(std::uint16_t tag)
-    {
-        m_entries.erase(
-            std::remove_if(m_entries.begin(), m_entries.end(), [&](const E& e) { return e.tag == tag; }),
-            m_entries.end());
-    }
-    // Pixel data is written as given (the test puts it in the file's byte order).
-    std::vector<std::uint8_t> pixels;
-    std::vector<std::uint8_t> trailer;
-    std::uint32_t pixelStart = 0;
-
-    std::vector<std::uint8_t> Build()
-    {
-        std::sort(m_entries.begin(), m_entries.end(), [](const E& a, const E& b) { return a.tag < b.tag; });
-        const std::uint32_t n = static_cast<std::uint32_t>(m_entries.size());
-        std::uint32_t pos = 8 + 2 + 12 * n + 4;
-        std::vector<std::uint32_t> at(n, 0);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            E& e = m_entries[i];
-            if (e.strips)
-                e.data.assign(4 * e.relative.size(), 0);
-            if (e.data.size() > 4 || !e.tail.empty()) {
-                at[i] = pos;
-                pos += static_cast<std::uint32_t>(e.data.size() + e.tail.size());
-                pos += pos & 1;
-            }
-        }
-        pixelStart = pos;
-        std::vector<std::uint8_t> b;
-        b.push_back(m_big ? 'M' : 'I');
-        b.push_back(m_big ? 'M' : 'I');
-        Put(b, 42, 2);
-        Put(b, 8, 4);
-        Put(b, n, 2);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            E& e = m_entries[i];
-            if (e.strips) {
-                e.data.clear();
-                for (std::uint32_t r : e.relative)
-                    Put(e.data, pixelStart + r, 4);
-            }
-            Put(b, e.tag, 2);
-            Put(b, e.type, 2);
-            Put(b, e.count, 4);
-            if (at[i] == 0) {
-                std::vector<std::uint8_t> v = e.data;
-                v.resize(4, 0);
-                b.insert(b.end(), v.begin(), v.end());
-            } else {
-                Put(b, at[i], 4);
-            }
-        }
-        Put(b, 0, 4);
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (at[i] == 0)
-                continue;
-            b.resize(at[i], 0);
-            b.insert(b.end(), m_entries[i].data.begin(), m_entries[i].data.end());
-            b.insert(b.end(), m_entries[i].tail.begin(), m_entries[i].tail.end());
-        }
-        b.resize(pixelStart, 0);
-        b.insert(b.end(), pixels.begin(), pixels.end());
-        b.insert(b.end(), trailer.begin(), trailer.end());
-        return b;
-    }
-
-    void Put(std::vector<std::uint8_t>& b, std::uint32_t v, int bytes) const
-    {
-        for (int i = 0; i < bytes; ++i)
-            b.push_back(static_cast<std::uint8_t>(v >> (8 * (m_big ? bytes - 1 - i : i))));
-    }
-
-private:
-    struct E {
-        std::uint16_t tag;
-        std::uint16_t type;
-        std::uint32_t count;
-        std::vector<std::uint8_t> data;
-        std::vector<std::uint8_t> tail;
-        bool strips;
-        std::vector<std::uint32_t> relative;
-    };
-    bool m_big;
-    std::vector<E> m_entries;
-};
-
-// The baseline entries of a w x h picture of spp samples of `bits` bits in one strip.
-void Baseline(TiffBuilder& t, int w, int h, int spp, int bits)
-{
-    t.Short(256, static_cast<std::uint32_t>(w));
-    t.Short(257, static_cast<std::uint32_t>(h));
-    if (spp == 1)
-        t.Short(258, static_cast<std::uint32_t>(bits));
-    else
-        t.Shorts(258,
-                 std::vector<std::uint32_t>(static_cast<std::size_t>(spp), static_cast<std::uint32_t>(bits)));
-    t.Short(259, 1);
-    t.Short(262, spp == 1 ? 1 : 2);
-    t.StripOffsets({0});
-    t.Short(277, static_cast<std::uint32_t>(spp));
-    t.Short(278, static_cast<std::uint32_t>(h));
-    t.Long(279, static_cast<std::uint32_t>(w * h * spp * (bits / 8)));
-    t.pixels.resize(static_cast<std::size_t>(w * h * spp * (bits / 8)));
-    for (std::size_t i = 0; i < t.pixels.size(); ++i)
-        t.pixels[i] = static_cast<std::uint8_t>(i * 7 + 3);
-}
-
 class StripReaderTest : public LXTempDirTest {
 protected:
     wxString Write(const char* name, const std::vector<std::uint8_t>& bytes)
@@ -255,7 +100,7 @@ TEST_F(StripReaderTest, HeaderOfStripTiffs)
         EXPECT_EQ(LXValue(h.m_exifSize), static_cast<std::int32_t>(sizeof(LXheader::ExifBlock)));
         EXPECT_EQ(LXValue(h.m_exif.m_exifColorSpace), -1);
         EXPECT_EQ(LXValue(h.m_exif.m_exifPixelX), 6);
-        EXPECT_EQ(LXValue(h.m_exif.m_exifFlash), 1);
+        EXPECT_EQ(LXValue(h.m_exif.m_exifFlash), kLXexifNoFlash);  // the file gives none
     }
 }
 
@@ -304,15 +149,6 @@ TEST_F(StripReaderTest, ResultCodes)
     cases.push_back({"magic", "a.tif", {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0}, LXFE_FILE_VERSION});
     cases.push_back({"no entries", "a.tif", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}, LXFE_TAG_COUNT});
     cases.push_back({"short file", "a.tif", {'I', 'I', 42}, LXFE_HEADER_READ});
-    {
-        // Two strips with a gap of 2 bytes between them.
-        TiffBuilder t;
-        Baseline(t, 4, 4, 1, 8);
-        t.StripOffsets({0, 10});
-        t.Longs(279, {8, 8});
-        t.pixels.resize(18);
-        cases.push_back({"strips with a gap", "gap.tif", t.Build(), LXFE_FILE_FORMAT});
-    }
     {
         TiffBuilder t;
         Baseline(t, 4, 4, 1, 8);
@@ -902,9 +738,12 @@ TEST_F(StripReaderTest, OldDngIsConvertedFromTheBlockBehindTag37406)
     ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
     EXPECT_EQ(std::string(h.m_model), "Directory model");
     EXPECT_EQ(LXValue(h.m_width), kOldWidth);
-    EXPECT_EQ(LXValue(h.m_cropX), 30);  // tag 37405, kept within the default good area
-    EXPECT_EQ(LXValue(h.m_cropY), 9);
+    // Tag 37405's crop kept within the default good area (y from 9), then within the
+    // picture's four rows.
+    EXPECT_EQ(LXValue(h.m_cropX), 30);
+    EXPECT_EQ(LXValue(h.m_cropY), 3);
     EXPECT_EQ(LXValue(h.m_cropWidth), 100);
+    EXPECT_EQ(LXValue(h.m_cropHeight), 1);
     EXPECT_EQ(LXValue(h.m_params->siCntPxlsX), 2048);
     EXPECT_EQ(TextAt(&h.m_fileSettings, 0), std::string(TempPath("plain.tif").utf8_str()));
     std::vector<std::uint16_t> s(kOldWidth * kOldHeight);
@@ -932,54 +771,59 @@ TEST_F(StripReaderTest, DamagedFilesNeverCrash)
         {"j.dng", OldFile(false, "TN", true, true)},
         {"k.tif", rgb.Build()},
     };
-    std::mt19937 rng(1234);
-    int accepted = 0;
-    for (const Source& src : sources) {
-        for (int round = 0; round < 120; ++round) {
-            std::vector<std::uint8_t> b = src.bytes;
-            if (round % 3 == 0) {
-                b.resize(rng() % b.size());
-            } else {
-                const std::size_t limit = round % 3 == 1 ? std::min<std::size_t>(b.size(), 400) : b.size();
-                for (int k = 0, n = 1 + static_cast<int>(rng() % 6); k < n; ++k)
-                    b[rng() % limit] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
-            }
-            const wxString path = Write(src.name, b);
-            LXheader h;
-            LXtiffFile f;
-            const LXFileError rc = ReadHeader(f, path, h);
-            if (rc == LXFE_OK) {
-                ++accepted;
-                const std::size_t bytes = static_cast<std::size_t>(std::max<std::int32_t>(h.m_imageBytes, 0));
-                std::vector<std::uint16_t> s(bytes / 2 + 1);
-                f.ReadRawRows(path, h, s.data(), s.size() * 2);
-                LXpicture picture;
-                Name(picture, path);
-                LXimage strips;
-                std::strncpy(strips.m_name, path.utf8_str(), sizeof strips.m_name - 1);
-                f.ReadStrips(picture, h, strips);
-                LXimage developed(true);
-                std::strncpy(developed.m_name, path.utf8_str(), sizeof developed.m_name - 1);
-                developed.m_pixels = new std::uint8_t[bytes + 1];
-                developed.m_pixelBytes = static_cast<std::int32_t>(bytes + 1);
-                developed.m_colourPixels = new std::uint8_t[bytes + 1];
-                developed.m_colourBytes = static_cast<std::int32_t>(bytes + 1);
-                f.ReadDevelopedPicture(h, developed, false);
-                std::uint8_t block[64];
-                f.ReadDataStart(path, block, sizeof block);
-                f.ReadFileBlock(path, block, static_cast<std::int64_t>(rng() % (b.size() + 1)), sizeof block);
-            }
-            LXheader h2;
-            LXtiffReader reader(path);
-            const LXFileError rc2 = reader.ReadHeader(h2);
-            if (rc2 == LXFE_OK || rc2 == LXFE_FOREIGN_DNG) {
-                std::vector<std::uint16_t> s(
-                    static_cast<std::size_t>(std::max<std::int32_t>(h2.m_imageBytes, 0)) / 2 + 1);
-                reader.ReadSamples(s.data(), s.size() * 2);
+    // In a limited address space, with no single allocation above the bound.
+    const int outcome = LXRunWithAddressLimit(kLXtestAddressLimit, [&] {
+        LXAllocationWatch watch(kLXtestLargestAllocation);
+        std::mt19937 rng(1234);
+        int accepted = 0;
+        for (const Source& src : sources) {
+            for (int round = 0; round < 120; ++round) {
+                std::vector<std::uint8_t> b = src.bytes;
+                if (round % 3 == 0) {
+                    b.resize(rng() % b.size());
+                } else {
+                    const std::size_t limit = round % 3 == 1 ? std::min<std::size_t>(b.size(), 400) : b.size();
+                    for (int k = 0, n = 1 + static_cast<int>(rng() % 6); k < n; ++k)
+                        b[rng() % limit] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                }
+                const wxString path = Write(src.name, b);
+                LXheader h;
+                LXtiffFile f;
+                const LXFileError rc = ReadHeader(f, path, h);
+                if (rc == LXFE_OK) {
+                    ++accepted;
+                    const std::size_t bytes = static_cast<std::size_t>(std::max<std::int32_t>(h.m_imageBytes, 0));
+                    std::vector<std::uint16_t> s(bytes / 2 + 1);
+                    f.ReadRawRows(path, h, s.data(), s.size() * 2);
+                    LXpicture picture;
+                    Name(picture, path);
+                    LXimage strips;
+                    std::strncpy(strips.m_name, path.utf8_str(), sizeof strips.m_name - 1);
+                    f.ReadStrips(picture, h, strips);
+                    LXimage developed(true);
+                    std::strncpy(developed.m_name, path.utf8_str(), sizeof developed.m_name - 1);
+                    developed.m_pixels = new std::uint8_t[bytes + 1];
+                    developed.m_pixelBytes = static_cast<std::int32_t>(bytes + 1);
+                    developed.m_colourPixels = new std::uint8_t[bytes + 1];
+                    developed.m_colourBytes = static_cast<std::int32_t>(bytes + 1);
+                    f.ReadDevelopedPicture(h, developed, false);
+                    std::uint8_t block[64];
+                    f.ReadDataStart(path, block, sizeof block);
+                    f.ReadFileBlock(path, block, static_cast<std::int64_t>(rng() % (b.size() + 1)), sizeof block);
+                }
+                LXheader h2;
+                LXtiffReader reader(path);
+                const LXFileError rc2 = reader.ReadHeader(h2);
+                if (rc2 == LXFE_OK || rc2 == LXFE_FOREIGN_DNG) {
+                    std::vector<std::uint16_t> s(
+                        static_cast<std::size_t>(std::max<std::int32_t>(h2.m_imageBytes, 0)) / 2 + 1);
+                    reader.ReadSamples(s.data(), s.size() * 2);
+                }
             }
         }
-    }
-    EXPECT_GT(accepted, 0);
+        return accepted > 0 ? 0 : 1;
+    });
+    EXPECT_EQ(outcome, 0) << "1: nothing accepted; 134: an abort";
 }
 
 } // namespace

@@ -397,46 +397,54 @@ TEST_F(TiffReaderTest, DamagedFilesNeverCrash)
         const wxString good = TempPath("good.dng");
         ASSERT_EQ(pic.Write(good), LXFE_OK);
         const std::vector<std::uint8_t> bytes = LXReadWholeFile(good);
-        std::mt19937 rng(77);
-        const wxString path = TempPath("fuzz.dng");
-        int decoded = 0;
-        for (int round = 0; round < 300; ++round) {
-            std::vector<std::uint8_t> b = bytes;
-            if (round % 3 == 0) {
-                b.resize(rng() % b.size());
-            } else {
-                const int flips = 1 + static_cast<int>(rng() % 8);
-                // Flip bits mostly in the directory and tag data, sometimes in the tiles.
-                for (int f = 0; f < flips; ++f) {
-                    const std::size_t limit = round % 3 == 1 ? std::min<std::size_t>(b.size(), 2000) : b.size();
-                    b[rng() % limit] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        // In a limited address space, with no single allocation above the bound: a code,
+        // never an abort.
+        const int outcome = LXRunWithAddressLimit(kLXtestAddressLimit, [&] {
+            LXAllocationWatch watch(kLXtestLargestAllocation);
+            std::mt19937 rng(77);
+            const wxString path = TempPath("fuzz.dng");
+            int decoded = 0;
+            for (int round = 0; round < 300; ++round) {
+                std::vector<std::uint8_t> b = bytes;
+                if (round % 3 == 0) {
+                    b.resize(rng() % b.size());
+                } else {
+                    const int flips = 1 + static_cast<int>(rng() % 8);
+                    // Flip bits mostly in the directory and tag data, sometimes in the tiles.
+                    for (int f = 0; f < flips; ++f) {
+                        const std::size_t limit = round % 3 == 1 ? std::min<std::size_t>(b.size(), 2000) : b.size();
+                        b[rng() % limit] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                    }
+                }
+                LXWriteWholeFile(path, b);
+                LXheader h;
+                LXtiffReader r(path);
+                const LXFileError rc = r.ReadHeader(h);
+                if (rc == LXFE_OK || rc == LXFE_FOREIGN_DNG) {
+                    std::vector<std::uint16_t> s(static_cast<std::size_t>(std::max<std::int32_t>(h.m_imageBytes, 0)) / 2 + 1);
+                    const LXFileError pr = r.ReadSamples(s.data(), s.size() * 2);
+                    decoded += pr == LXFE_OK;
+                }
+                LXpicture picture;
+                std::strncpy(picture.m_path, path.utf8_str(), sizeof picture.m_path - 1);
+                LXimage services;
+                LXFile(wxEmptyString, wxEmptyString, wxEmptyString, 0, 0, 0).ReadPicture(&picture, &services);
+                LXtiffFile older;
+                LXheader ho;
+                if (older.ReadHeader(picture, ho) == LXFE_OK) {
+                    const std::size_t n = static_cast<std::size_t>(std::max<std::int32_t>(ho.m_imageBytes, 0));
+                    std::vector<std::uint16_t> s(n / 2 + 1);
+                    older.ReadRawRows(path, ho, s.data(), s.size() * 2);
+                    LXimage image;
+                    std::strncpy(image.m_name, path.utf8_str(), sizeof image.m_name - 1);
+                    older.ReadStrips(picture, ho, image);
+                    std::uint8_t start[32];
+                    older.ReadDataStart(path, start, sizeof start);
                 }
             }
-            LXWriteWholeFile(path, b);
-            LXheader h;
-            LXtiffReader r(path);
-            const LXFileError rc = r.ReadHeader(h);
-            if (rc == LXFE_OK || rc == LXFE_FOREIGN_DNG) {
-                std::vector<std::uint16_t> s(static_cast<std::size_t>(std::max<std::int32_t>(h.m_imageBytes, 0)) / 2 + 1);
-                const LXFileError pr = r.ReadSamples(s.data(), s.size() * 2);
-                decoded += pr == LXFE_OK;
-            }
-            LXpicture picture;
-            std::strncpy(picture.m_path, path.utf8_str(), sizeof picture.m_path - 1);
-            LXtiffFile older;
-            LXheader ho;
-            if (older.ReadHeader(picture, ho) == LXFE_OK) {
-                const std::size_t n = static_cast<std::size_t>(std::max<std::int32_t>(ho.m_imageBytes, 0));
-                std::vector<std::uint16_t> s(n / 2 + 1);
-                older.ReadRawRows(path, ho, s.data(), s.size() * 2);
-                LXimage image;
-                std::strncpy(image.m_name, path.utf8_str(), sizeof image.m_name - 1);
-                older.ReadStrips(picture, ho, image);
-                std::uint8_t start[32];
-                older.ReadDataStart(path, start, sizeof start);
-            }
-        }
-        EXPECT_GT(decoded, 0);
+            return decoded > 0 ? 0 : 1;
+        });
+        EXPECT_EQ(outcome, 0) << "1: nothing decoded; 134: an abort";
     }
 }
 

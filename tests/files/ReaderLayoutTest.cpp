@@ -1,0 +1,522 @@
+// Layouts both TIFF readers meet beyond their own current files: other programs' DNGs and
+// TIFFs, the files of this system's earlier writer, and files that declare more picture than
+// they hold. Every fixture is made here from bytes or from our own writer's output.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "LXFileTestUtil.h"
+#include "app/LXDates.h"
+#include "app/LXPictureRecords.h"
+#include "capture/PMTRS_STX.h"
+#include "common/LXTestSupport.h"
+#include "files/LXFile.h"
+#include "files/LXJpegFile.h"
+#include "files/LXTiffReader.h"
+#include "files/LXTiffStripWriter.h"
+#include "files/LXTiffWriter.h"
+
+namespace {
+
+class ReaderLayoutTest : public LXTempDirTest {
+protected:
+    wxString Write(const char* name, const std::vector<std::uint8_t>& bytes)
+    {
+        const wxString path = TempPath(name);
+        LXWriteWholeFile(path, bytes);
+        return path;
+    }
+    // The older reader's header of a named file.
+    static LXFileError OlderHeader(LXtiffFile& f, const wxString& path, LXheader& h)
+    {
+        LXpicture picture;
+        LXNamePicture(picture, path);
+        return f.ReadHeader(picture, h);
+    }
+    // The file services' whole read (header, buffer, samples).
+    static LXFileError ServiceRead(const wxString& path, LXimage& image)
+    {
+        LXpicture picture;
+        LXNamePicture(picture, path);
+        return LXFile(wxEmptyString, wxEmptyString, wxEmptyString, 0, 0, 0).ReadPicture(&picture, &image);
+    }
+};
+
+// One of our CFA DNGs (tiled unless compression says otherwise).
+struct OwnDng {
+    LXheader header;
+    std::vector<std::uint16_t> samples;
+    OwnDng(int w, int h, int compression = 7)
+    {
+        header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
+        header.m_compression = static_cast<std::int16_t>(compression);
+        header.m_params = LXNewParams();
+        header.m_params->a2fdMatRGBmFromRGBf_Basic[0][0] = 1;
+        header.m_params->a2fdMatRGBmFromRGBf_Basic[1][1] = 1;
+        header.m_params->a2fdMatRGBmFromRGBf_Basic[2][2] = 1;
+        samples.resize(static_cast<std::size_t>(w) * h);
+        std::mt19937 rng(5);
+        for (auto& s : samples)
+            s = static_cast<std::uint16_t>(rng() & 0x0FFF);
+    }
+    std::vector<std::uint8_t> Bytes(const wxString& path)
+    {
+        LXtiffWriter w(header, samples.data(), false);
+        EXPECT_EQ(w.WriteHeader(path), LXFE_OK);
+        EXPECT_EQ(w.WritePicture(path, nullptr, false), LXFE_OK);
+        return LXReadWholeFile(path);
+    }
+};
+
+// Index of a tag's entry in the first directory of a little-endian file, and its position.
+std::size_t EntryAt(const std::vector<std::uint8_t>& b, std::uint16_t tag)
+{
+    LXTestTiff t;
+    EXPECT_TRUE(t.Parse(b));
+    for (std::size_t i = 0; i < t.tags.size(); ++i)
+        if (t.tags[i].tag == tag)
+            return 10 + 12 * i;
+    ADD_FAILURE() << "no tag " << tag;
+    return 0;
+}
+
+void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+TEST_F(ReaderLayoutTest, PreviewFirstDngIsRefused)
+{
+    // The layout most cameras' DNGs have: a reduced-resolution RGB preview in the first
+    // directory, the raw in a sub-directory.
+    TiffBuilder t;
+    Baseline(t, 125, 75, 3, 8);
+    t.Long(254, 1);
+    t.Long(330, 8);  // SubIFDs; never followed
+    t.Raw(50706, 1, 4, {1, 4, 0, 0});
+    const std::vector<std::uint8_t> bytes = t.Build();
+    for (const char* name : {"camera.dng", "camera.tif"}) {
+        SCOPED_TRACE(name);
+        const wxString path = Write(name, bytes);
+        LXheader h;
+        EXPECT_EQ(LXtiffReader(path).ReadHeader(h), LXFE_FILE_FORMAT);
+        LXimage image;
+        EXPECT_EQ(ServiceRead(path, image), LXFE_FILE_FORMAT);
+        EXPECT_EQ(LXValue(image.m_pixels), nullptr);
+    }
+    // The older reader refuses the TIFF too (a DNG without our record it never takes).
+    LXheader h;
+    LXtiffFile f;
+    EXPECT_EQ(OlderHeader(f, TempPath("camera.tif"), h), LXFE_FILE_FORMAT);
+    EXPECT_EQ(OlderHeader(f, TempPath("camera.dng"), h), LXFE_FILE_TYPE);
+}
+
+TEST_F(ReaderLayoutTest, PicturesLargerThanTheirDataAreRefusedBeforeAnyBuffer)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        LXFileError code;
+        LXFileError olderCode;
+    };
+    std::vector<Case> cases;
+    {
+        // 186 bytes claiming 32,767 x 32,767 16-bit samples.
+        TiffBuilder t;
+        Baseline(t, 4, 4, 1, 16);
+        t.Short(256, 32767);
+        t.Short(257, 32767);
+        t.Long(279, 0x7FFE0002u);
+        cases.push_back({"huge.tif", t.Build(), LXFE_FILE_SIZE, LXFE_FILE_SIZE});
+    }
+    {
+        // Strips that declare less than the picture, in a file that is large enough.
+        TiffBuilder t;
+        Baseline(t, 16, 16, 1, 16);
+        t.Long(279, 100);
+        cases.push_back({"counts.tif", t.Build(), LXFE_FILE_SIZE, LXFE_FILE_SIZE});
+    }
+    {
+        // Samples and bits that cannot belong together.
+        TiffBuilder t;
+        Baseline(t, 4, 4, 1, 8);
+        t.Short(277, 32512);
+        cases.push_back({"samples.tif", t.Build(), LXFE_FILE_FORMAT, LXFE_FILE_FORMAT});
+        t.Short(277, 3);
+        t.Shorts(258, {8, 8});
+        cases.push_back({"bits count.tif", t.Build(), LXFE_FILE_FORMAT, LXFE_FILE_FORMAT});
+        t.Shorts(258, {8, 8, 64});
+        cases.push_back({"bits value.tif", t.Build(), LXFE_FILE_FORMAT, LXFE_FILE_FORMAT});
+    }
+    {
+        // Our tiled DNG with its samples per pixel flipped to 32,512, and one whose tiles
+        // claim a picture of 32,000 x 32,000 samples.
+        OwnDng dng(300, 100);
+        std::vector<std::uint8_t> b = dng.Bytes(TempPath("own.dng"));
+        std::vector<std::uint8_t> flipped = b;
+        Put16(flipped, EntryAt(b, 277) + 8, 32512);
+        cases.push_back({"samples.dng", flipped, LXFE_FILE_FORMAT, LXFE_FILE_FORMAT});
+        std::vector<std::uint8_t> wide = b;
+        Put16(wide, EntryAt(b, 256) + 8, 32000);
+        Put16(wide, EntryAt(b, 257) + 8, 32000);
+        Put32(wide, EntryAt(b, 322) + 8, 32000);
+        Put32(wide, EntryAt(b, 323) + 8, 32000);
+        cases.push_back({"tiles.dng", wide, LXFE_FILE_SIZE, LXFE_FILE_SIZE});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = Write(c.name, c.bytes);
+        LXAllocationWatch watch;
+        LXheader h;
+        EXPECT_EQ(LXtiffReader(path).ReadHeader(h), c.code);
+        LXheader ho;
+        LXtiffFile older;
+        EXPECT_EQ(OlderHeader(older, path, ho), c.olderCode);
+        LXimage image;
+        EXPECT_EQ(ServiceRead(path, image), c.code);
+        EXPECT_LT(watch.Largest(), std::size_t{1} << 20) << "an allocation as large as the claimed picture";
+    }
+}
+
+TEST_F(ReaderLayoutTest, AllocationThatFailsIsCodeSix)
+{
+    // A 16-bit picture of 32,767 x 20,000 that the file really holds (a sparse file of 1.3 GB):
+    // its buffer cannot be had in an address space of 1 GiB, which is code 6, never an abort.
+    if (!LXAllocationWatch::Active())
+        GTEST_SKIP() << "the sanitizers admit neither an address-space limit nor an allocation watch";
+    TiffBuilder t;
+    Baseline(t, 4, 4, 1, 16);
+    t.Short(256, 32767);
+    t.Short(257, 20000);
+    t.Long(279, 32767u * 20000u * 2u);
+    t.pixels.clear();
+    const wxString path = Write("big.tif", t.Build());
+    ASSERT_EQ(truncate(path.fn_str(), static_cast<off_t>(t.pixelStart) + 32767LL * 20000 * 2), 0);
+    LXheader h;
+    ASSERT_EQ(LXtiffReader(path).ReadHeader(h), LXFE_OK);
+    const int outcome = LXRunWithAddressLimit(kLXtestAddressLimit, [&] {
+        // Where no address-space limit can be set, a watch refuses what the limit would.
+        LXAllocationWatch watch(kLXtestAddressLimit);
+        LXimage image;
+        return static_cast<int>(ServiceRead(path, image));
+    });
+    EXPECT_EQ(outcome, LXFE_FILE_BUFFER);
+}
+
+TEST_F(ReaderLayoutTest, TiledUncompressedFilesAreRefused)
+{
+    TiffBuilder t;
+    Baseline(t, 32, 32, 1, 16);
+    t.Remove(273);
+    t.Remove(278);
+    t.Remove(279);
+    t.Long(322, 16);
+    t.Long(323, 16);
+    t.Longs(324, {8, 8, 8, 8});
+    t.Longs(325, {512, 512, 512, 512});
+    const wxString path = Write("tiled.tif", t.Build());
+    LXheader h;
+    EXPECT_EQ(LXtiffReader(path).ReadHeader(h), LXFE_FILE_FORMAT);
+    LXtiffFile f;
+    EXPECT_EQ(OlderHeader(f, path, h), LXFE_FILE_FORMAT);
+}
+
+TEST_F(ReaderLayoutTest, ForeignCfaDngKeepsItsMakeModelAndCrop)
+{
+    // Our CFA DNG with the private tags renamed: a DNG of another program, without DefaultScale.
+    OwnDng dng(300, 100);
+    std::strcpy(dng.header.m_make, "Outside");
+    std::strcpy(dng.header.m_model, "Cam 9");
+    dng.header.m_cropX = 8;
+    dng.header.m_cropY = 6;
+    dng.header.m_cropWidth = 320;  // runs past the picture
+    dng.header.m_cropHeight = 90;
+    std::vector<std::uint8_t> b = dng.Bytes(TempPath("ours.dng"));
+    Put16(b, EntryAt(b, 37407), 37500);
+    Put16(b, EntryAt(b, 37408), 37501);
+    const wxString path = Write("foreign.dng", b);
+
+    LXheader h;
+    LXtiffReader reader(path);
+    ASSERT_EQ(reader.ReadHeader(h), LXFE_FOREIGN_DNG);
+    EXPECT_STREQ(h.m_make, "Outside");
+    EXPECT_STREQ(h.m_model, "Cam 9");
+    EXPECT_EQ(LXValue(h.m_hasParams), 0);
+    EXPECT_EQ(LXValue(h.m_params->siCntPxlsX), 0);
+    EXPECT_EQ(LXValue(h.m_cropX), 8);
+    EXPECT_EQ(LXValue(h.m_cropY), 6);
+    EXPECT_EQ(LXValue(h.m_cropWidth), 292);  // kept within the picture
+    EXPECT_EQ(LXValue(h.m_cropHeight), 90);
+    std::vector<std::uint16_t> s(dng.samples.size());
+    ASSERT_EQ(reader.ReadSamples(s.data(), s.size() * 2), LXFE_OK);
+    EXPECT_EQ(s, dng.samples);
+
+    // Through the services, which assign the model too.
+    LXpicture picture;
+    LXNamePicture(picture, path);
+    LXimage image;
+    EXPECT_EQ(LXFile(wxEmptyString, wxEmptyString, wxEmptyString, 0, 0, 0).ReadPicture(&picture, &image),
+              LXFE_FOREIGN_DNG);
+    EXPECT_STREQ(picture.m_header.m_make, "Outside");
+    EXPECT_STREQ(picture.m_header.m_model, "Cam 9");
+}
+
+TEST_F(ReaderLayoutTest, ReadHeaderAssignsMakeAndModel)
+{
+    // A picture whose record names a small sensor (64 x 48 binned 10 x 10): make and model come
+    // from the sensor size on a direct header read too.
+    OwnDng dng(64, 48);
+    std::strcpy(dng.header.m_make, "Someone");
+    std::strcpy(dng.header.m_model, "Something");
+    PMTRS_STX& p = *dng.header.m_params;
+    p.siCntPxlsX = 640;
+    p.siCntPxlsY = 480;
+    p.siCameraHbin = 10;
+    p.siCameraVbin = 10;
+    const wxString path = TempPath("small.dng");
+    dng.Bytes(path);
+    LXheader h;
+    ASSERT_EQ(LXtiffReader(path).ReadHeader(h), LXFE_OK);
+    EXPECT_STREQ(h.m_make, "Zephra");
+    EXPECT_STREQ(h.m_model, kLXSmallSensorModel);
+}
+
+TEST_F(ReaderLayoutTest, EarlierWritersLayoutsAndForeignTwins)
+{
+    // Three-shot RGB strips of 16 bits: the earlier writer gave BitsPerSample one value, the
+    // bits of the whole pixel (48); another program's single value is the bits of each sample.
+    struct Case {
+        const char* name;
+        bool ours;
+        std::uint32_t bits;
+        int bitsPerPixel;
+    };
+    const Case cases[] = {{"earlier.tif", true, 48, 48}, {"foreign.tif", false, 16, 48}, {"foreign48.tif", false, 48, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffBuilder t;
+        Baseline(t, 6, 4, 3, 16);
+        t.Short(258, c.bits);
+        if (c.ours)
+            t.Raw(37407, 7, 8, std::vector<std::uint8_t>(8, 0));
+        const std::vector<std::uint8_t> pixels = t.pixels;
+        const wxString path = Write(c.name, t.Build());
+        LXheader h;
+        LXtiffReader reader(path);
+        const LXFileError rc = reader.ReadHeader(h);
+        LXheader ho;
+        LXtiffFile older;
+        const LXFileError rco = OlderHeader(older, path, ho);
+        if (c.bitsPerPixel == 0) {
+            // 48 bits for each of three samples: no layout of this layer.
+            EXPECT_EQ(rc, LXFE_FILE_FORMAT);
+            EXPECT_EQ(rco, LXFE_FILE_FORMAT);
+            continue;
+        }
+        ASSERT_EQ(rc, LXFE_OK);
+        ASSERT_EQ(rco, LXFE_OK);
+        for (const LXheader* x : {&h, &ho}) {
+            EXPECT_EQ(LXValue(x->m_bitsPerPixel), c.bitsPerPixel);
+            EXPECT_EQ(LXValue(x->m_bytesPerSample), 2);
+            EXPECT_EQ(LXValue(x->m_imageBytes), 6 * 4 * 6);
+        }
+        std::vector<std::uint16_t> s(6 * 4 * 3);
+        ASSERT_EQ(reader.ReadSamples(s.data(), s.size() * 2), LXFE_OK);
+        EXPECT_EQ(std::memcmp(s.data(), pixels.data(), pixels.size()), 0);
+    }
+
+    // Texts of one to three characters: the earlier writer stored them at an offset, other
+    // programs in the entry.
+    for (bool ours : {true, false}) {
+        SCOPED_TRACE(ours ? "earlier" : "foreign");
+        TiffBuilder t;
+        Baseline(t, 4, 4, 1, 8);
+        if (ours) {
+            t.Raw(272, 2, 4, {'A', 'B', 0, 0}, {0, 0});  // the block lands at an offset
+            t.Raw(37408, 7, 8, std::vector<std::uint8_t>(8, 0));
+        } else {
+            t.Ascii(272, "AB");
+        }
+        t.Ascii(271, "XYZ");
+        const wxString path = Write(ours ? "text-ours.tif" : "text-foreign.tif", t.Build());
+        LXheader h, ho;
+        ASSERT_EQ(LXtiffReader(path).ReadHeader(h), LXFE_OK);
+        LXtiffFile older;
+        ASSERT_EQ(OlderHeader(older, path, ho), LXFE_OK);
+        EXPECT_STREQ(h.m_model, "AB");
+        EXPECT_STREQ(ho.m_model, "AB");
+        EXPECT_STREQ(h.m_make, "XYZ");
+        EXPECT_STREQ(ho.m_make, "XYZ");
+    }
+
+    // A picture of a single tile: the earlier writer put its one-value tile table at an offset.
+    OwnDng dng(256, 64);
+    std::vector<std::uint8_t> b = dng.Bytes(TempPath("one-tile.dng"));
+    LXTestTiff t;
+    ASSERT_TRUE(t.Parse(b));
+    ASSERT_EQ(t.Find(324)->count, 1u);
+    const std::uint32_t tileOffset = t.Value(324), tileCount = t.Value(325);
+    const std::uint32_t table = static_cast<std::uint32_t>(b.size());
+    b.resize(b.size() + 8);
+    Put32(b, table, tileOffset);
+    Put32(b, table + 4, tileCount);
+    Put32(b, EntryAt(b, 324) + 8, table);
+    Put32(b, EntryAt(b, 325) + 8, table + 4);
+    const wxString path = Write("one-tile-earlier.dng", b);
+    LXheader h;
+    LXtiffReader reader(path);
+    ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
+    EXPECT_EQ(LXValue(h.m_dataOffset), static_cast<std::int32_t>(tileOffset));
+    std::vector<std::uint16_t> s(dng.samples.size());
+    ASSERT_EQ(reader.ReadSamples(s.data(), s.size() * 2), LXFE_OK);
+    EXPECT_EQ(s, dng.samples);
+}
+
+TEST_F(ReaderLayoutTest, UnsortedTagsAndGappedStripsThroughBothReaders)
+{
+    // An 8-bit grey 4 x 4 picture in two strips with 3 bytes between them, StripByteCounts
+    // before StripOffsets in the directory.
+    TiffBuilder t;
+    t.sorted = false;
+    t.Longs(279, {8, 8});
+    t.Short(256, 4);
+    t.Short(257, 4);
+    t.Short(258, 8);
+    t.Short(259, 1);
+    t.Short(262, 1);
+    t.Short(277, 1);
+    t.Short(278, 2);
+    t.StripOffsets({0, 11});
+    std::vector<std::uint8_t> picture(16);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<std::uint8_t>(10 + i);
+    t.pixels.assign(picture.begin(), picture.begin() + 8);
+    t.pixels.insert(t.pixels.end(), {0xEE, 0xEE, 0xEE});
+    t.pixels.insert(t.pixels.end(), picture.begin() + 8, picture.end());
+    const wxString path = Write("gaps.tif", t.Build());
+
+    LXheader h;
+    LXtiffReader reader(path);
+    ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
+    std::vector<std::uint8_t> s(16);
+    ASSERT_EQ(reader.ReadSamples(reinterpret_cast<std::uint16_t*>(s.data()), s.size()), LXFE_OK);
+    EXPECT_EQ(s, picture);
+
+    LXpicture p;
+    LXNamePicture(p, path);
+    LXtiffFile older;
+    ASSERT_EQ(older.ReadHeader(p, p.m_header), LXFE_OK);
+    LXimage strips;
+    std::strncpy(strips.m_name, path.utf8_str(), sizeof strips.m_name - 1);
+    ASSERT_EQ(older.ReadStrips(p, p.m_header, strips), LXFE_OK);
+    EXPECT_EQ(std::vector<std::uint8_t>(strips.m_pixels, strips.m_pixels + 16), picture);
+
+    // A developed picture read with padded rows: every row in place.
+    LXpicture d;
+    LXNamePicture(d, path);
+    LXimage developed(true);
+    ASSERT_EQ(LXFile(wxEmptyString, wxEmptyString, wxEmptyString, 0, 0, 0).ReadDeveloped(&d, &developed, true),
+              LXFE_OK);
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(std::memcmp(developed.m_pixels + y * 768, &picture[static_cast<std::size_t>(y) * 4], 4), 0) << y;
+}
+
+TEST_F(ReaderLayoutTest, FlashIsNeitherInventedNorLost)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    auto flashOf = [](const wxString& file) {
+        const LXToolResult r = LXRunTool({"exiftool", "-s3", "-n", "-EXIF:Flash", std::string(file.utf8_str())});
+        std::string out = r.output;
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    };
+    // A developed RGB picture written as TIFF without a Flash value, then through the readers
+    // and the JPEG writer, then once more through the JPEG reader and writer: no tag appears.
+    // A JPEG that says "did not fire" (0) keeps it.
+    LXheader h;
+    h.Init(8, 8);
+    h.m_kind = 2;
+    h.m_samplesPerPixel = 3;
+    h.m_bitsPerPixel = 24;
+    h.m_bytesPerSample = 1;
+    std::vector<std::uint8_t> rgb(8 * 8 * 3, 128);
+    const wxString tif = TempPath("none.tif");
+    LXtiffFile tw;
+    ASSERT_EQ(WriteTiffHeader(tw, tif, h, "", nullptr), LXFE_OK);
+    ASSERT_EQ(WriteTiffBuffer(tw, tif, rgb.data(), static_cast<std::int64_t>(rgb.size()), 1, false, false), LXFE_OK);
+    EXPECT_EQ(flashOf(tif), "");
+
+    for (int flash : {-1, 0}) {
+        SCOPED_TRACE(flash);
+        LXpicture p;
+        LXNamePicture(p, tif);
+        LXimage image(true);
+        ASSERT_EQ(LXFile(wxEmptyString, wxEmptyString, wxEmptyString, 0, 0, 0).ReadDeveloped(&p, &image, false), LXFE_OK);
+        if (flash >= 0)
+            p.m_header.m_exif.m_exifFlash = static_cast<std::int16_t>(flash);
+        const wxString first = TempPath("first.jpg");
+        LXjpegFile jw;
+        ASSERT_EQ(jw.WriteJpegPicture(first, p.m_header, image, "", 10, false, true), LXFE_OK);
+        EXPECT_EQ(flashOf(first), flash < 0 ? "" : "0");
+
+        LXheader back;
+        LXjpegFile jr;
+        ASSERT_EQ(jr.ReadJpegHeader(first, back), LXFE_OK);
+        LXimage again(true);
+        again.m_samplesPerPixel = 3;
+        again.m_colourBytes = 8 * 8 * 3;
+        again.m_colourPixels = new std::uint8_t[8 * 8 * 3];
+        ASSERT_EQ(jr.ReadJpegPicture(first, back, again), LXFE_OK);
+        const wxString second = TempPath("second.jpg");
+        LXjpegFile jw2;
+        ASSERT_EQ(jw2.WriteJpegPicture(second, back, again, "", 10, false, false), LXFE_OK);
+        EXPECT_EQ(flashOf(second), flash < 0 ? "" : "0");
+    }
+}
+
+TEST_F(ReaderLayoutTest, HeaderDifferenceIsShownUnderItsCaption)
+{
+    EXPECT_EQ(HeaderDifferenceText(7, "16", "48"), "Header: 7 =>Data differences 16,48");
+    EXPECT_EQ(HeaderDifferenceText(50, "one", ""), "IPTC:50 =>Data differences one,");
+    EXPECT_EQ(HeaderDifferenceText(70, "9", "1"), "EXIF:70 =>Data differences 9,1");
+    EXPECT_EQ(HeaderDifferenceText(0, "", ""), "");
+
+    // A DNG whose picture header differs from what its file can hold (the model text is longer
+    // than the file's field, which the in-place update never grows): the check writes, reads
+    // back and shows the first differing field.
+    OwnDng dng(64, 32);
+    const wxString path = TempPath("check.dng");
+    dng.Bytes(path);
+    LXpicture picture;
+    LXNamePicture(picture, path);
+    ASSERT_EQ(LXtiffReader(path).ReadHeader(picture, picture.m_header), LXFE_OK);
+    std::strcpy(picture.m_header.m_model, "Another model");
+    EXPECT_EQ(CheckHeaderDifferencesAndWarn(&picture), 15);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Header Update Warning");
+    EXPECT_EQ(m_dialogs.Requests()[0].text, "Header: 15 =>Data differences Another model, ");
+
+    // Equal headers and failed checks show nothing.
+    std::strcpy(picture.m_header.m_model, " ");
+    EXPECT_EQ(CheckHeaderDifferencesAndWarn(&picture), 0);
+    LXpicture plain;
+    LXNamePicture(plain, TempPath("plain.tif"));
+    EXPECT_EQ(CheckHeaderDifferencesAndWarn(&plain), LXFE_FILE_TYPE);
+    EXPECT_EQ(m_dialogs.Requests().size(), 1u);
+}
+
+}  // namespace
