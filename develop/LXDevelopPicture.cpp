@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include "app/LXApp_WUtils.h"
+#include "app/LXIccHeader.h"
 #include "app/LXLogs.h"
 #include "app/LXMonitorProfile.h"
 #include "develop/LXAutoDevelop.h"
@@ -63,6 +64,19 @@ wxString DiagnosticName(const wxString& path, int diagBytes)
 bool IsAutoTagged(const PMTRS_STX& p)
 {
     return HasAutoDevelopTag(p);
+}
+
+// A profile is embedded only in a picture of its colour space: a grey picture never carries the
+// camera's RGB profile, and a profile whose header cannot be read names nothing.
+void KeepMatchingProfile(LXheader& header, const wxString& profileFolder)
+{
+    const wxString name = LXLoadNarrow(header.m_iccProfileName);
+    if (name.empty())
+        return;
+    LXIccHeaderInfo info;
+    const std::uint32_t wanted = header.m_samplesPerPixel == 1 ? LXIccSig('G', 'R', 'A', 'Y') : LXIccSig('R', 'G', 'B', ' ');
+    if (ReadIccHeaderInfo(wxFileName(profileFolder, name).GetFullPath(), info) != 0 || info.colourSpace != wanted)
+        std::memset(header.m_iccProfileName, 0, sizeof header.m_iccProfileName);
 }
 
 }  // namespace
@@ -367,6 +381,7 @@ int LXDevelop::WriteDeveloped()
     header.m_cropHeight = out.m_height;
     header.m_imageBytes = static_cast<std::int32_t>(std::int64_t(out.m_width) * out.m_height *
                                                     out.m_samplesPerPixel * out.m_bytesPerSample);
+    KeepMatchingProfile(header, m_profileFolder);
     SetStatus("Writing: " + name);
 
     const wxString temp = TempFor(w.developPath);

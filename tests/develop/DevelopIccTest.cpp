@@ -20,11 +20,12 @@ protected:
         ASSERT_TRUE(LXWriteTestProfile(m_colorFolder + "Working sRGB.icc", LXtestProfile::Srgb));
     }
 
-    // A colourful raw picture whose develop names the two profiles.
+    // A colourful raw picture whose develop names the two profiles. It is 860 pixels wide: the
+    // pictures of the small-sensor camera (both sides below 850) carry no profiles.
     wxString Raw(const wxString& stem, const wxString& picture, const wxString& work, int render = 0,
                  const std::function<void(LXfileSettings&)>& settings = {})
     {
-        return WriteRaw(stem, {.width = 96,
+        return WriteRaw(stem, {.width = 860,
                                .height = 64,
                                .params = [&](PMTRS_STX& p) {
                                    LXStoreNarrow(p.pictProfile, picture);
@@ -116,6 +117,26 @@ TEST_F(DevelopIccTest, TheFileNamesTheProfileItsPixelsAreIn)
     }
 }
 
+TEST_F(DevelopIccTest, GreyPicturesCarryNoRgbProfile)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    LX_REQUIRE_TOOL("tiffinfo");
+    for (bool sixteen : {false, true}) {
+        SCOPED_TRACE(sixteen ? "16 bits" : "8 bits");
+        const wxString stem = sixteen ? "grey16" : "grey8";
+        ASSERT_EQ(Develop(WriteRaw(stem, {.width = 860, .mono = true, .params = [&](PMTRS_STX& p) {
+                                              LXStoreNarrow(p.pictProfile, "Camera RGB.icc");
+                                              LXStoreNarrow(p.workProfile, "Working sRGB.icc");
+                                              p.sixteenbits = sixteen ? 1 : 0;
+                                          }})),
+                  0);
+        const wxString out = m_outFolder + stem + ".tif";
+        EXPECT_EQ(EmbeddedProfile(out), "");
+        const LXToolResult v = LXRunTool({"exiftool", "-validate", "-warning", "-a", U8(out)});
+        EXPECT_NE(v.output.find("Validate                        : OK"), std::string::npos) << v.output;
+    }
+}
+
 TEST_F(DevelopIccTest, ConvertedPixelsMatchTificcOnTheUnconvertedDevelop)
 {
     LX_REQUIRE_TOOL("tificc");
@@ -191,10 +212,12 @@ TEST_F(DevelopIccTest, TheLowResolutionJpegOfAConvertedPictureHoldsItsPixels)
     ASSERT_EQ(Develop(Raw("lowjpg", "Camera RGB.icc", "Working sRGB.icc", 0, copies)), 0);
     const auto developed = Pixels(m_outFolder + "lowjpg.tif");
     const auto copy = Pixels(m_lowFolder + "lowjpg_lo.jpg");
-    const int w = 93, h = 61, cw = 720, ch = 61 * 720 / 93;
+    const int w = 857, h = 61, cw = 720, ch = 61 * 720 / 857;
     ASSERT_EQ(developed.size(), std::size_t(w) * h * 3);
     ASSERT_EQ(copy.size(), std::size_t(cw) * ch * 3);
-    // Every pixel of the copy is its nearest pixel of the picture, give or take the JPEG loss.
+    // Every pixel of the copy is its nearest pixel of the picture, give or take the JPEG loss
+    // (chroma subsampling on the scene's sharp bands); pixels read four bytes apart would be
+    // tens of levels off.
     double total = 0;
     for (int y = 0; y < ch; ++y)
         for (int x = 0; x < cw; ++x)
@@ -203,7 +226,7 @@ TEST_F(DevelopIccTest, TheLowResolutionJpegOfAConvertedPictureHoldsItsPixels)
                 const int b = developed[(std::size_t(y * h / ch) * w + x * w / cw) * 3 + k];
                 total += std::abs(a - b);
             }
-    EXPECT_LT(total / (double(cw) * ch * 3), 2.0);
+    EXPECT_LT(total / (double(cw) * ch * 3), 8.0);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST_F(DevelopPictureTest, EachDeveloperRowWritesItsFile)
 {
     LX_REQUIRE_TOOL("tiffinfo");
     LX_REQUIRE_TOOL("identify");
+    LX_REQUIRE_TOOL("exiftool");
     auto sixteen = [](PMTRS_STX& p) { p.sixteenbits = 1; };
     auto jpeg = [](LXfileSettings& fs) { fs.processedFormat = 10; };
     const RowCase cases[] = {
@@ -78,6 +79,8 @@ TEST_F(DevelopPictureTest, EachDeveloperRowWritesItsFile)
         EXPECT_TRUE(HasStatus(wxString("Developing: ") + c.stem + ".dng"));
         EXPECT_TRUE(HasStatus(wxString("Writing: ") + c.file));
         EXPECT_TRUE(m_messages.empty());
+        const std::string validation = Tool({"exiftool", "-validate", "-warning", "-a", U8(out)});
+        EXPECT_NE(validation.find("Validate                        : OK"), std::string::npos) << validation;
         if (wxString(c.file).EndsWith(".jpg")) {
             EXPECT_EQ(JpegFacts(out), "JPEG 61 45 srgb");
             continue;
@@ -399,6 +402,40 @@ TEST_F(DevelopPictureTest, APictureDevelopsAlikeAfterAnotherOfItsSize)
     const wxString again = WriteRaw("second", {});
     ASSERT_EQ(Develop(again), 0);
     EXPECT_EQ(LXReadText(m_outFolder + "second.tif"), LXReadText(m_outFolder + "second_alone.tif"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevelopPictureTest, AFailedTableBuildIsBuiltAgainForTheNextPicture)
+{
+    // Both pictures agree in every value the comparison looks at; the first one's monitor gamma
+    // cannot be built. The second must not develop through the half-built tables.
+    const wxString bad = WriteRaw("badgamma", {.params = [](PMTRS_STX& p) { p.fdGammaMntr = 0.5; }});
+    const wxString good = WriteRaw("goodgamma", {});
+    EXPECT_NE(Develop(bad), 0);
+    EXPECT_EQ(m_status.back(), "Table error: badgamma.dng");
+    ASSERT_EQ(Develop(good), 0);
+    EXPECT_EQ(m_develop->LutBuilds(), 2);
+    const std::string afterFailure = LXReadText(m_outFolder + "goodgamma.tif");
+    m_develop = NewDevelop(false);
+    ASSERT_EQ(Develop(good), 0);
+    EXPECT_EQ(LXReadText(m_outFolder + "goodgamma.tif"), afterFailure);
+}
+
+TEST_F(DevelopPictureTest, DiagnosticNamesChangeTheFileNameOnly)
+{
+    // A file name without an underscore takes the prefix in front, whatever the folders hold.
+    const wxString folder = m_root + "/diag_files/";
+    ::mkdir(folder.fn_str(), 0755);
+    const wxString raw = WriteRaw("plainname", {.params = [](PMTRS_STX& p) { p.diagBytes = 4; },
+                                                .settings = [&](LXfileSettings& fs) {
+                                                    LXStoreNarrow(fs.processedPath, folder + "plainname.tif");
+                                                    LXStoreNarrow(fs.processedBase, folder);
+                                                }});
+    ASSERT_EQ(Develop(raw), 0);
+    EXPECT_EQ(FilesIn(folder), std::vector<wxString>{"L_plainname.tif"});
 }
 
 }  // namespace
