@@ -240,13 +240,16 @@ TEST_F(DevelopThreadTest, HaltStopsLikeStop)
 
 TEST_F(DevelopThreadTest, PathsQueuedAfterTheLastTakeStartTheThreadAgain)
 {
-    Queue({"A"});
+    Queue({"hold-A"});
     Start();
-    // The thread ends without the GUI thread seeing its end report yet.
+    // The thread ends without the GUI thread seeing its reports yet: it is held until the
+    // start has been handled, then runs out while no event is handled.
     ASSERT_TRUE(m_standIn.WaitForPaths(1));
+    m_standIn.Release();
     for (int i = 0; i < 20000 && wxGetApp().RegisteredThreadCount() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(wxGetApp().RegisteredThreadCount(), 0u);
+    ASSERT_TRUE(Done().empty());
     // A capture queued now, its start having been refused while the thread still ran; and a
     // close asked for meanwhile.
     Queue({"late"});
@@ -255,7 +258,7 @@ TEST_F(DevelopThreadTest, PathsQueuedAfterTheLastTakeStartTheThreadAgain)
     // The end report starts the thread again; the close waits for that run, then goes ahead.
     m_frame = nullptr;
     ASSERT_TRUE(LXPumpEventsUntil([&] { return frame.get() == nullptr; }, 20000));
-    EXPECT_EQ(m_standIn.Paths(), (Paths{"A", "late"}));
+    EXPECT_EQ(m_standIn.Paths(), (Paths{"hold-A", "late"}));
     EXPECT_EQ(Done(), (std::vector<int>{0, -1, 0, -1}));
     EXPECT_TRUE(m_dialogs.Requests().empty());
 }
