@@ -11,7 +11,6 @@
 #include <wx/app.h>
 #include <wx/arrstr.h>
 #include <wx/colour.h>
-#include <wx/snglinst.h>
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +31,7 @@
 #include "settings/LXAppSets.h"
 
 class LXFrame;
+class LXInstanceLock;
 class LXThread;
 class LXRecycleHost;
 struct LXPictureFiles;
@@ -78,7 +78,12 @@ public:
 
     // ---- Fixed names and folders ------------------------------------------------------------
     bool SetupNames(wxString& err);
+    // Makes the folder tree; fails (with its reason in err) when no usable home folder is known.
     bool SetupFolders(wxString& err);
+    // Removes the temporary files that writes cut short left in the program's own folders (only
+    // the names its writers make), when this process holds the single-instance lock. Returns the
+    // number removed.
+    int RemoveWriteLeftovers();
     // The file of a stored-table kind (10120-10135); path is left unchanged before the folders
     // are set up.
     void GetDataFilePath(int kind, wxString& path) const;
@@ -118,6 +123,16 @@ public:
     // frame when this returns Closed). canVeto false: the close cannot be put off; the threads
     // are stopped at once (the saving thread still saves what waits on the hand-off stack).
     LXCloseResult RunCloseSequence(bool canVeto);
+    // SIGTERM, SIGHUP and SIGINT close the program as "Exit" does (OnInit installs the handlers
+    // once the frame exists). CloseOnSignal is what a signal runs, on the GUI thread; while a
+    // modal dialog is open the close waits until the last one has ended. A second signal while
+    // the first is pending or the close runs gives the signals back to the system, so that the
+    // next one ends the program at once.
+    void InstallCloseSignals();
+    void RestoreCloseSignals();
+    void CloseOnSignal();
+    void RetryCloseOnSignal();
+    std::uint8_t m_closeOnSignal = 0;  // a signal asked for the close and it has not run yet
 
     // ---- Recycle folder ---------------------------------------------------------------------
     // The recycle folder of a path: the drive root (the home folder) + "DEVevudor/".
@@ -145,7 +160,7 @@ public:
     std::function<void(int field, const wxString& text)> m_statusObserver;
 
     // ---- 1. Start-up identity ---------------------------------------------------------------
-    wxSingleInstanceChecker* m_instanceChecker = nullptr;
+    LXInstanceLock* m_instanceChecker = nullptr;  // the single-instance lock, held while running
     int m_edition = 1;
     wxString m_exeName;
     wxString m_versionTag;

@@ -395,10 +395,12 @@ int LXFrame::ShowCurrentPicture(bool)
 
 void LXFrame::RequestCameraScan()
 {
-    // The capture list and the bar's exposure controls come with the capture code; until then
-    // the list is empty, so the camera scan is always asked for.
-    wxCommandEvent scan(wxEVT_MENU, 10148);
-    GetEventHandler()->AddPendingEvent(scan);
+    // The bar's exposure controls come with the capture code. A queued capture means a camera is
+    // already open: no scan then.
+    if (wxGetApp().CaptureCount() == 0) {
+        wxCommandEvent scan(wxEVT_MENU, 10148);
+        GetEventHandler()->AddPendingEvent(scan);
+    }
     wxCommandEvent read(wxEVT_MENU, 10083);
     GetEventHandler()->AddPendingEvent(read);
 }
