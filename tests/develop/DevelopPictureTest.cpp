@@ -149,9 +149,6 @@ TEST_F(DevelopPictureTest, FailuresShowTheirStatusAndWriteNothing)
         {"monochrome developer on a good area outside the frame", "monobad",
          {.mono = true, .params = [](PMTRS_STX& p) { p.siXEndGood = 200; }}, {}, "Error on developing: 11 monobad.dng",
          true},
-        {"automatic developer not built yet", "auto",
-         {.params = [](PMTRS_STX& p) { std::memcpy(p.AutoDevelopOptions.identify, "AU\0", 4); }}, {},
-         "Error on developing: 1 auto.dng", true},
     };
     SetDiagnosticLogPath(m_root + "/");
     for (const Case& c : cases) {
@@ -170,9 +167,22 @@ TEST_F(DevelopPictureTest, FailuresShowTheirStatusAndWriteNothing)
     }
     EXPECT_TRUE(FilesIn(m_outFolder).empty());
     EXPECT_TRUE(FilesIn(m_lowFolder).empty());
-    // The automatic developer's stand-in says why in the diagnostics log.
-    EXPECT_NE(LXReadText(m_root + "/LXdiagnostic.txt").find("not yet supported"), std::string::npos);
     SetDiagnosticLogPath(wxString());
+}
+
+TEST_F(DevelopPictureTest, TheAutomaticDeveloperRowWritesItsFile)
+{
+    // A picture whose parameters name the automatic developer is developed by it, not by the
+    // mosaic developers, and written under the usual name.
+    const wxString raw = WriteRaw(
+        "auto", {.params = [](PMTRS_STX& p) { std::memcpy(p.AutoDevelopOptions.identify, "AU\0", 4); }});
+    m_status.clear();
+    bool read = false;
+    ASSERT_EQ(Develop(raw, &read), 0);
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(FileExists(m_outFolder + "auto.tif"));
+    EXPECT_TRUE(HasStatus("Writing: auto.tif"));
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(DevelopPictureTest, APictureWithoutParameterRecordIsReported)
