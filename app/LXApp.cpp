@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 
 #include "app/LXApp_WUtils.h"
+#include "app/LXInstanceLock.h"
 #include "app/LXThread.h"
 #include "develop/LabSampler.h"
 #include "frame/LXFrame.h"
@@ -18,8 +19,12 @@
 wxIMPLEMENT_APP_NO_MAIN(LXApp);
 
 // Construction performs no file access and does not query the display: the toolkit may not
-// have opened it yet. OnInit reads the display size (SetDisplaySize).
-LXApp::LXApp() = default;
+// have opened it yet. OnInit reads the display size (SetDisplaySize). File names keep their
+// bytes from here on, so that a home or folder whose name is not UTF-8 is still found.
+LXApp::LXApp()
+{
+    LXKeepFileNameBytes();
+}
 
 LXApp::~LXApp()
 {
@@ -51,8 +56,15 @@ bool LXApp::OnInit()
     SetAppName("Lorvex");
     m_versionTag = "7_1";
 
-    auto checker = std::make_unique<wxSingleInstanceChecker>();
-    if (checker->Create(GetAppName()) && checker->IsAnotherRunning()) {
+    // The program folder is the data root: the executable's folder, or the user's data folder
+    // when that is not writable.
+    const wxString dataRoot = LXProgramDataRoot();
+    // A lock that cannot be made leaves the program unprotected but running.
+    const wxString lockFolder = LXInstanceLock::DefaultFolder(dataRoot);
+    if (lockFolder == dataRoot)
+        MakeDirectories(dataRoot);
+    auto checker = std::make_unique<LXInstanceLock>(lockFolder);
+    if (checker->IsAnotherRunning()) {
         LXMessageBox("Another version of the application is running. Exiting.", "Message",
                      wxOK | wxCENTRE);
         return false;
@@ -60,9 +72,7 @@ bool LXApp::OnInit()
     delete m_instanceChecker;
     m_instanceChecker = checker.release();
 
-    // The program folder is the data root: the executable's folder, or the user's data folder
-    // when that is not writable.
-    m_programFolder = LXProgramDataRoot();
+    m_programFolder = dataRoot;
     const wxString exePath = (argc > 0 && !wxString(argv[0]).empty()) ? wxString(argv[0]) : LXExecutablePath();
     m_exeName = wxFileName(exePath).GetName();
     m_edition = EditionFromExeName(m_exeName);
@@ -89,6 +99,10 @@ bool LXApp::OnInit()
         m_frame->SetSize(r.x, r.y, r.width, 120);
         m_frame->DisableStartMenus();
     }
+    InstallCloseSignals();
+
+    // Without serial hardware, a simulated lens takes COM1 (as the simulator switches say).
+    AttachSimulatedDevices();
 
     if (m_restoreAtStartup != 0) {
         wxString working = LXLoadNarrow(m_workingPath);
@@ -118,7 +132,13 @@ int LXApp::EditionFromExeName(const wxString& exeName)
 
 void LXApp::OnStartupDetectionDone()
 {
-    OpenSerialShutter();
+    try {
+        OpenSerialShutter();
+    } catch (const SerialDevice::Error& e) {
+        // The shutter found a moment ago has gone or is held elsewhere: the program runs on
+        // without it, and the hardware log says why.
+        WriteHardwareLog(wxString::Format("!!! %s\n", wxString::FromUTF8(e.what())));
+    }
     m_scanDone = 1;
     if (m_frame)
         m_frame->RefreshHorizBar(true);
@@ -161,7 +181,13 @@ void LXApp::Setup(wxString& err)
             err.clear();
         },
         [&] { InitShutterTables(err); },
-        [&] { LoadPrefs(err); },
+        [&] {
+            // The user has to know which file to move away: the path follows on its own line.
+            LoadPrefs(err);
+            const wxString path = PrefsFilePath();
+            if (!err.empty() && !path.empty() && !err.EndsWith(path))
+                err += "\n" + path;
+        },
         [&] { ResetDeviceTables(err); },
         [&] { ScanSpiDevices(err); },
     };

@@ -1,8 +1,5 @@
 #include "app/LXAppPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +13,7 @@
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
+#include "settings/LXSetTable.h"
 
 namespace {
 
@@ -82,34 +80,22 @@ bool LXAppPrefs::WritePrefs(wxString& err)
     const wxString path = PrefsFilePath();
     if (path.empty())
         return false;
-    const wxString temp = path + ".tmp";
-    FILE* f = std::fopen(temp.fn_str(), "wb");
-    if (f == nullptr) {
+    // The new file is written beside the old one and renamed over it once it is on the disk. A
+    // file the user made read-only cannot be created anew, as on a system that honours the
+    // read-only mark.
+    std::string temp;
+    const int fd = LXOpenReplacement(path, temp);
+    if (fd < 0) {
         err = "File Write Error -->  " + path;
         return false;
     }
-    if (std::fwrite(&StatePrefs(), sizeof(lxStatePrefs), 1, f) != 1)
+    if (!LXWriteAll(fd, &StatePrefs(), sizeof(lxStatePrefs)))
         err = "File Write Error -->  lxStatePrefs";
-    if (err.empty() && std::fwrite(&RangePrefs(), sizeof(lxRangePrefs), 1, f) != 1)
+    if (err.empty() && !LXWriteAll(fd, &RangePrefs(), sizeof(lxRangePrefs)))
         err = "File Write Error -->  lxRangePrefs";
-    // The data must be on the disk before the new file replaces the old one.
-    if (err.empty() && (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0))
+    if (!LXCommitReplacement(fd, temp, path, err.empty()) && err.empty())
         err = "File Write Error -->  " + path;
-    if (std::fclose(f) != 0 && err.empty())
-        err = "File Write Error -->  " + path;
-    if (err.empty() && std::rename(temp.fn_str(), path.fn_str()) != 0)
-        err = "File Write Error -->  " + path;
-    if (!err.empty()) {
-        std::remove(temp.fn_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dir = ::open(wxFileName(path).GetPath().fn_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return err.empty();
 }
 
 bool LXAppPrefs::LoadPrefs(wxString& err)
@@ -189,13 +175,9 @@ void LXAppPrefs::FillFixedDefaults(lxStatePrefs& s, lxRangePrefs& r)
         code[3] = '\0';
     }
     // The shutter and lens block as its reset leaves it.
-    // TODO(devices): call ResetShutterState once the shutter tables exist; it also derives
-    // m_shutterTimeMs from the speed code and m_apertureValue from the f-number index.
-    s.m_lensMinFIndex = 50;
-    s.m_lensMaxFIndex = 110;
     s.m_speedCode = 10;
     s.m_apertureCode = 0;
-    s.m_lensInfoFlag = 1;
+    LXResetShutterFields(s);
     s.m_diskSpaceWarning = 1;
     s.m_diskSpaceThresholdGB = 2.0;
     s.spiBitRate = 3000000;

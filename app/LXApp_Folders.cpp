@@ -1,4 +1,6 @@
 // Fixed names, choice lists, interface colours and the folder tree of the application object.
+#include <cstring>
+
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXLogs.h"
@@ -119,6 +121,27 @@ bool LXApp::SetupNames(wxString& err)
 
 bool LXApp::SetupFolders(wxString& err)
 {
+    err.clear();
+    // The pictures root lives in the home folder. Without a usable one (no HOME and no account
+    // home, or a path too long for the records that store it) start-up stops and says why: the
+    // pictures never land in the temporary folder or at the file-system root.
+    const wxString home = LXDriveRoot();
+    if (home.empty()) {
+        err = "No home folder is known for this user, so the pictures folder has no place.\n"
+              "Set HOME to the user's home folder and start the program again.";
+        return false;
+    }
+    if (m_programFolder.empty()) {
+        err = "No folder is known for the program's data files.\n"
+              "Set HOME to the user's home folder and start the program again.";
+        return false;
+    }
+    const wxString root = home + kLXSep + m_picturesFolderName + kLXSep;
+    if (std::strlen(root.utf8_str()) >= sizeof m_workingPath) {
+        err = "The home folder's path is too long to hold the pictures folder:\n" + root;
+        return false;
+    }
+
     // Folders that cannot be made are not reported: the first file operation in them fails.
     m_baseFolder = m_programFolder;
     EnsureTrailingBackslash(m_baseFolder);
@@ -189,7 +212,7 @@ bool LXApp::SetupFolders(wxString& err)
     m_exifToolPath = "/usr/bin/exiftool";
     m_identifyPath = "/usr/bin/identify";
 
-    err.clear();
+    RemoveWriteLeftovers();
     return true;
 }
 

@@ -122,14 +122,11 @@ LXCloseResult LXApp::RunCloseSequence(bool canVeto)
 
 void LXApp::CloseDown()
 {
-    // The next start opens the folder of the last capture (SetWorkingFolder, which also records
-    // it in the folder history, joins here once the picture layer defines it).
-    wxString lastCapture = LXLoadNarrow(m_lastFileSettings.captureFolder);
-    if (!lastCapture.empty()) {
-        EnsureTrailingBackslash(lastCapture);
-        m_workingFolder = lastCapture;
-        LXStoreNarrow(m_workingPath, lastCapture);
-    }
+    // The next start opens the folder of the last capture; it is also recorded in the folder
+    // history.
+    const wxString lastCapture = LXLoadNarrow(m_lastFileSettings.captureFolder);
+    if (!lastCapture.empty())
+        SetWorkingFolder(lastCapture);
     RestoreCaptureSettings(true);
     wxString err;
     WritePrefs(err);  // a failure at shut-down is not reported
@@ -175,6 +172,7 @@ int LXApp::OnExit()
         ProcessPendingEvents();
     }
     ReapEndedThreads();
+    DetachSimulatedDevices();
     return wxApp::OnExit();
 }
 

@@ -8,19 +8,21 @@
 
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
+#include "platform/LXSystem.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Names are passed as the bytes the file system holds, whatever their encoding.
 fs::path ToPath(const wxString& text)
 {
-    return fs::path(std::string(text.utf8_str()));
+    return fs::path(LXPathBytes(text));
 }
 
 wxString NameOf(const fs::directory_entry& entry)
 {
-    return wxString::FromUTF8(entry.path().filename().string());
+    return LXPathFromBytes(entry.path().filename().string());
 }
 
 bool IsHidden(const wxString& name)
@@ -174,7 +176,7 @@ void LXAppPictures::CollectFolderFiles(const wxString& folder, bool withSubfolde
             // A link to a folder is not followed: it could lead back up the tree.
             if (entry.is_symlink(typeError) || !entry.is_directory(typeError))
                 continue;
-            CollectFolderFiles(wxString::FromUTF8(entry.path().string()), true);
+            CollectFolderFiles(LXPathFromBytes(entry.path().string()), true);
         }
     }
     for (const fs::directory_entry& entry : entries) {
@@ -188,7 +190,7 @@ void LXAppPictures::CollectFolderFiles(const wxString& folder, bool withSubfolde
         const wxString extension = fileName.substr(dot + 1);
         for (const wxString& wanted : m_fileExtensions) {
             if (extension.CmpNoCase(wanted) == 0) {
-                m_fileList.Add(wxString::FromUTF8(entry.path().string()));
+                m_fileList.Add(LXPathFromBytes(entry.path().string()));
                 break;
             }
         }

@@ -15,6 +15,7 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXIccHeader.h"
 #include "platform/LXSystem.h"
+#include "settings/LXSetTable.h"
 
 namespace {
 
@@ -123,21 +124,6 @@ std::vector<std::uint8_t> LXScreenIccProfile()
             return g_provider();
     }
     return ReadDisplayIccProperty();
-}
-
-bool LXWriteFileReplacing(const wxString& path, const std::uint8_t* data, std::size_t size)
-{
-    const wxString temp = path + ".tmp";
-    FILE* f = std::fopen(temp.fn_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = ok && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temp.fn_str(), path.fn_str()) == 0;
-    if (!ok)
-        std::remove(temp.fn_str());
-    return ok;
 }
 
 std::vector<std::uint8_t> LXMakeSrgbProfile()

@@ -32,10 +32,6 @@ std::vector<std::uint8_t> LXScreenIccProfile();
 using LXScreenProfileProvider = std::function<std::vector<std::uint8_t>()>;
 void LXSetScreenProfileProvider(LXScreenProfileProvider provider);
 
-// Writes bytes to path through a temporary file in the same folder and a rename, so that a
-// reader never sees half a file. False when any step fails (nothing is left behind then).
-bool LXWriteFileReplacing(const wxString& path, const std::uint8_t* data, std::size_t size);
-
 // The standard profiles as LittleCMS makes them: sRGB, and a grey profile with gamma 2.2 and a
 // D50 white point. Empty on failure.
 std::vector<std::uint8_t> LXMakeSrgbProfile();

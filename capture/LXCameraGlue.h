@@ -115,6 +115,17 @@ void zpParamStatusText(int code, wxString& out);
 wxString zpParamStatusText(int code);
 
 // ---- Parameter files -------------------------------------------------------------------------
+// The files of a camera lie in the data-files folder, in a folder named by its serial number: the
+// text parameter file (serial + "p.txt", or "P.TXT" where only that exists) and the binary one
+// (the same name with ".prm").
+// Loads every listed camera's parameters; the last result, -1 without devices.
+int zpParamCamera();
+// Loads camera index: from its binary file when that holds a record that passes the checks,
+// else from its text file (a new camera gets a default one; an unreadable one is kept as
+// "<name>.bad" and replaced by the default, which is then read), then lays the head's data over
+// it, checks it and writes it back to the text file. 0, or 27 / 28 (told to the main window with
+// 10154 when a file could not be made).
+int zpLoadParamFile(int index);
 // Reads the binary parameter file into the record's parameters when it holds exactly one
 // record; 0, or 28 (nothing changed).
 int zpReadParamBlock(int index);
@@ -123,6 +134,9 @@ int zpReadParamBlock(int index);
 int zpWriteParamBlock(int index);
 // Lays the camera head's own data over the working parameters, as its capabilities allow.
 int zpApplyHeadData(int index);
+// Makes the camera's gain file from its head factors when needed (not yet supported: writes
+// nothing and returns -1).
+int zpMakeHeadGainFile(int index);
 
 // The path of a camera's parameter folder for a serial number: the data-files folder + serial.
 wxString zpParamFolderFor(const wxString& serial);

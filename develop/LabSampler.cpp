@@ -261,6 +261,21 @@ std::uint32_t LabSampler::SampleCount() const
     return m_geometrySet ? m_count : 0;
 }
 
+double LabSampler::SumRectangle(const std::uint8_t* labImage, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
+                                std::uint32_t y1, double (&sum)[3]) const
+{
+    sum[0] = sum[1] = sum[2] = 0;
+    for (std::uint32_t y = y0; y <= y1; ++y) {
+        const std::uint8_t* p = labImage + (std::size_t(y) * m_width + x0) * 3;
+        for (std::uint32_t x = x0; x <= x1; ++x, p += 3) {
+            sum[0] += p[0];
+            sum[1] += static_cast<std::int8_t>(p[1]);
+            sum[2] += static_cast<std::int8_t>(p[2]);
+        }
+    }
+    return double(x1 - x0 + 1) * double(y1 - y0 + 1);
+}
+
 int LabSampler::AverageLab(const std::uint8_t* labImage, std::uint32_t x0, std::uint32_t x1,
                            std::uint32_t y0, std::uint32_t y1, int& L, int& a, int& b) const
 {
@@ -274,16 +289,8 @@ int LabSampler::AverageLab(const std::uint8_t* labImage, std::uint32_t x0, std::
         return 18;
     if (y0 > y1)
         return 17;
-    double sum[3] = {0, 0, 0};
-    for (std::uint32_t y = y0; y <= y1; ++y) {
-        const std::uint8_t* p = labImage + (std::size_t(y) * m_width + x0) * 3;
-        for (std::uint32_t x = x0; x <= x1; ++x, p += 3) {
-            sum[0] += p[0];
-            sum[1] += static_cast<std::int8_t>(p[1]);
-            sum[2] += static_cast<std::int8_t>(p[2]);
-        }
-    }
-    const double n = double(x1 - x0 + 1) * double(y1 - y0 + 1);
+    double sum[3];
+    const double n = SumRectangle(labImage, x0, x1, y0, y1, sum);
     L = static_cast<int>(std::floor(std::min(sum[0] / n * 100 / 255, 100.0) + 0.5));
     a = RoundedSignedMean(sum[1] / n);
     b = RoundedSignedMean(sum[2] / n);

@@ -105,6 +105,9 @@ public:
 
 private:
     bool PointInside(std::uint32_t x, std::uint32_t y) const { return x < m_width && y < m_height; }
+    // Sums L (unsigned) and a*, b* (signed bytes) over the inclusive rectangle; returns its pixel count.
+    double SumRectangle(const std::uint8_t* labImage, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
+                        std::uint32_t y1, double (&sum)[3]) const;
     void ReleasePositions();
     bool AllocatePositions(std::uint32_t count);
     void ComputeBoxes();

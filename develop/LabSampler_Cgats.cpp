@@ -54,16 +54,8 @@ int LabSampler::ComputeLabMeans(const std::uint8_t* labImage)
     if (!meanL || !meanA || !meanB)
         return 22;
     for (std::uint32_t i = 0; i < m_count; ++i) {
-        double sum[3] = {0, 0, 0};
-        for (std::uint32_t y = m_top[i]; y <= m_bottom[i]; ++y) {
-            const std::uint8_t* p = labImage + (std::size_t(y) * m_width + m_left[i]) * 3;
-            for (std::uint32_t x = m_left[i]; x <= m_right[i]; ++x, p += 3) {
-                sum[0] += p[0];
-                sum[1] += static_cast<std::int8_t>(p[1]);
-                sum[2] += static_cast<std::int8_t>(p[2]);
-            }
-        }
-        const double n = double(m_right[i] - m_left[i] + 1) * double(m_bottom[i] - m_top[i] + 1);
+        double sum[3];
+        const double n = SumRectangle(labImage, m_left[i], m_right[i], m_top[i], m_bottom[i], sum);
         meanL[i] = sum[0] / n * 100 / 255;
         meanA[i] = sum[1] / n;
         meanB[i] = sum[2] / n;

@@ -1,14 +1,51 @@
 #include "devices/LXAppDevices.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "app/LXApp.h"
+#include "devices/LXShutterProtocol.h"
+#include "platform/LXComPorts.h"
+#include "platform/LXLensPtyHost.h"
+#include "platform/LXSimSwitches.h"
 
-// Not yet supported: the shutter-speed and f-number tables come with the device layer.
+LXAppDevices::LXAppDevices() = default;
+
+LXAppDevices::~LXAppDevices()
+{
+    m_shutterPort.reset();
+    DetachSimulatedDevices();
+}
+
 bool LXAppDevices::InitShutterTables(wxString& err)
 {
     err.clear();
+    std::memcpy(m_speedMs, kLXSpeedMs, sizeof m_speedMs);
+    std::memcpy(m_speedLabels, kLXSpeedLabels, sizeof m_speedLabels);
+    m_fNumbers.clear();
+    for (int i = 0; i < kLXFNumberCount; ++i)
+        m_fNumbers.push_back(LXFNumberText(i));
+
+    static_cast<LXApp&>(*this).m_nshotUsesWheels = 0;
+    m_currentWheel = 0;
+    m_wheelCount = 0;
+    for (int i = 0; i < 4; ++i) {
+        m_wheelComs[i] = -1;
+        m_wheelSerials[i].clear();
+        m_wheelProducts[i].clear();
+        m_wheelPositions[i] = 0;
+    }
+    m_shutterCom = -1;
+    m_shutterPort.reset();
+    ResetShutterState();
     return true;
+}
+
+std::uint32_t LXAppDevices::ShutterSpeedMs(std::uint32_t code) const
+{
+    return LXSpeedCodeMs(m_speedMs, code);
 }
 
 // Empties the USB-SPI device table (the bridge scan fills it next), sets the laser step
@@ -52,28 +89,131 @@ bool LXAppDevices::ScanSpiDevices(wxString& err)
     return true;
 }
 
-// Not yet supported: the detection finds no serial shutter, so there is nothing to open.
-void LXAppDevices::OpenSerialShutter() {}
-
-void LXAppDevices::CloseSerialShutter()
+bool LXAppDevices::AttachSimulatedDevices()
 {
-    // No serial port layer exists yet, so no port object is ever held.
-    m_shutterComNumber = -1;
+    DetachSimulatedDevices();
+    LXApp& app = static_cast<LXApp&>(*this);
+    const char* serialDir = std::getenv("LORVEX_SERIAL_DIR");
+    const bool realFound = (serialDir != nullptr && *serialDir != '\0') || !LXUsbSerialAdapters().empty();
+    if (!LXUseSimulated(realFound))
+        return false;
+
+    auto host = std::make_unique<LXLensPtyHost>();
+    host->Simulator().SetProgram(LXDefaultShutterProgramBytes());
+    std::string error;
+    std::error_code ec;
+    std::string folder = (std::filesystem::temp_directory_path(ec) / "lorvex-com-XXXXXX").string();
+    if (!host->Start(error) || ::mkdtemp(folder.data()) == nullptr) {
+        if (error.empty())
+            error = std::string("no private folder: ") + std::strerror(errno);
+        app.WriteHardwareLog(wxString::Format("!!! Simulated serial lens not attached: %s\n", error));
+        return false;
+    }
+    const std::filesystem::path link = std::filesystem::path(folder) / "COM1";
+    std::filesystem::create_symlink(host->SlavePath(), link, ec);
+    if (ec) {
+        app.WriteHardwareLog(wxString::Format("!!! Simulated serial lens not attached: %s\n", ec.message()));
+        std::filesystem::remove_all(folder, ec);
+        return false;
+    }
+    m_simulatedLens = std::move(host);
+    m_simulatedFolder = folder;
+    LXSetSerialFolderOverride(folder);
+    app.WriteHardwareLog(wxString::Format("*** Simulated serial lens on COM1 (%s): no real serial device is used\n",
+                                          wxString::FromUTF8(m_simulatedLens->SlavePath())));
+    return true;
 }
+
+void LXAppDevices::DetachSimulatedDevices()
+{
+    if (!m_simulatedLens && m_simulatedFolder.empty())
+        return;
+    LXSetSerialFolderOverride(std::string());
+    if (m_simulatedLens)
+        m_simulatedLens->Stop();
+    m_simulatedLens.reset();
+    std::error_code ec;
+    if (!m_simulatedFolder.empty())
+        std::filesystem::remove_all(m_simulatedFolder, ec);
+    m_simulatedFolder.clear();
+}
+
+namespace {
+
+// Writes a hardware-log line from any thread: it reaches the log on the GUI thread, in the
+// order the lines were posted.
+void LogHW(LXApp& app, const wxString& text)
+{
+    app.CallAfter([&app, text] { app.WriteHardwareLog(text); });
+}
+
+// The serial lens found by a detection run, with its open port.
+struct SerialLensPort {
+    int com = -1;
+    std::unique_ptr<wxSerialPort> port;
+};
+
+// Up to five probes ("050540"); the lens is there when a reply has "5:" and no "Err".
+bool ProbeSerialLens(LXApp& app, wxIOBase& port, const wxString& name, std::stop_token stop)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (stop.stop_requested())
+            return false;
+        const LXShutterReply reply = LXShutterExchange(port, "050540");
+        if (stop.stop_requested())
+            return false;
+        if (reply.okAt >= 0 && reply.errAt < 0) {
+            LogHW(app, wxString::Format("Found serial lens on %s\n", name));
+            return true;
+        }
+    }
+    LogHW(app, wxString::Format("--- No lens detected on %s\n", name));
+    return false;
+}
+
+}  // namespace
 
 std::jthread LXAppDevices::StartDeviceDetection(std::function<void()> completion)
 {
     LXApp& app = static_cast<LXApp&>(*this);
     app.SetQHYCamera(nullptr);
-    // Serial, wheel and QHYCCD probing come with the device layer; until then the detection finds
-    // nothing and delivers that result.
+    // The serial lens is looked for on every COM port; wheels and QHYCCD cameras are not yet
+    // looked for (they come with the wheel and camera detection).
     return std::jthread([&app, completion = std::move(completion)](std::stop_token stop) {
+        LogHW(app, "=== Starting serial devices detection ===\n");
+        const auto started = LXDeviceNow();
+        auto lens = std::make_shared<SerialLensPort>();
+        for (const LXComPort& com : LXListComPorts()) {
+            const wxString name = wxString::FromUTF8(com.name);
+            if (lens->port)
+                break;
+            try {
+                auto port = SerialDevice::Open(com.number);
+                if (ProbeSerialLens(app, *port, name, stop)) {
+                    lens->com = com.number;
+                    lens->port = std::move(port);
+                }
+            } catch (const std::exception& e) {
+                LogHW(app, wxString::Format("!!! %s: %s\n", name, wxString::FromUTF8(e.what())));
+            }
+            if (stop.stop_requested()) {
+                const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(LXDeviceNow() - started).count());
+                LogHW(app, wxString::Format("Serial devices detection aborted after %ldms\n", ms));
+                return;
+            }
+        }
+        const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(LXDeviceNow() - started).count());
+        LogHW(app, wxString::Format("=== Serial devices detection finished in %ldms ===\n", ms));
         if (stop.stop_requested())
             return;
-        app.CallAfter([&app, completion] {
+        app.CallAfter([&app, completion, lens] {
             if (app.m_shuttingDown) {
-                wxLogDebug("Not calling the callback as shutdown in progress.\n");
+                app.WriteHardwareLog("Not calling the callback as shutdown in progress.\n");
                 return;
+            }
+            if (lens->port) {
+                app.IdentifySerialShutter(lens->com, *lens->port);
+                lens->port.reset();
             }
             if (completion)
                 completion();

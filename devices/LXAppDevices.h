@@ -1,39 +1,142 @@
 #pragma once
-// Device state of the application object: shutter tables, panel, trigger and laser slots, the
-// serial shutter and the USB-SPI bridges, and the start-up device detection.
+// Device state of the application object: the serial shutter and its protocol, the speed and
+// f-number tables, the wheel table, the panel, trigger and laser slots, the USB-SPI bridges, and
+// the start-up device detection.
 //
-// LXApp derives from this class, so every member is reached as wxGetApp().m_name.
+// LXApp derives from this class, so every member is reached as wxGetApp().m_name. Every member
+// function runs on the GUI thread (the detection thread uses ports of its own and hands its
+// result over), blocks it for its device waits, and takes no lock.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
-class LXSerialPort;
+#include "devices/LXShutterProgram.h"
+#include "devices/SerialPort.h"
+
 class MCP2210v1;
+class LXLensPtyHost;
 
 class LXAppDevices {
 public:
-    // Start-up steps; each empties the error text and returns true.
+    LXAppDevices();
+    ~LXAppDevices();
+
+    // ---- Start-up ---------------------------------------------------------------------------
+    // Fills the speed table and the f-number list, clears the serial shutter and wheel tables
+    // (COM numbers -1, no port) and resets the shutter block. Empties err; always true.
     bool InitShutterTables(wxString& err);
     bool ResetDeviceTables(wxString& err);
     bool ScanSpiDevices(wxString& err);
 
-    // The serial shutter found by the detection: opened at start-up, closed at shut-down.
-    void OpenSerialShutter();
-    void CloseSerialShutter();
+    // When the simulator switches ask for it (LORVEX_DEVICES "sim", or "auto" with no USB serial
+    // adapter and no LORVEX_SERIAL_DIR), puts a simulated lens on its own pseudo-terminal behind
+    // a private COM1 link that then forms the whole COM table, and writes one "***" line to the
+    // hardware log. Real and simulated ports never mix. True when a simulated lens is attached.
+    bool AttachSimulatedDevices();
+    // Removes the simulated lens, its link and folder (also done by the destructor).
+    void DetachSimulatedDevices();
+    // The simulated lens host, or null.
+    LXLensPtyHost* SimulatedLens() const { return m_simulatedLens.get(); }
 
     // Starts the device detection on its own thread; its result is delivered on the GUI thread,
     // where completion runs (unless the shut-down has begun). Returns the joinable thread.
     std::jthread StartDeviceDetection(std::function<void()> completion);
 
-    // The serial shutter (COM number -1: none) and its port; the wheels; the light panels.
-    std::int32_t m_shutterComNumber = -1;
-    LXSerialPort* m_shutterPort = nullptr;
+    // ---- Speed table ------------------------------------------------------------------------
+    // Milliseconds of a speed code (tenths of a step of m_speedMs), at least 16.
+    std::uint32_t ShutterSpeedMs(std::uint32_t code) const;
+
+    // ---- Probe, identification and the kept port --------------------------------------------
+    // Resets the shutter block, opens deviceName ("\\.\COMn") on a port of its own, probes
+    // ("050540": one exchange, up to five more while neither "5:" nor "Err" comes) and, when a
+    // reply has "5:" without "Err", identifies the device. Logs to the hardware log. True only
+    // when the identification ran. Closes its port.
+    bool CheckforSerialLens(int comNumber, const wxString& deviceName);
+    // Records comNumber in m_shutterCom and reads the identity ("050580"), the counters
+    // ("050700"; their total goes to shutterCount) and, unless the identity named a known lens,
+    // the stored program ("050600"). Leaves the port open.
+    void IdentifySerialShutter(int comNumber, wxIOBase& port);
+    // Reads the stored program into the shutter and lens fields. False, with no field changed,
+    // when the reply has no "5:", fewer than 512 data characters, or no "ZPAS" magic.
+    bool ReadShutterProgram(wxIOBase& port);
+    // Recognises a lens from the identity data ("APO-DIGITAR" and "<f-number>/<focal>"). Zeroes
+    // the f-numbers, focal length and iris range first; true when it recognised a name.
+    bool ReadLensName(const std::string& data);
+
+    // Opens COM m_shutterCom and keeps it in m_shutterPort (nothing when m_shutterCom < 0). Throws
+    // SerialDevice::Error when the open fails; m_shutterPort then keeps what it held. Forgets the
+    // last aperture and time sent, sends mode 1 ("080000"), and when a trigger box is counted,
+    // switches it off with the "Shutter/Trigger Error" message.
+    void OpenSerialShutter();
+    // Sends mode 1 and releases the kept port (when m_shutterCom >= 0); m_shutterCom is kept.
+    void CloseSerialShutter();
+    // Opens the port of a device for the serial terminal: role 0 the shutter, 1 wheel
+    // `wheel`. Role 2 (a light panel) has a USB-SPI bridge, not a COM port: null. Null when the
+    // device has no COM number or the open fails; the caller owns the port.
+    std::unique_ptr<wxSerialPort> OpenDevicePort(int role, int panel, int wheel);
+    // Empties the identity fields and brings the speed code into 10..120.
+    void ResetShutterState();
+
+    // ---- Programming ------------------------------------------------------------------------
+    // Lets the user choose a program file ("Select shutter/lens file"), opens deviceName, probes
+    // and writes the 16 blocks. 0 programmed, 1 no file chosen, unreadable, or holding a line
+    // that is not a block address "0406X0" (refused before the port opens), 2 the port cannot
+    // be opened, 3 no valid handle, 4 no answer to two probes.
+    int ProgramShutter(const wxString& deviceName);
+    // Reads a program file's lines "address,text" over the default blocks (at most 16 lines;
+    // texts cut to 16 characters). False when the file cannot be read or a line's address is not
+    // a block address; refused then holds that line.
+    static bool ReadShutterProgramFile(const wxString& path, LXShutterBlocks& blocks, std::string& refused);
+
+    // ---- Shot commands (LXFrame forwards its commands of the same names here) ---------------
+    // All do nothing while a trigger box is counted (m_triggerCount >= 1). Without a port they
+    // return false. "A reply came" means a whole line was read within 1000 ms.
+    // Aperture position p ("02%02X00" with p + 1); unless forced, the position last sent is not
+    // sent again (true). True when a reply came.
+    bool SetSerialAperture(std::int16_t position, bool force);
+    // Fires for a time (a speed code with isCode, else ms; at least 16, at most 65535 ms):
+    // "07%04X"; no reply is read. True when sent.
+    bool FireSerialShutter(std::uint32_t time, bool isCode);
+    // Mode 0 sends "080001", any other "080000". True when a reply came.
+    bool SetSerialShutterMode(int mode);
+    // Arms with the speed code c ("0A%02X00" with c + 1 in 1..111, or "0A0000" while the shutter
+    // is held open outside N-shot tables). Nothing when armed already or without a port (true).
+    bool ArmSerialShutter(std::uint32_t speedCode);
+    // Sets the time ("0B%04X", or "0B0000" for a held-open shutter given a speed code); the same
+    // non-zero command is not sent twice in a row (true). Records the time in m_serialShutterTime.
+    bool SetSerialShutterTime(std::uint32_t time, bool isCode);
+    // When armed: clears the flag and sends ESC three times, reading after each. True unless
+    // there is no port.
+    bool DisarmSerialShutter();
+
+    // ---- Serial shutter -----------------------------------------------------------------------
+    std::int32_t m_shutterCom = -1;               // COM number, -1: none
+    std::unique_ptr<wxSerialPort> m_shutterPort;  // the kept port; a wheel on it borrows it
+    std::uint8_t m_holdShutterOpen = 0;           // the capture bar's shutter-open toggle
+    static constexpr std::int32_t kNoAperture = INT32_MIN;
+    std::int32_t m_lastAperture = kNoAperture;    // aperture position last sent
+    std::string m_lastShutterTime;                // time command last sent ("": none)
+
+    // ---- Speed table and f-number list --------------------------------------------------------
+    std::int32_t m_speedMs[kLXSpeedSteps] = {};
+    char m_speedLabels[kLXSpeedSteps][6] = {};
+    wxArrayString m_fNumbers;
+
+    // ---- Wheel table (slots 0-3; detection installs at most three wheels) ----------------------
     std::int32_t m_wheelCount = 0;
-    std::int32_t m_wheelComNumbers[3] = {-1, -1, -1};
+    std::int32_t m_wheelComs[5] = {-1, -1, -1, -1, -1};
+    wxString m_wheelSerials[4];
+    wxString m_wheelProducts[4];
+    std::int16_t m_wheelPositions[4] = {};
     std::int32_t m_currentWheel = 0;
+    std::uint8_t m_wheelsHomeNext = 0;
+
     std::int32_t m_panelCount = 0;
     // The USB-SPI bridge driver (owned); null until the bridges are scanned.
     MCP2210v1* m_spiBridge = nullptr;
@@ -56,4 +159,15 @@ public:
     wxString m_laserMakers[2];
     // The GPIO value of each laser in each of the four laser steps.
     std::int16_t m_laserGpioPatterns[2][4] = {};
+
+private:
+    // The shared steps of the shot commands: the trigger check, then the port check; sets 9600
+    // baud and waits pauseMs. Null when the command is not to be sent.
+    wxSerialPort* ShotPort(double pauseMs);
+    // A time command: head and the time in ms as four hexadecimal digits, at least 16 and at most
+    // 0xFFFF; with warn, a longer time writes a "***" line to the hardware log.
+    std::string TimeCommand(const char* head, std::uint32_t ms, bool warn);
+
+    std::unique_ptr<LXLensPtyHost> m_simulatedLens;
+    std::string m_simulatedFolder;
 };

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "capture/LXSensorGeometry.h"
+#include "capture/LXParamFiles.h"
 #include "capture/PMTRS_STX.h"
 #include "files/LXFile_Tiff.h"
 
@@ -244,8 +244,8 @@ int LXtiffFile::SetDefaultParameters(LXheader& header)
     if (!header.m_params)
         header.m_params = LXNewParams();
     std::memset(static_cast<void*>(header.m_params), 0, sizeof(PMTRS_STX));
-    // The geometry of the sensor that the oldest files come from.
-    SetSensorGeometry(kLXdefaultSensorType, header.m_params);
+    // The built-in defaults (the geometry of the sensor that the oldest files come from).
+    MakeDefaultParams(header.m_params);
     SetMosaic(*header.m_params);
     return 0;
 }

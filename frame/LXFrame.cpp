@@ -356,7 +356,8 @@ void LXFrame::SetStatusField(int field, const wxString& text)
 {
     if (field < 0 || field >= kStatusFields)
         return;
-    if (wxStatusBar* status = GetStatusBar())
+    // A field shown again with the same text is left alone: each change repaints the line.
+    if (wxStatusBar* status = GetStatusBar(); status != nullptr && status->GetStatusText(field) != text)
         status->SetStatusText(text, field);
 }
 
@@ -395,10 +396,12 @@ int LXFrame::ShowCurrentPicture(bool)
 
 void LXFrame::RequestCameraScan()
 {
-    // The capture list and the bar's exposure controls come with the capture code; until then
-    // the list is empty, so the camera scan is always asked for.
-    wxCommandEvent scan(wxEVT_MENU, 10148);
-    GetEventHandler()->AddPendingEvent(scan);
+    // The bar's exposure controls come with the capture code. A queued capture means a camera is
+    // already open: no scan then.
+    if (wxGetApp().CaptureCount() == 0) {
+        wxCommandEvent scan(wxEVT_MENU, 10148);
+        GetEventHandler()->AddPendingEvent(scan);
+    }
     wxCommandEvent read(wxEVT_MENU, 10083);
     GetEventHandler()->AddPendingEvent(read);
 }

@@ -172,6 +172,15 @@ public:
     void OnUpdateToolsMenu(wxUpdateUIEvent& event);
     void OnUpdateOverviewMenu(wxUpdateUIEvent& event);
 
+    // --- Serial shutter shot commands (the device layer's commands of the same names, which
+    // state what each sends and returns; see devices/LXAppDevices.h) --------------------------
+    bool SetSerialAperture(std::int16_t position, bool force);
+    bool FireSerialShutter(std::uint32_t time, bool isCode);
+    bool SetSerialShutterMode(int mode);
+    bool ArmSerialShutter(std::uint32_t speedCode);
+    bool SetSerialShutterTime(std::uint32_t time, bool isCode);
+    bool DisarmSerialShutter();
+
     // --- Members ------------------------------------------------------------------------
     wxMenuBar* m_menuBar = nullptr;
     lxHorizWindow* m_horizWindow = nullptr;

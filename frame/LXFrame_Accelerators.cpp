@@ -2,13 +2,17 @@
 #include <wx/accel.h>
 
 #include "app/LXApp.h"
+#include "files/LXFile.h"
+#include "files/LXTiffReader.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
+#include "frame/LXTiffHeaderCheck.h"
 #include "frame/lxHorizWindow.h"
 #include "platform/LXUserDialogs.h"
 #include "viewer/lxControlWindow.h"
+#include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
 
 namespace {
@@ -65,7 +69,29 @@ void PostCommand(wxEvtHandler* target, int id, int integer = 0)
     target->AddPendingEvent(event);
 }
 
+LXTiffHeaderObserver& HeaderObserver()
+{
+    static LXTiffHeaderObserver observer;
+    return observer;
+}
+
 } // namespace
+
+void LXSetTiffHeaderObserver(LXTiffHeaderObserver observer)
+{
+    HeaderObserver() = std::move(observer);
+}
+
+LXFileError LXCheckTiffHeader(const wxString& path)
+{
+    LXpicture picture;
+    LXNamePicture(picture, path);
+    LXtiffReader reader(path);
+    const LXFileError result = reader.ReadHeader(picture, picture.m_header);
+    if (HeaderObserver())
+        HeaderObserver()(path, result);
+    return result;
+}
 
 void LXFrame::SetupAccelerators()
 {
@@ -89,9 +115,9 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
     case LXId::kAccTiffHeader: {
         const wxString path = LXChooseFile("Select file", wxString(), wxString(), "Tiff File (*.tif)|*.tif",
                                            wxFD_OPEN | wxFD_CHANGE_DIR, this);
-        // Not yet supported: reading the chosen file's header comes with the TIFF reader. A
-        // cancelled dialog gives an empty path, which the reader refuses.
-        (void)path;
+        // A header check: the header is read into a record that is dropped with the reader's
+        // result. A cancelled dialog gives an empty path, which the reader refuses.
+        LXCheckTiffHeader(path);
         break;
     }
     case LXId::kAccCustomMetadata:
@@ -104,14 +130,16 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
     case LXId::kAccDiagnosticRaw:
         app.m_diagnosticRaw = app.m_diagnosticRaw != 0 ? 0 : 1;
         app.m_diagnosticBits = app.m_diagnosticRaw != 0 ? 2 : 0;
-        // Not yet supported: the title update comes with the application services.
+        app.UpdateFrameTitle();
         break;
     case LXId::kAccDiagnosticMsb:
     case LXId::kAccDiagnosticLsb:
         if (app.m_diagnosticRaw != 0)
             app.m_diagnosticBits = id == LXId::kAccDiagnosticMsb ? 4 : 2;
-        // Not yet supported: showing the current picture again and the title update come with
-        // the picture lists and the application services.
+        // The current picture is read and developed again with the bits now chosen.
+        if (app.GetPicture(app.m_currentPicture) != nullptr)
+            app.RedisplayPicture(1);
+        app.UpdateFrameTitle();
         break;
     case LXId::kAccFolderTree:
         PostCommand(this, LXId::kFolderTree);
@@ -152,7 +180,9 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
         app.m_overviewRefreshCount = 3;
         break;
     case LXId::kAccMarkAll:
-        // Not yet supported: marking comes with the picture lists and the thumbnails.
+        app.MarkAllPictures();
+        if (m_sideWindow != nullptr)
+            m_sideWindow->RefreshThumbnailFrames();
         break;
     case LXId::kAccNShotTable:
         OnSetupNShotTable(event);

@@ -29,7 +29,9 @@ lxAboutDialog::lxAboutDialog(wxWindow* parent, const wxString& title)
 
     m_picture = new wxStaticBitmap(this, wxID_ANY, splash, wxPoint(0, 0), wxDefaultSize, 0, "staticBitmap");
 
-    m_close = new wxButton(this, LXId::kAboutClose, "Close", wxPoint(436, 393), wxSize(45, -1),
+    // The button fills the room left under the picture: the theme's default button height is
+    // taller than that room and would cut off its lower edge.
+    m_close = new wxButton(this, LXId::kAboutClose, "Close", wxPoint(436, 393), wxSize(45, 420 - 393),
                            wxBORDER_SIMPLE, wxDefaultValidator, "button");
     m_close->SetBackgroundColour(wxColour(255, 255, 255));
     m_close->SetForegroundColour(wxColour(0, 0, 0));

@@ -1,5 +1,6 @@
 #include "platform/LXSystem.h"
 
+#include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <wx/filename.h>
+#include <wx/strconv.h>
 
 namespace {
 
@@ -21,11 +23,39 @@ std::mutex g_overrideLock;
 wxString g_programFolderOverride;
 LXFreeMemoryProvider g_memoryProvider;
 LXFreeDiskProvider g_diskProvider;
+LXAccountHomeProvider g_accountHomeProvider;
 
-wxString EnvOr(const char* name, const wxString& fallback)
+// UTF-8 for file names, with every byte that is not part of valid UTF-8 kept as a private-use
+// character (and written back as that byte).
+wxMBConv& ByteKeepingConversion()
+{
+    // Never destroyed: the toolkit may convert file names until the process ends.
+    static wxMBConv* conversion = new wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    return *conversion;
+}
+
+// An environment variable as a path: empty when unset or empty.
+wxString EnvPath(const char* name)
 {
     const char* v = std::getenv(name);
-    return (v && *v) ? wxString::FromUTF8(v) : fallback;
+    return (v && *v) ? LXPathFromBytes(v) : wxString();
+}
+
+// A home folder the program may put its folders under: absolute and not the file-system root.
+bool UsableHome(const wxString& path)
+{
+    return path.length() > 1 && path[0] == '/';
+}
+
+wxString SystemAccountHome()
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr)
+        return wxString();
+    return LXPathFromBytes(found->pw_dir);
 }
 
 wxString StripTrailingSeparator(wxString path)
@@ -37,13 +67,35 @@ wxString StripTrailingSeparator(wxString path)
 
 }  // namespace
 
+void LXKeepFileNameBytes()
+{
+    wxConvFileName = &ByteKeepingConversion();
+}
+
+wxString LXPathFromBytes(const std::string& bytes)
+{
+    return wxString(bytes.c_str(), ByteKeepingConversion());
+}
+
+std::string LXPathBytes(const wxString& path)
+{
+    const wxScopedCharBuffer bytes = path.mb_str(ByteKeepingConversion());
+    return std::string(bytes.data(), bytes.length());
+}
+
+void LXSetAccountHomeProvider(LXAccountHomeProvider provider)
+{
+    std::lock_guard<std::mutex> lock(g_overrideLock);
+    g_accountHomeProvider = std::move(provider);
+}
+
 wxString LXExecutablePath()
 {
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0)
         return wxString();
-    return wxString::FromUTF8(buf, static_cast<std::size_t>(n));
+    return LXPathFromBytes(std::string(buf, static_cast<std::size_t>(n)));
 }
 
 void LXSetProgramFolderOverride(const wxString& folder)
@@ -65,18 +117,34 @@ wxString LXProgramDataRoot()
         if (::access(dir.fn_str(), W_OK) == 0)
             return dir;
     }
-    const wxString dataHome = EnvOr("XDG_DATA_HOME", LXDriveRoot() + "/.local/share");
+    wxString dataHome = EnvPath("XDG_DATA_HOME");
+    if (!UsableHome(StripTrailingSeparator(dataHome))) {
+        const wxString home = LXDriveRoot();
+        if (home.empty())
+            return wxString();
+        dataHome = home + "/.local/share";
+    }
     return StripTrailingSeparator(dataHome) + "/Lorvex";
 }
 
 wxString LXDriveRoot()
 {
-    return StripTrailingSeparator(EnvOr("HOME", "/tmp"));
+    const wxString home = StripTrailingSeparator(EnvPath("HOME"));
+    if (UsableHome(home))
+        return home;
+    LXAccountHomeProvider provider;
+    {
+        std::lock_guard<std::mutex> lock(g_overrideLock);
+        provider = g_accountHomeProvider;
+    }
+    const wxString account = StripTrailingSeparator(provider ? provider() : SystemAccountHome());
+    return UsableHome(account) ? account : wxString();
 }
 
 wxString LXTempFolder()
 {
-    return StripTrailingSeparator(EnvOr("TMPDIR", "/tmp"));
+    const wxString temp = StripTrailingSeparator(EnvPath("TMPDIR"));
+    return temp.empty() ? wxString("/tmp") : temp;
 }
 
 void LXSetFreeMemoryProvider(LXFreeMemoryProvider provider)
@@ -134,7 +202,8 @@ std::vector<wxString> LXListVolumes()
         "pstore", "debugfs", "tracefs", "configfs", "fusectl", "binfmt_misc", "autofs",
         "hugetlbfs", "bpf", "nsfs", "overlay", "squashfs", "tmpfs", "ramfs", "efivarfs"};
     std::vector<wxString> out;
-    out.push_back(LXDriveRoot());
+    if (const wxString home = LXDriveRoot(); !home.empty())
+        out.push_back(home);
     std::ifstream in("/proc/self/mounts");
     std::string line;
     while (std::getline(in, line)) {
@@ -154,7 +223,7 @@ std::vector<wxString> LXListVolumes()
                 decoded += mountPoint[i];
             }
         }
-        const wxString mp = wxString::FromUTF8(decoded);
+        const wxString mp = LXPathFromBytes(decoded);
         bool seen = false;
         for (const wxString& v : out)
             seen = seen || v == mp;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -15,14 +16,31 @@
 wxString LXExecutablePath();
 
 // Folder that holds the program's data folders: the executable's folder when writable, else
-// $XDG_DATA_HOME/Lorvex (default ~/.local/share/Lorvex). LXSetProgramFolderOverride replaces it
-// (tests use a temporary folder). No trailing separator.
+// $XDG_DATA_HOME/Lorvex (default ~/.local/share/Lorvex); empty when no home folder is known.
+// LXSetProgramFolderOverride replaces it (tests use a temporary folder). No trailing separator.
 wxString LXProgramDataRoot();
 void LXSetProgramFolderOverride(const wxString& folder);  // empty text removes the override
 
-// The user's home folder ($HOME), which stands for "the root of the drive" that holds a path:
-// the pictures root and the recycle folder live under it. No trailing separator.
+// The user's home folder, which stands for "the root of the drive" that holds a path: the
+// pictures root and the recycle folder live under it. $HOME when it names an absolute folder,
+// else the home folder of the user's account (the password database). Never the temporary
+// folder and never the file-system root: an empty text when no usable home is known, which the
+// start-up reports. No trailing separator.
 wxString LXDriveRoot();
+
+// Replaces the account database's answer for the home folder (tests); an empty function
+// restores the system's.
+using LXAccountHomeProvider = std::function<wxString()>;
+void LXSetAccountHomeProvider(LXAccountHomeProvider provider);
+
+// File names are bytes. The program converts them so that a name that is not valid UTF-8 keeps
+// its bytes: such bytes become private-use characters in a wxString and turn back into the same
+// bytes through fn_str(). LXKeepFileNameBytes installs that conversion for the whole process
+// (the application object does so when it is built); LXPathFromBytes and LXPathBytes convert
+// names that come from or go to the C library directly.
+void LXKeepFileNameBytes();
+wxString LXPathFromBytes(const std::string& bytes);
+std::string LXPathBytes(const wxString& path);
 
 // The system temporary folder ($TMPDIR or /tmp). No trailing separator.
 wxString LXTempFolder();

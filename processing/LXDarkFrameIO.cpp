@@ -10,6 +10,7 @@
 #include "app/LXPictureRecords.h"
 #include "files/LXFile.h"
 #include "files/LXFileError.h"
+#include "platform/LXFileOps.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ bool LXReplacementFile::Commit()
     m_file = nullptr;
     bool ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
     ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(m_temp.fn_str(), m_path.fn_str()) != 0) {
+    if (!ok || !LXMoveFile(m_temp, m_path, true)) {
         std::remove(m_temp.fn_str());
         return false;
     }

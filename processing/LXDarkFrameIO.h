@@ -38,7 +38,8 @@ public:
 
 // A file that replaces path only once it is whole: it is written under a temporary name of its
 // own in the same folder ("<path>.<process>-<n>.tmp", so that two writers never share one) and
-// renamed over path by Commit after it has been flushed to the disk. A replacement that is
+// renamed over path by Commit (through LXMoveFile, so tests can make the rename fail) after it
+// has been flushed to the disk. A replacement that is
 // dropped without a successful Commit removes its temporary file and leaves path untouched.
 class LXReplacementFile {
 public:

@@ -384,16 +384,8 @@ bool SelectDynamicDark(LXDarkContext& ctx, bool offerCapture)
     if (exists && ctx.settings && name == ctx.settings->dynamicDarkName)
         return true;
     if (!exists) {
-        if (offerCapture) {
+        if (offerCapture)
             exists = ctx.captureSignature && ctx.captureSignature();
-        } else {
-            LXMessageBox(wxString("Lorvex did not find a calibration signature for the attached "
-                                  "camera.\n") +
-                             "Please select Capture Dynamic Signature from Capture menu" +
-                             "PLEASE NOTE that no images may be captured until a valid signature "
-                             "file exists.\n",
-                         "Dynamic Dark");
-        }
         if (ctx.refreshPanes)
             ctx.refreshPanes();
     }
@@ -401,10 +393,12 @@ bool SelectDynamicDark(LXDarkContext& ctx, bool offerCapture)
         return LoadDynamicDark(ctx) == 0;
 
     // Without a signature the saving step could not correct a single capture: the camera falls
-    // back to its standard dark and the user is told.
+    // back to its standard dark, and the user is told so in one message (captures are not
+    // refused, so no warning that they would be comes first).
     ctx.params->darkDynamic = 0;
-    LXMessageBox("No dynamic dark signature exists for the attached camera: captures are corrected "
-                 "with the standard dark frame.",
+    LXMessageBox("Lorvex did not find a calibration signature for the attached camera.\n"
+                 "Captures are corrected with the standard dark frame until one exists: please "
+                 "select Capture Dynamic Signature from Capture menu.",
                  "Dynamic Dark");
     SelectStandardDark(ctx);
     return true;

@@ -31,7 +31,8 @@ bool LXNShotTableList::Load()
         return false;
     SetDefaults();
     m_loaded = Write();
-    LXMessageBox("File corrupted .... re-initialized", "N-Shot Table", wxOK | wxICON_INFORMATION);
+    LXMessageBox("File corrupted .... re-initialized\n\nThe old file was kept as:\n" + m_badPath, "N-Shot Table",
+                 wxOK | wxICON_INFORMATION);
     return m_loaded;
 }
 

@@ -11,9 +11,11 @@ public:
     explicit LXNShotTableList(const wxString& folder) : LXSetTable(folder, kLXFileNShot) {}
 
     // A missing file is created with the 26 built-in tables. A file that is not exactly 26
-    // whole tables (also 26 and a partial one), or cannot be read, is kept as "<name>.bad", the 26 built-in tables are
-    // written in its place and the user is told "File corrupted .... re-initialized". When the
-    // file cannot be set aside it is left untouched and the result is false.
+    // whole tables (also 26 and a partial one), or cannot be read, is kept as "<name>.bad" (or
+    // the next free "<name>.badN"), the 26 built-in tables are written in its place and the user
+    // is told "File corrupted .... re-initialized" with the kept file's path. When the file
+    // cannot be set aside (read-only, or the rename fails) it is left untouched and the result
+    // is false.
     bool Load();
 
     // Appends the 26 built-in tables and makes the first one current.

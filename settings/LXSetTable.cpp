@@ -77,14 +77,39 @@ LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>&
     return failed ? LXSetReadResult::ReadError : LXSetReadResult::Ok;
 }
 
-bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t size)
+bool LXIsReadOnlyFile(const wxString& path)
 {
-    if (path.empty())
+    struct stat st {};
+    if (path.empty() || ::stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    return (st.st_mode & S_IWUSR) == 0 || ::access(path.fn_str(), W_OK) != 0;
+}
+
+bool LXIsReplacementOf(const wxString& fileName, const wxString& base)
+{
+    const wxString prefix = base + ".tmp";
+    if (fileName.length() != prefix.length() + 6 || !fileName.StartsWith(prefix))
+        return false;
+    for (std::size_t i = prefix.length(); i < fileName.length(); ++i) {
+        const wxUniChar c = fileName[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int LXOpenReplacement(const wxString& path, std::string& tempPath)
+{
+    tempPath.clear();
+    if (path.empty())
+        return -1;
+    // A read-only file is the user's way of protecting it; a rename would replace it anyway.
+    if (LXIsReadOnlyFile(path))
+        return -1;
     std::string temp = std::string(path.fn_str()) + ".tmpXXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return false;
+        return -1;
     // The new file gets the old file's permissions, or those of an ordinary new file.
     struct stat old {};
     if (::stat(path.fn_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -94,29 +119,37 @@ bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t si
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
+    tempPath = temp;
+    return fd;
+}
 
-    bool ok = true;
+bool LXWriteAll(int fd, const void* data, std::size_t size)
+{
     const auto* p = static_cast<const std::uint8_t*>(data);
     std::size_t left = size;
-    while (ok && left > 0) {
+    while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ok = false;
-        } else {
-            p += n;
-            left -= static_cast<std::size_t>(n);
+            return false;
         }
+        p += n;
+        left -= static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool LXCommitReplacement(int fd, const std::string& tempPath, const wxString& path, bool ok)
+{
     if (ok && ::fsync(fd) != 0)
         ok = false;
     if (::close(fd) != 0)
         ok = false;
-    if (ok && std::rename(temp.c_str(), path.fn_str()) != 0)
+    if (ok && std::rename(tempPath.c_str(), path.fn_str()) != 0)
         ok = false;
     if (!ok) {
-        ::unlink(temp.c_str());
+        ::unlink(tempPath.c_str());
         return false;
     }
     // Make the rename itself durable.
@@ -130,10 +163,34 @@ bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t si
     return true;
 }
 
+bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t size)
+{
+    std::string temp;
+    const int fd = LXOpenReplacement(path, temp);
+    if (fd < 0)
+        return false;
+    return LXCommitReplacement(fd, temp, path, LXWriteAll(fd, data, size));
+}
+
 wxString LXSetAsideBadFile(const wxString& path)
 {
-    const wxString bad = path + ".bad";
-    if (std::rename(path.fn_str(), bad.fn_str()) != 0)
+    if (LXIsReadOnlyFile(path))
         return wxString();
-    return bad;
+    for (int n = 0; n < 10000; ++n) {
+        const wxString bad = n == 0 ? path + ".bad" : wxString::Format("%s.bad%d", path, n);
+        // Never over an earlier kept file: the rename refuses to replace.
+        if (::renameat2(AT_FDCWD, path.fn_str(), AT_FDCWD, bad.fn_str(), RENAME_NOREPLACE) == 0)
+            return bad;
+        if (errno == EEXIST)
+            continue;
+        // A file system without the no-replace rename: look first, then rename.
+        if ((errno == EINVAL || errno == ENOSYS) && !LXSetFileExists(bad)) {
+            if (std::rename(path.fn_str(), bad.fn_str()) == 0)
+                return bad;
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            continue;
+        }
+        return wxString();
+    }
+    return wxString();
 }

@@ -1,28 +1,44 @@
 // The application object, start-up, fixed names and the folder tree.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <wx/snglinst.h>
+#include <wx/filename.h>
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXInstanceLock.h"
 #include "app/LXLogs.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
 #include "frame/LXFrame.h"
+#include "frame/lxAboutDialog.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXQhySdk.h"
+#include "platform/LXSystem.h"
 #include "settings/LXAppSets.h"
 #include <wx/menu.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// True when this process catches the signal (the SigCgt mask of /proc/self/status).
+bool CatchesSignal(int signal)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1ULL;
+    return false;
+}
 
 // Folders under root, relative, sorted.
 std::vector<std::string> ListFolders(const wxString& root)
@@ -97,10 +113,12 @@ protected:
             LXPumpEventsUntil([] { return wxTopLevelWindows.IsEmpty(); }, 2000);
         }
         app.m_setupStepObserver = {};
+        app.RestoreCloseSignals();
         delete app.m_instanceChecker;
         app.m_instanceChecker = nullptr;
         app.m_programFolder.clear();
         SetDiagnosticLogPath(wxString());
+        LXSetAccountHomeProvider({});
         LXTempDirTest::TearDown();
     }
 
@@ -131,7 +149,7 @@ TEST(CoreAppObject, ConstructionDefaults)
         EXPECT_EQ(app->m_zephSkip, 1);
         EXPECT_EQ(app->m_viewFit, 1);
         EXPECT_EQ(app->m_separationMode, 0);
-        EXPECT_EQ(app->m_shutterComNumber, -1);
+        EXPECT_EQ(app->m_shutterCom, -1);
         EXPECT_EQ(app->m_wheelCount, 0);
         EXPECT_EQ(app->m_captureBarTimer, 1);
         EXPECT_EQ(app->m_cameraHasBinning, 0);
@@ -380,6 +398,12 @@ TEST_F(CoreStartup, AFailingSetupStepEndsStartUp)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text, "File Read Error -->  lxStatePrefs");
     EXPECT_FALSE(app.m_detectThread.joinable());
+    // What set-up had made before the failing step is released.
+    EXPECT_EQ(app.m_pictures, nullptr);
+    EXPECT_EQ(app.m_pictureWindows, nullptr);
+    EXPECT_EQ(app.m_captures, nullptr);
+    for (int slot = 0; slot < LXAppBitmaps::kBitmapSlots; ++slot)
+        EXPECT_FALSE(app.m_bitmaps[slot].IsOk()) << slot;
 }
 
 TEST_F(CoreStartup, ASecondInstanceIsRefusedWithoutTouchingAnything)
@@ -391,9 +415,8 @@ TEST_F(CoreStartup, ASecondInstanceIsRefusedWithoutTouchingAnything)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        wxSingleInstanceChecker holder;
-        const bool ok = holder.Create("Lorvex");
-        char c = ok ? 'y' : 'n';
+        LXInstanceLock holder(m_runtimeFolder);
+        char c = holder.Held() ? 'y' : 'n';
         (void)!::write(ready[1], &c, 1);
         (void)!::read(release[0], &c, 1);
         ::_exit(0);
@@ -421,6 +444,268 @@ TEST_F(CoreStartup, ASecondInstanceIsRefusedWithoutTouchingAnything)
     EXPECT_EQ(m_dialogs.Requests()[0].text, "Another version of the application is running. Exiting.");
     EXPECT_TRUE(ListFolders(m_programFolder).empty());
     EXPECT_FALSE(FolderExists(m_home + "/ZUZozorivo"));
+}
+
+// The user's own files named like the program are never the lock: a file or a folder "Lorvex"
+// in the home folder stays as it was, and start-up neither complains nor turns protection off.
+TEST_F(CoreStartup, TheLockLeavesTheUsersLorvexFilesAlone)
+{
+    LXApp& app = wxGetApp();
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder" : "a file");
+        const wxString mine = m_home + "/Lorvex";
+        if (folder) {
+            ASSERT_TRUE(MakeDirectories(mine));
+            std::ofstream(wxString(mine + "/notes.txt").fn_str()) << "mine";
+        } else {
+            std::ofstream(mine.fn_str()) << "my own file";
+            ::chmod(mine.fn_str(), 0644);
+        }
+        ASSERT_TRUE(app.OnInit());
+        EXPECT_TRUE(m_dialogs.Requests().empty());
+        ASSERT_NE(app.m_instanceChecker, nullptr);
+        EXPECT_TRUE(app.m_instanceChecker->Held());
+        EXPECT_EQ(app.m_instanceChecker->Path(), m_runtimeFolder + "/.Lorvex.lock");
+        // The program ends: its lock goes.
+        delete app.m_instanceChecker;
+        app.m_instanceChecker = nullptr;
+        if (folder) {
+            std::ifstream in(wxString(mine + "/notes.txt").fn_str());
+            std::string text;
+            std::getline(in, text);
+            EXPECT_EQ(text, "mine");
+        } else {
+            std::ifstream in(mine.fn_str());
+            std::string text;
+            std::getline(in, text);
+            EXPECT_EQ(text, "my own file");
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A lock file left by a process that has ended (crashed, killed, or one whose process id is
+// now another program's) never refuses a start: the kernel released its lock.
+TEST_F(CoreStartup, ALockFileOfAnEndedProcessDoesNotRefuse)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LXInstanceLock holder(m_runtimeFolder);
+        ::_exit(holder.Held() ? 0 : 1);  // ends without unlocking or removing anything
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(FileExists(m_runtimeFolder + "/.Lorvex.lock"));
+    // What an older lock held: the id of the process that made it, which now names this one.
+    std::ofstream(wxString(m_runtimeFolder + "/.Lorvex.lock").fn_str()) << ::getpid() << "\n";
+
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(app.OnInit());
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    EXPECT_TRUE(app.m_instanceChecker->Held());
+}
+
+// Without a session folder the lock lives in the data folder; a lock that cannot be made at all
+// leaves the program running unprotected.
+TEST_F(CoreStartup, TheLockFolderAndALockThatCannotBeMade)
+{
+    LXApp& app = wxGetApp();
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(app.OnInit());
+    EXPECT_EQ(app.m_instanceChecker->Path(), m_programFolder + "/.Lorvex.lock");
+    EXPECT_TRUE(app.m_instanceChecker->Held());
+    TearDown();
+    SetUp();
+
+    ASSERT_TRUE(MakeDirectories(m_runtimeFolder + "/.Lorvex.lock"));
+    ASSERT_TRUE(app.OnInit());
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    EXPECT_EQ(app.m_instanceChecker->GetState(), LXInstanceLock::State::Unavailable);
+    EXPECT_NE(app.m_frame, nullptr);
+}
+
+// Temporary files of writes that were cut short are removed at the next start, in the program's
+// own folders and under the names its writers make; anything else beside them stays. While the
+// lock cannot be taken another copy may be writing, so nothing is removed.
+TEST_F(CoreStartup, LeftoversOfCutShortWritesAreRemovedAtStart)
+{
+    LXApp& app = wxGetApp();
+    for (const bool lockAvailable : {true, false}) {
+        SCOPED_TRACE(lockAvailable ? "lock held" : "no lock");
+        const wxString prefs = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
+        const wxString keep = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefsKeep/ZP_Capture_V00/";
+        const wxString data = m_programFolder + "/ZP Data Files/1234/";
+        const std::vector<wxString> ours = {
+            prefs + "ZP_Capture_V00Data.bin.tmpAb12Cd", prefs + "ZP_NShot_V00Data.bin.tmpzzzzzz",
+            prefs + "ZP_Options_V03Data.bin.tmp",       keep + "ZP_Capture_V00Data.bin.tmp0Q9x7Y",
+            data + "1234_1_4_01000d.tif.tmp",           data + "1234_1_4.ads.tmp",
+            data + "1234p.prm.tmp",
+        };
+        const std::vector<wxString> foreign = {
+            prefs + "ZP_Capture_V00Data.bin.tmp12345", prefs + "ZP_Capture_V00Data.bin.tmp1234567",
+            prefs + "MyData.bin.tmpAb12Cd",            prefs + "notes.tmpAb12Cd",
+            prefs + "ZP_Capture_V00Data.bin.bad",      prefs + "ZP_Capture_V00Data.bin.tmp-b12Cd",
+            data + "readme.txt.tmp",                   data + "1234_1_4_01000d.tif",
+            data + "1234p.prm",
+            m_home + "/ZP_Capture_V00Data.bin.tmpAb12Cd",
+        };
+        for (const auto* list : {&ours, &foreign})
+            for (const wxString& f : *list) {
+                ASSERT_TRUE(MakeDirectories(wxFileName(f).GetPath())) << f;
+                std::ofstream(f.fn_str()) << "x";
+            }
+        if (!lockAvailable) {
+            ASSERT_TRUE(MakeDirectories(m_runtimeFolder + "/.Lorvex.lock"));
+        }
+        ASSERT_TRUE(app.OnInit());
+        for (const wxString& f : ours)
+            EXPECT_EQ(FileExists(f), !lockAvailable) << f;
+        for (const wxString& f : foreign)
+            EXPECT_TRUE(FileExists(f)) << f;
+        TearDown();
+        SetUp();
+    }
+}
+
+// Without a usable HOME the home folder comes from the user's account; the pictures root and the
+// colour folder go under it, never into the temporary folder or the file-system root.
+TEST_F(CoreStartup, WithoutHomeTheAccountsHomeFolderIsUsed)
+{
+    LXApp& app = wxGetApp();
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home", "/"}) {
+        SCOPED_TRACE(home ? home : "(unset)");
+        m_dialogs.Clear();
+        if (home)
+            ::setenv("HOME", home, 1);
+        else
+            ::unsetenv("HOME");
+        const wxString account = m_home;
+        LXSetAccountHomeProvider([account] { return account; });
+        ASSERT_TRUE(app.OnInit());
+        EXPECT_EQ(app.m_picturesRoot, m_home + "/ZUZozorivo/");
+        EXPECT_TRUE(FolderExists(m_home + "/ZUZozorivo"));
+        EXPECT_EQ(app.m_colorFolder, m_home + "/.local/share/icc/");
+        EXPECT_TRUE(FolderExists(m_home + "/.local/share/icc"));
+        EXPECT_EQ(app.m_workingFolder, app.m_picturesRoot);
+        EXPECT_TRUE(m_dialogs.Requests().empty());
+        TearDown();
+        SetUp();
+    }
+}
+
+// When no usable home is known, or its path cannot be stored, start-up says why and stops; no
+// folder is made anywhere.
+TEST_F(CoreStartup, WithoutAUsableHomeStartUpSaysSoAndStops)
+{
+    struct Case {
+        const char* name;
+        bool unset;
+        wxString account;
+        wxString reason;
+    };
+    const Case cases[] = {
+        {"no home at all", true, "", "No home folder is known for this user"},
+        {"the file-system root", true, "/", "No home folder is known for this user"},
+        {"too long to store", false, "", "The home folder's path is too long to hold the pictures folder:\n"},
+    };
+    LXApp& app = wxGetApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.Clear();
+        if (c.unset)
+            ::unsetenv("HOME");
+        else
+            ::setenv("HOME", wxString(m_home + "/" + wxString('h', 2100)).fn_str(), 1);
+        const wxString account = c.account;
+        LXSetAccountHomeProvider([account] { return account; });
+        EXPECT_FALSE(app.OnInit());
+        EXPECT_EQ(app.m_frame, nullptr);
+        ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+        EXPECT_EQ(m_dialogs.Requests()[0].caption, "Setup Failure");
+        EXPECT_TRUE(m_dialogs.Requests()[0].text.StartsWith(c.reason)) << m_dialogs.Requests()[0].text;
+        EXPECT_TRUE(ListFolders(m_programFolder).empty());
+        EXPECT_TRUE(ListFolders(m_home).empty());
+        TearDown();
+        SetUp();
+    }
+}
+
+// A home whose name is not valid UTF-8 keeps its bytes: the folders are made under it, the
+// working folder stored in the preferences names it, and its pictures are listed.
+TEST_F(CoreStartup, AHomeWhoseNameIsNotUtf8KeepsItsBytes)
+{
+    const std::string home = std::string(m_root.fn_str()) + "/h\xE9me";
+    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+    ::setenv("HOME", home.c_str(), 1);
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(app.OnInit());
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+
+    struct stat st {};
+    EXPECT_EQ(std::string(app.m_picturesRoot.fn_str()), home + "/ZUZozorivo/");
+    EXPECT_TRUE(::stat((home + "/ZUZozorivo").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    EXPECT_EQ(std::string(app.m_colorFolder.fn_str()), home + "/.local/share/icc/");
+    EXPECT_TRUE(::stat((home + "/.local/share/icc").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    EXPECT_NE(::stat("/ZUZozorivo", &st), 0);
+    // Through the preferences record and back.
+    EXPECT_EQ(std::string(LXLoadNarrow(app.m_workingPath).fn_str()), home + "/ZUZozorivo/");
+
+    std::ofstream(home + "/ZUZozorivo/d\xE9j\xE0.tif") << "x";
+    app.m_workingFolder = app.m_picturesRoot;
+    app.m_includeSubFolders = 0;
+    EXPECT_EQ(app.ListPictureFiles(), 1);
+    ASSERT_EQ(app.m_fileList.size(), 1u);
+    EXPECT_EQ(std::string(app.m_fileList[0].fn_str()), home + "/ZUZozorivo/d\xE9j\xE0.tif");
+}
+
+// A termination signal that arrives while a dialog is open waits until the dialog has ended
+// (its code still runs and uses what the close releases); then the program closes as "Exit"
+// does.
+TEST_F(CoreStartup, ASignalWhileADialogIsOpenClosesOnceItHasEnded)
+{
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(app.OnInit());
+    const wxString prefs = app.PrefsFilePath();
+    ASSERT_TRUE(wxRemoveFile(prefs));
+    int seen = 0;
+    bool openedAfterSignal = false;
+    bool caughtWhileWaiting = false;
+    bool caughtAfterSecond = true;
+    std::function<void()> signalWhileOpen = [&] {
+        lxAboutDialog* about = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<lxAboutDialog*>(w); d != nullptr && d->IsModal())
+                about = d;
+        if (about == nullptr) {
+            app.CallAfter(signalWhileOpen);
+            return;
+        }
+        ++seen;
+        app.CloseOnSignal();
+        app.ProcessPendingEvents();
+        openedAfterSignal = app.m_frame != nullptr && app.m_shuttingDown == 0 && about->IsModal();
+        caughtWhileWaiting = CatchesSignal(SIGTERM);
+        // Asked again while the close waits: the next signal ends the program at once.
+        app.CloseOnSignal();
+        caughtAfterSecond = CatchesSignal(SIGTERM);
+        about->EndModal(wxID_OK);
+    };
+    app.CallAfter(signalWhileOpen);
+    wxCommandEvent aboutCommand(wxEVT_MENU, 10015);
+    app.m_frame->ProcessWindowEvent(aboutCommand);  // runs the About box modally
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(openedAfterSignal);
+    EXPECT_TRUE(caughtWhileWaiting);
+    EXPECT_FALSE(caughtAfterSecond);
+
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return app.m_frame == nullptr; }));
+    EXPECT_EQ(app.m_shuttingDown, 1);
+    EXPECT_EQ(wxFileName::GetSize(prefs), wxULongLong(59241)) << "the preferences were written";
+    for (LXFlag* f : {&app.m_shuttingDown, &app.m_quitting})
+        *f = 0;
 }
 
 TEST_F(CoreStartup, StoredWorkingFolderIsKeptOnlyWhenItExistsAndIsAbsolute)
@@ -644,18 +929,32 @@ TEST_F(CoreStartup, NamesKindsAndDataFilePaths)
     app.m_edition = 1;
 }
 
+// A short or empty preferences file ends start-up after two boxes; the second also names the
+// file on a line of its own, so that the user knows what to move away.
 TEST_F(CoreStartup, AShortPreferencesFileEndsStartUpAfterTwoBoxes)
 {
-    const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs";
-    ASSERT_TRUE(MakeDirectories(prefsFolder));
-    std::ofstream(wxString(prefsFolder + "/ZP_Options_V03Data.bin").fn_str(), std::ios::binary)
-        << std::string(59240, '\0');
+    struct Case {
+        std::size_t bytes;
+        const char* text;
+    };
     LXApp& app = wxGetApp();
-    EXPECT_FALSE(app.OnInit());
-    EXPECT_EQ(app.m_frame, nullptr);
-    ASSERT_EQ(m_dialogs.Requests().size(), 2u);
-    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Preferences");
-    EXPECT_EQ(m_dialogs.Requests()[1].caption, "Setup Failure");
-    EXPECT_FALSE(m_dialogs.Requests()[1].text.empty());
-    EXPECT_EQ(m_dialogs.Requests()[1].text, m_dialogs.Requests()[0].text);
+    for (const Case& c : {Case{59240, "File Read Error --> lxRangePrefs"},
+                          Case{0, "File Read Error -->  lxStatePrefs"}}) {
+        SCOPED_TRACE(c.bytes);
+        m_dialogs.Clear();
+        const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs";
+        const wxString prefsFile = prefsFolder + "/ZP_Options_V03Data.bin";
+        ASSERT_TRUE(MakeDirectories(prefsFolder));
+        std::ofstream(prefsFile.fn_str(), std::ios::binary) << std::string(c.bytes, '\0');
+        EXPECT_FALSE(app.OnInit());
+        EXPECT_EQ(app.m_frame, nullptr);
+        ASSERT_EQ(m_dialogs.Requests().size(), 2u);
+        EXPECT_EQ(m_dialogs.Requests()[0].caption, "Preferences");
+        EXPECT_EQ(m_dialogs.Requests()[0].text, c.text);
+        EXPECT_EQ(m_dialogs.Requests()[1].caption, "Setup Failure");
+        EXPECT_EQ(m_dialogs.Requests()[1].text, wxString(c.text) + "\n" + prefsFile);
+        EXPECT_EQ(wxFileName::GetSize(prefsFile), wxULongLong(c.bytes)) << "the file is left as it was";
+        TearDown();
+        SetUp();
+    }
 }

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
+#include <wx/dir.h>
 
 #include "PrefsTestSupport.h"
+#include "app/LXInstanceLock.h"
 #include "platform/LXNarrowText.h"
 
 namespace {
@@ -257,13 +259,19 @@ TEST_F(PrefsTest, FailedWriteLeavesTheOldFileWhole)
     ASSERT_TRUE(app.LoadPrefs(err)) << err;
     const std::vector<std::uint8_t> before = ReadBytes(m_prefsPath);
 
-    // The temporary file cannot be made: a folder is in its way.
-    ASSERT_TRUE(wxMkdir(m_prefsPath + ".tmp"));
+    // The user made the file read-only: it is not replaced, and no temporary file is left.
+    ASSERT_EQ(::chmod(m_prefsPath.fn_str(), 0444), 0);
     app.m_sampleSize = 21;
     EXPECT_FALSE(app.WritePrefs(err));
     EXPECT_EQ(err, "File Write Error -->  " + m_prefsPath);
     EXPECT_EQ(ReadBytes(m_prefsPath), before);
-    ASSERT_TRUE(wxRmdir(m_prefsPath + ".tmp"));
+    wxArrayString left;
+    wxDir::GetAllFiles(m_prefsFolder, &left, "*.tmp*");
+    EXPECT_TRUE(left.IsEmpty());
+    // Writable again, the same write goes through.
+    ASSERT_EQ(::chmod(m_prefsPath.fn_str(), 0644), 0);
+    EXPECT_TRUE(app.WritePrefs(err)) << err;
+    EXPECT_NE(ReadBytes(m_prefsPath), before);
 
     // A missing preferences folder: nothing can be created.
     LXRemoveTree(m_prefsFolder);
@@ -337,7 +345,8 @@ TEST_F(PrefsTest, StartUpWithAShortFileEndsWithSetupFailure)
     EXPECT_EQ(boxes[0].caption, "Preferences");
     EXPECT_EQ(boxes[0].text, "File Read Error -->  lxStatePrefs");
     EXPECT_EQ(boxes[1].caption, "Setup Failure");
-    EXPECT_EQ(boxes[1].text, "File Read Error -->  lxStatePrefs");
+    // The file to move away is named on a line of its own.
+    EXPECT_EQ(boxes[1].text, "File Read Error -->  lxStatePrefs\n" + m_prefsPath);
     EXPECT_EQ(ReadBytes(m_prefsPath), shortFile);
 
     delete app.m_instanceChecker;

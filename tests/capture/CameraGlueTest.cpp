@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "CameraTestSupport.h"
+#include "CaptureTestFiles.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraTable.h"
 #include "capture/QHYCamera.h"
@@ -21,12 +22,6 @@
 #include "platform/LXZpdevLibrary.h"
 
 namespace {
-
-std::string ReadText(const wxString& path)
-{
-    std::ifstream in(path.fn_str().data(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The frame's samples against the back's reference frame of its last capture.
 void ExpectReferenceFrame(const LXimage& frame, int handle)
@@ -38,7 +33,7 @@ void ExpectReferenceFrame(const LXimage& frame, int handle)
     ASSERT_TRUE(LXZpSimFrameSize(spec, w, h));
     EXPECT_EQ(frame.m_width, w);
     EXPECT_EQ(frame.m_height, h);
-    ASSERT_GE(static_cast<std::size_t>(frame.m_pixelBytes), reference.size() * 2);
+    ASSERT_GE(static_cast<std::size_t>(+frame.m_pixelBytes), reference.size() * 2);
     const std::uint8_t* pixels = frame.m_pixels;
     EXPECT_EQ(std::memcmp(pixels, reference.data(), reference.size() * 2), 0);
 }
@@ -119,10 +114,10 @@ TEST_F(CameraTable, OpeningFillsEachModelsRecord)
         GetUnitMosaic(h.siXOfstMosaic, h.siYOfstMosaic, cells);
         EXPECT_EQ(std::memcmp(cells, h.a2ptypeUnitMosaic, sizeof cells), 0);
         EXPECT_EQ(h.siLit4095LvlDark, c.dark);
-        EXPECT_NE(h.a2fdMatRGBmFromRGBf_Basic[0][0], 0.0);
-        EXPECT_FLOAT_EQ(h.afHeadParam[0], 1.0f);
-        EXPECT_FLOAT_EQ(h.afHeadParam[1], c.headFactor2);
-        EXPECT_FLOAT_EQ(h.afHeadParam[15], 1.0f);
+        EXPECT_NE(+h.a2fdMatRGBmFromRGBf_Basic[0][0], 0.0);
+        EXPECT_FLOAT_EQ(+h.afHeadParam[0], 1.0f);
+        EXPECT_FLOAT_EQ(+h.afHeadParam[1], c.headFactor2);
+        EXPECT_FLOAT_EQ(+h.afHeadParam[15], 1.0f);
         EXPECT_EQ(h.siCntFlaws, 3);
         EXPECT_EQ(h.asiFlawType[2], 2);
         EXPECT_EQ(h.asiFlawYBeg[2], c.height * 2 / 3);
@@ -132,7 +127,7 @@ TEST_F(CameraTable, OpeningFillsEachModelsRecord)
     // The connect steps are in the hardware log.
     wxString logs;
     ASSERT_TRUE(GetDailyLogsFolder(logs, app.m_baseFolder));
-    const std::string log = ReadText(logs + "ZPhardware.txt");
+    const std::string log = ReadBytes(logs + "ZPhardware.txt");
     EXPECT_NE(log.find("zpOpenFirewire ZpdevInitLibrary deviceResult=0\n"), std::string::npos);
     EXPECT_NE(log.find("zpOpenFirewire ZpdevRegisterNotification deviceResult=0\n"), std::string::npos);
     EXPECT_NE(log.find("zpConnectDevice zpReadDevInfo deviceResult=0\n"), std::string::npos);
@@ -280,7 +275,7 @@ TEST_F(CameraTable, ShutDownWritesEachBlockOnceAndEndsTheThread)
     EXPECT_FALSE(LXZpLibraryThreadRunning());
     EXPECT_FALSE(zpLibraryOpen());
     for (int i = 0; i < 2; ++i) {
-        const std::string bytes = ReadText(m_root + (i == 0 ? "/A1/A1p.prm" : "/B2/B2p.prm"));
+        const std::string bytes = ReadBytes(m_root + (i == 0 ? "/A1/A1p.prm" : "/B2/B2p.prm"));
         ASSERT_EQ(bytes.size(), 12664u);
         std::int16_t width = 0;
         std::memcpy(&width, bytes.data() + 4, 2);
@@ -291,6 +286,22 @@ TEST_F(CameraTable, ShutDownWritesEachBlockOnceAndEndsTheThread)
     LXPumpEventsUntil([] { return false; }, 50);
     EXPECT_TRUE(m_received.empty());
     EXPECT_TRUE(m_dialogs.Requests().empty());
+}
+
+TEST_F(CameraTable, TheApplicationsShutDownEndsTheLibrary)
+{
+    LXApp& app = wxGetApp();
+    LXZpSimAttach("R746", "A1");
+    ASSERT_EQ(zpOpenCamera(), 0);
+    const wxString folder = m_root + "/A1";
+    ASSERT_EQ(mkdir(folder.utf8_str(), 0700), 0);
+    LXStoreNarrow(zpDeviceRecord(0)->paramFolder, folder);
+    LXStoreNarrow(zpDeviceRecord(0)->paramBlockName, "A1p.prm");
+    ASSERT_TRUE(LXZpLibraryThreadRunning());
+    app.ShutdownDevices();
+    EXPECT_FALSE(LXZpLibraryThreadRunning());
+    EXPECT_EQ(ReadBytes(folder + "/A1p.prm").size(), sizeof(PMTRS_STX));
+    app.CreateCaptureList();  // the shut-down released it
 }
 
 TEST_F(CameraTable, NameTablesAndStatusTexts)
@@ -351,8 +362,8 @@ TEST_F(CameraCaptures, ACaptureReachesTheGuiThreadWithItsSettingsFilled)
     ASSERT_EQ(zpOpenCamera(), 0);
     LXcapture* c = NewCapture(17, 0, 200);
     ASSERT_EQ(zpCapture(c->m_settings, true), 0);
-    EXPECT_NE(c->m_settings.m_request, nullptr);
-    EXPECT_NE(c->m_settings.m_completion, nullptr);
+    EXPECT_NE(+c->m_settings.m_request, nullptr);
+    EXPECT_NE(+c->m_settings.m_completion, nullptr);
     ASSERT_TRUE(WaitReceived(1));
     EXPECT_EQ(m_received, std::vector<int>{17});
     const LXcaptureSettings& s = c->m_settings;
@@ -361,9 +372,9 @@ TEST_F(CameraCaptures, ACaptureReachesTheGuiThreadWithItsSettingsFilled)
     EXPECT_EQ(s.m_iso, 200);
     EXPECT_EQ(s.m_binX, 1);
     EXPECT_EQ(s.m_binY, 1);
-    EXPECT_EQ(s.m_exposure, 100);
+    EXPECT_EQ(+s.m_exposure, 100);
     EXPECT_EQ(LXRecordExposure(*zpDeviceRecord(0)).load(), 100);
-    EXPECT_GT(s.m_receivedTime, 1600000000);
+    EXPECT_GT(+s.m_receivedTime, 1600000000);
     EXPECT_EQ(LXRecordCaptureQueued(*zpDeviceRecord(0)).load(), 0);
     EXPECT_EQ(s.m_frame->m_samplesPerPixel, 1);
     EXPECT_EQ(s.m_frame->m_bits, 16);
@@ -377,7 +388,7 @@ TEST_F(CameraCaptures, ACaptureReachesTheGuiThreadWithItsSettingsFilled)
     ASSERT_EQ(LXZpSimRelease(handle, 700), kZpdevOk);
     ASSERT_TRUE(WaitReceived(2));
     EXPECT_EQ(m_received[1], 18);
-    EXPECT_EQ(d->m_settings.m_exposure, 700);
+    EXPECT_EQ(+d->m_settings.m_exposure, 700);
     ExpectReferenceFrame(*d->m_settings.m_frame, handle);
 }
 
@@ -394,7 +405,7 @@ TEST_F(CameraCaptures, K0FramesTravelPackedUnbinnedAndPlainBinned)
     ASSERT_TRUE(WaitReceived(1));
     EXPECT_EQ(unbinned->m_settings.m_iso, 400);
     EXPECT_EQ(unbinned->m_settings.m_result, 0);
-    EXPECT_EQ(unbinned->m_settings.m_frame->m_pixelBytes, 7216 * 5412 * 2);
+    EXPECT_EQ(+unbinned->m_settings.m_frame->m_pixelBytes, 7216 * 5412 * 2);
     ExpectReferenceFrame(*unbinned->m_settings.m_frame, handle);
     LXZpSimFrameSpec spec;
     ASSERT_TRUE(LXZpSimLastFrame(handle, spec));
@@ -495,7 +506,7 @@ TEST_F(CameraCaptures, RequestsFollowTheCameraAndTheSettings)
     EXPECT_EQ(request->shutterMs, 333);
     EXPECT_TRUE(request->flags & kZpdevFlagFullFrame);
     ASSERT_TRUE(WaitReceived(2));
-    EXPECT_EQ(t->m_settings.m_exposure, 333);
+    EXPECT_EQ(+t->m_settings.m_exposure, 333);
     EXPECT_EQ(t->m_settings.m_frame->m_width, 4096);
     EXPECT_EQ(t->m_settings.m_frame->m_height, 2703);
     ExpectReferenceFrame(*t->m_settings.m_frame, b);
@@ -520,7 +531,7 @@ TEST_F(CameraCaptures, AFailedUnpackKeepsThePackedData)
     ASSERT_TRUE(WaitReceived(1));
     EXPECT_EQ(c->m_settings.m_result, kZpdevTransferError);
     // The frame keeps the buffer it was queued with: at least the packed size.
-    EXPECT_GE(c->m_settings.m_frame->m_pixelBytes, 7216 * 5412 * 2);
+    EXPECT_GE(+c->m_settings.m_frame->m_pixelBytes, 7216 * 5412 * 2);
 }
 
 TEST_F(CameraCaptures, ACancelledCaptureIsNeverReported)
@@ -557,7 +568,9 @@ TEST_F(CameraCaptures, WaitingForTheCaptureStateGivesUpAfterExposurePlus30s)
     LXApp& app = wxGetApp();
     const int a = LXZpSimAttach("R8068", "A1");
     ASSERT_EQ(zpOpenCamera(), 0);
-    // A normal exposure: the wait ends with the capture.
+    // A normal exposure: the wait ends with the capture. (At real speed: the time the frame
+    // takes to make counts towards the 30 s.)
+    LXSetDeviceClockSpeed(1);
     LXcapture* c = NewCapture(1);
     ASSERT_EQ(zpCapture(c->m_settings, true), 0);
     EXPECT_EQ(zpWaitCaptureState(), 0);
@@ -576,7 +589,7 @@ TEST_F(CameraCaptures, WaitingForTheCaptureStateGivesUpAfterExposurePlus30s)
     EXPECT_LE(state[0], 2);
     wxString logs;
     ASSERT_TRUE(GetDailyLogsFolder(logs, app.m_baseFolder));
-    EXPECT_NE(ReadText(logs + "ZPhardware.txt").find("zpWaitCaptureState gave up after "), std::string::npos);
+    EXPECT_NE(ReadBytes(logs + "ZPhardware.txt").find("zpWaitCaptureState gave up after "), std::string::npos);
     EXPECT_EQ(zpCancelIo(), 0);
 }
 
@@ -628,15 +641,22 @@ TEST_F(CameraCaptures, LiveFocusRunsUntilTheLiveViewIsCleared)
     EXPECT_EQ(zpLiveFocus(settings), kZpdevLiveCancelled);
     stop.Stop();
 
-    // Without a valid live frame the result is 26.
+    // Without a valid live frame the result is 26: stopped once two frames have been made.
     settings.m_result = 0;
-    polls = 0;
     stopping = true;
     LXZpSimSetLiveInvalid(a, true);
+    const std::uint32_t made = LXZpSimFramesMade(a);
+    wxTimer stopLater;
+    stopLater.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (LXZpSimFramesMade(a) >= made + 2) {
+            app.m_liveStopping = 1;
+            app.m_livePreview = 0;
+        }
+    });
     app.m_livePreview = 1;
-    stop.Start(10);
+    stopLater.Start(10);
     EXPECT_EQ(zpLiveFocus(settings), 26);
-    stop.Stop();
+    stopLater.Stop();
 
     EXPECT_EQ(zpSizeLive(settings), bytes);
     settings.m_binX = 3;

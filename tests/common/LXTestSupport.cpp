@@ -71,13 +71,22 @@ void LXTempDirTest::SetUp()
     m_root = LXMakeTempFolder();
     m_home = m_root + "/home";
     m_programFolder = m_root + "/program";
+    m_runtimeFolder = m_root + "/run";
     fs::create_directories(std::string(m_home.utf8_str()));
     fs::create_directories(std::string(m_programFolder.utf8_str()));
+    fs::create_directories(std::string(m_runtimeFolder.utf8_str()));
     if (const char* h = std::getenv("HOME")) {
         m_hadHome = true;
         m_savedHome = h;
     }
     ::setenv("HOME", m_home.utf8_str(), 1);
+    // Each test has its own session folder, so that test programs running side by side never
+    // meet each other's single-instance lock.
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR")) {
+        m_hadRuntime = true;
+        m_savedRuntime = r;
+    }
+    ::setenv("XDG_RUNTIME_DIR", m_runtimeFolder.utf8_str(), 1);
     LXSetProgramFolderOverride(m_programFolder);
     m_dialogs.Install();
 }
@@ -92,6 +101,10 @@ void LXTempDirTest::TearDown()
         ::setenv("HOME", m_savedHome.c_str(), 1);
     else
         ::unsetenv("HOME");
+    if (m_hadRuntime)
+        ::setenv("XDG_RUNTIME_DIR", m_savedRuntime.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
     LXRemoveTree(m_root);
 }
 

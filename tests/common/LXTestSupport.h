@@ -52,11 +52,14 @@ protected:
     wxString m_root;          // the temporary root
     wxString m_home;          // $HOME during the test (<root>/home)
     wxString m_programFolder; // the program folder override (<root>/program)
+    wxString m_runtimeFolder; // $XDG_RUNTIME_DIR during the test (<root>/run), where the lock lives
     LXDialogRecorder m_dialogs;
 
 private:
     std::string m_savedHome;
     bool m_hadHome = false;
+    std::string m_savedRuntime;
+    bool m_hadRuntime = false;
 };
 
 // Creates a unique temporary folder and returns its path (no trailing separator).

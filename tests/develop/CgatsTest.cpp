@@ -1,5 +1,6 @@
 // The Lab measurement file: the CGATS text byte for byte, sample names, the CREATED time, the
 // refusals, and LittleCMS's IT8 reader reading it back.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "common/LXTestSupport.h"
 #include "develop/LabSampler.h"
 #include "platform/LXClock.h"
+#include "platform/LXFileOps.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ protected:
     void TearDown() override
     {
         LXSetClockProvider({});
+        LXSetRenameProvider({});
         if (m_hadTz)
             ::setenv("TZ", m_oldTz.c_str(), 1);
         else
@@ -173,9 +176,15 @@ TEST_F(CgatsFile, RefusalsCreateNoFileAndAFailedWriteKeepsTheOldOne)
     wxArrayString left;
     EXPECT_EQ(wxDir::GetAllFiles(m_root, &left, "*.tmp"), 0u);
 
-    // Without a geometry nothing is written, and an earlier file stays as it was.
+    // Without a geometry nothing is written, and an earlier file stays as it was; so too when the
+    // finished file cannot take the old one's place.
     ASSERT_EQ(sampler.WriteLabCgats(Path("old.txt").c_str(), lab.data(), "old"), 0);
     const std::string old = ReadText(TempPath("old.txt"));
+    LXSetRenameProvider([](const wxString&, const wxString&) { return EIO; });
+    EXPECT_EQ(sampler.WriteLabCgats(Path("old.txt").c_str(), lab.data(), "new"), 25);
+    LXSetRenameProvider({});
+    EXPECT_EQ(ReadText(TempPath("old.txt")), old);
+    EXPECT_EQ(wxDir::GetAllFiles(m_root, &left, "*.tmp"), 0u);
     ASSERT_EQ(sampler.SetImageSize(9, 2), 0);
     EXPECT_EQ(sampler.WriteLabCgats(Path("old.txt").c_str(), lab.data(), "new"), 2);
     EXPECT_EQ(ReadText(TempPath("old.txt")), old);

@@ -2,6 +2,7 @@
 // tables' agreement with LittleCMS.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "develop/LXRowBands.h"
 #include "develop/LXTryAlloc.h"
 #include "develop/LabSampler.h"
+#include "platform/LXFileOps.h"
 #include "platform/LXSystem.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +91,7 @@ protected:
     void TearDown() override
     {
         LXSetAllocationRefusal({});
+        LXSetRenameProvider({});
         LabSampler::ReleaseSharedTables();
         LXTempDirTest::TearDown();
     }
@@ -181,6 +184,23 @@ TEST_F(LabTables, AFolderThatCannotBeWrittenStillConverts)
     EXPECT_EQ(out[0], 59);
     EXPECT_EQ(out[1], 63);
     EXPECT_EQ(out[2], 185);
+}
+
+TEST_F(LabTables, ATableFileThatCannotTakeTheOldOnesPlaceIsNoFailure)
+{
+    const std::vector<std::uint8_t> invalid(100, 7);
+    WriteAll(TablePath(), invalid);
+    LXSetRenameProvider([](const wxString&, const wxString&) { return EIO; });
+    int status = -1;
+    LabSampler s(1, 1, status);
+    LXSetRenameProvider({});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadAll(TablePath()), invalid);
+    EXPECT_EQ(FilesIn(LXProgramDataRoot()), std::vector<std::string>{"LabToAdobeRGB.tbl"});
+    const std::uint8_t white[3] = {255, 0, 0};
+    std::uint8_t out[3];
+    ASSERT_EQ(s.LabToAdobeRgb(out, white), 0);
+    EXPECT_EQ(out[0] + out[1] + out[2], 3 * 255);
 }
 
 TEST_F(LabTables, TwoThreadsBuildingAtOnceLeaveOneValidFile)

@@ -407,6 +407,7 @@ protected:
 TEST_F(LabSamplerApp, MadeEmptyBySetupAndDeletedAtShutdown)
 {
     LXApp& app = wxGetApp();
+    app.m_programFolder = m_programFolder;  // the folder tree goes into the test's folder
     app.m_sampler.reset();
     int stoppedAt = 0;
     app.m_setupStepObserver = [&](int step, wxString& err) {
@@ -416,6 +417,9 @@ TEST_F(LabSamplerApp, MadeEmptyBySetupAndDeletedAtShutdown)
             err = "stop";
         }
     };
+    // The set-up makes its folders in this test's program folder, never in "/".
+    app.m_programFolder = m_programFolder;
+    app.m_versionTag = "7_1";
     wxString err;
     app.Setup(err);
     ASSERT_EQ(stoppedAt, 6);

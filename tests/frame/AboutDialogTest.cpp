@@ -103,6 +103,9 @@ TEST_F(AboutDialogTest, ContentAndPlacement)
     EXPECT_EQ(close->GetLabel(), "Close");
     EXPECT_EQ(close->GetPosition(), wxPoint(436, 393));
     EXPECT_EQ(close->GetSize().x, 45);
+    // Drawn whole: the button ends inside the dialog.
+    EXPECT_LE(close->GetRect().GetBottom(), about.GetClientSize().y - 1);
+    EXPECT_LE(close->GetRect().GetRight(), about.GetClientSize().x - 1);
     EXPECT_EQ(close->GetName(), "button");
     EXPECT_EQ(about.GetChildren().size(), 3u);
 }

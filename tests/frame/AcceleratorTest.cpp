@@ -4,7 +4,13 @@
 // mnemonics) takes each key.
 #include <wx/uiaction.h>
 
+#include <fstream>
+#include <utility>
+
 #include "FrameTestSupport.h"
+#include "frame/LXTiffHeaderCheck.h"
+#include "platform/LXNarrowText.h"
+#include "processing/LXDarkFrameIO.h"
 #include "viewer/lxViewWindow.h"
 
 namespace {
@@ -179,6 +185,53 @@ TEST_F(AcceleratorTest, DiagnosticRawSwitchAndBits)
     EXPECT_EQ(app.m_diagnosticBits, 0);
 }
 
+// The three diagnostic keys bring the window title up to date, with or without a current
+// picture (and whether or not the switch is on).
+TEST_F(AcceleratorTest, DiagnosticKeysUpdateTheTitle)
+{
+    MakeFrame();
+    LXApp& app = wxGetApp();
+    app.m_frame = m_frame;  // the title is the application's frame's
+    app.m_exeName = "lorvex";
+    app.m_workingFolder = m_home + "/day/";
+    app.CreatePictureList();
+    for (const bool withPicture : {false, true}) {
+        SCOPED_TRACE(withPicture ? "a current picture" : "no picture");
+        if (withPicture) {
+            LXpicture* picture = app.NewPicture();
+            ASSERT_NE(picture, nullptr);
+            LXStoreNarrow(picture->m_path, m_home + "/day/a.tif");
+            app.m_currentPicture = 0;
+        }
+        const wxString expected = "lorvex - " + (withPicture ? m_home + "/day/a.tif" : m_home + "/day/");
+        for (const int id : {10346, 10347, 10348, 10346, 10348}) {
+            m_frame->SetTitle("stale");
+            PostMenu(id);
+            EXPECT_EQ(m_frame->GetTitle(), expected) << id;
+        }
+    }
+    app.DestroyPictureList();
+}
+
+// Ctrl+A marks every open picture; while the list is being changed it marks none.
+TEST_F(AcceleratorTest, MarkAllKeyMarksEveryPicture)
+{
+    MakeFrame();
+    LXApp& app = wxGetApp();
+    app.CreatePictureList();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(app.NewPicture(), nullptr);
+    app.m_pictureListLocked = 1;
+    PostMenu(10363);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(app.GetPicture(i)->m_marked, 0) << i;
+    app.m_pictureListLocked = 0;
+    PostMenu(10363);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(app.GetPicture(i)->m_marked, 1) << i;
+    app.DestroyPictureList();
+}
+
 TEST_F(AcceleratorTest, SwitchKeysAndKeysWithoutEffect)
 {
     MakeFrame();
@@ -229,6 +282,9 @@ TEST_F(AcceleratorTest, GridKeyPostsTheOppositeOfTheGridState)
 TEST_F(AcceleratorTest, TiffHeaderKeyAsksForAFileAndACancelReadsNothing)
 {
     MakeFrame();
+    std::vector<std::pair<wxString, LXFileError>> reads;
+    LXSetTiffHeaderObserver([&](const wxString& path, LXFileError result) { reads.emplace_back(path, result); });
+
     LXDialogAnswer cancel;
     cancel.accepted = false;
     m_dialogs.QueueAnswer(cancel);
@@ -241,6 +297,36 @@ TEST_F(AcceleratorTest, TiffHeaderKeyAsksForAFileAndACancelReadsNothing)
     EXPECT_TRUE(req.defaultPath.empty());
     EXPECT_TRUE(req.defaultFile.empty());
     EXPECT_TRUE(req.style & wxFD_CHANGE_DIR);
+    // Cancelled: the reader is given the empty path and refuses it; nothing is read or shown.
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_TRUE(reads[0].first.empty());
+    EXPECT_EQ(reads[0].second, LXFE_FILE_OPEN);
+
+    // A chosen TIFF has its header read; a file that is no TIFF is refused; neither shows
+    // anything.
+    const wxString tiff = TempPath("dark.tif");
+    LXGreyFrame frame;
+    frame.width = 8;
+    frame.height = 4;
+    frame.samples.assign(32, 100);
+    wxString error;
+    ASSERT_TRUE(LXTiffFrameIO().WriteFrame(tiff, frame, error)) << error;
+    const wxString text = TempPath("notes.tif");
+    std::ofstream(text.fn_str()) << "not a picture";
+    for (const wxString& path : {tiff, text}) {
+        LXDialogAnswer chosen;
+        chosen.accepted = true;
+        chosen.path = path;
+        m_dialogs.QueueAnswer(chosen);
+        PostMenu(10357);
+    }
+    ASSERT_EQ(reads.size(), 3u);
+    EXPECT_EQ(reads[1].first, tiff);
+    EXPECT_EQ(reads[1].second, LXFE_OK);
+    EXPECT_EQ(reads[2].first, text);
+    EXPECT_NE(reads[2].second, LXFE_OK);
+    EXPECT_EQ(m_dialogs.Requests().size(), 3u) << "only the three file choosers";
+    LXSetTiffHeaderObserver({});
 }
 
 TEST_F(AcceleratorTest, KeysThatRunMenuHandlersDirectly)

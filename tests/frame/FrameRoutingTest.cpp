@@ -332,4 +332,15 @@ TEST_F(FrameRoutingTest, CameraScanRequestPostsScanThenFolderRead)
     ASSERT_EQ(m_calls.size(), 2u);
     EXPECT_EQ(m_calls[0].id, 10148);
     EXPECT_EQ(m_calls[1].id, 10083);
+
+    // With a capture queued a camera is open already: only the folder is read.
+    LXApp& app = wxGetApp();
+    app.CreateCaptureList();
+    ASSERT_NE(app.NewCapture(), nullptr);
+    m_calls.clear();
+    m_frame->RequestCameraScan();
+    Drain();
+    ASSERT_EQ(m_calls.size(), 1u);
+    EXPECT_EQ(m_calls[0].id, 10083);
+    app.DestroyCaptureList();
 }

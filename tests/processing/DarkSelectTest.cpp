@@ -294,16 +294,25 @@ TEST_F(DarkSelection, DynamicDarkFallsBackWithoutASignature)
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(rec.darkDynamic, 0) << "falls back to the standard dark";
     EXPECT_EQ(rec.siLit4095LvlDark, 25);
+    // One message, saying that the standard dark is used; nothing claims that captures are
+    // refused.
+    const wxString fallback =
+        "Lorvex did not find a calibration signature for the attached camera.\n"
+        "Captures are corrected with the standard dark frame until one exists: please select "
+        "Capture Dynamic Signature from Capture menu.";
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "Dynamic Dark");
+    EXPECT_EQ(m_dialogs.Requests()[0].text, fallback);
 
+    // Without the offer to capture, the same single message.
     m_dialogs.Clear();
+    rec.darkDynamic = 1;
     EXPECT_TRUE(SelectDynamicDark(ctx, false));
-    ASSERT_EQ(m_dialogs.Requests().size(), 2u);
-    EXPECT_TRUE(m_dialogs.Requests()[0].text.StartsWith(
-        "Lorvex did not find a calibration signature for the attached camera.\n"
-        "Please select Capture Dynamic Signature from Capture menu"
-        "PLEASE NOTE"));
+    EXPECT_EQ(rec.darkDynamic, 0);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Dynamic Dark");
+    EXPECT_EQ(m_dialogs.Requests()[0].text, fallback);
+    EXPECT_EQ(refreshed, 2);
 
     camera.sensorCode = "K746";
     camera.largeSensor = 1;

@@ -1,4 +1,7 @@
 // Storage of the 26 N-shot tables and the 120 N-light sets.
+#include <sys/stat.h>
+
+#include <utility>
 
 #include "platform/LXNarrowText.h"
 #include "settings/LXNShotTableList.h"
@@ -70,24 +73,31 @@ TEST_F(SetFilesTest, NShotFileOfAnotherCountIsSetAsideAndRebuiltOnce)
         {"26 tables and a partial 27th", 26 * kTable + 100},
         {"one partial table", 1000},
     };
+    // Every damaged file is kept: the first as ".bad", each later one under the next free
+    // number, never over an earlier one.
+    std::vector<std::pair<wxString, std::vector<std::uint8_t>>> kept;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_dialogs.Clear();
         std::vector<std::uint8_t> old(c.bytes);
         for (std::size_t i = 0; i < old.size(); ++i)
-            old[i] = static_cast<std::uint8_t>(i % 251);
+            old[i] = static_cast<std::uint8_t>((i + kept.size()) % 251);
         WriteBytes(path, old);
+        const wxString bad = kept.empty() ? path + ".bad" : wxString::Format("%s.bad%zu", path, kept.size());
         {
             LXNShotTableList t(m_prefs);
             EXPECT_TRUE(t.Load());
             EXPECT_EQ(t.Count(), 26);
-            EXPECT_EQ(t.BadPath(), path + ".bad");
+            EXPECT_EQ(t.BadPath(), bad);
         }
+        kept.emplace_back(bad, old);
         // Nothing of the old file remains in the new one; the old one is kept aside.
         EXPECT_EQ(ReadBytes(path), defaults);
-        EXPECT_EQ(ReadBytes(path + ".bad"), old);
+        for (const auto& [keptPath, bytes] : kept)
+            EXPECT_EQ(ReadBytes(keptPath), bytes) << keptPath;
         ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-        EXPECT_EQ(m_dialogs.Requests()[0].text, "File corrupted .... re-initialized");
+        EXPECT_EQ(m_dialogs.Requests()[0].text,
+                  "File corrupted .... re-initialized\n\nThe old file was kept as:\n" + bad);
         EXPECT_EQ(m_dialogs.Requests()[0].caption, "N-Shot Table");
         EXPECT_TRUE(m_dialogs.Requests()[0].style & wxICON_INFORMATION);
         // The next load finds 26 tables: no second message.
@@ -95,6 +105,22 @@ TEST_F(SetFilesTest, NShotFileOfAnotherCountIsSetAsideAndRebuiltOnce)
         EXPECT_TRUE(again.Load());
         EXPECT_EQ(m_dialogs.Requests().size(), 1u);
     }
+}
+
+// A damaged file the user made read-only is left where it is: nothing is set aside, nothing
+// written, nothing shown, and the load fails.
+TEST_F(SetFilesTest, AReadOnlyDamagedNShotFileIsLeftAlone)
+{
+    const wxString path = PrefsFile("ZP_NShot_V00Data.bin");
+    const std::vector<std::uint8_t> old(25 * kTable, 7);
+    WriteBytes(path, old);
+    ASSERT_EQ(::chmod(path.fn_str(), 0444), 0);
+    LXNShotTableList t(m_prefs);
+    EXPECT_FALSE(t.Load());
+    EXPECT_TRUE(t.BadPath().empty());
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_FALSE(wxFileExists(path + ".bad"));
+    EXPECT_TRUE(m_dialogs.Requests().empty());
 }
 
 TEST_F(SetFilesTest, AnUnreadableNShotFileIsSetAsideNotDeleted)

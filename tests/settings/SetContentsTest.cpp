@@ -1,5 +1,6 @@
 // The built-in contents of the tables, checked in the written files at their offsets, and the
 // table-specific operations.
+#include <sys/stat.h>
 
 #include "platform/LXNarrowText.h"
 #include "settings/LXCaptureSet.h"
@@ -143,6 +144,9 @@ TEST_F(SetFilesTest, CaptureDefaultsCarryTheirPresets)
 TEST_F(SetFilesTest, AnInvalidCaptureFileIsKeptAsBadBeforeTheDefaultsAreWritten)
 {
     const wxString path = PrefsFile("ZP_Capture_V00Data.bin");
+    // An earlier damaged file is already kept: the new one takes the next name.
+    const std::vector<std::uint8_t> earlier(100, 0x5A);
+    WriteBytes(path + ".bad", earlier);
     std::vector<std::uint8_t> user(1737 * 3 + 1);
     std::memcpy(user.data(), "My own set", 10);
     WriteBytes(path, user);
@@ -152,15 +156,24 @@ TEST_F(SetFilesTest, AnInvalidCaptureFileIsKeptAsBadBeforeTheDefaultsAreWritten)
         EXPECT_EQ(t.Count(), 6);
     }
     EXPECT_EQ(FileSize(path), 10422);
-    EXPECT_EQ(ReadBytes(path + ".bad"), user);
+    EXPECT_EQ(ReadBytes(path + ".bad"), earlier);
+    EXPECT_EQ(ReadBytes(path + ".bad1"), user);
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "Capture Data Lists Error");
-    EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains("ZP_Capture_V00Data.bin.bad"));
+    EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains("ZP_Capture_V00Data.bin.bad1"));
     // The rebuilt file is then read as it is.
     m_dialogs.Clear();
     LXCaptureSetList again(m_prefs);
     EXPECT_TRUE(again.Load());
     EXPECT_TRUE(m_dialogs.Requests().empty());
+
+    // Damaged and read-only: the user's file stays where it is and nothing is written.
+    WriteBytes(path, user);
+    ASSERT_EQ(::chmod(path.fn_str(), 0444), 0);
+    LXCaptureSetList readOnly(m_prefs);
+    EXPECT_FALSE(readOnly.Load());
+    EXPECT_EQ(ReadBytes(path), user);
+    EXPECT_FALSE(wxFileExists(path + ".bad2"));
 }
 
 TEST_F(SetFilesTest, CaptureTableRefusesToLoadWithoutDeveloperSets)

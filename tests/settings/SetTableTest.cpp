@@ -301,6 +301,46 @@ TEST_F(SetFilesTest, ARewrittenFileKeepsItsPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A set file the user made read-only is protected as the read-only mark promises: writes fail
+// and the file stays byte for byte, also for the tables that rewrite their file on release.
+TEST_F(SetFilesTest, AReadOnlySetFileIsNeverReplaced)
+{
+    const wxString sharpen = PrefsFile("ZP_Sharpen_V00Data.bin");
+    const wxString meter = PrefsFile("ZP_Meter_V00Data.bin");
+    {
+        LXSharpenSetList s(m_prefs);
+        ASSERT_TRUE(s.Load());
+        LXRangeSetList r(m_prefs);
+        ASSERT_TRUE(r.Load());
+    }
+    for (const wxString& path : {sharpen, meter})
+        ASSERT_EQ(::chmod(path.fn_str(), 0444), 0);
+    const std::vector<std::uint8_t> sharpenBefore = ReadBytes(sharpen);
+    const std::vector<std::uint8_t> meterBefore = ReadBytes(meter);
+    {
+        LXSharpenSetList s(m_prefs);
+        ASSERT_TRUE(s.Load());
+        s.Item(0)->blur = 7;
+        EXPECT_FALSE(s.Write());
+        LXRangeSetList r(m_prefs);
+        ASSERT_TRUE(r.Load());
+        LXStoreNarrow(r.Item(0)->name, "changed");
+    }  // the range table writes on release
+    EXPECT_EQ(ReadBytes(sharpen), sharpenBefore);
+    EXPECT_EQ(ReadBytes(meter), meterBefore);
+    wxArrayString files;
+    wxDir::GetAllFiles(m_prefs, &files, "*.tmp*");
+    EXPECT_TRUE(files.IsEmpty()) << "no temporary file is left behind";
+
+    // Writable again, the same write goes through.
+    ASSERT_EQ(::chmod(sharpen.fn_str(), 0644), 0);
+    LXSharpenSetList s(m_prefs);
+    ASSERT_TRUE(s.Load());
+    s.Item(0)->blur = 7;
+    EXPECT_TRUE(s.Write());
+    EXPECT_NE(ReadBytes(sharpen), sharpenBefore);
+}
+
 TEST_F(SetFilesTest, AWriteIntoAReadOnlyFolderFailsAndLeavesTheOldFile)
 {
     if (::geteuid() == 0)

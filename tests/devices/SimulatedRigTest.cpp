@@ -1,0 +1,146 @@
+// Without serial hardware the program attaches a simulated lens behind a private COM1, and the
+// start-up detection finds it, identifies it and drives it.
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+
+#include "DevicesTestSupport.h"
+#include "platform/LXSimSwitches.h"
+
+namespace {
+
+class SimulatedRig : public LXTempDirTest {
+protected:
+    void SetUp() override
+    {
+        LXTempDirTest::SetUp();
+        LXApp& app = wxGetApp();
+        app.m_baseFolder = m_programFolder + "/";
+        wxString err;
+        app.InitShutterTables(err);
+        if (const char* dir = std::getenv("LORVEX_SERIAL_DIR"))
+            m_savedDir = dir;
+        ::unsetenv("LORVEX_SERIAL_DIR");
+    }
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        app.m_shutterPort.reset();
+        app.m_shutterCom = -1;
+        app.m_scanDone = 0;
+        app.DetachSimulatedDevices();
+        LXSimSwitchValues none;
+        none.devices = LXDeviceMode::None;
+        none.cameraSimModel.clear();
+        LXSetSimSwitches(none);
+        if (m_savedDir)
+            ::setenv("LORVEX_SERIAL_DIR", m_savedDir->c_str(), 1);
+        else
+            ::unsetenv("LORVEX_SERIAL_DIR");
+        LXTempDirTest::TearDown();
+    }
+    static void Mode(LXDeviceMode mode)
+    {
+        LXSimSwitchValues v;
+        v.devices = mode;
+        v.cameraSimModel.clear();
+        LXSetSimSwitches(v);
+    }
+    std::string HardwareLog() const
+    {
+        wxString folder;
+        GetDailyLogsFolder(folder, wxGetApp().m_baseFolder);
+        return LXReadFile(folder + "ZPhardware.txt");
+    }
+    std::optional<std::string> m_savedDir;
+};
+
+TEST_F(SimulatedRig, TheSwitchesDecide)
+{
+    LXApp& app = wxGetApp();
+    const bool noAdapter = LXUsbSerialAdapters().empty();
+    struct Case {
+        const char* name;
+        LXDeviceMode mode;
+        bool serialDir;
+        bool attached;
+    } cases[] = {
+        {"sim forces it", LXDeviceMode::Sim, false, true},
+        {"sim forces it over a serial folder", LXDeviceMode::Sim, true, true},
+        {"auto without adapters or serial folder", LXDeviceMode::Auto, false, noAdapter},
+        {"auto with a serial folder", LXDeviceMode::Auto, true, false},
+        {"real", LXDeviceMode::Real, false, false},
+        {"test programs", LXDeviceMode::None, false, false},
+    };
+    const std::string userDir = TempPath("user-ports").utf8_string();
+    std::filesystem::create_directories(userDir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mode(c.mode);
+        if (c.serialDir)
+            ::setenv("LORVEX_SERIAL_DIR", userDir.c_str(), 1);
+        else
+            ::unsetenv("LORVEX_SERIAL_DIR");
+        const std::size_t logBefore = HardwareLog().size();
+        EXPECT_EQ(app.AttachSimulatedDevices(), c.attached);
+        const std::vector<LXComPort> ports = LXListComPorts();
+        if (c.attached) {
+            ASSERT_NE(app.SimulatedLens(), nullptr);
+            ASSERT_EQ(ports.size(), 1u) << "the simulated lens forms the whole COM table";
+            EXPECT_EQ(ports[0].name, "COM1");
+            EXPECT_EQ(std::filesystem::canonical(ports[0].path), std::filesystem::path(app.SimulatedLens()->SlavePath()));
+            const std::string log = HardwareLog().substr(logBefore);
+            EXPECT_EQ(log, "*** Simulated serial lens on COM1 (" + app.SimulatedLens()->SlavePath() +
+                               "): no real serial device is used\n");
+            const std::string folder = std::filesystem::path(ports[0].path).parent_path().string();
+            app.DetachSimulatedDevices();
+            EXPECT_FALSE(std::filesystem::exists(folder));
+            EXPECT_EQ(app.SimulatedLens(), nullptr);
+        } else {
+            EXPECT_EQ(app.SimulatedLens(), nullptr);
+            EXPECT_EQ(HardwareLog().size(), logBefore);
+        }
+        EXPECT_EQ(LXSerialFolder(), c.serialDir ? userDir : std::string()) << "the private folder is gone";
+    }
+}
+
+TEST_F(SimulatedRig, TheStartUpDetectionFindsIdentifiesAndDrivesTheLens)
+{
+    LXClockSpeed replies(kLXReplySpeed);
+    LXApp& app = wxGetApp();
+    Mode(LXDeviceMode::Sim);
+    ASSERT_TRUE(app.AttachSimulatedDevices());
+    std::atomic<bool> done{false};
+    std::jthread run = app.StartDeviceDetection([&] {
+        app.OnStartupDetectionDone();
+        done = true;
+    });
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return done.load(); }, 60000));
+    run.join();
+    app.ProcessPendingEvents();
+
+    EXPECT_EQ(app.m_shutterCom, 1);
+    EXPECT_EQ(LXLoadNarrow(app.m_shutterName), "Copal-0 AutoStop");
+    EXPECT_EQ(LXLoadNarrow(app.m_lensName), "HyperSpectral UV-IR_APOCHROMAT");
+    ASSERT_NE(app.m_shutterPort, nullptr) << "the kept port is open";
+    std::vector<std::string> sent;
+    for (const auto& e : app.SimulatedLens()->Simulator().Transcript())
+        sent.push_back(e.command);
+    EXPECT_EQ(sent, (std::vector<std::string>{"050540", "050580", "050700", "050600", "080000"}));
+    EXPECT_EQ(app.m_scanDone, 1);
+    const std::string log = HardwareLog();
+    for (const char* line : {"=== Starting serial devices detection ===\n", "Found serial lens on COM1\n",
+                             "=== Serial devices detection finished in ", "Shutter Name Copal-0 AutoStop\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+TEST_F(SimulatedRig, AShutterThatCannotBeReopenedIsLoggedNotThrown)
+{
+    LXApp& app = wxGetApp();
+    app.m_shutterCom = 5;
+    EXPECT_NO_THROW(app.OnStartupDetectionDone());
+    EXPECT_EQ(app.m_shutterPort, nullptr);
+    EXPECT_NE(HardwareLog().find("!!! Failed to open serial port COM5: error -1\n"), std::string::npos);
+}
+
+}  // namespace
