@@ -48,6 +48,44 @@ void InstallViewImages(LXApp& app, LXSavingResult& result, const wxString& path)
     app.m_viewSwapping = 0;
 }
 
+// A saved picture goes to the develop queue when its record asks for it, and so does its
+// flattened file when the flattening made one that is to be developed.
+void QueueSavedPicture(LXApp& app, const wxString& path, const LXheader& header)
+{
+    if (header.m_params != nullptr && header.m_params->developAfter)
+        app.QueueDevelop(path);
+    const LXfileSettings& settings = header.m_fileSettings;
+    if (settings.m_flattenOnCapture) {
+        const wxString flattened = LXLoadNarrow(settings.flats.flattenedFolderPath) + kLXSep +
+                                   LXLoadNarrow(settings.flats.flattenedFileName);
+        if (flattened.Contains("_F.tif") || flattened.Contains("_F.dng"))
+            app.QueueDevelop(flattened);
+    }
+}
+
+bool IsFlatsOrTarget(const LXheader& header)
+{
+    return header.m_fileSettings.flatsCapture != 0 || header.m_fileSettings.targetCapture != 0;
+}
+
+// After a saved picture's report: the develop thread is started, or the quit that waited for
+// the saving is carried out once nothing is left to save.
+void DevelopOrQuitAfterReport(LXFrame& frame)
+{
+    LXApp& app = wxGetApp();
+    const bool workLeft = LXSavingWorkLeft();
+    if (!workLeft)
+        app.m_savingPending = 0;
+    if (app.m_quitAfterSaving && !workLeft) {
+        frame.CompletePutOffQuit();
+    } else {
+        wxCommandEvent start(wxEVT_MENU, kDevelopStart);
+        wxPostEvent(&frame, start);
+    }
+    frame.Refresh(true);
+    frame.Update();
+}
+
 std::function<void(const LXSavingThreadData&)> g_reportObserver;
 
 }  // namespace
@@ -114,10 +152,25 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
     LXApp& app = wxGetApp();
     const std::shared_ptr<LXSavingResult> result = data.result;
 
-    if (result && (data.code == kLXSavedPicture || data.code == kLXSavingKept)) {
+    if (!result && data.code == kLXSavedPicture) {
+        // A picture saved without a hand-back (a QHYCCD capture): the open picture keeps its
+        // header and buffers; it is queued and counted as any saved picture.
+        int savedMatches = 0;
+        bool flatsOrTarget = false;
+        for (LXpicture& picture : *app.m_pictures) {
+            if (LXLoadNarrow(picture.m_path) != data.text)
+                continue;
+            picture.m_display.Clear();
+            QueueSavedPicture(app, data.text, picture.m_header);
+            flatsOrTarget = IsFlatsOrTarget(picture.m_header);
+            ++savedMatches;
+        }
+        for (int k = 0; k < savedMatches; ++k)
+            LXCountSavedRunShot(*this, flatsOrTarget);
+        DevelopOrQuitAfterReport(*this);
+    } else if (result && (data.code == kLXSavedPicture || data.code == kLXSavingKept)) {
         const bool kept = data.code == kLXSavingKept;
-        const LXfileSettings& settings = result->header.m_fileSettings;
-        const bool flatsOrTarget = settings.flatsCapture != 0 || settings.targetCapture != 0;
+        const bool flatsOrTarget = IsFlatsOrTarget(result->header);
         int savedMatches = 0;
         bool frameReturned = false;
         std::int32_t index = 0;
@@ -138,15 +191,7 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
                 continue;
             }
             ++savedMatches;
-            const PMTRS_STX* record = result->header.m_params;
-            if (record != nullptr && record->developAfter)
-                app.QueueDevelop(data.text);
-            if (settings.m_flattenOnCapture) {
-                const wxString flattened = LXLoadNarrow(settings.flats.flattenedFolderPath) + kLXSep +
-                                           LXLoadNarrow(settings.flats.flattenedFileName);
-                if (flattened.Contains("_F.tif") || flattened.Contains("_F.dng"))
-                    app.QueueDevelop(flattened);
-            }
+            QueueSavedPicture(app, data.text, result->header);
             // The picture takes the header and record as saved; a file that had to go elsewhere
             // gives the picture its new path.
             picture.m_header.CopyFrom(result->header);
@@ -184,18 +229,7 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
         }
         for (int k = 0; k < savedMatches; ++k)
             LXCountSavedRunShot(*this, flatsOrTarget);
-
-        const bool workLeft = LXSavingWorkLeft();
-        if (!workLeft)
-            app.m_savingPending = 0;
-        if (app.m_quitAfterSaving && !workLeft) {
-            CompletePutOffQuit();
-        } else {
-            wxCommandEvent start(wxEVT_MENU, kDevelopStart);
-            wxPostEvent(this, start);
-        }
-        Refresh(true);
-        Update();
+        DevelopOrQuitAfterReport(*this);
     } else if (data.code < 0) {
         if (data.code == kLXSavingHalted)
             LXMessageBox(wxString::Format("Not enough disk space\n\n%d captures wait in memory; they are saved when "

@@ -11,6 +11,7 @@
 #include "capture/LXCameraGlue.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXZpdevSim.h"
+#include "viewer/lxViewWindow.h"
 #include "processing/LXDarkFrameIO.h"
 
 namespace {
@@ -283,6 +284,28 @@ TEST_F(SavingCameraTest, ASimulatedCaptureIsSavedAndItsViewInstalled)
         const wxString png = TempPath("sim_view.png");
         image.SaveFile(png, wxBITMAP_TYPE_PNG);
         LXKeepTestFile(png);
+    }
+
+    // The main window's view draws the saved picture from the installed images: two flat
+    // patches of the back's test chart (a green bar, the blue field) show the view's colours.
+    ASSERT_NE(m_frame->m_viewWindow, nullptr);
+    m_frame->m_viewWindow->SetSize(0, 0, 1000, 750);
+    ASSERT_TRUE(m_frame->m_viewWindow->RenderView());
+    const wxImage drawn = m_frame->m_viewWindow->Rendered().ConvertToImage();
+    ASSERT_EQ(drawn.GetWidth(), 1000);
+    const LXimage& v = app.m_displayImage;
+    const int stride = v.m_colourBytes / v.m_height;
+    for (const auto& [x, y] : {std::pair{80, 90}, std::pair{150, 470}}) {
+        const std::uint8_t* p =
+            v.m_colourPixels + (y * v.m_height / 750) * stride + (x * v.m_width / 1000) * 3;
+        EXPECT_NEAR(drawn.GetRed(x, y), p[2], 6) << x << "," << y;
+        EXPECT_NEAR(drawn.GetGreen(x, y), p[1], 6) << x << "," << y;
+        EXPECT_NEAR(drawn.GetBlue(x, y), p[0], 6) << x << "," << y;
+    }
+    if (std::getenv("LORVEX_KEEP_TEST_FILES") != nullptr) {
+        const wxString viewPng = TempPath("sim_view_window.png");
+        drawn.SaveFile(viewPng, wxBITMAP_TYPE_PNG);
+        LXKeepTestFile(viewPng);
     }
 
     m_frame->StopSavingThread();

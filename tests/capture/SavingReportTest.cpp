@@ -109,25 +109,38 @@ TEST_F(SavingReportTest, TheDevelopQueueTakesThePictureAndItsFlattenedFile)
         {"flattened TIFF only", 0, 1, "q_001_F.tif", 2},
         {"flattening not asked", 0, 0, "q_001_F.tif", 0},
     };
+    // Each case with the hand-back of a camera back's saving, and as a QHYCCD capture's report,
+    // which names the file only: the open picture's own record and settings decide then.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        wxGetApp().ClearDevelopQueue();
-        m_calls.clear();
-        LXpicture& p = Open(TempPath("pictures/q_001.dng"), c.developAfter);
-        LXfileSettings& fs = p.m_header.m_fileSettings;
-        fs.m_flattenOnCapture = c.flatten;
-        LXStoreNarrow(fs.flats.flattenedFolderPath, TempPath("flat"));
-        LXStoreNarrow(fs.flats.flattenedFileName, c.flattenedName);
-        m_frame->OnSavingThreadData(Saved(p));
-        std::vector<wxString> expected;
-        if (c.queued & 1)
-            expected.push_back(TempPath("pictures/q_001.dng"));
-        if (c.queued & 2)
-            expected.push_back(TempPath("flat/") + c.flattenedName);
-        EXPECT_EQ(DevelopQueue(), expected);
-        LXPumpEventsUntil([&] { return Calls("LXFrame::StartDevelopThread") > 0; }, 2000);
-        EXPECT_EQ(Calls("LXFrame::StartDevelopThread"), 1);
-        wxGetApp().RemovePictureAt(0);
+        for (bool handBack : {true, false}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(handBack ? "with a hand-back" : "without a hand-back");
+            wxGetApp().ClearDevelopQueue();
+            m_calls.clear();
+            LXpicture& p = Open(TempPath("pictures/q_001.dng"), c.developAfter);
+            LXfileSettings& fs = p.m_header.m_fileSettings;
+            fs.m_flattenOnCapture = c.flatten;
+            LXStoreNarrow(fs.flats.flattenedFolderPath, TempPath("flat"));
+            LXStoreNarrow(fs.flats.flattenedFileName, c.flattenedName);
+            if (handBack) {
+                m_frame->OnSavingThreadData(Saved(p));
+            } else {
+                LXSavingThreadData report;
+                report.text = TempPath("pictures/q_001.dng");
+                report.code = kLXSavedPicture;
+                m_frame->OnSavingThreadData(report);
+                EXPECT_EQ(p.m_display.m_pixels, nullptr);
+            }
+            std::vector<wxString> expected;
+            if (c.queued & 1)
+                expected.push_back(TempPath("pictures/q_001.dng"));
+            if (c.queued & 2)
+                expected.push_back(TempPath("flat/") + c.flattenedName);
+            EXPECT_EQ(DevelopQueue(), expected);
+            LXPumpEventsUntil([&] { return Calls("LXFrame::StartDevelopThread") > 0; }, 2000);
+            EXPECT_EQ(Calls("LXFrame::StartDevelopThread"), 1);
+            wxGetApp().RemovePictureAt(0);
+        }
     }
 }
 
@@ -264,4 +277,32 @@ TEST_F(SavingReportTest, AGainCalibrationCaptureEndsWithItsReport)
     app.m_calibrationCapture = 1;
     m_frame->OnSavingThreadData(Saved(p));
     EXPECT_EQ(app.m_calibrationCapture, 0);
+}
+
+TEST_F(SavingReportTest, AClosePutOffAfterAHaltSavesTheWaitingCapturesThenQuits)
+{
+    LXApp& app = wxGetApp();
+    std::uint64_t free = 0;
+    LXSetFreeDiskProvider([&free](const wxString&) { return free; });
+    for (const char* name : {"c_001.dng", "c_002.dng"})
+        Push(MakeJob(wxString("pictures/") + name, 40, 30, MakeSavingRecord(40, 30), MakeSavingFrame(40, 30)));
+    m_frame->StartSavingThread();
+    ASSERT_TRUE(WaitReports(1));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_savingRunning == 0; }, 5000));
+    ASSERT_EQ(m_reports[0].code, kLXSavingHalted);
+    EXPECT_EQ(app.SavingJobCount(), 2);
+
+    // Space is back; the close waits and takes the saving up again.
+    free = std::uint64_t(1) << 40;
+    EXPECT_EQ(app.RunCloseSequence(true), LXCloseResult::PutOff);
+    EXPECT_EQ(app.m_savingRunning, 1);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return Calls("LXFrame::OnQuit") > 0; }, 30000));
+    EXPECT_EQ(Calls("LXFrame::OnQuit"), 1);
+    ASSERT_GE(m_reports.size(), 3u);
+    EXPECT_EQ(m_reports[1].code, kLXSavedPicture);
+    EXPECT_EQ(m_reports[2].code, kLXSavedPicture);
+    for (const char* name : {"c_001.dng", "c_002.dng"})
+        EXPECT_TRUE(FileExists(TempPath(wxString("pictures/") + name))) << name;
+    EXPECT_EQ(app.SavingJobCount(), 0);
+    EXPECT_EQ(app.m_quitAfterSaving, 0);
 }

@@ -1,12 +1,14 @@
 // The saving thread: the order of the stack, its end, a full disk, the log, the low-resolution
 // companion and the failure of each step, on small synthetic frames.
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
 
 #include "SavingTestSupport.h"
+#include "app/LXLogs.h"
 #include "files/LXTiffReader.h"
 #include "processing/LXDarkFrameIO.h"
 
@@ -382,4 +384,32 @@ TEST_F(SavingTest, AFileThatCannotBeWrittenAnywhereGoesBackToItsPicture)
     EXPECT_EQ(app.m_quitAfterSaving, 0);
     EXPECT_EQ(app.m_shuttingDown, 0);
     EXPECT_EQ(ReadText(LogPath()), "kept_001.dng                     = 18 \n");
+}
+
+TEST_F(SavingTest, AtShutDownAFullDiskIsStillTriedAndWhatFailsGoesToTheHardwareLog)
+{
+    LXApp& app = wxGetApp();
+    std::uint64_t free = 0;
+    LXSetFreeDiskProvider([&free](const wxString&) { return free; });
+    Push(MakeJob("pictures/s_001.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48)));
+    Push(MakeJob("pictures/s_002.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48)));
+    // The newest job cannot be written anywhere (its file and the relocated one fail); the
+    // other one is written although the disk says it is full, since nothing can wait any more.
+    std::atomic<int> pictureWrites{0};
+    LXSetSavingFaultInjector([&pictureWrites](int step) { return step == 19 && pictureWrites++ < 2; });
+    app.m_shuttingDown = 1;
+    StopThread(StartThread(Setup()));
+    app.m_shuttingDown = 0;
+
+    ASSERT_EQ(m_reports.size(), 3u);
+    EXPECT_EQ(m_reports[0].code, kLXSavingKept);
+    EXPECT_EQ(m_reports[0].text, TempPath("pictures/s_002.dng"));
+    EXPECT_EQ(m_reports[1].code, kLXSavedPicture);
+    EXPECT_TRUE(FileExists(TempPath("pictures/s_001.dng")));
+    EXPECT_EQ(m_reports[2].code, kLXSavingEnded);
+    wxString logs;
+    ASSERT_TRUE(GetDailyLogsFolder(logs, app.m_baseFolder));
+    EXPECT_NE(ReadText(logs + "ZPhardware.txt").find("SAVING: capture not saved: " +
+                                                      std::string(TempPath("pictures/s_002.dng").utf8_str())),
+              std::string::npos);
 }
