@@ -121,8 +121,13 @@ public:
     // ---- Capture hand-off stack and develop queue (each under its own lock)
     static constexpr std::int32_t kCaptureStackSlots = 512;
     bool PushSavingJob(LXSavingJob* job);
-    LXSavingJob* PopSavingJob();
+    // Takes the newest job. With inHand, the flag goes to 1 under the stack's lock when a job
+    // is taken, so that a job is always either on the stack or marked as held.
+    LXSavingJob* PopSavingJob(std::atomic<std::uint8_t>* inHand = nullptr);
     std::int32_t SavingJobCount();
+    // True while a job waits on the stack or inHand marks one as held (both read under the
+    // stack's lock).
+    bool SavingWorkLeft(const std::atomic<std::uint8_t>& inHand);
     // GUI thread: pushes the job, waiting while the stack is full (with a status message)
     // until the saving thread frees a slot. Returns false, keeping the job with the caller,
     // only when consumerAlive says that no saving thread is left to free one.

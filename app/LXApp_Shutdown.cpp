@@ -100,13 +100,21 @@ LXCloseResult LXApp::RunCloseSequence(bool canVeto)
     // With captured pictures still to save or a develop running, the close waits for the last
     // report; a close that cannot be put off stops the threads now (the saving thread first
     // saves what waits on the hand-off stack), so nothing captured is lost either way.
+    // Captures left waiting by a saving thread that halted (disk full) are tried again by a
+    // close: a close that waits restarts the thread, one that cannot wait lets it drain the
+    // stack before the threads end (what still fails goes to the hardware log).
+    const bool restartSaving = m_frame != nullptr && !m_savingRunning && SavingJobCount() > 0;
     if (canVeto && (m_savingPending || m_developRunning)) {
         m_quitAfterSaving = 1;
         m_quitAfterDevelop = 1;
+        if (restartSaving)
+            m_frame->StartSavingThread();
         return LXCloseResult::PutOff;
     }
     wxBusyCursor busy;
     RequestShutdown();
+    if (restartSaving)
+        m_frame->StartSavingThread();
     StopAllThreads();
     CloseDown();
     return LXCloseResult::Closed;

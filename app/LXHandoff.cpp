@@ -17,14 +17,22 @@ bool LXAppPictures::PushSavingJob(LXSavingJob* job)
     return true;
 }
 
-LXSavingJob* LXAppPictures::PopSavingJob()
+LXSavingJob* LXAppPictures::PopSavingJob(std::atomic<std::uint8_t>* inHand)
 {
     std::lock_guard<std::mutex> lock(m_captureStackLock);
     if (m_captureStackCount <= 0)
         return nullptr;
     LXSavingJob* job = m_captureStack[--m_captureStackCount];
     m_captureStack[m_captureStackCount] = nullptr;
+    if (inHand != nullptr)
+        *inHand = 1;
     return job;
+}
+
+bool LXAppPictures::SavingWorkLeft(const std::atomic<std::uint8_t>& inHand)
+{
+    std::lock_guard<std::mutex> lock(m_captureStackLock);
+    return m_captureStackCount > 0 || inHand.load() != 0;
 }
 
 std::int32_t LXAppPictures::SavingJobCount()

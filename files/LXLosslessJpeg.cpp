@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "files/LXFileError.h"
 
@@ -116,29 +117,39 @@ void LosslessJpegEncoder::MakeOptimalTable(const std::uint32_t freqIn[257], Loss
     std::uint64_t freq[257];
     int codesize[257];
     int others[257];
+    // Only the symbols that occur take part (the categories found and the reserved symbol),
+    // listed in increasing order: every search below visits them in the order in which a pass
+    // over all 257 symbols meets them, so the tables come out the same.
+    int active[257];
+    int count = 0;
     for (int i = 0; i < 257; ++i) {
-        freq[i] = freqIn[i];
+        freq[i] = i == 256 ? 1 : freqIn[i];  // reserved symbol: no real code consists of ones only
         codesize[i] = 0;
         others[i] = -1;
+        if (freq[i])
+            active[count++] = i;
     }
-    freq[256] = 1;  // reserved symbol: no real code consists of ones only
 
     for (;;) {
         // Smallest non-zero count, ties to the highest symbol; then the next smallest other one.
         int c1 = -1;
         std::uint64_t v = ~std::uint64_t(0);
-        for (int i = 0; i <= 256; ++i)
+        for (int k = 0; k < count; ++k) {
+            const int i = active[k];
             if (freq[i] && freq[i] <= v) {
                 v = freq[i];
                 c1 = i;
             }
+        }
         int c2 = -1;
         v = ~std::uint64_t(0);
-        for (int i = 0; i <= 256; ++i)
+        for (int k = 0; k < count; ++k) {
+            const int i = active[k];
             if (freq[i] && freq[i] <= v && i != c1) {
                 v = freq[i];
                 c2 = i;
             }
+        }
         if (c2 < 0)
             break;
         freq[c1] += freq[c2];
@@ -158,9 +169,14 @@ void LosslessJpegEncoder::MakeOptimalTable(const std::uint32_t freqIn[257], Loss
 
     // With 257 symbols no code can be longer than 256 bits; count per size.
     int bits[257 + 1] = {};
-    for (int i = 0; i <= 256; ++i)
-        if (codesize[i])
-            ++bits[std::min(codesize[i], 257)];
+    int longestCode = 0;
+    for (int k = 0; k < count; ++k) {
+        const int size = codesize[active[k]];
+        if (size) {
+            ++bits[std::min(size, 257)];
+            longestCode = std::max(longestCode, size);
+        }
+    }
 
     // Figure K.3: move codes longer than 16 bits up the tree.
     for (int i = 257; i > 16; --i) {
@@ -184,32 +200,15 @@ void LosslessJpegEncoder::MakeOptimalTable(const std::uint32_t freqIn[257], Loss
     std::memset(table.bits, 0, sizeof(table.bits));
     for (int l = 1; l <= 16; ++l)
         table.bits[l] = static_cast<std::uint8_t>(bits[l]);
+    // The symbols by code size, then by value (the reserved symbol is not among them).
     int k = 0;
-    for (int size = 1; size <= 256; ++size)
-        for (int sym = 0; sym < 256; ++sym)
-            if (codesize[sym] == size)
+    for (int size = 1; size <= longestCode; ++size)
+        for (int a = 0; a < count; ++a) {
+            const int sym = active[a];
+            if (sym < 256 && codesize[sym] == size)
                 table.huffval[k++] = static_cast<std::uint8_t>(sym);
+        }
     table.count = k;
-}
-
-void LosslessJpegEncoder::EmitBits(std::uint32_t code, int size)
-{
-    m_bitBuffer = (m_bitBuffer << size) | (code & ((1ull << size) - 1));
-    m_bitCount += size;
-    while (m_bitCount >= 8) {
-        m_bitCount -= 8;
-        const std::uint8_t b = static_cast<std::uint8_t>(m_bitBuffer >> m_bitCount);
-        PutByte(b);
-        if (b == 0xFF)
-            PutByte(0);
-    }
-}
-
-void LosslessJpegEncoder::FlushBits()
-{
-    EmitBits(0x7F, 7);  // pads the last byte with 1-bits
-    m_bitBuffer = 0;
-    m_bitCount = 0;
 }
 
 void LosslessJpegEncoder::WriteFrameHeader()
@@ -254,9 +253,76 @@ void LosslessJpegEncoder::WriteTablesAndScanHeader()
     PutByte(0);  // Ah/Al: no point transform
 }
 
+namespace {
+
+// The scan's bit writer: bits gather in a 64-bit word and leave it four bytes at a time; every
+// byte 0xFF is followed by a stuffed 0.
+class ScanBits {
+public:
+    explicit ScanBits(std::uint8_t* out) : m_out(out) {}
+
+    // Appends the low `size` bits of `bits` (size at most 32; the bits above it are 0).
+    void Put(std::uint32_t bits, int size)
+    {
+        m_acc = (m_acc << size) | bits;
+        m_count += size;
+        if (m_count >= 32) {
+            m_count -= 32;
+            const std::uint32_t w = static_cast<std::uint32_t>(m_acc >> m_count);
+            const std::uint32_t v = ~w;
+            if (((v - 0x01010101u) & ~v & 0x80808080u) == 0) {
+                // No byte of the word is 0xFF.
+                m_out[0] = static_cast<std::uint8_t>(w >> 24);
+                m_out[1] = static_cast<std::uint8_t>(w >> 16);
+                m_out[2] = static_cast<std::uint8_t>(w >> 8);
+                m_out[3] = static_cast<std::uint8_t>(w);
+                m_out += 4;
+            } else {
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    PutByte(static_cast<std::uint8_t>(w >> shift));
+            }
+        }
+    }
+
+    // Pads the last byte with 1-bits and writes what is left; returns the end of the output.
+    std::uint8_t* Finish()
+    {
+        Put(0x7F, 7);
+        while (m_count >= 8) {
+            m_count -= 8;
+            PutByte(static_cast<std::uint8_t>(m_acc >> m_count));
+        }
+        return m_out;
+    }
+
+private:
+    void PutByte(std::uint8_t b)
+    {
+        *m_out++ = b;
+        if (b == 0xFF)
+            *m_out++ = 0;
+    }
+
+    std::uint8_t* m_out;
+    std::uint64_t m_acc = 0;
+    int m_count = 0;
+};
+
+}  // namespace
+
 void LosslessJpegEncoder::EncodeScan()
 {
     const unsigned first = 1u << (m_precision - 1);
+    // Per component and category: the code with room for the extra bits, and the whole length.
+    std::uint32_t code[4][17];
+    int length[4][17];
+    for (int c = 0; c < m_components; ++c)
+        for (int cat = 0; cat <= 16; ++cat) {
+            const LosslessJpegTable& t = m_table[c];
+            code[c][cat] = cat == 16 ? t.code[cat] : static_cast<std::uint32_t>(t.code[cat]) << cat;
+            length[c][cat] = cat == 16 ? t.size[cat] : t.size[cat] + cat;
+        }
+    ScanBits bits(m_out);
     unsigned prediction[4];
     for (int line = 0; line < m_lines; ++line) {
         const std::uint16_t* row = m_samples + static_cast<std::ptrdiff_t>(line) * m_lineDistance;
@@ -268,46 +334,37 @@ void LosslessJpegEncoder::EncodeScan()
                 const int d = Difference(s[c], prediction[c]);
                 prediction[c] = s[c];
                 const int cat = Category(d);
-                const LosslessJpegTable& t = m_table[c];
-                if (cat == 0 || cat == 16) {
-                    EmitBits(t.code[cat], t.size[cat]);
-                } else {
-                    const std::uint32_t extra =
-                        static_cast<std::uint32_t>(d < 0 ? d - 1 : d) & ((1u << cat) - 1);
-                    EmitBits((static_cast<std::uint32_t>(t.code[cat]) << cat) | extra,
-                             t.size[cat] + cat);
-                }
+                // Category 0 has no extra bits; category 16 (-32768) takes none either.
+                const std::uint32_t extra =
+                    cat == 16 ? 0u : static_cast<std::uint32_t>(d < 0 ? d - 1 : d) & ((1u << cat) - 1);
+                bits.Put(code[c][cat] | extra, length[c][cat]);
             }
         }
     }
-    FlushBits();
+    m_out = bits.Finish();
 }
 
-bool LosslessJpegEncoder::Encode(std::vector<std::uint8_t>& out)
+std::size_t LosslessJpegEncoder::WorstCaseBytes() const
+{
+    // Every sample at a 16-bit code and 15 extra bits, every byte stuffed, and the markers.
+    const std::size_t samples = static_cast<std::size_t>(std::max(m_lines, 0)) *
+                                static_cast<std::size_t>(std::max(m_samplesPerLine, 0)) *
+                                static_cast<std::size_t>(std::max(m_components, 0));
+    return samples * 8 + 32 + 4 * (2 + 2 + 17 + 256) + 64;
+}
+
+std::size_t LosslessJpegEncoder::EncodeInto(std::uint8_t* buffer)
 {
     if (m_lines <= 0 || m_samplesPerLine <= 0 || m_lines > 65535 || m_samplesPerLine > 65535 ||
-        m_components < 1 || m_components > 4 || m_precision < 2 || m_precision > 16)
-        return false;
+        m_components < 1 || m_components > 4 || m_precision < 2 || m_precision > 16 || buffer == nullptr)
+        return 0;
     CountFrequencies();
     for (int c = 0; c < m_components; ++c) {
         MakeOptimalTable(m_freq[c], m_table[c]);
         if (!m_table[c].Derive())
-            return false;
+            return 0;
     }
-
-    // Worst case: 16-bit code and 15 extra bits per sample, every byte stuffed.
-    const std::size_t samples =
-        static_cast<std::size_t>(m_lines) * m_samplesPerLine * m_components;
-    const std::size_t worst = samples * 8 + 32 + 4 * (2 + 2 + 17 + 256) + 64;
-    // The stream is made in a scratch buffer of the thread and then copied, so that `out`
-    // holds only what was written.
-    thread_local std::vector<std::uint8_t> scratch;
-    if (scratch.size() < worst)
-        scratch.resize(worst);
-    m_out = scratch.data();
-    m_bitBuffer = 0;
-    m_bitCount = 0;
-
+    m_out = buffer;
     PutByte(0xFF);
     PutByte(0xD8);
     WriteFrameHeader();
@@ -315,33 +372,79 @@ bool LosslessJpegEncoder::Encode(std::vector<std::uint8_t>& out)
     EncodeScan();
     PutByte(0xFF);
     PutByte(0xD9);
-    out.insert(out.end(), scratch.data(), m_out);
+    const std::size_t length = static_cast<std::size_t>(m_out - buffer);
     m_out = nullptr;
+    return length;
+}
+
+bool LosslessJpegEncoder::Encode(std::vector<std::uint8_t>& out)
+{
+    // The stream is made in a scratch buffer of the thread and then copied, so that `out`
+    // holds only what was written.
+    thread_local std::unique_ptr<std::uint8_t[]> scratch;
+    thread_local std::size_t capacity = 0;
+    const std::size_t worst = WorstCaseBytes();
+    if (capacity < worst) {
+        scratch.reset();
+        scratch.reset(new std::uint8_t[worst]);
+        capacity = worst;
+    }
+    const std::size_t length = EncodeInto(scratch.get());
+    if (length == 0)
+        return false;
+    out.insert(out.end(), scratch.get(), scratch.get() + length);
     return true;
+}
+
+std::size_t LXTileStreamCapacity(int w, int h)
+{
+    LosslessJpegEncoder enc(nullptr, h, w / 2, 2, 16, w, 2);
+    return enc.WorstCaseBytes();
+}
+
+std::size_t LXEncodeTileInto(const std::uint16_t* picture, int pictureWidth, int pictureHeight, int x, int y, int w,
+                             int h, int precision, std::uint8_t* buffer, std::size_t capacity)
+{
+    if (!picture || !buffer || w <= 0 || h <= 0 || (w & 1) || x < 0 || y < 0 || x >= pictureWidth ||
+        y >= pictureHeight || capacity < LXTileStreamCapacity(w, h))
+        return 0;
+    if (x + w <= pictureWidth && y + h <= pictureHeight) {
+        // The tile lies inside the picture: code it where it is.
+        LosslessJpegEncoder enc(picture + static_cast<std::ptrdiff_t>(y) * pictureWidth + x, h, w / 2, 2, precision,
+                                pictureWidth, 2);
+        return enc.EncodeInto(buffer);
+    }
+    // An edge tile: the part inside the picture, zeros elsewhere.
+    thread_local std::vector<std::uint16_t> tile;
+    tile.assign(static_cast<std::size_t>(w) * h, 0);
+    const int cols = std::min(w, pictureWidth - x);
+    const int rows = std::min(h, pictureHeight - y);
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(&tile[static_cast<std::size_t>(r) * w], picture + static_cast<std::ptrdiff_t>(y + r) * pictureWidth + x,
+                    static_cast<std::size_t>(cols) * 2);
+    LosslessJpegEncoder enc(tile.data(), h, w / 2, 2, precision, w, 2);
+    return enc.EncodeInto(buffer);
 }
 
 bool LXEncodeTile(const std::uint16_t* picture, int pictureWidth, int pictureHeight, int x, int y,
                   int w, int h, int precision, std::vector<std::uint8_t>& out)
 {
-    if (!picture || w <= 0 || h <= 0 || (w & 1) || x < 0 || y < 0 || x >= pictureWidth ||
-        y >= pictureHeight)
+    if (w <= 0 || h <= 0)
         return false;
-    if (x + w <= pictureWidth && y + h <= pictureHeight) {
-        // The tile lies inside the picture: code it where it is.
-        LosslessJpegEncoder enc(picture + static_cast<std::ptrdiff_t>(y) * pictureWidth + x, h,
-                                w / 2, 2, precision, pictureWidth, 2);
-        return enc.Encode(out);
+    thread_local std::unique_ptr<std::uint8_t[]> scratch;
+    thread_local std::size_t capacity = 0;
+    const std::size_t worst = LXTileStreamCapacity(w, h);
+    if (capacity < worst) {
+        scratch.reset();
+        scratch.reset(new std::uint8_t[worst]);
+        capacity = worst;
     }
-    // An edge tile: the part inside the picture, zeros elsewhere.
-    std::vector<std::uint16_t> tile(static_cast<std::size_t>(w) * h, 0);
-    const int cols = std::min(w, pictureWidth - x);
-    const int rows = std::min(h, pictureHeight - y);
-    for (int r = 0; r < rows; ++r)
-        std::memcpy(&tile[static_cast<std::size_t>(r) * w],
-                    picture + static_cast<std::ptrdiff_t>(y + r) * pictureWidth + x,
-                    static_cast<std::size_t>(cols) * 2);
-    LosslessJpegEncoder enc(tile.data(), h, w / 2, 2, precision, w, 2);
-    return enc.Encode(out);
+    const std::size_t length =
+        LXEncodeTileInto(picture, pictureWidth, pictureHeight, x, y, w, h, precision, scratch.get(), capacity);
+    if (length == 0)
+        return false;
+    out.insert(out.end(), scratch.get(), scratch.get() + length);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

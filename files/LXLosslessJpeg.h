@@ -53,6 +53,12 @@ public:
     // the layout cannot be coded (no samples, more than four components, precision outside
     // 2..16); out is then unchanged.
     bool Encode(std::vector<std::uint8_t>& out);
+    // Bytes a stream of this layout may take at most (every code at its longest, every byte
+    // stuffed, the markers).
+    std::size_t WorstCaseBytes() const;
+    // Writes the whole stream into buffer, which holds at least WorstCaseBytes(); returns its
+    // length, 0 when the layout cannot be coded.
+    std::size_t EncodeInto(std::uint8_t* buffer);
 
     void CountFrequencies();
     // Annex K.2 with the length limit of Figure K.3: code lengths optimal for the counts of
@@ -66,8 +72,6 @@ private:
     void WriteFrameHeader();
     void WriteTablesAndScanHeader();
     void EncodeScan();
-    void EmitBits(std::uint32_t code, int size);
-    void FlushBits();
     void PutByte(std::uint8_t b) { *m_out++ = b; }
     void Put16(int v)
     {
@@ -84,8 +88,6 @@ private:
     int m_pixelDistance;
 
     std::uint8_t* m_out = nullptr;
-    std::uint64_t m_bitBuffer = 0;
-    int m_bitCount = 0;
 
     LosslessJpegTable m_table[4];
     std::uint32_t m_freq[4][257] = {};
@@ -187,6 +189,12 @@ private:
 // out; false when the tile cannot be coded.
 bool LXEncodeTile(const std::uint16_t* picture, int pictureWidth, int pictureHeight, int x, int y,
                   int w, int h, int precision, std::vector<std::uint8_t>& out);
+// The same into a buffer of `capacity` bytes, at least LXTileStreamCapacity(w, h); returns the
+// stream's length, 0 when the tile cannot be coded.
+std::size_t LXEncodeTileInto(const std::uint16_t* picture, int pictureWidth, int pictureHeight, int x, int y, int w,
+                             int h, int precision, std::uint8_t* buffer, std::size_t capacity);
+// The largest stream a tile of w x h samples can give.
+std::size_t LXTileStreamCapacity(int w, int h);
 
 // Decodes one tile stream into the picture at the sink's current tile; the stream must fill a
 // tile of tileWidth x tileHeight samples exactly. Throws LXFileError 100 on damage.

@@ -1,8 +1,13 @@
 #include "files/LXTiffWriter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
+
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <wx/filefn.h>
@@ -34,6 +39,29 @@ void PutRational(std::vector<std::uint8_t>& out, const LXrational& r)
 {
     LXPut32(out, r.numerator);
     LXPut32(out, r.denominator);
+}
+
+// Writes every piece to the descriptor, going on after a short write or an interruption,
+// at most IOV_MAX pieces a call.
+bool LXWriteAll(int fd, std::vector<iovec>& pieces)
+{
+    std::size_t at = 0;
+    while (at < pieces.size()) {
+        const int n = static_cast<int>(std::min<std::size_t>(pieces.size() - at, IOV_MAX));
+        const ssize_t done = ::writev(fd, &pieces[at], n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        std::size_t left = static_cast<std::size_t>(done);
+        while (at < pieces.size() && left >= pieces[at].iov_len)
+            left -= pieces[at++].iov_len;
+        if (left > 0) {
+            pieces[at].iov_base = static_cast<std::uint8_t*>(pieces[at].iov_base) + left;
+            pieces[at].iov_len -= left;
+        }
+    }
+    return true;
 }
 
 std::size_t FieldLength(const char* field, std::size_t size)
@@ -486,33 +514,42 @@ LXFileError LXtiffWriter::WritePicture(const wxString& path, LXimage* image, boo
         return Fail(LXFE_FILE_OPEN, path);
     if (std::fseek(m_file, 0, SEEK_END) != 0)
         return Fail(LXFE_PICTURE_WRITE, path);
-    const std::int64_t start = Tell();
-    std::int64_t position = start;
+    std::int64_t position = Tell();
 
-    // One row of tiles at a time: coded over the threads, then written in order.
-    const int W = m_header.m_width, H = m_header.m_height;
-    std::vector<std::vector<std::uint8_t>> streams;
-    for (int j = 0; j < m_tilesDown; ++j) {
-        const int y = j * m_tileHeight;
-        const int rows = std::min(m_tileHeight, H - y);
-        // Code the band of the picture that this row of tiles covers; the encoder pads the
-        // right and bottom edges with zeros.
-        if (!LXEncodeTiles(m_samples + static_cast<std::ptrdiff_t>(y) * W, W, rows, m_tileWidth,
-                           m_tileHeight, m_precision, m_threads, streams) ||
-            static_cast<int>(streams.size()) != m_tilesAcross)
-            return Fail(LXFE_PICTURE_WRITE, path);
-        for (int k = 0; k < m_tilesAcross; ++k) {
-            const auto& s = streams[static_cast<std::size_t>(k)];
-            const std::size_t i = static_cast<std::size_t>(j) * m_tilesAcross + k;
-            if (position + static_cast<std::int64_t>(s.size()) > INT32_MAX)
-                return Fail(LXFE_PICTURE_WRITE, path);  // files of this layer stay below 2 GiB
-            m_tileOffsets[i] = static_cast<std::uint32_t>(position);
-            m_tileByteCounts[i] = static_cast<std::uint32_t>(s.size());
-            if (!Write(s.data(), s.size()))
-                return Fail(LXFE_PICTURE_WRITE, path);
-            position += static_cast<std::int64_t>(s.size());
-        }
-    }
+    // The tiles are coded on all threads, ahead of the writing, and written in order straight
+    // to the descriptor, each run of coded tiles in one call. The stream's buffer is flushed
+    // first and the stream put back at the end after, so that the tag values below go where
+    // they belong.
+    if (std::fflush(m_file) != 0)
+        return Fail(LXFE_PICTURE_WRITE, path);
+    const int fd = fileno(m_file);
+    bool tooLarge = false, writeFailed = false;
+    const bool coded = LXEncodeTilesInOrder(
+        m_samples, m_header.m_width, m_header.m_height, m_tileWidth, m_tileHeight, m_precision, m_threads,
+        [&](int first, const LXtileStream* tiles, int count) {
+            std::vector<iovec> pieces;
+            pieces.reserve(static_cast<std::size_t>(count));
+            for (int k = 0; k < count; ++k) {
+                const std::size_t i = static_cast<std::size_t>(first + k);
+                if (position + static_cast<std::int64_t>(tiles[k].size) > INT32_MAX) {
+                    tooLarge = true;  // files of this layer stay below 2 GiB
+                    return false;
+                }
+                m_tileOffsets[i] = static_cast<std::uint32_t>(position);
+                m_tileByteCounts[i] = static_cast<std::uint32_t>(tiles[k].size);
+                pieces.push_back({const_cast<std::uint8_t*>(tiles[k].data), tiles[k].size});
+                position += static_cast<std::int64_t>(tiles[k].size);
+            }
+            if (!LXWriteAll(fd, pieces)) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        });
+    if (!coded || tooLarge || writeFailed)
+        return Fail(LXFE_PICTURE_WRITE, path);
+    if (std::fseek(m_file, 0, SEEK_END) != 0)
+        return Fail(LXFE_PICTURE_WRITE, path);
     std::vector<std::uint8_t> offsets, counts;
     for (std::size_t i = 0; i < m_tileOffsets.size(); ++i) {
         LXPut32(offsets, m_tileOffsets[i]);

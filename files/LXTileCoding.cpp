@@ -1,7 +1,10 @@
 #include "files/LXTileCoding.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <new>
 #include <thread>
@@ -65,6 +68,96 @@ bool LXEncodeTiles(const std::uint16_t* picture, int width, int height, int tile
                           streams[static_cast<std::size_t>(i)]))
             ok = false;
     });
+    return ok;
+}
+
+bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, int tileWidth,
+                          int tileHeight, int precision, int threads, const LXtileRunWriter& write)
+{
+    if (!picture || width <= 0 || height <= 0 || tileWidth <= 0 || tileHeight <= 0 || (tileWidth & 1))
+        return false;
+    const int across = (width + tileWidth - 1) / tileWidth;
+    const int down = (height + tileHeight - 1) / tileHeight;
+    const int count = across * down;
+    const int coders = std::min(LXTileThreads(threads), count);
+    // Tile i is coded into slot i % window, which is free again once tile i - window is written.
+    const int window = std::min(count, std::max(4 * coders, 8));
+    const std::size_t capacity = LXTileStreamCapacity(tileWidth, tileHeight);
+    std::vector<std::unique_ptr<std::uint8_t[]>> slots(static_cast<std::size_t>(window));
+    std::vector<LXtileStream> streams(static_cast<std::size_t>(count));
+    std::vector<char> coded(static_cast<std::size_t>(count), 0);
+
+    std::mutex mutex;
+    std::condition_variable codedOne;    // the writer waits for its next tile
+    std::condition_variable wroteSome;   // the coders wait for a free slot
+    int written = 0;                     // tiles handed to write, in order
+    bool stop = false;                   // a tile failed or write refused: everyone leaves
+    std::atomic<int> next{0};
+
+    auto code = [&] {
+        for (int i = next++; i < count; i = next++) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wroteSome.wait(lock, [&] { return stop || i < written + window; });
+                if (stop)
+                    return;
+            }
+            auto& slot = slots[static_cast<std::size_t>(i % window)];
+            std::size_t size = 0;
+            try {
+                if (!slot)
+                    slot.reset(new std::uint8_t[capacity]);  // left uninitialised: the coder fills it
+                size = LXEncodeTileInto(picture, width, height, (i % across) * tileWidth,
+                                        (i / across) * tileHeight, tileWidth, tileHeight, precision,
+                                        slot.get(), capacity);
+            } catch (const std::bad_alloc&) {
+                size = 0;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            if (size == 0)
+                stop = true;
+            streams[static_cast<std::size_t>(i)] = {slot.get(), size};
+            coded[static_cast<std::size_t>(i)] = 1;
+            codedOne.notify_one();
+            if (stop) {
+                wroteSome.notify_all();
+                return;
+            }
+        }
+    };
+
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(coders));
+    for (int t = 0; t < coders; ++t)
+        pool.emplace_back(code);
+
+    bool ok = true;
+    while (ok && written < count) {
+        int first, run;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            codedOne.wait(lock, [&] { return stop || coded[static_cast<std::size_t>(written)]; });
+            if (stop) {
+                ok = false;
+                break;
+            }
+            // Every tile coded from here on, in order, goes out in one call.
+            first = written;
+            run = 0;
+            while (first + run < count && coded[static_cast<std::size_t>(first + run)])
+                ++run;
+        }
+        // The slots of these tiles are not reused before `written` moves past them.
+        ok = write(first, &streams[static_cast<std::size_t>(first)], run);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (ok)
+            written += run;
+        else
+            stop = true;
+        wroteSome.notify_all();
+    }
+    for (std::thread& t : pool)
+        t.join();
     return ok;
 }
 

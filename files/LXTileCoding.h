@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Number of worker threads used when 0 is asked for: the processor count.
@@ -20,6 +21,16 @@ struct LXtileStream {
     std::size_t size = 0;
 };
 
+// Codes every tile as LXEncodeTiles does, on `threads` threads (0: all processors) that keep
+// coding ahead, and hands the streams over in tile order, in runs of tiles already coded:
+// write(first, tiles, count) is called on the calling thread with tiles first .. first+count-1,
+// whose bytes are valid until it returns. The coders run at most a bounded number of tiles
+// ahead of the writing, so memory stays small whatever the picture. Returns false when a tile
+// cannot be coded or write returns false; nothing is handed over after that.
+using LXtileRunWriter = std::function<bool(int first, const LXtileStream* tiles, int count)>;
+bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, int tileWidth,
+                          int tileHeight, int precision, int threads, const LXtileRunWriter& write);
+
 // Decodes the tiles (same order as LXEncodeTiles) into the picture. Returns 0, 100 when a tile
 // is damaged (what was decoded so far stays in the picture), or 6 when memory runs out.
 int LXDecodeTiles(const std::vector<LXtileStream>& tiles, std::uint16_t* picture, int width,
@@ -30,3 +41,4 @@ int LXDecodeTiles(const std::vector<LXtileStream>& tiles, std::uint16_t* picture
 int LXDecodeFileTiles(int fd, std::uint64_t fileSize, const std::vector<std::uint32_t>& offsets,
                       const std::vector<std::uint32_t>& counts, std::uint16_t* picture, int width,
                       int height, int tileWidth, int tileHeight, int threads);
+

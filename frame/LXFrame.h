@@ -25,6 +25,7 @@ class LXSaving;
 class LXDevelop;
 class LXTimer;
 class QHYCaptureData;
+struct LXSavingThreadData;
 
 // The live-view frame-rate meter: arrival times of live frames over the last 3 s.
 struct FpsMeter {
@@ -69,6 +70,12 @@ public:
     // ends it after it has saved every queued job, waiting until it has ended.
     void StartSavingThread();
     void StopSavingThread();
+    // A report of the saving thread (a saved or handed-back picture, or the thread's end): the
+    // picture list, the view, the develop queue, the run's count and a quit that waited.
+    void OnSavingThreadData(const LXSavingThreadData& data);
+    // The quit that a close put off while captures were saved: a paused develop run goes on
+    // (and quits when done), otherwise the window closes now.
+    void CompletePutOffQuit();
 
     // --- Menu bar -------------------------------------------------------------------------
     void CreateMenuBar();

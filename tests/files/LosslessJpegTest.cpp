@@ -629,4 +629,50 @@ TEST(LosslessJpegTiles, ThreadsGiveTheSameStreamsAndPicture)
     EXPECT_EQ(LXDecodeTiles(tiles, back.data(), w, h, tile, tile, 1), 100);
 }
 
+TEST(LosslessJpegTiles, InOrderCodingHandsEveryTileOnceInOrderAndStopsWhenRefused)
+{
+    const int w = 700, h = 530, tile = 64;  // 11 x 9 tiles, partial at the right and bottom
+    Picture pic(static_cast<std::size_t>(w) * h);
+    std::mt19937 rng(9);
+    for (auto& s : pic)
+        s = static_cast<std::uint16_t>(rng() & 0xFFFF);
+    std::vector<std::vector<std::uint8_t>> expected;
+    ASSERT_TRUE(LXEncodeTiles(pic.data(), w, h, tile, tile, 16, 1, expected));
+
+    for (int threads : {1, 3, 0}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::vector<std::uint8_t>> got;
+        ASSERT_TRUE(LXEncodeTilesInOrder(pic.data(), w, h, tile, tile, 16, threads,
+                                         [&](int first, const LXtileStream* tiles, int count) {
+                                             EXPECT_EQ(first, static_cast<int>(got.size()));
+                                             EXPECT_GT(count, 0);
+                                             for (int k = 0; k < count; ++k)
+                                                 got.emplace_back(tiles[k].data, tiles[k].data + tiles[k].size);
+                                             return true;
+                                         }));
+        EXPECT_EQ(got, expected);
+
+        // A writer that refuses ends the coding: false, and nothing is handed over after.
+        int handed = 0, callsAfterRefusal = 0;
+        bool refused = false;
+        EXPECT_FALSE(LXEncodeTilesInOrder(pic.data(), w, h, tile, tile, 16, threads,
+                                          [&](int, const LXtileStream*, int count) {
+                                              if (refused)
+                                                  ++callsAfterRefusal;
+                                              handed += count;
+                                              refused = handed >= 20;
+                                              return !refused;
+                                          }));
+        EXPECT_EQ(callsAfterRefusal, 0);
+        EXPECT_LT(handed, 99);
+    }
+    // A layout that cannot be coded hands nothing over.
+    int calls = 0;
+    EXPECT_FALSE(LXEncodeTilesInOrder(pic.data(), w, h, 63, tile, 16, 2, [&](int, const LXtileStream*, int) {
+        ++calls;
+        return true;
+    }));
+    EXPECT_EQ(calls, 0);
+}
+
 }  // namespace

@@ -1,0 +1,155 @@
+// Saving one captured 50-megapixel frame (8176 x 6132, the largest camera back): the raw DNG as
+// the saving thread writes it (header, lossless-JPEG tiles, the preview appended, fdatasync),
+// against its reference, write() and fdatasync() of as many bytes into the same folder. MB/s
+// count the bytes of the file.
+//
+// Set LORVEX_BENCH_DIR to the folder to write into (default /tmp); the files are removed.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "app/LXPictureRecords.h"
+#include "capture/PMTRS_STX.h"
+#include "files/LXTiffStripWriter.h"
+#include "files/LXTiffWriter.h"
+
+#include "BenchFrames.h"
+
+namespace {
+
+constexpr int kWidth = 8176;
+constexpr int kHeight = 6132;
+// The preview mosaic appended behind the tiles: 627 x 470 pixels of three 16-bit samples.
+constexpr std::size_t kPreviewBytes = 627 * 470 * 6;
+
+const std::vector<std::uint16_t>& Frame()
+{
+    static const std::vector<std::uint16_t> frame = LXBenchCfaFrame(kWidth, kHeight);
+    return frame;
+}
+
+const std::vector<std::uint8_t>& Preview()
+{
+    static const std::vector<std::uint8_t> preview = [] {
+        std::vector<std::uint8_t> p(kPreviewBytes);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            p[i] = static_cast<std::uint8_t>(i * 7 + (i >> 11));
+        return p;
+    }();
+    return preview;
+}
+
+wxString Folder()
+{
+    const char* dir = std::getenv("LORVEX_BENCH_DIR");
+    return dir ? wxString::FromUTF8(dir) : wxString("/tmp");
+}
+
+wxString PathOf(const char* name)
+{
+    return wxString::Format("%s/lorvex-%s-%d", Folder(), name, static_cast<int>(getpid()));
+}
+
+bool Sync(const wxString& path)
+{
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::int64_t SizeOf(const wxString& path)
+{
+    const wxULongLong n = wxFileName::GetSize(path);
+    return n == wxInvalidSize ? -1 : static_cast<std::int64_t>(n.GetValue());
+}
+
+// The raw file as the saving thread writes it; its size, or -1 when a step failed.
+std::int64_t SaveDng(const wxString& path, int threads)
+{
+    LXheader header;
+    header.Init(kWidth, kHeight);
+    header.m_compression = 7;
+    header.m_params = LXNewParams();
+    header.m_params->a2fdMatRGBmFromRGBf_Basic[0][0] = 1;
+    header.m_params->a2fdMatRGBmFromRGBf_Basic[1][1] = 1;
+    header.m_params->a2fdMatRGBmFromRGBf_Basic[2][2] = 1;
+    LXtiffWriter writer(header, Frame().data(), false);
+    writer.SetThreads(threads);
+    if (writer.WriteHeader(path) != LXFE_OK || writer.WritePicture(path, nullptr, false) != LXFE_OK)
+        return -1;
+    if (AppendData(writer, path, Preview().data(), writer.ImageBytes(), static_cast<std::int64_t>(kPreviewBytes)) !=
+        LXFE_OK)
+        return -1;
+    if (!Sync(path))
+        return -1;
+    return SizeOf(path);
+}
+
+std::int64_t DngBytes()
+{
+    static const std::int64_t bytes = [] {
+        const wxString path = PathOf("size.dng");
+        const std::int64_t n = SaveDng(path, 0);
+        wxRemoveFile(path);
+        return n;
+    }();
+    return bytes;
+}
+
+void BM_SaveDng(benchmark::State& state)
+{
+    const wxString path = PathOf("save.dng");
+    Frame();  // made before the clock starts
+    Preview();
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        bytes = SaveDng(path, static_cast<int>(state.range(0)));
+        if (bytes < 0)
+            state.SkipWithError("the DNG could not be written");
+    }
+    wxRemoveFile(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+// The reference: as many bytes with write() in 8 MiB pieces, then fdatasync().
+void BM_WriteAndSync(benchmark::State& state)
+{
+    const std::int64_t bytes = DngBytes();
+    const std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes), 0x5A);
+    const wxString path = PathOf("plain.raw");
+    for (auto _ : state) {
+        const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::size_t done = 0;
+        while (fd >= 0 && done < data.size()) {
+            const ssize_t n = ::write(fd, data.data() + done, std::min<std::size_t>(data.size() - done, 8u << 20));
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (fd < 0 || done != data.size() || ::fdatasync(fd) != 0)
+            state.SkipWithError("the reference write failed");
+        if (fd >= 0)
+            ::close(fd);
+    }
+    wxRemoveFile(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveDng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,641 @@
+// The saving thread: its set-up from the application, the thread body and the work on one job.
+#include "capture/LXSaving.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "app/LXDates.h"
+#include "app/LXLogs.h"
+#include "batch/LXFlatten.h"
+#include "capture/LXCameraGlue.h"
+#include "files/LXFile.h"
+#include "files/LXJpegFile.h"
+#include "files/LXTiffStripWriter.h"
+#include "files/LXTiffWriter.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXSystem.h"
+#include "platform/LXUserDialogs.h"
+#include "processing/LXDarkFrameIO.h"
+#include "processing/LXPictureProcessing.h"
+#include "processing/LXSampleCheck.h"
+#include "processing/LXlutBlock.h"
+
+namespace {
+
+// Set while the saving thread holds a job it took from the stack (see SavingWorkLeft).
+std::atomic<std::uint8_t> g_jobInHand{0};
+std::atomic<int> g_savingNice{19};
+std::function<bool(int)> g_faultInjector;
+
+bool Injected(int step)
+{
+    return g_faultInjector && g_faultInjector(step);
+}
+
+// Step codes of "LXsaving.txt".
+enum : int {
+    kStepLuts = 11,
+    kStepAdaptive = 12,
+    kStepCorrect = 13,
+    kStepGainFlaws = 14,
+    kStepPreview = 16,
+    kStepView = 17,
+    kStepHeader = 18,
+    kStepPicture = 19,
+    kStepAppend = 20,
+    kStepLowresTiff = 22,
+    kStepLowresJpeg = 23,
+};
+
+// What the status line says about a step that failed.
+wxString StepText(int step)
+{
+    switch (step) {
+    case kStepLuts: return "the lookup tables";
+    case kStepAdaptive: return "the adaptive dark correction";
+    case kStepCorrect: return "the capture correction";
+    case kStepGainFlaws: return "the gain and flaw correction";
+    case kStepPreview: return "the preview";
+    case kStepView: return "the view image";
+    case kStepLowresTiff: return "the low-resolution TIFF";
+    case kStepLowresJpeg: return "the low-resolution JPEG";
+    default: return "the main file";
+    }
+}
+
+// Flushes a written file's data to the disk.
+bool SyncToDisk(const wxString& path)
+{
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+std::int64_t FileSizeOf(const wxString& path)
+{
+    struct stat st {};
+    return ::stat(path.fn_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+// A path in folder for fileName under which no file exists: the name itself, else the name with
+// "-2", "-3" ... before its extension.
+wxString FreePath(const wxString& folder, const wxString& fileName)
+{
+    wxString base = folder;
+    EnsureTrailingBackslash(base);
+    wxString path = base + fileName;
+    const int dot = fileName.Find('.', true);
+    const wxString stem = dot == wxNOT_FOUND ? fileName : fileName.Left(dot);
+    const wxString ending = dot == wxNOT_FOUND ? wxString() : fileName.Mid(dot);
+    for (int n = 2; FileExists(path) && n < 1000; ++n)
+        path = base + wxString::Format("%s-%d%s", stem, n, ending);
+    return path;
+}
+
+LXCalibSpan SpanOf(const std::vector<std::uint16_t>& buffer)
+{
+    LXCalibSpan span;
+    if (!buffer.empty()) {
+        span.data = reinterpret_cast<const std::int16_t*>(buffer.data());
+        span.count = buffer.size();
+    }
+    return span;
+}
+
+std::string FieldText(const char* field, std::size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+// Brings the descriptor's size in line with the picture header when its buffer holds the
+// header's picture (the corrections may have cut the frame to its active area).
+void FitDescriptor(LXimage& image, const LXheader& header, std::size_t sampleCount)
+{
+    const std::size_t samples = static_cast<std::size_t>(std::max<int>(header.m_width, 0)) *
+                                static_cast<std::size_t>(std::max<int>(header.m_height, 0));
+    if (samples == 0 || sampleCount < samples)
+        return;
+    image.m_width = header.m_width;
+    image.m_height = header.m_height;
+    image.m_pixelBytes = static_cast<std::int32_t>(samples * 2);
+}
+
+// The reduced view's header of a picture: its size divided by the factor that brings the longer
+// side to `side`, grey or RGB, turned by the orientation. Returns the factor.
+int SetupViewHeader(LXpicture& picture, LXheader& view, bool grey, int side)
+{
+    const LXheader& h = picture.m_header;
+    side = std::max(side, 1);
+    const int factor = std::max((std::max<int>(h.m_width, h.m_height) + side - 1) / side, 1);
+    picture.m_previewWidth = static_cast<std::int16_t>(h.m_width / factor);
+    picture.m_previewHeight = static_cast<std::int16_t>(h.m_height / factor);
+    view.m_kind = grey ? 1 : 2;
+    view.m_samplesPerPixel = grey ? 1 : 3;
+    view.m_bitsPerPixel = grey ? 8 : 24;
+    view.m_bytesPerSample = 1;
+    view.m_planar = 1;
+    view.m_compression = 1;
+    view.m_resolutionUnit = h.m_resolutionUnit;
+    view.m_xResolution = h.m_xResolution;
+    view.m_yResolution = h.m_yResolution;
+    view.m_width = picture.m_previewWidth;
+    view.m_height = picture.m_previewHeight;
+    view.m_orientation = h.m_orientation;
+    if (view.m_orientation == 1 || view.m_orientation == 2) {
+        std::swap(view.m_width, view.m_height);
+        picture.m_previewWidth = view.m_width;
+        picture.m_previewHeight = view.m_height;
+    }
+    view.m_cropX = static_cast<std::int16_t>(h.m_cropX / factor);
+    view.m_cropY = static_cast<std::int16_t>(h.m_cropY / factor);
+    view.m_cropWidth = static_cast<std::int16_t>(h.m_cropWidth / factor);
+    view.m_cropHeight = static_cast<std::int16_t>(h.m_cropHeight / factor);
+    view.m_imageBytes = view.m_samplesPerPixel * view.m_width * view.m_height;
+    return factor;
+}
+
+std::size_t SampleCountOf(const LXimage& image)
+{
+    return image.m_pixels != nullptr && image.m_pixelBytes > 0 ? static_cast<std::size_t>(image.m_pixelBytes) / 2
+                                                               : 0;
+}
+
+}  // namespace
+
+bool LXSavingWorkLeft()
+{
+    return wxGetApp().SavingWorkLeft(g_jobInHand);
+}
+
+void LXSetSavingNice(int nice)
+{
+    g_savingNice = nice;
+}
+
+void LXSetSavingFaultInjector(std::function<bool(int step)> injector)
+{
+    g_faultInjector = std::move(injector);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The thread object
+
+LXSaving::LXSaving(const LXSavingSetup& setup)
+    : LXThread("LXSaving"),
+      m_setup(setup),
+      m_calibrationFolder(setup.calibrationFolder),
+      m_calibrationWidth(setup.calibrationWidth),
+      m_calibrationHeight(setup.calibrationHeight),
+      m_dynamicMode(setup.dynamicMode),
+      m_previousDynamicMode(setup.dynamicMode),
+      m_frameReader(std::make_shared<LXTiffFrameIO>()),
+      m_signatureLoader([](AdaptiveDarkSignature& s, const wxString& path) {
+          return s.Load(LXToUtf8Cut(path, 4096).c_str());
+      }),
+      m_signature(std::make_unique<AdaptiveDarkSignature>())
+{
+}
+
+LXSaving::~LXSaving() = default;
+
+LXSavingSetup LXMakeSavingSetup()
+{
+    LXApp& app = wxGetApp();
+    LXSavingSetup setup;
+    setup.baseFolder = app.m_baseFolder;
+    EnsureTrailingBackslash(setup.baseFolder);
+    setup.workingFolder = app.m_workingFolder;
+    setup.toneFolder = app.m_toneFolder;
+    setup.colourFolder = app.m_colorFolder;
+    setup.picturesFolderName = app.m_picturesFolderName;
+    setup.rawFolderName = app.m_rawFolderName;
+    wxString data = app.m_dataFolder;
+    EnsureTrailingBackslash(data);
+    setup.logPath = data + "LXsaving.txt";
+    if (const CameraRecord* first = zpDeviceRecord(0)) {
+        setup.calibrationFolder = LXLoadNarrow(first->paramFolder);
+        setup.calibrationWidth = first->width;
+        setup.calibrationHeight = first->height;
+    }
+    if (const PMTRS_STX* firstParams = zpCameraParams(0)) {
+        setup.signatureTolerance = firstParams->adapTolerance;
+        setup.dynamicMode = firstParams->darkDynamic == 1;
+    }
+    zpSensorCode(setup.sensorCode);
+    setup.edition = app.m_edition;
+    setup.crop = app.m_viewGeometry;
+    setup.thumbSide = app.m_thumbMaxSize;
+    setup.separation = app.m_separationMode;
+    setup.paneWidth = app.m_applPane;
+    return setup;
+}
+
+std::shared_ptr<LXSaving> CreateSavingThread()
+{
+    PMTRS_STX* firstParams = zpCameraParams(0);
+    if (firstParams != nullptr && !wxGetApp().dynamicDark &&
+        FieldText(firstParams->achFileCorDark, sizeof firstParams->achFileCorDark).find(".ads") != std::string::npos)
+        firstParams->achFileCorDark[0] = 0;
+    const LXSavingSetup setup = LXMakeSavingSetup();
+    // The log starts empty with every new thread.
+    if (std::FILE* log = std::fopen(setup.logPath.fn_str(), "w"))
+        std::fclose(log);
+    return std::make_shared<LXSaving>(setup);
+}
+
+void LXSaving::SetFrameReader(std::shared_ptr<LXDarkFrameIO> reader)
+{
+    m_frameReader = std::move(reader);
+}
+
+void LXSaving::SetSignatureLoader(std::function<int(AdaptiveDarkSignature&, const wxString&)> loader)
+{
+    m_signatureLoader = std::move(loader);
+}
+
+void LXSaving::ShowStatus(const wxString& text)
+{
+    wxGetApp().CallAfter([text] { wxGetApp().ShowStatus(7, text); });
+}
+
+void LXSaving::ShowMessage(const wxString& caption, const wxString& text, long style)
+{
+    wxGetApp().CallAfter([caption, text, style] { LXMessageBox(text, caption, style); });
+}
+
+void LXSaving::WriteLog(const char* fileName, int code, const wxString& text)
+{
+    std::FILE* log = std::fopen(m_setup.logPath.fn_str(), "a+");
+    if (log == nullptr)
+        return;
+    std::fprintf(log, "%-32s = %2d %s\n", fileName, code, text.utf8_str().data());
+    std::fclose(log);
+}
+
+void LXSaving::WriteHardwareLine(const wxString& text)
+{
+    wxString folder;
+    if (GetDailyLogsFolder(folder, m_setup.baseFolder))
+        LXAppendToLog(folder + "ZPhardware.txt", text);
+}
+
+bool LXSaving::EnoughSpace(const wxString& path, std::uint64_t bytes) const
+{
+    // The picture's folder is made here when it is missing; when it cannot be, the file goes
+    // to the relocation folder, whose disk counts instead.
+    const wxString folder = FolderPart(path);
+    const wxString where = MakeDirectories(folder) ? folder : RelocationFolder();
+    return LXFreeDiskBytes(where) >= bytes;
+}
+
+wxString LXSaving::RelocationFolder() const
+{
+    const wxString fallback = m_setup.baseFolder + m_setup.picturesFolderName + kLXSep + m_setup.rawFolderName + kLXSep;
+    if (!m_setup.picturesFolderName.empty() && !m_setup.rawFolderName.empty() && MakeDirectories(fallback))
+        return fallback;
+    return m_setup.baseFolder;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The thread body
+
+void LXSaving::Entry(std::stop_token stop)
+{
+    // The lowest priority: every other thread of the machine goes first.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), g_savingNice.load());
+    int code = 0;
+    m_signature->Init(m_setup.sensorCode.c_str(), code);
+    m_luts = std::make_unique<LXlutBlock>();
+
+    LXApp& app = wxGetApp();
+    std::mutex idle;
+    std::condition_variable_any wake;
+    bool halted = false;
+    for (;;) {
+        std::unique_ptr<LXSavingJob> job(app.PopSavingJob(&g_jobInHand));
+        if (!job) {
+            // Asked to end: every queued job has been saved.
+            if (stop.stop_requested())
+                break;
+            std::unique_lock<std::mutex> lock(idle);
+            wake.wait_for(lock, stop, std::chrono::milliseconds(200), [] { return false; });
+            continue;
+        }
+        if (ProcessJob(*job) == Outcome::DiskFull) {
+            // The job waits on the stack, untouched, for the next run of the thread.
+            if (app.PushSavingJob(job.get()))
+                job.release();
+            g_jobInHand = 0;
+            if (job) {
+                // No slot left for it: it goes back to its picture instead of being lost.
+                auto result = std::make_shared<LXSavingResult>();
+                result->picturePath = LXLoadNarrow(job->picture.m_path);
+                result->header.CopyFrom(job->picture.m_header);
+                LXimage::Swap(result->raw, job->image);
+                LXPostSavingReport({result->picturePath, kLXSavingKept, result});
+            }
+            halted = true;
+            break;
+        }
+        g_jobInHand = 0;
+    }
+    m_luts.reset();
+    m_signature->Free();
+    LXPostSavingReport({wxString(), halted ? kLXSavingHalted : kLXSavingEnded, nullptr});
+}
+
+void LXSaving::OnExit()
+{
+    wxGetApp().m_savingRunning = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One job
+
+LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
+{
+    LXApp& app = wxGetApp();
+    LXpicture& picture = job.picture;
+    LXheader& header = picture.m_header;
+    LXimage& image = job.image;
+    const wxString picturePath = LXLoadNarrow(picture.m_path);
+    const std::string fileName = FieldText(picture.m_fileName, sizeof picture.m_fileName);
+    const bool shuttingDown = app.m_shuttingDown != 0;
+
+    // Disk space first, while the job is as it was pushed: a job that must wait stays intact.
+    const std::uint64_t needed = static_cast<std::uint64_t>(std::max<std::int32_t>(picture.m_reducedBytes, 0)) +
+                                 2 * static_cast<std::uint64_t>(std::max<std::int32_t>(image.m_pixelBytes, 0));
+    if (!shuttingDown && !EnoughSpace(picturePath, needed))
+        return Outcome::DiskFull;
+
+    if (header.m_params == nullptr)
+        header.m_params = LXNewParams(&job.params);
+    else
+        *header.m_params = job.params;
+    PMTRS_STX& rec = *header.m_params;
+    m_jobCalibrationFolder = LXLoadNarrow(image.m_name);
+
+    auto result = std::make_shared<LXSavingResult>();
+    result->picturePath = picturePath;
+    result->trimmed = rec.bTrim == 1;
+    rec.bTrim = 0;
+    m_dynamicMode = rec.darkDynamic == 1;
+    m_darkClamping = rec.darkClamping == 1;
+
+    int failed = 0;
+    auto fail = [&](int step) {
+        WriteLog(fileName.c_str(), step, wxString());
+        if (failed == 0)
+            failed = step;
+    };
+
+    // Corrections. A step that fails leaves the frame as that step left it; the record's done
+    // flags say what was applied.
+    std::size_t sampleCount = SampleCountOf(image);
+    const bool lutsBuilt = !Injected(kStepLuts) && BuildDevelopLuts(&rec, m_luts.get()) == 0;
+    if (!lutsBuilt)
+        fail(kStepLuts);
+    if (lutsBuilt && rec.diagBytes == 0 && sampleCount > 0) {
+        if (!m_dynamicMode) {
+            ShowStatus("Standard Priming");
+            PrimeCalibration(rec, *m_signature);
+            ShowStatus("Standard Priming");
+            const int rc = Injected(kStepCorrect)
+                               ? 1
+                               : CorrectCapture(rec, *m_luts, SpanOf(m_darkBuffer), SpanOf(m_gainBuffer),
+                                                &image.m_pixels, sampleCount, m_setup.sensorCode.c_str(),
+                                                m_darkClamping != 0);
+            FitDescriptor(image, header, sampleCount);
+            if (rc != 0)
+                fail(kStepCorrect);
+            if (rec.gainDone == 0)
+                rec.achFileCorGain[0] = 0;
+        } else {
+            PrimeCalibration(rec, *m_signature);
+            ShowStatus("Dynamic Priming");
+            const std::size_t frame = static_cast<std::size_t>(m_signature->FrameWidth()) * m_signature->FrameHeight();
+            if (Injected(kStepAdaptive) || !m_signatureLoaded || frame == 0 || sampleCount < frame) {
+                if (m_signatureLoaded)
+                    wxLogWarning("Capture of %zu samples does not hold the signature's %ux%u frame: not corrected",
+                                 sampleCount, m_signature->FrameWidth(), m_signature->FrameHeight());
+                fail(kStepAdaptive);
+            } else {
+                std::int16_t levels[16] = {};
+                if (m_signature->Correct(levels, image.Samples16(), m_setup.signatureTolerance / 10.0) != 0) {
+                    fail(kStepAdaptive);
+                } else {
+                    FitDescriptor(image, header, sampleCount);
+                    rec.darkDone = 1;
+                    std::memcpy(rec.siLit4095LvlDarkQ, levels, sizeof levels);
+                    if (Injected(kStepGainFlaws) ||
+                        ApplyGainAndFlaws(rec, *m_luts, SpanOf(m_gainBuffer), &image.m_pixels, SampleCountOf(image),
+                                          &m_signatureTables) != 0)
+                        fail(kStepGainFlaws);
+                }
+            }
+        }
+    }
+
+    // Flattening writes a file of its own; its failure is logged and shown, the job goes on.
+    LXStoreNarrow(image.m_name, picturePath);
+    if (const auto flat = FlattenPicture(image, header, nullptr); flat && flat->code != 0) {
+        WriteLog(LXToUtf8Cut(flat->fileName, 1024).c_str(), flat->code, flat->message);
+        ShowStatus(wxString::Format("File: %32s \n%s", flat->fileName, flat->message));
+    }
+    result->flattened = header.m_flattened;
+
+    const bool byNotes = m_setup.sensorCode == "K4" && rec.diagBytes > 0;
+    if (result->trimmed || byNotes)
+        TrimCapture(image, header, byNotes);
+
+    // Preview, view image and thumbnail. Without a preview nothing is appended to the file and
+    // the picture keeps a grey thumbnail.
+    LXheader viewHeader;
+    bool previewMade = false;
+    bool viewMade = false;
+    if (lutsBuilt) {
+        std::memcpy(&viewHeader.m_exif, &header.m_exif, sizeof viewHeader.m_exif);
+        viewHeader.m_exifSize = static_cast<std::int32_t>(kLXexifBlockSize);
+        const bool mono = rec.siCameraMono != 0 || rec.diagBytes > 0;
+        const int factor = SetupViewHeader(picture, viewHeader, mono || m_setup.separation != 0, m_setup.paneWidth);
+        viewHeader.m_exif.m_exifPixelX = static_cast<std::uint16_t>(viewHeader.m_width);
+        viewHeader.m_exif.m_exifPixelY = static_cast<std::uint16_t>(viewHeader.m_height);
+        std::memcpy(viewHeader.m_make, header.m_make, sizeof viewHeader.m_make);
+        std::memcpy(viewHeader.m_model, header.m_model, sizeof viewHeader.m_model);
+        if (Injected(kStepPreview) || MakePreviewMosaic(image, picture, result->preview, factor) != 0 || picture.m_reducedBytes <= 0 ||
+            result->preview.m_colourPixels == nullptr) {
+            fail(kStepPreview);
+        } else {
+            previewMade = true;
+            LXcropRect crop = m_setup.crop;
+            int rc = result->view.SetupDisplay(viewHeader, &crop, true);
+            if (rc == 0)
+                rc = DevelopPreview(result->view, picture, result->preview, rec, *m_luts, m_setup.separation);
+            if (rc == 0)
+                rc = ReadToneFile(&picture, result->view, m_setup.toneFolder);
+            if (rc == 0)
+                rc = MakeThumbnail(picture, result->view, m_setup.thumbSide);
+            if (rc == 0 && Injected(kStepView))
+                rc = -1;
+            if (rc != 0)
+                fail(kStepView);
+            viewMade = rc == 0;
+        }
+        viewHeader.m_orientation = 0;
+    }
+    if (!previewMade)
+        picture.m_reducedBytes = 0;
+    if (!viewMade && picture.m_thumbnail == nullptr && m_setup.thumbSide > 0) {
+        const std::int32_t side = m_setup.thumbSide;
+        picture.m_thumbBytes = side * side * 3;
+        picture.m_thumbnail = new std::uint8_t[static_cast<std::size_t>(picture.m_thumbBytes)];
+        std::memset(picture.m_thumbnail, 128, static_cast<std::size_t>(picture.m_thumbBytes));
+        picture.m_thumbStep = static_cast<std::int16_t>(side);
+        picture.m_thumbExtent = static_cast<std::int16_t>(side);
+    }
+
+    // The main file: into the picture's folder, else the relocation folder; a write that fails
+    // there too hands the frame back.
+    ShowStatus("Saving DNG file");
+    wxString target = picturePath;
+    if (!MakeDirectories(FolderPart(target)))
+        target = FreePath(RelocationFolder(), FileNamePart(target));
+    header.m_shotTime = static_cast<std::int32_t>(GetTimeStamp());
+    FormatExifDateTime(static_cast<std::uint32_t>(header.m_shotTime), header.m_exif.m_exifDateTimeDigitized);
+    const std::int32_t previewBytes = previewMade ? picture.m_reducedBytes : 0;
+    int writeStep = WriteMainFile(target, header, image, result->preview, previewBytes);
+    if (writeStep != 0) {
+        fail(writeStep);
+        RemoveFileIfExists(target);
+        const wxString again = FreePath(RelocationFolder(), FileNamePart(target));
+        writeStep = again == target ? writeStep : WriteMainFile(again, header, image, result->preview, previewBytes);
+        if (writeStep != 0) {
+            RemoveFileIfExists(again);
+            result->failedStep = failed;
+            result->header.CopyFrom(header);
+            LXimage::Swap(result->raw, image);
+            if (shuttingDown)
+                WriteHardwareLine(wxString::Format("SAVING: capture not saved: %s\n", picturePath));
+            ShowStatus(wxString::Format("Capture not saved: %s", FileNamePart(picturePath)));
+            g_jobInHand = 0;
+            LXPostSavingReport({picturePath, kLXSavingKept, result});
+            return Outcome::Kept;
+        }
+        target = again;
+        LXStoreNarrow(picture.m_path, target);
+    }
+
+    // The low-resolution companion.
+    const LXfileSettings& settings = header.m_fileSettings;
+    if (viewMade && (settings.m_lowResMode == 1 || settings.m_lowResMode == 3)) {
+        const bool jpeg = settings.lowresFormat != 0;
+        const wxString ending = jpeg ? ".jpg" : ".tif";
+        wxString low = LXLoadNarrow(settings.lowresPath);
+        wxString changed;
+        if (!low.empty())
+            ReplaceExtension(low, ending);
+        if (low.empty() || !MakeDirectories(FolderPart(low))) {
+            low = target;
+            ReplaceExtension(low, ending);
+            LowResPath(low);
+            changed = " (CHANGED FOLDER)";
+        }
+        ShowStatus("Writing lowres: " + low + changed);
+        LXFileError rc;
+        if (jpeg) {
+            LXjpegFile writer;
+            rc = writer.WriteJpegPicture(low, viewHeader, result->view, m_setup.colourFolder, 10, false, true);
+        } else {
+            LXFile services(m_setup.workingFolder, m_setup.colourFolder, m_setup.toneFolder, m_setup.thumbSide,
+                            static_cast<std::int16_t>(m_setup.paneWidth), 0);
+            rc = services.WriteTiff(low, &viewHeader, &result->view);
+        }
+        if (Injected(jpeg ? kStepLowresJpeg : kStepLowresTiff) || rc != LXFE_OK || !SyncToDisk(low)) {
+            RemoveFileIfExists(low);
+            fail(jpeg ? kStepLowresJpeg : kStepLowresTiff);
+        }
+    }
+
+    // The report hands back everything the main window installs.
+    result->failedStep = failed;
+    result->width = header.m_width;
+    result->height = header.m_height;
+    result->reducedWidth = picture.m_reducedWidth;
+    result->reducedHeight = picture.m_reducedHeight;
+    result->reducedBytes = picture.m_reducedBytes;
+    result->previewWidth = picture.m_previewWidth;
+    result->previewHeight = picture.m_previewHeight;
+    result->thumbnail = picture.m_thumbnail;
+    result->thumbBytes = picture.m_thumbBytes;
+    result->thumbStep = picture.m_thumbStep;
+    result->thumbExtent = picture.m_thumbExtent;
+    picture.m_thumbnail = nullptr;
+    picture.m_thumbBytes = 0;
+    result->header.CopyFrom(header);
+    LXimage::Swap(result->raw, image);
+    if (!viewMade)
+        result->view.Clear();
+    if (!previewMade)
+        result->preview.Clear();
+
+    if (failed != 0) {
+        ShowStatus(wxString::Format("%s saved without %s (see LXsaving.txt)", FileNamePart(target), StepText(failed)));
+        if (!m_toldAboutLog) {
+            m_toldAboutLog = true;
+            ShowMessage("Saving",
+                        wxString::Format("A step of saving failed; the picture was saved as it stood.\n"
+                                         "The steps are listed in \"%s\".",
+                                         m_setup.logPath),
+                        wxOK | wxICON_INFORMATION);
+        }
+    } else {
+        ShowStatus(wxString());
+    }
+    g_jobInHand = 0;
+    LXPostSavingReport({target, kLXSavedPicture, result});
+    return Outcome::Saved;
+}
+
+int LXSaving::WriteMainFile(const wxString& path, LXheader& header, LXimage& image, const LXimage& preview,
+                            std::int32_t previewBytes)
+{
+    // The header must not claim more samples than the buffer holds.
+    const std::int64_t pictureBytes = static_cast<std::int64_t>(std::max<int>(header.m_bitsPerPixel, 0)) *
+                                      std::max<int>(header.m_width, 0) * std::max<int>(header.m_height, 0) / 8;
+    if (image.m_pixels == nullptr || pictureBytes <= 0 || image.m_pixelBytes < pictureBytes) {
+        wxLogWarning("Capture \"%s\" of %d bytes does not hold its %dx%d picture: not written", path,
+                     image.m_pixelBytes, header.m_width, header.m_height);
+        return kStepPicture;
+    }
+    LXtiffWriter writer(header, image.Samples16(), false);
+    if (Injected(kStepHeader) || writer.WriteHeader(path) != LXFE_OK)
+        return kStepHeader;
+    header.m_dataOffset = writer.m_offsImage;
+    if (Injected(kStepPicture) || writer.WritePicture(path, &image, false) != LXFE_OK)
+        return kStepPicture;
+    header.m_imageBytes = writer.ImageBytes();
+    int last = kStepPicture;
+    if (previewBytes > 0 && preview.m_colourPixels != nullptr && preview.m_colourBytes >= previewBytes) {
+        last = kStepAppend;
+        if (Injected(kStepAppend) || AppendData(writer, path, preview.m_colourPixels,
+                       static_cast<std::int64_t>(header.m_dataOffset) + header.m_imageBytes, previewBytes) != LXFE_OK)
+            return kStepAppend;
+    }
+    if (!SyncToDisk(path))
+        return last;
+    header.m_fileSize = static_cast<std::int32_t>(FileSizeOf(path));
+    return 0;
+}

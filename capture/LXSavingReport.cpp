@@ -1,0 +1,270 @@
+// The main window's side of the saving thread: starting and stopping it, and its reports, which
+// bring each saved picture back into the open-picture list and the view, feed the develop queue,
+// count the shot of a run and carry out a quit that waited for the saving.
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "app/LXThread.h"
+#include "capture/LXGainFile.h"
+#include "capture/LXSaving.h"
+#include "capture/LXSavingRun.h"
+#include "files/LXFile.h"
+#include "frame/LXFrame.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXUserDialogs.h"
+
+namespace {
+
+constexpr int kDevelopStart = 10146;
+constexpr int kQuit = 10011;
+
+// The registered thread of the frame's saving thread, null when it has left the registry.
+std::shared_ptr<LXThread> FindRegistered(const LXSaving* saving)
+{
+    LXApp& app = wxGetApp();
+    std::lock_guard<std::mutex> lock(app.m_threadsLock);
+    for (const auto& t : app.m_threads)
+        if (t.get() == saving)
+            return t;
+    return nullptr;
+}
+
+// The buffers of a report go into the application's view images (the replaced ones stay in
+// the report and are freed with it).
+void InstallViewImages(LXApp& app, LXSavingResult& result, const wxString& path)
+{
+    app.m_viewSwapping = 1;
+    LXimage::Swap(app.m_developImage, result.raw);
+    LXStoreNarrow(app.m_developImage.m_name, path);
+    if (result.view.m_colourPixels != nullptr || result.view.m_pixels != nullptr) {
+        LXimage::Swap(app.m_displayImage, result.view);
+        LXStoreNarrow(app.m_displayImage.m_name, path);
+    }
+    if (result.preview.m_colourPixels != nullptr) {
+        LXimage::Swap(app.m_previewImage, result.preview);
+        LXStoreNarrow(app.m_previewImage.m_name, path);
+    }
+    app.m_viewSwapping = 0;
+}
+
+// A saved picture goes to the develop queue when its record asks for it, and so does its
+// flattened file when the flattening made one that is to be developed.
+void QueueSavedPicture(LXApp& app, const wxString& path, const LXheader& header)
+{
+    if (header.m_params != nullptr && header.m_params->developAfter)
+        app.QueueDevelop(path);
+    const LXfileSettings& settings = header.m_fileSettings;
+    if (settings.m_flattenOnCapture) {
+        const wxString flattened = LXLoadNarrow(settings.flats.flattenedFolderPath) + kLXSep +
+                                   LXLoadNarrow(settings.flats.flattenedFileName);
+        if (flattened.Contains("_F.tif") || flattened.Contains("_F.dng"))
+            app.QueueDevelop(flattened);
+    }
+}
+
+bool IsFlatsOrTarget(const LXheader& header)
+{
+    return header.m_fileSettings.flatsCapture != 0 || header.m_fileSettings.targetCapture != 0;
+}
+
+// After a saved picture's report: the develop thread is started, or the quit that waited for
+// the saving is carried out once nothing is left to save.
+void DevelopOrQuitAfterReport(LXFrame& frame)
+{
+    LXApp& app = wxGetApp();
+    const bool workLeft = LXSavingWorkLeft();
+    if (!workLeft)
+        app.m_savingPending = 0;
+    if (app.m_quitAfterSaving && !workLeft) {
+        frame.CompletePutOffQuit();
+    } else {
+        wxCommandEvent start(wxEVT_MENU, kDevelopStart);
+        wxPostEvent(&frame, start);
+    }
+    frame.Refresh(true);
+    frame.Update();
+}
+
+std::function<void(const LXSavingThreadData&)> g_reportObserver;
+
+}  // namespace
+
+void LXSetSavingReportObserver(std::function<void(const LXSavingThreadData&)> observer)
+{
+    g_reportObserver = std::move(observer);
+}
+
+void LXPostSavingReport(LXSavingThreadData data)
+{
+    wxGetApp().CallAfter([data] {
+        if (g_reportObserver)
+            g_reportObserver(data);
+        LXApp& app = wxGetApp();
+        if (app.m_frame != nullptr)
+            app.m_frame->OnSavingThreadData(data);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start and stop
+
+void LXFrame::StartSavingThread()
+{
+    LXApp& app = wxGetApp();
+    if (app.m_savingRunning)
+        return;
+    // A Triple-Shot sequence is combined and saved on the GUI thread.
+    if (app.m_tripleShot && app.m_useNShotTable)
+        return;
+    std::shared_ptr<LXSaving> thread = CreateSavingThread();
+    // The flag is set before the thread runs, so that a thread that ends at once clears it.
+    app.m_savingRunning = 1;
+    if (!thread || !LXStartThread(thread)) {
+        app.m_savingRunning = 0;
+        LXMessageBox("Cannot run saving thread.", "Threads", wxOK | wxCENTRE);
+        return;
+    }
+    m_savingThread = thread.get();
+}
+
+void LXFrame::StopSavingThread()
+{
+    LXApp& app = wxGetApp();
+    if (!app.m_savingRunning)
+        return;
+    app.m_savingRunning = 0;
+    const std::shared_ptr<LXThread> thread = FindRegistered(m_savingThread);
+    if (thread) {
+        // The thread saves every queued job first; it never waits for the GUI thread.
+        thread->RequestStop();
+        thread->Join();
+    }
+    if (!LXSavingWorkLeft())
+        app.m_savingPending = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports
+
+void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
+{
+    LXApp& app = wxGetApp();
+    const std::shared_ptr<LXSavingResult> result = data.result;
+
+    if (!result && data.code == kLXSavedPicture) {
+        // A picture saved without a hand-back (a QHYCCD capture): the open picture keeps its
+        // header and buffers; it is queued and counted as any saved picture.
+        int savedMatches = 0;
+        bool flatsOrTarget = false;
+        for (LXpicture& picture : *app.m_pictures) {
+            if (LXLoadNarrow(picture.m_path) != data.text)
+                continue;
+            picture.m_display.Clear();
+            QueueSavedPicture(app, data.text, picture.m_header);
+            flatsOrTarget = IsFlatsOrTarget(picture.m_header);
+            ++savedMatches;
+        }
+        for (int k = 0; k < savedMatches; ++k)
+            LXCountSavedRunShot(*this, flatsOrTarget);
+        DevelopOrQuitAfterReport(*this);
+    } else if (result && (data.code == kLXSavedPicture || data.code == kLXSavingKept)) {
+        const bool kept = data.code == kLXSavingKept;
+        const bool flatsOrTarget = IsFlatsOrTarget(result->header);
+        int savedMatches = 0;
+        bool frameReturned = false;
+        std::int32_t index = 0;
+        for (LXpicture& picture : *app.m_pictures) {
+            const bool current = index++ == app.m_currentPicture;
+            if (LXLoadNarrow(picture.m_path) != result->picturePath)
+                continue;
+            picture.m_display.Clear();
+            if (kept) {
+                // Not written: the picture keeps its frame, as corrected so far.
+                picture.m_header.CopyFrom(result->header);
+                if (!frameReturned) {
+                    delete picture.m_frameImage;
+                    picture.m_frameImage = new LXimage(true);
+                    LXimage::Swap(*picture.m_frameImage, result->raw);
+                    frameReturned = true;
+                }
+                continue;
+            }
+            ++savedMatches;
+            QueueSavedPicture(app, data.text, result->header);
+            // The picture takes the header and record as saved; a file that had to go elsewhere
+            // gives the picture its new path.
+            picture.m_header.CopyFrom(result->header);
+            if (data.text != result->picturePath)
+                LXNamePicture(picture, data.text);
+            picture.m_reducedWidth = result->reducedWidth;
+            picture.m_reducedHeight = result->reducedHeight;
+            picture.m_reducedBytes = result->reducedBytes;
+            picture.m_previewWidth = result->previewWidth;
+            picture.m_previewHeight = result->previewHeight;
+            if (current && result->raw.m_pixels != nullptr) {
+                InstallViewImages(app, *result, data.text);
+                if (result->thumbnail != nullptr) {
+                    delete[] picture.m_thumbnail;
+                    picture.m_thumbnail = result->thumbnail;
+                    picture.m_thumbBytes = result->thumbBytes;
+                    picture.m_thumbStep = result->thumbStep;
+                    picture.m_thumbExtent = result->thumbExtent;
+                    result->thumbnail = nullptr;
+                }
+            }
+        }
+
+        if (kept) {
+            // The close that waited for this capture would drop it: it is called off.
+            app.m_quitAfterSaving = 0;
+            app.m_quitAfterDevelop = 0;
+            LXMessageBox(frameReturned
+                             ? wxString::Format("The capture could not be written:\n%s\n\nIt stays open in memory "
+                                                "with its picture. The failed steps are listed in \"LXsaving.txt\".",
+                                                result->picturePath)
+                             : wxString::Format("The capture could not be written and its picture is closed:\n%s",
+                                                result->picturePath),
+                         "SAVING FAILED", wxOK | wxICON_ERROR);
+        }
+        for (int k = 0; k < savedMatches; ++k)
+            LXCountSavedRunShot(*this, flatsOrTarget);
+        DevelopOrQuitAfterReport(*this);
+    } else if (data.code < 0) {
+        if (data.code == kLXSavingHalted)
+            LXMessageBox(wxString::Format("Not enough disk space\n\n%d captures wait in memory; they are saved when "
+                                          "there is space and the saving starts again.",
+                                          static_cast<int>(app.SavingJobCount())),
+                         "SAVING HALTED", wxOK | wxICON_INFORMATION);
+        const bool workLeft = LXSavingWorkLeft();
+        if (!workLeft)
+            app.m_savingPending = 0;
+        // Jobs pushed while the thread was ending are not left waiting.
+        if (data.code == kLXSavingEnded && app.SavingJobCount() > 0 && !app.m_shuttingDown)
+            StartSavingThread();
+        else if (app.m_quitAfterSaving && !workLeft)
+            CompletePutOffQuit();
+    }
+
+    // A gain calibration capture: its gain file is made from the saved picture.
+    if (app.m_calibrationCapture) {
+        wxBusyCursor busy;
+        app.m_calibrationCapture = 0;
+        if (LXpicture* current = app.GetPicture(app.m_currentPicture))
+            zpMakeGainFile(*current);
+    }
+}
+
+void LXFrame::CompletePutOffQuit()
+{
+    LXApp& app = wxGetApp();
+    app.m_savingPending = 0;
+    app.m_quitAfterSaving = 0;
+    // A paused develop run goes on and quits when it is done.
+    if (app.m_developRunning && app.m_developPauseRequest) {
+        app.m_developPauseRequest = 0;
+        return;
+    }
+    wxCommandEvent quit(wxEVT_MENU, kQuit);
+    OnQuit(quit);
+}

@@ -1,0 +1,240 @@
+#pragma once
+// Fixture of the saving tests: a fresh home with the program's folders, a main window that
+// receives the saving thread's reports, every report, status text and message recorded, and
+// jobs made from small synthetic frames. TearDown stops the thread, frees what is left on the
+// capture stack and checks that no thread is left.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "capture/LXSaving.h"
+#include "common/LXTestSupport.h"
+#include "files/LXFile.h"
+#include "frame/LXFrame.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXSystem.h"
+#include "processing/DevelopFixtures.h"
+
+// What a report said (recorded on the GUI thread).
+struct SavingReportSeen {
+    wxString text;
+    int code = 0;
+    int failedStep = 0;
+    std::shared_ptr<LXSavingResult> result;
+};
+
+// A colour (RGGB) record for a w x h capture whose good area is the whole frame.
+inline PMTRS_STX MakeSavingRecord(int w, int h)
+{
+    PMTRS_STX rec = MakeCameraRecord();
+    rec.siCntPxlsX = static_cast<std::int16_t>(w);
+    rec.siCntPxlsY = static_cast<std::int16_t>(h);
+    rec.siXBegGood = 0;
+    rec.siYBegGood = 0;
+    rec.siXEndGood = static_cast<std::int16_t>(w - 1);
+    rec.siYEndGood = static_cast<std::int16_t>(h - 1);
+    rec.siCameraHbin = 1;
+    rec.siCameraVbin = 1;
+    rec.siCameraMono = 0;
+    return rec;
+}
+
+// A frame of 12-bit samples: a smooth gradient with a per-site pattern, so that every tile and
+// every colour phase differs.
+inline std::vector<std::uint16_t> MakeSavingFrame(int w, int h, unsigned seed = 1)
+{
+    std::vector<std::uint16_t> s(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            s[static_cast<std::size_t>(y) * w + x] =
+                static_cast<std::uint16_t>((300 + x * 7 + y * 5 + ((x & 1) + 2 * (y & 1)) * 400 + seed * 37 +
+                                            ((x * 31 + y * 17 + static_cast<int>(seed)) % 23)) %
+                                           4096);
+    return s;
+}
+
+class SavingTest : public LXTempDirTest {
+protected:
+    void SetUp() override
+    {
+        LXTempDirTest::SetUp();
+        LXApp& app = wxGetApp();
+        m_saved.base = app.m_baseFolder;
+        m_saved.data = app.m_dataFolder;
+        m_saved.pictures = app.m_picturesFolderName;
+        m_saved.raw = app.m_rawFolderName;
+        m_saved.tone = app.m_toneFolder;
+        m_saved.working = app.m_workingFolder;
+        m_saved.thumb = app.m_thumbMaxSize;
+        app.m_baseFolder = m_root + "/base/";
+        app.m_dataFolder = m_root + "/data/";
+        app.m_picturesFolderName = "ZUZozorivo";
+        app.m_rawFolderName = "Raw";
+        app.m_toneFolder = m_root + "/data/ZP Tone Files/";
+        app.m_workingFolder = m_root + "/pictures/";
+        app.m_thumbMaxSize = 128;
+        MakeDirectories(app.m_baseFolder);
+        MakeDirectories(app.m_dataFolder);
+        app.CreatePictureList();
+        m_frame = new LXFrame(nullptr, wxID_ANY, "saving", wxDefaultPosition, wxSize(400, 300));
+        app.m_frame = m_frame;
+        LXSetSavingNice(0);
+        LXSetSavingReportObserver([this](const LXSavingThreadData& d) {
+            m_reports.push_back({d.text, d.code, d.result ? d.result->failedStep : 0, d.result});
+        });
+        app.m_statusObserver = [this](int field, const wxString& text) {
+            if (field == 7)
+                m_status.push_back(text);
+        };
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        m_frame->StopSavingThread();
+        for (const auto& t : m_threads) {
+            t->RequestStop();
+            t->Join();
+        }
+        m_threads.clear();
+        LXPumpEventsUntil([] { return false; }, 50);
+        while (LXSavingJob* job = app.PopSavingJob())
+            delete job;
+        EXPECT_EQ(app.RegisteredThreadCount(), 0u);
+        app.ReapEndedThreads();
+        LXSetSavingReportObserver(nullptr);
+        LXSetSavingFaultInjector(nullptr);
+        LXSetFreeDiskProvider(nullptr);
+        LXSetSavingNice(19);
+        app.m_statusObserver = nullptr;
+        app.m_savingPending = 0;
+        app.m_quitAfterSaving = 0;
+        app.m_quitAfterDevelop = 0;
+        app.m_calibrationCapture = 0;
+        app.ClearDevelopQueue();
+        app.DestroyPictureList();
+        app.m_developImage.Clear();
+        app.m_displayImage.Clear();
+        app.m_previewImage.Clear();
+        app.m_frame = nullptr;
+        m_frame->Destroy();
+        LXPumpEventsUntil([] { return false; }, 20);
+        app.m_baseFolder = m_saved.base;
+        app.m_dataFolder = m_saved.data;
+        app.m_picturesFolderName = m_saved.pictures;
+        app.m_rawFolderName = m_saved.raw;
+        app.m_toneFolder = m_saved.tone;
+        app.m_workingFolder = m_saved.working;
+        app.m_thumbMaxSize = m_saved.thumb;
+        LXTempDirTest::TearDown();
+    }
+
+    // A job for a w x h capture saved at path (a relative path is under the temporary root);
+    // its frame's name holds the calibration folder.
+    std::unique_ptr<LXSavingJob> MakeJob(const wxString& path, int w, int h, const PMTRS_STX& rec,
+                                         const std::vector<std::uint16_t>& samples,
+                                         const wxString& calibrationFolder = wxString())
+    {
+        auto job = std::make_unique<LXSavingJob>();
+        LXpicture& p = job->picture;
+        const wxString full = path.StartsWith("/") ? path : TempPath(path);
+        EXPECT_TRUE(LXNamePicture(p, full));
+        LXheader& header = p.m_header;
+        header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
+        header.m_compression = 7;
+        header.m_params = LXNewParams(&rec);
+        header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
+        header.m_exifSize = static_cast<std::int32_t>(kLXexifBlockSize);
+        std::strcpy(header.m_make, "Zephra");
+        std::strcpy(header.m_model, "Test Back");
+        std::strcpy(header.m_exif.m_exifDateTimeOriginal, "2026:01:02 03:04:05");
+        header.m_exif.m_exifPixelX = static_cast<std::uint16_t>(w);
+        header.m_exif.m_exifPixelY = static_cast<std::uint16_t>(h);
+        header.m_exif.m_exifFlash = 9;
+        job->params = rec;
+        LXimage& image = job->image;
+        LXStoreNarrow(image.m_name, calibrationFolder);
+        image.m_samplesPerPixel = 1;
+        image.m_bits = 16;
+        image.m_bytesPerSample = 2;
+        image.m_width = static_cast<std::int16_t>(w);
+        image.m_height = static_cast<std::int16_t>(h);
+        image.m_pixelBytes = static_cast<std::int32_t>(samples.size() * 2);
+        image.m_pixels = new std::uint8_t[samples.size() * 2];
+        std::memcpy(image.m_pixels, samples.data(), samples.size() * 2);
+        return job;
+    }
+
+    // Pushes a job as the capture handler does.
+    void Push(std::unique_ptr<LXSavingJob> job)
+    {
+        ASSERT_TRUE(wxGetApp().PushSavingJob(job.get()));
+        job.release();
+        wxGetApp().m_savingPending = 1;
+    }
+
+    // Starts a saving thread of this setup directly (no camera is needed for its sensor code).
+    std::shared_ptr<LXSaving> StartThread(const LXSavingSetup& setup)
+    {
+        return StartThread(std::make_shared<LXSaving>(setup));
+    }
+    std::shared_ptr<LXSaving> StartThread(std::shared_ptr<LXSaving> thread)
+    {
+        wxGetApp().m_savingRunning = 1;
+        EXPECT_TRUE(LXStartThread(thread));
+        m_threads.push_back(thread);
+        return thread;
+    }
+
+    // The setup CreateSavingThread would make from this fixture's application.
+    LXSavingSetup Setup() const
+    {
+        LXSavingSetup s = LXMakeSavingSetup();
+        s.colourFolder = m_home + "/.local/share/icc/";
+        s.sensorCode.clear();
+        s.calibrationFolder.clear();
+        s.thumbSide = 128;
+        s.paneWidth = 640;
+        return s;
+    }
+
+    // Stops a thread started here (it saves what waits first) and lets its reports arrive.
+    void StopThread(const std::shared_ptr<LXSaving>& thread)
+    {
+        const std::size_t ends = FinalReports();
+        thread->RequestStop();
+        thread->Join();
+        LXPumpEventsUntil([&] { return FinalReports() > ends; }, 5000);
+    }
+
+    std::size_t FinalReports() const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(m_reports.begin(), m_reports.end(), [](const SavingReportSeen& r) { return r.code < 0; }));
+    }
+
+    // Runs events until `count` reports have arrived.
+    bool WaitReports(std::size_t count, int timeoutMs = 60000)
+    {
+        return LXPumpEventsUntil([&] { return m_reports.size() >= count; }, timeoutMs);
+    }
+
+    wxString LogPath() const { return wxGetApp().m_dataFolder + "LXsaving.txt"; }
+
+    LXFrame* m_frame = nullptr;
+    std::vector<SavingReportSeen> m_reports;
+    std::vector<wxString> m_status;
+    std::vector<std::shared_ptr<LXSaving>> m_threads;
+
+private:
+    struct {
+        wxString base, data, pictures, raw, tone, working;
+        std::int16_t thumb = 0;
+    } m_saved;
+};

@@ -1,0 +1,415 @@
+// The saving thread: the order of the stack, its end, a full disk, the log, the low-resolution
+// companion and the failure of each step, on small synthetic frames.
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "SavingTestSupport.h"
+#include "app/LXLogs.h"
+#include "files/LXTiffReader.h"
+#include "processing/LXDarkFrameIO.h"
+
+namespace {
+
+std::string ReadText(const wxString& path)
+{
+    std::ifstream in(std::string(path.utf8_str()), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The samples of a saved raw file, through our own reader.
+std::vector<std::uint16_t> SavedSamples(const wxString& path, int& w, int& h)
+{
+    LXimage image;
+    LXheader header;
+    if (ReadPictureFile(path, &image, &header) != LXFE_OK || image.m_pixels == nullptr)
+        return {};
+    w = header.m_width;
+    h = header.m_height;
+    const auto* s = image.Samples16();
+    return std::vector<std::uint16_t>(s, s + static_cast<std::size_t>(w) * h);
+}
+
+std::int16_t DarkDoneOf(const SavingReportSeen& r)
+{
+    return r.result && r.result->header.m_params ? r.result->header.m_params->darkDone : -1;
+}
+
+}  // namespace
+
+TEST_F(SavingTest, AStopWithThreeJobsSavesThemNewestFirstThenEnds)
+{
+    const PMTRS_STX rec = MakeSavingRecord(64, 48);
+    for (const char* name : {"a_001.dng", "a_002.dng", "a_003.dng"})
+        Push(MakeJob(wxString("pictures/") + name, 64, 48, rec, MakeSavingFrame(64, 48)));
+    const auto thread = StartThread(Setup());
+    StopThread(thread);
+
+    ASSERT_EQ(m_reports.size(), 4u);
+    EXPECT_EQ(m_reports[0].text, TempPath("pictures/a_003.dng"));
+    EXPECT_EQ(m_reports[1].text, TempPath("pictures/a_002.dng"));
+    EXPECT_EQ(m_reports[2].text, TempPath("pictures/a_001.dng"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_reports[i].code, kLXSavedPicture);
+        EXPECT_EQ(m_reports[i].failedStep, 0);
+        EXPECT_TRUE(FileExists(m_reports[i].text));
+    }
+    EXPECT_EQ(m_reports[3].code, kLXSavingEnded);
+    EXPECT_TRUE(m_reports[3].text.empty());
+    EXPECT_EQ(m_reports[3].result, nullptr);
+    EXPECT_EQ(wxGetApp().SavingJobCount(), 0);
+    EXPECT_FALSE(LXSavingWorkLeft());
+    EXPECT_EQ(wxGetApp().m_savingRunning, 0);
+    EXPECT_EQ(wxGetApp().m_savingPending, 0);
+    EXPECT_EQ(ReadText(LogPath()), "");
+}
+
+TEST_F(SavingTest, AnIdleThreadSendsNothingUntilItEnds)
+{
+    const auto thread = StartThread(Setup());
+    LXPumpEventsUntil([] { return false; }, 600);
+    EXPECT_TRUE(m_reports.empty());
+    EXPECT_TRUE(thread->IsRunning());
+    StopThread(thread);
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(m_reports[0].code, kLXSavingEnded);
+}
+
+TEST_F(SavingTest, ADiskOneByteShortKeepsTheJobsUntilSpaceReturns)
+{
+    LXApp& app = wxGetApp();
+    const PMTRS_STX rec = MakeSavingRecord(64, 48);
+    for (const char* name : {"d_001.dng", "d_002.dng", "d_003.dng"})
+        Push(MakeJob(wxString("pictures/") + name, 64, 48, rec, MakeSavingFrame(64, 48)));
+    // Needed: the preview bytes (none yet) and twice the raw data.
+    const std::uint64_t needed = 2 * 64 * 48 * 2;
+    std::uint64_t free = needed - 1;
+    LXSetFreeDiskProvider([&free](const wxString&) { return free; });
+    m_frame->StartSavingThread();
+    ASSERT_TRUE(WaitReports(1));
+    LXPumpEventsUntil([&] { return app.m_savingRunning == 0; }, 5000);
+
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(m_reports[0].code, kLXSavingHalted);
+    EXPECT_EQ(app.SavingJobCount(), 3);
+    EXPECT_EQ(app.m_savingPending, 1);  // a close still waits for them
+    EXPECT_FALSE(FileExists(TempPath("pictures/d_003.dng")));
+    EXPECT_EQ(ReadText(LogPath()), "");
+    int halted = 0;
+    for (const auto& r : m_dialogs.Requests())
+        if (r.caption == "SAVING HALTED") {
+            ++halted;
+            EXPECT_TRUE(r.text.StartsWith("Not enough disk space")) << r.text;
+            EXPECT_TRUE(r.text.Contains("3 captures")) << r.text;
+        }
+    EXPECT_EQ(halted, 1);
+
+    // Exactly the space needed: the thread, started again, saves all three.
+    free = needed;
+    m_frame->StartSavingThread();
+    ASSERT_TRUE(WaitReports(4));
+    m_frame->StopSavingThread();
+    LXPumpEventsUntil([&] { return m_reports.back().code < 0; }, 5000);
+    ASSERT_EQ(m_reports.size(), 5u);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(m_reports[i].code, kLXSavedPicture);
+    EXPECT_EQ(m_reports[4].code, kLXSavingEnded);
+    for (const char* name : {"d_001.dng", "d_002.dng", "d_003.dng"})
+        EXPECT_TRUE(FileExists(TempPath(wxString("pictures/") + name))) << name;
+    EXPECT_EQ(app.m_savingPending, 0);
+}
+
+TEST_F(SavingTest, ADiagnosticCaptureIsNotCorrected)
+{
+    // A dark is named and readable, yet a diagnostic capture is written as it arrived.
+    const wxString calibration = TempPath("calib");
+    MakeDirectories(calibration);
+    LXGreyFrame dark;
+    dark.width = 64;
+    dark.height = 48;
+    dark.samples.assign(64 * 48, 100);
+    wxString error;
+    ASSERT_TRUE(LXTiffFrameIO().WriteFrame(calibration + "/dark_d.tif", dark, error)) << error;
+    PMTRS_STX rec = MakeSavingRecord(64, 48);
+    LXStoreNarrow(rec.achFileCorDark, "dark_d.tif");
+    for (std::uint8_t diag : {std::uint8_t{0}, std::uint8_t{2}}) {
+        SCOPED_TRACE(diag);
+        rec.diagBytes = diag;
+        const auto frame = MakeSavingFrame(64, 48);
+        Push(MakeJob(wxString::Format("pictures/diag%d_001.dng", diag), 64, 48, rec, frame, calibration));
+        const auto thread = StartThread(Setup());
+        StopThread(thread);
+        ASSERT_GE(m_reports.size(), 2u);
+        const SavingReportSeen& saved = m_reports[m_reports.size() - 2];
+        ASSERT_EQ(saved.code, kLXSavedPicture);
+        EXPECT_EQ(DarkDoneOf(saved), diag == 0 ? 1 : 0);
+        int w = 0, h = 0;
+        const auto samples = SavedSamples(saved.text, w, h);
+        ASSERT_EQ(samples.size(), frame.size());
+        for (std::size_t i : {std::size_t{0}, std::size_t{65}, frame.size() - 1})
+            EXPECT_EQ(samples[i], diag == 0 ? std::max(frame[i] - 100, 0) : frame[i]) << i;
+    }
+}
+
+TEST_F(SavingTest, AK4DiagnosticCaptureIsTrimmedByItsNotes)
+{
+    // A 40 x 30 frame whose notes place a 24 x 16 picture at (6, 8).
+    PMTRS_STX rec = MakeSavingRecord(24, 16);
+    rec.diagBytes = 2;
+    auto note = [](char* field, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            field[i] = static_cast<char>(v >> (8 * i));
+    };
+    note(rec.achNoteA, 6);
+    note(rec.achNoteB, 8);
+    note(rec.achNoteC, 40);
+    note(rec.achNoteD, 30);
+    const auto frame = MakeSavingFrame(40, 30);
+    auto job = MakeJob("pictures/k4_001.dng", 40, 30, rec, frame);
+    Push(std::move(job));
+    LXSavingSetup setup = Setup();
+    setup.sensorCode = "K4";
+    StopThread(StartThread(setup));
+    ASSERT_EQ(m_reports.size(), 2u);
+    ASSERT_EQ(m_reports[0].code, kLXSavedPicture);
+    int w = 0, h = 0;
+    const auto samples = SavedSamples(m_reports[0].text, w, h);
+    ASSERT_EQ(w, 24);
+    ASSERT_EQ(h, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(samples[static_cast<std::size_t>(y) * 24 + x], frame[static_cast<std::size_t>(y + 8) * 40 + x + 6])
+                << x << "," << y;
+    EXPECT_EQ(m_reports[0].result->width, 24);
+    EXPECT_EQ(m_reports[0].result->header.m_params->siXEndGood, 23);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The low-resolution companion
+
+TEST_F(SavingTest, TheLowResolutionCompanionFollowsItsMode)
+{
+    struct Case {
+        std::uint8_t mode;
+        std::uint8_t format;  // 0 TIFF, else JPEG
+        bool written;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 0, true}, {2, 0, false}, {3, 0, true},
+                          {1, 10, true}, {2, 10, false}, {3, 10, true}};
+    const PMTRS_STX rec = MakeSavingRecord(96, 64);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wxString::Format("mode %d format %d", c.mode, c.format).ToStdString());
+        const wxString name = wxString::Format("low_%03d", ++n);
+        auto job = MakeJob("pictures/" + name + ".dng", 96, 64, rec, MakeSavingFrame(96, 64));
+        LXfileSettings& fs = job->picture.m_header.m_fileSettings;
+        fs.m_lowResMode = c.mode;
+        fs.lowresFormat = c.format;
+        LXStoreNarrow(fs.lowresPath, TempPath("lowres/" + name + ".tif"));
+        Push(std::move(job));
+        StopThread(StartThread(Setup()));
+        const wxString low = TempPath("lowres/" + name + (c.format ? ".jpg" : ".tif"));
+        EXPECT_EQ(FileExists(low), c.written);
+        EXPECT_TRUE(FileExists(TempPath("pictures/" + name + ".dng")));
+    }
+    EXPECT_EQ(ReadText(LogPath()), "");
+}
+
+TEST_F(SavingTest, AnUnusableLowResolutionFolderPutsTheCompanionBesideTheMainFile)
+{
+    // The low-resolution folder's parent is a file: the folder cannot be made.
+    std::ofstream(std::string(TempPath("blocked").utf8_str())) << "x";
+    for (std::uint8_t format : {std::uint8_t{0}, std::uint8_t{10}}) {
+        const wxString stem = format ? "jpg_007" : "tif_007";
+        auto job = MakeJob("pictures/" + stem + ".dng", 96, 64, MakeSavingRecord(96, 64), MakeSavingFrame(96, 64));
+        LXfileSettings& fs = job->picture.m_header.m_fileSettings;
+        fs.m_lowResMode = 1;
+        fs.lowresFormat = format;
+        LXStoreNarrow(fs.lowresPath, TempPath("blocked/lowres/" + stem + ".tif"));
+        Push(std::move(job));
+        m_status.clear();
+        StopThread(StartThread(Setup()));
+        const wxString moved = TempPath(wxString("pictures/") + (format ? "jpg_lo_007.jpg" : "tif_lo_007.tif"));
+        EXPECT_TRUE(FileExists(moved)) << moved;
+        EXPECT_NE(std::find(m_status.begin(), m_status.end(), "Writing lowres: " + moved + " (CHANGED FOLDER)"),
+                  m_status.end());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+
+// Every step that fails is logged, named on the status line and shown once per run; the raw
+// frame is still written (by the relocation for the main file's own steps).
+TEST_F(SavingTest, AFailureAtEachStepStillWritesTheRawFileAndTells)
+{
+    struct Case {
+        int step;
+        bool dynamic;   // a job of the adaptive dark signature
+        bool relocated; // the main file goes to the relocation folder
+        const char* status;
+    };
+    const Case cases[] = {
+        {11, false, false, "the lookup tables"},   {12, true, false, "the adaptive dark correction"},
+        {13, false, false, "the capture correction"}, {16, false, false, "the preview"},
+        {17, false, false, "the view image"},       {18, false, true, "the main file"},
+        {19, false, true, "the main file"},         {20, false, true, "the main file"},
+        {22, false, false, "the low-resolution TIFF"}, {23, false, false, "the low-resolution JPEG"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        m_reports.clear();
+        m_status.clear();
+        m_dialogs.Clear();
+        int calls = 0;
+        LXSetSavingFaultInjector([&calls, &c](int step) { return step == c.step && calls++ == 0; });
+        const wxString name = wxString::Format("step_%03d", ++n);
+        PMTRS_STX rec = MakeSavingRecord(96, 64);
+        rec.darkDynamic = c.dynamic ? 1 : 0;
+        auto job = MakeJob("pictures/" + name + ".dng", 96, 64, rec, MakeSavingFrame(96, 64));
+        LXfileSettings& fs = job->picture.m_header.m_fileSettings;
+        fs.m_lowResMode = 3;
+        fs.lowresFormat = c.step == 23 ? 10 : 0;
+        LXStoreNarrow(fs.lowresPath, TempPath("lowres/" + name + ".tif"));
+        Push(std::move(job));
+        StopThread(StartThread(Setup()));
+        LXSetSavingFaultInjector(nullptr);
+
+        ASSERT_EQ(m_reports.size(), 2u);
+        EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
+        EXPECT_EQ(m_reports[0].failedStep, c.step);
+        const wxString saved = c.relocated ? TempPath("base/ZUZozorivo/Raw/" + name + ".dng")
+                                           : TempPath("pictures/" + name + ".dng");
+        EXPECT_EQ(m_reports[0].text, saved);
+        EXPECT_TRUE(FileExists(saved));
+        if (c.relocated) {
+            EXPECT_FALSE(FileExists(TempPath("pictures/" + name + ".dng")));
+        }
+        // The raw frame is in the file, whatever failed before it.
+        int w = 0, h = 0;
+        EXPECT_EQ(SavedSamples(saved, w, h).size(), 96u * 64u);
+        const std::string line = fmt::format("{:<32} = {:>2} \n", std::string((name + ".dng").utf8_str()), c.step);
+        EXPECT_EQ(ReadText(LogPath()), line);
+        EXPECT_NE(std::find(m_status.begin(), m_status.end(),
+                            wxString::Format("%s.dng saved without %s (see LXsaving.txt)", name, c.status)),
+                  m_status.end());
+        int boxes = 0;
+        for (const auto& r : m_dialogs.Requests())
+            boxes += r.caption == "Saving" && r.text.Contains("LXsaving.txt");
+        EXPECT_EQ(boxes, 1);
+        // The log is emptied only by a thread made by CreateSavingThread; start it afresh here.
+        std::ofstream(std::string(LogPath().utf8_str()), std::ios::trunc);
+    }
+}
+
+TEST_F(SavingTest, TheMessageAboutTheLogIsShownOncePerRun)
+{
+    LXSetSavingFaultInjector([](int step) { return step == 16; });
+    for (const char* name : {"once_001.dng", "once_002.dng"})
+        Push(MakeJob(wxString("pictures/") + name, 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48)));
+    StopThread(StartThread(Setup()));
+    ASSERT_EQ(m_reports.size(), 3u);
+    int boxes = 0;
+    for (const auto& r : m_dialogs.Requests())
+        boxes += r.caption == "Saving";
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(ReadText(LogPath()), "once_002.dng                     = 16 \nonce_001.dng                     = 16 \n");
+}
+
+TEST_F(SavingTest, LookupTablesThatCannotBeBuiltLeaveTheFrameUncorrected)
+{
+    PMTRS_STX rec = MakeSavingRecord(64, 48);
+    rec.fdGammaMntr = 0.0;  // no display gamma: the tables cannot be built
+    rec.parGamma = 0.0;
+    const auto frame = MakeSavingFrame(64, 48);
+    Push(MakeJob("pictures/lut_001.dng", 64, 48, rec, frame));
+    StopThread(StartThread(Setup()));
+    ASSERT_EQ(m_reports.size(), 2u);
+    EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
+    EXPECT_EQ(m_reports[0].failedStep, 11);
+    EXPECT_EQ(m_reports[0].result->header.m_params->flawDone, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(SavedSamples(m_reports[0].text, w, h), frame);
+    // No preview was appended, and the picture has a grey thumbnail.
+    EXPECT_EQ(m_reports[0].result->reducedBytes, 0);
+    ASSERT_NE(m_reports[0].result->thumbnail, nullptr);
+    EXPECT_EQ(m_reports[0].result->thumbnail[0], 128);
+    EXPECT_EQ(ReadText(LogPath()), "lut_001.dng                      = 11 \n");
+}
+
+TEST_F(SavingTest, AFolderThatCannotBeMadeSendsTheFileToTheRelocationFolder)
+{
+    std::ofstream(std::string(TempPath("notafolder").utf8_str())) << "x";
+    Push(MakeJob("notafolder/sub/moved_001.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48)));
+    StopThread(StartThread(Setup()));
+    ASSERT_EQ(m_reports.size(), 2u);
+    EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
+    EXPECT_EQ(m_reports[0].text, TempPath("base/ZUZozorivo/Raw/moved_001.dng"));
+    EXPECT_TRUE(FileExists(m_reports[0].text));
+    // Not a failed step: nothing is logged.
+    EXPECT_EQ(m_reports[0].failedStep, 0);
+}
+
+TEST_F(SavingTest, AFileThatCannotBeWrittenAnywhereGoesBackToItsPicture)
+{
+    LXApp& app = wxGetApp();
+    auto job = MakeJob("pictures/kept_001.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48));
+    app.AddPicture(job->picture, -1);
+    Push(std::move(job));
+    app.m_quitAfterSaving = 1;  // a close waits for this capture
+    LXSetSavingFaultInjector([](int step) { return step == 18; });
+    StopThread(StartThread(Setup()));
+
+    ASSERT_EQ(m_reports.size(), 2u);
+    EXPECT_EQ(m_reports[0].code, kLXSavingKept);
+    EXPECT_FALSE(FileExists(TempPath("pictures/kept_001.dng")));
+    EXPECT_FALSE(FileExists(TempPath("base/ZUZozorivo/Raw/kept_001.dng")));
+    LXpicture* picture = app.GetPicture(0);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->m_frameImage, nullptr);
+    ASSERT_NE(picture->m_frameImage->m_pixels, nullptr);
+    EXPECT_EQ(picture->m_frameImage->m_pixelBytes, 64 * 48 * 2);
+    EXPECT_EQ(picture->m_header.m_params->flawDone, 1);  // as corrected before the write
+    int failed = 0;
+    for (const auto& r : m_dialogs.Requests())
+        failed += r.caption == "SAVING FAILED";
+    EXPECT_EQ(failed, 1);
+    // The close that waited is called off: the picture would be lost with it.
+    EXPECT_EQ(app.m_quitAfterSaving, 0);
+    EXPECT_EQ(app.m_shuttingDown, 0);
+    EXPECT_EQ(ReadText(LogPath()), "kept_001.dng                     = 18 \n");
+}
+
+TEST_F(SavingTest, AtShutDownAFullDiskIsStillTriedAndWhatFailsGoesToTheHardwareLog)
+{
+    LXApp& app = wxGetApp();
+    std::uint64_t free = 0;
+    LXSetFreeDiskProvider([&free](const wxString&) { return free; });
+    Push(MakeJob("pictures/s_001.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48)));
+    Push(MakeJob("pictures/s_002.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48)));
+    // The newest job cannot be written anywhere (its file and the relocated one fail); the
+    // other one is written although the disk says it is full, since nothing can wait any more.
+    std::atomic<int> pictureWrites{0};
+    LXSetSavingFaultInjector([&pictureWrites](int step) { return step == 19 && pictureWrites++ < 2; });
+    app.m_shuttingDown = 1;
+    StopThread(StartThread(Setup()));
+    app.m_shuttingDown = 0;
+
+    ASSERT_EQ(m_reports.size(), 3u);
+    EXPECT_EQ(m_reports[0].code, kLXSavingKept);
+    EXPECT_EQ(m_reports[0].text, TempPath("pictures/s_002.dng"));
+    EXPECT_EQ(m_reports[1].code, kLXSavedPicture);
+    EXPECT_TRUE(FileExists(TempPath("pictures/s_001.dng")));
+    EXPECT_EQ(m_reports[2].code, kLXSavingEnded);
+    wxString logs;
+    ASSERT_TRUE(GetDailyLogsFolder(logs, app.m_baseFolder));
+    EXPECT_NE(ReadText(logs + "ZPhardware.txt").find("SAVING: capture not saved: " +
+                                                      std::string(TempPath("pictures/s_002.dng").utf8_str())),
+              std::string::npos);
+}
