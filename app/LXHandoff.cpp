@@ -6,6 +6,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
+#include "capture/LXSaving.h"
 #include "frame/LXFrame.h"
 
 bool LXAppPictures::PushSavingJob(LXSavingJob* job)
@@ -14,6 +15,7 @@ bool LXAppPictures::PushSavingJob(LXSavingJob* job)
     if (m_captureStackCount >= kCaptureStackSlots)
         return false;
     m_captureStack[m_captureStackCount++] = job;
+    LXWakeSavingThread();
     return true;
 }
 

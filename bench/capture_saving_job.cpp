@@ -238,6 +238,9 @@ bool Prepare()
     setup.sensorCode.clear();
     setup.calibrationFolder.clear();
     setup.thumbSide = 192;
+    // The program runs the thread at the lowest priority; here it runs as the benchmark does,
+    // so that the figure is the job's work and not the machine's other load.
+    LXSetSavingNice(0);
     g.thread = std::make_shared<LXSaving>(setup);
     app.m_savingRunning = 1;
     return LXStartThread(g.thread);

@@ -37,6 +37,10 @@ namespace {
 std::atomic<std::uint8_t> g_jobInHand{0};
 std::atomic<int> g_savingNice{19};
 std::function<bool(int)> g_faultInjector;
+// Pushes counted under their own lock, so that an idle thread wakes at the next push.
+std::mutex g_pushLock;
+std::condition_variable_any g_pushed;
+std::uint64_t g_pushes = 0;
 
 bool Injected(int step)
 {
@@ -180,6 +184,15 @@ bool LXSavingWorkLeft()
     return wxGetApp().SavingWorkLeft(g_jobInHand);
 }
 
+void LXWakeSavingThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_pushLock);
+        ++g_pushes;
+    }
+    g_pushed.notify_all();
+}
+
 void LXSetSavingNice(int nice)
 {
     g_savingNice = nice;
@@ -321,17 +334,22 @@ void LXSaving::Entry(std::stop_token stop)
     m_luts = std::make_unique<LXlutBlock>();
 
     LXApp& app = wxGetApp();
-    std::mutex idle;
-    std::condition_variable_any wake;
     bool halted = false;
     for (;;) {
+        std::uint64_t pushesSeen;
+        {
+            std::lock_guard<std::mutex> lock(g_pushLock);
+            pushesSeen = g_pushes;
+        }
         std::unique_ptr<LXSavingJob> job(app.PopSavingJob(&g_jobInHand));
         if (!job) {
             // Asked to end: every queued job has been saved.
             if (stop.stop_requested())
                 break;
-            std::unique_lock<std::mutex> lock(idle);
-            wake.wait_for(lock, stop, std::chrono::milliseconds(200), [] { return false; });
+            // Idle until the next push (a push made since the look at the stack counts), the
+            // stop request, or a look now and then.
+            std::unique_lock<std::mutex> lock(g_pushLock);
+            g_pushed.wait_for(lock, stop, std::chrono::milliseconds(200), [&] { return g_pushes != pushesSeen; });
             continue;
         }
         if (ProcessJob(*job) == Outcome::DiskFull) {

@@ -212,6 +212,8 @@ LXSavingSetup LXMakeSavingSetup();
 // True while a job waits on the capture stack or the saving thread holds one it took (any
 // thread; both are read under the stack's lock).
 bool LXSavingWorkLeft();
+// Wakes an idle saving thread: a job was pushed (any thread).
+void LXWakeSavingThread();
 // Nice value the saving thread runs at (default 19, the lowest priority); tests may lower it.
 void LXSetSavingNice(int nice);
 
