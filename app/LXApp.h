@@ -99,6 +99,22 @@ public:
     // ---- QHYCCD camera ----------------------------------------------------------------------
     void SetQHYCamera(std::unique_ptr<QHYCamera> camera);
     QHYCamera* GetQHYCamera() const;
+
+    // ---- Current-picture helpers of the view (GUI thread) -----------------------------------
+    // The zoom ladder rung (m_zephDupl, m_zephSkip) for a picture of that size at the current
+    // zoom level.
+    void ChooseZoomLevel(int width, int height);
+    // A point of the displayed picture into the stored orientation of the current picture (the
+    // live picture while live); false without a picture.
+    bool OrientPoint(int* x, int* y);
+    bool OrientPointF(double* x, double* y);
+    // Level texts of the readout: the mean of the readout square around (x, y) of the zoomed
+    // view's image, and one pixel of the display image. False when the image is not set up (or,
+    // for ReadLivePixel, the point lies outside it).
+    bool ReadPicturePixel(int x, int y, wxString& red, wxString& green, wxString& blue, wxString& grey);
+    bool ReadLivePixel(int x, int y, wxString& red, wxString& green, wxString& blue, wxString& grey);
+    // Redoes the view's position and pixel readout without a mouse move.
+    void RefreshPixelReadout();
     bool ScansDone() const;
 
     // ---- The active camera --------------------------------------------------------------------
@@ -106,6 +122,8 @@ public:
     // holder when there is one (name: its model), else the camera back's current record (name:
     // its sensor code). Both null when no camera is active. GUI thread.
     std::pair<CameraRecord*, PMTRS_STX*> GetCurrentCamera(wxString* name = nullptr);
+    // True while a camera back (not a QHYCCD camera) is open.
+    bool CameraBackOpen();
 
     // ---- Thread registry and shut-down ------------------------------------------------------
     void RegisterThread(const std::shared_ptr<LXThread>& thread);
@@ -288,6 +306,29 @@ public:
     int m_zoomLevel = 0;           // 0 fitted, 1 to 10 zoomed
     std::uint8_t m_gridShown = 0;  // grid overlay on the view
     std::uint8_t m_cropBoxShown = 0;  // the picture's stored crop is outlined on the view
+    double m_viewZoomX = 1.0;      // window pixels per source pixel of the drawn image
+    double m_viewZoomY = 1.0;
+    int m_viewZoomP = 0;           // zoom percent shown as "Z: %d%%"
+    int m_zephZoomW = 0;           // scrollable extent of the zoom centre (display orientation)
+    int m_zephZoomH = 0;
+    std::uint8_t m_zoomInMode = 0;   // zoom click modes of the capture bar
+    std::uint8_t m_zoomOutMode = 0;  // (cleared whenever the view returns to the fitted view)
+    std::uint8_t m_cropShown = 0;    // the crop tool panel is shown
+    std::uint8_t m_panelClosing = 0; // a tool panel is being closed
+    // White-reference point of the pick mode: x, y in preview pixels, then in full-resolution
+    // pixels.
+    int m_balancePoint[4] = {0, 0, 0, 0};
+    // The light-meter box, in the pixels of the image size it was set in (m_fullWidth,
+    // m_fullHeight: its reference size; both 0 until the box is first placed).
+    LXcropRect m_meterRect{};
+    // The same box in the pixels of m_displayImage, which the view draws and the histogram
+    // counts.
+    LXcropRect m_displayMeterBox{};
+    // The newest live frame while a live preview runs (the live-frame handler sets it), or null.
+    LXimage* m_liveImage = nullptr;
+    // The camera back's mode set from the camera dialog (0, 2 or 4); a diagnostic view shows
+    // it.
+    int m_backMode = 0;
 
     // ---- 12. Camera state -------------------------------------------------------------------
     LXFlag m_pictureRereading{0};

@@ -382,7 +382,8 @@ std::int32_t LXimage::SetupBitmapInfo(bool forceGrey)
 
 bool LXimage::MatchesPicture(const LXpicture& picture) const
 {
-    if (m_pixels == nullptr)
+    // Samples of one plane, or interleaved colour pixels.
+    if (m_pixels == nullptr && m_colourPixels == nullptr)
         return false;
     const wxString name = wxString::FromUTF8(m_name, strnlen(m_name, sizeof m_name));
     const wxString path = wxString::FromUTF8(picture.m_path, strnlen(picture.m_path, sizeof picture.m_path));

@@ -305,6 +305,23 @@ struct LXpicture {
     void CopyFrom(const LXpicture& source);
     // Frees the thumbnail pixels.
     void FreeBuffer();
+    // The header of the picture's view, reduced by the factor that brings its larger side to
+    // largestSide (returned, at least 1): grey (8 bits) when either grey flag is set, else RGB
+    // (24 bits); turned by the orientation, whose size is also stored as the picture's preview
+    // size. The crop is the picture's divided by the factor.
+    int SetupPreview(LXheader& preview, int grey, std::int16_t greyView, std::int16_t largestSide);
+    // The view of a developed picture (8- or 16-bit grey, RGB or LAB) sampled from its pixels
+    // (source) into view, turned by its orientation, and its thumbnail. viewRect is the caller's
+    // view rectangle (the view fills it when its x is negative). The view side, grey-view switch
+    // and thumbnail side are given, so that a worker thread reads no application state; the
+    // short form takes them from the application (GUI thread). Throws std::runtime_error.
+    void MakeView(LXimage& source, LXimage& view, LXcropRect* viewRect, std::int16_t side,
+                  std::int16_t greyView, std::int16_t thumbSide);
+    void MakeView(LXimage& source, LXimage& view);
+    // Makes the view of a freshly captured picture and puts both into the application's display
+    // (source into the develop image, the view into the display image). GUI thread; throws what
+    // MakeView throws.
+    void ShowView(LXimage& source);
 
     std::string NamePrefix() const;   // UTF-8
     std::int32_t NameNumber() const;

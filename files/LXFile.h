@@ -61,6 +61,29 @@ public:
     // Rewrites the parameter record, the settings and (plain TIFF) the orientation in place.
     LXFileError SaveZephParam(LXpicture* picture);
 
+    // Views (files/LXFile_View.h). ChangeZephView brings the current picture's view up to date in
+    // the application's display images: a raw picture through its stored preview, a plain TIFF
+    // sampled from its pixels. rect, when given, is the caller's view rectangle: one with x 0 or
+    // more and a width above 9 is mapped onto the view, any other receives the view's. 0, an
+    // LXFileError, or -1 when no view can be made (logged).
+    int ChangeZephView(LXpicture* picture, LXcropRect* rect = nullptr);
+    // The view of a raw picture from its file into display (and its mosaic into preview, the
+    // frame into full when it had to be read). backMode replaces a diagnostic picture's byte
+    // selection when non-zero.
+    LXFileError UpdateView(LXpicture* picture, LXimage* preview, LXimage* display, LXimage* full,
+                           LXcropRect* rect, int backMode);
+    // The view of a raw picture whose own display image holds its preview mosaic, into the
+    // application's display image; nothing is read or written. 0, a failure code, -1.
+    int RenderView(LXpicture* picture, LXcropRect* rect);
+    // Sets a view image up for a view header (SetupPreview's) of the picture: size, layout,
+    // view rectangle from the picture's crop (or the caller's), and both buffers. 0, or 6 when
+    // memory is short (the image then has no layout).
+    std::int32_t SetupViewImage(LXpicture* picture, LXimage* image, const LXheader* header, LXcropRect* rect,
+                                bool padRows);
+    // The developed file linked to the picture (its second path) into the display image. 6
+    // without records, 39 when that file does not exist.
+    LXFileError ReadLinked(LXpicture* picture, LXimage* display, LXcropRect* rect, bool padRows);
+
     wxString m_workingFolder;
     wxString m_colorFolder;
     wxString m_toneFolder;

@@ -552,3 +552,16 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
             return CloseWith(LXFE_HEADER_WRITE);
     return CloseWith(LXFE_OK, LXFE_HEADER_WRITE);
 }
+
+std::int64_t LXtiffReader::PictureDataEnd() const
+{
+    if (!m_headerRead)
+        return 0;
+    std::int64_t end = 0;
+    const bool tiles = m_tiled && !m_tileOffsets.empty();
+    const std::vector<std::uint32_t>& offsets = tiles ? m_tileOffsets : m_stripOffsets;
+    const std::vector<std::uint32_t>& counts = tiles ? m_tileByteCounts : m_stripCounts;
+    for (std::size_t i = 0; i < offsets.size() && i < counts.size(); ++i)
+        end = std::max<std::int64_t>(end, static_cast<std::int64_t>(offsets[i]) + counts[i]);
+    return end;
+}

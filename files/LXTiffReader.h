@@ -57,6 +57,9 @@ public:
     // Tiles are decoded on this many threads (0: all processors).
     void SetThreads(int threads) { m_threads = threads; }
     bool Tiled() const { return m_tiled; }
+    // Where the picture data end in the file after ReadHeader: the end of the last tile or
+    // strip (0 before a header was read).
+    std::int64_t PictureDataEnd() const;
 
 private:
     // What the older strip reader leaves after a ".zep" header: one run of contiguous strips.

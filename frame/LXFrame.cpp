@@ -356,7 +356,8 @@ void LXFrame::SetStatusField(int field, const wxString& text)
 {
     if (field < 0 || field >= kStatusFields)
         return;
-    if (wxStatusBar* status = GetStatusBar())
+    // A field shown again with the same text is left alone: each change repaints the line.
+    if (wxStatusBar* status = GetStatusBar(); status != nullptr && status->GetStatusText(field) != text)
         status->SetStatusText(text, field);
 }
 

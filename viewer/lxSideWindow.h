@@ -3,6 +3,7 @@
 // sizes it through the view modes and asks it to show or hide the histogram; the splitter, the
 // histogram and the thumbnail windows come with the image viewing code.
 
+#include <wx/event.h>
 #include <wx/laywin.h>
 
 class LXFrame;
@@ -21,6 +22,15 @@ public:
     void HideHistogram() { m_histogramShown = false; }
     bool HistogramShown() const { return m_histogramShown; }
 
+    // Keys the central view hands on (arrows, pages, Delete, Shift+1..3, H). Not yet supported:
+    // the thumbnail strip's key commands come with the strip; until then the key is only noted.
+    void ForwardKey(const wxKeyEvent& event) { m_lastForwardedKey = event.GetKeyCode(); }
+    int LastForwardedKey() const { return m_lastForwardedKey; }
+    // Redraws the histogram after the light-meter box moved. Not yet supported: the histogram
+    // comes with the side pane; until then the pane only counts the requests.
+    void RefreshHistogram() { ++m_histogramRefreshes; }
+    int HistogramRefreshes() const { return m_histogramRefreshes; }
+
     // Not yet supported: the thumbnails come with the image viewing code.
     void RefreshThumbnails(bool) {}
     void RefreshThumbnailFrames() {}
@@ -30,4 +40,6 @@ private:
     LXFrame* m_frame;
     bool m_histogramShown = false;
     int m_sashPosition = 0;
+    int m_lastForwardedKey = 0;
+    int m_histogramRefreshes = 0;
 };

@@ -1,31 +1,209 @@
 #pragma once
-// The overview pane of the main window: the central image view. The frame creates it, sizes it
-// through the view modes and passes its keys to it; the picture rendering, zoom, cursor and
-// mouse handling come with the image viewing code.
+// The central image view of the main window (window id 10007): the current picture, or the
+// newest live frame while a live preview runs, fitted to the window or zoomed on the ladder of
+// twelve rungs (25 % to 900 %), with the light-meter box, the crop box, the grid, the grey
+// palette with its range marks, colour management of colour pictures, the key and mouse
+// commands and the position and level readout in the status line.
+//
+// Every paint renders the whole view into an off-screen bitmap in one pass (one nearest-
+// neighbour stretch of the picture's display buffer, then the overlays) and blits it whole; the
+// background is never erased separately. The zoomed view renders only the loupe, a square of
+// m_applPane pixels on a side, from the full-resolution picture.
+//
+// Coordinates: the zoom centre (LXApp::m_zephZoomX, Y) is in full-resolution pixels of the
+// picture as stored; the picture is shown turned by its orientation code (1 and 2 the quarter
+// turns, 4 the half turn). GUI thread only.
 
 #include <cstdint>
+#include <vector>
 
+#include <wx/bitmap.h>
+#include <wx/brush.h>
+#include <wx/cursor.h>
+#include <wx/image.h>
 #include <wx/laywin.h>
+#include <wx/pen.h>
 
 class LXFrame;
+class LXDisplayColour;
+struct LXimage;
+struct LXpicture;
+struct PMTRS_STX;
+
+// What the view needs of the crop tool panel while it is shown: the crop box in preview pixels,
+// moving it by window pixels, and whether the outside of the box is masked.
+class LXCropBoxTool {
+public:
+    virtual ~LXCropBoxTool() = default;
+    virtual bool GetCropBox(int& x, int& y, int& width, int& height) = 0;
+    virtual void MoveCropBox(int moveX, int moveY, int changeWidth, int changeHeight) = 0;
+    virtual bool MaskOutside() const = 0;
+};
+
+// A rectangle's hit areas in window pixels: its corners and the handles' middles.
+struct LXboxHits {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int xMid = 0, yMid = 0;
+};
+
+// Which parts of a box a press hit.
+struct LXboxGrip {
+    bool inside = false, left = false, right = false, top = false, bottom = false;
+    bool Any() const { return inside || left || right || top || bottom; }
+};
 
 class lxViewWindow : public wxSashLayoutWindow {
 public:
     lxViewWindow(LXFrame* frame, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+    ~lxViewWindow() override;
 
-    // Key-down handler of the view: remembers whether Alt is held.
+    // ---- Geometry and zoom ------------------------------------------------------------------
+    void ComputeGeometry();
+    void SyncScrollbars();
+    void ZoomStep(bool in);
+    // One zoom step about the window's middle, then the picture is redisplayed (the main
+    // window's zoom commands).
+    void ZoomAtCentre(int in);
+    // Back to the fitted view (when a tool panel is shown).
+    void ResetZoom();
+    // Maps a window position to the drawn image (m_screenXcrd, m_screenYcrd); false when no
+    // picture is shown. A null event only refreshes the step and the loupe factor.
+    bool MapMouseToPicture(bool setCursor, const wxMouseEvent* event);
+    bool ToStoredOrientation(double& x, double& y);
+    void ScaleToWindow();
+    void OnScroll(wxScrollWinEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+
+    // ---- Rendering --------------------------------------------------------------------------
+    void OnPaint(wxPaintEvent& event);
+    // Renders the view into the off-screen bitmap; true when there is something to show.
+    bool RenderView();
+    void RenderFit();
+    bool RenderZoomed();
+    bool RenderLive();
+    bool RenderLiveZoom();
+    bool RenderQHYZoom();
+    // The grey palette of an 8-bit image, with the range marks while they are on.
+    bool PreparePalette(LXimage& image);
+    // Chooses the colour conversion of a colour picture (the monitor profile of start-up).
+    void SelectPictureProfile();
+    void DrawCropOverlay(LXCropBoxTool* tool, int x, int y, int width, int height, bool grey);
+    void DrawStoredCrop();
+    // Repaints the whole window.
+    void RefreshView();
+    // Copies the preferences' colour-management switch.
+    void SyncColorManagement();
+
+    // ---- Keys, mouse, readout ---------------------------------------------------------------
+    void OnSize(wxSizeEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftDClick(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnRightUp(wxMouseEvent& event);
+    void OnMiddleDown(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    // Also called by the main window and the application object to hand keys to the view.
     void OnKeyDown(wxKeyEvent& event);
-    // The remembered held-key state; the accelerator handler and the lens programming clear it.
-    void ClearKeyState() { m_keyState = 0; }
-    std::uint8_t KeyState() const { return m_keyState; }
+    void OnKeyUp(wxKeyEvent& event);
+    void UpdateCursor();
+    // Redoes the readout at the last mouse position as if the mouse had moved there.
+    void RedoReadout();
+    // The remembered Alt key; the main window's accelerators clear it.
+    void ClearKeyState() { m_altDown = 0; }
+    std::uint8_t KeyState() const { return m_altDown; }
 
-    // Not yet supported: cursor choice, colour-management copy and zoom come with the image
-    // view; until then they change nothing.
-    void UpdateCursor() {}
-    void SyncColorManagement() {}
-    void ZoomAtCentre(int) {}
+    // The crop tool panel while it is shown (it registers itself), else null.
+    void SetCropTool(LXCropBoxTool* tool) { m_cropTool = tool; }
+    // The rendered view (for the tests and the benchmark).
+    const wxBitmap& Rendered() const { return m_bitmap; }
+
+    // ---- State ------------------------------------------------------------------------------
+    LXFrame* m_frame;
+    std::uint8_t m_applyIcm = 0;
+    int m_currentIndex = 0;
+    LXpicture* m_picture = nullptr;
+    std::uint8_t m_cropMode = 0;
+    int m_xClient = 1, m_yClient = 1;
+    int m_xPicture = 1, m_yPicture = 1;
+    int m_xUsable = 1, m_yUsable = 1;
+    int m_xLoupe = 1, m_yLoupe = 1;
+    int m_xDisplay = 1, m_yDisplay = 1;
+    int m_xWindow = 1, m_yWindow = 1;
+    int m_cameraPixelsX = 1, m_cameraPixelsY = 1;
+    int m_xBeg = 0, m_yBeg = 0;
+    double m_overviewReduction = 1.0;
+    double m_srcXoff = 0, m_srcYoff = 0, m_srcXlen = 0, m_srcYlen = 0;
+    int m_dstXlen = 0, m_dstYlen = 0, m_dstXoff = 0, m_dstYoff = 0;
+    int m_zephXoff = 0, m_zephYoff = 0;
+    int m_zephFlip = 0;
+    double m_zephLoupeF = 1.0;
+    int m_zephXmin = 1, m_zephYmin = 1, m_zephXmax = 1, m_zephYmax = 1;
+    int m_zephXwin = 1, m_zephYwin = 1;
+    int m_lineStepX = 64, m_lineStepY = 64;
+    double m_fullXpos = 0, m_fullYpos = 0;  // picture position of the last readout
+    double m_screenXcrd = -1.0, m_screenYcrd = -1.0;
+    int m_mouseX = 0, m_mouseY = 0;          // last mouse position
+    int m_prevMouseX = 0, m_prevMouseY = 0;  // the one before, as handled
+    wxString m_statusText;
+    std::uint8_t m_altDown = 0, m_shiftDown = 0, m_ctrlDown = 0, m_spaceDown = 0, m_rightDrag = 0;
+    int m_viewScaleIndex = 0;
+    double m_viewWidth = 1.0, m_viewHeight = 1.0;
+    double m_fullWidth = 1.0, m_fullHeight = 1.0;
+    int m_viewStep = 1;
+    int m_liveStep = 1;
+    int m_scrollXpos = 0, m_scrollYpos = 0, m_scrollXlen = 0, m_scrollYlen = 0, m_scrollXwin = 0, m_scrollYwin = 0;
+    int m_panState = 0, m_panX = 0, m_panY = 0;
+    int m_cropDrag = 4, m_cropX = 0, m_cropY = 0;
+    LXboxGrip m_cropGrip;
+    LXboxHits m_cropHits;
+    int m_meterDrag = 10, m_meterX = 0, m_meterY = 0;
+    LXboxGrip m_meterGrip;
+    LXboxHits m_meterHits;
+    int m_gridXinc = 10, m_gridYinc = 10, m_gridXmid = 10, m_gridYmid = 10;
 
 private:
-    LXFrame* m_frame;
-    std::uint8_t m_keyState = 0; // 1 while Alt is held
+    // The picture shown: the open picture at the current index, or the live picture while a
+    // live preview runs (null while it has no frame).
+    LXpicture* TakePicture();
+    void FitGeometry(double viewWidth, double viewHeight, bool evenSource);
+    void LoupeRegion();
+    bool LiveLoupeRegion(bool qhy);
+    void LoupeDestination(int regionWidth, int regionHeight);
+    // Stretches the source rectangle of an 8-bit (palette) or 24-bit buffer onto the
+    // destination rectangle of the canvas.
+    void StretchGrey(const LXimage& image, const std::uint8_t* buffer, std::size_t stride, int width, int height);
+    void StretchColour(const std::uint8_t* buffer, std::size_t stride, int width, int height);
+    void DrawOverlays();
+    void DrawMeterBox(wxDC& dc);
+    void DrawGrid(wxDC& dc);
+    void CopyMeterBox();
+    bool SampleLoupe(const LXimage& source, LXimage& loupe);
+    void SendCommand(int id);
+    void ForwardToSide(wxKeyEvent& event);
+    void Readout(wxMouseEvent& event);
+    bool Drag(wxMouseEvent& event);
+    void MoveZoomCentre(int dx, int dy, double factor);
+    void SetViewCursor(const wxCursor& cursor);
+
+    wxBitmap m_bitmap;
+    wxImage m_canvas;
+    std::vector<std::uint8_t> m_scratch;  // colour-managed source pixels
+    wxSize m_lastClient{0, 0};
+    bool m_fittedLast = false;  // the last render was the fitted one (its source is the preview)
+    bool m_wheelBusy = false;
+    bool m_haveStoredCrop = false;
+    LXCropBoxTool* m_cropTool = nullptr;
+    LXDisplayColour* m_colour = nullptr;  // the conversion of the colour picture being drawn
+    bool m_sashDrag = false;
+    LXboxHits m_storedCropHits;
+    wxPen m_pens[10];
+    wxBrush m_brushes[2];
+    wxCursor m_zoomUp, m_zoomDown, m_balance;
+
+    wxDECLARE_EVENT_TABLE();
 };
+
+// Loads a cursor from the program's resources (its PNG, hot spot at the middle); the stock
+// arrow when the resource is missing.
+wxCursor LXLoadCursorResource(const wxString& name);

@@ -1,0 +1,54 @@
+#pragma once
+// Views of pictures: the reduced, developed picture shown in the central display, and its
+// thumbnail.
+//
+// A raw picture (".zep", DNG, flattened TIFF) is shown through a preview mosaic: every k-th site
+// of the sensor frame with its colours interpolated, 16-bit samples (three per pixel, or one for
+// a grey picture). This system stores that mosaic in its own raw files, right behind the picture
+// data (after the last tile or strip), so that a picture shows again without its frame being
+// read and decimated; the stored mosaic counts only when exactly the preview's bytes follow the
+// picture data. A file of other origin is never written: its view is built in memory each time.
+// Our own file whose stored view is missing or stale gets a new one through a temporary file
+// that replaces it, its picture data unchanged; when that cannot be written the view is still
+// shown.
+//
+// A developed picture (plain TIFF) is sampled directly: every k-th pixel of every k-th row.
+//
+// LXFile's view services (LXFile::ChangeZephView, UpdateView, RenderView, SetupViewImage,
+// ReadLinked, declared with LXFile) and LXpicture::MakeView/ShowView are defined with these.
+
+#include <cstdint>
+
+#include "app/LXPictureRecords.h"
+
+struct PMTRS_STX;
+
+// The preview mosaic of a raw picture of width x height for a view side: reduction factor k
+// (at least 1), border b on each side, preview size and its byte count (6 bytes a pixel for
+// colour, 2 for grey).
+struct LXstoredViewGeometry {
+    int factor = 1;
+    int border = 2;
+    int width = 0;
+    int height = 0;
+    std::int64_t bytes = 0;
+};
+LXstoredViewGeometry StoredViewGeometry(int width, int height, int side, bool grey);
+
+// Where the sample of source column j, row i lands in a view buffer: start + j x column +
+// i x row bytes. n source columns, m source rows, destination row stride s, p bytes a pixel;
+// orientation 1 and 2 the quarter turns, 4 the half turn, any other value upright.
+struct LXviewSteps {
+    std::int64_t start = 0;
+    std::int64_t column = 0;
+    std::int64_t row = 0;
+};
+LXviewSteps MakeViewSteps(int orientation, int n, int m, std::int64_t s, int p);
+
+// Brings a raw picture's develop settings back to values its view can be developed with (profile
+// and tone-file names, colour setting and tone table, sensor size, crop). True when the colour
+// setting, the tone table and the crop needed no change.
+bool SanitizeDevelopSettings(LXpicture& picture);
+// Refreshes the names of a ".zep" picture's colour setting and tone curve from its values. True
+// when the develop-set name did not change.
+bool RefreshZepSettings(PMTRS_STX& record);

@@ -1,0 +1,158 @@
+#include "viewer/LXDisplayColour.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "app/LXApp.h"
+#include "app/LXMonitorProfile.h"
+
+namespace {
+
+// Adobe RGB (1998): D65 white, its primaries and a gamma of 563/256.
+cmsHPROFILE CreateAdobeRgbProfile()
+{
+    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.6400, 0.3300, 1.0}, {0.2100, 0.7100, 1.0}, {0.1500, 0.0600, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    return profile;
+}
+
+// Below this many pixels one thread does the work; above it, up to four share it.
+constexpr std::size_t kPixelsPerThread = 65536;
+
+}  // namespace
+
+int LXLcmsIntent(int preferenceIntent)
+{
+    switch (preferenceIntent) {
+    case 1: return INTENT_SATURATION;
+    case 2: return INTENT_RELATIVE_COLORIMETRIC;
+    case 3: return INTENT_ABSOLUTE_COLORIMETRIC;
+    default: return INTENT_PERCEPTUAL;
+    }
+}
+
+LXDisplayColour::~LXDisplayColour()
+{
+    Release();
+}
+
+void LXDisplayColour::Release()
+{
+    if (m_transform != nullptr)
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
+    m_transform = nullptr;
+}
+
+bool LXDisplayColour::Prepare(const wxString& monitorPath, bool monitorIsSrgb, int intent, LXViewSpace space)
+{
+    if (m_prepared && monitorPath == m_path && monitorIsSrgb == m_monitorIsSrgb && intent == m_intent &&
+        space == m_space)
+        return Active();
+    Release();
+    m_prepared = true;
+    m_path = monitorPath;
+    m_monitorIsSrgb = monitorIsSrgb;
+    m_intent = intent;
+    m_space = space;
+    if (monitorPath.empty() || (monitorIsSrgb && space == LXViewSpace::Srgb))
+        return false;
+
+    cmsHPROFILE monitor = cmsOpenProfileFromFile(monitorPath.fn_str(), "r");
+    if (monitor == nullptr)
+        return false;
+    cmsHPROFILE source = space == LXViewSpace::AdobeRgb ? CreateAdobeRgbProfile() : cmsCreate_sRGBProfile();
+    // No cache: the transform is then safe to run on several threads at once.
+    if (source != nullptr)
+        m_transform = cmsCreateTransform(source, TYPE_BGR_8, monitor, TYPE_BGR_8, LXLcmsIntent(intent),
+                                         cmsFLAGS_NOCACHE);
+    if (source != nullptr)
+        cmsCloseProfile(source);
+    cmsCloseProfile(monitor);
+    return Active();
+}
+
+void LXDisplayColour::Apply(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const
+{
+    if (pixels == 0)
+        return;
+    if (m_transform == nullptr) {
+        if (in != out)
+            std::memmove(out, in, pixels * 3);
+        return;
+    }
+    const auto transform = static_cast<cmsHTRANSFORM>(m_transform);
+    const std::size_t parts = std::clamp<std::size_t>(pixels / kPixelsPerThread, 1, 4);
+    if (parts == 1) {
+        cmsDoTransform(transform, in, out, static_cast<cmsUInt32Number>(pixels));
+        return;
+    }
+    const std::size_t each = (pixels + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    for (std::size_t p = 1; p < parts; ++p) {
+        const std::size_t first = p * each;
+        const std::size_t count = std::min(each, pixels - first);
+        helpers.emplace_back([=] {
+            cmsDoTransform(transform, in + first * 3, out + first * 3, static_cast<cmsUInt32Number>(count));
+        });
+    }
+    cmsDoTransform(transform, in, out, static_cast<cmsUInt32Number>(each));
+    for (std::thread& t : helpers)
+        t.join();
+}
+
+void LXDisplayColour::ApplyRows(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
+                                std::size_t outStride, int width, int rows) const
+{
+    if (width <= 0 || rows <= 0)
+        return;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    if (inStride == rowBytes && outStride == rowBytes) {
+        Apply(in, out, static_cast<std::size_t>(width) * rows);
+        return;
+    }
+    if (m_transform == nullptr) {
+        for (int y = 0; y < rows; ++y)
+            std::memmove(out + y * outStride, in + y * inStride, rowBytes);
+        return;
+    }
+    const auto transform = static_cast<cmsHTRANSFORM>(m_transform);
+    const int parts = static_cast<int>(
+        std::clamp<std::size_t>(static_cast<std::size_t>(width) * rows / kPixelsPerThread, 1, 4));
+    auto band = [&](int first, int last) {
+        // Line-by-line with LittleCMS's own strides.
+        cmsDoTransformLineStride(transform, in + first * inStride, out + first * outStride,
+                                 static_cast<cmsUInt32Number>(width), static_cast<cmsUInt32Number>(last - first),
+                                 static_cast<cmsUInt32Number>(inStride), static_cast<cmsUInt32Number>(outStride),
+                                 0, 0);
+    };
+    const int each = (rows + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    for (int p = 1; p < parts; ++p) {
+        const int first = p * each;
+        const int last = std::min(rows, first + each);
+        if (first < last)
+            helpers.emplace_back(band, first, last);
+    }
+    band(0, std::min(rows, each));
+    for (std::thread& t : helpers)
+        t.join();
+}
+
+LXDisplayColour& LXAppDisplayColour(LXViewSpace space)
+{
+    static LXDisplayColour srgb;
+    static LXDisplayColour adobe;
+    LXApp& app = wxGetApp();
+    LXDisplayColour& colour = space == LXViewSpace::AdobeRgb ? adobe : srgb;
+    const wxString monitor = app.m_rgbProfileName.empty() ? wxString() : app.m_colorFolder + app.m_rgbProfileName;
+    colour.Prepare(monitor, app.m_rgbProfileName == kLXSrgbProfileName, app.m_renderingIntent, space);
+    return colour;
+}

@@ -1,0 +1,1044 @@
+// The central image view: rendering into the off-screen bitmap and painting it.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include "app/LXApp.h"
+#include "capture/PMTRS_STX.h"
+#include "frame/LXFrame.h"
+#include "processing/LXPictureProcessing.h"
+#include "processing/LXDisplayRender.h"
+#include "processing/LXPreview.h"
+#include "viewer/LXDisplayColour.h"
+#include "viewer/lxViewWindow.h"
+
+namespace {
+
+constexpr std::uint8_t kBackground = 0xE1;
+
+// Grey (8-bit) by the display's monochrome rule: a monochrome sensor, a monochrome develop or a
+// diagnostic picture, unless it is a three-shot colour picture.
+bool IsGreyPicture(const PMTRS_STX& record)
+{
+    return (record.siCameraMono != 0 || record.siDevelopMono != 0 || record.diagBytes != 0) && !IsTripleShot(record);
+}
+
+bool HasImage(const LXimage& image)
+{
+    return image.m_width > 0 && image.m_height > 0 && (image.m_pixels != nullptr || image.m_colourPixels != nullptr);
+}
+
+std::size_t Stride(std::int32_t bytes, int height)
+{
+    return height > 0 && bytes > 0 ? static_cast<std::size_t>(bytes) / height : 0;
+}
+
+// An 8-bit, one-sample image of w x h with a grey buffer of exactly w x h bytes (and, when
+// asked, a 24-bit buffer of three times that). Buffers of another size are made anew; with
+// clear, buffers kept are emptied (a render that fills only part of them leaves no old pixels).
+void SetupEightBit(LXimage& image, int w, int h, bool withColour, bool clear)
+{
+    const std::int32_t bytes = w * h;
+    image.m_samplesPerPixel = 1;
+    image.m_bits = 8;
+    image.m_bytesPerSample = 1;
+    image.m_width = static_cast<std::int16_t>(w);
+    image.m_height = static_cast<std::int16_t>(h);
+    image.m_visX0 = 0;
+    image.m_visY0 = 0;
+    image.m_visX1 = static_cast<std::int16_t>(w - 1);
+    image.m_visY1 = static_cast<std::int16_t>(h - 1);
+    if (image.m_pixels == nullptr || image.m_pixelBytes != bytes) {
+        delete[] image.m_pixels;
+        image.m_pixels = new std::uint8_t[std::max(bytes, 1)]();
+        image.m_pixelBytes = bytes;
+    } else if (clear) {
+        std::memset(image.m_pixels, 0, static_cast<std::size_t>(bytes));
+    }
+    if (!withColour)
+        return;
+    if (image.m_colourPixels == nullptr || image.m_colourBytes != 3 * bytes) {
+        delete[] image.m_colourPixels;
+        image.m_colourPixels = new std::uint8_t[std::max(3 * bytes, 1)]();
+        image.m_colourBytes = 3 * bytes;
+    } else if (clear) {
+        std::memset(image.m_colourPixels, 0, static_cast<std::size_t>(3 * bytes));
+    }
+}
+
+// Renders a loupe in bands of source rows on a few threads (the interpolating renders cost most
+// of a zoomed paint). Each band walks its own rows and writes only its own rows, or for the
+// quarter turns its own columns, of the loupe's buffers; render gets the band's views.
+template <class Render>
+void RenderInBands(const LXimage& full, LXimage& loupe, Render render)
+{
+    const LXsampleView source = LXSampleViewOf(full);
+    const LXdisplayView output = LXDisplayViewOf(loupe);
+    const int step = std::max(source.step, 1), zoom = std::max(source.zoom, 1);
+    if (source.visX1 < source.visX0 || source.visY1 < source.visY0 || output.height <= 0)
+        return;
+    const int rows = (source.visY1 - source.visY0) / step + 1;
+    const int orientation = source.orientation;
+    const bool across = orientation == 1 || orientation == 2;  // source rows become columns
+    const bool reversed = orientation == 2 || orientation == 4;
+    const std::size_t colourRow = output.ColourRow(), greyRow = output.GreyRow();
+    const int parts = std::clamp(std::min(static_cast<int>(std::thread::hardware_concurrency()), rows / 16), 1, 8);
+    const int each = (rows + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    for (int first = 0; first < rows; first += each) {
+        const int last = std::min(rows, first + each);
+        LXsampleView band = source;
+        band.visY0 = source.visY0 + first * step;
+        band.visY1 = source.visY0 + (last - 1) * step;
+        const int offset = (reversed ? rows - last : first) * zoom;
+        LXdisplayView part = output;
+        std::size_t start = 0;
+        if (across) {
+            part.width = std::min((last - first) * zoom, output.width - offset);
+            start = static_cast<std::size_t>(offset);
+        } else {
+            part.height = std::min((last - first) * zoom, output.height - offset);
+        }
+        if (part.width <= 0 || part.height <= 0)
+            continue;
+        const std::size_t row = across ? 0 : static_cast<std::size_t>(offset);
+        part.colour = output.colour ? output.colour + row * colourRow + start * 3 : nullptr;
+        part.colourBytes = colourRow * part.height;
+        part.grey = output.grey ? output.grey + row * greyRow + start : nullptr;
+        part.greyBytes = greyRow * part.height;
+        helpers.emplace_back(render, band, part);
+    }
+    for (std::thread& t : helpers)
+        t.join();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void lxViewWindow::OnPaint(wxPaintEvent&)
+{
+    // A paint context is always opened, so that the paint cycle ends even when nothing is drawn.
+    wxPaintDC dc(this);
+    LXApp& app = wxGetApp();
+    if (app.m_pictureRereading || app.m_pictureListLocked)
+        return;
+    if (RenderView() && m_bitmap.IsOk())
+        dc.DrawBitmap(m_bitmap, 0, 0, false);
+    DrawSashes(dc);
+}
+
+bool lxViewWindow::RenderView()
+{
+    LXApp& app = wxGetApp();
+    if (app.m_quitting || app.m_pictureRereading || app.m_viewPainting || app.m_pictureListLocked)
+        return false;
+    app.m_viewPainting = 1;
+    struct Busy {
+        LXApp& app;
+        ~Busy() { app.m_viewPainting = 0; }
+    } busy{app};
+
+    GetClientSize(&m_xClient, &m_yClient);
+    if (m_xClient <= 0 || m_yClient <= 0)
+        return false;
+    if (!m_canvas.IsOk() || m_canvas.GetWidth() != m_xClient || m_canvas.GetHeight() != m_yClient)
+        m_canvas.Create(m_xClient, m_yClient, false);
+    std::memset(m_canvas.GetData(), kBackground, static_cast<std::size_t>(m_xClient) * m_yClient * 3);
+    m_haveStoredCrop = false;
+
+    LXpicture* picture = TakePicture();
+    if (!app.m_livePreview) {
+        if (picture != nullptr && HasImage(app.m_displayImage)) {
+            m_fullWidth = picture->m_header.m_width;
+            m_fullHeight = picture->m_header.m_height;
+            m_viewWidth = picture->m_previewWidth > 0 ? picture->m_previewWidth : app.m_displayImage.m_width;
+            m_viewHeight = picture->m_previewHeight > 0 ? picture->m_previewHeight : app.m_displayImage.m_height;
+            m_viewStep = std::max((std::max(picture->m_header.m_width, picture->m_header.m_height) + app.m_applPane - 1) /
+                                      std::max(app.m_applPane, 1),
+                                  1);
+            CopyMeterBox();
+            if (app.m_zoomLevel == 0 || !RenderZoomed())
+                RenderFit();
+        }
+    } else {
+        const PMTRS_STX* record = app.GetCurrentCamera().second;
+        if (record == nullptr)
+            return false;
+        if (picture != nullptr) {
+            const LXimage& frame = *app.m_liveImage;
+            m_fullWidth = frame.m_width;
+            m_fullHeight = frame.m_height;
+            const int P = std::max(app.m_applPane, 1);
+            m_liveStep = std::max(1, static_cast<int>((std::max(m_fullWidth, m_fullHeight) + P - 1.0) / P));
+            const int w = static_cast<int>(m_fullWidth / m_liveStep) / 4 * 4;
+            const int h = static_cast<int>(m_fullHeight / m_liveStep) / 4 * 4;
+            picture->m_previewWidth = static_cast<std::int16_t>(w);
+            picture->m_previewHeight = static_cast<std::int16_t>(h);
+            m_viewWidth = w;
+            m_viewHeight = h;
+            if (record->siDevelopFlip == 1 || record->siDevelopFlip == 2)
+                std::swap(m_viewWidth, m_viewHeight);
+            if (app.m_zoomLevel == 0)
+                RenderLive();
+            else if (app.GetQHYCamera() != nullptr)
+                RenderQHYZoom();
+            else
+                RenderLiveZoom();
+            CopyMeterBox();
+        }
+    }
+
+    // Two lines across the top: the pane's edge.
+    std::uint8_t* data = m_canvas.GetData();
+    for (int row = 0; row < 2 && row < m_yClient; ++row)
+        std::memset(data + static_cast<std::size_t>(row) * m_xClient * 3, row == 0 ? 0x9D : 0x6A,
+                    static_cast<std::size_t>(m_xClient) * 3);
+
+    m_bitmap = wxBitmap(m_canvas);
+    if (picture == nullptr)
+        return true;
+    DrawOverlays();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Render paths
+
+void lxViewWindow::RenderFit()
+{
+    LXApp& app = wxGetApp();
+    LXpicture* picture = m_picture;
+    if (picture == nullptr || picture->m_header.m_params == nullptr)
+        return;
+    const bool grey = IsGreyPicture(*picture->m_header.m_params);
+    LXimage& view = app.m_displayImage;
+    view.m_visX0 = 0;
+    view.m_visY0 = 0;
+    view.m_visX1 = static_cast<std::int16_t>(m_viewWidth);
+    view.m_visY1 = static_cast<std::int16_t>(m_viewHeight);
+    const wxSize client(m_xClient, m_yClient);
+    if (app.m_viewFit) {
+        FitGeometry(m_viewWidth, m_viewHeight, true);
+    } else if (client != m_lastClient || !m_fittedLast) {
+        // Also after a zoomed or live render, whose source rectangle is not the preview's.
+        ScaleToWindow();
+    }
+    m_lastClient = client;
+    m_fittedLast = true;
+    m_dstXlen = static_cast<int>(app.m_viewZoomX * m_srcXlen);
+    m_dstYlen = static_cast<int>(m_srcYlen * app.m_viewZoomY);
+    m_dstYoff = 0;
+    m_dstXoff = std::max((m_xClient - m_dstXlen + 1) / 2, 0);
+    const bool eightBit = grey || app.m_separationMode != 0 || view.m_bits != 24;
+    view.SetupBitmapInfo(eightBit);
+
+    if (!app.m_meterBox && app.m_cropShown && m_cropTool != nullptr && !app.m_panelClosing) {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (m_cropTool->GetCropBox(x, y, w, h))
+            DrawCropOverlay(m_cropTool, x, y, w, h, eightBit);
+        return;
+    }
+    if (app.m_cropBoxShown) {
+        DrawStoredCrop();
+        return;
+    }
+    if (eightBit) {
+        PreparePalette(view);
+        StretchGrey(view, view.m_pixels, Stride(view.m_pixelBytes, view.m_height), view.m_width, view.m_height);
+    } else {
+        SelectPictureProfile();
+        StretchColour(view.m_colourPixels, Stride(view.m_colourBytes, view.m_height), view.m_width, view.m_height);
+    }
+}
+
+void lxViewWindow::LoupeDestination(int regionWidth, int regionHeight)
+{
+    LXApp& app = wxGetApp();
+    const int dupl = std::max(app.m_zephDupl, 1), skip = std::max(app.m_zephSkip, 1);
+    const int d = std::min(m_xClient, m_yClient);
+    m_dstXoff = std::max((m_xClient - d) / 2, 0);
+    m_dstYoff = 0;
+    // The square shows the whole loupe region; a picture smaller than it fills part of it.
+    const int square = std::max(m_xWindow * dupl / skip, 1);
+    int w = regionWidth * dupl / skip, h = regionHeight * dupl / skip;
+    const int orientation = m_picture != nullptr ? m_picture->m_header.m_orientation : 0;
+    if (orientation == 1 || orientation == 2)
+        std::swap(w, h);
+    m_srcXoff = 0;
+    m_srcYoff = 0;
+    m_srcXlen = w;
+    m_srcYlen = h;
+    app.m_viewZoomX = static_cast<double>(d) / square;
+    app.m_viewZoomY = static_cast<double>(d) / square;
+    m_dstXlen = static_cast<int>(m_srcXlen * app.m_viewZoomX);
+    m_dstYlen = static_cast<int>(m_srcYlen * app.m_viewZoomY);
+}
+
+namespace {
+
+// A loupe region of `window` pixels about `centre` on a side of `side` pixels with `usable`
+// pixels usable: its first pixel and its length, always inside the picture.
+void RegionSpan(int centre, int window, int side, int usable, int& first, int& length)
+{
+    length = window;
+    first = std::max(centre - window / 2, 2);
+    first = std::min(first, usable - window);
+    if (first < 0) {
+        // The picture is smaller than the loupe region: all of it is shown.
+        length = std::min(window, side);
+        first = std::max(0, (side - length) / 2);
+    }
+}
+
+}  // namespace
+
+void lxViewWindow::LoupeRegion()
+{
+    LXApp& app = wxGetApp();
+    const LXheader& header = m_picture->m_header;
+    m_xPicture = header.m_width;
+    m_yPicture = header.m_height;
+    m_xUsable = m_xPicture - 4;
+    m_yUsable = m_yPicture - 4;
+    if (app.m_zephZoomX < 0)
+        app.m_zephZoomX = m_xPicture / 2;
+    if (app.m_zephZoomY < 0)
+        app.m_zephZoomY = m_yPicture / 2;
+    const int P = app.m_applPane;
+    m_xDisplay = m_yDisplay = P;
+    app.ChooseZoomLevel(static_cast<int>(m_fullWidth), static_cast<int>(m_fullHeight));
+    m_xWindow = m_yWindow = P * app.m_zephSkip / std::max(app.m_zephDupl, 1);
+    // A centre closer to the edge than half the region is moved in.
+    app.m_zephZoomX = std::max(app.m_zephZoomX, m_xWindow / 2);
+    app.m_zephZoomY = std::max(app.m_zephZoomY, m_yWindow / 2);
+    m_xLoupe = app.m_zephZoomX;
+    m_yLoupe = app.m_zephZoomY;
+}
+
+bool lxViewWindow::RenderZoomed()
+{
+    LXApp& app = wxGetApp();
+    LXimage& full = app.m_developImage;
+    LXpicture* picture = m_picture;
+    if ((full.m_pixels == nullptr && full.m_colourPixels == nullptr) || app.m_viewSwapping || picture == nullptr ||
+        picture->m_header.m_params == nullptr)
+        return false;
+    if (!app.m_livePreview && !full.MatchesPicture(*picture))
+        return false;
+    PMTRS_STX& record = *picture->m_header.m_params;
+    const bool grey = IsGreyPicture(record);
+    const int orientation = picture->m_header.m_orientation;
+
+    LoupeRegion();
+    int left = 0, top = 0, width = 0, height = 0;
+    RegionSpan(m_xLoupe, m_xWindow, m_xPicture, m_xUsable, left, width);
+    RegionSpan(m_yLoupe, m_yWindow, m_yPicture, m_yUsable, top, height);
+    m_zephXoff = left;
+    m_zephYoff = top;
+    LoupeDestination(width, height);
+
+    m_fittedLast = false;
+    LXimage& loupe = app.m_loupeImage;
+    SetupEightBit(loupe, m_xDisplay, m_yDisplay, true, true);
+    if (!grey) {
+        loupe.m_bits = 24;
+        loupe.m_samplesPerPixel = 3;
+    }
+    full.m_visX0 = static_cast<std::int16_t>(left);
+    full.m_visY0 = static_cast<std::int16_t>(top);
+    full.m_visX1 = static_cast<std::int16_t>(left + width - 1);
+    full.m_visY1 = static_cast<std::int16_t>(top + height - 1);
+    full.m_step = static_cast<std::int16_t>(app.m_zephSkip);
+    full.m_zoom = static_cast<std::int16_t>(app.m_zephDupl);
+    full.m_orientation = static_cast<std::int16_t>(orientation);
+    const bool eightBit = loupe.m_bits != 24 || app.m_separationMode != 0;
+    loupe.SetupBitmapInfo(eightBit);
+
+    const bool raw = picture->IsRawOrFlattenedTiff();
+    if (!raw) {
+        // A developed picture: its pixels are sampled as they are.
+        if (!SampleLoupe(full, loupe))
+            return false;
+    } else if (!eightBit) {
+        if (IsTripleShot(record)) {
+            RenderDisplayRgbPlain(full, loupe, app.m_developLuts);
+        } else {
+            const LXlutBlock& luts = app.m_developLuts;
+            UpdateUnitMosaic(record);
+            RenderInBands(full, loupe, [&luts, record](LXsampleView band, LXdisplayView part) {
+                PMTRS_STX own = record;  // each band its own copy: the render refreshes its mosaic
+                RenderDisplayRgb(band, part, own, luts);
+            });
+        }
+    } else if (IsTripleShot(record)) {
+        RenderDisplaySeparation(full, loupe, app.m_developLuts, app.m_separationMode);
+    } else if (record.siCameraMono != 0 || record.diagBytes != 0) {
+        RenderDisplayMono(full, loupe, record, app.m_developLuts);
+    } else {
+        const LXlutBlock& luts = app.m_developLuts;
+        const int separation = app.m_separationMode;
+        UpdateUnitMosaic(record);
+        RenderInBands(full, loupe, [&luts, record, separation](LXsampleView band, LXdisplayView part) {
+            PMTRS_STX own = record;
+            RenderDisplayRaw(band, part, own, luts, separation);
+        });
+    }
+    if (loupe.m_bits == 24 && !eightBit) {
+        SelectPictureProfile();
+        StretchColour(loupe.m_colourPixels, Stride(loupe.m_colourBytes, loupe.m_height), loupe.m_width, loupe.m_height);
+    } else {
+        loupe.SetupBitmapInfo(true);
+        PreparePalette(loupe);
+        StretchGrey(loupe, loupe.m_pixels, Stride(loupe.m_pixelBytes, loupe.m_height), loupe.m_width, loupe.m_height);
+    }
+    if (orientation != m_zephFlip) {
+        ComputeGeometry();
+        m_zephFlip = orientation;
+        SyncScrollbars();
+    }
+    return true;
+}
+
+bool lxViewWindow::SampleLoupe(const LXimage& source, LXimage& loupe)
+{
+    const int spp = source.m_samplesPerPixel;
+    const int bytes = std::max<int>(source.m_bytesPerSample, 1);
+    const bool colour = spp == 3 && bytes == 1 && source.m_colourPixels != nullptr;
+    const bool grey = spp == 1 && (bytes == 1 || bytes == 2) && source.m_pixels != nullptr;
+    if (!colour && !grey)
+        return false;
+    const std::uint8_t* pixels = colour ? source.m_colourPixels : source.m_pixels;
+    const std::size_t stride = Stride(colour ? source.m_colourBytes : source.m_pixelBytes, source.m_height);
+    if (stride < static_cast<std::size_t>(source.m_width) * (colour ? 3 : bytes))
+        return false;
+    const int step = std::max<int>(source.m_step, 1), zoom = std::max<int>(source.m_zoom, 1);
+    const int x0 = std::max<int>(source.m_visX0, 0), y0 = std::max<int>(source.m_visY0, 0);
+    const int x1 = std::min<int>(source.m_visX1, source.m_width - 1), y1 = std::min<int>(source.m_visY1, source.m_height - 1);
+    if (x1 < x0 || y1 < y0)
+        return false;
+    const int cols = (x1 - x0) / step + 1, rows = (y1 - y0) / step + 1;
+    const std::size_t greyRow = Stride(loupe.m_pixelBytes, loupe.m_height);
+    const std::size_t colourRow = Stride(loupe.m_colourBytes, loupe.m_height);
+    if (grey) {
+        loupe.m_bits = 8;
+        loupe.m_samplesPerPixel = 1;
+    }
+    for (int i = 0; i < rows; ++i) {
+        const std::uint8_t* row = pixels + static_cast<std::size_t>(y0 + i * step) * stride;
+        for (int j = 0; j < cols; ++j) {
+            int bx = 0, by = 0;
+            LXOrientBlock(source.m_orientation, rows, cols, i, j, bx, by);
+            const int ox = bx * zoom, oy = by * zoom;
+            if (ox >= loupe.m_width || oy >= loupe.m_height)
+                continue;
+            const std::size_t at = static_cast<std::size_t>(x0 + j * step);
+            std::uint8_t bgr[3];
+            if (colour) {
+                std::memcpy(bgr, row + at * 3, 3);
+            } else {
+                // 16-bit samples by their high byte, 8-bit ones as they are.
+                bgr[0] = bgr[1] = bgr[2] = row[at * bytes + (bytes == 2 ? 1 : 0)];
+            }
+            const int w = std::min(zoom, loupe.m_width - ox), h = std::min(zoom, loupe.m_height - oy);
+            for (int dy = 0; dy < h; ++dy) {
+                std::uint8_t* g = loupe.m_pixels + (oy + dy) * greyRow + ox;
+                std::uint8_t* c = loupe.m_colourPixels + (oy + dy) * colourRow + ox * 3;
+                for (int dx = 0; dx < w; ++dx) {
+                    g[dx] = colour ? static_cast<std::uint8_t>(0.59 * bgr[1] + 0.3 * bgr[2] + 0.11 * bgr[0]) : bgr[0];
+                    std::memcpy(c + dx * 3, bgr, 3);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool lxViewWindow::RenderLive()
+{
+    LXApp& app = wxGetApp();
+    LXimage* frame = app.m_liveImage;
+    if (frame == nullptr || frame->m_pixels == nullptr)
+        return false;
+    const bool qhy = app.GetQHYCamera() != nullptr;
+    PMTRS_STX* record = app.GetCurrentCamera().second;
+    if (record == nullptr)
+        return false;
+    const int black = record->siLit4095LvlDark;
+    m_fittedLast = false;
+    FitGeometry(m_viewWidth, m_viewHeight, false);
+    LXimage& view = app.m_displayImage;
+    const int w = static_cast<int>(m_viewWidth), h = static_cast<int>(m_viewHeight);
+    if (w <= 0 || h <= 0)
+        return false;
+    SetupEightBit(view, w, h, false, false);
+    view.m_sampleStep = static_cast<std::int16_t>(m_liveStep);
+    view.SetupBitmapInfo(true);
+    if (!qhy) {
+        if (!app.m_cameraLuts)
+            return false;
+        RenderDisplaySampled(view, *frame, *record, *app.m_cameraLuts, black);
+    } else {
+        // QHYCCD frames: one sample a pixel of 8 or 16 bits, every step-th of every step-th row.
+        const int bytes = std::max<int>(frame->m_bytesPerSample, 1);
+        if (frame->m_samplesPerPixel != 1 || (bytes != 1 && bytes != 2))
+            return false;
+        const int orientation = app.m_livePicture.m_header.m_orientation;
+        const bool turned = orientation == 1 || orientation == 2;
+        const int cols = turned ? h : w, rows = turned ? w : h;
+        const std::size_t stride = static_cast<std::size_t>(frame->m_width) * bytes;
+        for (int i = 0; i < rows; ++i) {
+            const int fy = i * m_liveStep;
+            if (fy >= frame->m_height)
+                break;
+            for (int j = 0; j < cols; ++j) {
+                const int fx = j * m_liveStep;
+                if (fx >= frame->m_width)
+                    break;
+                int bx = 0, by = 0;
+                LXOrientBlock(orientation, rows, cols, i, j, bx, by);
+                view.m_pixels[by * w + bx] = frame->m_pixels[fy * stride + fx * bytes + (bytes == 2 ? 1 : 0)];
+            }
+        }
+    }
+    PreparePalette(view);
+    StretchGrey(view, view.m_pixels, static_cast<std::size_t>(w), w, h);
+    return true;
+}
+
+bool lxViewWindow::LiveLoupeRegion(bool qhy)
+{
+    LXApp& app = wxGetApp();
+    LXimage& frame = *app.m_liveImage;
+    m_xPicture = qhy ? frame.m_width : static_cast<int>(m_fullWidth);
+    m_yPicture = qhy ? frame.m_height : static_cast<int>(m_fullHeight);
+    m_xUsable = m_xPicture - 4;
+    m_yUsable = m_yPicture - 4;
+    app.ChooseZoomLevel(m_xPicture, m_yPicture);
+    const int P = app.m_applPane;
+    m_xWindow = m_yWindow = std::max(app.m_zephSkip * P / std::max(app.m_zephDupl, 1), 1);
+    m_xDisplay = m_yDisplay = P;
+    if (app.m_zephZoomX < 0)
+        app.m_zephZoomX = m_xPicture / 2;
+    if (app.m_zephZoomY < 0)
+        app.m_zephZoomY = m_yPicture / 2;
+    // The region stays inside the frame, also when the frame is smaller than the region.
+    int width = std::min(m_xWindow, m_xPicture), height = std::min(m_yWindow, m_yPicture);
+    app.m_zephZoomX = std::clamp(app.m_zephZoomX, width / 2, std::max(m_xPicture - width / 2, width / 2));
+    app.m_zephZoomY = std::clamp(app.m_zephZoomY, height / 2, std::max(m_yPicture - height / 2, height / 2));
+    m_xLoupe = app.m_zephZoomX;
+    m_yLoupe = app.m_zephZoomY;
+    m_xBeg = std::clamp(m_xLoupe - width / 2, 0, std::max(m_xPicture - width, 0));
+    m_yBeg = std::clamp(m_yLoupe - height / 2, 0, std::max(m_yPicture - height, 0));
+    m_zephXoff = m_xBeg;
+    m_zephYoff = m_yBeg;
+    m_fittedLast = false;
+    LoupeDestination(width, height);
+    m_zephFlip = app.m_livePicture.m_header.m_orientation;
+    frame.m_visX0 = static_cast<std::int16_t>(m_xBeg);
+    frame.m_visY0 = static_cast<std::int16_t>(m_yBeg);
+    frame.m_visX1 = static_cast<std::int16_t>(m_xBeg + width - 1);
+    frame.m_visY1 = static_cast<std::int16_t>(m_yBeg + height - 1);
+    frame.m_step = static_cast<std::int16_t>(app.m_zephSkip);
+    frame.m_zoom = static_cast<std::int16_t>(app.m_zephDupl);
+    return width > 0 && height > 0;
+}
+
+bool lxViewWindow::RenderLiveZoom()
+{
+    LXApp& app = wxGetApp();
+    LXimage* frame = app.m_liveImage;
+    PMTRS_STX* record = app.GetCurrentCamera().second;
+    if (frame == nullptr || frame->m_pixels == nullptr || record == nullptr || !app.m_cameraLuts)
+        return false;
+    if (!LiveLoupeRegion(false))
+        return false;
+    frame->m_orientation = record->siDevelopFlip;
+    LXimage& loupe = app.m_loupeImage;
+    SetupEightBit(loupe, m_xDisplay, m_yDisplay, true, true);
+
+    // The overview: the camera's whole frame reduced to fit the loupe's side.
+    LXimage& overview = app.m_overviewImage;
+    m_cameraPixelsX = std::max<int>(record->siCntPxlsX, 1);
+    m_cameraPixelsY = std::max<int>(record->siCntPxlsY, 1);
+    m_overviewReduction =
+        std::max(1, (std::max(m_cameraPixelsX, m_cameraPixelsY) + m_xDisplay - 1) / std::max(m_xDisplay, 1));
+    const int ow = static_cast<int>(m_cameraPixelsX / m_overviewReduction) / 4 * 4;
+    const int oh = static_cast<int>(m_cameraPixelsY / m_overviewReduction) / 4 * 4;
+    SetupEightBit(overview, ow, oh, false, false);
+    const bool turned = record->siDevelopFlip == 1 || record->siDevelopFlip == 2;
+    app.m_livePicture.m_reducedWidth = static_cast<std::int16_t>(turned ? oh : ow);
+    app.m_livePicture.m_reducedHeight = static_cast<std::int16_t>(turned ? ow : oh);
+    loupe.SetupBitmapInfo(true);
+    const bool drawOverview = app.m_overviewRefreshCount > 0;
+    RenderDisplayZoomed(*frame, loupe, overview, *record, *app.m_cameraLuts, record->siLit4095LvlDark, drawOverview);
+    if (app.m_overviewRefreshCount > 0 && !app.m_diagnosticRaw)
+        --app.m_overviewRefreshCount;
+    PreparePalette(loupe);
+    StretchGrey(loupe, loupe.m_pixels, Stride(loupe.m_pixelBytes, loupe.m_height), loupe.m_width, loupe.m_height);
+    ComputeGeometry();
+    if (record->siDevelopFlip != m_zephFlip) {
+        m_zephFlip = record->siDevelopFlip;
+        SyncScrollbars();
+    }
+    return true;
+}
+
+bool lxViewWindow::RenderQHYZoom()
+{
+    LXApp& app = wxGetApp();
+    LXimage* frame = app.m_liveImage;
+    if (frame == nullptr || frame->m_pixels == nullptr)
+        return false;
+    if (!LiveLoupeRegion(true))
+        return false;
+    frame->m_orientation = app.m_livePicture.m_header.m_orientation;
+    LXimage& loupe = app.m_loupeImage;
+    SetupEightBit(loupe, m_xDisplay, m_yDisplay, true, true);
+    // The overview: the frame sampled by the live step, at the live preview's size.
+    LXimage& overview = app.m_overviewImage;
+    const int ow = static_cast<int>(m_viewWidth), oh = static_cast<int>(m_viewHeight);
+    SetupEightBit(overview, std::max(ow, 1), std::max(oh, 1), false, false);
+    const int bytes = std::max<int>(frame->m_bytesPerSample, 1);
+    if (frame->m_samplesPerPixel == 1 && (bytes == 1 || bytes == 2)) {
+        const std::size_t stride = static_cast<std::size_t>(frame->m_width) * bytes;
+        for (int y = 0; y < oh; ++y)
+            for (int x = 0; x < ow; ++x) {
+                const int fx = x * m_liveStep, fy = y * m_liveStep;
+                if (fx < frame->m_width && fy < frame->m_height)
+                    overview.m_pixels[y * ow + x] = frame->m_pixels[fy * stride + fx * bytes + (bytes == 2 ? 1 : 0)];
+            }
+    }
+    if (!SampleLoupe(*frame, loupe))
+        return false;
+    loupe.SetupBitmapInfo(true);
+    PreparePalette(loupe);
+    StretchGrey(loupe, loupe.m_pixels, Stride(loupe.m_pixelBytes, loupe.m_height), loupe.m_width, loupe.m_height);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Palette and colour
+
+bool lxViewWindow::PreparePalette(LXimage& image)
+{
+    if (image.m_bitmapInfo == nullptr)
+        return false;
+    LXrgbQuad* colours = image.m_bitmapInfo->colors;
+    for (int i = 0; i < 256; ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        colours[i] = LXrgbQuad{v, v, v, 0};
+    }
+    LXApp& app = wxGetApp();
+    if (!app.RangeMarksOn())
+        return true;
+    // The range set: seven first levels, seven last levels, then seven red, green, blue values.
+    const std::uint16_t* r = app.m_meterRange;
+    for (int k = 0; k < 7; ++k) {
+        const int first = r[k], last = std::min<int>(r[7 + k], 255);
+        for (int level = first; level <= last; ++level)
+            colours[level] = LXrgbQuad{static_cast<std::uint8_t>(r[28 + k]), static_cast<std::uint8_t>(r[21 + k]),
+                                       static_cast<std::uint8_t>(r[14 + k]), 0};
+    }
+    return true;
+}
+
+void lxViewWindow::SelectPictureProfile()
+{
+    const bool lab = m_picture != nullptr && m_picture->m_header.m_kind == 8;
+    m_colour = m_applyIcm ? &LXAppDisplayColour(lab ? LXViewSpace::AdobeRgb : LXViewSpace::Srgb) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The one stretch of a paint
+
+namespace {
+
+// The part of the canvas a stretch writes and the source pixel of each of its columns and rows.
+struct StretchMap {
+    int dx0 = 0, dy0 = 0, dw = 0, dh = 0;
+    std::vector<int> columns;
+    std::vector<int> rows;
+};
+
+bool MakeStretchMap(double srcX, double srcY, double srcW, double srcH, int dstX, int dstY, int dstW, int dstH,
+                    int canvasW, int canvasH, int imageW, int imageH, StretchMap& map)
+{
+    if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0 || imageW <= 0 || imageH <= 0)
+        return false;
+    map.dx0 = std::max(dstX, 0);
+    map.dy0 = std::max(dstY, 0);
+    const int dx1 = std::min(dstX + dstW, canvasW), dy1 = std::min(dstY + dstH, canvasH);
+    map.dw = dx1 - map.dx0;
+    map.dh = dy1 - map.dy0;
+    if (map.dw <= 0 || map.dh <= 0)
+        return false;
+    map.columns.resize(map.dw);
+    map.rows.resize(map.dh);
+    const int sx0 = static_cast<int>(srcX), sy0 = static_cast<int>(srcY);
+    const int sw = static_cast<int>(srcW), sh = static_cast<int>(srcH);
+    for (int i = 0; i < map.dw; ++i) {
+        const int s = sx0 + static_cast<int>(static_cast<std::int64_t>(map.dx0 + i - dstX) * sw / dstW);
+        map.columns[i] = std::clamp(s, 0, imageW - 1);
+    }
+    for (int i = 0; i < map.dh; ++i) {
+        const int s = sy0 + static_cast<int>(static_cast<std::int64_t>(map.dy0 + i - dstY) * sh / dstH);
+        map.rows[i] = std::clamp(s, 0, imageH - 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+void lxViewWindow::StretchGrey(const LXimage& image, const std::uint8_t* buffer, std::size_t stride, int width, int height)
+{
+    StretchMap map;
+    if (buffer == nullptr || image.m_bitmapInfo == nullptr || stride < static_cast<std::size_t>(width) ||
+        !MakeStretchMap(m_srcXoff, m_srcYoff, m_srcXlen, m_srcYlen, m_dstXoff, m_dstYoff, m_dstXlen, m_dstYlen,
+                        m_xClient, m_yClient, width, height, map))
+        return;
+    std::uint8_t palette[256][3];
+    for (int i = 0; i < 256; ++i) {
+        const LXrgbQuad& q = image.m_bitmapInfo->colors[i];
+        palette[i][0] = q.red;
+        palette[i][1] = q.green;
+        palette[i][2] = q.blue;
+    }
+    std::uint8_t* canvas = m_canvas.GetData();
+    const std::size_t canvasRow = static_cast<std::size_t>(m_xClient) * 3;
+    int lastRow = -1;
+    std::uint8_t* lastOut = nullptr;
+    for (int r = 0; r < map.dh; ++r) {
+        std::uint8_t* out = canvas + (map.dy0 + r) * canvasRow + map.dx0 * 3;
+        if (map.rows[r] == lastRow) {  // a repeated source row is a copy of the row above
+            std::memcpy(out, lastOut, static_cast<std::size_t>(map.dw) * 3);
+            continue;
+        }
+        const std::uint8_t* in = buffer + map.rows[r] * stride;
+        for (int c = 0; c < map.dw; ++c)
+            std::memcpy(out + c * 3, palette[in[map.columns[c]]], 3);
+        lastRow = map.rows[r];
+        lastOut = out;
+    }
+}
+
+void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride, int width, int height)
+{
+    StretchMap map;
+    if (buffer == nullptr || stride < static_cast<std::size_t>(width) * 3 ||
+        !MakeStretchMap(m_srcXoff, m_srcYoff, m_srcXlen, m_srcYlen, m_dstXoff, m_dstYoff, m_dstXlen, m_dstYlen,
+                        m_xClient, m_yClient, width, height, map))
+        return;
+    // Colour management works on the source pixels that are drawn (at most the view's pane).
+    const std::uint8_t* source = buffer;
+    std::size_t sourceStride = stride;
+    int firstColumn = 0, firstRow = 0;
+    if (m_applyIcm && m_colour != nullptr && m_colour->Active()) {
+        firstColumn = map.columns.front();
+        firstRow = map.rows.front();
+        const int w = map.columns.back() - firstColumn + 1, h = map.rows.back() - firstRow + 1;
+        m_scratch.resize(static_cast<std::size_t>(w) * h * 3);
+        m_colour->ApplyRows(buffer + firstRow * stride + firstColumn * 3, stride, m_scratch.data(),
+                            static_cast<std::size_t>(w) * 3, w, h);
+        source = m_scratch.data();
+        sourceStride = static_cast<std::size_t>(w) * 3;
+    }
+    std::uint8_t* canvas = m_canvas.GetData();
+    const std::size_t canvasRow = static_cast<std::size_t>(m_xClient) * 3;
+    int lastRow = -1;
+    std::uint8_t* lastOut = nullptr;
+    for (int r = 0; r < map.dh; ++r) {
+        std::uint8_t* out = canvas + (map.dy0 + r) * canvasRow + map.dx0 * 3;
+        if (map.rows[r] == lastRow) {
+            std::memcpy(out, lastOut, static_cast<std::size_t>(map.dw) * 3);
+            continue;
+        }
+        const std::uint8_t* in = source + (map.rows[r] - firstRow) * sourceStride;
+        for (int c = 0; c < map.dw; ++c) {
+            const std::uint8_t* p = in + (map.columns[c] - firstColumn) * 3;
+            out[c * 3] = p[2];
+            out[c * 3 + 1] = p[1];
+            out[c * 3 + 2] = p[0];
+        }
+        lastRow = map.rows[r];
+        lastOut = out;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Crop boxes
+
+void lxViewWindow::DrawCropOverlay(LXCropBoxTool* tool, int x, int y, int width, int height, bool grey)
+{
+    LXApp& app = wxGetApp();
+    const int x0 = static_cast<int>(x * app.m_viewZoomX) + m_dstXoff;
+    const int y0 = static_cast<int>(y * app.m_viewZoomY) + m_dstYoff;
+    const int w = std::min(static_cast<int>(width * app.m_viewZoomX), m_dstXlen - 1);
+    const int h = std::min(static_cast<int>(height * app.m_viewZoomY), m_dstYlen - 1);
+    const int x1 = x0 + w, y1 = y0 + h;
+    m_cropHits = LXboxHits{x0, y0, x1, y1, (x0 + x1) / 2, (y0 + y1) / 2};
+    m_haveStoredCrop = true;
+
+    LXimage& view = app.m_displayImage;
+    if (grey) {
+        PreparePalette(view);
+        StretchGrey(view, view.m_pixels, Stride(view.m_pixelBytes, view.m_height), view.m_width, view.m_height);
+    } else {
+        SelectPictureProfile();
+        StretchColour(view.m_colourPixels, Stride(view.m_colourBytes, view.m_height), view.m_width, view.m_height);
+    }
+    if (tool == nullptr || !tool->MaskOutside())
+        return;
+    // Black outside the box, within the picture's rectangle.
+    std::uint8_t* canvas = m_canvas.GetData();
+    const int left = std::max(m_dstXoff, 0), right = std::min(m_dstXoff + m_dstXlen, m_xClient);
+    const int top = std::max(m_dstYoff, 0), bottom = std::min(m_dstYoff + m_dstYlen, m_yClient);
+    for (int row = top; row < bottom; ++row) {
+        std::uint8_t* line = canvas + static_cast<std::size_t>(row) * m_xClient * 3;
+        if (row < y0 || row >= y1) {
+            if (right > left)
+                std::memset(line + left * 3, 0, static_cast<std::size_t>(right - left) * 3);
+            continue;
+        }
+        const int a = std::clamp(x0, left, right), b = std::clamp(x1, left, right);
+        std::memset(line + left * 3, 0, static_cast<std::size_t>(a - left) * 3);
+        std::memset(line + b * 3, 0, static_cast<std::size_t>(right - b) * 3);
+    }
+}
+
+void lxViewWindow::DrawStoredCrop()
+{
+    LXpicture* picture = m_picture;
+    if (picture == nullptr || picture->m_header.m_params == nullptr)
+        return;
+    const PMTRS_STX& r = *picture->m_header.m_params;
+    const double W = picture->m_header.m_width, H = picture->m_header.m_height;
+    const double w = std::max(m_viewWidth, 1.0), h = std::max(m_viewHeight, 1.0);
+    const bool turned = r.siDevelopFlip == 1 || r.siDevelopFlip == 2;
+    const double sx = turned ? W / h : W / w, sy = turned ? H / w : H / h;
+    int x = static_cast<int>(r.xCropOff / sx), y = static_cast<int>(r.yCropOff / sy);
+    int width = static_cast<int>(r.xCropLen * r.xyScale / sx), height = static_cast<int>(r.yCropLen * r.xyScale / sy);
+    const int vw = static_cast<int>(m_viewWidth), vh = static_cast<int>(m_viewHeight);
+    switch (r.siDevelopFlip) {
+    case 1: {
+        const int nx = y, ny = vh - x - width;
+        x = nx;
+        y = ny;
+        std::swap(width, height);
+        break;
+    }
+    case 2: {
+        const int nx = vw - y - height, ny = x;
+        x = nx;
+        y = ny;
+        std::swap(width, height);
+        break;
+    }
+    case 4:
+        x = vw - x - width;
+        y = vh - y - height;
+        break;
+    default:
+        break;
+    }
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    const LXimage& view = wxGetApp().m_displayImage;
+    const bool grey = IsGreyPicture(r) || wxGetApp().m_separationMode != 0 || view.m_bits != 24;
+    DrawCropOverlay(m_cropTool, x, y, width, height, grey);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Overlays
+
+void lxViewWindow::CopyMeterBox()
+{
+    LXApp& app = wxGetApp();
+    const LXimage& view = app.m_displayImage;
+    const int W = view.m_width, H = view.m_height;
+    if (W <= 0 || H <= 0)
+        return;
+    LXcropRect box = app.m_meterRect;
+    if (box.m_fullWidth <= 0 || box.m_fullHeight <= 0 || box.m_width <= 0 || box.m_height <= 0) {
+        // No box placed yet: the middle half of the picture.
+        box = LXcropRect{static_cast<std::int16_t>(W / 4), static_cast<std::int16_t>(H / 4),
+                         static_cast<std::int16_t>(W / 2), static_cast<std::int16_t>(H / 2),
+                         static_cast<std::int16_t>(W), static_cast<std::int16_t>(H), 0};
+        app.m_meterRect = box;
+    }
+    int x = box.m_x * W / box.m_fullWidth, w = box.m_width * W / box.m_fullWidth;
+    int y = box.m_y * H / box.m_fullHeight, h = box.m_height * H / box.m_fullHeight;
+    w = std::min(w, W);
+    h = std::min(h, H);
+    if (x + w > W)
+        x = W - w;
+    if (y + h > H)
+        y = H - h;
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    app.m_displayMeterBox = LXcropRect{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                       static_cast<std::int16_t>(w), static_cast<std::int16_t>(h),
+                                       static_cast<std::int16_t>(W), static_cast<std::int16_t>(H), box.m_orientation};
+}
+
+void lxViewWindow::DrawOverlays()
+{
+    LXApp& app = wxGetApp();
+    const bool meter = app.m_rangeOn && app.m_meterBox && app.m_zoomLevel == 0;
+    const bool crop = (app.m_cropShown || (app.m_cropBoxShown && !app.m_rangeOn)) && app.m_zoomLevel == 0 &&
+                      m_haveStoredCrop;
+    if (!meter && !crop && !app.m_gridShown)
+        return;
+    wxMemoryDC dc(m_bitmap);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    dc.SetTextForeground(wxColour(225, 225, 225));
+    dc.SetTextBackground(*wxBLACK);
+    dc.SetPen(m_pens[0]);
+    dc.SetBrush(m_brushes[0]);
+    if (meter)
+        DrawMeterBox(dc);
+    if (crop) {
+        const LXboxHits& b = m_cropHits;
+        dc.SetPen(m_pens[1]);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(b.x0, b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1);
+        if (app.m_cropShown) {
+            dc.SetBrush(m_brushes[1]);
+            const int xs[3] = {b.x0, b.xMid - 4, b.x1 - 8};
+            const int ys[3] = {b.y0, b.yMid - 4, b.y1 - 8};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    if (i != 1 || j != 1)
+                        dc.DrawRectangle(xs[i], ys[j], 9, 9);
+        }
+    }
+    if (app.m_gridShown)
+        DrawGrid(dc);
+    dc.SelectObject(wxNullBitmap);
+}
+
+void lxViewWindow::DrawMeterBox(wxDC& dc)
+{
+    LXApp& app = wxGetApp();
+    const LXcropRect& box = app.m_displayMeterBox;
+    const int x0 = static_cast<int>(box.m_x * app.m_viewZoomX + m_dstXoff);
+    const int y0 = static_cast<int>(box.m_y * app.m_viewZoomY + m_dstYoff);
+    const int x1 = x0 + static_cast<int>(box.m_width * app.m_viewZoomX);
+    const int y1 = y0 + static_cast<int>(box.m_height * app.m_viewZoomY);
+    dc.SetPen(m_pens[0]);
+    dc.DrawLine(x0, y0, x1, y0);
+    dc.DrawLine(x1, y0, x1, y1);
+    dc.DrawLine(x1, y1, x0, y1);
+    dc.DrawLine(x0, y1, x0, y0);
+    dc.SetPen(m_pens[2]);
+    dc.SetBrush(m_brushes[0]);
+    const int midX = (x0 + x1 + 1) / 2 - 4, midY = (y0 + y1 + 1) / 2 - 4;
+    const int xs[3] = {x0, midX, x1 - 8};
+    const int ys[3] = {y0, midY, y1 - 8};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i != 1 || j != 1)
+                dc.DrawRectangle(xs[i], ys[j], 10, 10);
+    m_meterHits = LXboxHits{x0, y0, x1, y1, midX + 4, midY + 4};
+}
+
+void lxViewWindow::DrawGrid(wxDC& dc)
+{
+    LXApp& app = wxGetApp();
+    if (m_picture == nullptr)
+        return;
+    const int W = app.m_livePreview ? static_cast<int>(m_fullWidth) : m_picture->m_header.m_width;
+    const int H = app.m_livePreview ? static_cast<int>(m_fullHeight) : m_picture->m_header.m_height;
+    if (W <= 0 || H <= 0)
+        return;
+    // The spacing: an entry of the list of grid sizes, whole millimetres at the preferences'
+    // resolution. An index outside the list draws no grid.
+    const int index = app.m_gridSizeIndex;
+    if (index < 0 || static_cast<std::size_t>(index) >= app.m_gridSizes.size())
+        return;
+    long millimetres = 0;
+    if (!app.m_gridSizes[index].ToLong(&millimetres) || millimetres <= 0)
+        return;
+    const int f = app.LengthToPixels(static_cast<double>(millimetres), -1, 2);
+    const int colour = app.m_gridColorIndex;
+    const int solid = colour == 1 ? 3 : colour == 2 ? 4 : colour == 3 ? 5 : 2;
+
+    if (app.m_zoomLevel == 0) {
+        m_gridXinc = m_gridYinc = f * std::max(m_dstXlen, m_dstYlen) / std::max(W, H);
+        m_gridXmid = m_dstXlen / 2;
+        m_gridYmid = m_dstYlen / 2;
+    } else {
+        const double loupe = static_cast<double>(app.m_zephSkip) / std::max(app.m_zephDupl, 1);
+        const double w = app.m_applPane * loupe;
+        m_gridXinc = static_cast<int>(f * m_dstXlen / w);
+        m_gridYinc = static_cast<int>(f * m_dstYlen / w);
+        int mx = static_cast<int>(m_dstXlen / w * (W * 0.5 - m_zephXoff) + 0.5);
+        int my = static_cast<int>(m_dstYlen / w * (H * 0.5 - m_zephYoff) + 0.5);
+        switch (m_picture->m_header.m_orientation) {
+        case 1: {
+            const int nx = my, ny = m_dstXlen - mx;
+            mx = nx;
+            my = ny;
+            break;
+        }
+        case 2: {
+            const int nx = m_dstYlen - my, ny = mx;
+            mx = nx;
+            my = ny;
+            break;
+        }
+        case 4:
+            mx = m_dstXlen - mx;
+            my = m_dstYlen - my;
+            break;
+        default:
+            break;
+        }
+        m_gridXmid = mx;
+        m_gridYmid = my;
+    }
+    if (app.m_livePreview && app.focusBinning > 1) {
+        m_gridXinc /= app.focusBinning;
+        m_gridYinc /= app.focusBinning;
+    }
+    if (m_dstXlen <= 0 || m_dstYlen <= 0 || m_gridXinc <= 0 || m_gridYinc <= 0)
+        return;
+
+    const int ox = m_dstXoff, oy = m_dstYoff, xl = m_dstXlen, yl = m_dstYlen;
+    dc.SetPen(m_pens[solid]);
+    for (int k = 1; m_gridYmid + k * m_gridYinc < yl; ++k)
+        dc.DrawLine(ox, oy + m_gridYmid + k * m_gridYinc, ox + xl, oy + m_gridYmid + k * m_gridYinc);
+    for (int k = 1; m_gridYmid - k * m_gridYinc >= 0; ++k)
+        dc.DrawLine(ox, oy + m_gridYmid - k * m_gridYinc, ox + xl, oy + m_gridYmid - k * m_gridYinc);
+    for (int k = 1; m_gridXmid + k * m_gridXinc < xl; ++k)
+        dc.DrawLine(ox + m_gridXmid + k * m_gridXinc, oy, ox + m_gridXmid + k * m_gridXinc, oy + yl);
+    for (int k = 1; m_gridXmid - k * m_gridXinc >= 0; ++k)
+        dc.DrawLine(ox + m_gridXmid - k * m_gridXinc, oy, ox + m_gridXmid - k * m_gridXinc, oy + yl);
+    // The centre lines: solid to one spacing from the middle, dotted across the middle.
+    if (m_gridYmid >= 0 && m_gridYmid < yl) {
+        const int y = oy + m_gridYmid;
+        const int a = std::clamp(m_gridXmid - m_gridXinc, 0, xl), b = std::clamp(m_gridXmid + m_gridXinc, 0, xl);
+        dc.SetPen(m_pens[solid]);
+        dc.DrawLine(ox, y, ox + a, y);
+        dc.DrawLine(ox + b, y, ox + xl, y);
+        dc.SetPen(m_pens[solid + 4]);
+        dc.DrawLine(ox + a, y, ox + b, y);
+    }
+    if (m_gridXmid >= 0 && m_gridXmid < xl) {
+        const int x = ox + m_gridXmid;
+        const int a = std::clamp(m_gridYmid - m_gridYinc, 0, yl), b = std::clamp(m_gridYmid + m_gridYinc, 0, yl);
+        dc.SetPen(m_pens[solid]);
+        dc.DrawLine(x, oy, x, oy + a);
+        dc.DrawLine(x, oy + b, x, oy + yl);
+        dc.SetPen(m_pens[solid + 4]);
+        dc.DrawLine(x, oy + a, x, oy + b);
+    }
+}
