@@ -13,6 +13,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
+#include "common/LXProgramFolderScope.h"
 #include "common/LXTestSupport.h"
 
 class PrefsFolderTest : public LXTempDirTest {
@@ -21,14 +22,7 @@ protected:
     {
         LXTempDirTest::SetUp();
         LXApp& app = wxGetApp();
-        m_saved = {app.m_programFolder,   app.m_versionTag,      app.m_prefsFolder,    app.m_prefsKeepFolder,
-                   app.m_prefsSetsFolder, app.m_picturesRoot,    app.m_picturesFolder, app.m_workingFolder,
-                   app.m_baseFolder,      app.m_iptcFolder,      app.m_dataFolder};
-        app.m_programFolder = m_programFolder;
-        app.m_versionTag = "7_1";
-        wxString err;
-        ASSERT_TRUE(app.SetupNames(err)) << err;
-        ASSERT_TRUE(app.SetupFolders(err)) << err;
+        ASSERT_TRUE(m_folders.Enter(m_programFolder));
         LXAppPrefs::FillFixedDefaults(app, app);
         m_prefsFolder = app.m_prefsFolder;
         m_prefsPath = m_prefsFolder + "ZP_Options_V03Data.bin";
@@ -37,19 +31,8 @@ protected:
     void TearDown() override
     {
         LXApp& app = wxGetApp();
-        app.m_programFolder = m_saved[0];
-        app.m_versionTag = m_saved[1];
-        app.m_prefsFolder = m_saved[2];
-        app.m_prefsKeepFolder = m_saved[3];
-        app.m_prefsSetsFolder = m_saved[4];
-        app.m_picturesRoot = m_saved[5];
-        app.m_picturesFolder = m_saved[6];
-        app.m_workingFolder = m_saved[7];
-        app.m_baseFolder = m_saved[8];
-        app.m_iptcFolder = m_saved[9];
-        app.m_dataFolder = m_saved[10];
+        m_folders.Leave();
         LXAppPrefs::FillFixedDefaults(app, app);
-        SetDiagnosticLogPath(wxString());  // the folder tree made in SetUp goes away
         LXTempDirTest::TearDown();
     }
 
@@ -74,5 +57,5 @@ protected:
     wxString m_prefsPath;
 
 private:
-    std::vector<wxString> m_saved;
+    LXProgramFolderScope m_folders;
 };
