@@ -9,6 +9,9 @@
 #include <random>
 #include <vector>
 
+#include "capture/PMTRS_STX.h"
+#include "processing/LXToneCurves.h"
+
 inline std::vector<std::uint16_t> LXBenchCfaFrame(int width, int height)
 {
     std::vector<std::uint16_t> f(static_cast<std::size_t>(width) * height);
@@ -27,4 +30,26 @@ inline std::vector<std::uint16_t> LXBenchCfaFrame(int width, int height)
                 static_cast<std::uint16_t>(std::clamp(s + 64.0f, 0.0f, 4095.0f));
         }
     return f;
+}
+
+// The develop record the benchmarks share: a camera-like colour matrix, the XYZ matrix of sRGB,
+// the given black level and white point, a monitor gamma of 2.2 and the tone curve of density
+// 2.7 and push 1. Hue sectors and the rest are left to each benchmark.
+inline PMTRS_STX LXBenchDevelopRecord(std::int16_t black, double whiteR, double whiteG, double whiteB)
+{
+    PMTRS_STX rec{};
+    rec.siLit4095LvlDark = black;
+    rec.fdGammaMntr = 2.2;
+    const double m[3][3] = {{1.62, -0.45, -0.17}, {-0.21, 1.48, -0.27}, {0.03, -0.52, 1.49}};
+    const double xyz[3][3] = {{0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            rec.a2fdMatRGBmFromRGBf_Basic[i][j] = m[i][j];
+            rec.a2fdMatXYZcieFromRGBm[i][j] = xyz[i][j];
+        }
+    rec.afdWhtPtResetRGB[0] = whiteR;
+    rec.afdWhtPtResetRGB[1] = whiteG;
+    rec.afdWhtPtResetRGB[2] = whiteB;
+    ComputeToneLut(2.7, 1.0, rec.asiToneLut);
+    return rec;
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchFrames.h"
 #include "capture/PMTRS_STX.h"
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXHueSectors.h"
@@ -31,20 +32,7 @@ constexpr std::size_t kPixels = std::size_t(kWidth) * kHeight;
 
 PMTRS_STX MakeRecord()
 {
-    PMTRS_STX rec{};
-    rec.siLit4095LvlDark = 256;
-    rec.fdGammaMntr = 2.2;
-    const double m[3][3] = {{1.62, -0.45, -0.17}, {-0.21, 1.48, -0.27}, {0.03, -0.52, 1.49}};
-    const double xyz[3][3] = {{0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            rec.a2fdMatRGBmFromRGBf_Basic[i][j] = m[i][j];
-            rec.a2fdMatXYZcieFromRGBm[i][j] = xyz[i][j];
-        }
-    rec.afdWhtPtResetRGB[0] = 1900.0;
-    rec.afdWhtPtResetRGB[1] = 3600.0;
-    rec.afdWhtPtResetRGB[2] = 2500.0;
-    ComputeToneLut(2.7, 1.0, rec.asiToneLut);
+    PMTRS_STX rec = LXBenchDevelopRecord(256, 1900.0, 3600.0, 2500.0);
     SetColorSectors("Sw", rec);
     return rec;
 }

@@ -147,9 +147,11 @@ public:
     void StopDevelopThread(wxCommandEvent& event);
     void OnHaltDevelop(wxCommandEvent& event);
     void StartDevelopThread(wxCommandEvent& event);
-    void OnDevelopFolderCommand(wxCommandEvent& event);
+    void OnDevelopUndeveloped(wxCommandEvent& event);
     void OnDevelopSelected(wxCommandEvent& event);
     void OnDevelopFile(wxCommandEvent& event);
+    // Clears a pending develop pause while the develop thread runs (nothing pauses it).
+    void ResumeDevelopThread();
     // Settings and named sets.
     void OnInitPreferences(wxCommandEvent& event);
     void OnAllPreferences(wxCommandEvent& event);
@@ -191,6 +193,11 @@ public:
     LXContact* m_contactThread = nullptr;
     LXSaving* m_savingThread = nullptr;
     LXDevelop* m_developThread = nullptr;
+    // The develop thread was stopped or halted since it last started: its end report does not
+    // start it again for paths queued meanwhile.
+    bool m_developStopAsked = false;
+    // Whether the last develop run takes flats and targets too.
+    bool m_developWithFlats = false;
     LXTimer* m_timerThread = nullptr;
 
     wxMenu* m_toolsMenu = nullptr;

@@ -169,7 +169,7 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
     EVT_MENU(10066, LXFrame::StopDevelopThread)
     EVT_MENU(10145, LXFrame::OnHaltDevelop)
     EVT_MENU(10146, LXFrame::StartDevelopThread)
-    EVT_MENU(10387, LXFrame::OnDevelopFolderCommand)
+    EVT_MENU(10387, LXFrame::OnDevelopUndeveloped)
     EVT_MENU(10388, LXFrame::OnDevelopSelected)
     EVT_MENU(10389, LXFrame::OnDevelopFile)
 
@@ -243,7 +243,9 @@ wxEND_EVENT_TABLE()
 void LXFrame::OnIdle(wxIdleEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnIdle", event);
-    // Not yet supported: resuming a paused develop thread comes with the develop thread.
+    const LXApp& app = wxGetApp();
+    if (app.m_developPauseRequest && !app.m_shuttingDown)
+        ResumeDevelopThread();
 }
 
 void LXFrame::OnKeyDown(wxKeyEvent& event)
@@ -393,8 +395,8 @@ void LXFrame::OnViewCommand(wxCommandEvent& event)
 
 // --- Commands of other parts of the program -----------------------------------------------
 // Not yet supported: their work comes with the thumbnails and picture lists, the batch jobs,
-// the device control, the camera capture, the development and the named settings. Each is
-// reached through the table and changes nothing.
+// the device control, the camera capture and the named settings (the development's handlers
+// are in develop/LXFrame_Develop.cpp). Each is reached through the table and changes nothing.
 
 #define LX_NOT_YET_HANDLER(name)                                                                             \
     void LXFrame::name(wxCommandEvent& event)                                                                \
@@ -429,13 +431,6 @@ LX_NOT_YET_HANDLER(OnRequeueCapture)
 LX_NOT_YET_HANDLER(OnBalanceSample)
 LX_NOT_YET_HANDLER(OnToggleBalancePick)
 LX_NOT_YET_HANDLER(OnLivePreview)
-LX_NOT_YET_HANDLER(OnDevelopDone)
-LX_NOT_YET_HANDLER(StopDevelopThread)
-LX_NOT_YET_HANDLER(OnHaltDevelop)
-LX_NOT_YET_HANDLER(StartDevelopThread)
-LX_NOT_YET_HANDLER(OnDevelopFolderCommand)
-LX_NOT_YET_HANDLER(OnDevelopSelected)
-LX_NOT_YET_HANDLER(OnDevelopFile)
 
 #undef LX_NOT_YET_HANDLER
 

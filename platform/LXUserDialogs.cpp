@@ -1,8 +1,12 @@
 #include "platform/LXUserDialogs.h"
 
+#include <algorithm>
+
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/choicdlg.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
@@ -125,4 +129,41 @@ std::optional<wxString> LXGetTextEntry(const wxString& prompt, const wxString& c
     if (dlg.ShowModal() != wxID_OK)
         return std::nullopt;
     return dlg.GetValue();
+}
+
+int LXChooseSingle(const wxString& message, const wxString& caption, const wxArrayString& choices,
+                   int initial, const wxSize& size, wxWindow* parent)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::SingleChoice;
+        req.caption = caption;
+        req.text = message;
+        req.choices = choices;
+        req.selection = initial;
+        req.size = size;
+        const LXDialogAnswer a = Sink()(req);
+        if (!a.accepted || a.selection < 0 || a.selection >= static_cast<int>(choices.size()))
+            return -1;
+        return a.selection;
+    }
+    wxSingleChoiceDialog dlg(parent, message, caption, choices);
+    if (initial >= 0 && initial < static_cast<int>(choices.size()))
+        dlg.SetSelection(initial);
+    // The given size where the theme allows; never so low that a choice is hidden: the list
+    // is made tall enough for every choice.
+    if (size != wxDefaultSize) {
+        for (wxWindow* child : dlg.GetChildren()) {
+            if (auto* list = dynamic_cast<wxListBox*>(child)) {
+                const int row = list->GetCharHeight() + 10;
+                list->SetMinSize(wxSize(-1, row * static_cast<int>(choices.size()) + 6));
+            }
+        }
+        dlg.Layout();
+        dlg.Fit();
+        dlg.SetSize(wxSize(size.x, std::max(size.y, dlg.GetSize().y)));
+    }
+    if (parent != nullptr)
+        dlg.CentreOnParent();
+    return dlg.ShowModal() == wxID_OK ? dlg.GetSelection() : -1;
 }

@@ -9,12 +9,14 @@
 #include <functional>
 #include <optional>
 
+#include <wx/arrstr.h>
 #include <wx/colour.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class wxWindow;
 
-enum class LXDialogKind { Message, FileOpen, FileSave, Folder, Colour, TextEntry };
+enum class LXDialogKind { Message, FileOpen, FileSave, Folder, Colour, TextEntry, SingleChoice };
 
 struct LXDialogRequest {
     LXDialogKind kind = LXDialogKind::Message;
@@ -28,6 +30,9 @@ struct LXDialogRequest {
     wxString extendedText; // message dialogs: the extended (second) text
     wxString okLabel;      // message dialogs: labels given to the OK and Cancel buttons
     wxString cancelLabel;
+    wxArrayString choices; // single choice: the entries, in order
+    int selection = -1;    // single choice: the entry preselected
+    wxSize size;           // single choice: the dialog's size (wxDefaultSize: the toolkit's)
 };
 
 struct LXDialogAnswer {
@@ -35,6 +40,7 @@ struct LXDialogAnswer {
     bool accepted = false; // choosers: false when cancelled
     wxString path;         // file and folder choosers; text entry: the text
     wxColour colour;       // colour chooser
+    int selection = -1;    // single choice: the entry chosen (-1 when the chooser was closed)
 };
 
 using LXDialogSink = std::function<LXDialogAnswer(const LXDialogRequest&)>;
@@ -69,3 +75,9 @@ std::optional<wxColour> LXChooseColour(const wxColour& start, const wxString& ti
 std::optional<wxString> LXGetTextEntry(const wxString& prompt, const wxString& caption,
                                        const wxString& defaultValue = wxString(),
                                        wxWindow* parent = nullptr);
+
+// Single-choice chooser: the message above a list of choices, the entry `initial` preselected,
+// centred on the parent. Returns the index of the entry chosen, or -1 when the chooser was
+// closed without a choice.
+int LXChooseSingle(const wxString& message, const wxString& caption, const wxArrayString& choices,
+                   int initial = 0, const wxSize& size = wxDefaultSize, wxWindow* parent = nullptr);

@@ -18,7 +18,7 @@
 #include "platform/LXUserDialogs.h"
 
 // Records dialog requests and answers them from a queue (default: OK / accepted with an empty
-// path for choosers, cancelled for colour and text entry).
+// path for choosers, cancelled for colour, text entry and single choice).
 class LXDialogRecorder {
 public:
     void Install();
@@ -29,6 +29,14 @@ public:
         LXDialogAnswer a;
         a.button = button;
         a.accepted = true;
+        m_answers.push_back(a);
+    }
+    // A single-choice chooser's answer: the entry chosen (-1: the chooser is closed).
+    void QueueChoice(int selection)
+    {
+        LXDialogAnswer a;
+        a.selection = selection;
+        a.accepted = selection >= 0;
         m_answers.push_back(a);
     }
     const std::vector<LXDialogRequest>& Requests() const { return m_requests; }

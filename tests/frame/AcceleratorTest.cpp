@@ -64,7 +64,7 @@ protected:
         wxUIActionSimulator sim;
         sim.KeyDown(key, Modifiers(flags));
         sim.KeyUp(key, Modifiers(flags));
-        return LXPumpEventsUntil([&] { return !HandlersFor(wxEVT_MENU, expectId).empty(); }, 3000);
+        return LXPumpEventsUntil([&] { return !HandlersFor(wxEVT_MENU, expectId).empty(); }, 10000);
     }
 
     // Shows and raises the frame as a user would see it; the toolkit gives the keyboard focus

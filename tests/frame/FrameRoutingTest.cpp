@@ -126,7 +126,7 @@ std::vector<Route> ExpectedCommandRoutes()
     menu(10066, "LXFrame::StopDevelopThread");
     menu(10145, "LXFrame::OnHaltDevelop");
     menu(10146, "LXFrame::StartDevelopThread");
-    menu(10387, "LXFrame::OnDevelopFolderCommand");
+    menu(10387, "LXFrame::OnDevelopUndeveloped");
     menu(10388, "LXFrame::OnDevelopSelected");
     menu(10389, "LXFrame::OnDevelopFile");
     menu(10309, "LXFrame::OnInitPreferences");

@@ -1,0 +1,182 @@
+// Developing a 50-megapixel raw DNG into a 16-bit TIFF, against LibRaw's dcraw_emu doing the
+// same job on the same file.
+//
+//   build/bench/develop_dng [--benchmark_filter=...]
+//
+// The frame is 8,176 x 6,132 (the largest sensor the program knows), a seeded synthetic scene as
+// an RGGB mosaic with shot and read noise, written once by the program's DNG writer (lossless-
+// JPEG tiles). Each run reads that DNG, develops it and writes the 16-bit TIFF (our develop
+// thread's per-picture step), or runs `dcraw_emu -6 -T -w -o 1 -q 0` on it (16-bit TIFF, camera
+// white balance, sRGB, bilinear). Both are whole jobs from file to file; the ratio is
+// BM_DevelopDng16 / BM_DcrawEmu of the real times.
+//
+// BM_DevelopDng16/1 develops the rows on one thread; the file it writes must be byte for byte
+// that of the run on all cores, or the benchmark reports an error.
+// Set LORVEX_BENCH_KEEP to a folder to keep the DNG and the developed files.
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchFrames.h"
+#include "app/LXPictureRecords.h"
+#include "capture/PMTRS_STX.h"
+#include "develop/LXDevelop.h"
+#include "files/LXFile.h"
+#include "platform/LXNarrowText.h"
+#include "processing/LXDevelopSettings.h"
+#include "processing/LXToneCurves.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 8176;
+constexpr int kHeight = 6132;
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        if (const char* keep = std::getenv("LORVEX_BENCH_KEEP"))
+            return std::string(keep);
+        std::string f = "/tmp/lorvex-bench-develop";
+        ::mkdir(f.c_str(), 0755);
+        return f;
+    }();
+    return folder;
+}
+
+std::string DngPath()
+{
+    return Folder() + "/bench50.dng";
+}
+
+// A camera-like develop record: black 64, a real colour matrix and white point, a tone curve.
+PMTRS_STX MakeRecord()
+{
+    PMTRS_STX rec = LXBenchDevelopRecord(64, 2200.0, 3900.0, 2800.0);
+    rec.siCntPxlsX = kWidth;
+    rec.siCntPxlsY = kHeight;
+    rec.siXEndGood = kWidth - 1;
+    rec.siYEndGood = kHeight - 1;
+    rec.siCameraHbin = rec.siCameraVbin = 1;
+    rec.parGamma = 2.2;
+    SetColorSectors("Nn", rec);
+    std::int32_t cells[2][2];
+    GetUnitMosaic(0, 0, cells);
+    std::memcpy(rec.a2ptypeUnitMosaic, cells, sizeof cells);
+    rec.sixteenbits = 1;
+    return rec;
+}
+
+// Writes the DNG once per process.
+bool EnsureDng()
+{
+    static const bool ok = [] {
+        LXheader header;
+        header.Init(kWidth, kHeight);
+        header.m_compression = 7;
+        PMTRS_STX rec = MakeRecord();
+        header.m_params = LXNewParams(&rec);
+        LXfileSettings& fs = header.m_fileSettings;
+        LXStoreNarrow(fs.processedPath, wxString::FromUTF8(Folder() + "/bench50.tif"));
+        LXStoreNarrow(fs.processedBase, wxString::FromUTF8(Folder() + "/"));
+        fs.versionMark = 1;
+        header.m_settingsSize = static_cast<std::int32_t>(sizeof(LXfileSettings));
+        LXimage image(true);
+        if (image.SetupFromHeader(header, false, true) != 0)
+            return false;
+        const std::vector<std::uint16_t> frame = LXBenchCfaFrame(kWidth, kHeight);
+        std::memcpy(image.m_pixels, frame.data(), frame.size() * 2);
+        return WriteDng(wxString::FromUTF8(DngPath()), &image, &header) == 0;
+    }();
+    return ok;
+}
+
+std::vector<char> ReadFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void BM_DevelopDng16(benchmark::State& state)
+{
+    if (!EnsureDng()) {
+        state.SkipWithError("the DNG could not be written");
+        return;
+    }
+    LXdevelopFolders folders;
+    folders.profileFolder = wxString::FromUTF8(Folder() + "/");
+    folders.baseFolder = folders.profileFolder;
+    folders.toneFolder = folders.profileFolder;
+    folders.picturesRoot = folders.profileFolder;
+    auto develop = std::make_shared<LXDevelop>(nullptr, false, folders);
+    develop->m_statusSink = [](const wxString&) {};
+    develop->m_messageSink = [](const wxString&, const wxString&, long) {};
+    develop->m_rowThreads = static_cast<int>(state.range(0));
+    develop->BeginRun();
+    const wxString dng = wxString::FromUTF8(DngPath());
+    for (auto _ : state) {
+        bool read = false;
+        if (develop->DevelopPicture(dng, read) != 0) {
+            state.SkipWithError("the develop failed");
+            return;
+        }
+    }
+    // One-thread and all-core runs write the same file.
+    const std::string out = Folder() + "/bench50.tif";
+    static std::vector<char> allCores;
+    if (state.range(0) == 0) {
+        allCores = ReadFile(out);
+    } else if (!allCores.empty() && ReadFile(out) != allCores) {
+        state.SkipWithError("the one-thread develop differs from the all-core develop");
+    }
+    state.counters["rowThreads"] =
+        state.range(0) == 0 ? double(std::max(1u, std::thread::hardware_concurrency())) : double(state.range(0));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_DevelopDng16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_DcrawEmu(benchmark::State& state)
+{
+    if (!EnsureDng()) {
+        state.SkipWithError("the DNG could not be written");
+        return;
+    }
+    const std::string dng = DngPath();
+    std::vector<std::string> args = {"dcraw_emu", "-6", "-T", "-w", "-o", "1", "-q", "0", dng};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "dcraw_emu", nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("dcraw_emu cannot be started (package libraw-bin)");
+            return;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("dcraw_emu failed on the DNG");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_DcrawEmu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

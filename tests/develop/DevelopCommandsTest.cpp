@@ -1,0 +1,384 @@
+// The develop commands of the main window on open pictures read from raw DNG files: which
+// pictures they queue and in what order, the overwrite question, the folder questions and the
+// headers they rewrite, and that no command ever deletes a developed file.
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <fstream>
+
+#include <wx/arrstr.h>
+#include <sstream>
+
+#include "DevelopPictureFixture.h"
+#include "files/LXFile.h"
+#include "frame/FrameTestSupport.h"
+
+namespace {
+
+class DevelopCommandsTest : public LXFrameTest {
+protected:
+    void SetUp() override
+    {
+        LXFrameTest::SetUp();
+        LXApp& app = wxGetApp();
+        app.ClearDevelopQueue();
+        app.CreatePictureList();
+        app.m_baseFolder = m_programFolder + "/";
+        m_raw = m_root + "/raw/";
+        m_out = m_root + "/developed/";
+        m_low = m_root + "/lowres/";
+        for (const wxString& f : {m_raw, m_out, m_low})
+            ::mkdir(f.fn_str(), 0755);
+        {
+            std::FILE* f = std::fopen((m_root + "/plainfile").fn_str(), "wb");
+            std::fclose(f);
+        }
+        MakeFrame();
+        app.m_frame = m_frame;
+        LXDevelop::SetPictureRoutineForTests([this](LXDevelop& thread, const wxString& path, bool& read) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_developed.push_back(path);
+            m_withFlats = thread.m_withFlatsAndTargets;
+            read = true;
+            return 0;
+        });
+        m_dialogs.Install();
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        app.StopAllThreads();
+        LXDevelop::SetPictureRoutineForTests({});
+        app.ClearDevelopQueue();
+        app.DestroyPictureList();
+        if (app.m_frame == m_frame)
+            app.m_frame = nullptr;
+        app.m_developRunning = 0;
+        app.m_openWindowsAfterDevelop = 0;
+        app.m_baseFolder.clear();
+        m_dialogs.Uninstall();
+        LXFrameTest::TearDown();
+    }
+
+    // Writes a raw picture and opens it (reads its header into the picture list).
+    void Open(const wxString& stem, const LXrawSpec& spec = {}, bool selected = true)
+    {
+        const wxString path = LXWriteTestRaw(m_raw, m_out, m_low, stem, spec);
+        LXpicture picture;
+        ASSERT_TRUE(LXNamePicture(picture, path));
+        ASSERT_EQ(ReadHeaderOnly(&picture, &picture.m_header), 0);
+        picture.m_selected = selected ? 1 : 0;
+        wxGetApp().AddPicture(picture, -1);
+    }
+
+    // Runs a command and waits for the develop run it may start.
+    void Command(int id, const wxString& text = wxString())
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetString(text);
+        m_frame->GetEventHandler()->ProcessEvent(event);
+        ASSERT_TRUE(LXPumpEventsUntil(
+            [] { return wxGetApp().RegisteredThreadCount() == 0 && !wxGetApp().m_developRunning; }, 20000));
+        Drain();
+    }
+
+    // An empty picture list, nothing developed, no questions yet.
+    void StartAgain()
+    {
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_developed.clear();
+        m_dialogs.Clear();
+    }
+
+    std::vector<wxString> Developed()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::vector<wxString> names;
+        for (const wxString& p : m_developed)
+            names.push_back(FileNamePart(p));
+        return names;
+    }
+
+    std::vector<LXDialogRequest> Requests(LXDialogKind kind) const
+    {
+        std::vector<LXDialogRequest> out;
+        for (const LXDialogRequest& r : m_dialogs.Requests())
+            if (r.kind == kind)
+                out.push_back(r);
+        return out;
+    }
+
+    // The developed and low-resolution paths stored in a raw file's header on disk.
+    std::pair<wxString, wxString> StoredPaths(const wxString& stem)
+    {
+        LXpicture picture;
+        LXNamePicture(picture, m_raw + stem + ".dng");
+        EXPECT_EQ(ReadHeaderOnly(&picture, &picture.m_header), 0);
+        return {LXLoadNarrow(picture.m_header.m_fileSettings.processedPath),
+                LXLoadNarrow(picture.m_header.m_fileSettings.lowresPath)};
+    }
+
+    wxString m_raw, m_out, m_low;
+    std::mutex m_lock;
+    std::vector<wxString> m_developed;
+    bool m_withFlats = false;
+};
+
+using Names = std::vector<wxString>;
+
+TEST_F(DevelopCommandsTest, AnsweringNoPassesAPictureOverAndKeepsItsFile)
+{
+    Open("first");
+    Open("second");
+    Open("third");
+    LXWriteText(m_out + "second.tif", "developed before");
+    m_dialogs.QueueChoice(2);  // "No"
+    Command(10388);
+    EXPECT_EQ(Developed(), (Names{"third.dng", "first.dng"}));
+    const auto asked = Requests(LXDialogKind::SingleChoice);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "Overwrite existing file?");
+    EXPECT_EQ(asked[0].text, m_out + "second.tif");
+    EXPECT_EQ(wxJoin(asked[0].choices, '|'), "Yes|Yes to all|No|No to all");
+    EXPECT_EQ(asked[0].selection, 0);
+    EXPECT_EQ(asked[0].size, wxSize(450, 150));
+    EXPECT_EQ(LXReadText(m_out + "second.tif"), "developed before");
+    // Flats and targets count for a command's run.
+    EXPECT_TRUE(m_withFlats);
+}
+
+TEST_F(DevelopCommandsTest, OverwriteAnswersDecideTheRun)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> answers;
+        Names developed;
+        std::size_t questions;
+    };
+    const Case cases[] = {
+        {"Yes to all asks once", {1}, {"c.dng", "b.dng", "a.dng"}, 1},
+        {"Yes asks again", {0, 0}, {"c.dng", "b.dng", "a.dng"}, 2},
+        {"No to all stops the command", {3}, {}, 1},
+        {"closing the chooser stops the command", {-1}, {}, 1},
+        {"Yes, then No to all", {0, 3}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAgain();
+        Open("a");
+        Open("b");
+        Open("c");
+        LXWriteText(m_out + "a.tif", "old a");
+        LXWriteText(m_out + "c.tif", "old c");
+        for (int a : c.answers)
+            m_dialogs.QueueChoice(a);
+        Command(10388);
+        EXPECT_EQ(Developed(), c.developed);
+        EXPECT_EQ(Requests(LXDialogKind::SingleChoice).size(), c.questions);
+        EXPECT_TRUE(wxGetApp().DevelopQueueSize() == 0);
+        // No command deletes a developed file: the develop replaces it only when it succeeds.
+        EXPECT_EQ(LXReadText(m_out + "a.tif"), "old a");
+        EXPECT_EQ(LXReadText(m_out + "c.tif"), "old c");
+    }
+}
+
+TEST_F(DevelopCommandsTest, SelectedMeansSelectedOrCurrentWithAParameterRecord)
+{
+    Open("picked");
+    Open("current", {}, false);
+    Open("other", {}, false);
+    // A TIFF without a parameter record, selected.
+    {
+        const wxString plain = m_raw + "plain.tif";
+        ASSERT_TRUE(LXWritePlainTiff(plain));
+        LXpicture picture;
+        LXNamePicture(picture, plain);
+        ASSERT_EQ(ReadHeaderOnly(&picture, &picture.m_header), 0);
+        picture.m_selected = 1;
+        wxGetApp().AddPicture(picture, -1);
+    }
+    wxGetApp().m_currentPicture = 1;
+    Command(10388);
+    EXPECT_EQ(Developed(), (Names{"current.dng", "picked.dng"}));
+}
+
+TEST_F(DevelopCommandsTest, APictureWindowThatWaitsKeepsExistingFilesWithoutAsking)
+{
+    Open("ready");
+    Open("todo");
+    LXWriteText(m_out + "ready.tif", "already developed");
+    wxGetApp().m_openWindowsAfterDevelop = 1;
+    Command(10388);
+    EXPECT_EQ(Developed(), Names{"todo.dng"});
+    EXPECT_TRUE(Requests(LXDialogKind::SingleChoice).empty());
+    EXPECT_EQ(LXReadText(m_out + "ready.tif"), "already developed");
+}
+
+TEST_F(DevelopCommandsTest, SixteenBitPicturesLookForTheirTiff)
+{
+    auto sixteenJpeg = LXrawSpec{.params = [](PMTRS_STX& p) { p.sixteenbits = 1; },
+                                 .settings = [](LXfileSettings& fs) { fs.processedFormat = 10; }};
+    Open("deep", sixteenJpeg);
+    LXWriteText(m_out + "deep.tif", "16-bit develop");
+    m_dialogs.QueueChoice(2);
+    Command(10388);
+    ASSERT_EQ(Requests(LXDialogKind::SingleChoice).size(), 1u);
+    EXPECT_TRUE(Developed().empty());
+}
+
+TEST_F(DevelopCommandsTest, AMissingFolderIsAskedOncePerRun)
+{
+    auto unreachable = [this](LXfileSettings& fs) {
+        const std::string name = std::string(LXLoadNarrow(fs.processedPath).AfterLast('/').utf8_str());
+        LXStoreNarrow(fs.processedPath, m_root + "/plainfile/" + wxString::FromUTF8(name.c_str()));
+    };
+    struct Case {
+        const char* name;
+        int button;
+        wxString chosen;  // the folder chooser's answer ("" cancels it)
+        bool queued;
+        wxString folder;  // where the developed paths then point
+    };
+    const wxString fallback = m_home + "/ZUZozorivo/Processed/";
+    const Case cases[] = {
+        {"Yes takes the fallback folder", wxYES, "", true, fallback},
+        {"No asks for a folder", wxNO, m_root + "/chosen", true, m_root + "/chosen/"},
+        {"No and no folder stops the command", wxNO, "", false, ""},
+        {"Cancel stops the command", wxCANCEL, "", false, ""},
+    };
+    ::mkdir((m_root + "/chosen").fn_str(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAgain();
+        Open("lost1", {.settings = unreachable});
+        Open("lost2", {.settings = unreachable});
+        m_dialogs.QueueButton(c.button);
+        if (c.button == wxNO) {
+            LXDialogAnswer folder;
+            folder.accepted = !c.chosen.empty();
+            folder.path = c.chosen;
+            m_dialogs.QueueAnswer(folder);
+        }
+        Command(10388);
+        const auto boxes = Requests(LXDialogKind::Message);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Developed File Folder Error");
+        EXPECT_EQ(boxes[0].style & (wxYES_NO | wxCANCEL), wxYES_NO | wxCANCEL);
+        wxString expectedText;
+        PathNotFoundText(m_root + "/plainfile/lost1.tif", fallback + "lost1.tif", expectedText);
+        EXPECT_EQ(boxes[0].text, expectedText);
+        const auto choosers = Requests(LXDialogKind::Folder);
+        EXPECT_EQ(choosers.size(), c.button == wxNO ? 1u : 0u);
+        if (!choosers.empty()) {
+            EXPECT_EQ(choosers[0].caption, "Select folder required");
+        }
+        if (!c.queued) {
+            EXPECT_TRUE(Developed().empty());
+            continue;
+        }
+        EXPECT_EQ(Developed(), (Names{"lost2.dng", "lost1.dng"}));
+        // The new paths are in the raw files' headers, where the develop thread reads them: the
+        // first picture's where the answer put it, the second's in the fallback folder without a
+        // second question.
+        const struct {
+            const char* stem;
+            wxString folder;
+        } stored[] = {{"lost1", c.folder}, {"lost2", fallback}};
+        for (const auto& st : stored) {
+            EXPECT_EQ(StoredPaths(st.stem).first, st.folder + st.stem + ".tif");
+            LXpicture picture;
+            LXNamePicture(picture, m_raw + st.stem + ".dng");
+            ReadHeaderOnly(&picture, &picture.m_header);
+            EXPECT_EQ(LXLoadNarrow(picture.m_header.m_fileSettings.processedBase), st.folder);
+        }
+    }
+}
+
+TEST_F(DevelopCommandsTest, UndevelopedPicturesAreThoseWithoutTheirFile)
+{
+    Open("done");
+    Open("fresh");
+    Open("nowjpeg", {.settings = [](LXfileSettings& fs) { fs.processedFormat = 10; }});
+    LXWriteText(m_out + "done.tif", "developed");
+    // Its file is named ".tif" in the header: it counts as developed whatever the type now set.
+    LXWriteText(m_out + "nowjpeg.tif", "developed as TIFF");
+    Command(10387);
+    EXPECT_EQ(Developed(), Names{"fresh.dng"});
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    EXPECT_EQ(LXReadText(m_out + "done.tif"), "developed");
+}
+
+TEST_F(DevelopCommandsTest, UndevelopedPicturesAskAboutMissingFoldersWithTheirOwnCaptions)
+{
+    Open("lowlost", {.settings = [this](LXfileSettings& fs) {
+                         LXStoreNarrow(fs.lowresPath, m_root + "/plainfile/lowlost_lo.tif");
+                     }});
+    Open("lowlost2", {.settings = [this](LXfileSettings& fs) {
+                          LXStoreNarrow(fs.lowresPath, m_root + "/plainfile/lowlost2_lo.tif");
+                      }});
+    Command(10387);
+    const auto boxes = Requests(LXDialogKind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Lowres Files Folder Error");
+    EXPECT_EQ(boxes[0].style & (wxYES_NO | wxCANCEL), wxYES_NO);
+    EXPECT_EQ(Developed(), (Names{"lowlost2.dng", "lowlost.dng"}));
+    EXPECT_EQ(StoredPaths("lowlost").second, m_home + "/ZUZozorivo/Lowres/lowlost_lo.tif");
+}
+
+TEST_F(DevelopCommandsTest, OneFileIsAddedToTheQueueAndItsDevelopedFileKept)
+{
+    Open("named");
+    LXWriteText(m_out + "named.tif", "previous develop");
+    wxGetApp().QueueDevelop(m_raw + "waiting.dng");
+    Command(10389, m_raw + "named.dng");
+    EXPECT_EQ(Developed(), (Names{"named.dng", "waiting.dng"}));
+    EXPECT_EQ(LXReadText(m_out + "named.tif"), "previous develop");
+    EXPECT_TRUE(m_withFlats);
+}
+
+TEST_F(DevelopCommandsTest, CommandsDoNothingWhileDeveloping)
+{
+    Open("busy");
+    wxGetApp().m_developRunning = 1;
+    for (int id : {10387, 10388}) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_frame->GetEventHandler()->ProcessEvent(event);
+    }
+    wxCommandEvent file(wxEVT_MENU, 10389);
+    file.SetString(m_raw + "busy.dng");
+    m_frame->GetEventHandler()->ProcessEvent(file);
+    EXPECT_EQ(wxGetApp().DevelopQueueSize(), 0u);
+    EXPECT_EQ(wxGetApp().RegisteredThreadCount(), 0u);
+    wxGetApp().m_developRunning = 0;
+}
+
+// The real develop through the commands: the selected picture's file appears, and the status
+// line shows the end.
+class DevelopEndToEndTest : public DevelopCommandsTest {
+protected:
+    void SetUp() override
+    {
+        DevelopCommandsTest::SetUp();
+        LXDevelop::SetPictureRoutineForTests({});
+        wxGetApp().m_colorFolder = m_root + "/";
+        wxGetApp().m_toneFolder = m_root + "/";
+    }
+};
+
+TEST_F(DevelopEndToEndTest, ASelectedPictureIsDevelopedIntoItsFile)
+{
+    Open("real", {.settings = [](LXfileSettings& fs) { fs.m_lowResMode = 2; }});
+    LXWriteText(m_out + "real.tif", "old");
+    m_dialogs.QueueChoice(0);
+    Command(10388);
+    EXPECT_NE(LXReadText(m_out + "real.tif"), "old");
+    EXPECT_TRUE(FileExists(m_low + "real_lo.tif"));
+    wxStatusBar* status = m_frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetStatusText(8), " ");
+}
+
+}  // namespace
