@@ -115,6 +115,44 @@ public:
     bool ReadLivePixel(int x, int y, wxString& red, wxString& green, wxString& blue, wxString& grey);
     // Redoes the view's position and pixel readout without a mouse move.
     void RefreshPixelReadout();
+
+    // ---- Renaming, renumbering, picture windows (GUI thread) ---------------------------------
+    // Give the current and every marked picture a new base name (renaming) or consecutive
+    // numbers from start (renumbering), moving each picture's main file with its linked,
+    // processed and low-resolution files. No file is ever replaced: an existing destination
+    // stops the command, and a derived file whose new name is taken keeps its name and field.
+    // Every new path of a picture must fit its field before anything of it moves. What stayed
+    // behind is named in one message at the end. Every mark is cleared.
+    void RenamePictureFiles(const wxString& newBase);
+    void RenumberPictureFiles(const wxString& start);
+    // Makes folder the working folder and asks the main window to read it, unless it already is.
+    void SetWorkingFolderAndNotify(const wxString& folder);
+    // Picture windows laid out as tiles: for the pictures of m_pictureWindowList, or for the
+    // measurement file m_measurementPath; one window for a picture; the current window redrawn.
+    void OpenSelectedInTiles();
+    void OpenPathInTiles();
+    void OpenPictureWindow(LXpicture* picture);
+    void RefreshCurrentPictureWindow();
+
+    // ---- Operations on the current picture (GUI thread) --------------------------------------
+    // The current picture's develop record and the application's develop tables, when the
+    // current picture is a picture file (zep, dng, tif); both null and 0 otherwise.
+    int GetCurrentPictureHeader(PMTRS_STX** params, LXlutBlock** luts);
+    // Applies a capture preset's develop settings to the application's record (unless
+    // keepApplication) and to the active camera's working record (unless keepCamera); the
+    // preset's resolution goes into both in pixels per millimetre. False only without a preset.
+    bool ApplyPresetToPicture(const LXcapturePreset* preset, int unused, bool keepCamera, bool keepApplication);
+    // Steps the orientation code of the current picture (the camera's record while live, or
+    // without a picture): 10211 a quarter turn counter-clockwise, 10212 clockwise, 10213 a half
+    // turn. The code goes into the camera's and the application's records and the crop; while
+    // live the next frames show it, otherwise the pictures are developed again (10205).
+    bool RotateOrientation(int id);
+    // Turns the display image in memory: 2 a quarter turn clockwise, 1 counter-clockwise, 4 a
+    // half turn. The picture's file and orientation code stay. Returns false (nothing to redo).
+    bool RotatePicture(LXpicture* picture, LXimage* display, int turn);
+    // Fills the display image's grey buffer with the channel of m_separationMode (1 red, 2 green,
+    // 3 blue, 4 luminance); mode 0 shows the colour pixels. False for a null argument.
+    bool SetSeparation(LXpicture* picture, LXimage* display);
     bool ScansDone() const;
 
     // ---- The active camera --------------------------------------------------------------------
@@ -283,6 +321,8 @@ public:
     // ---- 5. Scratch strings and lists -------------------------------------------------------
     wxString m_measurementPath;
     wxArrayString m_recycledFiles;
+    // The lines of the report of the all-preferences load and save.
+    wxArrayString m_reportLines;
 
     // ---- 6. Display and pane geometry -------------------------------------------------------
     // Until the display is read (OnInit), the geometry is that of a display 913 pixels or wider.
@@ -366,6 +406,10 @@ public:
     LXFlag m_savingPending{0};
     LXFlag m_pictureListLocked{0};
     LXFlag m_livePreview{0};
+    // While live: frames left before the view is redrawn with new develop settings, and the
+    // switch that holds the live picture still.
+    int m_liveCountdown = 0;
+    std::uint8_t m_liveHold = 0;
     LXFlag m_quitting{0};
     LXFlag m_developPauseRequest{0};
     // The light meter's four bytes, written together by the capture bar: range marks on, the

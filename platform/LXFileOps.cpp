@@ -15,13 +15,30 @@ namespace {
 std::mutex g_lock;
 LXRenameProvider g_rename;
 
-int Rename(const wxString& from, const wxString& to)
+// Puts from at to without ever replacing a file at to (one that appeared after the caller
+// looked is a failure, EEXIST): an atomic no-replace rename where the file system offers one,
+// else a hard link that is then dropped from its old name.
+int RenameNoReplace(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from, to) != 0)
+        return errno;
+    ::unlink(from);
+    return 0;
+}
+
+int Rename(const wxString& from, const wxString& to, bool replace)
 {
     {
         std::lock_guard<std::mutex> lock(g_lock);
         if (g_rename)
             return g_rename(from, to);
     }
+    if (!replace)
+        return RenameNoReplace(from.fn_str(), to.fn_str());
     return ::rename(from.fn_str(), to.fn_str()) == 0 ? 0 : errno;
 }
 
@@ -113,7 +130,7 @@ bool LXMoveFile(const wxString& from, const wxString& to, bool replace)
         return false;
     if (Exists(to) && !replace)
         return false;
-    const int rc = Rename(from, to);
+    const int rc = Rename(from, to, replace);
     if (rc == 0)
         return true;
     if (rc != EXDEV)
@@ -122,7 +139,8 @@ bool LXMoveFile(const wxString& from, const wxString& to, bool replace)
     // the source. A failure at any step leaves the source where it was.
     const wxString tmp = to + ".lxmove-tmp";
     ::unlink(tmp.fn_str());
-    if (!CopyFlushed(from, tmp) || !SameContent(from, tmp) || ::rename(tmp.fn_str(), to.fn_str()) != 0) {
+    if (!CopyFlushed(from, tmp) || !SameContent(from, tmp) ||
+        (replace ? ::rename(tmp.fn_str(), to.fn_str()) : RenameNoReplace(tmp.fn_str(), to.fn_str())) != 0) {
         ::unlink(tmp.fn_str());
         return false;
     }

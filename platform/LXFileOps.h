@@ -7,7 +7,8 @@
 
 #include <wx/string.h>
 
-// Moves from to to; an existing target is replaced only when replace is set. True when the file
+// Moves from to to; an existing target is replaced only when replace is set (without it, a target
+// that appears while the move runs is not replaced either: the move fails). True when the file
 // is at to (across file systems the source could in rare cases not be removed afterwards: callers
 // that care check whether from still exists).
 bool LXMoveFile(const wxString& from, const wxString& to, bool replace);

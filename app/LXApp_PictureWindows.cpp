@@ -1,0 +1,119 @@
+// Picture windows: the pictures of the picture-window list opened as tiles, and one window
+// filled from a picture's processed file (or, for measurements, from the picture itself).
+
+#include <cstring>
+
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "app/LXSampleReduction.h"
+#include "files/LXFile.h"
+#include "frame/LXFrame.h"
+#include "platform/LXNarrowText.h"
+
+bool LXReduceTo8Bits(LXimage& image)
+{
+    if (image.m_bytesPerSample != 2)
+        return false;
+    const bool onePlane = image.m_samplesPerPixel == 1;
+    std::uint8_t* buffer = onePlane ? image.m_pixels : image.m_colourPixels;
+    const std::int32_t bytes = onePlane ? image.m_pixelBytes : image.m_colourBytes;
+    if (buffer != nullptr) {
+        const std::size_t samples = static_cast<std::size_t>(bytes) / 2;
+        for (std::size_t i = 0; i < samples; ++i) {
+            std::uint16_t sample;
+            std::memcpy(&sample, buffer + 2 * i, sizeof sample);
+            buffer[i] = static_cast<std::uint8_t>(sample >> 8);
+        }
+    }
+    image.m_bits = static_cast<std::int16_t>(image.m_bits / 2);
+    image.m_bytesPerSample = 1;
+    image.m_colourBytes /= 2;
+    image.m_pixelBytes /= 2;
+    return true;
+}
+
+void LXApp::OpenPictureWindow(LXpicture* picture)
+{
+    if (picture == nullptr || !m_pictureWindows)
+        return;
+    LXpictureWindowEntry* entry = NewPictureWindowEntry();
+    if (entry == nullptr)
+        return;
+    const std::int32_t position = PictureWindowCount() - 1;
+    m_pictureWindowCount = position + 1;
+    m_currentPictureWindow = position;
+
+    const int mode = m_pictureWindowList.m_mode;
+    const wxString path = LXLoadNarrow(picture->m_path);
+    const bool dng = IsDngName(LXLoadNarrow(picture->m_extension));
+    LXpicture scratch;
+    LXFile files;
+    LXFileError rc = LXFE_OK;
+    if (mode == 10394) {
+        LXStoreNarrow(scratch.m_path, path);
+        if (IsTiffName(LXLoadNarrow(picture->m_extension)))
+            rc = files.ReadDeveloped(&scratch, &entry->m_image, true);
+    } else if (dng) {
+        const wxString processed = LXLoadNarrow(picture->m_header.m_fileSettings.processedPath);
+        if (processed.empty() || !wxFileExists(processed)) {
+            RemovePictureWindowEntry(position);
+            return;
+        }
+        LXStoreNarrow(scratch.m_path, processed);
+        rc = GetExtension(processed) == "tif" ? files.ReadDeveloped(&scratch, &entry->m_image, true)
+                                              : files.ReadJpeg(&scratch, &entry->m_image, true);
+        if (rc == LXFE_OK)
+            entry->m_header.CopyFrom(scratch.m_header);
+    } else {
+        RemovePictureWindowEntry(position);
+        return;
+    }
+    if (rc != LXFE_OK) {
+        RemovePictureWindowEntry(position);
+        return;
+    }
+    if (!(mode == 10394 && dng))
+        LXReduceTo8Bits(entry->m_image);
+    entry->m_image.SetupBitmapInfo(false);
+
+    // The picture window itself is not built yet: the entry goes again and nothing opens.
+    RemovePictureWindowEntry(position);
+    if (m_frame != nullptr)
+        m_frame->SetStatusField(8, "Picture windows: not yet supported");
+}
+
+void LXApp::OpenSelectedInTiles()
+{
+    if (PictureCount() == 0 || m_pictureListLocked)
+        return;
+    wxBusyCursor busy;
+    // The tiling grid (LayoutTiles) and showing the windows wait for the picture window; each
+    // picture is still read, so a picture that cannot be shown leaves no entry.
+    const std::int16_t count = m_pictureWindowList.m_count;
+    for (std::int16_t i = 0; i < count && i < static_cast<std::int16_t>(m_pictureWindowList.m_indices.size()); ++i)
+        if (LXpicture* picture = GetPicture(m_pictureWindowList.m_indices[i]))
+            OpenPictureWindow(picture);
+}
+
+void LXApp::OpenPathInTiles()
+{
+    if (PictureCount() == 0 || m_pictureListLocked)
+        return;
+    m_sparePicture.FreeBuffer();
+    m_sparePicture.Reset();
+    const wxString fileName = FileNamePart(m_measurementPath);
+    LXStoreNarrow(m_sparePicture.m_path, m_measurementPath);
+    LXStoreNarrow(m_sparePicture.m_folder, FolderPart(m_measurementPath));
+    LXStoreNarrow(m_sparePicture.m_fileName, fileName);
+    LXStoreNarrow(m_sparePicture.m_extension, GetExtension(fileName));
+    OpenPictureWindow(&m_sparePicture);
+}
+
+void LXApp::RefreshCurrentPictureWindow()
+{
+    LXpictureWindowEntry* entry = GetPictureWindowEntry(m_currentPictureWindow);
+    if (entry != nullptr && entry->m_window != nullptr)
+        entry->m_window->Refresh(true);
+}

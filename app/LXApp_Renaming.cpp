@@ -1,0 +1,266 @@
+// Renaming and renumbering the selected pictures' files, making a folder the working folder, and
+// the picture windows laid out as tiles.
+//
+// A picture's files move together: its main file, its linked file, and its processed file with
+// the low-resolution companion named by its files settings. No move ever replaces a file. All
+// new paths of a picture are built and checked against their record fields before anything of
+// it moves; the main file must move, or the command stops there. A derived file moves only to a
+// free name; its path field follows only a file that moved (or, when neither the old nor the new
+// file exists, takes the new name). So whatever fails part-way, every file is under its old or
+// its new name and the records say which.
+
+#include <functional>
+
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "files/LXFile.h"
+#include "frame/LXFrame.h"
+#include "platform/LXFileOps.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXUserDialogs.h"
+
+namespace {
+
+// The texts of one command.
+struct CommandTexts {
+    const char* existsCaption;
+    const char* failedCaption;
+    const char* tooLongCaption;
+    const char* keptCaption;
+    bool failedNamesOldPath;  // the failure message shows "old to new"
+};
+
+constexpr CommandTexts kRenameTexts = {
+    "Warning: Renaming destination file already exists - halting process",
+    "Warning: Renaming function failed - halting process",
+    "Warning: Renaming destination name too long - halting process",
+    "Warning: Renaming left files under their old names",
+    false,
+};
+
+constexpr CommandTexts kRenumberTexts = {
+    "Warning: Renumbering destination file already exists - halting process",
+    "Warning: Renumbering function failed - halting process",
+    "Warning: Renumbering destination name too long - halting process",
+    "Warning: Renumbering left files under their old names",
+    true,
+};
+
+// The new paths of one picture; a derived path is empty when its field is empty.
+struct NewPaths {
+    wxString main;
+    wxString linked;
+    wxString processed;
+    wxString lowres;
+};
+
+bool Exists(const wxString& path)
+{
+    return !path.empty() && (wxFileExists(path) || wxDirExists(path));
+}
+
+// True when text fits a field of size bytes with its terminating zero.
+bool FitsField(const wxString& text, std::size_t size)
+{
+    return std::string(text.utf8_str()).size() < size;
+}
+
+// Moves a derived file to its new path and returns what its field should name: the new path
+// when the file moved or when neither file exists, else the old one (noted).
+wxString MoveDerived(const wxString& oldPath, const wxString& newPath, const wxString& what,
+                     wxArrayString& notes)
+{
+    if (oldPath.empty() || newPath.empty() || newPath == oldPath)
+        return oldPath;
+    const bool oldThere = Exists(oldPath);
+    const bool newThere = Exists(newPath);
+    if (!oldThere)
+        return newThere ? oldPath : newPath;
+    if (newThere) {
+        notes.Add(wxString::Format("%s kept its name (%s is taken): %s", what, FileNamePart(newPath), oldPath));
+        return oldPath;
+    }
+    if (!LXMoveFile(oldPath, newPath, false)) {
+        notes.Add(wxString::Format("%s could not be moved: %s", what, oldPath));
+        return oldPath;
+    }
+    return newPath;
+}
+
+// The selected pictures of a command: the current one and every marked one, whose main file
+// exists.
+bool IsSelected(LXApp& app, std::int32_t position, const LXpicture& picture)
+{
+    if (position != app.m_currentPicture && picture.m_marked == 0)
+        return false;
+    return wxFileExists(LXLoadNarrow(picture.m_path));
+}
+
+// Moves the files of every selected picture to the paths plan gives; plan returns false to
+// skip a picture. Stops at an existing destination, a path that does not fit, a refused recycle
+// question or a failed main move. Clears every mark at the end.
+void MoveSelected(LXApp& app, const CommandTexts& texts,
+                  const std::function<bool(LXpicture&, NewPaths&)>& plan)
+{
+    wxArrayString notes;
+    const std::int32_t count = app.PictureCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        LXpicture* picture = app.GetPicture(i);
+        if (picture == nullptr || !IsSelected(app, i, *picture))
+            continue;
+        NewPaths to;
+        if (!plan(*picture, to))
+            continue;
+        const wxString from = LXLoadNarrow(picture->m_path);
+        LXfileSettings& settings = picture->m_header.m_fileSettings;
+
+        // Every new name must fit its field before anything moves.
+        const bool fits = FitsField(to.main, sizeof picture->m_path) &&
+                          FitsField(FileNamePart(to.main), sizeof picture->m_fileName) &&
+                          FitsField(FolderPart(to.main), sizeof picture->m_folder) &&
+                          FitsField(GetExtension(FileNamePart(to.main)), sizeof picture->m_extension) &&
+                          FitsField(to.linked, sizeof picture->m_linkedPath) &&
+                          FitsField(to.processed, sizeof settings.processedPath) &&
+                          FitsField(to.lowres, sizeof settings.lowresPath);
+        if (!fits) {
+            LXMessageBox(to.main, texts.tooLongCaption, wxOK | wxICON_INFORMATION | wxCENTRE);
+            break;
+        }
+        if (Exists(to.main)) {
+            LXMessageBox(to.main, texts.existsCaption, wxOK | wxICON_INFORMATION | wxCENTRE);
+            break;
+        }
+        if (app.IsDeletedInRecycle(to.main) &&
+            LXMessageBox("Do you want to rename file to: " + FileNamePart(to.main),
+                         "Warning: DEVevudor holds a file with the same (new) name",
+                         wxYES_NO | wxICON_QUESTION | wxCENTRE) != wxYES)
+            break;
+        if (!LXMoveFile(from, to.main, false)) {
+            LXMessageBox(texts.failedNamesOldPath ? from + " to " + to.main : to.main, texts.failedCaption,
+                         wxOK | wxICON_INFORMATION | wxCENTRE);
+            break;
+        }
+        const wxString fileName = FileNamePart(to.main);
+        LXStoreNarrow(picture->m_path, to.main);
+        LXStoreNarrow(picture->m_folder, FolderPart(to.main));
+        LXStoreNarrow(picture->m_fileName, fileName);
+        LXStoreNarrow(picture->m_extension, GetExtension(fileName));
+
+        LXStoreNarrow(picture->m_linkedPath,
+                      MoveDerived(LXLoadNarrow(picture->m_linkedPath), to.linked, "Linked file", notes));
+        LXStoreNarrow(settings.processedPath,
+                      MoveDerived(LXLoadNarrow(settings.processedPath), to.processed, "Processed file", notes));
+        LXStoreNarrow(settings.lowresPath,
+                      MoveDerived(LXLoadNarrow(settings.lowresPath), to.lowres, "Low-resolution file", notes));
+
+        // The header stored in the file names the derived files; rewrite it.
+        LXFile files;
+        if (files.UpdateHeader(picture) != LXFE_OK)
+            notes.Add("The header could not be rewritten: " + to.main);
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+        if (LXpicture* picture = app.GetPicture(i))
+            picture->m_marked = 0;
+    if (!notes.empty()) {
+        wxString text;
+        for (const wxString& note : notes)
+            text += note + "\n";
+        text.RemoveLast();
+        LXMessageBox(text, texts.keptCaption, wxOK | wxICON_WARNING | wxCENTRE);
+    }
+}
+
+// The folder part of a path, ending with a separator.
+wxString FolderOf(const wxString& path)
+{
+    wxString folder = FolderPart(path);
+    EnsureTrailingBackslash(folder);
+    return folder;
+}
+
+}  // namespace
+
+void LXApp::RenamePictureFiles(const wxString& newBase)
+{
+    if (PictureCount() == 0 || m_contactRunning || m_pictureListLocked)
+        return;
+    // The name becomes part of file names: no separator, no "." or "..".
+    const wxString base = CleanNamePart(newBase);
+    if (base.empty())
+        return;
+    wxBusyCursor busy;
+    const wxString lowresBase = base + "_lo";
+    // folder + name + the path's rename tail
+    auto renamed = [this](const wxString& path, const wxString& name, bool fold) {
+        if (path.empty())
+            return wxString();
+        wxString oldName, tail, out;
+        SplitRenameTail(path, oldName, tail, fold);
+        MakeRenamePath(FolderOf(path), name, tail, out);
+        return out;
+    };
+    MoveSelected(*this, kRenameTexts, [&](LXpicture& picture, NewPaths& to) {
+        const LXfileSettings& settings = picture.m_header.m_fileSettings;
+        to.main = renamed(LXLoadNarrow(picture.m_path), base, false);
+        to.linked = renamed(LXLoadNarrow(picture.m_linkedPath), base, false);
+        to.processed = renamed(LXLoadNarrow(settings.processedPath), base, false);
+        to.lowres = renamed(LXLoadNarrow(settings.lowresPath), lowresBase, true);
+        return true;
+    });
+}
+
+void LXApp::RenumberPictureFiles(const wxString& start)
+{
+    if (PictureCount() == 0 || m_contactRunning || m_pictureListLocked || start.empty())
+        return;
+    LXpicture* current = GetPicture(m_currentPicture);
+    if (current == nullptr || !wxDirExists(LXLoadNarrow(current->m_folder)))
+        return;
+    wxBusyCursor busy;
+    LXfileSettings& numbering = current->m_header.m_fileSettings;
+    if (numbering.digitCount == 0) {
+        const wxString name = LXLoadNarrow(current->m_fileName);
+        const std::size_t underscore = name.rfind('_');
+        const std::size_t dot = name.find('.', underscore == wxString::npos ? 0 : underscore);
+        std::int16_t digits = 0;
+        if (underscore != wxString::npos && dot != wxString::npos)
+            digits = static_cast<std::int16_t>(dot - underscore - 1);
+        numbering.digitCount = digits > 0 ? digits : 3;
+    }
+    // Every picture takes the current picture's digit count and letter or number mode.
+    const LXfileSettings settings = numbering;
+    wxString running = start;
+    // folder + base + "_" + suffix + "." + extension
+    auto renumbered = [this](const wxString& path, const wxString& suffix) {
+        if (path.empty())
+            return wxString();
+        wxString base, number, extension, out;
+        SplitPictureFileName(path, base, number, extension);
+        MakeRenumberPath(base, FolderOf(path), suffix, extension, out);
+        return out;
+    };
+    MoveSelected(*this, kRenumberTexts, [&](LXpicture& picture, NewPaths& to) {
+        const wxString suffix = CleanNamePart(FormatRenumberSuffix(settings, running));
+        NextRenumberSuffix(settings, running);
+        const LXfileSettings& own = picture.m_header.m_fileSettings;
+        to.main = renumbered(LXLoadNarrow(picture.m_path), suffix);
+        to.linked = renumbered(LXLoadNarrow(picture.m_linkedPath), suffix);
+        to.processed = renumbered(LXLoadNarrow(own.processedPath), suffix);
+        to.lowres = renumbered(LXLoadNarrow(own.lowresPath), suffix);
+        return true;
+    });
+}
+
+void LXApp::SetWorkingFolderAndNotify(const wxString& folder)
+{
+    wxString wanted = folder;
+    EnsureTrailingBackslash(wanted);
+    if (wanted == m_workingFolder || !SetWorkingFolder(wanted))
+        return;
+    if (m_frame != nullptr) {
+        wxCommandEvent read(wxEVT_MENU, 10083);
+        m_frame->GetEventHandler()->AddPendingEvent(read);
+    }
+}

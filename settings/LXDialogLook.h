@@ -1,0 +1,39 @@
+#pragma once
+// The look that the set dialogs share (the set name, set copy, approval, process-report and
+// IPTC-reader dialogs): a modal dialog created with the default dialog style and the window
+// name "dialog", given its size and place, the application's dialog background and centred on
+// the screen; controls at fixed pixel positions (no sizers), each with the dialog's background,
+// the dialog text colour and an 8-point font.
+//
+// GUI thread only.
+
+#include <cstddef>
+
+#include <wx/font.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxDialog;
+class wxWindow;
+
+// The three fonts of the set dialogs, 8 points each: Swiss normal (controls), Swiss bold
+// (headings) and Modern (lists whose columns line up).
+wxFont LXDialogFont();
+wxFont LXHeadingFont();
+wxFont LXListFont();
+
+// Creates the dialog window: any id, the caller's title, default position, size and dialog
+// style, window name "dialog".
+bool LXCreateSetDialog(wxDialog& dialog, wxWindow* parent, const wxString& title);
+
+// Gives the dialog its size at a place, the dialog background, and centres it on the screen.
+void LXPlaceSetDialog(wxDialog& dialog, const wxSize& size, const wxPoint& at);
+
+// Gives a control the dialog's text colour and font, and the dialog background unless
+// keepBackground (list boxes keep the toolkit's own).
+void LXStyleControl(wxWindow* control, const wxFont& font, bool keepBackground = false);
+
+// The longest start of text that holds at most maxChars characters and, as UTF-8, at most
+// maxBytes bytes: the cut falls on a character boundary, so what a field shows is what its
+// record stores.
+wxString LXCutToField(const wxString& text, std::size_t maxChars, std::size_t maxBytes);

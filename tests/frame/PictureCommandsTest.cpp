@@ -1,0 +1,66 @@
+// What the picture operations ask of the main window: a new orientation code has the pictures
+// developed again, and a new working folder has it read. Until those commands are built they
+// say so in the status line and change nothing.
+
+#include <cstring>
+
+#include <wx/filename.h>
+#include <wx/statusbr.h>
+
+#include "FrameTestSupport.h"
+#include "app/LXApp_WUtils.h"
+#include "app/LXPictureRecords.h"
+#include "capture/PMTRS_STX.h"
+
+class PictureCommandsTest : public LXFrameTest {
+protected:
+    wxString Status(int field) const
+    {
+        wxStatusBar* bar = m_frame->GetStatusBar();
+        return bar != nullptr ? bar->GetStatusText(field) : wxString();
+    }
+};
+
+TEST_F(PictureCommandsTest, ANewOrientationHasThePicturesDevelopedAgain)
+{
+    LXApp& app = wxGetApp();
+    MakeFrame();
+    app.m_frame = m_frame;
+    app.CreatePictureList();
+    app.m_currentPicture = 0;
+    LXpicture* p = app.NewPicture();
+    std::strcpy(p->m_extension, "dng");
+    p->m_header.m_params = LXNewParams();
+    Record(false);
+    EXPECT_TRUE(app.RotateOrientation(10212));
+    Drain();
+    EXPECT_EQ(HandlersFor(wxEVT_MENU, 10205), std::vector<std::string>{"LXFrame::ApplyBalanceToSelected"});
+    EXPECT_EQ(Status(8), "Developing the selected pictures again: not yet supported");
+    EXPECT_EQ(p->m_header.m_params->siDevelopFlip, 2);
+    app.DestroyPictureList();
+    app.m_frame = nullptr;
+}
+
+TEST_F(PictureCommandsTest, ANewWorkingFolderIsReadAndTheSameOneIsNot)
+{
+    LXApp& app = wxGetApp();
+    MakeFrame();
+    app.m_frame = m_frame;
+    const wxString saved = app.m_workingFolder;
+    wxString folder = m_root + "/pictures";
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    Record(false);
+    app.SetWorkingFolderAndNotify(folder);
+    Drain();
+    EnsureTrailingBackslash(folder);
+    EXPECT_EQ(app.m_workingFolder, folder);
+    EXPECT_EQ(HandlersFor(wxEVT_MENU, 10083).size(), 1u);
+    EXPECT_EQ(Status(8), "Reading the folder: not yet supported");
+
+    app.SetWorkingFolderAndNotify(folder);
+    Drain();
+    EXPECT_EQ(HandlersFor(wxEVT_MENU, 10083).size(), 1u) << "the working folder is not read again";
+    app.m_frame = nullptr;
+    if (!saved.empty())
+        app.SetWorkingFolder(saved);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// Running the set dialogs in tests: a dialog is shown modally and driven from inside its own
+// modal loop (the buttons are pressed and the fields changed through their events), and its
+// modal result returned; a dialog that is still open after the actions is ended with
+// kStillOpen, so no test ever waits on a window.
+
+#include <functional>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/radiobut.h>
+
+#include "common/LXTestSupport.h"
+
+// The result of a dialog that the actions left open.
+constexpr int kStillOpen = 4242;
+
+// Shows the dialog modally; act runs once it is modal. Returns what ShowModal returned.
+inline int RunModal(wxDialog& dialog, const std::function<void()>& act)
+{
+    struct Driver {
+        wxDialog& dialog;
+        const std::function<void()>& act;
+        bool acted = false;
+        void Arm()
+        {
+            wxTheApp->CallAfter([this] { Step(); });
+        }
+        void Step()
+        {
+            if (!dialog.IsModal()) {
+                if (!acted)
+                    Arm();
+                return;
+            }
+            if (!acted) {
+                acted = true;
+                act();
+                Arm();
+                return;
+            }
+            dialog.EndModal(kStillOpen);
+        }
+    } driver{dialog, act};
+    driver.Arm();
+    return dialog.ShowModal();
+}
+
+// Presses a button as a click does.
+inline void Press(wxWindow* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+// Chooses an entry of a choice as the user does.
+inline void Choose(wxChoice* choice, int index)
+{
+    choice->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(index);
+    choice->ProcessWindowEvent(event);
+}
+
+// Selects a radio button as a click does.
+inline void Select(wxRadioButton* radio)
+{
+    radio->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, radio->GetId());
+    event.SetEventObject(radio);
+    event.SetInt(1);
+    radio->ProcessWindowEvent(event);
+}
+
+// While a dialog is shown: takes a picture of the screen (ImageMagick's import), cuts out the
+// dialog and keeps it as <name>.png in LORVEX_KEEP_TEST_FILES. Returns the dialog's picture
+// (invalid when the screen could not be read).
+inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxString& name)
+{
+    dialog.Raise();
+    dialog.Update();
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield(true);
+    const wxString screen = folder + "/screen-" + name + ".png";
+    const LXToolResult shot = LXRunTool({"import", "-window", "root", std::string(screen.utf8_str())});
+    if (shot.exitCode != 0)
+        return wxImage();
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage whole(screen, wxBITMAP_TYPE_PNG);
+    if (!whole.IsOk())
+        return wxImage();
+    wxRect rect = dialog.GetScreenRect();
+    rect.Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
+    wxImage cut = whole.GetSubImage(rect);
+    const wxString path = folder + "/" + name + ".png";
+    cut.SaveFile(path, wxBITMAP_TYPE_PNG);
+    LXKeepTestFile(path, "dialog-" + name + ".png");
+    return cut;
+}
