@@ -73,7 +73,7 @@ protected:
     {
         MakeFrame(true, true);
         m_frame->Raise();
-        LXPumpEventsUntil([&] { return wxWindow::FindFocus() != nullptr; }, 2000);
+        LXPumpEventsUntil([&] { return wxWindow::FindFocus() != nullptr; }, 10000);
     }
 };
 

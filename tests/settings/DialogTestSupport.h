@@ -1,13 +1,16 @@
 #pragma once
+
 // Running the set dialogs in tests: a dialog is shown modally and driven from inside its own
 // modal loop (the buttons are pressed and the fields changed through their events), and its
 // modal result returned; a dialog that is still open after the actions is ended with
 // kStillOpen, so no test ever waits on a window.
 
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include <wx/app.h>
+#include <wx/utils.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
@@ -85,17 +88,29 @@ inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxStr
 {
     dialog.Raise();
     dialog.Update();
-    for (int i = 0; i < 20; ++i)
-        wxTheApp->Yield(true);
-    const wxString screen = folder + "/screen-" + name + ".png";
-    const LXToolResult shot = LXRunTool({"import", "-window", "root", std::string(screen.utf8_str())});
-    if (shot.exitCode != 0)
-        return wxImage();
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
-    wxImage whole(screen, wxBITMAP_TYPE_PNG);
-    if (!whole.IsOk())
-        return wxImage();
+    const wxString screen = folder + "/screen-" + name + ".png";
+    // The display server draws when it gets round to it; on a busy machine one round of events is
+    // not enough. Shoot until two shots in a row agree, so the drawing has settled.
+    wxImage whole;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        for (int i = 0; i < 20; ++i)
+            wxTheApp->Yield(true);
+        wxMilliSleep(attempt == 0 ? 50 : 200);
+        const LXToolResult shot = LXRunTool({"import", "-window", "root", std::string(screen.utf8_str())});
+        if (shot.exitCode != 0)
+            return wxImage();
+        wxImage next(screen, wxBITMAP_TYPE_PNG);
+        if (!next.IsOk())
+            return wxImage();
+        const bool settled = whole.IsOk() && whole.GetSize() == next.GetSize() &&
+                             std::memcmp(whole.GetData(), next.GetData(),
+                                         static_cast<std::size_t>(next.GetWidth()) * next.GetHeight() * 3) == 0;
+        whole = next;
+        if (settled)
+            break;
+    }
     wxRect rect = dialog.GetScreenRect();
     rect.Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
     wxImage cut = whole.GetSubImage(rect);
