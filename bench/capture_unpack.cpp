@@ -19,9 +19,9 @@ constexpr std::size_t kSamples = 7216u * 5412u;
 const std::vector<std::uint8_t>& Packed()
 {
     static const std::vector<std::uint8_t> packed = [] {
-        LXZpSimFrameSpec spec;
-        spec.model = "K0";
-        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(spec);
+        LXZpSimFrameShape shape;
+        shape.model = "K0";
+        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
         std::vector<std::uint8_t> p(ZpdevPackedBytes(frame.size()));
         ZpdevPackSamples(frame.data(), frame.size(), p.data());
         return p;

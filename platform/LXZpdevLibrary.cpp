@@ -39,7 +39,7 @@ struct Back {
     std::vector<zpFlawEntry> flaws;
     std::int32_t lastExposureMs = 0;
     bool hasLast = false;
-    LXZpSimFrameSpec last;
+    LXZpSimFrameShape last;
 };
 
 enum class JobState {
@@ -225,10 +225,10 @@ int ModelBinning(const LXZpSimModel& m, int bin)
 }
 
 // The frame a request would deliver (binning checked); false for a binning the camera lacks.
-bool RequestSpec(const Back& back, const zpCaptureRequest& r, LXZpSimFrameSpec& spec)
+bool RequestSpec(const Back& back, const zpCaptureRequest& r, LXZpSimFrameShape& spec)
 {
     const LXZpSimModel& m = *back.model;
-    spec = LXZpSimFrameSpec{};
+    spec = LXZpSimFrameShape{};
     spec.model = m.key;
     spec.seed = back.seed;
     spec.binX = ModelBinning(m, r.binX);
@@ -242,7 +242,7 @@ bool RequestSpec(const Back& back, const zpCaptureRequest& r, LXZpSimFrameSpec& 
     return true;
 }
 
-std::size_t SpecPixels(const LXZpSimFrameSpec& spec)
+std::size_t SpecPixels(const LXZpSimFrameShape& spec)
 {
     int w = 0, h = 0;
     if (!LXZpSimFrameSize(spec, w, h))
@@ -358,7 +358,7 @@ void DeliverEndingInline(Library& L, std::unique_lock<std::mutex>& lk, int handl
 
 // Makes the frame of a job that has finished its exposure and hands it over (lock not held;
 // the job is in L.inFlight).
-void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSpec& spec, int fail)
+void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& spec, int fail)
 {
     std::vector<std::uint16_t> frame;
     if (fail == 0 || fail == kZpdevDoubleExposure)
@@ -398,7 +398,7 @@ void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSp
     L.cv.notify_all();
 }
 
-void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSpec& spec)
+void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& spec)
 {
     const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(spec);
     std::unique_lock<std::mutex> lk(L.lock);
@@ -452,7 +452,7 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
     L.cv.notify_all();
 }
 
-void RunLiveFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSpec& spec, bool invalid)
+void RunLiveFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& spec, bool invalid)
 {
     const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(spec);
     std::unique_lock<std::mutex> lk(L.lock);
@@ -495,7 +495,7 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
     job->state = JobState::Rendering;
     L.inFlight.push_back(job);
     Back& back = *job->back;
-    LXZpSimFrameSpec spec;
+    LXZpSimFrameShape spec;
     RequestSpec(back, *job->request, spec);
     spec.frameNumber = back.framesMade++;
     spec.exposureMs = job->exposureMs;
@@ -809,7 +809,7 @@ int ZpdevFrameSize(int handle, const zpCaptureRequest* request, std::uint32_t* b
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
         return rc;
-    LXZpSimFrameSpec spec;
+    LXZpSimFrameShape spec;
     if (!RequestSpec(*back, *request, spec))
         return kZpdevInvalidParameters;
     const std::size_t pixels = SpecPixels(spec);
@@ -826,7 +826,7 @@ int ZpdevCaptureImage(int handle, zpCaptureRequest* request, zpCompletion* compl
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
         return rc;
-    LXZpSimFrameSpec spec;
+    LXZpSimFrameShape spec;
     if (!RequestSpec(*back, *request, spec))
         return kZpdevInvalidParameters;
     auto job = std::make_shared<Job>();
@@ -1117,7 +1117,7 @@ void LXZpSimSetEmptyEntries(int count)
     L.emptyEntries = std::max(0, count);
 }
 
-bool LXZpSimLastFrame(int handle, LXZpSimFrameSpec& spec)
+bool LXZpSimLastFrame(int handle, LXZpSimFrameShape& spec)
 {
     Library& L = Lib();
     std::lock_guard<std::mutex> guard(L.lock);

@@ -63,7 +63,7 @@ const std::vector<LXZpSimModel>& LXZpSimCatalogue();
 const LXZpSimModel* LXZpSimFindModel(const std::string& key);
 
 // Everything a frame depends on.
-struct LXZpSimFrameSpec {
+struct LXZpSimFrameShape {
     std::string model;
     std::uint32_t seed = 1;
     std::uint32_t frameNumber = 0;
@@ -78,9 +78,9 @@ struct LXZpSimFrameSpec {
 };
 
 // Size of the frame of a spec; false for an unknown model or a binning below 1.
-bool LXZpSimFrameSize(const LXZpSimFrameSpec& spec, int& width, int& height);
+bool LXZpSimFrameSize(const LXZpSimFrameShape& spec, int& width, int& height);
 // The frame of a spec (empty for an unknown model).
-std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameSpec& spec);
+std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec);
 // The signal gain of an ISO in the library's units.
 double LXZpSimIsoGain(const LXZpSimModel& model, int iso);
 
@@ -114,7 +114,7 @@ void LXZpSimSetFlaws(int handle, const std::vector<zpFlawEntry>& flaws);
 // The device array starts with that many entries that hold no device (box type -1).
 void LXZpSimSetEmptyEntries(int count);
 // What the back's last delivered frame was made from; false when it has delivered none.
-bool LXZpSimLastFrame(int handle, LXZpSimFrameSpec& spec);
+bool LXZpSimLastFrame(int handle, LXZpSimFrameShape& spec);
 // Number of frames the back has made (captures, dark frames and live frames).
 std::uint32_t LXZpSimFramesMade(int handle);
 // True while the library's own thread runs.

@@ -144,7 +144,7 @@ double LXZpSimIsoGain(const LXZpSimModel& model, int iso)
     return iso / 100.0;
 }
 
-bool LXZpSimFrameSize(const LXZpSimFrameSpec& spec, int& width, int& height)
+bool LXZpSimFrameSize(const LXZpSimFrameShape& spec, int& width, int& height)
 {
     const LXZpSimModel* m = LXZpSimFindModel(spec.model);
     if (m == nullptr || spec.binX < 1 || spec.binY < 1)
@@ -155,7 +155,7 @@ bool LXZpSimFrameSize(const LXZpSimFrameSpec& spec, int& width, int& height)
     return width > 0 && height > 0;
 }
 
-std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameSpec& spec)
+std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec)
 {
     int fw = 0, fh = 0;
     if (!LXZpSimFrameSize(spec, fw, fh))

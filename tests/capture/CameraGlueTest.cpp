@@ -27,7 +27,7 @@ namespace {
 // The frame's samples against the back's reference frame of its last capture.
 void ExpectReferenceFrame(const LXimage& frame, int handle)
 {
-    LXZpSimFrameSpec spec;
+    LXZpSimFrameShape spec;
     ASSERT_TRUE(LXZpSimLastFrame(handle, spec));
     const std::vector<std::uint16_t> reference = LXZpSimRenderFrame(spec);
     int w = 0, h = 0;
@@ -408,7 +408,7 @@ TEST_F(CameraCaptures, K0FramesTravelPackedUnbinnedAndPlainBinned)
     EXPECT_EQ(unbinned->m_settings.m_result, 0);
     EXPECT_EQ(+unbinned->m_settings.m_frame->m_pixelBytes, 7216 * 5412 * 2);
     ExpectReferenceFrame(*unbinned->m_settings.m_frame, handle);
-    LXZpSimFrameSpec spec;
+    LXZpSimFrameShape spec;
     ASSERT_TRUE(LXZpSimLastFrame(handle, spec));
     EXPECT_EQ(spec.iso, 300);  // a gain of 4
 

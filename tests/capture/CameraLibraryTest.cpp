@@ -193,7 +193,7 @@ TEST_F(CameraLibrary, EveryCatalogueModelAnswersTheQueriesOfTheGlue)
 
 TEST_F(CameraLibrary, SameSeedGivesTheSameFrameAndTheMarkerMoves)
 {
-    LXZpSimFrameSpec spec;
+    LXZpSimFrameShape spec;
     spec.model = "R8068";
     spec.seed = 3;
     spec.frameNumber = 5;
@@ -202,7 +202,7 @@ TEST_F(CameraLibrary, SameSeedGivesTheSameFrameAndTheMarkerMoves)
     EXPECT_EQ(LXZpSimRenderFrame(spec), a);
 
     // Another seed changes the noise only: the frames differ, their means hardly.
-    LXZpSimFrameSpec other = spec;
+    LXZpSimFrameShape other = spec;
     other.seed = 4;
     const auto b = LXZpSimRenderFrame(other);
     EXPECT_NE(b, a);
@@ -231,7 +231,7 @@ TEST_F(CameraLibrary, SameSeedGivesTheSameFrameAndTheMarkerMoves)
 
 TEST_F(CameraLibrary, DarkFramesGrowWithExposureAndHotPixelsAtTheFlaws)
 {
-    LXZpSimFrameSpec spec;
+    LXZpSimFrameShape spec;
     spec.model = "R8068";
     spec.closedShutter = true;
     spec.flaws = {{1, 480, 0, 480, 1199}};
@@ -259,7 +259,7 @@ TEST_F(CameraLibrary, DarkFramesGrowWithExposureAndHotPixelsAtTheFlaws)
 
 TEST_F(CameraLibrary, FullReadoutMasksTheBorderAndRowsWanderPerHalf)
 {
-    LXZpSimFrameSpec spec;
+    LXZpSimFrameShape spec;
     spec.model = "K0";
     spec.fullReadout = true;
     spec.binX = spec.binY = 1;
@@ -299,7 +299,7 @@ TEST_F(CameraLibrary, FullReadoutMasksTheBorderAndRowsWanderPerHalf)
 
 TEST_F(CameraLibrary, SignalScalesWithIsoAndExposureAndClipsAt12Bits)
 {
-    LXZpSimFrameSpec spec;
+    LXZpSimFrameShape spec;
     spec.model = "R8068";
     spec.scene = LXZpScene::Flat;
     spec.binX = spec.binY = 2;
@@ -376,7 +376,7 @@ TEST_F(CameraLibrary, QueuedCaptureIsDeliveredOnTheLibrarysThread)
     EXPECT_NE(m_events.threads[0], std::this_thread::get_id());
 
     // The frame is the back's reference frame, with what it was made from reported.
-    LXZpSimFrameSpec spec;
+    LXZpSimFrameShape spec;
     ASSERT_TRUE(LXZpSimLastFrame(handle, spec));
     EXPECT_EQ(spec.iso, 200);
     EXPECT_EQ(spec.exposureMs, 100);

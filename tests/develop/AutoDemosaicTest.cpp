@@ -87,10 +87,10 @@ TEST_F(AutoDemosaic, AColourMissingAroundASiteKeepsItsValue)
         cfa.push_back(0);
         cfa.push_back(1);
     }
-    MosaicSpec spec;
-    spec.cfa = cfa;
+    MosaicShape shape;
+    shape.cfa = cfa;
     lxauto::State s;
-    Prepare(s, Fixture("sparse.dng", MosaicDng(spec, std::vector<std::uint16_t>(32 * 24, 1000), [](TiffBuilder& b, int ifd) {
+    Prepare(s, Fixture("sparse.dng", MosaicDng(shape, std::vector<std::uint16_t>(32 * 24, 1000), [](TiffBuilder& b, int ifd) {
                            b.Shorts(ifd, 33421, {8, 2});
                        })));
     ASSERT_EQ(s.colors, 4) << "three colours, the second green apart";
@@ -134,15 +134,15 @@ TEST_F(AutoDemosaic, VngKeepsBilinearValuesWhereThereAreNoGradientsAndAtTheEdges
 TEST_F(AutoDemosaic, TwoColourMosaicsTakePatternedGroupingAndHomogeneityDirected)
 {
     // A checkerboard of two colours, flat: both methods give the flat levels inside.
-    MosaicSpec spec;
-    spec.cfa = {0, 1, 1, 0};
+    MosaicShape shape;
+    shape.cfa = {0, 1, 1, 0};
     std::vector<std::uint16_t> frame(40 * 30);
     for (int r = 0; r < 30; ++r)
         for (int c = 0; c < 40; ++c)
             frame[static_cast<std::size_t>(r) * 40 + c] = ((r + c) & 1) ? 2000 : 1000;
-    spec.width = 40;
-    spec.height = 30;
-    const wxString path = Fixture("two.dng", MosaicDng(spec, frame));
+    shape.width = 40;
+    shape.height = 30;
+    const wxString path = Fixture("two.dng", MosaicDng(shape, frame));
     const int k0 = static_cast<int>(1000 * 65535.0 / 4095), k1 = static_cast<int>(2000 * 65535.0 / 4095);
     for (int quality : {2, 3}) {
         lxauto::State s;
@@ -159,7 +159,7 @@ TEST_F(AutoDemosaic, TwoColourMosaicsTakePatternedGroupingAndHomogeneityDirected
     }
     // On a scene the two differ from each other and from VNG: each ran.
     std::vector<std::uint16_t> scene = SceneMosaic(40, 30, 3);
-    const wxString scenePath = Fixture("two-scene.dng", MosaicDng(spec, scene));
+    const wxString scenePath = Fixture("two-scene.dng", MosaicDng(shape, scene));
     const Result ppg = Develop(scenePath, Quality(2)), ahd = Develop(scenePath, Quality(3)), vng = Develop(scenePath, Quality(1));
     ASSERT_EQ(ppg.rc, 0);
     ASSERT_EQ(ahd.rc, 0);

@@ -202,7 +202,7 @@ TEST_F(AutoDevelopEntry, TheDumpListsTheStateInItsOrderAndValuesCarryOver)
     EXPECT_EQ(log.find("Filename:"), log.find('\n') + 1) << "the error line, then the dump";
 
     // A big-endian file's dump names its order.
-    MosaicSpec big;
+    MosaicShape big;
     big.big = true;
     const wxString bigPath = Fixture("big.dng", MosaicDng(big, SceneMosaic(32, 24, 1)));
     ASSERT_EQ(Main(bigPath, plain, buffer, w, h), 0);

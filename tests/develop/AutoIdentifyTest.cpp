@@ -14,7 +14,7 @@ protected:
     {
         return std::vector<std::uint16_t>(static_cast<std::size_t>(w) * h, v);
     }
-    wxString Dng(const char* name, const std::function<void(TiffBuilder&, int)>& extra, MosaicSpec spec = {})
+    wxString Dng(const char* name, const std::function<void(TiffBuilder&, int)>& extra, MosaicShape spec = {})
     {
         return Fixture(name, MosaicDng(spec, Flat(spec.width, spec.height), extra));
     }
@@ -34,7 +34,7 @@ TEST_F(AutoIdentify, CfaPatternsGiveTheFilterWordAndTheSecondGreen)
         {"BGGR", {2, 1, 1, 0}, 0x16161616u, 0x1E1E1E1Eu},
     };
     for (const Case& c : cases) {
-        MosaicSpec spec;
+        MosaicShape spec;
         spec.cfa = c.cfa;
         const wxString path = Dng(c.name, {}, spec);
         lxauto::State parsed;
@@ -177,7 +177,7 @@ TEST_F(AutoIdentify, SoftwareOfOtherConvertersIsNotDecodable)
 
 TEST_F(AutoIdentify, ActiveAreaSetsMarginsAndSize)
 {
-    MosaicSpec spec;
+    MosaicShape spec;
     spec.width = 1504;
     spec.height = 1002;
     lxauto::State s;
@@ -218,7 +218,7 @@ TEST_F(AutoIdentify, BigEndianFilesReadAsLittleEndianOnes)
         b.Text(ifd, 272, "Zephra  S1 back");
     };
     lxauto::State le, be;
-    MosaicSpec spec;
+    MosaicShape spec;
     Identify(le, Dng("le.dng", extra, spec));
     spec.big = true;
     Identify(be, Dng("be.dng", extra, spec));
@@ -241,20 +241,20 @@ TEST_F(AutoIdentify, FilesTheLoadersCannotHoldAreNotDecodable)
         const char* name;
         std::vector<std::uint8_t> bytes;
     };
-    MosaicSpec five;
+    MosaicShape five;
     five.cfa = {0, 1, 2, 3, 4, 0, 1, 2};
-    MosaicSpec plain8;
+    MosaicShape plain8;
     plain8.dng = false;
     plain8.bits = 8;
-    MosaicSpec plain12 = plain8;
+    MosaicShape plain12 = plain8;
     plain12.bits = 12;
-    MosaicSpec plain16 = plain8;
+    MosaicShape plain16 = plain8;
     plain16.bits = 16;
     // The plain TIFFs name their pattern: only their depth leaves them without a loader.
     auto withPattern = [](TiffBuilder& b, int ifd) { b.Bytes(ifd, 33422, {0, 1, 1, 2}); };
-    MosaicSpec shallow;
+    MosaicShape shallow;
     shallow.height = 21;
-    MosaicSpec adobe;
+    MosaicShape adobe;
     TiffBuilder tiled;
     {
         const int ifd = tiled.AddIfd();

@@ -41,7 +41,7 @@ protected:
         writer("gbrg.dng", 200, 150, 0, 1);
         writer("bggr-turned.dng", 200, 150, 1, 1, 2);
         writer("one-tile.dng", 32, 24, 0, 0);
-        MosaicSpec spec;
+        MosaicShape spec;
         spec.width = 64;
         spec.height = 48;
         spec.bits = 12;

@@ -107,7 +107,7 @@ TEST_F(AutoLoad, UncompressedSamplesOfEveryDepthGoToTheirColourSlots)
         {"12-bit MM", 12, 24, true},  {"10-bit", 10, 30, false},   {"14-bit odd row", 14, 21, false},
     };
     for (const Case& c : cases) {
-        MosaicSpec spec;
+        MosaicShape spec;
         spec.bits = c.bits;
         spec.width = c.width;
         spec.big = c.big;
@@ -194,10 +194,10 @@ TEST_F(AutoLoad, PositionsInsideTheMarginsAreDropped)
         const char* name;
         std::vector<std::uint8_t> bytes;
     };
-    MosaicSpec spec;
+    MosaicShape spec;
     spec.width = w;
     spec.height = h;
-    MosaicSpec plain = spec;
+    MosaicShape plain = spec;
     plain.dng = false;
     plain.white = 65535;
     const Case cases[] = {
@@ -241,7 +241,7 @@ TEST_F(AutoLoad, HalfSizeLoadPutsEachBlockInOnePixel)
 
 TEST_F(AutoLoad, PlainSixteenBitTiffsLoadThroughTheirPattern)
 {
-    MosaicSpec plain;
+    MosaicShape plain;
     plain.dng = false;
     plain.white = 4095;
     std::vector<std::uint16_t> frame = Ramp(32, 24, 12, 2);

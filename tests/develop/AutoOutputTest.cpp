@@ -195,7 +195,7 @@ TEST_F(AutoOutput, DefaultScaleStretchesNonSquarePixels)
     };
     const Case cases[] = {{{2, 1}, 80, 30}, {{1, 2}, 40, 60}, {{1, 1}, 40, 30}, {{3, 2}, 60, 30}};
     for (const Case& c : cases) {
-        MosaicSpec spec;
+        MosaicShape spec;
         spec.width = 40;
         spec.height = 30;
         const Result r = Develop(Fixture("s.dng", MosaicDng(spec, frame, [&](TiffBuilder& b, int ifd) {
@@ -223,7 +223,7 @@ TEST_F(AutoOutput, StaggeredLayoutsAreTurnedByFortyFiveDegrees)
 {
     // 40 x 30 sites, CFALayout 2: half the row, 20, is the staggered width; the picture is
     // 19 / sqrt(0.5) = 26 wide and (30 - 19) / sqrt(0.5) = 15 high.
-    MosaicSpec spec;
+    MosaicShape spec;
     spec.width = 40;
     spec.height = 30;
     const Result r = Develop(Fixture("fuji.dng", MosaicDng(spec, std::vector<std::uint16_t>(40 * 30, 2000), [](TiffBuilder& b, int ifd) {

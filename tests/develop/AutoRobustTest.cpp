@@ -24,7 +24,7 @@ protected:
             WriteWriterDng(path, d, SceneMosaic(64, 48, 1));
             out.emplace_back("writer", ReadBytes(path));
         }
-        MosaicSpec area;
+        MosaicShape area;
         area.bits = 12;
         area.big = true;
         area.height = 28;
@@ -35,20 +35,20 @@ protected:
                              b.Rationals(ifd, 50728, {0.5, 1, 0.8}, false);
                              b.Rationals(ifd, 50718, {2, 1}, false);
                          }));
-        MosaicSpec staggered;
+        MosaicShape staggered;
         out.emplace_back("staggered", MosaicDng(staggered, SceneMosaic(32, 24, 3), [](TiffBuilder& b, int ifd) {
                              b.Shorts(ifd, 50711, {2});
                              b.Text(ifd, 306, "2024:01:31 12:00:00");
                          }));
-        MosaicSpec four;
+        MosaicShape four;
         four.cfa = {0, 1, 3, 2};
         out.emplace_back("four colours", MosaicDng(four, SceneMosaic(32, 24, 4), [](TiffBuilder& b, int ifd) {
                              b.Bytes(ifd, 50710, {0, 1, 2, 3});
                          }));
-        MosaicSpec two;
+        MosaicShape two;
         two.cfa = {0, 1, 1, 0};
         out.emplace_back("two colours", MosaicDng(two, SceneMosaic(32, 24, 5)));
-        MosaicSpec plain;
+        MosaicShape plain;
         plain.dng = false;
         out.emplace_back("plain TIFF", MosaicDng(plain, SceneMosaic(32, 24, 6), [](TiffBuilder& b, int ifd) {
                              b.Shorts(ifd, 274, {8});

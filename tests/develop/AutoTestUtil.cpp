@@ -341,7 +341,7 @@ wxString AutoTest::Fixture(const wxString& name, const std::vector<std::uint8_t>
     return path;
 }
 
-std::vector<std::uint8_t> MosaicDng(const MosaicSpec& spec, const std::vector<std::uint16_t>& samples,
+std::vector<std::uint8_t> MosaicDng(const MosaicShape& spec, const std::vector<std::uint16_t>& samples,
                                     const std::function<void(TiffBuilder&, int)>& extra)
 {
     TiffBuilder b(spec.big);

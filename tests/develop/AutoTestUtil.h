@@ -222,7 +222,7 @@ std::vector<std::uint8_t> PackBits(const std::vector<std::uint16_t>& v, int widt
 
 // A mosaic DNG (or, with dng false, a plain TIFF) of uncompressed samples in one strip, with
 // the tags the developer needs; `extra` adds entries to its directory.
-struct MosaicSpec {
+struct MosaicShape {
     int width = 32, height = 24;
     int bits = 16;
     bool big = false;
@@ -230,7 +230,7 @@ struct MosaicSpec {
     std::vector<std::uint8_t> cfa = {0, 1, 1, 2};
     int white = 4095;  // WhiteLevel; 0 writes none
 };
-std::vector<std::uint8_t> MosaicDng(const MosaicSpec& spec, const std::vector<std::uint16_t>& samples,
+std::vector<std::uint8_t> MosaicDng(const MosaicShape& spec, const std::vector<std::uint16_t>& samples,
                                     const std::function<void(TiffBuilder&, int)>& extra = {});
 
 // A DNG as the program writes it (WriteDng: tiled lossless JPEG, identity camera matrix). The
