@@ -10,6 +10,7 @@
 
 #include <wx/combobox.h>
 #include <wx/event.h>
+#include <wx/string.h>
 
 class lxHorizWindow;
 
@@ -25,6 +26,15 @@ public:
     bool RestoreExposure() { return false; }
     void ShowDiskSpace() {}
     void SelectEntryField(int id);
+    // What the capture handler asks of the bar (not yet supported: no stopwatch, no entry fields,
+    // no shutter toggle until the bar's controls exist; they change nothing and report none).
+    void StartTimerAfterCapture() {}
+    void UpdateFromPicture(const struct LXpicture&) {}
+    void ApplyEntryFields(struct LXiptcMeta&) {}
+    bool TimerRunning() const { return false; }
+    int TimerStartTime() const { return 0; }
+    bool ShutterToggleOn() const { return false; }
+    void ShowStopwatch(const wxString&) {}
     int LastEntryField() const { return m_lastEntryField; }
 
     // Handlers of the bar's table.
