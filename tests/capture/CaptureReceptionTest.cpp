@@ -616,3 +616,60 @@ TEST_F(ReceptionTest, AK746CaptureWithClampingIsPreviewedFromItsActiveAreaWithou
         EXPECT_EQ(s.Samples16()[std::size_t(y) * 4008 + x], expected) << x << "," << y;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Triple-Shot
+
+TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    app.m_useNShotTable = 1;
+    app.m_tripleShot = 1;
+    app.m_nshotRunActive = 1;
+    for (int shot = 1; shot <= 3; ++shot) {
+        SCOPED_TRACE(shot);
+        // The runner counts the shot and queues it (no serial shutter: the reception queues none).
+        m_frame->m_nshotStepCount = shot;
+        m_frame->QueueCapture(true);
+        ASSERT_TRUE(LXPumpEventsUntil(
+            [&] { return std::count(m_events.begin(), m_events.end(), "beep") == shot && app.CaptureCount() == 0; },
+            60000));
+        EXPECT_EQ(app.PictureCount(), 1);
+        LXPumpEventsUntil([] { return false; }, 50);
+    }
+    EXPECT_EQ(app.m_nshotRunActive, 0);
+    EXPECT_EQ(m_frame->m_nshotStepCount, 0);
+    EXPECT_EQ(app.m_tripleImage.m_colourPixels, nullptr) << "the combined samples are released after saving";
+    EXPECT_EQ(app.SavingJobCount(), 0);
+    EXPECT_TRUE(m_reports.empty()) << "a Triple-Shot is saved on the GUI thread, not by the saving thread";
+    EXPECT_TRUE(Boxes("SAVING FAILED").empty());
+
+    const LXpicture& picture = *app.GetPicture(0);
+    EXPECT_EQ(picture.m_header.m_bitsPerPixel, 48);
+    EXPECT_EQ(picture.m_header.m_samplesPerPixel, 3);
+    ASSERT_NE(picture.m_header.m_params, nullptr);
+    EXPECT_EQ(picture.m_header.m_params->shotTotal, 3);
+    EXPECT_EQ(picture.m_header.m_params->shotCount, 3);
+    const wxString path = LXLoadNarrow(picture.m_path);
+    ASSERT_TRUE(wxFileName::FileExists(path)) << path;
+    LXKeepTestFile(path, "triple_shot.dng");
+    EXPECT_GE(ReadBytes(path).size(), std::size_t(1600) * 1200 * 6 / 4) << "three planes of samples";
+
+    if (LXHaveTool("tiffinfo")) {
+        const LXToolResult r = LXRunTool({"tiffinfo", Utf8(path)});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("Samples/Pixel: 3"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Bits/Sample: 16"), std::string::npos) << r.output;
+    }
+    if (LXHaveTool("exiftool")) {
+        const LXToolResult r = LXRunTool({"exiftool", "-validate", "-warning", "-a", Utf8(path)});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
+    }
+    if (LXHaveTool("raw-identify")) {
+        const LXToolResult r = LXRunTool({"raw-identify", "-v", Utf8(path)});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output.find("not supported"), std::string::npos) << r.output;
+    }
+}
