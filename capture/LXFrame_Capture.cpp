@@ -368,8 +368,19 @@ void LXFrame::ReceiveCapture(int captureNumber)
                 ZephDarkCapt(true);
         }
         if (app.dynamicDark) {
+            // The signature is loaded again only when it changed; a missing one is told once.
+            static wxString loadedSignature, missingSignature;
             CaptureDarkContext dark(app, *record, *params);
-            SelectDynamicDark(dark.ctx, false);
+            dark.settings.dynamicDarkName = loadedSignature;
+            const wxString signature =
+                LXFolderWithSeparator(dark.camera.paramFolder) +
+                LXDarkSignatureName(dark.camera.serial, params->siCameraHbin, params->siCameraIso);
+            const bool exists = wxFileName::FileExists(signature);
+            if (exists || signature != missingSignature) {
+                SelectDynamicDark(dark.ctx, false);
+                loadedSignature = dark.settings.dynamicDarkName;
+                missingSignature = exists ? wxString() : signature;
+            }
         }
 
         // 14.

@@ -248,6 +248,10 @@ int LXFrame::ZephQuick()
         LXMessageBox(wxString::FromUTF8(AdaptiveDarkSignature::ErrorText(initCode)), "Camera Model Error", kInfoBox);
         return -1;
     }
+    // A sensor without a signature model has no adaptive region levels to measure: its preview
+    // takes the record's dark levels.
+    if (initCode != 0)
+        adaptive = false;
 
     // 6. Origin of the active area in the readout.
     int originX = 0, originY = 0;
