@@ -8,10 +8,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <wx/filename.h>
+#include <wx/image.h>
 
 #include "SavingTestSupport.h"
 #include "app/LXApp.h"
@@ -22,6 +24,7 @@
 #include "platform/LXSystem.h"
 #include "platform/LXZpdevSim.h"
 #include "processing/LXDarkSelect.h"
+#include "viewer/lxViewWindow.h"
 
 namespace {
 
@@ -280,6 +283,25 @@ TEST_F(ReceptionTest, AReleasedCaptureIsRequeuedFirstThenListedPreviewedAndSaved
         EXPECT_NE(r.output.find("Zephra"), std::string::npos) << r.output;
     }
     EXPECT_TRUE(Boxes("Capture Error").empty());
+
+    // The main window's view draws the captured picture.
+    ASSERT_NE(m_frame->m_viewWindow, nullptr);
+    m_frame->m_viewWindow->SetSize(0, 0, 1000, 750);
+    ASSERT_TRUE(m_frame->m_viewWindow->RenderView());
+    const wxImage drawn = m_frame->m_viewWindow->Rendered().ConvertToImage();
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < drawn.GetHeight(); y += 7)
+        for (int x = 0; x < drawn.GetWidth(); x += 7)
+            colours.insert(std::uint32_t(drawn.GetRed(x, y)) << 16 | std::uint32_t(drawn.GetGreen(x, y)) << 8 |
+                           drawn.GetBlue(x, y));
+    EXPECT_GT(colours.size(), 20u) << "the view shows the picture, not an empty pane";
+    if (std::getenv("LORVEX_KEEP_TEST_FILES") != nullptr) {
+        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+            wxImage::AddHandler(new wxPNGHandler);
+        const wxString png = TempPath("reception_view.png");
+        drawn.SaveFile(png, wxBITMAP_TYPE_PNG);
+        LXKeepTestFile(png);
+    }
 }
 
 TEST_F(ReceptionTest, ABinnedCaptureHalvesItsAreaAndCrop)
