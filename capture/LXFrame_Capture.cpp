@@ -219,7 +219,7 @@ void RequeueAfterArrival(LXFrame& frame, LXApp& app)
         return;
     }
     frame.ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
-    frame.SetStatusField(7, "Capture Queued");
+    wxGetApp().ShowStatus(7, "Capture Queued");
 }
 
 // Whether a picture record is (still) in the open-picture list.
@@ -311,9 +311,9 @@ void LXFrame::ReceiveCapture(int captureNumber)
         return;
 
     // 4.-6.
-    SetStatusField(7, "Capture Received");
+    wxGetApp().ShowStatus(7, "Capture Received");
     if (app.m_developRunning)
-        SetStatusField(8, "Processing Paused");
+        wxGetApp().ShowStatus(8, "Processing Paused");
     LXHorzZeph* bar = m_horizWindow != nullptr ? m_horizWindow->CaptureBar() : nullptr;
     if (bar != nullptr)
         bar->StartTimerAfterCapture();
@@ -332,7 +332,7 @@ void LXFrame::ReceiveCapture(int captureNumber)
     std::int64_t frameBytes = 0;
     const bool triple = TripleShotRun(app);
     if (m_capture == nullptr) {
-        SetStatusField(7, wxString());
+        wxGetApp().ShowStatus(7, wxString());
         const int bx = std::max<int>(params->siCameraHbin, 1), by = std::max<int>(params->siCameraVbin, 1);
         frameBytes = static_cast<std::int64_t>(record->width / bx) * (record->height / by) * 2;
     } else {
@@ -448,7 +448,7 @@ void LXFrame::ReceiveCapture(int captureNumber)
                 // capture keeps its frame and waits in the capture list.
                 capture->m_settings.m_frame = frame.release();
                 capture->m_picture.m_frameImage = capture->m_settings.m_frame;
-                SetStatusField(7, "Capture not saved");
+                wxGetApp().ShowStatus(7, "Capture not saved");
                 LogDiagnostic("Capture reception: the picture list was locked; the capture stays in memory");
                 m_capture = nullptr;
                 m_captureSettings = nullptr;
@@ -462,7 +462,7 @@ void LXFrame::ReceiveCapture(int captureNumber)
             const auto [camRecord, camParams] = app.GetCurrentCamera();
             if (!named) {
                 KeepFrameWithPicture(listed, frame);
-                SetStatusField(7, "Capture not saved");
+                wxGetApp().ShowStatus(7, "Capture not saved");
             } else if (camRecord != nullptr && camParams != nullptr) {
                 app.m_pushingJob = 1;
                 LXStoreNarrow(frame->m_name, LXLoadNarrow(camRecord->paramFolder));
@@ -477,16 +477,16 @@ void LXFrame::ReceiveCapture(int captureNumber)
                 const bool pushed = PushCaptureJob(*this, app, job);
                 app.m_pushingJob = 0;
                 if (pushed) {
-                    SetStatusField(7, "Capture to thread");
+                    wxGetApp().ShowStatus(7, "Capture to thread");
                 } else {
                     LXimage::Swap(job->image, *frame);
                     frame->m_name[0] = 0;
                     KeepFrameWithPicture(listed, frame);
-                    SetStatusField(7, "Capture not saved");
+                    wxGetApp().ShowStatus(7, "Capture not saved");
                 }
             } else {
                 KeepFrameWithPicture(listed, frame);
-                SetStatusField(7, "Capture to thread");
+                wxGetApp().ShowStatus(7, "Capture to thread");
             }
         }
 

@@ -279,7 +279,7 @@ int LXFrame::ZephQuick()
             originX = kK746FirstColumn;
             originY = kK746FirstRow;
         }
-        SetStatusField(7, wxString());
+        wxGetApp().ShowStatus(7, wxString());
     }
 
     // 8.-9.
@@ -401,7 +401,7 @@ int LXFrame::ZephQuick()
         }
         LXStoreNarrow(sample.m_name, LXLoadNarrow(picture.m_path));
         if (uncorrected)
-            SetStatusField(8, "Capture geometry does not fit the frame: preview not dark-corrected");
+            wxGetApp().ShowStatus(8, "Capture geometry does not fit the frame: preview not dark-corrected");
     }
 
     // 14.-19. Preview, display image, thumbnail.
@@ -555,7 +555,7 @@ void LXFrame::SaveTripleShotDng()
             display.SetupBitmapInfo(false);
 
         // 4. Time stamp.
-        SetStatusField(7, "Saving DNG file");
+        wxGetApp().ShowStatus(7, "Saving DNG file");
         header.m_shotTime = static_cast<std::int32_t>(GetTimeStamp());
         char stamp[20] = {};
         FormatExifDateTime(static_cast<std::uint32_t>(header.m_shotTime), stamp);
@@ -605,7 +605,7 @@ void LXFrame::SaveTripleShotDng()
     }
 
     // 7.
-    SetStatusField(7, wxString());
+    wxGetApp().ShowStatus(7, wxString());
     triple.Clear();
     m_nshotStepCount = 0;
     if (picture != nullptr)

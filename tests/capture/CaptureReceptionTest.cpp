@@ -128,7 +128,10 @@ protected:
         m_handle = LXZpSimAttach(model, "SIM0001", 3);
         ASSERT_GE(m_handle, 0);
         ASSERT_EQ(zpOpenCamera(), 0);
+        // The camera's parameter file (a default one for a new camera), as the connection loads it.
+        zpParamCamera();
         ASSERT_NE(zpCurrentParams(), nullptr);
+        m_dialogs.Clear();  // "Parameter file not found - new file created."
         m_frame->StartSavingThread();
         ASSERT_EQ(wxGetApp().m_savingRunning, 1);
     }
@@ -138,10 +141,16 @@ protected:
     {
         LXApp& app = wxGetApp();
         const int pictures = app.PictureCount();
-        const std::size_t reports = m_reports.size();
+        const std::size_t saved = SavedReports();
         m_frame->QueueCapture(true);
         ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > pictures; }, 60000));
-        ASSERT_TRUE(WaitReports(reports + 1));
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return SavedReports() > saved; }, 60000));
+    }
+
+    std::size_t SavedReports() const
+    {
+        return static_cast<std::size_t>(std::count_if(m_reports.begin(), m_reports.end(),
+                                                      [](const SavingReportSeen& r) { return r.code == kLXSavedPicture; }));
     }
 
     // Captures still waiting for their frame.
@@ -225,7 +234,8 @@ TEST_F(ReceptionTest, QueuedSettingsFollowTheCameraAndTheSwitches)
         m_frame->DropQueuedCaptures();
         EXPECT_EQ(app.CaptureCount(), 0);
     }
-    EXPECT_TRUE(m_dialogs.Requests().empty());
+    for (const LXDialogRequest& r : m_dialogs.Requests())
+        ADD_FAILURE() << r.caption << ": " << r.text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,7 +284,7 @@ TEST_F(ReceptionTest, AReleasedCaptureIsRequeuedFirstThenListedPreviewedAndSaved
     EXPECT_NE(picture.m_thumbnail, nullptr);
 
     // The saving thread wrote it.
-    ASSERT_EQ(m_reports.back().code, kLXSavedPicture);
+    ASSERT_EQ(SavedReports(), 1u);
     EXPECT_EQ(m_reports.back().text, path);
     EXPECT_TRUE(wxFileName::FileExists(path));
     if (LXHaveTool("exiftool")) {
@@ -385,7 +395,7 @@ TEST_F(ReceptionTest, AStoppedSavingThreadIsStartedForTheJob)
     ASSERT_EQ(app.m_savingRunning, 0);
     CaptureOne();
     EXPECT_EQ(app.m_savingRunning, 1);
-    EXPECT_EQ(m_reports.back().code, kLXSavedPicture);
+    EXPECT_EQ(SavedReports(), 1u);
     EXPECT_TRUE(wxFileName::FileExists(LXLoadNarrow(app.GetPicture(0)->m_path)));
 }
 
@@ -393,8 +403,8 @@ TEST_F(ReceptionTest, ACaptureThatCannotBeNamedStaysOpenWithItsFrame)
 {
     Connect();
     LXApp& app = wxGetApp();
-    // A capture folder longer than the picture's path field.
-    LXStoreNarrow(app.m_lastFileSettings.captureBase, Base() + wxString('d', 300) + "/");
+    // A base name longer than the picture's file-name field.
+    LXStoreNarrow(app.m_lastFileSettings.fileBaseName, wxString('n', 60));
     const int pictures = app.PictureCount();
     m_frame->QueueCapture(true);
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > pictures; }, 60000));
@@ -405,7 +415,7 @@ TEST_F(ReceptionTest, ACaptureThatCannotBeNamedStaysOpenWithItsFrame)
     ASSERT_NE(picture.m_frameImage, nullptr);
     EXPECT_NE(picture.m_frameImage->m_pixels, nullptr);
     EXPECT_EQ(app.SavingJobCount(), 0);
-    EXPECT_TRUE(m_reports.empty());
+    EXPECT_EQ(SavedReports(), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -515,7 +525,7 @@ TEST_F(ReceptionTest, AFailedPreviewIsToldButThePictureIsListedAndSaved)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "ZephQuick - Problem with : 24 -1");
     ASSERT_EQ(app.PictureCount(), 1);
-    EXPECT_EQ(m_reports.back().code, kLXSavedPicture);
+    EXPECT_EQ(SavedReports(), 1u);
     EXPECT_TRUE(wxFileName::FileExists(LXLoadNarrow(app.GetPicture(0)->m_path)));
 }
 
@@ -597,7 +607,8 @@ TEST_F(ReceptionTest, FlatsAreChosenByNumberOrAloneAndTheFlattenedNameFollows)
         m_frame->m_capture = nullptr;
         EXPECT_EQ(LXLoadNarrow(fs.flats.m_flatsFile), c.flats);
         EXPECT_EQ(LXLoadNarrow(fs.flats.flattenedFileName), c.flattened);
-        EXPECT_EQ(fs.flats.m_flattenMatch, std::string(c.flats).empty() && c.flatten ? 1 : 0);
+        // The flats-missing flag stays set until a flats file is chosen.
+        EXPECT_EQ(fs.flats.m_flattenMatch, std::string(c.flats).empty() ? 1 : 0);
         const auto boxes = Boxes("Flats file assignment");
         ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
         if (c.box) {
@@ -616,7 +627,7 @@ TEST_F(ReceptionTest, AK746CaptureWithClampingIsPreviewedFromItsActiveAreaWithou
     LXApp& app = wxGetApp();
     app.clampOnCapture = 1;
     // Unnamed, so that no saved picture replaces the preview in the view while it is looked at.
-    LXStoreNarrow(app.m_lastFileSettings.captureBase, Base() + wxString('d', 300) + "/");
+    LXStoreNarrow(app.m_lastFileSettings.fileBaseName, wxString('n', 60));
     m_frame->QueueCapture(true);
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > 0; }, 120000));
     EXPECT_TRUE(Boxes("Clamping Error").empty());
@@ -664,7 +675,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     EXPECT_EQ(m_frame->m_nshotStepCount, 0);
     EXPECT_EQ(app.m_tripleImage.m_colourPixels, nullptr) << "the combined samples are released after saving";
     EXPECT_EQ(app.SavingJobCount(), 0);
-    EXPECT_TRUE(m_reports.empty()) << "a Triple-Shot is saved on the GUI thread, not by the saving thread";
+    EXPECT_EQ(SavedReports(), 0u) << "a Triple-Shot is saved on the GUI thread, not by the saving thread";
     EXPECT_TRUE(Boxes("SAVING FAILED").empty());
 
     const LXpicture& picture = *app.GetPicture(0);

@@ -167,10 +167,12 @@ TEST_F(FrameCommandsTest, SeparationCommandsMoveTheMarkAndNeedAPicture)
     EXPECT_EQ(app.m_separationMode, 2);
     EXPECT_TRUE(bar->IsChecked(10247));
     EXPECT_FALSE(bar->IsChecked(10245));
-    // The same separation again leaves the marks as they are.
-    Click(10247, false);
+    // The same separation again (its key, Ctrl+2) leaves the marks as they are.
+    wxCommandEvent again(wxEVT_MENU, 10247);
+    m_frame->ProcessWindowEvent(again);
     EXPECT_EQ(app.m_separationMode, 2);
     EXPECT_TRUE(bar->IsChecked(10247));
+    EXPECT_FALSE(bar->IsChecked(10245));
     // Grid display takes the item's state.
     Click(10251, true);
     EXPECT_EQ(app.m_gridShown, 1);
