@@ -703,6 +703,8 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     if (LXHaveTool("raw-identify")) {
         const LXToolResult r = LXRunTool({"raw-identify", "-v", Utf8(path)});
         EXPECT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_EQ(r.output.find("not supported"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Cannot decode"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Unsupported"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Raw colors: 3"), std::string::npos) << r.output;
     }
 }
