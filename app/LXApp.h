@@ -380,6 +380,8 @@ public:
     std::uint8_t m_zepCaptureFormat = 0;
     std::uint8_t m_cameraHasBinning = 0;
     std::uint8_t m_cameraHasIso = 0;   // the current camera back takes an ISO setting
+    std::uint8_t m_cameraOpened = 0;   // the last camera scan opened a camera back
+    int m_deviceCount = 0;             // camera backs listed at the last connection
     std::uint8_t m_releasing = 0;      // a released capture or an N-shot step is being queued
     // Other names of preference fields and folders, as the camera code calls them.
     std::int16_t& m_liveBinning = focusBinning;

@@ -20,6 +20,7 @@
 #include "app/LXDates.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXCaptureDarkContext.h"
 #include "capture/LXSaving.h"
 #include "capture/LXSavingJob.h"
 #include "files/LXFile.h"
@@ -123,34 +124,6 @@ void FillCaptureSettings(LXApp& app, LXcaptureSettings& s, const CameraDevices& 
     }
 }
 
-// The camera values and services the dark selection needs, for the current camera.
-struct CaptureDarkContext {
-    LXDarkCamera camera;
-    LXDarkSettings settings;
-    LXTiffFrameIO io;
-    LXDarkContext ctx;
-
-    CaptureDarkContext(LXApp& app, CameraRecord& record, PMTRS_STX& params)
-    {
-        camera.paramFolder = LXLoadNarrow(record.paramFolder);
-        camera.serial = LXLoadNarrow(params.achCameraSN);
-        camera.sensorCode = wxString::FromUTF8(zpRecordSensorCode(record));
-        camera.width = record.width;
-        camera.height = record.height;
-        camera.largeWidth = record.largeWidth;
-        camera.largeHeight = record.largeHeight;
-        camera.tapsX = std::max(record.tapsX, 1);
-        camera.tapsY = std::max(record.tapsY, 1);
-        camera.exposure = LXRecordExposure(record).load();
-        camera.largeSensor = record.largeSensor;
-        settings.clampOnCapture = app.clampOnCapture;
-        settings.dynamicDark = app.dynamicDark;
-        ctx.params = &params;
-        ctx.camera = &camera;
-        ctx.settings = &settings;
-        ctx.io = &io;
-        ctx.listFiles = [&app](const wxString& folder, const wxString& pattern, const wxString& text,
-                               wxArrayString& names) { return app.ListFilesContaining(folder, pattern, text, names); };
         ctx.refreshPanes = [&app] {
             if (app.m_frame != nullptr)
                 app.m_frame->RefreshPanes();

@@ -77,6 +77,12 @@ public:
     bool NoToolPanel() const;
     // Asks for the first camera scan and the reading of the working folder.
     void RequestCameraScan();
+    // Connects the opened camera back again: parameters, device count, grey preset, develop
+    // tables, dark choice, saving thread, first capture (only with a ready dark), bar refresh.
+    void OnZephConnect();
+    // Captures a dark signature series for the current camera back (ask: ask the user first);
+    // true when a signature now exists.
+    bool CaptureDarkSignature(bool ask);
     // The saving thread: starts it unless it runs (m_savingRunning tells whether it does), and
     // ends it after it has saved every queued job, waiting until it has ended.
     void StartSavingThread();
@@ -291,3 +297,8 @@ public:
 private:
     wxDECLARE_EVENT_TABLE();
 };
+
+// A splash of the application's bitmap slot `bitmap`, centred on the screen, simple border, on
+// top, closing itself after timeoutMs; the caller may close it early through the reference.
+// Null when the slot holds no bitmap.
+wxWeakRef<wxWindow> ShowWaitSplash(int bitmap, int timeoutMs);

@@ -400,12 +400,7 @@ LX_NOT_YET_HANDLER(OnCaptureFlatField)
 LX_NOT_YET_HANDLER(OnCancelQueuedCaptures)
 LX_NOT_YET_HANDLER(OnMultispectralSetup)
 LX_NOT_YET_HANDLER(OnCaptureDark)
-LX_NOT_YET_HANDLER(OnZephCamera)
-LX_NOT_YET_HANDLER(OnCameraReset)
-LX_NOT_YET_HANDLER(OnBackError)
-LX_NOT_YET_HANDLER(OnCameraShutdown)
 LX_NOT_YET_HANDLER(OnLiveFocus)
-LX_NOT_YET_HANDLER(OnRequeueCapture)
 LX_NOT_YET_HANDLER(OnBalanceSample)
 LX_NOT_YET_HANDLER(OnToggleBalancePick)
 LX_NOT_YET_HANDLER(OnLivePreview)
@@ -507,12 +502,4 @@ void LXFrame::OnUpdateThumbnailsMenu(wxUpdateUIEvent& event)
         m_thumbnailsMenu->Check(id, id == app.m_thumbDisplayPercent);
     else if (id >= 210 && id <= 300)
         m_thumbnailsMenu->Check(id, id == app.m_thumbSidePanelPercent + 200);
-}
-
-void LXFrame::OnCameraRemoved(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnCameraRemoved", event);
-    // The camera library's thread only reports the removed device's handle; its record is
-    // vacated here, on the GUI thread, before anything else looks at the table.
-    zpRemoveDevice(event.GetInt());
 }

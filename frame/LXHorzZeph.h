@@ -22,6 +22,8 @@ public:
     // Operations the frame and the application call. Not yet supported: the bar's controls
     // come with the capture code; until then they change nothing.
     void RefreshCameraInfo() {}
+    void SelectCamera(int, bool) {}
+    void StopTimer() {}
     void UpdateControls() {}
     bool RestoreExposure() { return false; }
     void ShowDiskSpace() {}

@@ -1,0 +1,333 @@
+// The camera back on the main window: a scan opens and connects simulated backs of each sensor
+// kind, the removal of one of one or two backs, the reset, the parameter loader's errors, the
+// re-queue and the shut-down.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include "SavingTestSupport.h"
+#include "app/LXApp.h"
+#include "app/LXLogs.h"
+#include "capture/LXCameraGlue.h"
+#include "platform/LXDeviceClock.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXZpdevSim.h"
+#include "processing/LXDarkSelect.h"
+
+namespace {
+
+std::int32_t NoteInt(const char (&note)[32])
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(note);
+    return static_cast<std::int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+}
+
+}  // namespace
+
+class ConnectionTest : public SavingTest {
+protected:
+    void SetUp() override
+    {
+        SavingTest::SetUp();
+        LXApp& app = wxGetApp();
+        m_prefs = static_cast<lxStatePrefs&>(app);
+        m_dialogs.Install();
+        LXZpSimReset();
+        LXSetDeviceClockSpeed(50);
+        app.m_dataFolder = m_root + "/ZP Data Files/";
+        MakeDirectories(app.m_dataFolder);
+        app.CreateCaptureList();
+        // Received frames are only counted: the reception itself has its own tests.
+        app.m_cameraRoute = LXcameraRoute{};
+        app.m_cameraRoute.captureReceived = [this](int number) { m_received.push_back(number); };
+        app.m_statusObserver = [this](int field, const wxString& text) {
+            if (field == 8)
+                m_status8.push_back(text);
+        };
+        app.dynamicDark = 0;
+        app.clampOnCapture = 0;
+        app.autoDark = 0;
+        app.m_diagnosticBits = 0;
+        app.m_shutterCom = -1;
+        app.m_triggerCount = 0;
+        app.m_cameraOpened = 0;
+        app.m_deviceCount = 0;
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        m_frame->StopSavingThread();
+        zpCloseFirewire();
+        EXPECT_FALSE(LXZpLibraryThreadRunning());
+        LXPumpEventsUntil([] { return false; }, 50);
+        LXZpSimReset();
+        app.m_cameraRoute = LXcameraRoute{};
+        app.DestroyCaptureList();
+        static_cast<lxStatePrefs&>(app) = m_prefs;
+        app.m_shutterCom = -1;
+        app.m_triggerCount = 0;
+        app.m_cameraOpened = 0;
+        app.m_deviceCount = 0;
+        LXSetDeviceClockSpeed(1);
+        m_dialogs.Uninstall();
+        SavingTest::TearDown();
+    }
+
+    void Scan()
+    {
+        wxCommandEvent scan(wxEVT_MENU, 10148);
+        m_frame->OnZephCamera(scan);
+    }
+
+    // Lets the queued calls (saving-thread start, bar refresh) run.
+    void Settle() { LXPumpEventsUntil([] { return false; }, 100); }
+
+    wxString HardwareLog() const
+    {
+        wxString folder, text;
+        if (!GetDailyLogsFolder(folder, wxGetApp().m_baseFolder))
+            return text;
+        wxFFile f(folder + "ZPhardware.txt", "rb");
+        if (f.IsOpened())
+            f.ReadAll(&text);
+        return text;
+    }
+
+    int Boxes(const wxString& caption) const
+    {
+        int n = 0;
+        for (const LXDialogRequest& r : m_dialogs.Requests())
+            n += r.caption == caption ? 1 : 0;
+        return n;
+    }
+
+    std::vector<int> m_received;
+    std::vector<wxString> m_status8;
+    lxStatePrefs m_prefs{};
+};
+
+// Each sensor kind: what the connection writes into the working record, the ISO flag, the log
+// lines, the saving thread and the first capture.
+TEST_F(ConnectionTest, AScanConnectsEachSensorKind)
+{
+    LXApp& app = wxGetApp();
+    struct Case {
+        const char* model;
+        bool largeSensor;  // notes and regions come from the sensor's region table
+        bool iso;
+    };
+    const Case cases[] = {
+        {"K0", true, true}, {"K4", true, true}, {"R746", false, true}, {"R8068", false, true}, {"R6", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const int handle = LXZpSimAttach(c.model, "SIM0001", 3);
+        ASSERT_GE(handle, 0);
+        // Notes of the camera's stored parameters that only the two large sensors' readers replace.
+        ASSERT_EQ(zpOpenCamera(), 0);
+        zpParamCamera();
+        ASSERT_NE(zpCurrentParams(), nullptr);
+        for (char* note : {zpCurrentParams()->achNoteA, zpCurrentParams()->achNoteB, zpCurrentParams()->achNoteC,
+                           zpCurrentParams()->achNoteD})
+            std::strcpy(note, "<666>");
+        zpCloseFirewire();  // writes the parameter block
+        m_dialogs.Clear();
+
+        Scan();
+        EXPECT_EQ(app.m_cameraOpened, 1);
+        EXPECT_EQ(app.m_cameraScanDone, 1);
+        EXPECT_EQ(app.m_deviceCount, 1);
+        EXPECT_EQ(app.m_cameraHasIso, c.iso ? 1 : 0);
+        // A standard dark is ready at once: the first capture waits for its frame.
+        EXPECT_EQ(app.CaptureCount(), 1);
+
+        const PMTRS_STX& params = *zpCurrentParams();
+        const CameraRecord& record = *zpDeviceRecord(0);
+        const LXZpSimModel& model = *LXZpSimFindModel(c.model);
+        if (c.largeSensor) {
+            EXPECT_EQ(NoteInt(params.achNoteA), model.activeX);
+            EXPECT_EQ(NoteInt(params.achNoteB), model.activeY);
+            EXPECT_EQ(NoteInt(params.achNoteC), model.fullWidth);
+            EXPECT_EQ(NoteInt(params.achNoteD), model.fullHeight);
+            // The first region starts at the active area's left edge and reaches across it.
+            EXPECT_EQ(record.regionLeft[0], 0);
+            EXPECT_GT(record.regionRight[0], 0);
+            EXPECT_GT(record.regionBottom[0], record.regionTop[0]);
+        } else {
+            EXPECT_STREQ(params.achNoteA, "<666>");
+            EXPECT_STREQ(params.achNoteD, "<666>");
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(record.regionRight[i], 0);
+        }
+
+        Settle();
+        EXPECT_EQ(app.m_savingRunning, 1);
+        m_frame->StopSavingThread();
+        m_frame->DropQueuedCaptures();
+        zpCloseFirewire();
+        LXZpSimReset();
+    }
+    const wxString log = HardwareLog();
+    EXPECT_TRUE(log.Contains("\n*** SCANNING FOR CAMERAS ***\n\nScanning for firewire cameras\n"));
+    EXPECT_TRUE(log.Contains("\n*** END OF SCANNING FOR CAMERAS ***\n"));
+}
+
+TEST_F(ConnectionTest, AScanWithoutACameraQueuesNothingAndStartsNoSaving)
+{
+    LXApp& app = wxGetApp();
+    Scan();
+    Settle();
+    EXPECT_EQ(app.m_cameraOpened, 0);
+    EXPECT_EQ(app.m_cameraScanDone, 1);
+    EXPECT_EQ(app.CaptureCount(), 0);
+    EXPECT_EQ(app.m_savingRunning, 0);
+    EXPECT_TRUE(HardwareLog().Contains("\n*** END OF SCANNING FOR CAMERAS ***\n"));
+}
+
+// The first capture is queued only when the dark correction is ready: a large sensor whose
+// signature file cannot be loaded gets none; one without any signature falls back to the
+// standard dark after telling the user, and captures.
+TEST_F(ConnectionTest, TheFirstCaptureWaitsForAReadyDark)
+{
+    LXApp& app = wxGetApp();
+    ASSERT_GE(LXZpSimAttach("K4", "SIM0001", 3), 0);
+    Scan();
+    Settle();
+    ASSERT_EQ(app.m_cameraOpened, 1);
+    m_frame->DropQueuedCaptures();
+    ASSERT_EQ(app.CaptureCount(), 0);
+    m_dialogs.Clear();
+
+    // No signature: the signature capture is offered (not built: it says so), the standard dark
+    // takes over and the capture is queued.
+    app.dynamicDark = 1;
+    m_frame->OnZephConnect();
+    EXPECT_EQ(Boxes("Dynamic Dark"), 1);
+    EXPECT_EQ(app.CaptureCount(), 1);
+    EXPECT_NE(std::find(m_status8.begin(), m_status8.end(), "Dark signature capture: not yet supported"),
+              m_status8.end());
+    m_frame->DropQueuedCaptures();
+
+    // A signature file that cannot be read: no capture.
+    const PMTRS_STX& params = *zpCurrentParams();
+    const wxString path = LXLoadNarrow(zpDeviceRecord(0)->paramFolder) + "/" +
+                          LXDarkSignatureName(LXLoadNarrow(params.achCameraSN), params.siCameraHbin,
+                                              params.siCameraIso);
+    {
+        std::ofstream bad(LXPathBytes(path), std::ios::binary);
+        bad << "not a signature";
+    }
+    app.dynamicDark = 1;
+    m_frame->OnZephConnect();
+    EXPECT_EQ(app.CaptureCount(), 0);
+}
+
+TEST_F(ConnectionTest, RemovingTheOnlyBackEmptiesTheListAndStopsSaving)
+{
+    LXApp& app = wxGetApp();
+    const int handle = LXZpSimAttach("R8068", "SIM0001", 3);
+    LXZpSimSetHang(handle, true);
+    Scan();
+    Settle();
+    ASSERT_EQ(app.m_savingRunning, 1);
+    ASSERT_EQ(app.CaptureCount(), 1);
+
+    ASSERT_TRUE(LXZpSimDetach(handle));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_deviceCount == 0; }, 10000));
+    EXPECT_EQ(app.m_cameraOpened, 0);
+    EXPECT_EQ(app.CaptureCount(), 0);
+    EXPECT_EQ(app.m_savingRunning, 0);
+}
+
+// With two backs, removing the second keeps the first back's outstanding capture.
+TEST_F(ConnectionTest, RemovingOneOfTwoBacksKeepsTheFirstBacksCapture)
+{
+    LXApp& app = wxGetApp();
+    const int first = LXZpSimAttach("R8068", "SIM0001", 3);
+    const int second = LXZpSimAttach("R8068", "SIM0002", 4);
+    LXZpSimSetHang(first, true);
+    Scan();
+    Settle();
+    ASSERT_EQ(app.m_deviceCount, 2);
+    ASSERT_EQ(app.CaptureCount(), 1);
+    ASSERT_EQ(LXRecordCaptureQueued(*zpDeviceRecord(0)).load(), 1);
+
+    ASSERT_TRUE(LXZpSimDetach(second));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_deviceCount == 1; }, 10000));
+    EXPECT_EQ(app.CaptureCount(), 1);
+    EXPECT_EQ(app.m_cameraOpened, 1);
+}
+
+TEST_F(ConnectionTest, RemovingOneOfTwoBacksWithNothingOutstandingEmptiesTheList)
+{
+    LXApp& app = wxGetApp();
+    LXZpSimAttach("R8068", "SIM0001", 3);
+    const int second = LXZpSimAttach("R8068", "SIM0002", 4);
+    Scan();
+    Settle();
+    ASSERT_EQ(app.m_deviceCount, 2);
+    // The first capture's frame arrives; a capture the library never took stays listed.
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return LXRecordCaptureQueued(*zpDeviceRecord(0)).load() == 0; }, 60000));
+    m_frame->DropQueuedCaptures();
+    app.NewCapture();
+    ASSERT_EQ(app.CaptureCount(), 1);
+
+    ASSERT_TRUE(LXZpSimDetach(second));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_deviceCount == 1; }, 10000));
+    EXPECT_EQ(app.CaptureCount(), 0);
+}
+
+TEST_F(ConnectionTest, AResetScansAgainAfterItsWait)
+{
+    LXApp& app = wxGetApp();
+    LXZpSimAttach("R8068", "SIM0001", 3);
+    Scan();
+    Settle();
+    m_frame->DropQueuedCaptures();
+    app.m_cameraOpened = 0;
+    LXSetDeviceClockSpeed(1000);
+    const wxString before = HardwareLog();
+    wxCommandEvent reset(wxEVT_MENU, 10149);
+    m_frame->OnCameraReset(reset);
+    EXPECT_EQ(app.m_cameraOpened, 1);
+    EXPECT_EQ(app.CaptureCount(), 1);
+    EXPECT_TRUE(HardwareLog().Mid(before.length()).Contains("*** SCANNING FOR CAMERAS ***"));
+}
+
+TEST_F(ConnectionTest, TheParameterLoadersErrorIsShownUnderItsCaption)
+{
+    wxGetApp().OnCameraNotification(10154, 28);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return !m_dialogs.Requests().empty(); }, 5000));
+    const LXDialogRequest& box = m_dialogs.Requests().front();
+    EXPECT_EQ(box.caption, "Zephra Back Errors");
+    EXPECT_EQ(box.text, zpParamStatusText(28));
+    EXPECT_FALSE(box.text.empty());
+}
+
+TEST_F(ConnectionTest, RequeueReplacesTheWaitingCaptureAndShutdownClosesTheLibrary)
+{
+    LXApp& app = wxGetApp();
+    const int handle = LXZpSimAttach("R8068", "SIM0001", 3);
+    LXZpSimSetHang(handle, true);
+    Scan();
+    ASSERT_EQ(app.CaptureCount(), 1);
+    const int number = app.FirstCapture()->m_settings.m_captureNumber;
+
+    wxCommandEvent requeue(wxEVT_MENU, 10188);
+    m_frame->OnRequeueCapture(requeue);
+    ASSERT_EQ(app.CaptureCount(), 1);
+    EXPECT_NE(app.FirstCapture()->m_settings.m_captureNumber, number);
+    EXPECT_EQ(LXRecordCaptureQueued(*zpDeviceRecord(0)).load(), 1);
+
+    wxCommandEvent shutdown(wxEVT_MENU, 10155);
+    m_frame->OnCameraShutdown(shutdown);
+    EXPECT_FALSE(zpLibraryOpen());
+    EXPECT_FALSE(LXZpLibraryThreadRunning());
+}
