@@ -143,6 +143,8 @@ public:
     // The stopwatch's tick thread runs; the stopwatch's start time in whole seconds.
     bool TimerRunning() const;
     int TimerStartTime() const;
+    // The frame's tick writes the elapsed time into the stopwatch text.
+    void ShowStopwatch(const wxString& text);
     // The serial shutter is held open (bulb mode).
     bool ShutterToggleOn() const;
 

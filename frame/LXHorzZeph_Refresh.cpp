@@ -157,6 +157,12 @@ bool LXHorzZeph::ShowLampState(bool on)
     return true;
 }
 
+void LXHorzZeph::ShowStopwatch(const wxString& text)
+{
+    if (m_stopwatchText != nullptr && m_stopwatchText->GetValue() != text)
+        m_stopwatchText->SetValue(text);
+}
+
 bool LXHorzZeph::TimerRunning() const
 {
     return wxGetApp().m_timerRunning != 0;
