@@ -341,6 +341,8 @@ void LXHorzZeph::CreateControls()
 
 void LXHorzZeph::DestroyControls()
 {
+    // The temperature timer writes into a control: it stops with them.
+    m_timer.Stop();
     auto drop = [](auto*& control) {
         if (control != nullptr) {
             control->Destroy();

@@ -25,6 +25,7 @@
 #include "tools/LXImageParent.h"
 
 class lxHorizWindow;
+class LXFrame;
 class wxCheckBox;
 class wxSlider;
 class wxStaticText;
@@ -151,6 +152,8 @@ public:
     // The light-meter state the four meter bytes of the application describe: 0 off, 1 meter
     // with histogram, 2 histogram only.
     static int MeterState();
+    // The main window that owns the bar's pane.
+    LXFrame* OwnerFrame() const;
     // The bar's bitmap button of that id, or null.
     lxZephButton* Button(int id) const;
 

@@ -72,10 +72,6 @@ bool FoldersDiffer()
     return working != capture;
 }
 
-LXFrame* Frame()
-{
-    return wxGetApp().m_frame;
-}
 
 // The stopwatch's tick thread is the frame's; stopping it comes with the frame's threads.
 void StopTicks()
@@ -85,6 +81,11 @@ void StopTicks()
 }
 
 } // namespace
+
+LXFrame* LXHorzZeph::OwnerFrame() const
+{
+    return static_cast<lxHorizWindow*>(m_host)->m_frame;
+}
 
 void LXHorzZeph::PostCommand(int id)
 {
@@ -143,7 +144,7 @@ void LXHorzZeph::OnButton(wxCommandEvent& event)
         PostCommand(10083);
         break;
     case 6004:
-        if (LXFrame* frame = Frame()) {
+        if (LXFrame* frame = OwnerFrame()) {
             wxCommandEvent pick(wxEVT_MENU, 10201);
             frame->OnToggleBalancePick(pick);
         }
@@ -202,7 +203,7 @@ void LXHorzZeph::OnButton(wxCommandEvent& event)
         CycleIso();
         break;
     case 6036: {
-        LXFrame* frame = Frame();
+        LXFrame* frame = OwnerFrame();
         if (frame == nullptr)
             break;
         frame->DisarmSerialShutter();
@@ -522,7 +523,7 @@ void LXHorzZeph::ToggleTimer()
     if (app.m_showTimer == 0 || app.m_quitting != 0 || running)
         return;
     running = true;
-    LXFrame* frame = Frame();
+    LXFrame* frame = OwnerFrame();
     auto pictures = [&](int normal, int current, int pressed) {
         if (m_stopwatchButton == nullptr)
             return;
@@ -649,8 +650,8 @@ void LXHorzZeph::OnSliderChanged(wxScrollEvent& event)
     app.m_liveAperture = static_cast<std::int16_t>(
         std::clamp<int>(event.GetPosition(), app.m_irisMin, std::max<int>(app.m_irisMin, app.m_irisMax)));
     ShowFocusAperture();
-    if (app.m_livePreview != 0 && Frame() != nullptr)
-        Frame()->SetSerialAperture(app.m_liveAperture, true);
+    if (app.m_livePreview != 0 && OwnerFrame() != nullptr)
+        OwnerFrame()->SetSerialAperture(app.m_liveAperture, true);
     m_sliderUpdating = 0;
 }
 
@@ -658,7 +659,7 @@ void LXHorzZeph::OnBulbButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXHorzZeph::OnBulbButton", event);
     LXApp& app = wxGetApp();
-    LXFrame* frame = Frame();
+    LXFrame* frame = OwnerFrame();
     const bool bulb = app.m_holdShutterOpen != 0;
     for (wxWindow* w : {static_cast<wxWindow*>(m_shutterSlider), static_cast<wxWindow*>(m_shutterLabel),
                         static_cast<wxWindow*>(m_shutterTenths)})

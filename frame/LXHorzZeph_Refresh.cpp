@@ -242,7 +242,7 @@ void LXHorzZeph::UpdateCaptureButton()
 void LXHorzZeph::UpdateBalanceButton()
 {
     LXApp& app = wxGetApp();
-    LXFrame* frame = app.m_frame;
+    LXFrame* frame = OwnerFrame();
     if (app.m_balancePick != 0) {
         if (m_balanceButton != nullptr && m_balanceButton->GetPicture(lxZephButton::kNormal) == 91) {
             m_balanceButton->SetPicture(lxZephButton::kNormal, 90);

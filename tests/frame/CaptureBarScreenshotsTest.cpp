@@ -3,6 +3,7 @@
 // bar shows is checked by CaptureBarTest; here only that each state was drawn.
 #include <cstring>
 
+#include <wx/filename.h>
 #include <wx/stattext.h>
 
 #include "FrameTestSupport.h"
@@ -29,6 +30,9 @@ protected:
         app.m_scanDone = 1;
         app.m_cameraScanDone = 1;
         app.m_workingFolder = m_root;
+        m_savedSetsFolder = app.m_setsEnv.folder;
+        app.m_setsEnv.folder = m_root + "/sets";
+        wxFileName::Mkdir(app.m_setsEnv.folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{40} << 30; });
         if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
             wxImage::AddHandler(new wxPNGHandler);
@@ -45,6 +49,7 @@ protected:
         LXZpSimReset();
         LXSetFreeDiskProvider({});
         app.m_dataFolder = m_savedDataFolder;
+        app.m_setsEnv.folder = m_savedSetsFolder;
         app.m_livePreview = 0;
         app.m_showTimer = 0;
         app.m_startAsPanel = 0;
@@ -112,7 +117,7 @@ protected:
         LXKeepTestFile(path, "bar-" + name + ".png");
     }
 
-    wxString m_savedDataFolder;
+    wxString m_savedDataFolder, m_savedSetsFolder;
 };
 
 TEST_F(CaptureBarScreenshotsTest, CameraStates)

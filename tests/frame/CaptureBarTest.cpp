@@ -2,6 +2,7 @@
 // events, and the tests check the application state, the commands that reach the frame, the
 // texts, the pictures (by bitmap-table entry) and the enabled and shown states.
 #include <wx/checkbox.h>
+#include <wx/filename.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -41,6 +42,10 @@ protected:
         app.m_baseFolder = m_root + "/base/";
         app.m_scanDone = 1;
         app.m_cameraScanDone = 1;
+        // The named sets live in the test's own folder (the built-in sets are made there).
+        m_savedSetsFolder = app.m_setsEnv.folder;
+        app.m_setsEnv.folder = m_root + "/sets";
+        wxFileName::Mkdir(app.m_setsEnv.folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         app.m_showTimer = 0;
         app.m_stopwatchState = 2;
         app.m_stopwatchReset = 0;
@@ -65,6 +70,7 @@ protected:
         LXSetFreeDiskProvider({});
         app.m_dataFolder = m_savedDataFolder;
         app.m_baseFolder = m_savedBaseFolder;
+        app.m_setsEnv.folder = m_savedSetsFolder;
         app.m_livePreview = 0;
         app.m_showTimer = 0;
         app.m_rangeOn = app.m_rangeKey = app.m_meterHistogram = app.m_meterBox = 0;
@@ -137,7 +143,7 @@ protected:
         wxGetApp().SetQHYCamera(std::make_unique<QHYCamera>(id));
     }
 
-    wxString m_savedDataFolder, m_savedBaseFolder;
+    wxString m_savedDataFolder, m_savedBaseFolder, m_savedSetsFolder;
 };
 
 // --- The pane ----------------------------------------------------------------------------
