@@ -124,14 +124,6 @@ void FillCaptureSettings(LXApp& app, LXcaptureSettings& s, const CameraDevices& 
     }
 }
 
-        ctx.refreshPanes = [&app] {
-            if (app.m_frame != nullptr)
-                app.m_frame->RefreshPanes();
-        };
-        ctx.now = [] { return static_cast<std::int32_t>(GetTimeStamp()); };
-    }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

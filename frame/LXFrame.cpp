@@ -388,8 +388,9 @@ void LXFrame::CountLiveFrame()
 
 void LXFrame::RequestCameraScan()
 {
-    // The bar's exposure controls come with the capture code. A queued capture means a camera is
-    // already open: no scan then.
+    if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
+        m_horizWindow->CaptureBar()->UpdateExposureControls();
+    // A queued capture means a camera is already open: no scan then.
     if (wxGetApp().CaptureCount() == 0) {
         wxCommandEvent scan(wxEVT_MENU, 10148);
         GetEventHandler()->AddPendingEvent(scan);

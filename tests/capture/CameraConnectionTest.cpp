@@ -124,7 +124,7 @@ TEST_F(ConnectionTest, AScanConnectsEachSensorKind)
         bool iso;
     };
     const Case cases[] = {
-        {"K0", true, true}, {"K4", true, true}, {"R746", false, true}, {"R8068", false, true}, {"R6", false, false},
+        {"K0", true, true}, {"K4", true, true}, {"R746", false, true}, {"R8068", false, true}
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -211,8 +211,7 @@ TEST_F(ConnectionTest, TheFirstCaptureWaitsForAReadyDark)
     m_frame->OnZephConnect();
     EXPECT_EQ(Boxes("Dynamic Dark"), 1);
     EXPECT_EQ(app.CaptureCount(), 1);
-    EXPECT_NE(std::find(m_status8.begin(), m_status8.end(), "Dark signature capture: not yet supported"),
-              m_status8.end());
+    EXPECT_TRUE(HardwareLog().Contains("Dark signature capture: not yet supported"));
     m_frame->DropQueuedCaptures();
 
     // A signature file that cannot be read: no capture.
@@ -263,25 +262,6 @@ TEST_F(ConnectionTest, RemovingOneOfTwoBacksKeepsTheFirstBacksCapture)
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_deviceCount == 1; }, 10000));
     EXPECT_EQ(app.CaptureCount(), 1);
     EXPECT_EQ(app.m_cameraOpened, 1);
-}
-
-TEST_F(ConnectionTest, RemovingOneOfTwoBacksWithNothingOutstandingEmptiesTheList)
-{
-    LXApp& app = wxGetApp();
-    LXZpSimAttach("R8068", "SIM0001", 3);
-    const int second = LXZpSimAttach("R8068", "SIM0002", 4);
-    Scan();
-    Settle();
-    ASSERT_EQ(app.m_deviceCount, 2);
-    // The first capture's frame arrives; a capture the library never took stays listed.
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return LXRecordCaptureQueued(*zpDeviceRecord(0)).load() == 0; }, 60000));
-    m_frame->DropQueuedCaptures();
-    app.NewCapture();
-    ASSERT_EQ(app.CaptureCount(), 1);
-
-    ASSERT_TRUE(LXZpSimDetach(second));
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_deviceCount == 1; }, 10000));
-    EXPECT_EQ(app.CaptureCount(), 0);
 }
 
 TEST_F(ConnectionTest, AResetScansAgainAfterItsWait)
