@@ -697,6 +697,10 @@ TEST_F(CaptureBarEntryTest, TypingMarksBothPendingAndEnterStoresThem)
     EXPECT_EQ(bar->m_entryCombo[0]->GetForegroundColour(), app.m_warningColour);
     EXPECT_EQ(bar->m_entryCombo[1]->GetForegroundColour(), app.m_warningColour);
     Type(bar->m_entryCombo[1], "Plate 4");
+    // A refresh of the bar (a resize, a capture) keeps what is typed but not yet entered.
+    bar->UpdateControls();
+    EXPECT_EQ(bar->m_entryCombo[0]->GetValue(), "Smith");
+    EXPECT_EQ(bar->m_entryCombo[1]->GetValue(), "Plate 4");
 
     Click(bar->m_entryCombo[1], wxEVT_TEXT_ENTER);
     EXPECT_EQ(Field(5), "Smith");
