@@ -128,7 +128,9 @@ TEST_F(ConnectionTest, AScanConnectsEachSensorKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
-        const int handle = LXZpSimAttach(c.model, "SIM0001", 3);
+        // Each model is a camera of its own, with its own parameter folder.
+        const std::string serial = std::string("SIM000") + std::to_string(1 + (&c - cases));
+        const int handle = LXZpSimAttach(c.model, serial, 3);
         ASSERT_GE(handle, 0);
         // Notes of the camera's stored parameters that only the two large sensors' readers replace.
         ASSERT_EQ(zpOpenCamera(), 0);
