@@ -94,6 +94,12 @@ wxBitmap TablePicture(int n)
     return blank;
 }
 
+#ifdef __WXGTK__
+constexpr int kSliderHeight = -1;
+#else
+constexpr int kSliderHeight = 20;
+#endif
+
 wxFont BarFont()
 {
     return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "");
@@ -221,10 +227,17 @@ void LXHorzZeph::CreateControls()
         return b;
     };
     auto slider = [&](int id, int max, int x, int y, int w, int ticks, const wxString& tip, bool hide) {
-        auto* s = new wxSlider(host, id, 0, 0, max, wxPoint(x, y), wxSize(w, 20), wxSL_HORIZONTAL | wxSL_AUTOTICKS,
-                               wxDefaultValidator, "slider");
+        // GTK draws nothing of a scale given less than its own height (the layout's 20 pixels),
+        // and tick marks below the trough take the room of the trough itself: on GTK the sliders
+        // keep the toolkit's height and have no marks.
+        auto* s = new wxSlider(host, id, 0, 0, max, wxPoint(x, y), wxSize(w, kSliderHeight), wxSL_HORIZONTAL, wxDefaultValidator,
+                               "slider");
         s->SetPageSize(1);
+#ifndef __WXGTK__
         s->SetTickFreq(ticks);
+#else
+        (void)ticks;
+#endif
         s->SetToolTip(tip);
         if (compact && hide)
             s->Hide();
@@ -235,7 +248,8 @@ void LXHorzZeph::CreateControls()
     m_cameraText = text("Detecting cameras...", 9, 8, 120, -1, fixed, app.m_highlightColour, true);
     m_cameraInfoText =
         text("Please wait", 137, 8, 110, -1, fixed | wxST_ELLIPSIZE_END, app.m_highlightColour, true);
-    m_stopwatchText = new wxTextCtrl(host, 6025, "00:00.0", wxPoint(111, 4), wxSize(75, 22),
+    // GTK's entry padding needs 80 pixels for the time in its 11-point bold font (75 clip it).
+    m_stopwatchText = new wxTextCtrl(host, 6025, "00:00.0", wxPoint(111, 4), wxSize(80, 22),
                                      wxTE_READONLY | wxTE_CENTRE | wxBORDER_SIMPLE, wxDefaultValidator, "text");
     m_stopwatchText->SetFont(wxFont(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, ""));
     m_stopwatchText->SetForegroundColour(app.m_accentColour);

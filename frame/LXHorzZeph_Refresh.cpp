@@ -474,7 +474,10 @@ void LXHorzZeph::ShowEntryLabels()
         SetLabelIf(m_entryLabel[n], label);
         wxString value;
         app.GetNameComponent(app.m_lastIptcMeta, field, value);
-        if (m_entryCombo[n] != nullptr && m_entryCombo[n]->GetValue() != value)
+        // Values typed but not yet entered (shown in the warning colour) are kept: a refresh
+        // of the bar (a resize, a capture) must not throw away what the user is typing.
+        const bool pending = m_entryCombo[0] != nullptr && m_entryCombo[0]->GetForegroundColour().Red() == 255;
+        if (m_entryCombo[n] != nullptr && !pending && m_entryCombo[n]->GetValue() != value)
             m_entryCombo[n]->ChangeValue(value);
         if (m_entryLabel[n] != nullptr)
             m_entryLabel[n]->Refresh();
