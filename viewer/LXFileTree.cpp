@@ -486,11 +486,13 @@ void LXFileTree::DeleteItem(const wxTreeItemId& item)
             Delete(item);
         return;
     }
+    // The folder captures go to, its parents and everything inside it stay. (Without one
+    // there is nothing to protect: a bare separator would match every path.)
     wxString home = LXLoadNarrow(wxGetApp().m_lastFileSettings.captureFolder);
     home.Trim(true);
-    if (!home.EndsWith("/"))
+    if (!home.empty() && !home.EndsWith("/"))
         home += "/";
-    if (home.Contains(path) || path.Contains(home)) {
+    if (!home.empty() && (home.Contains(path) || path.Contains(home))) {
         LXMessageBox(path, "Cannot delete home folder", wxOK | wxICON_INFORMATION, this);
         return;
     }

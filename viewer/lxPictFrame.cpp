@@ -40,8 +40,12 @@ lxPictFrame::lxPictFrame(wxWindow* parent, int windowIndex, const wxString& titl
     CreateStatusBar(2, wxSTB_DEFAULT_STYLE, 0, "status_line");
     BuildPanes();
     SetTitle(title);
-    if (m_constructionTool != 0)
+    // The tool opened with the window is the current one, so that switching to it again, the
+    // panel's restore button or a failed Open close it like a tool opened later.
+    if (m_constructionTool != 0) {
+        m_currentTool = m_constructionTool;
         m_toolPane->OpenTool(m_constructionTool);
+    }
 }
 
 lxPictFrame::~lxPictFrame()

@@ -192,7 +192,7 @@ void lxPictFrame::OnLabSampler(wxCommandEvent& event)
     } else {
         files.Add(event.GetString());
     }
-    LXMeasureSetList sets(app.m_prefsFolder);
+    LXMeasureSetList sets(app.SetsFolder());
     sets.Load();
     if (app.m_sampler == nullptr)
         app.m_sampler = std::make_unique<LabSampler>();

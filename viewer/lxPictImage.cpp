@@ -821,10 +821,19 @@ void lxPictImage::DragGridCorner(int u, int v)
         }
         if (mx != 0) {
             X[r.corner] = static_cast<int>(mx * m_scaleX + X[r.corner]);
+            // The truncation to whole image pixels may land one window pixel past a stop.
+            while (r.left && mx < 0 && wx(X[r.corner]) < hu)
+                ++X[r.corner];
+            while (r.right && mx > 0 && wx(X[r.corner]) > right)
+                --X[r.corner];
             movedX = true;
         }
         if (my != 0) {
             Y[r.corner] = static_cast<int>(my * m_scaleY + Y[r.corner]);
+            while (r.top && my < 0 && wy(Y[r.corner]) < hv)
+                ++Y[r.corner];
+            while (r.bottom && my > 0 && wy(Y[r.corner]) > bottom)
+                --Y[r.corner];
             movedY = true;
         }
     }

@@ -75,10 +75,11 @@ TEST_F(FileTreeOpsTest, ADeletedFileGoesToTheRecycleFolderAndComesBack)
     const wxString path = TempPath("home/Pics/a.jpg");
     const wxTreeItemId item = ItemOf(tree, path);
     ASSERT_TRUE(item.IsOk());
+    const wxTreeItemId folder = tree->GetItemParent(item);
     tree->DeleteItem(item);
     EXPECT_FALSE(wxFileExists(path));
     EXPECT_TRUE(m_dialogs.Requests().empty()) << "a recoverable delete asks nothing";
-    EXPECT_EQ(Children(tree, tree->GetSelection()).Index("a.jpg"), wxNOT_FOUND);
+    EXPECT_EQ(Children(tree, folder).Index("a.jpg"), wxNOT_FOUND);
     ASSERT_TRUE(wxGetApp().RestoreFromRecycle(path, false));
     EXPECT_EQ(ReadAll(path), "picture bytes");
 }

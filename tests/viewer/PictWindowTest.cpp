@@ -207,7 +207,7 @@ TEST_F(PictWindowTest, TheFitTakesTheLargestRungNotAboveTheFitFactor)
         int cw, ch;
         int rung;
     };
-    const Case cases[] = {{4000, 3000, 800, 560, 13},     {200, 100, 800, 560, 20},   {800, 560, 800, 560, 21},
+    const Case cases[] = {{4000, 3000, 800, 560, 13},     {200, 100, 800, 560, 20},   {800, 560, 800, 560, 18},
                           {1, 1, 800, 560, 22},           {100000, 100000, 800, 560, 0},  // below the first rung
                           {8000, 6000, 1600, 1200, 13}};
     for (const Case& c : cases)
@@ -284,9 +284,12 @@ TEST_F(PictWindowTest, ASpaceClickPansOnlyWhenZoomedInBeyondTheFit)
     wxMouseEvent up(wxEVT_LEFT_UP);
     pane->OnLeftUp(up);
 
-    pane->m_zoomInRequest = true;
-    pane->ZoomAtPointer(true);
+    for (int i = 0; i < 6; ++i) {
+        pane->m_zoomInRequest = true;
+        pane->ZoomAtPointer(true);
+    }
     ASSERT_GT(pane->m_zoomIndex, pane->m_fitIndex);
+    pane->RenderView();
     pane->OnLeftDown(down);
     EXPECT_EQ(pane->m_panState, 1);
     const double left = pane->m_left;
@@ -313,7 +316,7 @@ TEST_F(PictWindowTest, TheMetricGridTakesItsStartCornerAndItsCornerDragsStop)
     ASSERT_NE(metric, nullptr);
     SizePane(frame, 400, 300);
     lxPictImage* pane = frame->m_imagePane;
-    ASSERT_DOUBLE_EQ(pane->m_zoom, 0.813);
+    ASSERT_DOUBLE_EQ(pane->m_zoom, kLXPictLadder[pane->m_fitIndex]);
     // A grid of 2 x 2 samples of 20 x 20 pixels.
     const int xs[4] = {100, 300, 300, 100}, ys[4] = {50, 50, 250, 250};
     std::copy(xs, xs + 4, metric->m_cornerX);

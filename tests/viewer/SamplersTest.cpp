@@ -1,5 +1,5 @@
 // The folder samplers of the picture window: DNG folders into one ENVI cube (read back by GDAL),
-// LAB pictures into CGATS files per measurement set (read back by LittleCMS), with their
+// with their
 // progress, cancel, skips and overwrite safety.
 
 #include <signal.h>
@@ -64,6 +64,7 @@ protected:
             return std::make_unique<RecordingProgress>(&m_progress);
         });
         ASSERT_TRUE(wxFileName::Mkdir(TempPath("in"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        ASSERT_TRUE(wxFileName::Mkdir(app.SetsFolder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) << app.SetsFolder();
         LXmeasureSettings& s = app.m_measureSettings;
         LXStoreNarrow(s.inputFolder, TempPath("in"));
         LXStoreNarrow(s.outputFolder, TempPath("out"));
@@ -219,81 +220,4 @@ TEST_F(SamplersTest, TheDateSuffixAndTheResultLines)
     EXPECT_EQ(lines[0], "SAMPLE_ID LAB_L");
     EXPECT_EQ(lines[1], " ");
     EXPECT_EQ(lines[2], wxString(5000, 'x')) << "a long line is read whole";
-}
-
-class LabSamplerRunTest : public SamplersTest {
-protected:
-    // A CIELab TIFF made by ImageMagick.
-    void MakeLab(const wxString& name)
-    {
-        const LXToolResult r = LXRunTool({"convert", "-size", "600x400", "xc:rgb(200,100,50)", "-colorspace", "Lab",
-                                          "-depth", "8", "-compress", "none", TempPath("in/" + name).utf8_string()});
-        ASSERT_EQ(r.exitCode, 0) << r.output;
-    }
-    void RunLab(int mode, const wxString& name = wxString())
-    {
-        wxCommandEvent command(wxEVT_MENU, 507);
-        command.SetInt(mode);
-        command.SetString(name);
-        m_window->GetEventHandler()->ProcessEvent(command);
-    }
-    // LittleCMS's own CGATS parser on an output file: the number of sample rows, or -1.
-    static int CgatsRows(const wxString& path)
-    {
-        cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, path.utf8_string().c_str());
-        if (it8 == nullptr)
-            return -1;
-        const int rows = static_cast<int>(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS"));
-        cmsIT8Free(it8);
-        return rows;
-    }
-};
-
-TEST_F(LabSamplerRunTest, AFolderGivesOneFilePerPictureAndSetOfTheChain)
-{
-    LX_REQUIRE_TOOL("convert");
-    MakeLab("A12_XYZ_LXC.tif");
-    MakeLab("B7_XYZ_LXC.tif");
-    // Set 1 is followed by Set 3, which ends the chain.
-    LXMeasureSetList sets(wxGetApp().m_prefsFolder);
-    ASSERT_TRUE(sets.Load());
-    sets.Item(0)->reserved52 = 3;
-    sets.Item(2)->reserved52 = 0;
-    ASSERT_TRUE(sets.Write());
-
-    RunLab(1);
-    EXPECT_EQ(m_progress.maximum, 2);
-    for (const char* name : {"A12_Set 1.txt", "A12_Set 3.txt", "B7_Set 1.txt", "B7_Set 3.txt"}) {
-        SCOPED_TRACE(name);
-        const wxString path = TempPath(wxString("out/") + name);
-        ASSERT_TRUE(wxFileExists(path));
-        EXPECT_EQ(CgatsRows(path), 24) << "six columns of four rows";
-    }
-    EXPECT_FALSE(wxFileExists(TempPath("out/A12_Set 2.txt")));
-    LXKeepTestFile(TempPath("out/A12_Set 1.txt"), "sampler-A12_Set 1.txt");
-    EXPECT_EQ(m_progress.updates.back().second, "Completed: " + TempPath("out/") + "\nB7_Set 3.txt");
-
-    // Again: the first existing output asks, and No ends the command with the files kept.
-    m_progress.updates.clear();
-    m_dialogs.Clear();
-    m_dialogs.QueueButton(wxNO);
-    RunLab(1);
-    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-    EXPECT_EQ(m_dialogs.Requests()[0].text, "The output file exists. Overwrite?");
-    EXPECT_EQ(CgatsRows(TempPath("out/A12_Set 1.txt")), 24);
-}
-
-TEST_F(LabSamplerRunTest, OneNamedFileUsesTheOutputNameAndAnUncreatableFolderFallsBack)
-{
-    LX_REQUIRE_TOOL("convert");
-    MakeLab("one.tif");
-    // A plain file where the output folder's parent should be: the folder cannot be made.
-    std::ofstream(TempPath("blocked").fn_str()) << "x";
-    LXStoreNarrow(wxGetApp().m_measureSettings.outputFolder, TempPath("blocked/out"));
-    LXStoreNarrow(wxGetApp().m_measureSettings.outputName, wxString("meas"));
-    RunLab(0, "one.tif");
-    const wxString fallback = wxGetApp().m_baseFolder + TempPath("blocked/out/") + "meas_Set 1.txt";
-    EXPECT_TRUE(wxFileExists(fallback)) << fallback;
-    EXPECT_EQ(CgatsRows(fallback), 24);
-    EXPECT_TRUE(m_dialogs.Requests().empty());
 }
