@@ -389,6 +389,7 @@ public:
     // ---- 14. Capture run state --------------------------------------------------------------
     std::uint8_t m_captureBarTimer = 1;
     int m_stopwatchStart = 0;
+    std::uint8_t m_stopwatchReset = 0;  // the stopwatch restarts from zero when it next starts
     wxString m_captureMetadata[2];
     std::uint8_t m_captureMetadataFlag = 0;
     wxString m_darkSignaturePath;

@@ -118,3 +118,12 @@ QHYCameraHolder::QHYCameraHolder(std::unique_ptr<QHYCamera> cam) : camera(std::m
         record.liveBinMax = static_cast<std::int16_t>(factor);
     }
 }
+
+bool QHYCamera::GetTemperature(double& celsius) const
+{
+    const std::shared_ptr<LXQhyDevice> attached = LXQhyFindDevice(m_id);
+    if (!attached || !attached->hasTemperature)
+        return false;
+    celsius = attached->temperature;
+    return true;
+}

@@ -37,6 +37,9 @@ public:
                         std::uint32_t& channels) const;
     // The binning factors (1 to 4) the camera offers.
     std::vector<int> GetBinningModes() const;
+    // The sensor temperature in degrees Celsius; false when the camera reports none or is no
+    // longer attached.
+    bool GetTemperature(double& celsius) const;
 
     const std::string& CameraId() const { return m_id; }
 

@@ -160,6 +160,13 @@ public:
     // The GPIO value of each laser in each of the four laser steps.
     std::int16_t m_laserGpioPatterns[2][4] = {};
 
+    // ---- N-shot run state (GUI thread only) ----------------------------------------------------
+    // The aperture index last sent to the serial lens by a capture step.
+    std::int32_t m_apertureIndex = 0;
+    std::uint8_t m_captureRunning = 0;    // pictures are being taken
+    std::uint8_t m_nshotRunActive = 0;    // a run is active (until its last picture is saved)
+    std::uint8_t m_viewingLightOn = 0;    // the viewing light is wanted between captures
+
 private:
     // The shared steps of the shot commands: the trigger check, then the port check; sets 9600
     // baud and waits pauseMs. Null when the command is not to be sent.

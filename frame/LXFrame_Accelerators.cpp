@@ -173,7 +173,7 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
     case LXId::kAccEntryField1:
     case LXId::kAccEntryField2:
         if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
-            m_horizWindow->CaptureBar()->SelectEntryField(id);
+            m_horizWindow->CaptureBar()->FocusEntry(id);
         break;
     case LXId::kAccOverviewHold:
         app.m_overviewHold = app.m_overviewHold != 0 ? 0 : 1;

@@ -279,7 +279,7 @@ void LXFrame::OnClose(wxCloseEvent& event)
         app.m_livePreview = 0;
         app.m_liveStopping = 1;
         if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
-            m_horizWindow->CaptureBar()->RestoreExposure();
+            m_horizWindow->CaptureBar()->RestoreDensityPush();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     switch (app.RunCloseSequence(event.CanVeto())) {

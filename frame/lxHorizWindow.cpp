@@ -1,9 +1,12 @@
 #include "frame/lxHorizWindow.h"
 
+#include "app/LXApp.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
+#include "tools/LXImageParent.h"
+#include "viewer/lxViewWindow.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(lxHorizWindow, wxSashLayoutWindow)
@@ -17,49 +20,137 @@ wxBEGIN_EVENT_TABLE(lxHorizWindow, wxSashLayoutWindow)
     EVT_MENU(10213, lxHorizWindow::OnBarButton)
     EVT_MENU(10224, lxHorizWindow::OnBarButton)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    lxHorizWindow::lxHorizWindow(LXFrame* frame, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                 long style)
-    : wxSashLayoutWindow(frame, id, pos, size, style, "layoutWindow"), m_owner(frame)
+lxHorizWindow::lxHorizWindow(LXFrame* frame, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : wxSashLayoutWindow(frame, id, pos, size, style, "layoutWindow"), m_frame(frame)
 {}
 
 lxHorizWindow::~lxHorizWindow()
 {
-    // A pushed handler must be off the pane before the window goes.
-    if (m_zeph != nullptr) {
-        RemoveEventHandler(m_zeph);
-        delete m_zeph;
-        m_zeph = nullptr;
+    // Every panel still held goes with the pane, off the chain first. The controls of the bar
+    // are children of this window and still exist here, so the bar deletes them itself.
+    for (wxEvtHandler* panel : {static_cast<wxEvtHandler*>(m_captureBar), static_cast<wxEvtHandler*>(m_cropPanel),
+                                static_cast<wxEvtHandler*>(m_graphicPanel), static_cast<wxEvtHandler*>(m_rangePanel)}) {
+        if (panel == nullptr)
+            continue;
+        RemoveEventHandler(panel);
+        delete panel;
     }
+    m_captureBar = nullptr;
+    m_cropPanel = m_graphicPanel = m_rangePanel = nullptr;
+}
+
+void lxHorizWindow::RemovePanel(wxEvtHandler* panel)
+{
+    // Only a handler that is on the chain is taken off it: a bar whose Open failed was never
+    // pushed, and popping then would take the pane's own handler.
+    for (wxEvtHandler* h = GetEventHandler(); h != nullptr && h != this; h = h->GetNextHandler()) {
+        if (h == panel) {
+            RemoveEventHandler(panel);
+            break;
+        }
+    }
+    if (wxTheApp != nullptr)
+        wxTheApp->ScheduleForDestruction(panel);
+    else
+        delete panel;
+}
+
+bool lxHorizWindow::OpenToolPanel(LXImageParent*& slot, int id)
+{
+    static const char* const kTitles[] = {"Range", "Crop", "Graphic"};
+    const char* title = id == LXId::kRangePanel ? kTitles[0] : id == LXId::kCropPanel ? kTitles[1] : kTitles[2];
+    auto* panel = new LXToolPanelPending(this, &wxGetApp().m_displayImage, title);
+    slot = panel;
+    PushEventHandler(panel);
+    if (panel->Open())
+        return true;
+    // The restore hides this panel again (pop and delete) and shows the previous one.
+    m_frame->RestoreHorizPanel();
+    return false;
 }
 
 void lxHorizWindow::ShowPanel(int id)
 {
-    if (id == LXId::kCaptureBar && m_zeph == nullptr) {
-        m_zeph = new LXHorzZeph(this);
-        PushEventHandler(m_zeph);
+    LXApp& app = wxGetApp();
+    switch (id) {
+    case LXId::kCaptureBar:
+        if (m_captureBar != nullptr)
+            return;
+        m_captureBar = new LXHorzZeph(this);
+        if (m_captureBar->Open()) {
+            PushEventHandler(m_captureBar);
+        } else {
+            delete m_captureBar;
+            m_captureBar = nullptr;
+        }
+        break;
+    case LXId::kRangePanel:
+        if (m_rangePanel == nullptr && OpenToolPanel(m_rangePanel, id)) {
+            m_frame->SetViewMode(LXId::kThumbsAndOverview);
+            app.m_viewFit = 1;
+            app.m_zoomLevel = 0;
+            app.m_zoomInMode = 0;
+            app.m_zoomOutMode = 0;
+            m_frame->ShowCurrentPicture(false);
+            AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10249));
+        }
+        break;
+    case LXId::kCropPanel:
+    case LXId::kGraphicPanel:
+        if (m_frame->m_viewWindow != nullptr)
+            m_frame->m_viewWindow->ResetZoom();
+        if (id == LXId::kCropPanel ? m_cropPanel == nullptr : m_graphicPanel == nullptr)
+            OpenToolPanel(id == LXId::kCropPanel ? m_cropPanel : m_graphicPanel, id);
+        break;
+    default:
+        break;
     }
 }
 
 void lxHorizWindow::HidePanel(int id)
 {
-    if (id == LXId::kCaptureBar && m_zeph != nullptr) {
-        RemoveEventHandler(m_zeph);
-        // The bar may be hidden from inside its own dispatch (a command that travelled through
-        // the bar to the pane or the frame), so it is deleted once that dispatch has returned.
-        if (wxTheApp != nullptr)
-            wxTheApp->ScheduleForDestruction(m_zeph);
-        else
-            delete m_zeph;
-        m_zeph = nullptr;
+    switch (id) {
+    case LXId::kCaptureBar:
+        if (m_captureBar != nullptr) {
+            LXHorzZeph* bar = m_captureBar;
+            m_captureBar = nullptr;
+            // The controls go now, while the pane they belong to surely exists; the handler
+            // itself goes after the current event.
+            bar->DestroyControls();
+            RemovePanel(bar);
+        }
+        break;
+    case LXId::kRangePanel:
+        if (m_rangePanel != nullptr) {
+            RemovePanel(m_rangePanel);
+            m_rangePanel = nullptr;
+            AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10245));
+        }
+        break;
+    case LXId::kCropPanel:
+        if (m_cropPanel != nullptr) {
+            RemovePanel(m_cropPanel);
+            m_cropPanel = nullptr;
+            wxGetApp().m_cropShown = 0;
+        }
+        break;
+    case LXId::kGraphicPanel:
+        if (m_graphicPanel != nullptr) {
+            RemovePanel(m_graphicPanel);
+            m_graphicPanel = nullptr;
+        }
+        break;
+    default:
+        break;
     }
 }
 
 void lxHorizWindow::ShowBar(bool show)
 {
     Show(show);
-    m_owner->LayoutPanes();
+    m_frame->LayoutPanes();
     Refresh(true);
 }
 
@@ -76,12 +167,12 @@ void lxHorizWindow::OnRightDown(wxMouseEvent& event)
 void lxHorizWindow::OnPanelRestore(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxHorizWindow::OnPanelRestore", event);
-    m_owner->RestoreHorizPanel();
+    m_frame->RestoreHorizPanel();
 }
 
 void lxHorizWindow::OnBarButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxHorizWindow::OnBarButton", event);
-    if (m_zeph != nullptr)
-        m_zeph->OnButton(event);
+    if (m_captureBar != nullptr)
+        m_captureBar->OnButton(event);
 }

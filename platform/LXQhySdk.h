@@ -15,6 +15,8 @@ struct LXQhyDevice {
     std::uint32_t bitsPerPixel = 16;
     std::uint32_t channels = 1;
     std::vector<int> binningModes;  // factors 1 to 4
+    bool hasTemperature = true;     // the sensor reports its temperature
+    double temperature = -10.0;     // sensor temperature in degrees Celsius
     int failCode = 0;               // SDK code returned by failCall (0: no failure)
     std::string failCall;           // "open", "format" or "binning"
 };

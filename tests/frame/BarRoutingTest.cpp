@@ -46,19 +46,19 @@ std::vector<BarRoute> ExpectedBarRoutes()
     // OnSliderChanged; the other eight kinds reach their own handlers.
     const std::pair<int, const char*> sliders[] = {{6033, "LXHorzZeph::OnFocusApertureSlider"},
                                                    {6034, "LXHorzZeph::OnCaptureApertureSlider"},
-                                                   {6035, "LXHorzZeph::OnShutterSpeedSlider"}};
+                                                   {6035, "LXHorzZeph::OnShutterSlider"}};
     for (const auto& [id, handler] : sliders) {
         for (wxEventType kind : kScrollKinds)
             r.push_back({kind, id, kind == wxEVT_SCROLL_CHANGED ? "LXHorzZeph::OnSliderChanged" : handler});
     }
     r.push_back({wxEVT_SCROLL_CHANGED, 6050, "LXHorzZeph::OnSliderChanged"});
-    button(6038, "LXHorzZeph::OnShutterToggle");
+    button(6038, "LXHorzZeph::OnBulbButton");
     r.push_back({wxEVT_TEXT_ENTER, 6039, "LXHorzZeph::OnEntryEnter"});
     r.push_back({wxEVT_TEXT_ENTER, 6040, "LXHorzZeph::OnEntryEnter"});
     r.push_back({wxEVT_TEXT, 6039, "LXHorzZeph::OnEntryText"});
     r.push_back({wxEVT_TEXT, 6040, "LXHorzZeph::OnEntryText"});
-    button(6041, "LXHorzZeph::OnSelectTextFile");
-    button(6042, "LXHorzZeph::OnSelectTextFile");
+    button(6041, "LXHorzZeph::OnEntryFileButton");
+    button(6042, "LXHorzZeph::OnEntryFileButton");
     return r;
 }
 
@@ -212,10 +212,16 @@ TEST_F(BarRoutingTest, PanelRestoreFromButtonOrPostedCommand)
 TEST_F(BarRoutingTest, EntryFieldKeysReachTheBar)
 {
     MakeFrame();
-    PostMenu(10358);
-    EXPECT_EQ(Pane()->CaptureBar()->LastEntryField(), 10358);
+    LXHorzZeph* bar = Pane()->CaptureBar();
+    ASSERT_NE(bar, nullptr);
+    const wxColour warning = wxGetApp().m_warningColour;
+    // F2 marks entry 2 alone as pending, F1 both.
     PostMenu(10359);
-    EXPECT_EQ(Pane()->CaptureBar()->LastEntryField(), 10359);
+    EXPECT_EQ(bar->m_entryCombo[1]->GetForegroundColour(), warning);
+    EXPECT_NE(bar->m_entryCombo[0]->GetForegroundColour(), warning);
+    PostMenu(10358);
+    EXPECT_EQ(bar->m_entryCombo[0]->GetForegroundColour(), warning);
+    EXPECT_EQ(bar->m_entryCombo[1]->GetForegroundColour(), warning);
     // Without the bar the keys change nothing.
     m_frame->ShowHorizPanel(10058);
     PostMenu(10358);
