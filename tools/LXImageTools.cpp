@@ -17,7 +17,7 @@ bool NotYetSupported(const char* what)
 
 }  // namespace
 
-LXImageParent::~LXImageParent()
+LXPictTool::~LXPictTool()
 {
     wxGetApp().m_pictureWindowList.m_mode = 0;
 }
@@ -37,7 +37,7 @@ void LXSetImageToolFactory(LXImageToolFactory factory)
     g_factory = std::move(factory);
 }
 
-LXImageParent* LXMakeImageTool(int toolId, wxWindow* host, LXpicture* owner, LXheader* header, LXimage* image,
+LXPictTool* LXMakeImageTool(int toolId, wxWindow* host, LXpicture* owner, LXheader* header, LXimage* image,
                                int reduced)
 {
     if (g_factory)

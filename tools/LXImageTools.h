@@ -13,39 +13,44 @@
 #include <functional>
 #include <vector>
 
-#include <wx/event.h>
+#include "tools/LXImageParent.h"
 
 class wxWindow;
 struct LXheader;
 struct LXimage;
 struct LXpicture;
 
-class LXImageParent : public wxEvtHandler {
+// A tool panel of the picture window: the panel base with the picture window's entry header
+// and the reduced flag.
+class LXPictTool : public LXImageParent {
 public:
-    LXImageParent(wxWindow* host, LXpicture* owner, LXheader* header, LXimage* image, int reduced)
-        : m_host(host), m_owner(owner), m_header(header), m_image(image), m_reduced(reduced)
-    {}
+    LXPictTool(wxWindow* host, LXpicture* owner, LXheader* header, LXimage* image, int reduced,
+               const wxString& title)
+        : LXImageParent(host, owner, image, title), m_reduced(reduced)
+    {
+        m_header = header;
+    }
     // Builds the panel into the host; false when it cannot (the host then closes it).
     virtual bool Open() = 0;
     // Sets the picture-window tool mode back to none (as every closed panel does).
-    ~LXImageParent() override;
+    ~LXPictTool() override;
 
-    wxWindow* m_host;
-    LXpicture* m_owner;
-    LXheader* m_header;
-    LXimage* m_image;
     int m_reduced;
 };
 
-class LXImageSharp : public LXImageParent {
+class LXImageSharp : public LXPictTool {
 public:
-    using LXImageParent::LXImageParent;
+    LXImageSharp(wxWindow* host, LXpicture* owner, LXheader* header, LXimage* image, int reduced)
+        : LXPictTool(host, owner, header, image, reduced, "Sharpen")
+    {}
     bool Open() override;
 };
 
-class LXImageMetric : public LXImageParent {
+class LXImageMetric : public LXPictTool {
 public:
-    using LXImageParent::LXImageParent;
+    LXImageMetric(wxWindow* host, LXpicture* owner, LXheader* header, LXimage* image, int reduced)
+        : LXPictTool(host, owner, header, image, reduced, "Measurement")
+    {}
     bool Open() override;
     // Shows the corners and counts in the panel's controls; sets the start-corner buttons.
     virtual void FillControls() {}
@@ -72,8 +77,8 @@ public:
 // Makes the panel of a tool id (10392 sharpen, 10394 metric); tests replace it, an empty
 // function restores the real panels.
 using LXImageToolFactory =
-    std::function<LXImageParent*(int toolId, wxWindow* host, LXpicture* owner, LXheader* header, LXimage* image,
+    std::function<LXPictTool*(int toolId, wxWindow* host, LXpicture* owner, LXheader* header, LXimage* image,
                                  int reduced)>;
 void LXSetImageToolFactory(LXImageToolFactory factory);
-LXImageParent* LXMakeImageTool(int toolId, wxWindow* host, LXpicture* owner, LXheader* header, LXimage* image,
+LXPictTool* LXMakeImageTool(int toolId, wxWindow* host, LXpicture* owner, LXheader* header, LXimage* image,
                                int reduced);

@@ -6,6 +6,7 @@
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
+#include <wx/wupdlock.h>
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
@@ -230,6 +231,8 @@ void LXFileTree::FillFolder(const wxTreeItemId& item, const wxString& path)
 {
     wxArrayString folders, others;
     LXListFolder(path, &folders, &others);
+    // One repaint for the whole level, not one per item.
+    wxWindowUpdateLocker noUpdates(this);
     for (const wxString& name : folders) {
         if (name.StartsWith("."))
             continue;

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -158,25 +159,32 @@ bool LXListFolder(const wxString& folder, wxArrayString* folders, wxArrayString*
     DIR* dir = ::opendir(folder.fn_str());
     if (dir == nullptr)
         return false;
+    const std::string base = std::string(folder.fn_str()) + (folder.EndsWith("/") ? "" : "/");
+    std::vector<std::string> folderNames, otherNames;
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        const wxString wxName = wxString(name, wxConvFile);
-        const bool isFolder = LXKindOf(LXJoinPath(folder, wxName)) == LXPathKind::Folder;
-        wxArrayString* list = isFolder ? folders : others;
-        if (list != nullptr)
-            list->Add(wxName);
+        // The entry's own kind as the folder reports it; only when it does not say, lstat.
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isFolder = ::lstat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        (isFolder ? folderNames : otherNames).emplace_back(name);
     }
     ::closedir(dir);
     // Byte order of the names, as the file system stores them (no case folding).
-    auto byBytes = [](const wxString& a, const wxString& b) {
-        return std::strcmp(a.fn_str(), b.fn_str());
+    auto fill = [](std::vector<std::string>& names, wxArrayString* list) {
+        if (list == nullptr)
+            return;
+        std::sort(names.begin(), names.end());
+        list->reserve(list->size() + names.size());
+        for (const std::string& n : names)
+            list->Add(wxString(n.c_str(), wxConvFile));
     };
-    if (folders != nullptr)
-        folders->Sort(byBytes);
-    if (others != nullptr)
-        others->Sort(byBytes);
+    fill(folderNames, folders);
+    fill(otherNames, others);
     return true;
 }
 

@@ -230,7 +230,7 @@ void lxPictHoriz::OpenTool(int toolId)
     if (entry == nullptr)
         return;
     Show();
-    LXImageParent* tool =
+    LXPictTool* tool =
         LXMakeImageTool(toolId, this, m_frame->m_picture, &entry->m_header, &entry->m_image, m_frame->m_reduced);
     if (tool == nullptr)
         return;

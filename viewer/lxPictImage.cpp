@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -253,25 +255,43 @@ void lxPictImage::RenderView()
         for (int dx = 0; dx < drawWidth; ++dx)
             columns[dx] = std::min(static_cast<int>(m_left + dx * m_scaleX), width - 1);
         const std::uint8_t* source = grey ? m_image->m_pixels : m_image->m_colourPixels;
-        for (int dy = 0; dy < drawHeight; ++dy) {
-            const int sy = std::min(static_cast<int>(m_top + dy * m_scaleY), height - 1);
-            const std::uint8_t* row = source + stride * sy;
-            unsigned char* dst = out + (static_cast<size_t>(m_destY + dy) * m_clientWidth + m_destX) * 3;
-            if (grey) {
-                for (int dx = 0; dx < drawWidth; ++dx, dst += 3) {
-                    const LXrgbQuad& c = info.colors[row[columns[dx]]];
-                    dst[0] = c.red;
-                    dst[1] = c.green;
-                    dst[2] = c.blue;
-                }
-            } else {
-                for (int dx = 0; dx < drawWidth; ++dx, dst += 3) {
-                    const std::uint8_t* p = row + 3 * static_cast<size_t>(columns[dx]);
-                    dst[0] = p[2];
-                    dst[1] = p[1];
-                    dst[2] = p[0];
+        auto drawRows = [&](int firstRow, int endRow) {
+            for (int dy = firstRow; dy < endRow; ++dy) {
+                const int sy = std::min(static_cast<int>(m_top + dy * m_scaleY), height - 1);
+                const std::uint8_t* row = source + stride * sy;
+                unsigned char* dst = out + (static_cast<size_t>(m_destY + dy) * m_clientWidth + m_destX) * 3;
+                if (grey) {
+                    for (int dx = 0; dx < drawWidth; ++dx, dst += 3) {
+                        const LXrgbQuad& c = info.colors[row[columns[dx]]];
+                        dst[0] = c.red;
+                        dst[1] = c.green;
+                        dst[2] = c.blue;
+                    }
+                } else {
+                    for (int dx = 0; dx < drawWidth; ++dx, dst += 3) {
+                        const std::uint8_t* p = row + 3 * static_cast<size_t>(columns[dx]);
+                        dst[0] = p[2];
+                        dst[1] = p[1];
+                        dst[2] = p[0];
+                    }
                 }
             }
+        };
+        // A reduced view of a large picture reads rows spread over the whole buffer: bands of
+        // rows go to several processors. Every band writes its own rows only.
+        const long area = static_cast<long>(std::max(drawWidth, 0)) * std::max(drawHeight, 0);
+        const int bands = area >= 200000 ? std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) : 1;
+        if (bands <= 1) {
+            drawRows(0, drawHeight);
+        } else {
+            std::vector<std::thread> workers;
+            const int per = (drawHeight + bands - 1) / bands;
+            for (int b = 1; b < bands; ++b)
+                if (b * per < drawHeight)
+                    workers.emplace_back(drawRows, b * per, std::min(drawHeight, (b + 1) * per));
+            drawRows(0, std::min(drawHeight, per));
+            for (std::thread& t : workers)
+                t.join();
         }
     }
     m_offscreen = wxBitmap(canvas);

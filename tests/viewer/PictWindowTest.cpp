@@ -147,7 +147,7 @@ TEST_F(PictWindowTest, TheMenusDependOnTheToolAndUnbuiltToolsCloseAgain)
 
 TEST_F(PictWindowTest, SwitchingToTheOpenToolClosesItAndTheClientSizeStays)
 {
-    LXSetImageToolFactory([](int id, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXImageParent* {
+    LXSetImageToolFactory([](int id, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXPictTool* {
         if (id == 10392)
             return new SharpDouble(host, p, h, i, r);
         return new MetricDouble(host, p, h, i, r);
@@ -308,7 +308,7 @@ TEST_F(PictWindowTest, ASpaceClickPansOnlyWhenZoomedInBeyondTheFit)
 TEST_F(PictWindowTest, TheMetricGridTakesItsStartCornerAndItsCornerDragsStop)
 {
     MetricDouble* metric = nullptr;
-    LXSetImageToolFactory([&](int, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXImageParent* {
+    LXSetImageToolFactory([&](int, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXPictTool* {
         metric = new MetricDouble(host, p, h, i, r);
         return metric;
     });
@@ -370,7 +370,7 @@ TEST_F(PictWindowTest, TheMetricGridTakesItsStartCornerAndItsCornerDragsStop)
 TEST_F(PictWindowTest, AReleasedImageIsNeitherDrawnNorRead)
 {
     MetricDouble* metric = nullptr;
-    LXSetImageToolFactory([&](int, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXImageParent* {
+    LXSetImageToolFactory([&](int, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXPictTool* {
         metric = new MetricDouble(host, p, h, i, r);
         return metric;
     });

@@ -1,6 +1,5 @@
-// The folder samplers of the picture window: DNG folders into one ENVI cube (read back by GDAL),
-// with their
-// progress, cancel, skips and overwrite safety.
+// The DNG folder sampler of the picture window: DNG folders into one ENVI cube (read back by
+// GDAL), with its progress, cancel, skips and overwrite safety.
 
 #include <signal.h>
 #include <sys/resource.h>
