@@ -865,3 +865,104 @@ TEST_F(CaptureBarEntryTest, AChosenListFileTooLongForItsFieldIsRefused)
     EXPECT_EQ(LXLoadNarrow(app.m_entryListFile[1]), good);
     EXPECT_EQ(bar->m_entryCombo[1]->GetCount(), 2u);
 }
+
+// --- Settings from a picture ------------------------------------------------------------------
+
+TEST_F(CaptureBarTest, ACurrentPictureGivesItsDensityAndPushToThePreset)
+{
+    LXApp& app = wxGetApp();
+    LXHorzZeph* bar = Open();
+    app.m_frame = m_frame;
+    app.CreatePictureList();
+    struct Case {
+        const char* name;
+        double density, push;
+        std::int16_t tone;
+        const char* densityText;
+        const char* pushText;
+    };
+    const Case cases[] = {
+        {"tone from density and push", 2.6, 1.3, kToneFromDensityPush, "2.6", "+0.3"},
+        {"a named curve leaves the texts", 1.4, 0.5, kToneStoredCurve, "2.6", "+0.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXpicture* p = app.NewPicture();
+        std::strcpy(p->m_extension, "dng");
+        p->m_header.m_params = LXNewParams();
+        p->m_header.m_params->parDens = c.density;
+        p->m_header.m_params->parPush = c.push;
+        p->m_header.m_params->parFactory = c.tone;
+        app.SetCurrentPicture(app.PictureCount() - 1);
+        Drain();
+        EXPECT_DOUBLE_EQ(bar->m_preset->developer.density, c.density);
+        EXPECT_DOUBLE_EQ(bar->m_preset->developer.push, c.push);
+        EXPECT_DOUBLE_EQ(app.m_developParams.parDens, c.density);
+        EXPECT_EQ(bar->m_densityText->GetLabel(), c.densityText);
+        EXPECT_EQ(bar->m_pushText->GetLabel(), c.pushText);
+    }
+    // While a live preview runs the picture's settings are not taken.
+    app.m_livePreview = 1;
+    EXPECT_FALSE(bar->UpdateFromPicture());
+    app.m_livePreview = 0;
+    app.DestroyPictureList();
+    app.m_frame = nullptr;
+}
+
+TEST_F(CaptureBarTest, ALivePreviewDevelopsWithTheLiveDensityAndPushAndGivesTheCaptureOnesBack)
+{
+    LXApp& app = wxGetApp();
+    LXHorzZeph* bar = Open();
+    LXdeveloperSet& dev = bar->m_preset->developer;
+    dev.density = 2.2;
+    dev.push = 1.4;
+    app.focusDensity = 2.5;
+    app.focusPush = 0.8;
+    ASSERT_TRUE(bar->ResetDensityPush());
+    EXPECT_DOUBLE_EQ(dev.density, 2.5);
+    EXPECT_DOUBLE_EQ(dev.push, 0.8);
+    EXPECT_DOUBLE_EQ(app.m_captureDensity, 2.2);
+    EXPECT_DOUBLE_EQ(app.m_capturePush, 1.4);
+    EXPECT_EQ(bar->m_densityText->GetLabel(), "2.5");
+    EXPECT_EQ(bar->m_pushText->GetLabel(), "-0.2");
+
+    // The user moves the push during the preview; the end keeps it as the live push.
+    dev.push = 0.9;
+    ASSERT_TRUE(bar->RestoreDensityPush());
+    EXPECT_DOUBLE_EQ(app.focusPush, 0.9);
+    EXPECT_DOUBLE_EQ(dev.density, 2.2);
+    EXPECT_DOUBLE_EQ(dev.push, 1.4);
+    EXPECT_EQ(bar->m_pushText->GetLabel(), "+0.4");
+    LXcaptureSet stored{};
+    ASSERT_TRUE(app.GetActiveCaptureSet(&stored));
+    EXPECT_DOUBLE_EQ(stored.preset[stored.activePreset].developer.push, 1.4);
+}
+
+TEST_F(CaptureBarTest, TheZoomButtonsShowTheViewsZoomModes)
+{
+    LXApp& app = wxGetApp();
+    LXHorzZeph* bar = Open();
+    const struct {
+        wxWindow* button;
+        int zoomIn, zoomOut, upPicture, downPicture;
+    } steps[] = {
+        {bar->m_zoomUpButton, 1, 0, 199, 197},
+        {bar->m_zoomDownButton, 0, 1, 200, 196},
+        {bar->m_zoomDownButton, 0, 0, 200, 197},
+        {bar->m_zoomUpButton, 1, 0, 199, 197},
+        {bar->m_zoomUpButton, 0, 0, 200, 197},
+    };
+    for (const auto& s : steps) {
+        Click(s.button);
+        EXPECT_EQ(app.m_zoomInMode, s.zoomIn);
+        EXPECT_EQ(app.m_zoomOutMode, s.zoomOut);
+        EXPECT_EQ(bar->m_zoomUpButton->GetPicture(lxZephButton::kNormal), s.upPicture);
+        EXPECT_EQ(bar->m_zoomDownButton->GetPicture(lxZephButton::kNormal), s.downPicture);
+    }
+    // The view's own change of the modes reaches the bar through the pane (10224).
+    app.m_zoomOutMode = 1;
+    Pane()->GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10224));
+    Drain();
+    EXPECT_EQ(bar->m_zoomDownButton->GetPicture(lxZephButton::kNormal), 196);
+    app.m_zoomOutMode = 0;
+}
