@@ -397,6 +397,21 @@ public:
     LXFlag m_thumbPainting{0};
     std::int16_t m_viewPainting = 0;
 
+    // Capture reception: the standard-dark choice (the automatic dark of the preferences), the
+    // adaptive-dark switch a calibration capture saved, the last flats folder searched, and the
+    // N-shot state the reception reads and clears (stop request, active run, viewing light wanted,
+    // the lighting texts of the shot being taken).
+    std::int16_t& m_standardDark = autoDark;
+    std::uint8_t m_savedDynamicDark = 0;
+    wxString m_lastFlatsFolder;
+    std::uint8_t m_nshotStop = 0;
+    std::uint8_t m_captureRunning = 0;
+    std::uint8_t m_liveStopForCapture = 0;
+    std::uint8_t m_nshotRunActive = 0;
+    std::uint8_t m_viewingLightOn = 0;
+    wxString m_shotLighting;
+    wxString m_shotPanelCodes;
+
     // ---- 15. Flags shared between the GUI thread and the worker threads ---------------------
     LXFlag m_savingRunning{0};
     LXFlag m_pushingJob{0};

@@ -38,11 +38,14 @@ struct LXpictureWindowEntry {
 wxString LXCameraStatusText(int status);
 wxString LXCurrentCameraSerial();
 
-// Where the camera router hands its GUI-thread work: the main window sets the capture-received
-// (given the capture's number) and live-frame handlers when it exists; the texts and the serial
-// number come from the camera glue.
+// The main window's reception of a camera-back capture (capture/); nothing without a main window.
+void LXFrameCaptureReceived(int captureNumber);
+
+// Where the camera router hands its GUI-thread work: a received capture (given its number) goes to
+// the main window's reception, the live-frame handler is set by the live view; the texts and the
+// serial number come from the camera glue. Tests put their own recorders here.
 struct LXcameraRoute {
-    std::function<void(int captureNumber)> captureReceived;
+    std::function<void(int captureNumber)> captureReceived = LXFrameCaptureReceived;
     std::function<void()> liveFrame;
     std::function<wxString(int status)> statusText = LXCameraStatusText;
     std::function<wxString()> cameraSerial = LXCurrentCameraSerial;

@@ -52,6 +52,12 @@ public:
     // Milliseconds of a speed code (tenths of a step of m_speedMs), at least 16.
     std::uint32_t ShutterSpeedMs(std::uint32_t code) const;
 
+    // ---- Lights after a capture -------------------------------------------------------------
+    // The viewing lights (mode 1 on, 0 off) and the light panels' GPIO pattern of the current
+    // N-shot step (1 on, 0 off); true when the devices were set.
+    bool ViewingLights(int mode);
+    bool PanelGpioStep(int mode);
+
     // ---- Probe, identification and the kept port --------------------------------------------
     // Resets the shutter block, opens deviceName ("\\.\COMn") on a port of its own, probes
     // ("050540": one exchange, up to five more while neither "5:" nor "Err" comes) and, when a

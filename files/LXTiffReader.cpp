@@ -175,6 +175,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     bool defaultScale = false;
     bool haveCrop = false;
     bool oldPrivateTags = false;
+    bool linearRaw = false;
     m_tiled = false;
     m_imageWidth = m_imageHeight = m_tileWidth = m_tileHeight = 0;
     header.m_compression = 1;  // a directory without a Compression entry holds uncompressed data
@@ -189,7 +190,10 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
             header.m_compression = static_cast<std::int16_t>(v);
             m_tiled = v == 7;
             break;
-        case 262: header.m_kind = static_cast<std::int16_t>(v == 34892 ? 1 : v); break;
+        case 262:
+            header.m_kind = static_cast<std::int16_t>(v == 34892 ? 1 : v);
+            linearRaw = v == 34892;
+            break;
         case 271: make = &e; break;
         case 272: model = &e; break;
         case 273: strips = &e; break;
@@ -239,6 +243,9 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         default: break;
         }
     }
+    // A three-shot picture is stored as linear raw of three samples: its colour layout.
+    if (linearRaw && header.m_samplesPerPixel >= 3)
+        header.m_kind = 2;
     // A reduced-resolution first picture (the preview most cameras' DNGs begin with, their raw
     // lying in a sub-directory) is not the picture: refused, never read as one.
     if (subfileType & 1)

@@ -321,7 +321,8 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
     m_tags.Add(259, kTiffShort, 1, static_cast<std::uint16_t>(m_header.m_compression));
     std::uint32_t photometric = 32803;
     switch (m_kind) {
-    case Kind::ThreeShot: photometric = static_cast<std::uint16_t>(m_header.m_kind); break;
+    // Three planes of linear samples: DNG's linear raw, which raw readers take.
+    case Kind::ThreeShot: photometric = 34892; break;
     case Kind::TiffNamed: photometric = 1; break;
     case Kind::Monochrome: photometric = 34892; break;
     case Kind::Cfa: photometric = 32803; break;
@@ -406,6 +407,12 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
         LXPut16(size, static_cast<std::uint16_t>(m_header.m_cropHeight > 0 ? m_header.m_cropHeight : H));
         m_tags.AddData(50719, kTiffShort, 2, origin.data(), origin.size());
         m_tags.AddData(50720, kTiffShort, 2, size.data(), size.size());
+    }
+    if (m_kind == Kind::ThreeShot) {
+        std::vector<std::uint8_t> cm;
+        for (double v : kColorMatrix1)
+            PutSRational(cm, v);
+        m_tags.AddData(50721, kTiffSRational, 9, cm.data(), cm.size());
     }
     if (m_kind == Kind::Cfa) {
         std::vector<std::uint8_t> cm;

@@ -385,14 +385,6 @@ void LXFrame::CountLiveFrame()
         SetStatusField(1, wxString::Format("%.1f fps", m_fpsMeter.rate));
 }
 
-int LXFrame::ShowCurrentPicture(bool)
-{
-    // Not yet supported: reading and developing the current picture comes with the picture
-    // lists and the image files. With no picture open the result is as specified for that case:
-    // the panes are redrawn and 1 is returned.
-    RefreshPanes();
-    return 1;
-}
 
 void LXFrame::RequestCameraScan()
 {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/laywin.h>
@@ -26,6 +27,9 @@ class LXDevelop;
 class LXTimer;
 class QHYCaptureData;
 struct LXSavingThreadData;
+struct LXcapture;
+struct LXcaptureSettings;
+struct LXpicture;
 
 // The live-view frame-rate meter: arrival times of live frames over the last 3 s.
 struct FpsMeter {
@@ -64,18 +68,56 @@ public:
     void CountLiveFrame();
     // Reads the current picture for the overview; 1 when there is no picture to show.
     int ShowCurrentPicture(bool mode);
+    // Reads the picture's samples into the develop image and takes its develop record; 0 or the
+    // reader's code.
+    int ReadDisplayPicture(LXpicture& picture);
+    // The update-UI rules' "idle" (no live view, run, light meter, balance pick, contact sheet
+    // or list change) and "no tool panel" (no crop or range panel, no sharpen set-up).
+    bool IsIdle() const;
+    bool NoToolPanel() const;
     // Asks for the first camera scan and the reading of the working folder.
     void RequestCameraScan();
     // The saving thread: starts it unless it runs (m_savingRunning tells whether it does), and
     // ends it after it has saved every queued job, waiting until it has ended.
     void StartSavingThread();
     void StopSavingThread();
+    // The timer thread's end (the timer thread itself is not built yet: nothing to stop).
+    void StopTimerThread();
     // A report of the saving thread (a saved or handed-back picture, or the thread's end): the
     // picture list, the view, the develop queue, the run's count and a quit that waited.
     void OnSavingThreadData(const LXSavingThreadData& data);
     // The quit that a close put off while captures were saved: a paused develop run goes on
     // (and quits when done), otherwise the window closes now.
     void CompletePutOffQuit();
+
+    // --- Camera-back captures (capture/LXFrame_Capture.cpp) -----------------------------------
+    // Queues one capture of the current camera back (autoShutter: the camera releases itself).
+    void QueueCapture(bool autoShutter);
+    // The frame of capture number captureNumber has arrived (the camera router's hand-over).
+    void OnCaptureReceived(int captureNumber);
+    // One reception, in order (OnCaptureReceived runs it for each arrived frame in turn).
+    void ReceiveCapture(int captureNumber);
+    // Cancels the camera's outstanding capture and empties the capture list, keeping every
+    // capture whose frame has arrived and waits for its reception.
+    void DropQueuedCaptures();
+    bool CheckCapturePath();
+    bool DumpRawCapture();
+    int ZephQuick();
+    int ZephQuickTX();
+    void SaveTripleShotDng();
+    void SetCaptureMetadata();
+    bool ZephFlatten();
+    // Dark and gain calibration of a capture (the calibration captures' own code).
+    bool BuildGainFileName(wxString& path);
+    bool ZephDarkCapt(bool fromCapture);
+    bool ReadDarkFile();
+    bool ReadGainFile();
+    // The N-shot runner's steps that the capture handler calls.
+    void RunNShotStep(bool continuing);
+    void EndNShotCapture();
+    void RunTriggerOnlyTable();
+    void ToggleNShot();
+    void SetCaptureState(int state);
 
     // --- Menu bar -------------------------------------------------------------------------
     void CreateMenuBar();
@@ -225,6 +267,22 @@ public:
     wxMenu* m_colorManagementMenu = nullptr;
     wxMenu* m_helpMenu = nullptr;
 
+    // The capture being received, its settings and the open picture of a Triple-Shot's first
+    // shot (null outside the reception).
+    LXcapture* m_capture = nullptr;
+    LXcaptureSettings* m_captureSettings = nullptr;
+    LXpicture* m_capturePicture = nullptr;
+    // The N-shot runner's shot steps made in the current run, and the next shot of its table.
+    int m_nshotStepCount = 0;
+    int m_nshotNextShot = 0;
+    // The reception runs (its event yield can deliver another frame: that one waits here).
+    bool m_receivingCapture = false;
+    // The capture being received was given its file names (nothing is saved without them).
+    bool m_captureNamed = false;
+    std::deque<int> m_arrivedCaptures;
+    // The dark and gain data of a Triple-Shot's quick correction.
+    std::vector<std::int16_t> m_darkBuffer;
+    std::vector<std::int16_t> m_gainBuffer;
     wxWeakRef<wxWindow> m_developSplash;
     FpsMeter m_fpsMeter;
     // The QHYCCD capture worker; comes with the QHYCCD capture code, null until then.

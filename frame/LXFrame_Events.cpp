@@ -243,6 +243,7 @@ wxEND_EVENT_TABLE()
 void LXFrame::OnIdle(wxIdleEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnIdle", event);
+    // ResumeDevelopThread takes m_threadsLock, the lock of the develop thread's registration.
     const LXApp& app = wxGetApp();
     if (app.m_developPauseRequest && !app.m_shuttingDown)
         ResumeDevelopThread();
@@ -308,8 +309,12 @@ void LXFrame::OnLayout(wxCommandEvent& event)
 void LXFrame::OnQuit(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnQuit", event);
-    wxGetApp().m_quitting = 1;
-    // Not yet supported: stopping the timer thread comes with the timer thread.
+    LXApp& app = wxGetApp();
+    app.m_quitting = 1;
+    if (app.m_timerRunning) {
+        StopTimerThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     Close(true);
     Refresh();
 }
@@ -355,43 +360,17 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
     SetViewMode(event.GetId());
 }
 
-// Not yet supported: the work of these handlers comes with picture windows, the timer thread,
-// the option items, the lens programming and the view commands. Each is reached through the
-// table and changes nothing.
-void LXFrame::OnOpenPictureWindow(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnOpenPictureWindow", event);
-}
+// Not yet supported: the timer thread.
 
-void LXFrame::OnPictureWindow(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnPictureWindow", event);
-}
 
-void LXFrame::OnTimerTick(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnTimerTick", event);
-}
 
 void LXFrame::StartTimerThread(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::StartTimerThread", event);
 }
 
-void LXFrame::OnOption(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnOption", event);
-}
 
-void LXFrame::OnProgramLens(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnProgramLens", event);
-}
 
-void LXFrame::OnViewCommand(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnViewCommand", event);
-}
 
 // --- Commands of other parts of the program -----------------------------------------------
 // Not yet supported: their work comes with the thumbnails and picture lists, the batch jobs,
@@ -419,7 +398,6 @@ LX_NOT_YET_HANDLER(OnSetupNShotTable)
 LX_NOT_YET_HANDLER(OnCaptureMenu)
 LX_NOT_YET_HANDLER(OnCaptureFlatField)
 LX_NOT_YET_HANDLER(OnCancelQueuedCaptures)
-LX_NOT_YET_HANDLER(OnCaptureCommand)
 LX_NOT_YET_HANDLER(OnMultispectralSetup)
 LX_NOT_YET_HANDLER(OnCaptureDark)
 LX_NOT_YET_HANDLER(OnZephCamera)
@@ -529,28 +507,6 @@ void LXFrame::OnUpdateThumbnailsMenu(wxUpdateUIEvent& event)
         m_thumbnailsMenu->Check(id, id == app.m_thumbDisplayPercent);
     else if (id >= 210 && id <= 300)
         m_thumbnailsMenu->Check(id, id == app.m_thumbSidePanelPercent + 200);
-}
-
-// Not yet supported: these rules need the idle state, the camera back and the picture list,
-// which come with those parts; until then the items keep their state from the build.
-void LXFrame::OnUpdateCaptureMenu(wxUpdateUIEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnUpdateCaptureMenu", event);
-}
-
-void LXFrame::OnUpdatePicturesMenu(wxUpdateUIEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnUpdatePicturesMenu", event);
-}
-
-void LXFrame::OnUpdateToolsMenu(wxUpdateUIEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnUpdateToolsMenu", event);
-}
-
-void LXFrame::OnUpdateOverviewMenu(wxUpdateUIEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnUpdateOverviewMenu", event);
 }
 
 void LXFrame::OnCameraRemoved(wxCommandEvent& event)

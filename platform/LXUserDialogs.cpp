@@ -1,5 +1,7 @@
 #include "platform/LXUserDialogs.h"
 
+#include <wx/numdlg.h>
+
 #include <algorithm>
 
 #include <wx/colordlg.h>
@@ -129,6 +131,24 @@ std::optional<wxString> LXGetTextEntry(const wxString& prompt, const wxString& c
     if (dlg.ShowModal() != wxID_OK)
         return std::nullopt;
     return dlg.GetValue();
+}
+
+long LXGetNumber(const wxString& message, const wxString& prompt, const wxString& caption, long value, long min,
+                 long max, wxWindow* parent)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::NumberEntry;
+        req.caption = caption;
+        req.text = prompt;
+        req.extendedText = message;
+        req.defaultFile = wxString::Format("%ld", value);
+        const LXDialogAnswer a = Sink()(req);
+        if (!a.accepted || a.selection < min || a.selection > max)
+            return -1;
+        return a.selection;
+    }
+    return wxGetNumberFromUser(message, prompt, caption, value, min, max, parent);
 }
 
 int LXChooseSingle(const wxString& message, const wxString& caption, const wxArrayString& choices,

@@ -16,7 +16,7 @@
 
 class wxWindow;
 
-enum class LXDialogKind { Message, FileOpen, FileSave, Folder, Colour, TextEntry, SingleChoice };
+enum class LXDialogKind { Message, FileOpen, FileSave, Folder, Colour, TextEntry, SingleChoice, NumberEntry };
 
 struct LXDialogRequest {
     LXDialogKind kind = LXDialogKind::Message;
@@ -75,6 +75,12 @@ std::optional<wxColour> LXChooseColour(const wxColour& start, const wxString& ti
 std::optional<wxString> LXGetTextEntry(const wxString& prompt, const wxString& caption,
                                        const wxString& defaultValue = wxString(),
                                        wxWindow* parent = nullptr);
+
+// Number entry: the message above a prompt and a number field between min and max, value
+// proposed. Returns the number entered, or -1 when the dialog was cancelled (the request's
+// defaultFile holds the proposed value; the answer's selection the number).
+long LXGetNumber(const wxString& message, const wxString& prompt, const wxString& caption, long value, long min,
+                 long max, wxWindow* parent = nullptr);
 
 // Single-choice chooser: the message above a list of choices, the entry `initial` preselected,
 // centred on the parent. Returns the index of the entry chosen, or -1 when the chooser was

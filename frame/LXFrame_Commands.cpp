@@ -1,0 +1,514 @@
+// The main window's own commands: the option items, the view commands, picture windows, the
+// serial lens programming, the stopwatch tick, the picture display, and the update-UI rules of
+// the Capture, Pictures, Tools and Overview menus.
+#include <chrono>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/splash.h>
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "app/LXDates.h"
+#include "app/LXLogs.h"
+#include "capture/LXCameraGlue.h"
+#include "files/LXFile.h"
+#include "frame/LXFrame.h"
+#include "frame/LXHandlerTrace.h"
+#include "frame/LXHorzZeph.h"
+#include "frame/lxHorizWindow.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXUserDialogs.h"
+#include "processing/LXlutBlock.h"
+#include "viewer/lxSideWindow.h"
+#include "viewer/lxViewWindow.h"
+
+namespace {
+
+constexpr int kCropPanel = 10393;
+constexpr int kRangePanel = 10385;
+constexpr int kSharpenSetup = 10392;
+constexpr int kMeasurementMode = 10394;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// State tests of the update-UI rules
+
+bool LXFrame::IsIdle() const
+{
+    const LXApp& app = wxGetApp();
+    return !app.m_livePreview && !app.m_liveStopping && !app.m_nshotRunActive && !app.m_rangeOn && !app.m_meterBox &&
+           !app.m_balancePick && !app.m_contactRunning && !app.m_pictureListLocked;
+}
+
+bool LXFrame::NoToolPanel() const
+{
+    const LXApp& app = wxGetApp();
+    return m_shownPanel != kCropPanel && m_shownPanel != kRangePanel && app.m_cropShown == 0 &&
+           app.m_pictureWindowList.m_mode != kSharpenSetup;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+void LXFrame::OnOption(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnOption", event);
+    LXApp& app = wxGetApp();
+    const int id = event.GetId();
+    // The clicked item carries its own new mark; the item of the old choice loses its mark.
+    auto move = [](wxMenu* menu, int oldId, int newId) {
+        if (menu == nullptr)
+            return;
+        if (oldId != newId && menu->FindItem(oldId) != nullptr)
+            menu->Check(oldId, false);
+        if (menu->FindItem(newId) != nullptr)
+            menu->Check(newId, true);
+    };
+    const bool checked = event.IsChecked();
+    if (id >= 10262 && id <= 10272) {
+        int old = 10262 + (app.m_sampleSize - 1) / 2;
+        if (old < 10262)
+            old = 10262;
+        app.m_sampleSize = static_cast<std::int16_t>(2 * (id - 10262) + 1);
+        if (m_sampleSizeMenu != nullptr && old != id && m_sampleSizeMenu->FindItem(old) != nullptr)
+            m_sampleSizeMenu->Check(old, false);
+    } else if (id >= 10274 && id <= 10276) {
+        move(m_intensityUnitsMenu, 10274 + app.m_intensityUnit, id);
+        app.m_intensityUnit = static_cast<std::int16_t>(id - 10274);
+        RefreshPanes();
+    } else if ((id >= 10278 && id <= 10283) || (id >= 10285 && id <= 10287)) {
+        if (id <= 10283) {
+            move(m_dimensionUnitsMenu, 10278 + app.m_dimensionUnit, id);
+            app.m_dimensionUnit = static_cast<std::int16_t>(id - 10278);
+        } else {
+            move(m_resolutionUnitsMenu, 10285 + app.m_resolutionUnit, id);
+            app.m_resolutionUnit = static_cast<std::int16_t>(id - 10285);
+        }
+        if (m_shownPanel == kCropPanel)
+            SetStatusField(8, "Crop panel controls: not yet supported");
+    } else if (id >= 10290 && id <= 10294) {
+        move(m_gridSizeMenu, 10290 + app.m_gridSizeIndex, id);
+        app.m_gridSizeIndex = static_cast<std::int16_t>(id - 10290);
+        RefreshPanes();
+    } else if (id >= 10296 && id <= 10299) {
+        move(m_gridColorMenu, 10296 + app.m_gridColorIndex, id);
+        app.m_gridColorIndex = static_cast<std::int16_t>(id - 10296);
+        RefreshPanes();
+    } else if (id == 10300) {
+        app.m_startMaximized = checked ? 1 : 0;
+    } else if (id == 10301) {
+        app.m_startAsPanel = checked ? 1 : 0;
+    } else if (id >= 10303 && id <= 10306) {
+        move(m_colorManagementMenu, 10303 + app.m_renderingIntent, id);
+        app.m_renderingIntent = id - 10303;
+        RefreshPanes();
+    } else if (id == 10307) {
+        app.m_colorManagementOn = checked ? 1 : 0;
+        if (m_viewWindow != nullptr)
+            m_viewWindow->SyncColorManagement();
+        if (m_sideWindow != nullptr)
+            m_sideWindow->SyncSettings();
+        RefreshPanes();
+    } else if (id == 10396) {
+        SetStatusField(8, "Overview help: not yet supported");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Serial lens programming
+
+void LXFrame::OnProgramLens(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnProgramLens", event);
+    LXApp& app = wxGetApp();
+    if (m_viewWindow != nullptr)
+        m_viewWindow->ClearKeyState();
+    // COM numbers 1 to 99 (the port name is built from it).
+    const long port = LXGetNumber("Select Com port number for shutter/lens programming", "COM Port Number",
+                                  "Shutter/Lens Programming", 1, 1, 99, this);
+    if (port < 0)
+        return;
+    wxBusyCursor busy;
+    const bool hadShutter = app.m_shutterCom >= 0;
+    app.CloseSerialShutter();
+    wxString message = "Please remove and then reinsert Shutter/Lens USB connector to save programming.\n";
+    message += "Then click on OK. Do not click on OK before reinserting the USB connector.\n";
+    message += "Serial devices have to be rescanned for newly programmed data to show up.\n";
+    const wxString device = wxString::Format("\\\\.\\COM%ld", port);
+    switch (app.ProgramShutter(device)) {
+    case 1:
+        message = "Error on reading file";
+        break;
+    case 2:
+        message = "Error on opening serial port";
+        break;
+    case 3:
+        message = "Error on getting port handle";
+        break;
+    case 4:
+        message = "Error - not a Schnedier lens";
+        break;
+    default:
+        break;
+    }
+    LXMessageBox(message, "Shutter/lens programming", wxOK | wxICON_INFORMATION);
+    if (hadShutter) {
+        app.CheckforSerialLens(static_cast<int>(port), device);
+        app.OpenSerialShutter();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picture windows
+
+void LXFrame::OnOpenPictureWindow(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnOpenPictureWindow", event);
+    LXApp& app = wxGetApp();
+    if (app.m_pictureListLocked || app.m_openWindowsAfterDevelop)
+        return;
+    auto& list = app.m_pictureWindowList;
+    list.m_mode = 0;
+    list.m_indices.clear();
+    const int id = event.GetId();
+    if (id == 10060 || id == 10061 || id == 10062 || id == 10063) {
+        list.m_indices.push_back(static_cast<std::int16_t>(app.m_currentPicture));
+        list.m_count = 1;
+        list.m_mode = static_cast<std::int16_t>(id == 10060 ? kSharpenSetup : kMeasurementMode);
+    } else {
+        std::int32_t index = 0;
+        if (app.m_pictures)
+            for (const LXpicture& p : *app.m_pictures) {
+                if (list.m_indices.size() >= 32)
+                    break;
+                if (index == app.m_currentPicture || p.m_selected != 0)
+                    list.m_indices.push_back(static_cast<std::int16_t>(index));
+                ++index;
+            }
+        list.m_count = static_cast<std::int16_t>(list.m_indices.size());
+        if (list.m_count == 0)
+            return;
+        // Only the first listed picture opens.
+        list.m_count = 1;
+    }
+    wxCommandEvent open(wxEVT_MENU, 10086);
+    open.SetInt(id);
+    wxPostEvent(this, open);
+}
+
+void LXFrame::OnPictureWindow(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnPictureWindow", event);
+    LXApp& app = wxGetApp();
+    if (m_developSplash)
+        m_developSplash->Close(true);
+    m_developSplash = nullptr;
+    if (app.m_pictureListLocked || app.m_openWindowsAfterDevelop)
+        return;
+    auto& list = app.m_pictureWindowList;
+    const int requester = event.GetInt();
+    int developId = 10388;
+    wxString developText;
+    app.m_sparePicture.Reset();
+
+    bool developFirst = false;
+    if (list.m_mode == kMeasurementMode) {
+        LXmeasureSettings& m = app.m_measureSettings;
+        if (app.m_measurementPath.empty() || requester == 10061 || requester == 10062) {
+            wxString chosen;
+            if (requester == 10062) {
+                chosen = LXChooseFile("Select file", LXLoadNarrow(m.dngFolder), wxString(), "DNG  File (*.dng)|*.dng",
+                                      wxFD_OPEN | wxFD_CHANGE_DIR, this);
+            } else {
+                const wxString last = LXLoadNarrow(m.labFolder);
+                wxString folder = wxFileName(last).GetPath();
+                EnsureTrailingBackslash(folder);
+                chosen = LXChooseFile("Select file", folder, wxFileName(last).GetFullName(),
+                                      "Tiff File (*_LXC.tif)|*_LXC.tif", wxFD_OPEN | wxFD_CHANGE_DIR, this);
+            }
+            if (chosen.empty()) {
+                app.m_sparePicture.Reset();
+                return;
+            }
+            app.m_measurementPath = chosen;
+            LXStoreNarrow(m.lastFile, chosen);
+            wxString folder = wxFileName(chosen).GetPath();
+            EnsureTrailingBackslash(folder);
+            if (requester == 10061) {
+                LXStoreNarrow(m.labFolder, folder);
+                m.dngMode = 0;
+            } else if (requester == 10062) {
+                LXStoreNarrow(m.dngFolder, folder);
+                m.dngMode = 1;
+            }
+        }
+        if (!m.dngMode && IsLabFile(app.m_measurementPath)) {
+            app.OpenPathInTiles();
+        } else {
+            LXNamePicture(app.m_sparePicture, app.m_measurementPath);
+            const bool read = ReadHeaderOnly(&app.m_sparePicture, &app.m_sparePicture.m_header) == LXFE_OK;
+            const wxString developed = read ? LXLoadNarrow(app.m_sparePicture.m_linkedPath) : wxString();
+            if (!developed.empty() && wxFileName::FileExists(developed)) {
+                app.m_measurementPath = developed;
+                app.OpenPathInTiles();
+            } else {
+                developFirst = true;
+                developId = 10389;
+                developText = app.m_measurementPath;
+            }
+        }
+    } else if (list.m_count < 1) {
+        app.OpenSelectedInTiles();
+    } else {
+        bool allDeveloped = true;
+        for (int k = 0; k < list.m_count && k < static_cast<int>(list.m_indices.size()); ++k) {
+            const LXpicture* p = app.GetPicture(list.m_indices[static_cast<std::size_t>(k)]);
+            const wxString developed = p != nullptr ? LXLoadNarrow(p->m_linkedPath) : wxString();
+            allDeveloped = allDeveloped && !developed.empty() && wxFileName::FileExists(developed);
+        }
+        if (allDeveloped)
+            app.OpenSelectedInTiles();
+        else
+            developFirst = true;
+    }
+
+    if (developFirst) {
+        if (app.m_developRunning) {
+            if (list.m_mode == kMeasurementMode)
+                app.OpenPathInTiles();
+            else
+                app.OpenSelectedInTiles();
+        } else {
+            app.m_openWindowsAfterDevelop = 1;
+            const wxBitmap& splash = app.m_bitmaps[287];
+            if (splash.IsOk())
+                m_developSplash = new wxSplashScreen(splash, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 6000,
+                                                     nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                                     wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+            wxCommandEvent develop(wxEVT_MENU, developId);
+            develop.SetString(developText);
+            wxPostEvent(this, develop);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    }
+    app.m_sparePicture.Reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stopwatch
+
+void LXFrame::OnTimerTick(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnTimerTick", event);
+    LXHorzZeph* bar = m_horizWindow != nullptr ? m_horizWindow->CaptureBar() : nullptr;
+    if (bar != nullptr)
+        bar->ShowStopwatch(FormatElapsedSince(static_cast<std::uint32_t>(wxGetApp().m_stopwatchStart)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// View commands
+
+void LXFrame::OnViewCommand(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnViewCommand", event);
+    LXApp& app = wxGetApp();
+    LXpicture* picture = app.m_livePreview ? &app.m_livePicture : app.GetPicture(app.m_currentPicture);
+    if (picture == nullptr)
+        return;
+    const bool isPictureFile = IsPictureName(LXLoadNarrow(picture->m_path));
+    const int id = event.GetId();
+    switch (id) {
+    case 10239:
+    case 10240:
+        if (m_viewWindow != nullptr)
+            m_viewWindow->ZoomAtCentre(id == 10239 ? 1 : 0);
+        return;
+    case 10241:
+    case 10259:
+        return;
+    case 10243:
+        SetViewMode(10024);
+        return;
+    case 10244:
+        SetViewMode(10020);
+        return;
+    case 10250:
+        app.m_rangeKey = app.m_rangeKey ? 0 : 1;
+        RefreshPanes();
+        return;
+    case 10251:
+        app.m_gridShown = event.IsChecked() ? 1 : 0;
+        RefreshPanes();
+        return;
+    case 10252:
+        app.m_cropBoxShown = event.IsChecked() ? 1 : 0;
+        RefreshPanes();
+        return;
+    case 10254:
+    case 10255:
+    case 10256: {
+        const int fileTurn = id == 10254 ? 10212 : id == 10255 ? 10211 : 10213;
+        const int memoryTurn = id == 10254 ? 2 : id == 10255 ? 1 : 4;
+        if (isPictureFile)
+            app.RotateOrientation(fileTurn);
+        else
+            app.RotatePicture(picture, &app.m_displayImage, memoryTurn);
+        return;
+    }
+    default:
+        break;
+    }
+    if (id >= 10245 && id <= 10249) {
+        if (id - 10245 != app.m_separationMode) {
+            if (m_separationsMenu != nullptr && m_separationsMenu->FindItem(10245 + app.m_separationMode) != nullptr)
+                m_separationsMenu->Check(10245 + app.m_separationMode, false);
+            app.m_separationMode = id - 10245;
+            if (m_separationsMenu != nullptr && m_separationsMenu->FindItem(id) != nullptr)
+                m_separationsMenu->Check(id, true);
+        }
+        if (!app.m_overviewShown)
+            return;
+        LXpicture* current = app.GetPicture(app.m_currentPicture);
+        if (current == nullptr) {
+            RefreshPanes();
+            return;
+        }
+        LXimage& display = app.m_displayImage;
+        if (display.m_colourPixels != nullptr || display.m_pixels != nullptr) {
+            const PMTRS_STX* rec = current->m_header.m_params;
+            const bool threeShot = rec != nullptr && rec->shotCount == 3 && rec->shotTotal == 3 && rec->tripleShot != 0;
+            const bool mono =
+                rec != nullptr && (rec->siDevelopMono != 0 || rec->siCameraMono != 0 || rec->diagBytes > 0);
+            display.m_bits = static_cast<std::int16_t>(mono && !threeShot ? 8 : 24);
+            if (isPictureFile) {
+                LXFile files;
+                files.ChangeZephView(current, &app.m_viewGeometry);
+            } else {
+                app.SetSeparation(current, &display);
+            }
+        }
+        RefreshPanes();
+        return;
+    }
+    if (id >= 10239 && id <= 10259)
+        RefreshPanes();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picture display
+
+int LXFrame::ShowCurrentPicture(bool mode)
+{
+    LXApp& app = wxGetApp();
+    LXpicture* picture = app.PictureCount() > 0 ? app.GetPicture(app.m_currentPicture) : nullptr;
+    if (picture == nullptr) {
+        RefreshPanes();
+        return 1;
+    }
+    const wxString path = LXLoadNarrow(picture->m_path);
+    const bool isPictureFile = IsPictureName(path);
+    const bool same = LXLoadNarrow(app.m_developImage.m_name) == path;
+    LXFile files;
+    wxBusyCursor busy;
+    int result = 0;
+    if (isPictureFile) {
+        if (!(app.m_livePreview || app.m_pictureRereading || (same && !mode))) {
+            if (app.m_thumbPainting) {
+                // Only this thread paints thumbnails: waiting here would never end. The picture
+                // is read once the painting is over.
+                CallAfter([this, mode] { ShowCurrentPicture(mode); });
+                RefreshPanes();
+                return 0;
+            }
+            files.ChangeZephView(picture, &app.m_viewGeometry);
+            app.m_pictureRereading = 1;
+            result = ReadDisplayPicture(*picture);
+            app.m_pictureRereading = 0;
+        }
+    } else {
+        result = files.ReadLinked(picture, &app.m_displayImage, &app.m_viewGeometry, true);
+    }
+    RefreshPanes();
+    return result;
+}
+
+int LXFrame::ReadDisplayPicture(LXpicture& picture)
+{
+    // The picture's samples into the develop image; the application's develop record and tables
+    // follow the picture's record.
+    LXApp& app = wxGetApp();
+    LXpicture copy;
+    if (!LXNamePicture(copy, LXLoadNarrow(picture.m_path)))
+        return LXFE_FILE_OPEN;
+    LXFile files;
+    app.m_viewSwapping = 1;
+    const LXFileError read = files.ReadPicture(&copy, &app.m_developImage);
+    app.m_viewSwapping = 0;
+    if (read != LXFE_OK)
+        return read;
+    if (copy.m_header.m_params != nullptr) {
+        app.m_developParams = *copy.m_header.m_params;
+        BuildDevelopLuts(&app.m_developParams, &app.m_developLuts);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Update-UI rules
+
+void LXFrame::OnUpdateCaptureMenu(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdateCaptureMenu", event);
+    if (m_captureMenu == nullptr)
+        return;
+    const LXApp& app = wxGetApp();
+    const int id = event.GetId();
+    if (m_captureMenu->FindItem(id) == nullptr)
+        return;
+    const bool idle = IsIdle() && NoToolPanel();
+    if (id >= 10160 && id <= 10163) {
+        m_captureMenu->Enable(id, idle && zpGetDeviceRecords(nullptr, nullptr, nullptr, false) == 0);
+    } else if (id == 10165 || id == 10169 || id == 10170) {
+        m_captureMenu->Enable(id, idle && app.m_startAsPanel == 0);
+    } else if (id == 10166) {
+        m_captureMenu->Enable(id, !app.m_livePreview && !app.m_liveStopping && !app.m_nshotRunActive &&
+                                      !app.m_balancePick && !app.m_contactRunning && !app.m_pictureListLocked);
+    } else {
+        const std::uint8_t marks[] = {app.m_monitorOffDuringNShot, app.m_useNShotTable, 0, 0,
+                                      app.m_developerToCapture,    app.m_presetChangeSelected,
+                                      app.m_presetChangeAll,       app.m_showTimer};
+        if (id >= 10167 && id <= 10174 && id != 10169 && id != 10170)
+            m_captureMenu->Check(id, marks[id - 10167] != 0);
+    }
+}
+
+void LXFrame::OnUpdatePicturesMenu(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdatePicturesMenu", event);
+    if (m_picturesMenu != nullptr && m_picturesMenu->FindItem(event.GetId()) != nullptr)
+        m_picturesMenu->Enable(event.GetId(), wxGetApp().PictureCount() > 0);
+}
+
+void LXFrame::OnUpdateToolsMenu(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdateToolsMenu", event);
+    const int id = event.GetId();
+    if (m_toolsMenu == nullptr || m_toolsMenu->FindItem(id) == nullptr)
+        return;
+    const bool idle = IsIdle() && NoToolPanel();
+    if (id == 10060 || id == 10393)
+        m_toolsMenu->Enable(id, idle && wxGetApp().PictureCount() > 0);
+    else if (id == 10061 || id == 10062)
+        m_toolsMenu->Enable(id, idle);
+}
+
+void LXFrame::OnUpdateOverviewMenu(wxUpdateUIEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnUpdateOverviewMenu", event);
+    if (m_overviewMenu != nullptr && m_overviewMenu->FindItem(event.GetId()) != nullptr)
+        m_overviewMenu->Enable(event.GetId(), wxGetApp().PictureCount() > 0);
+}
