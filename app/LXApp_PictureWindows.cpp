@@ -12,6 +12,11 @@
 #include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 
+// Builds a picture window (viewer/); declared here so that the application object needs no
+// window header.
+wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
+                               int reduced);
+
 bool LXReduceTo8Bits(LXimage& image)
 {
     if (image.m_bytesPerSample != 2)
@@ -74,14 +79,16 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
         RemovePictureWindowEntry(position);
         return;
     }
+    int reduced = 0;
     if (!(mode == 10394 && dng))
-        LXReduceTo8Bits(entry->m_image);
+        reduced = LXReduceTo8Bits(entry->m_image) ? 1 : 0;
     entry->m_image.SetupBitmapInfo(false);
 
-    // The picture window itself is not built yet: the entry goes again and nothing opens.
-    RemovePictureWindowEntry(position);
+    const wxString title = mode == 10394 ? FileNamePart(m_measurementPath)
+                                         : LXLoadNarrow(picture->m_header.m_fileSettings.processedPath);
+    entry->m_window = LXCreatePictureWindow(m_frame, position, title, picture, reduced);
     if (m_frame != nullptr)
-        m_frame->SetStatusField(8, "Picture windows: not yet supported");
+        m_frame->Iconize(true);
 }
 
 void LXApp::OpenSelectedInTiles()
@@ -89,12 +96,12 @@ void LXApp::OpenSelectedInTiles()
     if (PictureCount() == 0 || m_pictureListLocked)
         return;
     wxBusyCursor busy;
-    // The tiling grid (LayoutTiles) and showing the windows wait for the picture window; each
-    // picture is still read, so a picture that cannot be shown leaves no entry.
     const std::int16_t count = m_pictureWindowList.m_count;
+    LayoutTiles(count);
     for (std::int16_t i = 0; i < count && i < static_cast<std::int16_t>(m_pictureWindowList.m_indices.size()); ++i)
         if (LXpicture* picture = GetPicture(m_pictureWindowList.m_indices[i]))
             OpenPictureWindow(picture);
+    ShowPictureWindows();
 }
 
 void LXApp::OpenPathInTiles()
@@ -108,7 +115,9 @@ void LXApp::OpenPathInTiles()
     LXStoreNarrow(m_sparePicture.m_folder, FolderPart(m_measurementPath));
     LXStoreNarrow(m_sparePicture.m_fileName, fileName);
     LXStoreNarrow(m_sparePicture.m_extension, GetExtension(fileName));
+    LayoutTiles(m_pictureWindowList.m_count);
     OpenPictureWindow(&m_sparePicture);
+    ShowPictureWindows();
 }
 
 void LXApp::RefreshCurrentPictureWindow()

@@ -255,9 +255,13 @@ void LXApp::RenumberPictureFiles(const wxString& start)
 
 void LXApp::SetWorkingFolderAndNotify(const wxString& folder)
 {
+    // The exact text is compared: the folder tree's paths carry no final separator, so opening
+    // the working folder's own item there reads the folder again.
+    if (folder == m_workingFolder)
+        return;
     wxString wanted = folder;
     EnsureTrailingBackslash(wanted);
-    if (wanted == m_workingFolder || !SetWorkingFolder(wanted))
+    if (!SetWorkingFolder(wanted))
         return;
     if (m_frame != nullptr) {
         wxCommandEvent read(wxEVT_MENU, 10083);

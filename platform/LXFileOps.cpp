@@ -147,3 +147,8 @@ bool LXMoveFile(const wxString& from, const wxString& to, bool replace)
     ::unlink(from.fn_str());  // when this fails the file is in both places: the caller checks from
     return true;
 }
+
+int LXRenamePath(const wxString& from, const wxString& to, bool replace)
+{
+    return Rename(from, to, replace);
+}

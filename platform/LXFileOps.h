@@ -17,3 +17,8 @@ bool LXMoveFile(const wxString& from, const wxString& to, bool replace);
 // to answer EXDEV, as across file systems); an empty function restores the system's.
 using LXRenameProvider = std::function<int(const wxString& from, const wxString& to)>;
 void LXSetRenameProvider(LXRenameProvider provider);
+
+// One rename step through the provider above (rename(2) unless a test replaced it), for files,
+// links and folders alike; without replace an existing target is never replaced. Returns 0 or
+// the errno value (EXDEV across file systems).
+int LXRenamePath(const wxString& from, const wxString& to, bool replace);

@@ -1,0 +1,391 @@
+// Picture windows: menus by tool, the tool pane, closing and renumbering, the fit on the zoom
+// ladder, drawing, the readout, panning, and the metric grid with a metric tool of the test's own.
+
+#include <cstring>
+
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include "frame/FrameTestSupport.h"
+#include "tools/LXImageTools.h"
+#include "viewer/lxPictFrame.h"
+#include "viewer/lxPictImage.h"
+
+wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
+                               int reduced);
+
+namespace {
+
+// A metric tool that opens; it counts the calls the picture window makes on it.
+class MetricDouble : public LXImageMetric {
+public:
+    using LXImageMetric::LXImageMetric;
+    bool Open() override { return true; }
+    void FillControls() override { ++fills; }
+    void UpdateButtons() override { ++buttons; }
+    int fills = 0;
+    int buttons = 0;
+};
+
+class SharpDouble : public LXImageSharp {
+public:
+    using LXImageSharp::LXImageSharp;
+    bool Open() override { return true; }
+};
+
+}  // namespace
+
+class PictWindowTest : public LXFrameTest {
+protected:
+    void SetUp() override
+    {
+        LXFrameTest::SetUp();
+        LXApp& app = wxGetApp();
+        app.CreateWindowList();
+        app.m_pictureWindowList.m_mode = 0;
+        app.m_multipleTiles = 0;
+        app.m_tileColumns = app.m_tileRows = 1;
+        app.m_tileWidth = 900;
+        app.m_tileHeight = 760;
+        MakeFrame();
+        app.m_frame = m_frame;
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
+            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
+                e->m_window->Destroy();
+        Drain();
+        LXSetImageToolFactory({});
+        app.m_pictureWindowList.m_mode = 0;
+        app.m_frame = nullptr;
+        LXFrameTest::TearDown();
+    }
+
+    // Opens a window as the application does: an entry with an 8-bit picture (colour BGR from
+    // bgr, or grey), then the window with that entry's index.
+    lxPictFrame* Open(int width, int height, bool grey, std::uint32_t rgb = 0x336699, int tool = 0)
+    {
+        LXApp& app = wxGetApp();
+        app.m_pictureWindowList.m_mode = static_cast<std::int16_t>(tool);
+        LXpictureWindowEntry* entry = app.NewPictureWindowEntry();
+        LXimage& image = entry->m_image;
+        image.m_width = static_cast<std::int16_t>(width);
+        image.m_height = static_cast<std::int16_t>(height);
+        image.m_bytesPerSample = 1;
+        const std::size_t pixels = static_cast<std::size_t>(width) * height;
+        if (grey) {
+            image.m_samplesPerPixel = 1;
+            image.m_bits = 8;
+            image.m_pixelBytes = static_cast<std::int32_t>(pixels);
+            image.m_pixels = new std::uint8_t[pixels];
+            std::memset(image.m_pixels, rgb & 0xFF, pixels);
+        } else {
+            image.m_samplesPerPixel = 3;
+            image.m_bits = 24;
+            image.m_colourBytes = static_cast<std::int32_t>(pixels * 3);
+            image.m_colourPixels = new std::uint8_t[pixels * 3];
+            for (std::size_t i = 0; i < pixels; ++i) {
+                image.m_colourPixels[3 * i] = rgb & 0xFF;
+                image.m_colourPixels[3 * i + 1] = (rgb >> 8) & 0xFF;
+                image.m_colourPixels[3 * i + 2] = (rgb >> 16) & 0xFF;
+            }
+        }
+        image.SetupBitmapInfo(false);
+        const int position = app.PictureWindowCount() - 1;
+        entry->m_window = LXCreatePictureWindow(m_frame, position, "picture", &m_picture, 0);
+        auto* frame = static_cast<lxPictFrame*>(entry->m_window);
+        frame->Show();
+        return frame;
+    }
+
+    // Sizes the image pane's client area and fits the picture to it.
+    static void SizePane(lxPictFrame* frame, int w, int h)
+    {
+        frame->SetClientSize(w, h + (frame->m_toolPane->IsShown() ? 60 : 0));
+        wxLayoutAlgorithm layout;
+        layout.LayoutFrame(frame);
+        frame->m_imagePane->FitToWindow(true);
+    }
+
+    static wxArrayString MenuTitles(lxPictFrame* frame)
+    {
+        wxArrayString titles;
+        wxMenuBar* bar = frame->GetMenuBar();
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            titles.Add(bar->GetMenuLabelText(i));
+        return titles;
+    }
+
+    LXpicture m_picture;
+};
+
+TEST_F(PictWindowTest, TheMenusDependOnTheToolAndUnbuiltToolsCloseAgain)
+{
+    struct Case {
+        int tool;
+        const char* menus;
+    };
+    const Case cases[] = {{0, "File,Picture"}, {10394, "File,Picture"}, {10392, "File,Picture,Process"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        lxPictFrame* frame = Open(64, 48, false, 0x336699, c.tool);
+        EXPECT_EQ(MenuTitles(frame), wxSplit(c.menus, ','));
+        EXPECT_EQ(frame->GetMenuBar()->GetMenu(1)->GetMenuItemCount(), 0u) << "Picture is empty";
+        // The tool panels are not built: their Open fails and the window stays without a tool.
+        EXPECT_EQ(frame->m_toolPane->m_sharpen, nullptr);
+        EXPECT_EQ(frame->m_toolPane->m_metric, nullptr);
+        EXPECT_FALSE(frame->m_toolPane->IsShown());
+        if (c.tool != 0) {
+            wxStatusBar* status = m_frame->GetStatusBar();
+            EXPECT_TRUE(status->GetStatusText(8).EndsWith(": not yet supported"));
+        }
+    }
+}
+
+TEST_F(PictWindowTest, SwitchingToTheOpenToolClosesItAndTheClientSizeStays)
+{
+    LXSetImageToolFactory([](int id, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXPictTool* {
+        if (id == 10392)
+            return new SharpDouble(host, p, h, i, r);
+        return new MetricDouble(host, p, h, i, r);
+    });
+    lxPictFrame* frame = Open(64, 48, false);
+    const wxSize client = frame->GetClientSize();
+    frame->SwitchTool(10392);
+    EXPECT_NE(frame->m_toolPane->m_sharpen, nullptr);
+    EXPECT_EQ(frame->m_toolPane->GetEventHandler(), frame->m_toolPane->m_sharpen) << "pushed while open";
+    EXPECT_EQ(frame->GetClientSize(), client);
+    frame->SwitchTool(10392);
+    EXPECT_EQ(frame->m_toolPane->m_sharpen, nullptr);
+    EXPECT_EQ(frame->m_toolPane->GetEventHandler(), frame->m_toolPane);
+    EXPECT_EQ(frame->GetClientSize(), client);
+
+    // "Setup Sharp" opens the sharpen tool.
+    wxCommandEvent setup(wxEVT_MENU, 504);
+    frame->GetEventHandler()->ProcessEvent(setup);
+    EXPECT_NE(frame->m_toolPane->m_sharpen, nullptr);
+
+    // The panel's restore button hides the pane and keeps the window; 10382 closes it.
+    wxCommandEvent restore(wxEVT_BUTTON, 10377);
+    frame->m_toolPane->GetEventHandler()->ProcessEvent(restore);
+    EXPECT_EQ(frame->m_toolPane->m_sharpen, nullptr);
+    EXPECT_FALSE(frame->m_toolPane->IsShown());
+    EXPECT_EQ(wxGetApp().PictureWindowCount(), 1);
+    wxCommandEvent close(wxEVT_BUTTON, 10382);
+    frame->m_toolPane->GetEventHandler()->ProcessEvent(close);
+    Drain();
+    EXPECT_EQ(wxGetApp().PictureWindowCount(), 0);
+}
+
+TEST_F(PictWindowTest, ClosingAWindowRenumbersTheLaterOnesAndTheLastResetsTheGrid)
+{
+    lxPictFrame* a = Open(32, 32, true);
+    lxPictFrame* b = Open(32, 32, true);
+    lxPictFrame* c = Open(32, 32, true);
+    EXPECT_EQ(c->WindowIndex(), 2);
+    b->Close(true);
+    Drain();
+    EXPECT_EQ(a->WindowIndex(), 0);
+    EXPECT_EQ(c->WindowIndex(), 1);
+    LXApp& app = wxGetApp();
+    app.m_tileColumns = 3;
+    a->Close(true);
+    c->Close(true);
+    Drain();
+    EXPECT_EQ(app.PictureWindowCount(), 0);
+    EXPECT_EQ(app.m_tileColumns, 1);
+    EXPECT_EQ(app.m_tileRows, 1);
+}
+
+TEST_F(PictWindowTest, TheFitTakesTheLargestRungNotAboveTheFitFactor)
+{
+    struct Case {
+        double w, h;
+        int cw, ch;
+        int rung;
+    };
+    const Case cases[] = {{4000, 3000, 800, 560, 13},     {200, 100, 800, 560, 20},   {800, 560, 800, 560, 18},
+                          {1, 1, 800, 560, 22},           {100000, 100000, 800, 560, 0},  // below the first rung
+                          {8000, 6000, 1600, 1200, 13}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LXPictFitRung(c.w, c.h, c.cw, c.ch), c.rung) << c.w << "x" << c.h;
+    EXPECT_DOUBLE_EQ(kLXPictLadder[22], 1.0);
+
+    lxPictFrame* frame = Open(4000, 3000, false);
+    SizePane(frame, 800, 560);
+    lxPictImage* pane = frame->m_imagePane;
+    ASSERT_EQ(pane->GetClientSize(), wxSize(800, 560));
+    EXPECT_EQ(pane->m_zoomIndex, 13);
+    EXPECT_EQ(pane->m_fitIndex, 13);
+    EXPECT_DOUBLE_EQ(pane->m_zoom, 0.155);
+    pane->RenderView();
+    pane->UpdateReadout();
+    EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).EndsWith("  zoom (15%)"));
+}
+
+TEST_F(PictWindowTest, ASmallPictureIsDrawnCentredOnThePaneGrey)
+{
+    lxPictFrame* frame = Open(200, 100, false, 0x336699);
+    SizePane(frame, 800, 560);
+    lxPictImage* pane = frame->m_imagePane;
+    EXPECT_DOUBLE_EQ(pane->m_zoom, 0.661);
+    pane->RenderView();
+    const wxImage drawn = pane->m_offscreen.ConvertToImage();
+    auto rgb = [&](int x, int y) {
+        return (drawn.GetRed(x, y) << 16) | (drawn.GetGreen(x, y) << 8) | drawn.GetBlue(x, y);
+    };
+    // 132 x 66 pixels at (334, 247).
+    EXPECT_EQ(pane->m_destX, 334);
+    EXPECT_EQ(pane->m_destY, 247);
+    EXPECT_EQ(rgb(0, 0), 0xE1E1E1);
+    EXPECT_EQ(rgb(333, 280), 0xE1E1E1);
+    EXPECT_EQ(rgb(334, 280), 0x336699);
+    EXPECT_EQ(rgb(334 + 131, 247 + 65), 0x336699);
+    EXPECT_EQ(rgb(334 + 132, 280), 0xE1E1E1);
+    EXPECT_EQ(rgb(400, 247 + 66), 0xE1E1E1);
+}
+
+TEST_F(PictWindowTest, TheReadoutShowsLevelsInThePreferencesModeAndLuminanceOfColour)
+{
+    LXApp& app = wxGetApp();
+    const auto savedUnit = app.m_intensityUnit;
+    app.m_intensityUnit = 0;  // percent ink: black is 100
+    lxPictFrame* grey = Open(40, 30, true, 0x000000);
+    SizePane(grey, 400, 300);
+    grey->m_imagePane->RenderView();
+    grey->m_imagePane->UpdateReadout();
+    const wxString greyText = grey->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(greyText.Contains("   gry (100)")) << greyText;
+    EXPECT_TRUE(greyText.StartsWith("x,y (")) << greyText;
+
+    app.m_intensityUnit = 1;  // levels
+    lxPictFrame* colour = Open(40, 30, false, 0xC86432);  // red 200, green 100, blue 50
+    SizePane(colour, 400, 300);
+    colour->m_imagePane->RenderView();
+    colour->m_imagePane->UpdateReadout();
+    const wxString text = colour->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(text.Contains("   r,g,b (200,100,50) L,A,B (0,0,0)  lum (125)")) << text;
+    app.m_intensityUnit = savedUnit;
+}
+
+TEST_F(PictWindowTest, ASpaceClickPansOnlyWhenZoomedInBeyondTheFit)
+{
+    lxPictFrame* frame = Open(2000, 1500, false);
+    SizePane(frame, 400, 300);
+    lxPictImage* pane = frame->m_imagePane;
+    pane->m_spaceDown = true;
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(200, 150));
+    pane->OnLeftDown(down);
+    EXPECT_EQ(pane->m_panState, 0) << "at the fit nothing pans";
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    pane->OnLeftUp(up);
+
+    for (int i = 0; i < 6; ++i) {
+        pane->m_zoomInRequest = true;
+        pane->ZoomAtPointer(true);
+    }
+    ASSERT_GT(pane->m_zoomIndex, pane->m_fitIndex);
+    pane->RenderView();
+    pane->OnLeftDown(down);
+    EXPECT_EQ(pane->m_panState, 1);
+    const double left = pane->m_left;
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetLeftDown(true);
+    move.SetPosition(wxPoint(180, 150));
+    pane->OnMotion(move);
+    EXPECT_EQ(pane->m_panState, 3);
+    move.SetPosition(wxPoint(150, 150));
+    pane->OnMotion(move);
+    EXPECT_GT(pane->m_left, left) << "dragging left moves the view right over the picture";
+    pane->OnLeftUp(up);
+    EXPECT_EQ(pane->m_panState, 0);
+}
+
+TEST_F(PictWindowTest, TheMetricGridTakesItsStartCornerAndItsCornerDragsStop)
+{
+    MetricDouble* metric = nullptr;
+    LXSetImageToolFactory([&](int, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXPictTool* {
+        metric = new MetricDouble(host, p, h, i, r);
+        return metric;
+    });
+    lxPictFrame* frame = Open(400, 300, false, 0x808080, 10394);
+    ASSERT_NE(metric, nullptr);
+    SizePane(frame, 400, 300);
+    lxPictImage* pane = frame->m_imagePane;
+    ASSERT_DOUBLE_EQ(pane->m_zoom, kLXPictLadder[pane->m_fitIndex]);
+    // A grid of 2 x 2 samples of 20 x 20 pixels.
+    const int xs[4] = {100, 300, 300, 100}, ys[4] = {50, 50, 250, 250};
+    std::copy(xs, xs + 4, metric->m_cornerX);
+    std::copy(ys, ys + 4, metric->m_cornerY);
+    metric->m_countA = 2;
+    metric->m_countB = 2;
+    metric->m_sampleWidth = 20;
+    metric->m_sampleHeight = 20;
+    pane->RenderView();
+    const wxPoint k2 = pane->m_handlePos[2];
+    EXPECT_EQ(k2, pane->ImageToWindow(300, 250));
+
+    wxMouseEvent right(wxEVT_RIGHT_DOWN);
+    right.SetPosition(k2 + wxPoint(10, -20));
+    pane->OnRightDown(right);
+    EXPECT_EQ(metric->m_startCorner, 2);
+    EXPECT_EQ(metric->buttons, 1);
+
+    // Drag K0 to the right: it stops once K1 x - K0 x is at most the two samples' width.
+    const wxPoint k0 = pane->m_handlePos[0];
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(k0);
+    pane->OnLeftDown(down);
+    EXPECT_EQ(pane->m_gridState, 8);
+    EXPECT_TRUE(pane->m_handles[0]);
+    const int mw = static_cast<int>(2 * 20 / pane->m_scaleX);
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetLeftDown(true);
+    for (int x = k0.x + 1; x < pane->ImageToWindow(300, 0).x; x += 7) {
+        move.SetPosition(wxPoint(x, k0.y));
+        pane->OnMotion(move);
+    }
+    const int distance = pane->ImageToWindow(metric->m_cornerX[1], 0).x - pane->ImageToWindow(metric->m_cornerX[0], 0).x;
+    EXPECT_LE(distance, mw);
+    EXPECT_GT(distance, mw - 10);
+    EXPECT_GT(metric->fills, 0);
+
+    // And to the left it stops at hu window pixels from the pane's edge.
+    for (int x = pane->ImageToWindow(metric->m_cornerX[0], 0).x; x > 6; x -= 7) {
+        move.SetPosition(wxPoint(x, k0.y));
+        pane->OnMotion(move);
+    }
+    const int hu = static_cast<int>(20 / pane->m_scaleX * 0.5);
+    const int ox = std::min(0, static_cast<int>(pane->m_destX - pane->m_left / pane->m_scaleX));
+    EXPECT_GE(ox + static_cast<int>(metric->m_cornerX[0] / pane->m_scaleX), hu);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    pane->OnLeftUp(up);
+    EXPECT_EQ(pane->m_gridState, 7);
+}
+
+TEST_F(PictWindowTest, AReleasedImageIsNeitherDrawnNorRead)
+{
+    MetricDouble* metric = nullptr;
+    LXSetImageToolFactory([&](int, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXPictTool* {
+        metric = new MetricDouble(host, p, h, i, r);
+        return metric;
+    });
+    lxPictFrame* frame = Open(100, 80, false, 0x102030, 10394);
+    SizePane(frame, 300, 200);
+    lxPictImage* pane = frame->m_imagePane;
+    ASSERT_TRUE(pane->ImageUsable());
+    frame->SetStatusText("before", 0);
+    frame->CloseToolPanel();
+    EXPECT_EQ(frame->m_toolPane->m_metric, nullptr);
+    EXPECT_FALSE(pane->ImageUsable());
+    EXPECT_EQ(frame->m_entry->m_image.m_colourPixels, nullptr);
+    pane->RenderView();
+    pane->UpdateReadout();
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "before");
+    const wxImage drawn = pane->m_offscreen.ConvertToImage();
+    EXPECT_EQ(drawn.GetRed(150, 100), 225);
+}

@@ -1,0 +1,274 @@
+// The folder samplers of the picture window: every DNG file of a folder into one ENVI cube, and
+// every LAB file (or one) into CGATS measurement files, one per picture and measurement set.
+
+#include <fstream>
+
+#include <wx/progdlg.h>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "app/LXDates.h"
+#include "develop/EnviSampler.h"
+#include "develop/LabSampler.h"
+#include "files/LXFile.h"
+#include "platform/LXClock.h"
+#include "platform/LXDeviceClock.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXUserDialogs.h"
+#include "settings/LXMeasureSet.h"
+#include "settings/lxCheckDialog.h"
+#include "viewer/LXSamplerProgress.h"
+#include "viewer/lxPictFrame.h"
+
+namespace {
+
+LXSamplerProgressFactory g_progressFactory;
+
+class DialogProgress : public LXSamplerProgress {
+public:
+    DialogProgress(const wxString& title, const wxString& message, int maximum, bool smooth, wxWindow* parent)
+        : m_dialog(title, message, maximum, parent,
+                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME |
+                       (smooth ? wxPD_SMOOTH : 0))
+    {
+        m_dialog.SetSize(500, -1);
+        m_dialog.Centre(wxBOTH);
+    }
+    bool Update(int value, const wxString& message) override { return m_dialog.Update(value, message); }
+    void Resume() override { m_dialog.Resume(); }
+
+private:
+    wxProgressDialog m_dialog;
+};
+
+// After a Cancel: asks whether to stop. True when the loop is to stop.
+bool ConfirmCancel(LXSamplerProgress& progress, bool going)
+{
+    if (going)
+        return false;
+    if (LXMessageBox("Do you really want to cancel?", "Conversion in progress", wxYES_NO | wxICON_QUESTION) == wxYES)
+        return true;
+    progress.Resume();
+    return false;
+}
+
+wxString FinalMessage(int code, const wxString& path)
+{
+    const wxString folder = FolderPart(path), name = FileNamePart(path);
+    return code == 0 ? wxString::Format("Completed: %s\n%s", folder, name)
+                     : wxString::Format("Error %d: %s\n%s", code, folder, name);
+}
+
+wxString WithSeparator(const wxString& folder)
+{
+    wxString f = folder;
+    EnsureTrailingBackslash(f);
+    return f;
+}
+
+}  // namespace
+
+void LXSetSamplerProgressFactory(LXSamplerProgressFactory factory)
+{
+    g_progressFactory = std::move(factory);
+}
+
+std::unique_ptr<LXSamplerProgress> LXMakeSamplerProgress(const wxString& title, const wxString& message, int maximum,
+                                                         bool smooth, wxWindow* parent)
+{
+    if (g_progressFactory)
+        return g_progressFactory(title, message, maximum, smooth, parent);
+    return std::make_unique<DialogProgress>(title, message, maximum, smooth, parent);
+}
+
+wxString LXSamplerBaseName(const wxString& base, bool addDate)
+{
+    if (!addDate)
+        return base;
+    char stamp[20];
+    FormatExifDateTime(static_cast<std::uint32_t>(LXNowSeconds()), stamp);
+    wxString suffix = wxString::FromUTF8(stamp);
+    suffix.Replace(" ", "_");
+    wxString out = base + "_" + suffix;
+    out.Replace(":", "");
+    return out;
+}
+
+wxArrayString LXReadResultLines(const wxString& path)
+{
+    wxArrayString lines;
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    // Lines are read whole, however long; only what is shown is cut.
+    for (std::string line; std::getline(in, line);) {
+        wxString shown;
+        for (unsigned char c : line) {
+            if (c == '\t')
+                shown += ' ';
+            else if (c == 176)
+                shown += wxUniChar(0xB0);
+            else if (c >= 32 && c <= 126)
+                shown += static_cast<char>(c);
+            else
+                break;
+        }
+        lines.Add(shown.empty() ? wxString(" ") : shown);
+    }
+    return lines;
+}
+
+void lxPictFrame::OnDngSampler(wxCommandEvent& /*event*/)
+{
+    LXApp& app = wxGetApp();
+    const LXmeasureSettings& s = app.m_measureSettings;
+    const wxString caption = "DNG file sampler";
+    const wxString input = WithSeparator(LXLoadNarrow(s.inputFolder));
+    wxArrayString files;
+    app.ListFiles(input, "*.dng", files);
+    if (files.empty()) {
+        LXMessageBox("No files in folder", caption, wxOK, this);
+        return;
+    }
+    const wxString base = LXSamplerBaseName(LXLoadNarrow(s.outputName), s.appendDateTime != 0);
+    const wxString output = WithSeparator(LXLoadNarrow(s.outputFolder));
+    MakeDirectories(output);
+    const wxString rawPath = output + base + ".raw", headerPath = output + base + ".hdr";
+    // The cube is written beside the old files and renamed over them only when whole, so "Yes"
+    // deletes nothing here.
+    if ((wxFileExists(rawPath) || wxFileExists(headerPath)) &&
+        LXMessageBox("One or both of the files exist. Overwrite?", caption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return;
+
+    EnviSampler sampler;
+    const int width = s.imageWidth, height = s.imageHeight;
+    const int rc = sampler.Init(static_cast<std::uint32_t>(files.size()), width, height, s.areaLeft, s.areaTop,
+                                s.areaRight, s.areaBottom);
+    if (rc != 0) {
+        LXMessageBox(EnviSampler::ErrorText(rc), "DNG file sampler error", wxOK | wxICON_ERROR, this);
+        return;
+    }
+    auto progress = LXMakeSamplerProgress(wxString::Format("Writing to file: %s", base), "Progress",
+                                          static_cast<int>(files.size()) + 1, false, this);
+    int done = 0;
+    bool cancelled = false;
+    for (const wxString& name : files) {
+        LXimage image(true);
+        LXheader header;
+        // A picture that cannot be read, or whose size is not the cube's, is skipped: the
+        // sampler would read outside it.
+        if (ReadPictureFile(input + name, &image, &header) == LXFE_OK && image.m_width == width &&
+            image.m_height == height && image.m_samplesPerPixel == 1 && image.m_bytesPerSample == 2 &&
+            image.m_pixels != nullptr &&
+            static_cast<std::int64_t>(image.m_pixelBytes) >= 2LL * width * height) {
+            sampler.AddImage(image.Samples16(), (input + name).utf8_string().c_str(),
+                             header.m_exif.m_exifDateTimeOriginal, header.m_exif.m_exifSpectralLighting);
+        }
+        ++done;
+        const bool going = progress->Update(done, name);
+        wxTheApp->Yield(true);
+        LXDeviceSleepMs(500);
+        if (ConfirmCancel(*progress, going)) {
+            cancelled = true;
+            break;
+        }
+    }
+    const int written = sampler.WriteEnvi(rawPath.utf8_string().c_str(), headerPath.utf8_string().c_str());
+    progress->Update(cancelled ? done : done + 1, FinalMessage(written, rawPath));
+}
+
+void lxPictFrame::OnLabSampler(wxCommandEvent& event)
+{
+    LXApp& app = wxGetApp();
+    const LXmeasureSettings& s = app.m_measureSettings;
+    const wxString caption = "LAB file sampler";
+    const wxString input = WithSeparator(LXLoadNarrow(s.inputFolder));
+    const bool folderMode = event.GetInt() == 1;
+    wxArrayString files;
+    if (folderMode) {
+        app.ListFiles(input, "*_LXC.tif", files);
+        if (files.empty()) {
+            LXMessageBox("No files in folder", caption, wxOK, this);
+            return;
+        }
+    } else {
+        files.Add(event.GetString());
+    }
+    LXMeasureSetList sets(app.SetsFolder());
+    sets.Load();
+    if (app.m_sampler == nullptr)
+        app.m_sampler = std::make_unique<LabSampler>();
+    LabSampler& sampler = *app.m_sampler;
+
+    auto progress =
+        LXMakeSamplerProgress("Writing to output file", "Progress", static_cast<int>(files.size()), true, this);
+    wxString lastPath;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const wxString& name = files[i];
+        LXimage image(true);
+        int code = ReadLabPicture(input + name, &image);
+        const int width = image.m_width, height = image.m_height;
+        wxString base = LXLoadNarrow(s.outputName);
+        if (folderMode)
+            base = name.BeforeFirst('_');
+        base = LXSamplerBaseName(base, s.appendDateTime != 0);
+        if (code == 0) {
+            int n = sets.CurrentIndex();
+            do {
+                const LXmeasureSet* set = sets.Item(static_cast<std::int16_t>(n));
+                if (set == nullptr)
+                    break;
+                sampler.SetImageSize(width, height);
+                std::int32_t xs[4], ys[4];
+                const int next = sets.GetGridCorners(static_cast<std::int16_t>(n), width, height, xs, ys);
+                std::uint32_t ux[4], uy[4];
+                for (int k = 0; k < 4; ++k) {
+                    ux[k] = static_cast<std::uint32_t>(std::max(xs[k], 0));
+                    uy[k] = static_cast<std::uint32_t>(std::max(ys[k], 0));
+                }
+                const auto sw = static_cast<std::uint32_t>(set->columnPixels);
+                const auto sh = static_cast<std::uint32_t>(set->rowPixels);
+                if (set->mode == 1)
+                    sampler.SetLineSamples(ux, uy, set->startCorner, set->rows, sw, sh);
+                else
+                    sampler.SetGridSamples(ux, uy, set->startCorner, set->columns, set->rows, sw, sh);
+
+                wxString output = WithSeparator(LXLoadNarrow(s.outputFolder));
+                if (!MakeDirectories(output)) {
+                    // As a fixed drive stands in for an unreachable one: the same path below the
+                    // program's data folder, for this run only.
+                    wxString fallback = app.m_baseFolder + output;
+                    if (!MakeDirectories(fallback))
+                        LXMessageBox(output, "The output folder does not exist.", wxOK | wxCENTRE, this);
+                    else
+                        output = fallback;
+                }
+                const wxString path = output + base + "_" + LXLoadNarrow(set->name) + ".txt";
+                lastPath = path;
+                if (wxFileExists(path) &&
+                    LXMessageBox("The output file exists. Overwrite?", caption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                    return;
+                // Written beside the old output and renamed over it only when complete.
+                const wxString tmp = path + ".lxtmp";
+                const std::uint8_t* lab = image.m_colourPixels != nullptr ? image.m_colourPixels : image.m_pixels;
+                code = sampler.WriteLabCgats(tmp.utf8_string().c_str(), lab,
+                                             (input + name).utf8_string().c_str());
+                if (code == 0 && !wxRenameFile(tmp, path, true))
+                    code = 25;  // the sampler's "Error writing file"
+                if (code != 0)
+                    wxRemoveFile(tmp);
+                n = next;
+            } while (n != 0 && code == 0);
+            LXDeviceSleepMs(200);
+        } else {
+            lastPath = input + name;
+        }
+        const bool last = i + 1 == files.size();
+        const bool going = progress->Update(static_cast<int>(i) + 1, last ? FinalMessage(code, lastPath) : name);
+        if (ConfirmCancel(*progress, going))
+            break;
+    }
+    if (s.displayResults != 0 && !lastPath.empty() && wxFileExists(lastPath)) {
+        lxCheckDialog dialog(this, wxString::Format("FILE: %s", lastPath), wxString());
+        if (dialog.CreateControls(wxString()) && dialog.SetLines(LXReadResultLines(lastPath)))
+            dialog.ShowModal();
+    }
+}
