@@ -225,27 +225,27 @@ int ModelBinning(const LXZpSimModel& m, int bin)
 }
 
 // The frame a request would deliver (binning checked); false for a binning the camera lacks.
-bool RequestSpec(const Back& back, const zpCaptureRequest& r, LXZpSimFrameShape& spec)
+bool RequestShape(const Back& back, const zpCaptureRequest& r, LXZpSimFrameShape& shape)
 {
     const LXZpSimModel& m = *back.model;
-    spec = LXZpSimFrameShape{};
-    spec.model = m.key;
-    spec.seed = back.seed;
-    spec.binX = ModelBinning(m, r.binX);
-    spec.binY = ModelBinning(m, r.binY);
-    if (spec.binX == 0 || spec.binY == 0)
+    shape = LXZpSimFrameShape{};
+    shape.model = m.key;
+    shape.seed = back.seed;
+    shape.binX = ModelBinning(m, r.binX);
+    shape.binY = ModelBinning(m, r.binY);
+    if (shape.binX == 0 || shape.binY == 0)
         return false;
-    spec.iso = r.iso;
-    spec.fullReadout = r.kind != kZpdevKindLive && (r.flags & kZpdevFlagFullFrame) != 0 && m.fullWidth > 0;
-    spec.scene = back.scene;
-    spec.flaws = back.flaws;
+    shape.iso = r.iso;
+    shape.fullReadout = r.kind != kZpdevKindLive && (r.flags & kZpdevFlagFullFrame) != 0 && m.fullWidth > 0;
+    shape.scene = back.scene;
+    shape.flaws = back.flaws;
     return true;
 }
 
-std::size_t SpecPixels(const LXZpSimFrameShape& spec)
+std::size_t ShapePixels(const LXZpSimFrameShape& shape)
 {
     int w = 0, h = 0;
-    if (!LXZpSimFrameSize(spec, w, h))
+    if (!LXZpSimFrameSize(shape, w, h))
         return 0;
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
 }
@@ -358,11 +358,11 @@ void DeliverEndingInline(Library& L, std::unique_lock<std::mutex>& lk, int handl
 
 // Makes the frame of a job that has finished its exposure and hands it over (lock not held;
 // the job is in L.inFlight).
-void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& spec, int fail)
+void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, int fail)
 {
     std::vector<std::uint16_t> frame;
     if (fail == 0 || fail == kZpdevDoubleExposure)
-        frame = LXZpSimRenderFrame(spec);
+        frame = LXZpSimRenderFrame(shape);
 
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0) {
@@ -375,7 +375,7 @@ void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSh
     job->back->lastExposureMs = job->exposureMs;
     if (!frame.empty()) {
         job->back->hasLast = true;
-        job->back->last = spec;
+        job->back->last = shape;
     }
     const bool silent = L.silent;
     lk.unlock();
@@ -387,7 +387,7 @@ void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSh
         else
             std::memcpy(r.buffer, frame.data(), frame.size() * sizeof(std::uint16_t));
         r.exposure = job->exposureMs;
-        r.libraryValue = static_cast<std::int32_t>(spec.frameNumber);
+        r.libraryValue = static_cast<std::int32_t>(shape.frameNumber);
     }
     if (!silent && job->completion->callback)
         job->completion->callback(fail == 0 ? kZpdevOk : fail, job->completion->user);
@@ -398,9 +398,9 @@ void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSh
     L.cv.notify_all();
 }
 
-void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& spec)
+void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape)
 {
-    const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(spec);
+    const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0 || frame.size() != job->pixels) {
         RemoveJob(L, job);
@@ -434,7 +434,7 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
     job->back->lastExposureMs = job->exposureMs;
     if (last) {
         job->back->hasLast = true;
-        job->back->last = spec;
+        job->back->last = shape;
         // Done is the last thing the library writes; a cancel that sees the job gone must not
         // find it still writing.
         std::atomic_ref<std::int32_t>(job->completion->result).store(kZpdevOk);
@@ -452,9 +452,9 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
     L.cv.notify_all();
 }
 
-void RunLiveFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& spec, bool invalid)
+void RunLiveFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, bool invalid)
 {
-    const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(spec);
+    const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0) {
         RemoveJob(L, job);
@@ -495,25 +495,25 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
     job->state = JobState::Rendering;
     L.inFlight.push_back(job);
     Back& back = *job->back;
-    LXZpSimFrameShape spec;
-    RequestSpec(back, *job->request, spec);
-    spec.frameNumber = back.framesMade++;
-    spec.exposureMs = job->exposureMs;
+    LXZpSimFrameShape shape;
+    RequestShape(back, *job->request, shape);
+    shape.frameNumber = back.framesMade++;
+    shape.exposureMs = job->exposureMs;
     if (job->kind == kZpdevKindQueued) {
         const int fail = back.failCapture;
         back.failCapture = 0;
         lk.unlock();
-        RunQueued(L, job, spec, fail);
+        RunQueued(L, job, shape, fail);
     } else if (job->kind == kZpdevKindSynchronous) {
-        spec.closedShutter = true;
+        shape.closedShutter = true;
         lk.unlock();
-        RunSynchronousFrame(L, job, spec);
+        RunSynchronousFrame(L, job, shape);
     } else {
-        spec.exposureMs = LiveExposure(*job->request);
-        spec.fullReadout = false;
+        shape.exposureMs = LiveExposure(*job->request);
+        shape.fullReadout = false;
         const bool invalid = back.liveInvalid;
         lk.unlock();
-        RunLiveFrame(L, job, spec, invalid);
+        RunLiveFrame(L, job, shape, invalid);
     }
     lk.lock();
 }
@@ -809,10 +809,10 @@ int ZpdevFrameSize(int handle, const zpCaptureRequest* request, std::uint32_t* b
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
         return rc;
-    LXZpSimFrameShape spec;
-    if (!RequestSpec(*back, *request, spec))
+    LXZpSimFrameShape shape;
+    if (!RequestShape(*back, *request, shape))
         return kZpdevInvalidParameters;
-    const std::size_t pixels = SpecPixels(spec);
+    const std::size_t pixels = ShapePixels(shape);
     *bytes = static_cast<std::uint32_t>(Packed(*request) ? ZpdevPackedBytes(pixels) : pixels * 2);
     return kZpdevOk;
 }
@@ -826,8 +826,8 @@ int ZpdevCaptureImage(int handle, zpCaptureRequest* request, zpCompletion* compl
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
         return rc;
-    LXZpSimFrameShape spec;
-    if (!RequestSpec(*back, *request, spec))
+    LXZpSimFrameShape shape;
+    if (!RequestShape(*back, *request, shape))
         return kZpdevInvalidParameters;
     auto job = std::make_shared<Job>();
     job->handle = handle;
@@ -852,7 +852,7 @@ int ZpdevCaptureImage(int handle, zpCaptureRequest* request, zpCompletion* compl
             return kZpdevInvalidParameters;
         job->exposureMs = request->exposure;
         job->framesWanted = request->frames;
-        job->pixels = static_cast<std::uint32_t>(SpecPixels(spec));
+        job->pixels = static_cast<std::uint32_t>(ShapePixels(shape));
         completion->done = 0;
         completion->progress = 0;
         completion->result = 0;
@@ -1117,14 +1117,14 @@ void LXZpSimSetEmptyEntries(int count)
     L.emptyEntries = std::max(0, count);
 }
 
-bool LXZpSimLastFrame(int handle, LXZpSimFrameShape& spec)
+bool LXZpSimLastFrame(int handle, LXZpSimFrameShape& shape)
 {
     Library& L = Lib();
     std::lock_guard<std::mutex> guard(L.lock);
     const auto back = FindBack(L, handle);
     if (!back || !back->hasLast)
         return false;
-    spec = back->last;
+    shape = back->last;
     return true;
 }
 
