@@ -86,6 +86,11 @@ LXFrame::~LXFrame()
     // The QHYCCD worker comes with the QHYCCD capture code; until then the frame never holds
     // one. The shown panel is popped off the horizontal pane before the panes go.
     HideHorizPanel();
+    // The timer and contact-sheet threads report to this window: they end before it goes.
+    if (wxTheApp != nullptr) {
+        StopContactThread();
+        StopTimerThread();
+    }
     if (wxTheApp != nullptr && wxGetApp().m_frame == this)
         wxGetApp().m_frame = nullptr;
 }
@@ -232,8 +237,13 @@ void LXFrame::SetViewMode(int viewModeId)
 
 void LXFrame::RefreshPanes()
 {
+    // Redrawing the view lets the toolkit handle waiting events, among them a close that
+    // destroys this window: nothing more is touched then.
+    const wxWeakRef<LXFrame> self(this);
     UpdateSidePane();
     RefreshView();
+    if (!self || wxGetApp().m_shuttingDown)
+        return;
     RefreshHorizBar(false);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include <wx/frame.h>
@@ -27,6 +28,7 @@ class LXDevelop;
 class LXTimer;
 class QHYCaptureData;
 struct LXSavingThreadData;
+struct LXcontactResult;
 struct LXcapture;
 struct LXcaptureSettings;
 struct LXpicture;
@@ -95,6 +97,14 @@ public:
     // The quit that a close put off while captures were saved: a paused develop run goes on
     // (and quits when done), otherwise the window closes now.
     void CompletePutOffQuit();
+    // The timer thread (ticks while the stopwatch runs) and the contact-sheet thread (views and
+    // thumbnails of a read folder), frame/LXFrame_Threads.cpp.
+    void StartContactThread();
+    void StopContactThread();
+    // GUI thread: a picture made by the contact thread is installed into its listed record (or
+    // the record removed when it could not be made); a report of -1 ends the run.
+    void OnContactResult(const std::shared_ptr<LXcontactResult>& result);
+    void OnContactProgress(int index);
 
     // --- Camera-back captures (capture/LXFrame_Capture.cpp) -----------------------------------
     // Queues one capture of the current camera back (autoShutter: the camera releases itself).
@@ -254,6 +264,8 @@ public:
     // Whether the last develop run takes flats and targets too.
     bool m_developWithFlats = false;
     LXTimer* m_timerThread = nullptr;
+    // Number of the contact run whose results are taken; a stopped run's late results differ.
+    std::uint32_t m_contactRun = 0;
 
     wxMenu* m_toolsMenu = nullptr;
     wxMenu* m_setupMenu = nullptr;

@@ -34,5 +34,3 @@ void LXFrame::RunTriggerOnlyTable() {}
 void LXFrame::ToggleNShot() {}
 
 void LXFrame::SetCaptureState(int) {}
-
-void LXFrame::StopTimerThread() {}

@@ -360,18 +360,6 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
     SetViewMode(event.GetId());
 }
 
-// Not yet supported: the timer thread.
-
-
-
-void LXFrame::StartTimerThread(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::StartTimerThread", event);
-}
-
-
-
-
 // --- Commands of other parts of the program -----------------------------------------------
 // Not yet supported: their work comes with the thumbnails and picture lists, the batch jobs,
 // the device control, the camera capture and the named settings (the development's handlers

@@ -1,14 +1,78 @@
 #include "viewer/lxInfoWindow.h"
 
+#include <algorithm>
+
 #include "frame/LXFrame.h"
+
+namespace {
+constexpr int kCancelId = wxID_CANCEL;  // 5101
+}
 
 lxInfoWindow::lxInfoWindow(LXFrame* frame)
     : wxSashLayoutWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxCLIP_CHILDREN,
-                         "infoWindow"),
+                         "layoutWindow"),
       m_frame(frame)
 {
-    SetDefaultSize(wxSize(-1, 0));
+    m_bar = new wxInfoBarGeneric(this, wxID_ANY);
+    m_bar->SetShowHideEffects(wxSHOW_EFFECT_NONE, wxSHOW_EFFECT_NONE);
+    m_bar->SetFont(m_bar->GetFont().Scaled(1.5f));
+    m_bar->Bind(wxEVT_BUTTON, &lxInfoWindow::OnButton, this);
+    // The height the bar needs with its Cancel button, so that the pane never shrinks when the
+    // button goes away.
+    m_bar->AddButton(kCancelId, wxString());
+    m_barHeight = m_bar->GetBestSize().y;
+    m_bar->RemoveButton(kCancelId);
+    SetAlignment(wxLAYOUT_BOTTOM);
     SetOrientation(wxLAYOUT_HORIZONTAL);
-    SetAlignment(wxLAYOUT_TOP);
+    SetBackgroundColour(m_bar->GetBackgroundColour());
+    SetDefaultSize(wxSize(-1, 0));
     Hide();
+}
+
+void lxInfoWindow::ShowMessage(const wxString& text, bool cancellable)
+{
+    if (cancellable != m_bar->HasButtonId(kCancelId)) {
+        if (cancellable)
+            m_bar->AddButton(kCancelId, wxString());
+        else
+            m_bar->RemoveButton(kCancelId);
+    }
+    const bool wasHidden = !IsShown();
+    if (wasHidden && m_frame != nullptr) {
+        const wxRect r = m_bar->GetRect();
+        m_bar->SetSize(r.x, r.y, m_frame->GetClientSize().x, r.height);
+    }
+    m_bar->ShowMessage(text, wxICON_INFORMATION);
+    if (wasHidden) {
+        SetDefaultSize(wxSize(-1, std::max(m_bar->GetBestSize().y, m_barHeight)));
+        Show();
+        if (m_frame != nullptr)
+            m_frame->LayoutPanes();
+    }
+}
+
+void lxInfoWindow::HidePane()
+{
+    m_bar->Dismiss();
+    Hide();
+    if (m_frame != nullptr)
+        m_frame->LayoutPanes();
+}
+
+void lxInfoWindow::Dismiss()
+{
+    if (IsShown())
+        HidePane();
+}
+
+void lxInfoWindow::OnButton(wxCommandEvent& event)
+{
+    // The bar's own button handling never sees the event.
+    if (event.GetId() == kCancelId) {
+        if (m_frame != nullptr)
+            m_frame->CallAfter(&LXFrame::CancelCapture);
+        return;
+    }
+    if (IsShown())
+        HidePane();
 }

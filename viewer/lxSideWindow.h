@@ -1,45 +1,77 @@
 #pragma once
-// The side pane of the main window: the histogram above the thumbnails. The frame creates it,
-// sizes it through the view modes and asks it to show or hide the histogram; the splitter, the
-// histogram and the thumbnail windows come with the image viewing code.
+// The side pane of the main window: a splitter with the histogram pane on top and the thumbnail
+// strip below. The frame creates it, sizes it through the view modes, shows or hides the
+// histogram, and asks it to redraw the thumbnails and their frames.
+
+#include <chrono>
 
 #include <wx/event.h>
 #include <wx/laywin.h>
+#include <wx/splitter.h>
+#include <wx/timer.h>
 
 class LXFrame;
+class lxSideWindow;
+class lxSideThumb;
+class lxSideGraph;
+
+// The splitter of the side pane: the histogram above, the strip below. A sash dragged lower
+// than 256 pixels springs back to 256.
+class lxSideSplit : public wxSplitterWindow {
+public:
+    explicit lxSideSplit(lxSideWindow* side);
+
+private:
+    void OnSashPosChanged(wxSplitterEvent& event);
+    void OnUnsplit(wxSplitterEvent& event);
+
+    lxSideWindow* m_side;
+    wxDECLARE_EVENT_TABLE();
+};
 
 class lxSideWindow : public wxSashLayoutWindow {
 public:
     lxSideWindow(LXFrame* frame, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+    ~lxSideWindow() override;
 
-    // Builds the pane's content. Not yet supported: the splitter with the histogram and the
-    // thumbnails comes with the image viewing code; the pane stays empty.
-    void CreatePanes() {}
-
+    // Builds the splitter with the histogram (id 5000) on top and the strip (id 5001) below.
+    void CreatePanes();
+    void SyncSettings();
     // Shows the histogram above the thumbnails when it is hidden; true when newly shown.
     bool ShowHistogram(int sashPosition);
-    // Removes the histogram when it is shown.
-    void HideHistogram() { m_histogramShown = false; }
-    bool HistogramShown() const { return m_histogramShown; }
-
-    // Keys the central view hands on (arrows, pages, Delete, Shift+1..3, H). Not yet supported:
-    // the thumbnail strip's key commands come with the strip; until then the key is only noted.
-    void ForwardKey(const wxKeyEvent& event) { m_lastForwardedKey = event.GetKeyCode(); }
+    void HideHistogram();
+    bool HistogramShown() const;
+    // Hands a key the central view does not use to the strip.
+    void ForwardKey(const wxKeyEvent& event);
     int LastForwardedKey() const { return m_lastForwardedKey; }
-    // Redraws the histogram after the light-meter box moved. Not yet supported: the histogram
-    // comes with the side pane; until then the pane only counts the requests.
-    void RefreshHistogram() { ++m_histogramRefreshes; }
+    // Redraws the histogram (after the light-meter box moved, for instance).
+    void RefreshHistogram();
+    // How often the histogram was asked to redraw (the view's requests are counted).
     int HistogramRefreshes() const { return m_histogramRefreshes; }
+    // Redraws the strip at once, then scrolls to its end when asked.
+    void RefreshThumbnails(bool scrollToEnd);
+    void RefreshThumbnailFrames();
+    // Scrolls the strip to its top; with discardThumbnails every picture loses its thumbnail.
+    void ScrollThumbnailsToTop(bool discardThumbnails);
+    // Asks for a redraw of the thumbnails without scrolling while the contact thread reports:
+    // at most one redraw waits, and redraws follow at most about ten a second.
+    void RequestThumbnailRedraw();
+    int ThumbnailRedraws() const { return m_thumbnailRedraws; }
 
-    // Not yet supported: the thumbnails come with the image viewing code.
-    void RefreshThumbnails(bool) {}
-    void RefreshThumbnailFrames() {}
-    void SyncSettings() {}
+    lxSideSplit* Splitter() const { return m_splitter; }
+    lxSideThumb* Thumbnails() const { return m_thumbWindow; }
+    lxSideGraph* Histogram() const { return m_graphWindow; }
 
 private:
+    void OnRedrawTimer(wxTimerEvent& event);
+
     LXFrame* m_frame;
-    bool m_histogramShown = false;
-    int m_sashPosition = 0;
+    lxSideSplit* m_splitter = nullptr;
+    lxSideThumb* m_thumbWindow = nullptr;
+    lxSideGraph* m_graphWindow = nullptr;
+    int m_thumbnailRedraws = 0;
     int m_lastForwardedKey = 0;
     int m_histogramRefreshes = 0;
+    wxTimer m_redrawTimer;
+    std::chrono::steady_clock::time_point m_lastRedraw{};
 };

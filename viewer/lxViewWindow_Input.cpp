@@ -5,6 +5,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXRecycle.h"
+#include "frame/LXFrameRecycle.h"
 #include "capture/LXCameraGlue.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"
@@ -172,10 +173,7 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
 
     // 3. Ctrl+Z brings back the last deleted picture, and nothing else happens.
     if (key == 'Z' && ctrl) {
-        if (auto* host = dynamic_cast<LXRecycleHost*>(m_frame))
-            app.UndeletePicture(*host);
-        else if (m_frame != nullptr)
-            m_frame->SetStatusField(8, "Undelete: not yet supported");
+        app.UndeletePicture(LXProgramRecycleHost());
         return;
     }
 

@@ -1,6 +1,6 @@
 // What the picture operations ask of the main window: a new orientation code has the pictures
-// developed again, and a new working folder has it read. Until those commands are built they
-// say so in the status line and change nothing.
+// developed again (not built yet: the status line says so and nothing changes), and a new
+// working folder has it read.
 
 #include <cstring>
 
@@ -55,7 +55,7 @@ TEST_F(PictureCommandsTest, ANewWorkingFolderIsReadAndTheSameOneIsNot)
     EnsureTrailingBackslash(folder);
     EXPECT_EQ(app.m_workingFolder, folder);
     EXPECT_EQ(HandlersFor(wxEVT_MENU, 10083).size(), 1u);
-    EXPECT_EQ(Status(8), "Reading the folder: not yet supported");
+    EXPECT_EQ(Status(8), folder) << "the folder was read";
 
     app.SetWorkingFolderAndNotify(folder);
     Drain();

@@ -92,12 +92,13 @@ TEST_F(ViewEventsTest, CtrlZUndeletesAndMovesNothing)
     LXApp& app = wxGetApp();
     PressKey('Z', wxMOD_NONE);
     const int level = app.m_zoomLevel, x = app.m_zephZoomX, y = app.m_zephZoomY;
+    const wxString status = Status(8);
     PressKey('Z', wxMOD_CONTROL);
     EXPECT_EQ(app.m_zoomLevel, level);
     EXPECT_EQ(app.m_zephZoomX, x);
     EXPECT_EQ(app.m_zephZoomY, y);
-    // Until the main window keeps the recycle folder's list, the undelete says so.
-    EXPECT_EQ(Status(8), "Undelete: not yet supported");
+    // Nothing was deleted, so nothing comes back and nothing is said.
+    EXPECT_EQ(Status(8), status);
 }
 
 TEST_F(ViewEventsTest, ShiftArrowsScrollAndArrowsGoToTheStrip)
@@ -121,7 +122,7 @@ TEST_F(ViewEventsTest, ShiftArrowsScrollAndArrowsGoToTheStrip)
     EXPECT_EQ(m_frame->m_sideWindow->LastForwardedKey(), 0);
 
     // Without Shift the picture-list keys go to the strip and the view stays.
-    for (int key : std::vector<int>{WXK_RIGHT, WXK_PAGEDOWN, WXK_DELETE, WXK_NUMPAD_UP, 'H'}) {
+    for (int key : std::vector<int>{WXK_RIGHT, WXK_PAGEDOWN, WXK_NUMPAD_UP, 'H'}) {
         PressKey(key, wxMOD_NONE);
         EXPECT_EQ(m_frame->m_sideWindow->LastForwardedKey(), key);
         EXPECT_EQ(app.m_zephZoomX, 600);
@@ -134,6 +135,11 @@ TEST_F(ViewEventsTest, ShiftArrowsScrollAndArrowsGoToTheStrip)
         PressKey(key, wxMOD_NONE);
         EXPECT_EQ(m_frame->m_sideWindow->LastForwardedKey(), 'H') << key;
     }
+    // Delete reaches the strip, which moves the current picture into the recycle folder.
+    const int count = app.PictureCount();
+    PressKey(WXK_DELETE, wxMOD_NONE);
+    EXPECT_EQ(m_frame->m_sideWindow->LastForwardedKey(), WXK_DELETE);
+    EXPECT_EQ(app.PictureCount(), count - 1);
 }
 
 TEST_F(ViewEventsTest, KeysOfOtherCommandsPostTheirCommands)

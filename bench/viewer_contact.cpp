@@ -1,0 +1,358 @@
+// The contact sheet of a folder of 2,000 of our own DNG files (480 x 320, made here):
+//   - ContactStoredViews: views and thumbnails made from the files' stored views, per picture;
+//   - ContactViewsAbsent: the same pictures without stored views (each view is built from the
+//     whole frame and written back; the files are put back between runs, untimed);
+//   - ReadStoredViewBytes: a plain read of the same stored-view bytes, the floor of the first;
+//   - ContactRunGuiWait: the real contact thread over the 2,000 pictures while a 10 ms timer runs
+//     on the GUI thread; the counter longest_wait_ms is the longest gap between two timer
+//     events (the window never freezes while it stays well under 50 ms);
+//   - StripScrollRepaint: one row of scrolling of the thumbnail strip with 2,000 pictures,
+//     repainted, against BlitStrip, a plain blit of a ready bitmap of the strip.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/viewer_contact
+//
+// Files are made once in the system temp folder (about 300 MB).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <wx/dcclient.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "app/LXAppPrefs.h"
+#include "capture/PMTRS_STX.h"
+#include "files/LXFile.h"
+#include "files/LXFile_View.h"
+#include "files/LXTiffWriter.h"
+#include "frame/LXFrame.h"
+#include "frame/LXFrameThreads.h"
+#include "platform/LXNarrowText.h"
+#include "processing/LXPreview.h"
+#include "processing/LXToneCurves.h"
+#include "viewer/lxSideThumb.h"
+#include "viewer/lxSideWindow.h"
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+constexpr int kPictures = 2000;
+constexpr int kAbsent = 100;
+
+struct Setup {
+    wxString folder;   // files with stored views
+    wxString plain;    // originals without stored views
+    wxString absent;   // working copies without stored views
+    std::vector<wxString> stored;
+    LXFrame* frame = nullptr;
+};
+Setup g;
+
+PMTRS_STX MakeRecord()
+{
+    PMTRS_STX rec{};
+    rec.siTypeCam = 3;
+    rec.siCntPxlsX = kWidth;
+    rec.siCntPxlsY = kHeight;
+    rec.siXEndGood = kWidth - 1;
+    rec.siYEndGood = kHeight - 1;
+    rec.fdGammaMntr = rec.parGamma = 2.2;
+    const double m[3][3] = {{1.62, -0.45, -0.17}, {-0.21, 1.48, -0.27}, {0.03, -0.52, 1.49}};
+    const double xyz[3][3] = {{0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
+    std::memcpy(rec.a2fdMatRGBmFromRGBf_Basic, m, sizeof m);
+    std::memcpy(rec.a2fdMatXYZcieFromRGBm, xyz, sizeof xyz);
+    rec.afdWhtPtResetRGB[0] = 1900.0;
+    rec.afdWhtPtResetRGB[1] = 3600.0;
+    rec.afdWhtPtResetRGB[2] = 2500.0;
+    rec.parDens = 2.5;
+    ComputeToneLut(rec.parDens, rec.parPush, rec.asiToneLut);
+    SetNeutralHueSectors(rec);
+    std::memcpy(rec.parColor, "Ln", 3);
+    ComposeParName(rec);
+    rec.xCropLen = kWidth;
+    rec.yCropLen = kHeight;
+    rec.xyScale = 1.0f;
+    rec.siCameraHbin = rec.siCameraVbin = 1;
+    UpdateUnitMosaic(rec);
+    return rec;
+}
+
+bool WriteFrame(const wxString& path, int seed)
+{
+    LXheader header;
+    header.Init(kWidth, kHeight);
+    header.m_compression = 7;
+    const PMTRS_STX rec = MakeRecord();
+    header.m_params = LXNewParams(&rec);
+    std::strcpy(header.m_make, "Zephra");
+    std::strcpy(header.m_model, "Bench");
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int r = 300 + 3000 * ((x + seed * 7) % kWidth) / kWidth, gr = 300 + 3000 * y / kHeight;
+            const int b = 2000 + ((x / 37 + y / 41 + seed) % 2) * 1200 - ((x ^ y) & 63);
+            const int cell = rec.a2ptypeUnitMosaic[y & 1][x & 1];
+            samples[static_cast<std::size_t>(y) * kWidth + x] =
+                static_cast<std::uint16_t>(cell == 0 ? r : cell == 3 ? b : gr);
+        }
+    LXtiffWriter writer(header, samples.data(), false);
+    return writer.WriteHeader(path) == LXFE_OK && writer.WritePicture(path, nullptr, false) == LXFE_OK;
+}
+
+wxString Name(const wxString& folder, int i)
+{
+    return folder + wxString::Format("/bench_%04d.dng", i + 1);
+}
+
+void Fill(LXpicture& p, const wxString& path)
+{
+    LXNamePicture(p, path);
+}
+
+bool Prepare()
+{
+    LXApp& app = wxGetApp();
+    LXAppPrefs::FillFixedDefaults(app, app);
+    wxString err;
+    app.SetupNames(err);
+    app.SetDisplaySize(1280, 1024);
+    app.CreatePictureList();
+    const wxString base = wxFileName::GetTempDir() + "/lorvex-bench-contact";
+    g.folder = base + "/stored";
+    g.plain = base + "/plain";
+    g.absent = base + "/absent";
+    for (const wxString& f : {g.folder, g.plain, g.absent})
+        wxFileName::Mkdir(f, 0755, wxPATH_MKDIR_FULL);
+    LXFile file(g.folder + "/", app.m_colorFolder, app.m_toneFolder, app.m_thumbMaxSize,
+                static_cast<std::int16_t>(app.m_applPane), 0);
+    LXcontactScratch scratch;
+    for (int i = 0; i < kPictures; ++i) {
+        const wxString plain = Name(g.plain, i);
+        const wxString stored = Name(g.folder, i);
+        if (!wxFileName::FileExists(plain) && !WriteFrame(plain, i))
+            return false;
+        if (!wxFileName::FileExists(stored)) {
+            if (!wxCopyFile(plain, stored))
+                return false;
+            LXpicture p;
+            Fill(p, stored);
+            if (LXMakeContactView(p, file, scratch) != 0)  // writes the stored view
+                return false;
+        }
+        g.stored.push_back(stored);
+    }
+    g.frame = new LXFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1000, 900));
+    app.m_frame = g.frame;
+    g.frame->SetupAccelerators();
+    g.frame->InitLayout();
+    g.frame->Show();
+    wxYield();
+    return true;
+}
+
+void ContactStoredViews(benchmark::State& state)
+{
+    LXApp& app = wxGetApp();
+    LXFile file(g.folder + "/", app.m_colorFolder, app.m_toneFolder, app.m_thumbMaxSize,
+                static_cast<std::int16_t>(app.m_applPane), 0);
+    LXcontactScratch scratch;
+    std::int64_t made = 0;
+    for (auto _ : state) {
+        for (const wxString& path : g.stored) {
+            LXpicture p;
+            Fill(p, path);
+            if (LXMakeContactView(p, file, scratch) != 0) {
+                state.SkipWithError("a view could not be made");
+                return;
+            }
+            ++made;
+        }
+    }
+    state.SetItemsProcessed(made);
+}
+BENCHMARK(ContactStoredViews)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void ContactViewsAbsent(benchmark::State& state)
+{
+    LXApp& app = wxGetApp();
+    LXFile file(g.absent + "/", app.m_colorFolder, app.m_toneFolder, app.m_thumbMaxSize,
+                static_cast<std::int16_t>(app.m_applPane), 0);
+    LXcontactScratch scratch;
+    std::int64_t made = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kAbsent; ++i)
+            wxCopyFile(Name(g.plain, i), Name(g.absent, i), true);
+        state.ResumeTiming();
+        for (int i = 0; i < kAbsent; ++i) {
+            LXpicture p;
+            Fill(p, Name(g.absent, i));
+            if (LXMakeContactView(p, file, scratch) != 0) {
+                state.SkipWithError("a view could not be made");
+                return;
+            }
+            ++made;
+        }
+    }
+    state.SetItemsProcessed(made);
+}
+BENCHMARK(ContactViewsAbsent)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void ReadStoredViewBytes(benchmark::State& state)
+{
+    const LXstoredViewGeometry geometry = StoredViewGeometry(kWidth, kHeight, wxGetApp().m_applPane, false);
+    std::vector<char> buffer(static_cast<std::size_t>(geometry.bytes));
+    std::int64_t read = 0;
+    for (auto _ : state) {
+        for (const wxString& path : g.stored) {
+            std::ifstream in(path.fn_str().data(), std::ios::binary);
+            in.seekg(-static_cast<std::streamoff>(buffer.size()), std::ios::end);
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            benchmark::DoNotOptimize(buffer.data());
+            ++read;
+        }
+    }
+    state.SetItemsProcessed(read);
+}
+BENCHMARK(ReadStoredViewBytes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The longest gap between two ticks of a 10 ms timer on the GUI thread while the real contact
+// thread goes through the folder.
+class GapTimer : public wxTimer {
+public:
+    void Notify() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_started)
+            m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+        m_started = true;
+        m_last = now;
+    }
+    double m_longest = 0.0;
+    bool m_started = false;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+void ContactRunGuiWait(benchmark::State& state)
+{
+    LXApp& app = wxGetApp();
+    double longest = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.m_workingFolder = g.folder + "/";
+        state.ResumeTiming();
+        GapTimer timer;
+        timer.Start(10);
+        wxCommandEvent read(wxEVT_MENU, 10083);
+        g.frame->GetEventHandler()->ProcessEvent(read);
+        // Until the run has ended and every report has been handled.
+        while (app.m_contactRunning || wxTheApp->HasPendingEvents()) {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+            wxMilliSleep(1);
+        }
+        timer.Stop();
+        longest = std::max(longest, timer.m_longest);
+    }
+    state.counters["longest_wait_ms"] = longest;
+    state.counters["pictures"] = app.PictureCount();
+}
+BENCHMARK(ContactRunGuiWait)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+lxSideThumb* StripWithPictures()
+{
+    LXApp& app = wxGetApp();
+    if (app.PictureCount() != kPictures) {
+        app.m_pictures->clear();
+        for (int i = 0; i < kPictures; ++i) {
+            LXpicture& p = app.m_pictures->emplace_back();
+            Fill(p, g.stored[i]);
+            const PMTRS_STX rec = MakeRecord();
+            p.m_header.m_params = LXNewParams(&rec);
+            p.m_thumbBytes = app.m_thumbMaxSize * app.m_thumbMaxSize * 3;
+            p.m_thumbnail = new std::uint8_t[p.m_thumbBytes];
+            std::memset(p.m_thumbnail, 40 + i % 150, p.m_thumbBytes);
+        }
+    }
+    g.frame->m_sideWindow->SetSize(256, 900);
+    lxSideThumb* strip = g.frame->m_sideWindow->Thumbnails();
+    strip->SetSize(0, 0, 256, 900);
+    strip->SyncSettings();
+    return strip;
+}
+
+void StripScrollRepaint(benchmark::State& state)
+{
+    lxSideThumb* strip = StripWithPictures();
+    strip->Layout();
+    int direction = 1;
+    for (auto _ : state) {
+        if (strip->m_scrollPos + strip->m_rowPitch > strip->m_scrollMax)
+            direction = -1;
+        else if (strip->m_scrollPos - strip->m_rowPitch < 0)
+            direction = 1;
+        strip->ScrollBy(direction * strip->m_rowPitch);
+        strip->RedrawNow();
+        benchmark::DoNotOptimize(wxGetMousePosition());  // the display server has drawn it
+    }
+}
+BENCHMARK(StripScrollRepaint)->Unit(benchmark::kMicrosecond);
+
+void BlitStrip(benchmark::State& state)
+{
+    lxSideThumb* strip = StripWithPictures();
+    strip->Layout();
+    const wxBitmap ready = strip->StripBitmap();
+    for (auto _ : state) {
+        wxClientDC dc(strip);
+        dc.DrawBitmap(ready, 0, 0, false);
+        benchmark::DoNotOptimize(wxGetMousePosition());
+    }
+}
+BENCHMARK(BlitStrip)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
+        return 2;
+    }
+    static LXApp& (*volatile keepApp)() = &wxGetApp;
+    static_cast<void>(keepApp);
+    wxLog::SetLogLevel(wxLOG_Warning);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "The GUI toolkit could not start.\n");
+        return 2;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    if (!Prepare()) {
+        std::fprintf(stderr, "The pictures could not be made.\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    LXApp& app = wxGetApp();
+    g.frame->StopContactThread();
+    app.StopAllThreads();
+    app.m_frame = nullptr;
+    g.frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    app.DestroyPictureList();
+    wxEntryCleanup();
+    return 0;
+}

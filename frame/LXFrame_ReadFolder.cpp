@@ -1,0 +1,105 @@
+// The read-folder command (10083): the pictures of the working folder become the open-picture
+// list, the folder's capture and naming settings are brought up to date, and the contact-sheet
+// thread makes the thumbnails.
+#include <cstdint>
+
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "files/LXFile.h"
+#include "frame/LXFrame.h"
+#include "frame/LXFrameIds.h"
+#include "frame/LXHandlerTrace.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXSystem.h"
+#include "platform/LXUserDialogs.h"
+#include "viewer/lxControlWindow.h"
+
+namespace {
+
+// Memory a folder of n pictures needs while it is shown: 140 KB for each, and five more.
+std::uint64_t FolderMemoryNeed(int n)
+{
+    return static_cast<std::uint64_t>((static_cast<double>(n) + 5.0) * 140.0 * 1024.0);
+}
+
+wxString WithSeparator(wxString folder)
+{
+    return EnsureTrailingBackslash(folder);
+}
+
+}  // namespace
+
+void LXFrame::OnReadFolder(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnReadFolder", event);
+    LXApp& app = wxGetApp();
+    // A read still queued when the window closes finds its panes and lists gone. The develop
+    // thread reads pictures of the list.
+    if (IsBeingDeleted() || app.m_shuttingDown || app.m_developRunning)
+        return;
+    wxBusyCursor busy;
+    if (app.m_contactRunning)
+        StopContactThread();
+    app.m_contactRunning = 0;
+
+    app.CloseAllPictures();
+    // Redrawing lets waiting events run; a close among them ends the reading here.
+    const wxWeakRef<LXFrame> self(this);
+    RefreshPanes();
+    if (!self || app.m_shuttingDown)
+        return;
+
+    // A folder too short to name anything, or one that has gone, gives the pictures root; a
+    // folder that has gone also has its settings reset.
+    if (app.m_workingFolder.length() < 2)
+        app.m_workingFolder = app.m_picturesRoot;
+    if (!wxFileName::DirExists(app.m_workingFolder)) {
+        app.m_workingFolder = app.m_picturesRoot;
+        app.ResetFolderSettings(false, nullptr);
+    }
+    LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
+
+    const int n = app.ListPictureFiles();
+    if (app.m_folderTreeShown != 0 && m_controlWindow != nullptr)
+        m_controlWindow->RefreshTreeToFolder();
+    SetStatusField(7, wxString::Format("%s (%d)", app.m_workingFolder, n));
+
+    LXpicture* last = nullptr;
+    const LXfileSettings* lastSettings = nullptr;
+    if (n > 0) {
+        // An unknown amount of free memory (0) is no reason to refuse a folder.
+        const std::uint64_t available = LXFreeMemoryBytes();
+        const std::uint64_t need = FolderMemoryNeed(n);
+        if (available != 0 && need > available) {
+            wxString text = "Not enough memory.\n\n";
+            text += wxString::Format("Memory available: %16.8f\n", static_cast<double>(available / 1048576));
+            text += wxString::Format("Memory required:  %16.8f", static_cast<double>(need / 1048576));
+            text += "\n\n";
+            text += wxString::Format("Reading halted for %d pictures in path\n%s", n, app.m_workingFolder);
+            LXMessageBox(text, "Memory error", wxOK | wxCENTRE);
+            return;
+        }
+        last = app.GetPicture(n - 1);
+        LXFile file;
+        if (last != nullptr && file.ReadHeader(last) == LXFE_OK && last->m_header.m_settingsSize != 0)
+            lastSettings = &last->m_header.m_fileSettings;
+    }
+
+    // The folder of the last capture gets that capture's naming back; any other folder starts
+    // from its own settings and continues the number of its last picture.
+    const wxString working = WithSeparator(LXLoadNarrow(app.m_workingPath));
+    const wxString lastCapture = WithSeparator(LXLoadNarrow(app.m_lastFileSettings.captureFolder));
+    if (working == lastCapture) {
+        app.RestoreCaptureSettings(true);
+    } else {
+        app.ResetFolderSettings(true, lastSettings);
+        if (last != nullptr)
+            app.ContinueNameSuffix(*last);
+    }
+    SetStatusField(8, app.m_workingFolder);
+    app.SetCurrentIndex(0);
+    StartContactThread();
+}

@@ -1,0 +1,326 @@
+// The timer and contact-sheet threads of the main window, their start and stop, and the
+// installation of the contact thread's results on the GUI thread.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+#include <wx/log.h>
+
+#include "app/LXApp.h"
+#include "frame/LXFrame.h"
+#include "frame/LXFrameThreads.h"
+#include "frame/LXHandlerTrace.h"
+#include "frame/LXHorzZeph.h"
+#include "frame/lxHorizWindow.h"
+#include "files/LXFile.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXUserDialogs.h"
+#include "viewer/lxSideWindow.h"
+#include "viewer/lxViewWindow.h"
+
+namespace {
+
+constexpr int kTimerTick = 10068;
+
+// The registered thread whose object is `raw`, or null when it has left the registry.
+std::shared_ptr<LXThread> FindRegisteredThread(const LXThread* raw)
+{
+    LXApp& app = wxGetApp();
+    std::lock_guard<std::mutex> lock(app.m_threadsLock);
+    for (const auto& t : app.m_threads)
+        if (t.get() == raw)
+            return t;
+    return nullptr;
+}
+
+// Sleeps up to ten times 100 ms, leaving early when asked to end; true when asked.
+bool WaitOneTick(const std::stop_token& stop)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (stop.stop_requested())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return stop.stop_requested();
+}
+
+bool SameText(const char* a, const char* b, std::size_t size)
+{
+    return std::strncmp(a, b, size) == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Timer
+
+LXTimer::LXTimer(LXFrame* frame) : LXThread("timer"), m_frame(frame)
+{
+    wxGetApp().m_timerRunning = 1;
+}
+
+LXTimer::~LXTimer()
+{
+    wxGetApp().m_timerRunning = 0;
+}
+
+void LXTimer::Entry(std::stop_token stop)
+{
+    while (!stop.stop_requested()) {
+        if (m_frame != nullptr)
+            wxQueueEvent(m_frame, new wxCommandEvent(wxEVT_MENU, kTimerTick));
+        if (WaitOneTick(stop))
+            return;
+    }
+}
+
+void LXFrame::StartTimerThread(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::StartTimerThread", event);
+    LXApp& app = wxGetApp();
+    if (app.m_timerRunning)
+        return;
+    auto thread = std::make_shared<LXTimer>(this);
+    if (!LXStartThread(thread)) {
+        thread.reset();  // clears m_timerRunning
+        m_timerThread = nullptr;
+        app.ShowMessage("Threads", "Cannot start timer 1 thread.", 0);
+        return;
+    }
+    m_timerThread = thread.get();
+}
+
+void LXFrame::StopTimerThread()
+{
+    LXApp& app = wxGetApp();
+    if (app.RegisteredThreadCount() == 0) {
+        app.m_timerRunning = 0;
+        return;
+    }
+    const std::shared_ptr<LXThread> thread = FindRegisteredThread(m_timerThread);
+    if (!thread)
+        return;  // it has ended already
+    // The lock is free while waiting: the ending thread takes it to leave the registry.
+    thread->RequestStop();
+    thread->Join();
+    app.m_timerRunning = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Contact sheet
+
+LXcontactSnapshot LXcontactSnapshot::FromApp()
+{
+    const LXApp& app = wxGetApp();
+    LXcontactSnapshot s;
+    s.workingFolder = app.m_workingFolder;
+    s.colorFolder = app.m_colorFolder;
+    s.toneFolder = app.m_toneFolder;
+    s.thumbMaxSize = app.m_thumbMaxSize;
+    s.applPane = static_cast<std::int16_t>(app.m_applPane);
+    s.greyView = app.m_greyView;
+    s.separationMode = static_cast<std::int16_t>(app.m_separationMode);
+    return s;
+}
+
+int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratch)
+{
+    int result = 1;
+    if (picture.IsRawOrFlattenedTiff())
+        result = file.UpdateView(&picture, &scratch.preview, &scratch.display, &scratch.full, nullptr, 0);
+    if (result != 0 && IsTiffExtension(picture.m_extension)) {
+        result = file.ReadDeveloped(&picture, &scratch.full, false);
+        if (result == 0) {
+            try {
+                LXcropRect rect{-1, -1, 0, 0, 0, 0, 0};
+                picture.MakeView(scratch.full, scratch.display, &rect, file.m_previewSide, file.m_greyView,
+                                 file.m_thumbSide);
+            } catch (const std::exception& e) {
+                wxLogError("Error processing %s: %s", LXLoadNarrow(picture.m_path), wxString::FromUTF8(e.what()));
+                result = -1;
+            }
+        }
+    }
+    // The full-resolution samples of one picture are not kept for the next.
+    scratch.full.Clear();
+    return result;
+}
+
+LXContact::LXContact(const LXcontactSnapshot& settings, std::vector<LXcontactJob> jobs, std::uint32_t run,
+                     LXcontactSink sink)
+    : LXThread("contact sheet"), m_settings(settings), m_jobs(std::move(jobs)), m_run(run), m_sink(std::move(sink))
+{
+}
+
+std::vector<LXcontactJob> LXContact::JobsFromList()
+{
+    LXApp& app = wxGetApp();
+    std::vector<LXcontactJob> jobs;
+    if (!app.m_pictures)
+        return jobs;
+    jobs.reserve(app.m_pictures->size());
+    for (const LXpicture& p : *app.m_pictures) {
+        if (p.m_state != 0)
+            continue;
+        LXcontactJob& job = jobs.emplace_back();
+        job.key = &p;
+        std::memcpy(job.path, p.m_path, sizeof job.path);
+        std::memcpy(job.folder, p.m_folder, sizeof job.folder);
+        std::memcpy(job.fileName, p.m_fileName, sizeof job.fileName);
+        std::memcpy(job.extension, p.m_extension, sizeof job.extension);
+    }
+    return jobs;
+}
+
+void LXContact::Entry(std::stop_token stop)
+{
+    LXFile file(m_settings.workingFolder, m_settings.colorFolder, m_settings.toneFolder, m_settings.thumbMaxSize,
+                m_settings.applPane, m_settings.greyView);
+    LXcontactScratch scratch;
+    for (const LXcontactJob& job : m_jobs) {
+        if (stop.stop_requested())
+            break;
+        if (m_sink.status)
+            m_sink.status(LXLoadNarrow(job.path), 7);
+        auto result = std::make_shared<LXcontactResult>();
+        result->run = m_run;
+        result->key = job.key;
+        result->picture = std::make_unique<LXpicture>();
+        LXpicture& picture = *result->picture;
+        std::memcpy(picture.m_path, job.path, sizeof job.path);
+        std::memcpy(picture.m_folder, job.folder, sizeof job.folder);
+        std::memcpy(picture.m_fileName, job.fileName, sizeof job.fileName);
+        std::memcpy(picture.m_extension, job.extension, sizeof job.extension);
+        result->result = LXMakeContactView(picture, file, scratch);
+        if (stop.stop_requested())
+            break;
+        if (m_sink.result)
+            m_sink.result(std::move(result));
+    }
+    if (m_sink.status)
+        m_sink.status(wxString(), 7);
+    const bool finished = !stop.stop_requested();
+    wxGetApp().m_contactRunning = 0;
+    if (finished && m_sink.finished)
+        m_sink.finished(m_run);
+}
+
+void LXFrame::StartContactThread()
+{
+    LXApp& app = wxGetApp();
+    if (app.m_contactRunning || app.m_shuttingDown)
+        return;
+    const std::uint32_t run = ++m_contactRun;
+    LXcontactSink sink;
+    sink.result = [this](std::shared_ptr<LXcontactResult> r) { CallAfter([this, r] { OnContactResult(r); }); };
+    sink.finished = [this](std::uint32_t finishedRun) {
+        CallAfter([this, finishedRun] {
+            if (finishedRun == m_contactRun)
+                OnContactProgress(-1);
+        });
+    };
+    sink.status = [this](const wxString& text, int field) {
+        const wxString copy = text.Clone();
+        CallAfter([this, copy, field] { SetStatusField(field, copy); });
+    };
+    auto thread = std::make_shared<LXContact>(LXcontactSnapshot::FromApp(), LXContact::JobsFromList(), run,
+                                              std::move(sink));
+    // The overview returns to the fitted view.
+    app.m_zoomLevel = 0;
+    app.m_viewFit = 1;
+    app.m_contactRunning = 1;
+    if (!LXStartThread(thread)) {
+        app.m_contactRunning = 0;
+        ++m_contactRun;
+        EnableFileItems(true);
+        app.ShowMessage("Threads", "Cannot run contact sheet thread.", 0);
+        return;
+    }
+    m_contactThread = thread.get();
+    EnableFileItems(false);
+    if (m_viewWindow != nullptr)
+        m_viewWindow->SetFocus();
+}
+
+void LXFrame::StopContactThread()
+{
+    LXApp& app = wxGetApp();
+    EnableFileItems(true);
+    if (!app.m_contactRunning)
+        return;
+    app.m_contactRunning = 0;
+    // Results the thread handed over before it saw the request are dropped with the run.
+    ++m_contactRun;
+    const std::shared_ptr<LXThread> thread = FindRegisteredThread(m_contactThread);
+    if (!thread)
+        return;
+    thread->RequestStop();
+    thread->Join();
+}
+
+void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
+{
+    LXApp& app = wxGetApp();
+    if (!result || result->run != m_contactRun || !result->picture || !app.m_pictures)
+        return;
+    // The record is taken only while it is still listed under the same file.
+    std::int32_t position = 0;
+    LXpicture* target = nullptr;
+    for (LXpicture& p : *app.m_pictures) {
+        if (&p == result->key) {
+            if (SameText(p.m_path, result->picture->m_path, sizeof p.m_path))
+                target = &p;
+            break;
+        }
+        ++position;
+    }
+    if (target == nullptr || target->m_state != 0 || app.m_pictureListLocked)
+        return;
+    if (result->result != 0) {
+        // Removed at once, so that the positions reported after it are those of the list.
+        const std::int32_t current = app.m_currentPicture;
+        app.RemovePictureAt(position);
+        const std::int32_t count = app.PictureCount();
+        app.m_currentPicture = current > position ? current - 1 : std::min(current, std::max(count - 1, 0));
+        return;
+    }
+    LXpicture& made = *result->picture;
+    target->m_header.CopyFrom(made.m_header);
+    target->m_previewWidth = made.m_previewWidth;
+    target->m_previewHeight = made.m_previewHeight;
+    target->m_reducedBytes = made.m_reducedBytes;
+    target->m_reducedWidth = made.m_reducedWidth;
+    target->m_reducedHeight = made.m_reducedHeight;
+    target->FreeBuffer();
+    target->m_thumbnail = made.m_thumbnail;
+    target->m_thumbBytes = made.m_thumbBytes;
+    target->m_thumbStep = made.m_thumbStep;
+    target->m_thumbExtent = made.m_thumbExtent;
+    made.m_thumbnail = nullptr;
+    made.m_thumbBytes = 0;
+    target->m_state = 1;
+    OnContactProgress(position);
+}
+
+void LXFrame::OnContactProgress(int index)
+{
+    LXApp& app = wxGetApp();
+    if (index == -1) {
+        // The folder and its count come back into field 7, which the run used for its paths.
+        SetStatusField(7, wxString::Format("%s (%d)", app.m_workingFolder, app.PictureCount()));
+        if (app.PictureCount() > 0)
+            app.SetCurrentPicture(app.m_currentPicture);
+        if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
+            m_horizWindow->CaptureBar()->UpdateControls();
+        EnableFileItems(true);
+        if (m_sideWindow != nullptr)
+            m_sideWindow->RefreshThumbnails(false);
+        return;
+    }
+    // Redraws are paced by the side pane (at most one waiting, about ten a second); nothing
+    // here waits.
+    if (m_sideWindow != nullptr)
+        m_sideWindow->RequestThumbnailRedraw();
+}

@@ -1,0 +1,363 @@
+// Reading a folder into the open-picture list (command 10083), the contact-sheet thread that
+// makes the thumbnails and the timer thread, driven through the real main window.
+
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include <wx/filename.h>
+#include <wx/statusbr.h>
+
+#include "ViewFixtures.h"
+#include "app/LXApp_WUtils.h"
+#include "files/LXFile.h"
+#include "frame/LXFrameIds.h"
+#include "frame/LXFrameThreads.h"
+#include "platform/LXClock.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXSystem.h"
+#include "viewer/lxSideWindow.h"
+
+namespace {
+
+void WriteGarbage(const wxString& path)
+{
+    std::ofstream out(path.fn_str().data(), std::ios::binary);
+    out << "this is not a picture file";
+}
+
+// An 8-bit RGB TIFF made by ImageMagick; false when the tool is missing or failed.
+bool WriteImageMagickTiff(const wxString& path, const char* spec)
+{
+    if (!LXHaveTool("convert"))
+        return false;
+    const LXToolResult r = LXRunTool({"convert", "-size", "96x64", spec, "-depth", "8", "-type", "TrueColor",
+                                      "-compress", "none", std::string(path.utf8_str())});
+    return r.exitCode == 0;
+}
+
+wxString WithSeparator(wxString folder)
+{
+    return EnsureTrailingBackslash(folder);
+}
+
+}  // namespace
+
+class ContactSheetTest : public LXFrameTest {
+protected:
+    void SetUp() override
+    {
+        LXFrameTest::SetUp();
+        LXSetClockProvider([] { return std::int64_t{1781000000}; });
+        LXApp& app = wxGetApp();
+        app.CreatePictureList();
+        app.m_developRunning = 0;
+        app.m_contactRunning = 0;
+        app.m_pictureListLocked = 0;
+        app.m_pictureRereading = 0;
+        MakeFrame();
+        app.m_frame = m_frame;
+        m_folder = m_root + "/shots/";
+        ASSERT_TRUE(wxFileName::Mkdir(m_folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        if (m_frame != nullptr) {
+            m_frame->StopContactThread();
+            m_frame->StopTimerThread();
+        }
+        app.StopAllThreads();
+        Drain();
+        app.m_frame = nullptr;
+        app.DestroyPictureList();
+        LXSetFreeMemoryProvider({});
+        LXSetClockProvider({});
+        LXFrameTest::TearDown();
+    }
+
+    wxString Status(int field) const { return m_frame->GetStatusBar()->GetStatusText(field); }
+
+    void ReadFolder(const wxString& folder)
+    {
+        wxGetApp().m_workingFolder = folder;
+        PostMenu(10083);
+    }
+
+    // Waits for the contact run to end and its reports to be installed.
+    bool WaitForContactRun()
+    {
+        LXApp& app = wxGetApp();
+        const bool ended = LXPumpEventsUntil([&] { return app.m_contactRunning == 0; }, 20000);
+        Drain();
+        app.ReapEndedThreads();
+        return ended;
+    }
+
+    std::vector<wxString> ListedNames() const
+    {
+        std::vector<wxString> names;
+        for (const LXpicture& p : *wxGetApp().m_pictures)
+            names.push_back(LXLoadNarrow(p.m_fileName));
+        return names;
+    }
+
+    wxString m_folder;
+};
+
+TEST_F(ContactSheetTest, AFolderIsListedAndItsThumbnailsAreMadeWhileUnreadableFilesLeave)
+{
+    ASSERT_TRUE(WriteSceneDng(m_folder + "a_001.dng", 240, 160));
+    WriteGarbage(m_folder + "a_002.dng");
+    ASSERT_TRUE(WriteSceneDng(m_folder + "a_003.dng", 160, 240, 0, true));
+    const bool haveTiff = WriteImageMagickTiff(m_folder + "a_004.TIF", "gradient:red-blue");
+    LXApp& app = wxGetApp();
+    ReadFolder(m_folder);
+    EXPECT_EQ(Status(8), m_folder);
+    ASSERT_TRUE(WaitForContactRun());
+
+    std::vector<wxString> expected = {"a_001.dng", "a_003.dng"};
+    if (haveTiff)
+        expected.push_back("a_004.TIF");
+    EXPECT_EQ(ListedNames(), expected) << "the unreadable picture is removed, the others stay in order";
+    for (const LXpicture& p : *app.m_pictures) {
+        SCOPED_TRACE(LXLoadNarrow(p.m_fileName));
+        EXPECT_EQ(p.m_state, 1) << "the view-made byte is set";
+        ASSERT_NE(p.m_thumbnail, nullptr);
+        EXPECT_EQ(p.m_thumbBytes, app.m_thumbMaxSize * app.m_thumbMaxSize * 3);
+        EXPECT_GT(p.m_previewWidth, 0);
+    }
+    EXPECT_EQ(app.GetPicture(0)->m_header.m_width, 240) << "the header read by the thread is installed";
+    EXPECT_EQ(Status(7), wxString::Format("%s (%d)", m_folder, app.PictureCount()))
+        << "after the run field 7 shows the folder and what is left of its pictures";
+    EXPECT_TRUE(m_frame->m_setupMenu == nullptr || m_frame->m_setupMenu->IsEnabled(LXId::kFilesAndFolders))
+        << "the end report enables the file items again";
+    EXPECT_GE(m_frame->m_sideWindow->ThumbnailRedraws(), 1);
+}
+
+TEST_F(ContactSheetTest, PicturesWhoseViewIsMadeAreSkippedAndAStoppedRunInstallsNothingMore)
+{
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(WriteSceneDng(m_folder + wxString::Format("b_%03d.dng", i), 120, 80));
+    ReadFolder(m_folder);
+    ASSERT_TRUE(WaitForContactRun());
+    LXApp& app = wxGetApp();
+    ASSERT_EQ(app.PictureCount(), 3);
+
+    // A second run has nothing to do: every picture's view-made byte is set.
+    const std::vector<LXcontactJob> jobs = LXContact::JobsFromList();
+    EXPECT_TRUE(jobs.empty());
+    app.GetPicture(1)->m_state = 0;
+    app.GetPicture(1)->FreeBuffer();
+    const std::vector<LXcontactJob> one = LXContact::JobsFromList();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].key, app.GetPicture(1));
+
+    // Results of a run that was stopped meanwhile are not installed.
+    m_frame->StartContactThread();
+    m_frame->StopContactThread();
+    Drain();
+    auto late = std::make_shared<LXcontactResult>();
+    late->run = m_frame->m_contactRun - 1;
+    late->key = app.GetPicture(1);
+    late->picture = std::make_unique<LXpicture>();
+    std::strcpy(late->picture->m_path, app.GetPicture(1)->m_path);
+    late->result = 0;
+    m_frame->OnContactResult(late);
+    EXPECT_EQ(app.GetPicture(1)->m_state, 0);
+    EXPECT_EQ(app.m_contactRunning, 0);
+}
+
+// The thread itself, with a sink of the test: results in order, one end report, none after a
+// stop, and the flag cleared by the thread.
+TEST_F(ContactSheetTest, TheThreadHandsEveryResultThenOneEndAndAStoppedRunNoEnd)
+{
+    ASSERT_TRUE(WriteSceneDng(m_folder + "c_001.dng", 120, 80));
+    WriteGarbage(m_folder + "c_002.dng");
+    ASSERT_TRUE(WriteSceneDng(m_folder + "c_003.dng", 120, 80));
+    LXApp& app = wxGetApp();
+    app.m_workingFolder = m_folder;
+    ASSERT_EQ(app.ListPictureFiles(), 3);
+
+    struct Seen {
+        std::mutex lock;
+        std::vector<std::pair<std::string, int>> results;
+        int finished = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    LXcontactSink sink;
+    sink.result = [seen](std::shared_ptr<LXcontactResult> r) {
+        std::lock_guard<std::mutex> g(seen->lock);
+        seen->results.emplace_back(r->picture->m_fileName, r->result);
+    };
+    sink.finished = [seen](std::uint32_t run) {
+        std::lock_guard<std::mutex> g(seen->lock);
+        seen->finished += run == 7 ? 1 : 100;
+    };
+    app.m_contactRunning = 1;
+    auto thread = std::make_shared<LXContact>(LXcontactSnapshot::FromApp(), LXContact::JobsFromList(), 7, sink);
+    ASSERT_TRUE(LXStartThread(thread));
+    thread->Join();
+    app.ReapEndedThreads();
+    {
+        std::lock_guard<std::mutex> g(seen->lock);
+        ASSERT_EQ(seen->results.size(), 3u);
+        EXPECT_EQ(seen->results[0], std::make_pair(std::string("c_001.dng"), 0));
+        EXPECT_EQ(seen->results[1].first, "c_002.dng");
+        EXPECT_NE(seen->results[1].second, 0);
+        EXPECT_EQ(seen->results[2], std::make_pair(std::string("c_003.dng"), 0));
+        EXPECT_EQ(seen->finished, 1);
+    }
+    EXPECT_EQ(app.m_contactRunning, 0);
+    for (const LXpicture& p : *app.m_pictures)
+        EXPECT_EQ(p.m_state, 0) << "the thread never touches the listed records";
+
+    // A run asked to stop before it starts hands nothing and sends no end report.
+    auto seenStopped = std::make_shared<Seen>();
+    LXcontactSink quiet;
+    quiet.result = [seenStopped](std::shared_ptr<LXcontactResult>) { ++seenStopped->finished; };
+    quiet.finished = [seenStopped](std::uint32_t) { seenStopped->finished += 100; };
+    auto stopped = std::make_shared<LXContact>(LXcontactSnapshot::FromApp(), LXContact::JobsFromList(), 8, quiet);
+    stopped->RequestStop();
+    ASSERT_TRUE(LXStartThread(stopped));
+    stopped->Join();
+    app.ReapEndedThreads();
+    EXPECT_EQ(seenStopped->finished, 0);
+}
+
+TEST_F(ContactSheetTest, TheTimerStartsOnceTicksAndStopsLeavingTheRegistryFree)
+{
+    LXApp& app = wxGetApp();
+    const std::size_t before = app.RegisteredThreadCount();
+    Record(false);
+    PostMenu(10082);
+    PostMenu(10082);
+    EXPECT_EQ(app.RegisteredThreadCount(), before + 1) << "a second start makes no second timer";
+    EXPECT_EQ(app.m_timerRunning, 1);
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return !HandlersFor(wxEVT_MENU, 10068).empty(); }, 5000))
+        << "the timer posts its tick to the frame";
+    m_frame->StopTimerThread();
+    EXPECT_EQ(app.m_timerRunning, 0);
+    EXPECT_EQ(app.RegisteredThreadCount(), before);
+    // Stopping a timer that has ended does nothing and leaves the lock free.
+    m_frame->StopTimerThread();
+    ASSERT_TRUE(app.m_threadsLock.try_lock());
+    app.m_threadsLock.unlock();
+    app.ReapEndedThreads();
+}
+
+TEST_F(ContactSheetTest, TheLastThreadToEndReleasesTheShutDownsWait)
+{
+    LXApp& app = wxGetApp();
+    PostMenu(10082);
+    ASSERT_EQ(app.m_timerRunning, 1);
+    ASSERT_TRUE(WriteSceneDng(m_folder + "d_001.dng", 120, 80));
+    ReadFolder(m_folder);
+    // The shut-down asks every thread to end and waits for the last one to leave.
+    app.StopAllThreads();
+    EXPECT_EQ(app.RegisteredThreadCount(), 0u);
+    EXPECT_FALSE(app.m_waitingForThreads);
+    EXPECT_EQ(app.m_contactRunning, 0);
+}
+
+TEST_F(ContactSheetTest, NothingIsReadWhileTheDevelopThreadRuns)
+{
+    ASSERT_TRUE(WriteSceneDng(m_folder + "e_001.dng", 120, 80));
+    LXApp& app = wxGetApp();
+    LXpicture* kept = app.NewPicture();
+    std::strcpy(kept->m_fileName, "kept.dng");
+    app.m_developRunning = 1;
+    ReadFolder(m_folder);
+    EXPECT_EQ(ListedNames(), std::vector<wxString>{"kept.dng"});
+    EXPECT_EQ(app.m_contactRunning, 0);
+    EXPECT_EQ(Status(8), "");
+    app.m_developRunning = 0;
+    ReadFolder(m_folder);
+    ASSERT_TRUE(WaitForContactRun());
+    EXPECT_EQ(ListedNames(), std::vector<wxString>{"e_001.dng"});
+}
+
+TEST_F(ContactSheetTest, AMissingOrTooShortFolderReadsThePicturesRoot)
+{
+    LXApp& app = wxGetApp();
+    const wxString savedRoot = app.m_picturesRoot;
+    const wxString root = m_home + "/ZUZozorivo/";
+    app.m_picturesRoot = root;
+    ASSERT_TRUE(wxFileName::Mkdir(root, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(WriteSceneDng(root + "root_001.dng", 120, 80));
+    for (const wxString& folder : {wxString(m_root + "/gone/"), wxString("C")}) {
+        SCOPED_TRACE(folder);
+        ReadFolder(folder);
+        ASSERT_TRUE(WaitForContactRun());
+        EXPECT_EQ(WithSeparator(app.m_workingFolder), root);
+        EXPECT_EQ(LXLoadNarrow(app.m_workingPath), app.m_workingFolder);
+        EXPECT_EQ(ListedNames(), std::vector<wxString>{"root_001.dng"});
+    }
+    app.m_picturesRoot = savedRoot;
+}
+
+TEST_F(ContactSheetTest, TheLastCapturesFolderRestoresItsNamingAndAnotherContinuesTheNumber)
+{
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(WriteSceneDng(m_folder + "sky_007.dng", 120, 80));
+    wxString other = m_root + "/other/";
+    ASSERT_TRUE(wxFileName::Mkdir(other));
+    ASSERT_TRUE(WriteSceneDng(other + "sea_041.dng", 120, 80));
+
+    LXStoreNarrow(app.m_lastFileSettings.captureFolder, m_folder);
+    LXStoreNarrow(app.m_lastFileSettings.fileBaseName, "lastcapture");
+    app.m_lastFileSettings.suffixNumber = 12;
+    ReadFolder(m_folder);
+    ASSERT_TRUE(WaitForContactRun());
+    EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.fileBaseName), "lastcapture");
+    EXPECT_EQ(app.m_fileSettings.suffixNumber, 12);
+
+    ReadFolder(other);
+    ASSERT_TRUE(WaitForContactRun());
+    EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.fileBaseName), "sea");
+    EXPECT_EQ(app.m_fileSettings.suffixNumber, 42);
+
+    // Folders compare exactly: the same folder in other letters is another folder.
+    wxString upper = m_root + "/SHOTS/";
+    ASSERT_TRUE(wxFileName::Mkdir(upper));
+    ASSERT_TRUE(WriteSceneDng(upper + "sun_003.dng", 120, 80));
+    LXStoreNarrow(app.m_lastFileSettings.captureFolder, m_root + "/shots/");
+    ReadFolder(upper);
+    ASSERT_TRUE(WaitForContactRun());
+    EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.fileBaseName), "sun");
+    EXPECT_EQ(app.m_fileSettings.suffixNumber, 4);
+}
+
+TEST_F(ContactSheetTest, TenPicturesNeedTwoMillionBytesOfFreeMemory)
+{
+    for (int i = 1; i <= 10; ++i)
+        WriteGarbage(m_folder + wxString::Format("m_%03d.dng", i));
+    LXApp& app = wxGetApp();
+    LXStoreNarrow(app.m_fileSettings.fileBaseName, "untouched");
+    struct Case {
+        std::uint64_t free;
+        bool refused;
+    };
+    for (const Case& c : {Case{2150399, true}, Case{2150400, false}}) {
+        SCOPED_TRACE(c.free);
+        LXSetFreeMemoryProvider([c] { return c.free; });
+        m_dialogs.Clear();
+        ReadFolder(m_folder);
+        EXPECT_EQ(app.PictureCount(), 10) << "the listed pictures stay";
+        if (c.refused) {
+            ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+            EXPECT_EQ(m_dialogs.Requests()[0].caption, "Memory error");
+            EXPECT_EQ(m_dialogs.Requests()[0].text,
+                      "Not enough memory.\n\nMemory available:       2.00000000\nMemory required:        2.00000000\n\n"
+                      "Reading halted for 10 pictures in path\n" + m_folder);
+            EXPECT_EQ(app.m_contactRunning, 0) << "no thumbnails are made";
+            EXPECT_EQ(Status(7), m_folder + " (10)");
+            EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.fileBaseName), "untouched");
+        } else {
+            EXPECT_TRUE(m_dialogs.Requests().empty());
+            ASSERT_TRUE(WaitForContactRun());
+            EXPECT_EQ(app.PictureCount(), 0) << "unreadable files leave the list";
+        }
+    }
+}

@@ -1,0 +1,464 @@
+#include "viewer/lxSideThumb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "capture/PMTRS_STX.h"
+#include "platform/LXNarrowText.h"
+#include "viewer/LXDisplayColour.h"
+
+namespace {
+
+const wxColour kBack(225, 225, 225);
+const wxColour kCurrent(255, 128, 128);
+const wxColour kMarked(128, 255, 128);
+const wxColour kUndeveloped(0, 0, 255);
+const wxColour kLabelText(92, 92, 92);
+
+bool Blocked()
+{
+    const LXApp& app = wxGetApp();
+    return app.m_pictureRereading != 0 || app.m_pictureListLocked != 0;
+}
+
+// The monochrome rule of the displays: grey for a monochrome camera, a monochrome develop or a
+// diagnostic picture, unless it completes a three-shot colour capture.
+bool ShownGrey(const LXpicture& p)
+{
+    const PMTRS_STX* r = p.m_header.m_params;
+    if (r == nullptr)
+        return false;
+    const bool triple = r->shotTotal == 3 && r->shotCount == 3 && r->tripleShot != 0;
+    return (r->siCameraMono != 0 || r->siDevelopMono != 0 || r->diagBytes != 0) && !triple;
+}
+
+// Edge of a stored square thumbnail: its buffer holds edge x edge x 3 bytes (grey thumbnails
+// use the first edge x edge of them). 0 when the buffer fits no square.
+int ThumbnailEdge(const LXpicture& p)
+{
+    if (p.m_thumbnail == nullptr || p.m_thumbBytes <= 0)
+        return 0;
+    const int edge = static_cast<int>(std::lround(std::sqrt(p.m_thumbBytes / 3.0)));
+    if (edge > 0 && static_cast<std::int64_t>(edge) * edge * 3 <= p.m_thumbBytes)
+        return edge;
+    return 0;
+}
+
+bool IsUndeveloped(const LXpicture& p)
+{
+    if (!IsPictureName(LXLoadNarrow(p.m_extension)))
+        return false;
+    const wxString processed = LXLoadNarrow(p.m_header.m_fileSettings.processedPath);
+    return processed.empty() || !wxFileName::FileExists(processed);
+}
+
+}  // namespace
+
+wxString LXCutThumbnailLabel(const wxString& name, int width, int d)
+{
+    const int n = static_cast<int>(name.length());
+    if (width < d || n == 0)
+        return name;
+    const double c = static_cast<double>(width) / n;
+    const int cut = static_cast<int>((width - d) / c + 3.0);
+    const int keep = n - cut;
+    if (keep <= 0)
+        return "...";
+    const int head = keep / 2;
+    const int tail = keep - head;
+    return name.Left(head) + "..." + name.Right(tail);
+}
+
+wxBEGIN_EVENT_TABLE(lxSideThumb, wxWindow)
+    EVT_PAINT(lxSideThumb::OnPaint)
+    EVT_SIZE(lxSideThumb::OnSize)
+    EVT_SCROLLWIN(lxSideThumb::OnScroll)
+    EVT_MOUSEWHEEL(lxSideThumb::OnMouseWheel)
+    EVT_KEY_DOWN(lxSideThumb::OnKeyDown)
+    EVT_LEFT_DOWN(lxSideThumb::OnLeftDown)
+    EVT_LEFT_DCLICK(lxSideThumb::OnLeftDClick)
+    EVT_LEFT_UP(lxSideThumb::OnLeftUp)
+    EVT_MOTION(lxSideThumb::OnMotion)
+    EVT_RIGHT_DOWN(lxSideThumb::OnPictureFunctionsMenu)
+    EVT_MENU_RANGE(20021, 20024, lxSideThumb::OnArrowCommand)
+    EVT_MENU(20000, lxSideThumb::OnPictureFunction)
+    EVT_MENU(20005, lxSideThumb::OnPictureFunction)
+    EVT_MENU_RANGE(20008, 20020, lxSideThumb::OnPictureFunction)
+    EVT_MENU(20006, lxSideThumb::OnRenamePictures)
+    EVT_MENU(20007, lxSideThumb::OnRenumberPictures)
+wxEND_EVENT_TABLE()
+
+lxSideThumb::lxSideThumb(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                         const wxString& name)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Create(parent, id, pos, size, style | wxVSCROLL | wxWANTS_CHARS, name);
+    m_rowPitch = m_thumbSize * m_thumbScale / 100 + 12;
+    wxAcceleratorEntry entries[4];
+    entries[0].Set(wxACCEL_NORMAL, WXK_LEFT, 20021);
+    entries[1].Set(wxACCEL_NORMAL, WXK_RIGHT, 20022);
+    entries[2].Set(wxACCEL_NORMAL, WXK_UP, 20023);
+    entries[3].Set(wxACCEL_NORMAL, WXK_DOWN, 20024);
+    SetAcceleratorTable(wxAcceleratorTable(4, entries));
+}
+
+void lxSideThumb::SyncSettings()
+{
+    const LXApp& app = wxGetApp();
+    m_thumbSize = app.m_thumbMaxSize;
+    m_thumbScale = app.m_thumbDisplayPercent;
+    m_showNames = app.m_filenamesUnderThumbs;
+    m_applyIcm = app.m_colorManagementOn;
+}
+
+int lxSideThumb::DisplayedEdge() const
+{
+    return wxGetApp().GetThumbnailSize();
+}
+
+int lxSideThumb::FirstVisibleRow() const
+{
+    return m_rowPitch > 0 ? (m_rowPitch + m_scrollPos - 4) / m_rowPitch : 0;
+}
+
+bool lxSideThumb::Layout()
+{
+    if (Blocked())
+        return false;
+    LXApp& app = wxGetApp();
+    const wxSize client = GetClientSize();
+    const int w = client.x;
+    const int h = client.y;
+    const int n = app.PictureCount();
+    const int d = DisplayedEdge();
+
+    m_hGap = 12;
+    m_vGap = m_showNames ? 22 : 12;
+    m_leftMargin = 16;
+    m_topMargin = 10;
+    int columns = (w - 16) / (d + 12);
+    if (columns > 1)
+        m_leftMargin = (w - columns * (d + 12)) / 2;
+    else if (columns <= 0)
+        columns = 1;
+    if (app.UseAltThumbnailScale()) {
+        const int m = m_leftMargin;
+        const int e = w - (3 * m) / 4 - m - columns * (d + 12);
+        if (e > 0)
+            m_leftMargin = m + e / 2;
+    }
+    const int pitch = d + m_vGap;
+    const int visible = std::max(1, (h + 2 - 11 + pitch) / pitch);
+    const int rows = (n + columns) / columns;
+    m_visibleRows = visible;
+    m_pictureCount = n;
+    m_columns = columns;
+    m_bitmapWidth = w;
+    m_bitmapHeight = h + 2;
+    m_rowPitch = pitch;
+
+    int most = rows * pitch - (h + 2);
+    if (most <= 10) {
+        most = 0;
+        m_scrollPos = 0;
+    }
+    m_scrollMax = most;
+    m_scrollPos = std::min(m_scrollPos, most);
+    if (most != m_lastScrollMax) {
+        SetScrollbar(wxVERTICAL, m_scrollPos, pitch, most + pitch, true);
+        m_lastScrollMax = most;
+    }
+    if (!DrawThumbnails())
+        return true;
+    DrawFrames();
+    return true;
+}
+
+void lxSideThumb::PasteThumbnail(int index, int x, int y)
+{
+    LXApp& app = wxGetApp();
+    const LXpicture* p = app.GetPicture(index);
+    if (p == nullptr)
+        return;
+    const int t0 = ThumbnailEdge(*p);
+    if (t0 == 0)
+        return;
+    const int d = DisplayedEdge();
+    if (d <= 0)
+        return;
+    const bool grey = ShownGrey(*p);
+    // Colour thumbnails are made for sRGB; the monitor's profile gets them converted.
+    std::vector<std::uint8_t> converted;
+    const std::uint8_t* source = p->m_thumbnail;
+    if (!grey && m_applyIcm) {
+        LXDisplayColour& colour = LXAppDisplayColour(LXViewSpace::Srgb);
+        if (colour.Active()) {
+            converted.resize(static_cast<std::size_t>(t0) * t0 * 3);
+            colour.Apply(source, converted.data(), static_cast<std::size_t>(t0) * t0);
+            source = converted.data();
+        }
+    }
+    const int width = m_image.GetWidth();
+    const int height = m_image.GetHeight();
+    unsigned char* out = m_image.GetData();
+    // Nearest sampling: rows and columns are dropped or repeated, never blended.
+    for (int r = 0; r < d; ++r) {
+        const int ty = y + r;
+        if (ty < 0 || ty >= height)
+            continue;
+        const int sr = static_cast<int>(static_cast<std::int64_t>(r) * t0 / d);
+        for (int c = 0; c < d; ++c) {
+            const int tx = x + c;
+            if (tx < 0 || tx >= width)
+                continue;
+            const int sc = static_cast<int>(static_cast<std::int64_t>(c) * t0 / d);
+            unsigned char* q = out + (static_cast<std::size_t>(ty) * width + tx) * 3;
+            if (grey) {
+                const std::uint8_t v = source[static_cast<std::size_t>(sr) * t0 + sc];
+                q[0] = q[1] = q[2] = v;
+            } else {
+                const std::uint8_t* s = source + (static_cast<std::size_t>(sr) * t0 + sc) * 3;
+                q[0] = s[2];  // stored blue, green, red
+                q[1] = s[1];
+                q[2] = s[0];
+            }
+        }
+    }
+}
+
+bool lxSideThumb::DrawThumbnails()
+{
+    LXApp& app = wxGetApp();
+    if (app.m_quitting || Blocked() || app.m_thumbPainting)
+        return false;
+    app.m_thumbPainting = 1;
+    const int w = std::max(1, m_bitmapWidth);
+    const int h = std::max(1, m_bitmapHeight);
+    if (!m_image.IsOk() || m_image.GetWidth() != w || m_image.GetHeight() != h)
+        m_image.Create(w, h, false);
+    {
+        unsigned char* data = m_image.GetData();
+        std::memset(data, 225, static_cast<std::size_t>(w) * h * 3);
+    }
+    const int d = DisplayedEdge();
+    const int first = FirstVisibleRow() * m_columns;
+    for (int j = 0; j < m_visibleRows; ++j) {
+        const int y = m_topMargin + j * (d + m_vGap);
+        bool ended = false;
+        for (int k = 0; k < m_columns; ++k) {
+            const int i = first + j * m_columns + k;
+            if (i >= m_pictureCount) {
+                ended = true;
+                break;
+            }
+            if (m_dragSource >= 0 && i == m_dragSource)
+                continue;
+            PasteThumbnail(i, m_leftMargin + k * (d + m_hGap), y + 3);
+        }
+        if (ended)
+            break;
+    }
+    if (m_dragSource >= 0)
+        PasteThumbnail(m_dragSource, m_dragMouseX + m_dragCellLeft - m_dragStartX,
+                       m_dragMouseY + m_dragCellTop - m_dragStartY);
+    ComposeBitmap();
+    app.m_thumbPainting = 0;
+    return true;
+}
+
+void lxSideThumb::ComposeBitmap()
+{
+    if (!m_image.IsOk())
+        return;
+    m_bitmap = wxBitmap(m_image);
+    if (!m_showNames)
+        return;
+    wxMemoryDC dc(m_bitmap);
+    DrawLabels(dc);
+    dc.SelectObject(wxNullBitmap);
+}
+
+void lxSideThumb::DrawLabels(wxDC& dc)
+{
+    if (!m_showNames)
+        return;
+    LXApp& app = wxGetApp();
+    const int d = DisplayedEdge();
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc.SetTextForeground(kLabelText);
+    const int first = FirstVisibleRow() * m_columns;
+    const int last = std::min(m_pictureCount, first + m_visibleRows * m_columns);
+    for (int i = first; i < last; ++i) {
+        if (m_dragSource >= 0 && i == m_dragSource)
+            continue;
+        const LXpicture* p = app.GetPicture(i);
+        if (p == nullptr || ThumbnailEdge(*p) == 0)
+            continue;
+        if (!GetCellRect(i - first))
+            continue;
+        wxString name = LXLoadNarrow(p->m_fileName);
+        const std::size_t dot = name.rfind('.');
+        if (dot != wxString::npos && dot > 0)
+            name.Truncate(dot);
+        const int width = GetTextExtent(name).x;
+        dc.DrawText(LXCutThumbnailLabel(name, width, d), m_cellLeft + 2, m_cellBottom + 2);
+    }
+}
+
+void lxSideThumb::DrawFrame(int left, int top, int right, int bottom, int a, const wxColour& colour)
+{
+    // A two-pixel line at coordinate v covers v - 1 and v.
+    const int width = m_image.GetWidth();
+    const int height = m_image.GetHeight();
+    unsigned char* data = m_image.GetData();
+    auto put = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return;
+        unsigned char* q = data + (static_cast<std::size_t>(y) * width + x) * 3;
+        q[0] = colour.Red();
+        q[1] = colour.Green();
+        q[2] = colour.Blue();
+    };
+    const int l = left - a, t = top - a, r = right + a, b = bottom + a;
+    for (int x = l - 1; x <= r; ++x)
+        for (int y : {t - 1, t, b - 1, b})
+            put(x, y);
+    for (int y = t - 1; y <= b; ++y)
+        for (int x : {l - 1, l, r - 1, r})
+            put(x, y);
+}
+
+void lxSideThumb::DrawFrames()
+{
+    if (m_dragState == 2)
+        return;
+    LXApp& app = wxGetApp();
+    const int n = app.PictureCount();
+    if (n == 0) {
+        app.UpdateFrameTitle();
+        ComposeBitmap();
+        return;
+    }
+    if (!m_image.IsOk())
+        return;
+    const int first = FirstVisibleRow() * m_columns;
+    const int last = std::min(n, first + m_visibleRows * m_columns);
+    for (int i = first; i < last; ++i) {
+        const LXpicture* p = app.GetPicture(i);
+        if (p == nullptr || ThumbnailEdge(*p) == 0)
+            continue;
+        if (!GetCellRect(i - first))
+            continue;
+        if (i == app.m_currentPicture)
+            app.UpdateFrameTitle();
+        DrawFrame(m_cellLeft, m_cellTop, m_cellRight, m_cellBottom, 3, IsUndeveloped(*p) ? kUndeveloped : kBack);
+        const wxColour inner = i == app.m_currentPicture ? kCurrent : p->m_marked ? kMarked : kBack;
+        DrawFrame(m_cellLeft, m_cellTop, m_cellRight, m_cellBottom, 1, inner);
+    }
+    ComposeBitmap();
+}
+
+bool lxSideThumb::GetCellRect(int r)
+{
+    m_cellRow = m_cellColumn = m_cellLeft = m_cellTop = m_cellRight = m_cellBottom = 0;
+    if (wxGetApp().PictureCount() == 0)
+        return false;
+    const int d = DisplayedEdge();
+    m_cellRow = m_columns != 0 ? r / m_columns : 0;
+    m_cellColumn = std::max(0, r - m_cellRow * m_columns);
+    const int x = m_cellColumn * (d + m_hGap) + m_leftMargin;
+    const int y = m_cellRow * (d + m_vGap) + m_topMargin;
+    m_cellLeft = x - 1;
+    m_cellRight = x + d;
+    m_cellTop = y + 2;
+    m_cellBottom = y + 3 + d;
+    return true;
+}
+
+int lxSideThumb::HitTest(int x, int y) const
+{
+    const int n = wxGetApp().PictureCount();
+    const int d = DisplayedEdge();
+    if (n == 0 || d + m_hGap == 0 || d + m_vGap == 0)
+        return -1;
+    const int index = (FirstVisibleRow() + std::max(0, y - m_topMargin) / (d + m_vGap)) * m_columns +
+                      std::max(0, x - m_leftMargin) / (d + m_hGap);
+    return index < n ? index : -1;
+}
+
+void lxSideThumb::ScrollBy(int d)
+{
+    m_scrollPos = std::clamp(m_scrollPos + d, 0, std::max(0, m_scrollMax));
+    SetScrollPos(wxVERTICAL, m_scrollPos, true);
+    Refresh(false);
+}
+
+void lxSideThumb::ScrollToEnd()
+{
+    ScrollBy(m_scrollMax - m_scrollPos);
+}
+
+void lxSideThumb::ScrollToTop()
+{
+    ScrollBy(-m_scrollPos);
+}
+
+void lxSideThumb::RedrawNow()
+{
+    if (Blocked() || !Layout())
+        return;
+    if (!m_bitmap.IsOk() || !IsShownOnScreen())
+        return;
+    wxClientDC dc(this);
+    dc.DrawBitmap(m_bitmap, 0, 0, false);
+}
+
+void lxSideThumb::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    if (Blocked() || wxGetApp().m_quitting)
+        return;
+    Layout();
+    if (m_bitmap.IsOk())
+        dc.DrawBitmap(m_bitmap, 0, 0, false);
+}
+
+void lxSideThumb::OnSize(wxSizeEvent& event)
+{
+    if (!wxGetApp().m_quitting)
+        Refresh(false);
+    event.Skip();
+}
+
+void lxSideThumb::OnScroll(wxScrollWinEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    int d = 0;
+    if (type == wxEVT_SCROLLWIN_TOP)
+        d = -m_scrollPos;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM)
+        d = m_scrollMax - m_scrollPos;
+    else if (type == wxEVT_SCROLLWIN_LINEUP || type == wxEVT_SCROLLWIN_PAGEUP)
+        d = -m_rowPitch;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN || type == wxEVT_SCROLLWIN_PAGEDOWN)
+        d = m_rowPitch;
+    else if (type == wxEVT_SCROLLWIN_THUMBTRACK || type == wxEVT_SCROLLWIN_THUMBRELEASE)
+        d = event.GetPosition() - m_scrollPos;
+    if (d != 0)
+        ScrollBy(d);
+}
+
+void lxSideThumb::OnMouseWheel(wxMouseEvent& event)
+{
+    // One row per wheel event, whatever its amount.
+    ScrollBy(event.GetWheelRotation() < 0 ? m_rowPitch : -m_rowPitch);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The thumbnail strip of the side pane: every open picture as a square thumbnail in a grid of
+// whole rows, with frames for the current, the marked and the undeveloped raw pictures, file
+// names under the thumbnails when asked, a vertical scroll bar, the keys and mouse of picture
+// selection, marking and Alt-drag reordering, and the "Picture Functions" popup.
+//
+// The grid is laid out again at every paint; only the visible rows are drawn, into one
+// off-screen bitmap that is blitted whole. GUI thread only.
+
+#include <cstdint>
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/window.h>
+
+class wxMenu;
+
+class lxSideThumb : public wxWindow {
+public:
+    lxSideThumb(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                const wxString& name);
+
+    // Copies the thumbnail size, display percentage, name and colour-management settings.
+    void SyncSettings();
+    // Computes the grid and the scroll range and draws; false when blocked (a picture is read
+    // or the list is changed).
+    bool Layout() override;
+    bool DrawThumbnails();
+    void DrawFrames();
+    // The cell of the picture r places after the first visible one, into the m_cell members.
+    bool GetCellRect(int r);
+    // The picture under a window point, or -1.
+    int HitTest(int x, int y) const;
+    void ScrollBy(int d);
+    void ScrollToEnd();
+    void ScrollToTop();
+    // Layout and an immediate blit.
+    void RedrawNow();
+    // The strip's keys (also those the central view hands on).
+    void OnKeyDown(wxKeyEvent& event);
+
+    // The off-screen picture of the strip as last drawn.
+    const wxBitmap& StripBitmap() const { return m_bitmap; }
+    int FirstVisibleRow() const;
+
+    // Grid state (read by tests and the drag code).
+    int m_bitmapWidth = 0;
+    int m_bitmapHeight = -1;
+    int m_visibleRows = 0;
+    int m_columns = 0;
+    int m_pictureCount = 0;
+    int m_scrollPos = 0;
+    int m_lastScrollMax = -1;
+    int m_scrollMax = 0;
+    int m_rowPitch = 0;
+    int m_leftMargin = 8;
+    int m_topMargin = 12;
+    int m_hGap = 12;
+    int m_vGap = 12;
+    int m_cellRow = 0;
+    int m_cellColumn = 0;
+    int m_cellLeft = 0;
+    int m_cellTop = 0;
+    int m_cellRight = 0;
+    int m_cellBottom = 0;
+    int m_thumbSize = 192;
+    int m_thumbScale = 50;
+    std::uint8_t m_showNames = 1;
+    std::uint8_t m_applyIcm = 1;
+    int m_dragArmed = -1;
+    int m_dragSource = -1;
+    int m_dragState = 0;
+    int m_dragStartX = 0;
+    int m_dragStartY = 0;
+    int m_dragMouseX = 0;
+    int m_dragMouseY = 0;
+    int m_dragCellLeft = 0;
+    int m_dragCellTop = 0;
+
+    // The popup's enabled state for the entry id as last built (tests); the menu itself.
+    wxMenu* BuildPictureFunctionsMenu();
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnScroll(wxScrollWinEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnArrowCommand(wxCommandEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftDClick(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnPictureFunctionsMenu(wxMouseEvent& event);
+    void OnPictureFunction(wxCommandEvent& event);
+    void OnRenamePictures(wxCommandEvent& event);
+    void OnRenumberPictures(wxCommandEvent& event);
+
+    void Post(int id);
+    void DrawLabels(wxDC& dc);
+    // Draws one thumbnail, scaled to the displayed edge, into the strip's picture at (x, y).
+    void PasteThumbnail(int index, int x, int y);
+    void DrawFrame(int left, int top, int right, int bottom, int a, const wxColour& colour);
+    void ComposeBitmap();
+    int DisplayedEdge() const;
+
+    wxImage m_image;  // the strip's pixels before the labels
+    wxBitmap m_bitmap;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The label of a file name under a thumbnail of edge d: the whole name when narrower than d,
+// else its first and last characters around "..." (width measures the name's pixels).
+wxString LXCutThumbnailLabel(const wxString& name, int width, int d);
