@@ -225,8 +225,8 @@ public:
     static int EditionFromExeName(const wxString& exeName);
 
     // ---- 3. Owned helpers -------------------------------------------------------------------
-    wxString m_zepConvertSource;   // the zep-to-DNG conversion's two paths
-    wxString m_zepConvertTarget;
+    wxString m_zepFolder;          // the zep-to-DNG conversion's folders confirmed last (this run only)
+    wxString m_dngFolder;
     LXFrame* m_frame = nullptr;
 
     // ---- 4. Folders and fixed names ---------------------------------------------------------

@@ -228,6 +228,7 @@ LXSavingSetup LXMakeSavingSetup()
 {
     LXApp& app = wxGetApp();
     LXSavingSetup setup;
+    setup.owner = app.m_frame;
     setup.baseFolder = app.m_baseFolder;
     EnsureTrailingBackslash(setup.baseFolder);
     setup.workingFolder = app.m_workingFolder;
@@ -469,7 +470,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
 
     // Flattening writes a file of its own; its failure is logged and shown, the job goes on.
     LXStoreNarrow(image.m_name, picturePath);
-    if (const auto flat = FlattenPicture(image, header, nullptr); flat && flat->code != 0) {
+    if (const auto flat = FlattenPicture(image, header, m_setup.owner); flat && flat->code != 0) {
         WriteLog(LXToUtf8Cut(flat->fileName, 1024).c_str(), flat->code, flat->message);
         ShowStatus(wxString::Format("File: %32s \n%s", flat->fileName, flat->message));
     }

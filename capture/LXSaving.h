@@ -102,6 +102,7 @@ void LXPostSavingReport(LXSavingThreadData data);
 
 // Everything the thread copies from the application when it is made.
 struct LXSavingSetup {
+    LXFrame* owner = nullptr;   // the main window, whose status line shows the flattening; may be null
     wxString baseFolder;        // with a trailing separator
     wxString workingFolder;
     wxString toneFolder;

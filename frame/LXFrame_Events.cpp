@@ -372,13 +372,10 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
     }
 
 LX_NOT_YET_HANDLER(OnThumbnailsMenu)
-LX_NOT_YET_HANDLER(OnPicturesMenu)
-LX_NOT_YET_HANDLER(OnFlattenSelected)
 LX_NOT_YET_HANDLER(OnToggleFolderOption)
 LX_NOT_YET_HANDLER(OnFileSetup)
 LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
 LX_NOT_YET_HANDLER(OnChangeSelected)
-LX_NOT_YET_HANDLER(OnConvertZepToDng)
 LX_NOT_YET_HANDLER(OnDevelopMultispectral)
 LX_NOT_YET_HANDLER(NumberSelectedFiles)
 LX_NOT_YET_HANDLER(OnCaptureControl)

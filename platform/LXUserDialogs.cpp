@@ -10,6 +10,7 @@
 #include <wx/choicdlg.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/textdlg.h>
 
 namespace {
@@ -186,4 +187,60 @@ int LXChooseSingle(const wxString& message, const wxString& caption, const wxArr
     if (parent != nullptr)
         dlg.CentreOnParent();
     return dlg.ShowModal() == wxID_OK ? dlg.GetSelection() : -1;
+}
+
+LXProgress::LXProgress(const wxString& title, const wxString& message, int maximum, wxWindow* parent, long style)
+    : m_title(title), m_message(message), m_maximum(maximum), m_style(style)
+{
+    if (!Sink())
+        m_dialog = new wxProgressDialog(title, message, maximum, parent, static_cast<int>(style));
+}
+
+LXProgress::~LXProgress()
+{
+    Close();
+}
+
+void LXProgress::Close()
+{
+    if (m_dialog != nullptr)
+        m_dialog->Destroy();
+    m_dialog = nullptr;
+}
+
+void LXProgress::SetWidth(int width)
+{
+    m_width = width;
+    if (m_dialog != nullptr)
+        m_dialog->SetSize(wxSize(width, m_dialog->GetSize().y));
+}
+
+void LXProgress::CentreOnScreen()
+{
+    if (m_dialog != nullptr)
+        m_dialog->CentreOnScreen(wxBOTH);
+}
+
+bool LXProgress::Update(int value, const wxString& message)
+{
+    if (!message.empty())
+        m_message = message;
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::Progress;
+        req.caption = m_title;
+        req.text = m_message;
+        req.style = m_style;
+        req.value = value;
+        req.maximum = m_maximum;
+        req.size = wxSize(m_width, -1);
+        return Sink()(req).button != wxID_CANCEL;
+    }
+    return m_dialog == nullptr || m_dialog->Update(value, message);
+}
+
+void LXProgress::Resume()
+{
+    if (m_dialog != nullptr)
+        m_dialog->Resume();
 }

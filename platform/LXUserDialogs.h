@@ -16,7 +16,7 @@
 
 class wxWindow;
 
-enum class LXDialogKind { Message, FileOpen, FileSave, Folder, Colour, TextEntry, SingleChoice, NumberEntry };
+enum class LXDialogKind { Message, FileOpen, FileSave, Folder, Colour, TextEntry, SingleChoice, NumberEntry, Progress };
 
 struct LXDialogRequest {
     LXDialogKind kind = LXDialogKind::Message;
@@ -32,7 +32,9 @@ struct LXDialogRequest {
     wxString cancelLabel;
     wxArrayString choices; // single choice: the entries, in order
     int selection = -1;    // single choice: the entry preselected
-    wxSize size;           // single choice: the dialog's size (wxDefaultSize: the toolkit's)
+    wxSize size;           // single choice: the dialog's size (wxDefaultSize: the toolkit's); progress: its width
+    int value = 0;         // progress: the value shown by this update
+    int maximum = 0;       // progress: the dialog's maximum
 };
 
 struct LXDialogAnswer {
@@ -41,6 +43,7 @@ struct LXDialogAnswer {
     wxString path;         // file and folder choosers; text entry: the text
     wxColour colour;       // colour chooser
     int selection = -1;    // single choice: the entry chosen (-1 when the chooser was closed)
+                           // progress: button wxID_CANCEL says the dialog's cancel button was pressed
 };
 
 using LXDialogSink = std::function<LXDialogAnswer(const LXDialogRequest&)>;
@@ -87,3 +90,40 @@ long LXGetNumber(const wxString& message, const wxString& prompt, const wxString
 // closed without a choice.
 int LXChooseSingle(const wxString& message, const wxString& caption, const wxArrayString& choices,
                    int initial = 0, const wxSize& size = wxDefaultSize, wxWindow* parent = nullptr);
+
+class wxProgressDialog;
+
+// A progress dialog (the toolkit's, with the caller's style flags). With a sink installed no
+// window is made: every update is a request of kind Progress (caption the title, text the
+// message shown, style, value, maximum, size.x the width), and an answer with button
+// wxID_CANCEL stands for a press of the dialog's cancel button.
+class LXProgress {
+public:
+    LXProgress(const wxString& title, const wxString& message, int maximum, wxWindow* parent, long style);
+    ~LXProgress();
+    LXProgress(const LXProgress&) = delete;
+    LXProgress& operator=(const LXProgress&) = delete;
+
+    // Sets the dialog's width; place and height stay the toolkit's.
+    void SetWidth(int width);
+    // Centres the dialog on the screen in both directions.
+    void CentreOnScreen();
+    // Shows the value and, when not empty, a new message. False when the user has pressed the
+    // cancel button (the dialog then waits for Resume).
+    bool Update(int value, const wxString& message = wxString());
+    // Lets the dialog go on after a cancel that the user took back.
+    void Resume();
+    // Closes the dialog (also done by the destructor).
+    void Close();
+
+    wxProgressDialog* Dialog() const { return m_dialog; }
+    const wxString& Message() const { return m_message; }
+
+private:
+    wxProgressDialog* m_dialog = nullptr;
+    wxString m_title;
+    wxString m_message;
+    int m_maximum = 0;
+    long m_style = 0;
+    int m_width = -1;
+};

@@ -53,14 +53,6 @@ void ReleaseDark(LXDarkCamera& cam)
     cam.darkWidth = cam.darkHeight = 0;
 }
 
-void TakeBlockLevels(PMTRS_STX& rec, const LXDarkBlock& block)
-{
-    rec.siLit4095LvlDark = block.blackLevel;
-    for (int k = 0; k < 16; ++k)
-        rec.siLit4095LvlDarkQ[k] = block.tapLevels[k];
-    rec.darkTime = block.darkTime;
-}
-
 // Levels of the dark now held in darkFrame, the block written into it, and (fromFile) the file
 // written back and the frame released.
 bool StoreLevels(LXDarkContext& ctx, bool fromFile)
@@ -152,6 +144,14 @@ wxString LXFolderWithSeparator(const wxString& folder)
     if (!f.EndsWith(sep))
         f += sep;
     return f;
+}
+
+void LXTakeDarkBlockLevels(PMTRS_STX& rec, const LXDarkBlock& block)
+{
+    rec.siLit4095LvlDark = block.blackLevel;
+    for (int k = 0; k < 16; ++k)
+        rec.siLit4095LvlDarkQ[k] = block.tapLevels[k];
+    rec.darkTime = block.darkTime;
 }
 
 bool LXReadDarkBlock(const std::uint16_t* samples, std::size_t count, LXDarkBlock& block)
@@ -340,7 +340,7 @@ void SelectStandardDark(LXDarkContext& ctx)
     }
     LXDarkBlock block;
     if (LXReadDarkBlock(ctx.camera->darkFrame.data(), ctx.camera->darkFrame.size(), block)) {
-        TakeBlockLevels(rec, block);
+        LXTakeDarkBlockLevels(rec, block);
         ReleaseDark(*ctx.camera);
         return;
     }

@@ -41,6 +41,8 @@ constexpr std::size_t kLXDarkBlockSamples = 64;
 
 // True, with the block, when the samples carry "ZEPH" at byte 68.
 bool LXReadDarkBlock(const std::uint16_t* samples, std::size_t count, LXDarkBlock& block);
+// The block's black level, tap levels and dark time into the record.
+void LXTakeDarkBlockLevels(PMTRS_STX& rec, const LXDarkBlock& block);
 
 // "serial_bin_iso/100_%05d" + "d.tif" ("c.tif" while clamping on capture).
 wxString LXStandardDarkName(const wxString& serial, int binning, int iso, int exposure, bool clamp);

@@ -1,0 +1,56 @@
+#include "batch/LXBatchJob.h"
+
+#include "app/LXApp.h"
+#include "platform/LXUserDialogs.h"
+#include "settings/lxErrorDialog.h"
+
+std::vector<int> LXBatchSelection(LXApp& app, bool all)
+{
+    std::vector<int> indices;
+    const int count = app.PictureCount();
+    for (int i = 0; i < count; ++i) {
+        const LXpicture* picture = app.GetPicture(i);
+        if (picture != nullptr && (all || i == app.m_currentPicture || picture->m_selected != 0))
+            indices.push_back(i);
+    }
+    return indices;
+}
+
+LXBatchJob::LXBatchJob(wxWindow* parent, const LXBatchTexts& texts, int maximum)
+    : m_parent(parent), m_texts(texts), m_maximum(maximum)
+{
+    m_progress = std::make_unique<LXProgress>(texts.progressTitle, "Progress", maximum, parent, kLXBatchProgressStyle);
+    m_progress->SetWidth(500);
+    m_progress->Update(0);
+    m_progress->CentreOnScreen();
+}
+
+LXBatchJob::~LXBatchJob() = default;
+
+bool LXBatchJob::ItemDone(int handled, const wxString& itemText)
+{
+    if (m_cancelled)
+        return false;
+    const wxString message = handled == m_maximum ? wxString("Completed.") : itemText;
+    if (m_progress && !m_progress->Update(handled, message.empty() ? wxString(" ") : message)) {
+        if (LXMessageBox(m_texts.cancelText, m_texts.cancelCaption, wxYES_NO | wxICON_QUESTION, m_parent) == wxYES) {
+            m_cancelled = true;
+            return false;
+        }
+        m_progress->Resume();
+    }
+    return true;
+}
+
+void LXBatchJob::ShowReport(const wxString& title)
+{
+    m_progress.reset();
+    LXShowBatchReport(m_parent, m_cancelled ? title + " --- process cancelled" : title, m_report);
+}
+
+void LXShowBatchReport(wxWindow* parent, const wxString& title, const wxArrayString& lines)
+{
+    lxErrorDialog report(parent, title, &lines);
+    if (report.CreateControls(title, 0))
+        report.ShowModal();
+}
