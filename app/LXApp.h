@@ -407,10 +407,7 @@ public:
     std::uint8_t m_savedDynamicDark = 0;
     wxString m_lastFlatsFolder;
     std::uint8_t m_nshotStop = 0;
-    std::uint8_t m_captureRunning = 0;
     std::uint8_t m_liveStopForCapture = 0;
-    std::uint8_t m_nshotRunActive = 0;
-    std::uint8_t m_viewingLightOn = 0;
     wxString m_shotLighting;
     wxString m_shotPanelCodes;
 

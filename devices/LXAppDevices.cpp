@@ -1,20 +1,28 @@
 #include "devices/LXAppDevices.h"
 
 #include <cstdlib>
+#include <stdexcept>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "app/LXApp.h"
 #include "devices/LXShutterProtocol.h"
+#include "devices/FilterWheel.h"
+#include "devices/MCP2210v1.h"
 #include "platform/LXComPorts.h"
 #include "platform/LXLensPtyHost.h"
+#include "platform/LXCp210x.h"
 #include "platform/LXSimSwitches.h"
+#include "platform/LXSimulatedRig.h"
+#include "platform/LXWheelSim.h"
 
 LXAppDevices::LXAppDevices() = default;
 
 LXAppDevices::~LXAppDevices()
 {
+    delete m_spiBridge;
+    m_spiBridge = nullptr;
     m_shutterPort.reset();
     DetachSimulatedDevices();
 }
@@ -36,11 +44,24 @@ bool LXAppDevices::InitShutterTables(wxString& err)
         m_wheelSerials[i].clear();
         m_wheelProducts[i].clear();
         m_wheelPositions[i] = 0;
+        m_wheelPositionUnknown[i] = 0;
     }
     m_shutterCom = -1;
     m_shutterPort.reset();
     ResetShutterState();
     return true;
+}
+
+FilterWheel LXAppDevices::GetFilterWheel(int wheel)
+{
+    if (wheel < 0 || wheel >= m_wheelCount)
+        throw std::logic_error(wxString::Format("Invalid wheel number %d, only %d wheels are available", wheel,
+                                                m_wheelCount)
+                                   .utf8_string());
+    const int com = m_wheelComs[wheel];
+    if (com == m_shutterCom && m_shutterPort)
+        return FilterWheel(com, m_shutterPort.get());
+    return FilterWheel(com, nullptr);
 }
 
 std::uint32_t LXAppDevices::ShutterSpeedMs(std::uint32_t code) const
@@ -82,20 +103,11 @@ bool LXAppDevices::ResetDeviceTables(wxString& err)
     return true;
 }
 
-// Not yet supported: no USB-SPI bridge driver exists yet, so no bridge is found.
-bool LXAppDevices::ScanSpiDevices(wxString& err)
-{
-    err.clear();
-    return true;
-}
-
 bool LXAppDevices::AttachSimulatedDevices()
 {
     DetachSimulatedDevices();
     LXApp& app = static_cast<LXApp&>(*this);
-    const char* serialDir = std::getenv("LORVEX_SERIAL_DIR");
-    const bool realFound = (serialDir != nullptr && *serialDir != '\0') || !LXUsbSerialAdapters().empty();
-    if (!LXUseSimulated(realFound))
+    if (!LXSimulatedRigWanted())
         return false;
 
     auto host = std::make_unique<LXLensPtyHost>();
@@ -121,6 +133,20 @@ bool LXAppDevices::AttachSimulatedDevices()
     LXSetSerialFolderOverride(folder);
     app.WriteHardwareLog(wxString::Format("*** Simulated serial lens on COM1 (%s): no real serial device is used\n",
                                           wxString::FromUTF8(m_simulatedLens->SlavePath())));
+    // Two filter wheels on CP210x bridges of their own, COM2 and COM3.
+    for (int k = 0; k < 2; ++k) {
+        auto pair = std::make_unique<LXPtyPair>();
+        const std::filesystem::path wheelLink = std::filesystem::path(folder) / ("COM" + std::to_string(k + 2));
+        if (!pair->Open(error) || (std::filesystem::create_symlink(pair->SlavePath(), wheelLink, ec), ec)) {
+            app.WriteHardwareLog(wxString::Format("!!! Simulated wheel %d not attached: %s\n", k + 1,
+                                                  error.empty() ? ec.message() : error));
+            continue;
+        }
+        LXAttachSimulatedWheel(pair->SlavePath(), std::make_shared<LXSimWheel>(k == 0 ? "SIMW0001" : "SIMW0002"));
+        app.WriteHardwareLog(wxString::Format("*** Simulated filter wheel on COM%d (%s)\n", k + 2,
+                                              wxString::FromUTF8(pair->SlavePath())));
+        m_simulatedWheelPorts.push_back(std::move(pair));
+    }
     return true;
 }
 
@@ -132,6 +158,8 @@ void LXAppDevices::DetachSimulatedDevices()
     if (m_simulatedLens)
         m_simulatedLens->Stop();
     m_simulatedLens.reset();
+    LXDetachAllSimulatedWheels();
+    m_simulatedWheelPorts.clear();
     std::error_code ec;
     if (!m_simulatedFolder.empty())
         std::filesystem::remove_all(m_simulatedFolder, ec);

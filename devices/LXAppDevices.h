@@ -12,15 +12,35 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "devices/LXShutterProgram.h"
 #include "devices/SerialPort.h"
+#include "nshot/NShotRecords.h"
 
 class MCP2210v1;
 class LXLensPtyHost;
+class LXPtyPair;
+class FilterWheel;
+
+// The command that the panel loading and the viewing lights build for the bridge driver: one
+// slot per panel that takes part, in panel order. The first 12 bytes also carry the bridge list
+// of the switch-on and switch-off calls.
+struct PanelCommandBlock {
+    std::uint8_t bridge[12];
+    std::uint8_t groups[12];
+    std::uint8_t mask0[12];
+    std::uint8_t mask1[12];
+    std::uint8_t mask2[12];
+    std::uint8_t mask3[12];
+    std::uint8_t durationHigh[12];
+    std::uint8_t durationLow[12];
+    std::uint8_t levels[12][32];
+};
+static_assert(sizeof(PanelCommandBlock) == 480);
 
 class LXAppDevices {
 public:
@@ -32,12 +52,15 @@ public:
     // (COM numbers -1, no port) and resets the shutter block. Empties err; always true.
     bool InitShutterTables(wxString& err);
     bool ResetDeviceTables(wxString& err);
-    bool ScanSpiDevices(wxString& err);
+    // Finds, opens and classifies the USB-SPI bridges (panels sorted by product string, lasers,
+    // the trigger) and writes the report to the hardware log. Empties err (a failed scan never
+    // stops the start-up). 0, or the driver's result code of its Open.
+    int ScanSpiDevices(wxString& err);
 
-    // When the simulator switches ask for it (LORVEX_DEVICES "sim", or "auto" with no USB serial
-    // adapter and no LORVEX_SERIAL_DIR), puts a simulated lens on its own pseudo-terminal behind
-    // a private COM1 link that then forms the whole COM table, and writes one "***" line to the
-    // hardware log. Real and simulated ports never mix. True when a simulated lens is attached.
+    // When the simulated rig is wanted (platform/LXSimulatedRig.h), puts a simulated lens on its
+    // own pseudo-terminal behind a private COM1 link, and two simulated filter wheels behind COM2
+    // and COM3; these links then form the whole COM table. Writes one "***" line per device to
+    // the hardware log. Real and simulated ports never mix. True when a simulated lens is attached.
     bool AttachSimulatedDevices();
     // Removes the simulated lens, its link and folder (also done by the destructor).
     void DetachSimulatedDevices();
@@ -48,15 +71,51 @@ public:
     // where completion runs (unless the shut-down has begun). Returns the joinable thread.
     std::jthread StartDeviceDetection(std::function<void()> completion);
 
+    // ---- Wheels ------------------------------------------------------------------------------
+    // The wheel of slot n of the table, on the lens's open port when it shares its COM number.
+    // Throws std::logic_error for a wheel number outside 0..m_wheelCount-1, and
+    // SerialDevice::Error when its port cannot be opened.
+    FilterWheel GetFilterWheel(int wheel);
+
+    // ---- Lights (GUI thread) ------------------------------------------------------------------
+    // Each returns -1 when nothing could be done (no driver, no device of the kind, an unusable
+    // argument), else ReportDeviceResult's value: 0 or the driver's result code, already shown
+    // in the "MPC2210 Error Message" box.
+    // Loads shot m_nshotShotIndex of the table into the panels that take part (levels, masks,
+    // duration), without switching on.
+    int PanelsBeg(const NShotTable* table, const NLightSet* sets);
+    // Mode 0 timed, 1 manual (any other mode counts as 0).
+    int PanelsOn(const NShotTable* table, int mode);
+    // Waits for the panels' ends of exposure (m_panelDurationMs + 200 ms in all) and switches
+    // them off. 0 without driver or table.
+    int PanelsOff(const NShotTable* table);
+    // Switches on the viewing lights of the table (manual).
+    int LightsBeg(const NShotTable* table, const NLightSet* sets);
+    int LightsOff(const NShotTable* table);
+    // Viewing lights of the active table: 0 off, 1 on, 2 toggle (with its refusals); sets the
+    // capture bar's lamp.
+    int ViewingLights(int mode);
+    // Lights one N-light combination on one panel (0 for a null set or a name without '+').
+    int ComboOn(int panel, const NLightSet* set);
+    int TiggerOn(int ms);
+    int TiggerOff(int ms);
+    // Waits for the trigger and the panels together, always duration + 200 ms.
+    int DevicesOff(const NShotTable* table, int ms);
+    // Mode 0 all lasers off, 1 the current step, 2 the next step, 3 the current step.
+    int PanelGpioStep(int mode);
+    // Shows the message of a result code (when showBox) and replaces tag with its first line.
+    // Returns the code's absolute value.
+    int ReportDeviceResult(int code, wxString& tag, bool showBox);
+    // Number of 8-channel groups of panel p: the digit at position 17 of its product string (1-4),
+    // else 1.
+    int GetPanelGroupCount(int panel) const;
+    // Group and mask of a band name among panel p's channel rows of the table ("none": nothing).
+    // False when the name lights nothing.
+    static bool FindPanelChannel(const NShotTable& table, int panel, const std::string& name, int& group, int& mask);
+
     // ---- Speed table ------------------------------------------------------------------------
     // Milliseconds of a speed code (tenths of a step of m_speedMs), at least 16.
     std::uint32_t ShutterSpeedMs(std::uint32_t code) const;
-
-    // ---- Lights after a capture -------------------------------------------------------------
-    // The viewing lights (mode 1 on, 0 off) and the light panels' GPIO pattern of the current
-    // N-shot step (1 on, 0 off); true when the devices were set.
-    bool ViewingLights(int mode);
-    bool PanelGpioStep(int mode);
 
     // ---- Probe, identification and the kept port --------------------------------------------
     // Resets the shutter block, opens deviceName ("\\.\COMn") on a port of its own, probes
@@ -142,6 +201,9 @@ public:
     std::int16_t m_wheelPositions[4] = {};
     std::int32_t m_currentWheel = 0;
     std::uint8_t m_wheelsHomeNext = 0;
+    // Set when a home or turn failed or timed out after its pulse: the wheel may stand anywhere,
+    // and its next positioning homes it first.
+    std::uint8_t m_wheelPositionUnknown[4] = {};
 
     std::int32_t m_panelCount = 0;
     // The USB-SPI bridge driver (owned); null until the bridges are scanned.
@@ -165,6 +227,17 @@ public:
     wxString m_laserMakers[2];
     // The GPIO value of each laser in each of the four laser steps.
     std::int16_t m_laserGpioPatterns[2][4] = {};
+    int m_panelMaxLevels[kPanelSlots] = {63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+
+    // ---- Light state ----------------------------------------------------------------------------
+    PanelCommandBlock m_panelCommand{};
+    int m_panelDurationMs = 0;            // the longest panel exposure of the last PanelsBeg
+    std::int16_t m_laserGpioStep = 0;     // 0-3
+    std::uint32_t m_triggerOnTick = 0;
+    std::uint32_t m_triggerOffTick = 0;
+    std::uint32_t m_panelsOnTick = 0;
+    std::uint32_t m_panelsOffTick = 0;
+    int m_nshotShotIndex = 0;             // the shot being taken (0-19)
 
     // ---- N-shot run state (GUI thread only) ----------------------------------------------------
     // The aperture index last sent to the serial lens by a capture step.
@@ -174,6 +247,15 @@ public:
     std::uint8_t m_viewingLightOn = 0;    // the viewing light is wanted between captures
 
 private:
+    // Points the driver's log at the current diagnostics log, as its option says.
+    void PointBridgeLog();
+    // Ticks of a duration in seconds, limited to 16 bits with a "***" hardware-log line.
+    std::uint16_t DurationTicks(double seconds, const char* what);
+    // Bridge list of the panels that take part in the table, written to m_panelCommand.bridge.
+    int TakingPart(const NShotTable& table);
+    // Sets the capture bar's lamp from m_viewingLightOn.
+    void ShowLampState();
+
     // The shared steps of the shot commands: the trigger check, then the port check; sets 9600
     // baud and waits pauseMs. Null when the command is not to be sent.
     wxSerialPort* ShotPort(double pauseMs);
@@ -182,5 +264,6 @@ private:
     std::string TimeCommand(const char* head, std::uint32_t ms, bool warn);
 
     std::unique_ptr<LXLensPtyHost> m_simulatedLens;
+    std::vector<std::unique_ptr<LXPtyPair>> m_simulatedWheelPorts;
     std::string m_simulatedFolder;
 };

@@ -193,8 +193,15 @@ public:
     void OnCancelQueuedCaptures(wxCommandEvent& event);
     void OnCaptureCommand(wxCommandEvent& event);
     void OnMultispectralSetup(wxCommandEvent& event);
-    void TurnColorWheel(int wheel, bool wait);
-    void SetColorWheelHome(int wheel, bool wait);
+    // Wheels (GUI thread): each command returns false, with the reason in the error log, when
+    // the wheel number is not in the table, a step failed or the wheel did not become ready.
+    bool ChkColorWheel(int wheel);
+    bool TurnColorWheel(int wheel, bool wait);
+    bool SetColorWheelHome(int wheel, bool wait);
+    // Turns every wheel to its position for shot `shot` of the running table (home with
+    // m_wheelsHomeNext); the last advance of each wheel waits only with waitLast. A failed turn
+    // does not stop the others; false when some wheel did not reach its position.
+    bool SetColorWheels(int shot, bool waitLast);
     // Camera capture.
     void OnCaptureDark(wxCommandEvent& event);
     void OnZephCamera(wxCommandEvent& event);

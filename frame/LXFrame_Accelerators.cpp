@@ -124,8 +124,16 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
         // Not yet supported: the custom metadata dialog comes with the metadata dialogs.
         break;
     case LXId::kAccChooseWheel:
-        // Not yet supported: the wheel list comes with the device tables; with one wheel or
-        // none the choice is not offered.
+        // With one wheel or none there is nothing to choose.
+        if (app.m_wheelCount > 1) {
+            wxArrayString serials;
+            for (int i = 0; i < app.m_wheelCount && i < 4; ++i)
+                serials.push_back(app.m_wheelSerials[i]);
+            const int chosen = LXChooseSingle("Select Wheel", "Current Filter Wheel", serials, app.m_currentWheel,
+                                              wxDefaultSize, this);
+            if (chosen >= 0)
+                app.m_currentWheel = chosen;
+        }
         break;
     case LXId::kAccDiagnosticRaw:
         app.m_diagnosticRaw = app.m_diagnosticRaw != 0 ? 0 : 1;

@@ -403,16 +403,6 @@ void LXFrame::CancelCapture()
     // Not yet supported: comes with the capture runs.
 }
 
-void LXFrame::TurnColorWheel(int, bool)
-{
-    // Not yet supported: comes with the wheel devices.
-}
-
-void LXFrame::SetColorWheelHome(int, bool)
-{
-    // Not yet supported: comes with the wheel devices.
-}
-
 // --- Update-UI handlers ---------------------------------------------------------------------
 
 void LXFrame::OnUpdateFolderTree(wxUpdateUIEvent& event)

@@ -193,11 +193,10 @@ void LXHorzZeph::OnButton(wxCommandEvent& event)
         StopTimer();
         break;
     case 6030:
-        // The laser steps and viewing lights come with the light-panel bridges.
-        app.ShowStatus(8, "Laser steps: not yet supported");
+        app.PanelGpioStep(2);  // the next combination of the lasers
         break;
     case 6031:
-        app.ShowStatus(8, "Viewing lights: not yet supported");
+        app.ViewingLights(2);  // toggles the viewing lights; the lamp follows
         break;
     case 6032:
         CycleIso();

@@ -125,9 +125,7 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
         SendCommand(10193);
         return;
     case 'L':
-        // Not yet supported: the viewing lights come with the light-panel control.
-        if (m_frame != nullptr)
-            m_frame->SetStatusField(8, "Viewing lights: not yet supported");
+        app.ViewingLights(2);
         return;
     case 'B':
         SendCommand(10201);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "DevicesTestSupport.h"
+#include "devices/FilterWheel.h"
 #include "platform/LXSimSwitches.h"
 
 namespace {
@@ -86,12 +87,24 @@ TEST_F(SimulatedRig, TheSwitchesDecide)
         const std::vector<LXComPort> ports = LXListComPorts();
         if (c.attached) {
             ASSERT_NE(app.SimulatedLens(), nullptr);
-            ASSERT_EQ(ports.size(), 1u) << "the simulated lens forms the whole COM table";
+            ASSERT_EQ(ports.size(), 3u) << "the simulated rig forms the whole COM table";
             EXPECT_EQ(ports[0].name, "COM1");
+            EXPECT_EQ(ports[1].name, "COM2");
+            EXPECT_EQ(ports[2].name, "COM3");
             EXPECT_EQ(std::filesystem::canonical(ports[0].path), std::filesystem::path(app.SimulatedLens()->SlavePath()));
             const std::string log = HardwareLog().substr(logBefore);
             EXPECT_EQ(log, "*** Simulated serial lens on COM1 (" + app.SimulatedLens()->SlavePath() +
-                               "): no real serial device is used\n");
+                               "): no real serial device is used\n"
+                               "*** Simulated filter wheel on COM2 (" + std::filesystem::canonical(ports[1].path).string() +
+                               ")\n"
+                               "*** Simulated filter wheel on COM3 (" + std::filesystem::canonical(ports[2].path).string() +
+                               ")\n");
+            // The wheels answer as CP2104 bridges, the lens's port as no bridge at all.
+            const FilterWheel::PartInfo wheel = FilterWheel(3, nullptr).GetPartInfo();
+            EXPECT_EQ(wheel.model, "CP2104");
+            EXPECT_EQ(wheel.serial, "SIMW0002");
+            EXPECT_TRUE(wheel.ready);
+            EXPECT_EQ(FilterWheel(1, nullptr).GetPartInfo().model, "");
             const std::string folder = std::filesystem::path(ports[0].path).parent_path().string();
             app.DetachSimulatedDevices();
             EXPECT_FALSE(std::filesystem::exists(folder));
