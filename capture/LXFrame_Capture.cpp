@@ -129,28 +129,30 @@ void FillCaptureSettings(LXApp& app, LXcaptureSettings& s, const CameraDevices& 
 // ---------------------------------------------------------------------------------------------
 // Queueing
 
-void LXFrame::QueueCapture(bool autoShutter)
+int LXFrame::QueueCapture(bool autoShutter)
 {
     LXApp& app = wxGetApp();
     CameraDevices* devices = nullptr;
     CameraRecord* record = nullptr;
     PMTRS_STX* params = nullptr;
-    if (zpGetDeviceRecords(&devices, &record, &params, false) != 0 || devices == nullptr || record == nullptr)
-        return;
+    if (const int rc = zpGetDeviceRecords(&devices, &record, &params, false);
+        rc != 0 || devices == nullptr || record == nullptr)
+        return rc != 0 ? rc : -1;
     if (params == nullptr) {
         LXMessageBox("Paramters not defined", "Queuing capture", kInfoBox);
-        return;
+        return -1;
     }
     LXcapture* capture = app.NewCapture();
     if (capture == nullptr)
-        return;
+        return -1;
     FillCaptureSettings(app, capture->m_settings, *devices, *record, *params, app.dynamicDark);
     if (const int rc = zpCapture(capture->m_settings, autoShutter); rc != 0) {
         app.RemoveCapture(capture);
         LXMessageBox(zpParamStatusText(rc), "Error queuing capture", kInfoBox);
-        return;
+        return rc;
     }
     ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
+    return 0;
 }
 
 void LXFrame::DropQueuedCaptures()

@@ -28,6 +28,19 @@ QHYCamera::QHYCamera(const std::string& cameraId) : m_id(cameraId)
 
 QHYCamera::~QHYCamera() = default;
 
+int QHYCamera::Scan()
+{
+    return static_cast<int>(LXQhyListDevices().size());
+}
+
+std::unique_ptr<QHYCamera> QHYCamera::Open(int index)
+{
+    const std::vector<std::string> ids = LXQhyListDevices();
+    if (index < 0 || static_cast<std::size_t>(index) >= ids.size())
+        throw Exception(-1, fmt::format("QHY error {}: no camera at index {}", -1, index));
+    return std::make_unique<QHYCamera>(ids[static_cast<std::size_t>(index)]);
+}
+
 std::string QHYCamera::GetModel() const
 {
     const size_t dash = m_id.find('-');

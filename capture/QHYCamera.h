@@ -22,6 +22,12 @@ public:
         int m_code;
     };
 
+    // The number of cameras the SDK finds.
+    static int Scan();
+    // Opens the camera at that index of the SDK's list; throws Exception when there is none or
+    // the SDK refuses.
+    static std::unique_ptr<QHYCamera> Open(int index);
+
     // Opens the camera of that id; throws Exception when the SDK refuses.
     explicit QHYCamera(const std::string& cameraId);
     ~QHYCamera();

@@ -237,14 +237,36 @@ public:
     std::uint32_t m_triggerOffTick = 0;
     std::uint32_t m_panelsOnTick = 0;
     std::uint32_t m_panelsOffTick = 0;
-    int m_nshotShotIndex = 0;             // the shot being taken (0-19)
 
     // ---- N-shot run state (GUI thread only) ----------------------------------------------------
+    // The table being run and the shot being taken (the panel commands read the shot).
+    std::int32_t m_nshotShotIndex = 0;
     // The aperture index last sent to the serial lens by a capture step.
     std::int32_t m_apertureIndex = 0;
     std::uint8_t m_captureRunning = 0;    // pictures are being taken
     std::uint8_t m_nshotRunActive = 0;    // a run is active (until its last picture is saved)
+    std::uint8_t m_nshotStop = 0;         // stop request (cancel command)
+    std::uint8_t m_nshotCancelled = 0;    // the run was cancelled (read and cleared by the saving report)
+    std::uint8_t m_nshotSavePending = 0;  // the capture phase ended early: the run ends at saved == taken
     std::uint8_t m_viewingLightOn = 0;    // the viewing light is wanted between captures
+    std::uint8_t m_liveStopForCapture = 0;  // the capture command stopped a live preview
+    // The lighting description of the shot being taken and the codes of its lit panels; the
+    // capture code stores them with the picture and empties both after each capture.
+    wxString m_shotLighting;
+    wxString m_shotPanelCodes;
+    std::uint8_t m_shotAppendWavelength = 0;
+    // Time stamps of the light and trigger commands (trigger on, trigger off, panels on, panels
+    // off); every shot step sets them to 0 first.
+    std::uint32_t m_triggerOnTime = 0;
+    std::uint32_t m_triggerOffTime = 0;
+    std::uint32_t m_panelsOnTime = 0;
+    std::uint32_t m_panelsOffTime = 0;
+    // A camera back is open (the camera-back connection sets it).
+    std::uint8_t m_cameraOpened = 0;
+    // The flat-field capture: the adaptive-dark switch kept while it is pending, and the
+    // camera's dark-correction file name (at most 32 characters) when it was requested.
+    std::uint8_t m_dynamicDarkSaved = 0;
+    wxString m_flatDarkFile;
 
 private:
     // Points the driver's log at the current diagnostics log, as its option says.

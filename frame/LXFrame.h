@@ -89,7 +89,7 @@ public:
     // ends it after it has saved every queued job, waiting until it has ended.
     void StartSavingThread();
     void StopSavingThread();
-    // The timer thread's end (the timer thread itself is not built yet: nothing to stop).
+    // Ends the timer thread (the stopwatch's ticks) and waits for it.
     void StopTimerThread();
     // A report of the saving thread (a saved or handed-back picture, or the thread's end): the
     // picture list, the view, the develop queue, the run's count and a quit that waited.
@@ -108,7 +108,8 @@ public:
 
     // --- Camera-back captures (capture/LXFrame_Capture.cpp) -----------------------------------
     // Queues one capture of the current camera back (autoShutter: the camera releases itself).
-    void QueueCapture(bool autoShutter);
+    // 0 when queued, else the camera library's code (-1 without records or a free capture).
+    int QueueCapture(bool autoShutter);
     // The frame of capture number captureNumber has arrived (the camera router's hand-over).
     void OnCaptureReceived(int captureNumber);
     // One reception, in order (OnCaptureReceived runs it for each arrived frame in turn).
@@ -128,12 +129,6 @@ public:
     bool ZephDarkCapt(bool fromCapture);
     bool ReadDarkFile();
     bool ReadGainFile();
-    // The N-shot runner's steps that the capture handler calls.
-    void RunNShotStep(bool continuing);
-    void EndNShotCapture();
-    void RunTriggerOnlyTable();
-    void ToggleNShot();
-    void SetCaptureState(int state);
 
     // --- Menu bar -------------------------------------------------------------------------
     void CreateMenuBar();
@@ -239,6 +234,44 @@ public:
     void OnUpdateToolsMenu(wxUpdateUIEvent& event);
     void OnUpdateOverviewMenu(wxUpdateUIEvent& event);
 
+    // --- N-shot step runner and capture state (devices/LXFrame_Devices.cpp) ---------------
+    // One step of a run (continuing: called after a picture of the run arrived).
+    void RunNShotStep(bool continuing);
+    // True when the N-shot table is in use and neither a live preview is being stopped nor a
+    // calibration capture is pending.
+    bool IsNShotExposure() const;
+    // The end of an exposure: the table's panels off, the wheels turned for the next shot.
+    void EndNShotExposure();
+    // Ends the capture phase of a run: wheels home, flags cleared, capture state 4.
+    void EndNShotCapture();
+    // Counts a saved QHYCCD picture of the run, ending the run after its last one.
+    void CountSavedShot();
+    // A QHYCCD shot whose picture cannot be added: ends the capture phase, counts it as lost.
+    void EndFailedQHYShot();
+    // Ends a run whose pictures are all saved: capture state 0, menus, bar, monitors.
+    void EndNShotRun();
+    // The camera back went away during a run: lights off, the capture phase ended, the shot
+    // that cannot arrive counted as lost.
+    void NShotCameraLost();
+    void ToggleNShot();
+    void RunTriggerOnlyTable();
+    void DescribeShotLighting();
+    // Stores the capture state (0-7) and shows it.
+    void SetCaptureState(int state);
+    void ShowCaptureState();
+    // While a step runs or pauses the capture command does nothing and a close is put off.
+    bool m_nshotStepping = false;
+    // A close that arrived during a pause: the pause ends as a stop and the window closes after.
+    bool m_closeAfterPause = false;
+    // The message the capture state last asked the info bar to show ("" dismissed) and whether
+    // it carried the Cancel button.
+    wxString m_captureMessage;
+    bool m_captureMessageCancel = false;
+    // The shot steps made in the current run, and the next table and shot to take.
+    std::int32_t m_nshotStepCount = 0;
+    std::int32_t m_nshotNextTable = 0;
+    std::int32_t m_nshotNextShot = 0;
+
     // --- Serial shutter shot commands (the device layer's commands of the same names, which
     // state what each sends and returns; see devices/LXAppDevices.h) --------------------------
     bool SetSerialAperture(std::int16_t position, bool force);
@@ -297,9 +330,6 @@ public:
     LXcapture* m_capture = nullptr;
     LXcaptureSettings* m_captureSettings = nullptr;
     LXpicture* m_capturePicture = nullptr;
-    // The N-shot runner's shot steps made in the current run, and the next shot of its table.
-    int m_nshotStepCount = 0;
-    int m_nshotNextShot = 0;
     // The reception runs (its event yield can deliver another frame: that one waits here).
     bool m_receivingCapture = false;
     // The capture being received was given its file names (nothing is saved without them).

@@ -10,6 +10,7 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"
+#include "devices/LXNShotRig.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
@@ -150,6 +151,10 @@ void LXFrame::OnCameraRemoved(wxCommandEvent& event)
     // The camera library's thread only reports the removed device's handle; its record is
     // vacated here, on the GUI thread, before anything else looks at the table.
     zpRemoveDevice(event.GetInt());
+    // Without a camera back the shot on its way cannot arrive: its lights go off and it is
+    // counted as lost, so that the run still ends.
+    if (LXRigOf(*this).GetDeviceRecords() != 0)
+        NShotCameraLost();
 
     // The table header comes back even when no device is left (status 2): the removal of the
     // last back is handled like any other.

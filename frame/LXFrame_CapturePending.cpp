@@ -1,5 +1,5 @@
-// Stand-ins for what the capture handler calls of the calibration captures and of the N-shot
-// runner, until those exist: each does nothing and reports no success.
+// Stand-ins for what the capture handler calls of the calibration captures, until they exist:
+// each does nothing and reports no success.
 #include "frame/LXFrame.h"
 
 bool LXFrame::BuildGainFileName(wxString& path)
@@ -24,13 +24,3 @@ bool LXFrame::ReadGainFile()
     m_gainBuffer.clear();
     return false;
 }
-
-void LXFrame::RunNShotStep(bool) {}
-
-void LXFrame::EndNShotCapture() {}
-
-void LXFrame::RunTriggerOnlyTable() {}
-
-void LXFrame::ToggleNShot() {}
-
-void LXFrame::SetCaptureState(int) {}

@@ -7,6 +7,7 @@
 
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
+#include "devices/LXNShotRig.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
@@ -273,6 +274,13 @@ void LXFrame::OnClose(wxCloseEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnClose", event);
     LXApp& app = wxGetApp();
+    // A close during the pause of an N-shot step ends the pause as a stop; the step closes the
+    // window again once it has left its loop.
+    if (m_nshotStepping && event.CanVeto()) {
+        m_closeAfterPause = true;
+        event.Veto();
+        return;
+    }
     // The QHYCCD worker comes with the QHYCCD capture code; the frame holds none until then.
     app.m_darkCaptureRequest = 0;
     app.m_quitting = 1;
@@ -378,12 +386,7 @@ LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
 LX_NOT_YET_HANDLER(OnChangeSelected)
 LX_NOT_YET_HANDLER(OnDevelopMultispectral)
 LX_NOT_YET_HANDLER(NumberSelectedFiles)
-LX_NOT_YET_HANDLER(OnCaptureControl)
-LX_NOT_YET_HANDLER(OnSetupNShotTable)
-LX_NOT_YET_HANDLER(OnCaptureMenu)
-LX_NOT_YET_HANDLER(OnCaptureFlatField)
 LX_NOT_YET_HANDLER(OnCancelQueuedCaptures)
-LX_NOT_YET_HANDLER(OnMultispectralSetup)
 LX_NOT_YET_HANDLER(OnCaptureDark)
 LX_NOT_YET_HANDLER(OnLiveFocus)
 LX_NOT_YET_HANDLER(OnBalanceSample)
@@ -396,11 +399,6 @@ void LXFrame::ExtractExifData(wxWindow*, wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::ExtractExifData", event);
     // Not yet supported: comes with the N-shot table.
-}
-
-void LXFrame::CancelCapture()
-{
-    // Not yet supported: comes with the capture runs.
 }
 
 // --- Update-UI handlers ---------------------------------------------------------------------

@@ -676,8 +676,8 @@ void LXHorzZeph::OnBulbButton(wxCommandEvent& event)
         app.m_holdShutterOpen = 1;
         // A held-open shutter takes single shots, as the capture command sets them up.
         app.m_tripleShot = 0;
-        app.m_nshotShotsLeft = 0;
-        app.m_nshotRunCounters[0] = app.m_nshotRunCounters[1] = 0;
+        app.m_nshotTotal = 0;
+        app.m_nshotSaved = app.m_nshotTaken = 0;
         if (frame != nullptr) {
             frame->DisarmSerialShutter();
             frame->SetSerialShutterMode(0);

@@ -94,6 +94,40 @@ std::vector<LXComPort> LXListComPorts()
     return ports;
 }
 
+bool LXListDeviceNames(std::vector<std::string>& names, int& error)
+{
+    names.clear();
+    error = 0;
+    const std::string folder = LXSerialFolder();
+    if (folder.empty()) {
+        for (const LXComPort& port : LXListComPorts())
+            names.push_back(port.name);
+        return true;
+    }
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) {
+        error = ec.value();
+        return false;
+    }
+    std::vector<std::pair<long, std::string>> numbered;
+    std::vector<std::string> others;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        const long n = NumberAfter(name, "COM");
+        if (n >= 0)
+            numbered.emplace_back(n, name);
+        else
+            others.push_back(name);
+    }
+    std::sort(numbered.begin(), numbered.end());
+    std::sort(others.begin(), others.end());
+    for (const auto& entry : numbered)
+        names.push_back(entry.second);
+    names.insert(names.end(), others.begin(), others.end());
+    return true;
+}
+
 std::string LXComPortPath(int number)
 {
     if (number < 1)

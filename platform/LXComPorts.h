@@ -27,6 +27,13 @@ struct LXComPort {
 // The COM ports in number order.
 std::vector<LXComPort> LXListComPorts();
 
+// The device names a detection run walks, in order, as the system's device listing gives them:
+// with a serial folder, every entry of that folder (the "COM<digits>" entries in COM-number
+// order, then any other entry by name: "COM0", "COM" or "LPT1" are listed as they stand);
+// otherwise "COM1", "COM2", ... for the USB serial adapters. False, with errno's value in error,
+// when the folder cannot be read.
+bool LXListDeviceNames(std::vector<std::string>& names, int& error);
+
 // The device path of COM n, or an empty text when there is none.
 std::string LXComPortPath(int number);
 

@@ -78,8 +78,11 @@ public:
     int m_nshotTableIndex = 0;
     std::uint8_t m_tripleShot = 0;
     std::uint8_t m_nshotUsesWheels = 0;
-    int m_nshotShotsLeft = 0;
-    int m_nshotRunCounters[2] = {0, 0};
+    // The run's counters: shots planned, pictures of the run saved, shots started (the 1-based
+    // number of the shot being taken). Planning sets the total and zeroes the other two.
+    int m_nshotTotal = 0;
+    int m_nshotSaved = 0;
+    int m_nshotTaken = 0;
 
     // Start-up steps.
     int SelectRangeSet(const wxString& name);

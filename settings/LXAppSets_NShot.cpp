@@ -178,8 +178,8 @@ void LXAppSets::PlanNShotSequence()
 {
     m_tripleShot = 0;
     m_nshotUsesWheels = 0;
-    m_nshotRunCounters[0] = 0;
-    m_nshotRunCounters[1] = 0;
+    m_nshotSaved = 0;
+    m_nshotTaken = 0;
 
     for (int i = 0; i < kNShotTableCount; ++i) {
         if (m_nshotTables[i].isCurrent == 1) {
@@ -189,7 +189,7 @@ void LXAppSets::PlanNShotSequence()
     }
     // No active table and an index that names no table: there is nothing to run.
     if (!ValidTableIndex(m_nshotTableIndex)) {
-        m_nshotShotsLeft = 0;
+        m_nshotTotal = 0;
         return;
     }
 
@@ -215,7 +215,7 @@ void LXAppSets::PlanNShotSequence()
         number = next;
         table = &m_nshotTables[next - 1];
     }
-    m_nshotShotsLeft = count;
+    m_nshotTotal = count;
 
     if (count == 3 && startTriple != 0) {
         m_tripleShot = 1;

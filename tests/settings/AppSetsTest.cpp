@@ -505,18 +505,20 @@ TEST_F(AppSetsTest, PlanFollowsTheChainAndCutsLoops)
     t[0].nextTable = 2;
     EnableShots(t[1], 4);
     t[1].nextTable = 1;
-    m_sets->m_nshotRunCounters[0] = 5;
+    m_sets->m_nshotSaved = 5;
+    m_sets->m_nshotTaken = 4;
     m_sets->PlanNShotSequence();
     EXPECT_EQ(m_sets->m_nshotTableIndex, 0);
-    EXPECT_EQ(m_sets->m_nshotShotsLeft, 7);
+    EXPECT_EQ(m_sets->m_nshotTotal, 7);
     EXPECT_EQ(+t[1].nextTable, 0);
     EXPECT_EQ(+t[0].nextTable, 2);
-    EXPECT_EQ(m_sets->m_nshotRunCounters[0], 0);
+    EXPECT_EQ(m_sets->m_nshotSaved, 0);
+    EXPECT_EQ(m_sets->m_nshotTaken, 0);
 
     // A start table that names itself: cut in the working copy only.
     t[0].nextTable = 1;
     m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotShotsLeft, 3);
+    EXPECT_EQ(m_sets->m_nshotTotal, 3);
     EXPECT_EQ(+t[0].nextTable, 1);
 
     // A later table that names itself is cut in the application object.
@@ -524,14 +526,14 @@ TEST_F(AppSetsTest, PlanFollowsTheChainAndCutsLoops)
     EnableShots(t[2], 2);
     t[2].nextTable = 3;
     m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotShotsLeft, 5);
+    EXPECT_EQ(m_sets->m_nshotTotal, 5);
     EXPECT_EQ(+t[2].nextTable, 0);
 
     // Next numbers outside 1..25 end the chain without reading another table.
     for (std::int16_t next : {std::int16_t(26), std::int16_t(-1), std::int16_t(0)}) {
         t[0].nextTable = next;
         m_sets->PlanNShotSequence();
-        EXPECT_EQ(m_sets->m_nshotShotsLeft, 3) << next;
+        EXPECT_EQ(m_sets->m_nshotTotal, 3) << next;
     }
 
     // A longer chain: 0 -> 5 -> 9 -> 5 (cut at 9).
@@ -541,7 +543,7 @@ TEST_F(AppSetsTest, PlanFollowsTheChainAndCutsLoops)
     EnableShots(t[9], 0);
     t[9].nextTable = 6;
     m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotShotsLeft, 23);
+    EXPECT_EQ(m_sets->m_nshotTotal, 23);
     EXPECT_EQ(+t[9].nextTable, 0);
     EXPECT_EQ(+t[5].nextTable, 10);
 }
@@ -555,7 +557,7 @@ TEST_F(AppSetsTest, PlanStartsFromTheActiveTableOrTheGivenIndex)
     m_sets->m_nshotTableIndex = 12;
     m_sets->PlanNShotSequence();
     EXPECT_EQ(m_sets->m_nshotTableIndex, 4);
-    EXPECT_EQ(m_sets->m_nshotShotsLeft, 5);
+    EXPECT_EQ(m_sets->m_nshotTotal, 5);
 
     // No active table: the index given before is used, when it names a table.
     t[4].isCurrent = 0;
@@ -563,11 +565,11 @@ TEST_F(AppSetsTest, PlanStartsFromTheActiveTableOrTheGivenIndex)
     m_sets->m_nshotTableIndex = 12;
     m_sets->PlanNShotSequence();
     EXPECT_EQ(m_sets->m_nshotTableIndex, 12);
-    EXPECT_EQ(m_sets->m_nshotShotsLeft, 2);
+    EXPECT_EQ(m_sets->m_nshotTotal, 2);
     for (int bad : {-1, 26}) {
         m_sets->m_nshotTableIndex = bad;
         m_sets->PlanNShotSequence();
-        EXPECT_EQ(m_sets->m_nshotShotsLeft, 0) << bad;
+        EXPECT_EQ(m_sets->m_nshotTotal, 0) << bad;
         EXPECT_EQ(m_sets->m_nshotUsesWheels, 0);
     }
 }
@@ -619,7 +621,7 @@ TEST_F(AppSetsTest, PlanThreeShotModeAndWheels)
     start.nextTable = 2;
     EnableShots(m_sets->m_nshotTables[1], 2);
     m_sets->PlanNShotSequence();
-    EXPECT_EQ(m_sets->m_nshotShotsLeft, 3);
+    EXPECT_EQ(m_sets->m_nshotTotal, 3);
     EXPECT_EQ(m_sets->m_tripleShot, 1);
 }
 

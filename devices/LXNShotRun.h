@@ -1,0 +1,15 @@
+#pragma once
+// The counters of an N-shot run (or of a single capture) and the one rule that ends it.
+//
+// The run is complete when its saved count reaches the shots started (once its capture phase
+// ended early, m_nshotSavePending) or the shots planned (otherwise), while no shot is being
+// taken. Its end clears the run's flags, sets capture state 0, enables the menus, refreshes the
+// capture bar and switches the monitors on again when they were switched off for the run.
+
+class LXFrame;
+
+// Ends the run when the rule above says it is complete; true when it ended now.
+bool LXCheckRunComplete(LXFrame& frame);
+// A shot that was started but whose picture cannot arrive: it leaves the counts of shots
+// planned and started, and the run ends when the pictures taken are saved.
+void LXCountLostShot(LXFrame& frame);

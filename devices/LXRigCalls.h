@@ -1,0 +1,18 @@
+#pragma once
+// The light, laser, trigger and wheel operations the N-shot runner and the capture commands call,
+// as small functions over the application object and the main window. Light results: -1 nothing
+// could be done, 0 done, another value a device result code already shown to the user.
+
+class LXFrame;
+
+int LXViewingLights(bool on);
+int LXPanelGpioStep(bool on);
+int LXPanelsBeg(int table);
+int LXPanelsOn(int table, bool qhy);
+int LXPanelsOff(int table);
+int LXTiggerOn(int ms);
+int LXTiggerOff(int ms);
+int LXDevicesOff(int table, int ms);
+// Wheels: false when the wheel code reports a failure.
+bool LXSetColorWheels(LXFrame& frame, int shot, bool waitLast);
+bool LXChkColorWheel(LXFrame& frame, int wheel);

@@ -1,0 +1,63 @@
+// The capture state of the main window, its info-bar message, and the cancel command.
+#include "app/LXApp.h"
+#include "frame/LXCaptureStateText.h"
+#include "frame/LXFrame.h"
+#include "viewer/LXInfoBarCalls.h"
+
+wxString LXCaptureStateText(int state, bool runActive, int shotsPlanned, int shotNumber, bool& cancel)
+{
+    cancel = false;
+    switch (state) {
+    case 1:
+        if (runActive && shotsPlanned > 1) {
+            cancel = true;
+            return wxString::Format("Capturing shot %d/%d...", shotNumber, shotsPlanned);
+        }
+        return "Capturing...";
+    case 2:
+        return "Paused, press Ctrl-R to resume";
+    case 3:
+        return "Cancelling...";
+    case 4:
+        return "Saving...";
+    case 5:
+        return "Live preview starting...";
+    case 6:
+        return "Live preview";
+    case 7:
+        return "Stopping live preview...";
+    default:
+        return wxString();
+    }
+}
+
+void LXFrame::SetCaptureState(int state)
+{
+    m_captureState = state;
+    ShowCaptureState();
+}
+
+void LXFrame::ShowCaptureState()
+{
+    if (m_infoWindow == nullptr)
+        return;
+    const LXApp& app = wxGetApp();
+    bool cancel = false;
+    const wxString text =
+        LXCaptureStateText(m_captureState, app.m_nshotRunActive != 0, app.m_nshotTotal, app.m_nshotTaken, cancel);
+    m_captureMessage = text;
+    m_captureMessageCancel = cancel;
+    if (text.empty())
+        LXInfoBarDismiss(*m_infoWindow);
+    else
+        LXInfoBarShow(*m_infoWindow, text, cancel);
+}
+
+void LXFrame::CancelCapture()
+{
+    LXApp& app = wxGetApp();
+    app.m_nshotStop = 1;
+    app.m_nshotCancelled = 1;
+    if (m_captureState == 1 || m_captureState == 2)
+        SetCaptureState(3);
+}

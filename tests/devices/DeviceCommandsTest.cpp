@@ -1,0 +1,289 @@
+// The Capture menu's device commands on a real main window: check items, the exclusive
+// change-preset pair, the dialogs through doubles (end codes 5100, 10399, 5102) and the
+// program's stand-ins, the flat-field request.
+#include <fstream>
+#include <sstream>
+
+#include <wx/filename.h>
+#include <wx/statusbr.h>
+
+#include "capture/LXCameraGlue.h"
+#include "devices/LXDeviceDialogs.h"
+#include "devices/LXNShotRig.h"
+#include "frame/LXCaptureBarCalls.h"
+#include "frame/FrameTestSupport.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXZpdevSim.h"
+
+namespace {
+
+std::string LXReadTestFile(const wxString& path)
+{
+    std::ifstream f(path.fn_str(), std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Answers the camera library's device status; records nothing else.
+class StatusRig : public LXDeviceRig {
+public:
+    using LXDeviceRig::LXDeviceRig;
+    int status = 0;
+    int GetDeviceRecords() override { return status; }
+};
+
+class DeviceCommands : public LXFrameTest {
+protected:
+    void SetUp() override
+    {
+        LXFrameTest::SetUp();
+        wxGetApp().m_baseFolder = m_programFolder + "/";
+        MakeFrame(true);
+        m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { m_posted.emplace_back(e.GetId(), e.GetInt()); },
+                      10183);
+        m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { m_posted.emplace_back(e.GetId(), e.GetInt()); },
+                      10188);
+        m_dialogs.Install();
+    }
+
+    void TearDown() override
+    {
+        m_dialogs.Uninstall();
+        LXResetDeviceDialogs();
+        LXInstallNShotRig(nullptr);
+        LXZpSimReset();
+        LXFrameTest::TearDown();
+    }
+
+    wxString Status(int field) const { return m_frame->GetStatusBar()->GetStatusText(field); }
+
+    std::vector<std::pair<int, int>> m_posted;
+    LXDialogRecorder m_dialogs;
+};
+
+TEST_F(DeviceCommands, CheckItemsInvertTheirPreference)
+{
+    LXApp& app = wxGetApp();
+    struct Case {
+        int id;
+        std::uint8_t* byte;
+    } cases[] = {
+        {10167, &app.m_monitorOffDuringNShot},
+        {10171, &app.m_developerToCapture},
+        {10174, &app.m_showTimer},
+    };
+    for (const Case& c : cases) {
+        *c.byte = 0;
+        PostMenu(c.id);
+        EXPECT_EQ(*c.byte, 1) << c.id;
+        PostMenu(c.id);
+        EXPECT_EQ(*c.byte, 0) << c.id;
+    }
+    app.m_useNShotTable = 0;
+    PostMenu(10168);
+    EXPECT_EQ(app.m_useNShotTable, 1);
+    PostMenu(10168);
+    EXPECT_EQ(app.m_useNShotTable, 0);
+    m_frame->StopSavingThread();
+}
+
+TEST_F(DeviceCommands, TheChangePresetPairIsNeverBothSet)
+{
+    LXApp& app = wxGetApp();
+    struct Case {
+        const char* name;
+        int selected, all;  // before
+        int id;
+        int selectedAfter, allAfter;
+    } cases[] = {
+        {"setting Selected clears All", 0, 1, 10172, 1, 0},
+        {"setting All clears Selected", 1, 0, 10173, 0, 1},
+        {"clearing Selected leaves All", 1, 0, 10172, 0, 0},
+        {"clearing All leaves Selected", 0, 1, 10173, 0, 0},
+        {"setting Selected with All clear", 0, 0, 10172, 1, 0},
+    };
+    for (const Case& c : cases) {
+        app.m_presetChangeSelected = static_cast<std::uint8_t>(c.selected);
+        app.m_presetChangeAll = static_cast<std::uint8_t>(c.all);
+        PostMenu(c.id);
+        EXPECT_EQ(app.m_presetChangeSelected, c.selectedAfter) << c.name;
+        EXPECT_EQ(app.m_presetChangeAll, c.allAfter) << c.name;
+    }
+}
+
+TEST_F(DeviceCommands, CaptureControlRequeuesOnlyOnAnIsoOrBinningChange)
+{
+    ASSERT_EQ(LXZpSimAttach("R746", "SN1"), 0);
+    ASSERT_EQ(zpOpenCamera(), 0);
+    PMTRS_STX* params = zpCurrentParams();
+    ASSERT_NE(params, nullptr);
+    struct Case {
+        const char* name;
+        int end;
+        int isoDelta, binning;
+        int requeues;
+    } cases[] = {
+        {"OK without change", 5100, 0, 0, 0},
+        {"OK with a new ISO", 5100, 100, 0, 1},
+        {"OK with a new binning", 5100, 0, 2, 1},
+        {"cancelled with a new ISO", wxID_CANCEL, 100, 0, 0},
+    };
+    // The capture bar's own preset display may post re-queues of its own: counted apart.
+    m_posted.clear();
+    LXBarShowPresets(*m_frame);
+    Drain();
+    const std::size_t barPosts = m_posted.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_posted.clear();
+        params->siCameraIso = 200;
+        params->siCameraHbin = 1;
+        int shown = 0;
+        LXDeviceDialogs().captureControl = [&](LXFrame&) {
+            ++shown;
+            params->siCameraIso = static_cast<std::int16_t>(params->siCameraIso + c.isoDelta);
+            if (c.binning != 0)
+                params->siCameraHbin = static_cast<std::uint8_t>(c.binning);
+            return c.end;
+        };
+        PostMenu(10165);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(m_posted.size(), static_cast<std::size_t>(c.requeues) + (c.end == 5100 ? barPosts : 0));
+    }
+    // Alt+C opens the same dialog.
+    int shown = 0;
+    LXDeviceDialogs().captureControl = [&](LXFrame&) { return ++shown, wxID_CANCEL; };
+    PostMenu(10091);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(DeviceCommands, TheNShotEditorRePlansOnOk)
+{
+    LXApp& app = wxGetApp();
+    for (NShotTable& t : app.m_nshotTables)
+        std::memset(static_cast<void*>(&t), 0, sizeof t);
+    app.m_nshotTables[4].isCurrent = 1;
+    app.m_nshotTables[4].shotEnabled[0] = 1;
+    app.m_nshotTables[4].shotEnabled[7] = 1;
+    for (int end : {int{wxID_CANCEL}, 5100}) {
+        app.m_nshotTotal = 0;
+        LXDeviceDialogs().nshotEditor = [&](LXFrame&) { return end; };
+        PostMenu(10166);
+        EXPECT_EQ(app.m_nshotTotal, end == 5100 ? 2 : 0) << end;
+    }
+    // Alt+N reaches the same editor through the accelerator handler.
+    app.m_nshotTotal = 0;
+    PostMenu(10364);
+    EXPECT_EQ(app.m_nshotTotal, 2);
+}
+
+TEST_F(DeviceCommands, CameraInformationWritesCameraZerosRecordWhateverItsEnd)
+{
+    ASSERT_EQ(LXZpSimAttach("R746", "SN7"), 0);
+    ASSERT_EQ(zpOpenCamera(), 0);
+    CameraRecord* record = zpDeviceRecord(0);
+    ASSERT_NE(record, nullptr);
+    const wxString folder = TempPath("params");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    LXStoreNarrow(record->paramFolder, folder);
+    LXStoreNarrow(record->paramBlockName, "SN7.bin");
+    const wxString file = folder + "/SN7.bin";
+    for (int end : {int{wxID_CANCEL}, 5100, 10399}) {
+        SCOPED_TRACE(end);
+        if (wxFileExists(file))
+            wxRemoveFile(file);
+        record->params.siCameraIso = static_cast<std::int16_t>(300 + end % 97);
+        int shown = 0;
+        LXDeviceDialogs().cameraInformation = [&](LXFrame&) { return ++shown, end; };
+        PostMenu(10169);
+        EXPECT_EQ(shown, 1);
+        const std::string bytes = LXReadTestFile(file);
+        ASSERT_EQ(bytes.size(), sizeof(PMTRS_STX));
+        std::int16_t iso = 0;
+        std::memcpy(&iso, bytes.data() + offsetof(PMTRS_STX, siCameraIso), sizeof iso);
+        EXPECT_EQ(iso, 300 + end % 97);
+    }
+}
+
+TEST_F(DeviceCommands, FlatFieldNoChangesNothingYesArmsTheCalibrationCapture)
+{
+    LXApp& app = wxGetApp();
+    StatusRig rig(*m_frame);
+    LXInstallNShotRig(&rig);
+    app.dynamicDark = 1;
+    app.m_calibrationCapture = 0;
+
+    rig.status = 2;  // no camera back: nothing is asked
+    PostMenu(10163);
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+
+    rig.status = 0;
+    m_dialogs.QueueButton(wxNO);
+    PostMenu(10163);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Capture Flat Field Calibration Image");
+    EXPECT_TRUE(m_dialogs.Requests()[0].text.StartsWith(
+        "You are about to capture an image from which a flat field/gain calibration file will be created.\n"));
+    EXPECT_TRUE(m_dialogs.Requests()[0].text.EndsWith(" Do you wish to proceed?\n\n"));
+    EXPECT_EQ(app.dynamicDark, 1);
+    EXPECT_EQ(app.m_calibrationCapture, 0);
+
+    m_dialogs.Clear();
+    m_dialogs.QueueButton(wxYES);
+    m_dialogs.QueueButton(wxOK);
+    PostMenu(10163);
+    ASSERT_EQ(m_dialogs.Requests().size(), 2u);
+    EXPECT_EQ(m_dialogs.Requests()[1].caption, "CAPTURE A SINGLE IMAGE NOW");
+    EXPECT_EQ(m_dialogs.Requests()[1].text, "Please capture an image NOW.\nPlease make sure N-Shot capture is turned "
+                                             "off.\n\nTWO messages will be displayed after you hit capture.");
+    EXPECT_EQ(app.dynamicDark, 0);
+    EXPECT_EQ(app.m_dynamicDarkSaved, 1);
+    EXPECT_EQ(app.m_calibrationCapture, 1);
+    app.m_calibrationCapture = 0;
+}
+
+TEST_F(DeviceCommands, MultispectralSetupPostsTheDevelopWithTheInvertedInteger)
+{
+    for (int n : {0, 1}) {
+        for (int end : {5102, int{wxID_CANCEL}}) {
+            m_posted.clear();
+            int seen = -1;
+            LXDeviceDialogs().multispectral = [&](LXFrame&, int given) { return seen = given, end; };
+            PostMenu(10182, n);
+            EXPECT_EQ(seen, n);
+            if (end == 5102)
+                EXPECT_EQ(m_posted, (std::vector<std::pair<int, int>>{{10183, n == 0 ? 1 : 0}}));
+            else
+                EXPECT_TRUE(m_posted.empty());
+        }
+    }
+}
+
+TEST_F(DeviceCommands, TheProgramsDialogsAreNotYetSupportedAndEndCancelled)
+{
+    LXApp& app = wxGetApp();
+    for (NShotTable& t : app.m_nshotTables)
+        std::memset(static_cast<void*>(&t), 0, sizeof t);
+    app.m_nshotTables[0].isCurrent = 1;
+    app.m_nshotTables[0].shotEnabled[0] = 1;
+    struct Case {
+        int id;
+        const char* text;
+    } cases[] = {
+        {10165, "Setup Capture Control: not yet supported"},
+        {10166, "Setup N-Shot Table: not yet supported"},
+        {10169, "Camera Information: not yet supported"},
+        {10182, "Develop Multispectral Color: not yet supported"},
+    };
+    for (const Case& c : cases) {
+        m_posted.clear();
+        app.m_nshotTotal = 0;
+        PostMenu(c.id);
+        EXPECT_EQ(Status(8), c.text);
+        EXPECT_TRUE(m_posted.empty()) << "ended as cancelled";
+        EXPECT_EQ(app.m_nshotTotal, 0) << "no OK path ran";
+    }
+}
+
+}  // namespace
