@@ -209,6 +209,15 @@ public:
     void OnBalanceSample(wxCommandEvent& event);
     void OnToggleBalancePick(wxCommandEvent& event);
     void OnLivePreview(wxCommandEvent& event);
+    // Live preview of either camera kind: camera-back live focus (runs until it ends), a live
+    // frame arrived (GUI thread, through CallAfter), and the end of a live preview.
+    void LiveFocus();
+    void OnLiveFrame();
+    void EndLiveView();
+    // QHYCCD live preview: starts the worker's live stream (false when it could not start) and
+    // asks it to stop.
+    bool QHYStartLive();
+    void QHYStopLive();
     // Development.
     void OnDevelopDone(wxCommandEvent& event);
     void StopDevelopThread(wxCommandEvent& event);
