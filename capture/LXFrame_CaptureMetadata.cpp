@@ -109,7 +109,7 @@ void LXFrame::SetCaptureMetadata()
     rec.darkDynamic = app.dynamicDark;
     rec.diagBytes = 0;
     rec.shotCount = static_cast<std::uint8_t>(app.m_useNShotTable ? std::clamp(m_nshotStepCount, 0, 255) : 1);
-    rec.shotTotal = static_cast<std::uint8_t>(tripleShot ? 3 : std::clamp(app.m_nshotShotsLeft, 0, 255));
+    rec.shotTotal = static_cast<std::uint8_t>(tripleShot ? 3 : std::clamp(app.m_nshotTotal, 0, 255));
     rec.tripleShot = tripleShot ? 1 : 0;
     rec.sixteenbits = fs.m_processed16Bit;
     rec.developAfter = fs.m_processOnCapture;
