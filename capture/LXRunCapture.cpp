@@ -25,9 +25,9 @@ bool LXQHYRequestCapture(LXFrame&, int)
     return false;
 }
 
-void LXFreeDarkGainBuffers(LXFrame&)
+void LXFreeDarkGainBuffers(LXFrame& frame)
 {
-    LogDiagnostic("FreeDarkGainBuffers: not yet supported");
+    frame.FreeDarkGainBuffers();
 }
 
 void LXSelectStandardDark(LXFrame&)
