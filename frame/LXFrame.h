@@ -220,14 +220,10 @@ public:
     void QHYStopLive();
     // Live view state: camera-back live focus is on the call stack (LiveFocus); a close arrived
     // meanwhile and is carried out once LiveFocus has returned; the live view's display (menus
-    // off, live button, frame rate) is on; the capture bar's density and push were swapped for
-    // the live ones and are given back when the live view ends.
+    // off, live button, frame rate) is on.
     bool m_liveFocusRunning = false;
     bool m_closeAfterLive = false;
     bool m_liveShown = false;
-    bool m_liveDensitySwapped = false;
-    // Gives the capture bar its capture density and push back after a camera-back live view.
-    void RestoreLiveDensityPush();
     // The balance sample's neighbours: light balance of the panels and the whitening file, both
     // from a sample point in picture pixels.
     void LightBalance(int x, int y);

@@ -297,7 +297,8 @@ void LXFrame::OnClose(wxCloseEvent& event)
     if (app.m_livePreview != 0) {
         app.m_livePreview = 0;
         app.m_liveStopping = 1;
-        RestoreLiveDensityPush();
+        if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
+            m_horizWindow->CaptureBar()->RestoreDensityPush();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     switch (app.RunCloseSequence(event.CanVeto())) {

@@ -137,31 +137,37 @@ void LXFrame::OnLivePreview(wxCommandEvent& event)
     wxMilliSleep(50);
 
     if (app.m_livePreview) {
-        // Stop: the live stream or live focus winds down; live focus finishes its own end when
-        // the library has let go of it.
+        // Stop: state 7 while the live stream or live focus winds down.
         app.m_liveStopping = 1;
         SetCaptureState(7);
         if (qhy) {
             QHYStopLive();
             return;
         }
-        EndLiveView();
-        if (!m_liveFocusRunning) {
-            // No live focus runs to wind down (it never began, or its frame size was 0): the
-            // stop is complete, and the serial shutter goes back to captures.
-            app.m_liveStopping = 0;
-            SetSerialShutterMode(1);
-            ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
+        if (m_liveFocusRunning) {
+            // Live focus sees the live view cleared, cancels the library's live focus and ends
+            // the live view itself once the library has let go of it.
+            app.m_livePreview = 0;
+            return;
         }
+        // No live focus runs (it has not begun, or its frame size was 0): the stop is complete,
+        // and the serial shutter goes back to captures.
+        EndLiveView();
+        app.m_liveStopping = 0;
+        SetSerialShutterMode(1);
+        ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
         return;
     }
 
+    // A camera-back live focus that is still winding down takes no new start.
+    if (m_liveFocusRunning)
+        return;
     app.m_livePreview = 1;
     app.m_liveStopping = 0;
     m_liveShown = true;
     LXHorzZeph* bar = Bar(*this);
-    if (!qhy && bar != nullptr && !m_liveDensitySwapped)
-        m_liveDensitySwapped = bar->ResetDensityPush();
+    if (!qhy && bar != nullptr)
+        bar->ResetDensityPush();
     if (bar != nullptr)
         bar->UpdateCaptureButton();
     EnableTopMenus(false, false);
@@ -323,15 +329,6 @@ void LXFrame::OnLiveFrame()
         m_viewWindow->Refresh(false);
 }
 
-void LXFrame::RestoreLiveDensityPush()
-{
-    if (!m_liveDensitySwapped)
-        return;
-    m_liveDensitySwapped = false;
-    if (LXHorzZeph* bar = Bar(*this))
-        bar->RestoreDensityPush();
-}
-
 void LXFrame::EndLiveView()
 {
     LXApp& app = wxGetApp();
@@ -340,7 +337,6 @@ void LXFrame::EndLiveView()
     m_liveShown = false;
     StopFpsMeter();
     SetCaptureState(0);
-    RestoreLiveDensityPush();
     if (LXHorzZeph* bar = Bar(*this))
         bar->UpdateCaptureButton();
     EnableTopMenus(true, false);
