@@ -179,8 +179,8 @@ TEST_F(QhyWorkerTest, TheExposureChangesBeforeTheNextReadAndAFailedChangeOnlyWar
         d.failCode = 2;
     });
     Worker().m_liveExposure = 9;
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return !log.Texts("warning").empty(); }, 20000));
-    EXPECT_EQ(log.Texts("warning"),
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return !log.Texts("warning", "Failed to change").empty(); }, 20000));
+    EXPECT_EQ(log.Texts("warning", "Failed to change"),
               (std::vector<std::string>{"Failed to change the exposure (QHY error setting live exposure to 9ms: 2), "
                                         "please restart the live preview to use the new value."}));
     // No further change is tried in this stream; the frames go on.

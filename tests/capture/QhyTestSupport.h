@@ -66,6 +66,8 @@ class LogRecorder : public wxLog {
 public:
     LogRecorder()
     {
+        // What other threads logged before goes where it was meant to go.
+        wxLog::FlushActive();
         m_previous = wxLog::SetActiveTarget(this);
         m_level = wxLog::GetLogLevel();
         wxLog::SetLogLevel(wxLOG_Message);
@@ -81,13 +83,14 @@ public:
         s_checks = nullptr;
     }
 
-    // Texts logged at a level ("error", "warning", "message"), in order.
-    std::vector<std::string> Texts(const std::string& level)
+    // Texts logged at a level ("error", "warning", "message"), in order; with a prefix, only
+    // those that begin with it (other programs' threads may log late into the recorder).
+    std::vector<std::string> Texts(const std::string& level, const std::string& prefix = std::string())
     {
         wxLog::FlushActive();
         std::vector<std::string> out;
         for (const auto& [l, text] : entries)
-            if (l == level)
+            if (l == level && text.rfind(prefix, 0) == 0)
                 out.push_back(text);
         return out;
     }
