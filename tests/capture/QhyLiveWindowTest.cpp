@@ -170,7 +170,15 @@ TEST_F(QhyLiveWindow, ACaptureDuringThePreviewIsRefusedAndTheCommandStopsThePrev
     // The capture command ends the preview and its stream.
     wxCommandEvent capture(wxEVT_MENU, 10175);
     m_frame->ProcessWindowEvent(capture);
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return !m_frame->m_qhyCapture->m_live; }, 20000));
+    ASSERT_FALSE(m_frame->m_qhyCapture->m_live);
+    // The stream ended on the worker: the camera is back in single frame, the cooler target set.
+    ASSERT_TRUE(LXPumpEventsUntil(
+        [&] {
+            const auto calls = LXQhyCallLog(m_id);
+            return std::find(calls.begin(), calls.end(), "StopQHYCCDLive") != calls.end() &&
+                   calls.back() == "SetQHYCCDParam 18 10";
+        },
+        20000));
     EXPECT_EQ(wxGetApp().m_livePreview, 0);
     EXPECT_TRUE(log.Texts("error").empty());
     EXPECT_EQ(wxGetApp().GetQHYCamera()->GetMode(), QHYCamera::SingleFrame);
