@@ -312,16 +312,17 @@ void LXFrame::OnLiveFrame()
         bar->m_liveButton->Enable();
     if (!app.m_livePreview)
         return;
-    LXimage* frame = app.m_liveSettings.m_frame;
-    if (frame == nullptr || frame->m_pixels == nullptr)
-        return;
+    // A QHYCCD frame has been copied into the worker's live image, which the view already
+    // draws; a camera back's newest frame is one of the three buffers of the live settings.
     if (app.GetQHYCamera() == nullptr) {
-        // The newest of the three camera-back buffers.
+        LXimage* frame = app.m_liveSettings.m_frame;
+        if (frame == nullptr || frame->m_pixels == nullptr)
+            return;
         const int index = std::atomic_ref<std::int16_t>(app.m_liveSettings.m_liveIndex).load();
         frame->m_plane = static_cast<std::int16_t>(std::clamp(index, 0, 2));
         ++frame->m_frameCount;
+        app.m_liveImage = frame;
     }
-    app.m_liveImage = frame;
     if (m_captureState == 5)
         SetCaptureState(6);
     CountLiveFrame();

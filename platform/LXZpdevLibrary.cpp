@@ -1070,6 +1070,22 @@ int LXZpSimRelease(int handle, int exposureMs)
     return kZpdevInvalidParameters;  // no capture waits for a release
 }
 
+int LXZpSimReleaseAll(int exposureMs)
+{
+    std::vector<int> handles;
+    {
+        Library& L = Lib();
+        std::lock_guard<std::mutex> guard(L.lock);
+        for (const auto& back : L.backs)
+            handles.push_back(back->handle);
+    }
+    int released = 0;
+    for (const int handle : handles)
+        if (LXZpSimRelease(handle, exposureMs) == kZpdevOk)
+            ++released;
+    return released;
+}
+
 void LXZpSimSetHang(int handle, bool hang)
 {
     WithBack(handle, [hang](Back& b) { b.hang = hang; });
