@@ -13,7 +13,6 @@
 
 #include <wx/debug.h>
 #include <wx/log.h>
-#include <wx/weakref.h>
 
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
@@ -79,9 +78,9 @@ bool LXFrame::QHYRequestCapture(QHYCamera& camera, std::uint32_t exposureMs)
     wxCHECK_MSG(capture != nullptr, false, "Failed to add capture for QHY camera");
     capture->m_settings.m_iso = params->siCameraIso;
     capture->m_settings.m_exposure = static_cast<std::int32_t>(exposureMs);
-    wxWeakRef<LXFrame> self(this);
+    LXFrame* self = this;
     m_qhyCapture->RequestCapture(capture, [self, capture](const std::string& error) {
-        if (self)
+        if (LXMainWindowAlive(self))
             self->QHYCaptureDone(capture, error);
     });
     return true;
@@ -191,9 +190,9 @@ void LXFrame::QHYCaptureDone(LXcapture* capture, const std::string& error)
     job->previewSide = static_cast<std::int16_t>(app.m_applPane);
     job->greyView = app.m_greyView;
     job->picture = m_capturePicture;
-    wxWeakRef<LXFrame> self(this);
+    LXFrame* self = this;
     WorkerFor(m_qhyCapture).SavePicture(job, [self, job](const std::string& text) {
-        if (self)
+        if (LXMainWindowAlive(self))
             self->QHYSaveDone(job, text);
     });
 

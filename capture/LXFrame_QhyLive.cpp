@@ -8,7 +8,6 @@
 
 #include <wx/debug.h>
 #include <wx/log.h>
-#include <wx/weakref.h>
 
 #include "app/LXApp.h"
 #include "capture/QHYCamera.h"
@@ -33,19 +32,19 @@ bool LXFrame::QHYStartLive()
 
     if (!m_qhyLiveSettings)
         m_qhyLiveSettings = std::make_unique<LXcaptureSettings>();
-    wxWeakRef<LXFrame> self(this);
+    LXFrame* self = this;
     m_qhyCapture->StartLive(
         binning, app.ShutterSpeedMs(static_cast<std::uint32_t>(app.m_speedCode)),
         [self](int width, int height, int bits) {
-            if (self && !self->QHYLiveSetup(width, height, bits))
+            if (LXMainWindowAlive(self) && !self->QHYLiveSetup(width, height, bits))
                 self->QHYStopLive();
         },
         [self] {
-            if (self)
+            if (LXMainWindowAlive(self))
                 self->QHYLiveFrame();
         },
         [self](const std::string& error) {
-            if (self)
+            if (LXMainWindowAlive(self))
                 self->QHYLiveDone(error);
         });
     return true;

@@ -264,6 +264,11 @@ void QHYCaptureData::DoStreamLive(std::stop_token stop, int binning, std::uint32
     }
 }
 
+bool LXMainWindowAlive(const LXFrame* frame)
+{
+    return frame != nullptr && wxTheApp != nullptr && wxGetApp().m_frame == frame;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The save work
 

@@ -31,6 +31,7 @@
 
 #include "app/LXPictureRecords.h"
 
+class LXFrame;
 class QHYCamera;
 
 // What the save task writes, owned by the task: copies of the picture's header and path, the
@@ -113,6 +114,10 @@ private:
     // after the worker was destroyed finds it null.
     std::shared_ptr<QHYCaptureData*> m_self;
 };
+
+// Whether frame is still the application's main window (GUI thread). What the worker posts for
+// a window may arrive after the window has gone, and reaches it only through this check.
+bool LXMainWindowAlive(const LXFrame* frame);
 
 // The work of a save task, on the calling thread: the folder made (else "Invalid path"), the
 // header's time stamped, the frame written as TIFF. Throws std::runtime_error.
