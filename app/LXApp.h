@@ -400,16 +400,11 @@ public:
     std::int16_t m_viewPainting = 0;
 
     // Capture reception: the standard-dark choice (the automatic dark of the preferences), the
-    // adaptive-dark switch a calibration capture saved, the last flats folder searched, and the
-    // N-shot state the reception reads and clears (stop request, active run, viewing light wanted,
-    // the lighting texts of the shot being taken).
+    // adaptive-dark switch a calibration capture saved and the last flats folder searched. The
+    // N-shot state the reception reads and clears is the devices' (devices/LXAppDevices.h).
     std::int16_t& m_standardDark = autoDark;
     std::uint8_t m_savedDynamicDark = 0;
     wxString m_lastFlatsFolder;
-    std::uint8_t m_nshotStop = 0;
-    std::uint8_t m_liveStopForCapture = 0;
-    wxString m_shotLighting;
-    wxString m_shotPanelCodes;
 
     // ---- 15. Flags shared between the GUI thread and the worker threads ---------------------
     LXFlag m_savingRunning{0};

@@ -117,7 +117,9 @@ void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signat
                 m_gainFileTime = ModificationTime(gainPath);
             } else {
                 // Not applied; the cleared name makes the next job that names it read it again.
-                wxLogWarning("Gain file not applied: %s", error);
+                // No gain file made yet is no error; one that is there but unreadable is told.
+                if (wxFileExists(gainPath))
+                    wxLogWarning("Gain file not applied: %s", error);
                 m_gainName.clear();
             }
         }

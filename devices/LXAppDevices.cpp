@@ -12,6 +12,7 @@
 #include "devices/MCP2210v1.h"
 #include "platform/LXComPorts.h"
 #include "platform/LXLensPtyHost.h"
+#include "platform/LXZpdevSim.h"
 #include "platform/LXCp210x.h"
 #include "platform/LXSimSwitches.h"
 #include "platform/LXSimulatedRig.h"
@@ -112,6 +113,9 @@ bool LXAppDevices::AttachSimulatedDevices()
 
     auto host = std::make_unique<LXLensPtyHost>();
     host->Simulator().SetProgram(LXDefaultShutterProgramBytes());
+    // The simulated shutter's flash contact releases the simulated camera backs, as the real
+    // shutter's sync cable releases a back waiting for its exposure.
+    host->Simulator().SetFireHook([](int ms) { LXZpSimReleaseAll(ms); });
     std::string error;
     std::error_code ec;
     std::string folder = (std::filesystem::temp_directory_path(ec) / "lorvex-com-XXXXXX").string();

@@ -261,8 +261,6 @@ public:
     std::uint32_t m_triggerOffTime = 0;
     std::uint32_t m_panelsOnTime = 0;
     std::uint32_t m_panelsOffTime = 0;
-    // A camera back is open (the camera-back connection sets it).
-    std::uint8_t m_cameraOpened = 0;
     // The flat-field capture: the adaptive-dark switch kept while it is pending, and the
     // camera's dark-correction file name (at most 32 characters) when it was requested.
     std::uint8_t m_dynamicDarkSaved = 0;

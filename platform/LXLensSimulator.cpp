@@ -47,20 +47,35 @@ LXLensSimulator::LXLensSimulator(std::string identity) : m_identity(std::move(id
 
 void LXLensSimulator::Receive(const void* bytes, std::size_t count)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    const auto* p = static_cast<const char*>(bytes);
-    for (std::size_t i = 0; i < count; ++i) {
-        const char c = p[i];
-        if (c == 27) {
-            Command(std::string(1, c));
-        } else if (c == '\n') {
-            std::string line;
-            line.swap(m_line);
-            Command(line);
-        } else if (c != '\r') {
-            m_line.push_back(c);
+    std::vector<int> fired;
+    std::function<void(int)> hook;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto* p = static_cast<const char*>(bytes);
+        for (std::size_t i = 0; i < count; ++i) {
+            const char c = p[i];
+            if (c == 27) {
+                Command(std::string(1, c));
+            } else if (c == '\n') {
+                std::string line;
+                line.swap(m_line);
+                Command(line);
+            } else if (c != '\r') {
+                m_line.push_back(c);
+            }
         }
+        fired.swap(m_fired);
+        hook = m_fireHook;
     }
+    if (hook)
+        for (const int ms : fired)
+            hook(ms);
+}
+
+void LXLensSimulator::SetFireHook(std::function<void(int ms)> hook)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_fireHook = std::move(hook);
 }
 
 void LXLensSimulator::Command(const std::string& line)
@@ -132,6 +147,7 @@ std::optional<std::string> LXLensSimulator::Reply(const std::string& line)
         m_state.fireMs = static_cast<int>(arg4);
         ++m_state.shots;
         ++m_counters[0];
+        m_fired.push_back(static_cast<int>(arg4));
         return std::nullopt;
     }
     if (head == "08") {

@@ -33,6 +33,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -89,6 +90,10 @@ public:
     // being written are forgotten; program, counters, state, faults and transcript stay.
     void Reconnect();
 
+    // Called with TTTT after each fire command, outside the simulator's lock: the shutter's
+    // flash contact, which a simulated camera on the same rig takes as its release.
+    void SetFireHook(std::function<void(int ms)> hook);
+
     void SetFaults(const LXLensFaults& faults);
     LXLensFaults Faults() const;
     void SetIdentity(const std::string& text);
@@ -118,6 +123,8 @@ private:
     LXLensFaults m_faults;
     std::string m_line;
     int m_programBlock = -1;  // block being written, -1: none
+    std::function<void(int)> m_fireHook;
+    std::vector<int> m_fired;  // fire commands not yet passed to the hook
     int m_programLine = 0;
     std::vector<Pending> m_pending;
     std::vector<LXLensTranscriptEntry> m_transcript;

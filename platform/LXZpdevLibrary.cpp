@@ -239,7 +239,8 @@ bool RequestShape(const Back& back, const zpCaptureRequest& r, LXZpSimFrameShape
     if (shape.binX == 0 || shape.binY == 0)
         return false;
     shape.iso = r.iso;
-    shape.fullReadout = r.kind != kZpdevKindLive && (r.flags & kZpdevFlagFullFrame) != 0 && m.fullWidth > 0;
+    shape.fullReadout = r.kind == kZpdevKindLive ? LXZpSimLiveFullReadout(m)
+                                                 : (r.flags & kZpdevFlagFullFrame) != 0 && m.fullWidth > 0;
     shape.scene = back.scene;
     shape.flaws = back.flaws;
     return true;
@@ -535,7 +536,6 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
         }
     } else {
         shape.exposureMs = LiveExposure(*job->request);
-        shape.fullReadout = false;
         const bool invalid = back.liveInvalid;
         lk.unlock();
         RunLiveFrame(L, job, shape, invalid);
@@ -1093,6 +1093,22 @@ int LXZpSimRelease(int handle, int exposureMs)
         }
     }
     return kZpdevInvalidParameters;  // no capture waits for a release
+}
+
+int LXZpSimReleaseAll(int exposureMs)
+{
+    std::vector<int> handles;
+    {
+        Library& L = Lib();
+        std::lock_guard<std::mutex> guard(L.lock);
+        for (const auto& back : L.backs)
+            handles.push_back(back->handle);
+    }
+    int released = 0;
+    for (const int handle : handles)
+        if (LXZpSimRelease(handle, exposureMs) == kZpdevOk)
+            ++released;
+    return released;
 }
 
 void LXZpSimSetHang(int handle, bool hang)

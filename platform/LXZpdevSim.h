@@ -79,6 +79,9 @@ struct LXZpSimFrameShape {
     std::vector<zpFlawEntry> flaws;
 };
 
+// Live focus of a model reads the whole sensor (masked borders included) rather than the frame.
+bool LXZpSimLiveFullReadout(const LXZpSimModel& model);
+
 // Size of the frame of a spec; false for an unknown model or a binning below 1.
 bool LXZpSimFrameSize(const LXZpSimFrameShape& spec, int& width, int& height);
 // The frame of a spec (empty for an unknown model).
@@ -99,6 +102,9 @@ void LXZpSimReset();
 // Releases the camera: the oldest capture that waits for a release exposes for exposureMs.
 // kZpdevDeviceNotFound when no back has that handle.
 int LXZpSimRelease(int handle, int exposureMs);
+// The release of a shutter wired to every back of the rig: each attached back's oldest capture
+// that waits for a release exposes for exposureMs. The number of captures released.
+int LXZpSimReleaseAll(int exposureMs);
 // A hanging back accepts requests but never exposes, reads out or ends them by itself.
 void LXZpSimSetHang(int handle, bool hang);
 // The next ZpdevOpenDevice / ZpdevCameraInfo of the back fails with that code.

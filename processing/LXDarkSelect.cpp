@@ -270,7 +270,9 @@ bool ReadStandardDark(LXDarkContext& ctx, std::int32_t& darkTime, const wxString
     LXGreyFrame frame;
     wxString error;
     if (!ctx.io || !ctx.io->ReadFrame(path, frame, error)) {
-        if (!error.empty())
+        // No dark captured yet is no error: the name is dropped and the levels stay. A dark that
+        // is there but cannot be read is told.
+        if (!error.empty() && wxFileName::FileExists(path))
             wxLogWarning("%s", error);
         cam.darkFrame.assign(n, 0);
         return false;

@@ -296,12 +296,14 @@ void LXFileTree::ExpandPath(const wxString& path)
 
 void LXFileTree::ExpandToPath(const wxTreeItemId& start, const wxString& path)
 {
+    // The folder already selected stays as it is (a working folder ends in a separator, an
+    // item's path does not).
+    const wxString target = WithoutTrailingSeparator(path);
     const wxTreeItemId selected = GetSelection();
-    if (selected.IsOk() && GetItemPath(selected) == path)
+    if (selected.IsOk() && WithoutTrailingSeparator(GetItemPath(selected)) == target)
         return;
     if (!IsExpanded(start))
         Expand(start);
-    const wxString target = WithoutTrailingSeparator(path);
     wxString rest;
     wxTreeItemId current = DriveForPath(target, &rest);
     if (!current.IsOk())

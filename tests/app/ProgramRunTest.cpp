@@ -95,11 +95,17 @@ int ModalDialogsOf(pid_t pid)
 }
 
 // Every plain file under root, with its inode.
+// The regular files below root, without the temporary files of a replacement under way
+// ("<name>.tmpXXXXXX"): start-up may still be writing one when the list is taken.
 std::map<std::string, ino_t> FilesUnder(const wxString& root)
 {
     std::map<std::string, ino_t> files;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(LXPathBytes(root), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t tmp = name.rfind(".tmp");
+        if (tmp != std::string::npos && name.size() == tmp + 10)
+            continue;
         struct stat st {};
         if (it->is_regular_file() && ::stat(it->path().c_str(), &st) == 0)
             files[it->path().string()] = st.st_ino;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/LXDeviceClock.h"
+#include "platform/LXLensSimulator.h"
 #include "platform/LXSimSwitches.h"
 #include "platform/LXZpdevLibrary.h"
 #include "platform/LXZpdevSim.h"
@@ -425,6 +426,29 @@ TEST_F(CameraLibrary, WithoutAutoShutterACaptureWaitsForTheRelease)
     // A release without a waiting capture releases nothing.
     EXPECT_EQ(LXZpSimRelease(handle, 400), kZpdevInvalidParameters);
     EXPECT_EQ(LXZpSimRelease(42, 400), kZpdevDeviceNotFound);
+}
+
+// On the simulated rig the shutter's fire command is the back's release, with the shutter's time.
+TEST_F(CameraLibrary, TheSimulatedShuttersFireReleasesTheWaitingCapture)
+{
+    const int handle = Open("R8068");
+    LXLensSimulator lens;
+    std::vector<int> fired;
+    lens.SetFireHook([&fired](int ms) {
+        fired.push_back(ms);
+        LXZpSimReleaseAll(ms);
+    });
+    // A fire with no capture waiting releases nothing and loses nothing.
+    lens.Receive("0701F4\n", 7);
+    EXPECT_EQ(m_events.Size(), 0u);
+    Capture shot("fired", 1600u * 1200u, 0);
+    ASSERT_EQ(ZpdevCaptureImage(handle, &shot.request, &shot.completion), kZpdevOk);
+    lens.Receive("07019A\n", 7);
+    ASSERT_TRUE(m_events.WaitFor(1));
+    EXPECT_EQ(shot.request.exposure, 410);
+    EXPECT_EQ(fired, (std::vector<int>{500, 410}));
+    EXPECT_EQ(lens.State().shots, 2);
+    EXPECT_EQ(LXZpSimReleaseAll(100), 0) << "nothing waits any more";
 }
 
 TEST_F(CameraLibrary, AfterCancelNothingOfTheCaptureIsTouched)

@@ -191,6 +191,37 @@ TEST_F(SavingCalibrationTest, AGainFileWithANewTimeIsReadAgain)
         EXPECT_EQ(GainDone(m_reports[i]), 1) << i;
 }
 
+// Collects what the program logs (the saving thread's messages reach it at the flush).
+class CollectedLog : public wxLog {
+public:
+    wxString text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message + "\n"; }
+};
+
+TEST_F(SavingCalibrationTest, AGainFileNotMadeYetIsSkippedSilentlyAndAnUnreadableOneIsTold)
+{
+    std::ofstream(std::string((m_calibration + "/Bg.tif").utf8_str())) << "not a TIFF file";
+    auto* log = new CollectedLog;
+    wxLog* previous = wxLog::SetActiveTarget(log);
+    std::vector<std::unique_ptr<LXSavingJob>> jobs;
+    jobs.push_back(Job("n_001.dng", "", "Ng.tif"));
+    jobs.push_back(Job("n_002.dng", "", "Bg.tif"));
+    const auto reports = SaveInOrder(std::move(jobs));
+    wxLog::FlushActive();
+    const wxString logged = log->text;
+    wxLog::SetActiveTarget(previous);
+    delete log;
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& r : reports) {
+        EXPECT_EQ(GainDone(r), 0);
+        EXPECT_EQ(r.code, kLXSavedPicture);
+    }
+    EXPECT_FALSE(logged.Contains("Ng.tif")) << logged;
+    EXPECT_TRUE(logged.Contains("Gain file not applied") && logged.Contains("Bg.tif")) << logged;
+}
+
 TEST_F(SavingCalibrationTest, ADarkThatCannotBeReadIsNeverApplied)
 {
     WriteFrame("S_1_1_00100d.tif", 50, 1111);

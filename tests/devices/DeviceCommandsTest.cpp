@@ -38,7 +38,12 @@ protected:
     void SetUp() override
     {
         LXFrameTest::SetUp();
-        wxGetApp().m_baseFolder = m_programFolder + "/";
+        LXApp& app = wxGetApp();
+        app.m_baseFolder = m_programFolder + "/";
+        // The named sets live in the test's own folder (the built-in sets are made there).
+        m_savedSetsFolder = app.m_setsEnv.folder;
+        app.m_setsEnv.folder = m_programFolder + "/sets";
+        wxFileName::Mkdir(app.m_setsEnv.folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         MakeFrame(true);
         m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { m_posted.emplace_back(e.GetId(), e.GetInt()); },
                       10183);
@@ -53,12 +58,14 @@ protected:
         LXResetDeviceDialogs();
         LXInstallNShotRig(nullptr);
         LXZpSimReset();
+        wxGetApp().m_setsEnv.folder = m_savedSetsFolder;
         LXFrameTest::TearDown();
     }
 
     wxString Status(int field) const { return m_frame->GetStatusBar()->GetStatusText(field); }
 
     std::vector<std::pair<int, int>> m_posted;
+    wxString m_savedSetsFolder;
     LXDialogRecorder m_dialogs;
 };
 
@@ -129,27 +136,37 @@ TEST_F(DeviceCommands, CaptureControlRequeuesOnlyOnAnIsoOrBinningChange)
         {"OK with a new binning", 5100, 0, 2, 1},
         {"cancelled with a new ISO", wxID_CANCEL, 100, 0, 0},
     };
-    // The capture bar's own preset display may post re-queues of its own: counted apart.
-    m_posted.clear();
-    LXBarShowPresets(*m_frame);
-    Drain();
-    const std::size_t barPosts = m_posted.size();
+    // The dialog edits the active preset, which the capture bar applies to the camera's working
+    // parameters; the bar then posts no re-queue of its own.
+    LXApp& app = wxGetApp();
+    const auto setPreset = [&app](int iso, int binning) {
+        LXcaptureSet set{};
+        ASSERT_TRUE(app.GetActiveCaptureSet(&set));
+        const int active = std::clamp<int>(set.activePreset, 0, 2);
+        set.activePreset = static_cast<std::int16_t>(active);
+        set.preset[active].iso = static_cast<std::int16_t>(iso);
+        set.preset[active].binningX = static_cast<std::int16_t>(binning);
+        set.preset[active].binningY = static_cast<std::int16_t>(binning);
+        ASSERT_TRUE(app.StoreActiveCaptureSet(&set, false));
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_posted.clear();
         params->siCameraIso = 200;
         params->siCameraHbin = 1;
+        setPreset(200, 1);
+        m_posted.clear();
         int shown = 0;
         LXDeviceDialogs().captureControl = [&](LXFrame&) {
             ++shown;
             params->siCameraIso = static_cast<std::int16_t>(params->siCameraIso + c.isoDelta);
             if (c.binning != 0)
                 params->siCameraHbin = static_cast<std::uint8_t>(c.binning);
+            setPreset(params->siCameraIso, params->siCameraHbin);
             return c.end;
         };
         PostMenu(10165);
         EXPECT_EQ(shown, 1);
-        EXPECT_EQ(m_posted.size(), static_cast<std::size_t>(c.requeues) + (c.end == 5100 ? barPosts : 0));
+        EXPECT_EQ(m_posted.size(), static_cast<std::size_t>(c.requeues));
     }
     // Alt+C opens the same dialog.
     int shown = 0;

@@ -16,6 +16,7 @@
 #include "devices/LXDeviceDetection.h"
 #include "devices/LXShutterBlocks.h"
 #include "platform/LXQhySdk.h"
+#include "platform/LXWheelSim.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ protected:
         ::unsetenv("LORVEX_DISABLE_QHY");
         m_lens.Stop();
         LXSetSerialFolderOverride(std::string());
+        LXDetachAllSimulatedWheels();
         LXSetDeviceClockSpeed(1.0);
         LXTempDirTest::TearDown();
     }
@@ -98,14 +100,16 @@ protected:
         std::filesystem::create_symlink(target, m_ports + "/" + name);
     }
 
-    // The rig of the golden run: a silent terminal on COM2 and COM5, the lens on COM3, a link
-    // to nothing on COM4, and the names COM0, COM and LPT1.
+    // The rig of the golden run: a silent terminal on COM2, the lens on COM3, a link to nothing
+    // on COM4, a filter wheel's bridge on COM5, and the names COM0, COM and LPT1.
     void LinkRig()
     {
         Link("COM2", m_silent.SlavePath());
         Link("COM3", m_lens.SlavePath());
         Link("COM4", m_ports + "/gone");
-        Link("COM5", m_silent.SlavePath());
+        ASSERT_FALSE(m_wheelPort.SlavePath().empty());
+        LXAttachSimulatedWheel(m_wheelPort.SlavePath(), m_wheel);
+        Link("COM5", m_wheelPort.SlavePath());
         for (const char* name : {"COM0", "COM", "LPT1"})
             Link(name, m_silent.SlavePath());
     }
@@ -150,6 +154,8 @@ protected:
 
     LXLensPtyHost m_lens;
     SilentPty m_silent;
+    SilentPty m_wheelPort;
+    std::shared_ptr<LXSimWheel> m_wheel = std::make_shared<LXSimWheel>("SIMW0005", "Lorvex Simulated Filter Wheel", 4);
     std::string m_ports;
 };
 
@@ -170,11 +176,12 @@ TEST_F(DeviceDetection, GoldenRunOverTheRigInstallsTheLensAndTheCamera)
         "=== Starting serial devices detection ===",
         "!!! Ignoring COM port with unexpected name: COM0",
         "--- No lens detected on COM2",
-        "!!! Filter wheel detection: not yet supported",
+        "--- No wheel detected on COM2",
         "Found serial lens on COM3",
-        "!!! Filter wheel detection: not yet supported",
+        "--- No wheel detected on COM3",
         "!!! COM4: Failed to open serial port COM4: error N",
-        "!!! Filter wheel detection: not yet supported",
+        "Found wheel model CP2104 with product=\"Lorvex Simulated Filter Wheel\" serial=\"SIMW0005\" on COM5",
+        "Successfully initialized wheel on COM5",
         "=== Serial devices detection finished in Nms ===",
     };
     ASSERT_GE(serial.size(), expectedStart.size()) << HardwareLog();
@@ -185,7 +192,12 @@ TEST_F(DeviceDetection, GoldenRunOverTheRigInstallsTheLensAndTheCamera)
 
     EXPECT_EQ(app.m_shutterCom, 3);
     EXPECT_EQ(LXLoadNarrow(app.m_shutterName), "Copal-0 AutoStop") << "identified through the kept port";
-    EXPECT_EQ(app.m_wheelCount, 0);
+    // The wheel found on COM5 replaces the previous run's two, and was sent home.
+    EXPECT_EQ(app.m_wheelCount, 1);
+    EXPECT_EQ(app.m_wheelComs[0], 5);
+    EXPECT_EQ(app.m_wheelSerials[0], "SIMW0005");
+    EXPECT_EQ(m_wheel->Homings(), 1);
+    EXPECT_EQ(m_wheel->Position(), 0);
     ASSERT_NE(app.GetQHYCamera(), nullptr);
     EXPECT_EQ(app.GetQHYCamera()->CameraId(), "QHY600M-1a2b");
 }
@@ -208,7 +220,7 @@ TEST_F(DeviceDetection, TheCameraSearchCanBeSwitchedOffOrFail)
          {"=== QHY cameras detection disabled by environment variable."}, false},
         {"no camera", nullptr, false, false, false, {"--- No QHY cameras detected"}, false},
         {"a camera that refuses to open", nullptr, true, true, false,
-         {"!!! QHY cameras detection failed: QHY error N: open"}, false},
+         {"!!! QHY cameras detection failed: QHY error opening camera QHY294M-9: -1"}, false},
         {"a search thread that cannot start", nullptr, true, false, true,
          {"!!! QHY cameras detection failed: thread creation failed: Resource temporarily unavailable"}, false},
     };
@@ -216,7 +228,7 @@ TEST_F(DeviceDetection, TheCameraSearchCanBeSwitchedOffOrFail)
         SCOPED_TRACE(c.name);
         LXQhyClearDevices();
         if (c.cameraAttached)
-            LXQhyAddDevice(Qhy("QHY294M-9", c.failOpen ? -5 : 0, c.failOpen ? "open" : ""));
+            LXQhyAddDevice(Qhy("QHY294M-9", c.failOpen ? -5 : 0, c.failOpen ? "OpenQHYCCD" : ""));
         if (c.disable)
             ::setenv("LORVEX_DISABLE_QHY", c.disable, 1);
         else

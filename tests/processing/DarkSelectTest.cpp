@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "CaptureCorrectFixtures.h"
 #include "common/LXTestSupport.h"
@@ -240,11 +242,28 @@ TEST_F(DarkSelection, NamesThatCannotBeUsed)
     EXPECT_EQ(rec.achFileCorDark[0], 0);
     EXPECT_EQ(rec.darkTime, 0);
 
-    LXStoreNarrow(rec.achFileCorDark, "1234_1_4_00500d.tif");  // no such file
-    rec.darkTime = 9;
-    SelectStandardDark(ctx);
-    EXPECT_EQ(rec.achFileCorDark[0], 0);
-    EXPECT_EQ(rec.darkTime, 0);
+    // A dark never captured is dropped without a word (a fresh camera names one before it has
+    // any); a dark that is there but unreadable is told.
+    struct Case {
+        const char* name;
+        bool present;
+    } cases[] = {{"1234_1_4_00500d.tif", false}, {"1234_1_4_00600d.tif", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.present)
+            std::ofstream((folder + "/" + c.name).utf8_string()) << "not a picture";
+        wxLogBuffer* buffer = new wxLogBuffer;
+        wxLog* previous = wxLog::SetActiveTarget(buffer);
+        LXStoreNarrow(rec.achFileCorDark, c.name);
+        rec.darkTime = 9;
+        SelectStandardDark(ctx);
+        const wxString logged = buffer->GetBuffer();
+        wxLog::SetActiveTarget(previous);
+        delete buffer;
+        EXPECT_EQ(rec.achFileCorDark[0], 0);
+        EXPECT_EQ(rec.darkTime, 0);
+        EXPECT_EQ(logged.Contains(c.name), c.present) << logged;
+    }
 
     // With clamping on capture the full-frame dark ending in "c.tif" is opened.
     settings.clampOnCapture = 1;

@@ -104,7 +104,7 @@ TEST_F(LXFileTreeTest, ARefreshKeepsTheExpandedBranches)
     EXPECT_FALSE(tree->IsExpanded(tree->m_myComputer));
 }
 
-TEST_F(LXFileTreeTest, DoubleClickingTheWorkingFolderReadsItAgainWithoutExpanding)
+TEST_F(LXFileTreeTest, DoubleClickingTheWorkingFolderReadsItAgainAndKeepsItSelected)
 {
     MakeDir("home/Pics/Day1/Sub");
     LXFileTree* tree = ShowTree(m_home + "/Pics/Day1/");
@@ -124,7 +124,10 @@ TEST_F(LXFileTreeTest, DoubleClickingTheWorkingFolderReadsItAgainWithoutExpandin
     Drain();
     EXPECT_EQ(HandlersFor(wxEVT_MENU, 10083).size(), 1u);
     EXPECT_EQ(wxGetApp().m_workingFolder, m_home + "/Pics/Day1/");
-    EXPECT_FALSE(tree->IsExpanded(day1));
+    // The read rebuilds the tree and leads it back to the working folder: its items are new, and
+    // the folder read is the one selected.
+    ASSERT_TRUE(tree->GetSelection().IsOk());
+    EXPECT_EQ(tree->GetItemPath(tree->GetSelection()), m_home + "/Pics/Day1");
 
     // A double-click on empty space does nothing.
     m_calls.clear();
