@@ -1,3 +1,4 @@
+#include "capture/QHYStopUsers.h"
 #include "app/LXApp.h"
 
 #include <cstring>
@@ -218,6 +219,9 @@ void LXApp::ApplyStartupPreset()
 
 void LXApp::SetQHYCamera(std::unique_ptr<QHYCamera> camera)
 {
+    // Nothing may use the registered camera once it changes.
+    if (m_qhyCamera)
+        LXStopQHYCameraUsers(*this);
     if (!camera) {
         m_qhyCamera.reset();
         return;

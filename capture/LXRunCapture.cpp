@@ -1,12 +1,13 @@
 // The capture calls of the N-shot runner and the capture commands, passed on to the main
-// window's capture code. What the calibration captures and the QHYCCD worker owe is told in the
-// diagnostics log and reports failure until they exist.
+// window's capture code. What the calibration captures owe is told in the diagnostics log and
+// reports failure until they exist.
 #include "capture/LXRunCapture.h"
 
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"
+#include "capture/QHYCamera.h"
 #include "frame/LXFrame.h"
 
 int LXQueueCapture(LXFrame& frame, bool release)
@@ -19,10 +20,12 @@ void LXDropQueuedCaptures(LXFrame& frame)
     frame.DropQueuedCaptures();
 }
 
-bool LXQHYRequestCapture(LXFrame&, int)
+bool LXQHYRequestCapture(LXFrame& frame, int ms)
 {
-    LogDiagnostic("QHYRequestCapture: not yet supported");
-    return false;
+    QHYCamera* camera = wxGetApp().GetQHYCamera();
+    if (camera == nullptr || ms < 0)
+        return false;
+    return frame.QHYRequestCapture(*camera, static_cast<std::uint32_t>(ms));
 }
 
 void LXFreeDarkGainBuffers(LXFrame&)

@@ -187,6 +187,9 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
         app.m_livePreview = 0;
         app.m_liveStopping = 1;
         app.m_liveStopForCapture = 1;
+        // A QHYCCD stream runs until its worker is told to stop.
+        if (qhy && m_qhyCapture)
+            QHYStopLive();
         LXBarUpdateCaptureButton(*this);
         EnableTopMenus(true, false);
         ShowCurrentPicture(true);

@@ -7,6 +7,7 @@
 #include <wx/statusbr.h>
 
 #include "app/LXApp.h"
+#include "capture/QHYCaptureData.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/LXPngResource.h"
@@ -83,14 +84,17 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
 
 LXFrame::~LXFrame()
 {
-    // The QHYCCD worker comes with the QHYCCD capture code; until then the frame never holds
-    // one. The shown panel is popped off the horizontal pane before the panes go.
+    // The QHYCCD worker (a member) stops and joins its thread after this body. The shown panel
+    // is popped off the horizontal pane before the panes go.
     HideHorizPanel();
     // The timer and contact-sheet threads report to this window: they end before it goes.
     if (wxTheApp != nullptr) {
         StopContactThread();
         StopTimerThread();
     }
+    // The view no longer draws the QHYCCD live frame image, which goes with this window.
+    if (wxTheApp != nullptr && m_qhyLiveSettings && wxGetApp().m_liveImage == m_qhyLiveSettings->m_frame)
+        wxGetApp().m_liveImage = nullptr;
     if (wxTheApp != nullptr && wxGetApp().m_frame == this)
         wxGetApp().m_frame = nullptr;
 }

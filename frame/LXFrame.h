@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/frame.h>
@@ -26,7 +27,9 @@ class LXContact;
 class LXSaving;
 class LXDevelop;
 class LXTimer;
+class QHYCamera;
 class QHYCaptureData;
+struct QHYSaveJob;
 struct LXSavingThreadData;
 struct LXcontactResult;
 struct LXcapture;
@@ -218,6 +221,25 @@ public:
     // asks it to stop.
     bool QHYStartLive();
     void QHYStopLive();
+
+    // --- QHYCCD captures and live preview (capture/LXFrame_Qhy*.cpp) -----------------------
+    // Queues one capture of the camera on the worker; false when nothing was queued.
+    bool QHYRequestCapture(QHYCamera& camera, std::uint32_t exposureMs);
+    // The worker took the frame (or failed): the picture is described, shown, listed and saved.
+    void QHYCaptureDone(LXcapture* capture, const std::string& error);
+    // The worker wrote (or failed to write) the picture's TIFF file.
+    void QHYSaveDone(const std::shared_ptr<QHYSaveJob>& job, const std::string& error);
+    // The capture bar's shutter speed becomes the running preview's exposure.
+    void QHYSetLiveExposure();
+    // The live stream's format is known (false: it cannot be shown and the stream stops), a new
+    // frame arrived, and the stream has ended (error empty after a normal stop).
+    bool QHYLiveSetup(int width, int height, int bits);
+    void QHYLiveFrame();
+    void QHYLiveDone(const std::string& error);
+    // Ends the worker's use of the registered camera before the camera is released: a live
+    // preview ends, queued captures leave the capture list, queued saves still run, the thread
+    // is joined and the worker dropped.
+    void RetireQHYCapture();
     // Development.
     void OnDevelopDone(wxCommandEvent& event);
     void StopDevelopThread(wxCommandEvent& event);
@@ -349,8 +371,10 @@ public:
     std::vector<std::int16_t> m_gainBuffer;
     wxWeakRef<wxWindow> m_developSplash;
     FpsMeter m_fpsMeter;
-    // The QHYCCD capture worker; comes with the QHYCCD capture code, null until then.
-    QHYCaptureData* m_qhyCapture = nullptr;
+    // The QHYCCD capture worker, made on first use for the registered camera.
+    std::unique_ptr<QHYCaptureData> m_qhyCapture;
+    // The QHYCCD live preview's settings, whose frame image holds the frame shown.
+    std::unique_ptr<LXcaptureSettings> m_qhyLiveSettings;
 
 private:
     wxDECLARE_EVENT_TABLE();

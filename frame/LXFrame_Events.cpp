@@ -281,7 +281,9 @@ void LXFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    // The QHYCCD worker comes with the QHYCCD capture code; the frame holds none until then.
+    // The QHYCCD worker ends its use of the camera first: a live stream stops (the flags below
+    // end the preview), queued captures are dropped, queued saves still write their files.
+    RetireQHYCapture();
     app.m_darkCaptureRequest = 0;
     app.m_quitting = 1;
     if (app.m_livePreview != 0) {

@@ -635,7 +635,10 @@ void LXHorzZeph::OnShutterSlider(wxScrollEvent& event)
     if (p != app.m_speedCode) {
         app.m_speedCode = p;
         ShowShutterSpeed();
-        // A running QHYCCD live exposure takes the new time with the QHYCCD capture code.
+        // A running QHYCCD live preview takes the new exposure.
+        if (app.GetQHYCamera() != nullptr)
+            if (LXFrame* frame = OwnerFrame())
+                frame->QHYSetLiveExposure();
     }
     m_sliderUpdating = 0;
 }

@@ -354,10 +354,10 @@ void LXHorzZeph::RefreshTemperature()
 {
     if (m_cameraInfoText == nullptr)
         return;
-    double celsius = 0.0;
     QHYCamera* qhy = wxGetApp().GetQHYCamera();
-    if (qhy != nullptr && qhy->GetTemperature(celsius))
-        m_cameraInfoText->SetLabel(wxString::Format(wxString::FromUTF8("%.1f\u00b0C"), celsius));
+    const std::optional<double> temperature = qhy != nullptr ? qhy->GetTemperature() : std::nullopt;
+    if (temperature)
+        m_cameraInfoText->SetLabel(wxString::Format(wxString::FromUTF8("%.1f\u00b0C"), *temperature));
     else
         m_cameraInfoText->SetLabel("N/A");
 }

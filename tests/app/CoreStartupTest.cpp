@@ -15,6 +15,7 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXInstanceLock.h"
 #include "app/LXLogs.h"
+#include "common/LXQhyTestCamera.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
 #include "frame/LXFrame.h"
@@ -225,12 +226,12 @@ protected:
 TEST_F(CoreQhyCamera, RegisteringFillsTheRecord)
 {
     LXApp& app = wxGetApp();
-    Add("QHY600MONOLONGMODEL-0123456789ABCDEFGH", {1, 2, 4});
-    app.SetQHYCamera(std::make_unique<QHYCamera>("QHY600MONOLONGMODEL-0123456789ABCDEFGH"));
+    Add("QHY294MONOLONGMODEL-0123456789ABCDEFGH", {1, 2, 4});
+    app.SetQHYCamera(LXOpenSimulatedQhy("QHY294MONOLONGMODEL-0123456789ABCDEFGH"));
     ASSERT_NE(app.GetQHYCamera(), nullptr);
     const CameraRecord& r = app.m_qhyCamera->record;
     EXPECT_STREQ(r.make, "QHYCCD");
-    EXPECT_STREQ(r.model, "QHY600MONOLONGM");     // cut to 15 characters
+    EXPECT_STREQ(r.model, "QHY294MONOLONGM");     // cut to 15 characters
     EXPECT_STREQ(r.serial, "0123456789ABCDE");
     EXPECT_EQ(r.width, 3000);
     EXPECT_EQ(r.height, 2000);
@@ -275,7 +276,7 @@ TEST_F(CoreQhyCamera, RegisteringFillsTheRecord)
 
     // A second camera replaces the first; unregistering twice is harmless.
     Add("QHY268C-77", {}, 3);
-    app.SetQHYCamera(std::make_unique<QHYCamera>("QHY268C-77"));
+    app.SetQHYCamera(LXOpenSimulatedQhy("QHY268C-77"));
     ASSERT_NE(app.GetQHYCamera(), nullptr);
     EXPECT_EQ(app.GetQHYCamera()->CameraId(), "QHY268C-77");
     EXPECT_EQ(app.m_qhyCamera->record.binCount, 0);
@@ -292,15 +293,15 @@ TEST_F(CoreQhyCamera, AFailingCameraIsNotRegistered)
 {
     LXApp& app = wxGetApp();
     Add("QHY5-1", {1, 2});
-    app.SetQHYCamera(std::make_unique<QHYCamera>("QHY5-1"));
-    Add("QHY9-2", {1}, 1, 10, "format");
+    app.SetQHYCamera(LXOpenSimulatedQhy("QHY5-1"));
+    Add("QHY9-2", {1}, 1, 10, "GetQHYCCDChipInfo");
     app.m_cameraHasBinning = 0;
-    app.SetQHYCamera(std::make_unique<QHYCamera>("QHY9-2"));
+    app.SetQHYCamera(LXOpenSimulatedQhy("QHY9-2"));
     EXPECT_EQ(app.GetQHYCamera(), nullptr);
     EXPECT_EQ(app.m_cameraHasBinning, 0);
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "Camera Error");
-    EXPECT_EQ(m_dialogs.Requests()[0].text, "Failed to initialize camera: QHY error 10: format");
+    EXPECT_EQ(m_dialogs.Requests()[0].text, "Failed to initialize camera: QHY error getting camera image format: 10");
     EXPECT_TRUE(m_dialogs.Requests()[0].style & wxICON_ERROR);
 }
 

@@ -18,6 +18,7 @@
 #include "app/LXLogs.h"
 #include "capture/LXCameraTable.h"
 #include "capture/QHYCamera.h"
+#include "common/LXQhyTestCamera.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXQhySdk.h"
 #include "platform/LXZpdevLibrary.h"
@@ -208,11 +209,11 @@ TEST_F(CameraTable, SelectionAndAccessors)
     qhy.height = 80;
     qhy.binningModes = {1, 2};
     LXQhyAddDevice(qhy);
-    app.SetQHYCamera(std::make_unique<QHYCamera>("QHY600M-77"));
+    app.SetQHYCamera(LXOpenSimulatedQhy("QHY600M-77"));
     std::tie(record, params) = app.GetCurrentCamera(&name);
     EXPECT_EQ(record, &app.m_qhyCamera->record);
     EXPECT_EQ(params, &app.m_qhyCamera->record.params);
-    EXPECT_EQ(name, "QHY600M");
+    EXPECT_EQ(name, "Q6");  // the model key of its id
     app.SetQHYCamera(nullptr);
     app.m_cameraHasBinning = 0;
     LXQhyClearDevices();

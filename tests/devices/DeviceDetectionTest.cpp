@@ -220,7 +220,7 @@ TEST_F(DeviceDetection, TheCameraSearchCanBeSwitchedOffOrFail)
          {"=== QHY cameras detection disabled by environment variable."}, false},
         {"no camera", nullptr, false, false, false, {"--- No QHY cameras detected"}, false},
         {"a camera that refuses to open", nullptr, true, true, false,
-         {"!!! QHY cameras detection failed: QHY error N: open"}, false},
+         {"!!! QHY cameras detection failed: QHY error opening camera QHY294M-9: -1"}, false},
         {"a search thread that cannot start", nullptr, true, false, true,
          {"!!! QHY cameras detection failed: thread creation failed: Resource temporarily unavailable"}, false},
     };
@@ -228,7 +228,7 @@ TEST_F(DeviceDetection, TheCameraSearchCanBeSwitchedOffOrFail)
         SCOPED_TRACE(c.name);
         LXQhyClearDevices();
         if (c.cameraAttached)
-            LXQhyAddDevice(Qhy("QHY294M-9", c.failOpen ? -5 : 0, c.failOpen ? "open" : ""));
+            LXQhyAddDevice(Qhy("QHY294M-9", c.failOpen ? -5 : 0, c.failOpen ? "OpenQHYCCD" : ""));
         if (c.disable)
             ::setenv("LORVEX_DISABLE_QHY", c.disable, 1);
         else

@@ -9,6 +9,7 @@
 #include "FrameTestSupport.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/QHYCamera.h"
+#include "common/LXQhyTestCamera.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
 #include "platform/LXNarrowText.h"
@@ -144,7 +145,7 @@ TEST_F(CaptureBarScreenshotsTest, CameraStates)
     qhy.height = 480;
     qhy.binningModes = {1, 2, 3, 4};
     LXQhyAddDevice(qhy);
-    app.SetQHYCamera(std::make_unique<QHYCamera>(qhy.id));
+    app.SetQHYCamera(LXOpenSimulatedQhy(qhy.id));
     Reopen();
     Keep("qhyccd");
 }

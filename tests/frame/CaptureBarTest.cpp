@@ -14,6 +14,7 @@
 #include "app/LXDates.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/QHYCamera.h"
+#include "common/LXQhyTestCamera.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
 #include "platform/LXNarrowText.h"
@@ -140,7 +141,7 @@ protected:
         device.binningModes = {1, 2, 3, 4};
         device.temperature = -12.25;
         LXQhyAddDevice(device);
-        wxGetApp().SetQHYCamera(std::make_unique<QHYCamera>(id));
+        wxGetApp().SetQHYCamera(LXOpenSimulatedQhy(id));
     }
 
     wxString m_savedDataFolder, m_savedBaseFolder, m_savedSetsFolder;

@@ -9,6 +9,7 @@
 #include "ViewFixtures.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/QHYCamera.h"
+#include "common/LXQhyTestCamera.h"
 #include "platform/LXQhySdk.h"
 #include "platform/LXZpdevSim.h"
 #include "processing/LXlutBlock.h"
@@ -175,7 +176,7 @@ TEST_F(ViewLiveTest, QhyFramesAreSampledFittedAndZoomed)
     device.height = 1200;
     device.binningModes = {1, 2};
     LXQhyAddDevice(device);
-    app.SetQHYCamera(std::make_unique<QHYCamera>(device.id));
+    app.SetQHYCamera(LXOpenSimulatedQhy(device.id));
     ASSERT_NE(app.GetQHYCamera(), nullptr);
     app.m_livePicture.m_header.m_orientation = 0;
     for (int bytes : {2, 1}) {
