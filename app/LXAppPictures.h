@@ -40,13 +40,16 @@ wxString LXCurrentCameraSerial();
 
 // The main window's reception of a camera-back capture (capture/); nothing without a main window.
 void LXFrameCaptureReceived(int captureNumber);
+// The main window's handling of a new camera-back live frame (frame/); nothing without a main
+// window.
+void LXFrameLiveFrame();
 
 // Where the camera router hands its GUI-thread work: a received capture (given its number) goes to
 // the main window's reception, the live-frame handler is set by the live view; the texts and the
 // serial number come from the camera glue. Tests put their own recorders here.
 struct LXcameraRoute {
     std::function<void(int captureNumber)> captureReceived = LXFrameCaptureReceived;
-    std::function<void()> liveFrame;
+    std::function<void()> liveFrame = LXFrameLiveFrame;
     std::function<wxString(int status)> statusText = LXCameraStatusText;
     std::function<wxString()> cameraSerial = LXCurrentCameraSerial;
 };
@@ -247,6 +250,13 @@ public:
     // the tiles and the develop-file command.
     LXpicture m_livePicture;
     LXpicture m_sparePicture;
+    // The live view's capture description; its frame image holds the live frames (a camera back
+    // writes three buffers of m_pixelBytes each in turn, m_plane names the newest).
+    LXcaptureSettings m_liveSettings;
+    // The balance sample: while the panel mode is above 0 a pick samples the stored sample point
+    // (full-resolution pixels) instead of the clicked one.
+    int m_balancePanelMode = 0;
+    int m_balanceSamplePoint[2] = {0, 0};
 
     // Working images of the central view (GUI thread; the capture code exchanges new images
     // into them while m_viewSwapping is set).

@@ -221,6 +221,16 @@ public:
     // asks it to stop.
     bool QHYStartLive();
     void QHYStopLive();
+    // Live view state: camera-back live focus is on the call stack (LiveFocus); a close arrived
+    // meanwhile and is carried out once LiveFocus has returned; the live view's display (menus
+    // off, live button, frame rate) is on.
+    bool m_liveFocusRunning = false;
+    bool m_closeAfterLive = false;
+    bool m_liveShown = false;
+    // The balance sample's neighbours: light balance of the panels and the whitening file, both
+    // from a sample point in picture pixels.
+    void LightBalance(int x, int y);
+    void CreateWhiteningFile(int x, int y);
 
     // --- QHYCCD captures and live preview (capture/LXFrame_Qhy*.cpp) -----------------------
     // Queues one capture of the camera on the worker; false when nothing was queued.

@@ -281,6 +281,16 @@ void LXFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // A close during camera-back live focus ends the live focus and is carried out by LiveFocus
+    // once the library has let go of its buffers (never under live focus's event loop).
+    if (m_liveFocusRunning) {
+        m_closeAfterLive = true;
+        app.m_livePreview = 0;
+        app.m_liveStopping = 1;
+        if (event.CanVeto())
+            event.Veto();
+        return;
+    }
     // The QHYCCD worker ends its use of the camera first: a live stream stops (the flags below
     // end the preview), queued captures are dropped, queued saves still write their files.
     RetireQHYCapture();
@@ -390,10 +400,6 @@ LX_NOT_YET_HANDLER(OnDevelopMultispectral)
 LX_NOT_YET_HANDLER(NumberSelectedFiles)
 LX_NOT_YET_HANDLER(OnCancelQueuedCaptures)
 LX_NOT_YET_HANDLER(OnCaptureDark)
-LX_NOT_YET_HANDLER(OnLiveFocus)
-LX_NOT_YET_HANDLER(OnBalanceSample)
-LX_NOT_YET_HANDLER(OnToggleBalancePick)
-LX_NOT_YET_HANDLER(OnLivePreview)
 
 #undef LX_NOT_YET_HANDLER
 

@@ -236,7 +236,8 @@ bool RequestShape(const Back& back, const zpCaptureRequest& r, LXZpSimFrameShape
     if (shape.binX == 0 || shape.binY == 0)
         return false;
     shape.iso = r.iso;
-    shape.fullReadout = r.kind != kZpdevKindLive && (r.flags & kZpdevFlagFullFrame) != 0 && m.fullWidth > 0;
+    shape.fullReadout = r.kind == kZpdevKindLive ? LXZpSimLiveFullReadout(m)
+                                                 : (r.flags & kZpdevFlagFullFrame) != 0 && m.fullWidth > 0;
     shape.scene = back.scene;
     shape.flaws = back.flaws;
     return true;
@@ -510,7 +511,6 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
         RunSynchronousFrame(L, job, shape);
     } else {
         shape.exposureMs = LiveExposure(*job->request);
-        shape.fullReadout = false;
         const bool invalid = back.liveInvalid;
         lk.unlock();
         RunLiveFrame(L, job, shape, invalid);

@@ -77,6 +77,9 @@ struct LXZpSimFrameShape {
     std::vector<zpFlawEntry> flaws;
 };
 
+// Live focus of a model reads the whole sensor (masked borders included) rather than the frame.
+bool LXZpSimLiveFullReadout(const LXZpSimModel& model);
+
 // Size of the frame of a spec; false for an unknown model or a binning below 1.
 bool LXZpSimFrameSize(const LXZpSimFrameShape& spec, int& width, int& height);
 // The frame of a spec (empty for an unknown model).
