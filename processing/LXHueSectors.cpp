@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -88,6 +89,39 @@ std::int16_t BuildChromaAxes(const PMTRS_STX& record, LXlutBlock& block)
     return 0;
 }
 
+namespace {
+
+// The hue in degrees (0 <= H < 360) of every chroma direction (c0, c1) of the map, the same for
+// every map: computed once, as it costs far more than the sector search.
+const std::vector<double>& MapHues()
+{
+    static const std::vector<double> hues = [] {
+        std::vector<double> h(static_cast<std::size_t>(kHueMapSide) * kHueMapSide);
+        std::size_t i = 0;
+        for (int c0 = -255; c0 <= 255; ++c0)
+            for (int c1 = -255; c1 <= 255; ++c1) {
+                double hue = std::atan2(static_cast<double>(c1), static_cast<double>(c0)) * kDegreesPerRadian;
+                if (hue < 0)
+                    hue += 360.0;
+                if (hue >= 360.0)
+                    hue = 0.0;
+                h[i++] = hue;
+            }
+        return h;
+    }();
+    return hues;
+}
+
+// The last map each thread built and the start hues it was built for: the pictures of a folder
+// mostly share their sectors, and a thumbnail run builds one map per picture.
+struct LastHueMap {
+    int count = 0;
+    double hues[72] = {};
+    std::vector<std::int16_t> map;
+};
+
+}  // namespace
+
 std::int16_t BuildHueSectorMap(const PMTRS_STX& record, LXlutBlock& block)
 {
     const int n = record.siCntSect;
@@ -99,15 +133,21 @@ std::int16_t BuildHueSectorMap(const PMTRS_STX& record, LXlutBlock& block)
         if (!ValidHue(hues[i]))
             return 10;
     }
+    static_assert(kMaxSectors <= 72);
+    static_assert(sizeof block.hueSectorMap == sizeof(std::int16_t) * kHueMapSide * kHueMapSide);
 
+    thread_local LastHueMap last;
+    if (last.count == n && std::equal(hues, hues + n, last.hues)) {
+        std::memcpy(block.hueSectorMap, last.map.data(), sizeof block.hueSectorMap);
+        return 0;
+    }
+
+    const std::vector<double>& mapHues = MapHues();
+    std::size_t i = 0;
     int f = 0;
     for (int c0 = -255; c0 <= 255; ++c0) {
         for (int c1 = -255; c1 <= 255; ++c1) {
-            double hue = std::atan2(static_cast<double>(c1), static_cast<double>(c0)) * kDegreesPerRadian;
-            if (hue < 0)
-                hue += 360.0;
-            if (hue >= 360.0)
-                hue = 0.0;
+            const double hue = mapHues[i++];
             for (int step = 0; step <= n; ++step) {
                 if (HueDiff(hue, hues[f]) < 0) {
                     f = (f - 1 + n) % n;
@@ -121,6 +161,9 @@ std::int16_t BuildHueSectorMap(const PMTRS_STX& record, LXlutBlock& block)
             block.hueSectorMap[c0 + 255][c1 + 255] = static_cast<std::int16_t>(f);
         }
     }
+    last.count = n;
+    std::copy(hues, hues + n, last.hues);
+    last.map.assign(&block.hueSectorMap[0][0], &block.hueSectorMap[0][0] + kHueMapSide * kHueMapSide);
     return 0;
 }
 

@@ -103,6 +103,20 @@ TEST(HueSectors, MapFollowsTheSectorStarts)
             ASSERT_EQ(block->hueSectorMap[c0 + 255][c1 + 255], want) << c0 << "," << c1 << " hue " << hue;
         }
 
+    // The first record's sectors again, after the irregular ones and into a block that holds
+    // their map: the same map as the first time, whichever map was built last.
+    const PMTRS_STX first = MakeDevelopRecord();
+    auto again = NewBlock();
+    ASSERT_EQ(BuildHueSectorMap(first, *again), 0);
+    auto fresh = NewBlock();
+    fresh->hueSectorMap[0][0] = 99;
+    rec.siCntSect = 7;
+    ASSERT_EQ(BuildHueSectorMap(rec, *fresh), 0);
+    EXPECT_EQ(fresh->hueSectorMap[255 + 100][255], 6) << "hue 0 lies below the first start";
+    ASSERT_EQ(BuildHueSectorMap(first, *fresh), 0);
+    EXPECT_EQ(std::memcmp(fresh->hueSectorMap, again->hueSectorMap, sizeof fresh->hueSectorMap), 0);
+    EXPECT_EQ(fresh->hueSectorMap[255][255 + 100], 9);
+
     // Refused: no sector, more than the record holds, a hue outside 0..360.
     PMTRS_STX bad = MakeDevelopRecord();
     bad.siCntSect = 0;

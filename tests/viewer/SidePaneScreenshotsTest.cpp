@@ -27,6 +27,18 @@ protected:
         m_frame->Update();
         LXPumpEventsUntil([] { return false; }, 300);
         const wxRect rect = m_frame->GetScreenRect();
+        const wxString path = TempPath(name + ".png");
+        // The X server's own picture of the screen, when ImageMagick is there: it shows what was
+        // last drawn, as a person would see it.
+        if (LXHaveTool("import")) {
+            const LXToolResult r =
+                LXRunTool({"import", "-window", "root", "-crop",
+                           wxString::Format("%dx%d+%d+%d", rect.width, rect.height, rect.x, rect.y).ToStdString(),
+                           std::string(path.utf8_str())});
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            LXKeepTestFile(path, "sidepane-" + name + ".png");
+            return;
+        }
         wxBitmap shot(rect.width, rect.height);
         {
             wxScreenDC screen;
@@ -35,7 +47,6 @@ protected:
         }
         const wxImage image = shot.ConvertToImage();
         ASSERT_TRUE(image.IsOk()) << name;
-        const wxString path = TempPath(name + ".png");
         ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
         LXKeepTestFile(path, "sidepane-" + name + ".png");
     }
