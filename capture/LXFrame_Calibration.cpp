@@ -16,6 +16,7 @@
 #include "capture/LXCaptureDarkContext.h"
 #include "capture/LXDarkSeries.h"
 #include "frame/LXFrame.h"
+#include "frame/LXHandlerTrace.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
@@ -136,6 +137,7 @@ bool LXFrame::BuildGainFileName(wxString& path)
 
 void LXFrame::OnCaptureDark(wxCommandEvent& event)
 {
+    LX_HANDLER_ENTRY("LXFrame::OnCaptureDark", event);
     const CurrentCamera cam = GetCamera();
     if (!cam)
         return;
