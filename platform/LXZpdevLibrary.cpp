@@ -510,7 +510,7 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
         lk.unlock();
         RunSynchronousFrame(L, job, shape);
     } else {
-        shape.exposureMs = LiveExposure(*job->request);
+        shape.exposureMs = LXZpSimLiveSignalMs(LiveExposure(*job->request));
         const bool invalid = back.liveInvalid;
         lk.unlock();
         RunLiveFrame(L, job, shape, invalid);

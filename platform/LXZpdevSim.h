@@ -79,6 +79,10 @@ struct LXZpSimFrameShape {
 
 // Live focus of a model reads the whole sensor (masked borders included) rather than the frame.
 bool LXZpSimLiveFullReadout(const LXZpSimModel& model);
+// Live focus meters the scene: a live frame takes its frame time (ms) to come, but its signal is
+// never exposed longer than the scene needs (its level at 100 ms), so that a slow live frame
+// rate does not wash the view out.
+int LXZpSimLiveSignalMs(int frameMs);
 
 // Size of the frame of a spec; false for an unknown model or a binning below 1.
 bool LXZpSimFrameSize(const LXZpSimFrameShape& spec, int& width, int& height);

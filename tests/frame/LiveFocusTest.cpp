@@ -170,6 +170,8 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
         const auto [lo, hi] = std::minmax_element(s, s + 1002 * 668);
         EXPECT_LE(*hi, 4095);
         EXPECT_GT(*hi, *lo + 500);
+        // A live exposure of 700 ms does not wash the scene out.
+        EXPECT_LT(std::count(s, s + 1002 * 668, std::uint16_t{4095}), 1002 * 668 / 20);
         sawFrame = true;
         if (m_frames == 4) {
             Press();  // stop
