@@ -16,6 +16,7 @@
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
 #include "platform/LXDeviceClock.h"
+#include "platform/LXLensSimulator.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXZpdevSim.h"
 #include "processing/LXDarkSelect.h"
@@ -196,6 +197,47 @@ TEST_F(ConnectionTest, AScanWithoutACameraQueuesNothingAndStartsNoSaving)
 // The first capture is queued only when the dark correction is ready: a large sensor whose
 // signature file cannot be loaded gets none; one without any signature falls back to the
 // standard dark after telling the user, and captures.
+// A first start on the default simulated back: the scan's splash (kept as a picture for a person
+// to look at), a new parameter file, a capture queued at once, and the simulated shutter's fire
+// bringing its frame.
+TEST_F(ConnectionTest, AFreshStartOnTheDefaultBackQueuesACaptureThatTheShutterReleases)
+{
+    LXApp& app = wxGetApp();
+    wxString err;
+    app.LoadBitmaps(err);
+    {
+        wxWeakRef<wxWindow> splash = ShowWaitSplash(297, 13000);
+        ASSERT_TRUE(splash) << "the scan's splash picture";
+        LXPumpEventsUntil([] { return false; }, 300);
+        if (LXHaveTool("import")) {
+            const wxString shot = TempPath("splash.png");
+            const wxRect r = splash->GetScreenRect();
+            const LXToolResult t = LXRunTool({"import", "-window", "root", "-crop",
+                                              wxString::Format("%dx%d+%d+%d", r.width, r.height, r.x, r.y).ToStdString(),
+                                              std::string(shot.utf8_str())});
+            EXPECT_EQ(t.exitCode, 0) << t.output;
+            LXKeepTestFile(shot, "camera-scan-splash.png");
+        }
+        if (splash)
+            splash->Destroy();
+    }
+
+    ASSERT_GE(LXZpSimAttach("R746", "SIM0001", 3), 0);
+    const wxString paramFolder = app.m_dataFolder + "SIM0001";
+    Scan();
+    Settle();
+    ASSERT_EQ(app.m_cameraOpened, 1);
+    EXPECT_EQ(Boxes("Parameter File"), 1) << "a new camera gets a new parameter file, and is told so";
+    EXPECT_TRUE(wxDirExists(paramFolder));
+    ASSERT_EQ(app.CaptureCount(), 1) << "the standard dark needs no file to start with";
+
+    LXLensSimulator lens;
+    lens.SetFireHook([](int ms) { LXZpSimReleaseAll(ms); });
+    lens.Receive("0700C8\n", 7);
+    ASSERT_TRUE(LXPumpEventsUntil([this] { return !m_received.empty(); }, 20000));
+    EXPECT_EQ(m_received.size(), 1u);
+}
+
 TEST_F(ConnectionTest, TheFirstCaptureWaitsForAReadyDark)
 {
     LXApp& app = wxGetApp();
@@ -207,13 +249,14 @@ TEST_F(ConnectionTest, TheFirstCaptureWaitsForAReadyDark)
     ASSERT_EQ(app.CaptureCount(), 0);
     m_dialogs.Clear();
 
-    // No signature: the signature capture is offered (not built: it says so), the standard dark
-    // takes over and the capture is queued.
+    // No signature: the signature capture is offered and declined, the standard dark takes over
+    // (the user is told) and the capture is queued.
     app.dynamicDark = 1;
+    m_dialogs.QueueButton(wxNO);
     m_frame->OnZephConnect();
-    EXPECT_EQ(Boxes("Dynamic Dark"), 1);
+    ASSERT_EQ(Boxes("Dynamic Dark"), 2);
+    EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains("Capture Dark Signature file now?"));
     EXPECT_EQ(app.CaptureCount(), 1);
-    EXPECT_TRUE(HardwareLog().Contains("Dark signature capture: not yet supported"));
     m_frame->DropQueuedCaptures();
 
     // A signature file that cannot be read: no capture.

@@ -233,7 +233,7 @@ TEST_F(QhyCameraTest, FailuresCarryTheirExactTexts)
     LXQhyUpdateDevice("QHY294M-78", [](LXQhyDevice& d) { d.wrongFrameFormat = true; });
     ExpectThrowText<std::runtime_error>([&] { camera->Capture(settings); },
                                         "unexpected image format: 47x32x1 16bpp (expected 48x32x1 16bpp)");
-    EXPECT_EQ(settings.m_frame, before);
+    EXPECT_EQ(static_cast<LXimage*>(settings.m_frame), before);
     EXPECT_EQ(settings.m_received, 0);
 
     // A refused exposure names its length.
@@ -258,21 +258,21 @@ TEST_F(QhyCameraTest, BinningDividesTheSensorAndTheExposureIsSentInMicroseconds)
     EXPECT_EQ(settings.m_binX, 3);
     EXPECT_EQ(settings.m_binY, 3);
     EXPECT_EQ(settings.m_received, 1);
-    EXPECT_NE(settings.m_receivedTime, 0);
+    EXPECT_NE(+settings.m_receivedTime, 0);
     const LXimage& frame = *settings.m_frame;
     EXPECT_EQ(frame.m_width, 2000);
     EXPECT_EQ(frame.m_height, 1333);
     EXPECT_EQ(frame.m_bits, 16);
     EXPECT_EQ(frame.m_samplesPerPixel, 1);
-    EXPECT_EQ(frame.m_pixelBytes, 2000 * 1333 * 2);
-    EXPECT_EQ(frame.m_bitmapInfo, nullptr);
+    EXPECT_EQ(+frame.m_pixelBytes, 2000 * 1333 * 2);
+    EXPECT_EQ(static_cast<LXbitmapInfo*>(frame.m_bitmapInfo), nullptr);
     const auto calls = LXQhyCallLog("QHY294M-9");
     for (const char* expected : {"SetQHYCCDBinMode 3 3", "SetQHYCCDResolution 0 0 2000 1333",
                                  "SetQHYCCDParam 8 2500000", "SetQHYCCDParam 12 50", "SetQHYCCDParam 7 10"})
         EXPECT_NE(std::find(calls.begin(), calls.end(), expected), calls.end()) << expected;
     // The samples are the ones the camera wrote.
     const std::vector<std::uint8_t> written = LXQhyLastSingleFrame("QHY294M-9");
-    ASSERT_EQ(written.size(), static_cast<std::size_t>(frame.m_pixelBytes));
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(+frame.m_pixelBytes));
     EXPECT_TRUE(std::equal(written.begin(), written.end(), frame.m_pixels));
 
     // A live stream of the same camera runs at 8 bits and no USB traffic.
@@ -301,8 +301,8 @@ TEST_F(QhyCameraTest, AColourSensorGivesThreeChannelFramesInTheColourBuffer)
     settings.m_exposure = 1;
     camera->Capture(settings);
     EXPECT_EQ(settings.m_frame->m_samplesPerPixel, 3);
-    EXPECT_EQ(settings.m_frame->m_pixels, nullptr);
-    EXPECT_EQ(settings.m_frame->m_colourBytes, 40 * 30 * 3 * 2);
+    EXPECT_EQ(static_cast<std::uint8_t*>(settings.m_frame->m_pixels), nullptr);
+    EXPECT_EQ(+settings.m_frame->m_colourBytes, 40 * 30 * 3 * 2);
 }
 
 TEST_F(QhyCameraTest, TemperatureAndBinningModesFollowTheControls)

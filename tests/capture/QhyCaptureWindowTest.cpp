@@ -59,7 +59,7 @@ TEST_F(QhyCaptureWindow, ARequestEndsInAListedPictureAndAValidTiff)
     EXPECT_EQ(app.CaptureCount(), 0);
     ASSERT_EQ(app.PictureCount(), 1);
     LXpicture* picture = app.GetPicture(0);
-    EXPECT_EQ(picture->m_frameImage, nullptr) << "the list keeps no raw frame after the save";
+    EXPECT_EQ(static_cast<LXimage*>(picture->m_frameImage), nullptr) << "the list keeps no raw frame after the save";
     EXPECT_EQ(picture->m_header.m_width, 48);
     EXPECT_EQ(picture->m_header.m_height, 32);
     EXPECT_EQ(m_beeps, 1);
@@ -182,7 +182,7 @@ TEST_F(QhyCaptureWindow, AFailedSaveClearsTheStatusAndCountsTheShot)
     EXPECT_EQ(app.m_nshotTaken, 0);
     EXPECT_EQ(Saved(), 0u);
     ASSERT_EQ(app.PictureCount(), 1) << "the picture stays listed";
-    EXPECT_EQ(app.GetPicture(0)->m_frameImage, nullptr);
+    EXPECT_EQ(static_cast<LXimage*>(app.GetPicture(0)->m_frameImage), nullptr);
 }
 
 TEST_F(QhyCaptureWindow, SavesWaitingBehindACaptureSurviveTheirPictureAndTheCamera)

@@ -62,7 +62,7 @@ TEST_F(QhyLiveWindow, TheLiveBinningComesFromTheEnvironment)
         StartAndWait();
         EXPECT_EQ(Image().m_width, c.width);
         EXPECT_EQ(Image().m_height, c.height);
-        EXPECT_EQ(Image().m_pixelBytes, c.width * c.height);
+        EXPECT_EQ(+Image().m_pixelBytes, c.width * c.height);
         EXPECT_EQ(wxGetApp().m_liveImage, &Image());
         EXPECT_EQ(wxGetApp().m_livePicture.m_header.m_width, c.width);
         EXPECT_EQ(wxGetApp().m_livePicture.m_header.m_bitsPerPixel, 16);
@@ -89,10 +89,10 @@ TEST_F(QhyLiveWindow, TheSetupSizesTheImageAndRefusesFormatsItCannotHold)
     Register(SmallQhy("QHY294M-23", 96, 64));
     m_frame->m_qhyLiveSettings = std::make_unique<LXcaptureSettings>();
     ASSERT_TRUE(m_frame->QHYLiveSetup(40, 30, 16));
-    EXPECT_EQ(Image().m_pixelBytes, 40 * 30 * 2);
+    EXPECT_EQ(+Image().m_pixelBytes, 40 * 30 * 2);
     EXPECT_EQ(Image().m_bytesPerSample, 2);
     ASSERT_TRUE(m_frame->QHYLiveSetup(40, 30, 8));
-    EXPECT_EQ(Image().m_pixelBytes, 40 * 30);
+    EXPECT_EQ(+Image().m_pixelBytes, 40 * 30);
     EXPECT_EQ(Image().m_bits, 8);
     EXPECT_EQ(Image().m_frameCount, 0);
 
@@ -111,7 +111,7 @@ TEST_F(QhyLiveWindow, TheSetupSizesTheImageAndRefusesFormatsItCannotHold)
         EXPECT_FALSE(m_frame->QHYLiveSetup(r.width, r.height, r.bits)) << r.check;
         EXPECT_EQ(log.checks, (std::vector<std::string>{r.check}));
     }
-    EXPECT_EQ(Image().m_pixelBytes, 40 * 30) << "a refused format leaves the image as it was";
+    EXPECT_EQ(+Image().m_pixelBytes, 40 * 30) << "a refused format leaves the image as it was";
 }
 
 TEST_F(QhyLiveWindow, AColourStreamIsCutToTheGreyImage)
@@ -120,7 +120,7 @@ TEST_F(QhyLiveWindow, AColourStreamIsCutToTheGreyImage)
     colour.channels = 3;
     Register(colour);
     StartAndWait(3);
-    EXPECT_EQ(Image().m_pixelBytes, 40 * 30);
+    EXPECT_EQ(+Image().m_pixelBytes, 40 * 30);
     // The copy holds the first bytes of the newest frame: its frame number among them.
     std::vector<std::uint8_t> newest(40 * 30 * 3);
     ASSERT_EQ(m_frame->m_qhyCapture->CopyNewestFrame(newest.data(), newest.size()), newest.size());
