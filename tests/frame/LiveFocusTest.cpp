@@ -141,6 +141,7 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
     LXApp& app = wxGetApp();
     Open("R746");
     app.m_liveBinning = 4;
+    app.m_liveHold = 1;  // a live picture held still from before
     Press();
     EXPECT_EQ(app.m_livePreview, 1);
     EXPECT_EQ(m_frame->m_captureState, 5);
@@ -152,6 +153,7 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
     m_onFrame = [&] {
         if (m_frames == 1) {
             stateAtFirst = m_frame->m_captureState;
+            EXPECT_EQ(app.m_liveHold, 0) << "live focus lets a held picture go";
             EXPECT_TRUE(Bar()->m_liveButton->IsEnabled());
         }
         const LXimage* frame = app.m_liveImage;
