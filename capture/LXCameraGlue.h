@@ -134,8 +134,11 @@ int zpReadParamBlock(int index);
 int zpWriteParamBlock(int index);
 // Lays the camera head's own data over the working parameters, as its capabilities allow.
 int zpApplyHeadData(int index);
-// Makes the camera's gain file from its head factors when needed (not yet supported: writes
-// nothing and returns -1).
+// Makes the camera's gain file from its head's two tap gains (capture/LXGainFile.cpp): nothing
+// to do (0) for a "K0" sensor, a camera without the tap-gains capability or an existing gain
+// file; a sensor the gain map does not know gets unity gain. The name goes into achFileCorGain of
+// the head record. 8 for a negative index; 0; the gain map's code; LXFE_PICTURE_WRITE when the
+// file could not be written.
 int zpMakeHeadGainFile(int index);
 
 // The path of a camera's parameter folder for a serial number: the data-files folder + serial.

@@ -243,10 +243,3 @@ int zpLoadParamFile(int index)
     zpMakeHeadGainFile(index);
     return 0;
 }
-
-int zpMakeHeadGainFile(int index)
-{
-    // Not yet supported: gain files come with the calibration captures. Nothing is written.
-    zpHardwareLog(wxString::Format("zpMakeHeadGainFile i=%d: not yet supported\n", index));
-    return -1;
-}

@@ -444,8 +444,8 @@ int LXFrame::ZephQuickTX()
 
     // 3.-4. Dark and gain of the record, and the correction of the frame in place.
     frame.m_plane = rec.shotCount;
-    ReadDarkFile();
-    ReadGainFile();
+    ReadDarkFile(rec);
+    ReadGainFile(rec);
     int code = QuickCorrectTriple(&rec, &app.m_developLuts, {m_darkBuffer.data(), m_darkBuffer.size()},
                                   {m_gainBuffer.data(), m_gainBuffer.size()}, &frame, model.c_str());
     int callResult = code;

@@ -28,9 +28,9 @@ bool LXQHYRequestCapture(LXFrame& frame, int ms)
     return frame.QHYRequestCapture(*camera, static_cast<std::uint32_t>(ms));
 }
 
-void LXFreeDarkGainBuffers(LXFrame&)
+void LXFreeDarkGainBuffers(LXFrame& frame)
 {
-    LogDiagnostic("FreeDarkGainBuffers: not yet supported");
+    frame.FreeDarkGainBuffers();
 }
 
 void LXSelectStandardDark(LXFrame&)

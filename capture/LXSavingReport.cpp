@@ -250,6 +250,8 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
     if (app.m_calibrationCapture) {
         wxBusyCursor busy;
         app.m_calibrationCapture = 0;
+        // The flat-field command set the adaptive dark aside for its capture.
+        app.dynamicDark = app.m_dynamicDarkSaved;
         if (LXpicture* current = app.GetPicture(app.m_currentPicture))
             zpMakeGainFile(*current);
     }

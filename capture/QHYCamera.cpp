@@ -436,6 +436,8 @@ QHYCameraHolder::QHYCameraHolder(std::unique_ptr<QHYCamera> cam) : camera(std::m
 
     record.monoSensor = format.channels == 1 ? 1 : 0;
     record.cameraFlag = 1;
+    // Every QHYCCD camera streams a live preview.
+    record.flagLiveFocus = 1;
 
     for (const int factor : camera->GetBinningModes()) {
         if (record.isoCount < 16)

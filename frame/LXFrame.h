@@ -35,6 +35,7 @@ struct LXcontactResult;
 struct LXcapture;
 struct LXcaptureSettings;
 struct LXpicture;
+struct PMTRS_STX;
 
 // The live-view frame-rate meter: arrival times of live frames over the last 3 s.
 struct FpsMeter {
@@ -127,11 +128,29 @@ public:
     void SaveTripleShotDng();
     void SetCaptureMetadata();
     bool ZephFlatten();
-    // Dark and gain calibration of a capture (the calibration captures' own code).
+
+    // --- Dark and gain calibration captures (capture/LXFrame_Calibration.cpp) ------------
+    // The full path of the current camera's standard dark frame (signature: its adaptive dark
+    // signature) and of its gain map; false without a camera.
+    bool BuildDarkFileName(wxString& path, bool signature);
     bool BuildGainFileName(wxString& path);
-    bool ZephDarkCapt(bool fromCapture);
-    bool ReadDarkFile();
-    bool ReadGainFile();
+    // Captures an averaged dark frame, takes its levels and writes it as the camera's dark file
+    // (noRelease: the camera is not released for it). False without a camera, else true: a
+    // failure is shown to the user here.
+    bool ZephDarkCapt(bool noRelease);
+    // The Triple-Shot dark and gain buffers for a picture's record (m_darkBuffer, m_gainBuffer):
+    // read again only when the camera's folder or the record's file name changed; an unreadable
+    // file leaves its buffer empty.
+    void ReadDarkFile(PMTRS_STX& rec);
+    void ReadGainFile(PMTRS_STX& rec);
+    // Releases both Triple-Shot buffers, unless a Triple-Shot run of the N-shot table is planned.
+    void FreeDarkGainBuffers();
+    // Set for the duration of one "Capture Dark w/o release" command.
+    std::uint8_t m_darkNoRelease = 0;
+    // Where the Triple-Shot buffers were read from.
+    wxString m_tripleCalFolder;
+    wxString m_tripleDarkName;
+    wxString m_tripleGainName;
 
     // --- Menu bar -------------------------------------------------------------------------
     void CreateMenuBar();

@@ -219,11 +219,3 @@ void LXFrame::OnRequeueCapture(wxCommandEvent& event)
     QueueCapture(false);
     SetCursor(wxNullCursor);
 }
-
-bool LXFrame::CaptureDarkSignature(bool)
-{
-    // The dark series that builds a signature comes with the calibration captures.
-    wxGetApp().WriteHardwareLog("Dark signature capture: not yet supported\n");
-    SetStatusField(8, "Dark signature capture: not yet supported");
-    return false;
-}

@@ -399,7 +399,6 @@ LX_NOT_YET_HANDLER(OnChangeSelected)
 LX_NOT_YET_HANDLER(OnDevelopMultispectral)
 LX_NOT_YET_HANDLER(NumberSelectedFiles)
 LX_NOT_YET_HANDLER(OnCancelQueuedCaptures)
-LX_NOT_YET_HANDLER(OnCaptureDark)
 
 #undef LX_NOT_YET_HANDLER
 

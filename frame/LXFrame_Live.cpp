@@ -261,6 +261,10 @@ void LXFrame::LiveFocus()
     }
     SetupLivePicture(app.m_livePicture, *record, *params, width, height, binning);
     app.m_liveImage = nullptr;
+    // The live view starts moving: a held live picture is let go, and the redraw countdown of
+    // new develop settings starts over.
+    app.m_liveCountdown = 5;
+    app.m_liveHold = 0;
 
     m_closeAfterLive = false;
     m_liveFocusRunning = true;

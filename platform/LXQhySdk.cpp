@@ -15,8 +15,9 @@
 namespace {
 
 constexpr std::size_t kKeptFrameBytes = 16u << 20;
-// The live pattern is longer than a frame by this much, so that each frame can start elsewhere.
-constexpr std::size_t kLiveSlack = 4096;
+// The live pattern is longer than a frame by this many rows, so that each frame can start on
+// another row (the picture moves; rows stay whole).
+constexpr std::size_t kLiveSlackRows = 16;
 
 // One simulated camera: its description and everything a handle changes.
 struct SimCamera {
@@ -38,6 +39,7 @@ struct SimCamera {
     std::uint64_t liveDelivered = 0;
     std::vector<std::uint8_t> livePattern;
     std::size_t liveFrameBytes = 0;
+    std::size_t liveRowBytes = 0;
 
     // Writes the call to the log; true when the fault switches make it fail.
     bool Call(const std::string& name, const std::string& text, int control = -1)
@@ -168,7 +170,9 @@ void FillSingleFrame(std::uint8_t* data, std::uint32_t width, std::uint32_t heig
 void MakeLivePattern(SimCamera& cam, std::size_t frameBytes)
 {
     cam.liveFrameBytes = frameBytes;
-    cam.livePattern.resize(frameBytes + kLiveSlack);
+    const std::size_t rows = std::max<std::uint32_t>(cam.FrameHeight(), 1);
+    cam.liveRowBytes = frameBytes / rows;
+    cam.livePattern.resize(frameBytes + kLiveSlackRows * cam.liveRowBytes);
     Noise noise(frameBytes);
     const std::uint32_t width = std::max<std::uint32_t>(cam.FrameWidth(), 1);
     for (std::size_t i = 0; i < cam.livePattern.size(); ++i) {
@@ -550,7 +554,7 @@ extern "C" std::uint32_t GetQHYCCDLiveFrame(LXQhyHandle* handle, std::uint32_t* 
     if (ready == 0 || ready <= cam->liveDelivered)
         return kQhyError;
     cam->liveDelivered = ready;
-    const std::size_t offset = (ready * 97) % kLiveSlack;
+    const std::size_t offset = (ready % kLiveSlackRows) * cam->liveRowBytes;
     std::memcpy(data, cam->livePattern.data() + offset, cam->liveFrameBytes);
     for (std::size_t i = 0; i < 8 && i < cam->liveFrameBytes; ++i)
         data[i] = static_cast<std::uint8_t>(ready >> (8 * i));

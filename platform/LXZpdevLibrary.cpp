@@ -34,6 +34,9 @@ struct Back {
     int failOpen = 0;
     int failInfo = 0;
     int failCapture = 0;
+    // Dark-capture fault: after failDarkAfter more synchronous frames, end with failDark.
+    int failDark = 0;
+    int failDarkAfter = 0;
     bool liveInvalid = false;
     LXZpScene scene = LXZpScene::Chart;
     std::vector<zpFlawEntry> flaws;
@@ -490,6 +493,21 @@ void RunLiveFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFram
     L.cv.notify_all();
 }
 
+// The dark-capture fault of a back for its next synchronous frame (0: none); counts the frames
+// let through before it.
+int TakeDarkFault(Back& back)
+{
+    if (back.failDark == 0)
+        return 0;
+    if (back.failDarkAfter > 0) {
+        --back.failDarkAfter;
+        return 0;
+    }
+    const int fail = back.failDark;
+    back.failDark = 0;
+    return fail;
+}
+
 // A job whose exposure has ended: its frame is made and handed over.
 void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr<Job>& job)
 {
@@ -507,8 +525,15 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
         RunQueued(L, job, shape, fail);
     } else if (job->kind == kZpdevKindSynchronous) {
         shape.closedShutter = true;
-        lk.unlock();
-        RunSynchronousFrame(L, job, shape);
+        if (const int fail = TakeDarkFault(back)) {
+            RemoveJob(L, job);
+            job->endResult = fail;
+            L.ending.push_back(job);
+            lk.unlock();
+        } else {
+            lk.unlock();
+            RunSynchronousFrame(L, job, shape);
+        }
     } else {
         shape.exposureMs = LXZpSimLiveSignalMs(LiveExposure(*job->request));
         const bool invalid = back.liveInvalid;
@@ -1104,6 +1129,14 @@ void LXZpSimFailNextInfo(int handle, int code)
 void LXZpSimFailNextCapture(int handle, int result)
 {
     WithBack(handle, [result](Back& b) { b.failCapture = result; });
+}
+
+void LXZpSimFailDarkCapture(int handle, int result, int after)
+{
+    WithBack(handle, [result, after](Back& b) {
+        b.failDark = result;
+        b.failDarkAfter = after < 0 ? 0 : after;
+    });
 }
 
 void LXZpSimCorruptNextUnpack()

@@ -15,6 +15,8 @@
 //  - shot noise and read noise from the back's own std::mt19937, seeded by the back's seed and
 //    the frame number: the same seed and frame number always give the same frame;
 //  - a dark level per tap that grows with exposure, and much faster at the flaws (hot pixels);
+//  - a fixed pattern of the sensor (platform/LXZpdevSimPattern.h): each pixel's own offset and
+//    dark-current rate, the same in every frame of the back;
 //  - in a full readout, masked columns and rows around the frame that hold only dark signal,
 //    and a level that wanders from row to row (separately in each half of a two-tap sensor);
 //  - everything clipped to 12 bits.
@@ -129,3 +131,9 @@ bool LXZpSimLastFrame(int handle, LXZpSimFrameShape& spec);
 std::uint32_t LXZpSimFramesMade(int handle);
 // True while the library's own thread runs.
 bool LXZpLibraryThreadRunning();
+
+// ---- Dark-capture faults (tests) -----------------------------------------------------------
+// After `after` more synchronous (dark) frames of the back have been made, the next one ends its
+// capture with `result` (0 clears the fault). Synchronous captures also heed LXZpSimSetHang and
+// end with kZpdevDeviceNotFound when the back is detached.
+void LXZpSimFailDarkCapture(int handle, int result, int after = 0);

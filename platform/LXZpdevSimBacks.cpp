@@ -1,5 +1,6 @@
 // The catalogue of simulated camera backs and the frame model they render from.
 #include "platform/LXZpdevSim.h"
+#include "platform/LXZpdevSimPattern.h"
 
 #include <algorithm>
 #include <array>
@@ -290,8 +291,9 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec)
                 }
                 hot = anyHot && hotRow[static_cast<std::size_t>(fx)] != 0;
             }
-            const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + (hot ? hotCurrent : darkCurrent) +
-                               rowWander[tap];
+            const LXZpSimPixelPattern pattern = LXZpSimPatternAt(spec.seed, x, y);
+            const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + pattern.offset +
+                               (hot ? hotCurrent : darkCurrent * pattern.currentFactor) + rowWander[tap];
             const std::uint32_t r = rng();
             const float shot = shotSd[std::min<std::size_t>(static_cast<std::size_t>(signal), 65535)];
             const float value = signal + dark + shot * normal[r & 0xFFFF] + readNoise * normal[r >> 16];

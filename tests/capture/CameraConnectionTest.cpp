@@ -249,13 +249,14 @@ TEST_F(ConnectionTest, TheFirstCaptureWaitsForAReadyDark)
     ASSERT_EQ(app.CaptureCount(), 0);
     m_dialogs.Clear();
 
-    // No signature: the signature capture is offered (not built: it says so), the standard dark
-    // takes over and the capture is queued.
+    // No signature: the signature capture is offered and declined, the standard dark takes over
+    // (the user is told) and the capture is queued.
     app.dynamicDark = 1;
+    m_dialogs.QueueButton(wxNO);
     m_frame->OnZephConnect();
-    EXPECT_EQ(Boxes("Dynamic Dark"), 1);
+    ASSERT_EQ(Boxes("Dynamic Dark"), 2);
+    EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains("Capture Dark Signature file now?"));
     EXPECT_EQ(app.CaptureCount(), 1);
-    EXPECT_TRUE(HardwareLog().Contains("Dark signature capture: not yet supported"));
     m_frame->DropQueuedCaptures();
 
     // A signature file that cannot be read: no capture.

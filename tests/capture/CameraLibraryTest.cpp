@@ -577,16 +577,21 @@ TEST_F(CameraLibrary, SynchronousCaptureAveragesDarksBehindTheClosedShutter)
     EXPECT_NEAR(level16, Mean(sixteen), 0.5);
     EXPECT_NEAR(level1, 130, 3);  // 120 and 5 s of dark current
     EXPECT_NEAR(level16, level1, 2);
-    // Averaging lowers the noise (by 4 for 16 frames; rounding keeps some).
-    auto noise = [](const std::vector<std::uint16_t>& f) {
-        const double m = RectMean(f, 1600, 100, 100, 399, 399);
+    // Averaging lowers the noise (by 4 for 16 frames; rounding keeps some). The noise is what two
+    // captures of the same kind differ by: the sensor's fixed pattern is the same in both.
+    std::vector<std::uint16_t> one2, sixteen2;
+    average(1, one2);
+    average(16, sixteen2);
+    auto noise = [](const std::vector<std::uint16_t>& f, const std::vector<std::uint16_t>& g) {
         double s = 0;
         for (int y = 100; y < 400; ++y)
-            for (int x = 100; x < 400; ++x)
-                s += (f[y * 1600 + x] - m) * (f[y * 1600 + x] - m);
-        return std::sqrt(s / 90000.0);
+            for (int x = 100; x < 400; ++x) {
+                const double d = static_cast<double>(f[y * 1600 + x]) - g[y * 1600 + x];
+                s += d * d;
+            }
+        return std::sqrt(s / 90000.0 / 2.0);
     };
-    EXPECT_LT(noise(sixteen), noise(one) / 2.5);
+    EXPECT_LT(noise(sixteen, sixteen2), noise(one, one2) / 2.5);
     std::int32_t ms = 0;
     EXPECT_EQ(ZpdevGetIntegrationTime(handle, &ms), kZpdevOk);
     EXPECT_EQ(ms, 5000);

@@ -52,6 +52,7 @@ protected:
 TEST_F(QhyLiveWindow, TheLiveBinningComesFromTheEnvironment)
 {
     Register(SmallQhy("QHY294M-21", 96, 64));
+    EXPECT_EQ(wxGetApp().m_qhyCamera->record.flagLiveFocus, 1) << "the capture bar offers the live preview";
     const struct {
         const char* value;
         int width, height;

@@ -160,7 +160,7 @@ TEST_F(BalanceSampleTest, BadSamplesAreToldByWhatWasFound)
         EXPECT_TRUE((box.style & wxCANCEL) != 0);
         EXPECT_EQ(app.m_balancePick, 1) << "OK samples again";
         EXPECT_EQ(std::memcmp(&app.m_developParams, &before, sizeof before), 0);
-        EXPECT_EQ(p->m_header.m_params->afdWhtPtResetRGB[0], pictureWhite);
+        EXPECT_EQ(+p->m_header.m_params->afdWhtPtResetRGB[0], pictureWhite);
     }
 
     m_dialogs.Clear();
@@ -210,15 +210,15 @@ TEST_F(BalanceSampleTest, AGoodSampleBalancesFromItsBox)
         EXPECT_TRUE(m_dialogs.Requests().empty());
         const double red = 1500 + 2 * c.column, green = 2000, blue = 1600 + 2 * c.row;
         const PMTRS_STX& own = app.m_developParams;
-        EXPECT_DOUBLE_EQ(own.afdWhtPtResetRGB[0], red);
-        EXPECT_DOUBLE_EQ(own.afdWhtPtResetRGB[1], green);
-        EXPECT_DOUBLE_EQ(own.afdWhtPtResetRGB[2], blue);
-        EXPECT_DOUBLE_EQ(own.afdWhtPtChangedRGBf[0], red);
-        EXPECT_DOUBLE_EQ(own.afdWhtPtChangedRGBf[2], blue);
-        EXPECT_EQ(own.wBalanceX, 2 * c.px);
-        EXPECT_EQ(own.wBalanceY, 2 * c.py);
-        EXPECT_DOUBLE_EQ(p->m_header.m_params->afdWhtPtResetRGB[0], red);
-        EXPECT_DOUBLE_EQ(p->m_header.m_params->afdWhtPtResetRGB[2], blue);
+        EXPECT_DOUBLE_EQ(+own.afdWhtPtResetRGB[0], red);
+        EXPECT_DOUBLE_EQ(+own.afdWhtPtResetRGB[1], green);
+        EXPECT_DOUBLE_EQ(+own.afdWhtPtResetRGB[2], blue);
+        EXPECT_DOUBLE_EQ(+own.afdWhtPtChangedRGBf[0], red);
+        EXPECT_DOUBLE_EQ(+own.afdWhtPtChangedRGBf[2], blue);
+        EXPECT_EQ(+own.wBalanceX, 2 * c.px);
+        EXPECT_EQ(+own.wBalanceY, 2 * c.py);
+        EXPECT_DOUBLE_EQ(+p->m_header.m_params->afdWhtPtResetRGB[0], red);
+        EXPECT_DOUBLE_EQ(+p->m_header.m_params->afdWhtPtResetRGB[2], blue);
         EXPECT_EQ(app.m_balancePick, 0);
         EXPECT_EQ(BalanceButtonPicture(), 91);
         EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8),
@@ -242,11 +242,11 @@ TEST_F(BalanceSampleTest, TheCameraWorkingRecordTakesTheBalance)
     Click(60, 70);
     for (const LXDialogRequest& r : m_dialogs.Requests())
         ADD_FAILURE() << r.caption << ": " << r.text;
-    EXPECT_EQ(working->wBalanceX, 120);
-    EXPECT_EQ(working->wBalanceY, 140);
-    EXPECT_DOUBLE_EQ(working->afdWhtPtResetRGB[0], 1500);
-    EXPECT_DOUBLE_EQ(working->afdWhtPtResetRGB[1], 2500);
-    EXPECT_DOUBLE_EQ(working->afdWhtPtChangedRGBf[2], 1200);
+    EXPECT_EQ(+working->wBalanceX, 120);
+    EXPECT_EQ(+working->wBalanceY, 140);
+    EXPECT_DOUBLE_EQ(+working->afdWhtPtResetRGB[0], 1500);
+    EXPECT_DOUBLE_EQ(+working->afdWhtPtResetRGB[1], 2500);
+    EXPECT_DOUBLE_EQ(+working->afdWhtPtChangedRGBf[2], 1200);
     EXPECT_EQ(app.m_balancePick, 0);
 
     // Tables the working record cannot be built with: "Neutral Balance" says so, the working
@@ -264,10 +264,10 @@ TEST_F(BalanceSampleTest, TheCameraWorkingRecordTakesTheBalance)
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "Neutral Balance");
     EXPECT_EQ(m_dialogs.Requests()[0].text, "Error in table calculation.");
-    EXPECT_DOUBLE_EQ(working->afdWhtPtResetRGB[0], 1500);
-    EXPECT_DOUBLE_EQ(p->m_header.m_params->afdWhtPtResetRGB[0], 1700);
-    EXPECT_DOUBLE_EQ(app.m_developParams.afdWhtPtResetRGB[0], 1700);
-    EXPECT_EQ(working->wBalanceX, 60);
+    EXPECT_DOUBLE_EQ(+working->afdWhtPtResetRGB[0], 1500);
+    EXPECT_DOUBLE_EQ(+p->m_header.m_params->afdWhtPtResetRGB[0], 1700);
+    EXPECT_DOUBLE_EQ(+app.m_developParams.afdWhtPtResetRGB[0], 1700);
+    EXPECT_EQ(+working->wBalanceX, 60);
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), "");
 }
 
@@ -292,8 +292,8 @@ TEST_F(BalanceSampleTest, MonochromePicturesOpenTheBalanceOptions)
         EXPECT_TRUE(m_dialogs.Requests().empty());
         ASSERT_FALSE(m_status8.empty());
         EXPECT_EQ(m_status8.front(), "Balance Options: not yet supported");
-        EXPECT_DOUBLE_EQ(app.m_developParams.afdWhtPtResetRGB[0], 1900.0) << "nothing is balanced";
-        EXPECT_EQ(app.m_developParams.wBalanceX, 0);
+        EXPECT_DOUBLE_EQ(+app.m_developParams.afdWhtPtResetRGB[0], 1900.0) << "nothing is balanced";
+        EXPECT_EQ(+app.m_developParams.wBalanceX, 0);
     }
 
     app.DestroyPictureList();
@@ -303,8 +303,8 @@ TEST_F(BalanceSampleTest, MonochromePicturesOpenTheBalanceOptions)
     triple->m_header.m_params->tripleShot = 1;
     app.m_balancePick = 1;
     Click(50, 50);
-    EXPECT_DOUBLE_EQ(app.m_developParams.afdWhtPtResetRGB[0], 1000);
-    EXPECT_DOUBLE_EQ(app.m_developParams.afdWhtPtResetRGB[2], 2000);
+    EXPECT_DOUBLE_EQ(+app.m_developParams.afdWhtPtResetRGB[0], 1000);
+    EXPECT_DOUBLE_EQ(+app.m_developParams.afdWhtPtResetRGB[2], 2000);
     EXPECT_EQ(app.m_balancePick, 0);
 }
 
@@ -329,5 +329,5 @@ TEST_F(BalanceSampleTest, PickModeTogglesAndNeedsAPictureWithARecord)
     Click(50, 50);
     EXPECT_EQ(app.m_balancePick, 1);
     EXPECT_TRUE(m_dialogs.Requests().empty());
-    EXPECT_EQ(app.m_developParams.wBalanceX, 0);
+    EXPECT_EQ(+app.m_developParams.wBalanceX, 0);
 }

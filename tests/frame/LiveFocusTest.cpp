@@ -141,6 +141,7 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
     LXApp& app = wxGetApp();
     Open("R746");
     app.m_liveBinning = 4;
+    app.m_liveHold = 1;  // a live picture held still from before
     Press();
     EXPECT_EQ(app.m_livePreview, 1);
     EXPECT_EQ(m_frame->m_captureState, 5);
@@ -152,17 +153,18 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
     m_onFrame = [&] {
         if (m_frames == 1) {
             stateAtFirst = m_frame->m_captureState;
+            EXPECT_EQ(app.m_liveHold, 0) << "live focus lets a held picture go";
             EXPECT_TRUE(Bar()->m_liveButton->IsEnabled());
         }
         const LXimage* frame = app.m_liveImage;
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame, app.m_liveSettings.m_frame);
-        EXPECT_EQ(frame->m_width, 4008 / 4);
-        EXPECT_EQ(frame->m_height, 2672 / 4);
-        EXPECT_EQ(frame->m_bytesPerSample, 2);
-        EXPECT_EQ(frame->m_pixelBytes, 1002 * 668 * 2);
-        ASSERT_GE(frame->m_plane, 0);
-        ASSERT_LE(frame->m_plane, 2);
+        EXPECT_EQ(frame, +app.m_liveSettings.m_frame);
+        EXPECT_EQ(+frame->m_width, 4008 / 4);
+        EXPECT_EQ(+frame->m_height, 2672 / 4);
+        EXPECT_EQ(+frame->m_bytesPerSample, 2);
+        EXPECT_EQ(+frame->m_pixelBytes, 1002 * 668 * 2);
+        ASSERT_GE(+frame->m_plane, 0);
+        ASSERT_LE(+frame->m_plane, 2);
         planes |= 1 << frame->m_plane;
         // The newest buffer holds a scene of 12-bit levels: some light, nothing beyond 4095.
         const std::uint16_t* s = reinterpret_cast<const std::uint16_t*>(frame->m_pixels) +
@@ -198,7 +200,7 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
     EXPECT_EQ(app.CaptureCount(), 1) << "a capture is queued when live focus ends";
     EXPECT_EQ(Boxes("Error queuing focus"), 0);
     // The library has let go of the live buffers; they are freed.
-    EXPECT_EQ(app.m_liveSettings.m_frame->m_pixels, nullptr);
+    EXPECT_EQ(+app.m_liveSettings.m_frame->m_pixels, nullptr);
 }
 
 // The sensor and the live binning of the preferences decide the live frame's size; "K4" focuses
@@ -212,11 +214,12 @@ TEST_F(LiveFocusTest, FrameSizeAndTheCaptureAfterLive)
         bool noQueuePreference;
         int width, height;
         int queued;
+        bool maskedBorder;  // the frame is a full readout: its first columns hold no scene
     };
     const Case cases[] = {
-        {"R8068", 0, false, 1600, 1200, 1},   // binning 0 is taken as 1
-        {"K4", 4, false, 8320 / 4, 6224 / 4, 0},
-        {"R8068", 2, true, 800, 600, 0},
+        {"R8068", 0, false, 1600, 1200, 1, false},  // binning 0 is taken as 1
+        {"K4", 4, false, 8320 / 4, 6224 / 4, 0, true},
+        {"R8068", 2, true, 800, 600, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model + std::string(" binning ") + std::to_string(c.binning));
@@ -225,18 +228,33 @@ TEST_F(LiveFocusTest, FrameSizeAndTheCaptureAfterLive)
         app.m_liveBinning = static_cast<std::int16_t>(c.binning);
         app.m_noQueueAfterLive = c.noQueuePreference ? 1 : 0;
         int width = 0, height = 0;
+        double border = 0, inside = 0;
         m_onFrame = [&] {
-            width = app.m_liveImage->m_width;
-            height = app.m_liveImage->m_height;
-            EXPECT_EQ(app.m_liveSettings.m_binX, std::max(c.binning, 1));
+            const LXimage& frame = *app.m_liveImage;
+            width = frame.m_width;
+            height = frame.m_height;
+            // Row 100 (in the colour patches): the mean of its first 8 columns and of 8 columns
+            // well inside.
+            const std::uint16_t* row = reinterpret_cast<const std::uint16_t*>(frame.m_pixels) +
+                                       std::size_t(frame.m_pixelBytes / 2) * frame.m_plane + 100 * std::size_t(width);
+            border = inside = 0;
+            for (int x = 0; x < 8; ++x) {
+                border += row[x] / 8.0;
+                inside += row[100 + x] / 8.0;
+            }
+            EXPECT_EQ(+app.m_liveSettings.m_binX, std::max(c.binning, 1));
             if (m_frames == 1)
                 Press();
         };
         RunLive();
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
-        EXPECT_EQ(app.m_livePicture.m_header.m_width, c.width);
-        EXPECT_EQ(app.m_livePicture.m_header.m_bytesPerSample, 2);
+        if (c.maskedBorder)
+            EXPECT_LT(border + 300, inside) << "the masked columns of the readout";
+        else
+            EXPECT_NEAR(border, inside, 300) << "the scene reaches the frame's edge";
+        EXPECT_EQ(+app.m_livePicture.m_header.m_width, c.width);
+        EXPECT_EQ(+app.m_livePicture.m_header.m_bytesPerSample, 2);
         EXPECT_EQ(app.CaptureCount(), c.queued);
         EXPECT_EQ(app.m_livePreview, 0);
         // Next case: a fresh window and back.

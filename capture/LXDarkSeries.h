@@ -1,0 +1,45 @@
+#pragma once
+// Synchronous dark captures of the current camera back: one averaged dark frame for the dark
+// calibration command, and the two dark series of an adaptive dark signature.
+//
+// Both run on the GUI thread and block it: every capture is a synchronous capture of the camera
+// library (no callback), whose completion is polled on the device clock. A capture that does not
+// end within its frames x exposure + 30 s (counted again from every frame the library reports
+// done) is cancelled and reported as a time-out (1); its buffers are released only after the
+// library has let go of them.
+//
+// Results are the glue's codes (capture/LXCameraGlue.h): 100 no current device, 101 its record
+// holds no device, the library's codes, 113 an accumulation file that could not be written, or
+// the adaptive signature's own codes from its build.
+
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+struct LXcaptureSettings;
+
+// One averaged dark frame of the settings' camera (the current one for camera 0): 100 for a
+// negative index, 101 when its record holds no device, 0 without capturing while the library is
+// closed; otherwise zpCaptureDark.
+int zpDarkFrame(LXcaptureSettings& settings);
+// The averaged dark frame of the current camera, left in its record's darkFrame (which the caller
+// takes over) with the library's measured dark level as its whole first sample. Settings used:
+// iso, binX, altDarkMode (full readout), skipExposureQuery, frameCount (clamped to 1..16). A
+// failure leaves the record's darkFrame as it was. 2 without a current device, 10 when its record
+// holds no device, else the library's result.
+int zpCaptureDark(LXcaptureSettings& settings);
+
+// The adaptive dark signature of the current camera: 100 / 101 as zpDarkFrame, 0 without
+// capturing while the library is closed; otherwise zpBuildDarkSignature.
+int zpDarkSignature(const std::string& sensorCode, bool clamp);
+// Runs the minimum- and reference-exposure series of the sensor (row-clamped first when clamp is
+// asked and the row clamp knows the sensor), writes both accumulation files once both series are
+// complete and builds the three signature files from them. Any failure stops the run before the
+// build and leaves every existing file as it was. 2 without a current device, 10 when its record
+// holds no device, else 0 or the first failure's code.
+int zpBuildDarkSignature(const std::string& sensorCode, bool clamp);
+
+// Names of the accumulation files in a camera's parameter folder.
+wxString LXMinExposureAccumName(const wxString& serial);
+wxString LXRefExposureAccumName(const wxString& serial);

@@ -1,0 +1,471 @@
+// The dark and gain calibration of the camera backs on the main window: the names of the
+// calibration files, the dark capture commands, the standard dark capture, the adaptive dark
+// signature capture and the Triple-Shot dark and gain buffers. Everything here runs on the GUI
+// thread.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "capture/LXCameraGlue.h"
+#include "capture/LXCaptureDarkContext.h"
+#include "capture/LXDarkSeries.h"
+#include "frame/LXFrame.h"
+#include "frame/LXHandlerTrace.h"
+#include "platform/LXDeviceClock.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXUserDialogs.h"
+#include "processing/LXDarkFrameIO.h"
+#include "processing/LXDarkSelect.h"
+#include "processing/LXRowClamp.h"
+#include "processing/LXlutBlock.h"
+#include "settings/LXCaptureSet.h"
+
+namespace {
+
+constexpr long kInfoBox = wxOK | wxICON_INFORMATION | wxCENTRE;
+
+struct CurrentCamera {
+    CameraRecord* record = nullptr;
+    PMTRS_STX* params = nullptr;
+    explicit operator bool() const { return record != nullptr && params != nullptr; }
+};
+
+CurrentCamera GetCamera()
+{
+    CurrentCamera c;
+    CameraDevices* devices = nullptr;
+    if (zpGetDeviceRecords(&devices, &c.record, &c.params, false) != 0)
+        return CurrentCamera{};
+    return c;
+}
+
+void LetEventsRun()
+{
+    if (wxTheApp != nullptr)
+        wxTheApp->Yield(true);
+}
+
+void CloseSplash(wxWeakRef<wxWindow>& splash)
+{
+    if (splash)
+        splash->Destroy();
+}
+
+// The first four bytes of a note as a little-endian 32-bit integer.
+std::int32_t NoteInt(const char (&note)[32])
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(note);
+    return static_cast<std::int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+}
+
+// File names compared as the file system compares them.
+bool SameName(const wxString& a, const wxString& b)
+{
+    return a.IsSameAs(b, wxFileName::IsCaseSensitive());
+}
+
+// The dark fields of a record that a failed dark capture puts back.
+struct DarkFields {
+    char name[32];
+    std::int32_t darkTime;
+    std::int16_t level;
+    std::int16_t levels[16];
+
+    explicit DarkFields(const PMTRS_STX& p) : darkTime(p.darkTime), level(p.siLit4095LvlDark)
+    {
+        std::memcpy(name, p.achFileCorDark, sizeof name);
+        std::memcpy(levels, p.siLit4095LvlDarkQ, sizeof levels);
+    }
+    void Restore(PMTRS_STX& p) const
+    {
+        std::memcpy(p.achFileCorDark, name, sizeof name);
+        p.darkTime = darkTime;
+        p.siLit4095LvlDark = level;
+        std::memcpy(p.siLit4095LvlDarkQ, levels, sizeof levels);
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+bool LXFrame::BuildDarkFileName(wxString& path, bool signature)
+{
+    path.clear();
+    const CurrentCamera cam = GetCamera();
+    if (!cam)
+        return false;
+    PMTRS_STX& p = *cam.params;
+    // The name carries the ISO the next capture uses: the active capture preset's.
+    LXcapturePreset preset{};
+    if (wxGetApp().GetActiveCapturePreset(&preset))
+        p.siCameraIso = preset.iso;
+    const wxString serial = LXLoadNarrow(cam.record->serial);
+    const wxString folder = LXFolderWithSeparator(LXLoadNarrow(cam.record->paramFolder));
+    if (signature) {
+        // The signature of an unset binning is the unbinned one, as the dark selection reads it.
+        path = folder + LXDarkSignatureName(serial, p.siCameraHbin == 0 ? 1 : p.siCameraHbin, p.siCameraIso);
+    } else {
+        path = folder + LXStandardDarkName(serial, p.siCameraHbin, p.siCameraIso, LXRecordExposure(*cam.record).load(),
+                                           wxGetApp().clampOnCapture != 0);
+    }
+    return true;
+}
+
+bool LXFrame::BuildGainFileName(wxString& path)
+{
+    path.clear();
+    const CurrentCamera cam = GetCamera();
+    if (!cam)
+        return false;
+    const wxString serial = LXLoadNarrow(cam.record->serial);
+    const int bin = cam.params->siCameraHbin;
+    const wxString name = bin > 1 ? wxString::Format("%s_%1dg.tif", serial, bin) : serial + "g.tif";
+    path = LXFolderWithSeparator(LXLoadNarrow(cam.record->paramFolder)) + name;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dark capture commands
+
+void LXFrame::OnCaptureDark(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnCaptureDark", event);
+    const CurrentCamera cam = GetCamera();
+    if (!cam)
+        return;
+    m_darkNoRelease = 0;
+    wxWeakRef<wxWindow> splash;
+    if (event.GetId() == 10160) {
+        if (LXMessageBox("To calibrate the dark level select OK\nand wait for further instructions.\n", "Dark Correct",
+                         wxOK | wxCANCEL | wxICON_QUESTION | wxCENTRE, this) != wxOK)
+            return;
+        splash = ShowWaitSplash(292, 6000);
+    } else {
+        if (LXRecordExposure(*cam.record).load() == 0) {
+            LXMessageBox("Please capture an image before using Alt/D for the first time.", "Dark Capture", kInfoBox,
+                         this);
+            return;
+        }
+        m_darkNoRelease = 1;
+    }
+    // The camera's waiting capture is given up; captures whose frame arrived are still received.
+    zpCancelIo();
+    LXDeviceSleepMs(200);
+    DropQueuedCaptures();
+    ZephDarkCapt(m_darkNoRelease != 0);
+    CloseSplash(splash);
+    m_darkNoRelease = 0;
+    QueueCapture(false);
+}
+
+bool LXFrame::ZephDarkCapt(bool noRelease)
+{
+    LXApp& app = wxGetApp();
+    RefreshPanes();
+    LetEventsRun();
+    const CurrentCamera cam = GetCamera();
+    if (!cam)
+        return false;
+    CameraRecord& record = *cam.record;
+    PMTRS_STX& params = *cam.params;
+
+    std::string code;
+    zpSensorCode(code);
+    std::int32_t cropX = 0, cropY = 0, rowLength = params.siCntPxlsX;
+    if (code == "K4") {
+        cropX = NoteInt(params.achNoteA);
+        cropY = NoteInt(params.achNoteB);
+        rowLength = NoteInt(params.achNoteC);
+    }
+    if (!app.m_calibrationCapture) {
+        LXMessageBox("Is the lens capped?", "Performing dark calibration", kInfoBox, this);
+        LetEventsRun();
+    }
+
+    wxString path;
+    BuildDarkFileName(path, false);
+    const wxString name = wxFileName(path).GetFullName();
+    const bool clamp = app.clampOnCapture != 0;
+    const int bin = std::max<int>(params.siCameraHbin, 1);
+    int width = (clamp ? record.largeWidth : record.width) / bin;
+    int height = (clamp ? record.largeHeight : record.height) / bin;
+
+    wxBusyCursor busy;
+    wxWeakRef<wxWindow> splash;
+    if (noRelease)
+        splash = ShowWaitSplash(293, 6000);
+
+    LXcaptureSettings settings;
+    settings.m_camera = 0;
+    settings.m_iso = params.siCameraIso;
+    settings.m_binX = params.siCameraHbin;
+    settings.m_binY = params.siCameraHbin;
+    settings.m_frameCount = record.darkFrameCount;
+    settings.m_skipExposureQuery = noRelease ? 1 : 0;
+    settings.m_altDarkMode = clamp ? 1 : 0;
+    // The record's dark stays as it is unless the new dark file is written.
+    const DarkFields before(params);
+    // A frame left from an earlier capture must not pass for this one.
+    std::free(record.darkFrame);
+    record.darkFrame = nullptr;
+    const int rc = zpDarkFrame(settings);
+
+    bool captured = rc == 0 && record.darkFrame != nullptr;
+    bool written = false;
+    if (!captured)
+        app.WriteHardwareLog(wxString::Format("Dark capture failed: %s (%d)\n", zpParamStatusText(rc), rc));
+    const std::size_t samples = captured ? static_cast<std::size_t>(std::max(record.frameBytes, 0) / 2) : 0;
+    if (captured && samples != static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0))) {
+        // The library delivered a frame of another size than the dark file is made for (a binning
+        // the camera does not have, a readout it cannot make): it would not fit the captures.
+        app.WriteHardwareLog(wxString::Format("Dark frame of %zu samples does not fit %s (%d x %d); not written\n",
+                                              samples, name, width, height));
+        wxLogWarning("Dark frame of %zu samples does not fit %s (%d x %d)", samples, name, width, height);
+    } else if (captured) {
+        std::vector<std::uint16_t> dark(record.darkFrame, record.darkFrame + samples);
+
+        // 1. Row clamp of a full readout, only for a sensor the row clamp knows.
+        if (clamp && code != "K4") {
+            RowClamp rowClamp;
+            if (rowClamp.Setup(code.c_str()) == 0) {
+                wxGetApp().ShowStatus(7, "ZephDarkCapt: Clamping on capture");
+                int cc = 0;
+                if (static_cast<std::size_t>(rowClamp.FrameWidth()) * rowClamp.FrameHeight() == dark.size())
+                    cc = rowClamp.Apply(dark.data(), params.siCameraIso / 100);
+                else
+                    app.WriteHardwareLog(wxString::Format("Row clamp skipped: a %d x %d dark is not a full frame\n",
+                                                          width, height));
+                if (cc != 0)
+                    LXMessageBox(wxString::Format("ZephQuick - Ignoring error %d:", cc), "Clamping Error", kInfoBox,
+                                 this);
+                wxGetApp().ShowStatus(7, wxString());
+            }
+        }
+
+        // 2. The K4 frame is cut to the picture's size where the notes' rectangle lies in it.
+        if (code == "K4") {
+            const int cx = params.siCntPxlsX, cy = params.siCntPxlsY;
+            const bool inFrame = cropX >= 0 && cropY >= 0 && cx > 0 && cy > 0 && rowLength == width &&
+                                 cropX + cx <= width && cropY + cy <= height;
+            if (inFrame && (cx != width || cy != height)) {
+                std::vector<std::uint16_t> cut(static_cast<std::size_t>(cx) * cy);
+                for (int y = 0; y < cy; ++y)
+                    std::memcpy(cut.data() + static_cast<std::size_t>(y) * cx,
+                                dark.data() + static_cast<std::size_t>(cropY + y) * rowLength + cropX,
+                                static_cast<std::size_t>(cx) * 2);
+                dark = std::move(cut);
+                width = cx;
+                height = cy;
+            }
+        }
+
+        // 3.-5. Levels and block under the new name; the record keeps the old dark until the file
+        // is written.
+        LXStoreNarrow(params.achFileCorDark, name);
+        CaptureDarkContext context(app, record, params);
+        context.camera.darkFrame = std::move(dark);
+        context.camera.darkWidth = static_cast<std::uint32_t>(width);
+        context.camera.darkHeight = static_cast<std::uint32_t>(height);
+        LoadStandardDark(context.ctx, false);
+        LXGreyFrame frame;
+        frame.width = static_cast<std::uint32_t>(width);
+        frame.height = static_cast<std::uint32_t>(height);
+        frame.samples = std::move(context.camera.darkFrame);
+        wxString error;
+        written = context.io.WriteFrame(path, frame, error);
+        if (written) {
+            // 6.
+            app.m_lastExposure = LXRecordExposure(record).load();
+            params.siLit4095LvlDark = static_cast<std::int16_t>(frame.samples[0]);
+            for (int k = 0; k < 16; ++k)
+                params.siLit4095LvlDarkQ[k] = static_cast<std::int16_t>(frame.samples[static_cast<std::size_t>(k) + 1]);
+            BuildDevelopLuts(&params, &app.m_developLuts);
+        } else {
+            app.WriteHardwareLog(wxString::Format("Dark file not written: %s\n", error));
+        }
+    }
+
+    // 8.-9.
+    if (!written)
+        before.Restore(params);
+    CloseSplash(splash);
+    std::free(record.darkFrame);
+    record.darkFrame = nullptr;
+    if (!written)
+        LXMessageBox(captured ? name : wxString(), "Capturing Dark File Error", kInfoBox, this);
+    return true;
+}
+
+bool LXFrame::CaptureDarkSignature(bool noSignature)
+{
+    LXApp& app = wxGetApp();
+    RefreshPanes();
+    LetEventsRun();
+
+    const wxString body = wxString("To proceed, the camera lens must be capped and/or the camera shutter closed.\n") +
+                          "It is important that no light falls on the image sensor during this process.\n" +
+                          "This process can take up to 5 minutes. No further input is required after capture "
+                          "process begins.\n\n";
+    wxString text;
+    if (noSignature)
+        text = wxString("Lorvex did not find a calibration signature for the attached camera.\n") +
+               "Lorvex can create this signature file now.\n\n" + body +
+               "To create a signature file at a later date, go to the Capture \n" +
+               "drop-down menu and select: Create Dark Signature \n\n" +
+               "PLEASE NOTE that no images may be captured until a valid signature file exists.\n";
+    else
+        text = body;
+    text += "Capture Dark Signature file now?\n";
+    if (LXMessageBox(text, "Dynamic Dark", wxYES_NO | wxICON_QUESTION | wxCENTRE, this) != wxYES)
+        return false;
+
+    const CurrentCamera cam = GetCamera();
+    if (!cam)
+        return false;
+    std::string code;
+    zpSensorCode(code);
+    wxWeakRef<wxWindow> splash = ShowWaitSplash(290, 6000);
+    zpCancelIo();
+    LXDeviceSleepMs(200);
+    DropQueuedCaptures();
+
+    const int series = zpDarkSignature(code, app.clampOnCapture != 0);
+    if (series != 0)
+        app.WriteHardwareLog(wxString::Format("Dark signature series failed: %s (%d)\n", zpParamStatusText(series),
+                                              series));
+    // The signature is loaded for a test; after a failed series an older signature may still
+    // load, but the run is reported as failed all the same.
+    int loaded = 2;
+    {
+        CaptureDarkContext context(app, *cam.record, *cam.params);
+        loaded = LoadDynamicDark(context.ctx);
+    }
+    const bool valid = series == 0 && loaded == 0;
+    if (valid) {
+        if (!noSignature)
+            QueueCapture(false);
+        app.dynamicDark = 1;
+        cam.params->darkDynamic = 1;
+    } else {
+        LXMessageBox(wxString("PLEASE NOTE a valid signature file was not captured.\n") +
+                         "Images may not be captured. Please contact factory.\n",
+                     "Dynamic Dark", kInfoBox, this);
+    }
+    RefreshPanes();
+    CloseSplash(splash);
+    return valid;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Triple-Shot calibration buffers
+
+namespace {
+
+// Reads one calibration frame into buffer; an unreadable file leaves the buffer empty.
+bool ReadCalibration(const wxString& path, std::vector<std::int16_t>& buffer)
+{
+    buffer.clear();
+    buffer.shrink_to_fit();
+    LXTiffFrameIO io;
+    LXGreyFrame frame;
+    wxString error;
+    if (!io.ReadFrame(path, frame, error)) {
+        wxLogWarning("%s", error);
+        return false;
+    }
+    buffer.resize(frame.samples.size());
+    std::memcpy(buffer.data(), frame.samples.data(), frame.samples.size() * 2);
+    return true;
+}
+
+}  // namespace
+
+void LXFrame::ReadDarkFile(PMTRS_STX& rec)
+{
+    LXApp& app = wxGetApp();
+    if (app.dynamicDark)
+        return;
+    const CurrentCamera cam = GetCamera();
+    if (!cam)
+        return;
+    const wxString folder = LXLoadNarrow(cam.record->paramFolder);
+    if (!SameName(m_tripleCalFolder, folder)) {
+        // Another camera: both files are read again, whatever their names.
+        m_tripleCalFolder = folder;
+        m_tripleDarkName.clear();
+        m_tripleGainName.clear();
+        m_darkBuffer.clear();
+        m_gainBuffer.clear();
+    }
+    const wxString name = LXLoadNarrow(rec.achFileCorDark);
+    if (!m_darkBuffer.empty() && SameName(m_tripleDarkName, name))
+        return;
+    m_tripleDarkName = name;
+    m_darkBuffer.clear();
+    if (name.empty())
+        return;
+    wxGetApp().ShowStatus(7, "Reading Dark File");
+    if (ReadCalibration(LXFolderWithSeparator(folder) + name, m_darkBuffer) && m_darkBuffer.size() >= 17) {
+        for (PMTRS_STX* p : {cam.params, &rec}) {
+            p->siLit4095LvlDark = m_darkBuffer[0];
+            for (int k = 0; k < 16; ++k)
+                p->siLit4095LvlDarkQ[k] = m_darkBuffer[static_cast<std::size_t>(k) + 1];
+        }
+    } else {
+        // Nothing is remembered: the next picture tries the file again.
+        m_darkBuffer.clear();
+        m_tripleDarkName.clear();
+    }
+    wxGetApp().ShowStatus(7, wxString());
+}
+
+void LXFrame::ReadGainFile(PMTRS_STX& rec)
+{
+    const CurrentCamera cam = GetCamera();
+    if (!cam)
+        return;
+    const wxString folder = LXLoadNarrow(cam.record->paramFolder);
+    if (!SameName(m_tripleCalFolder, folder)) {
+        m_tripleCalFolder = folder;
+        m_tripleDarkName.clear();
+        m_tripleGainName.clear();
+        m_darkBuffer.clear();
+        m_gainBuffer.clear();
+    }
+    const wxString name = LXLoadNarrow(rec.achFileCorGain);
+    if (!m_gainBuffer.empty() && SameName(m_tripleGainName, name))
+        return;
+    m_tripleGainName = name;
+    m_gainBuffer.clear();
+    if (name.empty())
+        return;
+    wxGetApp().ShowStatus(7, "Reading Gain File");
+    if (!ReadCalibration(LXFolderWithSeparator(folder) + name, m_gainBuffer)) {
+        m_gainBuffer.clear();
+        m_tripleGainName.clear();
+    }
+    wxGetApp().ShowStatus(7, wxString());
+}
+
+void LXFrame::FreeDarkGainBuffers()
+{
+    LXApp& app = wxGetApp();
+    if (app.m_tripleShot && app.m_useNShotTable)
+        return;
+    m_darkBuffer.clear();
+    m_darkBuffer.shrink_to_fit();
+    m_gainBuffer.clear();
+    m_gainBuffer.shrink_to_fit();
+    // Freed buffers are read again by the next Triple-Shot, whatever the names then are.
+    m_tripleCalFolder.clear();
+    m_tripleDarkName.clear();
+    m_tripleGainName.clear();
+}
