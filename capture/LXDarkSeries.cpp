@@ -358,12 +358,12 @@ int zpBuildDarkSignature(const std::string& sensorCode, bool clamp)
     const std::uint32_t time = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
     const std::string text = std::to_string(time);
     const wxString base = folder + serial;
-    const wxScopedCharBuffer out1 = (base + "_1_1.ads").fn_str();
-    const wxScopedCharBuffer out2 = (base + "_1_2.ads").fn_str();
-    const wxScopedCharBuffer out3 = (base + "_1_4.ads").fn_str();
-    const wxScopedCharBuffer minFile = minPath.fn_str();
-    const wxScopedCharBuffer refFile = refPath.fn_str();
-    const int built = signature.Build(out1.data(), out2.data(), out3.data(), minFile.data(), refFile.data(),
+    const std::string out1(wxString(base + "_1_1.ads").fn_str());
+    const std::string out2(wxString(base + "_1_2.ads").fn_str());
+    const std::string out3(wxString(base + "_1_4.ads").fn_str());
+    const std::string minFile(minPath.fn_str());
+    const std::string refFile(refPath.fn_str());
+    const int built = signature.Build(out1.c_str(), out2.c_str(), out3.c_str(), minFile.c_str(), refFile.c_str(),
                                       text.c_str(), text.c_str(), text.c_str());
     signature.Free();
     if (built == 0)

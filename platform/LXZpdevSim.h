@@ -18,7 +18,7 @@
 //  - a fixed pattern of the sensor (platform/LXZpdevSimPattern.h): each pixel's own offset and
 //    dark-current rate, the same in every frame of the back;
 //  - in a full readout, masked columns and rows around the frame that hold only dark signal,
-//    and a level that wanders from row to row (separately in each half of a two-tap sensor);
+//    and, on the "K0" sensor, a level that wanders from row to row, separately in each half;
 //  - everything clipped to 12 bits.
 //
 // Simulated backs attach by LORVEX_DEVICES and LORVEX_CAMERA_SIM (platform/LXSimSwitches.h) when

@@ -232,16 +232,19 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec)
     std::mt19937 rng(seq);
     const auto& normal = NormalTable();
 
-    // The level wander of a full readout, one value per row and tap.
+    // The level wander of a full readout, one value per row and tap: only the "K0" sensor's black
+    // level wanders (its row clamp exists for that), slowly down the rows and differently in each
+    // half and frame: two slow waves of 5 and 3 levels with phases of the frame's own.
+    const bool wanders = full && m.key == std::string("K0");
     std::vector<float> wander[2];
-    if (full) {
+    if (wanders) {
+        constexpr double kTwoPi = 6.283185307179586;
         for (auto& w : wander) {
+            const double phase1 = (rng() % 1000) * kTwoPi / 1000.0, phase2 = (rng() % 1000) * kTwoPi / 1000.0;
             w.resize(static_cast<std::size_t>(fh));
-            int level = 0;
-            for (int y = 0; y < fh; ++y) {
-                level = std::clamp(level + static_cast<int>(rng() % 3) - 1, -8, 8);
-                w[static_cast<std::size_t>(y)] = static_cast<float>(level);
-            }
+            for (int y = 0; y < fh; ++y)
+                w[static_cast<std::size_t>(y)] = static_cast<float>(5.0 * std::sin(kTwoPi * y * by / 2500.0 + phase1) +
+                                                                    3.0 * std::sin(kTwoPi * y * by / 1300.0 + phase2));
         }
     }
 
@@ -267,8 +270,8 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec)
                 anyHot = anyHot || x0 <= x1;
             }
         }
-        const float rowWander[2] = {full ? wander[0][static_cast<std::size_t>(y)] : 0.0f,
-                                    full ? wander[1][static_cast<std::size_t>(y)] : 0.0f};
+        const float rowWander[2] = {wanders ? wander[0][static_cast<std::size_t>(y)] : 0.0f,
+                                    wanders ? wander[1][static_cast<std::size_t>(y)] : 0.0f};
         std::uint16_t* row = out.data() + static_cast<std::size_t>(y) * fw;
         for (int x = 0; x < fw; ++x) {
             const int fx = frameColumn[static_cast<std::size_t>(x)];

@@ -220,3 +220,25 @@ TEST_F(QhyCaptureWindow, SavesWaitingBehindACaptureSurviveTheirPictureAndTheCame
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "QHY capture failed: the QHYCCD camera was released before the exposure");
 }
+
+TEST_F(QhyCaptureWindow, ASaveWaitingWhileTheFolderIsReadAgainWritesItsFile)
+{
+    LogRecorder log;
+    Register(SmallQhy("QHY294M-17", 96, 64));
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
+    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 6000));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == 1; }, 30000));
+    ASSERT_EQ(Saved(), 0u) << "the first save waits behind the long exposure";
+
+    // The capture folder becomes the working folder and is read again: the listed record of the
+    // waiting save is replaced by the records of the files on disk.
+    app.CloseAllPictures();
+    app.m_workingFolder = Base();
+    app.ListPictureFiles();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return Saved() == 2; }, 30000));
+    EXPECT_EQ(CaptureFiles().size(), 2u);
+    EXPECT_TRUE(log.Texts("error").empty()) << ::testing::PrintToString(log.Texts("error"));
+    for (std::int32_t i = 0; i < app.PictureCount(); ++i)
+        EXPECT_EQ(static_cast<LXimage*>(app.GetPicture(i)->m_frameImage), nullptr);
+}

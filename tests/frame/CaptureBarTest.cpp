@@ -800,8 +800,11 @@ TEST_F(CaptureBarEntryTest, AChangedFileNamePartRestartsTheCounterWhenAsked)
         LXHorzZeph* bar = m_frame == nullptr ? Open() : Reopen();
         Type(bar->m_entryCombo[0], reset ? "second" : "first");
         Click(bar->m_entryCombo[0], wxEVT_TEXT_ENTER);
-        EXPECT_EQ(app.m_fileSettings.suffixNumber, reset ? 1 : 7);
-        EXPECT_EQ(app.m_fileSettings.suffixLetter, reset ? 'A' : 'D');
+        // Read by value: the settings record is packed.
+        const auto number = app.m_fileSettings.suffixNumber;
+        const auto letter = app.m_fileSettings.suffixLetter;
+        EXPECT_EQ(number, reset ? 1 : 7);
+        EXPECT_EQ(letter, reset ? 'A' : 'D');
     }
 }
 
