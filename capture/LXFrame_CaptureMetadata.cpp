@@ -67,7 +67,8 @@ void LXFrame::SetCaptureMetadata()
     fs.captureTime = settings.m_receivedTime;
     fs.m_startTime = timerRuns ? bar->TimerStartTime() : 0;
     fs.reserved4354 = timerRuns ? settings.m_receivedTime : 0;
-    const wxString lightCode = app.m_shotLighting.length() >= 2 ? app.m_shotLighting.Left(2) : wxString("00");
+    // The two-character light code is that of the shot's first lit panel.
+    const wxString lightCode = app.m_shotPanelCodes.length() >= 2 ? app.m_shotPanelCodes.Left(2) : wxString("00");
     StoreCut(fs.sessionTag, lightCode, 2);
 
     // 4. One 16-bit grey sample per pixel, with a parameter record.
@@ -200,11 +201,13 @@ void LXFrame::SetCaptureMetadata()
     if (app.m_useNShotTable) {
         exif.m_exifSensingMethod = 5;
         exif.m_exifColorSpace = static_cast<std::int16_t>(0xFFFF);
-        if (!app.m_shotPanelCodes.empty()) {
-            wxString levels = app.m_shotPanelCodes;
-            levels.Trim(true);
-            StoreCut(exif.m_exifSpectralLighting, levels);
-            app.m_shotPanelCodes.clear();
+        // The header's lighting text is the shot's lights with their times and powers: the
+        // readers of band pictures (naming, light balance, lighting extraction) parse it.
+        if (!app.m_shotLighting.empty()) {
+            wxString lighting = app.m_shotLighting;
+            lighting.Trim(true);
+            StoreCut(exif.m_exifSpectralLighting, lighting);
+            app.m_shotLighting.clear();
             exif.m_exifFlash = 1;
         }
     }
