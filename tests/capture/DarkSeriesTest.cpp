@@ -57,8 +57,9 @@ protected:
     {
         CalibrationTest::SetUp();
         // Full frames take a moment to render: the device clock runs slower here, so that the
-        // rendering of one frame stays well inside a capture's 30 s of slack.
-        LXSetDeviceClockSpeed(8);
+        // rendering of one frame stays well inside a capture's 30 s of slack, also on a busy
+        // machine.
+        LXSetDeviceClockSpeed(5);
     }
 
     // The names of the calibration files a series of the camera leaves.
