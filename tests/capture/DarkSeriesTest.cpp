@@ -266,3 +266,40 @@ TEST_F(DarkSeriesTest, TheSignatureCommandReportsWhatTheSeriesGave)
     EXPECT_EQ(app.CaptureCount(), 0);
     EXPECT_TRUE(FolderFiles(Folder()) == built);
 }
+
+// With clamping asked, every "K0" frame of a series is row-clamped before it is added: the rows of
+// the accumulated image area are even, while the masked reference columns keep the black level's
+// wander that the clamp measured.
+TEST_F(DarkSeriesTest, AClampedSeriesAccumulatesEvenRows)
+{
+    Connect("K0", "SIM0011");
+    ASSERT_EQ(zpDarkSignature("K0", true), 0);
+    std::string acc = FileBytes(Folder() + LXMinExposureAccumName("SIM0011"));
+    const int W = Record().largeWidth, H = Record().largeHeight;
+    ASSERT_EQ(acc.size(), 2ull * W * H);
+    auto sample = [&](int x, int y) {
+        const std::size_t i = 2 * (static_cast<std::size_t>(y) * W + x);
+        return static_cast<double>(static_cast<unsigned char>(acc[i]) | (static_cast<unsigned char>(acc[i + 1]) << 8));
+    };
+    // Means over blocks of 64 rows: of the left half's image columns, and of its masked reference
+    // columns 33 to 50.
+    std::vector<double> image, masked;
+    for (int y0 = 38; y0 + 64 <= 5450; y0 += 64) {
+        double a = 0, m = 0;
+        for (int y = y0; y < y0 + 64; ++y) {
+            for (int x = 76; x <= 3681; x += 7)
+                a += sample(x, y);
+            for (int x = 33; x <= 50; ++x)
+                m += sample(x, y);
+        }
+        image.push_back(a / (64.0 * ((3681 - 76) / 7 + 1)));
+        masked.push_back(m / (64.0 * 18));
+    }
+    auto spread = [](const std::vector<double>& v) {
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        return *hi - *lo;
+    };
+    // Eight frames were summed: a spread of 8 is one level in a frame.
+    EXPECT_LT(spread(image), 8.0);
+    EXPECT_GT(spread(masked), 24.0);
+}
