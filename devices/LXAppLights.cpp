@@ -533,7 +533,9 @@ int LXAppDevices::DevicesOff(const NShotTable* table, int ms)
     int code = 0;
     if (n > 0) {
         PointBridgeLog();
-        code = m_spiBridge->DevicesOff(n, list, m_triggerBridge, ms);
+        // The panels time themselves: the wait covers the longest of the shot's panels too, so
+        // that a panel lit for longer than the trigger is not left burning.
+        code = m_spiBridge->DevicesOff(n, list, m_triggerBridge, panels > 0 ? std::max(ms, m_panelDurationMs) : ms);
         m_triggerOffTick = m_spiBridge->m_triggerOffTick;
         m_panelsOffTick = m_spiBridge->m_panelsOffTick;
         static_cast<LXApp&>(*this).WriteTolmLog(

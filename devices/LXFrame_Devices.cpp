@@ -510,7 +510,16 @@ void LXFrame::EndNShotExposure()
 {
     LXApp& app = wxGetApp();
     LXNShotRig& rig = LXRigOf(*this);
-    CheckLight(*this, "PanelsOff", rig.PanelsOff(app.m_nshotTableIndex));
+    // A switch-off that failed is tried once more: a panel left lit would burn on after the run.
+    if (CheckLight(*this, "PanelsOff", rig.PanelsOff(app.m_nshotTableIndex)) > 0)
+        CheckLight(*this, "PanelsOff", rig.PanelsOff(app.m_nshotTableIndex));
+    // A trigger box's output stays active after its timed pulse until it is switched off: it
+    // goes off with the shot, as after a single capture.
+    if (TriggerBox(app) && ValidTable(app.m_nshotTableIndex) && app.m_nshotShotIndex >= 0 &&
+        app.m_nshotShotIndex < kNShotShots) {
+        const double speed = app.m_nshotTables[app.m_nshotTableIndex].speed[app.m_nshotShotIndex];
+        CheckLight(*this, "TiggerOff", rig.TiggerOff(static_cast<int>(speed * 1000.0)));
+    }
     if ((app.m_nshotUsesWheels != 0 || app.m_tripleShot != 0) && app.m_useNShotTable != 0) {
         if (app.GetQHYCamera() == nullptr)
             rig.WaitCaptureState();

@@ -11,13 +11,17 @@
 #include <vector>
 
 #include <wx/filename.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "DevicesTestSupport.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXSaving.h"
+#include "capture/QHYCaptureData.h"
 #include "capture/SavingTestSupport.h"
 #include "devices/LXNShotRig.h"
 #include "devices/MCP2210v1.h"
+#include "common/LXQhyTestCamera.h"
 #include "files/LXFile.h"
 #include "frame/LXFrameIds.h"
 #include "nshot/NShotRecords.h"
@@ -26,6 +30,7 @@
 #include "platform/LXLensPtyHost.h"
 #include "platform/LXMcp2210Sim.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXQhySdk.h"
 #include "platform/LXSystem.h"
 #include "platform/LXWheelSim.h"
 #include "platform/LXZpdevSim.h"
@@ -84,9 +89,16 @@ public:
 class NotingRig : public LXDeviceRig {
 public:
     NotingRig(LXFrame& frame, std::function<void()> note) : LXDeviceRig(frame), m_note(std::move(note)) {}
+    // Runs at the start of each shot (1, 2, ...) before its disarm: what a test does mid-run.
+    std::function<void(int shot)> onShot;
+    int shots = 0;
+
     bool DisarmSerialShutter() override
     {
         m_note();
+        ++shots;
+        if (onShot)
+            onShot(shots);
         return LXDeviceRig::DisarmSerialShutter();
     }
     int PanelGpioStep(bool on) override
@@ -168,6 +180,11 @@ protected:
     {
         LXApp& app = wxGetApp();
         LXInstallNShotRig(nullptr);
+        // A QHYCCD worker ends before its camera goes.
+        m_frame->m_qhyCapture.reset();
+        LXPumpEventsUntil([] { return false; }, 30);
+        app.SetQHYCamera(nullptr);
+        LXQhyClearDevices();
         m_frame->StopSavingThread();
         zpCloseFirewire();
         EXPECT_FALSE(LXZpLibraryThreadRunning());
@@ -287,6 +304,34 @@ protected:
         if (queueFirst) {
             ASSERT_EQ(m_frame->QueueCapture(false), 0);
         }
+    }
+
+    // A simulated QHYCCD camera (a small grey sensor), registered as the program's camera.
+    void AttachQhy()
+    {
+        LXQhyClearDevices();
+        LXQhyDevice d;
+        d.id = "QHY294M-11";
+        d.width = 96;
+        d.height = 64;
+        d.binningModes = {1, 2};
+        d.liveFps = 200.0;
+        LXQhyAddDevice(d);
+        wxGetApp().SetQHYCamera(LXOpenSimulatedQhy(d.id));
+        ASSERT_NE(wxGetApp().GetQHYCamera(), nullptr);
+    }
+
+    // The files written under the capture folder, in name order.
+    std::vector<wxString> CaptureFiles() const
+    {
+        std::vector<wxString> out;
+        const std::string base = (m_root + "/shoot/").utf8_string();
+        if (std::filesystem::exists(base))
+            for (const auto& e : std::filesystem::recursive_directory_iterator(base))
+                if (e.is_regular_file())
+                    out.push_back(wxString::FromUTF8(e.path().string()));
+        std::sort(out.begin(), out.end());
+        return out;
     }
 
     // ---- The tables ----
@@ -442,17 +487,19 @@ protected:
         return all;
     }
 
-    // The timeline cut into shots: a shot starts with its disarm (or, with a trigger box and no
-    // lens, with its lights' or trigger's first event after the previous shot's trigger).
-    static std::vector<std::vector<RigEvent>> Shots(const std::vector<RigEvent>& timeline, std::vector<RigEvent>& before)
+    // The timeline cut into shots: a shot starts with its first lens command, the disarm (the
+    // reception arms the shutter for each camera-back capture) or, for a QHYCCD camera, whose
+    // captures leave the shutter unarmed, the aperture. What comes before the first is `before`.
+    static std::vector<std::vector<RigEvent>> Shots(const std::vector<RigEvent>& timeline, std::vector<RigEvent>& before,
+                                                    const std::string& marker = "disarm")
     {
         std::vector<std::vector<RigEvent>> shots;
-        bool inDisarm = false;
+        bool inMarker = false;
         for (const RigEvent& e : timeline) {
-            const bool disarm = e.what == "disarm";
-            if (disarm && !inDisarm)
+            const bool starts = e.what.rfind(marker, 0) == 0;
+            if (starts && !inMarker)
                 shots.emplace_back();
-            inDisarm = disarm;
+            inMarker = starts;
             (shots.empty() ? before : shots.back()).push_back(e);
         }
         return shots;
@@ -610,6 +657,356 @@ TEST_F(NShotRig, TwoChainedTablesOnTheSimulatedRigTakeEachShotWithItsDevicesAndS
             EXPECT_EQ(r.output, LightingOf(kTwoTables[i].table) + "\n");
         }
     }
+    ExpectNoDeviceBoxes();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Faults during a run: each ends with every simulated light off and every picture taken saved.
+
+enum class RigFault { StuckWheel, FailingLightOff, BackRemoved, CtrlQ };
+
+struct FaultCase {
+    const char* name;
+    RigFault fault;
+    int atShot;        // the fault comes at the start of this shot (1-based)
+    int pictures;      // pictures taken, and so saved
+    const char* status;  // a text of the status line's first field afterwards ("" none)
+};
+
+class NShotRigFault : public NShotRig, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(NShotRigFault, EndsWithEveryLightOffAndEveryPictureTakenSaved)
+{
+    const FaultCase& c = GetParam();
+    AttachLens();
+    AttachWheel();
+    AttachBridges(false);
+    AttachBack();
+    BuildTables(kTwoTables);
+    LXApp& app = wxGetApp();
+    std::size_t shotStart = 0;  // panel A's transfers when shot 1 started
+    m_rig->onShot = [&](int shot) {
+        if (shot == 1)
+            shotStart = m_panelA->transcript.size();
+        if (shot != c.atShot)
+            return;
+        switch (c.fault) {
+        case RigFault::StuckWheel:
+            m_wheel->SetStuckBusy(true);
+            break;
+        case RigFault::FailingLightOff: {
+            // Shot 1 showed how many transfers panel A takes to its switch-off; this shot, the
+            // last of table A, takes as many, and its switch-off fails.
+            int toOff = 0;
+            for (std::size_t k = shotStart; k < m_panelA->transcript.size(); ++k)
+                if (m_panelA->transcript[k].command == 0xA0) {
+                    toOff = static_cast<int>(k - shotStart) + 1;
+                    break;
+                }
+            ASSERT_GT(toOff, 0) << m_panelA->TranscriptText();
+            m_panelA->failTransferAt = m_panelA->transfers + toOff;
+            m_panelA->failTransferCode = -106;
+            break;
+        }
+        case RigFault::BackRemoved:
+            ASSERT_TRUE(LXZpSimDetach(m_back));
+            break;
+        case RigFault::CtrlQ: {
+            wxCommandEvent ctrlQ(wxEVT_MENU, LXId::kAccCancelCapture);
+            m_frame->GetEventHandler()->ProcessEvent(ctrlQ);
+            Note();
+            break;
+        }
+        }
+    };
+
+    Capture();
+    ASSERT_TRUE(RunToEnd()) << ::testing::PrintToString(m_states);
+    // Whatever reports are still on their way arrive.
+    LXPumpEventsUntil([] { return false; }, 200);
+
+    EXPECT_TRUE(AllLightsOff()) << "panel A: " << m_panelA->TranscriptText() << "\npanel B: " << m_panelB->TranscriptText();
+    EXPECT_EQ(app.PictureCount(), c.pictures);
+    EXPECT_EQ(SavedReports(), static_cast<std::size_t>(c.pictures));
+    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(app.m_nshotRunActive, 0);
+    EXPECT_EQ(app.m_captureRunning, 0);
+    const wxString status = m_frame->GetStatusBar()->GetStatusText(0);
+    if (*c.status != 0) {
+        EXPECT_TRUE(status.Contains(c.status)) << status;
+    }
+    if (c.fault == RigFault::CtrlQ) {
+        EXPECT_NE(std::find(m_states.begin(), m_states.end(), "3 Cancelling..."), m_states.end())
+            << ::testing::PrintToString(m_states);
+        EXPECT_EQ(m_wheel->Position(), 0) << "the stopped run sends the wheel home";
+    }
+}
+
+const FaultCase kFaultCases[] = {
+    {"StuckWheel", RigFault::StuckWheel, 2, 5, "SetColorWheels failed"},
+    {"FailingLightOff", RigFault::FailingLightOff, 3, 5, "PanelsOff failed"},
+    {"BackRemoved", RigFault::BackRemoved, 3, 2, ""},
+    {"CtrlQ", RigFault::CtrlQ, 2, 2, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, NShotRigFault, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The main window paused in a run, as the user sees it.
+
+TEST_F(NShotRig, CtrlPPausesTheRunBeforeItsNextShotUntilCtrlR)
+{
+    AttachLens();
+    AttachWheel();
+    AttachBridges(false);
+    AttachBack();
+    BuildTables(kTwoTables);
+    LXApp& app = wxGetApp();
+    m_frame->SetupAccelerators();
+    m_frame->InitLayout();
+    m_frame->SetSize(40, 40, 1000, 700);
+    m_frame->Show();
+    LXPumpEventsUntil([] { return false; }, 300);
+
+    m_rig->onShot = [&](int shot) {
+        if (shot != 2)
+            return;
+        wxCommandEvent ctrlP(wxEVT_MENU, LXId::kAccPauseNShot);
+        m_frame->GetEventHandler()->ProcessEvent(ctrlP);
+    };
+    // While paused: what the window shows, its picture, then Ctrl+R.
+    wxString shown, status8;
+    int shotsWhilePaused = -1;
+    bool litWhilePaused = true;
+    wxTimer resume;
+    resume.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (m_frame->m_captureState != 2) {
+            resume.StartOnce(200);
+            return;
+        }
+        shown = m_frame->m_captureMessage;
+        status8 = m_frame->GetStatusBar()->GetStatusText(8);
+        shotsWhilePaused = m_rig->shots;
+        litWhilePaused = !AllLightsOff();
+        m_frame->Refresh();
+        m_frame->Update();
+        LXPumpEventsUntil([] { return false; }, 400);
+        const wxRect rect = m_frame->GetScreenRect();
+        const wxString path = TempPath("nshot-paused.png");
+        if (LXHaveTool("import")) {
+            const LXToolResult r =
+                LXRunTool({"import", "-window", "root", "-crop",
+                           wxString::Format("%dx%d+%d+%d", rect.width, rect.height, rect.x, rect.y).ToStdString(),
+                           std::string(path.utf8_str())});
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+            LXKeepTestFile(path, "nshot-paused.png");
+        }
+        wxCommandEvent ctrlR(wxEVT_MENU, LXId::kAccResumeNShot);
+        m_frame->GetEventHandler()->ProcessEvent(ctrlR);
+    });
+    resume.StartOnce(200);
+
+    Capture();
+    ASSERT_TRUE(RunToEnd()) << ::testing::PrintToString(m_states);
+    EXPECT_EQ(shown, "Paused, press Ctrl-R to resume");
+    EXPECT_EQ(status8, "--PAUSED--");
+    EXPECT_EQ(shotsWhilePaused, 2) << "the pause holds the third shot back";
+    EXPECT_FALSE(litWhilePaused) << "nothing is lit during a pause";
+    EXPECT_EQ(app.m_nshotPaused, 0);
+    EXPECT_EQ(SavedReports(), 5u) << "after Ctrl+R the run goes on to its end";
+    EXPECT_TRUE(AllLightsOff());
+    m_frame->Hide();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The other rigs: a trigger box in place of the lens, a QHYCCD camera, no camera at all.
+
+// The n-th event named `what` (counted from 0), or -1.
+int NthIndex(const std::vector<RigEvent>& events, const std::string& what, int n)
+{
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i].what == what && n-- == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The first event named `what` after index `from`, or -1.
+int FirstAfter(const std::vector<RigEvent>& events, const std::string& what, int from)
+{
+    if (from < 0)
+        return -1;
+    for (std::size_t i = static_cast<std::size_t>(from) + 1; i < events.size(); ++i)
+        if (events[i].what == what)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TEST_F(NShotRig, ATriggerBoxReleasesEachShotAndIsOffAfterTheRun)
+{
+    AttachWheel();
+    AttachBridges(true);
+    AttachBack();
+    BuildTables(kTwoTables);
+    LXApp& app = wxGetApp();
+    ASSERT_EQ(app.m_shutterCom, -1);
+    m_bridges->ClearTranscripts();
+
+    Capture();
+    ASSERT_TRUE(RunToEnd()) << ::testing::PrintToString(m_states);
+    LXPumpEventsUntil([] { return false; }, 100);
+
+    const std::vector<RigEvent> timeline = Timeline();
+    int seenA = 0, seenB = 0;
+    for (std::size_t i = 0; i < kTwoTables.size(); ++i) {
+        SCOPED_TRACE("shot " + std::to_string(i + 1) + "\n" + Text(timeline));
+        const ShotPlan& plan = kTwoTables[i];
+        const int trigger = NthIndex(timeline, "trigger on", static_cast<int>(i));
+        const int on = plan.table == 0 ? NthIndex(timeline, "panel A on", seenA++) : NthIndex(timeline, "panel B on", seenB++);
+        ASSERT_GE(trigger, 0);
+        ASSERT_GE(on, 0);
+        const int triggerOff = FirstAfter(timeline, "trigger off", trigger);
+        const int next = NthIndex(timeline, "trigger on", static_cast<int>(i) + 1);
+        EXPECT_GT(triggerOff, trigger) << "the trigger's output goes off with its shot";
+        if (next >= 0) {
+            EXPECT_LT(triggerOff, next);
+        }
+        if (plan.delay < 0) {
+            EXPECT_LT(trigger, on) << "the lights lag the exposure";
+            EXPECT_GE(timeline[on].ms - timeline[trigger].ms, -plan.delay * 1000);
+        } else {
+            EXPECT_LT(on, trigger) << "the lights lead the exposure";
+            EXPECT_GE(timeline[trigger].ms - timeline[on].ms, plan.delay * 1000);
+        }
+    }
+    EXPECT_EQ(NthIndex(timeline, "trigger on", 5), -1) << "one pulse a shot";
+    EXPECT_EQ(SavedReports(), 5u);
+    const std::vector<wxString> paths = SavedPaths();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        LXheader header;
+        ASSERT_TRUE(ReadHeader(paths[i], header));
+        EXPECT_EQ(LXLoadNarrow(header.m_exif.m_exifSpectralLighting).utf8_string(), LightingOf(kTwoTables[i].table));
+    }
+    EXPECT_TRUE(AllLightsOff()) << "trigger: " << m_bridges->trigger->TranscriptText();
+    EXPECT_EQ(m_wheel->Position(), 0);
+    ExpectNoDeviceBoxes();
+}
+
+TEST_F(NShotRig, AQhyCameraBehindTheLensTakesEachShotWithHeldLights)
+{
+    // Table B gets a third shot of f-stop 80, which opens the aperture fully again.
+    std::vector<ShotPlan> plan = kTwoTables;
+    plan.push_back({1, 6, 80, 0.5, 0.0, 0});
+    AttachLens();
+    AttachBridges(false);
+    AttachQhy();
+    BuildTables(plan);
+    LXApp& app = wxGetApp();
+    m_lens.Simulator().ClearTranscript();
+    m_bridges->ClearTranscripts();
+
+    Capture();
+    ASSERT_TRUE(RunToEnd()) << ::testing::PrintToString(m_states);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return CaptureFiles().size() >= 6; }, 30000));
+
+    EXPECT_EQ(m_states.back(), "0 ");
+    EXPECT_NE(std::find(m_states.begin(), m_states.end(), "1 Capturing shot 6/6..."), m_states.end())
+        << ::testing::PrintToString(m_states);
+    const std::vector<RigEvent> timeline = Timeline();
+    std::vector<RigEvent> before;
+    const auto shots = Shots(timeline, before, "aperture ");
+    ASSERT_EQ(shots.size(), 6u) << Text(timeline);
+    const int apertures[] = {0, 1, 20, 61, 62, 0};
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE("shot " + std::to_string(i + 1) + "\n" + Text(shots[i]));
+        const std::vector<RigEvent>& s = shots[i];
+        const std::string panel = plan[i].table == 0 ? "panel A" : "panel B";
+        EXPECT_EQ(IndexOf(s, "aperture " + std::to_string(apertures[i])), 0) << "f-stop " << plan[i].fStop;
+        // The camera times the exposure: the lens only opens for it, and the lights are held on
+        // from before the request (a QHYCCD exposure has no lag) until the picture is there.
+        const int open = IndexOf(s, "lens 080001");
+        const int on = IndexOf(s, panel + " held on");
+        EXPECT_GE(on, 0);
+        EXPECT_GT(open, on);
+        EXPECT_GT(IndexOf(s, panel + " off"), open);
+        EXPECT_EQ(IndexOf(s, "fire 16"), -1);
+        EXPECT_EQ(IndexOf(s, "fire 500"), -1);
+    }
+    const std::vector<wxString> files = CaptureFiles();
+    ASSERT_EQ(files.size(), 6u);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].utf8_string());
+        LXheader header;
+        ASSERT_TRUE(ReadHeader(files[i], header));
+        // A QHYCCD shot's lighting text gives the exposure time.
+        EXPECT_EQ(LXLoadNarrow(header.m_exif.m_exifSpectralLighting).utf8_string(),
+                  plan[i].table == 0 ? "(D50, 0.017s, 40.0%)" : "(ZL365UV, 0.500s, 100.0%)");
+    }
+    EXPECT_EQ(app.m_nshotRunActive, 0);
+    EXPECT_TRUE(AllLightsOff());
+    ExpectNoDeviceBoxes();
+}
+
+TEST_F(NShotRig, TheTriggerOnlyTableLightsAndTriggersEachShotWithoutCamera)
+{
+    AttachBridges(true);
+    BuildTables(kTwoTables);
+    LXApp& app = wxGetApp();
+    m_bridges->ClearTranscripts();
+    Capture();
+    EXPECT_EQ(m_frame->m_captureState, 0) << "no capture state";
+    const std::vector<RigEvent> timeline = Timeline();
+    // Table A alone: its three shots, each lit, triggered and switched off.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("shot " + std::to_string(i + 1) + "\n" + Text(timeline));
+        const int trigger = NthIndex(timeline, "trigger on", i);
+        const int on = NthIndex(timeline, "panel A on", i);
+        const int triggerOff = FirstAfter(timeline, "trigger off", trigger);
+        const int off = FirstAfter(timeline, "panel A off", on);
+        ASSERT_GE(trigger, 0);
+        ASSERT_GE(on, 0);
+        EXPECT_GT(triggerOff, trigger);
+        EXPECT_GT(off, on);
+        if (kTwoTables[i].delay < 0)
+            EXPECT_LT(trigger, on);
+        else
+            EXPECT_LT(on, trigger);
+        const int next = NthIndex(timeline, "panel A on", i + 1);
+        if (next >= 0) {
+            EXPECT_LT(off, next) << "each shot ends before the next";
+            EXPECT_LT(triggerOff, next);
+        }
+    }
+    EXPECT_EQ(NthIndex(timeline, "trigger on", 3), -1) << "table B is not chained in";
+    EXPECT_EQ(NthIndex(timeline, "panel B on", 0), -1);
+    EXPECT_TRUE(AllLightsOff());
+    EXPECT_EQ(app.PictureCount(), 0);
+    ExpectNoDeviceBoxes();
+}
+
+TEST_F(NShotRig, ASingleCaptureWithTriggerBoxAndQhyCamera)
+{
+    AttachBridges(true);
+    AttachQhy();
+    LXApp& app = wxGetApp();
+    app.m_useNShotTable = 0;
+    app.m_speedCode = 10;
+    const int ms = static_cast<int>(app.ShutterSpeedMs(10));
+    m_bridges->ClearTranscripts();
+    Capture();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return CaptureFiles().size() == 1 && m_frame->m_captureState == 0; }, 30000))
+        << m_frame->m_captureMessage;
+    const std::vector<RigEvent> timeline = Timeline();
+    std::vector<std::string> trigger;
+    for (const RigEvent& e : timeline)
+        if (e.what.rfind("trigger", 0) == 0)
+            trigger.push_back(e.what);
+    EXPECT_EQ(trigger, (std::vector<std::string>{"trigger on", "trigger off"})) << Text(timeline);
+    EXPECT_EQ(m_bridges->trigger->ticks, static_cast<std::uint16_t>(ms * 0.2107481559536354 + 0.5));
+    LXheader header;
+    ASSERT_TRUE(ReadHeader(CaptureFiles()[0], header));
+    EXPECT_EQ(LXLoadNarrow(header.m_exif.m_exifSpectralLighting), "") << "a single capture has no lighting text";
+    EXPECT_TRUE(AllLightsOff());
     ExpectNoDeviceBoxes();
 }
 
