@@ -302,6 +302,10 @@ int zpBuildDarkSignature(const std::string& sensorCode, bool clamp)
     const bool clampFrames = clamp && rowClamp.Setup(sensorCode.c_str()) == 0 &&
                              static_cast<std::size_t>(rowClamp.FrameWidth()) * rowClamp.FrameHeight() == pixels;
 
+    if (r.paramFolder[0] == 0) {
+        signature.Free();
+        return kAccumWriteFailed;  // no parameter folder to hold the files
+    }
     const wxString folder = LXFolderWithSeparator(LXLoadNarrow(r.paramFolder));
     const wxString serial = LXLoadNarrow(r.serial);
     const wxString minPath = folder + LXMinExposureAccumName(serial);

@@ -42,6 +42,10 @@ CurrentCamera GetCamera()
     CameraDevices* devices = nullptr;
     if (zpGetDeviceRecords(&devices, &c.record, &c.params, false) != 0)
         return CurrentCamera{};
+    // Calibration files live in the camera's parameter folder: a back whose parameters were never
+    // loaded has none, and nothing is written anywhere else.
+    if (c.record != nullptr && c.record->paramFolder[0] == 0)
+        return CurrentCamera{};
     return c;
 }
 

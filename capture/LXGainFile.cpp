@@ -54,6 +54,8 @@ int zpMakeHeadGainFile(int index)
     if (record == nullptr)
         return 8;
     CameraRecord& r = *record;
+    if (r.paramFolder[0] == 0)
+        return 8;  // no parameter folder to hold the file
     const std::string code = zpRecordSensorCode(r);
     const wxString name = LXGainFileName(LXLoadNarrow(r.serial));
     const wxString path = LXFolderWithSeparator(LXLoadNarrow(r.paramFolder)) + name;
@@ -142,7 +144,7 @@ int zpMakeGainFile(LXpicture& picture)
 
     // 6.
     const wxString name = LXGainFileName(LXLoadNarrow(r.serial));
-    if (!WriteGainMap(LXFolderWithSeparator(LXLoadNarrow(r.paramFolder)) + name, map, w, h))
+    if (r.paramFolder[0] == 0 || !WriteGainMap(LXFolderWithSeparator(LXLoadNarrow(r.paramFolder)) + name, map, w, h))
         return LXFE_PICTURE_WRITE;
     LXStoreNarrow(params->achFileCorGain, name);
     return 0;

@@ -17,6 +17,7 @@
 #include "app/LXDates.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXCaptureDarkContext.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
@@ -73,11 +74,11 @@ bool FoldersDiffer()
 }
 
 
-// The stopwatch's tick thread is the frame's; stopping it comes with the frame's threads.
-void StopTicks()
+// Stops the stopwatch's tick thread, the frame's timer thread.
+void StopTicks(LXFrame* frame)
 {
-    if (wxGetApp().m_timerRunning != 0)
-        LogDiagnostic("Stopping the stopwatch ticks: not yet supported");
+    if (frame != nullptr && wxGetApp().m_timerRunning != 0)
+        frame->StopTimerThread();
 }
 
 } // namespace
@@ -482,6 +483,31 @@ bool LXHorzZeph::RestoreDensityPush()
 
 // --- ISO ------------------------------------------------------------------------------------
 
+namespace {
+
+// The dark frame for the camera back's new ISO: the adaptive signature when darks are chosen
+// dynamically, else (or when that choice was switched off) the latest dark file of the settings.
+void ChooseDarkForIso(LXApp& app)
+{
+    CameraDevices* devices = nullptr;
+    CameraRecord* record = nullptr;
+    PMTRS_STX* params = nullptr;
+    if (zpGetDeviceRecords(&devices, &record, &params, false) != 0 || record == nullptr || params == nullptr ||
+        record->paramFolder[0] == 0)
+        return;
+    CaptureDarkContext dark(app, *record, *params);
+    if (app.dynamicDark != 0) {
+        SelectDynamicDark(dark.ctx, true);
+        app.dynamicDark = dark.settings.dynamicDark;
+    }
+    if (app.dynamicDark == 0) {
+        wxString name;
+        FindLatestDarkFile(dark.ctx, name, true);
+    }
+}
+
+}  // namespace
+
 void LXHorzZeph::CycleIso()
 {
     LXApp& app = wxGetApp();
@@ -506,10 +532,8 @@ void LXHorzZeph::CycleIso()
         params->siCameraIso = value;
     if (app.GetQHYCamera() != nullptr)
         return;
-    if (value != old) {
-        // Choosing the dark frame for the new ISO comes with the camera back's dark handling.
-        LogDiagnostic("Dark frame for the new ISO setting: not yet supported");
-    }
+    if (value != old)
+        ChooseDarkForIso(app);
     PostCommand(10188);
 }
 
@@ -537,14 +561,14 @@ void LXHorzZeph::ToggleTimer()
     switch (app.m_stopwatchState) {
     case 2:
         app.m_stopwatchState = 0;
-        StopTicks();
+        StopTicks(frame);
         pictures(46, 44, 45);
         if (m_stopwatchReset != nullptr)
             m_stopwatchReset->Enable();
         break;
     case 0:
         app.m_stopwatchState = 1;
-        StopTicks();
+        StopTicks(frame);
         if (app.m_stopwatchReset == 0)
             showElapsed();
         pictures(49, 47, 48);

@@ -46,6 +46,18 @@ TEST_F(DarkCaptureTest, CalibrationFileNamesFollowTheCamerasSettings)
     EXPECT_FALSE(m_frame->BuildGainFileName(path));
     EXPECT_TRUE(path.empty());
 
+    // A back opened but never connected has no parameter folder: no calibration file has a
+    // place (none is ever written into the file-system root), and a dark is not captured.
+    ASSERT_GE(LXZpSimAttach("R746", "5678"), 0);
+    ASSERT_EQ(zpOpenCamera(), 0);
+    ASSERT_EQ(zpDeviceRecord(0)->paramFolder[0], 0);
+    EXPECT_FALSE(m_frame->BuildDarkFileName(path, false));
+    EXPECT_FALSE(m_frame->BuildGainFileName(path));
+    EXPECT_FALSE(m_frame->ZephDarkCapt(false));
+    EXPECT_EQ(zpMakeHeadGainFile(0), 8);
+    zpCloseFirewire();
+    LXZpSimReset();
+
     Connect("R746", "1234");
     struct Case {
         int binning, iso, exposure;
