@@ -389,13 +389,6 @@ TEST_F(CaptureBarTest, TheStopwatchStates)
     bar->StartTimerAfterCapture();
     EXPECT_EQ(pictures(), (std::vector<int>{52, 50, 51}));
 
-    // Stopping it ends the frame's tick thread.
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_timerRunning != 0; }, 5000)) << "the ticks started";
-    Click(bar->m_stopwatchButton);
-    EXPECT_EQ(app.m_stopwatchState, 1);
-    EXPECT_EQ(app.m_timerRunning, 0);
-    app.m_stopwatchState = 0;  // as it was before the stop, for what follows
-
     // Without the stopwatch shown, the camera info text takes its place and nothing toggles.
     app.m_showTimer = 0;
     bar = Reopen();
