@@ -236,9 +236,13 @@ LXSavingSetup LXMakeSavingSetup()
     setup.colourFolder = app.m_colorFolder;
     setup.picturesFolderName = app.m_picturesFolderName;
     setup.rawFolderName = app.m_rawFolderName;
+    // The saving log lives in the data folder; without one there is no log (never one in the
+    // file-system root).
     wxString data = app.m_dataFolder;
-    EnsureTrailingBackslash(data);
-    setup.logPath = data + "LXsaving.txt";
+    if (!data.empty()) {
+        EnsureTrailingBackslash(data);
+        setup.logPath = data + "LXsaving.txt";
+    }
     if (const CameraRecord* first = zpDeviceRecord(0)) {
         setup.calibrationFolder = LXLoadNarrow(first->paramFolder);
         setup.calibrationWidth = first->width;
