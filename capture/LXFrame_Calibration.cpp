@@ -390,45 +390,62 @@ bool ReadCalibration(const wxString& path, std::vector<std::int16_t>& buffer)
     return true;
 }
 
+// The Triple-Shot's calibration folder: another camera's folder forgets both files, whatever
+// their names, so that both are read again.
+void TakeCalibrationFolder(LXFrame& frame, const wxString& folder)
+{
+    if (SameName(frame.m_tripleCalFolder, folder))
+        return;
+    frame.m_tripleCalFolder = folder;
+    frame.m_tripleDarkName.clear();
+    frame.m_tripleGainName.clear();
+    frame.m_darkBuffer.clear();
+    frame.m_gainBuffer.clear();
+}
+
+// Reads the calibration file `name` of the folder into buffer unless it holds that file already
+// (remembered names it). A file that cannot be read, or holds fewer than minSamples samples,
+// leaves no buffer and no remembered name: the next picture tries it again. True when the buffer
+// was read now.
+bool ReadTripleFile(const wxString& folder, const wxString& name, wxString& remembered,
+                    std::vector<std::int16_t>& buffer, std::size_t minSamples, const char* status)
+{
+    if (!buffer.empty() && SameName(remembered, name))
+        return false;
+    remembered = name;
+    buffer.clear();
+    if (name.empty())
+        return false;
+    wxGetApp().ShowStatus(7, status);
+    const bool read = ReadCalibration(LXFolderWithSeparator(folder) + name, buffer) && buffer.size() >= minSamples;
+    if (!read) {
+        buffer.clear();
+        remembered.clear();
+    }
+    wxGetApp().ShowStatus(7, wxString());
+    return read;
+}
+
 }  // namespace
 
 void LXFrame::ReadDarkFile(PMTRS_STX& rec)
 {
-    LXApp& app = wxGetApp();
-    if (app.dynamicDark)
+    if (wxGetApp().dynamicDark)
         return;
     const CurrentCamera cam = GetCamera();
     if (!cam)
         return;
     const wxString folder = LXLoadNarrow(cam.record->paramFolder);
-    if (!SameName(m_tripleCalFolder, folder)) {
-        // Another camera: both files are read again, whatever their names.
-        m_tripleCalFolder = folder;
-        m_tripleDarkName.clear();
-        m_tripleGainName.clear();
-        m_darkBuffer.clear();
-        m_gainBuffer.clear();
-    }
-    const wxString name = LXLoadNarrow(rec.achFileCorDark);
-    if (!m_darkBuffer.empty() && SameName(m_tripleDarkName, name))
+    TakeCalibrationFolder(*this, folder);
+    // The dark's first 17 samples are its level block: the levels go into both records.
+    if (!ReadTripleFile(folder, LXLoadNarrow(rec.achFileCorDark), m_tripleDarkName, m_darkBuffer, 17,
+                        "Reading Dark File"))
         return;
-    m_tripleDarkName = name;
-    m_darkBuffer.clear();
-    if (name.empty())
-        return;
-    wxGetApp().ShowStatus(7, "Reading Dark File");
-    if (ReadCalibration(LXFolderWithSeparator(folder) + name, m_darkBuffer) && m_darkBuffer.size() >= 17) {
-        for (PMTRS_STX* p : {cam.params, &rec}) {
-            p->siLit4095LvlDark = m_darkBuffer[0];
-            for (int k = 0; k < 16; ++k)
-                p->siLit4095LvlDarkQ[k] = m_darkBuffer[static_cast<std::size_t>(k) + 1];
-        }
-    } else {
-        // Nothing is remembered: the next picture tries the file again.
-        m_darkBuffer.clear();
-        m_tripleDarkName.clear();
+    for (PMTRS_STX* p : {cam.params, &rec}) {
+        p->siLit4095LvlDark = m_darkBuffer[0];
+        for (int k = 0; k < 16; ++k)
+            p->siLit4095LvlDarkQ[k] = m_darkBuffer[static_cast<std::size_t>(k) + 1];
     }
-    wxGetApp().ShowStatus(7, wxString());
 }
 
 void LXFrame::ReadGainFile(PMTRS_STX& rec)
@@ -437,26 +454,9 @@ void LXFrame::ReadGainFile(PMTRS_STX& rec)
     if (!cam)
         return;
     const wxString folder = LXLoadNarrow(cam.record->paramFolder);
-    if (!SameName(m_tripleCalFolder, folder)) {
-        m_tripleCalFolder = folder;
-        m_tripleDarkName.clear();
-        m_tripleGainName.clear();
-        m_darkBuffer.clear();
-        m_gainBuffer.clear();
-    }
-    const wxString name = LXLoadNarrow(rec.achFileCorGain);
-    if (!m_gainBuffer.empty() && SameName(m_tripleGainName, name))
-        return;
-    m_tripleGainName = name;
-    m_gainBuffer.clear();
-    if (name.empty())
-        return;
-    wxGetApp().ShowStatus(7, "Reading Gain File");
-    if (!ReadCalibration(LXFolderWithSeparator(folder) + name, m_gainBuffer)) {
-        m_gainBuffer.clear();
-        m_tripleGainName.clear();
-    }
-    wxGetApp().ShowStatus(7, wxString());
+    TakeCalibrationFolder(*this, folder);
+    ReadTripleFile(folder, LXLoadNarrow(rec.achFileCorGain), m_tripleGainName, m_gainBuffer, 0,
+                   "Reading Gain File");
 }
 
 void LXFrame::FreeDarkGainBuffers()
