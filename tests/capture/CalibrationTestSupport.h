@@ -34,7 +34,10 @@ protected:
         m_prefs = static_cast<lxStatePrefs&>(app);
         m_dialogs.Install();
         LXZpSimReset();
-        LXSetDeviceClockSpeed(20);
+        // A capture's slack is 30 s of device time per frame; full readouts of the large sensors
+        // take a moment to render, so the clock runs at a pace that keeps that slack above a few
+        // seconds of real time, also on a busy machine with two cores.
+        LXSetDeviceClockSpeed(5);
         app.m_dataFolder = m_root + "/ZP Data Files/";
         MakeDirectories(app.m_dataFolder);
         app.CreateCaptureList();
