@@ -86,10 +86,10 @@ bool LXZpSimLiveFullReadout(const LXZpSimModel& model);
 // rate does not wash the view out.
 int LXZpSimLiveSignalMs(int frameMs);
 
-// Size of the frame of a spec; false for an unknown model or a binning below 1.
-bool LXZpSimFrameSize(const LXZpSimFrameShape& spec, int& width, int& height);
-// The frame of a spec (empty for an unknown model).
-std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec);
+// Size of the frame of a shape; false for an unknown model or a binning below 1.
+bool LXZpSimFrameSize(const LXZpSimFrameShape& shape, int& width, int& height);
+// The frame of a shape (empty for an unknown model).
+std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape);
 // The signal gain of an ISO in the library's units.
 double LXZpSimIsoGain(const LXZpSimModel& model, int iso);
 
@@ -126,7 +126,7 @@ void LXZpSimSetFlaws(int handle, const std::vector<zpFlawEntry>& flaws);
 // The device array starts with that many entries that hold no device (box type -1).
 void LXZpSimSetEmptyEntries(int count);
 // What the back's last delivered frame was made from; false when it has delivered none.
-bool LXZpSimLastFrame(int handle, LXZpSimFrameShape& spec);
+bool LXZpSimLastFrame(int handle, LXZpSimFrameShape& shape);
 // Number of frames the back has made (captures, dark frames and live frames).
 std::uint32_t LXZpSimFramesMade(int handle);
 // True while the library's own thread runs.

@@ -145,34 +145,34 @@ double LXZpSimIsoGain(const LXZpSimModel& model, int iso)
     return iso / 100.0;
 }
 
-bool LXZpSimFrameSize(const LXZpSimFrameShape& spec, int& width, int& height)
+bool LXZpSimFrameSize(const LXZpSimFrameShape& shape, int& width, int& height)
 {
-    const LXZpSimModel* m = LXZpSimFindModel(spec.model);
-    if (m == nullptr || spec.binX < 1 || spec.binY < 1)
+    const LXZpSimModel* m = LXZpSimFindModel(shape.model);
+    if (m == nullptr || shape.binX < 1 || shape.binY < 1)
         return false;
-    const bool full = spec.fullReadout && m->fullWidth > 0 && m->fullHeight > 0;
-    width = (full ? m->fullWidth : m->width) / spec.binX;
-    height = (full ? m->fullHeight : m->height) / spec.binY;
+    const bool full = shape.fullReadout && m->fullWidth > 0 && m->fullHeight > 0;
+    width = (full ? m->fullWidth : m->width) / shape.binX;
+    height = (full ? m->fullHeight : m->height) / shape.binY;
     return width > 0 && height > 0;
 }
 
-std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec)
+std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
 {
     int fw = 0, fh = 0;
-    if (!LXZpSimFrameSize(spec, fw, fh))
+    if (!LXZpSimFrameSize(shape, fw, fh))
         return {};
-    const LXZpSimModel& m = *LXZpSimFindModel(spec.model);
-    const int bx = spec.binX, by = spec.binY;
-    const bool full = spec.fullReadout && m.fullWidth > 0;
+    const LXZpSimModel& m = *LXZpSimFindModel(shape.model);
+    const int bx = shape.binX, by = shape.binY;
+    const bool full = shape.fullReadout && m.fullWidth > 0;
     const bool binned = bx > 1 || by > 1;
     // The frame's area inside the readout, in readout pixels.
     const int ax = full ? m.activeX / bx : 0, ay = full ? m.activeY / by : 0;
     const int aw = m.width / bx, ah = m.height / by;
     const int W = m.width, H = m.height;
 
-    const double gain = LXZpSimIsoGain(m, spec.iso);
-    const double seconds = std::max(0, spec.exposureMs) / 1000.0;
-    const float scale = spec.closedShutter ? 0.0f : static_cast<float>(std::max(0, spec.exposureMs) / 100.0 * gain);
+    const double gain = LXZpSimIsoGain(m, shape.iso);
+    const double seconds = std::max(0, shape.exposureMs) / 1000.0;
+    const float scale = shape.closedShutter ? 0.0f : static_cast<float>(std::max(0, shape.exposureMs) / 100.0 * gain);
     const float readNoise = static_cast<float>(2.0 + 0.5 * gain);
     const float darkCurrent = static_cast<float>(2.0 * gain * seconds);  // 2 levels a second
     const float hotCurrent = static_cast<float>(80.0 * gain * seconds);  // at the flaws
@@ -223,11 +223,11 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec)
             cellChannel[r][c] = m.bayer != 0 ? ChannelOf(CellColour(m.bayer, c, r)) : 1;
     // The moving marker, in unbinned frame pixels.
     const int side = std::max(8, W / 32);
-    const int markerX = static_cast<int>((static_cast<std::uint64_t>(spec.frameNumber) * 97u * side / 8u) %
+    const int markerX = static_cast<int>((static_cast<std::uint64_t>(shape.frameNumber) * 97u * side / 8u) %
                                          std::max(1, W - side));
     const int markerY = H * 3 / 4 + (H / 4 - side) / 2;
 
-    std::seed_seq seq{spec.seed, spec.frameNumber, static_cast<std::uint32_t>(m.cameraType),
+    std::seed_seq seq{shape.seed, shape.frameNumber, static_cast<std::uint32_t>(m.cameraType),
                       static_cast<std::uint32_t>(bx * 16 + by)};
     std::mt19937 rng(seq);
     const auto& normal = NormalTable();
@@ -261,7 +261,7 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec)
         // Hot pixels of this row.
         bool anyHot = false;
         if (rowActive) {
-            for (const zpFlawEntry& f : spec.flaws) {
+            for (const zpFlawEntry& f : shape.flaws) {
                 if (fy < f.y0 / by || fy > f.y1 / by)
                     continue;
                 const int x0 = std::max(0, f.x0 / bx), x1 = std::min(aw - 1, f.x1 / bx);
@@ -282,7 +282,7 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec)
             if (active) {
                 if (scale > 0.0f) {
                     float level;
-                    if (spec.scene == LXZpScene::Flat) {
+                    if (shape.scene == LXZpScene::Flat) {
                         level = 2000.0f * (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV));
                     } else if (markerRow && fx * bx >= markerX && fx * bx < markerX + side) {
                         level = 3500.0f;
@@ -294,7 +294,7 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& spec)
                 }
                 hot = anyHot && hotRow[static_cast<std::size_t>(fx)] != 0;
             }
-            const LXZpSimPixelPattern pattern = LXZpSimPatternAt(spec.seed, x, y);
+            const LXZpSimPixelPattern pattern = LXZpSimPatternAt(shape.seed, x, y);
             const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + pattern.offset +
                                (hot ? hotCurrent : darkCurrent * pattern.currentFactor) + rowWander[tap];
             const std::uint32_t r = rng();

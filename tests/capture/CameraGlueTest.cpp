@@ -28,11 +28,11 @@ namespace {
 // The frame's samples against the back's reference frame of its last capture.
 void ExpectReferenceFrame(const LXimage& frame, int handle)
 {
-    LXZpSimFrameShape spec;
-    ASSERT_TRUE(LXZpSimLastFrame(handle, spec));
-    const std::vector<std::uint16_t> reference = LXZpSimRenderFrame(spec);
+    LXZpSimFrameShape shape;
+    ASSERT_TRUE(LXZpSimLastFrame(handle, shape));
+    const std::vector<std::uint16_t> reference = LXZpSimRenderFrame(shape);
     int w = 0, h = 0;
-    ASSERT_TRUE(LXZpSimFrameSize(spec, w, h));
+    ASSERT_TRUE(LXZpSimFrameSize(shape, w, h));
     EXPECT_EQ(frame.m_width, w);
     EXPECT_EQ(frame.m_height, h);
     ASSERT_GE(static_cast<std::size_t>(+frame.m_pixelBytes), reference.size() * 2);
@@ -409,9 +409,9 @@ TEST_F(CameraCaptures, K0FramesTravelPackedUnbinnedAndPlainBinned)
     EXPECT_EQ(unbinned->m_settings.m_result, 0);
     EXPECT_EQ(+unbinned->m_settings.m_frame->m_pixelBytes, 7216 * 5412 * 2);
     ExpectReferenceFrame(*unbinned->m_settings.m_frame, handle);
-    LXZpSimFrameShape spec;
-    ASSERT_TRUE(LXZpSimLastFrame(handle, spec));
-    EXPECT_EQ(spec.iso, 300);  // a gain of 4
+    LXZpSimFrameShape shape;
+    ASSERT_TRUE(LXZpSimLastFrame(handle, shape));
+    EXPECT_EQ(shape.iso, 300);  // a gain of 4
 
     LXcapture* binned = NewCapture(2, 0, 100, 2);
     ASSERT_EQ(zpCapture(binned->m_settings, true), 0);

@@ -194,16 +194,16 @@ TEST_F(CameraLibrary, EveryCatalogueModelAnswersTheQueriesOfTheGlue)
 
 TEST_F(CameraLibrary, SameSeedGivesTheSameFrameAndTheMarkerMoves)
 {
-    LXZpSimFrameShape spec;
-    spec.model = "R8068";
-    spec.seed = 3;
-    spec.frameNumber = 5;
-    const auto a = LXZpSimRenderFrame(spec);
+    LXZpSimFrameShape shape;
+    shape.model = "R8068";
+    shape.seed = 3;
+    shape.frameNumber = 5;
+    const auto a = LXZpSimRenderFrame(shape);
     ASSERT_EQ(a.size(), 1600u * 1200u);
-    EXPECT_EQ(LXZpSimRenderFrame(spec), a);
+    EXPECT_EQ(LXZpSimRenderFrame(shape), a);
 
     // Another seed changes the noise only: the frames differ, their means hardly.
-    LXZpSimFrameShape other = spec;
+    LXZpSimFrameShape other = shape;
     other.seed = 4;
     const auto b = LXZpSimRenderFrame(other);
     EXPECT_NE(b, a);
@@ -223,7 +223,7 @@ TEST_F(CameraLibrary, SameSeedGivesTheSameFrameAndTheMarkerMoves)
         }
         return best;
     };
-    other = spec;
+    other = shape;
     other.frameNumber = 6;
     EXPECT_NE(markerColumn(LXZpSimRenderFrame(other)), markerColumn(a));
     for (std::uint16_t v : a)
@@ -232,14 +232,14 @@ TEST_F(CameraLibrary, SameSeedGivesTheSameFrameAndTheMarkerMoves)
 
 TEST_F(CameraLibrary, DarkFramesGrowWithExposureAndHotPixelsAtTheFlaws)
 {
-    LXZpSimFrameShape spec;
-    spec.model = "R8068";
-    spec.closedShutter = true;
-    spec.flaws = {{1, 480, 0, 480, 1199}};
+    LXZpSimFrameShape shape;
+    shape.model = "R8068";
+    shape.closedShutter = true;
+    shape.flaws = {{1, 480, 0, 480, 1199}};
     std::vector<double> dark, hot;
     for (int ms : {0, 10000, 40000}) {
-        spec.exposureMs = ms;
-        const auto f = LXZpSimRenderFrame(spec);
+        shape.exposureMs = ms;
+        const auto f = LXZpSimRenderFrame(shape);
         dark.push_back(RectMean(f, 1600, 100, 100, 300, 300));
         hot.push_back(RectMean(f, 1600, 480, 0, 480, 1199));
     }
@@ -250,22 +250,22 @@ TEST_F(CameraLibrary, DarkFramesGrowWithExposureAndHotPixelsAtTheFlaws)
     EXPECT_GT(hot[1] - hot[0], 20 * (dark[1] - dark[0]));
 
     // A two-tap sensor: the second tap has its own dark level.
-    spec.model = "K4";
-    spec.exposureMs = 0;
-    spec.flaws.clear();
-    spec.binX = spec.binY = 8;
-    const auto f = LXZpSimRenderFrame(spec);
+    shape.model = "K4";
+    shape.exposureMs = 0;
+    shape.flaws.clear();
+    shape.binX = shape.binY = 8;
+    const auto f = LXZpSimRenderFrame(shape);
     EXPECT_NEAR(RectMean(f, 1022, 600, 300, 1000, 700) - RectMean(f, 1022, 10, 300, 400, 700), 12.0, 1.0);
 }
 
 TEST_F(CameraLibrary, FullReadoutMasksTheBorderAndRowsWanderPerHalf)
 {
-    LXZpSimFrameShape spec;
-    spec.model = "K0";
-    spec.fullReadout = true;
-    spec.binX = spec.binY = 1;
-    spec.scene = LXZpScene::Flat;
-    const auto f = LXZpSimRenderFrame(spec);
+    LXZpSimFrameShape shape;
+    shape.model = "K0";
+    shape.fullReadout = true;
+    shape.binX = shape.binY = 1;
+    shape.scene = LXZpScene::Flat;
+    const auto f = LXZpSimRenderFrame(shape);
     ASSERT_EQ(f.size(), 7359u * 5519u);
     const int w = 7359;
     // The masked reference columns hold only the dark level; the frame's area the flat.
@@ -289,9 +289,9 @@ TEST_F(CameraLibrary, FullReadoutMasksTheBorderAndRowsWanderPerHalf)
         diff += std::abs((left[i] - left[0]) - (right[i] - right[0]));
     EXPECT_GT(diff / left.size(), 1.0);
     // A frame without full readout has no wander: its dark rows stay at the dark level.
-    spec.fullReadout = false;
-    spec.closedShutter = true;
-    const auto d = LXZpSimRenderFrame(spec);
+    shape.fullReadout = false;
+    shape.closedShutter = true;
+    const auto d = LXZpSimRenderFrame(shape);
     std::vector<double> rows;
     for (int y = 0; y < 5412; y += 50)
         rows.push_back(RectMean(d, 7216, 10, y, 200, y));
@@ -300,25 +300,25 @@ TEST_F(CameraLibrary, FullReadoutMasksTheBorderAndRowsWanderPerHalf)
 
 TEST_F(CameraLibrary, SignalScalesWithIsoAndExposureAndClipsAt12Bits)
 {
-    LXZpSimFrameShape spec;
-    spec.model = "R8068";
-    spec.scene = LXZpScene::Flat;
-    spec.binX = spec.binY = 2;
-    auto centre = [&spec] {
-        const auto f = LXZpSimRenderFrame(spec);
+    LXZpSimFrameShape shape;
+    shape.model = "R8068";
+    shape.scene = LXZpScene::Flat;
+    shape.binX = shape.binY = 2;
+    auto centre = [&shape] {
+        const auto f = LXZpSimRenderFrame(shape);
         return RectMean(f, 800, 350, 250, 450, 350);
     };
-    spec.exposureMs = 50;
+    shape.exposureMs = 50;
     const double half = centre() - 120;
-    spec.exposureMs = 100;
+    shape.exposureMs = 100;
     const double full = centre() - 120;
     EXPECT_NEAR(full / half, 2.0, 0.05);
-    spec.exposureMs = 50;
-    spec.iso = 200;
+    shape.exposureMs = 50;
+    shape.iso = 200;
     EXPECT_NEAR((centre() - 120) / half, 2.0, 0.05);
-    spec.exposureMs = 1000;
-    spec.iso = 400;
-    const auto f = LXZpSimRenderFrame(spec);
+    shape.exposureMs = 1000;
+    shape.iso = 400;
+    const auto f = LXZpSimRenderFrame(shape);
     EXPECT_EQ(*std::max_element(f.begin(), f.end()), 4095);
 }
 
@@ -377,12 +377,12 @@ TEST_F(CameraLibrary, QueuedCaptureIsDeliveredOnTheLibrarysThread)
     EXPECT_NE(m_events.threads[0], std::this_thread::get_id());
 
     // The frame is the back's reference frame, with what it was made from reported.
-    LXZpSimFrameShape spec;
-    ASSERT_TRUE(LXZpSimLastFrame(handle, spec));
-    EXPECT_EQ(spec.iso, 200);
-    EXPECT_EQ(spec.exposureMs, 100);
-    EXPECT_EQ(spec.seed, 11u);
-    const auto reference = LXZpSimRenderFrame(spec);
+    LXZpSimFrameShape shape;
+    ASSERT_TRUE(LXZpSimLastFrame(handle, shape));
+    EXPECT_EQ(shape.iso, 200);
+    EXPECT_EQ(shape.exposureMs, 100);
+    EXPECT_EQ(shape.seed, 11u);
+    const auto reference = LXZpSimRenderFrame(shape);
     EXPECT_TRUE(std::equal(reference.begin(), reference.end(), autoShot.buffer.begin()));
     EXPECT_EQ(autoShot.buffer[n], 0xBEEF);  // nothing past the frame
     EXPECT_EQ(autoShot.request.exposure, 100);
@@ -400,13 +400,13 @@ TEST_F(CameraLibrary, QueuedCaptureIsDeliveredOnTheLibrarysThread)
     timed.request.shutterMs = 250;
     ASSERT_EQ(ZpdevCaptureImage(handle, &timed.request, &timed.completion), kZpdevOk);
     ASSERT_TRUE(m_events.WaitFor(2));
-    ASSERT_TRUE(LXZpSimLastFrame(handle, spec));
-    EXPECT_EQ(spec.exposureMs, 250);
+    ASSERT_TRUE(LXZpSimLastFrame(handle, shape));
+    EXPECT_EQ(shape.exposureMs, 250);
     EXPECT_EQ(timed.request.exposure, 250);
     std::vector<std::uint16_t> unpacked(n);
     std::uint32_t bytes = static_cast<std::uint32_t>(n * 2);
     ASSERT_EQ(ZpdevUnpackImage(timed.buffer.data(), unpacked.data(), &bytes, 0), kZpdevOk);
-    EXPECT_EQ(unpacked, LXZpSimRenderFrame(spec));
+    EXPECT_EQ(unpacked, LXZpSimRenderFrame(shape));
     EXPECT_EQ(ZpdevGetCaptureState(handle, 99999, state), kZpdevInvalidParameters);
 }
 

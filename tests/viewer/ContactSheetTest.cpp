@@ -27,11 +27,11 @@ void WriteGarbage(const wxString& path)
 }
 
 // An 8-bit RGB TIFF made by ImageMagick; false when the tool is missing or failed.
-bool WriteImageMagickTiff(const wxString& path, const char* spec)
+bool WriteImageMagickTiff(const wxString& path, const char* fill)
 {
     if (!LXHaveTool("convert"))
         return false;
-    const LXToolResult r = LXRunTool({"convert", "-size", "96x64", spec, "-depth", "8", "-type", "TrueColor",
+    const LXToolResult r = LXRunTool({"convert", "-size", "96x64", fill, "-depth", "8", "-type", "TrueColor",
                                       "-compress", "none", std::string(path.utf8_str())});
     return r.exitCode == 0;
 }
