@@ -11,7 +11,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
-#include "SavingTestSupport.h"
+#include "CalibrationTestSupport.h"
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
@@ -31,54 +31,17 @@ std::int32_t NoteInt(const char (&note)[32])
 
 }  // namespace
 
-class ConnectionTest : public SavingTest {
+class ConnectionTest : public CalibrationTest {
 protected:
     void SetUp() override
     {
-        SavingTest::SetUp();
-        LXApp& app = wxGetApp();
-        m_prefs = static_cast<lxStatePrefs&>(app);
-        m_dialogs.Install();
-        LXZpSimReset();
+        CalibrationTest::SetUp();
+        // The connection's captures are short frames: the clock may run fast.
         LXSetDeviceClockSpeed(50);
-        app.m_dataFolder = m_root + "/ZP Data Files/";
-        MakeDirectories(app.m_dataFolder);
-        app.CreateCaptureList();
-        // Received frames are only counted: the reception itself has its own tests.
-        app.m_cameraRoute = LXcameraRoute{};
-        app.m_cameraRoute.captureReceived = [this](int number) { m_received.push_back(number); };
-        app.m_statusObserver = [this](int field, const wxString& text) {
+        wxGetApp().m_statusObserver = [this](int field, const wxString& text) {
             if (field == 8)
                 m_status8.push_back(text);
         };
-        app.dynamicDark = 0;
-        app.clampOnCapture = 0;
-        app.autoDark = 0;
-        app.m_diagnosticBits = 0;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        app.m_cameraOpened = 0;
-        app.m_deviceCount = 0;
-    }
-
-    void TearDown() override
-    {
-        LXApp& app = wxGetApp();
-        m_frame->StopSavingThread();
-        zpCloseFirewire();
-        EXPECT_FALSE(LXZpLibraryThreadRunning());
-        LXPumpEventsUntil([] { return false; }, 50);
-        LXZpSimReset();
-        app.m_cameraRoute = LXcameraRoute{};
-        app.DestroyCaptureList();
-        static_cast<lxStatePrefs&>(app) = m_prefs;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        app.m_cameraOpened = 0;
-        app.m_deviceCount = 0;
-        LXSetDeviceClockSpeed(1);
-        m_dialogs.Uninstall();
-        SavingTest::TearDown();
     }
 
     void Scan()
@@ -90,28 +53,7 @@ protected:
     // Lets the queued calls (saving-thread start, bar refresh) run.
     void Settle() { LXPumpEventsUntil([] { return false; }, 100); }
 
-    wxString HardwareLog() const
-    {
-        wxString folder, text;
-        if (!GetDailyLogsFolder(folder, wxGetApp().m_baseFolder))
-            return text;
-        wxFFile f(folder + "ZPhardware.txt", "rb");
-        if (f.IsOpened())
-            f.ReadAll(&text);
-        return text;
-    }
-
-    int Boxes(const wxString& caption) const
-    {
-        int n = 0;
-        for (const LXDialogRequest& r : m_dialogs.Requests())
-            n += r.caption == caption ? 1 : 0;
-        return n;
-    }
-
-    std::vector<int> m_received;
     std::vector<wxString> m_status8;
-    lxStatePrefs m_prefs{};
 };
 
 // Each sensor kind: what the connection writes into the working record, the ISO flag, the log
