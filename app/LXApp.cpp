@@ -11,7 +11,7 @@
 #include "app/LXThread.h"
 #include "develop/LabSampler.h"
 #include "frame/LXFrame.h"
-#include "processing/LXPresetDevelop.h"
+#include "settings/LXPresetDevelop.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"

@@ -27,7 +27,7 @@
 #include "app/LXAppPrefs.h"
 #include "capture/CameraRecord.h"
 #include "devices/LXAppDevices.h"
-#include "processing/LXAppDevelop.h"
+#include "app/LXAppDevelop.h"
 #include "settings/LXAppSets.h"
 
 class LXFrame;

@@ -14,7 +14,7 @@
 #include <wx/thread.h>
 
 #include "app/LXApp.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameIds.h"
 #include "frame/lxHorizWindow.h"

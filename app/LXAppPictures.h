@@ -16,7 +16,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 
 class LXApp;
 class wxFrame;

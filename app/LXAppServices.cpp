@@ -11,7 +11,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameIds.h"
 #include "frame/lxHorizWindow.h"

@@ -6,7 +6,7 @@
 
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
-#include "processing/LXPresetDevelop.h"
+#include "settings/LXPresetDevelop.h"
 
 namespace {
 

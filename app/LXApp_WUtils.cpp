@@ -9,7 +9,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "app/LXIccHeader.h"
+#include "records/LXIccHeader.h"
 #include "platform/LXSystem.h"
 
 bool FolderExists(const wxString& path)

@@ -13,8 +13,8 @@
 
 #include <fmt/format.h>
 
-#include "capture/LXSensorGeometry.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXSensorGeometry.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXDarkFrameIO.h"
 
 namespace {

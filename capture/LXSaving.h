@@ -39,7 +39,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "app/LXThread.h"
 #include "capture/LXSavingJob.h"
 #include "processing/LXAdaptiveDark.h"

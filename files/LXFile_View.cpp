@@ -15,7 +15,7 @@
 #include <wx/log.h>
 
 #include "app/LXApp.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "develop/LabSampler.h"
 #include "files/LXFile.h"
 #include "files/LXTiffReader.h"

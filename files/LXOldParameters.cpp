@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "capture/LXParamFiles.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXFile_Tiff.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/LXFileSettings.h"
-#include "app/LXIptcMeta.h"
+#include "records/LXFileSettings.h"
+#include "records/LXIptcMeta.h"
 
 class wxString;
 
-struct PMTRS_STX;  // the 12,664-byte parameter and develop-settings record (capture/PMTRS_STX.h)
+struct PMTRS_STX;  // the 12,664-byte parameter and develop-settings record (records/PMTRS_STX.h)
 struct LXpicture;
 
 // Size of the parameter record that a header owns.

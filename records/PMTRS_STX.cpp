@@ -1,4 +1,4 @@
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 
 #include <cstring>
 
