@@ -9,6 +9,7 @@
 #include "app/LXAppPictures.h"
 #include "app/LXApp_WUtils.h"
 #include "records/LXFileSettings.h"
+#include "records/LXFolderListing.h"
 #include "records/LXIptcMeta.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"

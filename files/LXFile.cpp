@@ -11,6 +11,7 @@
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 #include "records/LXDates.h"
+#include "records/LXFolderListing.h"
 #include "records/LXIptcMeta.h"
 #include "files/LXFile_Tiff.h"
 #include "files/LXJpegFile.h"

@@ -5,7 +5,7 @@
 #include <wx/filename.h>
 
 #include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
+#include "records/LXPaths.h"
 #include "files/LXFile.h"
 #include "files/LXPictureReplace.h"
 #include "frame/LXFrame.h"

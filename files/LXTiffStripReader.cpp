@@ -10,7 +10,7 @@
 
 #include <wx/filename.h>
 
-#include "app/LXApp_WUtils.h"
+#include "records/LXPaths.h"
 #include "records/LXDates.h"
 #include "records/LXFileSettings.h"
 #include "records/PMTRS_STX.h"
