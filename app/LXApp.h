@@ -23,11 +23,12 @@
 #include <vector>
 
 #include "app/LXAppBitmaps.h"
+#include "app/LXAppDevelop.h"
 #include "app/LXAppPictures.h"
 #include "app/LXAppPrefs.h"
 #include "capture/CameraRecord.h"
 #include "devices/LXAppDevices.h"
-#include "app/LXAppDevelop.h"
+#include "files/LXFile.h"
 #include "settings/LXAppSets.h"
 
 class LXFrame;
@@ -335,6 +336,12 @@ public:
     int m_frameHeight = 710;
     int m_overviewWidth = 0;
     int m_sideWidth = 0;
+    // The display images, view geometry and view settings that the view services show the
+    // current picture with (GUI thread).
+    LXViewImages ViewImages();
+    // The file services with the application's folders, thumbnail and view sizes and its
+    // display images (GUI thread).
+    LXFile FileServices();
 
     // ---- 8. View state (the image view's) ---------------------------------------------------
     int m_zephZoomX = -1;          // zoom centre in full-resolution pixels, stored orientation

@@ -11,6 +11,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
+#include "develop/LabSampler.h"
 #include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameIds.h"
@@ -211,4 +212,25 @@ std::int32_t LXAppPictures::GetThumbnailSize() const
 bool LXAppPictures::UseAltThumbnailScale() const
 {
     return App().m_overviewWidth != 0;
+}
+
+LXViewImages LXApp::ViewImages()
+{
+    LXViewImages images;
+    images.preview = &m_previewImage;
+    images.display = &m_displayImage;
+    images.develop = &m_developImage;
+    images.geometry = &m_viewGeometry;
+    images.side = static_cast<std::int16_t>(m_applPane);
+    images.greyView = m_greyView;
+    images.thumbSide = static_cast<std::int16_t>(GetThumbnailSize());
+    images.backMode = m_backMode;
+    images.labToRgb = &LXConvertLabImage;
+    return images;
+}
+
+LXFile LXApp::FileServices()
+{
+    return LXFile(m_workingFolder, m_colorFolder, m_toneFolder, m_thumbMaxSize, static_cast<std::int16_t>(m_applPane),
+                  m_greyView, ViewImages());
 }

@@ -54,7 +54,7 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
     const wxString path = LXLoadNarrow(picture->m_path);
     const bool dng = IsDngName(LXLoadNarrow(picture->m_extension));
     LXpicture scratch;
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     LXFileError rc = LXFE_OK;
     if (mode == 10394) {
         LXStoreNarrow(scratch.m_path, path);

@@ -156,7 +156,7 @@ void MoveSelected(LXApp& app, const CommandTexts& texts,
                       MoveDerived(LXLoadNarrow(settings.lowresPath), to.lowres, "Low-resolution file", notes));
 
         // The header stored in the file names the derived files; rewrite it.
-        LXFile files;
+        LXFile files = wxGetApp().FileServices();
         if (files.UpdateHeader(picture) != LXFE_OK)
             notes.Add("The header could not be rewritten: " + to.main);
     }

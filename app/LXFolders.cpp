@@ -9,6 +9,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
+#include "platform/LXSystem.h"
 #include "records/LXFolderListing.h"
 
 namespace fs = std::filesystem;

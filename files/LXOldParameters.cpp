@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "capture/LXParamFiles.h"
 #include "records/PMTRS_STX.h"
 #include "files/LXFile_Tiff.h"
 
