@@ -26,6 +26,7 @@
 #include "app/LXAppDevelop.h"
 #include "app/LXAppPictures.h"
 #include "app/LXAppPrefs.h"
+#include "app/LXMainWindow.h"
 #include "capture/CameraRecord.h"
 #include "devices/LXAppDevices.h"
 #include "files/LXFile.h"
@@ -228,7 +229,10 @@ public:
     // ---- 3. Owned helpers -------------------------------------------------------------------
     wxString m_zepFolder;          // the zep-to-DNG conversion's folders confirmed last (this run only)
     wxString m_dngFolder;
+    // The main window (null before start-up makes it and after shut-down destroys it). The
+    // application's own code asks it only through MainWindow(), the interface LXFrame implements.
     LXFrame* m_frame = nullptr;
+    LXMainWindow* MainWindow() const;
 
     // ---- 4. Folders and fixed names ---------------------------------------------------------
     wxString m_programFolder;      // no trailing separator; empty until start-up sets it

@@ -16,7 +16,6 @@
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "files/LXFile.h"
-#include "frame/LXFrame.h"
 #include "platform/LXFileOps.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
@@ -265,6 +264,6 @@ void LXApp::SetWorkingFolderAndNotify(const wxString& folder)
         return;
     if (m_frame != nullptr) {
         wxCommandEvent read(wxEVT_MENU, 10083);
-        m_frame->GetEventHandler()->AddPendingEvent(read);
+        MainWindow()->Frame().GetEventHandler()->AddPendingEvent(read);
     }
 }

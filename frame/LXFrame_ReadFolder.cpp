@@ -10,7 +10,7 @@
 #include "app/LXApp_WUtils.h"
 #include "files/LXFile.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"

@@ -19,7 +19,7 @@
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
