@@ -3,6 +3,7 @@
 // selected pictures, one named file). All run on the GUI thread.
 #include <memory>
 
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
@@ -214,6 +215,49 @@ void LXFrame::OnDevelopDone(wxCommandEvent& event)
     if (m_sideWindow != nullptr)
         m_sideWindow->RefreshThumbnailFrames();
     wxTheApp->Yield(true);
+}
+
+void LXFrame::AddDevelopedPicture(const wxString& path)
+{
+    LXApp& app = wxGetApp();
+    if (app.m_shuttingDown || app.m_pictureListLocked || !app.m_pictures)
+        return;
+    const wxFileName file(path);
+    const wxString extension = file.GetExt();
+    if (extension.CmpNoCase("tif") != 0 && extension.CmpNoCase("tiff") != 0)
+        return;
+    wxFileName working = wxFileName::DirName(app.m_workingFolder);
+    if (!wxFileName::DirName(file.GetPath()).SameAs(working))
+        return;
+    const std::int32_t count = app.PictureCount();
+    std::int32_t position = count;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const LXpicture* p = app.GetPicture(i);
+        const wxString name = LXLoadNarrow(p->m_fileName);
+        // Written again (a second develop): the record is there already.
+        if (LXLoadNarrow(p->m_path) == path)
+            return;
+        if (position == count && CompareFileNames(file.GetFullName(), name) < 0)
+            position = i;
+    }
+    LXpicture* picture = app.NewPicture();
+    if (picture == nullptr)
+        return;
+    if (!LXNamePicture(*picture, path)) {
+        app.RemovePictureAt(count);
+        return;
+    }
+    if (position < count) {
+        app.MovePicture(position, count);
+        if (app.m_currentPicture >= position)
+            ++app.m_currentPicture;
+    }
+    // The thumbnail is made by a contact run: at once, or after the one under way.
+    if (app.m_contactRunning) {
+        m_contactAgain = true;
+        return;
+    }
+    StartContactForNewPictures();
 }
 
 void LXFrame::ResumeDevelopThread()
