@@ -120,8 +120,10 @@ void RunDevelopCommand(LXFrame& frame, Visit&& visit)
         if (!visit(i, *picture))
             return;
     }
-    if (app.DevelopQueueSize() == 0)
+    if (app.DevelopQueueSize() == 0) {
+        app.ShowStatus(8, "No pictures to develop");
         return;
+    }
     wxCommandEvent start(wxEVT_MENU, kDevelopStart);
     start.SetInt(100);
     frame.StartDevelopThread(start);
@@ -273,6 +275,9 @@ void LXFrame::OnDevelopUndeveloped(wxCommandEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnDevelopUndeveloped", event);
     AskedFolders asked;
     RunDevelopCommand(*this, [&](int, LXpicture& picture) {
+        // A picture without a parameter record (a developed TIFF) has nothing to develop.
+        if (!picture.m_header.m_params || !picture.m_header.m_hasParams)
+            return true;
         LXfileSettings& fs = picture.m_header.m_fileSettings;
         if (FileExists(LXLoadNarrow(fs.processedPath)))
             return true;
