@@ -56,6 +56,9 @@ bool IsUndeveloped(const LXpicture& p)
 {
     if (!IsPictureName(LXLoadNarrow(p.m_extension)))
         return false;
+    // A picture without a parameter record (a developed TIFF) has nothing to develop.
+    if (p.m_header.m_params == nullptr)
+        return false;
     const wxString processed = LXLoadNarrow(p.m_header.m_fileSettings.processedPath);
     return processed.empty() || !wxFileName::FileExists(processed);
 }

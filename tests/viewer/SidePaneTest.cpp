@@ -240,6 +240,10 @@ TEST_F(SidePaneTest, FramesShowCurrentMarkedAndUndevelopedPictures)
     LXpicture& p1 = AddThumbPicture("p1.dng");
     LXpicture& p2 = AddThumbPicture("p2.dng", 60, false);
     LXpicture& p3 = AddThumbPicture("p3.jpg");
+    // A developed TIFF: no parameter record, nothing to develop.
+    LXpicture& p4 = AddThumbPicture("p0.tif");
+    LXFreeParams(p4.m_header.m_params);
+    p4.m_header.m_params = nullptr;
     p0.m_marked = 1;
     p1.m_marked = 1;
     static_cast<void>(p2);
@@ -264,6 +268,7 @@ TEST_F(SidePaneTest, FramesShowCurrentMarkedAndUndevelopedPictures)
     EXPECT_EQ(outer(2), back);
     EXPECT_EQ(outer(3), back) << "not a raw picture";
     EXPECT_EQ(inner(3), back);
+    EXPECT_EQ(outer(4), back) << "a developed TIFF is not undeveloped";
 
     std::ofstream(processed.fn_str().data()) << "developed";
     wxGetApp().m_frame = nullptr;
