@@ -57,7 +57,7 @@ bool IsUndeveloped(const LXpicture& p)
     if (!IsPictureName(LXLoadNarrow(p.m_extension)))
         return false;
     // A picture without a parameter record (a developed TIFF) has nothing to develop.
-    if (p.m_header.m_params == nullptr)
+    if (p.m_header.m_params == nullptr || p.m_header.m_hasParams == 0)
         return false;
     const wxString processed = LXLoadNarrow(p.m_header.m_fileSettings.processedPath);
     return processed.empty() || !wxFileName::FileExists(processed);

@@ -346,8 +346,9 @@ TEST_F(ContactSheetTest, TenPicturesNeedTwoMillionBytesOfFreeMemory)
         LXSetFreeMemoryProvider([c] { return c.free; });
         m_dialogs.Clear();
         ReadFolder(m_folder);
-        EXPECT_EQ(app.PictureCount(), 10) << "the listed pictures stay";
         if (c.refused) {
+            // No contact run starts, so nothing takes the listed pictures away.
+            EXPECT_EQ(app.PictureCount(), 10) << "the listed pictures stay";
             ASSERT_EQ(m_dialogs.Requests().size(), 1u);
             EXPECT_EQ(m_dialogs.Requests()[0].caption, "Memory error");
             EXPECT_EQ(m_dialogs.Requests()[0].text,
