@@ -198,7 +198,7 @@ bool LXFrame::ZephDarkCapt(bool noRelease)
                                         wxYES_NO | wxICON_QUESTION | wxCENTRE, this);
         LetEventsRun();
         if (answer != wxYES) {
-            app.ShowStatus(8, "Dark capture cancelled: the lens was not capped");
+            app.ShowStatus(7, "Dark capture cancelled: the lens was not capped");
             return false;
         }
     }
@@ -317,7 +317,7 @@ bool LXFrame::ZephDarkCapt(bool noRelease)
                               : wxString("The camera delivered no dark frame; no dark file was written."),
                      "Capturing Dark File Error", kInfoBox, this);
     else
-        app.ShowStatus(8, "Dark frame written: " + name);
+        app.ShowStatus(7, "Dark frame written: " + name);
     return true;
 }
 

@@ -426,7 +426,7 @@ void LXFrame::OnCancelQueuedCaptures(wxCommandEvent& event)
     if (zpGetDeviceRecords(&devices, &record, &params, false) != 0)
         return;
     DropQueuedCaptures();
-    SetStatusField(8, "Queued captures cancelled");
+    SetStatusField(7, "Queued captures cancelled");
 }
 
 void LXFrame::ExtractExifData(wxWindow*, wxCommandEvent& event)

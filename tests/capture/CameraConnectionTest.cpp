@@ -243,8 +243,9 @@ TEST_F(ConnectionTest, CancelQueuedCapturesGivesUpTheWaitingCapture)
         m_frame->ProcessWindowEvent(command);
         Settle();
     };
+    m_frame->SetStatusField(7, "before");
     cancel();
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), wxString());
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "before");
 
     const int handle = LXZpSimAttach("R8068", "SIM0001", 3);
     LXZpSimSetHang(handle, true);
@@ -253,7 +254,7 @@ TEST_F(ConnectionTest, CancelQueuedCapturesGivesUpTheWaitingCapture)
     ASSERT_EQ(app.CaptureCount(), 1);
     cancel();
     EXPECT_EQ(app.CaptureCount(), 0);
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), "Queued captures cancelled");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "Queued captures cancelled");
     // The back is still there: the next capture command queues again.
     m_frame->QueueCapture(false);
     EXPECT_EQ(app.CaptureCount(), 1);

@@ -184,7 +184,7 @@ TEST_F(DarkCaptureTest, CaptureDarkAsksWritesTheFileAndQueuesTheNextCapture)
     EXPECT_FALSE(wxFileName::FileExists(darkPath));
     EXPECT_EQ(Params().achFileCorDark, darkBefore);
     EXPECT_EQ(Boxes("Capturing Dark File Error"), 0);
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), "Dark capture cancelled: the lens was not capped");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "Dark capture cancelled: the lens was not capped");
     EXPECT_EQ(app.CaptureCount(), 1);  // the camera waits for the next ordinary capture again
 
     m_dialogs.Clear();
@@ -196,7 +196,7 @@ TEST_F(DarkCaptureTest, CaptureDarkAsksWritesTheFileAndQueuesTheNextCapture)
     ASSERT_NE(Box("Performing dark calibration"), nullptr);
     EXPECT_TRUE(Box("Performing dark calibration")->text.StartsWith("Is the lens capped?\n"));
     EXPECT_EQ(Box("Performing dark calibration")->style & (wxYES_NO | wxOK), wxYES_NO);
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), "Dark frame written: 1234_1_1_00500d.tif");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "Dark frame written: 1234_1_1_00500d.tif");
     EXPECT_EQ(Boxes("Capturing Dark File Error"), 0);
     EXPECT_EQ(Boxes("Clamping Error"), 0);
     EXPECT_EQ(LXZpSimFramesMade(handle) - made, 4u);  // the preference's frame count
