@@ -15,6 +15,7 @@
 #include "frame/LXHandlerTrace.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
+#include "records/LXFolderListing.h"
 #include "viewer/lxSideWindow.h"
 
 namespace {
@@ -291,7 +292,7 @@ void LXFrame::OnDevelopUndeveloped(wxCommandEvent& event)
             return false;
         // The develop thread reads each picture's settings from its file.
         if (StorePaths(fs, developPath, lowresPath))
-            LXFile().UpdateHeader(&picture);
+            wxGetApp().FileServices().UpdateHeader(&picture);
         return true;
     });
 }
@@ -349,7 +350,7 @@ void LXFrame::OnDevelopSelected(wxCommandEvent& event)
             return false;
         StorePaths(fs, developPath, lowresPath);
         if (developed == FolderCheck::Changed || lowres == FolderCheck::Changed)
-            LXFile().UpdateHeader(&picture);
+            wxGetApp().FileServices().UpdateHeader(&picture);
         return true;
     });
 }

@@ -13,11 +13,12 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXLogs.h"
 #include "files/LXFile.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXFrameThreads.h"
 #include "platform/LXClock.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
+#include "records/LXFolderListing.h"
 #include "viewer/lxSideWindow.h"
 
 namespace {
