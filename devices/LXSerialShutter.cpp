@@ -228,6 +228,9 @@ void LXAppDevices::OpenSerialShutter()
     LXApp& app = App(this);
     if (m_shutterCom < 0)
         return;
+    // A port still held (a rescan installed the shutter meanwhile) is released first: the open
+    // is exclusive.
+    m_shutterPort.reset();
     m_shutterPort = SerialDevice::Open(m_shutterCom);
     // A re-plugged or reprogrammed shutter receives the aperture and the time again.
     m_lastAperture = kNoAperture;
