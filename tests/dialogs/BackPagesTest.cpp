@@ -8,8 +8,6 @@
 #include <set>
 #include <thread>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 
 #include "BackDialogSupport.h"
@@ -507,11 +505,13 @@ TEST_F(BackDialogTest, DualCamerasWithoutRecordsLeaveTheEntriesAsStored)
 
 namespace {
 
-// Every page draws: with two backs the dialog shows six pages; each, once selected and painted,
-// holds more than its background colour. With LORVEX_KEEP_TEST_FILES set, each page's picture is
-// kept there (and the whole screen, as ImageMagick's import sees it) for a person to look at.
+// Every page draws: with two backs the dialog shows six pages; each, once selected, is what the
+// screen shows (ImageMagick's import photographs the display), each picture differs from the
+// others and holds more than the background. With LORVEX_KEEP_TEST_FILES set, the pictures are
+// kept there for a person to look at.
 TEST_F(BackDialogTest, EveryPageDraws)
 {
+    LX_REQUIRE_TOOL("import");
     AttachBacks({"R746", "K4"});
     LXApp& app = wxGetApp();
     LXStoreNarrow(app.m_shutterName, "Copal-0 AutoStop");
@@ -520,34 +520,30 @@ TEST_F(BackDialogTest, EveryPageDraws)
     dialog->Show();
     dialog->Raise();
     const char* keep = std::getenv("LORVEX_KEEP_TEST_FILES");
+    std::set<std::string> pictures;
     for (std::size_t page = 0; page < dialog->m_tabs->GetPageCount(); ++page) {
         SCOPED_TRACE(page);
         dialog->m_tabs->SetSelection(page);
-        dialog->Update();
-        LXPumpEventsUntil([] { return false; }, 300);
-        const wxRect rect = dialog->GetScreenRect();
-        wxBitmap shot(rect.width, rect.height);
-        {
-            wxMemoryDC memory(shot);
-            wxScreenDC screen;
-            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-        }
-        const wxImage image = shot.ConvertToImage();
-        // The page area (below the header) holds many colours: text, fields, lines.
+        LXPumpEventsUntil([] { return false; }, 400);
+        const wxString file = TempPath(wxString::Format("page%zu.png", page + 1));
+        const LXToolResult r = LXRunTool({"import", "-window", "root", file.utf8_string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        wxImage screen(file, wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(screen.IsOk());
+        const wxRect rect = dialog->GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+        const wxImage image = screen.GetSubImage(rect);
         std::set<std::uint32_t> colours;
-        for (int y = 90; y < image.GetHeight(); y += 3)
-            for (int x = 0; x < image.GetWidth(); x += 3)
+        for (int y = 90; y < image.GetHeight(); y += 2)
+            for (int x = 0; x < image.GetWidth(); x += 2)
                 colours.insert((std::uint32_t{image.GetRed(x, y)} << 16) | (image.GetGreen(x, y) << 8) |
                                image.GetBlue(x, y));
         EXPECT_GT(colours.size(), 4u);
-        if (keep != nullptr) {
-            const wxString name = wxString::Format("%s/back_page%zu.png", keep, page + 1);
-            image.SaveFile(name, wxBITMAP_TYPE_PNG);
-            if (LXHaveTool("import"))
-                LXRunTool({"import", "-window", "root",
-                           wxString::Format("%s/back_screen%zu.png", keep, page + 1).utf8_string()});
-        }
+        pictures.insert(std::string(reinterpret_cast<const char*>(image.GetData()),
+                                    static_cast<std::size_t>(image.GetWidth() * image.GetHeight() * 3)));
+        if (keep != nullptr)
+            image.SaveFile(wxString::Format("%s/back_page%zu.png", keep, page + 1), wxBITMAP_TYPE_PNG);
     }
+    EXPECT_EQ(pictures.size(), dialog->m_tabs->GetPageCount()) << "each page shows something of its own";
     dialog->Hide();
 }
 
