@@ -445,6 +445,114 @@ TEST_F(SerialStatusTest, APortThatWillNotOpenIsTold)
     app.m_shutterCom = -1;
 }
 
+// The terminal judged from outside: socat carries the bytes between the port and the lens
+// simulator program and dumps them; stty reads the line speed the terminal set.
+std::string BytesOneWay(const std::string& dump, char direction)
+{
+    std::string bytes;
+    bool wanted = false;
+    std::istringstream in(dump);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("> ", 0) == 0 || line.rfind("< ", 0) == 0) {
+            wanted = line[0] == direction;
+            continue;
+        }
+        if (!wanted || line.empty() || line[0] != ' ')
+            continue;
+        std::istringstream hex(line);
+        std::string pair;
+        while (hex >> pair)
+            bytes.push_back(static_cast<char>(std::stoi(pair, nullptr, 16)));
+    }
+    return bytes;
+}
+
+TEST_F(SerialStatusTest, SocatSeesTheTerminalsCommandAndItsReply)
+{
+    LX_REQUIRE_TOOL("socat");
+    LX_REQUIRE_TOOL("stty");
+    const std::string simulator =
+        (std::filesystem::path(LXExecutablePath().utf8_string()).parent_path().parent_path() / "lorvex_lenssim").string();
+    ASSERT_TRUE(std::filesystem::exists(simulator)) << simulator;
+    const std::string ports = TempPath("socat-ports").utf8_string();
+    std::filesystem::create_directories(ports);
+    LXSetSerialFolderOverride(ports);
+    LXApp& app = wxGetApp();
+    app.m_shutterCom = 1;
+    LXToolResult dump;
+    std::thread socat([&] {
+        dump = LXRunTool({"socat", "-x", "PTY,link=" + ports + "/COM1,raw,echo=0",
+                          "EXEC:" + simulator + " --programmed --idle-exit=1500"});
+    });
+    const bool linked = LXPumpEventsUntil([&] { return std::filesystem::exists(ports + "/COM1"); }, 20000);
+    wxString reply;
+    std::string speed;
+    if (linked) {
+        auto dialog = MakeDialog();
+        lxBackTabs& t = *dialog->m_tabs;
+        wxCommandEvent dclick(wxEVT_LISTBOX_DCLICK, kBackDeviceListId);
+        dclick.SetInt(0);
+        dialog->OnDeviceDoubleClick(dclick);
+        if (t.m_terminalPort) {
+            // The simulator program may start after the link appears: ask until it answers.
+            for (int i = 0; i < 20 && !t.m_replyText->GetValue().Contains("5:"); ++i) {
+                t.m_commandText->ChangeValue("050540");
+                BackDialogTest::Enter(t.m_commandText);
+            }
+            reply = t.m_replyText->GetValue();
+            speed = LXRunTool({"stty", "-F", ports + "/COM1"}).output;
+        }
+        app.m_shutterCom = -1;  // nothing to give back at the dialog's end
+    }
+    socat.join();
+    LXSetSerialFolderOverride(std::string());
+    ASSERT_TRUE(linked) << dump.output;
+    const std::string sent = BytesOneWay(dump.output, '>');
+    const std::string answered = BytesOneWay(dump.output, '<');
+    EXPECT_NE(sent.find("050540\n"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find_first_not_of("050540\n"), std::string::npos) << "only the typed command went out";
+    EXPECT_NE(speed.find("speed 9600 baud"), std::string::npos) << speed;
+    ASSERT_TRUE(reply.Contains("5:")) << reply;
+    EXPECT_FALSE(reply.Contains("\r"));
+    EXPECT_FALSE(reply.Contains("\n"));
+    // What the simulator answered last, without its line end, is the reply shown.
+    std::string last = answered.substr(0, answered.size() - 1);
+    last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
+    if (!last.empty() && last.back() == '\r')
+        last.pop_back();
+    EXPECT_EQ(reply.utf8_string(), last);
+}
+
+TEST_F(SerialStatusTest, ASilentDeviceGivesAnEmptyReply)
+{
+    LXPtyPair silent;
+    std::string error;
+    ASSERT_TRUE(silent.Open(error)) << error;
+    const std::string ports = TempPath("silent-ports").utf8_string();
+    std::filesystem::create_directories(ports);
+    std::filesystem::create_symlink(silent.SlavePath(), ports + "/COM1");
+    LXSetSerialFolderOverride(ports);
+    LXApp& app = wxGetApp();
+    app.m_shutterCom = 1;
+    LXSetDeviceClockSpeed(50);
+    {
+        auto dialog = MakeDialog();
+        lxBackTabs& t = *dialog->m_tabs;
+        wxCommandEvent dclick(wxEVT_LISTBOX_DCLICK, kBackDeviceListId);
+        dclick.SetInt(0);
+        dialog->OnDeviceDoubleClick(dclick);
+        ASSERT_NE(t.m_terminalPort, nullptr);
+        t.m_replyText->ChangeValue("old");
+        t.m_commandText->ChangeValue("050540");
+        BackDialogTest::Enter(t.m_commandText);
+        EXPECT_TRUE(t.m_replyText->GetValue().empty());
+        EXPECT_EQ(LXReadMaster(silent.Master()), "050540\n");
+        app.m_shutterCom = -1;
+    }
+    LXSetSerialFolderOverride(std::string());
+}
+
 // ---- Dual Cameras --------------------------------------------------------------------------------
 
 TEST_F(BackDialogTest, DualCamerasShowAndStoreTheEntries)
