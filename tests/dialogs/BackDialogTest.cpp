@@ -11,6 +11,7 @@
 
 #include "BackDialogSupport.h"
 #include "capture/LXParamFiles.h"
+#include "processing/LXAdaptiveDark.h"
 
 namespace {
 
@@ -493,6 +494,56 @@ TEST_F(BackDialogTest, DynamicIsOfferedOnlyForLargeSensorsAndFallsBackWithoutASi
     Choose(t.m_darkMethodChoice, 0);
     EXPECT_FALSE(t.m_autoDark);
     EXPECT_EQ(t.m_darkMethodChoice->GetSelection(), 0);
+}
+
+// A signature of the camera's sensor in its folder: "Dynamic" is taken, the dark file is the
+// signature, and the tolerance replaces the accumulation.
+TEST_F(BackDialogTest, DynamicWithASignatureLoadsIt)
+{
+    AttachBacks({"K4"});
+    CameraRecord& r = Record();
+    const wxString folder = LXFolderWithSeparator(LXLoadNarrow(r.paramFolder));
+    const int bin = r.params.siCameraHbin == 0 ? 1 : r.params.siCameraHbin;
+    const wxString name = LXDarkSignatureName("SIM0001", bin, r.params.siCameraIso);
+    {
+        // Flat accumulations of the full readout: 8 frames at the shortest, 16 at the reference
+        // exposure.
+        const std::size_t samples = std::size_t{8320} * 6224;
+        const auto write = [](const wxString& path, std::uint16_t level, std::size_t n) {
+            std::vector<std::uint16_t> v(n, level);
+            std::FILE* f = std::fopen(path.fn_str(), "wb");
+            const bool ok = f != nullptr && std::fwrite(v.data(), 2, n, f) == n;
+            return f != nullptr && std::fclose(f) == 0 && ok;
+        };
+        ASSERT_TRUE(write(TempPath("min.raw"), 8 * 200, samples));
+        ASSERT_TRUE(write(TempPath("ref.raw"), 16 * 250, samples));
+        AdaptiveDarkSignature builder;
+        int code = -1;
+        builder.Init("K4", code);
+        ASSERT_EQ(code, 0);
+        ASSERT_EQ(builder.Build(TempPath("s1.ads").fn_str(), TempPath("s2.ads").fn_str(), (folder + name).fn_str(),
+                                TempPath("min.raw").fn_str(), TempPath("ref.raw").fn_str(), "1700000001",
+                                "1700000002", "1700000003"),
+                  0);
+        for (const char* f : {"min.raw", "ref.raw", "s1.ads", "s2.ads"})
+            wxRemoveFile(TempPath(f));
+    }
+    wxGetApp().dynamicDark = 0;
+    auto dialog = MakeDialog();
+    lxBackTabs& t = *dialog->m_tabs;
+    Choose(t.m_darkMethodChoice, 2);
+    EXPECT_TRUE(t.m_dynamicDark);
+    EXPECT_EQ(t.m_darkMethodChoice->GetSelection(), 2);
+    EXPECT_EQ(t.m_darkFileText->GetValue(), name);
+    EXPECT_TRUE(t.m_darkToleranceText->IsShown());
+    EXPECT_FALSE(t.m_darkAccumChoice->IsShown());
+    EXPECT_FALSE(t.m_diagnosticRawCheck->IsShown());
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    EXPECT_EQ(RunOk(*dialog), 5100);
+    EXPECT_EQ(wxGetApp().dynamicDark, 1);
+    EXPECT_EQ(r.params.darkDynamic, 1);
+    EXPECT_EQ(LXLoadNarrow(r.params.achFileCorDark), name);
+    wxRemoveFile(folder + name);
 }
 
 TEST_F(BackDialogTest, TheCameraStatusMessage)
