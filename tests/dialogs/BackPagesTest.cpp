@@ -363,6 +363,26 @@ TEST_F(SerialStatusTest, ScanOnStartUpClearedSkipsTheBridgeScanAtTheNextStart)
     EXPECT_EQ(app.m_panelCount, 0);
 }
 
+// The shutter opened again while its port is still held (the start-up detection's completion
+// ran while the dialog was open): the held port is released first, so the exclusive open works.
+TEST_F(SerialStatusTest, TheShutterReopensOverAPortItStillHolds)
+{
+    StartRig();
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(app.CheckforSerialLens(1, "\\\\.\\COM1"));
+    auto dialog = MakeDialog();
+    EXPECT_EQ(app.m_shutterPort, nullptr);
+    app.OpenSerialShutter();
+    ASSERT_NE(app.m_shutterPort, nullptr);
+    const std::size_t before = HardwareLog().size();
+    dialog.reset();
+    LXPumpEventsUntil([] { return false; }, 50);
+    ASSERT_NE(app.m_shutterPort, nullptr);
+    EXPECT_TRUE(app.m_shutterPort->IsPortOpen());
+    EXPECT_EQ(HardwareLog().substr(before).find("!!!"), std::string::npos) << HardwareLog().substr(before);
+    EXPECT_NO_THROW(app.OpenSerialShutter());
+}
+
 // ---- The serial terminal ------------------------------------------------------------------------
 
 TEST_F(SerialStatusTest, TheTerminalTalksToTheLensAndSetsAWheelsPin)
