@@ -347,20 +347,30 @@ int LXAppDevices::ProgramShutter(const wxString& deviceName)
         if (attempt == 1)
             return 4;
     }
-    // Each block's address, then its sixteen bytes: the text's characters, then 0xFF.
+    // Each block's address, then its sixteen bytes: the text's characters, then 0xFF. A write
+    // that does not go through leaves the lens half programmed: the run stops and says so.
+    auto send = [&port](const char* bytes, std::size_t count) {
+        return port.WriteTimed(bytes, count, kLXShutterTimeoutMs) == static_cast<int>(count);
+    };
+    bool sent = true;
     for (const LXShutterBlock& block : blocks) {
         const std::string address = block.address + "\n";
-        port.WriteTimed(address.data(), address.size(), kLXShutterTimeoutMs);
+        sent = send(address.data(), address.size());
         LXDeviceSleepMs(30);
-        for (std::size_t i = 0; i < 16; ++i) {
+        for (std::size_t i = 0; sent && i < 16; ++i) {
             const unsigned byte = i < block.text.size() ? static_cast<unsigned char>(block.text[i]) : 0xFFu;
             char line[4];
             std::snprintf(line, sizeof line, "%02X\n", byte);
-            port.WriteTimed(line, 3, kLXShutterTimeoutMs);
+            sent = send(line, 3);
             LXDeviceSleepMs(30);
+        }
+        if (!sent) {
+            app.WriteHardwareLog(wxString::Format("!!! Shutter programming stopped: block %s was not written\n",
+                                                  Text(block.address)));
+            break;
         }
     }
     LXDeviceSleepMs(5);
     port.ClosePort();
-    return 0;
+    return sent ? 0 : 5;
 }
