@@ -155,7 +155,7 @@ bool LXAppDevices::ReadShutterProgram(wxIOBase& port)
         std::size_t numberAt, textAt;
         char* text;
         std::size_t textSize;
-        double* value;
+        void* value;  // a double of the packed preferences block: copied, never dereferenced
         std::int16_t* index;
         const char* format;
     };
@@ -173,11 +173,16 @@ bool LXAppDevices::ReadShutterProgram(wxIOBase& port)
         LXStoreNarrow(r.text, r.textSize, text);
         wxString number = LXLoadNarrow(r.text, r.textSize);
         number.Replace("f", "");
-        *r.value = LXProgramValue(number);
+        const double value = LXProgramValue(number);
+        std::memcpy(r.value, &value, sizeof value);
         const int index = FNumberIndex(m_fNumbers, number);
-        if (index >= 0)
-            *r.index = static_cast<std::int16_t>(index);
-        app.WriteHardwareLog(wxString::Format(r.format, LXLoadNarrow(r.text, r.textSize), *r.value, int(*r.index)));
+        std::int16_t stored = 0;
+        if (index >= 0) {
+            stored = static_cast<std::int16_t>(index);
+            std::memcpy(r.index, &stored, sizeof stored);
+        }
+        std::memcpy(&stored, r.index, sizeof stored);
+        app.WriteHardwareLog(wxString::Format(r.format, LXLoadNarrow(r.text, r.textSize), value, int(stored)));
     }
 
     const wxString lens1 = LXDecodeProgramText(data, 96, 16);

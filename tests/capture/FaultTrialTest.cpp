@@ -141,13 +141,25 @@ protected:
     }
 
     // Temporary files of the program anywhere under the test's root.
-    int Leftovers() const
+    std::set<std::string> Leftovers() const
     {
-        int n = 0;
+        std::set<std::string> found;
         std::error_code ec;
         for (fs::recursive_directory_iterator it(LXPathBytes(m_root), ec), end; !ec && it != end; it.increment(ec))
-            n += LXIsWriteLeftover(LXPathFromBytes(it->path().filename().string()));
-        return n;
+            if (LXIsWriteLeftover(LXPathFromBytes(it->path().filename().string())))
+                found.insert(it->path().string());
+        return found;
+    }
+
+    // Which of the given leftovers a start has not removed (the program's own writes under way
+    // have other names).
+    static std::set<std::string> StillThere(const std::set<std::string>& leftovers)
+    {
+        std::set<std::string> still;
+        for (const std::string& path : leftovers)
+            if (fs::exists(path))
+                still.insert(path);
+        return still;
     }
 
     // A picture file is whole when exiftool finds no error in it and LibRaw identifies it with
@@ -173,6 +185,7 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
     const int trials = TrialCount();
     std::mt19937 rng(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     Tally kill, term;
+    std::set<std::string> leftBehind;  // by the end of the previous trial
     for (int t = 0; t < trials; ++t) {
         const bool killing = t % 5 < 3;
         Tally& tally = killing ? kill : term;
@@ -180,9 +193,9 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
         const pid_t pid = StartReady();
         ASSERT_GT(pid, 0);
         // What the previous trial's end left is gone once the program is up.
-        const int left = Leftovers();
-        tally.leftovers += left;
-        EXPECT_EQ(left, 0) << "trial " << t;
+        const std::set<std::string> still = StillThere(leftBehind);
+        tally.leftovers += static_cast<int>(still.size());
+        EXPECT_TRUE(still.empty()) << "trial " << t << ": " << *still.begin();
         const std::set<std::string> before = Pictures();
         PressF8(pid);
         int status = 0;
@@ -213,6 +226,7 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
             tally.lost += added == 1 ? 0 : 1;
             EXPECT_EQ(added, 1u) << "trial " << t << ": the capture asked for is not on the disk";
         }
+        leftBehind = Leftovers();
         // Each picture is judged once and then removed, so that many trials fit on the disk.
         for (const std::string& name : Pictures()) {
             ++tally.pictures;
@@ -223,7 +237,7 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
     // The start after the last trial cleans up too.
     const pid_t last = StartReady();
     ASSERT_GT(last, 0);
-    EXPECT_EQ(Leftovers(), 0);
+    EXPECT_TRUE(StillThere(leftBehind).empty());
     ::kill(last, SIGTERM);
     EXPECT_EQ(WaitForExit(last), 0);
 
@@ -290,7 +304,7 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (const std::string& name : Pictures())
         Whole(name);
-    EXPECT_EQ(Leftovers(), 0);
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 // A second termination request while the first close waits (here for the capture on its way)
