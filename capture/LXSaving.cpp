@@ -120,8 +120,8 @@ std::string FieldText(const char* field, std::size_t size)
 // header's picture (the corrections may have cut the frame to its active area).
 void FitDescriptor(LXimage& image, const LXheader& header, std::size_t sampleCount)
 {
-    const std::size_t samples = static_cast<std::size_t>(std::max<int>(header.m_width, 0)) *
-                                static_cast<std::size_t>(std::max<int>(header.m_height, 0));
+    const std::size_t samples = static_cast<std::size_t>(std::max(int{header.m_width}, 0)) *
+                                static_cast<std::size_t>(std::max(int{header.m_height}, 0));
     if (samples == 0 || sampleCount < samples)
         return;
     image.m_width = header.m_width;
@@ -135,7 +135,7 @@ int SetupViewHeader(LXpicture& picture, LXheader& view, bool grey, int side)
 {
     const LXheader& h = picture.m_header;
     side = std::max(side, 1);
-    const int factor = std::max((std::max<int>(h.m_width, h.m_height) + side - 1) / side, 1);
+    const int factor = std::max((std::max(int{h.m_width}, int{h.m_height}) + side - 1) / side, 1);
     picture.m_previewWidth = static_cast<std::int16_t>(h.m_width / factor);
     picture.m_previewHeight = static_cast<std::int16_t>(h.m_height / factor);
     view.m_kind = grey ? 1 : 2;
@@ -407,8 +407,10 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     const bool shuttingDown = app.m_shuttingDown != 0;
 
     // Disk space first, while the job is as it was pushed: a job that must wait stays intact.
-    const std::uint64_t needed = static_cast<std::uint64_t>(std::max<std::int32_t>(picture.m_reducedBytes, 0)) +
-                                 2 * static_cast<std::uint64_t>(std::max<std::int32_t>(image.m_pixelBytes, 0));
+    // (Copies of the packed records' fields: no reference may bind to them.)
+    const std::uint64_t needed =
+        static_cast<std::uint64_t>(std::max(std::int32_t{picture.m_reducedBytes}, 0)) +
+        2 * static_cast<std::uint64_t>(std::max(std::int32_t{image.m_pixelBytes}, 0));
     if (!shuttingDown && !EnoughSpace(picturePath, needed))
         return Outcome::DiskFull;
 
@@ -444,11 +446,14 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
             ShowStatus("Standard Priming");
             PrimeCalibration(rec, *m_signature);
             ShowStatus("Standard Priming");
+            // The correction may replace the buffer; it works on a copy of the pointer, since the
+            // descriptor's own field is packed.
+            std::uint8_t* pixels = image.m_pixels;
             const int rc = Injected(kStepCorrect)
                                ? 1
-                               : CorrectCapture(rec, *m_luts, SpanOf(m_darkBuffer), SpanOf(m_gainBuffer),
-                                                &image.m_pixels, sampleCount, m_setup.sensorCode.c_str(),
-                                                m_darkClamping != 0);
+                               : CorrectCapture(rec, *m_luts, SpanOf(m_darkBuffer), SpanOf(m_gainBuffer), &pixels,
+                                                sampleCount, m_setup.sensorCode.c_str(), m_darkClamping != 0);
+            image.m_pixels = pixels;
             FitDescriptor(image, header, sampleCount);
             if (rc != 0)
                 fail(kStepCorrect);
@@ -471,9 +476,12 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                     FitDescriptor(image, header, sampleCount);
                     rec.darkDone = 1;
                     std::memcpy(rec.siLit4095LvlDarkQ, levels, sizeof levels);
-                    if (Injected(kStepGainFlaws) ||
-                        ApplyGainAndFlaws(rec, *m_luts, SpanOf(m_gainBuffer), &image.m_pixels, SampleCountOf(image),
-                                          &m_signatureTables) != 0)
+                    std::uint8_t* pixels = image.m_pixels;
+                    const bool flawsFailed = Injected(kStepGainFlaws) ||
+                                             ApplyGainAndFlaws(rec, *m_luts, SpanOf(m_gainBuffer), &pixels,
+                                                               SampleCountOf(image), &m_signatureTables) != 0;
+                    image.m_pixels = pixels;
+                    if (flawsFailed)
                         fail(kStepGainFlaws);
                 }
             }
@@ -646,8 +654,8 @@ int LXSaving::WriteMainFile(const wxString& path, LXheader& header, LXimage& ima
                             std::int32_t previewBytes)
 {
     // The header must not claim more samples than the buffer holds.
-    const std::int64_t pictureBytes = static_cast<std::int64_t>(std::max<int>(header.m_bitsPerPixel, 0)) *
-                                      std::max<int>(header.m_width, 0) * std::max<int>(header.m_height, 0) / 8;
+    const std::int64_t pictureBytes = static_cast<std::int64_t>(std::max(int{header.m_bitsPerPixel}, 0)) *
+                                      std::max(int{header.m_width}, 0) * std::max(int{header.m_height}, 0) / 8;
     if (image.m_pixels == nullptr || pictureBytes <= 0 || image.m_pixelBytes < pictureBytes) {
         wxLogWarning("Capture \"%s\" of %d bytes does not hold its %dx%d picture: not written", path,
                      image.m_pixelBytes, header.m_width, header.m_height);
