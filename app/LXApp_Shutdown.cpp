@@ -10,7 +10,6 @@
 #include "capture/LXCameraGlue.h"
 #include "develop/LabSampler.h"
 #include "devices/MCP2210v1.h"
-#include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
@@ -109,13 +108,13 @@ LXCloseResult LXApp::RunCloseSequence(bool canVeto)
         m_quitAfterSaving = 1;
         m_quitAfterDevelop = 1;
         if (restartSaving)
-            m_frame->StartSavingThread();
+            MainWindow()->StartSavingThread();
         return LXCloseResult::PutOff;
     }
     wxBusyCursor busy;
     RequestShutdown();
     if (restartSaving)
-        m_frame->StartSavingThread();
+        MainWindow()->StartSavingThread();
     StopAllThreads();
     CloseDown();
     return LXCloseResult::Closed;
@@ -203,7 +202,7 @@ bool LXApp::OnExceptionInMainLoop()
     m_quitting = 1;
     RunCloseSequence(false);
     if (m_frame) {
-        m_frame->Destroy();
+        MainWindow()->Frame().Destroy();
         m_frame = nullptr;
     }
     return false;

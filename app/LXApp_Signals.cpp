@@ -16,8 +16,7 @@
 #include <wx/modalhook.h>
 
 #include "app/LXApp.h"
-#include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 
 namespace {
 
@@ -130,6 +129,6 @@ void LXApp::RetryCloseOnSignal()
     m_closeOnSignal = 0;
     // As "Exit" does: a close that waits for captures on their way or being saved.
     wxCommandEvent quit(wxEVT_MENU, LXId::kQuit);
-    m_frame->GetEventHandler()->AddPendingEvent(quit);
+    MainWindow()->Frame().GetEventHandler()->AddPendingEvent(quit);
     wxWakeUpIdle();
 }

@@ -12,12 +12,12 @@
 
 #include "CaptureCorrectFixtures.h"
 #include "common/LXTestSupport.h"
-#include "app/LXAppPictures.h"
 #include "files/LXFileError.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSafeWrite.h"
 #include "processing/LXDarkFrameIO.h"
 #include "processing/LXDarkSelect.h"
+#include "records/LXFolderListing.h"
 
 TEST(DarkNames, BuiltFromSerialBinningIsoAndExposure)
 {
@@ -139,8 +139,8 @@ protected:
         ctx.camera = &camera;
         ctx.settings = &settings;
         ctx.io = &io;
-        ctx.listFiles = [this](const wxString& f, const wxString& p, const wxString& t, wxArrayString& n) {
-            return pictures.ListFilesContaining(f, p, t, n);
+        ctx.listFiles = [](const wxString& f, const wxString& p, const wxString& t, wxArrayString& n) {
+            return LXListFilesContaining(f, p, t, n);
         };
         ctx.now = [] { return std::int32_t(1700000000); };
     }
@@ -169,7 +169,6 @@ protected:
     LXDarkSettings settings;
     PMTRS_STX rec{};
     LXTiffFrameIO io;
-    LXAppPictures pictures;
     LXDarkContext ctx;
 };
 
