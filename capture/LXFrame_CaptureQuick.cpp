@@ -31,6 +31,7 @@
 #include "processing/LXRowClamp.h"
 #include "processing/LXSampleCheck.h"
 #include "processing/LXlutBlock.h"
+#include "platform/LXSafeWrite.h"
 
 namespace {
 
@@ -573,20 +574,24 @@ void LXFrame::SaveTripleShotDng()
         samples.m_pixelBytes = triple.m_colourBytes;
         bool written = false;
         {
+            // Put in place only once whole (the safe-write helper).
+            LXReplacementFile out(path);
+            const wxString temp = out.TempPath();
             LXtiffWriter writer(header, reinterpret_cast<const std::uint16_t*>(triple.m_colourPixels), false);
-            if (writer.WriteHeader(path) == LXFE_OK) {
+            if (out.Ok() && writer.WriteHeader(temp) == LXFE_OK) {
                 header.m_dataOffset = writer.m_offsImage;
-                if (writer.WritePicture(path, &samples, false) == LXFE_OK) {
+                if (writer.WritePicture(temp, &samples, false) == LXFE_OK) {
                     header.m_imageBytes = writer.ImageBytes();
                     written = true;
                     const LXimage& preview = picture->m_display;
                     if (previewMade && preview.m_colourPixels != nullptr && picture->m_reducedBytes > 0 &&
                         preview.m_colourBytes >= picture->m_reducedBytes)
-                        written = AppendData(writer, path, preview.m_colourPixels,
+                        written = AppendData(writer, temp, preview.m_colourPixels,
                                              static_cast<std::int64_t>(header.m_dataOffset) + header.m_imageBytes,
                                              picture->m_reducedBytes) == LXFE_OK;
                 }
             }
+            written = written && out.Commit();
         }
         samples.m_pixels = nullptr;
 

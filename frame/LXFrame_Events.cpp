@@ -1,6 +1,7 @@
 // The frame's static event table and the handlers whose work is the frame's own or simple
 // calls into it. Handlers whose work belongs to other parts of the program (capture, devices,
 // development, batch jobs, settings, dialogs) are reached here and do nothing yet.
+#include <algorithm>
 #include <thread>
 
 #include <wx/app.h>
@@ -301,13 +302,28 @@ void LXFrame::OnClose(wxCloseEvent& event)
         app.m_liveStopping = 1;
         if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
             m_horizWindow->CaptureBar()->RestoreDensityPush();
+        // The preview's last frame may still be on its way: it is given a moment to land. With
+        // no preview running nothing is waited for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A camera-back capture that was asked for and has not arrived yet is waited for, so that a
+    // close never drops it: a run stops after it, and its saving report closes the window.
+    if (event.CanVeto() && !app.m_shuttingDown && app.m_cameraOpened != 0 && app.GetQHYCamera() == nullptr &&
+        (m_captureState == 1 || m_captureState == 3)) {
+        app.m_nshotStop = 1;
+        app.m_quitAfterSaving = 1;
+        SetStatusField(0, "Closing after the capture in progress...");
+        event.Veto();
+        return;
+    }
     switch (app.RunCloseSequence(event.CanVeto())) {
     case LXCloseResult::AlreadyShuttingDown:
         return;
     case LXCloseResult::PutOff:
         // The saving or develop report closes the frame later through OnQuit.
+        if (app.m_savingPending)
+            SetStatusField(0, wxString::Format("Closing after saving: %d captures to save...",
+                                               std::max(1, static_cast<int>(app.SavingJobCount()))));
         event.Veto();
         return;
     case LXCloseResult::Closed:
@@ -331,11 +347,12 @@ void LXFrame::OnQuit(wxCommandEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnQuit", event);
     LXApp& app = wxGetApp();
     app.m_quitting = 1;
-    if (app.m_timerRunning) {
+    // The timer is joined: no tick reaches the frame after this.
+    if (app.m_timerRunning)
         StopTimerThread();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    Close(true);
+    // A close that can wait: captures on their way or being saved are waited for (the window
+    // stays usable meanwhile), and their last report closes it.
+    Close(false);
     Refresh();
 }
 
