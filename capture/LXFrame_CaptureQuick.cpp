@@ -17,6 +17,7 @@
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXDates.h"
+#include "capture/LXReadoutArea.h"
 #include "capture/LXCameraGlue.h"
 #include "files/LXFile.h"
 #include "files/LXTiffStripWriter.h"
@@ -297,7 +298,18 @@ int LXFrame::ZephQuick()
 
     const int w = picture.m_header.m_width, h = picture.m_header.m_height;
     const int taps = std::max<int>(rec.siXtaps, 1) * std::max<int>(rec.siYtaps, 1);
-    const bool readoutGeometry = adaptive || clamp || model == "K4";
+    bool readoutGeometry = adaptive || clamp || model == "K4";
+    if (!readoutGeometry && frame.m_width > 0 && (frame.m_width != w || frame.m_height != h)) {
+        // A full readout asked for a correction that this sensor does not make (the adaptive dark
+        // of a sensor without a signature): the picture is placed by the frame's own size.
+        LXReadoutArea area;
+        if (LXPlacePicture(frame.m_width, frame.m_height, w, h, std::max<int>(rec.siCameraHbin, 1),
+                           std::max<int>(rec.siCameraVbin, 1), model, rec, area)) {
+            readoutGeometry = true;
+            originX = area.x;
+            originY = area.y;
+        }
+    }
     int stride = readoutGeometry ? frame.m_width : w;
     if (readoutGeometry && stride <= 0)
         stride = w;

@@ -15,7 +15,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
-#include "SavingTestSupport.h"
+#include "ReceptionTestSupport.h"
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "platform/LXBeep.h"
@@ -25,164 +25,6 @@
 #include "platform/LXZpdevSim.h"
 #include "processing/LXDarkSelect.h"
 #include "viewer/lxViewWindow.h"
-
-namespace {
-
-std::string Utf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
-
-std::vector<char> ReadBytes(const wxString& path)
-{
-    std::ifstream in(LXPathBytes(path), std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
-class ReceptionTest : public SavingTest {
-protected:
-    void SetUp() override
-    {
-        SavingTest::SetUp();
-        LXApp& app = wxGetApp();
-        m_prefs = static_cast<lxStatePrefs&>(app);
-        m_dialogs.Install();
-        LXZpSimReset();
-        LXSetDeviceClockSpeed(50);
-        app.m_dataFolder = m_root + "/ZP Data Files/";
-        MakeDirectories(app.m_dataFolder);
-        app.CreateCaptureList();
-        // The real route: a received capture goes to the main window's reception.
-        app.m_cameraRoute = LXcameraRoute{};
-        app.m_statusObserver = [this](int field, const wxString& text) {
-            if (field == 7) {
-                m_status.push_back(text);
-                m_events.push_back("status:" + Utf8(text));
-            }
-        };
-        LXSetBeepHook([this](LXBeepKind) { m_events.push_back("beep"); });
-        LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
-        LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
-
-        // Names: captures go under <root>/shoot/, numbered from 001.
-        app.m_fileSettings = LXfileSettings{};
-        app.m_lastFileSettings = LXfileSettings{};
-        LXfileSettings& s = app.m_fileSettings;
-        s.digitCount = 3;
-        s.suffixNumber = 1;
-        s.suffixLetter = 'A';
-        s.tileColumn = 1;
-        s.tileRow = 1;
-        LXStoreNarrow(s.captureBase, Base());
-        LXStoreNarrow(s.processedBase, m_root + "/processed/");
-        LXStoreNarrow(s.lowresBase, m_root + "/lowres/");
-        app.m_lastFileSettings = s;
-        LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
-        app.m_zepCaptureFormat = 0;
-        app.m_diagnosticBits = 0;
-        app.dynamicDark = 0;
-        app.clampOnCapture = 0;
-        app.autoDark = 0;
-        app.saveRawOnCapture = 0;
-        app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
-        app.m_calibrationCapture = 0;
-        app.m_diskSpaceWarning = 1;
-        app.m_diskSpaceThresholdGB = 2.0;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-    }
-
-    void TearDown() override
-    {
-        LXApp& app = wxGetApp();
-        m_frame->StopSavingThread();
-        zpCloseFirewire();
-        EXPECT_FALSE(LXZpLibraryThreadRunning());
-        LXPumpEventsUntil([] { return false; }, 50);
-        LXZpSimReset();
-        app.m_cameraRoute = LXcameraRoute{};
-        app.DestroyCaptureList();
-        app.m_tripleImage.Clear();
-        static_cast<lxStatePrefs&>(app) = m_prefs;
-        app.m_diagnosticBits = 0;
-        app.m_zepCaptureFormat = 0;
-        app.m_tripleShot = 0;
-        app.m_nshotStop = 0;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        LXSetBeepHook(nullptr);
-        LXSetFreeMemoryProvider(nullptr);
-        LXSetDeviceClockSpeed(1);
-        m_dialogs.Uninstall();
-        SavingTest::TearDown();
-    }
-
-    wxString Base() const { return m_root + "/shoot/"; }
-
-    // Attaches a simulated back of that model and connects it; the saving thread runs.
-    void Connect(const std::string& model = "R8068")
-    {
-        m_handle = LXZpSimAttach(model, "SIM0001", 3);
-        ASSERT_GE(m_handle, 0);
-        ASSERT_EQ(zpOpenCamera(), 0);
-        // The camera's parameter file (a default one for a new camera), as the connection loads it.
-        zpParamCamera();
-        ASSERT_NE(zpCurrentParams(), nullptr);
-        m_dialogs.Clear();  // "Parameter file not found - new file created."
-        m_frame->StartSavingThread();
-        ASSERT_EQ(wxGetApp().m_savingRunning, 1);
-    }
-
-    // Releases one capture and waits until its picture is listed and its report arrived.
-    void CaptureOne()
-    {
-        LXApp& app = wxGetApp();
-        const int pictures = app.PictureCount();
-        const std::size_t saved = SavedReports();
-        m_frame->QueueCapture(true);
-        ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > pictures; }, 60000));
-        ASSERT_TRUE(LXPumpEventsUntil([&] { return SavedReports() > saved; }, 60000));
-    }
-
-    std::size_t SavedReports() const
-    {
-        return static_cast<std::size_t>(std::count_if(m_reports.begin(), m_reports.end(),
-                                                      [](const SavingReportSeen& r) { return r.code == kLXSavedPicture; }));
-    }
-
-    // Captures still waiting for their frame.
-    int WaitingCaptures() const
-    {
-        int n = 0;
-        for (const LXcapture& c : *wxGetApp().m_captures)
-            n += c.m_settings.m_received == 0 ? 1 : 0;
-        return n;
-    }
-
-    std::vector<LXDialogRequest> Boxes(const wxString& caption) const
-    {
-        std::vector<LXDialogRequest> out;
-        for (const LXDialogRequest& r : m_dialogs.Requests())
-            if (r.caption == caption)
-                out.push_back(r);
-        return out;
-    }
-
-    // The frame the back delivered last, as the simulator makes it.
-    std::vector<std::uint16_t> LastFrame() const
-    {
-        LXZpSimFrameShape shape;
-        EXPECT_TRUE(LXZpSimLastFrame(m_handle, shape));
-        return LXZpSimRenderFrame(shape);
-    }
-
-    int m_handle = -1;
-    std::vector<std::string> m_events;
-    lxStatePrefs m_prefs{};
-};
 
 // ---------------------------------------------------------------------------------------------
 // Queueing
@@ -547,13 +389,13 @@ TEST_F(ReceptionTest, TheRawDumpHoldsTheFrameAsDeliveredBesideTheCapture)
         const wxString path = LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
         wxFileName rawName(path);
         rawName.SetExt("raw");
-        const std::vector<char> dump = ReadBytes(rawName.GetFullPath());
+        const std::vector<char> dump = ReadFileBytes(rawName.GetFullPath());
         const std::vector<std::uint16_t> frame = LastFrame();
         ASSERT_EQ(dump.size(), std::size_t(1600 / binning) * (1200 / binning) * 2);
         ASSERT_EQ(dump.size(), frame.size() * 2);
         EXPECT_EQ(std::memcmp(dump.data(), frame.data(), dump.size()), 0);
         // The capture's own file is the saved DNG, not the dump.
-        EXPECT_NE(ReadBytes(path).size(), dump.size());
+        EXPECT_NE(ReadFileBytes(path).size(), dump.size());
         if (binning == 1)
             unbinnedBytes = dump.size();
         else
@@ -687,7 +529,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     const wxString path = LXLoadNarrow(picture.m_path);
     ASSERT_TRUE(wxFileName::FileExists(path)) << path;
     LXKeepTestFile(path, "triple_shot.dng");
-    EXPECT_GE(ReadBytes(path).size(), std::size_t(1600) * 1200 * 6 / 4) << "three planes of samples";
+    EXPECT_GE(ReadFileBytes(path).size(), std::size_t(1600) * 1200 * 6 / 4) << "three planes of samples";
 
     if (LXHaveTool("tiffinfo")) {
         const LXToolResult r = LXRunTool({"tiffinfo", Utf8(path)});

@@ -1,0 +1,218 @@
+// Every capture road against the scene it shot: a simulated back renders a known frame, the real
+// main window receives, corrects and saves it, and an outside raw reader (LibRaw's
+// unprocessed_raw) must find in the saved file exactly the picture the back delivered, at the
+// size the file's header states.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "ReceptionTestSupport.h"
+#include "capture/LXReadoutArea.h"
+#include "platform/LXZpdevSim.h"
+
+namespace {
+
+// A 16-bit PGM as unprocessed_raw writes it.
+struct Pgm {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint16_t> samples;
+};
+
+bool ReadPgm(const std::string& path, Pgm& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    if (!(in >> magic >> out.width >> out.height >> maxValue) || magic != "P5" || maxValue <= 255)
+        return false;
+    in.get();
+    const std::size_t n = static_cast<std::size_t>(out.width) * out.height;
+    std::vector<unsigned char> bytes(n * 2);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return false;
+    out.samples.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out.samples[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    return true;
+}
+
+// Whether (x, y) lies within two pixels of an entry of the record's flaw table, whose pixels the
+// flaw correction replaces from their neighbours.
+bool NearFlaw(const PMTRS_STX& rec, int x, int y)
+{
+    for (int i = 0; i < std::min<int>(rec.siCntFlaws, kPmtrsMaxFlaws); ++i)
+        if (x >= rec.asiFlawXBeg[i] - 2 && x <= rec.asiFlawXEnd[i] + 2 && y >= rec.asiFlawYBeg[i] - 2 &&
+            y <= rec.asiFlawYEnd[i] + 2)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+class PictureTruthTest : public ReceptionTest {
+protected:
+    // The saved file of the newest picture read back by unprocessed_raw.
+    Pgm ReadBack(const wxString& dng)
+    {
+        Pgm pgm;
+        const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", Utf8(dng)});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(ReadPgm(Utf8(dng) + ".pgm", pgm)) << r.output;
+        return pgm;
+    }
+};
+
+// Each road delivers a frame of its own shape; what is saved must be that frame's picture.
+struct TruthRoad {
+    const char* name;
+    const char* model;
+    int binning;
+    bool adaptiveDark;  // the default of a fresh start: the back reads out its whole sensor
+    bool clamping;
+};
+
+const TruthRoad kTruthRoads[] = {
+    // A fresh start asks the K746 back for a full readout for the adaptive dark, which this sensor
+    // does not have: the readout was saved under the active size's header, slanted.
+    {"first capture after a fresh start (adaptive dark on)", "R746", 1, true, false},
+    {"clamping on capture: full readout", "R746", 1, false, true},
+    {"binned 2 x 2 full readout", "R746", 2, true, false},
+    {"frame of the picture's own size", "R8068", 1, false, false},
+};
+
+TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderStates)
+{
+    LX_REQUIRE_TOOL("unprocessed_raw");
+    for (const TruthRoad& road : kTruthRoads) {
+        SCOPED_TRACE(road.name);
+        LXApp& app = wxGetApp();
+        Connect(road.model, wxString::Format("TRUTH%d", static_cast<int>(&road - kTruthRoads)).ToStdString());
+        app.dynamicDark = road.adaptiveDark ? 1 : 0;
+        app.clampOnCapture = road.clamping ? 1 : 0;
+        PMTRS_STX& params = *zpCurrentParams();
+        params.siCameraHbin = static_cast<std::uint8_t>(road.binning);
+        params.siCameraVbin = static_cast<std::uint8_t>(road.binning);
+        const int pictures = app.PictureCount();
+        CaptureOne();
+        ASSERT_EQ(app.PictureCount(), pictures + 1);
+        const LXpicture& picture = *app.GetPicture(app.PictureCount() - 1);
+        const wxString path = LXLoadNarrow(picture.m_path);
+        ASSERT_TRUE(wxFileName::FileExists(path)) << path;
+        LXKeepTestFile(path, wxString::Format("truth_%s_bin%d_%s.dng", road.model, road.binning,
+                                              road.adaptiveDark ? "adaptive" : road.clamping ? "clamp" : "plain"));
+
+        // The delivered frame, and where its picture lies in it.
+        LXZpSimFrameShape shape;
+        ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
+        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+        int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
+        ASSERT_TRUE(LXZpSimFrameSize(shape, fw, fh));
+        ASSERT_TRUE(LXZpSimActiveArea(shape, ax, ay, aw, ah));
+        EXPECT_EQ(shape.fullReadout, road.adaptiveDark || road.clamping) << "the road asks for the readout it needs";
+
+        const LXheader& header = picture.m_header;
+        ASSERT_NE(header.m_params, nullptr);
+        const PMTRS_STX& rec = *header.m_params;
+        EXPECT_EQ(header.m_width, aw);
+        EXPECT_EQ(header.m_height, ah);
+        // No dark frame or signature exists on these roads: the record's black level is what was
+        // taken off the samples as read.
+        ASSERT_EQ(rec.darkDone, 1);
+        ASSERT_EQ(rec.gainDone, 0);
+        ASSERT_LE(rec.siXtaps * rec.siYtaps, 1);
+        const int black = rec.siLit4095LvlDark;
+        EXPECT_GT(black, 0);
+
+        const Pgm saved = ReadBack(path);
+        ASSERT_EQ(saved.width, aw);
+        ASSERT_EQ(saved.height, ah);
+        std::size_t compared = 0, differing = 0;
+        for (int y = 0; y < ah; ++y)
+            for (int x = 0; x < aw; ++x) {
+                if (rec.flawDone != 0 && NearFlaw(rec, x, y))
+                    continue;
+                ++compared;
+                const std::uint16_t want = static_cast<std::uint16_t>(
+                    std::max(0, frame[static_cast<std::size_t>(ay + y) * fw + ax + x] - black));
+                const std::uint16_t got = saved.samples[static_cast<std::size_t>(y) * aw + x];
+                if (want != got && ++differing <= 5)
+                    ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the back read " << want;
+            }
+        EXPECT_EQ(differing, 0u) << "of " << compared;
+        EXPECT_GT(compared, static_cast<std::size_t>(aw) * ah * 9 / 10);
+        for (const LXDialogRequest& box : m_dialogs.Requests())
+            EXPECT_FALSE(box.text.Contains("not saved")) << box.text;
+        EXPECT_TRUE(Boxes("Capture Error").empty());
+
+        m_frame->StopSavingThread();
+        zpCloseFirewire();
+        LXZpSimReset();
+        LXPumpEventsUntil([] { return false; }, 50);
+    }
+}
+
+// A saving job whose frame is larger than its picture and cannot be placed in it (a sensor
+// without a known readout origin) is not written: it is handed back, and the user is told.
+TEST_F(PictureTruthTest, AFrameThatDoesNotFitItsHeaderIsKeptNotWritten)
+{
+    const int w = 64, h = 48;
+    PMTRS_STX rec = MakeSavingRecord(w, h);
+    const std::vector<std::uint16_t> readout = MakeSavingFrame(w + 8, h + 6);
+    auto job = MakeJob("shoot/unplaced.dng", w, h, rec, readout);
+    job->image.m_width = static_cast<std::int16_t>(w + 8);
+    job->image.m_height = static_cast<std::int16_t>(h + 6);
+    Push(std::move(job));
+    auto thread = StartThread(Setup());
+    ASSERT_TRUE(WaitReports(1));
+    StopThread(thread);
+    EXPECT_EQ(m_reports.front().code, kLXSavingKept);
+    EXPECT_FALSE(wxFileName::FileExists(TempPath("shoot/unplaced.dng")));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return !Boxes("Saving").empty(); }, 5000));
+    EXPECT_TRUE(Boxes("Saving").front().text.Contains("72 x 54")) << Boxes("Saving").front().text;
+}
+
+// Placing a picture in a delivered frame: by the frame's own size, the sensor's origin, the notes.
+TEST(ReadoutAreaTest, APictureIsPlacedByTheFramesOwnSize)
+{
+    PMTRS_STX rec{};
+    struct Case {
+        const char* name;
+        int frameW, frameH, picW, picH, bin;
+        const char* sensor;
+        int noteX, noteY;
+        bool placed;
+        int x, y;
+    } const cases[] = {
+        {"the picture itself", 4008, 2672, 4008, 2672, 1, "K746", 0, 0, true, 0, 0},
+        {"K746 full readout", 4096, 2703, 4008, 2672, 1, "K746", 0, 0, true, 44, 15},
+        {"K746 binned readout", 2048, 1351, 2004, 1336, 2, "K746", 0, 0, true, 22, 7},
+        {"K0 full readout", 7359, 5519, 7216, 5412, 1, "K0", 0, 0, true, 76, 38},
+        {"origin from the notes", 8320, 6224, 8176, 6132, 1, "K4", 72, 45, true, 72, 45},
+        {"no origin known", 8320, 6224, 8176, 6132, 1, "K4", 0, 0, false, 0, 0},
+        {"origin past the frame's edge", 4096, 2703, 4008, 2672, 1, "", 100, 15, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(rec.achNoteA, 0, sizeof rec.achNoteA);
+        std::memset(rec.achNoteB, 0, sizeof rec.achNoteB);
+        const std::uint32_t nx = static_cast<std::uint32_t>(c.noteX), ny = static_cast<std::uint32_t>(c.noteY);
+        std::memcpy(rec.achNoteA, &nx, 4);
+        std::memcpy(rec.achNoteB, &ny, 4);
+        LXReadoutArea area;
+        EXPECT_EQ(LXPlacePicture(c.frameW, c.frameH, c.picW, c.picH, c.bin, c.bin, c.sensor, rec, area), c.placed);
+        if (c.placed) {
+            EXPECT_EQ(area.x, c.x);
+            EXPECT_EQ(area.y, c.y);
+            EXPECT_EQ(area.rowLength, c.frameW);
+        }
+    }
+}
