@@ -158,10 +158,38 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
     LX_REQUIRE_TOOL("identify");
     Connect("R8068", "COLOUR1");
     LXApp& app = wxGetApp();
+    // A lens on a serial shutter (no port open: nothing is sent), set three steps down from its
+    // widest aperture of f/2.8.
+    wxString error;
+    ASSERT_TRUE(app.InitShutterTables(error)) << error;
+    app.m_shutterCom = 0;
+    app.m_lensMinF = 2.8;
+    app.m_lensMinFIndex = 20;
+    app.m_apertureCode = 3;
+    ASSERT_GT(app.m_fNumbers.GetCount(), 23u);
+    const wxString fNumber = app.m_fNumbers[23];
     CaptureOne();
+    app.m_shutterCom = -1;
     const wxString dng = LXLoadNarrow(app.GetPicture(0)->m_path);
     ASSERT_TRUE(wxFileName::FileExists(dng)) << dng;
     LXKeepTestFile(dng, "colour_chart.dng");
+    if (LXHaveTool("exiftool")) {
+        // The lens as captured: the f-number it was set to, its widest aperture as such.
+        const LXToolResult tags = LXRunTool({"exiftool", "-s3", "-n", "-FNumber", "-MaxApertureValue", Utf8(dng)});
+        std::istringstream in(tags.output);
+        double f = 0, widest = 0, wanted = 0;
+        in >> f >> widest;
+        fNumber.ToCDouble(&wanted);
+        EXPECT_NEAR(f, wanted, 0.01) << tags.output;
+        EXPECT_NEAR(widest, 2.8, 0.01) << tags.output;
+        const LXToolResult valid = LXRunTool({"exiftool", "-validate", "-warning", "-a", Utf8(dng)});
+        // Our two private tags (the parameter record and the file settings) aside.
+        std::istringstream lines(valid.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("Warning") == 0 && line.find("0x921f") == std::string::npos &&
+                line.find("0x9220") == std::string::npos)
+                ADD_FAILURE() << line;
+    }
 
     // An outside developer that trusts the file: its white balance, matrices and black level;
     // no brightening, sRGB's curve.
