@@ -135,7 +135,9 @@ void LXtiffWriter::LoadIccProfile()
     if (!wxFileExists(path))
         return;
     std::int32_t size = 0;
-    if (ReadIccProfileFile(path, size, nullptr, &m_icc, true) != 0) {
+    // A mosaic's samples are colours; any other one-sample picture is grey.
+    const int samples = m_kind == Kind::Cfa ? 3 : m_header.m_samplesPerPixel;
+    if (ReadIccProfileFile(path, size, nullptr, &m_icc, true) != 0 || !LXIccFitsSamples(m_icc, samples, m_header.m_kind)) {
         m_icc.clear();
         return;
     }
