@@ -1,5 +1,7 @@
 #include "devices/LXAppDevices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <cstring>
@@ -12,6 +14,8 @@
 #include "devices/MCP2210v1.h"
 #include "platform/LXComPorts.h"
 #include "platform/LXLensPtyHost.h"
+#include "platform/LXMcp2210Sim.h"
+#include "platform/LXSimRigLight.h"
 #include "platform/LXZpdevSim.h"
 #include "platform/LXCp210x.h"
 #include "platform/LXSimSwitches.h"
@@ -104,6 +108,13 @@ bool LXAppDevices::ResetDeviceTables(wxString& err)
     return true;
 }
 
+namespace {
+
+// The widest aperture of the lens the default shutter program describes ("f2.8").
+constexpr double kSimulatedLensWidest = 2.8;
+
+}  // namespace
+
 bool LXAppDevices::AttachSimulatedDevices()
 {
     DetachSimulatedDevices();
@@ -132,6 +143,19 @@ bool LXAppDevices::AttachSimulatedDevices()
         std::filesystem::remove_all(folder, ec);
         return false;
     }
+    // What the simulated backs see of the rig: this lens (the default program's, f/2.8 at its
+    // widest, aperture steps of a tenth of a stop), the lights and the wheels below.
+    LXSimRigSetLensSource([lens = &host->Simulator()] {
+        return kSimulatedLensWidest * std::pow(2.0, std::max(0, lens->State().aperture) / 20.0);
+    });
+    if (auto* lights = dynamic_cast<LXMcp2210Sim*>(&LXMcp2210Active())) {
+        // The room's light until a rig light is lit; the rig's lights alone while one is (the
+        // studio is dark during a lit shot), each channel at full level a quarter of the room's.
+        LXSimRigSetLightSource([lights] {
+            const double lit = lights->LitLevels();
+            return lit > 0 ? 0.25 * lit : 1.0;
+        });
+    }
     m_simulatedLens = std::move(host);
     m_simulatedFolder = folder;
     LXSetSerialFolderOverride(folder);
@@ -146,7 +170,9 @@ bool LXAppDevices::AttachSimulatedDevices()
                                                   error.empty() ? ec.message() : error));
             continue;
         }
-        LXAttachSimulatedWheel(pair->SlavePath(), std::make_shared<LXSimWheel>(k == 0 ? "SIMW0001" : "SIMW0002"));
+        auto wheel = std::make_shared<LXSimWheel>(k == 0 ? "SIMW0001" : "SIMW0002");
+        LXAttachSimulatedWheel(pair->SlavePath(), wheel);
+        LXSimRigSetWheelSource(k, [wheel] { return wheel->Position(); });
         app.WriteHardwareLog(wxString::Format("*** Simulated filter wheel on COM%d (%s)\n", k + 2,
                                               wxString::FromUTF8(pair->SlavePath())));
         m_simulatedWheelPorts.push_back(std::move(pair));
@@ -159,6 +185,7 @@ void LXAppDevices::DetachSimulatedDevices()
     if (!m_simulatedLens && m_simulatedFolder.empty())
         return;
     LXSetSerialFolderOverride(std::string());
+    LXSimRigReset();
     if (m_simulatedLens)
         m_simulatedLens->Stop();
     m_simulatedLens.reset();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/LXDeviceClock.h"
+#include "platform/LXSimRigLight.h"
 #include "platform/LXSimSwitches.h"
 #include "platform/LXZpdevSim.h"
 
@@ -516,6 +517,11 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
     Back& back = *job->back;
     LXZpSimFrameShape shape;
     RequestShape(back, *job->request, shape);
+    // The rig as it stands when the exposure ends.
+    const LXSimRigLight rig = LXSimRigLightNow();
+    shape.fNumber = rig.fNumber;
+    shape.light = rig.light;
+    shape.band = rig.band;
     shape.frameNumber = back.framesMade++;
     shape.exposureMs = job->exposureMs;
     if (job->kind == kZpdevKindQueued) {

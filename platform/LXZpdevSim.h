@@ -81,6 +81,13 @@ struct LXZpSimFrameShape {
     // Without noise the frame is its expected value: signal, dark level and the sensor's fixed
     // pattern, without shot and read noise (which come from the seed when on).
     bool noise = true;
+    // The simulated rig at the end of the exposure (platform/LXSimRigLight.h): the lens's
+    // f-number (0: the reference f/8), the light on the chart (1: the reference) and the filters'
+    // transmission per camera channel. The signal scales with exposure time, ISO gain, light and
+    // (8 / f-number) squared.
+    double fNumber = 0.0;
+    double light = 1.0;
+    std::array<double, 3> band{1.0, 1.0, 1.0};
 };
 
 // Live focus of a model reads the whole sensor (masked borders included) rather than the frame.

@@ -1,6 +1,7 @@
 // The catalogue of simulated camera backs and the frame model they render from.
 #include "platform/LXZpdevSim.h"
 #include "platform/LXZpdevSimPattern.h"
+#include "platform/LXSimRigLight.h"
 
 #include <algorithm>
 #include <array>
@@ -296,7 +297,10 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
 
     const double gain = LXZpSimIsoGain(m, shape.iso);
     const double seconds = std::max(0, shape.exposureMs) / 1000.0;
-    const float scale = shape.closedShutter ? 0.0f : static_cast<float>(std::max(0, shape.exposureMs) / 100.0 * gain);
+    const double aperture = shape.fNumber > 0 ? kLXSimReferenceFNumber / shape.fNumber : 1.0;
+    const float scale = shape.closedShutter ? 0.0f
+                                            : static_cast<float>(std::max(0, shape.exposureMs) / 100.0 * gain *
+                                                                 std::max(0.0, shape.light) * aperture * aperture);
     const float readNoise = static_cast<float>(2.0 + 0.5 * gain);
     const float darkCurrent = static_cast<float>(2.0 * gain * seconds);  // 2 levels a second
     const float hotCurrent = static_cast<float>(80.0 * gain * seconds);  // at the flaws
@@ -322,12 +326,18 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
     const int channels = binned ? 1 : 3;
     double response[9];
     CameraResponse(m, response);
-    auto Camera = [&response](const std::array<double, 3>& rgb) {
+    // Camera levels of a chart colour behind the rig's filters.
+    auto Camera = [&response, &shape](const std::array<double, 3>& rgb) {
         std::array<double, 3> c{};
         for (int r = 0; r < 3; ++r)
-            c[static_cast<std::size_t>(r)] = response[3 * r] * rgb[0] + response[3 * r + 1] * rgb[1] + response[3 * r + 2] * rgb[2];
+            c[static_cast<std::size_t>(r)] =
+                shape.band[static_cast<std::size_t>(r)] *
+                (response[3 * r] * rgb[0] + response[3 * r + 1] * rgb[1] + response[3 * r + 2] * rgb[2]);
         return c;
     };
+    const float flatBand[3] = {static_cast<float>(shape.band[0]), static_cast<float>(shape.band[1]),
+                               static_cast<float>(shape.band[2])};
+    const float flatGrey = (flatBand[0] + 2.0f * flatBand[1] + flatBand[2]) / 4.0f;
     std::vector<float> chart(static_cast<std::size_t>(4 * channels * aw));
     std::vector<float> flatU(static_cast<std::size_t>(aw));
     for (int fx = 0; fx < aw; ++fx) {
@@ -416,7 +426,8 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
                 if (scale > 0.0f) {
                     float level;
                     if (shape.scene == LXZpScene::Flat) {
-                        level = 2000.0f * (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV));
+                        level = 2000.0f * (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
+                                (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
                     } else {
                         const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
                         if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 
 #include "ReceptionTestSupport.h"
 #include "capture/LXReadoutArea.h"
+#include "platform/LXSimRigLight.h"
 #include "platform/LXZpdevSim.h"
 
 namespace {
@@ -215,4 +217,90 @@ TEST(ReadoutAreaTest, APictureIsPlacedByTheFramesOwnSize)
             EXPECT_EQ(area.rowLength, c.frameW);
         }
     }
+}
+
+// The exposure model of the simulated backs: a sample's signal above its dark level scales with
+// exposure time, ISO gain, light and (8 / f-number) squared, and each camera channel with the
+// filters' transmission in it.
+TEST(SimulatedExposure, SignalFollowsTimeApertureIsoLightAndBand)
+{
+    auto shapeOf = [](int ms, int iso, double f, double light, std::array<double, 3> band) {
+        LXZpSimFrameShape s;
+        s.model = "R8068";
+        s.noise = false;
+        s.exposureMs = ms;
+        s.iso = iso;
+        s.fNumber = f;
+        s.light = light;
+        s.band = band;
+        return s;
+    };
+    const std::array<double, 3> clear{1, 1, 1}, red = LXSimWheelBand(1);
+    // A 2 x 2 cell of the mid-grey band (all three colours), and the frame behind a closed shutter.
+    auto signal = [](const LXZpSimFrameShape& shape) {
+        LXZpSimFrameShape dark = shape;
+        dark.closedShutter = true;
+        const std::vector<std::uint16_t> lit = LXZpSimRenderFrame(shape), black = LXZpSimRenderFrame(dark);
+        int w = 0, h = 0;
+        LXZpSimFrameSize(shape, w, h);
+        std::array<double, 4> s{};
+        const int y = h * 7 / 8 & ~1, x = w / 2 & ~1;
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t i = static_cast<std::size_t>(y + k / 2) * w + x + k % 2;
+            s[static_cast<std::size_t>(k)] = double(lit[i]) - double(black[i]);
+        }
+        return s;
+    };
+    const std::array<double, 4> reference = signal(shapeOf(100, 100, 0, 1, clear));
+    for (double v : reference)
+        EXPECT_GT(v, 100.0);
+    struct Case {
+        const char* name;
+        LXZpSimFrameShape shape;
+        double factor;
+    } const cases[] = {
+        {"twice the time", shapeOf(200, 100, 0, 1, clear), 2.0},
+        {"ISO 200", shapeOf(100, 200, 0, 1, clear), 2.0},
+        {"f/8 is the reference", shapeOf(100, 100, 8, 1, clear), 1.0},
+        {"f/16: two stops less", shapeOf(100, 100, 16, 1, clear), 0.25},
+        {"f/45 for one second", shapeOf(1000, 100, 45, 1, clear), 10.0 * (8.0 / 45) * (8.0 / 45)},
+        {"half the light", shapeOf(100, 100, 0, 0.5, clear), 0.5},
+        {"no light", shapeOf(100, 100, 0, 0, clear), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<double, 4> s = signal(c.shape);
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(s[k], reference[k] * c.factor, 1.0 + 0.002 * reference[k]);
+    }
+    // A red filter: each site keeps its own channel's share of the band (R8068's cells: G R / B G).
+    const std::array<double, 4> filtered = signal(shapeOf(100, 100, 0, 1, red));
+    const double share[4] = {red[1], red[0], red[2], red[1]};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(filtered[k], reference[k] * share[k], 1.0 + 0.002 * reference[k]) << k;
+}
+
+// What a back sees of the rig is what the rig's simulators report when its exposure ends.
+TEST(SimulatedExposure, TheRigsLensLightsAndWheelsReachTheBacks)
+{
+    LXSimRigReset();
+    LXSimRigLight none = LXSimRigLightNow();
+    EXPECT_EQ(none.fNumber, 0.0);
+    EXPECT_EQ(none.light, 1.0);
+    double f = 11.0, light = 0.75;
+    int slot = 2;
+    LXSimRigSetLensSource([&] { return f; });
+    LXSimRigSetLightSource([&] { return light; });
+    LXSimRigSetWheelSource(1, [&] { return slot; });
+    LXSimRigLight rig = LXSimRigLightNow();
+    EXPECT_EQ(rig.fNumber, 11.0);
+    EXPECT_EQ(rig.light, 0.75);
+    EXPECT_EQ(rig.band, LXSimWheelBand(2));
+    light = 0.0;
+    slot = 0;
+    rig = LXSimRigLightNow();
+    EXPECT_EQ(rig.light, 0.0);
+    EXPECT_EQ(rig.band, LXSimWheelBand(0));
+    LXSimRigReset();
+    EXPECT_EQ(LXSimRigLightNow().light, 1.0);
 }
