@@ -149,11 +149,14 @@ bool LXAppDevices::AttachSimulatedDevices()
         return kSimulatedLensWidest * std::pow(2.0, std::max(0, lens->State().aperture) / 20.0);
     });
     if (auto* lights = dynamic_cast<LXMcp2210Sim*>(&LXMcp2210Active())) {
-        // The room's light until a rig light is lit; the rig's lights alone while one is (the
-        // studio is dark during a lit shot), each channel at full level a quarter of the room's.
+        // The room's light until a rig light is lit, and the rig's lights alone while one is (the
+        // studio is dark during a lit shot). The room exposes the chart well at the lens's widest
+        // aperture and 1/30 s; each light channel at full level gives a quarter of the chart's
+        // reference light (f/8, 100 ms), so that a shot of a few channels at f/45 and 1 s is
+        // exposed without clipping.
         LXSimRigSetLightSource([lights] {
             const double lit = lights->LitLevels();
-            return lit > 0 ? 0.25 * lit : 1.0;
+            return lit > 0 ? 0.25 * lit : 0.3;
         });
     }
     m_simulatedLens = std::move(host);
