@@ -1,7 +1,5 @@
 #include "devices/LXAppDevices.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <cstring>
@@ -143,28 +141,13 @@ bool LXAppDevices::AttachSimulatedDevices()
         std::filesystem::remove_all(folder, ec);
         return false;
     }
-    // What the simulated backs see of the rig: this lens (the default program's, f/2.8 at its
-    // widest, aperture steps of a tenth of a stop), the lights and the wheels below.
-    LXSimRigSetLensSource([lens = &host->Simulator()] {
-        return kSimulatedLensWidest * std::pow(2.0, std::max(0, lens->State().aperture) / 20.0);
-    });
-    if (auto* lights = dynamic_cast<LXMcp2210Sim*>(&LXMcp2210Active())) {
-        // The room's light until a rig light is lit, and the rig's lights alone while one is (the
-        // studio is dark during a lit shot). The room exposes the chart well at the lens's widest
-        // aperture and 1/30 s; each light channel at full level gives a quarter of the chart's
-        // reference light (f/8, 100 ms), so that a shot of a few channels at f/45 and 1 s is
-        // exposed without clipping.
-        LXSimRigSetLightSource([lights] {
-            const double lit = lights->LitLevels();
-            return lit > 0 ? 0.25 * lit : 0.3;
-        });
-    }
     m_simulatedLens = std::move(host);
     m_simulatedFolder = folder;
     LXSetSerialFolderOverride(folder);
     app.WriteHardwareLog(wxString::Format("*** Simulated serial lens on COM1 (%s): no real serial device is used\n",
                                           wxString::FromUTF8(m_simulatedLens->SlavePath())));
     // Two filter wheels on CP210x bridges of their own, COM2 and COM3.
+    std::vector<std::shared_ptr<LXSimWheel>> wheels;
     for (int k = 0; k < 2; ++k) {
         auto pair = std::make_unique<LXPtyPair>();
         const std::filesystem::path wheelLink = std::filesystem::path(folder) / ("COM" + std::to_string(k + 2));
@@ -175,11 +158,14 @@ bool LXAppDevices::AttachSimulatedDevices()
         }
         auto wheel = std::make_shared<LXSimWheel>(k == 0 ? "SIMW0001" : "SIMW0002");
         LXAttachSimulatedWheel(pair->SlavePath(), wheel);
-        LXSimRigSetWheelSource(k, [wheel] { return wheel->Position(); });
+        wheels.push_back(wheel);
         app.WriteHardwareLog(wxString::Format("*** Simulated filter wheel on COM%d (%s)\n", k + 2,
                                               wxString::FromUTF8(pair->SlavePath())));
         m_simulatedWheelPorts.push_back(std::move(pair));
     }
+    // What the simulated backs see of the rig: this lens, these wheels and the light bridges.
+    LXSimRigWire(&m_simulatedLens->Simulator(), kSimulatedLensWidest, wheels,
+                 dynamic_cast<LXMcp2210Sim*>(&LXMcp2210Active()));
     return true;
 }
 

@@ -1,7 +1,12 @@
 #include "platform/LXSimRigLight.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
+
+#include "platform/LXLensSimulator.h"
+#include "platform/LXMcp2210Sim.h"
+#include "platform/LXWheelSim.h"
 
 namespace {
 
@@ -87,4 +92,20 @@ void LXSimRigReset()
     s.lens = nullptr;
     s.light = nullptr;
     s.wheels[0] = s.wheels[1] = nullptr;
+}
+
+void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
+                  const std::vector<std::shared_ptr<LXSimWheel>>& wheels, const LXMcp2210Sim* lights)
+{
+    if (lens != nullptr)
+        LXSimRigSetLensSource([lens, widestFNumber] {
+            return widestFNumber * std::pow(2.0, std::max(0, lens->State().aperture) / 20.0);
+        });
+    for (std::size_t k = 0; k < wheels.size() && k < 2; ++k)
+        LXSimRigSetWheelSource(static_cast<int>(k), [wheel = wheels[k]] { return wheel->Position(); });
+    if (lights != nullptr)
+        LXSimRigSetLightSource([lights] {
+            const double lit = lights->LitLevels();
+            return lit > 0 ? kLXSimChannelLight * lit : kLXSimRoomLight;
+        });
 }

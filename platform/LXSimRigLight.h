@@ -9,6 +9,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
+
+class LXLensSimulator;
+class LXMcp2210Sim;
+class LXSimWheel;
 
 struct LXSimRigLight {
     double fNumber = 0.0;                       // the lens's aperture; 0: no rig lens (f/8)
@@ -32,3 +38,17 @@ std::array<double, 3> LXSimWheelBand(int slot);
 LXSimRigLight LXSimRigLightNow();
 // Forgets everything published (no rig).
 void LXSimRigReset();
+
+// Registers the simulated rig's devices as the sources above: the lens (widest f-number given,
+// ten aperture steps a stop), up to two wheels, and the light bridges (null: none). The room's
+// light lights the chart until a rig light is lit; while one is, the rig's lights alone do (the
+// studio is dark during a lit shot). The room exposes the chart well at f/2.8 and 1/30 s; each
+// light channel at full level gives a quarter of the chart's reference light (f/8, 100 ms), so
+// that a shot of a few channels at f/45 and 1 s is exposed without clipping. The devices must
+// outlive the registration (LXSimRigReset ends it).
+void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
+                  const std::vector<std::shared_ptr<LXSimWheel>>& wheels, const LXMcp2210Sim* lights);
+// The room's light on the chart while no rig light is lit.
+constexpr double kLXSimRoomLight = 0.3;
+// The light of one channel of a rig light at full level.
+constexpr double kLXSimChannelLight = 0.25;

@@ -17,7 +17,10 @@
 
 #include "ReceptionTestSupport.h"
 #include "capture/LXReadoutArea.h"
+#include "platform/LXLensSimulator.h"
+#include "platform/LXMcp2210Sim.h"
 #include "platform/LXSimRigLight.h"
+#include "platform/LXWheelSim.h"
 #include "platform/LXZpdevSim.h"
 
 namespace {
@@ -303,4 +306,61 @@ TEST(SimulatedExposure, TheRigsLensLightsAndWheelsReachTheBacks)
     EXPECT_EQ(rig.band, LXSimWheelBand(0));
     LXSimRigReset();
     EXPECT_EQ(LXSimRigLightNow().light, 1.0);
+}
+
+// A capture on the simulated rig is exposed through its lens and filters by its lights, as the
+// rig's simulators stand when the exposure ends.
+TEST_F(PictureTruthTest, ACaptureOnTheSimulatedRigFollowsItsLensLightsAndWheels)
+{
+    LXLensSimulator lens;
+    auto wheel = std::make_shared<LXSimWheel>("SIMW0009");
+    auto lights = std::make_shared<LXMcp2210Sim>();
+    auto panel = lights->AddBridge(u"Vantik Panel SIM-4 Left", u"Lorvex Simulated Lights");
+    LXSimRigWire(&lens, 2.8, {wheel}, lights.get());
+    const std::string aperture = "025100\n";  // step 80 from f/2.8: f/45
+    lens.Receive(aperture.data(), aperture.size());
+    Connect("R8068", "RIG0001");
+
+    struct Shot {
+        const char* name;
+        int litChannels;  // at full level; 0: the room's light
+        int slot;
+        double light;
+    } const shots[] = {
+        {"room light", 0, 0, kLXSimRoomLight},
+        {"two channels of a panel", 2, 0, 2 * kLXSimChannelLight},
+        {"four channels of a panel", 4, 0, 4 * kLXSimChannelLight},
+        {"four channels through the green filter", 4, 2, 4 * kLXSimChannelLight},
+    };
+    double previousMean = -1;
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(s.name);
+        std::fill(std::begin(panel->levels), std::end(panel->levels), std::uint8_t{0});
+        for (int c = 0; c < s.litChannels; ++c)
+            panel->levels[c] = 255;
+        panel->masks[0] = 0xFF;
+        panel->on = s.litChannels > 0 ? LXSimBridge::On::Manual : LXSimBridge::On::Off;
+        wheel->SetPosition(s.slot);
+        CaptureOne();
+        LXZpSimFrameShape shape;
+        ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
+        EXPECT_NEAR(shape.fNumber, 2.8 * 16, 0.01);
+        EXPECT_NEAR(shape.light, s.light, 1e-9);
+        EXPECT_EQ(shape.band, LXSimWheelBand(s.slot));
+        // The frame as delivered: exposed, not clipped.
+        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+        const std::size_t clipped = static_cast<std::size_t>(std::count(frame.begin(), frame.end(), 4095));
+        EXPECT_LT(clipped, frame.size() / 100);
+        double sum = 0;
+        for (std::uint16_t v : frame)
+            sum += v;
+        const double mean = sum / static_cast<double>(frame.size());
+        if (s.slot == 0) {
+            EXPECT_GT(mean, previousMean) << "more light, a brighter frame";
+            previousMean = mean;
+        } else {
+            EXPECT_LT(mean, previousMean) << "the filter passes less than the open light path";
+        }
+    }
+    LXSimRigReset();
 }
