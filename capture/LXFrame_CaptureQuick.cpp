@@ -124,13 +124,24 @@ int SetupPreviewHeader(LXpicture& picture, LXheader& preview, bool grey)
 // image, the display image D, its development, the tone file and the thumbnail. 0, or the step
 // code with the failing call's own result in callResult.
 int BuildPreview(LXpicture& picture, const LXimage& source, const PMTRS_STX& rec, LXimage& display, bool grey,
-                 bool rgbSource, int& callResult)
+                 bool rgbSource, int& callResult, bool blackTakenOff = false)
 {
     LXApp& app = wxGetApp();
     LXheader preview;
     const int factor = SetupPreviewHeader(picture, preview, grey);
-    callResult = rgbSource ? MakePreviewRgb(source, picture, picture.m_display, factor)
-                           : MakePreviewMosaic(source, picture, picture.m_display, factor);
+    if (rgbSource) {
+        callResult = MakePreviewRgb(source, picture, picture.m_display, factor);
+    } else {
+        // The mosaic takes off the black level the record says the samples still hold, unless
+        // the quick correction already took the dark levels off them.
+        PMTRS_STX* record = picture.m_header.m_params;
+        const std::uint8_t darkDone = record != nullptr ? record->darkDone : 0;
+        if (record != nullptr && blackTakenOff)
+            record->darkDone = 1;
+        callResult = MakePreviewMosaic(source, picture, picture.m_display, factor);
+        if (record != nullptr)
+            record->darkDone = darkDone;
+    }
     if (callResult != 0 || picture.m_display.m_colourPixels == nullptr)
         return 21;
     LXcropRect crop = app.m_viewGeometry;
@@ -418,7 +429,7 @@ int LXFrame::ZephQuick()
 
     // 14.-19. Preview, display image, thumbnail.
     if (code == 0)
-        code = BuildPreview(picture, sample, rec, display, grey, false, callResult);
+        code = BuildPreview(picture, sample, rec, display, grey, false, callResult, !diag && !uncorrected);
     if (code == 0) {
         app.m_viewSwapping = 1;
         LXimage::Swap(display, app.m_displayImage);

@@ -108,7 +108,7 @@ void LXCutReadoutBeforeCorrection(LXimage& image, const LXheader& header, const 
     CutToPicture(image, header, sensorCode);
 }
 
-bool LXFinishCorrections(LXimage& image, LXheader& header, const std::string& sensorCode, const wxString& path)
+bool LXFitCaptureToPicture(LXimage& image, const LXheader& header, const std::string& sensorCode, const wxString& path)
 {
     if (!CutToPicture(image, header, sensorCode)) {
         const wxString text = wxString::Format(
@@ -120,25 +120,5 @@ bool LXFinishCorrections(LXimage& image, LXheader& header, const std::string& se
             wxGetApp().CallAfter([text] { LXMessageBox(text, "Saving", wxOK | wxICON_WARNING); });
         return false;
     }
-    if (header.m_params == nullptr || image.m_samplesPerPixel > 1)
-        return true;
-    PMTRS_STX& rec = *header.m_params;
-    if (rec.darkDone != 0 || rec.diagBytes != 0)
-        return true;
-    const int w = header.m_width, h = header.m_height;
-    const int tx = std::max<int>(rec.siXtaps, 1), ty = std::max<int>(rec.siYtaps, 1);
-    const bool taps = tx * ty > 1 && tx * ty <= kPmtrsMaxTaps;
-    std::uint16_t* s = image.Samples16();
-    for (int y = 0; y < h; ++y) {
-        const int band = taps ? std::min(ty - 1, y / std::max(1, h / ty)) : 0;
-        std::uint16_t* row = s + static_cast<std::size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const int piece = taps ? std::min(tx - 1, x / std::max(1, w / tx)) : 0;
-            const int level = taps ? rec.siLit4095LvlDarkQ[band * tx + piece] : rec.siLit4095LvlDark;
-            const int v = static_cast<int>(row[x] & 4095) - level;
-            row[x] = static_cast<std::uint16_t>(v < 0 ? 0 : v);
-        }
-    }
-    rec.darkDone = 1;
     return true;
 }

@@ -35,13 +35,10 @@ bool LXPlacePicture(int frameWidth, int frameHeight, int pictureWidth, int pictu
 // cut to its picture now, so that darks, gains and flaws fall on the pixels they were made for.
 void LXCutReadoutBeforeCorrection(LXimage& image, const LXheader& header, const std::string& sensorCode,
                                   bool dynamicMode, bool darkClamping);
-// After the corrections, before the preview and the file:
-//  - a frame that is still a full readout is cut to its picture;
-//  - a frame that no dark correction reached (no dark frame, no signature) still holds the
-//    sensor's black level: the record's levels (siLit4095LvlDark, or each tap's level of
-//    siLit4095LvlDarkQ over equal parts) are subtracted, as the quick preview does, and the
-//    record marks the dark as done. Developers take samples as black-free; an offset left in
-//    them comes out of the white balance as a colour cast.
-// True when the descriptor now holds exactly the header's picture; otherwise the capture must
-// not be written (the writer refuses it) and the user is told why, naming `path`.
-bool LXFinishCorrections(LXimage& image, LXheader& header, const std::string& sensorCode, const wxString& path);
+// After the corrections, before the preview and the file: a frame that is still a full readout
+// is cut to its picture. True when the descriptor now holds exactly the header's picture;
+// otherwise the capture must not be written (the writer refuses it) and the user is told why,
+// naming `path`. The samples are written as they arrived: a black level that no dark correction
+// took off is stated in the file (BlackLevel) and taken off by the previews and developers.
+bool LXFitCaptureToPicture(LXimage& image, const LXheader& header, const std::string& sensorCode,
+                           const wxString& path);

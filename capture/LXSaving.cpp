@@ -483,7 +483,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     }
     result->flattened = header.m_flattened;
 
-    LXFinishCorrections(image, header, m_setup.sensorCode, picturePath);  // else the writer refuses it
+    LXFitCaptureToPicture(image, header, m_setup.sensorCode, picturePath);  // else the writer refuses it
     const bool byNotes = m_setup.sensorCode == "K4" && rec.diagBytes > 0;
     if (result->trimmed || byNotes)
         TrimCapture(image, header, byNotes);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -129,13 +130,14 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         const PMTRS_STX& rec = *header.m_params;
         EXPECT_EQ(header.m_width, aw);
         EXPECT_EQ(header.m_height, ah);
-        // No dark frame or signature exists on these roads: the record's black level is what was
-        // taken off the samples as read.
-        ASSERT_EQ(rec.darkDone, 1);
+        // No dark frame or signature exists on these roads: the file holds the samples as read,
+        // and states the black level they hold.
+        ASSERT_EQ(rec.darkDone, 0);
         ASSERT_EQ(rec.gainDone, 0);
-        ASSERT_LE(rec.siXtaps * rec.siYtaps, 1);
-        const int black = rec.siLit4095LvlDark;
-        EXPECT_GT(black, 0);
+        if (LXHaveTool("exiftool")) {
+            const LXToolResult black = LXRunTool({"exiftool", "-s3", "-BlackLevel", Utf8(path)});
+            EXPECT_EQ(std::atoi(black.output.c_str()), rec.siLit4095LvlDark) << black.output;
+        }
 
         const Pgm saved = ReadBack(path);
         ASSERT_EQ(saved.width, aw);
@@ -146,8 +148,7 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
                 if (rec.flawDone != 0 && NearFlaw(rec, x, y))
                     continue;
                 ++compared;
-                const std::uint16_t want = static_cast<std::uint16_t>(
-                    std::max(0, frame[static_cast<std::size_t>(ay + y) * fw + ax + x] - black));
+                const std::uint16_t want = frame[static_cast<std::size_t>(ay + y) * fw + ax + x];
                 const std::uint16_t got = saved.samples[static_cast<std::size_t>(y) * aw + x];
                 if (want != got && ++differing <= 5)
                     ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the back read " << want;
