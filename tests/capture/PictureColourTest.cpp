@@ -216,4 +216,46 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
     LXKeepTestFile(developed, "colour_chart_developed.tif");
     const BoxMean grey = JudgeChart(developed, "the program's developed TIFF");
     EXPECT_LT(grey.maximum, 0.999) << "no channel of the mid grey is clipped";
+
+    // The program's view of the capture (the saved picture's view, as the main window shows it)
+    // against its own developed file: the same places, means of the same boxes.
+    const LXimage& view = app.m_displayImage;
+    ASSERT_NE(view.m_colourPixels, nullptr);
+    ASSERT_GT(view.m_height, 0);
+    const int vw = view.m_width, vh = view.m_height;
+    const std::size_t stride = static_cast<std::size_t>(view.m_colourBytes) / vh;
+    const LXToolResult size = LXRunTool({"identify", "-format", "%w %h", Utf8(developed)});
+    int W = 0, H = 0;
+    std::istringstream(size.output) >> W >> H;
+    ASSERT_GT(W, 0);
+    auto viewBox = [&](double fx, double fy, double fw, double fh) {
+        Rgb sum{};
+        int n = 0;
+        for (int y = static_cast<int>(fy * vh); y < static_cast<int>((fy + fh) * vh); ++y)
+            for (int x = static_cast<int>(fx * vw); x < static_cast<int>((fx + fw) * vw); ++x, ++n) {
+                const std::uint8_t* p = view.m_colourPixels + y * stride + x * 3;  // blue, green, red
+                sum[0] += p[2] / 255.0;
+                sum[1] += p[1] / 255.0;
+                sum[2] += p[0] / 255.0;
+            }
+        return Rgb{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    struct Place {
+        const char* name;
+        double x, y;
+    };
+    std::vector<Place> places = {{"mid grey", 0.5, 0.765}, {"ramp", 0.4, 0.375}};
+    const char* const patchNames[6] = {"red", "green", "blue", "cyan", "magenta", "yellow"};
+    for (int p = 0; p < 6; ++p)
+        places.push_back({patchNames[p], (2 * p + 1) / 12.0, 0.125});
+    for (const Place& place : places) {
+        const double bw = 0.03, bh = 0.02;
+        const Rgb shown = viewBox(place.x - bw / 2, place.y - bh / 2, bw, bh);
+        const BoxMean file = MeanOfBox(developed, static_cast<int>((place.x - bw / 2) * W),
+                                       static_cast<int>((place.y - bh / 2) * H), static_cast<int>(bw * W),
+                                       static_cast<int>(bh * H));
+        EXPECT_LT(DeltaE2000(LabOf(shown), LabOf(file.mean)), 5.0)
+            << place.name << ": view " << shown[0] * 255 << "," << shown[1] * 255 << "," << shown[2] * 255
+            << ", developed file " << file.mean[0] * 255 << "," << file.mean[1] * 255 << "," << file.mean[2] * 255;
+    }
 }
