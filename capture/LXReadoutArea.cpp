@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/LXApp.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "platform/LXUserDialogs.h"
 #include "processing/LXCaptureCorrect.h"
 #include "processing/LXRowClamp.h"

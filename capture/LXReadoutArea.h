@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 
 struct LXimage;
 struct LXheader;

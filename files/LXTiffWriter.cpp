@@ -14,8 +14,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "app/LXIptcMeta.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXIptcMeta.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXLosslessJpeg.h"
 #include "files/LXTileCoding.h"

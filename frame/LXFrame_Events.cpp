@@ -9,7 +9,7 @@
 #include "capture/LXCameraGlue.h"
 #include "devices/LXNShotRig.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxAboutDialog.h"

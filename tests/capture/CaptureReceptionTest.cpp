@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include <wx/image.h>
 
 #include "ReceptionTestSupport.h"
+#include "CaptureTestFiles.h"
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "platform/LXBeep.h"
@@ -389,13 +389,13 @@ TEST_F(ReceptionTest, TheRawDumpHoldsTheFrameAsDeliveredBesideTheCapture)
         const wxString path = LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
         wxFileName rawName(path);
         rawName.SetExt("raw");
-        const std::vector<char> dump = ReadFileBytes(rawName.GetFullPath());
+        const std::string dump = ReadBytes(rawName.GetFullPath());
         const std::vector<std::uint16_t> frame = LastFrame();
         ASSERT_EQ(dump.size(), std::size_t(1600 / binning) * (1200 / binning) * 2);
         ASSERT_EQ(dump.size(), frame.size() * 2);
         EXPECT_EQ(std::memcmp(dump.data(), frame.data(), dump.size()), 0);
         // The capture's own file is the saved DNG, not the dump.
-        EXPECT_NE(ReadFileBytes(path).size(), dump.size());
+        EXPECT_NE(ReadBytes(path).size(), dump.size());
         if (binning == 1)
             unbinnedBytes = dump.size();
         else
@@ -529,7 +529,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     const wxString path = LXLoadNarrow(picture.m_path);
     ASSERT_TRUE(wxFileName::FileExists(path)) << path;
     LXKeepTestFile(path, "triple_shot.dng");
-    EXPECT_GE(ReadFileBytes(path).size(), std::size_t(1600) * 1200 * 6 / 4) << "three planes of samples";
+    EXPECT_GE(ReadBytes(path).size(), std::size_t(1600) * 1200 * 6 / 4) << "three planes of samples";
 
     if (LXHaveTool("tiffinfo")) {
         const LXToolResult r = LXRunTool({"tiffinfo", Utf8(path)});

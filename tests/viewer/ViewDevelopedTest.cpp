@@ -103,7 +103,7 @@ TEST_F(LXViewTest, ViewOfAnImageMagickTiffIsItsEveryFifthPixel)
         std::vector<std::string> reference;  // ImageMagick's operations after sampling
     };
     const Case cases[] = {{&source, {}}, {&turned, {"-rotate", "180"}}};
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     for (const Case& c : cases) {
         LXpicture* picture = OpenPicture(*c.file);
         ASSERT_EQ(files.ChangeZephView(picture, nullptr), 0);
@@ -131,7 +131,7 @@ TEST_F(LXViewTest, ViewOfASixteenBitGreyTiffTakesTheHighBytes)
                   .exitCode,
               0);
     LXpicture* picture = OpenPicture(source);
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     ASSERT_EQ(files.ChangeZephView(picture, nullptr), 0);
     const LXimage& view = wxGetApp().m_displayImage;
     ASSERT_EQ(view.m_width, 640);
@@ -213,7 +213,7 @@ TEST_F(LXViewTest, LabPicturesAreShownAsAdobeRgb)
                   .exitCode,
               0);
     LXpicture* picture = OpenPicture(lab);
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     ASSERT_EQ(files.ChangeZephView(picture, nullptr), 0);
     const LXimage& view = wxGetApp().m_displayImage;
     ASSERT_EQ(view.m_width, 64);
@@ -280,7 +280,7 @@ TEST_F(LXViewTest, ViewsOfOddAndEvenWidthsAreTheSourcesEveryKthPixel)
         {"8-bit grey, odd width", 1601, 1201, "Grayscale", 8},  {"16-bit grey, odd width", 1601, 1201, "Grayscale", 16},
         {"8-bit RGB, reduced by 2", 1283, 961, "TrueColor", 8},
     };
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const wxString source = TempPath(wxString::Format("odd_%dx%d_%s_%d.tif", c.width, c.height, c.type, c.depth));
