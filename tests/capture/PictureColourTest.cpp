@@ -258,4 +258,20 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
             << place.name << ": view " << shown[0] * 255 << "," << shown[1] * 255 << "," << shown[2] * 255
             << ", developed file " << file.mean[0] * 255 << "," << file.mean[1] * 255 << "," << file.mean[2] * 255;
     }
+
+    // The same chart developed into a JPEG: a capture whose settings ask for one.
+    app.m_fileSettings.processedFormat = 10;
+    app.m_lastFileSettings.processedFormat = 10;
+    CaptureOne();
+    const wxString second = LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
+    ASSERT_NE(second, dng);
+    develop->BeginRun();
+    ASSERT_EQ(develop->DevelopPicture(second, read), 0);
+    develop->EndRun();
+    wxArrayString jpegs;
+    wxDir::GetAllFiles(m_root, &jpegs, "*.jpg");
+    ASSERT_EQ(jpegs.size(), 1u) << wxJoin(jpegs, '\n');
+    LXKeepTestFile(jpegs[0], "colour_chart_developed.jpg");
+    const BoxMean jpegGrey = JudgeChart(jpegs[0], "the program's developed JPEG");
+    EXPECT_LT(jpegGrey.maximum, 0.999) << "no channel of the mid grey is clipped";
 }
