@@ -81,7 +81,7 @@ struct LXZpSimFrameShape {
     // Without noise the frame is its expected value: signal, dark level and the sensor's fixed
     // pattern, without shot and read noise (which come from the seed when on).
     bool noise = true;
-    // The simulated rig at the end of the exposure (platform/LXSimRigLight.h): the lens's
+    // The simulated rig over the exposure (platform/LXSimRigLight.h): the lens's
     // f-number (0: the reference f/8), the light on the chart (1: the reference) and the filters'
     // transmission per camera channel. The signal scales with exposure time, ISO gain, light and
     // (8 / f-number) squared.

@@ -33,24 +33,6 @@ struct Pgm {
     std::vector<std::uint16_t> samples;
 };
 
-bool ReadPgm(const std::string& path, Pgm& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    if (!(in >> magic >> out.width >> out.height >> maxValue) || magic != "P5" || maxValue <= 255)
-        return false;
-    in.get();
-    const std::size_t n = static_cast<std::size_t>(out.width) * out.height;
-    std::vector<unsigned char> bytes(n * 2);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return false;
-    out.samples.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        out.samples[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
-    return true;
-}
-
 // Whether (x, y) lies within two pixels of an entry of the record's flaw table, whose pixels the
 // flaw correction replaces from their neighbours.
 bool NearFlaw(const PMTRS_STX& rec, int x, int y)
@@ -72,7 +54,7 @@ protected:
         Pgm pgm;
         const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", Utf8(dng)});
         EXPECT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_TRUE(ReadPgm(Utf8(dng) + ".pgm", pgm)) << r.output;
+        EXPECT_TRUE(LXReadPgm16(dng + ".pgm", pgm.width, pgm.height, pgm.samples)) << r.output;
         return pgm;
     }
 };
