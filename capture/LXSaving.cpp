@@ -1,5 +1,6 @@
 // The saving thread: its set-up from the application, the thread body and the work on one job.
 #include "capture/LXSaving.h"
+#include "capture/LXReadoutArea.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -438,6 +439,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
 
     // Corrections. A step that fails leaves the frame as that step left it; the record's done
     // flags say what was applied.
+    LXCutReadoutBeforeCorrection(image, header, m_setup.sensorCode, m_dynamicMode, m_darkClamping != 0);
     std::size_t sampleCount = SampleCountOf(image);
     const bool lutsBuilt = !Injected(kStepLuts) && BuildDevelopLuts(&rec, m_luts.get()) == 0;
     if (!lutsBuilt)
@@ -455,7 +457,8 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                                : CorrectCapture(rec, *m_luts, SpanOf(m_darkBuffer), SpanOf(m_gainBuffer), &pixels,
                                                 sampleCount, m_setup.sensorCode.c_str(), m_darkClamping != 0);
             image.m_pixels = pixels;
-            FitDescriptor(image, header, sampleCount);
+            if (sampleCount == static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * std::max<int>(header.m_height, 0))
+                FitDescriptor(image, header, sampleCount);  // only a frame the correction cut to its picture
             if (rc != 0)
                 fail(kStepCorrect);
             if (rec.gainDone == 0)
@@ -497,6 +500,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     }
     result->flattened = header.m_flattened;
 
+    LXFitCaptureToPicture(image, header, m_setup.sensorCode, picturePath);  // else the writer refuses it
     const bool byNotes = m_setup.sensorCode == "K4" && rec.diagBytes > 0;
     if (result->trimmed || byNotes)
         TrimCapture(image, header, byNotes);

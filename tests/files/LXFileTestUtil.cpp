@@ -129,35 +129,3 @@ std::string LXTestTiff::Text(std::uint16_t tag) const
     return std::string(s.c_str());
 }
 
-bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples)
-{
-    const std::vector<std::uint8_t> b = LXReadWholeFile(path);
-    std::size_t p = 0;
-    auto token = [&]() {
-        while (p < b.size() && (std::isspace(b[p]) || b[p] == '#')) {
-            if (b[p] == '#')
-                while (p < b.size() && b[p] != '\n')
-                    ++p;
-            else
-                ++p;
-        }
-        std::string t;
-        while (p < b.size() && !std::isspace(b[p]))
-            t += static_cast<char>(b[p++]);
-        return t;
-    };
-    if (token() != "P5")
-        return false;
-    width = std::stoi(token());
-    height = std::stoi(token());
-    const int maxval = std::stoi(token());
-    ++p;  // one white-space byte
-    const std::size_t n = static_cast<std::size_t>(width) * height;
-    samples.assign(n, 0);
-    const int bytesPer = maxval > 255 ? 2 : 1;
-    if (b.size() < p + n * bytesPer)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        samples[i] = bytesPer == 2 ? static_cast<std::uint16_t>((b[p + 2 * i] << 8) | b[p + 2 * i + 1]) : b[p + i];
-    return true;
-}

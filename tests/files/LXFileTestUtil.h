@@ -61,8 +61,6 @@ struct LXTestTiff {
     std::string Text(std::uint16_t tag) const;
 };
 
-// Parses the 16-bit big-endian PGM that LibRaw's unprocessed_raw writes (P5).
-bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples);
 
 // A copy of a field of a packed record (the picture records are packed, so their members may be
 // misaligned and must not be bound to references, as the test macros do).
