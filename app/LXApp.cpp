@@ -10,8 +10,7 @@
 #include "app/LXInstanceLock.h"
 #include "app/LXThread.h"
 #include "develop/LabSampler.h"
-#include "frame/LXFrame.h"
-#include "processing/LXPresetDevelop.h"
+#include "settings/LXPresetDevelop.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
@@ -86,19 +85,19 @@ bool LXApp::OnInit()
         return false;
     }
 
-    m_frame = new LXFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition,
-                          wxSize(m_frameWidth, m_frameHeight), wxDEFAULT_FRAME_STYLE);
-    m_frame->SetupAccelerators();
-    m_frame->InitLayout();
-    m_frame->Show();
-    m_frame->Centre(wxBOTH);
-    SetTopWindow(m_frame);
+    m_frame = LXCreateMainWindow(wxSize(m_frameWidth, m_frameHeight));
+    LXMainWindow& window = *MainWindow();
+    window.SetupAccelerators();
+    window.InitLayout();
+    window.Frame().Show();
+    window.Frame().Centre(wxBOTH);
+    SetTopWindow(&window.Frame());
     if (m_startMaximized == 1)
-        m_frame->Maximize(true);
+        window.Frame().Maximize(true);
     if (m_startAsPanel != 0) {
-        const wxRect r = m_frame->GetRect();
-        m_frame->SetSize(r.x, r.y, r.width, 120);
-        m_frame->DisableStartMenus();
+        const wxRect r = window.Frame().GetRect();
+        window.Frame().SetSize(r.x, r.y, r.width, 120);
+        window.DisableStartMenus();
     }
     InstallCloseSignals();
 
@@ -120,7 +119,7 @@ bool LXApp::OnInit()
             }
             m_detectThread = StartDeviceDetection([this] { OnStartupDetectionDone(); });
         }
-        m_frame->RequestCameraScan();
+        window.RequestCameraScan();
     }
     return true;
 }
@@ -142,7 +141,7 @@ void LXApp::OnStartupDetectionDone()
     }
     m_scanDone = 1;
     if (m_frame)
-        m_frame->RefreshHorizBar(true);
+        MainWindow()->RefreshHorizBar(true);
 }
 
 void LXApp::Setup(wxString& err)

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXToneCurves.h"
 
 inline std::vector<std::uint16_t> LXBenchCfaFrame(int width, int height)

@@ -27,7 +27,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXFileSettings.h"
+#include "records/LXFileSettings.h"
 #include "capture/LXSaving.h"
 #include "files/LXFile.h"
 #include "files/LXJpegFile.h"

@@ -33,7 +33,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXAppPrefs.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXFile.h"
 #include "files/LXFile_View.h"
 #include "files/LXTiffWriter.h"

@@ -142,7 +142,7 @@ LXpicture* ShowFile(const wxString& path)
     LXpicture& picture = app.m_pictures->emplace_back();
     LXNamePicture(picture, path);
     app.m_currentPicture = 0;
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     if (files.ChangeZephView(&picture, nullptr) != 0)
         return nullptr;
     LXpicture copy;
@@ -308,7 +308,7 @@ void UpdateView(benchmark::State& state, const wxString& path)
     LXApp& app = wxGetApp();
     LXpicture picture;
     LXNamePicture(picture, path);
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     for (auto _ : state) {
         LXimage full;
         const LXFileError rc =

@@ -25,9 +25,9 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "app/LXThread.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "develop/LXDevelopIcc.h"
 #include "processing/LXlutBlock.h"
 

@@ -11,7 +11,7 @@
 #include <wx/filename.h>
 
 #include "app/LXApp_WUtils.h"
-#include "app/LXIccHeader.h"
+#include "records/LXIccHeader.h"
 #include "app/LXLogs.h"
 #include "app/LXMonitorProfile.h"
 #include "develop/LXAutoDevelop.h"

@@ -242,7 +242,7 @@ void LXFrame::OnDevelopUndeveloped(wxCommandEvent& event)
             return false;
         // The develop thread reads each picture's settings from its file.
         if (StorePaths(fs, developPath, lowresPath))
-            LXFile().UpdateHeader(&picture);
+            wxGetApp().FileServices().UpdateHeader(&picture);
         return true;
     });
 }
@@ -300,7 +300,7 @@ void LXFrame::OnDevelopSelected(wxCommandEvent& event)
             return false;
         StorePaths(fs, developPath, lowresPath);
         if (developed == FolderCheck::Changed || lowres == FolderCheck::Changed)
-            LXFile().UpdateHeader(&picture);
+            wxGetApp().FileServices().UpdateHeader(&picture);
         return true;
     });
 }

@@ -16,7 +16,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFileError.h"
 
 // Flash value of a picture header when the file gave none ("flash fired, compulsory" in EXIF

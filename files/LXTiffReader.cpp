@@ -6,9 +6,9 @@
 
 #include <wx/filename.h>
 
-#include "app/LXDates.h"
-#include "app/LXFileSettings.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXDates.h"
+#include "records/LXFileSettings.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXTagList.h"
 #include "files/LXTileCoding.h"
 

@@ -10,10 +10,10 @@
 
 #include <wx/filename.h>
 
-#include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
-#include "app/LXFileSettings.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPaths.h"
+#include "records/LXDates.h"
+#include "records/LXFileSettings.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXTagList.h"
 #include "files/LXTiffReader.h"
 #include "platform/LXNarrowText.h"

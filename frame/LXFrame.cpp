@@ -8,7 +8,7 @@
 
 #include "app/LXApp.h"
 #include "capture/QHYCaptureData.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/LXPngResource.h"
 #include "frame/lxHorizWindow.h"

@@ -11,7 +11,7 @@
 #include "dialogs/lxSFFDialog.h"
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxAboutDialog.h"

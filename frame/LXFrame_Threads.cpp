@@ -9,6 +9,7 @@
 #include <wx/log.h>
 
 #include "app/LXApp.h"
+#include "develop/LabSampler.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameThreads.h"
 #include "frame/LXHandlerTrace.h"
@@ -136,7 +137,7 @@ int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratc
             try {
                 LXcropRect rect{-1, -1, 0, 0, 0, 0, 0};
                 picture.MakeView(scratch.full, scratch.display, &rect, file.m_previewSide, file.m_greyView,
-                                 file.m_thumbSide);
+                                 file.m_thumbSide, &LXConvertLabImage);
             } catch (const std::exception& e) {
                 wxLogError("Error processing %s: %s", LXLoadNarrow(picture.m_path), wxString::FromUTF8(e.what()));
                 result = -1;

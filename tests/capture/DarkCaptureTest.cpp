@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CalibrationTestSupport.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "capture/LXDarkSeries.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <wx/dir.h>
 
 #include "CalibrationTestSupport.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "capture/LXDarkSeries.h"
 #include "processing/LXAdaptiveDark.h"
 

@@ -23,7 +23,7 @@
 #include "devices/MCP2210v1.h"
 #include "common/LXQhyTestCamera.h"
 #include "files/LXFile.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "nshot/NShotRecords.h"
 #include "platform/LXCp210x.h"
 #include "platform/LXDeviceClock.h"

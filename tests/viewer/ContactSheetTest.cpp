@@ -11,7 +11,7 @@
 #include "ViewFixtures.h"
 #include "app/LXApp_WUtils.h"
 #include "files/LXFile.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXFrameThreads.h"
 #include "platform/LXClock.h"
 #include "platform/LXNarrowText.h"
