@@ -23,8 +23,8 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
-#include "app/LXFileSettings.h"
+#include "records/LXDates.h"
+#include "records/LXFileSettings.h"
 #include "app/LXTextFields.h"
 #include "dialogs/lxSFFTabs.h"
 #include "platform/LXNarrowText.h"
