@@ -232,6 +232,7 @@ TEST_F(SffTest, AFailedIptcSetsWriteIsReported)
 {
     lxSFFDialog dialog(nullptr, "Setup Files + Folders", 0, 0);
     ASSERT_TRUE(dialog.Init());
+    ASSERT_TRUE(wxGetApp().StoreCurrentIptcSet(&wxGetApp().m_iptcMeta));  // the sets file exists
     m_dialogs.Clear();
     // The file's size limit lets the sets file be read but not written again.
     rlimit saved{};
