@@ -1216,7 +1216,7 @@ void lxSFFDialog::UpdateCaptureGroup()
     }
     if (!rawCase) {
         t.m_fileNameIptc->Enable();
-        t.m_appendDateTime->Enable();
+        t.m_appendDateTime->Enable(!m_captureFlats);
         t.m_fileNameText->ChangeValue(m_fileName);
         t.m_fileNameText->Enable();
     }
@@ -1224,6 +1224,8 @@ void lxSFFDialog::UpdateCaptureGroup()
     t.m_captureBox->Refresh();
 }
 
+// "Append date / time to file name" stays disabled while flats are captured: flats are named by
+// their own time tag.
 void lxSFFDialog::UpdateFlatsGroup()
 {
     const LXApp& app = wxGetApp();
@@ -1288,7 +1290,7 @@ void lxSFFDialog::UpdateFlattenedGroup()
     }
     m_fillingFileName = 1;
     t.m_fileNameIptc->Enable();
-    t.m_appendDateTime->Enable();
+    t.m_appendDateTime->Enable(!m_captureFlats);
     t.m_fileNameText->ChangeValue(m_fileName);
     t.m_fileNameText->Enable();
     m_fillingFileName = 0;
@@ -1446,7 +1448,7 @@ void lxSFFDialog::UpdateClientFolder()
         t.m_fileNameIptc->SetValue(m_fileNameFromIptc != 0);
         t.m_fileNameIptc->Enable();
         t.m_appendDateTime->SetValue(m_appendDateTime == 1);
-        t.m_appendDateTime->Enable();
+        t.m_appendDateTime->Enable(!m_captureFlats);
         t.m_fileNameText->ChangeValue(m_fileName);
         t.m_fileNameText->Enable();
         t.m_fileNameLabel->Enable();

@@ -157,7 +157,7 @@ bool lxSFFTabs::CreateCapturePage()
     m_captureFolderText = b.Text(wxID_ANY, 150, 28, 490, true);
     m_capturePicker = b.Picker(8120, 650, 28, "Select Raw Folder");
     m_autoToAll = b.Button(8126, "Auto to all", 25, 55, 90, 20);
-    m_captureAuto = b.Check(8122, "Autofolders", 150, 57, 82);
+    m_captureAuto = b.Check(8122, "Autofolders", 133, 57, 100);
     m_captureLevels[0] = b.Choice(8123, lx[0], 53, 105, {raw, daily, client});
     m_captureLevels[1] = b.Choice(8124, lx[1], 53, 105, {});
     m_captureLevels[2] = b.Choice(8125, lx[2], 53, 105, {none, raw});
@@ -167,7 +167,7 @@ bool lxSFFTabs::CreateCapturePage()
     m_captureFlats = b.Check(8127, "Capture Flats", 25, 117, 115);
     m_flatsFolderText = b.Text(wxID_ANY, 150, 115, 490, true);
     m_flatsPicker = b.Picker(8128, 650, 115, "Select Flatten Folder");
-    m_flatsAuto = b.Check(8130, "Autofolders", 150, 144, 82);
+    m_flatsAuto = b.Check(8130, "Autofolders", 133, 144, 100);
     m_flatsLevels[0] = b.Choice(8131, lx[0], 140, 105, {flats, daily, client});
     m_flatsLevels[1] = b.Choice(8132, lx[1], 140, 105, {});
     m_flatsLevels[2] = b.Choice(8133, lx[2], 140, 105, {none, flats});
@@ -179,7 +179,7 @@ bool lxSFFTabs::CreateCapturePage()
     m_reflectanceText = b.Text(8144, 355, 200, 50, false);
     m_flattenedFolderText = b.Text(wxID_ANY, 150, 228, 490, true);
     m_flattenedPicker = b.Picker(8136, 650, 228, "Select Flattened Folder");
-    m_flattenedAuto = b.Check(8138, "Autofolders", 150, 257, 82);
+    m_flattenedAuto = b.Check(8138, "Autofolders", 133, 257, 100);
     m_flattenedLevels[0] = b.Choice(8139, lx[0], 253, 105, {flattened, daily, client});
     m_flattenedLevels[1] = b.Choice(8140, lx[1], 253, 105, {});
     m_flattenedLevels[2] = b.Choice(8141, lx[2], 253, 105, {none, flattened});
@@ -187,18 +187,19 @@ bool lxSFFTabs::CreateCapturePage()
 
     // PICTURE
     m_pictureBox = b.Box("PICTURE", 15, 295, 670, 76);
-    m_processOnCapture = b.Check(8149, "Process on capture", 25, 311, 122);
-    m_processFlattened = b.Check(8150, "Process flattened file", 25, 330, 122);
+    m_processOnCapture = b.Check(8149, "Process on capture", 25, 311, 150);
+    m_processFlattened = b.Check(8150, "Process flattened file", 25, 330, 150);
     m_processFlattened->SetToolTip("Process flattened file on capture");
-    m_processed16Bit = b.Check(8146, "16-bit", 25, 349, 122);
-    m_processedFolderText = b.Text(wxID_ANY, 150, 313, 490, true);
+    m_processed16Bit = b.Check(8146, "16-bit", 25, 349, 150);
+    // The three switches of the group take the room left of the folder field.
+    m_processedFolderText = b.Text(wxID_ANY, 180, 313, 460, true);
     m_processedPicker = b.Picker(8147, 650, 313, "Select Picture Folder");
-    m_processedAuto = b.Check(8145, "Autofolders", 150, 344, 82);
+    m_processedAuto = b.Check(8145, "Autofolders", 133, 344, 100);
     m_processedLevels[0] = b.Choice(8151, lx[0], 340, 105, {daily, client, processed});
     m_processedLevels[1] = b.Choice(8152, lx[1], 340, 105, {daily, client, none, processed});
     m_processedLevels[2] = b.Choice(8153, lx[2], 340, 105, {none, processed});
-    m_processedQuality = b.Choice(8155, 559, 340, 38, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
-    m_processedFormat = b.Choice(8154, 599, 340, 42, {"Tif", "Jpg"});
+    m_processedQuality = b.Choice(8155, 559, 340, 52, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    m_processedFormat = b.Choice(8154, 614, 340, 62, {"Tif", "Jpg"});
 
     // LOW RES
     m_lowResBox = b.Box("LOW RES", 15, 380, 670, 76);
@@ -207,12 +208,12 @@ bool lxSFFTabs::CreateCapturePage()
     m_lowResFolderText = b.Text(wxID_ANY, 150, 398, 490, true);
     m_lowResPicker = b.Picker(8157, 650, 398, "Select Low-res Folder");
     m_lowResMode = b.Choice(8156, 25, 425, 105, {"No Low Res", "On Capture", "On Develop", "Always"});
-    m_lowResAuto = b.Check(8159, "Autofolders", 150, 429, 82);
+    m_lowResAuto = b.Check(8159, "Autofolders", 133, 429, 100);
     m_lowResLevels[0] = b.Choice(8160, lx[0], 425, 105, {daily, client, none, lowres});
     m_lowResLevels[1] = b.Choice(8161, lx[1], 425, 105, {daily, client, none, lowres});
     m_lowResLevels[2] = b.Choice(8162, lx[2], 425, 105, {none, lowres});
-    m_lowResQuality = b.Choice(8164, 559, 425, 38, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
-    m_lowResFormat = b.Choice(8163, 599, 425, 42, {"Tif", "Jpg"});
+    m_lowResQuality = b.Choice(8164, 559, 425, 52, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    m_lowResFormat = b.Choice(8163, 614, 425, 62, {"Tif", "Jpg"});
 
     // AUTO FOLDERS
     m_autoFoldersBox = b.Box("AUTO FOLDERS", 15, 465, 330, 150);

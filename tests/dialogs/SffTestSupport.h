@@ -18,6 +18,7 @@
 #include "app/LXApp.h"
 #include "common/LXProgramFolderScope.h"
 #include "common/LXTestSupport.h"
+#include "settings/DialogTestSupport.h"
 #include "dialogs/lxSFFDialog.h"
 #include "dialogs/lxSFFTabs.h"
 #include "platform/LXClock.h"
@@ -108,9 +109,7 @@ protected:
 
 inline void Click(wxWindow* button)
 {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
+    Press(button);
 }
 
 inline void Tick(wxCheckBox* box, bool on)
@@ -146,30 +145,4 @@ inline std::vector<wxString> Items(wxChoice* choice)
     for (unsigned i = 0; i < choice->GetCount(); ++i)
         items.push_back(choice->GetString(i));
     return items;
-}
-
-// Shows the dialog modally and runs act inside its modal loop; a dialog that act leaves open
-// ends with kStillOpen.
-constexpr int kStillOpen = 4242;
-inline int RunModal(wxDialog& dialog, const std::function<void()>& act)
-{
-    bool acted = false;
-    std::function<void()> step;
-    step = [&] {
-        if (!dialog.IsModal()) {
-            if (!acted)
-                wxTheApp->CallAfter(step);
-            return;
-        }
-        if (!acted) {
-            acted = true;
-            act();
-            if (dialog.IsModal())
-                wxTheApp->CallAfter(step);
-            return;
-        }
-        dialog.EndModal(kStillOpen);
-    };
-    wxTheApp->CallAfter(step);
-    return dialog.ShowModal();
 }
