@@ -677,8 +677,13 @@ void lxSFFDialog::OnOK(wxCommandEvent&)
     app.ResolveFlattenedFolder(nullptr, nullptr);
     const bool targetsResolved = targets && app.ResolveTargetFolder(nullptr);
 
-    // A folder that cannot be made is named, and the working folder stays where it was.
+    // A folder that cannot be made, or whose path the working folder cannot hold, is named; it is
+    // not made and the working folder stays where it was.
     const auto makeWorking = [&](const wxString& folder) {
+        wxString working = folder;
+        EnsureTrailingBackslash(working);
+        if (!CheckFolderFits(working, sizeof app.m_workingPath - 1, "working folder"))
+            return;
         if (!MakeDirectories(folder)) {
             LXMessageBox("The folder could not be created:\n" + folder, kCaption, wxOK | wxICON_ERROR | wxCENTRE, this);
             return;

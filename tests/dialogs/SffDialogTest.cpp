@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -349,4 +350,43 @@ TEST_F(SffOpenerTest, TheOtherFileCommandsSayNotYetSupported)
         m_frame->GetEventHandler()->ProcessEvent(event);
         EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), text) << id;
     }
+}
+
+// A resolved folder too long for its field is refused by name and nothing is made for it: the
+// capture folder (the working folder holds 2,047 bytes) and the processed folder (the resolver's
+// own message).
+TEST_F(SffTest, AResolvedFolderTooLongIsRefusedAndNotMade)
+{
+    LXApp& app = wxGetApp();
+    wxString base = TempPath("L");
+    while (std::string(base.utf8_str()).size() < 1980)
+        base += "/" + wxString('a', std::min<std::size_t>(200, 1985 - std::string(base.utf8_str()).size()));
+    ASSERT_TRUE(MakeDirectories(base));
+    const wxString client(wxString('c', 60));
+    Stage([&](LXfileSettings& s) {
+        LXStoreNarrow(s.captureBase, base);
+        LXStoreNarrow(s.processedBase, base);
+        s.captureAuto = s.processedAuto = 1;
+        s.captureParts[0] = s.processedParts[0] = 2;
+        s.captureParts[1] = s.processedParts[1] = 1;
+        s.captureParts[2] = 3;
+        s.processedParts[2] = 5;
+        s.clientNameSource = 0;
+        LXStoreNarrow(s.clientName, client);
+    });
+    const wxString before = app.m_workingFolder;
+    lxSFFDialog dialog(nullptr, "Setup Files + Folders", 0, 0);
+    ASSERT_TRUE(dialog.Init());
+    m_dialogs.Clear();
+    EXPECT_EQ(RunModal(dialog, [&] { Click(dialog.m_okButton); }), 10083);
+    const wxString daily = base + "/ZPDaily_20261209";
+    EXPECT_FALSE(wxDirExists(daily + "/" + client));
+    EXPECT_EQ(app.m_workingFolder, before);
+    bool capture = false, processed = false;
+    for (const LXDialogRequest& r : m_dialogs.Requests()) {
+        capture |= r.caption == "Files and Folders" && r.text.Contains(daily + "/" + client + "/Raw/");
+        processed |= r.caption == "Invalid Folder" && r.text.Contains(daily + "/" + client + "/Processed/");
+    }
+    EXPECT_TRUE(capture);
+    EXPECT_TRUE(processed);
 }

@@ -2,6 +2,9 @@
 // the dialog's copy of the settings together, the folder and file pickers, and what OK then
 // stores. Screenshots of the page in both modes and both editions.
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -507,4 +510,63 @@ TEST_F(SffTest, ScreenshotsOfTheFirstPage)
             EXPECT_EQ(shot.GetWidth(), dialog.GetSize().x);
         }
     }
+}
+
+// An import list that exists but cannot be opened gives no entries and keeps the selection; the
+// progress of a long list is shown a few times, not once per entry.
+TEST_F(SffTest, ImportListThatCannotBeOpenedAndTheProgressOfALongOne)
+{
+    const wxString list = TempPath("clients.txt");
+    {
+        std::ofstream out(std::string(list.utf8_str()));
+        out << "HEADER\n";
+        for (int i = 0; i < 2000; ++i)
+            out << "Client" << i << "-D\n";
+    }
+    Stage([&](LXfileSettings& s) {
+        s.clientNameSource = 2;
+        s.captureAuto = 1;
+        s.captureParts[0] = 1;
+        LXStoreNarrow(s.flats.m_importSelection, "Kept-D");
+    });
+    LXStoreNarrow(wxGetApp().m_importListFile, list);
+    lxSFFDialog dialog(nullptr, "Setup Files + Folders", 0, 0);
+    ASSERT_TRUE(dialog.Init());
+    wxComboBox* combo = dialog.m_tabs->m_clientCombo;
+    EXPECT_EQ(combo->GetCount(), 2001u);
+    int updates = 0;
+    for (const LXDialogRequest& r : m_dialogs.Requests())
+        updates += r.kind == LXDialogKind::Progress ? 1 : 0;
+    EXPECT_GT(updates, 0);
+    EXPECT_LT(updates, 200);
+
+    dialog.m_importSelection = "Kept-D";
+    // No file can be opened while the limit of open files stands at the lowest free number.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int lowestFree = 0;
+    while (fcntl(lowestFree, F_GETFD) != -1)
+        ++lowestFree;
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool read = dialog.ReadImportList();
+    dialog.FillImportList();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(combo->GetCount(), 0u);
+    EXPECT_EQ(dialog.m_importSelection, "Kept-D");
+    EXPECT_EQ(combo->GetValue(), "Kept-D");
+}
+
+TEST_F(SffTest, IptcDialogButtonAndLowResFieldStandIn)
+{
+    Stage([](LXfileSettings& s) { s.fileIptcSource = 1; });
+    lxSFFDialog dialog(nullptr, "Setup Files + Folders", 0, 0);
+    ASSERT_TRUE(dialog.Init());
+    ASSERT_TRUE(dialog.m_tabs->m_iptcDialog->IsShown());
+    Click(dialog.m_tabs->m_iptcDialog);
+    EXPECT_EQ(m_status, std::vector<wxString>{"IPTC Dialog: not yet supported"});
+    // The low-resolution base changes only through its picker.
+    EXPECT_FALSE(dialog.m_tabs->m_lowResFolderText->IsEditable());
 }
