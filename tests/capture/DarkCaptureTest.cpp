@@ -212,7 +212,7 @@ TEST_F(DarkCaptureTest, CaptureDarkAsksWritesTheFileAndQueuesTheNextCapture)
         const std::size_t strip = info.output.find("0: [");
         ASSERT_NE(strip, std::string::npos) << info.output;
         const long offset = std::strtol(info.output.c_str() + strip + 4, nullptr, 10);
-        const std::string bytes = FileBytes(darkPath);
+        const std::string bytes = ReadBytes(darkPath);
         ASSERT_GT(bytes.size(), static_cast<std::size_t>(offset) + 72);
         EXPECT_EQ(bytes.substr(static_cast<std::size_t>(offset) + 68, 4), "ZEPH");
     }
