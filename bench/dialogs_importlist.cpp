@@ -12,11 +12,8 @@
 
 #include <wx/combobox.h>
 #include <wx/filename.h>
-#include <wx/init.h>
-#include <wx/log.h>
 
-#include "app/LXApp.h"
-#include "app/LXAppPrefs.h"
+#include "BenchHarness.h"
 #include "dialogs/lxSFFDialog.h"
 #include "dialogs/lxSFFTabs.h"
 
@@ -32,7 +29,10 @@ bool Prepare()
     LXAppPrefs::FillFixedDefaults(app, app);
     wxString err;
     app.SetupNames(err);
-    const wxString list = wxFileName::GetTempDir() + "/lorvex-bench-clients.txt";
+    const wxString folder = LXBenchRunFolder("importlist");
+    if (!wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return false;
+    const wxString list = folder + "clients.txt";
     {
         std::ofstream out(list.utf8_string(), std::ios::binary | std::ios::trunc);
         out << "CLIENT LIST\r\n";
@@ -83,25 +83,9 @@ BENCHMARK(BM_FillImportList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
-        return 2;
-    }
-    static LXApp& (*volatile keepApp)() = &wxGetApp;
-    static_cast<void>(keepApp);
-    wxLog::SetLogLevel(wxLOG_Warning);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "The GUI toolkit could not start.\n");
-        return 2;
-    }
-    if (!Prepare()) {
-        std::fprintf(stderr, "The client list could not be filled.\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    g_dialog->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    wxEntryCleanup();
-    return 0;
+    LXBenchProgram program;
+    program.prepare = Prepare;
+    program.failure = "The client list could not be filled.";
+    program.finish = [] { g_dialog->Destroy(); };
+    return LXBenchMain(argc, argv, program);
 }

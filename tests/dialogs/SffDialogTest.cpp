@@ -2,10 +2,7 @@
 // on disk, the opener on the main window, and the rules of the Capture + Develop page worked
 // through its controls.
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +12,7 @@
 #include <wx/stattext.h>
 
 #include "SffTestSupport.h"
+#include "common/LXFileSizeLimit.h"
 #include "app/LXApp_WUtils.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
@@ -236,15 +234,10 @@ TEST_F(SffTest, AFailedIptcSetsWriteIsReported)
     ASSERT_TRUE(wxGetApp().StoreCurrentIptcSet(&wxGetApp().m_iptcMeta));  // the sets file exists
     m_dialogs.Clear();
     // The file's size limit lets the sets file be read but not written again.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    dialog.StoreFileSettings();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        LXFileSizeLimit limit(1000);
+        dialog.StoreFileSettings();
+    }
     bool reported = false;
     for (const LXDialogRequest& r : m_dialogs.Requests())
         reported |= r.text.Contains("IPTC sets file could not be written");
