@@ -383,3 +383,27 @@ TEST_F(SffTest, AResolvedFolderTooLongIsRefusedAndNotMade)
     EXPECT_TRUE(capture);
     EXPECT_TRUE(processed);
 }
+
+// A folder of the copy that does not fit its field stops OK with a message naming it, and nothing
+// is stored; the dialog stays open for the user to choose another.
+TEST_F(SffTest, OkWithAFolderTooLongForItsFieldStoresNothing)
+{
+    LXApp& app = wxGetApp();
+    lxSFFDialog dialog(nullptr, "Setup Files + Folders", 0, 0);
+    ASSERT_TRUE(dialog.Init());
+    const LXfileSettings before = app.m_fileSettings;
+    const std::int16_t tiles = app.m_tileStates[0];
+    const wxString tooLong = "/" + wxString('f', 300);
+    dialog.m_flatsFolderBase = tooLong;
+    dialog.m_fileName = "changed";
+    m_dialogs.Clear();
+    const int result = RunModal(dialog, [&] {
+        dialog.m_diskWarning->SetValue(!dialog.m_diskWarning->GetValue());
+        Click(dialog.m_okButton);
+    });
+    EXPECT_EQ(result, kStillOpen);
+    EXPECT_EQ(std::memcmp(&before, &app.m_fileSettings, sizeof before), 0);
+    EXPECT_EQ(app.m_tileStates[0], tiles);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains(tooLong));
+}

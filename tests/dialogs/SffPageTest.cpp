@@ -141,6 +141,13 @@ TEST_F(SffTest, PageRulesThroughTheControls)
              EXPECT_EQ(name->GetValue(), wide.Left(31));  // 62 of the field's 63 bytes
          },
          true, [&](lxSFFDialog&) { EXPECT_EQ(std::strlen(app.m_fileSettings.fileBaseName), 62u); }},
+        {"a typed client name keeps to the 63 bytes of its field", 1, nullptr,
+         [](lxSFFDialog& d) {
+             d.m_tabs->m_clientCombo->SetValue(wxString('k', 70));
+             EXPECT_EQ(d.m_clientFolder, wxString('k', 63));
+             EXPECT_EQ(d.m_tabs->m_clientCombo->GetValue(), wxString('k', 63));
+         },
+         true, [&](lxSFFDialog&) { EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.clientName), wxString('k', 63)); }},
         {"import list: fills on Select from imported, empties on the way back", 1,
          [&] {
              LXStoreNarrow(app.m_importListFile, importFile);
