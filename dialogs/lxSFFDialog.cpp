@@ -405,7 +405,7 @@ bool lxSFFDialog::StoreFileSettings()
     const bool tilePositionChanged = m_tileColumn != s.tileColumn || m_tileRow != s.tileRow;
     bool tileChanged = false;
     if (m_clientFolderMode == 2) {
-        wxString client = m_clientFolder.BeforeFirst('\0');
+        wxString client = m_clientFolder;
         const int v = client.Find("-V-");
         if (v != wxNOT_FOUND)
             client = client.Left(v);
@@ -1411,7 +1411,6 @@ bool lxSFFDialog::ClientConditionHolds() const
 
 void lxSFFDialog::UpdateClientFolder()
 {
-    LXApp& app = wxGetApp();
     lxSFFTabs& t = *m_tabs;
     const bool client = ClientConditionHolds();
     const bool iptc = m_mode == 0 && m_clientFolderMode == 1;
@@ -1459,7 +1458,6 @@ void lxSFFDialog::UpdateClientFolder()
         t.m_fileNameLabel->Enable();
     }
     m_fillingFileName = 0;
-    (void)app;
     t.m_autoFoldersBox->Refresh();
 }
 
