@@ -394,15 +394,42 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
         LX_HANDLER_ENTRY("LXFrame::" #name, event);                                                          \
     }
 
-LX_NOT_YET_HANDLER(OnThumbnailsMenu)
 LX_NOT_YET_HANDLER(OnToggleFolderOption)
 LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
 LX_NOT_YET_HANDLER(OnChangeSelected)
 LX_NOT_YET_HANDLER(OnDevelopMultispectral)
 LX_NOT_YET_HANDLER(NumberSelectedFiles)
-LX_NOT_YET_HANDLER(OnCancelQueuedCaptures)
 
 #undef LX_NOT_YET_HANDLER
+
+void LXFrame::OnThumbnailsMenu(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnThumbnailsMenu", event);
+    if (event.GetId() != 4) {
+        SetStatusField(8, "Thumbnail sizes and picture windows: not yet supported");
+        return;
+    }
+    // File names under the thumbnails: the choice flips the setting whatever the check mark
+    // showed, and the strip is laid out again with the gap the names need.
+    LXApp& app = wxGetApp();
+    app.m_filenamesUnderThumbs = app.m_filenamesUnderThumbs ? 0 : 1;
+    if (m_thumbnailsMenu != nullptr && m_thumbnailsMenu->FindItem(4) != nullptr)
+        m_thumbnailsMenu->Check(4, app.m_filenamesUnderThumbs != 0);
+    LayoutPanes();
+    RefreshPanes();
+}
+
+void LXFrame::OnCancelQueuedCaptures(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnCancelQueuedCaptures", event);
+    CameraDevices* devices = nullptr;
+    CameraRecord* record = nullptr;
+    PMTRS_STX* params = nullptr;
+    if (zpGetDeviceRecords(&devices, &record, &params, false) != 0)
+        return;
+    DropQueuedCaptures();
+    SetStatusField(7, "Queued captures cancelled");
+}
 
 // The files-setup commands: each opens its dialog on this stack and brings the window up to date.
 void LXFrame::OnFileSetup(wxCommandEvent& event)
