@@ -9,12 +9,15 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "devices/LXNShotRig.h"
+#include "dialogs/lxSFFDialog.h"
+#include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
 #include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxAboutDialog.h"
 #include "frame/lxHorizWindow.h"
+#include "platform/LXUserDialogs.h"
 #include "viewer/lxControlWindow.h"
 #include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
@@ -409,7 +412,6 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
     }
 
 LX_NOT_YET_HANDLER(OnToggleFolderOption)
-LX_NOT_YET_HANDLER(OnFileSetup)
 LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
 LX_NOT_YET_HANDLER(OnChangeSelected)
 LX_NOT_YET_HANDLER(OnDevelopMultispectral)
@@ -444,6 +446,41 @@ void LXFrame::OnCancelQueuedCaptures(wxCommandEvent& event)
         return;
     DropQueuedCaptures();
     SetStatusField(7, "Queued captures cancelled");
+}
+
+// The files-setup commands: each opens its dialog on this stack and brings the window up to date.
+void LXFrame::OnFileSetup(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnFileSetup", event);
+    LXApp& app = wxGetApp();
+    if (m_viewWindow != nullptr)
+        m_viewWindow->ClearKeyState();
+    switch (event.GetId()) {
+    case 10093: {
+        app.m_fileSettings.flatsCapture = 0;
+        app.m_fileSettings.targetCapture = 0;
+        lxSFFDialog dialog(this, "Setup Files + Folders", 0, 0);
+        const int result = dialog.Init() ? dialog.ShowModal() : wxID_NONE;
+        if (result == wxID_CANCEL)
+            break;
+        if (result == lxSFFDialog::kReadFolder)
+            GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10083));
+        // The confirmed settings are kept for the next start.
+        wxString err;
+        if (!app.WritePrefs(err))
+            LXMessageBox("The settings could not be written to the preferences file:\n" +
+                             (err.empty() ? app.PrefsFilePath() : err),
+                         "Preferences", wxOK | wxICON_ERROR | wxCENTRE, this);
+        LXBarUpdateControls(*this);
+        break;
+    }
+    case 10094: SetStatusField(8, "File Info: not yet supported"); break;
+    case 10095: SetStatusField(8, "Recent Folders: not yet supported"); break;
+    case 10096: SetStatusField(8, "Default Folders for Save/Move: not yet supported"); break;
+    case 10105: SetStatusField(8, "File Properties: not yet supported"); break;
+    case 10106: SetStatusField(8, "Empty DEVevudor: not yet supported"); break;
+    default: break;
+    }
 }
 
 void LXFrame::ExtractExifData(wxWindow*, wxCommandEvent& event)
