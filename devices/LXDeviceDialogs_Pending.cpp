@@ -1,9 +1,11 @@
-// Stand-ins until the capture control, N-shot editor, camera information and multispectral
-// set-up dialogs are built: each says so on the status line and ends as cancelled.
+// The capture control dialog, and stand-ins until the N-shot editor, camera information and
+// multispectral set-up dialogs are built: each stand-in says so on the status line and ends as
+// cancelled.
 #include "devices/LXDeviceDialogs.h"
 
 #include <wx/defs.h>
 
+#include "dialogs/lxCaptDialog.h"
 #include "frame/LXFrame.h"
 
 namespace {
@@ -17,7 +19,7 @@ int NotYet(LXFrame& frame, const char* what)
 LXDeviceDialogFactories ProgramDialogs()
 {
     LXDeviceDialogFactories f;
-    f.captureControl = [](LXFrame& frame) { return NotYet(frame, "Setup Capture Control"); };
+    f.captureControl = [](LXFrame& frame) { return LXRunCaptureControl(frame); };
     f.nshotEditor = [](LXFrame& frame) { return NotYet(frame, "Setup N-Shot Table"); };
     f.cameraInformation = [](LXFrame& frame) { return NotYet(frame, "Camera Information"); };
     f.multispectral = [](LXFrame& frame, int) { return NotYet(frame, "Develop Multispectral Color"); };
