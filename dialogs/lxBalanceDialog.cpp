@@ -135,14 +135,14 @@ bool lxBalanceDialog::CreateControls()
         LXStyleControl(w, font);
         return w;
     };
-    m_whiteRadio = look(new wxRadioButton(this, kWhiteId, " White Balance", wxPoint(10, 10), wxSize(100, -1),
+    m_whiteRadio = look(new wxRadioButton(this, kWhiteId, " White Balance", wxPoint(10, 10), wxSize(190, -1),
                                           wxRB_GROUP));
     m_logBox = look(new wxCheckBox(this, wxID_ANY, "Log data", wxPoint(210, 14)));
     m_okButton = look(new wxButton(this, wxID_OK, "OK", wxPoint(280, 10), wxSize(55, 22), wxBORDER_SIMPLE));
     m_cancelButton = look(new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(345, 10), wxSize(55, 22), wxBORDER_SIMPLE));
     m_lightRadio = look(new wxRadioButton(this, kLightId, " Light Balance", wxPoint(10, 70), wxSize(100, -1)));
     m_levelLabel = look(new wxStaticText(this, wxID_ANY, "50% full scale light level", wxPoint(120, 70), wxSize(150, -1)));
-    m_levelSlider = look(new wxSlider(this, kLevelId, 0, 0, 100, wxPoint(130, 90), wxSize(100, 20),
+    m_levelSlider = look(new wxSlider(this, kLevelId, 0, 0, 100, wxPoint(130, 90), wxSize(100, -1),
                                       wxSL_HORIZONTAL | wxSL_AUTOTICKS));
     m_autoRadio = look(new wxRadioButton(this, kAutoAdjustId, " Auto Adjust", wxPoint(265, 70), wxSize(100, -1),
                                          wxRB_GROUP));

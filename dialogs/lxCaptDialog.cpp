@@ -113,7 +113,8 @@ bool lxCaptDialog::CreateControls()
         return b.IsOk() ? b : wxBitmap(20, 20);
     };
     // The preferences button has no action here.
-    m_prefsButton = new wxBitmapButton(this, kPrefsButtonId, bitmap(17), wxPoint(595, 13), wxSize(20, 20));
+    m_prefsButton = new wxBitmapButton(this, kPrefsButtonId, bitmap(17), wxPoint(595, 13), wxSize(20, 20),
+                                       wxBORDER_NONE);
     m_prefsButton->SetBitmapCurrent(bitmap(15));
     m_prefsButton->SetBitmapPressed(bitmap(16));
     m_prefsButton->SetBitmapDisabled(bitmap(1));

@@ -193,7 +193,7 @@ bool lxCaptTabs::CreatePresetPage(int tab, const CameraRecord* camera)
     p.toneLabel = label("Tone (enter 'None' for none)", 330, 181, 190);
     p.tone = field(LXCaptId::kTone, 330, 196, 190);
     p.toneButton = new wxBitmapButton(w, id(LXCaptId::kToneButton), TableBitmap(252, 20, 20), wxPoint(530, 197),
-                                      wxSize(20, 20));
+                                      wxSize(20, 20), wxBORDER_NONE);
     p.toneButton->SetBitmapCurrent(TableBitmap(250, 20, 20));
     p.toneButton->SetBitmapPressed(TableBitmap(251, 20, 20));
     p.toneButton->SetBitmapDisabled(TableBitmap(1, 20, 20));
@@ -214,7 +214,7 @@ bool lxCaptTabs::CreatePresetPage(int tab, const CameraRecord* camera)
     p.developer = choice(LXCaptId::kDeveloper, 25, 77, 200, 22, false);
     p.type = choice(LXCaptId::kType, 233, 77, 60, -1, false);
     p.details = new wxBitmapButton(w, id(LXCaptId::kDetails), TableBitmap(283, 17, 11), wxPoint(3, 82),
-                                   wxSize(17, 11));
+                                   wxSize(17, 11), wxBORDER_NONE);
     p.details->SetBitmapCurrent(TableBitmap(281, 17, 11));
     p.details->SetBitmapPressed(TableBitmap(282, 17, 11));
     p.details->SetToolTip("Show Details");

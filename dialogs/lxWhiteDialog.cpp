@@ -144,7 +144,8 @@ bool lxWhiteDialog::CreateControls(const wxArrayString& lines)
         const wxBitmap& b = app.m_bitmaps[slot];
         return b.IsOk() ? b : wxBitmap(20, 20);
     };
-    m_folderButton = new wxBitmapButton(this, kFolderButtonId, bitmap(252), wxPoint(525, 489), wxSize(20, 20));
+    m_folderButton = new wxBitmapButton(this, kFolderButtonId, bitmap(252), wxPoint(525, 489), wxSize(20, 20),
+                                        wxBORDER_NONE);
     m_folderButton->SetBitmapCurrent(bitmap(250));
     m_folderButton->SetBitmapPressed(bitmap(251));
     m_folderButton->SetBitmapDisabled(bitmap(1));

@@ -76,6 +76,8 @@ protected:
         app.m_toneFolder = m_home + "/tones/";
         app.m_tripleShot = 0;
         app.m_useNShotTable = 0;
+        wxString err;
+        app.LoadBitmaps(err);
         MakeFrame(true);
         m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ++m_requeues; }, 10188);
         m_dialogs.Install();
