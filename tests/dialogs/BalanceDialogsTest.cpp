@@ -3,12 +3,15 @@
 // Perform and its checks, and the road from a click on a monochrome picture to the balance runs.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include <wx/checklst.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "app/LXApp.h"
@@ -17,6 +20,7 @@
 #include "frame/FrameTestSupport.h"
 #include "frame/lxBalanceDialogs.h"
 #include "platform/LXNarrowText.h"
+#include "processing/DevelopFixtures.h"
 #include "settings/DialogTestSupport.h"
 
 namespace {
@@ -496,4 +500,94 @@ TEST_F(BalanceDialogsTest, TheFolderChooser)
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "Select Folder");
     EXPECT_EQ(m_dialogs.Requests()[0].defaultPath, WhiteFolder());
     EXPECT_EQ(m_dialogs.Requests()[1].defaultPath, WhiteFolder()) << "a cancelled choice changes nothing";
+}
+
+// ---------------------------------------------------------------------------------------------
+// From the click to the balance runs
+
+namespace {
+
+// Acts on the next modal dialog of kind T once it is shown, looking for it every 20 ms for ten
+// seconds. A timer, not a queued call, so that the looking never keeps a modal loop from ending.
+template <class T>
+class ModalWatcher : public wxTimer {
+public:
+    explicit ModalWatcher(std::function<void(T&)> act) : m_act(std::move(act)) { Start(20); }
+    void Notify() override
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<T*>(w); d != nullptr && d->IsModal()) {
+                Stop();
+                m_act(*d);
+                return;
+            }
+        if (++m_looks > 500)
+            Stop();
+    }
+
+private:
+    std::function<void(T&)> m_act;
+    int m_looks = 0;
+};
+
+}  // namespace
+
+TEST_F(BalanceDialogsTest, AClickOnAMonochromePictureLeadsToTheChosenRun)
+{
+    LXApp& app = wxGetApp();
+    MakeFrame(true);
+    app.m_frame = m_frame;
+    OpenBandPicture("Leaf_01.tif", "LED 1 (400 nm)");
+    OpenBandPicture("Leaf_02.tif", "LED 2 (450 nm)");
+    PMTRS_STX record = MakeCameraRecord();
+    record.siDevelopMono = 1;
+    record.tripleShot = 0;
+    app.GetPicture(1)->m_header.m_params = LXNewParams(&record);
+    app.m_currentPicture = 1;
+    std::vector<wxString> status;
+    app.m_statusObserver = [&](int field, const wxString& text) {
+        if (field == 8)
+            status.push_back(text);
+    };
+    struct Case {
+        const char* name;
+        bool balanceOk, light, whiteOk;
+        const char* run;  // the status of the run reached, or null
+    } cases[] = {
+        {"light balance", true, true, false, "Light balance at 321, 123: not yet supported"},
+        {"white balance performed", true, false, true, "Whitening file at 321, 123: not yet supported"},
+        {"white balance cancelled", true, false, false, nullptr},
+        {"balance options cancelled", false, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        status.clear();
+        app.m_balancePick = 1;
+        app.m_balancePoint[2] = 321;
+        app.m_balancePoint[3] = 123;
+        bool whiteShown = false;
+        std::vector<std::unique_ptr<wxTimer>> watchers;
+        watchers.push_back(std::make_unique<ModalWatcher<lxBalanceDialog>>([&](lxBalanceDialog& d) {
+            Select(c.light ? d.LightRadio() : d.WhiteRadio());
+            if (!c.light)
+                watchers.push_back(std::make_unique<ModalWatcher<lxWhiteDialog>>([&](lxWhiteDialog& w) {
+                    whiteShown = true;
+                    w.BandList()->Check(0, true);
+                    Press(w.FindWindow(c.whiteOk ? wxID_OK : wxID_CANCEL));
+                }));
+            Press(d.FindWindow(c.balanceOk ? wxID_OK : wxID_CANCEL));
+        }));
+        PostMenu(10200);
+        LXPumpEventsUntil([] { return false; }, 100);
+        EXPECT_EQ(whiteShown, c.balanceOk && !c.light);
+        if (c.run != nullptr) {
+            ASSERT_EQ(status.size(), 1u);
+            EXPECT_EQ(status[0], c.run);
+        } else {
+            EXPECT_TRUE(status.empty());
+        }
+        EXPECT_EQ(app.m_balancePick, 0) << "the pick mode ends";
+    }
+    app.m_statusObserver = nullptr;
+    app.m_frame = nullptr;
 }
