@@ -259,3 +259,26 @@ TEST_F(CaptureDialogTest, TheToneFileChooser)
         EXPECT_EQ(static_cast<int>(Messages().size()), c.messages);
     }
 }
+
+// The preferences button does nothing here; a unit change leaves a resolution text that is no
+// number as it is.
+TEST_F(CaptureDialogTest, InertButtonAndANonNumericResolution)
+{
+    MakeSetFile();
+    const std::string before = ReadBytes(SetFile());
+    wxString afterUnit;
+    bool open = false;
+    EXPECT_TRUE(RunCaptureControl([&](lxCaptDialog& d) {
+        Press(d.FindWindow(6005));
+        open = d.IsModal();
+        lxCaptTabs::Page& p = d.Tabs()->GetPage(0);
+        Type(p.resolution, "abc");
+        Choose(p.units, p.units->GetSelection() == 1 ? 2 : 1);
+        afterUnit = p.resolution->GetValue();
+        Press(d.FindWindow(wxID_CANCEL));
+    }));
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    EXPECT_EQ(afterUnit, "abc");
+    EXPECT_EQ(ReadBytes(SetFile()), before);
+}
