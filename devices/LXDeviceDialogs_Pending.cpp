@@ -1,10 +1,10 @@
-// The capture control dialog, and stand-ins until the N-shot editor, camera information and
-// multispectral set-up dialogs are built: each stand-in says so on the status line and ends as
-// cancelled.
+// The dialogs of the device commands. Stand-ins for those not built yet (N-shot editor,
+// multispectral set-up) say so on the status line and end as cancelled.
 #include "devices/LXDeviceDialogs.h"
 
 #include <wx/defs.h>
 
+#include "dialogs/lxBackDialog.h"
 #include "dialogs/lxCaptDialog.h"
 #include "frame/LXFrame.h"
 
@@ -21,7 +21,7 @@ LXDeviceDialogFactories ProgramDialogs()
     LXDeviceDialogFactories f;
     f.captureControl = [](LXFrame& frame) { return LXRunCaptureControl(frame); };
     f.nshotEditor = [](LXFrame& frame) { return NotYet(frame, "Setup N-Shot Table"); };
-    f.cameraInformation = [](LXFrame& frame) { return NotYet(frame, "Camera Information"); };
+    f.cameraInformation = [](LXFrame& frame) { return LXRunCameraInformation(frame); };
     f.multispectral = [](LXFrame& frame, int) { return NotYet(frame, "Develop Multispectral Color"); };
     return f;
 }

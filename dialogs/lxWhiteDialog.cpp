@@ -10,8 +10,8 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXDates.h"
+#include "records/LXPictureRecords.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXDialogLook.h"

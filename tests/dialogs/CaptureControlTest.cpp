@@ -11,7 +11,7 @@
 
 #include "CaptureDialogSupport.h"
 #include "capture/LXCameraGlue.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXZpdevSim.h"
 #include "settings/LXSharpenSet.h"
