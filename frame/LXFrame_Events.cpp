@@ -8,6 +8,8 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "devices/LXNShotRig.h"
+#include "dialogs/lxFoldDialog.h"
+#include "dialogs/lxListDialog.h"
 #include "frame/LXFrame.h"
 #include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
@@ -115,6 +117,7 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
     EVT_MENU(10109, LXFrame::OnPicturesMenu)
     EVT_MENU(10193, LXFrame::OnPicturesMenu)
     EVT_MENU(10194, LXFrame::OnPicturesMenu)
+    EVT_MENU(10195, LXFrame::OnPicturesMenu)
 
     // Commands handled by the batch jobs.
     EVT_MENU(10048, LXFrame::OnFlattenSelected)
@@ -391,9 +394,7 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
         LX_HANDLER_ENTRY("LXFrame::" #name, event);                                                          \
     }
 
-LX_NOT_YET_HANDLER(OnThumbnailsMenu)
 LX_NOT_YET_HANDLER(OnToggleFolderOption)
-LX_NOT_YET_HANDLER(OnFileSetup)
 LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
 LX_NOT_YET_HANDLER(OnChangeSelected)
 LX_NOT_YET_HANDLER(OnDevelopMultispectral)
@@ -401,6 +402,17 @@ LX_NOT_YET_HANDLER(NumberSelectedFiles)
 LX_NOT_YET_HANDLER(OnCancelQueuedCaptures)
 
 #undef LX_NOT_YET_HANDLER
+
+// The files-setup commands: each opens its dialog and brings the window up to date.
+void LXFrame::OnFileSetup(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnFileSetup", event);
+    switch (event.GetId()) {
+    case 10095: LXShowRecentFolders(*this); break;
+    case 10096: LXShowDefaultFolders(*this); break;
+    default: SetStatusField(8, "This setup dialog: not yet supported"); break;
+    }
+}
 
 void LXFrame::ExtractExifData(wxWindow*, wxCommandEvent& event)
 {
