@@ -14,6 +14,8 @@
 #include "dialogs/lxFileRename.h"
 #include "dialogs/lxFileRenumb.h"
 #include "platform/LXNarrowText.h"
+#include "viewer/lxSideThumb.h"
+#include "viewer/lxSideWindow.h"
 
 namespace {
 
@@ -63,10 +65,17 @@ TEST_F(RenameDialogsTest, WithoutPicturesNeitherCommandShowsItsDialog)
 {
     LXWhenModal<lxFileRename> rename([](lxFileRename& d) { d.EndModal(wxID_CANCEL); });
     LXWhenModal<lxFileRenumb> renumber([](lxFileRenumb& d) { d.EndModal(wxID_CANCEL); });
-    // Sent by the thumbnail pane, whose popup does not look at the menu's state.
-    PostMenu(10038);
-    PostMenu(10039);
+    // Sent by the thumbnail pane's popup ("Rename/Renumber selected pictures"), which does not
+    // look at the menu's state.
+    Record(false);
+    for (int item : {20006, 20007}) {
+        wxCommandEvent choice(wxEVT_MENU, item);
+        m_frame->m_sideWindow->Thumbnails()->GetEventHandler()->ProcessEvent(choice);
+    }
+    Drain();
     wxTheApp->Yield(true);
+    EXPECT_EQ(HandlersFor(wxEVT_MENU, 10038), std::vector<std::string>{"LXFrame::OnPicturesMenu"});
+    EXPECT_EQ(HandlersFor(wxEVT_MENU, 10039), std::vector<std::string>{"LXFrame::OnPicturesMenu"});
     EXPECT_EQ(rename.Shown(), 0);
     EXPECT_EQ(renumber.Shown(), 0);
 }
@@ -220,6 +229,16 @@ TEST_F(RenameDialogsTest, RenumberRunsOnTheSelectedFilesFromTheValueShown)
         EXPECT_EQ(when.Shown(), 1);
     };
     renumber("", true);  // OK without typing renumbers nothing
+    EXPECT_EQ(FilesOnDisk(), (std::vector<wxString>{"a_007.dng", "a_009.dng", "a_010.dng", "b_004.dng"}));
+    {
+        LXWhenModal<lxFileRenumb> emptied([&](lxFileRenumb& d) {
+            Type(d.m_startField, "5");
+            Type(d.m_startField, "");  // typed, then emptied again
+            Press(d.m_okButton);
+        });
+        PostMenu(10039);
+        EXPECT_EQ(emptied.Shown(), 1);
+    }
     EXPECT_EQ(FilesOnDisk(), (std::vector<wxString>{"a_007.dng", "a_009.dng", "a_010.dng", "b_004.dng"}));
     renumber("0");  // shown as 1
     EXPECT_EQ(FilesOnDisk(), (std::vector<wxString>{"a_001.dng", "a_002.dng", "a_003.dng", "b_004.dng"}));
