@@ -9,7 +9,10 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXInstanceLock.h"
 #include "app/LXThread.h"
+#include "capture/LXCameraGlue.h"
 #include "develop/LabSampler.h"
+#include "processing/LXDevelopSettings.h"
+#include "processing/LXlutBlock.h"
 #include "settings/LXPresetDevelop.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
@@ -208,9 +211,18 @@ void LXApp::ApplyStartupPreset()
     std::memset(static_cast<void*>(&preset), 0, sizeof preset);
     if (!GetActiveCapturePreset(&preset))
         return;
-    // Not yet supported: the camera records' develop settings are applied by the camera glue,
-    // which holds no record yet.
     const LXdevelopPreset develop = LXDevelopPresetFromCapture(preset);
+    // Both camera records of the glue take the preset. The camera tables are kept for the
+    // current camera, the one that captures next; the other record's are built and let go.
+    if (!m_cameraLuts)
+        m_cameraLuts = std::make_unique<LXlutBlock>();
+    const int current = zpCurrentDevice() == 1 ? 1 : 0;
+    if (PMTRS_STX* other = zpCameraParams(1 - current)) {
+        auto scratch = std::make_unique<LXlutBlock>();
+        ApplyDevelopSettings(&develop, other, scratch.get(), true, false);
+    }
+    if (PMTRS_STX* camera = zpCameraParams(current))
+        ApplyDevelopSettings(&develop, camera, m_cameraLuts.get(), true, false);
     ApplyDevelopSettingsNoLut(develop, m_developParams, m_developLuts, true);
     ApplyDeveloperNames(&preset);
     SelectRangeSet(LXLoadNarrow(preset.range));

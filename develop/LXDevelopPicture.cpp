@@ -227,6 +227,7 @@ int LXDevelop::DevelopOne(const wxString& path, bool& read)
     const int written = WriteDeveloped();
     if (written != 0)
         return written;
+    PostWritten(m_work->developPath);
     if (fs.m_lowResMode > 1 && !StopRequested())
         WriteLowres();
     return 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/frame.h>
 #include <wx/laywin.h>
 #include <wx/menu.h>
@@ -115,6 +116,8 @@ public:
     // The timer thread (ticks while the stopwatch runs) and the contact-sheet thread (views and
     // thumbnails of a read folder), frame/LXFrame_Threads.cpp.
     void StartContactThread();
+    // A contact run for the pictures that joined the list without a thumbnail, keeping the zoom.
+    void StartContactForNewPictures();
     void StopContactThread();
     // GUI thread: a picture made by the contact thread is installed into its listed record (or
     // the record removed when it could not be made); a report of -1 ends the run.
@@ -282,6 +285,10 @@ public:
     void RetireQHYCapture();
     // Development.
     void OnDevelopDone(wxCommandEvent& event);
+    // A developed file was written: when it lies in the working folder and is of a kind the
+    // folder reading lists, it joins the open pictures at its place by name and gets its
+    // thumbnail.
+    void AddDevelopedPicture(const wxString& path);
     void StopDevelopThread(wxCommandEvent& event);
     void OnHaltDevelop(wxCommandEvent& event);
     void StartDevelopThread(wxCommandEvent& event);
@@ -377,6 +384,13 @@ public:
     LXTimer* m_timerThread = nullptr;
     // Number of the contact run whose results are taken; a stopped run's late results differ.
     std::uint32_t m_contactRun = 0;
+    // The status line's field widths, without and with the frame-rate field, fitted to its font.
+    int m_statusWidths[9] = {};
+    int m_statusWidthsFps[9] = {};
+    // Files of the current contact run that no reader could open, in the order met.
+    wxArrayString m_contactRefused;
+    // Pictures joined the list while a contact run was under way: another run follows.
+    bool m_contactAgain = false;
 
     wxMenu* m_toolsMenu = nullptr;
     wxMenu* m_setupMenu = nullptr;

@@ -399,7 +399,6 @@ LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
 LX_NOT_YET_HANDLER(OnChangeSelected)
 LX_NOT_YET_HANDLER(OnDevelopMultispectral)
 LX_NOT_YET_HANDLER(NumberSelectedFiles)
-LX_NOT_YET_HANDLER(OnCancelQueuedCaptures)
 
 #undef LX_NOT_YET_HANDLER
 
@@ -412,6 +411,18 @@ void LXFrame::OnFileSetup(wxCommandEvent& event)
     case 10096: LXShowDefaultFolders(*this); break;
     default: SetStatusField(8, "This setup dialog: not yet supported"); break;
     }
+}
+
+void LXFrame::OnCancelQueuedCaptures(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnCancelQueuedCaptures", event);
+    CameraDevices* devices = nullptr;
+    CameraRecord* record = nullptr;
+    PMTRS_STX* params = nullptr;
+    if (zpGetDeviceRecords(&devices, &record, &params, false) != 0)
+        return;
+    DropQueuedCaptures();
+    SetStatusField(7, "Queued captures cancelled");
 }
 
 void LXFrame::ExtractExifData(wxWindow*, wxCommandEvent& event)
