@@ -190,14 +190,19 @@ TEST_F(RenameDialogsTest, RenumberFieldKeepsANumberOfTheDigitsOrOneLetter)
         const char* typed;
         const char* shown;
         const char* value;
+        std::int16_t digits = 3;
     };
     const Case cases[] = {
         {false, "0", "1", "1"},       {false, "5000", "999", "999"}, {false, "42", "42", "42"},
         {false, "12a", "12", "12"},   {false, "", "", ""},           {true, "q", "q", "q"},
         {true, "5", "A", "A"},        {true, "[", "Z", "Z"},         {true, "Kx", "K", "K"},
         {true, " k", " k", ""},       {true, "", "", ""},
+        {false, "5000", "999", "999", 0},      // 0 digits count as 3
+        {false, "5000", "99", "99", 2},        {false, "123456", "99999", "99999", 5},
+        {false, "50", "9", "9", 7},            // a count the namers do not know allows 9
     };
     for (const Case& c : cases) {
+        wxGetApp().m_fileSettings.digitCount = c.digits;
         wxGetApp().m_fileSettings.letterSuffix = c.letters ? 1 : 0;
         lxFileRenumb dialog(m_frame, "Renumber selected files");
         ASSERT_TRUE(dialog.CreateControls(wxString()));
