@@ -9,6 +9,7 @@
 #include "common/LXFileSizeLimit.h"
 #include "dialogs/lxUpdateDialog.h"
 #include "dialogs/lxUpdateTabs.h"
+#include "platform/LXSafeWrite.h"
 
 namespace {
 
@@ -82,9 +83,10 @@ TEST_F(HelpDialogTest, AMissingBaseFolderAndAFailedWriteAreReportedAndKeepTheOld
     EXPECT_EQ(shown.caption, "Error on writing file.");
     EXPECT_EQ(shown.text, path);
     EXPECT_EQ(LXReadBytes(path), before) << "the old file stays whole";
-    wxArrayString left;
-    wxDir::GetAllFiles(m_programFolder, &left, "*.tmp*", wxDIR_FILES);
-    EXPECT_TRUE(left.empty()) << "no temporary file is left behind";
+    wxArrayString files;
+    wxDir::GetAllFiles(m_programFolder, &files, "*", wxDIR_FILES | wxDIR_HIDDEN);
+    for (const wxString& file : files)
+        EXPECT_FALSE(LXIsWriteLeftover(wxFileName(file).GetFullName())) << "a temporary file is left: " << file;
 }
 
 TEST_F(HelpDialogTest, TheOverviewItemOpensTheDialogAndEveryPageIsPhotographed)
