@@ -1,10 +1,11 @@
-// Stand-ins until the capture control, N-shot editor, camera information and multispectral
-// set-up dialogs are built: each says so on the status line and ends as cancelled.
+// Stand-ins until the capture control, camera information and multispectral set-up dialogs
+// are built: each says so on the status line and ends as cancelled.
 #include "devices/LXDeviceDialogs.h"
 
 #include <wx/defs.h>
 
 #include "frame/LXFrame.h"
+#include "nshot/lxStudioDialog.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ LXDeviceDialogFactories ProgramDialogs()
 {
     LXDeviceDialogFactories f;
     f.captureControl = [](LXFrame& frame) { return NotYet(frame, "Setup Capture Control"); };
-    f.nshotEditor = [](LXFrame& frame) { return NotYet(frame, "Setup N-Shot Table"); };
+    f.nshotEditor = [](LXFrame& frame) { return LXRunStudioDialog(&frame); };
     f.cameraInformation = [](LXFrame& frame) { return NotYet(frame, "Camera Information"); };
     f.multispectral = [](LXFrame& frame, int) { return NotYet(frame, "Develop Multispectral Color"); };
     return f;
