@@ -9,9 +9,11 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXInstanceLock.h"
 #include "app/LXThread.h"
+#include "capture/LXCameraGlue.h"
 #include "develop/LabSampler.h"
-#include "frame/LXFrame.h"
-#include "processing/LXPresetDevelop.h"
+#include "processing/LXDevelopSettings.h"
+#include "processing/LXlutBlock.h"
+#include "settings/LXPresetDevelop.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
@@ -86,19 +88,19 @@ bool LXApp::OnInit()
         return false;
     }
 
-    m_frame = new LXFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition,
-                          wxSize(m_frameWidth, m_frameHeight), wxDEFAULT_FRAME_STYLE);
-    m_frame->SetupAccelerators();
-    m_frame->InitLayout();
-    m_frame->Show();
-    m_frame->Centre(wxBOTH);
-    SetTopWindow(m_frame);
+    m_frame = LXCreateMainWindow(wxSize(m_frameWidth, m_frameHeight));
+    LXMainWindow& window = *MainWindow();
+    window.SetupAccelerators();
+    window.InitLayout();
+    window.Frame().Show();
+    window.Frame().Centre(wxBOTH);
+    SetTopWindow(&window.Frame());
     if (m_startMaximized == 1)
-        m_frame->Maximize(true);
+        window.Frame().Maximize(true);
     if (m_startAsPanel != 0) {
-        const wxRect r = m_frame->GetRect();
-        m_frame->SetSize(r.x, r.y, r.width, 120);
-        m_frame->DisableStartMenus();
+        const wxRect r = window.Frame().GetRect();
+        window.Frame().SetSize(r.x, r.y, r.width, 120);
+        window.DisableStartMenus();
     }
     InstallCloseSignals();
 
@@ -120,7 +122,7 @@ bool LXApp::OnInit()
             }
             m_detectThread = StartDeviceDetection([this] { OnStartupDetectionDone(); });
         }
-        m_frame->RequestCameraScan();
+        window.RequestCameraScan();
     }
     return true;
 }
@@ -142,7 +144,7 @@ void LXApp::OnStartupDetectionDone()
     }
     m_scanDone = 1;
     if (m_frame)
-        m_frame->RefreshHorizBar(true);
+        MainWindow()->RefreshHorizBar(true);
 }
 
 void LXApp::Setup(wxString& err)
@@ -209,9 +211,18 @@ void LXApp::ApplyStartupPreset()
     std::memset(static_cast<void*>(&preset), 0, sizeof preset);
     if (!GetActiveCapturePreset(&preset))
         return;
-    // Not yet supported: the camera records' develop settings are applied by the camera glue,
-    // which holds no record yet.
     const LXdevelopPreset develop = LXDevelopPresetFromCapture(preset);
+    // Both camera records of the glue take the preset. The camera tables are kept for the
+    // current camera, the one that captures next; the other record's are built and let go.
+    if (!m_cameraLuts)
+        m_cameraLuts = std::make_unique<LXlutBlock>();
+    const int current = zpCurrentDevice() == 1 ? 1 : 0;
+    if (PMTRS_STX* other = zpCameraParams(1 - current)) {
+        auto scratch = std::make_unique<LXlutBlock>();
+        ApplyDevelopSettings(&develop, other, scratch.get(), true, false);
+    }
+    if (PMTRS_STX* camera = zpCameraParams(current))
+        ApplyDevelopSettings(&develop, camera, m_cameraLuts.get(), true, false);
     ApplyDevelopSettingsNoLut(develop, m_developParams, m_developLuts, true);
     ApplyDeveloperNames(&preset);
     SelectRangeSet(LXLoadNarrow(preset.range));

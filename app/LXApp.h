@@ -23,11 +23,13 @@
 #include <vector>
 
 #include "app/LXAppBitmaps.h"
+#include "app/LXAppDevelop.h"
 #include "app/LXAppPictures.h"
 #include "app/LXAppPrefs.h"
+#include "app/LXMainWindow.h"
 #include "capture/CameraRecord.h"
 #include "devices/LXAppDevices.h"
-#include "processing/LXAppDevelop.h"
+#include "files/LXFile.h"
 #include "settings/LXAppSets.h"
 
 class LXFrame;
@@ -227,7 +229,10 @@ public:
     // ---- 3. Owned helpers -------------------------------------------------------------------
     wxString m_zepFolder;          // the zep-to-DNG conversion's folders confirmed last (this run only)
     wxString m_dngFolder;
+    // The main window (null before start-up makes it and after shut-down destroys it). The
+    // application's own code asks it only through MainWindow(), the interface LXFrame implements.
     LXFrame* m_frame = nullptr;
+    LXMainWindow* MainWindow() const;
 
     // ---- 4. Folders and fixed names ---------------------------------------------------------
     wxString m_programFolder;      // no trailing separator; empty until start-up sets it
@@ -335,6 +340,12 @@ public:
     int m_frameHeight = 710;
     int m_overviewWidth = 0;
     int m_sideWidth = 0;
+    // The display images, view geometry and view settings that the view services show the
+    // current picture with (GUI thread).
+    LXViewImages ViewImages();
+    // The file services with the application's folders, thumbnail and view sizes and its
+    // display images (GUI thread).
+    LXFile FileServices();
 
     // ---- 8. View state (the image view's) ---------------------------------------------------
     int m_zephZoomX = -1;          // zoom centre in full-resolution pixels, stored orientation

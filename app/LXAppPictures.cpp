@@ -14,10 +14,8 @@
 #include <wx/thread.h>
 
 #include "app/LXApp.h"
-#include "capture/PMTRS_STX.h"
-#include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
-#include "frame/lxHorizWindow.h"
+#include "records/PMTRS_STX.h"
+#include "app/LXFrameIds.h"
 
 namespace {
 
@@ -297,28 +295,23 @@ void LXAppPictures::SetCurrentPicture(std::int32_t position)
         p.m_marked = 0;
     m_previousPicture = m_currentPicture;
     m_currentPicture = position;
-    LXFrame* frame = App().m_frame;
+    LXMainWindow* frame = App().MainWindow();
     if (frame == nullptr)
         return;
     frame->ShowCurrentPicture(false);
     // The capture control bar takes its settings from the picture (the crop panel, when it is
     // shown instead, reloads itself from it with the tool panels).
-    if (frame->m_horizWindow != nullptr && frame->m_horizWindow->CaptureBar() != nullptr) {
-        wxCommandEvent take(wxEVT_MENU, 10208);
-        frame->m_horizWindow->OnBarButton(take);
-    }
+    frame->ReloadCaptureBar();
     // Colour separations make no sense for a monochrome or diagnostic picture, unless it
     // completes a three-shot colour capture.
     const LXpicture* current = GetPicture(m_currentPicture);
-    if (current == nullptr || current->m_header.m_params == nullptr || frame->m_separationsMenu == nullptr)
+    if (current == nullptr || current->m_header.m_params == nullptr)
         return;
     const PMTRS_STX& params = *current->m_header.m_params;
     const bool tripleComplete = params.shotCount == 3 && params.shotTotal == 3 && params.tripleShot != 0;
     const bool mono = params.siDevelopMono != 0 || params.siCameraMono != 0 || params.diagBytes != 0;
     const bool enable = !mono || tripleComplete;
-    for (int id : {10245, 10246, 10247, 10248, 10249})
-        if (frame->m_separationsMenu->FindItem(id) != nullptr)
-            frame->m_separationsMenu->Enable(id, enable);
+    frame->EnableSeparations(enable);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,7 +416,7 @@ void LXAppPictures::RemovePictureWindow(std::int32_t position)
     // The windows keep their own index (the picture window renumbers itself from its entry).
     app.m_measurementPath.clear();
     if (app.m_frame != nullptr)
-        app.m_frame->Iconize(false);
+        app.MainWindow()->Frame().Iconize(false);
 }
 
 void LXAppPictures::RaiseLastPictureWindow()
@@ -451,7 +444,7 @@ void LXAppPictures::LayoutTiles(std::int32_t windowCount)
     m_multipleTiles = windowCount > 1 ? 1 : 0;
     // The main window switches to the tiling view, which clears the tile origin.
     if (App().m_frame != nullptr)
-        App().m_frame->SetViewMode(LXId::kBeforeTiling);
+        App().MainWindow()->SetViewMode(LXId::kBeforeTiling);
     for (std::int32_t& v : m_tileOrigin)
         v = 0;
     const LXtileGrid grid = LXComputeTileGrid(windowCount);

@@ -16,7 +16,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 
 class LXApp;
 class wxFrame;
@@ -328,8 +328,3 @@ struct LXtileGrid {
 };
 LXtileGrid LXComputeTileGrid(std::int32_t windowCount);
 
-// Sort order of picture file names: "_F." counts as ".", and a name with a lighting part ("+")
-// or a wavelength ("nm") compares as its text before that part followed by its last "_" part.
-int CompareFileNames(const wxString& a, const wxString& b);
-// Sorts names in that order, keeping the order of names that compare equal.
-void LXSortByFileNames(wxArrayString& names);

@@ -9,7 +9,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"

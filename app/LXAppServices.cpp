@@ -11,11 +11,9 @@
 
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
-#include "capture/PMTRS_STX.h"
-#include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
-#include "frame/lxHorizWindow.h"
-#include "viewer/lxViewWindow.h"
+#include "develop/LabSampler.h"
+#include "records/PMTRS_STX.h"
+#include "app/LXFrameIds.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
@@ -74,7 +72,7 @@ int LXAppPictures::RunBatchCommand(const wxString& folder, const std::vector<wxS
 
 void LXAppPictures::OnCameraNotification(int code, int status)
 {
-    LXFrame* frame = App().m_frame;
+    wxFrame* frame = App().m_frame != nullptr ? &App().MainWindow()->Frame() : nullptr;
     switch (code) {
     case 10148:
     case 10149:
@@ -127,26 +125,25 @@ void LXAppPictures::RunCameraError(int status)
 
 void LXAppPictures::PostToHorizWindow(int id)
 {
-    LXFrame* frame = App().m_frame;
-    if (frame != nullptr && frame->m_horizWindow != nullptr)
-        wxQueueEvent(frame->m_horizWindow, new wxCommandEvent(wxEVT_MENU, id));
+    if (LXMainWindow* frame = App().MainWindow())
+        frame->PostBarCommand(id);
 }
 
 void LXAppPictures::RefreshFrameView()
 {
-    if (App().m_frame != nullptr)
-        App().m_frame->RefreshPanes();
+    if (LXMainWindow* frame = App().MainWindow())
+        frame->RefreshPanes();
 }
 
 void LXAppPictures::UpdateSidePane()
 {
-    if (App().m_frame != nullptr)
-        App().m_frame->UpdateSidePane();
+    if (LXMainWindow* frame = App().MainWindow())
+        frame->UpdateSidePane();
 }
 
 void LXAppPictures::RedisplayPicture(int mode)
 {
-    LXFrame* frame = App().m_frame;
+    LXMainWindow* frame = App().MainWindow();
     if (frame == nullptr)
         return;
     if (App().m_livePreview)
@@ -173,29 +170,27 @@ void LXAppPictures::UpdateFrameTitle()
                 title += " - LSB)";
         }
     }
-    app.m_frame->SetTitle(title);
+    app.MainWindow()->Frame().SetTitle(title);
 }
 
 void LXAppPictures::LayoutFrame()
 {
-    if (App().m_frame != nullptr)
-        App().m_frame->LayoutPanes();
+    if (LXMainWindow* frame = App().MainWindow())
+        frame->LayoutPanes();
 }
 
 void LXAppPictures::RefreshView(bool setFocus)
 {
     LXApp& app = App();
-    if (!app.m_overviewShown || app.m_frame == nullptr || app.m_frame->m_viewWindow == nullptr)
+    if (!app.m_overviewShown || app.m_frame == nullptr)
         return;
-    app.m_frame->m_viewWindow->Refresh(false);
-    if (setFocus)
-        app.m_frame->m_viewWindow->SetFocus();
+    app.MainWindow()->RefreshImageView(setFocus);
 }
 
 bool LXAppPictures::RangeMarksOn() const
 {
     const LXApp& app = App();
-    const int shown = app.m_frame != nullptr ? app.m_frame->m_shownPanel : 0;
+    const int shown = app.m_frame != nullptr ? app.MainWindow()->ShownPanel() : 0;
     if (shown == LXId::kRangePanel)
         return app.RangePrefs().coloursOn != 0;
     return app.m_rangeOn && app.m_rangeKey;
@@ -211,4 +206,25 @@ std::int32_t LXAppPictures::GetThumbnailSize() const
 bool LXAppPictures::UseAltThumbnailScale() const
 {
     return App().m_overviewWidth != 0;
+}
+
+LXViewImages LXApp::ViewImages()
+{
+    LXViewImages images;
+    images.preview = &m_previewImage;
+    images.display = &m_displayImage;
+    images.develop = &m_developImage;
+    images.geometry = &m_viewGeometry;
+    images.side = static_cast<std::int16_t>(m_applPane);
+    images.greyView = m_greyView;
+    images.thumbSide = static_cast<std::int16_t>(GetThumbnailSize());
+    images.backMode = m_backMode;
+    images.labToRgb = &LXConvertLabImage;
+    return images;
+}
+
+LXFile LXApp::FileServices()
+{
+    return LXFile(m_workingFolder, m_colorFolder, m_toneFolder, m_thumbMaxSize, static_cast<std::int16_t>(m_applPane),
+                  m_greyView, ViewImages());
 }

@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "app/LXApp.h"
-#include "frame/LXFrame.h"
-#include "viewer/lxViewWindow.h"
 
 namespace {
 
@@ -179,7 +177,6 @@ bool LXApp::ReadLivePixel(int x, int y, wxString& red, wxString& green, wxString
 
 void LXApp::RefreshPixelReadout()
 {
-    if (m_frame == nullptr || m_frame->m_viewWindow == nullptr)
-        return;
-    m_frame->m_viewWindow->RedoReadout();
+    if (m_frame != nullptr)
+        MainWindow()->RedoReadout();
 }

@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "app/LXApp.h"
-#include "frame/LXFrame.h"
-#include "processing/LXPresetDevelop.h"
+#include "settings/LXPresetDevelop.h"
 
 namespace {
 
@@ -109,7 +108,7 @@ bool LXApp::RotateOrientation(int id)
     } else if (m_frame != nullptr) {
         // The pictures are developed again with the new code.
         wxCommandEvent redevelop(wxEVT_MENU, 10205);
-        m_frame->GetEventHandler()->AddPendingEvent(redevelop);
+        MainWindow()->Frame().GetEventHandler()->AddPendingEvent(redevelop);
     }
     return true;
 }

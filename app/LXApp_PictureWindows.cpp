@@ -9,7 +9,6 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXSampleReduction.h"
 #include "files/LXFile.h"
-#include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 
 // Builds a picture window (viewer/); declared here so that the application object needs no
@@ -54,7 +53,7 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
     const wxString path = LXLoadNarrow(picture->m_path);
     const bool dng = IsDngName(LXLoadNarrow(picture->m_extension));
     LXpicture scratch;
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     LXFileError rc = LXFE_OK;
     if (mode == 10394) {
         LXStoreNarrow(scratch.m_path, path);
@@ -86,9 +85,10 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
 
     const wxString title = mode == 10394 ? FileNamePart(m_measurementPath)
                                          : LXLoadNarrow(picture->m_header.m_fileSettings.processedPath);
-    entry->m_window = LXCreatePictureWindow(m_frame, position, title, picture, reduced);
-    if (m_frame != nullptr)
-        m_frame->Iconize(true);
+    wxFrame* owner = m_frame != nullptr ? &MainWindow()->Frame() : nullptr;
+    entry->m_window = LXCreatePictureWindow(owner, position, title, picture, reduced);
+    if (owner != nullptr)
+        owner->Iconize(true);
 }
 
 void LXApp::OpenSelectedInTiles()

@@ -15,7 +15,6 @@
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXRecycle.h"
-#include "frame/LXFrame.h"
 #include "platform/LXFileOps.h"
 #include "platform/LXUserDialogs.h"
 
@@ -150,7 +149,7 @@ bool StoreFile(const wxString& folder, const wxString& path, const wxString& sto
 void LXApp::ShowStatus(int field, const wxString& text)
 {
     if (m_frame)
-        m_frame->SetStatusField(field, text);
+        MainWindow()->SetStatusField(field, text);
     if (m_statusObserver)
         m_statusObserver(field, text);
 }

@@ -16,7 +16,6 @@
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "files/LXFile.h"
-#include "frame/LXFrame.h"
 #include "platform/LXFileOps.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
@@ -156,7 +155,7 @@ void MoveSelected(LXApp& app, const CommandTexts& texts,
                       MoveDerived(LXLoadNarrow(settings.lowresPath), to.lowres, "Low-resolution file", notes));
 
         // The header stored in the file names the derived files; rewrite it.
-        LXFile files;
+        LXFile files = wxGetApp().FileServices();
         if (files.UpdateHeader(picture) != LXFE_OK)
             notes.Add("The header could not be rewritten: " + to.main);
     }
@@ -265,6 +264,6 @@ void LXApp::SetWorkingFolderAndNotify(const wxString& folder)
         return;
     if (m_frame != nullptr) {
         wxCommandEvent read(wxEVT_MENU, 10083);
-        m_frame->GetEventHandler()->AddPendingEvent(read);
+        MainWindow()->Frame().GetEventHandler()->AddPendingEvent(read);
     }
 }

@@ -9,7 +9,6 @@
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
 #include "develop/LabSampler.h"
-#include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
@@ -108,13 +107,13 @@ LXCloseResult LXApp::RunCloseSequence(bool canVeto)
         m_quitAfterSaving = 1;
         m_quitAfterDevelop = 1;
         if (restartSaving)
-            m_frame->StartSavingThread();
+            MainWindow()->StartSavingThread();
         return LXCloseResult::PutOff;
     }
     wxBusyCursor busy;
     RequestShutdown();
     if (restartSaving)
-        m_frame->StartSavingThread();
+        MainWindow()->StartSavingThread();
     StopAllThreads();
     CloseDown();
     return LXCloseResult::Closed;
@@ -196,7 +195,7 @@ bool LXApp::OnExceptionInMainLoop()
     m_quitting = 1;
     RunCloseSequence(false);
     if (m_frame) {
-        m_frame->Destroy();
+        MainWindow()->Frame().Destroy();
         m_frame = nullptr;
     }
     return false;

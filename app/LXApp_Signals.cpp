@@ -8,8 +8,7 @@
 #include <wx/modalhook.h>
 
 #include "app/LXApp.h"
-#include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 
 namespace {
 
@@ -87,6 +86,6 @@ void LXApp::RetryCloseOnSignal()
         return;
     m_closeOnSignal = 0;
     wxCommandEvent quit(wxEVT_MENU, LXId::kQuit);
-    m_frame->GetEventHandler()->AddPendingEvent(quit);
+    MainWindow()->Frame().GetEventHandler()->AddPendingEvent(quit);
     wxWakeUpIdle();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Path, folder and file helpers of the application core.
+// Path, folder and file helpers of the application core (the plain path helpers the file
+// formats share are in records/LXPaths.h).
 //
 // Paths use the platform's separator ('/'). Folder texts end with exactly one separator after
 // EnsureTrailingBackslash (the name is kept from the original platform; it appends '/').
@@ -16,16 +17,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-// The platform's path separator as a character.
-constexpr char kLXSep = '/';
-
-// True when the folder exists now (it existed or was created with every missing parent).
-// A relative or empty path is refused (false) without creating anything.
-bool MakeDirectories(const wxString& path);
-
-bool FolderExists(const wxString& path);
-// True for an existing file (false for a folder).
-bool FileExists(const wxString& path);
+#include "records/LXPaths.h"
 
 // True for an absolute path: the check a stored working folder must pass at start-up.
 bool HasDrivePrefix(const wxString& path);
@@ -38,25 +30,9 @@ void ResolveSystemDriveRoot(wxString& path);
 // The system folder stand-in (the home folder with a trailing separator).
 void GetWindowsFolder(wxString& folder);
 
-// Trims trailing blanks and makes the text end with one separator ("" becomes "/").
-wxString& EnsureTrailingBackslash(wxString& path);
-// Removes one trailing separator when there is one.
-void StripTrailingBackslash(wxString& path);
 // Append "." or "_" unless the text already ends with it.
 void EnsureTrailingDot(wxString& text);
 void EnsureTrailingUnderscore(wxString& text);
-
-// The file-name component of a path (text after the last separator).
-wxString FileNamePart(const wxString& path);
-// The folder part of a path including its trailing separator (empty when there is none).
-wxString FolderPart(const wxString& path);
-
-// Extension of the file name without the dot; empty when the name has no ".".
-wxString GetExtension(const wxString& path);
-// Cuts the file name at its last "." (when it has one) and appends newEnding (".jpg", ".tif").
-void ReplaceExtension(wxString& path, const wxString& newEnding);
-// The path with its file name cut at the last ".".
-wxString StripExtension(const wxString& path);
 
 // The letters anywhere in the file name, in any case: "dng", "zep", "tif"; IsPictureName is
 // any of the three (JPEG names are not picture names in this sense).

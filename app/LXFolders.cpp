@@ -1,5 +1,6 @@
-// Folder listings: sub-folders, files matching a pattern, files containing a text, and the
-// recursive collection of picture files; the sort order of picture file names.
+// Folder listings of the application: sub-folders, files matching a pattern, files containing a
+// text, and the recursive collection of picture files (the shared listings and the sort order
+// of picture file names are in records/LXFolderListing.h).
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -9,107 +10,14 @@
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 #include "platform/LXSystem.h"
+#include "records/LXFolderListing.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Names are passed as the bytes the file system holds, whatever their encoding.
-fs::path ToPath(const wxString& text)
-{
-    return fs::path(LXPathBytes(text));
-}
-
-wxString NameOf(const fs::directory_entry& entry)
-{
-    return LXPathFromBytes(entry.path().filename().string());
-}
-
-bool IsHidden(const wxString& name)
-{
-    return name.StartsWith(".");
-}
-
-// Wildcard match ("*", "?") ignoring letter case, as file patterns match on the original
-// platform.
-bool MatchesPattern(const wxString& name, const wxString& pattern)
-{
-    return wxMatchWild(pattern.Lower(), name.Lower(), false);
-}
-
-// Lists the plain files of folder (not hidden) matching pattern; false when it cannot be opened.
-bool ListMatching(const wxString& folder, const wxString& pattern, wxArrayString& names)
-{
-    names.Clear();
-    if (folder.empty())
-        return false;
-    std::error_code ec;
-    fs::directory_iterator it(ToPath(folder), ec);
-    if (ec)
-        return false;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError))
-            continue;
-        const wxString name = NameOf(*it);
-        if (!IsHidden(name) && MatchesPattern(name, pattern))
-            names.Add(name);
-    }
-    return true;
-}
-
-wxString NormalisedForSort(const wxString& name);
-
-void SortByFileNames(wxArrayString& names)
-{
-    LXSortByFileNames(names);
-}
-
-wxString NormalisedForSort(const wxString& name)
-{
-    // Only the file-name component is normalised: a "+" or "nm" in a folder above it (a
-    // temporary folder, "/data/run+2/") must not cut the path.
-    const std::size_t slash = name.rfind('/');
-    if (slash != wxString::npos)
-        return name.substr(0, slash + 1) + NormalisedForSort(name.substr(slash + 1));
-    wxString text = name;
-    text.Replace("_F.", ".");
-    std::size_t cut = text.find('+');
-    if (cut == wxString::npos)
-        cut = text.find("nm");
-    if (cut == wxString::npos)
-        return text;
-    const std::size_t underscore = text.rfind('_');
-    const wxString tail = underscore == wxString::npos ? wxString() : text.substr(underscore + 1);
-    return text.substr(0, cut) + tail;
-}
-
-}  // namespace
-
-int CompareFileNames(const wxString& a, const wxString& b)
-{
-    return NormalisedForSort(a).compare(NormalisedForSort(b));
-}
-
-void LXSortByFileNames(wxArrayString& names)
-{
-    // Each name is normalised once, not at every comparison.
-    std::vector<std::pair<wxString, wxString>> keyed;
-    keyed.reserve(names.size());
-    for (const wxString& n : names)
-        keyed.emplace_back(NormalisedForSort(n), n);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& x, const auto& y) { return x.first.compare(y.first) < 0; });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        names[i] = keyed[i].second;
-}
 
 void LXAppPictures::ListSubfolders(const wxString& folder, wxArrayString& names)
 {
     std::error_code ec;
-    fs::directory_iterator it(ToPath(folder), ec);
+    fs::directory_iterator it(LXFsPath(folder), ec);
     if (ec)
         return;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -118,40 +26,29 @@ void LXAppPictures::ListSubfolders(const wxString& folder, wxArrayString& names)
         std::error_code typeError;
         if (!it->is_directory(typeError))
             continue;
-        const wxString name = NameOf(*it);
-        if (!IsHidden(name))
+        const wxString name = LXFsName(*it);
+        if (!LXIsHiddenName(name))
             names.Add(name);
     }
 }
 
 bool LXAppPictures::ListFiles(const wxString& folder, const wxString& pattern, wxArrayString& names)
 {
-    if (!ListMatching(folder, pattern, names))
+    if (!LXListMatching(folder, pattern, names))
         return false;
-    SortByFileNames(names);
+    LXSortByFileNames(names);
     return true;
 }
 
 bool LXAppPictures::ListFilesContaining(const wxString& folder, const wxString& pattern,
                                         const wxString& text, wxArrayString& names)
 {
-    wxArrayString all;
-    names.Clear();
-    if (!ListMatching(folder, pattern, all))
-        return false;
-    const wxString wanted = text.Upper();
-    for (const wxString& name : all) {
-        const std::size_t at = name.Upper().find(wanted, 1);
-        if (!wanted.empty() && at != wxString::npos)
-            names.Add(name);
-    }
-    SortByFileNames(names);
-    return true;
+    return LXListFilesContaining(folder, pattern, text, names);
 }
 
 void LXAppPictures::CollectFolderFiles(const wxString& folder, bool withSubfolders)
 {
-    const fs::path root = ToPath(folder);
+    const fs::path root = LXFsPath(folder);
     // The program's view folders hold views of pictures, not pictures.
     fs::path name = root.filename();
     if (name.empty())
@@ -183,7 +80,7 @@ void LXAppPictures::CollectFolderFiles(const wxString& folder, bool withSubfolde
         std::error_code typeError;
         if (entry.is_directory(typeError) || !entry.exists(typeError))
             continue;
-        const wxString fileName = NameOf(entry);
+        const wxString fileName = LXFsName(entry);
         const std::size_t dot = fileName.rfind('.');
         if (dot == wxString::npos)
             continue;

@@ -6,8 +6,8 @@
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
-#include "app/LXFileSettings.h"
+#include "records/LXDates.h"
+#include "records/LXFileSettings.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 

@@ -7,7 +7,6 @@
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 #include "capture/LXSaving.h"
-#include "frame/LXFrame.h"
 
 bool LXAppPictures::PushSavingJob(LXSavingJob* job)
 {
@@ -46,7 +45,7 @@ std::int32_t LXAppPictures::SavingJobCount()
 bool LXAppPictures::PushSavingJobWaiting(LXSavingJob* job, const std::function<bool()>& consumerAlive)
 {
     bool told = false;
-    LXFrame* frame = static_cast<LXApp&>(*this).m_frame;
+    LXMainWindow* frame = static_cast<LXApp&>(*this).MainWindow();
     while (!PushSavingJob(job)) {
         // The stack holds 512 unsaved pictures: wait for the saving thread rather than drop
         // this one. The saving thread never waits for the GUI thread, so it keeps popping.

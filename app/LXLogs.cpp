@@ -6,7 +6,7 @@
 #include <wx/filename.h>
 
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "platform/LXClock.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXIccHeader.h"
+#include "records/LXIccHeader.h"
 #include "platform/LXSystem.h"
 #include "settings/LXSetTable.h"
 

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "app/LXFileSettings.h"
-#include "app/LXIptcMeta.h"
+#include "records/LXFileSettings.h"
+#include "records/LXIptcMeta.h"
 
 #pragma pack(push, 1)
 

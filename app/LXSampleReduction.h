@@ -1,7 +1,7 @@
 #pragma once
 // Reducing a picture of 16-bit samples to 8 bits in place, for showing it in a picture window.
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 
 // Keeps the high byte of every sample: of the plane buffer for one sample per pixel, of the
 // interleaved colour buffer otherwise, sample order unchanged (the first, second and third

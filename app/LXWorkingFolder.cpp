@@ -8,8 +8,9 @@
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXFileSettings.h"
-#include "app/LXIptcMeta.h"
+#include "records/LXFileSettings.h"
+#include "records/LXFolderListing.h"
+#include "records/LXIptcMeta.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 

@@ -10,6 +10,7 @@
 #include "files/LXFile.h"
 #include "files/LXPictureReplace.h"
 #include "frame/LXFrame.h"
+#include "frame/LXFrameRecycle.h"
 #include "frame/LXHandlerTrace.h"
 #include "platform/LXUserDialogs.h"
 
@@ -117,10 +118,34 @@ void LXFrame::OnConvertZepToDng(wxCommandEvent& event)
 void LXFrame::OnPicturesMenu(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnPicturesMenu", event);
-    // "Convert zep to dng" runs the conversion command.
-    if (event.GetId() == 10047) {
+    switch (event.GetId()) {
+    case 10047: {
+        // "Convert zep to dng" runs the conversion command.
         wxCommandEvent convert(wxEVT_MENU, 10142);
         convert.SetEventObject(this);
         GetEventHandler()->ProcessEvent(convert);
+        break;
+    }
+    case 10108:
+    case 10109:
+        // The thumbnails are still being drawn over the open-picture list: nothing is deleted.
+        if (wxGetApp().m_contactRunning) {
+            SetStatusField(8, "Pictures cannot be deleted while the thumbnails are being drawn");
+            break;
+        }
+        if (event.GetId() == 10109) {
+            // "Delete all pictures and reset": every open picture, then the offer to empty the
+            // recycle folder so that the numbers start again at 1.
+            wxGetApp().DeleteAllPictures(LXProgramRecycleHost());
+            wxGetApp().RedisplayPicture(0);
+            break;
+        }
+        // The thumbnail popup's "Delete selected pictures": the marked pictures and the current
+        // one go to the recycle folder, then the picture that is current afterwards is shown.
+        wxGetApp().DeleteSelectedPictures(LXProgramRecycleHost());
+        wxGetApp().RedisplayPicture(0);
+        break;
+    default:
+        break;
     }
 }

@@ -1,15 +1,20 @@
 #pragma once
-// The synthetic sensor frame the file benchmarks share: a smooth scene (gradients and soft
-// blobs) as an RGGB mosaic with shot and read noise, in 12 bits of a 16-bit sample, as a sensor
-// delivers it. Seeded, so every run codes the same data.
+// The synthetic frames and records the benchmarks share. The sensor frame: a smooth scene
+// (gradients and soft blobs) as an RGGB mosaic with shot and read noise, in 12 bits of a 16-bit
+// sample, as a sensor delivers it. Seeded, so every run codes the same data.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
-#include "capture/PMTRS_STX.h"
+#include <wx/string.h>
+
+#include "records/PMTRS_STX.h"
+#include "files/LXTiffWriter.h"
+#include "processing/LXPreview.h"
 #include "processing/LXToneCurves.h"
 
 inline std::vector<std::uint16_t> LXBenchCfaFrame(int width, int height)
@@ -52,4 +57,54 @@ inline PMTRS_STX LXBenchDevelopRecord(std::int16_t black, double whiteR, double 
     rec.afdWhtPtResetRGB[2] = whiteB;
     ComputeToneLut(2.7, 1.0, rec.asiToneLut);
     return rec;
+}
+
+// The record of the viewer benchmarks' pictures: the develop record above with the white point
+// (1900, 3600, 2500) and a black level of 0, for a width x height red-green / green-blue mosaic
+// of camera type 3, density 2.5, linear colour, the whole frame as its crop.
+inline PMTRS_STX LXBenchViewRecord(int width, int height)
+{
+    PMTRS_STX rec = LXBenchDevelopRecord(0, 1900.0, 3600.0, 2500.0);
+    rec.siTypeCam = 3;
+    rec.siCntPxlsX = static_cast<std::int16_t>(width);
+    rec.siCntPxlsY = static_cast<std::int16_t>(height);
+    rec.siXEndGood = static_cast<std::int16_t>(width - 1);
+    rec.siYEndGood = static_cast<std::int16_t>(height - 1);
+    rec.parGamma = 2.2;
+    rec.parDens = 2.5;
+    ComputeToneLut(rec.parDens, rec.parPush, rec.asiToneLut);
+    SetNeutralHueSectors(rec);
+    std::memcpy(rec.parColor, "Ln", 3);
+    ComposeParName(rec);
+    rec.xCropLen = static_cast<std::int16_t>(width);
+    rec.yCropLen = static_cast<std::int16_t>(height);
+    rec.xyScale = 1.0f;
+    rec.siCameraHbin = rec.siCameraVbin = 1;
+    UpdateUnitMosaic(rec);
+    return rec;
+}
+
+// Writes a picture file of our own with that record: a smooth colour scene with fine detail,
+// 12-bit, tiled and compressed, without a stored view. The seed shifts the scene, so that
+// pictures of a folder differ. False when the file could not be written.
+inline bool LXBenchWriteViewFrame(const wxString& path, int width, int height, int seed = 0)
+{
+    LXheader header;
+    header.Init(width, height);
+    header.m_compression = 7;
+    const PMTRS_STX rec = LXBenchViewRecord(width, height);
+    header.m_params = LXNewParams(&rec);
+    std::strcpy(header.m_make, "Zephra");
+    std::strcpy(header.m_model, "Bench");
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int r = 300 + 3000 * ((x + seed * 7) % width) / width, g = 300 + 3000 * y / height;
+            const int b = 2000 + ((x / 37 + y / 41 + seed) % 2) * 1200 - ((x ^ y) & 63);
+            const int cell = rec.a2ptypeUnitMosaic[y & 1][x & 1];
+            samples[static_cast<std::size_t>(y) * width + x] =
+                static_cast<std::uint16_t>(cell == 0 ? r : cell == 3 ? b : g);
+        }
+    LXtiffWriter writer(header, samples.data(), false);
+    return writer.WriteHeader(path) == LXFE_OK && writer.WritePicture(path, nullptr, false) == LXFE_OK;
 }

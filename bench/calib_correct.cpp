@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXCaptureCorrect.h"
 #include "processing/LXRowClamp.h"
 #include "processing/LXlutBlock.h"

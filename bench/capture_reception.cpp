@@ -9,15 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <wx/filename.h>
-#include <wx/init.h>
-#include <wx/log.h>
-#include <wx/utils.h>
 
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
@@ -27,6 +22,8 @@
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
 #include "platform/LXZpdevSim.h"
+
+#include "BenchHarness.h"
 
 namespace {
 
@@ -48,12 +45,7 @@ int ArrivedFrame()
         app.RemovePictureAt(0);
     g.arrived.clear();
     g.frame->QueueCapture(true);
-    for (int i = 0; i < 120000 && g.arrived.empty(); ++i) {
-        wxTheApp->ProcessPendingEvents();
-        if (g.arrived.empty())
-            wxMilliSleep(1);
-    }
-    return g.arrived.empty() ? -1 : g.arrived.front();
+    return LXBenchPumpUntil([] { return !g.arrived.empty(); }, 120000) ? g.arrived.front() : -1;
 }
 
 void BM_Reception(benchmark::State& state)
@@ -73,7 +65,7 @@ void BM_Reception(benchmark::State& state)
         g.frame->OnCaptureReceived(number);
         state.PauseTiming();
         if (g.sawRequeue) {
-            requeueMs += std::chrono::duration<double, std::milli>(g.requeued - start).count();
+            requeueMs += LXBenchMilliseconds(start, g.requeued);
             ++runs;
         }
         if (wxGetApp().PictureCount() != 1)
@@ -100,9 +92,7 @@ void BM_PlainCopy(benchmark::State& state)
 bool Prepare()
 {
     LXApp& app = wxGetApp();
-    const char* dir = std::getenv("LORVEX_BENCH_DIR");
-    const wxString folder = wxString::Format("%s/lorvex-reception-%d/", dir ? wxString::FromUTF8(dir) : wxString("/tmp"),
-                                             static_cast<int>(wxGetProcessId()));
+    const wxString folder = LXBenchRunFolder("reception");
     if (!wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
         return false;
     app.m_dataFolder = folder;
@@ -132,31 +122,8 @@ bool Prepare()
     return true;
 }
 
-}  // namespace
-
-BENCHMARK(BM_Reception)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv)
+void Finish()
 {
-    benchmark::Initialize(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
-        return 2;
-    }
-    static LXApp& (*volatile keepApp)() = &wxGetApp;
-    static_cast<void>(keepApp);
-    wxLog::SetLogLevel(wxLOG_Warning);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "The GUI toolkit could not start.\n");
-        return 2;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    if (!Prepare()) {
-        std::fprintf(stderr, "The simulated camera could not be connected.\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
     LXApp& app = wxGetApp();
     g.frame->DropQueuedCaptures();
     zpCloseFirewire();
@@ -169,6 +136,14 @@ int main(int argc, char** argv)
     g.frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     LXSetDialogSink(nullptr);
-    wxEntryCleanup();
-    return 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Reception)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    return LXBenchMain(argc, argv, {Prepare, "The simulated camera could not be connected.", Finish});
 }

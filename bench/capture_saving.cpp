@@ -17,8 +17,8 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
 

@@ -10,24 +10,19 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/init.h>
-#include <wx/log.h>
-#include <wx/utils.h>
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXFileSettings.h"
+#include "records/LXFileSettings.h"
 #include "capture/LXSaving.h"
 #include "files/LXFile.h"
 #include "files/LXJpegFile.h"
@@ -35,6 +30,7 @@
 #include "tests/processing/DevelopFixtures.h"
 
 #include "BenchFrames.h"
+#include "BenchHarness.h"
 
 extern char** environ;
 
@@ -104,12 +100,7 @@ std::unique_ptr<LXSavingJob> MakeJob(const wxString& path)
 // Runs the application's events until the report count reaches `count`.
 bool WaitReports(int count)
 {
-    for (int i = 0; i < 600000 && g.reports.load() < count; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        if (g.reports.load() < count)
-            wxMilliSleep(1);
-    }
-    return g.reports.load() >= count;
+    return LXBenchPumpUntil([count] { return g.reports.load() >= count; }, 600000);
 }
 
 void BM_SavingJob(benchmark::State& state)
@@ -214,9 +205,7 @@ void BM_Cjpeg(benchmark::State& state)
 bool Prepare()
 {
     LXApp& app = wxGetApp();
-    const char* dir = std::getenv("LORVEX_BENCH_DIR");
-    g.folder = wxString::Format("%s/lorvex-saving-%d/", dir ? wxString::FromUTF8(dir) : wxString("/tmp"),
-                                static_cast<int>(getpid()));
+    g.folder = LXBenchRunFolder("saving");
     if (!MakeDirectories(g.folder))
         return false;
     app.m_baseFolder = g.folder;
@@ -246,32 +235,8 @@ bool Prepare()
     return LXStartThread(g.thread);
 }
 
-}  // namespace
-
-BENCHMARK(BM_SavingJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_CompanionJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv)
+void Finish()
 {
-    benchmark::Initialize(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
-        return 2;
-    }
-    static LXApp& (*volatile keepApp)() = &wxGetApp;
-    static_cast<void>(keepApp);
-    wxLog::SetLogLevel(wxLOG_Warning);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "The GUI toolkit could not start.\n");
-        return 2;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    if (!Prepare()) {
-        std::fprintf(stderr, "The saving thread could not be started.\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
     g.thread->RequestStop();
     g.thread->Join();
     g.thread.reset();
@@ -281,6 +246,15 @@ int main(int argc, char** argv)
     g.last.reset();
     wxGetApp().DestroyPictureList();
     wxFileName::Rmdir(g.folder, wxPATH_RMDIR_RECURSIVE);
-    wxEntryCleanup();
-    return 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SavingJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CompanionJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    return LXBenchMain(argc, argv, {Prepare, "The saving thread could not be started.", Finish});
 }

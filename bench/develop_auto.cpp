@@ -24,8 +24,8 @@
 
 #include <wx/filefn.h>
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "develop/LXAutoDevelop.h"
 #include "files/LXFile.h"
 

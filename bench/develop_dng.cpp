@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "BenchFrames.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "develop/LXDevelop.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"

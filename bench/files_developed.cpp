@@ -21,7 +21,7 @@
 #include <jpeglib.h>
 #include <wx/filefn.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFile.h"
 #include "files/LXJpegFile.h"
 #include "files/LXTiffReader.h"

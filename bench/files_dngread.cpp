@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXFile.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffWriter.h"

@@ -15,8 +15,8 @@
 
 #include <wx/filefn.h>
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXTiffWriter.h"
 
 #include "BenchFrames.h"

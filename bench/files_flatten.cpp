@@ -19,8 +19,8 @@
 #include <wx/filename.h>
 
 #include "app/LXApp_WUtils.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXFile.h"
 #include "files/LXFlatten.h"
 #include "platform/LXNarrowText.h"

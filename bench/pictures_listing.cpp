@@ -5,6 +5,7 @@
 #include <wx/arrstr.h>
 
 #include "app/LXAppPictures.h"
+#include "records/LXFolderListing.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "BenchFrames.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXHueSectors.h"
 #include "processing/LXToneCurves.h"

@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 #include "BenchFrames.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXDisplayRender.h"
 #include "processing/LXPreview.h"
 #include "processing/LXSharpen.h"

@@ -22,8 +22,6 @@
 #include <vector>
 
 #include <wx/evtloop.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/timer.h>
 
 #include "app/LXApp.h"
@@ -32,6 +30,8 @@
 #include "frame/LXFrame.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXQhySdk.h"
+
+#include "BenchHarness.h"
 
 namespace {
 
@@ -57,15 +57,6 @@ std::string Register(const std::string& id, std::uint32_t width, std::uint32_t h
     const auto index = static_cast<std::uint32_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
     wxGetApp().SetQHYCamera(QHYCamera::Open(index));
     return id;
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
 }
 
 void RunStream(benchmark::State& state, std::uint32_t width, std::uint32_t height, double fps)
@@ -142,8 +133,8 @@ void RunStream(benchmark::State& state, std::uint32_t width, std::uint32_t heigh
         state.counters["produced"] = produced;
         state.counters["shown"] = static_cast<double>(shown);
         state.counters["shown_ratio"] = produced > 0 ? static_cast<double>(shown) / produced : 0.0;
-        state.counters["latency_median"] = Percentile(latencies, 0.5);
-        state.counters["latency_p95"] = Percentile(latencies, 0.95);
+        state.counters["latency_median"] = LXBenchPercentile(latencies, 0.5);
+        state.counters["latency_p95"] = LXBenchPercentile(latencies, 0.95);
         state.counters["gui_us"] = calls > 0 ? guiSeconds * 1e6 / static_cast<double>(calls) : 0.0;
         g_frame->m_qhyCapture.reset();
     }
@@ -178,35 +169,29 @@ void BM_Live9576x6388At6(benchmark::State& state)
 }
 BENCHMARK(BM_Live9576x6388At6)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-}  // namespace
-
-int main(int argc, char** argv)
+bool Prepare()
 {
-    benchmark::Initialize(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
-        return 2;
-    }
-    static LXApp& (*volatile keepApp)() = &wxGetApp;
-    static_cast<void>(keepApp);
-    wxLog::SetLogLevel(wxLOG_Warning);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "The GUI toolkit could not start.\n");
-        return 2;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
     LXApp& app = wxGetApp();
     app.CreateCaptureList();
     app.CreatePictureList();
     g_frame = new LXFrame(nullptr, wxID_ANY, "qhy live", wxDefaultPosition, wxSize(800, 600));
     app.m_frame = g_frame;
-    benchmark::RunSpecifiedBenchmarks();
+    return true;
+}
+
+void Finish()
+{
+    LXApp& app = wxGetApp();
     app.m_frame = nullptr;
     g_frame->m_qhyCapture.reset();
     g_frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     app.SetQHYCamera(nullptr);
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return LXBenchMain(argc, argv, {Prepare, "The main window could not be made.", Finish});
 }

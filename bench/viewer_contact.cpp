@@ -16,8 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -25,15 +23,11 @@
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/frame.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/timer.h>
-#include <wx/utils.h>
 
 #include "app/LXApp.h"
 #include "app/LXAppPrefs.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXFile.h"
 #include "files/LXFile_View.h"
 #include "files/LXTiffWriter.h"
@@ -44,6 +38,9 @@
 #include "processing/LXToneCurves.h"
 #include "viewer/lxSideThumb.h"
 #include "viewer/lxSideWindow.h"
+
+#include "BenchFrames.h"
+#include "BenchHarness.h"
 
 namespace {
 
@@ -61,57 +58,6 @@ struct Setup {
 };
 Setup g;
 
-PMTRS_STX MakeRecord()
-{
-    PMTRS_STX rec{};
-    rec.siTypeCam = 3;
-    rec.siCntPxlsX = kWidth;
-    rec.siCntPxlsY = kHeight;
-    rec.siXEndGood = kWidth - 1;
-    rec.siYEndGood = kHeight - 1;
-    rec.fdGammaMntr = rec.parGamma = 2.2;
-    const double m[3][3] = {{1.62, -0.45, -0.17}, {-0.21, 1.48, -0.27}, {0.03, -0.52, 1.49}};
-    const double xyz[3][3] = {{0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
-    std::memcpy(rec.a2fdMatRGBmFromRGBf_Basic, m, sizeof m);
-    std::memcpy(rec.a2fdMatXYZcieFromRGBm, xyz, sizeof xyz);
-    rec.afdWhtPtResetRGB[0] = 1900.0;
-    rec.afdWhtPtResetRGB[1] = 3600.0;
-    rec.afdWhtPtResetRGB[2] = 2500.0;
-    rec.parDens = 2.5;
-    ComputeToneLut(rec.parDens, rec.parPush, rec.asiToneLut);
-    SetNeutralHueSectors(rec);
-    std::memcpy(rec.parColor, "Ln", 3);
-    ComposeParName(rec);
-    rec.xCropLen = kWidth;
-    rec.yCropLen = kHeight;
-    rec.xyScale = 1.0f;
-    rec.siCameraHbin = rec.siCameraVbin = 1;
-    UpdateUnitMosaic(rec);
-    return rec;
-}
-
-bool WriteFrame(const wxString& path, int seed)
-{
-    LXheader header;
-    header.Init(kWidth, kHeight);
-    header.m_compression = 7;
-    const PMTRS_STX rec = MakeRecord();
-    header.m_params = LXNewParams(&rec);
-    std::strcpy(header.m_make, "Zephra");
-    std::strcpy(header.m_model, "Bench");
-    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const int r = 300 + 3000 * ((x + seed * 7) % kWidth) / kWidth, gr = 300 + 3000 * y / kHeight;
-            const int b = 2000 + ((x / 37 + y / 41 + seed) % 2) * 1200 - ((x ^ y) & 63);
-            const int cell = rec.a2ptypeUnitMosaic[y & 1][x & 1];
-            samples[static_cast<std::size_t>(y) * kWidth + x] =
-                static_cast<std::uint16_t>(cell == 0 ? r : cell == 3 ? b : gr);
-        }
-    LXtiffWriter writer(header, samples.data(), false);
-    return writer.WriteHeader(path) == LXFE_OK && writer.WritePicture(path, nullptr, false) == LXFE_OK;
-}
-
 wxString Name(const wxString& folder, int i)
 {
     return folder + wxString::Format("/bench_%04d.dng", i + 1);
@@ -124,11 +70,7 @@ void Fill(LXpicture& p, const wxString& path)
 
 bool Prepare()
 {
-    LXApp& app = wxGetApp();
-    LXAppPrefs::FillFixedDefaults(app, app);
-    wxString err;
-    app.SetupNames(err);
-    app.SetDisplaySize(1280, 1024);
+    LXApp& app = LXBenchViewerApp(1280, 1024);
     app.CreatePictureList();
     const wxString base = wxFileName::GetTempDir() + "/lorvex-bench-contact";
     g.folder = base + "/stored";
@@ -142,7 +84,7 @@ bool Prepare()
     for (int i = 0; i < kPictures; ++i) {
         const wxString plain = Name(g.plain, i);
         const wxString stored = Name(g.folder, i);
-        if (!wxFileName::FileExists(plain) && !WriteFrame(plain, i))
+        if (!wxFileName::FileExists(plain) && !LXBenchWriteViewFrame(plain, kWidth, kHeight, i))
             return false;
         if (!wxFileName::FileExists(stored)) {
             if (!wxCopyFile(plain, stored))
@@ -237,7 +179,7 @@ public:
     {
         const auto now = std::chrono::steady_clock::now();
         if (m_started)
-            m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+            m_longest = std::max(m_longest, LXBenchMilliseconds(m_last, now));
         m_started = true;
         m_last = now;
     }
@@ -280,7 +222,7 @@ lxSideThumb* StripWithPictures()
         for (int i = 0; i < kPictures; ++i) {
             LXpicture& p = app.m_pictures->emplace_back();
             Fill(p, g.stored[i]);
-            const PMTRS_STX rec = MakeRecord();
+            const PMTRS_STX rec = LXBenchViewRecord(kWidth, kHeight);
             p.m_header.m_params = LXNewParams(&rec);
             p.m_thumbBytes = app.m_thumbMaxSize * app.m_thumbMaxSize * 3;
             p.m_thumbnail = new std::uint8_t[p.m_thumbBytes];
@@ -306,7 +248,7 @@ void StripScrollRepaint(benchmark::State& state)
             direction = 1;
         strip->ScrollBy(direction * strip->m_rowPitch);
         strip->RedrawNow();
-        benchmark::DoNotOptimize(wxGetMousePosition());  // the display server has drawn it
+        LXBenchSync();
     }
 }
 BENCHMARK(StripScrollRepaint)->Unit(benchmark::kMicrosecond);
@@ -319,33 +261,13 @@ void BlitStrip(benchmark::State& state)
     for (auto _ : state) {
         wxClientDC dc(strip);
         dc.DrawBitmap(ready, 0, 0, false);
-        benchmark::DoNotOptimize(wxGetMousePosition());
+        LXBenchSync();
     }
 }
 BENCHMARK(BlitStrip)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-int main(int argc, char** argv)
+void Finish()
 {
-    benchmark::Initialize(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
-        return 2;
-    }
-    static LXApp& (*volatile keepApp)() = &wxGetApp;
-    static_cast<void>(keepApp);
-    wxLog::SetLogLevel(wxLOG_Warning);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "The GUI toolkit could not start.\n");
-        return 2;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    if (!Prepare()) {
-        std::fprintf(stderr, "The pictures could not be made.\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
     LXApp& app = wxGetApp();
     g.frame->StopContactThread();
     app.StopAllThreads();
@@ -353,6 +275,11 @@ int main(int argc, char** argv)
     g.frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     app.DestroyPictureList();
-    wxEntryCleanup();
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return LXBenchMain(argc, argv, {Prepare, "The pictures could not be made.", Finish});
 }

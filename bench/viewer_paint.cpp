@@ -13,24 +13,15 @@
 #include <benchmark/benchmark.h>
 
 #include <lcms2.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include <wx/dcclient.h>
-#include <wx/frame.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/init.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 
 #include "app/LXApp.h"
-#include "app/LXAppPrefs.h"
 #include "app/LXMonitorProfile.h"
 #include "files/LXFile.h"
 #include "files/LXFile_View.h"
@@ -42,6 +33,9 @@
 #include "processing/LXToneCurves.h"
 #include "processing/LXlutBlock.h"
 #include "viewer/lxViewWindow.h"
+
+#include "BenchFrames.h"
+#include "BenchHarness.h"
 
 namespace {
 
@@ -61,58 +55,6 @@ struct Setup {
 };
 Setup g;
 
-PMTRS_STX MakeRecord()
-{
-    PMTRS_STX rec{};
-    rec.siTypeCam = 3;
-    rec.siCntPxlsX = kWidth;
-    rec.siCntPxlsY = kHeight;
-    rec.siXEndGood = kWidth - 1;
-    rec.siYEndGood = kHeight - 1;
-    rec.fdGammaMntr = rec.parGamma = 2.2;
-    const double m[3][3] = {{1.62, -0.45, -0.17}, {-0.21, 1.48, -0.27}, {0.03, -0.52, 1.49}};
-    const double xyz[3][3] = {{0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};
-    std::memcpy(rec.a2fdMatRGBmFromRGBf_Basic, m, sizeof m);
-    std::memcpy(rec.a2fdMatXYZcieFromRGBm, xyz, sizeof xyz);
-    rec.afdWhtPtResetRGB[0] = 1900.0;
-    rec.afdWhtPtResetRGB[1] = 3600.0;
-    rec.afdWhtPtResetRGB[2] = 2500.0;
-    rec.parDens = 2.5;
-    ComputeToneLut(rec.parDens, rec.parPush, rec.asiToneLut);
-    SetNeutralHueSectors(rec);
-    std::memcpy(rec.parColor, "Ln", 3);
-    ComposeParName(rec);
-    rec.xCropLen = kWidth;
-    rec.yCropLen = kHeight;
-    rec.xyScale = 1.0f;
-    rec.siCameraHbin = rec.siCameraVbin = 1;
-    UpdateUnitMosaic(rec);
-    return rec;
-}
-
-// A smooth colour scene with fine detail, mosaicked red-green / green-blue, 12-bit.
-bool WriteFrame(const wxString& path)
-{
-    LXheader header;
-    header.Init(kWidth, kHeight);
-    header.m_compression = 7;
-    const PMTRS_STX rec = MakeRecord();
-    header.m_params = LXNewParams(&rec);
-    std::strcpy(header.m_make, "Zephra");
-    std::strcpy(header.m_model, "Bench");
-    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const int r = 300 + 3000 * x / kWidth, g = 300 + 3000 * y / kHeight;
-            const int b = 2000 + ((x / 37 + y / 41) % 2) * 1200 - ((x ^ y) & 63);
-            const int cell = rec.a2ptypeUnitMosaic[y & 1][x & 1];
-            samples[static_cast<std::size_t>(y) * kWidth + x] =
-                static_cast<std::uint16_t>(cell == 0 ? r : cell == 3 ? b : g);
-        }
-    LXtiffWriter writer(header, samples.data(), false);
-    return writer.WriteHeader(path) == LXFE_OK && writer.WritePicture(path, nullptr, false) == LXFE_OK;
-}
-
 // A monitor profile that is not sRGB (wide primaries, gamma 1.8), so that colour management
 // has work to do.
 bool WriteMonitorProfile(const wxString& path)
@@ -129,12 +71,6 @@ bool WriteMonitorProfile(const wxString& path)
     return ok;
 }
 
-// The display server has drawn everything asked of it once a request with a reply returns.
-void Sync()
-{
-    benchmark::DoNotOptimize(wxGetMousePosition());
-}
-
 LXpicture* ShowFile(const wxString& path)
 {
     LXApp& app = wxGetApp();
@@ -142,7 +78,7 @@ LXpicture* ShowFile(const wxString& path)
     LXpicture& picture = app.m_pictures->emplace_back();
     LXNamePicture(picture, path);
     app.m_currentPicture = 0;
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     if (files.ChangeZephView(&picture, nullptr) != 0)
         return nullptr;
     LXpicture copy;
@@ -156,18 +92,14 @@ LXpicture* ShowFile(const wxString& path)
 
 bool Prepare()
 {
-    LXApp& app = wxGetApp();
-    LXAppPrefs::FillFixedDefaults(app, app);
-    wxString err;
-    app.SetupNames(err);
-    app.SetDisplaySize(1600, 1200);
+    LXApp& app = LXBenchViewerApp(1600, 1200);
     app.CreatePictureList();
     g.folder = wxFileName::GetTempDir() + "/lorvex-bench-view";
     wxFileName::Mkdir(g.folder, 0755, wxPATH_MKDIR_FULL);
     g.dng = g.folder + "/frame50.dng";
     g.plain = g.folder + "/frame50-plain.dng";
     if (!wxFileName::FileExists(g.dng) || !wxFileName::FileExists(g.plain)) {
-        if (!WriteFrame(g.plain) || !wxCopyFile(g.plain, g.dng))
+        if (!LXBenchWriteViewFrame(g.plain, kWidth, kHeight) || !wxCopyFile(g.plain, g.dng))
             return false;
     }
     app.m_colorFolder = g.folder + "/";
@@ -195,39 +127,10 @@ bool Prepare()
     return true;
 }
 
-// One paint of a window as the toolkit makes it: the window is invalidated and its paint
-// handler runs at once.
-void Paint(wxWindow* window)
-{
-    window->Refresh(false);
-    window->Update();
-    Sync();
-}
-
-int g_blits = 0;
-
-// A plain blit of a ready bitmap of the pane, through the same paint cycle, in a window of the
-// same size whose paint does nothing else.
+// A plain blit of a ready bitmap of the pane, through the same paint cycle.
 void BM_BlitReadyBitmap(benchmark::State& state)
 {
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "blit", wxPoint(0, 0), wxSize(kPaneWidth + 40, kPaneHeight + 80));
-    wxWindow* pane = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(kPaneWidth, kPaneHeight));
-    pane->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    pane->Bind(wxEVT_PAINT, [pane](wxPaintEvent&) {
-        wxPaintDC dc(pane);
-        dc.DrawBitmap(g.ready, 0, 0, false);
-        ++g_blits;
-    });
-    frame->Show();
-    wxYield();
-    Paint(pane);
-    g_blits = 0;
-    for (auto _ : state)
-        Paint(pane);
-    if (g_blits < state.iterations())
-        state.SkipWithError("the window was not painted at every Update");
-    frame->Destroy();
-    wxYield();
+    LXBenchBlitReadyBitmap(state, g.ready, wxSize(kPaneWidth, kPaneHeight));
 }
 BENCHMARK(BM_BlitReadyBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -243,10 +146,10 @@ void BM_Paint(benchmark::State& state)
     app.m_zephZoomY = kHeight / 2;
     app.m_colorManagementOn = static_cast<std::uint8_t>(state.range(1));
     g.view->SyncColorManagement();
-    Paint(g.view);
+    LXBenchPaint(g.view);
     const wxObjectRefData* before = g.view->Rendered().GetRefData();
     for (auto _ : state)
-        Paint(g.view);
+        LXBenchPaint(g.view);
     if (g.view->Rendered().GetRefData() == before)
         state.SkipWithError("the view was not painted");
     const int percent = level == 0 ? app.m_viewZoomP : app.m_zephDupl * 100 / app.m_zephSkip;
@@ -276,7 +179,7 @@ void BM_PanStep(benchmark::State& state)
     app.m_zephZoomY = kHeight / 2;
     app.m_colorManagementOn = static_cast<std::uint8_t>(state.range(0));
     g.view->SyncColorManagement();
-    Paint(g.view);
+    LXBenchPaint(g.view);
     wxMouseEvent press(wxEVT_LEFT_DOWN);
     press.m_x = 400;
     press.m_y = 400;
@@ -295,7 +198,7 @@ void BM_PanStep(benchmark::State& state)
         // The drag invalidated the view; the toolkit paints it (the readout's status line may
         // already have had it painted).
         g.view->Update();
-        Sync();
+        LXBenchSync();
     }
     wxMouseEvent release(wxEVT_LEFT_UP);
     g.view->GetEventHandler()->ProcessEvent(release);
@@ -308,7 +211,7 @@ void UpdateView(benchmark::State& state, const wxString& path)
     LXApp& app = wxGetApp();
     LXpicture picture;
     LXNamePicture(picture, path);
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     for (auto _ : state) {
         LXimage full;
         const LXFileError rc =
@@ -345,31 +248,15 @@ void BM_DcrawEmuHalfSize(benchmark::State& state)
 }
 BENCHMARK(BM_DcrawEmuHalfSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+void Finish()
+{
+    wxGetApp().m_frame = nullptr;
+    g.frame->Destroy();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
-        return 2;
-    }
-    static LXApp& (*volatile keepApp)() = &wxGetApp;
-    static_cast<void>(keepApp);
-    wxLog::SetLogLevel(wxLOG_Warning);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "The GUI toolkit could not start.\n");
-        return 2;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    if (!Prepare()) {
-        std::fprintf(stderr, "The picture could not be made or shown.\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    wxGetApp().m_frame = nullptr;
-    g.frame->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    wxEntryCleanup();
-    return 0;
+    return LXBenchMain(argc, argv, {Prepare, "The picture could not be made or shown.", Finish});
 }

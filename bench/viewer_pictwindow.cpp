@@ -7,21 +7,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-#include <wx/dcclient.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/laywin.h>
-#include <wx/log.h>
-#include <wx/utils.h>
 
 #include "app/LXApp.h"
-#include "app/LXAppPrefs.h"
 #include "viewer/lxPictFrame.h"
 #include "viewer/lxPictImage.h"
+
+#include "BenchHarness.h"
 
 wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
                                int reduced);
@@ -36,27 +29,10 @@ constexpr int kPaneHeight = 960;
 lxPictFrame* g_window = nullptr;
 LXpicture g_picture;
 wxBitmap g_ready;
-int g_blits = 0;
-
-void Sync()
-{
-    benchmark::DoNotOptimize(wxGetMousePosition());
-}
-
-void Paint(wxWindow* window)
-{
-    window->Refresh(false);
-    window->Update();
-    Sync();
-}
 
 bool Prepare()
 {
-    LXApp& app = wxGetApp();
-    LXAppPrefs::FillFixedDefaults(app, app);
-    wxString err;
-    app.SetupNames(err);
-    app.SetDisplaySize(1600, 1200);
+    LXApp& app = LXBenchViewerApp(1600, 1200);
     app.CreateWindowList();
     app.m_pictureWindowList.m_mode = 0;
     app.m_multipleTiles = 0;
@@ -96,24 +72,7 @@ bool Prepare()
 
 void BM_BlitReadyBitmap(benchmark::State& state)
 {
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "blit", wxPoint(0, 0), wxSize(kPaneWidth + 40, kPaneHeight + 80));
-    wxWindow* pane = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(kPaneWidth, kPaneHeight));
-    pane->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    pane->Bind(wxEVT_PAINT, [pane](wxPaintEvent&) {
-        wxPaintDC dc(pane);
-        dc.DrawBitmap(g_ready, 0, 0, false);
-        ++g_blits;
-    });
-    frame->Show();
-    wxYield();
-    Paint(pane);
-    g_blits = 0;
-    for (auto _ : state)
-        Paint(pane);
-    if (g_blits < state.iterations())
-        state.SkipWithError("the window was not painted at every Update");
-    frame->Destroy();
-    wxYield();
+    LXBenchBlitReadyBitmap(state, g_ready, wxSize(kPaneWidth, kPaneHeight));
 }
 BENCHMARK(BM_BlitReadyBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -131,7 +90,7 @@ void BM_PictPaint(benchmark::State& state)
     }
     for (auto _ : state) {
         pane->m_redraw = true;
-        Paint(pane);
+        LXBenchPaint(pane);
         if (pane->m_redraw)
             state.SkipWithError("the pane did not render");
     }
@@ -139,29 +98,14 @@ void BM_PictPaint(benchmark::State& state)
 }
 BENCHMARK(BM_PictPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void Finish()
+{
+    g_window->Destroy();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
-        return 2;
-    }
-    static LXApp& (*volatile keepApp)() = &wxGetApp;
-    static_cast<void>(keepApp);
-    wxLog::SetLogLevel(wxLOG_Warning);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "The GUI toolkit could not start.\n");
-        return 2;
-    }
-    if (!Prepare()) {
-        std::fprintf(stderr, "The picture window could not be made.\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    g_window->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    wxEntryCleanup();
-    return 0;
+    return LXBenchMain(argc, argv, {Prepare, "The picture window could not be made.", Finish});
 }

@@ -7,19 +7,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <wx/filename.h>
 #include <wx/frame.h>
-#include <wx/init.h>
-#include <wx/log.h>
-#include <wx/utils.h>
 
 #include "app/LXApp.h"
 #include "app/LXAppPrefs.h"
 #include "viewer/LXFileTree.h"
+
+#include "BenchHarness.h"
 
 namespace {
 
@@ -80,29 +78,14 @@ void BM_TreeExpand(benchmark::State& state)
 }
 BENCHMARK(BM_TreeExpand)->Unit(benchmark::kMillisecond);
 
+void Finish()
+{
+    g_frame->Destroy();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
-        return 2;
-    }
-    static LXApp& (*volatile keepApp)() = &wxGetApp;
-    static_cast<void>(keepApp);
-    wxLog::SetLogLevel(wxLOG_Warning);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "The GUI toolkit could not start.\n");
-        return 2;
-    }
-    if (!Prepare()) {
-        std::fprintf(stderr, "The tree could not list the folder.\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    g_frame->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    wxEntryCleanup();
-    return 0;
+    return LXBenchMain(argc, argv, {Prepare, "The tree could not list the folder.", Finish});
 }

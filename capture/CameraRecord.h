@@ -14,7 +14,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "capture/QHYCamera.h"
 
 // Handle value of a record that holds no device.

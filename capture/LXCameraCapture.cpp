@@ -7,8 +7,8 @@
 #include <new>
 
 #include "app/LXApp.h"
-#include "app/LXDates.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXDates.h"
+#include "records/LXPictureRecords.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCameraTable.h"
 #include "platform/LXDeviceClock.h"

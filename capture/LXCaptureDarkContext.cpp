@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/LXApp.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "capture/LXCameraGlue.h"
 #include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <memory>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCameraTable.h"
 #include "platform/LXBeep.h"

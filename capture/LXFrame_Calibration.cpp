@@ -29,6 +29,8 @@
 namespace {
 
 constexpr long kInfoBox = wxOK | wxICON_INFORMATION | wxCENTRE;
+const char* const kLensCappedQuestion =
+    "Is the lens capped?\n\nNo light may fall on the image sensor while the dark frame is captured.";
 
 struct CurrentCamera {
     CameraRecord* record = nullptr;
@@ -190,8 +192,15 @@ bool LXFrame::ZephDarkCapt(bool noRelease)
         rowLength = NoteInt(params.achNoteC);
     }
     if (!app.m_calibrationCapture) {
-        LXMessageBox("Is the lens capped?", "Performing dark calibration", kInfoBox, this);
+        // A question that the user answers: an uncapped lens ends the dark capture before any
+        // frame is taken. The second line also gives the box the width its caption needs.
+        const int answer = LXMessageBox(kLensCappedQuestion, "Performing dark calibration",
+                                        wxYES_NO | wxICON_QUESTION | wxCENTRE, this);
         LetEventsRun();
+        if (answer != wxYES) {
+            app.ShowStatus(7, "Dark capture cancelled: the lens was not capped");
+            return false;
+        }
     }
 
     wxString path;
@@ -304,7 +313,11 @@ bool LXFrame::ZephDarkCapt(bool noRelease)
     std::free(record.darkFrame);
     record.darkFrame = nullptr;
     if (!written)
-        LXMessageBox(captured ? name : wxString(), "Capturing Dark File Error", kInfoBox, this);
+        LXMessageBox(captured ? "The dark file could not be written:\n\n" + name
+                              : wxString("The camera delivered no dark frame; no dark file was written."),
+                     "Capturing Dark File Error", kInfoBox, this);
+    else
+        app.ShowStatus(7, "Dark frame written: " + name);
     return true;
 }
 

@@ -17,7 +17,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"

@@ -10,7 +10,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "capture/LXCameraGlue.h"
 #include "files/LXFile.h"
 #include "frame/LXFrame.h"

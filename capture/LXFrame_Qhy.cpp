@@ -156,7 +156,7 @@ void LXFrame::QHYCaptureDone(LXcapture* capture, const std::string& error)
     local.m_name[sizeof local.m_name - 1] = 0;
 
     try {
-        picture.ShowView(local);
+        picture.ShowView(local, wxGetApp().ViewImages());
     } catch (const std::exception& e) {
         wxLogError("Error processing captured image: %s", wxString::FromUTF8(e.what()));
         return;
@@ -225,7 +225,7 @@ void LXFrame::QHYSaveDone(const std::shared_ptr<QHYSaveJob>& job, const std::str
     }
 
     if (frame) {
-        const std::optional<LXFlattenResult> result = FlattenPicture(*frame, job->header, this);
+        const std::optional<LXFlattenResult> result = FlattenPicture(*frame, job->header, LXFrameStatusSink(this));
         if (result && result->code != 0)
             wxLogError("Failed to create flattened file \"%s\": %s", result->fileName, result->message);
     }

@@ -10,7 +10,7 @@
 #include <wx/log.h>
 
 #include "app/LXApp.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "capture/LXCameraGlue.h"
 #include "files/LXFile.h"
 #include "files/LXFileError.h"

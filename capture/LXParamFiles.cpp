@@ -13,8 +13,8 @@
 
 #include <fmt/format.h>
 
-#include "capture/LXSensorGeometry.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXSensorGeometry.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXDarkFrameIO.h"
 
 namespace {
@@ -293,12 +293,6 @@ private:
     PMTRS_STX& m_r;
     std::string m_line;
 };
-
-void SetIdentityTones(PMTRS_STX& r)
-{
-    for (int i = 0; i < kPmtrsToneLutSize; ++i)
-        r.asiToneLut[i] = static_cast<std::uint16_t>(i);
-}
 
 int ReadFullLayout(BodyReader& body, PMTRS_STX& r, bool withSectors)
 {
@@ -604,44 +598,5 @@ int ValidateParams(int typeCode, PMTRS_STX* record)
             !InRange(r.afdSectLight[i], -0.5, 0.5))
             return 150;
     }
-    return 0;
-}
-
-int MakeDefaultParams(PMTRS_STX* record)
-{
-    if (record == nullptr)
-        return 1;
-    PMTRS_STX& r = *record;
-    r.ucVersMajor = 1;
-    r.ucVersMinor = 0;
-    SetSensorGeometry(kLXdefaultSensorType, &r);
-    r.siXOfstMosaic = 0;
-    r.siYOfstMosaic = 0;
-    GetUnitMosaic(0, 0, r.a2ptypeUnitMosaic);
-    r.siLit4095LvlDark = 96;
-    for (auto& q : r.siLit4095LvlDarkQ)
-        q = 96;
-    static const double kCameraToMonitor[3][3] = {{1.84409631, -0.77884037, -0.01618667},
-                                                  {-0.18808116, 1.62456525, -0.54081514},
-                                                  {-0.04742762, -0.94842361, 2.44156816}};
-    static const double kMonitorToXyz[3][3] = {
-        {0.412391, 0.357584, 0.180481}, {0.212639, 0.715169, 0.072192}, {0.019331, 0.119195, 0.950532}};
-    std::memcpy(r.a2fdMatRGBmFromRGBf_Basic, kCameraToMonitor, sizeof kCameraToMonitor);
-    std::memcpy(r.a2fdMatXYZcieFromRGBm, kMonitorToXyz, sizeof kMonitorToXyz);
-    r.afdWhtPtResetRGB[0] = 1222;
-    r.afdWhtPtResetRGB[1] = 1950;
-    r.afdWhtPtResetRGB[2] = 1513;
-    r.fdGammaMntr = 2.2;
-    SetIdentityTones(r);
-    SetNeutralHueSectors(r);
-    r.siCntFlaws = 0;
-    std::memset(r.achComments, 0, sizeof r.achComments);
-    std::memset(r.achCameraSN, 0, sizeof r.achCameraSN);
-    std::memset(r.achNoteA, 0, sizeof r.achNoteA);
-    std::memset(r.achNoteB, 0, sizeof r.achNoteB);
-    std::memset(r.achNoteC, 0, sizeof r.achNoteC);
-    std::memset(r.achNoteD, 0, sizeof r.achNoteD);
-    std::memset(r.achFileCorDark, 0, sizeof r.achFileCorDark);
-    std::memset(r.achFileCorGain, 0, sizeof r.achFileCorGain);
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-struct PMTRS_STX;
+#include "records/PMTRS_STX.h"  // MakeDefaultParams, the record's built-in defaults
 
 // Longest path the parameter files accept.
 constexpr std::size_t kParamPathMax = 260;
@@ -38,9 +38,6 @@ int WriteParamFile(const PMTRS_STX* record, const char* path);
 // matrices, 80 white point, 90 gamma, 100 tone table, 110 flaw count, 120 flaw type, 130 flaw
 // bounds, 140 sector count, 150 sectors.
 int ValidateParams(int typeCode, PMTRS_STX* record);
-
-// Fills a zeroed record with the built-in defaults (camera type 9566). 1 without a record, else 0.
-int MakeDefaultParams(PMTRS_STX* record);
 
 // The texts the two writers write (exposed for tests and tools).
 std::string FormatDefaultParamFile(const std::string& serial, int width, int height);

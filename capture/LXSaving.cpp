@@ -15,7 +15,8 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
+#include "frame/LXFrame.h"
+#include "records/LXDates.h"
 #include "app/LXLogs.h"
 #include "batch/LXFlatten.h"
 #include "capture/LXCameraGlue.h"
@@ -474,7 +475,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
 
     // Flattening writes a file of its own; its failure is logged and shown, the job goes on.
     LXStoreNarrow(image.m_name, picturePath);
-    if (const auto flat = FlattenPicture(image, header, m_setup.owner); flat && flat->code != 0) {
+    if (const auto flat = FlattenPicture(image, header, LXFrameStatusSink(m_setup.owner)); flat && flat->code != 0) {
         WriteLog(LXToUtf8Cut(flat->fileName, 1024).c_str(), flat->code, flat->message);
         ShowStatus(wxString::Format("File: %32s \n%s", flat->fileName, flat->message));
     }
@@ -661,4 +662,17 @@ int LXSaving::WriteMainFile(const wxString& path, LXheader& header, LXimage& ima
         return last;
     header.m_fileSize = static_cast<std::int32_t>(FileSizeOf(path));
     return 0;
+}
+
+LXStatusSink LXFrameStatusSink(LXFrame* owner)
+{
+    if (owner == nullptr)
+        return {};
+    return [owner](const wxString& text) {
+        owner->CallAfter([owner, shown = text.Clone()] {
+            owner->SetStatusField(7, shown);
+            if (const auto& observe = wxGetApp().m_statusObserver)
+                observe(7, shown);
+        });
+    };
 }

@@ -39,9 +39,10 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "app/LXThread.h"
 #include "capture/LXSavingJob.h"
+#include "files/LXFlatten.h"
 #include "processing/LXAdaptiveDark.h"
 #include "processing/LXCaptureCorrect.h"
 
@@ -217,6 +218,10 @@ bool LXSavingWorkLeft();
 void LXWakeSavingThread();
 // Nice value the saving thread runs at (default 19, the lowest priority); tests may lower it.
 void LXSetSavingNice(int nice);
+// The sink through which flattening shows its texts in field 7 of owner's status line (and
+// tells the application's status observer): queued on owner itself, so that a call pending
+// when the window goes away goes with it. Empty for no owner. Any thread.
+LXStatusSink LXFrameStatusSink(LXFrame* owner);
 
 // ---- Test hooks (set them while no saving thread runs) -------------------------------------
 // A step (11 to 23, the codes of "LXsaving.txt") for which the injector returns true fails as

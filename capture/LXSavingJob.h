@@ -8,8 +8,8 @@
 // Its report hands the buffers back to the main window, which installs them into the matching
 // open picture, or frees them when that picture was closed meanwhile.
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 
 struct LXSavingJob {
     LXpicture picture;     // copy of the open picture: path, names and header (no frame image)

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "capture/CameraRecord.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXQhySdk.h"

@@ -11,7 +11,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "capture/QHYCamera.h"
 #include "files/LXFile.h"
 

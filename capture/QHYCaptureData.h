@@ -29,7 +29,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 
 class LXFrame;
 class QHYCamera;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 
 namespace lxauto {
 

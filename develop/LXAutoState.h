@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 
 namespace lxauto {
 

@@ -88,6 +88,7 @@ LXDevelop::~LXDevelop() = default;
 
 void LXDevelop::SetStatus(const wxString& text)
 {
+    m_lastStatus = text;
     if (m_statusSink) {
         m_statusSink(text);
         return;
@@ -125,6 +126,18 @@ void LXDevelop::PostDone(int value)
     });
 }
 
+void LXDevelop::PostWritten(const wxString& path)
+{
+    if (!m_frame)
+        return;
+    LXFrame* frame = m_frame;
+    const wxString copy = path.Clone();
+    wxGetApp().CallAfter([frame, copy] {
+        if (wxGetApp().m_frame == frame)
+            frame->AddDevelopedPicture(copy);
+    });
+}
+
 void LXDevelop::Entry(std::stop_token)
 {
     LowerOwnPriority();
@@ -135,12 +148,22 @@ void LXDevelop::Entry(std::stop_token)
     }
     LXApp& app = wxGetApp();
     int last = 0;
+    int done = 0, failed = 0;
+    wxString failure;
     try {
         BeginRun();
         wxString path;
         while (!StopRequested() && app.TakeDevelop(path)) {
             bool read = false;
             last = routine ? routine(*this, path, read) : DevelopPicture(path, read);
+            if (StopRequested())
+                break;
+            if (last == 0) {
+                ++done;
+            } else {
+                ++failed;
+                failure = m_lastStatus;
+            }
             // A picture that was read is reported, unless the thread is being stopped: the
             // stopped picture gets no notice of its own.
             if (read && !StopRequested())
@@ -149,10 +172,21 @@ void LXDevelop::Entry(std::stop_token)
     } catch (const std::bad_alloc&) {
         SetStatus("Not enough memory to develop");
         last = kLXmemoryError;
+        ++failed;
+        failure = m_lastStatus;
     }
-    // A stop leaves its own text ("Developing stopped.") standing.
-    if (last == 0 && !StopRequested())
+    // The run ends with what it did; a stop leaves its own text ("Developing stopped.").
+    if (!StopRequested() && (done > 0 || failed > 0)) {
+        wxString text = wxString::Format("Developing done: %d %s developed", done, done == 1 ? "picture" : "pictures");
+        if (failed > 0) {
+            text += wxString::Format(", %d not", failed);
+            if (!failure.empty() && failure != " ")
+                text += " (last: " + failure + ")";
+        }
+        SetStatus(text);
+    } else if (last == 0 && !StopRequested()) {
         SetStatus(" ");
+    }
     // Cleared here and only here: once the end is reported, a new run may start at once, and
     // nothing of this thread may touch its flag afterwards.
     app.m_developRunning = 0;

@@ -25,9 +25,9 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "app/LXThread.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "develop/LXDevelopIcc.h"
 #include "processing/LXlutBlock.h"
 
@@ -128,6 +128,8 @@ public:
     void SetStatus(const wxString& text);
     void PostMessage(const wxString& caption, const wxString& text, long style);
     std::function<void(const wxString&)> m_statusSink;
+    // The last status text of the run (the reason of its last failure).
+    wxString m_lastStatus;
     std::function<void(const wxString& caption, const wxString& text, long style)> m_messageSink;
 
     // The per-picture routine of Entry; tests may replace it before the thread runs.
@@ -153,6 +155,8 @@ protected:
 private:
     struct Work;
     void PostDone(int value);
+    // Tells the main window that a developed file is complete under its final name.
+    void PostWritten(const wxString& path);
     int DevelopOne(const wxString& path, bool& read);
     int RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& name);
     // Moves a target whose folder is missing into the fallback sub-folder, and says so.

@@ -9,7 +9,7 @@
 
 #include <wx/filename.h>
 
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "develop/LXDevelop.h"
 #include "develop/LXDevelopPixels.h"
 #include "platform/LXNarrowText.h"

@@ -11,7 +11,7 @@
 #include <wx/filename.h>
 
 #include "app/LXApp_WUtils.h"
-#include "app/LXIccHeader.h"
+#include "records/LXIccHeader.h"
 #include "app/LXLogs.h"
 #include "app/LXMonitorProfile.h"
 #include "develop/LXAutoDevelop.h"
@@ -227,6 +227,7 @@ int LXDevelop::DevelopOne(const wxString& path, bool& read)
     const int written = WriteDeveloped();
     if (written != 0)
         return written;
+    PostWritten(m_work->developPath);
     if (fs.m_lowResMode > 1 && !StopRequested())
         WriteLowres();
     return 0;

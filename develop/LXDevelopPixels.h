@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 
 inline std::uint8_t* LXDevelopedData(LXimage& picture)
 {

@@ -5,8 +5,8 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "develop/LXDevelop.h"
 #include "processing/LXlutBlock.h"
 

@@ -3,6 +3,7 @@
 // selected pictures, one named file). All run on the GUI thread.
 #include <memory>
 
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
@@ -14,6 +15,7 @@
 #include "frame/LXHandlerTrace.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
+#include "records/LXFolderListing.h"
 #include "viewer/lxSideWindow.h"
 
 namespace {
@@ -119,8 +121,10 @@ void RunDevelopCommand(LXFrame& frame, Visit&& visit)
         if (!visit(i, *picture))
             return;
     }
-    if (app.DevelopQueueSize() == 0)
+    if (app.DevelopQueueSize() == 0) {
+        app.ShowStatus(8, "No pictures to develop");
         return;
+    }
     wxCommandEvent start(wxEVT_MENU, kDevelopStart);
     start.SetInt(100);
     frame.StartDevelopThread(start);
@@ -216,6 +220,49 @@ void LXFrame::OnDevelopDone(wxCommandEvent& event)
     wxTheApp->Yield(true);
 }
 
+void LXFrame::AddDevelopedPicture(const wxString& path)
+{
+    LXApp& app = wxGetApp();
+    if (app.m_shuttingDown || app.m_pictureListLocked || !app.m_pictures)
+        return;
+    const wxFileName file(path);
+    const wxString extension = file.GetExt();
+    if (extension.CmpNoCase("tif") != 0 && extension.CmpNoCase("tiff") != 0)
+        return;
+    wxFileName working = wxFileName::DirName(app.m_workingFolder);
+    if (!wxFileName::DirName(file.GetPath()).SameAs(working))
+        return;
+    const std::int32_t count = app.PictureCount();
+    std::int32_t position = count;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const LXpicture* p = app.GetPicture(i);
+        const wxString name = LXLoadNarrow(p->m_fileName);
+        // Written again (a second develop): the record is there already.
+        if (LXLoadNarrow(p->m_path) == path)
+            return;
+        if (position == count && CompareFileNames(file.GetFullName(), name) < 0)
+            position = i;
+    }
+    LXpicture* picture = app.NewPicture();
+    if (picture == nullptr)
+        return;
+    if (!LXNamePicture(*picture, path)) {
+        app.RemovePictureAt(count);
+        return;
+    }
+    if (position < count) {
+        app.MovePicture(position, count);
+        if (app.m_currentPicture >= position)
+            ++app.m_currentPicture;
+    }
+    // The thumbnail is made by a contact run: at once, or after the one under way.
+    if (app.m_contactRunning) {
+        m_contactAgain = true;
+        return;
+    }
+    StartContactForNewPictures();
+}
+
 void LXFrame::ResumeDevelopThread()
 {
     LXApp& app = wxGetApp();
@@ -229,6 +276,9 @@ void LXFrame::OnDevelopUndeveloped(wxCommandEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnDevelopUndeveloped", event);
     AskedFolders asked;
     RunDevelopCommand(*this, [&](int, LXpicture& picture) {
+        // A picture without a parameter record (a developed TIFF) has nothing to develop.
+        if (!picture.m_header.m_params || !picture.m_header.m_hasParams)
+            return true;
         LXfileSettings& fs = picture.m_header.m_fileSettings;
         if (FileExists(LXLoadNarrow(fs.processedPath)))
             return true;
@@ -242,7 +292,7 @@ void LXFrame::OnDevelopUndeveloped(wxCommandEvent& event)
             return false;
         // The develop thread reads each picture's settings from its file.
         if (StorePaths(fs, developPath, lowresPath))
-            LXFile().UpdateHeader(&picture);
+            wxGetApp().FileServices().UpdateHeader(&picture);
         return true;
     });
 }
@@ -300,7 +350,7 @@ void LXFrame::OnDevelopSelected(wxCommandEvent& event)
             return false;
         StorePaths(fs, developPath, lowresPath);
         if (developed == FolderCheck::Changed || lowres == FolderCheck::Changed)
-            LXFile().UpdateHeader(&picture);
+            wxGetApp().FileServices().UpdateHeader(&picture);
         return true;
     });
 }

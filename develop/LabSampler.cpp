@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
+
+#include <fmt/format.h>
 
 #include "develop/LXRowBands.h"
 #include "develop/LXTryAlloc.h"
+#include "files/LXFileError.h"
+#include "records/LXPictureRecords.h"
 
 namespace {
 
@@ -352,4 +357,21 @@ const char* LabSampler::ErrorText(int code)
     if (code < 0 || code >= static_cast<int>(std::size(texts)))
         return "Undefined error code";
     return texts[code];
+}
+
+void LXConvertLabImage(LXimage& source)
+{
+    int status = 0;
+    LabSampler converter(static_cast<std::uint32_t>(std::max<int>(source.m_width, 0)),
+                         static_cast<std::uint32_t>(std::max<int>(source.m_height, 0)), status);
+    if (status != 0)
+        throw std::runtime_error(fmt::format("Failed to convert LAB file: error {}", status));
+    const std::int64_t row = static_cast<std::int64_t>(source.m_width) * 3;
+    if (source.m_colourPixels == nullptr || source.m_colourBytes != row * source.m_height)
+        throw std::runtime_error(fmt::format("Failed to convert LAB file: error {}", LXFE_FILE_BUFFER));
+    std::unique_ptr<std::uint8_t[]> lab(source.m_colourPixels);
+    source.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(source.m_colourBytes)]();
+    // The converter takes rows without padding (checked above).
+    if (const int rc = converter.LabToAdobeRgb(source.m_colourPixels, lab.get()))
+        throw std::runtime_error(fmt::format("Failed to convert LAB file: error {}", rc));
 }

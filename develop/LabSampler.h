@@ -131,3 +131,12 @@ private:
     std::unique_ptr<std::uint32_t[]> m_left, m_top, m_right, m_bottom;
     std::unique_ptr<double[]> m_meanL, m_meanA, m_meanB;
 };
+
+struct LXimage;
+
+// Turns a developed LAB picture (three 8-bit samples a pixel, rows without padding, as the
+// developed-picture reader lays them out unless asked for padded rows) into Adobe RGB in place,
+// for showing it. Throws std::runtime_error "Failed to convert LAB file: error N" with the
+// sampler's code, or 6 for a buffer that does not hold the picture. The view services take it
+// as their LAB converter (LXLabToRgb).
+void LXConvertLabImage(LXimage& source);

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "develop/LXTryAlloc.h"
 #include "develop/LabSampler.h"
 #include "platform/LXClock.h"

@@ -6,7 +6,7 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXRunCapture.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "devices/LXDeviceDialogs.h"
 #include "devices/LXNShotRig.h"
 #include "frame/LXCaptureBarCalls.h"

@@ -45,6 +45,14 @@ void LXCountLostShot(LXFrame& frame)
 void LXFrame::EndNShotRun()
 {
     LXApp& app = wxGetApp();
+    // A run ended by Cancel says how far it came; the saving report names each saved file.
+    if (app.m_nshotCancelled != 0) {
+        const int taken = app.m_nshotTaken, saved = app.m_nshotSaved;
+        SetStatusField(7, app.m_nshotTotal > 1
+                              ? wxString::Format("N-shot stopped after %d of %d shots; %d saved", taken,
+                                                 static_cast<int>(app.m_nshotTotal), saved)
+                              : wxString::Format("Capture cancelled; %d saved", saved));
+    }
     app.m_nshotSavePending = 0;
     SetCaptureState(0);
     EnableTopMenus(true, false);

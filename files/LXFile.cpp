@@ -8,13 +8,12 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
-#include "app/LXAppPictures.h"
-#include "app/LXDates.h"
-#include "app/LXIptcMeta.h"
+#include "records/LXDates.h"
+#include "records/LXFolderListing.h"
+#include "records/LXIptcMeta.h"
 #include "files/LXFile_Tiff.h"
 #include "files/LXJpegFile.h"
-#include "files/LXPictureBuffer.h"
+#include "records/LXPictureBuffer.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffUpdate.h"
@@ -113,24 +112,15 @@ bool LXHasFreeSpace(const wxString& path, std::uint64_t required)
     return LXFreeDiskBytes(folder.empty() ? wxString(".") : folder) >= required;
 }
 
-LXFile::LXFile()
-    : m_workingFolder(wxGetApp().m_workingFolder),
-      m_colorFolder(wxGetApp().m_colorFolder),
-      m_toneFolder(wxGetApp().m_toneFolder),
-      m_thumbSide(wxGetApp().m_thumbMaxSize),
-      m_previewSide(static_cast<std::int16_t>(wxGetApp().m_applPane)),
-      m_greyView(wxGetApp().m_greyView)
-{
-}
-
 LXFile::LXFile(const wxString& workingFolder, const wxString& colorFolder, const wxString& toneFolder,
-               std::int16_t thumbSide, std::int16_t previewSide, std::int16_t greyView)
+               std::int16_t thumbSide, std::int16_t previewSide, std::int16_t greyView, const LXViewImages& views)
     : m_workingFolder(workingFolder),
       m_colorFolder(colorFolder),
       m_toneFolder(toneFolder),
       m_thumbSide(thumbSide),
       m_previewSide(previewSide),
-      m_greyView(greyView)
+      m_greyView(greyView),
+      m_views(views)
 {
 }
 

@@ -10,17 +10,18 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFileError.h"
 
 class LXFile {
 public:
-    // Takes the working, colour and tone folders, the thumbnail size, the view side and the
-    // grey-view switch from the application (GUI thread).
-    LXFile();
-    // The same six values given explicitly (worker threads pass their own copies).
+    // The working, colour and tone folders, the thumbnail size, the view side and the grey-view
+    // switch, given by the caller (worker threads pass their own copies). views are the images
+    // the view services show the current picture in; without them those services fail. The
+    // application's values and images come with LXApp::FileServices (GUI thread).
     LXFile(const wxString& workingFolder, const wxString& colorFolder, const wxString& toneFolder,
-           std::int16_t thumbSide, std::int16_t previewSide, std::int16_t greyView);
+           std::int16_t thumbSide, std::int16_t previewSide, std::int16_t greyView,
+           const LXViewImages& views = {});
 
     // Reading. Each returns 6 without its records; DNG files go through the reader that takes
     // tiled files, other files (TIFF, ".zep") through the older strip reader. The camera model is
@@ -62,7 +63,7 @@ public:
     LXFileError SaveZephParam(LXpicture* picture);
 
     // Views (files/LXFile_View.h). ChangeZephView brings the current picture's view up to date in
-    // the application's display images: a raw picture through its stored preview, a plain TIFF
+    // the display images of m_views: a raw picture through its stored preview, a plain TIFF
     // sampled from its pixels. rect, when given, is the caller's view rectangle: one with x 0 or
     // more and a width above 9 is mapped onto the view, any other receives the view's. 0, an
     // LXFileError, or -1 when no view can be made (logged).
@@ -73,7 +74,7 @@ public:
     LXFileError UpdateView(LXpicture* picture, LXimage* preview, LXimage* display, LXimage* full,
                            LXcropRect* rect, int backMode);
     // The view of a raw picture whose own display image holds its preview mosaic, into the
-    // application's display image; nothing is read or written. 0, a failure code, -1.
+    // display image of m_views; nothing is read or written. 0, a failure code, -1.
     int RenderView(LXpicture* picture, LXcropRect* rect);
     // Sets a view image up for a view header (SetupPreview's) of the picture: size, layout,
     // view rectangle from the picture's crop (or the caller's), and both buffers. 0, or 6 when
@@ -90,6 +91,7 @@ public:
     std::int16_t m_thumbSide;
     std::int16_t m_previewSide;
     std::int16_t m_greyView;
+    LXViewImages m_views;
 };
 
 // True when the folder of path has at least `required` bytes free (injectable through

@@ -5,7 +5,7 @@
 
 #include <wx/filefn.h>
 
-#include "app/LXIccHeader.h"
+#include "records/LXIccHeader.h"
 
 LXtiffFile::LXtiffFile() = default;
 

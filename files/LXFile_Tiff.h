@@ -16,7 +16,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFileError.h"
 
 // Flash value of a picture header when the file gave none ("flash fired, compulsory" in EXIF
@@ -45,6 +45,43 @@ struct LXtiffEntry {
     std::uint32_t count = 0;
     std::uint8_t value[4] = {};
     std::int64_t position = 0;  // of the entry in the file
+};
+
+// What the first directory gives both TIFF readers: the numbers they take as they stand and the
+// entries they read further. Of a tag given twice the last entry counts; of the default crop the
+// last entry whose two values can be read.
+struct LXtiffDirectory {
+    std::uint32_t subfileType = 0;
+    std::uint32_t compression = 1;  // a directory without a Compression entry holds uncompressed data
+    std::uint32_t photometric = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t tileWidth = 0;
+    std::int32_t tileHeight = 0;
+    std::uint32_t exifOffset = 0;
+    const LXtiffEntry* bits = nullptr;
+    const LXtiffEntry* make = nullptr;
+    const LXtiffEntry* model = nullptr;
+    const LXtiffEntry* software = nullptr;
+    const LXtiffEntry* xres = nullptr;
+    const LXtiffEntry* yres = nullptr;
+    const LXtiffEntry* strips = nullptr;
+    const LXtiffEntry* stripCounts = nullptr;
+    const LXtiffEntry* tileOffsets = nullptr;
+    const LXtiffEntry* tileCounts = nullptr;
+    const LXtiffEntry* iptc = nullptr;
+    const LXtiffEntry* oldCrop = nullptr;       // 37405, the crop of older files
+    const LXtiffEntry* scale = nullptr;         // 37406
+    const LXtiffEntry* params = nullptr;        // 37407, the parameter record
+    const LXtiffEntry* settings = nullptr;      // 37408, the files-and-folders record
+    const LXtiffEntry* defaultScale = nullptr;  // 50718
+    const LXtiffEntry* neutral = nullptr;       // 50728
+    bool haveCropOrigin = false;                // 50719
+    std::uint32_t cropX = 0;
+    std::uint32_t cropY = 0;
+    bool haveCropSize = false;                  // 50720
+    std::uint32_t cropWidth = 0;
+    std::uint32_t cropHeight = 0;
 };
 
 class LXtiffFile {
@@ -150,6 +187,21 @@ public:
     // The first directory: byte order (1), magic (2), an empty directory (3), anything that
     // cannot be read or lies outside the file (40).
     LXFileError ReadDirectory(std::vector<LXtiffEntry>& entries);
+    // The first directory of the open file (ReadDirectory's codes), with the file size, the
+    // byte order and an orientation of 0 (until the directory gives one) in the header; every
+    // data offset and the strip table the readers record are reset.
+    LXFileError StartDirectory(std::vector<LXtiffEntry>& entries, LXheader& header);
+    // Walks the first directory's entries (which must outlive dir) in file order. The header
+    // takes compression (1 when there is none), photometric interpretation as its kind,
+    // orientation, samples per pixel, planar configuration and resolution unit;
+    // m_rowsPerStrip, m_stripByteCounts, m_offsIptc, m_offsScale, m_offsParam and m_offsFile
+    // are set from their entries; everything else either reader takes goes into dir.
+    void WalkDirectory(const std::vector<LXtiffEntry>& entries, LXtiffDirectory& dir, LXheader& header);
+    // The picture the directory describes into the header: a reduced-resolution picture (a
+    // preview whose full picture lies elsewhere) and sides outside 1 to 32,767 are 5; then width,
+    // height, the whole picture as the crop when the directory gives no default crop size, and
+    // the sample layout (TakeSampleLayout).
+    LXFileError TakePictureGeometry(const LXtiffDirectory& dir, LXheader& header);
     // The entry's first value as a number (SHORT, LONG, BYTE).
     std::uint32_t EntryNumber(const LXtiffEntry& e) const;
     // Where the entry's value bytes lie: in the entry itself when they fit in four bytes (as

@@ -14,9 +14,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "app/LXApp.h"
-#include "capture/PMTRS_STX.h"
-#include "develop/LabSampler.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXFile.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
@@ -449,7 +447,7 @@ LXFileError LXFile::UpdateView(LXpicture* picture, LXimage* preview, LXimage* di
 
 int LXFile::RenderView(LXpicture* picture, LXcropRect* rect)
 {
-    if (picture == nullptr)
+    if (picture == nullptr || m_views.display == nullptr)
         return -1;
     PMTRS_STX* record = picture->m_header.m_params;
     if (record == nullptr)
@@ -473,7 +471,7 @@ int LXFile::RenderView(LXpicture* picture, LXcropRect* rect)
     if (result == 0)
         result = MakeThumbnail(*picture, view, m_thumbSide);
     DescribeView(view, m_greyView != 0 || grey);
-    LXimage::Swap(view, wxGetApp().m_displayImage);
+    LXimage::Swap(view, *m_views.display);
     return result;
 }
 
@@ -507,24 +505,13 @@ LXFileError LXFile::ReadLinked(LXpicture* picture, LXimage* display, LXcropRect*
 // Developed pictures
 
 void LXpicture::MakeView(LXimage& source, LXimage& view, LXcropRect* viewRect, std::int16_t side,
-                         std::int16_t greyView, std::int16_t thumbSide)
+                         std::int16_t greyView, std::int16_t thumbSide, LXLabToRgb labToRgb)
 {
     if (m_header.m_kind == 8) {
         // A LAB picture is shown as Adobe RGB (its pixels converted in place of the LAB ones).
-        int status = 0;
-        LabSampler converter(static_cast<std::uint32_t>(std::max<int>(source.m_width, 0)),
-                             static_cast<std::uint32_t>(std::max<int>(source.m_height, 0)), status);
-        if (status != 0)
-            throw std::runtime_error(fmt::format("Failed to convert LAB file: error {}", status));
-        const std::int64_t row = static_cast<std::int64_t>(source.m_width) * 3;
-        if (source.m_colourPixels == nullptr || source.m_colourBytes != row * source.m_height)
-            throw std::runtime_error(fmt::format("Failed to convert LAB file: error {}", LXFE_FILE_BUFFER));
-        std::unique_ptr<std::uint8_t[]> lab(source.m_colourPixels);
-        source.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(source.m_colourBytes)]();
-        // The converter takes rows without padding, as the developed-picture reader lays them
-        // out unless asked for padded rows (checked above).
-        if (const int rc = converter.LabToAdobeRgb(source.m_colourPixels, lab.get()))
-            throw std::runtime_error(fmt::format("Failed to convert LAB file: error {}", rc));
+        if (labToRgb == nullptr)
+            throw std::runtime_error("Failed to convert LAB file: no converter");
+        labToRgb(source);
     }
     const PMTRS_STX* record = m_header.m_params;
     LXheader viewHeader;
@@ -595,20 +582,19 @@ void LXpicture::MakeView(LXimage& source, LXimage& view, LXcropRect* viewRect, s
         throw std::runtime_error("Failed to create thumbnail");
 }
 
-void LXpicture::MakeView(LXimage& source, LXimage& view)
+void LXpicture::MakeView(LXimage& source, LXimage& view, const LXViewImages& images)
 {
-    LXApp& app = wxGetApp();
-    MakeView(source, view, &app.m_viewGeometry, static_cast<std::int16_t>(app.m_applPane), app.m_greyView,
-             static_cast<std::int16_t>(app.GetThumbnailSize()));
+    MakeView(source, view, images.geometry, images.side, images.greyView, images.thumbSide, images.labToRgb);
 }
 
-void LXpicture::ShowView(LXimage& source)
+void LXpicture::ShowView(LXimage& source, const LXViewImages& images)
 {
+    if (images.develop == nullptr || images.display == nullptr)
+        throw std::runtime_error("No display images");
     LXimage view;
-    MakeView(source, view);
-    LXApp& app = wxGetApp();
-    LXimage::Swap(source, app.m_developImage);
-    LXimage::Swap(view, app.m_displayImage);
+    MakeView(source, view, images);
+    LXimage::Swap(source, *images.develop);
+    LXimage::Swap(view, *images.display);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -616,9 +602,9 @@ void LXpicture::ShowView(LXimage& source)
 
 int LXFile::ChangeZephView(LXpicture* picture, LXcropRect* rect)
 {
-    if (picture == nullptr)
+    if (picture == nullptr || m_views.display == nullptr || m_views.develop == nullptr || m_views.preview == nullptr)
         return LXFE_FILE_BUFFER;
-    LXApp& app = wxGetApp();
+    const LXViewImages& images = m_views;
     // The caller's rectangle is mapped onto the view only when it holds one (the view fills a
     // rectangle that does not).
     const bool mapRect = rect != nullptr && rect->m_x >= 0 && rect->m_width > 9;
@@ -627,25 +613,25 @@ int LXFile::ChangeZephView(LXpicture* picture, LXcropRect* rect)
         if (picture->m_display.m_name[0] != 0)
             return RenderView(picture, rect);
         LXimage full;
-        result = UpdateView(picture, &app.m_previewImage, &app.m_displayImage, &full, rect, app.m_backMode);
+        result = UpdateView(picture, images.preview, images.display, &full, rect, images.backMode);
     } else if (picture->IsPlainTiff()) {
         LXimage source;
         if (const LXFileError rc = ReadDeveloped(picture, &source, false))
             return rc;
         LXimage view;
         try {
-            picture->MakeView(source, view);
+            picture->MakeView(source, view, images);
         } catch (const std::exception& e) {
             wxLogError("Error updating overview: %s", e.what());
             return -1;
         }
-        LXimage::Swap(source, app.m_developImage);
-        LXimage::Swap(view, app.m_displayImage);
+        LXimage::Swap(source, *images.develop);
+        LXimage::Swap(view, *images.display);
     } else {
         wxLogError("Image file \"%s\" uses unsupported format.", PathOf(*picture));
         return -1;
     }
     if (mapRect && result == 0)
-        MapViewRectangle(*picture, app.m_displayImage, *rect);
+        MapViewRectangle(*picture, *images.display, *rect);
     return result;
 }

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 
 struct PMTRS_STX;
 

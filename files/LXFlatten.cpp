@@ -4,11 +4,9 @@
 
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
+#include "records/LXPaths.h"
 #include "files/LXFile.h"
 #include "files/LXPictureReplace.h"
-#include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXCaptureCorrect.h"
 
@@ -46,19 +44,13 @@ wxString LXFlattenMessage(int code)
     }
 }
 
-void PostStatusText(LXFrame* owner, const wxString& format, const wxString& text)
+void PostStatusText(const LXStatusSink& status, const wxString& format, const wxString& text)
 {
-    if (owner == nullptr)
+    if (!status)
         return;
     wxString shown = format;
     shown.Replace("%s", text, false);
-    // The event is queued on the frame itself: when the frame goes away first, the call goes
-    // with it.
-    owner->CallAfter([owner, shown = shown.Clone()] {
-        owner->SetStatusField(7, shown);
-        if (const auto& observe = wxGetApp().m_statusObserver)
-            observe(7, shown);
-    });
+    status(shown);
 }
 
 LXFileError ReadFlatsFile(const wxString& path, LXimage* image, LXheader* header)
@@ -93,7 +85,7 @@ LXFileError SaveFlattened(const wxString& path, LXimage& image, LXheader& header
     return WriteDngReplacing(path, source, &image, &header);
 }
 
-std::optional<LXFlattenResult> FlattenPicture(LXimage& frame, LXheader& header, LXFrame* owner)
+std::optional<LXFlattenResult> FlattenPicture(LXimage& frame, LXheader& header, const LXStatusSink& status)
 {
     LXfileSettings& settings = header.m_fileSettings;
     LXflatsSettings& flats = settings.flats;
@@ -105,7 +97,7 @@ std::optional<LXFlattenResult> FlattenPicture(LXimage& frame, LXheader& header, 
     const wxString outputName = LXLoadNarrow(flats.flattenedFileName);
     wxString flatsFolder = LXLoadNarrow(flats.flatsFolderPath);
     const wxString flatsPath = EnsureTrailingBackslash(flatsFolder) + flatsName;
-    PostStatusText(owner, "Flattening: %s", flatsName);
+    PostStatusText(status, "Flattening: %s", flatsName);
 
     LXimage flatsImage(true);
     LXheader flatsHeader;
@@ -144,7 +136,7 @@ std::optional<LXFlattenResult> FlattenPicture(LXimage& frame, LXheader& header, 
     // The shifted-samples byte describes the file it is stored in: only the flattened file's.
     LXheader flattened;
     LXMakeFlattenedHeader(flattened, header, outputPath, msb);
-    PostStatusText(owner, "Saving: %s", outputName);
+    PostStatusText(status, "Saving: %s", outputName);
     const LXFileError rc = SaveFlattened(outputPath, output, flattened, capturePath);
     if (rc == LXFE_DISK_SPACE)
         return Finish(outputName, 6);

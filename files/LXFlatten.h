@@ -4,14 +4,17 @@
 // itself, its file and its samples are never changed; only two bytes of its header in memory
 // say what happened (the flattened file saved, at 14,329 of the files-and-folders record).
 
+#include <functional>
 #include <optional>
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFileError.h"
 
-class LXFrame;
+// Shows a status text. Flattening runs on the saving thread, so the sink hands the text to the
+// GUI thread itself; an empty sink shows nothing.
+using LXStatusSink = std::function<void(const wxString& text)>;
 
 // What a flattening did: the flattened file's name, the message of the code, the code (0
 // "successfully processed.", 1 to 6 the step that failed) and whether anything was attempted.
@@ -29,12 +32,12 @@ wxString LXFlattenMessage(int code);
 // Flattens the frame when the header asks for it and a flats file is assigned, saving the
 // flattened file. No result (nothing attempted, nothing posted) without a parameter record, for
 // a flats or target capture, with the flatten switch off or without a flats file. Status texts
-// reach field 7 of the owner's status line through the GUI thread; owner may be null. Any thread.
-std::optional<LXFlattenResult> FlattenPicture(LXimage& frame, LXheader& header, LXFrame* owner);
+// go to status ("Flattening: ...", "Saving: ..."), which may be empty. Any thread.
+std::optional<LXFlattenResult> FlattenPicture(LXimage& frame, LXheader& header, const LXStatusSink& status);
 
-// Formats text into format (one "%s") and, when owner is given, has the owner's status field 7
-// show it on the GUI thread. Never touches the window from the calling thread. Any thread.
-void PostStatusText(LXFrame* owner, const wxString& format, const wxString& text);
+// Formats text into format (one "%s") and, when status is not empty, hands it to status. Any
+// thread.
+void PostStatusText(const LXStatusSink& status, const wxString& format, const wxString& text);
 
 // Writes the flattened image with its header at path, replacing a file there only once the new
 // one is whole: 46 when the path's folder has less free space than twice the image bytes, else

@@ -9,7 +9,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "app/LXIptcMeta.h"
+#include "records/LXIptcMeta.h"
 #include "files/LXTagList.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffWriter.h"

@@ -11,7 +11,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFile_Tiff.h"
 
 class LXjpegFile : public LXtiffFile {

@@ -9,8 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "capture/LXParamFiles.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXFile_Tiff.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <wx/filename.h>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXFile.h"
 #include "files/LXFile_Tiff.h"
 #include "files/LXFile_View.h"

@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFileError.h"
 
 struct LXlutBlock;

@@ -10,7 +10,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFileError.h"
 
 // True when both paths name the same file: equal once made absolute and normalised, or, when

@@ -6,15 +6,13 @@
 
 #include <wx/filename.h>
 
-#include "app/LXDates.h"
-#include "app/LXFileSettings.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXDates.h"
+#include "records/LXFileSettings.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXTagList.h"
 #include "files/LXTileCoding.h"
 
 namespace {
-
-constexpr std::size_t kMaxDirectoryEntries = 4096;
 
 wxString Extension(const wxString& path)
 {
@@ -140,135 +138,53 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     if (!ext.Contains("dng") && !ext.Contains("tif"))
         return CloseWith(LXFE_HEADER_READ);
     const bool dng = ext.Contains("dng");
-    header.m_fileSize = m_fileSize;
 
     std::vector<LXtiffEntry> entries;
-    if (const LXFileError rc = ReadDirectory(entries))
+    if (const LXFileError rc = StartDirectory(entries, header))
         return CloseWith(rc);
-    header.m_byteOrderDiffers = m_swap ? 1 : 0;
-    header.m_orientation = 0;
-    m_offsParam = m_offsFile = m_offsCrop = m_offsScale = m_offsZeph = m_offsIptc = m_offsNeut = 0;
-    m_offsImage = m_stripCount = m_stripOffset = 0;
-    m_offsRed = m_offsGrn = m_offsBlu = m_offsCyn = m_offsMag = m_offsYel = m_offsBlk = 0;
-    m_stripOffsets.clear();
-    m_stripCounts.clear();
     m_tileOffsets.clear();
     m_tileByteCounts.clear();
     m_ourFile = CarriesPrivateTags(entries);
 
-    const LXtiffEntry* bits = nullptr;
-    const LXtiffEntry* make = nullptr;
-    const LXtiffEntry* model = nullptr;
-    const LXtiffEntry* software = nullptr;
-    const LXtiffEntry* xres = nullptr;
-    const LXtiffEntry* yres = nullptr;
-    const LXtiffEntry* strips = nullptr;
-    const LXtiffEntry* stripCounts = nullptr;
-    const LXtiffEntry* tileOffsets = nullptr;
-    const LXtiffEntry* tileCounts = nullptr;
-    const LXtiffEntry* iptc = nullptr;
-    std::uint32_t exifOffset = 0;
-    std::uint32_t paramLength = 0;
-    std::uint32_t settingsLength = 0;
-    std::uint32_t subfileType = 0;
-    const LXtiffEntry* oldCrop = nullptr;
-    bool defaultScale = false;
-    bool haveCrop = false;
-    bool oldPrivateTags = false;
-    bool linearRaw = false;
-    m_tiled = false;
-    m_imageWidth = m_imageHeight = m_tileWidth = m_tileHeight = 0;
-    header.m_compression = 1;  // a directory without a Compression entry holds uncompressed data
-    for (const LXtiffEntry& e : entries) {
-        const std::uint32_t v = EntryNumber(e);
-        switch (e.tag) {
-        case 254: subfileType = v; break;
-        case 256: m_imageWidth = static_cast<std::int32_t>(v); break;
-        case 257: m_imageHeight = static_cast<std::int32_t>(v); break;
-        case 258: bits = &e; break;
-        case 259:
-            header.m_compression = static_cast<std::int16_t>(v);
-            m_tiled = v == 7;
-            break;
-        case 262:
-            header.m_kind = static_cast<std::int16_t>(v == 34892 ? 1 : v);
-            linearRaw = v == 34892;
-            break;
-        case 271: make = &e; break;
-        case 272: model = &e; break;
-        case 273: strips = &e; break;
-        case 274: header.m_orientation = static_cast<std::int16_t>(OrientationToRotation(static_cast<int>(v))); break;
-        case 277: header.m_samplesPerPixel = static_cast<std::int16_t>(v); break;
-        case 278: m_rowsPerStrip = static_cast<std::int32_t>(v); break;
-        case 279: stripCounts = &e; m_stripByteCounts = static_cast<std::int32_t>(v); break;
-        case 282: xres = &e; break;
-        case 283: yres = &e; break;
-        case 284: header.m_planar = static_cast<std::int16_t>(v); break;
-        case 296: header.m_resolutionUnit = static_cast<std::int16_t>(v); break;
-        case 305: software = &e; break;
-        case 322: m_tileWidth = static_cast<std::int32_t>(v); break;
-        case 323: m_tileHeight = static_cast<std::int32_t>(v); break;
-        case 324: tileOffsets = &e; break;
-        case 325: tileCounts = &e; break;
-        case 33723: iptc = &e; m_offsIptc = static_cast<std::int32_t>(EntryDataPosition(e)); break;
-        case 34665: exifOffset = Get32(e.value); break;
-        case 37407:
-            m_offsParam = static_cast<std::int32_t>(EntryDataPosition(e));
-            paramLength = e.count;
-            break;
-        case 37408:
-            m_offsFile = static_cast<std::int32_t>(EntryDataPosition(e));
-            settingsLength = e.count;
-            oldPrivateTags = true;
-            break;
-        case 37405: oldCrop = &e; oldPrivateTags = true; break;
-        case 37406: m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e)); oldPrivateTags = true; break;
-        case 50718: defaultScale = true; break;
-        case 50719:
-        case 50720: {
-            std::uint32_t a = 0, b = 0;
-            if (EntryNumberAt(e, 0, a) && EntryNumberAt(e, 1, b)) {
-                if (e.tag == 50719) {
-                    header.m_cropX = static_cast<std::int16_t>(std::min<std::uint32_t>(a, 32767));
-                    header.m_cropY = static_cast<std::int16_t>(std::min<std::uint32_t>(b, 32767));
-                } else {
-                    header.m_cropWidth = static_cast<std::int16_t>(std::min<std::uint32_t>(a, 32767));
-                    header.m_cropHeight = static_cast<std::int16_t>(std::min<std::uint32_t>(b, 32767));
-                    haveCrop = true;
-                }
-            }
-            break;
-        }
-        case 50728: m_offsNeut = static_cast<std::int32_t>(Get32(e.value)); break;
-        default: break;
-        }
+    LXtiffDirectory dir;
+    WalkDirectory(entries, dir, header);
+    m_tiled = dir.compression == 7;
+    const bool linearRaw = dir.photometric == 34892;
+    if (linearRaw)
+        header.m_kind = 1;
+    m_imageWidth = dir.width;
+    m_imageHeight = dir.height;
+    m_tileWidth = dir.tileWidth;
+    m_tileHeight = dir.tileHeight;
+    if (dir.haveCropOrigin) {
+        header.m_cropX = static_cast<std::int16_t>(std::min<std::uint32_t>(dir.cropX, 32767));
+        header.m_cropY = static_cast<std::int16_t>(std::min<std::uint32_t>(dir.cropY, 32767));
     }
+    if (dir.haveCropSize) {
+        header.m_cropWidth = static_cast<std::int16_t>(std::min<std::uint32_t>(dir.cropWidth, 32767));
+        header.m_cropHeight = static_cast<std::int16_t>(std::min<std::uint32_t>(dir.cropHeight, 32767));
+    }
+    if (dir.neutral)
+        m_offsNeut = static_cast<std::int32_t>(Get32(dir.neutral->value));
+    const std::uint32_t paramLength = dir.params ? dir.params->count : 0;
+    const std::uint32_t settingsLength = dir.settings ? dir.settings->count : 0;
+    const bool defaultScale = dir.defaultScale != nullptr;
+    const bool oldPrivateTags = dir.oldCrop || dir.scale || dir.settings;
     // A three-shot picture is stored as linear raw of three samples: its colour layout.
     if (linearRaw && header.m_samplesPerPixel >= 3)
         header.m_kind = 2;
     // A reduced-resolution first picture (the preview most cameras' DNGs begin with, their raw
     // lying in a sub-directory) is not the picture: refused, never read as one.
-    if (subfileType & 1)
-        return CloseWith(LXFE_FILE_FORMAT);
-    // The header keeps widths and heights as 16-bit values.
-    if (m_imageWidth <= 0 || m_imageHeight <= 0 || m_imageWidth > 32767 || m_imageHeight > 32767)
-        return CloseWith(LXFE_FILE_FORMAT);
-    header.m_width = static_cast<std::int16_t>(m_imageWidth);
-    header.m_height = static_cast<std::int16_t>(m_imageHeight);
-    if (!haveCrop) {
-        header.m_cropWidth = header.m_width;
-        header.m_cropHeight = header.m_height;
-    }
-    if (const LXFileError rc = TakeSampleLayout(bits, header))
+    if (const LXFileError rc = TakePictureGeometry(dir, header))
         return CloseWith(rc);
     const int spp = header.m_samplesPerPixel;
     double resolution = 0;
-    for (const LXtiffEntry* r : {xres, yres}) {
+    for (const LXtiffEntry* r : {dir.xres, dir.yres}) {
         if (!r)
             continue;
         if (!ReadResolution(*r, header.m_resolutionUnit, resolution))
             return CloseWith(LXFE_HEADER_READ);
-        (r == xres ? header.m_xResolution : header.m_yResolution) = resolution;
+        (r == dir.xres ? header.m_xResolution : header.m_yResolution) = resolution;
     }
     m_samplesPerPixel = spp;
     m_bitsPerSample = header.m_bitsPerPixel / spp;
@@ -280,38 +196,38 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     // Where the picture lies, and whether the file can hold it: checked before anyone makes a
     // buffer for it.
     if (m_tiled) {
-        if (!tileOffsets || !tileCounts)
+        if (!dir.tileOffsets || !dir.tileCounts)
             return CloseWith(LXFE_HEADER_READ);
-        if (const LXFileError rc = TakeTileTable(*tileOffsets, *tileCounts, m_tileWidth, m_tileHeight, m_imageWidth,
+        if (const LXFileError rc = TakeTileTable(*dir.tileOffsets, *dir.tileCounts, m_tileWidth, m_tileHeight, m_imageWidth,
                                                  m_imageHeight, m_tileOffsets, m_tileByteCounts))
             return CloseWith(rc);
-        m_tileCount = tileOffsets->count;
+        m_tileCount = dir.tileOffsets->count;
         if (const LXFileError rc = CheckTilesHoldPicture(m_tileOffsets, m_tileByteCounts,
                                                          static_cast<std::int64_t>(m_imageWidth) * m_imageHeight * spp))
             return CloseWith(rc);
         m_offsImage = static_cast<std::int32_t>(m_tileOffsets[0]);
-    } else if (strips) {
-        if (const LXFileError rc = TakeStripTable(*strips, stripCounts, header))
+    } else if (dir.strips) {
+        if (const LXFileError rc = TakeStripTable(*dir.strips, dir.stripCounts, header))
             return CloseWith(rc);
         if (header.m_compression == 1)
             if (const LXFileError rc = CheckStripsHoldPicture(m_imageBytes))
                 return CloseWith(rc);
-    } else if (tileOffsets || tileCounts || header.m_compression == 1) {
+    } else if (dir.tileOffsets || dir.tileCounts || header.m_compression == 1) {
         // Tiles of uncompressed (or otherwise compressed) samples, or no picture data at all.
         return CloseWith(LXFE_FILE_FORMAT);
     }
 
-    if ((make && !ReadEntryText(*make, header.m_make, sizeof(header.m_make))) ||
-        (model && !ReadEntryText(*model, header.m_model, sizeof(header.m_model))) ||
-        (software && !ReadEntryText(*software, header.m_software, sizeof(header.m_software))))
+    if ((dir.make && !ReadEntryText(*dir.make, header.m_make, sizeof(header.m_make))) ||
+        (dir.model && !ReadEntryText(*dir.model, header.m_model, sizeof(header.m_model))) ||
+        (dir.software && !ReadEntryText(*dir.software, header.m_software, sizeof(header.m_software))))
         return CloseWith(LXFE_HEADER_READ);
-    if (iptc && !ReadIptc(*iptc, header))
+    if (dir.iptc && !ReadIptc(*dir.iptc, header))
         return CloseWith(LXFE_HEADER_READ);
-    if (!ReadExifIfd(exifOffset, header))
+    if (!ReadExifIfd(dir.exifOffset, header))
         return CloseWith(LXFE_HEADER_READ);
 
-    if (oldCrop)
-        ReadOldCrop(*oldCrop, header);  // the crop of older files
+    if (dir.oldCrop)
+        ReadOldCrop(*dir.oldCrop, header);  // the crop of older files
 
     if (!header.m_params)
         header.m_params = LXNewParams();

@@ -13,8 +13,8 @@
 
 #include <wx/string.h>
 
-#include "app/LXIptcMeta.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXIptcMeta.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFile_Tiff.h"
 
 class LXtiffReader : public LXtiffFile {

@@ -10,10 +10,10 @@
 
 #include <wx/filename.h>
 
-#include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
-#include "app/LXFileSettings.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPaths.h"
+#include "records/LXDates.h"
+#include "records/LXFileSettings.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXTagList.h"
 #include "files/LXTiffReader.h"
 #include "platform/LXNarrowText.h"
@@ -91,6 +91,116 @@ LXFileError LXtiffFile::ReadDirectory(std::vector<LXtiffEntry>& entries)
         entries[i].position = ifd + 2 + 12 * static_cast<std::int64_t>(i);
     }
     return LXFE_OK;
+}
+
+LXFileError LXtiffFile::StartDirectory(std::vector<LXtiffEntry>& entries, LXheader& header)
+{
+    header.m_fileSize = m_fileSize;
+    if (const LXFileError rc = ReadDirectory(entries))
+        return rc;
+    header.m_byteOrderDiffers = m_swap ? 1 : 0;
+    header.m_orientation = 0;
+    m_offsParam = m_offsFile = m_offsCrop = m_offsScale = m_offsZeph = m_offsIptc = m_offsNeut = 0;
+    m_offsImage = m_stripCount = m_stripOffset = 0;
+    m_offsRed = m_offsGrn = m_offsBlu = m_offsCyn = m_offsMag = m_offsYel = m_offsBlk = 0;
+    m_stripOffsets.clear();
+    m_stripCounts.clear();
+    return LXFE_OK;
+}
+
+void LXtiffFile::WalkDirectory(const std::vector<LXtiffEntry>& entries, LXtiffDirectory& dir, LXheader& header)
+{
+    dir = LXtiffDirectory{};
+    header.m_compression = 1;
+    for (const LXtiffEntry& e : entries) {
+        const std::uint32_t v = EntryNumber(e);
+        switch (e.tag) {
+        case 254: dir.subfileType = v; break;
+        case 256: dir.width = static_cast<std::int32_t>(v); break;
+        case 257: dir.height = static_cast<std::int32_t>(v); break;
+        case 258: dir.bits = &e; break;
+        case 259:
+            dir.compression = v;
+            header.m_compression = static_cast<std::int16_t>(v);
+            break;
+        case 262:
+            dir.photometric = v;
+            header.m_kind = static_cast<std::int16_t>(v);
+            break;
+        case 271: dir.make = &e; break;
+        case 272: dir.model = &e; break;
+        case 273: dir.strips = &e; break;
+        case 274: header.m_orientation = static_cast<std::int16_t>(OrientationToRotation(static_cast<int>(v))); break;
+        case 277: header.m_samplesPerPixel = static_cast<std::int16_t>(v); break;
+        case 278: m_rowsPerStrip = static_cast<std::int32_t>(v); break;
+        case 279:
+            dir.stripCounts = &e;
+            m_stripByteCounts = static_cast<std::int32_t>(v);
+            break;
+        case 282: dir.xres = &e; break;
+        case 283: dir.yres = &e; break;
+        case 284: header.m_planar = static_cast<std::int16_t>(v); break;
+        case 296: header.m_resolutionUnit = static_cast<std::int16_t>(v); break;
+        case 305: dir.software = &e; break;
+        case 322: dir.tileWidth = static_cast<std::int32_t>(v); break;
+        case 323: dir.tileHeight = static_cast<std::int32_t>(v); break;
+        case 324: dir.tileOffsets = &e; break;
+        case 325: dir.tileCounts = &e; break;
+        case 33723:
+            dir.iptc = &e;
+            m_offsIptc = static_cast<std::int32_t>(EntryDataPosition(e));
+            break;
+        case 34665: dir.exifOffset = Get32(e.value); break;
+        case 37405: dir.oldCrop = &e; break;
+        case 37406:
+            dir.scale = &e;
+            m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e));
+            break;
+        case 37407:
+            dir.params = &e;
+            m_offsParam = static_cast<std::int32_t>(EntryDataPosition(e));
+            break;
+        case 37408:
+            dir.settings = &e;
+            m_offsFile = static_cast<std::int32_t>(EntryDataPosition(e));
+            break;
+        case 50718: dir.defaultScale = &e; break;
+        case 50719:
+        case 50720: {
+            std::uint32_t a = 0, b = 0;
+            if (!EntryNumberAt(e, 0, a) || !EntryNumberAt(e, 1, b))
+                break;
+            if (e.tag == 50719) {
+                dir.haveCropOrigin = true;
+                dir.cropX = a;
+                dir.cropY = b;
+            } else {
+                dir.haveCropSize = true;
+                dir.cropWidth = a;
+                dir.cropHeight = b;
+            }
+            break;
+        }
+        case 50728: dir.neutral = &e; break;
+        default: break;
+        }
+    }
+}
+
+LXFileError LXtiffFile::TakePictureGeometry(const LXtiffDirectory& dir, LXheader& header)
+{
+    if (dir.subfileType & 1)
+        return LXFE_FILE_FORMAT;
+    // The header keeps widths and heights as 16-bit values.
+    if (dir.width <= 0 || dir.height <= 0 || dir.width > 32767 || dir.height > 32767)
+        return LXFE_FILE_FORMAT;
+    header.m_width = static_cast<std::int16_t>(dir.width);
+    header.m_height = static_cast<std::int16_t>(dir.height);
+    if (!dir.haveCropSize) {
+        header.m_cropWidth = header.m_width;
+        header.m_cropHeight = header.m_height;
+    }
+    return TakeSampleLayout(dir.bits, header);
 }
 
 std::uint32_t LXtiffFile::EntryNumber(const LXtiffEntry& e) const
@@ -555,134 +665,49 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     const wxString ext = GetExtension(path).Lower();
     const bool zep = ext.Contains("zep");
     const bool dng = ext.Contains("dng");
-    header.m_fileSize = m_fileSize;
 
     std::vector<LXtiffEntry> entries;
-    if (const LXFileError rc = ReadDirectory(entries))
+    if (const LXFileError rc = StartDirectory(entries, header))
         return CloseWith(rc);
-    header.m_byteOrderDiffers = m_swap ? 1 : 0;
-
-    m_offsParam = m_offsFile = m_stripCount = m_stripOffset = m_rowsPerStrip = 0;
-    m_stripByteCounts = m_offsIptc = m_offsZeph = m_offsNeut = 0;
-    m_offsCrop = m_offsScale = m_offsImage = 0;
-    m_offsRed = m_offsGrn = m_offsBlu = m_offsCyn = m_offsMag = m_offsYel = m_offsBlk = 0;
-    m_stripOffsets.clear();
-    m_stripCounts.clear();
+    m_rowsPerStrip = m_stripByteCounts = 0;
     m_ourFile = zep || CarriesPrivateTags(entries);
-    header.m_orientation = 0;
-    header.m_compression = 1;  // a directory without a Compression entry holds uncompressed data
 
-    const LXtiffEntry* bits = nullptr;
-    const LXtiffEntry* make = nullptr;
-    const LXtiffEntry* model = nullptr;
-    const LXtiffEntry* software = nullptr;
-    const LXtiffEntry* xres = nullptr;
-    const LXtiffEntry* yres = nullptr;
-    const LXtiffEntry* strips = nullptr;
-    const LXtiffEntry* stripCounts = nullptr;
-    const LXtiffEntry* tileOffsets = nullptr;
-    const LXtiffEntry* tileCounts = nullptr;
-    const LXtiffEntry* iptc = nullptr;
-    const LXtiffEntry* crop = nullptr;
-    std::uint32_t exifOffset = 0;
-    std::uint32_t paramLength = 0;
-    std::int16_t settingsCount = 0; // the count of tag 37408 taken as a signed 16-bit number
-    std::int32_t width = 0, height = 0, tileWidth = 0, tileHeight = 0;
-    std::uint32_t subfileType = 0;
-    bool haveParams = false;
-    bool haveCrop = false;
-    for (const LXtiffEntry& e : entries) {
-        const std::uint32_t v = EntryNumber(e);
-        switch (e.tag) {
-        case 254: subfileType = v; break;
-        case 256: width = static_cast<std::int32_t>(v); break;
-        case 257: height = static_cast<std::int32_t>(v); break;
-        case 258: bits = &e; break;
-        case 259: header.m_compression = static_cast<std::int16_t>(v); break;
-        case 262: header.m_kind = static_cast<std::int16_t>(v); break;
-        case 271: make = &e; break;
-        case 272: model = &e; break;
-        case 273: strips = &e; break;
-        case 274: header.m_orientation = static_cast<std::int16_t>(OrientationToRotation(static_cast<int>(v))); break;
-        case 277: header.m_samplesPerPixel = static_cast<std::int16_t>(v); break;
-        case 278: m_rowsPerStrip = static_cast<std::int32_t>(v); break;
-        case 279:
-            stripCounts = &e;
-            m_stripByteCounts = static_cast<std::int32_t>(v);
-            break;
-        case 282: xres = &e; break;
-        case 283: yres = &e; break;
-        case 284: header.m_planar = static_cast<std::int16_t>(v); break;
-        case 296: header.m_resolutionUnit = static_cast<std::int16_t>(v); break;
-        case 305: software = &e; break;
-        case 322: tileWidth = static_cast<std::int32_t>(v); break;
-        case 323: tileHeight = static_cast<std::int32_t>(v); break;
-        case 324: tileOffsets = &e; break;
-        case 325: tileCounts = &e; break;
-        case 33723:
-            iptc = &e;
-            m_offsIptc = static_cast<std::int32_t>(EntryDataPosition(e));
-            break;
-        case 34665: exifOffset = Get32(e.value); break;
-        case 37405:
-            crop = &e;
-            m_offsCrop = static_cast<std::int32_t>(EntryDataPosition(e));
-            break;
-        case 37406: m_offsScale = static_cast<std::int32_t>(EntryDataPosition(e)); break;
-        case 37407:
-            m_offsParam = static_cast<std::int32_t>(EntryDataPosition(e));
-            paramLength = e.count;
-            haveParams = true;
-            break;
-        case 37408:
-            m_offsFile = static_cast<std::int32_t>(EntryDataPosition(e));
-            settingsCount = static_cast<std::int16_t>(e.count);
-            break;
-        case 50719:
-        case 50720: {
-            std::uint32_t a = 0, b = 0;
-            if (EntryNumberAt(e, 0, a) && EntryNumberAt(e, 1, b)) {
-                (e.tag == 50719 ? header.m_cropX : header.m_cropWidth) = static_cast<std::int16_t>(a);
-                (e.tag == 50719 ? header.m_cropY : header.m_cropHeight) = static_cast<std::int16_t>(b);
-                haveCrop = haveCrop || e.tag == 50720;
-            }
-            break;
-        }
-        case 50728: m_offsNeut = static_cast<std::int32_t>(EntryDataPosition(e)); break;
-        default: break;
-        }
+    LXtiffDirectory dir;
+    WalkDirectory(entries, dir, header);
+    if (dir.oldCrop)
+        m_offsCrop = static_cast<std::int32_t>(EntryDataPosition(*dir.oldCrop));
+    if (dir.neutral)
+        m_offsNeut = static_cast<std::int32_t>(EntryDataPosition(*dir.neutral));
+    if (dir.haveCropOrigin) {
+        header.m_cropX = static_cast<std::int16_t>(dir.cropX);
+        header.m_cropY = static_cast<std::int16_t>(dir.cropY);
     }
+    if (dir.haveCropSize) {
+        header.m_cropWidth = static_cast<std::int16_t>(dir.cropWidth);
+        header.m_cropHeight = static_cast<std::int16_t>(dir.cropHeight);
+    }
+    const bool haveParams = dir.params != nullptr;
+    const std::uint32_t paramLength = haveParams ? dir.params->count : 0;
+    // The count of tag 37408 taken as a signed 16-bit number.
+    const std::int16_t settingsCount = dir.settings ? static_cast<std::int16_t>(dir.settings->count) : 0;
+    const std::int32_t width = dir.width, height = dir.height;
     if (dng && !haveParams)
         return CloseWith(LXFE_FILE_TYPE); // DNGs without a record are read by the TIFF/DNG reader
-    // A reduced-resolution first picture (a preview whose full picture lies elsewhere) is not
-    // the picture.
-    if (subfileType & 1)
-        return CloseWith(LXFE_FILE_FORMAT);
-
-    // The header keeps widths and heights as 16-bit values.
-    if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
-        return CloseWith(LXFE_FILE_FORMAT);
-    header.m_width = static_cast<std::int16_t>(width);
-    header.m_height = static_cast<std::int16_t>(height);
-    if (!haveCrop) {
-        header.m_cropWidth = header.m_width;
-        header.m_cropHeight = header.m_height;
-    }
-    if (const LXFileError rc = TakeSampleLayout(bits, header))
+    if (const LXFileError rc = TakePictureGeometry(dir, header))
         return CloseWith(rc);
     const int spp = header.m_samplesPerPixel;
     // An unreadable resolution leaves the field as it was.
     double resolution = 0;
-    if (xres && ReadResolution(*xres, header.m_resolutionUnit, resolution))
+    if (dir.xres && ReadResolution(*dir.xres, header.m_resolutionUnit, resolution))
         header.m_xResolution = resolution;
-    if (yres && ReadResolution(*yres, header.m_resolutionUnit, resolution))
+    if (dir.yres && ReadResolution(*dir.yres, header.m_resolutionUnit, resolution))
         header.m_yResolution = resolution;
 
-    const bool tiled = header.m_compression == 7 && tileOffsets;
-    if (!strips && !tiled && (tileOffsets || tileCounts))
+    const bool tiled = header.m_compression == 7 && dir.tileOffsets;
+    if (!dir.strips && !tiled && (dir.tileOffsets || dir.tileCounts))
         return CloseWith(LXFE_FILE_FORMAT);  // tiles of uncompressed samples are not read
-    if (strips && !tiled)
-        if (const LXFileError rc = TakeStripTable(*strips, stripCounts, header))
+    if (dir.strips && !tiled)
+        if (const LXFileError rc = TakeStripTable(*dir.strips, dir.stripCounts, header))
             return CloseWith(rc);
     const std::int64_t imageBytes = static_cast<std::int64_t>(height) * width * header.m_bytesPerSample * spp;
     if (imageBytes > INT32_MAX)
@@ -692,8 +717,8 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
         // Our own tiled DNGs: the picture data starts with the first tile; the tiles must be able
         // to hold the picture.
         std::vector<std::uint32_t> offsets, counts;
-        if (!tileCounts ||
-            TakeTileTable(*tileOffsets, *tileCounts, tileWidth, tileHeight, width, height, offsets, counts) != LXFE_OK)
+        if (!dir.tileCounts ||
+            TakeTileTable(*dir.tileOffsets, *dir.tileCounts, dir.tileWidth, dir.tileHeight, width, height, offsets, counts) != LXFE_OK)
             return CloseWith(LXFE_HEADER_READ);
         if (const LXFileError rc = CheckTilesHoldPicture(offsets, counts, static_cast<std::int64_t>(width) * height * spp))
             return CloseWith(rc);
@@ -701,18 +726,18 @@ LXFileError LXtiffFile::ReadStripHeader(const wxString& path, LXheader& header)
     }
 
     // Texts, IPTC and EXIF: what cannot be read leaves its field as it was.
-    if (make)
-        ReadEntryText(*make, header.m_make, sizeof header.m_make);
-    if (model)
-        ReadEntryText(*model, header.m_model, sizeof header.m_model);
-    if (software)
-        ReadEntryText(*software, header.m_software, sizeof header.m_software);
-    if (iptc)
-        ReadIptc(*iptc, header);
-    ReadExifIfd(exifOffset, header);
+    if (dir.make)
+        ReadEntryText(*dir.make, header.m_make, sizeof header.m_make);
+    if (dir.model)
+        ReadEntryText(*dir.model, header.m_model, sizeof header.m_model);
+    if (dir.software)
+        ReadEntryText(*dir.software, header.m_software, sizeof header.m_software);
+    if (dir.iptc)
+        ReadIptc(*dir.iptc, header);
+    ReadExifIfd(dir.exifOffset, header);
 
-    if (crop)
-        ReadOldCrop(*crop, header);
+    if (dir.oldCrop)
+        ReadOldCrop(*dir.oldCrop, header);
 
     // The parameter record.
     if (!header.m_params)

@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFile_Tiff.h"
 
 // Appends `length` bytes of picture data to the file whose header was just written. With

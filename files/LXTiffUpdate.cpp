@@ -6,8 +6,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "app/LXFileSettings.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXFileSettings.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXTagList.h"
 
 void MakeOrientationEntry(std::uint8_t entry[12], int orientation, bool bigEndian)

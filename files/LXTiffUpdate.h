@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFile_Tiff.h"
 
 // Builds the 12-byte Orientation entry (tag 274, SHORT, count 1, the value and two zero bytes)

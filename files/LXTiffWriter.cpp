@@ -13,8 +13,8 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "app/LXIptcMeta.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXIptcMeta.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXLosslessJpeg.h"
 #include "files/LXTileCoding.h"

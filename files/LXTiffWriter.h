@@ -15,7 +15,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFile_Tiff.h"
 #include "files/LXTagList.h"
 

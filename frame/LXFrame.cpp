@@ -1,5 +1,6 @@
 #include "frame/LXFrame.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <wx/app.h>
@@ -8,7 +9,7 @@
 
 #include "app/LXApp.h"
 #include "capture/QHYCaptureData.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/LXPngResource.h"
 #include "frame/lxHorizWindow.h"
@@ -22,6 +23,30 @@ namespace {
 constexpr int kStatusFields = 9;
 const int kStatusWidths[kStatusFields] = {45, 15, 115, 45, 45, 45, 60, 295, -1};
 const int kStatusWidthsFps[kStatusFields] = {45, 65, 115, 45, 45, 45, 60, 295, -1};
+
+// The widest text each field shows: zoom, frame rate, position (pixels or a length unit), red,
+// green, blue and level (any intensity unit). Fields 7 and 8 take messages of any length.
+const char* const kStatusSamples[kStatusFields][2] = {
+    {"Z: 1600%", ""},           {"99.9 fps", ""},   {"XY:  99999 99999", "XY:  999.99 999.99"},
+    {"R: 255", "R: 10.0"},      {"G: 255", "G: 10.0"}, {"B: 255", "B: 10.0"},
+    {"L: 255", "L: 10.0"},      {"", ""},           {"", ""}};
+
+// The field widths for the status line's font: the given ones, widened where the theme's font
+// and field padding would cut a field's widest text to "...".
+void FitStatusWidths(const wxStatusBar& status, const int (&given)[kStatusFields], int (&out)[kStatusFields])
+{
+    // Room the theme takes around the text of a field (its border and padding).
+    constexpr int kFieldPadding = 14;
+    for (int field = 0; field < kStatusFields; ++field) {
+        out[field] = given[field];
+        // A field kept narrow on purpose (the empty frame-rate field) stays as it is.
+        if (given[field] <= 15 || given[field] < 0)
+            continue;
+        for (const char* sample : kStatusSamples[field])
+            if (sample[0] != 0)
+                out[field] = std::max(out[field], status.GetTextExtent(sample).x + kFieldPadding);
+    }
+}
 
 constexpr long kPaneStyle = wxNO_BORDER | wxCLIP_CHILDREN | wxSW_3D;
 const wxColour kPaneGrey(225, 225, 225);
@@ -74,8 +99,10 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     CreatePanes();
 
     wxStatusBar* status = CreateStatusBar(kStatusFields, wxSTB_DEFAULT_STYLE, 0, "status_line");
-    status->SetStatusWidths(kStatusFields, kStatusWidths);
     status->SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, ""));
+    FitStatusWidths(*status, kStatusWidths, m_statusWidths);
+    FitStatusWidths(*status, kStatusWidthsFps, m_statusWidthsFps);
+    status->SetStatusWidths(kStatusFields, m_statusWidths);
     if (wxGetApp().m_startAsPanel == 1)
         status->Hide();
 
@@ -382,7 +409,7 @@ void LXFrame::StartFpsMeter()
     m_fpsMeter.rate = 0.0;
     m_fpsMeter.lastShown = now;
     if (wxStatusBar* status = GetStatusBar())
-        status->SetStatusWidths(kStatusFields, kStatusWidthsFps);
+        status->SetStatusWidths(kStatusFields, m_statusWidthsFps);
     SetStatusField(1, wxString());
 }
 
@@ -390,7 +417,7 @@ void LXFrame::StopFpsMeter()
 {
     SetStatusField(1, wxString());
     if (wxStatusBar* status = GetStatusBar())
-        status->SetStatusWidths(kStatusFields, kStatusWidths);
+        status->SetStatusWidths(kStatusFields, m_statusWidths);
 }
 
 void LXFrame::CountLiveFrame()

@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/frame.h>
 #include <wx/laywin.h>
 #include <wx/menu.h>
 #include <wx/sashwin.h>
 #include <wx/weakref.h>
+
+#include "app/LXMainWindow.h"
 
 class lxHorizWindow;
 class lxControlWindow;
@@ -47,7 +50,7 @@ struct FpsMeter {
     bool AddFrame(std::int64_t now);
 };
 
-class LXFrame : public wxFrame {
+class LXFrame : public wxFrame, public LXMainWindow {
 public:
     LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
             long style = wxDEFAULT_FRAME_STYLE);
@@ -55,25 +58,34 @@ public:
 
     // --- Panes, view modes, status line ---------------------------------------------------
     void CreatePanes();
-    bool InitLayout();
-    void LayoutPanes();
-    void SetViewMode(int viewModeId);
-    void RefreshPanes();
-    void UpdateSidePane();
+    // The main window's side of LXMainWindow that its other members do not already give.
+    wxFrame& Frame() override { return *this; }
+    int ShownPanel() const override { return m_shownPanel; }
+    void ReloadCaptureBar() override;
+    void EnableSeparations(bool enable) override;
+    void PostBarCommand(int id) override;
+    void RefreshImageView(bool setFocus) override;
+    void RedoReadout() override;
+
+    bool InitLayout() override;
+    void LayoutPanes() override;
+    void SetViewMode(int viewModeId) override;
+    void RefreshPanes() override;
+    void UpdateSidePane() override;
     void RefreshView();
-    void RefreshHorizBar(bool refreshCamera);
+    void RefreshHorizBar(bool refreshCamera) override;
     void ShowHorizPanel(int id);
     void RestoreHorizPanel();
     void HideHorizPanel();
     void ToggleFolderTree(int id);
     void CloseFolderTree();
     // Status line field (0..8).
-    void SetStatusField(int field, const wxString& text);
+    void SetStatusField(int field, const wxString& text) override;
     void StartFpsMeter();
     void StopFpsMeter();
     void CountLiveFrame();
     // Reads the current picture for the overview; 1 when there is no picture to show.
-    int ShowCurrentPicture(bool mode);
+    int ShowCurrentPicture(bool mode) override;
     // Reads the picture's samples into the develop image and takes its develop record; 0 or the
     // reader's code.
     int ReadDisplayPicture(LXpicture& picture);
@@ -82,7 +94,7 @@ public:
     bool IsIdle() const;
     bool NoToolPanel() const;
     // Asks for the first camera scan and the reading of the working folder.
-    void RequestCameraScan();
+    void RequestCameraScan() override;
     // Connects the opened camera back again: parameters, device count, grey preset, develop
     // tables, dark choice, saving thread, first capture (only with a ready dark), bar refresh.
     void OnZephConnect();
@@ -91,7 +103,7 @@ public:
     bool CaptureDarkSignature(bool ask);
     // The saving thread: starts it unless it runs (m_savingRunning tells whether it does), and
     // ends it after it has saved every queued job, waiting until it has ended.
-    void StartSavingThread();
+    void StartSavingThread() override;
     void StopSavingThread();
     // Ends the timer thread (the stopwatch's ticks) and waits for it.
     void StopTimerThread();
@@ -104,6 +116,8 @@ public:
     // The timer thread (ticks while the stopwatch runs) and the contact-sheet thread (views and
     // thumbnails of a read folder), frame/LXFrame_Threads.cpp.
     void StartContactThread();
+    // A contact run for the pictures that joined the list without a thumbnail, keeping the zoom.
+    void StartContactForNewPictures();
     void StopContactThread();
     // GUI thread: a picture made by the contact thread is installed into its listed record (or
     // the record removed when it could not be made); a report of -1 ends the run.
@@ -154,13 +168,13 @@ public:
 
     // --- Menu bar -------------------------------------------------------------------------
     void CreateMenuBar();
-    void DisableStartMenus();
+    void DisableStartMenus() override;
     void EnableFileItems(bool enable);
     void EnableTopMenus(bool enable, bool keepThumbnails);
     void UpdateViewModeMenu(int viewModeId);
 
     // --- Accelerators ---------------------------------------------------------------------
-    void SetupAccelerators();
+    void SetupAccelerators() override;
     void OnAccelerator(wxCommandEvent& event);
 
     // --- Handlers of the event table ------------------------------------------------------
@@ -271,6 +285,10 @@ public:
     void RetireQHYCapture();
     // Development.
     void OnDevelopDone(wxCommandEvent& event);
+    // A developed file was written: when it lies in the working folder and is of a kind the
+    // folder reading lists, it joins the open pictures at its place by name and gets its
+    // thumbnail.
+    void AddDevelopedPicture(const wxString& path);
     void StopDevelopThread(wxCommandEvent& event);
     void OnHaltDevelop(wxCommandEvent& event);
     void StartDevelopThread(wxCommandEvent& event);
@@ -366,6 +384,13 @@ public:
     LXTimer* m_timerThread = nullptr;
     // Number of the contact run whose results are taken; a stopped run's late results differ.
     std::uint32_t m_contactRun = 0;
+    // The status line's field widths, without and with the frame-rate field, fitted to its font.
+    int m_statusWidths[9] = {};
+    int m_statusWidthsFps[9] = {};
+    // Files of the current contact run that no reader could open, in the order met.
+    wxArrayString m_contactRefused;
+    // Pictures joined the list while a contact run was under way: another run follows.
+    bool m_contactAgain = false;
 
     wxMenu* m_toolsMenu = nullptr;
     wxMenu* m_setupMenu = nullptr;

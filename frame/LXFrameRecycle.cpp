@@ -86,7 +86,7 @@ public:
         LXpicture* p = app.GetPicture(app.PictureCount() - 1);
         if (p == nullptr)
             return false;
-        LXFile file;
+        LXFile file = wxGetApp().FileServices();
         if (file.ReadHeader(p) != LXFE_OK)
             return false;
         // The derived files are in the recycle folder now: their names are what counts.

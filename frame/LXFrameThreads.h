@@ -17,7 +17,7 @@
 
 #include <wx/string.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "app/LXThread.h"
 
 class LXFrame;

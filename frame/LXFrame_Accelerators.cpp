@@ -5,7 +5,7 @@
 #include "files/LXFile.h"
 #include "files/LXTiffReader.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/LXTiffHeaderCheck.h"

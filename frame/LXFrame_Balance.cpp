@@ -9,7 +9,7 @@
 
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"

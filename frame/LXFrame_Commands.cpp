@@ -11,7 +11,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
 #include "files/LXFile.h"
@@ -385,7 +385,7 @@ void LXFrame::OnViewCommand(wxCommandEvent& event)
                 rec != nullptr && (rec->siDevelopMono != 0 || rec->siCameraMono != 0 || rec->diagBytes > 0);
             display.m_bits = static_cast<std::int16_t>(mono && !threeShot ? 8 : 24);
             if (isPictureFile) {
-                LXFile files;
+                LXFile files = wxGetApp().FileServices();
                 files.ChangeZephView(current, &app.m_viewGeometry);
             } else {
                 app.SetSeparation(current, &display);
@@ -412,7 +412,7 @@ int LXFrame::ShowCurrentPicture(bool mode)
     const wxString path = LXLoadNarrow(picture->m_path);
     const bool isPictureFile = IsPictureName(path);
     const bool same = LXLoadNarrow(app.m_developImage.m_name) == path;
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     wxBusyCursor busy;
     int result = 0;
     if (isPictureFile) {
@@ -444,7 +444,7 @@ int LXFrame::ReadDisplayPicture(LXpicture& picture)
     LXpicture copy;
     if (!LXNamePicture(copy, LXLoadNarrow(picture.m_path)))
         return LXFE_FILE_OPEN;
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     app.m_viewSwapping = 1;
     const LXFileError read = files.ReadPicture(&copy, &app.m_developImage);
     app.m_viewSwapping = 0;

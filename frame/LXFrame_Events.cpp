@@ -9,7 +9,7 @@
 #include "capture/LXCameraGlue.h"
 #include "devices/LXNShotRig.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxAboutDialog.h"
@@ -391,16 +391,43 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
         LX_HANDLER_ENTRY("LXFrame::" #name, event);                                                          \
     }
 
-LX_NOT_YET_HANDLER(OnThumbnailsMenu)
 LX_NOT_YET_HANDLER(OnToggleFolderOption)
 LX_NOT_YET_HANDLER(OnFileSetup)
 LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
 LX_NOT_YET_HANDLER(OnChangeSelected)
 LX_NOT_YET_HANDLER(OnDevelopMultispectral)
 LX_NOT_YET_HANDLER(NumberSelectedFiles)
-LX_NOT_YET_HANDLER(OnCancelQueuedCaptures)
 
 #undef LX_NOT_YET_HANDLER
+
+void LXFrame::OnThumbnailsMenu(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnThumbnailsMenu", event);
+    if (event.GetId() != 4) {
+        SetStatusField(8, "Thumbnail sizes and picture windows: not yet supported");
+        return;
+    }
+    // File names under the thumbnails: the choice flips the setting whatever the check mark
+    // showed, and the strip is laid out again with the gap the names need.
+    LXApp& app = wxGetApp();
+    app.m_filenamesUnderThumbs = app.m_filenamesUnderThumbs ? 0 : 1;
+    if (m_thumbnailsMenu != nullptr && m_thumbnailsMenu->FindItem(4) != nullptr)
+        m_thumbnailsMenu->Check(4, app.m_filenamesUnderThumbs != 0);
+    LayoutPanes();
+    RefreshPanes();
+}
+
+void LXFrame::OnCancelQueuedCaptures(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnCancelQueuedCaptures", event);
+    CameraDevices* devices = nullptr;
+    CameraRecord* record = nullptr;
+    PMTRS_STX* params = nullptr;
+    if (zpGetDeviceRecords(&devices, &record, &params, false) != 0)
+        return;
+    DropQueuedCaptures();
+    SetStatusField(7, "Queued captures cancelled");
+}
 
 void LXFrame::ExtractExifData(wxWindow*, wxCommandEvent& event)
 {

@@ -16,10 +16,10 @@
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "capture/CameraRecord.h"
 #include "capture/LXCameraGlue.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"

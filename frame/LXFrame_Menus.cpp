@@ -1,7 +1,7 @@
 // The menu bar of the main window and the operations that enable and check its items.
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 
 namespace {
 

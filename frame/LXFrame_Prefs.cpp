@@ -12,7 +12,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
 #include "platform/LXUserDialogs.h"

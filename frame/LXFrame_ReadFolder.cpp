@@ -10,7 +10,7 @@
 #include "app/LXApp_WUtils.h"
 #include "files/LXFile.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
@@ -83,7 +83,7 @@ void LXFrame::OnReadFolder(wxCommandEvent& event)
             return;
         }
         last = app.GetPicture(n - 1);
-        LXFile file;
+        LXFile file = wxGetApp().FileServices();
         if (last != nullptr && file.ReadHeader(last) == LXFE_OK && last->m_header.m_settingsSize != 0)
             lastSettings = &last->m_header.m_fileSettings;
     }

@@ -9,6 +9,9 @@
 #include <wx/log.h>
 
 #include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "app/LXLogs.h"
+#include "develop/LabSampler.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameThreads.h"
 #include "frame/LXHandlerTrace.h"
@@ -136,7 +139,7 @@ int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratc
             try {
                 LXcropRect rect{-1, -1, 0, 0, 0, 0, 0};
                 picture.MakeView(scratch.full, scratch.display, &rect, file.m_previewSide, file.m_greyView,
-                                 file.m_thumbSide);
+                                 file.m_thumbSide, &LXConvertLabImage);
             } catch (const std::exception& e) {
                 wxLogError("Error processing %s: %s", LXLoadNarrow(picture.m_path), wxString::FromUTF8(e.what()));
                 result = -1;
@@ -213,6 +216,7 @@ void LXFrame::StartContactThread()
     if (app.m_contactRunning || app.m_shuttingDown)
         return;
     const std::uint32_t run = ++m_contactRun;
+    m_contactRefused.Clear();
     LXcontactSink sink;
     sink.result = [this](std::shared_ptr<LXcontactResult> r) { CallAfter([this, r] { OnContactResult(r); }); };
     sink.finished = [this](std::uint32_t finishedRun) {
@@ -242,6 +246,17 @@ void LXFrame::StartContactThread()
     EnableFileItems(false);
     if (m_viewWindow != nullptr)
         m_viewWindow->SetFocus();
+}
+
+void LXFrame::StartContactForNewPictures()
+{
+    LXApp& app = wxGetApp();
+    // Pictures that join the list leave the view as the user has it.
+    const int zoom = app.m_zoomLevel;
+    const std::uint8_t fit = app.m_viewFit;
+    StartContactThread();
+    app.m_zoomLevel = zoom;
+    app.m_viewFit = fit;
 }
 
 void LXFrame::StopContactThread()
@@ -279,6 +294,13 @@ void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
     if (target == nullptr || target->m_state != 0 || app.m_pictureListLocked)
         return;
     if (result->result != 0) {
+        // A file the readers refuse leaves the list, but never silently: each one is named in
+        // the diagnostics log, and the run's end names them in the status line.
+        const wxString path = LXLoadNarrow(target->m_path);
+        const wxString why = result->result == -1 ? wxString("its view could not be made")
+                                                  : LXFileErrorText(static_cast<LXFileError>(result->result));
+        WriteDiagnostic("Not read as a picture: " + path + " (" + why + ")");
+        m_contactRefused.Add(FileNamePart(path));
         // Removed at once, so that the positions reported after it are those of the list.
         const std::int32_t current = app.m_currentPicture;
         app.RemovePictureAt(position);
@@ -310,6 +332,16 @@ void LXFrame::OnContactProgress(int index)
     if (index == -1) {
         // The folder and its count come back into field 7, which the run used for its paths.
         SetStatusField(7, wxString::Format("%s (%d)", app.m_workingFolder, app.PictureCount()));
+        if (!m_contactRefused.empty()) {
+            wxString names;
+            for (std::size_t i = 0; i < m_contactRefused.size() && i < 5; ++i)
+                names += (i == 0 ? "" : ", ") + m_contactRefused[i];
+            if (m_contactRefused.size() > 5)
+                names += ", ...";
+            SetStatusField(8, wxString::Format("%zu %s not read as %s: %s", m_contactRefused.size(),
+                                               m_contactRefused.size() == 1 ? "file" : "files",
+                                               m_contactRefused.size() == 1 ? "a picture" : "pictures", names));
+        }
         if (app.PictureCount() > 0)
             app.SetCurrentPicture(app.m_currentPicture);
         if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
@@ -317,6 +349,10 @@ void LXFrame::OnContactProgress(int index)
         EnableFileItems(true);
         if (m_sideWindow != nullptr)
             m_sideWindow->RefreshThumbnails(false);
+        if (m_contactAgain) {
+            m_contactAgain = false;
+            CallAfter(&LXFrame::StartContactForNewPictures);
+        }
         return;
     }
     // Redraws are paced by the side pane (at most one waiting, about ten a second); nothing

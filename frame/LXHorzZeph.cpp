@@ -12,7 +12,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/lxHorizWindow.h"
 #include "platform/LXNarrowText.h"

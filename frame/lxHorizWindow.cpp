@@ -2,7 +2,7 @@
 
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "tools/LXImageParent.h"

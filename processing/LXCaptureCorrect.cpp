@@ -9,7 +9,7 @@
 
 #include <wx/log.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "processing/LXRowClamp.h"
 #include "processing/LXlutBlock.h"
 

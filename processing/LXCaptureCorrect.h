@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 
 struct LXlutBlock;
 struct LXimage;

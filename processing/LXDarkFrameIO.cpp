@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "files/LXFile.h"
 #include "files/LXFileError.h"
 #include "platform/LXFileOps.h"

@@ -18,7 +18,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 
 class LXDarkFrameIO;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXlutBlock.h"
 
 // The develop settings of a capture preset, as the preset holds them. The develop code reads a

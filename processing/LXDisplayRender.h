@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXImageViews.h"
 #include "processing/LXlutBlock.h"
 

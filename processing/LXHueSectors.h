@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXlutBlock.h"
 
 // 0, or 10 when the balanced matrix fails.

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXImageViews.h"
 #include "processing/LXSharpen.h"
 #include "processing/LXlutBlock.h"

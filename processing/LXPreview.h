@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXHueSectors.h"
 #include "processing/LXImageViews.h"
 #include "processing/LXlutBlock.h"

@@ -7,8 +7,8 @@
 
 #include <wx/filename.h>
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "platform/LXNarrowText.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 
 // The characteristic-curve model: a toe with a quadratic blend, evaluated in log space.
 class ToneCurve {

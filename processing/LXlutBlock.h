@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 
 constexpr int kLutLevels = 4096;          // 12-bit sample range
 constexpr int kLutGammaSize = 65536;      // gamma tables indexed by sample minus black

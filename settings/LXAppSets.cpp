@@ -1,7 +1,7 @@
 #include "settings/LXAppSets.h"
 
 #include "app/LXApp.h"
-#include "app/LXIccHeader.h"
+#include "records/LXIccHeader.h"
 #include "app/LXMonitorProfile.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/LXIptcMeta.h"
+#include "records/LXIptcMeta.h"
 #include "settings/LXSetTable.h"
 
 #pragma pack(push, 1)

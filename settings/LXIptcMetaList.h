@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/LXIptcMeta.h"
+#include "records/LXIptcMeta.h"
 #include "settings/LXSetTable.h"
 
 // Text field access following the slot rule: a value shorter than its slot ends with a NUL and

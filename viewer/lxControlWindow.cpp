@@ -2,7 +2,7 @@
 
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "viewer/LXFileTree.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 namespace {
 constexpr int kCancelId = wxID_CANCEL;  // 5101
+constexpr int kLiveCommand = 10203;     // starts and stops the live preview
 }
 
 lxInfoWindow::lxInfoWindow(LXFrame* frame)
@@ -61,6 +62,17 @@ void lxInfoWindow::HidePane()
 
 void lxInfoWindow::Dismiss()
 {
+    // The close box of a live preview's message ends the preview: hiding the message alone would
+    // leave the preview running with every menu disabled and nothing on screen saying so. The
+    // live command runs after this handler, and its states replace the message.
+    if (m_frame != nullptr && (m_frame->m_captureState == 5 || m_frame->m_captureState == 6)) {
+        m_frame->CallAfter([frame = m_frame] {
+            wxCommandEvent live(wxEVT_MENU, kLiveCommand);
+            live.SetEventObject(frame);
+            frame->ProcessWindowEvent(live);
+        });
+        return;
+    }
     if (IsShown())
         HidePane();
 }
@@ -71,6 +83,17 @@ void lxInfoWindow::OnButton(wxCommandEvent& event)
     if (event.GetId() == kCancelId) {
         if (m_frame != nullptr)
             m_frame->CallAfter(&LXFrame::CancelCapture);
+        return;
+    }
+    // The close box of a live preview's message ends the preview: hiding the message alone would
+    // leave the preview running with every menu disabled and nothing on screen saying so. The
+    // live command runs after this handler, and its states replace the message.
+    if (m_frame != nullptr && (m_frame->m_captureState == 5 || m_frame->m_captureState == 6)) {
+        m_frame->CallAfter([frame = m_frame] {
+            wxCommandEvent live(wxEVT_MENU, kLiveCommand);
+            live.SetEventObject(frame);
+            frame->ProcessWindowEvent(live);
+        });
         return;
     }
     if (IsShown())

@@ -7,7 +7,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "develop/EnviSampler.h"
 #include "develop/LabSampler.h"
 #include "files/LXFile.h"

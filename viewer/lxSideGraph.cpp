@@ -11,7 +11,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "platform/LXNarrowText.h"
 #include "viewer/LXDisplayColour.h"
 

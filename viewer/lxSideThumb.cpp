@@ -11,7 +11,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "platform/LXNarrowText.h"
 #include "viewer/LXDisplayColour.h"
 
@@ -56,11 +56,41 @@ bool IsUndeveloped(const LXpicture& p)
 {
     if (!IsPictureName(LXLoadNarrow(p.m_extension)))
         return false;
+    // A picture without a parameter record (a developed TIFF) has nothing to develop.
+    if (p.m_header.m_params == nullptr || p.m_header.m_hasParams == 0)
+        return false;
     const wxString processed = LXLoadNarrow(p.m_header.m_fileSettings.processedPath);
     return processed.empty() || !wxFileName::FileExists(processed);
 }
 
+// A file name without its extension.
+wxString BaseName(const LXpicture& p)
+{
+    wxString name = LXLoadNarrow(p.m_fileName);
+    const std::size_t dot = name.rfind('.');
+    if (dot != wxString::npos && dot > 0)
+        name.Truncate(dot);
+    return name;
+}
+
 }  // namespace
+
+wxString LXThumbnailLabel(int index)
+{
+    LXApp& app = wxGetApp();
+    const LXpicture* p = app.GetPicture(index);
+    if (p == nullptr)
+        return wxString();
+    // A developed TIFF beside its raw picture has the same base name: both labels then carry
+    // their extension. The list is sorted by name, so such twins are neighbours.
+    const wxString name = BaseName(*p);
+    for (const int other : {index - 1, index + 1}) {
+        const LXpicture* q = other >= 0 ? app.GetPicture(other) : nullptr;
+        if (q != nullptr && BaseName(*q) == name)
+            return LXLoadNarrow(p->m_fileName);
+    }
+    return name;
+}
 
 wxString LXCutThumbnailLabel(const wxString& name, int width, int d)
 {
@@ -305,10 +335,7 @@ void lxSideThumb::DrawLabels(wxDC& dc)
             continue;
         if (!GetCellRect(i - first))
             continue;
-        wxString name = LXLoadNarrow(p->m_fileName);
-        const std::size_t dot = name.rfind('.');
-        if (dot != wxString::npos && dot > 0)
-            name.Truncate(dot);
+        const wxString name = LXThumbnailLabel(i);
         const int width = GetTextExtent(name).x;
         dc.DrawText(LXCutThumbnailLabel(name, width, d), m_cellLeft + 2, m_cellBottom + 2);
     }

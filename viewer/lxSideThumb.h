@@ -112,3 +112,7 @@ private:
 // The label of a file name under a thumbnail of edge d: the whole name when narrower than d,
 // else its first and last characters around "..." (width measures the name's pixels).
 wxString LXCutThumbnailLabel(const wxString& name, int width, int d);
+
+// The name under the thumbnail of open picture index: its file name without extension, or with
+// it when a neighbour in the list has the same base name (a raw picture and its developed TIFF).
+wxString LXThumbnailLabel(int index);

@@ -10,7 +10,7 @@
 #include <wx/dcmemory.h>
 
 #include "app/LXApp.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "processing/LXPictureProcessing.h"
 #include "processing/LXDisplayRender.h"

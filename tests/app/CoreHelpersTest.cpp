@@ -11,11 +11,11 @@
 
 #include "common/LXTestSupport.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXDates.h"
-#include "app/LXIccHeader.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXDates.h"
+#include "records/LXIccHeader.h"
+#include "records/LXPictureRecords.h"
 #include "app/LXTextFields.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "platform/LXClock.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXInstanceLock.h"
 #include "app/LXLogs.h"
+#include "capture/LXCameraGlue.h"
 #include "common/LXQhyTestCamera.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
@@ -820,6 +821,14 @@ TEST_F(CoreStartup, SetupFillsTheApplicationFromTheBuiltInSets)
     app.m_loupeImage.Clear();
     LXNamePicture(app.m_livePicture, "/stale/live.dng");
     LXNamePicture(app.m_sparePicture, "/stale/spare.dng");
+    // Both camera records of the glue take the preset too, whether or not a camera is listed.
+    for (int index : {0, 1}) {
+        PMTRS_STX* camera = zpCameraParams(index);
+        ASSERT_NE(camera, nullptr);
+        std::strcpy(camera->parColor, "Zz");
+        std::strcpy(camera->parName, "stale tone");
+        camera->parGamma = 9.9;
+    }
 
     ASSERT_TRUE(app.OnInit());
 
@@ -852,6 +861,14 @@ TEST_F(CoreStartup, SetupFillsTheApplicationFromTheBuiltInSets)
     EXPECT_STREQ(rec.pictProfile, preset.developer.inputRgb);
     EXPECT_NE(+rec.parGamma, 0.0);
     EXPECT_EQ(app.m_developNames[kLXOutputRgb], LXLoadNarrow(preset.outputRgb));
+    for (int index : {0, 1}) {
+        const PMTRS_STX& camera = *zpCameraParams(index);
+        EXPECT_STREQ(camera.parColor, preset.developer.colorCode) << "camera " << index;
+        EXPECT_STREQ(camera.parName, preset.developer.toneCurveName) << "camera " << index;
+        EXPECT_DOUBLE_EQ(camera.parGamma, gamma) << "camera " << index;
+        EXPECT_DOUBLE_EQ(camera.parDens, density) << "camera " << index;
+        EXPECT_STREQ(camera.workProfile, preset.outputRgb) << "camera " << index;
+    }
 
     // All 26 N-shot tables and the 120 N-light sets are those of the set files.
     for (int i = 0; i < kNShotTableCount; ++i) {

@@ -5,6 +5,7 @@
 
 #include "common/LXTestSupport.h"
 #include "app/LXApp.h"
+#include "records/LXFolderListing.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "app/LXApp.h"
-#include "app/LXFileSettings.h"
-#include "app/LXIptcMeta.h"
+#include "records/LXFileSettings.h"
+#include "records/LXIptcMeta.h"
 #include "common/LXTestSupport.h"
 #include "platform/LXNarrowText.h"
 

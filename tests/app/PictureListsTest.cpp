@@ -10,7 +10,7 @@
 
 #include "common/LXTestSupport.h"
 #include "app/LXApp.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // Packed record fields are read by value, never bound to a reference.
 #define LXV(x) (static_cast<decltype(x)>(x))
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "platform/LXSystem.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "app/LXSampleReduction.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
 #include "platform/LXFileOps.h"

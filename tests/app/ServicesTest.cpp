@@ -9,7 +9,7 @@
 
 #include "common/LXTestSupport.h"
 #include "app/LXApp.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 
 namespace fs = std::filesystem;
@@ -225,4 +225,39 @@ TEST_F(Services, TitleRangeMarksAndThumbnailSize)
     app.DestroyPictureList();
     frame->Destroy();
     LXPumpEventsUntil([] { return false; }, 50);
+}
+
+// The file services the application hands out carry its folders, sizes and display images.
+TEST_F(Services, TheApplicationsValuesAreCopied)
+{
+    LXApp& app = wxGetApp();
+    const wxString working = app.m_workingFolder, colour = app.m_colorFolder, tone = app.m_toneFolder;
+    const std::int16_t thumb = app.m_thumbMaxSize, grey = app.m_greyView;
+    const int pane = app.m_applPane;
+    app.m_workingFolder = "/pictures/work";
+    app.m_colorFolder = "/pictures/icc";
+    app.m_toneFolder = "/pictures/tone";
+    app.m_thumbMaxSize = 224;
+    app.m_applPane = 512;
+    app.m_greyView = 1;
+    const LXFile services = app.FileServices();
+    EXPECT_EQ(services.m_workingFolder, "/pictures/work");
+    EXPECT_EQ(services.m_colorFolder, "/pictures/icc");
+    EXPECT_EQ(services.m_toneFolder, "/pictures/tone");
+    EXPECT_EQ(services.m_thumbSide, 224);
+    EXPECT_EQ(services.m_previewSide, 512);
+    EXPECT_EQ(services.m_greyView, 1);
+    EXPECT_EQ(services.m_views.display, &app.m_displayImage);
+    EXPECT_EQ(services.m_views.develop, &app.m_developImage);
+    EXPECT_EQ(services.m_views.preview, &app.m_previewImage);
+    EXPECT_EQ(services.m_views.geometry, &app.m_viewGeometry);
+    EXPECT_EQ(services.m_views.side, 512);
+    EXPECT_EQ(services.m_views.greyView, 1);
+    EXPECT_NE(services.m_views.labToRgb, nullptr);
+    app.m_workingFolder = working;
+    app.m_colorFolder = colour;
+    app.m_toneFolder = tone;
+    app.m_thumbMaxSize = thumb;
+    app.m_applPane = pane;
+    app.m_greyView = grey;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Fixture of the calibration-capture tests: the saving fixture's home and main window, a
-// sped-up device clock, no simulated back until a test attaches one, every message box recorded
-// (answered OK / Yes unless a test queues another answer) and the beeps counted.
+// Fixture of the calibration-capture tests: the simulated-back fixture with a sped-up device
+// clock, every message box answered OK / Yes unless a test queues another answer, the received
+// captures collected and the beeps counted.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
-#include "SavingTestSupport.h"
+#include "BackTestSupport.h"
+#include "CaptureTestFiles.h"
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
@@ -25,31 +26,17 @@
 #include "processing/LXDarkFrameIO.h"
 #include "processing/LXDarkSelect.h"
 
-class CalibrationTest : public SavingTest {
+class CalibrationTest : public SimulatedBackTest {
 protected:
     void SetUp() override
     {
-        SavingTest::SetUp();
+        SimulatedBackTest::SetUp();
         LXApp& app = wxGetApp();
-        m_prefs = static_cast<lxStatePrefs&>(app);
-        m_dialogs.Install();
-        LXZpSimReset();
         // A capture's slack is 30 s of device time per frame; full readouts of the large sensors
         // take a moment to render, so the clock runs at a pace that keeps that slack above a few
         // seconds of real time, also on a busy machine with two cores.
         LXSetDeviceClockSpeed(5);
-        app.m_dataFolder = m_root + "/ZP Data Files/";
-        MakeDirectories(app.m_dataFolder);
-        app.CreateCaptureList();
-        app.m_cameraRoute = LXcameraRoute{};
         app.m_cameraRoute.captureReceived = [this](int number) { m_received.push_back(number); };
-        app.dynamicDark = 0;
-        app.clampOnCapture = 0;
-        app.autoDark = 0;
-        app.m_calibrationCapture = 0;
-        app.m_diagnosticBits = 0;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
         app.m_cameraOpened = 0;
         app.m_deviceCount = 0;
         app.m_darkFrameCount = 4;
@@ -58,24 +45,9 @@ protected:
 
     void TearDown() override
     {
-        LXApp& app = wxGetApp();
         LXSetBeepHook(nullptr);
         LXSetRenameProvider(nullptr);
-        m_frame->StopSavingThread();
-        zpCloseFirewire();
-        EXPECT_FALSE(LXZpLibraryThreadRunning());
-        LXPumpEventsUntil([] { return false; }, 50);
-        LXZpSimReset();
-        app.m_cameraRoute = LXcameraRoute{};
-        app.DestroyCaptureList();
-        static_cast<lxStatePrefs&>(app) = m_prefs;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        app.m_cameraOpened = 0;
-        app.m_deviceCount = 0;
-        LXSetDeviceClockSpeed(1);
-        m_dialogs.Uninstall();
-        SavingTest::TearDown();
+        SimulatedBackTest::TearDown();
     }
 
     // Attaches a back and opens it with its parameters loaded (as a scan does, without the
@@ -121,21 +93,8 @@ protected:
         return text;
     }
 
-    static std::string FileBytes(const wxString& path)
-    {
-        std::string bytes;
-        wxFFile f(path, "rb");
-        if (!f.IsOpened())
-            return bytes;
-        bytes.resize(static_cast<std::size_t>(f.Length()));
-        if (!bytes.empty() && f.Read(bytes.data(), bytes.size()) != bytes.size())
-            bytes.clear();
-        return bytes;
-    }
-
     std::vector<int> m_received;
     int m_beeps = 0;
-    lxStatePrefs m_prefs{};
 };
 
 // Mean and population standard deviation of a - b (or of a alone) over the samples from `from`.

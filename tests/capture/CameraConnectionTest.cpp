@@ -10,6 +10,7 @@
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/statusbr.h>
 
 #include "CalibrationTestSupport.h"
 #include "app/LXApp.h"
@@ -230,6 +231,35 @@ TEST_F(ConnectionTest, RemovingTheOnlyBackEmptiesTheListAndStopsSaving)
     EXPECT_EQ(app.m_cameraOpened, 0);
     EXPECT_EQ(app.CaptureCount(), 0);
     EXPECT_EQ(app.m_savingRunning, 0);
+}
+
+// Capture > "Cancel queued captures" gives up the capture the back waits for; without a back
+// there is nothing to cancel and nothing is said.
+TEST_F(ConnectionTest, CancelQueuedCapturesGivesUpTheWaitingCapture)
+{
+    LXApp& app = wxGetApp();
+    auto cancel = [&] {
+        wxCommandEvent command(wxEVT_MENU, 10159);
+        m_frame->ProcessWindowEvent(command);
+        Settle();
+    };
+    m_frame->SetStatusField(7, "before");
+    cancel();
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "before");
+
+    const int handle = LXZpSimAttach("R8068", "SIM0001", 3);
+    LXZpSimSetHang(handle, true);
+    Scan();
+    Settle();
+    ASSERT_EQ(app.CaptureCount(), 1);
+    cancel();
+    EXPECT_EQ(app.CaptureCount(), 0);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "Queued captures cancelled");
+    // The back is still there: the next capture command queues again.
+    m_frame->QueueCapture(false);
+    EXPECT_EQ(app.CaptureCount(), 1);
+    cancel();
+    EXPECT_EQ(app.CaptureCount(), 0);
 }
 
 // With two backs, removing the second keeps the first back's outstanding capture.

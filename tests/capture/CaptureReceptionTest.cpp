@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +14,8 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
-#include "SavingTestSupport.h"
+#include "BackTestSupport.h"
+#include "CaptureTestFiles.h"
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "platform/LXBeep.h"
@@ -33,29 +33,16 @@ std::string Utf8(const wxString& text)
     return std::string(text.utf8_str());
 }
 
-std::vector<char> ReadBytes(const wxString& path)
-{
-    std::ifstream in(LXPathBytes(path), std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
-class ReceptionTest : public SavingTest {
+class ReceptionTest : public SimulatedBackTest {
 protected:
     void SetUp() override
     {
-        SavingTest::SetUp();
+        SimulatedBackTest::SetUp();
         LXApp& app = wxGetApp();
-        m_prefs = static_cast<lxStatePrefs&>(app);
-        m_dialogs.Install();
-        LXZpSimReset();
         LXSetDeviceClockSpeed(50);
-        app.m_dataFolder = m_root + "/ZP Data Files/";
-        MakeDirectories(app.m_dataFolder);
-        app.CreateCaptureList();
         // The real route: a received capture goes to the main window's reception.
-        app.m_cameraRoute = LXcameraRoute{};
         app.m_statusObserver = [this](int field, const wxString& text) {
             if (field == 7) {
                 m_status.push_back(text);
@@ -81,43 +68,24 @@ protected:
         app.m_lastFileSettings = s;
         LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
         app.m_zepCaptureFormat = 0;
-        app.m_diagnosticBits = 0;
-        app.dynamicDark = 0;
-        app.clampOnCapture = 0;
-        app.autoDark = 0;
         app.saveRawOnCapture = 0;
         app.m_useNShotTable = 0;
         app.m_tripleShot = 0;
-        app.m_calibrationCapture = 0;
         app.m_diskSpaceWarning = 1;
         app.m_diskSpaceThresholdGB = 2.0;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
     }
 
     void TearDown() override
     {
+        SimulatedBackTest::TearDown();
         LXApp& app = wxGetApp();
-        m_frame->StopSavingThread();
-        zpCloseFirewire();
-        EXPECT_FALSE(LXZpLibraryThreadRunning());
-        LXPumpEventsUntil([] { return false; }, 50);
-        LXZpSimReset();
-        app.m_cameraRoute = LXcameraRoute{};
-        app.DestroyCaptureList();
         app.m_tripleImage.Clear();
-        static_cast<lxStatePrefs&>(app) = m_prefs;
+        LXSetBeepHook(nullptr);
+        LXSetFreeMemoryProvider(nullptr);
         app.m_diagnosticBits = 0;
         app.m_zepCaptureFormat = 0;
         app.m_tripleShot = 0;
         app.m_nshotStop = 0;
-        app.m_shutterCom = -1;
-        app.m_triggerCount = 0;
-        LXSetBeepHook(nullptr);
-        LXSetFreeMemoryProvider(nullptr);
-        LXSetDeviceClockSpeed(1);
-        m_dialogs.Uninstall();
-        SavingTest::TearDown();
     }
 
     wxString Base() const { return m_root + "/shoot/"; }
@@ -181,7 +149,6 @@ protected:
 
     int m_handle = -1;
     std::vector<std::string> m_events;
-    lxStatePrefs m_prefs{};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -547,7 +514,7 @@ TEST_F(ReceptionTest, TheRawDumpHoldsTheFrameAsDeliveredBesideTheCapture)
         const wxString path = LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
         wxFileName rawName(path);
         rawName.SetExt("raw");
-        const std::vector<char> dump = ReadBytes(rawName.GetFullPath());
+        const std::string dump = ReadBytes(rawName.GetFullPath());
         const std::vector<std::uint16_t> frame = LastFrame();
         ASSERT_EQ(dump.size(), std::size_t(1600 / binning) * (1200 / binning) * 2);
         ASSERT_EQ(dump.size(), frame.size() * 2);

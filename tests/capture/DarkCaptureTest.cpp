@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CalibrationTestSupport.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "capture/LXDarkSeries.h"
 
 namespace {
@@ -172,6 +172,21 @@ TEST_F(DarkCaptureTest, CaptureDarkAsksWritesTheFileAndQueuesTheNextCapture)
     EXPECT_FALSE(wxFileName::FileExists(darkPath));
     EXPECT_EQ(app.CaptureCount(), 0);
 
+    // No to "Is the lens capped?": no frame, no file, the record as it was, and a word why.
+    m_dialogs.Clear();
+    m_dialogs.QueueButton(wxOK);
+    m_dialogs.QueueButton(wxNO);
+    const std::string darkBefore = Params().achFileCorDark;
+    wxCommandEvent uncapped = Command(10160);
+    m_frame->OnCaptureDark(uncapped);
+    EXPECT_EQ(Boxes("Performing dark calibration"), 1);
+    EXPECT_EQ(LXZpSimFramesMade(handle), made);
+    EXPECT_FALSE(wxFileName::FileExists(darkPath));
+    EXPECT_EQ(Params().achFileCorDark, darkBefore);
+    EXPECT_EQ(Boxes("Capturing Dark File Error"), 0);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "Dark capture cancelled: the lens was not capped");
+    EXPECT_EQ(app.CaptureCount(), 1);  // the camera waits for the next ordinary capture again
+
     m_dialogs.Clear();
     app.m_lastExposure = 0;
     wxCommandEvent ok = Command(10160);
@@ -179,7 +194,9 @@ TEST_F(DarkCaptureTest, CaptureDarkAsksWritesTheFileAndQueuesTheNextCapture)
     ASSERT_NE(Box("Dark Correct"), nullptr);
     EXPECT_EQ(Box("Dark Correct")->text, "To calibrate the dark level select OK\nand wait for further instructions.\n");
     ASSERT_NE(Box("Performing dark calibration"), nullptr);
-    EXPECT_EQ(Box("Performing dark calibration")->text, "Is the lens capped?");
+    EXPECT_TRUE(Box("Performing dark calibration")->text.StartsWith("Is the lens capped?\n"));
+    EXPECT_EQ(Box("Performing dark calibration")->style & (wxYES_NO | wxOK), wxYES_NO);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "Dark frame written: 1234_1_1_00500d.tif");
     EXPECT_EQ(Boxes("Capturing Dark File Error"), 0);
     EXPECT_EQ(Boxes("Clamping Error"), 0);
     EXPECT_EQ(LXZpSimFramesMade(handle) - made, 4u);  // the preference's frame count
@@ -212,7 +229,7 @@ TEST_F(DarkCaptureTest, CaptureDarkAsksWritesTheFileAndQueuesTheNextCapture)
         const std::size_t strip = info.output.find("0: [");
         ASSERT_NE(strip, std::string::npos) << info.output;
         const long offset = std::strtol(info.output.c_str() + strip + 4, nullptr, 10);
-        const std::string bytes = FileBytes(darkPath);
+        const std::string bytes = ReadBytes(darkPath);
         ASSERT_GT(bytes.size(), static_cast<std::size_t>(offset) + 72);
         EXPECT_EQ(bytes.substr(static_cast<std::size_t>(offset) + 68, 4), "ZEPH");
     }
@@ -286,9 +303,10 @@ TEST_F(DarkCaptureTest, DarkCaptureFailuresAreReportedAndChangeNothing)
         const char* shown;  // the text of the error box
     };
     const Case cases[] = {
-        {"capture fails", kZpdevHardwareFailure, 1, false, ""},
-        {"frame of another size", 0, 3, false, "1234_3_1_00100d.tif"},
-        {"file cannot replace", 0, 1, true, "1234_1_1_00100d.tif"},
+        {"capture fails", kZpdevHardwareFailure, 1, false,
+         "The camera delivered no dark frame; no dark file was written."},
+        {"frame of another size", 0, 3, false, "The dark file could not be written:\n\n1234_3_1_00100d.tif"},
+        {"file cannot replace", 0, 1, true, "The dark file could not be written:\n\n1234_1_1_00100d.tif"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

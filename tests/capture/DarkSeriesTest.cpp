@@ -15,7 +15,7 @@
 #include <wx/dir.h>
 
 #include "CalibrationTestSupport.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "capture/LXDarkSeries.h"
 #include "processing/LXAdaptiveDark.h"
 
@@ -275,7 +275,7 @@ TEST_F(DarkSeriesTest, AClampedSeriesAccumulatesEvenRows)
 {
     Connect("K0", "SIM0011");
     ASSERT_EQ(zpDarkSignature("K0", true), 0);
-    std::string acc = FileBytes(Folder() + LXMinExposureAccumName("SIM0011"));
+    std::string acc = ReadBytes(Folder() + LXMinExposureAccumName("SIM0011"));
     const int W = Record().largeWidth, H = Record().largeHeight;
     ASSERT_EQ(acc.size(), 2ull * W * H);
     auto sample = [&](int x, int y) {

@@ -111,7 +111,7 @@ TEST_F(GainFileTest, HeadGainFilesComeFromTheHeadsTapGains)
     zpCloseFirewire();
     LXZpSimReset();
     Connect("K4", "SIM0004");
-    EXPECT_EQ(FileBytes(k4Path), "kept");
+    EXPECT_EQ(ReadBytes(k4Path), "kept");
     zpCloseFirewire();
     LXZpSimReset();
 

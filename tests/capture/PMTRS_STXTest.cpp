@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "platform/LXNarrowText.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 #include "capture/LXParamFiles.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "CaptureTestFiles.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile_Tiff.h"

@@ -79,7 +79,7 @@ TEST_F(QhyCaptureWindow, ARequestEndsInAListedPictureAndAValidTiff)
     LXpicture reread;
     ASSERT_TRUE(LXNamePicture(reread, path));
     std::vector<std::uint16_t> samples(48 * 32);
-    ASSERT_EQ(LXFile().ReadRawData(&reread, samples.data(), samples.size() * 2), 0);
+    ASSERT_EQ(wxGetApp().FileServices().ReadRawData(&reread, samples.data(), samples.size() * 2), 0);
     EXPECT_EQ(std::memcmp(samples.data(), written.data(), written.size()), 0);
 
     if (LXHaveTool("tiffinfo")) {

@@ -6,9 +6,13 @@
 
 #include <filesystem>
 
+#include <wx/bmpbuttn.h>
+#include <wx/menu.h>
+
 #include "QhyTestSupport.h"
 #include "app/LXApp.h"
 #include "capture/QHYCaptureData.h"
+#include "viewer/lxInfoWindow.h"
 #include "platform/LXComPorts.h"
 #include "platform/LXLensPtyHost.h"
 #include "platform/LXQhySdk.h"
@@ -248,4 +252,35 @@ TEST_F(QhyLiveWindow, RetiringTheWorkerAsTheCloseHandlerDoesEndsTheStream)
     EXPECT_EQ(app.m_liveImage, nullptr);
     const auto calls = LXQhyCallLog(m_id);
     EXPECT_EQ(calls.back(), "SetQHYCCDParam 18 10") << "the camera went back to single frame last";
+}
+
+// The info bar's close box during the preview ends the preview and its stream; the menus that
+// the preview disabled come back.
+TEST_F(QhyLiveWindow, TheInfoBarCloseBoxEndsThePreview)
+{
+    Register(SmallQhy("QHY294M-29", 96, 64));
+    LXApp& app = wxGetApp();
+    wxCommandEvent live(wxEVT_MENU, 10203);
+    m_frame->ProcessWindowEvent(live);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->m_captureState == 6; }, 20000));
+    wxMenuBar* menus = m_frame->GetMenuBar();
+    ASSERT_NE(menus, nullptr);
+    EXPECT_FALSE(menus->IsEnabledTop(0));
+
+    wxWindow* closeBox = nullptr;
+    for (wxWindow* child : m_frame->m_infoWindow->Bar()->GetChildren())
+        if (wxDynamicCast(child, wxBitmapButton) != nullptr)
+            closeBox = child;
+    ASSERT_NE(closeBox, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, closeBox->GetId());
+    click.SetEventObject(closeBox);
+    closeBox->ProcessWindowEvent(click);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_livePreview == 0 && !m_frame->m_qhyCapture->m_live; }, 20000));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->m_captureState == 0; }, 20000));
+    EXPECT_EQ(app.m_liveStopping, 0);
+    EXPECT_EQ(app.m_liveImage, nullptr);
+    for (size_t i = 0; i < menus->GetMenuCount(); ++i)
+        EXPECT_TRUE(menus->IsEnabledTop(i)) << i;
+    const auto calls = LXQhyCallLog(m_id);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "StopQHYCCDLive"), calls.end());
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "capture/LXSensorGeometry.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXSensorGeometry.h"
+#include "records/PMTRS_STX.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
 

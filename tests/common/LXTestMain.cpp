@@ -1,5 +1,6 @@
-// Main of every test program: starts the GUI toolkit (the application object is created but its
-// OnInit does not run, so each test sets up what it needs) and runs the tests.
+// Main of every test program: starts the GUI toolkit and runs the tests. The programs that test
+// the whole program link LXTestApp.cpp, which makes the toolkit create the application object
+// (its OnInit does not run, so each test sets up what it needs); the others get a plain one.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,7 +9,6 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "app/LXApp.h"
 #include "platform/LXSimSwitches.h"
 
 int main(int argc, char** argv)
@@ -23,10 +23,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "No DISPLAY: run the tests under xvfb-run (scripts/test does).\n");
         return 2;
     }
-    // Referring to the application object links it into every test program, so that the
-    // toolkit creates an LXApp (and opens the display) whatever the program's tests use.
-    static LXApp& (*volatile keepApp)() = &wxGetApp;
-    static_cast<void>(keepApp);
+    if (wxApp::GetInitializerFunction() == nullptr)
+        wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new wxApp; });
     wxLog::SetLogLevel(wxLOG_Warning);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "The GUI toolkit could not start.\n");

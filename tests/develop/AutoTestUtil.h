@@ -13,8 +13,8 @@
 #include <wx/ffile.h>
 
 #include "app/LXLogs.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "develop/LXAutoDevelop.h"
 #include "develop/LXAutoState.h"

@@ -205,6 +205,23 @@ TEST_F(DevelopCommandsTest, SelectedMeansSelectedOrCurrentWithAParameterRecord)
     EXPECT_EQ(Developed(), (Names{"current.dng", "picked.dng"}));
 }
 
+TEST_F(DevelopCommandsTest, ACommandThatFindsNothingToDevelopSaysSo)
+{
+    wxStatusBar* status = m_frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    for (int id : {10388, 10387}) {
+        status->SetStatusText(wxString(), 8);
+        Command(id);
+        EXPECT_EQ(status->GetStatusText(8), "No pictures to develop") << id;
+    }
+    Open("unpicked", {}, false);
+    wxGetApp().m_currentPicture = -1;
+    status->SetStatusText(wxString(), 8);
+    Command(10388);
+    EXPECT_EQ(status->GetStatusText(8), "No pictures to develop");
+    EXPECT_TRUE(Developed().empty());
+}
+
 TEST_F(DevelopCommandsTest, APictureWindowThatWaitsKeepsExistingFilesWithoutAsking)
 {
     Open("ready");
@@ -372,13 +389,23 @@ TEST_F(DevelopEndToEndTest, ASelectedPictureIsDevelopedIntoItsFile)
 {
     Open("real", {.settings = [](LXfileSettings& fs) { fs.m_lowResMode = 2; }});
     LXWriteText(m_out + "real.tif", "old");
+    // The strip shows the folder the developed files go to: the new file joins it.
+    wxGetApp().m_workingFolder = m_out;
     m_dialogs.QueueChoice(0);
     Command(10388);
     EXPECT_NE(LXReadText(m_out + "real.tif"), "old");
     EXPECT_TRUE(FileExists(m_low + "real_lo.tif"));
     wxStatusBar* status = m_frame->GetStatusBar();
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->GetStatusText(8), " ");
+    EXPECT_EQ(status->GetStatusText(8), "Developing done: 1 picture developed");
+    ASSERT_EQ(wxGetApp().PictureCount(), 2);
+    const LXpicture* joined = wxGetApp().GetPicture(1);
+    EXPECT_EQ(LXLoadNarrow(joined->m_path), m_out + "real.tif");
+    EXPECT_NE(joined->m_thumbnail, nullptr) << "its thumbnail was made";
+
+    // The developed file carries no parameter record: it is no undeveloped picture.
+    Command(10387);
+    EXPECT_EQ(status->GetStatusText(8), "No pictures to develop");
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXlutBlock.h"
 #include "files/LXFile.h"
 

@@ -19,7 +19,7 @@
 namespace {
 
 // The stand-in per-picture routine. A path starting with "hold" is held until Release (or until
-// the thread is asked to stop); every path counts as read.
+// the thread is asked to stop), one starting with "bad" fails; every path counts as read.
 class StandIn {
 public:
     int Run(LXDevelop& thread, const wxString& path, bool& read)
@@ -35,6 +35,11 @@ public:
             m_released = false;
         }
         read = true;
+        if (path.StartsWith("bad")) {
+            // A picture the developer refuses says why, as the real routine does.
+            thread.SetStatus("Error on reading: " + path);
+            return 3;
+        }
         return 0;
     }
 
@@ -163,11 +168,35 @@ TEST_F(DevelopThreadTest, TheNewestPathIsDevelopedFirstAndEachIsReported)
     EXPECT_EQ(m_standIn.Paths(), (Paths{"C", "B", "A"}));
     EXPECT_EQ(Done(), (std::vector<int>{0, 0, 0, -1}));
     ASSERT_FALSE(m_status.empty());
-    EXPECT_EQ(m_status.back(), " ");
+    EXPECT_EQ(m_status.back(), "Developing done: 3 pictures developed");
     EXPECT_TRUE(QueueContents().empty());
     // The thread gave way to everything else.
     for (int nice : m_standIn.NiceValues())
         EXPECT_EQ(nice, 19);
+}
+
+// The end of a run says what it did, and why the last failure failed.
+TEST_F(DevelopThreadTest, TheRunEndsWithWhatItDeveloped)
+{
+    struct Case {
+        std::initializer_list<const char*> paths;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"A"}, "Developing done: 1 picture developed"},
+        {{"A", "bad1", "B", "bad2"}, "Developing done: 2 pictures developed, 2 not (last: Error on reading: bad1)"},
+        {{"bad1"}, "Developing done: 0 pictures developed, 1 not (last: Error on reading: bad1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        m_status.clear();
+        m_calls.clear();
+        Queue(c.paths);
+        Start();
+        ASSERT_TRUE(WaitForEnd());
+        ASSERT_FALSE(m_status.empty());
+        EXPECT_EQ(m_status.back(), c.said);
+    }
 }
 
 TEST_F(DevelopThreadTest, APathQueuedWhileRunningComesNextAndStartsDoNothingMeanwhile)

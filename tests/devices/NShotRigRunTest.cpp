@@ -23,7 +23,7 @@
 #include "devices/MCP2210v1.h"
 #include "common/LXQhyTestCamera.h"
 #include "files/LXFile.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "nshot/NShotRecords.h"
 #include "platform/LXCp210x.h"
 #include "platform/LXDeviceClock.h"
@@ -739,6 +739,7 @@ TEST_P(NShotRigFault, EndsWithEveryLightOffAndEveryPictureTakenSaved)
         EXPECT_NE(std::find(m_states.begin(), m_states.end(), "3 Cancelling..."), m_states.end())
             << ::testing::PrintToString(m_states);
         EXPECT_EQ(m_wheel->Position(), 0) << "the stopped run sends the wheel home";
+        EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "N-shot stopped after 2 of 5 shots; 2 saved");
     }
 }
 

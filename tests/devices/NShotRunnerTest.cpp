@@ -12,7 +12,7 @@
 #include "devices/LXNShotRun.h"
 #include "frame/FrameTestSupport.h"
 #include "frame/LXCaptureStateText.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "platform/LXNarrowText.h"
 #include "viewer/lxViewWindow.h"
 

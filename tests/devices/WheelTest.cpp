@@ -7,7 +7,7 @@
 #include "DevicesTestSupport.h"
 #include "devices/FilterWheel.h"
 #include "frame/LXFrame.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "platform/LXCp210x.h"
 #include "platform/LXWheelSim.h"
 

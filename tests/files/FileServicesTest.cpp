@@ -10,11 +10,10 @@
 #include <functional>
 
 #include "LXFileTestUtil.h"
-#include "app/LXApp.h"
-#include "app/LXDates.h"
-#include "app/LXIptcMeta.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXDates.h"
+#include "records/LXIptcMeta.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
 #include "files/LXTiffReader.h"
@@ -125,24 +124,6 @@ TEST_F(FileServicesTest, FreeSpaceIsCheckedBeforeAnyFileIsMade)
     EXPECT_EQ(ReadPictureFile("", &image), LXFE_FILE_BUFFER);
     EXPECT_EQ(ReadFileHeader(""), LXFE_FILE_BUFFER);
     EXPECT_EQ(ReadFileHeader(TempPath("missing.tif")), LXFE_FILE_OPEN);
-}
-
-TEST_F(FileServicesTest, TheApplicationsValuesAreCopied)
-{
-    LXApp& app = wxGetApp();
-    app.m_workingFolder = "/pictures/work";
-    app.m_colorFolder = "/pictures/icc";
-    app.m_toneFolder = "/pictures/tone";
-    app.m_thumbMaxSize = 224;
-    app.m_applPane = 512;
-    app.m_greyView = 1;
-    const LXFile services;
-    EXPECT_EQ(services.m_workingFolder, "/pictures/work");
-    EXPECT_EQ(services.m_colorFolder, "/pictures/icc");
-    EXPECT_EQ(services.m_toneFolder, "/pictures/tone");
-    EXPECT_EQ(services.m_thumbSide, 224);
-    EXPECT_EQ(services.m_previewSide, 512);
-    EXPECT_EQ(services.m_greyView, 1);
 }
 
 // Dark frames and gain maps: written without a free-space check, with the time of writing, and

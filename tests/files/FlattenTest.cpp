@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "LXFileTestUtil.h"
-#include "app/LXApp_WUtils.h"
+#include "records/LXPaths.h"
 #include "common/LXRawFixtures.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFlatten.h"

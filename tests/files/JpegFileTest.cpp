@@ -10,8 +10,8 @@
 #include <wx/filefn.h>
 
 #include "LXFileTestUtil.h"
-#include "app/LXIptcMeta.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXIptcMeta.h"
+#include "records/LXPictureRecords.h"
 #include "common/LXTestSupport.h"
 #include "files/LXJpegFile.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "LXFileTestUtil.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile_Tiff.h"
 

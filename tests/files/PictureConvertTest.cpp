@@ -13,7 +13,7 @@
 #include <wx/filename.h>
 
 #include "LXFileTestUtil.h"
-#include "app/LXApp_WUtils.h"
+#include "records/LXPaths.h"
 #include "common/LXRawFixtures.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"

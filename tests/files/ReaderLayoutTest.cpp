@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "LXFileTestUtil.h"
-#include "app/LXDates.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXDates.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
 #include "files/LXJpegFile.h"

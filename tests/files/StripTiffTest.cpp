@@ -9,8 +9,8 @@
 #include <wx/filefn.h>
 
 #include "LXFileTestUtil.h"
-#include "app/LXIptcMeta.h"
-#include "app/LXPictureRecords.h"
+#include "records/LXIptcMeta.h"
+#include "records/LXPictureRecords.h"
 #include "common/LXTestSupport.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"

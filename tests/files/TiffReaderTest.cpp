@@ -10,10 +10,10 @@
 #include <wx/filefn.h>
 
 #include "LXFileTestUtil.h"
-#include "app/LXFileSettings.h"
-#include "app/LXIptcMeta.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXFileSettings.h"
+#include "records/LXIptcMeta.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
 #include "files/LXTiffReader.h"

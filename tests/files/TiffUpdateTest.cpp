@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "LXFileTestUtil.h"
-#include "app/LXFileSettings.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXFileSettings.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffUpdate.h"

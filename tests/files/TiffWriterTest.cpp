@@ -15,9 +15,9 @@
 #include <wx/filename.h>
 
 #include "LXFileTestUtil.h"
-#include "app/LXIptcMeta.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXIptcMeta.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXLosslessJpeg.h"
 #include "files/LXTiffWriter.h"

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXTiffWriter.h"
 #include "platform/LXNarrowText.h"

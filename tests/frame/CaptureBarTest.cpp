@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "FrameTestSupport.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/QHYCamera.h"
 #include "common/LXQhyTestCamera.h"

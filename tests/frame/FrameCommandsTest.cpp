@@ -5,8 +5,8 @@
 #include <wx/filename.h>
 
 #include "FrameTestSupport.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
 

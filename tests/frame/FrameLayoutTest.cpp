@@ -75,9 +75,25 @@ TEST_F(FrameLayoutTest, ConstructionBuildsPanesAndStatusLine)
     EXPECT_EQ(status->GetName(), "status_line");
     EXPECT_TRUE(status->IsShown());
     ASSERT_EQ(status->GetFieldsCount(), 9);
+    // The given widths, each widened as far as the theme's bold font needs for the field's
+    // widest readout: a cut text would read "..." in the status line.
     const int widths[] = {45, 15, 115, 45, 45, 45, 60, 295, -1};
-    for (int k = 0; k < 9; ++k)
-        EXPECT_EQ(status->GetStatusWidth(k), widths[k]) << k;
+    for (int k = 0; k < 9; ++k) {
+        if (k == 1 || k >= 7)
+            EXPECT_EQ(status->GetStatusWidth(k), widths[k]) << k;
+        else
+            EXPECT_GE(status->GetStatusWidth(k), widths[k]) << k;
+    }
+    const struct {
+        int field;
+        const char* text;
+    } readouts[] = {{0, "Z: 1600%"}, {2, "XY:  99999 99999"}, {2, "XY:  999.99 999.99"}, {3, "R: 255"},
+                    {4, "G: 10.0"},  {5, "B: 255"},          {6, "L: 10.0"}};
+    for (const auto& r : readouts) {
+        wxRect field;
+        ASSERT_TRUE(status->GetFieldRect(r.field, field));
+        EXPECT_GT(field.width, status->GetTextExtent(r.text).x) << r.text;
+    }
     const wxFont font = status->GetFont();
     EXPECT_EQ(font.GetPointSize(), 9);
     EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_BOLD);
@@ -449,7 +465,10 @@ TEST_F(FrameLayoutTest, FpsMeterWidensAndRestoresFieldOne)
     wxStatusBar* status = m_frame->GetStatusBar();
     m_frame->SetStatusField(1, "old");
     m_frame->StartFpsMeter();
-    EXPECT_EQ(status->GetStatusWidth(1), 65);
+    EXPECT_GE(status->GetStatusWidth(1), 65);
+    wxRect field;
+    ASSERT_TRUE(status->GetFieldRect(1, field));
+    EXPECT_GT(field.width, status->GetTextExtent("99.9 fps").x);
     EXPECT_EQ(status->GetStatusText(1), "");
     // The first rate comes no earlier than half a second after the start.
     m_frame->CountLiveFrame();

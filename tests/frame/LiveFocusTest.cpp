@@ -6,13 +6,16 @@
 #include <functional>
 #include <string>
 
+#include <wx/bmpbuttn.h>
 #include <wx/filename.h>
+#include <wx/infobar.h>
 #include <wx/weakref.h>
 
 #include "FrameTestSupport.h"
 #include "capture/LXCameraGlue.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
+#include "viewer/lxInfoWindow.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXZpdevSim.h"
 #include "settings/LXCaptureSet.h"
@@ -402,4 +405,65 @@ TEST_F(LiveFocusTest, CloseDuringLiveFocusIsCarriedOutAfterIt)
     LXPumpEventsUntil([&] { return frame.get() == nullptr; }, 5000);
     EXPECT_EQ(frame.get(), nullptr);
     EXPECT_EQ(app.m_shuttingDown, 1);
+}
+
+// The close box of the info bar while the preview runs ends the preview, not just its message:
+// the menus come back and File > Exit closes the window.
+TEST_F(LiveFocusTest, TheInfoBarCloseBoxEndsThePreviewAndExitCloses)
+{
+    LXApp& app = wxGetApp();
+    Open("R746", true);
+    app.m_liveBinning = 4;
+    wxInfoBarGeneric* bar = m_frame->m_infoWindow->Bar();
+    // The bar's own close box: the one button it shows while no Cancel button is added.
+    auto closeBox = [&]() -> wxWindow* {
+        for (wxWindow* child : bar->GetChildren())
+            if (wxDynamicCast(child, wxBitmapButton) != nullptr && child->GetId() != wxID_CANCEL)
+                return child;
+        return nullptr;
+    };
+    int stateAtClick = -1;
+    m_onFrame = [&] {
+        if (m_frames != 2)
+            return;
+        stateAtClick = m_frame->m_captureState;
+        wxWindow* box = closeBox();
+        ASSERT_NE(box, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, box->GetId());
+        click.SetEventObject(box);
+        box->ProcessWindowEvent(click);
+    };
+    RunLive();
+    EXPECT_EQ(stateAtClick, 6);
+    EXPECT_GE(m_frames, 2);
+    EXPECT_FALSE(m_frame->m_liveFocusRunning);
+    EXPECT_EQ(app.m_livePreview, 0);
+    EXPECT_EQ(app.m_liveStopping, 0);
+    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_FALSE(m_frame->m_infoWindow->IsShown());
+    EXPECT_TRUE(AllTopMenus(true));
+    EXPECT_TRUE(Bar()->m_liveButton->IsEnabled());
+
+    // Outside a live preview the close box only hides the message.
+    m_frame->SetCaptureState(1);
+    ASSERT_TRUE(m_frame->m_infoWindow->IsShown());
+    wxCommandEvent click(wxEVT_BUTTON, closeBox()->GetId());
+    click.SetEventObject(closeBox());
+    closeBox()->ProcessWindowEvent(click);
+    Drain();
+    EXPECT_FALSE(m_frame->m_infoWindow->IsShown());
+    EXPECT_EQ(app.m_livePreview, 0);
+    m_frame->SetCaptureState(0);
+
+    // File > Exit is enabled and closes the window.
+    wxMenuItem* exit = m_frame->GetMenuBar()->FindItem(10011);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_TRUE(exit->IsEnabled());
+    wxWeakRef<wxWindow> frame(m_frame);
+    app.m_cameraRoute = LXcameraRoute{};
+    wxCommandEvent quit(wxEVT_MENU, 10011);
+    wxPostEvent(m_frame->GetEventHandler(), quit);
+    m_frame = nullptr;
+    LXPumpEventsUntil([&] { return frame.get() == nullptr; }, 5000);
+    EXPECT_EQ(frame.get(), nullptr);
 }

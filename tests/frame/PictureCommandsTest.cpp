@@ -9,8 +9,8 @@
 
 #include "FrameTestSupport.h"
 #include "app/LXApp_WUtils.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 
 class PictureCommandsTest : public LXFrameTest {
 protected:

@@ -11,7 +11,7 @@
 #include <wx/listbox.h>
 
 #include "FrameTestSupport.h"
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 #include "common/LXProgramFolderScope.h"
 #include "nshot/NShotRecords.h"
 #include "settings/LXPrefsFiles.h"

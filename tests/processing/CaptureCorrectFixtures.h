@@ -7,7 +7,7 @@
 
 #include <wx/log.h>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 
 // Collects what is logged while it lives.
 class LogCapture : public wxLog {

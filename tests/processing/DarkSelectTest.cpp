@@ -9,10 +9,10 @@
 
 #include "CaptureCorrectFixtures.h"
 #include "common/LXTestSupport.h"
-#include "app/LXAppPictures.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXDarkFrameIO.h"
 #include "processing/LXDarkSelect.h"
+#include "records/LXFolderListing.h"
 
 TEST(DarkNames, BuiltFromSerialBinningIsoAndExposure)
 {
@@ -134,8 +134,8 @@ protected:
         ctx.camera = &camera;
         ctx.settings = &settings;
         ctx.io = &io;
-        ctx.listFiles = [this](const wxString& f, const wxString& p, const wxString& t, wxArrayString& n) {
-            return pictures.ListFilesContaining(f, p, t, n);
+        ctx.listFiles = [](const wxString& f, const wxString& p, const wxString& t, wxArrayString& n) {
+            return LXListFilesContaining(f, p, t, n);
         };
         ctx.now = [] { return std::int32_t(1700000000); };
     }
@@ -164,7 +164,6 @@ protected:
     LXDarkSettings settings;
     PMTRS_STX rec{};
     LXTiffFrameIO io;
-    LXAppPictures pictures;
     LXDarkContext ctx;
 };
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXlutBlock.h"
 
 // A colour record: black 0, gamma 2.2, white (1, 1, 1), identity camera matrix, the sRGB

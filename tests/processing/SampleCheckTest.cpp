@@ -7,7 +7,7 @@
 
 #include "CaptureCorrectFixtures.h"
 #include "common/LXTestSupport.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXSampleCheck.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Reading a folder into the open-picture list (command 10083), the contact-sheet thread that
 // makes the thumbnails and the timer thread, driven through the real main window.
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -10,12 +11,14 @@
 
 #include "ViewFixtures.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXLogs.h"
 #include "files/LXFile.h"
-#include "frame/LXFrameIds.h"
+#include "app/LXFrameIds.h"
 #include "frame/LXFrameThreads.h"
 #include "platform/LXClock.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
+#include "records/LXFolderListing.h"
 #include "viewer/lxSideWindow.h"
 
 namespace {
@@ -344,8 +347,9 @@ TEST_F(ContactSheetTest, TenPicturesNeedTwoMillionBytesOfFreeMemory)
         LXSetFreeMemoryProvider([c] { return c.free; });
         m_dialogs.Clear();
         ReadFolder(m_folder);
-        EXPECT_EQ(app.PictureCount(), 10) << "the listed pictures stay";
         if (c.refused) {
+            // No contact run starts, so nothing takes the listed pictures away.
+            EXPECT_EQ(app.PictureCount(), 10) << "the listed pictures stay";
             ASSERT_EQ(m_dialogs.Requests().size(), 1u);
             EXPECT_EQ(m_dialogs.Requests()[0].caption, "Memory error");
             EXPECT_EQ(m_dialogs.Requests()[0].text,
@@ -360,4 +364,72 @@ TEST_F(ContactSheetTest, TenPicturesNeedTwoMillionBytesOfFreeMemory)
             EXPECT_EQ(app.PictureCount(), 0) << "unreadable files leave the list";
         }
     }
+}
+
+// A folder of TIFFs and a JPEG made by ImageMagick: the TIFF layouts the readers take get their
+// thumbnails, each one they refuse is named (once, in the diagnostics log, and in the status
+// line when the run ends), and the JPEG is not one of the folder's pictures.
+TEST_F(ContactSheetTest, OutsideFilesTheReadersRefuseAreNamedNeverDroppedSilently)
+{
+    LX_REQUIRE_TOOL("convert");
+    struct Layout {
+        const char* name;
+        std::vector<std::string> options;
+        bool read;
+    };
+    const Layout layouts[] = {
+        {"b_rgb8.tif", {"-depth", "8", "-type", "TrueColor", "-compress", "none"}, true},
+        {"b_rgb16.tif", {"-depth", "16", "-type", "TrueColor", "-compress", "none"}, false},
+        {"b_grey8.tif", {"-depth", "8", "-type", "Grayscale", "-compress", "none"}, true},
+        {"b_lzw.tif", {"-depth", "8", "-type", "TrueColor", "-compress", "lzw"}, false},
+        {"b_zip.tif", {"-depth", "8", "-type", "TrueColor", "-compress", "zip"}, false},
+        {"b_tiled.tif", {"-depth", "8", "-type", "TrueColor", "-compress", "none", "-define", "tiff:tile-geometry=32x32"},
+         false},
+        {"b_planar.tif", {"-depth", "8", "-type", "TrueColor", "-compress", "none", "-interlace", "plane"}, false},
+        {"b_alpha.tif", {"-depth", "8", "-type", "TrueColorAlpha", "-compress", "none"}, false},
+    };
+    for (const Layout& l : layouts) {
+        std::vector<std::string> argv = {"convert", "-size", "96x64", "gradient:red-blue"};
+        argv.insert(argv.end(), l.options.begin(), l.options.end());
+        argv.push_back(std::string((m_folder + l.name).utf8_str()));
+        const LXToolResult made = LXRunTool(argv);
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    }
+    const LXToolResult jpeg = LXRunTool({"convert", "-size", "96x64", "gradient:red-blue",
+                                         std::string((m_folder + "b_photo.jpg").utf8_str())});
+    ASSERT_EQ(jpeg.exitCode, 0) << jpeg.output;
+    SetDiagnosticLogPath(m_root + "/");
+
+    ReadFolder(m_folder);
+    ASSERT_TRUE(WaitForContactRun());
+    std::vector<wxString> read, refused;
+    for (const Layout& l : layouts)
+        (l.read ? read : refused).push_back(l.name);
+    std::sort(read.begin(), read.end(), [](const wxString& a, const wxString& b) { return CompareFileNames(a, b) < 0; });
+    EXPECT_EQ(ListedNames(), read);
+    EXPECT_EQ(Status(7), wxString::Format("%s (%zu)", m_folder, read.size()));
+    // Each refused file once in the log, all of them in the status line.
+    wxString log;
+    {
+        std::ifstream in(GetDiagnosticLogPath().fn_str(), std::ios::binary);
+        log = wxString::FromUTF8(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    int lines = 0;
+    for (size_t at = log.find("Not read as a picture: "); at != wxString::npos;
+         at = log.find("Not read as a picture: ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, static_cast<int>(refused.size())) << log;
+    // The status line names the first five in list order, then "...".
+    std::sort(refused.begin(), refused.end(),
+              [](const wxString& a, const wxString& b) { return CompareFileNames(a, b) < 0; });
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i]);
+        EXPECT_NE(log.Find("Not read as a picture: " + m_folder + refused[i] + " ("), wxNOT_FOUND) << log;
+        EXPECT_EQ(Status(8).Find(refused[i]) != wxNOT_FOUND, i < 5) << Status(8);
+    }
+    EXPECT_TRUE(Status(8).EndsWith(", ...")) << Status(8);
+    EXPECT_TRUE(Status(8).StartsWith(wxString::Format("%zu files not read as pictures: ", refused.size())))
+        << Status(8);
+    EXPECT_EQ(log.Find("b_photo.jpg"), wxNOT_FOUND) << "the JPEG is not one of the folder's pictures";
+    SetDiagnosticLogPath(wxString());
 }

@@ -1,16 +1,21 @@
-// The DNG folder sampler of the picture window: DNG folders into one ENVI cube (read back by
-// GDAL), with its progress, cancel, skips and overwrite safety.
+// The folder samplers of the picture window: DNG folders into one ENVI cube (read back by
+// GDAL), with its progress, cancel, skips and overwrite safety; LAB pictures measured against
+// LittleCMS's own L*a*b* values.
 
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include <lcms2.h>
 #include <wx/filename.h>
 
 #include "ViewFixtures.h"
+#include "develop/LabSampler.h"
 #include "files/LXTiffWriter.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
@@ -219,4 +224,202 @@ TEST_F(SamplersTest, TheDateSuffixAndTheResultLines)
     EXPECT_EQ(lines[0], "SAMPLE_ID LAB_L");
     EXPECT_EQ(lines[1], " ");
     EXPECT_EQ(lines[2], wxString(5000, 'x')) << "a long line is read whole";
+}
+
+namespace {
+
+// A baseline TIFF of 8-bit CIE L*a*b* pixels (L* x 2.55, a* and b* as signed bytes), one
+// uncompressed strip: the kind of picture the LAB sampler reads.
+bool WriteLabTiff(const wxString& path, int width, int height, const std::vector<std::uint8_t>& lab)
+{
+    std::vector<std::uint8_t> out;
+    auto u16 = [&](unsigned v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const std::uint32_t entries = 10, ifd = 8, bits = ifd + 2 + entries * 12 + 4, data = bits + 6;
+    out.insert(out.end(), {'I', 'I', 42, 0});
+    u32(ifd);
+    u16(entries);
+    auto entry = [&](unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        u32(value);
+    };
+    entry(256, 4, 1, static_cast<std::uint32_t>(width));
+    entry(257, 4, 1, static_cast<std::uint32_t>(height));
+    entry(258, 3, 3, bits);  // 8, 8, 8
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 8);     // CIE L*a*b*
+    entry(273, 4, 1, data);
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, static_cast<std::uint32_t>(height));
+    entry(279, 4, 1, static_cast<std::uint32_t>(lab.size()));
+    entry(284, 3, 1, 1);
+    u32(0);
+    u16(8);
+    u16(8);
+    u16(8);
+    out.insert(out.end(), lab.begin(), lab.end());
+    std::ofstream file(path.fn_str(), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(file);
+}
+
+// The numbers of the data rows of a CGATS file whose data format starts with the given field.
+std::vector<std::vector<double>> CgatsRows(const wxString& path)
+{
+    std::vector<std::vector<double>> rows;
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    bool data = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("BEGIN_DATA", 0) == 0 && line.rfind("BEGIN_DATA_FORMAT", 0) != 0) {
+            data = true;
+            continue;
+        }
+        if (line.rfind("END_DATA", 0) == 0 && line.rfind("END_DATA_FORMAT", 0) != 0)
+            data = false;
+        if (!data)
+            continue;
+        std::istringstream fields(line);
+        std::vector<double> row;
+        for (std::string f; fields >> f;) {
+            char* end = nullptr;
+            const double v = std::strtod(f.c_str(), &end);
+            if (end != f.c_str() && *end == '\0')
+                row.push_back(v);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+// The LAB sampler measures every box of the current measurement set: a picture whose boxes hold
+// colours that LittleCMS's transicc converted from sRGB to D50 L*a*b* is measured as those
+// colours, within the 8-bit steps of the picture.
+TEST_F(SamplersTest, TheLabSamplerMeasuresTheColoursThatTransiccGives)
+{
+    LX_REQUIRE_TOOL("transicc");
+    LX_REQUIRE_TOOL("tiffinfo");
+    LXApp& app = wxGetApp();
+    // Square, so that the boxes of the default set (70 pixels) lie apart in both directions.
+    constexpr int W = 800, H = 800;
+
+    // The measurement sets of a new sets folder: the defaults.
+    struct SetsFolder {
+        wxString saved = wxGetApp().m_setsEnv.folder;
+        ~SetsFolder() { wxGetApp().m_setsEnv.folder = saved; }
+    } restore;
+    app.m_setsEnv.folder = TempPath("sets");
+    ASSERT_TRUE(wxFileName::Mkdir(app.m_setsEnv.folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+
+    // The boxes of the current set, laid out as the sampler lays them.
+    LXMeasureSetList sets(app.SetsFolder());
+    ASSERT_TRUE(sets.Load());
+    const LXmeasureSet* set = sets.Item(sets.CurrentIndex());
+    ASSERT_NE(set, nullptr);
+    LabSampler geometry;
+    ASSERT_EQ(geometry.SetImageSize(W, H), 0);
+    std::int32_t xs[4], ys[4];
+    sets.GetGridCorners(sets.CurrentIndex(), W, H, xs, ys);
+    std::uint32_t ux[4], uy[4];
+    for (int k = 0; k < 4; ++k) {
+        ux[k] = static_cast<std::uint32_t>(std::max(xs[k], 0));
+        uy[k] = static_cast<std::uint32_t>(std::max(ys[k], 0));
+    }
+    const auto sw = static_cast<std::uint32_t>(set->columnPixels), sh = static_cast<std::uint32_t>(set->rowPixels);
+    ASSERT_EQ(set->mode == 1 ? geometry.SetLineSamples(ux, uy, set->startCorner, set->rows, sw, sh)
+                             : geometry.SetGridSamples(ux, uy, set->startCorner, set->columns, set->rows, sw, sh),
+              0);
+    const std::uint32_t count = geometry.SampleCount();
+    ASSERT_GE(count, 4u);
+    std::vector<std::uint8_t> rowStart(count);
+    std::vector<std::uint32_t> left(count), top(count), right(count), bottom(count);
+    ASSERT_EQ(geometry.GetSamples(rowStart.data(), left.data(), top.data(), right.data(), bottom.data(), count), 0);
+    for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t j = i + 1; j < count; ++j)
+            ASSERT_TRUE(right[i] < left[j] || right[j] < left[i] || bottom[i] < top[j] || bottom[j] < top[i])
+                << "boxes " << i << " and " << j << " overlap: each must hold its own colour";
+    for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t j = i + 1; j < count; ++j)
+            ASSERT_TRUE(right[i] < left[j] || right[j] < left[i] || bottom[i] < top[j] || bottom[j] < top[i])
+                << "boxes " << i << " and " << j << " overlap: each must hold its own colour";
+
+    // A colour for each box, from saturated primaries (a* and b* of both signs) to greys.
+    const int palette[][3] = {{255, 0, 0},   {0, 160, 0},    {0, 0, 255},     {255, 255, 0},  {0, 200, 255},
+                              {255, 0, 255}, {115, 82, 68},  {194, 150, 130}, {98, 122, 157}, {87, 108, 67},
+                              {255, 255, 255}, {128, 128, 128}, {20, 20, 20}, {214, 126, 44}, {80, 91, 166},
+                              {193, 90, 99}};
+    const wxString rgbPath = TempPath("rgb.txt"), labPath = TempPath("lab.txt");
+    {
+        std::ofstream rgb(rgbPath.fn_str());
+        rgb << "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\n"
+            << "NUMBER_OF_SETS " << count << "\nBEGIN_DATA\n";
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const int* c = palette[i % std::size(palette)];
+            rgb << i + 1 << ' ' << c[0] << ' ' << c[1] << ' ' << c[2] << '\n';
+        }
+        rgb << "END_DATA\n";
+    }
+    const LXToolResult converted =
+        LXRunTool({"transicc", "-i*sRGB", "-o*Lab", rgbPath.utf8_string(), labPath.utf8_string()});
+    ASSERT_EQ(converted.exitCode, 0) << converted.output;
+    const auto reference = CgatsRows(labPath);
+    ASSERT_EQ(reference.size(), count);
+
+    // The picture: mid grey, each box filled with its colour.
+    std::vector<std::uint8_t> lab(static_cast<std::size_t>(W) * H * 3);
+    for (std::size_t p = 0; p < lab.size(); p += 3)
+        lab[p] = 128;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ASSERT_EQ(reference[i].size(), 4u);
+        const auto L = static_cast<std::uint8_t>(std::lround(reference[i][1] * 255 / 100));
+        const auto a = static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(reference[i][2])));
+        const auto b = static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(reference[i][3])));
+        for (std::uint32_t y = top[i]; y <= bottom[i]; ++y)
+            for (std::uint32_t x = left[i]; x <= right[i]; ++x) {
+                std::uint8_t* p = &lab[(static_cast<std::size_t>(y) * W + x) * 3];
+                p[0] = L;
+                p[1] = a;
+                p[2] = b;
+            }
+    }
+    const wxString name = "target_LXC.tif";
+    ASSERT_TRUE(WriteLabTiff(TempPath("in/" + name), W, H, lab));
+    const LXToolResult info = LXRunTool({"tiffinfo", TempPath("in/" + name).utf8_string()});
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    ASSERT_NE(info.output.find("CIE L*a*b*"), std::string::npos) << info.output;
+    LXKeepTestFile(TempPath("in/" + name), "lab-sampler-target_LXC.tif");
+
+    LXStoreNarrow(app.m_measureSettings.outputName, wxString("target"));
+    wxCommandEvent command(wxEVT_MENU, LXPictId::kLabSampler);
+    command.SetInt(0);
+    command.SetString(name);
+    m_window->GetEventHandler()->ProcessEvent(command);
+
+    const wxString measured = TempPath("out/target_" + LXLoadNarrow(set->name) + ".txt");
+    ASSERT_TRUE(wxFileExists(measured)) << measured;
+    LXKeepTestFile(measured, "lab-sampler-target.txt");
+    ASSERT_FALSE(m_progress.updates.empty());
+    EXPECT_TRUE(m_progress.updates.back().second.StartsWith("Completed: ")) << m_progress.updates.back().second;
+    const auto rows = CgatsRows(measured);
+    ASSERT_EQ(rows.size(), count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(testing::Message() << "sample " << i + 1);
+        ASSERT_EQ(rows[i].size(), 4u);  // number, L*, a*, b* (the name is text)
+        EXPECT_EQ(rows[i][0], i + 1);
+        // L* is stored in steps of 100/255; a* and b* in whole units; the file prints tenths.
+        EXPECT_NEAR(rows[i][1], reference[i][1], 0.25);
+        EXPECT_NEAR(rows[i][2], reference[i][2], 0.55);
+        EXPECT_NEAR(rows[i][3], reference[i][3], 0.55);
+    }
 }

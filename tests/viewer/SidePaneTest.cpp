@@ -29,6 +29,7 @@ LXpicture& AddThumbPicture(const char* name, std::uint8_t level = 60, bool withT
     LXNamePicture(p, wxString("/nowhere/") + name);
     const PMTRS_STX record = MakeViewRecord(1200, 800, 0, false);
     p.m_header.m_params = LXNewParams(&record);
+    p.m_header.m_hasParams = 1;
     if (withThumbnail) {
         p.m_thumbBytes = kBase * kBase * 3;
         p.m_thumbnail = new std::uint8_t[p.m_thumbBytes];
@@ -240,6 +241,8 @@ TEST_F(SidePaneTest, FramesShowCurrentMarkedAndUndevelopedPictures)
     LXpicture& p1 = AddThumbPicture("p1.dng");
     LXpicture& p2 = AddThumbPicture("p2.dng", 60, false);
     LXpicture& p3 = AddThumbPicture("p3.jpg");
+    // A developed TIFF: its header holds no parameter record, so it has nothing to develop.
+    AddThumbPicture("p0.tif").m_header.m_hasParams = 0;
     p0.m_marked = 1;
     p1.m_marked = 1;
     static_cast<void>(p2);
@@ -264,6 +267,7 @@ TEST_F(SidePaneTest, FramesShowCurrentMarkedAndUndevelopedPictures)
     EXPECT_EQ(outer(2), back);
     EXPECT_EQ(outer(3), back) << "not a raw picture";
     EXPECT_EQ(inner(3), back);
+    EXPECT_EQ(outer(4), back) << "a developed TIFF is not undeveloped";
 
     std::ofstream(processed.fn_str().data()) << "developed";
     wxGetApp().m_frame = nullptr;

@@ -103,7 +103,7 @@ TEST_F(LXViewTest, ViewOfAnImageMagickTiffIsItsEveryFifthPixel)
         std::vector<std::string> reference;  // ImageMagick's operations after sampling
     };
     const Case cases[] = {{&source, {}}, {&turned, {"-rotate", "180"}}};
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     for (const Case& c : cases) {
         LXpicture* picture = OpenPicture(*c.file);
         ASSERT_EQ(files.ChangeZephView(picture, nullptr), 0);
@@ -131,7 +131,7 @@ TEST_F(LXViewTest, ViewOfASixteenBitGreyTiffTakesTheHighBytes)
                   .exitCode,
               0);
     LXpicture* picture = OpenPicture(source);
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     ASSERT_EQ(files.ChangeZephView(picture, nullptr), 0);
     const LXimage& view = wxGetApp().m_displayImage;
     ASSERT_EQ(view.m_width, 640);
@@ -213,7 +213,7 @@ TEST_F(LXViewTest, LabPicturesAreShownAsAdobeRgb)
                   .exitCode,
               0);
     LXpicture* picture = OpenPicture(lab);
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     ASSERT_EQ(files.ChangeZephView(picture, nullptr), 0);
     const LXimage& view = wxGetApp().m_displayImage;
     ASSERT_EQ(view.m_width, 64);

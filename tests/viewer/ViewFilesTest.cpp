@@ -133,7 +133,7 @@ protected:
     LXFileError Update(LXpicture& picture)
     {
         LXApp& app = wxGetApp();
-        LXFile files;
+        LXFile files = wxGetApp().FileServices();
         LXimage full;
         return files.UpdateView(&picture, &app.m_previewImage, &app.m_displayImage, &full, nullptr, 0);
     }
@@ -163,7 +163,7 @@ TEST_F(ViewFilesTest, OwnRawFileStoresItsViewOnceAndIsShownFromIt)
         LXimage samples;
         LXpicture reread;
         LXNamePicture(reread, path);
-        ASSERT_EQ(LXFile().ReadPicture(&reread, &samples), LXFE_OK);
+        ASSERT_EQ(wxGetApp().FileServices().ReadPicture(&reread, &samples), LXFE_OK);
         const LXtestScene scene(kWidth, kHeight, 0, false);
         ASSERT_EQ(samples.m_pixelBytes, static_cast<std::int32_t>(scene.samples.size() * 2));
         EXPECT_EQ(std::memcmp(samples.m_pixels, scene.samples.data(), scene.samples.size() * 2), 0);
@@ -279,7 +279,7 @@ TEST_F(ViewFilesTest, FilesOfOtherOriginAreNeverWritten)
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::vector<std::uint8_t> plain = Bytes(tiff);
     LXpicture* developed = OpenPicture(tiff);
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     EXPECT_EQ(files.ChangeZephView(developed, nullptr), 0);
     EXPECT_EQ(Bytes(tiff), plain);
 }
@@ -322,7 +322,7 @@ TEST_F(ViewFilesTest, ViewRectangleOfChangeZephView)
     const wxString path = TempPath("rect.dng");
     ASSERT_TRUE(WriteSceneDng(path, kWidth, kHeight));
     LXpicture* picture = OpenPicture(path);
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     const LXcropRect whole{0, 0, 600, 400, 600, 400, 0};
     struct Case {
         LXcropRect given;
@@ -352,7 +352,7 @@ TEST_F(ViewFilesTest, ViewRectangleOfChangeZephView)
 TEST_F(ViewFilesTest, UnsupportedPicturesGiveNoView)
 {
     LX_REQUIRE_TOOL("convert");
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     struct Case {
         const char* name;
         std::vector<std::string> make;
@@ -394,7 +394,7 @@ TEST_F(ViewFilesTest, FlattenedTiffKeepsItsKindWhenItsViewIsStored)
     LXimage samples;
     LXpicture reread;
     LXNamePicture(reread, path);
-    ASSERT_EQ(LXFile().ReadPicture(&reread, &samples), LXFE_OK);
+    ASSERT_EQ(wxGetApp().FileServices().ReadPicture(&reread, &samples), LXFE_OK);
     const LXtestScene scene(600, 400, 0, false);
     EXPECT_EQ(std::memcmp(samples.m_pixels, scene.samples.data(), scene.samples.size() * 2), 0);
     if (LXHaveTool("tiffinfo")) {

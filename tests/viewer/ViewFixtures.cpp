@@ -277,7 +277,7 @@ void LXViewTest::Mouse(wxEventType type, int x, int y, bool leftDown, int modifi
 int LXViewTest::ShowPicture(LXpicture& picture)
 {
     LXApp& app = wxGetApp();
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     const int rc = files.ChangeZephView(&picture, &app.m_viewGeometry);
     if (rc != 0)
         return rc;

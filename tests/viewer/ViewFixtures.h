@@ -11,7 +11,7 @@
 #include <wx/string.h>
 
 #include "app/LXApp.h"
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "frame/FrameTestSupport.h"
 
 // A develop record that needs no repair when its file is shown: neutral colour setting, the

@@ -201,9 +201,9 @@ TEST_F(LXViewTest, ShowViewAndLinkedFiles)
               0);
     LXpicture* picture = OpenPicture(tiff);
     LXimage source;
-    LXFile files;
+    LXFile files = wxGetApp().FileServices();
     ASSERT_EQ(files.ReadDeveloped(picture, &source, false), LXFE_OK);
-    picture->ShowView(source);
+    picture->ShowView(source, app.ViewImages());
     EXPECT_EQ(app.m_developImage.m_width, 1280);
     EXPECT_EQ(app.m_displayImage.m_width, 640);
     EXPECT_EQ(app.m_displayImage.m_height, 480);

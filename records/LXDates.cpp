@@ -1,4 +1,4 @@
-#include "app/LXDates.h"
+#include "records/LXDates.h"
 
 #include <cstdio>
 #include <cstring>

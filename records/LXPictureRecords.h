@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/LXFileSettings.h"
-#include "app/LXIptcMeta.h"
+#include "records/LXFileSettings.h"
+#include "records/LXIptcMeta.h"
 
 class wxString;
 
-struct PMTRS_STX;  // the 12,664-byte parameter and develop-settings record (capture/PMTRS_STX.h)
+struct PMTRS_STX;  // the 12,664-byte parameter and develop-settings record (records/PMTRS_STX.h)
 struct LXpicture;
 
 // Size of the parameter record that a header owns.
@@ -257,6 +257,26 @@ private:
     void TakeHeaderGeometry(const LXheader& header);
 };
 
+// Turns a developed CIELAB picture (8 bits, three samples, rows without padding) into Adobe RGB
+// in place; throws std::runtime_error when it cannot. The converter lives above the records and
+// is handed in by the caller.
+using LXLabToRgb = void (*)(LXimage& source);
+
+// The images that show the current picture and how they show it: what the view services write
+// into and read their sizes from. The caller hands in its own (the application's on the GUI
+// thread).
+struct LXViewImages {
+    LXimage* preview = nullptr;      // the preview mosaic of the current raw picture
+    LXimage* display = nullptr;      // the current picture developed at view size
+    LXimage* develop = nullptr;      // the current picture at full resolution
+    LXcropRect* geometry = nullptr;  // the view rectangle
+    std::int16_t side = 0;           // the view's side
+    std::int16_t greyView = 0;       // non-zero: views are grey
+    std::int16_t thumbSide = 0;      // the thumbnail's side
+    std::int32_t backMode = 0;       // replaces a diagnostic picture's byte selection when non-zero
+    LXLabToRgb labToRgb = nullptr;   // for LAB pictures
+};
+
 // One open picture.
 struct LXpicture {
     std::uint8_t m_type;              // carried for its users
@@ -312,16 +332,16 @@ struct LXpicture {
     int SetupPreview(LXheader& preview, int grey, std::int16_t greyView, std::int16_t largestSide);
     // The view of a developed picture (8- or 16-bit grey, RGB or LAB) sampled from its pixels
     // (source) into view, turned by its orientation, and its thumbnail. viewRect is the caller's
-    // view rectangle (the view fills it when its x is negative). The view side, grey-view switch
-    // and thumbnail side are given, so that a worker thread reads no application state; the
-    // short form takes them from the application (GUI thread). Throws std::runtime_error.
+    // view rectangle (the view fills it when its x is negative). The view side, grey-view switch,
+    // thumbnail side and LAB converter are given, so that a worker thread reads no shared state;
+    // the short form takes them from the images' settings. Throws std::runtime_error.
     void MakeView(LXimage& source, LXimage& view, LXcropRect* viewRect, std::int16_t side,
-                  std::int16_t greyView, std::int16_t thumbSide);
-    void MakeView(LXimage& source, LXimage& view);
-    // Makes the view of a freshly captured picture and puts both into the application's display
-    // (source into the develop image, the view into the display image). GUI thread; throws what
-    // MakeView throws.
-    void ShowView(LXimage& source);
+                  std::int16_t greyView, std::int16_t thumbSide, LXLabToRgb labToRgb);
+    void MakeView(LXimage& source, LXimage& view, const LXViewImages& images);
+    // Makes the view of a freshly captured picture and puts both into the images' display
+    // (source into the develop image, the view into the display image). Throws what MakeView
+    // throws.
+    void ShowView(LXimage& source, const LXViewImages& images);
 
     std::string NamePrefix() const;   // UTF-8
     std::int32_t NameNumber() const;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/LXNarrowText.h"
-#include "processing/LXPresetDevelop.h"
+#include "settings/LXPresetDevelop.h"
 
 TEST(PresetDevelop, TakesEveryDevelopFieldFromItsPlaceInThePreset)
 {

@@ -1,4 +1,4 @@
-#include "processing/LXPresetDevelop.h"
+#include "settings/LXPresetDevelop.h"
 
 #include <cstddef>
 #include <cstring>

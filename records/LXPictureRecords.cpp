@@ -1,4 +1,4 @@
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,8 +9,8 @@
 
 #include <wx/string.h>
 
-#include "capture/PMTRS_STX.h"
-#include "files/LXPictureBuffer.h"
+#include "records/PMTRS_STX.h"
+#include "records/LXPictureBuffer.h"
 #include "platform/LXSystem.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "capture/LXSensorGeometry.h"
+#include "records/LXSensorGeometry.h"
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 
 namespace {
 

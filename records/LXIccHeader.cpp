@@ -1,4 +1,4 @@
-#include "app/LXIccHeader.h"
+#include "records/LXIccHeader.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "processing/LXAppDevelop.h"
+#include "app/LXAppDevelop.h"
 
 #include "develop/LabSampler.h"
 

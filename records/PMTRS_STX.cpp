@@ -1,6 +1,8 @@
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 
 #include <cstring>
+
+#include "records/LXSensorGeometry.h"
 
 std::int32_t GetUnitMosaic(std::int16_t xOffset, std::int16_t yOffset, std::int32_t cells[2][2])
 {
@@ -100,4 +102,49 @@ void ApplyStoredRecordRules(PMTRS_STX& record)
     record.siCameraMono = DeriveCameraMono(record);
     if (!HasAutoDevelopTag(record))
         std::memset(&record.AutoDevelopOptions, 0, sizeof record.AutoDevelopOptions);
+}
+
+void SetIdentityTones(PMTRS_STX& r)
+{
+    for (int i = 0; i < kPmtrsToneLutSize; ++i)
+        r.asiToneLut[i] = static_cast<std::uint16_t>(i);
+}
+
+int MakeDefaultParams(PMTRS_STX* record)
+{
+    if (record == nullptr)
+        return 1;
+    PMTRS_STX& r = *record;
+    r.ucVersMajor = 1;
+    r.ucVersMinor = 0;
+    SetSensorGeometry(kLXdefaultSensorType, &r);
+    r.siXOfstMosaic = 0;
+    r.siYOfstMosaic = 0;
+    GetUnitMosaic(0, 0, r.a2ptypeUnitMosaic);
+    r.siLit4095LvlDark = 96;
+    for (auto& q : r.siLit4095LvlDarkQ)
+        q = 96;
+    static const double kCameraToMonitor[3][3] = {{1.84409631, -0.77884037, -0.01618667},
+                                                  {-0.18808116, 1.62456525, -0.54081514},
+                                                  {-0.04742762, -0.94842361, 2.44156816}};
+    static const double kMonitorToXyz[3][3] = {
+        {0.412391, 0.357584, 0.180481}, {0.212639, 0.715169, 0.072192}, {0.019331, 0.119195, 0.950532}};
+    std::memcpy(r.a2fdMatRGBmFromRGBf_Basic, kCameraToMonitor, sizeof kCameraToMonitor);
+    std::memcpy(r.a2fdMatXYZcieFromRGBm, kMonitorToXyz, sizeof kMonitorToXyz);
+    r.afdWhtPtResetRGB[0] = 1222;
+    r.afdWhtPtResetRGB[1] = 1950;
+    r.afdWhtPtResetRGB[2] = 1513;
+    r.fdGammaMntr = 2.2;
+    SetIdentityTones(r);
+    SetNeutralHueSectors(r);
+    r.siCntFlaws = 0;
+    std::memset(r.achComments, 0, sizeof r.achComments);
+    std::memset(r.achCameraSN, 0, sizeof r.achCameraSN);
+    std::memset(r.achNoteA, 0, sizeof r.achNoteA);
+    std::memset(r.achNoteB, 0, sizeof r.achNoteB);
+    std::memset(r.achNoteC, 0, sizeof r.achNoteC);
+    std::memset(r.achNoteD, 0, sizeof r.achNoteD);
+    std::memset(r.achFileCorDark, 0, sizeof r.achFileCorDark);
+    std::memset(r.achFileCorGain, 0, sizeof r.achFileCorGain);
+    return 0;
 }

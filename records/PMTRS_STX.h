@@ -364,6 +364,12 @@ bool HasAutoDevelopTag(const PMTRS_STX& record);
 // 36 sectors of 10 degrees each with no turn, chroma or lightness change.
 void SetNeutralHueSectors(PMTRS_STX& record);
 
+// The identity tone table (entry i holds i).
+void SetIdentityTones(PMTRS_STX& record);
+
+// Fills a zeroed record with the built-in defaults (camera type 9566). 1 without a record, else 0.
+int MakeDefaultParams(PMTRS_STX* record);
+
 // The capture and develop fields a camera's record gets when it is loaded from its text parameter
 // file. The geometry, dark level and white point must already be in the record; the tap counts
 // come from the camera's description.

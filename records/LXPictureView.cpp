@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/LXPictureRecords.h"
+#include "records/LXPictureRecords.h"
 
 int LXpicture::SetupPreview(LXheader& preview, int grey, std::int16_t greyView, std::int16_t largestSide)
 {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "capture/PMTRS_STX.h"
+#include "records/PMTRS_STX.h"
 #include "processing/LXlutBlock.h"
 
 class LabSampler;

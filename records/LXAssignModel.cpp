@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "app/LXDates.h"
-#include "app/LXPictureRecords.h"
-#include "capture/PMTRS_STX.h"
+#include "records/LXDates.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "platform/LXNarrowText.h"
 
 namespace {

@@ -1,0 +1,54 @@
+#pragma once
+// What the application asks of its main window. LXFrame implements it; the application holds
+// the window (LXApp::m_frame) and reaches it through LXApp::MainWindow(), so that the
+// application's code needs nothing of the window's. GUI thread, unless a member says otherwise.
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class LXFrame;
+class wxFrame;
+
+class LXMainWindow {
+public:
+    // The window itself, for what every top-level window does: showing, title, iconizing, queued
+    // calls (CallAfter, any thread) and events.
+    virtual wxFrame& Frame() = 0;
+
+    // Start-up: the accelerator keys, the panes (false when they could not be made), the menus of
+    // a window started as a panel, and the first camera scan.
+    virtual void SetupAccelerators() = 0;
+    virtual bool InitLayout() = 0;
+    virtual void DisableStartMenus() = 0;
+    virtual void RequestCameraScan() = 0;
+
+    // Panes and bars.
+    virtual void LayoutPanes() = 0;
+    virtual void SetViewMode(int viewModeId) = 0;
+    virtual void RefreshPanes() = 0;
+    virtual void UpdateSidePane() = 0;
+    virtual void RefreshHorizBar(bool refreshCamera) = 0;
+    // Reads the current picture for the overview; 1 when there is no picture to show.
+    virtual int ShowCurrentPicture(bool mode) = 0;
+    // The command id of the panel the side pane shows (0 for none).
+    virtual int ShownPanel() const = 0;
+    // The capture control bar, when shown, takes its settings from the current picture again.
+    virtual void ReloadCaptureBar() = 0;
+    // Enables or disables the colour-separation commands of the menu.
+    virtual void EnableSeparations(bool enable) = 0;
+    // Queues a command to the bar window below the view (any thread).
+    virtual void PostBarCommand(int id) = 0;
+    // Redraws the image view (and gives it the focus) when it is shown; redoes its readout.
+    virtual void RefreshImageView(bool setFocus) = 0;
+    virtual void RedoReadout() = 0;
+
+    // Status line and saving thread.
+    virtual void SetStatusField(int field, const wxString& text) = 0;
+    virtual void StartSavingThread() = 0;
+
+protected:
+    ~LXMainWindow() = default;
+};
+
+// Makes the program's main window (hidden) of that size. Defined with LXFrame.
+LXFrame* LXCreateMainWindow(const wxSize& size);
