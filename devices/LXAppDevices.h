@@ -134,8 +134,9 @@ public:
     // the f-numbers, focal length and iris range first; true when it recognised a name.
     bool ReadLensName(const std::string& data);
 
-    // Opens COM m_shutterCom and keeps it in m_shutterPort (nothing when m_shutterCom < 0). Throws
-    // SerialDevice::Error when the open fails; m_shutterPort then keeps what it held. Forgets the
+    // Opens COM m_shutterCom and keeps it in m_shutterPort (nothing when m_shutterCom < 0), after
+    // releasing a port it still held. Throws SerialDevice::Error when the open fails (no port is
+    // kept then). Forgets the
     // last aperture and time sent, sends mode 1 ("080000"), and when a trigger box is counted,
     // switches it off with the "Shutter/Trigger Error" message.
     void OpenSerialShutter();

@@ -155,8 +155,8 @@ bool LXAppDevices::ReadShutterProgram(wxIOBase& port)
         std::size_t numberAt, textAt;
         char* text;
         std::size_t textSize;
-        double* value;
-        std::int16_t* index;
+        void* value;         // a double
+        void* index;         // an int16
         const char* format;
     };
     const FRange ranges[2] = {
@@ -173,11 +173,18 @@ bool LXAppDevices::ReadShutterProgram(wxIOBase& port)
         LXStoreNarrow(r.text, r.textSize, text);
         wxString number = LXLoadNarrow(r.text, r.textSize);
         number.Replace("f", "");
-        *r.value = LXProgramValue(number);
+        // The fields lie unaligned in the packed preference block: copied, never assigned through
+        // a typed pointer.
+        const double value = LXProgramValue(number);
+        std::memcpy(r.value, &value, sizeof value);
         const int index = FNumberIndex(m_fNumbers, number);
-        if (index >= 0)
-            *r.index = static_cast<std::int16_t>(index);
-        app.WriteHardwareLog(wxString::Format(r.format, LXLoadNarrow(r.text, r.textSize), *r.value, int(*r.index)));
+        if (index >= 0) {
+            const std::int16_t stored = static_cast<std::int16_t>(index);
+            std::memcpy(r.index, &stored, sizeof stored);
+        }
+        std::int16_t shownIndex = 0;
+        std::memcpy(&shownIndex, r.index, sizeof shownIndex);
+        app.WriteHardwareLog(wxString::Format(r.format, LXLoadNarrow(r.text, r.textSize), value, int{shownIndex}));
     }
 
     const wxString lens1 = LXDecodeProgramText(data, 96, 16);
@@ -228,6 +235,9 @@ void LXAppDevices::OpenSerialShutter()
     LXApp& app = App(this);
     if (m_shutterCom < 0)
         return;
+    // A port still held (a rescan installed the shutter meanwhile) is released first: the open
+    // is exclusive.
+    m_shutterPort.reset();
     m_shutterPort = SerialDevice::Open(m_shutterCom);
     // A re-plugged or reprogrammed shutter receives the aperture and the time again.
     m_lastAperture = kNoAperture;
