@@ -1,4 +1,4 @@
-// The dialogs of the device commands. Stand-ins for those not built yet (N-shot editor,
+// The dialogs of the device commands. Stand-ins for those not built yet (the
 // multispectral set-up) say so on the status line and end as cancelled.
 #include "devices/LXDeviceDialogs.h"
 
@@ -7,6 +7,7 @@
 #include "dialogs/lxBackDialog.h"
 #include "dialogs/lxCaptDialog.h"
 #include "frame/LXFrame.h"
+#include "nshot/lxStudioDialog.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ LXDeviceDialogFactories ProgramDialogs()
 {
     LXDeviceDialogFactories f;
     f.captureControl = [](LXFrame& frame) { return LXRunCaptureControl(frame); };
-    f.nshotEditor = [](LXFrame& frame) { return NotYet(frame, "Setup N-Shot Table"); };
+    f.nshotEditor = [](LXFrame& frame) { return LXRunStudioDialog(&frame); };
     f.cameraInformation = [](LXFrame& frame) { return LXRunCameraInformation(frame); };
     f.multispectral = [](LXFrame& frame, int) { return NotYet(frame, "Develop Multispectral Color"); };
     return f;
