@@ -23,6 +23,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXBitmapArt.h"
 #include "records/LXDates.h"
 #include "records/LXFileSettings.h"
 #include "app/LXTextFields.h"
@@ -76,6 +77,10 @@ wxBEGIN_EVENT_TABLE(lxSFFDialog, wxDialog)
     EVT_BUTTON(8167, lxSFFDialog::OnImportFile)
     EVT_BUTTON(8172, lxSFFDialog::OnControlChange)
     EVT_BUTTON(8173, lxSFFDialog::OnToday)
+    EVT_COMMAND_RANGE(8011, 8118, wxEVT_BUTTON, lxSFFDialog::OnTileButton)
+    EVT_COMMAND_RANGE(8004, 8007, wxEVT_CHECKBOX, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(8008, 8009, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(8010, lxSFFDialog::OnControlChange)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -911,6 +916,35 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
             m_fillingNumber = 0;
         }
         break;
+    case 8004:
+        m_tileSubFolder = checked(t.m_tileSubFolder);
+        break;
+    case 8005:
+        m_tileAppendToAutoFolder = checked(t.m_tileAppendToAutoFolder);
+        break;
+    case 8006:
+        m_tileAppendToFileName = checked(t.m_tileAppendToFileName);
+        break;
+    case 8007:
+        m_tileSwapColRow = checked(t.m_tileSwapColRow);
+        break;
+    case 8008:
+    case 8009: {
+        wxChoice* choice = id == 8009 ? t.m_tileColumns : t.m_tileRows;
+        const int item = choice->GetSelection();
+        if (item == wxNOT_FOUND)
+            break;
+        (id == 8009 ? m_tileColumns : m_tileRows) = static_cast<std::uint8_t>(item + 1);
+        UpdateTileButtons();
+        break;
+    }
+    case 8010:
+        // The states are the preferences' own: clearing them stands even after Cancel.
+        std::fill(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{0});
+        m_tileColumn = 1;
+        m_tileRow = 1;
+        FillTilePage();
+        break;
     default:
         break;
     }
@@ -1050,7 +1084,16 @@ void lxSFFDialog::FillControls()
 
 void lxSFFDialog::FillTilePage()
 {
-    // The tiles page has no controls yet.
+    lxSFFTabs& t = *m_tabs;
+    t.m_tileColumns->SetSelection(std::clamp<int>(m_tileColumns, 1, 18) - 1);
+    t.m_tileRows->SetSelection(std::clamp<int>(m_tileRows, 1, 6) - 1);
+    t.m_tileSubFolder->SetValue(m_tileSubFolder == 1);
+    t.m_tileAppendToAutoFolder->SetValue(m_tileAppendToAutoFolder == 1);
+    t.m_tileAppendToFileName->SetValue(m_tileAppendToFileName == 1);
+    t.m_tileSwapColRow->SetValue(m_tileSwapColRow == 1);
+    for (int i = 0; i < 108; ++i)
+        ShowTileState(i);
+    t.m_tilesPage->Refresh();
 }
 
 bool lxSFFDialog::ReadImportList()
@@ -1520,7 +1563,48 @@ void lxSFFDialog::ValidateCurrentTile()
 
 void lxSFFDialog::UpdateTileButtons()
 {
-    // The tile buttons stand on the tiles page, which has none yet.
+    if (m_tabs == nullptr)
+        return;
+    // A tile outside the used grid is disabled and shows the empty square; its state is kept.
+    for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 18; ++c)
+            m_tabs->m_tiles[18 * (r - 1) + (c - 1)]->Enable(c <= m_tileColumns && r <= m_tileRows);
+}
+
+void lxSFFDialog::ShowTileState(int index)
+{
+    static const char* const kStateBitmaps[3] = {"tileNormal", "tileCheck", "tileDone"};
+    const int state = wxGetApp().m_tileStates[index];
+    // A value that is no state leaves the button as it is.
+    if (state < 0 || state > 2)
+        return;
+    wxBitmapButton* tile = m_tabs->m_tiles[index];
+    const int slot = LXAppBitmaps::BitmapSlotOfName(kStateBitmaps[state]);
+    const wxBitmap bitmap = slot >= 0 && wxGetApp().m_bitmaps[slot].IsOk() ? wxGetApp().m_bitmaps[slot]
+                                                                           : LXLoadBitmapResource(kStateBitmaps[state]);
+    tile->SetBitmapLabel(bitmap);
+    tile->Refresh();
+}
+
+void lxSFFDialog::OnTileButton(wxCommandEvent& event)
+{
+    if (m_tabs == nullptr)
+        return;
+    LXApp& app = wxGetApp();
+    const int id = event.GetId();
+    if (id < 8011 || id > 8118)
+        return;
+    const int index = id - 8011;
+    // The state lives in the preferences and is moved on there, whatever the button shows:
+    // Not selected -> Selected -> Done -> Not selected. A value that is no state counts as
+    // Not selected.
+    std::int16_t& state = app.m_tileStates[index];
+    state = state == 1 ? 2 : state == 2 ? 0 : 1;
+    ShowTileState(index);
+    m_tileRow = static_cast<std::uint8_t>(index / 18 + 1);
+    m_tileColumn = static_cast<std::uint8_t>(index % 18 + 1);
+    const auto selected = std::count(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{1});
+    m_tabs->m_tileMessage->ChangeValue(selected > 1 ? wxString(TileWarning()) : wxString());
 }
 
 // ---- Level choices, "Today", client selection, "Auto to all" ------------------------------

@@ -8,7 +8,9 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/panel.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
+#include <wx/checklst.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -129,10 +131,11 @@ bool lxSFFTabs::CreatePages(int mode, int eventValue)
     if (!CreateCapturePage())
         return false;
     AddPage(m_capturePage, "Capture + Develop", false);
-    // The tiles and calibrate pages are plain panels for now; their controls come later.
-    m_tilesPage = NewPage(this);
+    if (!CreateTilesPage())
+        return false;
     AddPage(m_tilesPage, "Capture in Tiles", false);
-    m_calibratePage = NewPage(this);
+    if (!CreateCalibratePage())
+        return false;
     AddPage(m_calibratePage, "Calibrate + Multispectral", false);
     SetBackgroundColour(wxGetApp().m_pageColour);
     SetForegroundColour(wxGetApp().m_textColour);
@@ -263,6 +266,55 @@ bool lxSFFTabs::CreateCapturePage()
     return true;
 }
 
+bool lxSFFTabs::CreateTilesPage()
+{
+    m_tilesPage = NewPage(this);
+    PageBuilder b(m_tilesPage);
+    b.Label("Number of columns", 25, 24, 120);
+    m_tileColumns = b.Choice(8009, 150, 20, 60, {});
+    for (int c = 1; c <= 18; ++c)
+        m_tileColumns->Append(wxString::Format("%d", c));
+    b.Label("Number of rows", 25, 54, 120);
+    m_tileRows = b.Choice(8008, 150, 50, 60, {"1", "2", "3", "4", "5", "6"});
+    auto* help = b.Label("The tile buttons toggle through 'Not selected', 'Selected', 'Done'. Only one tile may be "
+                         "'Selected'. A\nwarning message is displayed if more than one tile is 'Selected'. The user "
+                         "sets the button states.",
+                         25, 88, 640);
+    help->SetMinSize(wxSize(640, 30));
+    help->SetSize(wxSize(640, 30));
+    const char* const legend[3][2] = {{"tileNormal", "=not selected"}, {"tileCheck", "=selected"}, {"tileDone", "=done"}};
+    int x = 25;
+    for (const auto& entry : legend) {
+        auto* bitmap = new wxStaticBitmap(m_tilesPage, wxID_ANY, TableBitmap(entry[0]), wxPoint(x, 134), wxSize(13, 13));
+        bitmap->SetBackgroundColour(wxGetApp().m_pageColour);
+        b.Label(entry[1], x + 18, 133, 90);
+        x += 120;
+    }
+    m_clearTiles = b.Button(8010, "Clear tiles", 400, 130, 100, 20);
+    m_tileMessage = b.Text(wxID_ANY, 25, 180, 460, true);
+    for (int r = 1; r <= 6; ++r)
+        b.Label(wxString::Format("R%02d", r), 60, 260 + 18 * (r - 1), 30);
+    for (int c = 1; c <= 18; ++c)
+        b.Label(wxString::Format("C%02d", c), 92 + 24 * (c - 1), 240, 24);
+    const wxBitmap normal = TableBitmap("tileNormal"), none = TableBitmap("tileNone");
+    for (int r = 1; r <= 6; ++r) {
+        for (int c = 1; c <= 18; ++c) {
+            auto* tile = new wxBitmapButton(m_tilesPage, TileId(r, c), normal, wxPoint(95 + 24 * (c - 1), 260 + 18 * (r - 1)),
+                                            wxSize(13, 13), wxBORDER_NONE);
+            tile->SetBitmapDisabled(none);
+            tile->SetBackgroundColour(wxGetApp().m_pageColour);
+            m_tiles[18 * (r - 1) + (c - 1)] = tile;
+        }
+    }
+    m_tileSubFolder = b.Check(8004, "Add a subfolder named col,row  ", 95, 380, 200);
+    m_tileAppendToAutoFolder = b.Check(8005, "Append col,row to auto subfolder  ", 95, 402, 260);
+    m_tileAppendToFileName = b.Check(8006, "Append col,row to filename  ", 95, 424, 260);
+    m_tileSwapColRow = b.Check(8007, "Swap col,row to row,col", 95, 446, 260);
+    for (wxWindow* child : m_tilesPage->GetChildren())
+        child->Show(m_mode == 0);
+    return true;
+}
+
 wxBitmapButton* lxSFFTabs::Picker(int id) const
 {
     switch (id) {
@@ -274,4 +326,10 @@ wxBitmapButton* lxSFFTabs::Picker(int id) const
     case 8167: return m_importPicker;
     default: return nullptr;
     }
+}
+
+bool lxSFFTabs::CreateCalibratePage()
+{
+    m_calibratePage = NewPage(this);
+    return true;
 }
