@@ -324,12 +324,74 @@ wxBitmapButton* lxSFFTabs::Picker(int id) const
     case 8147: return m_processedPicker;
     case 8157: return m_lowResPicker;
     case 8167: return m_importPicker;
+    case 8187: return m_whiteBalancePicker;
+    case 8194: return m_targetPicker;
+    case 8199: return m_colorFolderPicker;
     default: return nullptr;
     }
 }
 
 bool lxSFFTabs::CreateCalibratePage()
 {
+    const LXApp& app = wxGetApp();
     m_calibratePage = NewPage(this);
+    PageBuilder b(m_calibratePage);
+
+    // TARGET CAPTURE
+    m_targetBox = b.Box("TARGET CAPTURE", 15, 25, 670, 90);
+    m_captureTargets = b.Check(8189, "Capture Targets", 25, 47, 120);
+    m_targetFolderText = b.Text(wxID_ANY, 150, 45, 490, true);
+    m_targetPicker = b.Picker(8194, 650, 45, "Select Target Folder");
+    m_targetAuto = b.Check(8190, "Autofolders", 25, 80, 110);
+    m_targetAuto->Disable();
+    m_targetLevels[0] = b.Choice(8191, 150, 76, 105, {app.m_targetFolderName, app.m_autoFolderDaily, app.m_autoFolderClient});
+    m_targetLevels[1] = b.Choice(8192, 260, 76, 105, {app.m_targetFolderName, app.m_autoFolderDaily, app.m_autoFolderClient});
+    m_targetLevels[2] = b.Choice(8193, 370, 76, 105, {app.m_targetFolderName});
+
+    // MULTISPECTRAL
+    m_multispectralBox = b.Box("MULTISPECTRAL", 15, 140, 670, 470);
+    m_developOnCapture = b.Check(8196, "Multispectral develop on capture", 25, 162, 250);
+    m_multispectralDisplay = b.Check(8197, "Multispectral display after develop", 300, 162, 260);
+    auto* heading = new wxStaticText(m_calibratePage, wxID_ANY, "Select wavelengths for multispectral develop",
+                                     wxPoint(40, 188), wxSize(615, -1), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    heading->SetFont(LXDialogFont());
+    heading->SetBackgroundColour(app.m_pageColour);
+    heading->SetForegroundColour(app.m_textColour);
+    m_wavelengths = new wxCheckListBox(m_calibratePage, 8195, wxPoint(40, 206), wxSize(615, 220), 0, nullptr,
+                                       wxLB_EXTENDED);
+    m_wavelengths->SetFont(wxFont(8, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    m_wavelengths->SetBackgroundColour(app.m_tabColour);
+    m_wavelengths->SetForegroundColour(app.m_textColour);
+    b.Label("Color calibration", 25, 440, 120);
+    m_colorCalibration = b.Choice(8185, 150, 436, 490, {});
+    m_whiteBalance = b.Check(8186, "White Balance", 25, 468, 120);
+    m_whiteBalanceFolderText = b.Text(wxID_ANY, 150, 466, 490, true);
+    m_whiteBalancePicker = b.Picker(8187, 650, 466, "Select Folder");
+    m_whiteBalanceFile = b.Choice(8188, 150, 492, 490, {});
+    b.Label("Color Folder", 25, 526, 120);
+    m_pictureFolderUsed = new wxStaticText(m_calibratePage, wxID_ANY, " (Picture Folder Used) ", wxPoint(150, 526));
+    m_pictureFolderUsed->SetFont(LXHeadingFont());
+    m_pictureFolderUsed->SetBackgroundColour(app.m_pageColour);
+    m_pictureFolderUsed->SetForegroundColour(app.m_textColour);
+    m_colorFolderText = b.Text(wxID_ANY, 150, 522, 490, false);
+    m_colorFolderPicker = b.Picker(8199, 650, 522, "Select Folder");
+    b.Label("Output Color File", 25, 554, 120);
+    m_outputFileText = b.Text(wxID_ANY, 150, 550, 490, false);
+    m_useFilePrefix = b.Check(8200, "Use file prefix", 25, 582, 120);
+    m_multispectral16Bit = b.Check(8201, "16-bit", 150, 582, 80);
+    m_outputColorSpace =
+        b.Choice(8203, 250, 578, 110, {"CIE L*a*b D50", "sRGB", "Adobe RGB", "Wide Gamut RGB", "Pro Photo RGB"});
+    m_outputQuality = b.Choice(8204, 370, 578, 40, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    m_outputFormat = b.Choice(8202, 420, 578, 50, {"Tif", "Jpg"});
+
+    // The target group belongs to the set-up; the develop set-up shows only the multispectral one.
+    for (wxWindow* w : std::initializer_list<wxWindow*>{m_targetBox, m_captureTargets, m_targetFolderText, m_targetPicker,
+                                                        m_targetAuto, m_targetLevels[0], m_targetLevels[1],
+                                                        m_targetLevels[2]})
+        w->Show(m_mode == 0);
+    const bool colorFolder = m_mode == 2 && m_eventValue == 0;
+    m_colorFolderText->Show(colorFolder);
+    m_colorFolderPicker->Show(colorFolder);
+    m_pictureFolderUsed->Show(!colorFolder);
     return true;
 }
