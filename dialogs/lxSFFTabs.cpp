@@ -368,21 +368,21 @@ bool lxSFFTabs::CreateCalibratePage()
     m_whiteBalanceFolderText = b.Text(wxID_ANY, 150, 466, 490, true);
     m_whiteBalancePicker = b.Picker(8187, 650, 466, "Select Folder");
     m_whiteBalanceFile = b.Choice(8188, 150, 492, 490, {});
-    b.Label("Color Folder", 25, 526, 120);
-    m_pictureFolderUsed = new wxStaticText(m_calibratePage, wxID_ANY, " (Picture Folder Used) ", wxPoint(150, 526));
+    b.Label("Color Folder", 25, 534, 120);
+    m_pictureFolderUsed = new wxStaticText(m_calibratePage, wxID_ANY, " (Picture Folder Used) ", wxPoint(150, 534));
     m_pictureFolderUsed->SetFont(LXHeadingFont());
     m_pictureFolderUsed->SetBackgroundColour(app.m_pageColour);
     m_pictureFolderUsed->SetForegroundColour(app.m_textColour);
-    m_colorFolderText = b.Text(wxID_ANY, 150, 522, 490, false);
-    m_colorFolderPicker = b.Picker(8199, 650, 522, "Select Folder");
-    b.Label("Output Color File", 25, 554, 120);
-    m_outputFileText = b.Text(wxID_ANY, 150, 550, 490, false);
+    m_colorFolderText = b.Text(wxID_ANY, 150, 530, 490, false);
+    m_colorFolderPicker = b.Picker(8199, 650, 530, "Select Folder");
+    b.Label("Output Color File", 25, 560, 120);
+    m_outputFileText = b.Text(wxID_ANY, 150, 556, 490, false);
     m_useFilePrefix = b.Check(8200, "Use file prefix", 25, 582, 120);
     m_multispectral16Bit = b.Check(8201, "16-bit", 150, 582, 80);
     m_outputColorSpace =
         b.Choice(8203, 250, 578, 110, {"CIE L*a*b D50", "sRGB", "Adobe RGB", "Wide Gamut RGB", "Pro Photo RGB"});
-    m_outputQuality = b.Choice(8204, 370, 578, 40, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
-    m_outputFormat = b.Choice(8202, 420, 578, 50, {"Tif", "Jpg"});
+    m_outputQuality = b.Choice(8204, 370, 578, 45, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    m_outputFormat = b.Choice(8202, 425, 578, 55, {"Tif", "Jpg"});
 
     // The target group belongs to the set-up; the develop set-up shows only the multispectral one.
     for (wxWindow* w : std::initializer_list<wxWindow*>{m_targetBox, m_captureTargets, m_targetFolderText, m_targetPicker,

@@ -492,3 +492,62 @@ TEST_F(SffCalibrateTest, BandsOfTheOpenPictures)
         EXPECT_EQ(d.m_tabs->m_outputFileText->GetValue(), "vase_LXC");
     }
 }
+
+// Pictures of the tiles page (states and the warning) and of the calibrate page in the set-up
+// and in both develop openers, in both editions, kept for a developer to look at.
+TEST_F(SffCalibrateTest, ScreenshotsOfTheTilesAndCalibratePages)
+{
+    LX_REQUIRE_TOOL("import");
+    LXApp& app = wxGetApp();
+    wxString folder = app.m_colorCalFolder;
+    EnsureTrailingBackslash(folder);
+    WriteFile(folder + "Lights.txt");
+    WriteFile(WhiteFolder() + "SIM0001_white.txt");
+    for (int edition : {1, 2}) {
+        SetEdition(edition);
+        struct Shot {
+            int mode, eventValue, page;
+            const char* name;
+        };
+        for (const Shot& s : {Shot{0, 0, 1, "tiles"}, Shot{0, 0, 2, "calibrate-setup"},
+                              Shot{2, 0, 2, "calibrate-menu"}, Shot{2, 1, 2, "calibrate-run"},
+                              Shot{2, 0, 1, "tiles-develop"}}) {
+            app.CloseAllPictures();
+            std::fill(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{0});
+            app.m_tileStates[0] = 2;
+            app.m_tileStates[20] = 1;
+            Stage([](LXfileSettings& f) {
+                f.tileColumns = 12;
+                f.tileRows = 4;
+            });
+            if (s.mode == 2) {
+                OpenPicture(m_root, "vase_001.dng", "Back SN:SIM0001", "UV 365nm, 20 mW", "vase_001_F.tif");
+                OpenPicture(m_root, "vase_002.dng", "", "Blue 450nm");
+                OpenPicture(m_root, "vase_004.dng", "", "Red 630nm");
+            } else {
+                std::fill(reinterpret_cast<char*>(app.m_nshotTables),
+                          reinterpret_cast<char*>(app.m_nshotTables + kNShotTableCount), 0);
+                app.m_nshotTables[0].isCurrent = 1;
+                for (int j = 0; j < 3; ++j) {
+                    app.m_nshotTables[0].shotEnabled[j] = 1;
+                    app.m_nshotTables[0].shotLight[j].colorSelect[0] = static_cast<std::int16_t>(j);
+                }
+                LXStoreNarrow(app.m_nshotTables[0].channel[0][0].name, "UV365");
+                LXStoreNarrow(app.m_nshotTables[0].channel[0][1].name, "Blue450");
+                LXStoreNarrow(app.m_nshotTables[0].channel[0][2].name, "Red630");
+            }
+            lxSFFDialog d(nullptr, s.mode == 0 ? "Setup Files + Folders" : "Develop Multispectral Color", s.mode,
+                          s.eventValue);
+            ASSERT_TRUE(d.Init());
+            d.m_tabs->SetSelection(s.page);
+            wxImage shot;
+            RunModal(d, [&] {
+                if (s.page == 1 && s.mode == 0)
+                    Click(d.m_tabs->m_tiles[18 * 2 + 4]);
+                shot = ShootDialog(d, m_root, wxString::Format("sff-%s-edition%d", s.name, edition));
+            });
+            ASSERT_TRUE(shot.IsOk());
+            EXPECT_EQ(shot.GetWidth(), d.GetSize().x);
+        }
+    }
+}
