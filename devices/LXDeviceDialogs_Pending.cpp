@@ -1,21 +1,15 @@
-// The dialogs of the device commands. Stand-ins for those not built yet (the
-// multispectral set-up) say so on the status line and end as cancelled.
+// The dialogs of the device commands, as the program shows them.
 #include "devices/LXDeviceDialogs.h"
 
 #include <wx/defs.h>
 
 #include "dialogs/lxBackDialog.h"
 #include "dialogs/lxCaptDialog.h"
+#include "dialogs/lxSFFDialog.h"
 #include "frame/LXFrame.h"
 #include "nshot/lxStudioDialog.h"
 
 namespace {
-
-int NotYet(LXFrame& frame, const char* what)
-{
-    frame.SetStatusField(8, wxString::Format("%s: not yet supported", what));
-    return wxID_CANCEL;
-}
 
 LXDeviceDialogFactories ProgramDialogs()
 {
@@ -23,7 +17,13 @@ LXDeviceDialogFactories ProgramDialogs()
     f.captureControl = [](LXFrame& frame) { return LXRunCaptureControl(frame); };
     f.nshotEditor = [](LXFrame& frame) { return LXRunStudioDialog(&frame); };
     f.cameraInformation = [](LXFrame& frame) { return LXRunCameraInformation(frame); };
-    f.multispectral = [](LXFrame& frame, int) { return NotYet(frame, "Develop Multispectral Color"); };
+    // The develop set-up of the Files and Folders dialog; its OK ends with 5102.
+    f.multispectral = [](LXFrame& frame, int value) {
+        lxSFFDialog dialog(&frame, "Develop Multispectral Color", 2, value);
+        if (!dialog.Init())
+            return static_cast<int>(wxID_CANCEL);
+        return dialog.ShowModal();
+    };
     return f;
 }
 

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
@@ -23,6 +25,12 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXBitmapArt.h"
+#include "capture/LXCameraGlue.h"
+#include "nshot/NShotRecords.h"
+#include "records/LXFolderListing.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
 #include "records/LXDates.h"
 #include "records/LXFileSettings.h"
 #include "app/LXTextFields.h"
@@ -76,6 +84,24 @@ wxBEGIN_EVENT_TABLE(lxSFFDialog, wxDialog)
     EVT_BUTTON(8167, lxSFFDialog::OnImportFile)
     EVT_BUTTON(8172, lxSFFDialog::OnControlChange)
     EVT_BUTTON(8173, lxSFFDialog::OnToday)
+    EVT_COMMAND_RANGE(8011, 8118, wxEVT_BUTTON, lxSFFDialog::OnTileButton)
+    EVT_COMMAND_RANGE(8004, 8007, wxEVT_CHECKBOX, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(8008, 8009, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(8010, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(8185, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8186, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(8188, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8189, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8196, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8197, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8200, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8201, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(8202, 8204, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(8187, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(8194, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(8199, lxSFFDialog::OnSelectFolder)
+    EVT_COMMAND_RANGE(8191, 8193, wxEVT_CHOICE, lxSFFDialog::OnTargetLevel)
+    EVT_CHECKLISTBOX(8195, lxSFFDialog::OnWavelengthToggled)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -181,6 +207,11 @@ bool lxSFFDialog::Init()
     m_wavelengthItems.Clear();
     for (int i = 1; i <= 64; ++i)
         m_wavelengthItems.Add(wxString::Format("%4d", i));
+    // The output name is made from the file prefix while the settings load, so the lists come first.
+    if (m_mode == 0)
+        BuildWavelengthsFromNShot();
+    else if (m_mode == 2)
+        BuildWavelengthsFromPictures();
     m_customFieldNames.Clear();
     app.GetCustomFieldLabels(m_customFieldNames);
     if (m_mode == 0) {
@@ -202,6 +233,7 @@ bool lxSFFDialog::Init()
     FillControls();
     FillTilePage();
     FillImportList();
+    FillCalibratePage();
     m_initialising = false;
     return true;
 }
@@ -642,6 +674,21 @@ void lxSFFDialog::OnOK(wxCommandEvent&)
         return;
     if (!CheckFolderFits(m_targetFolderBase, 255, "target folder") || !CheckFolderFits(m_targetFolder, 511, "target folder"))
         return;
+    if (m_tabs != nullptr && !m_useFilePrefix)
+        m_outputColorFile = m_tabs->m_outputFileText->GetValue().Strip(wxString::both);
+    if (!m_useFilePrefix && m_outputColorFile.empty()) {
+        LXMessageBox("Please enter a name for the output color file.", kCaption, wxOK | wxICON_ERROR | wxCENTRE, this);
+        return;
+    }
+    {
+        wxString name = m_useFilePrefix ? m_filePrefix : m_outputColorFile;
+        if (!name.Contains("_LXC"))
+            name += "_LXC";
+        if (!CheckFolderFits(name, 255, "output color file name") ||
+            !CheckFolderFits(m_whiteBalanceFolder, 767, "white balance folder") ||
+            (m_mode == 2 && m_eventValue == 0 && !CheckFolderFits(m_colorFolder, 255, "color folder")))
+            return;
+    }
 
     app.m_diskSpaceWarning = m_diskWarning->GetValue() ? 1 : 0;
     const int item = m_diskThreshold->GetSelection();
@@ -911,6 +958,96 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
             m_fillingNumber = 0;
         }
         break;
+    case 8189:
+        m_captureTargets = checked(t.m_captureTargets);
+        if (m_captureTargets && m_captureFlats) {
+            m_captureFlats = 0;
+            t.m_captureFlats->SetValue(false);
+            UpdateFlatsGroup();
+        }
+        UpdateTargetGroup();
+        RunGroupUpdates();
+        break;
+    case 8196:
+        m_developOnCapture = checked(t.m_developOnCapture);
+        break;
+    case 8197:
+        m_multispectralDisplay = checked(t.m_multispectralDisplay);
+        break;
+    case 8185:
+        m_colorCalibrationFile = t.m_colorCalibration->GetStringSelection();
+        break;
+    case 8186:
+        m_whiteBalance = checked(t.m_whiteBalance);
+        UpdateWhiteBalance();
+        break;
+    case 8188:
+        m_whiteBalanceFile = t.m_whiteBalanceFile->GetStringSelection();
+        break;
+    case 8200:
+        // The name typed while the prefix was off is kept for when it is off again.
+        if (!m_useFilePrefix)
+            m_outputColorFile = t.m_outputFileText->GetValue();
+        m_useFilePrefix = checked(t.m_useFilePrefix);
+        UpdateOutputFileName();
+        break;
+    case 8201:
+        m_multispectral16Bit = checked(t.m_multispectral16Bit);
+        if (m_multispectral16Bit) {
+            m_outputJpegQuality = 0;
+            t.m_outputQuality->SetSelection(0);
+            t.m_outputQuality->Disable();
+            t.m_outputFormat->SetSelection(0);
+        } else {
+            t.m_outputQuality->Enable(t.m_outputFormat->GetSelection() == 1);
+        }
+        t.m_outputQuality->Refresh();
+        Refresh();
+        break;
+    case 8202: {
+        const bool jpeg = t.m_outputFormat->GetSelection() == 1;
+        m_outputJpegQuality = jpeg ? 10 : 0;
+        t.m_outputQuality->SetSelection(jpeg ? 9 : 0);
+        t.m_outputQuality->Enable(jpeg);
+        t.m_outputQuality->Refresh();
+        Refresh();
+        break;
+    }
+    case 8203:
+        m_outputColorSpace = static_cast<std::uint8_t>(std::max(0, t.m_outputColorSpace->GetSelection()));
+        break;
+    case 8204:
+        m_outputJpegQuality = static_cast<std::uint8_t>(t.m_outputQuality->GetSelection() + 1);
+        break;
+    case 8004:
+        m_tileSubFolder = checked(t.m_tileSubFolder);
+        break;
+    case 8005:
+        m_tileAppendToAutoFolder = checked(t.m_tileAppendToAutoFolder);
+        break;
+    case 8006:
+        m_tileAppendToFileName = checked(t.m_tileAppendToFileName);
+        break;
+    case 8007:
+        m_tileSwapColRow = checked(t.m_tileSwapColRow);
+        break;
+    case 8008:
+    case 8009: {
+        wxChoice* choice = id == 8009 ? t.m_tileColumns : t.m_tileRows;
+        const int item = choice->GetSelection();
+        if (item == wxNOT_FOUND)
+            break;
+        (id == 8009 ? m_tileColumns : m_tileRows) = static_cast<std::uint8_t>(item + 1);
+        UpdateTileButtons();
+        break;
+    }
+    case 8010:
+        // The states are the preferences' own: clearing them stands even after Cancel.
+        std::fill(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{0});
+        m_tileColumn = 1;
+        m_tileRow = 1;
+        FillTilePage();
+        break;
     default:
         break;
     }
@@ -1050,7 +1187,16 @@ void lxSFFDialog::FillControls()
 
 void lxSFFDialog::FillTilePage()
 {
-    // The tiles page has no controls yet.
+    lxSFFTabs& t = *m_tabs;
+    t.m_tileColumns->SetSelection(std::clamp<int>(m_tileColumns, 1, 18) - 1);
+    t.m_tileRows->SetSelection(std::clamp<int>(m_tileRows, 1, 6) - 1);
+    t.m_tileSubFolder->SetValue(m_tileSubFolder == 1);
+    t.m_tileAppendToAutoFolder->SetValue(m_tileAppendToAutoFolder == 1);
+    t.m_tileAppendToFileName->SetValue(m_tileAppendToFileName == 1);
+    t.m_tileSwapColRow->SetValue(m_tileSwapColRow == 1);
+    for (int i = 0; i < 108; ++i)
+        ShowTileState(i);
+    t.m_tilesPage->Refresh();
 }
 
 bool lxSFFDialog::ReadImportList()
@@ -1386,7 +1532,8 @@ void lxSFFDialog::UpdateLowResGroup()
 
 void lxSFFDialog::UpdateTargetGroup()
 {
-    // The target group's controls stand on the calibrate page; the copy follows the switch.
+    // Target captures always file into the target base folder under the fixed "Target" and "Raw"
+    // levels; the user cannot change them.
     if (m_captureTargets) {
         m_targetAutoFolders = 1;
         m_targetSubFolders[0] = 8;
@@ -1395,6 +1542,25 @@ void lxSFFDialog::UpdateTargetGroup()
     } else {
         m_targetAutoFolders = 0;
     }
+    if (m_tabs == nullptr)
+        return;
+    const LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    const bool on = m_captureTargets != 0;
+    t.m_captureTargets->SetValue(on);
+    t.m_targetAuto->SetValue(on);
+    t.m_targetAuto->Disable();
+    ShowFolder(t.m_targetFolderText, on ? m_targetFolderBase : m_targetFolder);
+    if (on) {
+        Refill(t.m_targetLevels[0], {app.m_targetFolderName});
+        Refill(t.m_targetLevels[1], {app.m_rawFolderName});
+        t.m_targetLevels[0]->SetSelection(0);
+        t.m_targetLevels[1]->SetSelection(0);
+    }
+    ShowInSetup(t.m_targetLevels[0], on, m_mode);
+    ShowInSetup(t.m_targetLevels[1], on, m_mode);
+    t.m_targetLevels[2]->Hide();
+    t.m_targetBox->Refresh();
 }
 
 bool lxSFFDialog::ClientConditionHolds() const
@@ -1504,12 +1670,21 @@ void lxSFFDialog::UpdateFileNumber()
 
 void lxSFFDialog::UpdateWhiteBalance()
 {
-    // The white-balance controls stand on the calibrate page, which has none yet.
+    if (m_tabs == nullptr)
+        return;
+    lxSFFTabs& t = *m_tabs;
+    t.m_whiteBalanceFolderText->Enable(!m_cameraSerial.empty());
+    t.m_whiteBalancePicker->Enable(m_whiteBalance != 0);
+    t.m_whiteBalanceFile->Enable(m_whiteBalance != 0);
 }
 
 void lxSFFDialog::UpdateOutputFileName()
 {
-    // The output file name field stands on the calibrate page, which has none yet.
+    if (m_tabs == nullptr)
+        return;
+    wxTextCtrl* field = m_tabs->m_outputFileText;
+    field->ChangeValue(m_useFilePrefix ? wxString("(Use File Prefix)") : m_outputColorFile);
+    field->Refresh();
 }
 
 void lxSFFDialog::ValidateCurrentTile()
@@ -1520,7 +1695,48 @@ void lxSFFDialog::ValidateCurrentTile()
 
 void lxSFFDialog::UpdateTileButtons()
 {
-    // The tile buttons stand on the tiles page, which has none yet.
+    if (m_tabs == nullptr)
+        return;
+    // A tile outside the used grid is disabled and shows the empty square; its state is kept.
+    for (int r = 1; r <= 6; ++r)
+        for (int c = 1; c <= 18; ++c)
+            m_tabs->m_tiles[18 * (r - 1) + (c - 1)]->Enable(c <= m_tileColumns && r <= m_tileRows);
+}
+
+void lxSFFDialog::ShowTileState(int index)
+{
+    static const char* const kStateBitmaps[3] = {"tileNormal", "tileCheck", "tileDone"};
+    const int state = wxGetApp().m_tileStates[index];
+    // A value that is no state leaves the button as it is.
+    if (state < 0 || state > 2)
+        return;
+    wxBitmapButton* tile = m_tabs->m_tiles[index];
+    const int slot = LXAppBitmaps::BitmapSlotOfName(kStateBitmaps[state]);
+    const wxBitmap bitmap = slot >= 0 && wxGetApp().m_bitmaps[slot].IsOk() ? wxGetApp().m_bitmaps[slot]
+                                                                           : LXLoadBitmapResource(kStateBitmaps[state]);
+    tile->SetBitmapLabel(bitmap);
+    tile->Refresh();
+}
+
+void lxSFFDialog::OnTileButton(wxCommandEvent& event)
+{
+    if (m_tabs == nullptr)
+        return;
+    LXApp& app = wxGetApp();
+    const int id = event.GetId();
+    if (id < 8011 || id > 8118)
+        return;
+    const int index = id - 8011;
+    // The state lives in the preferences and is moved on there, whatever the button shows:
+    // Not selected -> Selected -> Done -> Not selected. A value that is no state counts as
+    // Not selected.
+    std::int16_t& state = app.m_tileStates[index];
+    state = state == 1 ? 2 : state == 2 ? 0 : 1;
+    ShowTileState(index);
+    m_tileRow = static_cast<std::uint8_t>(index / 18 + 1);
+    m_tileColumn = static_cast<std::uint8_t>(index % 18 + 1);
+    const auto selected = std::count(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{1});
+    m_tabs->m_tileMessage->ChangeValue(selected > 1 ? wxString(TileWarning()) : wxString());
 }
 
 // ---- Level choices, "Today", client selection, "Auto to all" ------------------------------
@@ -1688,6 +1904,9 @@ void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
     case 8128: title = "Select Flats Folder"; start = m_captureFlats ? m_flatsFolderBase : m_flatsFolder; break;
     case 8136: title = "Select Flattened Folder"; start = m_flattenedFolderBase; break;
     case 8157: title = "Select Low-res Folder"; start = m_lowResFolderBase; break;
+    case 8194: title = "Select Target Folder"; start = m_targetFolderBase; break;
+    case 8187: title = "Select Folder"; start = m_whiteBalanceFolder; break;
+    case 8199: title = "Select Folder"; start = m_colorFolder; break;
     default: return;
     }
     const wxString path = LXChooseFolder(title, start, 0, this);
@@ -1739,6 +1958,31 @@ void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
         ShowFolder(t.m_lowResFolderText, path);
         UpdateLowResGroup();
         break;
+    case 8194: {
+        wxString base = path;
+        EnsureTrailingBackslash(base);
+        if (!CheckFolderFits(base, 255, "target folder"))
+            return;
+        m_targetFolderBase = base;
+        UpdateTargetGroup();
+        break;
+    }
+    case 8187: {
+        wxString folder = path;
+        EnsureTrailingBackslash(folder);
+        if (!CheckFolderFits(folder, 767, "white balance folder"))
+            return;
+        m_whiteBalanceFolder = folder;
+        ShowFolder(t.m_whiteBalanceFolderText, folder);
+        FillWhiteBalanceList();
+        break;
+    }
+    case 8199:
+        if (!CheckFolderFits(path, 255, "color folder"))
+            return;
+        m_colorFolder = path;
+        ShowFolder(t.m_colorFolderText, path);
+        break;
     default:
         break;
     }
@@ -1755,4 +1999,233 @@ void lxSFFDialog::OnImportFile(wxCommandEvent&)
         return;
     m_importListFile = path;
     FillImportList();
+}
+
+// ---- Calibrate + Multispectral ------------------------------------------------------------
+
+namespace {
+
+// The plain files of a folder (no sub-folders, no hidden files) whose names end in "txt" in any
+// case, sorted by name ignoring case.
+wxArrayString ListTextFiles(const wxString& folder)
+{
+    wxArrayString names;
+    if (!FolderExists(folder) || !LXListMatching(folder, "*txt", names))
+        return {};
+    std::vector<wxString> sorted(names.begin(), names.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; });
+    wxArrayString result;
+    for (const wxString& name : sorted)
+        result.Add(name);
+    return result;
+}
+
+// The item of a list matching a stored name: the exact spelling first, then ignoring case;
+// the first item when none matches.
+int MatchStoredName(const wxArrayString& items, const wxString& stored)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == stored)
+            return static_cast<int>(i);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].CmpNoCase(stored) == 0)
+            return static_cast<int>(i);
+    return 0;
+}
+
+}  // namespace
+
+void lxSFFDialog::FillColorCalibrationList()
+{
+    wxChoice* choice = m_tabs->m_colorCalibration;
+    choice->Clear();
+    const wxArrayString names = ListTextFiles(wxGetApp().m_colorCalFolder);
+    if (names.empty())
+        return;
+    choice->Append(names);
+    const int item = MatchStoredName(names, m_colorCalibrationFile);
+    choice->SetSelection(item);
+    m_colorCalibrationFile = names[static_cast<size_t>(item)];
+}
+
+void lxSFFDialog::FillWhiteBalanceList()
+{
+    wxChoice* choice = m_tabs->m_whiteBalanceFile;
+    choice->Clear();
+    m_whiteSetMissing = false;
+    if (!FolderExists(m_whiteBalanceFolder)) {
+        LXMessageBox(m_whiteBalanceFolder, "Folder does not exist", wxOK | wxCENTRE, this);
+        m_whiteSetMissing = true;
+        return;
+    }
+    const wxArrayString names = ListTextFiles(m_whiteBalanceFolder);
+    if (names.empty()) {
+        m_whiteBalanceFile.clear();
+        m_whiteSetMissing = true;
+        return;
+    }
+    choice->Append(names);
+    const int item = MatchStoredName(names, m_whiteBalanceFile);
+    choice->SetSelection(item);
+    m_whiteBalanceFile = names[static_cast<size_t>(item)];
+}
+
+void lxSFFDialog::BuildWavelengthsFromNShot()
+{
+    const LXApp& app = wxGetApp();
+    m_cameraSerial.clear();
+    if (const PMTRS_STX* params = zpCurrentParams())
+        m_cameraSerial = LXLoadNarrow(params->achCameraSN);
+    int table = kNShotTableCount - 1;
+    for (int i = 0; i < kNShotTableCount; ++i) {
+        if (app.m_nshotTables[i].isCurrent == 1) {
+            table = i;
+            break;
+        }
+    }
+    int n = 0;
+    // At most every table once: a chain that loops ends, and a next number outside the tables
+    // ends the walk.
+    for (int walked = 0; walked < kNShotTableCount && n < 64; ++walked) {
+        const NShotTable& t = app.m_nshotTables[table];
+        for (int j = 0; j < kNShotShots && n < 64; ++j) {
+            if (!t.shotEnabled[j])
+                continue;
+            const int light = t.shotLight[j].colorSelect[0];
+            wxString name;
+            if (light >= 0 && light < kNShotPanels * kNShotChannels)
+                name = LXLoadNarrow(t.channel[light / kNShotChannels][light % kNShotChannels].name);
+            m_wavelengthItems[static_cast<size_t>(n)] = wxString::Format("%4d     (%s)", n + 1, name);
+            ++n;
+        }
+        const int next = t.nextTable;
+        if (next < 1 || next > kNShotTableCount)
+            break;
+        table = next - 1;
+    }
+    m_wavelengthCount = n;
+    m_wavelengthItems.RemoveAt(static_cast<size_t>(n), m_wavelengthItems.size() - static_cast<size_t>(n));
+}
+
+void lxSFFDialog::BuildWavelengthsFromPictures()
+{
+    LXApp& app = wxGetApp();
+    m_cameraSerial.clear();
+    m_wavelengthCount = 0;
+    bool serialTaken = false;
+    for (int i = 0; i < app.PictureCount(); ++i) {
+        const LXpicture* picture = app.GetPicture(i);
+        if (picture == nullptr)
+            continue;
+        const int band = picture->NameNumber();
+        if (band < 1 || band > 64)
+            continue;
+        m_wavelengthCount = std::max(m_wavelengthCount, band);
+        const wxString lighting = LXLoadNarrow(picture->m_header.m_exif.m_exifSpectralLighting);
+        wxString lightingText;
+        if (!lighting.empty())
+            lightingText = lighting.BeforeFirst(',') + ")";
+        wxString name = LXLoadNarrow(picture->m_fileName);
+        if (name.Contains("."))
+            name = name.BeforeLast('.');
+        if (m_eventValue == 1) {
+            const wxString flattened = LXLoadNarrow(picture->m_header.m_fileSettings.flats.flattenedFileName);
+            if (!flattened.empty())
+                name = flattened;
+        }
+        m_wavelengthItems[static_cast<size_t>(band - 1)] = wxString::Format("%03d       %s   %s", band, name, lightingText);
+        const wxString model = LXLoadNarrow(picture->m_header.m_model);
+        if (!serialTaken && model.Contains("SN:")) {
+            serialTaken = true;
+            m_cameraSerial = model.AfterFirst(':').Left(12);
+            wxString prefix = wxString::FromUTF8(picture->NamePrefix());
+            if (prefix.Contains("+"))
+                prefix = prefix.BeforeLast('+');
+            if (!prefix.empty())
+                m_filePrefix = prefix;
+        }
+    }
+    m_wavelengthItems.RemoveAt(static_cast<size_t>(m_wavelengthCount),
+                               m_wavelengthItems.size() - static_cast<size_t>(m_wavelengthCount));
+}
+
+void lxSFFDialog::FillCalibratePage()
+{
+    const LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    t.m_captureTargets->SetValue(m_captureTargets != 0);
+    ShowFolder(t.m_targetFolderText, m_targetFolder);
+    t.m_targetAuto->SetValue(m_targetAutoFolders != 0);
+    if (m_mode == 2)
+        ShowFolder(t.m_captureFolderText, m_workingFolder);
+    t.m_developOnCapture->SetValue(m_developOnCapture != 0);
+    t.m_multispectralDisplay->SetValue(m_multispectralDisplay != 0);
+    FillColorCalibrationList();
+
+    // The white-set files live where start-up makes their folder; it is made again when missing.
+    m_whiteBalanceFolder = app.m_colorCalFolder;
+    EnsureTrailingBackslash(m_whiteBalanceFolder);
+    m_whiteBalanceFolder += app.m_whiteBalanceFolderName;
+    EnsureTrailingBackslash(m_whiteBalanceFolder);
+    if (!FolderExists(m_whiteBalanceFolder))
+        MakeDirectories(m_whiteBalanceFolder);
+    if (FolderExists(m_whiteBalanceFolder))
+        ShowFolder(t.m_whiteBalanceFolderText, m_whiteBalanceFolder);
+    FillWhiteBalanceList();
+    t.m_whiteBalance->Enable();
+    if (t.m_whiteBalanceFile->IsEmpty() && !m_cameraSerial.empty()) {
+        m_whiteBalance = 0;
+        t.m_whiteBalanceFile->Append("No files found. Please create file using White Balance.");
+        t.m_whiteBalanceFile->SetSelection(0);
+        t.m_whiteBalance->Disable();
+    }
+    t.m_whiteBalance->SetValue(m_whiteBalance != 0);
+    t.m_whiteBalance->Refresh();
+
+    if (m_mode == 2 && m_eventValue == 0)
+        ShowFolder(t.m_colorFolderText, m_colorFolder);
+    if (!m_outputColorFile.Contains("_LXC"))
+        m_outputColorFile += "_LXC";
+    t.m_useFilePrefix->SetValue(m_useFilePrefix != 0);
+    t.m_multispectral16Bit->SetValue(m_multispectral16Bit != 0);
+    t.m_outputColorSpace->SetSelection(std::min<int>(m_outputColorSpace, 4));
+    const bool jpeg = m_outputJpegQuality != 0;
+    t.m_outputFormat->SetSelection(jpeg ? 1 : 0);
+    t.m_outputQuality->Enable(jpeg);
+    t.m_outputQuality->SetSelection(jpeg ? std::clamp<int>(m_outputJpegQuality, 1, 10) - 1 : 0);
+
+    t.m_wavelengths->Clear();
+    t.m_wavelengths->Append(m_wavelengthItems);
+    for (int i = 0; i < m_wavelengthCount && i < static_cast<int>(t.m_wavelengths->GetCount()); ++i)
+        t.m_wavelengths->Check(static_cast<unsigned>(i), m_wavelengthFlags[i] == 1);
+
+    UpdateTargetGroup();
+    UpdateWhiteBalance();
+    UpdateOutputFileName();
+}
+
+void lxSFFDialog::OnTargetLevel(wxCommandEvent& event)
+{
+    // The levels are fixed while target capture is on; a choice reaching here changes nothing
+    // but keeps the copy on the item shown.
+    if (m_initialising || m_tabs == nullptr)
+        return;
+    const int level = event.GetId() - 8191;
+    if (level < 0 || level > 2)
+        return;
+    auto* choice = m_tabs->m_targetLevels[level];
+    m_targetSubFolders[level] = static_cast<std::uint8_t>(FolderSchemeCode(choice->GetStringSelection()));
+    UpdateDailyFolder();
+    UpdateClientFolder();
+}
+
+void lxSFFDialog::OnWavelengthToggled(wxCommandEvent& event)
+{
+    if (m_tabs == nullptr)
+        return;
+    const int item = event.GetInt();
+    if (item < 0 || item >= 64 || item >= static_cast<int>(m_tabs->m_wavelengths->GetCount()))
+        return;
+    m_wavelengthFlags[item] = m_tabs->m_wavelengths->IsChecked(static_cast<unsigned>(item)) ? 1 : 0;
 }

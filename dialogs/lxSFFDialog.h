@@ -90,6 +90,18 @@ public:
     void OnClientSelected(wxCommandEvent& event);
     void OnSelectFolder(wxCommandEvent& event);
     void OnImportFile(wxCommandEvent& event);
+    void OnTileButton(wxCommandEvent& event);
+    void OnTargetLevel(wxCommandEvent& event);
+    void OnWavelengthToggled(wxCommandEvent& event);
+
+    // The Calibrate page's filler and the lists it shows.
+    void FillCalibratePage();
+    void FillColorCalibrationList();
+    void FillWhiteBalanceList();
+    void BuildWavelengthsFromNShot();
+    void BuildWavelengthsFromPictures();
+    // The message of the tiles page while more than one tile is Selected.
+    static const char* TileWarning() { return "Only one tile may be checked. Please correct."; }
 
     // ---- Dialog state ---------------------------------------------------------------------
     int m_mode = 0;
@@ -202,5 +214,7 @@ private:
     void ShowFolder(wxTextCtrl* field, const wxString& folder);
     bool CheckFolderFits(const wxString& folder, std::size_t bytes, const wxString& what);
     bool ClientConditionHolds() const;
+    void ShowTileState(int index);
+    bool m_whiteSetMissing = false;
     wxDECLARE_EVENT_TABLE();
 };

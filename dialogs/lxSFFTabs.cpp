@@ -8,7 +8,9 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/panel.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
+#include <wx/checklst.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -129,10 +131,11 @@ bool lxSFFTabs::CreatePages(int mode, int eventValue)
     if (!CreateCapturePage())
         return false;
     AddPage(m_capturePage, "Capture + Develop", false);
-    // The tiles and calibrate pages are plain panels for now; their controls come later.
-    m_tilesPage = NewPage(this);
+    if (!CreateTilesPage())
+        return false;
     AddPage(m_tilesPage, "Capture in Tiles", false);
-    m_calibratePage = NewPage(this);
+    if (!CreateCalibratePage())
+        return false;
     AddPage(m_calibratePage, "Calibrate + Multispectral", false);
     SetBackgroundColour(wxGetApp().m_pageColour);
     SetForegroundColour(wxGetApp().m_textColour);
@@ -263,6 +266,55 @@ bool lxSFFTabs::CreateCapturePage()
     return true;
 }
 
+bool lxSFFTabs::CreateTilesPage()
+{
+    m_tilesPage = NewPage(this);
+    PageBuilder b(m_tilesPage);
+    b.Label("Number of columns", 25, 24, 120);
+    m_tileColumns = b.Choice(8009, 150, 20, 60, {});
+    for (int c = 1; c <= 18; ++c)
+        m_tileColumns->Append(wxString::Format("%d", c));
+    b.Label("Number of rows", 25, 54, 120);
+    m_tileRows = b.Choice(8008, 150, 50, 60, {"1", "2", "3", "4", "5", "6"});
+    auto* help = b.Label("The tile buttons toggle through 'Not selected', 'Selected', 'Done'. Only one tile may be "
+                         "'Selected'. A\nwarning message is displayed if more than one tile is 'Selected'. The user "
+                         "sets the button states.",
+                         25, 88, 640);
+    help->SetMinSize(wxSize(640, 30));
+    help->SetSize(wxSize(640, 30));
+    const char* const legend[3][2] = {{"tileNormal", "=not selected"}, {"tileCheck", "=selected"}, {"tileDone", "=done"}};
+    int x = 25;
+    for (const auto& entry : legend) {
+        auto* bitmap = new wxStaticBitmap(m_tilesPage, wxID_ANY, TableBitmap(entry[0]), wxPoint(x, 134), wxSize(13, 13));
+        bitmap->SetBackgroundColour(wxGetApp().m_pageColour);
+        b.Label(entry[1], x + 18, 133, 90);
+        x += 120;
+    }
+    m_clearTiles = b.Button(8010, "Clear tiles", 400, 130, 100, 20);
+    m_tileMessage = b.Text(wxID_ANY, 25, 180, 460, true);
+    for (int r = 1; r <= 6; ++r)
+        b.Label(wxString::Format("R%02d", r), 60, 260 + 18 * (r - 1), 30);
+    for (int c = 1; c <= 18; ++c)
+        b.Label(wxString::Format("C%02d", c), 92 + 24 * (c - 1), 240, 24);
+    const wxBitmap normal = TableBitmap("tileNormal"), none = TableBitmap("tileNone");
+    for (int r = 1; r <= 6; ++r) {
+        for (int c = 1; c <= 18; ++c) {
+            auto* tile = new wxBitmapButton(m_tilesPage, TileId(r, c), normal, wxPoint(95 + 24 * (c - 1), 260 + 18 * (r - 1)),
+                                            wxSize(13, 13), wxBORDER_NONE);
+            tile->SetBitmapDisabled(none);
+            tile->SetBackgroundColour(wxGetApp().m_pageColour);
+            m_tiles[18 * (r - 1) + (c - 1)] = tile;
+        }
+    }
+    m_tileSubFolder = b.Check(8004, "Add a subfolder named col,row  ", 95, 380, 200);
+    m_tileAppendToAutoFolder = b.Check(8005, "Append col,row to auto subfolder  ", 95, 402, 260);
+    m_tileAppendToFileName = b.Check(8006, "Append col,row to filename  ", 95, 424, 260);
+    m_tileSwapColRow = b.Check(8007, "Swap col,row to row,col", 95, 446, 260);
+    for (wxWindow* child : m_tilesPage->GetChildren())
+        child->Show(m_mode == 0);
+    return true;
+}
+
 wxBitmapButton* lxSFFTabs::Picker(int id) const
 {
     switch (id) {
@@ -272,6 +324,74 @@ wxBitmapButton* lxSFFTabs::Picker(int id) const
     case 8147: return m_processedPicker;
     case 8157: return m_lowResPicker;
     case 8167: return m_importPicker;
+    case 8187: return m_whiteBalancePicker;
+    case 8194: return m_targetPicker;
+    case 8199: return m_colorFolderPicker;
     default: return nullptr;
     }
+}
+
+bool lxSFFTabs::CreateCalibratePage()
+{
+    const LXApp& app = wxGetApp();
+    m_calibratePage = NewPage(this);
+    PageBuilder b(m_calibratePage);
+
+    // TARGET CAPTURE
+    m_targetBox = b.Box("TARGET CAPTURE", 15, 25, 670, 90);
+    m_captureTargets = b.Check(8189, "Capture Targets", 25, 47, 120);
+    m_targetFolderText = b.Text(wxID_ANY, 150, 45, 490, true);
+    m_targetPicker = b.Picker(8194, 650, 45, "Select Target Folder");
+    m_targetAuto = b.Check(8190, "Autofolders", 25, 80, 110);
+    m_targetAuto->Disable();
+    m_targetLevels[0] = b.Choice(8191, 150, 76, 105, {app.m_targetFolderName, app.m_autoFolderDaily, app.m_autoFolderClient});
+    m_targetLevels[1] = b.Choice(8192, 260, 76, 105, {app.m_targetFolderName, app.m_autoFolderDaily, app.m_autoFolderClient});
+    m_targetLevels[2] = b.Choice(8193, 370, 76, 105, {app.m_targetFolderName});
+
+    // MULTISPECTRAL
+    m_multispectralBox = b.Box("MULTISPECTRAL", 15, 140, 670, 470);
+    m_developOnCapture = b.Check(8196, "Multispectral develop on capture", 25, 162, 250);
+    m_multispectralDisplay = b.Check(8197, "Multispectral display after develop", 300, 162, 260);
+    auto* heading = new wxStaticText(m_calibratePage, wxID_ANY, "Select wavelengths for multispectral develop",
+                                     wxPoint(40, 188), wxSize(615, -1), wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    heading->SetFont(LXDialogFont());
+    heading->SetBackgroundColour(app.m_pageColour);
+    heading->SetForegroundColour(app.m_textColour);
+    m_wavelengths = new wxCheckListBox(m_calibratePage, 8195, wxPoint(40, 206), wxSize(615, 220), 0, nullptr,
+                                       wxLB_EXTENDED);
+    m_wavelengths->SetFont(wxFont(8, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    m_wavelengths->SetBackgroundColour(app.m_tabColour);
+    m_wavelengths->SetForegroundColour(app.m_textColour);
+    b.Label("Color calibration", 25, 440, 120);
+    m_colorCalibration = b.Choice(8185, 150, 436, 490, {});
+    m_whiteBalance = b.Check(8186, "White Balance", 25, 468, 120);
+    m_whiteBalanceFolderText = b.Text(wxID_ANY, 150, 466, 490, true);
+    m_whiteBalancePicker = b.Picker(8187, 650, 466, "Select Folder");
+    m_whiteBalanceFile = b.Choice(8188, 150, 492, 490, {});
+    b.Label("Color Folder", 25, 534, 120);
+    m_pictureFolderUsed = new wxStaticText(m_calibratePage, wxID_ANY, " (Picture Folder Used) ", wxPoint(150, 534));
+    m_pictureFolderUsed->SetFont(LXHeadingFont());
+    m_pictureFolderUsed->SetBackgroundColour(app.m_pageColour);
+    m_pictureFolderUsed->SetForegroundColour(app.m_textColour);
+    m_colorFolderText = b.Text(wxID_ANY, 150, 530, 490, false);
+    m_colorFolderPicker = b.Picker(8199, 650, 530, "Select Folder");
+    b.Label("Output Color File", 25, 560, 120);
+    m_outputFileText = b.Text(wxID_ANY, 150, 556, 490, false);
+    m_useFilePrefix = b.Check(8200, "Use file prefix", 25, 582, 120);
+    m_multispectral16Bit = b.Check(8201, "16-bit", 150, 582, 80);
+    m_outputColorSpace =
+        b.Choice(8203, 250, 578, 110, {"CIE L*a*b D50", "sRGB", "Adobe RGB", "Wide Gamut RGB", "Pro Photo RGB"});
+    m_outputQuality = b.Choice(8204, 370, 578, 45, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    m_outputFormat = b.Choice(8202, 425, 578, 55, {"Tif", "Jpg"});
+
+    // The target group belongs to the set-up; the develop set-up shows only the multispectral one.
+    for (wxWindow* w : std::initializer_list<wxWindow*>{m_targetBox, m_captureTargets, m_targetFolderText, m_targetPicker,
+                                                        m_targetAuto, m_targetLevels[0], m_targetLevels[1],
+                                                        m_targetLevels[2]})
+        w->Show(m_mode == 0);
+    const bool colorFolder = m_mode == 2 && m_eventValue == 0;
+    m_colorFolderText->Show(colorFolder);
+    m_colorFolderPicker->Show(colorFolder);
+    m_pictureFolderUsed->Show(!colorFolder);
+    return true;
 }

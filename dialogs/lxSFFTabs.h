@@ -11,6 +11,7 @@ class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
+class wxCheckListBox;
 class wxComboBox;
 class wxPanel;
 class wxStaticBox;
@@ -26,6 +27,13 @@ public:
     bool CreatePages(int mode, int eventValue);
     // The "Capture + Develop" page.
     bool CreateCapturePage();
+    // The "Capture in Tiles" page: the grid of 6 rows by 18 columns and its naming switches.
+    bool CreateTilesPage();
+    // The "Calibrate + Multispectral" page.
+    bool CreateCalibratePage();
+
+    // The tile button of row r (1-6) and column c (1-18), and its id.
+    static constexpr int TileId(int row, int column) { return 8011 + 18 * (row - 1) + (column - 1); }
 
     int m_mode = 0;
     int m_eventValue = 0;
@@ -108,6 +116,44 @@ public:
     wxCheckBox* m_alpha = nullptr;                  // 8183
     wxCheckBox* m_resetOnNewName = nullptr;         // 8182
     wxButton* m_iptcDialog = nullptr;               // 8172
+
+    // Capture in Tiles
+    wxChoice* m_tileColumns = nullptr;              // 8009
+    wxChoice* m_tileRows = nullptr;                 // 8008
+    wxButton* m_clearTiles = nullptr;               // 8010
+    wxTextCtrl* m_tileMessage = nullptr;
+    wxBitmapButton* m_tiles[108] = {};              // 8011-8118, row-major
+    wxCheckBox* m_tileSubFolder = nullptr;          // 8004
+    wxCheckBox* m_tileAppendToAutoFolder = nullptr; // 8005
+    wxCheckBox* m_tileAppendToFileName = nullptr;   // 8006
+    wxCheckBox* m_tileSwapColRow = nullptr;         // 8007
+
+    // Calibrate + Multispectral: TARGET CAPTURE
+    wxStaticBox* m_targetBox = nullptr;
+    wxCheckBox* m_captureTargets = nullptr;         // 8189
+    wxTextCtrl* m_targetFolderText = nullptr;
+    wxBitmapButton* m_targetPicker = nullptr;       // 8194
+    wxCheckBox* m_targetAuto = nullptr;             // 8190
+    wxChoice* m_targetLevels[3] = {};               // 8191-8193
+    // MULTISPECTRAL
+    wxStaticBox* m_multispectralBox = nullptr;
+    wxCheckBox* m_developOnCapture = nullptr;       // 8196
+    wxCheckBox* m_multispectralDisplay = nullptr;   // 8197
+    wxCheckListBox* m_wavelengths = nullptr;        // 8195
+    wxChoice* m_colorCalibration = nullptr;         // 8185
+    wxCheckBox* m_whiteBalance = nullptr;           // 8186
+    wxTextCtrl* m_whiteBalanceFolderText = nullptr;
+    wxBitmapButton* m_whiteBalancePicker = nullptr; // 8187
+    wxChoice* m_whiteBalanceFile = nullptr;         // 8188
+    wxStaticText* m_pictureFolderUsed = nullptr;
+    wxTextCtrl* m_colorFolderText = nullptr;
+    wxBitmapButton* m_colorFolderPicker = nullptr;  // 8199
+    wxTextCtrl* m_outputFileText = nullptr;
+    wxCheckBox* m_useFilePrefix = nullptr;          // 8200
+    wxCheckBox* m_multispectral16Bit = nullptr;     // 8201
+    wxChoice* m_outputColorSpace = nullptr;         // 8203
+    wxChoice* m_outputQuality = nullptr;            // 8204
+    wxChoice* m_outputFormat = nullptr;             // 8202
 
     // The page's picker buttons, in the order of their ids.
     wxBitmapButton* Picker(int id) const;

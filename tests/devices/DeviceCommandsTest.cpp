@@ -10,6 +10,15 @@
 #include "capture/LXCameraGlue.h"
 #include "devices/LXDeviceDialogs.h"
 #include "devices/LXNShotRig.h"
+#include "dialogs/lxSFFDialog.h"
+#include "dialogs/lxSFFTabs.h"
+#include "files/LXFile.h"
+#include "records/LXPictureRecords.h"
+#include <wx/checklst.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/button.h>
+#include <algorithm>
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/FrameTestSupport.h"
 #include "platform/LXNarrowText.h"
@@ -289,27 +298,74 @@ TEST_F(DeviceCommands, MultispectralSetupPostsTheDevelopWithTheInvertedInteger)
     }
 }
 
-TEST_F(DeviceCommands, TheProgramsDialogsAreNotYetSupportedAndEndCancelled)
+// The develop set-up opened from the menu (0) and after a run (1): the user ticks band 2 and
+// presses "Develop Multispectral"; the bands and the name are stored, 10183 follows with the
+// inverted integer, and the preferences file is left alone.
+TEST_F(DeviceCommands, MultispectralSetupEndToEnd)
 {
     LXApp& app = wxGetApp();
-    for (NShotTable& t : app.m_nshotTables)
-        std::memset(static_cast<void*>(&t), 0, sizeof t);
-    app.m_nshotTables[0].isCurrent = 1;
-    app.m_nshotTables[0].shotEnabled[0] = 1;
-    struct Case {
-        int id;
-        const char* text;
-    } cases[] = {
-        {10182, "Develop Multispectral Color: not yet supported"},
-    };
-    for (const Case& c : cases) {
-        m_posted.clear();
-        app.m_nshotTotal = 0;
-        PostMenu(c.id);
-        EXPECT_EQ(Status(8), c.text);
-        EXPECT_TRUE(m_posted.empty()) << "ended as cancelled";
-        EXPECT_EQ(app.m_nshotTotal, 0) << "no OK path ran";
+    LXResetDeviceDialogs();
+    if (!app.m_pictures)
+        app.CreatePictureList();
+    for (const char* name : {"vase_001.dng", "vase_002.dng", "vase_003.dng"}) {
+        LXpicture* p = app.NewPicture();
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(LXNamePicture(*p, m_root + "/" + name));
+        p->m_header.m_params = LXNewParams();
     }
+    const wxString prefs = app.PrefsFilePath();
+    const bool hadPrefs = wxFileExists(prefs);
+    const wxDateTime before = hadPrefs ? wxFileName(prefs).GetModificationTime() : wxDateTime();
+    for (int n : {0, 1}) {
+        SCOPED_TRACE(n);
+        m_posted.clear();
+        std::fill(std::begin(app.m_calibrateSettings.bandSelection), std::end(app.m_calibrateSettings.bandSelection),
+                  std::int16_t{0});
+        app.m_lastCalibrateSettings = app.m_calibrateSettings;
+        std::vector<LXHandlerCall> calls;
+        LXHandlerTrace::Install(&calls, false);
+        bool pressed = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* dialog = wxDynamicCast(w, lxSFFDialog);
+                if (dialog == nullptr || !dialog->IsModal())
+                    continue;
+                timer.Stop();
+                EXPECT_EQ(dialog->GetTitle(), "Develop Multispectral Color");
+                EXPECT_EQ(dialog->m_tabs->GetSelection(), 2);
+                wxCheckListBox* list = dialog->m_tabs->m_wavelengths;
+                EXPECT_EQ(list->GetCount(), 3u);
+                list->Check(1, true);
+                wxCommandEvent toggled(wxEVT_CHECKLISTBOX, list->GetId());
+                toggled.SetEventObject(list);
+                toggled.SetInt(1);
+                list->ProcessWindowEvent(toggled);
+                dialog->m_tabs->m_outputFileText->ChangeValue("bands");
+                wxCommandEvent click(wxEVT_BUTTON, dialog->m_okButton->GetId());
+                click.SetEventObject(dialog->m_okButton);
+                dialog->m_okButton->ProcessWindowEvent(click);
+                pressed = true;
+                return;
+            }
+        });
+        timer.Start(50);
+        PostMenu(10182, n);
+        timer.Stop();
+        LXHandlerTrace::Uninstall();
+        EXPECT_TRUE(pressed);
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const LXHandlerCall& c) {
+            return c.handler == "LXFrame::OnMultispectralSetup" && c.id == 10182 && c.integer == n;
+        }));
+        EXPECT_EQ(m_posted, (std::vector<std::pair<int, int>>{{10183, n == 0 ? 1 : 0}}));
+        EXPECT_EQ(app.m_calibrateSettings.bandSelection[1], 1);
+        EXPECT_EQ(app.m_calibrateSettings.bandSelection[0], 0);
+        EXPECT_EQ(LXLoadNarrow(app.m_calibrateSettings.m_outputColorFile), "bands_LXC");
+    }
+    EXPECT_EQ(wxFileExists(prefs), hadPrefs);
+    if (hadPrefs)
+        EXPECT_EQ(wxFileName(prefs).GetModificationTime(), before);
+    app.CloseAllPictures();
 }
 
 }  // namespace
