@@ -1,9 +1,10 @@
-// Stand-ins until the capture control, N-shot editor, camera information and multispectral
-// set-up dialogs are built: each says so on the status line and ends as cancelled.
+// The dialogs of the device commands. Stand-ins for those not built yet (capture control, N-shot
+// editor, multispectral set-up) say so on the status line and end as cancelled.
 #include "devices/LXDeviceDialogs.h"
 
 #include <wx/defs.h>
 
+#include "dialogs/lxBackDialog.h"
 #include "frame/LXFrame.h"
 
 namespace {
@@ -19,7 +20,7 @@ LXDeviceDialogFactories ProgramDialogs()
     LXDeviceDialogFactories f;
     f.captureControl = [](LXFrame& frame) { return NotYet(frame, "Setup Capture Control"); };
     f.nshotEditor = [](LXFrame& frame) { return NotYet(frame, "Setup N-Shot Table"); };
-    f.cameraInformation = [](LXFrame& frame) { return NotYet(frame, "Camera Information"); };
+    f.cameraInformation = [](LXFrame& frame) { return LXRunCameraInformation(frame); };
     f.multispectral = [](LXFrame& frame, int) { return NotYet(frame, "Develop Multispectral Color"); };
     return f;
 }

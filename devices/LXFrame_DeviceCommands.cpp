@@ -95,9 +95,11 @@ void LXFrame::OnCaptureMenu(wxCommandEvent& event)
     case 10169: {
         const std::uint8_t dynamicBefore = app.dynamicDark;
         const std::uint8_t darkModeBefore = app.clampOnCapture;
+        // The dialog shows, and edits, the current camera back.
+        const int shown = std::max<int>(zpCurrentDevice(), 0);
         const int code = LXDeviceDialogs().cameraInformation(*this);
-        // The camera's parameter record is written whatever the dialog's end.
-        zpWriteParamBlock(0);
+        // The parameter record of the camera shown is written whatever the dialog's end.
+        zpWriteParamBlock(shown);
         if (code == kDialogOk) {
             if (app.dynamicDark == 0 && dynamicBefore != 0)
                 LXSelectStandardDark(*this);

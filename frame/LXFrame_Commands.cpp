@@ -152,6 +152,9 @@ void LXFrame::OnProgramLens(wxCommandEvent& event)
     case 4:
         message = "Error - not a Schnedier lens";
         break;
+    case 5:
+        message = "Error on writing to serial port - the lens is not fully programmed";
+        break;
     default:
         break;
     }

@@ -185,7 +185,7 @@ TEST_F(DeviceCommands, TheNShotEditorRePlansOnOk)
     app.m_nshotTables[4].shotEnabled[7] = 1;
     for (int end : {int{wxID_CANCEL}, 5100}) {
         app.m_nshotTotal = 0;
-        LXDeviceDialogs().nshotEditor = [&](LXFrame&) { return end; };
+        LXDeviceDialogs().nshotEditor = [end](LXFrame&) { return end; };
         PostMenu(10166);
         EXPECT_EQ(app.m_nshotTotal, end == 5100 ? 2 : 0) << end;
     }
@@ -195,31 +195,43 @@ TEST_F(DeviceCommands, TheNShotEditorRePlansOnOk)
     EXPECT_EQ(app.m_nshotTotal, 2);
 }
 
-TEST_F(DeviceCommands, CameraInformationWritesCameraZerosRecordWhateverItsEnd)
+TEST_F(DeviceCommands, CameraInformationWritesTheShownCamerasRecordWhateverItsEnd)
 {
     ASSERT_EQ(LXZpSimAttach("R746", "SN7"), 0);
+    ASSERT_GE(LXZpSimAttach("K4", "SN8"), 0);
     ASSERT_EQ(zpOpenCamera(), 0);
-    CameraRecord* record = zpDeviceRecord(0);
-    ASSERT_NE(record, nullptr);
     const wxString folder = TempPath("params");
     ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    LXStoreNarrow(record->paramFolder, folder);
-    LXStoreNarrow(record->paramBlockName, "SN7.bin");
-    const wxString file = folder + "/SN7.bin";
-    for (int end : {int{wxID_CANCEL}, 5100, 10399}) {
-        SCOPED_TRACE(end);
-        if (wxFileExists(file))
-            wxRemoveFile(file);
-        record->params.siCameraIso = static_cast<std::int16_t>(300 + end % 97);
+    // The dialog shows the current camera back; with camera 1 current, camera 1's edits reach
+    // camera 1's file and camera 0's file is left alone.
+    struct Case {
+        int current;
+        int end;
+    } cases[] = {{0, int{wxID_CANCEL}}, {1, 5100}, {1, 10399}, {0, 5100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "camera " << c.current << " end " << c.end);
+        for (int index : {0, 1}) {
+            CameraRecord* r = zpDeviceRecord(index);
+            ASSERT_NE(r, nullptr);
+            // The reload after 10399 names the files anew.
+            LXStoreNarrow(r->paramFolder, folder);
+            LXStoreNarrow(r->paramBlockName, wxString::Format("SN%d.bin", index));
+            if (wxFileExists(folder + wxString::Format("/SN%d.bin", index)))
+                wxRemoveFile(folder + wxString::Format("/SN%d.bin", index));
+        }
+        zpSelectDevice(c.current);
+        CameraRecord* record = zpDeviceRecord(c.current);
+        record->params.siCameraIso = static_cast<std::int16_t>(300 + c.end % 97);
         int shown = 0;
-        LXDeviceDialogs().cameraInformation = [&](LXFrame&) { return ++shown, end; };
+        LXDeviceDialogs().cameraInformation = [&](LXFrame&) { return ++shown, c.end; };
         PostMenu(10169);
         EXPECT_EQ(shown, 1);
-        const std::string bytes = LXReadTestFile(file);
+        const std::string bytes = LXReadTestFile(folder + wxString::Format("/SN%d.bin", c.current));
         ASSERT_EQ(bytes.size(), sizeof(PMTRS_STX));
         std::int16_t iso = 0;
         std::memcpy(&iso, bytes.data() + offsetof(PMTRS_STX, siCameraIso), sizeof iso);
-        EXPECT_EQ(iso, 300 + end % 97);
+        EXPECT_EQ(iso, 300 + c.end % 97);
+        EXPECT_FALSE(wxFileExists(folder + wxString::Format("/SN%d.bin", 1 - c.current)));
     }
 }
 
@@ -290,7 +302,6 @@ TEST_F(DeviceCommands, TheProgramsDialogsAreNotYetSupportedAndEndCancelled)
     } cases[] = {
         {10165, "Setup Capture Control: not yet supported"},
         {10166, "Setup N-Shot Table: not yet supported"},
-        {10169, "Camera Information: not yet supported"},
         {10182, "Develop Multispectral Color: not yet supported"},
     };
     for (const Case& c : cases) {

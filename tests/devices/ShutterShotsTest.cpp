@@ -43,18 +43,16 @@ TEST_F(ShutterShots, OpeningAndClosingTheKeptPortSendModeOne)
     EXPECT_EQ(Commands().size(), 2u);
 }
 
-TEST_F(ShutterShots, ReopeningWhileHeldFailsAndKeepsThePort)
+TEST_F(ShutterShots, ReopeningWhileHeldReleasesTheHeldPortFirst)
 {
+    // The open is exclusive: a port still held (a rescan installed the shutter while it was
+    // open) would refuse the new open, so the held one is released first.
     LXApp& app = wxGetApp();
-    wxSerialPort* held = app.m_shutterPort.get();
-    try {
-        app.OpenSerialShutter();
-        ADD_FAILURE() << "a held port opened again";
-    } catch (const SerialDevice::Error& e) {
-        EXPECT_STREQ(e.what(), "Failed to open serial port COM1: error -1");
-    }
-    EXPECT_EQ(app.m_shutterPort.get(), held);
-    EXPECT_TRUE(Commands().empty()) << "no mode command after a failed open";
+    ASSERT_NE(app.m_shutterPort, nullptr);
+    EXPECT_NO_THROW(app.OpenSerialShutter());
+    ASSERT_NE(app.m_shutterPort, nullptr);
+    EXPECT_TRUE(app.m_shutterPort->IsPortOpen());
+    EXPECT_EQ(Commands(), std::vector<std::string>{"080000"});
 }
 
 TEST_F(ShutterShots, ATriggerBoxIsSwitchedOffWhenTheShutterOpens)

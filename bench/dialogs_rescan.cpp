@@ -1,0 +1,125 @@
+// The GUI thread's stall when "Scan Ports" of the camera information dialog is pressed a second
+// time while the first detection probes a silent port, against the time one lens probe of such a
+// port takes. The second press stops the running detection and waits for it; the detection looks
+// at its stop request between the probe's attempts, so the stall should stay well below a whole
+// probe (at most 1.2 of it).
+//
+// Both run on the same device clock, sped up 10 times so that one probe takes about a second.
+// Run by hand under a display: xvfb-run -a build/bench/dialogs_rescan
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stop_token>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+#include <wx/button.h>
+#include <wx/log.h>
+
+#include "app/LXApp.h"
+#include "devices/LXDeviceDetection.h"
+#include "devices/SerialPort.h"
+#include "dialogs/lxBackDialog.h"
+#include "dialogs/lxBackTabs.h"
+#include "platform/LXComPorts.h"
+#include "platform/LXDeviceClock.h"
+#include "platform/LXLensPtyHost.h"
+#include "platform/LXUserDialogs.h"
+
+namespace {
+
+constexpr double kClockSpeed = 10;
+
+struct Rig {
+    LXPtyPair silent;  // a port whose far side never answers
+    std::string folder;
+} g;
+
+bool Prepare()
+{
+    std::string error;
+    if (!g.silent.Open(error))
+        return false;
+    char tmpl[] = "/tmp/lorvex-bench-com-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr)
+        return false;
+    g.folder = tmpl;
+    std::error_code ec;
+    std::filesystem::create_symlink(g.silent.SlavePath(), g.folder + "/COM1", ec);
+    if (ec)
+        return false;
+    LXSetSerialFolderOverride(g.folder);
+    ::setenv("LORVEX_DISABLE_QHY", "1", 1);
+    LXSetDeviceClockSpeed(kClockSpeed);
+    LXSetDialogSink([](const LXDialogRequest&) { return LXDialogAnswer{}; });
+    return true;
+}
+
+void Press(wxWindow* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+void BM_OneSilentProbe(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto port = SerialDevice::Open(1);
+        std::stop_source never;
+        benchmark::DoNotOptimize(ProbeSerialLens(*port, "COM1", never.get_token()));
+    }
+}
+BENCHMARK(BM_OneSilentProbe)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_SecondScanStall(benchmark::State& state)
+{
+    lxBackDialog dialog(nullptr, "Camera Information");
+    dialog.CreateControls();
+    wxWindow* scan = dialog.m_tabs->m_scanPortsButton;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Press(scan);
+        // Well inside the first detection's lens probe of the silent port.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        state.ResumeTiming();
+        Press(scan);  // the stall: stop the running detection and wait for it
+        state.PauseTiming();
+        dialog.m_rescanThread.request_stop();
+        dialog.m_rescanThread.join();
+        wxTheApp->ProcessPendingEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SecondScanStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
+        return 2;
+    }
+    static LXApp& (*volatile keepApp)() = &wxGetApp;
+    static_cast<void>(keepApp);
+    wxLog::SetLogLevel(wxLOG_Warning);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "The GUI toolkit could not start.\n");
+        return 2;
+    }
+    if (!Prepare()) {
+        std::fprintf(stderr, "The silent port could not be made.\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    wxTheApp->ProcessPendingEvents();
+    LXSetSerialFolderOverride(std::string());
+    std::error_code ec;
+    std::filesystem::remove_all(g.folder, ec);
+    LXSetDialogSink(nullptr);
+    wxEntryCleanup();
+    return 0;
+}
