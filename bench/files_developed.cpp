@@ -61,31 +61,55 @@ const std::vector<std::uint8_t>& Rgb8()
     return rgb;
 }
 
+// The developed picture of Rgb8 as the JPEG writer takes it.
+struct BenchJpegPicture {
+    LXheader header;
+    LXimage image{true};
+    BenchJpegPicture()
+    {
+        const auto& rgb = Rgb8();
+        header.Init(kWidth, kHeight);
+        header.m_kind = 2;
+        header.m_samplesPerPixel = 3;
+        header.m_bitsPerPixel = 24;
+        header.m_bytesPerSample = 1;
+        image.m_samplesPerPixel = 3;
+        image.m_colourBytes = static_cast<std::int32_t>(rgb.size());
+        image.m_colourPixels = new std::uint8_t[rgb.size()];
+        std::memcpy(image.m_colourPixels, rgb.data(), rgb.size());
+    }
+    bool Write(const wxString& path)
+    {
+        LXjpegFile f;
+        return f.WriteJpegPicture(path, header, image, "", 10, false, false) == LXFE_OK;
+    }
+};
+
 void BM_WriteJpeg(benchmark::State& state)
 {
-    const auto& rgb = Rgb8();
-    LXheader h;
-    h.Init(kWidth, kHeight);
-    h.m_kind = 2;
-    h.m_samplesPerPixel = 3;
-    h.m_bitsPerPixel = 24;
-    h.m_bytesPerSample = 1;
-    LXimage img(true);
-    img.m_samplesPerPixel = 3;
-    img.m_colourBytes = static_cast<std::int32_t>(rgb.size());
-    img.m_colourPixels = new std::uint8_t[rgb.size()];
-    std::memcpy(img.m_colourPixels, rgb.data(), rgb.size());
+    BenchJpegPicture picture;
     const wxString path = Folder() + "/bench.jpg";
     for (auto _ : state) {
-        LXjpegFile f;
-        if (f.WriteJpegPicture(path, h, img, "", 10, false, false) != LXFE_OK)
+        if (!picture.Write(path))
             state.SkipWithError("write failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(rgb.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * picture.image.m_colourBytes);
+}
+
+// The JPEG file the readers read, written once by this process before the first of them runs,
+// whatever order the benchmarks run in.
+bool ReadyJpeg()
+{
+    static const bool ready = BenchJpegPicture().Write(Folder() + "/bench.jpg");
+    return ready;
 }
 
 void BM_ReadJpeg(benchmark::State& state)
 {
+    if (!ReadyJpeg()) {
+        state.SkipWithError("the JPEG file could not be written");
+        return;
+    }
     const wxString path = Folder() + "/bench.jpg";
     LXimage img(true);
     img.m_samplesPerPixel = 3;
@@ -103,6 +127,10 @@ void BM_ReadJpeg(benchmark::State& state)
 // What a caller gets: the file services' read into a fresh buffer.
 void BM_ServicesReadJpeg(benchmark::State& state)
 {
+    if (!ReadyJpeg()) {
+        state.SkipWithError("the JPEG file could not be written");
+        return;
+    }
     const wxString path = Folder() + "/bench.jpg";
     for (auto _ : state) {
         LXpicture picture;
@@ -118,6 +146,10 @@ void BM_ServicesReadJpeg(benchmark::State& state)
 // libjpeg as djpeg drives it: default decompression, scanlines into memory.
 void BM_LibjpegDecode(benchmark::State& state)
 {
+    if (!ReadyJpeg()) {
+        state.SkipWithError("the JPEG file could not be written");
+        return;
+    }
     const std::string path((Folder() + "/bench.jpg").fn_str());
     std::vector<std::uint8_t> out(static_cast<std::size_t>(kWidth) * kHeight * 3);
     for (auto _ : state) {
@@ -183,7 +215,7 @@ const std::vector<std::uint16_t>& Rgb16()
     return v;
 }
 
-void BM_WriteTiff48(benchmark::State& state)
+bool WriteTiff48(const wxString& path)
 {
     const auto& rgb = Rgb16();
     LXheader h;
@@ -192,18 +224,28 @@ void BM_WriteTiff48(benchmark::State& state)
     h.m_samplesPerPixel = 3;
     h.m_bitsPerPixel = 48;
     h.m_bytesPerSample = 2;
+    LXtiffFile f;
+    return WriteTiffHeader(f, path, h, "", nullptr) == LXFE_OK &&
+           WriteTiffBuffer(f, path, rgb.data(), static_cast<std::int64_t>(rgb.size() * 2), 2, false, false) == LXFE_OK;
+}
+
+void BM_WriteTiff48(benchmark::State& state)
+{
     const wxString path = Folder() + "/bench48.tif";
     for (auto _ : state) {
-        LXtiffFile f;
-        if (WriteTiffHeader(f, path, h, "", nullptr) != LXFE_OK ||
-            WriteTiffBuffer(f, path, rgb.data(), static_cast<std::int64_t>(rgb.size() * 2), 2, false, false) != LXFE_OK)
+        if (!WriteTiff48(path))
             state.SkipWithError("write failed");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(rgb.size() * 2));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(Rgb16().size() * 2));
 }
 
 void BM_ReadTiff48(benchmark::State& state)
 {
+    static const bool ready = WriteTiff48(Folder() + "/bench48.tif");  // once, before the first read
+    if (!ready) {
+        state.SkipWithError("the TIFF file could not be written");
+        return;
+    }
     const wxString path = Folder() + "/bench48.tif";
     std::vector<std::uint16_t> out(static_cast<std::size_t>(kWidth) * kHeight * 3);
     for (auto _ : state) {

@@ -1,5 +1,7 @@
 #include "platform/LXDeviceClock.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <thread>
 
 namespace {
@@ -7,6 +9,8 @@ namespace {
 struct ClockState {
     std::mutex lock;
     double speed = 1.0;
+    std::condition_variable changed;  // a hold ended or the speed changed
+    int holds = 0;  // LXDeviceClockHold objects alive: while above 0 device time stands still
     // Device time = deviceBase + (real - realBase) * speed.
     std::chrono::steady_clock::time_point realBase = std::chrono::steady_clock::now();
     LXDeviceTimePoint deviceBase{std::chrono::duration_cast<LXDeviceClockDuration>(
@@ -21,6 +25,8 @@ ClockState& State()
 
 LXDeviceTimePoint DeviceAt(const ClockState& s, std::chrono::steady_clock::time_point real)
 {
+    if (s.holds > 0)
+        return s.deviceBase;
     auto elapsed = std::chrono::duration<double, std::nano>(real - s.realBase).count() * s.speed;
     return s.deviceBase + LXDeviceClockDuration(static_cast<LXDeviceClockDuration::rep>(elapsed));
 }
@@ -48,6 +54,8 @@ std::chrono::steady_clock::time_point LXDeviceToReal(LXDeviceTimePoint deadline)
     auto left = deadline - DeviceAt(s, now);
     if (left <= LXDeviceClockDuration::zero())
         return now;
+    if (s.holds > 0)
+        return now + std::chrono::hours(1);  // the waiter's own cap wakes it to look again
     auto real = std::chrono::duration<double, std::nano>(left).count() / s.speed;
     return now + std::chrono::nanoseconds(static_cast<std::int64_t>(real) + 1);
 }
@@ -56,12 +64,24 @@ void LXDeviceSleepFor(LXDeviceClockDuration d)
 {
     if (d <= LXDeviceClockDuration::zero())
         return;
-    const LXDeviceTimePoint deadline = LXDeviceNow() + d;
-    // Sleep in real-time slices, so that a speed change during a long sleep takes effect.
-    while (LXDeviceNow() < deadline) {
-        auto real = LXDeviceToReal(deadline);
-        auto cap = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        std::this_thread::sleep_until(real < cap ? real : cap);
+    ClockState& s = State();
+    std::unique_lock<std::mutex> lock(s.lock);
+    const LXDeviceTimePoint deadline = DeviceAt(s, std::chrono::steady_clock::now()) + d;
+    // Sleep in real-time slices, woken early when a hold ends or the speed changes, so that the
+    // sleep ends as soon as device time has passed its deadline.
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        const LXDeviceTimePoint device = DeviceAt(s, now);
+        if (device >= deadline)
+            return;
+        auto wake = now + std::chrono::milliseconds(50);
+        if (s.holds == 0) {
+            const auto real = now + std::chrono::nanoseconds(static_cast<std::int64_t>(
+                                        std::chrono::duration<double, std::nano>(deadline - device).count() / s.speed) +
+                                    1);
+            wake = std::min(wake, real);
+        }
+        s.changed.wait_until(lock, wake);
     }
 }
 
@@ -75,6 +95,7 @@ void LXSetDeviceClockSpeed(double factor)
     s.deviceBase = DeviceAt(s, now);
     s.realBase = now;
     s.speed = factor;
+    s.changed.notify_all();
 }
 
 double LXDeviceClockSpeed()
@@ -82,4 +103,26 @@ double LXDeviceClockSpeed()
     ClockState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.speed;
+}
+
+LXDeviceClockHold::LXDeviceClockHold()
+{
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.holds == 0) {
+        auto now = std::chrono::steady_clock::now();
+        s.deviceBase = DeviceAt(s, now);
+        s.realBase = now;
+    }
+    ++s.holds;
+}
+
+LXDeviceClockHold::~LXDeviceClockHold()
+{
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (--s.holds == 0) {
+        s.realBase = std::chrono::steady_clock::now();  // device time goes on from where it stood
+        s.changed.notify_all();
+    }
 }

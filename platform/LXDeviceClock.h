@@ -13,6 +13,7 @@
 //    when it was called); d <= 0 returns at once.
 //  - LXDeviceWaitUntil waits on a condition variable until the predicate holds or the device-time
 //    deadline has passed, and returns the predicate's last value.
+//  - While an LXDeviceClockHold lives, device time stands still (see there).
 //  - All functions may be called from any thread.
 
 #include <chrono>
@@ -61,6 +62,18 @@ bool LXDeviceWaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& 
 {
     return LXDeviceWaitUntil(cv, lock, LXDeviceNow() + d, std::move(pred));
 }
+
+// Stops device time while it lives: a simulator holds the clock while it computes what the device
+// it stands for would deliver at once (a frame at the end of its readout), so that the work of
+// the simulation, which a sped-up clock would multiply, never counts against a device's time-out.
+// Holds may overlap (several threads); time goes on when the last one ends, from where it stood.
+class LXDeviceClockHold {
+public:
+    LXDeviceClockHold();
+    ~LXDeviceClockHold();
+    LXDeviceClockHold(const LXDeviceClockHold&) = delete;
+    LXDeviceClockHold& operator=(const LXDeviceClockHold&) = delete;
+};
 
 // Device time runs `factor` times faster than real time (factor >= 1; tests only). The clock is
 // rebased so that device time stays continuous.

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/LXDeviceClock.h"
@@ -364,10 +365,17 @@ void DeliverEndingInline(Library& L, std::unique_lock<std::mutex>& lk, int handl
 
 // ---- The library's thread ------------------------------------------------------------------
 
+// A real back has its frame at the end of its readout time and moves it into the caller's
+// buffers at once. Making and copying it here takes real time, which the device clock does not
+// count while a RenderHold lives (a sped-up clock would otherwise turn it into seconds of device
+// time and a capture's time-out). Callbacks into the program run outside the hold.
+using RenderHold = std::optional<LXDeviceClockHold>;
+
 // Makes the frame of a job that has finished its exposure and hands it over (lock not held;
 // the job is in L.inFlight).
 void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, int fail)
 {
+    RenderHold hold(std::in_place);
     std::vector<std::uint16_t> frame;
     if (fail == 0 || fail == kZpdevDoubleExposure)
         frame = LXZpSimRenderFrame(shape);
@@ -397,6 +405,7 @@ void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSh
         r.exposure = job->exposureMs;
         r.libraryValue = static_cast<std::int32_t>(shape.frameNumber);
     }
+    hold.reset();
     if (!silent && job->completion->callback)
         job->completion->callback(fail == 0 ? kZpdevOk : fail, job->completion->user);
 
@@ -408,6 +417,7 @@ void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSh
 
 void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape)
 {
+    RenderHold hold(std::in_place);
     const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0 || frame.size() != job->pixels) {
@@ -420,8 +430,12 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
     lk.unlock();
 
     zpCaptureRequest& r = *job->request;
-    for (std::size_t i = 0; i < frame.size(); ++i)
-        r.workBuffer[i] = (job->framesDone == 0 ? 0u : r.workBuffer[i]) + frame[i];
+    std::uint32_t* work = r.workBuffer;
+    if (job->framesDone == 0)
+        std::copy(frame.begin(), frame.end(), work);
+    else
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            work[i] += frame[i];
     ++job->framesDone;
     std::atomic_ref<std::int32_t>(job->completion->progress).store(job->framesDone);
     const bool last = job->framesDone >= job->framesWanted;
@@ -429,14 +443,16 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
         // The average, and its mean as the measured dark level.
         const std::uint32_t n = static_cast<std::uint32_t>(job->framesWanted);
         std::uint64_t total = 0;
+        std::uint16_t* out = r.buffer;
         for (std::size_t i = 0; i < frame.size(); ++i) {
-            const std::uint16_t v = static_cast<std::uint16_t>((r.workBuffer[i] + n / 2) / n);
-            r.buffer[i] = v;
+            const std::uint16_t v = static_cast<std::uint16_t>((work[i] + n / 2) / n);
+            out[i] = v;
             total += v;
         }
         r.darkLevel = static_cast<std::int16_t>(frame.empty() ? 0 : (total + frame.size() / 2) / frame.size());
         r.exposure = job->exposureMs;
     }
+    hold.reset();
 
     lk.lock();
     job->back->lastExposureMs = job->exposureMs;
@@ -462,6 +478,7 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
 
 void RunLiveFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, bool invalid)
 {
+    RenderHold hold(std::in_place);
     const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0) {
@@ -480,6 +497,7 @@ void RunLiveFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFram
     std::memcpy(buffers[index], frame.data(), frame.size() * sizeof(std::uint16_t));
     r.liveIndex = static_cast<std::int16_t>(index);
     r.liveValid = invalid ? 0 : 1;
+    hold.reset();
     if (!silent && job->completion->callback)
         job->completion->callback(kZpdevOk, job->completion->user);
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -197,6 +198,16 @@ int CellColour(std::int32_t bayer, int x, int y)
 int ChannelOf(int colour)
 {
     return colour == 0 ? 0 : (colour == 3 ? 2 : 1);
+}
+
+// 32 random bits from a counter: the state advances by a fixed odd step and is mixed (the
+// splitmix finaliser), cheap and without visible structure.
+inline std::uint32_t NoiseBits(std::uint64_t& state)
+{
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 16);
 }
 
 }  // namespace
@@ -392,65 +403,80 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
     }
 
     std::vector<std::uint16_t> out(static_cast<std::size_t>(fw) * fh);
-    std::vector<std::uint8_t> hotRow(static_cast<std::size_t>(aw), 0);
-    for (int y = 0; y < fh; ++y) {
-        const int fy = y - ay;
-        const bool rowActive = fy >= 0 && fy < ah;
-        const int uy = rowActive ? fy * by : 0;
-        const int band = std::min(3, uy * 4 / H);
-        const bool markerRow = band == 3 && uy >= markerY && uy < markerY + side;
-        const double v = (2.0 * uy + 1) / H - 1.0;
-        const float flatV = static_cast<float>(v * v);
-        // Hot pixels of this row.
-        bool anyHot = false;
-        if (rowActive) {
-            for (const zpFlawEntry& f : shape.flaws) {
-                if (fy < f.y0 / by || fy > f.y1 / by)
-                    continue;
-                const int x0 = std::max(0, f.x0 / bx), x1 = std::min(aw - 1, f.x1 / bx);
-                for (int fx = x0; fx <= x1; ++fx)
-                    hotRow[static_cast<std::size_t>(fx)] = 1;
-                anyHot = anyHot || x0 <= x1;
-            }
-        }
-        const float rowWander[2] = {wanders ? wander[0][static_cast<std::size_t>(y)] : 0.0f,
-                                    wanders ? wander[1][static_cast<std::size_t>(y)] : 0.0f};
-        std::uint16_t* row = out.data() + static_cast<std::size_t>(y) * fw;
-        for (int x = 0; x < fw; ++x) {
-            const int fx = frameColumn[static_cast<std::size_t>(x)];
-            const int tap = tapOf[static_cast<std::size_t>(x)];
-            const bool active = rowActive && fx >= 0;
-            float signal = 0.0f;
-            bool hot = false;
-            if (active) {
-                if (scale > 0.0f) {
-                    float level;
-                    if (shape.scene == LXZpScene::Flat) {
-                        level = 2000.0f * (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
-                                (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
-                    } else {
-                        const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
-                        if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)
-                            level = markerLevel[binned ? 0 : c];
-                        else
-                            level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
-                    }
-                    signal = level * scale * m.tapGains[tap];
+    // The frame's noise key; each row draws its noise from the key and its own place, so that
+    // rows are rendered in bands on every processor and the frame stays the same whatever the
+    // number of bands.
+    const std::uint64_t noiseKey = (static_cast<std::uint64_t>(rng()) << 32) | rng();
+    auto renderRows = [&](int yBegin, int yEnd) {
+        std::vector<std::uint8_t> hotRow(static_cast<std::size_t>(aw), 0);
+        for (int y = yBegin; y < yEnd; ++y) {
+            std::uint64_t noise = noiseKey ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) * 0xD1B54A32D192ED03ull);
+            const int fy = y - ay;
+            const bool rowActive = fy >= 0 && fy < ah;
+            const int uy = rowActive ? fy * by : 0;
+            const int band = std::min(3, uy * 4 / H);
+            const bool markerRow = band == 3 && uy >= markerY && uy < markerY + side;
+            const double v = (2.0 * uy + 1) / H - 1.0;
+            const float flatV = static_cast<float>(v * v);
+            // Hot pixels of this row.
+            bool anyHot = false;
+            if (rowActive) {
+                for (const zpFlawEntry& f : shape.flaws) {
+                    if (fy < f.y0 / by || fy > f.y1 / by)
+                        continue;
+                    const int x0 = std::max(0, f.x0 / bx), x1 = std::min(aw - 1, f.x1 / bx);
+                    for (int fx = x0; fx <= x1; ++fx)
+                        hotRow[static_cast<std::size_t>(fx)] = 1;
+                    anyHot = anyHot || x0 <= x1;
                 }
-                hot = anyHot && hotRow[static_cast<std::size_t>(fx)] != 0;
             }
-            const LXZpSimPixelPattern pattern = LXZpSimPatternAt(shape.seed, x, y);
-            const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + pattern.offset +
-                               (hot ? hotCurrent : darkCurrent * pattern.currentFactor) + rowWander[tap];
-            const std::uint32_t r = rng();
-            const float shot = shotSd[std::min<std::size_t>(static_cast<std::size_t>(signal), 65535)];
-            const float value = shape.noise ? signal + dark + shot * normal[r & 0xFFFF] + readNoise * normal[r >> 16]
-                                            : signal + dark;
-            const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
-            row[x] = static_cast<std::uint16_t>(level > 4095 ? 4095 : level);
+            const float rowWander[2] = {wanders ? wander[0][static_cast<std::size_t>(y)] : 0.0f,
+                                        wanders ? wander[1][static_cast<std::size_t>(y)] : 0.0f};
+            std::uint16_t* row = out.data() + static_cast<std::size_t>(y) * fw;
+            for (int x = 0; x < fw; ++x) {
+                const int fx = frameColumn[static_cast<std::size_t>(x)];
+                const int tap = tapOf[static_cast<std::size_t>(x)];
+                const bool active = rowActive && fx >= 0;
+                float signal = 0.0f;
+                bool hot = false;
+                if (active) {
+                    if (scale > 0.0f) {
+                        float level;
+                        if (shape.scene == LXZpScene::Flat) {
+                            level = 2000.0f * (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
+                                    (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
+                        } else {
+                            const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
+                            if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)
+                                level = markerLevel[binned ? 0 : c];
+                            else
+                                level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
+                        }
+                        signal = level * scale * m.tapGains[tap];
+                    }
+                    hot = anyHot && hotRow[static_cast<std::size_t>(fx)] != 0;
+                }
+                const LXZpSimPixelPattern pattern = LXZpSimPatternAt(shape.seed, x, y);
+                const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + pattern.offset +
+                                   (hot ? hotCurrent : darkCurrent * pattern.currentFactor) + rowWander[tap];
+                const std::uint32_t r = NoiseBits(noise);
+                const float shot = shotSd[std::min<std::size_t>(static_cast<std::size_t>(signal), 65535)];
+                const float value = shape.noise ? signal + dark + shot * normal[r & 0xFFFF] + readNoise * normal[r >> 16]
+                                                : signal + dark;
+                const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
+                row[x] = static_cast<std::uint16_t>(level > 4095 ? 4095 : level);
+            }
+            if (anyHot)
+                std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
         }
-        if (anyHot)
-            std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
-    }
+    };
+    const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::max(1, fh / 64));
+    std::vector<std::thread> workers;
+    for (int b = 1; b < bands; ++b)
+        workers.emplace_back(renderRows, static_cast<int>(static_cast<std::int64_t>(fh) * b / bands),
+                             static_cast<int>(static_cast<std::int64_t>(fh) * (b + 1) / bands));
+    renderRows(0, fh / bands);
+    for (std::thread& t : workers)
+        t.join();
     return out;
 }

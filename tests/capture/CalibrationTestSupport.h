@@ -32,10 +32,11 @@ protected:
     {
         SimulatedBackTest::SetUp();
         LXApp& app = wxGetApp();
-        // A capture's slack is 30 s of device time per frame; full readouts of the large sensors
-        // take a moment to render, so the clock runs at a pace that keeps that slack above a few
-        // seconds of real time, also on a busy machine with two cores.
-        LXSetDeviceClockSpeed(5);
+        // A capture's slack is 30 s of device time per frame; the simulated library holds the
+        // clock while it renders a frame, so only the waits of the capture road count against
+        // it: at this pace the slack is still 300 ms of real time, and a series of 8 s
+        // exposures takes a little more than its frames' rendering.
+        LXSetDeviceClockSpeed(100);
         app.m_cameraRoute.captureReceived = [this](int number) { m_received.push_back(number); };
         app.m_cameraOpened = 0;
         app.m_deviceCount = 0;

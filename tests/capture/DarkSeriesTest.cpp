@@ -53,15 +53,6 @@ std::uint64_t FileSize(const wxString& path)
 
 class DarkSeriesTest : public CalibrationTest {
 protected:
-    void SetUp() override
-    {
-        CalibrationTest::SetUp();
-        // Full frames take a moment to render: the device clock runs slower here, so that the
-        // rendering of one frame stays well inside a capture's 30 s of slack, also on a busy
-        // machine.
-        LXSetDeviceClockSpeed(5);
-    }
-
     // The names of the calibration files a series of the camera leaves.
     std::vector<wxString> SeriesFiles(const wxString& serial)
     {

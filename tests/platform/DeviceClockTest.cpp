@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "platform/LXDeviceClock.h"
@@ -52,6 +55,40 @@ TEST(DeviceClock, WaitUntilEndsOnPredicateOrDeadline)
         EXPECT_TRUE(LXDeviceWaitFor(cv, lock, std::chrono::hours(1), [&] { return flag; }));
     }
     setter.join();
+}
+
+// A hold stops device time for as long as any hold lives (also when they overlap on several
+// threads): a waiter whose deadline is a second of device time away (a millisecond of real time
+// at this pace) is still waiting after 30 ms of real time; once the last hold ends time goes on
+// from where it stood, without a jump, and the waiter ends.
+TEST(DeviceClock, HoldsStopDeviceTimeUntilTheLastEnds)
+{
+    SpeedGuard guard;
+    LXSetDeviceClockSpeed(1000.0);
+    std::mutex m;
+    std::condition_variable cv;
+    std::atomic<bool> waited{false};
+    auto outer = std::make_unique<LXDeviceClockHold>();
+    const auto held = LXDeviceNow();
+    std::thread waiter([&] {
+        std::unique_lock<std::mutex> lock(m);
+        LXDeviceWaitFor(cv, lock, std::chrono::seconds(1), [] { return false; });
+        waited = true;
+    });
+    std::optional<LXDeviceClockHold> inner;
+    std::thread([&] { inner.emplace(); }).join();  // a second hold, taken on another thread
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(LXDeviceNow(), held);
+    outer.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(LXDeviceNow(), held);  // the second hold still stands
+    EXPECT_FALSE(waited);
+    inner.reset();
+    const auto resumed = LXDeviceNow();
+    EXPECT_LT(resumed - held, std::chrono::milliseconds(500));  // 30 ms of real time would be 30 s
+    waiter.join();
+    EXPECT_TRUE(waited);
+    EXPECT_GE(LXDeviceNow(), held + std::chrono::seconds(1));
 }
 
 TEST(SimSwitches, EnvironmentTexts)
