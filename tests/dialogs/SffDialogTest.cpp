@@ -335,7 +335,6 @@ TEST_F(SffOpenerTest, TheOtherFileCommandsSayNotYetSupported)
         {10094, "File Info: not yet supported"},
         {10095, "Recent Folders: not yet supported"},
         {10096, "Default Folders for Save/Move: not yet supported"},
-        {10105, "File Properties: not yet supported"},
         {10106, "Empty DEVevudor: not yet supported"},
     };
     for (const auto& [id, text] : cases) {
