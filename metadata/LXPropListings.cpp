@@ -492,3 +492,43 @@ bool LXSaveMetadataText(const wxString& path, const wxArrayString& lines,
     }
     return true;
 }
+
+wxString LXToolReportPath(const wxString& target)
+{
+    wxFileName name(target);
+    if (name.GetName().empty())
+        return wxString();
+    name.SetExt("txt");
+    const wxString report = name.GetFullPath();
+    return report == target ? wxString() : report;
+}
+
+bool LXReadReportLines(const wxString& path, wxArrayString& lines)
+{
+    std::FILE* file = std::fopen(path.utf8_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::string bytes;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    if (!ok)
+        return false;
+    lines.clear();
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::size_t stop = end;
+        if (stop > start && bytes[stop - 1] == '\r')
+            --stop;
+        lines.Add(LXDecodeNarrow(bytes.data() + start, stop - start));
+        start = next;
+    }
+    return true;
+}

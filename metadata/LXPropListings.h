@@ -58,3 +58,12 @@ bool LXSaveMetadataText(const wxString& path, const wxArrayString& lines,
 
 // Path of "metadata.txt" beside the picture's file.
 wxString LXMetadataTextPath(const LXpicture& picture);
+
+// Path of an outside tool's report on target: the target's last extension, in any case, becomes
+// ".txt" ("A_0001.DNG" gives "A_0001.txt"; folder names are left alone). Empty when the report
+// would be the target itself.
+wxString LXToolReportPath(const wxString& target);
+
+// The lines of a report file, each whole, read as UTF-8 (Windows-1252 when it is not), the last
+// one also without a line end. False when the file cannot be read.
+bool LXReadReportLines(const wxString& path, wxArrayString& lines);

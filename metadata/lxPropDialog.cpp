@@ -16,6 +16,7 @@
 #include "app/LXApp_WUtils.h"
 #include "metadata/LXPropListings.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
 #include "platform/LXUserDialogs.h"
 
 namespace {
@@ -133,17 +134,18 @@ void lxPropTabs::CreateMetaPage()
 void lxPropTabs::CreateToolPage()
 {
     m_toolPage = NewPage();
-    auto* exifTool = new wxButton(m_toolPage, kLXPropExifTool, "ExifTool", wxPoint(20, 11), wxSize(100, -1));
-    auto* identify = new wxButton(m_toolPage, kLXPropIdentify, "ImageMagick-6.9.1-Q16", wxPoint(130, 11),
-                                  wxSize(150, -1));
-    m_developedTiffCheck = new wxCheckBox(m_toolPage, wxID_ANY, "Developed Tiff", wxPoint(300, 16), wxSize(100, -1));
+    m_exifToolButton = new wxButton(m_toolPage, kLXPropExifTool, "ExifTool", wxPoint(20, 11), wxSize(100, -1));
+    m_identifyButton = new wxButton(m_toolPage, kLXPropIdentify, "ImageMagick-6.9.1-Q16", wxPoint(130, 11),
+                                    wxSize(170, -1));
+    m_developedTiffCheck = new wxCheckBox(m_toolPage, wxID_ANY, "Developed Tiff", wxPoint(320, 16), wxSize(120, -1));
     // The report already sits beside the picture: there is nothing further to save.
-    auto* save = new wxButton(m_toolPage, kLXPropToolSave, "Save to .txt file", wxPoint(800, 11), wxSize(100, -1));
-    save->Disable();
-    for (wxWindow* control : std::initializer_list<wxWindow*>{exifTool, identify, m_developedTiffCheck, save})
+    m_toolSaveButton = new wxButton(m_toolPage, kLXPropToolSave, "Save to .txt file", wxPoint(805, 11),
+                                    wxSize(95, -1));
+    m_toolSaveButton->Disable();
+    for (wxWindow* control : std::initializer_list<wxWindow*>{m_exifToolButton, m_identifyButton,
+                                                              m_developedTiffCheck, m_toolSaveButton})
         Colour(control, &m_labelFont);
-    auto* note = new wxStaticText(m_toolPage, wxID_ANY, "Outside metadata tools: not yet supported", wxPoint(20, 48));
-    Colour(note, &m_labelFont);
+    m_toolList = NewList(m_toolPage, wxPoint(20, 48), wxSize(880, 310));
 }
 
 void lxPropTabs::CreatePages(bool pictureName)
@@ -224,8 +226,8 @@ wxBEGIN_EVENT_TABLE(lxPropDialog, wxDialog)
     EVT_BUTTON(kLXPropSaveIptc, lxPropDialog::OnSaveIptc)
     EVT_BUTTON(kLXPropExit, lxPropDialog::OnExit)
     EVT_CHECKBOX(kLXPropCustomNames, lxPropDialog::OnCustomNames)
-    EVT_BUTTON(kLXPropExifTool, lxPropDialog::OnToolButton)
-    EVT_BUTTON(kLXPropIdentify, lxPropDialog::OnToolButton)
+    EVT_BUTTON(kLXPropExifTool, lxPropDialog::OnExifTool)
+    EVT_BUTTON(kLXPropIdentify, lxPropDialog::OnImageMagick)
     EVT_BUTTON(kLXPropToolSave, lxPropDialog::OnToolSave)
     EVT_BUTTON(kLXPropMetaSave, lxPropDialog::OnSaveMetadata)
     EVT_RADIOBUTTON(kLXPropCurrentFile, lxPropDialog::OnMetaRadio)
@@ -374,9 +376,74 @@ void lxPropDialog::OnSaveMetadata(wxCommandEvent&)
         LXMessageBox(path + "\n" + error, "Metadata could not be saved", wxICON_ERROR | wxOK);
 }
 
-void lxPropDialog::OnToolButton(wxCommandEvent&)
+void lxPropDialog::OnExifTool(wxCommandEvent&)
 {
-    LXMessageBox("Outside metadata tools: not yet supported", "File Properties", wxICON_INFORMATION | wxOK);
+    RunTool(true);
+}
+
+void lxPropDialog::OnImageMagick(wxCommandEvent&)
+{
+    RunTool(false);
+}
+
+void lxPropDialog::RunTool(bool exifTool)
+{
+    LXApp& app = wxGetApp();
+    const int current = app.m_currentPicture;
+    const LXpicture* picture = current >= 0 && current < app.PictureCount() ? app.GetPicture(current) : nullptr;
+    if (picture == nullptr || m_tabs->m_toolList == nullptr)
+        return;
+    const bool developed = m_tabs->m_developedTiffCheck->IsShown() && m_tabs->m_developedTiffCheck->GetValue();
+    const wxString target = developed ? LXLoadNarrow(picture->m_header.m_fileSettings.processedPath)
+                                      : LXLoadNarrow(picture->m_path);
+    const wxString program = exifTool ? app.m_exifToolPath : app.m_identifyPath;
+    const wxString caption = exifTool ? "ExifTool error" : "ImageMagick error";
+    if (!wxFileName::FileExists(program)) {
+        LXMessageBox(program, "Program does not exist.", wxOK | wxCENTRE);
+        return;
+    }
+    // The program starts by its full path, in its own folder, with the target as one argument.
+    std::vector<wxString> argv = exifTool ? std::vector<wxString>{program, "-v", "-w", ".txt", target}
+                                          : std::vector<wxString>{program, "-verbose", target};
+    wxString command;
+    for (const wxString& word : argv)
+        command += (command.empty() ? "" : " ") + (word.Contains(" ") ? "\"" + word + "\"" : word);
+    const wxString report = LXToolReportPath(target);
+    if (report.empty()) {
+        LXMessageBox(command + "\n\nThe report would replace " + target, caption, wxOK | wxCENTRE);
+        return;
+    }
+    if (wxFileName::FileExists(report) && !wxRemoveFile(report)) {
+        LXMessageBox(command + "\n\nThe old report cannot be removed: " + report, caption, wxOK | wxCENTRE);
+        return;
+    }
+    wxBusyCursor busy;
+    wxArrayString output, errors;
+    const int rc = app.RunBatchCommand(wxFileName(program).GetPath(), argv, exifTool ? nullptr : &output, &errors);
+    if (rc != 0) {
+        LXMessageBox(command, caption, wxOK | wxCENTRE);
+        return;
+    }
+    if (!exifTool) {
+        // identify prints its report: its standard output goes into the report file beside the
+        // target (its warnings do not).
+        wxString text;
+        for (const wxString& line : output)
+            text += line + "\n";
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        int error = 0;
+        if (!LXReplaceFileBytes(report, utf8.data(), utf8.length(), &error)) {
+            LXMessageBox(command + "\n\n" + report + ": " + wxString::FromUTF8(std::strerror(error)), caption,
+                         wxOK | wxCENTRE);
+            return;
+        }
+    }
+    wxArrayString lines;
+    if (!wxFileName::FileExists(report) || !LXReadReportLines(report, lines)) {
+        LXMessageBox(command, caption, wxOK | wxCENTRE);
+        return;
+    }
+    m_tabs->m_toolList->Set(lines);
 }
 
 void lxPropDialog::OnToolSave(wxCommandEvent&) {}

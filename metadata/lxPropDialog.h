@@ -73,7 +73,11 @@ public:
     wxCheckBox* m_filesDataCheck = nullptr;
     wxCheckBox* m_processDataCheck = nullptr;
     wxListBox* m_metaList = nullptr;
+    wxButton* m_exifToolButton = nullptr;
+    wxButton* m_identifyButton = nullptr;
     wxCheckBox* m_developedTiffCheck = nullptr;
+    wxListBox* m_toolList = nullptr;
+    wxButton* m_toolSaveButton = nullptr;
 
     std::uint8_t m_currentFile = 1;
     std::uint8_t m_selectedFiles = 0;
@@ -128,7 +132,11 @@ private:
     void OnMetaCheck(wxCommandEvent& event);
     void OnMetaRadio(wxCommandEvent& event);
     void OnSaveMetadata(wxCommandEvent& event);
-    void OnToolButton(wxCommandEvent& event);
+    void OnExifTool(wxCommandEvent& event);
+    void OnImageMagick(wxCommandEvent& event);
+    // Runs exiftool or identify on the current picture (or its developed TIFF) and lists the
+    // report written beside it.
+    void RunTool(bool exifTool);
     void OnToolSave(wxCommandEvent& event);
 
     wxDECLARE_EVENT_TABLE();

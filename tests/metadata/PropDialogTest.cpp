@@ -407,3 +407,139 @@ TEST_F(PropDialogTest, Screenshots)
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of a tool's own run, without those that change from run to run, one text.
+std::string Stable(const std::vector<wxString>& lines)
+{
+    std::string out;
+    for (const wxString& line : lines) {
+        if (line.Contains("FileAccessDate") || line.Contains("User time") || line.Contains("Elapsed time") ||
+            line.Contains("Pixels per second") || line.Contains("date:"))
+            continue;
+        out += line.utf8_string() + "\n";
+    }
+    return out;
+}
+
+std::vector<wxString> SplitLines(const std::string& text)
+{
+    std::vector<wxString> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(wxString::FromUTF8(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class PropToolTest : public PropDialogTest {
+protected:
+    void SetUp() override
+    {
+        PropDialogTest::SetUp();
+        // A folder whose name a shell would split and act on.
+        m_folder = TempPath("my pics; a&b");
+        ASSERT_TRUE(wxFileName::Mkdir(m_folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    }
+    static std::vector<wxString> Messages(const LXDialogRecorder& recorder, const wxString& caption)
+    {
+        std::vector<wxString> texts;
+        for (const LXDialogRequest& r : recorder.Requests())
+            if (r.kind == LXDialogKind::Message && r.caption == caption)
+                texts.push_back(r.text);
+        return texts;
+    }
+};
+
+TEST_F(PropToolTest, ReportsEqualTheToolsOwnRunsAndLeaveThePictureAlone)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    LX_REQUIRE_TOOL("identify");
+    for (const char* name : {"A_0001.DNG", "s.zep", "a.TIF"})
+        WriteRaw(name);
+    ReadFolder();
+    LXApp& app = wxGetApp();
+    app.m_exifToolPath = "/usr/bin/exiftool";
+    app.m_identifyPath = "/usr/bin/identify";
+    const std::pair<const char*, const char*> cases[] = {
+        {"A_0001.DNG", "A_0001.txt"}, {"s.zep", "s.txt"}, {"a.TIF", "a.txt"}};
+    int identified = 0;
+    for (const auto& [name, reportName] : cases) {
+        SCOPED_TRACE(name);
+        const wxString target = m_folder + "/" + name;
+        const wxString report = m_folder + "/" + reportName;
+        const std::string before = ReadAll(target);
+        app.m_currentPicture = IndexOfName(name);
+        ASSERT_GE(app.m_currentPicture, 0);
+        lxPropDialog dialog(nullptr);
+        dialog.Init();
+        lxPropTabs& tabs = *dialog.m_tabs;
+
+        Click(tabs.m_exifToolButton, wxEVT_BUTTON, true);
+        EXPECT_EQ(Messages(m_dialogs, "ExifTool error"), std::vector<wxString>());
+        const LXToolResult direct = LXRunTool({"exiftool", "-v", target.utf8_string()});
+        ASSERT_EQ(direct.exitCode, 0);
+        EXPECT_EQ(Stable(Items(tabs.m_toolList)), Stable(SplitLines(direct.output)));
+        EXPECT_TRUE(wxFileName::FileExists(report));
+        EXPECT_EQ(ReadAll(target), before);
+
+        // identify's run replaces the report (exiftool would refuse to write over it). Where
+        // identify cannot read the picture, the page says so and keeps exiftool's list.
+        const std::vector<wxString> exifLines = Items(tabs.m_toolList);
+        Click(tabs.m_identifyButton, wxEVT_BUTTON, true);
+        // The tool's standard output alone, as the report holds it.
+        const LXToolResult identify =
+            LXRunTool({"sh", "-c", "identify -verbose \"$1\" 2>/dev/null", "sh", target.utf8_string()});
+        if (identify.exitCode == 0) {
+            EXPECT_TRUE(Messages(m_dialogs, "ImageMagick error").empty());
+            EXPECT_EQ(Stable(Items(tabs.m_toolList)), Stable(SplitLines(identify.output)));
+            EXPECT_EQ(Stable(SplitLines(ReadAll(report))), Stable(SplitLines(identify.output)));
+            ++identified;
+        } else {
+            EXPECT_EQ(Messages(m_dialogs, "ImageMagick error").size(), 1u);
+            EXPECT_EQ(Items(tabs.m_toolList), exifLines);
+        }
+        m_dialogs.Clear();
+        EXPECT_EQ(ReadAll(target), before);
+        EXPECT_FALSE(tabs.m_toolSaveButton->IsEnabled());
+    }
+    // Our TIFF is one identify reads.
+    EXPECT_GE(identified, 1);
+}
+
+TEST_F(PropToolTest, MissingProgramAndFailingToolKeepTheList)
+{
+    LX_REQUIRE_TOOL("identify");
+    WriteRaw("a.dng");
+    std::ofstream(std::string((m_folder + "/bad.tif").utf8_str()), std::ios::binary).write("II*\0garbage", 11);
+    LXApp& app = wxGetApp();
+    app.m_workingFolder = m_folder;
+    ASSERT_EQ(app.ListPictureFiles(), 2);
+    app.m_identifyPath = "/usr/bin/identify";
+
+    app.m_currentPicture = IndexOfName("bad.tif");
+    lxPropDialog dialog(nullptr);
+    dialog.Init();
+    lxPropTabs& tabs = *dialog.m_tabs;
+    wxArrayString kept;
+    kept.Add("an earlier report");
+    tabs.m_toolList->Set(kept);
+
+    app.m_exifToolPath = TempPath("no/exiftool");
+    Click(tabs.m_exifToolButton, wxEVT_BUTTON, true);
+    EXPECT_EQ(Messages(m_dialogs, "Program does not exist."), (std::vector<wxString>{TempPath("no/exiftool")}));
+
+    Click(tabs.m_identifyButton, wxEVT_BUTTON, true);
+    const std::vector<wxString> errors = Messages(m_dialogs, "ImageMagick error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].Contains(m_folder + "/bad.tif")) << errors[0];
+    EXPECT_EQ(Items(tabs.m_toolList), (std::vector<wxString>{"an earlier report"}));
+    EXPECT_EQ(ReadAll(m_folder + "/bad.tif"), std::string("II*\0garbage", 11));
+}
+
+}  // namespace

@@ -709,3 +709,41 @@ TEST_F(MetaSummaryTest, SavingIntoAFolderThatIsAFileFails)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToolReportTest, ReportPathReplacesTheLastExtensionOnly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/s/A_0001.DNG", "/s/A_0001.txt"},
+        {"/s/s.zep", "/s/s.txt"},
+        {"/s/a.TIF", "/s/a.txt"},
+        {"/s/x.dng/a.tif", "/s/x.dng/a.txt"},
+        {"/s/my pics; a&b/A.Dng", "/s/my pics; a&b/A.txt"},
+        {"/s/plain", "/s/plain.txt"},
+        {"/s/report.txt", ""},
+    };
+    for (const auto& [target, report] : cases)
+        EXPECT_EQ(LXToolReportPath(target), report) << target;
+}
+
+class ToolReportFileTest : public LXTempDirTest {};
+
+TEST_F(ToolReportFileTest, ReportLinesAreWholeAndTheLastOneStays)
+{
+    const wxString path = TempPath("r.txt");
+    const std::string longLine(3000, 'x');
+    std::ofstream(std::string(path.utf8_str()), std::ios::binary)
+        << "first\r\n\xC3\x84rger \xE2\x82\xAC end\n" << longLine << "\n\nlast without end";
+    wxArrayString lines;
+    ASSERT_TRUE(LXReadReportLines(path, lines));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "first");
+    EXPECT_EQ(lines[1], wxString::FromUTF8("\xC3\x84rger \xE2\x82\xAC end"));
+    EXPECT_EQ(lines[2].length(), 3000u);
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "last without end");
+    EXPECT_FALSE(LXReadReportLines(TempPath("none.txt"), lines));
+}
+
+}  // namespace
