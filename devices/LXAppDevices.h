@@ -208,6 +208,8 @@ public:
     std::uint8_t m_wheelPositionUnknown[4] = {};
 
     std::int32_t m_panelCount = 0;
+    // The light panel the N-shot table editor showed when it was last closed with OK (not stored).
+    std::int32_t m_selectedPanel = 0;
     // The USB-SPI bridge driver (owned); null until the bridges are scanned.
     MCP2210v1* m_spiBridge = nullptr;
 

@@ -1,11 +1,13 @@
-// The dialogs of the device commands. Stand-ins for those not built yet (capture control, N-shot
-// editor, multispectral set-up) say so on the status line and end as cancelled.
+// The dialogs of the device commands. Stand-ins for those not built yet (the
+// multispectral set-up) say so on the status line and end as cancelled.
 #include "devices/LXDeviceDialogs.h"
 
 #include <wx/defs.h>
 
 #include "dialogs/lxBackDialog.h"
+#include "dialogs/lxCaptDialog.h"
 #include "frame/LXFrame.h"
+#include "nshot/lxStudioDialog.h"
 
 namespace {
 
@@ -18,8 +20,8 @@ int NotYet(LXFrame& frame, const char* what)
 LXDeviceDialogFactories ProgramDialogs()
 {
     LXDeviceDialogFactories f;
-    f.captureControl = [](LXFrame& frame) { return NotYet(frame, "Setup Capture Control"); };
-    f.nshotEditor = [](LXFrame& frame) { return NotYet(frame, "Setup N-Shot Table"); };
+    f.captureControl = [](LXFrame& frame) { return LXRunCaptureControl(frame); };
+    f.nshotEditor = [](LXFrame& frame) { return LXRunStudioDialog(&frame); };
     f.cameraInformation = [](LXFrame& frame) { return LXRunCameraInformation(frame); };
     f.multispectral = [](LXFrame& frame, int) { return NotYet(frame, "Develop Multispectral Color"); };
     return f;

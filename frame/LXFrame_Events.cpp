@@ -9,6 +9,8 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "devices/LXNShotRig.h"
+#include "dialogs/lxFoldDialog.h"
+#include "dialogs/lxListDialog.h"
 #include "dialogs/lxSFFDialog.h"
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
@@ -120,6 +122,7 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
     EVT_MENU(10109, LXFrame::OnPicturesMenu)
     EVT_MENU(10193, LXFrame::OnPicturesMenu)
     EVT_MENU(10194, LXFrame::OnPicturesMenu)
+    EVT_MENU(10195, LXFrame::OnPicturesMenu)
 
     // Commands handled by the batch jobs.
     EVT_MENU(10048, LXFrame::OnFlattenSelected)
@@ -420,23 +423,6 @@ LX_NOT_YET_HANDLER(NumberSelectedFiles)
 
 #undef LX_NOT_YET_HANDLER
 
-void LXFrame::OnThumbnailsMenu(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnThumbnailsMenu", event);
-    if (event.GetId() != 4) {
-        SetStatusField(8, "Thumbnail sizes and picture windows: not yet supported");
-        return;
-    }
-    // File names under the thumbnails: the choice flips the setting whatever the check mark
-    // showed, and the strip is laid out again with the gap the names need.
-    LXApp& app = wxGetApp();
-    app.m_filenamesUnderThumbs = app.m_filenamesUnderThumbs ? 0 : 1;
-    if (m_thumbnailsMenu != nullptr && m_thumbnailsMenu->FindItem(4) != nullptr)
-        m_thumbnailsMenu->Check(4, app.m_filenamesUnderThumbs != 0);
-    LayoutPanes();
-    RefreshPanes();
-}
-
 void LXFrame::OnCancelQueuedCaptures(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnCancelQueuedCaptures", event);
@@ -476,8 +462,8 @@ void LXFrame::OnFileSetup(wxCommandEvent& event)
         break;
     }
     case 10094: SetStatusField(8, "File Info: not yet supported"); break;
-    case 10095: SetStatusField(8, "Recent Folders: not yet supported"); break;
-    case 10096: SetStatusField(8, "Default Folders for Save/Move: not yet supported"); break;
+    case 10095: LXShowRecentFolders(*this); break;
+    case 10096: LXShowDefaultFolders(*this); break;
     case 10105:
         lxPropDialog::Open(this);
         Refresh();

@@ -68,8 +68,7 @@ bool LXAppSets::SaveNLightSets()
         return false;
     for (std::int16_t i = 0; i < kNLightSetCount; ++i)
         t.Set(i, m_nlightSets[i]);
-    t.Write();
-    return true;
+    return t.Write();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -158,8 +157,7 @@ bool LXAppSets::SaveNShotTables()
         return false;
     for (std::int16_t i = 0; i < kNShotTableCount; ++i)
         t.Set(i, m_nshotTables[i]);
-    t.Write();
-    return true;
+    return t.Write();
 }
 
 bool LXAppSets::CheckNShotWheels(const int* index, bool* usesWheels) const

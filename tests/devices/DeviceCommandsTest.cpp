@@ -300,8 +300,6 @@ TEST_F(DeviceCommands, TheProgramsDialogsAreNotYetSupportedAndEndCancelled)
         int id;
         const char* text;
     } cases[] = {
-        {10165, "Setup Capture Control: not yet supported"},
-        {10166, "Setup N-Shot Table: not yet supported"},
         {10182, "Develop Multispectral Color: not yet supported"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "FrameTestSupport.h"
+#include "devices/LXDeviceDialogs.h"
 #include "frame/LXTiffHeaderCheck.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXDarkFrameIO.h"
@@ -333,7 +334,10 @@ TEST_F(AcceleratorTest, KeysThatRunMenuHandlersDirectly)
 {
     MakeFrame();
     Record(false);
+    // Alt+N opens the N-shot editor: a double ends it at once.
+    LXDeviceDialogs().nshotEditor = [](LXFrame&) { return int{wxID_CANCEL}; };
     PostMenu(10364);
+    LXResetDeviceDialogs();
     EXPECT_EQ(HandlersFor(wxEVT_MENU, 10364),
               (std::vector<std::string>{"LXFrame::OnAccelerator", "LXFrame::OnSetupNShotTable"}));
     PostMenu(10370);

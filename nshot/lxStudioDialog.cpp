@@ -1,0 +1,378 @@
+// The N-shot table editor: construction, opening, storing back and the routing of its events.
+
+#include "nshot/lxStudioDialog.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+#include <wx/accel.h>
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+#include "app/LXApp.h"
+#include "app/LXLogs.h"
+#include "frame/LXHandlerTrace.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXUserDialogs.h"
+#include "settings/LXSetTable.h"
+
+namespace {
+
+// Says on the status line and in the diagnostics log that a command of the editor is not
+// there yet; changes nothing.
+void NotYetSupported(const char* what)
+{
+    LogDiagnostic("N-Shot Table Setup, %s: not yet supported", what);
+    wxGetApp().ShowStatus(8, wxString::Format("N-Shot Table Setup, %s: not yet supported", what));
+}
+
+// GTK gives a choice and a text field more height than the 22-pixel rows of this dialog allow.
+// A style sheet for the windows named "lxStudioDialog" trims their padding and minimum height.
+// The toolkit is reached by name at run time, so the program needs no GTK headers to build; on
+// another toolkit nothing happens.
+void CompactRows(wxWindow* dialog)
+{
+    using NewProvider = void* (*)();
+    using LoadData = int (*)(void*, const char*, long, void**);
+    using DefaultScreen = void* (*)();
+    using AddForScreen = void (*)(void*, void*, unsigned);
+    using SetName = void (*)(void*, const char*);
+    auto newProvider = reinterpret_cast<NewProvider>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
+    auto loadData = reinterpret_cast<LoadData>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
+    auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    auto addForScreen =
+        reinterpret_cast<AddForScreen>(dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider_for_screen"));
+    auto setName = reinterpret_cast<SetName>(dlsym(RTLD_DEFAULT, "gtk_widget_set_name"));
+    if (!newProvider || !loadData || !defaultScreen || !addForScreen || !setName || !dialog->GetHandle())
+        return;
+    setName(dialog->GetHandle(), "lxStudioDialog");
+    static bool installed = false;
+    if (installed)
+        return;
+    void* screen = defaultScreen();
+    if (!screen)
+        return;
+    static const char kSheet[] =
+        "#lxStudioDialog entry { min-height: 0; padding-top: 0; padding-bottom: 0; "
+        "padding-left: 2px; padding-right: 2px; }\n"
+        "#lxStudioDialog combobox button, #lxStudioDialog button.combo { min-height: 0; "
+        "padding-top: 0; padding-bottom: 0; padding-left: 3px; padding-right: 2px; }\n"
+        "#lxStudioDialog combobox arrow { min-height: 0; min-width: 10px; }\n"
+        "#lxStudioDialog combobox cellview { min-height: 0; }\n"
+        "#lxStudioDialog checkbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+        "#lxStudioDialog button { min-height: 0; min-width: 0; padding: 0 2px; }\n"
+        "#lxStudioDialog scale { min-height: 0; padding: 0; margin: 0; }\n"
+        "#lxStudioDialog scale contents { margin: 0; }\n"
+        "#lxStudioDialog scale trough { min-height: 3px; margin: 0 6px; }\n"
+        "#lxStudioDialog scale slider { min-height: 10px; min-width: 10px; margin: -4px; }\n"
+        "#lxStudioDialog scale marks { margin: 0; }\n"
+        "#lxStudioDialog scale indicator { min-height: 3px; }\n";
+    void* provider = newProvider();
+    if (!provider || !loadData(provider, kSheet, -1, nullptr))
+        return;
+    addForScreen(screen, provider, 800 /* application priority */);
+    installed = true;
+}
+
+}  // namespace
+
+lxStudioDialog::lxStudioDialog(wxWindow* parent)
+{
+    LXApp& app = wxGetApp();
+    Create(parent, wxID_ANY, "N-Shot Table Setup", wxDefaultPosition, wxDefaultSize,
+           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog");
+    CompactRows(this);
+    std::memset(static_cast<void*>(m_nlights), 0, sizeof m_nlights);
+    std::memset(static_cast<void*>(m_tables), 0, sizeof m_tables);
+    SetSize(kNarrowWidth, kHeight);
+    SetBackgroundColour(app.m_dialogColour);
+    Centre(wxBOTH);
+
+    wxAcceleratorEntry keys[8];
+    keys[0].Set(wxACCEL_CTRL, 'S', 7002);
+    keys[1].Set(wxACCEL_CTRL, 'A', 7003);
+    keys[2].Set(wxACCEL_CTRL, 'Z', 7004);
+    for (int n = 0; n < 5; ++n)
+        keys[3 + n].Set(wxACCEL_CTRL, '1' + n, 7005 + n);
+    SetAcceleratorTable(wxAcceleratorTable(8, keys));
+
+    m_tableIndex = 0;
+    m_nextTable = 0;
+    m_panelIndex = static_cast<std::int16_t>(app.m_selectedPanel);
+    BindEvents();
+}
+
+lxStudioDialog::~lxStudioDialog() = default;
+
+bool lxStudioDialog::Init()
+{
+    LXApp& app = wxGetApp();
+    const int panels = std::clamp<int>(app.m_panelCount, 0, kNShotPanels);
+
+    std::memcpy(static_cast<void*>(m_tables), app.m_nshotTables, sizeof m_tables);
+    m_tableIndex = static_cast<std::int16_t>(app.GetActiveNShotIndex());
+
+    // A panel that is not attached cannot be shown; the first attached one is.
+    if (m_panelIndex < 0 || m_panelIndex >= kNShotPanels || (panels > 0 && m_panelIndex >= panels))
+        m_panelIndex = 0;
+
+    m_nlightIndex = -1;
+    for (int p = 0; p < panels; ++p)
+        for (int k = 0; k < kNLightSetsPerPanel; ++k) {
+            const int e = p * kNLightSetsPerPanel + k;
+            std::memcpy(static_cast<void*>(&m_nlights[e]), &app.m_nlightSets[e], sizeof(NLightSet));
+            if (m_nlightIndex < 0 && m_nlights[e].isCurrent == 1)
+                m_nlightIndex = static_cast<std::int16_t>(e);
+        }
+    m_viewingLightsOn = app.m_viewingLightOn;
+    for (int p = 0; p < kNShotPanels; ++p)
+        m_panelTags[p] = LXLoadNarrow(app.m_panelCodes[p]);
+
+    for (int p = 0; p < panels; ++p) {
+        bool allNone = true;
+        for (int k = 0; k < kNLightSetsPerPanel && allNone; ++k)
+            allNone = LXLoadNarrow(m_nlights[p * kNLightSetsPerPanel + k].name) == "none";
+        if (allNone)
+            AddDefaultNLight(p);
+    }
+
+    if (!BuildLightNames() || !CreateControls())
+        return false;
+
+    if (m_tableIndex >= 0) {
+        const NShotTable& t = m_tables[m_tableIndex];
+        for (int p = 0; p < panels; ++p) {
+            m_panelChecks[p]->SetValue(t.panelChecked[p] != 0);
+            m_panelChecks[p]->SetToolTip(app.m_panelNames[p]);
+        }
+        if (m_panelIndex < static_cast<int>(m_panelChoice->GetCount()))
+            m_panelChoice->SetSelection(m_panelIndex);
+        m_tripleCheck->SetValue(t.tripleShot != 0);
+        FillTableChoice();
+        FillControls();
+        FillNLightChoice();
+        FillBandRows();
+    }
+    if (m_viewingLightsOn && app.m_bitmaps[69].IsOk()) {
+        m_viewingLightsButton->SetBitmapLabel(app.m_bitmaps[69]);
+        Refresh();
+    }
+    return true;
+}
+
+bool lxStudioDialog::StoreToSettings()
+{
+    LXApp& app = wxGetApp();
+    bool ok = true;
+    for (int i = 0; i < kNShotTableCount; ++i) {
+        std::memcpy(static_cast<void*>(&app.m_nshotTables[i]), &m_tables[i], sizeof(NShotTable));
+        app.m_nshotTables[i].isCurrent = i == m_tableIndex ? 1 : 0;
+    }
+    if (!app.SaveNShotTables()) {
+        ok = false;
+        LXMessageBox("The N-shot tables could not be saved to " +
+                         LXSetFilePath(app.SetsFolder(), kLXFileNShot) + ".",
+                     "Error Message", wxOK | wxICON_ERROR | wxCENTRE, this);
+    }
+    const int panels = std::clamp<int>(app.m_panelCount, 0, kNShotPanels);
+    if (panels > 0) {
+        for (int e = 0; e < panels * kNLightSetsPerPanel; ++e) {
+            std::memcpy(static_cast<void*>(&app.m_nlightSets[e]), &m_nlights[e], sizeof(NLightSet));
+            app.m_nlightSets[e].isCurrent = e == m_nlightIndex ? 1 : 0;
+        }
+        if (!app.SaveNLightSets()) {
+            ok = false;
+            LXMessageBox("The N-light entries could not be saved to " +
+                             LXSetFilePath(app.SetsFolder(), kLXFileNLight) + ".",
+                         "Error Message", wxOK | wxICON_ERROR | wxCENTRE, this);
+        }
+    }
+    for (int p = 0; p < kNShotPanels; ++p) {
+        std::memset(app.m_panelCodes[p], 0, sizeof app.m_panelCodes[p]);
+        LXStoreNarrow(app.m_panelCodes[p], m_panelTags[p].Left(3));
+    }
+    app.m_selectedPanel = m_panelIndex;
+    return ok;
+}
+
+bool lxStudioDialog::ViewingLightsShownOn() const
+{
+    const wxBitmap& on = wxGetApp().m_bitmaps[69];
+    const wxBitmap shown = m_viewingLightsButton ? m_viewingLightsButton->GetBitmapLabel() : wxBitmap();
+    if (!on.IsOk() || !shown.IsOk() || on.GetSize() != shown.GetSize())
+        return false;
+    const wxImage a = on.ConvertToImage();
+    const wxImage b = shown.ConvertToImage();
+    return std::memcmp(a.GetData(), b.GetData(), static_cast<std::size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void lxStudioDialog::BindEvents()
+{
+    using Self = lxStudioDialog;
+    auto range = [this](const auto& type, int first, int last, void (Self::*handler)(wxCommandEvent&)) {
+        Bind(type, handler, this, first, last);
+    };
+    range(wxEVT_BUTTON, wxID_OK, wxID_OK, &Self::OnOK);
+    range(wxEVT_BUTTON, 7336, 7336, &Self::OnNShotMenuButton);
+    range(wxEVT_BUTTON, 7337, 7337, &Self::OnSetsEditorButton);
+    range(wxEVT_MENU, 7002, 7009, &Self::OnCommandButton);
+    for (int id : {7338, 7339, 7031, 7340})
+        range(wxEVT_CHOICE, id, id, &Self::OnSelection);
+    range(wxEVT_CHECKBOX, 7341, 7341, &Self::OnSelection);
+    range(wxEVT_CHECKBOX, 7011, 7030, &Self::OnSelection);
+    range(wxEVT_CHECKBOX, 7032, 7051, &Self::OnViewShotCheck);
+    range(wxEVT_BUTTON, 7052, 7052, &Self::OnViewingLights);
+    range(wxEVT_BUTTON, 7010, 7010, &Self::OnShowPanels);
+    range(wxEVT_CHECKBOX, 7054, 7073, &Self::OnShotCheck);
+    range(wxEVT_BUTTON, 7074, 7074, &Self::OnTestTiming);
+    range(wxEVT_MENU, 7074, 7074, &Self::OnTestTiming);
+    range(wxEVT_BUTTON, 7075, 7094, &Self::OnShotTest);
+    range(wxEVT_BUTTON, 7136, 7142, &Self::OnEditAll);
+    const int cells[][2] = {{7116, 7135}, {7143, 7182}, {7223, 7242}, {7053, 7053}, {7264, 7267}};
+    for (const auto& c : cells) {
+        range(wxEVT_TEXT, c[0], c[1], &Self::OnCellText);
+        range(wxEVT_TEXT_ENTER, c[0], c[1], &Self::OnCellEnter);
+    }
+    range(wxEVT_CHOICE, 7096, 7115, &Self::OnColorChoice);
+    range(wxEVT_CHOICE, 7183, 7222, &Self::OnStopChoice);
+    range(wxEVT_CHOICE, 7243, 7243, &Self::OnWheelChoice);
+    range(wxEVT_CHOICE, 7244, 7263, &Self::OnFilterChoice);
+    range(wxEVT_BUTTON, 7268, 7268, &Self::OnSetupNLight);
+    range(wxEVT_BUTTON, 7269, 7269, &Self::OnCloseNLight);
+    Bind(wxEVT_SCROLL_CHANGED, &Self::OnBandSlider, this);
+    range(wxEVT_CHOICE, 7274, 7274, &Self::OnNLightChoice);
+    range(wxEVT_BUTTON, 7270, 7270, &Self::OnNLightReset);
+    range(wxEVT_BUTTON, 7272, 7272, &Self::OnNLightSetsButton);
+    range(wxEVT_TEXT, 7292, 7307, &Self::OnNLightText);
+    range(wxEVT_TEXT, 7275, 7275, &Self::OnNLightText);
+    range(wxEVT_TEXT_ENTER, 7292, 7307, &Self::OnBandValueEnter);
+    range(wxEVT_TEXT_ENTER, 7275, 7275, &Self::OnFactorEnter);
+    range(wxEVT_BUTTON, 7271, 7271, &Self::OnComboLight);
+}
+
+void lxStudioDialog::OnOK(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("lxStudioDialog::OnOK", event);
+    StoreToSettings();
+    wxGetApp().m_viewingLightOn = m_viewingLightsOn;
+    EndModal(wxID_OK);
+}
+
+void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("lxStudioDialog::OnCommandButton", event);
+    switch (event.GetId()) {
+    case 7002:
+        StoreToSettings();
+        break;
+    case 7003:
+    case 7004:
+        SetAllShots(event.GetId() == 7003);
+        break;
+    case 7005:
+        NotYetSupported("N-Shot listing");
+        break;
+    case 7006:
+        NotYetSupported("Panels listing");
+        break;
+    case 7007:
+        NotYetSupported("Exposure listing");
+        break;
+    case 7008:
+        NotYetSupported("Filters listing");
+        break;
+    case 7009:
+        NotYetSupported("N-Light Sets listing");
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands that the editing of the tables and the N-light section will carry out. Until then
+// each says so and leaves the copies, the files and the lights as they are.
+
+bool lxStudioDialog::SetAllShots(bool on)
+{
+    NotYetSupported(on ? "all shots on" : "all shots off");
+    return false;
+}
+
+bool lxStudioDialog::AddDefaultNLight(int panel)
+{
+    (void)panel;
+    NotYetSupported("default N-light entry");
+    return false;
+}
+
+#define LX_STUDIO_PENDING(Handler, EventType, what)              \
+    void lxStudioDialog::Handler(EventType& event)              \
+    {                                                           \
+        LX_HANDLER_ENTRY("lxStudioDialog::" #Handler, event);   \
+        NotYetSupported(what);                                  \
+    }
+
+LX_STUDIO_PENDING(OnNShotMenuButton, wxCommandEvent, "N-Shot Table Menu")
+LX_STUDIO_PENDING(OnSetsEditorButton, wxCommandEvent, "table sets editor")
+LX_STUDIO_PENDING(OnSelection, wxCommandEvent, "selection")
+LX_STUDIO_PENDING(OnViewShotCheck, wxCommandEvent, "viewing light of a shot")
+LX_STUDIO_PENDING(OnViewingLights, wxCommandEvent, "viewing lights")
+LX_STUDIO_PENDING(OnShowPanels, wxCommandEvent, "Show Panels")
+LX_STUDIO_PENDING(OnShotCheck, wxCommandEvent, "shot on or off")
+LX_STUDIO_PENDING(OnTestTiming, wxCommandEvent, "N-Shot Test")
+LX_STUDIO_PENDING(OnShotTest, wxCommandEvent, "shot test")
+LX_STUDIO_PENDING(OnEditAll, wxCommandEvent, "Edit all")
+LX_STUDIO_PENDING(OnCellEnter, wxCommandEvent, "cell entry")
+LX_STUDIO_PENDING(OnColorChoice, wxCommandEvent, "color selection")
+LX_STUDIO_PENDING(OnStopChoice, wxCommandEvent, "f-stop")
+LX_STUDIO_PENDING(OnWheelChoice, wxCommandEvent, "filter wheel")
+LX_STUDIO_PENDING(OnFilterChoice, wxCommandEvent, "filter position")
+LX_STUDIO_PENDING(OnSetupNLight, wxCommandEvent, "Setup N-Light")
+LX_STUDIO_PENDING(OnCloseNLight, wxCommandEvent, "closing the N-light area")
+LX_STUDIO_PENDING(OnBandSlider, wxScrollEvent, "band slider")
+LX_STUDIO_PENDING(OnNLightChoice, wxCommandEvent, "N-light entry")
+LX_STUDIO_PENDING(OnNLightReset, wxCommandEvent, "Reset")
+LX_STUDIO_PENDING(OnNLightSetsButton, wxCommandEvent, "N-light sets editor")
+LX_STUDIO_PENDING(OnBandValueEnter, wxCommandEvent, "band share")
+LX_STUDIO_PENDING(OnFactorEnter, wxCommandEvent, "factor")
+LX_STUDIO_PENDING(OnComboLight, wxCommandEvent, "combo light")
+
+#undef LX_STUDIO_PENDING
+
+// Typing marks a cell as being edited; that, too, comes with the cell commits. Texts the
+// program writes itself never reach here as edits.
+void lxStudioDialog::OnCellText(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("lxStudioDialog::OnCellText", event);
+    if (m_refreshing)
+        return;
+    NotYetSupported("cell editing");
+}
+
+void lxStudioDialog::OnNLightText(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("lxStudioDialog::OnNLightText", event);
+    if (m_building)
+        return;
+    NotYetSupported("N-light editing");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int LXRunStudioDialog(wxWindow* parent)
+{
+    auto* dialog = new lxStudioDialog(parent);
+    int code = wxID_CANCEL;
+    if (dialog->Init())
+        code = dialog->ShowModal();
+    dialog->Destroy();
+    return code;
+}

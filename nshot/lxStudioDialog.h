@@ -1,0 +1,210 @@
+#pragma once
+// "N-Shot Table Setup": the modal dialog in which the user edits the 26 N-shot tables and the
+// N-light entries of the attached light panels. It works on its own copies of those records and
+// writes them back to the application object and the set files only on OK or Ctrl+S.
+//
+// Life: constructed with the main window as parent, Init (false: the dialog is never shown and
+// nothing is stored), ShowModal (5100 only through OnOK; 5101 for "Cancel" and the close box),
+// destroyed by the creator. Controls sit at fixed pixel positions (no sizers); the dialog opens
+// 720 x 760 and "Setup N-Light" widens it to 1020 to show the N-light area.
+//
+// GUI thread only. Members are public so that the tests can read the copies and the controls.
+
+#include <cstdint>
+
+#include <wx/dialog.h>
+#include <wx/string.h>
+
+#include "nshot/NShotRecords.h"
+
+class wxBitmapButton;
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxSlider;
+class wxStaticBox;
+class wxStaticText;
+class wxTextCtrl;
+class wxWindow;
+
+class lxStudioDialog : public wxDialog {
+public:
+    explicit lxStudioDialog(wxWindow* parent);
+    ~lxStudioDialog() override;
+
+    // Copies the tables and the attached panels' N-light entries, builds the controls and fills
+    // them from the table flagged current (the first; table 1 when none is flagged).
+    bool Init();
+    // Copies everything back into the application object and rewrites the set files (the
+    // N-light file only with a panel attached). False when a file could not be written; the
+    // user has then been told which, and the application object holds the edits all the same.
+    bool StoreToSettings();
+
+    // ---- Layout (lxStudioDialog_Layout.cpp) -----------------------------------------------------
+    // Creates every control; false only when one cannot be created.
+    bool CreateControls();
+
+    // ---- Refresh (lxStudioDialog_Fill.cpp) -------------------------------------------------------
+    // Each fill returns false and does nothing without an edited table.
+    bool FillControls();
+    bool FillTableChoice();
+    bool FillNextChoice();
+    bool FillShotChecks();
+    bool EnableShotTestButtons();
+    bool FillViewingLightChecks();
+    bool FillColorChoices();
+    bool FillDurationColumn();
+    bool FillPowerColumn();
+    bool FillSpeedColumn();
+    bool FillDelayColumn();
+    bool FillStopColumn();
+    bool FillFilterColumns();
+    bool BuildLightNames();
+    void FillNLightChoice();
+    void FillBandRows();
+    // After a change of the full stop: relabels the tenths choice and returns the tenths it shows.
+    int RelabelTenths(wxChoice* fullStop, wxChoice* tenths);
+    // Widens [smallest, largest] by the leading numbers of the 20 cells of column 7136-7139.
+    void GetColumnRange(int buttonId, double& smallest, double& largest);
+    // A value cell's text: every blank removed, then at most 5 characters.
+    static wxString FormatCellText(const wxString& text);
+
+    // ---- Editing of the tables (built later: each says "not yet supported") ---------------------
+    bool SetAllShots(bool on);
+    bool AddDefaultNLight(int panel);
+
+    // ---- Event handlers --------------------------------------------------------------------------
+    void OnOK(wxCommandEvent& event);
+    void OnCommandButton(wxCommandEvent& event);
+    void OnNShotMenuButton(wxCommandEvent& event);
+    void OnSetsEditorButton(wxCommandEvent& event);
+    void OnSelection(wxCommandEvent& event);
+    void OnViewShotCheck(wxCommandEvent& event);
+    void OnViewingLights(wxCommandEvent& event);
+    void OnShowPanels(wxCommandEvent& event);
+    void OnShotCheck(wxCommandEvent& event);
+    void OnTestTiming(wxCommandEvent& event);
+    void OnShotTest(wxCommandEvent& event);
+    void OnEditAll(wxCommandEvent& event);
+    void OnCellText(wxCommandEvent& event);
+    void OnCellEnter(wxCommandEvent& event);
+    void OnColorChoice(wxCommandEvent& event);
+    void OnStopChoice(wxCommandEvent& event);
+    void OnWheelChoice(wxCommandEvent& event);
+    void OnFilterChoice(wxCommandEvent& event);
+    void OnSetupNLight(wxCommandEvent& event);
+    void OnCloseNLight(wxCommandEvent& event);
+    void OnBandSlider(wxScrollEvent& event);
+    void OnNLightChoice(wxCommandEvent& event);
+    void OnNLightReset(wxCommandEvent& event);
+    void OnNLightSetsButton(wxCommandEvent& event);
+    void OnNLightText(wxCommandEvent& event);
+    void OnBandValueEnter(wxCommandEvent& event);
+    void OnFactorEnter(wxCommandEvent& event);
+    void OnComboLight(wxCommandEvent& event);
+
+    // True while the viewing-lights button shows its "on" image (69).
+    bool ViewingLightsShownOn() const;
+
+    // ---- Controls, in the order of creation -----------------------------------------------------
+    wxButton* m_okButton = nullptr;
+    wxButton* m_cancelButton = nullptr;
+    wxBitmapButton* m_menuButton = nullptr;
+    wxStaticText* m_setsLabel = nullptr;
+    wxChoice* m_tableChoice = nullptr;
+    wxBitmapButton* m_setEditButton = nullptr;
+    wxStaticText* m_nextLabel = nullptr;
+    wxChoice* m_nextChoice = nullptr;
+    wxButton* m_nlightButton = nullptr;
+    wxButton* m_nlightCloseButton = nullptr;
+    wxStaticText* m_nlightsLabel = nullptr;
+    wxStaticText* m_shotLabel = nullptr;
+    wxCheckBox* m_tripleCheck = nullptr;
+    wxCheckBox* m_shotChecks[kNShotShots] = {};
+    wxButton* m_testTimingButton = nullptr;
+    wxButton* m_shotTestButtons[kNShotShots] = {};
+    wxBitmapButton* m_viewingLightsButton = nullptr;
+    wxCheckBox* m_viewingLightChecks[kNShotShots] = {};
+    wxTextCtrl* m_viewingPowerText = nullptr;
+    wxBitmapButton* m_showPanelsButton = nullptr;
+    wxCheckBox* m_panelChecks[kNShotPanels] = {};
+    wxStaticBox* m_panelBox = nullptr;
+    wxStaticText* m_panelSettingsLabel = nullptr;
+    wxChoice* m_panelTagChoice = nullptr;
+    wxChoice* m_panelChoice = nullptr;
+    wxStaticText* m_colorSelLabel = nullptr;
+    wxStaticText* m_colorModeLabel = nullptr;
+    wxChoice* m_colorChoices[kNShotShots] = {};
+    wxButton* m_colorEditAllButton = nullptr;
+    wxStaticText* m_durationLabel = nullptr;
+    wxStaticText* m_durationRangeLabel = nullptr;
+    wxTextCtrl* m_durationTexts[kNShotShots] = {};
+    wxButton* m_durationEditAllButton = nullptr;
+    wxStaticText* m_powerLabel = nullptr;
+    wxStaticText* m_powerUnitLabel = nullptr;
+    wxTextCtrl* m_powerTexts[kNShotShots] = {};
+    wxButton* m_powerEditAllButton = nullptr;
+    wxStaticText* m_exposureLabel = nullptr;
+    wxStaticText* m_speedLabel = nullptr;
+    wxStaticText* m_speedRangeLabel = nullptr;
+    wxTextCtrl* m_speedTexts[kNShotShots] = {};
+    wxButton* m_speedEditAllButton = nullptr;
+    wxStaticText* m_delayLabel = nullptr;
+    wxStaticText* m_delayRangeLabel = nullptr;
+    wxTextCtrl* m_delayTexts[kNShotShots] = {};
+    wxButton* m_delayEditAllButton = nullptr;
+    wxStaticText* m_fstopLabel = nullptr;
+    wxStaticText* m_fstopRangeLabel = nullptr;
+    wxChoice* m_fstopChoices[kNShotShots] = {};
+    wxButton* m_fstopEditAllButton = nullptr;
+    wxChoice* m_fstopStepChoices[kNShotShots] = {};
+    wxStaticText* m_filterShotLabels[kNShotShots] = {};
+    wxStaticText* m_filtersLabel = nullptr;
+    wxChoice* m_wheelChoice = nullptr;
+    wxChoice* m_filterChoices[kNShotShots] = {};
+    wxTextCtrl* m_filterNameTexts[kNShotWheelSlots] = {};
+    wxChoice* m_nlightChoice = nullptr;
+    wxBitmapButton* m_nlightEditButton = nullptr;
+    wxBitmapButton* m_comboLightButton = nullptr;
+    wxButton* m_nlightResetButton = nullptr;
+    wxStaticText* m_bandNumberLabels[kNShotChannels] = {};
+    wxTextCtrl* m_bandNameTexts[kNShotChannels] = {};
+    wxSlider* m_bandSliders[kNShotChannels] = {};
+    wxTextCtrl* m_bandValueTexts[kNShotChannels] = {};
+    wxButton* m_nlightEditAllButton = nullptr;
+    wxStaticText* m_factorLabel = nullptr;
+    wxTextCtrl* m_factorText = nullptr;
+
+    // ---- State -----------------------------------------------------------------------------------
+    NLightSet m_nlights[kNLightSetCount];   // entry 10p + k belongs to panel p
+    wxString m_nlightName;                  // name of the current N-light entry
+    std::int16_t m_nlightIndex = 0;         // current N-light entry; -1: the panel has none
+    std::uint8_t m_building = 0;            // N-light handlers ignore events while set
+    std::uint8_t m_comboLightOn = 0;
+    std::uint8_t m_viewingLightsOn = 0;
+    std::int16_t m_tableIndex = 0;          // edited table; negative: none
+    std::int16_t m_nextTable = 0;
+    NShotTable m_tables[kNShotTableCount];
+    std::int16_t m_panelIndex = 0;          // selected light panel 0..11
+    wxString m_panelTags[kNShotPanels];
+    wxString m_colorChoiceNames[kNShotChannels];
+    std::int16_t m_wheelIndex = 0;
+    std::uint8_t m_refreshing = 0;          // cell text handlers ignore events while set
+    wxString m_filePath;
+    wxString m_fileName;
+    wxString m_fileWildcard;
+
+    // Dialog sizes: closed and open N-light area.
+    static constexpr int kNarrowWidth = 720;
+    static constexpr int kWideWidth = 1020;
+    static constexpr int kHeight = 760;
+
+private:
+    void BindEvents();
+    // Writes the tenths labels of one shot for full stop d and returns the tenths to select.
+    int LabelTenths(wxChoice* tenths, int d, int lastStop, int t, bool keepAtLast);
+};
+
+// Opens the dialog over parent and runs it: its end code (5100 OK, 5101 cancelled), or
+// wxID_CANCEL when it could not be set up.
+int LXRunStudioDialog(wxWindow* parent);
