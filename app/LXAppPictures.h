@@ -212,11 +212,12 @@ public:
     int ShowMessage(const wxString& caption, const wxString& message, int style);
     // Runs an outside tool in folder without a shell: command is split into arguments the way
     // a command line is (quotes group words). Returns the tool's exit code, or -1 when it
-    // cannot be started. What the tool prints goes to output when given.
+    // cannot be started. What the tool prints goes to output when given; its error output
+    // follows there too, or goes to errors when that is given.
     int RunBatchCommand(const wxString& folder, const wxString& command,
                         wxArrayString* output = nullptr);
     int RunBatchCommand(const wxString& folder, const std::vector<wxString>& argv,
-                        wxArrayString* output = nullptr);
+                        wxArrayString* output = nullptr, wxArrayString* errors = nullptr);
     // Any thread: brings a camera-library notification to the main window.
     void OnCameraNotification(int code, int status);
     // Forwarders to the main window (GUI thread; nothing while it does not exist).

@@ -44,7 +44,7 @@ int LXAppPictures::RunBatchCommand(const wxString& folder, const wxString& comma
 }
 
 int LXAppPictures::RunBatchCommand(const wxString& folder, const std::vector<wxString>& argv,
-                                   wxArrayString* output)
+                                   wxArrayString* output, wxArrayString* errors)
 {
     if (argv.empty() || argv.front().empty() || folder.empty() || !wxDirExists(folder))
         return -1;
@@ -65,7 +65,7 @@ int LXAppPictures::RunBatchCommand(const wxString& folder, const std::vector<wxS
                               output != nullptr ? &process : nullptr, &env);
     if (output != nullptr && rc != -1) {
         ReadLines(process.GetInputStream(), *output);
-        ReadLines(process.GetErrorStream(), *output);
+        ReadLines(process.GetErrorStream(), errors != nullptr ? *errors : *output);
     }
     return static_cast<int>(rc);
 }

@@ -20,6 +20,7 @@
 #include "frame/lxAboutDialog.h"
 #include "frame/lxHorizWindow.h"
 #include "platform/LXUserDialogs.h"
+#include "metadata/lxPropDialog.h"
 #include "viewer/lxControlWindow.h"
 #include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
@@ -463,7 +464,10 @@ void LXFrame::OnFileSetup(wxCommandEvent& event)
     case 10094: SetStatusField(8, "File Info: not yet supported"); break;
     case 10095: LXShowRecentFolders(*this); break;
     case 10096: LXShowDefaultFolders(*this); break;
-    case 10105: SetStatusField(8, "File Properties: not yet supported"); break;
+    case 10105:
+        lxPropDialog::Open(this);
+        Refresh();
+        break;
     case 10106: SetStatusField(8, "Empty DEVevudor: not yet supported"); break;
     default: break;
     }

@@ -8,6 +8,7 @@
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameRecycle.h"
+#include "metadata/lxPropDialog.h"
 #include "viewer/lxSideThumb.h"
 
 void lxSideThumb::Post(int id)
@@ -320,9 +321,7 @@ void lxSideThumb::OnPictureFunction(wxCommandEvent& event)
             Post(10033);
         break;
     case 20005:
-        // The file properties dialog comes with the metadata dialogs.
-        if (app.PictureCount() > 0 && app.m_frame != nullptr)
-            app.m_frame->SetStatusField(8, "Picture properties: not yet supported");
+        lxPropDialog::Open(this);
         break;
     case 20008: Post(10199); break;
     case 20009: Post(10140); break;

@@ -333,7 +333,6 @@ TEST_F(SffOpenerTest, TheOtherFileCommandsSayNotYetSupported)
     m_frame = new LXFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(913, 710));
     const std::pair<int, const char*> cases[] = {
         {10094, "File Info: not yet supported"},
-        {10105, "File Properties: not yet supported"},
         {10106, "Empty DEVevudor: not yet supported"},
     };
     for (const auto& [id, text] : cases) {
