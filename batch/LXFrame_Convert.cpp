@@ -13,6 +13,7 @@
 #include "dialogs/lxFileRename.h"
 #include "dialogs/lxFileRenumb.h"
 #include "frame/LXFrame.h"
+#include "metadata/lxPropDialog.h"
 #include "frame/LXFrameRecycle.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -138,10 +139,7 @@ void LXFrame::OnPicturesMenu(wxCommandEvent& event)
     case 10038: if (pictures) LXRenameSelectedPictures(*this); break;
     case 10039: if (pictures) LXRenumberSelectedPictures(*this); break;
     case 10040: if (pictures) post(10199); break;  // balance and develop settings to the selected
-    case 10041:
-        if (pictures)
-            SetStatusField(8, "File Properties: not yet supported");
-        break;
+    case 10041: if (pictures) lxPropDialog::Open(this); break;  // the File Properties dialog
     case 10042: if (pictures) post(10140); break;  // folder properties of the selected
     case 10043: if (pictures) post(10141); break;  // develop properties of the selected
     case 10044: if (pictures) post(10388); break;  // develop the selected

@@ -11,6 +11,7 @@
 #include "FrameTestSupport.h"
 #include "app/LXApp_WUtils.h"
 #include "files/LXFile.h"
+#include "metadata/lxPropDialog.h"
 #include "platform/LXNarrowText.h"
 #include "viewer/lxSideWindow.h"
 
@@ -107,10 +108,19 @@ TEST_F(PicturesMenuTest, EachRowPassesItsCommandOnAfterItsOwnHandlerAndOnlyWithP
                 expected.emplace_back(row.handler, row.posted);
             EXPECT_EQ(calls, expected) << row.id << (withPictures ? " with pictures" : " without pictures");
         }
-        // Properties waits for the File Properties dialog: it says so, and only with a picture.
-        m_frame->SetStatusField(8, wxString());
+        // Properties opens the File Properties dialog, and only with a picture open.
+        int opened = 0;
+        wxTheApp->CallAfter([&opened] {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<lxPropDialog*>(w);
+                if (dialog != nullptr && dialog->IsModal()) {
+                    ++opened;
+                    dialog->EndModal(kLXPropExit);
+                }
+            }
+        });
         EXPECT_EQ(RunAndProbe(10041), (std::vector<std::pair<std::string, int>>{{"LXFrame::OnPicturesMenu", 10041}}));
-        EXPECT_EQ(Status(8), withPictures ? "File Properties: not yet supported" : "");
+        EXPECT_EQ(opened, withPictures ? 1 : 0);
     }
     // The ids nothing raises: 10195 does nothing, 10016 only redraws the histogram when zoomed.
     for (int id : {10195, 10016})
