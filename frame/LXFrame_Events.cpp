@@ -13,6 +13,7 @@
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxAboutDialog.h"
+#include "metadata/LXFileInfoOpeners.h"
 #include "frame/lxHorizWindow.h"
 #include "viewer/lxControlWindow.h"
 #include "viewer/lxSideWindow.h"
@@ -392,13 +393,22 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
     }
 
 LX_NOT_YET_HANDLER(OnToggleFolderOption)
-LX_NOT_YET_HANDLER(OnFileSetup)
 LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
 LX_NOT_YET_HANDLER(OnChangeSelected)
 LX_NOT_YET_HANDLER(OnDevelopMultispectral)
 LX_NOT_YET_HANDLER(NumberSelectedFiles)
 
 #undef LX_NOT_YET_HANDLER
+
+void LXFrame::OnFileSetup(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnFileSetup", event);
+    if (event.GetId() == 10094) {
+        LXOpenFileInfoFromFrame(*this);
+        return;
+    }
+    SetStatusField(8, "This setup dialog: not yet supported");
+}
 
 void LXFrame::OnThumbnailsMenu(wxCommandEvent& event)
 {
