@@ -14,6 +14,9 @@
 #include "platform/LXNarrowText.h"
 #include "records/LXDates.h"
 #include "settings/LXDialogLook.h"
+#include "settings/lxSetName.h"
+#include "metadata/LXMetadataSeams.h"
+#include "platform/LXUserDialogs.h"
 
 namespace {
 
@@ -258,4 +261,107 @@ void lxDataTabs::SelectDataSet(int n)
         return;
     m_dataSet = n;
     SetEntries(*m_iptcSets->Item(static_cast<std::int16_t>(n)));
+}
+
+void lxDataTabs::EditSets()
+{
+    if (!m_iptcSets)
+        return;
+    LXIptcMetaList& sets = *m_iptcSets;
+    if (sets.Count() > 0 && m_dataSet >= 0 && m_dataSet < sets.Count())
+        std::memcpy(static_cast<void*>(&m_record), sets.Item(static_cast<std::int16_t>(m_dataSet)), sizeof m_record);
+
+    lxSetEdit menu("File Info Editor");
+    menu.m_canRename = 1;
+    menu.m_canSaveAs = 1;
+    menu.m_canDelete = m_dataSet != 0 ? 1 : 0;
+    menu.m_canCopy = 0;
+    menu.AppendItems();
+    wxWindow* at = m_owner ? static_cast<wxWindow*>(m_owner) : this;
+    const int command = LXPopupChoice(*at, menu, wxPoint(520, 35));
+    if (command <= 0 || command == lxSetEdit::kClose)
+        return;
+
+    // The shown entries go into a copy of the chosen set; an incomplete entry stores nothing.
+    LXiptcMeta record = m_record;
+    wxArrayString incomplete;
+    if (!GetEntries(record, &incomplete)) {
+        wxString text = "These fields are incomplete; nothing was stored:";
+        for (const wxString& label : incomplete)
+            text += "\n" + label;
+        LXMessageBox(text, "File Info", wxOK | wxICON_INFORMATION, at);
+        return;
+    }
+
+    wxArrayString names;
+    for (std::int16_t i = 0; i < sets.Count(); ++i)
+        names.push_back(LXLoadNarrow(sets.Item(i)->m_name));
+    wxString entered;
+    int existing = -1, deleteIndex = 0;
+    if (command != lxSetEdit::kRename) {
+        lxSetName dialog(at, "File Info Set Name", command, command == lxSetEdit::kDelete);
+        const wxString proposed = command == lxSetEdit::kSaveAs ? wxString("untitled") : LXLoadNarrow(record.m_name);
+        if (!dialog.Setup(proposed, 31, static_cast<std::int16_t>(m_dataSet), 0, names) ||
+            LXRunModal(dialog) != wxID_OK)
+            return;
+        entered = dialog.m_newName;
+        existing = dialog.m_existingIndex;
+        deleteIndex = dialog.m_deleteIndex;
+    }
+
+    const int before = m_dataSet;
+    switch (command) {
+    case lxSetEdit::kSaveAs: {
+        if (entered.empty()) {
+            LXMessageBox("A set needs a name.", "File Info Set Name", wxOK | wxICON_INFORMATION, at);
+            return;
+        }
+        std::memcpy(record.m_customSetName, m_customSet.Name, sizeof record.m_customSetName);
+        LXStoreNarrow(record.m_name, entered);
+        if (existing >= 1) {
+            sets.Set(static_cast<std::int16_t>(existing), record);
+        } else {
+            sets.Append(record);
+            if (sets.Count() > 0)
+                sets.Set(0, record);
+            m_dataSet = 0;
+        }
+        break;
+    }
+    case lxSetEdit::kRename:
+        if (sets.Count() == 0)
+            return;
+        sets.Set(static_cast<std::int16_t>(m_dataSet), record);
+        break;
+    case lxSetEdit::kDelete: {
+        if (deleteIndex < 1 || deleteIndex >= sets.Count()) {
+            FillDataSets();
+            return;
+        }
+        std::int16_t n = static_cast<std::int16_t>(deleteIndex);
+        sets.Remove(n);
+        m_dataSet = 0;
+        sets.SetCurrent(0);
+        break;
+    }
+    default:
+        return;
+    }
+    if (!sets.Write()) {
+        LXMessageBox("The IPTC sets could not be saved to\n" + sets.Path(), "File Info", wxOK | wxICON_INFORMATION, at);
+        sets.Clear();
+        sets.Read();
+        m_dataSet = std::min<int>(before, std::max<int>(0, sets.Count() - 1));
+    }
+    if (command == lxSetEdit::kDelete) {
+        FillDataSets();
+        return;
+    }
+    if (wxChoice* choice = m_owner ? m_owner->m_dataSets : nullptr) {
+        choice->Clear();
+        for (std::int16_t i = 0; i < sets.Count(); ++i)
+            choice->Append(LXLoadNarrow(sets.Item(i)->m_name));
+        if (sets.Count() > 0)
+            choice->SetSelection(m_dataSet);
+    }
 }

@@ -43,6 +43,11 @@ public:
     void ClearEntries(bool keepRetained);
     // Shows stored set n (the "Data Sets" choice).
     void SelectDataSet(int n);
+    // The "File Info Editor" menu of the stored sets: store the shown entries into the chosen set
+    // (20), save them under a name (21: a user set of that name is replaced, a new name is added
+    // and copied into set 0) or delete a named set (22). Every change rewrites the sets file; a
+    // failed write is shown with the path and the sets stay as the file holds them.
+    void EditSets();
 
     // One laid-out field and its controls.
     struct Field {

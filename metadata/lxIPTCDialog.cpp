@@ -228,7 +228,7 @@ void lxIPTCDialog::OnButton(wxCommandEvent& event)
             m_tabs->SelectDataSet(m_dataSets->GetSelection());
         break;
     case kEditSetsId:
-        wxGetApp().ShowStatus(8, "Editing the IPTC sets: not yet supported");
+        m_tabs->EditSets();
         break;
     default:
         break;
