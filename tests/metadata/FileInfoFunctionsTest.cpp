@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "MetadataFixtures.h"
+#include "files/LXFile.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -283,4 +284,45 @@ TEST_F(FileInfoFunctionsTest, OpenersReachTheDialog)
     EXPECT_EQ(opened.size(), 2u);
     delete frame;
     wxTheApp->ProcessPendingEvents();
+}
+
+TEST_F(FileInfoFunctionsTest, PictureLoadShowsTheIptcAnOutsideToolWrote)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    LX_REQUIRE_TOOL("convert");
+    const wxString path = TempPath("outside.tif");
+    ASSERT_EQ(LXRunTool({"convert", "-size", "8x8", "xc:gray", std::string(path.utf8_str())}).exitCode, 0);
+    const LXToolResult tagged = LXRunTool({"exiftool", "-overwrite_original", "-IPTC:By-line=Ann Author",
+                                          "-IPTC:Keywords=first", "-IPTC:Keywords=second", "-IPTC:City=Salem",
+                                          std::string(path.utf8_str())});
+    ASSERT_EQ(tagged.exitCode, 0) << tagged.output;
+
+    LXApp& app = wxGetApp();
+    const bool hadList = app.m_pictures != nullptr;
+    if (!hadList)
+        app.CreatePictureList();
+    LXpicture picture;
+    ASSERT_TRUE(LXNamePicture(picture, path));
+    app.AppendPicture(picture, 0);
+    const std::int32_t position = app.PictureCount() - 1;
+    const std::int32_t previousCurrent = app.m_currentPicture;
+    app.m_currentPicture = position;
+
+    lxIPTCDialog dialog(nullptr, 0);
+    ASSERT_TRUE(dialog.Init());
+    dialog.Show();
+    Type(&dialog, LXTextBoxId(3), "replaced by the picture's empty caption");
+    dialog.RunFunction(lxIPTCDialog::kFromPictureItem);
+    EXPECT_EQ(BoxText(&dialog, LXTextBoxId(1)), "Ann Author");
+    EXPECT_EQ(BoxText(&dialog, LXTextBoxId(8)), "Salem");
+    EXPECT_EQ(BoxText(&dialog, LXTextBoxId(17)), "first");
+    EXPECT_EQ(BoxText(&dialog, LXTextBoxId(18)), "second");
+    EXPECT_EQ(BoxText(&dialog, LXTextBoxId(3)), "");
+    // The open picture's own header is left as it was.
+    EXPECT_EQ(LXGetIptcField(app.GetPicture(position)->m_header.m_iptc, 0), "");
+
+    app.RemovePictureAt(position);
+    app.m_currentPicture = previousCurrent;
+    if (!hadList)
+        app.DestroyPictureList();
 }
