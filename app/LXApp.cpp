@@ -31,6 +31,9 @@ LXApp::LXApp()
 
 LXApp::~LXApp()
 {
+    // No worker outlives the application object: whatever a failed start or a test left
+    // running is stopped and joined here (the close sequence has normally done it already).
+    StopAllThreads();
     if (m_detectThread.joinable()) {
         m_detectThread.request_stop();
         m_detectThread.join();
@@ -187,6 +190,8 @@ void LXApp::Setup(wxString& err)
         [&] {
             // The user has to know which file to move away: the path follows on its own line.
             LoadPrefs(err);
+            if (err.empty())
+                RemoveFolderWriteLeftovers();
             const wxString path = PrefsFilePath();
             if (!err.empty() && !path.empty() && !err.EndsWith(path))
                 err += "\n" + path;

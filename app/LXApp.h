@@ -86,6 +86,9 @@ public:
     // the names its writers make), when this process holds the single-instance lock. Returns the
     // number removed.
     int RemoveWriteLeftovers();
+    // The same in the working folder and the last capture's folder, once the preferences named
+    // them (only the folders' own files).
+    int RemoveFolderWriteLeftovers();
     // The file of a stored-table kind (10120-10135); path is left unchanged before the folders
     // are set up.
     void GetDataFilePath(int kind, wxString& path) const;
@@ -184,8 +187,8 @@ public:
     // SIGTERM, SIGHUP and SIGINT close the program as "Exit" does (OnInit installs the handlers
     // once the frame exists). CloseOnSignal is what a signal runs, on the GUI thread; while a
     // modal dialog is open the close waits until the last one has ended. A second signal while
-    // the first is pending or the close runs gives the signals back to the system, so that the
-    // next one ends the program at once.
+    // the first is pending or the close runs ends the program at once, from the signal itself,
+    // and says so on stderr. RestoreCloseSignals gives the signals back to the system.
     void InstallCloseSignals();
     void RestoreCloseSignals();
     void CloseOnSignal();

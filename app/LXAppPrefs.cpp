@@ -14,6 +14,7 @@
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXSetTable.h"
+#include "platform/LXSafeWrite.h"
 
 namespace {
 
@@ -83,17 +84,16 @@ bool LXAppPrefs::WritePrefs(wxString& err)
     // The new file is written beside the old one and renamed over it once it is on the disk. A
     // file the user made read-only cannot be created anew, as on a system that honours the
     // read-only mark.
-    std::string temp;
-    const int fd = LXOpenReplacement(path, temp);
-    if (fd < 0) {
+    LXReplacementFile out(path);
+    if (!out.Ok()) {
         err = "File Write Error -->  " + path;
         return false;
     }
-    if (!LXWriteAll(fd, &StatePrefs(), sizeof(lxStatePrefs)))
+    if (!out.Write(&StatePrefs(), sizeof(lxStatePrefs)))
         err = "File Write Error -->  lxStatePrefs";
-    if (err.empty() && !LXWriteAll(fd, &RangePrefs(), sizeof(lxRangePrefs)))
+    if (err.empty() && !out.Write(&RangePrefs(), sizeof(lxRangePrefs)))
         err = "File Write Error -->  lxRangePrefs";
-    if (!LXCommitReplacement(fd, temp, path, err.empty()) && err.empty())
+    if (err.empty() && !out.Commit())
         err = "File Write Error -->  " + path;
     return err.empty();
 }
@@ -105,6 +105,26 @@ bool LXAppPrefs::LoadPrefs(wxString& err)
     bool ok;
     if (!path.empty() && wxFileName::Exists(path)) {
         ok = ReadPrefs(err);
+        if (!ok && err.StartsWith("File Read Error") && wxFileName::FileExists(path)) {
+            // A damaged file (cut short) would stop every later start too: it is kept beside
+            // the new one under a numbered ".bad" name, the user is told which, and the program
+            // goes on with the defaults.
+            const wxString kept = LXSetAsideBadFile(path);
+            if (!kept.empty()) {
+                const wxString reason = err;
+                SetPrefsDefaults();
+                ok = WritePrefs(err);
+                if (err.empty())
+                    err = wxString::Format("%s\n\nThe damaged preferences file was kept as\n%s\n"
+                                           "The program starts with the default preferences.",
+                                           reason, kept);
+                LXMessageBox(err, "Preferences", wxOK | wxCENTRE);
+                if (ok)
+                    err.clear();
+                ApplyLoadClamps();
+                return ok;
+            }
+        }
     } else {
         SetPrefsDefaults();
         ok = WritePrefs(err);

@@ -9,6 +9,7 @@
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
 #include "develop/LabSampler.h"
+#include "devices/MCP2210v1.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
@@ -134,6 +135,10 @@ void LXApp::CloseDown()
 
 void LXApp::ReleaseResources()
 {
+    // Nothing stays lit when the program ends, however it ends: a panel or laser left on by a
+    // run that was cut short is switched off before the bridges are let go.
+    if (m_spiBridge != nullptr)
+        m_spiBridge->AllOff();
     DestroyPictureWindowList();
     DestroyPictureList();
     ShutdownDevices();
@@ -170,7 +175,9 @@ int LXApp::OnExit()
         m_detectThread = std::jthread();
         ProcessPendingEvents();
     }
-    ReapEndedThreads();
+    // Every worker and timer is stopped and joined before the application object goes; after
+    // a normal close there is none left.
+    StopAllThreads();
     DetachSimulatedDevices();
     return wxApp::OnExit();
 }

@@ -3,7 +3,15 @@
 // command does, so that waiting pictures are saved, the preferences written and the
 // single-instance lock released. The toolkit notes the signal and runs the handler later on the
 // GUI thread, from its event loop; nothing here runs inside the signal itself.
+//
+// A second request while the first close still runs (saving the waiting captures, say) is the
+// user insisting: it ends the program at once, from the signal itself, and says so on stderr,
+// even when the GUI thread is busy and its event loop would not see the signal for a while.
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
+#include <cstring>
 
 #include <wx/modalhook.h>
 
@@ -47,6 +55,34 @@ void OnCloseSignal(int)
     wxGetApp().CloseOnSignal();
 }
 
+// The toolkit's own handlers of the close signals, which note a signal for the event loop.
+struct sigaction g_toolkitAction[NSIG];
+std::atomic<int> g_closeRequests{0};
+
+void WriteStderr(const char* text)
+{
+    const ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
+    (void)ignored;
+}
+
+// Runs inside the signal: only async-signal-safe calls.
+void OnCloseSignalRaw(int signal, siginfo_t* info, void* context)
+{
+    if (g_closeRequests.fetch_add(1) == 0) {
+        const struct sigaction& toolkit = g_toolkitAction[signal];
+        if (toolkit.sa_flags & SA_SIGINFO) {
+            if (toolkit.sa_sigaction != nullptr)
+                toolkit.sa_sigaction(signal, info, context);
+        } else if (toolkit.sa_handler != SIG_DFL && toolkit.sa_handler != SIG_IGN && toolkit.sa_handler != nullptr) {
+            toolkit.sa_handler(signal);
+        }
+        return;
+    }
+    WriteStderr("lorvex: a second termination request: ending at once; captures not yet saved are lost\n");
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
 }  // namespace
 
 void LXApp::InstallCloseSignals()
@@ -56,8 +92,18 @@ void LXApp::InstallCloseSignals()
         ModalDialogs().Register();
         hookRegistered = true;
     }
-    for (const int s : kCloseSignals)
+    g_closeRequests = 0;
+    for (const int s : kCloseSignals) {
         SetSignalHandler(s, OnCloseSignal);
+        // The toolkit's handler takes the first request; ours stands in front of it.
+        struct sigaction ours {};
+        if (::sigaction(s, nullptr, &g_toolkitAction[s]) != 0)
+            continue;
+        ours.sa_sigaction = OnCloseSignalRaw;
+        ours.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&ours.sa_mask);
+        ::sigaction(s, &ours, nullptr);
+    }
 }
 
 void LXApp::RestoreCloseSignals()
@@ -72,10 +118,6 @@ void LXApp::RestoreCloseSignals()
 
 void LXApp::CloseOnSignal()
 {
-    // A request repeated while the first still waits (or runs) is the user insisting: the next
-    // one ends the program at once, as the system would.
-    if (m_closeOnSignal || m_shuttingDown)
-        RestoreCloseSignals();
     m_closeOnSignal = 1;
     RetryCloseOnSignal();
 }
@@ -85,6 +127,7 @@ void LXApp::RetryCloseOnSignal()
     if (!m_closeOnSignal || m_shuttingDown || m_frame == nullptr || ModalDialogs().open > 0)
         return;
     m_closeOnSignal = 0;
+    // As "Exit" does: a close that waits for captures on their way or being saved.
     wxCommandEvent quit(wxEVT_MENU, LXId::kQuit);
     MainWindow()->Frame().GetEventHandler()->AddPendingEvent(quit);
     wxWakeUpIdle();

@@ -1,8 +1,13 @@
 #include "app/LXApp_WUtils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -192,6 +197,35 @@ void PathNotFoundText(const wxString& given, const wxString& moved, wxString& ou
           "If you select CANCEL, the path may be set later using 'Right Click > Change Folder Properties'.\n\n";
 }
 
+namespace {
+
+// Reads the header of a profile that is a regular file. The file is opened without waiting, so a
+// named pipe or a device in the folder can never hold the caller up; anything but a regular file
+// is refused after the open.
+bool ReadRegularIccHeader(const wxString& path, LXIccHeaderInfo& info)
+{
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    std::uint8_t head[kLXIccHeaderSize];
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(sizeof head);
+    std::size_t got = 0;
+    while (ok && got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = false;
+        else
+            got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return ok && LXParseIccHeader(head, static_cast<std::size_t>(st.st_size), info) == 0;
+}
+
+}  // namespace
+
 void ListIccProfiles(const wxString& pattern, wxArrayString& list, const wxString& first,
                      std::uint32_t colourSpace)
 {
@@ -216,13 +250,14 @@ void ListIccProfiles(const wxString& pattern, wxArrayString& list, const wxStrin
 
     for (const wxString& n : names) {
         LXIccHeaderInfo info;
-        if (ReadIccHeaderInfo(folder + n, info) != 0)
+        if (!ReadRegularIccHeader(folder + n, info))
             continue;
         if (std::find(std::begin(kClasses), std::end(kClasses), info.deviceClass) == std::end(kClasses))
             continue;
         if (info.colourSpace != colourSpace)
             continue;
-        if (n.length() > 35)
+        // The name must fit a 36-byte record field with its terminating zero.
+        if (n.utf8_str().length() > 35)
             continue;
         list.Add(n);
     }

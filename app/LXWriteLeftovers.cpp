@@ -1,13 +1,16 @@
-// Leftovers of writes that were cut short: every file that replaces another is written to a
-// temporary file beside it and renamed over it, and a process killed between the two leaves the
-// temporary file behind. The next start removes them, only in the program's own folders and
-// only under the names the program's writers make, so that nothing else is ever touched.
+// Leftovers of writes that were cut short: every file the program writes goes to a temporary
+// file beside it that is renamed over it when whole (platform/LXSafeWrite.h), and a process
+// killed between the two leaves the temporary file behind. The next start removes them, only in
+// the folders the program writes to and only under the names its writers make (and made in
+// earlier versions), so that nothing else is ever touched.
 #include <filesystem>
 #include <system_error>
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXInstanceLock.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
 #include "settings/LXSetTable.h"
 
@@ -63,11 +66,29 @@ int LXApp::RemoveWriteLeftovers()
         return false;
     });
     // The cameras' data: dark and gain frames ("....tif.tmp"), dark signatures ("....ads.tmp")
-    // and parameter records ("....prm.tmp").
+    // and parameter records ("....prm.tmp") of earlier versions.
     removed += RemoveMatching(m_dataFolder, [](const wxString& name) {
         const wxString lower = name.Lower();
         return lower.length() > 8 &&
                (lower.EndsWith(".tif.tmp") || lower.EndsWith(".ads.tmp") || lower.EndsWith(".prm.tmp"));
     });
+    // Today's writers leave one pattern wherever they write: the program's own folders with
+    // everything below them, and the pictures' folders.
+    for (const wxString& folder : {prefsRoot, m_dataFolder, m_picturesRoot,
+                                   m_baseFolder + m_picturesFolderName})
+        removed += LXRemoveWriteLeftovers(folder, true);
+    return removed;
+}
+
+int LXApp::RemoveFolderWriteLeftovers()
+{
+    if (m_instanceChecker == nullptr || !m_instanceChecker->Held())
+        return 0;
+    // Folders the user chose (pictures may be saved anywhere): only their own files, not what
+    // lies below them.
+    int removed = LXRemoveWriteLeftovers(m_workingFolder, false);
+    const wxString capture = LXLoadNarrow(m_lastFileSettings.captureFolder);
+    if (!capture.empty() && capture != m_workingFolder)
+        removed += LXRemoveWriteLeftovers(capture, false);
     return removed;
 }

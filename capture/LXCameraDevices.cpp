@@ -496,12 +496,11 @@ int zpCloseFirewire()
         endLibrary();
         return -1;
     }
+    // No fixed waits: the cancel returns once the library has ended the cancelled I/O, and the
+    // library's end joins its thread.
     CameraRecord& current = t.records[std::min<int>(t.devices.current, 1)];
-    if (current.deviceHandle != kCameraNoDevice && LXRecordCaptureQueued(current).load() != 0) {
+    if (current.deviceHandle != kCameraNoDevice && LXRecordCaptureQueued(current).load() != 0)
         ZpdevCancelIo(current.deviceHandle);
-        zpWaitMs(10);
-    }
-    zpWaitMs(200);
     const int count = t.devices.count;
     for (int i = 0; i < count; ++i)
         zpWriteParamBlock(i);
@@ -509,9 +508,7 @@ int zpCloseFirewire()
         zpVacateRecord(t.records[i]);
     t.devices.count = 0;
     t.devices.current = -1;
-    const int rc = endLibrary();
-    zpWaitMs(200);
-    return rc;
+    return endLibrary();
 }
 
 int zpResetDevice()

@@ -14,6 +14,7 @@
 #include "capture/LXParamFiles.h"
 #include "platform/LXFileOps.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
 #include "platform/LXUserDialogs.h"
 #include "processing/LXDarkFrameIO.h"
 
@@ -202,8 +203,9 @@ int zpLoadParamFile(int index)
         r.blockStatus = static_cast<std::int16_t>(ReadParamFile(textPathUtf8.c_str(), &p));
         if (r.blockStatus != 0) {
             // The unreadable file is kept beside the new default, which is read back at once.
-            const wxString kept = textPath + ".bad";
-            if (!LXMoveFile(textPath, kept, true) ||
+            // Numbered, so that an earlier kept file is never replaced.
+            const wxString kept = LXSetAsideBadFile(textPath);
+            if (kept.empty() ||
                 !WriteDefaultParamFile(textPathUtf8.c_str(), serial.utf8_string().c_str(), r.width, r.height))
                 return FailLoading(r, 28, true);
             TellUser(wxString("Error on reading parameter file - new file created.\n Use Camera Setup to change "

@@ -16,6 +16,7 @@
 #include "platform/LXBeep.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
 #include "platform/LXZpdevLibrary.h"
 #include "processing/LXAdaptiveDark.h"
 #include "processing/LXDarkFrameIO.h"
@@ -348,12 +349,11 @@ int zpBuildDarkSignature(const std::string& sensorCode, bool clamp)
             return kAccumWriteFailed;
         }
     }
-    for (auto& file : files) {
-        if (!file->Commit()) {
-            zpHardwareLog("Dark signature series: an accumulation file could not replace the old one\n");
-            signature.Free();
-            return kAccumWriteFailed;
-        }
+    // Put in place as a pair: a failure leaves both old files, never one new beside one old.
+    if (!LXCommitTogether({files[0].get(), files[1].get()})) {
+        zpHardwareLog("Dark signature series: the accumulation files could not replace the old ones\n");
+        signature.Free();
+        return kAccumWriteFailed;
     }
     frame.reset();
     work.reset();

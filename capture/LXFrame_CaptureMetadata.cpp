@@ -3,6 +3,7 @@
 // (SetCaptureMetadata), and the flats file that belongs to it with the name of its flattened
 // file (ZephFlatten).
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <wx/filename.h>
@@ -186,13 +187,16 @@ void LXFrame::SetCaptureMetadata()
 
     // 14. Lens data of a serial shutter.
     if (app.m_shutterCom >= 0) {
-        const int index = app.m_lensMaxFIndex / 10 * 10 + app.m_apertureCode;
+        // The f-number the lens was set to: counted from the lens's widest aperture, as the
+        // capture bar shows it and the shutter programs it.
+        const int index = app.m_lensMinFIndex + app.m_apertureCode;
         double fNumber = 0.0;
         if (index >= 0 && static_cast<std::size_t>(index) < app.m_fNumbers.GetCount())
             app.m_fNumbers[static_cast<std::size_t>(index)].ToCDouble(&fNumber);
         exif.m_exifFNumber = fNumber;
         exif.m_exifFocalLength = static_cast<std::int16_t>(app.m_lensFocal);
-        exif.m_exifMaxAperture = app.m_lensMaxF;
+        // The widest aperture (the lens's smallest f-number) in the APEX units the tag holds.
+        exif.m_exifMaxAperture = app.m_lensMinF > 0 ? 2.0 * std::log2(app.m_lensMinF) : 0.0;
         model += "/Lens: " + LXLoadNarrow(app.m_lensName) + wxString::Format(" (%.4f secs)", exif.m_exifExposureTime);
         StoreCut(header.m_model, model, 127);
     }

@@ -16,6 +16,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "capture/LXReadoutArea.h"
 #include "records/LXDates.h"
 #include "capture/LXCameraGlue.h"
 #include "files/LXFile.h"
@@ -31,6 +32,7 @@
 #include "processing/LXRowClamp.h"
 #include "processing/LXSampleCheck.h"
 #include "processing/LXlutBlock.h"
+#include "platform/LXSafeWrite.h"
 
 namespace {
 
@@ -123,13 +125,24 @@ int SetupPreviewHeader(LXpicture& picture, LXheader& preview, bool grey)
 // image, the display image D, its development, the tone file and the thumbnail. 0, or the step
 // code with the failing call's own result in callResult.
 int BuildPreview(LXpicture& picture, const LXimage& source, const PMTRS_STX& rec, LXimage& display, bool grey,
-                 bool rgbSource, int& callResult)
+                 bool rgbSource, int& callResult, bool blackTakenOff = false)
 {
     LXApp& app = wxGetApp();
     LXheader preview;
     const int factor = SetupPreviewHeader(picture, preview, grey);
-    callResult = rgbSource ? MakePreviewRgb(source, picture, picture.m_display, factor)
-                           : MakePreviewMosaic(source, picture, picture.m_display, factor);
+    if (rgbSource) {
+        callResult = MakePreviewRgb(source, picture, picture.m_display, factor);
+    } else {
+        // The mosaic takes off the black level the record says the samples still hold, unless
+        // the quick correction already took the dark levels off them.
+        PMTRS_STX* record = picture.m_header.m_params;
+        const std::uint8_t darkDone = record != nullptr ? record->darkDone : 0;
+        if (record != nullptr && blackTakenOff)
+            record->darkDone = 1;
+        callResult = MakePreviewMosaic(source, picture, picture.m_display, factor);
+        if (record != nullptr)
+            record->darkDone = darkDone;
+    }
     if (callResult != 0 || picture.m_display.m_colourPixels == nullptr)
         return 21;
     LXcropRect crop = app.m_viewGeometry;
@@ -297,7 +310,18 @@ int LXFrame::ZephQuick()
 
     const int w = picture.m_header.m_width, h = picture.m_header.m_height;
     const int taps = std::max<int>(rec.siXtaps, 1) * std::max<int>(rec.siYtaps, 1);
-    const bool readoutGeometry = adaptive || clamp || model == "K4";
+    bool readoutGeometry = adaptive || clamp || model == "K4";
+    if (!readoutGeometry && frame.m_width > 0 && (frame.m_width != w || frame.m_height != h)) {
+        // A full readout asked for a correction that this sensor does not make (the adaptive dark
+        // of a sensor without a signature): the picture is placed by the frame's own size.
+        LXReadoutArea area;
+        if (LXPlacePicture(frame.m_width, frame.m_height, w, h, std::max<int>(rec.siCameraHbin, 1),
+                           std::max<int>(rec.siCameraVbin, 1), model, rec, area)) {
+            readoutGeometry = true;
+            originX = area.x;
+            originY = area.y;
+        }
+    }
     int stride = readoutGeometry ? frame.m_width : w;
     if (readoutGeometry && stride <= 0)
         stride = w;
@@ -406,7 +430,7 @@ int LXFrame::ZephQuick()
 
     // 14.-19. Preview, display image, thumbnail.
     if (code == 0)
-        code = BuildPreview(picture, sample, rec, display, grey, false, callResult);
+        code = BuildPreview(picture, sample, rec, display, grey, false, callResult, !diag && !uncorrected);
     if (code == 0) {
         app.m_viewSwapping = 1;
         LXimage::Swap(display, app.m_displayImage);
@@ -573,20 +597,24 @@ void LXFrame::SaveTripleShotDng()
         samples.m_pixelBytes = triple.m_colourBytes;
         bool written = false;
         {
+            // Put in place only once whole (the safe-write helper).
+            LXReplacementFile out(path);
+            const wxString temp = out.TempPath();
             LXtiffWriter writer(header, reinterpret_cast<const std::uint16_t*>(triple.m_colourPixels), false);
-            if (writer.WriteHeader(path) == LXFE_OK) {
+            if (out.Ok() && writer.WriteHeader(temp) == LXFE_OK) {
                 header.m_dataOffset = writer.m_offsImage;
-                if (writer.WritePicture(path, &samples, false) == LXFE_OK) {
+                if (writer.WritePicture(temp, &samples, false) == LXFE_OK) {
                     header.m_imageBytes = writer.ImageBytes();
                     written = true;
                     const LXimage& preview = picture->m_display;
                     if (previewMade && preview.m_colourPixels != nullptr && picture->m_reducedBytes > 0 &&
                         preview.m_colourBytes >= picture->m_reducedBytes)
-                        written = AppendData(writer, path, preview.m_colourPixels,
+                        written = AppendData(writer, temp, preview.m_colourPixels,
                                              static_cast<std::int64_t>(header.m_dataOffset) + header.m_imageBytes,
                                              picture->m_reducedBytes) == LXFE_OK;
                 }
             }
+            written = written && out.Commit();
         }
         samples.m_pixels = nullptr;
 

@@ -1,5 +1,6 @@
 // The saving thread: its set-up from the application, the thread body and the work on one job.
 #include "capture/LXSaving.h"
+#include "capture/LXReadoutArea.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
 #include "processing/LXDarkFrameIO.h"
@@ -79,16 +82,6 @@ wxString StepText(int step)
     }
 }
 
-// Flushes a written file's data to the disk.
-bool SyncToDisk(const wxString& path)
-{
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fdatasync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
 std::int64_t FileSizeOf(const wxString& path)
 {
     struct stat st {};
@@ -129,8 +122,8 @@ std::string FieldText(const char* field, std::size_t size)
 // header's picture (the corrections may have cut the frame to its active area).
 void FitDescriptor(LXimage& image, const LXheader& header, std::size_t sampleCount)
 {
-    const std::size_t samples = static_cast<std::size_t>(std::max<int>(header.m_width, 0)) *
-                                static_cast<std::size_t>(std::max<int>(header.m_height, 0));
+    const std::size_t samples = static_cast<std::size_t>(std::max(int{header.m_width}, 0)) *
+                                static_cast<std::size_t>(std::max(int{header.m_height}, 0));
     if (samples == 0 || sampleCount < samples)
         return;
     image.m_width = header.m_width;
@@ -144,7 +137,7 @@ int SetupViewHeader(LXpicture& picture, LXheader& view, bool grey, int side)
 {
     const LXheader& h = picture.m_header;
     side = std::max(side, 1);
-    const int factor = std::max((std::max<int>(h.m_width, h.m_height) + side - 1) / side, 1);
+    const int factor = std::max((std::max(int{h.m_width}, int{h.m_height}) + side - 1) / side, 1);
     picture.m_previewWidth = static_cast<std::int16_t>(h.m_width / factor);
     picture.m_previewHeight = static_cast<std::int16_t>(h.m_height / factor);
     view.m_kind = grey ? 1 : 2;
@@ -359,7 +352,7 @@ void LXSaving::Entry(std::stop_token stop)
             continue;
         }
         if (ProcessJob(*job) == Outcome::DiskFull) {
-            // The job waits on the stack, untouched, for the next run of the thread.
+            // The job waits on the stack, untouched.
             if (app.PushSavingJob(job.get()))
                 job.release();
             g_jobInHand = 0;
@@ -371,8 +364,24 @@ void LXSaving::Entry(std::stop_token stop)
                 LXimage::Swap(result->raw, job->image);
                 LXPostSavingReport({result->picturePath, kLXSavingKept, result});
             }
-            halted = true;
-            break;
+            // Asked to end while the disk is full: the jobs stay on the stack for the next run.
+            if (stop.stop_requested()) {
+                halted = true;
+                break;
+            }
+            // The main window hears of it once; the thread looks again every second and goes on
+            // by itself as soon as the disk has room.
+            if (!halted) {
+                halted = true;
+                LXPostSavingReport({wxString(), kLXSavingHalted, nullptr});
+            }
+            std::unique_lock<std::mutex> lock(g_pushLock);
+            g_pushed.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+            continue;
+        }
+        if (halted) {
+            halted = false;
+            ShowStatus("Saving resumed");
         }
         g_jobInHand = 0;
     }
@@ -400,8 +409,10 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     const bool shuttingDown = app.m_shuttingDown != 0;
 
     // Disk space first, while the job is as it was pushed: a job that must wait stays intact.
-    const std::uint64_t needed = static_cast<std::uint64_t>(std::max<std::int32_t>(picture.m_reducedBytes, 0)) +
-                                 2 * static_cast<std::uint64_t>(std::max<std::int32_t>(image.m_pixelBytes, 0));
+    // (Copies of the packed records' fields: no reference may bind to them.)
+    const std::uint64_t needed =
+        static_cast<std::uint64_t>(std::max(std::int32_t{picture.m_reducedBytes}, 0)) +
+        2 * static_cast<std::uint64_t>(std::max(std::int32_t{image.m_pixelBytes}, 0));
     if (!shuttingDown && !EnoughSpace(picturePath, needed))
         return Outcome::DiskFull;
 
@@ -428,6 +439,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
 
     // Corrections. A step that fails leaves the frame as that step left it; the record's done
     // flags say what was applied.
+    LXCutReadoutBeforeCorrection(image, header, m_setup.sensorCode, m_dynamicMode, m_darkClamping != 0);
     std::size_t sampleCount = SampleCountOf(image);
     const bool lutsBuilt = !Injected(kStepLuts) && BuildDevelopLuts(&rec, m_luts.get()) == 0;
     if (!lutsBuilt)
@@ -437,12 +449,16 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
             ShowStatus("Standard Priming");
             PrimeCalibration(rec, *m_signature);
             ShowStatus("Standard Priming");
+            // The correction may replace the buffer; it works on a copy of the pointer, since the
+            // descriptor's own field is packed.
+            std::uint8_t* pixels = image.m_pixels;
             const int rc = Injected(kStepCorrect)
                                ? 1
-                               : CorrectCapture(rec, *m_luts, SpanOf(m_darkBuffer), SpanOf(m_gainBuffer),
-                                                &image.m_pixels, sampleCount, m_setup.sensorCode.c_str(),
-                                                m_darkClamping != 0);
-            FitDescriptor(image, header, sampleCount);
+                               : CorrectCapture(rec, *m_luts, SpanOf(m_darkBuffer), SpanOf(m_gainBuffer), &pixels,
+                                                sampleCount, m_setup.sensorCode.c_str(), m_darkClamping != 0);
+            image.m_pixels = pixels;
+            if (sampleCount == static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * std::max<int>(header.m_height, 0))
+                FitDescriptor(image, header, sampleCount);  // only a frame the correction cut to its picture
             if (rc != 0)
                 fail(kStepCorrect);
             if (rec.gainDone == 0)
@@ -464,9 +480,12 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                     FitDescriptor(image, header, sampleCount);
                     rec.darkDone = 1;
                     std::memcpy(rec.siLit4095LvlDarkQ, levels, sizeof levels);
-                    if (Injected(kStepGainFlaws) ||
-                        ApplyGainAndFlaws(rec, *m_luts, SpanOf(m_gainBuffer), &image.m_pixels, SampleCountOf(image),
-                                          &m_signatureTables) != 0)
+                    std::uint8_t* pixels = image.m_pixels;
+                    const bool flawsFailed = Injected(kStepGainFlaws) ||
+                                             ApplyGainAndFlaws(rec, *m_luts, SpanOf(m_gainBuffer), &pixels,
+                                                               SampleCountOf(image), &m_signatureTables) != 0;
+                    image.m_pixels = pixels;
+                    if (flawsFailed)
                         fail(kStepGainFlaws);
                 }
             }
@@ -481,6 +500,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     }
     result->flattened = header.m_flattened;
 
+    LXFitCaptureToPicture(image, header, m_setup.sensorCode, picturePath);  // else the writer refuses it
     const bool byNotes = m_setup.sensorCode == "K4" && rec.diagBytes > 0;
     if (result->trimmed || byNotes)
         TrimCapture(image, header, byNotes);
@@ -540,20 +560,21 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     header.m_shotTime = static_cast<std::int32_t>(GetTimeStamp());
     FormatExifDateTime(static_cast<std::uint32_t>(header.m_shotTime), header.m_exif.m_exifDateTimeDigitized);
     const std::int32_t previewBytes = previewMade ? picture.m_reducedBytes : 0;
+    m_lastWriteError = 0;
     int writeStep = WriteMainFile(target, header, image, result->preview, previewBytes);
     if (writeStep != 0) {
         fail(writeStep);
-        RemoveFileIfExists(target);
         const wxString again = FreePath(RelocationFolder(), FileNamePart(target));
         writeStep = again == target ? writeStep : WriteMainFile(again, header, image, result->preview, previewBytes);
         if (writeStep != 0) {
-            RemoveFileIfExists(again);
             result->failedStep = failed;
             result->header.CopyFrom(header);
             LXimage::Swap(result->raw, image);
             if (shuttingDown)
                 WriteHardwareLine(wxString::Format("SAVING: capture not saved: %s\n", picturePath));
-            ShowStatus(wxString::Format("Capture not saved: %s", FileNamePart(picturePath)));
+            ShowStatus(wxString::Format(m_lastWriteError == ENOSPC ? "Capture not saved (disk full): %s"
+                                                                   : "Capture not saved: %s",
+                                        FileNamePart(picturePath)));
             g_jobInHand = 0;
             LXPostSavingReport({picturePath, kLXSavingKept, result});
             return Outcome::Kept;
@@ -578,19 +599,20 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
             changed = " (CHANGED FOLDER)";
         }
         ShowStatus("Writing lowres: " + low + changed);
-        LXFileError rc;
-        if (jpeg) {
-            LXjpegFile writer;
-            rc = writer.WriteJpegPicture(low, viewHeader, result->view, m_setup.colourFolder, 10, false, true);
-        } else {
-            LXFile services(m_setup.workingFolder, m_setup.colourFolder, m_setup.toneFolder, m_setup.thumbSide,
-                            static_cast<std::int16_t>(m_setup.paneWidth), 0);
-            rc = services.WriteTiff(low, &viewHeader, &result->view);
-        }
-        if (Injected(jpeg ? kStepLowresJpeg : kStepLowresTiff) || rc != LXFE_OK || !SyncToDisk(low)) {
-            RemoveFileIfExists(low);
+        LXFileError rc = LXFE_OK;
+        const bool written = LXReplaceFileWith(low, [&](const wxString& temp) {
+            if (jpeg) {
+                LXjpegFile writer;
+                rc = writer.WriteJpegPicture(temp, viewHeader, result->view, m_setup.colourFolder, 10, false, true);
+            } else {
+                LXFile services(m_setup.workingFolder, m_setup.colourFolder, m_setup.toneFolder, m_setup.thumbSide,
+                                static_cast<std::int16_t>(m_setup.paneWidth), 0);
+                rc = services.WriteTiff(temp, &viewHeader, &result->view);
+            }
+            return rc == LXFE_OK && !Injected(jpeg ? kStepLowresJpeg : kStepLowresTiff);
+        });
+        if (!written)
             fail(jpeg ? kStepLowresJpeg : kStepLowresTiff);
-        }
     }
 
     // The report hands back everything the main window installs.
@@ -637,30 +659,39 @@ int LXSaving::WriteMainFile(const wxString& path, LXheader& header, LXimage& ima
                             std::int32_t previewBytes)
 {
     // The header must not claim more samples than the buffer holds.
-    const std::int64_t pictureBytes = static_cast<std::int64_t>(std::max<int>(header.m_bitsPerPixel, 0)) *
-                                      std::max<int>(header.m_width, 0) * std::max<int>(header.m_height, 0) / 8;
+    const std::int64_t pictureBytes = static_cast<std::int64_t>(std::max(int{header.m_bitsPerPixel}, 0)) *
+                                      std::max(int{header.m_width}, 0) * std::max(int{header.m_height}, 0) / 8;
     if (image.m_pixels == nullptr || pictureBytes <= 0 || image.m_pixelBytes < pictureBytes) {
         wxLogWarning("Capture \"%s\" of %d bytes does not hold its %dx%d picture: not written", path,
                      image.m_pixelBytes, header.m_width, header.m_height);
         return kStepPicture;
     }
+    // The file is written under a temporary name beside its target and put in place once it is
+    // whole and on the disk: a reader (or a crash) never finds a cut-short file under its name.
+    LXReplacementFile out(path);
+    if (!out.Ok())
+        return kStepHeader;
+    const wxString temp = out.TempPath();
     LXtiffWriter writer(header, image.Samples16(), false);
-    if (Injected(kStepHeader) || writer.WriteHeader(path) != LXFE_OK)
+    if (Injected(kStepHeader) || writer.WriteHeader(temp) != LXFE_OK)
         return kStepHeader;
     header.m_dataOffset = writer.m_offsImage;
-    if (Injected(kStepPicture) || writer.WritePicture(path, &image, false) != LXFE_OK)
+    if (Injected(kStepPicture) || writer.WritePicture(temp, &image, false) != LXFE_OK)
         return kStepPicture;
     header.m_imageBytes = writer.ImageBytes();
     int last = kStepPicture;
     if (previewBytes > 0 && preview.m_colourPixels != nullptr && preview.m_colourBytes >= previewBytes) {
         last = kStepAppend;
-        if (Injected(kStepAppend) || AppendData(writer, path, preview.m_colourPixels,
+        if (Injected(kStepAppend) || AppendData(writer, temp, preview.m_colourPixels,
                        static_cast<std::int64_t>(header.m_dataOffset) + header.m_imageBytes, previewBytes) != LXFE_OK)
             return kStepAppend;
     }
-    if (!SyncToDisk(path))
+    const std::int64_t size = FileSizeOf(temp);
+    if (!out.Commit()) {
+        m_lastWriteError = out.Error();
         return last;
-    header.m_fileSize = static_cast<std::int32_t>(FileSizeOf(path));
+    }
+    header.m_fileSize = static_cast<std::int32_t>(size);
     return 0;
 }
 

@@ -12,9 +12,12 @@
 //  - A correction or preview step that fails does not stop the job: the raw frame is written as
 //    it stands (the record's done flags say what was applied), the step goes to "LXsaving.txt"
 //    and the status line, and once per run a message points to the log.
-//  - When the disk is too full the job goes back on the stack and the thread ends with the
-//    final report -2; the waiting jobs stay in memory and are saved when the thread runs again.
-//  - A main file that cannot be written is removed and tried once in the relocation folder
+//  - When the disk is too full the job goes back on the stack, the main window gets one report
+//    -2 (not final), and the thread looks again every second: the waiting jobs stay in memory
+//    and are saved as soon as there is room. Asked to end meanwhile, the thread ends with the
+//    final report -2 and the jobs stay on the stack for its next run.
+//  - Every file is written through the safe-write helper: whole under its name, or not at all.
+//  - A main file that cannot be written is tried once in the relocation folder
 //    (the pictures' raw folder under the base folder); failing again, the report hands the
 //    frame back to its open picture (code 1) and the user is told.
 //  - A stop request (camera removal, shut-down) ends the thread only once the stack is empty;
@@ -87,7 +90,7 @@ enum : int {
     kLXSavedPicture = 0,   // the picture is on disk
     kLXSavingKept = 1,     // the picture could not be written: its frame is handed back
     kLXSavingEnded = -1,   // final report: the thread has ended
-    kLXSavingHalted = -2,  // final report: the thread ended for lack of disk space
+    kLXSavingHalted = -2,  // the disk is full: the jobs wait (final only when the thread ended)
 };
 
 // The saving thread's report.
@@ -172,7 +175,7 @@ private:
     bool EnoughSpace(const wxString& path, std::uint64_t bytes) const;
     wxString RelocationFolder() const;
     // Writes the main raw file with the preview appended and flushes it to the disk. 0, or the
-    // step that failed (18 header, 19 picture data, 20 preview); a failed file may be left.
+    // step that failed (18 header, 19 picture data, 20 preview); nothing is left under path then.
     int WriteMainFile(const wxString& path, LXheader& header, LXimage& image, const LXimage& preview,
                       std::int32_t previewBytes);
     void WriteHardwareLine(const wxString& text);
@@ -202,6 +205,7 @@ private:
     std::unique_ptr<AdaptiveDarkSignature> m_signature;
     std::unique_ptr<LXlutBlock> m_luts;
     bool m_toldAboutLog = false;  // the message about "LXsaving.txt" was shown in this run
+    int m_lastWriteError = 0;     // errno of the last main file that could not be put in place
 };
 
 // Makes the thread object from the application and the first camera record, empties

@@ -1,6 +1,8 @@
 // The main window's side of the saving thread: starting and stopping it, and its reports, which
 // bring each saved picture back into the open-picture list and the view, feed the develop queue,
 // count the shot of a run and carry out a quit that waited for the saving.
+#include <algorithm>
+
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
@@ -79,6 +81,9 @@ void DevelopOrQuitAfterReport(LXFrame& frame)
     if (app.m_quitAfterSaving && !workLeft) {
         frame.CompletePutOffQuit();
     } else {
+        if (app.m_quitAfterSaving)
+            frame.SetStatusField(0, wxString::Format("Closing after saving: %d captures to save...",
+                                                     std::max(1, static_cast<int>(app.SavingJobCount()))));
         wxCommandEvent start(wxEVT_MENU, kDevelopStart);
         wxPostEvent(&frame, start);
     }
@@ -101,7 +106,9 @@ void LXPostSavingReport(LXSavingThreadData data)
         if (g_reportObserver)
             g_reportObserver(data);
         LXApp& app = wxGetApp();
-        if (app.m_frame != nullptr)
+        // A report that arrives once the close has begun finds the lists released: the file is
+        // on the disk, and the report only frees its buffers.
+        if (app.m_frame != nullptr && !app.m_shuttingDown)
             app.m_frame->OnSavingThreadData(data);
     });
 }
@@ -231,11 +238,21 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
             LXCountSavedRunShot(*this, flatsOrTarget);
         DevelopOrQuitAfterReport(*this);
     } else if (data.code < 0) {
-        if (data.code == kLXSavingHalted)
-            LXMessageBox(wxString::Format("Not enough disk space\n\n%d captures wait in memory; they are saved when "
-                                          "there is space and the saving starts again.",
-                                          static_cast<int>(app.SavingJobCount())),
+        if (data.code == kLXSavingHalted) {
+            // The captures wait in memory, not on the disk: the status line says so, and the
+            // capture in progress is over for the window, which stays usable meanwhile.
+            const int waiting = static_cast<int>(app.SavingJobCount());
+            wxGetApp().ShowStatus(7, wxString::Format("Not saved: %d captures wait for disk space", waiting));
+            if (app.m_nshotRunActive != 0 || m_captureState == 1 || m_captureState == 3) {
+                app.m_nshotStop = 1;
+                app.m_nshotRunActive = 0;
+                EndNShotRun();
+            }
+            LXMessageBox(wxString::Format("Not enough disk space\n\n%d captures wait in memory; they are saved as "
+                                          "soon as there is space again.",
+                                          waiting),
                          "SAVING HALTED", wxOK | wxICON_INFORMATION);
+        }
         const bool workLeft = LXSavingWorkLeft();
         if (!workLeft)
             app.m_savingPending = 0;

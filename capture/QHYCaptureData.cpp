@@ -14,6 +14,7 @@
 #include "records/LXDates.h"
 #include "capture/QHYCamera.h"
 #include "files/LXFile.h"
+#include "platform/LXSafeWrite.h"
 
 namespace {
 
@@ -285,6 +286,8 @@ void QHYWriteSaveJob(QHYSaveJob& job)
     if (!job.frame)
         throw std::runtime_error("Picture has no captured image data");
     LXFile file(job.workingFolder, job.colorFolder, job.toneFolder, job.thumbSide, job.previewSide, job.greyView);
-    if (file.WriteTiff(job.path, &job.header, job.frame.get()) != 0)
+    if (!LXReplaceFileWith(job.path, [&](const wxString& temp) {
+            return file.WriteTiff(temp, &job.header, job.frame.get()) == 0;
+        }))
         throw std::runtime_error(fmt::format("Failed to save TIFF file to {}", std::string(job.path.utf8_str())));
 }

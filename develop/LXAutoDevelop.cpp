@@ -15,6 +15,7 @@
 
 #include "app/LXLogs.h"
 #include "develop/LXAutoState.h"
+#include "platform/LXSystem.h"
 
 namespace lxauto {
 
@@ -103,6 +104,9 @@ void* AllocateZeroed(std::size_t bytes, std::size_t& mapped)
 }
 
 }  // namespace
+
+// Raw loaders spend at least half a bit of the file on every pixel (lossless JPEG at least one).
+constexpr std::uint64_t kMaxPixelsPerFileByte = 16;
 
 PixelBuffer AllocatePixels(std::size_t n)
 {
@@ -388,15 +392,31 @@ int Develop(State& s, const char* path, LXautoDevelopOptions& options, std::FILE
         s.shrink = s.filters && s.threshold != 0.0 ? 1 : 0;
         s.iheight = static_cast<std::uint16_t>((s.height + s.shrink) >> s.shrink);
         s.iwidth = static_cast<std::uint16_t>((s.width + s.shrink) >> s.shrink);
-        s.image_buffer = AllocatePixels(static_cast<std::size_t>(s.iheight) * s.iwidth);
-        if (!s.image_buffer)
-            s.out_of_memory("main()");
-
-        // 10. Nothing decodable.
+        // 10. Nothing decodable: refused before anything is allocated for it.
         if (!s.is_raw) {
             s.message("%s: \"-s %d\" requests a nonexistent image!\n", s.input_path.c_str(), 0);
             throw Failure();
         }
+        // The size comes from the file's tags: it is checked, in 64 bits, before anything is
+        // allocated from it. The samples must come from the file's own bytes (no loader spends
+        // less than half a bit on one), and the working image must fit the free memory.
+        const std::uint64_t pixels = static_cast<std::uint64_t>(s.height) * s.width;
+        const std::uint64_t working = static_cast<std::uint64_t>(s.iheight) * s.iwidth * sizeof(Pixel);
+        if (pixels > kMaxPixelsPerFileByte * static_cast<std::uint64_t>(s.file_size)) {
+            s.message("%s: A picture of %u x %u pixels cannot come from a file of %llu bytes\n",
+                      s.input_path.c_str(), unsigned(s.width), unsigned(s.height),
+                      static_cast<unsigned long long>(s.file_size));
+            throw Failure();
+        }
+        if (working > LXFreeMemoryBytes()) {
+            s.message("%s: Not enough memory for a picture of %u x %u pixels\n", s.input_path.c_str(),
+                      unsigned(s.width), unsigned(s.height));
+            throw Failure();
+        }
+        s.image_buffer = AllocatePixels(static_cast<std::size_t>(s.iheight) * s.iwidth);
+        if (!s.image_buffer)
+            s.out_of_memory("main()");
+
         // Scaling divides by the span between black and white: there must be one.
         if (s.maximum <= s.black) {
             s.message("%s: White level %u is not above black level %u\n", s.input_path.c_str(), s.maximum, s.black);

@@ -24,29 +24,10 @@
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
 
 namespace {
-
-// Flushes a finished temporary file to disk and renames it over its target.
-bool CommitFile(const wxString& temp, const wxString& target)
-{
-    const int fd = ::open(temp.fn_str(), O_RDONLY);
-    bool ok = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temp.fn_str(), target.fn_str()) == 0)
-        return true;
-    std::remove(temp.fn_str());
-    return false;
-}
-
-// The temporary file a target is written to: beside it, so that the rename stays on its file
-// system.
-wxString TempFor(const wxString& target)
-{
-    return target + ".tmp";
-}
 
 // The file-name part of a path with "M_" or "L_" in place of its last underscore, or in front
 // when it has none; the folders are never touched.
@@ -385,25 +366,27 @@ int LXDevelop::WriteDeveloped()
     KeepMatchingProfile(header, m_profileFolder);
     SetStatus("Writing: " + name);
 
-    const wxString temp = TempFor(w.developPath);
-    LXFileError rc;
-    if (fs.processedFormat) {
+    // Written under a temporary name of its own beside the target and put in place when whole.
+    LXReplacementFile target(w.developPath);
+    const wxString temp = target.TempPath();
+    LXFileError rc = target.Ok() ? LXFE_OK : LXFE_FILE_CREATE;
+    if (rc == LXFE_OK && fs.processedFormat) {
         LXjpegFile jpeg;
         LXStoreNarrow(out.m_name, w.developPath);
         rc = jpeg.WriteJpegPicture(temp, header, out, m_profileFolder, fs.processedFormat, w.fourBytes, false);
         if (rc == LXFE_OK)
             SetStatus("Writing: " + name);
-    } else {
+    } else if (rc == LXFE_OK) {
         LXtiffFile file;
         rc = WriteTiffHeader(file, temp, header, m_profileFolder, nullptr);
         if (rc == LXFE_OK)
             rc = WriteTiffBuffer(file, temp, LXDevelopedData(out), LXDevelopedBytes(out), out.m_bytesPerSample,
                                  w.fourBytes, false);
     }
-    if (rc == LXFE_OK && !CommitFile(temp, w.developPath))
+    if (rc == LXFE_OK && !target.Commit())
         rc = LXFE_PICTURE_WRITE;
     if (rc != LXFE_OK) {
-        std::remove(temp.fn_str());
+        target.Discard();
         SetStatus("Error on writing: " + name + " (" + LXFileErrorText(rc) + ")");
         return rc;
     }
@@ -472,9 +455,10 @@ void LXDevelop::WriteLowres()
 
     SetStatus("Writing: " + w.lowresPath);
     const bool log = params.logProcessing != 0;
-    const wxString temp = TempFor(w.lowresPath);
-    LXFileError rc;
-    if (fs.lowresFormat) {
+    LXReplacementFile target(w.lowresPath);
+    const wxString temp = target.TempPath();
+    LXFileError rc = target.Ok() ? LXFE_OK : LXFE_FILE_CREATE;
+    if (rc == LXFE_OK && fs.lowresFormat) {
         LXimage image(true);
         image.SetupFromHeaderPlanes(header, false, false);
         LXStoreNarrow(image.m_name, w.lowresPath);
@@ -492,7 +476,7 @@ void LXDevelop::WriteLowres()
         image.m_pixels = nullptr;
         if (log)
             LogDevelopStep(name, "WriteJpegPicture", rc);
-    } else {
+    } else if (rc == LXFE_OK) {
         LXtiffFile file;
         rc = WriteTiffHeader(file, temp, header, m_profileFolder, nullptr);
         if (log)
@@ -503,10 +487,10 @@ void LXDevelop::WriteLowres()
                 LogDevelopStep(name, "WriteTiffBuffer", rc);
         }
     }
-    if (rc == LXFE_OK && !CommitFile(temp, w.lowresPath))
+    if (rc == LXFE_OK && !target.Commit())
         rc = LXFE_PICTURE_WRITE;
     if (rc != LXFE_OK) {
-        std::remove(temp.fn_str());
+        target.Discard();
         SetStatus("Error on writing: " + name + " (" + LXFileErrorText(rc) + ")");
     }
 }

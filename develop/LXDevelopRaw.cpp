@@ -3,8 +3,8 @@
 // step calls before developing (unit mosaic, default good areas, the settings comparison).
 //
 // The demosaic of one site and the colour path are those of the previews (InterpolateSite,
-// LXColorPixel, LXToneScale): samples are taken as read, no black level is subtracted, and
-// samples above 4095 count as 4095.
+// LXColorPixel, LXToneScale): the black level the samples still hold (LXBlackLeftIn) is taken
+// off, and samples above 4095 count as 4095.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -213,10 +213,13 @@ int DevelopMosaic(const LXimage& source, PMTRS_STX& params, int orientation, int
     const Cells cells(params);
     const std::uint16_t* raw = source.Samples16();
     const int rowLength = params.siCntPxlsX;
+    const int black = LXBlackLeftIn(params);
     return DevelopArea(a, orientation, spp, bytesPerSample, pixelBytes, out, threads,
                        [&](int x, int y, std::uint8_t* dst) {
                            int rgb[3];
                            InterpolateSite(raw, rowLength, x, y, cells.c, rgb);
+                           for (int& v : rgb)
+                               v = v > black ? v - black : 0;
                            put(rgb, dst);
                        });
 }
@@ -371,10 +374,12 @@ int LXDevelop::DevelopMonoCamera(const LXimage& source, const PMTRS_STX& params,
         return kLXdevelopGeometryError;
     const std::uint16_t* raw = source.Samples16();
     const std::size_t rowLength = std::size_t(params.siCntPxlsX);
+    const int black = LXBlackLeftIn(params);
     // Samples above the 12-bit range count as 4095, the top of the tables.
     return DevelopArea(a, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads,
                        [&](int x, int y, std::uint8_t* dst) {
-                           PutGrey(luts, Clamp12(raw[std::size_t(y) * rowLength + std::size_t(x)]), sixteen, dst);
+                           const int v = Clamp12(raw[std::size_t(y) * rowLength + std::size_t(x)]);
+                           PutGrey(luts, v > black ? v - black : 0, sixteen, dst);
                        });
 }
 

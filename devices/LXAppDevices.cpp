@@ -12,6 +12,8 @@
 #include "devices/MCP2210v1.h"
 #include "platform/LXComPorts.h"
 #include "platform/LXLensPtyHost.h"
+#include "platform/LXMcp2210Sim.h"
+#include "platform/LXSimRigLight.h"
 #include "platform/LXZpdevSim.h"
 #include "platform/LXCp210x.h"
 #include "platform/LXSimSwitches.h"
@@ -104,6 +106,13 @@ bool LXAppDevices::ResetDeviceTables(wxString& err)
     return true;
 }
 
+namespace {
+
+// The widest aperture of the lens the default shutter program describes ("f2.8").
+constexpr double kSimulatedLensWidest = 2.8;
+
+}  // namespace
+
 bool LXAppDevices::AttachSimulatedDevices()
 {
     DetachSimulatedDevices();
@@ -138,6 +147,7 @@ bool LXAppDevices::AttachSimulatedDevices()
     app.WriteHardwareLog(wxString::Format("*** Simulated serial lens on COM1 (%s): no real serial device is used\n",
                                           wxString::FromUTF8(m_simulatedLens->SlavePath())));
     // Two filter wheels on CP210x bridges of their own, COM2 and COM3.
+    std::vector<std::shared_ptr<LXSimWheel>> wheels;
     for (int k = 0; k < 2; ++k) {
         auto pair = std::make_unique<LXPtyPair>();
         const std::filesystem::path wheelLink = std::filesystem::path(folder) / ("COM" + std::to_string(k + 2));
@@ -146,11 +156,16 @@ bool LXAppDevices::AttachSimulatedDevices()
                                                   error.empty() ? ec.message() : error));
             continue;
         }
-        LXAttachSimulatedWheel(pair->SlavePath(), std::make_shared<LXSimWheel>(k == 0 ? "SIMW0001" : "SIMW0002"));
+        auto wheel = std::make_shared<LXSimWheel>(k == 0 ? "SIMW0001" : "SIMW0002");
+        LXAttachSimulatedWheel(pair->SlavePath(), wheel);
+        wheels.push_back(wheel);
         app.WriteHardwareLog(wxString::Format("*** Simulated filter wheel on COM%d (%s)\n", k + 2,
                                               wxString::FromUTF8(pair->SlavePath())));
         m_simulatedWheelPorts.push_back(std::move(pair));
     }
+    // What the simulated backs see of the rig: this lens, these wheels and the light bridges.
+    LXSimRigWire(&m_simulatedLens->Simulator(), kSimulatedLensWidest, wheels,
+                 dynamic_cast<LXMcp2210Sim*>(&LXMcp2210Active()));
     return true;
 }
 
@@ -159,6 +174,7 @@ void LXAppDevices::DetachSimulatedDevices()
     if (!m_simulatedLens && m_simulatedFolder.empty())
         return;
     LXSetSerialFolderOverride(std::string());
+    LXSimRigReset();
     if (m_simulatedLens)
         m_simulatedLens->Stop();
     m_simulatedLens.reset();

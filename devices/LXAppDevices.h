@@ -153,7 +153,8 @@ public:
     // Lets the user choose a program file ("Select shutter/lens file"), opens deviceName, probes
     // and writes the 16 blocks. 0 programmed, 1 no file chosen, unreadable, or holding a line
     // that is not a block address "0406X0" (refused before the port opens), 2 the port cannot
-    // be opened, 3 no valid handle, 4 no answer to two probes.
+    // be opened, 3 no valid handle, 4 no answer to two probes, 5 a block could not be written
+    // (the run stops there).
     int ProgramShutter(const wxString& deviceName);
     // Reads a program file's lines "address,text" over the default blocks (at most 16 lines;
     // texts cut to 16 characters). False when the file cannot be read or a line's address is not

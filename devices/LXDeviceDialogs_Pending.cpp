@@ -1,10 +1,11 @@
-// The dialogs of the device commands. Stand-ins for those not built yet (capture control, N-shot
-// editor, multispectral set-up) say so on the status line and end as cancelled.
+// The dialogs of the device commands. Stand-ins for those not built yet (N-shot editor,
+// multispectral set-up) say so on the status line and end as cancelled.
 #include "devices/LXDeviceDialogs.h"
 
 #include <wx/defs.h>
 
 #include "dialogs/lxBackDialog.h"
+#include "dialogs/lxCaptDialog.h"
 #include "frame/LXFrame.h"
 
 namespace {
@@ -18,7 +19,7 @@ int NotYet(LXFrame& frame, const char* what)
 LXDeviceDialogFactories ProgramDialogs()
 {
     LXDeviceDialogFactories f;
-    f.captureControl = [](LXFrame& frame) { return NotYet(frame, "Setup Capture Control"); };
+    f.captureControl = [](LXFrame& frame) { return LXRunCaptureControl(frame); };
     f.nshotEditor = [](LXFrame& frame) { return NotYet(frame, "Setup N-Shot Table"); };
     f.cameraInformation = [](LXFrame& frame) { return LXRunCameraInformation(frame); };
     f.multispectral = [](LXFrame& frame, int) { return NotYet(frame, "Develop Multispectral Color"); };

@@ -1,6 +1,8 @@
 // The Capture menu's device and set-up commands of the main window: the capture control
 // dialog, the N-shot table editor, the camera information dialog, the flat-field calibration
 // capture, the multispectral develop set-up and the menu's check items.
+#include <utility>
+
 #include <wx/app.h>
 
 #include "app/LXApp.h"
@@ -56,9 +58,16 @@ void LXFrame::OnCaptureControl(wxCommandEvent& event)
     wxString err;
     if (!app.WritePrefs(err) && !err.empty())
         LXMessageBox(err, "Preferences", wxOK | wxICON_ERROR, this);
+    // The bar applies the active preset to the camera and re-queues the capture itself when that
+    // changes the ISO or binning; the capture is re-queued here only for a change the bar did not
+    // make, so that one change gives one re-queue.
+    params = zpCurrentParams();
+    const auto shown = params != nullptr ? std::make_pair(params->siCameraIso, params->siCameraHbin)
+                                         : std::make_pair(iso, binning);
     LXBarShowPresets(*this);
     params = zpCurrentParams();
-    if (params != nullptr && (params->siCameraHbin != binning || params->siCameraIso != iso))
+    const bool barApplied = params != nullptr && std::make_pair(params->siCameraIso, params->siCameraHbin) != shown;
+    if (params != nullptr && !barApplied && (params->siCameraHbin != binning || params->siCameraIso != iso))
         Post(*this, kRequeueCapture);
 }
 

@@ -155,8 +155,8 @@ bool LXAppDevices::ReadShutterProgram(wxIOBase& port)
         std::size_t numberAt, textAt;
         char* text;
         std::size_t textSize;
-        void* value;         // a double
-        void* index;         // an int16
+        void* value;  // a double of the packed preferences block: copied, never dereferenced
+        std::int16_t* index;
         const char* format;
     };
     const FRange ranges[2] = {
@@ -173,18 +173,16 @@ bool LXAppDevices::ReadShutterProgram(wxIOBase& port)
         LXStoreNarrow(r.text, r.textSize, text);
         wxString number = LXLoadNarrow(r.text, r.textSize);
         number.Replace("f", "");
-        // The fields lie unaligned in the packed preference block: copied, never assigned through
-        // a typed pointer.
         const double value = LXProgramValue(number);
         std::memcpy(r.value, &value, sizeof value);
         const int index = FNumberIndex(m_fNumbers, number);
+        std::int16_t stored = 0;
         if (index >= 0) {
-            const std::int16_t stored = static_cast<std::int16_t>(index);
+            stored = static_cast<std::int16_t>(index);
             std::memcpy(r.index, &stored, sizeof stored);
         }
-        std::int16_t shownIndex = 0;
-        std::memcpy(&shownIndex, r.index, sizeof shownIndex);
-        app.WriteHardwareLog(wxString::Format(r.format, LXLoadNarrow(r.text, r.textSize), value, int{shownIndex}));
+        std::memcpy(&stored, r.index, sizeof stored);
+        app.WriteHardwareLog(wxString::Format(r.format, LXLoadNarrow(r.text, r.textSize), value, int(stored)));
     }
 
     const wxString lens1 = LXDecodeProgramText(data, 96, 16);
@@ -357,20 +355,30 @@ int LXAppDevices::ProgramShutter(const wxString& deviceName)
         if (attempt == 1)
             return 4;
     }
-    // Each block's address, then its sixteen bytes: the text's characters, then 0xFF.
+    // Each block's address, then its sixteen bytes: the text's characters, then 0xFF. A write
+    // that does not go through leaves the lens half programmed: the run stops and says so.
+    auto send = [&port](const char* bytes, std::size_t count) {
+        return port.WriteTimed(bytes, count, kLXShutterTimeoutMs) == static_cast<int>(count);
+    };
+    bool sent = true;
     for (const LXShutterBlock& block : blocks) {
         const std::string address = block.address + "\n";
-        port.WriteTimed(address.data(), address.size(), kLXShutterTimeoutMs);
+        sent = send(address.data(), address.size());
         LXDeviceSleepMs(30);
-        for (std::size_t i = 0; i < 16; ++i) {
+        for (std::size_t i = 0; sent && i < 16; ++i) {
             const unsigned byte = i < block.text.size() ? static_cast<unsigned char>(block.text[i]) : 0xFFu;
             char line[4];
             std::snprintf(line, sizeof line, "%02X\n", byte);
-            port.WriteTimed(line, 3, kLXShutterTimeoutMs);
+            sent = send(line, 3);
             LXDeviceSleepMs(30);
+        }
+        if (!sent) {
+            app.WriteHardwareLog(wxString::Format("!!! Shutter programming stopped: block %s was not written\n",
+                                                  Text(block.address)));
+            break;
         }
     }
     LXDeviceSleepMs(5);
     port.ClosePort();
-    return 0;
+    return sent ? 0 : 5;
 }

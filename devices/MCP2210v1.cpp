@@ -312,6 +312,14 @@ int MCP2210v1::LightsOff(int count, const std::uint8_t* indices)
     return failure.code;
 }
 
+int MCP2210v1::AllOff()
+{
+    FirstFailure failure;
+    for (int k = 0; k < BridgeCount(); ++k)
+        failure.Run([&] { Transfer(Configure(k), 0xA0, 0x00); });
+    return failure.code;
+}
+
 int MCP2210v1::ComboOn(int index, int groups, std::uint8_t mask0, std::uint8_t mask1, std::uint8_t mask2,
                        std::uint8_t mask3, const std::uint8_t* levels)
 {

@@ -98,6 +98,9 @@ public:
     int PanelsOn(int count, const std::uint8_t* indices, int mode);
     int PanelsOff(int count, const std::uint8_t* indices, int durationMs);
     int LightsOff(int count, const std::uint8_t* indices);
+    // Switches every listed bridge's device off (panels, lasers, trigger), whatever its state;
+    // goes on past a failing bridge and returns the first failure.
+    int AllOff();
     int ComboOn(int index, int groups, std::uint8_t mask0, std::uint8_t mask1, std::uint8_t mask2,
                 std::uint8_t mask3, const std::uint8_t* levels);
     int TriggerOn(int index, int ticks);

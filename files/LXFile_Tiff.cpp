@@ -323,3 +323,15 @@ int ReadIccProfileFile(const wxString& path, std::int32_t& size, std::uint8_t* h
     }
     return ReadIccProfileHeader(path, size, header, profile, load);
 }
+
+bool LXIccFitsSamples(const std::vector<std::uint8_t>& profile, int samplesPerPixel, int kind)
+{
+    if (profile.size() < 20)
+        return false;
+    const std::string space(reinterpret_cast<const char*>(profile.data()) + 16, 4);
+    if (samplesPerPixel == 1)
+        return space == "GRAY";
+    if (kind == 8)
+        return space == "Lab ";
+    return samplesPerPixel == 3 && space == "RGB ";
+}

@@ -353,3 +353,7 @@ private:
 // profile. Returns 0 on success, -1 on any failure (the profile is then left empty).
 int ReadIccProfileFile(const wxString& path, std::int32_t& size, std::uint8_t* header,
                        std::vector<std::uint8_t>* profile, bool load);
+// Whether a loaded profile describes pictures of that many colour samples: a grey picture takes
+// only a grey profile ("GRAY" at byte 16), an RGB one an RGB profile, a LAB one a LAB profile.
+// Readers reject a picture tagged with a profile of another colour space.
+bool LXIccFitsSamples(const std::vector<std::uint8_t>& profile, int samplesPerPixel, int kind);

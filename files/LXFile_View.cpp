@@ -542,7 +542,7 @@ void LXpicture::MakeView(LXimage& source, LXimage& view, LXcropRect* viewRect, s
         const std::int64_t sourceRow = source.m_pixelBytes / height;
         if (samples == nullptr || sourceRow < static_cast<std::int64_t>(source.m_width) * bytes)
             throw std::runtime_error("Unsupported number of channels: 0");
-        const std::int64_t rowStep = (sourceRow * k) & ~std::int64_t{1};
+        const std::int64_t rowStep = sourceRow * k;  // rows of odd byte length too
         // The high byte of a 16-bit sample (little-endian in memory), the byte of an 8-bit one.
         const int high = bytes == 2 ? 1 : 0;
         for (int i = 0; i < m; ++i) {
@@ -560,7 +560,7 @@ void LXpicture::MakeView(LXimage& source, LXimage& view, LXcropRect* viewRect, s
         const std::int64_t sourceRow = source.m_colourBytes / height;
         if (pixels == nullptr || sourceRow < static_cast<std::int64_t>(source.m_width) * 3)
             throw std::runtime_error("Unsupported number of channels: 3");
-        const std::int64_t rowStep = (sourceRow * k) & ~std::int64_t{1};
+        const std::int64_t rowStep = sourceRow * k;  // rows of odd byte length too
         for (int i = 0; i < m; ++i) {
             const std::uint8_t* row = pixels + i * rowStep;
             for (int j = 0; j < n; ++j) {

@@ -1,7 +1,9 @@
 #include "files/LXJpegFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +15,7 @@
 #include "files/LXTagList.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffWriter.h"
+#include "platform/LXSystem.h"
 
 namespace {
 
@@ -49,7 +52,12 @@ struct DecodeJob {
     void (*markers)(void* context, jpeg_saved_marker_ptr list);
     void* context;
     bool tooSmall;
+    bool arithmetic;  // out: arithmetic-coded (no lower bound on the bits of a block)
 };
+
+// Huffman-coded JPEG spends at least one bit on every 8x8 block of its first component (the DC
+// difference), so its data cannot describe more than 512 pixels per byte of the file.
+constexpr std::uint64_t kMaxPixelsPerByte = 512;
 
 int RunDecode(DecodeJob& job, ErrorManager& err)
 {
@@ -74,6 +82,7 @@ int RunDecode(DecodeJob& job, ErrorManager& err)
     job.densityUnit = cinfo.density_unit;
     job.xDensity = cinfo.X_density;
     job.yDensity = cinfo.Y_density;
+    job.arithmetic = cinfo.arith_code != FALSE;
     jpeg_calc_output_dimensions(&cinfo);
     job.components = cinfo.output_components;
     if (job.headerOnly) {
@@ -218,6 +227,22 @@ LXFileError LXjpegFile::ReadJpegHeader(const wxString& path, LXheader& header)
     }
     if (job.width > 32767 || job.height > 32767)
         return CloseWith(LXFE_FILE_FORMAT);
+    // Callers allocate what the header claims: every size is checked in 64 bits, against the
+    // file's own length and the free memory, before it is handed on.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(job.width) * static_cast<std::uint64_t>(job.height);
+    const std::uint64_t bytes = pixels * static_cast<std::uint64_t>(std::max(job.components, 1));
+    if (bytes > static_cast<std::uint64_t>(INT32_MAX)) {
+        SetMessage("LXjpegFile::ReadJpegHeader - Picture too large");
+        return CloseWith(LXFE_FILE_SIZE);
+    }
+    if (!job.arithmetic && pixels > kMaxPixelsPerByte * static_cast<std::uint64_t>(std::max(size, 0))) {
+        SetMessage("LXjpegFile::ReadJpegHeader - The file is too short for the picture it claims");
+        return CloseWith(LXFE_FILE_SIZE);
+    }
+    if (bytes > LXFreeMemoryBytes()) {
+        SetMessage("LXjpegFile::ReadJpegHeader - Not enough memory for the picture");
+        return CloseWith(LXFE_FILE_BUFFER);
+    }
     header.m_width = header.m_cropWidth = static_cast<std::int16_t>(job.width);
     header.m_height = header.m_cropHeight = static_cast<std::int16_t>(job.height);
     header.m_scale = 1.0f;
@@ -225,7 +250,7 @@ LXFileError LXjpegFile::ReadJpegHeader(const wxString& path, LXheader& header)
     header.m_samplesPerPixel = static_cast<std::int16_t>(n);
     header.m_bitsPerPixel = static_cast<std::int16_t>(8 * n);
     header.m_bytesPerSample = 1;
-    header.m_imageBytes = job.width * n * job.height;
+    header.m_imageBytes = static_cast<std::int32_t>(bytes);
     header.m_resolutionUnit = static_cast<std::int16_t>(job.densityUnit + 1);
     const double divide = header.m_resolutionUnit == 2 ? 25.4 : header.m_resolutionUnit == 3 ? 10.0 : 1.0;
     header.m_xResolution = job.xDensity / divide;

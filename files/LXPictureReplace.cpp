@@ -1,20 +1,16 @@
 #include "files/LXPictureReplace.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
-#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "files/LXFile.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffWriter.h"
-#include "platform/LXFileOps.h"
+#include "platform/LXSafeWrite.h"
 
 namespace {
 
@@ -23,17 +19,6 @@ wxString Normalised(const wxString& path)
     wxFileName name(path);
     name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
     return name.GetFullPath();
-}
-
-// Flushes a finished file to the disk, so that the rename that follows never publishes a file
-// whose data are still only in memory.
-bool SyncFile(const wxString& path)
-{
-    const int fd = ::open(path.fn_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
 }
 
 // The file as written must read back to the header's geometry and exactly the samples meant.
@@ -87,35 +72,26 @@ bool LXSameFile(const wxString& first, const wxString& second)
            a.st_ino == b.st_ino;
 }
 
-wxString LXTemporaryPictureName(const wxString& path)
-{
-    static std::atomic<unsigned> counter{0};
-    const wxFileName name(path);
-    return wxString::Format("%s.lxw-%ld-%u.%s", name.GetPathWithSep(), static_cast<long>(::getpid()), ++counter,
-                            name.GetExt());
-}
-
 LXFileError LXWritePictureReplacing(const wxString& path, const wxString& source, const LXreplaceCheck& check,
                                     const std::function<LXFileError(const wxString& temporary)>& write)
 {
     if (path.empty() || LXSameFile(path, source))
         return LXFE_FILE_CREATE;
-    const wxString temporary = LXTemporaryPictureName(path);
+    // The safe-write helper gives the temporary name (with path's extension, which tells the
+    // writers the kind of file), flushes it, and keeps the permissions of a file it replaces.
+    LXReplacementFile out(path);
+    if (!out.Ok())
+        return LXFE_FILE_CREATE;
+    const wxString temporary = out.TempPath();
     LXFileError rc = write(temporary);
-    if (rc == LXFE_OK && !SyncFile(temporary))
+    if (rc == LXFE_OK && !out.Flush())
         rc = LXFE_PICTURE_WRITE;
     if (rc == LXFE_OK && !ReadsBack(temporary, check))
         rc = LXFE_FILE_DATA;
-    if (rc == LXFE_OK) {
-        // A file that is replaced keeps its permissions.
-        struct stat st {};
-        if (::stat(path.fn_str(), &st) == 0)
-            ::chmod(temporary.fn_str(), st.st_mode & 07777);
-        if (!LXMoveFile(temporary, path, true))
-            rc = LXFE_FILE_OPEN;
-    }
-    if (rc != LXFE_OK && wxFileName::FileExists(temporary))
-        wxRemoveFile(temporary);
+    if (rc == LXFE_OK && !out.Rename())
+        rc = LXFE_FILE_OPEN;
+    if (rc != LXFE_OK)
+        out.Discard();
     return rc;
 }
 

@@ -17,10 +17,6 @@
 // both exist, the same file on the disk (a link or another spelling of the same folder).
 bool LXSameFile(const wxString& first, const wxString& second);
 
-// A temporary name for a file that is to replace path: hidden, in path's folder, with path's
-// extension (which tells the readers and writers the kind of file), unique in the process.
-wxString LXTemporaryPictureName(const wxString& path);
-
 struct LXreplaceCheck {
     const LXheader* header = nullptr;       // the size and sample layout the file must have
     const std::uint16_t* samples = nullptr; // the samples it must hold (width x height x samples)

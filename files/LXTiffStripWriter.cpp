@@ -105,7 +105,8 @@ LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& he
         wxFileName profile(profileFolder, wxString::FromUTF8(name));
         std::int32_t size = 0;
         if (profile.FileExists() &&
-            ReadIccProfileFile(profile.GetFullPath(), size, nullptr, &file.m_icc, true) == 0) {
+            ReadIccProfileFile(profile.GetFullPath(), size, nullptr, &file.m_icc, true) == 0 &&
+            LXIccFitsSamples(file.m_icc, header.m_samplesPerPixel, header.m_kind)) {
             if (file.m_icc.size() & 1)
                 file.m_icc.push_back(0);
             file.m_iccSize = static_cast<std::int32_t>(file.m_icc.size());

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "records/LXIptcMeta.h"
 #include "records/PMTRS_STX.h"
@@ -134,7 +135,9 @@ void LXtiffWriter::LoadIccProfile()
     if (!wxFileExists(path))
         return;
     std::int32_t size = 0;
-    if (ReadIccProfileFile(path, size, nullptr, &m_icc, true) != 0) {
+    // A mosaic's samples are colours; any other one-sample picture is grey.
+    const int samples = m_kind == Kind::Cfa ? 3 : m_header.m_samplesPerPixel;
+    if (ReadIccProfileFile(path, size, nullptr, &m_icc, true) != 0 || !LXIccFitsSamples(m_icc, samples, m_header.m_kind)) {
         m_icc.clear();
         return;
     }
@@ -396,7 +399,11 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
     m_tags.AddData(50706, kTiffByte, 4, "\x01\x01\x00\x00", 4);
     m_tags.AddData(50707, kTiffByte, 4, "\x01\x01\x00\x00", 4);
     m_tags.AddData(50708, kTiffAscii, static_cast<std::uint32_t>(model.size()), model.data(), model.size());
-    m_tags.Add(50714, kTiffShort, 1, 0);
+    // Samples that no dark correction has touched still hold the sensor's black level; a raw
+    // reader must subtract it, or every channel keeps an offset that its white balance then
+    // multiplies into a colour cast.
+    const bool holdsBlack = p.darkDone == 0 && p.diagBytes == 0 && p.siLit4095LvlDark > 0 && p.siLit4095LvlDark < 4095;
+    m_tags.Add(50714, kTiffShort, 1, holdsBlack ? static_cast<std::uint32_t>(p.siLit4095LvlDark) : 0u);
     m_tags.Add(50717, kTiffShort, 1, 4095);
     {
         std::vector<std::uint8_t> origin, size;
@@ -457,6 +464,8 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
             PutRational(asn, r);
         m_tags.AddData(50728, kTiffRational, 3, asn.data(), asn.size());
         m_tags.Add(50733, kTiffLong, 1, static_cast<std::uint32_t>(m_bayerGreenSplit));
+        // ColorMatrix1 is the sRGB matrix, whose white is D65.
+        m_tags.Add(50778, kTiffShort, 1, 21);
     }
 
     // Lay out: header, directory at 8, data blocks; then the EXIF directory into its block.
@@ -506,6 +515,19 @@ LXFileError LXtiffWriter::WritePicture(const wxString& path, LXimage* image, boo
         m_samples = image->Samples16();
     if (!m_samples)
         return Fail(LXFE_FILE_BUFFER, path);
+    // A file's header and its samples must describe the same picture: an image of another size
+    // (a full sensor readout under the picture's header) is refused, never written slanted.
+    if (image != nullptr && image->m_width > 0 && image->m_height > 0) {
+        const std::int64_t needed =
+            static_cast<std::int64_t>(m_header.m_bitsPerPixel) * m_header.m_height * m_header.m_width / 8;
+        if (image->m_width != m_header.m_width || image->m_height != m_header.m_height ||
+            (image->m_pixelBytes > 0 && image->m_pixelBytes < needed)) {
+            wxLogWarning("%s: the picture of %d x %d samples (%d bytes) does not fit its %d x %d header; not written",
+                         path, image->m_width, image->m_height, image->m_pixelBytes, m_header.m_width,
+                         m_header.m_height);
+            return Fail(LXFE_FILE_SAMPLES, path);
+        }
+    }
 
     if (m_header.m_compression != 7) {
         const std::int64_t length =

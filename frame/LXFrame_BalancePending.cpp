@@ -1,54 +1,29 @@
-// Stand-ins until the balance options, the white-balance dialog, the light balance and the
-// whitening file are built: each says so and changes nothing; the dialogs are never confirmed.
+// Stand-ins until the light balance and the whitening file are built: each says so and changes
+// nothing.
 #include <wx/string.h>
 
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
 #include "frame/LXFrame.h"
-#include "frame/lxBalanceDialogs.h"
 
 namespace {
 
-void NotYet(const char* what)
+// Names the sample point it was given, so that the call can be followed.
+void NotYet(const char* what, int x, int y)
 {
-    LogDiagnostic("%s: not yet supported", what);
-    wxGetApp().ShowStatus(8, wxString(what) + ": not yet supported");
+    const wxString text = wxString::Format("%s at %d, %d: not yet supported", what, x, y);
+    LogDiagnostic("%s", static_cast<const char*>(text.utf8_str()));
+    wxGetApp().ShowStatus(8, text);
 }
 
 }  // namespace
 
-lxBalanceDialog::lxBalanceDialog(wxWindow* parent, int flag) : m_parent(parent), m_flag(flag) {}
-
-bool lxBalanceDialog::Init()
+void LXFrame::LightBalance(int x, int y)
 {
-    NotYet("Balance Options");
-    return false;
+    NotYet("Light balance", x, y);
 }
 
-int lxBalanceDialog::ShowModal()
+void LXFrame::CreateWhiteningFile(int x, int y)
 {
-    return 0;
-}
-
-lxWhiteDialog::lxWhiteDialog(wxWindow* parent) : m_parent(parent) {}
-
-bool lxWhiteDialog::Init()
-{
-    NotYet("White Balance");
-    return false;
-}
-
-int lxWhiteDialog::ShowModal()
-{
-    return 0;
-}
-
-void LXFrame::LightBalance(int, int)
-{
-    NotYet("Light balance");
-}
-
-void LXFrame::CreateWhiteningFile(int, int)
-{
-    NotYet("Whitening file");
+    NotYet("Whitening file", x, y);
 }

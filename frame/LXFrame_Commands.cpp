@@ -14,6 +14,7 @@
 #include "records/LXDates.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
+#include "dialogs/lxUpdateDialog.h"
 #include "files/LXFile.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
@@ -114,7 +115,9 @@ void LXFrame::OnOption(wxCommandEvent& event)
             m_sideWindow->SyncSettings();
         RefreshPanes();
     } else if (id == 10396) {
-        SetStatusField(8, "Overview help: not yet supported");
+        lxUpdateDialog dialog(this, "Overview");
+        if (dialog.CreateControls())
+            dialog.ShowModal();
     }
 }
 
@@ -151,6 +154,9 @@ void LXFrame::OnProgramLens(wxCommandEvent& event)
         break;
     case 4:
         message = "Error - not a Schnedier lens";
+        break;
+    case 5:
+        message = "Error on writing to serial port - the lens is not fully programmed";
         break;
     default:
         break;

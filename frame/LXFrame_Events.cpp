@@ -1,6 +1,7 @@
 // The frame's static event table and the handlers whose work is the frame's own or simple
 // calls into it. Handlers whose work belongs to other parts of the program (capture, devices,
 // development, batch jobs, settings, dialogs) are reached here and do nothing yet.
+#include <algorithm>
 #include <thread>
 
 #include <wx/app.h>
@@ -8,6 +9,10 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "devices/LXNShotRig.h"
+#include "dialogs/lxFoldDialog.h"
+#include "dialogs/lxListDialog.h"
+#include "dialogs/lxSFFDialog.h"
+#include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
 #include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
@@ -15,6 +20,7 @@
 #include "frame/lxAboutDialog.h"
 #include "metadata/LXFileInfoOpeners.h"
 #include "frame/lxHorizWindow.h"
+#include "platform/LXUserDialogs.h"
 #include "viewer/lxControlWindow.h"
 #include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
@@ -116,6 +122,7 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
     EVT_MENU(10109, LXFrame::OnPicturesMenu)
     EVT_MENU(10193, LXFrame::OnPicturesMenu)
     EVT_MENU(10194, LXFrame::OnPicturesMenu)
+    EVT_MENU(10195, LXFrame::OnPicturesMenu)
 
     // Commands handled by the batch jobs.
     EVT_MENU(10048, LXFrame::OnFlattenSelected)
@@ -302,13 +309,28 @@ void LXFrame::OnClose(wxCloseEvent& event)
         app.m_liveStopping = 1;
         if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
             m_horizWindow->CaptureBar()->RestoreDensityPush();
+        // The preview's last frame may still be on its way: it is given a moment to land. With
+        // no preview running nothing is waited for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A camera-back capture that was asked for and has not arrived yet is waited for, so that a
+    // close never drops it: a run stops after it, and its saving report closes the window.
+    if (event.CanVeto() && !app.m_shuttingDown && app.m_cameraOpened != 0 && app.GetQHYCamera() == nullptr &&
+        (m_captureState == 1 || m_captureState == 3)) {
+        app.m_nshotStop = 1;
+        app.m_quitAfterSaving = 1;
+        SetStatusField(0, "Closing after the capture in progress...");
+        event.Veto();
+        return;
+    }
     switch (app.RunCloseSequence(event.CanVeto())) {
     case LXCloseResult::AlreadyShuttingDown:
         return;
     case LXCloseResult::PutOff:
         // The saving or develop report closes the frame later through OnQuit.
+        if (app.m_savingPending)
+            SetStatusField(0, wxString::Format("Closing after saving: %d captures to save...",
+                                               std::max(1, static_cast<int>(app.SavingJobCount()))));
         event.Veto();
         return;
     case LXCloseResult::Closed:
@@ -332,11 +354,12 @@ void LXFrame::OnQuit(wxCommandEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnQuit", event);
     LXApp& app = wxGetApp();
     app.m_quitting = 1;
-    if (app.m_timerRunning) {
+    // The timer is joined: no tick reaches the frame after this.
+    if (app.m_timerRunning)
         StopTimerThread();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    Close(true);
+    // A close that can wait: captures on their way or being saved are waited for (the window
+    // stays usable meanwhile), and their last report closes it.
+    Close(false);
     Refresh();
 }
 
@@ -400,33 +423,6 @@ LX_NOT_YET_HANDLER(NumberSelectedFiles)
 
 #undef LX_NOT_YET_HANDLER
 
-void LXFrame::OnFileSetup(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnFileSetup", event);
-    if (event.GetId() == 10094) {
-        LXOpenFileInfoFromFrame(*this);
-        return;
-    }
-    SetStatusField(8, "This setup dialog: not yet supported");
-}
-
-void LXFrame::OnThumbnailsMenu(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::OnThumbnailsMenu", event);
-    if (event.GetId() != 4) {
-        SetStatusField(8, "Thumbnail sizes and picture windows: not yet supported");
-        return;
-    }
-    // File names under the thumbnails: the choice flips the setting whatever the check mark
-    // showed, and the strip is laid out again with the gap the names need.
-    LXApp& app = wxGetApp();
-    app.m_filenamesUnderThumbs = app.m_filenamesUnderThumbs ? 0 : 1;
-    if (m_thumbnailsMenu != nullptr && m_thumbnailsMenu->FindItem(4) != nullptr)
-        m_thumbnailsMenu->Check(4, app.m_filenamesUnderThumbs != 0);
-    LayoutPanes();
-    RefreshPanes();
-}
-
 void LXFrame::OnCancelQueuedCaptures(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnCancelQueuedCaptures", event);
@@ -437,6 +433,41 @@ void LXFrame::OnCancelQueuedCaptures(wxCommandEvent& event)
         return;
     DropQueuedCaptures();
     SetStatusField(7, "Queued captures cancelled");
+}
+
+// The files-setup commands: each opens its dialog on this stack and brings the window up to date.
+void LXFrame::OnFileSetup(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnFileSetup", event);
+    LXApp& app = wxGetApp();
+    if (m_viewWindow != nullptr)
+        m_viewWindow->ClearKeyState();
+    switch (event.GetId()) {
+    case 10093: {
+        app.m_fileSettings.flatsCapture = 0;
+        app.m_fileSettings.targetCapture = 0;
+        lxSFFDialog dialog(this, "Setup Files + Folders", 0, 0);
+        const int result = dialog.Init() ? dialog.ShowModal() : wxID_NONE;
+        if (result == wxID_CANCEL)
+            break;
+        if (result == lxSFFDialog::kReadFolder)
+            GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10083));
+        // The confirmed settings are kept for the next start.
+        wxString err;
+        if (!app.WritePrefs(err))
+            LXMessageBox("The settings could not be written to the preferences file:\n" +
+                             (err.empty() ? app.PrefsFilePath() : err),
+                         "Preferences", wxOK | wxICON_ERROR | wxCENTRE, this);
+        LXBarUpdateControls(*this);
+        break;
+    }
+    case 10094: LXOpenFileInfoFromFrame(*this); break;
+    case 10095: LXShowRecentFolders(*this); break;
+    case 10096: LXShowDefaultFolders(*this); break;
+    case 10105: SetStatusField(8, "File Properties: not yet supported"); break;
+    case 10106: SetStatusField(8, "Empty DEVevudor: not yet supported"); break;
+    default: break;
+    }
 }
 
 void LXFrame::ExtractExifData(wxWindow*, wxCommandEvent& event)

@@ -2,8 +2,10 @@
 // installation of the contact thread's results on the GUI thread.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include <wx/log.h>
@@ -38,14 +40,13 @@ std::shared_ptr<LXThread> FindRegisteredThread(const LXThread* raw)
     return nullptr;
 }
 
-// Sleeps up to ten times 100 ms, leaving early when asked to end; true when asked.
+// Waits one second, leaving at once when asked to end; true when asked.
 bool WaitOneTick(const std::stop_token& stop)
 {
-    for (int i = 0; i < 10; ++i) {
-        if (stop.stop_requested())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    std::mutex lock;
+    std::condition_variable_any woken;
+    std::unique_lock<std::mutex> hold(lock);
+    woken.wait_for(hold, stop, std::chrono::seconds(1), [] { return false; });
     return stop.stop_requested();
 }
 

@@ -76,6 +76,16 @@ std::vector<int> LXSimBridge::LitChannels() const
     return lit;
 }
 
+double LXMcp2210Sim::LitLevels() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    double sum = 0;
+    for (const auto& bridge : m_bridges)
+        for (int c : bridge->LitChannels())
+            sum += bridge->levels[c] / 255.0;
+    return sum;
+}
+
 std::string LXSimBridge::TranscriptText() const
 {
     std::string out;

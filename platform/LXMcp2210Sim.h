@@ -81,6 +81,8 @@ public:
     int OpenHandles() const;
     // Every bridge's transcript cleared.
     void ClearTranscripts();
+    // The light the rig's bridges give now: the sum over every lit channel of its level (0..1).
+    double LitLevels() const;
 
     // Fault switches.
     int countError = 0;      // DeviceCount answers this (negative) code

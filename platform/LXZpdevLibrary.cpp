@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/LXDeviceClock.h"
+#include "platform/LXSimRigLight.h"
 #include "platform/LXSimSwitches.h"
 #include "platform/LXZpdevSim.h"
 
@@ -62,6 +63,9 @@ struct Job {
     bool autoStart = false;
     bool released = false;
     int exposureMs = 0;
+    // The simulated rig when a release started the exposure.
+    bool rigAtRelease = false;
+    LXSimRigLight rigAtStart;
     JobState state = JobState::Waiting;
     int cancelWith = 0;  // set while rendering or writing: end with this code afterwards
     int endResult = 0;
@@ -516,6 +520,18 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
     Back& back = *job->back;
     LXZpSimFrameShape shape;
     RequestShape(back, *job->request, shape);
+    // The rig over the exposure: as it stood at the release (when one started it) and as it
+    // stands at the end, the light and the filters' bands taken as the mean of the two.
+    const LXSimRigLight rig = LXSimRigLightNow();
+    shape.fNumber = rig.fNumber;
+    shape.light = rig.light;
+    shape.band = rig.band;
+    if (job->rigAtRelease) {
+        shape.fNumber = job->rigAtStart.fNumber;
+        shape.light = (job->rigAtStart.light + rig.light) / 2;
+        for (std::size_t c = 0; c < 3; ++c)
+            shape.band[c] = (job->rigAtStart.band[c] + rig.band[c]) / 2;
+    }
     shape.frameNumber = back.framesMade++;
     shape.exposureMs = job->exposureMs;
     if (job->kind == kZpdevKindQueued) {
@@ -1078,6 +1094,8 @@ void WithBack(int handle, F f)
 
 int LXZpSimRelease(int handle, int exposureMs)
 {
+    // Asked before the library's lock: the rig's sources lock their own simulators.
+    const LXSimRigLight rig = LXSimRigLightNow();
     Library& L = Lib();
     std::lock_guard<std::mutex> guard(L.lock);
     const auto back = FindBack(L, handle);
@@ -1088,6 +1106,8 @@ int LXZpSimRelease(int handle, int exposureMs)
             !job->autoStart && !job->released) {
             job->released = true;
             job->exposureMs = std::max(0, exposureMs);
+            job->rigAtRelease = true;
+            job->rigAtStart = rig;
             Wake(L);
             return kZpdevOk;
         }

@@ -27,6 +27,7 @@
 //
 // All functions may be called from any thread.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,6 +78,16 @@ struct LXZpSimFrameShape {
     bool closedShutter = false;  // a dark frame
     LXZpScene scene = LXZpScene::Chart;
     std::vector<zpFlawEntry> flaws;
+    // Without noise the frame is its expected value: signal, dark level and the sensor's fixed
+    // pattern, without shot and read noise (which come from the seed when on).
+    bool noise = true;
+    // The simulated rig over the exposure (platform/LXSimRigLight.h): the lens's
+    // f-number (0: the reference f/8), the light on the chart (1: the reference) and the filters'
+    // transmission per camera channel. The signal scales with exposure time, ISO gain, light and
+    // (8 / f-number) squared.
+    double fNumber = 0.0;
+    double light = 1.0;
+    std::array<double, 3> band{1.0, 1.0, 1.0};
 };
 
 // Live focus of a model reads the whole sensor (masked borders included) rather than the frame.
@@ -92,6 +103,38 @@ bool LXZpSimFrameSize(const LXZpSimFrameShape& shape, int& width, int& height);
 std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape);
 // The signal gain of an ISO in the library's units.
 double LXZpSimIsoGain(const LXZpSimModel& model, int iso);
+
+// ---- The scene as truth --------------------------------------------------------------------
+// The chart is a scene of known colours, and every back's records describe how it renders them,
+// as a real camera's calibration describes the camera:
+//  - the back's matrix (camera channels to linear sRGB) and the white point of its new parameter
+//    files agree: M w = max(w) (1, 1, 1);
+//  - a scene colour s (linear sRGB, white 1) gives the camera levels k M^-1 s above the dark
+//    level, white reaching 3000 levels in its largest channel at ISO 100 and 100 ms.
+// So a developer that balances by the white point and applies the matrix gets s back.
+//
+// Chart layout in a W x H frame (unbinned frame pixels), by band = y * 4 / H:
+//   0: six colour patches across, patch = x * 6 / W (LXZpSimPatchSrgb);
+//   1: a grey ramp from dark at the left to white at the right;
+//   2: lines of 1, 2 and 4 pixels in the left, middle and right third;
+//   3: an even mid grey (LXZpSimMidGrey); the moving marker crosses its middle rows
+//      (from y = 3H/4 + (H/4 - max(8, W/32)) / 2, max(8, W/32) rows high).
+struct LXZpSimWhite {
+    double rgb[3];
+};
+// The camera's response to white, as every new parameter file of a back states it.
+LXZpSimWhite LXZpSimWhitePoint();
+// The scene's colour (linear sRGB, white 1) at frame pixel (x, y) of a W x H frame, marker aside.
+std::array<double, 3> LXZpSimChartColour(int x, int y, int width, int height);
+// A colour patch's 8-bit sRGB value (0 red, 1 green, 2 blue, 3 cyan, 4 magenta, 5 yellow).
+std::array<double, 3> LXZpSimPatchSrgb(int patch);
+// The linear level of the chart's even mid-grey band.
+double LXZpSimMidGrey();
+// Where the frame's picture lies in what a shape delivers (the active area of a full readout,
+// else the whole frame), in delivered pixels. False for an unknown model.
+bool LXZpSimActiveArea(const LXZpSimFrameShape& shape, int& x, int& y, int& width, int& height);
+// Standard deviation of the noise of a sample whose signal (above dark) is `signal` levels.
+double LXZpSimNoiseSd(const LXZpSimFrameShape& shape, double signal);
 
 // ---- Control block (tests) -----------------------------------------------------------------
 // Attaches a back of a catalogue model; returns its handle, or -1 for an unknown model. With the

@@ -1,6 +1,7 @@
 // The catalogue of simulated camera backs and the frame model they render from.
 #include "platform/LXZpdevSim.h"
 #include "platform/LXZpdevSimPattern.h"
+#include "platform/LXSimRigLight.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +19,9 @@ constexpr std::int32_t BayerWord(int a, int b, int c, int d)
     return a << 6 | b << 4 | c << 2 | d;
 }
 
-const std::vector<LXZpSimModel> kCatalogue = {
+std::vector<LXZpSimModel> FitWhite(std::vector<LXZpSimModel> models);
+
+const std::vector<LXZpSimModel> kCatalogue = FitWhite({
     {"R6", 0, 0, 0, 0, 2048, 2048, 0, 0, 0, 0, BayerWord(0, 1, 2, 3), {0}, {1, 2, 0},
      {1.62f, -0.48f, -0.14f, -0.22f, 1.51f, -0.29f, -0.03f, -0.61f, 1.64f}, 96, {1.0f, 1.0f}, 1,
      kCommonCaps | kZpdevCapFullFrame, false},
@@ -34,7 +37,7 @@ const std::vector<LXZpSimModel> kCatalogue = {
     {"K4", 13, 0, 11, 2, 8176, 6132, 8320, 6224, 72, 45, BayerWord(3, 2, 1, 0), {100, 200, 400, 0},
      {1, 2, 4, 8, 0}, {1.88f, -0.74f, -0.14f, -0.20f, 1.66f, -0.46f, -0.03f, -0.83f, 1.86f}, 320,
      {1.0f, 1.1f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, false},
-};
+});
 
 // First column of the second tap in frame coordinates (0 for a one-tap sensor).
 int TapSplit(const LXZpSimModel& m)
@@ -86,26 +89,101 @@ const std::array<float, 65536>& NormalTable()
     return table;
 }
 
-// Linear levels of the six colour patches (red, green, blue, cyan, magenta, yellow).
-constexpr float kPatches[6][3] = {{2600, 300, 250},  {300, 2400, 350},  {250, 350, 2600},
-                                  {300, 2300, 2400}, {2400, 300, 2300}, {2600, 2500, 300}};
+// The chart's level of white: the largest camera channel (green) reaches this many levels above
+// the dark level at ISO 100, 100 ms, f/8 and the rig's full light.
+constexpr double kWhiteLevel = 3000.0;
 
-// Chart level of channel ch (0 red, 1 green, 2 blue) at frame pixel (x, y) of a W x H frame, in
-// four bands: colour patches, a grey ramp, fine lines of 1, 2 and 4 pixels, and an even grey
-// (where the moving marker is drawn).
-float ChartLevel(int x, int y, int W, int H, int ch)
+double SrgbToLinear(double v8)
+{
+    const double v = v8 / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+// The six colour patches in 8-bit sRGB: red, green, blue, cyan, magenta, yellow.
+constexpr double kPatchSrgb[6][3] = {{180, 50, 55},  {70, 150, 70},   {50, 60, 155},
+                                     {40, 150, 170}, {185, 80, 150}, {225, 195, 40}};
+// The neutral parts of the chart, linear (white 1).
+constexpr double kRampLow = 0.02, kRampHigh = 1.0;  // the ramp from left to right
+constexpr double kLineDark = 0.15, kLineBright = 0.8;
+constexpr double kMidGrey = 0.2;
+constexpr double kMarker = 1.0;
+
+// Inverts a 3 x 3 matrix by cofactors; false when it is singular.
+bool Invert3(const double m[9], double out[9])
+{
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    if (std::fabs(det) < 1e-12)
+        return false;
+    out[0] = (m[4] * m[8] - m[5] * m[7]) / det;
+    out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
+    out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+    out[3] = (m[5] * m[6] - m[3] * m[8]) / det;
+    out[4] = (m[0] * m[8] - m[2] * m[6]) / det;
+    out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+    out[6] = (m[3] * m[7] - m[4] * m[6]) / det;
+    out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
+    out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+    return true;
+}
+
+// Each back's matrix (camera channels to linear sRGB) is made to agree with the white point its
+// parameter file states: M w = max(w) (1, 1, 1), so that a developer that balances by that white
+// point and then applies the matrix gets the scene's own colours back. The catalogue gives the
+// matrices' shape; each row is brought to a sum of 1 and each column divided by w / max(w).
+std::vector<LXZpSimModel> FitWhite(std::vector<LXZpSimModel> models)
+{
+    const LXZpSimWhite w = LXZpSimWhitePoint();
+    const double top = std::max({w.rgb[0], w.rgb[1], w.rgb[2]});
+    for (LXZpSimModel& m : models) {
+        for (int r = 0; r < 3; ++r) {
+            const double sum = double(m.matrix[3 * r]) + m.matrix[3 * r + 1] + m.matrix[3 * r + 2];
+            for (int c = 0; c < 3; ++c)
+                m.matrix[3 * r + c] = static_cast<float>(m.matrix[3 * r + c] / sum * top / w.rgb[c]);
+        }
+    }
+    return models;
+}
+
+// The camera's response (levels per channel for a scene colour in linear sRGB, white 1): the
+// inverse of the back's matrix, scaled so that white gives kWhiteLevel in its largest channel.
+void CameraResponse(const LXZpSimModel& m, double out[9])
+{
+    double mat[9];
+    for (int i = 0; i < 9; ++i)
+        mat[i] = m.matrix[i];
+    if (!Invert3(mat, out)) {
+        for (int i = 0; i < 9; ++i)
+            out[i] = i % 4 == 0 ? 1.0 : 0.0;
+    }
+    double top = 0;
+    for (int r = 0; r < 3; ++r)
+        top = std::max(top, out[3 * r] + out[3 * r + 1] + out[3 * r + 2]);
+    for (int i = 0; i < 9; ++i)
+        out[i] *= kWhiteLevel / top;
+}
+
+// Chart colour (linear sRGB, white 1) at frame pixel (x, y) of a W x H frame, in four bands:
+// colour patches, a grey ramp, fine lines of 1, 2 and 4 pixels, and an even mid grey (where the
+// moving marker is drawn).
+std::array<double, 3> ChartColour(int x, int y, int W, int H)
 {
     switch (std::min(3, y * 4 / H)) {
-    case 0:
-        return kPatches[std::min(5, x * 6 / W)][ch];
-    case 1:
-        return 100.0f + 3600.0f * static_cast<float>(x) / static_cast<float>(W);
+    case 0: {
+        const double* p = kPatchSrgb[std::min(5, x * 6 / W)];
+        return {SrgbToLinear(p[0]), SrgbToLinear(p[1]), SrgbToLinear(p[2])};
+    }
+    case 1: {
+        const double v = kRampLow + (kRampHigh - kRampLow) * static_cast<double>(x) / static_cast<double>(W);
+        return {v, v, v};
+    }
     case 2: {
         const int third = std::min(2, x * 3 / W);
-        return ((x >> third) & 1) != 0 ? 3000.0f : 600.0f;
+        const double v = ((x >> third) & 1) != 0 ? kLineBright : kLineDark;
+        return {v, v, v};
     }
     default:
-        return 1200.0f;
+        return {kMidGrey, kMidGrey, kMidGrey};
     }
 }
 
@@ -134,6 +212,53 @@ const LXZpSimModel* LXZpSimFindModel(const std::string& key)
         if (key == m.key)
             return &m;
     return nullptr;
+}
+
+LXZpSimWhite LXZpSimWhitePoint()
+{
+    // The white point every new parameter file of a back states.
+    return {{161.12, 284.16, 202.4}};
+}
+
+std::array<double, 3> LXZpSimChartColour(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {0, 0, 0};
+    return ChartColour(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1), width, height);
+}
+
+std::array<double, 3> LXZpSimPatchSrgb(int patch)
+{
+    const double* p = kPatchSrgb[std::clamp(patch, 0, 5)];
+    return {p[0], p[1], p[2]};
+}
+
+double LXZpSimMidGrey()
+{
+    return kMidGrey;
+}
+
+bool LXZpSimActiveArea(const LXZpSimFrameShape& shape, int& x, int& y, int& width, int& height)
+{
+    const LXZpSimModel* m = LXZpSimFindModel(shape.model);
+    if (m == nullptr || shape.binX < 1 || shape.binY < 1)
+        return false;
+    const bool full = shape.fullReadout && m->fullWidth > 0 && m->fullHeight > 0;
+    x = full ? m->activeX / shape.binX : 0;
+    y = full ? m->activeY / shape.binY : 0;
+    width = m->width / shape.binX;
+    height = m->height / shape.binY;
+    return true;
+}
+
+double LXZpSimNoiseSd(const LXZpSimFrameShape& shape, double signal)
+{
+    const LXZpSimModel* m = LXZpSimFindModel(shape.model);
+    if (m == nullptr)
+        return 0;
+    const double gain = LXZpSimIsoGain(*m, shape.iso);
+    const double read = 2.0 + 0.5 * gain;
+    return std::sqrt(std::max(0.0, signal) * 0.25 * gain + read * read);
 }
 
 double LXZpSimIsoGain(const LXZpSimModel& model, int iso)
@@ -172,7 +297,10 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
 
     const double gain = LXZpSimIsoGain(m, shape.iso);
     const double seconds = std::max(0, shape.exposureMs) / 1000.0;
-    const float scale = shape.closedShutter ? 0.0f : static_cast<float>(std::max(0, shape.exposureMs) / 100.0 * gain);
+    const double aperture = shape.fNumber > 0 ? kLXSimReferenceFNumber / shape.fNumber : 1.0;
+    const float scale = shape.closedShutter ? 0.0f
+                                            : static_cast<float>(std::max(0, shape.exposureMs) / 100.0 * gain *
+                                                                 std::max(0.0, shape.light) * aperture * aperture);
     const float readNoise = static_cast<float>(2.0 + 0.5 * gain);
     const float darkCurrent = static_cast<float>(2.0 * gain * seconds);  // 2 levels a second
     const float hotCurrent = static_cast<float>(80.0 * gain * seconds);  // at the flaws
@@ -196,6 +324,20 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
     // Scene templates: the chart's level per band, channel and frame column (binned frames are
     // grey: one channel); the flat's fall-off across the columns.
     const int channels = binned ? 1 : 3;
+    double response[9];
+    CameraResponse(m, response);
+    // Camera levels of a chart colour behind the rig's filters.
+    auto Camera = [&response, &shape](const std::array<double, 3>& rgb) {
+        std::array<double, 3> c{};
+        for (int r = 0; r < 3; ++r)
+            c[static_cast<std::size_t>(r)] =
+                shape.band[static_cast<std::size_t>(r)] *
+                (response[3 * r] * rgb[0] + response[3 * r + 1] * rgb[1] + response[3 * r + 2] * rgb[2]);
+        return c;
+    };
+    const float flatBand[3] = {static_cast<float>(shape.band[0]), static_cast<float>(shape.band[1]),
+                               static_cast<float>(shape.band[2])};
+    const float flatGrey = (flatBand[0] + 2.0f * flatBand[1] + flatBand[2]) / 4.0f;
     std::vector<float> chart(static_cast<std::size_t>(4 * channels * aw));
     std::vector<float> flatU(static_cast<std::size_t>(aw));
     for (int fx = 0; fx < aw; ++fx) {
@@ -205,17 +347,18 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
         for (int band = 0; band < 4; ++band) {
             // A row of the band, away from the marker.
             const int uy = band * H / 4 + (band == 3 ? 0 : H / 8);
+            const std::array<double, 3> camera = Camera(ChartColour(ux, uy, W, H));
             for (int c = 0; c < channels; ++c) {
-                float level;
-                if (binned)
-                    level = (ChartLevel(ux, uy, W, H, 0) + 2.0f * ChartLevel(ux, uy, W, H, 1) +
-                             ChartLevel(ux, uy, W, H, 2)) / 4.0f;
-                else
-                    level = ChartLevel(ux, uy, W, H, c);
-                chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx] = level;
+                const double level = binned ? (camera[0] + 2.0 * camera[1] + camera[2]) / 4.0 : camera[c];
+                chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx] = static_cast<float>(level);
             }
         }
     }
+    const std::array<double, 3> markerCamera = Camera({kMarker, kMarker, kMarker});
+    float markerLevel[3];
+    for (int c = 0; c < 3; ++c)
+        markerLevel[c] = static_cast<float>(binned ? (markerCamera[0] + 2.0 * markerCamera[1] + markerCamera[2]) / 4.0
+                                                   : markerCamera[c]);
     // The channel of each cell of the colour pattern.
     int cellChannel[2][2];
     for (int r = 0; r < 2; ++r)
@@ -283,12 +426,14 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
                 if (scale > 0.0f) {
                     float level;
                     if (shape.scene == LXZpScene::Flat) {
-                        level = 2000.0f * (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV));
-                    } else if (markerRow && fx * bx >= markerX && fx * bx < markerX + side) {
-                        level = 3500.0f;
+                        level = 2000.0f * (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
+                                (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
                     } else {
                         const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
-                        level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
+                        if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)
+                            level = markerLevel[binned ? 0 : c];
+                        else
+                            level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
                     }
                     signal = level * scale * m.tapGains[tap];
                 }
@@ -299,7 +444,8 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
                                (hot ? hotCurrent : darkCurrent * pattern.currentFactor) + rowWander[tap];
             const std::uint32_t r = rng();
             const float shot = shotSd[std::min<std::size_t>(static_cast<std::size_t>(signal), 65535)];
-            const float value = signal + dark + shot * normal[r & 0xFFFF] + readNoise * normal[r >> 16];
+            const float value = shape.noise ? signal + dark + shot * normal[r & 0xFFFF] + readNoise * normal[r >> 16]
+                                            : signal + dark;
             const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
             row[x] = static_cast<std::uint16_t>(level > 4095 ? 4095 : level);
         }

@@ -9,6 +9,8 @@
 #include <new>
 #include <string>
 
+#include "platform/LXSafeWrite.h"
+
 static_assert(std::endian::native == std::endian::little,
               "signature files are read and written as little-endian memory images");
 
@@ -361,27 +363,21 @@ void AdaptiveDarkSignature::MakeDefects(const std::uint16_t* accRef)
 
 int AdaptiveDarkSignature::WriteSignature(const char* path)
 {
-    // Written beside the target and renamed over it once complete, so that an existing signature
-    // is never left truncated.
-    const std::string temp = std::string(path) + ".tmp";
-    FilePtr f(std::fopen(temp.c_str(), "wb"));
-    if (!f)
+    // Written through the safe-write helper, so that an existing signature is never left
+    // truncated.
+    LXReplacementFile out(wxString(path, wxConvFile));
+    std::FILE* f = out.File();
+    if (f == nullptr)
         return 5;
     const int n = m_defects[0];
-    bool ok = std::fwrite(&m_header, 1, sizeof m_header, f.get()) == sizeof m_header &&
-              std::fwrite(m_offset.get(), 2, m_pixels, f.get()) == m_pixels &&
-              std::fwrite(m_current.get(), 2, m_pixels, f.get()) == m_pixels &&
-              std::fwrite(&m_defects[0], 2, 1, f.get()) == 1;
+    bool ok = std::fwrite(&m_header, 1, sizeof m_header, f) == sizeof m_header &&
+              std::fwrite(m_offset.get(), 2, m_pixels, f) == m_pixels &&
+              std::fwrite(m_current.get(), 2, m_pixels, f) == m_pixels &&
+              std::fwrite(&m_defects[0], 2, 1, f) == 1;
     for (int t = 0; t < 5 && ok; ++t)
         ok = n == 0 || std::fwrite(&m_defects[1 + static_cast<std::size_t>(t) * kAdsMaxDefects], 2,
-                                   static_cast<std::size_t>(n), f.get()) == static_cast<std::size_t>(n);
-    ok = std::fflush(f.get()) == 0 && ok;
-    ok = std::fclose(f.release()) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path) != 0) {
-        std::remove(temp.c_str());
-        return 5;
-    }
-    return 0;
+                                   static_cast<std::size_t>(n), f) == static_cast<std::size_t>(n);
+    return ok && out.Commit() ? 0 : 5;
 }
 
 int AdaptiveDarkSignature::Build(const char* output1, const char* output2, const char* output3,

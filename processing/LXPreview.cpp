@@ -113,21 +113,23 @@ int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX
 
     std::int32_t cells[2][2];
     std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
+    const int black = LXBlackLeftIn(record);
+    auto aboveBlack = [black](int v) { return static_cast<std::uint16_t>(v > black ? v - black : 0); };
     std::uint16_t* out = preview.samples.data();
     for (int py = 0; py < grid.height; ++py) {
         const int y = grid.border + py * step;
         for (int px = 0; px < grid.width; ++px) {
             const int x = grid.border + px * step;
             if (copy) {
-                const std::uint16_t s = raw[std::size_t(y) * width + x];
+                const std::uint16_t s = aboveBlack(raw[std::size_t(y) * width + x]);
                 for (int c = 0; c < preview.channels; ++c)
                     *out++ = s;
             } else {
                 int rgb[3];
                 InterpolateSite(raw, width, x, y, cells, rgb);
-                *out++ = static_cast<std::uint16_t>(rgb[0]);
-                *out++ = static_cast<std::uint16_t>(rgb[1]);
-                *out++ = static_cast<std::uint16_t>(rgb[2]);
+                *out++ = aboveBlack(rgb[0]);
+                *out++ = aboveBlack(rgb[1]);
+                *out++ = aboveBlack(rgb[2]);
             }
         }
     }

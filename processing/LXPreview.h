@@ -61,6 +61,18 @@ inline void LXColourPath(const LXlutBlock& luts, int r, int g, int b, int separa
     }
 }
 
+// The black level a capture's samples still hold: the record's siLit4095LvlDark while no dark
+// correction was applied to them (darkDone 0), else 0; diagnostic captures are taken as they
+// are. The colour path and the grey tables work on samples above black: the previews and the
+// developers take this level off every sample they read (floored at 0), or the offset comes out
+// of the white balance as a colour cast.
+inline int LXBlackLeftIn(const PMTRS_STX& record)
+{
+    if (record.darkDone != 0 || record.diagBytes != 0 || record.siLit4095LvlDark <= 0 || record.siLit4095LvlDark >= 4095)
+        return 0;
+    return record.siLit4095LvlDark;
+}
+
 // A preview of 16-bit samples: channels 3 (red, green, blue) or 1 per pixel.
 struct LXpreview {
     int width = 0;

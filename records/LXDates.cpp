@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "platform/LXClock.h"
 
@@ -10,11 +11,17 @@ bool LXToLocalTime(std::int64_t seconds, LXLocalTime& out)
 {
     if (seconds < 0)
         return false;
-    ::tzset();
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
-    if (!::localtime_r(&t, &tm))
-        return false;
+    {
+        // The zone is read afresh each time (TZ may change), and tzset is not safe to run from
+        // two threads at once (the saving thread and the GUI thread both stamp times).
+        static std::mutex zoneLock;
+        std::lock_guard<std::mutex> lock(zoneLock);
+        ::tzset();
+        if (!::localtime_r(&t, &tm))
+            return false;
+    }
     out.year = tm.tm_year + 1900;
     out.month = tm.tm_mon + 1;
     out.day = tm.tm_mday;

@@ -468,8 +468,7 @@ bool LXAppSets::StoreCurrentIptcSet(const LXiptcMeta* set)
     rec.m_setFlag = 1;
     LXStoreNarrow(rec.m_name, "Current");
     t.SetCurrent(0);
-    t.Write();
-    return true;
+    return t.Write();
 }
 
 bool LXAppSets::LoadStartupSets()

@@ -150,11 +150,12 @@ public:
 
     // The folder of the set files: the environment's, else the application's preferences folder.
     wxString SetsFolder() const;
+    // The profile names the built-in capture sets are made with.
+    LXCaptureProfileNames CaptureProfiles() const;
 
 private:
     // The application object when this is its set group, else null.
     const class LXApp* OwnApp() const;
-    LXCaptureProfileNames CaptureProfiles() const;
     wxString ColorFolder() const;
     int HistoryLimit() const;
     bool NShotModeOn() const;

@@ -21,7 +21,7 @@ struct LXcapturePreset {
     std::int16_t binningX;
     std::int16_t binningY;
     LXdeveloperSet developer;
-    std::uint8_t autoBrighten;
+    std::uint8_t noAutoBrighten;  // 0: the automatic developer brightens the picture
     std::uint8_t unused263;
     std::uint8_t adjustBrightness;
     std::uint8_t setInterpolation;
@@ -34,10 +34,12 @@ struct LXcapturePreset {
     char autoCode[4];            // "AU" or " "
     double brightness;
     std::uint8_t interpolation;
-    std::int16_t darkness;
-    std::int16_t saturation;
-    std::int16_t wavelet;
-    std::uint8_t unused297[9];
+    std::uint16_t darkness;
+    std::uint16_t saturation;
+    std::uint16_t wavelet;
+    std::uint8_t outputColorValue;
+    std::uint8_t medianPasses;   // passes of the 3 x 3 median filter
+    std::uint8_t unused299[7];
     std::int16_t developerType;
     char range[32];              // meter range set name
     std::uint8_t presetFlag;
@@ -74,12 +76,13 @@ static_assert(sizeof(LXcapturePreset) == 567);
 static_assert(offsetof(LXcapturePreset, mode) == 8 && offsetof(LXcapturePreset, iso) == 10 &&
               offsetof(LXcapturePreset, binningX) == 12 && offsetof(LXcapturePreset, binningY) == 14 &&
               offsetof(LXcapturePreset, developer) == 16 &&
-              offsetof(LXcapturePreset, autoBrighten) == 262 &&
+              offsetof(LXcapturePreset, noAutoBrighten) == 262 &&
               offsetof(LXcapturePreset, adjustBrightness) == 264 &&
               offsetof(LXcapturePreset, median3x3) == 270 && offsetof(LXcapturePreset, autoCode) == 278 &&
               offsetof(LXcapturePreset, brightness) == 282 &&
               offsetof(LXcapturePreset, interpolation) == 290 &&
               offsetof(LXcapturePreset, darkness) == 291 && offsetof(LXcapturePreset, wavelet) == 295 &&
+              offsetof(LXcapturePreset, medianPasses) == 298 &&
               offsetof(LXcapturePreset, developerType) == 306 && offsetof(LXcapturePreset, range) == 308 &&
               offsetof(LXcapturePreset, presetFlag) == 340 && offsetof(LXcapturePreset, keepFlag1) == 341 &&
               offsetof(LXcapturePreset, keepFlag2) == 342 &&

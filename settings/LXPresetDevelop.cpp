@@ -7,7 +7,7 @@ namespace {
 
 // The preset holds the automatic develop options byte for byte as the develop record does,
 // from its brighten flag through the developer type.
-constexpr std::size_t kOptionsBegin = offsetof(LXcapturePreset, autoBrighten);
+constexpr std::size_t kOptionsBegin = offsetof(LXcapturePreset, noAutoBrighten);
 constexpr std::size_t kOptionsEnd = offsetof(LXcapturePreset, developerType) + sizeof(std::int16_t);
 static_assert(kOptionsEnd - kOptionsBegin == sizeof(LXautoDevelopOptions));
 

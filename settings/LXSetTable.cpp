@@ -12,6 +12,8 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "platform/LXSafeWrite.h"
+
 wxString LXSetKindName(int fileId)
 {
     switch (fileId) {
@@ -98,99 +100,8 @@ bool LXIsReplacementOf(const wxString& fileName, const wxString& base)
     return true;
 }
 
-int LXOpenReplacement(const wxString& path, std::string& tempPath)
-{
-    tempPath.clear();
-    if (path.empty())
-        return -1;
-    // A read-only file is the user's way of protecting it; a rename would replace it anyway.
-    if (LXIsReadOnlyFile(path))
-        return -1;
-    std::string temp = std::string(path.fn_str()) + ".tmpXXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return -1;
-    // The new file gets the old file's permissions, or those of an ordinary new file.
-    struct stat old {};
-    if (::stat(path.fn_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    tempPath = temp;
-    return fd;
-}
-
-bool LXWriteAll(int fd, const void* data, std::size_t size)
-{
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool LXCommitReplacement(int fd, const std::string& tempPath, const wxString& path, bool ok)
-{
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && std::rename(tempPath.c_str(), path.fn_str()) != 0)
-        ok = false;
-    if (!ok) {
-        ::unlink(tempPath.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const wxString folder = wxFileName(path).GetPath();
-    const int dirFd = ::open(folder.empty() ? "." : static_cast<const char*>(folder.fn_str()),
-                             O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
 bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t size)
 {
-    std::string temp;
-    const int fd = LXOpenReplacement(path, temp);
-    if (fd < 0)
-        return false;
-    return LXCommitReplacement(fd, temp, path, LXWriteAll(fd, data, size));
+    return LXReplaceFileBytes(path, data, size);
 }
 
-wxString LXSetAsideBadFile(const wxString& path)
-{
-    if (LXIsReadOnlyFile(path))
-        return wxString();
-    for (int n = 0; n < 10000; ++n) {
-        const wxString bad = n == 0 ? path + ".bad" : wxString::Format("%s.bad%d", path, n);
-        // Never over an earlier kept file: the rename refuses to replace.
-        if (::renameat2(AT_FDCWD, path.fn_str(), AT_FDCWD, bad.fn_str(), RENAME_NOREPLACE) == 0)
-            return bad;
-        if (errno == EEXIST)
-            continue;
-        // A file system without the no-replace rename: look first, then rename.
-        if ((errno == EINVAL || errno == ENOSYS) && !LXSetFileExists(bad)) {
-            if (std::rename(path.fn_str(), bad.fn_str()) == 0)
-                return bad;
-        } else if (errno == EINVAL || errno == ENOSYS) {
-            continue;
-        }
-        return wxString();
-    }
-    return wxString();
-}

@@ -22,6 +22,8 @@
 
 #include <wx/string.h>
 
+#include "platform/LXSafeWrite.h"
+
 // File ids of the stored tables (and of the preferences file), as the application object's
 // data-file paths know them.
 enum LXSetFileId : int {
@@ -55,34 +57,22 @@ enum class LXSetReadResult { Ok, OpenFailed, ReadError };
 // Reads a whole file. Ok also for an empty file.
 LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>& bytes);
 
-// Writes bytes to a temporary file beside path and renames it over path. On any failure the
-// temporary file is removed, path is left as it was and the result is false. A file the user
-// made read-only is never replaced: the write fails.
+// Writes bytes through the safe-write helper (platform/LXSafeWrite.h): on any failure path is
+// left as it was and the result is false. A file the user made read-only is never replaced.
 bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t size);
-
-// The steps of such a write, for writers that report each part. LXOpenReplacement makes the
-// temporary file "<path>.tmpXXXXXX" beside path, with the permissions of the file it replaces,
-// and returns its descriptor; -1 when it cannot be made or when path is read-only for the user.
-// LXWriteAll writes every byte. LXCommitReplacement flushes and closes fd and renames the
-// temporary file over path (ok false: it only closes and removes the temporary file).
-int LXOpenReplacement(const wxString& path, std::string& tempPath);
-bool LXWriteAll(int fd, const void* data, std::size_t size);
-bool LXCommitReplacement(int fd, const std::string& tempPath, const wxString& path, bool ok = true);
 
 // True when a file exists at path and its owner's write bit is off (the user made it read-only).
 bool LXIsReadOnlyFile(const wxString& path);
 
-// True when a file name is a temporary file that LXOpenReplacement makes for a file of that base
-// name ("<base>.tmpXXXXXX").
+// True when a file name is a temporary file that earlier versions made for a file of that base
+// name ("<base>.tmpXXXXXX"); start-up still removes them.
 bool LXIsReplacementOf(const wxString& fileName, const wxString& base);
 
 // True when anything (a file, or a folder in its place) exists at path.
 bool LXSetFileExists(const wxString& path);
 
-// Renames path to "<path>.bad", or, when an earlier file of that name is kept, to the first free
-// "<path>.bad1", "<path>.bad2", ...; an earlier kept file is never replaced. Returns the new
-// path, or an empty text when the file is read-only (the user protected it) or the rename failed.
-wxString LXSetAsideBadFile(const wxString& path);
+// LXSetAsideBadFile (an unreadable file kept as a numbered ".bad") is one of the safe-write
+// helper's.
 
 // Reads the int16 at a byte offset of a record (records are packed; memcpy keeps it portable).
 inline std::int16_t LXRecordInt16(const void* rec, std::size_t offset)

@@ -13,6 +13,8 @@
 #include "app/LXApp_WUtils.h"
 #include "app/LXThread.h"
 #include "common/LXTestSupport.h"
+#include "devices/MCP2210v1.h"
+#include "platform/LXMcp2210Sim.h"
 #include "platform/LXNarrowText.h"
 #include "settings/LXFolderSet.h"
 
@@ -393,4 +395,33 @@ TEST_F(CoreShutdown, ReleaseAfterAFailedStartUp)
     app.ReleaseResources();
     app.ShutdownDevices();
     EXPECT_EQ(app.m_captures, nullptr);
+}
+
+// However the program ends (the close sequence, a failed start, the exception box's Exit), the
+// release switches off every panel, laser and trigger still lit on the bridges.
+TEST_F(CoreShutdown, ReleaseSwitchesEveryLightOff)
+{
+    LXApp& app = wxGetApp();
+    const std::shared_ptr<LXMcp2210Sim> rig = LXMakeSimulatedLightRig();
+    const std::shared_ptr<LXMcp2210Library> saved = LXInstallMcp2210(rig);
+    app.m_spiBridge = new MCP2210v1();
+    ASSERT_EQ(app.m_spiBridge->Open(1000000), 0);
+    ASSERT_GE(rig->BridgeCount(), 2);
+    // A panel lit at a level, and the last bridge (a laser) on as a run leaves it.
+    std::uint8_t levels[32] = {};
+    levels[0] = 200;
+    ASSERT_EQ(app.m_spiBridge->ComboOn(0, 2, 0x01, 0, 0, 0, levels), 0);
+    ASSERT_EQ(app.m_spiBridge->ComboOn(rig->BridgeCount() - 1, 2, 0x01, 0, 0, 0, levels), 0);
+    ASSERT_TRUE(rig->Bridge(0)->Lit());
+    ASSERT_TRUE(rig->Bridge(rig->BridgeCount() - 1)->Lit());
+
+    app.ReleaseResources();
+    for (int b = 0; b < rig->BridgeCount(); ++b) {
+        EXPECT_FALSE(rig->Bridge(b)->Lit()) << b;
+        ASSERT_FALSE(rig->Bridge(b)->transcript.empty()) << b;
+        EXPECT_EQ(rig->Bridge(b)->transcript.back().command, 0xA0) << rig->Bridge(b)->TranscriptText();
+    }
+    delete app.m_spiBridge;
+    app.m_spiBridge = nullptr;
+    LXInstallMcp2210(saved);
 }

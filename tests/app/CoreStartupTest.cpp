@@ -675,7 +675,6 @@ TEST_F(CoreStartup, ASignalWhileADialogIsOpenClosesOnceItHasEnded)
     int seen = 0;
     bool openedAfterSignal = false;
     bool caughtWhileWaiting = false;
-    bool caughtAfterSecond = true;
     std::function<void()> signalWhileOpen = [&] {
         lxAboutDialog* about = nullptr;
         for (wxWindow* w : wxTopLevelWindows)
@@ -690,9 +689,6 @@ TEST_F(CoreStartup, ASignalWhileADialogIsOpenClosesOnceItHasEnded)
         app.ProcessPendingEvents();
         openedAfterSignal = app.m_frame != nullptr && app.m_shuttingDown == 0 && about->IsModal();
         caughtWhileWaiting = CatchesSignal(SIGTERM);
-        // Asked again while the close waits: the next signal ends the program at once.
-        app.CloseOnSignal();
-        caughtAfterSecond = CatchesSignal(SIGTERM);
         about->EndModal(wxID_OK);
     };
     app.CallAfter(signalWhileOpen);
@@ -701,7 +697,6 @@ TEST_F(CoreStartup, ASignalWhileADialogIsOpenClosesOnceItHasEnded)
     EXPECT_EQ(seen, 1);
     EXPECT_TRUE(openedAfterSignal);
     EXPECT_TRUE(caughtWhileWaiting);
-    EXPECT_FALSE(caughtAfterSecond);
 
     EXPECT_TRUE(LXPumpEventsUntil([&] { return app.m_frame == nullptr; }));
     EXPECT_EQ(app.m_shuttingDown, 1);
@@ -947,9 +942,9 @@ TEST_F(CoreStartup, NamesKindsAndDataFilePaths)
     app.m_edition = 1;
 }
 
-// A short or empty preferences file ends start-up after two boxes; the second also names the
-// file on a line of its own, so that the user knows what to move away.
-TEST_F(CoreStartup, AShortPreferencesFileEndsStartUpAfterTwoBoxes)
+// A short or empty preferences file does not end start-up: it is kept as a numbered ".bad"
+// beside the new file of defaults, and the one box names where it was kept.
+TEST_F(CoreStartup, AShortPreferencesFileIsKeptAndStartUpGoesOn)
 {
     struct Case {
         std::size_t bytes;
@@ -964,14 +959,14 @@ TEST_F(CoreStartup, AShortPreferencesFileEndsStartUpAfterTwoBoxes)
         const wxString prefsFile = prefsFolder + "/ZP_Options_V03Data.bin";
         ASSERT_TRUE(MakeDirectories(prefsFolder));
         std::ofstream(prefsFile.fn_str(), std::ios::binary) << std::string(c.bytes, '\0');
-        EXPECT_FALSE(app.OnInit());
-        EXPECT_EQ(app.m_frame, nullptr);
-        ASSERT_EQ(m_dialogs.Requests().size(), 2u);
+        EXPECT_TRUE(app.OnInit());
+        EXPECT_NE(app.m_frame, nullptr);
+        ASSERT_EQ(m_dialogs.Requests().size(), 1u);
         EXPECT_EQ(m_dialogs.Requests()[0].caption, "Preferences");
-        EXPECT_EQ(m_dialogs.Requests()[0].text, c.text);
-        EXPECT_EQ(m_dialogs.Requests()[1].caption, "Setup Failure");
-        EXPECT_EQ(m_dialogs.Requests()[1].text, wxString(c.text) + "\n" + prefsFile);
-        EXPECT_EQ(wxFileName::GetSize(prefsFile), wxULongLong(c.bytes)) << "the file is left as it was";
+        EXPECT_EQ(m_dialogs.Requests()[0].text, wxString(c.text) + "\n\nThe damaged preferences file was kept as\n" +
+                                                    prefsFile + ".bad\nThe program starts with the default preferences.");
+        EXPECT_EQ(wxFileName::GetSize(prefsFile + ".bad"), wxULongLong(c.bytes)) << "the file was not kept as it was";
+        EXPECT_EQ(wxFileName::GetSize(prefsFile), wxULongLong(59241));
         TearDown();
         SetUp();
     }

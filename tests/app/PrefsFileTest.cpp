@@ -166,10 +166,10 @@ TEST_F(PrefsTest, WrittenValuesComeBackAndEqualSettingsGiveEqualBytes)
     EXPECT_EQ(ReadBytes(m_prefsPath), first);
 }
 
-// A file that cannot be read in full gives the exact text, is shown under "Preferences", leaves
-// the text for start-up (which then ends with "Setup Failure"), and changes neither the file nor
-// the settings in memory.
-TEST_F(PrefsTest, ShortOrUnreadableFilesFailWithoutDamage)
+// A damaged (cut-short) preferences file would end every later start: it is kept beside the new
+// one under a numbered ".bad" name (an earlier kept file is never replaced), the user is told its
+// name under "Preferences", and the program goes on with the defaults, written anew.
+TEST_F(PrefsTest, DamagedFilesAreKeptAsBadAndTheDefaultsLoad)
 {
     LXApp& app = wxGetApp();
     wxString err;
@@ -180,7 +180,7 @@ TEST_F(PrefsTest, ShortOrUnreadableFilesFailWithoutDamage)
 
     struct Case {
         const char* name;
-        std::size_t size;  // bytes of the good file kept; SIZE_MAX: a folder in place of the file
+        std::size_t size;  // bytes of the good file kept
         const char* text;
     };
     const Case cases[] = {
@@ -188,36 +188,53 @@ TEST_F(PrefsTest, ShortOrUnreadableFilesFailWithoutDamage)
         {"range block missing", 59112, "File Read Error --> lxRangePrefs"},
         {"one byte short of the state block", 59111, "File Read Error -->  lxStatePrefs"},
         {"empty file", 0, "File Read Error -->  lxStatePrefs"},
-        {"a folder in place of the file", SIZE_MAX, "File Read Error -->  lxStatePrefs"},
     };
+    int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> damaged;
-        if (c.size == SIZE_MAX) {
-            wxRemoveFile(m_prefsPath);
-            ASSERT_TRUE(wxMkdir(m_prefsPath));
-        } else {
-            damaged.assign(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size));
-            WriteBytes(m_prefsPath, damaged);
-        }
+        const std::vector<std::uint8_t> damaged(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size));
+        WriteBytes(m_prefsPath, damaged);
         app.m_thumbMaxSize = 224;
-        app.coloursOn = 7;
         m_dialogs.Clear();
 
-        EXPECT_FALSE(app.LoadPrefs(err));
-        EXPECT_EQ(err, c.text);
+        EXPECT_TRUE(app.LoadPrefs(err));
+        EXPECT_EQ(err, "");
+        const wxString kept = number == 0 ? m_prefsPath + ".bad" : wxString::Format("%s.bad%d", m_prefsPath, number);
+        ++number;
         ASSERT_EQ(m_dialogs.Requests().size(), 1u);
         EXPECT_EQ(m_dialogs.Requests()[0].caption, "Preferences");
-        EXPECT_EQ(m_dialogs.Requests()[0].text, c.text);
-        EXPECT_EQ(+app.m_thumbMaxSize, 224) << "the blocks were partly overwritten";
-        EXPECT_EQ(+app.coloursOn, 7);
-        if (c.size == SIZE_MAX) {
-            EXPECT_TRUE(wxDirExists(m_prefsPath));
-            ASSERT_TRUE(wxRmdir(m_prefsPath));
-        } else {
-            EXPECT_EQ(ReadBytes(m_prefsPath), damaged) << "the file was changed";
-        }
+        EXPECT_EQ(m_dialogs.Requests()[0].text,
+                  wxString(c.text) + "\n\nThe damaged preferences file was kept as\n" + kept +
+                      "\nThe program starts with the default preferences.");
+        EXPECT_EQ(ReadBytes(kept), damaged) << "the damaged file was not kept as it was";
+        EXPECT_EQ(ReadBytes(m_prefsPath).size(), 59241u);
+        EXPECT_EQ(+app.m_thumbMaxSize, 192) << "the defaults were not loaded";
     }
+    // Every file kept earlier is still there, unchanged in number.
+    for (int n = 1; n < number; ++n)
+        EXPECT_TRUE(wxFileName::FileExists(wxString::Format("%s.bad%d", m_prefsPath, n)));
+}
+
+// A folder in the file's place is not a damaged file: the load fails without touching it or the
+// settings in memory.
+TEST_F(PrefsTest, AFolderInPlaceOfTheFileFailsWithoutDamage)
+{
+    LXApp& app = wxGetApp();
+    wxString err;
+    wxRemoveFile(m_prefsPath);
+    ASSERT_TRUE(wxMkdir(m_prefsPath));
+    app.m_thumbMaxSize = 224;
+    app.coloursOn = 7;
+    m_dialogs.Clear();
+    EXPECT_FALSE(app.LoadPrefs(err));
+    EXPECT_EQ(err, "File Read Error -->  lxStatePrefs");
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].text, err);
+    EXPECT_EQ(+app.m_thumbMaxSize, 224) << "the blocks were partly overwritten";
+    EXPECT_EQ(+app.coloursOn, 7);
+    EXPECT_TRUE(wxDirExists(m_prefsPath));
+    EXPECT_FALSE(wxFileName::Exists(m_prefsPath + ".bad"));
+    ASSERT_TRUE(wxRmdir(m_prefsPath));
 }
 
 TEST_F(PrefsTest, FileWithoutReadPermissionEndsWithItsPath)
@@ -307,13 +324,15 @@ TEST_F(PrefsTest, LoadingClampsOneShotRequestsAndDeviceValues)
     EXPECT_EQ(+app.spiDataDelay, 100);
     EXPECT_EQ(+app.spiDataToCsDelay, 100);
 
-    // The clamps apply whatever happened, a failed read included.
-    WriteBytes(m_prefsPath, std::vector<std::uint8_t>(10, 0));
+    // The clamps apply whatever happened, a failed read included (a folder in the file's place).
+    wxRemoveFile(m_prefsPath);
+    ASSERT_TRUE(wxMkdir(m_prefsPath));
     app.m_fileSettings.flatsCapture = 1;
     app.spiBitRate = 0;
     EXPECT_FALSE(app.LoadPrefs(err));
     EXPECT_EQ(+app.m_fileSettings.flatsCapture, 0);
     EXPECT_EQ(+app.spiBitRate, 3000000);
+    wxRmdir(m_prefsPath);
 }
 
 TEST_F(PrefsTest, LongProgramFolderIsCutToFitTheDngFolderText)
@@ -326,29 +345,4 @@ TEST_F(PrefsTest, LongProgramFolderIsCutToFitTheDngFolderText)
     app.SetPrefsDefaults();
     EXPECT_EQ(LXLoadNarrow(app.m_measureSettings.dngFolder), longFolder.Left(1023));
     EXPECT_EQ(+app.m_measureSettings.dngFolder[1023], 0);
-}
-
-// The whole start-up with a damaged preferences file: the text is shown under "Preferences",
-// then start-up ends with "Setup Failure" and the same text, and the file is left as it was.
-TEST_F(PrefsTest, StartUpWithAShortFileEndsWithSetupFailure)
-{
-    LXApp& app = wxGetApp();
-    std::vector<std::uint8_t> shortFile(59111, 0x11);
-    WriteBytes(m_prefsPath, shortFile);
-    app.m_programFolder.clear();
-    m_dialogs.Clear();
-
-    EXPECT_FALSE(app.OnInit());
-    EXPECT_EQ(app.m_frame, nullptr);
-    const auto& boxes = m_dialogs.Requests();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].caption, "Preferences");
-    EXPECT_EQ(boxes[0].text, "File Read Error -->  lxStatePrefs");
-    EXPECT_EQ(boxes[1].caption, "Setup Failure");
-    // The file to move away is named on a line of its own.
-    EXPECT_EQ(boxes[1].text, "File Read Error -->  lxStatePrefs\n" + m_prefsPath);
-    EXPECT_EQ(ReadBytes(m_prefsPath), shortFile);
-
-    delete app.m_instanceChecker;
-    app.m_instanceChecker = nullptr;
 }

@@ -642,9 +642,9 @@ TEST_F(CameraLibrary, LiveFocusCyclesThreeBuffersUntilCancelled)
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_EQ(g_liveIndices[i], static_cast<int>(i % 3));
     EXPECT_EQ(g_liveIndices.back(), -1);  // marked invalid
-    // Each buffer holds a live frame of the chart (binned, so grey).
+    // Each buffer holds a live frame of the chart (binned, so grey), well above the dark level.
     for (int k = 0; k < 3; ++k)
-        EXPECT_GT(Mean(buffers, k * n, (k + 1) * n), 1000);
+        EXPECT_GT(Mean(buffers, k * n, (k + 1) * n), 500);
     g_liveRequest = nullptr;
 }
 

@@ -14,7 +14,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
-#include "BackTestSupport.h"
+#include "ReceptionTestSupport.h"
 #include "CaptureTestFiles.h"
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
@@ -25,131 +25,6 @@
 #include "platform/LXZpdevSim.h"
 #include "processing/LXDarkSelect.h"
 #include "viewer/lxViewWindow.h"
-
-namespace {
-
-std::string Utf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
-
-}  // namespace
-
-class ReceptionTest : public SimulatedBackTest {
-protected:
-    void SetUp() override
-    {
-        SimulatedBackTest::SetUp();
-        LXApp& app = wxGetApp();
-        LXSetDeviceClockSpeed(50);
-        // The real route: a received capture goes to the main window's reception.
-        app.m_statusObserver = [this](int field, const wxString& text) {
-            if (field == 7) {
-                m_status.push_back(text);
-                m_events.push_back("status:" + Utf8(text));
-            }
-        };
-        LXSetBeepHook([this](LXBeepKind) { m_events.push_back("beep"); });
-        LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
-        LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
-
-        // Names: captures go under <root>/shoot/, numbered from 001.
-        app.m_fileSettings = LXfileSettings{};
-        app.m_lastFileSettings = LXfileSettings{};
-        LXfileSettings& s = app.m_fileSettings;
-        s.digitCount = 3;
-        s.suffixNumber = 1;
-        s.suffixLetter = 'A';
-        s.tileColumn = 1;
-        s.tileRow = 1;
-        LXStoreNarrow(s.captureBase, Base());
-        LXStoreNarrow(s.processedBase, m_root + "/processed/");
-        LXStoreNarrow(s.lowresBase, m_root + "/lowres/");
-        app.m_lastFileSettings = s;
-        LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
-        app.m_zepCaptureFormat = 0;
-        app.saveRawOnCapture = 0;
-        app.m_useNShotTable = 0;
-        app.m_tripleShot = 0;
-        app.m_diskSpaceWarning = 1;
-        app.m_diskSpaceThresholdGB = 2.0;
-    }
-
-    void TearDown() override
-    {
-        SimulatedBackTest::TearDown();
-        LXApp& app = wxGetApp();
-        app.m_tripleImage.Clear();
-        LXSetBeepHook(nullptr);
-        LXSetFreeMemoryProvider(nullptr);
-        app.m_diagnosticBits = 0;
-        app.m_zepCaptureFormat = 0;
-        app.m_tripleShot = 0;
-        app.m_nshotStop = 0;
-    }
-
-    wxString Base() const { return m_root + "/shoot/"; }
-
-    // Attaches a simulated back of that model and connects it; the saving thread runs.
-    void Connect(const std::string& model = "R8068")
-    {
-        m_handle = LXZpSimAttach(model, "SIM0001", 3);
-        ASSERT_GE(m_handle, 0);
-        ASSERT_EQ(zpOpenCamera(), 0);
-        // The camera's parameter file (a default one for a new camera), as the connection loads it.
-        zpParamCamera();
-        ASSERT_NE(zpCurrentParams(), nullptr);
-        m_dialogs.Clear();  // "Parameter file not found - new file created."
-        m_frame->StartSavingThread();
-        ASSERT_EQ(wxGetApp().m_savingRunning, 1);
-    }
-
-    // Releases one capture and waits until its picture is listed and its report arrived.
-    void CaptureOne()
-    {
-        LXApp& app = wxGetApp();
-        const int pictures = app.PictureCount();
-        const std::size_t saved = SavedReports();
-        m_frame->QueueCapture(true);
-        ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > pictures; }, 60000));
-        ASSERT_TRUE(LXPumpEventsUntil([&] { return SavedReports() > saved; }, 60000));
-    }
-
-    std::size_t SavedReports() const
-    {
-        return static_cast<std::size_t>(std::count_if(m_reports.begin(), m_reports.end(),
-                                                      [](const SavingReportSeen& r) { return r.code == kLXSavedPicture; }));
-    }
-
-    // Captures still waiting for their frame.
-    int WaitingCaptures() const
-    {
-        int n = 0;
-        for (const LXcapture& c : *wxGetApp().m_captures)
-            n += c.m_settings.m_received == 0 ? 1 : 0;
-        return n;
-    }
-
-    std::vector<LXDialogRequest> Boxes(const wxString& caption) const
-    {
-        std::vector<LXDialogRequest> out;
-        for (const LXDialogRequest& r : m_dialogs.Requests())
-            if (r.caption == caption)
-                out.push_back(r);
-        return out;
-    }
-
-    // The frame the back delivered last, as the simulator makes it.
-    std::vector<std::uint16_t> LastFrame() const
-    {
-        LXZpSimFrameShape shape;
-        EXPECT_TRUE(LXZpSimLastFrame(m_handle, shape));
-        return LXZpSimRenderFrame(shape);
-    }
-
-    int m_handle = -1;
-    std::vector<std::string> m_events;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Queueing

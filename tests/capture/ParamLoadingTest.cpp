@@ -209,6 +209,16 @@ TEST_F(ParamLoading, AnUnreadableTextFileIsKeptAndReplacedByTheDefault)
     EXPECT_STREQ(r.params.achNoteA, "***");
     EXPECT_EQ(r.params.asiToneLut[4095], 4095);
     EXPECT_EQ(r.params.siCntPxlsY, 2672);
+
+    // A second unreadable file is kept beside the first, which stays as it was.
+    const std::string second = "ZEPHRA_STX_PARAMETERS\nbroken again\n";
+    WriteBytes(txt, second);
+    m_dialogs.Clear();
+    ASSERT_EQ(zpLoadParamFile(0), 0);
+    EXPECT_EQ(ReadBytes(txt + ".bad"), garbage);
+    EXPECT_EQ(ReadBytes(txt + ".bad1"), second);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_NE(m_dialogs.Requests()[0].text.Find(txt + ".bad1."), wxNOT_FOUND) << m_dialogs.Requests()[0].text;
 }
 
 TEST_F(ParamLoading, ARecordThatFailsTheChecksStopsTheLoad)

@@ -287,7 +287,8 @@ TEST_F(SavingCameraTest, ASimulatedCaptureIsSavedAndItsViewInstalled)
     }
 
     // The main window's view draws the saved picture from the installed images: two flat
-    // patches of the back's test chart (a green bar, the blue field) show the view's colours.
+    // parts of the back's test chart (the even mid grey below the marker, and the lines' field)
+    // show the view's colours.
     ASSERT_NE(m_frame->m_viewWindow, nullptr);
     m_frame->m_viewWindow->SetSize(0, 0, 1000, 750);
     ASSERT_TRUE(m_frame->m_viewWindow->RenderView());
@@ -295,12 +296,23 @@ TEST_F(SavingCameraTest, ASimulatedCaptureIsSavedAndItsViewInstalled)
     ASSERT_EQ(drawn.GetWidth(), 1000);
     const LXimage& v = app.m_displayImage;
     const int stride = v.m_colourBytes / v.m_height;
-    for (const auto& [x, y] : {std::pair{80, 90}, std::pair{150, 470}}) {
-        const std::uint8_t* p =
-            v.m_colourPixels + (y * v.m_height / 750) * stride + (x * v.m_width / 1000) * 3;
-        EXPECT_NEAR(drawn.GetRed(x, y), p[2], 6) << x << "," << y;
-        EXPECT_NEAR(drawn.GetGreen(x, y), p[1], 6) << x << "," << y;
-        EXPECT_NEAR(drawn.GetBlue(x, y), p[0], 6) << x << "," << y;
+    // Each compared as the mean of a small block, since the chart carries the sensor's noise.
+    for (const auto& [x, y] : {std::pair{80, 700}, std::pair{150, 470}}) {
+        double drawnSum[3] = {}, viewSum[3] = {};
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const int X = x + dx, Y = y + dy;
+                drawnSum[0] += drawn.GetRed(X, Y);
+                drawnSum[1] += drawn.GetGreen(X, Y);
+                drawnSum[2] += drawn.GetBlue(X, Y);
+                const std::uint8_t* p =
+                    v.m_colourPixels + (Y * v.m_height / 750) * stride + (X * v.m_width / 1000) * 3;
+                viewSum[0] += p[2];
+                viewSum[1] += p[1];
+                viewSum[2] += p[0];
+            }
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(drawnSum[c] / 81, viewSum[c] / 81, 3) << x << "," << y << " channel " << c;
     }
     if (std::getenv("LORVEX_KEEP_TEST_FILES") != nullptr) {
         const wxString viewPng = TempPath("sim_view_window.png");

@@ -1,5 +1,7 @@
 // The main window's handling of the saving thread's reports: matching open pictures, the
 // handed-back buffers, the develop queue, the quit that waited and the end of the thread.
+#include <atomic>
+
 #include "SavingTestSupport.h"
 #include "frame/LXHandlerTrace.h"
 
@@ -289,20 +291,21 @@ TEST_F(SavingReportTest, AGainCalibrationCaptureEndsWithItsReport)
 TEST_F(SavingReportTest, AClosePutOffAfterAHaltSavesTheWaitingCapturesThenQuits)
 {
     LXApp& app = wxGetApp();
-    std::uint64_t free = 0;
-    LXSetFreeDiskProvider([&free](const wxString&) { return free; });
+    // Read by the saving thread while the test changes it.
+    std::atomic<std::uint64_t> free{0};
+    LXSetFreeDiskProvider([&free](const wxString&) { return free.load(); });
     for (const char* name : {"c_001.dng", "c_002.dng"})
         Push(MakeJob(wxString("pictures/") + name, 40, 30, MakeSavingRecord(40, 30), MakeSavingFrame(40, 30)));
     m_frame->StartSavingThread();
     ASSERT_TRUE(WaitReports(1));
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_savingRunning == 0; }, 5000));
     ASSERT_EQ(m_reports[0].code, kLXSavingHalted);
     EXPECT_EQ(app.SavingJobCount(), 2);
+    EXPECT_EQ(app.m_savingRunning, 1) << "the halted thread waits for room";
 
-    // Space is back; the close waits and takes the saving up again.
-    free = std::uint64_t(1) << 40;
+    // A close waits for the captures; once space is back the thread saves them and the close
+    // is carried out.
     EXPECT_EQ(app.RunCloseSequence(true), LXCloseResult::PutOff);
-    EXPECT_EQ(app.m_savingRunning, 1);
+    free = std::uint64_t(1) << 40;
     ASSERT_TRUE(LXPumpEventsUntil([&] { return Calls("LXFrame::OnQuit") > 0; }, 30000));
     EXPECT_EQ(Calls("LXFrame::OnQuit"), 1);
     ASSERT_GE(m_reports.size(), 3u);

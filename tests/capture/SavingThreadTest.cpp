@@ -80,6 +80,8 @@ TEST_F(SavingTest, AnIdleThreadSendsNothingUntilItEnds)
     EXPECT_EQ(m_reports[0].code, kLXSavingEnded);
 }
 
+// A full disk halts the saving without ending it: the captures wait in memory, the user is told
+// once, and the saving goes on by itself as soon as there is room.
 TEST_F(SavingTest, ADiskOneByteShortKeepsTheJobsUntilSpaceReturns)
 {
     LXApp& app = wxGetApp();
@@ -88,14 +90,17 @@ TEST_F(SavingTest, ADiskOneByteShortKeepsTheJobsUntilSpaceReturns)
         Push(MakeJob(wxString("pictures/") + name, 64, 48, rec, MakeSavingFrame(64, 48)));
     // Needed: the preview bytes (none yet) and twice the raw data.
     const std::uint64_t needed = 2 * 64 * 48 * 2;
-    std::uint64_t free = needed - 1;
-    LXSetFreeDiskProvider([&free](const wxString&) { return free; });
+    // Read by the saving thread while the test changes it.
+    std::atomic<std::uint64_t> free{needed - 1};
+    LXSetFreeDiskProvider([&free](const wxString&) { return free.load(); });
     m_frame->StartSavingThread();
     ASSERT_TRUE(WaitReports(1));
-    LXPumpEventsUntil([&] { return app.m_savingRunning == 0; }, 5000);
+    // Several of its looks at the disk go by: nothing more is reported, nothing written.
+    LXPumpEventsUntil([] { return false; }, 2500);
 
     ASSERT_EQ(m_reports.size(), 1u);
     EXPECT_EQ(m_reports[0].code, kLXSavingHalted);
+    EXPECT_EQ(app.m_savingRunning, 1) << "the thread waits for room, it does not end";
     EXPECT_EQ(app.SavingJobCount(), 3);
     EXPECT_EQ(app.m_savingPending, 1);  // a close still waits for them
     EXPECT_FALSE(FileExists(TempPath("pictures/d_003.dng")));
@@ -109,9 +114,8 @@ TEST_F(SavingTest, ADiskOneByteShortKeepsTheJobsUntilSpaceReturns)
         }
     EXPECT_EQ(halted, 1);
 
-    // Exactly the space needed: the thread, started again, saves all three.
+    // Exactly the space needed: the waiting thread saves all three by itself.
     free = needed;
-    m_frame->StartSavingThread();
     ASSERT_TRUE(WaitReports(4));
     m_frame->StopSavingThread();
     LXPumpEventsUntil([&] { return m_reports.back().code < 0; }, 5000);

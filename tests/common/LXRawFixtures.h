@@ -19,6 +19,7 @@
 #include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
+#include "platform/LXSafeWrite.h"
 
 struct LXRawFixture {
     LXheader header;
@@ -143,9 +144,10 @@ inline std::vector<std::string> LXLeftTemporaryFiles(const wxString& folder)
     std::vector<std::string> left;
     wxDir dir(folder);
     wxString name;
-    if (dir.IsOpened() && dir.GetFirst(&name, ".lxw-*", wxDIR_FILES | wxDIR_HIDDEN)) {
+    if (dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN)) {
         do
-            left.emplace_back(name.utf8_str());
+            if (LXIsWriteLeftover(name))
+                left.emplace_back(name.utf8_str());
         while (dir.GetNext(&name));
     }
     return left;

@@ -7,7 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <wx/app.h>
@@ -190,5 +193,39 @@ bool LXPumpEventsUntil(const std::function<bool()>& condition, int timeoutMs)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return true;
+}
+
+bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples)
+{
+    std::ifstream in(path.fn_str().data(), std::ios::binary);
+    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t p = 0;
+    auto token = [&]() {
+        while (p < b.size() && (std::isspace(b[p]) || b[p] == '#')) {
+            if (b[p] == '#')
+                while (p < b.size() && b[p] != '\n')
+                    ++p;
+            else
+                ++p;
+        }
+        std::string t;
+        while (p < b.size() && !std::isspace(b[p]))
+            t += static_cast<char>(b[p++]);
+        return t;
+    };
+    if (token() != "P5")
+        return false;
+    width = std::stoi(token());
+    height = std::stoi(token());
+    const int maxval = std::stoi(token());
+    ++p;  // one white-space byte
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    samples.assign(n, 0);
+    const int bytesPer = maxval > 255 ? 2 : 1;
+    if (b.size() < p + n * bytesPer)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        samples[i] = bytesPer == 2 ? static_cast<std::uint16_t>((b[p + 2 * i] << 8) | b[p + 2 * i + 1]) : b[p + i];
     return true;
 }

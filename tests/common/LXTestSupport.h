@@ -86,6 +86,9 @@ struct LXToolResult {
 bool LXHaveTool(const std::string& program);
 // Runs a program with arguments (no shell) and collects what it printed.
 LXToolResult LXRunTool(const std::vector<std::string>& argv);
+// Reads a binary PGM (P5) of 8- or 16-bit samples, as outside tools write them; false when the
+// file is not one.
+bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples);
 
 // Skips the current test with a clear message when an outside program is missing.
 #define LX_REQUIRE_TOOL(program)                                                   \

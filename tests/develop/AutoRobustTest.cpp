@@ -5,10 +5,32 @@
 #include <random>
 
 #include "AutoTestUtil.h"
+#include "common/LXAddressLimit.h"
 
 using namespace autotest;
 
 namespace {
+
+// A linear DNG without a mosaic, 32 x 24 samples of samplesPerPixel in one strip, whose tags
+// claim width x height.
+std::vector<std::uint8_t> LinearDng(std::uint32_t width, std::uint32_t height, int samplesPerPixel)
+{
+    TiffBuilder b;
+    const int ifd = b.AddIfd();
+    std::vector<std::uint16_t> values(32 * 24 * static_cast<std::size_t>(samplesPerPixel));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<std::uint16_t>(i * 37 % 4096);
+    b.Longs(ifd, 256, {width});
+    b.Longs(ifd, 257, {height});
+    b.Shorts(ifd, 258, std::vector<std::uint32_t>(static_cast<std::size_t>(samplesPerPixel), 16));
+    b.Shorts(ifd, 259, {1});
+    b.Shorts(ifd, 262, {34892});
+    b.BlobOffsets(ifd, 273, {b.AddBlob(Pack16(b, values))});
+    b.Shorts(ifd, 277, {static_cast<std::uint32_t>(samplesPerPixel)});
+    b.Bytes(ifd, 50706, {1, 4, 0, 0});
+    b.Longs(ifd, 50717, {4095});
+    return b.Build();
+}
 
 class AutoRobust : public AutoTest {
 protected:
@@ -54,24 +76,9 @@ protected:
                              b.Shorts(ifd, 274, {8});
                              b.Bytes(ifd, 33422, {2, 1, 1, 0});
                          }));
-        for (int samples : {1, 3}) {
-            // Linear DNGs without a mosaic: grey, and RGB in one strip.
-            TiffBuilder b;
-            const int ifd = b.AddIfd();
-            std::vector<std::uint16_t> values(32 * 24 * static_cast<std::size_t>(samples));
-            for (std::size_t i = 0; i < values.size(); ++i)
-                values[i] = static_cast<std::uint16_t>(i * 37 % 4096);
-            b.Longs(ifd, 256, {32});
-            b.Longs(ifd, 257, {24});
-            b.Shorts(ifd, 258, std::vector<std::uint32_t>(static_cast<std::size_t>(samples), 16));
-            b.Shorts(ifd, 259, {1});
-            b.Shorts(ifd, 262, {34892});
-            b.BlobOffsets(ifd, 273, {b.AddBlob(Pack16(b, values))});
-            b.Shorts(ifd, 277, {static_cast<std::uint32_t>(samples)});
-            b.Bytes(ifd, 50706, {1, 4, 0, 0});
-            b.Longs(ifd, 50717, {4095});
-            out.emplace_back(samples == 1 ? "linear grey" : "linear RGB", b.Build());
-        }
+        // Linear DNGs without a mosaic: grey, and RGB in one strip.
+        out.emplace_back("linear grey", LinearDng(32, 24, 1));
+        out.emplace_back("linear RGB", LinearDng(32, 24, 3));
         {
             Lj92Options o;
             o.bits = 12;
@@ -230,6 +237,45 @@ TEST_F(AutoRobust, EveryFixtureDevelopsUndamaged)
                 EXPECT_TRUE(grey);
             }
         }
+}
+
+// A grey DNG of 32 x 24 samples (1.5 KB of data) whose tags claim another size. The claim is
+// checked, in 64 bits, against the file's length and the free memory, and a file that is not
+// decodable is refused, before the working image is allocated from it (damaged files once asked
+// for up to 34 GB, which ran out of memory here). Run in a child whose address space is 1 GiB:
+// an abort or a crash shows as 128 + its signal.
+TEST_F(AutoRobust, ClaimedSizesAreCheckedBeforeTheWorkingImageIsAllocated)
+{
+    struct Claim {
+        const char* name;
+        std::uint32_t width, height;
+        int outcome;  // 0 developed; 1 refused before allocating; 2 failed otherwise (out of memory)
+    };
+    const Claim claims[] = {
+        {"as written", 32, 24, 0},
+        {"one pixel: fewer rows than the developer takes", 1, 1, 1},
+        {"no pixels", 0, 0, 1},
+        {"65535 wide", 65535, 24, 1},
+        {"30000 x 30000", 30000, 30000, 1},
+        {"20000 x 20000", 20000, 20000, 1},
+    };
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(c.name);
+        const wxString path = Fixture("claim.dng", LinearDng(c.width, c.height, 1));
+        TakeLog();
+        const int outcome = LXRunWithAddressLimit(std::size_t{1} << 30, [&] {
+            const Result r = Develop(path);
+            if (r.rc != 1)
+                return r.rc;
+            // Refused from what the file says, before anything was allocated from it.
+            const std::string log = TakeLog();
+            return log.find("cannot come from a file of") != std::string::npos ||
+                           log.find("requests a nonexistent image") != std::string::npos
+                       ? 1
+                       : 2;
+        });
+        EXPECT_EQ(outcome, c.outcome);
+    }
 }
 
 }  // namespace

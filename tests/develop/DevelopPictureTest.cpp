@@ -4,6 +4,7 @@
 // develop log.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "DevelopPictureFixture.h"
 #include "app/LXLogs.h"
 #include "files/LXFileError.h"
+#include "platform/LXSafeWrite.h"
 
 namespace {
 
@@ -206,20 +208,29 @@ TEST_F(DevelopPictureTest, AWriterFailureIsReportedAndKeepsTheOldFile)
         std::fputs("the last good develop", f);
         std::fclose(f);
     }
-    // Its temporary file cannot be made: a folder stands in its place.
-    ::mkdir((target + ".tmp").fn_str(), 0755);
+    // A file of the user's that happens to bear the name of a temporary file is not the
+    // program's: it is neither written nor removed.
+    {
+        std::FILE* f = std::fopen((target + ".tmp").fn_str(), "wb");
+        std::fputs("the user's own", f);
+        std::fclose(f);
+    }
+    // The disk is full when the new file is to be put in place.
+    LXSetWriteFaultInjector([&](const wxString& path) { return path == target ? ENOSPC : 0; });
     const int rc = Develop(raw);
-    EXPECT_EQ(rc, LXFE_FILE_OPEN);
+    LXSetWriteFaultInjector(nullptr);
+    EXPECT_EQ(rc, LXFE_PICTURE_WRITE);
     ASSERT_FALSE(m_status.empty());
-    EXPECT_EQ(m_status.back(), "Error on writing: locked.tif (" + LXFileErrorText(LXFE_FILE_OPEN) + ")");
+    EXPECT_EQ(m_status.back(), "Error on writing: locked.tif (" + LXFileErrorText(LXFE_PICTURE_WRITE) + ")");
     EXPECT_EQ(LXReadText(target), "the last good develop");
-    ::rmdir((target + ".tmp").fn_str());
-    EXPECT_EQ(FilesIn(m_outFolder), std::vector<wxString>{"locked.tif"});
+    const std::vector<wxString> both = {"locked.tif", "locked.tif.tmp"};
+    EXPECT_EQ(FilesIn(m_outFolder), both);
 
-    // Once the folder can be written, the new develop replaces the old file whole.
+    // Once there is room, the new develop replaces the old file whole.
     ASSERT_EQ(Develop(raw), 0);
     EXPECT_NE(LXReadText(target), "the last good develop");
-    EXPECT_EQ(FilesIn(m_outFolder), std::vector<wxString>{"locked.tif"});
+    EXPECT_EQ(LXReadText(target + ".tmp"), "the user's own");
+    EXPECT_EQ(FilesIn(m_outFolder), both);
 }
 
 TEST_F(DevelopPictureTest, FlatsAndTargetsAreDevelopedOnlyWhenAskedFor)

@@ -330,7 +330,7 @@ TEST_F(Envi, FailedWritesLeaveOlderFilesAsTheyWere)
     // The last step of either file fails: both old files stay, nothing is left beside them.
     for (const char* failing : {"cube.raw", "cube.hdr"}) {
         LXSetRenameProvider([failing](const wxString& from, const wxString& to) {
-            return to.EndsWith(failing) && from.EndsWith(".tmp") ? EIO : ::rename(from.fn_str(), to.fn_str()) == 0 ? 0 : errno;
+            return to.EndsWith(failing) && from.Contains(".lxtmp") ? EIO : ::rename(from.fn_str(), to.fn_str()) == 0 ? 0 : errno;
         });
         EXPECT_EQ(Write(s), 6) << failing;
         LXSetRenameProvider({});
@@ -339,6 +339,7 @@ TEST_F(Envi, FailedWritesLeaveOlderFilesAsTheyWere)
     }
     wxArrayString left;
     EXPECT_EQ(wxDir::GetAllFiles(m_root, &left, "*.tmp"), 0u);
+    EXPECT_EQ(wxDir::GetAllFiles(m_root, &left, ".lxtmp*"), 0u);
     EXPECT_EQ(wxDir::GetAllFiles(m_root, &left, "*.previous"), 0u);
 
     // Written again: the sampler keeps its images and can still take more.

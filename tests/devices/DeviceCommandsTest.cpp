@@ -185,7 +185,7 @@ TEST_F(DeviceCommands, TheNShotEditorRePlansOnOk)
     app.m_nshotTables[4].shotEnabled[7] = 1;
     for (int end : {int{wxID_CANCEL}, 5100}) {
         app.m_nshotTotal = 0;
-        LXDeviceDialogs().nshotEditor = [&](LXFrame&) { return end; };
+        LXDeviceDialogs().nshotEditor = [end](LXFrame&) { return end; };
         PostMenu(10166);
         EXPECT_EQ(app.m_nshotTotal, end == 5100 ? 2 : 0) << end;
     }
@@ -300,7 +300,6 @@ TEST_F(DeviceCommands, TheProgramsDialogsAreNotYetSupportedAndEndCancelled)
         int id;
         const char* text;
     } cases[] = {
-        {10165, "Setup Capture Control: not yet supported"},
         {10166, "Setup N-Shot Table: not yet supported"},
         {10182, "Develop Multispectral Color: not yet supported"},
     };

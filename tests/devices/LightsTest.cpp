@@ -355,7 +355,7 @@ TEST_F(Lights, AnNLightCombinationMixesItsRows)
     NShotTable& t = Active();
     NLightSet& set = app.m_nlightSets[3];  // the fourth set of panel 0
     LXStoreNarrow(set.name, "+warm");
-    std::fill(std::begin(set.ratio), std::end(set.ratio), 0);
+    std::memset(set.ratio, 0, sizeof set.ratio);  // a packed record: no references into it
     set.ratio[0] = 500000;  // 50 % of the multiplier
     set.ratio[9] = 200000;  // group 1, bit 1
     set.ratio[20] = 900000; // rows past 15 never light

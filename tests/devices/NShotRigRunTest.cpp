@@ -4,6 +4,7 @@
 // records (the lens transcript, the bridge transfers, the wheel's moves, all on the device
 // clock) are merged into one timeline, which shows what each shot did to every device.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "platform/LXMcp2210Sim.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXQhySdk.h"
+#include "platform/LXSimRigLight.h"
 #include "platform/LXSystem.h"
 #include "platform/LXWheelSim.h"
 #include "platform/LXZpdevSim.h"
@@ -1012,3 +1014,38 @@ TEST_F(NShotRig, ASingleCaptureWithTriggerBoxAndQhyCamera)
 }
 
 }  // namespace
+
+// An N-shot run on the simulated rig, whose backs see its lens, lights and wheels: each shot is
+// exposed through the lens and by the lights its table sets, and none is clipped.
+TEST_F(NShotRig, ALitRunOnTheSimulatedRigExposesEveryShotWithoutClipping)
+{
+    AttachLens();
+    AttachWheel();
+    AttachBridges(false);
+    AttachBack();
+    LXSimRigWire(&m_lens.Simulator(), 2.8, {m_wheel}, m_bridges.get());
+    BuildTables(kTwoTables);
+    Capture();
+    ASSERT_TRUE(RunToEnd()) << "states:\n" << ::testing::PrintToString(m_states);
+    LXSimRigReset();
+    // The last shot was exposed through the lens as the run set it (aperture 62: f/2.8 and
+    // 6.2 stops), by the light of its panel.
+    LXZpSimFrameShape last;
+    ASSERT_TRUE(LXZpSimLastFrame(m_back, last));
+    EXPECT_NEAR(last.fNumber, 2.8 * std::pow(2.0, 62 / 20.0), 0.01);
+    EXPECT_GT(last.light, 0.0);
+    EXPECT_NE(last.light, kLXSimRoomLight) << "a panel of the table lit the shot";
+    const std::vector<wxString> paths = SavedPaths();
+    ASSERT_EQ(paths.size(), kTwoTables.size());
+    LX_REQUIRE_TOOL("unprocessed_raw");
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i].utf8_string());
+        const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", paths[i].utf8_string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        int w = 0, h = 0;
+        std::vector<std::uint16_t> samples;
+        ASSERT_TRUE(LXReadPgm16(paths[i] + ".pgm", w, h, samples));
+        const std::size_t clipped = static_cast<std::size_t>(std::count(samples.begin(), samples.end(), 4095));
+        EXPECT_LT(clipped, samples.size() / 100);
+    }
+}

@@ -2,6 +2,7 @@
 // and the speed and f-number tables.
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -45,8 +46,9 @@ class ShutterProgramming : public LXLensTest {
 protected:
     // Chooses a file with the given content (none: the chooser is cancelled) and programs COM1.
     // The probe runs at a speed that leaves replies time to come under load; once the first
-    // block address arrives (nothing is read from there on), the clock runs fast.
-    int Program(const std::optional<std::string>& content)
+    // block address arrives (nothing is read from there on), the clock runs fast, and
+    // atFirstBlock (when given) runs.
+    int Program(const std::optional<std::string>& content, const std::function<void()>& atFirstBlock = nullptr)
     {
         LXDialogAnswer answer;
         if (content) {
@@ -62,6 +64,8 @@ protected:
                 const auto t = Sim().Transcript();
                 if (std::any_of(t.begin(), t.end(), [](const auto& e) { return e.command.rfind("0406", 0) == 0; })) {
                     LXSetDeviceClockSpeed(50);
+                    if (atFirstBlock)
+                        atFirstBlock();
                     return;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -150,6 +154,14 @@ TEST_F(ShutterProgramming, ThePortAndTheProbe)
     Clear();
     EXPECT_EQ(Program("040600,X\n"), 0);
     EXPECT_EQ(Sim().GetProgram()[0], 'X');
+}
+
+// The line goes dead (the lens is unplugged) while the blocks are written: the programming
+// stops there and says so, never reporting a half-programmed lens as programmed.
+TEST_F(ShutterProgramming, AWriteThatFailsStopsAndIsReported)
+{
+    EXPECT_EQ(Program("040600,Lens-A\n040610,Mk II\n", [this] { m_host.Stop(); }), 5);
+    EXPECT_NE(HardwareLog().find("Shutter programming stopped"), std::string::npos) << HardwareLog();
 }
 
 TEST_F(ShutterProgramming, AProgrammedShutterIdentifiesAsProgrammed)

@@ -332,4 +332,67 @@ TEST_F(JpegFileTest, DamagedFilesNeverCrash)
     EXPECT_EQ(outcome, 0) << "1: no picture read; 2: a code without its text; 134: an abort";
 }
 
+// A small JPEG whose frame header claims another size: every claim is checked in 64 bits against
+// the file's length and the free memory before anything is allocated from it. A claim the data
+// cannot hold is refused with its code, never read into a huge buffer (30000 x 30000 once
+// overflowed an int; 20000 x 20000 from 1.5 KB was accepted with a 1.2 GB buffer).
+TEST_F(JpegFileTest, ClaimedSizesAreCheckedBeforeAnyAllocation)
+{
+    LXheader h;
+    LXimage img(true);
+    MakeRgb(h, img, 64, 48);
+    const wxString good = TempPath("small.jpg");
+    LXjpegFile writer;
+    ASSERT_EQ(writer.WriteJpegPicture(good, h, img, wxEmptyString, 10, false, false), LXFE_OK) << writer.Message();
+    const std::vector<std::uint8_t> bytes = LXReadWholeFile(good);
+    ASSERT_LT(bytes.size(), 4096u) << "the fixture is a small file";
+    std::size_t sof = 2;
+    while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0))
+        sof += 2 + (bytes[sof + 2] << 8 | bytes[sof + 3]);
+    ASSERT_LT(sof + 9, bytes.size());
+
+    struct Claim {
+        const char* name;
+        unsigned width, height;
+        LXFileError header;  // what reading the header gives
+    };
+    const Claim claims[] = {
+        {"no rows", 64, 0, LXFE_HEADER_READ},
+        {"no columns", 0, 48, LXFE_HEADER_READ},
+        {"one pixel", 1, 1, LXFE_OK},
+        {"as written", 64, 48, LXFE_OK},
+        {"65535 wide: beyond the decoder's largest side", 65535, 48, LXFE_HEADER_READ},
+        {"40000 wide: beyond a header's 16-bit width", 40000, 8, LXFE_FILE_FORMAT},
+        {"30000 x 30000: more than an int holds", 30000, 30000, LXFE_FILE_SIZE},
+        {"20000 x 20000 from a small file", 20000, 20000, LXFE_FILE_SIZE},
+        {"2000 x 2000 from a small file", 2000, 2000, LXFE_FILE_SIZE},
+    };
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> b = bytes;
+        b[sof + 5] = static_cast<std::uint8_t>(c.height >> 8);
+        b[sof + 6] = static_cast<std::uint8_t>(c.height);
+        b[sof + 7] = static_cast<std::uint8_t>(c.width >> 8);
+        b[sof + 8] = static_cast<std::uint8_t>(c.width);
+        const wxString path = TempPath("claim.jpg");
+        LXWriteWholeFile(path, b);
+        // As a reader of the program uses it: the header, then a buffer of the size it gives.
+        const int outcome = LXRunWithAddressLimit(kLXtestAddressLimit, [&] {
+            LXAllocationWatch watch(kLXtestLargestAllocation);
+            LXjpegFile reader;
+            LXheader back;
+            const LXFileError rc = reader.ReadJpegHeader(path, back);
+            if (rc != LXFE_OK)
+                return static_cast<int>(rc);
+            LXimage out(true);
+            out.m_samplesPerPixel = 3;
+            out.m_colourBytes = back.m_imageBytes;
+            out.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(out.m_colourBytes)];
+            const LXFileError pr = reader.ReadJpegPicture(path, back, out);
+            return pr == LXFE_OK || !LXFileErrorText(pr).empty() ? 0 : 250;
+        });
+        EXPECT_EQ(outcome, static_cast<int>(c.header)) << "134: an abort; 250: a code without its text";
+    }
+}
+
 }  // namespace

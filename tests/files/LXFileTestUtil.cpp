@@ -7,31 +7,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-int LXRunWithAddressLimit(std::size_t limit, int (*body)(void*), void* context)
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    (void)limit;
-    return body(context);
-#else
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        rlimit r{};
-        r.rlim_cur = r.rlim_max = limit;
-        setrlimit(RLIMIT_AS, &r);
-        _exit(body(context));
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        ;
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
-
 std::vector<std::uint8_t> LXReadWholeFile(const wxString& path)
 {
     std::vector<std::uint8_t> bytes;
@@ -154,35 +129,3 @@ std::string LXTestTiff::Text(std::uint16_t tag) const
     return std::string(s.c_str());
 }
 
-bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples)
-{
-    const std::vector<std::uint8_t> b = LXReadWholeFile(path);
-    std::size_t p = 0;
-    auto token = [&]() {
-        while (p < b.size() && (std::isspace(b[p]) || b[p] == '#')) {
-            if (b[p] == '#')
-                while (p < b.size() && b[p] != '\n')
-                    ++p;
-            else
-                ++p;
-        }
-        std::string t;
-        while (p < b.size() && !std::isspace(b[p]))
-            t += static_cast<char>(b[p++]);
-        return t;
-    };
-    if (token() != "P5")
-        return false;
-    width = std::stoi(token());
-    height = std::stoi(token());
-    const int maxval = std::stoi(token());
-    ++p;  // one white-space byte
-    const std::size_t n = static_cast<std::size_t>(width) * height;
-    samples.assign(n, 0);
-    const int bytesPer = maxval > 255 ? 2 : 1;
-    if (b.size() < p + n * bytesPer)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        samples[i] = bytesPer == 2 ? static_cast<std::uint16_t>((b[p + 2 * i] << 8) | b[p + 2 * i + 1]) : b[p + i];
-    return true;
-}

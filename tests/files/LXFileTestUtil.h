@@ -10,6 +10,7 @@
 
 #include <wx/string.h>
 
+#include "common/LXAddressLimit.h"
 #include "common/LXFileSizeLimit.h"
 
 // While alive, every operator new of the test program is watched: the largest single request
@@ -25,17 +26,6 @@ public:
     LXAllocationWatch& operator=(const LXAllocationWatch&) = delete;
     std::size_t Largest() const;
 };
-
-// Runs body in a child process whose address space is limited to `limit` bytes (as a machine
-// short of memory limits it) and returns the child's exit code, or 128 + the signal that ended
-// it (an abort, a crash). Under the address sanitizer, whose shadow memory no such limit
-// admits, body runs in this process without the limit.
-int LXRunWithAddressLimit(std::size_t limit, int (*body)(void*), void* context);
-template <class Body>
-int LXRunWithAddressLimit(std::size_t limit, Body&& body)
-{
-    return LXRunWithAddressLimit(limit, [](void* c) { return (*static_cast<Body*>(c))(); }, &body);
-}
 
 // The address space the damaged-file tests run in, and the largest single allocation any read
 // of their small files may ask for.
@@ -71,8 +61,6 @@ struct LXTestTiff {
     std::string Text(std::uint16_t tag) const;
 };
 
-// Parses the 16-bit big-endian PGM that LibRaw's unprocessed_raw writes (P5).
-bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples);
 
 // A copy of a field of a packed record (the picture records are packed, so their members may be
 // misaligned and must not be bound to references, as the test macros do).

@@ -156,3 +156,71 @@ TEST_F(StripTiffTest, GreyPictureWithMetadataReadsBack)
 }
 
 }  // namespace
+
+namespace {
+
+// A profile of LittleCMS's own making in folder/name: sRGB, or a grey one of gamma 2.2.
+void SaveProfile(const wxString& folder, const char* name, bool grey)
+{
+    cmsHPROFILE p = nullptr;
+    if (grey) {
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+        p = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+        cmsFreeToneCurve(gamma);
+    } else {
+        p = cmsCreate_sRGBProfile();
+    }
+    cmsSaveProfileToFile(p, (folder + "/" + name).utf8_str());
+    cmsCloseProfile(p);
+}
+
+}  // namespace
+
+// A picture is tagged only with a profile of its own colour space: a grey picture named an RGB
+// profile (the capture's default) was written with it, and readers such as ImageMagick refuse
+// such a file.
+TEST_F(StripTiffTest, OnlyAProfileOfThePicturesColourSpaceIsEmbedded)
+{
+    const wxString folder = TempPath("icc");
+    wxMkdir(folder);
+    SaveProfile(folder, "rgb.icc", false);
+    SaveProfile(folder, "grey.icc", true);
+    struct Case {
+        const char* name;
+        bool rgbPicture;
+        const char* profile;
+        bool embedded;
+    } const cases[] = {
+        {"RGB picture, RGB profile", true, "rgb.icc", true},
+        {"RGB picture, grey profile", true, "grey.icc", false},
+        {"grey picture, RGB profile", false, "rgb.icc", false},
+        {"grey picture, grey profile", false, "grey.icc", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXheader h;
+        LXimage img(true);
+        std::vector<std::uint16_t> grey(33 * 21, 1234);
+        if (c.rgbPicture) {
+            MakeRgb(h, img, 33, 21);
+        } else {
+            h.Init(33, 21);  // one plane of 16-bit samples
+        }
+        std::strcpy(h.m_iccProfileName, c.profile);
+        const wxString path = TempPath(wxString::Format("%s.tif", c.name));
+        LXtiffFile f;
+        ASSERT_EQ(WriteTiffHeader(f, path, h, folder, nullptr), LXFE_OK);
+        if (c.rgbPicture)
+            ASSERT_EQ(WritePictureRows(f, path, h, img), LXFE_OK);
+        else
+            ASSERT_EQ(WriteTiffBuffer(f, path, grey.data(), static_cast<std::int64_t>(grey.size() * 2), 2, false, false),
+                      LXFE_OK);
+        LXTestTiff t;
+        ASSERT_TRUE(t.Parse(LXReadWholeFile(path)));
+        EXPECT_EQ(t.Find(34675) != nullptr, c.embedded);
+        if (LXHaveTool("identify")) {
+            const LXToolResult v = LXRunTool({"identify", "-regard-warnings", std::string(path.utf8_str())});
+            EXPECT_EQ(v.exitCode, 0) << v.output;
+        }
+    }
+}

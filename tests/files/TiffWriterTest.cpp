@@ -127,7 +127,7 @@ TEST_F(TiffWriterTest, DirectoryTilesAndOffsets)
         const std::vector<std::uint16_t> expected = {
             254, 256, 257, 258, 259, 262, 271, 272, 274, 277, 282, 283, 284, 296, 322, 323, 324, 325,
             33421, 33422, 33432, 34665, 37407, 37408, 50706, 50707, 50708, 50714, 50717, 50719, 50720,
-            50721, 50723, 50728, 50733};
+            50721, 50723, 50728, 50733, 50778};
         EXPECT_EQ(tags, expected);
         // Every data block starts at an even offset; values of four bytes or less are in the entry.
         for (const auto& e : t.tags) {

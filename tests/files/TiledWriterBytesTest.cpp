@@ -77,15 +77,16 @@ class TiledWriterBytes : public LXTempDirTest {};
 
 TEST_F(TiledWriterBytes, FilesHashAsTheyDidBefore)
 {
+    // The hashes were taken again when the raw directory gained CalibrationIlluminant1.
     const Case cases[] = {
-        {"one small tile", 64, 48, Pattern::Noise, 0xf96d1926bd650b50ull},
-        {"two exact columns", 320, 240, Pattern::Noise, 0x35dd0f563b694f51ull},
-        {"two narrow columns", 200, 120, Pattern::Noise, 0xc541d6c63217b8d5ull},
-        {"edge tiles both ways", 600, 300, Pattern::Noise, 0x77531c93d3a44604ull},
-        {"extremes", 600, 300, Pattern::Extremes, 0x5815e173b84f7c67ull},
-        {"flat", 600, 300, Pattern::Flat, 0x2e5453fcf15bb8b4ull},
-        {"a tall strip", 64, 1000, Pattern::Noise, 0x2556e7fdd25c161eull},
-        {"the largest camera back", 8176, 6132, Pattern::Noise, 0x2bfc272b096b2b22ull},
+        {"one small tile", 64, 48, Pattern::Noise, 0x01e749da3c9ad7c4ull},
+        {"two exact columns", 320, 240, Pattern::Noise, 0x9fd76666a8294ee5ull},
+        {"two narrow columns", 200, 120, Pattern::Noise, 0x2ea9a7da04d6e51eull},
+        {"edge tiles both ways", 600, 300, Pattern::Noise, 0x10e49e8f96906a46ull},
+        {"extremes", 600, 300, Pattern::Extremes, 0xca20c7f86b70e701ull},
+        {"flat", 600, 300, Pattern::Flat, 0x31c7bdec4f1e2cbeull},
+        {"a tall strip", 64, 1000, Pattern::Noise, 0x50b66362c163c25full},
+        {"the largest camera back", 8176, 6132, Pattern::Noise, 0x59f9c8ad4354f935ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

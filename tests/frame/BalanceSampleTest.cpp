@@ -2,6 +2,7 @@
 // each failed check tells the user, where the box lies (size, edges, a stored sample point), what
 // a good sample changes, and the monochrome road through the balance options.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <wx/filename.h>
@@ -10,6 +11,7 @@
 #include "capture/LXCameraGlue.h"
 #include "files/LXFile.h"
 #include "frame/LXHorzZeph.h"
+#include "frame/lxBalanceDialogs.h"
 #include "frame/lxHorizWindow.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXZpdevSim.h"
@@ -271,8 +273,8 @@ TEST_F(BalanceSampleTest, TheCameraWorkingRecordTakesTheBalance)
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), "");
 }
 
-// A monochrome picture goes to the balance options (not built yet: never confirmed), which end
-// the pick without balancing anything; a monochrome Triple-Shot picture is sampled as colour.
+// A monochrome picture goes to the balance options; cancelled, they end the pick without
+// balancing anything. A monochrome Triple-Shot picture is sampled as colour.
 TEST_F(BalanceSampleTest, MonochromePicturesOpenTheBalanceOptions)
 {
     LXApp& app = wxGetApp();
@@ -286,12 +288,25 @@ TEST_F(BalanceSampleTest, MonochromePicturesOpenTheBalanceOptions)
         app.balanceKind = static_cast<std::int16_t>(kind);
         app.m_balancePick = 1;
         m_status8.clear();
+        bool shown = false;
+        int looks = 0;
+        std::function<void()> cancel = [&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<lxBalanceDialog*>(w); d != nullptr && d->IsModal()) {
+                    shown = true;
+                    d->EndModal(wxID_CANCEL);
+                    return;
+                }
+            if (++looks < 20)
+                wxTheApp->CallAfter([&] { cancel(); });
+        };
+        wxTheApp->CallAfter([&] { cancel(); });
         Click(50, 50);
+        EXPECT_TRUE(shown);
         EXPECT_EQ(app.m_balancePick, 0);
         EXPECT_EQ(BalanceButtonPicture(), 91);
-        EXPECT_TRUE(m_dialogs.Requests().empty());
-        ASSERT_FALSE(m_status8.empty());
-        EXPECT_EQ(m_status8.front(), "Balance Options: not yet supported");
+        EXPECT_EQ(app.balanceKind, kind) << "Cancel stores nothing";
+        EXPECT_TRUE(m_status8.empty()) << "no balance runs";
         EXPECT_DOUBLE_EQ(+app.m_developParams.afdWhtPtResetRGB[0], 1900.0) << "nothing is balanced";
         EXPECT_EQ(+app.m_developParams.wBalanceX, 0);
     }

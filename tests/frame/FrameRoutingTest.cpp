@@ -80,7 +80,7 @@ std::vector<Route> ExpectedCommandRoutes()
     menus(10033, 10036, "LXFrame::OnThumbnailsMenu");
     menus(10037, 10046, "LXFrame::OnPicturesMenu");
     menus(10049, 10051, "LXFrame::OnPicturesMenu");
-    for (int id : {10047, 10016, 10108, 10109, 10193, 10194})
+    for (int id : {10047, 10016, 10108, 10109, 10193, 10194, 10195})
         menu(id, "LXFrame::OnPicturesMenu");
     menu(10048, "LXFrame::OnFlattenSelected");
     menu(10147, "LXFrame::OnFlattenSelected");

@@ -253,7 +253,9 @@ TEST_F(LiveFocusTest, FrameSizeAndTheCaptureAfterLive)
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
         if (c.maskedBorder)
-            EXPECT_LT(border + 300, inside) << "the masked columns of the readout";
+            // The chart's red patch, seen grey, lies some 250 levels above the masked columns'
+            // dark level.
+            EXPECT_LT(border + 150, inside) << "the masked columns of the readout";
         else
             EXPECT_NEAR(border, inside, 300) << "the scene reaches the frame's edge";
         EXPECT_EQ(+app.m_livePicture.m_header.m_width, c.width);

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,7 +12,9 @@
 
 #include "CaptureCorrectFixtures.h"
 #include "common/LXTestSupport.h"
+#include "files/LXFileError.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
 #include "processing/LXDarkFrameIO.h"
 #include "processing/LXDarkSelect.h"
 #include "records/LXFolderListing.h"
@@ -371,18 +376,25 @@ TEST_F(DarkSelection, ReplacingAFileNeverLosesTheOldOne)
 {
     const wxString path = folder + "/keep.tif";
     WriteDark("keep.tif", 3);
-    // A temporary that cannot be created: the write fails and the old file stays whole.
-    ASSERT_TRUE(wxFileName::Mkdir(path + ".tmp"));
     LXGreyFrame f;
     f.width = 2;
     f.height = 1;
     f.samples = {1, 2};
     wxString error;
+    // The disk is full when the new file is to be put in place: the write fails and the old
+    // file stays whole.
+    LXSetWriteFaultInjector([&](const wxString& target) { return target == path ? ENOSPC : 0; });
     EXPECT_FALSE(io.WriteFrame(path, f, error));
+    LXSetWriteFaultInjector(nullptr);
     EXPECT_FALSE(error.empty());
     LXGreyFrame back = ReadBack("keep.tif");
     EXPECT_EQ(back.width, 16u);
     EXPECT_EQ(back.samples[0], 13);
+    // A file one sample short of what its header claims is refused before the samples are
+    // allocated.
+    ASSERT_EQ(::truncate(path.fn_str(), static_cast<off_t>(wxFileName::GetSize(path).GetValue()) - 2), 0);
+    EXPECT_FALSE(io.ReadFrame(path, back, error));
+    EXPECT_NE(error.Find(LXFileErrorText(LXFE_FILE_SIZE)), wxNOT_FOUND) << error;
 }
 
 TEST_F(DarkSelection, PlainTiffIsReadableByOutsideTools)

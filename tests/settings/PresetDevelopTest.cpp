@@ -24,7 +24,7 @@ TEST(PresetDevelop, TakesEveryDevelopFieldFromItsPlaceInThePreset)
     p.developer.toneSource = 2;
     LXStoreNarrow(p.developer.inputRgb, "Camera In");
     LXStoreNarrow(p.developer.inputGrey, "Grey In");
-    p.autoBrighten = 1;
+    p.noAutoBrighten = 1;
     p.unused263 = 1;  // the record's 16-bit output flag
     p.setDarkness = 1;
     p.median3x3 = 1;
@@ -34,7 +34,7 @@ TEST(PresetDevelop, TakesEveryDevelopFieldFromItsPlaceInThePreset)
     p.darkness = 257;
     p.saturation = 16000;
     p.wavelet = 12;
-    p.unused297[1] = 4;  // median passes
+    p.medianPasses = 4;
     p.developerType = 9;
     p.useAssignedCrop = 1;
     p.change = 1;

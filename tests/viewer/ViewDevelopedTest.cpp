@@ -262,3 +262,66 @@ TEST_F(LXViewTest, LabPicturesAreShownAsAdobeRgb)
     EXPECT_NEAR(p[1], rgb[1], 3.0);
     EXPECT_NEAR(p[0], rgb[2], 3.0);
 }
+
+// Rows of any length: a view steps down the source by whole rows, also where a row's byte count
+// is odd (odd widths of 8-bit pictures); a step rounded to even slanted such views.
+TEST_F(LXViewTest, ViewsOfOddAndEvenWidthsAreTheSourcesEveryKthPixel)
+{
+    LX_REQUIRE_TOOL("convert");
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* type;  // ImageMagick's -type
+        int depth;
+    };
+    const Case cases[] = {
+        // A reduction of 3 makes the step between sampled rows an odd byte count.
+        {"8-bit RGB, odd width", 1601, 1201, "TrueColor", 8},   {"8-bit RGB, even width", 1602, 1202, "TrueColor", 8},
+        {"8-bit grey, odd width", 1601, 1201, "Grayscale", 8},  {"16-bit grey, odd width", 1601, 1201, "Grayscale", 16},
+        {"8-bit RGB, reduced by 2", 1283, 961, "TrueColor", 8},
+    };
+    LXFile files = wxGetApp().FileServices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString source = TempPath(wxString::Format("odd_%dx%d_%s_%d.tif", c.width, c.height, c.type, c.depth));
+        ASSERT_EQ(LXRunTool({"convert", "-size", std::to_string(c.width) + "x" + std::to_string(c.height), "-seed", "5",
+                             "plasma:fractal", "-alpha", "off", "-depth", std::to_string(c.depth), "-type", c.type,
+                             "-compress", "none", Narrow(source)})
+                      .exitCode,
+                  0);
+        LXpicture* picture = OpenPicture(source);
+        ASSERT_EQ(files.ChangeZephView(picture, nullptr), 0);
+        const LXimage& view = wxGetApp().m_displayImage;
+        const int n = view.m_width, m = view.m_height;
+        const int k = (std::max(c.width, c.height) + 639) / 640;
+        ASSERT_EQ(n, c.width / k);
+        ASSERT_EQ(m, c.height / k);
+        // ImageMagick's pixels at (j k, i k): the source cut to whole cells, then sampled.
+        const wxString reference = TempPath("reference.ppm");
+        ASSERT_EQ(LXRunTool({"convert", Narrow(source), "-background", "black", "-extent",
+                             std::to_string(n * k) + "x" + std::to_string(m * k), "-define", kSampleFirst, "-sample",
+                             std::to_string(n) + "x" + std::to_string(m) + "!", "-type", "TrueColor", "-depth", "16",
+                             Narrow(reference)})
+                      .exitCode,
+                  0);
+        std::ifstream in(Narrow(reference), std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, maxValue = 0;
+        in >> magic >> w >> h >> maxValue;
+        in.get();
+        ASSERT_EQ(magic, "P6");
+        ASSERT_EQ(w, n);
+        ASSERT_EQ(h, m);
+        const std::size_t colourRow = static_cast<std::size_t>(view.m_colourBytes) / m;
+        int wrong = 0;
+        for (int y = 0; y < m; ++y)
+            for (int x = 0; x < n; ++x) {
+                unsigned char be[6];
+                in.read(reinterpret_cast<char*>(be), 6);
+                const std::uint8_t* p = view.m_colourPixels + y * colourRow + x * 3;  // blue, green, red
+                if (p[2] != be[0] || p[1] != be[2] || p[0] != be[4])
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "of " << n * m;
+    }
+}

@@ -1,0 +1,1759 @@
+#include "dialogs/lxSFFDialog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/panel.h>
+#include <wx/progdlg.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "app/LXApp_WUtils.h"
+#include "records/LXDates.h"
+#include "records/LXFileSettings.h"
+#include "app/LXTextFields.h"
+#include "dialogs/lxSFFTabs.h"
+#include "platform/LXNarrowText.h"
+#include "metadata/lxIPTCDialog.h"
+#include "platform/LXUserDialogs.h"
+#include "settings/LXDialogLook.h"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(lxSFFDialog, wxDialog)
+    EVT_BUTTON(8000, lxSFFDialog::OnOK)
+    EVT_CHECKBOX(8119, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(8120, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(8128, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(8136, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(8147, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(8157, lxSFFDialog::OnSelectFolder)
+    EVT_CHECKBOX(8122, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8127, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8130, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8135, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8138, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8142, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8143, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8145, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8146, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8149, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8150, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8159, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8176, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8182, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(8183, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(8123, 8125, wxEVT_CHOICE, lxSFFDialog::OnCaptureLevel)
+    EVT_COMMAND_RANGE(8131, 8133, wxEVT_CHOICE, lxSFFDialog::OnFlatsLevel)
+    EVT_COMMAND_RANGE(8139, 8141, wxEVT_CHOICE, lxSFFDialog::OnFlattenedLevel)
+    EVT_COMMAND_RANGE(8151, 8153, wxEVT_CHOICE, lxSFFDialog::OnProcessedLevel)
+    EVT_COMMAND_RANGE(8160, 8162, wxEVT_CHOICE, lxSFFDialog::OnLowResLevel)
+    EVT_BUTTON(8126, lxSFFDialog::OnAutoToAll)
+    EVT_COMMAND_RANGE(8154, 8156, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(8163, 8164, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(8166, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(8168, 8169, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(8177, 8178, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_TEXT(8144, lxSFFDialog::OnControlChange)
+    EVT_TEXT(8165, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(8170, 8171, wxEVT_TEXT, lxSFFDialog::OnControlChange)
+    EVT_TEXT(8174, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(8179, 8181, wxEVT_TEXT, lxSFFDialog::OnControlChange)
+    EVT_TEXT(8184, lxSFFDialog::OnControlChange)
+    EVT_COMBOBOX(8165, lxSFFDialog::OnClientSelected)
+    EVT_BUTTON(8167, lxSFFDialog::OnImportFile)
+    EVT_BUTTON(8172, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(8173, lxSFFDialog::OnToday)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace {
+
+constexpr int kThresholds[6] = {2, 20, 30, 40, 50, 60};
+const char* const kCaption = "Files and Folders";
+
+bool FitsBytes(const wxString& text, std::size_t bytes)
+{
+    return std::string(text.utf8_str()).size() <= bytes;
+}
+
+// A stored base folder as the dialog starts from it: an empty or relative base (a path of
+// another system, "C:\Shots\") stands for the pictures root; it ends in one separator and,
+// when asked, is created.
+wxString LoadBase(const char* field, std::size_t size, bool create)
+{
+    const LXApp& app = wxGetApp();
+    wxString base = LXLoadNarrow(field, size);
+    if (base.empty() || !HasDrivePrefix(base))
+        base = app.m_picturesRoot;
+    EnsureTrailingBackslash(base);
+    if (create)
+        MakeDirectories(base);
+    return base;
+}
+
+// A text of the copy cut to a field's characters and UTF-8 bytes.
+wxString Cut(const wxString& text, std::size_t chars)
+{
+    return LXCutToField(text, chars, chars);
+}
+
+std::int8_t Signed(std::uint8_t byte)
+{
+    return static_cast<std::int8_t>(byte);
+}
+
+// The two IPTC part lengths as loading keeps them: a first length of 0 takes what the second
+// leaves, the first stays within 0..limit and the two together within the limit.
+void ClampCounts(int& first, int& second, int limit)
+{
+    if (first == 0)
+        first = limit - second;
+    first = std::clamp(first, 0, limit);
+    if (first + second > limit)
+        second = limit - first;
+    if (second < 0)
+        second = 0;
+}
+
+// The largest counter a digit count allows, within the 16-bit counter.
+int CounterMax(int digits)
+{
+    int max = 9;
+    switch (digits) {
+    case 2: max = 99; break;
+    case 3: max = 999; break;
+    case 4: max = 9999; break;
+    case 5: max = 99999; break;
+    default: break;
+    }
+    return std::min(max, 32767);
+}
+
+void Refill(wxChoice* choice, std::initializer_list<wxString> items)
+{
+    choice->Clear();
+    for (const wxString& item : items)
+        choice->Append(item);
+}
+
+}  // namespace
+
+lxSFFDialog::lxSFFDialog(wxWindow* parent, const wxString& title, int mode, int eventValue)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog")
+{
+    const LXApp& app = wxGetApp();
+    m_mode = mode;
+    m_eventValue = eventValue;
+    // Folders start at the data folder until the settings are loaded.
+    for (wxString* folder : {&m_captureFolderBase, &m_processedFolderBase, &m_lowResFolderBase, &m_flatsFolderBase,
+                             &m_flatsFolder, &m_flattenedFolderBase, &m_targetFolderBase, &m_targetFolder})
+        *folder = app.m_dataFolder;
+    m_filePrefix = app.m_untitledName;
+    m_outputColorFile = app.m_untitledName + "_LXC";
+    SetSize(wxSize(740, 775));
+    SetBackgroundColour(app.m_pageColour);
+    Centre(wxBOTH);
+}
+
+lxSFFDialog::~lxSFFDialog() = default;
+
+bool lxSFFDialog::Init()
+{
+    LXApp& app = wxGetApp();
+    m_diskSpaceWarning = app.m_diskSpaceWarning;
+    m_diskSpaceThresholdGB = app.m_diskSpaceThresholdGB;
+    m_fileSavingLog = app.m_fileSavingLog;
+    m_fileProcessingLog = app.m_fileProcessingLog;
+    m_workingFolder = app.m_workingFolder;
+    m_wavelengthItems.Clear();
+    for (int i = 1; i <= 64; ++i)
+        m_wavelengthItems.Add(wxString::Format("%4d", i));
+    m_customFieldNames.Clear();
+    app.GetCustomFieldLabels(m_customFieldNames);
+    if (m_mode == 0) {
+        app.RestoreCaptureSettings(true);
+        LoadFileSettings();
+    }
+    LoadCalibrateSettings();
+    if (!CreateControls()) {
+        LXMessageBox("Creating Controls", kCaption, wxOK | wxCENTRE, this);
+        return false;
+    }
+    m_diskWarning->SetValue(m_diskSpaceWarning == 1);
+    const int threshold = static_cast<int>(m_diskSpaceThresholdGB);
+    int item = 0;
+    for (int i = 0; i < 6; ++i)
+        if (kThresholds[i] == threshold)
+            item = i;
+    m_diskThreshold->SetSelection(item);
+    FillControls();
+    FillTilePage();
+    FillImportList();
+    m_initialising = false;
+    return true;
+}
+
+bool lxSFFDialog::CreateControls()
+{
+    const LXApp& app = wxGetApp();
+    const wxFont font = LXDialogFont();
+    auto dark = [&](wxWindow* w) {
+        w->SetFont(font);
+        w->SetBackgroundColour(app.m_tabColour);
+        w->SetForegroundColour(app.m_textColour);
+    };
+    auto light = [&](wxWindow* w) {
+        w->SetFont(font);
+        w->SetBackgroundColour(app.m_pageColour);
+        w->SetForegroundColour(app.m_textColour);
+    };
+    m_okButton = new wxButton(this, 8000, m_mode == 2 ? "Develop Multispectral" : "OK", wxPoint(10, 10),
+                              wxSize(140, -1));
+    m_cancelButton = new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(160, 10), wxSize(140, -1));
+    m_diskWarning = new wxCheckBox(this, wxID_ANY, "Display warning if free disk space less than:", wxPoint(320, 14),
+                                   wxSize(300, -1));
+    m_diskThreshold = new wxChoice(this, wxID_ANY, wxPoint(625, 10), wxSize(65, -1));
+    for (int gb : kThresholds)
+        m_diskThreshold->Append(wxString::Format("%d GB", gb), reinterpret_cast<void*>(static_cast<wxIntPtr>(gb)));
+    m_savingLog = new wxCheckBox(this, wxID_ANY, "File saving log", wxPoint(10, 40));
+    m_processingLog = new wxCheckBox(this, wxID_ANY, "File processing log", wxPoint(160, 40));
+    m_panel = new wxPanel(this, wxID_ANY, wxPoint(10, 50), wxSize(710, 680),
+                          wxTAB_TRAVERSAL | wxBORDER_NONE | wxCLIP_CHILDREN);
+    m_tabs = new lxSFFTabs(m_panel, wxID_ANY, wxPoint(0, 0), wxSize(710, 680));
+    dark(m_okButton);
+    dark(m_cancelButton);
+    dark(m_diskThreshold);
+    light(m_diskWarning);
+    light(m_savingLog);
+    light(m_processingLog);
+    light(m_panel);
+    return m_tabs->CreatePages(m_mode, m_eventValue);
+}
+
+// ---- Settings transfer ------------------------------------------------------------------
+
+bool lxSFFDialog::LoadFileSettings()
+{
+    LXApp& app = wxGetApp();
+    LXfileSettings& s = app.m_fileSettings;
+    LXflatsSettings& f = s.flats;
+    m_tileAppendToFileName = s.tileNaming;
+    m_tileSubFolder = s.tileFolders;
+    m_tileAppendToAutoFolder = s.tileInFolderName;
+    m_tileSwapColRow = s.tileRowFirst;
+    m_tileColumns = std::max<std::uint8_t>(s.tileColumns, 1);
+    m_tileRows = std::max<std::uint8_t>(s.tileRows, 1);
+    m_tileColumn = std::max<std::uint8_t>(s.tileColumn, 1);
+    m_tileRow = std::max<std::uint8_t>(s.tileRow, 1);
+    m_compress = s.m_compress;
+
+    m_captureFolderBase = LoadBase(s.captureBase, sizeof s.captureBase, true);
+    m_captureAutoFolders = s.captureAuto;
+    std::copy(std::begin(s.captureParts), std::end(s.captureParts), m_captureSubFolders);
+    m_captureFlats = s.flatsCapture;
+    m_spectralReflectance = f.m_spectralReflectance;
+    m_reflectance = f.m_reflectancePercent / 100.0;
+
+    m_flatsFolderBase = LoadBase(f.flatsBase, sizeof f.flatsBase, true);
+    m_flatsFolder = LXLoadNarrow(f.flatsFolderPath);
+    if (m_flatsFolder.empty() || !FolderExists(m_flatsFolder))
+        m_flatsFolder = m_flatsFolderBase;
+    m_flatsAutoFolders = f.flatsAuto;
+    std::copy(std::begin(f.flatsParts), std::end(f.flatsParts), m_flatsSubFolders);
+    m_flattenOnCapture = s.m_flattenOnCapture;
+    m_flattenedFolderBase = LoadBase(f.flattenedBase, sizeof f.flattenedBase, true);
+    m_flattenedAutoFolders = f.flattenedAuto;
+    std::copy(std::begin(f.flattenedParts), std::end(f.flattenedParts), m_flattenedSubFolders);
+    m_flatsMsb = f.m_flatsMsb;
+
+    m_processedFolderBase = LoadBase(s.processedBase, sizeof s.processedBase, true);
+    m_processedFolder = LXLoadNarrow(s.processedPath);
+    m_processOnCapture = s.m_processOnCapture;
+    m_processFlattened = s.m_processFlattened;
+    m_processedAutoFolders = s.processedAuto;
+    std::copy(std::begin(s.processedParts), std::end(s.processedParts), m_processedSubFolders);
+    m_processedJpegQuality = s.processedFormat;
+    m_processed16Bit = s.m_processed16Bit;
+
+    m_lowResFolderBase = LoadBase(s.lowresBase, sizeof s.lowresBase, true);
+    m_lowResMode = s.m_lowResMode;
+    m_lowResAutoFolders = s.lowresAuto;
+    std::copy(std::begin(s.lowresParts), std::end(s.lowresParts), m_lowResSubFolders);
+    m_lowResJpegQuality = s.lowresFormat;
+
+    m_clientFolderMode = s.clientNameSource;
+    m_clientModePrevious = m_clientFolderMode;
+    m_clientIptcField1 = s.clientIptcFields[0];
+    m_clientIptcField2 = s.clientIptcFields[1];
+    m_clientOrder1 = m_clientOrder2 = 255;
+    app.GetCustomFieldOrder(m_clientIptcField1, m_clientOrder1);
+    app.GetCustomFieldOrder(m_clientIptcField2, m_clientOrder2);
+    m_clientIptcChars1 = Signed(s.clientIptcLengths[0]);
+    m_clientIptcChars2 = Signed(s.clientIptcLengths[1]);
+    ClampCounts(m_clientIptcChars1, m_clientIptcChars2, 31);
+    s.clientIptcLengths[0] = static_cast<std::uint8_t>(m_clientIptcChars1);
+    s.clientIptcLengths[1] = static_cast<std::uint8_t>(m_clientIptcChars2);
+
+    m_fileNameFromIptc = s.fileIptcSource;
+    m_fileNameIptcField1 = s.fileIptcFields[0];
+    m_fileNameIptcField2 = s.fileIptcFields[1];
+    m_fileNameOrder1 = m_fileNameOrder2 = 255;
+    app.GetCustomFieldOrder(m_fileNameIptcField1, m_fileNameOrder1);
+    app.GetCustomFieldOrder(m_fileNameIptcField2, m_fileNameOrder2);
+    m_fileNameIptcChars1 = Signed(s.fileIptcLengths[0]);
+    m_fileNameIptcChars2 = Signed(s.fileIptcLengths[1]);
+    ClampCounts(m_fileNameIptcChars1, m_fileNameIptcChars2, 63);
+    s.fileIptcLengths[0] = static_cast<std::uint8_t>(m_fileNameIptcChars1);
+    s.fileIptcLengths[1] = static_cast<std::uint8_t>(m_fileNameIptcChars2);
+
+    m_fileNumberAlpha = s.letterSuffix != 0 ? 1 : 0;
+    m_fileNumberDigits = s.digitCount;
+    m_resetOnNewName = s.restartSuffix;
+    m_appendDateTime = s.stampTagOn;
+    std::memcpy(m_entryFields.data(), reinterpret_cast<const char*>(&s) + offsetof(LXfileSettings, m_entryField1Shown),
+                m_entryFields.size());
+
+    if (LXLoadNarrow(s.dailyFolderName).empty())
+        LXStoreNarrow(s.dailyFolderName, app.m_dailyPrefix + DateStamp());
+    m_dailyFolder = m_previousDailyFolder = LXLoadNarrow(s.dailyFolderName);
+    m_clientFolder = LXLoadNarrow(s.clientName);
+    m_clientFolderIptc = LXLoadNarrow(s.iptcClientName);
+    m_fileName = LXLoadNarrow(s.fileBaseName);
+    m_fileNameIptc = LXLoadNarrow(s.iptcFileBaseName);
+    m_fileNumber = s.suffixNumber;
+    m_fileLetter = s.suffixLetter;
+    m_importListFile = LXLoadNarrow(app.m_importListFile);
+    m_importHeader = LXLoadNarrow(f.m_importHeader);
+    m_importSelection = LXLoadNarrow(f.m_importSelection);
+    return true;
+}
+
+bool lxSFFDialog::LoadCalibrateSettings()
+{
+    LXApp& app = wxGetApp();
+    const LXfileSettings& s = app.m_fileSettings;
+    LXcalibrateSettings& c = app.m_calibrateSettings;
+    m_captureTargets = s.targetCapture;
+    m_targetFolderBase = LoadBase(c.targetBase, sizeof c.targetBase, false);
+    m_targetFolder = LXLoadNarrow(c.targetFolderPath);
+    if (m_targetFolder.empty() || !FolderExists(m_targetFolder))
+        m_targetFolder = m_targetFolderBase;
+    m_targetAutoFolders = c.targetAuto;
+    std::copy(std::begin(c.targetParts), std::end(c.targetParts), m_targetSubFolders);
+
+    m_developOnCapture = c.m_developOnCapture;
+    m_multispectralDisplay = app.m_multispectralDisplay;
+    m_colorCalibrationFile = LXLoadNarrow(c.m_colorCalibrationFile);
+    m_whiteBalance = c.m_whiteBalance == 1 ? 1 : 0;
+    m_multispectral16Bit = c.m_multispectral16Bit == 1 ? 1 : 0;
+    m_whiteBalanceFolder = LXLoadNarrow(c.whiteBalanceFolder);
+    m_whiteBalanceFile = LXLoadNarrow(c.whiteBalanceFile);
+    m_whiteBalanceNote = LXLoadNarrow(c.bandNamePrefix);
+    for (int i = 0; i < 64; ++i)
+        m_wavelengthFlags[i] = c.bandSelection[i];
+
+    m_colorFolder = LXLoadNarrow(s.processedPath);
+    if (m_mode == 2 && m_eventValue == 0) {
+        m_colorFolder = LXLoadNarrow(c.m_outputFolder);
+        if (app.PictureCount() > 0) {
+            if (LXpicture* current = app.GetPicture(app.m_currentPicture)) {
+                wxString folder = FolderPart(LXLoadNarrow(current->m_header.m_fileSettings.processedPath));
+                if (!folder.empty())
+                    m_colorFolder = folder;
+            }
+        }
+    }
+    m_outputColorSpace = c.m_outputColorSpace;
+    m_outputJpegQuality = c.m_outputJpegQuality;
+    m_useFilePrefix = c.m_useFilePrefix;
+
+    wxString name = m_filePrefix;
+    name.Replace("_LXC", wxString());
+    if (name.empty())
+        name = app.m_untitledName;
+    name += "_LXC";
+    m_outputColorFile = name;
+    LXStoreNarrow(c.m_outputColorFile, m_outputColorFile);
+    return true;
+}
+
+bool lxSFFDialog::StoreFileSettings()
+{
+    LXApp& app = wxGetApp();
+    LXfileSettings& s = app.m_fileSettings;
+    LXflatsSettings& f = s.flats;
+    const auto levels = [](std::uint8_t on, const std::uint8_t (&parts)[3], int i) -> std::uint8_t {
+        return on ? parts[i] : 0;
+    };
+
+    // What changed, before anything is written.
+    const bool counterSet = (m_fileNumber != s.suffixNumber || m_fileLetter != s.suffixLetter) &&
+                            (m_fileNumber == 1 || m_fileLetter == 'A');
+    const bool tilePositionChanged = m_tileColumn != s.tileColumn || m_tileRow != s.tileRow;
+    bool tileChanged = false;
+    if (m_clientFolderMode == 2) {
+        wxString client = m_clientFolder;
+        const int v = client.Find("-V-");
+        if (v != wxNOT_FOUND)
+            client = client.Left(v);
+        const int r = client.Find("-R-");
+        if (r != wxNOT_FOUND)
+            client = client.Left(r);
+        tileChanged = m_importSelection != LXLoadNarrow(f.m_importSelection) ||
+                      m_importHeader != LXLoadNarrow(f.m_importHeader) || !client.Contains("-D") ||
+                      tilePositionChanged || counterSet;
+    }
+    bool captureLevelsChanged = m_captureAutoFolders != s.captureAuto;
+    for (int i = 0; i < 3; ++i)
+        captureLevelsChanged |= levels(m_captureAutoFolders, m_captureSubFolders, i) != s.captureParts[i];
+    const bool nameChanged =
+        m_captureFolderBase != LXLoadNarrow(s.captureBase) || captureLevelsChanged ||
+        m_captureFlats != s.flatsCapture || m_captureTargets != s.targetCapture || tileChanged ||
+        m_clientFolder != LXLoadNarrow(s.clientName) || m_clientFolderMode != s.clientNameSource ||
+        m_dailyFolder != m_previousDailyFolder || m_clientIptcChars1 != Signed(s.clientIptcLengths[0]) ||
+        m_clientIptcChars2 != Signed(s.clientIptcLengths[1]) || m_clientIptcField1 != s.clientIptcFields[0] ||
+        m_clientIptcField2 != s.clientIptcFields[1];
+    const bool fileNameChanged =
+        m_fileName != LXLoadNarrow(s.fileBaseName) || m_fileNameFromIptc != s.fileIptcSource ||
+        m_fileNameIptcChars1 != Signed(s.fileIptcLengths[0]) || m_fileNameIptcChars2 != Signed(s.fileIptcLengths[1]) ||
+        m_fileNameIptcField1 != s.fileIptcFields[0] || m_fileNameIptcField2 != s.fileIptcFields[1];
+
+    // 1-2. Tiles, compression, base folders.
+    const auto storeTiles = [&] {
+        s.tileNaming = m_tileAppendToFileName;
+        s.tileFolders = m_tileSubFolder;
+        s.tileInFolderName = m_tileAppendToAutoFolder;
+        s.tileRowFirst = m_tileSwapColRow;
+        s.tileColumns = m_tileColumns;
+        s.tileRows = m_tileRows;
+        s.tileColumn = m_tileColumn;
+        s.tileRow = m_tileRow;
+    };
+    storeTiles();
+    s.m_compress = m_compress;
+    LXStoreNarrow(s.captureBase, m_captureFolderBase);
+    LXStoreNarrow(s.processedBase, m_processedFolderBase);
+    LXStoreNarrow(s.lowresBase, m_lowResFolderBase);
+    LXStoreNarrow(f.flatsBase, m_flatsFolderBase);
+    LXStoreNarrow(f.flattenedBase, m_flattenedFolderBase);
+    LXStoreNarrow(f.flatsFolderPath, m_flatsFolder);
+
+    // 3-5. Switches and levels of the folder groups.
+    s.captureAuto = m_captureAutoFolders;
+    for (int i = 0; i < 3; ++i)
+        s.captureParts[i] = levels(m_captureAutoFolders, m_captureSubFolders, i);
+    s.flatsCapture = m_captureFlats;
+    f.m_spectralReflectance = m_spectralReflectance;
+    // Rounded: a two-decimal value such as 1.13 is not exactly representable, and truncation
+    // would store one hundredth less.
+    f.m_reflectancePercent = static_cast<std::int16_t>(std::lround(m_reflectance * 100.0));
+    f.flatsAuto = m_flatsAutoFolders;
+    for (int i = 0; i < 3; ++i)
+        f.flatsParts[i] = levels(m_flatsAutoFolders, m_flatsSubFolders, i);
+    if (m_captureFlats)
+        s.flatsFolderTime = static_cast<std::int32_t>(GetTimeStamp());
+    s.m_flattenOnCapture = m_flattenOnCapture;
+    f.flattenedAuto = m_flattenedAutoFolders;
+    for (int i = 0; i < 3; ++i)
+        f.flattenedParts[i] = levels(m_flattenedAutoFolders, m_flattenedSubFolders, i);
+    f.m_flatsMsb = m_flatsMsb;
+    f.m_flatsOptionA = 1;
+    f.m_flatsOptionB = 1;
+    s.m_processOnCapture = m_processOnCapture;
+    s.m_processFlattened = m_processFlattened;
+    s.processedAuto = m_processedAutoFolders;
+    for (int i = 0; i < 3; ++i)
+        s.processedParts[i] = levels(m_processedAutoFolders, m_processedSubFolders, i);
+    s.processedFormat = m_processedJpegQuality;
+    s.m_processed16Bit = m_processed16Bit;
+    s.m_lowResMode = m_lowResMode;
+    s.lowresAuto = m_lowResAutoFolders;
+    for (int i = 0; i < 3; ++i)
+        s.lowresParts[i] = levels(m_lowResAutoFolders, m_lowResSubFolders, i);
+    s.lowresFormat = m_lowResJpegQuality;
+
+    // 6. A tile capture from the imported list gets its client name.
+    if (m_clientFolderMode == 2 && tileChanged) {
+        LXStoreNarrow(f.m_importHeader, m_importHeader);
+        LXStoreNarrow(f.m_importSelection, m_importSelection);
+        LXStoreNarrow(app.m_importListFile, m_importListFile);
+        storeTiles();
+        BuildTileClientName(s);
+    }
+
+    // 7-9. Client folder and file name parts.
+    if (m_clientFolderMode == 1) {
+        s.clientIptcLengths[0] = static_cast<std::uint8_t>(m_clientIptcChars1);
+        s.clientIptcLengths[1] = static_cast<std::uint8_t>(m_clientIptcChars2);
+        app.GetCustomFieldIndex(m_clientOrder1, s.clientIptcFields[0]);
+        app.GetCustomFieldIndex(m_clientOrder2, s.clientIptcFields[1]);
+    } else {
+        s.clientIptcLengths[0] = s.clientIptcLengths[1] = 0;
+        s.clientIptcFields[0] = s.clientIptcFields[1] = 0;
+    }
+    s.clientNameSource = m_clientFolderMode;
+    LXStoreNarrow(s.clientName, m_clientFolder);
+    LXStoreNarrow(s.dailyFolderName, m_dailyFolder);
+    LXStoreNarrow(s.iptcClientName, m_clientFolderIptc);
+    s.fileIptcSource = m_fileNameFromIptc;
+    if (m_fileNameFromIptc) {
+        s.fileIptcLengths[0] = static_cast<std::uint8_t>(m_fileNameIptcChars1);
+        s.fileIptcLengths[1] = static_cast<std::uint8_t>(m_fileNameIptcChars2);
+        app.GetCustomFieldIndex(m_fileNameOrder1, s.fileIptcFields[0]);
+        app.GetCustomFieldIndex(m_fileNameOrder2, s.fileIptcFields[1]);
+    }
+    LXStoreNarrow(s.fileBaseName, m_fileName);
+    LXStoreNarrow(s.iptcFileBaseName, m_fileNameIptc);
+
+    // 10. The counter.
+    if (((nameChanged || fileNameChanged) && m_resetOnNewName) || tilePositionChanged) {
+        m_fileNumber = 1;
+        m_fileLetter = 'A';
+    }
+    s.suffixNumber = m_fileNumber;
+    s.suffixLetter = m_fileLetter != 0 ? m_fileLetter : 'A';
+    s.letterSuffix = m_fileNumberAlpha;
+    s.digitCount = m_fileNumberDigits;
+    s.restartSuffix = m_resetOnNewName;
+
+    // 11. Day Entered (only after "Today"; otherwise the field keeps its date) and the IPTC set.
+    if (!m_dayEntered.empty())
+        app.SetIptcField(app.m_iptcMeta, 6, m_dayEntered);
+    if (!app.StoreCurrentIptcSet(&app.m_iptcMeta))
+        LXMessageBox("The IPTC sets file could not be written; the current IPTC set is kept in memory only.",
+                     kCaption, wxOK | wxICON_ERROR | wxCENTRE, this);
+
+    // 12. Date and time in the name; the entry-field bytes as they were.
+    if (m_tabs != nullptr)
+        m_appendDateTime = m_tabs->m_appendDateTime->GetValue() ? 1 : 0;
+    s.stampTagOn = m_appendDateTime;
+    std::memcpy(reinterpret_cast<char*>(&s) + offsetof(LXfileSettings, m_entryField1Shown), m_entryFields.data(),
+                m_entryFields.size());
+
+    // 13. An IPTC-derived client part whose field is empty: the capture bar's entry field that
+    // fills it gets "untitled", unless the user typed something there.
+    if (m_clientFolderMode != 0) {
+        const std::uint8_t clientFields[2] = {s.clientIptcFields[0], s.clientIptcFields[1]};
+        const int counts[2] = {Signed(s.clientIptcLengths[0]), Signed(s.clientIptcLengths[1])};
+        for (int i = 0; i < 2; ++i) {
+            wxString part;
+            app.GetNameComponent(app.m_iptcMeta, clientFields[i], part);
+            if (!part.empty() || counts[i] <= 0)
+                continue;
+            const int entryField = m_entryFields[2 + i];
+            wxString typed;
+            app.GetNameComponent(app.m_iptcMeta, entryField, typed);
+            if (entryField < kLXIptcFieldCount && typed.empty())
+                app.SetIptcField(app.m_iptcMeta, entryField, app.m_untitledName);
+        }
+    }
+    return true;
+}
+
+void lxSFFDialog::BuildTileClientName(LXfileSettings& settings)
+{
+    const LXflatsSettings& f = settings.flats;
+    const wxString selection = LXLoadNarrow(f.m_importSelection);
+    wxString column = "C00", row = "R00";
+    if (!selection.Contains("Fg000")) {
+        column = wxString::Format("C%02d", settings.tileColumn);
+        row = wxString::Format("R%02d", settings.tileRow);
+    }
+    const wxString prefix = Cut(selection + column + "-" + row + "-", 31);
+    LXStoreNarrow(settings.msPrefix, prefix);
+    wxString tags;
+    DateTimeTags(0, tags);
+    m_clientFolder = Cut(prefix + tags, 63);
+}
+
+bool lxSFFDialog::StoreCalibrateSettings()
+{
+    LXApp& app = wxGetApp();
+    LXfileSettings& s = app.m_fileSettings;
+    LXcalibrateSettings& c = app.m_calibrateSettings;
+    const auto storeTarget = [&] {
+        c.targetAuto = m_targetAutoFolders;
+        for (int i = 0; i < 3; ++i)
+            c.targetParts[i] = m_targetAutoFolders ? m_targetSubFolders[i] : 0;
+    };
+    s.targetCapture = m_captureTargets;
+    storeTarget();
+    if (m_captureTargets)
+        s.targetFolderTime = static_cast<std::int32_t>(GetTimeStamp());
+    c.m_developOnCapture = m_developOnCapture;
+    app.m_multispectralDisplay = m_multispectralDisplay;
+    LXStoreNarrow(c.m_colorCalibrationFile, m_colorCalibrationFile);
+    c.m_whiteBalance = m_whiteBalance;
+    c.m_multispectral16Bit = m_multispectral16Bit == 1 ? 1 : 0;
+    LXStoreNarrow(c.whiteBalanceFolder, m_whiteBalanceFolder);
+    LXStoreNarrow(c.whiteBalanceFile, m_whiteBalanceFile);
+    for (int i = 0; i < 64; ++i)
+        c.bandSelection[i] = i < m_wavelengthCount ? m_wavelengthFlags[i] : 0;
+    LXStoreNarrow(c.targetBase, m_targetFolderBase);
+    LXStoreNarrow(c.targetFolderPath, m_targetFolder);
+    storeTarget();
+    c.m_outputColorSpace = m_outputColorSpace;
+    c.m_outputJpegQuality = m_outputJpegQuality;
+    c.m_useFilePrefix = m_useFilePrefix;
+    wxString name = m_useFilePrefix ? m_filePrefix : m_outputColorFile;
+    if (!name.Contains("_LXC"))
+        name += "_LXC";
+    LXStoreNarrow(c.m_outputColorFile, name);
+    if (m_mode == 2 && m_eventValue == 0)
+        LXStoreNarrow(c.m_outputFolder, m_colorFolder);
+    return true;
+}
+
+// ---- OK -----------------------------------------------------------------------------------
+
+bool lxSFFDialog::CheckFolderFits(const wxString& folder, std::size_t bytes, const wxString& what)
+{
+    if (FitsBytes(folder, bytes))
+        return true;
+    LXMessageBox(wxString::Format("The %s is too long to be stored (at most %zu bytes):\n", what, bytes) + folder,
+                 kCaption, wxOK | wxICON_ERROR | wxCENTRE, this);
+    return false;
+}
+
+void lxSFFDialog::OnOK(wxCommandEvent&)
+{
+    LXApp& app = wxGetApp();
+    // Nothing is stored while a folder of the copy does not fit its field.
+    if (m_mode == 0 &&
+        (!CheckFolderFits(m_captureFolderBase, 2007, "capture folder") ||
+         !CheckFolderFits(m_processedFolderBase, 2007, "picture folder") ||
+         !CheckFolderFits(m_lowResFolderBase, 2007, "low-res folder") ||
+         !CheckFolderFits(m_flatsFolderBase, 255, "flats folder") || !CheckFolderFits(m_flatsFolder, 511, "flats folder") ||
+         !CheckFolderFits(m_flattenedFolderBase, 255, "flattened folder") ||
+         !CheckFolderFits(m_importListFile, 1023, "import file")))
+        return;
+    if (!CheckFolderFits(m_targetFolderBase, 255, "target folder") || !CheckFolderFits(m_targetFolder, 511, "target folder"))
+        return;
+
+    app.m_diskSpaceWarning = m_diskWarning->GetValue() ? 1 : 0;
+    const int item = m_diskThreshold->GetSelection();
+    if (item != wxNOT_FOUND)
+        app.m_diskSpaceThresholdGB =
+            static_cast<double>(reinterpret_cast<wxIntPtr>(m_diskThreshold->GetClientData(static_cast<unsigned>(item))));
+    app.m_fileSavingLog = m_savingLog->GetValue() ? 1 : 0;
+    app.m_fileProcessingLog = m_processingLog->GetValue() ? 1 : 0;
+    bool selected = false;
+    for (std::int16_t& state : app.m_tileStates) {
+        if (state != 1)
+            continue;
+        if (selected)
+            state = 0;
+        selected = true;
+    }
+
+    if (m_mode != 0) {
+        StoreCalibrateSettings();
+        app.CopyMetadataBlocks(true);
+        EndModal(kDevelopMultispectral);
+        return;
+    }
+
+    StoreFileSettings();
+    StoreCalibrateSettings();
+    app.BuildIptcClientName(nullptr, nullptr);
+    app.BuildIptcBaseName(nullptr, nullptr);
+    app.ResolveProcessedFolder(nullptr);
+    app.ResolveCaptureFolder(nullptr);
+    const bool flats = m_captureFlats != 0, targets = m_captureTargets != 0;
+    const bool flatsResolved = flats && app.ResolveFlatsFolder(nullptr, nullptr);
+    app.ResolveFlattenedFolder(nullptr, nullptr);
+    const bool targetsResolved = targets && app.ResolveTargetFolder(nullptr);
+
+    // A folder that cannot be made, or whose path the working folder cannot hold, is named; it is
+    // not made and the working folder stays where it was.
+    const auto makeWorking = [&](const wxString& folder) {
+        wxString working = folder;
+        EnsureTrailingBackslash(working);
+        if (!CheckFolderFits(working, sizeof app.m_workingPath - 1, "working folder"))
+            return;
+        if (!MakeDirectories(folder)) {
+            LXMessageBox("The folder could not be created:\n" + folder, kCaption, wxOK | wxICON_ERROR | wxCENTRE, this);
+            return;
+        }
+        app.SetWorkingFolder(folder);
+    };
+    makeWorking(app.m_captureFolderPath);
+    app.CopyMetadataBlocks(false);
+    if (flatsResolved)
+        makeWorking(app.m_flatsFolderPath);
+    if (targetsResolved)
+        makeWorking(app.m_targetFolderPath);
+    EndModal(kReadFolder);
+}
+
+// ---- Control changes ----------------------------------------------------------------------
+
+void lxSFFDialog::OnControlChange(wxCommandEvent& event)
+{
+    if (m_initialising || m_tabs == nullptr)
+        return;
+    LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    const int id = event.GetId();
+    const auto checked = [&](wxCheckBox* box) -> std::uint8_t { return box->GetValue() ? 1 : 0; };
+    switch (id) {
+    case 8119:
+        m_compress = checked(t.m_compress);
+        break;
+    case 8122:
+        m_captureAutoFolders = checked(t.m_captureAuto);
+        UpdateCaptureGroup();
+        RunGroupUpdates();
+        break;
+    case 8127:
+        m_captureFlats = checked(t.m_captureFlats);
+        if (m_captureFlats && m_captureTargets) {
+            m_captureTargets = 0;
+            UpdateTargetGroup();
+        }
+        UpdateFlatsGroup();
+        RunGroupUpdates();
+        break;
+    case 8130:
+        m_flatsAutoFolders = checked(t.m_flatsAuto);
+        UpdateFlatsGroup();
+        RunGroupUpdates();
+        break;
+    case 8135:
+        m_flattenOnCapture = checked(t.m_flattenOnCapture);
+        UpdateFlattenedGroup();
+        RunGroupUpdates();
+        break;
+    case 8138:
+        m_flattenedAutoFolders = checked(t.m_flattenedAuto);
+        UpdateFlattenedGroup();
+        RunGroupUpdates();
+        break;
+    case 8142:
+        m_flatsMsb = checked(t.m_msb);
+        break;
+    case 8143:
+        m_spectralReflectance = checked(t.m_spectralReflectance);
+        break;
+    case 8144:
+        m_reflectance = GetTextDouble(t.m_reflectanceText, 1.0, 99.0, "%.2f");
+        break;
+    case 8145:
+        m_processedAutoFolders = checked(t.m_processedAuto);
+        UpdateProcessedGroup();
+        RunGroupUpdates();
+        break;
+    case 8146:
+        m_processed16Bit = checked(t.m_processed16Bit);
+        break;
+    case 8149:
+        m_processOnCapture = checked(t.m_processOnCapture);
+        if (m_processOnCapture) {
+            m_processFlattened = 0;
+            t.m_processFlattened->SetValue(false);
+        }
+        UpdateProcessedGroup();
+        RunGroupUpdates();
+        break;
+    case 8150:
+        m_processFlattened = checked(t.m_processFlattened);
+        if (m_processFlattened) {
+            m_processOnCapture = 0;
+            t.m_processOnCapture->SetValue(false);
+        }
+        UpdateProcessedGroup();
+        break;
+    case 8154:
+    case 8163: {
+        wxChoice* format = id == 8154 ? t.m_processedFormat : t.m_lowResFormat;
+        wxChoice* quality = id == 8154 ? t.m_processedQuality : t.m_lowResQuality;
+        std::uint8_t& value = id == 8154 ? m_processedJpegQuality : m_lowResJpegQuality;
+        const bool jpeg = format->GetSelection() == 1;
+        value = jpeg ? 10 : 0;
+        if (jpeg)
+            quality->SetSelection(9);
+        quality->Show(jpeg && m_mode == 0);
+        quality->Refresh();
+        break;
+    }
+    case 8155:
+        m_processedJpegQuality = static_cast<std::uint8_t>(t.m_processedQuality->GetSelection() + 1);
+        break;
+    case 8164:
+        m_lowResJpegQuality = static_cast<std::uint8_t>(t.m_lowResQuality->GetSelection() + 1);
+        break;
+    case 8156:
+        m_lowResMode = static_cast<std::uint8_t>(std::max(0, t.m_lowResMode->GetSelection()));
+        UpdateLowResGroup();
+        RunGroupUpdates();
+        break;
+    case 8159:
+        m_lowResAutoFolders = checked(t.m_lowResAuto);
+        UpdateLowResGroup();
+        RunGroupUpdates();
+        break;
+    case 8165:
+        if (!m_fillingClient) {
+            m_fillingClient = 1;
+            const wxString text = t.m_clientCombo->GetValue();
+            m_clientFolder = Cut(text, 63);
+            if (m_clientFolder != text)
+                t.m_clientCombo->ChangeValue(m_clientFolder);
+            m_fillingClient = 0;
+        }
+        break;
+    case 8166:
+        m_clientModePrevious = m_clientFolderMode;
+        m_clientFolderMode = static_cast<std::uint8_t>(std::max(0, t.m_clientMode->GetSelection()));
+        UpdateClientFolder();
+        break;
+    case 8168:
+    case 8169:
+    case 8177:
+    case 8178: {
+        const bool client = id == 8168 || id == 8169;
+        const int part = (id == 8168 || id == 8177) ? 0 : 1;
+        wxChoice* choice = client ? t.m_clientPart[part] : t.m_filePart[part];
+        std::uint8_t& order = client ? (part == 0 ? m_clientOrder1 : m_clientOrder2)
+                                     : (part == 0 ? m_fileNameOrder1 : m_fileNameOrder2);
+        std::uint8_t& field = client ? (part == 0 ? m_clientIptcField1 : m_clientIptcField2)
+                                     : (part == 0 ? m_fileNameIptcField1 : m_fileNameIptcField2);
+        order = static_cast<std::uint8_t>(choice->GetSelection() + 1);
+        app.GetCustomFieldIndex(order, field);
+        break;
+    }
+    case 8170:
+    case 8171:
+    case 8179:
+    case 8180: {
+        if (m_fillingChars)
+            break;
+        const bool client = id == 8170 || id == 8171;
+        const int part = (id == 8170 || id == 8179) ? 0 : 1;
+        wxTextCtrl* field = client ? t.m_clientChars[part] : t.m_fileChars[part];
+        // An emptied field stays empty while the user types; the copy keeps its count.
+        if (field->GetValue().empty())
+            break;
+        int& mine = client ? (part == 0 ? m_clientIptcChars1 : m_clientIptcChars2)
+                           : (part == 0 ? m_fileNameIptcChars1 : m_fileNameIptcChars2);
+        const int other = client ? (part == 0 ? m_clientIptcChars2 : m_clientIptcChars1)
+                                 : (part == 0 ? m_fileNameIptcChars2 : m_fileNameIptcChars1);
+        m_fillingChars = 1;
+        mine = GetTextInt(field, 0, std::max(0, (client ? 31 : 59) - other));
+        m_fillingChars = 0;
+        break;
+    }
+    case 8172:
+        // The end code does not matter here: this dialog reads nothing back from File Info.
+        LXRunFileInfoDialog(this, 1);
+        break;
+    case 8174:
+        if (!m_fillingFileName) {
+            m_fillingFileName = 1;
+            wxString text = t.m_fileNameText->GetValue();
+            if (text != "(generated)") {
+                // Typed names stay within 59 characters and the 63 bytes of their field.
+                const wxString cut = LXCutToField(text, 59, 63);
+                if (cut != text) {
+                    text = cut;
+                    t.m_fileNameText->ChangeValue(text);
+                    t.m_fileNameText->SetInsertionPointEnd();
+                }
+            }
+            m_fileName = Cut(text, 63);
+            m_fillingFileName = 0;
+        }
+        break;
+    case 8176:
+        m_fileNameFromIptc = checked(t.m_fileNameIptc);
+        UpdateFileNameIptc();
+        break;
+    case 8181:
+        if (!m_fillingNumber) {
+            m_fillingNumber = 1;
+            ReadCounter();
+            m_fillingNumber = 0;
+        }
+        break;
+    case 8182:
+        m_resetOnNewName = checked(t.m_resetOnNewName);
+        break;
+    case 8183:
+        if (!m_fillingNumber) {
+            m_fillingNumber = 1;
+            m_fileNumberAlpha = checked(t.m_alpha);
+            UpdateFileNumber();
+            m_fillingNumber = 0;
+        }
+        break;
+    case 8184:
+        if (!m_fillingNumber) {
+            m_fillingNumber = 1;
+            if (!m_fileNumberAlpha && !m_readingDigits && !t.m_digitsText->GetValue().empty()) {
+                m_readingDigits = 1;
+                m_fileNumberDigits = static_cast<std::int16_t>(GetTextInt(t.m_digitsText, 2, 5));
+                m_readingDigits = 0;
+            }
+            ReadCounter();
+            m_fillingNumber = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void lxSFFDialog::ReadCounter()
+{
+    wxTextCtrl* field = m_tabs->m_fileNumberText;
+    // An emptied field stays empty while the user types; the copy keeps its counter.
+    if (field->GetValue().empty())
+        return;
+    if (m_fileNumberAlpha) {
+        GetTextCounter(field, true, m_fileNumberDigits, m_fileLetter, m_fileNumber);
+        return;
+    }
+    // The counter is 16 bits: a larger number would wrap, so the field stops at 32767.
+    m_fileNumber = static_cast<std::int16_t>(GetTextInt(field, 1, CounterMax(m_fileNumberDigits)));
+}
+
+void lxSFFDialog::RunGroupUpdates()
+{
+    UpdateClientFolder();
+    UpdateDailyFolder();
+}
+
+void lxSFFDialog::RunFullUpdate()
+{
+    UpdateTileButtons();
+    ValidateCurrentTile();
+    UpdateCaptureGroup();
+    UpdateFlatsGroup();
+    UpdateFlattenedGroup();
+    UpdateProcessedGroup();
+    UpdateLowResGroup();
+    UpdateTargetGroup();
+    UpdateDailyFolder();
+    UpdateClientFolder();
+    UpdateFileNameIptc();
+    UpdateFileNumber();
+    UpdateWhiteBalance();
+    UpdateOutputFileName();
+    Refresh();
+}
+
+// ---- Fillers ------------------------------------------------------------------------------
+
+void lxSFFDialog::ShowFolder(wxTextCtrl* field, const wxString& folder)
+{
+    field->ChangeValue(folder);
+}
+
+void lxSFFDialog::FillControls()
+{
+    LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    m_savingLog->SetValue(m_fileSavingLog != 0);
+    m_processingLog->SetValue(m_fileProcessingLog != 0);
+    m_savingLog->Hide();
+    m_processingLog->Hide();
+    m_fillingClient = m_fillingFileName = m_fillingNumber = m_readingDigits = m_fillingChars = 1;
+    t.m_dailyText->ChangeValue(m_dailyFolder);
+    t.m_clientCombo->SetValue(m_clientFolder);
+    t.m_clientMode->SetSelection(std::min<int>(m_clientFolderMode, 2));
+    const auto fillParts = [&](wxChoice* const (&choices)[2], std::uint8_t field1, std::uint8_t field2,
+                               std::uint8_t& order1, std::uint8_t& order2) {
+        std::uint8_t* orders[2] = {&order1, &order2};
+        const std::uint8_t fields[2] = {field1, field2};
+        for (int i = 0; i < 2; ++i) {
+            choices[i]->Clear();
+            for (const wxString& name : m_customFieldNames)
+                choices[i]->Append(name);
+            std::uint8_t order = 255;
+            app.GetCustomFieldOrder(fields[i], order);
+            if (order < 1 || order > 127)
+                order = 1;
+            *orders[i] = order;
+            if (choices[i]->GetCount() > 0)
+                choices[i]->SetSelection(std::min<int>(order - 1, static_cast<int>(choices[i]->GetCount()) - 1));
+        }
+    };
+    fillParts(t.m_clientPart, m_clientIptcField1, m_clientIptcField2, m_clientOrder1, m_clientOrder2);
+    t.m_clientChars[0]->ChangeValue(wxString::Format("%d", m_clientIptcChars1));
+    t.m_clientChars[1]->ChangeValue(wxString::Format("%d", m_clientIptcChars2));
+    t.m_fileNameText->ChangeValue(m_fileName);
+    t.m_fileNameText->SetFocus();
+    t.m_fileNameText->SelectAll();
+    t.m_fileNameIptc->SetValue(m_fileNameFromIptc != 0);
+    fillParts(t.m_filePart, m_fileNameIptcField1, m_fileNameIptcField2, m_fileNameOrder1, m_fileNameOrder2);
+    t.m_fileChars[0]->ChangeValue(wxString::Format("%d", m_fileNameIptcChars1));
+    t.m_fileChars[1]->ChangeValue(wxString::Format("%d", m_fileNameIptcChars2));
+    t.m_resetOnNewName->SetValue(m_resetOnNewName != 0);
+    t.m_alpha->SetValue(m_fileNumberAlpha != 0);
+    t.m_digitsText->ChangeValue(wxString::Format("%d", m_fileNumberDigits));
+    t.m_appendDateTime->SetValue(m_appendDateTime == 1);
+    m_fillingClient = m_fillingFileName = m_fillingNumber = m_readingDigits = m_fillingChars = 0;
+
+    t.m_compress->SetValue(m_compress != 0);
+    ShowFolder(t.m_captureFolderText, m_captureFolderBase);
+    t.m_captureAuto->SetValue(m_captureAutoFolders != 0);
+    t.m_captureFlats->SetValue(m_captureFlats != 0);
+    t.m_spectralReflectance->SetValue(m_spectralReflectance != 0);
+    t.m_reflectanceText->ChangeValue(wxString::Format("%.2f", m_reflectance));
+    ShowFolder(t.m_flatsFolderText, m_flatsFolderBase);
+    t.m_flatsAuto->SetValue(m_flatsAutoFolders != 0);
+    t.m_flattenOnCapture->SetValue(m_flattenOnCapture != 0);
+    ShowFolder(t.m_flattenedFolderText, m_flattenedFolderBase);
+    t.m_flattenedAuto->SetValue(m_flattenedAutoFolders != 0);
+    t.m_msb->SetValue(m_flatsMsb == 1);
+    t.m_processOnCapture->SetValue(m_processOnCapture != 0);
+    t.m_processFlattened->SetValue(m_processFlattened != 0);
+    ShowFolder(t.m_processedFolderText, m_processedFolderBase);
+    t.m_processedAuto->SetValue(m_processedAutoFolders != 0);
+    t.m_processed16Bit->SetValue(m_processed16Bit != 0);
+    const auto fillFormat = [&](wxChoice* format, wxChoice* quality, std::uint8_t value) {
+        format->SetSelection(value > 0 ? 1 : 0);
+        quality->Show(value > 0 && m_mode == 0);
+        quality->SetSelection(value >= 1 && value <= 10 ? value - 1 : 0);
+    };
+    fillFormat(t.m_processedFormat, t.m_processedQuality, m_processedJpegQuality);
+    t.m_lowResAuto->SetValue(m_lowResAutoFolders != 0);
+    ShowFolder(t.m_lowResFolderText, m_lowResFolderBase);
+    t.m_lowResMode->SetSelection(std::min<int>(m_lowResMode, 3));
+    fillFormat(t.m_lowResFormat, t.m_lowResQuality, m_lowResJpegQuality);
+
+    UpdateTileButtons();
+    ValidateCurrentTile();
+    UpdateCaptureGroup();
+    UpdateFlatsGroup();
+    UpdateFlattenedGroup();
+    UpdateProcessedGroup();
+    UpdateLowResGroup();
+    UpdateDailyFolder();
+    UpdateClientFolder();
+    UpdateFileNameIptc();
+    UpdateFileNumber();
+}
+
+void lxSFFDialog::FillTilePage()
+{
+    // The tiles page has no controls yet.
+}
+
+bool lxSFFDialog::ReadImportList()
+{
+    wxBusyCursor busy;
+    m_importEntries.Clear();
+    if (FileExists(m_importListFile)) {
+        std::FILE* file = std::fopen(m_importListFile.fn_str(), "rb");
+        if (file == nullptr)
+            return false;
+        char* line = GetTextLineBuffer();
+        int result = ReadTextLine(file, line);
+        if (result == 0)
+            m_importHeader = Cut(wxString::FromUTF8(line), 31);
+        while (result == 0) {
+            result = ReadTextLine(file, line);
+            // A last line without a line end counts too.
+            if (result == 0 || (result == -1 && line[0] != 0))
+                m_importEntries.Add(wxString::FromUTF8(line));
+        }
+        std::fclose(file);
+    }
+    m_importEntries.Add("Testing-");
+    return true;
+}
+
+void lxSFFDialog::FillImportList()
+{
+    if (m_clientFolderMode != 2 || m_tabs == nullptr)
+        return;
+    LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    const bool read = ReadImportList();
+    t.m_today->Hide();
+    const int count = static_cast<int>(m_importEntries.GetCount());
+    const std::uint8_t filling = m_fillingClient;
+    m_fillingClient = 1;
+    t.m_clientCombo->Clear();
+    if (count > 0) {
+        LXProgress progress("Progress", "Adding entries to drop down list", count, this,
+                            wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME |
+                                wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME);
+        // The progress is redrawn about twenty times a second at most: the entries between two
+        // updates go into the list in one call. A press of the abort button is not acted upon.
+        using Clock = std::chrono::steady_clock;
+        auto next = Clock::now();
+        int from = 0;
+        for (int i = 0; i < count; ++i) {
+            if (Clock::now() < next && i + 1 < count)
+                continue;
+            wxArrayString batch;
+            batch.Alloc(static_cast<std::size_t>(i + 1 - from));
+            for (int k = from; k <= i; ++k)
+                batch.Add(m_importEntries[k]);
+            t.m_clientCombo->Append(batch);
+            from = i + 1;
+            if (!progress.Update(i, m_importEntries[i]))
+                progress.Resume();
+            next = Clock::now() + std::chrono::milliseconds(50);
+        }
+    }
+    if (m_mode == 0)
+        t.m_today->Show();
+    if (read && count > 0) {
+        int selection = 0;
+        for (int i = 0; i < count; ++i) {
+            if (m_importEntries[i].CmpNoCase(m_importSelection) == 0) {
+                selection = i;
+                break;
+            }
+        }
+        t.m_clientCombo->SetSelection(selection);
+        m_importSelection = Cut(t.m_clientCombo->GetString(static_cast<unsigned>(selection)), 63);
+    } else {
+        // A list that cannot be read offers nothing and keeps the selection.
+        t.m_clientCombo->SetValue(m_importSelection);
+    }
+    m_fillingClient = filling;
+    m_fillingFileName = 1;
+    if (app.m_edition == 2) {
+        t.m_fileNameLabel->Disable();
+        t.m_fileNameText->Disable();
+        t.m_fileNameText->ChangeValue("(generated)");
+    } else {
+        if (m_fileName.empty())
+            m_fileName = app.m_untitledName;
+        t.m_fileNameText->ChangeValue(m_fileName);
+    }
+    m_fillingFileName = 0;
+}
+
+// ---- Group updates ------------------------------------------------------------------------
+
+namespace {
+
+void ShowInSetup(wxWindow* w, bool on, int mode)
+{
+    w->Show(on && mode == 0);
+}
+
+}  // namespace
+
+int lxSFFDialog::FolderSchemeCode(const wxString& name) const
+{
+    const LXApp& app = wxGetApp();
+    const std::pair<const wxString*, int> names[] = {
+        {&app.m_autoFolderClient, 1}, {&app.m_autoFolderDaily, 2},   {&app.m_rawFolderName, 3},
+        {&app.m_flatsFolderName, 6},  {&app.m_lowresFolderName, 4},  {&app.m_processedFolderName, 5},
+        {&app.m_flattenedFolderName, 7}, {&app.m_targetFolderName, 8}};
+    for (const auto& [text, code] : names)
+        if (name == *text)
+            return code;
+    return 0;
+}
+
+void lxSFFDialog::SelectFolderScheme(wxChoice* choice, std::uint8_t& code)
+{
+    const LXApp& app = wxGetApp();
+    const wxString names[9] = {app.m_autoFolderNone,  app.m_autoFolderClient,    app.m_autoFolderDaily,
+                               app.m_rawFolderName,   app.m_lowresFolderName,    app.m_processedFolderName,
+                               app.m_flatsFolderName, app.m_flattenedFolderName, app.m_targetFolderName};
+    const wxString name = code >= 1 && code <= 8 ? names[code] : names[0];
+    int item = choice->FindString(name, true);
+    if (item == wxNOT_FOUND)
+        item = 0;
+    if (choice->GetCount() > 0) {
+        choice->SetSelection(item);
+        code = static_cast<std::uint8_t>(FolderSchemeCode(choice->GetString(static_cast<unsigned>(item))));
+    } else {
+        code = 0;
+    }
+}
+
+void lxSFFDialog::UpdateCaptureGroup()
+{
+    const LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    wxChoice* const* L = t.m_captureLevels;
+    std::uint8_t* code = m_captureSubFolders;
+    m_fillingFileName = 1;
+    bool rawCase = false;
+    if (!m_captureAutoFolders) {
+        for (int i = 0; i < 3; ++i)
+            L[i]->Hide();
+    } else {
+        ShowInSetup(L[0], true, m_mode);
+        SelectFolderScheme(L[0], code[0]);
+        if (code[0] == 3) {
+            code[1] = code[2] = 0;
+            L[1]->Hide();
+            L[2]->Hide();
+            rawCase = true;
+        } else {
+            if (code[0] == 1)
+                Refill(L[1], {app.m_autoFolderNone, app.m_autoFolderDaily, app.m_rawFolderName});
+            else
+                Refill(L[1], {app.m_autoFolderNone, app.m_autoFolderClient, app.m_rawFolderName});
+            SelectFolderScheme(L[1], code[1]);
+            ShowInSetup(L[1], true, m_mode);
+            if (code[1] == 0 || code[1] == 3) {
+                code[2] = 0;
+                L[2]->Hide();
+            } else {
+                SelectFolderScheme(L[2], code[2]);
+                ShowInSetup(L[2], true, m_mode);
+            }
+        }
+    }
+    if (!rawCase) {
+        t.m_fileNameIptc->Enable();
+        t.m_appendDateTime->Enable(!m_captureFlats);
+        t.m_fileNameText->ChangeValue(m_fileName);
+        t.m_fileNameText->Enable();
+    }
+    m_fillingFileName = 0;
+    t.m_captureBox->Refresh();
+}
+
+// "Append date / time to file name" stays disabled while flats are captured: flats are named by
+// their own time tag.
+void lxSFFDialog::UpdateFlatsGroup()
+{
+    const LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    wxChoice* const* L = t.m_flatsLevels;
+    t.m_captureFlats->SetValue(m_captureFlats != 0);
+    if (m_captureFlats) {
+        m_flatsAutoFolders = 1;
+        m_flatsSubFolders[0] = 6;
+        m_flatsSubFolders[1] = m_flatsSubFolders[2] = 0;
+        Refill(L[0], {app.m_flatsFolderName});
+        Refill(L[1], {app.m_autoFolderNone});
+        Refill(L[2], {app.m_autoFolderNone});
+        for (int i = 0; i < 3; ++i)
+            SelectFolderScheme(L[i], m_flatsSubFolders[i]);
+        ShowInSetup(L[0], true, m_mode);
+        L[1]->Hide();
+        L[2]->Hide();
+        t.m_appendDateTime->Disable();
+        ShowFolder(t.m_flatsFolderText, m_flatsFolderBase);
+    } else {
+        m_flatsAutoFolders = 0;
+        for (int i = 0; i < 3; ++i)
+            L[i]->Hide();
+        ShowFolder(t.m_flatsFolderText, m_flatsFolder);
+    }
+    t.m_flatsAuto->SetValue(m_flatsAutoFolders != 0);
+    t.m_flatsAuto->Disable();
+    t.m_flatsBox->Refresh();
+}
+
+void lxSFFDialog::UpdateFlattenedGroup()
+{
+    const LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    wxChoice* const* L = t.m_flattenedLevels;
+    std::uint8_t* code = m_flattenedSubFolders;
+    if (!m_flattenedAutoFolders) {
+        for (int i = 0; i < 3; ++i)
+            L[i]->Hide();
+        return;
+    }
+    Refill(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_flattenedFolderName});
+    SelectFolderScheme(L[0], code[0]);
+    ShowInSetup(L[0], true, m_mode);
+    if (code[0] == 7) {
+        code[1] = code[2] = 0;
+        L[1]->Hide();
+        L[2]->Hide();
+    } else {
+        Refill(L[1], {app.m_autoFolderNone, code[0] == 1 ? app.m_autoFolderDaily : app.m_autoFolderClient,
+                      app.m_flattenedFolderName});
+        SelectFolderScheme(L[1], code[1]);
+        ShowInSetup(L[1], true, m_mode);
+        if (code[1] == 0 || code[1] == 7) {
+            code[2] = 0;
+            L[2]->Hide();
+        } else {
+            SelectFolderScheme(L[2], code[2]);
+            ShowInSetup(L[2], true, m_mode);
+        }
+    }
+    m_fillingFileName = 1;
+    t.m_fileNameIptc->Enable();
+    t.m_appendDateTime->Enable(!m_captureFlats);
+    t.m_fileNameText->ChangeValue(m_fileName);
+    t.m_fileNameText->Enable();
+    m_fillingFileName = 0;
+    t.m_flattenedBox->Refresh();
+}
+
+void lxSFFDialog::UpdateProcessedGroup()
+{
+    const LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    wxChoice* const* L = t.m_processedLevels;
+    std::uint8_t* code = m_processedSubFolders;
+    if (!m_processedAutoFolders) {
+        for (int i = 0; i < 3; ++i)
+            L[i]->Hide();
+    } else {
+        Refill(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_processedFolderName});
+        SelectFolderScheme(L[0], code[0]);
+        ShowInSetup(L[0], true, m_mode);
+        if (code[0] == 5) {
+            code[1] = code[2] = 0;
+            L[1]->Hide();
+            L[2]->Hide();
+        } else {
+            Refill(L[1], {app.m_autoFolderNone, code[0] == 1 ? app.m_autoFolderDaily : app.m_autoFolderClient,
+                          app.m_processedFolderName});
+            SelectFolderScheme(L[1], code[1]);
+            ShowInSetup(L[1], true, m_mode);
+            if (code[1] == 0 || code[1] == 5) {
+                code[2] = 0;
+                L[2]->Hide();
+            } else {
+                SelectFolderScheme(L[2], code[2]);
+                ShowInSetup(L[2], true, m_mode);
+            }
+        }
+    }
+    ShowInSetup(t.m_processedFormat, true, m_mode);
+    ShowInSetup(t.m_processedQuality, m_processedJpegQuality >= 1, m_mode);
+    t.m_pictureBox->Refresh();
+}
+
+void lxSFFDialog::UpdateLowResGroup()
+{
+    const LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    wxChoice* const* L = t.m_lowResLevels;
+    std::uint8_t* code = m_lowResSubFolders;
+    const bool on = m_lowResMode > 0;
+    for (wxWindow* w : {static_cast<wxWindow*>(t.m_lowResLabel), static_cast<wxWindow*>(t.m_lowResFolderText),
+                        static_cast<wxWindow*>(t.m_lowResPicker), static_cast<wxWindow*>(t.m_lowResAuto)})
+        ShowInSetup(w, on, m_mode);
+    if (on && m_lowResAutoFolders) {
+        SelectFolderScheme(L[0], code[0]);
+        ShowInSetup(L[0], true, m_mode);
+        if (code[0] == 4) {
+            code[1] = code[2] = 0;
+            L[1]->Hide();
+            L[2]->Hide();
+        } else if (code[0] == 0) {
+            // "None" at level 1 ends the scheme: the levels below are cleared, so that no hidden
+            // code still adds a folder.
+            Refill(L[1], {app.m_autoFolderNone});
+            code[1] = code[2] = 0;
+            L[1]->Hide();
+            L[2]->Hide();
+        } else {
+            Refill(L[1], {app.m_autoFolderNone, code[0] == 1 ? app.m_autoFolderDaily : app.m_autoFolderClient,
+                          app.m_lowresFolderName});
+            SelectFolderScheme(L[1], code[1]);
+            ShowInSetup(L[1], true, m_mode);
+            if (code[1] != 0 && code[1] != 4) {
+                SelectFolderScheme(L[2], code[2]);
+                ShowInSetup(L[2], true, m_mode);
+            } else {
+                code[2] = 0;
+                L[2]->Hide();
+            }
+        }
+    } else {
+        for (int i = 0; i < 3; ++i)
+            L[i]->Hide();
+    }
+    ShowInSetup(t.m_lowResFormat, on, m_mode);
+    ShowInSetup(t.m_lowResQuality, on && m_lowResJpegQuality >= 1, m_mode);
+    t.m_lowResBox->Refresh();
+}
+
+void lxSFFDialog::UpdateTargetGroup()
+{
+    // The target group's controls stand on the calibrate page; the copy follows the switch.
+    if (m_captureTargets) {
+        m_targetAutoFolders = 1;
+        m_targetSubFolders[0] = 8;
+        m_targetSubFolders[1] = 3;
+        m_targetSubFolders[2] = 0;
+    } else {
+        m_targetAutoFolders = 0;
+    }
+}
+
+bool lxSFFDialog::ClientConditionHolds() const
+{
+    const auto uses = [](std::uint8_t on, const std::uint8_t (&levels)[3], int a, int b) {
+        return on && (levels[0] == a || levels[1] == a || levels[0] == b || levels[1] == b);
+    };
+    return uses(m_captureAutoFolders, m_captureSubFolders, 1, 1) || uses(m_flatsAutoFolders, m_flatsSubFolders, 1, 1) ||
+           uses(m_processedAutoFolders, m_processedSubFolders, 1, 1) ||
+           uses(m_flattenedAutoFolders, m_flattenedSubFolders, 1, 1) ||
+           (m_lowResMode > 0 && uses(m_lowResAutoFolders, m_lowResSubFolders, 1, 1)) ||
+           uses(m_targetAutoFolders, m_targetSubFolders, 1, 1);
+}
+
+void lxSFFDialog::UpdateClientFolder()
+{
+    lxSFFTabs& t = *m_tabs;
+    const bool client = ClientConditionHolds();
+    const bool iptc = m_mode == 0 && m_clientFolderMode == 1;
+    t.m_clientLabel->Enable(client);
+    t.m_clientMode->Enable(client);
+    t.m_clientCombo->Enable(client);
+    ShowInSetup(t.m_importPicker, client && m_clientFolderMode == 2, m_mode);
+    ShowInSetup(t.m_clientCombo, !(client && iptc), m_mode);
+    for (int i = 0; i < 2; ++i) {
+        ShowInSetup(t.m_clientPart[i], client && iptc, m_mode);
+        ShowInSetup(t.m_clientChars[i], client && iptc, m_mode);
+    }
+    ShowInSetup(t.m_clientChrsLabel, client && iptc, m_mode);
+    ShowInSetup(t.m_iptcDialog, iptc || m_fileNameFromIptc, m_mode);
+
+    m_fillingClient = 1;
+    if (m_clientFolderMode == 2 && m_clientModePrevious != 2) {
+        FillImportList();
+    } else if (m_clientFolderMode != 2 && m_clientModePrevious == 2) {
+        t.m_clientCombo->Clear();
+        t.m_clientCombo->SetValue(m_clientFolder);
+    }
+    m_fillingClient = 0;
+    m_fillingFileName = 1;
+    m_clientModePrevious = m_clientFolderMode;
+    if (m_clientFolderMode == 2) {
+        m_fileNameFromIptc = 0;
+        t.m_fileNameIptc->SetValue(false);
+        t.m_fileNameIptc->Disable();
+        m_appendDateTime = 0;
+        t.m_appendDateTime->SetValue(false);
+        t.m_appendDateTime->Disable();
+        const wxString shown = t.m_fileNameText->GetValue();
+        if (shown != "(generated)" && !shown.empty())
+            m_fileName = Cut(shown, 63);
+        t.m_fileNameText->ChangeValue(wxString());
+        t.m_fileNameText->Disable();
+    } else {
+        t.m_fileNameIptc->SetValue(m_fileNameFromIptc != 0);
+        t.m_fileNameIptc->Enable();
+        t.m_appendDateTime->SetValue(m_appendDateTime == 1);
+        t.m_appendDateTime->Enable(!m_captureFlats);
+        t.m_fileNameText->ChangeValue(m_fileName);
+        t.m_fileNameText->Enable();
+        t.m_fileNameLabel->Enable();
+    }
+    m_fillingFileName = 0;
+    t.m_autoFoldersBox->Refresh();
+}
+
+void lxSFFDialog::UpdateDailyFolder()
+{
+    lxSFFTabs& t = *m_tabs;
+    const auto daily = [](std::uint8_t on, const std::uint8_t (&levels)[3]) {
+        return on && (levels[0] == 2 || levels[1] == 2);
+    };
+    const bool on = daily(m_captureAutoFolders, m_captureSubFolders) || daily(m_flatsAutoFolders, m_flatsSubFolders) ||
+                    daily(m_processedAutoFolders, m_processedSubFolders) ||
+                    daily(m_lowResAutoFolders, m_lowResSubFolders) || daily(m_targetAutoFolders, m_targetSubFolders);
+    t.m_dailyLabel->Enable(on);
+    t.m_dailyText->Enable(on);
+    t.m_today->Enable(on);
+}
+
+void lxSFFDialog::UpdateFileNameIptc()
+{
+    lxSFFTabs& t = *m_tabs;
+    const bool iptc = m_fileNameFromIptc != 0;
+    ShowInSetup(t.m_fileNameText, !iptc, m_mode);
+    for (int i = 0; i < 2; ++i) {
+        ShowInSetup(t.m_filePart[i], iptc, m_mode);
+        ShowInSetup(t.m_fileChars[i], iptc, m_mode);
+    }
+    ShowInSetup(t.m_fileChrsLabel, iptc, m_mode);
+    ShowInSetup(t.m_iptcDialog, iptc || (m_mode == 0 && m_clientFolderMode == 1), m_mode);
+}
+
+void lxSFFDialog::UpdateFileNumber()
+{
+    lxSFFTabs& t = *m_tabs;
+    ShowInSetup(t.m_digitsLabel, !m_fileNumberAlpha, m_mode);
+    ShowInSetup(t.m_digitsText, !m_fileNumberAlpha, m_mode);
+    const std::uint8_t filling = m_fillingNumber;
+    m_fillingNumber = 1;
+    if (m_fileNumberAlpha)
+        t.m_fileNumberText->ChangeValue(m_fileLetter != 0 ? wxString(m_fileLetter) : wxString());
+    else
+        t.m_fileNumberText->ChangeValue(wxString::Format("%d", m_fileNumber));
+    m_fillingNumber = filling;
+}
+
+void lxSFFDialog::UpdateWhiteBalance()
+{
+    // The white-balance controls stand on the calibrate page, which has none yet.
+}
+
+void lxSFFDialog::UpdateOutputFileName()
+{
+    // The output file name field stands on the calibrate page, which has none yet.
+}
+
+void lxSFFDialog::ValidateCurrentTile()
+{
+    m_tileColumn = static_cast<std::uint8_t>(std::clamp<int>(m_tileColumn, 1, 18));
+    m_tileRow = static_cast<std::uint8_t>(std::clamp<int>(m_tileRow, 1, 6));
+}
+
+void lxSFFDialog::UpdateTileButtons()
+{
+    // The tile buttons stand on the tiles page, which has none yet.
+}
+
+// ---- Level choices, "Today", client selection, "Auto to all" ------------------------------
+
+void lxSFFDialog::OnLevel(wxCommandEvent& event, int firstId, std::uint8_t (&levels)[3],
+                          void (lxSFFDialog::*update)())
+{
+    if (m_initialising)
+        return;
+    const int level = event.GetId() - firstId;
+    auto* choice = wxDynamicCast(FindWindow(event.GetId()), wxChoice);
+    if (choice == nullptr || level < 0 || level > 2)
+        return;
+    levels[level] = static_cast<std::uint8_t>(FolderSchemeCode(choice->GetStringSelection()));
+    (this->*update)();
+    UpdateDailyFolder();
+    UpdateClientFolder();
+}
+
+void lxSFFDialog::OnCaptureLevel(wxCommandEvent& event)
+{
+    OnLevel(event, 8123, m_captureSubFolders, &lxSFFDialog::UpdateCaptureGroup);
+}
+
+void lxSFFDialog::OnFlatsLevel(wxCommandEvent& event)
+{
+    OnLevel(event, 8131, m_flatsSubFolders, &lxSFFDialog::UpdateFlatsGroup);
+}
+
+void lxSFFDialog::OnFlattenedLevel(wxCommandEvent& event)
+{
+    OnLevel(event, 8139, m_flattenedSubFolders, &lxSFFDialog::UpdateFlattenedGroup);
+}
+
+void lxSFFDialog::OnProcessedLevel(wxCommandEvent& event)
+{
+    OnLevel(event, 8151, m_processedSubFolders, &lxSFFDialog::UpdateProcessedGroup);
+}
+
+void lxSFFDialog::OnLowResLevel(wxCommandEvent& event)
+{
+    OnLevel(event, 8160, m_lowResSubFolders, &lxSFFDialog::UpdateLowResGroup);
+}
+
+void lxSFFDialog::OnToday(wxCommandEvent&)
+{
+    const LXApp& app = wxGetApp();
+    m_previousDailyFolder = Cut(m_dailyFolder, 63);
+    const wxString stamp = DateStamp();
+    m_dailyFolder = Cut(app.m_dailyPrefix + stamp, 63);
+    if (m_tabs != nullptr) {
+        m_tabs->m_dailyText->ChangeValue(m_dailyFolder);
+        m_tabs->m_dailyText->Refresh();
+    }
+    m_dayEntered = stamp.Left(8);
+}
+
+void lxSFFDialog::OnClientSelected(wxCommandEvent& event)
+{
+    if (m_initialising || m_tabs == nullptr)
+        return;
+    wxComboBox* combo = m_tabs->m_clientCombo;
+    const int index = event.GetInt() >= 0 ? event.GetInt() : combo->GetSelection();
+    if (index < 0 || index >= static_cast<int>(combo->GetCount()))
+        return;
+    combo->SetSelection(index);
+    m_importSelection = Cut(combo->GetString(static_cast<unsigned>(index)), 63);
+}
+
+void lxSFFDialog::OnAutoToAll(wxCommandEvent&)
+{
+    if (wxGetApp().m_edition == 2)
+        ApplyFixedScheme();
+    else
+        CopyCaptureScheme();
+    RunFullUpdate();
+}
+
+void lxSFFDialog::CopyCaptureScheme()
+{
+    m_flatsAutoFolders = m_flattenedAutoFolders = m_processedAutoFolders = m_lowResAutoFolders = m_captureAutoFolders;
+    if (m_tabs != nullptr)
+        for (wxCheckBox* box : {m_tabs->m_flatsAuto, m_tabs->m_flattenedAuto, m_tabs->m_processedAuto, m_tabs->m_lowResAuto})
+            box->SetValue(m_captureAutoFolders != 0);
+    for (int i = 0; i < 3; ++i) {
+        const int code = m_captureSubFolders[i];
+        if (code > 3)
+            continue;
+        const bool own = code == 3;
+        m_flatsSubFolders[i] = own ? 6 : code;
+        m_flattenedSubFolders[i] = own ? 7 : code;
+        m_processedSubFolders[i] = own ? 5 : code;
+        m_lowResSubFolders[i] = own ? 4 : code;
+        m_targetSubFolders[i] = own ? 8 : code;
+    }
+}
+
+void lxSFFDialog::ApplyFixedScheme()
+{
+    // The base folders come first: a base that would not fit its field changes nothing.
+    wxString capture = m_captureFolderBase;
+    wxString flats = capture;
+    if (!flats.EndsWith(wxString(kLXSep)))
+        flats = FolderPart(flats);
+    EnsureTrailingBackslash(flats);
+    EnsureTrailingBackslash(capture);
+    if (!CheckFolderFits(flats, 255, "flats folder") || !CheckFolderFits(capture, 255, "flattened folder") ||
+        !CheckFolderFits(capture, 2007, "capture folder"))
+        return;
+
+    m_clientModePrevious = m_clientFolderMode;
+    m_clientFolderMode = 2;
+    m_flattenOnCapture = 1;
+    m_flatsFolderBase = flats;
+    m_captureFolderBase = m_flattenedFolderBase = m_processedFolderBase = m_lowResFolderBase = capture;
+    m_captureAutoFolders = 1;
+    m_flatsAutoFolders = 0;
+    m_flattenedAutoFolders = 1;
+    m_processedAutoFolders = 1;
+    m_lowResAutoFolders = 1;
+    m_targetAutoFolders = 0;
+    const std::uint8_t schemes[6][3] = {{1, 3, 0}, {0, 0, 0}, {1, 7, 0}, {1, 5, 0}, {1, 4, 0}, {3, 0, 0}};
+    std::uint8_t* groups[6] = {m_captureSubFolders, m_flatsSubFolders, m_flattenedSubFolders, m_processedSubFolders,
+                               m_lowResSubFolders, m_targetSubFolders};
+    for (int g = 0; g < 6; ++g)
+        std::copy(schemes[g], schemes[g] + 3, groups[g]);
+    m_tileAppendToFileName = m_tileSubFolder = m_tileAppendToAutoFolder = m_tileSwapColRow = 0;
+    m_tileColumns = m_tileRows = m_tileColumn = m_tileRow = 1;
+    m_developOnCapture = 1;
+    m_multispectralDisplay = 1;
+    m_useFilePrefix = 1;
+    if (m_tabs == nullptr)
+        return;
+    lxSFFTabs& t = *m_tabs;
+    ShowInSetup(t.m_importPicker, true, m_mode);
+    t.m_clientMode->SetSelection(2);
+    t.m_flattenOnCapture->SetValue(true);
+    ShowFolder(t.m_captureFolderText, m_captureFolderBase);
+    ShowFolder(t.m_flatsFolderText, m_flatsFolderBase);
+    ShowFolder(t.m_flattenedFolderText, m_flattenedFolderBase);
+    ShowFolder(t.m_processedFolderText, m_processedFolderBase);
+    ShowFolder(t.m_lowResFolderText, m_lowResFolderBase);
+    t.m_captureAuto->SetValue(true);
+    t.m_flatsAuto->SetValue(false);
+    t.m_flattenedAuto->SetValue(true);
+    t.m_processedAuto->SetValue(true);
+    t.m_lowResAuto->SetValue(true);
+}
+
+// ---- Pickers ------------------------------------------------------------------------------
+
+void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
+{
+    if (m_tabs == nullptr)
+        return;
+    const LXApp& app = wxGetApp();
+    lxSFFTabs& t = *m_tabs;
+    const wxString sep(kLXSep);
+    const wxString flatsMarker = sep + app.m_flatsFolderName + sep;
+    const int id = event.GetId();
+    wxString title, start;
+    switch (id) {
+    case 8147: title = "Select Picture Folder"; start = m_processedFolderBase; break;
+    case 8120: title = "Select Raw Folder"; start = m_captureFolderBase; break;
+    case 8128: title = "Select Flats Folder"; start = m_captureFlats ? m_flatsFolderBase : m_flatsFolder; break;
+    case 8136: title = "Select Flattened Folder"; start = m_flattenedFolderBase; break;
+    case 8157: title = "Select Low-res Folder"; start = m_lowResFolderBase; break;
+    default: return;
+    }
+    const wxString path = LXChooseFolder(title, start, 0, this);
+    if (path.empty())
+        return;
+    switch (id) {
+    case 8147:
+        if (!CheckFolderFits(path, 2007, "picture folder"))
+            return;
+        m_processedFolderBase = path;
+        ShowFolder(t.m_processedFolderText, path);
+        UpdateProcessedGroup();
+        break;
+    case 8120:
+        if (!CheckFolderFits(path, 2007, "capture folder"))
+            return;
+        m_captureFolderBase = path;
+        ShowFolder(t.m_captureFolderText, path);
+        UpdateCaptureGroup();
+        break;
+    case 8128: {
+        // A folder inside an automatic flats folder is kept for flattening, and the part above
+        // the marker becomes the base of later flats captures.
+        wxString whole = path, base, full;
+        SplitAtText(whole, flatsMarker, m_captureFlats != 0, base, full);
+        if (!CheckFolderFits(base, 255, "flats folder") || (!m_captureFlats && !CheckFolderFits(path, 511, "flats folder")))
+            return;
+        m_flatsFolderBase = base;
+        if (m_captureFlats) {
+            ShowFolder(t.m_flatsFolderText, base);
+        } else {
+            m_flatsFolder = path;
+            ShowFolder(t.m_flatsFolderText, path);
+        }
+        UpdateFlatsGroup();
+        break;
+    }
+    case 8136:
+        if (!CheckFolderFits(path, 255, "flattened folder"))
+            return;
+        m_flattenedFolderBase = path;
+        ShowFolder(t.m_flattenedFolderText, path);
+        UpdateFlattenedGroup();
+        break;
+    case 8157:
+        if (!CheckFolderFits(path, 2007, "low-res folder"))
+            return;
+        m_lowResFolderBase = path;
+        ShowFolder(t.m_lowResFolderText, path);
+        UpdateLowResGroup();
+        break;
+    default:
+        break;
+    }
+}
+
+void lxSFFDialog::OnImportFile(wxCommandEvent&)
+{
+    // The list file may be named in any case: "list.txt", "LIST.TXT".
+    const wxString path = LXChooseFile("Select import file", wxGetApp().m_dataFolder, wxString(),
+                                       "Text Files (*.txt)|*.[tT][xX][tT]", wxFD_OPEN, this);
+    if (path.empty())
+        return;
+    if (!CheckFolderFits(path, 1023, "import file"))
+        return;
+    m_importListFile = path;
+    FillImportList();
+}

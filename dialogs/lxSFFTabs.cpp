@@ -1,0 +1,277 @@
+#include "dialogs/lxSFFTabs.h"
+
+#include <initializer_list>
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/panel.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/LXApp.h"
+#include "app/LXBitmapArt.h"
+#include "settings/LXDialogLook.h"
+
+namespace {
+
+wxBitmap TableBitmap(const wxString& name)
+{
+    const int slot = LXAppBitmaps::BitmapSlotOfName(name);
+    if (slot >= 0 && wxGetApp().m_bitmaps[slot].IsOk())
+        return wxGetApp().m_bitmaps[slot];
+    return LXLoadBitmapResource(name);
+}
+
+// Builds the controls of one page with the page's font and colours.
+class PageBuilder {
+public:
+    explicit PageBuilder(wxPanel* page)
+        : m_page(page), m_font(LXDialogFont()), m_bold(LXHeadingFont())
+    {
+    }
+
+    wxStaticBox* Box(const wxString& caption, int x, int y, int w, int h)
+    {
+        auto* box = new wxStaticBox(m_page, wxID_ANY, caption, wxPoint(x, y), wxSize(w, h));
+        Light(box, m_bold);
+        return box;
+    }
+    wxStaticText* Label(const wxString& text, int x, int y, int w = -1)
+    {
+        auto* label = new wxStaticText(m_page, wxID_ANY, text, wxPoint(x, y), wxSize(w, -1));
+        Light(label, m_font);
+        return label;
+    }
+    wxCheckBox* Check(int id, const wxString& text, int x, int y, int w = -1)
+    {
+        auto* box = new wxCheckBox(m_page, id, text, wxPoint(x, y), wxSize(w, -1));
+        Light(box, m_font);
+        return box;
+    }
+    wxTextCtrl* Text(int id, int x, int y, int w, bool readOnly)
+    {
+        auto* text = new wxTextCtrl(m_page, id, wxString(), wxPoint(x, y), wxSize(w, 20),
+                                    wxBORDER_SIMPLE | (readOnly ? wxTE_READONLY : 0));
+        Dark(text);
+        return text;
+    }
+    wxChoice* Choice(int id, int x, int y, int w, std::initializer_list<wxString> items)
+    {
+        auto* choice = new wxChoice(m_page, id, wxPoint(x, y), wxSize(w, -1));
+        for (const wxString& item : items)
+            choice->Append(item);
+        Dark(choice);
+        return choice;
+    }
+    wxButton* Button(int id, const wxString& text, int x, int y, int w, int h)
+    {
+        auto* button = new wxButton(m_page, id, text, wxPoint(x, y), wxSize(w, h));
+        Dark(button);
+        return button;
+    }
+    wxBitmapButton* Picker(int id, int x, int y, const wxString& tip)
+    {
+        auto* button = new wxBitmapButton(m_page, id, TableBitmap("BROWT"), wxPoint(x, y), wxSize(20, 20),
+                                          wxBORDER_NONE);
+        button->SetBitmapCurrent(TableBitmap("BROW"));
+        button->SetBitmapPressed(TableBitmap("BROWS"));
+        button->SetBitmapDisabled(TableBitmap("NONE"));
+        button->SetToolTip(tip);
+        Light(button, m_font);
+        return button;
+    }
+
+private:
+    void Light(wxWindow* w, const wxFont& font)
+    {
+        w->SetFont(font);
+        w->SetBackgroundColour(wxGetApp().m_pageColour);
+        w->SetForegroundColour(wxGetApp().m_textColour);
+    }
+    void Dark(wxWindow* w)
+    {
+        w->SetFont(m_font);
+        w->SetBackgroundColour(wxGetApp().m_tabColour);
+        w->SetForegroundColour(wxGetApp().m_textColour);
+    }
+
+    wxPanel* m_page;
+    wxFont m_font;
+    wxFont m_bold;
+};
+
+wxPanel* NewPage(wxNotebook* book)
+{
+    auto* page = new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
+                             "panel");
+    page->SetBackgroundColour(wxGetApp().m_pageColour);
+    page->SetForegroundColour(wxGetApp().m_textColour);
+    return page;
+}
+
+}  // namespace
+
+lxSFFTabs::lxSFFTabs(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxNotebook(parent, id, pos, size)
+{
+}
+
+lxSFFTabs::~lxSFFTabs() = default;
+
+bool lxSFFTabs::CreatePages(int mode, int eventValue)
+{
+    m_mode = mode;
+    m_eventValue = eventValue;
+    if (!CreateCapturePage())
+        return false;
+    AddPage(m_capturePage, "Capture + Develop", false);
+    // The tiles and calibrate pages are plain panels for now; their controls come later.
+    m_tilesPage = NewPage(this);
+    AddPage(m_tilesPage, "Capture in Tiles", false);
+    m_calibratePage = NewPage(this);
+    AddPage(m_calibratePage, "Calibrate + Multispectral", false);
+    SetBackgroundColour(wxGetApp().m_pageColour);
+    SetForegroundColour(wxGetApp().m_textColour);
+    SetSelection(mode == 2 ? 2 : 0);
+    return true;
+}
+
+bool lxSFFTabs::CreateCapturePage()
+{
+    const LXApp& app = wxGetApp();
+    m_capturePage = NewPage(this);
+    PageBuilder b(m_capturePage);
+    const wxString none = app.m_autoFolderNone, client = app.m_autoFolderClient, daily = app.m_autoFolderDaily;
+    const wxString raw = app.m_rawFolderName, flats = app.m_flatsFolderName, flattened = app.m_flattenedFolderName;
+    const wxString lowres = app.m_lowresFolderName, processed = app.m_processedFolderName;
+    const int lx[3] = {235, 343, 451};
+
+    // CAPTURE
+    m_captureBox = b.Box("CAPTURE", 15, 10, 670, 76);
+    m_compress = b.Check(8119, "Compress", 25, 60, 80);
+    m_captureLabel = b.Label("Capture Folder", 25, 32, 110);
+    m_captureFolderText = b.Text(wxID_ANY, 150, 28, 490, true);
+    m_capturePicker = b.Picker(8120, 650, 28, "Select Raw Folder");
+    m_autoToAll = b.Button(8126, "Auto to all", 25, 55, 90, 20);
+    m_captureAuto = b.Check(8122, "Autofolders", 133, 57, 100);
+    m_captureLevels[0] = b.Choice(8123, lx[0], 53, 105, {raw, daily, client});
+    m_captureLevels[1] = b.Choice(8124, lx[1], 53, 105, {});
+    m_captureLevels[2] = b.Choice(8125, lx[2], 53, 105, {none, raw});
+
+    // FLATS
+    m_flatsBox = b.Box("FLATS", 15, 97, 670, 76);
+    m_captureFlats = b.Check(8127, "Capture Flats", 25, 117, 115);
+    m_flatsFolderText = b.Text(wxID_ANY, 150, 115, 490, true);
+    m_flatsPicker = b.Picker(8128, 650, 115, "Select Flatten Folder");
+    m_flatsAuto = b.Check(8130, "Autofolders", 133, 144, 100);
+    m_flatsLevels[0] = b.Choice(8131, lx[0], 140, 105, {flats, daily, client});
+    m_flatsLevels[1] = b.Choice(8132, lx[1], 140, 105, {});
+    m_flatsLevels[2] = b.Choice(8133, lx[2], 140, 105, {none, flats});
+
+    // FLATTENED
+    m_flattenedBox = b.Box("FLATTENED", 15, 182, 670, 102);
+    m_flattenOnCapture = b.Check(8135, "Flatten on capture", 25, 202, 150);
+    m_spectralReflectance = b.Check(8143, "Spectral Reflectance", 190, 202, 160);
+    m_reflectanceText = b.Text(8144, 355, 200, 50, false);
+    m_flattenedFolderText = b.Text(wxID_ANY, 150, 228, 490, true);
+    m_flattenedPicker = b.Picker(8136, 650, 228, "Select Flattened Folder");
+    m_flattenedAuto = b.Check(8138, "Autofolders", 133, 257, 100);
+    m_flattenedLevels[0] = b.Choice(8139, lx[0], 253, 105, {flattened, daily, client});
+    m_flattenedLevels[1] = b.Choice(8140, lx[1], 253, 105, {});
+    m_flattenedLevels[2] = b.Choice(8141, lx[2], 253, 105, {none, flattened});
+    m_msb = b.Check(8142, "MSB", 565, 257, 60);
+
+    // PICTURE
+    m_pictureBox = b.Box("PICTURE", 15, 295, 670, 76);
+    m_processOnCapture = b.Check(8149, "Process on capture", 25, 311, 150);
+    m_processFlattened = b.Check(8150, "Process flattened file", 25, 330, 150);
+    m_processFlattened->SetToolTip("Process flattened file on capture");
+    m_processed16Bit = b.Check(8146, "16-bit", 25, 349, 150);
+    // The three switches of the group take the room left of the folder field.
+    m_processedFolderText = b.Text(wxID_ANY, 180, 313, 460, true);
+    m_processedPicker = b.Picker(8147, 650, 313, "Select Picture Folder");
+    m_processedAuto = b.Check(8145, "Autofolders", 133, 344, 100);
+    m_processedLevels[0] = b.Choice(8151, lx[0], 340, 105, {daily, client, processed});
+    m_processedLevels[1] = b.Choice(8152, lx[1], 340, 105, {daily, client, none, processed});
+    m_processedLevels[2] = b.Choice(8153, lx[2], 340, 105, {none, processed});
+    m_processedQuality = b.Choice(8155, 559, 340, 52, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    m_processedFormat = b.Choice(8154, 614, 340, 62, {"Tif", "Jpg"});
+
+    // LOW RES
+    m_lowResBox = b.Box("LOW RES", 15, 380, 670, 76);
+    m_lowResLabel = b.Label("Low-res Folder", 25, 402, 110);
+    // Read-only like its sister boxes: the base folder changes only through its picker.
+    m_lowResFolderText = b.Text(wxID_ANY, 150, 398, 490, true);
+    m_lowResPicker = b.Picker(8157, 650, 398, "Select Low-res Folder");
+    m_lowResMode = b.Choice(8156, 25, 425, 105, {"No Low Res", "On Capture", "On Develop", "Always"});
+    m_lowResAuto = b.Check(8159, "Autofolders", 133, 429, 100);
+    m_lowResLevels[0] = b.Choice(8160, lx[0], 425, 105, {daily, client, none, lowres});
+    m_lowResLevels[1] = b.Choice(8161, lx[1], 425, 105, {daily, client, none, lowres});
+    m_lowResLevels[2] = b.Choice(8162, lx[2], 425, 105, {none, lowres});
+    m_lowResQuality = b.Choice(8164, 559, 425, 52, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    m_lowResFormat = b.Choice(8163, 614, 425, 62, {"Tif", "Jpg"});
+
+    // AUTO FOLDERS
+    m_autoFoldersBox = b.Box("AUTO FOLDERS", 15, 465, 330, 150);
+    m_clientLabel = b.Label("Client Folder", 25, 487, 78);
+    m_clientMode = b.Choice(8166, 105, 482, 200, {"Enter client", "IPTC derived", "Select from imported"});
+    m_clientChrsLabel = b.Label("Chrs", 310, 503, 30);
+    m_clientCombo = new wxComboBox(m_capturePage, 8165, "Client", wxPoint(105, 518), wxSize(200, -1));
+    m_clientCombo->SetFont(LXDialogFont());
+    m_clientCombo->SetBackgroundColour(app.m_tabColour);
+    m_clientCombo->SetForegroundColour(app.m_textColour);
+    m_importPicker = b.Picker(8167, 310, 520, "Select Text File");
+    m_clientPart[0] = b.Choice(8168, 105, 518, 200, {});
+    m_clientChars[0] = b.Text(8170, 310, 520, 30, false);
+    m_clientPart[1] = b.Choice(8169, 105, 548, 200, {});
+    m_clientChars[1] = b.Text(8171, 310, 550, 30, false);
+    m_dailyLabel = b.Label("Daily Folder", 25, 587, 78);
+    m_dailyText = b.Text(wxID_ANY, 105, 583, 130, true);
+    m_today = b.Button(8173, "Today", 245, 580, 70, 25);
+
+    // FILE NAME
+    m_fileNameBox = b.Box("FILE NAME", 365, 465, 320, 150);
+    m_appendDateTime = b.Check(8175, "Append date / time to file name", 375, 483, 230);
+    m_fileChrsLabel = b.Label("Chrs", 645, 485, 30);
+    m_fileNameLabel = b.Label("File Name", 375, 527, 62);
+    m_fileNameIptc = b.Check(8176, " IPTC", 375, 505, 62);
+    m_fileNameText = b.Text(8174, 440, 504, 200, false);
+    m_filePart[0] = b.Choice(8177, 440, 502, 200, {});
+    m_fileChars[0] = b.Text(8179, 645, 504, 30, false);
+    m_filePart[1] = b.Choice(8178, 440, 530, 200, {});
+    m_fileChars[1] = b.Text(8180, 645, 532, 30, false);
+    m_resetOnNewName = b.Check(8182, "Reset on new File Name", 375, 560, 160);
+    m_fileNumberLabel = b.Label("File Number", 375, 589, 68);
+    m_fileNumberText = b.Text(8181, 445, 585, 40, false);
+    m_digitsLabel = b.Label("Digits", 495, 589, 35);
+    m_digitsText = b.Text(8184, 532, 585, 35, false);
+    m_alpha = b.Check(8183, "Alpha", 580, 587, 55);
+    m_iptcDialog = b.Button(8172, "IPTC Dialog", 305, 620, 100, 25);
+
+    // Every control shows in the set-up mode only, but for "16-bit"; "Compress" never shows, and
+    // "Auto to all" only in the set-up mode of the second edition.
+    const bool setup = m_mode == 0;
+    for (wxWindow* child : m_capturePage->GetChildren())
+        child->Show(setup);
+    m_processed16Bit->Show();
+    m_compress->Hide();
+    m_autoToAll->Show(setup && app.m_edition == 2);
+    return true;
+}
+
+wxBitmapButton* lxSFFTabs::Picker(int id) const
+{
+    switch (id) {
+    case 8120: return m_capturePicker;
+    case 8128: return m_flatsPicker;
+    case 8136: return m_flattenedPicker;
+    case 8147: return m_processedPicker;
+    case 8157: return m_lowResPicker;
+    case 8167: return m_importPicker;
+    default: return nullptr;
+    }
+}

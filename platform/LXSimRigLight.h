@@ -1,0 +1,54 @@
+#pragma once
+// What the simulated rig puts between the chart and the simulated camera backs: the lens's
+// aperture, the light of the panels and lasers, and the filters of the wheels in the light path.
+// The rig's simulators register where their state can be read; a simulated back reads it when
+// its exposure ends, so a frame follows the rig as a real one follows the studio.
+//
+// Without a rig (nothing published) the chart is lit and seen as its reference: f/8, full light,
+// no filter. All functions may be called from any thread.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class LXLensSimulator;
+class LXMcp2210Sim;
+class LXSimWheel;
+
+struct LXSimRigLight {
+    double fNumber = 0.0;                       // the lens's aperture; 0: no rig lens (f/8)
+    double light = 1.0;                         // light on the chart, 1 = the reference
+    std::array<double, 3> band{1.0, 1.0, 1.0};  // the filters' transmission per camera channel
+};
+
+// The f-number at which the chart's reference exposure is given.
+constexpr double kLXSimReferenceFNumber = 8.0;
+
+// The rig's simulators, asked when a back's exposure ends (null: that part is not there):
+// the lens's f-number now; the light on the chart now (1 = the reference); the slot a wheel
+// (0 or 1) stands at now.
+void LXSimRigSetLensSource(std::function<double()> fNumber);
+void LXSimRigSetLightSource(std::function<double()> light);
+void LXSimRigSetWheelSource(int wheel, std::function<int()> slot);
+// The band model of the simulated wheels: the transmission of a slot per camera channel (red,
+// green, blue). Slot 0 is clear; slots 1, 2 and 3 pass red, green and blue bands.
+std::array<double, 3> LXSimWheelBand(int slot);
+// The rig as a back sees it now.
+LXSimRigLight LXSimRigLightNow();
+// Forgets everything published (no rig).
+void LXSimRigReset();
+
+// Registers the simulated rig's devices as the sources above: the lens (widest f-number given,
+// ten aperture steps a stop), up to two wheels, and the light bridges (null: none). The room's
+// light lights the chart until a rig light is lit; while one is, the rig's lights alone do (the
+// studio is dark during a lit shot). The room exposes the chart well at f/2.8 and 1/30 s; each
+// light channel at full level gives a quarter of the chart's reference light (f/8, 100 ms), so
+// that a shot of a few channels at f/45 and 1 s is exposed without clipping. The devices must
+// outlive the registration (LXSimRigReset ends it).
+void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
+                  const std::vector<std::shared_ptr<LXSimWheel>>& wheels, const LXMcp2210Sim* lights);
+// The room's light on the chart while no rig light is lit.
+constexpr double kLXSimRoomLight = 0.3;
+// The light of one channel of a rig light at full level.
+constexpr double kLXSimChannelLight = 0.25;

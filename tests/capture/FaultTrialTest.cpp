@@ -1,0 +1,326 @@
+// Fault trials of the whole program with the simulated camera back: captures taken with F8 and
+// the program killed (SIGKILL) at random moments while the picture is written, or asked to end
+// (SIGTERM) at random moments after F8; and a pictures folder on a small file system that fills
+// up. After each trial every picture file must be whole (exiftool and LibRaw read it), every
+// capture asked for must be on the disk after a SIGTERM, nothing may crash, and the next start
+// must leave no temporary file behind.
+//
+// LORVEX_FAULT_TRIALS sets the number of trials (three in five are kills, the others SIGTERM);
+// a handful run by default.
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/LXProgramProcess.h"
+#include "platform/LXSafeWrite.h"
+#include "platform/LXSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int TrialCount()
+{
+    const char* text = std::getenv("LORVEX_FAULT_TRIALS");
+    const int n = text != nullptr ? std::atoi(text) : 0;
+    return n > 0 ? n : 5;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+struct Tally {
+    int trials = 0;
+    int pictures = 0;       // picture files checked
+    int cutShort = 0;       // a picture file an outside reader refused
+    int lost = 0;           // captures asked for and not on the disk after a SIGTERM
+    int crashed = 0;        // ended by a signal other than the one sent, or hung
+    int leftovers = 0;      // temporary files a start did not remove
+};
+
+}  // namespace
+
+class FaultTrial : public LXProgramProcessTest {
+protected:
+    void SetUp() override
+    {
+        LXProgramProcessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* tool : {"xdotool", "exiftool", "raw-identify"})
+            if (!LXHaveTool(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        m_pictures = LXPathBytes(m_home) + "/ZUZozorivo";
+        m_hardwareLog = LXPathBytes(m_programFolder) + "/ZP Daily Logs/ZPhardware.txt";
+    }
+
+    void TearDown() override
+    {
+        if (m_mounted)
+            ::umount2(m_pictures.c_str(), MNT_DETACH);
+        LXProgramProcessTest::TearDown();
+    }
+
+    // Starts the program with the simulated back and waits until its devices are known (the
+    // last line start-up writes to the hardware log), answering the box of a first start.
+    pid_t StartReady()
+    {
+        const std::size_t before = Count(ReadFile(m_hardwareLog), "Lens Focal");
+        const pid_t pid = Start({"LORVEX_CAMERA_SIM=R746"});
+        if (pid <= 0)
+            return pid;
+        int looks = 0;
+        const bool ready = LXWaitFor([&] {
+            if (Count(ReadFile(m_hardwareLog), "Lens Focal") > before && LXCatchesSignal(pid, SIGTERM))
+                return true;
+            if (++looks % 10 != 0)
+                return false;
+            for (const std::string& w : LXWindowsOf(pid))
+                if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos) {
+                    // "Parameter file not found - new file created." on the first start.
+                    const std::string id = w.substr(0, w.find('\n'));
+                    LXRunTool({"xdotool", "windowfocus", "--sync", id});
+                    LXRunTool({"xdotool", "key", "Return"});
+                }
+            return false;
+        });
+        EXPECT_TRUE(ready) << "the program did not come up";
+        return ready ? pid : -1;
+    }
+
+    // Presses F8 in the main window.
+    void PressF8(pid_t pid)
+    {
+        const LXToolResult found =
+            LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
+        const std::string id = found.output.substr(0, found.output.find('\n'));
+        ASSERT_FALSE(id.empty()) << found.output;
+        LXRunTool({"xdotool", "windowfocus", "--sync", id});
+        LXRunTool({"xdotool", "key", "F8"});
+    }
+
+    // Names in the pictures folder: the pictures, and what is being written.
+    std::set<std::string> Pictures(bool temporary = false) const
+    {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(m_pictures, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const bool leftover = LXIsWriteLeftover(LXPathFromBytes(name));
+            if (leftover == temporary && (leftover || (name.size() > 4 && name.substr(name.size() - 4) == ".dng")))
+                names.insert(name);
+        }
+        return names;
+    }
+
+    // Temporary files of the program anywhere under the test's root.
+    std::set<std::string> Leftovers() const
+    {
+        std::set<std::string> found;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(LXPathBytes(m_root), ec), end; !ec && it != end; it.increment(ec))
+            if (LXIsWriteLeftover(LXPathFromBytes(it->path().filename().string())))
+                found.insert(it->path().string());
+        return found;
+    }
+
+    // Which of the given leftovers a start has not removed (the program's own writes under way
+    // have other names).
+    static std::set<std::string> StillThere(const std::set<std::string>& leftovers)
+    {
+        std::set<std::string> still;
+        for (const std::string& path : leftovers)
+            if (fs::exists(path))
+                still.insert(path);
+        return still;
+    }
+
+    // A picture file is whole when exiftool finds no error in it and LibRaw identifies it with
+    // the simulated back's frame size.
+    bool Whole(const std::string& name)
+    {
+        const std::string path = m_pictures + "/" + name;
+        const LXToolResult v = LXRunTool({"exiftool", "-validate", "-error", "-a", path});
+        const LXToolResult id = LXRunTool({"raw-identify", "-v", path});
+        const bool whole = v.exitCode == 0 && v.output.find("Error") == std::string::npos && id.exitCode == 0 &&
+                           id.output.find("Image size:") != std::string::npos;
+        EXPECT_TRUE(whole) << name << "\n" << v.output << "\n" << id.output;
+        return whole;
+    }
+
+    std::string m_pictures;
+    std::string m_hardwareLog;
+    bool m_mounted = false;
+};
+
+TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
+{
+    const int trials = TrialCount();
+    std::mt19937 rng(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Tally kill, term;
+    std::set<std::string> leftBehind;  // by the end of the previous trial
+    for (int t = 0; t < trials; ++t) {
+        const bool killing = t % 5 < 3;
+        Tally& tally = killing ? kill : term;
+        ++tally.trials;
+        const pid_t pid = StartReady();
+        ASSERT_GT(pid, 0);
+        // What the previous trial's end left is gone once the program is up.
+        const std::set<std::string> still = StillThere(leftBehind);
+        tally.leftovers += static_cast<int>(still.size());
+        EXPECT_TRUE(still.empty()) << "trial " << t << ": " << *still.begin();
+        const std::set<std::string> before = Pictures();
+        PressF8(pid);
+        int status = 0;
+        if (killing) {
+            if (t % 2 == 0) {
+                // While the picture is being written: 0 to 50 ms after its temporary file (or
+                // the picture itself) appeared.
+                const bool writing = LXWaitFor(
+                    [&] { return Pictures().size() > before.size() || !Pictures(true).empty(); }, 30000);
+                EXPECT_TRUE(writing) << "trial " << t << ": no picture was written";
+                std::this_thread::sleep_for(std::chrono::microseconds(rng() % 50000));
+            } else {
+                // At any moment of the capture: 0 to 3 s after F8.
+                std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 3000));
+            }
+            ::kill(pid, SIGKILL);
+            status = WaitForExit(pid);
+            if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
+                ++tally.crashed;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng() % 1950));
+            ::kill(pid, SIGTERM);
+            status = WaitForExit(pid, 120000);
+            const bool normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            tally.crashed += !normal;
+            EXPECT_TRUE(normal) << "trial " << t << ": status " << status << "\n" << ReadFile(LogOf(m_started.size() - 1));
+            const std::size_t added = Pictures().size() - before.size();
+            tally.lost += added == 1 ? 0 : 1;
+            EXPECT_EQ(added, 1u) << "trial " << t << ": the capture asked for is not on the disk";
+        }
+        leftBehind = Leftovers();
+        // Each picture is judged once and then removed, so that many trials fit on the disk.
+        for (const std::string& name : Pictures()) {
+            ++tally.pictures;
+            tally.cutShort += !Whole(name);
+            fs::remove(m_pictures + "/" + name);
+        }
+    }
+    // The start after the last trial cleans up too.
+    const pid_t last = StartReady();
+    ASSERT_GT(last, 0);
+    EXPECT_TRUE(StillThere(leftBehind).empty());
+    ::kill(last, SIGTERM);
+    EXPECT_EQ(WaitForExit(last), 0);
+
+    for (const auto& [name, t] : {std::pair<const char*, Tally&>{"SIGKILL", kill}, {"SIGTERM", term}})
+        std::printf("%s trials: %d, pictures checked: %d, cut short: %d, captures lost: %d, crashes or hangs: %d, "
+                    "leftovers after a start: %d\n",
+                    name, t.trials, t.pictures, t.cutShort, t.lost, t.crashed, t.leftovers);
+}
+
+// The pictures folder on a small file system: the capture that does not fit waits in memory,
+// the window stays usable (a further F8 is taken), and once there is room again the waiting
+// captures are saved without anything else being done; nothing is ever torn.
+TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
+{
+    ASSERT_TRUE(fs::create_directories(m_pictures));
+    // Room for one picture of the simulated back (its check asks for twice the raw data and the
+    // preview beside it).
+    if (::mount("lorvex-test", m_pictures.c_str(), "tmpfs", 0, "size=60m") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (the saving thread's own test covers a full disk)";
+    m_mounted = true;
+    const pid_t pid = StartReady();
+    ASSERT_GT(pid, 0);
+    // The boxes of the full disk ("Warning - Low Disk Space", "SAVING HALTED") are answered as
+    // a user would; true when one was seen.
+    auto answerBoxes = [&] {
+        bool seen = false;
+        for (const std::string& w : LXWindowsOf(pid))
+            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos) {
+                seen = true;
+                LXRunTool({"xdotool", "windowfocus", "--sync", w.substr(0, w.find('\n'))});
+                LXRunTool({"xdotool", "key", "Return"});
+            }
+        return seen;
+    };
+    auto waitAnswering = [&](const std::function<bool()>& done, int ms) {
+        return LXWaitFor([&] {
+            answerBoxes();
+            return done();
+        }, ms);
+    };
+    PressF8(pid);
+    ASSERT_TRUE(waitAnswering([&] { return Pictures().size() == 1; }, 60000)) << "the first capture was not saved";
+    // The second capture halts the saving: a box says so, and nothing is started on the disk.
+    bool halted = false;
+    for (int attempt = 0; attempt < 3 && !halted; ++attempt) {
+        waitAnswering([] { return false; }, 1500);
+        PressF8(pid);
+        halted = LXWaitFor([&] { return answerBoxes(); }, 15000);
+    }
+    ASSERT_TRUE(halted) << "no box about the full disk";
+    waitAnswering([] { return false; }, 2000);
+    EXPECT_EQ(Pictures().size(), 1u);
+    EXPECT_TRUE(Pictures(true).empty()) << "a picture was started on a full disk";
+    // The window takes the next capture: it waits in memory too.
+    PressF8(pid);
+    waitAnswering([] { return false; }, 4000);
+    EXPECT_EQ(Pictures().size(), 1u);
+
+    // Room again: both waiting captures are saved by themselves.
+    ASSERT_EQ(::mount("lorvex-test", m_pictures.c_str(), "tmpfs", MS_REMOUNT, "size=400m"), 0);
+    EXPECT_TRUE(waitAnswering([&] { return Pictures().size() == 3; }, 60000)) << Pictures().size() << " pictures";
+    ::kill(pid, SIGTERM);
+    const int status = WaitForExit(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const std::string& name : Pictures())
+        Whole(name);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// A second termination request while the first close waits (here for the capture on its way)
+// ends the program at once, and says so on stderr.
+TEST_F(FaultTrial, ASecondTerminationRequestEndsAtOnce)
+{
+    const pid_t pid = StartReady();
+    ASSERT_GT(pid, 0);
+    PressF8(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(pid, SIGTERM);
+    const int status = WaitForExit(pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_NE(ReadFile(LogOf(m_started.size() - 1)).find("a second termination request: ending at once"),
+              std::string::npos);
+}

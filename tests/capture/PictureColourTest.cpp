@@ -1,0 +1,277 @@
+// The colours of a capture against the scene's own: a simulated back shoots its chart, the real
+// main window saves it, and both an outside raw developer (LibRaw's dcraw_emu, trusting the
+// file's white balance and matrices) and the program's own developer must render the chart's
+// neutral rows neutral and its colour patches close to the scene's colours.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include "ReceptionTestSupport.h"
+#include "develop/LXDevelop.h"
+#include "platform/LXZpdevSim.h"
+
+namespace {
+
+double SrgbToLinear(double v)
+{
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double LinearToSrgb(double v)
+{
+    v = std::clamp(v, 0.0, 1.0);
+    return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+using Rgb = std::array<double, 3>;
+
+// CIELab (D65 white) of an sRGB colour given 0..1.
+Rgb LabOf(const Rgb& srgb)
+{
+    const double r = SrgbToLinear(srgb[0]), g = SrgbToLinear(srgb[1]), b = SrgbToLinear(srgb[2]);
+    const double X = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double Y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double Z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    return {116 * f(Y) - 16, 500 * (f(X) - f(Y)), 200 * (f(Y) - f(Z))};
+}
+
+// The CIEDE2000 colour difference.
+double DeltaE2000(const Rgb& lab1, const Rgb& lab2)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    auto deg = [](double r) { return r * 180.0 / kPi; };
+    auto rad = [](double d) { return d * kPi / 180.0; };
+    const double C1 = std::hypot(lab1[1], lab1[2]), C2 = std::hypot(lab2[1], lab2[2]);
+    const double Cm = (C1 + C2) / 2;
+    const double G = 0.5 * (1 - std::sqrt(std::pow(Cm, 7) / (std::pow(Cm, 7) + std::pow(25.0, 7))));
+    const double a1 = (1 + G) * lab1[1], a2 = (1 + G) * lab2[1];
+    const double c1 = std::hypot(a1, lab1[2]), c2 = std::hypot(a2, lab2[2]);
+    auto hue = [&](double a, double b) {
+        if (a == 0 && b == 0)
+            return 0.0;
+        const double h = deg(std::atan2(b, a));
+        return h < 0 ? h + 360 : h;
+    };
+    const double h1 = hue(a1, lab1[2]), h2 = hue(a2, lab2[2]);
+    const double dL = lab2[0] - lab1[0], dC = c2 - c1;
+    double dh = 0;
+    if (c1 * c2 != 0) {
+        dh = h2 - h1;
+        if (dh > 180)
+            dh -= 360;
+        else if (dh < -180)
+            dh += 360;
+    }
+    const double dH = 2 * std::sqrt(c1 * c2) * std::sin(rad(dh / 2));
+    const double Lm = (lab1[0] + lab2[0]) / 2, cm = (c1 + c2) / 2;
+    double hm = h1 + h2;
+    if (c1 * c2 != 0) {
+        if (std::fabs(h1 - h2) <= 180)
+            hm = (h1 + h2) / 2;
+        else
+            hm = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+    }
+    const double T = 1 - 0.17 * std::cos(rad(hm - 30)) + 0.24 * std::cos(rad(2 * hm)) +
+                     0.32 * std::cos(rad(3 * hm + 6)) - 0.20 * std::cos(rad(4 * hm - 63));
+    const double dTheta = 30 * std::exp(-std::pow((hm - 275) / 25, 2));
+    const double Rc = 2 * std::sqrt(std::pow(cm, 7) / (std::pow(cm, 7) + std::pow(25.0, 7)));
+    const double Sl = 1 + 0.015 * std::pow(Lm - 50, 2) / std::sqrt(20 + std::pow(Lm - 50, 2));
+    const double Sc = 1 + 0.045 * cm, Sh = 1 + 0.015 * cm * T;
+    const double Rt = -std::sin(rad(2 * dTheta)) * Rc;
+    return std::sqrt(std::pow(dL / Sl, 2) + std::pow(dC / Sc, 2) + std::pow(dH / Sh, 2) +
+                     Rt * (dC / Sc) * (dH / Sh));
+}
+
+// The mean sRGB value (0..1 per channel) of a box of a picture file, as ImageMagick reads it,
+// and the largest channel value found in the box.
+struct BoxMean {
+    Rgb mean{};
+    double maximum = 0;
+};
+BoxMean MeanOfBox(const wxString& file, int x, int y, int w, int h)
+{
+    BoxMean m;
+    const LXToolResult r = LXRunTool({"convert", Utf8(file), "-crop", fmt::format("{}x{}+{}+{}", w, h, x, y), "+repage",
+                                      "-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:maxima]", "info:"});
+    std::istringstream in(r.output);
+    in >> m.mean[0] >> m.mean[1] >> m.mean[2] >> m.maximum;
+    return m;
+}
+
+// Judges one rendering of the chart (a W x H picture file): neutral rows neutral, patches within
+// ΔE2000 of the scene once the exposure is matched on the mid grey. Returns the mid grey's box.
+BoxMean JudgeChart(const wxString& file, const char* what)
+{
+    SCOPED_TRACE(what);
+    const LXToolResult size = LXRunTool({"identify", "-format", "%w %h", Utf8(file)});
+    int W = 0, H = 0;
+    std::istringstream(size.output) >> W >> H;
+    EXPECT_GT(W, 0) << size.output;
+    if (W <= 0 || H <= 0)
+        return {};
+
+    auto linear = [](const Rgb& s) { return Rgb{SrgbToLinear(s[0]), SrgbToLinear(s[1]), SrgbToLinear(s[2])}; };
+    // Neutral rows: the mid grey (above the marker's rows) and the ramp at a third and two thirds.
+    const int box = std::max(8, W / 40);
+    const BoxMean grey = MeanOfBox(file, W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64));
+    for (const BoxMean& n : {grey, MeanOfBox(file, W / 3, H * 3 / 8, box, box),
+                             MeanOfBox(file, W * 2 / 3, H * 3 / 8, box, box)}) {
+        const Rgb l = linear(n.mean);
+        EXPECT_NEAR(l[0] / l[1], 1.0, 0.04) << "R/G of a neutral row; sRGB " << n.mean[0] * 255 << ","
+                                             << n.mean[1] * 255 << "," << n.mean[2] * 255;
+        EXPECT_NEAR(l[2] / l[1], 1.0, 0.04) << "B/G of a neutral row; sRGB " << n.mean[0] * 255 << ","
+                                             << n.mean[1] * 255 << "," << n.mean[2] * 255;
+    }
+    // Exposure matched on the mid grey.
+    const double k = LXZpSimMidGrey() / std::max(1e-6, linear(grey.mean)[1]);
+    for (int p = 0; p < 6; ++p) {
+        const BoxMean patch = MeanOfBox(file, (2 * p + 1) * W / 12 - box / 2, H / 8 - box / 2, box, box);
+        const Rgb l = linear(patch.mean);
+        const Rgb seen{LinearToSrgb(k * l[0]), LinearToSrgb(k * l[1]), LinearToSrgb(k * l[2])};
+        const std::array<double, 3> scene8 = LXZpSimPatchSrgb(p);
+        const Rgb scene{scene8[0] / 255, scene8[1] / 255, scene8[2] / 255};
+        EXPECT_LT(DeltaE2000(LabOf(scene), LabOf(seen)), 5.0)
+            << "patch " << p << ": rendered sRGB " << seen[0] * 255 << "," << seen[1] * 255 << "," << seen[2] * 255
+            << " (as stored " << patch.mean[0] * 255 << "," << patch.mean[1] * 255 << "," << patch.mean[2] * 255
+            << "), scene " << scene8[0] << "," << scene8[1] << "," << scene8[2];
+    }
+    return grey;
+}
+
+}  // namespace
+
+class PictureColourTest : public ReceptionTest {};
+
+TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
+{
+    LX_REQUIRE_TOOL("dcraw_emu");
+    LX_REQUIRE_TOOL("convert");
+    LX_REQUIRE_TOOL("identify");
+    Connect("R8068", "COLOUR1");
+    LXApp& app = wxGetApp();
+    // A lens on a serial shutter (no port open: nothing is sent), set three steps down from its
+    // widest aperture of f/2.8.
+    wxString error;
+    ASSERT_TRUE(app.InitShutterTables(error)) << error;
+    app.m_shutterCom = 0;
+    app.m_lensMinF = 2.8;
+    app.m_lensMinFIndex = 20;
+    app.m_apertureCode = 3;
+    ASSERT_GT(app.m_fNumbers.GetCount(), 23u);
+    const wxString fNumber = app.m_fNumbers[23];
+    CaptureOne();
+    app.m_shutterCom = -1;
+    const wxString dng = LXLoadNarrow(app.GetPicture(0)->m_path);
+    ASSERT_TRUE(wxFileName::FileExists(dng)) << dng;
+    LXKeepTestFile(dng, "colour_chart.dng");
+    if (LXHaveTool("exiftool")) {
+        // The lens as captured: the f-number it was set to, its widest aperture as such.
+        const LXToolResult tags = LXRunTool({"exiftool", "-s3", "-n", "-FNumber", "-MaxApertureValue", Utf8(dng)});
+        std::istringstream in(tags.output);
+        double f = 0, widest = 0, wanted = 0;
+        in >> f >> widest;
+        fNumber.ToCDouble(&wanted);
+        EXPECT_NEAR(f, wanted, 0.01) << tags.output;
+        EXPECT_NEAR(widest, 2.8, 0.01) << tags.output;
+        const LXToolResult valid = LXRunTool({"exiftool", "-validate", "-warning", "-a", Utf8(dng)});
+        // Our two private tags (the parameter record and the file settings) aside.
+        std::istringstream lines(valid.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("Warning") == 0 && line.find("0x921f") == std::string::npos &&
+                line.find("0x9220") == std::string::npos)
+                ADD_FAILURE() << line;
+    }
+
+    // An outside developer that trusts the file: its white balance, matrices and black level;
+    // no brightening, sRGB's curve.
+    const wxString outside = TempPath("outside.tif");
+    const LXToolResult raw = LXRunTool({"sh", "-c",
+                                        fmt::format("dcraw_emu -w -W -g 2.4 12.92 -T -Z - '{}' > '{}'", Utf8(dng),
+                                                    Utf8(outside))});
+    ASSERT_EQ(raw.exitCode, 0) << raw.output;
+    JudgeChart(outside, "dcraw_emu with the camera's white balance");
+
+    // The program's own developer, with the picture's default develop settings.
+    auto develop = std::make_shared<LXDevelop>(nullptr, false);
+    develop->BeginRun();
+    bool read = false;
+    ASSERT_EQ(develop->DevelopPicture(dng, read), 0);
+    develop->EndRun();
+    wxArrayString files;
+    wxDir::GetAllFiles(m_root, &files, "*.tif");
+    wxString developed;
+    for (const wxString& f : files)
+        if (f != outside && !f.Contains("ZP Data Files"))
+            developed = f;
+    ASSERT_FALSE(developed.empty()) << wxJoin(files, '\n');
+    LXKeepTestFile(developed, "colour_chart_developed.tif");
+    const BoxMean grey = JudgeChart(developed, "the program's developed TIFF");
+    EXPECT_LT(grey.maximum, 0.999) << "no channel of the mid grey is clipped";
+
+    // The program's view of the capture (the saved picture's view, as the main window shows it)
+    // against its own developed file: the same places, means of the same boxes.
+    const LXimage& view = app.m_displayImage;
+    ASSERT_NE(view.m_colourPixels, nullptr);
+    ASSERT_GT(view.m_height, 0);
+    const int vw = view.m_width, vh = view.m_height;
+    const std::size_t stride = static_cast<std::size_t>(view.m_colourBytes) / vh;
+    const LXToolResult size = LXRunTool({"identify", "-format", "%w %h", Utf8(developed)});
+    int W = 0, H = 0;
+    std::istringstream(size.output) >> W >> H;
+    ASSERT_GT(W, 0);
+    auto viewBox = [&](double fx, double fy, double fw, double fh) {
+        Rgb sum{};
+        int n = 0;
+        for (int y = static_cast<int>(fy * vh); y < static_cast<int>((fy + fh) * vh); ++y)
+            for (int x = static_cast<int>(fx * vw); x < static_cast<int>((fx + fw) * vw); ++x, ++n) {
+                const std::uint8_t* p = view.m_colourPixels + y * stride + x * 3;  // blue, green, red
+                sum[0] += p[2] / 255.0;
+                sum[1] += p[1] / 255.0;
+                sum[2] += p[0] / 255.0;
+            }
+        return Rgb{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    struct Place {
+        const char* name;
+        double x, y;
+    };
+    std::vector<Place> places = {{"mid grey", 0.5, 0.765}, {"ramp", 0.4, 0.375}};
+    const char* const patchNames[6] = {"red", "green", "blue", "cyan", "magenta", "yellow"};
+    for (int p = 0; p < 6; ++p)
+        places.push_back({patchNames[p], (2 * p + 1) / 12.0, 0.125});
+    for (const Place& place : places) {
+        const double bw = 0.03, bh = 0.02;
+        const Rgb shown = viewBox(place.x - bw / 2, place.y - bh / 2, bw, bh);
+        const BoxMean file = MeanOfBox(developed, static_cast<int>((place.x - bw / 2) * W),
+                                       static_cast<int>((place.y - bh / 2) * H), static_cast<int>(bw * W),
+                                       static_cast<int>(bh * H));
+        EXPECT_LT(DeltaE2000(LabOf(shown), LabOf(file.mean)), 5.0)
+            << place.name << ": view " << shown[0] * 255 << "," << shown[1] * 255 << "," << shown[2] * 255
+            << ", developed file " << file.mean[0] * 255 << "," << file.mean[1] * 255 << "," << file.mean[2] * 255;
+    }
+
+    // The same chart developed into a JPEG: a capture whose settings ask for one.
+    app.m_fileSettings.processedFormat = 10;
+    app.m_lastFileSettings.processedFormat = 10;
+    CaptureOne();
+    const wxString second = LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
+    ASSERT_NE(second, dng);
+    develop->BeginRun();
+    ASSERT_EQ(develop->DevelopPicture(second, read), 0);
+    develop->EndRun();
+    wxArrayString jpegs;
+    wxDir::GetAllFiles(m_root, &jpegs, "*.jpg");
+    ASSERT_EQ(jpegs.size(), 1u) << wxJoin(jpegs, '\n');
+    LXKeepTestFile(jpegs[0], "colour_chart_developed.jpg");
+    const BoxMean jpegGrey = JudgeChart(jpegs[0], "the program's developed JPEG");
+    EXPECT_LT(jpegGrey.maximum, 0.999) << "no channel of the mid grey is clipped";
+}

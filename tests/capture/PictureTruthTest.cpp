@@ -1,0 +1,349 @@
+// Every capture road against the scene it shot: a simulated back renders a known frame, the real
+// main window receives, corrects and saves it, and an outside raw reader (LibRaw's
+// unprocessed_raw) must find in the saved file exactly the picture the back delivered, at the
+// size the file's header states.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "ReceptionTestSupport.h"
+#include "capture/LXReadoutArea.h"
+#include "platform/LXLensSimulator.h"
+#include "platform/LXMcp2210Sim.h"
+#include "platform/LXSimRigLight.h"
+#include "platform/LXWheelSim.h"
+#include "platform/LXZpdevSim.h"
+
+namespace {
+
+// A 16-bit PGM as unprocessed_raw writes it.
+struct Pgm {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint16_t> samples;
+};
+
+// Whether (x, y) lies within two pixels of an entry of the record's flaw table, whose pixels the
+// flaw correction replaces from their neighbours.
+bool NearFlaw(const PMTRS_STX& rec, int x, int y)
+{
+    for (int i = 0; i < std::min<int>(rec.siCntFlaws, kPmtrsMaxFlaws); ++i)
+        if (x >= rec.asiFlawXBeg[i] - 2 && x <= rec.asiFlawXEnd[i] + 2 && y >= rec.asiFlawYBeg[i] - 2 &&
+            y <= rec.asiFlawYEnd[i] + 2)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+class PictureTruthTest : public ReceptionTest {
+protected:
+    // The saved file of the newest picture read back by unprocessed_raw.
+    Pgm ReadBack(const wxString& dng)
+    {
+        Pgm pgm;
+        const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", Utf8(dng)});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(LXReadPgm16(dng + ".pgm", pgm.width, pgm.height, pgm.samples)) << r.output;
+        return pgm;
+    }
+};
+
+// Each road delivers a frame of its own shape; what is saved must be that frame's picture.
+struct TruthRoad {
+    const char* name;
+    const char* model;
+    int binning;
+    bool adaptiveDark;  // the default of a fresh start: the back reads out its whole sensor
+    bool clamping;
+};
+
+const TruthRoad kTruthRoads[] = {
+    // A fresh start asks the K746 back for a full readout for the adaptive dark, which this sensor
+    // does not have: the readout was saved under the active size's header, slanted.
+    {"first capture after a fresh start (adaptive dark on)", "R746", 1, true, false},
+    {"clamping on capture: full readout", "R746", 1, false, true},
+    {"binned 2 x 2 full readout", "R746", 2, true, false},
+    {"frame of the picture's own size", "R8068", 1, false, false},
+};
+
+TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderStates)
+{
+    LX_REQUIRE_TOOL("unprocessed_raw");
+    for (const TruthRoad& road : kTruthRoads) {
+        SCOPED_TRACE(road.name);
+        LXApp& app = wxGetApp();
+        Connect(road.model, wxString::Format("TRUTH%d", static_cast<int>(&road - kTruthRoads)).ToStdString());
+        app.dynamicDark = road.adaptiveDark ? 1 : 0;
+        app.clampOnCapture = road.clamping ? 1 : 0;
+        PMTRS_STX& params = *zpCurrentParams();
+        params.siCameraHbin = static_cast<std::uint8_t>(road.binning);
+        params.siCameraVbin = static_cast<std::uint8_t>(road.binning);
+        const int pictures = app.PictureCount();
+        CaptureOne();
+        ASSERT_EQ(app.PictureCount(), pictures + 1);
+        const LXpicture& picture = *app.GetPicture(app.PictureCount() - 1);
+        const wxString path = LXLoadNarrow(picture.m_path);
+        ASSERT_TRUE(wxFileName::FileExists(path)) << path;
+        LXKeepTestFile(path, wxString::Format("truth_%s_bin%d_%s.dng", road.model, road.binning,
+                                              road.adaptiveDark ? "adaptive" : road.clamping ? "clamp" : "plain"));
+
+        // The delivered frame, and where its picture lies in it.
+        LXZpSimFrameShape shape;
+        ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
+        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+        int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
+        ASSERT_TRUE(LXZpSimFrameSize(shape, fw, fh));
+        ASSERT_TRUE(LXZpSimActiveArea(shape, ax, ay, aw, ah));
+        EXPECT_EQ(shape.fullReadout, road.adaptiveDark || road.clamping) << "the road asks for the readout it needs";
+
+        const LXheader& header = picture.m_header;
+        ASSERT_NE(header.m_params, nullptr);
+        const PMTRS_STX& rec = *header.m_params;
+        EXPECT_EQ(header.m_width, aw);
+        EXPECT_EQ(header.m_height, ah);
+        // No dark frame or signature exists on these roads: the file holds the samples as read,
+        // and states the black level they hold.
+        ASSERT_EQ(rec.darkDone, 0);
+        ASSERT_EQ(rec.gainDone, 0);
+        if (LXHaveTool("exiftool")) {
+            const LXToolResult black = LXRunTool({"exiftool", "-s3", "-BlackLevel", Utf8(path)});
+            EXPECT_EQ(std::atoi(black.output.c_str()), rec.siLit4095LvlDark) << black.output;
+        }
+
+        const Pgm saved = ReadBack(path);
+        ASSERT_EQ(saved.width, aw);
+        ASSERT_EQ(saved.height, ah);
+        std::size_t compared = 0, differing = 0;
+        for (int y = 0; y < ah; ++y)
+            for (int x = 0; x < aw; ++x) {
+                if (rec.flawDone != 0 && NearFlaw(rec, x, y))
+                    continue;
+                ++compared;
+                const std::uint16_t want = frame[static_cast<std::size_t>(ay + y) * fw + ax + x];
+                const std::uint16_t got = saved.samples[static_cast<std::size_t>(y) * aw + x];
+                if (want != got && ++differing <= 5)
+                    ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the back read " << want;
+            }
+        EXPECT_EQ(differing, 0u) << "of " << compared;
+        EXPECT_GT(compared, static_cast<std::size_t>(aw) * ah * 9 / 10);
+        for (const LXDialogRequest& box : m_dialogs.Requests())
+            EXPECT_FALSE(box.text.Contains("not saved")) << box.text;
+        EXPECT_TRUE(Boxes("Capture Error").empty());
+
+        m_frame->StopSavingThread();
+        zpCloseFirewire();
+        LXZpSimReset();
+        LXPumpEventsUntil([] { return false; }, 50);
+    }
+}
+
+// A saving job whose frame is larger than its picture and cannot be placed in it (a sensor
+// without a known readout origin) is not written: it is handed back, and the user is told.
+TEST_F(PictureTruthTest, AFrameThatDoesNotFitItsHeaderIsKeptNotWritten)
+{
+    const int w = 64, h = 48;
+    PMTRS_STX rec = MakeSavingRecord(w, h);
+    const std::vector<std::uint16_t> readout = MakeSavingFrame(w + 8, h + 6);
+    auto job = MakeJob("shoot/unplaced.dng", w, h, rec, readout);
+    job->image.m_width = static_cast<std::int16_t>(w + 8);
+    job->image.m_height = static_cast<std::int16_t>(h + 6);
+    Push(std::move(job));
+    auto thread = StartThread(Setup());
+    ASSERT_TRUE(WaitReports(1));
+    StopThread(thread);
+    EXPECT_EQ(m_reports.front().code, kLXSavingKept);
+    EXPECT_FALSE(wxFileName::FileExists(TempPath("shoot/unplaced.dng")));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return !Boxes("Saving").empty(); }, 5000));
+    EXPECT_TRUE(Boxes("Saving").front().text.Contains("72 x 54")) << Boxes("Saving").front().text;
+}
+
+// Placing a picture in a delivered frame: by the frame's own size, the sensor's origin, the notes.
+TEST(ReadoutAreaTest, APictureIsPlacedByTheFramesOwnSize)
+{
+    PMTRS_STX rec{};
+    struct Case {
+        const char* name;
+        int frameW, frameH, picW, picH, bin;
+        const char* sensor;
+        int noteX, noteY;
+        bool placed;
+        int x, y;
+    } const cases[] = {
+        {"the picture itself", 4008, 2672, 4008, 2672, 1, "K746", 0, 0, true, 0, 0},
+        {"K746 full readout", 4096, 2703, 4008, 2672, 1, "K746", 0, 0, true, 44, 15},
+        {"K746 binned readout", 2048, 1351, 2004, 1336, 2, "K746", 0, 0, true, 22, 7},
+        {"K0 full readout", 7359, 5519, 7216, 5412, 1, "K0", 0, 0, true, 76, 38},
+        {"origin from the notes", 8320, 6224, 8176, 6132, 1, "K4", 72, 45, true, 72, 45},
+        {"no origin known", 8320, 6224, 8176, 6132, 1, "K4", 0, 0, false, 0, 0},
+        {"origin past the frame's edge", 4096, 2703, 4008, 2672, 1, "", 100, 15, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(rec.achNoteA, 0, sizeof rec.achNoteA);
+        std::memset(rec.achNoteB, 0, sizeof rec.achNoteB);
+        const std::uint32_t nx = static_cast<std::uint32_t>(c.noteX), ny = static_cast<std::uint32_t>(c.noteY);
+        std::memcpy(rec.achNoteA, &nx, 4);
+        std::memcpy(rec.achNoteB, &ny, 4);
+        LXReadoutArea area;
+        EXPECT_EQ(LXPlacePicture(c.frameW, c.frameH, c.picW, c.picH, c.bin, c.bin, c.sensor, rec, area), c.placed);
+        if (c.placed) {
+            EXPECT_EQ(area.x, c.x);
+            EXPECT_EQ(area.y, c.y);
+            EXPECT_EQ(area.rowLength, c.frameW);
+        }
+    }
+}
+
+// The exposure model of the simulated backs: a sample's signal above its dark level scales with
+// exposure time, ISO gain, light and (8 / f-number) squared, and each camera channel with the
+// filters' transmission in it.
+TEST(SimulatedExposure, SignalFollowsTimeApertureIsoLightAndBand)
+{
+    auto shapeOf = [](int ms, int iso, double f, double light, std::array<double, 3> band) {
+        LXZpSimFrameShape s;
+        s.model = "R8068";
+        s.noise = false;
+        s.exposureMs = ms;
+        s.iso = iso;
+        s.fNumber = f;
+        s.light = light;
+        s.band = band;
+        return s;
+    };
+    const std::array<double, 3> clear{1, 1, 1}, red = LXSimWheelBand(1);
+    // A 2 x 2 cell of the mid-grey band (all three colours), and the frame behind a closed shutter.
+    auto signal = [](const LXZpSimFrameShape& shape) {
+        LXZpSimFrameShape dark = shape;
+        dark.closedShutter = true;
+        const std::vector<std::uint16_t> lit = LXZpSimRenderFrame(shape), black = LXZpSimRenderFrame(dark);
+        int w = 0, h = 0;
+        LXZpSimFrameSize(shape, w, h);
+        std::array<double, 4> s{};
+        const int y = h * 7 / 8 & ~1, x = w / 2 & ~1;
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t i = static_cast<std::size_t>(y + k / 2) * w + x + k % 2;
+            s[static_cast<std::size_t>(k)] = double(lit[i]) - double(black[i]);
+        }
+        return s;
+    };
+    const std::array<double, 4> reference = signal(shapeOf(100, 100, 0, 1, clear));
+    for (double v : reference)
+        EXPECT_GT(v, 100.0);
+    struct Case {
+        const char* name;
+        LXZpSimFrameShape shape;
+        double factor;
+    } const cases[] = {
+        {"twice the time", shapeOf(200, 100, 0, 1, clear), 2.0},
+        {"ISO 200", shapeOf(100, 200, 0, 1, clear), 2.0},
+        {"f/8 is the reference", shapeOf(100, 100, 8, 1, clear), 1.0},
+        {"f/16: two stops less", shapeOf(100, 100, 16, 1, clear), 0.25},
+        {"f/45 for one second", shapeOf(1000, 100, 45, 1, clear), 10.0 * (8.0 / 45) * (8.0 / 45)},
+        {"half the light", shapeOf(100, 100, 0, 0.5, clear), 0.5},
+        {"no light", shapeOf(100, 100, 0, 0, clear), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<double, 4> s = signal(c.shape);
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(s[k], reference[k] * c.factor, 1.0 + 0.002 * reference[k]);
+    }
+    // A red filter: each site keeps its own channel's share of the band (R8068's cells: G R / B G).
+    const std::array<double, 4> filtered = signal(shapeOf(100, 100, 0, 1, red));
+    const double share[4] = {red[1], red[0], red[2], red[1]};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(filtered[k], reference[k] * share[k], 1.0 + 0.002 * reference[k]) << k;
+}
+
+// What a back sees of the rig is what the rig's simulators report when its exposure ends.
+TEST(SimulatedExposure, TheRigsLensLightsAndWheelsReachTheBacks)
+{
+    LXSimRigReset();
+    LXSimRigLight none = LXSimRigLightNow();
+    EXPECT_EQ(none.fNumber, 0.0);
+    EXPECT_EQ(none.light, 1.0);
+    double f = 11.0, light = 0.75;
+    int slot = 2;
+    LXSimRigSetLensSource([&] { return f; });
+    LXSimRigSetLightSource([&] { return light; });
+    LXSimRigSetWheelSource(1, [&] { return slot; });
+    LXSimRigLight rig = LXSimRigLightNow();
+    EXPECT_EQ(rig.fNumber, 11.0);
+    EXPECT_EQ(rig.light, 0.75);
+    EXPECT_EQ(rig.band, LXSimWheelBand(2));
+    light = 0.0;
+    slot = 0;
+    rig = LXSimRigLightNow();
+    EXPECT_EQ(rig.light, 0.0);
+    EXPECT_EQ(rig.band, LXSimWheelBand(0));
+    LXSimRigReset();
+    EXPECT_EQ(LXSimRigLightNow().light, 1.0);
+}
+
+// A capture on the simulated rig is exposed through its lens and filters by its lights, as the
+// rig's simulators stand when the exposure ends.
+TEST_F(PictureTruthTest, ACaptureOnTheSimulatedRigFollowsItsLensLightsAndWheels)
+{
+    LXLensSimulator lens;
+    auto wheel = std::make_shared<LXSimWheel>("SIMW0009");
+    auto lights = std::make_shared<LXMcp2210Sim>();
+    auto panel = lights->AddBridge(u"Vantik Panel SIM-4 Left", u"Lorvex Simulated Lights");
+    LXSimRigWire(&lens, 2.8, {wheel}, lights.get());
+    const std::string aperture = "025100\n";  // step 80 from f/2.8: f/45
+    lens.Receive(aperture.data(), aperture.size());
+    Connect("R8068", "RIG0001");
+
+    struct Shot {
+        const char* name;
+        int litChannels;  // at full level; 0: the room's light
+        int slot;
+        double light;
+    } const shots[] = {
+        {"room light", 0, 0, kLXSimRoomLight},
+        {"two channels of a panel", 2, 0, 2 * kLXSimChannelLight},
+        {"four channels of a panel", 4, 0, 4 * kLXSimChannelLight},
+        {"four channels through the green filter", 4, 2, 4 * kLXSimChannelLight},
+    };
+    double previousMean = -1;
+    for (const Shot& s : shots) {
+        SCOPED_TRACE(s.name);
+        std::fill(std::begin(panel->levels), std::end(panel->levels), std::uint8_t{0});
+        for (int c = 0; c < s.litChannels; ++c)
+            panel->levels[c] = 255;
+        panel->masks[0] = 0xFF;
+        panel->on = s.litChannels > 0 ? LXSimBridge::On::Manual : LXSimBridge::On::Off;
+        wheel->SetPosition(s.slot);
+        CaptureOne();
+        LXZpSimFrameShape shape;
+        ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
+        EXPECT_NEAR(shape.fNumber, 2.8 * 16, 0.01);
+        EXPECT_NEAR(shape.light, s.light, 1e-9);
+        EXPECT_EQ(shape.band, LXSimWheelBand(s.slot));
+        // The frame as delivered: exposed, not clipped.
+        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+        const std::size_t clipped = static_cast<std::size_t>(std::count(frame.begin(), frame.end(), 4095));
+        EXPECT_LT(clipped, frame.size() / 100);
+        double sum = 0;
+        for (std::uint16_t v : frame)
+            sum += v;
+        const double mean = sum / static_cast<double>(frame.size());
+        if (s.slot == 0) {
+            EXPECT_GT(mean, previousMean) << "more light, a brighter frame";
+            previousMean = mean;
+        } else {
+            EXPECT_LT(mean, previousMean) << "the filter passes less than the open light path";
+        }
+    }
+    LXSimRigReset();
+}

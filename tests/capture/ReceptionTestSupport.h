@@ -1,0 +1,142 @@
+#pragma once
+// Fixture of the tests that capture through the main window: a simulated back delivers real
+// frames to a real LXFrame, whose reception re-queues, describes, previews and lists each
+// picture, and the real saving thread writes it. Captures are named under <root>/shoot/;
+// beeps, status texts, free memory and free disk are recorded or injected.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BackTestSupport.h"
+#include "app/LXApp.h"
+#include "capture/LXCameraGlue.h"
+#include "platform/LXBeep.h"
+#include "platform/LXDeviceClock.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXSystem.h"
+#include "platform/LXZpdevSim.h"
+
+inline std::string Utf8(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+class ReceptionTest : public SimulatedBackTest {
+protected:
+    void SetUp() override
+    {
+        SimulatedBackTest::SetUp();
+        LXApp& app = wxGetApp();
+        LXSetDeviceClockSpeed(50);
+        // The real route: a received capture goes to the main window's reception.
+        app.m_statusObserver = [this](int field, const wxString& text) {
+            if (field == 7) {
+                m_status.push_back(text);
+                m_events.push_back("status:" + Utf8(text));
+            }
+        };
+        LXSetBeepHook([this](LXBeepKind) { m_events.push_back("beep"); });
+        LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
+        LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
+
+        // Names: captures go under <root>/shoot/, numbered from 001.
+        app.m_fileSettings = LXfileSettings{};
+        app.m_lastFileSettings = LXfileSettings{};
+        LXfileSettings& s = app.m_fileSettings;
+        s.digitCount = 3;
+        s.suffixNumber = 1;
+        s.suffixLetter = 'A';
+        s.tileColumn = 1;
+        s.tileRow = 1;
+        LXStoreNarrow(s.captureBase, Base());
+        LXStoreNarrow(s.processedBase, m_root + "/processed/");
+        LXStoreNarrow(s.lowresBase, m_root + "/lowres/");
+        app.m_lastFileSettings = s;
+        LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
+        app.m_zepCaptureFormat = 0;
+        app.saveRawOnCapture = 0;
+        app.m_useNShotTable = 0;
+        app.m_tripleShot = 0;
+        app.m_diskSpaceWarning = 1;
+        app.m_diskSpaceThresholdGB = 2.0;
+    }
+
+    void TearDown() override
+    {
+        SimulatedBackTest::TearDown();
+        LXApp& app = wxGetApp();
+        app.m_tripleImage.Clear();
+        LXSetBeepHook(nullptr);
+        LXSetFreeMemoryProvider(nullptr);
+        app.m_diagnosticBits = 0;
+        app.m_zepCaptureFormat = 0;
+        app.m_tripleShot = 0;
+        app.m_nshotStop = 0;
+    }
+
+    wxString Base() const { return m_root + "/shoot/"; }
+
+    // Attaches a simulated back of that model and connects it; the saving thread runs.
+    void Connect(const std::string& model = "R8068", const std::string& serial = "SIM0001")
+    {
+        m_handle = LXZpSimAttach(model, serial, 3);
+        ASSERT_GE(m_handle, 0);
+        ASSERT_EQ(zpOpenCamera(), 0);
+        // The camera's parameter file (a default one for a new camera), as the connection loads it.
+        zpParamCamera();
+        ASSERT_NE(zpCurrentParams(), nullptr);
+        m_dialogs.Clear();  // "Parameter file not found - new file created."
+        m_frame->StartSavingThread();
+        ASSERT_EQ(wxGetApp().m_savingRunning, 1);
+    }
+
+    // Releases one capture and waits until its picture is listed and its report arrived.
+    void CaptureOne()
+    {
+        LXApp& app = wxGetApp();
+        const int pictures = app.PictureCount();
+        const std::size_t saved = SavedReports();
+        m_frame->QueueCapture(true);
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > pictures; }, 60000));
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return SavedReports() > saved; }, 60000));
+    }
+
+    std::size_t SavedReports() const
+    {
+        return static_cast<std::size_t>(std::count_if(m_reports.begin(), m_reports.end(),
+                                                      [](const SavingReportSeen& r) { return r.code == kLXSavedPicture; }));
+    }
+
+    // Captures still waiting for their frame.
+    int WaitingCaptures() const
+    {
+        int n = 0;
+        for (const LXcapture& c : *wxGetApp().m_captures)
+            n += c.m_settings.m_received == 0 ? 1 : 0;
+        return n;
+    }
+
+    std::vector<LXDialogRequest> Boxes(const wxString& caption) const
+    {
+        std::vector<LXDialogRequest> out;
+        for (const LXDialogRequest& r : m_dialogs.Requests())
+            if (r.caption == caption)
+                out.push_back(r);
+        return out;
+    }
+
+    // The frame the back delivered last, as the simulator makes it.
+    std::vector<std::uint16_t> LastFrame() const
+    {
+        LXZpSimFrameShape shape;
+        EXPECT_TRUE(LXZpSimLastFrame(m_handle, shape));
+        return LXZpSimRenderFrame(shape);
+    }
+
+    int m_handle = -1;
+    std::vector<std::string> m_events;
+};
+

@@ -1,0 +1,150 @@
+#include "common/LXProgramProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/LXSystem.h"
+
+namespace fs = std::filesystem;
+
+bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool LXCatchesSignal(pid_t pid, int signal)
+{
+    std::error_code ec;
+    if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() != "lorvex")
+        return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("SigCgt:", 0) != 0)
+            continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (signal - 1)) & 1ULL;
+    }
+    return false;
+}
+
+std::vector<std::string> LXWindowsOf(pid_t pid)
+{
+    std::vector<std::string> windows;
+    const LXToolResult tree = LXRunTool({"xwininfo", "-root", "-tree"});
+    std::istringstream lines(tree.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // 0x400003 (has no name): ("lorvex" "Lorvex")  416x81+0+0  +0+0
+        const std::size_t id = line.find("0x");
+        if (id == std::string::npos || line.find("(\"lorvex\" ") == std::string::npos)
+            continue;
+        const std::string window = line.substr(id, line.find(' ', id) - id);
+        const std::string props =
+            LXRunTool({"xprop", "-id", window, "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE"}).output;
+        if (props.find("_NET_WM_PID(CARDINAL) = " + std::to_string(pid) + "\n") != std::string::npos)
+            windows.push_back(window + "\n" + props);
+    }
+    return windows;
+}
+
+int LXModalDialogsOf(pid_t pid)
+{
+    int n = 0;
+    for (const std::string& w : LXWindowsOf(pid))
+        if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos &&
+            w.find("_NET_WM_STATE_MODAL") != std::string::npos)
+            ++n;
+    return n;
+}
+
+void LXProgramProcessTest::SetUp()
+{
+    LXTempDirTest::SetUp();
+    const char* built = std::getenv("LORVEX_PROGRAM");
+    const fs::path source = built && *built ? fs::path(built)
+                                            : fs::path(LXPathBytes(LXExecutablePath())).parent_path().parent_path() /
+                                                  "lorvex";
+    ASSERT_TRUE(fs::exists(source)) << source << ": the program is built with the tests";
+    m_program = LXPathBytes(m_programFolder) + "/lorvex";
+    fs::copy_file(source, m_program, fs::copy_options::overwrite_existing);
+    fs::permissions(m_program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+void LXProgramProcessTest::TearDown()
+{
+    for (const pid_t pid : m_started) {
+        if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    LXTempDirTest::TearDown();
+}
+
+std::string LXProgramProcessTest::LogOf(std::size_t start) const
+{
+    return LXPathBytes(m_root) + "/program-" + std::to_string(start) + ".log";
+}
+
+pid_t LXProgramProcessTest::Start(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> env = {
+        "HOME=" + LXPathBytes(m_home),
+        "XDG_RUNTIME_DIR=" + LXPathBytes(m_runtimeFolder),
+        "LORVEX_DEVICES=sim",
+        "LORVEX_DISABLE_QHY=1",
+    };
+    bool cameraGiven = false;
+    for (const std::string& e : extra) {
+        env.push_back(e);
+        cameraGiven = cameraGiven || e.rfind("LORVEX_CAMERA_SIM=", 0) == 0;
+    }
+    if (!cameraGiven)
+        env.push_back("LORVEX_CAMERA_SIM=none");
+    for (const char* keep : {"DISPLAY", "XAUTHORITY", "PATH", "LSAN_OPTIONS", "TSAN_OPTIONS", "ASAN_OPTIONS"})
+        if (const char* v = std::getenv(keep))
+            env.push_back(std::string(keep) + "=" + v);
+    const std::string log = LogOf(m_started.size());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {m_program.data(), nullptr};
+        ::execve(m_program.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    if (pid > 0)
+        m_started.push_back(pid);
+    return pid;
+}
+
+int LXProgramProcessTest::WaitForExit(pid_t pid, int timeoutMs)
+{
+    int status = -1;
+    if (!LXWaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs))
+        return -1;
+    return status;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Tests of the whole program as a user starts it: the built program is copied into the test's
+// own program folder (it keeps its data beside itself) and started as a separate process under
+// the test's HOME and session folder, on the test's display. Helpers wait for it, look at its
+// windows through the X tools and end it.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/LXTestSupport.h"
+
+// Waits (with pauses) until condition holds or the time-out passes; the time-out only keeps a
+// broken program from hanging the test.
+bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs = 60000);
+
+// True when the process runs the program (it has left the test's fork) and has a handler of its
+// own installed for the signal (the SigCgt mask of /proc/<pid>/status).
+bool LXCatchesSignal(pid_t pid, int signal);
+
+// The properties of the program's top-level windows that belong to the process, as xprop
+// prints them, each starting with the window's id ("0x400003\n...").
+std::vector<std::string> LXWindowsOf(pid_t pid);
+
+// Number of modal dialogs (message boxes) the process shows.
+int LXModalDialogsOf(pid_t pid);
+
+class LXProgramProcessTest : public LXTempDirTest {
+protected:
+    void SetUp() override;
+    // Ends (SIGKILL) every started process that is still running.
+    void TearDown() override;
+
+    // Starts the program with the usual environment (simulated rig, no camera back unless env
+    // says otherwise) plus env ("NAME=value"); its output goes to a log file in the test's root.
+    pid_t Start(const std::vector<std::string>& env = {});
+    // The log file of the n-th start.
+    std::string LogOf(std::size_t start) const;
+    // Waits for the process to end; its wait status, or -1 when it does not end in time.
+    static int WaitForExit(pid_t pid, int timeoutMs = 60000);
+
+    std::string m_program;
+    std::vector<pid_t> m_started;
+};
