@@ -8,6 +8,7 @@
 
 #include "app/LXApp.h"
 #include "dialogs/lxUpdateTabs.h"
+#include "platform/LXSafeWrite.h"
 #include "platform/LXUserDialogs.h"
 #include "records/LXPaths.h"
 #include "settings/LXDialogLook.h"
@@ -50,17 +51,20 @@ bool lxUpdateDialog::CreateControls()
 
 int LXWriteHelpLines(const wxString& path, const wxArrayString& lines)
 {
-    std::string tempPath;
-    const int fd = LXOpenReplacement(path, tempPath);
-    if (fd < 0)
+    LXReplacementFile file(path);
+    if (!file.Ok())
         return 1;
     std::string bytes;
     for (const wxString& line : lines) {
         bytes += line.utf8_str().data();
         bytes += "\r\n";
     }
-    const bool written = LXWriteAll(fd, bytes.data(), bytes.size());
-    return LXCommitReplacement(fd, tempPath, path, written) && written ? 0 : 2;
+    const bool written = file.Write(bytes.data(), bytes.size());
+    if (!written) {
+        file.Discard();
+        return 2;
+    }
+    return file.Commit() ? 0 : 2;
 }
 
 void lxUpdateDialog::OnSaveToTxt(wxCommandEvent&)
