@@ -36,6 +36,7 @@
 #include "app/LXTextFields.h"
 #include "dialogs/lxSFFTabs.h"
 #include "platform/LXNarrowText.h"
+#include "metadata/lxIPTCDialog.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXDialogLook.h"
 
@@ -904,8 +905,8 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         break;
     }
     case 8172:
-        // The IPTC File Info dialog comes with the metadata dialogs.
-        app.ShowStatus(8, "IPTC Dialog: not yet supported");
+        // The end code does not matter here: this dialog reads nothing back from File Info.
+        LXRunFileInfoDialog(this, 1);
         break;
     case 8174:
         if (!m_fillingFileName) {

@@ -54,15 +54,15 @@ void ConvertOldFileSettings(const std::uint8_t* block, std::uint8_t* settings)
 
 bool LXParseIptcBlock(const std::uint8_t* block, std::size_t size, LXiptcMeta& record)
 {
-    static const std::uint8_t kStart[7] = {0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02};
-    if (!block || size < 7 || std::memcmp(block, kStart, 7) != 0)
+    // Any IIM block: this system's starts with the record version, other writers put it anywhere.
+    if (!block || size < 5 || block[0] != 0x1C || block[1] < 1 || block[1] > 9)
         return false;
     // Dataset number of record 2 -> field number of the record.
     static const int kFields[][2] = {{80, 0},  {85, 1},  {120, 2}, {122, 3}, {5, 4},
                                      {116, 5}, {55, 6},  {90, 7},  {95, 8},  {101, 9},
                                      {110, 10}, {115, 11}, {105, 12}, {40, 13}, {103, 14}};
     int keyword = 0;
-    std::size_t p = 7;
+    std::size_t p = 0;
     while (p + 5 <= size && block[p] == 0x1C) {
         const int rec = block[p + 1], dataset = block[p + 2];
         const std::size_t length = (std::size_t(block[p + 3]) << 8) | block[p + 4];

@@ -85,7 +85,7 @@ private:
 
 // The IPTC-IIM block of a TIFF (tag 33723) or JPEG file back into the IPTC record: the text
 // datasets this system writes, urgency and up to twelve keywords. Each text is cut to its field.
-// False when the block does not start with the record-version dataset.
+// False when the block does not start with an IIM dataset.
 bool LXParseIptcBlock(const std::uint8_t* block, std::size_t size, LXiptcMeta& record);
 
 // Size of the files-and-folders block of older versions (tag 37408 with count 1,086).

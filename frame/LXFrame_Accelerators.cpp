@@ -121,7 +121,7 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
         break;
     }
     case LXId::kAccCustomMetadata:
-        // Not yet supported: the custom metadata dialog comes with the metadata dialogs.
+        SetStatusField(8, "Custom file information sets: not yet supported");
         break;
     case LXId::kAccChooseWheel:
         // With one wheel or none there is nothing to choose.

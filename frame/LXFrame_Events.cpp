@@ -18,6 +18,7 @@
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxAboutDialog.h"
+#include "metadata/LXFileInfoOpeners.h"
 #include "frame/lxHorizWindow.h"
 #include "platform/LXUserDialogs.h"
 #include "metadata/lxPropDialog.h"
@@ -461,7 +462,7 @@ void LXFrame::OnFileSetup(wxCommandEvent& event)
         LXBarUpdateControls(*this);
         break;
     }
-    case 10094: SetStatusField(8, "File Info: not yet supported"); break;
+    case 10094: LXOpenFileInfoFromFrame(*this); break;
     case 10095: LXShowRecentFolders(*this); break;
     case 10096: LXShowDefaultFolders(*this); break;
     case 10105:

@@ -23,6 +23,7 @@
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
+#include "metadata/LXFileInfoOpeners.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "processing/LXlutBlock.h"
@@ -136,8 +137,8 @@ void LXHorzZeph::OnButton(wxCommandEvent& event)
     const int id = event.GetId();
     switch (id) {
     case 6001:
-        // The file-information dialog comes with the metadata dialogs.
-        app.ShowStatus(8, "Data entry dialog: not yet supported");
+        if (LXFrame* frame = OwnerFrame())
+            LXOpenFileInfoFromFrame(*frame);
         break;
     case 6002:
         app.RestoreCaptureSettings(true);

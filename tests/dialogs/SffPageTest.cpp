@@ -11,6 +11,8 @@
 #include <wx/filefn.h>
 #include <wx/stattext.h>
 
+#include "metadata/LXMetadataSeams.h"
+#include "metadata/lxIPTCDialog.h"
 #include "SffTestSupport.h"
 #include "app/LXApp_WUtils.h"
 
@@ -572,8 +574,16 @@ TEST_F(SffTest, IptcDialogButtonAndLowResFieldStandIn)
     lxSFFDialog dialog(nullptr, "Setup Files + Folders", 0, 0);
     ASSERT_TRUE(dialog.Init());
     ASSERT_TRUE(dialog.m_tabs->m_iptcDialog->IsShown());
+    std::vector<int> modes;
+    const LXModalRunner previous = LXSetModalRunner([&](wxDialog& d) {
+        if (auto* info = dynamic_cast<lxIPTCDialog*>(&d))
+            modes.push_back(info->m_mode);
+        return static_cast<int>(lxIPTCDialog::kCancelId);
+    });
     Click(dialog.m_tabs->m_iptcDialog);
-    EXPECT_EQ(m_status, std::vector<wxString>{"IPTC Dialog: not yet supported"});
+    LXSetModalRunner(previous);
+    EXPECT_EQ(modes, std::vector<int>{1});  // the File Info dialog, in its Files and Folders mode
+    EXPECT_TRUE(m_status.empty());
     // The low-resolution base changes only through its picker.
     EXPECT_FALSE(dialog.m_tabs->m_lowResFolderText->IsEditable());
 }

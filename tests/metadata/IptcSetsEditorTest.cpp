@@ -1,0 +1,175 @@
+// The "File Info Editor" menu: the shown entries stored into, saved as and deleted from the
+// stored IPTC sets.
+
+#include <sys/stat.h>
+
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include "MetadataFixtures.h"
+#include "metadata/LXFileInfoLayout.h"
+#include "metadata/LXMetadataSeams.h"
+#include "metadata/lxDataTabs.h"
+#include "metadata/lxIPTCDialog.h"
+#include "settings/DialogTestSupport.h"
+#include "settings/PrefsFolderSupport.h"
+#include "settings/lxSetName.h"
+
+namespace {
+
+LXiptcMeta NamedSet(const char* name, const char* byline)
+{
+    LXiptcMeta r{};
+    LXStoreNarrow(r.m_name, name);
+    LXSetIptcField(r, 0, byline);
+    return r;
+}
+
+}  // namespace
+
+class IptcSetsEditorTest : public PrefsFolderTest {
+protected:
+    void SetUp() override
+    {
+        PrefsFolderTest::SetUp();
+        LXIptcMetaList list(wxGetApp().SetsFolder());
+        list.SetPath();
+        LXiptcMeta current = NamedSet("Current", "current byline");
+        current.m_current = 1;
+        list.Append(current);
+        list.Append(NamedSet("Alpha", "alpha byline"));
+        list.Append(NamedSet("Beta", "beta byline"));
+        ASSERT_TRUE(list.Write());
+        m_path = list.Path();
+        m_previousRunner = LXSetModalRunner({});
+        m_previousChooser = LXSetMenuChooser({});
+    }
+    void TearDown() override
+    {
+        LXSetModalRunner(m_previousRunner);
+        LXSetMenuChooser(m_previousChooser);
+        PrefsFolderTest::TearDown();
+    }
+
+    // Chooses command in the editor menu (noting which ids it offered) and types name into the
+    // set name dialog, if one is shown.
+    void Answer(int command, const wxString& name)
+    {
+        m_nameDialogs = 0;
+        LXSetMenuChooser([this, command](wxWindow&, wxMenu& menu, const wxPoint&) {
+            m_offered.clear();
+            for (int id : {20, 21, 22, 23, 26})
+                if (menu.FindItem(id))
+                    m_offered.push_back(id);
+            return command;
+        });
+        LXSetModalRunner([this, name](wxDialog& d) {
+            auto* dialog = dynamic_cast<lxSetName*>(&d);
+            if (!dialog)
+                return static_cast<int>(kStillOpen);
+            ++m_nameDialogs;
+            return RunModal(d, [dialog, name] {
+                dialog->m_nameText->SetValue(name);
+                Press(dialog->m_okButton);
+            });
+        });
+    }
+
+    std::vector<wxString> StoredNames()
+    {
+        LXIptcMetaList list(wxGetApp().SetsFolder());
+        std::vector<wxString> names;
+        if (list.Load())
+            for (std::int16_t i = 0; i < list.Count(); ++i)
+                names.push_back(LXLoadNarrow(list.Item(i)->m_name));
+        return names;
+    }
+
+    wxString StoredByline(int n)
+    {
+        LXIptcMetaList list(wxGetApp().SetsFolder());
+        return list.Load() && n < list.Count() ? LXGetIptcField(*list.Item(static_cast<std::int16_t>(n)), 0)
+                                               : wxString("<none>");
+    }
+
+    wxString m_path;
+    std::vector<int> m_offered;
+    int m_nameDialogs = 0;
+    LXModalRunner m_previousRunner;
+    LXMenuChooser m_previousChooser;
+};
+
+TEST_F(IptcSetsEditorTest, EveryCommandOfTheMenu)
+{
+    lxIPTCDialog dialog(nullptr, 0);
+    ASSERT_TRUE(dialog.Init()) << dialog.InitError();
+    dialog.Show();
+    auto* byline = wxDynamicCast(dialog.FindWindow(LXTextBoxId(1)), wxTextCtrl);
+    ASSERT_NE(byline, nullptr);
+    EXPECT_EQ(byline->GetValue(), "current byline");
+
+    // Set 0 chosen: no Delete. Save As with a new name adds a set and copies it into set 0.
+    byline->SetValue("typed");
+    Answer(lxSetEdit::kSaveAs, "Gamma");
+    Press(dialog.m_editSets);
+    EXPECT_EQ(m_offered, (std::vector<int>{20, 21, 26}));
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Gamma", "Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(StoredByline(3), "typed");
+    EXPECT_EQ(StoredByline(0), "typed");
+    EXPECT_EQ(dialog.m_dataSets->GetCount(), 4u);
+    EXPECT_EQ(dialog.m_dataSets->GetSelection(), 0);
+
+    // Beta chosen: Delete offered. Save As under a user set's name replaces that set.
+    Choose(dialog.m_dataSets, 2);
+    EXPECT_EQ(byline->GetValue(), "beta byline");
+    byline->SetValue("replaces alpha");
+    Answer(lxSetEdit::kSaveAs, "Alpha");
+    Press(dialog.m_editSets);
+    EXPECT_EQ(m_offered, (std::vector<int>{20, 21, 22, 26}));
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Gamma", "Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(StoredByline(1), "replaces alpha");
+    EXPECT_EQ(StoredByline(2), "beta byline");
+    EXPECT_EQ(dialog.m_tabs->m_dataSet, 2);
+
+    // "Change set name to" stores the entries into the chosen set without asking.
+    byline->SetValue("beta again");
+    Answer(lxSetEdit::kRename, "");
+    Press(dialog.m_editSets);
+    EXPECT_EQ(m_nameDialogs, 0);
+    EXPECT_EQ(StoredByline(2), "beta again");
+    EXPECT_EQ(StoredNames()[2], "Beta");
+
+    // Delete removes the set named in the dialog; set 0 is chosen and shown.
+    Answer(lxSetEdit::kDelete, "Alpha");
+    Press(dialog.m_editSets);
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Gamma", "Beta", "Gamma"}));
+    EXPECT_EQ(dialog.m_dataSets->GetCount(), 3u);
+    EXPECT_EQ(dialog.m_dataSets->GetSelection(), 0);
+    EXPECT_EQ(byline->GetValue(), "typed");
+
+    // Close, or a dismissed menu, changes nothing.
+    const std::vector<std::uint8_t> before = ReadBytes(m_path);
+    for (int command : {static_cast<int>(lxSetEdit::kClose), 0}) {
+        Answer(command, "");
+        Press(dialog.m_editSets);
+        EXPECT_EQ(ReadBytes(m_path), before);
+    }
+}
+
+TEST_F(IptcSetsEditorTest, FailedWriteIsShownAndTheSetsStayAsStored)
+{
+    lxIPTCDialog dialog(nullptr, 0);
+    ASSERT_TRUE(dialog.Init());
+    dialog.Show();
+    const std::vector<std::uint8_t> before = ReadBytes(m_path);
+    ASSERT_EQ(::chmod(m_path.utf8_string().c_str(), 0444), 0);
+    Answer(lxSetEdit::kSaveAs, "Gamma");
+    m_dialogs.Clear();
+    Press(dialog.m_editSets);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_NE(m_dialogs.Requests()[0].text.find(m_path), wxString::npos);
+    EXPECT_EQ(ReadBytes(m_path), before);
+    EXPECT_EQ(dialog.m_tabs->m_iptcSets->Count(), 3);
+    EXPECT_EQ(dialog.m_dataSets->GetCount(), 3u);
+}
