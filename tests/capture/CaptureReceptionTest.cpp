@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -24,6 +25,7 @@
 #include "platform/LXSystem.h"
 #include "platform/LXZpdevSim.h"
 #include "processing/LXDarkSelect.h"
+#include "viewer/lxSideThumb.h"
 #include "viewer/lxViewWindow.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -258,6 +260,60 @@ TEST_F(ReceptionTest, ACaptureThatCannotBeNamedStaysOpenWithItsFrame)
     EXPECT_NE(picture.m_frameImage->m_pixels, nullptr);
     EXPECT_EQ(app.SavingJobCount(), 0);
     EXPECT_EQ(SavedReports(), 0u);
+    bool saved = true;
+    const wxString caption =
+        LXThumbnailCaption(0, 2000, [](const wxString& t) { return static_cast<int>(t.length()) * 6; }, &saved);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(caption.StartsWith("not saved: ")) << caption;
+}
+
+// A full disk: the capture is listed at once and waits in memory; its caption in the thumbnail
+// strip says "not saved" (whatever room the cell leaves) until the saving thread has written its
+// file, then it is the file's name.
+TEST_F(ReceptionTest, TheStripMarksACaptureWaitingForDiskSpaceAsNotSavedUntilItIsWritten)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    app.m_diskSpaceWarning = 0;
+    // Read by the saving thread while the test changes it.
+    std::atomic<std::uint64_t> free{1};
+    LXSetFreeDiskProvider([&free](const wxString&) { return free.load(); });
+    m_frame->QueueCapture(true);
+    const auto halted = [&] {
+        return std::any_of(m_reports.begin(), m_reports.end(),
+                           [](const SavingReportSeen& r) { return r.code == kLXSavingHalted; });
+    };
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == 1 && halted(); }, 60000));
+    const wxString path = LXLoadNarrow(app.GetPicture(0)->m_path);
+    const wxString name = wxFileName(path).GetName();
+    ASSERT_FALSE(wxFileName::FileExists(path));
+
+    // Six pixels a character: "not saved: " takes 66.
+    const auto measure = [](const wxString& t) { return static_cast<int>(t.length()) * 6; };
+    struct Case {
+        int edge;
+        bool wholeName;  // the whole name follows the marker
+    };
+    const int whole = 66 + 6 * static_cast<int>(name.length());
+    for (const Case c : {Case{2000, true}, Case{whole + 6, true}, Case{whole - 6, false}, Case{66, false},
+                         Case{20, false}}) {
+        SCOPED_TRACE(c.edge);
+        bool saved = true;
+        const wxString caption = LXThumbnailCaption(0, c.edge, measure, &saved);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(caption.StartsWith("not saved")) << caption;
+        EXPECT_EQ(caption == "not saved: " + name, c.wholeName) << caption;
+        if (c.edge > 66)
+            EXPECT_LE(measure(caption), c.edge + 3 * 6) << caption;  // "..." may overhang a little
+    }
+
+    // Room again: the waiting thread writes the capture by itself and the caption is its name.
+    free = std::uint64_t{500} << 30;
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return SavedReports() == 1; }, 60000));
+    EXPECT_TRUE(wxFileName::FileExists(path));
+    bool saved = false;
+    EXPECT_EQ(LXThumbnailCaption(0, 2000, measure, &saved), name);
+    EXPECT_TRUE(saved);
 }
 
 // ---------------------------------------------------------------------------------------------
