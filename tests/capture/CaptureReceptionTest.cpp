@@ -66,14 +66,14 @@ TEST_F(ReceptionTest, QueuedSettingsFollowTheCameraAndTheSwitches)
         m_frame->QueueCapture(false);
         ASSERT_EQ(app.CaptureCount(), 1);
         const LXcaptureSettings& s = app.FirstCapture()->m_settings;
-        EXPECT_EQ(s.m_binX, c.binX);
-        EXPECT_EQ(s.m_binY, c.binX);
-        EXPECT_EQ(s.m_iso, 200);
-        EXPECT_EQ(s.m_adaptiveDark, c.adaptive);
-        EXPECT_EQ(s.m_altDarkMode, c.altDark);
-        EXPECT_EQ(s.m_timedShutter, c.timed);
-        EXPECT_EQ(s.m_received, 0);
-        EXPECT_EQ(s.m_shutterMs, static_cast<std::int32_t>(app.ShutterSpeedMs(app.m_speedCode)));
+        EXPECT_EQ(LXField(s.m_binX), c.binX);
+        EXPECT_EQ(LXField(s.m_binY), c.binX);
+        EXPECT_EQ(LXField(s.m_iso), 200);
+        EXPECT_EQ(LXField(s.m_adaptiveDark), c.adaptive);
+        EXPECT_EQ(LXField(s.m_altDarkMode), c.altDark);
+        EXPECT_EQ(LXField(s.m_timedShutter), c.timed);
+        EXPECT_EQ(LXField(s.m_received), 0);
+        EXPECT_EQ(LXField(s.m_shutterMs), static_cast<std::int32_t>(app.ShutterSpeedMs(app.m_speedCode)));
         // Dropping cancels the waiting capture and empties the list.
         m_frame->DropQueuedCaptures();
         EXPECT_EQ(app.CaptureCount(), 0);
@@ -116,16 +116,16 @@ TEST_F(ReceptionTest, AReleasedCaptureIsRequeuedFirstThenListedPreviewedAndSaved
     EXPECT_EQ(h.m_exif.m_exifPixelX, 1600);
     EXPECT_EQ(h.m_exif.m_exifSensingMethod, 2);
     EXPECT_EQ(h.m_imageBytes, 1600 * 1200 * 2);
-    ASSERT_NE(h.m_params, nullptr);
+    ASSERT_NE(LXField(h.m_params), nullptr);
     EXPECT_EQ(h.m_params->shotCount, 1);
     EXPECT_EQ(h.m_params->tripleShot, 0);
-    EXPECT_EQ(h.m_settingsSize, static_cast<std::int32_t>(kLXfileSettingsSize));
+    EXPECT_EQ(LXField(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
     EXPECT_EQ(h.m_fileSettings.versionMark, 2);
 
     // The view holds the quick preview of this picture until the saved one replaces it.
     EXPECT_EQ(LXLoadNarrow(app.m_developImage.m_name), path);
-    EXPECT_NE(app.m_displayImage.m_colourPixels, nullptr);
-    EXPECT_NE(picture.m_thumbnail, nullptr);
+    EXPECT_NE(LXField(app.m_displayImage.m_colourPixels), nullptr);
+    EXPECT_NE(LXField(picture.m_thumbnail), nullptr);
 
     // The saving thread wrote it.
     ASSERT_EQ(SavedReports(), 1u);
@@ -180,7 +180,7 @@ TEST_F(ReceptionTest, ABinnedCaptureHalvesItsAreaAndCrop)
     EXPECT_EQ(h.m_cropY, 30);
     EXPECT_EQ(h.m_cropWidth, 500);
     EXPECT_EQ(h.m_cropHeight, 400);
-    ASSERT_NE(h.m_params, nullptr);
+    ASSERT_NE(LXField(h.m_params), nullptr);
     EXPECT_EQ(h.m_params->siCameraMono, 1);
     EXPECT_EQ(h.m_params->siCntPxlsX, countX / 2);
     EXPECT_EQ(h.m_params->siXBegGood, goodX / 2);
@@ -256,8 +256,8 @@ TEST_F(ReceptionTest, ACaptureThatCannotBeNamedStaysOpenWithItsFrame)
     EXPECT_FALSE(Boxes("File Naming").empty());
     EXPECT_EQ(m_status.back(), "Capture not saved");
     const LXpicture& picture = *app.GetPicture(0);
-    ASSERT_NE(picture.m_frameImage, nullptr);
-    EXPECT_NE(picture.m_frameImage->m_pixels, nullptr);
+    ASSERT_NE(LXField(picture.m_frameImage), nullptr);
+    EXPECT_NE(LXField(picture.m_frameImage->m_pixels), nullptr);
     EXPECT_EQ(app.SavingJobCount(), 0);
     EXPECT_EQ(SavedReports(), 0u);
     bool saved = true;
@@ -540,7 +540,7 @@ TEST_F(ReceptionTest, AK746CaptureWithClampingIsPreviewedFromItsActiveAreaWithou
     ASSERT_LE(rec.siXtaps * rec.siYtaps, 1);
     const LXimage& s = app.m_developImage;
     ASSERT_EQ(s.m_width, 4008);
-    ASSERT_GE(s.m_pixelBytes, 4008 * 2672 * 2);
+    ASSERT_GE(LXField(s.m_pixelBytes), 4008 * 2672 * 2);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{4007, 0}, std::pair{2000, 1300}, std::pair{4007, 2671}}) {
         const int raw = frame[std::size_t(y + 15) * 4096 + x + 44];
         const int expected = std::max(raw - rec.siLit4095LvlDark, 0);
