@@ -571,7 +571,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     }
     EXPECT_EQ(app.m_nshotRunActive, 0);
     EXPECT_EQ(m_frame->m_nshotStepCount, 0);
-    EXPECT_EQ(app.m_tripleImage.m_colourPixels, nullptr) << "the combined samples are released after saving";
+    EXPECT_EQ(LXField(app.m_tripleImage.m_colourPixels), nullptr) << "the combined samples are released after saving";
     EXPECT_EQ(app.SavingJobCount(), 0);
     EXPECT_EQ(SavedReports(), 0u) << "a Triple-Shot is saved on the GUI thread, not by the saving thread";
     EXPECT_TRUE(Boxes("SAVING FAILED").empty());
@@ -579,7 +579,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     const LXpicture& picture = *app.GetPicture(0);
     EXPECT_EQ(picture.m_header.m_bitsPerPixel, 48);
     EXPECT_EQ(picture.m_header.m_samplesPerPixel, 3);
-    ASSERT_NE(picture.m_header.m_params, nullptr);
+    ASSERT_NE(LXField(picture.m_header.m_params), nullptr);
     EXPECT_EQ(picture.m_header.m_params->shotTotal, 3);
     EXPECT_EQ(picture.m_header.m_params->shotCount, 3);
     const wxString path = LXLoadNarrow(picture.m_path);

@@ -259,11 +259,11 @@ TEST_F(SavingCameraTest, ASimulatedCaptureIsSavedAndItsViewInstalled)
     EXPECT_EQ(std::memcmp(read.m_pixels, app.m_developImage.m_pixels, static_cast<std::size_t>(w) * h * 2), 0);
     EXPECT_EQ(std::memcmp(app.m_developImage.m_pixels, arrived.data(), arrived.size() * 2), 0)
         << "without calibration the flaw-free frame is saved as it arrived";
-    ASSERT_NE(app.m_displayImage.m_colourPixels, nullptr);
+    ASSERT_NE(LXField(app.m_displayImage.m_colourPixels), nullptr);
     // 1600 x 1200 reduced by 3 to fit the pane's 640.
     EXPECT_EQ(app.m_displayImage.m_width, 533);
     EXPECT_EQ(app.m_displayImage.m_height, 400);
-    ASSERT_NE(app.m_previewImage.m_colourPixels, nullptr);
+    ASSERT_NE(LXField(app.m_previewImage.m_colourPixels), nullptr);
     LXpicture* picture = app.GetPicture(0);
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(picture->m_thumbnail, nullptr);
