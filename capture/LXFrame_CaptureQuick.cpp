@@ -539,16 +539,26 @@ int LXFrame::ZephQuickTX()
     LXStoreNarrow(app.m_displayImage.m_name, LXLoadNarrow(picture.m_path));
     app.m_viewSwapping = 0;
     if (shot >= 2 && m_capturePicture != nullptr) {
-        std::swap(m_capturePicture->m_reducedWidth, picture.m_reducedWidth);
-        std::swap(m_capturePicture->m_reducedHeight, picture.m_reducedHeight);
-        std::swap(m_capturePicture->m_reducedBytes, picture.m_reducedBytes);
-        std::swap(m_capturePicture->m_previewWidth, picture.m_previewWidth);
-        std::swap(m_capturePicture->m_previewHeight, picture.m_previewHeight);
-        LXimage::Swap(m_capturePicture->m_display, picture.m_display);
-        std::swap(m_capturePicture->m_thumbnail, picture.m_thumbnail);
-        std::swap(m_capturePicture->m_thumbBytes, picture.m_thumbBytes);
-        std::swap(m_capturePicture->m_thumbStep, picture.m_thumbStep);
-        std::swap(m_capturePicture->m_thumbExtent, picture.m_thumbExtent);
+        LXpicture& listed = *m_capturePicture;
+        // The record is packed: each field is exchanged through a copy, never through a
+        // reference bound to a field that lies off its type's alignment (std::swap).
+#define LX_EXCHANGE(field)                 \
+    {                                      \
+        const auto kept = listed.field;    \
+        listed.field = picture.field;      \
+        picture.field = kept;              \
+    }
+        LX_EXCHANGE(m_reducedWidth)
+        LX_EXCHANGE(m_reducedHeight)
+        LX_EXCHANGE(m_reducedBytes)
+        LX_EXCHANGE(m_previewWidth)
+        LX_EXCHANGE(m_previewHeight)
+        LXimage::Swap(listed.m_display, picture.m_display);
+        LX_EXCHANGE(m_thumbnail)
+        LX_EXCHANGE(m_thumbBytes)
+        LX_EXCHANGE(m_thumbStep)
+        LX_EXCHANGE(m_thumbExtent)
+#undef LX_EXCHANGE
     }
     LXStoreNarrow(picture.m_display.m_name, LXLoadNarrow(picture.m_path));
     return 0;

@@ -15,6 +15,7 @@
 #include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
+#include "viewer/lxSideWindow.h"
 
 namespace {
 
@@ -154,6 +155,14 @@ void LXFrame::StopSavingThread()
 // ---------------------------------------------------------------------------------------------
 // Reports
 
+// The strip labels a picture whose file is not on the disk as not saved: once its file is written
+// the label is drawn again.
+static void RefreshSavedThumbnails(LXFrame& frame, int savedMatches)
+{
+    if (savedMatches > 0 && frame.m_sideWindow != nullptr)
+        frame.m_sideWindow->RefreshThumbnails(false);
+}
+
 void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
 {
     LXApp& app = wxGetApp();
@@ -174,6 +183,7 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
         }
         for (int k = 0; k < savedMatches; ++k)
             LXCountSavedRunShot(*this, flatsOrTarget);
+        RefreshSavedThumbnails(*this, savedMatches);
         DevelopOrQuitAfterReport(*this);
     } else if (result && (data.code == kLXSavedPicture || data.code == kLXSavingKept)) {
         const bool kept = data.code == kLXSavingKept;
@@ -236,6 +246,7 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
         }
         for (int k = 0; k < savedMatches; ++k)
             LXCountSavedRunShot(*this, flatsOrTarget);
+        RefreshSavedThumbnails(*this, savedMatches);
         DevelopOrQuitAfterReport(*this);
     } else if (data.code < 0) {
         if (data.code == kLXSavingHalted) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -133,6 +134,22 @@ void LXMcp2210Sim::ClearTranscripts()
         b->transcript.clear();
 }
 
+void LXMcp2210Sim::AppendToTranscriptFile(const LXSimBridge& bridge, std::uint8_t command, std::uint8_t data) const
+{
+    // A program started by a test leaves what its bridges received where the test reads it.
+    const char* path = std::getenv(kLXSimBridgeTranscriptVariable);
+    if (path == nullptr || *path == 0)
+        return;
+    int index = 0;
+    while (index < static_cast<int>(m_bridges.size()) && m_bridges[static_cast<std::size_t>(index)].get() != &bridge)
+        ++index;
+    std::FILE* file = std::fopen(path, "a");
+    if (file == nullptr)
+        return;
+    std::fprintf(file, "%d %02X %02X\n", index, command, data);
+    std::fclose(file);
+}
+
 LXSimBridge* LXMcp2210Sim::Find(LXMcp2210Handle handle) const
 {
     for (const auto& o : m_opened)
@@ -238,6 +255,7 @@ int LXMcp2210Sim::TransferSpi(LXMcp2210Handle handle, const std::uint8_t* transm
         return b->failTransferCode;
     Advance(*b);
     b->transcript.push_back({LXDeviceMilliseconds(), transmit[0], transmit[1]});
+    AppendToTranscriptFile(*b, transmit[0], transmit[1]);
     Decode(*b, transmit[0], transmit[1]);
     receive[0] = 0;
     receive[1] = 0;

@@ -24,6 +24,11 @@
 #include "platform/LXDeviceClock.h"
 #include "platform/LXMcp2210.h"
 
+// The environment variable naming a file to which every simulated bridge appends its transfers,
+// one line each: "<bridge index> <command> <data>" (upper-case hexadecimal), so that a test can
+// follow the lights of a program it started.
+inline constexpr const char* kLXSimBridgeTranscriptVariable = "LORVEX_SIM_BRIDGE_TRANSCRIPT";
+
 struct LXSimSpiTransfer {
     double ms;           // device time (LXDeviceMilliseconds)
     std::uint8_t command;
@@ -115,6 +120,9 @@ private:
     };
     // The bridge of an open handle, or null.
     LXSimBridge* Find(LXMcp2210Handle handle) const;
+    // Appends "<bridge index> <command> <data>" (hexadecimal) as a line to the file that
+    // kLXSimBridgeTranscriptVariable names, when it is set.
+    void AppendToTranscriptFile(const LXSimBridge& bridge, std::uint8_t command, std::uint8_t data) const;
 
     mutable std::mutex m_lock;
     std::vector<std::shared_ptr<LXSimBridge>> m_bridges;

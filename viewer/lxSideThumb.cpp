@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <wx/dcclient.h>
@@ -22,6 +23,7 @@ const wxColour kCurrent(255, 128, 128);
 const wxColour kMarked(128, 255, 128);
 const wxColour kUndeveloped(0, 0, 255);
 const wxColour kLabelText(92, 92, 92);
+const wxColour kNotSavedText(200, 0, 0);
 
 bool Blocked()
 {
@@ -90,6 +92,29 @@ wxString LXThumbnailLabel(int index)
             return LXLoadNarrow(p->m_fileName);
     }
     return name;
+}
+
+wxString LXThumbnailCaption(int index, int d, const std::function<int(const wxString&)>& measure, bool* saved)
+{
+    const LXpicture* p = wxGetApp().GetPicture(index);
+    if (saved != nullptr)
+        *saved = true;
+    if (p == nullptr)
+        return wxString();
+    const wxString name = LXThumbnailLabel(index);
+    const wxString path = LXLoadNarrow(p->m_path);
+    if (!path.empty() && wxFileName::FileExists(path))
+        return LXCutThumbnailLabel(name, measure(name), d);
+    // A picture whose file is not on the disk (a capture still waiting for the saving thread, or
+    // one that could not be written) never reads as a file: "not saved" leads, followed by as
+    // much of its name as still fits.
+    if (saved != nullptr)
+        *saved = false;
+    const wxString marker = "not saved: ";
+    const int room = d - measure(marker);
+    if (room <= 0)
+        return "not saved";
+    return marker + LXCutThumbnailLabel(name, measure(name), room);
 }
 
 wxString LXCutThumbnailLabel(const wxString& name, int width, int d)
@@ -335,9 +360,11 @@ void lxSideThumb::DrawLabels(wxDC& dc)
             continue;
         if (!GetCellRect(i - first))
             continue;
-        const wxString name = LXThumbnailLabel(i);
-        const int width = GetTextExtent(name).x;
-        dc.DrawText(LXCutThumbnailLabel(name, width, d), m_cellLeft + 2, m_cellBottom + 2);
+        bool saved = true;
+        const wxString caption =
+            LXThumbnailCaption(i, d, [this](const wxString& text) { return GetTextExtent(text).x; }, &saved);
+        dc.SetTextForeground(saved ? kLabelText : kNotSavedText);
+        dc.DrawText(caption, m_cellLeft + 2, m_cellBottom + 2);
     }
 }
 

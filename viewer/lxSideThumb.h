@@ -8,6 +8,7 @@
 // off-screen bitmap that is blitted whole. GUI thread only.
 
 #include <cstdint>
+#include <functional>
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -116,3 +117,10 @@ wxString LXCutThumbnailLabel(const wxString& name, int width, int d);
 // The name under the thumbnail of open picture index: its file name without extension, or with
 // it when a neighbour in the list has the same base name (a raw picture and its developed TIFF).
 wxString LXThumbnailLabel(int index);
+
+// The caption drawn under the thumbnail of open picture index, of edge d (measure gives a text's
+// width in pixels): its label cut to fit; for a picture whose file is not on the disk (a capture
+// not saved yet, or not at all), "not saved" followed by what of the label fits. saved, when
+// given, tells which.
+wxString LXThumbnailCaption(int index, int d, const std::function<int(const wxString&)>& measure,
+                            bool* saved = nullptr);

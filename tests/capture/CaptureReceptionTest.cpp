@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -24,6 +25,7 @@
 #include "platform/LXSystem.h"
 #include "platform/LXZpdevSim.h"
 #include "processing/LXDarkSelect.h"
+#include "viewer/lxSideThumb.h"
 #include "viewer/lxViewWindow.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -64,14 +66,14 @@ TEST_F(ReceptionTest, QueuedSettingsFollowTheCameraAndTheSwitches)
         m_frame->QueueCapture(false);
         ASSERT_EQ(app.CaptureCount(), 1);
         const LXcaptureSettings& s = app.FirstCapture()->m_settings;
-        EXPECT_EQ(s.m_binX, c.binX);
-        EXPECT_EQ(s.m_binY, c.binX);
-        EXPECT_EQ(s.m_iso, 200);
-        EXPECT_EQ(s.m_adaptiveDark, c.adaptive);
-        EXPECT_EQ(s.m_altDarkMode, c.altDark);
-        EXPECT_EQ(s.m_timedShutter, c.timed);
-        EXPECT_EQ(s.m_received, 0);
-        EXPECT_EQ(s.m_shutterMs, static_cast<std::int32_t>(app.ShutterSpeedMs(app.m_speedCode)));
+        EXPECT_EQ(LXField(s.m_binX), c.binX);
+        EXPECT_EQ(LXField(s.m_binY), c.binX);
+        EXPECT_EQ(LXField(s.m_iso), 200);
+        EXPECT_EQ(LXField(s.m_adaptiveDark), c.adaptive);
+        EXPECT_EQ(LXField(s.m_altDarkMode), c.altDark);
+        EXPECT_EQ(LXField(s.m_timedShutter), c.timed);
+        EXPECT_EQ(LXField(s.m_received), 0);
+        EXPECT_EQ(LXField(s.m_shutterMs), static_cast<std::int32_t>(app.ShutterSpeedMs(app.m_speedCode)));
         // Dropping cancels the waiting capture and empties the list.
         m_frame->DropQueuedCaptures();
         EXPECT_EQ(app.CaptureCount(), 0);
@@ -114,16 +116,16 @@ TEST_F(ReceptionTest, AReleasedCaptureIsRequeuedFirstThenListedPreviewedAndSaved
     EXPECT_EQ(h.m_exif.m_exifPixelX, 1600);
     EXPECT_EQ(h.m_exif.m_exifSensingMethod, 2);
     EXPECT_EQ(h.m_imageBytes, 1600 * 1200 * 2);
-    ASSERT_NE(h.m_params, nullptr);
+    ASSERT_NE(LXField(h.m_params), nullptr);
     EXPECT_EQ(h.m_params->shotCount, 1);
     EXPECT_EQ(h.m_params->tripleShot, 0);
-    EXPECT_EQ(h.m_settingsSize, static_cast<std::int32_t>(kLXfileSettingsSize));
+    EXPECT_EQ(LXField(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
     EXPECT_EQ(h.m_fileSettings.versionMark, 2);
 
     // The view holds the quick preview of this picture until the saved one replaces it.
     EXPECT_EQ(LXLoadNarrow(app.m_developImage.m_name), path);
-    EXPECT_NE(app.m_displayImage.m_colourPixels, nullptr);
-    EXPECT_NE(picture.m_thumbnail, nullptr);
+    EXPECT_NE(LXField(app.m_displayImage.m_colourPixels), nullptr);
+    EXPECT_NE(LXField(picture.m_thumbnail), nullptr);
 
     // The saving thread wrote it.
     ASSERT_EQ(SavedReports(), 1u);
@@ -178,7 +180,7 @@ TEST_F(ReceptionTest, ABinnedCaptureHalvesItsAreaAndCrop)
     EXPECT_EQ(h.m_cropY, 30);
     EXPECT_EQ(h.m_cropWidth, 500);
     EXPECT_EQ(h.m_cropHeight, 400);
-    ASSERT_NE(h.m_params, nullptr);
+    ASSERT_NE(LXField(h.m_params), nullptr);
     EXPECT_EQ(h.m_params->siCameraMono, 1);
     EXPECT_EQ(h.m_params->siCntPxlsX, countX / 2);
     EXPECT_EQ(h.m_params->siXBegGood, goodX / 2);
@@ -254,10 +256,64 @@ TEST_F(ReceptionTest, ACaptureThatCannotBeNamedStaysOpenWithItsFrame)
     EXPECT_FALSE(Boxes("File Naming").empty());
     EXPECT_EQ(m_status.back(), "Capture not saved");
     const LXpicture& picture = *app.GetPicture(0);
-    ASSERT_NE(picture.m_frameImage, nullptr);
-    EXPECT_NE(picture.m_frameImage->m_pixels, nullptr);
+    ASSERT_NE(LXField(picture.m_frameImage), nullptr);
+    EXPECT_NE(LXField(picture.m_frameImage->m_pixels), nullptr);
     EXPECT_EQ(app.SavingJobCount(), 0);
     EXPECT_EQ(SavedReports(), 0u);
+    bool saved = true;
+    const wxString caption =
+        LXThumbnailCaption(0, 2000, [](const wxString& t) { return static_cast<int>(t.length()) * 6; }, &saved);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(caption.StartsWith("not saved: ")) << caption;
+}
+
+// A full disk: the capture is listed at once and waits in memory; its caption in the thumbnail
+// strip says "not saved" (whatever room the cell leaves) until the saving thread has written its
+// file, then it is the file's name.
+TEST_F(ReceptionTest, TheStripMarksACaptureWaitingForDiskSpaceAsNotSavedUntilItIsWritten)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    app.m_diskSpaceWarning = 0;
+    // Read by the saving thread while the test changes it.
+    std::atomic<std::uint64_t> free{1};
+    LXSetFreeDiskProvider([&free](const wxString&) { return free.load(); });
+    m_frame->QueueCapture(true);
+    const auto halted = [&] {
+        return std::any_of(m_reports.begin(), m_reports.end(),
+                           [](const SavingReportSeen& r) { return r.code == kLXSavingHalted; });
+    };
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == 1 && halted(); }, 60000));
+    const wxString path = LXLoadNarrow(app.GetPicture(0)->m_path);
+    const wxString name = wxFileName(path).GetName();
+    ASSERT_FALSE(wxFileName::FileExists(path));
+
+    // Six pixels a character: "not saved: " takes 66.
+    const auto measure = [](const wxString& t) { return static_cast<int>(t.length()) * 6; };
+    struct Case {
+        int edge;
+        bool wholeName;  // the whole name follows the marker
+    };
+    const int whole = 66 + 6 * static_cast<int>(name.length());
+    for (const Case c : {Case{2000, true}, Case{whole + 6, true}, Case{whole - 6, false}, Case{66, false},
+                         Case{20, false}}) {
+        SCOPED_TRACE(c.edge);
+        bool saved = true;
+        const wxString caption = LXThumbnailCaption(0, c.edge, measure, &saved);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(caption.StartsWith("not saved")) << caption;
+        EXPECT_EQ(caption == "not saved: " + name, c.wholeName) << caption;
+        if (c.edge > 66)
+            EXPECT_LE(measure(caption), c.edge + 3 * 6) << caption;  // "..." may overhang a little
+    }
+
+    // Room again: the waiting thread writes the capture by itself and the caption is its name.
+    free = std::uint64_t{500} << 30;
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return SavedReports() == 1; }, 60000));
+    EXPECT_TRUE(wxFileName::FileExists(path));
+    bool saved = false;
+    EXPECT_EQ(LXThumbnailCaption(0, 2000, measure, &saved), name);
+    EXPECT_TRUE(saved);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -484,7 +540,7 @@ TEST_F(ReceptionTest, AK746CaptureWithClampingIsPreviewedFromItsActiveAreaWithou
     ASSERT_LE(rec.siXtaps * rec.siYtaps, 1);
     const LXimage& s = app.m_developImage;
     ASSERT_EQ(s.m_width, 4008);
-    ASSERT_GE(s.m_pixelBytes, 4008 * 2672 * 2);
+    ASSERT_GE(LXField(s.m_pixelBytes), 4008 * 2672 * 2);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{4007, 0}, std::pair{2000, 1300}, std::pair{4007, 2671}}) {
         const int raw = frame[std::size_t(y + 15) * 4096 + x + 44];
         const int expected = std::max(raw - rec.siLit4095LvlDark, 0);
@@ -515,7 +571,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     }
     EXPECT_EQ(app.m_nshotRunActive, 0);
     EXPECT_EQ(m_frame->m_nshotStepCount, 0);
-    EXPECT_EQ(app.m_tripleImage.m_colourPixels, nullptr) << "the combined samples are released after saving";
+    EXPECT_EQ(LXField(app.m_tripleImage.m_colourPixels), nullptr) << "the combined samples are released after saving";
     EXPECT_EQ(app.SavingJobCount(), 0);
     EXPECT_EQ(SavedReports(), 0u) << "a Triple-Shot is saved on the GUI thread, not by the saving thread";
     EXPECT_TRUE(Boxes("SAVING FAILED").empty());
@@ -523,7 +579,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     const LXpicture& picture = *app.GetPicture(0);
     EXPECT_EQ(picture.m_header.m_bitsPerPixel, 48);
     EXPECT_EQ(picture.m_header.m_samplesPerPixel, 3);
-    ASSERT_NE(picture.m_header.m_params, nullptr);
+    ASSERT_NE(LXField(picture.m_header.m_params), nullptr);
     EXPECT_EQ(picture.m_header.m_params->shotTotal, 3);
     EXPECT_EQ(picture.m_header.m_params->shotCount, 3);
     const wxString path = LXLoadNarrow(picture.m_path);

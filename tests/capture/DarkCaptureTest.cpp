@@ -118,6 +118,7 @@ TEST_F(DarkCaptureTest, ADarkFrameAveragesItsFramesAndCarriesItsDarkLevel)
     EXPECT_EQ(capture(40, many1), 16u);
     EXPECT_GT(m_beeps, beepsBefore);  // the progress of a long capture is heard
     EXPECT_EQ(capture(16, many2), 16u);
+    ASSERT_EQ(many2.size(), pixels) << "no dark frame to measure";
     // The exposure the dark was taken at stays the camera's.
     EXPECT_EQ(LXRecordExposure(Record()).load(), 200);
 

@@ -220,7 +220,7 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
     // The program's view of the capture (the saved picture's view, as the main window shows it)
     // against its own developed file: the same places, means of the same boxes.
     const LXimage& view = app.m_displayImage;
-    ASSERT_NE(view.m_colourPixels, nullptr);
+    ASSERT_NE(LXField(view.m_colourPixels), nullptr);
     ASSERT_GT(view.m_height, 0);
     const int vw = view.m_width, vh = view.m_height;
     const std::size_t stride = static_cast<std::size_t>(view.m_colourBytes) / vh;

@@ -108,7 +108,7 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         EXPECT_EQ(shape.fullReadout, road.adaptiveDark || road.clamping) << "the road asks for the readout it needs";
 
         const LXheader& header = picture.m_header;
-        ASSERT_NE(header.m_params, nullptr);
+        ASSERT_NE(LXField(header.m_params), nullptr);
         const PMTRS_STX& rec = *header.m_params;
         EXPECT_EQ(header.m_width, aw);
         EXPECT_EQ(header.m_height, ah);

@@ -269,7 +269,7 @@ TEST_F(QhyLiveWindow, TheInfoBarCloseBoxEndsThePreview)
 
     wxWindow* closeBox = nullptr;
     for (wxWindow* child : m_frame->m_infoWindow->Bar()->GetChildren())
-        if (wxDynamicCast(child, wxBitmapButton) != nullptr)
+        if (dynamic_cast<wxBitmapButton*>(child) != nullptr)
             closeBox = child;
     ASSERT_NE(closeBox, nullptr);
     wxCommandEvent click(wxEVT_BUTTON, closeBox->GetId());

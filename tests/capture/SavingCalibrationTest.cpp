@@ -318,7 +318,7 @@ TEST_F(SavingTest, TrimCutsTheGoodAreaToEvenSizes)
         const PMTRS_STX& r = *h.m_params;
         ASSERT_EQ(job->image.m_width, c.w);
         ASSERT_EQ(job->image.m_height, c.h);
-        EXPECT_EQ(job->image.m_pixelBytes, c.w * c.h * 2);
+        EXPECT_EQ(LXField(job->image.m_pixelBytes), c.w * c.h * 2);
         EXPECT_EQ(h.m_width, c.w);
         EXPECT_EQ(h.m_height, c.h);
         EXPECT_EQ(r.siCntPxlsX, c.w);
@@ -335,7 +335,7 @@ TEST_F(SavingTest, TrimCutsTheGoodAreaToEvenSizes)
             EXPECT_EQ(r.xCropLen, std::min(36, c.w));
             EXPECT_EQ(r.yCropLen, std::min(20, c.h));
             EXPECT_EQ(h.m_exif.m_exifPixelX, c.w);
-            EXPECT_EQ(h.m_scale, 1.0f);
+            EXPECT_EQ(LXField(h.m_scale), 1.0f);
         }
     }
 }

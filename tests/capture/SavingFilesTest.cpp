@@ -253,20 +253,20 @@ TEST_F(SavingCameraTest, ASimulatedCaptureIsSavedAndItsViewInstalled)
 
     // The view images now hold the saved picture.
     EXPECT_EQ(LXLoadNarrow(app.m_developImage.m_name), path);
-    ASSERT_EQ(app.m_developImage.m_pixelBytes, w * h * 2);
+    ASSERT_EQ(LXField(app.m_developImage.m_pixelBytes), w * h * 2);
     LXimage read;
     ASSERT_EQ(ReadPictureFile(path, &read), LXFE_OK);
     EXPECT_EQ(std::memcmp(read.m_pixels, app.m_developImage.m_pixels, static_cast<std::size_t>(w) * h * 2), 0);
     EXPECT_EQ(std::memcmp(app.m_developImage.m_pixels, arrived.data(), arrived.size() * 2), 0)
         << "without calibration the flaw-free frame is saved as it arrived";
-    ASSERT_NE(app.m_displayImage.m_colourPixels, nullptr);
+    ASSERT_NE(LXField(app.m_displayImage.m_colourPixels), nullptr);
     // 1600 x 1200 reduced by 3 to fit the pane's 640.
     EXPECT_EQ(app.m_displayImage.m_width, 533);
     EXPECT_EQ(app.m_displayImage.m_height, 400);
-    ASSERT_NE(app.m_previewImage.m_colourPixels, nullptr);
+    ASSERT_NE(LXField(app.m_previewImage.m_colourPixels), nullptr);
     LXpicture* picture = app.GetPicture(0);
     ASSERT_NE(picture, nullptr);
-    ASSERT_NE(picture->m_thumbnail, nullptr);
+    ASSERT_NE(LXField(picture->m_thumbnail), nullptr);
     EXPECT_EQ(picture->m_header.m_params->flawDone, 1);
 
     // A person can look at the view as it would be shown.

@@ -131,7 +131,7 @@ TEST_F(SavingReportTest, TheDevelopQueueTakesThePictureAndItsFlattenedFile)
                 report.text = TempPath("pictures/q_001.dng");
                 report.code = kLXSavedPicture;
                 m_frame->OnSavingThreadData(report);
-                EXPECT_EQ(p.m_display.m_pixels, nullptr);
+                EXPECT_EQ(LXField(p.m_display.m_pixels), nullptr);
             }
             std::vector<wxString> expected;
             if (c.queued & 1)
@@ -158,8 +158,8 @@ TEST_F(SavingReportTest, TheCurrentPictureTakesTheBuffersAndOthersOnlyLoseTheirD
 
     // Not the current picture: its display goes, the view images keep theirs.
     m_frame->OnSavingThreadData(Saved(first));
-    EXPECT_EQ(first.m_display.m_pixels, nullptr);
-    EXPECT_NE(second.m_display.m_pixels, nullptr);
+    EXPECT_EQ(LXField(first.m_display.m_pixels), nullptr);
+    EXPECT_NE(LXField(second.m_display.m_pixels), nullptr);
     EXPECT_EQ(app.m_developImage.m_pixels, before);
     EXPECT_EQ(first.m_header.m_params->darkDone, 1);
 
@@ -172,7 +172,7 @@ TEST_F(SavingReportTest, TheCurrentPictureTakesTheBuffersAndOthersOnlyLoseTheirD
     const std::uint8_t* preview = r.preview.m_colourPixels;
     const std::uint8_t* thumbnail = r.thumbnail;
     m_frame->OnSavingThreadData(d);
-    EXPECT_EQ(second.m_display.m_pixels, nullptr);
+    EXPECT_EQ(LXField(second.m_display.m_pixels), nullptr);
     EXPECT_EQ(app.m_developImage.m_pixels, raw);
     EXPECT_EQ(app.m_developImage.m_pixelBytes, 40 * 30 * 2);
     EXPECT_EQ(app.m_displayImage.m_colourPixels, colour);
@@ -196,7 +196,7 @@ TEST_F(SavingReportTest, PathsMatchExactlyAsTheFileSystemComparesThem)
     d.result->picturePath = TempPath("pictures/case_001.dng");
     d.text = d.result->picturePath;
     m_frame->OnSavingThreadData(d);
-    EXPECT_NE(p.m_display.m_pixels, nullptr);
+    EXPECT_NE(LXField(p.m_display.m_pixels), nullptr);
     EXPECT_TRUE(DevelopQueue().empty());
     EXPECT_EQ(p.m_header.m_params->darkDone, 0);
 }

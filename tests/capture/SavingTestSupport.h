@@ -167,7 +167,8 @@ protected:
         image.m_height = static_cast<std::int16_t>(h);
         image.m_pixelBytes = static_cast<std::int32_t>(samples.size() * 2);
         image.m_pixels = new std::uint8_t[samples.size() * 2];
-        std::memcpy(image.m_pixels, samples.data(), samples.size() * 2);
+        if (!samples.empty())
+            std::memcpy(image.m_pixels, samples.data(), samples.size() * 2);
         return job;
     }
 

@@ -376,9 +376,9 @@ TEST_F(SavingTest, AFileThatCannotBeWrittenAnywhereGoesBackToItsPicture)
     EXPECT_FALSE(FileExists(TempPath("base/ZUZozorivo/Raw/kept_001.dng")));
     LXpicture* picture = app.GetPicture(0);
     ASSERT_NE(picture, nullptr);
-    ASSERT_NE(picture->m_frameImage, nullptr);
-    ASSERT_NE(picture->m_frameImage->m_pixels, nullptr);
-    EXPECT_EQ(picture->m_frameImage->m_pixelBytes, 64 * 48 * 2);
+    ASSERT_NE(LXField(picture->m_frameImage), nullptr);
+    ASSERT_NE(LXField(picture->m_frameImage->m_pixels), nullptr);
+    EXPECT_EQ(LXField(picture->m_frameImage->m_pixelBytes), 64 * 48 * 2);
     EXPECT_EQ(picture->m_header.m_params->flawDone, 1);  // as corrected before the write
     int failed = 0;
     for (const auto& r : m_dialogs.Requests())

@@ -17,6 +17,15 @@
 
 #include "platform/LXUserDialogs.h"
 
+// The value of a field of a packed record, for the comparisons of GoogleTest: they take their
+// operands by reference, and a reference to a field placed off its type's alignment is
+// undefined. LXField(record.m_width) reads the field where it lies and hands over a copy.
+template <class T>
+constexpr T LXField(T value)
+{
+    return value;
+}
+
 // Records dialog requests and answers them from a queue (default: OK / accepted with an empty
 // path for choosers, cancelled for colour, text entry and single choice).
 class LXDialogRecorder {

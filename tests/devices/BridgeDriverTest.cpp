@@ -1,6 +1,8 @@
 // The USB-SPI bridge driver against simulated bridges: what each operation sends, byte for byte,
 // how it waits, and how each failure becomes a result code.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,3 +353,30 @@ TEST_F(BridgeDriver, AFailingTransferIsLoggedBeforeItEndsTheLoad)
 }
 
 }  // namespace
+
+// A program started by a test hands its bridges' transfers over in the file the environment
+// names: one line each, "<bridge> <command> <data>", in the order they were sent.
+TEST_F(BridgeDriver, TransfersAreAppendedToTheFileTheEnvironmentNames)
+{
+    const std::string file = std::string(TempPath("bridges.txt").utf8_str());
+    ::setenv(kLXSimBridgeTranscriptVariable, file.c_str(), 1);
+    MCP2210v1& d = Open(2);
+    std::uint8_t levels[32] = {};
+    levels[1] = 90;
+    const int lit = d.ComboOn(1, 1, 0x02, 0, 0, 0, levels);
+    const int other = d.ComboOn(0, 1, 0x01, 0, 0, 0, levels);
+    ::unsetenv(kLXSimBridgeTranscriptVariable);
+    ASSERT_EQ(lit, 0);
+    ASSERT_EQ(other, 0);
+    ASSERT_FALSE(Sent(1).empty());
+
+    std::string want;
+    for (const auto& [bridge, sent] : {std::pair{1, Sent(1)}, std::pair{0, Sent(0)}}) {
+        for (std::size_t at = 0; at < sent.size(); at += 7)  // "F0 20, "
+            want += std::to_string(bridge) + " " + sent.substr(at, 5) + "\n";
+    }
+    std::ifstream in(file);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(written, want);
+    EXPECT_NE(written.find("1 F1 5A\n"), std::string::npos) << written;
+}

@@ -420,7 +420,7 @@ TEST_F(LiveFocusTest, TheInfoBarCloseBoxEndsThePreviewAndExitCloses)
     // The bar's own close box: the one button it shows while no Cancel button is added.
     auto closeBox = [&]() -> wxWindow* {
         for (wxWindow* child : bar->GetChildren())
-            if (wxDynamicCast(child, wxBitmapButton) != nullptr && child->GetId() != wxID_CANCEL)
+            if (dynamic_cast<wxBitmapButton*>(child) != nullptr && child->GetId() != wxID_CANCEL)
                 return child;
         return nullptr;
     };
