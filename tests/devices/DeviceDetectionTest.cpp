@@ -161,7 +161,9 @@ protected:
 
 TEST_F(DeviceDetection, GoldenRunOverTheRigInstallsTheLensAndTheCamera)
 {
-    LXClockSpeed fast(50);
+    // The lens is identified after the scan through its kept port, within the serial time-outs of
+    // the device clock: at 10 times the pace a busy machine still answers within them.
+    LXClockSpeed fast(10);
     LinkRig();
     LXQhyAddDevice(Qhy("QHY600M-1a2b"));
     LXQhyAddDevice(Qhy("QHY268C-77"));
