@@ -161,6 +161,9 @@ TEST_F(ContactSheetTest, PicturesWhoseViewIsMadeAreSkippedAndAStoppedRunInstalls
     m_frame->StartContactThread();
     m_frame->StopContactThread();
     Drain();
+    // On a busy machine the short run may have ended, and its picture been installed, before the
+    // stop: the picture is set back so that only the late result below could install it.
+    app.GetPicture(1)->m_state = 0;
     auto late = std::make_shared<LXcontactResult>();
     late->run = m_frame->m_contactRun - 1;
     late->key = app.GetPicture(1);
