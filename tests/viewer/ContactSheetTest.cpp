@@ -164,6 +164,7 @@ TEST_F(ContactSheetTest, PicturesWhoseViewIsMadeAreSkippedAndAStoppedRunInstalls
     // On a busy machine the short run may have ended, and its picture been installed, before the
     // stop: the picture is set back so that only the late result below could install it.
     app.GetPicture(1)->m_state = 0;
+    app.GetPicture(1)->FreeBuffer();
     auto late = std::make_shared<LXcontactResult>();
     late->run = m_frame->m_contactRun - 1;
     late->key = app.GetPicture(1);
