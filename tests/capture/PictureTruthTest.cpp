@@ -75,6 +75,7 @@ const TruthRoad kTruthRoads[] = {
     {"clamping on capture: full readout", "R746", 1, false, true},
     {"binned 2 x 2 full readout", "R746", 2, true, false},
     {"frame of the picture's own size", "R8068", 1, false, false},
+    {"K0 adaptive dark, binned 2 x 2: full readout", "K0", 2, true, false},
 };
 
 TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderStates)
