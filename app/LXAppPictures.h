@@ -265,6 +265,10 @@ public:
                               // the decimated live frame, and it carries the light-meter box
     LXimage m_loupeImage;     // the zoomed view's square (m_applPane x m_applPane)
     LXimage m_developImage;   // the current picture at full resolution, source of the zoomed view
+    // The quick correction of a capture already took the black level off m_developImage's
+    // samples (its record still says they hold it: the file keeps them as they arrived). Cleared
+    // by everything else that fills m_developImage.
+    std::uint8_t m_developBlackTaken = 0;
     LXimage m_overviewImage;  // the decimated whole live frame beside the zoomed live view
     LXimage m_previewImage;   // the preview mosaic of the current raw picture
     LXimage m_tripleImage;    // the combined samples of a three-shot capture

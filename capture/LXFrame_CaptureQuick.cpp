@@ -435,6 +435,7 @@ int LXFrame::ZephQuick()
         app.m_viewSwapping = 1;
         LXimage::Swap(display, app.m_displayImage);
         LXimage::Swap(sample, app.m_developImage);
+        app.m_developBlackTaken = !diag && !uncorrected ? 1 : 0;
         LXStoreNarrow(picture.m_display.m_name, LXLoadNarrow(picture.m_path));
         LXStoreNarrow(app.m_displayImage.m_name, LXLoadNarrow(picture.m_path));
         app.m_viewSwapping = 0;
@@ -535,6 +536,7 @@ int LXFrame::ZephQuickTX()
     app.m_viewSwapping = 1;
     LXimage::Swap(display, app.m_displayImage);
     app.m_developImage.CopyFrom(frame);
+    app.m_developBlackTaken = 0;
     LXStoreNarrow(app.m_developImage.m_name, LXLoadNarrow(picture.m_path));
     LXStoreNarrow(app.m_displayImage.m_name, LXLoadNarrow(picture.m_path));
     app.m_viewSwapping = 0;
@@ -633,6 +635,7 @@ void LXFrame::SaveTripleShotDng()
             app.m_viewSwapping = 1;
             LXimage::Swap(display, app.m_displayImage);
             LXimage::Swap(triple, app.m_developImage);
+            app.m_developBlackTaken = 0;
             LXStoreNarrow(app.m_developImage.m_name, path);
             LXStoreNarrow(app.m_displayImage.m_name, path);
             app.m_viewSwapping = 0;

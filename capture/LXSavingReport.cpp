@@ -39,6 +39,7 @@ void InstallViewImages(LXApp& app, LXSavingResult& result, const wxString& path)
 {
     app.m_viewSwapping = 1;
     LXimage::Swap(app.m_developImage, result.raw);
+    app.m_developBlackTaken = 0;
     LXStoreNarrow(app.m_developImage.m_name, path);
     if (result.view.m_colourPixels != nullptr || result.view.m_pixels != nullptr) {
         LXimage::Swap(app.m_displayImage, result.view);

@@ -453,6 +453,7 @@ int LXFrame::ReadDisplayPicture(LXpicture& picture)
     LXFile files = wxGetApp().FileServices();
     app.m_viewSwapping = 1;
     const LXFileError read = files.ReadPicture(&copy, &app.m_developImage);
+    app.m_developBlackTaken = 0;
     app.m_viewSwapping = 0;
     if (read != LXFE_OK)
         return read;

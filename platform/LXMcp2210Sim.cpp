@@ -87,6 +87,15 @@ double LXMcp2210Sim::LitLevels() const
     return sum;
 }
 
+bool LXMcp2210Sim::HasLights() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::any_of(m_bridges.begin(), m_bridges.end(), [](const std::shared_ptr<LXSimBridge>& bridge) {
+        return bridge->product.find(u"Vantik") != std::u16string::npos ||
+               bridge->product.find(u"Laser") != std::u16string::npos;
+    });
+}
+
 std::string LXSimBridge::TranscriptText() const
 {
     std::string out;

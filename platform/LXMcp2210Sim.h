@@ -88,6 +88,8 @@ public:
     void ClearTranscripts();
     // The light the rig's bridges give now: the sum over every lit channel of its level (0..1).
     double LitLevels() const;
+    // Whether a light (a panel or a laser, by its product string) is among the bridges.
+    bool HasLights() const;
 
     // Fault switches.
     int countError = 0;      // DeviceCount answers this (negative) code

@@ -105,7 +105,7 @@ void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
         LXSimRigSetWheelSource(static_cast<int>(k), [wheel = wheels[k]] { return wheel->Position(); });
     if (lights != nullptr)
         LXSimRigSetLightSource([lights] {
-            const double lit = lights->LitLevels();
-            return lit > 0 ? kLXSimChannelLight * lit : kLXSimRoomLight;
+            const double room = lights->HasLights() ? kLXSimStrayLight : kLXSimRoomLight;
+            return room + kLXSimChannelLight * lights->LitLevels();
         });
 }

@@ -40,15 +40,20 @@ LXSimRigLight LXSimRigLightNow();
 void LXSimRigReset();
 
 // Registers the simulated rig's devices as the sources above: the lens (widest f-number given,
-// ten aperture steps a stop), up to two wheels, and the light bridges (null: none). The room's
-// light lights the chart until a rig light is lit; while one is, the rig's lights alone do (the
-// studio is dark during a lit shot). The room exposes the chart well at f/2.8 and 1/30 s; each
-// light channel at full level gives a quarter of the chart's reference light (f/8, 100 ms), so
-// that a shot of a few channels at f/45 and 1 s is exposed without clipping. The devices must
-// outlive the registration (LXSimRigReset ends it).
+// ten aperture steps a stop), up to two wheels, and the light bridges (null: none). The chart's
+// light is the room's plus that of every lit light channel. Where the bridges hold lights (a
+// panel or a laser) the rig stands in a darkened studio, as multispectral work is done: the room
+// gives only a dim stray light, which exposes the chart's white at about half the sensor's range
+// in a default N-shot shot (1 s at f/2.8) and leaves a plain capture of 1/30 s nearly black.
+// Without lights the room's light lights the chart well at f/2.8 and 1/30 s. Each light channel
+// at full level gives a quarter of the chart's reference light (f/8, 100 ms), so that a shot of a
+// few channels at f/45 and 1 s is exposed without clipping. The devices must outlive the
+// registration (LXSimRigReset ends it).
 void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
                   const std::vector<std::shared_ptr<LXSimWheel>>& wheels, const LXMcp2210Sim* lights);
-// The room's light on the chart while no rig light is lit.
+// The room's light on the chart, where the bridges hold no light.
 constexpr double kLXSimRoomLight = 0.3;
+// The stray light on the chart in the darkened studio of a rig with lights.
+constexpr double kLXSimStrayLight = 0.008;
 // The light of one channel of a rig light at full level.
 constexpr double kLXSimChannelLight = 0.25;

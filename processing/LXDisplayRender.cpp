@@ -59,6 +59,14 @@ void Walk(const LXsampleView& src, LXdisplayView& out, int orientation, bool col
     }
 }
 
+// Takes the black level off interpolated values, floored at 0.
+void TakeOffBlack(int (&rgb)[3], int black)
+{
+    if (black > 0)
+        for (int& v : rgb)
+            v = v > black ? v - black : 0;
+}
+
 const std::uint16_t* Frame(const LXsampleView& src)
 {
     return src.samples + (src.planeBytes / 2) * std::size_t(std::max(src.plane, 0));
@@ -67,7 +75,7 @@ const std::uint16_t* Frame(const LXsampleView& src)
 } // namespace
 
 int RenderDisplayRgb(const LXsampleView& source, LXdisplayView& output, PMTRS_STX& record,
-                     const LXlutBlock& luts)
+                     const LXlutBlock& luts, int black)
 {
     UpdateUnitMosaic(record);
     if (!source.samples)
@@ -77,13 +85,14 @@ int RenderDisplayRgb(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
     Walk(source, output, source.orientation, true, true, 2, [&](int x, int y, std::uint8_t* bgr, std::uint8_t& g) {
         int rgb[3];
         InterpolateSite(source.samples, source.width, x, y, cells, rgb);
+        TakeOffBlack(rgb, black);
         LXColourPath(luts, rgb[0], rgb[1], rgb[2], 0, bgr, g);
     });
     return 0;
 }
 
 int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_STX& record,
-                     const LXlutBlock& luts, int separation)
+                     const LXlutBlock& luts, int separation, int black)
 {
     UpdateUnitMosaic(record);
     if (!source.samples)
@@ -93,6 +102,7 @@ int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
     Walk(source, output, source.orientation, false, true, 2, [&](int x, int y, std::uint8_t* bgr, std::uint8_t& g) {
         int rgb[3];
         InterpolateSite(source.samples, source.width, x, y, cells, rgb);
+        TakeOffBlack(rgb, black);
         LXColourPath(luts, rgb[0], rgb[1], rgb[2], separation, bgr, g);
     });
     return 0;

@@ -14,12 +14,15 @@
 #include "processing/LXImageViews.h"
 #include "processing/LXlutBlock.h"
 
-// Raw colour-filter samples in colour: 24-bit buffer and luminance grey buffer.
+// Raw colour-filter samples in colour: 24-bit buffer and luminance grey buffer. `black` is the
+// level the samples still hold (LXBlackLeftIn), taken off each interpolated value before the
+// colour path, which works on samples above black.
 int RenderDisplayRgb(const LXsampleView& source, LXdisplayView& output, PMTRS_STX& record,
-                     const LXlutBlock& luts);
-// Raw colour-filter samples into the grey buffer: luminance (separation 0, 4) or channel 1..3.
+                     const LXlutBlock& luts, int black = 0);
+// Raw colour-filter samples into the grey buffer: luminance (separation 0, 4) or channel 1..3;
+// `black` as above.
 int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_STX& record,
-                     const LXlutBlock& luts, int separation);
+                     const LXlutBlock& luts, int separation, int black = 0);
 // Three samples per pixel (a three-shot picture) in colour.
 int RenderDisplayRgbPlain(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts);
 // Three samples per pixel into the grey buffer: 2 green, 3 blue, 4 weighted luminance, else red.

@@ -363,6 +363,9 @@ bool lxViewWindow::RenderZoomed()
     loupe.SetupBitmapInfo(eightBit);
 
     const bool raw = picture->IsRawOrFlattenedTiff();
+    // The black level the mosaic's samples still hold, taken off once: none when the capture's
+    // quick correction already took it off the develop image.
+    const int black = app.m_developBlackTaken != 0 ? 0 : LXBlackLeftIn(record);
     if (!raw) {
         // A developed picture: its pixels are sampled as they are.
         if (!SampleLoupe(full, loupe))
@@ -373,9 +376,9 @@ bool lxViewWindow::RenderZoomed()
         } else {
             const LXlutBlock& luts = app.m_developLuts;
             UpdateUnitMosaic(record);
-            RenderInBands(full, loupe, [&luts, record](LXsampleView band, LXdisplayView part) {
+            RenderInBands(full, loupe, [&luts, record, black](LXsampleView band, LXdisplayView part) {
                 PMTRS_STX own = record;  // each band its own copy: the render refreshes its mosaic
-                RenderDisplayRgb(band, part, own, luts);
+                RenderDisplayRgb(band, part, own, luts, black);
             });
         }
     } else if (IsTripleShot(record)) {
@@ -386,9 +389,9 @@ bool lxViewWindow::RenderZoomed()
         const LXlutBlock& luts = app.m_developLuts;
         const int separation = app.m_separationMode;
         UpdateUnitMosaic(record);
-        RenderInBands(full, loupe, [&luts, record, separation](LXsampleView band, LXdisplayView part) {
+        RenderInBands(full, loupe, [&luts, record, separation, black](LXsampleView band, LXdisplayView part) {
             PMTRS_STX own = record;
-            RenderDisplayRaw(band, part, own, luts, separation);
+            RenderDisplayRaw(band, part, own, luts, separation, black);
         });
     }
     if (loupe.m_bits == 24 && !eightBit) {

@@ -75,6 +75,7 @@ const TruthRoad kTruthRoads[] = {
     {"clamping on capture: full readout", "R746", 1, false, true},
     {"binned 2 x 2 full readout", "R746", 2, true, false},
     {"frame of the picture's own size", "R8068", 1, false, false},
+    {"K0 adaptive dark, binned 2 x 2: full readout", "K0", 2, true, false},
 };
 
 TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderStates)
@@ -291,6 +292,41 @@ TEST(SimulatedExposure, TheRigsLensLightsAndWheelsReachTheBacks)
     EXPECT_EQ(LXSimRigLightNow().light, 1.0);
 }
 
+// The light on the chart: the room's own where the rig's bridges hold no light; where they hold
+// a panel or a laser the studio is dark but for a dim stray light, and every lit channel adds
+// its light to it.
+TEST(SimulatedExposure, TheStudioIsDarkWhereTheRigHasLights)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> products;
+        int litLevel;  // of channel 0 of the first bridge, when lit
+        double light;
+    } const cases[] = {
+        {"no bridge", {}, 0, kLXSimRoomLight},
+        {"a trigger box only", {u"Trigger Box"}, 0, kLXSimRoomLight},
+        {"a panel, off", {u"Trigger Box", u"Vantik Panel SIM-1 Top"}, 0, kLXSimStrayLight},
+        {"a laser, off", {u"Laser SIM-A"}, 0, kLXSimStrayLight},
+        {"a panel's channel at full level", {u"Vantik Panel SIM-1 Top"}, 255, kLXSimStrayLight + kLXSimChannelLight},
+        {"a panel's channel at a fifth", {u"Vantik Panel SIM-1 Top"}, 51, kLXSimStrayLight + kLXSimChannelLight / 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXMcp2210Sim lights;
+        std::vector<std::shared_ptr<LXSimBridge>> bridges;
+        for (const std::u16string& product : c.products)
+            bridges.push_back(lights.AddBridge(product, u"Maker"));
+        if (c.litLevel > 0) {
+            bridges.front()->levels[0] = static_cast<std::uint8_t>(c.litLevel);
+            bridges.front()->masks[0] = 0x01;
+            bridges.front()->on = LXSimBridge::On::Manual;
+        }
+        LXSimRigWire(nullptr, 2.8, {}, &lights);
+        EXPECT_NEAR(LXSimRigLightNow().light, c.light, 1e-12);
+        LXSimRigReset();
+    }
+}
+
 // A capture on the simulated rig is exposed through its lens and filters by its lights, as the
 // rig's simulators stand when the exposure ends.
 TEST_F(PictureTruthTest, ACaptureOnTheSimulatedRigFollowsItsLensLightsAndWheels)
@@ -306,14 +342,14 @@ TEST_F(PictureTruthTest, ACaptureOnTheSimulatedRigFollowsItsLensLightsAndWheels)
 
     struct Shot {
         const char* name;
-        int litChannels;  // at full level; 0: the room's light
+        int litChannels;  // at full level; 0: the studio's stray light alone
         int slot;
         double light;
     } const shots[] = {
-        {"room light", 0, 0, kLXSimRoomLight},
-        {"two channels of a panel", 2, 0, 2 * kLXSimChannelLight},
-        {"four channels of a panel", 4, 0, 4 * kLXSimChannelLight},
-        {"four channels through the green filter", 4, 2, 4 * kLXSimChannelLight},
+        {"stray light", 0, 0, kLXSimStrayLight},
+        {"two channels of a panel", 2, 0, kLXSimStrayLight + 2 * kLXSimChannelLight},
+        {"four channels of a panel", 4, 0, kLXSimStrayLight + 4 * kLXSimChannelLight},
+        {"four channels through the green filter", 4, 2, kLXSimStrayLight + 4 * kLXSimChannelLight},
     };
     double previousMean = -1;
     for (const Shot& s : shots) {

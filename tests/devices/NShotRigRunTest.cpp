@@ -4,6 +4,7 @@
 // records (the lens transcript, the bridge transfers, the wheel's moves, all on the device
 // clock) are merged into one timeline, which shows what each shot did to every device.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -1033,8 +1034,7 @@ TEST_F(NShotRig, ALitRunOnTheSimulatedRigExposesEveryShotWithoutClipping)
     LXZpSimFrameShape last;
     ASSERT_TRUE(LXZpSimLastFrame(m_back, last));
     EXPECT_NEAR(last.fNumber, 2.8 * std::pow(2.0, 62 / 20.0), 0.01);
-    EXPECT_GT(last.light, 0.0);
-    EXPECT_NE(last.light, kLXSimRoomLight) << "a panel of the table lit the shot";
+    EXPECT_GT(last.light, kLXSimStrayLight) << "a panel of the table lit the shot";
     const std::vector<wxString> paths = SavedPaths();
     ASSERT_EQ(paths.size(), kTwoTables.size());
     LX_REQUIRE_TOOL("unprocessed_raw");
@@ -1047,5 +1047,155 @@ TEST_F(NShotRig, ALitRunOnTheSimulatedRigExposesEveryShotWithoutClipping)
         ASSERT_TRUE(LXReadPgm16(paths[i] + ".pgm", w, h, samples));
         const std::size_t clipped = static_cast<std::size_t>(std::count(samples.begin(), samples.end(), 4095));
         EXPECT_LT(clipped, samples.size() / 100);
+    }
+}
+
+namespace {
+
+// What a saved shot holds, read back by LibRaw's unprocessed_raw.
+struct ShotFigures {
+    wxString path;
+    double mean = 0;                 // of every sample
+    double clipped = 0;              // the share of samples at the top of the range
+    std::array<double, 4> sites{};   // the mean of each site of the 2 x 2 cell, (0,0) (1,0) (0,1) (1,1)
+};
+
+std::vector<ShotFigures> ReadShots(const std::vector<wxString>& paths)
+{
+    std::vector<ShotFigures> out;
+    for (const wxString& path : paths) {
+        ShotFigures f;
+        f.path = path;
+        const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", path.utf8_string()});
+        int w = 0, h = 0;
+        std::vector<std::uint16_t> samples;
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(LXReadPgm16(path + ".pgm", w, h, samples)) << path;
+        if (samples.empty() || w < 2 || h < 2) {
+            out.push_back(f);
+            continue;
+        }
+        std::array<double, 4> sums{};
+        std::array<std::size_t, 4> counts{};
+        std::size_t top = 0;
+        double sum = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint16_t v = samples[static_cast<std::size_t>(y) * w + x];
+                const std::size_t site = static_cast<std::size_t>((y & 1) * 2 + (x & 1));
+                sums[site] += v;
+                ++counts[site];
+                sum += v;
+                top += v >= 4095 ? 1 : 0;
+            }
+        f.mean = sum / static_cast<double>(samples.size());
+        f.clipped = static_cast<double>(top) / static_cast<double>(samples.size());
+        for (std::size_t k = 0; k < 4; ++k)
+            f.sites[k] = sums[k] / static_cast<double>(counts[k]);
+        out.push_back(f);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The built-in N-shot tables on the simulated rig, as a new user runs them: six shots of 1 s at
+// the lens's widest aperture with no panel checked, in the darkened studio of a rig with lights.
+// Every shot is exposed and none clipped; checking a panel brightens the same shots; the wheel's
+// filters take from each camera channel what the simulated filters pass of it.
+TEST_F(NShotRig, TheDefaultTablesOnTheSimulatedRigExposeEveryShotAndFollowItsPanelAndWheel)
+{
+    LX_REQUIRE_TOOL("unprocessed_raw");
+    AttachLens();
+    AttachWheel();
+    AttachBridges(false);
+    AttachBack();
+    LXSimRigWire(&m_lens.Simulator(), 2.8, {m_wheel}, m_bridges.get());
+    LXApp& app = wxGetApp();
+    for (int i = 0; i < kNShotTableCount; ++i)
+        LXFillDefaultNShotTable(app.m_nshotTables[i], i + 1);
+    for (int i = 0; i < kNLightSetCount; ++i)
+        LXFillDefaultNLightSet(app.m_nlightSets[i], i);
+    NShotTable& table = app.m_nshotTables[0];
+    table.isCurrent = 1;
+    app.m_useNShotTable = 1;
+    const NShotTable builtIn = table;
+
+    // One run of the current table; the figures of the shots it saved, in shot order.
+    auto run = [&](const char* name) {
+        SCOPED_TRACE(name);
+        const std::size_t before = SavedPaths().size();
+        m_states.clear();
+        Capture();
+        EXPECT_TRUE(RunToEnd()) << "states:\n" << ::testing::PrintToString(m_states);
+        std::vector<wxString> paths = SavedPaths();
+        paths.erase(paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(std::min(before, paths.size())));
+        return ReadShots(paths);
+    };
+
+    // The built-in table: exposed by the stray light through the widest aperture.
+    const std::vector<ShotFigures> dark = run("the built-in table");
+    ASSERT_EQ(dark.size(), 6u);
+    LXZpSimFrameShape last;
+    ASSERT_TRUE(LXZpSimLastFrame(m_back, last));
+    EXPECT_NEAR(last.fNumber, 2.8, 1e-9);
+    EXPECT_EQ(last.exposureMs, 1000);
+    EXPECT_NEAR(last.light, kLXSimStrayLight, 1e-12);
+    // The dark level of these shots, without noise: the signal is what lies above it.
+    LXZpSimFrameShape closed = last;
+    closed.closedShutter = true;
+    closed.noise = false;
+    std::array<double, 4> black{};
+    {
+        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(closed);
+        int w = 0, h = 0;
+        ASSERT_TRUE(LXZpSimFrameSize(closed, w, h));
+        std::array<std::size_t, 4> counts{};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t site = static_cast<std::size_t>((y & 1) * 2 + (x & 1));
+                black[site] += frame[static_cast<std::size_t>(y) * w + x];
+                ++counts[site];
+            }
+        for (std::size_t k = 0; k < 4; ++k)
+            black[k] /= static_cast<double>(counts[k]);
+    }
+    for (const ShotFigures& f : dark) {
+        SCOPED_TRACE(f.path.utf8_string());
+        EXPECT_LT(f.clipped, 0.01);
+        // Exposed: the green sites (R8068's cells: G R / B G) hold the chart well above black.
+        EXPECT_GT(f.sites[0] - black[0], 200.0) << "mean " << f.mean;
+    }
+
+    // The same shots with the first panel checked at 5 % power: brighter, and still not clipped.
+    table.panelChecked[0] = 1;
+    for (int s = 0; s < kNShotShots; ++s)
+        table.shotLight[s].power[0] = 5.0;
+    const std::vector<ShotFigures> lit = run("the first panel checked");
+    ASSERT_EQ(lit.size(), dark.size());
+    for (std::size_t i = 0; i < lit.size(); ++i) {
+        SCOPED_TRACE(lit[i].path.utf8_string());
+        EXPECT_GT(lit[i].mean, dark[i].mean * 1.1) << "the panel's light adds to the stray light";
+        EXPECT_LT(lit[i].clipped, 0.01);
+    }
+
+    // The built-in table again, its first four shots through the wheel's slots 0 to 3.
+    table = builtIn;
+    for (int s = 0; s < kNShotShots; ++s)
+        table.shotEnabled[s] = s < 4 ? 1 : 0;
+    for (int s = 0; s < 4; ++s)
+        table.wheelPosition[s][0] = static_cast<std::int16_t>(s);
+    const std::vector<ShotFigures> filtered = run("through the wheel's filters");
+    ASSERT_EQ(filtered.size(), 4u);
+    const int channelOfSite[4] = {1, 0, 2, 1};
+    for (std::size_t slot = 1; slot < filtered.size(); ++slot) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        const std::array<double, 3> band = LXSimWheelBand(static_cast<int>(slot));
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double clear = filtered[0].sites[k] - black[k];
+            const double through = filtered[slot].sites[k] - black[k];
+            const double want = band[static_cast<std::size_t>(channelOfSite[k])];
+            EXPECT_NEAR(through / clear, want, 0.01 + 0.03 * want) << "site " << k;
+        }
     }
 }

@@ -377,3 +377,48 @@ TEST(Render, SampledFillsTheTurnedOutput)
     EXPECT_EQ(out.G(3, 0), luts->toneGamma8[600 + 100]);
     EXPECT_EQ(out.grey[24], 0xEE);
 }
+
+// The zoomed renders of a mosaic take off the black level the samples still hold, once: a
+// capture whose samples hold the black level and one whose black was already taken off show
+// the same picture, and samples below black show black.
+TEST(Render, RawRendersTakeTheBlackLevelOffOnce)
+{
+    PMTRS_STX rec = MakeCameraRecord();
+    auto luts = Built(rec);
+    const int w = 8, h = 8, black = 256;
+    struct Case {
+        const char* name;
+        int sample;  // every site of the flat mosaic
+        int black;   // the level the render is told the samples hold
+        int above;   // what the colour path must see at every site
+    } const cases[] = {
+        {"holding the black level", black + 400, black, 400},
+        {"the black already taken off", 400, 0, 400},
+        {"below the black level", black - 50, black, 0},
+        {"a record without a black level", black + 400, 0, black + 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint16_t> raw(std::size_t(w) * h, static_cast<std::uint16_t>(c.sample));
+        LXsampleView v;
+        v.samples = raw.data();
+        v.width = w;
+        v.height = h;
+        v.visX0 = 2;
+        v.visY0 = 2;
+        v.visX1 = 5;
+        v.visY1 = 5;
+        v.step = 1;
+        Output rgb(4, 4), grey(4, 4);
+        ASSERT_EQ(RenderDisplayRgb(v, rgb.view, rec, *luts, c.black), 0);
+        ASSERT_EQ(RenderDisplayRaw(v, grey.view, rec, *luts, 0, c.black), 0);
+        std::uint8_t bgr[3], g;
+        LXColourPath(*luts, c.above, c.above, c.above, 0, bgr, g);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                ASSERT_EQ(std::memcmp(rgb.C(x, y), bgr, 3), 0) << x << "," << y;
+                ASSERT_EQ(rgb.G(x, y), g) << x << "," << y;
+                ASSERT_EQ(grey.G(x, y), g) << x << "," << y;
+            }
+    }
+}
