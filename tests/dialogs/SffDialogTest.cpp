@@ -328,18 +328,12 @@ TEST_F(SffOpenerTest, CancelWritesNothingAndOkWritesThePreferencesThenReadsTheFo
     EXPECT_EQ(order, (std::vector<std::string>{"LXFrame::OnFileSetup", "LXFrame::OnReadFolder"}));
 }
 
-TEST_F(SffOpenerTest, TheOtherFileCommandsSayNotYetSupported)
+TEST_F(SffOpenerTest, EmptyingTheRecycleFolderSaysNotYetSupported)
 {
     m_frame = new LXFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(913, 710));
-    const std::pair<int, const char*> cases[] = {
-        {10094, "File Info: not yet supported"},
-        {10106, "Empty DEVevudor: not yet supported"},
-    };
-    for (const auto& [id, text] : cases) {
-        wxCommandEvent event(wxEVT_MENU, id);
-        m_frame->GetEventHandler()->ProcessEvent(event);
-        EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), text) << id;
-    }
+    wxCommandEvent event(wxEVT_MENU, 10106);
+    m_frame->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), "Empty DEVevudor: not yet supported");
 }
 
 // A resolved folder too long for its field is refused by name and nothing is made for it: the
