@@ -399,6 +399,12 @@ TEST_F(DevelopEndToEndTest, ASelectedPictureIsDevelopedIntoItsFile)
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->GetStatusText(8), "Developing done: 1 picture developed");
     ASSERT_EQ(wxGetApp().PictureCount(), 2);
+    // Its thumbnail is made by the contact thread and handed over as an event: a busy machine
+    // may take a while.
+    for (int i = 0; i < 1000 && wxGetApp().GetPicture(1)->m_thumbnail == nullptr; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(20);
+    }
     const LXpicture* joined = wxGetApp().GetPicture(1);
     EXPECT_EQ(LXLoadNarrow(joined->m_path), m_out + "real.tif");
     EXPECT_NE(joined->m_thumbnail, nullptr) << "its thumbnail was made";
