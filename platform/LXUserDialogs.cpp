@@ -9,6 +9,8 @@
 #include <wx/filedlg.h>
 #include <wx/choicdlg.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/window.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/textdlg.h>
@@ -187,6 +189,46 @@ int LXChooseSingle(const wxString& message, const wxString& caption, const wxArr
     if (parent != nullptr)
         dlg.CentreOnParent();
     return dlg.ShowModal() == wxID_OK ? dlg.GetSelection() : -1;
+}
+
+namespace {
+
+void CollectPopupItems(const wxMenu& menu, LXDialogRequest& req)
+{
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        if (item->IsSubMenu()) {
+            CollectPopupItems(*item->GetSubMenu(), req);
+            continue;
+        }
+        req.choices.Add(item->GetItemLabelText());
+        req.ids.push_back(item->GetId());
+        req.itemFlags.push_back((item->IsEnabled() ? LXPopupEnabled : 0) |
+                                (item->IsCheckable() && item->IsChecked() ? LXPopupChecked : 0));
+    }
+}
+
+} // namespace
+
+int LXPopupMenu(wxWindow* window, wxMenu& menu, const wxPoint& pos)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::Popup;
+        req.caption = menu.GetTitle();
+        CollectPopupItems(menu, req);
+        const LXDialogAnswer a = Sink()(req);
+        if (!a.accepted)
+            return wxID_NONE;
+        for (size_t i = 0; i < req.ids.size(); ++i)
+            if (req.ids[i] == a.selection)
+                return (req.itemFlags[i] & LXPopupEnabled) != 0 ? a.selection : wxID_NONE;
+        return wxID_NONE;
+    }
+    if (window == nullptr)
+        return wxID_NONE;
+    return window->GetPopupMenuSelectionFromUser(menu, pos);
 }
 
 LXProgress::LXProgress(const wxString& title, const wxString& message, int maximum, wxWindow* parent, long style)

@@ -8,15 +8,17 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+class wxMenu;
 class wxWindow;
 
-enum class LXDialogKind { Message, FileOpen, FileSave, Folder, Colour, TextEntry, SingleChoice, NumberEntry, Progress };
+enum class LXDialogKind { Message, FileOpen, FileSave, Folder, Colour, TextEntry, SingleChoice, NumberEntry, Progress, Popup };
 
 struct LXDialogRequest {
     LXDialogKind kind = LXDialogKind::Message;
@@ -35,14 +37,20 @@ struct LXDialogRequest {
     wxSize size;           // single choice: the dialog's size (wxDefaultSize: the toolkit's); progress: its width
     int value = 0;         // progress: the value shown by this update
     int maximum = 0;       // progress: the dialog's maximum
+    std::vector<int> ids;  // popup menu: the command id of each entry of `choices`
+    std::vector<int> itemFlags; // popup menu: per entry, LXPopupEnabled | LXPopupChecked
 };
+
+// Flags of a popup menu's entries as a sink sees them.
+enum : int { LXPopupEnabled = 1, LXPopupChecked = 2 };
 
 struct LXDialogAnswer {
     int button = 0;        // message boxes: wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL (as wxMessageBox: wxOK, wxYES, wxNO, wxCANCEL)
     bool accepted = false; // choosers: false when cancelled
     wxString path;         // file and folder choosers; text entry: the text
     wxColour colour;       // colour chooser
-    int selection = -1;    // single choice: the entry chosen (-1 when the chooser was closed)
+    int selection = -1;    // single choice: the entry chosen (-1 when the chooser was closed);
+                           // popup menu: the command id chosen (accepted false: none)
                            // progress: button wxID_CANCEL says the dialog's cancel button was pressed
 };
 
@@ -90,6 +98,14 @@ long LXGetNumber(const wxString& message, const wxString& prompt, const wxString
 // closed without a choice.
 int LXChooseSingle(const wxString& message, const wxString& caption, const wxArrayString& choices,
                    int initial = 0, const wxSize& size = wxDefaultSize, wxWindow* parent = nullptr);
+
+// Popup menu shown at `pos` in `window` (wxDefaultPosition: at the mouse). Returns the command
+// id the user chose, or wxID_NONE when the menu was dismissed; the command is not dispatched,
+// the caller carries it out. A sink sees every command item (items of submenus included, in
+// menu order; separators and submenu titles left out) as `choices` with their `ids` and
+// `itemFlags`, and answers with the id chosen; an id the menu does not hold, or a disabled
+// one, counts as a dismissal.
+int LXPopupMenu(wxWindow* window, wxMenu& menu, const wxPoint& pos = wxDefaultPosition);
 
 class wxProgressDialog;
 
