@@ -5,6 +5,7 @@
 #include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
+#include "tools/LXImageCrop.h"
 #include "tools/LXImageParent.h"
 #include "viewer/lxViewWindow.h"
 
@@ -74,7 +75,7 @@ LXImageParent* lxHorizWindow::MakeToolPanel(int id)
         return new LXToolPanelPending(this, image, "Range");
 
     case LXId::kCropPanel:
-        return new LXToolPanelPending(this, image, "Crop");
+        return new LXImageCrop(this, nullptr, image);
 
     case LXId::kGraphicPanel:
         return new LXToolPanelPending(this, image, "Graphic");
