@@ -35,6 +35,12 @@ void Send(wxWindow* control, wxEventType type)
     control->ProcessWindowEvent(event);
 }
 
+std::vector<std::uint8_t> ReadAll(const wxString& path)
+{
+    std::ifstream in(std::string(path.fn_str()), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
 
 class CropPanelTest : public LXViewTest {
@@ -341,11 +347,13 @@ TEST_F(CropPanelTest, TheViewDrawsTheBoxAndMaskAndADraggedEdgeStaysUnderTheMouse
 TEST_F(CropPanelTest, SaveWritesTheCropIntoTheFilesOfTheSameSizeAndNamesWhatFailed)
 {
     const wxString a = TempPath("a_001.dng"), b = TempPath("b_001.dng"), c = TempPath("c_001.dng");
+    const wxString d = TempPath("d_001.dng");
     ASSERT_TRUE(WriteSceneDng(a, 800, 600));
+    ASSERT_TRUE(WriteSceneDng(d, 800, 600));
     ASSERT_TRUE(WriteSceneDng(b, 800, 600));
     ASSERT_TRUE(WriteSceneDng(c, 640, 480));
     LXFile files = wxGetApp().FileServices();
-    for (const wxString& path : {c, b, a}) {
+    for (const wxString& path : {d, c, b, a}) {
         LXpicture* picture = OpenPicture(path);
         ASSERT_NE(picture, nullptr);
         ASSERT_EQ(files.ReadHeader(picture), LXFE_OK);
@@ -360,23 +368,28 @@ TEST_F(CropPanelTest, SaveWritesTheCropIntoTheFilesOfTheSameSizeAndNamesWhatFail
     ASSERT_NE(p, nullptr);
     Type(p->m_widthText, "2");   // 2 inches at 12 pixels/mm: 609.6 full pixels
     Type(p->m_heightText, "1");  // 304.8
-    // The second picture's file goes away before the save: it is named, and keeps its crop.
+    // The second picture's file goes away before the save, and the user made the fourth one
+    // read-only: both are named, and keep their crop in memory and on disk.
     ASSERT_TRUE(wxRemoveFile(b));
+    ASSERT_EQ(chmod(d.fn_str(), 0444), 0);
+    const std::vector<std::uint8_t> protectedBytes = ReadAll(d);
     m_dialogs.Clear();
     Send(p->m_saveButton, wxEVT_BUTTON);
     Drain();
     wxTheApp->ProcessIdle();
     EXPECT_EQ(m_frame->m_horizWindow->m_cropPanel, nullptr) << "the panel closed";
 
-    bool skipped = false, named = false;
+    int skipped = 0, failures = 0;
     for (const LXDialogRequest& r : m_dialogs.Requests()) {
-        skipped |= r.caption == "File not of same size - skipping" && r.text == "c_001.dng";
-        named |= r.text.Contains(b) && !r.text.Contains(a);
+        skipped += r.caption == "File not of same size - skipping" && r.text == "c_001.dng";
+        failures += r.text.Contains(b) && r.text.Contains(d) && !r.text.Contains(a) && (r.style & wxICON_ERROR);
     }
-    EXPECT_TRUE(skipped);
-    EXPECT_TRUE(named);
-    const PMTRS_STX& ra = *wxGetApp().GetPicture(2)->m_header.m_params;
-    const PMTRS_STX& rb = *wxGetApp().GetPicture(1)->m_header.m_params;
+    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(failures, 1) << "one message names every picture that failed";
+    EXPECT_EQ(ReadAll(d), protectedBytes);
+    EXPECT_EQ(LXField(wxGetApp().GetPicture(0)->m_header.m_params->xCropLen), 800);
+    const PMTRS_STX& ra = *wxGetApp().GetPicture(3)->m_header.m_params;
+    const PMTRS_STX& rb = *wxGetApp().GetPicture(2)->m_header.m_params;
     EXPECT_EQ(LXField(ra.xCropLen), 610);
     EXPECT_EQ(LXField(ra.yCropLen), 305);
     EXPECT_EQ(LXField(ra.performCropSize), 1);
