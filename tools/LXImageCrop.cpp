@@ -959,6 +959,8 @@ void LXImageCrop::OnWidthEnter(wxCommandEvent&)
     m_pendWidth = m_width;
     m_pendHeight = m_height;
     RecomputePhysical();
+    // The aspect field shows the new proportion (it would otherwise keep the old one).
+    ShowAspect();
     UpdateCurrentEntry();
     ShowFileSize();
     RefreshView(true);
@@ -1001,6 +1003,8 @@ void LXImageCrop::OnHeightEnter(wxCommandEvent&)
     m_pendWidth = m_width;
     m_pendHeight = m_height;
     RecomputePhysical();
+    // The aspect field shows the new proportion (it would otherwise keep the old one).
+    ShowAspect();
     UpdateCurrentEntry();
     ShowFileSize();
     RefreshView(true);

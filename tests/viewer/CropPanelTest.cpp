@@ -161,6 +161,24 @@ TEST_F(CropPanelTest, TheListFitsTheStoredSizesAndTheFileSizeFollowsTheOutput)
     }
 }
 
+TEST_F(CropPanelTest, AnotherCurrentPictureReachesThePanel)
+{
+    AddPicture(6000, 4000);
+    LXImageCrop* p = Open();
+    ASSERT_NE(p, nullptr);
+    AddPicture(640, 480);
+    wxGetApp().SetCurrentPicture(1);
+    EXPECT_EQ(p->m_fullWidth, 640);
+    EXPECT_EQ(p->m_record, wxGetApp().GetPicture(1)->m_header.m_params);
+    EXPECT_EQ(p->m_widthText->GetValue(), "2.10");
+    // A picture without a raw size gives the panel nothing to crop: it forgets the last one.
+    LXpicture& empty = AddPicture(640, 480);
+    empty.m_header.m_params->siCntPxlsX = 0;
+    wxGetApp().SetCurrentPicture(2);
+    EXPECT_EQ(p->Record(), nullptr);
+    EXPECT_EQ(wxGetApp().m_cropShown, 0);
+}
+
 TEST_F(CropPanelTest, AUnitChangeRewritesFieldsLabelsAndList)
 {
     AddPicture(6000, 4000);
