@@ -10,6 +10,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -428,4 +429,65 @@ TEST_F(CropPanelTest, SaveWritesTheCropIntoTheFilesOfTheSameSizeAndNamesWhatFail
     struct stat after {};
     ASSERT_EQ(stat(a.fn_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "updated in place";
+}
+
+TEST_F(CropPanelTest, SaveIntoARawTiffOfTheBackKeepsItsSamplesAndFile)
+{
+    LX_REQUIRE_TOOL("compare");
+    // A raw strip TIFF with its stored view, as the capture road writes the back's pictures.
+    constexpr int w = 800, h = 600;
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint16_t>((i * 37) % 4096);
+    LXimage view(true);
+    view.m_pixelBytes = 256;
+    view.m_pixels = new std::uint8_t[256]();
+    const wxString path = TempPath("back_001.zep");
+    {
+        LXpicture written;
+        LXNamePicture(written, path);
+        written.m_header.Init(w, h);
+        written.m_header.m_kind = 1;
+        const PMTRS_STX r = MakeViewRecord(w, h, 0, false);
+        written.m_header.m_params = LXNewParams(&r);
+        written.m_reducedBytes = 256;
+        ASSERT_EQ(wxGetApp().FileServices().WriteRawWithView(&written, samples.data(), w * h * 2, &view), LXFE_OK);
+    }
+    const wxString reference = TempPath("reference.zep");
+    ASSERT_TRUE(wxCopyFile(path, reference));
+    LXpicture* picture = OpenPicture(path);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(wxGetApp().FileServices().ReadHeader(picture), LXFE_OK);
+    // Shown as the current picture, as a capture is: the view completes its record.
+    ShowPicture(*picture);
+    ASSERT_NE(picture->m_header.m_params, nullptr);
+    ASSERT_EQ(LXField(picture->m_header.m_params->siCntPxlsX), w);
+    struct stat before {};
+    ASSERT_EQ(stat(path.fn_str(), &before), 0);
+    const std::string warningsBefore =
+        LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(path.fn_str())}).output;
+
+    LXImageCrop* p = Open();
+    ASSERT_NE(p, nullptr);
+    Type(p->m_widthText, "2");
+    Send(p->m_saveButton, wxEVT_BUTTON);
+    Drain();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(LXField(picture->m_header.m_params->xCropLen), 610);
+
+    EXPECT_EQ(LXRunTool({"tiffinfo", std::string(path.fn_str())}).exitCode, 0);
+    EXPECT_EQ(LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(path.fn_str())}).output,
+              warningsBefore);
+    const LXToolResult same = LXRunTool({"compare", "-metric", "AE", std::string(reference.fn_str()) + "[0]",
+                                         std::string(path.fn_str()) + "[0]", "null:"});
+    EXPECT_EQ(same.output, "0") << "the samples are unchanged";
+    struct stat after {};
+    ASSERT_EQ(stat(path.fn_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the crop fits its slots: updated in place";
+    wxDir folder(wxPathOnly(path));
+    wxString name;
+    int files = 0;
+    for (bool more = folder.GetFirst(&name); more; more = folder.GetNext(&name))
+        files += name.StartsWith("back_001") ? 1 : 0;
+    EXPECT_EQ(files, 1) << "no temporary file is left";
 }
