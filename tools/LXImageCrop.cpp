@@ -88,6 +88,9 @@ LXImageCrop::LXImageCrop(wxWindow* host, LXpicture* picture, LXimage* image)
       m_workHeight(wxGetApp().m_applPane)
 {
     wxGetApp().m_panelClosing = 0;
+    // A panel shown again before the last one went takes over what that one keeps to give back.
+    if (g_shown != nullptr)
+        m_savedShowCropBox = g_shown->m_savedShowCropBox;
     g_shown = this;
 }
 

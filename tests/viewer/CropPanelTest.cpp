@@ -491,3 +491,28 @@ TEST_F(CropPanelTest, SaveIntoARawTiffOfTheBackKeepsItsSamplesAndFile)
         files += name.StartsWith("back_001") ? 1 : 0;
     EXPECT_EQ(files, 1) << "no temporary file is left";
 }
+
+TEST_F(CropPanelTest, ClosingThePanelGivesTheStoredCropDisplayBack)
+{
+    LXApp& app = wxGetApp();
+    AddPicture(6000, 4000);
+    app.m_cropBoxShown = 1;
+    LXImageCrop* p = Open();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(app.m_cropBoxShown, 0) << "the panel's box is drawn instead";
+    Send(p->m_cancelButton, wxEVT_BUTTON);
+    EXPECT_EQ(app.m_panelClosing, 1) << "the view stops drawing and dragging the box";
+    Drain();
+    // Shown again before the first panel has gone: the value still comes back at the end.
+    LXImageCrop* again = Open();
+    ASSERT_NE(again, nullptr);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(app.m_cropBoxShown, 0);
+    Send(again->m_cancelButton, wxEVT_BUTTON);
+    Drain();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(m_frame->m_horizWindow->m_cropPanel, nullptr);
+    EXPECT_EQ(app.m_cropBoxShown, 1);
+    EXPECT_EQ(app.m_panelClosing, 0);
+    EXPECT_EQ(app.m_cropShown, 0);
+}
