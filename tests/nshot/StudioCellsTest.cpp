@@ -7,35 +7,9 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
-#include "StudioTestSupport.h"
+#include "StudioEditSupport.h"
 
 namespace {
-
-// Types a text into a cell as the keyboard does, one character at a time after clearing it:
-// the field changes and says so, and a field's length limit stops the typing.
-void Type(wxTextCtrl* cell, const wxString& text)
-{
-    cell->Clear();
-    for (wxUniChar c : text)
-        cell->AppendText(wxString(c));
-}
-
-void Enter(wxTextCtrl* cell)
-{
-    wxCommandEvent e(wxEVT_TEXT_ENTER, cell->GetId());
-    e.SetEventObject(cell);
-    e.SetString(cell->GetValue());
-    cell->ProcessWindowEvent(e);
-}
-
-void Click(wxCheckBox* box, bool on)
-{
-    box->SetValue(on);
-    wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
-    e.SetEventObject(box);
-    e.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(e);
-}
 
 class StudioCells : public StudioTest {};
 
