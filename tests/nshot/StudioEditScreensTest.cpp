@@ -89,4 +89,41 @@ TEST_F(StudioEditScreens, EachKindShowsItsControls)
     }
 }
 
+// Pixels of the warning colour (255, 64, 64) inside rect.
+int Red(const wxImage& shot, wxDialog& dialog, const wxRect& rect)
+{
+    const wxPoint origin = dialog.ClientToScreen(wxPoint(0, 0)) - dialog.GetScreenPosition();
+    int n = 0;
+    for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y)
+        for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {
+            const int px = x + origin.x, py = y + origin.y;
+            if (px < 0 || py < 0 || px >= shot.GetWidth() || py >= shot.GetHeight())
+                continue;
+            if (shot.GetRed(px, py) > 180 && shot.GetGreen(px, py) < 140 && shot.GetBlue(px, py) < 140)
+                ++n;
+        }
+    return n;
+}
+
+// On the screen a cell being typed in is drawn red, and grey again once Enter has committed it.
+TEST_F(StudioEditScreens, ATypedCellIsDrawnRedUntilEnter)
+{
+    LX_REQUIRE_TOOL("import");
+    auto dialog = Open();
+    lxStudioDialog& d = *dialog;
+    RunModal(d, [&] {
+        wxTextCtrl* cell = d.m_durationTexts[3];
+        Type(cell, "45.5");
+        const wxImage typing = ShootDialog(d, m_root, "nshot-cell-typing");
+        ASSERT_TRUE(typing.IsOk());
+        EXPECT_GT(Red(typing, d, cell->GetRect()), 5) << "the typed text is red";
+        Enter(cell);
+        const wxImage committed = ShootDialog(d, m_root, "nshot-cell-committed");
+        ASSERT_TRUE(committed.IsOk());
+        EXPECT_EQ(Red(committed, d, cell->GetRect()), 0) << "the committed text is grey";
+        EXPECT_GT(Ink(committed, d, cell->GetRect()), 5) << "and drawn";
+        Press(d.m_cancelButton);
+    });
+}
+
 }  // namespace
