@@ -297,7 +297,7 @@ void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Commands that the editing of the tables and the N-light section will carry out. Until then
+// Commands of the N-light section, the light tests and the text files, built later. Until then
 // each says so and leaves the copies, the files and the lights as they are.
 
 bool lxStudioDialog::AddDefaultNLight(int panel)
