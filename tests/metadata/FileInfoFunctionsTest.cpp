@@ -278,10 +278,11 @@ TEST_F(FileInfoFunctionsTest, OpenersReachTheDialog)
     bar->ProcessEvent(click);
     EXPECT_EQ(opened.size(), 2u);
 
-    // The custom sets dialog is not built: its key says so and opens nothing.
+    // The custom sets key opens the custom sets dialog, not File Info.
     wxCommandEvent key(wxEVT_MENU, 10345);
     frame->GetEventHandler()->ProcessEvent(key);
-    EXPECT_EQ(opened.size(), 2u);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2], "Setup Custom File Info");
     delete frame;
     wxTheApp->ProcessPendingEvents();
 }
