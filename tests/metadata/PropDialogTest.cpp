@@ -20,6 +20,7 @@
 #include "app/LXApp.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
+#include "files/LXTiffStripWriter.h"
 #include "frame/LXFrame.h"
 #include "metadata/LXPropListings.h"
 #include "metadata/lxPropDialog.h"
@@ -662,6 +663,74 @@ TEST_F(PropToolTest, ReportsEqualTheToolsOwnRunsAndLeaveThePictureAlone)
     }
     // Our TIFF is one identify reads.
     EXPECT_GE(identified, 1);
+}
+
+// With "Developed Tiff" ticked the tools examine the developed TIFF the picture's settings name,
+// in a folder of its own, and write their report beside it; neither picture changes.
+TEST_F(PropToolTest, DevelopedTiffIsExaminedBesideItself)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    LX_REQUIRE_TOOL("identify");
+    const wxString developedFolder = m_folder + "/developed & done";
+    ASSERT_TRUE(wxFileName::Mkdir(developedFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString developed = developedFolder + "/A_0001.TIF";
+    {
+        LXheader h;
+        h.Init(16, 8);
+        h.m_kind = 2;
+        h.m_samplesPerPixel = 3;
+        h.m_bitsPerPixel = 24;
+        h.m_bytesPerSample = 1;
+        h.m_iptcSize = sizeof(LXiptcMeta);
+        LXSetIptcField(h.m_iptc, 0, "Developer");
+        std::vector<std::uint8_t> rgb(16 * 8 * 3);
+        for (std::size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = static_cast<std::uint8_t>(i * 7);
+        LXtiffFile file;
+        ASSERT_EQ(WriteTiffHeader(file, developed, h, "", nullptr), LXFE_OK);
+        ASSERT_EQ(WriteTiffBuffer(file, developed, rgb.data(), static_cast<std::int64_t>(rgb.size()), 1, false, false),
+                  LXFE_OK);
+    }
+    WriteRaw("a.dng", developed);
+    ReadFolder();
+    LXApp& app = wxGetApp();
+    app.m_exifToolPath = "/usr/bin/exiftool";
+    app.m_identifyPath = "/usr/bin/identify";
+    const wxString raw = m_folder + "/a.dng";
+    const std::string rawBefore = ReadAll(raw), developedBefore = ReadAll(developed);
+
+    lxPropDialog dialog(nullptr);
+    dialog.Init();
+    lxPropTabs& tabs = *dialog.m_tabs;
+    ASSERT_TRUE(tabs.m_developedTiffCheck->IsShown());
+    Click(tabs.m_developedTiffCheck, wxEVT_CHECKBOX, true);
+
+    Click(tabs.m_exifToolButton, wxEVT_BUTTON, true);
+    EXPECT_TRUE(Messages(m_dialogs, "ExifTool error").empty());
+    const LXToolResult direct = LXRunTool({"exiftool", "-v", developed.utf8_string()});
+    ASSERT_EQ(direct.exitCode, 0);
+    EXPECT_EQ(Stable(Items(tabs.m_toolList)), Stable(SplitLines(direct.output)));
+    EXPECT_NE(Stable(Items(tabs.m_toolList)).find("Developer"), std::string::npos);
+    EXPECT_TRUE(wxFileName::FileExists(developedFolder + "/A_0001.txt"));
+    EXPECT_FALSE(wxFileName::FileExists(m_folder + "/a.txt"));
+
+    Click(tabs.m_identifyButton, wxEVT_BUTTON, true);
+    EXPECT_TRUE(Messages(m_dialogs, "ImageMagick error").empty());
+    const LXToolResult identify =
+        LXRunTool({"sh", "-c", "identify -verbose \"$1\" 2>/dev/null", "sh", developed.utf8_string()});
+    ASSERT_EQ(identify.exitCode, 0);
+    EXPECT_EQ(Stable(Items(tabs.m_toolList)), Stable(SplitLines(identify.output)));
+    EXPECT_EQ(Stable(SplitLines(ReadAll(developedFolder + "/A_0001.txt"))), Stable(SplitLines(identify.output)));
+    EXPECT_EQ(ReadAll(developed), developedBefore);
+
+    // Unticked, the tools examine the picture itself again.
+    Click(tabs.m_developedTiffCheck, wxEVT_CHECKBOX, false);
+    Click(tabs.m_exifToolButton, wxEVT_BUTTON, true);
+    EXPECT_TRUE(wxFileName::FileExists(m_folder + "/a.txt"));
+    const LXToolResult rawDirect = LXRunTool({"exiftool", "-v", raw.utf8_string()});
+    EXPECT_EQ(Stable(Items(tabs.m_toolList)), Stable(SplitLines(rawDirect.output)));
+    EXPECT_EQ(ReadAll(raw), rawBefore);
+    EXPECT_EQ(ReadAll(developed), developedBefore);
 }
 
 TEST_F(PropToolTest, MissingProgramAndFailingToolKeepTheList)
