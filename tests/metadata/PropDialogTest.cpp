@@ -22,6 +22,8 @@
 #include "files/LXFile.h"
 #include "files/LXTiffStripWriter.h"
 #include "frame/LXFrame.h"
+#include "viewer/lxSideThumb.h"
+#include "viewer/lxSideWindow.h"
 #include "metadata/LXPropListings.h"
 #include "metadata/lxPropDialog.h"
 #include "platform/LXNarrowText.h"
@@ -371,6 +373,25 @@ TEST_F(PropDialogTest, OpenersShowTheDialogOnlyWithAPicture)
     app.m_currentPicture = 1;
     run(10105);
     EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shownPath, m_folder + "/b.dng");
+
+    // The Pictures menu's "Properties" and the thumbnail popup's item open it on the current
+    // picture too.
+    app.m_currentPicture = 0;
+    run(10041);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(shownPath, m_folder + "/a.dng");
+    frame->InitLayout();
+    ASSERT_NE(frame->m_sideWindow, nullptr);
+    lxSideThumb* thumbs = frame->m_sideWindow->Thumbnails();
+    ASSERT_NE(thumbs, nullptr);
+    app.m_currentPicture = 1;
+    wxTheApp->CallAfter(watch);
+    wxCommandEvent popup(wxEVT_MENU, 20005);
+    thumbs->GetEventHandler()->ProcessEvent(popup);
+    while (wxTheApp->HasPendingEvents())
+        wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(opened, 3);
     EXPECT_EQ(shownPath, m_folder + "/b.dng");
     frame->Destroy();
     while (wxTheApp->HasPendingEvents())
