@@ -480,11 +480,13 @@ TEST_F(CustomDialogTest, SetsEditorOnAUserSet)
     dialog.m_nameText->SetValue("Item");
     SelectRows(dialog.m_list, {0});
     Press(dialog.m_changeNameButton);
-    m_dialogs.Clear();
-    AnswerEditor(lxSetEdit::kRename, "Studio");
-    Press(dialog.m_editSetsButton);
-    EXPECT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(StoredNames(), with({"Studio", "Museum", "Field"}));
+    for (const wxString& refused : {wxString("Studio"), wxString()}) {
+        m_dialogs.Clear();
+        AnswerEditor(lxSetEdit::kRename, refused);
+        Press(dialog.m_editSetsButton);
+        EXPECT_EQ(Messages().size(), 1u) << refused;
+        EXPECT_EQ(StoredNames(), with({"Studio", "Museum", "Field"})) << refused;
+    }
     AnswerEditor(lxSetEdit::kRename, "Collection");
     Press(dialog.m_editSetsButton);
     EXPECT_EQ(StoredNames(), with({"Studio", "Collection", "Field"}));
