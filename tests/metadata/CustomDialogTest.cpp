@@ -143,7 +143,6 @@ protected:
     // dialog comes, types name, picks a place and presses its OK.
     void AnswerEditor(int command, const wxString& name, int position = -1, bool before = false)
     {
-        m_offered.clear();
         m_nameDialogs = 0;
         LXDialogAnswer answer;
         answer.accepted = command != 0;
@@ -190,7 +189,6 @@ protected:
     }
 
     wxString m_path;
-    std::vector<int> m_offered;
     int m_nameDialogs = 0;
     LXModalRunner m_previousRunner;
 };
