@@ -170,7 +170,7 @@ TEST_F(CropPanelTest, AnotherCurrentPictureReachesThePanel)
     AddPicture(640, 480);
     wxGetApp().SetCurrentPicture(1);
     EXPECT_EQ(p->m_fullWidth, 640);
-    EXPECT_EQ(p->m_record, wxGetApp().GetPicture(1)->m_header.m_params);
+    EXPECT_EQ(p->m_record, LXField(wxGetApp().GetPicture(1)->m_header.m_params));
     EXPECT_EQ(p->m_widthText->GetValue(), "2.10");
     // A picture without a raw size gives the panel nothing to crop: it forgets the last one.
     LXpicture& empty = AddPicture(640, 480);
@@ -460,7 +460,7 @@ TEST_F(CropPanelTest, SaveIntoARawTiffOfTheBackKeepsItsSamplesAndFile)
     ASSERT_EQ(wxGetApp().FileServices().ReadHeader(picture), LXFE_OK);
     // Shown as the current picture, as a capture is: the view completes its record.
     ShowPicture(*picture);
-    ASSERT_NE(picture->m_header.m_params, nullptr);
+    ASSERT_NE(LXField(picture->m_header.m_params), nullptr);
     ASSERT_EQ(LXField(picture->m_header.m_params->siCntPxlsX), w);
     struct stat before {};
     ASSERT_EQ(stat(path.fn_str(), &before), 0);
