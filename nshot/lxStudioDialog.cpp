@@ -16,6 +16,7 @@
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
 #include "frame/LXHandlerTrace.h"
+#include "nshot/NShotListings.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXSetTable.h"
@@ -201,13 +202,7 @@ bool lxStudioDialog::StoreToSettings()
 
 bool lxStudioDialog::ViewingLightsShownOn() const
 {
-    const wxBitmap& on = wxGetApp().m_bitmaps[69];
-    const wxBitmap shown = m_viewingLightsButton ? m_viewingLightsButton->GetBitmapLabel() : wxBitmap();
-    if (!on.IsOk() || !shown.IsOk() || on.GetSize() != shown.GetSize())
-        return false;
-    const wxImage a = on.ConvertToImage();
-    const wxImage b = shown.ConvertToImage();
-    return std::memcmp(a.GetData(), b.GetData(), static_cast<std::size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+    return ButtonShows(m_viewingLightsButton, 69);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,19 +272,19 @@ void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
         SetAllShots(event.GetId() == 7003);
         break;
     case 7005:
-        NotYetSupported("N-Shot listing");
+        ListNShotTables(wxGetApp(), m_tables, m_panelIndex);
         break;
     case 7006:
-        NotYetSupported("Panels listing");
+        ListPanels(wxGetApp(), m_tables, m_panelIndex);
         break;
     case 7007:
-        NotYetSupported("Exposure listing");
+        ListExposure(wxGetApp(), m_tables);
         break;
     case 7008:
-        NotYetSupported("Filters listing");
+        ListFilters(wxGetApp(), m_tables);
         break;
     case 7009:
-        NotYetSupported("N-Light Sets listing");
+        ListNLightSets(wxGetApp(), m_nlights);
         break;
     default:
         break;
@@ -306,13 +301,6 @@ bool lxStudioDialog::SetAllShots(bool on)
     return false;
 }
 
-bool lxStudioDialog::AddDefaultNLight(int panel)
-{
-    (void)panel;
-    NotYetSupported("default N-light entry");
-    return false;
-}
-
 #define LX_STUDIO_PENDING(Handler, EventType, what)              \
     void lxStudioDialog::Handler(EventType& event)              \
     {                                                           \
@@ -324,26 +312,14 @@ LX_STUDIO_PENDING(OnNShotMenuButton, wxCommandEvent, "N-Shot Table Menu")
 LX_STUDIO_PENDING(OnSetsEditorButton, wxCommandEvent, "table sets editor")
 LX_STUDIO_PENDING(OnSelection, wxCommandEvent, "selection")
 LX_STUDIO_PENDING(OnViewShotCheck, wxCommandEvent, "viewing light of a shot")
-LX_STUDIO_PENDING(OnViewingLights, wxCommandEvent, "viewing lights")
-LX_STUDIO_PENDING(OnShowPanels, wxCommandEvent, "Show Panels")
 LX_STUDIO_PENDING(OnShotCheck, wxCommandEvent, "shot on or off")
-LX_STUDIO_PENDING(OnTestTiming, wxCommandEvent, "N-Shot Test")
-LX_STUDIO_PENDING(OnShotTest, wxCommandEvent, "shot test")
 LX_STUDIO_PENDING(OnEditAll, wxCommandEvent, "Edit all")
 LX_STUDIO_PENDING(OnCellEnter, wxCommandEvent, "cell entry")
 LX_STUDIO_PENDING(OnColorChoice, wxCommandEvent, "color selection")
 LX_STUDIO_PENDING(OnStopChoice, wxCommandEvent, "f-stop")
 LX_STUDIO_PENDING(OnWheelChoice, wxCommandEvent, "filter wheel")
 LX_STUDIO_PENDING(OnFilterChoice, wxCommandEvent, "filter position")
-LX_STUDIO_PENDING(OnSetupNLight, wxCommandEvent, "Setup N-Light")
-LX_STUDIO_PENDING(OnCloseNLight, wxCommandEvent, "closing the N-light area")
-LX_STUDIO_PENDING(OnBandSlider, wxScrollEvent, "band slider")
-LX_STUDIO_PENDING(OnNLightChoice, wxCommandEvent, "N-light entry")
-LX_STUDIO_PENDING(OnNLightReset, wxCommandEvent, "Reset")
 LX_STUDIO_PENDING(OnNLightSetsButton, wxCommandEvent, "N-light sets editor")
-LX_STUDIO_PENDING(OnBandValueEnter, wxCommandEvent, "band share")
-LX_STUDIO_PENDING(OnFactorEnter, wxCommandEvent, "factor")
-LX_STUDIO_PENDING(OnComboLight, wxCommandEvent, "combo light")
 
 #undef LX_STUDIO_PENDING
 
@@ -355,14 +331,6 @@ void lxStudioDialog::OnCellText(wxCommandEvent& event)
     if (m_refreshing)
         return;
     NotYetSupported("cell editing");
-}
-
-void lxStudioDialog::OnNLightText(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("lxStudioDialog::OnNLightText", event);
-    if (m_building)
-        return;
-    NotYetSupported("N-light editing");
 }
 
 // ---------------------------------------------------------------------------------------------

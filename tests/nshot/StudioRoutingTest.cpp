@@ -81,6 +81,21 @@ void Send(lxStudioDialog& d, wxEventType type, int id)
     (control ? control : static_cast<wxWindow*>(&d))->GetEventHandler()->ProcessEvent(e);
 }
 
+// Handlers that carry out their commands now, each tested on its own.
+bool IsBuilt(const std::string& handler)
+{
+    static const char* const kBuilt[] = {
+        "lxStudioDialog::OnViewingLights", "lxStudioDialog::OnShowPanels",   "lxStudioDialog::OnTestTiming",
+        "lxStudioDialog::OnShotTest",      "lxStudioDialog::OnSetupNLight",  "lxStudioDialog::OnCloseNLight",
+        "lxStudioDialog::OnBandSlider",    "lxStudioDialog::OnNLightChoice", "lxStudioDialog::OnNLightReset",
+        "lxStudioDialog::OnNLightText",    "lxStudioDialog::OnBandValueEnter", "lxStudioDialog::OnFactorEnter",
+        "lxStudioDialog::OnComboLight"};
+    for (const char* b : kBuilt)
+        if (handler == b)
+            return true;
+    return false;
+}
+
 class StudioRouting : public StudioTest {
 protected:
     void TearDown() override
@@ -149,6 +164,8 @@ TEST_F(StudioRouting, CommandsNotBuiltYetChangeNothing)
     for (const Route& r : kRoutes) {
         if (r.first == 5100 || (r.type == wxEVT_MENU && r.first == 7002))
             continue;  // OK and Ctrl+S store: their own tests
+        if (IsBuilt(r.handler))
+            continue;  // tested with the N-light area and the light commands
         for (int id : {r.first, r.last}) {
             status.clear();
             Send(*d, r.type, id);
@@ -156,7 +173,7 @@ TEST_F(StudioRouting, CommandsNotBuiltYetChangeNothing)
             EXPECT_TRUE(status.back().EndsWith(": not yet supported")) << status.back();
         }
     }
-    for (int id = 7003; id <= 7009; ++id) {
+    for (int id = 7003; id <= 7004; ++id) {
         status.clear();
         Send(*d, wxEVT_MENU, id);
         ASSERT_EQ(status.size(), 1u) << id;
