@@ -295,12 +295,6 @@ void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
 // Commands that the editing of the tables and the N-light section will carry out. Until then
 // each says so and leaves the copies, the files and the lights as they are.
 
-bool lxStudioDialog::SetAllShots(bool on)
-{
-    NotYetSupported(on ? "all shots on" : "all shots off");
-    return false;
-}
-
 #define LX_STUDIO_PENDING(Handler, EventType, what)              \
     void lxStudioDialog::Handler(EventType& event)              \
     {                                                           \
@@ -308,30 +302,10 @@ bool lxStudioDialog::SetAllShots(bool on)
         NotYetSupported(what);                                  \
     }
 
-LX_STUDIO_PENDING(OnNShotMenuButton, wxCommandEvent, "N-Shot Table Menu")
 LX_STUDIO_PENDING(OnSetsEditorButton, wxCommandEvent, "table sets editor")
-LX_STUDIO_PENDING(OnSelection, wxCommandEvent, "selection")
-LX_STUDIO_PENDING(OnViewShotCheck, wxCommandEvent, "viewing light of a shot")
-LX_STUDIO_PENDING(OnShotCheck, wxCommandEvent, "shot on or off")
-LX_STUDIO_PENDING(OnEditAll, wxCommandEvent, "Edit all")
-LX_STUDIO_PENDING(OnCellEnter, wxCommandEvent, "cell entry")
-LX_STUDIO_PENDING(OnColorChoice, wxCommandEvent, "color selection")
-LX_STUDIO_PENDING(OnStopChoice, wxCommandEvent, "f-stop")
-LX_STUDIO_PENDING(OnWheelChoice, wxCommandEvent, "filter wheel")
-LX_STUDIO_PENDING(OnFilterChoice, wxCommandEvent, "filter position")
 LX_STUDIO_PENDING(OnNLightSetsButton, wxCommandEvent, "N-light sets editor")
 
 #undef LX_STUDIO_PENDING
-
-// Typing marks a cell as being edited; that, too, comes with the cell commits. Texts the
-// program writes itself never reach here as edits.
-void lxStudioDialog::OnCellText(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("lxStudioDialog::OnCellText", event);
-    if (m_refreshing)
-        return;
-    NotYetSupported("cell editing");
-}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -178,7 +178,7 @@ bool lxStudioDialog::ReadNShotFile(bool approve)
     for (int p = 0; p < kNShotPanels; ++p)
         if (all || p == m_panelIndex) {
             std::memcpy(t.channel[p], rows, sizeof rows);
-            RebuildColorList(p);
+            RebuildColorChoice(p);
         }
     FillColorChoices();
     if (m_panelIndex < wxGetApp().m_panelCount &&
@@ -285,7 +285,7 @@ bool lxStudioDialog::LoadFiltersFile(bool approve)
 
 // ---- Menu commands -------------------------------------------------------------------------------
 
-bool lxStudioDialog::RunFileCommand(int id)
+bool lxStudioDialog::TextFileCommand(int id)
 {
     if (m_tableIndex < 0 || id < 7326 || id > 7335)
         return false;

@@ -35,17 +35,10 @@ bool NameIs(const char (&field)[32], const wxString& name)
     return LXLoadNarrow(field) == name;
 }
 
-// The leading number of a text; false when it has none.
-bool LeadingNumber(const wxString& text, double& value)
+void NotANumber(const wxString& text, wxWindow* parent)
 {
-    const wxScopedCharBuffer b = text.utf8_str();
-    return NShotFieldReal(std::string(b.data(), b.length()), value);
-}
-
-void NotANumber(const wxString& text, double low, double high, wxWindow* parent)
-{
-    LXMessageBox(wxString::Format("\"%s\" is not a number. Enter a number from %g to %g.", text, low, high),
-                 "Error Message", wxOK | wxICON_INFORMATION | wxCENTRE, parent);
+    LXMessageBox(wxString::Format("\"%s\" is not a number: the field keeps its value.", text), "Error Message",
+                 wxOK | wxICON_ERROR | wxCENTRE, parent);
 }
 
 // Raises a flag for a scope and gives it back its value afterwards.
@@ -83,19 +76,6 @@ bool lxStudioDialog::AddDefaultNLight(int panel)
         return true;
     }
     return false;
-}
-
-void lxStudioDialog::RebuildColorList(int panel)
-{
-    if (m_tableIndex < 0 || panel < 0 || panel >= kNShotPanels)
-        return;
-    // BuildLightNames writes the selected panel's list (and the names shown); it is run for the
-    // other panel and then again for the selected one.
-    const std::int16_t selected = m_panelIndex;
-    m_panelIndex = static_cast<std::int16_t>(panel);
-    BuildLightNames();
-    m_panelIndex = selected;
-    BuildLightNames();
 }
 
 void lxStudioDialog::RemapNLights()
@@ -216,7 +196,7 @@ bool lxStudioDialog::LoadNLightFile(bool approve)
         e.panel = static_cast<std::int16_t>(p);
         std::memcpy(e.row, work.row, sizeof e.row);
         std::memcpy(e.ratio, work.ratio, sizeof e.ratio);
-        RebuildColorList(p);
+        RebuildColorChoice(p);
     }
     // The selected panel's loaded entry is the one shown.
     m_nlightIndex = static_cast<std::int16_t>(targets[m_panelIndex]);
@@ -375,8 +355,8 @@ void lxStudioDialog::OnBandValueEnter(wxCommandEvent& event)
         text->SetInsertionPointEnd();
     }
     double v = 0;
-    if (!LeadingNumber(value, v)) {
-        NotANumber(value, 0, 100, this);
+    if (!lxStudioDialog::ReadLeadingNumber(value, v)) {
+        NotANumber(value, this);
         text->ChangeValue(wxString::Format("%.1f", e.ratio[r] / 10000.0));
         text->SetForegroundColour(app.m_textColour);
         return;
@@ -401,8 +381,8 @@ void lxStudioDialog::OnFactorEnter(wxCommandEvent& event)
     Raised building(m_building);
     const wxString value = m_factorText->GetValue();
     double v = 0;
-    if (!LeadingNumber(value, v)) {
-        NotANumber(value, 0.1, 0.9, this);
+    if (!lxStudioDialog::ReadLeadingNumber(value, v)) {
+        NotANumber(value, this);
         m_factorText->ChangeValue(wxString::Format("%.2f", e.factor));
         m_factorText->SetForegroundColour(app.m_textColour);
         return;

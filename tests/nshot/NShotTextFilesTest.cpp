@@ -83,7 +83,7 @@ TEST_F(NShotTextFiles, TheSaveCommandProposesTheKindsFolderAndAddsTheExtension)
     MakeGoldenTable(d->m_tables[d->m_tableIndex]);
     const wxString folder = wxGetApp().m_textFolder + "ZP Exposure";
     ChooseFile(folder + "/mine");
-    EXPECT_TRUE(d->RunFileCommand(7329));
+    EXPECT_TRUE(d->TextFileCommand(7329));
     const std::vector<LXDialogRequest> asked = Requests(LXDialogKind::FileSave);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, "Save Exposure file");
@@ -96,7 +96,7 @@ TEST_F(NShotTextFiles, TheSaveCommandProposesTheKindsFolderAndAddsTheExtension)
     // A cancelled chooser writes nothing.
     LXDialogAnswer cancel;
     m_dialogs.QueueAnswer(cancel);
-    EXPECT_FALSE(d->RunFileCommand(7327));
+    EXPECT_FALSE(d->TextFileCommand(7327));
     wxArrayString files;
     EXPECT_EQ(wxDir::GetAllFiles(wxGetApp().m_textFolder + "ZP Panels", &files), 0u);
 }

@@ -2,6 +2,8 @@
 // handler its table names; the accelerators send their commands; the commands not built yet
 // say so and change nothing. And the editor as the Capture menu opens it.
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -81,21 +83,6 @@ void Send(lxStudioDialog& d, wxEventType type, int id)
     (control ? control : static_cast<wxWindow*>(&d))->GetEventHandler()->ProcessEvent(e);
 }
 
-// Handlers that carry out their commands now, each tested on its own.
-bool IsBuilt(const std::string& handler)
-{
-    static const char* const kBuilt[] = {
-        "lxStudioDialog::OnViewingLights", "lxStudioDialog::OnShowPanels",   "lxStudioDialog::OnTestTiming",
-        "lxStudioDialog::OnShotTest",      "lxStudioDialog::OnSetupNLight",  "lxStudioDialog::OnCloseNLight",
-        "lxStudioDialog::OnBandSlider",    "lxStudioDialog::OnNLightChoice", "lxStudioDialog::OnNLightReset",
-        "lxStudioDialog::OnNLightText",    "lxStudioDialog::OnBandValueEnter", "lxStudioDialog::OnFactorEnter",
-        "lxStudioDialog::OnComboLight"};
-    for (const char* b : kBuilt)
-        if (handler == b)
-            return true;
-    return false;
-}
-
 class StudioRouting : public StudioTest {
 protected:
     void TearDown() override
@@ -144,8 +131,25 @@ TEST_F(StudioRouting, TheAcceleratorsSendTheirCommands)
     }
 }
 
-// The commands of the editing and N-light work say "not yet supported" and leave the copies,
-// the application's records, the files and the lights alone.
+// Handlers that edit the tables; their own tests drive them.
+bool Built(const std::string& handler)
+{
+    static const char* const kBuilt[] = {
+        "lxStudioDialog::OnNShotMenuButton", "lxStudioDialog::OnSelection",   "lxStudioDialog::OnViewShotCheck",
+        "lxStudioDialog::OnShotCheck",       "lxStudioDialog::OnEditAll",     "lxStudioDialog::OnCellText",
+        "lxStudioDialog::OnCellEnter",       "lxStudioDialog::OnColorChoice", "lxStudioDialog::OnStopChoice",
+        "lxStudioDialog::OnWheelChoice",     "lxStudioDialog::OnFilterChoice",
+        // The N-light area and the light commands.
+        "lxStudioDialog::OnViewingLights", "lxStudioDialog::OnShowPanels", "lxStudioDialog::OnTestTiming",
+        "lxStudioDialog::OnShotTest", "lxStudioDialog::OnSetupNLight", "lxStudioDialog::OnCloseNLight",
+        "lxStudioDialog::OnBandSlider", "lxStudioDialog::OnNLightChoice", "lxStudioDialog::OnNLightReset",
+        "lxStudioDialog::OnNLightText", "lxStudioDialog::OnBandValueEnter", "lxStudioDialog::OnFactorEnter",
+        "lxStudioDialog::OnComboLight"};
+    return std::find(std::begin(kBuilt), std::end(kBuilt), handler) != std::end(kBuilt);
+}
+
+// The commands of the N-light work say "not yet supported" and leave the copies, the
+// application's records, the files and the lights alone.
 TEST_F(StudioRouting, CommandsNotBuiltYetChangeNothing)
 {
     AttachPanels(3);
@@ -162,22 +166,14 @@ TEST_F(StudioRouting, CommandsNotBuiltYetChangeNothing)
     const std::vector<std::uint8_t> nlightFile = Bytes(NLightFile());
     m_sim->ClearTranscripts();
     for (const Route& r : kRoutes) {
-        if (r.first == 5100 || (r.type == wxEVT_MENU && r.first == 7002))
-            continue;  // OK and Ctrl+S store: their own tests
-        if (IsBuilt(r.handler))
-            continue;  // tested with the N-light area and the light commands
+        if (r.first == 5100 || (r.type == wxEVT_MENU && r.first == 7002) || Built(r.handler))
+            continue;  // OK and Ctrl+S store, the others edit: their own tests
         for (int id : {r.first, r.last}) {
             status.clear();
             Send(*d, r.type, id);
             ASSERT_FALSE(status.empty()) << r.handler << " " << id;
             EXPECT_TRUE(status.back().EndsWith(": not yet supported")) << status.back();
         }
-    }
-    for (int id = 7003; id <= 7004; ++id) {
-        status.clear();
-        Send(*d, wxEVT_MENU, id);
-        ASSERT_EQ(status.size(), 1u) << id;
-        EXPECT_TRUE(status[0].EndsWith(": not yet supported"));
     }
     EXPECT_EQ(std::memcmp(d->m_tables, tables.data(), sizeof d->m_tables), 0);
     EXPECT_EQ(std::memcmp(d->m_nlights, entries.data(), sizeof d->m_nlights), 0);
