@@ -14,7 +14,6 @@
 #include <wx/textctrl.h>
 
 #include "app/LXApp.h"
-#include "app/LXLogs.h"
 #include "frame/LXHandlerTrace.h"
 #include "nshot/NShotListings.h"
 #include "platform/LXNarrowText.h"
@@ -22,14 +21,6 @@
 #include "settings/LXSetTable.h"
 
 namespace {
-
-// Says on the status line and in the diagnostics log that a command of the editor is not
-// there yet; changes nothing.
-void NotYetSupported(const char* what)
-{
-    LogDiagnostic("N-Shot Table Setup, %s: not yet supported", what);
-    wxGetApp().ShowStatus(8, wxString::Format("N-Shot Table Setup, %s: not yet supported", what));
-}
 
 // GTK gives a choice and a text field more height than the 22-pixel rows of this dialog allow.
 // A style sheet for the windows named "lxStudioDialog" trims their padding and minimum height.
@@ -291,21 +282,6 @@ void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Commands that the editing of the tables and the N-light section will carry out. Until then
-// each says so and leaves the copies, the files and the lights as they are.
-
-#define LX_STUDIO_PENDING(Handler, EventType, what)              \
-    void lxStudioDialog::Handler(EventType& event)              \
-    {                                                           \
-        LX_HANDLER_ENTRY("lxStudioDialog::" #Handler, event);   \
-        NotYetSupported(what);                                  \
-    }
-
-LX_STUDIO_PENDING(OnSetsEditorButton, wxCommandEvent, "table sets editor")
-LX_STUDIO_PENDING(OnNLightSetsButton, wxCommandEvent, "N-light sets editor")
-
-#undef LX_STUDIO_PENDING
 
 // ---------------------------------------------------------------------------------------------
 
