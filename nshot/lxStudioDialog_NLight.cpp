@@ -16,6 +16,7 @@
 #include "app/LXApp.h"
 #include "frame/LXHandlerTrace.h"
 #include "nshot/NShotListings.h"
+#include "nshot/NShotFlagScope.h"
 #include "nshot/lxStudioDialog.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
@@ -41,18 +42,6 @@ void NotANumber(const wxString& text, wxWindow* parent)
                  wxOK | wxICON_ERROR | wxCENTRE, parent);
 }
 
-// Raises a flag for a scope and gives it back its value afterwards.
-class Raised {
-public:
-    explicit Raised(std::uint8_t& flag) : m_flag(flag), m_saved(flag) { m_flag = 1; }
-    ~Raised() { m_flag = m_saved; }
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
-
-private:
-    std::uint8_t& m_flag;
-    std::uint8_t m_saved;
-};
 
 // The colour codes by which entries follow their bands to new rows, in the order of their test.
 constexpr const char* kColourCodes[] = {"RB", "LB", "CN", "GN", "AM", "RD", "DR"};
@@ -99,7 +88,7 @@ void lxStudioDialog::RemapNLights()
                 if (std::strstr(e.row[r].altName, kColourCodes[c]) != nullptr)
                     e.ratio[r] = noted[c];
     }
-    Raised building(m_building);
+    NShotFlagScope building(m_building);
     FillNLightChoice();
     FillBandRows();
 }
@@ -200,7 +189,7 @@ bool lxStudioDialog::LoadNLightFile(bool approve)
     }
     // The selected panel's loaded entry is the one shown.
     m_nlightIndex = static_cast<std::int16_t>(targets[m_panelIndex]);
-    Raised building(m_building);
+    NShotFlagScope building(m_building);
     m_nlightName = name;
     FillNLightChoice();
     FillBandRows();
@@ -315,7 +304,7 @@ void lxStudioDialog::OnBandSlider(wxScrollEvent& event)
     LXApp& app = wxGetApp();
     NLightSet& e = m_nlights[m_nlightIndex];
     {
-        Raised building(m_building);
+        NShotFlagScope building(m_building);
         if (m_comboLightOn)
             app.LightsOff(&m_tables[m_tableIndex]);
         const int position = event.GetPosition();
@@ -347,7 +336,7 @@ void lxStudioDialog::OnBandValueEnter(wxCommandEvent& event)
     LXApp& app = wxGetApp();
     NLightSet& e = m_nlights[m_nlightIndex];
     wxTextCtrl* text = m_bandValueTexts[r];
-    Raised building(m_building);
+    NShotFlagScope building(m_building);
     wxString value = text->GetValue();
     if (!value.empty() && !(wxIsdigit(value.Last()) || value.Last() == '.')) {
         value.RemoveLast();
@@ -378,7 +367,7 @@ void lxStudioDialog::OnFactorEnter(wxCommandEvent& event)
         return;
     LXApp& app = wxGetApp();
     NLightSet& e = m_nlights[m_nlightIndex];
-    Raised building(m_building);
+    NShotFlagScope building(m_building);
     const wxString value = m_factorText->GetValue();
     double v = 0;
     if (!lxStudioDialog::ReadLeadingNumber(value, v)) {

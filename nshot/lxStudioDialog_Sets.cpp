@@ -7,6 +7,7 @@
 
 #include "app/LXApp.h"
 #include "frame/LXHandlerTrace.h"
+#include "nshot/NShotFlagScope.h"
 #include "nshot/lxStudioDialog.h"
 #include "platform/LXNarrowText.h"
 #include "settings/LXSetEditor.h"
@@ -15,18 +16,6 @@ namespace {
 
 constexpr int kBackupTable = kNShotTableCount - 1;
 
-// Raises a flag for a scope and gives it back its value afterwards.
-class Raised {
-public:
-    explicit Raised(std::uint8_t& flag) : m_flag(flag), m_saved(flag) { m_flag = 1; }
-    ~Raised() { m_flag = m_saved; }
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
-
-private:
-    std::uint8_t& m_flag;
-    std::uint8_t m_saved;
-};
 
 }  // namespace
 
@@ -57,7 +46,7 @@ void lxStudioDialog::OnNLightSetsButton(wxCommandEvent& event)
         if (!answer.accepted || answer.name.empty())
             return;
         LXStoreNarrow(m_nlights[c].name, answer.name);
-        Raised building(m_building);
+        NShotFlagScope building(m_building);
         m_nlightName = LXLoadNarrow(m_nlights[c].name);
         // The refill also rebuilds the panel's colour-choice list, which names the entries.
         FillNLightChoice();
@@ -74,7 +63,7 @@ void lxStudioDialog::OnNLightSetsButton(wxCommandEvent& event)
     if (c == last)
         std::memcpy(static_cast<void*>(&m_nlights[last]), &lastSlot, sizeof(NLightSet));
     LXStoreNarrow(m_nlights[last].name, "none");
-    Raised building(m_building);
+    NShotFlagScope building(m_building);
     m_nlightIndex = static_cast<std::int16_t>(std::max(c - 1, first));
     m_nlightName = LXLoadNarrow(m_nlights[m_nlightIndex].name);
     FillNLightChoice();
