@@ -20,13 +20,11 @@
 #include "platform/LXUserDialogs.h"
 #include "settings/LXSetTable.h"
 
-namespace {
-
 // GTK gives a choice and a text field more height than the 22-pixel rows of this dialog allow.
 // A style sheet for the windows named "lxStudioDialog" trims their padding and minimum height.
 // The toolkit is reached by name at run time, so the program needs no GTK headers to build; on
 // another toolkit nothing happens.
-void CompactRows(wxWindow* dialog)
+void LXCompactStudioRows(wxWindow* dialog)
 {
     using NewProvider = void* (*)();
     using LoadData = int (*)(void*, const char*, long, void**);
@@ -70,14 +68,12 @@ void CompactRows(wxWindow* dialog)
     installed = true;
 }
 
-}  // namespace
-
 lxStudioDialog::lxStudioDialog(wxWindow* parent)
 {
     LXApp& app = wxGetApp();
     Create(parent, wxID_ANY, "N-Shot Table Setup", wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog");
-    CompactRows(this);
+    LXCompactStudioRows(this);
     std::memset(static_cast<void*>(m_nlights), 0, sizeof m_nlights);
     std::memset(static_cast<void*>(m_tables), 0, sizeof m_tables);
     SetSize(kNarrowWidth, kHeight);

@@ -289,6 +289,9 @@ private:
     void ShowPanelTag();
 };
 
+// Gives the rows of a dialog of the N-shot editor the compact height of its fixed layout.
+void LXCompactStudioRows(wxWindow* dialog);
+
 // Opens the dialog over parent and runs it: its end code (5100 OK, 5101 cancelled), or
 // wxID_CANCEL when it could not be set up.
 int LXRunStudioDialog(wxWindow* parent);

@@ -45,6 +45,7 @@ lxStudioEdit::lxStudioEdit(wxWindow* parent, int kind, double lowerBound, double
 {
     Create(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog");
+    LXCompactStudioRows(this);
     const bool low = kind == kSpeed || kind == kDelay || kind == kFStop;
     SetSize(460, low ? 85 : 160);
     SetBackgroundColour(wxGetApp().m_dialogColour);
