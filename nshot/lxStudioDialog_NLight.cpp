@@ -46,6 +46,12 @@ void NotANumber(const wxString& text, wxWindow* parent)
 // The colour codes by which entries follow their bands to new rows, in the order of their test.
 constexpr const char* kColourCodes[] = {"RB", "LB", "CN", "GN", "AM", "RD", "DR"};
 
+// Whether a row's band name carries a code; the field need not end with a zero.
+bool Carries(const NChannelRow& row, const char* code)
+{
+    return std::string(row.altName, strnlen(row.altName, sizeof row.altName)).find(code) != std::string::npos;
+}
+
 }  // namespace
 
 // ---- Entries -----------------------------------------------------------------------------------
@@ -80,12 +86,12 @@ void lxStudioDialog::RemapNLights()
         std::int32_t noted[std::size(kColourCodes)] = {};
         for (std::size_t c = 0; c < std::size(kColourCodes); ++c)
             for (int r = 0; r < kNShotChannels; ++r)
-                if (std::strstr(e.row[r].altName, kColourCodes[c]) != nullptr)
+                if (Carries(e.row[r], kColourCodes[c]))
                     noted[c] = e.ratio[r];
         std::memcpy(e.row, rows, sizeof e.row);
         for (int r = 0; r < kNShotChannels; ++r)
             for (std::size_t c = 0; c < std::size(kColourCodes); ++c)
-                if (std::strstr(e.row[r].altName, kColourCodes[c]) != nullptr)
+                if (Carries(e.row[r], kColourCodes[c]))
                     e.ratio[r] = noted[c];
     }
     NShotFlagScope building(m_building);
