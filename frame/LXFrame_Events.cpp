@@ -418,9 +418,7 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
 
 LX_NOT_YET_HANDLER(OnToggleFolderOption)
 LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
-LX_NOT_YET_HANDLER(OnChangeSelected)
 LX_NOT_YET_HANDLER(OnDevelopMultispectral)
-LX_NOT_YET_HANDLER(NumberSelectedFiles)
 
 #undef LX_NOT_YET_HANDLER
 
@@ -472,12 +470,6 @@ void LXFrame::OnFileSetup(wxCommandEvent& event)
     case 10106: SetStatusField(8, "Empty DEVevudor: not yet supported"); break;
     default: break;
     }
-}
-
-void LXFrame::ExtractExifData(wxWindow*, wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::ExtractExifData", event);
-    // Not yet supported: comes with the N-shot table.
 }
 
 // --- Update-UI handlers ---------------------------------------------------------------------
