@@ -79,7 +79,9 @@ int QualityIndex(std::uint8_t format)
 lxChangeDialog::lxChangeDialog(wxWindow* parent)
 {
     LXCreateSetDialog(*this, parent, "Change Developer Properties");
-    LXPlaceSetDialog(*this, wxSize(590, 500), wxPoint(20, 40));
+    // Taller than the 500 pixels the rows would need with smaller controls: GTK's choices
+    // are higher.
+    LXPlaceSetDialog(*this, wxSize(590, 540), wxPoint(20, 40));
 }
 
 lxChangeDialog::~lxChangeDialog() = default;
@@ -156,53 +158,53 @@ bool lxChangeDialog::CreateControls()
         LXStyleControl(b, font);
 
     // Develop rows, below the folder mode's visible area.
-    m_monoCheck = check(kMonochrome, "Develop color as monochrome", 10, 176);
-    m_sixteenCheck = check(kSixteenBit, "Develop 16-bit (Tiff only)", 220, 176);
-    m_autoCheck = check(kAutoColour, "Auto color develop", 420, 176);
-    label("Change Chip Matrix", 10, 212);
+    m_monoCheck = check(kMonochrome, "Develop color as monochrome", 10, 206);
+    m_sixteenCheck = check(kSixteenBit, "Develop 16-bit (Tiff only)", 220, 206);
+    m_autoCheck = check(kAutoColour, "Auto color develop", 420, 206);
+    label("Change Chip Matrix", 10, 242);
     wxArrayString chips;
     for (const char* c : {"0,0", "0,1", "1,0", "1,1", "Mono"})
         chips.Add(c);
-    m_chipChoice = choice(wxID_ANY, 140, 208, 80, chips);
+    m_chipChoice = choice(wxID_ANY, 140, 238, 80, chips);
     const char* headings[] = {"Color", "Contrast", "Push", "Gamma", "Type"};
     for (int i = 0; i < 5; ++i)
-        label(headings[i], 10 + 95 * i, 244);
-    m_colourChoice = choice(kColour, 10, 262, 85, app.m_colorModes);
-    m_contrastChoice = choice(kContrast, 105, 262, 85, app.m_contrastSteps);
-    m_pushChoice = choice(kPush, 200, 262, 85, app.m_pushSteps);
-    m_gammaChoice = choice(kGamma, 295, 262, 85, app.m_gammaSteps);
+        label(headings[i], 10 + 95 * i, 274);
+    m_colourChoice = choice(kColour, 10, 292, 85, app.m_colorModes);
+    m_contrastChoice = choice(kContrast, 105, 292, 85, app.m_contrastSteps);
+    m_pushChoice = choice(kPush, 200, 292, 85, app.m_pushSteps);
+    m_gammaChoice = choice(kGamma, 295, 292, 85, app.m_gammaSteps);
     wxArrayString types;
     types.Add("1");
     types.Add("2");
-    m_typeChoice = choice(kType, 390, 262, 70, types);
+    m_typeChoice = choice(kType, 390, 292, 70, types);
     m_typeChoice->Disable();
-    label("Crop/Size", 10, 306);
-    m_cropCheck = check(kCropSize, "Using crop/size data assigned to image", 140, 304);
-    label("Tone (enter 'None' for none)", 10, 338);
-    m_toneText = new wxTextCtrl(this, kTone, wxString(), wxPoint(200, 334), wxSize(200, -1), wxBORDER_SIMPLE);
+    label("Crop/Size", 10, 336);
+    m_cropCheck = check(kCropSize, "Using crop/size data assigned to image", 140, 334);
+    label("Tone (enter 'None' for none)", 10, 368);
+    m_toneText = new wxTextCtrl(this, kTone, wxString(), wxPoint(200, 364), wxSize(200, -1), wxBORDER_SIMPLE);
     LXStyleControl(m_toneText, font);
-    m_toneButton = LXMakeFolderButton(this, kToneButton, wxPoint(405, 338), "Select File");
-    label(" Sharpen", 10, 370);
+    m_toneButton = LXMakeFolderButton(this, kToneButton, wxPoint(405, 368), "Select File");
+    label(" Sharpen", 10, 400);
     wxArrayString sharpen;
     sharpen.Add("None");
     for (const LXsharpenSet& s : m_sharpenSets)
         sharpen.Add(LXLoadNarrow(s.name));
-    m_sharpenChoice = choice(kSharpen, 140, 366, 170, sharpen);
-    m_filterCheck = check(wxID_ANY, "Filter", 320, 370);
-    label("Picture Profile", 10, 402);
-    m_pictProfileChoice = choice(kPictureProfile, 140, 398, 270, wxArrayString());
-    m_pictRgb = new wxRadioButton(this, kPictureRgb, "RGB", wxPoint(420, 402), wxDefaultSize, wxRB_GROUP);
-    m_pictGry = new wxRadioButton(this, kPictureGry, "GRY", wxPoint(480, 402));
-    label(" Working Space (8-bit only)", 10, 434);
-    m_workProfileChoice = choice(kWorkProfile, 180, 430, 230, wxArrayString());
-    m_workRgb = new wxRadioButton(this, kWorkRgb, "RGB", wxPoint(420, 434), wxDefaultSize, wxRB_GROUP);
-    m_workGry = new wxRadioButton(this, kWorkGry, "GRY", wxPoint(480, 434));
+    m_sharpenChoice = choice(kSharpen, 140, 396, 170, sharpen);
+    m_filterCheck = check(wxID_ANY, "Filter", 320, 400);
+    label("Picture Profile", 10, 432);
+    m_pictProfileChoice = choice(kPictureProfile, 140, 428, 270, wxArrayString());
+    m_pictRgb = new wxRadioButton(this, kPictureRgb, "RGB", wxPoint(420, 432), wxDefaultSize, wxRB_GROUP);
+    m_pictGry = new wxRadioButton(this, kPictureGry, "GRY", wxPoint(480, 432));
+    label(" Working Space (8-bit only)", 10, 464);
+    m_workProfileChoice = choice(kWorkProfile, 180, 460, 230, wxArrayString());
+    m_workRgb = new wxRadioButton(this, kWorkRgb, "RGB", wxPoint(420, 464), wxDefaultSize, wxRB_GROUP);
+    m_workGry = new wxRadioButton(this, kWorkGry, "GRY", wxPoint(480, 464));
     for (wxRadioButton* r : {m_pictRgb, m_pictGry, m_workRgb, m_workGry}) {
         LXStyleControl(r, font);
         r->Disable();
     }
-    label("Rendering", 10, 466);
-    m_renderChoice = choice(kRendering, 140, 462, 180, app.m_renderingIntents);
+    label("Rendering", 10, 496);
+    m_renderChoice = choice(kRendering, 140, 492, 180, app.m_renderingIntents);
     return m_renderChoice != nullptr;
 }
 
@@ -462,14 +464,12 @@ void lxChangeDialog::OnChange(wxCommandEvent& event)
             std::memset(p.a2ptypeUnitMosaic, 0, sizeof p.a2ptypeUnitMosaic);
             m_monoCamera = 1;
         } else {
-            const int x = now.chip / 2;
-            const int y = now.chip % 2;
-            p.siXOfstMosaic = static_cast<std::int16_t>(x);
-            p.siYOfstMosaic = static_cast<std::int16_t>(y);
-            for (int i = 0; i < 2; ++i)
-                for (int j = 0; j < 2; ++j)
-                    p.a2ptypeUnitMosaic[i][j] = 2 * (i ^ x) + (j ^ y);
+            // The unit follows the offsets by the developer's own rule.
+            p.siXOfstMosaic = static_cast<std::int16_t>(now.chip / 2);
+            p.siYOfstMosaic = static_cast<std::int16_t>(now.chip % 2);
+            GetUnitMosaic(p.siXOfstMosaic, p.siYOfstMosaic, p.a2ptypeUnitMosaic);
         }
+        p.siCameraMono = DeriveCameraMono(p);
         m_layoutChanged = 1;
     }
     if (now.autoColour != was.autoColour || now.sixteen != was.sixteen) {
