@@ -31,7 +31,7 @@ struct LXPictureSpec {
 class LXChangeTest : public LXBatchTest {
 protected:
     static constexpr int kWidth = 864;
-    static constexpr int kHeight = 8;
+    static constexpr int kHeight = 24;  // LibRaw takes no picture under 22 pixels
 
     // Writes the picture file and adds it to the open pictures.
     void AddSpec(const LXPictureSpec& spec, bool selected, int seed = 1)
@@ -73,6 +73,8 @@ protected:
         s.m_lowResMode = spec.lowMode;
         ASSERT_EQ(raw.Write(path), LXFE_OK);
         AddPicture(path, selected);
+        // The first picture added stays the current one.
+        wxGetApp().m_currentPicture = 0;
         m_samples[spec.file] = LXReadSamples(path);
     }
 
