@@ -14,6 +14,7 @@
 #include "dialogs/lxSFFDialog.h"
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
+#include "frame/LXFrameRecycle.h"
 #include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
@@ -419,7 +420,6 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
 LX_NOT_YET_HANDLER(OnToggleFolderOption)
 LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
 LX_NOT_YET_HANDLER(OnChangeSelected)
-LX_NOT_YET_HANDLER(OnDevelopMultispectral)
 LX_NOT_YET_HANDLER(NumberSelectedFiles)
 
 #undef LX_NOT_YET_HANDLER
@@ -469,7 +469,7 @@ void LXFrame::OnFileSetup(wxCommandEvent& event)
         lxPropDialog::Open(this);
         Refresh();
         break;
-    case 10106: SetStatusField(8, "Empty DEVevudor: not yet supported"); break;
+    case 10106: app.EmptyRecycleFolder(app.m_workingFolder, &LXProgramRecycleHost()); break;
     default: break;
     }
 }
