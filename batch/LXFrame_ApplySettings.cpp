@@ -13,6 +13,7 @@
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXUserDialogs.h"  // LXProgress, which the batch job closes inline
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXToneCurves.h"
 
