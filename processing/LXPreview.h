@@ -35,6 +35,24 @@ struct LXpreviewGrid {
 };
 LXpreviewGrid PreviewGrid(int width, int height, int step);
 
+// n / d for n below 2^24 and d from 1 to 4095, by a multiply with d's reciprocal instead of a
+// division. With m = ceil(2^40 / d) and m * d = 2^40 + e (0 <= e < d), n * m / 2^40 exceeds
+// n / d by n * e / (d * 2^40), less than 1 / d for every n below 2^28: the quotient is exact.
+inline unsigned LXDivideBelow4096(unsigned n, unsigned d)
+{
+    struct Reciprocals {
+        std::uint64_t m[4096];
+        constexpr Reciprocals() : m()
+        {
+            m[0] = 0;
+            for (std::uint64_t k = 1; k < 4096; ++k)
+                m[k] = ((std::uint64_t{1} << 40) + k - 1) / k;
+        }
+    };
+    static constexpr Reciprocals r{};
+    return static_cast<unsigned>((std::uint64_t{n} * r.m[d]) >> 40);
+}
+
 // Red, green and blue at a raw site, interpolated from its neighbours (which must lie inside the
 // capture: two samples from every edge). cells is the unit mosaic. Samples above 4095 count as
 // 4095. Inline: the developers call it for every pixel of a picture.
@@ -54,7 +72,8 @@ inline void InterpolateSite(const std::uint16_t* raw, int rowLength, int x, int 
 
     unsigned r, g, b;
     const bool correct = level > 20;
-    auto ratio = [&](unsigned v) { return correct ? own * v / level : v; };
+    // level is at most 4095 / 2 + 4 x 4095 / 8 and own x v below 2^24.
+    auto ratio = [&](unsigned v) { return correct ? LXDivideBelow4096(own * v, level) : v; };
     switch (cells[y & 1][x & 1]) {
     case 0:
         r = own;
