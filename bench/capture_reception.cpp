@@ -126,6 +126,9 @@ void Finish()
 {
     LXApp& app = wxGetApp();
     g.frame->DropQueuedCaptures();
+    // The saving thread ends (after the jobs it holds) before the window and the application
+    // it reports to are gone.
+    g.frame->StopSavingThread();
     zpCloseFirewire();
     wxTheApp->ProcessPendingEvents();
     app.m_statusObserver = nullptr;

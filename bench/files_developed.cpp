@@ -6,9 +6,10 @@
 // -quality 100: scanlines from memory, default settings), in process; and as whole processes,
 // `files_developed --read-jpeg IN.jpg OUT.ppm` (the file services' read, then the PPM that djpeg
 // writes) against `djpeg -outfile OUT.ppm IN.jpg`, and `files_developed --write-jpeg IN.ppm
-// OUT.jpg` (the JPEG writer at level 10) against `cjpeg -quality 100 -outfile OUT.jpg IN.ppm`.
+// OUT.jpg` (the JPEG writer at level 10, the PPM mapped as the picture in memory) against `cjpeg -quality 100 -outfile OUT.jpg IN.ppm`.
 
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -258,7 +259,7 @@ void BM_ReadTiff48(benchmark::State& state)
 }
 
 // Whole-process commands. --read-jpeg: the file services' read, then the picture as a binary
-// PPM. --write-jpeg: a binary PPM read into memory, then the JPEG writer at level 10.
+// PPM. --write-jpeg: a binary PPM mapped into memory, then the JPEG writer at level 10.
 int ReadJpegOnce(const char* in, const char* out)
 {
     LXpicture picture;
@@ -283,6 +284,15 @@ int WriteJpegOnce(const char* in, const char* out)
     int w = 0, h = 0, maxval = 0;
     if (!f || std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval) != 3 || std::fgetc(f) == EOF || maxval != 255)
         return 40;
+    const long offset = std::ftell(f);
+    const std::size_t bytes = static_cast<std::size_t>(w) * h * 3;
+    // The picture in memory is the mapped file: its rows go to the writer as they are read in,
+    // as cjpeg reads them while it encodes.
+    void* mapped = ::mmap(nullptr, offset + bytes, PROT_READ, MAP_PRIVATE, ::fileno(f), 0);
+    std::fclose(f);
+    if (mapped == MAP_FAILED)
+        return 41;
+    ::madvise(mapped, offset + bytes, MADV_SEQUENTIAL);
     LXheader header;
     header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
     header.m_kind = 2;
@@ -291,15 +301,13 @@ int WriteJpegOnce(const char* in, const char* out)
     header.m_bytesPerSample = 1;
     LXimage img(true);
     img.m_samplesPerPixel = 3;
-    img.m_colourBytes = w * h * 3;
-    img.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(img.m_colourBytes)];
-    const bool read = std::fread(img.m_colourPixels, 1, static_cast<std::size_t>(img.m_colourBytes), f) ==
-                      static_cast<std::size_t>(img.m_colourBytes);
-    std::fclose(f);
-    if (!read)
-        return 41;
+    img.m_colourBytes = static_cast<std::int32_t>(bytes);
+    img.m_colourPixels = static_cast<std::uint8_t*>(mapped) + offset;
     LXjpegFile jpeg;
-    return jpeg.WriteJpegPicture(wxString::FromUTF8(out), header, img, "", 10, false, false);
+    const int rc = jpeg.WriteJpegPicture(wxString::FromUTF8(out), header, img, "", 10, false, false);
+    img.m_colourPixels = nullptr;  // the mapping is not the image's to free
+    ::munmap(mapped, offset + bytes);
+    return rc;
 }
 
 }  // namespace

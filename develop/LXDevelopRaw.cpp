@@ -7,6 +7,7 @@
 // off, and samples above 4095 count as 4095.
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -153,14 +154,24 @@ int DevelopArea(const Area& a, int orientation, int spp, int bytesPerSample, int
     const std::size_t rowBytes = std::size_t(outWidth) * pixelBytes;
     const int lastRow = a.yLast - a.y0;
     const int lastColumn = a.xLast - a.x0;
+    // Along an input row the turned output place moves by one fixed step (a pixel or an output
+    // row, forwards or backwards): the place is worked out once a row, then stepped.
+    auto place = [&](int i, int j) {
+        int ox, oy;
+        LXOrientBlock(orientation, a.height, a.width, i, j, ox, oy);
+        return std::ptrdiff_t(oy) * std::ptrdiff_t(rowBytes) + std::ptrdiff_t(ox) * pixelBytes;
+    };
+    const std::ptrdiff_t step = a.width > 1 ? place(0, 1) - place(0, 0) : 0;
+    const int developed = std::min(a.width, lastColumn + 1);
     ForRowBlocks(a.height, threads, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const int y = a.y0 + std::min(i, lastRow);
-            for (int j = 0; j < a.width; ++j) {
-                int ox, oy;
-                LXOrientBlock(orientation, a.height, a.width, i, j, ox, oy);
-                pixel(a.x0 + std::min(j, lastColumn), y, base + std::size_t(oy) * rowBytes + std::size_t(ox) * pixelBytes);
-            }
+            std::uint8_t* dst = base + place(i, 0);
+            int j = 0;
+            for (; j < developed; ++j, dst += step)
+                pixel(a.x0 + j, y, dst);
+            for (; j < a.width; ++j, dst += step)
+                pixel(a.x0 + lastColumn, y, dst);
         }
     });
     return 0;

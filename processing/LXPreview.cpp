@@ -42,61 +42,6 @@ LXpreviewGrid PreviewGrid(int width, int height, int step)
     return g;
 }
 
-namespace {
-
-inline unsigned Clamp12(unsigned v)
-{
-    return v > 4095 ? 4095 : v;
-}
-
-} // namespace
-
-void InterpolateSite(const std::uint16_t* raw, int rowLength, int x, int y,
-                     const std::int32_t cells[2][2], int rgb[3])
-{
-    auto at = [&](int dx, int dy) {
-        return Clamp12(raw[std::size_t(y + dy) * rowLength + (x + dx)]);
-    };
-    const unsigned own = at(0, 0);
-    const unsigned level = own / 2 + ((at(0, -2) + at(-2, 0) + at(2, 0) + at(0, 2)) >> 3);
-    const unsigned above = at(0, -1), below = at(0, 1), left = at(-1, 0), right = at(1, 0);
-    const unsigned cross = (above + right + left + below) >> 2;
-    const unsigned diagonalSum = at(-1, -1) + at(1, -1) + at(-1, 1) + at(1, 1);
-    const unsigned diagonal = diagonalSum >> 2;
-
-    unsigned r, g, b;
-    const bool correct = level > 20;
-    auto ratio = [&](unsigned v) { return correct ? own * v / level : v; };
-    switch (cells[y & 1][x & 1]) {
-    case 0:
-        r = own;
-        g = ratio(cross);
-        b = ratio(diagonal);
-        break;
-    case 1:
-        g = ratio(own / 2 + diagonalSum / 8);
-        r = ratio((left + right) / 2);
-        b = ratio((above + below) / 2);
-        break;
-    case 2:
-        g = ratio(own / 2 + diagonalSum / 8);
-        r = ratio((above + below) / 2);
-        b = ratio((left + right) / 2);
-        break;
-    case 3:
-        r = ratio(diagonal);
-        g = ratio(cross);
-        b = own;
-        break;
-    default:
-        r = g = b = 0;
-        break;
-    }
-    rgb[0] = static_cast<int>(r);
-    rgb[1] = static_cast<int>(g);
-    rgb[2] = static_cast<int>(b);
-}
-
 int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX& record, int step,
                       LXpreview& preview)
 {

@@ -9,6 +9,7 @@
 //   3. MakeThumbnail cuts a square thumbnail with a bevelled frame out of the display buffers.
 // The site interpolation and the colour path are shared with the display renders.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,11 +35,74 @@ struct LXpreviewGrid {
 };
 LXpreviewGrid PreviewGrid(int width, int height, int step);
 
+// n / d for n below 2^24 and d from 1 to 4095, by a multiply with d's reciprocal instead of a
+// division. With m = ceil(2^40 / d) and m * d = 2^40 + e (0 <= e < d), n * m / 2^40 exceeds
+// n / d by n * e / (d * 2^40), less than 1 / d for every n below 2^28: the quotient is exact.
+inline unsigned LXDivideBelow4096(unsigned n, unsigned d)
+{
+    struct Reciprocals {
+        std::uint64_t m[4096];
+        constexpr Reciprocals() : m()
+        {
+            m[0] = 0;
+            for (std::uint64_t k = 1; k < 4096; ++k)
+                m[k] = ((std::uint64_t{1} << 40) + k - 1) / k;
+        }
+    };
+    static constexpr Reciprocals r{};
+    return static_cast<unsigned>((std::uint64_t{n} * r.m[d]) >> 40);
+}
+
 // Red, green and blue at a raw site, interpolated from its neighbours (which must lie inside the
 // capture: two samples from every edge). cells is the unit mosaic. Samples above 4095 count as
-// 4095.
-void InterpolateSite(const std::uint16_t* raw, int rowLength, int x, int y,
-                     const std::int32_t cells[2][2], int rgb[3]);
+// 4095. Inline: the developers call it for every pixel of a picture.
+inline void InterpolateSite(const std::uint16_t* raw, int rowLength, int x, int y,
+                            const std::int32_t cells[2][2], int rgb[3])
+{
+    auto at = [&](int dx, int dy) {
+        const unsigned v = raw[std::size_t(y + dy) * rowLength + (x + dx)];
+        return v > 4095 ? 4095u : v;
+    };
+    const unsigned own = at(0, 0);
+    const unsigned level = own / 2 + ((at(0, -2) + at(-2, 0) + at(2, 0) + at(0, 2)) >> 3);
+    const unsigned above = at(0, -1), below = at(0, 1), left = at(-1, 0), right = at(1, 0);
+    const unsigned cross = (above + right + left + below) >> 2;
+    const unsigned diagonalSum = at(-1, -1) + at(1, -1) + at(-1, 1) + at(1, 1);
+    const unsigned diagonal = diagonalSum >> 2;
+
+    unsigned r, g, b;
+    const bool correct = level > 20;
+    // level is at most 4095 / 2 + 4 x 4095 / 8 and own x v below 2^24.
+    auto ratio = [&](unsigned v) { return correct ? LXDivideBelow4096(own * v, level) : v; };
+    switch (cells[y & 1][x & 1]) {
+    case 0:
+        r = own;
+        g = ratio(cross);
+        b = ratio(diagonal);
+        break;
+    case 1:
+        g = ratio(own / 2 + diagonalSum / 8);
+        r = ratio((left + right) / 2);
+        b = ratio((above + below) / 2);
+        break;
+    case 2:
+        g = ratio(own / 2 + diagonalSum / 8);
+        r = ratio((above + below) / 2);
+        b = ratio((left + right) / 2);
+        break;
+    case 3:
+        r = ratio(diagonal);
+        g = ratio(cross);
+        b = own;
+        break;
+    default:
+        r = g = b = 0;
+        break;
+    }
+    rgb[0] = static_cast<int>(r);
+    rgb[1] = static_cast<int>(g);
+    rgb[2] = static_cast<int>(b);
+}
 
 // The colour path: three camera values above black become display bytes (blue, green, red) and
 // a grey byte for the separation (0 and 4 luminance, 1 red, 2 green, 3 blue).

@@ -3,6 +3,7 @@
 // rows and columns the loops do not reach, and the helpers run before developing.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -245,16 +246,41 @@ TEST_F(DevelopTurnTest, OrientationCodesTurnAsImageMagickRotates)
 
 TEST(DevelopRawTest, RowsSpreadOverThreadsGiveTheSameBytes)
 {
+    // Every developer, every turn: one thread and several (more than the 83 rows' blocks, and
+    // an uneven count) write the same bytes. The frame is taller than one block of rows, so
+    // the threads really share it.
     auto luts = PlainLuts();
-    LXimage raw(true);
+    LXimage raw(true), rgb(true);
     GradientFrame(raw, 97, 83);
+    FillRawImage(rgb, 97, 83, 3, [](int x, int y, int k) { return static_cast<std::uint16_t>(150 + 19 * x + 37 * y + 5 * k); });
     PMTRS_STX p = FrameRecord(97, 83);
-    LXimage one(true), many(true);
-    for (int code : {0, 1}) {
-        ASSERT_EQ(LXDevelop::DevelopColor16(raw, p, *luts, code, one, 1), 0);
-        ASSERT_EQ(LXDevelop::DevelopColor16(raw, p, *luts, code, many, 5), 0);
-        EXPECT_EQ(Bytes(one), Bytes(many)) << code;
-    }
+    using Developer = std::function<int(int code, LXimage& out, int threads)>;
+    struct Case {
+        const char* name;
+        Developer develop;
+    };
+    const Case cases[] = {
+        {"colour 16", [&](int c, LXimage& o, int t) { return LXDevelop::DevelopColor16(raw, p, *luts, c, o, t); }},
+        {"colour 8", [&](int c, LXimage& o, int t) { return LXDevelop::DevelopColor8(raw, p, *luts, c, false, o, t); }},
+        {"colour 8, four bytes",
+         [&](int c, LXimage& o, int t) { return LXDevelop::DevelopColor8(raw, p, *luts, c, true, o, t); }},
+        {"grey 16", [&](int c, LXimage& o, int t) { return LXDevelop::DevelopMonoFromMosaic(raw, p, *luts, c, true, o, t); }},
+        {"mono camera 8",
+         [&](int c, LXimage& o, int t) { return LXDevelop::DevelopMonoCamera(raw, p, *luts, c, false, o, t); }},
+        {"three-shot 16", [&](int c, LXimage& o, int t) { return LXDevelop::DevelopThreeShot16(rgb, p, *luts, c, o, t); }},
+        {"diagnostic", [&](int c, LXimage& o, int t) { return LXDevelop::DevelopDiagnostic(raw, &p, c, o, t); }},
+    };
+    for (const Case& k : cases)
+        for (int code : {0, 1, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << k.name << ", code " << code);
+            LXimage one(true);
+            ASSERT_EQ(k.develop(code, one, 1), 0);
+            for (int threads : {3, 16}) {
+                LXimage many(true);
+                ASSERT_EQ(k.develop(code, many, threads), 0);
+                EXPECT_EQ(Bytes(many), Bytes(one)) << threads << " threads";
+            }
+        }
 }
 
 TEST(DevelopRawTest, MonochromeCameraDevelopsTheWholeGoodAreaAndLimitsSamples)

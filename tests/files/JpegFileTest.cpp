@@ -179,6 +179,76 @@ TEST_F(JpegFileTest, RoundTripWithMetadataAndProfile)
     }
 }
 
+// The writer hands libjpeg the picture's own rows where they are packed RGB (padded rows
+// included) and rearranges other layouts one row at a time: every layout of the same picture
+// writes the same bytes, and djpeg reads back the picture.
+TEST_F(JpegFileTest, EveryPixelLayoutWritesTheSameBytes)
+{
+    // 70 x 37: neither a whole number of blocks nor of the rows handed over at once.
+    constexpr int kW = 70, kH = 37;
+    LXheader h;
+    LXimage packed(true);
+    MakeRgb(h, packed, kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            std::uint8_t* p = packed.m_colourPixels + 3 * (y * kW + x);
+            p[0] = static_cast<std::uint8_t>(3 * x);  // every channel its own smooth ramp
+            p[1] = static_cast<std::uint8_t>(6 * y);
+            p[2] = static_cast<std::uint8_t>(2 * x + 2 * y);
+        }
+    const wxString reference = TempPath("packed.jpg");
+    LXjpegFile f;
+    ASSERT_EQ(f.WriteJpegPicture(reference, h, packed, "", 10, false, false), LXFE_OK) << f.Message();
+    const std::vector<std::uint8_t> want = LXReadWholeFile(reference);
+    ASSERT_GT(want.size(), 1000u);
+
+    struct Layout {
+        const char* name;
+        int pixelBytes;   // 3, or 4 with a fourth byte the writer skips
+        int rowPadding;   // bytes after each row (packed pixels only)
+        bool bgr;
+    };
+    const Layout layouts[] = {
+        {"padded rows", 3, 9, false},
+        {"four-byte pixels", 4, 0, false},
+        {"blue, green, red", 3, 0, true},
+        {"four-byte blue, green, red", 4, 0, true},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        const int stride = kW * l.pixelBytes + l.rowPadding;
+        LXimage img(true);
+        img.m_samplesPerPixel = 3;
+        img.m_colourBytes = stride * kH;
+        img.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(img.m_colourBytes)];
+        std::memset(img.m_colourPixels, 0xA5, static_cast<std::size_t>(img.m_colourBytes));  // padding, fourth bytes
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const std::uint8_t* s = packed.m_colourPixels + 3 * (y * kW + x);
+                std::uint8_t* d = img.m_colourPixels + y * stride + x * l.pixelBytes;
+                d[0] = l.bgr ? s[2] : s[0];
+                d[1] = s[1];
+                d[2] = l.bgr ? s[0] : s[2];
+            }
+        const wxString path = TempPath("layout.jpg");
+        ASSERT_EQ(f.WriteJpegPicture(path, h, img, "", 10, l.pixelBytes == 4, l.bgr), LXFE_OK) << f.Message();
+        EXPECT_EQ(LXReadWholeFile(path), want);
+    }
+
+    LX_REQUIRE_TOOL("djpeg");
+    const wxString ppm = TempPath("back.ppm");
+    const LXToolResult d = LXRunTool({"djpeg", "-outfile", std::string(ppm.utf8_str()), std::string(reference.utf8_str())});
+    ASSERT_EQ(d.exitCode, 0) << d.output;
+    const std::vector<std::uint8_t> back = LXReadWholeFile(ppm);
+    const std::string head = "P6\n70 37\n255\n";
+    ASSERT_EQ(back.size(), head.size() + 3u * kW * kH);
+    EXPECT_EQ(std::string(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+    int worst = 0;
+    for (int i = 0; i < 3 * kW * kH; ++i)
+        worst = std::max(worst, std::abs(back[head.size() + static_cast<std::size_t>(i)] - packed.m_colourPixels[i]));
+    EXPECT_LE(worst, 8);  // quality 100
+}
+
 TEST_F(JpegFileTest, GreyBgrAndFailures)
 {
     // Grey: no APP2 even with a profile named.

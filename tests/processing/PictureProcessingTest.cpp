@@ -33,6 +33,22 @@ struct RawPicture {
 
 } // namespace
 
+TEST(PictureProcessing, ReciprocalDivisionGivesTheExactQuotient)
+{
+    // Every divisor the site interpolation can meet, with the numerators where a quotient
+    // steps (one below each multiple, the multiple itself) from the smallest to the largest
+    // product of two 12-bit samples.
+    constexpr unsigned kLargest = 4095u * 4095u;
+    for (unsigned d = 1; d < 4096; ++d) {
+        const unsigned steps[] = {1, 2, 3, 4094, 4095, kLargest / d - 1, kLargest / d};
+        for (unsigned q : steps)
+            for (unsigned n : {q * d - 1, q * d, q * d + 1})
+                ASSERT_EQ(LXDivideBelow4096(n, d), n / d) << n << " / " << d;
+        ASSERT_EQ(LXDivideBelow4096(kLargest, d), kLargest / d) << d;
+        ASSERT_EQ(LXDivideBelow4096((1u << 24) - 1, d), ((1u << 24) - 1) / d) << d;
+    }
+}
+
 TEST(PictureProcessing, PreviewDevelopAndThumbnailOnRecords)
 {
     const PMTRS_STX rec = MakeCameraRecord();
