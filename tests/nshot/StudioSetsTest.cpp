@@ -82,8 +82,9 @@ TEST_F(StudioSets, DeletingAnEntryMovesTheFollowingOnesUp)
         EXPECT_EQ(d->m_nlightIndex, c.newCurrent);
         EXPECT_EQ(d->m_nlightName, LXLoadNarrow(d->m_nlights[c.newCurrent].name));
         EXPECT_EQ(d->m_nlights[9].ratio[0], c.lastSlotMark);
-        if (c.current < 9)
+        if (c.current < 9) {
             EXPECT_EQ(d->m_nlights[c.current].ratio[0], c.current + 2) << "the next entry moved up";
+        }
         EXPECT_EQ(d->m_nlightChoice->GetString(static_cast<unsigned>(d->m_nlightChoice->GetSelection())),
                   d->m_nlightName);
         EXPECT_EQ(m_dialogs.Requests().size(), 1u) << "no dialog: the popup only";
