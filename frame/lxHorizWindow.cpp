@@ -5,7 +5,9 @@
 #include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
+#include "tools/LXImageGraphic.h"
 #include "tools/LXImageParent.h"
+#include "tools/LXImageRange.h"
 #include "viewer/lxViewWindow.h"
 
 // clang-format off
@@ -59,12 +61,25 @@ void lxHorizWindow::RemovePanel(wxEvtHandler* panel)
 
 bool lxHorizWindow::OpenToolPanel(LXImageParent*& slot, int id)
 {
-    static const char* const kTitles[] = {"Range", "Crop", "Graphic"};
-    const char* title = id == LXId::kRangePanel ? kTitles[0] : id == LXId::kCropPanel ? kTitles[1] : kTitles[2];
-    auto* panel = new LXToolPanelPending(this, &wxGetApp().m_displayImage, title);
-    slot = panel;
-    PushEventHandler(panel);
-    if (panel->Open())
+    LXimage* image = &wxGetApp().m_displayImage;
+    bool opened = false;
+    if (id == LXId::kRangePanel) {
+        auto* panel = new LXImageRange(this, nullptr, image);
+        slot = panel;
+        PushEventHandler(panel);
+        opened = panel->Open();
+    } else if (id == LXId::kGraphicPanel) {
+        auto* panel = new LXImageGraphic(this, nullptr, image);
+        slot = panel;
+        PushEventHandler(panel);
+        opened = panel->Open();
+    } else {
+        auto* panel = new LXToolPanelPending(this, image, "Crop");
+        slot = panel;
+        PushEventHandler(panel);
+        opened = panel->Open();
+    }
+    if (opened)
         return true;
     // The restore hides this panel again (pop and delete) and shows the previous one.
     m_frame->RestoreHorizPanel();

@@ -337,7 +337,7 @@ TEST_F(SamplersTest, TheLabSamplerMeasuresTheColoursThatTransiccGives)
         uy[k] = static_cast<std::uint32_t>(std::max(ys[k], 0));
     }
     const auto sw = static_cast<std::uint32_t>(set->columnPixels), sh = static_cast<std::uint32_t>(set->rowPixels);
-    ASSERT_EQ(set->mode == 1 ? geometry.SetLineSamples(ux, uy, set->startCorner, set->rows, sw, sh)
+    ASSERT_EQ(set->mode == 1 ? geometry.SetLineSamples(ux, uy, set->startCorner, set->columns, sw, sh)
                              : geometry.SetGridSamples(ux, uy, set->startCorner, set->columns, set->rows, sw, sh),
               0);
     const std::uint32_t count = geometry.SampleCount();
