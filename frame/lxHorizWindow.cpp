@@ -43,6 +43,13 @@ lxHorizWindow::~lxHorizWindow()
     m_cropPanel = m_graphicPanel = m_rangePanel = nullptr;
 }
 
+void lxHorizWindow::RemoveToolPanel(LXImageParent* panel)
+{
+    // The controls go out of sight now; they are deleted with the panel.
+    panel->ShowControls(false);
+    RemovePanel(panel);
+}
+
 void lxHorizWindow::RemovePanel(wxEvtHandler* panel)
 {
     // Only a handler that is on the chain is taken off it: a bar whose Open failed was never
@@ -59,27 +66,34 @@ void lxHorizWindow::RemovePanel(wxEvtHandler* panel)
         delete panel;
 }
 
-bool lxHorizWindow::OpenToolPanel(LXImageParent*& slot, int id)
+LXImageParent* lxHorizWindow::MakeToolPanel(int id)
 {
     LXimage* image = &wxGetApp().m_displayImage;
-    bool opened = false;
-    if (id == LXId::kRangePanel) {
-        auto* panel = new LXImageRange(this, nullptr, image);
-        slot = panel;
-        PushEventHandler(panel);
-        opened = panel->Open();
-    } else if (id == LXId::kGraphicPanel) {
-        auto* panel = new LXImageGraphic(this, nullptr, image);
-        slot = panel;
-        PushEventHandler(panel);
-        opened = panel->Open();
-    } else {
-        auto* panel = new LXToolPanelPending(this, image, "Crop");
-        slot = panel;
-        PushEventHandler(panel);
-        opened = panel->Open();
+    if (LXImageParent* panel = LXMakeToolPanelFromFactory(id, this, image))
+        return panel;
+    switch (id) {
+    case LXId::kRangePanel:
+        return new LXImageRange(this, nullptr, image);
+
+    case LXId::kCropPanel:
+        return new LXToolPanelPending(this, image, "Crop");
+
+    case LXId::kGraphicPanel:
+        return new LXImageGraphic(this, nullptr, image);
+
+    default:
+        return nullptr;
     }
-    if (opened)
+}
+
+bool lxHorizWindow::OpenToolPanel(LXImageParent*& slot, int id)
+{
+    LXImageParent* panel = MakeToolPanel(id);
+    if (panel == nullptr)
+        return false;
+    slot = panel;
+    PushEventHandler(panel);
+    if (panel->Open())
         return true;
     // The restore hides this panel again (pop and delete) and shows the previous one.
     m_frame->RestoreHorizPanel();
@@ -139,21 +153,22 @@ void lxHorizWindow::HidePanel(int id)
         break;
     case LXId::kRangePanel:
         if (m_rangePanel != nullptr) {
-            RemovePanel(m_rangePanel);
+            RemoveToolPanel(m_rangePanel);
             m_rangePanel = nullptr;
             AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10245));
         }
         break;
     case LXId::kCropPanel:
         if (m_cropPanel != nullptr) {
-            RemovePanel(m_cropPanel);
+            RemoveToolPanel(m_cropPanel);
             m_cropPanel = nullptr;
             wxGetApp().m_cropShown = 0;
+            wxGetApp().m_panelClosing = 0;
         }
         break;
     case LXId::kGraphicPanel:
         if (m_graphicPanel != nullptr) {
-            RemovePanel(m_graphicPanel);
+            RemoveToolPanel(m_graphicPanel);
             m_graphicPanel = nullptr;
         }
         break;

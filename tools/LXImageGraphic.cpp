@@ -10,11 +10,10 @@
 #include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
-#include "settings/lxSetName.h"
+#include "settings/LXSetEditor.h"
 #include "tools/LXToolControls.h"
 
 namespace {
-constexpr int kPanelRestore = 10377;
 constexpr int kGraphicPanel = 10395;
 }  // namespace
 
@@ -59,11 +58,10 @@ bool LXImageGraphic::Open()
 
 void LXImageGraphic::CreateControls()
 {
+    const std::vector<wxWindow*> before = LXChildrenOf(m_host);
     wxWindow* host = m_host;
     m_ok = new wxButton(host, kOK, "OK", wxPoint(2, 2), wxSize(90, 22));
     m_cancel = new wxButton(host, kCancel, "Cancel", wxPoint(2, 26), wxSize(90, 22));
-    LXPanelLook(m_ok);
-    LXPanelLook(m_cancel);
     struct Button {
         int id;
         wxPoint pos;
@@ -92,8 +90,6 @@ void LXImageGraphic::CreateControls()
     }
     m_setChoice = new wxChoice(host, kSetChoice, wxPoint(238, 2), wxSize(110, 19));
     m_secondChoice = new wxChoice(host, kSecondChoice, wxPoint(238, 26), wxSize(110, 19));
-    LXPanelLook(m_setChoice);
-    LXPanelLook(m_secondChoice);
     m_secondChoice->Enable(false);
     m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(352, 2), wxSize(20, 20), {"editt", "", "edits", "none"});
     m_imageField = new wxStaticBitmap(host, wxID_ANY, LXTablePicture("none").IsOk() ? LXTablePicture("none")
@@ -102,16 +98,15 @@ void LXImageGraphic::CreateControls()
     m_fileField = new wxTextCtrl(host, wxID_ANY, "Graphic File", wxPoint(378, 2), wxSize(200, 20),
                                  wxBORDER_SIMPLE | wxTE_WORDWRAP | wxTE_MULTILINE | wxTE_NO_VSCROLL);
     m_fileField->SetToolTip("Graphic File");
-    LXPanelLook(m_fileField);
     m_selectFile = LXMakePictureButton(host, kSelectFile, wxPoint(582, 2), wxSize(20, 20),
                                        {"browt", "brow", "brows", "none"}, "Select Graphic File");
+    LXOwnNewChildren(*this, m_host, before);
 }
 
 void LXImageGraphic::RemoveControls()
 {
+    DeleteControls();
     auto drop = [](auto*& control) {
-        if (control != nullptr)
-            control->Destroy();
         control = nullptr;
     };
     drop(m_ok);
@@ -154,12 +149,12 @@ void LXImageGraphic::OnOK(wxCommandEvent& /*event*/)
 {
     // The view stops drawing the crop box while the panel goes.
     wxGetApp().m_panelClosing = 1;
-    PostToHost(kPanelRestore, 0);
+    PostRestore();
 }
 
 void LXImageGraphic::OnCancel(wxCommandEvent& /*event*/)
 {
-    PostToHost(kPanelRestore, 0);
+    PostRestore();
 }
 
 void LXImageGraphic::OnSetChoice(wxCommandEvent& event)
@@ -178,18 +173,20 @@ void LXImageGraphic::OnSetsMenu(wxCommandEvent& /*event*/)
 {
     if (!m_sets || m_sets->Item(m_currentSet) == nullptr)
         return;
-    lxSetEdit menu("Measurement Sets");
-    menu.m_canRename = 1;
-    menu.m_canSaveAs = 1;
-    menu.m_canDelete = 1;
-    menu.m_canCopy = 0;
-    menu.AppendItems();
-    const int command = LXPopupMenu(m_host, menu, wxPoint(480, 55));
-    if (command == wxID_NONE || command == 0 || command == lxSetEdit::kClose)
+    // A graphic set carries its name only: "Save As" names a new or an existing set, and the
+    // other fields of a new set stay 0.
+    LXNamedSetTable<LXGraphicSetList, offsetof(LXgraphicSet, name), sizeof(LXgraphicSet::name)> sets(*m_sets, {});
+    LXSetEditorSpec spec;
+    spec.window = m_host;
+    spec.at = wxPoint(480, 55);
+    spec.menuTitle = "Measurement Sets";
+    spec.dialogTitle = "Measurement Set Name";
+    spec.offer = {true, true, true, false};
+    int current = m_currentSet;
+    if (LXEditNamedSets(spec, sets, current) == 0)
         return;
-    // The name dialog and the change of the table come with the shared set editor.
-    wxGetApp().ShowStatus(8, "Graphic sets editor: not yet supported");
-    wxLogMessage("Graphic sets editor: not yet supported");
+    m_currentSet = static_cast<std::int16_t>(current);
+    FillSetChoices();
 }
 
 void LXImageGraphic::OnFitWindow(wxCommandEvent& /*event*/)

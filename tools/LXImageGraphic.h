@@ -44,7 +44,7 @@ public:
 
     // Loads the graphic sets, builds and fills the controls; false when the set file cannot be
     // read.
-    bool Open();
+    bool Open() override;
     void FillSetChoices();
 
     void OnOK(wxCommandEvent& event);

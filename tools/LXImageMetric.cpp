@@ -21,7 +21,7 @@
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
-#include "settings/lxSetName.h"
+#include "settings/LXSetEditor.h"
 #include "tools/LXToolControls.h"
 
 namespace {
@@ -210,12 +210,11 @@ bool LXImageMetric::CheckLabImage()
 
 void LXImageMetric::CreateControls()
 {
+    const std::vector<wxWindow*> before = LXChildrenOf(m_host);
     wxWindow* host = m_host;
     const bool lab = m_settings.dngMode == 0;
     m_ok = new wxButton(host, kOK, "OK", wxPoint(2, 2), wxSize(50, 20));
     m_cancel = new wxButton(host, kCancel, "Cancel", wxPoint(2, 24), wxSize(50, 20));
-    LXPanelLook(m_ok);
-    LXPanelLook(m_cancel);
     // Corner buttons at the outer ends: 0 and 3 on the left, 1 and 2 on the right.
     const wxPoint buttonPos[4] = {{56, 2}, {256, 2}, {256, 24}, {56, 24}};
     const char* const tips[4] = {"Starting point is upper left corner", "Starting point is upper right corner",
@@ -263,8 +262,6 @@ void LXImageMetric::CreateControls()
                                                {views[i].normal, wxString(views[i].normal) + "h"}, views[i].tip);
     m_setChoice = new wxChoice(host, kSetChoice, wxPoint(472, 2), wxSize(110, -1));
     m_nextChoice = new wxChoice(host, kNextSetChoice, wxPoint(472, 24), wxSize(110, -1));
-    LXPanelLook(m_setChoice);
-    LXPanelLook(m_nextChoice);
     m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(586, 2), wxSize(20, 20), {"editt", "", "edits"});
     m_inLabel = new wxStaticText(host, wxID_ANY, "  In", wxPoint(608, 5));
     m_outLabel = new wxStaticText(host, wxID_ANY, "Out", wxPoint(610, 27));
@@ -275,8 +272,6 @@ void LXImageMetric::CreateControls()
     m_inputField->SetToolTip("Input Folder for batch processing");
     m_outputField = new wxTextCtrl(host, wxID_ANY, "To path", wxPoint(632, 24), wxSize(200, 20), folderStyle);
     m_outputField->SetToolTip("Output Folder");
-    LXPanelLook(m_inputField);
-    LXPanelLook(m_outputField);
     const int showIds[3] = {kShowInput, kShowOutput, kShowName};
     const wxPoint showPos[3] = {{834, 4}, {834, 26}, {1026, 26}};
     for (int i = 0; i < 3; ++i)
@@ -290,8 +285,6 @@ void LXImageMetric::CreateControls()
     m_appendDate->SetToolTip("Append date+time to filename");
     m_displayResults = new wxCheckBox(host, kDisplayResults, "Display results", wxPoint(990, 4));
     m_displayResults->SetToolTip("Display file results");
-    LXPanelLook(m_appendDate);
-    LXPanelLook(m_displayResults);
     m_outputName = LXMakeNumberField(host, kOutputName, wxPoint(872, 24), wxSize(150, 20));
     m_outputName->SetToolTip("Output Filename - not for batch");
     m_writeFile = LXMakePictureButton(host, kWriteFile, wxPoint(1042, 2), wxSize(20, 20),
@@ -305,13 +298,15 @@ void LXImageMetric::CreateControls()
                                                         m_viewButtons[3], m_setChoice, m_nextChoice, m_setsButton,
                                                         m_displayResults})
         w->Show(lab);
+    LXOwnNewChildren(*this, m_host, before);
+    for (wxStaticText* label : {m_commas[0], m_commas[1], m_commas[2], m_commas[3], m_inLabel, m_outLabel})
+        label->SetFont(LXPanelFont(true));
 }
 
 void LXImageMetric::RemoveControls()
 {
+    DeleteControls();
     auto drop = [](auto*& control) {
-        if (control != nullptr)
-            control->Destroy();
         control = nullptr;
     };
     drop(m_ok);
@@ -595,22 +590,59 @@ void LXImageMetric::OnNextSetChoice(wxCommandEvent& event)
     set->nextSet = static_cast<std::int16_t>(n);
 }
 
+namespace {
+
+// The measurement sets as the set editor changes them: a set that moves or goes takes the
+// next-set links of the other sets along, so that they go on naming the same sets.
+class MeasureSets
+    : public LXNamedSetTable<LXMeasureSetList, offsetof(LXmeasureSet, name), sizeof(LXmeasureSet::name)> {
+public:
+    MeasureSets(LXMeasureSetList& table, StoreFn store) : LXNamedSetTable(table, std::move(store)), m_list(table) {}
+    void MoveBefore(int before, int from) override
+    {
+        const int count = m_list.Count();
+        const bool moves = before >= 0 && before < count && from >= 0 && from < count && before != from &&
+                           from + 1 != before;
+        LXNamedSetTable::MoveBefore(before, from);
+        if (moves)
+            LXRenumberNextSetsAfterMove(m_list, from, from < before ? before - 1 : before);
+    }
+    bool Remove(int& n) override
+    {
+        const int removed = n;
+        const bool done = LXNamedSetTable::Remove(n);
+        if (done)
+            LXRenumberNextSetsAfterRemove(m_list, removed);
+        return done;
+    }
+
+private:
+    LXMeasureSetList& m_list;
+};
+
+}  // namespace
+
 void LXImageMetric::OnSetsMenu(wxCommandEvent& /*event*/)
 {
     if (!m_sets || m_sets->Item(m_currentSet) == nullptr)
         return;
-    lxSetEdit menu("Measurement Sets");
-    menu.m_canRename = 1;
-    menu.m_canSaveAs = 1;
-    menu.m_canDelete = 1;
-    menu.m_canCopy = 0;
-    menu.AppendItems();
-    const int command = LXPopupMenu(m_host, menu, wxPoint(480, 55));
-    if (command == wxID_NONE || command == 0 || command == lxSetEdit::kClose)
+    MeasureSets sets(*m_sets, [this](LXmeasureSet& set) { StoreGridToSet(set); });
+    LXSetEditorSpec spec;
+    spec.window = m_host;
+    spec.at = wxPoint(480, 55);
+    spec.menuTitle = "Measurement Sets";
+    spec.dialogTitle = "Measurement Set Name";
+    spec.offer = {true, true, true, false};
+    int current = m_currentSet;
+    const int command = LXEditNamedSets(spec, sets, current);
+    if (command == 0)
         return;
-    // The name dialog and the change of the table come with the shared set editor.
-    wxGetApp().ShowStatus(8, "Measurement sets editor: not yet supported");
-    wxLogMessage("Measurement sets editor: not yet supported");
+    m_currentSet = static_cast<std::int16_t>(current);
+    if (command == kLXSetDelete)
+        SelectCurrentSet();
+    m_filling = 1;
+    FillSetChoices();
+    m_filling = 0;
 }
 
 void LXImageMetric::OnStartCorner(wxCommandEvent& event)

@@ -13,13 +13,12 @@
 #include "app/LXApp.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
-#include "settings/lxSetName.h"
+#include "settings/LXSetEditor.h"
 #include "tools/LXRangeMap.h"
 #include "tools/LXToolControls.h"
 
 namespace {
 constexpr int kRangeMarks = 10250;
-constexpr int kPanelRestore = 10377;
 constexpr int kActualUnit = 1;
 }  // namespace
 
@@ -86,10 +85,10 @@ void LXImageRange::TakeWorkingCopy(int n)
 
 void LXImageRange::CreateControls()
 {
+    const std::vector<wxWindow*> before = LXChildrenOf(m_host);
     wxWindow* host = m_host;
     LXApp& app = wxGetApp();
     m_exit = new wxButton(host, kExit, "Exit", wxPoint(2, 2), wxSize(35, 43));
-    LXPanelLook(m_exit);
     for (int i = 0; i < kLXRangeCount; ++i) {
         const int x = 40 + 32 * i;
         m_levels[2 * i] = LXMakeNumberField(host, kFirstLevel + 2 * i, wxPoint(x, 2), wxSize(30, 18), "0");
@@ -104,27 +103,23 @@ void LXImageRange::CreateControls()
         numbers.Add(wxString::Format("%d", i));
     m_rangeChoice = new wxChoice(host, kRangeNumber, wxPoint(268, 24), wxSize(35, -1), numbers);
     m_rangeChoice->SetToolTip("Range number");
-    LXPanelLook(m_rangeChoice);
     m_colourButton = LXMakePictureButton(host, kColourTable, wxPoint(308, 24), wxSize(26, 22), {"286", "284", "285", ""},
                                          "Select from color table");
     m_coloursOn = new wxCheckBox(host, kColoursOn, wxString(), wxPoint(340, 26));
     m_coloursOn->SetToolTip("Range colors on/off");
-    LXPanelLook(m_coloursOn);
     app.RangePrefs().coloursOn = 1;
     m_coloursOn->SetValue(true);
     m_rangeMap = new LXRangeMap(this, host, kLegend, wxPoint(384, 2), wxSize(kLXLegendWidth, 24));
     m_setChoice = new wxChoice(host, kSetChoice, wxPoint(384, 28), wxSize(170, -1));
-    LXPanelLook(m_setChoice);
     m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(558, 28), wxSize(20, 20), {"17", "15", "16", "1"});
     m_setsLabel = new wxStaticText(host, wxID_ANY, " Range Sets", wxPoint(582, 31), wxSize(200, -1));
-    LXPanelLook(m_setsLabel);
+    LXOwnNewChildren(*this, m_host, before);
 }
 
 void LXImageRange::RemoveControls()
 {
+    DeleteControls();
     auto drop = [](auto*& control) {
-        if (control != nullptr)
-            control->Destroy();
         control = nullptr;
     };
     drop(m_exit);
@@ -168,8 +163,8 @@ void LXImageRange::UpdateControls()
             wxTextCtrl* field = m_levels[2 * i + end];
             wxString text;
             app.FormatLevel(end == 0 ? m_record->low[i] : m_record->high[i], text, false);
-            field->SetBackgroundColour(i == k ? colour : LXPanelBack());
-            field->SetForegroundColour(i == k ? contrast : LXPanelText());
+            field->SetBackgroundColour(i == k ? colour : BackColour());
+            field->SetForegroundColour(i == k ? contrast : TextColour());
             field->ChangeValue(text.Strip(wxString::leading));
             field->Refresh();
         }
@@ -178,7 +173,7 @@ void LXImageRange::UpdateControls()
     for (int c = 0; c < 3; ++c) {
         wxString text;
         app.FormatLevel(components[c], text, false, kActualUnit);
-        m_colours[c]->SetForegroundColour(LXPanelText());
+        m_colours[c]->SetForegroundColour(TextColour());
         m_colours[c]->ChangeValue(text);
         m_colours[c]->Refresh();
     }
@@ -254,8 +249,7 @@ void LXImageRange::ChooseColour(wxWindow* parent)
 
 void LXImageRange::OnExit(wxCommandEvent& /*event*/)
 {
-    if (m_host != nullptr)
-        m_host->GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, kPanelRestore));
+    PostRestore();
 }
 
 void LXImageRange::OnSetChoice(wxCommandEvent& event)
@@ -276,18 +270,23 @@ void LXImageRange::OnSetsMenu(wxCommandEvent& /*event*/)
     if (!m_sets || !m_record)
         return;
     const bool fixed = m_record->fixed != 0;
-    lxSetEdit menu("Range Sets Editor");
-    menu.m_canRename = fixed ? 0 : 1;
-    menu.m_canSaveAs = 1;
-    menu.m_canDelete = fixed ? 0 : 1;
-    menu.m_canCopy = 0;
-    menu.AppendItems();
-    const int command = LXPopupMenu(m_host, menu, wxPoint(480, 55));
-    if (command == wxID_NONE || command == 0 || command == lxSetEdit::kClose)
+    // "Save As" and "Change set name to" store the seven ranges of the working copy.
+    LXNamedSetTable<LXRangeSetList, offsetof(LXrangeSet, name), sizeof(LXrangeSet::name), offsetof(LXrangeSet, fixed)>
+        sets(*m_sets, [this](LXrangeSet& r) {
+            std::memcpy(r.low, m_record->low, sizeof(std::uint16_t) * kLXMeterRangeValues);
+        });
+    LXSetEditorSpec spec;
+    spec.window = m_host;
+    spec.at = wxPoint(480, 55);
+    spec.menuTitle = "Range Sets Editor";
+    spec.dialogTitle = "Range Set Name";
+    spec.offer = {!fixed, true, !fixed, false};
+    int current = m_currentSet;
+    if (LXEditNamedSets(spec, sets, current) == 0)
         return;
-    // The name dialog and the change of the table come with the shared set editor.
-    wxGetApp().ShowStatus(8, "Range sets editor: not yet supported");
-    wxLogMessage("Range sets editor: not yet supported");
+    m_currentSet = static_cast<std::int16_t>(current);
+    FillSetChoice();
+    wxGetApp().StorePresetSetName(9, m_sets->Item(m_currentSet));
 }
 
 void LXImageRange::OnColourTable(wxCommandEvent& /*event*/)

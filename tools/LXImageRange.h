@@ -47,7 +47,7 @@ public:
     ~LXImageRange() override;
 
     // Loads the sets, builds the controls and fills them; false when the set file cannot be read.
-    bool Open();
+    bool Open() override;
     // Writes the working copy into every field, the swatch and the choice, and into the
     // application's meter ranges.
     void UpdateControls();

@@ -24,7 +24,7 @@
 #include "platform/LXUserDialogs.h"
 #include "processing/LXPictureProcessing.h"
 #include "processing/LXSharpen.h"
-#include "settings/lxSetName.h"
+#include "settings/LXSetEditor.h"
 #include "tools/LXToolControls.h"
 
 namespace {
@@ -125,14 +125,12 @@ bool LXImageSharp::Open()
 
 void LXImageSharp::CreateControls()
 {
+    const std::vector<wxWindow*> before = LXChildrenOf(m_host);
     wxWindow* host = m_host;
     m_exit = new wxButton(host, kExit, "Exit", wxPoint(2, 2), wxSize(35, 47));
-    LXPanelLook(m_exit);
     m_save = new wxButton(host, kSaveToSelected, "Save sharpen to selected images", wxPoint(40, 2), wxSize(190, 22));
-    LXPanelLook(m_save);
     m_save->SetDefault();
     m_apply = new wxButton(host, kApplyToCurrent, "Apply sharpen to current image", wxPoint(40, 26), wxSize(190, 22));
-    LXPanelLook(m_apply, false);
     struct Column {
         const char* label;
         int labelId;
@@ -150,36 +148,33 @@ void LXImageSharp::CreateControls()
     for (int i = 0; i < 4; ++i) {
         const Column& c = columns[i];
         m_labels[i] = new wxStaticText(host, c.labelId, c.label, wxPoint(c.x, 4));
-        m_labels[i]->SetForegroundColour(LXPanelText());
+        m_labels[i]->SetForegroundColour(TextColour());
         m_labels[i]->SetFont(LXPanelFont());
         wxTextValidator numeric(wxFILTER_NUMERIC, &m_fieldText);
         m_fields[i] = new wxTextCtrl(host, kFieldIds[i], "5", wxPoint(c.x + 38, 2), wxSize(c.fieldWidth, 18),
                                      wxTE_PROCESS_ENTER | wxBORDER_SIMPLE, numeric);
-        LXPanelLook(m_fields[i]);
         m_sliders[i] = new wxSlider(host, kSliderIds[i], 0, 0, c.sliderMax, wxPoint(c.x, 26),
                                     wxSize(c.sliderWidth, 18), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
         m_sliders[i]->SetTickFreq(c.tick);
         m_sliders[i]->SetToolTip(c.tooltip);
     }
     m_labels[4] = new wxStaticText(host, 8015, "View", wxPoint(572, 4));
-    m_labels[4]->SetForegroundColour(LXPanelText());
+    m_labels[4]->SetForegroundColour(TextColour());
     m_labels[4]->SetFont(LXPanelFont());
     m_previewBox = new wxCheckBox(host, kPreview, wxString(), wxPoint(576, 26));
     m_previewBox->SetToolTip("Preview");
-    LXPanelLook(m_previewBox);
     m_setChoice = new wxChoice(host, kSetChoice, wxPoint(606, 2), wxSize(180, -1));
-    LXPanelLook(m_setChoice, false);
     m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(180 + 611, 2), wxSize(20, 20),
                                        {"editt", "edit", "edits", "none"}, "Sharpen Lists");
     m_setsLabel = new wxStaticText(host, wxID_ANY, "Sharpen Sets", wxPoint(606, 30), wxSize(200, -1));
-    m_setsLabel->SetForegroundColour(LXPanelText());
+    m_setsLabel->SetForegroundColour(TextColour());
+    LXOwnNewChildren(*this, m_host, before);
 }
 
 void LXImageSharp::RemoveControls()
 {
+    DeleteControls();
     auto drop = [](auto*& control) {
-        if (control != nullptr)
-            control->Destroy();
         control = nullptr;
     };
     drop(m_exit);
@@ -439,18 +434,27 @@ void LXImageSharp::OnSetsMenu(wxCommandEvent& /*event*/)
     if (!m_sets || m_sets->Item(m_currentSet) == nullptr)
         return;
     const bool fixed = m_sets->Item(m_currentSet)->fixed == 1;
-    lxSetEdit menu("Sharpen Sets Editor");
-    menu.m_canRename = fixed ? 0 : 1;
-    menu.m_canSaveAs = 1;
-    menu.m_canDelete = fixed ? 0 : 1;
-    menu.m_canCopy = 0;
-    menu.AppendItems();
-    const int command = LXPopupMenu(m_host, menu, wxPoint(480, 55));
-    if (command == wxID_NONE || command == 0 || command == lxSetEdit::kClose)
+    LXNamedSetTable<LXSharpenSetList, offsetof(LXsharpenSet, name), sizeof(LXsharpenSet::name),
+                    offsetof(LXsharpenSet, fixed)>
+        sets(*m_sets, [this](LXsharpenSet& s) {
+            s.blur = m_blur;
+            s.sharp = m_sharp;
+            s.gain = m_gain;
+            s.kernel = m_kernel;
+        });
+    LXSetEditorSpec spec;
+    spec.window = m_host;
+    spec.at = wxPoint(480, 55);
+    spec.menuTitle = "Sharpen Sets Editor";
+    spec.dialogTitle = "Sharpen Set Name";
+    spec.offer = {!fixed, true, !fixed, false};
+    int current = m_currentSet;
+    if (LXEditNamedSets(spec, sets, current) == 0)
         return;
-    // The name dialog and the change of the table come with the shared set editor.
-    wxGetApp().ShowStatus(8, "Sharpen sets editor: not yet supported");
-    wxLogMessage("Sharpen sets editor: not yet supported");
+    m_currentSet = static_cast<std::int16_t>(current);
+    m_filling = 1;
+    FillSetChoice();
+    m_filling = 0;
 }
 
 bool LXImageSharp::ApplyToCurrent()

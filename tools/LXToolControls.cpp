@@ -3,57 +3,45 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
 
 #include <wx/textctrl.h>
 
 #include "app/LXApp.h"
-
-const wxColour& LXPanelBack()
-{
-    static const wxColour c(225, 225, 225);
-    return c;
-}
-
-const wxColour& LXPanelText()
-{
-    static const wxColour c(92, 92, 92);
-    return c;
-}
-
-const wxColour& LXEditedText()
-{
-    static const wxColour c(255, 64, 64);
-    return c;
-}
+#include "tools/LXImageParent.h"
 
 wxFont LXPanelFont(bool bold)
 {
     return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
 }
 
-void LXPanelLook(wxControl* control, bool font)
+std::vector<wxWindow*> LXChildrenOf(wxWindow* host)
 {
-    if (control == nullptr)
-        return;
-    control->SetBackgroundColour(LXPanelBack());
-    control->SetForegroundColour(LXPanelText());
-    if (font)
-        control->SetFont(LXPanelFont());
+    std::vector<wxWindow*> children;
+    if (host != nullptr)
+        for (wxWindow* w : host->GetChildren())
+            children.push_back(w);
+    return children;
+}
+
+void LXOwnNewChildren(LXImageParent& panel, wxWindow* host, const std::vector<wxWindow*>& before)
+{
+    for (wxWindow* w : LXChildrenOf(host))
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            panel.Own(w);
 }
 
 wxTextCtrl* LXMakeNumberField(wxWindow* host, int id, const wxPoint& pos, const wxSize& size, const wxString& text,
                               long extraStyle)
 {
-    auto* field = new wxTextCtrl(host, id, text, pos, size, wxTE_PROCESS_ENTER | wxBORDER_SIMPLE | extraStyle);
-    LXPanelLook(field);
-    return field;
+    return new wxTextCtrl(host, id, text, pos, size, wxTE_PROCESS_ENTER | wxBORDER_SIMPLE | extraStyle);
 }
 
 void LXMarkEdited(wxTextCtrl* field, bool edited)
 {
     if (field == nullptr)
         return;
-    field->SetForegroundColour(edited ? LXEditedText() : LXPanelText());
+    field->SetForegroundColour(edited ? LXImageParent::EditedTextColour() : LXImageParent::TextColour());
     field->Refresh();
 }
 

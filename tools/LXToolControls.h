@@ -7,6 +7,7 @@
 // GUI thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/bmpbuttn.h>
 #include <wx/colour.h>
@@ -19,16 +20,15 @@ class wxControl;
 class wxTextCtrl;
 class wxWindow;
 
-// The panel colours and fonts.
-const wxColour& LXPanelBack();
-const wxColour& LXPanelText();
-const wxColour& LXEditedText();
+// The panels' 8-point sans-serif font (the labels of the measurement tool are bold).
 wxFont LXPanelFont(bool bold = false);
 
-// Gives a control the panel's background, text colour and font.
-void LXPanelLook(wxControl* control, bool font = true);
+// Takes every child the host gained since `before` into the panel's keeping (LXImageParent::Own,
+// which gives each the panels' look): a panel calls it at the end of making its controls.
+void LXOwnNewChildren(class LXImageParent& panel, wxWindow* host, const std::vector<wxWindow*>& before);
+std::vector<wxWindow*> LXChildrenOf(wxWindow* host);
 
-// A number field: simple border, Enter produces wxEVT_TEXT_ENTER, the panel look.
+// A number field: simple border, Enter produces wxEVT_TEXT_ENTER.
 wxTextCtrl* LXMakeNumberField(wxWindow* host, int id, const wxPoint& pos, const wxSize& size,
                               const wxString& text = wxString(), long extraStyle = 0);
 
