@@ -163,7 +163,8 @@ void LXRangeMap::Draw()
                 continue;  // black, as the ground
             const wxColour colour((columns[c] >> 16) & 0xFF, (columns[c] >> 8) & 0xFF, columns[c] & 0xFF);
             dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
-            dc.DrawLine(c, 1, c, 21);
+            dc.SetBrush(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+            dc.DrawRectangle(c, 1, 1, kLXLegendHeight - 2);
         }
     }
     dc.SelectObject(wxNullBitmap);
