@@ -186,18 +186,14 @@ bool LXImageMetric::CheckLabImage()
         if (const wxBitmap picture = LXTablePicture("labtorgb"); picture.IsOk())
             splash = new wxSplashScreen(picture, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, 6000, nullptr,
                                         wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxSTAY_ON_TOP);
-        // The L*a*b* samples stay in the third buffer; the display buffer gets Adobe RGB in the
-        // blue-green-red order the picture pane draws.
+        // The L*a*b* samples stay in the third buffer; the display buffer gets Adobe RGB (the
+        // converter writes the blue-green-red order the picture pane draws).
         delete[] image->m_third;
         image->m_third = new std::uint8_t[static_cast<std::size_t>(bytes)];
         std::memcpy(image->m_third, image->m_colourPixels, static_cast<std::size_t>(bytes));
         const int rc = app.m_sampler->LabToAdobeRgb(image->m_colourPixels, image->m_third);
-        if (rc == 0) {
-            for (std::int32_t i = 0; i + 2 < bytes; i += 3)
-                std::swap(image->m_colourPixels[i], image->m_colourPixels[i + 2]);
-        } else {
+        if (rc != 0)
             std::memcpy(image->m_colourPixels, image->m_third, static_cast<std::size_t>(bytes));
-        }
         if (splash)
             splash->Destroy();
         if (rc != 0)
