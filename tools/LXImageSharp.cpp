@@ -24,6 +24,7 @@
 #include "platform/LXUserDialogs.h"
 #include "processing/LXPictureProcessing.h"
 #include "processing/LXSharpen.h"
+#include "records/PMTRS_STX.h"
 #include "settings/LXSetEditor.h"
 #include "tools/LXToolControls.h"
 
@@ -530,8 +531,33 @@ void LXImageSharp::OnApplyToCurrent(wxCommandEvent& /*event*/)
 
 void LXImageSharp::OnSaveToSelected(wxCommandEvent& /*event*/)
 {
-    // Storing the values in the pictures' files needs the safe header update.
-    wxGetApp().ShowStatus(8, "Save sharpen to selected images: not yet supported");
-    wxLogMessage("Save sharpen to selected images: not yet supported");
+    LXApp& app = wxGetApp();
+    LXFile files = app.FileServices();
+    wxArrayString failed;
+    for (int i = 0; i < app.PictureCount(); ++i) {
+        LXpicture* picture = app.GetPicture(i);
+        if (picture == nullptr || (i != app.m_currentPicture && picture->m_selected == 0))
+            continue;
+        PMTRS_STX* params = picture->m_header.m_params;
+        if (params == nullptr)
+            continue;
+        const PMTRS_STX before = *params;
+        std::memset(params->sharp, 0, sizeof params->sharp);
+        std::memcpy(params->sharp, m_setName, std::min(sizeof params->sharp, sizeof m_setName));
+        params->sharp[sizeof params->sharp - 1] = 0;
+        params->sharpBlur = static_cast<std::uint8_t>(m_blur & 0xFF);
+        params->sharpSharp = static_cast<std::uint8_t>(m_sharp & 0xFF);
+        params->sharpGain = m_gain;
+        params->sharpRadius = static_cast<std::uint8_t>(m_kernel & 0xFF);
+        // The safe header update leaves the file as it was when it fails; the picture's record
+        // then keeps the values its file holds.
+        if (const LXFileError rc = files.SaveZephParam(picture); rc != LXFE_OK) {
+            *params = before;
+            failed.Add(LXLoadNarrow(picture->m_path) + ": " + LXFileErrorText(rc));
+        }
+    }
+    if (!failed.empty())
+        LXMessageBox("The sharpen settings could not be saved in:\n" + wxJoin(failed, '\n', 0), "Save sharpen",
+                     wxOK | wxICON_ERROR);
     PostExit();
 }

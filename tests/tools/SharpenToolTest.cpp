@@ -410,3 +410,72 @@ TEST_F(SharpenToolTest, ApplyFailuresNameTheFileAndKeepItWhole)
         LXSetFreeDiskProvider({});
     }
 }
+
+// "Save sharpen to selected images": the current and the selected pictures' files get the values
+// in their parameter records, the set name they were last taken from included; their samples and
+// every other picture's file stay as they were.
+TEST_F(SharpenToolTest, SaveWritesTheValuesIntoTheCurrentAndSelectedPicturesOnly)
+{
+    LXApp& app = wxGetApp();
+    int i = 0;
+    auto makeDng = [&](const wxString& name, bool selected) {
+        const wxString path = TempPath(name);
+        LXheader header;
+        header.Init(32, 24);
+        header.m_compression = 7;
+        header.m_params = LXNewParams();
+        header.m_params->siCameraHbin = header.m_params->siCameraVbin = 1;
+        header.m_params->a2ptypeUnitMosaic[1][1] = 3;
+        LXimage image(true);
+        EXPECT_EQ(image.SetupFromHeader(header, false, true), 0);
+        for (int i = 0; i < 32 * 24; ++i)
+            image.Samples16()[i] = static_cast<std::uint16_t>(100 + 7 * i);
+        EXPECT_EQ(WriteDng(path, &image, &header), LXFE_OK);
+        LXpicture* p = i == 0 ? m_picture : AddPicture(name);
+        ++i;
+        EXPECT_TRUE(LXNamePicture(*p, path));
+        EXPECT_EQ(ReadHeaderOnly(p, &p->m_header), LXFE_OK);
+        p->m_selected = selected ? 1 : 0;
+        return path;
+    };
+    const wxString current = makeDng("current.dng", false);
+    const wxString selected = makeDng("selected.dng", true);
+    const wxString other = makeDng("other.dng", false);
+    const std::vector<std::uint8_t> otherBytes = Bytes(other);
+    std::vector<std::uint16_t> samplesBefore;
+    {
+        LXimage image(true);
+        ASSERT_EQ(ReadPictureFile(current, &image), LXFE_OK);
+        samplesBefore.assign(image.Samples16(), image.Samples16() + 32 * 24);
+    }
+    LXImageSharp* tool = OpenTool();
+    ASSERT_NE(tool, nullptr);
+    Enter(tool->m_fields[2], "640");  // edited values; the set name stays the one last chosen
+    Enter(tool->m_fields[3], "7");
+    ASSERT_EQ(app.PictureCount(), 3);
+    ASSERT_NE(app.GetPicture(0)->m_header.m_params, nullptr);
+    ASSERT_NE(app.GetPicture(1)->m_header.m_params, nullptr);
+    m_dialogs.Clear();
+    Click(tool->m_save);
+    EXPECT_TRUE(m_dialogs.Requests().empty()) << m_dialogs.Requests().front().text;
+    Drain();
+    wxTheApp->ProcessIdle();
+    for (const wxString& path : {current, selected}) {
+        SCOPED_TRACE(path);
+        LXpicture read;
+        ASSERT_TRUE(LXNamePicture(read, path));
+        ASSERT_EQ(ReadHeaderOnly(&read, &read.m_header), LXFE_OK);
+        ASSERT_NE(read.m_header.m_params, nullptr);
+        const PMTRS_STX& p = *read.m_header.m_params;
+        EXPECT_STREQ(p.sharp, "Default 0/4/200/4");
+        EXPECT_EQ(p.sharpBlur, 0);
+        EXPECT_EQ(p.sharpSharp, 4);
+        EXPECT_EQ(LXField(p.sharpGain), 640);
+        EXPECT_EQ(p.sharpRadius, 7);
+    }
+    LXimage image(true);
+    ASSERT_EQ(ReadPictureFile(current, &image), LXFE_OK);
+    EXPECT_EQ(std::vector<std::uint16_t>(image.Samples16(), image.Samples16() + 32 * 24), samplesBefore);
+    EXPECT_EQ(Bytes(other), otherBytes) << "a picture neither current nor selected is untouched";
+    EXPECT_EQ(app.PictureWindowCount(), 0) << "the window closes";
+}

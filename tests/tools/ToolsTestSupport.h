@@ -48,7 +48,8 @@ protected:
     LXpicture* AddPicture(const wxString& name)
     {
         LXApp& app = wxGetApp();
-        app.CreatePictureList();
+        if (app.PictureCount() == 0)
+            app.CreatePictureList();
         LXpicture* p = app.NewPicture();
         EXPECT_TRUE(LXNamePicture(*p, m_root + "/" + name));
         p->m_header.m_params = LXNewParams();
