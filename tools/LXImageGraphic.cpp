@@ -88,8 +88,8 @@ void LXImageGraphic::CreateControls()
         if (b.id != kFitWindow && b.id != kZoomUp && b.id != kZoomDown)
             button->Enable(false);
     }
-    m_setChoice = new wxChoice(host, kSetChoice, wxPoint(238, 2), wxSize(110, 19));
-    m_secondChoice = new wxChoice(host, kSecondChoice, wxPoint(238, 26), wxSize(110, 19));
+    m_setChoice = new wxChoice(host, kSetChoice, wxPoint(238, 0), wxSize(110, -1));
+    m_secondChoice = new wxChoice(host, kSecondChoice, wxPoint(238, 28), wxSize(110, -1));
     m_secondChoice->Enable(false);
     m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(352, 2), wxSize(20, 20), {"editt", "", "edits", "none"});
     m_imageField = new wxStaticBitmap(host, wxID_ANY, LXTablePicture("none").IsOk() ? LXTablePicture("none")

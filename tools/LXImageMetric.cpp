@@ -279,13 +279,13 @@ void LXImageMetric::CreateControls()
                                          {"browt", "brow", "brows"}, "Select Output Folder");
     m_appendDate = new wxCheckBox(host, kAppendDate, "Append date/time", wxPoint(872, 4));
     m_appendDate->SetToolTip("Append date+time to filename");
-    m_displayResults = new wxCheckBox(host, kDisplayResults, "Display results", wxPoint(990, 4));
+    m_displayResults = new wxCheckBox(host, kDisplayResults, "Display results", wxPoint(1010, 4));
     m_displayResults->SetToolTip("Display file results");
     m_outputName = LXMakeNumberField(host, kOutputName, wxPoint(872, 24), wxSize(150, 20));
     m_outputName->SetToolTip("Output Filename - not for batch");
-    m_writeFile = LXMakePictureButton(host, kWriteFile, wxPoint(1042, 2), wxSize(20, 20),
+    m_writeFile = LXMakePictureButton(host, kWriteFile, wxPoint(1130, 2), wxSize(20, 20),
                                       {"wrtfile", "wrtfileh", wxString(), "none"}, "Write to file");
-    m_batchFile = LXMakePictureButton(host, kBatchFile, wxPoint(1042, 24), wxSize(20, 20),
+    m_batchFile = LXMakePictureButton(host, kBatchFile, wxPoint(1130, 24), wxSize(20, 20),
                                       {"wrtfilen", "wrtfilenh", wxString(), "none"}, "Batch processing to file");
     m_writeFile->Enable(lab);
     // Controls of the L*a*b* mode only.

@@ -90,29 +90,29 @@ void LXImageRange::CreateControls()
     LXApp& app = wxGetApp();
     m_exit = new wxButton(host, kExit, "Exit", wxPoint(2, 2), wxSize(35, 43));
     for (int i = 0; i < kLXRangeCount; ++i) {
-        const int x = 40 + 32 * i;
-        m_levels[2 * i] = LXMakeNumberField(host, kFirstLevel + 2 * i, wxPoint(x, 2), wxSize(30, 18), "0");
-        m_levels[2 * i + 1] = LXMakeNumberField(host, kFirstLevel + 2 * i + 1, wxPoint(x, 24), wxSize(30, 18), "255");
+        const int x = 40 + 38 * i;
+        m_levels[2 * i] = LXMakeNumberField(host, kFirstLevel + 2 * i, wxPoint(x, 2), wxSize(36, 20), "0");
+        m_levels[2 * i + 1] = LXMakeNumberField(host, kFirstLevel + 2 * i + 1, wxPoint(x, 24), wxSize(36, 20), "255");
     }
-    m_swatch = new wxTextCtrl(host, wxID_ANY, wxString(), wxPoint(268, 2), wxSize(13, 18),
+    m_swatch = new wxTextCtrl(host, wxID_ANY, wxString(), wxPoint(308, 2), wxSize(13, 20),
                               wxBORDER_SIMPLE | wxTE_READONLY);
     for (int c = 0; c < 3; ++c)
-        m_colours[c] = LXMakeNumberField(host, kRed + c, wxPoint(284 + 32 * c, 2), wxSize(30, 18));
+        m_colours[c] = LXMakeNumberField(host, kRed + c, wxPoint(324 + 38 * c, 2), wxSize(36, 20));
     wxArrayString numbers;
     for (int i = 1; i <= kLXRangeCount; ++i)
         numbers.Add(wxString::Format("%d", i));
-    m_rangeChoice = new wxChoice(host, kRangeNumber, wxPoint(268, 24), wxSize(35, -1), numbers);
+    m_rangeChoice = new wxChoice(host, kRangeNumber, wxPoint(308, 24), wxSize(50, -1), numbers);
     m_rangeChoice->SetToolTip("Range number");
-    m_colourButton = LXMakePictureButton(host, kColourTable, wxPoint(308, 24), wxSize(26, 22), {"286", "284", "285", ""},
+    m_colourButton = LXMakePictureButton(host, kColourTable, wxPoint(362, 24), wxSize(26, 22), {"286", "284", "285", ""},
                                          "Select from color table");
-    m_coloursOn = new wxCheckBox(host, kColoursOn, wxString(), wxPoint(340, 26));
+    m_coloursOn = new wxCheckBox(host, kColoursOn, wxString(), wxPoint(394, 26));
     m_coloursOn->SetToolTip("Range colors on/off");
     app.RangePrefs().coloursOn = 1;
     m_coloursOn->SetValue(true);
-    m_rangeMap = new LXRangeMap(this, host, kLegend, wxPoint(384, 2), wxSize(kLXLegendWidth, 24));
-    m_setChoice = new wxChoice(host, kSetChoice, wxPoint(384, 28), wxSize(170, -1));
-    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(558, 28), wxSize(20, 20), {"17", "15", "16", "1"});
-    m_setsLabel = new wxStaticText(host, wxID_ANY, " Range Sets", wxPoint(582, 31), wxSize(200, -1));
+    m_rangeMap = new LXRangeMap(this, host, kLegend, wxPoint(444, 2), wxSize(kLXLegendWidth, 24));
+    m_setChoice = new wxChoice(host, kSetChoice, wxPoint(444, 28), wxSize(170, -1));
+    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(618, 28), wxSize(20, 20), {"17", "15", "16", "1"});
+    m_setsLabel = new wxStaticText(host, wxID_ANY, " Range Sets", wxPoint(642, 31), wxSize(200, -1));
     LXOwnNewChildren(*this, m_host, before);
 }
 

@@ -142,10 +142,11 @@ void LXImageSharp::CreateControls()
         int tick;
         const char* tooltip;
     };
-    const Column columns[4] = {{"Blur", 8002, 236, 27, 75, 50, 5, "Blur"},
-                               {"Sharp", 8005, 316, 27, 75, 50, 5, "Sharpening"},
-                               {"Gain", 8008, 396, 37, 100, 100, 10, "Gain"},
-                               {"Kernel", 8011, 501, 22, 65, 10, 10, "Kernel"}};
+    // Field widths as wide as the theme needs for the largest value.
+    const Column columns[4] = {{"Blur", 8002, 236, 34, 75, 50, 5, "Blur"},
+                               {"Sharp", 8005, 318, 34, 75, 50, 5, "Sharpening"},
+                               {"Gain", 8008, 400, 46, 100, 100, 10, "Gain"},
+                               {"Kernel", 8011, 508, 34, 75, 10, 10, "Kernel"}};
     for (int i = 0; i < 4; ++i) {
         const Column& c = columns[i];
         m_labels[i] = new wxStaticText(host, c.labelId, c.label, wxPoint(c.x, 4));
@@ -159,15 +160,15 @@ void LXImageSharp::CreateControls()
         m_sliders[i]->SetTickFreq(c.tick);
         m_sliders[i]->SetToolTip(c.tooltip);
     }
-    m_labels[4] = new wxStaticText(host, 8015, "View", wxPoint(572, 4));
+    m_labels[4] = new wxStaticText(host, 8015, "View", wxPoint(592, 4));
     m_labels[4]->SetForegroundColour(TextColour());
     m_labels[4]->SetFont(LXPanelFont());
-    m_previewBox = new wxCheckBox(host, kPreview, wxString(), wxPoint(576, 26));
+    m_previewBox = new wxCheckBox(host, kPreview, wxString(), wxPoint(596, 26));
     m_previewBox->SetToolTip("Preview");
-    m_setChoice = new wxChoice(host, kSetChoice, wxPoint(606, 2), wxSize(180, -1));
-    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(180 + 611, 2), wxSize(20, 20),
+    m_setChoice = new wxChoice(host, kSetChoice, wxPoint(626, 2), wxSize(180, -1));
+    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(180 + 631, 2), wxSize(20, 20),
                                        {"editt", "edit", "edits", "none"}, "Sharpen Lists");
-    m_setsLabel = new wxStaticText(host, wxID_ANY, "Sharpen Sets", wxPoint(606, 30), wxSize(200, -1));
+    m_setsLabel = new wxStaticText(host, wxID_ANY, "Sharpen Sets", wxPoint(626, 34), wxSize(200, -1));
     m_setsLabel->SetForegroundColour(TextColour());
     LXOwnNewChildren(*this, m_host, before);
 }

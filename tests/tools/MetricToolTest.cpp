@@ -6,6 +6,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
+#include <wx/laywin.h>
 
 #include "develop/LabSampler.h"
 #include "platform/LXNarrowText.h"
@@ -448,4 +449,30 @@ TEST_F(MetricToolTest, CancelKeepsThePreferencesAsTheyWere)
     Click(tool->m_cancel);
     Drain();
     EXPECT_EQ(std::memcmp(&wxGetApp().m_measureSettings, &before, sizeof before), 0);
+}
+
+TEST_F(MetricToolTest, Screenshots)
+{
+    LX_REQUIRE_TOOL("import");
+    struct Case {
+        const char* name;
+        int kind;
+        bool line;
+    };
+    for (const Case& c : {Case{"tools-measurement-grid", 8, false}, Case{"tools-measurement-line", 8, true},
+                          Case{"tools-measurement-dng", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        std::memset(&wxGetApp().m_measureSettings, 0, sizeof wxGetApp().m_measureSettings);
+        LXImageMetric* tool = OpenTool("Target_S_LXC.tif", 600, 400, c.kind, 170);
+        ASSERT_NE(tool, nullptr);
+        if (c.line)
+            Click(tool->m_lineButton);
+        m_window->SetClientSize(1080, 480);
+        wxLayoutAlgorithm layout;
+        layout.LayoutFrame(m_window);
+        Photograph(m_window, c.name);
+        m_window->Destroy();
+        Drain();
+        wxTheApp->ProcessIdle();
+    }
 }

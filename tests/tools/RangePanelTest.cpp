@@ -315,3 +315,14 @@ TEST_F(RangePanelTest, ClosingRewritesTheSetFileEvenUnchanged)
     ClosePanel();
     EXPECT_EQ(wxFileName::GetSize(SetFile(kLXFileMeter)), 26u * sizeof(LXrangeSet));
 }
+
+TEST_F(RangePanelTest, Screenshot)
+{
+    LX_REQUIRE_TOOL("import");
+    AddPicture("range_001.dng");
+    LXImageRange* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    Choose(panel->m_rangeChoice, 2);
+    Photograph(m_frame->m_horizWindow, "tools-range-panel");
+    Photograph(panel->m_rangeMap, "tools-range-legend");
+}

@@ -479,3 +479,18 @@ TEST_F(SharpenToolTest, SaveWritesTheValuesIntoTheCurrentAndSelectedPicturesOnly
     EXPECT_EQ(Bytes(other), otherBytes) << "a picture neither current nor selected is untouched";
     EXPECT_EQ(app.PictureWindowCount(), 0) << "the window closes";
 }
+
+TEST_F(SharpenToolTest, Screenshots)
+{
+    LX_REQUIRE_TOOL("import");
+    LXImageSharp* tool = OpenTool();
+    ASSERT_NE(tool, nullptr);
+    m_window->SetClientSize(840, 300);
+    Photograph(m_window, "tools-sharpen-preview-off");
+    Release(tool->m_sliders[2], 100);
+    tool->m_previewBox->SetValue(true);
+    wxCommandEvent on(wxEVT_CHECKBOX, LXImageSharp::kPreview);
+    on.SetInt(1);
+    tool->m_previewBox->GetEventHandler()->ProcessEvent(on);
+    Photograph(m_window, "tools-sharpen-preview-on");
+}

@@ -2,7 +2,11 @@
 // The main window and a sets folder of its own for each test of the tool panels; helpers that
 // drive a panel's controls with the events the toolkit sends for them.
 
+#include <cstring>
+#include <set>
+
 #include <wx/choice.h>
+#include <wx/image.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -22,6 +26,11 @@ protected:
         m_savedSetsFolder = app.m_setsEnv.folder;
         app.m_setsEnv.folder = TempPath("sets");
         ASSERT_TRUE(wxFileName::Mkdir(app.m_setsEnv.folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        // The button pictures, as start-up loads them.
+        if (!app.m_bitmaps[17].IsOk()) {
+            wxString err;
+            app.LoadBitmaps(err);
+        }
         m_dialogs.Install();
     }
     void TearDown() override
@@ -81,6 +90,42 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // Photographs the screen (after the windows settled) and keeps the part that `window` covers
+    // as <name>.png in $LORVEX_KEEP_TEST_FILES. The shot must show more than one colour.
+    void Photograph(wxWindow* window, const wxString& name)
+    {
+        window->Raise();
+        window->Refresh();
+        window->Update();
+        const wxString screen = m_root + "/screen-" + name + ".png";
+        wxImage whole;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            LXPumpEventsUntil([] { return false; }, attempt == 0 ? 100 : 300);
+            const LXToolResult shot = LXRunTool({"import", "-window", "root", std::string(screen.utf8_str())});
+            ASSERT_EQ(shot.exitCode, 0) << shot.output;
+            wxImage next(screen, wxBITMAP_TYPE_PNG);
+            ASSERT_TRUE(next.IsOk());
+            const bool settled = whole.IsOk() && whole.GetSize() == next.GetSize() &&
+                                 std::memcmp(whole.GetData(), next.GetData(),
+                                             static_cast<std::size_t>(next.GetWidth()) * next.GetHeight() * 3) == 0;
+            whole = next;
+            if (settled)
+                break;
+        }
+        wxRect rect = window->GetScreenRect();
+        rect.Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
+        ASSERT_FALSE(rect.IsEmpty()) << name;
+        const wxImage cut = whole.GetSubImage(rect);
+        std::set<std::uint32_t> colours;
+        const unsigned char* p = cut.GetData();
+        for (int i = 0; i < cut.GetWidth() * cut.GetHeight() && colours.size() < 3; ++i, p += 3)
+            colours.insert(static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+        EXPECT_GE(colours.size(), 3u) << name << " shows nothing";
+        const wxString path = m_root + "/" + name + ".png";
+        ASSERT_TRUE(cut.SaveFile(path, wxBITMAP_TYPE_PNG));
+        LXKeepTestFile(path, name + ".png");
     }
 
     wxString m_savedSetsFolder;
