@@ -158,7 +158,7 @@ TEST_F(CaptureBarTest, ACropPanelOverTheBarLeavesOneHandlerThenTheBarAgain)
         if (field == 8)
             status = text;
     };
-    for (int id : {10393, 10395, 10385}) {
+    for (int id : {10393}) {
         m_frame->ShowHorizPanel(id);
         Drain();
         // The stand-in panel failed to open and was taken off again: the bar is back, alone.
@@ -173,9 +173,32 @@ TEST_F(CaptureBarTest, ACropPanelOverTheBarLeavesOneHandlerThenTheBarAgain)
         EXPECT_TRUE(status.Contains("not yet supported")) << id;
         wxTheApp->ProcessIdle();
     }
+    wxGetApp().m_statusObserver = nullptr;
+    // The graphic and range panels open over the bar, alone on the pane's chain; restoring brings
+    // the bar back, alone.
+    LXApp& app = wxGetApp();
+    const wxString savedSets = app.m_setsEnv.folder;
+    app.m_setsEnv.folder = TempPath("sets");
+    ASSERT_TRUE(wxFileName::Mkdir(app.m_setsEnv.folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    for (int id : {10395, 10385}) {
+        m_frame->ShowHorizPanel(id);
+        Drain();
+        EXPECT_EQ(m_frame->m_shownPanel, id);
+        EXPECT_EQ(Bar(), nullptr) << id;
+        ASSERT_NE(Pane()->GetEventHandler(), Pane()) << id;
+        EXPECT_EQ(Pane()->GetEventHandler()->GetNextHandler(), Pane()) << id;
+        m_frame->RestoreHorizPanel();
+        Drain();
+        wxTheApp->ProcessIdle();
+        ASSERT_NE(Bar(), nullptr) << id;
+        EXPECT_EQ(Pane()->GetEventHandler(), Bar()) << id;
+        EXPECT_EQ(Bar()->GetNextHandler(), Pane()) << id;
+        EXPECT_EQ(Pane()->m_graphicPanel, nullptr);
+        EXPECT_EQ(Pane()->m_rangePanel, nullptr);
+    }
+    app.m_setsEnv.folder = savedSets;
     // Hiding the range panel sent the view back to all channels.
     EXPECT_GE(Posted(10245), 1);
-    wxGetApp().m_statusObserver = nullptr;
 }
 
 TEST_F(CaptureBarTest, AnIdWithoutPanelShowsAnEmptyPaneWhereBarCommandsDoNothing)

@@ -330,18 +330,8 @@ TEST_F(MetricToolTest, TheInputFolderMustHoldPicturesOfTheShownSize)
     LXImageMetric* tool = OpenTool("grid_LXC.tif", 64, 48, 8);
     ASSERT_NE(tool, nullptr);
     // Folders of TIFF pictures of another size and of the shown size.
-    LXFile services = wxGetApp().FileServices();
     auto picture = [&](const wxString& path, int w, int h) {
-        LXheader header;
-        header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
-        header.m_kind = 2;
-        header.m_samplesPerPixel = 3;
-        header.m_bitsPerPixel = 24;
-        header.m_bytesPerSample = 1;
-        header.m_imageBytes = w * h * 3;
-        LXimage image(true);
-        ASSERT_EQ(image.SetupFromHeaderPlanes(header, false, true), 0);
-        ASSERT_EQ(services.WriteTiff(path, &header, &image), LXFE_OK);
+        WriteDeveloped(path, w, h, 2, [](int, int, int) { return std::uint8_t{80}; });
     };
     ASSERT_TRUE(wxFileName::Mkdir(TempPath("Other_01"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
     ASSERT_TRUE(wxFileName::Mkdir(TempPath("Plate_07"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
@@ -474,5 +464,70 @@ TEST_F(MetricToolTest, Screenshots)
         m_window->Destroy();
         Drain();
         wxTheApp->ProcessIdle();
+    }
+}
+
+// The road from a file: a CIELAB picture, ours or ImageMagick's, opened for measurement is shown
+// in Adobe RGB within 1 of LittleCMS's transicc, and its samples stay in the third buffer.
+TEST_F(MetricToolTest, LabFilesAreShownWithinOneOfTransicc)
+{
+    LX_REQUIRE_TOOL("convert");
+    LX_REQUIRE_TOOL("transicc");
+    LXApp& app = wxGetApp();
+    struct Case {
+        const char* name;
+        std::function<void(const wxString&)> make;
+    };
+    const Case cases[] = {
+        // L* 58.8, a* 30, b* -20.
+        {"ours",
+         [&](const wxString& path) {
+             const std::uint8_t lab[3] = {150, 30, 236};
+             WriteDeveloped(path, 24, 16, 8, [&](int, int, int c) { return lab[c]; });
+         }},
+        {"ImageMagick", [&](const wxString& path) {
+             ASSERT_EQ(LXRunTool({"convert", "-size", "24x16", "xc:rgb(200,60,40)", "-colorspace", "Lab", "-depth", "8",
+                                  "-compress", "none", path.utf8_string()})
+                           .exitCode,
+                       0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(wxFileName::Mkdir(TempPath(c.name), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        const wxString path = TempPath(wxString(c.name) + "/Target_A_LXC.tif");
+        c.make(path);
+        AddPicture("list_001.tif");  // the picture windows open while pictures are listed
+        app.m_measurementPath = path;
+        app.m_pictureWindowList.m_mode = 10394;
+        app.OpenPathInTiles();
+        ASSERT_EQ(app.PictureWindowCount(), 1);
+        LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
+        auto* window = static_cast<lxPictFrame*>(entry->m_window);
+        ASSERT_NE(window, nullptr);
+        LXImageMetric* tool = window->m_toolPane->m_metric;
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->m_settings.dngMode, 0);
+        const LXimage& image = entry->m_image;
+        ASSERT_NE(image.m_third, nullptr);
+        // Rows as the window reads them: padded to multiples of 768 bytes.
+        const std::size_t row = static_cast<std::size_t>(image.m_colourBytes / image.m_height);
+        const std::uint8_t* lab = image.m_third + 5 * row + 7 * 3;
+        const double L = lab[0] * 100.0 / 255.0, a = static_cast<std::int8_t>(lab[1]),
+                     b = static_cast<std::int8_t>(lab[2]);
+        if (std::string(c.name) == "ours")
+            EXPECT_EQ(std::vector<std::uint8_t>(lab, lab + 3), (std::vector<std::uint8_t>{150, 30, 236}))
+                << "the samples as written";
+        double rgb[3] = {-1, -1, -1};
+        ASSERT_TRUE(LXTransiccLabToAdobeRgb(TempPath(c.name), L, a, b, rgb));
+        const std::uint8_t* p = image.m_colourPixels + 5 * row + 7 * 3;
+        EXPECT_NEAR(p[2], rgb[0], 1.0) << L << " " << a << " " << b;
+        EXPECT_NEAR(p[1], rgb[1], 1.0);
+        EXPECT_NEAR(p[0], rgb[2], 1.0);
+        EXPECT_EQ(LXLoadNarrow(tool->m_settings.outputName), "Target_A");
+        window->Destroy();
+        Drain();
+        wxTheApp->ProcessIdle();
+        app.DestroyPictureList();
     }
 }

@@ -121,26 +121,7 @@ protected:
     }
 
     // A developed 8-bit colour picture with edges, written by the program's TIFF or JPEG writer.
-    void MakeDeveloped(const wxString& path, bool jpeg)
-    {
-        LXheader h;
-        const int w = 64, hgt = 48;
-        h.Init(w, hgt);
-        h.m_kind = 2;
-        h.m_samplesPerPixel = 3;
-        h.m_bitsPerPixel = 24;
-        h.m_bytesPerSample = 1;
-        h.m_imageBytes = w * hgt * 3;
-        LXimage image(true);
-        ASSERT_EQ(image.SetupFromHeaderPlanes(h, false, true), 0);
-        for (int y = 0; y < hgt; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 3; ++c)
-                    image.m_colourPixels[(y * w + x) * 3 + c] = Pattern(x, y, c);
-        LXFile services = wxGetApp().FileServices();
-        ASSERT_EQ(jpeg ? services.WriteJpeg(path, &h, &image, 10, false) : services.WriteTiff(path, &h, &image),
-                  LXFE_OK);
-    }
+    static void MakeDeveloped(const wxString& path, bool jpeg) { WriteDeveloped(path, 64, 48, 2, Pattern, jpeg); }
 
     // The tool's Apply, sharpened by the test itself: the developed file read, masked and
     // sharpened with the tool's values, written as TIFF to expected.

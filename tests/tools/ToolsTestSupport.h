@@ -3,6 +3,7 @@
 // drive a panel's controls with the events the toolkit sends for them.
 
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include <wx/choice.h>
@@ -90,6 +91,29 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // A developed 8-bit picture of three samples per pixel (kind 2 RGB, 8 CIELAB) written by the
+    // program's TIFF (or JPEG) writer; pixel(x, y, c) gives each byte.
+    static void WriteDeveloped(const wxString& path, int w, int h, int kind,
+                               const std::function<std::uint8_t(int, int, int)>& pixel, bool jpeg = false)
+    {
+        LXheader header;
+        header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
+        header.m_kind = static_cast<std::int16_t>(kind);
+        header.m_samplesPerPixel = 3;
+        header.m_bitsPerPixel = 24;
+        header.m_bytesPerSample = 1;
+        header.m_imageBytes = w * h * 3;
+        LXimage image(true);
+        ASSERT_EQ(image.SetupFromHeaderPlanes(header, false, true), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    image.m_colourPixels[(y * w + x) * 3 + c] = pixel(x, y, c);
+        LXFile services = wxGetApp().FileServices();
+        ASSERT_EQ(jpeg ? services.WriteJpeg(path, &header, &image, 10, false) : services.WriteTiff(path, &header, &image),
+                  LXFE_OK);
     }
 
     // Photographs the screen (after the windows settled) and keeps the part that `window` covers
