@@ -82,7 +82,7 @@ void LXImageGraphic::CreateControls()
     };
     for (const Button& b : buttons) {
         wxBitmapButton* button =
-            LXMakePictureButton(host, b.id, b.pos, wxSize(20, 20), {b.normal, b.hover, "", "none"}, b.tooltip);
+            LXMakePictureButton(host, b.id, b.pos, wxSize(20, 20), LXButtonPictures{b.normal, b.hover, "", "none"}, b.tooltip);
         m_buttons[b.id - kInitLayout] = button;
         // Buttons that carry no command yet are shown disabled.
         if (b.id != kFitWindow && b.id != kZoomUp && b.id != kZoomDown)
@@ -91,7 +91,7 @@ void LXImageGraphic::CreateControls()
     m_setChoice = new wxChoice(host, kSetChoice, wxPoint(238, 0), wxSize(110, -1));
     m_secondChoice = new wxChoice(host, kSecondChoice, wxPoint(238, 28), wxSize(110, -1));
     m_secondChoice->Enable(false);
-    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(352, 2), wxSize(20, 20), {"editt", "", "edits", "none"});
+    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(352, 2), wxSize(20, 20), LXButtonPictures{"editt", "", "edits", "none"});
     m_imageField = new wxStaticBitmap(host, wxID_ANY, LXTablePicture("none").IsOk() ? LXTablePicture("none")
                                                                                     : wxBitmap(16, 16),
                                       wxPoint(352, 26), wxSize(20, 20));
@@ -99,7 +99,7 @@ void LXImageGraphic::CreateControls()
                                  wxBORDER_SIMPLE | wxTE_WORDWRAP | wxTE_MULTILINE | wxTE_NO_VSCROLL);
     m_fileField->SetToolTip("Graphic File");
     m_selectFile = LXMakePictureButton(host, kSelectFile, wxPoint(582, 2), wxSize(20, 20),
-                                       {"browt", "brow", "brows", "none"}, "Select Graphic File");
+                                       LXButtonPictures{"browt", "brow", "brows", "none"}, "Select Graphic File");
     LXOwnNewChildren(*this, m_host, before);
 }
 

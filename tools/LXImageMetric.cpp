@@ -219,7 +219,7 @@ void LXImageMetric::CreateControls()
     for (int c = 0; c < 4; ++c) {
         const wxString n = kCornerNames[c];
         m_cornerButtons[c] = LXMakePictureButton(host, buttonIds[c], buttonPos[c], wxSize(20, 20),
-                                                 {n, n + "h", wxString(), n + "d"}, tips[c]);
+                                                 LXButtonPictures{n, n + "h", wxString(), n + "d"}, tips[c]);
         m_cornerButtons[c]->Enable(lab);
     }
     // Fields of corners 0 and 3 on the left, 1 and 2 on the right.
@@ -232,9 +232,9 @@ void LXImageMetric::CreateControls()
         m_commas[f]->SetFont(LXPanelFont(true));
         m_cornerFields[2 * f + 1] = LXMakeNumberField(host, fieldIds[2 * f + 1], wxPoint(x + 46, y), wxSize(40, 20));
     }
-    m_lineButton = LXMakePictureButton(host, kLineMode, wxPoint(280, 2), wxSize(20, 20), {"useline", "uselineh"},
+    m_lineButton = LXMakePictureButton(host, kLineMode, wxPoint(280, 2), wxSize(20, 20), LXButtonPictures{"useline", "uselineh", wxString(), wxString()},
                                        "Line sampling area");
-    m_rotateButton = LXMakePictureButton(host, kRotate, wxPoint(302, 2), wxSize(44, 44), {"samquad0", "samquad0h"},
+    m_rotateButton = LXMakePictureButton(host, kRotate, wxPoint(302, 2), wxSize(44, 44), LXButtonPictures{"samquad0", "samquad0h", wxString(), wxString()},
                                          "Click to rotate grid");
     const char* const countTips[4] = {"Number of columns in sample grid", "Number of rows in sample grid",
                                       "Number of pixels per column", "Number of pixels per row"};
@@ -255,10 +255,10 @@ void LXImageMetric::CreateControls()
                            {kFitWindow, {426, 24}, "dgzwi", "Fit to Window"}};
     for (int i = 0; i < 4; ++i)
         m_viewButtons[i] = LXMakePictureButton(host, views[i].id, views[i].pos, wxSize(20, 20),
-                                               {views[i].normal, wxString(views[i].normal) + "h"}, views[i].tip);
+                                               LXButtonPictures{views[i].normal, wxString(views[i].normal) + "h", wxString(), wxString()}, views[i].tip);
     m_setChoice = new wxChoice(host, kSetChoice, wxPoint(472, 2), wxSize(110, -1));
     m_nextChoice = new wxChoice(host, kNextSetChoice, wxPoint(472, 24), wxSize(110, -1));
-    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(586, 2), wxSize(20, 20), {"editt", "", "edits"});
+    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(586, 2), wxSize(20, 20), LXButtonPictures{"editt", "", "edits", wxString()});
     m_inLabel = new wxStaticText(host, wxID_ANY, "  In", wxPoint(608, 5));
     m_outLabel = new wxStaticText(host, wxID_ANY, "Out", wxPoint(610, 27));
     m_inLabel->SetFont(LXPanelFont(true));
@@ -272,11 +272,11 @@ void LXImageMetric::CreateControls()
     const wxPoint showPos[3] = {{834, 4}, {834, 26}, {1026, 26}};
     for (int i = 0; i < 3; ++i)
         m_showButtons[i] = LXMakePictureButton(host, showIds[i], showPos[i], wxSize(13, 13),
-                                               {"dgloup", "dglouph", "dgloups"}, "See full text");
+                                               LXButtonPictures{"dgloup", "dglouph", "dgloups", wxString()}, "See full text");
     m_selectInput = LXMakePictureButton(host, kSelectInput, wxPoint(849, 2), wxSize(20, 20),
-                                        {"browt", "brow", "brows"}, "Select Input Folder");
+                                        LXButtonPictures{"browt", "brow", "brows", wxString()}, "Select Input Folder");
     m_selectOutput = LXMakePictureButton(host, kSelectOutput, wxPoint(849, 24), wxSize(20, 20),
-                                         {"browt", "brow", "brows"}, "Select Output Folder");
+                                         LXButtonPictures{"browt", "brow", "brows", wxString()}, "Select Output Folder");
     m_appendDate = new wxCheckBox(host, kAppendDate, "Append date/time", wxPoint(872, 4));
     m_appendDate->SetToolTip("Append date+time to filename");
     m_displayResults = new wxCheckBox(host, kDisplayResults, "Display results", wxPoint(1010, 4));
@@ -284,9 +284,9 @@ void LXImageMetric::CreateControls()
     m_outputName = LXMakeNumberField(host, kOutputName, wxPoint(872, 24), wxSize(150, 20));
     m_outputName->SetToolTip("Output Filename - not for batch");
     m_writeFile = LXMakePictureButton(host, kWriteFile, wxPoint(1130, 2), wxSize(20, 20),
-                                      {"wrtfile", "wrtfileh", wxString(), "none"}, "Write to file");
+                                      LXButtonPictures{"wrtfile", "wrtfileh", wxString(), "none"}, "Write to file");
     m_batchFile = LXMakePictureButton(host, kBatchFile, wxPoint(1130, 24), wxSize(20, 20),
-                                      {"wrtfilen", "wrtfilenh", wxString(), "none"}, "Batch processing to file");
+                                      LXButtonPictures{"wrtfilen", "wrtfilenh", wxString(), "none"}, "Batch processing to file");
     m_writeFile->Enable(lab);
     // Controls of the L*a*b* mode only.
     for (wxWindow* w : std::initializer_list<wxWindow*>{m_lineButton, m_rotateButton, m_countFields[0], m_countFields[1],

@@ -103,7 +103,7 @@ void LXImageRange::CreateControls()
         numbers.Add(wxString::Format("%d", i));
     m_rangeChoice = new wxChoice(host, kRangeNumber, wxPoint(308, 24), wxSize(50, -1), numbers);
     m_rangeChoice->SetToolTip("Range number");
-    m_colourButton = LXMakePictureButton(host, kColourTable, wxPoint(362, 24), wxSize(26, 22), {"286", "284", "285", ""},
+    m_colourButton = LXMakePictureButton(host, kColourTable, wxPoint(362, 24), wxSize(26, 22), LXButtonPictures{"286", "284", "285", ""},
                                          "Select from color table");
     m_coloursOn = new wxCheckBox(host, kColoursOn, wxString(), wxPoint(394, 26));
     m_coloursOn->SetToolTip("Range colors on/off");
@@ -111,7 +111,7 @@ void LXImageRange::CreateControls()
     m_coloursOn->SetValue(true);
     m_rangeMap = new LXRangeMap(this, host, kLegend, wxPoint(444, 2), wxSize(kLXLegendWidth, 24));
     m_setChoice = new wxChoice(host, kSetChoice, wxPoint(444, 28), wxSize(170, -1));
-    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(618, 28), wxSize(20, 20), {"17", "15", "16", "1"});
+    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(618, 28), wxSize(20, 20), LXButtonPictures{"17", "15", "16", "1"});
     m_setsLabel = new wxStaticText(host, wxID_ANY, " Range Sets", wxPoint(642, 31), wxSize(200, -1));
     LXOwnNewChildren(*this, m_host, before);
 }

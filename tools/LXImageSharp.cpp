@@ -167,7 +167,7 @@ void LXImageSharp::CreateControls()
     m_previewBox->SetToolTip("Preview");
     m_setChoice = new wxChoice(host, kSetChoice, wxPoint(626, 2), wxSize(180, -1));
     m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(180 + 631, 2), wxSize(20, 20),
-                                       {"editt", "edit", "edits", "none"}, "Sharpen Lists");
+                                       LXButtonPictures{"editt", "edit", "edits", "none"}, "Sharpen Lists");
     m_setsLabel = new wxStaticText(host, wxID_ANY, "Sharpen Sets", wxPoint(626, 34), wxSize(200, -1));
     m_setsLabel->SetForegroundColour(TextColour());
     LXOwnNewChildren(*this, m_host, before);
@@ -414,6 +414,8 @@ void LXImageSharp::OnSetChoice(wxCommandEvent& event)
     if (!m_sets || n < 0 || n >= m_sets->Count())
         return;
     const LXsharpenSet* set = m_sets->Item(static_cast<std::int16_t>(n));
+    if (set == nullptr)
+        return;
     m_currentSet = static_cast<std::int16_t>(n);
     std::memcpy(m_setName, set->name, sizeof m_setName);
     m_setName[sizeof m_setName - 1] = 0;

@@ -515,9 +515,10 @@ TEST_F(MetricToolTest, LabFilesAreShownWithinOneOfTransicc)
         const std::uint8_t* lab = image.m_third + 5 * row + 7 * 3;
         const double L = lab[0] * 100.0 / 255.0, a = static_cast<std::int8_t>(lab[1]),
                      b = static_cast<std::int8_t>(lab[2]);
-        if (std::string(c.name) == "ours")
+        if (std::string(c.name) == "ours") {
             EXPECT_EQ(std::vector<std::uint8_t>(lab, lab + 3), (std::vector<std::uint8_t>{150, 30, 236}))
                 << "the samples as written";
+        }
         double rgb[3] = {-1, -1, -1};
         ASSERT_TRUE(LXTransiccLabToAdobeRgb(TempPath(c.name), L, a, b, rgb));
         const std::uint8_t* p = image.m_colourPixels + 5 * row + 7 * 3;
