@@ -151,7 +151,7 @@ TEST_F(MetricToolTest, ALabPictureIsShownInAdobeRgbAndKeepsItsSamples)
     ASSERT_NE(tool, nullptr);
     EXPECT_TRUE(m_dialogs.Requests().empty());
     EXPECT_EQ(tool->m_settings.dngMode, 0);
-    ASSERT_NE(m_image->m_third, nullptr);
+    ASSERT_NE(LXField(m_image->m_third), nullptr);
     // The tool converted the pixels it was given (all 0: black); the samples stay.
     for (int i = 0; i < 30; ++i)
         EXPECT_EQ(m_image->m_third[i], 0);
@@ -411,15 +411,15 @@ TEST_F(MetricToolTest, AMeasurementStoresTheLayoutAndSendsTheSamplerCommand)
         EXPECT_EQ(m_commands[0].value, c.value);
         EXPECT_EQ(m_commands[0].text, c.fileName ? wxString("Target_C_LXC.tif") : wxString());
         const LXmeasureSettings& s = wxGetApp().m_measureSettings;
-        EXPECT_EQ(s.imageWidth, 1000);
-        EXPECT_EQ(s.imageHeight, 800);
-        EXPECT_EQ(s.areaLeft, 90);
-        EXPECT_EQ(s.areaTop, 40);
-        EXPECT_EQ(s.areaRight, 720);
-        EXPECT_EQ(s.areaBottom, 610);
+        EXPECT_EQ(LXField(s.imageWidth), 1000);
+        EXPECT_EQ(LXField(s.imageHeight), 800);
+        EXPECT_EQ(LXField(s.areaLeft), 90);
+        EXPECT_EQ(LXField(s.areaTop), 40);
+        EXPECT_EQ(LXField(s.areaRight), 720);
+        EXPECT_EQ(LXField(s.areaBottom), 610);
         LXMeasureSetList stored(wxGetApp().SetsFolder());
         ASSERT_TRUE(stored.Load());
-        EXPECT_DOUBLE_EQ(stored.Item(stored.CurrentIndex())->ax, 0.1) << "the layout went into the current set";
+        EXPECT_DOUBLE_EQ(LXField(stored.Item(stored.CurrentIndex())->ax), 0.1) << "the layout went into the current set";
         m_window->Destroy();
         Drain();
         wxTheApp->ProcessIdle();
@@ -509,7 +509,7 @@ TEST_F(MetricToolTest, LabFilesAreShownWithinOneOfTransicc)
         ASSERT_NE(tool, nullptr);
         EXPECT_EQ(tool->m_settings.dngMode, 0);
         const LXimage& image = entry->m_image;
-        ASSERT_NE(image.m_third, nullptr);
+        ASSERT_NE(LXField(image.m_third), nullptr);
         // Rows as the window reads them: padded to multiples of 768 bytes.
         const std::size_t row = static_cast<std::size_t>(image.m_colourBytes / image.m_height);
         const std::uint8_t* lab = image.m_third + 5 * row + 7 * 3;

@@ -434,8 +434,8 @@ TEST_F(SharpenToolTest, SaveWritesTheValuesIntoTheCurrentAndSelectedPicturesOnly
     Enter(tool->m_fields[2], "640");  // edited values; the set name stays the one last chosen
     Enter(tool->m_fields[3], "7");
     ASSERT_EQ(app.PictureCount(), 3);
-    ASSERT_NE(app.GetPicture(0)->m_header.m_params, nullptr);
-    ASSERT_NE(app.GetPicture(1)->m_header.m_params, nullptr);
+    ASSERT_NE(LXField(app.GetPicture(0)->m_header.m_params), nullptr);
+    ASSERT_NE(LXField(app.GetPicture(1)->m_header.m_params), nullptr);
     m_dialogs.Clear();
     Click(tool->m_save);
     EXPECT_TRUE(m_dialogs.Requests().empty()) << m_dialogs.Requests().front().text;
@@ -446,7 +446,7 @@ TEST_F(SharpenToolTest, SaveWritesTheValuesIntoTheCurrentAndSelectedPicturesOnly
         LXpicture read;
         ASSERT_TRUE(LXNamePicture(read, path));
         ASSERT_EQ(ReadHeaderOnly(&read, &read.m_header), LXFE_OK);
-        ASSERT_NE(read.m_header.m_params, nullptr);
+        ASSERT_NE(LXField(read.m_header.m_params), nullptr);
         const PMTRS_STX& p = *read.m_header.m_params;
         EXPECT_STREQ(p.sharp, "Default 0/4/200/4");
         EXPECT_EQ(p.sharpBlur, 0);
