@@ -5,6 +5,7 @@
 #include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
+#include "tools/LXImageCrop.h"
 #include "tools/LXImageGraphic.h"
 #include "tools/LXImageParent.h"
 #include "tools/LXImageRange.h"
@@ -76,7 +77,7 @@ LXImageParent* lxHorizWindow::MakeToolPanel(int id)
         return new LXImageRange(this, nullptr, image);
 
     case LXId::kCropPanel:
-        return new LXToolPanelPending(this, image, "Crop");
+        return new LXImageCrop(this, nullptr, image);
 
     case LXId::kGraphicPanel:
         return new LXImageGraphic(this, nullptr, image);

@@ -153,27 +153,17 @@ TEST_F(CaptureBarTest, ACropPanelOverTheBarLeavesOneHandlerThenTheBarAgain)
 {
     Open();
     ASSERT_NE(Bar(), nullptr);
-    wxString status;
-    wxGetApp().m_statusObserver = [&](int field, const wxString& text) {
-        if (field == 8)
-            status = text;
-    };
-    for (int id : {10393}) {
-        m_frame->ShowHorizPanel(id);
-        Drain();
-        // The stand-in panel failed to open and was taken off again: the bar is back, alone.
-        EXPECT_NE(Bar(), nullptr) << id;
-        EXPECT_EQ(Pane()->GetEventHandler(), Bar()) << id;
-        EXPECT_EQ(Bar()->GetNextHandler(), Pane()) << id;
-        EXPECT_EQ(Pane()->m_cropPanel, nullptr);
-        EXPECT_EQ(Pane()->m_graphicPanel, nullptr);
-        EXPECT_EQ(Pane()->m_rangePanel, nullptr);
-        EXPECT_EQ(m_frame->m_shownPanel, 10058) << id;
-        EXPECT_EQ(m_frame->m_previousPanel, id) << id;
-        EXPECT_TRUE(status.Contains("not yet supported")) << id;
-        wxTheApp->ProcessIdle();
-    }
-    wxGetApp().m_statusObserver = nullptr;
+    // The crop panel fails to open (no picture and no camera to crop for) and is taken off
+    // again: the bar is back, alone.
+    m_frame->ShowHorizPanel(10393);
+    Drain();
+    EXPECT_NE(Bar(), nullptr);
+    EXPECT_EQ(Pane()->GetEventHandler(), Bar());
+    EXPECT_EQ(Bar()->GetNextHandler(), Pane());
+    EXPECT_EQ(Pane()->m_cropPanel, nullptr);
+    EXPECT_EQ(m_frame->m_shownPanel, 10058);
+    EXPECT_EQ(m_frame->m_previousPanel, 10393);
+    wxTheApp->ProcessIdle();
     // The graphic and range panels open over the bar, alone on the pane's chain; restoring brings
     // the bar back, alone.
     LXApp& app = wxGetApp();
