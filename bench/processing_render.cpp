@@ -246,6 +246,40 @@ void BM_Sharpen24(benchmark::State& state)
 }
 BENCHMARK(BM_Sharpen24)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One update of the sharpen tool's preview on the 24-megapixel picture: the untouched copy
+// sharpened into the shown picture (SharpenCompare), with (Arg 1: a kernel change) or without
+// (Arg 0: blur, sharp, gain or the switch) building the mask again first.
+void BM_SharpenPreviewUpdate(benchmark::State& state)
+{
+    const Developed& d = TheDeveloped();
+    const bool rebuildMask = state.range(0) != 0;
+    std::vector<std::uint8_t> untouched(d.bgr);
+    std::vector<std::uint8_t> shown(d.bgr.size());
+    auto view = [&](std::vector<std::uint8_t>& bytes) {
+        LXpixelView v;
+        v.data = bytes.data();
+        v.width = d.width;
+        v.height = d.height;
+        v.rowBytes = std::size_t(d.width) * 3;
+        v.bytesPerPixel = 3;
+        return v;
+    };
+    const LXpixelView source = view(untouched);
+    LXpixelView output = view(shown);
+    SharpenBuffers buffers;
+    buffers.Allocate(source);
+    SharpenMask(buffers, source, 2 * 4);
+    for (auto _ : state) {
+        if (rebuildMask)
+            SharpenMask(buffers, source, 2 * 4);
+        SharpenCompare(buffers, source, output, 0, 4, 200);
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(d.width) * d.height * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SharpenPreviewUpdate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Median3x3(benchmark::State& state)
 {
     const Developed& d = TheDeveloped();
@@ -438,6 +472,10 @@ void BM_ImageMagick(benchmark::State& state, const char* operation)
 }
 BENCHMARK_CAPTURE(BM_ImageMagick, copy_only, "")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_ImageMagick, unsharp, "-unsharp 0x1+1+0.02")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImageMagick, unsharp_0x1, "-unsharp 0x1")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

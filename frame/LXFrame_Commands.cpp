@@ -345,7 +345,10 @@ void LXFrame::OnViewCommand(wxCommandEvent& event)
         SetViewMode(10020);
         return;
     case 10250:
-        app.m_rangeKey = app.m_rangeKey ? 0 : 1;
+        // While the range panel is shown the view follows the panel's own switch; its changes
+        // only ask for a redraw and leave the view's range switches as the user set them.
+        if (m_shownPanel != kRangePanel)
+            app.m_rangeKey = app.m_rangeKey ? 0 : 1;
         RefreshPanes();
         return;
     case 10251:

@@ -387,8 +387,25 @@ void LXFrame::OnRefresh(wxCommandEvent& event)
 void LXFrame::OnShowPanel(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnShowPanel", event);
-    if (event.GetId() != m_shownPanel)
+    if (event.GetId() != m_shownPanel) {
         ShowHorizPanel(event.GetId());
+        return;
+    }
+    // While the graphic panel is shown its own command carries its view buttons: 0 fits the
+    // view, 1 zooms in and 2 zooms out about the centre.
+    if (event.GetId() == LXId::kGraphicPanel && m_viewWindow != nullptr) {
+        switch (event.GetInt()) {
+        case 0:
+            m_viewWindow->ResetZoom();
+            break;
+        case 1:
+        case 2:
+            m_viewWindow->ZoomAtCentre(event.GetInt() == 1 ? 1 : 0);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void LXFrame::OnClosePanel(wxCommandEvent& event)

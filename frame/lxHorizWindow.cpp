@@ -6,7 +6,9 @@
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "tools/LXImageCrop.h"
+#include "tools/LXImageGraphic.h"
 #include "tools/LXImageParent.h"
+#include "tools/LXImageRange.h"
 #include "viewer/lxViewWindow.h"
 
 // clang-format off
@@ -72,13 +74,13 @@ LXImageParent* lxHorizWindow::MakeToolPanel(int id)
         return panel;
     switch (id) {
     case LXId::kRangePanel:
-        return new LXToolPanelPending(this, image, "Range");
+        return new LXImageRange(this, nullptr, image);
 
     case LXId::kCropPanel:
         return new LXImageCrop(this, nullptr, image);
 
     case LXId::kGraphicPanel:
-        return new LXToolPanelPending(this, image, "Graphic");
+        return new LXImageGraphic(this, nullptr, image);
 
     default:
         return nullptr;

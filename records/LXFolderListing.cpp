@@ -30,9 +30,10 @@ namespace {
 
 // Wildcard match ("*", "?") ignoring letter case, as file patterns match on the original
 // platform.
+// An empty pattern matches every file.
 bool MatchesPattern(const wxString& name, const wxString& pattern)
 {
-    return wxMatchWild(pattern.Lower(), name.Lower(), false);
+    return pattern.empty() || wxMatchWild(pattern.Lower(), name.Lower(), false);
 }
 
 }  // namespace

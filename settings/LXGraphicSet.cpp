@@ -18,8 +18,8 @@ bool LXGraphicSetList::SetDefaults()
     LXgraphicSet* g = AppendNew();
     g->current = 1;
     LXStoreNarrow(g->name, "Default");
-    g->value34 = 480;
-    g->flag42 = 1;
+    g->parameterA = 480;
+    g->option = 1;
     LXStoreNarrow(g->text, "Default");
     return true;
 }

@@ -11,19 +11,19 @@
 struct LXgraphicSet {
     std::int16_t current;
     char name[32];
-    std::int16_t value34;   // 480 in the default set
-    std::int16_t value36;
-    std::int32_t value38;
-    std::uint8_t flag42;    // 1 in the default set
-    std::uint8_t flag43;
+    std::int16_t parameterA;   // 480 in the default set
+    std::int16_t parameterB;
+    std::int32_t parameterC;
+    std::uint8_t option;    // 1 in the default set
+    std::uint8_t reserved43;
     char text[64];          // "Default" in the default set
 };
 #pragma pack(pop)
 
 static_assert(sizeof(LXgraphicSet) == 108);
-static_assert(offsetof(LXgraphicSet, name) == 2 && offsetof(LXgraphicSet, value34) == 34 &&
-              offsetof(LXgraphicSet, value36) == 36 && offsetof(LXgraphicSet, value38) == 38 &&
-              offsetof(LXgraphicSet, flag42) == 42 && offsetof(LXgraphicSet, flag43) == 43 &&
+static_assert(offsetof(LXgraphicSet, name) == 2 && offsetof(LXgraphicSet, parameterA) == 34 &&
+              offsetof(LXgraphicSet, parameterB) == 36 && offsetof(LXgraphicSet, parameterC) == 38 &&
+              offsetof(LXgraphicSet, option) == 42 && offsetof(LXgraphicSet, reserved43) == 43 &&
               offsetof(LXgraphicSet, text) == 44);
 
 class LXGraphicSetList : public LXSetTable<LXgraphicSet> {

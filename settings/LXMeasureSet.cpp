@@ -34,12 +34,12 @@ int LXMeasureSetList::GetGridCorners(std::int16_t n, int width, int height, std:
 {
     const LXmeasureSet* m = Item(n);
     if (!m)
-        return 0;
+        return kLXNoNextSet;
     const double px[4] = {m->ax, m->cx, m->dx, m->bx};
     const double py[4] = {m->ay, m->cy, m->dy, m->by};
     for (int i = 0; i < 4; ++i) {
         xs[i] = static_cast<std::int32_t>(width * px[i] + 0.5);
         ys[i] = static_cast<std::int32_t>(height * py[i] + 0.5);
     }
-    return m->reserved52 >= 1 ? m->reserved52 - 1 : 0;
+    return m->nextSet >= 1 ? m->nextSet - 1 : kLXNoNextSet;
 }

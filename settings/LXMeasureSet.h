@@ -13,7 +13,7 @@ struct LXmeasureSet {
     std::int16_t current;
     char name[48];
     std::int16_t startCorner;  // 0 upper left, 1 upper right, 2 lower right, 3 lower left
-    std::int16_t reserved52;   // GetGridCorners returns it less one
+    std::int16_t nextSet;      // 0 none, n: the set at index n - 1 is measured next
     double ax, ay;             // corner A (upper left in the default sets)
     double bx, by;             // corner B (lower left)
     double cx, cy;             // corner C (upper right)
@@ -29,7 +29,7 @@ struct LXmeasureSet {
 
 static_assert(sizeof(LXmeasureSet) == 652);
 static_assert(offsetof(LXmeasureSet, name) == 2 && offsetof(LXmeasureSet, startCorner) == 50 &&
-              offsetof(LXmeasureSet, reserved52) == 52 && offsetof(LXmeasureSet, ax) == 54 &&
+              offsetof(LXmeasureSet, nextSet) == 52 && offsetof(LXmeasureSet, ax) == 54 &&
               offsetof(LXmeasureSet, ay) == 62 && offsetof(LXmeasureSet, bx) == 70 &&
               offsetof(LXmeasureSet, by) == 78 && offsetof(LXmeasureSet, cx) == 86 &&
               offsetof(LXmeasureSet, cy) == 94 && offsetof(LXmeasureSet, dx) == 102 &&
@@ -38,6 +38,8 @@ static_assert(offsetof(LXmeasureSet, name) == 2 && offsetof(LXmeasureSet, startC
               offsetof(LXmeasureSet, rowPixels) == 130 && offsetof(LXmeasureSet, mode) == 138 &&
               offsetof(LXmeasureSet, reserved140) == 140);
 
+constexpr int kLXNoNextSet = -1;
+
 class LXMeasureSetList : public LXSetTable<LXmeasureSet> {
 public:
     explicit LXMeasureSetList(const wxString& folder) : LXSetTable(folder, kLXFileMeasure) {}
@@ -45,8 +47,9 @@ public:
     bool SetDefaults();
 
     // The corners of set n in pixels of a width x height picture, in the order A, C, D, B
-    // (around the area from A). Returns the value at offset 52 less one when it is 1 or more,
-    // else 0. An index out of range leaves the outputs untouched and returns 0.
+    // (around the area from A). Returns the index of the set measured after it (its next-set
+    // value less one), or kLXNoNextSet when it names none (0 or below). An index out of range
+    // leaves the outputs untouched and returns kLXNoNextSet.
     int GetGridCorners(std::int16_t n, int width, int height, std::int32_t xs[4],
                        std::int32_t ys[4]) const;
 };

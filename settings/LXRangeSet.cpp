@@ -73,7 +73,7 @@ void LXRangeSetList::SetDefaults()
     for (const Row& r : kRows) {
         LXrangeSet* s = AppendNew();
         LXStoreNarrow(s->name, r.name);
-        s->builtIn = 1;
+        s->fixed = 1;
         const Scheme& c = kSchemes[r.scheme - 1];
         for (int i = 0; i < 7; ++i) {
             s->low[i] = r.low[i];

@@ -12,7 +12,7 @@
 struct LXrangeSet {
     std::int16_t current;
     char name[32];
-    std::int16_t builtIn;    // 1 on the built-in sets
+    std::int16_t fixed;      // 1 on the built-in sets: name kept, never deleted
     std::uint16_t low[7];
     std::uint16_t high[7];
     std::uint16_t red[7];
@@ -22,7 +22,7 @@ struct LXrangeSet {
 #pragma pack(pop)
 
 static_assert(sizeof(LXrangeSet) == 106);
-static_assert(offsetof(LXrangeSet, name) == 2 && offsetof(LXrangeSet, builtIn) == 34 &&
+static_assert(offsetof(LXrangeSet, name) == 2 && offsetof(LXrangeSet, fixed) == 34 &&
               offsetof(LXrangeSet, low) == 36 && offsetof(LXrangeSet, high) == 50 &&
               offsetof(LXrangeSet, red) == 64 && offsetof(LXrangeSet, green) == 78 &&
               offsetof(LXrangeSet, blue) == 92);

@@ -14,14 +14,14 @@ struct LXsharpenSet {
     std::int16_t sharp;
     std::int16_t gain;    // gain x 10
     std::int16_t kernel;
-    std::int16_t reserved;
+    std::int16_t fixed;   // 1: the set keeps its name and is never deleted
 };
 #pragma pack(pop)
 
 static_assert(sizeof(LXsharpenSet) == 44);
 static_assert(offsetof(LXsharpenSet, name) == 2 && offsetof(LXsharpenSet, blur) == 34 &&
               offsetof(LXsharpenSet, sharp) == 36 && offsetof(LXsharpenSet, gain) == 38 &&
-              offsetof(LXsharpenSet, kernel) == 40 && offsetof(LXsharpenSet, reserved) == 42);
+              offsetof(LXsharpenSet, kernel) == 40 && offsetof(LXsharpenSet, fixed) == 42);
 
 class LXSharpenSetList : public LXSetTable<LXsharpenSet> {
 public:

@@ -1,35 +1,16 @@
 #include "tools/LXImageTools.h"
 
 #include "app/LXApp.h"
-#include "frame/LXFrame.h"
+#include "tools/LXImageMetric.h"
+#include "tools/LXImageSharp.h"
 
 namespace {
-
 LXImageToolFactory g_factory;
-
-bool NotYetSupported(const char* what)
-{
-    if (LXFrame* frame = wxGetApp().m_frame; frame != nullptr)
-        frame->SetStatusField(8, wxString(what) + ": not yet supported");
-    wxLogMessage("%s: not yet supported", what);
-    return false;
-}
-
 }  // namespace
 
 LXPictTool::~LXPictTool()
 {
     wxGetApp().m_pictureWindowList.m_mode = 0;
-}
-
-bool LXImageSharp::Open()
-{
-    return NotYetSupported("Sharpen tool");
-}
-
-bool LXImageMetric::Open()
-{
-    return NotYetSupported("Measurement tool");
 }
 
 void LXSetImageToolFactory(LXImageToolFactory factory)

@@ -5,6 +5,8 @@
 
 #include "app/LXApp.h"
 #include "frame/LXPngResource.h"
+#include "tools/LXImageMetric.h"
+#include "tools/LXImageSharp.h"
 #include "tools/LXImageTools.h"
 #include "viewer/lxPictImage.h"
 

@@ -1,7 +1,9 @@
 // The folder samplers of the picture window: every DNG file of a folder into one ENVI cube, and
 // every LAB file (or one) into CGATS measurement files, one per picture and measurement set.
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include <wx/progdlg.h>
 
@@ -211,8 +213,14 @@ void lxPictFrame::OnLabSampler(wxCommandEvent& event)
             base = name.BeforeFirst('_');
         base = LXSamplerBaseName(base, s.appendDateTime != 0);
         if (code == 0) {
+            // The current set, then the chain of next sets; a set already measured for this
+            // picture ends the chain, so a chain that loops back ends too.
+            std::vector<bool> measured(static_cast<std::size_t>(std::max<int>(sets.Count(), 0)), false);
             int n = sets.CurrentIndex();
             do {
+                if (n < 0 || n >= sets.Count() || measured[static_cast<std::size_t>(n)])
+                    break;
+                measured[static_cast<std::size_t>(n)] = true;
                 const LXmeasureSet* set = sets.Item(static_cast<std::int16_t>(n));
                 if (set == nullptr)
                     break;
@@ -226,8 +234,9 @@ void lxPictFrame::OnLabSampler(wxCommandEvent& event)
                 }
                 const auto sw = static_cast<std::uint32_t>(set->columnPixels);
                 const auto sh = static_cast<std::uint32_t>(set->rowPixels);
+                // A line's sample count is the set's column count (its rows are 1).
                 if (set->mode == 1)
-                    sampler.SetLineSamples(ux, uy, set->startCorner, set->rows, sw, sh);
+                    sampler.SetLineSamples(ux, uy, set->startCorner, set->columns, sw, sh);
                 else
                     sampler.SetGridSamples(ux, uy, set->startCorner, set->columns, set->rows, sw, sh);
 
@@ -256,7 +265,7 @@ void lxPictFrame::OnLabSampler(wxCommandEvent& event)
                 if (code != 0)
                     wxRemoveFile(tmp);
                 n = next;
-            } while (n != 0 && code == 0);
+            } while (n != kLXNoNextSet && code == 0);
             LXDeviceSleepMs(200);
         } else {
             lastPath = input + name;

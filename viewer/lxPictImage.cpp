@@ -12,6 +12,8 @@
 #include "app/LXApp.h"
 #include "develop/LabSampler.h"
 #include "frame/LXPngResource.h"
+#include "tools/LXImageMetric.h"
+#include "tools/LXImageSharp.h"
 #include "tools/LXImageTools.h"
 #include "viewer/lxPictFrame.h"
 

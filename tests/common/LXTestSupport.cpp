@@ -1,5 +1,7 @@
 #include "LXTestSupport.h"
 
+#include <lcms2.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <thread>
 
@@ -228,4 +231,40 @@ bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std:
     for (std::size_t i = 0; i < n; ++i)
         samples[i] = bytesPer == 2 ? static_cast<std::uint16_t>((b[p + 2 * i] << 8) | b[p + 2 * i + 1]) : b[p + i];
     return true;
+}
+
+bool LXTransiccLabToAdobeRgb(const wxString& folder, double L, double a, double b, double rgb[3])
+{
+    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE adobe = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    const std::string profile = (folder + "/adobe.icc").utf8_string();
+    const bool saved = adobe != nullptr && cmsSaveProfileToFile(adobe, profile.c_str());
+    if (adobe != nullptr)
+        cmsCloseProfile(adobe);
+    if (!saved)
+        return false;
+    const std::string in = (folder + "/lab.cgats").utf8_string(), out = (folder + "/rgb.cgats").utf8_string();
+    {
+        std::ofstream f(in);
+        f << "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+          << "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 " << L << " " << a << " " << b << "\nEND_DATA\n";
+    }
+    if (LXRunTool({"transicc", "-t1", "-i*Lab", "-o" + profile, in, out}).exitCode != 0)
+        return false;
+    std::ifstream result(out);
+    std::string line;
+    bool data = false;
+    while (std::getline(result, line)) {
+        if (data && line.find("END_DATA") == std::string::npos) {
+            double id = 0;
+            std::istringstream(line) >> id >> rgb[0] >> rgb[1] >> rgb[2];
+            return true;
+        }
+        data = line.find("BEGIN_DATA") == 0 && line.find("FORMAT") == std::string::npos;
+    }
+    return false;
 }

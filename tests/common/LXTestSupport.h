@@ -99,6 +99,10 @@ LXToolResult LXRunTool(const std::vector<std::string>& argv);
 // file is not one.
 bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples);
 
+// LittleCMS's transicc conversion of one D50 CIELAB colour into Adobe RGB (1998) (8-bit values,
+// relative colorimetric), with a profile it writes into folder. False when transicc fails.
+bool LXTransiccLabToAdobeRgb(const wxString& folder, double L, double a, double b, double rgb[3]);
+
 // Skips the current test with a clear message when an outside program is missing.
 #define LX_REQUIRE_TOOL(program)                                                   \
     do {                                                                           \

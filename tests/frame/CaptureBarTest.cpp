@@ -153,32 +153,42 @@ TEST_F(CaptureBarTest, ACropPanelOverTheBarLeavesOneHandlerThenTheBarAgain)
 {
     Open();
     ASSERT_NE(Bar(), nullptr);
-    wxString status;
-    wxGetApp().m_statusObserver = [&](int field, const wxString& text) {
-        if (field == 8)
-            status = text;
-    };
-    for (int id : {10393, 10395, 10385}) {
+    // The crop panel fails to open (no picture and no camera to crop for) and is taken off
+    // again: the bar is back, alone.
+    m_frame->ShowHorizPanel(10393);
+    Drain();
+    EXPECT_NE(Bar(), nullptr);
+    EXPECT_EQ(Pane()->GetEventHandler(), Bar());
+    EXPECT_EQ(Bar()->GetNextHandler(), Pane());
+    EXPECT_EQ(Pane()->m_cropPanel, nullptr);
+    EXPECT_EQ(m_frame->m_shownPanel, 10058);
+    EXPECT_EQ(m_frame->m_previousPanel, 10393);
+    wxTheApp->ProcessIdle();
+    // The graphic and range panels open over the bar, alone on the pane's chain; restoring brings
+    // the bar back, alone.
+    LXApp& app = wxGetApp();
+    const wxString savedSets = app.m_setsEnv.folder;
+    app.m_setsEnv.folder = TempPath("sets");
+    ASSERT_TRUE(wxFileName::Mkdir(app.m_setsEnv.folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    for (int id : {10395, 10385}) {
         m_frame->ShowHorizPanel(id);
         Drain();
-        // The panel failed to open (the crop panel: no picture and no camera to crop for; the
-        // others are not built yet) and was taken off again: the bar is back, alone.
-        EXPECT_NE(Bar(), nullptr) << id;
+        EXPECT_EQ(m_frame->m_shownPanel, id);
+        EXPECT_EQ(Bar(), nullptr) << id;
+        ASSERT_NE(Pane()->GetEventHandler(), Pane()) << id;
+        EXPECT_EQ(Pane()->GetEventHandler()->GetNextHandler(), Pane()) << id;
+        m_frame->RestoreHorizPanel();
+        Drain();
+        wxTheApp->ProcessIdle();
+        ASSERT_NE(Bar(), nullptr) << id;
         EXPECT_EQ(Pane()->GetEventHandler(), Bar()) << id;
         EXPECT_EQ(Bar()->GetNextHandler(), Pane()) << id;
-        EXPECT_EQ(Pane()->m_cropPanel, nullptr);
         EXPECT_EQ(Pane()->m_graphicPanel, nullptr);
         EXPECT_EQ(Pane()->m_rangePanel, nullptr);
-        EXPECT_EQ(m_frame->m_shownPanel, 10058) << id;
-        EXPECT_EQ(m_frame->m_previousPanel, id) << id;
-        if (id != 10393) {
-            EXPECT_TRUE(status.Contains("not yet supported")) << id;
-        }
-        wxTheApp->ProcessIdle();
     }
+    app.m_setsEnv.folder = savedSets;
     // Hiding the range panel sent the view back to all channels.
     EXPECT_GE(Posted(10245), 1);
-    wxGetApp().m_statusObserver = nullptr;
 }
 
 TEST_F(CaptureBarTest, AnIdWithoutPanelShowsAnEmptyPaneWhereBarCommandsDoNothing)

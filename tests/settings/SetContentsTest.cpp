@@ -287,7 +287,7 @@ TEST_F(SetFilesTest, RangeDefaultsAndSelectByName)
         ASSERT_TRUE(t.Load());
         for (std::int16_t i = 0; i < t.Count(); ++i) {
             EXPECT_EQ(+t.Item(i)->current, 0);
-            EXPECT_EQ(+t.Item(i)->builtIn, 1);
+            EXPECT_EQ(+t.Item(i)->fixed, 1);
         }
         EXPECT_EQ(t.CurrentIndex(), 0);
         EXPECT_FALSE(t.SelectByName("", out));
@@ -331,7 +331,7 @@ TEST_F(SetFilesTest, MeasureDefaultsAndGridCorners)
     EXPECT_EQ(+t.Item(1)->current, 0);
 
     std::int32_t xs[4] = {}, ys[4] = {};
-    EXPECT_EQ(t.GetGridCorners(0, 1000, 750, xs, ys), 0);
+    EXPECT_EQ(t.GetGridCorners(0, 1000, 750, xs, ys), kLXNoNextSet);
     const std::int32_t ex[4] = {80, 920, 920, 80}, ey[4] = {60, 60, 690, 690};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(xs[i], ex[i]);
@@ -341,19 +341,20 @@ TEST_F(SetFilesTest, MeasureDefaultsAndGridCorners)
         std::int16_t stored;
         int result;
     };
-    for (const Case& c : {Case{3, 2}, Case{1, 0}, Case{0, 0}, Case{-4, 0}}) {
-        t.Item(1)->reserved52 = c.stored;
+    // A next-set value of 1 names the first set; 0 or below names none.
+    for (const Case& c : {Case{3, 2}, Case{1, 0}, Case{0, kLXNoNextSet}, Case{-4, kLXNoNextSet}}) {
+        t.Item(1)->nextSet = c.stored;
         EXPECT_EQ(t.GetGridCorners(1, 10, 10, xs, ys), c.result) << c.stored;
     }
     // Exactly x.5 pixels rounds up.
     t.Item(2)->ax = 0.25;
     t.Item(2)->ay = 0.75;
-    EXPECT_EQ(t.GetGridCorners(2, 10, 10, xs, ys), 0);
+    EXPECT_EQ(t.GetGridCorners(2, 10, 10, xs, ys), kLXNoNextSet);
     EXPECT_EQ(xs[0], 3);
     EXPECT_EQ(ys[0], 8);
     // An index out of range leaves the outputs alone.
     xs[0] = -7;
-    EXPECT_EQ(t.GetGridCorners(10, 100, 100, xs, ys), 0);
+    EXPECT_EQ(t.GetGridCorners(10, 100, 100, xs, ys), kLXNoNextSet);
     EXPECT_EQ(xs[0], -7);
 }
 

@@ -38,7 +38,7 @@ std::vector<std::uint8_t> BytesOf(const std::vector<Set>& sets)
         LXrangeSet r{};
         r.current = static_cast<std::int16_t>(s.current);
         LXStoreNarrow(r.name, wxString::FromUTF8(s.name));
-        r.builtIn = static_cast<std::int16_t>(s.fixed);
+        r.fixed = static_cast<std::int16_t>(s.fixed);
         r.low[0] = static_cast<std::uint16_t>(s.low0);
         const auto* p = reinterpret_cast<const std::uint8_t*>(&r);
         bytes.insert(bytes.end(), p, p + sizeof r);

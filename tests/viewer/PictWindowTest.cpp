@@ -7,6 +7,8 @@
 #include <wx/statusbr.h>
 
 #include "frame/FrameTestSupport.h"
+#include "tools/LXImageMetric.h"
+#include "tools/LXImageSharp.h"
 #include "tools/LXImageTools.h"
 #include "viewer/lxPictFrame.h"
 #include "viewer/lxPictImage.h"
@@ -31,6 +33,18 @@ class SharpDouble : public LXImageSharp {
 public:
     using LXImageSharp::LXImageSharp;
     bool Open() override { return true; }
+};
+
+class FailingSharp : public LXImageSharp {
+public:
+    using LXImageSharp::LXImageSharp;
+    bool Open() override { return false; }
+};
+
+class FailingMetric : public LXImageMetric {
+public:
+    using LXImageMetric::LXImageMetric;
+    bool Open() override { return false; }
 };
 
 }  // namespace
@@ -122,26 +136,28 @@ protected:
     LXpicture m_picture;
 };
 
-TEST_F(PictWindowTest, TheMenusDependOnTheToolAndUnbuiltToolsCloseAgain)
+TEST_F(PictWindowTest, TheMenusDependOnTheToolAndToolsThatCannotOpenCloseAgain)
 {
     struct Case {
         int tool;
         const char* menus;
     };
+    // Tools whose Open fails: the window stays without a tool.
+    LXSetImageToolFactory([](int id, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXPictTool* {
+        if (id == 10392)
+            return new FailingSharp(host, p, h, i, r);
+        return new FailingMetric(host, p, h, i, r);
+    });
     const Case cases[] = {{0, "File,Picture"}, {10394, "File,Picture"}, {10392, "File,Picture,Process"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
         lxPictFrame* frame = Open(64, 48, false, 0x336699, c.tool);
         EXPECT_EQ(MenuTitles(frame), wxSplit(c.menus, ','));
         EXPECT_EQ(frame->GetMenuBar()->GetMenu(1)->GetMenuItemCount(), 0u) << "Picture is empty";
-        // The tool panels are not built: their Open fails and the window stays without a tool.
         EXPECT_EQ(frame->m_toolPane->m_sharpen, nullptr);
         EXPECT_EQ(frame->m_toolPane->m_metric, nullptr);
         EXPECT_FALSE(frame->m_toolPane->IsShown());
-        if (c.tool != 0) {
-            wxStatusBar* status = m_frame->GetStatusBar();
-            EXPECT_TRUE(status->GetStatusText(8).EndsWith(": not yet supported"));
-        }
+        EXPECT_EQ(frame->m_currentTool, c.tool == 0 ? 0 : 10382);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include <lcms2.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include "ViewFixtures.h"
@@ -337,7 +338,7 @@ TEST_F(SamplersTest, TheLabSamplerMeasuresTheColoursThatTransiccGives)
         uy[k] = static_cast<std::uint32_t>(std::max(ys[k], 0));
     }
     const auto sw = static_cast<std::uint32_t>(set->columnPixels), sh = static_cast<std::uint32_t>(set->rowPixels);
-    ASSERT_EQ(set->mode == 1 ? geometry.SetLineSamples(ux, uy, set->startCorner, set->rows, sw, sh)
+    ASSERT_EQ(set->mode == 1 ? geometry.SetLineSamples(ux, uy, set->startCorner, set->columns, sw, sh)
                              : geometry.SetGridSamples(ux, uy, set->startCorner, set->columns, set->rows, sw, sh),
               0);
     const std::uint32_t count = geometry.SampleCount();
@@ -421,5 +422,60 @@ TEST_F(SamplersTest, TheLabSamplerMeasuresTheColoursThatTransiccGives)
         EXPECT_NEAR(rows[i][1], reference[i][1], 0.25);
         EXPECT_NEAR(rows[i][2], reference[i][2], 0.55);
         EXPECT_NEAR(rows[i][3], reference[i][3], 0.55);
+    }
+}
+
+// The chain of next sets: a set that names a set already measured ends the chain (A -> B -> A
+// writes two files), and a next-set value of 1 names the first set. Each file is a CGATS file
+// that LittleCMS reads with the set's number of samples.
+TEST_F(SamplersTest, TheLabSamplerFollowsTheChainOfNextSetsAndStopsAtASetAlreadyMeasured)
+{
+    LXApp& app = wxGetApp();
+    constexpr int W = 400, H = 300;
+    struct SetsFolder {
+        wxString saved = wxGetApp().m_setsEnv.folder;
+        ~SetsFolder() { wxGetApp().m_setsEnv.folder = saved; }
+    } restore;
+    app.m_setsEnv.folder = TempPath("chain-sets");
+    ASSERT_TRUE(wxFileName::Mkdir(app.m_setsEnv.folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    {
+        LXMeasureSetList sets(app.SetsFolder());
+        ASSERT_TRUE(sets.Load());
+        // Set 1 (current) -> Set 2 -> Set 1; Set 2 samples 3 x 2 boxes of 20 pixels.
+        sets.Item(0)->nextSet = 2;
+        sets.Item(1)->nextSet = 1;
+        sets.Item(1)->columns = 3;
+        sets.Item(1)->rows = 2;
+        sets.Item(1)->columnPixels = sets.Item(1)->rowPixels = 20;
+        ASSERT_TRUE(sets.Write());
+    }
+    if (app.m_sampler == nullptr)
+        app.m_sampler = std::make_unique<LabSampler>();
+    std::vector<std::uint8_t> lab(static_cast<std::size_t>(W) * H * 3);
+    for (std::size_t i = 0; i < lab.size(); i += 3) {
+        lab[i] = 128;
+        lab[i + 1] = 10;
+        lab[i + 2] = 246;
+    }
+    const wxString name = "chain_LXC.tif";
+    ASSERT_TRUE(WriteLabTiff(TempPath("in/" + name), W, H, lab));
+    LXStoreNarrow(app.m_measureSettings.outputName, wxString("chain"));
+    wxCommandEvent command(wxEVT_MENU, LXPictId::kLabSampler);
+    command.SetInt(0);
+    command.SetString(name);
+    m_window->GetEventHandler()->ProcessEvent(command);
+
+    wxArrayString written;
+    wxDir::GetAllFiles(TempPath("out"), &written, "*.txt", wxDIR_FILES);
+    written.Sort();
+    ASSERT_EQ(written.size(), 2u) << "Set 1 and Set 2, once each";
+    EXPECT_TRUE(written[0].EndsWith("chain_Set 1.txt")) << written[0];
+    EXPECT_TRUE(written[1].EndsWith("chain_Set 2.txt")) << written[1];
+    const int expected[2] = {6 * 4, 3 * 2};
+    for (int k = 0; k < 2; ++k) {
+        cmsHANDLE it8 = cmsIT8LoadFromFile(nullptr, written[k].utf8_string().c_str());
+        ASSERT_NE(it8, nullptr) << written[k];
+        EXPECT_EQ(cmsIT8GetPropertyDbl(it8, "NUMBER_OF_SETS"), expected[k]) << written[k];
+        cmsIT8Free(it8);
     }
 }

@@ -227,37 +227,8 @@ TEST_F(LXViewTest, LabPicturesAreShownAsAdobeRgb)
     double L = 0, a = 0, b = 0;
     ASSERT_EQ(std::sscanf(values.output.c_str() + open, "cielab(%lf,%lf,%lf)", &L, &a, &b), 3) << values.output;
 
-    cmsHPROFILE adobe = nullptr;
-    {
-        const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
-        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-        adobe = cmsCreateRGBProfile(&white, &primaries, curves);
-        cmsFreeToneCurve(gamma);
-    }
-    const wxString profile = TempPath("adobe.icc");
-    ASSERT_TRUE(cmsSaveProfileToFile(adobe, profile.fn_str()));
-    cmsCloseProfile(adobe);
-    const std::string in = Narrow(TempPath("lab.cgats")), out = Narrow(TempPath("rgb.cgats"));
-    {
-        std::ofstream f(in);
-        f << "CGATS.17\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
-          << "NUMBER_OF_SETS 1\nBEGIN_DATA\n1 " << L << " " << a << " " << b << "\nEND_DATA\n";
-    }
-    ASSERT_EQ(LXRunTool({"transicc", "-t1", "-i*Lab", "-o" + Narrow(profile), in, out}).exitCode, 0);
-    std::ifstream result(out);
-    std::string line;
     double rgb[3] = {-1, -1, -1};
-    bool data = false;
-    while (std::getline(result, line)) {
-        if (data && line.find("END_DATA") == std::string::npos) {
-            double id = 0;
-            std::istringstream(line) >> id >> rgb[0] >> rgb[1] >> rgb[2];
-            break;
-        }
-        data = line.find("BEGIN_DATA") == 0 && line.find("FORMAT") == std::string::npos;
-    }
+    ASSERT_TRUE(LXTransiccLabToAdobeRgb(m_root, L, a, b, rgb));
     EXPECT_NEAR(p[2], rgb[0], 3.0) << L << " " << a << " " << b;
     EXPECT_NEAR(p[1], rgb[1], 3.0);
     EXPECT_NEAR(p[0], rgb[2], 3.0);

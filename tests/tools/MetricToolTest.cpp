@@ -1,0 +1,534 @@
+// The measurement tool of the picture window: opening on L*a*b* and other pictures, the entry
+// limits of the layout, grid and line, the next-set choice, the folders and the output name, and
+// the sampler commands it sends.
+
+#include <cstring>
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/laywin.h>
+
+#include "develop/LabSampler.h"
+#include "platform/LXNarrowText.h"
+#include "settings/LXMeasureSet.h"
+#include "tools/LXImageMetric.h"
+#include "tools/ToolsTestSupport.h"
+#include "viewer/lxPictFrame.h"
+
+wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
+                               int reduced);
+
+namespace {
+
+class MetricToolTest : public LXToolsTest {
+protected:
+    void SetUp() override
+    {
+        LXToolsTest::SetUp();
+        MakeMainWindow();
+        LXApp& app = wxGetApp();
+        app.CreateWindowList();
+        app.m_pictureWindowList.m_mode = 0;
+        if (app.m_sampler == nullptr)
+            app.m_sampler = std::make_unique<LabSampler>();
+        m_savedSettings = app.m_measureSettings;
+        std::memset(&app.m_measureSettings, 0, sizeof app.m_measureSettings);
+        app.m_measureSettings.appendDateTime = 1;
+    }
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
+            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
+                e->m_window->Destroy();
+        Drain();
+        wxTheApp->ProcessIdle();
+        app.m_pictureWindowList.m_mode = 0;
+        app.m_measureSettings = m_savedSettings;
+        LXToolsTest::TearDown();
+    }
+
+    // A picture window with the measurement tool on a w x h picture: kind 8 holds L*a*b* bytes,
+    // kind 2 RGB; 0 x 0 gives a picture without pixels.
+    LXImageMetric* OpenTool(const wxString& fileName, int w, int h, int kind, std::uint8_t fill = 100)
+    {
+        LXApp& app = wxGetApp();
+        m_picture = AddPicture(fileName);
+        app.m_pictureWindowList.m_mode = 10394;
+        LXpictureWindowEntry* entry = app.NewPictureWindowEntry();
+        LXimage& image = entry->m_image;
+        image.m_width = static_cast<std::int16_t>(w);
+        image.m_height = static_cast<std::int16_t>(h);
+        image.m_bytesPerSample = 1;
+        image.m_samplesPerPixel = 3;
+        image.m_bits = 24;
+        image.m_kind = static_cast<std::int16_t>(kind);
+        if (w > 0 && h > 0) {
+            image.m_colourBytes = w * h * 3;
+            image.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(w * h * 3)];
+            std::memset(image.m_colourPixels, fill, static_cast<std::size_t>(w * h * 3));
+        }
+        image.SetupBitmapInfo(false);
+        m_image = &image;
+        const int position = app.PictureWindowCount() - 1;
+        entry->m_window = LXCreatePictureWindow(m_frame, position, "measure", m_picture, 0);
+        m_window = static_cast<lxPictFrame*>(entry->m_window);
+        m_window->Show();
+        return m_window->m_toolPane->m_metric;
+    }
+
+    void WriteSets(int count, const std::function<void(LXMeasureSetList&)>& change = {})
+    {
+        LXMeasureSetList sets(wxGetApp().SetsFolder());
+        ASSERT_TRUE(sets.Load());
+        while (sets.Count() > count) {
+            std::int16_t last = static_cast<std::int16_t>(sets.Count() - 1);
+            sets.Remove(last);
+        }
+        if (change)
+            change(sets);
+        ASSERT_TRUE(sets.Write());
+    }
+
+    // Records the sampler commands the window receives instead of running them.
+    void CatchSamplerCommands()
+    {
+        for (int id : {506, 507})
+            m_window->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { m_commands.push_back({e.GetId(), e.GetInt(), e.GetString()}); }, id);
+    }
+
+    struct Command {
+        int id;
+        int value;
+        wxString text;
+    };
+    std::vector<Command> m_commands;
+    LXmeasureSettings m_savedSettings{};
+    LXpicture* m_picture = nullptr;
+    lxPictFrame* m_window = nullptr;
+    LXimage* m_image = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MetricToolTest, AnotherPictureThanLabOpensTheToolInDngMode)
+{
+    LXImageMetric* tool = OpenTool("plate_001.tif", 400, 300, 2);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_FALSE(m_dialogs.Requests().empty());
+    EXPECT_EQ(m_dialogs.Requests()[0].text, "This is not a LAB file.");
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "File Type");
+    EXPECT_EQ(tool->m_settings.dngMode, 1);
+    EXPECT_EQ(tool->m_settings.dngModeCopy, 1);
+    // One rectangle: 2 x 2, 120-pixel boxes, grid mode, from the current set's corners.
+    EXPECT_EQ(tool->m_lineFlag, 0);
+    EXPECT_EQ(tool->m_columns, 2);
+    EXPECT_EQ(tool->m_sampleWidth, 120);
+    EXPECT_EQ(tool->m_cornerX[0], tool->m_cornerX[3]);
+    EXPECT_EQ(tool->m_cornerY[0], tool->m_cornerY[1]);
+    EXPECT_FALSE(tool->m_countFields[0]->IsShown());
+    EXPECT_FALSE(tool->m_setChoice->IsShown());
+    EXPECT_FALSE(tool->m_cornerButtons[0]->IsEnabled());
+    EXPECT_FALSE(tool->m_writeFile->IsEnabled());
+    EXPECT_TRUE(tool->m_batchFile->IsEnabled());
+    Click(tool->m_ok);
+    Drain();
+    EXPECT_EQ(wxGetApp().m_measureSettings.dngMode, 1) << "OK keeps DNG mode in the preferences";
+}
+
+TEST_F(MetricToolTest, APictureWithoutPixelsIsRefusedWithAMessage)
+{
+    EXPECT_EQ(OpenTool("empty_LXC.tif", 0, 0, 8), nullptr);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Error on starting Measurement");
+    EXPECT_FALSE(m_window->m_toolPane->IsShown());
+}
+
+TEST_F(MetricToolTest, ALabPictureIsShownInAdobeRgbAndKeepsItsSamples)
+{
+    // A neutral grey and a red: L* 50 %, a* 0 / 60, b* 0 / 40.
+    LXImageMetric* tool = OpenTool("Target_A_LXC.tif", 40, 30, 8, 0);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    EXPECT_EQ(tool->m_settings.dngMode, 0);
+    ASSERT_NE(LXField(m_image->m_third), nullptr);
+    // The tool converted the pixels it was given (all 0: black); the samples stay.
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(m_image->m_third[i], 0);
+    EXPECT_EQ(LXLoadNarrow(tool->m_settings.outputName), "Target_A");
+}
+
+TEST_F(MetricToolTest, TheDisplayShowsTheConversionAndTheSamplesStayInTheThirdBuffer)
+{
+    LXApp& app = wxGetApp();
+    ASSERT_EQ(app.m_sampler->SetImageSize(2, 1), 0);
+    const std::uint8_t lab[6] = {128, 0, 0, 128, 60, 40};
+    std::uint8_t rgb[6] = {};
+    ASSERT_EQ(app.m_sampler->LabToAdobeRgb(rgb, lab), 0);
+    ASSERT_GT(rgb[5], rgb[3]) << "a red in Adobe RGB, written blue-green-red";
+    LXImageMetric* tool = OpenTool("Target_B_LXC.tif", 2, 1, 8);
+    ASSERT_NE(tool, nullptr);
+    std::memcpy(m_image->m_third, lab, 6);
+    std::memcpy(m_image->m_colourPixels, lab, 6);
+    ASSERT_TRUE(tool->CheckLabImage());
+    EXPECT_EQ(std::vector<std::uint8_t>(m_image->m_third, m_image->m_third + 6), std::vector<std::uint8_t>(lab, lab + 6));
+    for (int p = 0; p < 2; ++p)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(m_image->m_colourPixels[3 * p + c], rgb[3 * p + c]) << p << " " << c;
+}
+
+TEST_F(MetricToolTest, TheOutputNameComesFromThePicturesName)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+    };
+    for (const Case& c : {Case{"Target_A_LXC.tif", "Target_A"}, Case{"Target.tif", ""}, Case{"_LXC.tif", ""}}) {
+        SCOPED_TRACE(c.file);
+        LXImageMetric* tool = OpenTool(c.file, 100, 80, 8);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(LXLoadNarrow(tool->m_settings.outputName), c.name);
+        EXPECT_EQ(tool->m_outputName->GetValue(), c.name);
+        m_window->Destroy();
+        Drain();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+TEST_F(MetricToolTest, EnteredLayoutValuesAreKeptWithinTheirLimits)
+{
+    struct Case {
+        const char* name;
+        int startCorner;
+        int rows;
+        int field;
+        const char* text;
+        int stored;  // -1: the value that was there stays
+    };
+    const Case cases[] = {
+        {"x of corner 0 near the left edge", 0, 4, LXImageMetric::kCorner0X, "10", 35},
+        {"x of corner 0 near the right edge", 0, 4, LXImageMetric::kCorner0X, "990", 965},
+        {"y of corner 2 below the picture", 0, 4, LXImageMetric::kCorner2Y, "900", 765},
+        {"columns times rows at most 100,000", 0, 4, LXImageMetric::kColumns, "50000", 25000},
+        {"columns at most 32767", 0, 2, LXImageMetric::kColumns, "40000", 32767},
+        {"columns at least 2", 0, 4, LXImageMetric::kColumns, "1", 2},
+        {"box width by columns from corner 0", 0, 4, LXImageMetric::kBoxWidth, "150", 100},
+        {"box width by rows from corner 1", 1, 4, LXImageMetric::kBoxWidth, "150", 150},
+        {"no number is the lower limit", 0, 4, LXImageMetric::kCorner1Y, "abc", 35},
+        {"box height at least 1", 0, 4, LXImageMetric::kBoxHeight, "0", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSets(10, [&](LXMeasureSetList& sets) {
+            LXmeasureSet* s = sets.Item(0);
+            s->startCorner = static_cast<std::int16_t>(c.startCorner);
+            s->rows = static_cast<std::int16_t>(c.rows);
+            // Corners 600 pixels apart across (200 .. 800) on a 1000 x 800 picture.
+            s->ax = s->bx = 0.2;
+            s->cx = s->dx = 0.8;
+        });
+        LXImageMetric* tool = OpenTool("grid_LXC.tif", 1000, 800, 8);
+        ASSERT_NE(tool, nullptr);
+        wxTextCtrl* field = static_cast<wxTextCtrl*>(m_window->m_toolPane->FindWindow(c.field));
+        ASSERT_NE(field, nullptr);
+        field->SetValue(c.text);
+        EXPECT_EQ(field->GetForegroundColour(), wxColour(255, 64, 64));
+        Enter(field, c.text);
+        auto stored = [&]() -> int {
+            switch (c.field) {
+            case LXImageMetric::kCorner0X: return tool->m_cornerX[0];
+            case LXImageMetric::kCorner1Y: return tool->m_cornerY[1];
+            case LXImageMetric::kCorner2Y: return tool->m_cornerY[2];
+            case LXImageMetric::kColumns: return tool->m_columns;
+            case LXImageMetric::kBoxWidth: return tool->m_sampleWidth;
+            case LXImageMetric::kBoxHeight: return tool->m_sampleHeight;
+            default: return -1;
+            }
+        };
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_EQ(field->GetValue(), wxString::Format("%d", c.stored));
+        EXPECT_EQ(field->GetForegroundColour(), wxColour(92, 92, 92));
+        m_window->Destroy();
+        Drain();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+TEST_F(MetricToolTest, RotatingAndSwitchingToALineComeBackToWhereTheyStarted)
+{
+    LXImageMetric* tool = OpenTool("grid_LXC.tif", 1000, 800, 8);
+    ASSERT_NE(tool, nullptr);
+    for (int i = 1; i <= 4; ++i) {
+        Click(tool->m_rotateButton);
+        EXPECT_EQ(tool->m_startCorner, i % 4);
+    }
+    // The line takes its own count; the grid's come back, with the corners at 8 % and 92 %.
+    Enter(tool->m_countFields[0], "9");
+    Enter(static_cast<wxTextCtrl*>(m_window->m_toolPane->FindWindow(LXImageMetric::kCorner0X)), "300");
+    EXPECT_EQ(tool->m_cornerX[0], 300);
+    Click(tool->m_lineButton);
+    EXPECT_EQ(tool->m_lineFlag, 1);
+    EXPECT_EQ(tool->m_rows, 1);
+    EXPECT_EQ(tool->m_countA, tool->m_columns) << "the pane lays the line's count out";
+    EXPECT_FALSE(tool->m_countFields[1]->IsShown());
+    Enter(tool->m_countFields[0], "12");
+    Click(tool->m_lineButton);
+    EXPECT_EQ(tool->m_lineFlag, 0);
+    EXPECT_EQ(tool->m_columns, 9);
+    EXPECT_EQ(tool->m_rows, 4);
+    EXPECT_EQ(tool->m_cornerX[0], 80);
+    EXPECT_EQ(tool->m_cornerY[2], 736);
+    Click(tool->m_lineButton);
+    EXPECT_EQ(tool->m_columns, 12) << "the line's count was kept";
+}
+
+TEST_F(MetricToolTest, TheNextSetChoiceNeverNamesTheSetItself)
+{
+    WriteSets(3, [](LXMeasureSetList& sets) { sets.SetCurrent(1); });
+    LXImageMetric* tool = OpenTool("grid_LXC.tif", 500, 400, 8);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->m_nextChoice->GetCount(), 4u);
+    EXPECT_EQ(tool->m_nextChoice->GetString(0), "none");
+    EXPECT_EQ(tool->m_nextChoice->GetString(1), "Set 1");
+    EXPECT_EQ(tool->m_nextChoice->GetString(2), "(unavailable)");
+    EXPECT_EQ(tool->m_nextChoice->GetString(3), "Set 3");
+    Choose(tool->m_nextChoice, 3);
+    EXPECT_EQ(tool->m_sets->Item(1)->nextSet, 3);
+    Choose(tool->m_nextChoice, 2);
+    EXPECT_EQ(tool->m_sets->Item(1)->nextSet, 3) << "its own entry changes nothing";
+    EXPECT_EQ(tool->m_nextChoice->GetSelection(), 3);
+}
+
+TEST(MeasureSetLinks, MovesAndDeletesKeepNamingTheSameSets)
+{
+    LXMeasureSetList sets(wxString("/nonexistent"));
+    for (int i = 0; i < 4; ++i)
+        sets.AppendNew();
+    auto links = [&] {
+        std::vector<int> v;
+        for (std::int16_t i = 0; i < sets.Count(); ++i)
+            v.push_back(sets.Item(i)->nextSet);
+        return v;
+    };
+    auto set = [&](std::vector<int> v) {
+        for (std::int16_t i = 0; i < sets.Count(); ++i)
+            sets.Item(i)->nextSet = static_cast<std::int16_t>(v[i]);
+    };
+    // A -> D, B -> A, C none, D -> B (values are index + 1).
+    set({4, 1, 0, 2});
+    sets.MoveBefore(0, 3);  // D to the front: D A B C
+    LXRenumberNextSetsAfterMove(sets, 3, 0);
+    EXPECT_EQ(links(), (std::vector<int>{3, 1, 2, 0}));  // D -> B, A -> D, B -> A, C none
+    std::int16_t removed = 1;  // A goes: D B C
+    sets.Remove(removed);
+    LXRenumberNextSetsAfterRemove(sets, 1);
+    EXPECT_EQ(links(), (std::vector<int>{2, 0, 0}));  // D -> B; B's link to A becomes none
+}
+
+TEST_F(MetricToolTest, TheInputFolderMustHoldPicturesOfTheShownSize)
+{
+    LXImageMetric* tool = OpenTool("grid_LXC.tif", 64, 48, 8);
+    ASSERT_NE(tool, nullptr);
+    // Folders of TIFF pictures of another size and of the shown size.
+    auto picture = [&](const wxString& path, int w, int h) {
+        WriteDeveloped(path, w, h, 2, [](int, int, int) { return std::uint8_t{80}; });
+    };
+    ASSERT_TRUE(wxFileName::Mkdir(TempPath("Other_01"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(TempPath("Plate_07"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(TempPath("Empty"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    picture(TempPath("Other_01/a.tif"), 32, 48);
+    picture(TempPath("Plate_07/a.tif"), 64, 48);
+    auto choose = [&](const wxString& folder) {
+        LXDialogAnswer a;
+        a.accepted = true;
+        a.path = folder;
+        m_dialogs.QueueAnswer(a);
+        m_dialogs.Clear();
+        Click(tool->m_selectInput);
+    };
+    choose(TempPath("Empty"));
+    ASSERT_EQ(m_dialogs.Requests().size(), 2u);
+    EXPECT_EQ(m_dialogs.Requests()[1].text, "No *.tif files found.");
+    choose(TempPath("Other_01"));
+    ASSERT_EQ(m_dialogs.Requests().size(), 2u);
+    EXPECT_TRUE(m_dialogs.Requests()[1].text.StartsWith("Dimensions do not match => 64,48  versus  32,48."))
+        << m_dialogs.Requests()[1].text;
+    EXPECT_EQ(LXLoadNarrow(tool->m_settings.inputFolder), "");
+    choose(TempPath("Plate_07"));
+    EXPECT_EQ(m_dialogs.Requests().size(), 1u) << "no message";
+    EXPECT_EQ(LXLoadNarrow(tool->m_settings.inputFolder), TempPath("Plate_07"));
+    EXPECT_EQ(LXLoadNarrow(tool->m_settings.outputName), "Plate");
+    EXPECT_EQ(tool->m_outputName->GetValue(), "Plate");
+    // A folder longer than its field is refused, input and output alike.
+    const wxString longFolder = TempPath(wxString('d', 1100));
+    choose(longFolder);
+    EXPECT_EQ(LXLoadNarrow(tool->m_settings.inputFolder), TempPath("Plate_07"));
+    LXDialogAnswer a;
+    a.accepted = true;
+    a.path = longFolder;
+    m_dialogs.QueueAnswer(a);
+    Click(tool->m_selectOutput);
+    EXPECT_NE(LXLoadNarrow(tool->m_settings.outputFolder), longFolder);
+    const wxString folder600 = "/" + wxString('o', 599);
+    a.path = folder600;
+    m_dialogs.QueueAnswer(a);
+    Click(tool->m_selectOutput);
+    EXPECT_EQ(LXLoadNarrow(tool->m_settings.outputFolder), folder600) << "a 600-character folder is kept whole";
+    // The settings reach the preferences only with OK or a measurement.
+    EXPECT_EQ(LXLoadNarrow(wxGetApp().m_measureSettings.inputFolder), "");
+}
+
+TEST_F(MetricToolTest, AMeasurementStoresTheLayoutAndSendsTheSamplerCommand)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        int button;
+        int command;
+        int value;
+        bool fileName;
+    };
+    const Case cases[] = {
+        {"write to file in L*a*b* mode", 8, LXImageMetric::kWriteFile, 507, 0, true},
+        {"batch in L*a*b* mode", 8, LXImageMetric::kBatchFile, 507, 1, true},
+        {"batch in DNG mode", 2, LXImageMetric::kBatchFile, 506, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(&wxGetApp().m_measureSettings, 0, sizeof wxGetApp().m_measureSettings);
+        LXImageMetric* tool = OpenTool("Target_C_LXC.tif", 1000, 800, c.kind);
+        ASSERT_NE(tool, nullptr);
+        CatchSamplerCommands();
+        m_commands.clear();
+        // A turned quadrilateral: the area is its bounding box.
+        const int xs[4] = {100, 700, 720, 90}, ys[4] = {50, 40, 600, 610};
+        std::copy(xs, xs + 4, tool->m_cornerX);
+        std::copy(ys, ys + 4, tool->m_cornerY);
+        Click(m_window->m_toolPane->FindWindow(c.button));
+        Drain();
+        ASSERT_EQ(m_commands.size(), 1u);
+        EXPECT_EQ(m_commands[0].id, c.command);
+        EXPECT_EQ(m_commands[0].value, c.value);
+        EXPECT_EQ(m_commands[0].text, c.fileName ? wxString("Target_C_LXC.tif") : wxString());
+        const LXmeasureSettings& s = wxGetApp().m_measureSettings;
+        EXPECT_EQ(LXField(s.imageWidth), 1000);
+        EXPECT_EQ(LXField(s.imageHeight), 800);
+        EXPECT_EQ(LXField(s.areaLeft), 90);
+        EXPECT_EQ(LXField(s.areaTop), 40);
+        EXPECT_EQ(LXField(s.areaRight), 720);
+        EXPECT_EQ(LXField(s.areaBottom), 610);
+        LXMeasureSetList stored(wxGetApp().SetsFolder());
+        ASSERT_TRUE(stored.Load());
+        EXPECT_DOUBLE_EQ(LXField(stored.Item(stored.CurrentIndex())->ax), 0.1) << "the layout went into the current set";
+        m_window->Destroy();
+        Drain();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+TEST_F(MetricToolTest, CancelKeepsThePreferencesAsTheyWere)
+{
+    LXImageMetric* tool = OpenTool("Target_D_LXC.tif", 300, 200, 8);
+    ASSERT_NE(tool, nullptr);
+    const LXmeasureSettings before = wxGetApp().m_measureSettings;
+    tool->m_appendDate->SetValue(false);
+    wxCommandEvent box(wxEVT_CHECKBOX, LXImageMetric::kAppendDate);
+    box.SetInt(0);
+    tool->m_appendDate->GetEventHandler()->ProcessEvent(box);
+    EXPECT_EQ(tool->m_settings.appendDateTime, 0);
+    Click(tool->m_cancel);
+    Drain();
+    EXPECT_EQ(std::memcmp(&wxGetApp().m_measureSettings, &before, sizeof before), 0);
+}
+
+TEST_F(MetricToolTest, Screenshots)
+{
+    LX_REQUIRE_TOOL("import");
+    struct Case {
+        const char* name;
+        int kind;
+        bool line;
+    };
+    for (const Case& c : {Case{"tools-measurement-grid", 8, false}, Case{"tools-measurement-line", 8, true},
+                          Case{"tools-measurement-dng", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        std::memset(&wxGetApp().m_measureSettings, 0, sizeof wxGetApp().m_measureSettings);
+        LXImageMetric* tool = OpenTool("Target_S_LXC.tif", 600, 400, c.kind, 170);
+        ASSERT_NE(tool, nullptr);
+        if (c.line)
+            Click(tool->m_lineButton);
+        m_window->SetClientSize(1080, 480);
+        wxLayoutAlgorithm layout;
+        layout.LayoutFrame(m_window);
+        Photograph(m_window, c.name);
+        m_window->Destroy();
+        Drain();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// The road from a file: a CIELAB picture, ours or ImageMagick's, opened for measurement is shown
+// in Adobe RGB within 1 of LittleCMS's transicc, and its samples stay in the third buffer.
+TEST_F(MetricToolTest, LabFilesAreShownWithinOneOfTransicc)
+{
+    LX_REQUIRE_TOOL("convert");
+    LX_REQUIRE_TOOL("transicc");
+    LXApp& app = wxGetApp();
+    struct Case {
+        const char* name;
+        std::function<void(const wxString&)> make;
+    };
+    const Case cases[] = {
+        // L* 58.8, a* 30, b* -20.
+        {"ours",
+         [&](const wxString& path) {
+             const std::uint8_t lab[3] = {150, 30, 236};
+             WriteDeveloped(path, 24, 16, 8, [&](int, int, int c) { return lab[c]; });
+         }},
+        {"ImageMagick", [&](const wxString& path) {
+             ASSERT_EQ(LXRunTool({"convert", "-size", "24x16", "xc:rgb(200,60,40)", "-colorspace", "Lab", "-depth", "8",
+                                  "-compress", "none", path.utf8_string()})
+                           .exitCode,
+                       0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(wxFileName::Mkdir(TempPath(c.name), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        const wxString path = TempPath(wxString(c.name) + "/Target_A_LXC.tif");
+        c.make(path);
+        AddPicture("list_001.tif");  // the picture windows open while pictures are listed
+        app.m_measurementPath = path;
+        app.m_pictureWindowList.m_mode = 10394;
+        app.OpenPathInTiles();
+        ASSERT_EQ(app.PictureWindowCount(), 1);
+        LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
+        auto* window = static_cast<lxPictFrame*>(entry->m_window);
+        ASSERT_NE(window, nullptr);
+        LXImageMetric* tool = window->m_toolPane->m_metric;
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->m_settings.dngMode, 0);
+        const LXimage& image = entry->m_image;
+        ASSERT_NE(LXField(image.m_third), nullptr);
+        // Rows as the window reads them: padded to multiples of 768 bytes.
+        const std::size_t row = static_cast<std::size_t>(image.m_colourBytes / image.m_height);
+        const std::uint8_t* lab = image.m_third + 5 * row + 7 * 3;
+        const double L = lab[0] * 100.0 / 255.0, a = static_cast<std::int8_t>(lab[1]),
+                     b = static_cast<std::int8_t>(lab[2]);
+        if (std::string(c.name) == "ours") {
+            EXPECT_EQ(std::vector<std::uint8_t>(lab, lab + 3), (std::vector<std::uint8_t>{150, 30, 236}))
+                << "the samples as written";
+        }
+        double rgb[3] = {-1, -1, -1};
+        ASSERT_TRUE(LXTransiccLabToAdobeRgb(TempPath(c.name), L, a, b, rgb));
+        const std::uint8_t* p = image.m_colourPixels + 5 * row + 7 * 3;
+        EXPECT_NEAR(p[2], rgb[0], 1.0) << L << " " << a << " " << b;
+        EXPECT_NEAR(p[1], rgb[1], 1.0);
+        EXPECT_NEAR(p[0], rgb[2], 1.0);
+        EXPECT_EQ(LXLoadNarrow(tool->m_settings.outputName), "Target_A");
+        window->Destroy();
+        Drain();
+        wxTheApp->ProcessIdle();
+        app.DestroyPictureList();
+    }
+}

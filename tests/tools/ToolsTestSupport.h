@@ -1,0 +1,156 @@
+#pragma once
+// The main window and a sets folder of its own for each test of the tool panels; helpers that
+// drive a panel's controls with the events the toolkit sends for them.
+
+#include <cstring>
+#include <functional>
+#include <set>
+
+#include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "frame/FrameTestSupport.h"
+#include "frame/lxHorizWindow.h"
+#include "files/LXFile.h"
+#include "records/PMTRS_STX.h"
+#include "settings/LXSetTable.h"
+
+class LXToolsTest : public LXFrameTest {
+protected:
+    void SetUp() override
+    {
+        LXFrameTest::SetUp();
+        LXApp& app = wxGetApp();
+        m_savedSetsFolder = app.m_setsEnv.folder;
+        app.m_setsEnv.folder = TempPath("sets");
+        ASSERT_TRUE(wxFileName::Mkdir(app.m_setsEnv.folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        // The button pictures, as start-up loads them.
+        if (!app.m_bitmaps[17].IsOk()) {
+            wxString err;
+            app.LoadBitmaps(err);
+        }
+        m_dialogs.Install();
+    }
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        app.m_setsEnv.folder = m_savedSetsFolder;
+        m_dialogs.Uninstall();
+        DestroyFrame();
+        app.m_frame = nullptr;
+        app.DestroyPictureList();
+        app.m_currentPicture = 0;
+        LXFrameTest::TearDown();
+    }
+
+    // Builds and shows the main window as the application's.
+    void MakeMainWindow()
+    {
+        MakeFrame();
+        wxGetApp().m_frame = m_frame;
+        m_frame->Show();
+    }
+
+    // An open picture of that file name under the temporary root, with develop settings.
+    LXpicture* AddPicture(const wxString& name)
+    {
+        LXApp& app = wxGetApp();
+        if (app.PictureCount() == 0)
+            app.CreatePictureList();
+        LXpicture* p = app.NewPicture();
+        EXPECT_TRUE(LXNamePicture(*p, m_root + "/" + name));
+        p->m_header.m_params = LXNewParams();
+        return p;
+    }
+
+    wxString SetFile(int fileId) const { return LXSetFilePath(wxGetApp().m_setsEnv.folder, fileId); }
+
+    // Enter in a field after its text was set, as the field sends it.
+    static void Enter(wxTextCtrl* field, const wxString& text)
+    {
+        field->SetValue(text);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+        enter.SetEventObject(field);
+        enter.SetString(text);
+        field->GetEventHandler()->ProcessEvent(enter);
+    }
+    // A choice's selection as the control sends it.
+    static void Choose(wxChoice* choice, int n)
+    {
+        choice->SetSelection(n);
+        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+        event.SetEventObject(choice);
+        event.SetInt(n);
+        choice->GetEventHandler()->ProcessEvent(event);
+    }
+    static void Click(wxWindow* button)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // A developed 8-bit picture of three samples per pixel (kind 2 RGB, 8 CIELAB) written by the
+    // program's TIFF (or JPEG) writer; pixel(x, y, c) gives each byte.
+    static void WriteDeveloped(const wxString& path, int w, int h, int kind,
+                               const std::function<std::uint8_t(int, int, int)>& pixel, bool jpeg = false)
+    {
+        LXheader header;
+        header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
+        header.m_kind = static_cast<std::int16_t>(kind);
+        header.m_samplesPerPixel = 3;
+        header.m_bitsPerPixel = 24;
+        header.m_bytesPerSample = 1;
+        header.m_imageBytes = w * h * 3;
+        LXimage image(true);
+        ASSERT_EQ(image.SetupFromHeaderPlanes(header, false, true), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    image.m_colourPixels[(y * w + x) * 3 + c] = pixel(x, y, c);
+        LXFile services = wxGetApp().FileServices();
+        ASSERT_EQ(jpeg ? services.WriteJpeg(path, &header, &image, 10, false) : services.WriteTiff(path, &header, &image),
+                  LXFE_OK);
+    }
+
+    // Photographs the screen (after the windows settled) and keeps the part that `window` covers
+    // as <name>.png in $LORVEX_KEEP_TEST_FILES. The shot must show more than one colour.
+    void Photograph(wxWindow* window, const wxString& name)
+    {
+        window->Raise();
+        window->Refresh();
+        window->Update();
+        const wxString screen = m_root + "/screen-" + name + ".png";
+        wxImage whole;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            LXPumpEventsUntil([] { return false; }, attempt == 0 ? 100 : 300);
+            const LXToolResult shot = LXRunTool({"import", "-window", "root", std::string(screen.utf8_str())});
+            ASSERT_EQ(shot.exitCode, 0) << shot.output;
+            wxImage next(screen, wxBITMAP_TYPE_PNG);
+            ASSERT_TRUE(next.IsOk());
+            const bool settled = whole.IsOk() && whole.GetSize() == next.GetSize() &&
+                                 std::memcmp(whole.GetData(), next.GetData(),
+                                             static_cast<std::size_t>(next.GetWidth()) * next.GetHeight() * 3) == 0;
+            whole = next;
+            if (settled)
+                break;
+        }
+        wxRect rect = window->GetScreenRect();
+        rect.Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
+        ASSERT_FALSE(rect.IsEmpty()) << name;
+        const wxImage cut = whole.GetSubImage(rect);
+        std::set<std::uint32_t> colours;
+        const unsigned char* p = cut.GetData();
+        for (int i = 0; i < cut.GetWidth() * cut.GetHeight() && colours.size() < 3; ++i, p += 3)
+            colours.insert(static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+        EXPECT_GE(colours.size(), 3u) << name << " shows nothing";
+        const wxString path = m_root + "/" + name + ".png";
+        ASSERT_TRUE(cut.SaveFile(path, wxBITMAP_TYPE_PNG));
+        LXKeepTestFile(path, name + ".png");
+    }
+
+    wxString m_savedSetsFolder;
+};
