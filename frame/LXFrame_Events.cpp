@@ -417,7 +417,6 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
         LX_HANDLER_ENTRY("LXFrame::" #name, event);                                                          \
     }
 
-LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
 LX_NOT_YET_HANDLER(OnChangeSelected)
 LX_NOT_YET_HANDLER(NumberSelectedFiles)
 
