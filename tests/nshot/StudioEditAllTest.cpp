@@ -32,14 +32,6 @@ protected:
 // Values of one column of shot 0..19: durations and powers of the selected panel, speeds, delays.
 using Column = std::vector<double>;
 
-Column Durations(const lxStudioDialog& d)
-{
-    Column c;
-    for (const NShotLighting& s : d.m_tables[d.m_tableIndex].shotLight)
-        c.push_back(s.duration[d.m_panelIndex]);
-    return c;
-}
-
 // The four value columns: operation, value typed, what the question says, the column after.
 TEST_F(StudioEditAll, ValueColumnsAreReplacedAddedAndMultiplied)
 {

@@ -65,7 +65,7 @@ TEST_F(StudioMenu, ItemsInOrderWithTheHotKeySubmenu)
         if (item->IsSeparator())
             top.push_back("-");
         else if (item->IsSubMenu())
-            top.push_back(">" + item->GetItemLabelText().utf8_string());
+            top.push_back(wxString::Format(">%s", item->GetItemLabelText()).utf8_string());
         else
             top.push_back(wxString::Format("%d%s %s", item->GetId(), item->IsCheckable() ? "c" : "",
                                            item->GetItemLabelText())
@@ -143,9 +143,11 @@ TEST_F(StudioMenu, OptionsWriteTheirPreferenceBytesAtOnce)
             Press(d->m_cancelButton);
         });
         EXPECT_EQ(state[kOptionOffsets[i]], 1) << "Cancel keeps it";
-        for (std::size_t k = 0; k < kLXStatePrefsSize; ++k)
-            if (k != kOptionOffsets[i])
+        for (std::size_t k = 0; k < kLXStatePrefsSize; ++k) {
+            if (k != kOptionOffsets[i]) {
                 ASSERT_EQ(state[k], before[k]) << "byte " << k << " of the block";
+            }
+        }
         EXPECT_EQ(std::memcmp(&d->m_tables[d->m_tableIndex], &table, sizeof table), 0);
         auto again = Open();
         const LXDialogRequest r = PopUp(*again, 0);
