@@ -107,6 +107,7 @@ void LXFrame::CreateWhiteningFile(int x, int y)
         } else if (!LXStoreBalancePoint(*picture, x, y)) {
             LXMessageBox("The balance point could not be written into " + PathOf(*picture), caption,
                          wxOK | wxICON_INFORMATION, this);
+            failed.Add(FileNameOf(*picture));
         } else {
             if (logging)
                 WriteWhiteBalanceLog(wxString::Format("Sample: %2d %.2f %4d %4d\n", sampled, mean, x, y));

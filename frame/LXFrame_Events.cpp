@@ -423,21 +423,6 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
     SetViewMode(event.GetId());
 }
 
-// --- Commands of other parts of the program -----------------------------------------------
-// Not yet supported: their work comes with the thumbnails and picture lists, the batch jobs,
-// the device control, the camera capture and the named settings (the development's handlers
-// are in develop/LXFrame_Develop.cpp). Each is reached through the table and changes nothing.
-
-#define LX_NOT_YET_HANDLER(name)                                                                             \
-    void LXFrame::name(wxCommandEvent& event)                                                                \
-    {                                                                                                        \
-        LX_HANDLER_ENTRY("LXFrame::" #name, event);                                                          \
-    }
-
-LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
-
-#undef LX_NOT_YET_HANDLER
-
 // The sub-folder switch of the folder read, while the folder tree is shown: the listing then
 // takes (or no longer takes) the pictures of the working folder's sub-folders, read at once.
 void LXFrame::OnToggleFolderOption(wxCommandEvent& event)

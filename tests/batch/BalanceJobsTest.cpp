@@ -1,6 +1,8 @@
 // The two jobs of the balance sample: the whitening file (one white level per band of a set) and
 // the light balance of the panels in the active N-shot table.
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include <wx/dcmemory.h>
@@ -186,12 +188,14 @@ TEST_F(BalanceJobsTest, AnIncompleteSetKeepsTheOldWhiteningFile)
         std::vector<int> flags;
         int darkBand;  // a band of the set too dark to sample (0: none)
         int cancelAt;  // progress value at which cancel is pressed (0: none)
+        int lockedBand;  // a band whose file the user made read-only (0: none)
         const char* says;
     };
     const Case cases[] = {
-        {"a flagged band no picture carries", {0, 1, 2, 4}, 0, 0, "3 of 4 bands were sampled"},
-        {"a band too dark to sample", {0, 1, 2, 3}, 2, 0, "3 of 4 bands were sampled"},
-        {"cancel after the second band", {0, 1, 2, 3}, 0, 2, "2 of 4 bands were sampled"},
+        {"a flagged band no picture carries", {0, 1, 2, 4}, 0, 0, 0, "3 of 4 bands were sampled"},
+        {"a band too dark to sample", {0, 1, 2, 3}, 2, 0, 0, "3 of 4 bands were sampled"},
+        {"cancel after the second band", {0, 1, 2, 3}, 0, 2, 0, "2 of 4 bands were sampled"},
+        {"a band whose file cannot take the point", {0, 1, 2, 3}, 0, 0, 3, "3 of 4 bands were sampled"},
     };
     LXApp& app = wxGetApp();
     const std::string old = "WHITE-SET DATA\nband count: 3\nwhite levels: 100 200 300\n";
@@ -204,6 +208,10 @@ TEST_F(BalanceJobsTest, AnIncompleteSetKeepsTheOldWhiteningFile)
         for (int b = 1; b <= 4; ++b)
             Shot(wxString::Format("W_%03d.dng", b), b == c.darkBand ? 0 : 1000 + 100 * b);
         app.m_currentPicture = 0;
+        const wxString locked = wxString::Format("set/W_%03d.dng", c.lockedBand);
+        if (c.lockedBand)
+            ASSERT_EQ(::chmod(TempPath(locked).fn_str(), 0444), 0);
+        const std::vector<std::uint8_t> lockedBytes = c.lockedBand ? LXFileBytes(TempPath(locked)) : std::vector<std::uint8_t>();
         LXPutFileBytes(TempPath("white/set.txt"), std::vector<std::uint8_t>(old.begin(), old.end()));
         std::memset(app.m_calibrateSettings.reserved2440, 0x5A, sizeof app.m_calibrateSettings.reserved2440);
         Flags({});
@@ -224,6 +232,14 @@ TEST_F(BalanceJobsTest, AnIncompleteSetKeepsTheOldWhiteningFile)
         EXPECT_TRUE(shown.back().StartsWith("Creating whitening file: The whitening file was not written: ")) << shown.back();
         EXPECT_TRUE(shown.back().Contains(c.says)) << shown.back();
         EXPECT_TRUE(Log("_WhiteBalance.log").empty());
+        if (c.lockedBand) {
+            // The picture whose file could not be written keeps its old point, and is named.
+            const LXpicture* p = app.GetPicture(c.lockedBand - 1);
+            EXPECT_EQ(LXField(p->m_header.m_params->wBalanceX), 0);
+            EXPECT_EQ(LXFileBytes(TempPath(locked)), lockedBytes);
+            EXPECT_TRUE(shown.back().Contains("W_003.dng")) << shown.back();
+            ::chmod(TempPath(locked).fn_str(), 0644);
+        }
     }
 }
 

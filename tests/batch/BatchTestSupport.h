@@ -83,7 +83,7 @@ protected:
                     m_yesNo.erase(m_yesNo.begin());
                 return a;
             }
-            if (req.kind == LXDialogKind::Folder && !m_chooser.empty()) {
+            if ((req.kind == LXDialogKind::Folder || req.kind == LXDialogKind::FileSave) && !m_chooser.empty()) {
                 a.accepted = true;
                 a.path = m_chooser;
                 return a;
@@ -155,7 +155,7 @@ protected:
     std::vector<LXDialogRequest> m_requests;
     std::vector<int> m_yesNo;      // answers to the yes/no questions, in order (Yes when none)
     std::vector<int> m_cancelAt;   // progress values at which the cancel button is pressed
-    wxString m_chooser;            // the folder every folder chooser answers (cancelled when empty)
+    wxString m_chooser;            // what every folder and save chooser answers (cancelled when empty)
     LXDialogSink m_previous;
     std::vector<std::unique_ptr<wxTimer>> m_watchers;
 };
