@@ -5,9 +5,11 @@
 // palette with its range marks, colour management of colour pictures, the key and mouse
 // commands and the position and level readout in the status line.
 //
-// Every paint renders the whole view into an off-screen bitmap in one pass (one nearest-
-// neighbour stretch of the picture's display buffer, then the overlays) and blits it whole; the
-// background is never erased separately. The zoomed view renders only the loupe, a square of
+// A render draws the whole view into an off-screen bitmap in one pass (one nearest-neighbour
+// stretch of the picture's display buffer, then the overlays); a paint blits that bitmap whole
+// and renders anew only when what it shows has changed: its pixels (RefreshView), or the
+// picture, zoom, scroll, overlays or settings it was drawn with (a fingerprint taken after each
+// render). The background is never erased separately. The zoomed view renders only the loupe, a square of
 // m_applPane pixels on a side, from the full-resolution picture.
 //
 // Coordinates: the zoom centre (LXApp::m_zephZoomX, Y) is in full-resolution pixels of the
@@ -78,6 +80,9 @@ public:
     void OnPaint(wxPaintEvent& event);
     // Renders the view into the off-screen bitmap; true when there is something to show.
     bool RenderView();
+    // What a paint draws: the bitmap of the last render while nothing it shows has changed,
+    // else a new render. True when there is a bitmap to draw.
+    bool PrepareBitmap();
     void RenderFit();
     bool RenderZoomed();
     bool RenderLive();
@@ -89,7 +94,8 @@ public:
     void SelectPictureProfile();
     void DrawCropOverlay(LXCropBoxTool* tool, int x, int y, int width, int height, bool grey);
     void DrawStoredCrop();
-    // Repaints the whole window.
+    // Repaints the whole window, rendered anew: the pixels it shows have changed (a picture read
+    // or developed, a live frame, a tool's change).
     void RefreshView();
     // Copies the preferences' colour-management switch.
     void SyncColorManagement();
@@ -186,7 +192,13 @@ private:
     void MoveZoomCentre(int dx, int dy, double factor);
     void SetViewCursor(const wxCursor& cursor);
 
+    // Everything a render reads besides the pixels of the pictures' buffers: client size,
+    // picture and record, zoom and scroll, overlays, the tools' boxes and the preferences.
+    std::uint64_t RenderFingerprint();
+
     wxBitmap m_bitmap;
+    std::uint64_t m_renderedPrint = 0;  // the fingerprint the bitmap was rendered with
+    bool m_renderStale = true;          // RefreshView since the last render
     wxImage m_canvas;
     std::vector<std::uint8_t> m_scratch;  // colour-managed source pixels
     wxSize m_lastClient{0, 0};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <wx/dcclient.h>
@@ -130,9 +131,119 @@ void lxViewWindow::OnPaint(wxPaintEvent&)
     LXApp& app = wxGetApp();
     if (app.m_pictureRereading || app.m_pictureListLocked)
         return;
-    if (RenderView() && m_bitmap.IsOk())
+    if (PrepareBitmap())
         dc.DrawBitmap(m_bitmap, 0, 0, false);
     DrawSashes(dc);
+}
+
+bool lxViewWindow::PrepareBitmap()
+{
+    LXApp& app = wxGetApp();
+    // A live frame may arrive in the buffer it replaces: while live, every paint renders.
+    const bool kept = !m_renderStale && !app.m_livePreview && m_bitmap.IsOk() && !app.m_quitting &&
+                      RenderFingerprint() == m_renderedPrint;
+    if (kept)
+        return true;
+    return RenderView() && m_bitmap.IsOk();
+}
+
+namespace {
+
+// FNV-1a over 64-bit words where it can, bytes for the rest.
+class Fingerprint {
+public:
+    void Bytes(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        for (; size >= 8; size -= 8, p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            Mix(word);
+        }
+        for (; size > 0; --size, ++p)
+            Mix(*p);
+    }
+    template <class T>
+    void Add(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&value, sizeof value);
+    }
+    void Add(const wxString& text) { Bytes(text.wx_str(), text.length() * sizeof(wxChar)); Add(text.length()); }
+    std::uint64_t Value() const { return m_value; }
+
+private:
+    void Mix(std::uint64_t v)
+    {
+        m_value ^= v;
+        m_value *= 1099511628211ull;
+    }
+    std::uint64_t m_value = 14695981039346656037ull;
+};
+
+void AddImage(Fingerprint& f, const LXimage& image)
+{
+    f.Add(image.m_name);
+    f.Add(image.m_pixels);
+    f.Add(image.m_colourPixels);
+    f.Add(image.m_pixelBytes);
+    f.Add(image.m_colourBytes);
+    for (std::int16_t v : {image.m_width, image.m_height, image.m_bits, image.m_samplesPerPixel,
+                           image.m_bytesPerSample, image.m_plane, image.m_kind})
+        f.Add(v);
+}
+
+}  // namespace
+
+std::uint64_t lxViewWindow::RenderFingerprint()
+{
+    LXApp& app = wxGetApp();
+    Fingerprint f;
+    f.Add(GetClientSize());
+    f.Add(static_cast<int>(app.m_livePreview));
+    const LXpicture* picture = TakePicture();
+    f.Add(picture);
+    f.Add(app.m_currentPicture);
+    if (picture != nullptr) {
+        const LXheader& header = picture->m_header;
+        for (std::int32_t v : {std::int32_t{header.m_width}, std::int32_t{header.m_height},
+                               std::int32_t{header.m_orientation}, std::int32_t{header.m_kind},
+                               std::int32_t{picture->m_previewWidth}, std::int32_t{picture->m_previewHeight}})
+            f.Add(v);
+        f.Add(header.m_params);
+        if (header.m_params != nullptr)
+            f.Add(*header.m_params);
+    }
+    AddImage(f, app.m_displayImage);
+    AddImage(f, app.m_developImage);
+    for (int v : {app.m_zoomLevel, static_cast<int>(app.m_viewFit), app.m_zephZoomX, app.m_zephZoomY, app.m_zephSkip,
+                  app.m_zephDupl, app.m_applPane, app.m_separationMode, static_cast<int>(m_applyIcm),
+                  static_cast<int>(app.RangeMarksOn()), static_cast<int>(app.m_rangeOn),
+                  static_cast<int>(app.m_meterBox), static_cast<int>(app.m_cropShown),
+                  static_cast<int>(app.m_cropBoxShown), static_cast<int>(app.m_panelClosing),
+                  static_cast<int>(app.m_gridShown), static_cast<int>(app.m_viewSwapping),
+                  static_cast<int>(app.m_developBlackTaken)})
+        f.Add(v);
+    f.Add(app.m_viewZoomX);
+    f.Add(app.m_viewZoomY);
+    f.Add(app.m_meterRange);
+    f.Add(app.m_meterRect);
+    f.Add(app.m_displayMeterBox);
+    for (const wxString& size : app.m_gridSizes)
+        f.Add(size);
+    f.Add(app.m_rgbProfileName);
+    f.Add(app.m_colorFolder);
+    // The preferences (grid size and colour, resolution, colour management, range panel).
+    f.Add(static_cast<const lxStatePrefs&>(app));
+    f.Add(app.RangePrefs());
+    f.Add(m_cropTool);
+    if (m_cropTool != nullptr) {
+        int box[4] = {0, 0, 0, 0};
+        f.Add(m_cropTool->GetCropBox(box[0], box[1], box[2], box[3]));
+        f.Add(box);
+        f.Add(m_cropTool->MaskOutside());
+    }
+    return f.Value();
 }
 
 bool lxViewWindow::RenderView()
@@ -203,9 +314,12 @@ bool lxViewWindow::RenderView()
                     static_cast<std::size_t>(m_xClient) * 3);
 
     m_bitmap = wxBitmap(m_canvas);
-    if (picture == nullptr)
-        return true;
-    DrawOverlays();
+    if (picture != nullptr)
+        DrawOverlays();
+    // What this render was drawn with, taken after it: the render settles the zoom centre and
+    // the geometry, which a later paint then finds as they are.
+    m_renderStale = false;
+    m_renderedPrint = RenderFingerprint();
     return true;
 }
 
