@@ -115,6 +115,12 @@ bool Prepare()
     g.frame->Show();
     g.view = g.frame->m_viewWindow;
     g.view->SetSize(0, 0, kPaneWidth, kPaneHeight);
+    // The pane is set by hand over the place of the frame's other panes (the control bar above,
+    // the side pane beside it), which the toolkit would paint again with every paint of the
+    // view: they are hidden, as the layout keeps them beside the view in the program.
+    for (wxWindow* child : g.frame->GetChildren())
+        if (child != g.view && child != g.frame->GetStatusBar())
+            child->Hide();
     wxYield();
     if (g.view->GetClientSize() != wxSize(kPaneWidth, kPaneHeight))
         return false;
