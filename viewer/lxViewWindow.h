@@ -194,13 +194,34 @@ private:
 
     // Everything a render reads besides the pixels of the pictures' buffers: client size,
     // picture and record, zoom and scroll, overlays, the tools' boxes and the preferences.
-    std::uint64_t RenderFingerprint();
+    // withCentre false: all but the zoom centre (what the loupe drawn last may be moved for).
+    std::uint64_t RenderFingerprint(bool withCentre);
 
     wxBitmap m_bitmap;
     std::uint64_t m_renderedPrint = 0;  // the fingerprint the bitmap was rendered with
     bool m_renderStale = true;          // RefreshView since the last render
+    // The loupe drawn last: its region's corner and whether a paint may move it for a new
+    // region (a fresh render through RenderView alone draws it whole).
+    std::uint64_t m_loupePrint = 0;
+    int m_loupeLeft = 0, m_loupeTop = 0;
+    bool m_loupeKept = false;
+    bool m_mayReuse = false;
     wxImage m_canvas;
     std::vector<std::uint8_t> m_scratch;  // colour-managed source pixels
+    // What m_scratch holds: the source buffer, its row length, the first column and row and the
+    // size converted, through which conversion.
+    struct ScratchOf {
+        const std::uint8_t* buffer = nullptr;
+        std::size_t stride = 0;
+        int column = 0, row = 0, width = 0, height = 0;
+        const LXDisplayColour* colour = nullptr;
+        bool operator==(const ScratchOf&) const = default;
+    };
+    ScratchOf m_scratchOf;
+    // The next colour stretch's source is the last one moved by this many pixels (a loupe moved
+    // for a pan); otherwise the whole source is converted.
+    bool m_scratchMoves = false;
+    int m_scratchShiftX = 0, m_scratchShiftY = 0;
     wxSize m_lastClient{0, 0};
     bool m_fittedLast = false;  // the last render was the fitted one (its source is the preview)
     bool m_wheelBusy = false;

@@ -6,9 +6,12 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 
 #include "ViewFixtures.h"
 #include "frame/LXFrame.h"
+#include "platform/LXSafeWrite.h"
+#include "viewer/LXDisplayColour.h"
 #include "viewer/lxViewWindow.h"
 
 namespace {
@@ -92,6 +95,22 @@ TEST_F(ViewPaintCacheTest, PaintsShowEveryChangeAndRenderOnlyThen)
         {"zoomed out again", zoomed, fitted, fitted},
         {"panned, zoomed", zoomed, [&] { app.m_zephZoomX += 64; }, fitted},
         {"scrolled down, zoomed", zoomed, [&] { app.m_zephZoomY += 40; }, fitted},
+        {"panned left and up at once, zoomed", zoomed,
+         [&] {
+             app.m_zephZoomX -= 96;
+             app.m_zephZoomY -= 30;
+         },
+         fitted},
+        {"panned, zoomed, one colour channel in grey", [&] {
+             zoomed();
+             app.m_separationMode = 2;
+         },
+         [&] { app.m_zephZoomX += 50; },
+         [&] {
+             app.m_separationMode = 0;
+             fitted();
+         }},
+        {"panned by more than the loupe, zoomed", zoomed, [&] { app.m_zephZoomX -= 500; }, fitted},
         {"pixels developed anew, through the main window's refresh", fitted,
          [&] {
              std::memset(app.m_displayImage.m_colourPixels, 0x30, app.m_displayImage.m_colourBytes);
@@ -241,4 +260,43 @@ TEST_F(ViewPaintCacheTest, LivePaintsNeverBlitTheStillPicture)
     app.m_livePreview = 1;
     EXPECT_FALSE(m_view->PrepareBitmap());
     app.m_livePreview = 0;
+}
+
+TEST_F(ViewPaintCacheTest, PansThroughTheMonitorProfileShowWhatAFreshRenderShows)
+{
+    // A pan converts only the pixels that came in through the monitor profile; every step must
+    // still show what converting the whole loupe shows.
+    MakeView(800, 600);
+    LXApp& app = wxGetApp();
+    const wxString folder = TempPath("icc");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL));
+    const std::vector<std::uint8_t> profile = WideGamutMonitorProfile();
+    ASSERT_TRUE(LXWriteFileReplacing(folder + "/monitor.icc", profile.data(), profile.size()));
+    app.m_colorFolder = folder + "/";
+    app.m_rgbProfileName = "monitor.icc";
+    app.m_colorManagementOn = 1;
+    m_view->SyncColorManagement();
+    ASSERT_TRUE(LXAppDisplayColour(LXViewSpace::Srgb).Active());
+    const wxString path = TempPath("pan.dng");
+    ASSERT_TRUE(WriteSceneDng(path, 1200, 800));
+    LXpicture* picture = OpenPicture(path);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(ShowPicture(*picture), 0);
+    app.m_zoomLevel = 3;
+    app.m_viewFit = 0;
+    app.m_zephZoomX = 600;
+    app.m_zephZoomY = 400;
+    ASSERT_TRUE(Paint().IsOk());
+    const int moves[][2] = {{64, 0}, {-64, 0}, {0, 32}, {-40, -20}, {90, 50}, {3, 0}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(testing::Message() << move[0] << ", " << move[1]);
+        const wxImage before = Paint();
+        app.m_zephZoomX += move[0];
+        app.m_zephZoomY += move[1];
+        const wxImage painted = Paint();
+        EXPECT_TRUE(SamePixels(painted, Render()));
+        EXPECT_FALSE(SamePixels(painted, before));
+    }
+    app.m_colorManagementOn = 0;
+    m_view->SyncColorManagement();
 }
