@@ -529,13 +529,11 @@ void lxSideThumb::DrawFrame(int left, int top, int right, int bottom, int a, con
     const int width = m_image.GetWidth();
     const int height = m_image.GetHeight();
     unsigned char* data = m_image.GetData();
+    const unsigned char rgb[3] = {colour.Red(), colour.Green(), colour.Blue()};
     auto put = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= width || y >= height)
             return;
-        unsigned char* q = data + (static_cast<std::size_t>(y) * width + x) * 3;
-        q[0] = colour.Red();
-        q[1] = colour.Green();
-        q[2] = colour.Blue();
+        std::memcpy(data + (static_cast<std::size_t>(y) * width + x) * 3, rgb, 3);
     };
     const int l = left - a, t = top - a, r = right + a, b = bottom + a;
     for (int x = l - 1; x <= r; ++x)
