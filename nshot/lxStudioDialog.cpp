@@ -14,23 +14,11 @@
 #include <wx/textctrl.h>
 
 #include "app/LXApp.h"
-#include "app/LXLogs.h"
 #include "frame/LXHandlerTrace.h"
+#include "nshot/NShotListings.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXSetTable.h"
-
-namespace {
-
-// Says on the status line and in the diagnostics log that a command of the editor is not
-// there yet; changes nothing.
-void NotYetSupported(const char* what)
-{
-    LogDiagnostic("N-Shot Table Setup, %s: not yet supported", what);
-    wxGetApp().ShowStatus(8, wxString::Format("N-Shot Table Setup, %s: not yet supported", what));
-}
-
-}  // namespace
 
 // GTK gives a choice and a text field more height than the 22-pixel rows of this dialog allow.
 // A style sheet for the windows named "lxStudioDialog" trims their padding and minimum height.
@@ -201,13 +189,7 @@ bool lxStudioDialog::StoreToSettings()
 
 bool lxStudioDialog::ViewingLightsShownOn() const
 {
-    const wxBitmap& on = wxGetApp().m_bitmaps[69];
-    const wxBitmap shown = m_viewingLightsButton ? m_viewingLightsButton->GetBitmapLabel() : wxBitmap();
-    if (!on.IsOk() || !shown.IsOk() || on.GetSize() != shown.GetSize())
-        return false;
-    const wxImage a = on.ConvertToImage();
-    const wxImage b = shown.ConvertToImage();
-    return std::memcmp(a.GetData(), b.GetData(), static_cast<std::size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+    return ButtonShows(m_viewingLightsButton, 69);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,77 +259,25 @@ void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
         SetAllShots(event.GetId() == 7003);
         break;
     case 7005:
-        NotYetSupported("N-Shot listing");
+        ListNShotTables(wxGetApp(), m_tables, m_panelIndex);
         break;
     case 7006:
-        NotYetSupported("Panels listing");
+        ListPanels(wxGetApp(), m_tables, m_panelIndex);
         break;
     case 7007:
-        NotYetSupported("Exposure listing");
+        ListExposure(wxGetApp(), m_tables);
         break;
     case 7008:
-        NotYetSupported("Filters listing");
+        ListFilters(wxGetApp(), m_tables);
         break;
     case 7009:
-        NotYetSupported("N-Light Sets listing");
+        ListNLightSets(wxGetApp(), m_nlights);
         break;
     default:
         break;
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Commands of the N-light section, the light tests and the text files, built later. Until then
-// each says so and leaves the copies, the files and the lights as they are.
-
-bool lxStudioDialog::AddDefaultNLight(int panel)
-{
-    (void)panel;
-    NotYetSupported("default N-light entry");
-    return false;
-}
-
-bool lxStudioDialog::TextFileCommand(int command)
-{
-    static const char* const kWhat[] = {"load Lighting Data", "save Lighting Data", "load Exposure Data",
-                                        "save Exposure Data", "load Filters Data", "save Filters Data",
-                                        "load N-Light Data", "save N-Light Data", "load N-Shot Data",
-                                        "save N-Shot Data"};
-    NotYetSupported(command >= 7326 && command <= 7335 ? kWhat[command - 7326] : "text file");
-    return false;
-}
-
-#define LX_STUDIO_PENDING(Handler, EventType, what)              \
-    void lxStudioDialog::Handler(EventType& event)              \
-    {                                                           \
-        LX_HANDLER_ENTRY("lxStudioDialog::" #Handler, event);   \
-        NotYetSupported(what);                                  \
-    }
-
-LX_STUDIO_PENDING(OnSetsEditorButton, wxCommandEvent, "table sets editor")
-LX_STUDIO_PENDING(OnViewingLights, wxCommandEvent, "viewing lights")
-LX_STUDIO_PENDING(OnShowPanels, wxCommandEvent, "Show Panels")
-LX_STUDIO_PENDING(OnTestTiming, wxCommandEvent, "N-Shot Test")
-LX_STUDIO_PENDING(OnShotTest, wxCommandEvent, "shot test")
-LX_STUDIO_PENDING(OnSetupNLight, wxCommandEvent, "Setup N-Light")
-LX_STUDIO_PENDING(OnCloseNLight, wxCommandEvent, "closing the N-light area")
-LX_STUDIO_PENDING(OnBandSlider, wxScrollEvent, "band slider")
-LX_STUDIO_PENDING(OnNLightChoice, wxCommandEvent, "N-light entry")
-LX_STUDIO_PENDING(OnNLightReset, wxCommandEvent, "Reset")
-LX_STUDIO_PENDING(OnNLightSetsButton, wxCommandEvent, "N-light sets editor")
-LX_STUDIO_PENDING(OnBandValueEnter, wxCommandEvent, "band share")
-LX_STUDIO_PENDING(OnFactorEnter, wxCommandEvent, "factor")
-LX_STUDIO_PENDING(OnComboLight, wxCommandEvent, "combo light")
-
-#undef LX_STUDIO_PENDING
-
-void lxStudioDialog::OnNLightText(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("lxStudioDialog::OnNLightText", event);
-    if (m_building)
-        return;
-    NotYetSupported("N-light editing");
-}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -11,12 +11,14 @@
 // GUI thread only. Members are public so that the tests can read the copies and the controls.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <wx/dialog.h>
 #include <wx/string.h>
 
 #include "nshot/NShotRecords.h"
+#include "nshot/NShotTextFiles.h"
 
 class wxBitmapButton;
 class wxButton;
@@ -109,7 +111,8 @@ public:
     // Shows aperture code c in the shot's two choices and stores it.
     bool SetFStopCells(wxChoice* fullStop, wxChoice* tenths, int shot, int code);
     bool AddDefaultNLight(int panel);
-    // The text-file commands of the N-shot menu, 7326 to 7335.
+    // The text-file commands of the N-shot menu, 7326 to 7335: the kind's chooser, then its
+    // reader or writer. False for another id or when nothing was loaded or saved.
     bool TextFileCommand(int command);
 
     // ---- Event handlers --------------------------------------------------------------------------
@@ -147,6 +150,28 @@ public:
 
     // True while the viewing-lights button shows its "on" image (69).
     bool ViewingLightsShownOn() const;
+    // True when the button shows bitmap n of the application's table.
+    static bool ButtonShows(const wxBitmapButton* button, int bitmap);
+
+    // ---- N-light entries and text files (lxStudioDialog_NLight.cpp, lxStudioDialog_Files.cpp) ----
+    // Re-maps the selected panel's entries to its channel rows by the colour codes in the names.
+    void RemapNLights();
+    // The file choosers of the five kinds ("ZP NShot", "ZP Panels", "ZP Exposure", "ZP Filters",
+    // "ZP NLight"): true with the file in m_filePath and m_fileName.
+    bool ChooseTextFileToLoad(const wxString& kind);
+    bool ChooseTextFileToSave(const wxString& kind);
+    // Readers and writers of the five kinds on the edited table, the selected panel and its
+    // current entry. A reader changes nothing before its approval; a writer reports a failure.
+    bool ReadNShotFile(bool approve);
+    bool WriteNShotFile();
+    bool LoadLightingFile(bool approve);
+    bool SaveLightingFile();
+    bool LoadExposureFile(bool approve);
+    bool SaveExposureFile();
+    bool LoadFiltersFile(bool approve);
+    bool SaveFiltersFile();
+    bool LoadNLightFile(bool approve);
+    bool SaveNLightFile();
 
     // ---- Controls, in the order of creation -----------------------------------------------------
     wxButton* m_okButton = nullptr;
@@ -246,6 +271,16 @@ public:
 
 private:
     void BindEvents();
+    // Lights shot s of the edited table once, timed, and returns when the panels are off.
+    void LightShot(int shot);
+    // The edited table's lights of the N-light area go off and its button shows "off".
+    void ComboLightOff();
+    // Writes a text file through a temporary file; a failure is shown with the file's name.
+    bool WriteTextFile(const std::string& bytes);
+    // Reads m_filePath into lines; false (shown) when it cannot be read.
+    bool ReadTextFile(std::vector<NShotTextLine>& lines);
+    // Shows lines for approval under a heading; true on OK, with the check box's state in all.
+    bool Approve(const wxString& heading, const wxArrayString& lines, const wxString& checkText, bool* all);
     // Reads a value cell for a field that holds stored: true with the limited value in result;
     // false (the text refused, the stored value shown again) when the text gives no number.
     bool CommitValue(wxTextCtrl* cell, double stored, double lower, double upper, const char* tipFormat,

@@ -126,6 +126,8 @@ protected:
     }
 };
 
+// With panels attached whose entries are all free, each gets the default entry "+D50" in its
+// first slot, and the shown panel's is the current entry that OK flags.
 TEST_F(StudioLife, OpeningAndEndingStoresExactlyWhatTheEndSays)
 {
     const LifeCase cases[] = {
@@ -154,7 +156,7 @@ TEST_F(StudioLife, OpeningAndEndingStoresExactlyWhatTheEndSays)
          }},
         {"Ctrl+S then Cancel keeps what Ctrl+S stored", 3, nullptr,
          [](lxStudioDialog& d) { d.m_tables[0].speed[0] = 7.5; }, Action::SaveThenCancel, wxID_CANCEL, true, true,
-         {0}, {}, [](StudioTest&, lxStudioDialog&) { EXPECT_EQ(wxGetApp().m_nshotTables[0].speed[0], 7.5); }},
+         {0}, {0}, [](StudioTest&, lxStudioDialog&) { EXPECT_EQ(wxGetApp().m_nshotTables[0].speed[0], 7.5); }},
         {"no table flagged: table 1 opens", 0, [](LXApp& app) { FlagTables(app, {}); }, nullptr, Action::Ok,
          wxID_OK, true, false, {0}, {}, [](StudioTest&, lxStudioDialog& d) { EXPECT_EQ(d.m_tableIndex, 0); }},
         {"tables 3 and 5 flagged: table 3 opens and alone stays flagged", 0,
@@ -167,6 +169,9 @@ TEST_F(StudioLife, OpeningAndEndingStoresExactlyWhatTheEndSays)
          [](LXApp& app) {
              LXStoreNarrow(app.m_nlightSets[3].name, "+Warm");
              app.m_nlightSets[3].isCurrent = 1;
+             // "None" is listed as a free slot but is not the exact name that gives the panel
+             // the default entry.
+             LXStoreNarrow(app.m_nlightSets[20].name, "None");
              app.m_selectedPanel = 2;
          },
          nullptr, Action::Ok, wxID_OK, true, true, {0}, {},
@@ -180,14 +185,14 @@ TEST_F(StudioLife, OpeningAndEndingStoresExactlyWhatTheEndSays)
              EXPECT_FALSE(d.m_factorText->IsEnabled());
          }},
         {"a stored panel beyond the attached ones opens on panel 1", 3, [](LXApp& app) { app.m_selectedPanel = 7; },
-         nullptr, Action::Ok, wxID_OK, true, true, {0}, {},
+         nullptr, Action::Ok, wxID_OK, true, true, {0}, {0},
          [](StudioTest&, lxStudioDialog& d) {
              EXPECT_EQ(d.m_panelIndex, 0);
              EXPECT_EQ(d.m_panelChoice->GetSelection(), 0);
              EXPECT_EQ(wxGetApp().m_selectedPanel, 0);
          }},
         {"viewing lights wanted on: image 69, no light switched", 3,
-         [](LXApp& app) { app.m_viewingLightOn = 1; }, nullptr, Action::Ok, wxID_OK, true, true, {0}, {},
+         [](LXApp& app) { app.m_viewingLightOn = 1; }, nullptr, Action::Ok, wxID_OK, true, true, {0}, {0},
          [](StudioTest&, lxStudioDialog& d) {
              EXPECT_TRUE(d.ViewingLightsShownOn());
              EXPECT_EQ(d.m_viewingLightsOn, 1);

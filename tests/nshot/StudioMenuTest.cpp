@@ -204,29 +204,40 @@ TEST_F(StudioMenu, EachItemSendsItsCommand)
     wxGetApp().m_shutterToCheckedPanels = 0;
 }
 
-// The text files are not there yet: each of their commands says so and changes nothing.
-TEST_F(StudioMenu, TextFileCommandsSayNotYetSupported)
+// Each file item of the menu opens the chooser of its kind, in the kind's folder; a cancelled
+// chooser loads and writes nothing.
+TEST_F(StudioMenu, TextFileItemsOpenTheirKindsChooser)
 {
     AttachPanels(2);
-    std::vector<wxString> status;
-    wxGetApp().m_statusObserver = [&](int field, const wxString& text) {
-        if (field == 8)
-            status.push_back(text);
-    };
+    LXApp& app = wxGetApp();
+    const wxString savedFolder = app.m_textFolder;
+    app.m_textFolder = m_programFolder + "/text/";
     auto d = Open();
     const std::vector<NShotTable> tables(d->m_tables, d->m_tables + kNShotTableCount);
     const std::vector<NLightSet> entries(d->m_nlights, d->m_nlights + kNLightSetCount);
-    const std::vector<std::uint8_t> nshotFile = Bytes(NShotFile());
-    for (int item : {7107, 7108, 7109, 7110, 7111, 7112, 7113, 7114, 7115, 7117}) {
-        status.clear();
-        PopUp(*d, item);
-        ASSERT_EQ(status.size(), 1u) << item;
-        EXPECT_TRUE(status[0].EndsWith(": not yet supported")) << status[0];
+    const struct {
+        int item;
+        LXDialogKind chooser;
+        const char* kind;
+    } cases[] = {
+        {7107, LXDialogKind::FileSave, "ZP NShot"},    {7108, LXDialogKind::FileSave, "ZP Panels"},
+        {7109, LXDialogKind::FileSave, "ZP Exposure"}, {7110, LXDialogKind::FileSave, "ZP Filters"},
+        {7111, LXDialogKind::FileSave, "ZP NLight"},   {7112, LXDialogKind::FileOpen, "ZP NShot"},
+        {7113, LXDialogKind::FileOpen, "ZP Panels"},   {7114, LXDialogKind::FileOpen, "ZP Exposure"},
+        {7115, LXDialogKind::FileOpen, "ZP Filters"},  {7117, LXDialogKind::FileOpen, "ZP NLight"},
+    };
+    for (const auto& c : cases) {
+        m_dialogs.Clear();
+        // The sink answers the chooser as cancelled when it has no answer queued.
+        PopUp(*d, c.item);
+        const std::vector<LXDialogRequest>& asked = m_dialogs.Requests();
+        ASSERT_EQ(asked.size(), 2u) << c.item << ": the popup, then the chooser";
+        EXPECT_EQ(asked[1].kind, c.chooser) << c.item;
+        EXPECT_EQ(asked[1].defaultPath, app.m_textFolder + c.kind) << c.item;
     }
+    app.m_textFolder = savedFolder;
     EXPECT_EQ(std::memcmp(d->m_tables, tables.data(), sizeof d->m_tables), 0);
     EXPECT_EQ(std::memcmp(d->m_nlights, entries.data(), sizeof d->m_nlights), 0);
-    EXPECT_EQ(Bytes(NShotFile()), nshotFile);
-    EXPECT_EQ(m_dialogs.Requests().size(), 10u) << "only the popups: no chooser, no message";
 }
 
 // "Save current set as backup set" and "Load backup set as current set": the whole table either

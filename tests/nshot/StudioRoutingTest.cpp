@@ -1,6 +1,6 @@
 // The N-shot table editor's events: each kind, sent to the ids of each family, reaches the
-// handler its table names; the accelerators send their commands; the commands not built yet
-// say so and change nothing. And the editor as the Capture menu opens it.
+// handler its table names; the accelerators send their commands. And the editor as the Capture
+// menu opens it.
 
 #include <algorithm>
 
@@ -129,58 +129,6 @@ TEST_F(StudioRouting, TheAcceleratorsSendTheirCommands)
         e.m_controlDown = false;
         EXPECT_EQ(table->GetCommand(e), -1) << "without Ctrl " << char(key);
     }
-}
-
-// Handlers that edit the tables; their own tests drive them.
-bool Built(const std::string& handler)
-{
-    static const char* const kBuilt[] = {
-        "lxStudioDialog::OnNShotMenuButton", "lxStudioDialog::OnSelection",   "lxStudioDialog::OnViewShotCheck",
-        "lxStudioDialog::OnShotCheck",       "lxStudioDialog::OnEditAll",     "lxStudioDialog::OnCellText",
-        "lxStudioDialog::OnCellEnter",       "lxStudioDialog::OnColorChoice", "lxStudioDialog::OnStopChoice",
-        "lxStudioDialog::OnWheelChoice",     "lxStudioDialog::OnFilterChoice"};
-    return std::find(std::begin(kBuilt), std::end(kBuilt), handler) != std::end(kBuilt);
-}
-
-// The commands of the N-light work say "not yet supported" and leave the copies, the
-// application's records, the files and the lights alone.
-TEST_F(StudioRouting, CommandsNotBuiltYetChangeNothing)
-{
-    AttachPanels(3);
-    LXApp& app = wxGetApp();
-    std::vector<wxString> status;
-    app.m_statusObserver = [&](int field, const wxString& text) {
-        if (field == 8)
-            status.push_back(text);
-    };
-    auto d = Open();
-    const std::vector<NShotTable> tables(d->m_tables, d->m_tables + kNShotTableCount);
-    const std::vector<NLightSet> entries(d->m_nlights, d->m_nlights + kNLightSetCount);
-    const std::vector<std::uint8_t> nshotFile = Bytes(NShotFile());
-    const std::vector<std::uint8_t> nlightFile = Bytes(NLightFile());
-    m_sim->ClearTranscripts();
-    for (const Route& r : kRoutes) {
-        if (r.first == 5100 || (r.type == wxEVT_MENU && r.first == 7002) || Built(r.handler))
-            continue;  // OK and Ctrl+S store, the others edit: their own tests
-        for (int id : {r.first, r.last}) {
-            status.clear();
-            Send(*d, r.type, id);
-            ASSERT_FALSE(status.empty()) << r.handler << " " << id;
-            EXPECT_TRUE(status.back().EndsWith(": not yet supported")) << status.back();
-        }
-    }
-    for (int id = 7005; id <= 7009; ++id) {
-        status.clear();
-        Send(*d, wxEVT_MENU, id);
-        ASSERT_EQ(status.size(), 1u) << id;
-        EXPECT_TRUE(status[0].EndsWith(": not yet supported"));
-    }
-    EXPECT_EQ(std::memcmp(d->m_tables, tables.data(), sizeof d->m_tables), 0);
-    EXPECT_EQ(std::memcmp(d->m_nlights, entries.data(), sizeof d->m_nlights), 0);
-    EXPECT_EQ(Bytes(NShotFile()), nshotFile);
-    EXPECT_EQ(Bytes(NLightFile()), nlightFile);
-    EXPECT_EQ(Sent(), "");
-    EXPECT_TRUE(Boxes().empty());
 }
 
 // Texts the fills write are never taken for edits.
