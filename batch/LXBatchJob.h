@@ -41,6 +41,8 @@ public:
     // the maximum, else itemText. When the user pressed the cancel button the cancel question is
     // asked: Yes ends the job (false from here on), No lets it go on.
     bool ItemDone(int handled, const wxString& itemText);
+    // Closes the progress dialog before a job shows its failure (ItemDone then shows nothing).
+    void CloseProgress() { m_progress.reset(); }
     // True once the user confirmed the cancel question.
     bool Cancelled() const { return m_cancelled; }
 

@@ -14,6 +14,7 @@
 #include "dialogs/lxSFFDialog.h"
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
+#include "frame/LXFrameRecycle.h"
 #include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
@@ -416,13 +417,24 @@ void LXFrame::OnViewMode(wxCommandEvent& event)
         LX_HANDLER_ENTRY("LXFrame::" #name, event);                                                          \
     }
 
-LX_NOT_YET_HANDLER(OnToggleFolderOption)
 LX_NOT_YET_HANDLER(OnSaveSelectedFiles)
-LX_NOT_YET_HANDLER(OnChangeSelected)
-LX_NOT_YET_HANDLER(OnDevelopMultispectral)
-LX_NOT_YET_HANDLER(NumberSelectedFiles)
 
 #undef LX_NOT_YET_HANDLER
+
+// The sub-folder switch of the folder read, while the folder tree is shown: the listing then
+// takes (or no longer takes) the pictures of the working folder's sub-folders, read at once.
+void LXFrame::OnToggleFolderOption(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnToggleFolderOption", event);
+    if (m_controlPanel != LXId::kFolderTree)
+        return;
+    LXApp& app = wxGetApp();
+    app.m_includeSubFolders = app.m_includeSubFolders != 0 ? 0 : 1;
+    if (m_sideWindow != nullptr)
+        m_sideWindow->ScrollThumbnailsToTop(true);
+    wxCommandEvent read(wxEVT_MENU, 10083);
+    OnReadFolder(read);
+}
 
 void LXFrame::OnCancelQueuedCaptures(wxCommandEvent& event)
 {
@@ -469,15 +481,9 @@ void LXFrame::OnFileSetup(wxCommandEvent& event)
         lxPropDialog::Open(this);
         Refresh();
         break;
-    case 10106: SetStatusField(8, "Empty DEVevudor: not yet supported"); break;
+    case 10106: app.EmptyRecycleFolder(app.m_workingFolder, &LXProgramRecycleHost()); break;
     default: break;
     }
-}
-
-void LXFrame::ExtractExifData(wxWindow*, wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("LXFrame::ExtractExifData", event);
-    // Not yet supported: comes with the N-shot table.
 }
 
 // --- Update-UI handlers ---------------------------------------------------------------------

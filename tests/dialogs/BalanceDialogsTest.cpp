@@ -544,24 +544,24 @@ TEST_F(BalanceDialogsTest, AClickOnAMonochromePictureLeadsToTheChosenRun)
     record.tripleShot = 0;
     app.GetPicture(1)->m_header.m_params = LXNewParams(&record);
     app.m_currentPicture = 1;
-    std::vector<wxString> status;
-    app.m_statusObserver = [&](int field, const wxString& text) {
-        if (field == 8)
-            status.push_back(text);
-    };
+    // An active N-shot table without panels: the light balance, once reached, says so.
+    const std::int16_t wasCurrent = app.m_nshotTables[0].isCurrent;
+    app.m_nshotTables[0].isCurrent = 1;
+    app.m_panelCount = 0;
     struct Case {
         const char* name;
         bool balanceOk, light, whiteOk;
-        const char* run;  // the status of the run reached, or null
+        const char* run;  // the caption of the last message of the run reached, or null
     } cases[] = {
-        {"light balance", true, true, false, "Light balance at 321, 123: not yet supported"},
-        {"white balance performed", true, false, true, "Whitening file at 321, 123: not yet supported"},
+        {"light balance", true, true, false, "Light Balance"},
+        // The band picture cannot be sampled: the whitening run ends saying it wrote nothing.
+        {"white balance performed", true, false, true, "Creating whitening file"},
         {"white balance cancelled", true, false, false, nullptr},
         {"balance options cancelled", false, true, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        status.clear();
+        m_dialogs.Clear();
         app.m_balancePick = 1;
         app.m_balancePoint[2] = 321;
         app.m_balancePoint[3] = 123;
@@ -580,14 +580,18 @@ TEST_F(BalanceDialogsTest, AClickOnAMonochromePictureLeadsToTheChosenRun)
         PostMenu(10200);
         LXPumpEventsUntil([] { return false; }, 100);
         EXPECT_EQ(whiteShown, c.balanceOk && !c.light);
+        std::vector<wxString> captions;
+        for (const LXDialogRequest& r : m_dialogs.Requests())
+            if (r.kind == LXDialogKind::Message)
+                captions.push_back(r.caption);
         if (c.run != nullptr) {
-            ASSERT_EQ(status.size(), 1u);
-            EXPECT_EQ(status[0], c.run);
+            ASSERT_FALSE(captions.empty());
+            EXPECT_EQ(captions.back(), c.run);
         } else {
-            EXPECT_TRUE(status.empty());
+            EXPECT_TRUE(captions.empty());
         }
         EXPECT_EQ(app.m_balancePick, 0) << "the pick mode ends";
     }
-    app.m_statusObserver = nullptr;
+    app.m_nshotTables[0].isCurrent = wasCurrent;
     app.m_frame = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stattext.h>
@@ -15,6 +16,7 @@
 #include "common/LXFileSizeLimit.h"
 #include "app/LXApp_WUtils.h"
 #include "frame/LXFrame.h"
+#include "records/LXPaths.h"
 #include "frame/LXHandlerTrace.h"
 
 namespace {
@@ -328,12 +330,15 @@ TEST_F(SffOpenerTest, CancelWritesNothingAndOkWritesThePreferencesThenReadsTheFo
     EXPECT_EQ(order, (std::vector<std::string>{"LXFrame::OnFileSetup", "LXFrame::OnReadFolder"}));
 }
 
-TEST_F(SffOpenerTest, EmptyingTheRecycleFolderSaysNotYetSupported)
+TEST_F(SffOpenerTest, EmptyingTheRecycleFolderRemovesItsFiles)
 {
     m_frame = new LXFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxSize(913, 710));
+    wxGetApp().m_workingFolder = m_home + "/ZUZozorivo/day1/";
+    ASSERT_TRUE(MakeDirectories(m_home + "/DEVevudor/"));
+    ASSERT_TRUE(wxFFile(m_home + "/DEVevudor/Shot_001.dng", "wb").Write(wxString("bytes")));
     wxCommandEvent event(wxEVT_MENU, 10106);
     m_frame->GetEventHandler()->ProcessEvent(event);
-    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), "Empty DEVevudor: not yet supported");
+    EXPECT_FALSE(wxFileExists(m_home + "/DEVevudor/Shot_001.dng"));
 }
 
 // A resolved folder too long for its field is refused by name and nothing is made for it: the

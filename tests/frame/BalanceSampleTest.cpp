@@ -6,6 +6,8 @@
 #include <string>
 
 #include <wx/filename.h>
+#include <wx/listbox.h>
+#include <wx/timer.h>
 
 #include "FrameTestSupport.h"
 #include "capture/LXCameraGlue.h"
@@ -16,6 +18,7 @@
 #include "platform/LXNarrowText.h"
 #include "platform/LXZpdevSim.h"
 #include "processing/DevelopFixtures.h"
+#include "settings/lxErrorDialog.h"
 
 namespace {
 
@@ -47,6 +50,27 @@ protected:
                 m_status8.push_back(text);
         };
     }
+
+    // The test pictures have no files, so the balance carried on to them ends in a report of
+    // the pictures it could not change: it is read and closed whenever it comes up.
+    class ReportCloser : public wxTimer {
+    public:
+        explicit ReportCloser(wxArrayString& lines) : m_lines(lines) { Start(10); }
+        void Notify() override
+        {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<lxErrorDialog*>(w); d != nullptr && d->IsModal()) {
+                    for (unsigned i = 0; i < d->m_listBox->GetCount(); ++i)
+                        m_lines.Add(d->m_listBox->GetString(i));
+                    d->EndModal(wxID_OK);
+                }
+        }
+
+    private:
+        wxArrayString& m_lines;
+    };
+    wxArrayString m_reported;
+    ReportCloser m_reportCloser{m_reported};
 
     void TearDown() override
     {
@@ -208,6 +232,7 @@ TEST_F(BalanceSampleTest, AGoodSampleBalancesFromItsBox)
         app.m_balanceSamplePoint[1] = c.storedY;
         app.m_balancePick = 1;
         m_dialogs.Clear();
+        m_reported.clear();
         Click(c.px, c.py);
         EXPECT_TRUE(m_dialogs.Requests().empty());
         const double red = 1500 + 2 * c.column, green = 2000, blue = 1600 + 2 * c.row;
@@ -223,8 +248,9 @@ TEST_F(BalanceSampleTest, AGoodSampleBalancesFromItsBox)
         EXPECT_DOUBLE_EQ(+p->m_header.m_params->afdWhtPtResetRGB[2], blue);
         EXPECT_EQ(app.m_balancePick, 0);
         EXPECT_EQ(BalanceButtonPicture(), 91);
-        EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8),
-                  "Applying the balance to the selected pictures: not yet supported");
+        // The balance goes on to the picture's file; this one has none, so it is named.
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return !m_reported.empty(); }, 30000));
+        EXPECT_TRUE(m_reported[0].StartsWith("a_001.dng: ")) << m_reported[0];
     }
 }
 
@@ -241,7 +267,10 @@ TEST_F(BalanceSampleTest, TheCameraWorkingRecordTakesTheBalance)
     app.m_deviceCount = 1;
     OpenPicture([](int, int, int ch) { return ch == 0 ? 1500 : ch == 1 ? 2500 : 1200; });
     m_dialogs.Clear();
+    // The picture has no file to take the balance: it is reported.
+    m_reported.clear();
     Click(60, 70);
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return !m_reported.empty(); }, 30000));
     for (const LXDialogRequest& r : m_dialogs.Requests())
         ADD_FAILURE() << r.caption << ": " << r.text;
     EXPECT_EQ(+working->wBalanceX, 120);

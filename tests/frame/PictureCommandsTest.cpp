@@ -8,6 +8,7 @@
 #include <wx/statusbr.h>
 
 #include "FrameTestSupport.h"
+#include "batch/BatchTestSupport.h"
 #include "app/LXApp_WUtils.h"
 #include "records/LXPictureRecords.h"
 #include "records/PMTRS_STX.h"
@@ -32,10 +33,17 @@ TEST_F(PictureCommandsTest, ANewOrientationHasThePicturesDevelopedAgain)
     std::strcpy(p->m_extension, "dng");
     p->m_header.m_params = LXNewParams();
     Record(false);
+    wxArrayString reported;
+    LXModalWatcher<lxErrorDialog> watcher([&](lxErrorDialog& d) {
+        for (unsigned i = 0; i < d.m_listBox->GetCount(); ++i)
+            reported.Add(d.m_listBox->GetString(i));
+        d.EndModal(wxID_OK);
+    });
     EXPECT_TRUE(app.RotateOrientation(10212));
     Drain();
     EXPECT_EQ(HandlersFor(wxEVT_MENU, 10205), std::vector<std::string>{"LXFrame::ApplyBalanceToSelected"});
-    EXPECT_EQ(Status(8), "Developing the selected pictures again: not yet supported");
+    // The new orientation goes on to the picture's file; a picture without one is reported.
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return !reported.empty(); }, 30000));
     EXPECT_EQ(p->m_header.m_params->siDevelopFlip, 2);
     app.DestroyPictureList();
     app.m_frame = nullptr;

@@ -1,0 +1,238 @@
+// The application's develop settings, neutral balance and orientation carried to the current and
+// the selected pictures (commands 10186-10205).
+
+#include <wx/filefn.h>
+
+#include "ChangePropsTestSupport.h"
+#include "batch/LXApplySettings.h"
+#include "processing/LXDevelopSettings.h"
+#include "processing/LXToneCurves.h"
+
+namespace {
+
+// The application's settings, each different from the picture's.
+PMTRS_STX AppSettings()
+{
+    PMTRS_STX a = MakeCameraRecord();
+    std::strcpy(a.parColor, "Sw");
+    a.parDens = 2.4;
+    a.parPush = 1.3;
+    a.parGamma = 1.8;
+    a.siDevelopMono = 1;
+    a.siCameraMono = 0;
+    std::strcpy(a.pictProfile, "App.icc");
+    std::strcpy(a.workProfile, "Work.icc");
+    a.performCropSize = 3;
+    a.afdWhtPtResetRGB[0] = 1.5;
+    a.afdWhtPtChangedRGBf[2] = 0.7;
+    a.wBalanceX = 123;
+    a.wBalanceY = 45;
+    a.siDevelopFlip = kFlipQuarterClockwise;
+    std::strcpy(a.parName, "4000");
+    return a;
+}
+
+struct GroupCase {
+    const char* name;
+    int id;
+    std::int16_t factor;     // the picture's tone-curve kind
+    std::uint8_t cameraMono; // the picture's camera
+    std::function<void(const PMTRS_STX& before, const PMTRS_STX& after, const LXheader& header)> expect;
+};
+
+TEST(ApplySettingsGroupTest, EachCommandCarriesItsGroup)
+{
+    const PMTRS_STX app = AppSettings();
+    auto tone = [](double d, double p) {
+        std::vector<std::uint16_t> t(kPmtrsToneLutSize);
+        ComputeToneLut(d, p, t.data());
+        return t;
+    };
+    auto lut = [](const PMTRS_STX& r) { return std::vector<std::uint16_t>(r.asiToneLut, r.asiToneLut + kPmtrsToneLutSize); };
+    auto untouchedTone = [&](const PMTRS_STX& b, const PMTRS_STX& a, const LXheader&) {
+        EXPECT_DOUBLE_EQ(a.parDens, b.parDens);
+        EXPECT_DOUBLE_EQ(a.parPush, b.parPush);
+        EXPECT_EQ(lut(a), lut(b));
+    };
+    const GroupCase cases[] = {
+        {"density, computed curve", 10189, kToneFromDensityPush, 0,
+         [&](const PMTRS_STX& b, const PMTRS_STX& a, const LXheader&) {
+             EXPECT_DOUBLE_EQ(a.parDens, 2.4);
+             EXPECT_DOUBLE_EQ(a.parPush, b.parPush);
+             EXPECT_EQ(lut(a), tone(2.4, b.parPush));
+         }},
+        {"density, stored curve: only the name again", 10189, kToneStoredCurve, 0, untouchedTone},
+        {"push, computed curve", 10190, kToneFromDensityPush, 0,
+         [&](const PMTRS_STX&, const PMTRS_STX& a, const LXheader&) {
+             EXPECT_DOUBLE_EQ(a.parPush, 1.3);
+             EXPECT_DOUBLE_EQ(a.parDens, 2.4);
+             EXPECT_EQ(lut(a), tone(2.4, 1.3));
+         }},
+        {"push with density reset", 10191, kToneFromDensityPush, 0,
+         [&](const PMTRS_STX&, const PMTRS_STX& a, const LXheader&) { EXPECT_EQ(lut(a), tone(2.4, 1.3)); }},
+        {"push, stored curve", 10191, kToneStoredCurve, 0, untouchedTone},
+        {"develop group, colour camera", 10196, kToneStoredCurve, 0,
+         [&](const PMTRS_STX&, const PMTRS_STX& a, const LXheader&) {
+             EXPECT_EQ(a.siDevelopMono, 1);
+             EXPECT_STREQ(a.pictProfile, "App.icc");
+             EXPECT_STREQ(a.workProfile, "Work.icc");
+             EXPECT_STREQ(a.parColor, "Sw");
+             EXPECT_TRUE(IsStandardColorSetting(a));
+             EXPECT_DOUBLE_EQ(a.parGamma, 1.8);
+             EXPECT_DOUBLE_EQ(a.fdGammaMntr, 1.8);
+             EXPECT_EQ(lut(a), tone(2.4, 1.3));
+             EXPECT_EQ(a.performCropSize, 0);  // only 1 is carried as 1
+         }},
+        // A monochrome camera's picture keeps its profiles (one-plane profiles), takes the rest.
+        {"develop group, monochrome camera", 10197, kToneFromDensityPush, 1,
+         [&](const PMTRS_STX& b, const PMTRS_STX& a, const LXheader&) {
+             EXPECT_STREQ(a.pictProfile, b.pictProfile);
+             EXPECT_STREQ(a.workProfile, b.workProfile);
+             EXPECT_DOUBLE_EQ(a.parDens, 2.4);
+         }},
+        {"neutral balance", 10199, kToneFromDensityPush, 0,
+         [&](const PMTRS_STX& b, const PMTRS_STX& a, const LXheader&) {
+             EXPECT_DOUBLE_EQ(a.afdWhtPtResetRGB[0], 1.5);
+             EXPECT_DOUBLE_EQ(a.afdWhtPtChangedRGBf[2], 0.7);
+             EXPECT_EQ(a.wBalanceX, 123);
+             EXPECT_EQ(a.wBalanceY, 45);
+             EXPECT_DOUBLE_EQ(a.parDens, b.parDens);
+         }},
+        {"orientation", 10205, kToneFromDensityPush, 0,
+         [&](const PMTRS_STX&, const PMTRS_STX& a, const LXheader& h) {
+             EXPECT_EQ(a.siDevelopFlip, kFlipQuarterClockwise);
+             EXPECT_EQ(h.m_orientation, kFlipQuarterClockwise);
+         }},
+        {"named curve from the application", 10192, kToneFromDensityPush, 0,
+         [&](const PMTRS_STX&, const PMTRS_STX& a, const LXheader&) {
+             std::vector<std::uint16_t> t(kPmtrsToneLutSize);
+             BuildToneLut("4000", t.data());
+             EXPECT_EQ(lut(a), t);
+         }},
+        {"density and push read from the curve name", 10187, kToneFromDensityPush, 0,
+         [&](const PMTRS_STX&, const PMTRS_STX& a, const LXheader&) {
+             EXPECT_DOUBLE_EQ(a.parDens, 2.0);
+             EXPECT_EQ(lut(a), tone(a.parDens, a.parPush));
+         }},
+    };
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXheader h;
+        h.m_params = LXNewParams();
+        PMTRS_STX& p = *h.m_params;
+        p = MakeCameraRecord();
+        std::strcpy(p.parColor, "Nn");
+        p.parDens = 1.5;
+        p.parPush = 0.8;
+        p.parGamma = 2.2;
+        p.parFactory = c.factor;
+        p.siCameraMono = c.cameraMono;
+        std::strcpy(p.pictProfile, "Own.icc");
+        std::strcpy(p.parName, "2010");  // a stored curve's name: 10187 reads density and push from it
+        ComputeToneLut(p.parDens, p.parPush, p.asiToneLut);
+        const auto before = std::make_unique<PMTRS_STX>(p);
+        ASSERT_TRUE(LXApplySettingsGroup(c.id, app, h));
+        c.expect(*before, p, h);
+        // Whatever the command, the name follows colour, density and push.
+        PMTRS_STX named = p;
+        ComposeParName(named);
+        EXPECT_STREQ(p.parName, named.parName);
+    }
+    LXheader bare;
+    EXPECT_FALSE(LXApplySettingsGroup(10196, app, bare));
+}
+
+class ApplySettingsTest : public LXChangeTest {
+protected:
+    void SetUp() override
+    {
+        LXChangeTest::SetUp();
+        m_saved = std::make_unique<PMTRS_STX>(wxGetApp().m_developParams);
+        wxGetApp().m_developParams = AppSettings();
+    }
+    void TearDown() override
+    {
+        wxGetApp().m_developParams = *m_saved;
+        wxGetApp().m_livePreview = 0;
+        LXChangeTest::TearDown();
+    }
+    void AddNamed(const wxString& name, bool selected)
+    {
+        LXPictureSpec s;
+        s.file = "raw/" + name + ".dng";
+        AddSpec(s, selected);
+    }
+    std::unique_ptr<PMTRS_STX> m_saved;
+};
+
+// The develop group reaches the current and the selected pictures' files; the progress opens for
+// two pictures or more, never for one; a live preview blocks the command.
+TEST_F(ApplySettingsTest, DevelopGroupReachesTheFilesOfTheChosenPictures)
+{
+    AddNamed("A", false);
+    AddNamed("B", true);
+    AddNamed("C", false);
+    const std::vector<std::uint8_t> c = LXFileBytes(TempPath("raw/C.dng"));
+    const ino_t inode = Inode("raw/B.dng");
+    Command(10196);
+    for (const char* f : {"raw/A.dng", "raw/B.dng"}) {
+        SCOPED_TRACE(f);
+        EXPECT_DOUBLE_EQ(FileHeader(f)->m_params->parDens, 2.4);
+        EXPECT_STREQ(FileHeader(f)->m_params->parColor, "Sw");
+    }
+    EXPECT_DOUBLE_EQ(Picture(1).m_header.m_params->parDens, 2.4);
+    EXPECT_EQ(LXFileBytes(TempPath("raw/C.dng")), c);
+    EXPECT_EQ(Inode("raw/B.dng"), inode);
+    EXPECT_FALSE(Requests(LXDialogKind::Progress).empty());
+    LXExpectOutsideReadersAccept(TempPath("raw/B.dng"));
+
+    // All pictures for 10197, selected or not.
+    Command(10197);
+    EXPECT_DOUBLE_EQ(FileHeader("raw/C.dng")->m_params->parDens, 2.4);
+
+    // One picture: no progress.
+    Picture(1).m_selected = 0;
+    m_requests.clear();
+    wxGetApp().m_developParams.parDens = 1.9;
+    Command(10189);
+    EXPECT_DOUBLE_EQ(FileHeader("raw/A.dng")->m_params->parDens, 1.9);
+    EXPECT_TRUE(Requests(LXDialogKind::Progress).empty());
+
+    // A live preview runs: nothing changes.
+    wxGetApp().m_livePreview = 1;
+    wxGetApp().m_developParams.parDens = 2.9;
+    const std::vector<std::uint8_t> a = LXFileBytes(TempPath("raw/A.dng"));
+    Command(10189);
+    EXPECT_EQ(LXFileBytes(TempPath("raw/A.dng")), a);
+    EXPECT_DOUBLE_EQ(Picture(0).m_header.m_params->parDens, 1.9);
+}
+
+// The orientation reaches the record in memory and in the file, and the header.
+TEST_F(ApplySettingsTest, OrientationReachesRecordAndHeader)
+{
+    AddNamed("A", false);
+    Command(10205);
+    EXPECT_EQ(Picture(0).m_header.m_params->siDevelopFlip, kFlipQuarterClockwise);
+    EXPECT_EQ(Picture(0).m_header.m_orientation, kFlipQuarterClockwise);
+    EXPECT_EQ(FileHeader("raw/A.dng")->m_params->siDevelopFlip, kFlipQuarterClockwise);
+}
+
+// A picture whose file was not changed keeps its old records and is named in the report.
+TEST_F(ApplySettingsTest, APictureWhoseFileFailsKeepsItsRecords)
+{
+    AddNamed("A", false);
+    AddNamed("B", true);
+    const auto before = std::make_unique<PMTRS_STX>(*Picture(1).m_header.m_params);
+    ASSERT_TRUE(wxRemoveFile(TempPath("raw/B.dng")));
+    LXShownReport report;
+    EndReportWhenShown(report);
+    Command(10199);
+    ASSERT_TRUE(report.shown);
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_TRUE(report.lines[0].StartsWith("B.dng: ")) << report.lines[0];
+    EXPECT_EQ(std::memcmp(before.get(), Picture(1).m_header.m_params, sizeof(PMTRS_STX)), 0);
+    EXPECT_EQ(Picture(0).m_header.m_params->wBalanceX, 123);
+    EXPECT_EQ(FileHeader("raw/A.dng")->m_params->wBalanceX, 123);
+}
+
+}  // namespace

@@ -1,0 +1,539 @@
+// The two jobs of the balance sample: the whitening file (one white level per band of a set) and
+// the light balance of the panels in the active N-shot table.
+
+#include <cmath>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include "BatchTestSupport.h"
+#include "app/LXLogs.h"
+#include "batch/LXBalanceSampling.h"
+#include "batch/LXBatchJob.h"
+#include "develop/LXColorCalFiles.h"
+#include "nshot/NShotRecords.h"
+#include "records/LXPaths.h"
+#include "settings/LXAppSets.h"
+
+namespace {
+
+constexpr int kW = 16;
+constexpr int kH = 12;
+
+// The mean of the box of a picture of a flat level with a ramp added, worked out here: the
+// samples are level + column, so the mean is level + the box's middle column.
+std::vector<std::uint16_t> Flat(int level)
+{
+    std::vector<std::uint16_t> s(static_cast<std::size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            s[static_cast<std::size_t>(y) * kW + x] = static_cast<std::uint16_t>(level + x);
+    return s;
+}
+
+class BalanceJobsTest : public LXBatchTest {
+protected:
+    void SetUp() override
+    {
+        LXBatchTest::SetUp();
+        LXApp& app = wxGetApp();
+        ASSERT_TRUE(MakeDirectories(TempPath("set/")));
+        ASSERT_TRUE(MakeDirectories(TempPath("white/")));
+        std::memset(&app.m_calibrateSettings, 0, sizeof app.m_calibrateSettings);
+        std::strcpy(app.m_calibrateSettings.whiteBalanceFolder, TempPath("white").utf8_str());
+        std::strcpy(app.m_calibrateSettings.whiteBalanceFile, "set.txt");
+        app.m_sampleSize = 3;
+        app.logData = 0;
+        app.m_baseFolder = TempPath("base/");
+    }
+
+    void TearDown() override
+    {
+        wxGetApp().m_calibrateSettings = {};
+        wxGetApp().m_panelCount = 0;
+        LXBatchTest::TearDown();
+    }
+
+    // A picture of the set (a flat level) with its lighting text, added to the list.
+    void Shot(const wxString& name, int level, const char* lighting = "")
+    {
+        LXRawFixture raw(kW, kH, Flat(level));
+        std::strcpy(raw.header.m_exif.m_exifSpectralLighting, lighting);
+        ASSERT_EQ(raw.Write(TempPath("set/" + name)), LXFE_OK);
+        AddPicture(TempPath("set/" + name), false);
+    }
+
+    void Flags(std::initializer_list<int> flags)
+    {
+        for (auto& f : wxGetApp().m_calibrateSettings.bandSelection)
+            f = 0;
+        for (int k : flags)
+            wxGetApp().m_calibrateSettings.bandSelection[k] = 1;
+    }
+
+    std::vector<wxString> Messages() const
+    {
+        std::vector<wxString> out;
+        for (const LXDialogRequest& r : Requests(LXDialogKind::Message))
+            if ((r.style & wxYES_NO) == 0)
+                out.push_back(r.caption + ": " + r.text);
+        return out;
+    }
+
+    std::vector<wxString> Progress() const
+    {
+        std::vector<wxString> out;
+        for (const LXDialogRequest& r : Requests(LXDialogKind::Progress))
+            if (r.value > 0)
+                out.push_back(wxString::Format("%d %s", r.value, r.text));
+        return out;
+    }
+
+    // The logs the jobs wrote (the daily-logs folder's files ending in suffix).
+    wxString Log(const wxString& suffix) const
+    {
+        wxString text;
+        wxDir dir(TempPath("base/ZP Daily Logs"));
+        wxString name;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&name, "*" + suffix); more; more = dir.GetNext(&name)) {
+            const std::vector<std::uint8_t> b = LXFileBytes(TempPath("base/ZP Daily Logs/" + name));
+            text += wxString::FromUTF8(reinterpret_cast<const char*>(b.data()), b.size());
+        }
+        return text;
+    }
+
+    static PMTRS_STX FileParams(const wxString& path)
+    {
+        LXpicture p;
+        EXPECT_TRUE(LXNamePicture(p, path));
+        EXPECT_EQ(ReadHeaderOnly(&p, &p.m_header), LXFE_OK);
+        PMTRS_STX out{};
+        if (p.m_header.m_params)
+            out = *p.m_header.m_params;
+        return out;
+    }
+};
+
+TEST(BalanceSampleBox, KeepsItsMarginOnEverySide)
+{
+    struct Case {
+        int x, y, d, w, h;
+        int xo, xf, yo, yf;
+    } cases[] = {
+        {100, 100, 20, 4000, 3000, 90, 110, 90, 110},       // in the middle
+        {3995, 100, 20, 4000, 3000, 3970, 3990, 90, 110},   // moved in from the right
+        {2, 2995, 20, 4000, 3000, 10, 30, 2970, 2990},      // from the left and the bottom
+        {0, 0, 5, 100, 100, 3, 8, 3, 8},                    // from the top-left corner
+        {1, 1, 1, 100, 100, 1, 2, 1, 2},                    // one pixel: J is 1
+        {5, 5, 20, 16, 12, 10, 16, 10, 12},                 // a picture smaller than the box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wxString::Format("%d,%d d%d on %dx%d", c.x, c.y, c.d, c.w, c.h).ToStdString());
+        const LXSampleBox b = LXBalanceSampleBox(c.x, c.y, c.d, c.w, c.h);
+        EXPECT_EQ(b.xo, c.xo);
+        EXPECT_EQ(b.xf, c.xf);
+        EXPECT_EQ(b.yo, c.yo);
+        EXPECT_EQ(b.yf, c.yf);
+    }
+}
+
+// Four bands, all sampled: a file of four levels in band order (flag k is the picture numbered
+// k + 1, wherever it stands), the levels kept in the settings, the balance point in every file.
+TEST_F(BalanceJobsTest, WhiteningFileOfEveryBand)
+{
+    LXApp& app = wxGetApp();
+    Shot("W_003.dng", 1300);
+    Shot("W_001.dng", 1100);
+    Shot("W_002.dng", 1200);
+    Shot("W_004.dng", 1400);
+    app.m_currentPicture = 0;
+    Flags({0, 1, 2, 3});
+    app.logData = 1;
+    m_frame->CreateWhiteningFile(7, 5);
+
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    // Box 3 wide around column 7 (J = 2): columns 5 to 7, middle 6.
+    unsigned n = 0;
+    double levels[20] = {};
+    ASSERT_EQ(ReadWhiteLevels(&n, levels, TempPath("white/set.txt").fn_str()).code, 0);
+    ASSERT_EQ(n, 4u);
+    for (unsigned b = 0; b < 4; ++b)
+        EXPECT_DOUBLE_EQ(levels[b], 1100 + 100 * b + 6) << b;
+    double kept[64];
+    std::memcpy(kept, app.m_calibrateSettings.reserved2440, sizeof kept);
+    EXPECT_DOUBLE_EQ(kept[2], 1306);
+    EXPECT_EQ(Progress(), (std::vector<wxString>{"1 W_001.dng", "2 W_002.dng", "3 W_003.dng", "4 Completed."}));
+    for (const char* name : {"W_001.dng", "W_004.dng"}) {
+        const PMTRS_STX p = FileParams(TempPath(wxString("set/") + name));
+        EXPECT_EQ(LXField(p.wBalanceX), 7);
+        EXPECT_EQ(LXField(p.wBalanceY), 5);
+    }
+    const wxString log = Log("_WhiteBalance.log");
+    EXPECT_TRUE(log.Contains("\n\nSample Box: (xo,xf)   5    8 (yo,yf)   3    6 (d)3   \n")) << log;
+    EXPECT_TRUE(log.Contains("Sample:  3 1406.00    7    5\n")) << log;
+    EXPECT_TRUE(log.Contains("\nWriteWhiteLevels: set.txt\n")) << log;
+}
+
+// A set with a band missing, a band that cannot be sampled, or a cancel: no file is written
+// (its levels would belong to other bands), the old file and the kept levels stay, and the
+// user is told; with the log off no log is made.
+TEST_F(BalanceJobsTest, AnIncompleteSetKeepsTheOldWhiteningFile)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> flags;
+        int darkBand;  // a band of the set too dark to sample (0: none)
+        int cancelAt;  // progress value at which cancel is pressed (0: none)
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a flagged band no picture carries", {0, 1, 2, 4}, 0, 0, "3 of 4 bands were sampled"},
+        {"a band too dark to sample", {0, 1, 2, 3}, 2, 0, "3 of 4 bands were sampled"},
+        {"cancel after the second band", {0, 1, 2, 3}, 0, 2, "2 of 4 bands were sampled"},
+    };
+    LXApp& app = wxGetApp();
+    const std::string old = "WHITE-SET DATA\nband count: 3\nwhite levels: 100 200 300\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.DestroyPictureList();
+        app.CreatePictureList();
+        wxFileName::Rmdir(TempPath("set"), wxPATH_RMDIR_RECURSIVE);
+        ASSERT_TRUE(MakeDirectories(TempPath("set/")));
+        for (int b = 1; b <= 4; ++b)
+            Shot(wxString::Format("W_%03d.dng", b), b == c.darkBand ? 0 : 1000 + 100 * b);
+        app.m_currentPicture = 0;
+        LXPutFileBytes(TempPath("white/set.txt"), std::vector<std::uint8_t>(old.begin(), old.end()));
+        std::memset(app.m_calibrateSettings.reserved2440, 0x5A, sizeof app.m_calibrateSettings.reserved2440);
+        Flags({});
+        for (int k : c.flags)
+            app.m_calibrateSettings.bandSelection[k] = 1;
+        if (c.cancelAt) {
+            m_cancelAt = {c.cancelAt};
+            m_yesNo = {wxYES};
+        }
+        m_requests.clear();
+        m_frame->CreateWhiteningFile(7, 5);
+        const std::vector<std::uint8_t> now = LXFileBytes(TempPath("white/set.txt"));
+        EXPECT_EQ(std::string(now.begin(), now.end()), old);
+        for (std::uint8_t b : app.m_calibrateSettings.reserved2440)
+            ASSERT_EQ(b, 0x5A);
+        const std::vector<wxString> shown = Messages();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(shown.back().StartsWith("Creating whitening file: The whitening file was not written: ")) << shown.back();
+        EXPECT_TRUE(shown.back().Contains(c.says)) << shown.back();
+        EXPECT_TRUE(Log("_WhiteBalance.log").empty());
+    }
+}
+
+TEST_F(BalanceJobsTest, WhiteningRefusesWithoutBandsOrSample)
+{
+    LXApp& app = wxGetApp();
+    Flags({});
+    m_frame->CreateWhiteningFile(7, 5);
+    EXPECT_EQ(Messages(), std::vector<wxString>{"Create Whitening File: No images selected - cancelled."});
+    m_requests.clear();
+    Flags({0});
+    m_frame->CreateWhiteningFile(7, 5);
+    EXPECT_EQ(Messages(), std::vector<wxString>{"Create Whitening File: No sampled image"});
+    EXPECT_FALSE(FileExists(TempPath("white/set.txt")));
+    (void)app;
+}
+
+// ---- Light balance --------------------------------------------------------------------------
+
+class LightBalanceTest : public BalanceJobsTest {
+protected:
+    void SetUp() override
+    {
+        BalanceJobsTest::SetUp();
+        LXApp& app = wxGetApp();
+        // The application's tables come back after the test; the first is made the active one.
+        m_saved.assign(std::begin(app.m_nshotTables), std::end(app.m_nshotTables));
+        for (NShotTable& table : app.m_nshotTables)
+            table.isCurrent = 0;
+        // A table of two marked panels; panel p's light in shot k is colour k, named by band.
+        NShotTable t{};
+        t.isCurrent = 1;
+        const char* names[3] = {"Swir 1450", "Red 660", "Blue 450"};
+        for (int p = 0; p < 2; ++p) {
+            t.panelChecked[p] = 1;
+            for (int c = 0; c < 3; ++c)
+                std::strcpy(t.channel[p][c].name, names[c]);
+        }
+        for (int k = 0; k < kNShotShots; ++k) {
+            t.speed[k] = 0.5;
+            t.delay[k] = 0.1;
+            for (int p = 0; p < 2; ++p) {
+                t.shotLight[k].colorSelect[p] = static_cast<std::int16_t>(k < 3 ? k : 31);
+                t.shotLight[k].duration[p] = 1.0;
+                t.shotLight[k].power[p] = 50.0;
+            }
+        }
+        app.m_nshotTables[0] = t;
+        m_table = t;
+        app.m_panelCount = 2;
+        app.balanceAdjust = 1;  // fixed power
+        app.balancePower = 50.0;
+        app.balanceDuration = 1.0;
+        app.balanceLightLevel = 50;
+    }
+
+    void TearDown() override
+    {
+        std::copy(m_saved.begin(), m_saved.end(), std::begin(wxGetApp().m_nshotTables));
+        BalanceJobsTest::TearDown();
+    }
+
+    NShotTable Table() const
+    {
+        NShotTable t{};
+        EXPECT_TRUE(wxGetApp().CopyActiveNShotTable(&t));
+        return t;
+    }
+
+    struct Report {
+        bool shown = false;
+        wxString title;
+        std::vector<wxString> lines;
+        bool okOffered = false;
+    };
+
+    // Ends the report with OK or Cancel, keeping what it showed.
+    void AnswerReport(Report& report, bool ok)
+    {
+        ActWhenModal<lxErrorDialog>([&report, ok](lxErrorDialog& dialog) {
+            report.shown = true;
+            report.title = dialog.GetTitle();
+            for (unsigned i = 0; i < dialog.m_listBox->GetCount(); ++i)
+                report.lines.push_back(dialog.m_listBox->GetString(i));
+            report.okOffered = dialog.m_okButton != nullptr && dialog.m_okButton->IsShown();
+            dialog.EndModal(ok ? wxID_OK : wxID_CANCEL);
+        });
+    }
+
+    NShotTable m_table{};
+    std::vector<NShotTable> m_saved;
+};
+
+const char* const kSwir = "(Swir 1450, 1.000s, 50.0%) (Swir 1450, 1.000s, 50.0%) ";
+const char* const kRed = "(Red 660, 1.000s, 50.0%) (Red 660, 1.000s, 50.0%) ";
+
+// Two shots measured (fixed power 50 %, target 40 % = 1638): the sample means 819 and 1638 ask
+// for 2 s and 1 s. OK sets those lights and the speeds that follow them; other shots keep theirs.
+TEST_F(LightBalanceTest, OkSetsTheMeasuredShotsOnly)
+{
+    LXApp& app = wxGetApp();
+    NShotTable t = m_table;
+    t.delay[1] = 0.6;  // 1 s - 2 x 0.6 s is no exposure time: the speed is limited
+    ASSERT_TRUE(app.StoreActiveNShotTable(&t));
+    app.balanceLightLevel = 40;
+    Shot("L_001.dng", 813, kSwir);
+    Shot("L_002.dng", 1632, kRed);
+    app.m_currentPicture = 0;
+    app.logData = 1;
+    Report report;
+    AnswerReport(report, true);
+    m_frame->LightBalance(7, 5);
+
+    ASSERT_TRUE(report.shown);
+    EXPECT_EQ(report.title, "Light Balance Results --- cancel if incorrect");
+    EXPECT_EQ(report.lines, (std::vector<wxString>{"Shot= 1 OK                  L_001.dng", "Shot= 2 OK                  L_002.dng"}));
+    EXPECT_TRUE(report.okOffered);
+    const NShotTable after = Table();
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_DOUBLE_EQ(after.shotLight[0].duration[p], 2.0);
+        EXPECT_DOUBLE_EQ(after.shotLight[0].power[p], 50.0);
+        EXPECT_DOUBLE_EQ(after.shotLight[1].duration[p], 1.0);
+    }
+    EXPECT_DOUBLE_EQ(after.speed[0], 1.8);
+    EXPECT_DOUBLE_EQ(after.speed[1], 0.01);
+    for (int k = 2; k < kNShotShots; ++k) {
+        EXPECT_DOUBLE_EQ(after.speed[k], 0.5) << k;
+        EXPECT_DOUBLE_EQ(after.shotLight[k].duration[0], 1.0) << k;
+    }
+    // The balance point in the sampled files.
+    const PMTRS_STX p = FileParams(TempPath("set/L_002.dng"));
+    EXPECT_EQ(LXField(p.wBalanceX), 7);
+    EXPECT_EQ(LXField(p.wBalanceY), 5);
+    // The log, line by line as written.
+    const wxString log = Log("_LightBalance.log");
+    for (const char* line : {"\n\nSample Box: (xo,xf)   5    8 (yo,yf)   3    6 (d)3   \n",
+                             "\nPicture: ", "Panel: 0 Wavelength: Swir 1450\n", "Panel: 1 Wavelength: Red 660\n",
+                             "AutoAdjust()  begins.\nInput values: \n   Prior duration,     priorD         = 1 \n"
+                             "   Prior power,        priorP         = 0.5 \n   Prior image level,  priorZ         = 819 \n"
+                             "   Target image level, targetZ        = 1638 \nOutput values: \n"
+                             "   Recommended duration, recommendedD = 2 \n   Recommended power,    recommendedP = 0.5 \n"
+                             "Plausibiliity check: \n   targetZ / priorZ                                  = 2 \n"
+                             "   (recommendedD * recommendedP) / (priorD * priorP) = 2 \nAutoAdjust()  ends.\n"})
+        EXPECT_TRUE(log.Contains(line)) << line << "\n---\n" << log;
+}
+
+// Cancel in the report, or a picture whose band no shot has (which makes the report fatal),
+// leaves the table as it was; with the log off no log is made.
+TEST_F(LightBalanceTest, CancelOrAnUnmatchedBandChangesNothing)
+{
+    LXApp& app = wxGetApp();
+    app.balanceLightLevel = 40;
+    struct Case {
+        const char* name;
+        const char* secondLighting;
+        std::vector<wxString> lines;
+        bool okOffered;
+    } cases[] = {
+        {"cancel", kRed, {"Shot= 1 OK                  L_001.dng", "Shot= 2 OK                  L_002.dng"}, true},
+        {"no shot has the band", "(Green 530, 1.000s, 50.0%) (Green 530, 1.000s, 50.0%) ",
+         {"Shot= 1 OK                  L_001.dng", "Shot= 1 No matching color   L_002.dng Green 530 panel=2"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.DestroyPictureList();
+        app.CreatePictureList();
+        wxFileName::Rmdir(TempPath("set"), wxPATH_RMDIR_RECURSIVE);
+        ASSERT_TRUE(MakeDirectories(TempPath("set/")));
+        Shot("L_001.dng", 813, kSwir);
+        Shot("L_002.dng", 1632, c.secondLighting);
+        app.m_currentPicture = 0;
+        Report report;
+        AnswerReport(report, false);
+        m_frame->LightBalance(7, 5);
+        ASSERT_TRUE(report.shown);
+        EXPECT_EQ(report.lines, c.lines);
+        EXPECT_EQ(report.okOffered, c.okOffered);
+        const NShotTable after = Table();
+        EXPECT_EQ(std::memcmp(&after, &m_table, sizeof after), 0);
+    }
+    EXPECT_TRUE(Log("_LightBalance.log").empty());
+}
+
+TEST_F(LightBalanceTest, RefusedWithoutPanelsOrSample)
+{
+    LXApp& app = wxGetApp();
+    m_frame->LightBalance(7, 5);
+    EXPECT_EQ(Messages(), std::vector<wxString>{"Light Energy Setting: No sampled image"});
+    m_requests.clear();
+    app.m_panelCount = 0;
+    m_frame->LightBalance(7, 5);
+    EXPECT_EQ(Messages(), std::vector<wxString>{"Light Balance: No light panels are attached."});
+    const NShotTable after = Table();
+    EXPECT_EQ(std::memcmp(&m_table, &after, sizeof m_table), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the light balance's progress and report for a person to look at: with
+// LORVEX_KEEP_TEST_FILES set they are kept as "light-balance-<what>.png".
+class LightBalanceScreenshotsTest : public LightBalanceTest {
+protected:
+    // The screen as the X server holds it: through ImageMagick's import, or, under the progress
+    // dialog, through the toolkit (an outside program run then would spin an event loop of its
+    // own under that dialog, which it does not allow).
+    wxImage Screen(bool throughToolkit)
+    {
+        if (!throughToolkit) {
+            const wxString path = m_root + "/screen.png";
+            const LXToolResult shot = LXRunTool({"import", "-window", "root", std::string(path.utf8_str())});
+            EXPECT_EQ(shot.exitCode, 0) << shot.output;
+            return wxImage(path, wxBITMAP_TYPE_PNG);
+        }
+        const wxSize screen = wxGetDisplaySize();
+        wxBitmap bitmap(screen.x, screen.y, 24);
+        {
+            wxScreenDC from;
+            wxMemoryDC to(bitmap);
+            to.Blit(0, 0, screen.x, screen.y, &from, 0, 0);
+        }
+        return bitmap.ConvertToImage();
+    }
+
+    // Photographs the screen until two shots agree (the window has been drawn) and keeps it.
+    void Shoot(wxWindow& window, const wxString& name, bool throughToolkit)
+    {
+        window.Raise();
+        window.Refresh();
+        window.Update();
+        wxImage image;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            for (int i = 0; i < 20; ++i)
+                wxTheApp->Yield(true);
+            wxMilliSleep(attempt == 0 ? 50 : 200);
+            wxImage next = Screen(throughToolkit);
+            ASSERT_TRUE(next.IsOk());
+            const bool settled = image.IsOk() && image.GetSize() == next.GetSize() &&
+                                 std::memcmp(image.GetData(), next.GetData(),
+                                             static_cast<std::size_t>(next.GetWidth()) * next.GetHeight() * 3) == 0;
+            image = next;
+            if (settled && window.IsShownOnScreen())
+                break;
+        }
+        const wxString path = m_root + "/light-balance-" + name + ".png";
+        ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+        // The window is on the screen: its rectangle holds more than one colour.
+        wxRect rect = window.GetScreenRect();
+        rect.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+        ASSERT_FALSE(rect.IsEmpty());
+        const wxImage cut = image.GetSubImage(rect);
+        const unsigned char* p = cut.GetData();
+        int differing = 0;
+        for (int i = 1; i < cut.GetWidth() * cut.GetHeight(); ++i)
+            differing += std::memcmp(p, p + 3 * i, 3) != 0 ? 1 : 0;
+        EXPECT_GT(differing, cut.GetWidth()) << name;
+        LXKeepTestFile(path, "light-balance-" + name + ".png");
+    }
+};
+
+TEST_F(LightBalanceScreenshotsTest, ProgressAndReport)
+{
+    LX_REQUIRE_TOOL("import");
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    LXApp& app = wxGetApp();
+    app.balanceLightLevel = 40;
+    Shot("L_001.dng", 813, kSwir);
+    Shot("L_002.dng", 1632, "(Green 530, 1.000s, 50.0%) (Green 530, 1.000s, 50.0%) ");
+    app.m_currentPicture = 0;
+    m_frame->Show();
+
+    // The job's progress dialog, as the job opens it, after its first picture. Jobs run from
+    // the main window's event loop; a modal host gives the dialog one here.
+    {
+        const LXDialogSink sink = LXSetDialogSink({});
+        wxDialog host(m_frame, wxID_ANY, "host", wxPoint(0, 0), wxSize(10, 10));
+        bool photographed = false;
+        ActWhenModal<wxDialog>([&](wxDialog& modal) {
+            LXBatchTexts texts;
+            texts.progressTitle = "Performing light balance";
+            {
+                LXBatchJob job(m_frame, texts, 2);
+                job.ItemDone(1, "L_001.dng");
+                wxWindow* progress = nullptr;
+                for (wxWindow* w : wxTopLevelWindows)
+                    if (w->GetLabel() == "Performing light balance")
+                        progress = w;
+                if (progress != nullptr) {
+                    Shoot(*progress, "progress", true);
+                    photographed = true;
+                }
+            }
+            modal.EndModal(wxID_OK);
+        });
+        host.ShowModal();
+        LXSetDialogSink(sink);
+        EXPECT_TRUE(photographed);
+    }
+
+    // The report of a run with one picture that no shot matches: only Cancel is offered.
+    bool shown = false;
+    ActWhenModal<lxErrorDialog>([&](lxErrorDialog& dialog) {
+        shown = true;
+        Shoot(dialog, "report", false);
+        dialog.EndModal(wxID_CANCEL);
+    });
+    m_frame->LightBalance(7, 5);
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace

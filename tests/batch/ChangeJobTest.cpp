@@ -1,0 +1,236 @@
+// Carrying the change dialog's folders, formats and develop settings from the current picture to
+// the others (commands 10140 and 10141): which pictures change, how their files are written, and
+// the pictures a failure leaves unchanged, named in the report.
+
+#include <wx/filefn.h>
+
+#include "ChangePropsTestSupport.h"
+#include "batch/lxChangeDialog.h"
+#include "processing/LXToneCurves.h"
+
+namespace {
+
+class ChangeJobTest : public LXChangeTest {
+protected:
+    LXPictureSpec Pic(const wxString& name, const wxString& processedFolder, const wxString& lowFolder = "low")
+    {
+        LXPictureSpec s;
+        s.file = "raw/" + name + ".dng";
+        s.processed = processedFolder + "/" + name + ".tif";
+        s.lowres = lowFolder + "/" + name + ".jpg";
+        return s;
+    }
+
+    // Runs the command; act works the dialog and ends it.
+    LXShownReport Run(int id, const std::function<void(lxChangeDialog&)>& act)
+    {
+        LXShownReport report;
+        EndReportWhenShown(report);
+        ActWhenModal<lxChangeDialog>([act](lxChangeDialog& d) { act(d); });
+        Command(id);
+        return report;
+    }
+
+    wxString Processed(int i) { return LXLoadNarrow(Picture(i).m_header.m_fileSettings.processedPath); }
+    wxString Lowres(int i) { return LXLoadNarrow(Picture(i).m_header.m_fileSettings.lowresPath); }
+
+    // The picture's records in memory are what its file holds.
+    void ExpectFileMatchesMemory(int i, const wxString& file)
+    {
+        SCOPED_TRACE(file);
+        const auto h = FileHeader(file);
+        EXPECT_EQ(std::memcmp(h->m_params, Picture(i).m_header.m_params, sizeof(PMTRS_STX)), 0);
+        EXPECT_EQ(std::memcmp(&h->m_fileSettings, &Picture(i).m_header.m_fileSettings, sizeof(LXfileSettings)), 0);
+    }
+
+    std::vector<wxString> ProgressTexts() const
+    {
+        std::vector<wxString> texts;
+        for (const LXDialogRequest& r : Requests(LXDialogKind::Progress))
+            texts.push_back(r.text);
+        return texts;
+    }
+};
+
+// Folder properties: a picture in another folder moves its derived files into the reference
+// folders with its own name and extension, and its folder base becomes the drive root; one
+// already there, and one not taking part, keep theirs. Every file is updated in place.
+TEST_F(ChangeJobTest, FolderModeGivesOtherPicturesTheReferenceFolders)
+{
+    AddSpec(Pic("A", "dev"), false, 1);                  // current
+    AddSpec(Pic("B", "other", "otherlow"), true, 2);     // moves
+    LXPictureSpec c = Pic("C", "new");
+    c.processed = "new/C.TIFF";
+    AddSpec(c, true, 3);                                 // already in the new folder
+    AddSpec(Pic("D", "other"), false, 4);                // not selected
+    std::map<wxString, ino_t> inodes;
+    for (const char* f : {"raw/A.dng", "raw/B.dng", "raw/C.dng", "raw/D.dng"})
+        inodes[f] = Inode(f);
+    const std::vector<std::uint8_t> dBytes = LXFileBytes(TempPath("raw/D.dng"));
+
+    m_chooser = TempPath("new");
+    const LXShownReport report = Run(10140, [](lxChangeDialog& d) {
+        EXPECT_EQ(d.GetTitle(), "Change Folder Properties");
+        Press(d.m_pictureButton);
+        Press(d.FindWindow(lxChangeDialog::kChangeSelected));
+    });
+    EXPECT_FALSE(report.shown);
+    EXPECT_EQ(Processed(0), TempPath("new/A.tif"));
+    EXPECT_EQ(Processed(1), TempPath("new/B.tif"));
+    EXPECT_EQ(Lowres(1), TempPath("low/B.jpg"));
+    wxString home = m_home;
+    EXPECT_EQ(LXLoadNarrow(Picture(1).m_header.m_fileSettings.processedBase), EnsureTrailingBackslash(home));
+    EXPECT_EQ(Processed(2), TempPath("new/C.TIFF"));
+    EXPECT_EQ(LXLoadNarrow(Picture(2).m_header.m_fileSettings.processedBase), "");
+    EXPECT_EQ(Processed(3), TempPath("other/D.tif"));
+    EXPECT_EQ(LXFileBytes(TempPath("raw/D.dng")), dBytes);
+    for (int i = 0; i < 3; ++i)
+        ExpectFileMatchesMemory(i, wxString::Format("raw/%c.dng", 'A' + i));
+    for (const auto& [file, inode] : inodes)
+        EXPECT_EQ(Inode(file), inode) << file;
+    // The status line keeps the last picture read; the progress ends with "Completed." once.
+    EXPECT_EQ(Status(8), "Reading: C.dng");
+    const std::vector<wxString> progress = ProgressTexts();
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), "Completed."), 1);
+    LXExpectOutsideReadersAccept(TempPath("raw/B.dng"));
+}
+
+// Developer properties, contrast only: every picture taking part gets the density and its tone
+// table, tone-curve name and sectors rebuilt; the files keep their inodes.
+TEST_F(ChangeJobTest, ContrastChangeRebuildsTheToneOfEveryPictureInPlace)
+{
+    AddSpec(Pic("A", "dev"), false, 1);
+    AddSpec(Pic("B", "other"), true, 2);
+    AddSpec(Pic("C", "dev"), false, 3);
+    const ino_t a = Inode("raw/A.dng"), b = Inode("raw/B.dng");
+    const std::vector<std::uint8_t> cBytes = LXFileBytes(TempPath("raw/C.dng"));
+    std::vector<std::uint16_t> oldTone(Picture(1).m_header.m_params->asiToneLut,
+                                       Picture(1).m_header.m_params->asiToneLut + kPmtrsToneLutSize);
+    const LXShownReport report = Run(10141, [](lxChangeDialog& d) {
+        Choose(d.m_contrastChoice, EntryOf(d.m_contrastChoice, "2.0"));
+        Press(d.FindWindow(lxChangeDialog::kChangeSelected));
+    });
+    EXPECT_FALSE(report.shown);
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        const PMTRS_STX& p = *Picture(i).m_header.m_params;
+        EXPECT_DOUBLE_EQ(p.parDens, 2.0);
+        EXPECT_DOUBLE_EQ(p.fdGammaMntr, p.parGamma);
+        EXPECT_STREQ(p.parName, "Nn2010");
+    }
+    // Both pictures now develop with one and the same tone table, unlike the old one.
+    EXPECT_EQ(std::memcmp(Picture(0).m_header.m_params->asiToneLut, Picture(1).m_header.m_params->asiToneLut,
+                          2 * kPmtrsToneLutSize),
+              0);
+    EXPECT_NE(std::vector<std::uint16_t>(Picture(1).m_header.m_params->asiToneLut,
+                                         Picture(1).m_header.m_params->asiToneLut + kPmtrsToneLutSize),
+              oldTone);
+    EXPECT_EQ(Processed(1), TempPath("dev/B.tif"));
+    ExpectFileMatchesMemory(0, "raw/A.dng");
+    ExpectFileMatchesMemory(1, "raw/B.dng");
+    EXPECT_EQ(Inode("raw/A.dng"), a);
+    EXPECT_EQ(Inode("raw/B.dng"), b);
+    EXPECT_EQ(LXFileBytes(TempPath("raw/C.dng")), cBytes);
+}
+
+// A new colour-filter layout rewrites every file taking part whole, in one step, with its old
+// samples, as our reader and LibRaw read them.
+TEST_F(ChangeJobTest, ChipChangeRewritesEveryFileWhole)
+{
+    AddSpec(Pic("A", "dev"), false, 1);
+    AddSpec(Pic("B", "dev"), true, 2);
+    AddSpec(Pic("C", "other"), true, 3);
+    std::map<wxString, ino_t> inodes;
+    for (const char* f : {"raw/A.dng", "raw/B.dng", "raw/C.dng"})
+        inodes[f] = Inode(f);
+    const LXShownReport report = Run(10141, [](lxChangeDialog& d) {
+        Choose(d.m_chipChoice, 1);
+        Press(d.FindWindow(lxChangeDialog::kChangeSelected));
+    });
+    EXPECT_FALSE(report.shown);
+    for (int i = 0; i < 3; ++i) {
+        const wxString file = wxString::Format("raw/%c.dng", 'A' + i);
+        SCOPED_TRACE(file);
+        EXPECT_EQ(Picture(i).m_header.m_params->siYOfstMosaic, 1);
+        ExpectFileMatchesMemory(i, file);
+        EXPECT_NE(Inode(file), inodes[file]);
+        EXPECT_EQ(LXReadSamples(TempPath(file)), m_samples[file]);
+        LXExpectOutsideReadersAccept(TempPath(file));
+        if (LXHaveTool("unprocessed_raw")) {
+            int w = 0, h = 0;
+            EXPECT_EQ(LXLibRawSamples(TempPath(file), w, h), m_samples[file]);
+        }
+    }
+    EXPECT_TRUE(LXLeftTemporaryFiles(TempPath("raw")).empty());
+}
+
+// In developer mode every picture's extension follows the reference's format byte, whether it
+// moves or stays in the reference folder.
+TEST_F(ChangeJobTest, ExtensionsFollowTheReferenceFormat)
+{
+    AddSpec(Pic("A", "dev"), false, 1);
+    AddSpec(Pic("B", "dev"), true, 2);
+    AddSpec(Pic("E", "other"), true, 3);
+    Run(10141, [](lxChangeDialog& d) {
+        Choose(d.m_formatChoice, 1);
+        Press(d.FindWindow(lxChangeDialog::kChangeSelected));
+    });
+    const char* names[] = {"A", "B", "E"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(Processed(i), TempPath(wxString("dev/") + names[i] + ".jpg"));
+        EXPECT_EQ(Picture(i).m_header.m_fileSettings.processedFormat, 10);
+    }
+}
+
+// "Change All" takes every picture; one whose file cannot be read, and one whose new path does
+// not fit its field, keep their records and are named in one report.
+TEST_F(ChangeJobTest, PicturesThatCannotChangeAreNamedAndKeepTheirRecords)
+{
+    // The reference folder (chosen, not made: its name is longer than a folder name may be)
+    // leaves room for A's path but not for C's longer name.
+    const wxString root = TempPath("");
+    const wxString folder = root + wxString('f', 2047 - root.length() - 1 - 5 - 10);
+    AddSpec(Pic("A", "dev"), false, 1);
+    AddSpec(Pic("B", "other"), false, 2);
+    AddSpec(Pic("C" + wxString('c', 20), "other"), false, 3);
+    AddSpec(Pic("D", "other"), false, 4);
+    LXheader b, c;
+    b.CopyFrom(Picture(1).m_header);
+    c.CopyFrom(Picture(2).m_header);
+    ASSERT_TRUE(wxRemoveFile(TempPath("raw/B.dng")));
+    m_chooser = folder;
+    const LXShownReport report = Run(10140, [](lxChangeDialog& d) {
+        Press(d.m_pictureButton);
+        Press(d.FindWindow(lxChangeDialog::kChangeAll));
+    });
+    ASSERT_TRUE(report.shown);
+    EXPECT_EQ(report.title, "Pictures not changed");
+    ASSERT_EQ(report.lines.size(), 2u);
+    EXPECT_TRUE(report.lines[0].StartsWith("B.dng: ")) << report.lines[0];
+    EXPECT_TRUE(report.lines[1].StartsWith("C" + wxString('c', 20) + ".dng: ")) << report.lines[1];
+    EXPECT_TRUE(report.lines[1].Contains("too long")) << report.lines[1];
+    EXPECT_EQ(std::memcmp(&b.m_fileSettings, &Picture(1).m_header.m_fileSettings, sizeof(LXfileSettings)), 0);
+    EXPECT_EQ(std::memcmp(&c.m_fileSettings, &Picture(2).m_header.m_fileSettings, sizeof(LXfileSettings)), 0);
+    ExpectFileMatchesMemory(2, "raw/C" + wxString('c', 20) + ".dng");
+    EXPECT_EQ(Processed(3), folder + "/D.tif");
+    ExpectFileMatchesMemory(3, "raw/D.dng");
+}
+
+TEST_F(ChangeJobTest, CancelChangesNoPicture)
+{
+    AddSpec(Pic("A", "dev"), false, 1);
+    AddSpec(Pic("B", "other"), true, 2);
+    const std::vector<std::uint8_t> a = LXFileBytes(TempPath("raw/A.dng")), b = LXFileBytes(TempPath("raw/B.dng"));
+    m_chooser = TempPath("new");
+    Run(10141, [](lxChangeDialog& d) {
+        Press(d.m_pictureButton);
+        Choose(d.m_chipChoice, 3);
+        Press(d.FindWindow(wxID_CANCEL));
+    });
+    EXPECT_EQ(LXFileBytes(TempPath("raw/A.dng")), a);
+    EXPECT_EQ(LXFileBytes(TempPath("raw/B.dng")), b);
+    EXPECT_TRUE(Requests(LXDialogKind::Progress).empty());
+}
+
+}  // namespace

@@ -1,0 +1,433 @@
+// The multispectral develop: which picture gives each band, what a failed or cancelled run leaves
+// (nothing), what a finished one writes (the colour picture, then the bands' headers), and the
+// outside readers' view of the picture written.
+
+#include <lcms2.h>
+
+#include <wx/filename.h>
+
+#include "BatchTestSupport.h"
+#include "app/LXMonitorProfile.h"
+#include "batch/LXBatchJobs.h"
+#include "develop/MultispectralDeveloper.h"
+#include "files/LXTiffReader.h"
+#include "records/LXPaths.h"
+
+namespace {
+
+// Large enough for LibRaw to take the bands as pictures.
+constexpr int kW = 32;
+constexpr int kH = 24;
+
+// A colour calibration of n bands, each band an equal share of a D50 white.
+std::string Calibration(int n)
+{
+    std::string x, y, z, w;
+    for (int k = 0; k < n; ++k) {
+        x += " " + std::to_string(0.96421 / n);
+        y += " " + std::to_string(1.0 / n);
+        z += " " + std::to_string(0.82519 / n);
+        w += " " + std::to_string(3000 + 200 * k);
+    }
+    return "COLOR-CALIBRATION DATA\nnote, line 1:\nnote, line 2: test\nilluminant: D50\nband count: " + std::to_string(n) +
+           "\nnorm. levels to X:" + x + "\nnorm. levels to Y:" + y + "\nnorm. levels to Z:" + z + "\nwhite levels:" + w + "\n";
+}
+
+void WriteText(const wxString& path, const std::string& text)
+{
+    LXPutFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// An Adobe RGB profile made by LittleCMS under the name the develop looks for.
+void WriteAdobeProfile(const wxString& path)
+{
+    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE adobe = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    ASSERT_TRUE(cmsSaveProfileToFile(adobe, path.fn_str()));
+    cmsCloseProfile(adobe);
+}
+
+// The first value of a SHORT or LONG entry of the first directory of a little-endian TIFF; 0
+// when the file has none.
+std::uint32_t TagValue(const std::vector<std::uint8_t>& b, unsigned tag)
+{
+    auto u16 = [&](std::size_t at) { return at + 2 <= b.size() ? unsigned(b[at] | b[at + 1] << 8) : 0u; };
+    auto u32 = [&](std::size_t at) { return at + 4 <= b.size() ? std::uint32_t(u16(at) | u16(at + 2) << 16) : 0u; };
+    if (b.size() < 8 || b[0] != 'I')
+        return 0;
+    const std::size_t dir = u32(4);
+    for (unsigned i = 0; i < u16(dir); ++i) {
+        const std::size_t e = dir + 2 + 12 * i;
+        if (u16(e) == tag)
+            return u16(e + 2) == 3 ? u16(e + 8) : u32(e + 8);
+    }
+    return 0;
+}
+
+class MultispectralJobTest : public LXBatchTest {
+protected:
+    void SetUp() override
+    {
+        LXBatchTest::SetUp();
+        LXApp& app = wxGetApp();
+        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        ASSERT_TRUE(MakeDirectories(TempPath("cal/")));
+        ASSERT_TRUE(MakeDirectories(TempPath("icc/")));
+        ASSERT_TRUE(MakeDirectories(TempPath("white/")));
+        app.m_colorCalFolder = TempPath("cal");
+        app.m_colorFolder = TempPath("icc/");
+        LXcalibrateSettings& cal = app.m_calibrateSettings;
+        std::memset(&cal, 0, sizeof cal);
+        std::strcpy(cal.m_colorCalibrationFile, "three.txt");
+        std::strcpy(cal.whiteBalanceFolder, TempPath("white").utf8_str());
+        std::strcpy(cal.m_outputColorFile, "Set_LXC");
+        cal.m_multispectral16Bit = 1;
+        cal.m_outputColorSpace = 1;
+        std::strcpy(app.m_fileSettings.processedPath, TempPath("out/x.tif").utf8_str());
+        app.m_multispectralDisplay = 0;
+        LXLastDevelopedPath().clear();
+        WriteText(TempPath("cal/three.txt"), Calibration(3));
+        WriteText(TempPath("cal/four.txt"), Calibration(4));
+        LXEnsureStandardProfiles(app.m_colorFolder);
+    }
+
+    void TearDown() override
+    {
+        wxGetApp().m_calibrateSettings = {};
+        LXBatchTest::TearDown();
+    }
+
+    // A band picture of the set: samples that tell the bands apart.
+    void Band(const wxString& name, int base, int w = kW, int h = kH, std::int16_t orientation = 0)
+    {
+        LXRawFixture raw(w, h, LXRampSamples(w, h, 1, base));
+        // The reader takes the orientation from the parameter record.
+        raw.header.m_orientation = orientation;
+        raw.header.m_params->siDevelopFlip = orientation;
+        ASSERT_EQ(raw.Write(TempPath("bands/" + name)), LXFE_OK);
+        AddPicture(TempPath("bands/" + name), false);
+    }
+
+    void Flags(std::initializer_list<int> flags)
+    {
+        for (auto& f : wxGetApp().m_calibrateSettings.bandSelection)
+            f = 0;
+        for (int k : flags)
+            wxGetApp().m_calibrateSettings.bandSelection[k] = 1;
+    }
+
+    void Develop(int byHand = 1)
+    {
+        wxCommandEvent e(wxEVT_MENU, 10183);
+        e.SetInt(byHand);
+        m_frame->GetEventHandler()->ProcessEvent(e);
+    }
+
+    std::vector<wxString> Messages() const
+    {
+        std::vector<wxString> out;
+        for (const LXDialogRequest& r : Requests(LXDialogKind::Message))
+            out.push_back(r.caption + ": " + r.text);
+        return out;
+    }
+
+    // Every file of the bands folder with its bytes.
+    std::map<wxString, std::vector<std::uint8_t>> BandFiles() const
+    {
+        std::map<wxString, std::vector<std::uint8_t>> files;
+        wxDir dir(TempPath("bands"));
+        wxString name;
+        for (bool more = dir.GetFirst(&name, "*", wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
+            files[name] = LXFileBytes(TempPath("bands/" + name));
+        return files;
+    }
+
+    // What the developer makes of the bands' samples as our reader gives them.
+    std::vector<std::uint16_t> Expected(const std::vector<wxString>& bands, int space, int rotation, unsigned& w, unsigned& h)
+    {
+        std::vector<std::vector<std::uint16_t>> planes;
+        std::vector<const std::uint16_t*> addresses;
+        for (const wxString& b : bands)
+            planes.push_back(LXReadSamples(TempPath("bands/" + b)));
+        for (const auto& p : planes)
+            addresses.push_back(p.data());
+        MultispectralDeveloper d;
+        EXPECT_EQ(d.init(static_cast<unsigned>(bands.size()), static_cast<unsigned>(space)).code, 0);
+        EXPECT_EQ(d.setColorCalibration(TempPath(bands.size() == 3 ? "cal/three.txt" : "cal/four.txt").fn_str()).code, 0);
+        std::vector<std::uint16_t> out(3 * planes[0].size());
+        w = kW;
+        h = kH;
+        EXPECT_EQ(d.develop16bpp(out.data(), w, h, addresses.data(), static_cast<unsigned>(bands.size()), kW, kH, rotation).code, 0);
+        return out;
+    }
+
+    // The 16-bit samples of a strip TIFF as stored (one strip).
+    static std::vector<std::uint16_t> StoredSamples(const wxString& path)
+    {
+        const std::vector<std::uint8_t> bytes = LXFileBytes(path);
+        const std::size_t at = TagValue(bytes, 273), n = TagValue(bytes, 279);
+        std::vector<std::uint16_t> s(n / 2);
+        if (at + n <= bytes.size())
+            std::memcpy(s.data(), bytes.data() + at, n);
+        return s;
+    }
+
+    wxString Output() const { return TempPath("out/Set_LXC.tif"); }
+};
+
+// Flag k is band k + 1, the picture numbered so, wherever it stands in the list.
+TEST_F(MultispectralJobTest, EachBandComesFromThePictureOfItsNumber)
+{
+    Band("Set_004.dng", 900);
+    Band("Set_001.dng", 300);
+    Band("Set_002.dng", 600);
+    Flags({0, 1, 3});
+    Develop();
+    ASSERT_TRUE(FileExists(Output())) << (Messages().empty() ? wxString() : Messages().back());
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    unsigned w = 0, h = 0;
+    const std::vector<std::uint16_t> want = Expected({"Set_001.dng", "Set_002.dng", "Set_004.dng"}, 1, 0, w, h);
+    EXPECT_EQ(StoredSamples(Output()), want);
+    EXPECT_EQ(LXLastDevelopedPath(), Output());
+    // The first band records the colour picture made from it; the bands' samples are as they were.
+    LXheader first;
+    ASSERT_EQ(ReadFileHeader(TempPath("bands/Set_001.dng")), LXFE_OK);
+    LXpicture p;
+    ASSERT_TRUE(LXNamePicture(p, TempPath("bands/Set_001.dng")));
+    ASSERT_EQ(ReadHeaderOnly(&p, &first), LXFE_OK);
+    EXPECT_EQ(LXLoadNarrow(first.m_fileSettings.extraFilePath), Output());
+    EXPECT_EQ(LXReadSamples(TempPath("bands/Set_001.dng")), LXRampSamples(kW, kH, 1, 300));
+    // The progress: n + 2 steps, the bands by name, "Completed." at the end.
+    std::vector<wxString> progress;
+    for (const LXDialogRequest& r : Requests(LXDialogKind::Progress))
+        if (r.value > 0)
+            progress.push_back(wxString::Format("%d %s", r.value, r.text));
+    EXPECT_EQ(progress, (std::vector<wxString>{"1 Set_001.dng", "2 Set_002.dng", "3 Set_004.dng", "4 Set_004.dng", "5 Completed."}));
+
+    // Outside readers: a 16-bit RGB picture with the sRGB profile, no warning.
+    if (LXHaveTool("tiffinfo")) {
+        const LXToolResult r = LXRunTool({"tiffinfo", std::string(Output().utf8_str())});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("Bits/Sample: 16"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Samples/Pixel: 3"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("RGB color"), std::string::npos) << r.output;
+    }
+    if (LXHaveTool("exiftool")) {
+        const LXToolResult v = LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(Output().utf8_str())});
+        EXPECT_EQ(v.output.find("Warning"), std::string::npos) << v.output;
+        const LXToolResult icc = LXRunTool({"exiftool", "-icc_profile:all", std::string(Output().utf8_str())});
+        EXPECT_NE(icc.output.find("Profile Description"), std::string::npos) << icc.output;
+        // The band whose header was rewritten warns of nothing it did not warn of before.
+        const LXToolResult band = LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(TempPath("bands/Set_001.dng").utf8_str())});
+        const LXToolResult twin = LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(TempPath("bands/Set_002.dng").utf8_str())});
+        EXPECT_EQ(band.output.substr(band.output.find('\n') + 1), twin.output.substr(twin.output.find('\n') + 1));
+    }
+    if (LXHaveTool("unprocessed_raw")) {
+        int lw = 0, lh = 0;
+        EXPECT_EQ(LXLibRawSamples(TempPath("bands/Set_001.dng"), lw, lh), LXRampSamples(kW, kH, 1, 300));
+    }
+}
+
+// A run that cannot finish, or that the user stops, leaves every band file and the old output as
+// they were, and says why where the reason is not the user's own choice.
+TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> flags;
+        bool oddSize;        // band 4 of another size
+        bool oldOutput;      // an output file exists and the user says No
+        int cancelAt;        // progress value at which the cancel button is pressed (0: none)
+        const char* message; // the message shown, empty for none
+    };
+    const Case cases[] = {
+        {"no band chosen", {}, false, false, 0, "Developing multispectral images: No images selected - cancelled."},
+        {"the first band is not open", {2, 3}, false, false, 0, "Developing multispectral images: Picture not found 3"},
+        {"a later band is not open", {0, 1, 2}, false, false, 0,
+         "Error in developing multispectral image: Error: not enough images."},
+        {"a band of another size", {0, 1, 3}, true, false, 0,
+         "Error in developing multispectral image: Error on ZephMultiRead: Set_004.dng"},
+        {"cancel at band 2", {0, 1, 3}, false, false, 2, ""},
+        {"the user keeps the old output", {0, 1, 3}, false, true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        Band("Set_001.dng", 300);
+        Band("Set_002.dng", 600);
+        if (c.oddSize)
+            Band("Set_004.dng", 900, kW + 2, kH);
+        else
+            Band("Set_004.dng", 900);
+        if (c.oldOutput) {
+            ASSERT_TRUE(MakeDirectories(TempPath("out/")));
+            LXPutFileBytes(Output(), {1, 2, 3});
+            m_yesNo = {wxNO};
+        }
+        Flags({});
+        for (int k : c.flags)
+            wxGetApp().m_calibrateSettings.bandSelection[k] = 1;
+        if (c.cancelAt > 0) {
+            m_cancelAt = {c.cancelAt};
+            m_yesNo = {wxYES};
+        }
+        const auto before = BandFiles();
+        m_requests.clear();
+        Develop();
+        EXPECT_TRUE(BandFiles() == before) << "a band file changed";
+        if (c.oldOutput)
+            EXPECT_EQ(LXFileBytes(Output()), (std::vector<std::uint8_t>{1, 2, 3}));
+        else
+            EXPECT_FALSE(FileExists(Output()));
+        std::vector<wxString> shown;
+        for (const wxString& m : Messages())
+            if (!m.StartsWith("Developing in progress") && !m.StartsWith("Multispectral image exists"))
+                shown.push_back(m);
+        if (*c.message)
+            EXPECT_EQ(shown, std::vector<wxString>{c.message});
+        else
+            EXPECT_TRUE(shown.empty()) << shown.front();
+        EXPECT_TRUE(LXLastDevelopedPath().empty());
+    }
+}
+
+// Colour space, depth, orientation and output folder shape the picture written.
+TEST_F(MultispectralJobTest, ColourSpaceDepthAndTurnShapeTheOutput)
+{
+    LX_REQUIRE_TOOL("tiffinfo");
+    struct Case {
+        const char* name;
+        int space;
+        bool sixteen;
+        std::int16_t orientation;
+        bool adobeProfile;    // AdobeRGB1998.icc in the colour folder
+        int byHand;
+        const char* photometric;
+        int width, height, bytesPerPixel;
+        bool profile;         // an ICC profile embedded
+        const char* message;
+    };
+    const Case cases[] = {
+        {"CIELAB, 16 bits", 0, true, 0, false, 1, "CIE L*a*b*", kW, kH, 6, false, ""},
+        {"sRGB, 8 bits", 1, false, 0, false, 1, "RGB color", kW, kH, 3, true, ""},
+        {"Adobe RGB without its profile", 2, true, 0, false, 1, "RGB color", kW, kH, 6, false,
+         "ICC FILE NOT FOUND: File not found AdobeRGB1998.icc"},
+        {"Adobe RGB with its profile", 2, true, 0, true, 1, "RGB color", kW, kH, 6, true, ""},
+        {"a quarter turn", 1, true, 2, false, 1, "RGB color", kH, kW, 6, true, ""},
+        {"after a capture", 1, true, 0, false, 0, "RGB color", kW, kH, 6, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(TempPath("mine"), wxPATH_RMDIR_RECURSIVE);
+        if (FileExists(TempPath("icc/AdobeRGB1998.icc")))
+            wxRemoveFile(TempPath("icc/AdobeRGB1998.icc"));
+        if (c.adobeProfile)
+            WriteAdobeProfile(TempPath("icc/AdobeRGB1998.icc"));
+        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        Band("Set_001.dng", 300, kW, kH, c.orientation);
+        Band("Set_002.dng", 600);
+        Band("Set_003.dng", 900);
+        Flags({0, 1, 2});
+        LXcalibrateSettings& cal = wxGetApp().m_calibrateSettings;
+        cal.m_outputColorSpace = static_cast<std::uint8_t>(c.space);
+        cal.m_multispectral16Bit = c.sixteen ? 1 : 0;
+        // A colour output folder serves the develop asked for by hand only.
+        std::strcpy(cal.m_outputFolder, TempPath("mine").utf8_str());
+        m_requests.clear();
+        Develop(c.byHand);
+        const wxString out = c.byHand ? TempPath("mine/Set_LXC.tif") : Output();
+        ASSERT_TRUE(FileExists(out));
+        std::vector<wxString> shown = Messages();
+        if (*c.message)
+            EXPECT_EQ(shown, std::vector<wxString>{c.message});
+        else
+            EXPECT_TRUE(shown.empty()) << shown.front();
+        const LXToolResult r = LXRunTool({"tiffinfo", std::string(out.utf8_str())});
+        EXPECT_NE(r.output.find(c.photometric), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(wxString::Format("Image Width: %d Image Length: %d", c.width, c.height).ToStdString()),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("ICC Profile") != std::string::npos, c.profile) << r.output;
+        EXPECT_EQ(TagValue(LXFileBytes(out), 279), static_cast<std::uint32_t>(c.width * c.height * c.bytesPerPixel));
+        if (c.space != 0 && c.sixteen) {
+            unsigned w = 0, h = 0;
+            EXPECT_EQ(StoredSamples(out), Expected({"Set_001.dng", "Set_002.dng", "Set_003.dng"}, c.space,
+                                                   c.orientation == 2 ? 3 : 0, w, h));
+        }
+    }
+}
+
+// With the flattened copies chosen, each band is read from its flattened file, shifted back to
+// 12 bits when that file holds its samples at the top of 16.
+TEST_F(MultispectralJobTest, FlattenedCopiesServeTheirBands)
+{
+    for (const int msb : {0, 1}) {
+        SCOPED_TRACE(msb ? "MSB" : "as stored");
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        ASSERT_TRUE(MakeDirectories(TempPath("bands/flat/")));
+        std::vector<wxString> flattened;
+        for (int b = 1; b <= 3; ++b) {
+            const wxString name = wxString::Format("Set_%03d", b);
+            // The flattened copy: other samples than the band's own.
+            std::vector<std::uint16_t> flat = LXRampSamples(kW, kH, 1, 1000 * b);
+            if (msb)
+                for (auto& s : flat)
+                    s = static_cast<std::uint16_t>(s << 4);
+            LXRawFixture copy(kW, kH, flat, 1);
+            ASSERT_EQ(copy.Write(TempPath("bands/flat/" + name + "_F.tif")), LXFE_OK);
+            LXRawFixture raw(kW, kH, LXRampSamples(kW, kH, 1, 100 * b));
+            LXflatsSettings& f = raw.header.m_fileSettings.flats;
+            f.m_flattenDone = 1;
+            f.m_flatsMsb = static_cast<std::uint8_t>(msb);
+            std::strcpy(f.flattenedFolderPath, TempPath("bands/flat").utf8_str());
+            std::strcpy(f.flattenedFileName, (name + "_F.tif").utf8_str());
+            ASSERT_EQ(raw.Write(TempPath("bands/" + name + ".dng")), LXFE_OK);
+            AddPicture(TempPath("bands/" + name + ".dng"), false);
+            flattened.push_back("flat/" + name + "_F.tif");
+        }
+        Flags({0, 1, 2});
+        m_requests.clear();
+        Develop();
+        ASSERT_TRUE(FileExists(Output())) << (Messages().empty() ? wxString() : Messages().back());
+        // What the copies hold once shifted back: the ramp of the copy itself.
+        unsigned w = 0, h = 0;
+        const std::vector<std::uint16_t> want = Expected(flattened, 1, 0, w, h);
+        if (msb == 0)
+            EXPECT_EQ(StoredSamples(Output()), want);
+        else {
+            // The expected planes read by our reader still hold the shifted samples; shift them.
+            std::vector<std::vector<std::uint16_t>> planes;
+            std::vector<const std::uint16_t*> addresses;
+            for (const wxString& f : flattened) {
+                planes.push_back(LXReadSamples(TempPath("bands/" + f)));
+                for (auto& s : planes.back())
+                    s = static_cast<std::uint16_t>(s >> 4);
+            }
+            for (const auto& p : planes)
+                addresses.push_back(p.data());
+            MultispectralDeveloper d;
+            ASSERT_EQ(d.init(3, 1).code, 0);
+            ASSERT_EQ(d.setColorCalibration(TempPath("cal/three.txt").fn_str()).code, 0);
+            std::vector<std::uint16_t> out(3 * kW * kH);
+            ASSERT_EQ(d.develop16bpp(out.data(), w, h, addresses.data(), 3, kW, kH, 0).code, 0);
+            EXPECT_EQ(StoredSamples(Output()), out);
+        }
+    }
+}
+
+}  // namespace

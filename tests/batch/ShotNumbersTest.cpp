@@ -1,0 +1,259 @@
+// Shot numbers written into the chosen pictures (10370) and their lighting read back into the
+// active N-shot table (10371).
+
+#include <array>
+#include <cmath>
+
+#include <wx/filefn.h>
+
+#include "ChangePropsTestSupport.h"
+#include "batch/LXChangeProps.h"
+#include "nshot/NShotRecords.h"
+
+namespace {
+
+class ShotNumbersTest : public LXChangeTest {
+protected:
+    void SetUp() override
+    {
+        LXChangeTest::SetUp();
+        // Single choices are answered from m_choice; everything else as the batch fixture does.
+        m_batchSink = LXSetDialogSink({});
+        LXSetDialogSink([this](const LXDialogRequest& r) {
+            if (r.kind == LXDialogKind::SingleChoice) {
+                m_requests.push_back(r);
+                LXDialogAnswer a;
+                a.selection = m_choice;
+                a.accepted = m_choice >= 0;
+                return a;
+            }
+            return m_batchSink(r);
+        });
+        LXApp& app = wxGetApp();
+        for (NShotTable& t : app.m_nshotTables)
+            t.isCurrent = 0;
+        app.m_nshotTables[3].isCurrent = 1;
+        for (int s = 0; s < kNShotShots; ++s)
+            for (int l = 0; l < kNShotPanels; ++l) {
+                app.m_nshotTables[3].shotLight[s].duration[l] = 9.0;
+                app.m_nshotTables[3].shotLight[s].power[l] = 99.0;
+            }
+    }
+    void TearDown() override
+    {
+        LXSetDialogSink(std::move(m_batchSink));
+        wxGetApp().m_nshotTables[3].isCurrent = 0;
+        LXChangeTest::TearDown();
+    }
+
+    void AddNamed(const wxString& name, bool selected, const wxString& lighting = wxString())
+    {
+        LXPictureSpec s;
+        s.file = "raw/" + name + ".dng";
+        AddSpec(s, selected);
+        LXStoreNarrow(Picture(wxGetApp().PictureCount() - 1).m_header.m_exif.m_exifSpectralLighting, lighting);
+    }
+
+    const NShotLighting& Shot(int s) const { return wxGetApp().m_nshotTables[3].shotLight[s]; }
+
+    std::vector<wxString> ProgressTexts() const
+    {
+        std::vector<wxString> texts;
+        for (const LXDialogRequest& r : Requests(LXDialogKind::Progress))
+            texts.push_back(r.text);
+        return texts;
+    }
+
+    int m_choice = 0;
+    LXDialogSink m_batchSink;
+};
+
+// The current picture and the selected ones are numbered 1, 2, 3 in list order, with the total,
+// in memory and in their files; a picture without develop settings takes no number but counts.
+TEST_F(ShotNumbersTest, ChosenPicturesAreNumberedInListOrder)
+{
+    AddNamed("A", false);  // current
+    AddNamed("B", true);
+    AddNamed("C", false);
+    AddNamed("D", true);
+    const std::vector<std::uint8_t> c = LXFileBytes(TempPath("raw/C.dng"));
+    Command(10370);
+    const std::pair<int, int> want[] = {{0, 1}, {1, 2}, {3, 3}};
+    for (const auto& [index, number] : want) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(Picture(index).m_header.m_params->shotCount, number);
+        EXPECT_EQ(Picture(index).m_header.m_params->shotTotal, 3);
+        const auto h = FileHeader(wxString::Format("raw/%c.dng", 'A' + index));
+        EXPECT_EQ(h->m_params->shotCount, number);
+        EXPECT_EQ(h->m_params->shotTotal, 3);
+    }
+    EXPECT_EQ(LXFileBytes(TempPath("raw/C.dng")), c);
+    const std::vector<wxString> progress = ProgressTexts();
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), "Completed."), 1);
+    EXPECT_EQ(progress.back(), "Completed.");
+
+    // Without develop settings B is passed over: A and D are 1 and 2 of 3, and "Completed." is
+    // never shown.
+    m_requests.clear();
+    LXFreeParams(Picture(1).m_header.m_params);
+    Picture(1).m_header.m_params = nullptr;
+    Command(10370);
+    EXPECT_EQ(Picture(0).m_header.m_params->shotCount, 1);
+    EXPECT_EQ(Picture(3).m_header.m_params->shotCount, 2);
+    EXPECT_EQ(FileHeader("raw/D.dng")->m_params->shotCount, 2);
+    EXPECT_EQ(Picture(3).m_header.m_params->shotTotal, 3);
+    const std::vector<wxString> again = ProgressTexts();
+    EXPECT_EQ(std::count(again.begin(), again.end(), "Completed."), 0);
+}
+
+// A picture whose file cannot take its number keeps its old one and is named.
+TEST_F(ShotNumbersTest, AFailedPictureKeepsItsNumberAndIsNamed)
+{
+    AddNamed("A", false);
+    AddNamed("B", true);
+    Picture(1).m_header.m_params->shotCount = 7;
+    ASSERT_TRUE(wxRemoveFile(TempPath("raw/B.dng")));
+    LXShownReport report;
+    EndReportWhenShown(report);
+    Command(10370);
+    ASSERT_TRUE(report.shown);
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_TRUE(report.lines[0].StartsWith("B.dng: ")) << report.lines[0];
+    EXPECT_EQ(Picture(1).m_header.m_params->shotCount, 7);
+    EXPECT_EQ(Picture(0).m_header.m_params->shotCount, 1);
+}
+
+// Numbers are single bytes: 256 pictures are refused before any is touched.
+TEST_F(ShotNumbersTest, MoreThan255PicturesAreRefused)
+{
+    AddNamed("A", true);
+    const wxString path = TempPath("raw/A.dng");
+    for (int i = 1; i < 256; ++i)
+        AddPicture(path, true);
+    const std::vector<std::uint8_t> bytes = LXFileBytes(path);
+    Command(10370);
+    const std::vector<LXDialogRequest> messages = Requests(LXDialogKind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.Contains("255"));
+    EXPECT_TRUE(Requests(LXDialogKind::Progress).empty());
+    EXPECT_EQ(LXFileBytes(path), bytes);
+}
+
+// One lighting text, item by item.
+struct ParseCase {
+    const char* name;
+    const char* text;
+    int items;
+    std::vector<double> durations;  // of lights 0, 1, ...; NAN: unreadable
+    std::vector<double> powers;
+};
+
+TEST(LightingTextTest, GroupsGiveDurationAndPowerByPosition)
+{
+    const ParseCase cases[] = {
+        {"two lights, the second at full power", "(A, 0.500s, 50.0%) (B, 0.250s, Max) ", 3, {0.5, 0.25}, {50, 100}},
+        {"empty text", "", 0, {}, {}},
+        {"no blank after the last group", "(A, 1.000s, 10.0%)", 1, {1.0}, {10}},
+        {"empty groups count", ")) ", 3, {0, 0}, {0, 0}},
+        // An unreadable value never takes the reading of the token before it.
+        {"unreadable duration", "(A, xs, 50.0%) ", 2, {NAN}, {50}},
+        {"unreadable power", "(A, 0.5s, abc%) (B, 0.250s, 20.0%) ", 3, {0.5, 0.25}, {NAN, 20}},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LXshotLighting l = LXParseLighting(c.text);
+        EXPECT_EQ(l.items, c.items);
+        for (std::size_t i = 0; i < c.durations.size(); ++i) {
+            EXPECT_EQ(l.durationBad[i], std::isnan(c.durations[i])) << i;
+            if (!std::isnan(c.durations[i])) {
+                EXPECT_DOUBLE_EQ(l.duration[i], c.durations[i]) << i;
+            }
+            EXPECT_EQ(l.powerBad[i], std::isnan(c.powers[i])) << i;
+            if (!std::isnan(c.powers[i])) {
+                EXPECT_DOUBLE_EQ(l.power[i], c.powers[i]) << i;
+            }
+        }
+    }
+    // More than twelve groups: the lights past the table's twelve are left out.
+    wxString many;
+    for (int i = 0; i < 14; ++i)
+        many += wxString::Format("(L%d, %d.000s, 10.0%%) ", i, i + 1);
+    const LXshotLighting l = LXParseLighting(many);
+    EXPECT_EQ(l.items, 15);
+    EXPECT_DOUBLE_EQ(l.duration[11], 12.0);
+    auto table = std::make_unique<NShotTable>();
+    std::memset(static_cast<void*>(table.get()), 0, sizeof *table);
+    table->shotLight[1].colorSelect[0] = 5;
+    LXStoreShotLighting(*table, 0, l.items - 1, l);
+    EXPECT_DOUBLE_EQ(table->shotLight[0].duration[11], 12.0);
+    EXPECT_EQ(table->shotLight[1].colorSelect[0], 5);  // nothing written past the shot
+    LXStoreShotLighting(*table, 20, 2, l);               // no such shot: ignored
+}
+
+// The example lighting at list position 2 gives shot 2 its two lights; with "All files" every
+// picture's shot is set for the lights of the last picture's text, the missing ones to 0.
+TEST_F(ShotNumbersTest, LightingIsReadBackIntoTheActiveTable)
+{
+    AddNamed("A", false, "(A, 1.000s, 10.0%) ");
+    AddNamed("B", false, "(A, 2.000s, 20.0%) (B, 3.000s, 30.0%) (C, 4.000s, 40.0%) ");
+    AddNamed("C", false, "(A, 0.500s, 50.0%) (B, 0.250s, Max) ");
+    m_choice = 0;
+    Command(10371);
+    const std::vector<LXDialogRequest> asked = Requests(LXDialogKind::SingleChoice);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "Extract Exif data from files");
+    EXPECT_EQ(asked[0].text, "Choose files");
+    EXPECT_EQ(asked[0].choices, wxArrayString(2, std::array<wxString, 2>{"All files", "Selected files"}.data()));
+    EXPECT_DOUBLE_EQ(Shot(2).duration[0], 0.5);
+    EXPECT_DOUBLE_EQ(Shot(2).power[0], 50.0);
+    EXPECT_DOUBLE_EQ(Shot(2).duration[1], 0.25);
+    EXPECT_DOUBLE_EQ(Shot(2).power[1], 100.0);
+    // Two lights, as the last picture's text has: A's second light becomes 0, B's third stays.
+    EXPECT_DOUBLE_EQ(Shot(0).duration[0], 1.0);
+    EXPECT_DOUBLE_EQ(Shot(0).duration[1], 0.0);
+    EXPECT_DOUBLE_EQ(Shot(0).power[1], 0.0);
+    EXPECT_DOUBLE_EQ(Shot(1).duration[1], 3.0);
+    EXPECT_DOUBLE_EQ(Shot(1).duration[2], 9.0);
+    EXPECT_DOUBLE_EQ(Shot(3).duration[0], 9.0);  // no picture there
+}
+
+// "Selected files" changes only the chosen pictures' shots; Cancel changes nothing.
+TEST_F(ShotNumbersTest, SelectedFilesAndCancel)
+{
+    AddNamed("A", false, "(A, 1.000s, 10.0%) ");   // current
+    AddNamed("B", false, "(A, 2.000s, 20.0%) ");
+    AddNamed("C", true, "(A, 3.000s, Max) (B, 0.125s, 5.0%) ");
+    m_choice = -1;
+    Command(10371);
+    EXPECT_DOUBLE_EQ(Shot(0).duration[0], 9.0);
+    m_choice = 1;
+    Command(10371);
+    EXPECT_DOUBLE_EQ(Shot(0).duration[0], 1.0);
+    EXPECT_DOUBLE_EQ(Shot(0).duration[1], 0.0);
+    EXPECT_DOUBLE_EQ(Shot(1).duration[0], 9.0);
+    EXPECT_DOUBLE_EQ(Shot(1).power[1], 99.0);
+    EXPECT_DOUBLE_EQ(Shot(2).power[0], 100.0);
+    EXPECT_DOUBLE_EQ(Shot(2).duration[1], 0.125);
+}
+
+// Pictures past the table's twenty shots are left out; without an active table nothing is asked.
+TEST_F(ShotNumbersTest, PicturesPastTheTableAndNoActiveTable)
+{
+    AddNamed("A", false, "(A, 1.000s, 10.0%) ");
+    const wxString path = TempPath("raw/A.dng");
+    for (int i = 1; i < 21; ++i) {
+        AddPicture(path, false);
+        LXStoreNarrow(Picture(i).m_header.m_exif.m_exifSpectralLighting,
+                      wxString::Format("(A, %d.000s, 10.0%%) ", i + 1));
+    }
+    Command(10371);
+    EXPECT_DOUBLE_EQ(Shot(19).duration[0], 20.0);
+    EXPECT_DOUBLE_EQ(Shot(0).duration[0], 1.0);
+
+    m_requests.clear();
+    wxGetApp().m_nshotTables[3].isCurrent = 0;
+    Command(10371);
+    EXPECT_TRUE(Requests(LXDialogKind::SingleChoice).empty());
+}
+
+}  // namespace
