@@ -85,12 +85,31 @@ inline void LXBenchSync()
 }
 
 // One paint of a window as the toolkit makes it: the window is invalidated and its paint
-// handler runs at once; then the round trip to the display server.
-inline void LXBenchPaint(wxWindow* window)
+// handler runs; then the round trip to the display server. The toolkit paints at once on
+// Update, except while the window waits for the display server (just shown, or its frame clock
+// held): then the events are handled until the paint has come, for at most five seconds.
+// True when the window was painted.
+inline bool LXBenchPaint(wxWindow* window)
 {
+    bool painted = false;
+    const auto count = [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();  // the window's own paint handler draws
+    };
+    window->Bind(wxEVT_PAINT, count);
     window->Refresh(false);
     window->Update();
+    for (int i = 0; !painted && i < 5000; ++i) {
+        wxTheApp->Yield(true);
+        if (!painted) {
+            window->Update();
+            if (!painted)
+                wxMilliSleep(1);
+        }
+    }
+    window->Unbind(wxEVT_PAINT, count);
     LXBenchSync();
+    return painted;
 }
 
 // The reference of a paint: a plain blit of a ready bitmap through the same paint cycle, in a
@@ -110,7 +129,13 @@ inline void LXBenchBlitReadyBitmap(benchmark::State& state, const wxBitmap& read
     });
     frame->Show();
     wxYield();
-    LXBenchPaint(window);
+    // The window is measured once it has been shown and painted.
+    if (!LXBenchPaint(window)) {
+        state.SkipWithError("the window was never painted");
+        frame->Destroy();
+        wxYield();
+        return;
+    }
     *blits = 0;
     for (auto _ : state)
         LXBenchPaint(window);

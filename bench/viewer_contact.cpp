@@ -6,8 +6,9 @@
 //   - ContactRunGuiWait: the real contact thread over the 2,000 pictures while a 10 ms timer runs
 //     on the GUI thread; the counter longest_wait_ms is the longest gap between two timer
 //     events (the window never freezes while it stays well under 50 ms);
-//   - StripScrollRepaint: one row of scrolling of the thumbnail strip with 2,000 pictures,
-//     repainted, against BlitStrip, a plain blit of a ready bitmap of the strip.
+//   - StripScrollRepaint: one row of scrolling of the thumbnail strip with 2,000 pictures, and
+//     the paint that follows, against BlitStrip, a plain blit of a ready bitmap of the strip
+//     through the same paint cycle.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/viewer_contact
 //
@@ -246,9 +247,10 @@ void StripScrollRepaint(benchmark::State& state)
             direction = -1;
         else if (strip->m_scrollPos - strip->m_rowPitch < 0)
             direction = 1;
+        // The scroll invalidates the strip; the toolkit paints it.
         strip->ScrollBy(direction * strip->m_rowPitch);
-        strip->RedrawNow();
-        LXBenchSync();
+        if (!LXBenchPaint(strip))
+            state.SkipWithError("the strip was not painted");
     }
 }
 BENCHMARK(StripScrollRepaint)->Unit(benchmark::kMicrosecond);
@@ -257,12 +259,8 @@ void BlitStrip(benchmark::State& state)
 {
     lxSideThumb* strip = StripWithPictures();
     strip->Layout();
-    const wxBitmap ready = strip->StripBitmap();
-    for (auto _ : state) {
-        wxClientDC dc(strip);
-        dc.DrawBitmap(ready, 0, 0, false);
-        LXBenchSync();
-    }
+    // Through the same paint cycle as the scroll's paint, on a window of the strip's size.
+    LXBenchBlitReadyBitmap(state, strip->StripBitmap(), strip->GetClientSize());
 }
 BENCHMARK(BlitStrip)->Unit(benchmark::kMicrosecond);
 

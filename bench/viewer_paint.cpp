@@ -1,8 +1,8 @@
 // The central view on a 50-megapixel picture (8,688 x 5,792, a raw colour-filter frame made
 // here) in a pane of 1,280 x 960 pixels: one paint fitted and at 25, 100 and 800 %, with colour
-// management on and off, and one 64-pixel pan step. Each paint renders the view and draws it on
-// the window; the reference is a plain blit of a ready bitmap of the pane on the same window in
-// the same run. Both end with a round trip to the display server, so that its drawing counts.
+// management on and off, with nothing changed and after new pixels, and one 64-pixel pan step.
+// A paint blits the view's bitmap, rendered anew when what it shows changed; the reference is a
+// plain blit of a ready bitmap of the pane on the same window in the same run. Both end with a round trip to the display server, so that its drawing counts.
 // Also: the view of the picture file from its stored preview against a rebuild from the whole
 // frame, and LibRaw's dcraw_emu -h (a half-size develop) of the same file.
 //
@@ -115,6 +115,12 @@ bool Prepare()
     g.frame->Show();
     g.view = g.frame->m_viewWindow;
     g.view->SetSize(0, 0, kPaneWidth, kPaneHeight);
+    // The pane is set by hand over the place of the frame's other panes (the control bar above,
+    // the side pane beside it), which the toolkit would paint again with every paint of the
+    // view: they are hidden, as the layout keeps them beside the view in the program.
+    for (wxWindow* child : g.frame->GetChildren())
+        if (child != g.view && child != g.frame->GetStatusBar())
+            child->Hide();
     wxYield();
     if (g.view->GetClientSize() != wxSize(kPaneWidth, kPaneHeight))
         return false;
@@ -135,8 +141,10 @@ void BM_BlitReadyBitmap(benchmark::State& state)
 BENCHMARK(BM_BlitReadyBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Paints at a zoom level (0 fitted; 1 25 %, 3 100 %, 10 800 % for this picture), colour
-// management on (1) or off (0).
-void BM_Paint(benchmark::State& state)
+// management on (1) or off (0). BM_Paint: paints with nothing changed (an expose, a status
+// line's redraw); BM_PaintNewPixels: every paint after RefreshView (new pixels: a develop, a
+// picture read), which renders anew.
+void Paints(benchmark::State& state, bool newPixels)
 {
     LXApp& app = wxGetApp();
     const int level = static_cast<int>(state.range(0));
@@ -147,15 +155,33 @@ void BM_Paint(benchmark::State& state)
     app.m_colorManagementOn = static_cast<std::uint8_t>(state.range(1));
     g.view->SyncColorManagement();
     LXBenchPaint(g.view);
-    const wxObjectRefData* before = g.view->Rendered().GetRefData();
-    for (auto _ : state)
-        LXBenchPaint(g.view);
-    if (g.view->Rendered().GetRefData() == before)
+    bool painted = true;
+    for (auto _ : state) {
+        if (newPixels)
+            g.view->RefreshView();
+        painted = LXBenchPaint(g.view) && painted;
+    }
+    if (!painted)
         state.SkipWithError("the view was not painted");
     const int percent = level == 0 ? app.m_viewZoomP : app.m_zephDupl * 100 / app.m_zephSkip;
     state.SetLabel(wxString::Format("%d %%, colour management %s", percent, state.range(1) ? "on" : "off")
                        .ToStdString());
 }
+void BM_Paint(benchmark::State& state)
+{
+    Paints(state, false);
+}
+void BM_PaintNewPixels(benchmark::State& state)
+{
+    Paints(state, true);
+}
+BENCHMARK(BM_PaintNewPixels)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({3, 0})
+    ->Args({3, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Paint)
     ->Args({0, 0})
     ->Args({0, 1})
@@ -195,10 +221,9 @@ void BM_PanStep(benchmark::State& state)
         move.m_y = 400;
         move.m_leftDown = true;
         g.view->GetEventHandler()->ProcessEvent(move);
-        // The drag invalidated the view; the toolkit paints it (the readout's status line may
-        // already have had it painted).
-        g.view->Update();
-        LXBenchSync();
+        // The drag invalidated the view; the toolkit paints it.
+        if (!LXBenchPaint(g.view))
+            state.SkipWithError("the view was not painted");
     }
     wxMouseEvent release(wxEVT_LEFT_UP);
     g.view->GetEventHandler()->ProcessEvent(release);

@@ -462,7 +462,7 @@ void LXFrame::ReceiveCapture(int captureNumber)
         if (m_sideWindow != nullptr)
             m_sideWindow->RefreshThumbnails(true);
         if (m_viewWindow != nullptr)
-            m_viewWindow->Refresh(true);
+            m_viewWindow->RefreshView();
     }
 
     // 20. Memory.

@@ -201,7 +201,7 @@ void LXFrame::QHYCaptureDone(LXcapture* capture, const std::string& error)
     if (m_sideWindow != nullptr)
         m_sideWindow->RefreshThumbnails(true);
     if (m_viewWindow != nullptr)
-        m_viewWindow->Refresh(true);
+        m_viewWindow->RefreshView();
 
     if (nshot) {
         if (app.m_nshotStop)

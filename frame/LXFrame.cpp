@@ -298,7 +298,7 @@ void LXFrame::RefreshView()
 {
     if (wxGetApp().m_overviewShown == 0 || m_viewWindow == nullptr)
         return;
-    m_viewWindow->Refresh(true);
+    m_viewWindow->RefreshView();
     if (wxTheApp != nullptr)
         wxTheApp->Yield(true);
 }

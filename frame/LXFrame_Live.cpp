@@ -331,7 +331,7 @@ void LXFrame::OnLiveFrame()
         SetCaptureState(6);
     CountLiveFrame();
     if (m_viewWindow != nullptr)
-        m_viewWindow->Refresh(false);
+        m_viewWindow->RefreshView();
 }
 
 void LXFrame::EndLiveView()

@@ -47,7 +47,7 @@ void LXFrame::RefreshImageView(bool setFocus)
 {
     if (m_viewWindow == nullptr)
         return;
-    m_viewWindow->Refresh(false);
+    m_viewWindow->RefreshView();
     if (setFocus)
         m_viewWindow->SetFocus();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <vector>
 
 #include <wx/dcclient.h>
@@ -77,31 +78,40 @@ wxString BaseName(const LXpicture& p)
 
 }  // namespace
 
-wxString LXThumbnailLabel(int index)
+namespace {
+
+using PictureAt = std::function<const LXpicture*(int)>;
+
+const LXpicture* ListPicture(int index)
 {
-    LXApp& app = wxGetApp();
-    const LXpicture* p = app.GetPicture(index);
+    return wxGetApp().GetPicture(index);
+}
+
+wxString Label(int index, const PictureAt& at)
+{
+    const LXpicture* p = at(index);
     if (p == nullptr)
         return wxString();
     // A developed TIFF beside its raw picture has the same base name: both labels then carry
     // their extension. The list is sorted by name, so such twins are neighbours.
     const wxString name = BaseName(*p);
     for (const int other : {index - 1, index + 1}) {
-        const LXpicture* q = other >= 0 ? app.GetPicture(other) : nullptr;
+        const LXpicture* q = other >= 0 ? at(other) : nullptr;
         if (q != nullptr && BaseName(*q) == name)
             return LXLoadNarrow(p->m_fileName);
     }
     return name;
 }
 
-wxString LXThumbnailCaption(int index, int d, const std::function<int(const wxString&)>& measure, bool* saved)
+wxString Caption(int index, int d, const std::function<int(const wxString&)>& measure, bool* saved,
+                 const PictureAt& at)
 {
-    const LXpicture* p = wxGetApp().GetPicture(index);
+    const LXpicture* p = at(index);
     if (saved != nullptr)
         *saved = true;
     if (p == nullptr)
         return wxString();
-    const wxString name = LXThumbnailLabel(index);
+    const wxString name = Label(index, at);
     const wxString path = LXLoadNarrow(p->m_path);
     if (!path.empty() && wxFileName::FileExists(path))
         return LXCutThumbnailLabel(name, measure(name), d);
@@ -115,6 +125,18 @@ wxString LXThumbnailCaption(int index, int d, const std::function<int(const wxSt
     if (room <= 0)
         return "not saved";
     return marker + LXCutThumbnailLabel(name, measure(name), room);
+}
+
+}  // namespace
+
+wxString LXThumbnailLabel(int index)
+{
+    return Label(index, ListPicture);
+}
+
+wxString LXThumbnailCaption(int index, int d, const std::function<int(const wxString&)>& measure, bool* saved)
+{
+    return Caption(index, d, measure, saved, ListPicture);
 }
 
 wxString LXCutThumbnailLabel(const wxString& name, int width, int d)
@@ -231,16 +253,21 @@ bool lxSideThumb::Layout()
         SetScrollbar(wxVERTICAL, m_scrollPos, pitch, most + pitch, true);
         m_lastScrollMax = most;
     }
-    if (!DrawThumbnails())
-        return true;
-    DrawFrames();
+    // The rows and their frames are drawn from one gathering of the pictures.
+    GatherShown();
+    m_laying = true;
+    if (DrawRows()) {
+        if (m_dragState == 2)
+            ComposeBitmap();  // DrawFrames draws nothing during a drag
+        DrawFrames();
+    }
+    m_laying = false;
     return true;
 }
 
 void lxSideThumb::PasteThumbnail(int index, int x, int y)
 {
-    LXApp& app = wxGetApp();
-    const LXpicture* p = app.GetPicture(index);
+    const LXpicture* p = Shown(index);
     if (p == nullptr)
         return;
     const int t0 = ThumbnailEdge(*p);
@@ -291,21 +318,146 @@ void lxSideThumb::PasteThumbnail(int index, int x, int y)
 
 bool lxSideThumb::DrawThumbnails()
 {
+    if (!DrawRows())
+        return false;
+    ComposeBitmap();
+    return true;
+}
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t key, std::uint64_t value)
+{
+    // FNV-1a over the value's eight bytes.
+    for (int i = 0; i < 8; ++i) {
+        key ^= (value >> (8 * i)) & 0xFF;
+        key *= 1099511628211ull;
+    }
+    return key;
+}
+
+}  // namespace
+
+void lxSideThumb::GatherShown()
+{
+    // The list is walked once: a lookup by index walks it from its start each time.
+    m_shown.clear();
+    LXApp& app = wxGetApp();
+    const int n = app.PictureCount();
+    m_shownFirst = std::max(FirstVisibleRow() * m_columns - 1, 0);
+    const int last = std::min(n, FirstVisibleRow() * m_columns + m_visibleRows * m_columns + 1);
+    if (m_shownFirst >= last)
+        return;
+    // From the nearer end of the list.
+    std::list<LXpicture>& list = *app.m_pictures;
+    auto it = m_shownFirst <= n - last ? std::next(list.begin(), m_shownFirst) : std::prev(list.end(), n - m_shownFirst);
+    for (int i = m_shownFirst; i < last; ++i, ++it)
+        m_shown.push_back(&*it);
+}
+
+const LXpicture* lxSideThumb::Shown(int index) const
+{
+    const int at = index - m_shownFirst;
+    if (at >= 0 && at < static_cast<int>(m_shown.size()))
+        return m_shown[at];
+    return wxGetApp().GetPicture(index);
+}
+
+std::uint64_t lxSideThumb::GridKey() const
+{
+    std::uint64_t key = 14695981039346656037ull;
+    for (int v : {m_image.GetWidth(), m_image.GetHeight(), DisplayedEdge(), m_columns, m_visibleRows, m_leftMargin,
+                  m_topMargin, m_hGap, m_vGap, m_pictureCount, static_cast<int>(m_applyIcm), m_dragSource})
+        key = Mix(key, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+    key = Mix(key, reinterpret_cast<std::uintptr_t>(&LXAppDisplayColour(LXViewSpace::Srgb)));
+    return Mix(key, static_cast<std::uint64_t>(LXAppDisplayColour(LXViewSpace::Srgb).Active()));
+}
+
+std::uint64_t lxSideThumb::CellKey(int index) const
+{
+    const LXpicture* p = Shown(index);
+    std::uint64_t key = Mix(14695981039346656037ull, reinterpret_cast<std::uintptr_t>(p));
+    if (p == nullptr)
+        return key;
+    key = Mix(key, reinterpret_cast<std::uintptr_t>(p->m_thumbnail));
+    key = Mix(key, static_cast<std::uint64_t>(ThumbnailEdge(*p)));
+    return Mix(key, static_cast<std::uint64_t>(ShownGrey(*p)));
+}
+
+bool lxSideThumb::DrawRows()
+{
     LXApp& app = wxGetApp();
     if (app.m_quitting || Blocked() || app.m_thumbPainting)
         return false;
     app.m_thumbPainting = 1;
+    if (!m_laying)
+        GatherShown();
     const int w = std::max(1, m_bitmapWidth);
     const int h = std::max(1, m_bitmapHeight);
-    if (!m_image.IsOk() || m_image.GetWidth() != w || m_image.GetHeight() != h)
+    const bool sized = m_image.IsOk() && m_image.GetWidth() == w && m_image.GetHeight() == h;
+    if (!sized)
         m_image.Create(w, h, false);
-    {
-        unsigned char* data = m_image.GetData();
-        std::memset(data, 225, static_cast<std::size_t>(w) * h * 3);
-    }
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
     const int d = DisplayedEdge();
-    const int first = FirstVisibleRow() * m_columns;
+    const int pitch = d + m_vGap;
+    const int firstRow = FirstVisibleRow();
+    const int first = firstRow * m_columns;
+    const std::uint64_t grid = GridKey();
+    // A drag draws its picture across rows: then every row is drawn.
+    const bool reuse = sized && !m_redrawAll && m_dragSource < 0 && m_drawnFirstRow >= 0 && grid == m_drawnGrid;
+    const int shift = firstRow - m_drawnFirstRow;  // rows the picture moved up
+    std::vector<unsigned char> before;
+    if (reuse && shift != 0)
+        before.assign(m_image.GetData(), m_image.GetData() + rowBytes * h);
+    unsigned char* data = m_image.GetData();
+
+    // A row's pixels, its thumbnails with their frames, lie in the band from 2 pixels above its
+    // top to 2 pixels above the next row's top.
+    const auto band = [&](int j, int& top) {
+        top = m_topMargin + j * pitch - 2;
+        return top >= 0 && top + pitch <= h;
+    };
+    std::vector<std::uint64_t> cells;
+    cells.reserve(static_cast<std::size_t>(m_visibleRows) * m_columns);
+    for (int i = first; i < first + m_visibleRows * m_columns; ++i)
+        cells.push_back(i < m_pictureCount ? CellKey(i) : 0);
+    const auto keptRow = [&](int j) {
+        const int was = j + shift;
+        int top = 0, wasTop = 0;
+        if (!reuse || was < 0 || was >= m_visibleRows || !band(j, top) || !band(was, wasTop))
+            return false;
+        for (int k = 0; k < m_columns; ++k) {
+            const std::size_t now = static_cast<std::size_t>(j) * m_columns + k;
+            const std::size_t then = static_cast<std::size_t>(was) * m_columns + k;
+            if (then >= m_drawnCells.size() || m_drawnCells[then] != cells[now])
+                return false;
+        }
+        return true;
+    };
+    std::vector<bool> kept(static_cast<std::size_t>(std::max(m_visibleRows, 0)));
+    for (int j = 0; j < m_visibleRows; ++j)
+        kept[j] = keptRow(j);
+    // Kept rows move in from the old picture (or stay, when nothing scrolled); the rest is
+    // background, then the rows not kept get their thumbnails.
+    if (!reuse || shift != 0) {
+        std::memset(data, 225, rowBytes * h);
+        for (int j = 0; j < m_visibleRows; ++j) {
+            int top = 0, wasTop = 0;
+            if (kept[j] && band(j, top) && band(j + shift, wasTop))
+                std::memcpy(data + top * rowBytes, before.data() + wasTop * rowBytes, pitch * rowBytes);
+        }
+    } else {
+        for (int j = 0; j < m_visibleRows; ++j) {
+            if (kept[j])
+                continue;
+            const int top = std::clamp(m_topMargin + j * pitch - 2, 0, h);
+            const int bottom = std::clamp(m_topMargin + (j + 1) * pitch - 2, 0, h);
+            std::memset(data + top * rowBytes, 225, (bottom - top) * rowBytes);
+        }
+    }
     for (int j = 0; j < m_visibleRows; ++j) {
+        if (kept[j])
+            continue;
         const int y = m_topMargin + j * (d + m_vGap);
         bool ended = false;
         for (int k = 0; k < m_columns; ++k) {
@@ -324,7 +476,10 @@ bool lxSideThumb::DrawThumbnails()
     if (m_dragSource >= 0)
         PasteThumbnail(m_dragSource, m_dragMouseX + m_dragCellLeft - m_dragStartX,
                        m_dragMouseY + m_dragCellTop - m_dragStartY);
-    ComposeBitmap();
+    m_drawnFirstRow = m_dragSource >= 0 ? -1 : firstRow;
+    m_drawnGrid = grid;
+    m_drawnCells = std::move(cells);
+    m_redrawAll = false;
     app.m_thumbPainting = 0;
     return true;
 }
@@ -345,7 +500,6 @@ void lxSideThumb::DrawLabels(wxDC& dc)
 {
     if (!m_showNames)
         return;
-    LXApp& app = wxGetApp();
     const int d = DisplayedEdge();
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
@@ -355,14 +509,15 @@ void lxSideThumb::DrawLabels(wxDC& dc)
     for (int i = first; i < last; ++i) {
         if (m_dragSource >= 0 && i == m_dragSource)
             continue;
-        const LXpicture* p = app.GetPicture(i);
+        const LXpicture* p = Shown(i);
         if (p == nullptr || ThumbnailEdge(*p) == 0)
             continue;
         if (!GetCellRect(i - first))
             continue;
         bool saved = true;
         const wxString caption =
-            LXThumbnailCaption(i, d, [this](const wxString& text) { return GetTextExtent(text).x; }, &saved);
+            Caption(i, d, [this](const wxString& text) { return GetTextExtent(text).x; }, &saved,
+                    [this](int index) { return Shown(index); });
         dc.SetTextForeground(saved ? kLabelText : kNotSavedText);
         dc.DrawText(caption, m_cellLeft + 2, m_cellBottom + 2);
     }
@@ -374,13 +529,11 @@ void lxSideThumb::DrawFrame(int left, int top, int right, int bottom, int a, con
     const int width = m_image.GetWidth();
     const int height = m_image.GetHeight();
     unsigned char* data = m_image.GetData();
+    const unsigned char rgb[3] = {colour.Red(), colour.Green(), colour.Blue()};
     auto put = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= width || y >= height)
             return;
-        unsigned char* q = data + (static_cast<std::size_t>(y) * width + x) * 3;
-        q[0] = colour.Red();
-        q[1] = colour.Green();
-        q[2] = colour.Blue();
+        std::memcpy(data + (static_cast<std::size_t>(y) * width + x) * 3, rgb, 3);
     };
     const int l = left - a, t = top - a, r = right + a, b = bottom + a;
     for (int x = l - 1; x <= r; ++x)
@@ -404,10 +557,12 @@ void lxSideThumb::DrawFrames()
     }
     if (!m_image.IsOk())
         return;
+    if (!m_laying)
+        GatherShown();
     const int first = FirstVisibleRow() * m_columns;
     const int last = std::min(n, first + m_visibleRows * m_columns);
     for (int i = first; i < last; ++i) {
-        const LXpicture* p = app.GetPicture(i);
+        const LXpicture* p = Shown(i);
         if (p == nullptr || ThumbnailEdge(*p) == 0)
             continue;
         if (!GetCellRect(i - first))
@@ -468,7 +623,10 @@ void lxSideThumb::ScrollToTop()
 
 void lxSideThumb::RedrawNow()
 {
-    if (Blocked() || !Layout())
+    if (Blocked())
+        return;
+    m_redrawAll = true;
+    if (!Layout())
         return;
     if (!m_bitmap.IsOk() || !IsShownOnScreen())
         return;

@@ -5,16 +5,19 @@
 // selection, marking and Alt-drag reordering, and the "Picture Functions" popup.
 //
 // The grid is laid out again at every paint; only the visible rows are drawn, into one
-// off-screen bitmap that is blitted whole. GUI thread only.
+// off-screen bitmap that is blitted whole. Rows already drawn with the same thumbnails are
+// moved rather than drawn again, so a scroll draws only the rows it uncovers. GUI thread only.
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/window.h>
 
 class wxMenu;
+struct LXpicture;
 
 class lxSideThumb : public wxWindow {
 public:
@@ -35,7 +38,7 @@ public:
     void ScrollBy(int d);
     void ScrollToEnd();
     void ScrollToTop();
-    // Layout and an immediate blit.
+    // Layout with every row drawn anew (the thumbnails changed) and an immediate blit.
     void RedrawNow();
     // The strip's keys (also those the central view hands on).
     void OnKeyDown(wxKeyEvent& event);
@@ -103,9 +106,28 @@ private:
     void DrawFrame(int left, int top, int right, int bottom, int a, const wxColour& colour);
     void ComposeBitmap();
     int DisplayedEdge() const;
+    // Draws the visible rows into m_image; rows drawn before with the same grid and the same
+    // thumbnails are moved to their new place instead (a scroll draws only the rows it uncovers).
+    bool DrawRows();
+    // What a row of thumbnails was drawn from: the grid and each cell's picture and thumbnail.
+    std::uint64_t GridKey() const;
+    std::uint64_t CellKey(int index) const;
+    // The pictures about the visible rows, gathered by one walk of the list (a lookup by index
+    // walks it from its start); Shown gives one of them, or looks up any other.
+    void GatherShown();
+    const LXpicture* Shown(int index) const;
 
     wxImage m_image;  // the strip's pixels before the labels
     wxBitmap m_bitmap;
+    // The rows last drawn: the first visible row, the grid's key and the cells' keys from the
+    // first visible picture on. m_redrawAll: the thumbnails' pixels changed (RedrawNow).
+    int m_drawnFirstRow = -1;
+    std::uint64_t m_drawnGrid = 0;
+    std::vector<std::uint64_t> m_drawnCells;
+    bool m_redrawAll = true;
+    std::vector<const LXpicture*> m_shown;
+    int m_shownFirst = 0;
+    bool m_laying = false;  // inside Layout, which gathers once for rows and frames
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -445,6 +445,7 @@ void lxViewWindow::OnMouseWheel(wxMouseEvent& event)
 
 void lxViewWindow::RefreshView()
 {
+    m_renderStale = true;
     Refresh(true);
 }
 

@@ -5,9 +5,11 @@
 // palette with its range marks, colour management of colour pictures, the key and mouse
 // commands and the position and level readout in the status line.
 //
-// Every paint renders the whole view into an off-screen bitmap in one pass (one nearest-
-// neighbour stretch of the picture's display buffer, then the overlays) and blits it whole; the
-// background is never erased separately. The zoomed view renders only the loupe, a square of
+// A render draws the whole view into an off-screen bitmap in one pass (one nearest-neighbour
+// stretch of the picture's display buffer, then the overlays); a paint blits that bitmap whole
+// and renders anew only when what it shows has changed: its pixels (RefreshView), or the
+// picture, zoom, scroll, overlays or settings it was drawn with (a fingerprint taken after each
+// render). The background is never erased separately. The zoomed view renders only the loupe, a square of
 // m_applPane pixels on a side, from the full-resolution picture.
 //
 // Coordinates: the zoom centre (LXApp::m_zephZoomX, Y) is in full-resolution pixels of the
@@ -78,6 +80,9 @@ public:
     void OnPaint(wxPaintEvent& event);
     // Renders the view into the off-screen bitmap; true when there is something to show.
     bool RenderView();
+    // What a paint draws: the bitmap of the last render while nothing it shows has changed,
+    // else a new render. True when there is a bitmap to draw.
+    bool PrepareBitmap();
     void RenderFit();
     bool RenderZoomed();
     bool RenderLive();
@@ -89,7 +94,8 @@ public:
     void SelectPictureProfile();
     void DrawCropOverlay(LXCropBoxTool* tool, int x, int y, int width, int height, bool grey);
     void DrawStoredCrop();
-    // Repaints the whole window.
+    // Repaints the whole window, rendered anew: the pixels it shows have changed (a picture read
+    // or developed, a live frame, a tool's change).
     void RefreshView();
     // Copies the preferences' colour-management switch.
     void SyncColorManagement();
@@ -187,9 +193,36 @@ private:
     void MoveZoomCentre(int dx, int dy, double factor);
     void SetViewCursor(const wxCursor& cursor);
 
+    // Everything a render reads besides the pixels of the pictures' buffers: client size,
+    // picture and record, zoom and scroll, overlays, the tools' boxes and the preferences.
+    // withCentre false: all but the zoom centre (what the loupe drawn last may be moved for).
+    std::uint64_t RenderFingerprint(bool withCentre);
+
     wxBitmap m_bitmap;
+    std::uint64_t m_renderedPrint = 0;  // the fingerprint the bitmap was rendered with
+    bool m_renderStale = true;          // RefreshView since the last render
+    // The loupe drawn last: its region's corner and whether a paint may move it for a new
+    // region (a fresh render through RenderView alone draws it whole).
+    std::uint64_t m_loupePrint = 0;
+    int m_loupeLeft = 0, m_loupeTop = 0;
+    bool m_loupeKept = false;
+    bool m_mayReuse = false;
     wxImage m_canvas;
     std::vector<std::uint8_t> m_scratch;  // colour-managed source pixels
+    // What m_scratch holds: the source buffer, its row length, the first column and row and the
+    // size converted, through which conversion.
+    struct ScratchOf {
+        const std::uint8_t* buffer = nullptr;
+        std::size_t stride = 0;
+        int column = 0, row = 0, width = 0, height = 0;
+        const LXDisplayColour* colour = nullptr;
+        bool operator==(const ScratchOf&) const = default;
+    };
+    ScratchOf m_scratchOf;
+    // The next colour stretch's source is the last one moved by this many pixels (a loupe moved
+    // for a pan); otherwise the whole source is converted.
+    bool m_scratchMoves = false;
+    int m_scratchShiftX = 0, m_scratchShiftY = 0;
     wxSize m_lastClient{0, 0};
     bool m_fittedLast = false;  // the last render was the fitted one (its source is the preview)
     bool m_wheelBusy = false;

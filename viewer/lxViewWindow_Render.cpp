@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <wx/dcclient.h>
@@ -76,10 +77,8 @@ void SetupEightBit(LXimage& image, int w, int h, bool withColour, bool clear)
 // of a zoomed paint). Each band walks its own rows and writes only its own rows, or for the
 // quarter turns its own columns, of the loupe's buffers; render gets the band's views.
 template <class Render>
-void RenderInBands(const LXimage& full, LXimage& loupe, Render render)
+void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Render render)
 {
-    const LXsampleView source = LXSampleViewOf(full);
-    const LXdisplayView output = LXDisplayViewOf(loupe);
     const int step = std::max(source.step, 1), zoom = std::max(source.zoom, 1);
     if (source.visX1 < source.visX0 || source.visY1 < source.visY0 || output.height <= 0)
         return;
@@ -118,6 +117,32 @@ void RenderInBands(const LXimage& full, LXimage& loupe, Render render)
         t.join();
 }
 
+// Moves the loupe's pixels by (dx, dy) pixels (positive: towards the top left), as when its
+// region moved right and down; what comes in stays as it was and is drawn anew by the caller.
+void ShiftLoupe(LXimage& loupe, int dx, int dy)
+{
+    const int w = loupe.m_width, h = loupe.m_height;
+    for (int k = 0; k < 2; ++k) {
+        std::uint8_t* data = k == 0 ? loupe.m_pixels : loupe.m_colourPixels;
+        const std::size_t row = Stride(k == 0 ? loupe.m_pixelBytes : loupe.m_colourBytes, h);
+        const int bytes = k == 0 ? 1 : 3;
+        if (data == nullptr || row < static_cast<std::size_t>(w) * bytes)
+            continue;
+        const std::size_t keep = static_cast<std::size_t>(w - std::abs(dx)) * bytes;
+        const auto move = [&](int y) {
+            const int from = y + dy;
+            std::uint8_t* to = data + y * row + std::max(-dx, 0) * bytes;
+            std::memmove(to, data + from * row + std::max(dx, 0) * bytes, keep);
+        };
+        if (dy >= 0)
+            for (int y = 0; y + dy < h; ++y)
+                move(y);
+        else
+            for (int y = h - 1; y + dy >= 0; --y)
+                move(y);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -130,9 +155,126 @@ void lxViewWindow::OnPaint(wxPaintEvent&)
     LXApp& app = wxGetApp();
     if (app.m_pictureRereading || app.m_pictureListLocked)
         return;
-    if (RenderView() && m_bitmap.IsOk())
+    if (PrepareBitmap())
         dc.DrawBitmap(m_bitmap, 0, 0, false);
     DrawSashes(dc);
+}
+
+bool lxViewWindow::PrepareBitmap()
+{
+    LXApp& app = wxGetApp();
+    // A live frame may arrive in the buffer it replaces: while live, every paint renders.
+    const bool kept = !m_renderStale && !app.m_livePreview && m_bitmap.IsOk() && !app.m_quitting &&
+                      RenderFingerprint(true) == m_renderedPrint;
+    if (kept)
+        return true;
+    m_mayReuse = true;
+    const bool drawn = RenderView();
+    m_mayReuse = false;
+    return drawn && m_bitmap.IsOk();
+}
+
+namespace {
+
+// FNV-1a over 64-bit words where it can, bytes for the rest.
+class Fingerprint {
+public:
+    void Bytes(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        for (; size >= 8; size -= 8, p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            Mix(word);
+        }
+        for (; size > 0; --size, ++p)
+            Mix(*p);
+    }
+    template <class T>
+    void Add(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&value, sizeof value);
+    }
+    void Add(const wxString& text) { Bytes(text.wx_str(), text.length() * sizeof(wxChar)); Add(text.length()); }
+    std::uint64_t Value() const { return m_value; }
+
+private:
+    void Mix(std::uint64_t v)
+    {
+        m_value ^= v;
+        m_value *= 1099511628211ull;
+    }
+    std::uint64_t m_value = 14695981039346656037ull;
+};
+
+void AddImage(Fingerprint& f, const LXimage& image)
+{
+    f.Add(image.m_name);
+    f.Add(image.m_pixels);
+    f.Add(image.m_colourPixels);
+    f.Add(image.m_pixelBytes);
+    f.Add(image.m_colourBytes);
+    for (std::int16_t v : {image.m_width, image.m_height, image.m_bits, image.m_samplesPerPixel,
+                           image.m_bytesPerSample, image.m_plane, image.m_kind})
+        f.Add(v);
+}
+
+}  // namespace
+
+std::uint64_t lxViewWindow::RenderFingerprint(bool withCentre)
+{
+    LXApp& app = wxGetApp();
+    Fingerprint f;
+    f.Add(GetClientSize());
+    f.Add(static_cast<int>(app.m_livePreview));
+    const LXpicture* picture = TakePicture();
+    f.Add(picture);
+    f.Add(app.m_currentPicture);
+    if (picture != nullptr) {
+        const LXheader& header = picture->m_header;
+        for (std::int32_t v : {std::int32_t{header.m_width}, std::int32_t{header.m_height},
+                               std::int32_t{header.m_orientation}, std::int32_t{header.m_kind},
+                               std::int32_t{picture->m_previewWidth}, std::int32_t{picture->m_previewHeight}})
+            f.Add(v);
+        f.Add(header.m_params);
+        if (header.m_params != nullptr)
+            f.Add(*header.m_params);
+    }
+    AddImage(f, app.m_displayImage);
+    AddImage(f, app.m_developImage);
+    if (withCentre) {
+        f.Add(app.m_zephZoomX);
+        f.Add(app.m_zephZoomY);
+    }
+    for (int v : {app.m_zoomLevel, static_cast<int>(app.m_viewFit), app.m_zephSkip,
+                  app.m_zephDupl, app.m_applPane, app.m_separationMode, static_cast<int>(m_applyIcm),
+                  static_cast<int>(app.RangeMarksOn()), static_cast<int>(app.m_rangeOn),
+                  static_cast<int>(app.m_meterBox), static_cast<int>(app.m_cropShown),
+                  static_cast<int>(app.m_cropBoxShown), static_cast<int>(app.m_panelClosing),
+                  static_cast<int>(app.m_gridShown), static_cast<int>(app.m_viewSwapping),
+                  static_cast<int>(app.m_developBlackTaken)})
+        f.Add(v);
+    f.Add(app.m_viewZoomX);
+    f.Add(app.m_viewZoomY);
+    f.Add(app.m_meterRange);
+    f.Add(app.m_meterRect);
+    f.Add(app.m_displayMeterBox);
+    for (const wxString& size : app.m_gridSizes)
+        f.Add(size);
+    f.Add(app.m_rgbProfileName);
+    f.Add(app.m_colorFolder);
+    // The preferences (grid size and colour, resolution, colour management, range panel).
+    f.Add(static_cast<const lxStatePrefs&>(app));
+    f.Add(app.RangePrefs());
+    f.Add(m_cropTool);
+    if (m_cropTool != nullptr) {
+        int box[4] = {0, 0, 0, 0};
+        f.Add(m_cropTool->GetCropBox(box[0], box[1], box[2], box[3]));
+        f.Add(box);
+        f.Add(m_cropTool->MaskOutside());
+    }
+    return f.Value();
 }
 
 bool lxViewWindow::RenderView()
@@ -153,6 +295,7 @@ bool lxViewWindow::RenderView()
         m_canvas.Create(m_xClient, m_yClient, false);
     std::memset(m_canvas.GetData(), kBackground, static_cast<std::size_t>(m_xClient) * m_yClient * 3);
     m_haveStoredCrop = false;
+    m_scratchMoves = false;
 
     LXpicture* picture = TakePicture();
     if (!app.m_livePreview) {
@@ -203,9 +346,13 @@ bool lxViewWindow::RenderView()
                     static_cast<std::size_t>(m_xClient) * 3);
 
     m_bitmap = wxBitmap(m_canvas);
-    if (picture == nullptr)
-        return true;
-    DrawOverlays();
+    if (picture != nullptr)
+        DrawOverlays();
+    // What this render was drawn with, taken after it: the render settles the zoom centre and
+    // the geometry, which a later paint then finds as they are.
+    m_renderStale = false;
+    m_renderedPrint = RenderFingerprint(true);
+    m_loupePrint = RenderFingerprint(false);
     return true;
 }
 
@@ -347,7 +494,26 @@ bool lxViewWindow::RenderZoomed()
 
     m_fittedLast = false;
     LXimage& loupe = app.m_loupeImage;
-    SetupEightBit(loupe, m_xDisplay, m_yDisplay, true, true);
+    const bool raw = picture->IsRawOrFlattenedTiff();
+    const bool eightBit = grey || app.m_separationMode != 0;
+    // The renders that draw the loupe in bands of rows, pixel by pixel from the mosaic about it:
+    // what they drew for the last region is moved when the region moves (a pan, a scroll) and
+    // only what comes in is drawn.
+    const bool banded = raw && !IsTripleShot(record) && !(eightBit && (record.siCameraMono != 0 || record.diagBytes != 0));
+    const int skip = std::max(app.m_zephSkip, 1), dupl = std::max(app.m_zephDupl, 1);
+    const int W = m_xDisplay, H = m_yDisplay;
+    int shiftX = 0, shiftY = 0;
+    bool reuse = m_mayReuse && m_loupeKept && !m_renderStale && banded && orientation == 0 && width == m_xWindow &&
+                 height == m_yWindow && loupe.m_width == W && loupe.m_height == H && W % dupl == 0 && H % dupl == 0 &&
+                 (left - m_loupeLeft) % skip == 0 && (top - m_loupeTop) % skip == 0 &&
+                 RenderFingerprint(false) == m_loupePrint;
+    if (reuse) {
+        shiftX = (left - m_loupeLeft) / skip * dupl;
+        shiftY = (top - m_loupeTop) / skip * dupl;
+        reuse = std::abs(shiftX) < W && std::abs(shiftY) < H;
+    }
+    m_loupeKept = false;
+    SetupEightBit(loupe, W, H, true, !reuse);
     if (!grey) {
         loupe.m_bits = 24;
         loupe.m_samplesPerPixel = 3;
@@ -359,41 +525,81 @@ bool lxViewWindow::RenderZoomed()
     full.m_step = static_cast<std::int16_t>(app.m_zephSkip);
     full.m_zoom = static_cast<std::int16_t>(app.m_zephDupl);
     full.m_orientation = static_cast<std::int16_t>(orientation);
-    const bool eightBit = loupe.m_bits != 24 || app.m_separationMode != 0;
     loupe.SetupBitmapInfo(eightBit);
 
-    const bool raw = picture->IsRawOrFlattenedTiff();
     // The black level the mosaic's samples still hold, taken off once: none when the capture's
     // quick correction already took it off the develop image.
     const int black = app.m_developBlackTaken != 0 ? 0 : LXBlackLeftIn(record);
-    if (!raw) {
-        // A developed picture: its pixels are sampled as they are.
-        if (!SampleLoupe(full, loupe))
-            return false;
-    } else if (!eightBit) {
-        if (IsTripleShot(record)) {
-            RenderDisplayRgbPlain(full, loupe, app.m_developLuts);
-        } else {
-            const LXlutBlock& luts = app.m_developLuts;
-            UpdateUnitMosaic(record);
-            RenderInBands(full, loupe, [&luts, record, black](LXsampleView band, LXdisplayView part) {
+    const LXlutBlock& luts = app.m_developLuts;
+    const int separation = app.m_separationMode;
+    const auto drawBanded = [&](const LXsampleView& source, const LXdisplayView& output) {
+        UpdateUnitMosaic(record);
+        if (!eightBit)
+            RenderInBands(source, output, [&luts, record, black](LXsampleView band, LXdisplayView part) {
                 PMTRS_STX own = record;  // each band its own copy: the render refreshes its mosaic
                 RenderDisplayRgb(band, part, own, luts, black);
             });
-        }
+        else
+            RenderInBands(source, output, [&luts, record, separation, black](LXsampleView band, LXdisplayView part) {
+                PMTRS_STX own = record;
+                RenderDisplayRaw(band, part, own, luts, separation, black);
+            });
+    };
+    if (reuse) {
+        ShiftLoupe(loupe, shiftX, shiftY);
+        // The columns, then the rows that came in: loupe pixels [first, first + count) of a
+        // side show the samples from region pixel first / dupl x skip on.
+        const LXsampleView whole = LXSampleViewOf(full);
+        const LXdisplayView output = LXDisplayViewOf(loupe);
+        const auto strip = [&](bool columns, int shift) {
+            if (shift == 0)
+                return;
+            const int side = columns ? W : H;
+            const int first = shift > 0 ? side - shift : 0, count = std::abs(shift);
+            LXsampleView source = whole;
+            LXdisplayView part = output;
+            const std::size_t colourRow = output.ColourRow(), greyRow = output.GreyRow();
+            const int start = (columns ? left : top) + first / dupl * skip;
+            const int end = (columns ? left : top) + (first + count) / dupl * skip - 1;
+            if (columns) {
+                source.visX0 = start;
+                source.visX1 = end;
+                part.colour = output.colour ? output.colour + static_cast<std::size_t>(first) * 3 : nullptr;
+                part.grey = output.grey ? output.grey + first : nullptr;
+                part.width = count;
+            } else {
+                source.visY0 = start;
+                source.visY1 = end;
+                part.colour = output.colour ? output.colour + first * colourRow : nullptr;
+                part.grey = output.grey ? output.grey + first * greyRow : nullptr;
+                part.height = count;
+                part.colourBytes = colourRow * count;
+                part.greyBytes = greyRow * count;
+            }
+            drawBanded(source, part);
+        };
+        strip(true, shiftX);
+        strip(false, shiftY);
+        m_loupeKept = true;
+        m_scratchMoves = !eightBit;
+        m_scratchShiftX = shiftX;
+        m_scratchShiftY = shiftY;
+    } else if (!raw) {
+        // A developed picture: its pixels are sampled as they are.
+        if (!SampleLoupe(full, loupe))
+            return false;
+    } else if (banded) {
+        drawBanded(LXSampleViewOf(full), LXDisplayViewOf(loupe));
+        m_loupeKept = orientation == 0;
+    } else if (!eightBit) {
+        RenderDisplayRgbPlain(full, loupe, app.m_developLuts);
     } else if (IsTripleShot(record)) {
         RenderDisplaySeparation(full, loupe, app.m_developLuts, app.m_separationMode);
-    } else if (record.siCameraMono != 0 || record.diagBytes != 0) {
-        RenderDisplayMono(full, loupe, record, app.m_developLuts);
     } else {
-        const LXlutBlock& luts = app.m_developLuts;
-        const int separation = app.m_separationMode;
-        UpdateUnitMosaic(record);
-        RenderInBands(full, loupe, [&luts, record, separation, black](LXsampleView band, LXdisplayView part) {
-            PMTRS_STX own = record;
-            RenderDisplayRaw(band, part, own, luts, separation, black);
-        });
+        RenderDisplayMono(full, loupe, record, app.m_developLuts);
     }
+    m_loupeLeft = left;
+    m_loupeTop = top;
     if (loupe.m_bits == 24 && !eightBit) {
         SelectPictureProfile();
         StretchColour(loupe.m_colourPixels, Stride(loupe.m_colourBytes, loupe.m_height), loupe.m_width, loupe.m_height);
@@ -747,12 +953,43 @@ void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride,
         firstColumn = map.columns.front();
         firstRow = map.rows.front();
         const int w = map.columns.back() - firstColumn + 1, h = map.rows.back() - firstRow + 1;
-        m_scratch.resize(static_cast<std::size_t>(w) * h * 3);
-        m_colour->ApplyRows(buffer + firstRow * stride + firstColumn * 3, stride, m_scratch.data(),
-                            static_cast<std::size_t>(w) * 3, w, h);
+        const std::size_t row = static_cast<std::size_t>(w) * 3;
+        const ScratchOf of{buffer, stride, firstColumn, firstRow, w, h, m_colour};
+        const int dx = m_scratchShiftX, dy = m_scratchShiftY;
+        if (m_scratchMoves && of == m_scratchOf && std::abs(dx) < w && std::abs(dy) < h) {
+            // The source moved by (dx, dy) with the loupe: the converted pixels move along and
+            // only the columns and rows that came in are converted.
+            const std::size_t keep = static_cast<std::size_t>(w - std::abs(dx)) * 3;
+            const auto move = [&](int y) {
+                std::memmove(m_scratch.data() + y * row + std::max(-dx, 0) * 3,
+                             m_scratch.data() + (y + dy) * row + std::max(dx, 0) * 3, keep);
+            };
+            if (dy >= 0)
+                for (int y = 0; y + dy < h; ++y)
+                    move(y);
+            else
+                for (int y = h - 1; y + dy >= 0; --y)
+                    move(y);
+            const std::uint8_t* in = buffer + firstRow * stride + firstColumn * 3;
+            if (dx != 0) {
+                const int x0 = dx > 0 ? w - dx : 0, n = std::abs(dx);
+                m_colour->ApplyRows(in + x0 * 3, stride, m_scratch.data() + x0 * 3, row, n, h);
+            }
+            if (dy != 0) {
+                const int y0 = dy > 0 ? h - dy : 0, n = std::abs(dy);
+                m_colour->ApplyRows(in + y0 * stride, stride, m_scratch.data() + y0 * row, row, w, n);
+            }
+        } else {
+            m_scratch.resize(static_cast<std::size_t>(h) * row);
+            m_colour->ApplyRows(buffer + firstRow * stride + firstColumn * 3, stride, m_scratch.data(), row, w, h);
+        }
+        m_scratchOf = of;
         source = m_scratch.data();
-        sourceStride = static_cast<std::size_t>(w) * 3;
+        sourceStride = row;
+    } else {
+        m_scratchOf = ScratchOf{};
     }
+    m_scratchMoves = false;
     std::uint8_t* canvas = m_canvas.GetData();
     const std::size_t canvasRow = static_cast<std::size_t>(m_xClient) * 3;
     int lastRow = -1;

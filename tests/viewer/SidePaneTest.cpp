@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include <wx/frame.h>
 #include <wx/splitter.h>
@@ -501,6 +502,67 @@ TEST_F(SidePaneTest, ThePopupRefusesTheFirstFourEntriesWhileDevelopingAndPostsCo
 }
 
 // ---- Histogram and navigator ---------------------------------------------------------------
+
+// A scroll moves the rows already drawn and draws only those it uncovers: after every step the
+// strip must show what drawing every row anew shows, also where a thumbnail, a mark or the
+// current picture changed between two paints.
+TEST_F(SidePaneTest, ScrolledStripShowsWhatAFullRedrawShows)
+{
+    LXApp& app = wxGetApp();
+    for (int i = 0; i < 40; ++i)
+        AddThumbPicture(wxString::Format("p%02d", i).c_str(), static_cast<std::uint8_t>(20 + 5 * i));
+    app.m_filenamesUnderThumbs = 1;
+    LayOut(200, 330);
+    ASSERT_GE(m_strip->m_columns, 2);
+    ASSERT_GT(m_strip->m_scrollMax, 3 * m_strip->m_rowPitch);
+    const int pitch = m_strip->m_rowPitch;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool shows = true;  // the step changes what the strip shows
+    };
+    const Step steps[] = {
+        {"one row down", [&] { m_strip->ScrollBy(pitch); }},
+        {"two rows down", [&] { m_strip->ScrollBy(2 * pitch); }},
+        {"one row up", [&] { m_strip->ScrollBy(-pitch); }},
+        {"less than a row", [&] { m_strip->ScrollBy(3); }, false},
+        {"past a row boundary", [&] { m_strip->ScrollBy(2); }},
+        {"a visible picture gets a new thumbnail (the side pane is told), then one row down", [&] {
+             LXpicture& p = *app.GetPicture(m_strip->FirstVisibleRow() * m_strip->m_columns + 3);
+             delete[] p.m_thumbnail;
+             p.m_thumbnail = new std::uint8_t[p.m_thumbBytes];  // often where the old one was
+             std::memset(p.m_thumbnail, 250, p.m_thumbBytes);
+             m_strip->RedrawNow();
+             m_strip->ScrollBy(pitch);
+         }},
+        {"a picture marked and another made current, one row down", [&] {
+             const int first = m_strip->FirstVisibleRow() * m_strip->m_columns;
+             app.GetPicture(first + 3)->m_marked = 1;
+             app.m_currentPicture = first + 4;
+             m_strip->ScrollBy(pitch);
+         }},
+        {"to the end", [&] { m_strip->ScrollToEnd(); }},
+        {"back to the top", [&] { m_strip->ScrollToTop(); }},
+        {"a thumbnail lost", [&] {
+             LXpicture& p = *app.GetPicture(2);
+             delete[] p.m_thumbnail;
+             p.m_thumbnail = nullptr;
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const wxImage before = Strip();
+        step.change();
+        ASSERT_TRUE(m_strip->Layout());  // what a paint draws
+        const wxImage painted = Strip();
+        m_strip->RedrawNow();  // every row drawn anew
+        const wxImage full = Strip();
+        ASSERT_EQ(painted.GetSize(), full.GetSize());
+        const std::size_t bytes = static_cast<std::size_t>(full.GetWidth()) * full.GetHeight() * 3;
+        EXPECT_EQ(std::memcmp(painted.GetData(), full.GetData(), bytes), 0);
+        EXPECT_EQ(std::memcmp(before.GetData(), full.GetData(), bytes) != 0, step.shows);
+    }
+}
 
 class HistogramTest : public SidePaneTest {
 protected:

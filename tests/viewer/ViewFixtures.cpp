@@ -1,5 +1,7 @@
 #include "ViewFixtures.h"
 
+#include <lcms2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -296,4 +298,22 @@ wxString LXViewTest::Status(int field)
 {
     wxStatusBar* bar = m_frame->GetStatusBar();
     return bar != nullptr ? bar->GetStatusText(field) : wxString();
+}
+
+// A matrix-shaper monitor profile that is not sRGB: wide primaries, gamma 1.8, D50 white.
+std::vector<std::uint8_t> WideGamutMonitorProfile()
+{
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 5003);
+    const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1152, 0.8264, 1.0}, {0.1566, 0.0177, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<std::uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
 }

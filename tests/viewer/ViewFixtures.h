@@ -43,6 +43,10 @@ LXpicture& InstallDisplay(int width, int height, bool grey,
 // The rendered view as an image (for pixel checks).
 wxImage RenderedImage();
 
+// A matrix-shaper monitor profile that is not sRGB (wide primaries, gamma 1.8, D50 white), as
+// the bytes of an ICC file.
+std::vector<std::uint8_t> WideGamutMonitorProfile();
+
 // One pixel of an image as 0xRRGGBB.
 std::uint32_t PixelAt(const wxImage& image, int x, int y);
 

@@ -34,24 +34,6 @@ void MarkLevelsRed(int first, int last)
     r[14] = 255;
 }
 
-// A matrix-shaper monitor profile that is not sRGB: wide primaries, gamma 1.8, D50 white.
-std::vector<std::uint8_t> WideGamutProfile()
-{
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 5003);
-    const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1152, 0.8264, 1.0}, {0.1566, 0.0177, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<std::uint8_t> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 // transicc's conversion of sRGB colours into a profile at a LittleCMS intent, through CGATS files.
 std::vector<std::array<double, 3>> Transicc(const wxString& folder, const wxString& profile, int intent,
                                             const std::vector<std::array<int, 3>>& colours)
@@ -212,7 +194,7 @@ TEST_F(LXViewTest, ColourPicturesAreDrawnThroughTheMonitorProfile)
     });
     const wxString folder = TempPath("icc");
     ASSERT_TRUE(wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL));
-    const std::vector<std::uint8_t> profile = WideGamutProfile();
+    const std::vector<std::uint8_t> profile = WideGamutMonitorProfile();
     ASSERT_TRUE(LXWriteFileReplacing(folder + "/monitor.icc", profile.data(), profile.size()));
     app.m_colorFolder = folder + "/";
     app.m_rgbProfileName = "monitor.icc";

@@ -1,0 +1,302 @@
+// A paint blits the bitmap of the last render while nothing the view shows has changed, and
+// shows what a fresh render shows after every kind of change: another picture, new pixels of
+// the same one, zoom, scroll, window size, overlays, tool boxes and preferences.
+
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include "ViewFixtures.h"
+#include "frame/LXFrame.h"
+#include "platform/LXSafeWrite.h"
+#include "viewer/LXDisplayColour.h"
+#include "viewer/lxViewWindow.h"
+
+namespace {
+
+// A crop tool whose box the test moves behind the view's back, as the panel's fields do.
+class MovableCropTool : public LXCropBoxTool {
+public:
+    int x = 40, y = 30, width = 200, height = 120;
+    bool mask = true;
+    bool GetCropBox(int& bx, int& by, int& bw, int& bh) override
+    {
+        bx = x;
+        by = y;
+        bw = width;
+        bh = height;
+        return true;
+    }
+    void MoveCropBox(int moveX, int moveY, int changeWidth, int changeHeight) override
+    {
+        x += moveX;
+        y += moveY;
+        width += changeWidth;
+        height += changeHeight;
+    }
+    bool MaskOutside() const override { return mask; }
+};
+
+bool SamePixels(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::memcmp(a.GetData(), b.GetData(), static_cast<std::size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
+
+class ViewPaintCacheTest : public LXViewTest {
+protected:
+    // What the next paint draws, and whether it drew the kept bitmap (no new render).
+    wxImage Paint(bool* kept = nullptr)
+    {
+        const wxObjectRefData* before = m_view->Rendered().GetRefData();
+        if (!m_view->PrepareBitmap())
+            return wxImage();
+        if (kept != nullptr)
+            *kept = m_view->Rendered().GetRefData() == before;
+        return m_view->Rendered().ConvertToImage();
+    }
+};
+
+}  // namespace
+
+TEST_F(ViewPaintCacheTest, PaintsShowEveryChangeAndRenderOnlyThen)
+{
+    MakeView(800, 600);
+    LXApp& app = wxGetApp();
+    const wxString first = TempPath("first.dng"), second = TempPath("second.dng");
+    ASSERT_TRUE(WriteSceneDng(first, 1200, 800));
+    ASSERT_TRUE(WriteSceneDng(second, 800, 1200, 1));
+    LXpicture* picture = OpenPicture(first);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(ShowPicture(*picture), 0);
+    const int firstIndex = app.m_currentPicture;
+    MovableCropTool tool;
+
+    const auto fitted = [&] {
+        app.m_zoomLevel = 0;
+        app.m_viewFit = 1;
+    };
+    const auto zoomed = [&] {
+        app.m_zoomLevel = 3;
+        app.m_viewFit = 0;
+        app.m_zephZoomX = 600;
+        app.m_zephZoomY = 400;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;  // the state painted first
+        std::function<void()> change;   // what the next paint must show
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"zoomed in", fitted, zoomed, fitted},
+        {"zoomed out again", zoomed, fitted, fitted},
+        {"panned, zoomed", zoomed, [&] { app.m_zephZoomX += 64; }, fitted},
+        {"scrolled down, zoomed", zoomed, [&] { app.m_zephZoomY += 40; }, fitted},
+        {"panned left and up at once, zoomed", zoomed,
+         [&] {
+             app.m_zephZoomX -= 96;
+             app.m_zephZoomY -= 30;
+         },
+         fitted},
+        {"panned, zoomed, one colour channel in grey", [&] {
+             zoomed();
+             app.m_separationMode = 2;
+         },
+         [&] { app.m_zephZoomX += 50; },
+         [&] {
+             app.m_separationMode = 0;
+             fitted();
+         }},
+        {"panned by more than the loupe, zoomed", zoomed, [&] { app.m_zephZoomX -= 500; }, fitted},
+        {"pixels developed anew, through the main window's refresh", fitted,
+         [&] {
+             std::memset(app.m_displayImage.m_colourPixels, 0x30, app.m_displayImage.m_colourBytes);
+             m_frame->RefreshImageView(false);
+         },
+         [&] { ASSERT_EQ(ShowPicture(*picture), 0); }},
+        {"full picture developed anew, zoomed", zoomed,
+         [&] {
+             LXimage& full = app.m_developImage;
+             std::memset(full.m_pixels, 0, static_cast<std::size_t>(full.m_pixelBytes));
+             m_view->RefreshView();
+         },
+         [&] {
+             fitted();
+             ASSERT_EQ(ShowPicture(*picture), 0);
+         }},
+        {"another picture", fitted,
+         [&] {
+             LXpicture* other = OpenPicture(second);
+             ASSERT_NE(other, nullptr);
+             ASSERT_EQ(ShowPicture(*other), 0);
+         },
+         [&] {
+             app.m_currentPicture = firstIndex;
+             ASSERT_EQ(ShowPicture(*picture), 0);
+         }},
+        {"window resized", fitted, [&] { m_view->SetSize(0, 0, 700, 520); }, [&] { m_view->SetSize(0, 0, 800, 600); }},
+        {"grid shown", fitted,
+         [&] {
+             app.m_gridShown = 1;
+             app.m_gridColorIndex = 1;
+             app.m_gridSizeIndex = 0;
+         },
+         [&] { app.m_gridShown = 0; }},
+        {"grid colour preference", [&] {
+             fitted();
+             app.m_gridShown = 1;
+             app.m_gridColorIndex = 1;
+             app.m_gridSizeIndex = 0;
+         },
+         [&] { app.m_gridColorIndex = 2; }, [&] { app.m_gridShown = 0; }},
+        {"light-meter box", fitted,
+         [&] {
+             app.m_rangeOn = 1;
+             app.m_meterBox = 1;
+             app.m_meterRect = LXcropRect{100, 50, 200, 100, 400, 300, 0};
+         },
+         [&] {
+             app.m_rangeOn = 0;
+             app.m_meterBox = 0;
+         }},
+        {"light-meter box moved", [&] {
+             fitted();
+             app.m_rangeOn = 1;
+             app.m_meterBox = 1;
+             app.m_meterRect = LXcropRect{100, 50, 200, 100, 400, 300, 0};
+         },
+         [&] { app.m_meterRect = LXcropRect{120, 60, 180, 90, 400, 300, 0}; },
+         [&] {
+             app.m_rangeOn = 0;
+             app.m_meterBox = 0;
+         }},
+        {"range marks", fitted,
+         [&] {
+             app.m_rangeOn = 1;
+             app.m_rangeKey = 1;
+             std::uint16_t* r = app.m_meterRange;
+             for (int k = 0; k < 7; ++k) {
+                 r[k] = 255;
+                 r[7 + k] = 0;
+             }
+             r[0] = 0;
+             r[7] = 255;
+             r[14] = 255;
+             app.m_separationMode = 1;  // the grey palette carries the marks
+         },
+         [&] {
+             app.m_rangeOn = 0;
+             app.m_rangeKey = 0;
+             app.m_separationMode = 0;
+         }},
+        {"crop tool box moved by its panel", [&] {
+             fitted();
+             app.m_cropShown = 1;
+             m_view->SetCropTool(&tool);
+         },
+         [&] { tool.MoveCropBox(30, 20, -40, -10); },
+         [&] {
+             app.m_cropShown = 0;
+             m_view->SetCropTool(nullptr);
+         }},
+        {"crop tool mask switched off", [&] {
+             fitted();
+             app.m_cropShown = 1;
+             tool.mask = true;
+             m_view->SetCropTool(&tool);
+         },
+         [&] { tool.mask = false; },
+         [&] {
+             app.m_cropShown = 0;
+             tool.mask = true;
+             m_view->SetCropTool(nullptr);
+         }},
+        {"stored crop of the picture", fitted,
+         [&] {
+             PMTRS_STX& r = *picture->m_header.m_params;
+             r.xCropOff = 100;
+             r.yCropOff = 80;
+             r.xCropLen = 600;
+             r.yCropLen = 400;
+             r.xyScale = 1.0;
+             app.m_cropBoxShown = 1;
+         },
+         [&] { app.m_cropBoxShown = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const wxImage before = Paint();
+        ASSERT_TRUE(before.IsOk());
+        bool kept = false;
+        const wxImage again = Paint(&kept);
+        EXPECT_TRUE(kept) << "a paint with nothing changed rendered anew";
+        EXPECT_TRUE(SamePixels(again, before));
+
+        c.change();
+        const wxImage painted = Paint(&kept);
+        EXPECT_FALSE(kept);
+        const wxImage fresh = Render();
+        EXPECT_TRUE(SamePixels(painted, fresh)) << "the paint differs from a fresh render";
+        EXPECT_FALSE(SamePixels(painted, before)) << "the change shows nothing: the case proves nothing";
+        c.undo();
+    }
+}
+
+TEST_F(ViewPaintCacheTest, LivePaintsNeverBlitTheStillPicture)
+{
+    // A live frame may be copied into the buffer of the one before: a live paint always renders,
+    // and one that cannot (no camera record) draws nothing rather than the kept still picture.
+    MakeView(400, 300);
+    LXApp& app = wxGetApp();
+    InstallDisplay(200, 150, false, [](int, int, std::uint8_t bgr[3]) { bgr[0] = bgr[1] = bgr[2] = 40; });
+    bool kept = false;
+    ASSERT_TRUE(Paint().IsOk());
+    ASSERT_TRUE(Paint(&kept).IsOk());
+    EXPECT_TRUE(kept);
+    app.m_livePreview = 1;
+    EXPECT_FALSE(m_view->PrepareBitmap());
+    app.m_livePreview = 0;
+}
+
+TEST_F(ViewPaintCacheTest, PansThroughTheMonitorProfileShowWhatAFreshRenderShows)
+{
+    // A pan converts only the pixels that came in through the monitor profile; every step must
+    // still show what converting the whole loupe shows.
+    MakeView(800, 600);
+    LXApp& app = wxGetApp();
+    const wxString folder = TempPath("icc");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL));
+    const std::vector<std::uint8_t> profile = WideGamutMonitorProfile();
+    ASSERT_TRUE(LXWriteFileReplacing(folder + "/monitor.icc", profile.data(), profile.size()));
+    app.m_colorFolder = folder + "/";
+    app.m_rgbProfileName = "monitor.icc";
+    app.m_colorManagementOn = 1;
+    m_view->SyncColorManagement();
+    ASSERT_TRUE(LXAppDisplayColour(LXViewSpace::Srgb).Active());
+    const wxString path = TempPath("pan.dng");
+    ASSERT_TRUE(WriteSceneDng(path, 1200, 800));
+    LXpicture* picture = OpenPicture(path);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(ShowPicture(*picture), 0);
+    app.m_zoomLevel = 3;
+    app.m_viewFit = 0;
+    app.m_zephZoomX = 600;
+    app.m_zephZoomY = 400;
+    ASSERT_TRUE(Paint().IsOk());
+    const int moves[][2] = {{64, 0}, {-64, 0}, {0, 32}, {-40, -20}, {90, 50}, {3, 0}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(testing::Message() << move[0] << ", " << move[1]);
+        const wxImage before = Paint();
+        app.m_zephZoomX += move[0];
+        app.m_zephZoomY += move[1];
+        const wxImage painted = Paint();
+        EXPECT_TRUE(SamePixels(painted, Render()));
+        EXPECT_FALSE(SamePixels(painted, before));
+    }
+    app.m_colorManagementOn = 0;
+    m_view->SyncColorManagement();
+}
