@@ -374,9 +374,11 @@ TEST_F(HeaderUpdateTest, AnOlderZepGainsItsParameterRecord)
     const std::vector<std::uint8_t> after = LXReadWholeFile(path);
     // Only the directory pointer changed in the old bytes.
     ASSERT_GT(after.size(), before.size());
-    for (std::size_t i = 0; i < before.size(); ++i)
-        if (before[i] != after[i])
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i]) {
             EXPECT_TRUE(i >= 4 && i < 8) << "byte " << i;
+        }
+    }
     LXheader back;
     LXtiffReader reader(path);
     ASSERT_EQ(reader.ReadHeader(picture, back), LXFE_OK);
