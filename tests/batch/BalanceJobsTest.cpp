@@ -209,8 +209,9 @@ TEST_F(BalanceJobsTest, AnIncompleteSetKeepsTheOldWhiteningFile)
             Shot(wxString::Format("W_%03d.dng", b), b == c.darkBand ? 0 : 1000 + 100 * b);
         app.m_currentPicture = 0;
         const wxString locked = wxString::Format("set/W_%03d.dng", c.lockedBand);
-        if (c.lockedBand)
+        if (c.lockedBand) {
             ASSERT_EQ(::chmod(TempPath(locked).fn_str(), 0444), 0);
+        }
         const std::vector<std::uint8_t> lockedBytes = c.lockedBand ? LXFileBytes(TempPath(locked)) : std::vector<std::uint8_t>();
         LXPutFileBytes(TempPath("white/set.txt"), std::vector<std::uint8_t>(old.begin(), old.end()));
         std::memset(app.m_calibrateSettings.reserved2440, 0x5A, sizeof app.m_calibrateSettings.reserved2440);

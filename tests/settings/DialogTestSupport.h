@@ -92,7 +92,8 @@ inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxStr
         wxImage::AddHandler(new wxPNGHandler);
     const wxString screen = folder + "/screen-" + name + ".png";
     // The display server draws when it gets round to it; on a busy machine one round of events is
-    // not enough. Shoot until two shots in a row agree, so the drawing has settled.
+    // not enough. Shoot until two shots in a row agree, so the drawing has settled. A blinking
+    // text cursor never settles: shots that differ in no more pixels than a cursor covers agree.
     wxImage whole;
     for (int attempt = 0; attempt < 10; ++attempt) {
         for (int i = 0; i < 20; ++i)
@@ -104,9 +105,17 @@ inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxStr
         wxImage next(screen, wxBITMAP_TYPE_PNG);
         if (!next.IsOk())
             return wxImage();
-        const bool settled = whole.IsOk() && whole.GetSize() == next.GetSize() &&
-                             std::memcmp(whole.GetData(), next.GetData(),
-                                         static_cast<std::size_t>(next.GetWidth()) * next.GetHeight() * 3) == 0;
+        bool settled = whole.IsOk() && whole.GetSize() == next.GetSize();
+        if (settled) {
+            constexpr int kCursorPixels = 64;
+            const unsigned char* a = whole.GetData();
+            const unsigned char* b = next.GetData();
+            const std::size_t pixels = static_cast<std::size_t>(next.GetWidth()) * next.GetHeight();
+            int differing = 0;
+            for (std::size_t i = 0; i < pixels && differing <= kCursorPixels; ++i)
+                differing += std::memcmp(a + 3 * i, b + 3 * i, 3) != 0 ? 1 : 0;
+            settled = differing <= kCursorPixels;
+        }
         whole = next;
         if (settled)
             break;
