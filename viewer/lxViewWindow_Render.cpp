@@ -384,7 +384,7 @@ bool lxViewWindow::RenderZoomed()
     } else if (IsTripleShot(record)) {
         RenderDisplaySeparation(full, loupe, app.m_developLuts, app.m_separationMode);
     } else if (record.siCameraMono != 0 || record.diagBytes != 0) {
-        RenderDisplayMono(full, loupe, record, app.m_developLuts);
+        RenderDisplayMono(full, loupe, record, app.m_developLuts, black);
     } else {
         const LXlutBlock& luts = app.m_developLuts;
         const int separation = app.m_separationMode;
