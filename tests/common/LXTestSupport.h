@@ -98,6 +98,9 @@ LXToolResult LXRunTool(const std::vector<std::string>& argv);
 // Reads a binary PGM (P5) of 8- or 16-bit samples, as outside tools write them; false when the
 // file is not one.
 bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples);
+// Reads a binary PGM (P5) or PPM (P6) of 8- or 16-bit samples; channels is 1 or 3, the samples
+// interleaved. False when the file is neither.
+bool LXReadPnm16(const wxString& path, int& width, int& height, int& channels, std::vector<std::uint16_t>& samples);
 
 // Skips the current test with a clear message when an outside program is missing.
 #define LX_REQUIRE_TOOL(program)                                                   \
