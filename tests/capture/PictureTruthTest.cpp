@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ bool NearFlaw(const PMTRS_STX& rec, int x, int y)
 
 class PictureTruthTest : public ReceptionTest {
 protected:
+    // exiftool finds nothing to warn of in the file, our two private tags (the parameter record
+    // and the file settings) aside.
+    static void ExpectValid(const wxString& path)
+    {
+        const LXToolResult valid = LXRunTool({"exiftool", "-validate", "-warning", "-a", Utf8(path)});
+        std::istringstream lines(valid.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("Warning") == 0 && line.find("0x921f") == std::string::npos &&
+                line.find("0x9220") == std::string::npos)
+                ADD_FAILURE() << path << ": " << line;
+    }
+
     // The saved file of the newest picture read back by unprocessed_raw.
     Pgm ReadBack(const wxString& dng)
     {
@@ -149,6 +162,7 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         if (LXHaveTool("exiftool")) {
             const LXToolResult black = LXRunTool({"exiftool", "-s3", "-BlackLevel", Utf8(path)});
             EXPECT_EQ(std::atoi(black.output.c_str()), rec.siLit4095LvlDark) << black.output;
+            ExpectValid(path);
         }
 
         const Pgm saved = ReadBack(path);
@@ -470,6 +484,8 @@ TEST_F(PictureTruthTest, ATripleShotHoldsEachShotsFrameInItsOwnPlane)
     LXKeepTestFile(path, "truth_triple_shot.dng");
     ASSERT_NE(LXField(picture.m_header.m_params), nullptr);
     const PMTRS_STX& rec = *picture.m_header.m_params;
+    if (LXHaveTool("exiftool"))
+        ExpectValid(path);
 
     // The samples as stored, each plane a colour of its own: raw colours, unit multipliers, no
     // black taken off, the full 16-bit range as white, linear 16-bit, nothing interpolated.
