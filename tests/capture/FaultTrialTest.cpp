@@ -45,6 +45,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a wait for the program may last: it only bounds a broken program (a working one ends
+// each wait early), and is generous for a loaded machine or a sanitizer build of the program.
+constexpr int kPatienceMs = 180000;
+
 int TrialCount()
 {
     const char* text = std::getenv("LORVEX_FAULT_TRIALS");
@@ -124,7 +128,7 @@ protected:
                     LXRunTool({"xdotool", "key", "Return"});
                 }
             return false;
-        });
+        }, kPatienceMs);
         EXPECT_TRUE(ready) << "the program did not come up";
         return ready ? pid : -1;
     }
@@ -278,7 +282,7 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
                 // While the picture is being written: 0 to 50 ms after its temporary file (or
                 // the picture itself) appeared.
                 const bool writing = LXWaitFor(
-                    [&] { return Pictures().size() > before.size() || !Pictures(true).empty(); }, 30000);
+                    [&] { return Pictures().size() > before.size() || !Pictures(true).empty(); }, kPatienceMs);
                 EXPECT_TRUE(writing) << "trial " << t << ": no picture was written";
                 std::this_thread::sleep_for(std::chrono::microseconds(rng() % 50000));
             } else {
@@ -286,13 +290,13 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
                 std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 3000));
             }
             ::kill(pid, SIGKILL);
-            status = WaitForExit(pid);
+            status = WaitForExit(pid, kPatienceMs);
             if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
                 ++tally.crashed;
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng() % 1950));
             ::kill(pid, SIGTERM);
-            status = WaitForExit(pid, 120000);
+            status = WaitForExit(pid, kPatienceMs);
             const bool normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             tally.crashed += !normal;
             EXPECT_TRUE(normal) << "trial " << t << ": status " << status << "\n" << ReadFile(LogOf(m_started.size() - 1));
@@ -315,7 +319,7 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
     ASSERT_GT(last, 0);
     EXPECT_TRUE(StillThere(leftBehind).empty());
     ::kill(last, SIGTERM);
-    EXPECT_EQ(WaitForExit(last), 0);
+    EXPECT_EQ(WaitForExit(last, kPatienceMs), 0);
 
     for (const auto& [name, t] : {std::pair<const char*, Tally&>{"SIGKILL", kill}, {"SIGTERM", term}})
         std::printf("%s trials: %d, pictures checked: %d, cut short: %d, not the delivered frame: %d, captures lost: "
@@ -355,7 +359,7 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
         }, ms);
     };
     PressF8(pid);
-    ASSERT_TRUE(waitAnswering([&] { return Pictures().size() == 1; }, 60000)) << "the first capture was not saved";
+    ASSERT_TRUE(waitAnswering([&] { return Pictures().size() == 1; }, kPatienceMs)) << "the first capture was not saved";
     // The second capture halts the saving: a box says so, and nothing is started on the disk.
     bool halted = false;
     for (int attempt = 0; attempt < 3 && !halted; ++attempt) {
@@ -374,9 +378,9 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
 
     // Room again: both waiting captures are saved by themselves.
     ASSERT_EQ(::mount("lorvex-test", m_pictures.c_str(), "tmpfs", MS_REMOUNT, "size=400m"), 0);
-    EXPECT_TRUE(waitAnswering([&] { return Pictures().size() == 3; }, 60000)) << Pictures().size() << " pictures";
+    EXPECT_TRUE(waitAnswering([&] { return Pictures().size() == 3; }, kPatienceMs)) << Pictures().size() << " pictures";
     ::kill(pid, SIGTERM);
-    const int status = WaitForExit(pid);
+    const int status = WaitForExit(pid, kPatienceMs);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (const std::string& name : Pictures())
         if (Whole(name))
@@ -395,7 +399,7 @@ TEST_F(FaultTrial, ASecondTerminationRequestEndsAtOnce)
     ::kill(pid, SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::kill(pid, SIGTERM);
-    const int status = WaitForExit(pid);
+    const int status = WaitForExit(pid, kPatienceMs);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_NE(ReadFile(LogOf(m_started.size() - 1)).find("a second termination request: ending at once"),
@@ -412,7 +416,7 @@ TEST_F(FaultTrial, AnNShotRunEndedBySigtermLeavesEveryLightOff)
     pid_t pid = StartReady();
     ASSERT_GT(pid, 0);
     ::kill(pid, SIGTERM);
-    ASSERT_EQ(WaitForExit(pid), 0);
+    ASSERT_EQ(WaitForExit(pid, kPatienceMs), 0);
     const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
     {
         const std::string prefs = LXPathBytes(prefsFolder + "ZP_Options_V03Data.bin");
@@ -458,9 +462,9 @@ TEST_F(FaultTrial, AnNShotRunEndedBySigtermLeavesEveryLightOff)
         return false;
     };
     PressF8(pid);
-    ASSERT_TRUE(LXWaitFor(anyOn, 60000)) << "the run lit no light:\n" << ReadFile(transcript);
+    ASSERT_TRUE(LXWaitFor(anyOn, kPatienceMs)) << "the run lit no light:\n" << ReadFile(transcript);
     ::kill(pid, SIGTERM);
-    const int status = WaitForExit(pid, 120000);
+    const int status = WaitForExit(pid, kPatienceMs);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     for (const auto& [bridge, commands] : switches()) {
         SCOPED_TRACE("bridge " + std::to_string(bridge));
