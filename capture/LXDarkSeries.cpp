@@ -180,7 +180,7 @@ int zpCaptureDark(LXcaptureSettings& settings)
     zpCaptureRequest request{};
     request.kind = kZpdevKindSynchronous;
     const bool full = settings.m_altDarkMode != 0;
-    request.flags = full ? kZpdevFlagFullFrame : 0;
+    request.flags = full ? static_cast<std::uint32_t>(kZpdevFlagFullFrame) : 0u;
     const int binning = CameraBinning(r, settings.m_binX);
     request.binX = binning;
     request.binY = binning;

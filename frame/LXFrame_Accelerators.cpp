@@ -10,6 +10,7 @@
 #include "frame/LXHorzZeph.h"
 #include "frame/LXTiffHeaderCheck.h"
 #include "frame/lxHorizWindow.h"
+#include "metadata/lxCustDialog.h"
 #include "platform/LXUserDialogs.h"
 #include "viewer/lxControlWindow.h"
 #include "viewer/lxSideWindow.h"
@@ -121,7 +122,8 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
         break;
     }
     case LXId::kAccCustomMetadata:
-        SetStatusField(8, "Custom file information sets: not yet supported");
+        // The dialog writes the sets file itself; its end code tells nothing further.
+        LXRunCustomFileInfoDialog(this);
         break;
     case LXId::kAccChooseWheel:
         // With one wheel or none there is nothing to choose.

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include <wx/dialog.h>
-#include <wx/menu.h>
 
 namespace {
 
@@ -13,12 +12,6 @@ LXModalRunner& Runner()
     return runner;
 }
 
-LXMenuChooser& Chooser()
-{
-    static LXMenuChooser chooser;
-    return chooser;
-}
-
 }  // namespace
 
 LXModalRunner LXSetModalRunner(LXModalRunner runner)
@@ -26,24 +19,11 @@ LXModalRunner LXSetModalRunner(LXModalRunner runner)
     return std::exchange(Runner(), std::move(runner));
 }
 
-LXMenuChooser LXSetMenuChooser(LXMenuChooser chooser)
-{
-    return std::exchange(Chooser(), std::move(chooser));
-}
-
 int LXRunModal(wxDialog& dialog)
 {
     if (Runner())
         return Runner()(dialog);
     return dialog.ShowModal();
-}
-
-int LXPopupChoice(wxWindow& window, wxMenu& menu, const wxPoint& at)
-{
-    if (Chooser())
-        return Chooser()(window, menu, at);
-    const int id = window.GetPopupMenuSelectionFromUser(menu, at);
-    return id == wxID_NONE ? 0 : id;
 }
 
 void LXEndDialog(wxDialog& dialog, int code)

@@ -437,22 +437,23 @@ wxArrayString LXMetaSummary(const std::vector<const LXpicture*>& pictures, int c
     wxArrayString out;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const LXpicture* picture = pictures[i];
-        if (picture == nullptr || !wxFileName::FileExists(Text(picture->m_path)))
+        if (picture == nullptr)
             continue;
         const bool isCurrent = static_cast<int>(i) == current;
         const bool selected = picture->m_selected != 0 || isCurrent;
         if ((choice.currentFile && !isCurrent) || (choice.selectedFiles && !selected))
             continue;
-        wxArrayString lines;
-        lines.Add(Text(picture->m_path));
+        const wxString path = Text(picture->m_path);
+        if (!wxFileName::FileExists(path))
+            continue;
+        // The listings append straight to the summary.
+        out.Add(path);
         if (choice.cameraData)
-            LXAddCameraData(*picture, lines);
+            LXAddCameraData(*picture, out);
         if (choice.filesData)
-            LXAddFilesData(*picture, lines);
+            LXAddFilesData(*picture, out);
         if (choice.processData)
-            LXAddProcessData(*picture, lines);
-        for (const wxString& line : lines)
-            out.Add(line);
+            LXAddProcessData(*picture, out);
         out.Add("  ");
     }
     return out;

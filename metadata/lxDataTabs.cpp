@@ -278,7 +278,7 @@ void lxDataTabs::EditSets()
     menu.m_canCopy = 0;
     menu.AppendItems();
     wxWindow* at = m_owner ? static_cast<wxWindow*>(m_owner) : this;
-    const int command = LXPopupChoice(*at, menu, wxPoint(520, 35));
+    const int command = LXPopupMenu(at, menu, wxPoint(520, 35));
     if (command <= 0 || command == lxSetEdit::kClose)
         return;
 

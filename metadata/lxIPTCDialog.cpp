@@ -247,7 +247,7 @@ void lxIPTCDialog::OnFunctions(wxCommandEvent&)
     menu.Append(kCloseItem, "Close");
     LXApp& app = wxGetApp();
     menu.Enable(kFromPictureItem, app.GetPicture(app.m_currentPicture) != nullptr);
-    RunFunction(LXPopupChoice(*this, menu, wxPoint(295, 35)));
+    RunFunction(LXPopupMenu(this, menu, wxPoint(295, 35)));
 }
 
 void lxIPTCDialog::RunFunction(int item)

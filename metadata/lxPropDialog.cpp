@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
@@ -14,10 +15,12 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "metadata/LXMetadataSeams.h"
 #include "metadata/LXPropListings.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXUserDialogs.h"
+#include "settings/LXIptcMetaList.h"
 
 namespace {
 
@@ -105,8 +108,116 @@ void lxPropTabs::CreateFilesPage()
 void lxPropTabs::CreateIptcPage()
 {
     m_iptcPage = NewPage();
-    auto* note = new wxStaticText(m_iptcPage, wxID_ANY, "IPTC fields: not yet supported", wxPoint(20, 18));
-    Colour(note, &m_labelFont);
+    const LXApp& app = wxGetApp();
+    struct Place {
+        int labelX, labelWidth, fieldX, y, labelY, width, height;  // height 0: one line
+    };
+    // Fields 0-15 in two columns, each beside its label; the taller boxes push the next row down.
+    const Place places[16] = {
+        {5, 100, 110, 18, 18, 195, 0},     {5, 100, 110, 40, 40, 195, 0},   {5, 100, 110, 62, 62, 212, 60},
+        {5, 100, 110, 124, 124, 195, 0},   {5, 100, 110, 146, 146, 195, 0}, {5, 100, 110, 168, 168, 212, 60},
+        {5, 100, 110, 230, 230, 95, 0},    {5, 100, 110, 252, 252, 195, 0}, {5, 100, 110, 274, 274, 195, 0},
+        {5, 100, 110, 296, 296, 212, 30},  {335, 80, 420, 18, 18, 195, 0},  {335, 80, 420, 40, 40, 195, 0},
+        {335, 80, 420, 62, 62, 212, 120},  {335, 80, 420, 184, 184, 212, 120}, {335, 80, 420, 306, 299, 195, 0},
+        {335, 80, 420, 329, 329, 95, 0},
+    };
+    const auto label = [&](const wxString& text, int x, int y, int width) {
+        auto* l = new wxStaticText(m_iptcPage, wxID_ANY, text, wxPoint(x, y + 2), wxSize(width, -1),
+                                   wxST_NO_AUTORESIZE);
+        l->SetFont(m_labelFont);
+        l->SetBackgroundColour(app.m_dialogColour);
+        l->SetForegroundColour(app.m_textColour);
+        return l;
+    };
+    const auto styleField = [&](wxWindow* field) {
+        field->SetFont(m_labelFont);
+        field->SetBackgroundColour(app.m_pageColour);  // RGB 228, 228, 228
+        field->SetForegroundColour(app.m_textColour);
+    };
+    for (int n = 0; n < 16; ++n) {
+        const Place& p = places[n];
+        m_iptcLabels[n] = label(wxString(), p.labelX, p.labelY, p.labelWidth);
+        const int id = kLXPropIptcFirst + n;
+        if (n == kLXIptcUrgencyField) {
+            const wxString items[] = {"", "High", "2", "3", "4", "Normal", "6", "7", "None"};
+            m_urgencyChoice = new wxChoice(m_iptcPage, id, wxPoint(p.fieldX, p.y), wxSize(p.width, -1), 9, items);
+            styleField(m_urgencyChoice);
+            continue;
+        }
+        long style = wxBORDER_SIMPLE;
+        if (p.height > 0)
+            style |= wxTE_MULTILINE;
+        if (n == 6)
+            style |= wxTE_READONLY;
+        auto* field = new wxTextCtrl(m_iptcPage, id, wxString(), wxPoint(p.fieldX, p.y),
+                                     wxSize(p.width, p.height > 0 ? p.height : 20), style);
+        styleField(field);
+        m_iptcFields[n] = field;
+    }
+    for (int k = 0; k < 12; ++k) {
+        const int y = 18 + 22 * k;
+        // "Keyword 10" needs a little more room than the theme's font leaves at x 645.
+        m_keywordLabels[k] = label(wxString::Format("Key %02d", k + 1), 636, y, 72);
+        m_keywordFields[k] = new wxTextCtrl(m_iptcPage, kLXPropIptcFirst + 16 + k, wxString(), wxPoint(710, y),
+                                            wxSize(195, 20), wxBORDER_SIMPLE);
+        styleField(m_keywordFields[k]);
+    }
+}
+
+wxTextCtrl* lxPropTabs::IptcField(int n) const
+{
+    if (n >= 0 && n < 15)
+        return m_iptcFields[n];
+    if (n >= 16 && n < kLXIptcFieldCount)
+        return m_keywordFields[n - 16];
+    return nullptr;
+}
+
+wxStaticText* lxPropTabs::IptcLabel(int n) const
+{
+    if (n >= 0 && n < 16)
+        return m_iptcLabels[n];
+    if (n >= 16 && n < kLXIptcFieldCount)
+        return m_keywordLabels[n - 16];
+    return nullptr;
+}
+
+void lxPropTabs::FillIptc(const LXcustomMeta& set, bool customNames)
+{
+    for (int n = 0; n < kLXIptcFieldCount; ++n) {
+        wxStaticText* label = IptcLabel(n);
+        if (label != nullptr)
+            label->SetLabel(customNames ? LXLoadNarrow(set.fields[n].Label) : wxString(kLXIptcFields[n].label));
+    }
+}
+
+namespace {
+
+// A piece of a fixed text, as far as the text reaches, right-aligned in width characters.
+wxString DatePart(const char* text, std::size_t length, std::size_t from, std::size_t count, std::size_t width)
+{
+    const wxString part = from < length ? LXLoadNarrow(text + from, std::min(count, length - from)) : wxString();
+    return part.length() < width ? wxString(' ', width - part.length()) + part : part;
+}
+
+}  // namespace
+
+void lxPropTabs::FillIptcValues(const LXiptcMeta& record)
+{
+    if (m_iptcFields[0] == nullptr)
+        return;
+    for (int n = 0; n < kLXIptcFieldCount; ++n) {
+        wxTextCtrl* field = IptcField(n);
+        if (field != nullptr && n != 6)
+            field->ChangeValue(LXGetIptcField(record, n));
+    }
+    // Day Entered holds eight digits, with no terminator when full: year, month and day.
+    const char* day = record.m_dayEntered;
+    const std::size_t length = ::strnlen(day, sizeof record.m_dayEntered);
+    m_iptcFields[6]->ChangeValue(DatePart(day, length, 0, 4, 4) + " " + DatePart(day, length, 4, 2, 2) + " " +
+                                 DatePart(day, length, 6, 2, 2));
+    const int urgency = record.m_urgency;
+    m_urgencyChoice->SetSelection(urgency >= 0 && urgency <= 8 ? urgency : wxNOT_FOUND);
 }
 
 void lxPropTabs::CreateMetaPage()
@@ -226,6 +337,7 @@ wxBEGIN_EVENT_TABLE(lxPropDialog, wxDialog)
     EVT_BUTTON(kLXPropSaveIptc, lxPropDialog::OnSaveIptc)
     EVT_BUTTON(kLXPropExit, lxPropDialog::OnExit)
     EVT_CHECKBOX(kLXPropCustomNames, lxPropDialog::OnCustomNames)
+    EVT_COMMAND_RANGE(kLXPropIptcFirst, kLXPropIptcLast, wxEVT_TEXT, lxPropDialog::OnIptcText)
     EVT_BUTTON(kLXPropExifTool, lxPropDialog::OnExifTool)
     EVT_BUTTON(kLXPropIdentify, lxPropDialog::OnImageMagick)
     EVT_BUTTON(kLXPropToolSave, lxPropDialog::OnToolSave)
@@ -289,6 +401,10 @@ bool lxPropDialog::Init()
         m_customSetText->ChangeValue(LXLoadNarrow(m_picture->m_header.m_fileSettings.customSetName));
     }
     m_customNamesCheck->SetValue(m_customNames);
+    if (m_picture != nullptr) {
+        m_tabs->FillIptc(m_customMeta, m_customNames);
+        m_tabs->FillIptcValues(m_picture->m_header.m_iptc);
+    }
     m_tabs->FillExif(m_picture);
     if (pictureName) {
         m_tabs->FillRaw(m_picture);
@@ -307,23 +423,43 @@ void lxPropDialog::Open(wxWindow* parent)
         return;
     lxPropDialog dialog(parent);
     dialog.Init();
-    dialog.ShowModal();
+    LXRunModal(dialog);
 }
 
 void lxPropDialog::OnSaveIptc(wxCommandEvent&)
 {
-    EndModal(kLXPropSaveIptc);
+    LXEndDialog(*this, kLXPropSaveIptc);
 }
 
 void lxPropDialog::OnExit(wxCommandEvent&)
 {
-    EndModal(kLXPropExit);
+    LXEndDialog(*this, kLXPropExit);
 }
 
 void lxPropDialog::OnCustomNames(wxCommandEvent&)
 {
-    // The IPTC page's labels follow this box once that page shows the fields.
-    m_customNames = m_customNamesCheck->GetValue() && m_customSetFound;
+    // Without the picture's custom set the set stays all zero: its names are empty.
+    m_customNames = m_customNamesCheck->GetValue();
+    m_tabs->FillIptc(m_customMeta, m_customNames);
+}
+
+void lxPropDialog::OnIptcText(wxCommandEvent& event)
+{
+    if (m_filling)
+        return;
+    const int n = event.GetId() - kLXPropIptcFirst;
+    // Day Entered cannot be typed into; Urgency is a choice.
+    if (n == 6 || n == kLXIptcUrgencyField)
+        return;
+    wxTextCtrl* field = m_tabs->IptcField(n);
+    if (field == nullptr)
+        return;
+    const std::size_t most = kLXIptcFields[n].maxChars;
+    const wxString text = field->GetValue();
+    if (text.length() <= most)
+        return;
+    field->ChangeValue(text.Left(most));
+    field->SetInsertionPointEnd();
 }
 
 void lxPropDialog::OnMetaCheck(wxCommandEvent& event)

@@ -9,10 +9,12 @@
 #include <wx/dialog.h>
 #include <wx/notebook.h>
 
+#include "records/LXIptcMeta.h"
 #include "settings/LXCustomMeta.h"
 
 class wxButton;
 class wxCheckBox;
+class wxChoice;
 class wxListBox;
 class wxPanel;
 class wxRadioButton;
@@ -25,6 +27,8 @@ enum : int {
     kLXPropSaveIptc = 5100,
     kLXPropExit = 5101,
     kLXPropCustomNames = 7001,
+    kLXPropIptcFirst = 7002,  // IPTC field n has id 7002 + n (Day Entered 7008, Urgency 7017)
+    kLXPropIptcLast = 7029,
     kLXPropMetaSave = 7030,
     kLXPropCurrentFile = 7031,
     kLXPropSelectedFiles = 7032,
@@ -46,6 +50,16 @@ public:
     // pictureName; selects EXIF.
     void CreatePages(bool pictureName);
 
+    // IPTC page: labels the 28 fields with the IPTC names or, with customNames, with the labels
+    // of the custom set's entries 0-27; the values stay.
+    void FillIptc(const LXcustomMeta& set, bool customNames);
+    // IPTC page: shows a record's values (each text read within its slot).
+    void FillIptcValues(const LXiptcMeta& record);
+    // The text field of IPTC field n; null for Urgency (15) and numbers out of range.
+    wxTextCtrl* IptcField(int n) const;
+    // The label of IPTC field n (0-27).
+    wxStaticText* IptcLabel(int n) const;
+
     // Each list box is filled in one call.
     void FillExif(const LXpicture* picture);
     void FillRaw(const LXpicture* picture);
@@ -61,6 +75,11 @@ public:
     wxPanel* m_filesPage = nullptr;
     wxPanel* m_metaPage = nullptr;
     wxPanel* m_toolPage = nullptr;
+    wxStaticText* m_iptcLabels[16] = {};
+    wxTextCtrl* m_iptcFields[15] = {};
+    wxChoice* m_urgencyChoice = nullptr;
+    wxStaticText* m_keywordLabels[12] = {};
+    wxTextCtrl* m_keywordFields[12] = {};
     wxListBox* m_exifList = nullptr;
     wxListBox* m_rawList = nullptr;
     wxListBox* m_filesList = nullptr;
@@ -129,6 +148,8 @@ private:
     void OnSaveIptc(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnCustomNames(wxCommandEvent& event);
+    // Holds a typed IPTC field to its number of characters.
+    void OnIptcText(wxCommandEvent& event);
     void OnMetaCheck(wxCommandEvent& event);
     void OnMetaRadio(wxCommandEvent& event);
     void OnSaveMetadata(wxCommandEvent& event);

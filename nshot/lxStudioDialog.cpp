@@ -30,11 +30,13 @@ void NotYetSupported(const char* what)
     wxGetApp().ShowStatus(8, wxString::Format("N-Shot Table Setup, %s: not yet supported", what));
 }
 
+}  // namespace
+
 // GTK gives a choice and a text field more height than the 22-pixel rows of this dialog allow.
 // A style sheet for the windows named "lxStudioDialog" trims their padding and minimum height.
 // The toolkit is reached by name at run time, so the program needs no GTK headers to build; on
 // another toolkit nothing happens.
-void CompactRows(wxWindow* dialog)
+void LXCompactStudioRows(wxWindow* dialog)
 {
     using NewProvider = void* (*)();
     using LoadData = int (*)(void*, const char*, long, void**);
@@ -78,14 +80,12 @@ void CompactRows(wxWindow* dialog)
     installed = true;
 }
 
-}  // namespace
-
 lxStudioDialog::lxStudioDialog(wxWindow* parent)
 {
     LXApp& app = wxGetApp();
     Create(parent, wxID_ANY, "N-Shot Table Setup", wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog");
-    CompactRows(this);
+    LXCompactStudioRows(this);
     std::memset(static_cast<void*>(m_nlights), 0, sizeof m_nlights);
     std::memset(static_cast<void*>(m_tables), 0, sizeof m_tables);
     SetSize(kNarrowWidth, kHeight);
@@ -297,19 +297,23 @@ void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Commands that the editing of the tables and the N-light section will carry out. Until then
+// Commands of the N-light section, the light tests and the text files, built later. Until then
 // each says so and leaves the copies, the files and the lights as they are.
-
-bool lxStudioDialog::SetAllShots(bool on)
-{
-    NotYetSupported(on ? "all shots on" : "all shots off");
-    return false;
-}
 
 bool lxStudioDialog::AddDefaultNLight(int panel)
 {
     (void)panel;
     NotYetSupported("default N-light entry");
+    return false;
+}
+
+bool lxStudioDialog::TextFileCommand(int command)
+{
+    static const char* const kWhat[] = {"load Lighting Data", "save Lighting Data", "load Exposure Data",
+                                        "save Exposure Data", "load Filters Data", "save Filters Data",
+                                        "load N-Light Data", "save N-Light Data", "load N-Shot Data",
+                                        "save N-Shot Data"};
+    NotYetSupported(command >= 7326 && command <= 7335 ? kWhat[command - 7326] : "text file");
     return false;
 }
 
@@ -320,21 +324,11 @@ bool lxStudioDialog::AddDefaultNLight(int panel)
         NotYetSupported(what);                                  \
     }
 
-LX_STUDIO_PENDING(OnNShotMenuButton, wxCommandEvent, "N-Shot Table Menu")
 LX_STUDIO_PENDING(OnSetsEditorButton, wxCommandEvent, "table sets editor")
-LX_STUDIO_PENDING(OnSelection, wxCommandEvent, "selection")
-LX_STUDIO_PENDING(OnViewShotCheck, wxCommandEvent, "viewing light of a shot")
 LX_STUDIO_PENDING(OnViewingLights, wxCommandEvent, "viewing lights")
 LX_STUDIO_PENDING(OnShowPanels, wxCommandEvent, "Show Panels")
-LX_STUDIO_PENDING(OnShotCheck, wxCommandEvent, "shot on or off")
 LX_STUDIO_PENDING(OnTestTiming, wxCommandEvent, "N-Shot Test")
 LX_STUDIO_PENDING(OnShotTest, wxCommandEvent, "shot test")
-LX_STUDIO_PENDING(OnEditAll, wxCommandEvent, "Edit all")
-LX_STUDIO_PENDING(OnCellEnter, wxCommandEvent, "cell entry")
-LX_STUDIO_PENDING(OnColorChoice, wxCommandEvent, "color selection")
-LX_STUDIO_PENDING(OnStopChoice, wxCommandEvent, "f-stop")
-LX_STUDIO_PENDING(OnWheelChoice, wxCommandEvent, "filter wheel")
-LX_STUDIO_PENDING(OnFilterChoice, wxCommandEvent, "filter position")
 LX_STUDIO_PENDING(OnSetupNLight, wxCommandEvent, "Setup N-Light")
 LX_STUDIO_PENDING(OnCloseNLight, wxCommandEvent, "closing the N-light area")
 LX_STUDIO_PENDING(OnBandSlider, wxScrollEvent, "band slider")
@@ -346,16 +340,6 @@ LX_STUDIO_PENDING(OnFactorEnter, wxCommandEvent, "factor")
 LX_STUDIO_PENDING(OnComboLight, wxCommandEvent, "combo light")
 
 #undef LX_STUDIO_PENDING
-
-// Typing marks a cell as being edited; that, too, comes with the cell commits. Texts the
-// program writes itself never reach here as edits.
-void lxStudioDialog::OnCellText(wxCommandEvent& event)
-{
-    LX_HANDLER_ENTRY("lxStudioDialog::OnCellText", event);
-    if (m_refreshing)
-        return;
-    NotYetSupported("cell editing");
-}
 
 void lxStudioDialog::OnNLightText(wxCommandEvent& event)
 {

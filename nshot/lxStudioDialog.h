@@ -11,6 +11,7 @@
 // GUI thread only. Members are public so that the tests can read the copies and the controls.
 
 #include <cstdint>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -69,9 +70,47 @@ public:
     // A value cell's text: every blank removed, then at most 5 characters.
     static wxString FormatCellText(const wxString& text);
 
-    // ---- Editing of the tables (built later: each says "not yet supported") ---------------------
+    // ---- Editing of the tables (lxStudioDialog_Cells.cpp) ------------------------------------
+    // Reads a value cell: a decimal number, blanks before it allowed and anything after it
+    // ignored, or a shutter fraction a/b read as 1/b with the sign of a (1/0 is infinite). False
+    // when the text gives no number.
+    static bool ReadCellValue(const wxString& text, double& value);
+    // The leading decimal number of a text, blanks before it allowed; false when it has none.
+    static bool ReadLeadingNumber(const wxString& text, double& value);
+    // Commits of the value cells: the text read, limited to [lower, upper], stored in the edited
+    // table and written back to the cell. A text without a number is refused with a message and
+    // the cell shows the stored value again. False when nothing was stored.
+    bool CommitDuration(wxTextCtrl* cell, int shot, double lower, double upper);
+    bool CommitPower(wxTextCtrl* cell, int shot, double lower, double upper);
+    bool CommitSpeed(wxTextCtrl* cell, int shot, double lower, double upper);
+    bool CommitDelay(wxTextCtrl* cell, int shot, double lower, double upper);
+    bool CommitViewingLevel(wxTextCtrl* cell, double lower, double upper);
+    bool CommitPositionName(wxTextCtrl* cell, int position);
+    // With the option on, the checked panels' light duration of the shot becomes speed + 2 x
+    // delay, kept within 0..60; the duration cell shows the selected panel's stored duration.
+    bool ApplyShutterToPanels(wxTextCtrl* durationCell, int shot);
+    void MarkCellEdited(wxWindow* cell);
     bool SetAllShots(bool on);
+    // Per-shot copies between two panels 0..11 of the edited table; false when nothing copied.
+    bool CopyPanelDuration(int shot, int from, int to);
+    bool CopyPanelPower(int shot, int from, int to);
+    bool CopyPanelColor(int shot, int from, int to);
+    // Copies the ten N-light entries of the attached panel named fromName to the panel named
+    // toName, or to every other attached panel when toName contains "All". Returns the panels
+    // that received them.
+    std::vector<int> CopyNLights(const wxString& fromName, const wxString& toName);
+    // Rebuilds a panel's colour-choice list of the edited table from its rows and entries.
+    void RebuildColorChoice(int panel);
+    // Cell writers of Edit all: the value (or the cell's value plus or times the value) written
+    // with the printf format; no commit.
+    void ReplaceCell(wxTextCtrl* cell, double value, const char* format);
+    void AddToCell(wxTextCtrl* cell, double value, const char* format);
+    void MultiplyCell(wxTextCtrl* cell, double value, const char* format);
+    // Shows aperture code c in the shot's two choices and stores it.
+    bool SetFStopCells(wxChoice* fullStop, wxChoice* tenths, int shot, int code);
     bool AddDefaultNLight(int panel);
+    // The text-file commands of the N-shot menu, 7326 to 7335.
+    bool TextFileCommand(int command);
 
     // ---- Event handlers --------------------------------------------------------------------------
     void OnOK(wxCommandEvent& event);
@@ -102,6 +141,9 @@ public:
     void OnBandValueEnter(wxCommandEvent& event);
     void OnFactorEnter(wxCommandEvent& event);
     void OnComboLight(wxCommandEvent& event);
+    // Commands of the N-shot menu: 7324 and 7325 the backup table, 7326-7335 the text files;
+    // 0 and other ids do nothing.
+    void OnTableCommand(wxCommandEvent& event);
 
     // True while the viewing-lights button shows its "on" image (69).
     bool ViewingLightsShownOn() const;
@@ -199,11 +241,21 @@ public:
     static constexpr int kWideWidth = 1020;
     static constexpr int kHeight = 760;
 
+    // Writes the tenths labels of one shot for full stop d and returns the tenths to select.
+    static int LabelTenths(wxChoice* tenths, int d, int lastStop, int t, bool keepAtLast);
+
 private:
     void BindEvents();
-    // Writes the tenths labels of one shot for full stop d and returns the tenths to select.
-    int LabelTenths(wxChoice* tenths, int d, int lastStop, int t, bool keepAtLast);
+    // Reads a value cell for a field that holds stored: true with the limited value in result;
+    // false (the text refused, the stored value shown again) when the text gives no number.
+    bool CommitValue(wxTextCtrl* cell, double stored, double lower, double upper, const char* tipFormat,
+                     const char* textFormat, double& result);
+    // Shows the selected panel's tag in the tag choice.
+    void ShowPanelTag();
 };
+
+// Gives the rows of a dialog of the N-shot editor the compact height of its fixed layout.
+void LXCompactStudioRows(wxWindow* dialog);
 
 // Opens the dialog over parent and runs it: its end code (5100 OK, 5101 cancelled), or
 // wxID_CANCEL when it could not be set up.

@@ -40,7 +40,6 @@ public:
 };
 
 bool IsDrive(int kind) { return kind >= LXFileTree::kDrive && kind <= LXFileTree::kDriveRemovable; }
-bool IsFolder(int kind) { return kind >= LXFileTree::kFolder; }
 bool IsFileOrFolder(int kind) { return kind >= LXFileTree::kFile; }
 
 wxString NamePart(const wxString& path)

@@ -303,8 +303,9 @@ TEST_F(ReceptionTest, TheStripMarksACaptureWaitingForDiskSpaceAsNotSavedUntilItI
         EXPECT_FALSE(saved);
         EXPECT_TRUE(caption.StartsWith("not saved")) << caption;
         EXPECT_EQ(caption == "not saved: " + name, c.wholeName) << caption;
-        if (c.edge > 66)
+        if (c.edge > 66) {
             EXPECT_LE(measure(caption), c.edge + 3 * 6) << caption;  // "..." may overhang a little
+        }
     }
 
     // Room again: the waiting thread writes the capture by itself and the caption is its name.

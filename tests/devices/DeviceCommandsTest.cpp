@@ -363,8 +363,9 @@ TEST_F(DeviceCommands, MultispectralSetupEndToEnd)
         EXPECT_EQ(LXLoadNarrow(app.m_calibrateSettings.m_outputColorFile), "bands_LXC");
     }
     EXPECT_EQ(wxFileExists(prefs), hadPrefs);
-    if (hadPrefs)
+    if (hadPrefs) {
         EXPECT_EQ(wxFileName(prefs).GetModificationTime(), before);
+    }
     app.CloseAllPictures();
 }
 

@@ -143,12 +143,14 @@ TEST_F(SffCalibrateTest, WhatEachModeAndOpenerShows)
         EXPECT_EQ(t.m_colorFolderPicker->IsShown(), c.colourFolder);
         EXPECT_EQ(t.m_pictureFolderUsed->IsShown(), !c.colourFolder);
         EXPECT_EQ(t.m_pictureFolderUsed->GetLabel(), " (Picture Folder Used) ");
-        if (c.colourFolder)
+        if (c.colourFolder) {
             EXPECT_EQ(t.m_colorFolderText->GetValue(), m_root + "/colour/");
+        }
         EXPECT_TRUE(t.m_multispectralBox->IsShown());
         EXPECT_TRUE(t.m_wavelengths->IsShown());
-        if (c.mode == 2)
+        if (c.mode == 2) {
             EXPECT_EQ(t.m_captureFolderText->GetValue(), d.m_workingFolder);
+        }
     }
 }
 

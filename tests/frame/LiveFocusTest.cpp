@@ -168,13 +168,17 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
         EXPECT_EQ(+frame->m_pixelBytes, 1002 * 668 * 2);
         ASSERT_GE(+frame->m_plane, 0);
         ASSERT_LE(+frame->m_plane, 2);
+        // Frames that arrive after the stop are not shown: the view keeps the last plane it
+        // took, which the library may be refilling by then.
+        if (m_frames > 4)
+            return;
         planes |= 1 << frame->m_plane;
         // The newest buffer holds a scene of 12-bit levels: some light, nothing beyond 4095.
         const std::uint16_t* s = reinterpret_cast<const std::uint16_t*>(frame->m_pixels) +
                                  static_cast<std::size_t>(frame->m_pixelBytes / 2) * frame->m_plane;
         const auto [lo, hi] = std::minmax_element(s, s + 1002 * 668);
         EXPECT_LE(*hi, 4095);
-        EXPECT_GT(*hi, *lo + 500);
+        EXPECT_GT(*hi, *lo + 500) << "frame " << m_frames;
         // A live exposure of 700 ms does not wash the scene out.
         EXPECT_LT(std::count(s, s + 1002 * 668, std::uint16_t{4095}), 1002 * 668 / 20);
         sawFrame = true;

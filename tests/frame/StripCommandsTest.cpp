@@ -144,10 +144,12 @@ TEST_F(StripCommandsTest, ADevelopedTiffJoinsTheStripBesideItsRawPictureWithItsE
     auto write = [](const wxString& path) { std::ofstream(path.fn_str(), std::ios::binary) << "developed"; };
 
     write(m_folder + "x_001.tif");
+    const std::uint32_t runs = m_frame->m_contactRun;
     m_frame->AddDevelopedPicture(m_folder + "x_001.tif");
     EXPECT_EQ(Listed(), (std::vector<wxString>{"x_001.dng", "x_001.tif", "y_001.dng"}));
     EXPECT_EQ(app.m_currentPicture, 2) << "the current picture stays the same picture";
-    EXPECT_EQ(app.m_contactRunning, 1) << "a contact run makes the new thumbnail";
+    // The run may already have ended on a loaded machine: that one was started is what counts.
+    EXPECT_GT(m_frame->m_contactRun, runs) << "a contact run makes the new thumbnail";
     EXPECT_EQ(LXThumbnailLabel(0), "x_001.dng");
     EXPECT_EQ(LXThumbnailLabel(1), "x_001.tif");
     EXPECT_EQ(LXThumbnailLabel(2), "y_001");

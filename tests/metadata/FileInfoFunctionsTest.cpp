@@ -230,23 +230,27 @@ TEST_F(FileInfoFunctionsTest, MenuOffersItsItemsAndPictureLoadNeedsAPicture)
     lxIPTCDialog dialog(nullptr, 0);
     ASSERT_TRUE(dialog.Init());
     dialog.Show();
+    LXDialogAnswer close;
+    close.accepted = true;
+    close.selection = lxIPTCDialog::kCloseItem;
+    m_dialogs.Clear();
+    m_dialogs.QueueAnswer(close);
+    Press(dialog.m_functions);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    const LXDialogRequest& popup = m_dialogs.Requests()[0];
+    ASSERT_EQ(popup.kind, LXDialogKind::Popup);
+    // The command items in order (the title line has no command id).
     std::vector<wxString> labels;
     bool pictureEnabled = true;
-    const LXMenuChooser previous = LXSetMenuChooser([&](wxWindow&, wxMenu& menu, const wxPoint& at) {
-        EXPECT_EQ(at, wxPoint(295, 35));
-        EXPECT_EQ(menu.GetTitle(), "Data Functions");
-        for (const wxMenuItem* item : menu.GetMenuItems())
-            labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
-        // The toolkit shows the title as a first item and a separator.
-        if (labels.size() > 2 && labels[0] == menu.GetTitle())
-            labels.erase(labels.begin(), labels.begin() + 2);
-        pictureEnabled = menu.IsEnabled(lxIPTCDialog::kFromPictureItem);
-        return lxIPTCDialog::kCloseItem;
-    });
-    Press(dialog.m_functions);
-    LXSetMenuChooser(previous);
-    const std::vector<wxString> expected = {"Setup Capture Bar Entry Fields", "Load Data from Selected Picture", "-",
-                                            "Load Data from Text File", "Save Data to Text File", "-", "Close"};
+    for (std::size_t i = 0; i < popup.ids.size(); ++i) {
+        if (popup.ids[i] <= 0)
+            continue;
+        labels.push_back(popup.choices[i]);
+        if (popup.ids[i] == lxIPTCDialog::kFromPictureItem)
+            pictureEnabled = (popup.itemFlags[i] & LXPopupEnabled) != 0;
+    }
+    const std::vector<wxString> expected = {"Setup Capture Bar Entry Fields", "Load Data from Selected Picture",
+                                            "Load Data from Text File", "Save Data to Text File", "Close"};
     EXPECT_EQ(labels, expected);
     EXPECT_FALSE(pictureEnabled);  // no current picture
 }
@@ -278,10 +282,11 @@ TEST_F(FileInfoFunctionsTest, OpenersReachTheDialog)
     bar->ProcessEvent(click);
     EXPECT_EQ(opened.size(), 2u);
 
-    // The custom sets dialog is not built: its key says so and opens nothing.
+    // The custom sets key opens the custom sets dialog, not File Info.
     wxCommandEvent key(wxEVT_MENU, 10345);
     frame->GetEventHandler()->ProcessEvent(key);
-    EXPECT_EQ(opened.size(), 2u);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2], "Setup Custom File Info");
     delete frame;
     wxTheApp->ProcessPendingEvents();
 }

@@ -43,12 +43,10 @@ protected:
         ASSERT_TRUE(list.Write());
         m_path = list.Path();
         m_previousRunner = LXSetModalRunner({});
-        m_previousChooser = LXSetMenuChooser({});
     }
     void TearDown() override
     {
         LXSetModalRunner(m_previousRunner);
-        LXSetMenuChooser(m_previousChooser);
         PrefsFolderTest::TearDown();
     }
 
@@ -57,13 +55,11 @@ protected:
     void Answer(int command, const wxString& name)
     {
         m_nameDialogs = 0;
-        LXSetMenuChooser([this, command](wxWindow&, wxMenu& menu, const wxPoint&) {
-            m_offered.clear();
-            for (int id : {20, 21, 22, 23, 26})
-                if (menu.FindItem(id))
-                    m_offered.push_back(id);
-            return command;
-        });
+        m_dialogs.Clear();
+        LXDialogAnswer answer;
+        answer.accepted = command != 0;
+        answer.selection = command;
+        m_dialogs.QueueAnswer(answer);
         LXSetModalRunner([this, name](wxDialog& d) {
             auto* dialog = dynamic_cast<lxSetName*>(&d);
             if (!dialog)
@@ -74,6 +70,18 @@ protected:
                 Press(dialog->m_okButton);
             });
         });
+    }
+
+    // The command ids the editor's menu offered (the title line has none).
+    std::vector<int> Offered() const
+    {
+        std::vector<int> ids;
+        for (const LXDialogRequest& r : m_dialogs.Requests())
+            if (r.kind == LXDialogKind::Popup)
+                for (int id : r.ids)
+                    if (id > 0)
+                        ids.push_back(id);
+        return ids;
     }
 
     std::vector<wxString> StoredNames()
@@ -94,10 +102,8 @@ protected:
     }
 
     wxString m_path;
-    std::vector<int> m_offered;
     int m_nameDialogs = 0;
     LXModalRunner m_previousRunner;
-    LXMenuChooser m_previousChooser;
 };
 
 TEST_F(IptcSetsEditorTest, EveryCommandOfTheMenu)
@@ -113,7 +119,7 @@ TEST_F(IptcSetsEditorTest, EveryCommandOfTheMenu)
     byline->SetValue("typed");
     Answer(lxSetEdit::kSaveAs, "Gamma");
     Press(dialog.m_editSets);
-    EXPECT_EQ(m_offered, (std::vector<int>{20, 21, 26}));
+    EXPECT_EQ(Offered(), (std::vector<int>{20, 21, 26}));
     EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Gamma", "Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(StoredByline(3), "typed");
     EXPECT_EQ(StoredByline(0), "typed");
@@ -126,7 +132,7 @@ TEST_F(IptcSetsEditorTest, EveryCommandOfTheMenu)
     byline->SetValue("replaces alpha");
     Answer(lxSetEdit::kSaveAs, "Alpha");
     Press(dialog.m_editSets);
-    EXPECT_EQ(m_offered, (std::vector<int>{20, 21, 22, 26}));
+    EXPECT_EQ(Offered(), (std::vector<int>{20, 21, 22, 26}));
     EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Gamma", "Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(StoredByline(1), "replaces alpha");
     EXPECT_EQ(StoredByline(2), "beta byline");
@@ -167,8 +173,12 @@ TEST_F(IptcSetsEditorTest, FailedWriteIsShownAndTheSetsStayAsStored)
     Answer(lxSetEdit::kSaveAs, "Gamma");
     m_dialogs.Clear();
     Press(dialog.m_editSets);
-    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-    EXPECT_NE(m_dialogs.Requests()[0].text.find(m_path), wxString::npos);
+    std::vector<wxString> messages;
+    for (const LXDialogRequest& r : m_dialogs.Requests())
+        if (r.kind == LXDialogKind::Message)
+            messages.push_back(r.text);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(m_path), wxString::npos);
     EXPECT_EQ(ReadBytes(m_path), before);
     EXPECT_EQ(dialog.m_tabs->m_iptcSets->Count(), 3);
     EXPECT_EQ(dialog.m_dataSets->GetCount(), 3u);

@@ -9,6 +9,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
@@ -18,12 +20,16 @@
 #include "app/LXApp.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
+#include "files/LXTiffStripWriter.h"
 #include "frame/LXFrame.h"
+#include "viewer/lxSideThumb.h"
+#include "viewer/lxSideWindow.h"
 #include "metadata/LXPropListings.h"
 #include "metadata/lxPropDialog.h"
 #include "platform/LXNarrowText.h"
 #include "records/LXPictureRecords.h"
 #include "records/PMTRS_STX.h"
+#include "settings/LXIptcMetaList.h"
 
 namespace {
 
@@ -68,7 +74,8 @@ protected:
 
     // A raw picture of ours with a parameter record; processed names the developed file its
     // settings point at.
-    void WriteRaw(const wxString& name, const wxString& processed = wxString())
+    void WriteRaw(const wxString& name, const wxString& processed = wxString(),
+                  const std::function<void(LXheader&)>& more = nullptr)
     {
         LXheader h;
         h.Init(900, 4);
@@ -85,6 +92,8 @@ protected:
         std::strcpy(h.m_exif.m_exifDateTimeOriginal, "2024:05:06 07:08:09");
         h.m_exif.m_exifIso = 200;
         h.m_exifSize = sizeof(LXheader::ExifBlock);
+        if (more)
+            more(h);
         LXimage image(true);
         ASSERT_EQ(image.SetupFromHeader(h, false, true), 0);
         for (int i = 0; i < 900 * 4; ++i)
@@ -365,14 +374,179 @@ TEST_F(PropDialogTest, OpenersShowTheDialogOnlyWithAPicture)
     run(10105);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(shownPath, m_folder + "/b.dng");
+
+    // The Pictures menu's "Properties" and the thumbnail popup's item open it on the current
+    // picture too.
+    app.m_currentPicture = 0;
+    run(10041);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(shownPath, m_folder + "/a.dng");
+    frame->InitLayout();
+    ASSERT_NE(frame->m_sideWindow, nullptr);
+    lxSideThumb* thumbs = frame->m_sideWindow->Thumbnails();
+    ASSERT_NE(thumbs, nullptr);
+    app.m_currentPicture = 1;
+    wxTheApp->CallAfter(watch);
+    wxCommandEvent popup(wxEVT_MENU, 20005);
+    thumbs->GetEventHandler()->ProcessEvent(popup);
+    while (wxTheApp->HasPendingEvents())
+        wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(shownPath, m_folder + "/b.dng");
     frame->Destroy();
     while (wxTheApp->HasPendingEvents())
         wxTheApp->ProcessPendingEvents();
 }
 
-TEST_F(PropDialogTest, Screenshots)
+// The IPTC page shows the header's fields as the folder read took them from the file, under the
+// names of the set they were entered with, and holds what is typed to each field's length.
+TEST_F(PropDialogTest, IptcPageShowsTheFieldsAndHoldsTypedLengths)
+{
+    const std::string byline(32, 'B');  // fills its slot: no terminator
+    WriteRaw("a.dng", wxString(), [&byline](LXheader& h) {
+        h.m_iptcSize = sizeof(LXiptcMeta);
+        std::memcpy(h.m_iptc.m_byline, byline.data(), 32);
+        LXSetIptcField(h.m_iptc, 2, "A caption");
+        LXSetIptcField(h.m_iptc, 7, wxString::FromUTF8("Zürich"));
+        LXSetIptcField(h.m_iptc, 16, "first keyword");
+        LXSetIptcField(h.m_iptc, 17, "second keyword");
+        std::memcpy(h.m_iptc.m_dayEntered, "20240506", 8);
+        h.m_iptc.m_urgency = 5;
+        LXStoreNarrow(h.m_fileSettings.customSetName, "Portrait Photographer ");
+    });
+    ReadFolder();
+    LXApp& app = wxGetApp();
+    // The custom sets file (with the built-in sets) is made in the sets folder on first use.
+    const wxString savedSets = app.m_setsEnv.folder;
+    app.m_setsEnv.folder = TempPath("sets");
+    struct Restore {
+        wxString& folder;
+        wxString saved;
+        ~Restore() { folder = saved; }
+    } restore{app.m_setsEnv.folder, savedSets};
+    ASSERT_TRUE(wxFileName::Mkdir(app.SetsFolder(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const LXiptcMeta before = app.GetPicture(0)->m_header.m_iptc;
+    ASSERT_EQ(LXLoadNarrow(app.GetPicture(0)->m_header.m_fileSettings.customSetName), "Portrait Photographer ");
+    ASSERT_TRUE(app.FindCustomSet("Portrait Photographer ", nullptr)) << app.SetsFolder();
+    app.StatePrefs().m_propCustomNames = 1;
+    lxPropDialog dialog(nullptr);
+    ASSERT_TRUE(dialog.Init());
+    app.StatePrefs().m_propCustomNames = 0;
+    dialog.Show();
+    lxPropTabs& tabs = *dialog.m_tabs;
+
+    EXPECT_EQ(tabs.IptcField(0)->GetValue(), wxString(byline));
+    EXPECT_EQ(tabs.IptcField(2)->GetValue(), "A caption");
+    EXPECT_TRUE(tabs.IptcField(2)->IsMultiLine());
+    EXPECT_EQ(tabs.IptcField(7)->GetValue(), wxString::FromUTF8("Zürich"));
+    EXPECT_EQ(tabs.IptcField(16)->GetValue(), "first keyword");
+    EXPECT_EQ(tabs.IptcField(17)->GetValue(), "second keyword");
+    EXPECT_EQ(tabs.IptcField(27)->GetValue(), "");
+    EXPECT_EQ(tabs.IptcField(6)->GetValue(), "2024 05 06");
+    EXPECT_FALSE(tabs.IptcField(6)->IsEditable());
+    EXPECT_EQ(tabs.m_urgencyChoice->GetStringSelection(), "Normal");
+    EXPECT_EQ(tabs.IptcField(15), nullptr);
+
+    // The set the picture was captured with names the fields; the box switches the names only.
+    EXPECT_TRUE(dialog.m_customNamesCheck->GetValue());
+    auto labels = [&tabs] {
+        std::vector<wxString> texts;
+        for (int n : {0, 1, 14, 15, 16, 27})
+            texts.push_back(tabs.IptcLabel(n)->GetLabel());
+        return texts;
+    };
+    const std::vector<wxString> custom = {"Last Name", "First Name", "Phone", "Urgency", "Keyword 1", "Keyword 12"};
+    const std::vector<wxString> plain = {"Byline", "Byline Title", "Transm Ref", "Urgency", "Keyword 1", "Keyword 12"};
+    EXPECT_EQ(labels(), custom);
+    for (bool on : {false, true, false}) {
+        Click(dialog.m_customNamesCheck, wxEVT_CHECKBOX, on);
+        EXPECT_EQ(labels(), on ? custom : plain);
+        EXPECT_EQ(tabs.IptcField(0)->GetValue(), wxString(byline));
+        EXPECT_EQ(tabs.m_urgencyChoice->GetStringSelection(), "Normal");
+    }
+
+    // Typed text is held to the field's length, the caret at its end.
+    tabs.IptcField(0)->SetInsertionPointEnd();
+    tabs.IptcField(0)->WriteText("x");
+    EXPECT_EQ(tabs.IptcField(0)->GetValue(), wxString(byline));
+    EXPECT_EQ(tabs.IptcField(0)->GetInsertionPoint(), 32);
+    const struct {
+        int field;
+        std::size_t typed, kept;
+    } typing[] = {{2, 3000, 2000}, {12, 300, 254}, {5, 200, 128}, {26, 40, 32}, {27, 33, 32}, {9, 64, 64}};
+    for (const auto& t : typing) {
+        tabs.IptcField(t.field)->SetValue(wxString('k', t.typed));
+        EXPECT_EQ(tabs.IptcField(t.field)->GetValue().length(), t.kept) << t.field;
+    }
+    // Nothing typed reaches the picture.
+    Click(dialog.m_exitButton, wxEVT_BUTTON, true);
+    EXPECT_EQ(std::memcmp(&app.GetPicture(0)->m_header.m_iptc, &before, sizeof before), 0);
+}
+
+TEST_F(PropDialogTest, IptcPageDatesAndUrgencies)
 {
     WriteRaw("a.dng");
+    ReadFolder();
+    lxPropDialog dialog(nullptr);
+    ASSERT_TRUE(dialog.Init());
+    const struct {
+        const char* day;
+        int urgency;
+        const char* shownDay;
+        int selection;
+    } cases[] = {
+        {"20240506", 1, "2024 05 06", 1}, {"2024", 8, "2024      ", 8}, {"", 0, "          ", 0},
+        {"202405", 9, "2024 05   ", wxNOT_FOUND}, {"", -1, "          ", wxNOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        LXiptcMeta record{};
+        std::memcpy(record.m_dayEntered, c.day, std::strlen(c.day));
+        record.m_urgency = static_cast<std::int16_t>(c.urgency);
+        dialog.m_tabs->FillIptcValues(record);
+        EXPECT_EQ(dialog.m_tabs->IptcField(6)->GetValue(), c.shownDay);
+        EXPECT_EQ(dialog.m_tabs->m_urgencyChoice->GetSelection(), c.selection);
+    }
+}
+
+// Without a current picture the page stays as built: no names for fields 0-15, "Key 01" to "Key 12",
+// no values; and checking Custom Names without the picture's set empties every name.
+TEST_F(PropDialogTest, IptcPageWithoutAPicture)
+{
+    WriteRaw("a.dng");
+    ReadFolder();
+    wxGetApp().m_currentPicture = -1;
+    lxPropDialog dialog(nullptr);
+    ASSERT_TRUE(dialog.Init());
+    lxPropTabs& tabs = *dialog.m_tabs;
+    EXPECT_EQ(tabs.GetPageCount(), 2u);
+    for (int n = 0; n < 16; ++n)
+        EXPECT_EQ(tabs.IptcLabel(n)->GetLabel(), "") << n;
+    for (int k = 0; k < 12; ++k) {
+        EXPECT_EQ(tabs.IptcLabel(16 + k)->GetLabel(), wxString::Format("Key %02d", k + 1));
+        EXPECT_EQ(tabs.IptcField(16 + k)->GetValue(), "");
+    }
+    EXPECT_EQ(tabs.m_urgencyChoice->GetSelection(), wxNOT_FOUND);
+    Click(dialog.m_customNamesCheck, wxEVT_CHECKBOX, true);
+    EXPECT_EQ(tabs.IptcLabel(20)->GetLabel(), "");
+    Click(dialog.m_customNamesCheck, wxEVT_CHECKBOX, false);
+    EXPECT_EQ(tabs.IptcLabel(20)->GetLabel(), "Keyword 5");
+}
+
+TEST_F(PropDialogTest, Screenshots)
+{
+    WriteRaw("a.dng", wxString(), [](LXheader& h) {
+        h.m_iptcSize = sizeof(LXiptcMeta);
+        const char* values[] = {"Ann Author", "Staff", "A long caption of the plate\nwith a second line", "Ann",
+                                "Plate 12", "(c) 2024 The Museum", "", "Salem", "MA", "USA", "The Museum",
+                                "Archive", "Plate 12 in raking light", "Handle with care", "T-0042"};
+        for (int n = 0; n < 15; ++n)
+            LXSetIptcField(h.m_iptc, n, values[n]);
+        std::memcpy(h.m_iptc.m_dayEntered, "20240506", 8);
+        h.m_iptc.m_urgency = 5;
+        LXSetIptcField(h.m_iptc, 16, "plate");
+        LXSetIptcField(h.m_iptc, 17, "raking");
+    });
     ReadFolder();
     LXApp& app = wxGetApp();
     app.m_currentPicture = 0;
@@ -510,6 +684,74 @@ TEST_F(PropToolTest, ReportsEqualTheToolsOwnRunsAndLeaveThePictureAlone)
     }
     // Our TIFF is one identify reads.
     EXPECT_GE(identified, 1);
+}
+
+// With "Developed Tiff" ticked the tools examine the developed TIFF the picture's settings name,
+// in a folder of its own, and write their report beside it; neither picture changes.
+TEST_F(PropToolTest, DevelopedTiffIsExaminedBesideItself)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    LX_REQUIRE_TOOL("identify");
+    const wxString developedFolder = m_folder + "/developed & done";
+    ASSERT_TRUE(wxFileName::Mkdir(developedFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString developed = developedFolder + "/A_0001.TIF";
+    {
+        LXheader h;
+        h.Init(16, 8);
+        h.m_kind = 2;
+        h.m_samplesPerPixel = 3;
+        h.m_bitsPerPixel = 24;
+        h.m_bytesPerSample = 1;
+        h.m_iptcSize = sizeof(LXiptcMeta);
+        LXSetIptcField(h.m_iptc, 0, "Developer");
+        std::vector<std::uint8_t> rgb(16 * 8 * 3);
+        for (std::size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = static_cast<std::uint8_t>(i * 7);
+        LXtiffFile file;
+        ASSERT_EQ(WriteTiffHeader(file, developed, h, "", nullptr), LXFE_OK);
+        ASSERT_EQ(WriteTiffBuffer(file, developed, rgb.data(), static_cast<std::int64_t>(rgb.size()), 1, false, false),
+                  LXFE_OK);
+    }
+    WriteRaw("a.dng", developed);
+    ReadFolder();
+    LXApp& app = wxGetApp();
+    app.m_exifToolPath = "/usr/bin/exiftool";
+    app.m_identifyPath = "/usr/bin/identify";
+    const wxString raw = m_folder + "/a.dng";
+    const std::string rawBefore = ReadAll(raw), developedBefore = ReadAll(developed);
+
+    lxPropDialog dialog(nullptr);
+    dialog.Init();
+    lxPropTabs& tabs = *dialog.m_tabs;
+    ASSERT_TRUE(tabs.m_developedTiffCheck->IsShown());
+    Click(tabs.m_developedTiffCheck, wxEVT_CHECKBOX, true);
+
+    Click(tabs.m_exifToolButton, wxEVT_BUTTON, true);
+    EXPECT_TRUE(Messages(m_dialogs, "ExifTool error").empty());
+    const LXToolResult direct = LXRunTool({"exiftool", "-v", developed.utf8_string()});
+    ASSERT_EQ(direct.exitCode, 0);
+    EXPECT_EQ(Stable(Items(tabs.m_toolList)), Stable(SplitLines(direct.output)));
+    EXPECT_NE(Stable(Items(tabs.m_toolList)).find("Developer"), std::string::npos);
+    EXPECT_TRUE(wxFileName::FileExists(developedFolder + "/A_0001.txt"));
+    EXPECT_FALSE(wxFileName::FileExists(m_folder + "/a.txt"));
+
+    Click(tabs.m_identifyButton, wxEVT_BUTTON, true);
+    EXPECT_TRUE(Messages(m_dialogs, "ImageMagick error").empty());
+    const LXToolResult identify =
+        LXRunTool({"sh", "-c", "identify -verbose \"$1\" 2>/dev/null", "sh", developed.utf8_string()});
+    ASSERT_EQ(identify.exitCode, 0);
+    EXPECT_EQ(Stable(Items(tabs.m_toolList)), Stable(SplitLines(identify.output)));
+    EXPECT_EQ(Stable(SplitLines(ReadAll(developedFolder + "/A_0001.txt"))), Stable(SplitLines(identify.output)));
+    EXPECT_EQ(ReadAll(developed), developedBefore);
+
+    // Unticked, the tools examine the picture itself again.
+    Click(tabs.m_developedTiffCheck, wxEVT_CHECKBOX, false);
+    Click(tabs.m_exifToolButton, wxEVT_BUTTON, true);
+    EXPECT_TRUE(wxFileName::FileExists(m_folder + "/a.txt"));
+    const LXToolResult rawDirect = LXRunTool({"exiftool", "-v", raw.utf8_string()});
+    EXPECT_EQ(Stable(Items(tabs.m_toolList)), Stable(SplitLines(rawDirect.output)));
+    EXPECT_EQ(ReadAll(raw), rawBefore);
+    EXPECT_EQ(ReadAll(developed), developedBefore);
 }
 
 TEST_F(PropToolTest, MissingProgramAndFailingToolKeepTheList)

@@ -56,10 +56,11 @@ TEST_F(StudioFill, TheAperturePairShowsTheStoredCode)
         NShotTable& t = d->m_tables[d->m_tableIndex];
         t.fStop[4] = static_cast<std::int16_t>(c.code);
         ASSERT_TRUE(d->FillStopColumn());
-        if (c.maxIndex == 110)
+        if (c.maxIndex == 110) {
             EXPECT_EQ(Items(d->m_fstopChoices[4]),
                       (c.minIndex == 50 ? Strings{"5.6", "8", "11", "16", "22", "32", "45"}
                                         : Items(d->m_fstopChoices[0])));
+        }
         EXPECT_EQ(d->m_fstopChoices[4]->GetSelection(), c.full);
         EXPECT_EQ(d->m_fstopStepChoices[4]->GetSelection(), c.tenths);
         EXPECT_EQ(Tip(d->m_fstopStepChoices[4]), c.tip);

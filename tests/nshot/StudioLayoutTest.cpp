@@ -46,8 +46,9 @@ void ExpectLook(wxWindow* w, Look look, const std::string& what)
     EXPECT_EQ(w->GetForegroundColour(), look == Look::Heading ? kHeading : kText);
     const int points = look == Look::Large ? 11 : look == Look::DefaultFont ? defaultPoints : 8;
     EXPECT_EQ(w->GetFont().GetPointSize(), points);
-    if (look != Look::DefaultFont)
+    if (look != Look::DefaultFont) {
         EXPECT_EQ(w->GetFont().GetFamily(), wxFONTFAMILY_SWISS);
+    }
 }
 
 bool SameBitmap(const wxBitmap& a, const wxBitmap& b)
@@ -165,8 +166,9 @@ protected:
             else
                 EXPECT_LT(s.w->GetId(), 0) << "captions take any id";
             EXPECT_EQ(typeid(*s.w), s.kind);
-            if (s.label)
+            if (s.label) {
                 EXPECT_EQ(s.w->GetLabel(), s.label);
+            }
             EXPECT_EQ(s.w->IsShown(), s.shown);
             if (s.kind != typeid(wxStaticBox))
                 ExpectLook(s.w, s.look, s.name);

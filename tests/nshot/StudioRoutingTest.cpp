@@ -2,6 +2,8 @@
 // handler its table names; the accelerators send their commands; the commands not built yet
 // say so and change nothing. And the editor as the Capture menu opens it.
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -129,8 +131,19 @@ TEST_F(StudioRouting, TheAcceleratorsSendTheirCommands)
     }
 }
 
-// The commands of the editing and N-light work say "not yet supported" and leave the copies,
-// the application's records, the files and the lights alone.
+// Handlers that edit the tables; their own tests drive them.
+bool Built(const std::string& handler)
+{
+    static const char* const kBuilt[] = {
+        "lxStudioDialog::OnNShotMenuButton", "lxStudioDialog::OnSelection",   "lxStudioDialog::OnViewShotCheck",
+        "lxStudioDialog::OnShotCheck",       "lxStudioDialog::OnEditAll",     "lxStudioDialog::OnCellText",
+        "lxStudioDialog::OnCellEnter",       "lxStudioDialog::OnColorChoice", "lxStudioDialog::OnStopChoice",
+        "lxStudioDialog::OnWheelChoice",     "lxStudioDialog::OnFilterChoice"};
+    return std::find(std::begin(kBuilt), std::end(kBuilt), handler) != std::end(kBuilt);
+}
+
+// The commands of the N-light work say "not yet supported" and leave the copies, the
+// application's records, the files and the lights alone.
 TEST_F(StudioRouting, CommandsNotBuiltYetChangeNothing)
 {
     AttachPanels(3);
@@ -147,8 +160,8 @@ TEST_F(StudioRouting, CommandsNotBuiltYetChangeNothing)
     const std::vector<std::uint8_t> nlightFile = Bytes(NLightFile());
     m_sim->ClearTranscripts();
     for (const Route& r : kRoutes) {
-        if (r.first == 5100 || (r.type == wxEVT_MENU && r.first == 7002))
-            continue;  // OK and Ctrl+S store: their own tests
+        if (r.first == 5100 || (r.type == wxEVT_MENU && r.first == 7002) || Built(r.handler))
+            continue;  // OK and Ctrl+S store, the others edit: their own tests
         for (int id : {r.first, r.last}) {
             status.clear();
             Send(*d, r.type, id);
@@ -156,7 +169,7 @@ TEST_F(StudioRouting, CommandsNotBuiltYetChangeNothing)
             EXPECT_TRUE(status.back().EndsWith(": not yet supported")) << status.back();
         }
     }
-    for (int id = 7003; id <= 7009; ++id) {
+    for (int id = 7005; id <= 7009; ++id) {
         status.clear();
         Send(*d, wxEVT_MENU, id);
         ASSERT_EQ(status.size(), 1u) << id;

@@ -1,0 +1,104 @@
+// The N-shot menu of the N-shot dialog, and the dialog's button that pops it up.
+
+#include "nshot/lxNshotMenu.h"
+
+#include "app/LXApp.h"
+#include "frame/LXHandlerTrace.h"
+#include "nshot/lxStudioDialog.h"
+#include "platform/LXUserDialogs.h"
+
+namespace {
+
+// The six run options: item id, label, preference byte.
+struct Option {
+    int id;
+    const char* label;
+    std::uint8_t lxStatePrefs::*byte;
+};
+
+const Option kOptions[] = {
+    {7101, "Apply shutter change to checked panels", &lxStatePrefs::m_shutterToCheckedPanels},
+    {7102, "Append 1st wavelength to filename", &lxStatePrefs::m_appendWavelength},
+    {7103, "Pause between sets on capture (Ctrl-R resume)", &lxStatePrefs::m_pauseBetweenSets},
+    {7104, "Prompt after each filter wheel turn", &lxStatePrefs::m_promptAfterWheelTurn},
+    {7105, "Turn on viewing light after capture", &lxStatePrefs::m_viewingLightAfterCapture},
+    {7106, "Tolm diagnostics log", &lxStatePrefs::m_tolmLog},
+};
+
+std::uint8_t& OptionByte(const Option& o)
+{
+    return wxGetApp().StatePrefs().*(o.byte);
+}
+
+}  // namespace
+
+lxNshotMenu::lxNshotMenu(const wxString& title) : wxMenu(title) {}
+
+lxNshotMenu::~lxNshotMenu() = default;
+
+void lxNshotMenu::AppendItems()
+{
+    // Only a reminder of the dialog's hot keys: choosing one of these changes nothing.
+    auto* keys = new wxMenu();
+    keys->Append(wxID_ANY, "Ctrl-S - save current changes");
+    keys->Append(wxID_ANY, "Ctrl-A - select all shots");
+    keys->Append(wxID_ANY, "Ctrl-Z - de-select all shots");
+    for (const Option& o : kOptions)
+        AppendCheckItem(o.id, o.label);
+    AppendSubMenu(keys, "N-Shot Table Hot Keys");
+    AppendSeparator();
+    Append(7107, "Save N-Shot Data to a text file");
+    Append(7108, "Save Lighting Data to a text file");
+    Append(7109, "Save Exposure Data to a text file");
+    Append(7110, "Save Filters Data to a text file");
+    Append(7111, "Save N-Light Data to a text file");
+    AppendSeparator();
+    Append(7112, "Load N-Shot Data from a text file");
+    Append(7113, "Load Lighting Data from a text file");
+    Append(7114, "Load Exposure Data from a text file");
+    Append(7115, "Load Filters Data from a text file");
+    Append(7117, "Load N-Light Data from a text file");
+    AppendSeparator();
+    Append(7118, "Save current set as backup set");
+    Append(7119, "Load backup set as current set");
+    AppendSeparator();
+    Append(7120, "Close");
+    for (const Option& o : kOptions)
+        Check(o.id, OptionByte(o) != 0);
+}
+
+void lxNshotMenu::OnMenu(int id)
+{
+    m_command = id;
+    for (const Option& o : kOptions)
+        if (o.id == id) {
+            std::uint8_t& byte = OptionByte(o);
+            byte = byte != 0 ? 0 : 1;
+            Check(id, byte != 0);
+        }
+}
+
+int lxNshotMenu::DialogCommand(int menuId)
+{
+    static const int kTable[][2] = {{7107, 7335}, {7108, 7327}, {7109, 7329}, {7110, 7331},
+                                    {7111, 7333}, {7112, 7334}, {7113, 7326}, {7114, 7328},
+                                    {7115, 7330}, {7117, 7332}, {7118, 7324}, {7119, 7325}};
+    for (const auto& row : kTable)
+        if (row[0] == menuId)
+            return row[1];
+    return 0;
+}
+
+void lxStudioDialog::OnNShotMenuButton(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("lxStudioDialog::OnNShotMenuButton", event);
+    lxNshotMenu menu("N-Shot Menu");
+    menu.m_command = 0;
+    menu.AppendItems();
+    const int chosen = LXPopupMenu(this, menu);
+    if (chosen != wxID_NONE)
+        menu.OnMenu(chosen);
+    wxCommandEvent command(wxEVT_MENU, lxNshotMenu::DialogCommand(menu.m_command));
+    command.SetEventObject(this);
+    OnTableCommand(command);
+}

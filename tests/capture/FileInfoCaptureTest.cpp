@@ -1,0 +1,184 @@
+// From the File Info dialog to the delivered file: what is typed there, and in the capture bar's
+// entry field that "Data Entry Fields" chose, reaches the next capture of the simulated back,
+// which is named and filed after the IPTC fields; an outside reader sees the fields in the file.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+
+#include "ReceptionTestSupport.h"
+#include "frame/LXFrame.h"
+#include "frame/LXHorzZeph.h"
+#include "frame/lxHorizWindow.h"
+#include "metadata/LXFileInfoLayout.h"
+#include "metadata/LXFileInfoOpeners.h"
+#include "metadata/LXMetadataSeams.h"
+#include "metadata/lxFileData.h"
+#include "metadata/lxIPTCDialog.h"
+#include "records/LXPaths.h"
+
+namespace {
+
+void SendCommand(wxWindow* control, wxEventType type, int value)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetInt(value);
+    control->ProcessWindowEvent(event);
+}
+
+// exiftool's "-s" lines as tag name to value (repeated tags joined with ", ").
+std::map<std::string, std::string> TagValues(const std::string& output)
+{
+    std::map<std::string, std::string> tags;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            std::string name = line.substr(0, colon);
+            name.erase(name.find_last_not_of(' ') + 1);
+            std::string value = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string();
+            std::string& slot = tags[name];
+            slot = slot.empty() ? value : slot + ", " + value;
+        }
+        start = end + 1;
+    }
+    return tags;
+}
+
+}  // namespace
+
+class FileInfoCaptureTest : public ReceptionTest {
+protected:
+    void SetUp() override
+    {
+        ReceptionTest::SetUp();
+        LXApp& app = wxGetApp();
+        m_savedSetsFolder = app.m_setsEnv.folder;
+        app.m_setsEnv.folder = m_root + "/sets";
+        MakeDirectories(app.m_setsEnv.folder);
+        m_previousRunner = LXSetModalRunner({});
+        // Start-up's colours: the bar marks text typed but not yet entered in the warning colour
+        // and keeps it through its refreshes.
+        m_savedWarning = app.m_warningColour;
+        m_savedText = app.m_textColour;
+        app.m_warningColour = wxColour(255, 64, 64);
+        app.m_textColour = wxColour(92, 92, 92);
+    }
+    void TearDown() override
+    {
+        LXSetModalRunner(m_previousRunner);
+        wxGetApp().m_setsEnv.folder = m_savedSetsFolder;
+        wxGetApp().m_warningColour = m_savedWarning;
+        wxGetApp().m_textColour = m_savedText;
+        ReceptionTest::TearDown();
+    }
+
+    wxString m_savedSetsFolder;
+    wxColour m_savedWarning, m_savedText;
+    LXModalRunner m_previousRunner;
+};
+
+TEST_F(FileInfoCaptureTest, TypedFieldsAndTheBarEntryReachTheSavedFile)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    Connect();
+    // The main window with its panes, the capture bar among them.
+    m_frame->SetSize(1200, 900);
+    m_frame->InitLayout();
+    if (m_frame->m_shownPanel != 10058)
+        m_frame->ShowHorizPanel(10058);
+    ASSERT_EQ(m_frame->m_shownPanel, 10058);
+    LXApp& app = wxGetApp();
+    // Captures go into a client folder named from the byline (8 characters) and are named from the
+    // object name (10 characters).
+    LXfileSettings& s = app.m_fileSettings;
+    s.captureAuto = 1;
+    s.captureParts[0] = 1;  // "Client"
+    s.clientNameSource = 1;
+    s.clientIptcFields[0] = 0;
+    s.clientIptcLengths[0] = 8;
+    s.clientIptcLengths[1] = 0;
+    s.fileIptcSource = 1;
+    s.fileIptcFields[0] = 4;
+    s.fileIptcLengths[0] = 10;
+    s.fileIptcLengths[1] = 0;
+    app.m_lastFileSettings = s;
+
+    const std::map<int, wxString> typed = {
+        {0, "Harborview"},       {2, "Plate 12 in raking light"}, {4, "Plate12Raking"},
+        {5, "(c) 2024 Museum"},  {7, "Boston"},                   {16, "plate"},
+        {17, "raking"},
+    };
+    int entryFieldDialogs = 0;
+    LXSetModalRunner([&](wxDialog& d) {
+        if (auto* fields = dynamic_cast<lxFileData*>(&d)) {
+            // "Data Entry Fields": entry field 1 shown, filling "City".
+            ++entryFieldDialogs;
+            fields->m_show[0]->SetValue(true);
+            SendCommand(fields->m_show[0], wxEVT_CHECKBOX, 1);
+            const int item = LXEntryFieldItemOf(fields->m_items, 7);
+            EXPECT_GE(item, 0);
+            fields->m_choice[0]->SetSelection(item);
+            SendCommand(fields->m_choice[0], wxEVT_CHOICE, item);
+            SendCommand(fields->m_okButton, wxEVT_BUTTON, 0);
+            return fields->GetReturnCode();
+        }
+        auto* info = dynamic_cast<lxIPTCDialog*>(&d);
+        if (info == nullptr)
+            return static_cast<int>(wxID_CANCEL);
+        info->Show();
+        for (const auto& [field, text] : typed) {
+            auto* box = wxDynamicCast(info->FindWindow(LXTextBoxId(field + 1)), wxTextCtrl);
+            EXPECT_NE(box, nullptr) << field;
+            if (box != nullptr)
+                box->SetValue(text);
+        }
+        info->RunFunction(lxIPTCDialog::kEntryFieldsItem);
+        SendCommand(info->m_okButton, wxEVT_BUTTON, 0);
+        return info->GetReturnCode();
+    });
+    const int code = LXOpenFileInfoFromFrame(*m_frame);
+    EXPECT_EQ(entryFieldDialogs, 1);
+    ASSERT_TRUE(code == lxIPTCDialog::kOkId || code == lxIPTCDialog::kReadFolderCode) << code;
+    EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.iptcClientName), "Harborvi");
+    EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.iptcFileBaseName), "Plate12Rak");
+
+    // The bar's first entry field is shown and fills "City" at the capture.
+    ASSERT_NE(m_frame->m_horizWindow, nullptr);
+    LXHorzZeph* bar = m_frame->m_horizWindow->CaptureBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->m_entryCombo[0], nullptr);
+    bar->m_entryCombo[0]->SetValue("Salem");
+
+    CaptureOne();
+    ASSERT_EQ(app.PictureCount(), 1);
+    const wxString path = LXLoadNarrow(app.GetPicture(0)->m_path);
+    const wxFileName name(path);
+    EXPECT_EQ(name.GetDirs().Last(), "Harborvi") << path;
+    EXPECT_TRUE(name.GetFullName().StartsWith("Plate12Rak")) << path;
+    ASSERT_TRUE(wxFileName::FileExists(path));
+
+    const LXToolResult r = LXRunTool({"exiftool", "-s", "-IPTC:all", Utf8(path)});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::map<std::string, std::string> tags = TagValues(r.output);
+    const std::map<std::string, std::string> expected = {
+        {"By-line", "Harborview"},       {"Caption-Abstract", "Plate 12 in raking light"},
+        {"ObjectName", "Plate12Raking"}, {"CopyrightNotice", "(c) 2024 Museum"},
+        {"City", "Salem"},               {"Keywords", "plate, raking"},
+    };
+    for (const auto& [tag, value] : expected) {
+        const auto found = tags.find(tag);
+        ASSERT_NE(found, tags.end()) << tag << " missing in\n" << r.output;
+        EXPECT_EQ(found->second, value) << tag;
+    }
+}
