@@ -299,8 +299,7 @@ void LXAppPictures::SetCurrentPicture(std::int32_t position)
     if (frame == nullptr)
         return;
     frame->ShowCurrentPicture(false);
-    // The capture control bar takes its settings from the picture (the crop panel, when it is
-    // shown instead, reloads itself from it with the tool panels).
+    // The capture control bar, or the crop panel when it is shown, takes the picture.
     frame->ReloadCaptureBar();
     // Colour separations make no sense for a monochrome or diagnostic picture, unless it
     // completes a three-shot colour capture.

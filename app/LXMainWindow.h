@@ -32,7 +32,8 @@ public:
     virtual int ShowCurrentPicture(bool mode) = 0;
     // The command id of the panel the side pane shows (0 for none).
     virtual int ShownPanel() const = 0;
-    // The capture control bar, when shown, takes its settings from the current picture again.
+    // The panel of the horizontal pane takes the current picture again: the crop panel when it
+    // is shown, else the capture control bar when it is shown.
     virtual void ReloadCaptureBar() = 0;
     // Enables or disables the colour-separation commands of the menu.
     virtual void EnableSeparations(bool enable) = 0;

@@ -57,9 +57,11 @@ public:
     // picture's stored view size in bytes) appended behind the samples. Free space: the view
     // size plus twice the data length. The capture time goes into EXIF DateTimeDigitized.
     LXFileError WriteRawWithView(LXpicture* picture, const void* data, std::int64_t length, LXimage* view);
-    // Rewrites the header fields of the picture's file in place.
+    // Rewrites the header fields of the picture's file (LXtiffReader::UpdateHeader: the safe
+    // header update, in place when the values fit their slots).
     LXFileError UpdateHeader(LXpicture* picture);
-    // Rewrites the parameter record, the settings and (plain TIFF) the orientation in place.
+    // Rewrites the parameter record, the settings and (plain TIFF) the orientation
+    // (UpdateZephParam, through the safe header update).
     LXFileError SaveZephParam(LXpicture* picture);
 
     // Views (files/LXFile_View.h). ChangeZephView brings the current picture's view up to date in
@@ -119,14 +121,15 @@ bool IsLabFile(const wxString& path);
 // The picture's samples into the caller's buffer of `capacity` bytes; a picture larger than the
 // buffer is refused (6). With shift every 16-bit sample is shifted right by 4 bits.
 LXFileError ReadPictureData(LXpicture* picture, std::uint16_t* buffer, std::size_t capacity, bool shift);
-// The header of a named file in place.
+// The header of a named file, as LXFile::UpdateHeader.
 LXFileError UpdateFileHeader(const wxString& path, LXheader* header);
 // Names of the visible TIFF and DNG files in a folder (".tif", ".tiff", ".dng", any case), in
 // the picture-name order (CompareFileNames); empty when the folder cannot be read.
 std::vector<wxString> ListImageFiles(const wxString& folder);
 
-// Writes the picture's header into its raw file in place (never moving data; an older file
-// whose slots are too small is left unchanged) and reads it back: 6 without a picture, 1 for a
+// Writes the picture's header into its raw file through the safe header update (never moving
+// picture data; a record larger than an older file's slot goes behind the file's end through a
+// copy) and reads it back: 6 without a picture, 1 for a
 // file that is not raw or flattened, 11 when a step fails (stopping at the first), else the
 // number of the first differing field (0 when equal), with both values as text. The caller
 // shows the difference.

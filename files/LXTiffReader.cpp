@@ -9,6 +9,7 @@
 #include "records/LXDates.h"
 #include "records/LXFileSettings.h"
 #include "records/PMTRS_STX.h"
+#include "files/LXHeaderUpdate.h"
 #include "files/LXTagList.h"
 #include "files/LXTileCoding.h"
 
@@ -345,41 +346,29 @@ LXFileError LXtiffReader::ReadSamples(std::uint16_t* samples, std::size_t capaci
 
 LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& header)
 {
-    if (!Open(path, false, 2, nullptr))
+    std::int32_t size = 0;
+    if (!Open(path, true, 0, &size))
         return LXFE_FILE_OPEN;
-    std::fseek(m_file, 0, SEEK_END);
-    const long end = std::ftell(m_file);
-    m_fileSize = end < 0 || end > INT32_MAX ? 0 : static_cast<std::int32_t>(end);
+    m_fileSize = size;
     std::vector<LXtiffEntry> entries;
     if (const LXFileError rc = ReadDirectory(entries))
-        return CloseWith(rc, LXFE_HEADER_WRITE);
+        return CloseWith(rc);
 
-    auto put16 = [&](std::uint8_t* p, std::uint32_t v) {
-        if (m_order == 2) {
-            p[0] = static_cast<std::uint8_t>(v >> 8);
-            p[1] = static_cast<std::uint8_t>(v);
-        } else {
-            p[0] = static_cast<std::uint8_t>(v);
-            p[1] = static_cast<std::uint8_t>(v >> 8);
-        }
-    };
-    auto put32 = [&](std::uint8_t* p, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            p[m_order == 2 ? 3 - i : i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    // Each change: where it goes and its bytes. A slot is the entry's value field or its block.
-    struct Change {
-        std::int64_t position;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::vector<Change> changes;
-    bool tooSmall = false;
-    auto blockSlot = [&](const LXtiffEntry& e, std::size_t need, std::int64_t& position) {
+    const bool big = m_order == 2;
+    // Each value goes into the slot its entry holds; only the two private records may grow.
+    LXHeaderEdit edit(m_fileSize);
+    auto slotOf = [&](const LXtiffEntry& e, std::size_t need, std::int64_t& position) {
         const std::uint64_t slot = static_cast<std::uint64_t>(LXTiffTypeSize(e.type)) * e.count;
         if (slot < need)
             return false;
-        position = slot <= 4 ? e.position + 8 : Get32(e.value);
+        position = EntryDataPosition(e);
         return position + static_cast<std::int64_t>(need) <= m_fileSize;
+    };
+    auto recordSlot = [&](const LXtiffEntry& e, std::int64_t& position, std::uint64_t& bytes) {
+        bytes = static_cast<std::uint64_t>(LXTiffTypeSize(e.type)) * e.count;
+        position = EntryDataPosition(e);
+        if (bytes <= 4 || static_cast<std::uint64_t>(position) + bytes > static_cast<std::uint64_t>(m_fileSize))
+            bytes = 0;  // a slot in the entry or outside the file is no slot for a record
     };
     const PMTRS_STX* params = header.m_params;
     for (const LXtiffEntry& e : entries) {
@@ -390,65 +379,61 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
             if (code == 0 || code == 1 || code == 2 || code == 4) {
                 std::vector<std::uint8_t> b(4, 0);
                 std::memcpy(b.data(), e.value, 4);
-                put16(b.data(), static_cast<std::uint32_t>(RotationToOrientation(code)));
-                changes.push_back({e.position + 8, b});
+                LXPutTiff16(b.data(), static_cast<std::uint32_t>(RotationToOrientation(code)), big);
+                edit.Put(e.position + 8, b);
             }
             break;
         }
         case 282:
         case 283: {
             LXrational r{0, 0};
-            if (!blockSlot(e, 8, at) || e.type != kTiffRational)
+            if (!slotOf(e, 8, at) || e.type != kTiffRational)
                 break;
             LXtiffFile::SetRational((e.tag == 282 ? header.m_xResolution : header.m_yResolution) * 25.4, r);
             if (r.denominator == 0)
                 break;
             std::vector<std::uint8_t> b(8);
-            put32(b.data(), r.numerator);
-            put32(b.data() + 4, r.denominator);
-            changes.push_back({at, b});
+            LXPutTiff32(b.data(), r.numerator, big);
+            LXPutTiff32(b.data() + 4, r.denominator, big);
+            edit.Put(at, b);
             break;
         }
-        case 37407:
+        case 37407: {
             if (!params)
                 break;
-            if (!blockSlot(e, kPmtrsRecordSize, at)) {
-                tooSmall = true;
-                break;
-            }
-            changes.push_back({at, std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(params),
-                                                             reinterpret_cast<const std::uint8_t*>(params) + kPmtrsRecordSize)});
+            std::uint64_t bytes = 0;
+            recordSlot(e, at, bytes);
+            LXPlanRecord(edit, e.position, at, bytes, params, kPmtrsRecordSize, big);
             break;
+        }
         case 37408: {
             const std::size_t n = std::min<std::size_t>(std::max(std::int32_t{header.m_settingsSize}, 0), kLXfileSettingsSize);
             if (n == 0)
                 break;
-            if (!blockSlot(e, n, at)) {
-                tooSmall = true;
-                break;
-            }
-            changes.push_back({at, std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&header.m_fileSettings), reinterpret_cast<const std::uint8_t*>(&header.m_fileSettings) + n)});
+            std::uint64_t bytes = 0;
+            recordSlot(e, at, bytes);
+            LXPlanRecord(edit, e.position, at, bytes, &header.m_fileSettings, n, big);
             break;
         }
         case 50719:
         case 50720: {
-            if (e.count != 2 || (e.type != kTiffShort && e.type != kTiffLong) || !blockSlot(e, LXTiffTypeSize(e.type) * 2, at))
+            if (e.count != 2 || (e.type != kTiffShort && e.type != kTiffLong) || !slotOf(e, LXTiffTypeSize(e.type) * 2, at))
                 break;
             const std::uint32_t a = static_cast<std::uint16_t>(e.tag == 50719 ? header.m_cropX : header.m_cropWidth);
             const std::uint32_t b2 = static_cast<std::uint16_t>(e.tag == 50719 ? header.m_cropY : header.m_cropHeight);
             std::vector<std::uint8_t> b(e.type == kTiffShort ? 4 : 8);
             if (e.type == kTiffShort) {
-                put16(b.data(), a);
-                put16(b.data() + 2, b2);
+                LXPutTiff16(b.data(), a, big);
+                LXPutTiff16(b.data() + 2, b2, big);
             } else {
-                put32(b.data(), a);
-                put32(b.data() + 4, b2);
+                LXPutTiff32(b.data(), a, big);
+                LXPutTiff32(b.data() + 4, b2, big);
             }
-            changes.push_back({at, b});
+            edit.Put(at, b);
             break;
         }
         case 50728: {
-            if (!params || e.type != kTiffRational || !blockSlot(e, 24, at))
+            if (!params || e.type != kTiffRational || !slotOf(e, 24, at))
                 break;
             LXrational n[3] = {{100000, 100000}, {100000, 100000}, {100000, 100000}};
             double w[3];
@@ -459,21 +444,23 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
             }
             std::vector<std::uint8_t> b(24);
             for (int i = 0; i < 3; ++i) {
-                put32(&b[8 * i], n[i].numerator);
-                put32(&b[8 * i + 4], n[i].denominator);
+                LXPutTiff32(&b[8 * i], n[i].numerator, big);
+                LXPutTiff32(&b[8 * i + 4], n[i].denominator, big);
             }
-            changes.push_back({at, b});
+            edit.Put(at, b);
             break;
         }
         default: break;
         }
     }
-    if (tooSmall)
-        return CloseWith(LXFE_FILE_SIZE);  // nothing written: a record would overrun its slot
-    for (const Change& c : changes)
-        if (!WriteAt(c.position, c.bytes.data(), c.bytes.size()))
-            return CloseWith(LXFE_HEADER_WRITE);
-    return CloseWith(LXFE_OK, LXFE_HEADER_WRITE);
+    Close();
+    // A copy must read as the file it replaces does before it takes its place.
+    return LXApplyHeaderEdit(path, edit, [](const wxString& copy) {
+        LXheader back;
+        LXtiffReader reader(copy);
+        const LXFileError rc = reader.ReadHeader(back);
+        return rc == LXFE_OK || rc == LXFE_FOREIGN_DNG;
+    });
 }
 
 std::int64_t LXtiffReader::PictureDataEnd() const

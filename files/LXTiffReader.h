@@ -2,7 +2,7 @@
 // LXtiffReader: reads TIFF and DNG files, this system's and other programs' (little- and
 // big-endian, strips or lossless-JPEG tiles), into a picture header with its parameter record
 // (tag 37407) and files-and-folders settings (tag 37408), and reads their samples. UpdateHeader
-// rewrites, in place, the values that change after capture.
+// rewrites the values that change after capture (files/LXHeaderUpdate.h).
 //
 // Every offset, count and size taken from a file is checked against the file and against the
 // field it fills: texts and records are cut to their fields, a tile table smaller than the tile
@@ -49,9 +49,11 @@ public:
     LXFileError SampleLayoutCode() const;
 
     // Rewrites orientation, resolution, the two private records, the default crop and the
-    // white balance of an existing file in place. A value is written only into a slot of the
-    // file that holds it whole: when a slot is smaller (an older file's records), nothing at all
-    // is written and 47 is returned. 0, 1, 2, 3, 39, 40, 43 (a write failed), 47.
+    // white balance of an existing file through the safe header update (LXApplyHeaderEdit): in
+    // place when every value fits the slot the file holds for it; a private record larger than
+    // its old slot (an older file's) goes behind the file's end in a copy that replaces the file
+    // once its header reads back. Values without an entry are not added. 0; 1, 2, 3, 39, 40 of
+    // the directory; LXApplyHeaderEdit's codes. The file is unchanged on every failure.
     LXFileError UpdateHeader(const wxString& path, const LXheader& header);
 
     // Tiles are decoded on this many threads (0: all processors).

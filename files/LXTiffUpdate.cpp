@@ -8,7 +8,9 @@
 
 #include "records/LXFileSettings.h"
 #include "records/PMTRS_STX.h"
+#include "files/LXHeaderUpdate.h"
 #include "files/LXTagList.h"
+#include "files/LXTiffReader.h"
 
 void MakeOrientationEntry(std::uint8_t entry[12], int orientation, bool bigEndian)
 {
@@ -58,54 +60,33 @@ std::int64_t SizeOf(LXtiffFile& f)
 int SetTiffOrientation(const wxString& path, int orientation)
 {
     LXtiffFile f;
-    if (!f.Open(path, false, 2))
+    if (!f.Open(path, true, 0))
         return 2;
     const std::int64_t size = SizeOf(f);
     Directory d;
-    if (size < 8 || !ReadFirstDirectory(f, size, d)) {
-        f.CloseWith(LXFE_OK);
-        return 3;
-    }
-    const bool big = f.m_order == 2;
-    std::uint8_t entry[12];
-    MakeOrientationEntry(entry, orientation, big);
-    for (std::uint32_t i = 0; i < d.count; ++i)
-        if (f.Get16(&d.entries[12 * static_cast<std::size_t>(i)]) == 274) {
-            const bool ok = f.WriteAt(d.offset + 2 + 12 * static_cast<std::int64_t>(i), entry, 12);
-            return f.CloseWith(ok ? LXFE_OK : LXFE_HEADER_WRITE, LXFE_HEADER_WRITE) == LXFE_OK ? 0 : 4;
-        }
-
     std::uint8_t next[4];
-    if (!f.ReadAt(d.offset + 2 + 12 * static_cast<std::int64_t>(d.count), next, 4)) {
-        f.CloseWith(LXFE_OK);
+    const bool read = size >= 8 && ReadFirstDirectory(f, size, d) &&
+                      f.ReadAt(d.offset + 2 + 12 * static_cast<std::int64_t>(d.count), next, 4);
+    f.Close();
+    if (!read)
         return 3;
-    }
-    std::size_t at = 0;
-    while (at < d.count && f.Get16(&d.entries[12 * at]) <= 273)
-        ++at;
-    std::vector<std::uint8_t> dir;
-    const std::uint32_t n = d.count + 1;
-    dir.push_back(static_cast<std::uint8_t>(big ? n >> 8 : n));
-    dir.push_back(static_cast<std::uint8_t>(big ? n : n >> 8));
-    dir.insert(dir.end(), d.entries.begin(), d.entries.begin() + 12 * static_cast<std::ptrdiff_t>(at));
-    dir.insert(dir.end(), entry, entry + 12);
-    dir.insert(dir.end(), d.entries.begin() + 12 * static_cast<std::ptrdiff_t>(at), d.entries.end());
-    dir.insert(dir.end(), next, next + 4);
-    std::int64_t position = size;
-    bool ok = true;
-    if (position & 1) {
-        const std::uint8_t zero = 0;
-        ok = f.WriteAt(position, &zero, 1);
-        ++position;
-    }
-    if (position > INT32_MAX)
-        ok = false;
-    ok = ok && f.WriteAt(position, dir.data(), dir.size()) && std::fflush(f.m_file) == 0;
-    std::uint8_t pointer[4];
-    for (int i = 0; i < 4; ++i)
-        pointer[big ? 3 - i : i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(position) >> (8 * i));
-    ok = ok && f.WriteAt(4, pointer, 4);
-    return f.CloseWith(ok ? LXFE_OK : LXFE_HEADER_WRITE, LXFE_HEADER_WRITE) == LXFE_OK ? 1 : 4;
+    const bool big = f.m_order == 2;
+    std::vector<std::uint8_t> entry(12);
+    MakeOrientationEntry(entry.data(), orientation, big);
+    LXHeaderEdit edit(size);
+    std::uint32_t i = 0;
+    while (i < d.count && f.Get16(&d.entries[12 * static_cast<std::size_t>(i)]) != 274)
+        ++i;
+    if (i < d.count)
+        edit.Put(d.offset + 2 + 12 * static_cast<std::int64_t>(i), entry);
+    else
+        LXPlanNewDirectory(edit, d.entries, {entry}, next, big);  // a directory with one more entry
+    const LXFileError rc = LXApplyHeaderEdit(path, edit);
+    if (rc == LXFE_FILE_OPEN)
+        return 2;
+    if (rc != LXFE_OK)
+        return 4;
+    return edit.Grows() ? 1 : 0;
 }
 
 LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
@@ -113,7 +94,7 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
     if (!picture)
         return LXFE_FILE_BUFFER;
     const wxString path = wxString::FromUTF8(picture->m_path, strnlen(picture->m_path, sizeof(picture->m_path)));
-    if (!file.Open(path, false, 2))
+    if (!file.Open(path, true, 0))
         return LXFE_FILE_OPEN;
     const std::int64_t size = SizeOf(file);
     Directory d;
@@ -124,42 +105,61 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
         return file.CloseWith(LXFE_FILE_TYPE);
     if (file.Get16(head + 2) != 42)
         return file.CloseWith(LXFE_FILE_VERSION);
-    if (!ReadFirstDirectory(file, size, d))
+    std::uint8_t next[4];
+    if (!ReadFirstDirectory(file, size, d) || !file.ReadAt(d.offset + 2 + 12 * static_cast<std::int64_t>(d.count), next, 4))
         return file.CloseWith(LXFE_HEADER_READ);
+    file.Close();
 
-    // The slots of the two records: where they lie and how many bytes they hold.
-    std::int64_t paramAt = 0, settingsAt = 0;
-    std::uint64_t paramSlot = 0, settingsSlot = 0;
+    // The entries of the two records and their slots (none for a slot outside the file).
+    struct Slot {
+        std::int64_t entry = -1;
+        std::int64_t at = 0;
+        std::uint64_t bytes = 0;
+    } params, settings;
     for (std::uint32_t i = 0; i < d.count; ++i) {
         const std::uint8_t* e = &d.entries[12 * static_cast<std::size_t>(i)];
         const unsigned tag = file.Get16(e);
-        const std::uint64_t bytes = static_cast<std::uint64_t>(LXTiffTypeSize(file.Get16(e + 2))) * file.Get32(e + 4);
-        const std::int64_t at = bytes <= 4 ? d.offset + 2 + 12 * static_cast<std::int64_t>(i) + 8 : file.Get32(e + 8);
-        if (static_cast<std::uint64_t>(at) + bytes > static_cast<std::uint64_t>(size))
-            continue;  // a slot outside the file is no slot
-        if (tag == 37407) {
-            paramAt = at;
-            paramSlot = bytes;
-        } else if (tag == 37408) {
-            settingsAt = at;
-            settingsSlot = bytes;
-        }
+        if (tag != 37407 && tag != 37408)
+            continue;
+        Slot& slot = tag == 37407 ? params : settings;
+        slot.entry = d.offset + 2 + 12 * static_cast<std::int64_t>(i);
+        slot.bytes = static_cast<std::uint64_t>(LXTiffTypeSize(file.Get16(e + 2))) * file.Get32(e + 4);
+        slot.at = slot.bytes <= 4 ? slot.entry + 8 : file.Get32(e + 8);
+        if (slot.bytes <= 4 || static_cast<std::uint64_t>(slot.at) + slot.bytes > static_cast<std::uint64_t>(size))
+            slot.bytes = 0;
     }
     LXheader& header = picture->m_header;
-    const bool writeSettings = settingsAt > 0;
-    const bool writeParams = paramAt > 0 && header.m_params;
-    if ((writeSettings && settingsSlot < kLXfileSettingsSize) || (writeParams && paramSlot < kPmtrsRecordSize))
-        return file.CloseWith(LXFE_FILE_SIZE);  // an older file's smaller slot: left unchanged
-    bool ok = true;
-    if (writeSettings) {
-        header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
-        ok = file.WriteAt(settingsAt, &header.m_fileSettings, kLXfileSettingsSize);
+    const bool big = file.m_order == 2;
+    LXHeaderEdit edit(size);
+    if (settings.entry >= 0)
+        LXPlanRecord(edit, settings.entry, settings.at, settings.bytes, &header.m_fileSettings, kLXfileSettingsSize, big);
+    if (header.m_params && params.entry >= 0) {
+        LXPlanRecord(edit, params.entry, params.at, params.bytes, header.m_params, kPmtrsRecordSize, big);
+    } else if (header.m_params && wxFileName(path).GetExt().IsSameAs("zep", false)) {
+        // An older ".zep" file keeps its parameters in the maker's block behind the picture, which
+        // the record does not replace: the record gets its own entry in a new directory.
+        std::vector<std::uint8_t> entry(12);
+        const std::int64_t at = edit.Append(std::vector<std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(header.m_params),
+            reinterpret_cast<const std::uint8_t*>(header.m_params) + kPmtrsRecordSize));
+        LXPutTiff16(entry.data(), 37407, big);
+        LXPutTiff16(entry.data() + 2, 7, big);
+        LXPutTiff32(entry.data() + 4, static_cast<std::uint32_t>(kPmtrsRecordSize), big);
+        LXPutTiff32(entry.data() + 8, static_cast<std::uint32_t>(at), big);
+        LXPlanNewDirectory(edit, d.entries, {entry}, next, big);
+    } else if (header.m_params && !picture->IsPlainTiff()) {
+        return LXFE_FILE_TYPE;  // a raw file of another program: it has no place for the record
     }
-    if (ok && writeParams)
-        ok = file.WriteAt(paramAt, header.m_params, kPmtrsRecordSize);
-    const LXFileError rc = file.CloseWith(ok ? LXFE_OK : LXFE_HEADER_WRITE, LXFE_HEADER_WRITE);
+    const LXFileError rc = LXApplyHeaderEdit(path, edit, [](const wxString& copy) {
+        LXheader back;
+        LXtiffReader reader(copy);
+        const LXFileError read = reader.ReadHeader(back);
+        return read == LXFE_OK || read == LXFE_FOREIGN_DNG;
+    });
     if (rc != LXFE_OK)
         return rc;
+    if (settings.entry >= 0)
+        header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
     if (picture->IsPlainTiff()) {
         const int r = SetTiffOrientation(path, RotationToOrientation(header.m_orientation));
         if (r >= 2)

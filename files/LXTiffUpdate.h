@@ -1,7 +1,8 @@
 #pragma once
-// In-place updates of saved pictures: the parameter record and the files-and-folders settings
-// written back over their old copies (UpdateZephParam), and the orientation of a plain TIFF
-// (SetTiffOrientation). Nothing is ever written past the slot the file holds for a value.
+// Updates of saved pictures: the parameter record and the files-and-folders settings written
+// back over their old copies (UpdateZephParam), and the orientation of a plain TIFF
+// (SetTiffOrientation). Both go through the safe header update (files/LXHeaderUpdate.h): in place
+// when the value fits its slot, through a copy that replaces the file when it needs more room.
 
 #include <cstdint>
 
@@ -16,12 +17,15 @@ void MakeOrientationEntry(std::uint8_t entry[12], int orientation, bool bigEndia
 
 // Sets the TIFF Orientation (1 to 8) of the file's first directory: 0 the entry was rewritten in
 // place; 1 the directory had none and was written anew, with the entry, at the end of the
-// file; 2 the file cannot be opened; 3 not a TIFF or an unusable directory (nothing written);
-// 4 a write failed.
+// file (in a copy that replaced it); 2 the file cannot be opened, or is read-only; 3 not a TIFF
+// or an unusable directory; 4 a write failed. The file is unchanged on every failure.
 int SetTiffOrientation(const wxString& path, int orientation);
 
 // Writes the picture's PMTRS_STX and LXfileSettings over their copies in its file (tags 37407
-// and 37408), and for a plain TIFF its orientation. 0; 6 for no picture; the reader's code when
-// the file's directory cannot be read; 39; 43 when a write fails; 47 when the file's slot for a
-// record is smaller than the record (an older file): then nothing is written.
+// and 37408), and for a plain TIFF its orientation (a failure there is only logged, as a
+// warning). A record larger than its old slot (an older file's), and the parameter record of an
+// older ".zep" file that has no entry for it, go behind the file's end through a copy. 0; 6 for
+// no picture; 1, 2, 40 when the file's directory cannot be read; 1 as well for a raw file of
+// another program (no record entry); LXApplyHeaderEdit's codes. On failure the file and the
+// picture's records are as they were; the settings size becomes the record's only on success.
 LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture);

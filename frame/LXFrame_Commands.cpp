@@ -17,6 +17,7 @@
 #include "dialogs/lxUpdateDialog.h"
 #include "files/LXFile.h"
 #include "frame/LXFrame.h"
+#include "tools/LXImageCrop.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -89,8 +90,9 @@ void LXFrame::OnOption(wxCommandEvent& event)
             move(m_resolutionUnitsMenu, 10285 + app.m_resolutionUnit, id);
             app.m_resolutionUnit = static_cast<std::int16_t>(id - 10285);
         }
-        if (m_shownPanel == kCropPanel)
-            SetStatusField(8, "Crop panel controls: not yet supported");
+        if (m_horizWindow != nullptr)
+            if (auto* crop = dynamic_cast<LXImageCrop*>(m_horizWindow->m_cropPanel))
+                crop->FillControls();
     } else if (id >= 10290 && id <= 10294) {
         move(m_gridSizeMenu, 10290 + app.m_gridSizeIndex, id);
         app.m_gridSizeIndex = static_cast<std::int16_t>(id - 10290);

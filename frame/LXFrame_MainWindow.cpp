@@ -3,6 +3,7 @@
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
 #include "frame/lxHorizWindow.h"
+#include "tools/LXImageCrop.h"
 #include "viewer/lxViewWindow.h"
 
 LXMainWindow* LXApp::MainWindow() const
@@ -17,7 +18,11 @@ LXFrame* LXCreateMainWindow(const wxSize& size)
 
 void LXFrame::ReloadCaptureBar()
 {
-    if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr) {
+    if (m_horizWindow == nullptr)
+        return;
+    if (auto* crop = dynamic_cast<LXImageCrop*>(m_horizWindow->m_cropPanel)) {
+        crop->UpdateFromPicture();
+    } else if (m_horizWindow->CaptureBar() != nullptr) {
         wxCommandEvent take(wxEVT_MENU, 10208);
         m_horizWindow->OnBarButton(take);
     }

@@ -74,7 +74,7 @@ public:
 
     // ---- Life (LXHorzZeph.cpp) ---------------------------------------------------------------
     // Takes the active capture set, builds the controls and fills them. Returns true.
-    bool Open();
+    bool Open() override;
     void CreateControls();
     // Deletes every control and clears its pointer (the stopwatch text first).
     void DestroyControls();

@@ -5,6 +5,7 @@
 #include "app/LXFrameIds.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
+#include "tools/LXImageCrop.h"
 #include "tools/LXImageParent.h"
 #include "viewer/lxViewWindow.h"
 
@@ -41,6 +42,13 @@ lxHorizWindow::~lxHorizWindow()
     m_cropPanel = m_graphicPanel = m_rangePanel = nullptr;
 }
 
+void lxHorizWindow::RemoveToolPanel(LXImageParent* panel)
+{
+    // The controls go out of sight now; they are deleted with the panel.
+    panel->ShowControls(false);
+    RemovePanel(panel);
+}
+
 void lxHorizWindow::RemovePanel(wxEvtHandler* panel)
 {
     // Only a handler that is on the chain is taken off it: a bar whose Open failed was never
@@ -57,11 +65,31 @@ void lxHorizWindow::RemovePanel(wxEvtHandler* panel)
         delete panel;
 }
 
+LXImageParent* lxHorizWindow::MakeToolPanel(int id)
+{
+    LXimage* image = &wxGetApp().m_displayImage;
+    if (LXImageParent* panel = LXMakeToolPanelFromFactory(id, this, image))
+        return panel;
+    switch (id) {
+    case LXId::kRangePanel:
+        return new LXToolPanelPending(this, image, "Range");
+
+    case LXId::kCropPanel:
+        return new LXImageCrop(this, nullptr, image);
+
+    case LXId::kGraphicPanel:
+        return new LXToolPanelPending(this, image, "Graphic");
+
+    default:
+        return nullptr;
+    }
+}
+
 bool lxHorizWindow::OpenToolPanel(LXImageParent*& slot, int id)
 {
-    static const char* const kTitles[] = {"Range", "Crop", "Graphic"};
-    const char* title = id == LXId::kRangePanel ? kTitles[0] : id == LXId::kCropPanel ? kTitles[1] : kTitles[2];
-    auto* panel = new LXToolPanelPending(this, &wxGetApp().m_displayImage, title);
+    LXImageParent* panel = MakeToolPanel(id);
+    if (panel == nullptr)
+        return false;
     slot = panel;
     PushEventHandler(panel);
     if (panel->Open())
@@ -124,21 +152,22 @@ void lxHorizWindow::HidePanel(int id)
         break;
     case LXId::kRangePanel:
         if (m_rangePanel != nullptr) {
-            RemovePanel(m_rangePanel);
+            RemoveToolPanel(m_rangePanel);
             m_rangePanel = nullptr;
             AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10245));
         }
         break;
     case LXId::kCropPanel:
         if (m_cropPanel != nullptr) {
-            RemovePanel(m_cropPanel);
+            RemoveToolPanel(m_cropPanel);
             m_cropPanel = nullptr;
             wxGetApp().m_cropShown = 0;
+            wxGetApp().m_panelClosing = 0;
         }
         break;
     case LXId::kGraphicPanel:
         if (m_graphicPanel != nullptr) {
-            RemovePanel(m_graphicPanel);
+            RemoveToolPanel(m_graphicPanel);
             m_graphicPanel = nullptr;
         }
         break;

@@ -45,6 +45,10 @@ private:
     // Pops panel off the pane when it is on the chain, and deletes it once the current event
     // has been dealt with (a panel may be hidden from inside its own dispatch).
     void RemovePanel(wxEvtHandler* panel);
+    // The same for a tool panel, whose controls are hidden at once.
+    void RemoveToolPanel(LXImageParent* panel);
+    // The panel of a command id: a test's panel when one is installed, else the program's.
+    LXImageParent* MakeToolPanel(int id);
     // Pushes a tool panel and opens it; false (the frame restores the previous panel) when
     // it cannot open.
     bool OpenToolPanel(LXImageParent*& slot, int id);

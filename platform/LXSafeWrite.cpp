@@ -384,6 +384,11 @@ wxString LXSetAsideBadFile(const wxString& path)
     return wxString();
 }
 
+int LXInjectedWriteError(const wxString& path)
+{
+    return InjectedError(path);
+}
+
 void LXSetWriteFaultInjector(std::function<int(const wxString& path)> injector)
 {
     std::lock_guard<std::mutex> lock(g_injectorLock);

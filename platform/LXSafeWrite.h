@@ -97,6 +97,9 @@ int LXRemoveWriteLeftovers(const wxString& folder, bool recursive);
 // a nonzero errno (ENOSPC, EIO) makes the commit fail with it as if the disk had said so. An
 // empty function removes it.
 void LXSetWriteFaultInjector(std::function<int(const wxString& path)> injector);
+// What the injector above says of path (0 without one): writers that change a file in place ask
+// it before each write, so that tests can make a write fail part-way.
+int LXInjectedWriteError(const wxString& path);
 
 // Renames path to "<path>.bad", or, when an earlier file of that name is kept, to the first free
 // "<path>.bad1", "<path>.bad2", ...; an earlier kept file is never replaced. Returns the new

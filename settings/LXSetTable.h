@@ -178,6 +178,20 @@ public:
         m_items.insert(m_items.begin() + after + 1, std::move(rec));
     }
 
+    // Takes record `from` out of the list and inserts it just before record `before`, so that it
+    // ends up at `before`'s former index. Nothing when either index is out of range, when they
+    // are equal, or when `from` already stands just before `before`. The set editors place a
+    // new set with it.
+    void MoveBefore(Index before, Index from)
+    {
+        if (!InRange(before) || !InRange(from) || before == from || from + 1 == before)
+            return;
+        auto rec = std::move(m_items[static_cast<std::size_t>(from)]);
+        m_items.erase(m_items.begin() + from);
+        const Index at = from < before ? static_cast<Index>(before - 1) : before;
+        m_items.insert(m_items.begin() + at, std::move(rec));
+    }
+
     // Index of the first record whose current flag is non-zero; 0 when none.
     Index CurrentIndex() const
     {

@@ -217,9 +217,14 @@ lxPictHoriz::~lxPictHoriz()
 
 void lxPictHoriz::Pop(LXImageParent* tool)
 {
-    // Only a pushed handler is popped (a panel whose Open failed was never pushed).
-    if (GetEventHandler() == tool)
-        PopEventHandler(false);
+    // The tool is taken off the chain wherever it stands on it (a handler pushed after it stays);
+    // a tool whose Open failed was never pushed, and then the chain is left as it is.
+    for (wxEvtHandler* h = GetEventHandler(); h != nullptr && h != this; h = h->GetNextHandler()) {
+        if (h == tool) {
+            RemoveEventHandler(tool);
+            return;
+        }
+    }
 }
 
 void lxPictHoriz::OpenTool(int toolId)

@@ -115,6 +115,7 @@ public:
 
     // The crop tool panel while it is shown (it registers itself), else null.
     void SetCropTool(LXCropBoxTool* tool) { m_cropTool = tool; }
+    LXCropBoxTool* CropTool() const { return m_cropTool; }
     // The rendered view (for the tests and the benchmark).
     const wxBitmap& Rendered() const { return m_bitmap; }
 

@@ -307,23 +307,36 @@ TEST_F(TiffReaderTest, UpdateHeaderChangesOnlyItsValues)
 
 TEST_F(TiffReaderTest, UpdateNeverOverrunsASmallerSlot)
 {
-    // A file whose 37408 slot is the older 1,086-byte block: nothing is written.
+    // A file whose 37408 slot is the older 1,086-byte block: the record goes behind the file,
+    // and nothing is written past the old slot's end.
     Picture pic(64, 32);
     const wxString path = TempPath("old.dng");
     ASSERT_EQ(pic.Write(path), LXFE_OK);
     std::vector<std::uint8_t> bytes = LXReadWholeFile(path);
     LXTestTiff t;
     ASSERT_TRUE(t.Parse(bytes));
-    const std::size_t entry = 10 + 12 * static_cast<std::size_t>(std::find_if(t.tags.begin(), t.tags.end(),
-                                                           [](const LXTestTag& e) { return e.tag == 37408; }) - t.tags.begin());
+    const std::size_t index = static_cast<std::size_t>(std::find_if(t.tags.begin(), t.tags.end(),
+                                                         [](const LXTestTag& e) { return e.tag == 37408; }) - t.tags.begin());
+    const std::size_t entry = 10 + 12 * index;
+    const std::size_t slot = t.tags[index].valuePosition;
     bytes[entry + 4] = 1086 & 0xFF;
     bytes[entry + 5] = 1086 >> 8;
     LXWriteWholeFile(path, bytes);
     Picture changed(64, 32);
     changed.header.m_orientation = 4;
+    std::memset(&changed.header.m_fileSettings, 'z', 2000);
     LXtiffReader updater(path);
-    EXPECT_EQ(updater.UpdateHeader(path, changed.header), LXFE_FILE_SIZE);
-    EXPECT_EQ(LXReadWholeFile(path), bytes);
+    EXPECT_EQ(updater.UpdateHeader(path, changed.header), LXFE_OK);
+    const std::vector<std::uint8_t> after = LXReadWholeFile(path);
+    ASSERT_GT(after.size(), bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(slot), bytes.begin() + static_cast<std::ptrdiff_t>(slot + 1086),
+                           after.begin() + static_cast<std::ptrdiff_t>(slot)));
+    EXPECT_TRUE(std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(slot + 1086), bytes.end(),
+                           after.begin() + static_cast<std::ptrdiff_t>(slot + 1086)));
+    LXheader back;
+    LXtiffReader reader(path);
+    ASSERT_EQ(reader.ReadHeader(back), LXFE_OK);
+    EXPECT_EQ(reinterpret_cast<const char*>(&back.m_fileSettings)[1999], 'z');
 }
 
 TEST(OldFileSettings, ConvertedByTheTable)

@@ -181,7 +181,7 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
     EXPECT_EQ(LXBytesOf(h.m_fileSettings)[200], 0x42);
     EXPECT_EQ(UpdateZephParam(f, nullptr), LXFE_FILE_BUFFER);
 
-    // An older file whose 37408 slot holds 1,086 bytes: left unchanged.
+    // An older file whose 37408 slot holds 1,086 bytes: the record goes behind the file.
     std::vector<std::uint8_t> bytes = LXReadWholeFile(path);
     LXTestTiff t;
     ASSERT_TRUE(t.Parse(bytes));
@@ -192,8 +192,12 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
     bytes[10 + 12 * index + 5] = 1086 >> 8;
     LXWriteWholeFile(path, bytes);
     LXBytesOf(raw.picture.m_header.m_fileSettings)[200] = 0x43;
-    EXPECT_EQ(UpdateZephParam(f, &raw.picture), LXFE_FILE_SIZE);
-    EXPECT_EQ(LXReadWholeFile(path), bytes);
+    ASSERT_EQ(UpdateZephParam(f, &raw.picture), LXFE_OK);
+    EXPECT_GT(LXReadWholeFile(path).size(), bytes.size());
+    LXheader grown;
+    LXtiffReader again(path);
+    ASSERT_EQ(again.ReadHeader(grown), LXFE_OK);
+    EXPECT_EQ(LXBytesOf(grown.m_fileSettings)[200], 0x43);
 }
 
 // The tags of the lines that differ between two tiffdump listings of a file (-1 for a line

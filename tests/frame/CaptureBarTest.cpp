@@ -161,7 +161,8 @@ TEST_F(CaptureBarTest, ACropPanelOverTheBarLeavesOneHandlerThenTheBarAgain)
     for (int id : {10393, 10395, 10385}) {
         m_frame->ShowHorizPanel(id);
         Drain();
-        // The stand-in panel failed to open and was taken off again: the bar is back, alone.
+        // The panel failed to open (the crop panel: no picture and no camera to crop for; the
+        // others are not built yet) and was taken off again: the bar is back, alone.
         EXPECT_NE(Bar(), nullptr) << id;
         EXPECT_EQ(Pane()->GetEventHandler(), Bar()) << id;
         EXPECT_EQ(Bar()->GetNextHandler(), Pane()) << id;
@@ -170,7 +171,9 @@ TEST_F(CaptureBarTest, ACropPanelOverTheBarLeavesOneHandlerThenTheBarAgain)
         EXPECT_EQ(Pane()->m_rangePanel, nullptr);
         EXPECT_EQ(m_frame->m_shownPanel, 10058) << id;
         EXPECT_EQ(m_frame->m_previousPanel, id) << id;
-        EXPECT_TRUE(status.Contains("not yet supported")) << id;
+        if (id != 10393) {
+            EXPECT_TRUE(status.Contains("not yet supported")) << id;
+        }
         wxTheApp->ProcessIdle();
     }
     // Hiding the range panel sent the view back to all channels.

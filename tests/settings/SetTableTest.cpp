@@ -133,13 +133,15 @@ TEST_F(SetFilesTest, TrailingPartialRecordsAreIgnoredAndEmptyFilesLoadEmpty)
 namespace {
 
 // A sharpen table of n records named "0", "1", ... (not written).
-void FillNamed(LXSharpenSetList& t, int n)
+template <class Table>
+void FillNamed(Table& t, int n)
 {
     for (int i = 0; i < n; ++i)
         LXStoreNarrow(t.AppendNew()->name, wxString::Format("%d", i));
 }
 
-std::string Names(LXSharpenSetList& t)
+template <class Table>
+std::string Names(Table& t)
 {
     std::string s;
     for (std::int16_t i = 0; i < t.Count(); ++i)
@@ -201,6 +203,32 @@ TEST_F(SetFilesTest, MovePlacesARecordDirectlyAfterAnother)
         LXSharpenSetList t(m_prefs);
         FillNamed(t, 5);
         t.Move(c.from, c.to);
+        EXPECT_EQ(Names(t), c.after);
+    }
+}
+
+TEST_F(SetFilesTest, MoveBeforePlacesARecordDirectlyInFrontOfAnother)
+{
+    struct Case {
+        std::int16_t before, from;
+        const char* after;
+    };
+    const Case cases[] = {
+        {0, 4, "40123"},  // the last record to the very front, which Move cannot do
+        {2, 4, "01423"},  // takes the former index of the record it goes before
+        {3, 0, "12034"},  // forward: directly in front of the former record 3
+        {4, 3, "01234"},  // already directly in front
+        {4, 4, "01234"},
+        {5, 0, "01234"},
+        {0, 5, "01234"},
+        {-1, 2, "01234"},
+        {2, -1, "01234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "MoveBefore(" << c.before << ", " << c.from << ")");
+        LXGraphicSetList t(m_prefs);
+        FillNamed(t, 5);
+        t.MoveBefore(c.before, c.from);
         EXPECT_EQ(Names(t), c.after);
     }
 }

@@ -389,3 +389,32 @@ TEST_F(PictWindowTest, AReleasedImageIsNeitherDrawnNorRead)
     const wxImage drawn = pane->m_offscreen.ConvertToImage();
     EXPECT_EQ(drawn.GetRed(150, 100), 225);
 }
+
+TEST_F(PictWindowTest, ClosingAToolTakesItOffTheChainWhereverItStandsAndItsExitClosesTheWindow)
+{
+    LXSetImageToolFactory([](int, wxWindow* host, LXpicture* p, LXheader* h, LXimage* i, int r) -> LXPictTool* {
+        return new SharpDouble(host, p, h, i, r);
+    });
+    lxPictFrame* frame = Open(64, 48, false);
+    frame->SwitchTool(10392);
+    LXImageSharp* tool = frame->m_toolPane->m_sharpen;
+    ASSERT_NE(tool, nullptr);
+    // Something else pushed over the tool (a handler of another part of the program) stays when
+    // the tool goes; the tool itself is no longer on the chain.
+    wxEvtHandler over;
+    frame->m_toolPane->PushEventHandler(&over);
+    frame->SwitchTool(10392);
+    EXPECT_EQ(frame->m_toolPane->m_sharpen, nullptr);
+    EXPECT_EQ(frame->m_toolPane->GetEventHandler(), &over);
+    EXPECT_EQ(over.GetNextHandler(), frame->m_toolPane) << "the closed tool is off the chain";
+    frame->m_toolPane->RemoveEventHandler(&over);
+
+    // A tool ends its window through the exit command, which runs after the tool's call.
+    frame->SwitchTool(10392);
+    ASSERT_NE(frame->m_toolPane->m_sharpen, nullptr);
+    frame->m_toolPane->m_sharpen->PostExit();
+    EXPECT_EQ(wxGetApp().PictureWindowCount(), 1);
+    Drain();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(wxGetApp().PictureWindowCount(), 0);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The one way header values of a saved picture are changed after it was written.
+//
+// An update is planned first (LXHeaderEdit): the bytes that go over slots the file already holds,
+// and the blocks that need room the file does not have (a record larger than its old slot, a
+// directory that gains an entry). Then LXApplyHeaderEdit carries it out:
+//
+// - When every change fits its slot, the bytes are written in place (same size, same place, the
+//   file keeps its inode), flushed to the disk (fdatasync) and read back. When a write fails
+//   part-way, or what is read back differs, the old bytes are put back and flushed: the file is
+//   as it was.
+// - When the update needs more room, the file is copied beside itself (a reflink where the file
+//   system offers one, else copy_file_range), the changes are written into the copy, which is
+//   read back and compared with the file and the changes, flushed, and renamed over the file
+//   (LXReplacementFile). Any failure removes the copy and leaves the file untouched.
+//
+// Nothing here touches a picture record: callers change their records in memory only after the
+// update succeeded.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "files/LXFileError.h"
+
+class LXHeaderEdit {
+public:
+    // fileSize is the size of the file the plan was made from; the update refuses a file whose
+    // size changed since.
+    explicit LXHeaderEdit(std::int64_t fileSize) : m_fileSize(fileSize) {}
+
+    // Bytes to go over bytes the file holds at position (the whole range lies in the file).
+    void Put(std::int64_t position, std::vector<std::uint8_t> bytes);
+    // A block the file does not have room for: it goes behind the end of the file (and behind the
+    // blocks appended before it), at an even position, which is returned.
+    std::int64_t Append(std::vector<std::uint8_t> bytes);
+
+    bool Empty() const { return m_writes.empty(); }
+    // True when the update needs room beyond the file's end (the copy route).
+    bool Grows() const { return m_end > m_fileSize; }
+    std::int64_t FileSize() const { return m_fileSize; }
+    // The size of the file after the update.
+    std::int64_t NewSize() const { return m_end; }
+
+    struct Write {
+        std::int64_t position;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Write>& Writes() const { return m_writes; }
+
+private:
+    std::int64_t m_fileSize;
+    std::int64_t m_end = m_fileSize;
+    std::vector<Write> m_writes;
+};
+
+// Carries the plan out on the file at path, as described above. check, when given, is asked
+// with the name of the finished copy before it replaces the file (the copy route only; callers
+// read their header back from it); false refuses the copy.
+//
+// 0; 39 the file cannot be opened for writing (missing, or read-only: the user protected it);
+// 40 the file's size is no longer the planned one, or its old bytes cannot be read; 43 a write,
+// a flush, the read-back, the check or the rename failed; 46 the disk has no room for the copy;
+// 47 the updated file would pass the 4 GB that TIFF offsets reach.
+// On every failure the file is byte for byte as it was and no temporary file is left.
+LXFileError LXApplyHeaderEdit(const wxString& path, const LXHeaderEdit& edit,
+                              const std::function<bool(const wxString& copyPath)>& check = {});
+
+// Bytes of a 16- and 32-bit value in a TIFF file's byte order (bigEndian for "MM").
+void LXPutTiff16(std::uint8_t* p, std::uint32_t v, bool bigEndian);
+void LXPutTiff32(std::uint8_t* p, std::uint32_t v, bool bigEndian);
+
+// Plans a private record (tags 37407, 37408: bytes of type UNDEFINED) into the file: over its old
+// slot (slotPosition, slotBytes) when the slot holds it whole, else appended behind the file with
+// the entry at entryPosition pointed at it (type UNDEFINED, count the record's size). Returns
+// true when the record needs the room.
+bool LXPlanRecord(LXHeaderEdit& edit, std::int64_t entryPosition, std::int64_t slotPosition, std::uint64_t slotBytes,
+                  const void* record, std::size_t size, bool bigEndian);
+
+// Plans a new first directory: the old directory's entries (12 bytes each, as stored) with the
+// added entries (each before the first old entry of a higher tag), and the old next-directory
+// offset, appended behind the file; the file header's pointer (byte 4) is set to it. Blocks the
+// added entries point at are appended before (LXHeaderEdit::Append). The old directory stays in
+// the file unreferenced; no value of another entry moves.
+void LXPlanNewDirectory(LXHeaderEdit& edit, const std::vector<std::uint8_t>& entries,
+                        std::vector<std::vector<std::uint8_t>> added, const std::uint8_t next[4], bool bigEndian);

@@ -1,0 +1,145 @@
+#include "settings/LXSetEditor.h"
+
+#include <algorithm>
+
+#include <wx/window.h>
+
+#include "platform/LXUserDialogs.h"
+#include "settings/lxSetCopy.h"
+#include "settings/lxSetName.h"
+
+namespace {
+
+// The longest set name the editors keep (the 32-byte name fields).
+constexpr int kMaxNameLength = 31;
+
+wxArrayString AllNames(const LXNamedSets& sets)
+{
+    wxArrayString names;
+    for (int i = 0; i < sets.Count(); ++i)
+        names.push_back(sets.Name(i));
+    return names;
+}
+
+// Writes the table; a file that cannot be written is named, and the change stays in memory.
+void WriteSets(const LXSetEditorSpec& spec, LXNamedSets& sets)
+{
+    if (sets.Write())
+        return;
+    LXMessageBox("The sets could not be saved to\n" + sets.Path() + "\nThe change is kept until the program ends.",
+                 spec.dialogTitle, wxOK | wxICON_ERROR, spec.window);
+}
+
+// Saves the tool's values under a new name (step "Save As"); returns the new current set.
+int SaveAs(const LXSetNameAnswer& answer, LXNamedSets& sets)
+{
+    if (answer.existing >= 1 && answer.existing < sets.Count()) {
+        // The set of that name keeps its place.
+        const int n = answer.existing;
+        sets.SetName(n, answer.name);
+        sets.ClearFixed(n);
+        sets.StoreValues(n);
+        return n;
+    }
+    const int countBefore = sets.Count();
+    const int added = sets.AppendNew();
+    sets.SetName(added, answer.name);
+    sets.ClearFixed(added);
+    sets.StoreValues(added);
+    if (countBefore == 0)
+        return added;
+    const int position = std::clamp(answer.position, 0, countBefore - 1);
+    // Before the chosen set it takes that set's index; after it, it goes in front of the set
+    // that follows (and stays last when the chosen set was the last one).
+    const int before = answer.after ? position + 1 : position;
+    sets.MoveBefore(before, added);
+    return before;
+}
+
+}  // namespace
+
+int LXSetEditMenu(wxWindow* window, const wxPoint& at, const wxString& title, const LXSetMenuSwitches& offer)
+{
+    lxSetEdit menu(title);
+    menu.m_canRename = offer.rename ? 1 : 0;
+    menu.m_canSaveAs = offer.saveAs ? 1 : 0;
+    menu.m_canDelete = offer.remove ? 1 : 0;
+    menu.m_canCopy = offer.copy ? 1 : 0;
+    menu.AppendItems();
+    const int chosen = LXPopupMenu(window, menu, at);
+    return chosen >= kLXSetRename && chosen <= kLXSetCopy ? chosen : 0;
+}
+
+LXSetNameAnswer LXAskSetName(wxWindow* parent, const wxString& title, int command, const wxString& name, int index,
+                             int fixed, const wxArrayString& names)
+{
+    LXSetNameAnswer answer;
+    lxSetName dialog(parent, title, command, false);
+    if (!dialog.Setup(name, kMaxNameLength, static_cast<std::int16_t>(index), static_cast<std::int16_t>(fixed), names))
+        return answer;
+    answer.accepted = dialog.ShowModal() == wxID_OK;
+    answer.name = dialog.m_newName;
+    answer.position = dialog.m_position;
+    answer.after = dialog.m_after;
+    answer.existing = command == kLXSetSaveAs ? dialog.m_existingIndex : -1;
+    answer.confirmed = command == kLXSetDelete && answer.accepted ? dialog.m_deleteIndex : -1;
+    return answer;
+}
+
+int LXAskSetCopy(wxWindow* parent, const wxString& title, const wxArrayString& names)
+{
+    lxSetCopy dialog(parent, title);
+    if (!dialog.Setup(names))
+        return -1;
+    if (dialog.ShowModal() != wxID_OK)
+        return -1;
+    return dialog.m_selection;
+}
+
+int LXEditNamedSets(const LXSetEditorSpec& spec, LXNamedSets& sets, int& current)
+{
+    const int command = LXSetEditMenu(spec.window, spec.at, spec.menuTitle, spec.offer);
+    if (command != kLXSetRename && command != kLXSetSaveAs && command != kLXSetDelete)
+        return 0;
+    if (sets.Count() == 0 && command != kLXSetSaveAs)
+        return 0;
+    const LXSetNameAnswer answer = LXAskSetName(spec.window, spec.dialogTitle, command, sets.Name(current), current,
+                                                sets.Fixed(current), AllNames(sets));
+    if (!answer.accepted)
+        return 0;
+
+    switch (command) {
+    case kLXSetSaveAs:
+        if (answer.name.empty()) {
+            LXMessageBox("A set needs a name.", spec.dialogTitle, wxOK | wxICON_INFORMATION, spec.window);
+            return 0;
+        }
+        current = SaveAs(answer, sets);
+        sets.SetCurrent(current);
+        WriteSets(spec, sets);
+        break;
+    case kLXSetRename:
+        sets.SetName(current, answer.name);
+        sets.StoreValues(current);
+        WriteSets(spec, sets);
+        break;
+    case kLXSetDelete: {
+        // The set whose name was confirmed goes, whichever set is current.
+        int removed = answer.confirmed;
+        if (removed < 1 || removed >= sets.Count())
+            return 0;
+        const int removedAt = removed;
+        sets.Remove(removed);
+        if (removedAt == current)
+            current = removed;  // the set that followed, or the new last one
+        else if (removedAt < current)
+            --current;
+        WriteSets(spec, sets);
+        sets.SetCurrent(current);
+        break;
+    }
+    default:
+        return 0;
+    }
+    return command;
+}
