@@ -2125,7 +2125,8 @@ void lxSFFDialog::BuildWavelengthsFromPictures()
         m_wavelengthCount = std::max(m_wavelengthCount, band);
         const wxString lighting = LXLoadNarrow(picture->m_header.m_exif.m_exifSpectralLighting);
         wxString lightingText;
-        if (!lighting.empty())
+        // A raw file without lighting holds blanks in its place: that is no lighting either.
+        if (!wxString(lighting).Trim().empty())
             lightingText = lighting.BeforeFirst(',') + ")";
         wxString name = LXLoadNarrow(picture->m_fileName);
         if (name.Contains("."))

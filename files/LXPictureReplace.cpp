@@ -39,7 +39,9 @@ bool ReadsBack(const wxString& temporary, const LXreplaceCheck& check)
                                       static_cast<std::size_t>(std::max<int>(want.m_height, 0)) *
                                       static_cast<std::size_t>(std::max<int>(want.m_samplesPerPixel, 1)) *
                                       static_cast<std::size_t>(std::max<int>(want.m_bytesPerSample, 1));
-            if (image.m_pixels == nullptr || static_cast<std::size_t>(std::max(image.m_pixelBytes, 0)) < bytes ||
+            // The image record is packed: its byte count is read by value, never bound to a reference.
+            const std::int32_t pixelBytes = image.m_pixelBytes;
+            if (image.m_pixels == nullptr || static_cast<std::size_t>(std::max(pixelBytes, std::int32_t{0})) < bytes ||
                 std::memcmp(image.m_pixels, check.samples, bytes) != 0)
                 return false;
         }

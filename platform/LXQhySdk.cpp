@@ -1,6 +1,7 @@
 #include "platform/LXQhySdk.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -11,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "platform/LXSimSwitches.h"
+#include "platform/LXZpdevSim.h"
 
 namespace {
 
@@ -143,17 +145,18 @@ struct Noise {
     }
 };
 
-// A single frame: a diagonal ramp over a dark level that grows with the exposure, with noise.
+// A single frame: the scene (LXQhySimSceneLevel) with up to 63 levels of noise on top.
 void FillSingleFrame(std::uint8_t* data, std::uint32_t width, std::uint32_t height, std::uint32_t channels, int bits,
                      double exposureUs, std::uint64_t seed)
 {
     Noise noise(seed);
-    const std::uint32_t dark = 300 + static_cast<std::uint32_t>(std::min(exposureUs / 1000.0, 2000.0) / 10.0);
     const std::uint32_t maxValue = bits == 8 ? 255u : 65535u;
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x)
             for (std::uint32_t c = 0; c < channels; ++c) {
-                std::uint32_t v = dark + ((x * 37 + y * 53 + c * 211) % 4000) * 8 + (noise.Next() & 63);
+                std::uint32_t v = LXQhySimSceneLevel(x, y, width, height, channels == 3 ? static_cast<int>(c) : -1,
+                                                     exposureUs) +
+                                  (noise.Next() & 63);
                 if (bits == 8)
                     v >>= 8;
                 v = std::min(v, maxValue);
@@ -699,4 +702,17 @@ LXQhyDevice LXQhySimulatedDevice(const std::string& id)
         d.height = 2000;
     }
     return d;
+}
+
+std::uint32_t LXQhySimSceneLevel(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height, int channel,
+                                 double exposureUs)
+{
+    const double ms = std::clamp(exposureUs / 1000.0, 0.0, 2000.0);
+    const double dark = 300.0 + std::floor(ms / 10.0);
+    const std::array<double, 3> rgb =
+        LXZpSimChartColour(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
+    const double colour = channel >= 0 && channel < 3 ? rgb[static_cast<std::size_t>(channel)]
+                                                      : 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+    const double level = dark + colour * kLXQhySimWhite * ms / 100.0;
+    return static_cast<std::uint32_t>(std::min(65535.0, std::round(level)));
 }

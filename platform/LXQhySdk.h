@@ -137,6 +137,16 @@ int LXQhyLogLevel();
 int LXQhyInitCount();
 int LXQhyReleaseCount();
 
+// The scene a simulated camera's single frames show, without their noise (0 to 63 levels added
+// on top, from the frame's own seed): the chart of the simulated camera backs
+// (LXZpSimChartColour) spread over the frame, its luminance for a grey camera (channel -1) or
+// one of its colours (0 red, 1 green, 2 blue), white reaching kLXQhySimWhite levels above the
+// dark level in 100 ms; the dark level is 300 and grows by a level every 10 ms of exposure (up
+// to 2 s). 16-bit levels, clipped at 65535; 8-bit frames carry the top byte.
+constexpr double kLXQhySimWhite = 20000.0;
+std::uint32_t LXQhySimSceneLevel(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height, int channel,
+                                 double exposureUs);
+
 // The description of the simulated camera that LORVEX_QHY_SIM attaches for an id: the sensor of
 // its model (QHY600M: 9576 x 6388 grey; QHY268C: 6280 x 4210 colour; others 3000 x 2000 grey),
 // 16 bits, binning 1 to 4.

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "platform/LXDeviceClock.h"
@@ -373,6 +376,7 @@ using RenderHold = std::optional<LXDeviceClockHold>;
 
 // Makes the frame of a job that has finished its exposure and hands it over (lock not held;
 // the job is in L.inFlight).
+void NoteFrame(const LXZpSimFrameShape& shape);
 void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, int fail)
 {
     RenderHold hold(std::in_place);
@@ -395,6 +399,8 @@ void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSh
     }
     const bool silent = L.silent;
     lk.unlock();
+    if (!frame.empty())
+        NoteFrame(shape);
 
     zpCaptureRequest& r = *job->request;
     if (!frame.empty()) {
@@ -1228,4 +1234,62 @@ bool LXZpLibraryThreadRunning()
     Library& L = Lib();
     std::lock_guard<std::mutex> guard(L.lock);
     return L.thread.joinable();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames noted for a test that runs the program
+
+namespace {
+
+// Appends a delivered frame's shape to the frame log a test named; the line is written with one
+// call, so that a program killed meanwhile leaves whole lines.
+void NoteFrame(const LXZpSimFrameShape& shape)
+{
+    const char* path = std::getenv(kLXSimFrameLogVariable);
+    if (path == nullptr || *path == 0)
+        return;
+    const std::string line = LXZpSimShapeLine(shape) + "\n";
+    if (std::FILE* file = std::fopen(path, "a")) {
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fclose(file);
+    }
+}
+
+}  // namespace
+
+std::string LXZpSimShapeLine(const LXZpSimFrameShape& s)
+{
+    char head[512];
+    std::snprintf(head, sizeof head, "%s %u %u %d %d %d %d %d %d %d %d %.17g %.17g %.17g %.17g %.17g %zu", s.model.c_str(),
+                  s.seed, s.frameNumber, s.binX, s.binY, s.iso, s.exposureMs, s.fullReadout ? 1 : 0,
+                  s.closedShutter ? 1 : 0, s.scene == LXZpScene::Flat ? 1 : 0, s.noise ? 1 : 0, s.fNumber, s.light,
+                  s.band[0], s.band[1], s.band[2], s.flaws.size());
+    std::string line = head;
+    for (const zpFlawEntry& f : s.flaws) {
+        std::snprintf(head, sizeof head, " %d %d %d %d %d", f.kind, f.x0, f.y0, f.x1, f.y1);
+        line += head;
+    }
+    return line;
+}
+
+bool LXZpSimParseShapeLine(const std::string& line, LXZpSimFrameShape& s)
+{
+    std::istringstream in(line);
+    int full = 0, closed = 0, flat = 0, noise = 0;
+    std::size_t flaws = 0;
+    LXZpSimFrameShape out;
+    if (!(in >> out.model >> out.seed >> out.frameNumber >> out.binX >> out.binY >> out.iso >> out.exposureMs >> full >>
+          closed >> flat >> noise >> out.fNumber >> out.light >> out.band[0] >> out.band[1] >> out.band[2] >> flaws) ||
+        flaws > 4096)
+        return false;
+    out.fullReadout = full != 0;
+    out.closedShutter = closed != 0;
+    out.scene = flat != 0 ? LXZpScene::Flat : LXZpScene::Chart;
+    out.noise = noise != 0;
+    out.flaws.resize(flaws);
+    for (zpFlawEntry& f : out.flaws)
+        if (!(in >> f.kind >> f.x0 >> f.y0 >> f.x1 >> f.y1))
+            return false;
+    s = std::move(out);
+    return true;
 }

@@ -8,10 +8,12 @@
 //
 // Frames (LXZpSimRenderFrame) come from a small physical model, the same for every caller:
 //  - the scene: colour patches, a grey ramp, fine lines and a marker that moves with the frame
-//    number; or a flat field with a fall-off towards the corners. It is sampled through the
+//    number; or a flat white field with a fall-off towards the corners (each channel at its own
+//    response to white, as the white point states it). It is sampled through the
 //    sensor's Bayer pattern (binned frames are grey) and scaled by ISO and exposure (a level of
 //    the scene is reached at ISO 100 and 100 ms);
-//  - a second readout tap (the right half) multiplies the signal by its tap gain;
+//  - a second readout tap (the right half) responds with 1 / its tap gain: the tap gains the back
+//    reports are the factors that even the taps out (the head gain file applies them);
 //  - shot noise and read noise from the back's own std::mt19937, seeded by the back's seed and
 //    the frame number: the same seed and frame number always give the same frame;
 //  - a dark level per tap that grows with exposure, and much faster at the flaws (hot pixels);
@@ -54,7 +56,7 @@ struct LXZpSimModel {
     std::int32_t binning[8];      // square binning modes, ended by 0
     float matrix[9];
     std::int16_t darkLevel;       // dark level of the first tap at no exposure
-    float tapGains[2];
+    float tapGains[2];            // the factor that evens each tap out: tap k responds with 1 / tapGains[k]
     std::int32_t taps;            // readout taps across (1 or 2)
     std::uint32_t flags;          // capability bits
     // ISO 300 in the library's units is a gain of 4 (the "K0" sensor's unit of ISO 400).
@@ -135,6 +137,15 @@ double LXZpSimMidGrey();
 bool LXZpSimActiveArea(const LXZpSimFrameShape& shape, int& x, int& y, int& width, int& height);
 // Standard deviation of the noise of a sample whose signal (above dark) is `signal` levels.
 double LXZpSimNoiseSd(const LXZpSimFrameShape& shape, double signal);
+
+// ---- Frames noted for a test that runs the program ----------------------------------------
+// A program started by a test notes every capture frame its backs deliver, one line a frame,
+// in the file this variable names (when it is set), so that the test can render the same frame.
+inline constexpr const char* kLXSimFrameLogVariable = "LORVEX_SIM_FRAME_LOG";
+// One line (without its line end) holding every field of a shape, and the shape read back from
+// such a line (false when the line is not one).
+std::string LXZpSimShapeLine(const LXZpSimFrameShape& shape);
+bool LXZpSimParseShapeLine(const std::string& line, LXZpSimFrameShape& shape);
 
 // ---- Control block (tests) -----------------------------------------------------------------
 // Attaches a back of a catalogue model; returns its handle, or -1 for an unknown model. With the

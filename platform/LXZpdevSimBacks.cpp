@@ -108,6 +108,7 @@ constexpr double kRampLow = 0.02, kRampHigh = 1.0;  // the ramp from left to rig
 constexpr double kLineDark = 0.15, kLineBright = 0.8;
 constexpr double kMidGrey = 0.2;
 constexpr double kMarker = 1.0;
+constexpr double kFlatLevel = 2.0 / 3.0;  // the flat field's surface, linear (white 1)
 
 // Inverts a 3 x 3 matrix by cofactors; false when it is singular.
 bool Invert3(const double m[9], double out[9])
@@ -346,8 +347,11 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
                 (response[3 * r] * rgb[0] + response[3 * r + 1] * rgb[1] + response[3 * r + 2] * rgb[2]);
         return c;
     };
-    const float flatBand[3] = {static_cast<float>(shape.band[0]), static_cast<float>(shape.band[1]),
-                               static_cast<float>(shape.band[2])};
+    // The flat field is an even white surface lit at two thirds of the chart's white: each camera
+    // channel gives its own response to white (the back's white point), as a real flat does.
+    const std::array<double, 3> flatCamera = Camera({kFlatLevel, kFlatLevel, kFlatLevel});
+    const float flatBand[3] = {static_cast<float>(flatCamera[0]), static_cast<float>(flatCamera[1]),
+                               static_cast<float>(flatCamera[2])};
     const float flatGrey = (flatBand[0] + 2.0f * flatBand[1] + flatBand[2]) / 4.0f;
     std::vector<float> chart(static_cast<std::size_t>(4 * channels * aw));
     std::vector<float> flatU(static_cast<std::size_t>(aw));
@@ -443,7 +447,7 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
                     if (scale > 0.0f) {
                         float level;
                         if (shape.scene == LXZpScene::Flat) {
-                            level = 2000.0f * (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
+                            level = (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
                                     (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
                         } else {
                             const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
@@ -452,7 +456,10 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
                             else
                                 level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
                         }
-                        signal = level * scale * m.tapGains[tap];
+                        // The tap gains a back reports are the factors that even its taps out
+                        // (its head gain file multiplies each tap by its own): a tap of gain g
+                        // responds with 1 / g of the light.
+                        signal = level * scale / m.tapGains[tap];
                     }
                     hot = anyHot && hotRow[static_cast<std::size_t>(fx)] != 0;
                 }

@@ -140,7 +140,7 @@ int RenderDisplaySeparation(const LXsampleView& source, LXdisplayView& output, c
 }
 
 int RenderDisplayMono(const LXsampleView& source, LXdisplayView& output, const PMTRS_STX& record,
-                      const LXlutBlock& luts)
+                      const LXlutBlock& luts, int black)
 {
     const bool wide = source.bitsPerSample == 16;
     if (source.samplesPerPixel != 1 || (source.bitsPerSample != 8 && !wide) ||
@@ -178,7 +178,7 @@ int RenderDisplayMono(const LXsampleView& source, LXdisplayView& output, const P
         else if (diag == 4)
             g = static_cast<std::uint8_t>((s >> 4) & 0xFF);
         else
-            g = luts.toneGamma8[std::min<int>(s, 4095)];
+            g = luts.toneGamma8[std::clamp<int>(s - black, 0, 4095)];
     });
     return 0;
 }

@@ -28,9 +28,10 @@ int RenderDisplayRgbPlain(const LXsampleView& source, LXdisplayView& output, con
 // Three samples per pixel into the grey buffer: 2 green, 3 blue, 4 weighted luminance, else red.
 int RenderDisplaySeparation(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts,
                             int separation);
-// One 8- or 16-bit sample per pixel into the grey buffer (cleared first). 0, or 1 refused.
+// One 8- or 16-bit sample per pixel into the grey buffer (cleared first); `black` as above, taken
+// off 16-bit samples (a diagnostic capture shows its bits as they are). 0, or 1 refused.
 int RenderDisplayMono(const LXsampleView& source, LXdisplayView& output, const PMTRS_STX& record,
-                      const LXlutBlock& luts);
+                      const LXlutBlock& luts, int black = 0);
 // A 16-bit live frame at the view's zoom into the grey buffer, turned by the record's
 // siDevelopFlip; with the overview switch the whole frame is also drawn into the overview.
 int RenderDisplayZoomed(const LXsampleView& source, LXdisplayView& output, LXdisplayView& overview,

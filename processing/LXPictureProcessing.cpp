@@ -189,12 +189,12 @@ int RenderDisplaySeparation(const LXimage& source, LXimage& output, const LXlutB
     return RenderDisplaySeparation(LXSampleViewOf(source), out, luts, separation);
 }
 
-int RenderDisplayMono(const LXimage& source, LXimage& output, const PMTRS_STX& record, const LXlutBlock& luts)
+int RenderDisplayMono(const LXimage& source, LXimage& output, const PMTRS_STX& record, const LXlutBlock& luts, int black)
 {
     LXsampleView in = LXSampleViewOf(source);
     in.bitsPerSample = source.m_bytesPerSample == 1 ? 8 : (source.m_bytesPerSample == 2 ? 16 : 0);
     LXdisplayView out = LXDisplayViewOf(output);
-    return RenderDisplayMono(in, out, record, luts);
+    return RenderDisplayMono(in, out, record, luts, black);
 }
 
 int RenderDisplayZoomed(const LXimage& source, LXimage& output, LXimage& overview, const PMTRS_STX& record,

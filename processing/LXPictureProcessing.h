@@ -37,7 +37,8 @@ int RenderDisplayRaw(const LXimage& source, LXimage& output, PMTRS_STX& record, 
                      int separation);
 int RenderDisplayRgbPlain(const LXimage& source, LXimage& output, const LXlutBlock& luts);
 int RenderDisplaySeparation(const LXimage& source, LXimage& output, const LXlutBlock& luts, int separation);
-int RenderDisplayMono(const LXimage& source, LXimage& output, const PMTRS_STX& record, const LXlutBlock& luts);
+int RenderDisplayMono(const LXimage& source, LXimage& output, const PMTRS_STX& record, const LXlutBlock& luts,
+                      int black = 0);
 int RenderDisplayZoomed(const LXimage& source, LXimage& output, LXimage& overview, const PMTRS_STX& record,
                         const LXlutBlock& luts, int black, bool drawOverview);
 int RenderDisplaySampled(LXimage& output, const LXimage& source, const PMTRS_STX& record, const LXlutBlock& luts,

@@ -596,7 +596,7 @@ bool lxViewWindow::RenderZoomed()
     } else if (IsTripleShot(record)) {
         RenderDisplaySeparation(full, loupe, app.m_developLuts, app.m_separationMode);
     } else {
-        RenderDisplayMono(full, loupe, record, app.m_developLuts);
+        RenderDisplayMono(full, loupe, record, app.m_developLuts, black);
     }
     m_loupeLeft = left;
     m_loupeTop = top;

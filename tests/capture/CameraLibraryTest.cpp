@@ -271,7 +271,8 @@ TEST_F(CameraLibrary, FullReadoutMasksTheBorderAndRowsWanderPerHalf)
     // The masked reference columns hold only the dark level; the frame's area the flat.
     EXPECT_NEAR(RectMean(f, w, 33, 38, 50, 5449), 160, 3.0);
     EXPECT_NEAR(RectMean(f, w, 7313, 38, 7330, 5449), 172, 3.0);
-    EXPECT_GT(RectMean(f, w, 1000, 1000, 1100, 1100), 1900);
+    // (The flat's channels at their responses to white: green 2000 levels, red and blue less.)
+    EXPECT_GT(RectMean(f, w, 1000, 1000, 1100, 1100), 1500);
     // The level wanders from row to row, differently in the two halves.
     std::vector<double> left, right;
     for (int y = 0; y < 5519; y += 50) {

@@ -1,7 +1,8 @@
 // Fault trials of the whole program with the simulated camera back: captures taken with F8 and
 // the program killed (SIGKILL) at random moments while the picture is written, or asked to end
 // (SIGTERM) at random moments after F8; and a pictures folder on a small file system that fills
-// up. After each trial every picture file must be whole (exiftool and LibRaw read it), every
+// up. After each trial every picture file must be whole (exiftool and LibRaw read it) and hold
+// exactly the samples of the frame the simulated back delivered for it (its frame log), every
 // capture asked for must be on the disk after a SIGTERM, nothing may crash, and the next start
 // must leave no temporary file behind.
 //
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,18 +24,30 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/LXPrefsBlocks.h"
 #include "common/LXProgramProcess.h"
+#include "nshot/NShotRecords.h"
+#include "platform/LXMcp2210Sim.h"
+#include "platform/LXNarrowText.h"
+#include "settings/LXNShotTableList.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
+#include "platform/LXZpdevSim.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a wait for the program may last: it only bounds a broken program (a working one ends
+// each wait early), and is generous for a loaded machine or a sanitizer build of the program.
+constexpr int kPatienceMs = 180000;
 
 int TrialCount()
 {
@@ -60,6 +74,7 @@ struct Tally {
     int trials = 0;
     int pictures = 0;       // picture files checked
     int cutShort = 0;       // a picture file an outside reader refused
+    int untrue = 0;         // a picture whose samples are not those of a frame the back delivered
     int lost = 0;           // captures asked for and not on the disk after a SIGTERM
     int crashed = 0;        // ended by a signal other than the one sent, or hung
     int leftovers = 0;      // temporary files a start did not remove
@@ -74,11 +89,12 @@ protected:
         LXProgramProcessTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char* tool : {"xdotool", "exiftool", "raw-identify"})
+        for (const char* tool : {"xdotool", "exiftool", "raw-identify", "unprocessed_raw"})
             if (!LXHaveTool(tool))
                 GTEST_SKIP() << tool << " is not installed";
         m_pictures = LXPathBytes(m_home) + "/ZUZozorivo";
         m_hardwareLog = LXPathBytes(m_programFolder) + "/ZP Daily Logs/ZPhardware.txt";
+        m_frameLog = LXPathBytes(m_root) + "/frames.txt";
     }
 
     void TearDown() override
@@ -90,10 +106,12 @@ protected:
 
     // Starts the program with the simulated back and waits until its devices are known (the
     // last line start-up writes to the hardware log), answering the box of a first start.
-    pid_t StartReady()
+    pid_t StartReady(std::vector<std::string> env = {})
     {
         const std::size_t before = Count(ReadFile(m_hardwareLog), "Lens Focal");
-        const pid_t pid = Start({"LORVEX_CAMERA_SIM=R746"});
+        env.push_back("LORVEX_CAMERA_SIM=R746");
+        env.push_back(std::string(kLXSimFrameLogVariable) + "=" + m_frameLog);
+        const pid_t pid = Start(env);
         if (pid <= 0)
             return pid;
         int looks = 0;
@@ -110,7 +128,7 @@ protected:
                     LXRunTool({"xdotool", "key", "Return"});
                 }
             return false;
-        });
+        }, kPatienceMs);
         EXPECT_TRUE(ready) << "the program did not come up";
         return ready ? pid : -1;
     }
@@ -175,8 +193,67 @@ protected:
         return whole;
     }
 
+    // The frames the simulated back delivered so far (its frame log), oldest first.
+    std::vector<LXZpSimFrameShape> DeliveredFrames() const
+    {
+        std::vector<LXZpSimFrameShape> frames;
+        std::istringstream lines(ReadFile(m_frameLog));
+        for (std::string line; std::getline(lines, line);) {
+            LXZpSimFrameShape shape;
+            if (LXZpSimParseShapeLine(line, shape))
+                frames.push_back(shape);
+        }
+        return frames;
+    }
+
+    // A picture holds what the back delivered: LibRaw reads from it the samples of one of the
+    // frames delivered since `from`, exactly, at the picture's place in that frame (the pixels
+    // around the sensor's flaws, which the saving corrects, aside).
+    bool HoldsADeliveredFrame(const std::string& name, std::size_t from)
+    {
+        const std::string path = m_pictures + "/" + name;
+        const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", path});
+        int w = 0, h = 0;
+        std::vector<std::uint16_t> saved;
+        const bool read = r.exitCode == 0 && LXReadPgm16(LXPathFromBytes(path + ".pgm"), w, h, saved);
+        fs::remove(path + ".pgm");
+        EXPECT_TRUE(read) << name << ": " << r.output;
+        if (!read)
+            return false;
+        const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
+        std::string tried;
+        for (std::size_t f = from; f < frames.size(); ++f) {
+            const LXZpSimFrameShape& shape = frames[f];
+            int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
+            if (!LXZpSimFrameSize(shape, fw, fh) || !LXZpSimActiveArea(shape, ax, ay, aw, ah) || aw != w || ah != h) {
+                tried += " frame " + std::to_string(shape.frameNumber) + " of another size;";
+                continue;
+            }
+            const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+            auto nearFlaw = [&](int x, int y) {
+                for (const zpFlawEntry& e : shape.flaws)
+                    if (x >= e.x0 / shape.binX - 2 && x <= e.x1 / shape.binX + 2 && y >= e.y0 / shape.binY - 2 &&
+                        y <= e.y1 / shape.binY + 2)
+                        return true;
+                return false;
+            };
+            std::size_t differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (saved[static_cast<std::size_t>(y) * w + x] != frame[static_cast<std::size_t>(ay + y) * fw + ax + x] &&
+                        !nearFlaw(x, y))
+                        ++differing;
+            if (differing == 0)
+                return true;
+            tried += " frame " + std::to_string(shape.frameNumber) + ": " + std::to_string(differing) + " samples differ;";
+        }
+        ADD_FAILURE() << name << " holds none of the " << frames.size() - from << " frames delivered:" << tried;
+        return false;
+    }
+
     std::string m_pictures;
     std::string m_hardwareLog;
+    std::string m_frameLog;
     bool m_mounted = false;
 };
 
@@ -197,6 +274,7 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
         tally.leftovers += static_cast<int>(still.size());
         EXPECT_TRUE(still.empty()) << "trial " << t << ": " << *still.begin();
         const std::set<std::string> before = Pictures();
+        const std::size_t framesBefore = DeliveredFrames().size();
         PressF8(pid);
         int status = 0;
         if (killing) {
@@ -204,7 +282,7 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
                 // While the picture is being written: 0 to 50 ms after its temporary file (or
                 // the picture itself) appeared.
                 const bool writing = LXWaitFor(
-                    [&] { return Pictures().size() > before.size() || !Pictures(true).empty(); }, 30000);
+                    [&] { return Pictures().size() > before.size() || !Pictures(true).empty(); }, kPatienceMs);
                 EXPECT_TRUE(writing) << "trial " << t << ": no picture was written";
                 std::this_thread::sleep_for(std::chrono::microseconds(rng() % 50000));
             } else {
@@ -212,13 +290,13 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
                 std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 3000));
             }
             ::kill(pid, SIGKILL);
-            status = WaitForExit(pid);
+            status = WaitForExit(pid, kPatienceMs);
             if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
                 ++tally.crashed;
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng() % 1950));
             ::kill(pid, SIGTERM);
-            status = WaitForExit(pid, 120000);
+            status = WaitForExit(pid, kPatienceMs);
             const bool normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             tally.crashed += !normal;
             EXPECT_TRUE(normal) << "trial " << t << ": status " << status << "\n" << ReadFile(LogOf(m_started.size() - 1));
@@ -230,7 +308,9 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
         // Each picture is judged once and then removed, so that many trials fit on the disk.
         for (const std::string& name : Pictures()) {
             ++tally.pictures;
-            tally.cutShort += !Whole(name);
+            const bool whole = Whole(name);
+            tally.cutShort += !whole;
+            tally.untrue += whole && !HoldsADeliveredFrame(name, framesBefore);
             fs::remove(m_pictures + "/" + name);
         }
     }
@@ -239,12 +319,12 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
     ASSERT_GT(last, 0);
     EXPECT_TRUE(StillThere(leftBehind).empty());
     ::kill(last, SIGTERM);
-    EXPECT_EQ(WaitForExit(last), 0);
+    EXPECT_EQ(WaitForExit(last, kPatienceMs), 0);
 
     for (const auto& [name, t] : {std::pair<const char*, Tally&>{"SIGKILL", kill}, {"SIGTERM", term}})
-        std::printf("%s trials: %d, pictures checked: %d, cut short: %d, captures lost: %d, crashes or hangs: %d, "
-                    "leftovers after a start: %d\n",
-                    name, t.trials, t.pictures, t.cutShort, t.lost, t.crashed, t.leftovers);
+        std::printf("%s trials: %d, pictures checked: %d, cut short: %d, not the delivered frame: %d, captures lost: "
+                    "%d, crashes or hangs: %d, leftovers after a start: %d\n",
+                    name, t.trials, t.pictures, t.cutShort, t.untrue, t.lost, t.crashed, t.leftovers);
 }
 
 // The pictures folder on a small file system: the capture that does not fit waits in memory,
@@ -279,7 +359,7 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
         }, ms);
     };
     PressF8(pid);
-    ASSERT_TRUE(waitAnswering([&] { return Pictures().size() == 1; }, 60000)) << "the first capture was not saved";
+    ASSERT_TRUE(waitAnswering([&] { return Pictures().size() == 1; }, kPatienceMs)) << "the first capture was not saved";
     // The second capture halts the saving: a box says so, and nothing is started on the disk.
     bool halted = false;
     for (int attempt = 0; attempt < 3 && !halted; ++attempt) {
@@ -298,12 +378,13 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
 
     // Room again: both waiting captures are saved by themselves.
     ASSERT_EQ(::mount("lorvex-test", m_pictures.c_str(), "tmpfs", MS_REMOUNT, "size=400m"), 0);
-    EXPECT_TRUE(waitAnswering([&] { return Pictures().size() == 3; }, 60000)) << Pictures().size() << " pictures";
+    EXPECT_TRUE(waitAnswering([&] { return Pictures().size() == 3; }, kPatienceMs)) << Pictures().size() << " pictures";
     ::kill(pid, SIGTERM);
-    const int status = WaitForExit(pid);
+    const int status = WaitForExit(pid, kPatienceMs);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (const std::string& name : Pictures())
-        Whole(name);
+        if (Whole(name))
+            HoldsADeliveredFrame(name, 0);
     EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -318,9 +399,76 @@ TEST_F(FaultTrial, ASecondTerminationRequestEndsAtOnce)
     ::kill(pid, SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::kill(pid, SIGTERM);
-    const int status = WaitForExit(pid);
+    const int status = WaitForExit(pid, kPatienceMs);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_NE(ReadFile(LogOf(m_started.size() - 1)).find("a second termination request: ending at once"),
               std::string::npos);
+}
+
+// An N-shot run of a lit table ended by SIGTERM: the close switches every light off. The
+// simulated bridges' transcript (every transfer the program sent them) shows a light switched
+// on during the run, and every bridge's last switching command is "off".
+TEST_F(FaultTrial, AnNShotRunEndedBySigtermLeavesEveryLightOff)
+{
+    // A first start makes the preferences and the set files; then N-shot capture is switched on
+    // and the current table lights the first panel in every shot, in the program's own files.
+    pid_t pid = StartReady();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(pid, kPatienceMs), 0);
+    const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
+    {
+        const std::string prefs = LXPathBytes(prefsFolder + "ZP_Options_V03Data.bin");
+        std::string bytes = ReadFile(prefs);
+        ASSERT_GT(bytes.size(), offsetof(lxStatePrefs, m_useNShotTable));
+        bytes[offsetof(lxStatePrefs, m_useNShotTable)] = 1;
+        std::ofstream(prefs, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    LXNShotTableList tables(prefsFolder);
+    ASSERT_TRUE(tables.Load());
+    for (std::int16_t i = 0; i < tables.Count(); ++i) {
+        NShotTable table = *tables.Item(i);
+        table.isCurrent = i == 0 ? 1 : 0;
+        if (i == 0) {
+            table.panelChecked[0] = 1;
+            for (int s = 0; s < kNShotShots; ++s)
+                table.shotLight[s].power[0] = 20.0;
+        }
+        ASSERT_TRUE(tables.Set(i, table));
+    }
+    ASSERT_TRUE(tables.Write());
+
+    const std::string transcript = LXPathBytes(m_root) + "/bridges.txt";
+    pid = StartReady({std::string(kLXSimBridgeTranscriptVariable) + "=" + transcript});
+    ASSERT_GT(pid, 0);
+    // Each bridge's switching commands, in order: A8 on, AC on for a time, A0 off.
+    auto switches = [&] {
+        std::map<int, std::vector<int>> byBridge;
+        std::istringstream lines(ReadFile(transcript));
+        for (std::string line; std::getline(lines, line);) {
+            int bridge = -1;
+            unsigned command = 0, data = 0;
+            if (std::sscanf(line.c_str(), "%d %x %x", &bridge, &command, &data) == 3 &&
+                (command == 0xA8 || command == 0xAC || command == 0xA0))
+                byBridge[bridge].push_back(static_cast<int>(command));
+        }
+        return byBridge;
+    };
+    auto anyOn = [&] {
+        for (const auto& [bridge, commands] : switches())
+            if (std::find_if(commands.begin(), commands.end(), [](int c) { return c != 0xA0; }) != commands.end())
+                return true;
+        return false;
+    };
+    PressF8(pid);
+    ASSERT_TRUE(LXWaitFor(anyOn, kPatienceMs)) << "the run lit no light:\n" << ReadFile(transcript);
+    ::kill(pid, SIGTERM);
+    const int status = WaitForExit(pid, kPatienceMs);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    for (const auto& [bridge, commands] : switches()) {
+        SCOPED_TRACE("bridge " + std::to_string(bridge));
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.back(), 0xA0) << "still lit after the program ended";
+    }
 }

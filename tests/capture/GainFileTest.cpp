@@ -172,7 +172,7 @@ TEST_F(GainFileTest, AGainFileFromASavedFlatEvensASecondFlat)
         evened[i] = second[i] * std::exp2(map[i] / 2500.0);
     const Evenness before = Measure(raw, w, h);
     const Evenness after = Measure(evened, w, h);
-    EXPECT_NEAR(before.taps, 1.10, 0.02);
+    EXPECT_NEAR(before.taps, 1 / 1.10, 0.02) << "the right tap responds with 1 / its reported gain of 1.1";
     EXPECT_GT(before.falloff, 1.08);
     EXPECT_NEAR(after.taps, 1.0, 0.01);
     EXPECT_NEAR(after.falloff, 1.0, 0.01);

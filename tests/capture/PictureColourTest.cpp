@@ -4,6 +4,7 @@
 // neutral rows neutral and its colour patches close to the scene's colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -274,4 +275,51 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
     LXKeepTestFile(jpegs[0], "colour_chart_developed.jpg");
     const BoxMean jpegGrey = JudgeChart(jpegs[0], "the program's developed JPEG");
     EXPECT_LT(jpegGrey.maximum, 0.999) << "no channel of the mid grey is clipped";
+}
+
+// A flat field is an even white surface: a back's flat frame holds each channel at its own
+// response to white (its raw samples are not equal per channel), and a developer that trusts the
+// file's white balance renders it neutral.
+TEST_F(PictureColourTest, AFlatFieldIsRenderedNeutral)
+{
+    LX_REQUIRE_TOOL("dcraw_emu");
+    LX_REQUIRE_TOOL("convert");
+    Connect("R8068", "FLAT1");
+    LXZpSimSetScene(m_handle, LXZpScene::Flat);
+    CaptureOne();
+    const wxString dng = LXLoadNarrow(wxGetApp().GetPicture(0)->m_path);
+    ASSERT_TRUE(wxFileName::FileExists(dng)) << dng;
+    LXKeepTestFile(dng, "colour_flat.dng");
+
+    // The raw sites at the centre: red and blue well apart from green (R8068's cells: G R / B G).
+    LXZpSimFrameShape shape;
+    ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
+    shape.noise = false;
+    LXZpSimFrameShape closed = shape;
+    closed.closedShutter = true;
+    const std::vector<std::uint16_t> lit = LXZpSimRenderFrame(shape), black = LXZpSimRenderFrame(closed);
+    int w = 0, h = 0;
+    ASSERT_TRUE(LXZpSimFrameSize(shape, w, h));
+    auto site = [&](int dx, int dy) {
+        const std::size_t i = static_cast<std::size_t>(h / 2 + dy) * w + w / 2 + dx;
+        return double(lit[i]) - double(black[i]);
+    };
+    const LXZpSimWhite white = LXZpSimWhitePoint();
+    EXPECT_NEAR(site(1, 0) / site(0, 0), white.rgb[0] / white.rgb[1], 0.02) << "red over green";
+    EXPECT_NEAR(site(0, 1) / site(0, 0), white.rgb[2] / white.rgb[1], 0.02) << "blue over green";
+
+    const wxString outside = TempPath("flat.tif");
+    const LXToolResult raw = LXRunTool({"sh", "-c",
+                                        fmt::format("dcraw_emu -w -W -g 2.4 12.92 -T -Z - '{}' > '{}'", Utf8(dng),
+                                                    Utf8(outside))});
+    ASSERT_EQ(raw.exitCode, 0) << raw.output;
+    const LXToolResult size = LXRunTool({"identify", "-format", "%w %h", Utf8(outside)});
+    int W = 0, H = 0;
+    std::istringstream(size.output) >> W >> H;
+    ASSERT_GT(W, 0) << size.output;
+    const BoxMean centre = MeanOfBox(outside, W / 2 - W / 20, H / 2 - H / 20, W / 10, H / 10);
+    const Rgb l{SrgbToLinear(centre.mean[0]), SrgbToLinear(centre.mean[1]), SrgbToLinear(centre.mean[2])};
+    EXPECT_NEAR(l[0] / l[1], 1.0, 0.04) << "R/G; sRGB " << centre.mean[0] * 255 << "," << centre.mean[1] * 255 << ","
+                                         << centre.mean[2] * 255;
+    EXPECT_NEAR(l[2] / l[1], 1.0, 0.04) << "B/G";
 }

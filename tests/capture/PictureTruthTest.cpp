@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,18 @@ bool NearFlaw(const PMTRS_STX& rec, int x, int y)
 
 class PictureTruthTest : public ReceptionTest {
 protected:
+    // exiftool finds nothing to warn of in the file, our two private tags (the parameter record
+    // and the file settings) aside.
+    static void ExpectValid(const wxString& path)
+    {
+        const LXToolResult valid = LXRunTool({"exiftool", "-validate", "-warning", "-a", Utf8(path)});
+        std::istringstream lines(valid.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("Warning") == 0 && line.find("0x921f") == std::string::npos &&
+                line.find("0x9220") == std::string::npos)
+                ADD_FAILURE() << path << ": " << line;
+    }
+
     // The saved file of the newest picture read back by unprocessed_raw.
     Pgm ReadBack(const wxString& dng)
     {
@@ -66,17 +80,28 @@ struct TruthRoad {
     int binning;
     bool adaptiveDark;  // the default of a fresh start: the back reads out its whole sensor
     bool clamping;
+    bool nshotShot;     // taken as a shot of an N-shot run
+    bool headGain;      // the back reports its tap gains: its head gain file evens the taps out
 };
 
 const TruthRoad kTruthRoads[] = {
     // A fresh start asks the K746 back for a full readout for the adaptive dark, which this sensor
     // does not have: the readout was saved under the active size's header, slanted.
-    {"first capture after a fresh start (adaptive dark on)", "R746", 1, true, false},
-    {"clamping on capture: full readout", "R746", 1, false, true},
-    {"binned 2 x 2 full readout", "R746", 2, true, false},
-    {"frame of the picture's own size", "R8068", 1, false, false},
-    {"K0 adaptive dark, binned 2 x 2: full readout", "K0", 2, true, false},
+    {"first capture after a fresh start (adaptive dark on)", "R746", 1, true, false, false, false},
+    {"clamping on capture: full readout", "R746", 1, false, true, false, false},
+    {"binned 2 x 2 full readout", "R746", 2, true, false, false, false},
+    {"frame of the picture's own size", "R8068", 1, false, false, false, false},
+    {"K0 adaptive dark, binned 2 x 2: full readout", "K0", 2, true, false, false, false},
+    {"a shot of an N-shot run", "R8068", 1, false, false, true, false},
+    {"K4: two taps evened out by the head gain file", "K4", 1, false, false, false, true},
 };
+
+// The gain the head gain file gives a tap of reported gain g, as a factor: its logarithmic
+// value (2500 a stop, the gain clamped to 0.4 .. 2.1) taken back.
+double HeadGainFactor(double g)
+{
+    return std::exp2(std::round(2500.0 * std::log2(std::clamp(g, 0.4, 2.1))) / 2500.0);
+}
 
 TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderStates)
 {
@@ -90,8 +115,15 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         PMTRS_STX& params = *zpCurrentParams();
         params.siCameraHbin = static_cast<std::uint8_t>(road.binning);
         params.siCameraVbin = static_cast<std::uint8_t>(road.binning);
+        app.m_useNShotTable = road.nshotShot ? 1 : 0;
+        app.m_nshotRunActive = road.nshotShot ? 1 : 0;
+        app.m_nshotTotal = road.nshotShot ? 1 : 0;
+        m_frame->m_nshotStepCount = road.nshotShot ? 1 : 0;
         const int pictures = app.PictureCount();
         CaptureOne();
+        app.m_useNShotTable = 0;
+        app.m_nshotRunActive = 0;
+        m_frame->m_nshotStepCount = 0;
         ASSERT_EQ(app.PictureCount(), pictures + 1);
         const LXpicture& picture = *app.GetPicture(app.PictureCount() - 1);
         const wxString path = LXLoadNarrow(picture.m_path);
@@ -113,13 +145,24 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         const PMTRS_STX& rec = *header.m_params;
         EXPECT_EQ(header.m_width, aw);
         EXPECT_EQ(header.m_height, ah);
-        // No dark frame or signature exists on these roads: the file holds the samples as read,
-        // and states the black level they hold.
+        // No dark frame or signature exists on these roads: the file holds the samples as read
+        // (times the head's gains where the back reports them), and states the black level
+        // they hold.
         ASSERT_EQ(rec.darkDone, 0);
-        ASSERT_EQ(rec.gainDone, 0);
+        ASSERT_EQ(rec.gainDone, road.headGain ? 1 : 0);
+        if (road.nshotShot) {
+            EXPECT_EQ(rec.shotCount, 1);
+            EXPECT_EQ(rec.shotTotal, 1);
+        }
+        // The factor each column of the picture was multiplied by.
+        const LXZpSimModel& model = *LXZpSimFindModel(road.model);
+        const int split = model.taps > 1 ? aw / 2 : aw;
+        const double gains[2] = {road.headGain ? HeadGainFactor(model.tapGains[0]) : 1.0,
+                                 road.headGain ? HeadGainFactor(model.tapGains[1]) : 1.0};
         if (LXHaveTool("exiftool")) {
             const LXToolResult black = LXRunTool({"exiftool", "-s3", "-BlackLevel", Utf8(path)});
             EXPECT_EQ(std::atoi(black.output.c_str()), rec.siLit4095LvlDark) << black.output;
+            ExpectValid(path);
         }
 
         const Pgm saved = ReadBack(path);
@@ -131,13 +174,40 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
                 if (rec.flawDone != 0 && NearFlaw(rec, x, y))
                     continue;
                 ++compared;
-                const std::uint16_t want = frame[static_cast<std::size_t>(ay + y) * fw + ax + x];
+                const std::uint16_t read = frame[static_cast<std::size_t>(ay + y) * fw + ax + x];
                 const std::uint16_t got = saved.samples[static_cast<std::size_t>(y) * aw + x];
-                if (want != got && ++differing <= 5)
-                    ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the back read " << want;
+                // The gain map leaves the picture's first row as read.
+                const double gain = y == 0 ? 1.0 : gains[x < split ? 0 : 1];
+                // A gain is applied through tables of 2500 steps a stop: within 2 levels.
+                const int want = gain == 1.0 ? read : static_cast<int>(std::min(4095.0, std::round(read * gain)));
+                if (std::abs(want - got) > (gain == 1.0 ? 0 : 2) && ++differing <= 5)
+                    ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the back read " << read
+                                  << ", times its gain " << want;
             }
         EXPECT_EQ(differing, 0u) << "of " << compared;
         EXPECT_GT(compared, static_cast<std::size_t>(aw) * ah * 9 / 10);
+        if (road.headGain) {
+            // Evened out: the mid grey's signal (the sample less its black, both times the tap's
+            // gain) is the same on either side of the taps' seam, site by site.
+            LXZpSimFrameShape closed = shape;
+            closed.closedShutter = true;
+            closed.noise = false;
+            const std::vector<std::uint16_t> black = LXZpSimRenderFrame(closed);
+            std::array<double, 4> sum[2]{}, count[2]{};
+            for (int y = ah * 3 / 4 + 16; y < ah * 3 / 4 + 216; ++y)
+                for (int x = split - 300; x < split + 300; ++x) {
+                    if (std::abs(x - split) < 40)
+                        continue;
+                    const int side = x < split ? 0 : 1;
+                    const std::size_t site = static_cast<std::size_t>((y & 1) * 2 + (x & 1));
+                    sum[side][site] += saved.samples[static_cast<std::size_t>(y) * aw + x] -
+                                       gains[side] * black[static_cast<std::size_t>(ay + y) * fw + ax + x];
+                    count[side][site] += 1;
+                }
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR((sum[1][k] / count[1][k]) / (sum[0][k] / count[0][k]), 1.0, 0.01)
+                    << "site " << k << ": the right tap's signal over the left's";
+        }
         for (const LXDialogRequest& box : m_dialogs.Requests())
             EXPECT_FALSE(box.text.Contains("not saved")) << box.text;
         EXPECT_TRUE(Boxes("Capture Error").empty());
@@ -382,4 +452,70 @@ TEST_F(PictureTruthTest, ACaptureOnTheSimulatedRigFollowsItsLensLightsAndWheels)
         }
     }
     LXSimRigReset();
+}
+
+// A Triple-Shot is one picture of three shots: each plane of its DNG holds the frame its shot
+// delivered, in shot order, as LibRaw reads the file without scaling or colour conversion.
+TEST_F(PictureTruthTest, ATripleShotHoldsEachShotsFrameInItsOwnPlane)
+{
+    LX_REQUIRE_TOOL("dcraw_emu");
+    Connect("R8068", "TRIPLE1");
+    LXApp& app = wxGetApp();
+    app.m_useNShotTable = 1;
+    app.m_tripleShot = 1;
+    app.m_nshotRunActive = 1;
+    std::vector<LXZpSimFrameShape> shapes;
+    for (int shot = 1; shot <= 3; ++shot) {
+        SCOPED_TRACE(shot);
+        m_frame->m_nshotStepCount = shot;
+        m_frame->QueueCapture(true);
+        ASSERT_TRUE(LXPumpEventsUntil(
+            [&] { return std::count(m_events.begin(), m_events.end(), "beep") == shot && app.CaptureCount() == 0; },
+            60000));
+        LXPumpEventsUntil([] { return false; }, 50);
+        LXZpSimFrameShape shape;
+        ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
+        shapes.push_back(shape);
+    }
+    ASSERT_EQ(app.PictureCount(), 1);
+    const LXpicture& picture = *app.GetPicture(0);
+    const wxString path = LXLoadNarrow(picture.m_path);
+    ASSERT_TRUE(wxFileName::FileExists(path)) << path;
+    LXKeepTestFile(path, "truth_triple_shot.dng");
+    ASSERT_NE(LXField(picture.m_header.m_params), nullptr);
+    const PMTRS_STX& rec = *picture.m_header.m_params;
+    if (LXHaveTool("exiftool"))
+        ExpectValid(path);
+
+    // The samples as stored, each plane a colour of its own: raw colours, unit multipliers, no
+    // black taken off, the full 16-bit range as white, linear 16-bit, nothing interpolated.
+    const wxString ppm = TempPath("triple.ppm");
+    const LXToolResult r = LXRunTool({"dcraw_emu", "-o", "0", "-4", "-r", "1", "1", "1", "1", "-k", "0", "-S", "65535",
+                                      "-disinterp", "-Z", Utf8(ppm), Utf8(path)});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    int w = 0, h = 0, channels = 0;
+    std::vector<std::uint16_t> planes;
+    ASSERT_TRUE(LXReadPnm16(ppm, w, h, channels, planes)) << r.output;
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(LXZpSimFrameSize(shapes[0], fw, fh));
+    ASSERT_EQ(w, fw);
+    ASSERT_EQ(h, fh);
+    ASSERT_EQ(channels, 3);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE("plane of shot " + std::to_string(k + 1));
+        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shapes[static_cast<std::size_t>(k)]);
+        std::size_t compared = 0, differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (NearFlaw(rec, x, y))
+                    continue;
+                ++compared;
+                const std::size_t i = static_cast<std::size_t>(y) * w + x;
+                if (planes[i * 3 + static_cast<std::size_t>(k)] != frame[i] && ++differing <= 5)
+                    ADD_FAILURE() << "sample " << x << "," << y << " is " << planes[i * 3 + static_cast<std::size_t>(k)]
+                                  << ", the shot read " << frame[i];
+            }
+        EXPECT_EQ(differing, 0u) << "of " << compared;
+        EXPECT_GT(compared, static_cast<std::size_t>(w) * h * 9 / 10);
+    }
 }

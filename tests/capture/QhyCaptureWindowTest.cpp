@@ -242,3 +242,56 @@ TEST_F(QhyCaptureWindow, ASaveWaitingWhileTheFolderIsReadAgainWritesItsFile)
     for (std::int32_t i = 0; i < app.PictureCount(); ++i)
         EXPECT_EQ(static_cast<LXimage*>(app.GetPicture(i)->m_frameImage), nullptr);
 }
+
+// A QHYCCD capture shows the scene the camera saw: ImageMagick reads from the saved TIFF the
+// samples the camera delivered, and they are the simulated chart (its grey ramp, lines and mid
+// grey at the camera's exposure) with no more than the camera's noise on top.
+TEST_F(QhyCaptureWindow, ASavedCaptureHoldsTheSceneAsAnOutsideReaderSeesIt)
+{
+    LX_REQUIRE_TOOL("convert");
+    Register(SmallQhy("QHY294M-TRUTH", 480, 320));
+    LXApp& app = wxGetApp();
+    app.m_nshotTotal = 1;
+    app.m_nshotTaken = 1;
+    app.m_nshotSaved = 0;
+    const int ms = 100;
+    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, ms));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return Saved() == 1; }, 30000));
+    const std::vector<wxString> files = CaptureFiles();
+    ASSERT_EQ(files.size(), 1u);
+    LXKeepTestFile(files[0], "truth_qhy.tif");
+
+    const wxString pgm = TempPath("qhy.pgm");
+    const LXToolResult r = LXRunTool({"convert", std::string(files[0].utf8_str()), "-depth", "16",
+                                      std::string(("pgm:" + pgm).utf8_str())});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    int w = 0, h = 0;
+    std::vector<std::uint16_t> saved;
+    ASSERT_TRUE(LXReadPgm16(pgm, w, h, saved)) << r.output;
+    const LXpicture& picture = *app.GetPicture(0);
+    ASSERT_EQ(w, picture.m_header.m_width);
+    ASSERT_EQ(h, picture.m_header.m_height);
+
+    const std::vector<std::uint8_t> delivered = LXQhyLastSingleFrame(m_id);
+    ASSERT_EQ(delivered.size(), saved.size() * 2);
+    std::size_t differing = 0, outsideNoise = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            const int got = saved[i];
+            const int read = delivered[2 * i] | delivered[2 * i + 1] << 8;
+            const int scene = static_cast<int>(LXQhySimSceneLevel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                                                  static_cast<std::uint32_t>(w),
+                                                                  static_cast<std::uint32_t>(h), -1, ms * 1000.0));
+            if (got != read && ++differing <= 5)
+                ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the camera delivered " << read;
+            if ((got < scene || got > scene + 63) && ++outsideNoise <= 5)
+                ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the scene " << scene;
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(outsideNoise, 0u);
+    // The chart is there: its mid grey lies well above the dark level and below its white.
+    const int midGrey = saved[static_cast<std::size_t>(h * 7 / 8) * w + w / 2];
+    EXPECT_GT(midGrey, 300 + 0.15 * kLXQhySimWhite);
+    EXPECT_LT(midGrey, 300 + 0.25 * kLXQhySimWhite + 63);
+}

@@ -160,7 +160,7 @@ TEST_F(SavingReportTest, TheCurrentPictureTakesTheBuffersAndOthersOnlyLoseTheirD
     m_frame->OnSavingThreadData(Saved(first));
     EXPECT_EQ(LXField(first.m_display.m_pixels), nullptr);
     EXPECT_NE(LXField(second.m_display.m_pixels), nullptr);
-    EXPECT_EQ(app.m_developImage.m_pixels, before);
+    EXPECT_EQ(LXField(app.m_developImage.m_pixels), before);
     EXPECT_EQ(first.m_header.m_params->darkDone, 1);
 
     // The current picture: every buffer is installed as it was handed back.
@@ -173,20 +173,20 @@ TEST_F(SavingReportTest, TheCurrentPictureTakesTheBuffersAndOthersOnlyLoseTheirD
     const std::uint8_t* thumbnail = r.thumbnail;
     m_frame->OnSavingThreadData(d);
     EXPECT_EQ(LXField(second.m_display.m_pixels), nullptr);
-    EXPECT_EQ(app.m_developImage.m_pixels, raw);
-    EXPECT_EQ(app.m_developImage.m_pixelBytes, 40 * 30 * 2);
-    EXPECT_EQ(app.m_displayImage.m_colourPixels, colour);
-    EXPECT_EQ(app.m_displayImage.m_pixels, grey);
-    EXPECT_EQ(app.m_displayImage.m_colourBytes, 40 * 30 * 3);
-    EXPECT_EQ(app.m_previewImage.m_colourPixels, preview);
-    EXPECT_EQ(second.m_thumbnail, thumbnail);
-    EXPECT_EQ(second.m_thumbExtent, 96);
-    EXPECT_EQ(second.m_reducedWidth, 36);
+    EXPECT_EQ(LXField(app.m_developImage.m_pixels), raw);
+    EXPECT_EQ(LXField(app.m_developImage.m_pixelBytes), 40 * 30 * 2);
+    EXPECT_EQ(LXField(app.m_displayImage.m_colourPixels), colour);
+    EXPECT_EQ(LXField(app.m_displayImage.m_pixels), grey);
+    EXPECT_EQ(LXField(app.m_displayImage.m_colourBytes), 40 * 30 * 3);
+    EXPECT_EQ(LXField(app.m_previewImage.m_colourPixels), preview);
+    EXPECT_EQ(LXField(second.m_thumbnail), thumbnail);
+    EXPECT_EQ(LXField(second.m_thumbExtent), 96);
+    EXPECT_EQ(LXField(second.m_reducedWidth), 36);
     EXPECT_EQ(LXLoadNarrow(app.m_developImage.m_name), TempPath("pictures/r_002.dng"));
     EXPECT_EQ(second.m_header.m_params->darkDone, 1);
     EXPECT_EQ(app.m_viewSwapping, 0);
     // The replaced view samples went back into the report, which frees them.
-    EXPECT_EQ(r.raw.m_pixels, before);
+    EXPECT_EQ(LXField(r.raw.m_pixels), before);
 }
 
 TEST_F(SavingReportTest, PathsMatchExactlyAsTheFileSystemComparesThem)

@@ -106,7 +106,10 @@ protected:
         LXPumpEventsUntil([] { return false; }, 50);
         while (LXSavingJob* job = app.PopSavingJob())
             delete job;
-        EXPECT_EQ(app.RegisteredThreadCount(), 0u);
+        // A saving report may have started a develop run of the saved picture: it ends by itself
+        // once its queue is done, later on a slow machine; a thread that never ends fails here.
+        EXPECT_TRUE(LXPumpEventsUntil([&] { return app.RegisteredThreadCount() == 0; }, 30000))
+            << app.RegisteredThreadCount() << " threads still registered";
         app.ReapEndedThreads();
         LXSetSavingReportObserver(nullptr);
         LXSetSavingFaultInjector(nullptr);

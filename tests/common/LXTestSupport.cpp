@@ -201,6 +201,12 @@ bool LXPumpEventsUntil(const std::function<bool()>& condition, int timeoutMs)
 
 bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples)
 {
+    int channels = 0;
+    return LXReadPnm16(path, width, height, channels, samples) && channels == 1;
+}
+
+bool LXReadPnm16(const wxString& path, int& width, int& height, int& channels, std::vector<std::uint16_t>& samples)
+{
     std::ifstream in(path.fn_str().data(), std::ios::binary);
     const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t p = 0;
@@ -217,13 +223,15 @@ bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std:
             t += static_cast<char>(b[p++]);
         return t;
     };
-    if (token() != "P5")
+    const std::string magic = token();
+    if (magic != "P5" && magic != "P6")
         return false;
+    channels = magic == "P5" ? 1 : 3;
     width = std::stoi(token());
     height = std::stoi(token());
     const int maxval = std::stoi(token());
     ++p;  // one white-space byte
-    const std::size_t n = static_cast<std::size_t>(width) * height;
+    const std::size_t n = static_cast<std::size_t>(width) * height * static_cast<std::size_t>(channels);
     samples.assign(n, 0);
     const int bytesPer = maxval > 255 ? 2 : 1;
     if (b.size() < p + n * bytesPer)

@@ -98,6 +98,9 @@ LXToolResult LXRunTool(const std::vector<std::string>& argv);
 // Reads a binary PGM (P5) of 8- or 16-bit samples, as outside tools write them; false when the
 // file is not one.
 bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples);
+// Reads a binary PGM (P5) or PPM (P6) of 8- or 16-bit samples; channels is 1 or 3, the samples
+// interleaved. False when the file is neither.
+bool LXReadPnm16(const wxString& path, int& width, int& height, int& channels, std::vector<std::uint16_t>& samples);
 
 // LittleCMS's transicc conversion of one D50 CIELAB colour into Adobe RGB (1998) (8-bit values,
 // relative colorimetric), with a profile it writes into folder. False when transicc fails.

@@ -15,12 +15,16 @@
 #include <wx/uiaction.h>
 
 #include "app/LXApp.h"
+#include "capture/LXCameraGlue.h"
 #include "files/LXFile.h"
 #include "files/LXTiffStripWriter.h"
 #include "frame/FrameTestSupport.h"
 #include "frame/lxBalanceDialogs.h"
+#include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXZpdevSim.h"
 #include "processing/DevelopFixtures.h"
+#include "records/LXPaths.h"
 #include "settings/DialogTestSupport.h"
 
 namespace {
@@ -539,11 +543,48 @@ TEST_F(BalanceDialogsTest, AClickOnAMonochromePictureLeadsToTheChosenRun)
     app.m_frame = m_frame;
     OpenBandPicture("Leaf_01.tif", "LED 1 (400 nm)");
     OpenBandPicture("Leaf_02.tif", "LED 2 (450 nm)");
-    PMTRS_STX record = MakeCameraRecord();
-    record.siDevelopMono = 1;
-    record.tripleShot = 0;
-    app.GetPicture(1)->m_header.m_params = LXNewParams(&record);
-    app.m_currentPicture = 1;
+
+    // The picture clicked on: a grey (GRY) capture of the simulated camera back, received and
+    // saved by the main window.
+    const lxStatePrefs prefs = static_cast<lxStatePrefs&>(app);
+    app.m_dataFolder = m_root + "/ZP Data Files/";
+    ASSERT_TRUE(MakeDirectories(app.m_dataFolder));
+    app.CreateCaptureList();
+    app.m_cameraRoute = LXcameraRoute{};
+    app.dynamicDark = 0;
+    app.clampOnCapture = 0;
+    app.autoDark = 0;
+    app.m_calibrationCapture = 0;
+    app.m_shutterCom = -1;
+    app.m_triggerCount = 0;
+    app.m_useNShotTable = 0;
+    app.m_tripleShot = 0;
+    app.m_fileSettings = LXfileSettings{};
+    app.m_fileSettings.digitCount = 3;
+    app.m_fileSettings.suffixNumber = 1;
+    LXStoreNarrow(app.m_fileSettings.captureBase, m_root + "/shoot/");
+    app.m_lastFileSettings = app.m_fileSettings;
+    LXSetDeviceClockSpeed(50);
+    LXZpSimReset();
+    ASSERT_GE(LXZpSimAttach("R8068", "SIM0001"), 0);
+    ASSERT_EQ(zpOpenCamera(), 0);
+    zpParamCamera();
+    ASSERT_NE(zpCurrentParams(), nullptr);
+    zpCurrentParams()->siDevelopMono = 1;
+    m_frame->StartSavingThread();
+    m_frame->QueueCapture(true);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == 3 && app.SavingJobCount() == 0; }, 60000));
+    const LXpicture& captured = *app.GetPicture(2);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxFileExists(LXLoadNarrow(captured.m_path)); }, 60000));
+    m_frame->StopSavingThread();
+    zpCloseFirewire();
+    LXZpSimReset();
+    LXSetDeviceClockSpeed(1);
+    ASSERT_NE(LXField(captured.m_header.m_params), nullptr);
+    EXPECT_EQ(captured.m_header.m_params->siDevelopMono, 1);
+    EXPECT_EQ(captured.m_header.m_params->tripleShot, 0);
+    app.m_currentPicture = 2;
+    m_dialogs.Clear();
     // An active N-shot table without panels: the light balance, once reached, says so.
     const std::int16_t wasCurrent = app.m_nshotTables[0].isCurrent;
     app.m_nshotTables[0].isCurrent = 1;
@@ -594,4 +635,7 @@ TEST_F(BalanceDialogsTest, AClickOnAMonochromePictureLeadsToTheChosenRun)
     }
     app.m_nshotTables[0].isCurrent = wasCurrent;
     app.m_frame = nullptr;
+    app.CloseAllPictures();
+    app.DestroyCaptureList();
+    static_cast<lxStatePrefs&>(app) = prefs;
 }

@@ -11,11 +11,14 @@
 #include <wx/stattext.h>
 
 #include "SffTestSupport.h"
+#include "common/LXRawFixtures.h"
 #include "app/LXApp_WUtils.h"
 #include "files/LXFile.h"
 #include "nshot/NShotRecords.h"
 #include "platform/LXUserDialogs.h"
 #include "records/LXPictureRecords.h"
+#include "capture/LXCameraGlue.h"
+#include "platform/LXZpdevSim.h"
 
 namespace {
 
@@ -61,19 +64,29 @@ private:
     LXDialogSink m_before;
 };
 
-// Open pictures of a band set, as the picture list holds them.
+// Open pictures of a band set: a small DNG written by the program's own writer with the
+// picture's model, lighting and flattened name, listed as an opened file is, its header read
+// back from the file. (A 1600 x 1200 sensor binned 8 x 8: the reader names the pictures of
+// sensors below 850 x 850 by their fixed model instead.)
 LXpicture* OpenPicture(const wxString& folder, const wxString& name, const wxString& model = wxString(),
                        const wxString& lighting = wxString(), const wxString& flattened = wxString())
 {
+    const wxString path = folder + "/" + name;
+    LXRawFixture raw(200, 150, std::vector<std::uint16_t>(200 * 150, 500));
+    raw.header.m_params->siCameraHbin = 8;
+    raw.header.m_params->siCameraVbin = 8;
+    LXStoreNarrow(raw.header.m_model, model);
+    LXStoreNarrow(raw.header.m_exif.m_exifSpectralLighting, lighting);
+    LXStoreNarrow(raw.header.m_fileSettings.flats.flattenedFileName, flattened);
+    EXPECT_EQ(raw.Write(path), LXFE_OK) << path;
+    LXKeepTestFile(path, "band_" + name);
     LXpicture* p = wxGetApp().NewPicture();
     if (p == nullptr) {
         ADD_FAILURE() << "no picture list";
         return nullptr;
     }
-    EXPECT_TRUE(LXNamePicture(*p, folder + "/" + name));
-    LXStoreNarrow(p->m_header.m_model, model);
-    LXStoreNarrow(p->m_header.m_exif.m_exifSpectralLighting, lighting);
-    LXStoreNarrow(p->m_header.m_fileSettings.flats.flattenedFileName, flattened);
+    EXPECT_TRUE(LXNamePicture(*p, path));
+    EXPECT_EQ(ReadHeaderOnly(p, &p->m_header), LXFE_OK) << path;
     return p;
 }
 
@@ -356,6 +369,33 @@ TEST_F(SffCalibrateTest, WhiteSetFilesAndTheirFolder)
     EXPECT_EQ(messages.m_shown[0].caption, "Folder does not exist");
     EXPECT_EQ(messages.m_shown[0].text, WhiteFolder());
     EXPECT_EQ(d.m_tabs->m_whiteBalanceFile->GetCount(), 0u);
+}
+
+// Mode 0 with the simulated camera back connected: the serial is the back's own ("SIM0001"),
+// read from its working record, and its white-set files are offered.
+TEST_F(SffCalibrateTest, TheConnectedBacksSerialInTheSetUp)
+{
+    Messages messages;  // "Parameter file not found - new file created."
+    LXZpSimReset();
+    ASSERT_GE(LXZpSimAttach("R746", "SIM0001"), 0);
+    ASSERT_EQ(zpOpenCamera(), 0);
+    zpParamCamera();
+    ASSERT_NE(zpCurrentParams(), nullptr);
+    WriteFile(WhiteFolder() + "SIM0001_white.txt");
+    StageCalibrate([](LXcalibrateSettings& s) {
+        s.m_whiteBalance = 1;
+        LXStoreNarrow(s.whiteBalanceFile, "SIM0001_white.txt");
+    });
+    {
+        lxSFFDialog d(nullptr, "Files", 0, 0);
+        EXPECT_TRUE(d.Init());
+        EXPECT_EQ(d.m_cameraSerial, "SIM0001");
+        EXPECT_TRUE(d.m_tabs->m_whiteBalanceFolderText->IsEnabled());
+        EXPECT_EQ(d.m_tabs->m_whiteBalanceFile->GetStringSelection(), "SIM0001_white.txt");
+        EXPECT_TRUE(d.m_tabs->m_whiteBalance->GetValue());
+    }
+    zpCloseFirewire();
+    LXZpSimReset();
 }
 
 TEST_F(SffCalibrateTest, ColourCalibrationFilesList)

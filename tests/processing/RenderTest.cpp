@@ -412,6 +412,9 @@ TEST(Render, RawRendersTakeTheBlackLevelOffOnce)
         Output rgb(4, 4), grey(4, 4);
         ASSERT_EQ(RenderDisplayRgb(v, rgb.view, rec, *luts, c.black), 0);
         ASSERT_EQ(RenderDisplayRaw(v, grey.view, rec, *luts, 0, c.black), 0);
+        // A monochrome capture's samples hold the same black: its zoomed view takes it off too.
+        Output mono(4, 4);
+        ASSERT_EQ(RenderDisplayMono(v, mono.view, rec, *luts, c.black), 0);
         std::uint8_t bgr[3], g;
         LXColourPath(*luts, c.above, c.above, c.above, 0, bgr, g);
         for (int y = 0; y < 4; ++y)
@@ -419,6 +422,7 @@ TEST(Render, RawRendersTakeTheBlackLevelOffOnce)
                 ASSERT_EQ(std::memcmp(rgb.C(x, y), bgr, 3), 0) << x << "," << y;
                 ASSERT_EQ(rgb.G(x, y), g) << x << "," << y;
                 ASSERT_EQ(grey.G(x, y), g) << x << "," << y;
+                ASSERT_EQ(mono.G(x, y), luts->toneGamma8[c.above]) << x << "," << y;
             }
     }
 }
