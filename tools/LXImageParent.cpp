@@ -103,16 +103,6 @@ void LXImageParent::Style(wxWindow* control)
     control->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
 }
 
-LXToolPanelPending::LXToolPanelPending(wxWindow* host, LXimage* image, const wxString& title)
-    : LXImageParent(host, nullptr, image, title)
-{}
-
-bool LXToolPanelPending::Open()
-{
-    wxGetApp().ShowStatus(8, m_title + " panel: not yet supported");
-    return false;
-}
-
 void LXSetToolPanelFactory(LXToolPanelFactory factory)
 {
     Factory() = std::move(factory);

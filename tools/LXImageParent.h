@@ -88,14 +88,6 @@ private:
     std::vector<wxWeakRef<wxWindow>> m_controls;
 };
 
-// Stand-in for a tool panel of the horizontal pane that is not built yet: it says so in status
-// field 8 and its Open fails, so that the host removes it again and shows the previous panel.
-class LXToolPanelPending : public LXImageParent {
-public:
-    LXToolPanelPending(wxWindow* host, LXimage* image, const wxString& title);
-    bool Open() override;
-};
-
 // Makes the panel of a command id of the horizontal pane (10385 range, 10393 crop, 10395
 // graphic) for the pane; tests put a panel of their own in place with it, an empty function
 // restores the program's panels. The pane asks it before making its own.
