@@ -287,10 +287,18 @@ TEST_F(ChangeDialogTest, TypedToneNameIsStoredWhenItFits)
         const int result = Run(2, [&](lxChangeDialog& d) {
             d.Raise();
             d.m_toneText->SetFocus();
-            d.m_toneText->SelectAll();
+            d.m_toneText->ChangeValue(wxString());
             wxUIActionSimulator sim;
-            sim.Text(std::string(length, 'k').c_str());
-            LXPumpEventsUntil([&] { return d.m_toneText->GetValue().length() >= std::size_t(length); }, 30000);
+            // One key at a time, each waited for: on a busy display server a burst of keys can
+            // lose some, and a lost key is sent again only once the field has not grown for 5 s.
+            const auto count = [&] { return d.m_toneText->GetValue().length(); };
+            for (int tries = 0; count() < std::size_t(length) && tries < 3 * length; ++tries) {
+                const std::size_t before = count();
+                if (!d.m_toneText->HasFocus())
+                    d.m_toneText->SetFocus();
+                sim.Char('k');
+                LXPumpEventsUntil([&] { return count() > before; }, 5000);
+            }
             typed = d.m_toneText->GetValue();
             Press(d.FindWindow(lxChangeDialog::kChangeSelected));
         });
