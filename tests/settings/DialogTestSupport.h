@@ -92,8 +92,9 @@ inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxStr
         wxImage::AddHandler(new wxPNGHandler);
     const wxString screen = folder + "/screen-" + name + ".png";
     // The display server draws when it gets round to it; on a busy machine one round of events is
-    // not enough. Shoot until two shots in a row agree, so the drawing has settled. A blinking
-    // text cursor never settles: shots that differ in no more pixels than a cursor covers agree.
+    // not enough. Shoot until two shots in a row agree on the dialog's area, so its drawing has
+    // settled (other windows on the screen do not count). A blinking text cursor never settles:
+    // shots that differ in no more pixels than a cursor covers agree.
     wxImage whole;
     for (int attempt = 0; attempt < 10; ++attempt) {
         for (int i = 0; i < 20; ++i)
@@ -108,12 +109,16 @@ inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxStr
         bool settled = whole.IsOk() && whole.GetSize() == next.GetSize();
         if (settled) {
             constexpr int kCursorPixels = 64;
+            wxRect area = dialog.GetScreenRect();
+            area.Intersect(wxRect(0, 0, next.GetWidth(), next.GetHeight()));
             const unsigned char* a = whole.GetData();
             const unsigned char* b = next.GetData();
-            const std::size_t pixels = static_cast<std::size_t>(next.GetWidth()) * next.GetHeight();
             int differing = 0;
-            for (std::size_t i = 0; i < pixels && differing <= kCursorPixels; ++i)
-                differing += std::memcmp(a + 3 * i, b + 3 * i, 3) != 0 ? 1 : 0;
+            for (int y = area.y; y < area.GetBottom() + 1 && differing <= kCursorPixels; ++y)
+                for (int x = area.x; x < area.GetRight() + 1; ++x) {
+                    const std::size_t at = 3 * (static_cast<std::size_t>(y) * next.GetWidth() + x);
+                    differing += std::memcmp(a + at, b + at, 3) != 0 ? 1 : 0;
+                }
             settled = differing <= kCursorPixels;
         }
         whole = next;
