@@ -22,12 +22,12 @@ wxArrayString AllNames(const LXNamedSets& sets)
 }
 
 // Writes the table; a file that cannot be written is named, and the change stays in memory.
-void WriteSets(const LXSetEditorSpec& spec, LXNamedSets& sets)
+void WriteSets(const LXSetEditorSetup& setup, LXNamedSets& sets)
 {
     if (sets.Write())
         return;
     LXMessageBox("The sets could not be saved to\n" + sets.Path() + "\nThe change is kept until the program ends.",
-                 spec.dialogTitle, wxOK | wxICON_ERROR, spec.window);
+                 setup.dialogTitle, wxOK | wxICON_ERROR, setup.window);
 }
 
 // Saves the tool's values under a new name (step "Save As"); returns the new current set.
@@ -96,14 +96,14 @@ int LXAskSetCopy(wxWindow* parent, const wxString& title, const wxArrayString& n
     return dialog.m_selection;
 }
 
-int LXEditNamedSets(const LXSetEditorSpec& spec, LXNamedSets& sets, int& current)
+int LXEditNamedSets(const LXSetEditorSetup& setup, LXNamedSets& sets, int& current)
 {
-    const int command = LXSetEditMenu(spec.window, spec.at, spec.menuTitle, spec.offer);
+    const int command = LXSetEditMenu(setup.window, setup.at, setup.menuTitle, setup.offer);
     if (command != kLXSetRename && command != kLXSetSaveAs && command != kLXSetDelete)
         return 0;
     if (sets.Count() == 0 && command != kLXSetSaveAs)
         return 0;
-    const LXSetNameAnswer answer = LXAskSetName(spec.window, spec.dialogTitle, command, sets.Name(current), current,
+    const LXSetNameAnswer answer = LXAskSetName(setup.window, setup.dialogTitle, command, sets.Name(current), current,
                                                 sets.Fixed(current), AllNames(sets));
     if (!answer.accepted)
         return 0;
@@ -111,17 +111,17 @@ int LXEditNamedSets(const LXSetEditorSpec& spec, LXNamedSets& sets, int& current
     switch (command) {
     case kLXSetSaveAs:
         if (answer.name.empty()) {
-            LXMessageBox("A set needs a name.", spec.dialogTitle, wxOK | wxICON_INFORMATION, spec.window);
+            LXMessageBox("A set needs a name.", setup.dialogTitle, wxOK | wxICON_INFORMATION, setup.window);
             return 0;
         }
         current = SaveAs(answer, sets);
         sets.SetCurrent(current);
-        WriteSets(spec, sets);
+        WriteSets(setup, sets);
         break;
     case kLXSetRename:
         sets.SetName(current, answer.name);
         sets.StoreValues(current);
-        WriteSets(spec, sets);
+        WriteSets(setup, sets);
         break;
     case kLXSetDelete: {
         // The set whose name was confirmed goes, whichever set is current.
@@ -134,7 +134,7 @@ int LXEditNamedSets(const LXSetEditorSpec& spec, LXNamedSets& sets, int& current
             current = removed;  // the set that followed, or the new last one
         else if (removedAt < current)
             --current;
-        WriteSets(spec, sets);
+        WriteSets(setup, sets);
         sets.SetCurrent(current);
         break;
     }

@@ -5,7 +5,7 @@
 //
 // How a caller uses it:
 // - A tool panel whose sets live in a table file calls LXEditNamedSets from its set-editor
-//   button's handler, with an LXSetEditorSpec (menu and dialog titles, where the menu pops up,
+//   button's handler, with an LXSetEditorSetup (menu and dialog titles, where the menu pops up,
 //   which commands it offers) and its table wrapped as LXNamedSets (LXNamedSetTable below does
 //   that for any LXSetTable, given where the name and the fixed flag sit and how the panel's
 //   working values go into a record). It returns the command carried out; the panel then
@@ -163,7 +163,7 @@ private:
 };
 
 // How one editor shows itself.
-struct LXSetEditorSpec {
+struct LXSetEditorSetup {
     wxWindow* window = nullptr;       // host of the popup and parent of the dialogs
     wxPoint at = wxDefaultPosition;   // where the popup opens in window (default: the mouse)
     wxString menuTitle;               // "Range Sets Editor"
@@ -180,4 +180,4 @@ struct LXSetEditorSpec {
 //   one that followed it (or the new last one) becomes current.
 // The table's file is written after each change; when it cannot be, a message names it and the
 // change stays in memory. Returns the command carried out (20, 21, 22), 0 when none was.
-int LXEditNamedSets(const LXSetEditorSpec& spec, LXNamedSets& sets, int& current);
+int LXEditNamedSets(const LXSetEditorSetup& setup, LXNamedSets& sets, int& current);

@@ -176,14 +176,14 @@ void LXImageGraphic::OnSetsMenu(wxCommandEvent& /*event*/)
     // A graphic set carries its name only: "Save As" names a new or an existing set, and the
     // other fields of a new set stay 0.
     LXNamedSetTable<LXGraphicSetList, offsetof(LXgraphicSet, name), sizeof(LXgraphicSet::name)> sets(*m_sets, {});
-    LXSetEditorSpec spec;
-    spec.window = m_host;
-    spec.at = wxPoint(480, 55);
-    spec.menuTitle = "Measurement Sets";
-    spec.dialogTitle = "Measurement Set Name";
-    spec.offer = {true, true, true, false};
+    LXSetEditorSetup setup;
+    setup.window = m_host;
+    setup.at = wxPoint(480, 55);
+    setup.menuTitle = "Measurement Sets";
+    setup.dialogTitle = "Measurement Set Name";
+    setup.offer = {true, true, true, false};
     int current = m_currentSet;
-    if (LXEditNamedSets(spec, sets, current) == 0)
+    if (LXEditNamedSets(setup, sets, current) == 0)
         return;
     m_currentSet = static_cast<std::int16_t>(current);
     FillSetChoices();

@@ -623,14 +623,14 @@ void LXImageMetric::OnSetsMenu(wxCommandEvent& /*event*/)
     if (!m_sets || m_sets->Item(m_currentSet) == nullptr)
         return;
     MeasureSets sets(*m_sets, [this](LXmeasureSet& set) { StoreGridToSet(set); });
-    LXSetEditorSpec spec;
-    spec.window = m_host;
-    spec.at = wxPoint(480, 55);
-    spec.menuTitle = "Measurement Sets";
-    spec.dialogTitle = "Measurement Set Name";
-    spec.offer = {true, true, true, false};
+    LXSetEditorSetup setup;
+    setup.window = m_host;
+    setup.at = wxPoint(480, 55);
+    setup.menuTitle = "Measurement Sets";
+    setup.dialogTitle = "Measurement Set Name";
+    setup.offer = {true, true, true, false};
     int current = m_currentSet;
-    const int command = LXEditNamedSets(spec, sets, current);
+    const int command = LXEditNamedSets(setup, sets, current);
     if (command == 0)
         return;
     m_currentSet = static_cast<std::int16_t>(current);

@@ -275,14 +275,14 @@ void LXImageRange::OnSetsMenu(wxCommandEvent& /*event*/)
         sets(*m_sets, [this](LXrangeSet& r) {
             std::memcpy(r.low, m_record->low, sizeof(std::uint16_t) * kLXMeterRangeValues);
         });
-    LXSetEditorSpec spec;
-    spec.window = m_host;
-    spec.at = wxPoint(480, 55);
-    spec.menuTitle = "Range Sets Editor";
-    spec.dialogTitle = "Range Set Name";
-    spec.offer = {!fixed, true, !fixed, false};
+    LXSetEditorSetup setup;
+    setup.window = m_host;
+    setup.at = wxPoint(480, 55);
+    setup.menuTitle = "Range Sets Editor";
+    setup.dialogTitle = "Range Set Name";
+    setup.offer = {!fixed, true, !fixed, false};
     int current = m_currentSet;
-    if (LXEditNamedSets(spec, sets, current) == 0)
+    if (LXEditNamedSets(setup, sets, current) == 0)
         return;
     m_currentSet = static_cast<std::int16_t>(current);
     FillSetChoice();

@@ -446,14 +446,14 @@ void LXImageSharp::OnSetsMenu(wxCommandEvent& /*event*/)
             s.gain = m_gain;
             s.kernel = m_kernel;
         });
-    LXSetEditorSpec spec;
-    spec.window = m_host;
-    spec.at = wxPoint(480, 55);
-    spec.menuTitle = "Sharpen Sets Editor";
-    spec.dialogTitle = "Sharpen Set Name";
-    spec.offer = {!fixed, true, !fixed, false};
+    LXSetEditorSetup setup;
+    setup.window = m_host;
+    setup.at = wxPoint(480, 55);
+    setup.menuTitle = "Sharpen Sets Editor";
+    setup.dialogTitle = "Sharpen Set Name";
+    setup.offer = {!fixed, true, !fixed, false};
     int current = m_currentSet;
-    if (LXEditNamedSets(spec, sets, current) == 0)
+    if (LXEditNamedSets(setup, sets, current) == 0)
         return;
     m_currentSet = static_cast<std::int16_t>(current);
     m_filling = 1;

@@ -158,9 +158,9 @@ protected:
     }
     void AddNamed(const wxString& name, bool selected)
     {
-        LXPictureSpec s;
+        LXPictureRecipe s;
         s.file = "raw/" + name + ".dng";
-        AddSpec(s, selected);
+        AddRecipe(s, selected);
     }
     std::unique_ptr<PMTRS_STX> m_saved;
 };

@@ -44,9 +44,9 @@ protected:
         LXChangeTest::TearDown();
     }
 
-    LXPictureSpec Spec() const
+    LXPictureRecipe Recipe() const
     {
-        LXPictureSpec s;
+        LXPictureRecipe s;
         s.file = "raw/A.dng";
         s.processed = "dev/A.tif";
         s.lowres = "low/A.jpg";
@@ -72,7 +72,7 @@ protected:
 struct OkCase {
     const char* name;
     int mode;
-    std::function<void(LXPictureSpec&)> spec;
+    std::function<void(LXPictureRecipe&)> recipe;
     std::function<void(lxChangeDialog&)> act;
     std::function<void(const LXheader& before, const LXheader& after)> expect;
     bool fileKept;   // the file's bytes stay as they were
@@ -87,29 +87,29 @@ TEST_F(ChangeDialogTest, OkWritesOnlyTheFieldsWhoseControlTheUserChanged)
     };
     const OkCase cases[] = {
         // Hidden develop rows are never written back: 1.65 and 3.5 (not in the list) stay.
-        {"folder mode, untouched, density 1.65", 1, [](LXPictureSpec& s) { s.density = 1.65; }, [](lxChangeDialog&) {},
+        {"folder mode, untouched, density 1.65", 1, [](LXPictureRecipe& s) { s.density = 1.65; }, [](lxChangeDialog&) {},
          same, true, false},
-        {"folder mode, untouched, density 3.5", 1, [](LXPictureSpec& s) { s.density = 3.5; }, [](lxChangeDialog&) {},
+        {"folder mode, untouched, density 3.5", 1, [](LXPictureRecipe& s) { s.density = 3.5; }, [](lxChangeDialog&) {},
          same, true, false},
         {"develop mode, untouched, push outside the list", 2,
-         [](LXPictureSpec& s) {
+         [](LXPictureRecipe& s) {
              s.density = 3.5;
              s.push = 4.0;
          },
          [](lxChangeDialog&) {}, same, true, false},
         // The low-resolution box sets or clears the develop-time companion only.
-        {"low res unchecked: 3 becomes 1", 1, [](LXPictureSpec& s) { s.lowMode = 3; },
+        {"low res unchecked: 3 becomes 1", 1, [](LXPictureRecipe& s) { s.lowMode = 3; },
          [](lxChangeDialog& d) { Toggle(d.m_lowResCheck, false); },
          [](const LXheader&, const LXheader& a) { EXPECT_EQ(a.m_fileSettings.m_lowResMode, 1); }, false, false},
-        {"low res unchecked: 2 becomes 0", 1, [](LXPictureSpec& s) { s.lowMode = 2; },
+        {"low res unchecked: 2 becomes 0", 1, [](LXPictureRecipe& s) { s.lowMode = 2; },
          [](lxChangeDialog& d) { Toggle(d.m_lowResCheck, false); },
          [](const LXheader&, const LXheader& a) { EXPECT_EQ(a.m_fileSettings.m_lowResMode, 0); }, false, false},
-        {"low res checked: 1 becomes 3", 1, [](LXPictureSpec& s) { s.lowMode = 1; },
+        {"low res checked: 1 becomes 3", 1, [](LXPictureRecipe& s) { s.lowMode = 1; },
          [](lxChangeDialog& d) { Toggle(d.m_lowResCheck, true); },
          [](const LXheader&, const LXheader& a) { EXPECT_EQ(a.m_fileSettings.m_lowResMode, 3); }, false, false},
         // A stored JPEG under ".JPG" shows Jpeg and OK keeps its format byte and path.
         {"upper-case JPG stored as JPEG", 2,
-         [](LXPictureSpec& s) {
+         [](LXPictureRecipe& s) {
              s.processed = "dev/A.JPG";
              s.format = 5;
          },
@@ -119,14 +119,14 @@ TEST_F(ChangeDialogTest, OkWritesOnlyTheFieldsWhoseControlTheUserChanged)
              EXPECT_EQ(d.m_qualityChoice->GetStringSelection(), "5");
          },
          same, true, false},
-        {"Tiff to Jpeg: byte 10 and a .jpg name", 1, [](LXPictureSpec&) {},
+        {"Tiff to Jpeg: byte 10 and a .jpg name", 1, [](LXPictureRecipe&) {},
          [](lxChangeDialog& d) { Choose(d.m_formatChoice, 1); },
          [this](const LXheader&, const LXheader& a) {
              EXPECT_EQ(a.m_fileSettings.processedFormat, 10);
              EXPECT_EQ(LXLoadNarrow(a.m_fileSettings.processedPath), TempPath("dev/A.jpg"));
          },
          false, false},
-        {"contrast only", 2, [](LXPictureSpec&) {},
+        {"contrast only", 2, [](LXPictureRecipe&) {},
          [](lxChangeDialog& d) { Choose(d.m_contrastChoice, EntryOf(d.m_contrastChoice, "2.0")); },
          [](const LXheader& b, const LXheader& a) {
              EXPECT_DOUBLE_EQ(a.m_params->parDens, 2.0);
@@ -134,10 +134,10 @@ TEST_F(ChangeDialogTest, OkWritesOnlyTheFieldsWhoseControlTheUserChanged)
              EXPECT_DOUBLE_EQ(a.m_params->parGamma, b.m_params->parGamma);
          },
          false, false},
-        {"push +0.5 is stored as 1.5", 2, [](LXPictureSpec&) {},
+        {"push +0.5 is stored as 1.5", 2, [](LXPictureRecipe&) {},
          [](lxChangeDialog& d) { Choose(d.m_pushChoice, EntryOf(d.m_pushChoice, "+0.5")); },
          [](const LXheader&, const LXheader& a) { EXPECT_DOUBLE_EQ(a.m_params->parPush, 1.5); }, false, false},
-        {"chip 1,0", 2, [](LXPictureSpec&) {}, [](lxChangeDialog& d) { Choose(d.m_chipChoice, 2); },
+        {"chip 1,0", 2, [](LXPictureRecipe&) {}, [](lxChangeDialog& d) { Choose(d.m_chipChoice, 2); },
          [](const LXheader&, const LXheader& a) {
              const PMTRS_STX& p = *a.m_params;
              // Offset x moves the unit by one column: green-red over blue-green.
@@ -150,7 +150,7 @@ TEST_F(ChangeDialogTest, OkWritesOnlyTheFieldsWhoseControlTheUserChanged)
              EXPECT_EQ(p.siCameraMono, 0);
          },
          false, true},
-        {"chip Mono", 2, [](LXPictureSpec&) {}, [](lxChangeDialog& d) { Choose(d.m_chipChoice, 4); },
+        {"chip Mono", 2, [](LXPictureRecipe&) {}, [](lxChangeDialog& d) { Choose(d.m_chipChoice, 4); },
          [](const LXheader&, const LXheader& a) {
              const PMTRS_STX& p = *a.m_params;
              EXPECT_EQ(p.siXOfstMosaic, 0);
@@ -167,11 +167,11 @@ TEST_F(ChangeDialogTest, OkWritesOnlyTheFieldsWhoseControlTheUserChanged)
         wxGetApp().DestroyPictureList();
         wxGetApp().CreatePictureList();
         LXRemoveTree(TempPath("raw"));
-        LXPictureSpec spec = Spec();
-        c.spec(spec);
-        AddSpec(spec, false);
-        const std::vector<std::uint8_t> bytes = LXFileBytes(TempPath(spec.file));
-        const ino_t inode = Inode(spec.file);
+        LXPictureRecipe recipe = Recipe();
+        c.recipe(recipe);
+        AddRecipe(recipe, false);
+        const std::vector<std::uint8_t> bytes = LXFileBytes(TempPath(recipe.file));
+        const ino_t inode = Inode(recipe.file);
         LXheader before;
         before.CopyFrom(Picture(0).m_header);
 
@@ -183,24 +183,24 @@ TEST_F(ChangeDialogTest, OkWritesOnlyTheFieldsWhoseControlTheUserChanged)
         EXPECT_EQ(m_layoutChanged != 0, c.layout);
         c.expect(before, Picture(0).m_header);
         // The file holds what memory holds.
-        const auto file = FileHeader(spec.file);
+        const auto file = FileHeader(recipe.file);
         EXPECT_EQ(std::memcmp(file->m_params, Picture(0).m_header.m_params, sizeof(PMTRS_STX)), 0);
         EXPECT_EQ(std::memcmp(&file->m_fileSettings, &Picture(0).m_header.m_fileSettings, sizeof(LXfileSettings)), 0);
         if (c.fileKept) {
-            EXPECT_EQ(LXFileBytes(TempPath(spec.file)), bytes);
+            EXPECT_EQ(LXFileBytes(TempPath(recipe.file)), bytes);
         }
         // A new layout writes the file anew, with the same samples; anything else stays in place.
-        EXPECT_EQ(Inode(spec.file) != inode, c.layout);
-        EXPECT_EQ(LXReadSamples(TempPath(spec.file)), m_samples[spec.file]);
+        EXPECT_EQ(Inode(recipe.file) != inode, c.layout);
+        EXPECT_EQ(LXReadSamples(TempPath(recipe.file)), m_samples[recipe.file]);
         EXPECT_TRUE(LXLeftTemporaryFiles(TempPath("raw")).empty());
         if (!c.fileKept)
-            LXExpectOutsideReadersAccept(TempPath(spec.file));
+            LXExpectOutsideReadersAccept(TempPath(recipe.file));
     }
 }
 
 TEST_F(ChangeDialogTest, CancelChangesNothing)
 {
-    AddSpec(Spec(), false);
+    AddRecipe(Recipe(), false);
     const std::vector<std::uint8_t> bytes = LXFileBytes(TempPath("raw/A.dng"));
     LXheader before;
     before.CopyFrom(Picture(0).m_header);
@@ -221,7 +221,7 @@ TEST_F(ChangeDialogTest, CancelChangesNothing)
 
 TEST_F(ChangeDialogTest, ChangeAllEndsWithItsOwnResult)
 {
-    AddSpec(Spec(), false);
+    AddRecipe(Recipe(), false);
     EXPECT_EQ(Run(1, [](lxChangeDialog& d) { Press(d.FindWindow(lxChangeDialog::kChangeAll)); }),
               lxChangeDialog::kChangeAllResult);
 }
@@ -230,7 +230,7 @@ TEST_F(ChangeDialogTest, ChangeAllEndsWithItsOwnResult)
 // stored, in memory or in the file.
 TEST_F(ChangeDialogTest, TooLongTextsAreRefusedAndTheDialogStaysOpen)
 {
-    AddSpec(Spec(), false);
+    AddRecipe(Recipe(), false);
     const std::vector<std::uint8_t> bytes = LXFileBytes(TempPath("raw/A.dng"));
     // 2,047 bytes fit the processed path; the folder below makes one byte more with "A.tif".
     const wxString root = TempPath("");
@@ -279,7 +279,7 @@ TEST_F(ChangeDialogTest, TooLongTextsAreRefusedAndTheDialogStaysOpen)
 // The tone name is typed through the keyboard: 23 characters fit, the 24th is refused.
 TEST_F(ChangeDialogTest, TypedToneNameIsStoredWhenItFits)
 {
-    AddSpec(Spec(), false);
+    AddRecipe(Recipe(), false);
     for (const int length : {23, 24}) {
         SCOPED_TRACE(length);
         m_requests.clear();
@@ -317,7 +317,7 @@ TEST_F(ChangeDialogTest, TypedToneNameIsStoredWhenItFits)
 // picture keeps its records.
 TEST_F(ChangeDialogTest, FailedFileUpdateEndsAsCancelWithRecordsAsTheyWere)
 {
-    AddSpec(Spec(), false);
+    AddRecipe(Recipe(), false);
     LXheader before;
     before.CopyFrom(Picture(0).m_header);
     for (const bool layout : {false, true}) {
@@ -346,7 +346,7 @@ TEST_F(ChangeDialogTest, FailedFileUpdateEndsAsCancelWithRecordsAsTheyWere)
 
 TEST_F(ChangeDialogTest, JpegSixteenBitAndAutoColourExcludeEachOther)
 {
-    AddSpec(Spec(), false);
+    AddRecipe(Recipe(), false);
     Run(2, [&](lxChangeDialog& d) {
         EXPECT_TRUE(d.m_sixteenCheck->IsEnabled());
         EXPECT_FALSE(d.m_qualityChoice->IsShown());
@@ -391,8 +391,8 @@ TEST_F(ChangeDialogTest, ProfileListsFollowTheColourSpace)
     LXPutFileBytes(TempPath("icc/Decoy.icc"), std::vector<std::uint8_t>(200, 'x'));
     ASSERT_EQ(wxString("Gray with a name of 36 characters.icc").length(), 37u);
 
-    LXPictureSpec spec = Spec();
-    AddSpec(spec, false);
+    LXPictureRecipe recipe = Recipe();
+    AddRecipe(recipe, false);
     std::strcpy(Picture(0).m_header.m_params->pictProfile, "Screen.icc");
     const int result = Run(2, [&](lxChangeDialog& d) {
         EXPECT_EQ(Sorted(d.m_pictProfileChoice), (std::vector<wxString>{"None", "Screen.icc", wxString('n', 31) + ".icc"}));
@@ -410,13 +410,13 @@ TEST_F(ChangeDialogTest, ProfileListsFollowTheColourSpace)
     });
     EXPECT_EQ(result, lxChangeDialog::kChangeSelected) << (Messages().empty() ? wxString() : Messages()[0].text);
     EXPECT_STREQ(Picture(0).m_header.m_params->pictProfile, "Gray22.icc");
-    EXPECT_STREQ(FileHeader(spec.file)->m_params->pictProfile, "Gray22.icc");
-    EXPECT_EQ(FileHeader(spec.file)->m_params->siDevelopMono, 1);
+    EXPECT_STREQ(FileHeader(recipe.file)->m_params->pictProfile, "Gray22.icc");
+    EXPECT_EQ(FileHeader(recipe.file)->m_params->siDevelopMono, 1);
 }
 
 TEST_F(ChangeDialogTest, ScreenshotsOfBothModes)
 {
-    AddSpec(Spec(), false);
+    AddRecipe(Recipe(), false);
     for (const int mode : {1, 2}) {
         Run(mode, [&](lxChangeDialog& d) {
             EXPECT_EQ(d.GetTitle(), mode == 1 ? "Change Folder Properties" : "Change Developer Properties");

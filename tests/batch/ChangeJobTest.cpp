@@ -12,9 +12,9 @@ namespace {
 
 class ChangeJobTest : public LXChangeTest {
 protected:
-    LXPictureSpec Pic(const wxString& name, const wxString& processedFolder, const wxString& lowFolder = "low")
+    LXPictureRecipe Pic(const wxString& name, const wxString& processedFolder, const wxString& lowFolder = "low")
     {
-        LXPictureSpec s;
+        LXPictureRecipe s;
         s.file = "raw/" + name + ".dng";
         s.processed = processedFolder + "/" + name + ".tif";
         s.lowres = lowFolder + "/" + name + ".jpg";
@@ -57,12 +57,12 @@ protected:
 // already there, and one not taking part, keep theirs. Every file is updated in place.
 TEST_F(ChangeJobTest, FolderModeGivesOtherPicturesTheReferenceFolders)
 {
-    AddSpec(Pic("A", "dev"), false, 1);                  // current
-    AddSpec(Pic("B", "other", "otherlow"), true, 2);     // moves
-    LXPictureSpec c = Pic("C", "new");
+    AddRecipe(Pic("A", "dev"), false, 1);                  // current
+    AddRecipe(Pic("B", "other", "otherlow"), true, 2);     // moves
+    LXPictureRecipe c = Pic("C", "new");
     c.processed = "new/C.TIFF";
-    AddSpec(c, true, 3);                                 // already in the new folder
-    AddSpec(Pic("D", "other"), false, 4);                // not selected
+    AddRecipe(c, true, 3);                                 // already in the new folder
+    AddRecipe(Pic("D", "other"), false, 4);                // not selected
     std::map<wxString, ino_t> inodes;
     for (const char* f : {"raw/A.dng", "raw/B.dng", "raw/C.dng", "raw/D.dng"})
         inodes[f] = Inode(f);
@@ -99,9 +99,9 @@ TEST_F(ChangeJobTest, FolderModeGivesOtherPicturesTheReferenceFolders)
 // table, tone-curve name and sectors rebuilt; the files keep their inodes.
 TEST_F(ChangeJobTest, ContrastChangeRebuildsTheToneOfEveryPictureInPlace)
 {
-    AddSpec(Pic("A", "dev"), false, 1);
-    AddSpec(Pic("B", "other"), true, 2);
-    AddSpec(Pic("C", "dev"), false, 3);
+    AddRecipe(Pic("A", "dev"), false, 1);
+    AddRecipe(Pic("B", "other"), true, 2);
+    AddRecipe(Pic("C", "dev"), false, 3);
     const ino_t a = Inode("raw/A.dng"), b = Inode("raw/B.dng");
     const std::vector<std::uint8_t> cBytes = LXFileBytes(TempPath("raw/C.dng"));
     std::vector<std::uint16_t> oldTone(Picture(1).m_header.m_params->asiToneLut,
@@ -137,9 +137,9 @@ TEST_F(ChangeJobTest, ContrastChangeRebuildsTheToneOfEveryPictureInPlace)
 // samples, as our reader and LibRaw read them.
 TEST_F(ChangeJobTest, ChipChangeRewritesEveryFileWhole)
 {
-    AddSpec(Pic("A", "dev"), false, 1);
-    AddSpec(Pic("B", "dev"), true, 2);
-    AddSpec(Pic("C", "other"), true, 3);
+    AddRecipe(Pic("A", "dev"), false, 1);
+    AddRecipe(Pic("B", "dev"), true, 2);
+    AddRecipe(Pic("C", "other"), true, 3);
     std::map<wxString, ino_t> inodes;
     for (const char* f : {"raw/A.dng", "raw/B.dng", "raw/C.dng"})
         inodes[f] = Inode(f);
@@ -168,9 +168,9 @@ TEST_F(ChangeJobTest, ChipChangeRewritesEveryFileWhole)
 // moves or stays in the reference folder.
 TEST_F(ChangeJobTest, ExtensionsFollowTheReferenceFormat)
 {
-    AddSpec(Pic("A", "dev"), false, 1);
-    AddSpec(Pic("B", "dev"), true, 2);
-    AddSpec(Pic("E", "other"), true, 3);
+    AddRecipe(Pic("A", "dev"), false, 1);
+    AddRecipe(Pic("B", "dev"), true, 2);
+    AddRecipe(Pic("E", "other"), true, 3);
     Run(10141, [](lxChangeDialog& d) {
         Choose(d.m_formatChoice, 1);
         Press(d.FindWindow(lxChangeDialog::kChangeSelected));
@@ -191,10 +191,10 @@ TEST_F(ChangeJobTest, PicturesThatCannotChangeAreNamedAndKeepTheirRecords)
     // leaves room for A's path but not for C's longer name.
     const wxString root = TempPath("");
     const wxString folder = root + wxString('f', 2047 - root.length() - 1 - 5 - 10);
-    AddSpec(Pic("A", "dev"), false, 1);
-    AddSpec(Pic("B", "other"), false, 2);
-    AddSpec(Pic("C" + wxString('c', 20), "other"), false, 3);
-    AddSpec(Pic("D", "other"), false, 4);
+    AddRecipe(Pic("A", "dev"), false, 1);
+    AddRecipe(Pic("B", "other"), false, 2);
+    AddRecipe(Pic("C" + wxString('c', 20), "other"), false, 3);
+    AddRecipe(Pic("D", "other"), false, 4);
     LXheader b, c;
     b.CopyFrom(Picture(1).m_header);
     c.CopyFrom(Picture(2).m_header);
@@ -219,8 +219,8 @@ TEST_F(ChangeJobTest, PicturesThatCannotChangeAreNamedAndKeepTheirRecords)
 
 TEST_F(ChangeJobTest, CancelChangesNoPicture)
 {
-    AddSpec(Pic("A", "dev"), false, 1);
-    AddSpec(Pic("B", "other"), true, 2);
+    AddRecipe(Pic("A", "dev"), false, 1);
+    AddRecipe(Pic("B", "other"), true, 2);
     const std::vector<std::uint8_t> a = LXFileBytes(TempPath("raw/A.dng")), b = LXFileBytes(TempPath("raw/B.dng"));
     m_chooser = TempPath("new");
     Run(10141, [](lxChangeDialog& d) {

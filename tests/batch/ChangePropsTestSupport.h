@@ -16,7 +16,7 @@
 #include "settings/DialogTestSupport.h"
 
 // What a test picture's file holds at the start.
-struct LXPictureSpec {
+struct LXPictureRecipe {
     wxString file;                  // relative to the test root
     wxString processed;             // processed-file path, relative ("" none)
     wxString lowres;                // low-resolution path, relative ("" none)
@@ -34,9 +34,9 @@ protected:
     static constexpr int kHeight = 24;  // LibRaw takes no picture under 22 pixels
 
     // Writes the picture file and adds it to the open pictures.
-    void AddSpec(const LXPictureSpec& spec, bool selected, int seed = 1)
+    void AddRecipe(const LXPictureRecipe& recipe, bool selected, int seed = 1)
     {
-        const wxString path = TempPath(spec.file);
+        const wxString path = TempPath(recipe.file);
         ASSERT_TRUE(MakeDirectories(FolderPart(path)));
         // Wider than 850 pixels: the reader takes smaller pictures for a test back without profiles.
         LXRawFixture raw(kWidth, kHeight, LXRampSamples(kWidth, kHeight, 1, 300 + seed), 7);
@@ -57,25 +57,25 @@ protected:
         }
         PMTRS_STX& p = *raw.header.m_params;
         std::strcpy(p.parColor, "Nn");
-        p.parDens = spec.density;
-        p.parPush = spec.push;
-        p.parGamma = spec.gamma;
-        p.fdGammaMntr = spec.gamma;
+        p.parDens = recipe.density;
+        p.parPush = recipe.push;
+        p.parGamma = recipe.gamma;
+        p.fdGammaMntr = recipe.gamma;
         std::strcpy(p.toneFilename, "None");
         std::strcpy(p.sharp, "None");
         LXfileSettings& s = raw.header.m_fileSettings;
-        if (!spec.processed.empty())
-            LXStoreNarrow(s.processedPath, TempPath(spec.processed));
-        if (!spec.lowres.empty())
-            LXStoreNarrow(s.lowresPath, TempPath(spec.lowres));
-        s.processedFormat = spec.format;
-        s.lowresFormat = spec.lowFormat;
-        s.m_lowResMode = spec.lowMode;
+        if (!recipe.processed.empty())
+            LXStoreNarrow(s.processedPath, TempPath(recipe.processed));
+        if (!recipe.lowres.empty())
+            LXStoreNarrow(s.lowresPath, TempPath(recipe.lowres));
+        s.processedFormat = recipe.format;
+        s.lowresFormat = recipe.lowFormat;
+        s.m_lowResMode = recipe.lowMode;
         ASSERT_EQ(raw.Write(path), LXFE_OK);
         AddPicture(path, selected);
         // The first picture added stays the current one.
         wxGetApp().m_currentPicture = 0;
-        m_samples[spec.file] = LXReadSamples(path);
+        m_samples[recipe.file] = LXReadSamples(path);
     }
 
     LXpicture& Picture(int i) { return *wxGetApp().GetPicture(i); }

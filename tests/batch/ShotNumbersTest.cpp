@@ -48,9 +48,9 @@ protected:
 
     void AddNamed(const wxString& name, bool selected, const wxString& lighting = wxString())
     {
-        LXPictureSpec s;
+        LXPictureRecipe s;
         s.file = "raw/" + name + ".dng";
-        AddSpec(s, selected);
+        AddRecipe(s, selected);
         LXStoreNarrow(Picture(wxGetApp().PictureCount() - 1).m_header.m_exif.m_exifSpectralLighting, lighting);
     }
 

@@ -99,15 +99,15 @@ protected:
         ASSERT_TRUE(table.Load());
     }
 
-    LXSetEditorSpec Spec() const
+    LXSetEditorSetup Setup() const
     {
-        LXSetEditorSpec spec;
-        spec.window = m_window;
-        spec.at = wxPoint(480, 55);
-        spec.menuTitle = "Range Sets Editor";
-        spec.dialogTitle = "Range Set Name";
-        spec.offer = {true, true, true, false};
-        return spec;
+        LXSetEditorSetup setup;
+        setup.window = m_window;
+        setup.at = wxPoint(480, 55);
+        setup.menuTitle = "Range Sets Editor";
+        setup.dialogTitle = "Range Set Name";
+        setup.offer = {true, true, true, false};
+        return setup;
     }
 
     void ChoosePopup(int id)
@@ -133,7 +133,7 @@ protected:
                 Select(d.m_beforeRadio);
             Press(typing.cancel ? d.m_cancelButton : d.m_okButton);
         });
-        const int done = LXEditNamedSets(Spec(), sets, current);
+        const int done = LXEditNamedSets(Setup(), sets, current);
         m_leftOpen = driver.LeftOpen();
         return done;
     }
