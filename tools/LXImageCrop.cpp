@@ -952,6 +952,13 @@ void LXImageCrop::OnWidthEnter(wxCommandEvent&)
             rewriteWidth = true;
         }
     }
+    CentreTypedSize(rewriteWidth, rewriteHeight);
+}
+
+// After a typed width or height: the box centred in the work area, the other field rewritten
+// where the aspect lock changed it, and everything that follows the new size brought up to date.
+void LXImageCrop::CentreTypedSize(bool rewriteWidth, bool rewriteHeight)
+{
     m_x = std::max((m_workWidth - m_width) / 2, 0.0);
     m_y = std::max((m_workHeight - m_height) / 2, 0.0);
     if (rewriteWidth)
@@ -998,20 +1005,7 @@ void LXImageCrop::OnHeightEnter(wxCommandEvent&)
             WriteLength(m_heightText, m_settingHeight, m_height * m_factorY);
         }
     }
-    m_x = std::max((m_workWidth - m_width) / 2, 0.0);
-    m_y = std::max((m_workHeight - m_height) / 2, 0.0);
-    if (rewriteWidth)
-        WriteLength(m_widthText, m_settingWidth, m_width * m_factorX);
-    m_aspect = m_width / m_height;
-    m_pendWidth = m_width;
-    m_pendHeight = m_height;
-    RecomputePhysical();
-    // The aspect field shows the new proportion (it would otherwise keep the old one).
-    ShowAspect();
-    UpdateCurrentEntry();
-    ShowFileSize();
-    RefreshView(true);
-    m_settingWidth = m_settingHeight = m_settingResolution = 0;
+    CentreTypedSize(rewriteWidth, false);
 }
 
 void LXImageCrop::OnResolutionEnter(wxCommandEvent&)

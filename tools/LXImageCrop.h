@@ -101,6 +101,7 @@ public:
     void OnTextChanged(wxCommandEvent& event);
     void OnWidthEnter(wxCommandEvent& event);
     void OnHeightEnter(wxCommandEvent& event);
+    void CentreTypedSize(bool rewriteWidth, bool rewriteHeight);
     void OnResolutionEnter(wxCommandEvent& event);
     void OnAspectEnter(wxCommandEvent& event);
     void OnScaleEnter(wxCommandEvent& event);
