@@ -1,6 +1,10 @@
 #include "files/LXTiffStripWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +15,7 @@
 
 #include "files/LXTagList.h"
 #include "files/LXTiffWriter.h"
+#include "platform/LXSafeWrite.h"
 
 namespace {
 
@@ -66,6 +71,62 @@ LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* 
     if (rc != LXFE_OK)
         wxRemoveFile(path);
     return rc;
+}
+
+LXTiffDataStream::~LXTiffDataStream()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+LXFileError LXTiffDataStream::Open(const wxString& path)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_path = path;
+    m_failed = false;
+    m_fd = ::open(path.fn_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+        m_failed = true;
+        return LXFE_FILE_OPEN;
+    }
+    m_end = st.st_size;
+    return LXFE_OK;
+}
+
+bool LXTiffDataStream::Append(const void* data, std::size_t n)
+{
+    if (m_fd < 0 || m_failed || (n > 0 && !data))
+        return !(m_failed = true);
+    if (n == 0)
+        return true;
+    if (LXInjectedWriteError(m_path) != 0)
+        return !(m_failed = true);
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    const std::int64_t start = m_end;
+    for (std::size_t left = n; left > 0;) {
+        const ssize_t w = ::write(m_fd, p, left);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return !(m_failed = true);
+        p += w;
+        left -= static_cast<std::size_t>(w);
+        m_end += w;
+    }
+    // The disk starts on this piece now; the flush at the end only waits for what is left.
+    ::sync_file_range(m_fd, start, m_end - start, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
+LXFileError LXTiffDataStream::Close()
+{
+    const bool opened = m_fd >= 0;
+    if (opened && ::close(m_fd) != 0)
+        m_failed = true;
+    m_fd = -1;
+    return opened && !m_failed ? LXFE_OK : LXFE_PICTURE_WRITE;
 }
 
 LXFileError AppendData(LXtiffFile& file, const wxString& path, const void* data,

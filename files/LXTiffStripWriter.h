@@ -3,6 +3,7 @@
 // (WriteTiffBuffer) and a block behind a finished file (AppendData, the stored view behind the
 // raw samples).
 
+#include <cstddef>
 #include <cstdint>
 
 #include <wx/string.h>
@@ -20,6 +21,33 @@
 LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* data,
                             std::int64_t length, int bytesPerSample, bool dropFourth,
                             bool shiftUp);
+
+// Appends the picture data of a strip TIFF whose header was just written, in pieces, while the
+// rest of the picture is still being made. Each piece is handed to the disk as soon as it is
+// written, so that the flush that puts the file in place waits only for the last ones. The
+// writer's own file is never removed here: the caller owns it (a temporary file it discards on
+// failure). Tests make a write fail part-way through LXSetWriteFaultInjector, which is asked
+// with the file's path before every piece.
+class LXTiffDataStream {
+public:
+    LXTiffDataStream() = default;
+    ~LXTiffDataStream();
+    LXTiffDataStream(const LXTiffDataStream&) = delete;
+    LXTiffDataStream& operator=(const LXTiffDataStream&) = delete;
+
+    // Opens path for appending: 0, or 39 when it cannot be opened.
+    LXFileError Open(const wxString& path);
+    // Appends n bytes; false once a write has failed (later pieces are refused too).
+    bool Append(const void* data, std::size_t n);
+    // Closes the file: 0, or 44 when a write or the close failed (or it was never opened).
+    LXFileError Close();
+
+private:
+    wxString m_path;
+    int m_fd = -1;
+    std::int64_t m_end = 0; // the file's length: where the next piece lands
+    bool m_failed = false;
+};
 
 // Appends a block at the end of the file (`offset` is the end the caller computed; the block
 // lands at the real end). Returns 0, 39, 6 for a missing block, or 44 when the write fails; a failed append cuts the
