@@ -10,8 +10,11 @@
 // white balance, sRGB, bilinear). Both are whole jobs from file to file; the ratio is
 // BM_DevelopDng16 / BM_DcrawEmu of the real times.
 //
-// BM_DevelopDng16/1 develops the rows on one thread; the file it writes must be byte for byte
-// that of the run on all cores, or the benchmark reports an error.
+// Arguments: threads (0 all cores, 1 one thread for reading and developing), and whether the
+// TIFF is written while its rows are developed (1, the program's way) or once the picture is
+// finished (0, for comparison). Every variant must write the file of the all-core run byte for
+// byte, or the benchmark reports an error. BM_DevelopRows16 times the developer alone, on the
+// frame in memory.
 // Set LORVEX_BENCH_KEEP to a folder to keep the DNG and the developed files.
 
 #include <benchmark/benchmark.h>
@@ -37,6 +40,7 @@
 #include "platform/LXNarrowText.h"
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXToneCurves.h"
+#include "processing/LXlutBlock.h"
 
 extern char** environ;
 
@@ -125,6 +129,7 @@ void BM_DevelopDng16(benchmark::State& state)
     develop->m_statusSink = [](const wxString&) {};
     develop->m_messageSink = [](const wxString&, const wxString&, long) {};
     develop->m_rowThreads = static_cast<int>(state.range(0));
+    develop->m_writeWhileDeveloping = state.range(1) != 0;
     develop->BeginRun();
     const wxString dng = wxString::FromUTF8(DngPath());
     for (auto _ : state) {
@@ -134,19 +139,55 @@ void BM_DevelopDng16(benchmark::State& state)
             return;
         }
     }
-    // One-thread and all-core runs write the same file.
+    // Every variant writes the same file.
     const std::string out = Folder() + "/bench50.tif";
-    static std::vector<char> allCores;
-    if (state.range(0) == 0) {
-        allCores = ReadFile(out);
-    } else if (!allCores.empty() && ReadFile(out) != allCores) {
-        state.SkipWithError("the one-thread develop differs from the all-core develop");
-    }
+    static std::vector<char> first;
+    if (first.empty())
+        first = ReadFile(out);
+    else if (ReadFile(out) != first)
+        state.SkipWithError("the variants of the develop wrote different files");
     state.counters["rowThreads"] =
         state.range(0) == 0 ? double(std::max(1u, std::thread::hardware_concurrency())) : double(state.range(0));
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
 }
-BENCHMARK(BM_DevelopDng16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DevelopDng16)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// The developer alone on the frame in memory (no file read or written): the rows' arithmetic
+// on one thread (argument 1) or on all cores (0).
+void BM_DevelopRows16(benchmark::State& state)
+{
+    PMTRS_STX rec = MakeRecord();
+    auto luts = std::make_unique<LXlutBlock>();
+    if (BuildDevelopLuts(&rec, luts.get()) != 0) {
+        state.SkipWithError("the tables could not be built");
+        return;
+    }
+    LXheader header;
+    header.Init(kWidth, kHeight);
+    LXimage source(true);
+    if (source.SetupFromHeader(header, false, true) != 0) {
+        state.SkipWithError("no memory for the frame");
+        return;
+    }
+    const std::vector<std::uint16_t> frame = LXBenchCfaFrame(kWidth, kHeight);
+    std::memcpy(source.m_pixels, frame.data(), frame.size() * 2);
+    LXimage out(true);
+    for (auto _ : state) {
+        if (LXDevelop::DevelopColor16(source, rec, *luts, 0, out, int(state.range(0))) != 0) {
+            state.SkipWithError("the develop failed");
+            return;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_DevelopRows16)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DcrawEmu(benchmark::State& state)
 {

@@ -174,7 +174,7 @@ public:
     wxString m_lowresFolderName;     // "ZUZozorivo/Lowres/"
     std::uint8_t m_withFlatsAndTargets;
     int m_dateOrder;
-    int m_rowThreads = 0;            // threads for the developers' rows (0: all processors)
+    int m_rowThreads = 0; // threads reading and developing a picture (0: all processors)
     // A TIFF whose rows no finishing step changes is written while it is developed (else, and
     // for every other file, once it is finished).
     bool m_writeWhileDeveloping = true;

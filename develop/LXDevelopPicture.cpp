@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <system_error>
 
 #include <wx/filename.h>
 
@@ -136,6 +137,7 @@ int LXDevelop::DevelopOne(const wxString& path, bool& read)
     LXNamePicture(pic, path);
     SetStatus("Reading: " + name);
     LXtiffReader reader(path);
+    reader.SetThreads(m_rowThreads);
     LXFileError rc = reader.ReadHeader(pic, header);
     if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG) {
         PostMessage("Warning: Error on reading", name, wxOK | wxICON_INFORMATION | wxCENTRE);
@@ -387,10 +389,29 @@ void LXDevelop::PrepareDevelopedTarget()
     SetStatus("Writing: " + FileNamePart(w.developPath));
 }
 
+void LXDevelop::Work::ReleaseReplaced(int fd)
+{
+    if (releasing.joinable())
+        releasing.join();
+    try {
+        releasing = std::thread([fd] { ::close(fd); });
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
 int LXDevelop::PutDevelopedInPlace(LXReplacementFile& target, int rc)
 {
+    // The file replaced stays open through the rename, so that freeing it is not the rename's.
+    const int replaced = rc == LXFE_OK ? ::open(target.Path().fn_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (rc == LXFE_OK && !target.Commit())
         rc = LXFE_PICTURE_WRITE;
+    if (replaced >= 0) {
+        if (rc == LXFE_OK)
+            m_work->ReleaseReplaced(replaced);
+        else
+            ::close(replaced); // still named: closing it frees nothing
+    }
     if (rc != LXFE_OK) {
         target.Discard();
         SetStatus("Error on writing: " + FileNamePart(m_work->developPath) + " (" +

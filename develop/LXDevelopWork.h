@@ -28,6 +28,21 @@ struct LXDevelop::Work {
     wxString developPath;
     wxString lowresPath;
     bool fourBytes = false;
+    // Closes the descriptor of the last developed file replaced (see ReleaseReplaced).
+    std::thread releasing;
+
+    Work() = default;
+    ~Work()
+    {
+        if (releasing.joinable())
+            releasing.join();
+    }
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
+    // Lets go of a replaced file's last descriptor on a thread of its own: the file system frees
+    // a file's blocks and cached pages when it goes, which for a large picture takes longer than
+    // writing the last rows of its replacement.
+    void ReleaseReplaced(int fd);
 };
 
 // Writes the developed TIFF while its rows are being developed: Begin (on the develop thread,

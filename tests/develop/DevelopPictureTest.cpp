@@ -3,6 +3,7 @@
 // no file; flats and targets, missing folders, the low-resolution copy, the table build and the
 // develop log.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -332,6 +333,16 @@ TEST_F(DevelopPictureTest, FilesWrittenWhileDevelopingAreThoseWrittenAfter)
         }
     for (const wxString& name : FilesIn(m_outFolder))
         EXPECT_FALSE(LXIsWriteLeftover(name)) << name;
+    // Every file replaced on the way has been let go once the run ends.
+    m_develop->EndRun();
+    wxDir fds("/proc/self/fd");
+    wxString fd;
+    for (bool more = fds.GetFirst(&fd); more; more = fds.GetNext(&fd)) {
+        const wxString path = "/proc/self/fd/" + fd;
+        char buffer[4096] = {};
+        const ssize_t n = ::readlink(path.fn_str(), buffer, sizeof buffer - 1);
+        EXPECT_FALSE(n > 0 && wxString::FromUTF8(buffer, std::size_t(n)).StartsWith(m_outFolder)) << buffer;
+    }
 }
 
 TEST_F(DevelopPictureTest, AWriteFailingWhileDevelopingLeavesNoFile)
