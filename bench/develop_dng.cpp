@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -108,6 +110,30 @@ bool EnsureDng()
     return ok;
 }
 
+// CPU time of this process so far, all its threads, in milliseconds.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The work's CPU per iteration and how many cores it had on average: on a busy machine the
+// second shows what share of the processor the figure was measured with.
+void CpuCounters(benchmark::State& state, double cpuMs, double wallMs)
+{
+    const double n = double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["cpuMs"] = cpuMs / n;
+    state.counters["cores"] = wallMs > 0 ? cpuMs / wallMs : 0.0;
+}
+
+double WallMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 std::vector<char> ReadFile(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -132,6 +158,7 @@ void BM_DevelopDng16(benchmark::State& state)
     develop->m_writeWhileDeveloping = state.range(1) != 0;
     develop->BeginRun();
     const wxString dng = wxString::FromUTF8(DngPath());
+    const double cpu0 = ProcessCpuMs(), wall0 = WallMs();
     for (auto _ : state) {
         bool read = false;
         if (develop->DevelopPicture(dng, read) != 0) {
@@ -139,6 +166,8 @@ void BM_DevelopDng16(benchmark::State& state)
             return;
         }
     }
+    develop->EndRun(); // the last replaced file is let go within the figure
+    CpuCounters(state, ProcessCpuMs() - cpu0, WallMs() - wall0);
     // Every variant writes the same file.
     const std::string out = Folder() + "/bench50.tif";
     static std::vector<char> first;
@@ -201,6 +230,8 @@ void BM_DcrawEmu(benchmark::State& state)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    double cpuMs = 0;
+    const double wall0 = WallMs();
     for (auto _ : state) {
         pid_t pid = 0;
         if (posix_spawnp(&pid, "dcraw_emu", nullptr, nullptr, argv.data(), environ) != 0) {
@@ -208,12 +239,16 @@ void BM_DcrawEmu(benchmark::State& state)
             return;
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("dcraw_emu failed on the DNG");
             return;
         }
     }
+    CpuCounters(state, cpuMs, WallMs() - wall0);
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
 }
 BENCHMARK(BM_DcrawEmu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
