@@ -188,7 +188,8 @@ BENCHMARK(BM_DevelopDng16)
     ->Iterations(3);
 
 // The developer alone on the frame in memory (no file read or written): the rows' arithmetic
-// on one thread (argument 1) or on all cores (0).
+// on one thread (first argument 1) or on all cores (0), upright or turned (second argument: the
+// orientation code).
 void BM_DevelopRows16(benchmark::State& state)
 {
     PMTRS_STX rec = MakeRecord();
@@ -208,7 +209,8 @@ void BM_DevelopRows16(benchmark::State& state)
     std::memcpy(source.m_pixels, frame.data(), frame.size() * 2);
     LXimage out(true);
     for (auto _ : state) {
-        if (LXDevelop::DevelopColor16(source, rec, *luts, 0, out, int(state.range(0))) != 0) {
+        if (LXDevelop::DevelopColor16(source, rec, *luts, int(state.range(1)), out, int(state.range(0))) !=
+            0) {
             state.SkipWithError("the develop failed");
             return;
         }
@@ -216,7 +218,12 @@ void BM_DevelopRows16(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
 }
-BENCHMARK(BM_DevelopRows16)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DevelopRows16)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DcrawEmu(benchmark::State& state)
 {
