@@ -403,7 +403,14 @@ void LXDevelop::Work::ReleaseReplaced(int fd)
 int LXDevelop::PutDevelopedInPlace(LXReplacementFile& target, int rc)
 {
     // The file replaced stays open through the rename, so that freeing it is not the rename's.
-    const int replaced = rc == LXFE_OK ? ::open(target.Path().fn_str(), O_RDONLY | O_CLOEXEC) : -1;
+    // Only a plain file is held (opening a pipe of that name must not wait for a writer).
+    int replaced =
+        rc == LXFE_OK ? ::open(target.Path().fn_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC) : -1;
+    struct stat st {};
+    if (replaced >= 0 && (::fstat(replaced, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(replaced);
+        replaced = -1;
+    }
     if (rc == LXFE_OK && !target.Commit())
         rc = LXFE_PICTURE_WRITE;
     if (replaced >= 0) {

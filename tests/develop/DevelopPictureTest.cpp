@@ -381,6 +381,20 @@ TEST_F(DevelopPictureTest, AWriteFailingWhileDevelopingLeavesNoFile)
     EXPECT_EQ(m_develop->RowWrites(), 0);
 }
 
+TEST_F(DevelopPictureTest, APipeOfTheDevelopedFilesNameIsReplacedWithoutWaiting)
+{
+    // The file a develop replaces is held open through the rename; a pipe of that name must not
+    // make the develop wait for a writer that never comes.
+    const wxString raw = WriteRaw("piped", {.params = [](PMTRS_STX& p) { p.sixteenbits = 1; }});
+    const wxString target = m_outFolder + "piped.tif";
+    ASSERT_EQ(::mkfifo(target.fn_str(), 0644), 0);
+    ASSERT_EQ(Develop(raw), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_GT(st.st_size, 61 * 45 * 6);
+}
+
 TEST_F(DevelopPictureTest, FlatsAndTargetsAreDevelopedOnlyWhenAskedFor)
 {
     struct Case {
