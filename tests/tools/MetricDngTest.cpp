@@ -324,6 +324,34 @@ TEST_F(MetricDngTest, TheBatchCutsTheWindowsRectangleOutOfEveryRawFile)
     EXPECT_EQ(info.output.find("Band 4"), std::string::npos) << info.output;
 }
 
+// "Open DNG file for Measurement": the chosen raw file is measured itself, at once; nothing is
+// developed to disk first.
+TEST_F(MetricDngTest, TheMenuMeasuresTheChosenRawFileWithoutDevelopingItFirst)
+{
+    LXApp& app = wxGetApp();
+    const wxString raw = WriteRaw("raw", "chosen", {});
+    app.m_measurementPath.clear();
+    LXDialogAnswer chosen;
+    chosen.accepted = true;
+    chosen.path = raw;
+    m_dialogs.QueueAnswer(chosen);
+    wxCommandEvent open(wxEVT_MENU, 10062);
+    m_frame->GetEventHandler()->ProcessEvent(open);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureWindowCount() == 1; }, 30000));
+    EXPECT_EQ(app.m_openWindowsAfterDevelop, 0) << "nothing waits for a develop";
+    EXPECT_EQ(app.m_developRunning, 0);
+    EXPECT_FALSE(wxFileExists(TempPath("developed/chosen.tif"))) << "no developed file was written";
+    EXPECT_EQ(app.m_measureSettings.dngMode, 1);
+    LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(LXField(entry->m_image.m_width), 64);
+    EXPECT_EQ(LXField(entry->m_image.m_height), 48);
+    auto* window = static_cast<lxPictFrame*>(entry->m_window);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->m_toolPane->m_metric, nullptr);
+    EXPECT_EQ(window->m_toolPane->m_metric->m_settings.dngMode, 1);
+}
+
 TEST_F(MetricDngTest, Screenshots)
 {
     LX_REQUIRE_TOOL("import");
