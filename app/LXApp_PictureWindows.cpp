@@ -73,7 +73,12 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
                     ? current->m_header.m_params
                     : nullptr;
             wxString why;
-            if (!LXDevelopRawFrame(path, settings, entry->m_image, why)) {
+            bool developed = false;
+            {
+                wxBusyCursor busy;
+                developed = LXDevelopRawFrame(path, settings, entry->m_image, why);
+            }
+            if (!developed) {
                 RemovePictureWindowEntry(position);
                 LXMessageBox("The picture cannot be developed for measurement:\n" + path + "\n" + why,
                              "Measurement", wxOK | wxICON_ERROR);
