@@ -8,8 +8,11 @@
 #include <new>
 #include <string>
 
+#include <wx/filename.h>
+
 #include "develop/LXAutoDevelop.h"
 #include "develop/LXDevelop.h"
+#include "develop/LXDevelopIcc.h"
 #include "develop/LXDevelopPixels.h"
 #include "files/LXFile.h"
 #include "files/LXFileError.h"
@@ -28,7 +31,9 @@ struct Developed {
 };
 
 // The developer the develop thread would choose for the record, run upright at 8 bits with the
-// finishing steps that keep the geometry (tone file, sharpening). 0 or the developer's result.
+// finishing steps that keep the geometry (colour transform, tone file, sharpening); neither
+// crop, size nor the elapsed-time stamp. A record that asks for the diagnostic output develops
+// as its camera's pictures do. 0 or the developer's result.
 int DevelopUpright(const wxString& path, const LXimage& raw, PMTRS_STX& params, const LXheader& header,
                    Developed& out, wxString& why)
 {
@@ -85,11 +90,29 @@ int DevelopUpright(const wxString& path, const LXimage& raw, PMTRS_STX& params, 
         if (rc == 0)
             LXDevelop::Sharpen(out.picture, params);
     } else {
-        rc = LXDevelop::DevelopColor8(raw, params, *luts, 0, false, out.picture);
+        // The colour transform from the picture profile to the working profile, when both are in
+        // the profile folder; the developer then leaves a fourth byte in every pixel for it.
+        const LXdevelopFolders folders = LXdevelopFolders::FromApp();
+        const wxString pictureProfile = LXLoadNarrow(params.pictProfile);
+        const wxString workProfile = LXLoadNarrow(params.workProfile);
+        const wxString picturePath = wxFileName(folders.profileFolder, pictureProfile).GetFullPath();
+        const wxString workPath = wxFileName(folders.profileFolder, workProfile).GetFullPath();
+        LXDevelopIcc icc;
+        wxString error;
+        const bool transform = !pictureProfile.empty() && !workProfile.empty() && wxFileExists(picturePath) &&
+                               wxFileExists(workPath) &&
+                               icc.Create(picturePath, workPath, LXDevelopIcc::IntentOf(params.workRender), error);
+        rc = LXDevelop::DevelopColor8(raw, params, *luts, 0, transform, out.picture);
         if (rc == 0) {
-            LXDevelop developer(nullptr, false);
+            LXDevelop developer(nullptr, false, folders);
             developer.ApplyToneFile(out.picture, params);
             LXDevelop::Sharpen(out.picture, params);
+            if (transform &&
+                !icc.Translate(out.picture.m_colourPixels,
+                               std::size_t(out.picture.m_width) * std::size_t(out.picture.m_height))) {
+                why = "its colour profiles give no transform";
+                return -1;
+            }
         }
     }
     if (rc != 0)
@@ -118,8 +141,9 @@ bool LXDevelopRawFrame(const wxString& path, const PMTRS_STX* settings, LXimage&
         return false;
     const LXimage& picture = developed.picture;
     const int spp = picture.m_samplesPerPixel == 1 ? 1 : 3;
+    // A colour picture whose colours were transformed keeps four bytes a pixel.
     const int pixelBytes = LXDevelopedPixelBytes(picture);
-    if (pixelBytes != spp) {
+    if (pixelBytes != spp && !(spp == 3 && pixelBytes == 4)) {
         why = "the developer gave no 8-bit picture";
         return false;
     }
@@ -144,13 +168,13 @@ bool LXDevelopRawFrame(const wxString& path, const PMTRS_STX* settings, LXimage&
     const int columns = std::min<int>(picture.m_width, frame.m_width - developed.left);
     const int rows = std::min<int>(picture.m_height, frame.m_height - developed.top);
     for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* s = source + std::size_t(y) * picture.m_width * spp;
+        const std::uint8_t* s = source + std::size_t(y) * picture.m_width * pixelBytes;
         std::uint8_t* d = target + std::size_t(developed.top + y) * stride + std::size_t(developed.left) * spp;
         if (spp == 1) {
             std::memcpy(d, s, static_cast<std::size_t>(std::max(columns, 0)));
             continue;
         }
-        for (int x = 0; x < columns; ++x, s += 3, d += 3) {
+        for (int x = 0; x < columns; ++x, s += pixelBytes, d += 3) {
             d[0] = s[2];
             d[1] = s[1];
             d[2] = s[0];

@@ -125,10 +125,15 @@ protected:
 
 }  // namespace
 
-// The window holds the picture the develop thread makes of the raw file, placed where its good
-// area lies on the sensor frame; the frame's border is black. The tool then takes it in DNG mode.
+// The window holds the picture the develop thread makes of the raw file (colour transform, tone
+// and sharpening included), placed where its good area lies on the sensor frame; the frame's
+// border is black. The tool then takes it in DNG mode.
 TEST_F(MetricDngTest, ARawPictureIsShownAsItsDevelopedFileOnTheSensorFrame)
 {
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(wxFileName::Mkdir(app.m_colorFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(LXWriteTestProfile(wxFileName(app.m_colorFolder, "Camera RGB.icc").GetFullPath(), LXtestProfile::Camera));
+    ASSERT_TRUE(LXWriteTestProfile(wxFileName(app.m_colorFolder, "Working sRGB.icc").GetFullPath(), LXtestProfile::Srgb));
     auto goodArea = [](int x0, int y0, int x1, int y1) {
         return [=](PMTRS_STX& p) {
             p.siXBegGood = static_cast<std::int16_t>(x0);
@@ -137,23 +142,39 @@ TEST_F(MetricDngTest, ARawPictureIsShownAsItsDevelopedFileOnTheSensorFrame)
             p.siYEndGood = static_cast<std::int16_t>(y1);
         };
     };
+    // Pictures of at least 850 pixels across keep their profiles.
+    const LXrawSpec profiled{.width = 860,
+                             .height = 40,
+                             .params =
+                                 [](PMTRS_STX& p) {
+                                     LXStoreNarrow(p.pictProfile, wxString("Camera RGB.icc"));
+                                     LXStoreNarrow(p.workProfile, wxString("Working sRGB.icc"));
+                                 },
+                             .scene = [](int x, int y, int) {
+                                 const int site = 2 * (y % 2) + x % 2;
+                                 return static_cast<std::uint16_t>(site == 0   ? 200 + 4 * x
+                                                                   : site == 3 ? 300 + 80 * y
+                                                                               : 300 + 900 * ((x / 12 + y / 12) % 4));
+                             }};
     struct Case {
         const char* stem;
         LXrawSpec spec;
-        int left, top;  // where the developed picture lies on the 64 x 48 frame
+        int left, top;  // where the developed picture lies on the frame
     };
     const Case cases[] = {
         {"colour", {.params = goodArea(6, 5, 57, 40)}, 6, 5},
         {"colour_whole_frame", {}, 2, 2},
         {"three_shots", {.threeShot = true}, 2, 2},
         {"mono_camera", {.mono = true, .params = goodArea(3, 4, 60, 44)}, 3, 4},
+        {"colour_profiles", profiled, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stem);
+        const int W = c.spec.width, H = c.spec.height;
         const wxString raw = WriteRaw("raw", c.stem, c.spec);
         LXimage developed(true);
         DevelopedFile(raw, c.stem, developed);
-        ASSERT_LT(developed.m_width, 64) << "the developed picture is smaller than the frame";
+        ASSERT_LT(developed.m_width, W) << "the developed picture is smaller than the frame";
         m_dialogs.Clear();
         LXpictureWindowEntry* entry = OpenForMeasurement(raw);
         ASSERT_NE(entry, nullptr);
@@ -163,23 +184,23 @@ TEST_F(MetricDngTest, ARawPictureIsShownAsItsDevelopedFileOnTheSensorFrame)
         LXImageMetric* tool = window->m_toolPane->m_metric;
         ASSERT_NE(tool, nullptr) << "the tool measures the raw picture";
         EXPECT_EQ(tool->m_settings.dngMode, 1);
-        EXPECT_EQ(tool->m_imageWidth, 64);
-        EXPECT_EQ(tool->m_imageHeight, 48);
+        EXPECT_EQ(tool->m_imageWidth, W);
+        EXPECT_EQ(tool->m_imageHeight, H);
 
         const LXimage& shown = entry->m_image;
-        ASSERT_EQ(LXField(shown.m_width), 64);
-        ASSERT_EQ(LXField(shown.m_height), 48);
+        ASSERT_EQ(LXField(shown.m_width), W);
+        ASSERT_EQ(LXField(shown.m_height), H);
         const int spp = developed.m_samplesPerPixel == 1 ? 1 : 3;
         ASSERT_EQ(shown.m_samplesPerPixel == 1 ? 1 : 3, spp);
         const std::vector<std::uint8_t> window8 = Rows(shown), file8 = Rows(developed);
         int wrong = 0;
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
                 for (int s = 0; s < spp; ++s) {
                     const int fx = x - c.left, fy = y - c.top;
                     const bool inside = fx >= 0 && fy >= 0 && fx < developed.m_width && fy < developed.m_height;
                     const int want = inside ? file8[(std::size_t(fy) * developed.m_width + fx) * spp + s] : 0;
-                    const int got = window8[(std::size_t(y) * 64 + x) * spp + s];
+                    const int got = window8[(std::size_t(y) * W + x) * spp + s];
                     if (got != want && ++wrong <= 3)
                         ADD_FAILURE() << "pixel " << x << "," << y << " sample " << s << ": " << got << " not " << want;
                 }
