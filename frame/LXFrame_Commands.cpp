@@ -264,7 +264,8 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
         } else {
             LXNamePicture(app.m_sparePicture, app.m_measurementPath);
             const bool read = ReadHeaderOnly(&app.m_sparePicture, &app.m_sparePicture.m_header) == LXFE_OK;
-            const wxString developed = read ? LXLoadNarrow(app.m_sparePicture.m_linkedPath) : wxString();
+            const wxString developed =
+                read ? LXLoadNarrow(app.m_sparePicture.m_header.m_fileSettings.processedPath) : wxString();
             if (!developed.empty() && wxFileName::FileExists(developed)) {
                 app.m_measurementPath = developed;
                 app.OpenPathInTiles();
@@ -280,7 +281,8 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
         bool allDeveloped = true;
         for (int k = 0; k < list.m_count && k < static_cast<int>(list.m_indices.size()); ++k) {
             const LXpicture* p = app.GetPicture(list.m_indices[static_cast<std::size_t>(k)]);
-            const wxString developed = p != nullptr ? LXLoadNarrow(p->m_linkedPath) : wxString();
+            const wxString developed =
+                p != nullptr ? LXLoadNarrow(p->m_header.m_fileSettings.processedPath) : wxString();
             allDeveloped = allDeveloped && !developed.empty() && wxFileName::FileExists(developed);
         }
         if (allDeveloped)
