@@ -89,7 +89,7 @@ protected:
         cal.m_outputColorSpace = 1;
         std::strcpy(app.m_fileSettings.processedPath, TempPath("out/x.tif").utf8_str());
         app.m_multispectralDisplay = 0;
-        LXLastDevelopedPath().clear();
+        wxGetApp().m_lastDevelopedPath.clear();
         WriteText(TempPath("cal/three.txt"), Calibration(3));
         WriteText(TempPath("cal/four.txt"), Calibration(4));
         LXEnsureStandardProfiles(app.m_colorFolder);
@@ -192,7 +192,7 @@ TEST_F(MultispectralJobTest, EachBandComesFromThePictureOfItsNumber)
     unsigned w = 0, h = 0;
     const std::vector<std::uint16_t> want = Expected({"Set_001.dng", "Set_002.dng", "Set_004.dng"}, 1, 0, w, h);
     EXPECT_EQ(StoredSamples(Output()), want);
-    EXPECT_EQ(LXLastDevelopedPath(), Output());
+    EXPECT_EQ(wxGetApp().m_lastDevelopedPath, Output());
     // The first band records the colour picture made from it; the bands' samples are as they were.
     LXheader first;
     ASSERT_EQ(ReadFileHeader(TempPath("bands/Set_001.dng")), LXFE_OK);
@@ -230,6 +230,44 @@ TEST_F(MultispectralJobTest, EachBandComesFromThePictureOfItsNumber)
         int lw = 0, lh = 0;
         EXPECT_EQ(LXLibRawSamples(TempPath("bands/Set_001.dng"), lw, lh), LXRampSamples(kW, kH, 1, 300));
     }
+}
+
+// With the display-after-develop option on, the develop keeps its picture as the measurement
+// file and asks for a measurement window (10063), which takes the picture just written, not the
+// file measured before.
+TEST_F(MultispectralJobTest, TheDevelopedPictureOpensForMeasurement)
+{
+    LXApp& app = wxGetApp();
+    Band("Set_001.dng", 300);
+    Band("Set_002.dng", 600);
+    Band("Set_003.dng", 900);
+    Flags({0, 1, 2});
+    app.m_multispectralDisplay = 1;
+    app.m_measureSettings.dngMode = 0;
+    app.m_measurementPath = TempPath("older/Old_LXC.tif");
+    // The measurement window of a picture not yet developed for viewing starts with that develop
+    // (10389 with the file); it is caught here instead of run.
+    static std::vector<wxString> developed;
+    developed.clear();
+    struct Catch {
+        static void Develop(wxCommandEvent& e) { developed.push_back(e.GetString()); }
+    };
+    m_frame->Bind(wxEVT_MENU, &Catch::Develop, 10389);
+    Develop();
+    ASSERT_TRUE(FileExists(Output())) << (Messages().empty() ? wxString() : Messages().back());
+    EXPECT_EQ(LXLoadNarrow(app.m_measureSettings.lastFile), Output());
+    for (int round = 0; round < 1000 && developed.empty(); ++round)
+        wxTheApp->ProcessPendingEvents();
+    ASSERT_TRUE(m_frame->Unbind(wxEVT_MENU, &Catch::Develop, 10389));
+    EXPECT_EQ(developed, std::vector<wxString>{Output()});
+    EXPECT_EQ(app.m_measurementPath, Output());
+    if (m_frame->m_developSplash != nullptr)
+        m_frame->m_developSplash->Destroy();
+    m_frame->m_developSplash = nullptr;
+    app.m_openWindowsAfterDevelop = 0;
+    app.m_measurementPath.clear();
+    app.m_pictureWindowList = {};
+    app.m_multispectralDisplay = 0;
 }
 
 // A run that cannot finish, or that the user stops, leaves every band file and the old output as
@@ -295,7 +333,7 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
             EXPECT_EQ(shown, std::vector<wxString>{c.message});
         else
             EXPECT_TRUE(shown.empty()) << shown.front();
-        EXPECT_TRUE(LXLastDevelopedPath().empty());
+        EXPECT_TRUE(wxGetApp().m_lastDevelopedPath.empty());
     }
 }
 
