@@ -5,6 +5,8 @@
 //
 // - BM_SampleBands: what the job does per picture before it computes (LXSampleBandPicture: the
 //   file's header and the samples of the box around the point, averaged and checked).
+// - BM_SampleBandsWholePictures: the same boxes from the whole pictures (every tile decoded),
+//   for comparison.
 // - BM_LibtiffHeaders: libtiff's header read of the same twenty files.
 // - BM_LightBalanceJob: the whole job once per run (sampling, power solving, the balance point
 //   written into every file's header, the report, ended with Cancel), for the record.
@@ -26,10 +28,12 @@
 #include "BenchHarness.h"
 #include "batch/LXBalanceSampling.h"
 #include "files/LXFile.h"
+#include "files/LXTiffReader.h"
 #include "frame/LXFrame.h"
 #include "nshot/NShotRecords.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
+#include "processing/LXSampleCheck.h"
 #include "settings/lxErrorDialog.h"
 
 #ifdef LORVEX_BENCH_LIBTIFF
@@ -181,6 +185,30 @@ void BM_SampleBands(benchmark::State& state)
     Pictures(state);
 }
 BENCHMARK(BM_SampleBands)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// For comparison, the same boxes from whole pictures: header, every tile, then the box.
+void BM_SampleBandsWholePictures(benchmark::State& state)
+{
+    LXApp& app = wxGetApp();
+    const LXSampleBox box = LXBalanceSampleBox(kSampleX, kSampleY, kSampleSize, kWidth, kHeight);
+    double sum = 0;
+    for (auto _ : state)
+        for (int k = 0; k < kBands; ++k) {
+            LXpicture copy;
+            copy.CopyFrom(*app.GetPicture(k));
+            LXtiffReader reader(g.bands[static_cast<std::size_t>(k)]);
+            LXimage image;
+            double mean = 0;
+            if (reader.ReadHeader(copy, copy.m_header) != LXFE_OK || image.SetupFromHeader(copy.m_header, false, true) != 0 ||
+                reader.ReadPicture(copy, image) != LXFE_OK ||
+                CheckSampleRaw(copy, image, box.xo, box.xf, box.yo, box.yf, mean) != 0)
+                state.SkipWithError("a band could not be sampled");
+            sum += mean;
+        }
+    benchmark::DoNotOptimize(sum);
+    Pictures(state);
+}
+BENCHMARK(BM_SampleBandsWholePictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef LORVEX_BENCH_LIBTIFF
 void BM_LibtiffHeaders(benchmark::State& state)

@@ -4,6 +4,8 @@
 
 #include <lcms2.h>
 
+#include <sstream>
+
 #include <wx/filename.h>
 
 #include "BatchTestSupport.h"
@@ -22,15 +24,22 @@ constexpr int kH = 24;
 // A colour calibration of n bands, each band an equal share of a D50 white.
 std::string Calibration(int n)
 {
-    std::string x, y, z, w;
-    for (int k = 0; k < n; ++k) {
-        x += " " + std::to_string(0.96421 / n);
-        y += " " + std::to_string(1.0 / n);
-        z += " " + std::to_string(0.82519 / n);
-        w += " " + std::to_string(3000 + 200 * k);
+    std::ostringstream text;
+    text << "COLOR-CALIBRATION DATA\nnote, line 1:\nnote, line 2: test\nilluminant: D50\nband count: " << n;
+    const double shares[3] = {0.96421, 1.0, 0.82519};
+    const char* const rows[3] = {"X", "Y", "Z"};
+    text.setf(std::ios::fixed);
+    text.precision(6);
+    for (int r = 0; r < 3; ++r) {
+        text << "\nnorm. levels to " << rows[r] << ":";
+        for (int k = 0; k < n; ++k)
+            text << " " << shares[r] / n;
     }
-    return "COLOR-CALIBRATION DATA\nnote, line 1:\nnote, line 2: test\nilluminant: D50\nband count: " + std::to_string(n) +
-           "\nnorm. levels to X:" + x + "\nnorm. levels to Y:" + y + "\nnorm. levels to Z:" + z + "\nwhite levels:" + w + "\n";
+    text << "\nwhite levels:";
+    for (int k = 0; k < n; ++k)
+        text << " " << 3000 + 200 * k;
+    text << "\n";
+    return text.str();
 }
 
 void WriteText(const wxString& path, const std::string& text)
@@ -215,6 +224,10 @@ TEST_F(MultispectralJobTest, EachBandComesFromThePictureOfItsNumber)
         EXPECT_NE(r.output.find("Bits/Sample: 16"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Samples/Pixel: 3"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("RGB color"), std::string::npos) << r.output;
+        // The band whose header now names the colour picture still reads as it did.
+        const LXToolResult band = LXRunTool({"tiffinfo", std::string(TempPath("bands/Set_001.dng").utf8_str())});
+        EXPECT_EQ(band.exitCode, 0) << band.output;
+        EXPECT_EQ(band.output.find("Error"), std::string::npos) << band.output;
     }
     if (LXHaveTool("exiftool")) {
         const LXToolResult v = LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(Output().utf8_str())});
