@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "files/LXFileError.h"
 
@@ -569,31 +570,6 @@ inline unsigned Extend(unsigned v, int s)
     }
 }
 
-// Brings the buffer to at least 32 data bits, unless the data end first.
-inline void Refill(Bits& b)
-{
-    if (b.count >= 32)
-        return;
-    if (b.pos + 8 <= b.size) {
-        std::uint64_t word;
-        std::memcpy(&word, b.data + b.pos, 8);
-        word = __builtin_bswap64(word);
-        // Whole bytes that fit behind the data bits, and whether any of them is 0xFF (a zero
-        // byte of ~word; the test may also flag a byte in front of a real one, never miss one).
-        const int take = (63 - b.count) >> 3;
-        const std::uint64_t mask = ~std::uint64_t{0} << (64 - 8 * take);
-        const std::uint64_t inverted = ~word;
-        const std::uint64_t ff = (inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull;
-        if ((ff & mask) == 0) {
-            b.buffer |= (word & mask) >> b.count;
-            b.count += 8 * take;
-            b.pos += static_cast<std::size_t>(take);
-            return;
-        }
-    }
-    RefillBytes(b);
-}
-
 inline void Consume(Bits& b, int n)
 {
     b.count -= n;
@@ -633,16 +609,81 @@ inline void Consume(Bits& b, int n)
     return Extend(v, s);
 }
 
-inline unsigned Difference(Bits& b, const std::uint32_t* lookup, const LosslessJpegTable& t)
-{
-    Refill(b);
-    const std::uint32_t entry = lookup[b.buffer >> (64 - kLookupBits)];
-    if (entry & kWhole) {
-        Consume(b, static_cast<int>(entry & 0xFF));
-        return entry >> 16;
+// The decoder's bit stream taken into locals for a run of differences, so that the compiler
+// keeps it in registers: the state goes back into a Bits only around the rare calls out (a
+// refill near a 0xFF byte, a code the look-up does not resolve).
+class BitReader {
+public:
+    explicit BitReader(const Bits& b)
+        : m_data(b.data), m_size(b.size), m_pos(b.pos), m_buffer(b.buffer), m_count(b.count), m_atMarker(b.atMarker)
+    {
     }
-    return SlowDifference(b, entry, t);
-}
+    Bits State() const { return Bits{m_data, m_size, m_pos, m_buffer, m_count, m_atMarker}; }
+
+    // The next difference, modulo 2^16.
+    unsigned Difference(const std::uint32_t* lookup, const LosslessJpegTable& t)
+    {
+        if (m_count < 32)
+            Refill();
+        const std::uint32_t entry = lookup[m_buffer >> (64 - kLookupBits)];
+        if (entry & kWhole) {
+            const int length = static_cast<int>(entry & 0xFF);
+            m_count -= length;
+            if (m_count < 0)
+                Damaged();  // the data end inside the entropy-coded segment
+            m_buffer <<= length;
+            return entry >> 16;
+        }
+        return Call([&](Bits& b) { return SlowDifference(b, entry, t); });
+    }
+
+private:
+    // Brings the buffer to at least 32 data bits, unless the data end first: the whole bytes
+    // that fit at once when none of them is 0xFF, else byte by byte.
+    void Refill()
+    {
+        if (m_pos + 8 <= m_size) {
+            std::uint64_t word;
+            std::memcpy(&word, m_data + m_pos, 8);
+            word = __builtin_bswap64(word);
+            // A 0xFF byte is a zero byte of ~word; the test may also flag a byte in front of
+            // a real one, never miss one.
+            const int take = (63 - m_count) >> 3;
+            const std::uint64_t mask = ~std::uint64_t{0} << (64 - 8 * take);
+            const std::uint64_t inverted = ~word;
+            if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull & mask) == 0) {
+                m_buffer |= (word & mask) >> m_count;
+                m_count += 8 * take;
+                m_pos += static_cast<std::size_t>(take);
+                return;
+            }
+        }
+        Call([](Bits& b) {
+            RefillBytes(b);
+            return 0;
+        });
+    }
+
+    // Runs f on the state as a Bits and takes the state back.
+    template <class F>
+    auto Call(F&& f) -> decltype(f(std::declval<Bits&>()))
+    {
+        Bits b = State();
+        const auto r = f(b);
+        m_pos = b.pos;
+        m_buffer = b.buffer;
+        m_count = b.count;
+        m_atMarker = b.atMarker;
+        return r;
+    }
+
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos;
+    std::uint64_t m_buffer;
+    int m_count;
+    bool m_atMarker;
+};
 
 // Fills the look-up of a derived table (its counts already checked by Derive).
 void MakeLookup(const LosslessJpegTable& t, std::uint32_t* lookup)
@@ -836,67 +877,18 @@ void LosslessJpegDecoder::ClearBits()
 
 unsigned LosslessJpegDecoder::NextDifference(int component)
 {
-    return Difference(m_bits, m_scanLookup[component], *m_scanTable[component]);
+    BitReader reader(m_bits);
+    const unsigned d = reader.Difference(m_scanLookup[component], *m_scanTable[component]);
+    m_bits = reader.State();
+    return d;
 }
 
 template <int NS>
 void LosslessJpegDecoder::DecodeLine(std::uint16_t* line, const unsigned* start)
 {
     // Predictor 1 along the line: every sample is the difference plus its left neighbour of
-    // the same component; the first pixel's prediction is given. This is Difference() with the
-    // reader's state in locals, so that it stays in registers; it goes back into m_bits only
-    // around the rare calls out (a refill near a 0xFF byte, a code longer than the look-up).
-    const std::uint8_t* const data = m_bits.data;
-    const std::size_t size = m_bits.size;
-    std::size_t pos = m_bits.pos;
-    std::uint64_t buffer = m_bits.buffer;
-    int count = m_bits.count;
-    bool atMarker = m_bits.atMarker;
-
-    auto call = [&](auto&& f) {
-        Bits b{data, size, pos, buffer, count, atMarker};
-        const auto r = f(b);
-        pos = b.pos;
-        buffer = b.buffer;
-        count = b.count;
-        atMarker = b.atMarker;
-        return r;
-    };
-    auto difference = [&](const std::uint32_t* lookup, const LosslessJpegTable& t) -> unsigned {
-        if (count < 32) {
-            bool filled = false;
-            if (pos + 8 <= size) {
-                std::uint64_t word;
-                std::memcpy(&word, data + pos, 8);
-                word = __builtin_bswap64(word);
-                const int take = (63 - count) >> 3;
-                const std::uint64_t mask = ~std::uint64_t{0} << (64 - 8 * take);
-                const std::uint64_t inverted = ~word;
-                if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull & mask) == 0) {
-                    buffer |= (word & mask) >> count;
-                    count += 8 * take;
-                    pos += static_cast<std::size_t>(take);
-                    filled = true;
-                }
-            }
-            if (!filled)
-                call([](Bits& b) {
-                    RefillBytes(b);
-                    return 0;
-                });
-        }
-        const std::uint32_t entry = lookup[buffer >> (64 - kLookupBits)];
-        if (entry & kWhole) {
-            const int length = static_cast<int>(entry & 0xFF);
-            count -= length;
-            if (count < 0)
-                Damaged();  // the data end inside the entropy-coded segment
-            buffer <<= length;
-            return entry >> 16;
-        }
-        return call([&](Bits& b) { return SlowDifference(b, entry, t); });
-    };
-
+    // the same component; the first pixel's prediction is given.
+    BitReader reader(m_bits);
     const int pixels = m_x;
     if constexpr (NS == 2) {
         const std::uint32_t* lookup0 = m_scanLookup[0];
@@ -905,9 +897,9 @@ void LosslessJpegDecoder::DecodeLine(std::uint16_t* line, const unsigned* start)
         const LosslessJpegTable& table1 = *m_scanTable[1];
         unsigned p0 = start[0], p1 = start[1];
         for (int p = 0; p < pixels; ++p, line += 2) {
-            p0 = (p0 + difference(lookup0, table0)) & 0xFFFFu;
+            p0 = (p0 + reader.Difference(lookup0, table0)) & 0xFFFFu;
             line[0] = static_cast<std::uint16_t>(p0);
-            p1 = (p1 + difference(lookup1, table1)) & 0xFFFFu;
+            p1 = (p1 + reader.Difference(lookup1, table1)) & 0xFFFFu;
             line[1] = static_cast<std::uint16_t>(p1);
         }
     } else {
@@ -916,11 +908,11 @@ void LosslessJpegDecoder::DecodeLine(std::uint16_t* line, const unsigned* start)
             prediction[c] = start[c];
         for (int p = 0; p < pixels; ++p, line += NS)
             for (int c = 0; c < NS; ++c) {
-                prediction[c] = (prediction[c] + difference(m_scanLookup[c], *m_scanTable[c])) & 0xFFFFu;
+                prediction[c] = (prediction[c] + reader.Difference(m_scanLookup[c], *m_scanTable[c])) & 0xFFFFu;
                 line[c] = static_cast<std::uint16_t>(prediction[c]);
             }
     }
-    m_bits = Bits{data, size, pos, buffer, count, atMarker};
+    m_bits = reader.State();
 }
 
 void LosslessJpegDecoder::DecodeLineFromLeft(std::uint16_t* line, const unsigned* start)
