@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "files/LXFileError.h"
 
@@ -467,6 +468,20 @@ void LXtileSink::SetTile(int x, int y)
     m_fill = 0;
 }
 
+void LXtileSink::Filled(std::size_t samples)
+{
+    m_fill += samples;
+    if (m_fill == static_cast<std::size_t>(m_tileWidth) * m_tileHeight) {
+        // The tile is full: the next samples fill the tile to its right, or below.
+        m_fill = 0;
+        m_x += m_tileWidth;
+        if (m_x >= m_pictureWidth) {
+            m_x = 0;
+            m_y += m_tileHeight;
+        }
+    }
+}
+
 void LXtileSink::PutRows(const std::uint16_t* samples, std::size_t byteCount)
 {
     // Samples fill the tile row by row; each run of a tile row goes straight to its place in
@@ -482,34 +497,254 @@ void LXtileSink::PutRows(const std::uint16_t* samples, std::size_t byteCount)
             const std::size_t inside = std::min<std::size_t>(take, static_cast<std::size_t>(m_pictureWidth - x));
             std::memcpy(m_picture + static_cast<std::ptrdiff_t>(y) * m_pictureWidth + x, samples, inside * 2);
         }
-        m_fill += take;
         samples += take;
         n -= take;
-        if (m_fill == tileSamples) {
-            // The tile is full: the next samples fill the tile to its right, or below.
-            m_fill = 0;
-            m_x += m_tileWidth;
-            if (m_x >= m_pictureWidth) {
-                m_x = 0;
-                m_y += m_tileHeight;
-            }
-        }
+        Filled(take);
     }
+}
+
+std::uint16_t* LXtileSink::RowInPicture(std::size_t lineSamples) const
+{
+    if (!m_picture || m_tileWidth == 0 || lineSamples != static_cast<std::size_t>(m_tileWidth) ||
+        m_fill % lineSamples != 0)
+        return nullptr;
+    const int y = m_y + static_cast<int>(m_fill / lineSamples);
+    if (y < 0 || y >= m_pictureHeight || m_x < 0 || m_x > m_pictureWidth - m_tileWidth)
+        return nullptr;
+    return m_picture + static_cast<std::ptrdiff_t>(y) * m_pictureWidth + m_x;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Decoder
+//
+// The entropy-coded data are read through a 64-bit buffer refilled to at least 32 bits before
+// each difference, so that one difference (a code of at most 16 bits and at most 15 extra
+// bits) never needs a second refill. Where the next bytes hold no 0xFF (no stuffed byte, no
+// marker) they go into the buffer several at a time; otherwise byte by byte.
+//
+// A difference is decoded with one look-up of the next kLookupBits bits, in a table made per
+// stream from the Huffman table. An entry is one of:
+//   whole: the code and its extra bits both lie within the kLookupBits bits; the entry holds
+//          the difference (bits 16..31, modulo 2^16) and the bits to consume (bits 0..7), and
+//          bit 8 is set;
+//   code:  the code lies within them but its extra bits do not; the entry holds the category
+//          (bits 16..20) and the code length (bits 0..7);
+//   0:     the code is longer, or no code of a category this decoder takes begins with these
+//          bits; the code is then looked for bit by bit in the Huffman table.
+// Consuming more bits than the data hold (the buffer is zero behind them) is damage.
+
+namespace {
+
+constexpr int kLookupBits = LosslessJpegDecoder::kLookupBits;
+constexpr std::uint32_t kWhole = 0x100;
+
+using Bits = LosslessJpegDecoder::Bits;
+
+// The difference that s extra bits v stand for (T.81 F.2.2.1), modulo 2^16.
+inline unsigned Extend(unsigned v, int s)
+{
+    return v < (1u << (s - 1)) ? v - (1u << s) + 1 : v;
+}
+
+// Byte by byte, taking FF 00 as a data byte 0xFF and stopping in front of a marker.
+[[gnu::noinline]] void RefillBytes(Bits& b)
+{
+    while (b.count <= 56 && !b.atMarker) {
+        if (b.pos >= b.size) {
+            b.atMarker = true;
+            break;
+        }
+        const std::uint8_t byte = b.data[b.pos];
+        if (byte == 0xFF) {
+            if (b.pos + 1 < b.size && b.data[b.pos + 1] == 0x00) {
+                b.pos += 2;
+            } else {
+                b.atMarker = true;  // a marker: leave it unread
+                break;
+            }
+        } else {
+            ++b.pos;
+        }
+        b.buffer |= static_cast<std::uint64_t>(byte) << (56 - b.count);
+        b.count += 8;
+    }
+}
+
+inline void Consume(Bits& b, int n)
+{
+    b.count -= n;
+    if (b.count < 0)
+        Damaged();  // the data end inside the entropy-coded segment
+    b.buffer <<= n;
+}
+
+// A difference whose look-up entry is not whole.
+[[gnu::noinline]] unsigned SlowDifference(Bits& b, std::uint32_t entry, const LosslessJpegTable& t)
+{
+    int length = static_cast<int>(entry & 0xFF);
+    int s;
+    if (length) {
+        s = static_cast<int>(entry >> 16);
+    } else {
+        const int code16 = static_cast<int>(b.buffer >> 48);
+        length = 1;
+        while (length <= 16 && (code16 >> (16 - length)) > t.maxcode[length])
+            ++length;
+        if (length > 16)
+            Damaged();  // no code of 16 bits or less
+        const int index = t.valptr[length] + (code16 >> (16 - length)) - t.mincode[length];
+        if (index < 0 || index >= t.count)
+            Damaged();
+        s = t.huffval[index];
+        if (s > 16)
+            Damaged();
+    }
+    Consume(b, length);
+    if (s == 0)
+        return 0;
+    if (s == 16)
+        return 32768;
+    const unsigned v = static_cast<unsigned>(b.buffer >> (64 - s));
+    Consume(b, s);
+    return Extend(v, s);
+}
+
+// The decoder's bit stream taken into locals for a run of differences, so that the compiler
+// keeps it in registers: the state goes back into a Bits only around the rare calls out (a
+// refill near a 0xFF byte, a code the look-up does not resolve).
+class BitReader {
+public:
+    explicit BitReader(const Bits& b)
+        : m_data(b.data), m_size(b.size), m_pos(b.pos), m_buffer(b.buffer), m_count(b.count), m_atMarker(b.atMarker)
+    {
+    }
+    Bits State() const { return Bits{m_data, m_size, m_pos, m_buffer, m_count, m_atMarker}; }
+
+    // The next difference, modulo 2^16.
+    unsigned Difference(const std::uint32_t* lookup, const LosslessJpegTable& t)
+    {
+        if (m_count < 32)
+            Refill();
+        const std::uint32_t entry = lookup[m_buffer >> (64 - kLookupBits)];
+        if (entry & kWhole) {
+            const int length = static_cast<int>(entry & 0xFF);
+            m_count -= length;
+            if (m_count < 0)
+                Damaged();  // the data end inside the entropy-coded segment
+            m_buffer <<= length;
+            return entry >> 16;
+        }
+        return Call([&](Bits& b) { return SlowDifference(b, entry, t); });
+    }
+
+private:
+    // Brings the buffer to at least 32 data bits, unless the data end first: the whole bytes
+    // that fit at once when none of them is 0xFF, else byte by byte.
+    void Refill()
+    {
+        if (m_pos + 8 <= m_size) {
+            std::uint64_t word;
+            std::memcpy(&word, m_data + m_pos, 8);
+            word = __builtin_bswap64(word);
+            // A 0xFF byte is a zero byte of ~word; the test may also flag a byte in front of
+            // a real one, never miss one.
+            const int take = (63 - m_count) >> 3;
+            const std::uint64_t mask = ~std::uint64_t{0} << (64 - 8 * take);
+            const std::uint64_t inverted = ~word;
+            if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull & mask) == 0) {
+                m_buffer |= (word & mask) >> m_count;
+                m_count += 8 * take;
+                m_pos += static_cast<std::size_t>(take);
+                return;
+            }
+        }
+        Call([](Bits& b) {
+            RefillBytes(b);
+            return 0;
+        });
+    }
+
+    // Runs f on the state as a Bits and takes the state back.
+    template <class F>
+    auto Call(F&& f) -> decltype(f(std::declval<Bits&>()))
+    {
+        Bits b = State();
+        const auto r = f(b);
+        m_pos = b.pos;
+        m_buffer = b.buffer;
+        m_count = b.count;
+        m_atMarker = b.atMarker;
+        return r;
+    }
+
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos;
+    std::uint64_t m_buffer;
+    int m_count;
+    bool m_atMarker;
+};
+
+// Fills the look-up of a derived table (its counts already checked by Derive).
+void MakeLookup(const LosslessJpegTable& t, std::uint32_t* lookup)
+{
+    constexpr std::size_t kSize = std::size_t{1} << kLookupBits;
+    // Canonical codes in increasing order cover the look-up from its start without gaps: the
+    // codes up to kLookupBits long fill a first part, the longer ones share the rest.
+    std::size_t at = 0;
+    int k = 0;
+    for (int l = 1; l <= kLookupBits; ++l) {
+        const std::size_t span = std::size_t{1} << (kLookupBits - l);
+        for (int i = 0; i < t.bits[l]; ++i, ++k) {
+            if (at + span > kSize)
+                break;  // not a prefix code; Derive refuses such tables
+            const int s = t.huffval[k];
+            std::uint32_t* e = lookup + at;
+            if (s > 16) {
+                std::fill(e, e + span, 0u);
+            } else if (s == 0 || s == 16) {
+                std::fill(e, e + span, (s == 16 ? 0x8000u << 16 : 0u) | kWhole | static_cast<unsigned>(l));
+            } else if (l + s <= kLookupBits) {
+                // Each value of the extra bits is its own whole entry.
+                const int rest = kLookupBits - l - s;
+                for (unsigned v = 0; v < (1u << s); ++v) {
+                    const std::uint32_t whole =
+                        ((Extend(v, s) & 0xFFFFu) << 16) | kWhole | static_cast<unsigned>(l + s);
+                    std::fill(e + (static_cast<std::size_t>(v) << rest), e + ((static_cast<std::size_t>(v) + 1) << rest), whole);
+                }
+            } else {
+                std::fill(e, e + span, (static_cast<unsigned>(s) << 16) | static_cast<unsigned>(l));
+            }
+            at += span;
+        }
+    }
+    std::fill(lookup + std::min(at, kSize), lookup + kSize, 0u);
+}
+
+}  // namespace
 
 LosslessJpegDecoder::LosslessJpegDecoder(const std::uint8_t* data, std::size_t size)
-    : m_data(data), m_size(data ? size : 0)
 {
+    Reset(data, size);
+}
+
+void LosslessJpegDecoder::Reset(const std::uint8_t* data, std::size_t size)
+{
+    m_bits = Bits();
+    m_bits.data = data;
+    m_bits.size = data ? size : 0;
+    for (bool& d : m_defined)
+        d = false;
+    m_frame.clear();
+    m_ns = 0;
+    m_restartInterval = 0;
 }
 
 int LosslessJpegDecoder::ReadByte()
 {
-    if (m_pos >= m_size)
+    if (m_bits.pos >= m_bits.size)
         Damaged();
-    return m_data[m_pos++];
+    return m_bits.data[m_bits.pos++];
 }
 
 int LosslessJpegDecoder::Read16()
@@ -568,9 +803,9 @@ int LosslessJpegDecoder::ReadMarkers()
             m_restartInterval = Read16();
         } else {
             const int length = Read16();
-            if (length < 2 || m_size - m_pos < static_cast<std::size_t>(length - 2))
+            if (length < 2 || m_bits.size - m_bits.pos < static_cast<std::size_t>(length - 2))
                 Damaged();
-            m_pos += static_cast<std::size_t>(length - 2);
+            m_bits.pos += static_cast<std::size_t>(length - 2);
         }
     }
 }
@@ -625,123 +860,91 @@ void LosslessJpegDecoder::Setup()
     for (const Component& c : m_frame)
         if (c.h != 1 || c.v != 1)
             Damaged();
-    for (int k = 0; k < 2; ++k)
-        m_lines[k].assign(static_cast<std::size_t>(m_x) * m_ns, 0);
+    // Lines that cannot go straight into the picture are decoded here; every sample of a line
+    // is written before it is read, so the buffers are kept from stream to stream uncleared.
+    const std::size_t n = static_cast<std::size_t>(m_x) * m_ns;
+    for (auto& line : m_lines)
+        if (line.size() < n)
+            line.resize(n);
 }
 
-void LosslessJpegDecoder::FillBits()
+void LosslessJpegDecoder::ClearBits()
 {
-    while (m_bitCount <= 56) {
-        std::uint64_t byte = 0;
-        if (m_atMarker || m_pos >= m_size) {
-            // The entropy-coded data ends here: supply zero bits for look-ahead only; using
-            // them is an error (GetBits / DecodeCategory check against m_padBits).
-            m_atMarker = true;
-            m_padBits += 8;
-        } else {
-            const std::uint8_t b = m_data[m_pos];
-            if (b == 0xFF) {
-                if (m_pos + 1 < m_size && m_data[m_pos + 1] == 0x00) {
-                    byte = 0xFF;
-                    m_pos += 2;
-                } else {
-                    m_atMarker = true;  // a marker: leave it unread
-                    m_padBits += 8;
-                }
-            } else {
-                byte = b;
-                ++m_pos;
-            }
+    m_bits.buffer = 0;
+    m_bits.count = 0;
+    m_bits.atMarker = false;
+}
+
+unsigned LosslessJpegDecoder::NextDifference(int component)
+{
+    BitReader reader(m_bits);
+    const unsigned d = reader.Difference(m_scanLookup[component], *m_scanTable[component]);
+    m_bits = reader.State();
+    return d;
+}
+
+template <int NS>
+void LosslessJpegDecoder::DecodeLine(std::uint16_t* line, const unsigned* start)
+{
+    // Predictor 1 along the line: every sample is the difference plus its left neighbour of
+    // the same component; the first pixel's prediction is given.
+    BitReader reader(m_bits);
+    const int pixels = m_x;
+    if constexpr (NS == 2) {
+        const std::uint32_t* lookup0 = m_scanLookup[0];
+        const std::uint32_t* lookup1 = m_scanLookup[1];
+        const LosslessJpegTable& table0 = *m_scanTable[0];
+        const LosslessJpegTable& table1 = *m_scanTable[1];
+        unsigned p0 = start[0], p1 = start[1];
+        for (int p = 0; p < pixels; ++p, line += 2) {
+            p0 = (p0 + reader.Difference(lookup0, table0)) & 0xFFFFu;
+            line[0] = static_cast<std::uint16_t>(p0);
+            p1 = (p1 + reader.Difference(lookup1, table1)) & 0xFFFFu;
+            line[1] = static_cast<std::uint16_t>(p1);
         }
-        m_bitBuffer |= byte << (56 - m_bitCount);
-        m_bitCount += 8;
-    }
-}
-
-int LosslessJpegDecoder::GetBits(int n)
-{
-    if (m_bitCount < 25)
-        FillBits();
-    if (n > m_bitCount - m_padBits)
-        Damaged();  // the data ends inside the entropy-coded segment
-    const int v = static_cast<int>(m_bitBuffer >> (64 - n));
-    m_bitBuffer <<= n;
-    m_bitCount -= n;
-    return v;
-}
-
-int LosslessJpegDecoder::DecodeCategory(const LosslessJpegTable& t)
-{
-    if (m_bitCount < 25)
-        FillBits();
-    const int look = static_cast<int>(m_bitBuffer >> 56);
-    int length = t.lookLength[look];
-    int symbol;
-    if (length) {
-        symbol = t.lookSymbol[look];
     } else {
-        const int code16 = static_cast<int>(m_bitBuffer >> 48);
-        length = 9;
-        while (length <= 16 && (code16 >> (16 - length)) > t.maxcode[length])
-            ++length;
-        if (length > 16)
-            Damaged();  // no code of 16 bits or less
-        const int index = t.valptr[length] + (code16 >> (16 - length)) - t.mincode[length];
-        if (index < 0 || index >= t.count)
-            Damaged();
-        symbol = t.huffval[index];
+        unsigned prediction[NS];
+        for (int c = 0; c < NS; ++c)
+            prediction[c] = start[c];
+        for (int p = 0; p < pixels; ++p, line += NS)
+            for (int c = 0; c < NS; ++c) {
+                prediction[c] = (prediction[c] + reader.Difference(m_scanLookup[c], *m_scanTable[c])) & 0xFFFFu;
+                line[c] = static_cast<std::uint16_t>(prediction[c]);
+            }
     }
-    if (length > m_bitCount - m_padBits)
-        Damaged();
-    m_bitBuffer <<= length;
-    m_bitCount -= length;
-    if (symbol > 16)
-        Damaged();
-    return symbol;
+    m_bits = reader.State();
 }
 
-int LosslessJpegDecoder::DecodeDifference(const LosslessJpegTable& t)
+void LosslessJpegDecoder::DecodeLineFromLeft(std::uint16_t* line, const unsigned* start)
 {
-    const int s = DecodeCategory(t);
-    if (s == 0)
-        return 0;
-    if (s == 16)
-        return 32768;
-    const int v = GetBits(s);
-    return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+    switch (m_ns) {
+    case 1: DecodeLine<1>(line, start); break;
+    case 2: DecodeLine<2>(line, start); break;
+    case 3: DecodeLine<3>(line, start); break;
+    default: DecodeLine<4>(line, start); break;
+    }
 }
 
 void LosslessJpegDecoder::DecodeFirstRow(std::uint16_t* line)
 {
-    const int ns = m_ns;
     const unsigned first = 1u << (m_precision - m_pointTransform - 1);
-    for (int c = 0; c < ns; ++c)
-        line[c] = static_cast<std::uint16_t>(
-            DecodeDifference(m_tables[m_frame[m_scan[c]].table]) + first);
-    for (int p = 1; p < m_x; ++p)
-        for (int c = 0; c < ns; ++c) {
-            const int i = p * ns + c;
-            line[i] = static_cast<std::uint16_t>(
-                DecodeDifference(m_tables[m_frame[m_scan[c]].table]) + line[i - ns]);
-        }
+    const unsigned start[4] = {first, first, first, first};
+    DecodeLineFromLeft(line, start);
 }
 
 void LosslessJpegDecoder::DecodeRow(std::uint16_t* line, const std::uint16_t* above)
 {
     const int ns = m_ns;
-    const LosslessJpegTable* tables[4];
-    for (int c = 0; c < ns; ++c)
-        tables[c] = &m_tables[m_frame[m_scan[c]].table];
-    for (int c = 0; c < ns; ++c)
-        line[c] = static_cast<std::uint16_t>(DecodeDifference(*tables[c]) + above[c]);
-    const int n = m_x * ns;
     if (m_predictor == 1) {
-        for (int i = ns; i < n; i += ns)
-            for (int c = 0; c < ns; ++c)
-                line[i + c] =
-                    static_cast<std::uint16_t>(DecodeDifference(*tables[c]) + line[i + c - ns]);
+        unsigned start[4];
+        for (int c = 0; c < ns; ++c)
+            start[c] = above[c];
+        DecodeLineFromLeft(line, start);
         return;
     }
+    for (int c = 0; c < ns; ++c)
+        line[c] = static_cast<std::uint16_t>(NextDifference(c) + above[c]);
+    const int n = m_x * ns;
     for (int i = ns; i < n; i += ns)
         for (int c = 0; c < ns; ++c) {
             const int a = line[i + c - ns];
@@ -757,7 +960,7 @@ void LosslessJpegDecoder::DecodeRow(std::uint16_t* line, const std::uint16_t* ab
             case 6: prediction = b + ((a - cc) >> 1); break;
             default: prediction = (a + b) >> 1; break;
             }
-            line[i + c] = static_cast<std::uint16_t>(DecodeDifference(*tables[c]) + prediction);
+            line[i + c] = static_cast<std::uint16_t>(NextDifference(c) + static_cast<unsigned>(prediction));
         }
 }
 
@@ -765,10 +968,7 @@ void LosslessJpegDecoder::ProcessRestart()
 {
     // The bits left in the buffer are the padding of the interval's last byte; the reader has
     // not gone past the marker, so scanning on from here finds it.
-    m_bitBuffer = 0;
-    m_bitCount = 0;
-    m_padBits = 0;
-    m_atMarker = false;
+    ClearBits();
     int b;
     for (;;) {
         b = ReadByte();
@@ -788,16 +988,18 @@ void LosslessJpegDecoder::ProcessRestart()
 
 void LosslessJpegDecoder::DecodeRows(LXtileSink& sink)
 {
-    const std::size_t lineBytes = static_cast<std::size_t>(m_x) * m_ns * 2;
-    std::uint16_t* current = m_lines[0].data();
-    std::uint16_t* previous = m_lines[1].data();
-    DecodeFirstRow(current);
-    sink.PutRows(current, lineBytes);
-    if (m_restartLines)
-        --m_linesToGo;
-    for (int line = 1; line < m_y; ++line) {
-        std::swap(current, previous);
-        if (m_restartLines && m_linesToGo == 0) {
+    // A line that lies wholly inside the picture is decoded in place, the others into a line
+    // buffer that the sink clips; either way the line above is the one decoded last.
+    const std::size_t lineSamples = static_cast<std::size_t>(m_x) * m_ns;
+    const std::uint16_t* previous = nullptr;
+    for (int line = 0; line < m_y; ++line) {
+        std::uint16_t* current = sink.RowInPicture(lineSamples);
+        const bool inPicture = current != nullptr;
+        if (!inPicture)
+            current = previous == m_lines[0].data() ? m_lines[1].data() : m_lines[0].data();
+        if (line == 0) {
+            DecodeFirstRow(current);
+        } else if (m_restartLines && m_linesToGo == 0) {
             ProcessRestart();
             DecodeFirstRow(current);
         } else {
@@ -805,14 +1007,18 @@ void LosslessJpegDecoder::DecodeRows(LXtileSink& sink)
         }
         if (m_restartLines)
             --m_linesToGo;
-        sink.PutRows(current, lineBytes);
+        if (inPicture)
+            sink.PlaceRow(lineSamples);
+        else
+            sink.PutRows(current, lineSamples * 2);
+        previous = current;
     }
 }
 
 std::size_t LosslessJpegDecoder::Decode(LXtileSink& sink, std::size_t expectedBytes,
                                         std::size_t maxBytes)
 {
-    m_pos = 0;
+    m_bits.pos = 0;
     if (ReadByte() != 0xFF || ReadByte() != 0xD8)
         Damaged();
     m_restartInterval = 0;
@@ -833,21 +1039,28 @@ std::size_t LosslessJpegDecoder::Decode(LXtileSink& sink, std::size_t expectedBy
         Damaged();
     Setup();
 
-    m_bitBuffer = 0;
-    m_bitCount = 0;
-    m_padBits = 0;
-    m_atMarker = false;
+    ClearBits();
+    constexpr std::size_t kLookupSize = std::size_t{1} << kLookupBits;
+    if (!m_lookup)
+        m_lookup.reset(new std::uint32_t[4 * kLookupSize]);
+    bool made[4] = {};
     for (int i = 0; i < m_ns; ++i) {
-        const int id = m_frame[m_scan[i]].table;
-        if (!m_defined[id] || !m_tables[id].Derive())
-            Damaged();
+        const int id = m_frame[static_cast<std::size_t>(m_scan[i])].table;
+        if (!made[id]) {
+            if (!m_defined[id] || !m_tables[id].Derive())
+                Damaged();
+            MakeLookup(m_tables[id], m_lookup.get() + static_cast<std::size_t>(id) * kLookupSize);
+            made[id] = true;
+        }
+        m_scanTable[i] = &m_tables[id];
+        m_scanLookup[i] = m_lookup.get() + static_cast<std::size_t>(id) * kLookupSize;
     }
     m_restartLines = m_restartInterval / m_x;
     m_linesToGo = m_restartLines;
     m_nextRestart = 0;
 
     DecodeRows(sink);
-    return m_pos;
+    return m_bits.pos;
 }
 
 void LXDecodeTile(const std::uint8_t* data, std::size_t size, LXtileSink& sink, int tileWidth,

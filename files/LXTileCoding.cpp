@@ -12,6 +12,7 @@
 #include "files/LXFileError.h"
 #include "files/LXLosslessJpeg.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 int LXTileThreads(int requested)
@@ -163,6 +164,22 @@ bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, i
 
 namespace {
 
+// Decoding threads when 0 is asked for: the processors this process may run on (a process
+// confined to one core decodes on one thread rather than on many taking turns).
+int DecodeThreads(int requested)
+{
+    if (requested > 0)
+        return requested;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return std::min(n, LXTileThreads(0));
+    }
+    return LXTileThreads(0);
+}
+
 // Decodes every tile of the grid on the threads; fetch(i, data, size) hands over tile i's
 // stream (false: it cannot be read). The result is 0, 100 for a damaged tile, 41 for a tile
 // that cannot be read, 6 when memory runs out.
@@ -178,7 +195,7 @@ int DecodeGrid(std::size_t tileCount, std::uint16_t* picture, int width, int hei
         return LXFE_TILE_DATA;
     const int count = across * down;
     std::atomic<int> failure{LXFE_OK};
-    ForEachTile(count, threads, [&](int i) {
+    ForEachTile(count, DecodeThreads(threads), [&](int i) {
         if (failure != LXFE_OK)
             return;
         int code = LXFE_OK;
@@ -188,9 +205,13 @@ int DecodeGrid(std::size_t tileCount, std::uint16_t* picture, int width, int hei
             if (!fetch(i, data, size)) {
                 code = LXFE_PICTURE_READ;
             } else {
+                // Each thread keeps one decoder, so its tables and buffers are made once.
+                thread_local LosslessJpegDecoder decoder(nullptr, 0);
                 LXtileSink sink(picture, width, height, tileWidth, tileHeight);
                 sink.SetTile((i % across) * tileWidth, (i / across) * tileHeight);
-                LXDecodeTile(data, size, sink, tileWidth, tileHeight);
+                const std::size_t bytes = static_cast<std::size_t>(tileWidth) * tileHeight * 2;
+                decoder.Reset(data, size);
+                decoder.Decode(sink, bytes, bytes);
             }
         } catch (LXFileError) {
             code = LXFE_TILE_DATA;
