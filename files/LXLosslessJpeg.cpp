@@ -194,7 +194,7 @@ CountCategories(const std::uint8_t* category, std::size_t count, std::uint32_t (
 
 void LosslessJpegEncoder::Analyse()
 {
-    constexpr int kLinesAhead = 3;
+    constexpr int kLinesAhead = 8;
     const int C = m_components;
     const int n = m_samplesPerLine * C;
     const bool packed = m_pixelDistance == C;
@@ -398,42 +398,31 @@ void LosslessJpegEncoder::WriteTablesAndScanHeader()
 
 namespace {
 
-// The scan's bit writer. Pending bits sit at the top of a 64-bit word; after the codes of a
-// sample or two are added, the word is stored whole and the output moves on by its complete
-// bytes, so no branch depends on how many bits a code has. A byte 0xFF among them (rare)
-// takes the slow way, which writes the stuffed 0 after it.
+// The scan's bit writer, without the stuffing of 0xFF bytes (StuffBytes adds that afterwards).
+// Pending bits sit at the top of a 64-bit word; after the codes of up to four samples are
+// added, the word is stored whole and the output moves on by its complete bytes, so no branch
+// depends on how many bits a code has.
 class ScanBits {
 public:
     explicit ScanBits(std::uint8_t* out) : m_out(out) {}
 
     // Adds the low `size` bits of `bits` (the bits above are 0); the pending bits and these
-    // must fit 64.
+    // must fit 63.
     __attribute__((always_inline)) void Add(std::uint64_t bits, int size)
     {
         m_count += size;
         m_acc |= bits << (64 - m_count);
     }
 
-    // Writes the complete bytes; fewer than 8 bits stay pending.
+    // Writes the complete bytes (at most seven); fewer than 8 bits stay pending. Eight bytes
+    // are stored, so the output needs that much room.
     __attribute__((always_inline)) void Flush()
     {
-        std::uint64_t word = __builtin_bswap64(m_acc);
+        const std::uint64_t word = __builtin_bswap64(m_acc);
         std::memcpy(m_out, &word, 8);
         const int bytes = m_count >> 3;
-        const std::uint64_t x = ~m_acc;
-        const std::uint64_t ffBytes = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-        if (__builtin_expect((ffBytes & TopBytes(bytes)) != 0, 0)) {
-            for (int b = 0; b < bytes; ++b) {
-                const auto v = static_cast<std::uint8_t>(m_acc >> (56 - 8 * b));
-                *m_out++ = v;
-                if (v == 0xFF)
-                    *m_out++ = 0;
-            }
-        } else {
-            m_out += bytes;
-        }
-        // Two shifts: all eight bytes may have gone.
-        m_acc = (m_acc << (4 * bytes)) << (4 * bytes);
+        m_out += bytes;
+        m_acc <<= 8 * bytes;
         m_count &= 7;
     }
 
@@ -448,20 +437,6 @@ public:
     }
 
 private:
-    static std::uint64_t TopBytes(int bytes)
-    {
-        static constexpr std::uint64_t kMasks[9] = {0,
-                                                    0xFF00000000000000ull,
-                                                    0xFFFF000000000000ull,
-                                                    0xFFFFFF0000000000ull,
-                                                    0xFFFFFFFF00000000ull,
-                                                    0xFFFFFFFFFF000000ull,
-                                                    0xFFFFFFFFFFFF0000ull,
-                                                    0xFFFFFFFFFFFFFF00ull,
-                                                    0xFFFFFFFFFFFFFFFFull};
-        return kMasks[bytes];
-    }
-
     std::uint8_t* m_out;
     std::uint64_t m_acc = 0;  // pending bits from bit 63 down
     int m_count = 0;          // number of pending bits
@@ -472,7 +447,7 @@ using ScanCode = std::uint64_t;
 
 // Codes `count` samples of C interleaved components. Four samples (one to four whole pixels)
 // go out together when their codes fit beside the pending bits, which is nearly always: only
-// extreme differences need more than 57 bits for four samples.
+// extreme differences need more than 56 bits for four samples.
 template <int C>
 __attribute__((always_inline)) inline std::uint8_t* CodeSymbols(const ScanCode (*codes)[17], const std::uint16_t* extra,
                                  const std::uint8_t* category, std::size_t count, std::uint8_t* out)
@@ -487,11 +462,13 @@ __attribute__((always_inline)) inline std::uint8_t* CodeSymbols(const ScanCode (
             const ScanCode d = codes[3 % C][category[i + 3]];
             const int la = static_cast<int>(a & 0xFF), lb = static_cast<int>(b & 0xFF);
             const int lc = static_cast<int>(c & 0xFF), ld = static_cast<int>(d & 0xFF);
-            if (__builtin_expect(la + lb + lc + ld <= 57, 1)) {
-                bits.Add((a >> 8) | extra[i], la);
-                bits.Add((b >> 8) | extra[i + 1], lb);
-                bits.Add((c >> 8) | extra[i + 2], lc);
-                bits.Add((d >> 8) | extra[i + 3], ld);
+            if (__builtin_expect(la + lb + lc + ld <= 56, 1)) {
+                // The four codes joined first: fewer values live beside the pending word.
+                std::uint64_t w = (a >> 8) | extra[i];
+                w = (w << lb) | (b >> 8) | extra[i + 1];
+                w = (w << lc) | (c >> 8) | extra[i + 2];
+                w = (w << ld) | (d >> 8) | extra[i + 3];
+                bits.Add(w, la + lb + lc + ld);
                 bits.Flush();
             } else {
                 bits.Add((a >> 8) | extra[i], la);
@@ -513,6 +490,46 @@ __attribute__((always_inline)) inline std::uint8_t* CodeSymbols(const ScanCode (
             c = 0;
     }
     return bits.Finish();
+}
+
+// Copies the entropy-coded bytes with a 0 after every 0xFF, 32 bytes at a time where none is
+// 0xFF. Returns the end of the output.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) std::uint8_t*
+StuffBytes(const std::uint8_t* in, std::size_t size, std::uint8_t* out)
+{
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        Bytes32 v;
+        std::memcpy(&v, in + i, 32);
+        const auto ff = v == static_cast<std::uint8_t>(0xFF);
+        std::uint64_t any[4];
+        std::memcpy(any, &ff, 32);
+        if ((any[0] | any[1] | any[2] | any[3]) == 0) {
+            std::memcpy(out, in + i, 32);
+            out += 32;
+            continue;
+        }
+        // Eight bytes at a time: only those with a 0xFF among them go byte by byte.
+        for (int w = 0; w < 4; ++w) {
+            const std::uint8_t* piece = in + i + 8 * w;
+            if (any[w] == 0) {
+                std::memcpy(out, piece, 8);
+                out += 8;
+                continue;
+            }
+            for (int k = 0; k < 8; ++k) {
+                *out++ = piece[k];
+                if (piece[k] == 0xFF)
+                    *out++ = 0;
+            }
+        }
+    }
+    for (; i < size; ++i) {
+        *out++ = in[i];
+        if (in[i] == 0xFF)
+            *out++ = 0;
+    }
+    return out;
 }
 
 // The coding loop built twice, for processors with and without the shifts of BMI2 and AVX2.
@@ -547,7 +564,19 @@ void LosslessJpegEncoder::EncodeScan()
                             static_cast<ScanCode>(t.size[cat] + extraBits);
         }
     const std::size_t count = static_cast<std::size_t>(m_lines) * m_samplesPerLine * m_components;
-    m_out = CodeScan(m_components, codes, m_extra, m_category, count, m_out);
+    // The codes first go to a buffer of the thread, then to the stream with their 0xFF bytes
+    // stuffed. At most 31 bits a sample, and the eight bytes of the last store.
+    thread_local std::unique_ptr<std::uint8_t[]> coded;
+    thread_local std::size_t capacity = 0;
+    const std::size_t needed = count * 4 + 16;
+    if (capacity < needed) {
+        coded.reset();
+        capacity = 0;
+        coded.reset(new std::uint8_t[needed]);
+        capacity = needed;
+    }
+    const std::uint8_t* end = CodeScan(m_components, codes, m_extra, m_category, count, coded.get());
+    m_out = StuffBytes(coded.get(), static_cast<std::size_t>(end - coded.get()), m_out);
 }
 
 std::size_t LosslessJpegEncoder::WorstCaseBytes() const
