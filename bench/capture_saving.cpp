@@ -1,14 +1,19 @@
 // Saving one captured 50-megapixel frame (8176 x 6132, the largest camera back): the raw DNG as
-// the saving thread writes it (header, lossless-JPEG tiles, the preview appended, fdatasync),
-// against its reference, write() and fdatasync() of as many bytes into the same folder. MB/s
-// count the bytes of the file.
+// the saving thread writes it (header, lossless-JPEG tiles coded on all cores while the coded
+// ones are written, the preview appended; all through the safe-write helper: a temporary file,
+// fdatasync, the rename and the folder sync), against its reference, write() and fdatasync() of
+// as many bytes into a new file of the same folder; and for scale memcpy of as many bytes. MB/s
+// count the bytes of the file. Each iteration writes a new file; removing it is not timed.
 //
+// Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=N so that ours
+// and the reference share the machine's load, and give `uptime` with the figures.
 // Set LORVEX_BENCH_DIR to the folder to write into (default /tmp); the files are removed.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +26,7 @@
 #include "records/PMTRS_STX.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
+#include "platform/LXSafeWrite.h"
 
 #include "BenchFrames.h"
 
@@ -59,16 +65,6 @@ wxString PathOf(const char* name)
     return wxString::Format("%s/lorvex-%s-%d", Folder(), name, static_cast<int>(getpid()));
 }
 
-bool Sync(const wxString& path)
-{
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fdatasync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 std::int64_t SizeOf(const wxString& path)
 {
     const wxULongLong n = wxFileName::GetSize(path);
@@ -85,16 +81,14 @@ std::int64_t SaveDng(const wxString& path, int threads)
     header.m_params->a2fdMatRGBmFromRGBf_Basic[0][0] = 1;
     header.m_params->a2fdMatRGBmFromRGBf_Basic[1][1] = 1;
     header.m_params->a2fdMatRGBmFromRGBf_Basic[2][2] = 1;
-    LXtiffWriter writer(header, Frame().data(), false);
-    writer.SetThreads(threads);
-    if (writer.WriteHeader(path) != LXFE_OK || writer.WritePicture(path, nullptr, false) != LXFE_OK)
-        return -1;
-    if (AppendData(writer, path, Preview().data(), writer.ImageBytes(), static_cast<std::int64_t>(kPreviewBytes)) !=
-        LXFE_OK)
-        return -1;
-    if (!Sync(path))
-        return -1;
-    return SizeOf(path);
+    const bool saved = LXReplaceFileWith(path, [&](const wxString& temp) {
+        LXtiffWriter writer(header, Frame().data(), false);
+        writer.SetThreads(threads);
+        return writer.WriteHeader(temp) == LXFE_OK && writer.WritePicture(temp, nullptr, false) == LXFE_OK &&
+               AppendData(writer, temp, Preview().data(), writer.ImageBytes(),
+                          static_cast<std::int64_t>(kPreviewBytes)) == LXFE_OK;
+    });
+    return saved ? SizeOf(path) : -1;
 }
 
 std::int64_t DngBytes()
@@ -108,6 +102,13 @@ std::int64_t DngBytes()
     return bytes;
 }
 
+void RemoveUntimed(benchmark::State& state, const wxString& path)
+{
+    state.PauseTiming();
+    wxRemoveFile(path);
+    state.ResumeTiming();
+}
+
 void BM_SaveDng(benchmark::State& state)
 {
     const wxString path = PathOf("save.dng");
@@ -118,13 +119,13 @@ void BM_SaveDng(benchmark::State& state)
         bytes = SaveDng(path, static_cast<int>(state.range(0)));
         if (bytes < 0)
             state.SkipWithError("the DNG could not be written");
+        RemoveUntimed(state, path);
     }
-    wxRemoveFile(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// The reference: as many bytes with write() in 8 MiB pieces, then fdatasync().
+// The reference: as many bytes with write() in 8 MiB pieces into a new file, then fdatasync().
 void BM_WriteAndSync(benchmark::State& state)
 {
     const std::int64_t bytes = DngBytes();
@@ -143,13 +144,33 @@ void BM_WriteAndSync(benchmark::State& state)
             state.SkipWithError("the reference write failed");
         if (fd >= 0)
             ::close(fd);
+        RemoveUntimed(state, path);
     }
-    wxRemoveFile(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+}
+
+// For scale: copying as many bytes in memory.
+void BM_Memcpy(benchmark::State& state)
+{
+    const std::int64_t bytes = DngBytes();
+    const std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes), 0x5A);
+    std::vector<std::uint8_t> copy(data.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), data.data(), data.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+}
+
+double Fastest(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
 
 }  // namespace
 
-BENCHMARK(BM_SaveDng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveDng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_WriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK_MAIN();
