@@ -446,45 +446,53 @@ private:
 using ScanCode = std::uint64_t;
 
 // Codes `count` samples of C interleaved components. Four samples (one to four whole pixels)
-// go out together when their codes fit beside the pending bits, which is nearly always: only
-// extreme differences need more than 56 bits for four samples.
+// are joined into one word and go out together when their codes fit beside the pending bits,
+// which is nearly always: only extreme differences need more than 56 bits for four samples.
+// The loop keeps few values alive, so that the pending word stays in a register.
 template <int C>
-__attribute__((always_inline)) inline std::uint8_t* CodeSymbols(const ScanCode (*codes)[17], const std::uint16_t* extra,
-                                 const std::uint8_t* category, std::size_t count, std::uint8_t* out)
+__attribute__((always_inline)) inline std::uint8_t* CodeSymbols(const ScanCode (*codes)[17],
+                                                                const std::uint16_t* extra,
+                                                                const std::uint8_t* category, std::size_t count,
+                                                                std::uint8_t* out)
 {
     ScanBits bits(out);
-    std::size_t i = 0;
+    const std::uint8_t* cat = category;
+    const std::uint8_t* end = category + count;
+    const std::uint16_t* ex = extra;
     if constexpr (C != 3) {
-        for (; i + 4 <= count; i += 4) {
-            const ScanCode a = codes[0][category[i]];
-            const ScanCode b = codes[1 % C][category[i + 1]];
-            const ScanCode c = codes[2 % C][category[i + 2]];
-            const ScanCode d = codes[3 % C][category[i + 3]];
-            const int la = static_cast<int>(a & 0xFF), lb = static_cast<int>(b & 0xFF);
-            const int lc = static_cast<int>(c & 0xFF), ld = static_cast<int>(d & 0xFF);
-            if (__builtin_expect(la + lb + lc + ld <= 56, 1)) {
-                // The four codes joined first: fewer values live beside the pending word.
-                std::uint64_t w = (a >> 8) | extra[i];
-                w = (w << lb) | (b >> 8) | extra[i + 1];
-                w = (w << lc) | (c >> 8) | extra[i + 2];
-                w = (w << ld) | (d >> 8) | extra[i + 3];
-                bits.Add(w, la + lb + lc + ld);
+        const std::uint8_t* end4 = category + (count & ~std::size_t{3});
+        for (; cat < end4; cat += 4, ex += 4) {
+            ScanCode e = codes[0][cat[0]];
+            int total = static_cast<int>(e & 0xFF);
+            std::uint64_t w = (e >> 8) | ex[0];
+            e = codes[1 % C][cat[1]];
+            int l = static_cast<int>(e & 0xFF);
+            total += l;
+            w = (w << l) | (e >> 8) | ex[1];
+            e = codes[2 % C][cat[2]];
+            l = static_cast<int>(e & 0xFF);
+            total += l;
+            w = (w << l) | (e >> 8) | ex[2];
+            e = codes[3 % C][cat[3]];
+            l = static_cast<int>(e & 0xFF);
+            total += l;
+            w = (w << l) | (e >> 8) | ex[3];
+            if (__builtin_expect(total <= 56, 1)) {
+                bits.Add(w, total);
                 bits.Flush();
             } else {
-                bits.Add((a >> 8) | extra[i], la);
-                bits.Flush();
-                bits.Add((b >> 8) | extra[i + 1], lb);
-                bits.Flush();
-                bits.Add((c >> 8) | extra[i + 2], lc);
-                bits.Flush();
-                bits.Add((d >> 8) | extra[i + 3], ld);
-                bits.Flush();
+                // The joined word lost bits: one sample at a time.
+                for (int k = 0; k < 4; ++k) {
+                    const ScanCode one = codes[k % C][cat[k]];
+                    bits.Add((one >> 8) | ex[k], static_cast<int>(one & 0xFF));
+                    bits.Flush();
+                }
             }
         }
     }
-    for (int c = static_cast<int>(i % C); i < count; ++i) {
-        const ScanCode a = codes[c][category[i]];
-        bits.Add((a >> 8) | extra[i], static_cast<int>(a & 0xFF));
+    for (int c = static_cast<int>((cat - category) % C); cat < end; ++cat, ++ex) {
+        const ScanCode one = codes[c][*cat];
+        bits.Add((one >> 8) | *ex, static_cast<int>(one & 0xFF));
         bits.Flush();
         if (++c == C)
             c = 0;
