@@ -658,13 +658,18 @@ std::size_t LXEncodeTileInto(const std::uint16_t* picture, int pictureWidth, int
         return enc.EncodeInto(buffer);
     }
     // An edge tile: the part inside the picture, zeros elsewhere.
+    // Each sample of the buffer is written once: copied, or zero.
     thread_local std::vector<std::uint16_t> tile;
-    tile.assign(static_cast<std::size_t>(w) * h, 0);
+    if (tile.size() < static_cast<std::size_t>(w) * h)
+        tile.resize(static_cast<std::size_t>(w) * h);
     const int cols = std::min(w, pictureWidth - x);
     const int rows = std::min(h, pictureHeight - y);
-    for (int r = 0; r < rows; ++r)
-        std::memcpy(&tile[static_cast<std::size_t>(r) * w], picture + static_cast<std::ptrdiff_t>(y + r) * pictureWidth + x,
-                    static_cast<std::size_t>(cols) * 2);
+    for (int r = 0; r < rows; ++r) {
+        std::uint16_t* line = &tile[static_cast<std::size_t>(r) * w];
+        std::memcpy(line, picture + static_cast<std::ptrdiff_t>(y + r) * pictureWidth + x, static_cast<std::size_t>(cols) * 2);
+        std::memset(line + cols, 0, static_cast<std::size_t>(w - cols) * 2);
+    }
+    std::memset(tile.data() + static_cast<std::size_t>(rows) * w, 0, static_cast<std::size_t>(h - rows) * w * 2);
     LosslessJpegEncoder enc(tile.data(), h, w / 2, 2, precision, w, 2);
     return enc.EncodeInto(buffer);
 }
