@@ -7,6 +7,16 @@
 
 #include "files/LXFileError.h"
 
+// The encoder's loops are built twice on x86-64, for processors with AVX2 and BMI2 and for the
+// rest, and the program picks one when it starts; elsewhere once. Both make the same bytes:
+// defining LORVEX_PLAIN_CODER builds only the second, so that the stream tests can check it on
+// a processor that would pick the first.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(LORVEX_PLAIN_CODER)
+#define LX_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define LX_VECTOR_CLONES
+#endif
+
 namespace {
 
 [[noreturn]] void Damaged()
@@ -133,7 +143,7 @@ ScanSymbols& ThreadSymbols(std::size_t count, std::size_t lineLength)
 // a float (exact: magnitudes stay below 2^17). The extra bits are the difference, less one when
 // it is negative, cut to the bits below the magnitude's top bit and one more; category 16
 // (-32768) has none.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+LX_VECTOR_CLONES void
 SymbolsOfDifferences(const std::uint16_t* s, const std::uint16_t* prev, int n, std::uint16_t* extra,
                      std::uint8_t* category)
 {
@@ -158,7 +168,7 @@ using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
 // Counts the categories 0..16 of `count` samples per lane of 32: lanes[k][l] is the number of
 // samples i with category k and i % 32 = l. Vector compares into byte counters, emptied into
 // the lanes before they can overflow.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+LX_VECTOR_CLONES void
 CountCategories(const std::uint8_t* category, std::size_t count, std::uint32_t (*lanes)[32])
 {
     const std::size_t whole = count / 32 * 32;
@@ -502,7 +512,7 @@ __attribute__((always_inline)) inline std::uint8_t* CodeSymbols(const ScanCode (
 
 // Copies the entropy-coded bytes with a 0 after every 0xFF, 32 bytes at a time where none is
 // 0xFF. Returns the end of the output.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) std::uint8_t*
+LX_VECTOR_CLONES std::uint8_t*
 StuffBytes(const std::uint8_t* in, std::size_t size, std::uint8_t* out)
 {
     std::size_t i = 0;
@@ -541,7 +551,7 @@ StuffBytes(const std::uint8_t* in, std::size_t size, std::uint8_t* out)
 }
 
 // The coding loop built twice, for processors with and without the shifts of BMI2 and AVX2.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) std::uint8_t*
+LX_VECTOR_CLONES std::uint8_t*
 CodeScan(int components, const ScanCode (*codes)[17], const std::uint16_t* extra, const std::uint8_t* category,
          std::size_t count, std::uint8_t* out)
 {
