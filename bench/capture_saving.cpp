@@ -11,9 +11,11 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +104,40 @@ std::int64_t DngBytes()
     return bytes;
 }
 
+// CPU time of the whole process (every thread) in milliseconds.
+double ProcessCpuMs()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
+// The CPU time of the process per iteration, and how many cores that is over the wall time of
+// the timed part: on a loaded machine the scheduler's share for this process, not the core
+// count, limits the save.
+class CpuMeter {
+public:
+    void Start()
+    {
+        m_cpuAt = ProcessCpuMs();
+        m_wallAt = std::chrono::steady_clock::now();
+    }
+    void Stop()
+    {
+        m_cpu += ProcessCpuMs() - m_cpuAt;
+        m_wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_wallAt).count();
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["cpu_ms"] = m_cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+        state.counters["cores"] = m_wall > 0 ? m_cpu / m_wall : 0.0;
+    }
+
+private:
+    double m_cpuAt = 0, m_cpu = 0, m_wall = 0;
+    std::chrono::steady_clock::time_point m_wallAt;
+};
+
 void RemoveUntimed(benchmark::State& state, const wxString& path)
 {
     state.PauseTiming();
@@ -115,12 +151,16 @@ void BM_SaveDng(benchmark::State& state)
     Frame();  // made before the clock starts
     Preview();
     std::int64_t bytes = 0;
+    CpuMeter meter;
     for (auto _ : state) {
+        meter.Start();
         bytes = SaveDng(path, static_cast<int>(state.range(0)));
+        meter.Stop();
         if (bytes < 0)
             state.SkipWithError("the DNG could not be written");
         RemoveUntimed(state, path);
     }
+    meter.Report(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
@@ -131,7 +171,9 @@ void BM_WriteAndSync(benchmark::State& state)
     const std::int64_t bytes = DngBytes();
     const std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes), 0x5A);
     const wxString path = PathOf("plain.raw");
+    CpuMeter meter;
     for (auto _ : state) {
+        meter.Start();
         const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::size_t done = 0;
         while (fd >= 0 && done < data.size()) {
@@ -144,8 +186,10 @@ void BM_WriteAndSync(benchmark::State& state)
             state.SkipWithError("the reference write failed");
         if (fd >= 0)
             ::close(fd);
+        meter.Stop();
         RemoveUntimed(state, path);
     }
+    meter.Report(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
 }
 
