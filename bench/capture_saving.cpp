@@ -165,7 +165,7 @@ void BM_SaveDng(benchmark::State& state)
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// The reference: as many bytes with write() in 8 MiB pieces into a new file, then fdatasync().
+// The reference: as many bytes with write() in blocks of 8 MiB into a new file, then fdatasync().
 void BM_WriteAndSync(benchmark::State& state)
 {
     const std::int64_t bytes = DngBytes();

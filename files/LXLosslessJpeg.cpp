@@ -529,15 +529,15 @@ StuffBytes(const std::uint8_t* in, std::size_t size, std::uint8_t* out)
         }
         // Eight bytes at a time: only those with a 0xFF among them go byte by byte.
         for (int w = 0; w < 4; ++w) {
-            const std::uint8_t* piece = in + i + 8 * w;
+            const std::uint8_t* chunk = in + i + 8 * w;
             if (any[w] == 0) {
-                std::memcpy(out, piece, 8);
+                std::memcpy(out, chunk, 8);
                 out += 8;
                 continue;
             }
             for (int k = 0; k < 8; ++k) {
-                *out++ = piece[k];
-                if (piece[k] == 0xFF)
+                *out++ = chunk[k];
+                if (chunk[k] == 0xFF)
                     *out++ = 0;
             }
         }
