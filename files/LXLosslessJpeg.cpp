@@ -1,11 +1,22 @@
 #include "files/LXLosslessJpeg.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include "files/LXFileError.h"
+
+// The encoder's loops are built twice on x86-64, for processors with AVX2 and BMI2 and for the
+// rest, and the program picks one when it starts; elsewhere once. Both make the same bytes:
+// defining LORVEX_PLAIN_CODER builds only the second, so that the stream tests can check it on
+// a processor that would pick the first.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(LORVEX_PLAIN_CODER)
+#define LX_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define LX_VECTOR_CLONES
+#endif
 
 namespace {
 
@@ -95,22 +106,164 @@ LosslessJpegEncoder::LosslessJpegEncoder(const std::uint16_t* samples, int lines
 {
 }
 
-void LosslessJpegEncoder::CountFrequencies()
+namespace {
+
+// What the first pass over a tile leaves for the second, per sample in scan order: its
+// category and its extra bits, already cut to the category's width. A coder thread keeps these
+// buffers from tile to tile.
+struct ScanSymbols {
+    std::unique_ptr<std::uint16_t[]> extra;
+    std::unique_ptr<std::uint8_t[]> category;
+    std::size_t capacity = 0;
+    std::unique_ptr<std::uint16_t[]> line;  // one line gathered from spread-out pixels
+    std::size_t lineCapacity = 0;
+};
+
+ScanSymbols& ThreadSymbols(std::size_t count, std::size_t lineLength)
 {
-    std::memset(m_freq, 0, sizeof(m_freq));
-    const unsigned first = 1u << (m_precision - 1);
+    thread_local ScanSymbols s;
+    if (s.capacity < count) {
+        s.extra.reset();
+        s.category.reset();
+        s.capacity = 0;
+        s.extra.reset(new std::uint16_t[count]);
+        s.category.reset(new std::uint8_t[count]);
+        s.capacity = count;
+    }
+    if (s.lineCapacity < lineLength) {
+        s.line.reset();
+        s.lineCapacity = 0;
+        s.line.reset(new std::uint16_t[lineLength]);
+        s.lineCapacity = lineLength;
+    }
+    return s;
+}
+
+// The category and extra bits of the differences s[i] - prev[i] of n samples, as vector code.
+// The category is the bit length of the magnitude, read from the exponent of the magnitude as
+// a float (exact: magnitudes stay below 2^17). The extra bits are the difference, less one when
+// it is negative, cut to the bits below the magnitude's top bit and one more; category 16
+// (-32768) has none.
+LX_VECTOR_CLONES void
+SymbolsOfDifferences(const std::uint16_t* s, const std::uint16_t* prev, int n, std::uint16_t* extra,
+                     std::uint8_t* category)
+{
+    for (int i = 0; i < n; ++i) {
+        const std::uint16_t d = static_cast<std::uint16_t>(s[i] - prev[i]);
+        const std::uint16_t sign = static_cast<std::uint16_t>(static_cast<std::int16_t>(d) >> 15);
+        const std::uint16_t m = static_cast<std::uint16_t>((d ^ sign) - sign);
+        std::uint16_t below = static_cast<std::uint16_t>(m | (m >> 1));
+        below = static_cast<std::uint16_t>(below | (below >> 2));
+        below = static_cast<std::uint16_t>(below | (below >> 4));
+        below = static_cast<std::uint16_t>(below | (below >> 8));
+        below = static_cast<std::uint16_t>(below ^ static_cast<std::uint16_t>(static_cast<std::int16_t>(m) >> 15));
+        extra[i] = static_cast<std::uint16_t>((d + sign) & below);
+        const std::int32_t exponent =
+            static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(static_cast<float>(static_cast<std::int32_t>(m))) >> 23);
+        category[i] = static_cast<std::uint8_t>(std::max(exponent - 126, 0));
+    }
+}
+
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+
+// Counts the categories 0..16 of `count` samples per lane of 32: lanes[k][l] is the number of
+// samples i with category k and i % 32 = l. Vector compares into byte counters, emptied into
+// the lanes before they can overflow.
+LX_VECTOR_CLONES void
+CountCategories(const std::uint8_t* category, std::size_t count, std::uint32_t (*lanes)[32])
+{
+    const std::size_t whole = count / 32 * 32;
+    for (std::size_t i = 0; i < whole;) {
+        const std::size_t end = std::min(whole, i + 255 * 32);
+        // Categories 1..8, then 9..16: eight counters at a time stay in registers.
+        for (int first = 1; first <= 16; first += 8) {
+            Bytes32 counter[8] = {};
+            for (std::size_t j = i; j < end; j += 32) {
+                Bytes32 v;
+                std::memcpy(&v, category + j, 32);
+                for (int k = 0; k < 8; ++k)
+                    counter[k] -= reinterpret_cast<Bytes32>(v == static_cast<std::uint8_t>(first + k));
+            }
+            for (int k = 0; k < 8; ++k)
+                for (int l = 0; l < 32; ++l)
+                    lanes[first + k][l] += counter[k][l];
+        }
+        i = end;
+    }
+    // Category 0: the rest of each lane.
+    for (int l = 0; l < 32; ++l) {
+        std::uint32_t others = 0;
+        for (int k = 1; k <= 16; ++k)
+            others += lanes[k][l];
+        lanes[0][l] += static_cast<std::uint32_t>(whole / 32) - others;
+    }
+    for (std::size_t i = whole; i < count; ++i)
+        ++lanes[category[i]][i % 32];
+}
+
+}  // namespace
+
+void LosslessJpegEncoder::Analyse()
+{
+    constexpr int kLinesAhead = 8;
+    const int C = m_components;
+    const int n = m_samplesPerLine * C;
+    const bool packed = m_pixelDistance == C;
+    ScanSymbols& symbols = ThreadSymbols(static_cast<std::size_t>(m_lines) * n, packed ? 0 : n);
+    m_extra = symbols.extra.get();
+    m_category = symbols.category.get();
+
+    std::uint16_t prediction[4];
+    for (int c = 0; c < C; ++c)
+        prediction[c] = static_cast<std::uint16_t>(1u << (m_precision - 1));
     for (int line = 0; line < m_lines; ++line) {
         const std::uint16_t* row = m_samples + static_cast<std::ptrdiff_t>(line) * m_lineDistance;
-        for (int c = 0; c < m_components; ++c) {
-            unsigned prediction = line == 0 ? first : row[c - m_lineDistance];
-            std::uint32_t* freq = m_freq[c];
-            const std::uint16_t* s = row + c;
-            for (int p = 0; p < m_samplesPerLine; ++p, s += m_pixelDistance) {
-                ++freq[Category(Difference(*s, prediction))];
-                prediction = *s;
-            }
+        // The lines of a tile lie a picture's width apart: fetching a few lines ahead keeps the
+        // pass from waiting on memory at the start of every line.
+        if (line + kLinesAhead < m_lines) {
+            const char* ahead = reinterpret_cast<const char*>(row + static_cast<std::ptrdiff_t>(kLinesAhead) * m_lineDistance);
+            const std::size_t bytes = static_cast<std::size_t>(m_samplesPerLine - 1) * m_pixelDistance * 2 + C * 2;
+            for (std::size_t b = 0; b < bytes; b += 64)
+                __builtin_prefetch(ahead + b);
+            __builtin_prefetch(ahead + bytes - 1);
         }
+        if (!packed) {
+            std::uint16_t* gathered = symbols.line.get();
+            for (int p = 0; p < m_samplesPerLine; ++p)
+                for (int c = 0; c < C; ++c)
+                    gathered[p * C + c] = row[static_cast<std::ptrdiff_t>(p) * m_pixelDistance + c];
+            row = gathered;
+        }
+        std::uint16_t* extra = symbols.extra.get() + static_cast<std::size_t>(line) * n;
+        std::uint8_t* category = symbols.category.get() + static_cast<std::size_t>(line) * n;
+        // The first pixel from the one above (on the first line from the middle value), every
+        // other from its left neighbour.
+        SymbolsOfDifferences(row, prediction, C, extra, category);
+        SymbolsOfDifferences(row + C, row, n - C, extra + C, category + C);
+        for (int c = 0; c < C; ++c)
+            prediction[c] = row[c];
     }
+    // Sample i of the scan belongs to component i % C; with one, two or four components that is
+    // its lane modulo C.
+    std::memset(m_freq, 0, sizeof(m_freq));
+    const std::size_t count = static_cast<std::size_t>(m_lines) * n;
+    if (32 % C == 0) {
+        std::uint32_t lanes[17][32] = {};
+        CountCategories(symbols.category.get(), count, lanes);
+        for (int k = 0; k <= 16; ++k)
+            for (int l = 0; l < 32; ++l)
+                m_freq[l % C][k] += lanes[k][l];
+    } else {
+        const std::uint8_t* category = symbols.category.get();
+        for (std::size_t i = 0; i < count; i += static_cast<std::size_t>(C))
+            for (int c = 0; c < C; ++c)
+                ++m_freq[c][category[i + static_cast<std::size_t>(c)]];
+    }
+}
+
+void LosslessJpegEncoder::CountFrequencies()
+{
+    Analyse();
 }
 
 void LosslessJpegEncoder::MakeOptimalTable(const std::uint32_t freqIn[257], LosslessJpegTable& table)
@@ -256,93 +409,193 @@ void LosslessJpegEncoder::WriteTablesAndScanHeader()
 
 namespace {
 
-// The scan's bit writer: bits gather in a 64-bit word and leave it four bytes at a time; every
-// byte 0xFF is followed by a stuffed 0.
+// The scan's bit writer, without the stuffing of 0xFF bytes (StuffBytes adds that afterwards).
+// Pending bits sit at the top of a 64-bit word; after the codes of up to four samples are
+// added, the word is stored whole and the output moves on by its complete bytes, so no branch
+// depends on how many bits a code has.
 class ScanBits {
 public:
     explicit ScanBits(std::uint8_t* out) : m_out(out) {}
 
-    // Appends the low `size` bits of `bits` (size at most 32; the bits above it are 0).
-    void Put(std::uint32_t bits, int size)
+    // Adds the low `size` bits of `bits` (the bits above are 0); the pending bits and these
+    // must fit 63.
+    __attribute__((always_inline)) void Add(std::uint64_t bits, int size)
     {
-        m_acc = (m_acc << size) | bits;
         m_count += size;
-        if (m_count >= 32) {
-            m_count -= 32;
-            const std::uint32_t w = static_cast<std::uint32_t>(m_acc >> m_count);
-            const std::uint32_t v = ~w;
-            if (((v - 0x01010101u) & ~v & 0x80808080u) == 0) {
-                // No byte of the word is 0xFF.
-                m_out[0] = static_cast<std::uint8_t>(w >> 24);
-                m_out[1] = static_cast<std::uint8_t>(w >> 16);
-                m_out[2] = static_cast<std::uint8_t>(w >> 8);
-                m_out[3] = static_cast<std::uint8_t>(w);
-                m_out += 4;
-            } else {
-                for (int shift = 24; shift >= 0; shift -= 8)
-                    PutByte(static_cast<std::uint8_t>(w >> shift));
-            }
-        }
+        m_acc |= bits << (64 - m_count);
     }
 
-    // Pads the last byte with 1-bits and writes what is left; returns the end of the output.
+    // Writes the complete bytes (at most seven); fewer than 8 bits stay pending. Eight bytes
+    // are stored, so the output needs that much room.
+    __attribute__((always_inline)) void Flush()
+    {
+        const std::uint64_t word = __builtin_bswap64(m_acc);
+        std::memcpy(m_out, &word, 8);
+        const int bytes = m_count >> 3;
+        m_out += bytes;
+        m_acc <<= 8 * bytes;
+        m_count &= 7;
+    }
+
+    // Pads the last byte with 1-bits and writes what is complete; returns the end of the output.
     std::uint8_t* Finish()
     {
-        Put(0x7F, 7);
-        while (m_count >= 8) {
-            m_count -= 8;
-            PutByte(static_cast<std::uint8_t>(m_acc >> m_count));
-        }
+        Add(0x7F, 7);
+        Flush();
+        m_acc = 0;
+        m_count = 0;
         return m_out;
     }
 
 private:
-    void PutByte(std::uint8_t b)
-    {
-        *m_out++ = b;
-        if (b == 0xFF)
-            *m_out++ = 0;
-    }
-
     std::uint8_t* m_out;
-    std::uint64_t m_acc = 0;
-    int m_count = 0;
+    std::uint64_t m_acc = 0;  // pending bits from bit 63 down
+    int m_count = 0;          // number of pending bits
 };
+
+// A sample's code with room for its extra bits, and in the low byte the length of both.
+using ScanCode = std::uint64_t;
+
+// Codes `count` samples of C interleaved components. Four samples (one to four whole pixels)
+// are joined into one word and go out together when their codes fit beside the pending bits,
+// which is nearly always: only extreme differences need more than 56 bits for four samples.
+// The loop keeps few values alive, so that the pending word stays in a register.
+template <int C>
+__attribute__((always_inline)) inline std::uint8_t* CodeSymbols(const ScanCode (*codes)[17],
+                                                                const std::uint16_t* extra,
+                                                                const std::uint8_t* category, std::size_t count,
+                                                                std::uint8_t* out)
+{
+    ScanBits bits(out);
+    const std::uint8_t* cat = category;
+    const std::uint8_t* end = category + count;
+    const std::uint16_t* ex = extra;
+    if constexpr (C != 3) {
+        const std::uint8_t* end4 = category + (count & ~std::size_t{3});
+        for (; cat < end4; cat += 4, ex += 4) {
+            ScanCode e = codes[0][cat[0]];
+            int total = static_cast<int>(e & 0xFF);
+            std::uint64_t w = (e >> 8) | ex[0];
+            e = codes[1 % C][cat[1]];
+            int l = static_cast<int>(e & 0xFF);
+            total += l;
+            w = (w << l) | (e >> 8) | ex[1];
+            e = codes[2 % C][cat[2]];
+            l = static_cast<int>(e & 0xFF);
+            total += l;
+            w = (w << l) | (e >> 8) | ex[2];
+            e = codes[3 % C][cat[3]];
+            l = static_cast<int>(e & 0xFF);
+            total += l;
+            w = (w << l) | (e >> 8) | ex[3];
+            if (__builtin_expect(total <= 56, 1)) {
+                bits.Add(w, total);
+                bits.Flush();
+            } else {
+                // The joined word lost bits: one sample at a time.
+                for (int k = 0; k < 4; ++k) {
+                    const ScanCode one = codes[k % C][cat[k]];
+                    bits.Add((one >> 8) | ex[k], static_cast<int>(one & 0xFF));
+                    bits.Flush();
+                }
+            }
+        }
+    }
+    for (int c = static_cast<int>((cat - category) % C); cat < end; ++cat, ++ex) {
+        const ScanCode one = codes[c][*cat];
+        bits.Add((one >> 8) | *ex, static_cast<int>(one & 0xFF));
+        bits.Flush();
+        if (++c == C)
+            c = 0;
+    }
+    return bits.Finish();
+}
+
+// Copies the entropy-coded bytes with a 0 after every 0xFF, 32 bytes at a time where none is
+// 0xFF. Returns the end of the output.
+LX_VECTOR_CLONES std::uint8_t*
+StuffBytes(const std::uint8_t* in, std::size_t size, std::uint8_t* out)
+{
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        Bytes32 v;
+        std::memcpy(&v, in + i, 32);
+        const auto ff = v == static_cast<std::uint8_t>(0xFF);
+        std::uint64_t any[4];
+        std::memcpy(any, &ff, 32);
+        if ((any[0] | any[1] | any[2] | any[3]) == 0) {
+            std::memcpy(out, in + i, 32);
+            out += 32;
+            continue;
+        }
+        // Eight bytes at a time: only those with a 0xFF among them go byte by byte.
+        for (int w = 0; w < 4; ++w) {
+            const std::uint8_t* chunk = in + i + 8 * w;
+            if (any[w] == 0) {
+                std::memcpy(out, chunk, 8);
+                out += 8;
+                continue;
+            }
+            for (int k = 0; k < 8; ++k) {
+                *out++ = chunk[k];
+                if (chunk[k] == 0xFF)
+                    *out++ = 0;
+            }
+        }
+    }
+    for (; i < size; ++i) {
+        *out++ = in[i];
+        if (in[i] == 0xFF)
+            *out++ = 0;
+    }
+    return out;
+}
+
+// The coding loop built twice, for processors with and without the shifts of BMI2 and AVX2.
+LX_VECTOR_CLONES std::uint8_t*
+CodeScan(int components, const ScanCode (*codes)[17], const std::uint16_t* extra, const std::uint8_t* category,
+         std::size_t count, std::uint8_t* out)
+{
+    switch (components) {
+    case 1:
+        return CodeSymbols<1>(codes, extra, category, count, out);
+    case 2:
+        return CodeSymbols<2>(codes, extra, category, count, out);
+    case 3:
+        return CodeSymbols<3>(codes, extra, category, count, out);
+    default:
+        return CodeSymbols<4>(codes, extra, category, count, out);
+    }
+}
 
 }  // namespace
 
 void LosslessJpegEncoder::EncodeScan()
 {
-    const unsigned first = 1u << (m_precision - 1);
-    // Per component and category: the code with room for the extra bits, and the whole length.
-    std::uint32_t code[4][17];
-    int length[4][17];
+    // Per component and category: the code shifted above its extra bits, with the length of
+    // both. Category 16 has no extra bits.
+    ScanCode codes[4][17];
     for (int c = 0; c < m_components; ++c)
         for (int cat = 0; cat <= 16; ++cat) {
             const LosslessJpegTable& t = m_table[c];
-            code[c][cat] = cat == 16 ? t.code[cat] : static_cast<std::uint32_t>(t.code[cat]) << cat;
-            length[c][cat] = cat == 16 ? t.size[cat] : t.size[cat] + cat;
+            const int extraBits = cat == 16 ? 0 : cat;
+            codes[c][cat] = (static_cast<ScanCode>(t.code[cat]) << extraBits << 8) |
+                            static_cast<ScanCode>(t.size[cat] + extraBits);
         }
-    ScanBits bits(m_out);
-    unsigned prediction[4];
-    for (int line = 0; line < m_lines; ++line) {
-        const std::uint16_t* row = m_samples + static_cast<std::ptrdiff_t>(line) * m_lineDistance;
-        for (int c = 0; c < m_components; ++c)
-            prediction[c] = line == 0 ? first : row[c - m_lineDistance];
-        const std::uint16_t* s = row;
-        for (int p = 0; p < m_samplesPerLine; ++p, s += m_pixelDistance) {
-            for (int c = 0; c < m_components; ++c) {
-                const int d = Difference(s[c], prediction[c]);
-                prediction[c] = s[c];
-                const int cat = Category(d);
-                // Category 0 has no extra bits; category 16 (-32768) takes none either.
-                const std::uint32_t extra =
-                    cat == 16 ? 0u : static_cast<std::uint32_t>(d < 0 ? d - 1 : d) & ((1u << cat) - 1);
-                bits.Put(code[c][cat] | extra, length[c][cat]);
-            }
-        }
+    const std::size_t count = static_cast<std::size_t>(m_lines) * m_samplesPerLine * m_components;
+    // The codes first go to a buffer of the thread, then to the stream with their 0xFF bytes
+    // stuffed. At most 31 bits a sample, and the eight bytes of the last store.
+    thread_local std::unique_ptr<std::uint8_t[]> coded;
+    thread_local std::size_t capacity = 0;
+    const std::size_t needed = count * 4 + 16;
+    if (capacity < needed) {
+        coded.reset();
+        capacity = 0;
+        coded.reset(new std::uint8_t[needed]);
+        capacity = needed;
     }
-    m_out = bits.Finish();
+    const std::uint8_t* end = CodeScan(m_components, codes, m_extra, m_category, count, coded.get());
+    m_out = StuffBytes(coded.get(), static_cast<std::size_t>(end - coded.get()), m_out);
 }
 
 std::size_t LosslessJpegEncoder::WorstCaseBytes() const
@@ -359,7 +612,7 @@ std::size_t LosslessJpegEncoder::EncodeInto(std::uint8_t* buffer)
     if (m_lines <= 0 || m_samplesPerLine <= 0 || m_lines > 65535 || m_samplesPerLine > 65535 ||
         m_components < 1 || m_components > 4 || m_precision < 2 || m_precision > 16 || buffer == nullptr)
         return 0;
-    CountFrequencies();
+    Analyse();
     for (int c = 0; c < m_components; ++c) {
         MakeOptimalTable(m_freq[c], m_table[c]);
         if (!m_table[c].Derive())
@@ -416,13 +669,18 @@ std::size_t LXEncodeTileInto(const std::uint16_t* picture, int pictureWidth, int
         return enc.EncodeInto(buffer);
     }
     // An edge tile: the part inside the picture, zeros elsewhere.
+    // Each sample of the buffer is written once: copied, or zero.
     thread_local std::vector<std::uint16_t> tile;
-    tile.assign(static_cast<std::size_t>(w) * h, 0);
+    if (tile.size() < static_cast<std::size_t>(w) * h)
+        tile.resize(static_cast<std::size_t>(w) * h);
     const int cols = std::min(w, pictureWidth - x);
     const int rows = std::min(h, pictureHeight - y);
-    for (int r = 0; r < rows; ++r)
-        std::memcpy(&tile[static_cast<std::size_t>(r) * w], picture + static_cast<std::ptrdiff_t>(y + r) * pictureWidth + x,
-                    static_cast<std::size_t>(cols) * 2);
+    for (int r = 0; r < rows; ++r) {
+        std::uint16_t* line = &tile[static_cast<std::size_t>(r) * w];
+        std::memcpy(line, picture + static_cast<std::ptrdiff_t>(y + r) * pictureWidth + x, static_cast<std::size_t>(cols) * 2);
+        std::memset(line + cols, 0, static_cast<std::size_t>(w - cols) * 2);
+    }
+    std::memset(tile.data() + static_cast<std::size_t>(rows) * w, 0, static_cast<std::size_t>(h - rows) * w * 2);
     LosslessJpegEncoder enc(tile.data(), h, w / 2, 2, precision, w, 2);
     return enc.EncodeInto(buffer);
 }

@@ -70,8 +70,12 @@ public:
     const LosslessJpegTable& Table(int component) const { return m_table[component]; }
 
 private:
+    // The single pass over the samples: the category and extra bits of every difference, into
+    // buffers of the thread, and the frequencies.
+    void Analyse();
     void WriteFrameHeader();
     void WriteTablesAndScanHeader();
+    // The second pass, over what Analyse left.
     void EncodeScan();
     void PutByte(std::uint8_t b) { *m_out++ = b; }
     void Put16(int v)
@@ -89,6 +93,8 @@ private:
     int m_pixelDistance;
 
     std::uint8_t* m_out = nullptr;
+    const std::uint16_t* m_extra = nullptr;
+    const std::uint8_t* m_category = nullptr;
 
     LosslessJpegTable m_table[4];
     std::uint32_t m_freq[4][257] = {};
