@@ -19,8 +19,18 @@ int LXTileThreads(int requested)
 {
     if (requested > 0)
         return requested;
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
+    // The processors this process may run on: a process confined to one core codes on one
+    // thread rather than on many taking turns.
+    const unsigned all = std::thread::hardware_concurrency();
+    const int processors = all == 0 ? 1 : static_cast<int>(all);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return std::min(n, processors);
+    }
+    return processors;
 }
 
 namespace {
@@ -184,22 +194,6 @@ bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, i
 
 namespace {
 
-// Decoding threads when 0 is asked for: the processors this process may run on (a process
-// confined to one core decodes on one thread rather than on many taking turns).
-int DecodeThreads(int requested)
-{
-    if (requested > 0)
-        return requested;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0)
-            return std::min(n, LXTileThreads(0));
-    }
-    return LXTileThreads(0);
-}
-
 // Decodes every tile of the grid on the threads; fetch(i, data, size) hands over tile i's
 // stream (false: it cannot be read). The result is 0, 100 for a damaged tile, 41 for a tile
 // that cannot be read, 6 when memory runs out.
@@ -215,7 +209,7 @@ int DecodeGrid(std::size_t tileCount, std::uint16_t* picture, int width, int hei
         return LXFE_TILE_DATA;
     const int count = across * down;
     std::atomic<int> failure{LXFE_OK};
-    ForEachTile(count, DecodeThreads(threads), [&](int i) {
+    ForEachTile(count, LXTileThreads(threads), [&](int i) {
         if (failure != LXFE_OK)
             return;
         int code = LXFE_OK;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-// Number of worker threads used when 0 is asked for: the processor count.
+// Number of worker threads used when 0 is asked for: the processors this process may run on.
 int LXTileThreads(int requested);
 
 // Codes every tile of a picture of one 16-bit sample per pixel, row of tiles by row of tiles,
