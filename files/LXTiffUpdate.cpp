@@ -169,11 +169,15 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
         PlanOrientation(edit, file, d, RotationToOrientation(header.m_orientation), added);
     if (!added.empty())
         LXPlanNewDirectory(edit, d.offset, d.entries, std::move(added), d.next, big);
-    const LXFileError rc = target.Apply(edit, [](const wxString& copy) {
-        LXheader back;
-        LXtiffReader reader(copy);
-        const LXFileError read = reader.ReadHeader(back);
-        return read == LXFE_OK || read == LXFE_FOREIGN_DNG;
+    // A copy must read as the file it replaces does before it takes its place.
+    const LXFileError rc = target.Apply(edit, [&path](const wxString& copy) {
+        auto readCode = [](const wxString& file) {
+            LXheader back;
+            LXtiffReader reader(file);
+            return reader.ReadHeader(back);
+        };
+        const LXFileError read = readCode(copy);
+        return read == LXFE_OK || read == LXFE_FOREIGN_DNG || read == readCode(path);
     });
     if (rc != LXFE_OK)
         return rc;

@@ -443,3 +443,85 @@ TEST_F(HeaderUpdateTest, CheckHeaderDifferencesLeavesAFileItCannotUpdate)
 }
 
 }  // namespace
+
+namespace {
+
+// The Orientation value of a file as exiftool reads it ("" without exiftool).
+std::string ExiftoolOrientation(const wxString& path)
+{
+    if (!LXHaveTool("exiftool"))
+        return "";
+    const LXToolResult r = LXRunTool({"exiftool", "-n", "-s3", "-Orientation", std::string(path.utf8_str())});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::string value = r.output;
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+        value.pop_back();
+    return value;
+}
+
+}  // namespace
+
+// A plain TIFF whose directory has no Orientation entry: its records and its orientation go into
+// one update, so the new directory's failure is the update's (it was only logged, with the
+// records already written and success reported).
+TEST_F(HeaderUpdateTest, APlainTiffsRecordsAndOrientationSucceedOrFailTogether)
+{
+    for (const bool renameFails : {false, true}) {
+        SCOPED_TRACE(renameFails ? "the new directory cannot take the file's place" : "written");
+        const wxString path = TempPath(renameFails ? "refused.tif" : "plain.tif");
+        TiffBuilder t;
+        Baseline(t, 4, 2, 1, 8);
+        t.Raw(37407, 7, kPmtrsRecordSize, std::vector<std::uint8_t>(kPmtrsRecordSize, 0));
+        t.Raw(37408, 7, kLXfileSettingsSize, std::vector<std::uint8_t>(kLXfileSettingsSize, 0));
+        const std::vector<std::uint8_t> before = t.Build();
+        LXWriteWholeFile(path, before);
+        const ino_t inode = InodeOf(path);
+
+        LXpicture picture;
+        ASSERT_TRUE(LXNamePicture(picture, path));
+        ASSERT_TRUE(picture.IsPlainTiff());
+        LXheader& header = picture.m_header;
+        header.m_params = LXNewParams();
+        header.m_params->siDevelopFlip = 2;
+        header.m_params->wBalanceX = 77;
+        header.m_orientation = 2;  // a quarter turn clockwise: Orientation 6
+        reinterpret_cast<std::uint8_t*>(&header.m_fileSettings)[10] = 0x42;
+        header.m_settingsSize = 0;
+        if (renameFails)
+            LXSetRenameProvider([](const wxString&, const wxString&) { return EIO; });
+        LXtiffFile f;
+        const LXFileError rc = UpdateZephParam(f, &picture);
+        LXSetRenameProvider({});
+        EXPECT_EQ(LeftoversIn(TempPath("")), 0);
+        if (renameFails) {
+            EXPECT_NE(rc, LXFE_OK);
+            EXPECT_TRUE(LXReadWholeFile(path) == before) << "the file changed";
+            EXPECT_EQ(InodeOf(path), inode);
+            EXPECT_EQ(LXField(header.m_settingsSize), 0);
+            continue;
+        }
+        ASSERT_EQ(rc, LXFE_OK);
+        EXPECT_EQ(LXField(header.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
+        const std::vector<std::uint8_t> after = LXReadWholeFile(path);
+        LXTestTiff parsed;
+        ASSERT_TRUE(parsed.Parse(after));
+        EXPECT_EQ(parsed.Value(274), 6u);
+        const LXTestTag* params = parsed.Find(37407);
+        const LXTestTag* settings = parsed.Find(37408);
+        ASSERT_TRUE(params != nullptr && settings != nullptr);
+        ASSERT_LE(params->valuePosition + kPmtrsRecordSize, after.size());
+        EXPECT_EQ(std::memcmp(&after[params->valuePosition], header.m_params, kPmtrsRecordSize), 0);
+        ASSERT_LE(settings->valuePosition + kLXfileSettingsSize, after.size());
+        EXPECT_EQ(std::memcmp(&after[settings->valuePosition], &header.m_fileSettings, kLXfileSettingsSize), 0);
+        // The picture's bytes are where they were.
+        ASSERT_GE(after.size(), before.size());
+        EXPECT_TRUE(std::equal(before.begin() + t.pixelStart, before.end(), after.begin() + t.pixelStart));
+        if (LXHaveTool("tiffinfo")) {
+            const LXToolResult info = LXRunTool({"tiffinfo", std::string(path.utf8_str())});
+            EXPECT_NE(info.output.find("Orientation: row 0 rhs, col 0 top"), std::string::npos) << info.output;
+        }
+        if (LXHaveTool("exiftool")) {
+            EXPECT_EQ(ExiftoolOrientation(path), "6");
+        }
+    }
+}
