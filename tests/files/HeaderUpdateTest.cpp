@@ -296,6 +296,30 @@ TEST_F(HeaderUpdateTest, EveryFaultLeavesFileAndRecordAsTheyWere)
     }
 }
 
+// Values the file holds already are not written again (no write, no flush); a changed value
+// makes one write, of the block that holds it.
+TEST_F(HeaderUpdateTest, OnlyTheBlocksThatChangeAreWritten)
+{
+    const wxString path = TempPath("same.dng");
+    RawDng raw(path, 64, 32);
+    ASSERT_EQ(raw.Write(), LXFE_OK);
+    LXtiffFile f;
+    ASSERT_EQ(UpdateZephParam(f, &raw.picture), LXFE_OK);
+    const std::vector<std::uint8_t> before = LXReadWholeFile(path);
+    int writes = 0;
+    LXSetWriteFaultInjector([&writes](const wxString&) {
+        ++writes;
+        return EIO;
+    });
+    EXPECT_EQ(UpdateZephParam(f, &raw.picture), LXFE_OK);
+    EXPECT_EQ(writes, 0);
+    raw.picture.m_header.m_params->wBalanceX = 9;
+    EXPECT_EQ(UpdateZephParam(f, &raw.picture), LXFE_HEADER_WRITE);
+    EXPECT_EQ(writes, 1);
+    LXSetWriteFaultInjector({});
+    EXPECT_TRUE(LXReadWholeFile(path) == before) << "the failed write was undone";
+}
+
 // A record that outgrows its slot lands behind the file; the picture data and every other value
 // stay where they were, and outside readers find a sound file with the old samples.
 TEST_F(HeaderUpdateTest, AGrownRecordKeepsThePictureAndPassesOutsideReaders)
@@ -387,6 +411,59 @@ TEST_F(HeaderUpdateTest, AnOlderZepGainsItsParameterRecord)
     ASSERT_EQ(reader.ReadSamples(samples.data(), samples.size() * 2), LXFE_OK);
     for (std::size_t i = 0; i < samples.size(); ++i)
         ASSERT_EQ(samples[i], static_cast<std::uint16_t>((i & 0xFF) | ((i >> 4) << 8))) << i;
+    if (LXHaveTool("tiffinfo")) {
+        const LXToolResult r = LXRunTool({"tiffinfo", std::string(path.utf8_str())});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+    }
+}
+
+// An older ".zep" with the 1,086-byte settings block of its time and no parameter record: both
+// records need room, and the new directory carries the settings entry that points at the moved
+// block (a directory copied from the file's old entries pointed at the old block, and the new
+// settings were lost while success was reported).
+TEST_F(HeaderUpdateTest, AnOlderZepsMovedSettingsAndNewRecordShareTheNewDirectory)
+{
+    const wxString path = TempPath("Pic_0002.zep");
+    std::vector<std::uint8_t> old;
+    {
+        TiffBuilder t;
+        t.Short(256, 16);
+        t.Short(257, 8);
+        t.Short(258, 16);
+        t.Short(259, 1);
+        t.Short(262, 1);
+        t.StripOffsets({0});
+        t.Short(274, 1);
+        t.Short(277, 1);
+        t.Short(278, 8);
+        t.Long(279, 16 * 8 * 2);
+        t.Raw(37408, 7, 1086, std::vector<std::uint8_t>(1086, 0));
+        for (int i = 0; i < 16 * 8; ++i) {
+            t.pixels.push_back(static_cast<std::uint8_t>(i));
+            t.pixels.push_back(static_cast<std::uint8_t>(i >> 4));
+        }
+        old = t.Build();
+    }
+    LXWriteWholeFile(path, old);
+    LXpicture picture;
+    ASSERT_TRUE(LXNamePicture(picture, path));
+    LXtiffReader first(path);
+    ASSERT_EQ(first.ReadHeader(picture, picture.m_header), LXFE_OK);
+    ASSERT_NE(picture.m_header.m_params, nullptr);
+    picture.m_header.m_params->siDevelopFlip = 2;
+    reinterpret_cast<std::uint8_t*>(&picture.m_header.m_fileSettings)[300] = 0x5A;
+    LXtiffFile f;
+    ASSERT_EQ(UpdateZephParam(f, &picture), LXFE_OK);
+
+    LXheader back;
+    LXtiffReader reader(path);
+    ASSERT_EQ(reader.ReadHeader(picture, back), LXFE_OK);
+    EXPECT_EQ(LXField(back.m_params->siDevelopFlip), 2);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&back.m_fileSettings)[300], 0x5A);
+    LXTestTiff t;
+    ASSERT_TRUE(t.Parse(LXReadWholeFile(path)));
+    ASSERT_NE(t.Find(37408), nullptr);
+    EXPECT_EQ(t.Find(37408)->count, kLXfileSettingsSize);
     if (LXHaveTool("tiffinfo")) {
         const LXToolResult r = LXRunTool({"tiffinfo", std::string(path.utf8_str())});
         EXPECT_EQ(r.exitCode, 0) << r.output;
