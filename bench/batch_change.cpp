@@ -104,8 +104,11 @@ void BM_DevelopGroup(benchmark::State& state)
     const Pictures& files = Files();
     PMTRS_STX app{};
     std::strcpy(app.parColor, "Ns");
+    app.parGamma = 2.2;
     LXFile services(wxString(), wxString(), wxString(), 0, 0, 0);
-    int round = 0;
+    // Each round carries another density, so that every round writes (a value the file holds
+    // already is not written again); the count goes on from one repetition to the next.
+    static int round = 0;
     for (auto _ : state) {
         app.parDens = 2.0 + 0.1 * (++round % 5);
         app.parPush = 1.0;
@@ -132,7 +135,7 @@ void BM_ContrastChange(benchmark::State& state)
     reference.m_params->parPush = 1.0;
     reference.m_params->parGamma = 2.2;
     LXStoreNarrow(reference.m_fileSettings.processedPath, files.folder + "/dev/x.tif");
-    int round = 0;
+    static int round = 0;  // as in BM_DevelopGroup
     for (auto _ : state) {
         reference.m_params->parDens = 1.5 + 0.1 * (++round % 5);
         const LXchangeReference carried = LXMakeChangeReference(reference);

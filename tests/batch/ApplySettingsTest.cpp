@@ -248,18 +248,6 @@ LXPictureRecipe Recipe(const wxString& file, int compression = 7)
     return r;
 }
 
-// The Orientation value of a file as exiftool reads it ("" without exiftool).
-std::string ExiftoolOrientation(const wxString& path)
-{
-    if (!LXHaveTool("exiftool"))
-        return "";
-    const LXToolResult r = LXRunTool({"exiftool", "-n", "-s3", "-Orientation", std::string(path.utf8_str())});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::string value = r.output;
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
-        value.pop_back();
-    return value;
-}
 
 // The neutral balance reaches the attached camera's working record, and the records of a ".zep"
 // and a ".tif" picture in memory and in their files, in place, their samples untouched.
@@ -333,7 +321,7 @@ TEST_F(ApplySettingsTest, OrientationReachesATiffsOrientationTagAndEveryRecord)
         EXPECT_NE(info.output.find("Orientation: row 0 rhs, col 0 top"), std::string::npos) << info.output;
     }
     if (LXHaveTool("exiftool")) {
-        EXPECT_EQ(ExiftoolOrientation(TempPath(files[1])), "6");
+        EXPECT_EQ(LXExiftoolValue(TempPath(files[1]), "Orientation"), "6");
     }
 }
 
@@ -367,7 +355,7 @@ TEST_F(ApplySettingsTest, ATurnTheFileCannotTakeLeavesThePictureAsItWas)
     EXPECT_EQ(Picture(0).m_header.m_params->siDevelopFlip, kFlipQuarterClockwise);
     EXPECT_EQ(FileHeader(file)->m_params->siDevelopFlip, kFlipQuarterClockwise);
     if (LXHaveTool("exiftool")) {
-        EXPECT_EQ(ExiftoolOrientation(TempPath(file)), "6");
+        EXPECT_EQ(LXExiftoolValue(TempPath(file), "Orientation"), "6");
     }
 }
 

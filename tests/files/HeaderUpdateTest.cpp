@@ -519,25 +519,6 @@ TEST_F(HeaderUpdateTest, CheckHeaderDifferencesLeavesAFileItCannotUpdate)
     EXPECT_EQ(t.Value(50719, 0), 8u);
 }
 
-}  // namespace
-
-namespace {
-
-// The Orientation value of a file as exiftool reads it ("" without exiftool).
-std::string ExiftoolOrientation(const wxString& path)
-{
-    if (!LXHaveTool("exiftool"))
-        return "";
-    const LXToolResult r = LXRunTool({"exiftool", "-n", "-s3", "-Orientation", std::string(path.utf8_str())});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    std::string value = r.output;
-    while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
-        value.pop_back();
-    return value;
-}
-
-}  // namespace
-
 // A plain TIFF whose directory has no Orientation entry: its records and its orientation go into
 // one update, so the new directory's failure is the update's (it was only logged, with the
 // records already written and success reported).
@@ -598,7 +579,9 @@ TEST_F(HeaderUpdateTest, APlainTiffsRecordsAndOrientationSucceedOrFailTogether)
             EXPECT_NE(info.output.find("Orientation: row 0 rhs, col 0 top"), std::string::npos) << info.output;
         }
         if (LXHaveTool("exiftool")) {
-            EXPECT_EQ(ExiftoolOrientation(path), "6");
+            EXPECT_EQ(LXExiftoolValue(path, "Orientation"), "6");
         }
     }
 }
+
+}  // namespace
