@@ -16,6 +16,7 @@
 #include "processing/LXPictureProcessing.h"
 #include "processing/LXDisplayRender.h"
 #include "processing/LXPreview.h"
+#include "viewer/LXBandWorkers.h"
 #include "viewer/LXDisplayColour.h"
 #include "viewer/lxViewWindow.h"
 
@@ -73,12 +74,10 @@ void SetupEightBit(LXimage& image, int w, int h, bool withColour, bool clear)
     }
 }
 
-// Renders a loupe in bands of source rows on a few threads (the interpolating renders cost most
-// of a zoomed paint), the last band on the calling thread. Each band walks its own rows and
-// writes only its own rows, or for the quarter turns its own columns, of the loupe's buffers;
-// render gets the band's views. A small part (the strip a pan uncovers) gets fewer threads: each
-// thread started costs more than the few thousand pixels it would draw, the more so on a busy
-// machine, where every thread waits for a core.
+// Renders a loupe in bands of source rows (the interpolating renders cost most of a zoomed
+// paint), spread over the band workers. Each band walks its own rows and writes only its own
+// rows, or for the quarter turns its own columns, of the loupe's buffers; render gets the
+// band's views. The bands are small, so that a thread late to start finds the work done.
 template <class Render>
 void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Render render)
 {
@@ -91,12 +90,11 @@ void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Rend
     const bool reversed = orientation == 2 || orientation == 4;
     const std::size_t colourRow = output.ColourRow(), greyRow = output.GreyRow();
     const int columns = (source.visX1 - source.visX0) / step + 1;
-    constexpr int kSitesPerThread = 12288;
-    const int bySites = static_cast<int>(static_cast<std::int64_t>(rows) * columns / kSitesPerThread);
-    const int parts = std::clamp(
-        std::min({static_cast<int>(std::thread::hardware_concurrency()), rows / 16, bySites}), 1, 8);
+    constexpr int kSitesPerBand = 4096;
+    const int bySites = static_cast<int>(static_cast<std::int64_t>(rows) * columns / kSitesPerBand);
+    const int parts = std::clamp(std::min(rows / 8, bySites), 1, 256);
     const int each = (rows + parts - 1) / parts;
-    std::vector<std::thread> helpers;
+    std::vector<std::pair<LXsampleView, LXdisplayView>> bands;
     for (int first = 0; first < rows; first += each) {
         const int last = std::min(rows, first + each);
         LXsampleView band = source;
@@ -118,13 +116,9 @@ void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Rend
         part.colourBytes = colourRow * part.height;
         part.grey = output.grey ? output.grey + row * greyRow + start : nullptr;
         part.greyBytes = greyRow * part.height;
-        if (last == rows)
-            render(band, part);
-        else
-            helpers.emplace_back(render, band, part);
+        bands.emplace_back(band, part);
     }
-    for (std::thread& t : helpers)
-        t.join();
+    LXRunBands(static_cast<int>(bands.size()), [&](int i) { render(bands[i].first, bands[i].second); });
 }
 
 // Moves the loupe's pixels by (dx, dy) pixels (positive: towards the top left), as when its
