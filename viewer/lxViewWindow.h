@@ -17,6 +17,7 @@
 // picture as stored; the picture is shown turned by its orientation code (1 and 2 the quarter
 // turns, 4 the half turn). GUI thread only.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -228,6 +229,7 @@ private:
     bool m_mayReuse = false;
     // What the last render's stretch wrote (dw 0: none), and whether overlays were drawn over it.
     StretchMap m_drawnMap;
+    std::array<int, 4> m_filledAround{-1, -1, -1, -1};  // the rectangle the background was filled around
     bool m_stretched = false;
     bool m_overlaysDrawn = false;
     std::vector<std::uint8_t> m_scratch;  // colour-managed source pixels

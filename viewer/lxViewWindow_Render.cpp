@@ -1,6 +1,7 @@
 // The central image view: rendering into the off-screen bitmap and painting it.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -989,6 +990,13 @@ void lxViewWindow::FillBackground()
 {
     const StretchMap& m = m_drawnMap;
     const bool drawn = m_stretched && m.dw > 0 && m.dh > 0;
+    // Around the same rectangle of the last render, with nothing drawn over it since, the
+    // background is still there.
+    const std::array<int, 4> around = drawn ? std::array<int, 4>{m.dx0, m.dy0, m.dw, m.dh} : std::array<int, 4>{};
+    const bool still = m_paint.Kept() && !m_overlaysDrawn && m_filledAround == around;
+    m_filledAround = around;
+    if (still)
+        return;
     for (int y = 0; y < m_yClient; ++y) {
         std::uint32_t* row = m_paint.Row(y);
         if (!drawn || y < m.dy0 || y >= m.dy0 + m.dh) {

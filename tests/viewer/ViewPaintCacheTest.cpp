@@ -173,6 +173,17 @@ TEST_F(ViewPaintCacheTest, PaintsShowEveryChangeAndRenderOnlyThen)
              app.m_rangeOn = 0;
              app.m_meterBox = 0;
          }},
+        {"light-meter box at the picture's right edge switched off (its handles reach past it)", [&] {
+             fitted();
+             app.m_rangeOn = 1;
+             app.m_meterBox = 1;
+             app.m_meterRect = LXcropRect{300, 100, 100, 100, 400, 300, 0};
+         },
+         [&] {
+             app.m_rangeOn = 0;
+             app.m_meterBox = 0;
+         },
+         fitted},
         {"range marks", fitted,
          [&] {
              app.m_rangeOn = 1;
