@@ -256,6 +256,11 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
         }
         if (!m.dngMode && IsLabFile(app.m_measurementPath)) {
             app.OpenPathInTiles();
+        } else if (m.dngMode && IsDngName(GetExtension(app.m_measurementPath))) {
+            // A raw picture is measured on its sensor frame, where the DNG file sampler cuts its
+            // rectangle: the picture window develops it itself. Its developed file would be cut
+            // to the good area (and may be cropped, sized or turned).
+            app.OpenPathInTiles();
         } else {
             LXNamePicture(app.m_sparePicture, app.m_measurementPath);
             const bool read = ReadHeaderOnly(&app.m_sparePicture, &app.m_sparePicture.m_header) == LXFE_OK;
