@@ -11,6 +11,7 @@
 #include "app/LXRawFrameView.h"
 #include "app/LXSampleReduction.h"
 #include "files/LXFile.h"
+#include "files/LXFileError.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
@@ -102,6 +103,10 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
     }
     if (rc != LXFE_OK) {
         RemovePictureWindowEntry(position);
+        // The window the user asked for does not open: say which file could not be shown and why.
+        LXMessageBox("The picture cannot be shown in a window:\n" + LXLoadNarrow(scratch.m_path) + "\n" +
+                         LXFileErrorText(rc),
+                     "Picture Window", wxOK | wxICON_ERROR);
         return;
     }
     int reduced = 0;
