@@ -10,6 +10,8 @@
 #include "records/PMTRS_STX.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
+#include "viewer/lxPictFrame.h"
+#include "viewer/lxPictImage.h"
 
 class FrameCommandsTest : public LXFrameTest {
 protected:
@@ -306,6 +308,53 @@ TEST_F(FrameCommandsTest, ADevelopedFileThatCannotBeReadIsReportedAndOpensNoWind
         EXPECT_TRUE(req.text.Contains(developed)) << req.text;
         EXPECT_TRUE(req.style & wxICON_ERROR);
     }
+}
+
+// A picture developed to JPEG opens in its window like one developed to TIFF: the window draws
+// colour pixels in the display order blue, green, red, and needs an image that says it holds
+// colour. A red picture must reach the window as red, not as blue or as nothing at all.
+TEST_F(FrameCommandsTest, ADevelopedJpegOpensInAWindowInTheDisplayOrder)
+{
+    constexpr int kWidth = 32, kHeight = 16;
+    LXheader header;
+    header.Init(kWidth, kHeight);
+    header.m_kind = 2;
+    header.m_samplesPerPixel = 3;
+    header.m_bitsPerPixel = 24;
+    header.m_bytesPerSample = 1;
+    LXimage red(true);
+    red.m_samplesPerPixel = 3;
+    red.m_colourBytes = kWidth * kHeight * 3;
+    red.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(red.m_colourBytes)];
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        red.m_colourPixels[3 * i] = 220;  // red, green, blue as the JPEG writer takes them here
+        red.m_colourPixels[3 * i + 1] = 30;
+        red.m_colourPixels[3 * i + 2] = 40;
+    }
+    const wxString developed = m_root + "/d_001.jpg";
+    ASSERT_EQ(wxGetApp().FileServices().WriteJpeg(developed, &header, &red, 10, false), LXFE_OK);
+
+    LXApp& app = wxGetApp();
+    app.CreateWindowList();
+    LXpicture* p = AddPicture("d_001.dng", true);
+    LXStoreNarrow(p->m_header.m_fileSettings.processedPath, developed);
+    PostMenu(10085);
+    ASSERT_EQ(app.PictureWindowCount(), 1);
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
+    ASSERT_NE(entry, nullptr);
+    auto* window = static_cast<lxPictFrame*>(entry->m_window);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->m_imagePane->ImageUsable()) << "the window has nothing to draw";
+    const LXimage& shown = entry->m_image;
+    ASSERT_NE(shown.m_colourPixels, nullptr);
+    EXPECT_NEAR(shown.m_colourPixels[0], 40, 6) << "blue first";
+    EXPECT_NEAR(shown.m_colourPixels[1], 30, 6);
+    EXPECT_NEAR(shown.m_colourPixels[2], 220, 6) << "red last";
+    window->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    m_frame->Iconize(false);
 }
 
 TEST_F(FrameCommandsTest, ThePictureDisplayReadsOnlyWhatIsNotShownYet)
