@@ -226,6 +226,9 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
     bool developFirst = false;
     if (list.m_mode == kMeasurementMode) {
         LXmeasureSettings& m = app.m_measureSettings;
+        // The multispectral develop asks to measure the colour picture it has just written.
+        if (requester == 10063 && !app.m_lastDevelopedPath.empty())
+            app.m_measurementPath = app.m_lastDevelopedPath;
         if (app.m_measurementPath.empty() || requester == 10061 || requester == 10062) {
             wxString chosen;
             if (requester == 10062) {
