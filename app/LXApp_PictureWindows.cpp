@@ -2,7 +2,9 @@
 // filled from a picture's processed file (or, for measurements, from the picture itself: a
 // developed TIFF as it is, a raw DNG developed onto its sensor frame).
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <wx/utils.h>
 
@@ -11,6 +13,7 @@
 #include "app/LXRawFrameView.h"
 #include "app/LXSampleReduction.h"
 #include "files/LXFile.h"
+#include "files/LXFileError.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
@@ -39,6 +42,22 @@ bool LXReduceTo8Bits(LXimage& image)
     image.m_colourBytes /= 2;
     image.m_pixelBytes /= 2;
     return true;
+}
+
+void LXSwapRedAndBlue(LXimage& image)
+{
+    if (image.m_samplesPerPixel != 3 || image.m_colourPixels == nullptr || image.m_height <= 0 ||
+        image.m_bytesPerSample != 1)
+        return;
+    const std::size_t stride = static_cast<std::size_t>(image.m_colourBytes) / static_cast<std::size_t>(image.m_height);
+    const std::size_t row = 3 * static_cast<std::size_t>(std::max<int>(image.m_width, 0));
+    if (stride < row)
+        return;
+    for (int y = 0; y < image.m_height; ++y) {
+        std::uint8_t* p = image.m_colourPixels + static_cast<std::size_t>(y) * stride;
+        for (std::size_t x = 0; x < row; x += 3)
+            std::swap(p[x], p[x + 2]);
+    }
 }
 
 void LXApp::OpenPictureWindow(LXpicture* picture)
@@ -92,8 +111,12 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
             return;
         }
         LXStoreNarrow(scratch.m_path, processed);
-        rc = GetExtension(processed) == "tif" ? files.ReadDeveloped(&scratch, &entry->m_image, true)
-                                              : files.ReadJpeg(&scratch, &entry->m_image, true);
+        const bool tiff = GetExtension(processed) == "tif";
+        rc = tiff ? files.ReadDeveloped(&scratch, &entry->m_image, true) : files.ReadJpeg(&scratch, &entry->m_image, true);
+        // The JPEG reader gives red, green, blue; the window draws colour in the display order
+        // blue, green, red, in which the TIFF reader leaves a developed picture.
+        if (rc == LXFE_OK && !tiff)
+            LXSwapRedAndBlue(entry->m_image);
         if (rc == LXFE_OK)
             entry->m_header.CopyFrom(scratch.m_header);
     } else {
@@ -102,6 +125,10 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
     }
     if (rc != LXFE_OK) {
         RemovePictureWindowEntry(position);
+        // The window the user asked for does not open: say which file could not be shown and why.
+        LXMessageBox("The picture cannot be shown in a window:\n" + LXLoadNarrow(scratch.m_path) + "\n" +
+                         LXFileErrorText(rc),
+                     "Picture Window", wxOK | wxICON_ERROR);
         return;
     }
     int reduced = 0;

@@ -199,6 +199,9 @@ LXFileError LXFile::ReadJpeg(LXpicture* picture, LXimage* image, bool padRows)
     const std::int64_t bytes = row * h.m_height;
     image->Clear();
     image->m_samplesPerPixel = static_cast<std::int16_t>(n);
+    // The bits tell the bitmap description (and every window that draws from it) whether the
+    // image is a grey plane or colour pixels.
+    image->m_bits = static_cast<std::int16_t>(8 * n);
     image->m_width = h.m_width;
     image->m_height = h.m_height;
     image->m_bytesPerSample = 1;

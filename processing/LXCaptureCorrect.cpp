@@ -97,6 +97,21 @@ bool DarkFits(LXCalibSpan dark, std::size_t n)
     return true;
 }
 
+// The dark of a full correction must be the frame's own size: a dark of another binning or
+// readout (a full-resolution dark still selected when a binned capture arrives) would be
+// subtracted out of place, its rows and hot columns landing on the wrong pixels.
+bool DarkMatches(LXCalibSpan dark, std::size_t n)
+{
+    if (!dark.data)
+        return false;
+    if (dark.count != n) {
+        wxLogWarning("Dark frame of %zu samples does not match a frame of %zu samples: not applied",
+                     dark.count, n);
+        return false;
+    }
+    return true;
+}
+
 bool GainFits(LXCalibSpan gain, std::size_t n)
 {
     if (!gain.data)
@@ -293,7 +308,7 @@ int CorrectCapture(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan dark, LXC
         return 1;
     }
 
-    if (rec.darkDone == 0 && DarkFits(dark, frame)) {
+    if (rec.darkDone == 0 && DarkMatches(dark, frame)) {
         SubtractDark(Samples(*pixels), frame, dark);
         rec.darkDone = 1;
     }

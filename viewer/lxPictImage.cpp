@@ -441,6 +441,7 @@ void lxPictImage::OnKeyDown(wxKeyEvent& event)
     m_shiftDown = event.ShiftDown();
     const bool plain = !m_ctrlDown && !m_shiftDown && !m_altDown;
     const int code = event.GetKeyCode();
+    bool used = true;
     switch (code) {
     case WXK_ADD:
     case WXK_NUMPAD_ADD:
@@ -500,10 +501,15 @@ void lxPictImage::OnKeyDown(wxKeyEvent& event)
             ScrollBy(wxVERTICAL, m_rangeY - m_scrollY);
         break;
     default:
+        used = false;
         break;
     }
     UpdateCursor();
     m_keyGuard = false;
+    // A key the pane has no use for goes on to the toolkit, which hands it to the menu bar's
+    // shortcuts (Alt+X closes the window while the pane has the keyboard focus).
+    if (!used)
+        event.Skip();
 }
 
 void lxPictImage::OnKeyUp(wxKeyEvent& event)

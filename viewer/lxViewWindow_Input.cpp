@@ -187,8 +187,11 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
         position = wxPoint(m_xClient / 2, m_yClient / 2);
     at.m_x = position.x;
     at.m_y = position.y;
-    if (!MapMouseToPicture(false, &at))
+    if (!MapMouseToPicture(false, &at)) {
+        // No picture to work on: the key is not the view's, so the menu bar's shortcuts get it.
+        event.Skip();
         return;
+    }
 
     // 5. Zoom, or back to the fitted view.
     bool handled = false, redisplay = false;
@@ -220,14 +223,17 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
         wxScrollWinEvent scroll(up ? wxEVT_SCROLLWIN_LINEUP : wxEVT_SCROLLWIN_LINEDOWN, 0,
                                 horizontal ? wxHORIZONTAL : wxVERTICAL);
         OnScroll(scroll);
+        handled = true;
     } else if (!handled) {
         // 8. The picture-list keys go to the thumbnail strip; Ctrl+1..4 and Ctrl+~ choose the
         // colour separation.
         const bool rotation = shift && (key == '1' || key == '2' || key == '3' || key == '!' || key == '@' || key == '#');
         if (rotation || key == WXK_DELETE || key == WXK_NUMPAD_DELETE || IsArrow(key) || key == WXK_PAGEUP ||
             key == WXK_PAGEDOWN || key == WXK_NUMPAD_UP || key == WXK_NUMPAD_DOWN || key == WXK_WINDOWS_LEFT ||
-            key == WXK_WINDOWS_RIGHT)
+            key == WXK_WINDOWS_RIGHT) {
             ForwardToSide(event);
+            handled = true;
+        }
         if (ctrl && key != WXK_CONTROL && m_frame != nullptr) {
             int id = 0;
             switch (key) {
@@ -242,6 +248,7 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
             if (id != 0) {
                 wxCommandEvent separation(wxEVT_MENU, id);
                 m_frame->OnViewCommand(separation);
+                handled = true;
             }
         }
     }
@@ -251,6 +258,11 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
         app.RedisplayPicture(0);
         Refresh(true);
     }
+
+    // A key the view has no use for goes on to the toolkit, which hands it to the menu bar's
+    // shortcuts (Alt+X ends the program while the view has the keyboard focus).
+    if (!handled)
+        event.Skip();
 }
 
 void lxViewWindow::OnKeyUp(wxKeyEvent& event)

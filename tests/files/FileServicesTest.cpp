@@ -357,6 +357,53 @@ TEST_F(FileServicesTest, JpegRowsArePaddedOnRequest)
     EXPECT_NEAR(back.m_colourPixels[1 * 3072 + 10], 60, 3);
 }
 
+// A JPEG read for a window must describe itself as what it holds: the picture window draws
+// from the bitmap description that the image's bits give, and an image left at 0 bits was taken
+// for an empty grey plane, so a developed JPEG opened in a window showed nothing.
+TEST_F(FileServicesTest, ReadJpegGivesTheImageItsBitsSoItsBitmapDescriptionFits)
+{
+    struct Case {
+        const char* name;
+        int samples;
+    };
+    for (const Case& c : {Case{"colour", 3}, Case{"grey", 1}}) {
+        SCOPED_TRACE(c.name);
+        constexpr int kWidth = 40, kHeight = 6;
+        LXheader header;
+        header.Init(kWidth, kHeight);
+        header.m_kind = 2;
+        header.m_samplesPerPixel = static_cast<std::int16_t>(c.samples);
+        header.m_bitsPerPixel = static_cast<std::int16_t>(8 * c.samples);
+        header.m_bytesPerSample = 1;
+        LXimage image(true);
+        image.m_samplesPerPixel = static_cast<std::int16_t>(c.samples);
+        const int bytes = kWidth * kHeight * c.samples;
+        std::uint8_t* buffer = new std::uint8_t[static_cast<std::size_t>(bytes)];
+        std::memset(buffer, 120, static_cast<std::size_t>(bytes));
+        if (c.samples == 3) {
+            image.m_colourBytes = bytes;
+            image.m_colourPixels = buffer;
+        } else {
+            image.m_pixelBytes = bytes;
+            image.m_pixels = buffer;
+        }
+        LXFile services = Services();
+        const wxString path = TempPath(wxString(c.name) + ".jpg");
+        ASSERT_EQ(services.WriteJpeg(path, &header, &image, 10, false), LXFE_OK);
+
+        LXpicture picture;
+        SetPicturePath(picture, path);
+        LXimage back(true);
+        ASSERT_EQ(services.ReadJpeg(&picture, &back, true), LXFE_OK);
+        EXPECT_EQ(LXValue(back.m_bits), 8 * c.samples);
+        back.SetupBitmapInfo(false);
+        ASSERT_NE(back.m_bitmapInfo, nullptr);
+        EXPECT_EQ(back.m_bitmapInfo->header.biBitCount, 8 * c.samples);
+        EXPECT_GE(back.m_bitmapInfo->header.biWidth, kWidth) << "the rows the description gives hold the picture";
+        EXPECT_EQ(-back.m_bitmapInfo->header.biHeight, kHeight);
+    }
+}
+
 TEST_F(FileServicesTest, ListImageFiles)
 {
     const wxString folder = TempPath("pics");

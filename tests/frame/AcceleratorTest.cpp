@@ -130,6 +130,19 @@ TEST_F(AcceleratorTest, FrameTableWinsOverMenuShortcutsAndToolkitBindings)
     }
 }
 
+// The picture view takes the keyboard focus after every capture and click; the keys it does not
+// use itself must still reach the menu bar's shortcuts, so that Alt+X still ends the program.
+TEST_F(AcceleratorTest, MenuShortcutWorksWithTheFocusInThePictureView)
+{
+    ShowAndFocus();
+    m_frame->m_viewWindow->SetFocus();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() == m_frame->m_viewWindow; }, 10000))
+        << "the picture view did not get the keyboard focus";
+    Record(true);
+    EXPECT_TRUE(PressAndWait('X', wxACCEL_ALT, 10011)) << "Alt+X did not reach the Exit item";
+    EXPECT_EQ(HandlersFor(wxEVT_MENU, 10011), std::vector<std::string>{"LXFrame::OnQuit"});
+}
+
 TEST_F(AcceleratorTest, LayoutCycleKeyFollowsTheViewFlags)
 {
     MakeFrame();

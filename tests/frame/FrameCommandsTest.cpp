@@ -10,6 +10,8 @@
 #include "records/PMTRS_STX.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
+#include "viewer/lxPictFrame.h"
+#include "viewer/lxPictImage.h"
 
 class FrameCommandsTest : public LXFrameTest {
 protected:
@@ -232,6 +234,127 @@ TEST_F(FrameCommandsTest, APictureWhoseDevelopedFileExistsOpensWithoutAnotherDev
     EXPECT_EQ(app.m_openWindowsAfterDevelop, 1);
     if (m_frame->m_developSplash)
         m_frame->m_developSplash->Destroy();
+}
+
+// A developed file the picture window cannot read (here a 16-bit RGB TIFF, which the developer
+// writes on request but the window's reader does not take, and a file that is no picture at all)
+// opens no window, and the user is told which file could not be shown instead of nothing
+// happening at all.
+TEST_F(FrameCommandsTest, ADevelopedFileThatCannotBeReadIsReportedAndOpensNoWindow)
+{
+    // 2 x 1 pixels, 16 bits a sample, RGB, one uncompressed strip, little-endian.
+    auto put16 = [](std::vector<std::uint8_t>& b, std::uint16_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto put32 = [&](std::vector<std::uint8_t>& b, std::uint32_t v) {
+        put16(b, static_cast<std::uint16_t>(v));
+        put16(b, static_cast<std::uint16_t>(v >> 16));
+    };
+    std::vector<std::uint8_t> tiff = {'I', 'I', 42, 0};
+    put32(tiff, 8);
+    const std::uint16_t entries = 9;
+    const std::uint32_t bitsAt = 8 + 2 + entries * 12 + 4, pixelsAt = bitsAt + 6;
+    put16(tiff, entries);
+    auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+        put16(tiff, tag);
+        put16(tiff, type);
+        put32(tiff, count);
+        if (type == 3 && count == 1) {
+            put16(tiff, static_cast<std::uint16_t>(value));
+            put16(tiff, 0);
+        } else {
+            put32(tiff, value);
+        }
+    };
+    entry(256, 3, 1, 2);         // width
+    entry(257, 3, 1, 1);         // height
+    entry(258, 3, 3, bitsAt);    // 16, 16, 16
+    entry(259, 3, 1, 1);         // no compression
+    entry(262, 3, 1, 2);         // RGB
+    entry(273, 4, 1, pixelsAt);  // strip offset
+    entry(277, 3, 1, 3);         // samples per pixel
+    entry(278, 3, 1, 1);         // rows per strip
+    entry(279, 4, 1, 12);        // strip bytes
+    put32(tiff, 0);
+    for (int i = 0; i < 3; ++i)
+        put16(tiff, 16);
+    for (int i = 0; i < 6; ++i)
+        put16(tiff, static_cast<std::uint16_t>(i * 10000));
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {{"16-bit RGB", tiff}, {"no picture", {'n', 'o', 't', ' ', 'a'}}};
+    LXApp& app = wxGetApp();
+    app.CreateWindowList();
+    LXpicture* p = AddPicture("d_001.dng", true);
+    const wxString developed = m_root + "/d_001.tif";
+    LXStoreNarrow(p->m_header.m_fileSettings.processedPath, developed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            wxFile out(developed, wxFile::write);
+            ASSERT_TRUE(out.IsOpened());
+            out.Write(c.bytes.data(), c.bytes.size());
+        }
+        m_dialogs.Clear();
+        PostMenu(10085);
+        EXPECT_EQ(app.PictureWindowCount(), 0);
+        ASSERT_EQ(m_dialogs.Requests().size(), 1u) << "the failed open was not reported";
+        const LXDialogRequest& req = m_dialogs.Requests()[0];
+        EXPECT_EQ(req.kind, LXDialogKind::Message);
+        EXPECT_TRUE(req.text.Contains(developed)) << req.text;
+        EXPECT_TRUE(req.style & wxICON_ERROR);
+    }
+}
+
+// A picture developed to JPEG opens in its window like one developed to TIFF: the window draws
+// colour pixels in the display order blue, green, red, and needs an image that says it holds
+// colour. A red picture must reach the window as red, not as blue or as nothing at all.
+TEST_F(FrameCommandsTest, ADevelopedJpegOpensInAWindowInTheDisplayOrder)
+{
+    constexpr int kWidth = 32, kHeight = 16;
+    LXheader header;
+    header.Init(kWidth, kHeight);
+    header.m_kind = 2;
+    header.m_samplesPerPixel = 3;
+    header.m_bitsPerPixel = 24;
+    header.m_bytesPerSample = 1;
+    LXimage red(true);
+    red.m_samplesPerPixel = 3;
+    red.m_colourBytes = kWidth * kHeight * 3;
+    red.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(red.m_colourBytes)];
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        red.m_colourPixels[3 * i] = 220;  // red, green, blue as the JPEG writer takes them here
+        red.m_colourPixels[3 * i + 1] = 30;
+        red.m_colourPixels[3 * i + 2] = 40;
+    }
+    const wxString developed = m_root + "/d_001.jpg";
+    ASSERT_EQ(wxGetApp().FileServices().WriteJpeg(developed, &header, &red, 10, false), LXFE_OK);
+
+    LXApp& app = wxGetApp();
+    app.CreateWindowList();
+    LXpicture* p = AddPicture("d_001.dng", true);
+    LXStoreNarrow(p->m_header.m_fileSettings.processedPath, developed);
+    PostMenu(10085);
+    ASSERT_EQ(app.PictureWindowCount(), 1);
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
+    ASSERT_NE(entry, nullptr);
+    auto* window = static_cast<lxPictFrame*>(entry->m_window);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->m_imagePane->ImageUsable()) << "the window has nothing to draw";
+    const LXimage& shown = entry->m_image;
+    ASSERT_NE(shown.m_colourPixels, nullptr);
+    EXPECT_NEAR(shown.m_colourPixels[0], 40, 6) << "blue first";
+    EXPECT_NEAR(shown.m_colourPixels[1], 30, 6);
+    EXPECT_NEAR(shown.m_colourPixels[2], 220, 6) << "red last";
+    window->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    m_frame->Iconize(false);
 }
 
 TEST_F(FrameCommandsTest, ThePictureDisplayReadsOnlyWhatIsNotShownYet)

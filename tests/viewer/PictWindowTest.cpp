@@ -5,6 +5,7 @@
 
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 #include "frame/FrameTestSupport.h"
 #include "tools/LXImageMetric.h"
@@ -433,4 +434,25 @@ TEST_F(PictWindowTest, ClosingAToolTakesItOffTheChainWhereverItStandsAndItsExitC
     Drain();
     wxTheApp->ProcessIdle();
     EXPECT_EQ(wxGetApp().PictureWindowCount(), 0);
+}
+
+// The image pane takes the keyboard focus; keys it has no use for still reach the menu bar, so
+// that the File menu's Alt+X closes the window, pressed for real on the virtual screen.
+TEST_F(PictWindowTest, AltXClosesTheWindowWithTheFocusInTheImagePane)
+{
+    lxPictFrame* frame = Open(64, 48, false);
+    frame->Raise();
+    frame->m_imagePane->SetFocus();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() == frame->m_imagePane; }, 10000))
+        << "the image pane did not get the keyboard focus";
+    wxUIActionSimulator sim;
+    sim.KeyDown('X', wxMOD_ALT);
+    sim.KeyUp('X', wxMOD_ALT);
+    EXPECT_TRUE(LXPumpEventsUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return wxGetApp().PictureWindowCount() == 0;
+        },
+        10000))
+        << "Alt+X did not close the picture window";
 }
