@@ -69,12 +69,12 @@ void lxSideThumb::OnKeyDown(wxKeyEvent& event)
     }
     if (ctrl && key != WXK_CONTROL) {
         switch (key) {
-        case '1': Post(10246); break;
-        case '2': Post(10247); break;
-        case '3': Post(10248); break;
-        case '4': Post(10249); break;
+        case '1': Post(10246); return;
+        case '2': Post(10247); return;
+        case '3': Post(10248); return;
+        case '4': Post(10249); return;
         case '~':
-        case '`': Post(10245); break;
+        case '`': Post(10245); return;
         default: break;
         }
     }
@@ -141,6 +141,8 @@ void lxSideThumb::OnKeyDown(wxKeyEvent& event)
             ScrollBy(m_scrollMax - m_scrollPos);
         break;
     default:
+        // Not a key of the strip: the menu bar's shortcuts get it.
+        event.Skip();
         return;
     }
     if (next != c) {

@@ -12,6 +12,8 @@
 #include "frame/LXTiffHeaderCheck.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXDarkFrameIO.h"
+#include "viewer/lxSideThumb.h"
+#include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
 
 namespace {
@@ -132,15 +134,24 @@ TEST_F(AcceleratorTest, FrameTableWinsOverMenuShortcutsAndToolkitBindings)
 
 // The picture view takes the keyboard focus after every capture and click; the keys it does not
 // use itself must still reach the menu bar's shortcuts, so that Alt+X still ends the program.
-TEST_F(AcceleratorTest, MenuShortcutWorksWithTheFocusInThePictureView)
+TEST_F(AcceleratorTest, MenuShortcutWorksWithTheFocusInThePictureViewOrTheStrip)
 {
     ShowAndFocus();
-    m_frame->m_viewWindow->SetFocus();
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() == m_frame->m_viewWindow; }, 10000))
-        << "the picture view did not get the keyboard focus";
-    Record(true);
-    EXPECT_TRUE(PressAndWait('X', wxACCEL_ALT, 10011)) << "Alt+X did not reach the Exit item";
-    EXPECT_EQ(HandlersFor(wxEVT_MENU, 10011), std::vector<std::string>{"LXFrame::OnQuit"});
+    ASSERT_NE(m_frame->m_sideWindow, nullptr);
+    ASSERT_NE(m_frame->m_sideWindow->Thumbnails(), nullptr);
+    const std::pair<const char*, wxWindow*> panes[] = {
+        {"picture view", m_frame->m_viewWindow},
+        {"thumbnail strip", m_frame->m_sideWindow->Thumbnails()},
+    };
+    for (const auto& [name, pane] : panes) {
+        SCOPED_TRACE(name);
+        pane->SetFocus();
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() == pane; }, 10000))
+            << "the pane did not get the keyboard focus";
+        Record(true);
+        EXPECT_TRUE(PressAndWait('X', wxACCEL_ALT, 10011)) << "Alt+X did not reach the Exit item";
+        EXPECT_EQ(HandlersFor(wxEVT_MENU, 10011), std::vector<std::string>{"LXFrame::OnQuit"});
+    }
 }
 
 TEST_F(AcceleratorTest, LayoutCycleKeyFollowsTheViewFlags)
