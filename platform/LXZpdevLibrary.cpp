@@ -450,10 +450,18 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
         const std::uint32_t n = static_cast<std::uint32_t>(job->framesWanted);
         std::uint64_t total = 0;
         std::uint16_t* out = r.buffer;
-        for (std::size_t i = 0; i < frame.size(); ++i) {
-            const std::uint16_t v = static_cast<std::uint16_t>((work[i] + n / 2) / n);
-            out[i] = v;
-            total += v;
+        if (n == 1) {
+            // The average of one frame is the frame: no division per sample (the series of a
+            // dark signature take hundreds of single full-size frames).
+            std::memcpy(out, frame.data(), frame.size() * sizeof(std::uint16_t));
+            for (const std::uint16_t v : frame)
+                total += v;
+        } else {
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                const std::uint16_t v = static_cast<std::uint16_t>((work[i] + n / 2) / n);
+                out[i] = v;
+                total += v;
+            }
         }
         r.darkLevel = static_cast<std::int16_t>(frame.empty() ? 0 : (total + frame.size() / 2) / frame.size());
         r.exposure = job->exposureMs;
