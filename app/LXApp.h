@@ -328,6 +328,9 @@ public:
 
     // ---- 5. Scratch strings and lists -------------------------------------------------------
     wxString m_measurementPath;
+    // The colour picture the last multispectral develop wrote (empty until one did); the measurement
+    // window that the develop asks for (10063) opens it.
+    wxString m_lastDevelopedPath;
     wxArrayString m_recycledFiles;
     // The lines of the report of the all-preferences load and save.
     wxArrayString m_reportLines;

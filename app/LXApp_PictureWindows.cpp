@@ -1,5 +1,6 @@
 // Picture windows: the pictures of the picture-window list opened as tiles, and one window
-// filled from a picture's processed file (or, for measurements, from the picture itself).
+// filled from a picture's processed file (or, for measurements, from the picture itself: a
+// developed TIFF as it is, a raw DNG developed onto its sensor frame).
 
 #include <cstring>
 
@@ -7,9 +8,11 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXRawFrameView.h"
 #include "app/LXSampleReduction.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXUserDialogs.h"
 
 // Builds a picture window (viewer/); declared here so that the application object needs no
 // window header.
@@ -57,8 +60,31 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
     LXFileError rc = LXFE_OK;
     if (mode == 10394) {
         LXStoreNarrow(scratch.m_path, path);
-        if (IsTiffName(LXLoadNarrow(picture->m_extension)))
+        if (IsTiffName(LXLoadNarrow(picture->m_extension))) {
             rc = files.ReadDeveloped(&scratch, &entry->m_image, true);
+        } else if (dng) {
+            // A raw picture is measured on its sensor frame, developed with the settings the
+            // program holds for it: the current picture's when it is that picture, else those
+            // stored in the file.
+            const LXpicture* current = GetPicture(m_currentPicture);
+            const PMTRS_STX* settings =
+                current != nullptr && LXLoadNarrow(current->m_path) == path && current->m_header.m_params != nullptr &&
+                        current->m_header.m_hasParams != 0
+                    ? current->m_header.m_params
+                    : nullptr;
+            wxString why;
+            bool developed = false;
+            {
+                wxBusyCursor busy;
+                developed = LXDevelopRawFrame(path, settings, entry->m_image, why);
+            }
+            if (!developed) {
+                RemovePictureWindowEntry(position);
+                LXMessageBox("The picture cannot be developed for measurement:\n" + path + "\n" + why,
+                             "Measurement", wxOK | wxICON_ERROR);
+                return;
+            }
+        }
     } else if (dng) {
         const wxString processed = LXLoadNarrow(picture->m_header.m_fileSettings.processedPath);
         if (processed.empty() || !wxFileExists(processed)) {

@@ -2,7 +2,6 @@
 // The conversion of a folder's raw files to DNG and the flattening of the selected pictures, as
 // the main window runs them after their dialogs. GUI thread only.
 
-#include <cstddef>
 #include <cstdint>
 
 #include <wx/string.h>
@@ -18,16 +17,6 @@ wxString LXZepToDngName(const wxString& name);
 // "_F.tif" (a raw file, a DNG, a TIFF that is itself flattened), so that no picture is ever
 // flattened onto itself.
 wxString LXFlattenedName(const LXpicture& picture);
-
-// Reads the samples of one band picture of a multispectral set (or, with flattened, of its
-// flattened copy when that exists, shifted back to 12 bits when its flats block says MSB) into a
-// plane of planeBytes; false when the file cannot be read or is not the band's size. fileUsed
-// receives the name of the file read. Nothing is written.
-bool LXZephMultiRead(LXpicture& picture, std::uint16_t* plane, std::size_t planeBytes, wxString& fileUsed,
-                     bool flattened);
-
-// The colour picture the last multispectral develop wrote (empty before one did).
-wxString& LXLastDevelopedPath();
 
 // Converts every ".zep" file of the application's raw-file folder into a DNG file of its DNG
 // folder, with the progress dialog, the overwrite question and the report.

@@ -10,7 +10,6 @@
 #include "app/LXLogs.h"
 #include "batch/LXBalanceSampling.h"
 #include "batch/LXBatchJob.h"
-#include "batch/LXBatchJobs.h"
 #include "develop/MultispectralDeveloper.h"
 #include "files/LXFile.h"
 #include "files/LXPictureReplace.h"
@@ -83,14 +82,8 @@ wxString DeveloperText(const char* step, const DeveloperError& e)
 
 }  // namespace
 
-wxString& LXLastDevelopedPath()
-{
-    static wxString path;
-    return path;
-}
-
-bool LXZephMultiRead(LXpicture& picture, std::uint16_t* plane, std::size_t planeBytes, wxString& fileUsed,
-                            bool flattened)
+bool LXFrame::ZephMultiRead(LXpicture& picture, std::uint16_t* plane, std::size_t planeBytes, wxString& fileUsed,
+                           bool flattened)
 {
     fileUsed = FileNameOf(picture);
     const wxString ownPath = PathOf(picture);
@@ -203,7 +196,7 @@ void LXFrame::OnDevelopMultispectral(wxCommandEvent& event)
         const int j = static_cast<int>(read.size()) + 1;
         const bool flattened = useFlattened && !picture->IsFlattened();
         wxString used;
-        if (!LXZephMultiRead(*picture, planes[static_cast<std::size_t>(j - 1)].data(), planeSamples * 2, used, flattened)) {
+        if (!ZephMultiRead(*picture, planes[static_cast<std::size_t>(j - 1)].data(), planeSamples * 2, used, flattened)) {
             ++errors;
             lastError = wxString::Format("Error on ZephMultiRead: %s", used);
             continue;
@@ -352,7 +345,7 @@ void LXFrame::OnDevelopMultispectral(wxCommandEvent& event)
 
     if (m_controlWindow != nullptr && m_controlWindow->IsShown())
         m_controlWindow->RefreshTreeToFolder();
-    LXLastDevelopedPath() = outPath;
+    app.m_lastDevelopedPath = outPath;
     if (app.m_multispectralDisplay != 0) {
         LXStoreNarrow(app.m_measureSettings.lastFile, outPath);
         GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10063));

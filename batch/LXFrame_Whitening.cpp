@@ -142,8 +142,10 @@ void LXFrame::CreateWhiteningFile(int x, int y)
         LXMessageBox(wxString::Format("WriteWhiteLevels %d", rc), caption, wxOK | wxICON_INFORMATION, this);
         return;
     }
-    // The 512 bytes at 2,440 of the calibrate settings hold the 64 levels (packed record).
-    std::memcpy(cal.reserved2440, levels, sizeof levels);
+    // The preferences keep the levels of the file just written; the other bands' entries are 0.
+    // (The record is packed, so its doubles are copied, not pointed at.)
+    static_assert(sizeof levels == sizeof cal.whiteLevels);
+    std::memcpy(cal.whiteLevels, levels, sizeof levels);
     if (logging) {
         const wxFileName name(whitePath);
         WriteWhiteBalanceLog(wxString::Format("\nWriteWhiteLevels: %s\n%s", name.GetFullName(), name.GetPath(wxPATH_GET_SEPARATOR)));

@@ -6,6 +6,7 @@
 //
 // All members run on the GUI thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -212,6 +213,12 @@ public:
     void OnChangeSelected(wxCommandEvent& event);
     void OnConvertZepToDng(wxCommandEvent& event);
     void OnDevelopMultispectral(wxCommandEvent& event);
+    // Reads the samples of one band picture of a multispectral set (or, with flattened, of its
+    // flattened copy when that exists, shifted back to 12 bits when its flats block says MSB) into
+    // a plane of planeBytes; false when the file cannot be read or is not the band's size. fileUsed
+    // receives the name of the file read. Nothing is written.
+    bool ZephMultiRead(LXpicture& picture, std::uint16_t* plane, std::size_t planeBytes, wxString& fileUsed,
+                       bool flattened);
     void ApplyBalanceToSelected(wxCommandEvent& event);
     void CancelCapture();
     void NumberSelectedFiles(wxCommandEvent& event);

@@ -226,6 +226,9 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
     bool developFirst = false;
     if (list.m_mode == kMeasurementMode) {
         LXmeasureSettings& m = app.m_measureSettings;
+        // The multispectral develop asks to measure the colour picture it has just written.
+        if (requester == 10063 && !app.m_lastDevelopedPath.empty())
+            app.m_measurementPath = app.m_lastDevelopedPath;
         if (app.m_measurementPath.empty() || requester == 10061 || requester == 10062) {
             wxString chosen;
             if (requester == 10062) {
@@ -256,10 +259,16 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
         }
         if (!m.dngMode && IsLabFile(app.m_measurementPath)) {
             app.OpenPathInTiles();
+        } else if (m.dngMode && IsDngName(GetExtension(app.m_measurementPath))) {
+            // A raw picture is measured on its sensor frame, where the DNG file sampler cuts its
+            // rectangle: the picture window develops it itself. Its developed file would be cut
+            // to the good area (and may be cropped, sized or turned).
+            app.OpenPathInTiles();
         } else {
             LXNamePicture(app.m_sparePicture, app.m_measurementPath);
             const bool read = ReadHeaderOnly(&app.m_sparePicture, &app.m_sparePicture.m_header) == LXFE_OK;
-            const wxString developed = read ? LXLoadNarrow(app.m_sparePicture.m_linkedPath) : wxString();
+            const wxString developed =
+                read ? LXLoadNarrow(app.m_sparePicture.m_header.m_fileSettings.processedPath) : wxString();
             if (!developed.empty() && wxFileName::FileExists(developed)) {
                 app.m_measurementPath = developed;
                 app.OpenPathInTiles();
@@ -275,7 +284,8 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
         bool allDeveloped = true;
         for (int k = 0; k < list.m_count && k < static_cast<int>(list.m_indices.size()); ++k) {
             const LXpicture* p = app.GetPicture(list.m_indices[static_cast<std::size_t>(k)]);
-            const wxString developed = p != nullptr ? LXLoadNarrow(p->m_linkedPath) : wxString();
+            const wxString developed =
+                p != nullptr ? LXLoadNarrow(p->m_header.m_fileSettings.processedPath) : wxString();
             allDeveloped = allDeveloped && !developed.empty() && wxFileName::FileExists(developed);
         }
         if (allDeveloped)

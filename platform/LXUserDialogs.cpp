@@ -253,8 +253,13 @@ void LXProgress::Close()
 void LXProgress::SetWidth(int width)
 {
     m_width = width;
-    if (m_dialog != nullptr)
+    if (m_dialog != nullptr) {
+        // The toolkit fits the dialog again whenever its message grows; as its least width the
+        // asked width survives that, and the gauge and message are laid out across it.
+        m_dialog->SetMinSize(wxSize(width, -1));
         m_dialog->SetSize(wxSize(width, m_dialog->GetSize().y));
+        m_dialog->Layout();
+    }
 }
 
 void LXProgress::CentreOnScreen()

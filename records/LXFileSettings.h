@@ -151,7 +151,8 @@ struct LXcalibrateSettings {
                                       // balance dialog (Files and Folders reads it as m_whiteBalanceNote)
     std::int16_t bandSelection[64];   // entry k - 1 belongs to band k: 1 selected, 0 not
                                       // (Files and Folders: m_wavelengthSelected)
-    std::uint8_t reserved2440[512];
+    double whiteLevels[64];           // the white level of each band of the last complete whitening
+                                      // file, in band order (the file holds the same levels)
     std::uint8_t m_developOnCapture;  // "Multispectral develop on capture"
     std::uint8_t m_useFilePrefix;     // "Use file prefix" for the output colour file
     char m_outputColorFile[256];      // output colour file name, ending in "_LXC"
@@ -268,6 +269,7 @@ static_assert(offsetof(LXcalibrateSettings, whiteBalanceFolder) == 1032);
 static_assert(offsetof(LXcalibrateSettings, whiteBalanceFile) == 1800);
 static_assert(offsetof(LXcalibrateSettings, bandNamePrefix) == 2056);
 static_assert(offsetof(LXcalibrateSettings, bandSelection) == 2312);
+static_assert(offsetof(LXcalibrateSettings, whiteLevels) == 2440 && sizeof(LXcalibrateSettings::whiteLevels) == 512);
 static_assert(offsetof(LXcalibrateSettings, m_developOnCapture) == 2952);
 static_assert(offsetof(LXcalibrateSettings, m_useFilePrefix) == 2953);
 static_assert(offsetof(LXcalibrateSettings, m_outputColorFile) == 2954);

@@ -21,8 +21,9 @@
 
 namespace {
 
-constexpr int kW = 16;
-constexpr int kH = 12;
+// Large enough for LibRaw to take the pictures.
+constexpr int kW = 32;
+constexpr int kH = 24;
 
 // The mean of the box of a picture of a flat level with a ramp added, worked out here: the
 // samples are level + column, so the mean is level + the box's middle column.
@@ -106,6 +107,36 @@ protected:
         return text;
     }
 
+    // Keeps an untouched copy of a picture of the set, for the outside readers to compare with.
+    void KeepTwin(const wxString& name)
+    {
+        ASSERT_TRUE(MakeDirectories(TempPath("twin/")));
+        LXPutFileBytes(TempPath("twin/" + name), LXFileBytes(TempPath("set/" + name)));
+    }
+
+    // The outside readers' view of a picture whose balance point a job wrote: libtiff reads it,
+    // ExifTool finds nothing it did not find in the untouched copy, and LibRaw decodes the samples
+    // the picture had.
+    void ExpectJudgedUnchangedBut(const wxString& name, const std::vector<std::uint16_t>& samples)
+    {
+        SCOPED_TRACE(name.ToStdString());
+        const std::string path(TempPath("set/" + name).utf8_str()), twin(TempPath("twin/" + name).utf8_str());
+        EXPECT_NE(LXFileBytes(TempPath("set/" + name)), LXFileBytes(TempPath("twin/" + name))) << "nothing was written";
+        if (LXHaveTool("tiffinfo")) {
+            const LXToolResult r = LXRunTool({"tiffinfo", path});
+            EXPECT_EQ(r.exitCode, 0) << r.output;
+        }
+        if (LXHaveTool("exiftool")) {
+            const LXToolResult changed = LXRunTool({"exiftool", "-validate", "-warning", "-a", path});
+            const LXToolResult before = LXRunTool({"exiftool", "-validate", "-warning", "-a", twin});
+            EXPECT_EQ(changed.output, before.output);
+        }
+        if (LXHaveTool("unprocessed_raw")) {
+            int w = 0, h = 0;
+            EXPECT_EQ(LXLibRawSamples(TempPath("set/" + name), w, h), samples);
+        }
+    }
+
     static PMTRS_STX FileParams(const wxString& path)
     {
         LXpicture p;
@@ -141,6 +172,49 @@ TEST(BalanceSampleBox, KeepsItsMarginOnEverySide)
     }
 }
 
+// The box is averaged from the samples under it, whichever tiles it touches, and only from the
+// picture: a box reaching past the right or bottom edge takes no tile padding. A strip picture
+// of the same samples gives the same means.
+TEST_F(BalanceJobsTest, SampleBoxAveragesTheSamplesUnderIt)
+{
+    // 600 x 500 is stored in tiles of 208 x 256 (3 x 2, the last column and row padded).
+    static constexpr int w = 600, h = 500;
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            samples[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint16_t>(100 + x + 5 * y);
+    // The mean of 100 + x + 5y over columns x0 .. x1 - 1 and rows y0 .. y1 - 1 of the picture.
+    auto mean = [](int x0, int x1, int y0, int y1) {
+        x1 = std::min(x1, w);
+        y1 = std::min(y1, h);
+        return 100 + (x0 + x1 - 1) / 2.0 + 5 * (y0 + y1 - 1) / 2.0;
+    };
+    struct Case {
+        const char* name;
+        LXSampleBox box;
+    } cases[] = {
+        {"inside one tile", {10, 30, 10, 30}},
+        {"across four tiles", {200, 220, 250, 262}},
+        {"in the padded corner tile", {570, 590, 470, 490}},
+        {"past the right and bottom edges", {590, 610, 490, 505}},
+    };
+    LXApp& app = wxGetApp();
+    for (const int compression : {7, 1}) {
+        const wxString name = compression == 7 ? "tiles.dng" : "strips.tif";
+        LXRawFixture raw(w, h, samples, compression);
+        ASSERT_EQ(raw.Write(TempPath("set/" + name)), LXFE_OK);
+        AddPicture(TempPath("set/" + name), false);
+        const LXpicture& picture = *app.GetPicture(app.PictureCount() - 1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + ": " + c.name);
+            double got = -1;
+            wxString error;
+            ASSERT_EQ(LXSampleBandPicture(picture, c.box, got, error), 0) << error;
+            EXPECT_DOUBLE_EQ(got, mean(c.box.xo, c.box.xf, c.box.yo, c.box.yf));
+        }
+    }
+}
+
 // Four bands, all sampled: a file of four levels in band order (flag k is the picture numbered
 // k + 1, wherever it stands), the levels kept in the settings, the balance point in every file.
 TEST_F(BalanceJobsTest, WhiteningFileOfEveryBand)
@@ -153,6 +227,7 @@ TEST_F(BalanceJobsTest, WhiteningFileOfEveryBand)
     app.m_currentPicture = 0;
     Flags({0, 1, 2, 3});
     app.logData = 1;
+    KeepTwin("W_002.dng");
     m_frame->CreateWhiteningFile(7, 5);
 
     EXPECT_TRUE(Messages().empty()) << Messages().front();
@@ -163,9 +238,11 @@ TEST_F(BalanceJobsTest, WhiteningFileOfEveryBand)
     ASSERT_EQ(n, 4u);
     for (unsigned b = 0; b < 4; ++b)
         EXPECT_DOUBLE_EQ(levels[b], 1100 + 100 * b + 6) << b;
+    // The preferences keep the same levels in band order, and nothing for the bands not in the set.
     double kept[64];
-    std::memcpy(kept, app.m_calibrateSettings.reserved2440, sizeof kept);
-    EXPECT_DOUBLE_EQ(kept[2], 1306);
+    std::memcpy(kept, app.m_calibrateSettings.whiteLevels, sizeof kept);
+    for (unsigned b = 0; b < 64; ++b)
+        EXPECT_DOUBLE_EQ(kept[b], b < 4 ? levels[b] : 0.0) << b;
     EXPECT_EQ(Progress(), (std::vector<wxString>{"1 W_001.dng", "2 W_002.dng", "3 W_003.dng", "4 Completed."}));
     for (const char* name : {"W_001.dng", "W_004.dng"}) {
         const PMTRS_STX p = FileParams(TempPath(wxString("set/") + name));
@@ -176,6 +253,7 @@ TEST_F(BalanceJobsTest, WhiteningFileOfEveryBand)
     EXPECT_TRUE(log.Contains("\n\nSample Box: (xo,xf)   5    8 (yo,yf)   3    6 (d)3   \n")) << log;
     EXPECT_TRUE(log.Contains("Sample:  3 1406.00    7    5\n")) << log;
     EXPECT_TRUE(log.Contains("\nWriteWhiteLevels: set.txt\n")) << log;
+    ExpectJudgedUnchangedBut("W_002.dng", Flat(1200));
 }
 
 // A set with a band missing, a band that cannot be sampled, or a cancel: no file is written
@@ -214,7 +292,7 @@ TEST_F(BalanceJobsTest, AnIncompleteSetKeepsTheOldWhiteningFile)
         }
         const std::vector<std::uint8_t> lockedBytes = c.lockedBand ? LXFileBytes(TempPath(locked)) : std::vector<std::uint8_t>();
         LXPutFileBytes(TempPath("white/set.txt"), std::vector<std::uint8_t>(old.begin(), old.end()));
-        std::memset(app.m_calibrateSettings.reserved2440, 0x5A, sizeof app.m_calibrateSettings.reserved2440);
+        std::memset(app.m_calibrateSettings.whiteLevels, 0x5A, sizeof app.m_calibrateSettings.whiteLevels);
         Flags({});
         for (int k : c.flags)
             app.m_calibrateSettings.bandSelection[k] = 1;
@@ -226,7 +304,9 @@ TEST_F(BalanceJobsTest, AnIncompleteSetKeepsTheOldWhiteningFile)
         m_frame->CreateWhiteningFile(7, 5);
         const std::vector<std::uint8_t> now = LXFileBytes(TempPath("white/set.txt"));
         EXPECT_EQ(std::string(now.begin(), now.end()), old);
-        for (std::uint8_t b : app.m_calibrateSettings.reserved2440)
+        std::uint8_t levelBytes[sizeof app.m_calibrateSettings.whiteLevels];
+        std::memcpy(levelBytes, app.m_calibrateSettings.whiteLevels, sizeof levelBytes);
+        for (std::uint8_t b : levelBytes)
             ASSERT_EQ(b, 0x5A);
         const std::vector<wxString> shown = Messages();
         ASSERT_FALSE(shown.empty());
@@ -348,6 +428,7 @@ TEST_F(LightBalanceTest, OkSetsTheMeasuredShotsOnly)
     app.balanceLightLevel = 40;
     Shot("L_001.dng", 813, kSwir);
     Shot("L_002.dng", 1632, kRed);
+    KeepTwin("L_002.dng");
     app.m_currentPicture = 0;
     app.logData = 1;
     Report report;
@@ -374,6 +455,7 @@ TEST_F(LightBalanceTest, OkSetsTheMeasuredShotsOnly)
     const PMTRS_STX p = FileParams(TempPath("set/L_002.dng"));
     EXPECT_EQ(LXField(p.wBalanceX), 7);
     EXPECT_EQ(LXField(p.wBalanceY), 5);
+    ExpectJudgedUnchangedBut("L_002.dng", Flat(1632));
     // The log, line by line as written.
     const wxString log = Log("_LightBalance.log");
     for (const char* line : {"\n\nSample Box: (xo,xf)   5    8 (yo,yf)   3    6 (d)3   \n",
@@ -385,6 +467,27 @@ TEST_F(LightBalanceTest, OkSetsTheMeasuredShotsOnly)
                              "Plausibiliity check: \n   targetZ / priorZ                                  = 2 \n"
                              "   (recommendedD * recommendedP) / (priorD * priorP) = 2 \nAutoAdjust()  ends.\n"})
         EXPECT_TRUE(log.Contains(line)) << line << "\n---\n" << log;
+}
+
+// A target of 90 % is 3,685.5 of 4,095, not a rounded level; a shot that needs longer than the
+// longest exposure gets that exposure (60 s), while its lights keep the durations worked out.
+TEST_F(LightBalanceTest, TargetLevelAndTheLongestSpeed)
+{
+    LXApp& app = wxGetApp();
+    app.balanceLightLevel = 90;
+    Shot("L_001.dng", 34, kSwir);  // the box's mean is 40
+    app.m_currentPicture = 0;
+    app.logData = 1;
+    Report report;
+    AnswerReport(report, true);
+    m_frame->LightBalance(7, 5);
+    ASSERT_TRUE(report.shown);
+    const wxString log = Log("_LightBalance.log");
+    EXPECT_TRUE(log.Contains("   Target image level, targetZ        = 3685.5 \n")) << log;
+    const NShotTable after = Table();
+    for (int p = 0; p < 2; ++p)
+        EXPECT_DOUBLE_EQ(after.shotLight[0].duration[p], 3685.5 / 40);
+    EXPECT_DOUBLE_EQ(after.speed[0], 60.0);
 }
 
 // Cancel in the report, or a picture whose band no shot has (which makes the report fatal),

@@ -1,6 +1,7 @@
 // The batch-job frame: which pictures take part, the progress dialog, the cancel question and
 // the report.
 
+#include <wx/gauge.h>
 #include <wx/progdlg.h>
 
 #include "BatchTestSupport.h"
@@ -122,6 +123,19 @@ TEST_F(BatchFrameTest, TheRealProgressDialogIs500WideAndCentredOnTheScreen)
         const wxSize screen = wxGetDisplaySize();
         EXPECT_NEAR(r.x + r.width / 2, screen.x / 2, 2);
         EXPECT_NEAR(r.y + r.height / 2, screen.y / 2, 2);
+
+        // A longer message keeps the width, and the gauge and message are laid out across it
+        // (the toolkit fits the dialog to a message that grows, and would otherwise lay the
+        // controls out for its first, narrow size).
+        progress.Update(1, "Reading: L_001.dng");
+        wxYield();
+        EXPECT_EQ(progress.Dialog()->GetSize().x, 500);
+        const wxGauge* gauge = nullptr;
+        for (const wxWindow* child : progress.Dialog()->GetChildren())
+            if (const auto* g = dynamic_cast<const wxGauge*>(child))
+                gauge = g;
+        ASSERT_NE(gauge, nullptr);
+        EXPECT_GT(gauge->GetSize().x, 400);
     }
     LXSetDialogSink(sink);
 }

@@ -4,6 +4,8 @@
 
 #include <lcms2.h>
 
+#include <sstream>
+
 #include <wx/filename.h>
 
 #include "BatchTestSupport.h"
@@ -22,15 +24,22 @@ constexpr int kH = 24;
 // A colour calibration of n bands, each band an equal share of a D50 white.
 std::string Calibration(int n)
 {
-    std::string x, y, z, w;
-    for (int k = 0; k < n; ++k) {
-        x += " " + std::to_string(0.96421 / n);
-        y += " " + std::to_string(1.0 / n);
-        z += " " + std::to_string(0.82519 / n);
-        w += " " + std::to_string(3000 + 200 * k);
+    std::ostringstream text;
+    text << "COLOR-CALIBRATION DATA\nnote, line 1:\nnote, line 2: test\nilluminant: D50\nband count: " << n;
+    const double shares[3] = {0.96421, 1.0, 0.82519};
+    const char* const rows[3] = {"X", "Y", "Z"};
+    text.setf(std::ios::fixed);
+    text.precision(6);
+    for (int r = 0; r < 3; ++r) {
+        text << "\nnorm. levels to " << rows[r] << ":";
+        for (int k = 0; k < n; ++k)
+            text << " " << shares[r] / n;
     }
-    return "COLOR-CALIBRATION DATA\nnote, line 1:\nnote, line 2: test\nilluminant: D50\nband count: " + std::to_string(n) +
-           "\nnorm. levels to X:" + x + "\nnorm. levels to Y:" + y + "\nnorm. levels to Z:" + z + "\nwhite levels:" + w + "\n";
+    text << "\nwhite levels:";
+    for (int k = 0; k < n; ++k)
+        text << " " << 3000 + 200 * k;
+    text << "\n";
+    return text.str();
 }
 
 void WriteText(const wxString& path, const std::string& text)
@@ -89,7 +98,7 @@ protected:
         cal.m_outputColorSpace = 1;
         std::strcpy(app.m_fileSettings.processedPath, TempPath("out/x.tif").utf8_str());
         app.m_multispectralDisplay = 0;
-        LXLastDevelopedPath().clear();
+        wxGetApp().m_lastDevelopedPath.clear();
         WriteText(TempPath("cal/three.txt"), Calibration(3));
         WriteText(TempPath("cal/four.txt"), Calibration(4));
         LXEnsureStandardProfiles(app.m_colorFolder);
@@ -192,7 +201,7 @@ TEST_F(MultispectralJobTest, EachBandComesFromThePictureOfItsNumber)
     unsigned w = 0, h = 0;
     const std::vector<std::uint16_t> want = Expected({"Set_001.dng", "Set_002.dng", "Set_004.dng"}, 1, 0, w, h);
     EXPECT_EQ(StoredSamples(Output()), want);
-    EXPECT_EQ(LXLastDevelopedPath(), Output());
+    EXPECT_EQ(wxGetApp().m_lastDevelopedPath, Output());
     // The first band records the colour picture made from it; the bands' samples are as they were.
     LXheader first;
     ASSERT_EQ(ReadFileHeader(TempPath("bands/Set_001.dng")), LXFE_OK);
@@ -215,6 +224,10 @@ TEST_F(MultispectralJobTest, EachBandComesFromThePictureOfItsNumber)
         EXPECT_NE(r.output.find("Bits/Sample: 16"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Samples/Pixel: 3"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("RGB color"), std::string::npos) << r.output;
+        // The band whose header now names the colour picture still reads as it did.
+        const LXToolResult band = LXRunTool({"tiffinfo", std::string(TempPath("bands/Set_001.dng").utf8_str())});
+        EXPECT_EQ(band.exitCode, 0) << band.output;
+        EXPECT_EQ(band.output.find("Error"), std::string::npos) << band.output;
     }
     if (LXHaveTool("exiftool")) {
         const LXToolResult v = LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(Output().utf8_str())});
@@ -230,6 +243,44 @@ TEST_F(MultispectralJobTest, EachBandComesFromThePictureOfItsNumber)
         int lw = 0, lh = 0;
         EXPECT_EQ(LXLibRawSamples(TempPath("bands/Set_001.dng"), lw, lh), LXRampSamples(kW, kH, 1, 300));
     }
+}
+
+// With the display-after-develop option on, the develop keeps its picture as the measurement
+// file and asks for a measurement window (10063), which takes the picture just written, not the
+// file measured before.
+TEST_F(MultispectralJobTest, TheDevelopedPictureOpensForMeasurement)
+{
+    LXApp& app = wxGetApp();
+    Band("Set_001.dng", 300);
+    Band("Set_002.dng", 600);
+    Band("Set_003.dng", 900);
+    Flags({0, 1, 2});
+    app.m_multispectralDisplay = 1;
+    app.m_measureSettings.dngMode = 0;
+    app.m_measurementPath = TempPath("older/Old_LXC.tif");
+    // The measurement window of a picture not yet developed for viewing starts with that develop
+    // (10389 with the file); it is caught here instead of run.
+    static std::vector<wxString> developed;
+    developed.clear();
+    struct Catch {
+        static void Develop(wxCommandEvent& e) { developed.push_back(e.GetString()); }
+    };
+    m_frame->Bind(wxEVT_MENU, &Catch::Develop, 10389);
+    Develop();
+    ASSERT_TRUE(FileExists(Output())) << (Messages().empty() ? wxString() : Messages().back());
+    EXPECT_EQ(LXLoadNarrow(app.m_measureSettings.lastFile), Output());
+    for (int round = 0; round < 1000 && developed.empty(); ++round)
+        wxTheApp->ProcessPendingEvents();
+    ASSERT_TRUE(m_frame->Unbind(wxEVT_MENU, &Catch::Develop, 10389));
+    EXPECT_EQ(developed, std::vector<wxString>{Output()});
+    EXPECT_EQ(app.m_measurementPath, Output());
+    if (m_frame->m_developSplash != nullptr)
+        m_frame->m_developSplash->Destroy();
+    m_frame->m_developSplash = nullptr;
+    app.m_openWindowsAfterDevelop = 0;
+    app.m_measurementPath.clear();
+    app.m_pictureWindowList = {};
+    app.m_multispectralDisplay = 0;
 }
 
 // A run that cannot finish, or that the user stops, leaves every band file and the old output as
@@ -295,7 +346,7 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
             EXPECT_EQ(shown, std::vector<wxString>{c.message});
         else
             EXPECT_TRUE(shown.empty()) << shown.front();
-        EXPECT_TRUE(LXLastDevelopedPath().empty());
+        EXPECT_TRUE(wxGetApp().m_lastDevelopedPath.empty());
     }
 }
 

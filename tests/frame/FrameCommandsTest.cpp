@@ -2,6 +2,7 @@
 // windows, the picture display and the lens programming's answers.
 #include <cstring>
 
+#include <wx/file.h>
 #include <wx/filename.h>
 
 #include "FrameTestSupport.h"
@@ -200,6 +201,35 @@ TEST_F(FrameCommandsTest, OpeningPictureWindowsListsUpTo32AndOpensTheFirst)
     PostMenu(10085);
     PostMenu(10086, 10085);
     EXPECT_TRUE(HandlersFor(wxEVT_MENU, 10388).empty());
+    if (m_frame->m_developSplash)
+        m_frame->m_developSplash->Destroy();
+}
+
+TEST_F(FrameCommandsTest, APictureWhoseDevelopedFileExistsOpensWithoutAnotherDevelop)
+{
+    // The developed file is the one the picture's settings name. When the develop that a picture
+    // window waited for ends, 10086 comes again and must now find that file, not develop again.
+    LXApp& app = wxGetApp();
+    LXpicture* p = AddPicture("d_001.dng", true);
+    const wxString developed = m_root + "/d_001.tif";
+    {
+        wxFile out(developed, wxFile::write);
+        ASSERT_TRUE(out.IsOpened());
+        out.Write("not a picture", 13);
+    }
+    LXStoreNarrow(p->m_header.m_fileSettings.processedPath, developed);
+    Record(false);
+    PostMenu(10085);
+    EXPECT_EQ(HandlersFor(wxEVT_MENU, 10086).size(), 1u);
+    EXPECT_TRUE(HandlersFor(wxEVT_MENU, 10388).empty()) << "the developed file was not found";
+    EXPECT_EQ(app.m_openWindowsAfterDevelop, 0);
+
+    // Without it the develop goes first, once.
+    wxRemoveFile(developed);
+    m_calls.clear();
+    PostMenu(10085);
+    EXPECT_EQ(HandlersFor(wxEVT_MENU, 10388).size(), 1u);
+    EXPECT_EQ(app.m_openWindowsAfterDevelop, 1);
     if (m_frame->m_developSplash)
         m_frame->m_developSplash->Destroy();
 }

@@ -6,6 +6,9 @@
 #include <wx/file.h>
 
 #include "settings/LXGraphicSet.h"
+#include "settings/LXSetEditor.h"
+#include "settings/lxSetName.h"
+#include "tests/settings/SetEditorTestSupport.h"
 #include "tools/LXImageGraphic.h"
 #include "tools/ToolsTestSupport.h"
 #include "viewer/lxViewWindow.h"
@@ -121,6 +124,55 @@ TEST_F(GraphicPanelTest, AFolderIsListedIntoTheFileListAndAnEmptyOneSaysSo)
     ASSERT_EQ(m_dialogs.Requests().size(), 2u);
     EXPECT_EQ(m_dialogs.Requests()[1].text, "No  files found.");
     EXPECT_EQ(m_dialogs.Requests()[1].caption, "Select Input Folder");
+}
+
+// The panel's set button: each command of its popup, with the name typed into the set-name
+// dialog, changes the panel's choices and the set file alike.
+TEST_F(GraphicPanelTest, TheSetButtonSavesRenamesAndDeletesSets)
+{
+    LXImageGraphic* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    struct Step {
+        const char* what;
+        int command;
+        const char* name;
+        std::vector<wxString> sets;  // in the panel's choice and in the file
+        int current;
+    };
+    const Step steps[] = {
+        {"Save As", kLXSetSaveAs, "Second", {"Default", "Second"}, 1},
+        {"Change set name to", kLXSetRename, "Renamed", {"Default", "Renamed"}, 1},
+        {"Delete", kLXSetDelete, "Renamed", {"Default"}, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        LXDialogAnswer popup;
+        popup.selection = step.command;
+        popup.accepted = true;
+        m_dialogs.QueueAnswer(popup);
+        m_dialogs.Clear();
+        LXNextDialogDriver<lxSetName> driver([&](lxSetName& d) {
+            d.m_nameText->SetValue(step.name);
+            Press(d.m_okButton);
+        });
+        Click(panel->m_setsButton);
+        EXPECT_TRUE(driver.Acted());
+        EXPECT_FALSE(driver.LeftOpen());
+        ASSERT_FALSE(m_dialogs.Requests().empty());
+        EXPECT_EQ(m_dialogs.Requests()[0].kind, LXDialogKind::Popup);
+        std::vector<wxString> shown;
+        for (unsigned i = 0; i < panel->m_setChoice->GetCount(); ++i)
+            shown.push_back(panel->m_setChoice->GetString(i));
+        EXPECT_EQ(shown, step.sets);
+        EXPECT_EQ(panel->m_setChoice->GetSelection(), step.current);
+        EXPECT_EQ(panel->m_currentSet, step.current);
+        LXGraphicSetList stored(wxGetApp().SetsFolder());
+        ASSERT_TRUE(stored.Load());
+        std::vector<wxString> names;
+        for (std::int16_t i = 0; i < stored.Count(); ++i)
+            names.push_back(wxString::FromUTF8(stored.Item(i)->name));
+        EXPECT_EQ(names, step.sets);
+    }
 }
 
 TEST_F(GraphicPanelTest, Screenshot)

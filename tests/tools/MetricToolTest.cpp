@@ -2,6 +2,7 @@
 // limits of the layout, grid and line, the next-set choice, the folders and the output name, and
 // the sampler commands it sends.
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/bmpbuttn.h>
@@ -49,9 +50,11 @@ protected:
     }
 
     // A picture window with the measurement tool on a w x h picture: kind 8 holds L*a*b* bytes,
-    // kind 2 RGB; 0 x 0 gives a picture without pixels.
-    LXImageMetric* OpenTool(const wxString& fileName, int w, int h, int kind, std::uint8_t fill = 100)
+    // kind 2 RGB; 0 x 0 gives a picture without pixels. rowPixels: pixels a row holds, padding
+    // included (0: w).
+    LXImageMetric* OpenTool(const wxString& fileName, int w, int h, int kind, std::uint8_t fill = 100, int rowPixels = 0)
     {
+        const int row = rowPixels > 0 ? rowPixels : w;
         LXApp& app = wxGetApp();
         m_picture = AddPicture(fileName);
         app.m_pictureWindowList.m_mode = 10394;
@@ -64,9 +67,9 @@ protected:
         image.m_bits = 24;
         image.m_kind = static_cast<std::int16_t>(kind);
         if (w > 0 && h > 0) {
-            image.m_colourBytes = w * h * 3;
-            image.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(w * h * 3)];
-            std::memset(image.m_colourPixels, fill, static_cast<std::size_t>(w * h * 3));
+            image.m_colourBytes = row * h * 3;
+            image.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(row * h * 3)];
+            std::memset(image.m_colourPixels, fill, static_cast<std::size_t>(row * h * 3));
         }
         image.SetupBitmapInfo(false);
         m_image = &image;
@@ -175,6 +178,23 @@ TEST_F(MetricToolTest, TheDisplayShowsTheConversionAndTheSamplesStayInTheThirdBu
     for (int p = 0; p < 2; ++p)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(m_image->m_colourPixels[3 * p + c], rgb[3 * p + c]) << p << " " << c;
+}
+
+// A conversion the sampler refuses (here a sampler not set up: its rows are longer than it takes)
+// shows the sampler's own text; the picture stays as it was, its samples in the third buffer.
+TEST_F(MetricToolTest, AFailedLabConversionShowsTheSamplersText)
+{
+    LXApp& app = wxGetApp();
+    app.m_sampler = std::make_unique<LabSampler>();
+    LXImageMetric* tool = OpenTool("Wide_LXC.tif", 30000, 1, 8, 77, 70000);
+    ASSERT_NE(tool, nullptr) << "the tool still opens";
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Error on starting Measurement");
+    EXPECT_EQ(m_dialogs.Requests()[0].text, LabSampler::ErrorText(1));
+    EXPECT_EQ(tool->m_settings.dngMode, 0);
+    ASSERT_NE(LXField(m_image->m_third), nullptr);
+    for (const std::uint8_t* buffer : {m_image->m_colourPixels, m_image->m_third})
+        EXPECT_EQ(std::count(buffer, buffer + m_image->m_colourBytes, 77), m_image->m_colourBytes);
 }
 
 TEST_F(MetricToolTest, TheOutputNameComesFromThePicturesName)

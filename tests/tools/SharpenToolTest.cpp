@@ -392,6 +392,79 @@ TEST_F(SharpenToolTest, ApplyFailuresNameTheFileAndKeepItWhole)
     }
 }
 
+// Without a current picture (nor a camera standing in for it) the tool does not open on the
+// window's picture; when the picture goes after the tool opened, Apply says so, writes nothing
+// and still closes the window.
+TEST_F(SharpenToolTest, WithoutACurrentPictureNothingIsSharpenedOrWritten)
+{
+    LXApp& app = wxGetApp();
+    ASSERT_EQ(app.GetCurrentCamera().second, nullptr) << "no camera stands in for the picture";
+    const wxString path = TempPath("developed.tif");
+    MakeDeveloped(path, false);
+    LXStoreNarrow(m_picture->m_header.m_fileSettings.processedPath, path);
+    const std::vector<std::uint8_t> before = Bytes(path);
+    for (const int none : {-1, 7}) {
+        SCOPED_TRACE(none);
+        app.m_currentPicture = none;
+        m_dialogs.Clear();
+        EXPECT_EQ(OpenTool(), nullptr);
+        EXPECT_TRUE(ImageUntouched());
+        EXPECT_FALSE(m_window->m_toolPane->IsShown());
+        m_window->Destroy();
+        Drain();
+        wxTheApp->ProcessIdle();
+
+        app.m_currentPicture = 0;
+        LXImageSharp* tool = OpenTool();
+        ASSERT_NE(tool, nullptr);
+        app.m_currentPicture = none;
+        m_dialogs.Clear();
+        Click(tool->m_apply);
+        ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+        EXPECT_EQ(m_dialogs.Requests()[0].text, "There is no current picture to sharpen.");
+        EXPECT_EQ(Bytes(path), before);
+        Drain();
+        wxTheApp->ProcessIdle();
+        EXPECT_EQ(app.PictureWindowCount(), 0) << "the window still closes";
+    }
+    app.m_currentPicture = 0;
+}
+
+// A JPEG developed file whose settings hold the quality byte 0 is written back as JPEG at quality
+// 10, as one whose byte says 10; another byte gives another quality.
+TEST_F(SharpenToolTest, AQualityByteOfZeroWritesJpegAtTen)
+{
+    LX_REQUIRE_TOOL("identify");
+    LX_REQUIRE_TOOL("compare");
+    const wxString original = TempPath("original.jpg");
+    MakeDeveloped(original, true);
+    auto apply = [&](int qualityByte) {
+        const wxString path = TempPath(wxString::Format("q%d.jpg", qualityByte));
+        EXPECT_TRUE(wxCopyFile(original, path));
+        LXStoreNarrow(m_picture->m_header.m_fileSettings.processedPath, path);
+        m_picture->m_header.m_fileSettings.processedFormat = static_cast<std::uint8_t>(qualityByte);
+        LXImageSharp* tool = OpenTool();
+        EXPECT_NE(tool, nullptr);
+        if (tool == nullptr)
+            return path;
+        m_dialogs.Clear();
+        Click(tool->m_apply);
+        EXPECT_TRUE(m_dialogs.Requests().empty()) << m_dialogs.Requests().front().text;
+        Drain();
+        wxTheApp->ProcessIdle();
+        return path;
+    };
+    const wxString zero = apply(0), ten = apply(10), three = apply(3);
+    auto identify = [](const wxString& path) {
+        return LXRunTool({"identify", "-format", "%m %Q", path.utf8_string()}).output;
+    };
+    EXPECT_EQ(identify(zero).substr(0, 4), "JPEG") << identify(zero);
+    EXPECT_EQ(identify(zero), identify(ten));
+    EXPECT_NE(identify(three), identify(ten)) << "the byte is the quality";
+    const LXToolResult same = LXRunTool({"compare", "-metric", "AE", zero.utf8_string(), ten.utf8_string(), "null:"});
+    EXPECT_EQ(same.output, "0") << "byte 0 and byte 10 write the same picture";
+}
+
 // "Save sharpen to selected images": the current and the selected pictures' files get the values
 // in their parameter records, the set name they were last taken from included; their samples and
 // every other picture's file stay as they were.
