@@ -424,7 +424,10 @@ void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSh
 void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape)
 {
     RenderHold hold(std::in_place);
-    const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+    // The library's thread renders into one buffer that it keeps, so that a series of full-size
+    // frames does not allocate, fault in and clear each frame's memory again.
+    static thread_local std::vector<std::uint16_t> frame;
+    LXZpSimRenderFrame(shape, frame);
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0 || frame.size() != job->pixels) {
         RemoveJob(L, job);

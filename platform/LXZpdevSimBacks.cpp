@@ -295,9 +295,18 @@ bool LXZpSimFrameSize(const LXZpSimFrameShape& shape, int& width, int& height)
 
 std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
 {
+    std::vector<std::uint16_t> out;
+    LXZpSimRenderFrame(shape, out);
+    return out;
+}
+
+void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_t>& out)
+{
     int fw = 0, fh = 0;
-    if (!LXZpSimFrameSize(shape, fw, fh))
-        return {};
+    if (!LXZpSimFrameSize(shape, fw, fh)) {
+        out.clear();
+        return;
+    }
     const LXZpSimModel& m = *LXZpSimFindModel(shape.model);
     const int bx = shape.binX, by = shape.binY;
     const bool full = shape.fullReadout && m.fullWidth > 0;
@@ -406,7 +415,8 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
         }
     }
 
-    std::vector<std::uint16_t> out(static_cast<std::size_t>(fw) * fh);
+    // Every sample is written below: a buffer of the right size is reused as it stands.
+    out.resize(static_cast<std::size_t>(fw) * fh);
     // The frame's noise key; each row draws its noise from the key and its own place, so that
     // rows are rendered in bands on every processor and the frame stays the same whatever the
     // number of bands.
@@ -505,5 +515,4 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
     renderRows(0, fh / bands);
     for (std::thread& t : workers)
         t.join();
-    return out;
 }
