@@ -1,14 +1,21 @@
 // Saving one captured 50-megapixel frame (8176 x 6132, the largest camera back): the raw DNG as
-// the saving thread writes it (header, lossless-JPEG tiles, the preview appended, fdatasync),
-// against its reference, write() and fdatasync() of as many bytes into the same folder. MB/s
-// count the bytes of the file.
+// the saving thread writes it (header, lossless-JPEG tiles coded on all cores while the coded
+// ones are written, the preview appended; all through the safe-write helper: a temporary file,
+// fdatasync, the rename and the folder sync), against its reference, write() and fdatasync() of
+// as many bytes into a new file of the same folder; and for scale memcpy of as many bytes. MB/s
+// count the bytes of the file. Each iteration writes a new file; removing it is not timed.
 //
+// Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=N so that ours
+// and the reference share the machine's load, and give `uptime` with the figures.
 // Set LORVEX_BENCH_DIR to the folder to write into (default /tmp); the files are removed.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +28,7 @@
 #include "records/PMTRS_STX.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
+#include "platform/LXSafeWrite.h"
 
 #include "BenchFrames.h"
 
@@ -59,16 +67,6 @@ wxString PathOf(const char* name)
     return wxString::Format("%s/lorvex-%s-%d", Folder(), name, static_cast<int>(getpid()));
 }
 
-bool Sync(const wxString& path)
-{
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fdatasync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 std::int64_t SizeOf(const wxString& path)
 {
     const wxULongLong n = wxFileName::GetSize(path);
@@ -85,16 +83,14 @@ std::int64_t SaveDng(const wxString& path, int threads)
     header.m_params->a2fdMatRGBmFromRGBf_Basic[0][0] = 1;
     header.m_params->a2fdMatRGBmFromRGBf_Basic[1][1] = 1;
     header.m_params->a2fdMatRGBmFromRGBf_Basic[2][2] = 1;
-    LXtiffWriter writer(header, Frame().data(), false);
-    writer.SetThreads(threads);
-    if (writer.WriteHeader(path) != LXFE_OK || writer.WritePicture(path, nullptr, false) != LXFE_OK)
-        return -1;
-    if (AppendData(writer, path, Preview().data(), writer.ImageBytes(), static_cast<std::int64_t>(kPreviewBytes)) !=
-        LXFE_OK)
-        return -1;
-    if (!Sync(path))
-        return -1;
-    return SizeOf(path);
+    const bool saved = LXReplaceFileWith(path, [&](const wxString& temp) {
+        LXtiffWriter writer(header, Frame().data(), false);
+        writer.SetThreads(threads);
+        return writer.WriteHeader(temp) == LXFE_OK && writer.WritePicture(temp, nullptr, false) == LXFE_OK &&
+               AppendData(writer, temp, Preview().data(), writer.ImageBytes(),
+                          static_cast<std::int64_t>(kPreviewBytes)) == LXFE_OK;
+    });
+    return saved ? SizeOf(path) : -1;
 }
 
 std::int64_t DngBytes()
@@ -108,29 +104,76 @@ std::int64_t DngBytes()
     return bytes;
 }
 
+// CPU time of the whole process (every thread) in milliseconds.
+double ProcessCpuMs()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
+// The CPU time of the process per iteration, and how many cores that is over the wall time of
+// the timed part: on a loaded machine the scheduler's share for this process, not the core
+// count, limits the save.
+class CpuMeter {
+public:
+    void Start()
+    {
+        m_cpuAt = ProcessCpuMs();
+        m_wallAt = std::chrono::steady_clock::now();
+    }
+    void Stop()
+    {
+        m_cpu += ProcessCpuMs() - m_cpuAt;
+        m_wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_wallAt).count();
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["cpu_ms"] = m_cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+        state.counters["cores"] = m_wall > 0 ? m_cpu / m_wall : 0.0;
+    }
+
+private:
+    double m_cpuAt = 0, m_cpu = 0, m_wall = 0;
+    std::chrono::steady_clock::time_point m_wallAt;
+};
+
+void RemoveUntimed(benchmark::State& state, const wxString& path)
+{
+    state.PauseTiming();
+    wxRemoveFile(path);
+    state.ResumeTiming();
+}
+
 void BM_SaveDng(benchmark::State& state)
 {
     const wxString path = PathOf("save.dng");
     Frame();  // made before the clock starts
     Preview();
     std::int64_t bytes = 0;
+    CpuMeter meter;
     for (auto _ : state) {
+        meter.Start();
         bytes = SaveDng(path, static_cast<int>(state.range(0)));
+        meter.Stop();
         if (bytes < 0)
             state.SkipWithError("the DNG could not be written");
+        RemoveUntimed(state, path);
     }
-    wxRemoveFile(path);
+    meter.Report(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// The reference: as many bytes with write() in 8 MiB pieces, then fdatasync().
+// The reference: as many bytes with write() in blocks of 8 MiB into a new file, then fdatasync().
 void BM_WriteAndSync(benchmark::State& state)
 {
     const std::int64_t bytes = DngBytes();
     const std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes), 0x5A);
     const wxString path = PathOf("plain.raw");
+    CpuMeter meter;
     for (auto _ : state) {
+        meter.Start();
         const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::size_t done = 0;
         while (fd >= 0 && done < data.size()) {
@@ -143,13 +186,35 @@ void BM_WriteAndSync(benchmark::State& state)
             state.SkipWithError("the reference write failed");
         if (fd >= 0)
             ::close(fd);
+        meter.Stop();
+        RemoveUntimed(state, path);
     }
-    wxRemoveFile(path);
+    meter.Report(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+}
+
+// For scale: copying as many bytes in memory.
+void BM_Memcpy(benchmark::State& state)
+{
+    const std::int64_t bytes = DngBytes();
+    const std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes), 0x5A);
+    std::vector<std::uint8_t> copy(data.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), data.data(), data.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+}
+
+double Fastest(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
 
 }  // namespace
 
-BENCHMARK(BM_SaveDng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveDng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_WriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK_MAIN();

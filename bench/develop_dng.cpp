@@ -10,12 +10,16 @@
 // white balance, sRGB, bilinear). Both are whole jobs from file to file; the ratio is
 // BM_DevelopDng16 / BM_DcrawEmu of the real times.
 //
-// BM_DevelopDng16/1 develops the rows on one thread; the file it writes must be byte for byte
-// that of the run on all cores, or the benchmark reports an error.
+// Arguments: threads (0 all cores, 1 one thread for reading and developing), and whether the
+// TIFF is written while its rows are developed (1, the program's way) or once the picture is
+// finished (0, for comparison). Every variant must write the file of the all-core run byte for
+// byte, or the benchmark reports an error. BM_DevelopRows16 times the developer alone, on the
+// frame in memory.
 // Set LORVEX_BENCH_KEEP to a folder to keep the DNG and the developed files.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -37,6 +42,7 @@
 #include "platform/LXNarrowText.h"
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXToneCurves.h"
+#include "processing/LXlutBlock.h"
 
 extern char** environ;
 
@@ -104,6 +110,30 @@ bool EnsureDng()
     return ok;
 }
 
+// CPU time of this process so far, all its threads, in milliseconds.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The work's CPU per iteration and how many cores it had on average: on a busy machine the
+// second shows what share of the processor the figure was measured with.
+void CpuCounters(benchmark::State& state, double cpuMs, double wallMs)
+{
+    const double n = double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["cpuMs"] = cpuMs / n;
+    state.counters["cores"] = wallMs > 0 ? cpuMs / wallMs : 0.0;
+}
+
+double WallMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 std::vector<char> ReadFile(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -125,8 +155,10 @@ void BM_DevelopDng16(benchmark::State& state)
     develop->m_statusSink = [](const wxString&) {};
     develop->m_messageSink = [](const wxString&, const wxString&, long) {};
     develop->m_rowThreads = static_cast<int>(state.range(0));
+    develop->m_writeWhileDeveloping = state.range(1) != 0;
     develop->BeginRun();
     const wxString dng = wxString::FromUTF8(DngPath());
+    const double cpu0 = ProcessCpuMs(), wall0 = WallMs();
     for (auto _ : state) {
         bool read = false;
         if (develop->DevelopPicture(dng, read) != 0) {
@@ -134,19 +166,64 @@ void BM_DevelopDng16(benchmark::State& state)
             return;
         }
     }
-    // One-thread and all-core runs write the same file.
+    develop->EndRun(); // the last replaced file is let go within the figure
+    CpuCounters(state, ProcessCpuMs() - cpu0, WallMs() - wall0);
+    // Every variant writes the same file.
     const std::string out = Folder() + "/bench50.tif";
-    static std::vector<char> allCores;
-    if (state.range(0) == 0) {
-        allCores = ReadFile(out);
-    } else if (!allCores.empty() && ReadFile(out) != allCores) {
-        state.SkipWithError("the one-thread develop differs from the all-core develop");
-    }
+    static std::vector<char> first;
+    if (first.empty())
+        first = ReadFile(out);
+    else if (ReadFile(out) != first)
+        state.SkipWithError("the variants of the develop wrote different files");
     state.counters["rowThreads"] =
         state.range(0) == 0 ? double(std::max(1u, std::thread::hardware_concurrency())) : double(state.range(0));
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
 }
-BENCHMARK(BM_DevelopDng16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DevelopDng16)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// The developer alone on the frame in memory (no file read or written): the rows' arithmetic
+// on one thread (first argument 1) or on all cores (0), upright or turned (second argument: the
+// orientation code).
+void BM_DevelopRows16(benchmark::State& state)
+{
+    PMTRS_STX rec = MakeRecord();
+    auto luts = std::make_unique<LXlutBlock>();
+    if (BuildDevelopLuts(&rec, luts.get()) != 0) {
+        state.SkipWithError("the tables could not be built");
+        return;
+    }
+    LXheader header;
+    header.Init(kWidth, kHeight);
+    LXimage source(true);
+    if (source.SetupFromHeader(header, false, true) != 0) {
+        state.SkipWithError("no memory for the frame");
+        return;
+    }
+    const std::vector<std::uint16_t> frame = LXBenchCfaFrame(kWidth, kHeight);
+    std::memcpy(source.m_pixels, frame.data(), frame.size() * 2);
+    LXimage out(true);
+    for (auto _ : state) {
+        if (LXDevelop::DevelopColor16(source, rec, *luts, int(state.range(1)), out, int(state.range(0))) !=
+            0) {
+            state.SkipWithError("the develop failed");
+            return;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_DevelopRows16)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DcrawEmu(benchmark::State& state)
 {
@@ -160,6 +237,8 @@ void BM_DcrawEmu(benchmark::State& state)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    double cpuMs = 0;
+    const double wall0 = WallMs();
     for (auto _ : state) {
         pid_t pid = 0;
         if (posix_spawnp(&pid, "dcraw_emu", nullptr, nullptr, argv.data(), environ) != 0) {
@@ -167,12 +246,16 @@ void BM_DcrawEmu(benchmark::State& state)
             return;
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("dcraw_emu failed on the DNG");
             return;
         }
     }
+    CpuCounters(state, cpuMs, WallMs() - wall0);
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
 }
 BENCHMARK(BM_DcrawEmu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

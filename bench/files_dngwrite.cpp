@@ -1,11 +1,14 @@
 // Whole-file DNG write of one 8,000 x 6,000 16-bit CFA frame to disk (768 lossless-JPEG tiles),
 // single-threaded and over all cores, in MB/s of raw samples; and for reference a plain fwrite
-// of the same samples. Set LORVEX_BENCH_KEEP to a path to keep the DNG (for timing other readers
+// of the same samples. Each iteration writes a new file (removing it is not timed), without a
+// flush to the disk (capture_saving measures the save with its fdatasync). Run with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=N. Set LORVEX_BENCH_KEEP to a path to keep the DNG (for timing other readers
 // on it). Reading is measured by files_dngread.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +62,9 @@ void BM_WriteDng(benchmark::State& state)
             rc = writer.WritePicture(path, nullptr, false);
         if (rc != LXFE_OK)
             state.SkipWithError("write failed");
+        state.PauseTiming();
+        wxRemoveFile(path);
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
 }
@@ -71,13 +77,21 @@ void BM_PlainFwrite(benchmark::State& state)
         std::FILE* f = std::fopen(path.fn_str(), "wb");
         std::fwrite(frame.data(), 2, frame.size(), f);
         std::fclose(f);
+        state.PauseTiming();
+        wxRemoveFile(path);
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 2);
     wxRemoveFile(path);
 }
 
+double Fastest(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
 }  // namespace
 
-BENCHMARK(BM_WriteDng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainFwrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteDng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_PlainFwrite)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK_MAIN();

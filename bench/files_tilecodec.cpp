@@ -1,13 +1,19 @@
 // Lossless-JPEG tile codec on one 8,000 x 6,000 16-bit CFA frame (tiles of 256 x 256):
 // encoding and decoding, single-threaded and over all cores, in MB/s of raw samples, with the
-// peak resident memory of the process.
+// peak resident memory of the process. BM_Encode collects every stream in a vector of its own;
+// BM_EncodeInOrder hands them over in runs as the DNG writer takes them (no copy); BM_Memcpy,
+// the reference, copies the frame's samples once. Run with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=N so that all three
+// share the machine's load; the _min rows show what the code does when it is not crowded out.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -57,6 +63,38 @@ void BM_Encode(benchmark::State& state)
     Report(state);
 }
 
+void BM_EncodeInOrder(benchmark::State& state)
+{
+    const auto& frame = Frame();
+    const int threads = static_cast<int>(state.range(0));
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        const bool ok = LXEncodeTilesInOrder(frame.data(), kWidth, kHeight, kTile, kTile, 16, threads,
+                                             [&](int, const LXtileStream* tiles, int count) {
+                                                 for (int k = 0; k < count; ++k)
+                                                     total += tiles[k].size;
+                                                 return true;
+                                             });
+        if (!ok)
+            state.SkipWithError("a tile could not be coded");
+    }
+    state.counters["ratio"] = static_cast<double>(kWidth) * kHeight * 2 / static_cast<double>(total);
+    Report(state);
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    const auto& frame = Frame();
+    std::vector<std::uint16_t> copy(frame.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), frame.data(), frame.size() * 2);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    Report(state);
+}
+
 void BM_Decode(benchmark::State& state)
 {
     const auto& frame = Frame();
@@ -77,6 +115,13 @@ void BM_Decode(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Encode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+double Fastest(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(BM_Encode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_EncodeInOrder)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Decode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -37,6 +37,20 @@ class LXFrame;
 // frame, a sensor size larger than the samples read).
 constexpr int kLXdevelopGeometryError = 11;
 
+// Takes the rows of a developed picture while the rest is still being developed, so that they
+// can be written out meanwhile. A developer given one calls Begin once, on the calling thread,
+// when the output is sized and before any pixel is developed; when Begin says yes, Finished
+// follows with a growing count of output rows complete from the top (every pixel of rows
+// 0 .. end - 1 final), one call at a time from whichever thread finished them, the last with
+// the output's height. A developer that fails before Begin never calls it.
+class LXdevelopedRows {
+public:
+    virtual ~LXdevelopedRows() = default;
+    // False: the rows are not wanted, and Finished is not called.
+    virtual bool Begin(const LXimage& out) = 0;
+    virtual void Finished(int end) = 0;
+};
+
 // The folders and names a develop run works with.
 struct LXdevelopFolders {
     wxString profileFolder;        // ICC profiles, looked up by name
@@ -70,26 +84,35 @@ public:
     int DevelopPicture(const wxString& path, bool& read);
     // Number of times the lookup tables were built during this run.
     int LutBuilds() const { return m_lutBuilds; }
+    // Number of developed files of this run written while their rows were being developed.
+    int RowWrites() const { return m_rowWrites; }
 
     // ---- Raw-frame developers ---------------------------------------------------------------
     // Each develops the source (the raw samples as read) into out, turned by the orientation
     // code (0 none, 1 a quarter turn counter-clockwise, 2 clockwise, 4 a half turn). 0, 6 when
     // memory is short, kLXdevelopGeometryError when the record's geometry does not fit the
-    // samples. threads: rows are developed on this many threads (0: all processors).
-    static int DevelopColor8(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation,
-                             bool fourBytes, LXimage& out, int threads = 0);
-    static int DevelopColor16(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation,
-                              LXimage& out, int threads = 0);
+    // samples. threads: rows are developed on this many threads (0: all processors). rows, when
+    // given, is told of the output rows as they are finished (top row first, whatever the turn).
+    static int DevelopColor8(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
+                             int orientation, bool fourBytes, LXimage& out, int threads = 0,
+                             LXdevelopedRows* rows = nullptr);
+    static int DevelopColor16(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
+                              int orientation, LXimage& out, int threads = 0,
+                              LXdevelopedRows* rows = nullptr);
     static int DevelopMonoFromMosaic(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
-                                     int orientation, bool sixteen, LXimage& out, int threads = 0);
-    static int DevelopThreeShot8(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation,
-                                 LXimage& out, int threads = 0);
+                                     int orientation, bool sixteen, LXimage& out, int threads = 0,
+                                     LXdevelopedRows* rows = nullptr);
+    static int DevelopThreeShot8(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
+                                 int orientation, LXimage& out, int threads = 0,
+                                 LXdevelopedRows* rows = nullptr);
     static int DevelopThreeShot16(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
-                                  int orientation, LXimage& out, int threads = 0);
+                                  int orientation, LXimage& out, int threads = 0,
+                                  LXdevelopedRows* rows = nullptr);
     static int DevelopMonoCamera(const LXimage& source, const PMTRS_STX& params, const LXlutBlock& luts,
-                                 int orientation, bool sixteen, LXimage& out, int threads = 0);
-    static int DevelopDiagnostic(const LXimage& source, const PMTRS_STX* params, int orientation, LXimage& out,
-                                 int threads = 0);
+                                 int orientation, bool sixteen, LXimage& out, int threads = 0,
+                                 LXdevelopedRows* rows = nullptr);
+    static int DevelopDiagnostic(const LXimage& source, const PMTRS_STX* params, int orientation,
+                                 LXimage& out, int threads = 0, LXdevelopedRows* rows = nullptr);
 
     // The unit mosaic of the record's offsets (all 0 for a monochrome camera): 0, or 10 when an
     // offset is not 0 or 1 (the cells are then left as they were).
@@ -102,6 +125,11 @@ public:
     static bool SameDevelopSettings(const PMTRS_STX& a, const PMTRS_STX& b);
 
     // ---- Finishing steps --------------------------------------------------------------------
+    // Whether a step below can change the pixels of the developed picture: false means the
+    // step leaves every pixel as developed.
+    static bool SharpenChanges(const PMTRS_STX& params, bool sixteen);
+    static bool StampChanges(const LXheader& header);
+    static bool CropChanges(const LXimage& picture, const PMTRS_STX& params);
     // Sharpens an 8-bit picture with the record's settings; a grey picture is then filtered with
     // a 3 x 3 median when sharpFilter is set.
     static void Sharpen(LXimage& picture, const PMTRS_STX& params);
@@ -146,7 +174,10 @@ public:
     wxString m_lowresFolderName;     // "ZUZozorivo/Lowres/"
     std::uint8_t m_withFlatsAndTargets;
     int m_dateOrder;
-    int m_rowThreads = 0;            // threads for the developers' rows (0: all processors)
+    int m_rowThreads = 0; // threads reading and developing a picture (0: all processors)
+    // A TIFF whose rows no finishing step changes is written while it is developed (else, and
+    // for every other file, once it is finished).
+    bool m_writeWhileDeveloping = true;
 
 protected:
     void Entry(std::stop_token stop) override;
@@ -154,13 +185,21 @@ protected:
 
 private:
     struct Work;
+    class RowWriter;
     void PostDone(int value);
     // Tells the main window that a developed file is complete under its final name.
     void PostWritten(const wxString& path);
     int DevelopOne(const wxString& path, bool& read);
-    int RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& name);
+    // Develops the picture read; rows, when given, takes the rows of the developers whose
+    // pixels no finishing step changes afterwards.
+    int RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& name, RowWriter* rows);
     // Moves a target whose folder is missing into the fallback sub-folder, and says so.
     void RelocateTarget(wxString& path, const wxString& subFolder);
+    // The header, name and status of the developed file, from the developed picture.
+    void PrepareDevelopedTarget();
+    // Puts the written temporary file in place when rc is 0; otherwise (or when that fails)
+    // removes it and shows why. 0 or the failure.
+    int PutDevelopedInPlace(class LXReplacementFile& target, int rc);
     int WriteDeveloped();
     void WriteLowres();
     void LogDevelopStep(const wxString& file, const char* step, int result) const;
@@ -168,6 +207,7 @@ private:
     std::unique_ptr<Work> m_work;
     LXDevelopIcc m_icc;
     int m_lutBuilds = 0;
+    int m_rowWrites = 0;
 };
 
 // The twelve glyphs of the elapsed-time stamp ('0'-'9', ':', '.'), 46 x 64 bytes each, 0 for

@@ -63,10 +63,10 @@ void DrawStamp(LXimage& picture, const wxString& text, int x0, int y0)
 
 void Stamp(LXimage& picture, const LXheader& header, int rightOffset)
 {
+    if (!LXDevelop::StampChanges(header))
+        return;
     const std::int32_t start = header.m_fileSettings.m_startTime;
     const std::int32_t end = header.m_fileSettings.captureTime;
-    if (start == 0 || end == 0)
-        return;
     const wxString text = FormatElapsed(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
     DrawStamp(picture, text, picture.m_width - rightOffset, picture.m_height - kLXstampGlyphHeight);
 }
@@ -78,16 +78,12 @@ struct Rect {
 
 void CropAndSize(LXimage& picture, LXheader& header, PMTRS_STX& params)
 {
-    if (!params.performCropSize)
+    if (!LXDevelop::CropChanges(picture, params))
         return;
     const int W = picture.m_width, H = picture.m_height;
     const int xLen = params.xCropLen, yLen = params.yCropLen;
     const int flip = params.siDevelopFlip;
     const bool quarter = flip == 1 || flip == 2;
-    // The picture is already turned: a quarter turn measures the crop's x length along its
-    // height.
-    if (xLen <= 0 || yLen <= 0 || xLen >= (quarter ? H : W) || yLen >= (quarter ? W : H))
-        return;
     const float s = params.xyScale;
     const int c = static_cast<int>(xLen * s);
     const int r = static_cast<int>(yLen * s);
@@ -171,12 +167,33 @@ void CropAndSize(LXimage& picture, LXheader& header, PMTRS_STX& params)
 
 }  // namespace
 
+bool LXDevelop::SharpenChanges(const PMTRS_STX& params, bool sixteen)
+{
+    // The sharpen routines work on 8-bit samples only.
+    return !sixteen && (params.sharpBlur != 0 || params.sharpSharp != 0 || params.sharpGain != 0 ||
+                        params.sharpRadius != 0);
+}
+
+bool LXDevelop::StampChanges(const LXheader& header)
+{
+    return header.m_fileSettings.m_startTime != 0 && header.m_fileSettings.captureTime != 0;
+}
+
+bool LXDevelop::CropChanges(const LXimage& picture, const PMTRS_STX& params)
+{
+    if (!params.performCropSize)
+        return false;
+    const int W = picture.m_width, H = picture.m_height;
+    const int xLen = params.xCropLen, yLen = params.yCropLen;
+    const bool quarter = params.siDevelopFlip == 1 || params.siDevelopFlip == 2;
+    // The picture is already turned: a quarter turn measures the crop's x length along its
+    // height.
+    return xLen > 0 && yLen > 0 && xLen < (quarter ? H : W) && yLen < (quarter ? W : H);
+}
+
 void LXDevelop::Sharpen(LXimage& picture, const PMTRS_STX& params)
 {
-    if (params.sharpBlur == 0 && params.sharpSharp == 0 && params.sharpGain == 0 && params.sharpRadius == 0)
-        return;
-    // The sharpen routines work on 8-bit samples only.
-    if (picture.m_bytesPerSample != 1)
+    if (!SharpenChanges(params, picture.m_bytesPerSample != 1))
         return;
     LXpixelView view = ViewOf(picture);
     SharpenBuffers buffers;

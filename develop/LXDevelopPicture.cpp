@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <system_error>
 
 #include <wx/filename.h>
 
@@ -135,6 +137,7 @@ int LXDevelop::DevelopOne(const wxString& path, bool& read)
     LXNamePicture(pic, path);
     SetStatus("Reading: " + name);
     LXtiffReader reader(path);
+    reader.SetThreads(m_rowThreads);
     LXFileError rc = reader.ReadHeader(pic, header);
     if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG) {
         PostMessage("Warning: Error on reading", name, wxOK | wxICON_INFORMATION | wxCENTRE);
@@ -200,21 +203,28 @@ int LXDevelop::DevelopOne(const wxString& path, bool& read)
     }
     const bool jpeg = fs.processedFormat != 0;
     const bool sixteen = !jpeg && params.sixteenbits == 1;
-    const int developed = RunDeveloper(params, sixteen, name);
+    // A TIFF is written while its rows are developed where no finishing step changes them; the
+    // other pictures are written once finished.
+    std::optional<RowWriter> rows;
+    if (!jpeg && m_writeWhileDeveloping)
+        rows.emplace(*this);
+    const int developed = RunDeveloper(params, sixteen, name, rows ? &*rows : nullptr);
     if (developed != 0)
-        return developed;
+        return developed; // a file begun is removed with its writer
 
     // Writing.
-    const int written = WriteDeveloped();
+    const bool streamed = rows && rows->Began();
+    const int written = streamed ? rows->Complete() : WriteDeveloped();
     if (written != 0)
         return written;
+    m_rowWrites += streamed ? 1 : 0;
     PostWritten(m_work->developPath);
     if (fs.m_lowResMode > 1 && !StopRequested())
         WriteLowres();
     return 0;
 }
 
-int LXDevelop::RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& name)
+int LXDevelop::RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& name, RowWriter* writer)
 {
     Work& w = *m_work;
     LXheader& header = w.picture.m_header;
@@ -228,20 +238,31 @@ int LXDevelop::RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& nam
     };
 
     int rc = 0;
+    // The writer takes the rows when no step after the developer changes them (it checks the
+    // crop itself, once the developed size is known).
+    auto rowsIf = [&](bool unchanged) -> LXdevelopedRows* { return writer && unchanged ? writer : nullptr; };
+    const bool sharpened = SharpenChanges(params, sixteen);
+    const bool stamped = !sixteen && StampChanges(header);
+
     if (params.shotCount == 3 && params.shotTotal == 3 && params.tripleShot) {
-        rc = sixteen ? DevelopThreeShot16(w.source, params, luts, orientation, out, m_rowThreads)
-                     : DevelopThreeShot8(w.source, params, luts, orientation, out, m_rowThreads);
+        rc = sixteen
+                 ? DevelopThreeShot16(w.source, params, luts, orientation, out, m_rowThreads, rowsIf(true))
+                 : DevelopThreeShot8(w.source, params, luts, orientation, out, m_rowThreads, rowsIf(true));
         return rc ? failed(rc) : 0;
     }
     if (params.diagBytes) {
-        rc = DevelopDiagnostic(w.source, &params, orientation, out, m_rowThreads);
-        if (rc)
-            return failed(rc);
+        const wxString given = w.developPath;
         w.developPath = DiagnosticName(w.developPath, params.diagBytes);
+        rc = DevelopDiagnostic(w.source, &params, orientation, out, m_rowThreads, rowsIf(true));
+        if (rc) {
+            w.developPath = given;
+            return failed(rc);
+        }
         return 0;
     }
     if (params.siCameraMono) {
-        rc = DevelopMonoCamera(w.source, params, luts, orientation, sixteen, out, m_rowThreads);
+        rc = DevelopMonoCamera(w.source, params, luts, orientation, sixteen, out, m_rowThreads,
+                               rowsIf(!sharpened && !stamped));
         if (rc)
             return failed(rc);
         if (!sixteen) {
@@ -252,7 +273,8 @@ int LXDevelop::RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& nam
         return 0;
     }
     if (params.siDevelopMono) {
-        rc = DevelopMonoFromMosaic(w.source, params, luts, orientation, sixteen, out, m_rowThreads);
+        rc = DevelopMonoFromMosaic(w.source, params, luts, orientation, sixteen, out, m_rowThreads,
+                                   rowsIf(!sharpened && !stamped));
         if (rc)
             return failed(rc);
         Sharpen(out, params);
@@ -297,7 +319,9 @@ int LXDevelop::RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& nam
     }
     if (!sixteen) {
         const bool transform = CreateColorTransform(header, params);
-        rc = DevelopColor8(w.source, params, luts, orientation, transform, out, m_rowThreads);
+        const bool toned = !LXLoadNarrow(params.toneFilename).empty();
+        rc = DevelopColor8(w.source, params, luts, orientation, transform, out, m_rowThreads,
+                           rowsIf(!transform && !toned && !sharpened && !stamped));
         if (rc) {
             m_icc.Release();
             return failed(rc);
@@ -323,7 +347,7 @@ int LXDevelop::RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& nam
         CropAndSizeRgb(out, header, params);
         return 0;
     }
-    rc = DevelopColor16(w.source, params, luts, orientation, out, m_rowThreads);
+    rc = DevelopColor16(w.source, params, luts, orientation, out, m_rowThreads, rowsIf(true));
     if (rc)
         return failed(rc);
     CropAndSizeRgb(out, header, params);
@@ -338,18 +362,16 @@ void LXDevelop::RelocateTarget(wxString& path, const wxString& subFolder)
                     wxString::Format("Folder does not exist: %s\n\nChanged to %s", given, path), wxOK | wxCENTRE);
 }
 
-int LXDevelop::WriteDeveloped()
+void LXDevelop::PrepareDevelopedTarget()
 {
     Work& w = *m_work;
     LXpicture& pic = w.picture;
     LXheader& header = pic.m_header;
-    LXfileSettings& fs = header.m_fileSettings;
-    LXimage& out = w.developed;
+    const LXimage& out = w.developed;
 
     header.m_orientation = 0;
     RelocateTarget(w.developPath, m_processedFolderName);
     LXNamePicture(pic, w.developPath);
-    const wxString name = FileNamePart(w.developPath);
 
     header.m_samplesPerPixel = out.m_samplesPerPixel;
     header.m_bytesPerSample = out.m_bytesPerSample;
@@ -364,7 +386,54 @@ int LXDevelop::WriteDeveloped()
     header.m_imageBytes = static_cast<std::int32_t>(std::int64_t(out.m_width) * out.m_height *
                                                     out.m_samplesPerPixel * out.m_bytesPerSample);
     KeepMatchingProfile(header, m_profileFolder);
-    SetStatus("Writing: " + name);
+    SetStatus("Writing: " + FileNamePart(w.developPath));
+}
+
+void LXDevelop::Work::ReleaseReplaced(int fd)
+{
+    if (releasing.joinable())
+        releasing.join();
+    try {
+        releasing = std::thread([fd] { ::close(fd); });
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
+int LXDevelop::PutDevelopedInPlace(LXReplacementFile& target, int rc)
+{
+    // The file replaced stays open through the rename, so that freeing it is not the rename's.
+    // Only a plain file is held (opening a pipe of that name must not wait for a writer).
+    int replaced =
+        rc == LXFE_OK ? ::open(target.Path().fn_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC) : -1;
+    struct stat st {};
+    if (replaced >= 0 && (::fstat(replaced, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(replaced);
+        replaced = -1;
+    }
+    if (rc == LXFE_OK && !target.Commit())
+        rc = LXFE_PICTURE_WRITE;
+    if (replaced >= 0) {
+        if (rc == LXFE_OK)
+            m_work->ReleaseReplaced(replaced);
+        else
+            ::close(replaced); // still named: closing it frees nothing
+    }
+    if (rc != LXFE_OK) {
+        target.Discard();
+        SetStatus("Error on writing: " + FileNamePart(m_work->developPath) + " (" +
+                  LXFileErrorText(static_cast<LXFileError>(rc)) + ")");
+    }
+    return rc;
+}
+
+int LXDevelop::WriteDeveloped()
+{
+    Work& w = *m_work;
+    LXheader& header = w.picture.m_header;
+    LXfileSettings& fs = header.m_fileSettings;
+    LXimage& out = w.developed;
+    PrepareDevelopedTarget();
 
     // Written under a temporary name of its own beside the target and put in place when whole.
     LXReplacementFile target(w.developPath);
@@ -375,7 +444,7 @@ int LXDevelop::WriteDeveloped()
         LXStoreNarrow(out.m_name, w.developPath);
         rc = jpeg.WriteJpegPicture(temp, header, out, m_profileFolder, fs.processedFormat, w.fourBytes, false);
         if (rc == LXFE_OK)
-            SetStatus("Writing: " + name);
+            SetStatus("Writing: " + FileNamePart(w.developPath));
     } else if (rc == LXFE_OK) {
         LXtiffFile file;
         rc = WriteTiffHeader(file, temp, header, m_profileFolder, nullptr);
@@ -383,14 +452,7 @@ int LXDevelop::WriteDeveloped()
             rc = WriteTiffBuffer(file, temp, LXDevelopedData(out), LXDevelopedBytes(out), out.m_bytesPerSample,
                                  w.fourBytes, false);
     }
-    if (rc == LXFE_OK && !target.Commit())
-        rc = LXFE_PICTURE_WRITE;
-    if (rc != LXFE_OK) {
-        target.Discard();
-        SetStatus("Error on writing: " + name + " (" + LXFileErrorText(rc) + ")");
-        return rc;
-    }
-    return 0;
+    return PutDevelopedInPlace(target, rc);
 }
 
 void LXDevelop::WriteLowres()

@@ -14,6 +14,11 @@ inline std::uint8_t* LXDevelopedData(LXimage& picture)
     return picture.m_samplesPerPixel == 1 ? picture.m_pixels : picture.m_colourPixels;
 }
 
+inline const std::uint8_t* LXDevelopedData(const LXimage& picture)
+{
+    return picture.m_samplesPerPixel == 1 ? picture.m_pixels : picture.m_colourPixels;
+}
+
 inline std::int64_t LXDevelopedBytes(const LXimage& picture)
 {
     return picture.m_samplesPerPixel == 1 ? picture.m_pixelBytes : picture.m_colourBytes;

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,23 +23,42 @@
 namespace {
 
 // Runs work(begin, end) over [0, rows) in blocks, on up to `threads` threads (0: all
-// processors). Each row is done exactly once; the blocks are independent.
-template <class Work>
-void ForRowBlocks(int rows, int threads, Work&& work)
+// processors), handing the blocks out top first. Each row is done exactly once; the blocks are
+// independent. `finished`, when given, hears the count of rows complete from the top each time
+// it grows, one call at a time.
+template <class Work> void ForRowBlocks(int rows, int threads, LXdevelopedRows* finished, Work&& work)
 {
     constexpr int kBlock = 16;
     const int blocks = (rows + kBlock - 1) / kBlock;
     unsigned n = threads > 0 ? static_cast<unsigned>(threads) : std::thread::hardware_concurrency();
     n = std::max(1u, std::min(n, static_cast<unsigned>(std::max(blocks, 1))));
     std::atomic<int> next{0};
+    std::mutex lock;
+    std::vector<std::uint8_t> done(finished ? static_cast<std::size_t>(blocks) : 0);
+    int complete = 0; // blocks done from the top
     auto run = [&] {
-        for (int b = next++; b < blocks; b = next++)
+        for (int b = next++; b < blocks; b = next++) {
             work(b * kBlock, std::min(rows, (b + 1) * kBlock));
+            if (!finished)
+                continue;
+            std::lock_guard<std::mutex> hold(lock);
+            done[static_cast<std::size_t>(b)] = 1;
+            const int before = complete;
+            while (complete < blocks && done[static_cast<std::size_t>(complete)])
+                ++complete;
+            if (complete > before)
+                finished->Finished(std::min(rows, complete * kBlock));
+        }
     };
     std::vector<std::thread> pool;
     pool.reserve(n - 1);
-    for (unsigned t = 1; t < n; ++t)
-        pool.emplace_back(run);
+    for (unsigned t = 1; t < n; ++t) {
+        try {
+            pool.emplace_back(run);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: those running take the remaining blocks
+        }
+    }
     run();
     for (std::thread& t : pool)
         t.join();
@@ -141,37 +162,57 @@ bool Quarter(int orientation)
 
 // Develops every output pixel of the area: pixel(x, y, dst) fills the pixel for frame site
 // (x, y) at dst. Output rows and columns past the developed ones take their nearest developed
-// site, so every byte of the output is written.
+// site, so every byte of the output is written. Blocks of output rows are handed out top first,
+// so that `rows` (when given) hears of them in order whatever the turn.
 template <class Pixel>
 int DevelopArea(const Area& a, int orientation, int spp, int bytesPerSample, int pixelBytes, LXimage& out,
-                int threads, Pixel&& pixel)
+                int threads, LXdevelopedRows* rows, Pixel&& pixel)
 {
-    const int outWidth = Quarter(orientation) ? a.height : a.width;
-    const int outHeight = Quarter(orientation) ? a.width : a.height;
+    const bool quarter = Quarter(orientation);
+    const int outWidth = quarter ? a.height : a.width;
+    const int outHeight = quarter ? a.width : a.height;
     if (const int rc = PrepareOut(out, outWidth, outHeight, spp, bytesPerSample, pixelBytes))
         return rc;
+    if (rows && !rows->Begin(out))
+        rows = nullptr;
     std::uint8_t* base = spp == 1 ? out.m_pixels : out.m_colourPixels;
     const std::size_t rowBytes = std::size_t(outWidth) * pixelBytes;
     const int lastRow = a.yLast - a.y0;
     const int lastColumn = a.xLast - a.x0;
-    // Along an input row the turned output place moves by one fixed step (a pixel or an output
-    // row, forwards or backwards): the place is worked out once a row, then stepped.
-    auto place = [&](int i, int j) {
-        int ox, oy;
-        LXOrientBlock(orientation, a.height, a.width, i, j, ox, oy);
-        return std::ptrdiff_t(oy) * std::ptrdiff_t(rowBytes) + std::ptrdiff_t(ox) * pixelBytes;
-    };
-    const std::ptrdiff_t step = a.width > 1 ? place(0, 1) - place(0, 0) : 0;
-    const int developed = std::min(a.width, lastColumn + 1);
-    ForRowBlocks(a.height, threads, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const int y = a.y0 + std::min(i, lastRow);
-            std::uint8_t* dst = base + place(i, 0);
-            int j = 0;
-            for (; j < developed; ++j, dst += step)
-                pixel(a.x0 + j, y, dst);
-            for (; j < a.width; ++j, dst += step)
-                pixel(a.x0 + lastColumn, y, dst);
+    auto siteY = [&](int i) { return a.y0 + std::min(i, lastRow); };
+    if (!quarter) {
+        // Output row oy is area row oy (counted from the bottom for a half turn), its pixels the
+        // row's sites from the left (placed from the right for a half turn).
+        const bool half = orientation == 4;
+        const std::ptrdiff_t step = half ? -pixelBytes : pixelBytes;
+        const int developed = std::min(a.width, lastColumn + 1);
+        ForRowBlocks(outHeight, threads, rows, [&](int begin, int end) {
+            for (int oy = begin; oy < end; ++oy) {
+                const int y = siteY(half ? a.height - 1 - oy : oy);
+                std::uint8_t* dst =
+                    base + std::size_t(oy) * rowBytes + (half ? std::size_t(a.width - 1) * pixelBytes : 0);
+                int j = 0;
+                for (; j < developed; ++j, dst += step)
+                    pixel(a.x0 + j, y, dst);
+                for (; j < a.width; ++j, dst += step)
+                    pixel(a.x0 + lastColumn, y, dst);
+            }
+        });
+        return 0;
+    }
+    // A quarter turn: output row oy is area column j (code 1: j counted from the right, its
+    // sites placed from the bottom; code 2: j from the left, its sites placed from the top). A
+    // block of output rows is a band of columns, walked down the area row by row so that the
+    // samples are read along their rows.
+    const bool left = orientation == 1;
+    ForRowBlocks(outHeight, threads, rows, [&](int begin, int end) {
+        for (int i = 0; i < a.height; ++i) {
+            const int y = siteY(i);
+            const std::size_t ox = std::size_t(left ? i : a.height - 1 - i);
+            for (int oy = begin; oy < end; ++oy) {
+                const int j = left ? a.width - 1 - oy : oy;
+                pixel(a.x0 + std::min(j, lastColumn), y, base + std::size_t(oy) * rowBytes + ox * pixelBytes);
+            }
         }
     });
     return 0;
@@ -215,7 +256,7 @@ inline void PutRgb(const LXlutBlock& luts, const int v[3], std::uint8_t* dst)
 // put(rgb, dst) with the place of its output pixel.
 template <class Put>
 int DevelopMosaic(const LXimage& source, PMTRS_STX& params, int orientation, int spp, int bytesPerSample,
-                  int pixelBytes, LXimage& out, int threads, Put&& put)
+                  int pixelBytes, LXimage& out, int threads, LXdevelopedRows* rows, Put&& put)
 {
     LXDevelop::SetMosaicUnit(params);
     Area a;
@@ -225,7 +266,7 @@ int DevelopMosaic(const LXimage& source, PMTRS_STX& params, int orientation, int
     const std::uint16_t* raw = source.Samples16();
     const int rowLength = params.siCntPxlsX;
     const int black = LXBlackLeftIn(params);
-    return DevelopArea(a, orientation, spp, bytesPerSample, pixelBytes, out, threads,
+    return DevelopArea(a, orientation, spp, bytesPerSample, pixelBytes, out, threads, rows,
                        [&](int x, int y, std::uint8_t* dst) {
                            int rgb[3];
                            InterpolateSite(raw, rowLength, x, y, cells.c, rgb);
@@ -237,10 +278,10 @@ int DevelopMosaic(const LXimage& source, PMTRS_STX& params, int orientation, int
 
 template <bool Sixteen>
 int DevelopMosaicColour(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation,
-                        bool fourBytes, LXimage& out, int threads)
+                        bool fourBytes, LXimage& out, int threads, LXdevelopedRows* rows)
 {
     const int pixelBytes = Sixteen ? 6 : (fourBytes ? 4 : 3);
-    return DevelopMosaic(source, params, orientation, 3, Sixteen ? 2 : 1, pixelBytes, out, threads,
+    return DevelopMosaic(source, params, orientation, 3, Sixteen ? 2 : 1, pixelBytes, out, threads, rows,
                          [&](const int rgb[3], std::uint8_t* dst) {
                              int v[3];
                              ColourValues(luts, rgb[0], rgb[1], rgb[2], v);
@@ -252,7 +293,7 @@ int DevelopMosaicColour(const LXimage& source, PMTRS_STX& params, const LXlutBlo
 
 template <bool Sixteen>
 int DevelopThreeShot(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation,
-                     LXimage& out, int threads)
+                     LXimage& out, int threads, LXdevelopedRows* rows)
 {
     LXDevelop::SetMosaicUnit(params);
     Area a;
@@ -260,7 +301,7 @@ int DevelopThreeShot(const LXimage& source, PMTRS_STX& params, const LXlutBlock&
         return kLXdevelopGeometryError;
     const std::uint16_t* raw = source.Samples16();
     const std::size_t rowLength = std::size_t(params.siCntPxlsX);
-    return DevelopArea(a, orientation, 3, Sixteen ? 2 : 1, Sixteen ? 6 : 3, out, threads,
+    return DevelopArea(a, orientation, 3, Sixteen ? 2 : 1, Sixteen ? 6 : 3, out, threads, rows,
                        [&](int x, int y, std::uint8_t* dst) {
                            const std::uint16_t* s = raw + (std::size_t(y) * rowLength + std::size_t(x)) * 3;
                            int v[3];
@@ -342,22 +383,24 @@ bool LXDevelop::SameDevelopSettings(const PMTRS_STX& a, const PMTRS_STX& b)
     return a.parFactory == b.parFactory;
 }
 
-int LXDevelop::DevelopColor8(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation,
-                             bool fourBytes, LXimage& out, int threads)
+int LXDevelop::DevelopColor8(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
+                             int orientation, bool fourBytes, LXimage& out, int threads,
+                             LXdevelopedRows* rows)
 {
-    return DevelopMosaicColour<false>(source, params, luts, orientation, fourBytes, out, threads);
+    return DevelopMosaicColour<false>(source, params, luts, orientation, fourBytes, out, threads, rows);
 }
 
-int LXDevelop::DevelopColor16(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation,
-                              LXimage& out, int threads)
+int LXDevelop::DevelopColor16(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
+                              int orientation, LXimage& out, int threads, LXdevelopedRows* rows)
 {
-    return DevelopMosaicColour<true>(source, params, luts, orientation, false, out, threads);
+    return DevelopMosaicColour<true>(source, params, luts, orientation, false, out, threads, rows);
 }
 
 int LXDevelop::DevelopMonoFromMosaic(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
-                                     int orientation, bool sixteen, LXimage& out, int threads)
+                                     int orientation, bool sixteen, LXimage& out, int threads,
+                                     LXdevelopedRows* rows)
 {
-    return DevelopMosaic(source, params, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads,
+    return DevelopMosaic(source, params, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads, rows,
                          [&](const int rgb[3], std::uint8_t* dst) {
                              int o[4];
                              LXColorPixel(luts, rgb[0], rgb[1], rgb[2], o);
@@ -366,19 +409,20 @@ int LXDevelop::DevelopMonoFromMosaic(const LXimage& source, PMTRS_STX& params, c
 }
 
 int LXDevelop::DevelopThreeShot8(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
-                                 int orientation, LXimage& out, int threads)
+                                 int orientation, LXimage& out, int threads, LXdevelopedRows* rows)
 {
-    return DevelopThreeShot<false>(source, params, luts, orientation, out, threads);
+    return DevelopThreeShot<false>(source, params, luts, orientation, out, threads, rows);
 }
 
 int LXDevelop::DevelopThreeShot16(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts,
-                                  int orientation, LXimage& out, int threads)
+                                  int orientation, LXimage& out, int threads, LXdevelopedRows* rows)
 {
-    return DevelopThreeShot<true>(source, params, luts, orientation, out, threads);
+    return DevelopThreeShot<true>(source, params, luts, orientation, out, threads, rows);
 }
 
 int LXDevelop::DevelopMonoCamera(const LXimage& source, const PMTRS_STX& params, const LXlutBlock& luts,
-                                 int orientation, bool sixteen, LXimage& out, int threads)
+                                 int orientation, bool sixteen, LXimage& out, int threads,
+                                 LXdevelopedRows* rows)
 {
     Area a;
     if (!FrameFits(source, params, 1) || !GoodArea(params, params.siCntPxlsX, params.siCntPxlsY, a))
@@ -387,15 +431,15 @@ int LXDevelop::DevelopMonoCamera(const LXimage& source, const PMTRS_STX& params,
     const std::size_t rowLength = std::size_t(params.siCntPxlsX);
     const int black = LXBlackLeftIn(params);
     // Samples above the 12-bit range count as 4095, the top of the tables.
-    return DevelopArea(a, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads,
+    return DevelopArea(a, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads, rows,
                        [&](int x, int y, std::uint8_t* dst) {
                            const int v = Clamp12(raw[std::size_t(y) * rowLength + std::size_t(x)]);
                            PutGrey(luts, v > black ? v - black : 0, sixteen, dst);
                        });
 }
 
-int LXDevelop::DevelopDiagnostic(const LXimage& source, const PMTRS_STX* params, int orientation, LXimage& out,
-                                 int threads)
+int LXDevelop::DevelopDiagnostic(const LXimage& source, const PMTRS_STX* params, int orientation,
+                                 LXimage& out, int threads, LXdevelopedRows* rows)
 {
     if (!params)
         return 0;
@@ -408,7 +452,7 @@ int LXDevelop::DevelopDiagnostic(const LXimage& source, const PMTRS_STX* params,
         return kLXdevelopGeometryError;
     const std::uint16_t* raw = source.Samples16();
     const int shift = params->diagBytes == 4 ? 4 : 0;
-    return DevelopArea(a, orientation, 1, 1, 1, out, threads, [&](int x, int y, std::uint8_t* dst) {
+    return DevelopArea(a, orientation, 1, 1, 1, out, threads, rows, [&](int x, int y, std::uint8_t* dst) {
         dst[0] = static_cast<std::uint8_t>(raw[std::size_t(y) * rowLength + std::size_t(x)] >> shift);
     });
 }

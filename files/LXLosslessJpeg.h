@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One Huffman table with what both directions derive from it.
@@ -69,8 +70,12 @@ public:
     const LosslessJpegTable& Table(int component) const { return m_table[component]; }
 
 private:
+    // The single pass over the samples: the category and extra bits of every difference, into
+    // buffers of the thread, and the frequencies.
+    void Analyse();
     void WriteFrameHeader();
     void WriteTablesAndScanHeader();
+    // The second pass, over what Analyse left.
     void EncodeScan();
     void PutByte(std::uint8_t b) { *m_out++ = b; }
     void Put16(int v)
@@ -88,6 +93,8 @@ private:
     int m_pixelDistance;
 
     std::uint8_t* m_out = nullptr;
+    const std::uint16_t* m_extra = nullptr;
+    const std::uint8_t* m_category = nullptr;
 
     LosslessJpegTable m_table[4];
     std::uint32_t m_freq[4][257] = {};
@@ -105,11 +112,19 @@ public:
     // Places decoded lines (byteCount bytes of 16-bit samples, the tile filled row by row)
     // into the picture, clipped to it; after a full tile the position moves on.
     void PutRows(const std::uint16_t* samples, std::size_t byteCount);
+    // Where the next line of `lineSamples` samples lies in the picture when it is one whole
+    // tile line wholly inside the picture, so that a decoder can write it there itself and
+    // then call PlaceRow instead of PutRows; null when the line must go through PutRows.
+    std::uint16_t* RowInPicture(std::size_t lineSamples) const;
+    // Moves past a line written where RowInPicture said.
+    void PlaceRow(std::size_t lineSamples) { Filled(lineSamples); }
 
     int TileX() const { return m_x; }
     int TileY() const { return m_y; }
 
 private:
+    void Filled(std::size_t samples);
+
     std::uint16_t* m_picture;
     int m_pictureWidth;
     int m_pictureHeight;
@@ -120,18 +135,37 @@ private:
     std::size_t m_fill = 0;  // samples of the current tile placed so far
 };
 
-// Decodes one stream. Throws LXFileError 100 on any damage.
+// Decodes one stream. Throws LXFileError 100 on any damage. A decoder may be used for one
+// stream after another (Reset): its tables and buffers are then made only once.
 class LosslessJpegDecoder {
 public:
     LosslessJpegDecoder(const std::uint8_t* data, std::size_t size);
 
+    // Starts over on another stream.
+    void Reset(const std::uint8_t* data, std::size_t size);
+
     // Decodes the stream into the sink. X x Y x Ns x 2 must lie within [expectedBytes,
-    // maxBytes]. Returns the number of stream bytes used (up to and including the last byte of
-    // scan data).
+    // maxBytes]. Returns the number of stream bytes read (up to and including the last byte of
+    // scan data taken into the bit buffer).
     std::size_t Decode(LXtileSink& sink, std::size_t expectedBytes, std::size_t maxBytes);
 
     int Predictor() const { return m_predictor; }
     int RestartInterval() const { return m_restartInterval; }
+
+    // Codes are looked up this many bits at a time (see the .cpp).
+    static constexpr int kLookupBits = 12;
+
+    // The entropy-coded data as a bit stream: up to 64 bits ahead in `buffer`, left-aligned;
+    // `count` of them are data, the bits behind them are zero. Reading stops in front of a
+    // marker (or at the end), which stays unread.
+    struct Bits {
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
+        std::size_t pos = 0;
+        std::uint64_t buffer = 0;
+        int count = 0;
+        bool atMarker = false;
+    };
 
 private:
     struct Component {
@@ -148,21 +182,26 @@ private:
     void ReadFrameHeader();
     void ReadScanHeader();
     void Setup();
-    void FillBits();
-    int GetBits(int n);
-    int DecodeCategory(const LosslessJpegTable& t);
-    int DecodeDifference(const LosslessJpegTable& t);
+    void ClearBits();
+    unsigned NextDifference(int component);
+    template <int NS>
+    void DecodeLine(std::uint16_t* line, const unsigned* start);
+    void DecodeLineFromLeft(std::uint16_t* line, const unsigned* start);
     void DecodeFirstRow(std::uint16_t* line);
     void DecodeRow(std::uint16_t* line, const std::uint16_t* above);
     void DecodeRows(LXtileSink& sink);
     void ProcessRestart();
 
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
+    Bits m_bits;
 
     LosslessJpegTable m_tables[4];
     bool m_defined[4] = {};
+    // Per table id: what the next kLookupBits bits decode to (see the .cpp); 4 x 2^kLookupBits
+    // entries, made when first needed.
+    std::unique_ptr<std::uint32_t[]> m_lookup;
+    // Per scan component: its table and look-up.
+    const LosslessJpegTable* m_scanTable[4] = {};
+    const std::uint32_t* m_scanLookup[4] = {};
     std::vector<Component> m_frame;
     int m_scan[4] = {};  // frame index of each scan component
     int m_ns = 0;
@@ -175,11 +214,6 @@ private:
     int m_restartLines = 0;
     int m_linesToGo = 0;
     int m_nextRestart = 0;
-
-    std::uint64_t m_bitBuffer = 0;  // valid bits left-aligned at bit 63
-    int m_bitCount = 0;             // valid bits (real and padding)
-    int m_padBits = 0;              // of them, zero bits supplied past the end of the data
-    bool m_atMarker = false;
 
     std::vector<std::uint16_t> m_lines[2];
 };

@@ -56,7 +56,8 @@ public:
     // the directory; LXApplyHeaderEdit's codes. The file is unchanged on every failure.
     LXFileError UpdateHeader(const wxString& path, const LXheader& header);
 
-    // Tiles are decoded on this many threads (0: all processors).
+    // Tiles are decoded on this many threads (0: as many as the processors this process may
+    // run on).
     void SetThreads(int threads) { m_threads = threads; }
     bool Tiled() const { return m_tiled; }
     // Where the picture data end in the file after ReadHeader: the end of the last tile or

@@ -1,6 +1,11 @@
 #include "files/LXTiffStripWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +16,7 @@
 
 #include "files/LXTagList.h"
 #include "files/LXTiffWriter.h"
+#include "platform/LXSafeWrite.h"
 
 namespace {
 
@@ -66,6 +72,131 @@ LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* 
     if (rc != LXFE_OK)
         wxRemoveFile(path);
     return rc;
+}
+
+namespace {
+
+// Alignment of direct writes: their buffer, file offset and length.
+constexpr std::size_t kDirectBlock = 4096;
+
+} // namespace
+
+LXTiffDataStream::~LXTiffDataStream()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_direct >= 0)
+        ::close(m_direct);
+    std::free(m_chunk);
+}
+
+LXFileError LXTiffDataStream::Open(const wxString& path, bool direct)
+{
+    if (m_fd >= 0 || m_direct >= 0)
+        Close();
+    m_path = path;
+    m_failed = false;
+    m_fd = ::open(path.fn_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+        m_failed = true;
+        return LXFE_FILE_OPEN;
+    }
+    m_end = st.st_size;
+    // Direct writes start at the block that holds the end of the header, whose bytes are read
+    // back into the buffer first. A file system that refuses them gets the cached writes.
+    const int directFd = direct ? ::open(path.fn_str(), O_WRONLY | O_DIRECT | O_CLOEXEC) : -1;
+    if (directFd < 0)
+        return LXFE_OK;
+    m_chunk = static_cast<std::uint8_t*>(std::aligned_alloc(kDirectBlock, kDirectChunk));
+    m_chunkAt = m_end / std::int64_t(kDirectBlock) * std::int64_t(kDirectBlock);
+    m_held = static_cast<std::size_t>(m_end - m_chunkAt);
+    if (!m_chunk || ::pread(m_fd, m_chunk, m_held, m_chunkAt) != static_cast<ssize_t>(m_held)) {
+        ::close(directFd);
+        std::free(m_chunk);
+        m_chunk = nullptr;
+        m_held = 0;
+        return LXFE_OK;
+    }
+    m_direct = directFd;
+    return LXFE_OK;
+}
+
+bool LXTiffDataStream::WriteDirect(std::size_t bytes)
+{
+    const std::size_t whole = (bytes + kDirectBlock - 1) / kDirectBlock * kDirectBlock;
+    std::memset(m_chunk + bytes, 0, whole - bytes); // a last block's tail, cut off at the end
+    for (std::size_t done = 0; done < whole;) {
+        const ssize_t w = ::pwrite(m_direct, m_chunk + done, whole - done, m_chunkAt + std::int64_t(done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0 || std::size_t(w) % kDirectBlock != 0)
+            return false;
+        done += std::size_t(w);
+    }
+    return true;
+}
+
+bool LXTiffDataStream::Append(const void* data, std::size_t n)
+{
+    if (m_fd < 0 || m_failed || (n > 0 && !data))
+        return !(m_failed = true);
+    if (n == 0)
+        return true;
+    if (LXInjectedWriteError(m_path) != 0)
+        return !(m_failed = true);
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    if (m_direct >= 0) {
+        for (std::size_t left = n; left > 0;) {
+            const std::size_t take = std::min(left, kDirectChunk - m_held);
+            std::memcpy(m_chunk + m_held, p, take);
+            m_held += take;
+            p += take;
+            left -= take;
+            m_end += static_cast<std::int64_t>(take);
+            if (m_held == kDirectChunk) {
+                if (!WriteDirect(m_held))
+                    return !(m_failed = true);
+                m_chunkAt += static_cast<std::int64_t>(kDirectChunk);
+                m_held = 0;
+            }
+        }
+        return true;
+    }
+    const std::int64_t start = m_end;
+    for (std::size_t left = n; left > 0;) {
+        const ssize_t w = ::write(m_fd, p, left);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return !(m_failed = true);
+        p += w;
+        left -= static_cast<std::size_t>(w);
+        m_end += w;
+    }
+    // The disk starts on this piece now; the flush at the end only waits for what is left.
+    ::sync_file_range(m_fd, start, m_end - start, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
+LXFileError LXTiffDataStream::Close()
+{
+    const bool opened = m_fd >= 0;
+    if (m_direct >= 0) {
+        // The last blocks, padded to whole blocks, then the file cut back to its length.
+        if (!m_failed && m_held > 0 && (!WriteDirect(m_held) || ::ftruncate(m_fd, m_end) != 0))
+            m_failed = true;
+        if (::close(m_direct) != 0)
+            m_failed = true;
+        m_direct = -1;
+    }
+    if (opened && ::close(m_fd) != 0)
+        m_failed = true;
+    m_fd = -1;
+    std::free(m_chunk);
+    m_chunk = nullptr;
+    m_held = 0;
+    return opened && !m_failed ? LXFE_OK : LXFE_PICTURE_WRITE;
 }
 
 LXFileError AppendData(LXtiffFile& file, const wxString& path, const void* data,

@@ -3,6 +3,7 @@
 // (WriteTiffBuffer) and a block behind a finished file (AppendData, the stored view behind the
 // raw samples).
 
+#include <cstddef>
 #include <cstdint>
 
 #include <wx/string.h>
@@ -20,6 +21,49 @@
 LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* data,
                             std::int64_t length, int bytesPerSample, bool dropFourth,
                             bool shiftUp);
+
+// Appends the picture data of a strip TIFF whose header was just written, in pieces, while the
+// rest of the picture is still being made. Where the file system allows it, the pieces go to the
+// disk directly in whole blocks, past the page cache: the processor neither copies 300 MB into
+// the cache nor frees those pages again when the file is replaced later. Elsewhere each piece is
+// written through the cache and handed to the disk at once, so that the flush that puts the file
+// in place waits only for the last ones. The file's bytes are the same either way. The writer's
+// own file is never removed here: the caller owns it (a temporary file it discards on failure).
+// Tests make a write fail part-way through LXSetWriteFaultInjector, which is asked with the
+// file's path before every piece.
+class LXTiffDataStream {
+public:
+    // Bytes gathered for one direct write (a multiple of the block size).
+    static constexpr std::size_t kDirectChunk = std::size_t{4} << 20;
+
+    LXTiffDataStream() = default;
+    ~LXTiffDataStream();
+    LXTiffDataStream(const LXTiffDataStream&) = delete;
+    LXTiffDataStream& operator=(const LXTiffDataStream&) = delete;
+
+    // Opens path for appending: 0, or 39 when it cannot be opened. direct: write past the page
+    // cache where the file system allows it.
+    LXFileError Open(const wxString& path, bool direct = true);
+    // Appends n bytes; false once a write has failed (later pieces are refused too).
+    bool Append(const void* data, std::size_t n);
+    // Closes the file: 0, or 44 when a write or the close failed (or it was never opened).
+    LXFileError Close();
+    // True when the pieces go to the disk directly.
+    bool Direct() const { return m_direct >= 0; }
+
+private:
+    bool WriteDirect(std::size_t bytes);
+
+    wxString m_path;
+    int m_fd = -1;
+    int m_direct = -1;      // the same file opened for direct writes, when allowed
+    std::int64_t m_end = 0; // the file's length so far: where the next piece lands
+    // Direct writes: the block-aligned buffer, the file offset of its first byte, bytes held.
+    std::uint8_t* m_chunk = nullptr;
+    std::int64_t m_chunkAt = 0;
+    std::size_t m_held = 0;
+    bool m_failed = false;
+};
 
 // Appends a block at the end of the file (`offset` is the end the caller computed; the block
 // lands at the real end). Returns 0, 39, 6 for a missing block, or 44 when the write fails; a failed append cuts the

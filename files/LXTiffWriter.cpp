@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -553,6 +554,8 @@ LXFileError LXtiffWriter::WritePicture(const wxString& path, LXimage* image, boo
         return Fail(LXFE_PICTURE_WRITE, path);
     const int fd = fileno(m_file);
     bool tooLarge = false, writeFailed = false;
+    constexpr std::int64_t kWritebackStep = 4 << 20;
+    std::int64_t handedToDisk = position;
     const bool coded = LXEncodeTilesInOrder(
         m_samples, m_header.m_width, m_header.m_height, m_tileWidth, m_tileHeight, m_precision, m_threads,
         [&](int first, const LXtileStream* tiles, int count) {
@@ -572,6 +575,14 @@ LXFileError LXtiffWriter::WritePicture(const wxString& path, LXimage* image, boo
             if (!LXWriteAll(fd, pieces)) {
                 writeFailed = true;
                 return false;
+            }
+            // Every file is flushed to the disk before it counts as saved; starting the disk on
+            // the tiles already written lets it work while later tiles are still being coded,
+            // so that the flush at the end finds little left to do. Only a request: when it
+            // fails the flush does all the work, as it would without it.
+            if (position - handedToDisk >= kWritebackStep) {
+                ::sync_file_range(fd, handedToDisk, position - handedToDisk, SYNC_FILE_RANGE_WRITE);
+                handedToDisk = position;
             }
             return true;
         });

@@ -12,14 +12,25 @@
 #include "files/LXFileError.h"
 #include "files/LXLosslessJpeg.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 int LXTileThreads(int requested)
 {
     if (requested > 0)
         return requested;
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
+    // The processors this process may run on: a process confined to one core codes on one
+    // thread rather than on many taking turns.
+    const unsigned all = std::thread::hardware_concurrency();
+    const int processors = all == 0 ? 1 : static_cast<int>(all);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return std::min(n, processors);
+    }
+    return processors;
 }
 
 namespace {
@@ -87,21 +98,33 @@ bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, i
     std::vector<LXtileStream> streams(static_cast<std::size_t>(count));
     std::vector<char> coded(static_cast<std::size_t>(count), 0);
 
+    // A thread sleeps only when it cannot go on, and is woken only when it sleeps: coders when
+    // the window is full, the writer when the next tile in order is not coded yet. The count of
+    // tiles written is also kept in an atomic, so that a coder checks the window without the lock.
     std::mutex mutex;
     std::condition_variable codedOne;    // the writer waits for its next tile
     std::condition_variable wroteSome;   // the coders wait for a free slot
-    int written = 0;                     // tiles handed to write, in order
+    int written = 0;                     // tiles handed to write, in order (under the lock)
+    std::atomic<int> writtenSoFar{0};    // the same, for the coders' check without the lock
+    bool writerWaiting = false;
+    int codersWaiting = 0;
     bool stop = false;                   // a tile failed or write refused: everyone leaves
+    std::atomic<bool> stopping{false};   // the same, for the coders' check without the lock
     std::atomic<int> next{0};
 
     auto code = [&] {
         for (int i = next++; i < count; i = next++) {
-            {
+            if (i >= writtenSoFar.load(std::memory_order_acquire) + window) {
                 std::unique_lock<std::mutex> lock(mutex);
+                ++codersWaiting;
                 wroteSome.wait(lock, [&] { return stop || i < written + window; });
+                --codersWaiting;
                 if (stop)
                     return;
             }
+            if (stopping.load(std::memory_order_relaxed))
+                return;
+            // Tile i - window, the last user of this slot, has been written.
             auto& slot = slots[static_cast<std::size_t>(i % window)];
             std::size_t size = 0;
             try {
@@ -114,15 +137,17 @@ bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, i
                 size = 0;
             }
             std::lock_guard<std::mutex> lock(mutex);
-            if (size == 0)
-                stop = true;
             streams[static_cast<std::size_t>(i)] = {slot.get(), size};
             coded[static_cast<std::size_t>(i)] = 1;
-            codedOne.notify_one();
-            if (stop) {
+            if (size == 0) {
+                stop = true;
+                stopping = true;
+                codedOne.notify_one();
                 wroteSome.notify_all();
                 return;
             }
+            if (writerWaiting && i == written)
+                codedOne.notify_one();
         }
     };
 
@@ -136,7 +161,9 @@ bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, i
         int first, run;
         {
             std::unique_lock<std::mutex> lock(mutex);
+            writerWaiting = true;
             codedOne.wait(lock, [&] { return stop || coded[static_cast<std::size_t>(written)]; });
+            writerWaiting = false;
             if (stop) {
                 ok = false;
                 break;
@@ -150,11 +177,15 @@ bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, i
         // The slots of these tiles are not reused before `written` moves past them.
         ok = write(first, &streams[static_cast<std::size_t>(first)], run);
         std::lock_guard<std::mutex> lock(mutex);
-        if (ok)
+        if (ok) {
             written += run;
-        else
+            writtenSoFar.store(written, std::memory_order_release);
+        } else {
             stop = true;
-        wroteSome.notify_all();
+            stopping = true;
+        }
+        if (codersWaiting > 0 || stop)
+            wroteSome.notify_all();
     }
     for (std::thread& t : pool)
         t.join();
@@ -178,7 +209,7 @@ int DecodeGrid(std::size_t tileCount, std::uint16_t* picture, int width, int hei
         return LXFE_TILE_DATA;
     const int count = across * down;
     std::atomic<int> failure{LXFE_OK};
-    ForEachTile(count, threads, [&](int i) {
+    ForEachTile(count, LXTileThreads(threads), [&](int i) {
         if (failure != LXFE_OK)
             return;
         int code = LXFE_OK;
@@ -188,9 +219,13 @@ int DecodeGrid(std::size_t tileCount, std::uint16_t* picture, int width, int hei
             if (!fetch(i, data, size)) {
                 code = LXFE_PICTURE_READ;
             } else {
+                // Each thread keeps one decoder, so its tables and buffers are made once.
+                thread_local LosslessJpegDecoder decoder(nullptr, 0);
                 LXtileSink sink(picture, width, height, tileWidth, tileHeight);
                 sink.SetTile((i % across) * tileWidth, (i / across) * tileHeight);
-                LXDecodeTile(data, size, sink, tileWidth, tileHeight);
+                const std::size_t bytes = static_cast<std::size_t>(tileWidth) * tileHeight * 2;
+                decoder.Reset(data, size);
+                decoder.Decode(sink, bytes, bytes);
             }
         } catch (LXFileError) {
             code = LXFE_TILE_DATA;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-// Number of worker threads used when 0 is asked for: the processor count.
+// Number of worker threads used when 0 is asked for: the processors this process may run on.
 int LXTileThreads(int requested);
 
 // Codes every tile of a picture of one 16-bit sample per pixel, row of tiles by row of tiles,
@@ -31,8 +31,9 @@ using LXtileRunWriter = std::function<bool(int first, const LXtileStream* tiles,
 bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, int tileWidth,
                           int tileHeight, int precision, int threads, const LXtileRunWriter& write);
 
-// Decodes the tiles (same order as LXEncodeTiles) into the picture. Returns 0, 100 when a tile
-// is damaged (what was decoded so far stays in the picture), or 6 when memory runs out.
+// Decodes the tiles (same order as LXEncodeTiles) into the picture on `threads` threads (0: as
+// many as the processors this process may run on). Returns 0, 100 when a tile is damaged (what
+// was decoded so far stays in the picture), or 6 when memory runs out.
 int LXDecodeTiles(const std::vector<LXtileStream>& tiles, std::uint16_t* picture, int width,
                   int height, int tileWidth, int tileHeight, int threads);
 // The same for tiles read from an open file (descriptor fd of fileSize bytes): each thread reads

@@ -3,6 +3,7 @@
 // no file; flats and targets, missing folders, the low-resolution copy, the table build and the
 // develop log.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -231,6 +232,167 @@ TEST_F(DevelopPictureTest, AWriterFailureIsReportedAndKeepsTheOldFile)
     EXPECT_NE(LXReadText(target), "the last good develop");
     EXPECT_EQ(LXReadText(target + ".tmp"), "the user's own");
     EXPECT_EQ(FilesIn(m_outFolder), both);
+}
+
+TEST_F(DevelopPictureTest, FilesWrittenWhileDevelopingAreThoseWrittenAfter)
+{
+    // Every TIFF row, every turn: the file written while the rows are developed (on 1, 3 and 16
+    // threads) holds the bytes of the file written once the picture is finished. Pictures that a
+    // finishing step still changes are written after it, as before.
+    auto sixteen = [](PMTRS_STX& p) { p.sixteenbits = 1; };
+    struct Case {
+        const char* name;
+        LXrawSpec spec;
+        bool whileDeveloping;
+    };
+    const Case cases[] = {
+        {"colour, 16 bits", {.params = sixteen}, true},
+        {"colour, 8 bits", {}, true},
+        {"three-shot, 8 bits", {.threeShot = true}, true},
+        {"three-shot, 16 bits", {.threeShot = true, .params = sixteen}, true},
+        {"diagnostic", {.params = [](PMTRS_STX& p) { p.diagBytes = 4; }}, true},
+        {"monochrome camera, 8 bits", {.mono = true}, true},
+        {"monochrome camera, 16 bits", {.mono = true, .params = sixteen}, true},
+        {"developed as grey, 8 bits", {.params = [](PMTRS_STX& p) { p.siDevelopMono = 1; }}, true},
+        {"developed as grey, 16 bits, sharpening asked",
+         {.params =
+              [](PMTRS_STX& p) {
+                  p.siDevelopMono = 1;
+                  p.sixteenbits = 1;
+                  p.sharpRadius = 2;
+              }},
+         true},
+        {"crop as large as the picture",
+         {.params =
+              [](PMTRS_STX& p) {
+                  p.sixteenbits = 1;
+                  p.performCropSize = 1;
+                  p.xCropLen = 400;
+                  p.yCropLen = 400;
+              }},
+         true},
+        {"colour, 8 bits, sharpened",
+         {.params =
+              [](PMTRS_STX& p) {
+                  p.sharpRadius = 2;
+                  p.sharpGain = 40;
+              }},
+         false},
+        {"colour, 8 bits, tone file named",
+         {.params = [](PMTRS_STX& p) { LXStoreNarrow(p.toneFilename, "none.amp"); }},
+         false},
+        {"colour, 16 bits, cropped",
+         {.params =
+              [](PMTRS_STX& p) {
+                  p.sixteenbits = 1;
+                  p.performCropSize = 1;
+                  p.xCropOff = 5;
+                  p.yCropOff = 7;
+                  p.xCropLen = 60;
+                  p.yCropLen = 30;
+                  p.xyScale = 1.0f;
+              }},
+         false},
+        {"monochrome camera, 8 bits, stamped",
+         {.mono = true,
+          .settings =
+              [](LXfileSettings& fs) {
+                  fs.m_startTime = 1700000000;
+                  fs.captureTime = 1700000075;
+              }},
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+        for (int code : {0, 1, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", code " << code);
+            LXrawSpec spec = c.spec;
+            spec.width = 150;
+            spec.height = 110;
+            spec.orientation = code;
+            const wxString stem = wxString::Format("w%d", n++);
+            const wxString raw = WriteRaw(stem, spec);
+            // A diagnostic picture's name without an underscore gets its mark in front.
+            const wxString out = m_outFolder +
+                                 (spec.params && std::string(c.name) == "diagnostic" ? "L_" + stem : stem) +
+                                 ".tif";
+            m_develop->m_writeWhileDeveloping = false;
+            m_develop->m_rowThreads = 1;
+            ASSERT_EQ(Develop(raw), 0);
+            const std::vector<std::uint8_t> after = LXReadBytes(out);
+            ASSERT_GT(after.size(), 1000u);
+            m_develop->m_writeWhileDeveloping = true;
+            for (int threads : {1, 3, 16}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads");
+                m_develop->m_rowThreads = threads;
+                const int before = m_develop->RowWrites();
+                ASSERT_EQ(Develop(raw), 0);
+                EXPECT_EQ(m_develop->RowWrites() - before, c.whileDeveloping ? 1 : 0);
+                EXPECT_TRUE(LXReadBytes(out) == after);
+            }
+        }
+    for (const wxString& name : FilesIn(m_outFolder))
+        EXPECT_FALSE(LXIsWriteLeftover(name)) << name;
+    // Every file replaced on the way has been let go once the run ends.
+    m_develop->EndRun();
+    wxDir fds("/proc/self/fd");
+    wxString fd;
+    for (bool more = fds.GetFirst(&fd); more; more = fds.GetNext(&fd)) {
+        const wxString path = "/proc/self/fd/" + fd;
+        char buffer[4096] = {};
+        const ssize_t n = ::readlink(path.fn_str(), buffer, sizeof buffer - 1);
+        EXPECT_FALSE(n > 0 && wxString::FromUTF8(buffer, std::size_t(n)).StartsWith(m_outFolder)) << buffer;
+    }
+}
+
+TEST_F(DevelopPictureTest, AWriteFailingWhileDevelopingLeavesNoFile)
+{
+    // The disk fails once the header is written, as the rows go out: the part written is removed,
+    // the file that was there stays, and the failure is shown.
+    const wxString raw =
+        WriteRaw("broken", {.width = 150, .height = 400, .params = [](PMTRS_STX& p) { p.sixteenbits = 1; }});
+    const wxString target = m_outFolder + "broken.tif";
+    {
+        std::FILE* f = std::fopen(target.fn_str(), "wb");
+        std::fputs("the last good develop", f);
+        std::fclose(f);
+    }
+    int pieces = 0;
+    LXSetWriteFaultInjector([&](const wxString& path) {
+        return LXIsWriteLeftover(FileNamePart(path)) && ++pieces > 0 ? EIO : 0;
+    });
+    const int rc = Develop(raw);
+    LXSetWriteFaultInjector(nullptr);
+    EXPECT_EQ(rc, LXFE_PICTURE_WRITE);
+    EXPECT_GT(pieces, 0);
+    EXPECT_EQ(m_develop->RowWrites(), 0);
+    ASSERT_FALSE(m_status.empty());
+    EXPECT_EQ(m_status.back(), "Error on writing: broken.tif (" + LXFileErrorText(LXFE_PICTURE_WRITE) + ")");
+    EXPECT_TRUE(LXReadText(target) == "the last good develop");
+    EXPECT_EQ(FilesIn(m_outFolder), std::vector<wxString>{"broken.tif"});
+
+    // A developed file the user made read-only is not replaced: nothing is begun, the reason is
+    // shown.
+    ::chmod(target.fn_str(), 0444);
+    EXPECT_EQ(Develop(raw), LXFE_FILE_CREATE);
+    EXPECT_EQ(m_status.back(), "Error on writing: broken.tif (" + LXFileErrorText(LXFE_FILE_CREATE) + ")");
+    EXPECT_TRUE(LXReadText(target) == "the last good develop");
+    EXPECT_EQ(FilesIn(m_outFolder), std::vector<wxString>{"broken.tif"});
+    EXPECT_EQ(m_develop->RowWrites(), 0);
+}
+
+TEST_F(DevelopPictureTest, APipeOfTheDevelopedFilesNameIsReplacedWithoutWaiting)
+{
+    // The file a develop replaces is held open through the rename; a pipe of that name must not
+    // make the develop wait for a writer that never comes.
+    const wxString raw = WriteRaw("piped", {.params = [](PMTRS_STX& p) { p.sixteenbits = 1; }});
+    const wxString target = m_outFolder + "piped.tif";
+    ASSERT_EQ(::mkfifo(target.fn_str(), 0644), 0);
+    ASSERT_EQ(Develop(raw), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_GT(st.st_size, 61 * 45 * 6);
 }
 
 TEST_F(DevelopPictureTest, FlatsAndTargetsAreDevelopedOnlyWhenAskedFor)

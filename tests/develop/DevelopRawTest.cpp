@@ -1,6 +1,7 @@
 // The raw-frame developers on small frames whose results can be worked by hand: the demosaic
 // of each colour-filter layout, the dark threshold, the colour path's limits, the turning, the
 // rows and columns the loops do not reach, and the helpers run before developing.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -244,6 +245,34 @@ TEST_F(DevelopTurnTest, OrientationCodesTurnAsImageMagickRotates)
     }
 }
 
+// Keeps a copy of every row at the moment the developer calls it finished: a row reported before
+// all its pixels were developed shows in the copy.
+class RowRecorder : public LXdevelopedRows {
+public:
+    explicit RowRecorder(bool wanted) : m_wanted(wanted) {}
+    bool Begin(const LXimage& out) override
+    {
+        ++begins;
+        m_out = &out;
+        return m_wanted;
+    }
+    void Finished(int end) override
+    {
+        ends.push_back(end);
+        const std::uint8_t* data = m_out->m_samplesPerPixel == 1 ? m_out->m_pixels : m_out->m_colourPixels;
+        const std::size_t rowBytes = Bytes(*m_out).size() / std::size_t(m_out->m_height);
+        const std::size_t from = copy.size() / rowBytes;
+        copy.insert(copy.end(), data + from * rowBytes, data + std::size_t(end) * rowBytes);
+    }
+    int begins = 0;
+    std::vector<int> ends;
+    std::vector<std::uint8_t> copy;
+
+private:
+    bool m_wanted;
+    const LXimage* m_out = nullptr;
+};
+
 TEST(DevelopRawTest, RowsSpreadOverThreadsGiveTheSameBytes)
 {
     // Every developer, every turn: one thread and several (more than the 83 rows' blocks, and
@@ -254,33 +283,75 @@ TEST(DevelopRawTest, RowsSpreadOverThreadsGiveTheSameBytes)
     GradientFrame(raw, 97, 83);
     FillRawImage(rgb, 97, 83, 3, [](int x, int y, int k) { return static_cast<std::uint16_t>(150 + 19 * x + 37 * y + 5 * k); });
     PMTRS_STX p = FrameRecord(97, 83);
-    using Developer = std::function<int(int code, LXimage& out, int threads)>;
+    // Each developer also hands its rows out as they are finished: every row reported is final,
+    // the counts grow and end with the height, whatever the threads and the turn.
+    using Developer = std::function<int(int code, LXimage& out, int threads, LXdevelopedRows* rows)>;
     struct Case {
         const char* name;
         Developer develop;
     };
     const Case cases[] = {
-        {"colour 16", [&](int c, LXimage& o, int t) { return LXDevelop::DevelopColor16(raw, p, *luts, c, o, t); }},
-        {"colour 8", [&](int c, LXimage& o, int t) { return LXDevelop::DevelopColor8(raw, p, *luts, c, false, o, t); }},
+        {"colour 16",
+         [&](int c, LXimage& o, int t, LXdevelopedRows* r) {
+             return LXDevelop::DevelopColor16(raw, p, *luts, c, o, t, r);
+         }},
+        {"colour 8",
+         [&](int c, LXimage& o, int t, LXdevelopedRows* r) {
+             return LXDevelop::DevelopColor8(raw, p, *luts, c, false, o, t, r);
+         }},
         {"colour 8, four bytes",
-         [&](int c, LXimage& o, int t) { return LXDevelop::DevelopColor8(raw, p, *luts, c, true, o, t); }},
-        {"grey 16", [&](int c, LXimage& o, int t) { return LXDevelop::DevelopMonoFromMosaic(raw, p, *luts, c, true, o, t); }},
+         [&](int c, LXimage& o, int t, LXdevelopedRows* r) {
+             return LXDevelop::DevelopColor8(raw, p, *luts, c, true, o, t, r);
+         }},
+        {"grey 16",
+         [&](int c, LXimage& o, int t, LXdevelopedRows* r) {
+             return LXDevelop::DevelopMonoFromMosaic(raw, p, *luts, c, true, o, t, r);
+         }},
         {"mono camera 8",
-         [&](int c, LXimage& o, int t) { return LXDevelop::DevelopMonoCamera(raw, p, *luts, c, false, o, t); }},
-        {"three-shot 16", [&](int c, LXimage& o, int t) { return LXDevelop::DevelopThreeShot16(rgb, p, *luts, c, o, t); }},
-        {"diagnostic", [&](int c, LXimage& o, int t) { return LXDevelop::DevelopDiagnostic(raw, &p, c, o, t); }},
+         [&](int c, LXimage& o, int t, LXdevelopedRows* r) {
+             return LXDevelop::DevelopMonoCamera(raw, p, *luts, c, false, o, t, r);
+         }},
+        {"three-shot 16",
+         [&](int c, LXimage& o, int t, LXdevelopedRows* r) {
+             return LXDevelop::DevelopThreeShot16(rgb, p, *luts, c, o, t, r);
+         }},
+        {"diagnostic", [&](int c, LXimage& o, int t,
+                           LXdevelopedRows* r) { return LXDevelop::DevelopDiagnostic(raw, &p, c, o, t, r); }},
     };
     for (const Case& k : cases)
         for (int code : {0, 1, 2, 4}) {
             SCOPED_TRACE(testing::Message() << k.name << ", code " << code);
             LXimage one(true);
-            ASSERT_EQ(k.develop(code, one, 1), 0);
-            for (int threads : {3, 16}) {
+            ASSERT_EQ(k.develop(code, one, 1, nullptr), 0);
+            for (int threads : {1, 3, 16}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads");
                 LXimage many(true);
-                ASSERT_EQ(k.develop(code, many, threads), 0);
-                EXPECT_EQ(Bytes(many), Bytes(one)) << threads << " threads";
+                RowRecorder rows(true);
+                ASSERT_EQ(k.develop(code, many, threads, &rows), 0);
+                EXPECT_EQ(Bytes(many), Bytes(one));
+                EXPECT_EQ(rows.begins, 1);
+                EXPECT_EQ(rows.copy, Bytes(one));
+                ASSERT_FALSE(rows.ends.empty());
+                EXPECT_TRUE(std::is_sorted(rows.ends.begin(), rows.ends.end(), std::less_equal<int>()));
+                EXPECT_EQ(rows.ends.back(), one.m_height);
+                // Rows not wanted are not reported; the picture is the same.
+                LXimage declined(true);
+                RowRecorder none(false);
+                ASSERT_EQ(k.develop(code, declined, threads, &none), 0);
+                EXPECT_EQ(Bytes(declined), Bytes(one));
+                EXPECT_EQ(none.begins, 1);
+                EXPECT_TRUE(none.ends.empty());
             }
         }
+    // A developer that fails before sizing its output never begins.
+    PMTRS_STX outside = p;
+    outside.siXEndGood = 500;
+    LXimage failed(true);
+    RowRecorder rows(true);
+    EXPECT_EQ(LXDevelop::DevelopMonoCamera(raw, outside, *luts, 0, false, failed, 3, &rows),
+              kLXdevelopGeometryError);
+    EXPECT_EQ(rows.begins, 0);
+    EXPECT_TRUE(rows.ends.empty());
 }
 
 TEST(DevelopRawTest, MonochromeCameraDevelopsTheWholeGoodAreaAndLimitsSamples)

@@ -1,15 +1,28 @@
-// Lossless-JPEG tile codec: round trips, stream details, hand-built streams and damage.
+// Lossless-JPEG tile codec: round trips, stream details, hand-built streams and damage, and a
+// DNG of hand-coded tiles judged by LibRaw.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <random>
+#include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "LXFileTestUtil.h"
+#include "records/LXPictureRecords.h"
+#include "records/PMTRS_STX.h"
+#include "common/LXTestSupport.h"
 #include "files/LXFileError.h"
 #include "files/LXLosslessJpeg.h"
+#include "files/LXTileCoding.h"
+#include "files/LXTiffReader.h"
+#include "files/LXTiffWriter.h"
 
 namespace {
 
@@ -254,11 +267,26 @@ TEST(LosslessJpegCodec, LongCodesAreLimitedTo16Bits)
 
 // ---------------------------------------------------------------------------------------------
 // Streams made by hand: a fixed table (every category 0..16 coded in 5 bits as its own number)
-// and differences taken with the predictor formulas of T.81 table H.1.
+// or a table with one code of every length 1..16, and differences taken with the predictor
+// formulas of T.81 table H.1.
+
+// The table with one code of each length 1 to 16: length l codes category kAllLengths[l - 1],
+// and (canonical codes, worked by hand) its code is l - 1 ones then a zero. Category 13 has no
+// code. Which of its codes and extra bits fit a look-up of 12 bits: categories 16, 0 to 4 in
+// whole; 5 to 9 and 15 only as a code; 10, 11, 12, 14 have codes longer than 12 bits.
+constexpr int kAllLengths[16] = {15, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14};
 
 class StreamBuilder {
 public:
     std::vector<std::uint8_t> bytes;
+
+    StreamBuilder()
+    {
+        for (int s = 0; s <= 16; ++s) {
+            code[s] = static_cast<std::uint32_t>(s);
+            length[s] = 5;
+        }
+    }
 
     void Marker(int m) { bytes.insert(bytes.end(), {0xFF, static_cast<std::uint8_t>(m)}); }
     void Put16(int v) { bytes.insert(bytes.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)}); }
@@ -287,6 +315,22 @@ public:
             Byte(l == 5 ? 17 : 0);
         for (int s = 0; s <= 16; ++s)
             Byte(s);
+    }
+    void AllLengthsTable(int id)
+    {
+        Marker(0xC4);
+        Put16(19 + 16);
+        Byte(id);
+        for (int l = 1; l <= 16; ++l)
+            Byte(1);
+        for (int l = 1; l <= 16; ++l)
+            Byte(kAllLengths[l - 1]);
+        for (int s = 0; s <= 16; ++s)
+            length[s] = 0;
+        for (int l = 1; l <= 16; ++l) {
+            code[kAllLengths[l - 1]] = (1u << l) - 2;
+            length[kAllLengths[l - 1]] = l;
+        }
     }
     void Scan(int components, int predictor, int pt = 0)
     {
@@ -320,7 +364,9 @@ public:
         int s = 0;
         for (int m = d < 0 ? -d : d; m; m >>= 1)
             ++s;
-        Bits(static_cast<std::uint32_t>(s), 5);
+        if (length[s] == 0)
+            ADD_FAILURE() << "category " << s << " has no code";
+        Bits(code[s], length[s]);
         if (s >= 1 && s <= 15)
             Bits(static_cast<std::uint32_t>(d < 0 ? d - 1 : d) & ((1u << s) - 1), s);
     }
@@ -333,6 +379,8 @@ public:
 private:
     int acc = 0;
     int count = 0;
+    std::uint32_t code[17];
+    int length[17];
 };
 
 int Predict(int predictor, int a, int b, int c)
@@ -352,7 +400,8 @@ int Predict(int predictor, int a, int b, int c)
 // One-component X x Y picture coded with the given predictor and restart interval (in lines;
 // 0 for none).
 std::vector<std::uint8_t> HandStream(const Picture& pic, int X, int Y, int predictor,
-                                     int restartLines, int sofMarker = 0xC3, int precision = 16)
+                                     int restartLines, int sofMarker = 0xC3, int precision = 16,
+                                     bool allLengths = false)
 {
     StreamBuilder b;
     b.Marker(0xD8);
@@ -366,7 +415,10 @@ std::vector<std::uint8_t> HandStream(const Picture& pic, int X, int Y, int predi
         b.Put16(restartLines * X);
     }
     b.Frame(sofMarker, precision, Y, X, 1);
-    b.FixedTable(0);
+    if (allLengths)
+        b.AllLengthsTable(0);
+    else
+        b.FixedTable(0);
     b.Scan(1, predictor);
     int restart = 0;
     for (int y = 0; y < Y; ++y) {
@@ -538,7 +590,8 @@ TEST(LosslessJpegDecoder, DamagedStreamsGiveCode100)
             b.Byte(l == 1 ? 1 : 0);
         b.Byte(17);
         b.Scan(1, 1);
-        b.Bits(0, 8);
+        b.Bits(0, 32);  // enough bits for two codes with 17 extra bits each
+        b.Bits(0, 32);
         b.Marker(0xD9);
         cases.push_back({"category 17", b.bytes});
     }
@@ -595,11 +648,154 @@ TEST(LosslessJpegDecoder, StuffedFFBytesReadBackAsData)
     EXPECT_GT(stuffed, 0);
 }
 
-}  // namespace
+// A one-component X x Y picture whose differences, as the hand-made streams take them with
+// predictor 1 and a restart every restartLines lines (0: none), are of the categories of the
+// all-lengths table, picked at random, with magnitudes across each category and both signs.
+Picture PictureOfCategories(int X, int Y, int restartLines, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Picture pic(static_cast<std::size_t>(X) * Y);
+    for (int y = 0; y < Y; ++y)
+        for (int x = 0; x < X; ++x) {
+            const bool first = y == 0 || (restartLines && y % restartLines == 0);
+            const unsigned p = x > 0 ? pic[y * X + x - 1] : first ? 0x8000u : pic[(y - 1) * X];
+            const int s = kAllLengths[rng() % 16];
+            int d = 0;
+            if (s == 16) {
+                d = 32768;
+            } else if (s > 0) {
+                const int m = (1 << (s - 1)) + static_cast<int>(rng() % (1u << (s - 1)));
+                d = rng() & 1 ? m : -m;
+            }
+            pic[y * X + x] = static_cast<std::uint16_t>(p + static_cast<unsigned>(d));
+        }
+    return pic;
+}
 
-#include "files/LXTileCoding.h"
+int StuffedBytes(const std::vector<std::uint8_t>& s)
+{
+    int n = 0;
+    for (std::size_t i = ScanStart(s); i + 1 < s.size(); ++i)
+        n += s[i] == 0xFF && s[i + 1] == 0x00;
+    return n;
+}
 
-namespace {
+TEST(LosslessJpegDecoder, CodesOfEveryLengthWithTheirExtraBits)
+{
+    // Codes of 1 to 16 bits whose extra bits lie within the decoder's look-up, only partly, or
+    // whose code alone is longer; the runs of ones in the long codes make stuffed FF bytes.
+    struct Case {
+        const char* name;
+        int X, Y, restartLines;
+    };
+    const Case cases[] = {{"no restarts", 64, 24, 0}, {"restart every 3 lines", 40, 12, 3}, {"one line", 300, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture pic = PictureOfCategories(c.X, c.Y, c.restartLines, 11);
+        const std::vector<std::uint8_t> stream = HandStream(pic, c.X, c.Y, 1, c.restartLines, 0xC3, 16, true);
+        EXPECT_GT(StuffedBytes(stream), 0);
+        EXPECT_EQ(Decode(stream, c.X, c.Y), pic);
+    }
+}
+
+// Bytes placed right in front of a page that cannot be read, so that a read past their end
+// faults at once instead of going unnoticed.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::vector<std::uint8_t>& bytes) : m_size(bytes.size())
+    {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t pages = bytes.size() / page + 1;
+        m_length = (pages + 1) * page;
+        void* base = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED)
+            throw std::bad_alloc();
+        m_base = static_cast<std::uint8_t*>(base);
+        if (mprotect(m_base + pages * page, page, PROT_NONE) != 0)
+            ADD_FAILURE() << "the guard page could not be made";
+        m_data = m_base + pages * page - bytes.size();
+        if (!bytes.empty())
+            std::memcpy(m_data, bytes.data(), bytes.size());
+    }
+    ~GuardedBytes() { munmap(m_base, m_length); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    const std::uint8_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::uint8_t* m_base = nullptr;
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_length = 0;
+    std::size_t m_size;
+};
+
+// Decodes a stream of one w x h tile held in front of a guard page: 0 and the tile in out, or
+// the code thrown.
+int DecodeGuarded(const std::vector<std::uint8_t>& bytes, int w, int h, Picture& out)
+{
+    const GuardedBytes guarded(bytes);
+    out.assign(static_cast<std::size_t>(w) * h, 0);
+    LXtileSink sink(out.data(), w, h, w, h);
+    try {
+        LXDecodeTile(guarded.data(), guarded.size(), sink, w, h);
+        return 0;
+    } catch (LXFileError code) {
+        return code;
+    }
+}
+
+TEST(LosslessJpegDecoder, CutAndChangedStreamsAreRefusedWithoutReadingPastTheirEnd)
+{
+    // Cut anywhere in front of its last data byte a stream gives 100; without its EOI it still
+    // decodes whole. With bytes changed it decodes or gives 100. Nothing is read past the end.
+    Picture tile(64 * 16);
+    std::mt19937 rng(3);
+    for (std::size_t i = 0; i < tile.size(); ++i)
+        tile[i] = static_cast<std::uint16_t>(3000 + 5 * (i % 64) + (rng() & 1023));
+    std::vector<std::uint8_t> coded;
+    ASSERT_TRUE(LXEncodeTile(tile.data(), 64, 16, 0, 0, 64, 16, 16, coded));
+    const Picture hand = PictureOfCategories(48, 10, 4, 5);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> stream;
+        const Picture* pic;
+        int w, h;
+    };
+    const Case cases[] = {{"tile of the encoder", coded, &tile, 64, 16},
+                          {"codes of every length, restarts", HandStream(hand, 48, 10, 1, 4, 0xC3, 16, true), &hand, 48, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t n = c.stream.size();
+        ASSERT_GE(n, 4u);
+        ASSERT_EQ(c.stream[n - 2], 0xFF);
+        ASSERT_EQ(c.stream[n - 1], 0xD9);
+        Picture out;
+        for (std::size_t length = 0; length <= n; ++length) {
+            const std::vector<std::uint8_t> cut(c.stream.begin(), c.stream.begin() + static_cast<std::ptrdiff_t>(length));
+            const int rc = DecodeGuarded(cut, c.w, c.h, out);
+            if (length + 2 >= n) {
+                EXPECT_EQ(rc, 0) << "cut to " << length << " of " << n;
+                EXPECT_EQ(out, *c.pic) << "cut to " << length << " of " << n;
+            } else {
+                EXPECT_EQ(rc, 100) << "cut to " << length << " of " << n;
+            }
+        }
+        std::mt19937 change(17);
+        int refused = 0;
+        for (int k = 0; k < 400; ++k) {
+            std::vector<std::uint8_t> s = c.stream;
+            for (int j = 1 + static_cast<int>(change() % 3); j > 0; --j)
+                s[change() % n] = static_cast<std::uint8_t>(change());
+            const int rc = DecodeGuarded(s, c.w, c.h, out);
+            EXPECT_TRUE(rc == 0 || rc == 100) << rc;
+            refused += rc == 100;
+        }
+        EXPECT_GT(refused, 0);
+    }
+}
+
 
 TEST(LosslessJpegTiles, ThreadsGiveTheSameStreamsAndPicture)
 {
@@ -673,6 +869,142 @@ TEST(LosslessJpegTiles, InOrderCodingHandsEveryTileOnceInOrderAndStopsWhenRefuse
         return true;
     }));
     EXPECT_EQ(calls, 0);
+}
+
+// The stream without its DHT segments.
+std::vector<std::uint8_t> WithoutTables(const std::vector<std::uint8_t>& s)
+{
+    std::vector<std::uint8_t> out;
+    std::size_t i = 0;
+    while (i < ScanStart(s)) {
+        if (s[i] == 0xFF && s[i + 1] == 0xC4) {
+            i += 2 + ((s[i + 2] << 8) | s[i + 3]);
+            continue;
+        }
+        out.push_back(s[i++]);
+    }
+    out.insert(out.end(), s.begin() + static_cast<std::ptrdiff_t>(i), s.end());
+    return out;
+}
+
+TEST(LosslessJpegTiles, ATileDecodesOnlyWithTheTablesOfItsOwnStream)
+{
+    // One thread decodes both tiles, with the decoder it keeps: the tables of the first tile
+    // must not serve the second, whose stream has none. The first tile stays in the picture.
+    const int w = 128, h = 16, tw = 64;
+    Picture pic(static_cast<std::size_t>(w) * h);
+    std::mt19937 rng(8);
+    for (auto& s : pic)
+        s = static_cast<std::uint16_t>(1500 + (rng() & 511));
+    std::vector<std::vector<std::uint8_t>> streams;
+    ASSERT_TRUE(LXEncodeTiles(pic.data(), w, h, tw, h, 16, 1, streams));
+    ASSERT_EQ(streams.size(), 2u);
+    const std::vector<std::uint8_t> bare = WithoutTables(streams[1]);
+    ASSERT_LT(bare.size(), streams[1].size());
+
+    std::vector<LXtileStream> tiles{{streams[0].data(), streams[0].size()}, {bare.data(), bare.size()}};
+    Picture back(pic.size(), 0x1111);
+    EXPECT_EQ(LXDecodeTiles(tiles, back.data(), w, h, tw, h, 1), 100);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < tw; ++x)
+            ASSERT_EQ(back[y * w + x], pic[y * w + x]) << x << "," << y;
+
+    tiles[1] = {streams[1].data(), streams[1].size()};
+    EXPECT_EQ(LXDecodeTiles(tiles, back.data(), w, h, tw, h, 1), 0);
+    EXPECT_EQ(back, pic);
+}
+
+class HandTiledDngTest : public LXTempDirTest {};
+
+void Put32(std::vector<std::uint8_t>& file, std::size_t at, std::size_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        file[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
+TEST_F(HandTiledDngTest, ReaderAndLibRawGiveTheSamplesOfTilesCodedEveryWay)
+{
+    // A DNG of our writer whose tiles are then replaced by streams made by hand, tile by tile
+    // with another predictor or restart interval. Our reader, on one thread and on several,
+    // and LibRaw must both give the picture the streams code.
+    const int w = 720, h = 520;  // 3 x 3 tiles, the last column and row partial
+    Picture pic(static_cast<std::size_t>(w) * h);
+    std::mt19937 rng(21);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned v = 20000 + 30 * x - 20 * y + rng() % 3000;
+            if (rng() % 97 == 0)
+                v = rng() & 1 ? 0 : 0xFFFF;  // differences of category 16
+            pic[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint16_t>(v);
+        }
+    LXheader header;
+    header.Init(w, h);
+    header.m_compression = 7;
+    header.m_params = LXNewParams();
+    for (int k = 0; k < 3; ++k)
+        header.m_params->a2fdMatRGBmFromRGBf_Basic[k][k] = 1;
+    const wxString path = TempPath("hand.dng");
+    {
+        LXtiffWriter writer(header, pic.data(), false);
+        ASSERT_EQ(writer.WriteHeader(path), LXFE_OK);
+        ASSERT_EQ(writer.WritePicture(path, nullptr, false), LXFE_OK);
+    }
+    std::vector<std::uint8_t> file = LXReadWholeFile(path);
+    LXTestTiff t;
+    ASSERT_TRUE(t.Parse(file));
+    ASSERT_FALSE(t.bigEndian);
+    const int tw = static_cast<int>(t.Value(322)), th = static_cast<int>(t.Value(323));
+    const int across = (w + tw - 1) / tw, down = (h + th - 1) / th;
+    ASSERT_EQ(t.Find(324)->count, static_cast<std::uint32_t>(across * down));
+
+    struct Coding {
+        int predictor, restartLines;
+    };
+    // Restarts only with predictor 1: after a restart T.81 predicts the first line from the
+    // left, which not every reader does for the other predictors.
+    const Coding codings[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {1, 2}, {1, 1}};
+    ASSERT_GE(across * down, 9);
+    for (int i = 0; i < across * down; ++i) {
+        const int x0 = (i % across) * tw, y0 = (i / across) * th;
+        Picture samples(static_cast<std::size_t>(tw) * th, 0);
+        for (int y = 0; y < th && y0 + y < h; ++y)
+            for (int x = 0; x < tw && x0 + x < w; ++x)
+                samples[static_cast<std::size_t>(y) * tw + x] = pic[static_cast<std::size_t>(y0 + y) * w + x0 + x];
+        const Coding& c = codings[i % 9];
+        const std::vector<std::uint8_t> stream = HandStream(samples, tw, th, c.predictor, c.restartLines);
+        Put32(file, t.Find(324)->valuePosition + 4 * static_cast<std::size_t>(i), file.size());
+        Put32(file, t.Find(325)->valuePosition + 4 * static_cast<std::size_t>(i), stream.size());
+        file.insert(file.end(), stream.begin(), stream.end());
+    }
+    LXWriteWholeFile(path, file);
+    LXKeepTestFile(path, "hand-tiled.dng");
+
+    for (int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        LXtiffReader reader(path);
+        reader.SetThreads(threads);
+        LXheader back;
+        ASSERT_EQ(reader.ReadHeader(back), LXFE_OK);
+        Picture got(pic.size(), 0x5555);
+        ASSERT_EQ(reader.ReadSamples(got.data(), got.size() * 2), LXFE_OK);
+        EXPECT_EQ(got, pic);
+    }
+
+    LX_REQUIRE_TOOL("unprocessed_raw");
+    const LXToolResult raw = LXRunTool({"unprocessed_raw", std::string(path.utf8_str())});
+    ASSERT_EQ(raw.exitCode, 0) << raw.output;
+    int pw = 0, ph = 0;
+    Picture libraw;
+    ASSERT_TRUE(LXReadPgm16(path + ".pgm", pw, ph, libraw)) << raw.output;
+    ASSERT_EQ(pw, w);
+    ASSERT_EQ(ph, h);
+    std::size_t differing = 0, first = libraw.size();
+    for (std::size_t i = 0; i < libraw.size(); ++i)
+        if (libraw[i] != pic[i]) {
+            first = std::min(first, i);
+            ++differing;
+        }
+    EXPECT_EQ(differing, 0u) << "first at x " << first % w << " y " << first / w;
 }
 
 }  // namespace

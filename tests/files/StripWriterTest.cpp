@@ -142,4 +142,69 @@ TEST_F(AppendWriterTest, FailedWritesAreReported)
     EXPECT_EQ(LXReadWholeFile(path).size(), 1100u);
 }
 
+TEST_F(AppendWriterTest, DataStreamPiecesMakeTheFileOfOneWrite)
+{
+    // Headers of several lengths (inside a block, one whole block, past it) followed by pieces
+    // that fill and cross the direct-write chunk: the file holds exactly the header and the
+    // pieces, written past the page cache or through it.
+    constexpr std::size_t kChunk = LXTiffDataStream::kDirectChunk;
+    struct Case {
+        const char* name;
+        std::size_t header;
+        std::vector<std::size_t> pieces;
+    };
+    const Case cases[] = {
+        {"small picture", 354, {1000, 7, 33333}},
+        {"pieces ending on the chunk", 354, {kChunk - 354, kChunk, 10}},
+        {"a header of one block", 4096, {kChunk - 1, 2, kChunk + 5}},
+        {"one piece larger than two chunks", 5001, {2 * kChunk + 4097}},
+        {"header only", 200, {}},
+    };
+    const wxString path = TempPath("stream.tif");
+    for (bool direct : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (direct ? ", direct" : ", cached"));
+            std::vector<std::uint8_t> expected(c.header);
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                expected[i] = static_cast<std::uint8_t>(i * 13 + 5);
+            LXWriteWholeFile(path, expected);
+            LXTiffDataStream stream;
+            ASSERT_EQ(stream.Open(path, direct), LXFE_OK);
+            EXPECT_EQ(stream.Direct(), direct) << "the test folder takes direct writes";
+            for (std::size_t n : c.pieces) {
+                std::vector<std::uint8_t> piece(n);
+                for (std::size_t i = 0; i < n; ++i)
+                    piece[i] = static_cast<std::uint8_t>(expected.size() + i * 31 + (i >> 9));
+                ASSERT_TRUE(stream.Append(piece.data(), piece.size()));
+                expected.insert(expected.end(), piece.begin(), piece.end());
+            }
+            ASSERT_EQ(stream.Close(), LXFE_OK);
+            EXPECT_TRUE(LXReadWholeFile(path) == expected);
+        }
+    }
+}
+
+TEST_F(AppendWriterTest, ADataStreamThatCannotWriteSaysSo)
+{
+    const wxString path = TempPath("stream.tif");
+    LXTiffDataStream stream;
+    EXPECT_EQ(stream.Open(TempPath("none/x.tif")), LXFE_FILE_OPEN);
+    EXPECT_FALSE(stream.Append("abc", 3));
+    EXPECT_EQ(stream.Close(), LXFE_PICTURE_WRITE);
+
+    // The file may not grow past 6 MB: the piece that crosses it fails, a stream that failed
+    // refuses every later piece, and the close reports it.
+    const std::vector<std::uint8_t> piece(LXTiffDataStream::kDirectChunk, 7);
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "cached");
+        LXWriteWholeFile(path, std::vector<std::uint8_t>(354, 1));
+        LXFileSizeLimit limit(6 << 20);
+        ASSERT_EQ(stream.Open(path, direct), LXFE_OK);
+        EXPECT_TRUE(stream.Append(piece.data(), piece.size()));
+        EXPECT_FALSE(stream.Append(piece.data(), piece.size()));
+        EXPECT_FALSE(stream.Append(piece.data(), 10));
+        EXPECT_EQ(stream.Close(), LXFE_PICTURE_WRITE);
+    }
+}
+
 }  // namespace
