@@ -150,7 +150,8 @@ public:
     // Steps the orientation code of the current picture (the camera's record while live, or
     // without a picture): 10211 a quarter turn counter-clockwise, 10212 clockwise, 10213 a half
     // turn. The code goes into the camera's and the application's records and the crop; while
-    // live the next frames show it, otherwise the pictures are developed again (10205).
+    // live the next frames show it, otherwise the pictures are developed again (10205), which
+    // gives each picture's record the code once its file holds it.
     bool RotateOrientation(int id);
     // Turns the display image in memory: 2 a quarter turn clockwise, 1 counter-clockwise, 4 a
     // half turn. The picture's file and orientation code stay. Returns false (nothing to redo).

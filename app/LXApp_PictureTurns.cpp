@@ -87,7 +87,8 @@ bool LXApp::RotateOrientation(int id)
         return true;
 
     const std::uint8_t code = StepOrientation(target->siDevelopFlip, id);
-    target->siDevelopFlip = code;
+    // A picture takes the new code from the job that writes it into its file (command 10205),
+    // and only once the file holds it.
     if (camera != nullptr)
         camera->siDevelopFlip = code;
     m_developParams.siDevelopFlip = code;

@@ -6,7 +6,8 @@
 // that a run on a disk can be compared.
 //
 // The view of the current picture (ChangeZephView), which the develop group rebuilds once per
-// command, is not part of the per-picture work and is not measured here.
+// command, is not part of the per-picture work: BM_ChangeZephView measures it apart, once per
+// command.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "batch/LXChangeProps.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
+#include "processing/LXDevelopSettings.h"
 #include "processing/LXToneCurves.h"
 #include "records/LXPaths.h"
 
@@ -58,6 +60,24 @@ const Pictures& Files()
         header.m_params->a2fdMatRGBmFromRGBf_Basic[0][0] = 1;
         header.m_params->a2fdMatRGBmFromRGBf_Basic[1][1] = 1;
         header.m_params->a2fdMatRGBmFromRGBf_Basic[2][2] = 1;
+        {
+            // Develop settings a view can be made with.
+            PMTRS_STX& p = *header.m_params;
+            p.siCameraHbin = p.siCameraVbin = 1;
+            p.a2ptypeUnitMosaic[0][1] = 1;
+            p.a2ptypeUnitMosaic[1][0] = 2;
+            p.a2ptypeUnitMosaic[1][1] = 3;
+            p.afdWhtPtResetRGB[0] = p.afdWhtPtResetRGB[1] = p.afdWhtPtResetRGB[2] = 1;
+            std::strcpy(p.parColor, "Nn");
+            p.parDens = 2.0;
+            p.parPush = 1.0;
+            p.parGamma = p.fdGammaMntr = 2.2;
+            std::strcpy(p.toneFilename, "None");
+            std::strcpy(p.sharp, "None");
+            SetColorSectors(p.parColor, p);
+            ComputeToneLut(p.parDens, p.parPush, p.asiToneLut);
+            ComposeParName(p);
+        }
         header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
         LXStoreNarrow(header.m_fileSettings.processedPath, f.folder + "/dev/x.tif");
         image.SetupFromHeader(header, false, true);
@@ -84,8 +104,11 @@ void BM_DevelopGroup(benchmark::State& state)
     const Pictures& files = Files();
     PMTRS_STX app{};
     std::strcpy(app.parColor, "Ns");
+    app.parGamma = 2.2;
     LXFile services(wxString(), wxString(), wxString(), 0, 0, 0);
-    int round = 0;
+    // Each round carries another density, so that every round writes (a value the file holds
+    // already is not written again); the count goes on from one repetition to the next.
+    static int round = 0;
     for (auto _ : state) {
         app.parDens = 2.0 + 0.1 * (++round % 5);
         app.parPush = 1.0;
@@ -112,7 +135,7 @@ void BM_ContrastChange(benchmark::State& state)
     reference.m_params->parPush = 1.0;
     reference.m_params->parGamma = 2.2;
     LXStoreNarrow(reference.m_fileSettings.processedPath, files.folder + "/dev/x.tif");
-    int round = 0;
+    static int round = 0;  // as in BM_DevelopGroup
     for (auto _ : state) {
         reference.m_params->parDens = 1.5 + 0.1 * (++round % 5);
         const LXchangeReference carried = LXMakeChangeReference(reference);
@@ -127,6 +150,34 @@ void BM_ContrastChange(benchmark::State& state)
         }
     }
     PerPicture(state);
+}
+
+// The current picture's view made again after a change (once per command): header read, view
+// from the stored preview developed at view size.
+void BM_ChangeZephView(benchmark::State& state)
+{
+    const Pictures& files = Files();
+    LXimage preview(true), display(true), develop(true);
+    LXcropRect geometry{};
+    LXViewImages views;
+    views.preview = &preview;
+    views.display = &display;
+    views.develop = &develop;
+    views.geometry = &geometry;
+    views.side = 640;
+    views.thumbSide = 128;
+    LXFile services(files.folder, files.folder, files.folder, 128, 640, 0, views);
+    for (auto _ : state) {
+        LXpicture picture;
+        LXNamePicture(picture, files.paths.front());
+        const int read = ReadHeaderOnly(&picture, &picture.m_header);
+        const int view = read == LXFE_OK ? services.ChangeZephView(&picture, nullptr) : -1;
+        if (view != 0) {
+            const std::string why = "view failed: " + std::to_string(read) + " " + std::to_string(view);
+            state.SkipWithError(why.c_str());
+            break;
+        }
+    }
 }
 
 #ifdef LORVEX_BENCH_LIBTIFF
@@ -157,6 +208,7 @@ BENCHMARK(BM_LibtiffFirstDirectory)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_DevelopGroup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContrastChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeZephView)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <wx/log.h>
 
@@ -91,61 +93,196 @@ bool UserProtected(const struct stat& st)
     return (st.st_mode & S_IWUSR) == 0;
 }
 
-LXFileError UpdateInPlace(const wxString& path, const LXHeaderEdit& edit)
-{
-    struct stat st {};
-    if (::stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) || UserProtected(st))
-        return LXFE_FILE_OPEN;
-    const int fd = ::open(path.fn_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return LXFE_FILE_OPEN;
-    if (::fstat(fd, &st) != 0 || st.st_size != edit.FileSize()) {
-        ::close(fd);
-        return LXFE_HEADER_READ;
-    }
-    const auto& writes = edit.Writes();
-    std::vector<std::vector<std::uint8_t>> old(writes.size());
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        const auto& w = writes[i];
-        old[i].resize(w.bytes.size());
-        if (w.position < 0 || w.position + static_cast<std::int64_t>(w.bytes.size()) > edit.FileSize() ||
-            !ReadFull(fd, w.position, old[i].data(), old[i].size())) {
-            ::close(fd);
-            return LXFE_HEADER_READ;
+// Ranges closer than this are read in one call: a header's slots lie close together.
+constexpr std::int64_t kOneRead = std::int64_t{1} << 20;
+
+// The bytes of several ranges of a file, read in one call when they lie within kOneRead of each
+// other, else range by range.
+class RangeReader {
+public:
+    bool Read(int fd, const std::vector<std::pair<std::int64_t, std::size_t>>& ranges)
+    {
+        m_from = 0;
+        m_bytes.clear();
+        m_single = false;
+        if (ranges.empty())
+            return true;
+        std::int64_t from = ranges.front().first, to = from;
+        for (const auto& [at, n] : ranges) {
+            from = std::min(from, at);
+            to = std::max(to, at + static_cast<std::int64_t>(n));
         }
+        if (to - from <= kOneRead) {
+            m_single = true;
+            m_from = from;
+            m_bytes.resize(static_cast<std::size_t>(to - from));
+            return ReadFull(fd, from, m_bytes.data(), m_bytes.size());
+        }
+        m_pieces.clear();
+        for (const auto& [at, n] : ranges) {
+            std::vector<std::uint8_t> piece(n);
+            if (!ReadFull(fd, at, piece.data(), n))
+                return false;
+            m_pieces.push_back(std::move(piece));
+        }
+        return true;
     }
+    // The bytes of the i-th range given to Read.
+    const std::uint8_t* At(std::size_t i, std::int64_t position) const
+    {
+        return m_single ? m_bytes.data() + (position - m_from) : m_pieces[i].data();
+    }
+
+private:
+    bool m_single = false;
+    std::int64_t m_from = 0;
+    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::vector<std::uint8_t>> m_pieces;
+};
+
+// A stretch of the file that the update changes: its new and its old bytes.
+struct Change {
+    std::int64_t position;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> old;
+};
+
+// Blocks of this many bytes that equal the file's are left alone; changed blocks next to each
+// other become one write.
+constexpr std::size_t kBlock = 256;
+
+void AddChanges(std::int64_t position, const std::uint8_t* now, const std::uint8_t* old, std::size_t n,
+                std::vector<Change>& changes)
+{
+    auto changed = [&](std::size_t at) { return std::memcmp(now + at, old + at, std::min(kBlock, n - at)) != 0; };
+    std::size_t at = 0;
+    while (at < n) {
+        if (!changed(at)) {
+            at += kBlock;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < n && changed(end))
+            end += kBlock;
+        end = std::min(end, n);
+        changes.push_back({position + static_cast<std::int64_t>(at), std::vector<std::uint8_t>(now + at, now + end),
+                           std::vector<std::uint8_t>(old + at, old + end)});
+        at = end;
+    }
+}
+
+// Reads the written ranges back: true when each holds its bytes.
+template <typename Item>
+bool ReadBack(int fd, const std::vector<Item>& items)
+{
+    std::vector<std::pair<std::int64_t, std::size_t>> ranges;
+    for (const Item& w : items)
+        ranges.emplace_back(w.position, w.bytes.size());
+    RangeReader back;
+    if (!back.Read(fd, ranges))
+        return false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (std::memcmp(back.At(i, items[i].position), items[i].bytes.data(), items[i].bytes.size()) != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+LXHeaderFile::LXHeaderFile(const wxString& path) : m_path(path)
+{
+    if (path.empty())
+        return;
+    m_fd = ::open(path.fn_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    m_writable = m_fd >= 0;
+    if (m_fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        m_fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_fd < 0)
+        return;
+    m_size = st.st_size;
+    if (UserProtected(st))
+        m_writable = false;
+}
+
+LXHeaderFile::~LXHeaderFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool LXHeaderFile::ReadAt(std::int64_t position, void* buffer, std::size_t n) const
+{
+    return m_fd >= 0 && position >= 0 && ReadFull(m_fd, position, buffer, n);
+}
+
+LXFileError LXHeaderFile::Apply(const LXHeaderEdit& edit, const std::function<bool(const wxString&)>& check)
+{
+    if (m_fd < 0)
+        return LXFE_FILE_OPEN;
+    if (edit.Empty())
+        return LXFE_OK;
+    if (!m_writable)
+        return LXFE_FILE_OPEN;
+    if (edit.NewSize() > static_cast<std::int64_t>(UINT32_MAX))
+        return LXFE_FILE_SIZE;  // TIFF offsets cannot reach beyond 4 GB
+    if (edit.FileSize() != m_size)
+        return LXFE_HEADER_READ;
+    return edit.Grows() ? ThroughCopy(edit, check) : InPlace(edit);
+}
+
+LXFileError LXHeaderFile::InPlace(const LXHeaderEdit& edit)
+{
+    const auto& writes = edit.Writes();
+    std::vector<std::pair<std::int64_t, std::size_t>> ranges;
+    for (const auto& w : writes) {
+        if (w.position < 0 || w.position + static_cast<std::int64_t>(w.bytes.size()) > m_size)
+            return LXFE_HEADER_READ;
+        ranges.emplace_back(w.position, w.bytes.size());
+    }
+    RangeReader old;
+    if (!old.Read(m_fd, ranges))
+        return LXFE_HEADER_READ;
+    std::vector<Change> changes;
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        AddChanges(writes[i].position, writes[i].bytes.data(), old.At(i, writes[i].position), writes[i].bytes.size(),
+                   changes);
+    if (changes.empty())
+        return LXFE_OK;  // the file holds the new values already
+
     int error = 0;
-    std::size_t touched = 0;  // writes that may have changed bytes
-    for (; touched < writes.size() && error == 0; ++touched) {
-        const auto& w = writes[touched];
-        if (const int injected = LXInjectedWriteError(path)) {
+    std::size_t touched = 0;  // changes that may have reached the file
+    for (; touched < changes.size() && error == 0; ++touched) {
+        const Change& c = changes[touched];
+        if (const int injected = LXInjectedWriteError(m_path)) {
             // A write the disk cut short: half of it reached the file.
-            WriteFull(fd, w.position, w.bytes.data(), w.bytes.size() / 2);
+            WriteFull(m_fd, c.position, c.bytes.data(), c.bytes.size() / 2);
             error = injected;
         } else {
-            error = WriteFull(fd, w.position, w.bytes.data(), w.bytes.size());
+            error = WriteFull(m_fd, c.position, c.bytes.data(), c.bytes.size());
         }
     }
-    if (error == 0 && ::fdatasync(fd) != 0)
+    if (error == 0 && ::fdatasync(m_fd) != 0)
         error = errno != 0 ? errno : EIO;
-    std::vector<std::uint8_t> back;
-    for (std::size_t i = 0; error == 0 && i < writes.size(); ++i) {
-        back.resize(writes[i].bytes.size());
-        if (!ReadFull(fd, writes[i].position, back.data(), back.size()) || back != writes[i].bytes)
-            error = EIO;
-    }
+    if (error == 0 && !ReadBack(m_fd, changes))
+        error = EIO;
     if (error != 0) {
         bool restored = true;
         for (std::size_t i = 0; i < touched; ++i)
-            restored = WriteFull(fd, writes[i].position, old[i].data(), old[i].size()) == 0 && restored;
-        restored = ::fdatasync(fd) == 0 && restored;
+            restored = WriteFull(m_fd, changes[i].position, changes[i].old.data(), changes[i].old.size()) == 0 && restored;
+        restored = ::fdatasync(m_fd) == 0 && restored;
         if (!restored)
-            wxLogError("The old header of \"%s\" could not be put back.", path);
+            wxLogError("The old header of \"%s\" could not be put back.", m_path);
+        return CodeOf(error);
     }
-    if (::close(fd) != 0 && error == 0)
-        error = errno != 0 ? errno : EIO;
-    return error == 0 ? LXFE_OK : CodeOf(error);
+    return LXFE_OK;
 }
+
+namespace {
 
 // Copies the whole of from into to (both descriptors at offset 0): a reflink where the file
 // system shares blocks, else copy_file_range, else plain reads and writes. 0 or an errno.
@@ -183,79 +320,33 @@ int CopyFileBytes(int from, int to, std::int64_t size)
     return 0;
 }
 
-// The bytes the updated file must hold in [at, at + n): the old file's bytes (zero beyond its
-// end) with the writes laid over them.
-void Overlay(const LXHeaderEdit& edit, std::int64_t at, std::vector<std::uint8_t>& bytes)
-{
-    const std::int64_t end = at + static_cast<std::int64_t>(bytes.size());
-    for (const auto& w : edit.Writes()) {
-        const std::int64_t wEnd = w.position + static_cast<std::int64_t>(w.bytes.size());
-        const std::int64_t from = std::max(at, w.position), to = std::min(end, wEnd);
-        if (from < to)
-            std::memcpy(bytes.data() + (from - at), w.bytes.data() + (from - w.position),
-                        static_cast<std::size_t>(to - from));
-    }
-}
+}  // namespace
 
-// Reads the copy back and compares it with the old file and the writes.
-bool CopyMatches(int original, int copy, const LXHeaderEdit& edit)
+LXFileError LXHeaderFile::ThroughCopy(const LXHeaderEdit& edit, const std::function<bool(const wxString&)>& check)
 {
-    struct stat st {};
-    if (::fstat(copy, &st) != 0 || st.st_size != edit.NewSize())
-        return false;
-    constexpr std::size_t kChunk = std::size_t{1} << 20;
-    std::vector<std::uint8_t> want, have;
-    for (std::int64_t at = 0; at < edit.NewSize(); at += static_cast<std::int64_t>(kChunk)) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(edit.NewSize() - at, kChunk));
-        want.assign(n, 0);
-        if (at < edit.FileSize()) {
-            const std::size_t old = static_cast<std::size_t>(std::min<std::int64_t>(edit.FileSize() - at, n));
-            if (!ReadFull(original, at, want.data(), old))
-                return false;
-        }
-        Overlay(edit, at, want);
-        have.resize(n);
-        if (!ReadFull(copy, at, have.data(), n) || have != want)
-            return false;
-    }
-    return true;
-}
-
-LXFileError UpdateThroughCopy(const wxString& path, const LXHeaderEdit& edit,
-                              const std::function<bool(const wxString&)>& check)
-{
-    struct stat st {};
-    if (::stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) || UserProtected(st))
-        return LXFE_FILE_OPEN;
-    const int original = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (original < 0)
-        return LXFE_FILE_OPEN;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{original};
-    if (::fstat(original, &st) != 0 || st.st_size != edit.FileSize())
-        return LXFE_HEADER_READ;
     // Room for the whole copy: a reflink may need none, but a full disk must not be found out
     // half-way through a copy.
-    if (!LXHasFreeSpace(path, static_cast<std::uint64_t>(edit.NewSize())))
+    if (!LXHasFreeSpace(m_path, static_cast<std::uint64_t>(edit.NewSize())))
         return LXFE_DISK_SPACE;
-    LXReplacementFile copy(path);
+    LXReplacementFile copy(m_path);
     if (!copy.Ok())
         return copy.Error() == EACCES ? LXFE_FILE_OPEN : CodeOf(copy.Error());
     const int fd = copy.Descriptor();
-    int error = CopyFileBytes(original, fd, edit.FileSize());
+    int error = CopyFileBytes(m_fd, fd, edit.FileSize());
     for (const auto& w : edit.Writes()) {
         if (error != 0)
             break;
-        if (const int injected = LXInjectedWriteError(path))
+        if (const int injected = LXInjectedWriteError(m_path))
             error = injected;
         else
             error = WriteFull(fd, w.position, w.bytes.data(), w.bytes.size());
     }
     if (error == 0 && ::ftruncate(fd, edit.NewSize()) != 0)
         error = errno != 0 ? errno : EIO;
-    if (error == 0 && !CopyMatches(original, fd, edit))
+    // The copy's size and the bytes written into it, read back; the rest came from the kernel's
+    // copy of the file, whose every call was checked.
+    struct stat st {};
+    if (error == 0 && (::fstat(fd, &st) != 0 || st.st_size != edit.NewSize() || !ReadBack(fd, edit.Writes())))
         error = EIO;
     if (error == 0 && !copy.Flush())
         error = copy.Error() != 0 ? copy.Error() : EIO;
@@ -270,8 +361,6 @@ LXFileError UpdateThroughCopy(const wxString& path, const LXHeaderEdit& edit,
     return LXFE_OK;
 }
 
-}  // namespace
-
 LXFileError LXApplyHeaderEdit(const wxString& path, const LXHeaderEdit& edit,
                               const std::function<bool(const wxString& copyPath)>& check)
 {
@@ -279,9 +368,8 @@ LXFileError LXApplyHeaderEdit(const wxString& path, const LXHeaderEdit& edit,
         return LXFE_FILE_OPEN;
     if (edit.Empty())
         return LXFE_OK;
-    if (edit.NewSize() > static_cast<std::int64_t>(UINT32_MAX))
-        return LXFE_FILE_SIZE;  // TIFF offsets cannot reach beyond 4 GB
-    return edit.Grows() ? UpdateThroughCopy(path, edit, check) : UpdateInPlace(path, edit);
+    LXHeaderFile file(path);
+    return file.Apply(edit, check);
 }
 
 bool LXPlanRecord(LXHeaderEdit& edit, std::int64_t entryPosition, std::int64_t slotPosition, std::uint64_t slotBytes,
@@ -303,9 +391,19 @@ bool LXPlanRecord(LXHeaderEdit& edit, std::int64_t entryPosition, std::int64_t s
     return true;
 }
 
-void LXPlanNewDirectory(LXHeaderEdit& edit, const std::vector<std::uint8_t>& entries,
+void LXPlanNewDirectory(LXHeaderEdit& edit, std::int64_t directoryOffset, const std::vector<std::uint8_t>& stored,
                         std::vector<std::vector<std::uint8_t>> added, const std::uint8_t next[4], bool bigEndian)
 {
+    // Entries the plan already changes (a record moved behind the file) move with their change.
+    std::vector<std::uint8_t> entries = stored;
+    const std::int64_t first = directoryOffset + 2, last = first + static_cast<std::int64_t>(entries.size());
+    for (const auto& w : edit.Writes()) {
+        const std::int64_t from = std::max(first, w.position);
+        const std::int64_t to = std::min(last, w.position + static_cast<std::int64_t>(w.bytes.size()));
+        if (from < to)
+            std::memcpy(entries.data() + (from - first), w.bytes.data() + (from - w.position),
+                        static_cast<std::size_t>(to - from));
+    }
     auto tagOf = [bigEndian](const std::uint8_t* e) {
         return bigEndian ? (e[0] << 8) | e[1] : (e[1] << 8) | e[0];
     };

@@ -1,10 +1,10 @@
 #include "files/LXTiffUpdate.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include <wx/filename.h>
-#include <wx/log.h>
 
 #include "records/LXFileSettings.h"
 #include "records/PMTRS_STX.h"
@@ -25,63 +25,83 @@ void MakeOrientationEntry(std::uint8_t entry[12], int orientation, bool bigEndia
 
 namespace {
 
-// The first directory of an open TIFF file: its offset, entries and the next-directory offset.
+// The first directory of a TIFF file: its offset, entries and the next-directory offset.
 struct Directory {
     std::uint32_t offset = 0;
     std::vector<std::uint8_t> entries;  // 12 bytes each, as stored
     std::uint32_t count = 0;
+    std::uint8_t next[4] = {};
 };
 
-bool ReadFirstDirectory(LXtiffFile& f, std::int64_t fileSize, Directory& d)
+// Directories this size or smaller are read in the same call as their entry count.
+constexpr std::uint32_t kUsualEntries = 96;
+
+// Reads the header's byte order, magic and first directory: 0; 40 a short read or a directory
+// that does not fit in the file; 1 neither "II" nor "MM"; 2 another magic than 42.
+LXFileError ReadFirstDirectory(const LXHeaderFile& f, LXtiffFile& order, Directory& d)
 {
+    const std::int64_t size = f.Size();
     std::uint8_t head[8];
-    if (!f.ReadAt(0, head, 8) || !f.SetByteOrder(head) || f.Get16(head + 2) != 42)
-        return false;
-    d.offset = f.Get32(head + 4);
-    std::uint8_t n[2];
-    if (d.offset < 8 || !f.ReadAt(d.offset, n, 2))
-        return false;
-    d.count = f.Get16(n);
-    if (d.count == 0 || d.offset + 12ull * d.count + 6 > static_cast<std::uint64_t>(fileSize))
-        return false;
-    d.entries.resize(12 * static_cast<std::size_t>(d.count));
-    return f.ReadAt(d.offset + 2, d.entries.data(), d.entries.size());
+    if (size < 8 || !f.ReadAt(0, head, 8))
+        return LXFE_HEADER_READ;
+    if (!order.SetByteOrder(head))
+        return LXFE_FILE_TYPE;
+    if (order.Get16(head + 2) != 42)
+        return LXFE_FILE_VERSION;
+    d.offset = order.Get32(head + 4);
+    if (d.offset < 8 || d.offset + std::int64_t{2} > size)
+        return LXFE_HEADER_READ;
+    // The count, the entries and the next offset of a usual directory in one read.
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(
+        std::min<std::int64_t>(size - d.offset, 2 + 12 * std::int64_t{kUsualEntries} + 4)));
+    if (!f.ReadAt(d.offset, block.data(), block.size()))
+        return LXFE_HEADER_READ;
+    d.count = order.Get16(block.data());
+    const std::int64_t bytes = 12 * static_cast<std::int64_t>(d.count);
+    if (d.count == 0 || d.offset + bytes + 6 > size)
+        return LXFE_HEADER_READ;
+    if (static_cast<std::int64_t>(block.size()) < 2 + bytes + 4) {
+        block.resize(static_cast<std::size_t>(2 + bytes + 4));
+        if (!f.ReadAt(d.offset, block.data(), block.size()))
+            return LXFE_HEADER_READ;
+    }
+    d.entries.assign(block.begin() + 2, block.begin() + 2 + bytes);
+    std::memcpy(d.next, block.data() + 2 + bytes, 4);
+    return LXFE_OK;
 }
 
-std::int64_t SizeOf(LXtiffFile& f)
+// Plans the Orientation of the first directory: the entry rewritten where it is, or, when the
+// directory has none, added to the entries the new directory will hold. True when it needs one.
+bool PlanOrientation(LXHeaderEdit& edit, const LXtiffFile& order, const Directory& d, int orientation,
+                     std::vector<std::vector<std::uint8_t>>& added)
 {
-    if (std::fseek(f.m_file, 0, SEEK_END) != 0)
-        return -1;
-    return f.Tell();
+    std::vector<std::uint8_t> entry(12);
+    MakeOrientationEntry(entry.data(), orientation, order.m_order == 2);
+    for (std::uint32_t i = 0; i < d.count; ++i)
+        if (order.Get16(&d.entries[12 * static_cast<std::size_t>(i)]) == 274) {
+            edit.Put(d.offset + 2 + 12 * static_cast<std::int64_t>(i), std::move(entry));
+            return false;
+        }
+    added.push_back(std::move(entry));
+    return true;
 }
 
 }  // namespace
 
 int SetTiffOrientation(const wxString& path, int orientation)
 {
-    LXtiffFile f;
-    if (!f.Open(path, true, 0))
+    LXHeaderFile f(path);
+    if (!f.IsOpen())
         return 2;
-    const std::int64_t size = SizeOf(f);
+    LXtiffFile order;
     Directory d;
-    std::uint8_t next[4];
-    const bool read = size >= 8 && ReadFirstDirectory(f, size, d) &&
-                      f.ReadAt(d.offset + 2 + 12 * static_cast<std::int64_t>(d.count), next, 4);
-    f.Close();
-    if (!read)
+    if (ReadFirstDirectory(f, order, d) != LXFE_OK)
         return 3;
-    const bool big = f.m_order == 2;
-    std::vector<std::uint8_t> entry(12);
-    MakeOrientationEntry(entry.data(), orientation, big);
-    LXHeaderEdit edit(size);
-    std::uint32_t i = 0;
-    while (i < d.count && f.Get16(&d.entries[12 * static_cast<std::size_t>(i)]) != 274)
-        ++i;
-    if (i < d.count)
-        edit.Put(d.offset + 2 + 12 * static_cast<std::int64_t>(i), entry);
-    else
-        LXPlanNewDirectory(edit, d.entries, {entry}, next, big);  // a directory with one more entry
-    const LXFileError rc = LXApplyHeaderEdit(path, edit);
+    LXHeaderEdit edit(f.Size());
+    std::vector<std::vector<std::uint8_t>> added;
+    if (PlanOrientation(edit, order, d, orientation, added))
+        LXPlanNewDirectory(edit, d.offset, d.entries, std::move(added), d.next, order.m_order == 2);
+    const LXFileError rc = f.Apply(edit);
     if (rc == LXFE_FILE_OPEN)
         return 2;
     if (rc != LXFE_OK)
@@ -94,21 +114,13 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
     if (!picture)
         return LXFE_FILE_BUFFER;
     const wxString path = wxString::FromUTF8(picture->m_path, strnlen(picture->m_path, sizeof(picture->m_path)));
-    if (!file.Open(path, true, 0))
+    LXHeaderFile target(path);
+    if (!target.IsOpen())
         return LXFE_FILE_OPEN;
-    const std::int64_t size = SizeOf(file);
+    const std::int64_t size = target.Size();
     Directory d;
-    std::uint8_t head[8];
-    if (size < 8 || !file.ReadAt(0, head, 8))
-        return file.CloseWith(LXFE_HEADER_READ);
-    if (!file.SetByteOrder(head))
-        return file.CloseWith(LXFE_FILE_TYPE);
-    if (file.Get16(head + 2) != 42)
-        return file.CloseWith(LXFE_FILE_VERSION);
-    std::uint8_t next[4];
-    if (!ReadFirstDirectory(file, size, d) || !file.ReadAt(d.offset + 2 + 12 * static_cast<std::int64_t>(d.count), next, 4))
-        return file.CloseWith(LXFE_HEADER_READ);
-    file.Close();
+    if (const LXFileError rc = ReadFirstDirectory(target, file, d))
+        return rc;
 
     // The entries of the two records and their slots (none for a slot outside the file).
     struct Slot {
@@ -131,6 +143,7 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
     LXheader& header = picture->m_header;
     const bool big = file.m_order == 2;
     LXHeaderEdit edit(size);
+    std::vector<std::vector<std::uint8_t>> added;  // entries of a new directory
     if (settings.entry >= 0)
         LXPlanRecord(edit, settings.entry, settings.at, settings.bytes, &header.m_fileSettings, kLXfileSettingsSize, big);
     if (header.m_params && params.entry >= 0) {
@@ -146,25 +159,29 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
         LXPutTiff16(entry.data() + 2, 7, big);
         LXPutTiff32(entry.data() + 4, static_cast<std::uint32_t>(kPmtrsRecordSize), big);
         LXPutTiff32(entry.data() + 8, static_cast<std::uint32_t>(at), big);
-        LXPlanNewDirectory(edit, d.entries, {entry}, next, big);
+        added.push_back(std::move(entry));
     } else if (header.m_params && !picture->IsPlainTiff()) {
         return LXFE_FILE_TYPE;  // a raw file of another program: it has no place for the record
     }
-    const LXFileError rc = LXApplyHeaderEdit(path, edit, [](const wxString& copy) {
-        LXheader back;
-        LXtiffReader reader(copy);
-        const LXFileError read = reader.ReadHeader(back);
-        return read == LXFE_OK || read == LXFE_FOREIGN_DNG;
+    // A plain TIFF shows its orientation to every reader through its Orientation entry, written
+    // in the same update as the records: both reach the file, or neither does.
+    if (picture->IsPlainTiff())
+        PlanOrientation(edit, file, d, RotationToOrientation(header.m_orientation), added);
+    if (!added.empty())
+        LXPlanNewDirectory(edit, d.offset, d.entries, std::move(added), d.next, big);
+    // A copy must read as the file it replaces does before it takes its place.
+    const LXFileError rc = target.Apply(edit, [&path](const wxString& copy) {
+        auto readCode = [](const wxString& file) {
+            LXheader back;
+            LXtiffReader reader(file);
+            return reader.ReadHeader(back);
+        };
+        const LXFileError read = readCode(copy);
+        return read == LXFE_OK || read == LXFE_FOREIGN_DNG || read == readCode(path);
     });
     if (rc != LXFE_OK)
         return rc;
     if (settings.entry >= 0)
         header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
-    if (picture->IsPlainTiff()) {
-        const int r = SetTiffOrientation(path, RotationToOrientation(header.m_orientation));
-        if (r >= 2)
-            wxLogWarning("Failed to save the rotation of \"%s\".",
-                         wxString::FromUTF8(picture->m_fileName, strnlen(picture->m_fileName, sizeof(picture->m_fileName))));
-    }
     return LXFE_OK;
 }

@@ -22,10 +22,11 @@ void MakeOrientationEntry(std::uint8_t entry[12], int orientation, bool bigEndia
 int SetTiffOrientation(const wxString& path, int orientation);
 
 // Writes the picture's PMTRS_STX and LXfileSettings over their copies in its file (tags 37407
-// and 37408), and for a plain TIFF its orientation (a failure there is only logged, as a
-// warning). A record larger than its old slot (an older file's), and the parameter record of an
-// older ".zep" file that has no entry for it, go behind the file's end through a copy. 0; 6 for
-// no picture; 1, 2, 40 when the file's directory cannot be read; 1 as well for a raw file of
-// another program (no record entry); LXApplyHeaderEdit's codes. On failure the file and the
-// picture's records are as they were; the settings size becomes the record's only on success.
+// and 37408), and for a plain TIFF its orientation, all in one update: every value reaches the
+// file or none does. A record larger than its old slot (an older file's), the parameter record
+// of an older ".zep" file that has no entry for it, and the Orientation of a plain TIFF whose
+// directory has none, go behind the file's end through a copy. 0; 6 for no picture; 1, 2, 40
+// when the file's directory cannot be read; 1 as well for a raw file of another program (no
+// record entry); LXHeaderFile::Apply's codes. On failure the file and the picture's records are
+// as they were; the settings size becomes the record's only on success.
 LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture);

@@ -1,6 +1,7 @@
 #include "processing/LXToneCurves.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -81,7 +82,38 @@ double ToneCurve::Evaluate(double x) const
     return std::min(1.0, std::pow(10.0, p));
 }
 
+namespace {
+
+// The last table computed on this thread: a batch carries one density and push to every picture,
+// and each table costs thousands of logarithms and powers.
+struct LastToneLut {
+    bool valid = false;
+    double density = 0, push = 0;
+    std::array<std::uint16_t, kPmtrsToneLutSize> table{};
+};
+
+void ComputeToneLutAnew(double density, double push, std::uint16_t out[kPmtrsToneLutSize]);
+
+} // namespace
+
 void ComputeToneLut(double density, double push, std::uint16_t out[kPmtrsToneLutSize])
+{
+    thread_local LastToneLut last;
+    // Compared bit for bit, so that 0.0 and -0.0 or two NaNs never share a table by accident.
+    const bool same = last.valid && std::memcmp(&last.density, &density, sizeof density) == 0 &&
+                      std::memcmp(&last.push, &push, sizeof push) == 0;
+    if (!same) {
+        ComputeToneLutAnew(density, push, last.table.data());
+        last.density = density;
+        last.push = push;
+        last.valid = true;
+    }
+    std::copy(last.table.begin(), last.table.end(), out);
+}
+
+namespace {
+
+void ComputeToneLutAnew(double density, double push, std::uint16_t out[kPmtrsToneLutSize])
 {
     ToneCurve curve;
     curve.SetRange(3.0, 0.0);
@@ -99,6 +131,8 @@ void ComputeToneLut(double density, double push, std::uint16_t out[kPmtrsToneLut
         out[i] = static_cast<std::uint16_t>(std::clamp(v, 0.0, 4095.0));
     }
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The stored curves
@@ -322,11 +356,19 @@ void ParseToneCurveName(PMTRS_STX& record)
 {
     record.parFactory = kToneFromDensityPush;
     const std::string name = FieldText(record.parName);
+    // A composed name starts with the letters of its colour setting ("Nn2710"), a stored curve's
+    // name with its digits ("2510", "1505_A"); the digits follow either way. A '-' right after
+    // them marks a push of zero or less ("Ss3005-" is density 3.0, push -0.5).
+    std::size_t at = 0;
+    while (at < name.size() && at + 1 < sizeof record.parColor && std::isalpha(static_cast<unsigned char>(name[at])))
+        ++at;
     int v = 0;
-    if (name.size() >= 2 && TwoDigitNumber(name.c_str(), v))
+    if (name.size() >= at + 2 && TwoDigitNumber(name.c_str() + at, v))
         record.parDens = v / 10.0;
-    if (name.size() >= 4 && TwoDigitNumber(name.c_str() + 2, v))
-        record.parPush = v / 10.0;
+    if (name.size() >= at + 4 && TwoDigitNumber(name.c_str() + at + 2, v)) {
+        const bool negative = name.size() > at + 4 && name[at + 4] == '-' && v > 0;
+        record.parPush = (negative ? -v : v) / 10.0;
+    }
 }
 
 void ToneCurveFromDensity(PMTRS_STX& record)

@@ -40,7 +40,9 @@ void BuildToneLut(const char* name, std::uint16_t out[kPmtrsToneLutSize]);
 
 // parName from parColor, density and push ("Nn2710", "Ln2500-").
 void ComposeParName(PMTRS_STX& record);
-// parDens and parPush from the digits of parName; parFactory 0.
+// parDens and parPush from the digits of parName, after the colour setting's letters of a composed
+// name and with the sign its closing '-' gives: what ComposeParName wrote reads back. A part that
+// is no number leaves its field. parFactory 0.
 void ParseToneCurveName(PMTRS_STX& record);
 // Snaps density and push to a stored curve: parName, parDens, parPush, parFactory 2.
 void ToneCurveFromDensity(PMTRS_STX& record);

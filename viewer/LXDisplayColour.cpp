@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
-#include <vector>
 
 #include "app/LXApp.h"
 #include "app/LXMonitorProfile.h"
+#include "viewer/LXBandWorkers.h"
 
 namespace {
 
@@ -24,8 +23,8 @@ cmsHPROFILE CreateAdobeRgbProfile()
     return profile;
 }
 
-// Below this many pixels one thread does the work; above it, up to four share it.
-constexpr std::size_t kPixelsPerThread = 65536;
+// Pixels of one task of the band workers (a fraction of a millisecond of conversion).
+constexpr std::size_t kPixelsPerTask = 8192;
 
 }  // namespace
 
@@ -89,23 +88,13 @@ void LXDisplayColour::Apply(const std::uint8_t* in, std::uint8_t* out, std::size
         return;
     }
     const auto transform = static_cast<cmsHTRANSFORM>(m_transform);
-    const std::size_t parts = std::clamp<std::size_t>(pixels / kPixelsPerThread, 1, 4);
-    if (parts == 1) {
-        cmsDoTransform(transform, in, out, static_cast<cmsUInt32Number>(pixels));
-        return;
-    }
+    const std::size_t parts = std::clamp<std::size_t>(pixels / kPixelsPerTask, 1, 1024);
     const std::size_t each = (pixels + parts - 1) / parts;
-    std::vector<std::thread> helpers;
-    for (std::size_t p = 1; p < parts; ++p) {
-        const std::size_t first = p * each;
+    LXRunBands(static_cast<int>((pixels + each - 1) / each), [&](int p) {
+        const std::size_t first = static_cast<std::size_t>(p) * each;
         const std::size_t count = std::min(each, pixels - first);
-        helpers.emplace_back([=] {
-            cmsDoTransform(transform, in + first * 3, out + first * 3, static_cast<cmsUInt32Number>(count));
-        });
-    }
-    cmsDoTransform(transform, in, out, static_cast<cmsUInt32Number>(each));
-    for (std::thread& t : helpers)
-        t.join();
+        cmsDoTransform(transform, in + first * 3, out + first * 3, static_cast<cmsUInt32Number>(count));
+    });
 }
 
 void LXDisplayColour::ApplyRows(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
@@ -124,26 +113,14 @@ void LXDisplayColour::ApplyRows(const std::uint8_t* in, std::size_t inStride, st
         return;
     }
     const auto transform = static_cast<cmsHTRANSFORM>(m_transform);
-    const int parts = static_cast<int>(
-        std::clamp<std::size_t>(static_cast<std::size_t>(width) * rows / kPixelsPerThread, 1, 4));
-    auto band = [&](int first, int last) {
-        // Line-by-line with LittleCMS's own strides.
+    const int each = static_cast<int>(std::max<std::size_t>(kPixelsPerTask / static_cast<std::size_t>(width), 1));
+    LXRunBands((rows + each - 1) / each, [&](int p) {
+        const int first = p * each, last = std::min(rows, first + each);
+        // Line by line with LittleCMS's own strides.
         cmsDoTransformLineStride(transform, in + first * inStride, out + first * outStride,
                                  static_cast<cmsUInt32Number>(width), static_cast<cmsUInt32Number>(last - first),
-                                 static_cast<cmsUInt32Number>(inStride), static_cast<cmsUInt32Number>(outStride),
-                                 0, 0);
-    };
-    const int each = (rows + parts - 1) / parts;
-    std::vector<std::thread> helpers;
-    for (int p = 1; p < parts; ++p) {
-        const int first = p * each;
-        const int last = std::min(rows, first + each);
-        if (first < last)
-            helpers.emplace_back(band, first, last);
-    }
-    band(0, std::min(rows, each));
-    for (std::thread& t : helpers)
-        t.join();
+                                 static_cast<cmsUInt32Number>(inStride), static_cast<cmsUInt32Number>(outStride), 0, 0);
+    });
 }
 
 LXDisplayColour& LXAppDisplayColour(LXViewSpace space)

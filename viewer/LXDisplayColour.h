@@ -32,8 +32,8 @@ public:
     bool Prepare(const wxString& monitorPath, bool monitorIsSrgb, int intent, LXViewSpace space);
     bool Active() const { return m_transform != nullptr; }
     // Converts `pixels` pixels of three bytes (blue, green, red) from in to out; in and out may
-    // be the same buffer. Without a transform the pixels are copied. Large buffers are split
-    // over a few threads.
+    // be the same buffer. Without a transform the pixels are copied. Large buffers are shared
+    // among the band workers.
     void Apply(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const;
     // The same for rows of `width` pixels, each row starting `inStride` and `outStride` bytes
     // after the previous one.

@@ -66,6 +66,13 @@ bool IsUndeveloped(const LXpicture& p)
     return processed.empty() || !wxFileName::FileExists(processed);
 }
 
+// The picture's file is on the disk (else its caption says "not saved").
+bool Saved(const LXpicture& p)
+{
+    const wxString path = LXLoadNarrow(p.m_path);
+    return !path.empty() && wxFileName::FileExists(path);
+}
+
 // A file name without its extension.
 wxString BaseName(const LXpicture& p)
 {
@@ -112,8 +119,7 @@ wxString Caption(int index, int d, const std::function<int(const wxString&)>& me
     if (p == nullptr)
         return wxString();
     const wxString name = Label(index, at);
-    const wxString path = LXLoadNarrow(p->m_path);
-    if (!path.empty() && wxFileName::FileExists(path))
+    if (Saved(*p))
         return LXCutThumbnailLabel(name, measure(name), d);
     // A picture whose file is not on the disk (a capture still waiting for the saving thread, or
     // one that could not be written) never reads as a file: "not saved" leads, followed by as
@@ -288,29 +294,26 @@ void lxSideThumb::PasteThumbnail(int index, int x, int y)
             source = converted.data();
         }
     }
-    const int width = m_image.GetWidth();
-    const int height = m_image.GetHeight();
-    unsigned char* out = m_image.GetData();
+    const int width = m_paint.Width();
+    const int height = m_paint.Height();
     // Nearest sampling: rows and columns are dropped or repeated, never blended.
     for (int r = 0; r < d; ++r) {
         const int ty = y + r;
         if (ty < 0 || ty >= height)
             continue;
         const int sr = static_cast<int>(static_cast<std::int64_t>(r) * t0 / d);
+        std::uint32_t* out = m_paint.Row(ty);
         for (int c = 0; c < d; ++c) {
             const int tx = x + c;
             if (tx < 0 || tx >= width)
                 continue;
             const int sc = static_cast<int>(static_cast<std::int64_t>(c) * t0 / d);
-            unsigned char* q = out + (static_cast<std::size_t>(ty) * width + tx) * 3;
             if (grey) {
                 const std::uint8_t v = source[static_cast<std::size_t>(sr) * t0 + sc];
-                q[0] = q[1] = q[2] = v;
+                out[tx] = LXPaintBitmap::Rgb(v, v, v);
             } else {
                 const std::uint8_t* s = source + (static_cast<std::size_t>(sr) * t0 + sc) * 3;
-                q[0] = s[2];  // stored blue, green, red
-                q[1] = s[1];
-                q[2] = s[0];
+                out[tx] = LXPaintBitmap::Rgb(s[2], s[1], s[0]);  // stored blue, green, red
             }
         }
     }
@@ -366,7 +369,7 @@ const LXpicture* lxSideThumb::Shown(int index) const
 std::uint64_t lxSideThumb::GridKey() const
 {
     std::uint64_t key = 14695981039346656037ull;
-    for (int v : {m_image.GetWidth(), m_image.GetHeight(), DisplayedEdge(), m_columns, m_visibleRows, m_leftMargin,
+    for (int v : {m_paint.Width(), m_paint.Height(), DisplayedEdge(), m_columns, m_visibleRows, m_leftMargin,
                   m_topMargin, m_hGap, m_vGap, m_pictureCount, static_cast<int>(m_applyIcm), m_dragSource})
         key = Mix(key, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
     key = Mix(key, reinterpret_cast<std::uintptr_t>(&LXAppDisplayColour(LXViewSpace::Srgb)));
@@ -381,7 +384,17 @@ std::uint64_t lxSideThumb::CellKey(int index) const
         return key;
     key = Mix(key, reinterpret_cast<std::uintptr_t>(p->m_thumbnail));
     key = Mix(key, static_cast<std::uint64_t>(ThumbnailEdge(*p)));
-    return Mix(key, static_cast<std::uint64_t>(ShownGrey(*p)));
+    key = Mix(key, static_cast<std::uint64_t>(ShownGrey(*p)));
+    if (!m_showNames)
+        return key;
+    // The caption follows from the label and whether the file is saved (the cut from the label's
+    // measured width at the grid's edge).
+    const wxString label = Label(index, [this](int i) { return Shown(i); });
+    const wxScopedCharBuffer text = label.utf8_str();
+    for (std::size_t i = 0; i < text.length(); ++i)
+        key = Mix(key, static_cast<unsigned char>(text[i]));
+    key = Mix(key, text.length());
+    return Mix(key, static_cast<std::uint64_t>(Saved(*p)));
 }
 
 bool lxSideThumb::DrawRows()
@@ -389,30 +402,29 @@ bool lxSideThumb::DrawRows()
     LXApp& app = wxGetApp();
     if (app.m_quitting || Blocked() || app.m_thumbPainting)
         return false;
-    app.m_thumbPainting = 1;
     if (!m_laying)
         GatherShown();
     const int w = std::max(1, m_bitmapWidth);
     const int h = std::max(1, m_bitmapHeight);
-    const bool sized = m_image.IsOk() && m_image.GetWidth() == w && m_image.GetHeight() == h;
-    if (!sized)
-        m_image.Create(w, h, false);
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+    // Rows drawn but not yet given their captions are drawn again whole, captions and all.
+    const bool pending = m_writing;
+    if (!m_paint.Begin(w, h, this))
+        return false;
+    app.m_thumbPainting = 1;
+    m_writing = true;
     const int d = DisplayedEdge();
     const int pitch = d + m_vGap;
     const int firstRow = FirstVisibleRow();
     const int first = firstRow * m_columns;
     const std::uint64_t grid = GridKey();
     // A drag draws its picture across rows: then every row is drawn.
-    const bool reuse = sized && !m_redrawAll && m_dragSource < 0 && m_drawnFirstRow >= 0 && grid == m_drawnGrid;
+    const bool reuse = m_paint.Kept() && !pending && !m_redrawAll && m_dragSource < 0 && m_drawnFirstRow >= 0 &&
+                       grid == m_drawnGrid;
     const int shift = firstRow - m_drawnFirstRow;  // rows the picture moved up
-    std::vector<unsigned char> before;
-    if (reuse && shift != 0)
-        before.assign(m_image.GetData(), m_image.GetData() + rowBytes * h);
-    unsigned char* data = m_image.GetData();
+    const std::uint32_t back = LXPaintBitmap::Rgb(kBack.Red(), kBack.Green(), kBack.Blue());
 
-    // A row's pixels, its thumbnails with their frames, lie in the band from 2 pixels above its
-    // top to 2 pixels above the next row's top.
+    // A row's pixels, its thumbnails with their frames and caption, lie in the band from 2
+    // pixels above its top to 2 pixels above the next row's top.
     const auto band = [&](int j, int& top) {
         top = m_topMargin + j * pitch - 2;
         return top >= 0 && top + pitch <= h;
@@ -437,24 +449,28 @@ bool lxSideThumb::DrawRows()
     std::vector<bool> kept(static_cast<std::size_t>(std::max(m_visibleRows, 0)));
     for (int j = 0; j < m_visibleRows; ++j)
         kept[j] = keptRow(j);
-    // Kept rows move in from the old picture (or stay, when nothing scrolled); the rest is
-    // background, then the rows not kept get their thumbnails.
-    if (!reuse || shift != 0) {
-        std::memset(data, 225, rowBytes * h);
-        for (int j = 0; j < m_visibleRows; ++j) {
-            int top = 0, wasTop = 0;
-            if (kept[j] && band(j, top) && band(j + shift, wasTop))
-                std::memcpy(data + top * rowBytes, before.data() + wasTop * rowBytes, pitch * rowBytes);
-        }
-    } else {
-        for (int j = 0; j < m_visibleRows; ++j) {
-            if (kept[j])
-                continue;
-            const int top = std::clamp(m_topMargin + j * pitch - 2, 0, h);
-            const int bottom = std::clamp(m_topMargin + (j + 1) * pitch - 2, 0, h);
-            std::memset(data + top * rowBytes, 225, (bottom - top) * rowBytes);
-        }
-    }
+    // Kept rows move to their new place within the bitmap (upwards in order from the top, so
+    // that no band is overwritten before it has moved); every other pixel row is background,
+    // then the rows not kept get their thumbnails.
+    std::vector<bool> keptLine(static_cast<std::size_t>(h));
+    const auto moveBand = [&](int j) {
+        int top = 0, wasTop = 0;
+        if (!kept[j] || !band(j, top) || !band(j + shift, wasTop))
+            return;
+        if (shift != 0)
+            for (int y = shift > 0 ? 0 : pitch - 1; y >= 0 && y < pitch; y += shift > 0 ? 1 : -1)
+                std::memmove(m_paint.Row(top + y), m_paint.Row(wasTop + y), static_cast<std::size_t>(w) * 4);
+        std::fill_n(keptLine.begin() + top, pitch, true);
+    };
+    if (shift >= 0)
+        for (int j = 0; j < m_visibleRows; ++j)
+            moveBand(j);
+    else
+        for (int j = m_visibleRows - 1; j >= 0; --j)
+            moveBand(j);
+    for (int y = 0; y < h; ++y)
+        if (!keptLine[y])
+            std::fill_n(m_paint.Row(y), w, back);
     for (int j = 0; j < m_visibleRows; ++j) {
         if (kept[j])
             continue;
@@ -476,6 +492,9 @@ bool lxSideThumb::DrawRows()
     if (m_dragSource >= 0)
         PasteThumbnail(m_dragSource, m_dragMouseX + m_dragCellLeft - m_dragStartX,
                        m_dragMouseY + m_dragCellTop - m_dragStartY);
+    m_rowsDrawn.assign(kept.size(), true);
+    for (std::size_t j = 0; j < kept.size(); ++j)
+        m_rowsDrawn[j] = !kept[j];
     m_drawnFirstRow = m_dragSource >= 0 ? -1 : firstRow;
     m_drawnGrid = grid;
     m_drawnCells = std::move(cells);
@@ -486,14 +505,16 @@ bool lxSideThumb::DrawRows()
 
 void lxSideThumb::ComposeBitmap()
 {
-    if (!m_image.IsOk())
+    if (!m_writing)
         return;
-    m_bitmap = wxBitmap(m_image);
-    if (!m_showNames)
-        return;
-    wxMemoryDC dc(m_bitmap);
-    DrawLabels(dc);
-    dc.SelectObject(wxNullBitmap);
+    m_paint.End();
+    m_writing = false;
+    if (m_showNames && std::find(m_rowsDrawn.begin(), m_rowsDrawn.end(), true) != m_rowsDrawn.end()) {
+        wxMemoryDC dc(m_paint.Bitmap());
+        DrawLabels(dc);
+        dc.SelectObject(wxNullBitmap);
+    }
+    m_rowsDrawn.clear();
 }
 
 void lxSideThumb::DrawLabels(wxDC& dc)
@@ -508,6 +529,10 @@ void lxSideThumb::DrawLabels(wxDC& dc)
     const int last = std::min(m_pictureCount, first + m_visibleRows * m_columns);
     for (int i = first; i < last; ++i) {
         if (m_dragSource >= 0 && i == m_dragSource)
+            continue;
+        // Rows moved from the last picture keep their captions.
+        const std::size_t row = m_columns > 0 ? static_cast<std::size_t>((i - first) / m_columns) : 0;
+        if (row >= m_rowsDrawn.size() || !m_rowsDrawn[row])
             continue;
         const LXpicture* p = Shown(i);
         if (p == nullptr || ThumbnailEdge(*p) == 0)
@@ -526,14 +551,13 @@ void lxSideThumb::DrawLabels(wxDC& dc)
 void lxSideThumb::DrawFrame(int left, int top, int right, int bottom, int a, const wxColour& colour)
 {
     // A two-pixel line at coordinate v covers v - 1 and v.
-    const int width = m_image.GetWidth();
-    const int height = m_image.GetHeight();
-    unsigned char* data = m_image.GetData();
-    const unsigned char rgb[3] = {colour.Red(), colour.Green(), colour.Blue()};
+    const int width = m_paint.Width();
+    const int height = m_paint.Height();
+    const std::uint32_t rgb = LXPaintBitmap::Rgb(colour.Red(), colour.Green(), colour.Blue());
     auto put = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= width || y >= height)
             return;
-        std::memcpy(data + (static_cast<std::size_t>(y) * width + x) * 3, rgb, 3);
+        m_paint.Row(y)[x] = rgb;
     };
     const int l = left - a, t = top - a, r = right + a, b = bottom + a;
     for (int x = l - 1; x <= r; ++x)
@@ -552,13 +576,14 @@ void lxSideThumb::DrawFrames()
     const int n = app.PictureCount();
     if (n == 0) {
         app.UpdateFrameTitle();
-        ComposeBitmap();
+        if (m_writing || DrawRows())
+            ComposeBitmap();
         return;
     }
-    if (!m_image.IsOk())
+    // Called on its own, the frames are drawn over the rows as they are (those whose
+    // thumbnails changed drawn anew).
+    if (!m_writing && !DrawRows())
         return;
-    if (!m_laying)
-        GatherShown();
     const int first = FirstVisibleRow() * m_columns;
     const int last = std::min(n, first + m_visibleRows * m_columns);
     for (int i = first; i < last; ++i) {
@@ -628,10 +653,10 @@ void lxSideThumb::RedrawNow()
     m_redrawAll = true;
     if (!Layout())
         return;
-    if (!m_bitmap.IsOk() || !IsShownOnScreen())
+    if (!m_paint.Bitmap().IsOk() || !IsShownOnScreen())
         return;
     wxClientDC dc(this);
-    dc.DrawBitmap(m_bitmap, 0, 0, false);
+    dc.DrawBitmap(m_paint.Bitmap(), 0, 0, false);
 }
 
 void lxSideThumb::OnPaint(wxPaintEvent&)
@@ -640,8 +665,8 @@ void lxSideThumb::OnPaint(wxPaintEvent&)
     if (Blocked() || wxGetApp().m_quitting)
         return;
     Layout();
-    if (m_bitmap.IsOk())
-        dc.DrawBitmap(m_bitmap, 0, 0, false);
+    if (m_paint.Bitmap().IsOk())
+        dc.DrawBitmap(m_paint.Bitmap(), 0, 0, false);
 }
 
 void lxSideThumb::OnSize(wxSizeEvent& event)

@@ -5,16 +5,18 @@
 // selection, marking and Alt-drag reordering, and the "Picture Functions" popup.
 //
 // The grid is laid out again at every paint; only the visible rows are drawn, into one
-// off-screen bitmap that is blitted whole. Rows already drawn with the same thumbnails are
-// moved rather than drawn again, so a scroll draws only the rows it uncovers. GUI thread only.
+// off-screen bitmap that is blitted whole. Rows already drawn with the same thumbnails and
+// captions are moved within the bitmap rather than drawn again, so a scroll draws only the rows
+// it uncovers. GUI thread only.
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include <wx/bitmap.h>
-#include <wx/image.h>
 #include <wx/window.h>
+
+#include "viewer/LXPaintBitmap.h"
 
 class wxMenu;
 struct LXpicture;
@@ -44,7 +46,7 @@ public:
     void OnKeyDown(wxKeyEvent& event);
 
     // The off-screen picture of the strip as last drawn.
-    const wxBitmap& StripBitmap() const { return m_bitmap; }
+    const wxBitmap& StripBitmap() const { return m_paint.Bitmap(); }
     int FirstVisibleRow() const;
 
     // Grid state (read by tests and the drag code).
@@ -100,16 +102,20 @@ private:
     void OnRenumberPictures(wxCommandEvent& event);
 
     void Post(int id);
+    // The captions of the rows drawn since the last composition.
     void DrawLabels(wxDC& dc);
     // Draws one thumbnail, scaled to the displayed edge, into the strip's picture at (x, y).
     void PasteThumbnail(int index, int x, int y);
     void DrawFrame(int left, int top, int right, int bottom, int a, const wxColour& colour);
+    // Ends the writing of the pixels and draws the captions of the rows drawn since.
     void ComposeBitmap();
     int DisplayedEdge() const;
-    // Draws the visible rows into m_image; rows drawn before with the same grid and the same
-    // thumbnails are moved to their new place instead (a scroll draws only the rows it uncovers).
+    // Opens the bitmap's pixels and draws the visible rows; rows drawn before with the same grid,
+    // thumbnails and captions are moved to their new place instead (a scroll draws only the rows
+    // it uncovers). The pixels stay open for the frames until ComposeBitmap.
     bool DrawRows();
-    // What a row of thumbnails was drawn from: the grid and each cell's picture and thumbnail.
+    // What a row of thumbnails was drawn from: the grid and each cell's picture, thumbnail and
+    // caption.
     std::uint64_t GridKey() const;
     std::uint64_t CellKey(int index) const;
     // The pictures about the visible rows, gathered by one walk of the list (a lookup by index
@@ -117,8 +123,9 @@ private:
     void GatherShown();
     const LXpicture* Shown(int index) const;
 
-    wxImage m_image;  // the strip's pixels before the labels
-    wxBitmap m_bitmap;
+    LXPaintBitmap m_paint;  // the strip's picture and its pixels
+    bool m_writing = false;  // the pixels are open (DrawRows to ComposeBitmap)
+    std::vector<bool> m_rowsDrawn;  // visible rows drawn since the last composition
     // The rows last drawn: the first visible row, the grid's key and the cells' keys from the
     // first visible picture on. m_redrawAll: the thumbnails' pixels changed (RedrawNow).
     int m_drawnFirstRow = -1;

@@ -9,13 +9,15 @@
 // stretch of the picture's display buffer, then the overlays); a paint blits that bitmap whole
 // and renders anew only when what it shows has changed: its pixels (RefreshView), or the
 // picture, zoom, scroll, overlays or settings it was drawn with (a fingerprint taken after each
-// render). The background is never erased separately. The zoomed view renders only the loupe, a square of
-// m_applPane pixels on a side, from the full-resolution picture.
+// render). The background is never erased separately. The zoomed view renders only the loupe, a
+// square of m_applPane pixels on a side, from the full-resolution picture; a pan moves what the
+// loupe and the bitmap already show and draws only what comes in.
 //
 // Coordinates: the zoom centre (LXApp::m_zephZoomX, Y) is in full-resolution pixels of the
 // picture as stored; the picture is shown turned by its orientation code (1 and 2 the quarter
 // turns, 4 the half turn). GUI thread only.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +27,8 @@
 #include <wx/image.h>
 #include <wx/laywin.h>
 #include <wx/pen.h>
+
+#include "viewer/LXPaintBitmap.h"
 
 class LXFrame;
 class LXDisplayColour;
@@ -123,7 +127,9 @@ public:
     void SetCropTool(LXCropBoxTool* tool) { m_cropTool = tool; }
     LXCropBoxTool* CropTool() const { return m_cropTool; }
     // The rendered view (for the tests and the benchmark).
-    const wxBitmap& Rendered() const { return m_bitmap; }
+    const wxBitmap& Rendered() const { return m_paint.Bitmap(); }
+    // Renders made so far (a paint that blits the kept bitmap makes none).
+    std::uint64_t RenderCount() const { return m_renderCount; }
 
     // ---- State ------------------------------------------------------------------------------
     LXFrame* m_frame;
@@ -181,7 +187,20 @@ private:
     // destination rectangle of the canvas.
     void StretchGrey(const LXimage& image, const std::uint8_t* buffer, std::size_t stride, int width, int height);
     void StretchColour(const std::uint8_t* buffer, std::size_t stride, int width, int height);
-    void DrawOverlays();
+    // The part of the canvas a stretch writes and the source pixel of each of its columns and rows.
+    struct StretchMap {
+        int dx0 = 0, dy0 = 0, dw = 0, dh = 0;
+        std::vector<int> columns;
+        std::vector<int> rows;
+        bool operator==(const StretchMap&) const = default;
+    };
+    bool MakeStretchMap(int width, int height, StretchMap& map) const;
+    // Runs a stretch: span(row, first column, end column) writes those canvas pixels of a row
+    // of the map. After a pan the pixels drawn last move along and only what came in is written.
+    template <class Span>
+    void Stretch(const StretchMap& map, Span span);
+    // Fills the canvas outside what the stretch wrote with the background.
+    void FillBackground();    void DrawOverlays();
     void DrawMeterBox(wxDC& dc);
     void DrawGrid(wxDC& dc);
     void CopyMeterBox();
@@ -198,7 +217,8 @@ private:
     // withCentre false: all but the zoom centre (what the loupe drawn last may be moved for).
     std::uint64_t RenderFingerprint(bool withCentre);
 
-    wxBitmap m_bitmap;
+    LXPaintBitmap m_paint;  // the bitmap of the last render and its pixels (the canvas)
+    std::uint64_t m_renderCount = 0;
     std::uint64_t m_renderedPrint = 0;  // the fingerprint the bitmap was rendered with
     bool m_renderStale = true;          // RefreshView since the last render
     // The loupe drawn last: its region's corner and whether a paint may move it for a new
@@ -207,7 +227,11 @@ private:
     int m_loupeLeft = 0, m_loupeTop = 0;
     bool m_loupeKept = false;
     bool m_mayReuse = false;
-    wxImage m_canvas;
+    // What the last render's stretch wrote (dw 0: none), and whether overlays were drawn over it.
+    StretchMap m_drawnMap;
+    std::array<int, 4> m_filledAround{-1, -1, -1, -1};  // the rectangle the background was filled around
+    bool m_stretched = false;
+    bool m_overlaysDrawn = false;
     std::vector<std::uint8_t> m_scratch;  // colour-managed source pixels
     // What m_scratch holds: the source buffer, its row length, the first column and row and the
     // size converted, through which conversion.
@@ -219,10 +243,10 @@ private:
         bool operator==(const ScratchOf&) const = default;
     };
     ScratchOf m_scratchOf;
-    // The next colour stretch's source is the last one moved by this many pixels (a loupe moved
-    // for a pan); otherwise the whole source is converted.
-    bool m_scratchMoves = false;
-    int m_scratchShiftX = 0, m_scratchShiftY = 0;
+    // The next stretch's source is the last one moved by this many pixels (a loupe moved for a
+    // pan): converted pixels and the canvas move along; otherwise the whole source is drawn.
+    bool m_sourceMoves = false;
+    int m_sourceShiftX = 0, m_sourceShiftY = 0;
     wxSize m_lastClient{0, 0};
     bool m_fittedLast = false;  // the last render was the fitted one (its source is the preview)
     bool m_wheelBusy = false;

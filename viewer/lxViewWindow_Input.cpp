@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+
+#include <wx/statusbr.h>
+#include <wx/wupdlock.h>
 
 #include "app/LXApp.h"
 #include "app/LXRecycle.h"
@@ -452,6 +456,11 @@ void lxViewWindow::Readout(wxMouseEvent&)
     m_statusText = wxString::Format("XY:  %s %s", tx, ty);
     if (m_frame == nullptr)
         return;
+    // The status line takes its new fields at once and is drawn with the next paint, not once
+    // for every field (each change of a field would draw the line on its own).
+    std::optional<wxWindowUpdateLocker> oneDrawing;
+    if (wxStatusBar* status = m_frame->GetStatusBar())
+        oneDrawing.emplace(status);
     m_frame->SetStatusField(2, m_statusText);
     if (valid) {
         if (red.empty()) {

@@ -1,6 +1,7 @@
 // The central image view: rendering into the off-screen bitmap and painting it.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -16,12 +17,13 @@
 #include "processing/LXPictureProcessing.h"
 #include "processing/LXDisplayRender.h"
 #include "processing/LXPreview.h"
+#include "viewer/LXBandWorkers.h"
 #include "viewer/LXDisplayColour.h"
 #include "viewer/lxViewWindow.h"
 
 namespace {
 
-constexpr std::uint8_t kBackground = 0xE1;
+constexpr std::uint32_t kBackground = LXPaintBitmap::Rgb(0xE1, 0xE1, 0xE1);
 
 // Grey (8-bit) by the display's monochrome rule: a monochrome sensor, a monochrome develop or a
 // diagnostic picture, unless it is a three-shot colour picture.
@@ -73,9 +75,10 @@ void SetupEightBit(LXimage& image, int w, int h, bool withColour, bool clear)
     }
 }
 
-// Renders a loupe in bands of source rows on a few threads (the interpolating renders cost most
-// of a zoomed paint). Each band walks its own rows and writes only its own rows, or for the
-// quarter turns its own columns, of the loupe's buffers; render gets the band's views.
+// Renders a loupe in bands of source rows (the interpolating renders cost most of a zoomed
+// paint), spread over the band workers. Each band walks its own rows and writes only its own
+// rows, or for the quarter turns its own columns, of the loupe's buffers; render gets the
+// band's views. The bands are small, so that a thread late to start finds the work done.
 template <class Render>
 void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Render render)
 {
@@ -87,9 +90,12 @@ void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Rend
     const bool across = orientation == 1 || orientation == 2;  // source rows become columns
     const bool reversed = orientation == 2 || orientation == 4;
     const std::size_t colourRow = output.ColourRow(), greyRow = output.GreyRow();
-    const int parts = std::clamp(std::min(static_cast<int>(std::thread::hardware_concurrency()), rows / 16), 1, 8);
+    const int columns = (source.visX1 - source.visX0) / step + 1;
+    constexpr int kSitesPerBand = 4096;
+    const int bySites = static_cast<int>(static_cast<std::int64_t>(rows) * columns / kSitesPerBand);
+    const int parts = std::clamp(std::min(rows / 8, bySites), 1, 256);
     const int each = (rows + parts - 1) / parts;
-    std::vector<std::thread> helpers;
+    std::vector<std::pair<LXsampleView, LXdisplayView>> bands;
     for (int first = 0; first < rows; first += each) {
         const int last = std::min(rows, first + each);
         LXsampleView band = source;
@@ -111,10 +117,9 @@ void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Rend
         part.colourBytes = colourRow * part.height;
         part.grey = output.grey ? output.grey + row * greyRow + start : nullptr;
         part.greyBytes = greyRow * part.height;
-        helpers.emplace_back(render, band, part);
+        bands.emplace_back(band, part);
     }
-    for (std::thread& t : helpers)
-        t.join();
+    LXRunBands(static_cast<int>(bands.size()), [&](int i) { render(bands[i].first, bands[i].second); });
 }
 
 // Moves the loupe's pixels by (dx, dy) pixels (positive: towards the top left), as when its
@@ -156,7 +161,7 @@ void lxViewWindow::OnPaint(wxPaintEvent&)
     if (app.m_pictureRereading || app.m_pictureListLocked)
         return;
     if (PrepareBitmap())
-        dc.DrawBitmap(m_bitmap, 0, 0, false);
+        dc.DrawBitmap(m_paint.Bitmap(), 0, 0, false);
     DrawSashes(dc);
 }
 
@@ -164,14 +169,14 @@ bool lxViewWindow::PrepareBitmap()
 {
     LXApp& app = wxGetApp();
     // A live frame may arrive in the buffer it replaces: while live, every paint renders.
-    const bool kept = !m_renderStale && !app.m_livePreview && m_bitmap.IsOk() && !app.m_quitting &&
+    const bool kept = !m_renderStale && !app.m_livePreview && m_paint.Bitmap().IsOk() && !app.m_quitting &&
                       RenderFingerprint(true) == m_renderedPrint;
     if (kept)
         return true;
     m_mayReuse = true;
     const bool drawn = RenderView();
     m_mayReuse = false;
-    return drawn && m_bitmap.IsOk();
+    return drawn && m_paint.Bitmap().IsOk();
 }
 
 namespace {
@@ -291,13 +296,20 @@ bool lxViewWindow::RenderView()
     GetClientSize(&m_xClient, &m_yClient);
     if (m_xClient <= 0 || m_yClient <= 0)
         return false;
-    if (!m_canvas.IsOk() || m_canvas.GetWidth() != m_xClient || m_canvas.GetHeight() != m_yClient)
-        m_canvas.Create(m_xClient, m_yClient, false);
-    std::memset(m_canvas.GetData(), kBackground, static_cast<std::size_t>(m_xClient) * m_yClient * 3);
-    m_haveStoredCrop = false;
-    m_scratchMoves = false;
-
     LXpicture* picture = TakePicture();
+    const PMTRS_STX* liveRecord = app.m_livePreview ? app.GetCurrentCamera().second : nullptr;
+    if (app.m_livePreview && liveRecord == nullptr)
+        return false;
+    // The canvas keeps the last render's pixels: the stretch may move them (a pan), and the
+    // background is filled around what the stretch wrote.
+    if (!m_paint.Begin(m_xClient, m_yClient, this))
+        return false;
+    if (!m_paint.Kept())
+        m_drawnMap = StretchMap{};
+    m_stretched = false;
+    m_haveStoredCrop = false;
+    m_sourceMoves = false;
+
     if (!app.m_livePreview) {
         if (picture != nullptr && HasImage(app.m_displayImage)) {
             m_fullWidth = picture->m_header.m_width;
@@ -312,9 +324,7 @@ bool lxViewWindow::RenderView()
                 RenderFit();
         }
     } else {
-        const PMTRS_STX* record = app.GetCurrentCamera().second;
-        if (record == nullptr)
-            return false;
+        const PMTRS_STX* record = liveRecord;
         if (picture != nullptr) {
             const LXimage& frame = *app.m_liveImage;
             m_fullWidth = frame.m_width;
@@ -339,13 +349,16 @@ bool lxViewWindow::RenderView()
         }
     }
 
+    if (!m_stretched)
+        m_drawnMap = StretchMap{};
+    FillBackground();
     // Two lines across the top: the pane's edge.
-    std::uint8_t* data = m_canvas.GetData();
     for (int row = 0; row < 2 && row < m_yClient; ++row)
-        std::memset(data + static_cast<std::size_t>(row) * m_xClient * 3, row == 0 ? 0x9D : 0x6A,
-                    static_cast<std::size_t>(m_xClient) * 3);
-
-    m_bitmap = wxBitmap(m_canvas);
+        std::fill_n(m_paint.Row(row), m_xClient, row == 0 ? LXPaintBitmap::Rgb(0x9D, 0x9D, 0x9D)
+                                                          : LXPaintBitmap::Rgb(0x6A, 0x6A, 0x6A));
+    m_paint.End();
+    ++m_renderCount;
+    m_overlaysDrawn = false;
     if (picture != nullptr)
         DrawOverlays();
     // What this render was drawn with, taken after it: the render settles the zoom centre and
@@ -581,9 +594,9 @@ bool lxViewWindow::RenderZoomed()
         strip(true, shiftX);
         strip(false, shiftY);
         m_loupeKept = true;
-        m_scratchMoves = !eightBit;
-        m_scratchShiftX = shiftX;
-        m_scratchShiftY = shiftY;
+        m_sourceMoves = true;
+        m_sourceShiftX = shiftX;
+        m_sourceShiftY = shiftY;
     } else if (!raw) {
         // A developed picture: its pixels are sampled as they are.
         if (!SampleLoupe(full, loupe))
@@ -870,28 +883,46 @@ void lxViewWindow::SelectPictureProfile()
 
 namespace {
 
-// The part of the canvas a stretch writes and the source pixel of each of its columns and rows.
-struct StretchMap {
-    int dx0 = 0, dy0 = 0, dw = 0, dh = 0;
-    std::vector<int> columns;
-    std::vector<int> rows;
-};
-
-bool MakeStretchMap(double srcX, double srcY, double srcW, double srcH, int dstX, int dstY, int dstW, int dstH,
-                    int canvasW, int canvasH, int imageW, int imageH, StretchMap& map)
+// The move t of a stretch's canvas for a source moved by s pixels: the canvas pixel c then shows
+// what pixel c + t showed, map[c + t] == map[c] + s wherever both lie in the map. False when no
+// such move keeps any pixel.
+bool CanvasMove(const std::vector<int>& map, int s, int& t)
 {
+    t = 0;
+    const int n = static_cast<int>(map.size());
+    if (s == 0 || n == 0)
+        return n > 0;
+    const int a = std::abs(s);
+    int step = 1;
+    while (step < n && map[step] != map[0] + a)
+        ++step;
+    if (step >= n)
+        return false;
+    for (int c = 0; c + step < n; ++c)
+        if (map[c + step] != map[c] + a)
+            return false;
+    t = s > 0 ? step : -step;
+    return true;
+}
+
+}  // namespace
+
+bool lxViewWindow::MakeStretchMap(int imageW, int imageH, StretchMap& map) const
+{
+    const double srcW = m_srcXlen, srcH = m_srcYlen;
+    const int dstX = m_dstXoff, dstY = m_dstYoff, dstW = m_dstXlen, dstH = m_dstYlen;
     if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0 || imageW <= 0 || imageH <= 0)
         return false;
     map.dx0 = std::max(dstX, 0);
     map.dy0 = std::max(dstY, 0);
-    const int dx1 = std::min(dstX + dstW, canvasW), dy1 = std::min(dstY + dstH, canvasH);
+    const int dx1 = std::min(dstX + dstW, m_xClient), dy1 = std::min(dstY + dstH, m_yClient);
     map.dw = dx1 - map.dx0;
     map.dh = dy1 - map.dy0;
     if (map.dw <= 0 || map.dh <= 0)
         return false;
     map.columns.resize(map.dw);
     map.rows.resize(map.dh);
-    const int sx0 = static_cast<int>(srcX), sy0 = static_cast<int>(srcY);
+    const int sx0 = static_cast<int>(m_srcXoff), sy0 = static_cast<int>(m_srcYoff);
     const int sw = static_cast<int>(srcW), sh = static_cast<int>(srcH);
     for (int i = 0; i < map.dw; ++i) {
         const int s = sx0 + static_cast<int>(static_cast<std::int64_t>(map.dx0 + i - dstX) * sw / dstW);
@@ -904,46 +935,102 @@ bool MakeStretchMap(double srcX, double srcY, double srcW, double srcH, int dstX
     return true;
 }
 
-}  // namespace
+template <class Span>
+void lxViewWindow::Stretch(const StretchMap& map, Span span)
+{
+    // The canvas of the last render moves with the source when that render's stretch had the
+    // same map and nothing was drawn over it; the two rows of the pane's edge at the top never
+    // move into the picture.
+    int tx = 0, ty = 0;
+    const bool moves = m_sourceMoves && m_paint.Kept() && !m_overlaysDrawn && map == m_drawnMap &&
+                       CanvasMove(map.columns, m_sourceShiftX, tx) && CanvasMove(map.rows, m_sourceShiftY, ty) &&
+                       std::abs(tx) < map.dw && std::abs(ty) < map.dh;
+    const auto keptRow = [&](int r) {
+        const int was = r + ty;
+        return moves && was >= 0 && was < map.dh && map.dy0 + was >= 2;
+    };
+    if (moves && (tx != 0 || ty != 0)) {
+        const int from = std::max(tx, 0), to = std::max(-tx, 0);
+        const std::size_t count = static_cast<std::size_t>(map.dw - std::abs(tx));
+        const auto move = [&](int r) {
+            if (keptRow(r))
+                std::memmove(m_paint.Row(map.dy0 + r) + map.dx0 + to, m_paint.Row(map.dy0 + r + ty) + map.dx0 + from,
+                             count * sizeof(std::uint32_t));
+        };
+        if (ty >= 0)
+            for (int r = 0; r < map.dh; ++r)
+                move(r);
+        else
+            for (int r = map.dh - 1; r >= 0; --r)
+                move(r);
+    }
+    int lastWhole = -1;  // the last row written whole
+    for (int r = 0; r < map.dh; ++r) {
+        std::uint32_t* out = m_paint.Row(map.dy0 + r) + map.dx0;
+        if (keptRow(r)) {
+            if (tx > 0)
+                span(r, out, map.dw - tx, map.dw);
+            else if (tx < 0)
+                span(r, out, 0, -tx);
+            continue;
+        }
+        if (lastWhole == r - 1 && r > 0 && map.rows[r] == map.rows[r - 1]) {
+            // A repeated source row is a copy of the row above.
+            std::memcpy(out, m_paint.Row(map.dy0 + r - 1) + map.dx0, static_cast<std::size_t>(map.dw) * 4);
+        } else {
+            span(r, out, 0, map.dw);
+        }
+        lastWhole = r;
+    }
+    m_drawnMap = map;
+    m_stretched = true;
+}
+
+void lxViewWindow::FillBackground()
+{
+    const StretchMap& m = m_drawnMap;
+    const bool drawn = m_stretched && m.dw > 0 && m.dh > 0;
+    // Around the same rectangle of the last render, with nothing drawn over it since, the
+    // background is still there.
+    const std::array<int, 4> around = drawn ? std::array<int, 4>{m.dx0, m.dy0, m.dw, m.dh} : std::array<int, 4>{};
+    const bool still = m_paint.Kept() && !m_overlaysDrawn && m_filledAround == around;
+    m_filledAround = around;
+    if (still)
+        return;
+    for (int y = 0; y < m_yClient; ++y) {
+        std::uint32_t* row = m_paint.Row(y);
+        if (!drawn || y < m.dy0 || y >= m.dy0 + m.dh) {
+            std::fill_n(row, m_xClient, kBackground);
+            continue;
+        }
+        std::fill_n(row, m.dx0, kBackground);
+        std::fill(row + m.dx0 + m.dw, row + m_xClient, kBackground);
+    }
+}
 
 void lxViewWindow::StretchGrey(const LXimage& image, const std::uint8_t* buffer, std::size_t stride, int width, int height)
 {
     StretchMap map;
     if (buffer == nullptr || image.m_bitmapInfo == nullptr || stride < static_cast<std::size_t>(width) ||
-        !MakeStretchMap(m_srcXoff, m_srcYoff, m_srcXlen, m_srcYlen, m_dstXoff, m_dstYoff, m_dstXlen, m_dstYlen,
-                        m_xClient, m_yClient, width, height, map))
+        !MakeStretchMap(width, height, map))
         return;
-    std::uint8_t palette[256][3];
+    std::uint32_t palette[256];
     for (int i = 0; i < 256; ++i) {
         const LXrgbQuad& q = image.m_bitmapInfo->colors[i];
-        palette[i][0] = q.red;
-        palette[i][1] = q.green;
-        palette[i][2] = q.blue;
+        palette[i] = LXPaintBitmap::Rgb(q.red, q.green, q.blue);
     }
-    std::uint8_t* canvas = m_canvas.GetData();
-    const std::size_t canvasRow = static_cast<std::size_t>(m_xClient) * 3;
-    int lastRow = -1;
-    std::uint8_t* lastOut = nullptr;
-    for (int r = 0; r < map.dh; ++r) {
-        std::uint8_t* out = canvas + (map.dy0 + r) * canvasRow + map.dx0 * 3;
-        if (map.rows[r] == lastRow) {  // a repeated source row is a copy of the row above
-            std::memcpy(out, lastOut, static_cast<std::size_t>(map.dw) * 3);
-            continue;
-        }
+    Stretch(map, [&](int r, std::uint32_t* out, int c0, int c1) {
         const std::uint8_t* in = buffer + map.rows[r] * stride;
-        for (int c = 0; c < map.dw; ++c)
-            std::memcpy(out + c * 3, palette[in[map.columns[c]]], 3);
-        lastRow = map.rows[r];
-        lastOut = out;
-    }
+        for (int c = c0; c < c1; ++c)
+            out[c] = palette[in[map.columns[c]]];
+    });
+    m_sourceMoves = false;
 }
 
 void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride, int width, int height)
 {
     StretchMap map;
-    if (buffer == nullptr || stride < static_cast<std::size_t>(width) * 3 ||
-        !MakeStretchMap(m_srcXoff, m_srcYoff, m_srcXlen, m_srcYlen, m_dstXoff, m_dstYoff, m_dstXlen, m_dstYlen,
-                        m_xClient, m_yClient, width, height, map))
+    if (buffer == nullptr || stride < static_cast<std::size_t>(width) * 3 || !MakeStretchMap(width, height, map))
         return;
     // Colour management works on the source pixels that are drawn (at most the view's pane).
     const std::uint8_t* source = buffer;
@@ -955,8 +1042,8 @@ void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride,
         const int w = map.columns.back() - firstColumn + 1, h = map.rows.back() - firstRow + 1;
         const std::size_t row = static_cast<std::size_t>(w) * 3;
         const ScratchOf of{buffer, stride, firstColumn, firstRow, w, h, m_colour};
-        const int dx = m_scratchShiftX, dy = m_scratchShiftY;
-        if (m_scratchMoves && of == m_scratchOf && std::abs(dx) < w && std::abs(dy) < h) {
+        const int dx = m_sourceShiftX, dy = m_sourceShiftY;
+        if (m_sourceMoves && of == m_scratchOf && std::abs(dx) < w && std::abs(dy) < h) {
             // The source moved by (dx, dy) with the loupe: the converted pixels move along and
             // only the columns and rows that came in are converted.
             const std::size_t keep = static_cast<std::size_t>(w - std::abs(dx)) * 3;
@@ -989,27 +1076,14 @@ void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride,
     } else {
         m_scratchOf = ScratchOf{};
     }
-    m_scratchMoves = false;
-    std::uint8_t* canvas = m_canvas.GetData();
-    const std::size_t canvasRow = static_cast<std::size_t>(m_xClient) * 3;
-    int lastRow = -1;
-    std::uint8_t* lastOut = nullptr;
-    for (int r = 0; r < map.dh; ++r) {
-        std::uint8_t* out = canvas + (map.dy0 + r) * canvasRow + map.dx0 * 3;
-        if (map.rows[r] == lastRow) {
-            std::memcpy(out, lastOut, static_cast<std::size_t>(map.dw) * 3);
-            continue;
-        }
+    Stretch(map, [&](int r, std::uint32_t* out, int c0, int c1) {
         const std::uint8_t* in = source + (map.rows[r] - firstRow) * sourceStride;
-        for (int c = 0; c < map.dw; ++c) {
+        for (int c = c0; c < c1; ++c) {
             const std::uint8_t* p = in + (map.columns[c] - firstColumn) * 3;
-            out[c * 3] = p[2];
-            out[c * 3 + 1] = p[1];
-            out[c * 3 + 2] = p[0];
+            out[c] = LXPaintBitmap::Rgb(p[2], p[1], p[0]);
         }
-        lastRow = map.rows[r];
-        lastOut = out;
-    }
+    });
+    m_sourceMoves = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1037,19 +1111,19 @@ void lxViewWindow::DrawCropOverlay(LXCropBoxTool* tool, int x, int y, int width,
     if (tool == nullptr || !tool->MaskOutside())
         return;
     // Black outside the box, within the picture's rectangle.
-    std::uint8_t* canvas = m_canvas.GetData();
+    const std::uint32_t black = LXPaintBitmap::Rgb(0, 0, 0);
     const int left = std::max(m_dstXoff, 0), right = std::min(m_dstXoff + m_dstXlen, m_xClient);
     const int top = std::max(m_dstYoff, 0), bottom = std::min(m_dstYoff + m_dstYlen, m_yClient);
     for (int row = top; row < bottom; ++row) {
-        std::uint8_t* line = canvas + static_cast<std::size_t>(row) * m_xClient * 3;
+        std::uint32_t* line = m_paint.Row(row);
         if (row < y0 || row >= y1) {
             if (right > left)
-                std::memset(line + left * 3, 0, static_cast<std::size_t>(right - left) * 3);
+                std::fill(line + left, line + right, black);
             continue;
         }
         const int a = std::clamp(x0, left, right), b = std::clamp(x1, left, right);
-        std::memset(line + left * 3, 0, static_cast<std::size_t>(a - left) * 3);
-        std::memset(line + b * 3, 0, static_cast<std::size_t>(right - b) * 3);
+        std::fill(line + left, line + a, black);
+        std::fill(line + b, line + right, black);
     }
 }
 
@@ -1136,7 +1210,8 @@ void lxViewWindow::DrawOverlays()
                       m_haveStoredCrop;
     if (!meter && !crop && !app.m_gridShown)
         return;
-    wxMemoryDC dc(m_bitmap);
+    m_overlaysDrawn = true;
+    wxMemoryDC dc(m_paint.Bitmap());
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
     dc.SetTextForeground(wxColour(225, 225, 225));

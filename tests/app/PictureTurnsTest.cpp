@@ -164,11 +164,14 @@ TEST_F(PictureTurnsTest, OrientationStepsAndTheirCycles)
         app().CreatePictureList();
         LXpicture* p = AddPicture("dng", c.start);
         for (std::size_t i = 0; i < c.ids.size(); ++i) {
+            const std::uint8_t before = p->m_header.m_params->siDevelopFlip;
             app().m_developParams.siDevelopFlip = 99;
             EXPECT_TRUE(app().RotateOrientation(c.ids[i]));
-            EXPECT_EQ(p->m_header.m_params->siDevelopFlip, c.codes[i]) << int(c.start) << " step " << i;
-            // The application's record carries the code too, also one left alone.
+            // The application's record carries the code, also one left alone; the picture keeps
+            // its own until the job that writes its file (10205) has given it the new one.
             EXPECT_EQ(app().m_developParams.siDevelopFlip, c.codes[i]) << int(c.start) << " step " << i;
+            EXPECT_EQ(p->m_header.m_params->siDevelopFlip, before) << int(c.start) << " step " << i;
+            p->m_header.m_params->siDevelopFlip = app().m_developParams.siDevelopFlip;  // the job's success
         }
     }
 

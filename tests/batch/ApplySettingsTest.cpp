@@ -2,9 +2,12 @@
 // the selected pictures (commands 10186-10205).
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include "ChangePropsTestSupport.h"
 #include "batch/LXApplySettings.h"
+#include "capture/LXCameraGlue.h"
+#include "platform/LXZpdevSim.h"
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXToneCurves.h"
 
@@ -138,6 +141,25 @@ TEST(ApplySettingsGroupTest, EachCommandCarriesItsGroup)
         ComposeParName(named);
         EXPECT_STREQ(p.parName, named.parName);
     }
+    // The name every job leaves on a record (colour setting first) reads back to its density and
+    // push: reading it from the first character took the push from the density's digits.
+    {
+        LXheader h;
+        h.m_params = LXNewParams();
+        PMTRS_STX& p = *h.m_params;
+        std::strcpy(p.parColor, "Nn");
+        p.parFactory = kToneFromDensityPush;
+        p.parDens = 1.5;
+        p.parPush = 0.8;
+        ComposeParName(p);
+        p.parDens = 2.2;  // the name is what counts
+        p.parPush = 2.5;
+        ASSERT_TRUE(LXApplySettingsGroup(10187, app, h));
+        EXPECT_DOUBLE_EQ(p.parDens, 1.5);
+        EXPECT_DOUBLE_EQ(p.parPush, 0.8);
+        EXPECT_EQ(lut(p), tone(1.5, 0.8));
+        EXPECT_STREQ(p.parName, "Nn1508");
+    }
     LXheader bare;
     EXPECT_FALSE(LXApplySettingsGroup(10196, app, bare));
 }
@@ -215,6 +237,126 @@ TEST_F(ApplySettingsTest, OrientationReachesRecordAndHeader)
     EXPECT_EQ(Picture(0).m_header.m_params->siDevelopFlip, kFlipQuarterClockwise);
     EXPECT_EQ(Picture(0).m_header.m_orientation, kFlipQuarterClockwise);
     EXPECT_EQ(FileHeader("raw/A.dng")->m_params->siDevelopFlip, kFlipQuarterClockwise);
+}
+
+// A picture file of the given name (".zep" files hold strips, compression 1).
+LXPictureRecipe Recipe(const wxString& file, int compression = 7)
+{
+    LXPictureRecipe r;
+    r.file = file;
+    r.compression = compression;
+    return r;
+}
+
+
+// The neutral balance reaches the attached camera's working record, and the records of a ".zep"
+// and a ".tif" picture in memory and in their files, in place, their samples untouched.
+TEST_F(ApplySettingsTest, NeutralBalanceReachesTheCameraAndEveryKindOfFile)
+{
+    LXApp& app = wxGetApp();
+    const wxString savedData = app.m_dataFolder;
+    app.m_dataFolder = m_root + "/ZP Data Files/";
+    ASSERT_TRUE(wxFileName::Mkdir(app.m_dataFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    struct Camera {
+        wxString data;
+        ~Camera()
+        {
+            wxGetApp().m_deviceCount = 0;
+            zpCloseFirewire();
+            LXZpSimReset();
+            wxGetApp().m_dataFolder = data;
+        }
+    } camera{savedData};
+    LXZpSimReset();
+    ASSERT_GE(LXZpSimAttach("R746", "BAL02"), 0);
+    ASSERT_EQ(zpOpenCamera(), 0);
+    zpParamCamera();
+    PMTRS_STX* working = zpCurrentParams();
+    ASSERT_NE(working, nullptr);
+    app.m_deviceCount = 1;
+
+    const char* files[] = {"raw/Z.zep", "raw/T.tif"};
+    AddRecipe(Recipe(files[0], 1), false);
+    AddRecipe(Recipe(files[1]), true);
+    const ino_t inodes[] = {Inode(files[0]), Inode(files[1])};
+    Command(10199);
+    EXPECT_EQ(+working->wBalanceX, 123);
+    EXPECT_EQ(+working->wBalanceY, 45);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i]);
+        for (const PMTRS_STX* r : {Picture(i).m_header.m_params, FileHeader(files[i])->m_params}) {
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(+r->wBalanceX, 123);
+            EXPECT_EQ(+r->wBalanceY, 45);
+            EXPECT_DOUBLE_EQ(+r->afdWhtPtResetRGB[0], 1.5);
+            EXPECT_DOUBLE_EQ(+r->afdWhtPtChangedRGBf[2], 0.7);
+        }
+        EXPECT_EQ(Inode(files[i]), inodes[i]);
+        EXPECT_EQ(LXReadSamples(TempPath(files[i])), m_samples[files[i]]);
+        LXExpectOutsideReadersAccept(TempPath(files[i]));
+    }
+}
+
+// The orientation reaches a ".tif" picture's Orientation entry, as outside readers see it, and
+// the record of both it and a ".zep" picture, in memory and in the file.
+TEST_F(ApplySettingsTest, OrientationReachesATiffsOrientationTagAndEveryRecord)
+{
+    const char* files[] = {"raw/Z.zep", "raw/T.tif"};
+    AddRecipe(Recipe(files[0], 1), false);
+    AddRecipe(Recipe(files[1]), true);
+    Command(10205);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_EQ(Picture(i).m_header.m_params->siDevelopFlip, kFlipQuarterClockwise);
+        EXPECT_EQ(Picture(i).m_header.m_orientation, kFlipQuarterClockwise);
+        const auto back = FileHeader(files[i]);
+        EXPECT_EQ(back->m_params->siDevelopFlip, kFlipQuarterClockwise);
+        EXPECT_EQ(back->m_orientation, kFlipQuarterClockwise);
+        EXPECT_EQ(LXReadSamples(TempPath(files[i])), m_samples[files[i]]);
+        LXExpectOutsideReadersAccept(TempPath(files[i]));
+    }
+    // A quarter turn clockwise is TIFF Orientation 6.
+    if (LXHaveTool("tiffinfo")) {
+        const LXToolResult info = LXRunTool({"tiffinfo", std::string(TempPath(files[1]).utf8_str())});
+        EXPECT_NE(info.output.find("Orientation: row 0 rhs, col 0 top"), std::string::npos) << info.output;
+    }
+    if (LXHaveTool("exiftool")) {
+        EXPECT_EQ(LXExiftoolValue(TempPath(files[1]), "Orientation"), "6");
+    }
+}
+
+// A turn of the current picture that its file cannot take (the file went away) leaves the
+// picture's orientation as it was and names the picture; once the file is back, record and file
+// both take it.
+TEST_F(ApplySettingsTest, ATurnTheFileCannotTakeLeavesThePictureAsItWas)
+{
+    LXApp& app = wxGetApp();
+    const wxString file = "raw/T.tif";
+    AddRecipe(Recipe(file), false);
+    app.m_developParams.siDevelopFlip = 0;
+    app.m_frame = m_frame;
+    struct Detach {
+        ~Detach() { wxGetApp().m_frame = nullptr; }
+    } detach;
+    const wxString away = TempPath("raw/T.away");
+    ASSERT_TRUE(wxRenameFile(TempPath(file), away));
+    LXShownReport report;
+    EndReportWhenShown(report);
+    EXPECT_TRUE(app.RotateOrientation(10212));
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return report.shown; }, 30000));
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_TRUE(report.lines[0].StartsWith("T.tif: ")) << report.lines[0];
+    EXPECT_EQ(Picture(0).m_header.m_params->siDevelopFlip, 0);
+    EXPECT_EQ(Picture(0).m_header.m_orientation, 0);
+
+    ASSERT_TRUE(wxRenameFile(away, TempPath(file)));
+    EXPECT_TRUE(app.RotateOrientation(10212));
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return Picture(0).m_header.m_orientation == kFlipQuarterClockwise; }, 30000));
+    EXPECT_EQ(Picture(0).m_header.m_params->siDevelopFlip, kFlipQuarterClockwise);
+    EXPECT_EQ(FileHeader(file)->m_params->siDevelopFlip, kFlipQuarterClockwise);
+    if (LXHaveTool("exiftool")) {
+        EXPECT_EQ(LXExiftoolValue(TempPath(file), "Orientation"), "6");
+    }
 }
 
 // A picture whose file was not changed keeps its old records and is named in the report.

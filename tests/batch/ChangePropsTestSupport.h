@@ -26,6 +26,7 @@ struct LXPictureRecipe {
     double density = 1.65;
     double push = 1.0;
     double gamma = 2.2;
+    int compression = 7;            // 7 lossless-JPEG tiles, 1 strips (as ".zep" files hold them)
 };
 
 class LXChangeTest : public LXBatchTest {
@@ -39,7 +40,7 @@ protected:
         const wxString path = TempPath(recipe.file);
         ASSERT_TRUE(MakeDirectories(FolderPart(path)));
         // Wider than 850 pixels: the reader takes smaller pictures for a test back without profiles.
-        LXRawFixture raw(kWidth, kHeight, LXRampSamples(kWidth, kHeight, 1, 300 + seed), 7);
+        LXRawFixture raw(kWidth, kHeight, LXRampSamples(kWidth, kHeight, 1, 300 + seed), recipe.compression);
         {
             // A camera's develop settings, so that the picture's view can be made.
             PMTRS_STX& rec = *raw.header.m_params;

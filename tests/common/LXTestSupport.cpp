@@ -181,6 +181,21 @@ LXToolResult LXRunTool(const std::vector<std::string>& argv)
     return result;
 }
 
+std::string LXExiftoolValue(const wxString& path, const std::string& tag)
+{
+    if (!LXHaveTool("exiftool"))
+        return "";
+    std::string option("-");
+    option.append(tag);
+    const LXToolResult r = LXRunTool({"exiftool", "-n", "-s3", option, std::string(path.utf8_str())});
+    std::string value = r.output;
+    if (r.exitCode != 0)
+        value.insert(0, "exiftool failed: ");
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+        value.pop_back();
+    return value;
+}
+
 bool LXPumpEventsUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -95,6 +95,9 @@ struct LXToolResult {
 bool LXHaveTool(const std::string& program);
 // Runs a program with arguments (no shell) and collects what it printed.
 LXToolResult LXRunTool(const std::vector<std::string>& argv);
+// The numeric value of one tag as exiftool reads it ("-n -s3 -<tag>"), without its line end;
+// "" when exiftool is missing.
+std::string LXExiftoolValue(const wxString& path, const std::string& tag);
 // Reads a binary PGM (P5) of 8- or 16-bit samples, as outside tools write them; false when the
 // file is not one.
 bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples);

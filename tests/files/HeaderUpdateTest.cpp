@@ -296,6 +296,30 @@ TEST_F(HeaderUpdateTest, EveryFaultLeavesFileAndRecordAsTheyWere)
     }
 }
 
+// Values the file holds already are not written again (no write, no flush); a changed value
+// makes one write, of the block that holds it.
+TEST_F(HeaderUpdateTest, OnlyTheBlocksThatChangeAreWritten)
+{
+    const wxString path = TempPath("same.dng");
+    RawDng raw(path, 64, 32);
+    ASSERT_EQ(raw.Write(), LXFE_OK);
+    LXtiffFile f;
+    ASSERT_EQ(UpdateZephParam(f, &raw.picture), LXFE_OK);
+    const std::vector<std::uint8_t> before = LXReadWholeFile(path);
+    int writes = 0;
+    LXSetWriteFaultInjector([&writes](const wxString&) {
+        ++writes;
+        return EIO;
+    });
+    EXPECT_EQ(UpdateZephParam(f, &raw.picture), LXFE_OK);
+    EXPECT_EQ(writes, 0);
+    raw.picture.m_header.m_params->wBalanceX = 9;
+    EXPECT_EQ(UpdateZephParam(f, &raw.picture), LXFE_HEADER_WRITE);
+    EXPECT_EQ(writes, 1);
+    LXSetWriteFaultInjector({});
+    EXPECT_TRUE(LXReadWholeFile(path) == before) << "the failed write was undone";
+}
+
 // A record that outgrows its slot lands behind the file; the picture data and every other value
 // stay where they were, and outside readers find a sound file with the old samples.
 TEST_F(HeaderUpdateTest, AGrownRecordKeepsThePictureAndPassesOutsideReaders)
@@ -393,6 +417,59 @@ TEST_F(HeaderUpdateTest, AnOlderZepGainsItsParameterRecord)
     }
 }
 
+// An older ".zep" with the 1,086-byte settings block of its time and no parameter record: both
+// records need room, and the new directory carries the settings entry that points at the moved
+// block (a directory copied from the file's old entries pointed at the old block, and the new
+// settings were lost while success was reported).
+TEST_F(HeaderUpdateTest, AnOlderZepsMovedSettingsAndNewRecordShareTheNewDirectory)
+{
+    const wxString path = TempPath("Pic_0002.zep");
+    std::vector<std::uint8_t> old;
+    {
+        TiffBuilder t;
+        t.Short(256, 16);
+        t.Short(257, 8);
+        t.Short(258, 16);
+        t.Short(259, 1);
+        t.Short(262, 1);
+        t.StripOffsets({0});
+        t.Short(274, 1);
+        t.Short(277, 1);
+        t.Short(278, 8);
+        t.Long(279, 16 * 8 * 2);
+        t.Raw(37408, 7, 1086, std::vector<std::uint8_t>(1086, 0));
+        for (int i = 0; i < 16 * 8; ++i) {
+            t.pixels.push_back(static_cast<std::uint8_t>(i));
+            t.pixels.push_back(static_cast<std::uint8_t>(i >> 4));
+        }
+        old = t.Build();
+    }
+    LXWriteWholeFile(path, old);
+    LXpicture picture;
+    ASSERT_TRUE(LXNamePicture(picture, path));
+    LXtiffReader first(path);
+    ASSERT_EQ(first.ReadHeader(picture, picture.m_header), LXFE_OK);
+    ASSERT_NE(picture.m_header.m_params, nullptr);
+    picture.m_header.m_params->siDevelopFlip = 2;
+    reinterpret_cast<std::uint8_t*>(&picture.m_header.m_fileSettings)[300] = 0x5A;
+    LXtiffFile f;
+    ASSERT_EQ(UpdateZephParam(f, &picture), LXFE_OK);
+
+    LXheader back;
+    LXtiffReader reader(path);
+    ASSERT_EQ(reader.ReadHeader(picture, back), LXFE_OK);
+    EXPECT_EQ(LXField(back.m_params->siDevelopFlip), 2);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&back.m_fileSettings)[300], 0x5A);
+    LXTestTiff t;
+    ASSERT_TRUE(t.Parse(LXReadWholeFile(path)));
+    ASSERT_NE(t.Find(37408), nullptr);
+    EXPECT_EQ(t.Find(37408)->count, kLXfileSettingsSize);
+    if (LXHaveTool("tiffinfo")) {
+        const LXToolResult r = LXRunTool({"tiffinfo", std::string(path.utf8_str())});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+    }
+}
+
 // A raw file of another program has no place for the record: nothing is written and the caller
 // hears so, instead of a success that saved nothing.
 TEST_F(HeaderUpdateTest, AForeignRawFileIsRefused)
@@ -440,6 +517,71 @@ TEST_F(HeaderUpdateTest, CheckHeaderDifferencesLeavesAFileItCannotUpdate)
     LXTestTiff t;
     ASSERT_TRUE(t.Parse(LXReadWholeFile(path)));
     EXPECT_EQ(t.Value(50719, 0), 8u);
+}
+
+// A plain TIFF whose directory has no Orientation entry: its records and its orientation go into
+// one update, so the new directory's failure is the update's (it was only logged, with the
+// records already written and success reported).
+TEST_F(HeaderUpdateTest, APlainTiffsRecordsAndOrientationSucceedOrFailTogether)
+{
+    for (const bool renameFails : {false, true}) {
+        SCOPED_TRACE(renameFails ? "the new directory cannot take the file's place" : "written");
+        const wxString path = TempPath(renameFails ? "refused.tif" : "plain.tif");
+        TiffBuilder t;
+        Baseline(t, 4, 2, 1, 8);
+        t.Raw(37407, 7, kPmtrsRecordSize, std::vector<std::uint8_t>(kPmtrsRecordSize, 0));
+        t.Raw(37408, 7, kLXfileSettingsSize, std::vector<std::uint8_t>(kLXfileSettingsSize, 0));
+        const std::vector<std::uint8_t> before = t.Build();
+        LXWriteWholeFile(path, before);
+        const ino_t inode = InodeOf(path);
+
+        LXpicture picture;
+        ASSERT_TRUE(LXNamePicture(picture, path));
+        ASSERT_TRUE(picture.IsPlainTiff());
+        LXheader& header = picture.m_header;
+        header.m_params = LXNewParams();
+        header.m_params->siDevelopFlip = 2;
+        header.m_params->wBalanceX = 77;
+        header.m_orientation = 2;  // a quarter turn clockwise: Orientation 6
+        reinterpret_cast<std::uint8_t*>(&header.m_fileSettings)[10] = 0x42;
+        header.m_settingsSize = 0;
+        if (renameFails)
+            LXSetRenameProvider([](const wxString&, const wxString&) { return EIO; });
+        LXtiffFile f;
+        const LXFileError rc = UpdateZephParam(f, &picture);
+        LXSetRenameProvider({});
+        EXPECT_EQ(LeftoversIn(TempPath("")), 0);
+        if (renameFails) {
+            EXPECT_NE(rc, LXFE_OK);
+            EXPECT_TRUE(LXReadWholeFile(path) == before) << "the file changed";
+            EXPECT_EQ(InodeOf(path), inode);
+            EXPECT_EQ(LXField(header.m_settingsSize), 0);
+            continue;
+        }
+        ASSERT_EQ(rc, LXFE_OK);
+        EXPECT_EQ(LXField(header.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
+        const std::vector<std::uint8_t> after = LXReadWholeFile(path);
+        LXTestTiff parsed;
+        ASSERT_TRUE(parsed.Parse(after));
+        EXPECT_EQ(parsed.Value(274), 6u);
+        const LXTestTag* params = parsed.Find(37407);
+        const LXTestTag* settings = parsed.Find(37408);
+        ASSERT_TRUE(params != nullptr && settings != nullptr);
+        ASSERT_LE(params->valuePosition + kPmtrsRecordSize, after.size());
+        EXPECT_EQ(std::memcmp(&after[params->valuePosition], header.m_params, kPmtrsRecordSize), 0);
+        ASSERT_LE(settings->valuePosition + kLXfileSettingsSize, after.size());
+        EXPECT_EQ(std::memcmp(&after[settings->valuePosition], &header.m_fileSettings, kLXfileSettingsSize), 0);
+        // The picture's bytes are where they were.
+        ASSERT_GE(after.size(), before.size());
+        EXPECT_TRUE(std::equal(before.begin() + t.pixelStart, before.end(), after.begin() + t.pixelStart));
+        if (LXHaveTool("tiffinfo")) {
+            const LXToolResult info = LXRunTool({"tiffinfo", std::string(path.utf8_str())});
+            EXPECT_NE(info.output.find("Orientation: row 0 rhs, col 0 top"), std::string::npos) << info.output;
+        }
+        if (LXHaveTool("exiftool")) {
+            EXPECT_EQ(LXExiftoolValue(path, "Orientation"), "6");
+        }
+    }
 }
 
 }  // namespace

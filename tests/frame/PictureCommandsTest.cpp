@@ -42,9 +42,10 @@ TEST_F(PictureCommandsTest, ANewOrientationHasThePicturesDevelopedAgain)
     EXPECT_TRUE(app.RotateOrientation(10212));
     Drain();
     EXPECT_EQ(HandlersFor(wxEVT_MENU, 10205), std::vector<std::string>{"LXFrame::ApplyBalanceToSelected"});
-    // The new orientation goes on to the picture's file; a picture without one is reported.
+    // The new orientation goes on to the picture's file; a picture without one is reported and
+    // keeps its orientation.
     EXPECT_TRUE(LXPumpEventsUntil([&] { return !reported.empty(); }, 30000));
-    EXPECT_EQ(p->m_header.m_params->siDevelopFlip, 2);
+    EXPECT_EQ(p->m_header.m_params->siDevelopFlip, 0);
     app.DestroyPictureList();
     app.m_frame = nullptr;
 }

@@ -75,6 +75,7 @@ TEST(ToneCurves, ComputedCurveSamples)
     EXPECT_EQ(FirstIndexOf(t, 4095), 1993);
 
     const auto flat = Computed(3.0, 0.0);
+    EXPECT_EQ(Computed(2.7, 1.0), t) << "a table computed again after another";
     EXPECT_EQ(flat[64], 78);
     EXPECT_EQ(flat[1024], 1633);
     EXPECT_EQ(flat[2048], 3135);
@@ -263,11 +264,44 @@ TEST(ToneCurves, ParameterNames)
     EXPECT_EQ(+rec.parPush, 1.0);
     EXPECT_EQ(rec.parFactory, 0);
 
-    std::memcpy(rec.parName, "Nn2710", 6);
-    rec.parDens = 1.9;
-    ParseToneCurveName(rec);
-    EXPECT_EQ(+rec.parDens, 1.9);  // "Nn" is no number
-    EXPECT_EQ(+rec.parPush, 2.7);
+    // Names composed from a colour setting read back to the density and push they were made of
+    // (reading from the first character took "Nn" for the density and its digits for the push).
+    struct Back {
+        const char* name;
+        double density, push;
+    };
+    const Back back[] = {
+        {"Nn2710", 2.7, 1.0}, {"Ln2500-", 2.5, 0.0}, {"Ss3005-", 3.0, -0.5},
+        {"1505_A", 1.5, 0.5},  // a stored curve's name: the suffix is no sign
+        {"2225", 2.2, 2.5},
+    };
+    for (const Back& b : back) {
+        PMTRS_STX r{};
+        std::strcpy(r.parName, b.name);
+        r.parFactory = 2;
+        ParseToneCurveName(r);
+        EXPECT_EQ(+r.parDens, b.density) << b.name;
+        EXPECT_EQ(+r.parPush, b.push) << b.name;
+        EXPECT_EQ(r.parFactory, 0) << b.name;
+    }
+    for (const Case& c : cases) {
+        PMTRS_STX r{};
+        std::memcpy(r.parColor, c.colour, std::strlen(c.colour));
+        std::strcpy(r.parName, c.name);
+        ParseToneCurveName(r);
+        ComposeParName(r);
+        EXPECT_STREQ(r.parName, c.name) << "composed, parsed and composed again";
+    }
+    // Parts that are no number leave their fields: a develop set's name, a name without a push.
+    for (const char* name : {"Portrait", "Nn", "Nn27"}) {
+        PMTRS_STX r{};
+        std::strcpy(r.parName, name);
+        r.parDens = 1.9;
+        r.parPush = 0.7;
+        ParseToneCurveName(r);
+        EXPECT_EQ(+r.parDens, std::strcmp(name, "Nn27") == 0 ? 2.7 : 1.9) << name;
+        EXPECT_EQ(+r.parPush, 0.7) << name;
+    }
 }
 
 TEST(ToneCurves, RecogniseCurves)

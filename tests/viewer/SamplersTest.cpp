@@ -233,7 +233,7 @@ namespace {
 // uncompressed strip: the kind of picture the LAB sampler reads.
 bool WriteLabTiff(const wxString& path, int width, int height, const std::vector<std::uint8_t>& lab)
 {
-    std::vector<std::uint8_t> out;
+    std::vector<std::uint8_t> out{'I', 'I', 42, 0};
     auto u16 = [&](unsigned v) {
         out.push_back(static_cast<std::uint8_t>(v));
         out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -243,7 +243,6 @@ bool WriteLabTiff(const wxString& path, int width, int height, const std::vector
         u16(v >> 16);
     };
     const std::uint32_t entries = 10, ifd = 8, bits = ifd + 2 + entries * 12 + 4, data = bits + 6;
-    out.insert(out.end(), {'I', 'I', 42, 0});
     u32(ifd);
     u16(entries);
     auto entry = [&](unsigned tag, unsigned type, std::uint32_t count, std::uint32_t value) {

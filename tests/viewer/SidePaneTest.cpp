@@ -521,6 +521,7 @@ TEST_F(SidePaneTest, ScrolledStripShowsWhatAFullRedrawShows)
         std::function<void()> change;
         bool shows = true;  // the step changes what the strip shows
     };
+    wxString savedPath;
     const Step steps[] = {
         {"one row down", [&] { m_strip->ScrollBy(pitch); }},
         {"two rows down", [&] { m_strip->ScrollBy(2 * pitch); }},
@@ -541,6 +542,13 @@ TEST_F(SidePaneTest, ScrolledStripShowsWhatAFullRedrawShows)
              app.m_currentPicture = first + 4;
              m_strip->ScrollBy(pitch);
          }},
+        {"a visible picture's unsaved file gets another folder (same caption)", [&] {
+             LXpicture& p = *app.GetPicture(m_strip->FirstVisibleRow() * m_strip->m_columns + 2);
+             savedPath = TempPath(LXLoadNarrow(p.m_fileName));
+             LXNamePicture(p, savedPath);
+         }, false},
+        {"that file is written: its caption loses \"not saved\"",
+         [&] { std::ofstream(savedPath.fn_str().data()) << "bytes"; }},
         {"to the end", [&] { m_strip->ScrollToEnd(); }},
         {"back to the top", [&] { m_strip->ScrollToTop(); }},
         {"a thumbnail lost", [&] {

@@ -50,11 +50,11 @@ protected:
     // What the next paint draws, and whether it drew the kept bitmap (no new render).
     wxImage Paint(bool* kept = nullptr)
     {
-        const wxObjectRefData* before = m_view->Rendered().GetRefData();
+        const std::uint64_t renders = m_view->RenderCount();
         if (!m_view->PrepareBitmap())
             return wxImage();
         if (kept != nullptr)
-            *kept = m_view->Rendered().GetRefData() == before;
+            *kept = m_view->RenderCount() == renders;
         return m_view->Rendered().ConvertToImage();
     }
 };
@@ -173,6 +173,17 @@ TEST_F(ViewPaintCacheTest, PaintsShowEveryChangeAndRenderOnlyThen)
              app.m_rangeOn = 0;
              app.m_meterBox = 0;
          }},
+        {"light-meter box at the picture's right edge switched off (its handles reach past it)", [&] {
+             fitted();
+             app.m_rangeOn = 1;
+             app.m_meterBox = 1;
+             app.m_meterRect = LXcropRect{300, 100, 100, 100, 400, 300, 0};
+         },
+         [&] {
+             app.m_rangeOn = 0;
+             app.m_meterBox = 0;
+         },
+         fitted},
         {"range marks", fitted,
          [&] {
              app.m_rangeOn = 1;
@@ -299,4 +310,52 @@ TEST_F(ViewPaintCacheTest, PansThroughTheMonitorProfileShowWhatAFreshRenderShows
     }
     app.m_colorManagementOn = 0;
     m_view->SyncColorManagement();
+}
+
+TEST_F(ViewPaintCacheTest, PansAtEveryZoomShowWhatAFreshRenderShows)
+{
+    // A pan moves the pixels the loupe and the bitmap already hold and draws only what came in;
+    // every step, in every direction, at every rung and at the picture's edges, must show what a
+    // fresh render shows. With the grid drawn over the picture nothing may be moved along.
+    MakeView(800, 600);
+    LXApp& app = wxGetApp();
+    app.m_colorManagementOn = 0;
+    m_view->SyncColorManagement();
+    const wxString path = TempPath("pans.dng");
+    ASSERT_TRUE(WriteSceneDng(path, 1600, 1000));
+    LXpicture* picture = OpenPicture(path);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(ShowPicture(*picture), 0);
+    // Zoom centres in picture pixels, one after the other: steps right, left, down and up, by
+    // one pixel, to the right and bottom edges and past them, back, into the top left corner.
+    const int centres[][2] = {{864, 500},  {800, 500},  {800, 548},  {800, 500},   {760, 530},
+                              {761, 530},  {761, 529},  {1600, 529}, {1664, 529},  {1500, 529},
+                              {1500, 1000}, {1500, 1100}, {1400, 900}, {0, 0},      {64, 0},
+                              {0, 64},     {130, 90},   {70, 40},    {800, 500}};
+    for (const bool grid : {false, true}) {
+        app.m_gridShown = grid ? 1 : 0;
+        app.m_gridColorIndex = 1;
+        app.m_gridSizeIndex = 0;
+        for (int level = 1; level <= 10; ++level) {
+            app.m_zoomLevel = level;
+            app.m_viewFit = 0;
+            app.m_zephZoomX = 800;
+            app.m_zephZoomY = 500;
+            ASSERT_TRUE(Paint().IsOk());
+            int changed = 0;  // steps whose paint shows something new
+            for (const auto& centre : centres) {
+                SCOPED_TRACE(testing::Message() << (grid ? "grid, " : "") << "level " << level << ", centre "
+                                                << centre[0] << ", " << centre[1]);
+                const wxImage before = Paint();
+                app.m_zephZoomX = centre[0];
+                app.m_zephZoomY = centre[1];
+                const wxImage painted = Paint();
+                ASSERT_TRUE(SamePixels(painted, Render())) << "the pan differs from a fresh render";
+                changed += SamePixels(painted, before) ? 0 : 1;
+            }
+            // Some steps stay at an edge or move over plain parts of the scene.
+            EXPECT_GE(changed, 10) << "too few steps showed anything new to prove anything";
+        }
+    }
+    app.m_gridShown = 0;
 }
