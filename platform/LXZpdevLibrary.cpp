@@ -374,15 +374,26 @@ void DeliverEndingInline(Library& L, std::unique_lock<std::mutex>& lk, int handl
 // time and a capture's time-out). Callbacks into the program run outside the hold.
 using RenderHold = std::optional<LXDeviceClockHold>;
 
+// The library's thread renders every frame into one buffer that it keeps (a frame is handed over
+// before the next is made), so that frame after frame of one size does not allocate, fault in
+// and clear its memory again.
+std::vector<std::uint16_t>& FrameBuffer()
+{
+    static thread_local std::vector<std::uint16_t> frame;
+    return frame;
+}
+
 // Makes the frame of a job that has finished its exposure and hands it over (lock not held;
 // the job is in L.inFlight).
 void NoteFrame(const LXZpSimFrameShape& shape);
 void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, int fail)
 {
     RenderHold hold(std::in_place);
-    std::vector<std::uint16_t> frame;
+    std::vector<std::uint16_t>& frame = FrameBuffer();
     if (fail == 0 || fail == kZpdevDoubleExposure)
-        frame = LXZpSimRenderFrame(shape);
+        LXZpSimRenderFrame(shape, frame);
+    else
+        frame.clear();
 
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0) {
@@ -424,7 +435,8 @@ void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSh
 void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape)
 {
     RenderHold hold(std::in_place);
-    const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+    std::vector<std::uint16_t>& frame = FrameBuffer();
+    LXZpSimRenderFrame(shape, frame);
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0 || frame.size() != job->pixels) {
         RemoveJob(L, job);
@@ -450,10 +462,18 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
         const std::uint32_t n = static_cast<std::uint32_t>(job->framesWanted);
         std::uint64_t total = 0;
         std::uint16_t* out = r.buffer;
-        for (std::size_t i = 0; i < frame.size(); ++i) {
-            const std::uint16_t v = static_cast<std::uint16_t>((work[i] + n / 2) / n);
-            out[i] = v;
-            total += v;
+        if (n == 1) {
+            // The average of one frame is the frame: no division per sample (the series of a
+            // dark signature take hundreds of single full-size frames).
+            std::memcpy(out, frame.data(), frame.size() * sizeof(std::uint16_t));
+            for (const std::uint16_t v : frame)
+                total += v;
+        } else {
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                const std::uint16_t v = static_cast<std::uint16_t>((work[i] + n / 2) / n);
+                out[i] = v;
+                total += v;
+            }
         }
         r.darkLevel = static_cast<std::int16_t>(frame.empty() ? 0 : (total + frame.size() / 2) / frame.size());
         r.exposure = job->exposureMs;
@@ -485,7 +505,8 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
 void RunLiveFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, bool invalid)
 {
     RenderHold hold(std::in_place);
-    const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+    std::vector<std::uint16_t>& frame = FrameBuffer();
+    LXZpSimRenderFrame(shape, frame);
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0) {
         RemoveJob(L, job);

@@ -103,6 +103,9 @@ int LXZpSimLiveSignalMs(int frameMs);
 bool LXZpSimFrameSize(const LXZpSimFrameShape& shape, int& width, int& height);
 // The frame of a shape (empty for an unknown model).
 std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape);
+// The same into `out`, whose memory is reused when it already has the frame's size (a simulated
+// back renders frame after frame of one size).
+void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_t>& out);
 // The signal gain of an ISO in the library's units.
 double LXZpSimIsoGain(const LXZpSimModel& model, int iso);
 

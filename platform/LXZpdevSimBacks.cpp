@@ -295,9 +295,18 @@ bool LXZpSimFrameSize(const LXZpSimFrameShape& shape, int& width, int& height)
 
 std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
 {
+    std::vector<std::uint16_t> out;
+    LXZpSimRenderFrame(shape, out);
+    return out;
+}
+
+void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_t>& out)
+{
     int fw = 0, fh = 0;
-    if (!LXZpSimFrameSize(shape, fw, fh))
-        return {};
+    if (!LXZpSimFrameSize(shape, fw, fh)) {
+        out.clear();
+        return;
+    }
     const LXZpSimModel& m = *LXZpSimFindModel(shape.model);
     const int bx = shape.binX, by = shape.binY;
     const bool full = shape.fullReadout && m.fullWidth > 0;
@@ -406,7 +415,8 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
         }
     }
 
-    std::vector<std::uint16_t> out(static_cast<std::size_t>(fw) * fh);
+    // Every sample is written below: a buffer of the right size is reused as it stands.
+    out.resize(static_cast<std::size_t>(fw) * fh);
     // The frame's noise key; each row draws its noise from the key and its own place, so that
     // rows are rendered in bands on every processor and the frame stays the same whatever the
     // number of bands.
@@ -437,6 +447,26 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
             const float rowWander[2] = {wanders ? wander[0][static_cast<std::size_t>(y)] : 0.0f,
                                         wanders ? wander[1][static_cast<std::size_t>(y)] : 0.0f};
             std::uint16_t* row = out.data() + static_cast<std::size_t>(y) * fw;
+            if (shape.noise && (scale <= 0.0f || !rowActive)) {
+                // A row without light (a dark frame, a masked row): no signal, so no shot noise;
+                // the same sums as below without their zero terms, so the same samples, at a
+                // fraction of the cost (a dark series renders hundreds of full readouts).
+                for (int x = 0; x < fw; ++x) {
+                    const int fx = frameColumn[static_cast<std::size_t>(x)];
+                    const int tap = tapOf[static_cast<std::size_t>(x)];
+                    const bool hot = anyHot && fx >= 0 && hotRow[static_cast<std::size_t>(fx)] != 0;
+                    const LXZpSimPixelPattern pattern = LXZpSimPatternAt(shape.seed, x, y);
+                    const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + pattern.offset +
+                                       (hot ? hotCurrent : darkCurrent * pattern.currentFactor) + rowWander[tap];
+                    const std::uint32_t r = NoiseBits(noise);
+                    const float value = dark + readNoise * normal[r >> 16];
+                    const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
+                    row[x] = static_cast<std::uint16_t>(level > 4095 ? 4095 : level);
+                }
+                if (anyHot)
+                    std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
+                continue;
+            }
             for (int x = 0; x < fw; ++x) {
                 const int fx = frameColumn[static_cast<std::size_t>(x)];
                 const int tap = tapOf[static_cast<std::size_t>(x)];
@@ -485,5 +515,4 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
     renderRows(0, fh / bands);
     for (std::thread& t : workers)
         t.join();
-    return out;
 }

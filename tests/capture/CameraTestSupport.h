@@ -42,13 +42,13 @@ protected:
         zpCloseFirewire();
         EXPECT_FALSE(LXZpLibraryThreadRunning());
         // What the callbacks queued before the end is handled while the recorder still answers.
-        LXPumpEventsUntil([] { return false; }, 50);
+        EXPECT_TRUE(LXPumpPendingEvents());
         LXZpSimReset();
         app.m_cameraRoute = LXcameraRoute{};
         app.DestroyCaptureList();
         app.m_frame = nullptr;
         m_frame->Destroy();
-        LXPumpEventsUntil([] { return false; }, 20);
+        EXPECT_TRUE(LXPumpPendingEvents());
         app.m_dataFolder = m_savedDataFolder;
         app.m_baseFolder = m_savedBaseFolder;
         app.m_liveBinning = m_savedLiveBinning;

@@ -176,7 +176,7 @@ protected:
         LXApp& app = wxGetApp();
         // The worker ends before the camera goes.
         m_frame->m_qhyCapture.reset();
-        LXPumpEventsUntil([] { return false; }, 30);
+        EXPECT_TRUE(LXPumpPendingEvents());
         app.SetQHYCamera(nullptr);
         app.m_cameraHasBinning = 0;
         LXQhyClearDevices();

@@ -103,7 +103,7 @@ protected:
             t->Join();
         }
         m_threads.clear();
-        LXPumpEventsUntil([] { return false; }, 50);
+        EXPECT_TRUE(LXPumpPendingEvents());
         while (LXSavingJob* job = app.PopSavingJob())
             delete job;
         // A saving report may have started a develop run of the saved picture: it ends by itself
@@ -127,7 +127,7 @@ protected:
         app.m_previewImage.Clear();
         app.m_frame = nullptr;
         m_frame->Destroy();
-        LXPumpEventsUntil([] { return false; }, 20);
+        EXPECT_TRUE(LXPumpPendingEvents());
         app.m_baseFolder = m_saved.base;
         app.m_dataFolder = m_saved.data;
         app.m_picturesFolderName = m_saved.pictures;

@@ -11,6 +11,24 @@
 
 #include "platform/LXSimSwitches.h"
 
+namespace {
+
+// After each test, the windows it closed are deleted as the event loop's idle time deletes them
+// in the program. Tests rarely let the loop go idle, so without this every closed dialog would
+// wait until some later test yields, and the toolkit's per-window bookkeeping, which grows with
+// the windows still alive, would make that one yield take minutes.
+class DeleteClosedWindows : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (wxTheApp == nullptr)
+            return;
+        for (int round = 0; round < 4 && wxTheApp->ProcessIdle(); ++round) {
+        }
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -32,6 +50,7 @@ int main(int argc, char** argv)
     }
     // Log messages go to stderr rather than to message boxes.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeleteClosedWindows);
     const int rc = RUN_ALL_TESTS();
     wxEntryCleanup();
     return rc;

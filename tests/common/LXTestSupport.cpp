@@ -214,6 +214,28 @@ bool LXPumpEventsUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+bool LXPumpPendingEvents(int timeoutMs)
+{
+    if (wxTheApp == nullptr)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Two quiet rounds in a row: a handler may queue a further call, and a yield hands the
+    // toolkit's own queued work (destroying a closed window) to the next round.
+    int quiet = 0;
+    while (quiet < 2) {
+        wxTheApp->ProcessPendingEvents();
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_ALL);
+        else
+            wxYield();
+        const bool pending = wxTheApp->HasPendingEvents() || !wxPendingDelete.IsEmpty();
+        quiet = pending ? 0 : quiet + 1;
+        if (pending && std::chrono::steady_clock::now() > deadline)
+            return false;
+    }
+    return true;
+}
+
 bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples)
 {
     int channels = 0;

@@ -119,3 +119,8 @@ bool LXTransiccLabToAdobeRgb(const wxString& folder, double L, double a, double 
 // Runs the toolkit's pending events until the condition holds or timeoutMs passes. Returns the
 // condition's last value.
 bool LXPumpEventsUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Handles every event already queued (and what handling them queues in turn) and deletes the
+// windows closed meanwhile, without waiting for anything new: for a test's end, once the threads
+// that could post have ended. False when the queue was still not empty after timeoutMs.
+bool LXPumpPendingEvents(int timeoutMs = 30000);
