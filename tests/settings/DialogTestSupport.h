@@ -5,6 +5,7 @@
 // modal result returned; a dialog that is still open after the actions is ended with
 // kStillOpen, so no test ever waits on a window.
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -84,6 +85,25 @@ inline void Select(wxRadioButton* radio)
 // While a dialog is shown: takes a picture of the screen (ImageMagick's import), cuts out the
 // dialog and keeps it as <name>.png in LORVEX_KEEP_TEST_FILES. Returns the dialog's picture
 // (invalid when the screen could not be read).
+// True when the area of the shot is all one colour but for a few pixels (fewer than a short
+// word of text covers): a window shown but not drawn yet.
+inline bool LXFlatArea(const wxImage& shot, const wxRect& area)
+{
+    if (area.IsEmpty())
+        return true;
+    const unsigned char* data = shot.GetData();
+    const auto at = [&](int x, int y) { return data + 3 * (static_cast<std::size_t>(y) * shot.GetWidth() + x); };
+    const unsigned char* ground = at(area.x + area.width / 2, area.y + 1);
+    int other = 0;
+    for (int y = area.y; y <= area.GetBottom(); ++y)
+        for (int x = area.x; x <= area.GetRight(); ++x) {
+            const unsigned char* p = at(x, y);
+            if (std::abs(p[0] - ground[0]) + std::abs(p[1] - ground[1]) + std::abs(p[2] - ground[2]) > 60 && ++other > 50)
+                return false;
+        }
+    return true;
+}
+
 inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxString& name)
 {
     dialog.Raise();
@@ -94,9 +114,10 @@ inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxStr
     // The display server draws when it gets round to it; on a busy machine one round of events is
     // not enough. Shoot until two shots in a row agree on the dialog's area, so its drawing has
     // settled (other windows on the screen do not count). A blinking text cursor never settles:
-    // shots that differ in no more pixels than a cursor covers agree.
+    // shots that differ in no more pixels than a cursor covers agree. A dialog that is shown but
+    // not drawn yet is one flat colour, which two shots agree on too: that waits longer.
     wxImage whole;
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
         for (int i = 0; i < 20; ++i)
             wxTheApp->Yield(true);
         wxMilliSleep(attempt == 0 ? 50 : 200);
@@ -119,7 +140,7 @@ inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxStr
                     const std::size_t at = 3 * (static_cast<std::size_t>(y) * next.GetWidth() + x);
                     differing += std::memcmp(a + at, b + at, 3) != 0 ? 1 : 0;
                 }
-            settled = differing <= kCursorPixels;
+            settled = differing <= kCursorPixels && (attempt >= 20 || !LXFlatArea(next, area));
         }
         whole = next;
         if (settled)
