@@ -20,6 +20,30 @@
 
 namespace {
 
+// The status line. A field changed while the line is frozen is only marked for drawing: the
+// toolkit's own line would also wait for the display server to finish at every field (so that
+// text set before a long operation shows at once), which the pixel readout, setting several
+// fields at each mouse move with the line frozen, does not need.
+class LXStatusLine : public wxStatusBar {
+public:
+    LXStatusLine(wxWindow* parent, long style, const wxString& name)
+        : wxStatusBar(parent, 0, style, name)
+    {
+    }
+
+protected:
+    void DoUpdateStatusText(int number) override
+    {
+        if (!IsFrozen()) {
+            wxStatusBar::DoUpdateStatusText(number);
+            return;
+        }
+        wxRect rect;
+        if (GetFieldRect(number, rect))
+            Refresh(true, &rect);
+    }
+};
+
 constexpr int kStatusFields = 9;
 const int kStatusWidths[kStatusFields] = {45, 15, 115, 45, 45, 45, 60, 295, -1};
 const int kStatusWidthsFps[kStatusFields] = {45, 65, 115, 45, 45, 45, 60, 295, -1};
@@ -98,7 +122,9 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     CreateMenuBar();
     CreatePanes();
 
-    wxStatusBar* status = CreateStatusBar(kStatusFields, wxSTB_DEFAULT_STYLE, 0, "status_line");
+    wxStatusBar* status = new LXStatusLine(this, wxSTB_DEFAULT_STYLE, "status_line");
+    status->SetFieldsCount(kStatusFields);
+    SetStatusBar(status);
     status->SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, ""));
     FitStatusWidths(*status, kStatusWidths, m_statusWidths);
     FitStatusWidths(*status, kStatusWidthsFps, m_statusWidthsFps);
