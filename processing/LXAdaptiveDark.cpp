@@ -8,6 +8,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "platform/LXSafeWrite.h"
 
@@ -39,15 +40,39 @@ const RegionSpec kRegionsK4[] = {
     {4160, 8247, 45, 6175, 0, 6197, {4160, 8247, 45, 6176}, {0, 0, 0, 0}, {4160, 4169, 3098, 3127}, 1},
 };
 
-double RoundHalfAway(double v)
+// Rounds halves away from zero and saturates to 16 bits. Written without floor() so that the
+// plane loops compile to vector code: for t = |v| + 0.5 >= 0, truncation is floor, and
+// -floor(-v + 0.5) of a negative v is -trunc(|v| + 0.5). Values far outside the range are cut
+// before the conversion, so that it never overflows.
+inline std::int16_t ToInt16(double v)
 {
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+    const double t = std::fabs(v) + 0.5;
+    const int m = static_cast<int>(t < 40000.0 ? t : 40000.0);
+    const int r = v < 0 ? -m : m;
+    return static_cast<std::int16_t>(r < -32768 ? -32768 : (r > 32767 ? 32767 : r));
 }
 
-std::int16_t ToInt16(double v)
+// Runs rows(first, last) over [0, count) in contiguous runs on up to `threads` threads, and
+// alongside(), when given, on the calling thread at the same time.
+template <class Rows, class Alongside>
+void SplitRows(int count, int threads, const Rows& rows, const Alongside& alongside)
 {
-    const double r = RoundHalfAway(v);
-    return static_cast<std::int16_t>(r < -32768.0 ? -32768.0 : (r > 32767.0 ? 32767.0 : r));
+    const int workers = std::clamp(threads, 1, std::max(count, 1));
+    if (workers <= 1) {
+        rows(0, count);
+        alongside();
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(workers));
+    for (int i = 0; i < workers; ++i) {
+        const int first = static_cast<int>(static_cast<long long>(count) * i / workers);
+        const int last = static_cast<int>(static_cast<long long>(count) * (i + 1) / workers);
+        pool.emplace_back([&rows, first, last] { rows(first, last); });
+    }
+    alongside();
+    for (std::thread& t : pool)
+        t.join();
 }
 
 bool PathOk(const char* path)
@@ -76,6 +101,11 @@ bool ReadAll(std::FILE* f, void* dest, std::size_t bytes)
 
 AdaptiveDarkSignature::AdaptiveDarkSignature() = default;
 
+int AdaptiveDarkSignature::DefaultThreads()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
 AdaptiveDarkSignature::~AdaptiveDarkSignature()
 {
     Free();
@@ -93,6 +123,7 @@ void AdaptiveDarkSignature::Free()
     m_refProfile = {};
     m_residual = {};
     m_scratch = {};
+    m_planeProfiles = {};
     m_defects = {};
     m_loaded = false;
     m_predicted_ = false;
@@ -276,67 +307,122 @@ void AdaptiveDarkSignature::ColumnProfile(const std::uint16_t* image, const Regi
     Profile(image, static_cast<std::size_t>(r.refRow) * m_W + r.x0, 1, r.width, out);
 }
 
+void AdaptiveDarkSignature::MakeProfiles(const std::uint16_t* accMin, const std::uint16_t* accRef)
+{
+    m_planeProfiles.clear();
+    if (m_index != 0)
+        return;
+    for (int plane = 0; plane < 2; ++plane) {
+        const std::uint16_t* acc = plane == 0 ? accMin : accRef;
+        for (const Region& r : m_regions) {
+            PlaneProfiles p;
+            p.columns.assign(static_cast<std::size_t>(r.width), 0.0);
+            p.rows.assign(static_cast<std::size_t>(r.y1 - r.y0 + 1), 0.0);
+            ColumnProfile(acc, r, p.columns.data());
+            RowProfile(acc, r, p.rows.data());
+            m_planeProfiles.push_back(std::move(p));
+        }
+    }
+}
+
 void AdaptiveDarkSignature::MakePlanes(const std::uint16_t* accMin, const std::uint16_t* accRef,
                                        double f)
 {
-    std::memset(m_offset.get(), 0, m_pixels * 2);
-    std::memset(m_current.get(), 0, m_pixels * 2);
-    double sumA = 0, sumB = 0;
+    // A plane value is v = (sum - baseline) * scale, less the rounded offset plane for the
+    // dark-current plane. The rows are rounded on several threads, while the calling thread adds
+    // up every v in one fixed order, so that the means do not depend on the thread count.
+    // Pixels no region writes stay as Build cleared them.
     const double e = 8.0 * f / m_nMin, e2 = 8.0 * f / m_nRef;
+    const std::size_t regionCount = m_regions.size();
+    // One line to compute: a region's row (y) or, on "K4", its reference row (y = -1).
+    struct Line {
+        int region, y;
+    };
+    std::vector<Line> lines;
+    for (std::size_t k = 0; k < regionCount; ++k) {
+        const Region& r = m_regions[k];
+        for (int y = r.y0; y <= r.y1; y += Step(r))
+            lines.push_back({static_cast<int>(k), y});
+        if (m_index != 0)
+            lines.push_back({static_cast<int>(k), -1});
+    }
+    const std::int16_t* off = m_offset.get();
     for (int plane = 0; plane < 2; ++plane) {
         const std::uint16_t* acc = plane == 0 ? accMin : accRef;
         const double scale = plane == 0 ? e : e2;
         std::int16_t* out = plane == 0 ? m_offset.get() : m_current.get();
-        const std::int16_t* off = m_offset.get();
-        double& sum = plane == 0 ? sumA : sumB;
-        for (std::size_t k = 0; k < m_regions.size(); ++k) {
-            const Region& r = m_regions[k];
-            const int step = Step(r);
-            if (m_index == 0) {
-                double* C = m_colProfile.data();
-                double* Rp = m_rowProfile.data();
-                ColumnProfile(acc, r, C);
-                RowProfile(acc, r, Rp);
-                const double c = k == 0 ? C[0] : C[r.width - 1];
-                for (int y = r.y0; y <= r.y1; y += step) {
-                    const std::size_t row = static_cast<std::size_t>(y) * m_W;
+        const double ped = static_cast<double>(m_pedestal) * (plane == 0 ? m_nMin : m_nRef);
+        const bool less = plane == 1;
+        auto profiles = [&](std::size_t k) -> const PlaneProfiles& {
+            return m_planeProfiles[static_cast<std::size_t>(plane) * regionCount + k];
+        };
+        auto rows = [&](int first, int last) {
+            for (int i = first; i < last; ++i) {
+                const Region& r = m_regions[static_cast<std::size_t>(lines[i].region)];
+                const int y = lines[i].y < 0 ? r.refRow : lines[i].y;
+                const std::size_t row = static_cast<std::size_t>(y) * m_W;
+                const std::uint16_t* a = acc + row + r.x0;
+                const std::int16_t* o = off + row + r.x0;
+                std::int16_t* d = out + row + r.x0;
+                const int n = r.width;
+                if (m_index == 0) {
+                    const PlaneProfiles& p = profiles(static_cast<std::size_t>(lines[i].region));
+                    const double* C = p.columns.data();
+                    const double* Rp = p.rows.data();
+                    const double c = lines[i].region == 0 ? C[0] : C[r.width - 1];
                     const double base = Rp[y - r.y0] - c;
-                    for (int x = r.x0; x <= r.x1; ++x) {
-                        double v = (acc[row + x] - (base + C[x - r.x0])) * scale;
-                        if (plane == 1)
-                            v -= off[row + x];
-                        sum += v;
-                        out[row + x] = ToInt16(v);
-                    }
+                    if (less)
+                        for (int x = 0; x < n; ++x)
+                            d[x] = ToInt16((a[x] - (base + C[x])) * scale - o[x]);
+                    else
+                        for (int x = 0; x < n; ++x)
+                            d[x] = ToInt16((a[x] - (base + C[x])) * scale);
                     double v = (acc[row + r.refCol] - Rp[y - r.y0]) * scale;
-                    if (plane == 1)
+                    if (less)
                         v -= off[row + r.refCol];
                     out[row + r.refCol] = ToInt16(v);
-                }
-            } else {
-                const double ped = static_cast<double>(m_pedestal) * (plane == 0 ? m_nMin : m_nRef);
-                for (int y = r.y0; y <= r.y1; y += step) {
-                    const std::size_t row = static_cast<std::size_t>(y) * m_W;
-                    for (int x = r.x0; x <= r.x1; ++x) {
-                        double v = (acc[row + x] - ped) * scale;
-                        if (plane == 1)
-                            v -= off[row + x];
-                        sum += v;
-                        out[row + x] = ToInt16(v);
-                    }
-                }
-                const std::size_t row = static_cast<std::size_t>(r.refRow) * m_W;
-                for (int x = r.x0; x <= r.x1; ++x) {
-                    double v = (acc[row + x] - ped) * scale;
-                    if (plane == 1)
-                        v -= off[row + x];
-                    out[row + x] = ToInt16(v);
+                } else if (less) {
+                    for (int x = 0; x < n; ++x)
+                        d[x] = ToInt16((a[x] - ped) * scale - o[x]);
+                } else {
+                    for (int x = 0; x < n; ++x)
+                        d[x] = ToInt16((a[x] - ped) * scale);
                 }
             }
-        }
+        };
+        double sum = 0;
+        auto total = [&] {
+            for (std::size_t k = 0; k < regionCount; ++k) {
+                const Region& r = m_regions[k];
+                for (int y = r.y0; y <= r.y1; y += Step(r)) {
+                    const std::size_t row = static_cast<std::size_t>(y) * m_W;
+                    const std::uint16_t* a = acc + row + r.x0;
+                    const std::int16_t* o = off + row + r.x0;
+                    const int n = r.width;
+                    if (m_index == 0) {
+                        const PlaneProfiles& p = profiles(k);
+                        const double* C = p.columns.data();
+                        const double c = k == 0 ? C[0] : C[r.width - 1];
+                        const double base = p.rows[static_cast<std::size_t>(y - r.y0)] - c;
+                        if (less)
+                            for (int x = 0; x < n; ++x)
+                                sum += (a[x] - (base + C[x])) * scale - o[x];
+                        else
+                            for (int x = 0; x < n; ++x)
+                                sum += (a[x] - (base + C[x])) * scale;
+                    } else if (less) {
+                        for (int x = 0; x < n; ++x)
+                            sum += (a[x] - ped) * scale - o[x];
+                    } else {
+                        for (int x = 0; x < n; ++x)
+                            sum += (a[x] - ped) * scale;
+                    }
+                }
+            }
+        };
+        SplitRows(static_cast<int>(lines.size()), m_threads, rows, total);
+        (plane == 0 ? m_header.offsetMean : m_header.currentMean) = sum / static_cast<double>(m_activePixels);
     }
-    m_header.offsetMean = sumA / static_cast<double>(m_activePixels);
-    m_header.currentMean = sumB / static_cast<double>(m_activePixels);
 }
 
 void AdaptiveDarkSignature::MakeDefects(const std::uint16_t* accRef)
@@ -407,6 +493,11 @@ int AdaptiveDarkSignature::Build(const char* output1, const char* output2, const
             return 5;
     }
     MakeDefects(accRef.get());
+    MakeProfiles(accMin.get(), accRef.get());
+    // The masked pixels outside every region are written as zeros; the regions' pixels are
+    // rewritten for each signature.
+    std::memset(m_offset.get(), 0, m_pixels * 2);
+    std::memset(m_current.get(), 0, m_pixels * 2);
 
     const double factors[3] = {1.0, 0.5, 0.25};
     const char* outputs[3] = {output3, output2, output1};

@@ -73,6 +73,8 @@ public:
     // Copies the 20,482-byte defect block of the loaded signature.
     int CopyTables(void* out) const;
     static const char* ErrorText(int code);
+    // Threads Build may use for its planes (1 or more; the results do not depend on it).
+    void SetThreads(int threads) { m_threads = threads < 1 ? 1 : threads; }
 
     // Geometry of the sensor (0 before Init).
     int SensorIndex() const { return m_index; }
@@ -104,6 +106,8 @@ private:
     void ColumnProfile(const std::uint16_t* image, const Region& r, double* out);
     double FitScale(const std::uint16_t* frame, const Region& r);
     int Predict(const std::uint16_t* frame);
+    // The smoothed column and row profiles of each plane's accumulation and region ("K0").
+    void MakeProfiles(const std::uint16_t* accMin, const std::uint16_t* accRef);
     void MakePlanes(const std::uint16_t* accMin, const std::uint16_t* accRef, double f);
     void MakeDefects(const std::uint16_t* accRef);
     bool AllocatePlanes();
@@ -128,6 +132,12 @@ private:
     std::unique_ptr<std::uint16_t[]> m_predicted;
     std::vector<double> m_colProfile, m_rowProfile, m_refProfile, m_residual;
     std::vector<std::uint16_t> m_scratch;
+    struct PlaneProfiles {
+        std::vector<double> columns, rows;
+    };
+    std::vector<PlaneProfiles> m_planeProfiles;  // plane-major, then region
+    int m_threads = DefaultThreads();
+    static int DefaultThreads();
 
     LXadsHeader m_header{};
     std::vector<std::int16_t> m_defects;  // 10,241 entries: the defect block

@@ -364,3 +364,123 @@ TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
         EXPECT_EQ(sig.Correct(levels, frame.data(), 1.0), 2);
     }
 }
+
+namespace {
+
+// The bytes of a file, or nothing when it cannot be read.
+std::vector<std::uint8_t> FileBytes(const wxString& path)
+{
+    std::vector<std::uint8_t> bytes;
+    std::FILE* f = std::fopen(path.fn_str(), "rb");
+    if (!f)
+        return bytes;
+    std::fseek(f, 0, SEEK_END);
+    bytes.resize(static_cast<std::size_t>(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        bytes.clear();
+    std::fclose(f);
+    return bytes;
+}
+
+// Builds the three signatures of sensor from two accumulations with the given thread count;
+// returns the files' bytes, scale 0.25, 0.5 and 1.0, with the creation time cleared.
+std::vector<std::vector<std::uint8_t>> BuildWith(const wxString& prefix, const char* sensor,
+                                                 const std::vector<std::uint16_t>& accMin,
+                                                 const std::vector<std::uint16_t>& accRef, int threads)
+{
+    std::vector<std::vector<std::uint8_t>> files;
+    AdaptiveDarkSignature sig;
+    int code = -1;
+    sig.Init(sensor, code);
+    EXPECT_EQ(code, 0);
+    sig.SetThreads(threads);
+    const wxString minPath = prefix + "min.raw", refPath = prefix + "ref.raw";
+    EXPECT_TRUE(WriteRaw(minPath, accMin));
+    EXPECT_TRUE(WriteRaw(refPath, accRef));
+    const wxString outs[3] = {prefix + "_1_1.ads", prefix + "_1_2.ads", prefix + "_1_4.ads"};
+    EXPECT_EQ(sig.Build(outs[0].fn_str(), outs[1].fn_str(), outs[2].fn_str(), minPath.fn_str(), refPath.fn_str(),
+                        "a", "b", "c"),
+              0);
+    for (const wxString& out : outs) {
+        files.push_back(FileBytes(out));
+        if (files.back().size() >= 84)
+            std::memset(files.back().data() + 32, 0, 4);
+        wxRemoveFile(out);
+    }
+    wxRemoveFile(minPath);
+    wxRemoveFile(refPath);
+    return files;
+}
+
+}  // namespace
+
+// The planes are rounded on several threads while their means are added up in one order: a build
+// on one thread and on five gives the same bytes, planes and header means alike, for accumulations
+// over the whole 16-bit range (negative plane values, saturation, the "K0" profiles).
+TEST_F(AdaptiveDarkFiles, ABuildGivesTheSameBytesOnAnyNumberOfThreads)
+{
+    std::vector<std::uint16_t> accMin(kW * kH), accRef(kW * kH);
+    std::uint64_t x = 88172645463325252ull;
+    for (std::size_t i = 0; i < accMin.size(); ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        accMin[i] = static_cast<std::uint16_t>(x);
+        accRef[i] = static_cast<std::uint16_t>(x >> 16);
+    }
+    const auto one = BuildWith(TempPath("one"), "K0", accMin, accRef, 1);
+    const auto five = BuildWith(TempPath("five"), "K0", accMin, accRef, 5);
+    ASSERT_EQ(one.size(), 3u);
+    ASSERT_EQ(five.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(one[i].size(), 162457370u + 10u * 2048u);
+        EXPECT_TRUE(one[i] == five[i]);
+    }
+}
+
+// The plane values of "K4" (pedestal 320 in each of 8 frames, so a sum's excess over 2,560 at
+// scale 1.0 is its eighths): halves round away from zero, values beyond 16 bits saturate, and
+// the dark-current plane is less the rounded offset plane.
+TEST_F(AdaptiveDarkFiles, PlaneValuesRoundHalvesAwayFromZeroAndSaturate)
+{
+    struct Case {
+        std::uint16_t accMin, accRef;
+        std::int16_t offset[3], current[3];  // at scale 0.25, 0.5, 1.0
+    };
+    const Case cases[] = {
+        {2561, 2561, {0, 1, 1}, {0, -1, 0}},
+        {2559, 2560, {0, -1, -1}, {0, 1, 1}},
+        {2563, 2566, {1, 2, 3}, {1, 1, 3}},
+        {2557, 2560, {-1, -2, -3}, {1, 2, 3}},
+        {65535, 0, {15744, 31488, 32767}, {-16384, -32768, -32768}},
+        {0, 65535, {-640, -1280, -2560}, {16384, 32767, 32767}},
+    };
+    AdaptiveDarkSignature probe;
+    int code = -1;
+    probe.Init("K4", code);
+    ASSERT_EQ(code, 0);
+    const std::size_t W = probe.FrameWidth(), H = probe.FrameHeight();
+    // Row 46 and column 100 onwards lie inside the first region.
+    std::vector<std::uint16_t> accMin(W * H, 2560), accRef(W * H, 2560);
+    const std::size_t y = 46, x0 = 100;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        accMin[y * W + x0 + i] = cases[i].accMin;
+        accRef[y * W + x0 + i] = cases[i].accRef;
+    }
+    const auto files = BuildWith(TempPath("k4"), "K4", accMin, accRef, 3);
+    ASSERT_EQ(files.size(), 3u);
+    for (int s = 0; s < 3; ++s) {
+        ASSERT_GE(files[s].size(), 84 + 4 * W * H);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(::testing::Message() << "scale " << (s == 0 ? 0.25 : s == 1 ? 0.5 : 1.0) << ", case " << i);
+            const std::size_t at = 84 + 2 * (y * W + x0 + i);
+            std::int16_t offset, current;
+            std::memcpy(&offset, files[s].data() + at, 2);
+            std::memcpy(&current, files[s].data() + at + 2 * W * H, 2);
+            EXPECT_EQ(offset, cases[i].offset[s]);
+            EXPECT_EQ(current, cases[i].current[s]);
+        }
+    }
+}
