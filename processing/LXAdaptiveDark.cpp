@@ -20,20 +20,20 @@ namespace {
 constexpr char kMagic[] = "ZP Adapt Dark";
 
 // Region rows: x0, x1, y0, y1, ref column, ref row, half (l, r, t, b), anchor, probe, marker.
-struct RegionSpec {
+struct RegionRule {
     int x0, x1, y0, y1, refCol, refRow;
     int half[4], anchor[4], probe[4];
     int marker;
 };
 
-const RegionSpec kRegionsK0[] = {
+const RegionRule kRegionsK0[] = {
     {76, 3681, 38, 5449, 42, 5481, {76, 3681, 38, 5449}, {3652, 3681, 5476, 5485},
      {3672, 3681, 2730, 2759}, -1},
     {3682, 7291, 38, 5449, 7321, 5481, {3682, 7291, 38, 5449}, {3682, 3711, 5476, 5485},
      {3682, 3691, 2730, 2759}, -1},
 };
 
-const RegionSpec kRegionsK4[] = {
+const RegionRule kRegionsK4[] = {
     {72, 4159, 46, 6176, 0, 6198, {72, 4159, 45, 6176}, {0, 0, 0, 0}, {4150, 4159, 3098, 3127}, 0},
     {4160, 8247, 46, 6176, 0, 6198, {4160, 8247, 45, 6176}, {0, 0, 0, 0}, {4160, 4169, 3098, 3127}, 0},
     {72, 4159, 45, 6175, 0, 6197, {72, 4159, 45, 6176}, {0, 0, 0, 0}, {4150, 4159, 3098, 3127}, 1},
@@ -144,7 +144,7 @@ void AdaptiveDarkSignature::Init(const char* sensorCode, int& code)
     m_header.version[2] = 0;
     code = 1;
     const std::string s = sensorCode ? sensorCode : "";
-    const RegionSpec* specs = nullptr;
+    const RegionRule* rules = nullptr;
     if (s == "K0" || s == "4637_65M") {
         m_index = 0;
         m_W = 7359;
@@ -153,7 +153,7 @@ void AdaptiveDarkSignature::Init(const char* sensorCode, int& code)
         m_refExposure = 8000;
         m_nRef = 16;
         m_pedestal = 65535;
-        specs = kRegionsK0;
+        rules = kRegionsK0;
     } else if (s == "K4") {
         m_index = 1;
         m_W = 8320;
@@ -162,7 +162,7 @@ void AdaptiveDarkSignature::Init(const char* sensorCode, int& code)
         m_refExposure = 10000;
         m_nRef = 8;
         m_pedestal = 320;
-        specs = kRegionsK4;
+        rules = kRegionsK4;
     } else {
         m_index = -1;
         return;
@@ -179,7 +179,7 @@ void AdaptiveDarkSignature::Init(const char* sensorCode, int& code)
     try {
         m_regions.resize(static_cast<std::size_t>(m_regionCount));
         for (int i = 0; i < m_regionCount; ++i) {
-            const RegionSpec& sp = specs[i];
+            const RegionRule& sp = rules[i];
             Region& r = m_regions[static_cast<std::size_t>(i)];
             r.x0 = sp.x0;
             r.x1 = sp.x1;

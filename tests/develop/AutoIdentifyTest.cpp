@@ -14,9 +14,9 @@ protected:
     {
         return std::vector<std::uint16_t>(static_cast<std::size_t>(w) * h, v);
     }
-    wxString Dng(const char* name, const std::function<void(TiffBuilder&, int)>& extra, MosaicShape spec = {})
+    wxString Dng(const char* name, const std::function<void(TiffBuilder&, int)>& extra, MosaicShape recipe = {})
     {
-        return Fixture(name, MosaicDng(spec, Flat(spec.width, spec.height), extra));
+        return Fixture(name, MosaicDng(recipe, Flat(recipe.width, recipe.height), extra));
     }
 };
 
@@ -34,9 +34,9 @@ TEST_F(AutoIdentify, CfaPatternsGiveTheFilterWordAndTheSecondGreen)
         {"BGGR", {2, 1, 1, 0}, 0x16161616u, 0x1E1E1E1Eu},
     };
     for (const Case& c : cases) {
-        MosaicShape spec;
-        spec.cfa = c.cfa;
-        const wxString path = Dng(c.name, {}, spec);
+        MosaicShape recipe;
+        recipe.cfa = c.cfa;
+        const wxString path = Dng(c.name, {}, recipe);
         lxauto::State parsed;
         Parse(parsed, path);
         EXPECT_EQ(parsed.filters, c.parsed) << c.name;
@@ -177,11 +177,11 @@ TEST_F(AutoIdentify, SoftwareOfOtherConvertersIsNotDecodable)
 
 TEST_F(AutoIdentify, ActiveAreaSetsMarginsAndSize)
 {
-    MosaicShape spec;
-    spec.width = 1504;
-    spec.height = 1002;
+    MosaicShape recipe;
+    recipe.width = 1504;
+    recipe.height = 1002;
     lxauto::State s;
-    Identify(s, Dng("area.dng", [](TiffBuilder& b, int ifd) { b.Longs(ifd, 50829, {2, 4, 1002, 1504}); }, spec));
+    Identify(s, Dng("area.dng", [](TiffBuilder& b, int ifd) { b.Longs(ifd, 50829, {2, 4, 1002, 1504}); }, recipe));
     EXPECT_EQ(s.top_margin, 2);
     EXPECT_EQ(s.left_margin, 4);
     EXPECT_EQ(s.height, 1000);
@@ -218,10 +218,10 @@ TEST_F(AutoIdentify, BigEndianFilesReadAsLittleEndianOnes)
         b.Text(ifd, 272, "Zephra  S1 back");
     };
     lxauto::State le, be;
-    MosaicShape spec;
-    Identify(le, Dng("le.dng", extra, spec));
-    spec.big = true;
-    Identify(be, Dng("be.dng", extra, spec));
+    MosaicShape recipe;
+    Identify(le, Dng("le.dng", extra, recipe));
+    recipe.big = true;
+    Identify(be, Dng("be.dng", extra, recipe));
     EXPECT_EQ(le.byte_order, 18761);
     EXPECT_EQ(be.byte_order, 19789);
     EXPECT_EQ(be.filters, le.filters);

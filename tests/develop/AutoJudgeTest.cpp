@@ -41,12 +41,12 @@ protected:
         writer("gbrg.dng", 200, 150, 0, 1);
         writer("bggr-turned.dng", 200, 150, 1, 1, 2);
         writer("one-tile.dng", 32, 24, 0, 0);
-        MosaicShape spec;
-        spec.width = 64;
-        spec.height = 48;
-        spec.bits = 12;
-        spec.big = true;
-        files.push_back({"area-12-bit-mm.dng", Fixture("area12mm.dng", MosaicDng(spec, SceneMosaic(64, 48, 2), [](TiffBuilder& b, int ifd) {
+        MosaicShape recipe;
+        recipe.width = 64;
+        recipe.height = 48;
+        recipe.bits = 12;
+        recipe.big = true;
+        files.push_back({"area-12-bit-mm.dng", Fixture("area12mm.dng", MosaicDng(recipe, SceneMosaic(64, 48, 2), [](TiffBuilder& b, int ifd) {
                                                            b.Longs(ifd, 50829, {2, 4, 46, 60});
                                                            b.Shorts(ifd, 50714, {64});
                                                            b.Rationals(ifd, 50728, {0.5, 1, 0.8}, false);

@@ -107,14 +107,14 @@ TEST_F(AutoLoad, UncompressedSamplesOfEveryDepthGoToTheirColourSlots)
         {"12-bit MM", 12, 24, true},  {"10-bit", 10, 30, false},   {"14-bit odd row", 14, 21, false},
     };
     for (const Case& c : cases) {
-        MosaicShape spec;
-        spec.bits = c.bits;
-        spec.width = c.width;
-        spec.big = c.big;
-        spec.white = (1 << c.bits) - 1;
-        const std::vector<std::uint16_t> frame = Ramp(c.width, spec.height, c.bits);
+        MosaicShape recipe;
+        recipe.bits = c.bits;
+        recipe.width = c.width;
+        recipe.big = c.big;
+        recipe.white = (1 << c.bits) - 1;
+        const std::vector<std::uint16_t> frame = Ramp(c.width, recipe.height, c.bits);
         lxauto::State s;
-        ASSERT_TRUE(Load(s, Fixture("u.dng", MosaicDng(spec, frame)))) << c.name;
+        ASSERT_TRUE(Load(s, Fixture("u.dng", MosaicDng(recipe, frame)))) << c.name;
         EXPECT_EQ(s.raw_loader, lxauto::RawLoader::adobe_dng_load_raw_nc) << c.name;
         EXPECT_EQ(FirstMismatch(s, frame, c.width), -1) << c.name;
         EXPECT_EQ(s.data_error, 0) << c.name;
@@ -194,14 +194,14 @@ TEST_F(AutoLoad, PositionsInsideTheMarginsAreDropped)
         const char* name;
         std::vector<std::uint8_t> bytes;
     };
-    MosaicShape spec;
-    spec.width = w;
-    spec.height = h;
-    MosaicShape plain = spec;
+    MosaicShape recipe;
+    recipe.width = w;
+    recipe.height = h;
+    MosaicShape plain = recipe;
     plain.dng = false;
     plain.white = 65535;
     const Case cases[] = {
-        {"uncompressed", MosaicDng(spec, frame, area)},
+        {"uncompressed", MosaicDng(recipe, frame, area)},
         {"plain 16-bit TIFF", MosaicDng(plain, frame, [&](TiffBuilder& b, int ifd) {
              area(b, ifd);
              b.Bytes(ifd, 33422, {0, 1, 1, 2});

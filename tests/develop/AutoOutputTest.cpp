@@ -195,10 +195,10 @@ TEST_F(AutoOutput, DefaultScaleStretchesNonSquarePixels)
     };
     const Case cases[] = {{{2, 1}, 80, 30}, {{1, 2}, 40, 60}, {{1, 1}, 40, 30}, {{3, 2}, 60, 30}};
     for (const Case& c : cases) {
-        MosaicShape spec;
-        spec.width = 40;
-        spec.height = 30;
-        const Result r = Develop(Fixture("s.dng", MosaicDng(spec, frame, [&](TiffBuilder& b, int ifd) {
+        MosaicShape recipe;
+        recipe.width = 40;
+        recipe.height = 30;
+        const Result r = Develop(Fixture("s.dng", MosaicDng(recipe, frame, [&](TiffBuilder& b, int ifd) {
                                              b.Rationals(ifd, 50718, c.scale, false);
                                          })));
         ASSERT_EQ(r.rc, 0) << c.scale[0] << "/" << c.scale[1];
@@ -223,10 +223,10 @@ TEST_F(AutoOutput, StaggeredLayoutsAreTurnedByFortyFiveDegrees)
 {
     // 40 x 30 sites, CFALayout 2: half the row, 20, is the staggered width; the picture is
     // 19 / sqrt(0.5) = 26 wide and (30 - 19) / sqrt(0.5) = 15 high.
-    MosaicShape spec;
-    spec.width = 40;
-    spec.height = 30;
-    const Result r = Develop(Fixture("fuji.dng", MosaicDng(spec, std::vector<std::uint16_t>(40 * 30, 2000), [](TiffBuilder& b, int ifd) {
+    MosaicShape recipe;
+    recipe.width = 40;
+    recipe.height = 30;
+    const Result r = Develop(Fixture("fuji.dng", MosaicDng(recipe, std::vector<std::uint16_t>(40 * 30, 2000), [](TiffBuilder& b, int ifd) {
                                          b.Shorts(ifd, 50711, {2});
                                      })));
     ASSERT_EQ(r.rc, 0);

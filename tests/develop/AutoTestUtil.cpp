@@ -341,31 +341,31 @@ wxString AutoTest::Fixture(const wxString& name, const std::vector<std::uint8_t>
     return path;
 }
 
-std::vector<std::uint8_t> MosaicDng(const MosaicShape& spec, const std::vector<std::uint16_t>& samples,
+std::vector<std::uint8_t> MosaicDng(const MosaicShape& recipe, const std::vector<std::uint16_t>& samples,
                                     const std::function<void(TiffBuilder&, int)>& extra)
 {
-    TiffBuilder b(spec.big);
+    TiffBuilder b(recipe.big);
     const int ifd = b.AddIfd();
-    const std::vector<std::uint8_t> data = spec.bits == 16 ? Pack16(b, samples)
-                                                           : PackBits(samples, spec.width, spec.height, spec.bits);
+    const std::vector<std::uint8_t> data = recipe.bits == 16 ? Pack16(b, samples)
+                                                           : PackBits(samples, recipe.width, recipe.height, recipe.bits);
     const int blob = b.AddBlob(data);
     b.Longs(ifd, 254, {0});
-    b.Longs(ifd, 256, {static_cast<std::uint32_t>(spec.width)});
-    b.Longs(ifd, 257, {static_cast<std::uint32_t>(spec.height)});
-    b.Shorts(ifd, 258, {static_cast<std::uint32_t>(spec.bits)});
+    b.Longs(ifd, 256, {static_cast<std::uint32_t>(recipe.width)});
+    b.Longs(ifd, 257, {static_cast<std::uint32_t>(recipe.height)});
+    b.Shorts(ifd, 258, {static_cast<std::uint32_t>(recipe.bits)});
     b.Shorts(ifd, 259, {1});
-    b.Shorts(ifd, 262, {spec.dng ? 32803u : 1u});
+    b.Shorts(ifd, 262, {recipe.dng ? 32803u : 1u});
     b.BlobOffsets(ifd, 273, {blob});
     b.Shorts(ifd, 277, {1});
-    b.Longs(ifd, 278, {static_cast<std::uint32_t>(spec.height)});
+    b.Longs(ifd, 278, {static_cast<std::uint32_t>(recipe.height)});
     b.Longs(ifd, 279, {static_cast<std::uint32_t>(data.size())});
-    if (spec.dng) {
+    if (recipe.dng) {
         b.Shorts(ifd, 33421, {2, 2});
-        b.Bytes(ifd, 33422, spec.cfa);
+        b.Bytes(ifd, 33422, recipe.cfa);
         b.Bytes(ifd, 50706, {1, 4, 0, 0});
     }
-    if (spec.white)
-        b.Longs(ifd, 50717, {static_cast<std::uint32_t>(spec.white)});
+    if (recipe.white)
+        b.Longs(ifd, 50717, {static_cast<std::uint32_t>(recipe.white)});
     if (extra)
         extra(b, ifd);
     return b.Build();

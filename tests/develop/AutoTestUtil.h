@@ -230,7 +230,7 @@ struct MosaicShape {
     std::vector<std::uint8_t> cfa = {0, 1, 1, 2};
     int white = 4095;  // WhiteLevel; 0 writes none
 };
-std::vector<std::uint8_t> MosaicDng(const MosaicShape& spec, const std::vector<std::uint16_t>& samples,
+std::vector<std::uint8_t> MosaicDng(const MosaicShape& recipe, const std::vector<std::uint16_t>& samples,
                                     const std::function<void(TiffBuilder&, int)>& extra = {});
 
 // A DNG as the program writes it (WriteDng: tiled lossless JPEG, identity camera matrix). The

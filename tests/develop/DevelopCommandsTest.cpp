@@ -62,9 +62,9 @@ protected:
     }
 
     // Writes a raw picture and opens it (reads its header into the picture list).
-    void Open(const wxString& stem, const LXrawSpec& spec = {}, bool selected = true)
+    void Open(const wxString& stem, const LXrawRecipe& recipe = {}, bool selected = true)
     {
-        const wxString path = LXWriteTestRaw(m_raw, m_out, m_low, stem, spec);
+        const wxString path = LXWriteTestRaw(m_raw, m_out, m_low, stem, recipe);
         LXpicture picture;
         ASSERT_TRUE(LXNamePicture(picture, path));
         ASSERT_EQ(ReadHeaderOnly(&picture, &picture.m_header), 0);
@@ -236,7 +236,7 @@ TEST_F(DevelopCommandsTest, APictureWindowThatWaitsKeepsExistingFilesWithoutAski
 
 TEST_F(DevelopCommandsTest, SixteenBitPicturesLookForTheirTiff)
 {
-    auto sixteenJpeg = LXrawSpec{.params = [](PMTRS_STX& p) { p.sixteenbits = 1; },
+    auto sixteenJpeg = LXrawRecipe{.params = [](PMTRS_STX& p) { p.sixteenbits = 1; },
                                  .settings = [](LXfileSettings& fs) { fs.processedFormat = 10; }};
     Open("deep", sixteenJpeg);
     LXWriteText(m_out + "deep.tif", "16-bit develop");

@@ -33,7 +33,7 @@ struct LXmessageRecord {
 };
 
 // How a raw test picture is made.
-struct LXrawSpec {
+struct LXrawRecipe {
     int width = 64;
     int height = 48;
     bool threeShot = false;
@@ -54,9 +54,9 @@ inline std::uint16_t LXTestScene(int x, int y, int c)
 // Writes rawFolder/<stem>.dng through the program's DNG writer; its settings name
 // outFolder/<stem>.tif as the developed file and lowFolder/<stem>_lo.tif as its copy.
 inline wxString LXWriteTestRaw(const wxString& rawFolder, const wxString& outFolder, const wxString& lowFolder,
-                               const wxString& stem, const LXrawSpec& spec)
+                               const wxString& stem, const LXrawRecipe& recipe)
 {
-    const int w = spec.width, h = spec.height;
+    const int w = recipe.width, h = recipe.height;
     PMTRS_STX rec = MakeDevelopRecord();
     const PMTRS_STX geometry = FrameRecord(w, h);
     rec.siCntPxlsX = geometry.siCntPxlsX;
@@ -65,22 +65,22 @@ inline wxString LXWriteTestRaw(const wxString& rawFolder, const wxString& outFol
     rec.siYEndGood = geometry.siYEndGood;
     rec.siCameraHbin = rec.siCameraVbin = 1;
     std::int32_t cells[2][2] = {};
-    if (!spec.mono)
+    if (!recipe.mono)
         GetUnitMosaic(0, 0, cells);
     std::memcpy(rec.a2ptypeUnitMosaic, cells, sizeof cells);
-    rec.siCameraMono = spec.mono ? 1 : 0;
-    if (spec.threeShot) {
+    rec.siCameraMono = recipe.mono ? 1 : 0;
+    if (recipe.threeShot) {
         rec.shotCount = rec.shotTotal = 3;
         rec.tripleShot = 1;
     }
-    rec.siDevelopFlip = static_cast<std::uint8_t>(spec.orientation);
-    if (spec.params)
-        spec.params(rec);
+    rec.siDevelopFlip = static_cast<std::uint8_t>(recipe.orientation);
+    if (recipe.params)
+        recipe.params(rec);
 
     LXheader header;
     header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
-    const int spp = spec.threeShot ? 3 : 1;
-    if (spec.threeShot) {
+    const int spp = recipe.threeShot ? 3 : 1;
+    if (recipe.threeShot) {
         header.m_kind = 2;
         header.m_samplesPerPixel = 3;
         header.m_bitsPerPixel = 48;
@@ -88,7 +88,7 @@ inline wxString LXWriteTestRaw(const wxString& rawFolder, const wxString& outFol
     } else {
         header.m_compression = 7;
     }
-    header.m_orientation = static_cast<std::int16_t>(spec.orientation);
+    header.m_orientation = static_cast<std::int16_t>(recipe.orientation);
     header.m_params = LXNewParams(&rec);
     LXfileSettings& fs = header.m_fileSettings;
     LXStoreNarrow(fs.processedPath, outFolder + stem + ".tif");
@@ -96,8 +96,8 @@ inline wxString LXWriteTestRaw(const wxString& rawFolder, const wxString& outFol
     LXStoreNarrow(fs.processedBase, outFolder);
     header.m_settingsSize = static_cast<std::int32_t>(sizeof(LXfileSettings));
     fs.versionMark = 1;  // a block of the current version
-    if (spec.settings)
-        spec.settings(fs);
+    if (recipe.settings)
+        recipe.settings(fs);
 
     LXimage image(true);
     EXPECT_EQ(image.SetupFromHeader(header, false, true), 0);
@@ -105,7 +105,7 @@ inline wxString LXWriteTestRaw(const wxString& rawFolder, const wxString& outFol
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < spp; ++c)
-                s[(std::size_t(y) * w + x) * spp + c] = spec.scene ? spec.scene(x, y, c) : LXTestScene(x, y, c);
+                s[(std::size_t(y) * w + x) * spp + c] = recipe.scene ? recipe.scene(x, y, c) : LXTestScene(x, y, c);
     const wxString path = rawFolder + stem + ".dng";
     EXPECT_EQ(WriteDng(path, &image, &header), 0) << path;
     return path;
@@ -151,9 +151,9 @@ protected:
 
     // The raw file raw/<stem>.dng; its developed file developed/<stem>.tif (or .jpg) and its
     // copy lowres/<stem>_lo.tif.
-    wxString WriteRaw(const wxString& stem, const LXrawSpec& spec)
+    wxString WriteRaw(const wxString& stem, const LXrawRecipe& recipe)
     {
-        return LXWriteTestRaw(m_root + "/raw/", m_outFolder, m_lowFolder, stem, spec);
+        return LXWriteTestRaw(m_root + "/raw/", m_outFolder, m_lowFolder, stem, recipe);
     }
 
     static std::uint16_t Scene(int x, int y, int c) { return LXTestScene(x, y, c); }

@@ -37,7 +37,7 @@ protected:
 struct RowCase {
     const char* name;
     const char* stem;
-    LXrawSpec spec;
+    LXrawRecipe recipe;
     const char* file;  // the developed file's name
     int width, height, samples, bits;
 };
@@ -71,7 +71,7 @@ TEST_F(DevelopPictureTest, EachDeveloperRowWritesItsFile)
     for (const RowCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_status.clear();
-        const wxString raw = WriteRaw(c.stem, c.spec);
+        const wxString raw = WriteRaw(c.stem, c.recipe);
         bool read = false;
         ASSERT_EQ(Develop(raw, &read), 0);
         EXPECT_TRUE(read);
@@ -134,7 +134,7 @@ TEST_F(DevelopPictureTest, FailuresShowTheirStatusAndWriteNothing)
     struct Case {
         const char* name;
         const char* stem;
-        LXrawSpec spec;
+        LXrawRecipe recipe;
         std::function<void(const wxString& raw)> damage;
         wxString status;
         bool read;
@@ -156,7 +156,7 @@ TEST_F(DevelopPictureTest, FailuresShowTheirStatusAndWriteNothing)
     SetDiagnosticLogPath(m_root + "/");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const wxString raw = WriteRaw(c.stem, c.spec);
+        const wxString raw = WriteRaw(c.stem, c.recipe);
         if (c.damage)
             c.damage(raw);
         m_status.clear();
@@ -242,7 +242,7 @@ TEST_F(DevelopPictureTest, FilesWrittenWhileDevelopingAreThoseWrittenAfter)
     auto sixteen = [](PMTRS_STX& p) { p.sixteenbits = 1; };
     struct Case {
         const char* name;
-        LXrawSpec spec;
+        LXrawRecipe recipe;
         bool whileDeveloping;
     };
     const Case cases[] = {
@@ -306,15 +306,15 @@ TEST_F(DevelopPictureTest, FilesWrittenWhileDevelopingAreThoseWrittenAfter)
     for (const Case& c : cases)
         for (int code : {0, 1, 2, 4}) {
             SCOPED_TRACE(testing::Message() << c.name << ", code " << code);
-            LXrawSpec spec = c.spec;
-            spec.width = 150;
-            spec.height = 110;
-            spec.orientation = code;
+            LXrawRecipe recipe = c.recipe;
+            recipe.width = 150;
+            recipe.height = 110;
+            recipe.orientation = code;
             const wxString stem = wxString::Format("w%d", n++);
-            const wxString raw = WriteRaw(stem, spec);
+            const wxString raw = WriteRaw(stem, recipe);
             // A diagnostic picture's name without an underscore gets its mark in front.
             const wxString out = m_outFolder +
-                                 (spec.params && std::string(c.name) == "diagnostic" ? "L_" + stem : stem) +
+                                 (recipe.params && std::string(c.name) == "diagnostic" ? "L_" + stem : stem) +
                                  ".tif";
             m_develop->m_writeWhileDeveloping = false;
             m_develop->m_rowThreads = 1;
@@ -466,7 +466,7 @@ TEST_F(DevelopPictureTest, LowResolutionCopiesHaveALongerSideOf720)
     struct Case {
         const char* name;
         const char* stem;
-        LXrawSpec spec;
+        LXrawRecipe recipe;
         const char* file;
         int width, height;
     };
@@ -484,7 +484,7 @@ TEST_F(DevelopPictureTest, LowResolutionCopiesHaveALongerSideOf720)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const wxString raw = WriteRaw(c.stem, c.spec);
+        const wxString raw = WriteRaw(c.stem, c.recipe);
         ASSERT_EQ(Develop(raw), 0);
         if (!c.file) {
             EXPECT_FALSE(FileExists(m_lowFolder + c.stem + "_lo.tif"));

@@ -63,9 +63,9 @@ protected:
         LXToolsTest::TearDown();
     }
 
-    wxString WriteRaw(const wxString& folder, const wxString& stem, const LXrawSpec& spec)
+    wxString WriteRaw(const wxString& folder, const wxString& stem, const LXrawRecipe& recipe)
     {
-        return LXWriteTestRaw(TempPath(folder) + "/", TempPath("developed/"), TempPath("lowres/"), stem, spec);
+        return LXWriteTestRaw(TempPath(folder) + "/", TempPath("developed/"), TempPath("lowres/"), stem, recipe);
     }
 
     // The developed file the develop thread writes for the raw file, read as pictures are read
@@ -143,7 +143,7 @@ TEST_F(MetricDngTest, ARawPictureIsShownAsItsDevelopedFileOnTheSensorFrame)
         };
     };
     // Pictures of at least 850 pixels across keep their profiles.
-    const LXrawSpec profiled{.width = 860,
+    const LXrawRecipe profiled{.width = 860,
                              .height = 40,
                              .params =
                                  [](PMTRS_STX& p) {
@@ -158,7 +158,7 @@ TEST_F(MetricDngTest, ARawPictureIsShownAsItsDevelopedFileOnTheSensorFrame)
                              }};
     struct Case {
         const char* stem;
-        LXrawSpec spec;
+        LXrawRecipe recipe;
         int left, top;  // where the developed picture lies on the frame
     };
     const Case cases[] = {
@@ -170,8 +170,8 @@ TEST_F(MetricDngTest, ARawPictureIsShownAsItsDevelopedFileOnTheSensorFrame)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stem);
-        const int W = c.spec.width, H = c.spec.height;
-        const wxString raw = WriteRaw("raw", c.stem, c.spec);
+        const int W = c.recipe.width, H = c.recipe.height;
+        const wxString raw = WriteRaw("raw", c.stem, c.recipe);
         LXimage developed(true);
         DevelopedFile(raw, c.stem, developed);
         ASSERT_LT(developed.m_width, W) << "the developed picture is smaller than the frame";
@@ -378,7 +378,7 @@ TEST_F(MetricDngTest, Screenshots)
     LX_REQUIRE_TOOL("import");
     struct Case {
         const char* name;
-        LXrawSpec spec;
+        LXrawRecipe recipe;
     };
     // Three upright bands in which the sites of one filter colour of the mosaic are the brightest.
     auto bands = [](int x, int y, int) {
@@ -391,7 +391,7 @@ TEST_F(MetricDngTest, Screenshots)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LXpictureWindowEntry* entry = OpenForMeasurement(WriteRaw("raw", c.name, c.spec));
+        LXpictureWindowEntry* entry = OpenForMeasurement(WriteRaw("raw", c.name, c.recipe));
         ASSERT_NE(entry, nullptr);
         auto* window = static_cast<lxPictFrame*>(entry->m_window);
         ASSERT_NE(window->m_toolPane->m_metric, nullptr);
