@@ -85,8 +85,9 @@ bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLen
     return true;
 }
 
-// A dark must be the frame's own size: a dark of another binning or readout (a full-resolution dark still selected when a binned capture arrives) would be
-// subtracted out of place, its rows and hot columns landing on the wrong pixels.
+// A dark must be the frame's own size: a dark of another binning or readout (a full-resolution
+// dark still selected when a binned capture arrives) would be subtracted out of place, its rows
+// and hot columns landing on the wrong pixels.
 bool DarkMatches(LXCalibSpan dark, std::size_t n)
 {
     if (!dark.data)
