@@ -274,6 +274,14 @@ namespace {
 
 // A file that went into the recycle folder with the picture it belongs to (a developed TIFF
 // beside its raw picture) may be open in the list itself: its entry goes too, as its file has.
+bool HasListEntry(LXRecycleHost& host, const wxString& path)
+{
+    for (int i = 0; i < host.Count(); ++i)
+        if (host.FilesAt(i).path == path)
+            return true;
+    return false;
+}
+
 void DropEntriesOfMovedFiles(LXRecycleHost& host, const wxArrayString& moved)
 {
     if (moved.empty())
@@ -359,9 +367,17 @@ void LXApp::UndeletePicture(LXRecycleHost& host)
     LXPictureFiles files;
     if (IsPictureName(last) && host.ReadLastHeader(files)) {
         // The derived files went into the recycle folder with their twins, and come back with them.
-        for (const wxString& derived : files.derived)
-            if (!derived.empty())
-                RestoreFromRecycle(derived, true);
+        // One that is a picture of the same folder (a developed TIFF beside its raw picture) left
+        // the list when it was deleted, and comes back into it.
+        for (const wxString& derived : files.derived) {
+            if (derived.empty() || !RestoreFromRecycle(derived, true))
+                continue;
+            if (!IsPictureName(derived) || FolderPart(derived) != FolderPart(last) || HasListEntry(host, derived))
+                continue;
+            LXPictureFiles own;
+            if (host.AddPicture(derived) && !host.ReadLastHeader(own))
+                host.RemoveLast();
+        }
     }
     host.SortByName();
     host.StartContactThread();

@@ -11,6 +11,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "common/LXRawFixtures.h"
 #include "common/LXTestSupport.h"
 #include "frame/LXFrameRecycle.h"
 #include "platform/LXNarrowText.h"
@@ -120,6 +121,39 @@ TEST_F(RecycleListTest, TheDevelopedPictureLeavesTheListWithItsFile)
         EXPECT_FALSE(FileExists(m_pics + "S_001.tif"));
         m_dialogs.Clear();
     }
+}
+
+// Undelete brings the raw picture back with its developed TIFF, and the TIFF into the list again,
+// read as the picture it is.
+TEST_F(RecycleListTest, UndeleteBringsTheDevelopedPictureBackIntoTheList)
+{
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(MakeDirectories(m_pics));
+    LXRawFixture raw(32, 24, std::vector<std::uint16_t>(32 * 24, 900));
+    LXStoreNarrow(raw.header.m_fileSettings.processedPath, m_pics + "S_001.tif");
+    ASSERT_EQ(raw.Write(m_pics + "S_001.dng"), LXFE_OK);
+    LXRawFixture developed(29, 21, std::vector<std::uint16_t>(29 * 21 * 3, 400), 1, 3);
+    ASSERT_EQ(developed.Write(m_pics + "S_001.tif"), LXFE_OK);
+    for (const char* name : {"S_001.dng", "S_001.tif"}) {
+        LXpicture* p = app.NewPicture();
+        ASSERT_TRUE(LXNamePicture(*p, m_pics + name));
+        ASSERT_EQ(ReadHeaderOnly(p, &p->m_header), LXFE_OK) << name;
+    }
+    app.m_currentPicture = 0;
+    app.DeleteSelectedPictures(LXProgramRecycleHost());
+    ASSERT_EQ(ListNames(), std::vector<std::string>{});
+
+    app.UndeletePicture(LXProgramRecycleHost());
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"S_001.dng", "S_001.tif"}));
+    EXPECT_TRUE(FileExists(m_pics + "S_001.dng"));
+    EXPECT_TRUE(FileExists(m_pics + "S_001.tif"));
+    ASSERT_EQ(app.PictureCount(), 2);
+    EXPECT_EQ(app.GetPicture(1)->m_header.m_width, 29);
+    EXPECT_EQ(app.GetPicture(1)->m_header.m_samplesPerPixel, 3);
+    // Undeleting again finds nothing more to bring back and adds nothing.
+    app.UndeletePicture(LXProgramRecycleHost());
+    EXPECT_EQ(app.PictureCount(), 2);
 }
 
 }  // namespace
