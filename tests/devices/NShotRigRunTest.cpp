@@ -132,6 +132,9 @@ protected:
         LXApp& app = wxGetApp();
         m_prefs = static_cast<lxStatePrefs&>(app);
         m_dialogs.Install();
+        // A camera library left open by an earlier test would hand this test's window the
+        // back's arrival as a second queued capture, which the run's waits then wait out.
+        ASSERT_FALSE(LXZpLibraryThreadRunning());
         LXZpSimReset();
         m_speed = std::make_unique<LXClockSpeed>(kLXReplySpeed);
         app.m_dataFolder = m_root + "/ZP Data Files/";
