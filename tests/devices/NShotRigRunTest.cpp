@@ -126,6 +126,9 @@ struct ShotPlan {
 
 class NShotRig : public SavingTest {
 protected:
+    // The device clock's speed on a rig without a serial lens.
+    static constexpr double kRigSpeed = 50;
+
     void SetUp() override
     {
         SavingTest::SetUp();
@@ -136,7 +139,9 @@ protected:
         // back's arrival as a second queued capture, which the run's waits then wait out.
         ASSERT_FALSE(LXZpLibraryThreadRunning());
         LXZpSimReset();
-        m_speed = std::make_unique<LXClockSpeed>(kLXReplySpeed);
+        // The bridges, wheels and cameras answer within the call or wait on the device clock, so
+        // their time can run fast; a serial lens slows it to the pace its replies need.
+        m_speed = std::make_unique<LXClockSpeed>(kRigSpeed);
         app.m_dataFolder = m_root + "/ZP Data Files/";
         MakeDirectories(app.m_dataFolder);
         app.CreateCaptureList();
@@ -241,6 +246,8 @@ protected:
     void AttachLens()
     {
         LXApp& app = wxGetApp();
+        m_speed.reset();
+        m_speed = std::make_unique<LXClockSpeed>(kLXReplySpeed);
         std::string error;
         m_lens.Simulator().SetFireHook([](int ms) { LXZpSimReleaseAll(ms); });
         ASSERT_TRUE(m_lens.Start(error)) << error;
