@@ -24,6 +24,7 @@
 #include "devices/LXNShotRig.h"
 #include "devices/MCP2210v1.h"
 #include "common/LXQhyTestCamera.h"
+#include "common/LXScreenShots.h"
 #include "files/LXFile.h"
 #include "app/LXFrameIds.h"
 #include "nshot/NShotRecords.h"
@@ -796,7 +797,7 @@ TEST_F(NShotRig, CtrlPPausesTheRunBeforeItsNextShotUntilCtrlR)
     wxTimer resume;
     resume.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (m_frame->m_captureState != 2) {
-            resume.StartOnce(200);
+            resume.StartOnce(20);
             return;
         }
         shown = m_frame->m_captureMessage;
@@ -805,21 +806,21 @@ TEST_F(NShotRig, CtrlPPausesTheRunBeforeItsNextShotUntilCtrlR)
         litWhilePaused = !AllLightsOff();
         m_frame->Refresh();
         m_frame->Update();
-        LXPumpEventsUntil([] { return false; }, 400);
-        const wxRect rect = m_frame->GetScreenRect();
-        const wxString path = TempPath("nshot-paused.png");
-        if (LXHaveTool("import")) {
-            const LXToolResult r =
-                LXRunTool({"import", "-window", "root", "-crop",
-                           wxString::Format("%dx%d+%d+%d", rect.width, rect.height, rect.x, rect.y).ToStdString(),
-                           std::string(path.utf8_str())});
-            EXPECT_EQ(r.exitCode, 0) << r.output;
+        const wxImage screen = LXShootSettled([this] { return m_frame->GetScreenRect(); });
+        EXPECT_TRUE(screen.IsOk());
+        wxRect rect = m_frame->GetScreenRect();
+        rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+        if (screen.IsOk() && !rect.IsEmpty()) {
+            const wxString path = TempPath("nshot-paused.png");
+            if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+                wxImage::AddHandler(new wxPNGHandler);
+            EXPECT_TRUE(screen.GetSubImage(rect).SaveFile(path, wxBITMAP_TYPE_PNG));
             LXKeepTestFile(path, "nshot-paused.png");
         }
         wxCommandEvent ctrlR(wxEVT_MENU, LXId::kAccResumeNShot);
         m_frame->GetEventHandler()->ProcessEvent(ctrlR);
     });
-    resume.StartOnce(200);
+    resume.StartOnce(20);
 
     Capture();
     ASSERT_TRUE(RunToEnd()) << ::testing::PrintToString(m_states);
