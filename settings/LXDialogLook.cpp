@@ -1,6 +1,9 @@
 #include "settings/LXDialogLook.h"
 
+#include <algorithm>
+
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 
 #include "app/LXApp.h"
 #include "platform/LXNarrowText.h"
@@ -59,4 +62,27 @@ wxString LXCutToField(const wxString& text, std::size_t maxChars, std::size_t ma
     if (utf8.size() < std::string(cut.utf8_str()).size())
         cut = wxString::FromUTF8(utf8.data(), utf8.size());
     return cut;
+}
+
+wxSize LXAtLeastBest(wxWindow* control, const wxSize& given)
+{
+    control->InvalidateBestSize();
+    const wxSize best = control->GetBestSize();
+    return wxSize(std::max(given.x, best.x), std::max(given.y, best.y));
+}
+
+void LXMinFromText(wxWindow* control, const wxSize& given)
+{
+    if (control != nullptr)
+        control->SetMinSize(LXAtLeastBest(control, given));
+}
+
+void LXFieldFor(wxTextCtrl* field, const wxString& sample, int givenWidth)
+{
+    if (field == nullptr)
+        return;
+    field->InvalidateBestSize();
+    const wxSize fits = field->GetSizeFromTextSize(field->GetTextExtent(sample).x);
+    const wxSize best = field->GetBestSize();
+    field->SetMinSize(wxSize(std::max(givenWidth, fits.x), std::max(fits.y, best.y)));
 }

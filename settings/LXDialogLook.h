@@ -37,3 +37,14 @@ void LXStyleControl(wxWindow* control, const wxFont& font, bool keepBackground =
 // maxBytes bytes: the cut falls on a character boundary, so what a field shows is what its
 // record stores.
 wxString LXCutToField(const wxString& text, std::size_t maxChars, std::size_t maxBytes);
+
+// Sizes for dialogs laid out by sizers. A control keeps the size its dialog gives it where the
+// theme's font and padding allow, and grows where they need more, so that no text is cut.
+class wxTextCtrl;
+// The larger of the size given (a -1 side counts as nothing) and the control's best size.
+wxSize LXAtLeastBest(wxWindow* control, const wxSize& given);
+// Makes that the control's minimum size for the sizer that places it.
+void LXMinFromText(wxWindow* control, const wxSize& given = wxDefaultSize);
+// A one-line field wide enough to show sample whole in its font (and at least given wide),
+// at the height its font needs.
+void LXFieldFor(wxTextCtrl* field, const wxString& sample, int givenWidth = -1);
