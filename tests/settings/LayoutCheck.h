@@ -29,6 +29,7 @@
 #include <wx/sizer.h>
 #include <wx/time.h>
 #include <wx/utils.h>
+#include <wx/arrstr.h>
 #include <wx/window.h>
 
 struct LXLayoutOptions {
@@ -70,6 +71,55 @@ inline bool SizedByText(const wxWindow* w)
            dynamic_cast<const wxChoice*>(w) != nullptr || dynamic_cast<const wxComboBox*>(w) != nullptr;
 }
 
+// The best size of a control; a push button's without the toolkit's standard button width, which
+// is taste, not need: a button as wide as its text is not cut.
+inline wxSize NeededSize(const wxWindow* w)
+{
+    // What the control's text needs, not the least size the program asked for.
+    if (dynamic_cast<const wxStaticText*>(w) != nullptr) {
+        wxSize need;
+        const wxArrayString lines = wxSplit(wxControl::RemoveMnemonics(w->GetLabel()), '\n', '\0');
+        for (const wxString& line : lines) {
+            const wxSize extent = w->GetTextExtent(line.empty() ? wxString("X") : line);
+            need.x = std::max(need.x, line.empty() ? 0 : extent.x);
+            need.y += extent.y;
+        }
+        return need;
+    }
+    auto* mutableWindow = const_cast<wxWindow*>(w);
+    const wxSize least = w->GetMinSize();
+    mutableWindow->SetMinSize(wxDefaultSize);
+    mutableWindow->InvalidateBestSize();
+    const wxSize best = mutableWindow->GetBestSize();
+    mutableWindow->SetMinSize(least);
+    const auto* button = dynamic_cast<const wxButton*>(w);
+    if (button == nullptr || (w->GetWindowStyle() & wxBU_EXACTFIT) != 0)
+        return best;
+    auto* exact = new wxButton(w->GetParent(), wxID_ANY, button->GetLabel(), wxPoint(-500, -500), wxDefaultSize,
+                               wxBU_EXACTFIT);
+    exact->SetFont(w->GetFont());
+    const wxSize fit = exact->GetBestSize();
+    exact->Destroy();
+    return fit;
+}
+
+// Where a control draws: a caption or a check box draws its text from one end of its window and
+// may be given more room than the text takes; what lies beyond the text covers nothing.
+inline wxRect Ink(const wxWindow* w)
+{
+    const wxRect r = w->GetRect();
+    const bool text = dynamic_cast<const wxStaticText*>(w) != nullptr;
+    if (!text && dynamic_cast<const wxCheckBox*>(w) == nullptr && dynamic_cast<const wxRadioButton*>(w) == nullptr)
+        return r;
+    const wxSize best = NeededSize(w);
+    wxRect ink(r.x, r.y, std::min(r.width, best.x), std::min(r.height, best.y));
+    if (text && (w->GetWindowStyle() & wxALIGN_RIGHT) != 0)
+        ink.x = r.GetRight() + 1 - ink.width;
+    else if (text && (w->GetWindowStyle() & wxALIGN_CENTRE_HORIZONTAL) != 0)
+        ink.x = r.x + (r.width - ink.width) / 2;
+    return ink;
+}
+
 inline bool Skipped(const wxWindow* w, const LXLayoutOptions& o)
 {
     return std::find(o.skip.begin(), o.skip.end(), w) != o.skip.end();
@@ -91,9 +141,7 @@ inline void Check(const wxWindow* parent, const LXLayoutOptions& o, std::vector<
     for (const wxWindow* w : shown) {
         const wxRect r = w->GetRect();
         if (SizedByText(w)) {
-            auto* mutableWindow = const_cast<wxWindow*>(w);
-            mutableWindow->InvalidateBestSize();
-            const wxSize best = mutableWindow->GetBestSize();
+            const wxSize best = NeededSize(w);
             const bool wrapsOrCuts = dynamic_cast<const wxStaticText*>(w) != nullptr &&
                                      (w->GetWindowStyle() & (wxST_ELLIPSIZE_END | wxST_ELLIPSIZE_MIDDLE |
                                                              wxST_ELLIPSIZE_START)) != 0;
@@ -114,8 +162,8 @@ inline void Check(const wxWindow* parent, const LXLayoutOptions& o, std::vector<
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
             const wxWindow* a = shown[i];
             const wxWindow* b = shown[j];
-            const wxRect ra = a->GetRect();
-            const wxRect rb = b->GetRect();
+            const wxRect ra = IsFrame(a) ? a->GetRect() : Ink(a);
+            const wxRect rb = IsFrame(b) ? b->GetRect() : Ink(b);
             if (!ra.Intersects(rb))
                 continue;
             if ((IsFrame(a) && ra.Contains(rb)) || (IsFrame(b) && rb.Contains(ra)))
