@@ -48,3 +48,14 @@ void LXMinFromText(wxWindow* control, const wxSize& given = wxDefaultSize);
 // A one-line field wide enough to show sample whole in its font (and at least given wide),
 // at the height its font needs.
 void LXFieldFor(wxTextCtrl* field, const wxString& sample, int givenWidth = -1);
+
+// For a window whose controls sit at fixed places (a dialog, or a notebook page): gives every
+// control at least the size its text needs in the toolkit's font, then opens up room where two
+// shown controls would cover each other: a column of room when they share a line, a line of room
+// otherwise. Everything right of (or below) the opened place moves with it, so rows and columns
+// stay lined up; a frame (static box) that spans the place grows. Notebooks inside are fitted
+// page by page first and grow to their largest page. Returns the client size that shows every
+// control, never less than the window's present client size.
+wxSize LXFitFixedLayout(wxWindow* window);
+// Fits the dialog's controls as above and gives the dialog the client size they need.
+void LXFitFixedDialog(wxDialog& dialog);

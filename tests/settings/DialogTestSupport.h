@@ -18,7 +18,10 @@
 #include <wx/image.h>
 #include <wx/radiobut.h>
 
+#include <fstream>
+
 #include "common/LXTestSupport.h"
+#include "settings/LayoutCheck.h"
 
 // The result of a dialog that the actions left open.
 constexpr int kStillOpen = 4242;
@@ -83,7 +86,9 @@ inline void Select(wxRadioButton* radio)
 }
 
 // While a dialog is shown: takes a picture of the screen (ImageMagick's import), cuts out the
-// dialog and keeps it as <name>.png in LORVEX_KEEP_TEST_FILES. Returns the dialog's picture
+// dialog and keeps it as <name>.png in LORVEX_KEEP_TEST_FILES. When LORVEX_LAYOUT_REPORT names a
+// file, the dialog's layout faults (settings/LayoutCheck.h) are added to it under its name, so
+// that one run of the suite lists every photographed dialog that is cut or covered. Returns the dialog's picture
 // (invalid when the screen could not be read).
 // True when the area of the shot is all one colour but for a few pixels (fewer than a short
 // word of text covers): a window shown but not drawn yet.
@@ -152,5 +157,11 @@ inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxStr
     const wxString path = folder + "/" + name + ".png";
     cut.SaveFile(path, wxBITMAP_TYPE_PNG);
     LXKeepTestFile(path, "dialog-" + name + ".png");
+    if (const char* report = std::getenv("LORVEX_LAYOUT_REPORT")) {
+        std::ofstream out(report, std::ios::app);
+        out << "== " << name << "\n";
+        for (const std::string& f : LXLayoutFaults(dialog))
+            out << f << "\n";
+    }
     return cut;
 }
