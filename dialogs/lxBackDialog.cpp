@@ -120,12 +120,7 @@ lxBackDialog::lxBackDialog(wxWindow* parent, const wxString& title)
     CentreOnScreen(wxBOTH);
     SetBackgroundColour(wxGetApp().m_dialogColour);
     m_self = std::make_shared<wxWeakRef<lxBackDialog>>(this);
-    // The controls' frames are measured for real once the dialog is on the screen.
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        e.Skip();
-        if (e.IsShown() && m_tabs != nullptr)
-            LXFitFixedDialog(*this);
-    });
+    LXFitWhenShown(*this);
     m_startDetection = [](std::function<void()> completion) {
         return wxGetApp().StartDeviceDetection(std::move(completion));
     };

@@ -55,6 +55,7 @@ void LXPlaceSetDialog(wxDialog& dialog, const wxSize& size, const wxPoint& at)
     dialog.SetSize(at.x, at.y, size.x, size.y);
     dialog.SetBackgroundColour(wxGetApp().m_dialogColour);
     dialog.CentreOnScreen(wxBOTH);
+    LXFitWhenShown(dialog);
 }
 
 void LXStyleControl(wxWindow* control, const wxFont& font, bool keepBackground)
@@ -234,7 +235,35 @@ wxSize LXFitFixedLayout(wxWindow* window)
         if (dynamic_cast<wxBookCtrlBase*>(w) == nullptr && w->GetSizer() == nullptr)
             Grow(w);
     constexpr int kGap = 3;
+    // The controls each frame holds, as drawn: a frame keeps holding them as they grow and move.
+    std::vector<std::pair<wxWindow*, std::vector<wxWindow*>>> frames;
+    for (wxWindow* f : all)
+        if (IsFrame(f)) {
+            std::vector<wxWindow*> members;
+            for (wxWindow* w : all)
+                if (!IsFrame(w) && f->GetRect().Contains(w->GetRect().GetPosition()))
+                    members.push_back(w);
+            frames.emplace_back(f, std::move(members));
+        }
     for (int round = 0; round < 400; ++round) {
+        bool opened = false;
+        for (const auto& [frame, members] : frames)
+            for (wxWindow* m : members) {
+                if (opened || !m->IsShown())
+                    continue;
+                const wxRect f = frame->GetRect();
+                const wxRect r = m->GetRect();
+                constexpr int kInside = 6;
+                if (r.GetBottom() + kInside > f.GetBottom()) {
+                    OpenRoom(all, false, f.GetBottom(), r.GetBottom() + kInside - f.GetBottom());
+                    opened = true;
+                } else if (r.GetRight() + kInside > f.GetRight()) {
+                    OpenRoom(all, true, f.GetRight(), r.GetRight() + kInside - f.GetRight());
+                    opened = true;
+                }
+            }
+        if (opened)
+            continue;
         std::vector<wxWindow*> shown;
         for (wxWindow* w : all)
             if (w->IsShown() && !IsFrame(w))
@@ -243,7 +272,6 @@ wxSize LXFitFixedLayout(wxWindow* window)
             const wxRect ra = a->GetRect(), rb = b->GetRect();
             return ra.y != rb.y ? ra.y < rb.y : ra.x < rb.x;
         });
-        bool opened = false;
         for (std::size_t i = 0; i < shown.size() && !opened; ++i)
             for (std::size_t j = 0; j < i && !opened; ++j) {
                 const wxRect a = Ink(shown[j]);
@@ -255,6 +283,8 @@ wxSize LXFitFixedLayout(wxWindow* window)
                 const bool sameLine = sharedHeight * 2 >= std::min(a.height, b.height) || a.y == b.y;
                 if (sameLine && b.x > a.x)
                     OpenRoom(all, true, shown[i]->GetRect().x, a.GetRight() + 1 + kGap - b.x);
+                else if (sameLine && a.x > b.x)
+                    OpenRoom(all, true, shown[j]->GetRect().x, b.GetRight() + 1 + kGap - a.x);
                 else if (b.y > a.y)
                     OpenRoom(all, false, shown[i]->GetRect().y, a.GetBottom() + 1 + kGap - b.y);
                 else if (b.x > a.x)
@@ -282,4 +312,13 @@ void LXFitFixedDialog(wxDialog& dialog)
         dialog.SetClientSize(client);
         dialog.CentreOnScreen(wxBOTH);
     }
+}
+
+void LXFitWhenShown(wxDialog& dialog)
+{
+    dialog.Bind(wxEVT_SHOW, [&dialog](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown() && dialog.GetSizer() == nullptr)
+            LXFitFixedDialog(dialog);
+    });
 }

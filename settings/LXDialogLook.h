@@ -26,7 +26,8 @@ wxFont LXListFont();
 // style, window name "dialog".
 bool LXCreateSetDialog(wxDialog& dialog, wxWindow* parent, const wxString& title);
 
-// Gives the dialog its size at a place, the dialog background, and centres it on the screen.
+// Gives the dialog its size at a place, the dialog background, and centres it on the screen;
+// when shown, the dialog grows where its controls' texts need more room (LXFitWhenShown).
 void LXPlaceSetDialog(wxDialog& dialog, const wxSize& size, const wxPoint& at);
 
 // Gives a control the dialog's text colour and font, and the dialog background unless
@@ -59,3 +60,6 @@ void LXFieldFor(wxTextCtrl* field, const wxString& sample, int givenWidth = -1);
 wxSize LXFitFixedLayout(wxWindow* window);
 // Fits the dialog's controls as above and gives the dialog the client size they need.
 void LXFitFixedDialog(wxDialog& dialog);
+// Fits the dialog each time it is shown: only then are its lists filled and the toolkit's frames
+// of its controls known for real.
+void LXFitWhenShown(wxDialog& dialog);
