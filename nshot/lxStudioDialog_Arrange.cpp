@@ -134,8 +134,18 @@ void lxStudioDialog::ArrangeControls()
     const int rowHeight = std::max({choiceHeight, fieldHeight, checkHeight, buttonHeight});
     const int pitch = std::max(22, rowHeight + 2);
     const int labelHeight = std::max(TextHeight(m_durationLabel) + 1, 15);
-    // Two caption lines end above the first row.
-    const int rowsTop = std::max(205, 190 + labelHeight + 1);
+    // Above the rows: the top rows, the panel check boxes, the selected panel's heading and its
+    // panel choice, then two caption lines.
+    const int topRowsHeight = BestSize(m_tableChoice).y;
+    int panelBoxesHeight = 0;
+    for (int n = 0; n < panels; ++n)
+        panelBoxesHeight = std::max(panelBoxesHeight, BestSize(m_panelChecks[n]).y);
+    const int panelRowTop = std::max(99, 10 + 2 * topRowsHeight + 2 + 4);
+    const int frameTop = std::max(122, panelRowTop + std::max(panelBoxesHeight, 11) + 4);
+    const int frameHeadingLine = std::max(labelHeight, BestSize(m_panelTagChoice).y);
+    const int panelChoiceTop = std::max(145, frameTop + 2 + frameHeadingLine + 3);
+    const int panelChoiceBottom = panelChoiceTop + BestSize(m_panelChoice).y;
+    const int rowsTop = std::max({205, 190 + labelHeight + 1, panelChoiceBottom + 3 + 2 * labelHeight + 1});
     const auto rowY = [&](int row) { return rowsTop + pitch * row; };
     const auto centred = [&](int row, int height) { return rowY(row) + (pitch - height) / 2; };
     const int captionY2 = rowsTop - labelHeight - 1;
@@ -276,7 +286,7 @@ void lxStudioDialog::ArrangeControls()
     }
     m_showPanelsButton->Move(119, panelRowY + std::max(0, (panelCheckHeight - 11) / 2));
     const int boxTop = std::max(122, panelRowY + std::max(panelCheckHeight, 11) + 4);
-    const int boxLeft = std::min(88, colX(View) - 10);
+    const int boxLeft = std::max(colX(Test) + testColumn + 4, std::min(88, colX(View) - 10));
     const int boxRight = colX(Power) + std::max(powerColumn, editAllWidth) + 8;
     const int tagWidth = ChoiceWidth(m_panelTagChoice, wxString(), 40);
     const int tagHeight = bestHeight(m_panelTagChoice);
@@ -289,8 +299,10 @@ void lxStudioDialog::ArrangeControls()
             boxTop + 2 + (headingLine - tagHeight) / 2, tagWidth, tagHeight);
     const int headingBottom = boxTop + 2 + headingLine;
     const int panelChoiceHeight = bestHeight(m_panelChoice);
-    setRect(m_panelChoice, 127, std::max(145, headingBottom + 3), std::max(245, boxRight - 10 - 127),
-            panelChoiceHeight);
+    // Right of the viewing-light button.
+    const int panelChoiceX = std::max(127, colX(View) - 3 + 20 + 4);
+    setRect(m_panelChoice, panelChoiceX, std::max(panelChoiceTop, headingBottom + 3),
+            std::max(245, boxRight - 10 - panelChoiceX), panelChoiceHeight);
 
     // ---- Column captions and headings -----------------------------------------------------------
     const int headingY = std::min(152, captionY1 - labelHeight - 2);
