@@ -188,8 +188,11 @@ void LXFrame::SetCaptureMetadata()
     // 14. Lens data of a serial shutter.
     if (app.m_shutterCom >= 0) {
         // The f-number the lens was set to: counted from the lens's widest aperture, as the
-        // capture bar shows it and the shutter programs it.
-        const int index = app.m_lensMinFIndex + app.m_apertureCode;
+        // capture bar shows it and the shutter programs it. A shot of an N-shot table is taken
+        // at the table's aperture, which its step sent to the lens, not at the capture bar's;
+        // its picture is described before the next step sends another.
+        const int position = app.m_useNShotTable != 0 ? app.m_apertureIndex : app.m_apertureCode;
+        const int index = app.m_lensMinFIndex + position;
         double fNumber = 0.0;
         if (index >= 0 && static_cast<std::size_t>(index) < app.m_fNumbers.GetCount())
             app.m_fNumbers[static_cast<std::size_t>(index)].ToCDouble(&fNumber);

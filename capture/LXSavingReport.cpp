@@ -281,8 +281,16 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
         app.m_calibrationCapture = 0;
         // The flat-field command set the adaptive dark aside for its capture.
         app.dynamicDark = app.m_dynamicDarkSaved;
-        if (LXpicture* current = app.GetPicture(app.m_currentPicture))
-            zpMakeGainFile(*current);
+        // The user captured the flat for this file alone: a flat that makes none (a sensor the
+        // gain map does not know, a flat of another size, a file that cannot be read or
+        // written) is said at once, since no later capture asks for the file it lacks.
+        LXpicture* current = app.GetPicture(app.m_currentPicture);
+        const int made = current != nullptr ? zpMakeGainFile(*current) : LXFE_FILE_BUFFER;
+        if (made != 0)
+            LXMessageBox(wxString::Format("No flat field calibration file was made from\n%s\n(code %d).\n\nCaptures "
+                                          "are not corrected for lens fall-off and sensor response.",
+                                          current != nullptr ? LXLoadNarrow(current->m_path) : wxString(), made),
+                         "Flat Field Calibration", wxOK | wxICON_EXCLAMATION);
     }
 }
 

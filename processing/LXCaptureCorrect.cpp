@@ -85,21 +85,9 @@ bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLen
     return true;
 }
 
-bool DarkFits(LXCalibSpan dark, std::size_t n)
-{
-    if (!dark.data)
-        return false;
-    if (dark.count < n) {
-        wxLogWarning("Dark frame of %zu samples does not match a frame of %zu samples: not applied",
-                     dark.count, n);
-        return false;
-    }
-    return true;
-}
-
-// The dark of a full correction must be the frame's own size: a dark of another binning or
-// readout (a full-resolution dark still selected when a binned capture arrives) would be
-// subtracted out of place, its rows and hot columns landing on the wrong pixels.
+// A dark must be the frame's own size: a dark of another binning or readout (a full-resolution
+// dark still selected when a binned capture arrives) would be subtracted out of place, its rows
+// and hot columns landing on the wrong pixels.
 bool DarkMatches(LXCalibSpan dark, std::size_t n)
 {
     if (!dark.data)
@@ -565,7 +553,7 @@ int QuickCorrectTriple(PMTRS_STX* rec, const LXlutBlock* luts, LXCalibSpan dark,
     }
 
     std::uint16_t* s = Samples(image->m_pixels);
-    if (DarkFits(dark, count)) {
+    if (DarkMatches(dark, count)) {
         SubtractDark(s, count, dark);
         rec->darkDone = 1;
     }

@@ -114,42 +114,61 @@ TEST_F(CaptureCorrect, MismatchedCalibrationBuffersAreSkippedAndLogged)
     EXPECT_EQ(CorrectCapture(rec, *luts, {}, {}, &none, zero, "K9", false), 1);
 }
 
-// A dark frame corrects only a frame of its own size. A full-resolution dark that is still
-// selected when a 2 x 2 binned capture arrives holds four times the samples: subtracted index by
-// index it would put the dark's rows and hot columns in the wrong places.
+// A dark frame corrects only a frame of its own size, on the saving road and on the Triple-Shot's
+// quick road alike. A full-resolution dark that is still selected when a 2 x 2 binned capture
+// arrives holds four times the samples: subtracted index by index it would put the dark's rows and
+// hot columns in the wrong places.
 TEST_F(CaptureCorrect, ADarkOfAnotherFrameSizeIsNotApplied)
 {
     rec.siCntPxlsX = 8;
     rec.siCntPxlsY = 4;
     rec.siCameraHbin = 2;
     rec.siCameraVbin = 2;
-    rec.flawDone = 1;
-    struct Case {
-        const char* name;
-        std::size_t darkSamples;
-    };
-    for (const Case& c : {Case{"the unbinned dark", 16 * 8}, Case{"one sample too many", 8 * 4 + 1}}) {
-        SCOPED_TRACE(c.name);
-        LogCapture log;
+    // Corrects an 8 x 4 frame of 1000s with the dark on either road; returns the corrected samples.
+    auto correct = [this](bool triple, const std::vector<std::int16_t>& dark) {
         rec.darkDone = 0;
-        std::vector<std::int16_t> dark(c.darkSamples, 150);
-        for (std::size_t y = 0; y < 8; ++y)
-            if (c.darkSamples == 16 * 8)
-                dark[y * 16 + 5] = 400;  // a hot column of the unbinned sensor
-        SampleBuffer buf(std::vector<std::uint16_t>(8 * 4, 1000));
-        ASSERT_EQ(CorrectCapture(rec, *luts, {dark.data(), dark.size()}, {}, &buf.pixels, buf.count, "K9", false), 0);
-        for (std::size_t i = 0; i < 8 * 4; ++i)
-            EXPECT_EQ(buf[i], 1000) << i;
-        EXPECT_EQ(rec.darkDone, 0);
-        EXPECT_EQ(log.lines.size(), 1u) << "the skipped dark is not logged";
+        rec.flawDone = 1;
+        const std::vector<std::uint16_t> frame(8 * 4, 1000);
+        if (triple) {
+            LXimage image(true);
+            image.m_width = 8;
+            image.m_height = 4;
+            image.m_pixelBytes = 8 * 4 * 2;
+            image.m_pixels = NewSampleBuffer(frame);
+            EXPECT_EQ(QuickCorrectTriple(&rec, luts.get(), {dark.data(), dark.size()}, {}, &image, "K9"), 0);
+            return std::vector<std::uint16_t>(image.Samples16(), image.Samples16() + 8 * 4);
+        }
+        SampleBuffer buf(frame);
+        EXPECT_EQ(CorrectCapture(rec, *luts, {dark.data(), dark.size()}, {}, &buf.pixels, buf.count, "K9", false), 0);
+        std::vector<std::uint16_t> out(8 * 4);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = buf[i];
+        return out;
+    };
+    for (const bool triple : {false, true}) {
+        SCOPED_TRACE(triple ? "Triple-Shot road" : "saving road");
+        struct Case {
+            const char* name;
+            std::size_t darkSamples;
+        };
+        for (const Case& c : {Case{"the unbinned dark", 16 * 8}, Case{"one sample too many", 8 * 4 + 1}}) {
+            SCOPED_TRACE(c.name);
+            LogCapture log;
+            std::vector<std::int16_t> dark(c.darkSamples, 150);
+            for (std::size_t y = 0; y < 8; ++y)
+                if (c.darkSamples == 16 * 8)
+                    dark[y * 16 + 5] = 400;  // a hot column of the unbinned sensor
+            const std::vector<std::uint16_t> out = correct(triple, dark);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                EXPECT_EQ(out[i], 1000) << i;
+            EXPECT_EQ(rec.darkDone, 0);
+            EXPECT_EQ(log.lines.size(), 1u) << "the skipped dark is not logged";
+        }
+        // The dark of the binned frame itself is applied.
+        const std::vector<std::uint16_t> out = correct(triple, std::vector<std::int16_t>(8 * 4, 150));
+        EXPECT_EQ(out[9], 850);
+        EXPECT_EQ(rec.darkDone, 1);
     }
-    // The dark of the binned frame itself is applied.
-    rec.darkDone = 0;
-    std::vector<std::int16_t> dark(8 * 4, 150);
-    SampleBuffer buf(std::vector<std::uint16_t>(8 * 4, 1000));
-    ASSERT_EQ(CorrectCapture(rec, *luts, {dark.data(), dark.size()}, {}, &buf.pixels, buf.count, "K9", false), 0);
-    EXPECT_EQ(buf[9], 850);
-    EXPECT_EQ(rec.darkDone, 1);
 }
 
 TEST_F(CaptureCorrect, GainSkipsTheFirstRowExceptInTripleShots)
