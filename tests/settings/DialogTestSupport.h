@@ -18,8 +18,11 @@
 #include <wx/image.h>
 #include <wx/radiobut.h>
 
+#include <fstream>
+
 #include "common/LXScreenShots.h"
 #include "common/LXTestSupport.h"
+#include "settings/LayoutCheck.h"
 
 // The result of a dialog that the actions left open.
 constexpr int kStillOpen = 4242;
@@ -103,8 +106,10 @@ inline bool LXFlatArea(const wxImage& shot, const wxRect& area)
 }
 
 // While a dialog is shown: takes a picture of the screen once the dialog's drawing settled, cuts
-// out the dialog and keeps it as <name>.png in LORVEX_KEEP_TEST_FILES. Returns the dialog's
-// picture (invalid when the screen could not be read).
+// out the dialog and keeps it as <name>.png in LORVEX_KEEP_TEST_FILES. When LORVEX_LAYOUT_REPORT
+// names a file, the dialog's layout faults (settings/LayoutCheck.h) are added to it under its
+// name, so that one run of the suite lists every photographed dialog that is cut or covered.
+// Returns the dialog's picture (invalid when the screen could not be read).
 inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxString& name)
 {
     dialog.Raise();
@@ -130,5 +135,11 @@ inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxStr
     const wxString path = folder + "/" + name + ".png";
     cut.SaveFile(path, wxBITMAP_TYPE_PNG);
     LXKeepTestFile(path, "dialog-" + name + ".png");
+    if (const char* report = std::getenv("LORVEX_LAYOUT_REPORT")) {
+        std::ofstream out(report, std::ios::app);
+        out << "== " << name << "\n";
+        for (const std::string& f : LXLayoutFaults(dialog))
+            out << f << "\n";
+    }
     return cut;
 }
