@@ -43,17 +43,22 @@ void LXSimRigReset();
 // ten aperture steps a stop), up to two wheels, and the light bridges (null: none). The chart's
 // light is the room's plus that of every lit light channel. Where the bridges hold lights (a
 // panel or a laser) the rig stands in a darkened studio, as multispectral work is done: the room
-// gives only a dim stray light, which exposes the chart's white at about half the sensor's range
-// in a default N-shot shot (1 s at f/2.8) and leaves a plain capture of 1/30 s nearly black.
-// Without lights the room's light lights the chart well at f/2.8 and 1/30 s. Each light channel
-// at full level gives a quarter of the chart's reference light (f/8, 100 ms), so that a shot of a
-// few channels at f/45 and 1 s is exposed without clipping. The devices must outlive the
-// registration (LXSimRigReset ends it).
+// gives only a dim stray light, three hundredths of one channel's, which leaves the chart nearly
+// black even in a shot of 1 s at f/2.8 with every light off. The lights are as bright as a
+// studio's narrow-band panels: a channel at full level (255) gives a fiftieth of the chart's
+// reference light (f/8, 100 ms). A back takes the mean of the light at its release and at the end
+// of its exposure; a shot of the built-in N-shot tables (1 s at f/2.8, one channel of each panel
+// at full power, 63 of 255 on the 64-level panels and 127 on the 128-level one, lit from before
+// the release until the panels' own second has run out, just before the exposure ends) thus
+// exposes the chart's white at about two thirds of the backs' 12-bit range, unclipped. Four
+// channels lit throughout expose it alike at f/13 and 1 s. Without lights the room's light lights
+// the chart well at f/2.8 and 1/30 s. The devices must outlive the registration (LXSimRigReset
+// ends it).
 void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
                   const std::vector<std::shared_ptr<LXSimWheel>>& wheels, const LXMcp2210Sim* lights);
 // The room's light on the chart, where the bridges hold no light.
 constexpr double kLXSimRoomLight = 0.3;
 // The stray light on the chart in the darkened studio of a rig with lights.
-constexpr double kLXSimStrayLight = 0.008;
+constexpr double kLXSimStrayLight = 0.0006;
 // The light of one channel of a rig light at full level.
-constexpr double kLXSimChannelLight = 0.25;
+constexpr double kLXSimChannelLight = 0.02;

@@ -1111,25 +1111,28 @@ std::vector<ShotFigures> ReadShots(const std::vector<wxString>& paths)
 }  // namespace
 
 // The built-in N-shot tables on the simulated rig, as a new user runs them: six shots of 1 s at
-// the lens's widest aperture with no panel checked, in the darkened studio of a rig with lights.
-// Every shot is exposed and none clipped; checking a panel brightens the same shots; the wheel's
-// filters take from each camera channel what the simulated filters pass of it.
+// the lens's widest aperture, each lighting one channel of every panel the scan found (the scan
+// checks them all, at full power), in the darkened studio of a rig with lights. Every shot is
+// exposed and none clipped; with no panel checked the stray light alone leaves the same shots far
+// darker; the wheel's filters take from each camera channel what the simulated filters pass of it.
 TEST_F(NShotRig, TheDefaultTablesOnTheSimulatedRigExposeEveryShotAndFollowItsPanelAndWheel)
 {
     LX_REQUIRE_TOOL("unprocessed_raw");
-    AttachLens();
-    AttachWheel();
-    AttachBridges(false);
-    AttachBack();
-    LXSimRigWire(&m_lens.Simulator(), 2.8, {m_wheel}, m_bridges.get());
     LXApp& app = wxGetApp();
     for (int i = 0; i < kNShotTableCount; ++i)
         LXFillDefaultNShotTable(app.m_nshotTables[i], i + 1);
     for (int i = 0; i < kNLightSetCount; ++i)
         LXFillDefaultNLightSet(app.m_nlightSets[i], i);
+    AttachLens();
+    AttachWheel();
+    AttachBridges(false);
+    AttachBack();
+    LXSimRigWire(&m_lens.Simulator(), 2.8, {m_wheel}, m_bridges.get());
     NShotTable& table = app.m_nshotTables[0];
     table.isCurrent = 1;
     app.m_useNShotTable = 1;
+    ASSERT_EQ(table.panelChecked[0], 1) << "the scan checks the panels it found";
+    ASSERT_EQ(table.panelChecked[1], 1);
     const NShotTable builtIn = table;
 
     // One run of the current table; the figures of the shots it saved, in shot order.
@@ -1144,14 +1147,16 @@ TEST_F(NShotRig, TheDefaultTablesOnTheSimulatedRigExposeEveryShotAndFollowItsPan
         return ReadShots(paths);
     };
 
-    // The built-in table: exposed by the stray light through the widest aperture.
-    const std::vector<ShotFigures> dark = run("the built-in table");
-    ASSERT_EQ(dark.size(), 6u);
+    // The built-in table: each shot lit by one channel of both panels at their full level (63 of
+    // 255), through the widest aperture.
+    const std::vector<ShotFigures> lit = run("the built-in table");
+    ASSERT_EQ(lit.size(), 6u);
     LXZpSimFrameShape last;
     ASSERT_TRUE(LXZpSimLastFrame(m_back, last));
     EXPECT_NEAR(last.fNumber, 2.8, 1e-9);
     EXPECT_EQ(last.exposureMs, 1000);
-    EXPECT_NEAR(last.light, kLXSimStrayLight, 1e-12);
+    EXPECT_GT(last.light, kLXSimStrayLight) << "the panels lit the shot";
+    EXPECT_LE(last.light, kLXSimStrayLight + kLXSimChannelLight * 2 * 63 / 255.0 + 1e-12);
     // The dark level of these shots, without noise: the signal is what lies above it.
     LXZpSimFrameShape closed = last;
     closed.closedShutter = true;
@@ -1171,23 +1176,23 @@ TEST_F(NShotRig, TheDefaultTablesOnTheSimulatedRigExposeEveryShotAndFollowItsPan
         for (std::size_t k = 0; k < 4; ++k)
             black[k] /= static_cast<double>(counts[k]);
     }
-    for (const ShotFigures& f : dark) {
+    for (const ShotFigures& f : lit) {
         SCOPED_TRACE(f.path.utf8_string());
         EXPECT_LT(f.clipped, 0.01);
         // Exposed: the green sites (R8068's cells: G R / B G) hold the chart well above black.
         EXPECT_GT(f.sites[0] - black[0], 200.0) << "mean " << f.mean;
     }
 
-    // The same shots with the first panel checked at 5 % power: brighter, and still not clipped.
-    table.panelChecked[0] = 1;
-    for (int s = 0; s < kNShotShots; ++s)
-        table.shotLight[s].power[0] = 5.0;
-    const std::vector<ShotFigures> lit = run("the first panel checked");
-    ASSERT_EQ(lit.size(), dark.size());
-    for (std::size_t i = 0; i < lit.size(); ++i) {
-        SCOPED_TRACE(lit[i].path.utf8_string());
-        EXPECT_GT(lit[i].mean, dark[i].mean * 1.1) << "the panel's light adds to the stray light";
-        EXPECT_LT(lit[i].clipped, 0.01);
+    // The same shots with no panel checked: the stray light alone, far darker, and not clipped.
+    std::memset(table.panelChecked, 0, sizeof table.panelChecked);
+    const std::vector<ShotFigures> dark = run("no panel checked");
+    ASSERT_EQ(dark.size(), lit.size());
+    ASSERT_TRUE(LXZpSimLastFrame(m_back, last));
+    EXPECT_NEAR(last.light, kLXSimStrayLight, 1e-12);
+    for (std::size_t i = 0; i < dark.size(); ++i) {
+        SCOPED_TRACE(dark[i].path.utf8_string());
+        EXPECT_GT(lit[i].mean, dark[i].mean * 1.1) << "the panels' light adds to the stray light";
+        EXPECT_LT(dark[i].clipped, 0.01);
     }
 
     // The built-in table again, its first four shots through the wheel's slots 0 to 3.

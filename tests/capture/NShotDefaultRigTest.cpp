@@ -1,0 +1,334 @@
+// The built-in N-shot tables on the program's own simulated rig, as a new user runs them after
+// `scripts/run`: the rig the program attaches (its lens, wheels and light bridges), the panel
+// scan that checks every panel found, the built-in tables, and the real N-shot
+// run, reception and saving. LibRaw's unprocessed_raw and ImageMagick judge each saved picture
+// against the scene the back rendered: every shot exposed, none clipped, and its levels those of
+// the chart in the rig's light.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "ReceptionTestSupport.h"
+#include "devices/MCP2210v1.h"
+#include "nshot/NShotRecords.h"
+#include "platform/LXMcp2210Sim.h"
+#include "platform/LXSimRigLight.h"
+#include "platform/LXSimSwitches.h"
+#include "platform/LXZpdevSim.h"
+
+namespace {
+
+// A rectangle of the picture, its origin on an even column and row so that each site of the
+// 2 x 2 colour cell is the same in every rectangle.
+struct Region {
+    const char* name;
+    int x, y, width, height;
+};
+
+// The chart's regions of constant or known colour, in a picture of width x height: the ramp's
+// white end (0.97 to 0.99 of white), the even mid grey (above the moving marker, on the same
+// side of a two-tap sensor's seam as the white), the yellow patch. None reaches the last column
+// or row, so that each can be moved by one sample to another site of the cell.
+std::vector<Region> ChartRegions(int width, int height)
+{
+    auto even = [](int v) { return v & ~1; };
+    return {
+        {"the ramp's white end", even(width * 97 / 100), even(height * 5 / 16), even(width / 50), even(height / 8)},
+        {"the mid grey", even(width * 9 / 16), even(height * 3 / 4 + height / 64), even(width * 3 / 8), even(height * 3 / 64)},
+        {"the yellow patch", even(width * 5 / 6 + width / 48), even(height / 32), even(width / 8), even(height * 3 / 16)},
+    };
+}
+
+// The mean of each site (0,0) (1,0) (0,1) (1,1) of a region of a 16-bit grey picture.
+using SiteMeans = std::array<double, 4>;
+
+// The greatest maximum value a PGM's header states.
+int PgmMaxValue(const wxString& path)
+{
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    return magic == "P5" ? max : 0;
+}
+
+// ImageMagick's region means of each site of every region, and the picture's largest sample,
+// in the picture's own levels; nullopt when ImageMagick fails.
+struct Judged {
+    std::vector<SiteMeans> regions;
+    double largest = 0;
+};
+
+std::optional<Judged> JudgeWithImageMagick(const wxString& pgm, const std::vector<Region>& regions)
+{
+    const int maxValue = PgmMaxValue(pgm);
+    if (maxValue <= 0)
+        return std::nullopt;
+    std::vector<std::string> argv = {"convert", pgm.utf8_string(), "-write", "mpr:picture", "+delete", "mpr:picture"};
+    for (const Region& r : regions)
+        for (int site = 0; site < 4; ++site) {
+            const int dx = site % 2, dy = site / 2;
+            // The region moved to the site; the first sample of each pair of it is that site's.
+            const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+                                     std::to_string(r.x + dx) + "+" + std::to_string(r.y + dy);
+            for (const char* a : {"(", "mpr:picture", "-crop"})
+                argv.push_back(a);
+            argv.push_back(crop);
+            for (const char* a : {"+repage", "-define", "sample:offset=10", "-sample", "50%", ")"})
+                argv.push_back(a);
+        }
+    for (const char* a : {"-precision", "12", "-format", "%[fx:mean] %[fx:maxima]\n", "info:"})
+        argv.push_back(a);
+    const LXToolResult r = LXRunTool(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    if (r.exitCode != 0)
+        return std::nullopt;
+    std::istringstream lines(r.output);
+    std::vector<std::pair<double, double>> figures;
+    for (double mean = 0, maxima = 0; lines >> mean >> maxima;)
+        figures.emplace_back(mean * maxValue, maxima * maxValue);
+    if (figures.size() != 1 + 4 * regions.size()) {
+        ADD_FAILURE() << "ImageMagick gave " << figures.size() << " figures:\n" << r.output;
+        return std::nullopt;
+    }
+    Judged j;
+    j.largest = figures[0].second;
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        SiteMeans m{};
+        for (std::size_t site = 0; site < 4; ++site)
+            m[site] = figures[1 + 4 * k + site].first;
+        j.regions.push_back(m);
+    }
+    return j;
+}
+
+// The same means computed from a frame the simulator rendered (its active area at ax, ay).
+SiteMeans RenderedMeans(const std::vector<std::uint16_t>& frame, int frameWidth, int ax, int ay, const Region& r)
+{
+    SiteMeans sum{};
+    std::array<double, 4> count{};
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            const std::size_t site = static_cast<std::size_t>((y - r.y) % 2 * 2 + (x - r.x) % 2);
+            sum[site] += frame[static_cast<std::size_t>(ay + y) * frameWidth + ax + x];
+            count[site] += 1;
+        }
+    for (std::size_t k = 0; k < 4; ++k)
+        sum[k] /= count[k];
+    return sum;
+}
+
+}  // namespace
+
+class NShotDefaultRigTest : public ReceptionTest {
+protected:
+    void SetUp() override
+    {
+        ReceptionTest::SetUp();
+        // Serial replies are waited for on the device clock: slow enough for the lens's
+        // pseudo-terminal to answer in time.
+        LXSetDeviceClockSpeed(4);
+        m_frameLog = TempPath("frames.txt").utf8_string();
+        setenv(kLXSimFrameLogVariable, m_frameLog.c_str(), 1);
+        if (const char* dir = std::getenv("LORVEX_SERIAL_DIR"))
+            m_savedSerialDir = dir;
+        unsetenv("LORVEX_SERIAL_DIR");
+        LXSimSwitchValues sim;
+        sim.devices = LXDeviceMode::Sim;
+        sim.cameraSimModel.clear();
+        LXSetSimSwitches(sim);
+        m_savedBridges = LXInstallMcp2210(LXMakeSimulatedLightRig());
+        LXApp& app = wxGetApp();
+        app.m_detectDevices = 1;
+        app.spiBitRate = 3000000;
+        app.m_monitorOffDuringNShot = 0;
+        app.m_pauseBetweenSets = 0;
+        app.m_promptAfterWheelTurn = 0;
+        app.m_viewingLightAfterCapture = 0;
+        app.m_calibrateSettings.m_developOnCapture = 0;
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        unsetenv(kLXSimFrameLogVariable);
+        app.m_useNShotTable = 0;
+        app.m_nshotRunActive = 0;
+        app.m_captureRunning = 0;
+        app.m_cameraOpened = 0;
+        app.m_shutterPort.reset();
+        app.m_shutterCom = -1;
+        delete app.m_spiBridge;
+        app.m_spiBridge = nullptr;
+        app.DetachSimulatedDevices();
+        wxString err;
+        app.ResetDeviceTables(err);
+        LXInstallMcp2210(m_savedBridges);
+        LXSimSwitchValues none;
+        none.devices = LXDeviceMode::None;
+        none.cameraSimModel.clear();
+        LXSetSimSwitches(none);
+        if (m_savedSerialDir)
+            setenv("LORVEX_SERIAL_DIR", m_savedSerialDir->c_str(), 1);
+        ReceptionTest::TearDown();
+    }
+
+    // The program's simulated rig as start-up leaves it: attached, with the built-in N-shot tables,
+    // its light bridges scanned (the scan checks every panel found in the tables), its lens found
+    // on COM1, identified and opened as the serial shutter.
+    void StartRig()
+    {
+        LXApp& app = wxGetApp();
+        ASSERT_TRUE(app.AttachSimulatedDevices());
+        wxString err;
+        ASSERT_TRUE(app.ResetDeviceTables(err)) << err;
+        for (int i = 0; i < kNShotTableCount; ++i)
+            LXFillDefaultNShotTable(app.m_nshotTables[i], i + 1);
+        for (int i = 0; i < kNLightSetCount; ++i)
+            LXFillDefaultNLightSet(app.m_nlightSets[i], i);
+        app.m_nshotTables[0].isCurrent = 1;
+        ASSERT_EQ(app.ScanSpiDevices(err), 0) << err;
+        ASSERT_EQ(app.m_panelCount, 3);
+        ASSERT_TRUE(app.InitShutterTables(err)) << err;
+        ASSERT_TRUE(app.CheckforSerialLens(1, "\\\\.\\COM1"));
+        app.m_shutterCom = 1;
+        app.OpenSerialShutter();
+        ASSERT_NE(app.m_shutterPort, nullptr);
+    }
+
+    std::vector<LXZpSimFrameShape> DeliveredFrames() const
+    {
+        std::vector<LXZpSimFrameShape> out;
+        std::ifstream in(m_frameLog);
+        for (std::string line; std::getline(in, line);) {
+            LXZpSimFrameShape shape;
+            if (LXZpSimParseShapeLine(line, shape))
+                out.push_back(shape);
+        }
+        return out;
+    }
+
+    std::string m_frameLog;
+    std::optional<std::string> m_savedSerialDir;
+    std::shared_ptr<LXMcp2210Library> m_savedBridges;
+};
+
+// Each shot of the built-in tables is lit by one channel of every panel at full power, through
+// the lens's widest aperture for 1 s. On the program's default back and on the K0 back every
+// shot's white lies at half to three quarters of the 12-bit range, nothing is clipped, and each
+// region of the chart holds what the back rendered of the scene, its mid grey a fifth of white
+// above black as the chart's is.
+TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
+{
+    LX_REQUIRE_TOOL("unprocessed_raw");
+    LX_REQUIRE_TOOL("convert");
+    const char* const backs[] = {"R746", "K0"};
+    for (const char* model : backs) {
+        SCOPED_TRACE(model);
+        LXApp& app = wxGetApp();
+        std::remove(m_frameLog.c_str());
+        StartRig();
+        if (HasFatalFailure())
+            return;
+        const NShotTable& table = app.m_nshotTables[0];
+        ASSERT_EQ(table.isCurrent, 1);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(table.panelChecked[p], 1) << "panel " << p + 1;
+        Connect(model, std::string("DEFRIG") + model);
+        const int before = app.PictureCount();
+        app.m_useNShotTable = 1;
+        app.m_cameraOpened = 1;
+        ASSERT_EQ(m_frame->QueueCapture(false), 0);
+        wxCommandEvent capture(wxEVT_MENU, 10175);
+        m_frame->OnCaptureCommand(capture);
+        ASSERT_TRUE(LXPumpEventsUntil(
+            [&] {
+                return SavedReports() >= 6 && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
+                       app.m_captureRunning == 0;
+            },
+            300000))
+            << "saved " << SavedReports();
+        app.m_useNShotTable = 0;
+
+        const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
+        ASSERT_EQ(frames.size(), 6u);
+        ASSERT_EQ(app.PictureCount(), before + 6);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE("shot " + std::to_string(i + 1));
+            const LXZpSimFrameShape& shape = frames[i];
+            // The rig as the frame saw it: the widest aperture, 1 s, lit by the panels (one
+            // channel of each at full level: 63 of 255 on the 64-level panels, 127 on the
+            // 128-level one) for part of the exposure at least.
+            EXPECT_NEAR(shape.fNumber, 2.8, 1e-9);
+            EXPECT_EQ(shape.exposureMs, 1000);
+            EXPECT_GT(shape.light, kLXSimStrayLight) << "the panels lit the shot";
+            EXPECT_LE(shape.light, kLXSimStrayLight + kLXSimChannelLight * (63 + 127 + 63) / 255.0 + 1e-12);
+            const wxString path = LXLoadNarrow(app.GetPicture(before + static_cast<int>(i))->m_path);
+            ASSERT_TRUE(wxFileName::FileExists(path)) << path;
+            LXKeepTestFile(path, wxString::Format("default_rig_%s_shot%d.dng", model, static_cast<int>(i) + 1));
+            const LXheader& header = app.GetPicture(before + static_cast<int>(i))->m_header;
+            ASSERT_NE(LXField(header.m_params), nullptr);
+            ASSERT_EQ(header.m_params->darkDone, 0) << "the file holds the samples as read";
+            ASSERT_EQ(header.m_params->gainDone, 0);
+
+            const LXToolResult raw = LXRunTool({"unprocessed_raw", "-q", Utf8(path)});
+            ASSERT_EQ(raw.exitCode, 0) << raw.output;
+            int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
+            ASSERT_TRUE(LXZpSimFrameSize(shape, fw, fh));
+            ASSERT_TRUE(LXZpSimActiveArea(shape, ax, ay, aw, ah));
+            ASSERT_EQ(header.m_width, aw);
+            ASSERT_EQ(header.m_height, ah);
+            const std::vector<Region> regions = ChartRegions(aw, ah);
+            const std::optional<Judged> judged = JudgeWithImageMagick(path + ".pgm", regions);
+            ASSERT_TRUE(judged.has_value());
+            EXPECT_LT(judged->largest, 4095.0) << "no sample is clipped";
+
+            // The scene as the back rendered it, without noise, and its black.
+            LXZpSimFrameShape clean = shape;
+            clean.noise = false;
+            LXZpSimFrameShape closed = clean;
+            closed.closedShutter = true;
+            const std::vector<std::uint16_t> scene = LXZpSimRenderFrame(clean), black = LXZpSimRenderFrame(closed);
+            std::vector<SiteMeans> signal;
+            for (std::size_t k = 0; k < regions.size(); ++k) {
+                SCOPED_TRACE(regions[k].name);
+                const SiteMeans want = RenderedMeans(scene, fw, ax, ay, regions[k]);
+                const SiteMeans dark = RenderedMeans(black, fw, ax, ay, regions[k]);
+                SiteMeans s{};
+                for (std::size_t site = 0; site < 4; ++site) {
+                    EXPECT_NEAR(judged->regions[k][site], want[site], 1.5 + 0.002 * want[site]) << "site " << site;
+                    s[site] = judged->regions[k][site] - dark[site];
+                }
+                signal.push_back(s);
+            }
+            // White at half to three quarters of the range (its brightest channel, as read).
+            const SiteMeans& white = judged->regions[0];
+            const double top = *std::max_element(white.begin(), white.end());
+            EXPECT_GT(top, 0.5 * 4095) << "the chart's white is exposed well";
+            EXPECT_LT(top, 0.75 * 4095) << "the chart's white leaves room above it";
+            // Linear: each site's mid grey above black stands to its white as the chart's grey
+            // to the ramp's level at the middle of its region.
+            const double ramp = LXZpSimChartColour(regions[0].x + regions[0].width / 2, regions[0].y, aw, ah)[1];
+            const double grey = LXZpSimChartColour(regions[1].x, regions[1].y, aw, ah)[1];
+            ASSERT_EQ(grey, LXZpSimMidGrey());
+            for (std::size_t site = 0; site < 4; ++site)
+                EXPECT_NEAR(signal[1][site] / signal[0][site], grey / ramp, 0.02 * grey / ramp) << "site " << site;
+        }
+        EXPECT_TRUE(Boxes("Capture Error").empty());
+        m_frame->StopSavingThread();
+        zpCloseFirewire();
+        LXZpSimReset();
+        app.m_shutterPort.reset();
+        app.DetachSimulatedDevices();
+        LXPumpEventsUntil([] { return false; }, 50);
+    }
+}
