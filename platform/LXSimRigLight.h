@@ -45,20 +45,20 @@ void LXSimRigReset();
 // panel or a laser) the rig stands in a darkened studio, as multispectral work is done: the room
 // gives only a dim stray light, three hundredths of one channel's, which leaves the chart nearly
 // black even in a shot of 1 s at f/2.8 with every light off. The lights are as bright as a
-// studio's narrow-band panels: a channel at full level (255) gives a fiftieth of the chart's
-// reference light (f/8, 100 ms). A back takes the mean of the light at its release and at the end
-// of its exposure; a shot of the built-in N-shot tables (1 s at f/2.8, one channel of each panel
-// at full power, 63 of 255 on the 64-level panels and 127 on the 128-level one, lit from before
-// the release until the panels' own second has run out, just before the exposure ends) thus
-// exposes the chart's white at about two thirds of the backs' 12-bit range, unclipped. Four
-// channels lit throughout expose it alike at f/13 and 1 s. Without lights the room's light lights
-// the chart well at f/2.8 and 1/30 s. The devices must outlive the registration (LXSimRigReset
-// ends it).
+// studio's narrow-band panels: a channel at full level (255) gives an eightieth of the chart's
+// reference light (f/8, 100 ms). A shot of the built-in N-shot tables (1 s at f/2.8, one channel
+// of each panel at full power: 63 of 255 on the 64-level panels, 127 on the 128-level one) lit
+// throughout exposes the chart's white at about four fifths of the backs' 12-bit range, unclipped.
+// A back takes the mean of the light at its release and at the end of its exposure, and the
+// panels' timed second usually runs out just before that end: such a shot then gets half the
+// panels' light and its white lies near half the range. Four channels lit throughout expose the
+// chart alike at f/10 and 1 s. Without lights the room's light lights the chart well at f/2.8 and
+// 1/30 s. The devices must outlive the registration (LXSimRigReset ends it).
 void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
                   const std::vector<std::shared_ptr<LXSimWheel>>& wheels, const LXMcp2210Sim* lights);
 // The room's light on the chart, where the bridges hold no light.
 constexpr double kLXSimRoomLight = 0.3;
 // The stray light on the chart in the darkened studio of a rig with lights.
-constexpr double kLXSimStrayLight = 0.0006;
+constexpr double kLXSimStrayLight = 0.000375;
 // The light of one channel of a rig light at full level.
-constexpr double kLXSimChannelLight = 0.02;
+constexpr double kLXSimChannelLight = 0.0125;

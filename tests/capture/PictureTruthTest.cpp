@@ -406,7 +406,7 @@ TEST_F(PictureTruthTest, ACaptureOnTheSimulatedRigFollowsItsLensLightsAndWheels)
     auto lights = std::make_shared<LXMcp2210Sim>();
     auto panel = lights->AddBridge(u"Vantik Panel SIM-4 Left", u"Lorvex Simulated Lights");
     LXSimRigWire(&lens, 2.8, {wheel}, lights.get());
-    const std::string aperture = "022D00\n";  // step 44 from f/2.8: f/12.9
+    const std::string aperture = "022600\n";  // step 37 from f/2.8: f/10.1
     lens.Receive(aperture.data(), aperture.size());
     Connect("R8068", "RIG0001");
 
@@ -433,7 +433,7 @@ TEST_F(PictureTruthTest, ACaptureOnTheSimulatedRigFollowsItsLensLightsAndWheels)
         CaptureOne();
         LXZpSimFrameShape shape;
         ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
-        EXPECT_NEAR(shape.fNumber, 2.8 * std::pow(2.0, 44 / 20.0), 0.01);
+        EXPECT_NEAR(shape.fNumber, 2.8 * std::pow(2.0, 37 / 20.0), 0.01);
         EXPECT_NEAR(shape.light, s.light, 1e-9);
         EXPECT_EQ(shape.band, LXSimWheelBand(s.slot));
         // The frame as delivered: exposed, not clipped.
