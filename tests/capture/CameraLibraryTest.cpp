@@ -550,6 +550,8 @@ TEST_F(CameraLibrary, TerminateEndsOutstandingWorkAndJoinsTheThread)
 
 TEST_F(CameraLibrary, SynchronousCaptureAveragesDarksBehindTheClosedShutter)
 {
+    // 34 exposures of 5 s: nothing here times out on the device clock.
+    LXSetDeviceClockSpeed(1000);
     const int handle = Open("R8068");
     const std::size_t n = 1600u * 1200u;
     auto average = [&](int frames, std::vector<std::uint16_t>& out) {
