@@ -110,11 +110,12 @@ struct Library {
     int nextId = 1;
     std::map<int, std::int32_t> finished;        // capture id -> exposure, of ended captures
 
-    // A dark frame made while its exposure runs (see StartPrerender). Only the library's thread
-    // starts, joins and reads it; the worker writes only `frame`.
+    // A dark frame made ahead (see StartPrerender). Only the library's thread starts, joins and
+    // reads it; the worker writes only `frame` and `finished`.
     struct Prerender {
-        std::shared_ptr<Job> job;  // the job it was started for
-        LXZpSimFrameShape shape;   // what it renders
+        bool active = false;                // its frame is made or being made, and not yet taken
+        std::atomic<bool> finished{false};  // the worker has ended
+        LXZpSimFrameShape shape;            // what it renders
         std::vector<std::uint16_t> frame;
         std::thread worker;
     } prerender;
@@ -417,39 +418,44 @@ bool SameFrame(const LXZpSimFrameShape& a, const LXZpSimFrameShape& b)
            a.noise == b.noise && a.fNumber == b.fNumber && a.light == b.light && a.band == b.band;
 }
 
-// A dark frame takes about as long to render as the exposures of a dark series last at a sped-up
-// clock, so the frame a synchronous capture will deliver is made while its exposure runs, from
-// what the request, the back and the rig say at its start (lock held). When its exposure ends the
-// library takes that frame only if the frame it owes is still the same one, and renders it anew
-// otherwise: the frames delivered do not change, they only come sooner.
-void StartPrerender(Library& L, const std::shared_ptr<Job>& job)
+// A full-size dark frame takes longer to render than the exposures of a dark series last at a
+// sped-up clock, and a series asks for frame after frame of one kind. So the frame a synchronous
+// capture owes is made while its exposure runs, and the next frame of the same kind while the
+// caller takes the last one over; when an exposure ends the library takes the frame made ahead
+// only if it is exactly the frame owed (same shape), and renders that frame otherwise. The frames
+// delivered do not change: they only come sooner. One frame is made ahead at a time, and a frame
+// that nobody will take is never waited for: while one is still being made, no other starts
+// (lock held).
+void StartPrerender(Library& L, const LXZpSimFrameShape& shape)
 {
     Library::Prerender& pre = L.prerender;
-    if (job->kind != kZpdevKindSynchronous || pre.job == job)
+    if (pre.active && SameFrame(pre.shape, shape))
         return;
-    if (pre.job && std::find(L.jobs.begin(), L.jobs.end(), pre.job) != L.jobs.end())
-        return;  // making the frame of another job that still runs
-    if (pre.worker.joinable())
-        pre.worker.join();  // a frame nobody will take (its job ended)
-    pre.job = job;
-    pre.shape = FrameShape(*job);
-    pre.worker = std::thread([shape = pre.shape, &frame = pre.frame] { LXZpSimRenderFrame(shape, frame); });
+    if (pre.worker.joinable()) {
+        if (!pre.finished.load(std::memory_order_acquire))
+            return;
+        pre.worker.join();
+    }
+    pre.active = true;
+    pre.finished.store(false);
+    pre.shape = shape;
+    pre.worker = std::thread([shape, &pre] {
+        LXZpSimRenderFrame(shape, pre.frame);
+        pre.finished.store(true, std::memory_order_release);
+    });
 }
 
-// The frame made ahead for the job when it is the one owed (shape), swapped into frame; false when
-// there is none (lock not held; on the library's thread).
-bool TakePrerender(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape,
-                   std::vector<std::uint16_t>& frame)
+// The frame made ahead when it is the one owed (shape), swapped into frame; false when there is
+// none (lock not held; on the library's thread).
+bool TakePrerender(Library& L, const LXZpSimFrameShape& shape, std::vector<std::uint16_t>& frame)
 {
     Library::Prerender& pre = L.prerender;
     std::unique_lock<std::mutex> lk(L.lock);
-    if (pre.job != job)
+    if (!pre.active || !SameFrame(pre.shape, shape))
         return false;
-    pre.job.reset();
+    pre.active = false;
     lk.unlock();
     pre.worker.join();
-    if (!SameFrame(pre.shape, shape))
-        return false;
     frame.swap(pre.frame);
     return true;
 }
@@ -522,7 +528,7 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
 {
     RenderHold hold(std::in_place);
     std::vector<std::uint16_t>& frame = FrameBuffer();
-    if (!TakePrerender(L, job, shape, frame))
+    if (!TakePrerender(L, shape, frame))
         LXZpSimRenderFrame(shape, frame);
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0 || frame.size() != job->pixels) {
@@ -531,6 +537,10 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
         L.ending.push_back(job);
         return;
     }
+    // The next frame of this kind: the next of the capture, or the first of a series' next one.
+    LXZpSimFrameShape next = shape;
+    ++next.frameNumber;
+    StartPrerender(L, next);
     job->state = JobState::Writing;
     lk.unlock();
 
@@ -598,7 +608,6 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
         L.inFlight.erase(std::remove(L.inFlight.begin(), L.inFlight.end(), job), L.inFlight.end());
         job->state = JobState::Exposing;
         job->due = LXDeviceNow() + std::chrono::milliseconds(job->exposureMs + kReadoutMs);
-        StartPrerender(L, job);
     }
     L.cv.notify_all();
 }
@@ -730,7 +739,8 @@ void ThreadMain()
                     continue;
                 job->state = JobState::Exposing;
                 job->due = now + std::chrono::milliseconds(job->exposureMs + kReadoutMs);
-                StartPrerender(L, job);
+                if (job->kind == kZpdevKindSynchronous)
+                    StartPrerender(L, FrameShape(*job));
             }
             if (job->due <= now) {
                 if (!ready)
@@ -749,7 +759,7 @@ void ThreadMain()
     // A frame made ahead for a capture that ended with the library.
     if (L.prerender.worker.joinable())
         L.prerender.worker.join();
-    L.prerender.job.reset();
+    L.prerender.active = false;
 }
 
 }  // namespace
