@@ -90,6 +90,7 @@ void LXAppPictures::CreateCaptureList()
 void LXAppPictures::CreatePictureList()
 {
     m_pictures = std::make_unique<std::list<LXpicture>>();
+    NotePictureListChanged();
     m_currentPicture = 0;
     m_previousPicture = 0;
 }
@@ -117,6 +118,7 @@ void LXAppPictures::DestroyPictureList()
     if (App().m_pictureListLocked)
         return;
     m_pictures.reset();
+    NotePictureListChanged();
 }
 
 void LXAppPictures::DestroyPictureWindowList()
@@ -137,6 +139,7 @@ void LXAppPictures::AddPicture(const LXpicture& picture, std::int32_t captureNum
     if (!m_pictures || App().m_pictureListLocked || !OnGuiThread("AddPicture"))
         return;
     m_pictures->emplace_back().CopyFrom(picture);
+    NotePictureListChanged();
     m_currentPicture = static_cast<std::int32_t>(m_pictures->size()) - 1;
     if (m_captures && captureNumber >= 0) {
         for (auto it = m_captures->begin(); it != m_captures->end(); ++it) {
@@ -157,6 +160,7 @@ LXpicture* LXAppPictures::NewPicture()
 {
     if (!m_pictures || App().m_pictureListLocked || !OnGuiThread("NewPicture"))
         return nullptr;
+    NotePictureListChanged();
     return &m_pictures->emplace_back();
 }
 
@@ -180,6 +184,7 @@ void LXAppPictures::RemovePictureAt(std::int32_t position)
     if (!InRange(position, m_pictures->size()))
         return;
     m_pictures->erase(At(*m_pictures, position));
+    NotePictureListChanged();
     const auto count = static_cast<std::int32_t>(m_pictures->size());
     if (m_currentPicture == count && m_currentPicture > 0)
         m_currentPicture = count - 1;
@@ -229,6 +234,7 @@ void LXAppPictures::MovePicture(std::int32_t a, std::int32_t b)
     if (!InRange(a, count) || !InRange(b, count))
         return;
     m_pictures->splice(At(*m_pictures, a), *m_pictures, At(*m_pictures, b));
+    NotePictureListChanged();
 }
 
 void LXAppPictures::SwapPictures(std::int32_t a, std::int32_t b)
@@ -243,6 +249,7 @@ void LXAppPictures::SwapPictures(std::int32_t a, std::int32_t b)
     const auto afterB = std::next(itB);
     m_pictures->splice(itA, *m_pictures, itB);
     m_pictures->splice(afterB, *m_pictures, itA);
+    NotePictureListChanged();
 }
 
 void LXAppPictures::SortPictures(std::int32_t sortId)
@@ -255,6 +262,7 @@ void LXAppPictures::SortPictures(std::int32_t sortId)
     m_pictures->sort([](const LXpicture& x, const LXpicture& y) {
         return CompareNoCase(x.m_fileName, y.m_fileName) < 0;
     });
+    NotePictureListChanged();
 }
 
 void LXAppPictures::MarkAllPictures()

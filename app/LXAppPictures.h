@@ -99,6 +99,12 @@ public:
     void SelectPictureByName(const wxString& path);
     void SetCurrentIndex(std::int32_t position);
     void SetCurrentPicture(std::int32_t position);
+    // Counts the changes of the open-picture list's order and length: every operation above that
+    // adds, removes, moves or sorts pictures counts one, and so must code that changes the list
+    // directly. Readers that keep a place in the list (the thumbnail strip) know by it whether
+    // that place still holds.
+    std::uint64_t PictureListChanges() const { return m_pictureListChanges; }
+    void NotePictureListChanged() { ++m_pictureListChanges; }
     // Any thread: asks the GUI thread to remove this record from the open-picture list (the
     // contact-sheet thread reports pictures it cannot read this way). Nothing happens when the
     // record has left the list by then.
@@ -241,6 +247,7 @@ public:
     std::unique_ptr<std::list<LXpicture>> m_pictures;
     std::int32_t m_currentPicture = 0;
     std::int32_t m_previousPicture = 0;
+    std::uint64_t m_pictureListChanges = 0;
     // (m_pictureListLocked and m_contactRunning, the guards of this list, are flags of the
     // application object.)
 

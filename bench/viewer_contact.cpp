@@ -229,6 +229,7 @@ lxSideThumb* StripWithPictures()
             p.m_thumbnail = new std::uint8_t[p.m_thumbBytes];
             std::memset(p.m_thumbnail, 40 + i % 150, p.m_thumbBytes);
         }
+        app.NotePictureListChanged();
     }
     g.frame->m_sideWindow->SetSize(256, 900);
     lxSideThumb* strip = g.frame->m_sideWindow->Thumbnails();

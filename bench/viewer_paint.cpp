@@ -76,6 +76,7 @@ LXpicture* ShowFile(const wxString& path)
     LXApp& app = wxGetApp();
     app.m_pictures->clear();
     LXpicture& picture = app.m_pictures->emplace_back();
+    app.NotePictureListChanged();
     LXNamePicture(picture, path);
     app.m_currentPicture = 0;
     LXFile files = wxGetApp().FileServices();

@@ -463,6 +463,13 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                 fail(kStepCorrect);
             if (rec.gainDone == 0)
                 rec.achFileCorGain[0] = 0;
+            // Likewise the record names only a dark that was taken off: a dark of another size
+            // than the frame (a full-resolution dark still selected for a binned capture) or one
+            // that could not be read leaves the picture without a dark.
+            if (rec.darkDone == 0) {
+                std::memset(rec.achFileCorDark, 0, sizeof rec.achFileCorDark);
+                rec.darkTime = 0;
+            }
         } else {
             PrimeCalibration(rec, *m_signature);
             ShowStatus("Dynamic Priming");

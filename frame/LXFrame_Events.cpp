@@ -137,6 +137,8 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
     EVT_MENU(10096, LXFrame::OnFileSetup)
     EVT_MENU(10105, LXFrame::OnFileSetup)
     EVT_MENU(10106, LXFrame::OnFileSetup)
+    EVT_MENU(10025, LXFrame::OnFileSetup)
+    EVT_MENU(10104, LXFrame::OnFileSetup)
     EVT_MENU(10099, LXFrame::OnSaveSelectedFiles)
     EVT_MENU_RANGE(10140, 10141, LXFrame::OnChangeSelected)
     EVT_MENU(10142, LXFrame::OnConvertZepToDng)
@@ -484,6 +486,8 @@ void LXFrame::OnFileSetup(wxCommandEvent& event)
         Refresh();
         break;
     case 10106: app.EmptyRecycleFolder(app.m_workingFolder, &LXProgramRecycleHost()); break;
+    // 10025 (the name order of SortPictures, never a sort command) and 10104 come here and do
+    // nothing.
     default: break;
     }
 }

@@ -231,10 +231,20 @@ bool LXImageSharp::PreparePreview()
     LXApp& app = wxGetApp();
     LXpicture* current = app.GetPicture(app.m_currentPicture);
     m_picture = current;
+    // The sharpen settings come from the current picture's develop settings, or from the
+    // camera's without a picture; the tool cannot open without either, and says why.
+    const wxString caption = "Sharpen";
     if (current != nullptr) {
-        if (current->m_header.m_params == nullptr)
+        if (current->m_header.m_params == nullptr) {
+            LXMessageBox("The sharpen tool cannot open: the current picture has no develop settings:\n" +
+                             LXLoadNarrow(current->m_path),
+                         caption, wxOK | wxICON_INFORMATION);
             return false;
+        }
     } else if (app.GetCurrentCamera().second == nullptr) {
+        LXMessageBox("The sharpen tool cannot open: there is no current picture and no camera attached to "
+                     "take the sharpen settings from.",
+                     caption, wxOK | wxICON_INFORMATION);
         return false;
     }
     if (m_image == nullptr || m_buffers == nullptr)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <list>
 #include <vector>
 
@@ -343,7 +344,8 @@ std::uint64_t Mix(std::uint64_t key, std::uint64_t value)
 
 void lxSideThumb::GatherShown()
 {
-    // The list is walked once: a lookup by index walks it from its start each time.
+    // The shown pictures are walked once: a lookup by index walks the list from its start each
+    // time.
     m_shown.clear();
     LXApp& app = wxGetApp();
     const int n = app.PictureCount();
@@ -351,11 +353,30 @@ void lxSideThumb::GatherShown()
     const int last = std::min(n, FirstVisibleRow() * m_columns + m_visibleRows * m_columns + 1);
     if (m_shownFirst >= last)
         return;
-    // From the nearer end of the list.
-    std::list<LXpicture>& list = *app.m_pictures;
-    auto it = m_shownFirst <= n - last ? std::next(list.begin(), m_shownFirst) : std::prev(list.end(), n - m_shownFirst);
+    auto it = PlaceInList(*app.m_pictures, m_shownFirst);
     for (int i = m_shownFirst; i < last; ++i, ++it)
         m_shown.push_back(&*it);
+}
+
+std::list<LXpicture>::iterator lxSideThumb::PlaceInList(std::list<LXpicture>& list, int index)
+{
+    const int n = static_cast<int>(list.size());
+    const std::uint64_t changes = wxGetApp().PictureListChanges();
+    const bool placeHolds = m_place.index >= 0 && m_place.list == &list && m_place.changes == changes &&
+                            m_place.size == list.size() && m_place.front == &list.front() &&
+                            m_place.back == &list.back();
+    const int fromStart = index;
+    const int fromEnd = n - index;
+    const int fromPlace = placeHolds ? std::abs(index - m_place.index) : std::numeric_limits<int>::max();
+    std::list<LXpicture>::iterator it;
+    if (fromPlace < std::min(fromStart, fromEnd))
+        it = std::next(m_place.at, index - m_place.index);
+    else if (fromStart <= fromEnd)
+        it = std::next(list.begin(), fromStart);
+    else
+        it = std::prev(list.end(), fromEnd);
+    m_place = {&list, changes, list.size(), &list.front(), &list.back(), index, it};
+    return it;
 }
 
 const LXpicture* lxSideThumb::Shown(int index) const

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -122,6 +123,9 @@ private:
     // walks it from its start); Shown gives one of them, or looks up any other.
     void GatherShown();
     const LXpicture* Shown(int index) const;
+    // The list's picture at index, walked to from the nearest of its start, its end and the place
+    // the last gathering began at (a scroll moves that by a few rows), which it then becomes.
+    std::list<LXpicture>::iterator PlaceInList(std::list<LXpicture>& list, int index);
 
     LXPaintBitmap m_paint;  // the strip's picture and its pixels
     bool m_writing = false;  // the pixels are open (DrawRows to ComposeBitmap)
@@ -134,6 +138,18 @@ private:
     bool m_redrawAll = true;
     std::vector<const LXpicture*> m_shown;
     int m_shownFirst = 0;
+    // The place the last gathering began at. It holds while the list is the same object, with no
+    // change counted since (LXAppPictures::PictureListChanges) and the same length and ends.
+    struct ListPlace {
+        const std::list<LXpicture>* list = nullptr;
+        std::uint64_t changes = 0;
+        std::size_t size = 0;
+        const LXpicture* front = nullptr;
+        const LXpicture* back = nullptr;
+        int index = -1;
+        std::list<LXpicture>::iterator at;
+    };
+    ListPlace m_place;
     bool m_laying = false;  // inside Layout, which gathers once for rows and frames
 
     wxDECLARE_EVENT_TABLE();

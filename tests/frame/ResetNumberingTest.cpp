@@ -1,0 +1,121 @@
+// "Delete all pictures and reset" through the main window's real command, then the next capture's
+// name: the deleted files wait in the recycle folder, and until it is emptied new numbers stay
+// above the numbers it holds (the largest plus one, then the usual advance), so after sixteen
+// deleted captures the next one is 018; emptying it when asked restarts the series at 001.
+
+#include <filesystem>
+#include <fstream>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include "FrameTestSupport.h"
+#include "files/LXFile.h"
+#include "platform/LXNarrowText.h"
+#include "records/LXFileSettings.h"
+
+namespace {
+
+class ResetNumberingTest : public LXFrameTest {
+protected:
+    void SetUp() override
+    {
+        LXFrameTest::SetUp();
+        LXApp& app = wxGetApp();
+        app.CreatePictureList();
+        app.m_contactRunning = 0;
+        app.m_pictureListLocked = 0;
+        app.m_fileSettings = LXfileSettings{};
+        app.m_lastFileSettings = LXfileSettings{};
+        LXfileSettings& s = app.m_fileSettings;
+        s.digitCount = 3;
+        s.suffixNumber = 1;
+        s.suffixLetter = 'A';
+        s.tileColumn = s.tileRow = 1;
+        LXStoreNarrow(s.captureBase, m_home + "/shoot/");
+        LXStoreNarrow(s.processedBase, m_home + "/processed/");
+        LXStoreNarrow(s.lowresBase, m_home + "/lowres/");
+        app.m_baseFolder = m_programFolder + "/";
+        app.m_workingFolder.clear();
+        std::memset(app.m_workingPath, 0, sizeof app.m_workingPath);
+        app.m_zepCaptureFormat = 0;
+        MakeFrame();
+        app.m_frame = m_frame;
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        if (m_frame != nullptr)
+            m_frame->StopContactThread();
+        Drain();
+        app.m_frame = nullptr;
+        app.DestroyPictureList();
+        LXFrameTest::TearDown();
+    }
+
+    // A capture named as the capture pipeline names it, its raw file written, listed as a picture.
+    static wxString Capture()
+    {
+        LXApp& app = wxGetApp();
+        LXpicture p;
+        p.m_header.Init(64, 48);
+        p.m_header.m_fileSettings = app.m_fileSettings;
+        p.m_header.m_iptc = app.m_iptcMeta;
+        LXStoreNarrow(p.m_header.m_make, "Zephra");
+        EXPECT_TRUE(app.BuildCaptureNames(p));
+        EXPECT_TRUE(app.BuildFlatsName(p));
+        EXPECT_TRUE(app.BuildTargetName(p));
+        app.AdvanceNameSuffix();
+        std::ofstream(LXLoadNarrow(p.m_path).fn_str()) << "raw";
+        app.AddPicture(p, -1);
+        return LXLoadNarrow(p.m_fileName);
+    }
+
+    static std::size_t FilesIn(const wxString& folder)
+    {
+        wxArrayString files;
+        if (wxDirExists(folder))
+            wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES);
+        return files.size();
+    }
+};
+
+}  // namespace
+
+TEST_F(ResetNumberingTest, TheNextCaptureStaysAboveTheRecycledNumbersUntilTheRecycleFolderIsEmptied)
+{
+    LXApp& app = wxGetApp();
+    struct Case {
+        const char* name;
+        int answer;
+        std::size_t recycled;  // files left in the recycle folder
+        const char* next;
+    };
+    const Case cases[] = {
+        {"No: the recycle folder keeps 001 to 016", wxNO, 16, "untitled_018.dng"},
+        {"Yes: the recycle folder is emptied", wxYES, 0, "untitled_001.dng"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXRemoveTree(m_home + "/shoot");
+        LXRemoveTree(m_home + "/DEVevudor");
+        app.m_fileSettings.suffixNumber = 1;
+        for (int i = 1; i <= 16; ++i)
+            ASSERT_EQ(Capture(), wxString::Format("untitled_%03d.dng", i));
+        ASSERT_EQ(app.PictureCount(), 16);
+
+        m_dialogs.Clear();
+        m_dialogs.QueueButton(c.answer);
+        PostMenu(10051);
+        ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+        EXPECT_EQ(m_dialogs.Requests()[0].caption, "Empty Recycle Folder? ");
+        EXPECT_EQ(app.PictureCount(), 0);
+        EXPECT_EQ(FilesIn(m_home + "/shoot"), 0u);
+        EXPECT_EQ(FilesIn(m_home + "/DEVevudor"), c.recycled);
+        EXPECT_EQ(int(app.m_fileSettings.suffixNumber), 1) << "the series restarts";
+
+        EXPECT_EQ(Capture(), c.next);
+        app.CloseAllPictures();
+    }
+}
