@@ -51,9 +51,10 @@ void LXSimRigReset();
 // throughout exposes the chart's white at about four fifths of the backs' 12-bit range, unclipped.
 // A back takes the mean of the light at its release and at the end of its exposure, and the
 // panels' timed second usually runs out just before that end: such a shot then gets half the
-// panels' light and its white lies near half the range. Four channels lit throughout expose the
-// chart alike at f/10 and 1 s. Without lights the room's light lights the chart well at f/2.8 and
-// 1/30 s. The devices must outlive the registration (LXSimRigReset ends it).
+// panels' light and its white lies near half the range. Four channels lit throughout a shot of
+// 1 s at f/10 put the white at about a quarter of the range. Without lights the room's light
+// lights the chart well at f/2.8 and 1/30 s. The devices must outlive the registration
+// (LXSimRigReset ends it).
 void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
                   const std::vector<std::shared_ptr<LXSimWheel>>& wheels, const LXMcp2210Sim* lights);
 // The room's light on the chart, where the bridges hold no light.

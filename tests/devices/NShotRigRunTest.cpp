@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -1201,15 +1202,31 @@ TEST_F(NShotRig, TheDefaultTablesOnTheSimulatedRigExposeEveryShotAndFollowItsPan
         table.shotEnabled[s] = s < 4 ? 1 : 0;
     for (int s = 0; s < 4; ++s)
         table.wheelPosition[s][0] = static_cast<std::int16_t>(s);
+    // The back notes the rig's light each frame saw: a back takes the mean of the light at its
+    // release and at its end, and the panels' switch-off may fall either side of that end, so
+    // the shots may differ in light; each is compared at its own.
+    const std::string frameLog = TempPath("filtered-frames.txt").utf8_string();
+    setenv(kLXSimFrameLogVariable, frameLog.c_str(), 1);
     const std::vector<ShotFigures> filtered = run("through the wheel's filters");
+    unsetenv(kLXSimFrameLogVariable);
     ASSERT_EQ(filtered.size(), 4u);
+    std::vector<double> light;
+    {
+        std::ifstream in(frameLog);
+        for (std::string line; std::getline(in, line);) {
+            LXZpSimFrameShape shape;
+            if (LXZpSimParseShapeLine(line, shape))
+                light.push_back(shape.light);
+        }
+    }
+    ASSERT_EQ(light.size(), filtered.size());
     const int channelOfSite[4] = {1, 0, 2, 1};
     for (std::size_t slot = 1; slot < filtered.size(); ++slot) {
         SCOPED_TRACE("slot " + std::to_string(slot));
         const std::array<double, 3> band = LXSimWheelBand(static_cast<int>(slot));
         for (std::size_t k = 0; k < 4; ++k) {
-            const double clear = filtered[0].sites[k] - black[k];
-            const double through = filtered[slot].sites[k] - black[k];
+            const double clear = (filtered[0].sites[k] - black[k]) / light[0];
+            const double through = (filtered[slot].sites[k] - black[k]) / light[slot];
             const double want = band[static_cast<std::size_t>(channelOfSite[k])];
             EXPECT_NEAR(through / clear, want, 0.01 + 0.03 * want) << "site " << k;
         }
