@@ -1,6 +1,7 @@
 #include "files/LXTiffWriter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "files/LXTiffStripWriter.h"
 #include "files/LXLosslessJpeg.h"
 #include "files/LXTileCoding.h"
+#include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 
 namespace {
@@ -245,7 +247,10 @@ std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
     static_assert(sizeof(meta) == sizeof(header.m_iptc));
     std::memcpy(&meta, &header.m_iptc, sizeof(meta));
 
+    bool nonAscii = false, utf8 = true;
     auto dataset = [&](int number, const char* text, std::size_t length) {
+        nonAscii = nonAscii || std::any_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        utf8 = utf8 && LXIsValidUtf8(text, length);
         m_iptc.insert(m_iptc.end(), {0x1C, 0x02, static_cast<std::uint8_t>(number),
                                      static_cast<std::uint8_t>(length >> 8),
                                      static_cast<std::uint8_t>(length)});
@@ -277,6 +282,14 @@ std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
             blank = blank && slot[i] == ' ';
         if (length && !blank)
             dataset(25, slot, length);
+    }
+    // The texts are UTF-8 (older sets may hold Windows-1252). Readers take IIM text as Latin-1
+    // unless the block says otherwise, so a block whose texts hold UTF-8 beyond ASCII starts
+    // with the coded character set 1:90 (ESC % G, UTF-8); a record-1 dataset comes before
+    // every record-2 one. ASCII-only blocks stay as they are.
+    if (nonAscii && utf8) {
+        static const std::uint8_t kUtf8[] = {0x1C, 0x01, 0x5A, 0x00, 0x03, 0x1B, 0x25, 0x47};
+        m_iptc.insert(m_iptc.begin(), std::begin(kUtf8), std::end(kUtf8));
     }
     m_iptc.resize((m_iptc.size() + 3) / 4 * 4, 0);
     return m_iptc;
