@@ -125,25 +125,25 @@ void LXtiffWriter::LoadIccProfile()
 {
     m_icc.clear();
     m_iccSize = 0;
+    // A mosaic's samples are colours; any other one-sample picture is grey.
+    const int samples = m_kind == Kind::Cfa ? 3 : m_header.m_samplesPerPixel;
     const wxString name = wxString::FromUTF8(
         std::string(m_header.m_iccProfileName,
                     FieldLength(m_header.m_iccProfileName, sizeof(m_header.m_iccProfileName))));
-    if (name.empty())
-        return;
     // A profile is looked up by its name in the user's ICC folder, or used as given when the
     // name is a full path.
     wxString path = name;
-    if (!wxFileName(name).IsAbsolute())
+    if (!name.empty() && !wxFileName(name).IsAbsolute())
         path = LXDriveRoot() + "/.local/share/icc/" + name;
-    if (!wxFileExists(path))
-        return;
     std::int32_t size = 0;
-    // A mosaic's samples are colours; any other one-sample picture is grey.
-    const int samples = m_kind == Kind::Cfa ? 3 : m_header.m_samplesPerPixel;
-    if (ReadIccProfileFile(path, size, nullptr, &m_icc, true) != 0 || !LXIccFitsSamples(m_icc, samples, m_header.m_kind)) {
+    if (name.empty() || !wxFileExists(path) || ReadIccProfileFile(path, size, nullptr, &m_icc, true) != 0 ||
+        !LXIccFitsSamples(m_icc, samples, m_header.m_kind))
         m_icc.clear();
+    // Otherwise the file keeps the profile it carries.
+    if (m_icc.empty() && !m_keptIcc.empty() && LXIccFitsSamples(m_keptIcc, samples, m_header.m_kind))
+        m_icc = m_keptIcc;
+    if (m_icc.empty())
         return;
-    }
     if (m_icc.size() & 1)
         m_icc.push_back(0);
     m_iccSize = static_cast<std::int32_t>(m_icc.size());
