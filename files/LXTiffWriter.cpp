@@ -249,7 +249,8 @@ std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
 
     bool nonAscii = false, utf8 = true;
     auto dataset = [&](int number, const char* text, std::size_t length) {
-        nonAscii = nonAscii || std::any_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        nonAscii = nonAscii || std::any_of(text, text + length,
+                                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         utf8 = utf8 && LXIsValidUtf8(text, length);
         m_iptc.insert(m_iptc.end(), {0x1C, 0x02, static_cast<std::uint8_t>(number),
                                      static_cast<std::uint8_t>(length >> 8),
