@@ -98,6 +98,20 @@ void CropAndSize(LXimage& picture, LXheader& header, PMTRS_STX& params)
     }
     int finalW = quarter ? yLen : xLen;
     int finalH = quarter ? xLen : yLen;
+    // A side at least as long as the picture's is not cut: the crop takes all of it, and a
+    // resampled picture shrinks along it as along the other side.
+    if (finalW >= W) {
+        if (resample)
+            finalW = std::max(1, static_cast<int>(std::int64_t(finalW) * W / std::max(crop.w, 1)));
+        crop.x = 0;
+        crop.w = W;
+    }
+    if (finalH >= H) {
+        if (resample)
+            finalH = std::max(1, static_cast<int>(std::int64_t(finalH) * H / std::max(crop.h, 1)));
+        crop.y = 0;
+        crop.h = H;
+    }
     crop.x = std::max(crop.x, 0);
     crop.y = std::max(crop.y, 0);
     // A crop reaching past the picture is cut to it; the final size shrinks in proportion.
@@ -187,8 +201,10 @@ bool LXDevelop::CropChanges(const LXimage& picture, const PMTRS_STX& params)
     const int xLen = params.xCropLen, yLen = params.yCropLen;
     const bool quarter = params.siDevelopFlip == 1 || params.siDevelopFlip == 2;
     // The picture is already turned: a quarter turn measures the crop's x length along its
-    // height.
-    return xLen > 0 && yLen > 0 && xLen < (quarter ? H : W) && yLen < (quarter ? W : H);
+    // height. A side the crop does not shorten stays whole, the other one is still cut: a crop
+    // of the full height (often a few rows more than the developed picture holds) that narrows
+    // the width is a crop.
+    return xLen > 0 && yLen > 0 && (xLen < (quarter ? H : W) || yLen < (quarter ? W : H));
 }
 
 void LXDevelop::Sharpen(LXimage& picture, const PMTRS_STX& params)

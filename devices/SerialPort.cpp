@@ -78,7 +78,12 @@ int wxIOBase::WriteTimed(const void* bytes, std::size_t count, long timeoutMs)
     std::unique_ptr<SerialTimer> timer;
     if (timeoutMs != -1)
         timer = std::make_unique<SerialTimer>(timeoutMs);
-    while (left > 0 && !(timer && timer->Expired())) {
+    // The bytes are offered once before the time-out counts: a caller held up past the time-out
+    // before its first write (a busy machine) still writes what the port takes at once, and a
+    // time-out means the port took nothing in all that time.
+    bool tried = false;
+    while (left > 0 && !(tried && timer && timer->Expired())) {
+        tried = true;
         const int written = WriteBytes(p, left);
         if (written < 0)
             break;

@@ -109,7 +109,8 @@ public:
     virtual int WriteBytes(const void* bytes, std::size_t count) = 0;
 
     // Writes all bytes unless the time-out (ms; -1 none, 0 taken as 1) passes or a write fails;
-    // returns the number written.
+    // returns the number written. The port is always offered the bytes once before the time-out
+    // is looked at.
     int WriteTimed(const void* bytes, std::size_t count, long timeoutMs);
 
 protected:

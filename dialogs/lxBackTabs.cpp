@@ -306,7 +306,8 @@ bool lxBackTabs::UpdateParamFiles()
         UpdateDarkControls();
         wxString message = "No attached camera";
         bool failure = false;
-        if (devices->count > 0 && record->boxType > 0) {
+        // Box type 0 is a real interface box; a record without a listed device holds -1.
+        if (devices->count > 0 && record->boxType >= 0) {
             if (record->deviceStatus != 0) {
                 message = "FAILURE:  " + zpParamStatusText(record->deviceStatus);
                 failure = true;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <wx/filename.h>
 
@@ -10,6 +11,7 @@
 #include "files/LXFile_Tiff.h"
 #include "files/LXFile_View.h"
 #include "files/LXPictureReplace.h"
+#include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
 #include "platform/LXNarrowText.h"
@@ -98,8 +100,14 @@ LXFileError ConvertZepToDng(LXpicture* picture, LXimage* raw, const wxString& /*
                                      std::max<int>(header.m_samplesPerPixel, 1) * 2;
     if (raw->m_pixels == nullptr || raw->m_pixelBytes < sampleBytes)
         return LXFE_FILE_BUFFER;
+    // A file written again keeps the ICC profile it carries: the header read back from it
+    // names no profile, or one made for the developed picture rather than for these samples.
+    std::vector<std::uint8_t> keptProfile;
+    if (wxFileExists(PathOf(*picture)))
+        LXtiffReader(PathOf(*picture)).ReadEmbeddedProfile(keptProfile);
     return LXWritePictureReplacing(PathOf(*picture), wxString(), check, [&](const wxString& temporary) {
         LXtiffWriter writer(written, raw->Samples16(), false);
+        writer.KeepIccProfile(keptProfile);
         LXFileError rc = writer.WriteHeader(temporary);
         if (rc == LXFE_OK)
             rc = writer.WritePicture(temporary, raw, false);

@@ -344,6 +344,28 @@ LXFileError LXtiffReader::ReadSamples(std::uint16_t* samples, std::size_t capaci
     return CloseWith(LXFE_OK);
 }
 
+bool LXtiffReader::ReadEmbeddedProfile(std::vector<std::uint8_t>& profile)
+{
+    profile.clear();
+    std::int32_t size = 0;
+    if (!Open(m_readerPath, true, 0, &size))
+        return false;
+    m_fileSize = size;
+    std::vector<LXtiffEntry> entries;
+    bool found = false;
+    if (ReadDirectory(entries) == LXFE_OK)
+        for (const LXtiffEntry& e : entries)
+            if (e.tag == 34675 && (e.type == kTiffUndefined || e.type == 1) && e.count > 0) {
+                // A profile is never larger than the file that holds it.
+                found = EntryBytes(e, profile, static_cast<std::size_t>(std::max(size, 0)));
+                break;
+            }
+    Close();
+    if (!found)
+        profile.clear();
+    return found;
+}
+
 LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& header)
 {
     std::int32_t size = 0;

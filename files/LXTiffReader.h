@@ -56,6 +56,10 @@ public:
     // the directory; LXApplyHeaderEdit's codes. The file is unchanged on every failure.
     LXFileError UpdateHeader(const wxString& path, const LXheader& header);
 
+    // The ICC profile embedded in the file (tag 34675) into profile, which is emptied first:
+    // true when the file carries one.
+    bool ReadEmbeddedProfile(std::vector<std::uint8_t>& profile);
+
     // Tiles are decoded on this many threads (0: as many as the processors this process may
     // run on).
     void SetThreads(int threads) { m_threads = threads; }

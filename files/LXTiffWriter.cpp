@@ -1,6 +1,7 @@
 #include "files/LXTiffWriter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "files/LXTiffStripWriter.h"
 #include "files/LXLosslessJpeg.h"
 #include "files/LXTileCoding.h"
+#include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 
 namespace {
@@ -123,25 +125,25 @@ void LXtiffWriter::LoadIccProfile()
 {
     m_icc.clear();
     m_iccSize = 0;
+    // A mosaic's samples are colours; any other one-sample picture is grey.
+    const int samples = m_kind == Kind::Cfa ? 3 : m_header.m_samplesPerPixel;
     const wxString name = wxString::FromUTF8(
         std::string(m_header.m_iccProfileName,
                     FieldLength(m_header.m_iccProfileName, sizeof(m_header.m_iccProfileName))));
-    if (name.empty())
-        return;
     // A profile is looked up by its name in the user's ICC folder, or used as given when the
     // name is a full path.
     wxString path = name;
-    if (!wxFileName(name).IsAbsolute())
+    if (!name.empty() && !wxFileName(name).IsAbsolute())
         path = LXDriveRoot() + "/.local/share/icc/" + name;
-    if (!wxFileExists(path))
-        return;
     std::int32_t size = 0;
-    // A mosaic's samples are colours; any other one-sample picture is grey.
-    const int samples = m_kind == Kind::Cfa ? 3 : m_header.m_samplesPerPixel;
-    if (ReadIccProfileFile(path, size, nullptr, &m_icc, true) != 0 || !LXIccFitsSamples(m_icc, samples, m_header.m_kind)) {
+    if (name.empty() || !wxFileExists(path) || ReadIccProfileFile(path, size, nullptr, &m_icc, true) != 0 ||
+        !LXIccFitsSamples(m_icc, samples, m_header.m_kind))
         m_icc.clear();
+    // Otherwise the file keeps the profile it carries.
+    if (m_icc.empty() && !m_keptIcc.empty() && LXIccFitsSamples(m_keptIcc, samples, m_header.m_kind))
+        m_icc = m_keptIcc;
+    if (m_icc.empty())
         return;
-    }
     if (m_icc.size() & 1)
         m_icc.push_back(0);
     m_iccSize = static_cast<std::int32_t>(m_icc.size());
@@ -245,7 +247,11 @@ std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
     static_assert(sizeof(meta) == sizeof(header.m_iptc));
     std::memcpy(&meta, &header.m_iptc, sizeof(meta));
 
+    bool nonAscii = false, utf8 = true;
     auto dataset = [&](int number, const char* text, std::size_t length) {
+        nonAscii = nonAscii || std::any_of(text, text + length,
+                                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        utf8 = utf8 && LXIsValidUtf8(text, length);
         m_iptc.insert(m_iptc.end(), {0x1C, 0x02, static_cast<std::uint8_t>(number),
                                      static_cast<std::uint8_t>(length >> 8),
                                      static_cast<std::uint8_t>(length)});
@@ -277,6 +283,14 @@ std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
             blank = blank && slot[i] == ' ';
         if (length && !blank)
             dataset(25, slot, length);
+    }
+    // The texts are UTF-8 (older sets may hold Windows-1252). Readers take IIM text as Latin-1
+    // unless the block says otherwise, so a block whose texts hold UTF-8 beyond ASCII starts
+    // with the coded character set 1:90 (ESC % G, UTF-8); a record-1 dataset comes before
+    // every record-2 one. ASCII-only blocks stay as they are.
+    if (nonAscii && utf8) {
+        static const std::uint8_t kUtf8[] = {0x1C, 0x01, 0x5A, 0x00, 0x03, 0x1B, 0x25, 0x47};
+        m_iptc.insert(m_iptc.begin(), std::begin(kUtf8), std::end(kUtf8));
     }
     m_iptc.resize((m_iptc.size() + 3) / 4 * 4, 0);
     return m_iptc;

@@ -11,6 +11,7 @@
 // the caller's header is never changed.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -34,6 +35,11 @@ public:
     LXFileError WritePicture(const wxString& path, LXimage* image, bool shifted);
     // The header copy's image byte count: after a tiled WritePicture, the file's end.
     std::int32_t ImageBytes() const { return m_header.m_imageBytes; }
+
+    // The ICC profile that the file being replaced carries now. It is embedded when the header
+    // names no profile that can be loaded for this picture (a header read back from its file
+    // names none), so that rewriting a file never drops its profile.
+    void KeepIccProfile(std::vector<std::uint8_t> profile) { m_keptIcc = std::move(profile); }
 
     // Tiles are coded on this many threads (0: all processors); the file is the same.
     void SetThreads(int threads) { m_threads = threads; }
@@ -70,6 +76,7 @@ private:
     std::vector<std::uint32_t> m_tileOffsets;
     std::vector<std::uint32_t> m_tileByteCounts;
     std::vector<std::uint8_t> m_iptc;
+    std::vector<std::uint8_t> m_keptIcc;
     LXheader m_header;
     LXtagList m_tags;
     LXtagList m_exif;

@@ -297,6 +297,7 @@ void LXFrame::RefreshPanes()
     // Redrawing the view lets the toolkit handle waiting events, among them a close that
     // destroys this window: nothing more is touched then.
     const wxWeakRef<LXFrame> self(this);
+    RefreshFolderCount();
     UpdateSidePane();
     RefreshView();
     if (!self || wxGetApp().m_shuttingDown)
@@ -426,6 +427,25 @@ void LXFrame::SetStatusField(int field, const wxString& text)
     // A field shown again with the same text is left alone: each change repaints the line.
     if (wxStatusBar* status = GetStatusBar(); status != nullptr && status->GetStatusText(field) != text)
         status->SetStatusText(text, field);
+}
+
+void LXFrame::ShowFolderCount()
+{
+    const LXApp& app = wxGetApp();
+    SetStatusField(7, wxString::Format("%s (%d)", app.m_workingFolder, app.PictureCount()));
+}
+
+void LXFrame::RefreshFolderCount()
+{
+    const wxStatusBar* status = GetStatusBar();
+    if (status == nullptr)
+        return;
+    const wxString text = status->GetStatusText(7);
+    wxString count;
+    if (!text.StartsWith(wxGetApp().m_workingFolder + " (", &count) || !count.EndsWith(")", &count) || count.empty() ||
+        !count.IsNumber())
+        return;
+    ShowFolderCount();
 }
 
 void LXFrame::StartFpsMeter()

@@ -82,6 +82,11 @@ public:
     void CloseFolderTree();
     // Status line field (0..8).
     void SetStatusField(int field, const wxString& text) override;
+    // Field 7 as a folder read leaves it: the working folder and the number of pictures open.
+    void ShowFolderCount();
+    // Keeps that count true as pictures are deleted, brought back, moved away or captured; field 7
+    // is left alone while it shows anything else (a capture or saving message).
+    void RefreshFolderCount();
     void StartFpsMeter();
     void StopFpsMeter();
     void CountLiveFrame();

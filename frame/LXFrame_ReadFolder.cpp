@@ -65,7 +65,7 @@ void LXFrame::OnReadFolder(wxCommandEvent& event)
     const int n = app.ListPictureFiles();
     if (app.m_folderTreeShown != 0 && m_controlWindow != nullptr)
         m_controlWindow->RefreshTreeToFolder();
-    SetStatusField(7, wxString::Format("%s (%d)", app.m_workingFolder, n));
+    ShowFolderCount();
 
     LXpicture* last = nullptr;
     const LXfileSettings* lastSettings = nullptr;

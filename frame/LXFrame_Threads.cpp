@@ -332,7 +332,7 @@ void LXFrame::OnContactProgress(int index)
     LXApp& app = wxGetApp();
     if (index == -1) {
         // The folder and its count come back into field 7, which the run used for its paths.
-        SetStatusField(7, wxString::Format("%s (%d)", app.m_workingFolder, app.PictureCount()));
+        ShowFolderCount();
         if (!m_contactRefused.empty()) {
             wxString names;
             for (std::size_t i = 0; i < m_contactRefused.size() && i < 5; ++i)

@@ -94,6 +94,7 @@ lxCustDialog::lxCustDialog(wxWindow* parent)
     SetBackgroundColour(wxGetApp().m_dialogColour);
     SetEscapeId(wxID_CANCEL);
     CentreOnScreen(wxBOTH);
+    LXFitWhenShown(*this);
 }
 
 lxCustDialog::~lxCustDialog() = default;

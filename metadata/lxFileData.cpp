@@ -44,6 +44,10 @@ lxFileData::lxFileData(wxWindow* parent)
 {
     SetBackgroundColour(wxGetApp().m_dialogColour);
     SetEscapeId(kCancelId);
+    // The controls get the room their texts need in the toolkit's font when the dialog is shown;
+    // the dialog then lies whole on the screen, over whatever opened it.
+    CentreOnScreen(wxBOTH);
+    LXFitWhenShown(*this);
 }
 
 lxFileData::~lxFileData() = default;

@@ -53,6 +53,10 @@ lxIPTCDialog::lxIPTCDialog(wxWindow* parent, int mode)
 {
     SetBackgroundColour(wxGetApp().m_dialogColour);
     SetEscapeId(kCancelId);
+    // The fields get the room their texts need in the toolkit's font when the dialog is shown (a
+    // choice is taller than a text row on GTK); the dialog then lies whole on the screen.
+    CentreOnScreen(wxBOTH);
+    LXFitWhenShown(*this);
 }
 
 lxIPTCDialog::~lxIPTCDialog() = default;

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "app/LXApp.h"
+#include "app/LXUnits.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXSetEditor.h"
@@ -89,30 +90,56 @@ void LXImageRange::CreateControls()
     wxWindow* host = m_host;
     LXApp& app = wxGetApp();
     m_exit = new wxButton(host, kExit, "Exit", wxPoint(2, 2), wxSize(35, 43));
+    // Every level and colour field as wide as its widest text needs in the toolkit's font (the
+    // extremes of each level unit: "100", "255", "10.0"); the columns and everything right of
+    // them follow that width.
+    std::vector<wxString> widest;
+    for (int unit : {LXUnits::InkDensity, LXUnits::Actual, LXUnits::Zone})
+        for (int level : {0, 255}) {
+            wxString text;
+            app.FormatLevel(level, text, false, unit);
+            widest.push_back(text);
+        }
+    m_levels[0] = LXMakeNumberField(host, kFirstLevel, wxPoint(40, 2), wxSize(30, 20), "0");
+    const int width = LXFitNumberField(m_levels[0], widest);
+    const int pitch = width + 2;
     for (int i = 0; i < kLXRangeCount; ++i) {
-        const int x = 40 + 38 * i;
-        m_levels[2 * i] = LXMakeNumberField(host, kFirstLevel + 2 * i, wxPoint(x, 2), wxSize(36, 20), "0");
-        m_levels[2 * i + 1] = LXMakeNumberField(host, kFirstLevel + 2 * i + 1, wxPoint(x, 24), wxSize(36, 20), "255");
+        const int x = 40 + pitch * i;
+        if (i > 0)
+            m_levels[2 * i] = LXMakeNumberField(host, kFirstLevel + 2 * i, wxPoint(x, 2), wxSize(width, 20), "0");
+        m_levels[2 * i + 1] =
+            LXMakeNumberField(host, kFirstLevel + 2 * i + 1, wxPoint(x, 24), wxSize(width, 20), "255");
     }
-    m_swatch = new wxTextCtrl(host, wxID_ANY, wxString(), wxPoint(308, 2), wxSize(13, 20),
+    const int swatchX = 40 + pitch * kLXRangeCount;
+    m_swatch = new wxTextCtrl(host, wxID_ANY, wxString(), wxPoint(swatchX, 2), wxSize(13, 20),
                               wxBORDER_SIMPLE | wxTE_READONLY);
     for (int c = 0; c < 3; ++c)
-        m_colours[c] = LXMakeNumberField(host, kRed + c, wxPoint(324 + 38 * c, 2), wxSize(36, 20));
+        m_colours[c] =
+            LXMakeNumberField(host, kRed + c, wxPoint(swatchX + 16 + pitch * c, 2), wxSize(width, 20));
+    // The second row below the colour fields, and the legend after the wider of the two rows.
+    const int shift = swatchX - 308;
     wxArrayString numbers;
     for (int i = 1; i <= kLXRangeCount; ++i)
         numbers.Add(wxString::Format("%d", i));
-    m_rangeChoice = new wxChoice(host, kRangeNumber, wxPoint(308, 24), wxSize(50, -1), numbers);
+    m_rangeChoice = new wxChoice(host, kRangeNumber, wxPoint(308 + shift, 24), wxSize(50, -1), numbers);
     m_rangeChoice->SetToolTip("Range number");
-    m_colourButton = LXMakePictureButton(host, kColourTable, wxPoint(362, 24), wxSize(26, 22), LXButtonPictures{"286", "284", "285", ""},
+    m_colourButton = LXMakePictureButton(host, kColourTable, wxPoint(362 + shift, 24), wxSize(26, 22), LXButtonPictures{"286", "284", "285", ""},
                                          "Select from color table");
-    m_coloursOn = new wxCheckBox(host, kColoursOn, wxString(), wxPoint(394, 26));
+    m_coloursOn = new wxCheckBox(host, kColoursOn, wxString(), wxPoint(394 + shift, 26));
     m_coloursOn->SetToolTip("Range colors on/off");
     app.RangePrefs().coloursOn = 1;
     m_coloursOn->SetValue(true);
-    m_rangeMap = new LXRangeMap(this, host, kLegend, wxPoint(444, 2), wxSize(kLXLegendWidth, 24));
-    m_setChoice = new wxChoice(host, kSetChoice, wxPoint(444, 28), wxSize(170, -1));
-    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(618, 28), wxSize(20, 20), LXButtonPictures{"17", "15", "16", "1"});
-    m_setsLabel = new wxStaticText(host, wxID_ANY, " Range Sets", wxPoint(642, 31), wxSize(200, -1));
+    const int legendX = 444 + shift;
+    m_rangeMap = new LXRangeMap(this, host, kLegend, wxPoint(legendX, 2), wxSize(kLXLegendWidth, 24));
+    m_setChoice = new wxChoice(host, kSetChoice, wxPoint(legendX, 28), wxSize(170, -1));
+    m_setChoice->SetFont(LXPanelFont());
+    // A choice on GTK is taller than the layout's; it goes up to the legend where the pane would
+    // cut it off.
+    const int roomAbove = host->GetClientSize().y - m_setChoice->GetSize().y;
+    if (roomAbove < 28)
+        m_setChoice->Move(legendX, std::max(26, roomAbove));
+    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(legendX + 174, 28), wxSize(20, 20), LXButtonPictures{"17", "15", "16", "1"});
+    m_setsLabel = new wxStaticText(host, wxID_ANY, " Range Sets", wxPoint(legendX + 198, 31), wxSize(200, -1));
     LXOwnNewChildren(*this, m_host, before);
 }
 
@@ -146,6 +173,16 @@ void LXImageRange::FillSetChoice()
     for (std::int16_t i = 0; i < m_sets->Count(); ++i)
         m_setChoice->Append(LXLoadNarrow(m_sets->Item(i)->name));
     m_setChoice->SetSelection(m_currentSet);
+    // The choice as wide as its longest name needs (at least the layout's 170 pixels), the
+    // button and the label after it.
+    m_setChoice->InvalidateBestSize();
+    const wxRect choice(m_setChoice->GetPosition(),
+                        wxSize(std::max(170, m_setChoice->GetBestSize().x), m_setChoice->GetSize().y));
+    m_setChoice->SetSize(choice);
+    if (m_setsButton != nullptr)
+        m_setsButton->Move(choice.GetRight() + 5, m_setsButton->GetPosition().y);
+    if (m_setsLabel != nullptr)
+        m_setsLabel->Move(choice.GetRight() + 29, m_setsLabel->GetPosition().y);
 }
 
 void LXImageRange::UpdateControls()

@@ -129,9 +129,14 @@ void LXImageSharp::CreateControls()
     const std::vector<wxWindow*> before = LXChildrenOf(m_host);
     wxWindow* host = m_host;
     m_exit = new wxButton(host, kExit, "Exit", wxPoint(2, 2), wxSize(35, 47));
+    // The two buttons as large as their labels need in the toolkit's font; whatever they need
+    // beyond the layout's 190 pixels moves everything right of them along.
     m_save = new wxButton(host, kSaveToSelected, "Save sharpen to selected images", wxPoint(40, 2), wxSize(190, 22));
     m_save->SetDefault();
-    m_apply = new wxButton(host, kApplyToCurrent, "Apply sharpen to current image", wxPoint(40, 26), wxSize(190, 22));
+    const wxSize saveSize = LXFitButton(m_save);
+    m_apply = new wxButton(host, kApplyToCurrent, "Apply sharpen to current image", wxPoint(40, 4 + saveSize.y),
+                           wxSize(190, 22));
+    const int shift = std::max(saveSize.x, LXFitButton(m_apply).x) - 190;
     struct Column {
         const char* label;
         int labelId;
@@ -141,34 +146,48 @@ void LXImageSharp::CreateControls()
         int sliderMax;
         int tick;
         const char* tooltip;
+        const char* widest;
     };
-    // Field widths as wide as the theme needs for the largest value.
-    const Column columns[4] = {{"Blur", 8002, 236, 34, 75, 50, 5, "Blur"},
-                               {"Sharp", 8005, 318, 34, 75, 50, 5, "Sharpening"},
-                               {"Gain", 8008, 400, 46, 100, 100, 10, "Gain"},
-                               {"Kernel", 8011, 508, 34, 75, 10, 10, "Kernel"}};
+    const Column columns[4] = {{"Blur", 8002, 236, 34, 75, 50, 5, "Blur", "50"},
+                               {"Sharp", 8005, 318, 34, 75, 50, 5, "Sharpening", "50"},
+                               {"Gain", 8008, 400, 46, 100, 100, 10, "Gain", "1000"},
+                               {"Kernel", 8011, 508, 34, 75, 10, 10, "Kernel", "10"}};
+    int rowBottom = 0;
     for (int i = 0; i < 4; ++i) {
         const Column& c = columns[i];
-        m_labels[i] = new wxStaticText(host, c.labelId, c.label, wxPoint(c.x, 4));
+        const int x = c.x + shift;
+        m_labels[i] = new wxStaticText(host, c.labelId, c.label, wxPoint(x, 4));
         m_labels[i]->SetForegroundColour(TextColour());
         m_labels[i]->SetFont(LXPanelFont());
         wxTextValidator numeric(wxFILTER_NUMERIC, &m_fieldText);
-        m_fields[i] = new wxTextCtrl(host, kFieldIds[i], "5", wxPoint(c.x + 38, 2), wxSize(c.fieldWidth, 18),
+        m_fields[i] = new wxTextCtrl(host, kFieldIds[i], "5", wxPoint(x + 38, 2), wxSize(c.fieldWidth, 18),
                                      wxTE_PROCESS_ENTER | wxBORDER_SIMPLE, numeric);
-        m_sliders[i] = new wxSlider(host, kSliderIds[i], 0, 0, c.sliderMax, wxPoint(c.x, 26),
-                                    wxSize(c.sliderWidth, 18), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
-        m_sliders[i]->SetTickFreq(c.tick);
+        // Wide enough for the largest value the field takes.
+        LXFitNumberField(m_fields[i], {c.widest});
+        rowBottom = std::max(rowBottom, m_fields[i]->GetRect().GetBottom());
+    }
+    // The sliders under the fields; where the toolkit draws them taller than the layout's 18
+    // pixels, they start right under the fields, so that the pane's frame below stays clear.
+    for (int i = 0; i < 4; ++i) {
+        const Column& c = columns[i];
+        m_sliders[i] = LXMakeSlider(host, kSliderIds[i], c.sliderMax, wxPoint(c.x + shift, 26), c.sliderWidth, 18, c.tick);
+        if (m_sliders[i]->GetSize().y > 18)
+            m_sliders[i]->Move(c.x + shift, rowBottom + 3);
         m_sliders[i]->SetToolTip(c.tooltip);
     }
-    m_labels[4] = new wxStaticText(host, 8015, "View", wxPoint(592, 4));
+    m_labels[4] = new wxStaticText(host, 8015, "View", wxPoint(592 + shift, 4));
     m_labels[4]->SetForegroundColour(TextColour());
     m_labels[4]->SetFont(LXPanelFont());
-    m_previewBox = new wxCheckBox(host, kPreview, wxString(), wxPoint(596, 26));
+    m_previewBox = new wxCheckBox(host, kPreview, wxString(), wxPoint(596 + shift, 26));
     m_previewBox->SetToolTip("Preview");
-    m_setChoice = new wxChoice(host, kSetChoice, wxPoint(626, 2), wxSize(180, -1));
-    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(180 + 631, 2), wxSize(20, 20),
+    m_setChoice = new wxChoice(host, kSetChoice, wxPoint(626 + shift, 2), wxSize(180, -1));
+    m_setChoice->SetFont(LXPanelFont());
+    m_setsButton = LXMakePictureButton(host, kSetsButton, wxPoint(180 + 631 + shift, 2), wxSize(20, 20),
                                        LXButtonPictures{"editt", "edit", "edits", "none"}, "Sharpen Lists");
-    m_setsLabel = new wxStaticText(host, wxID_ANY, "Sharpen Sets", wxPoint(626, 34), wxSize(200, -1));
+    // The label under the choice, which the toolkit may make taller than the layout's 32 pixels.
+    m_setsLabel = new wxStaticText(host, wxID_ANY, "Sharpen Sets",
+                                   wxPoint(626 + shift, std::max(34, m_setChoice->GetRect().GetBottom() + 1)),
+                                   wxSize(200, -1));
     m_setsLabel->SetForegroundColour(TextColour());
     LXOwnNewChildren(*this, m_host, before);
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <algorithm>
 
+#include <wx/button.h>
+#include <wx/slider.h>
 #include <wx/textctrl.h>
 
 #include "app/LXApp.h"
@@ -35,6 +37,45 @@ wxTextCtrl* LXMakeNumberField(wxWindow* host, int id, const wxPoint& pos, const 
                               long extraStyle)
 {
     return new wxTextCtrl(host, id, text, pos, size, wxTE_PROCESS_ENTER | wxBORDER_SIMPLE | extraStyle);
+}
+
+int LXFitNumberField(wxTextCtrl* field, const std::vector<wxString>& texts)
+{
+    field->SetFont(LXPanelFont());
+    int widest = 0;
+    for (const wxString& text : texts)
+        widest = std::max(widest, field->GetTextExtent(text).x);
+    const int needs = field->GetSizeFromTextSize(widest).x;
+    if (needs > field->GetSize().x)
+        field->SetSize(needs, field->GetSize().y);
+    return field->GetSize().x;
+}
+
+wxSize LXFitButton(wxWindow* button)
+{
+    button->SetFont(LXPanelFont());
+    // A button as wide as its label (the toolkit's standard button width is taste, not need).
+    auto* probe = new wxButton(button->GetParent(), wxID_ANY, button->GetLabel(), wxPoint(-500, -500), wxDefaultSize,
+                               wxBU_EXACTFIT);
+    probe->SetFont(button->GetFont());
+    wxSize size = button->GetSize();
+    size.IncTo(probe->GetBestSize());
+    probe->Destroy();
+    button->SetSize(size);
+    return size;
+}
+
+wxSlider* LXMakeSlider(wxWindow* host, int id, int max, const wxPoint& pos, int width, int height, int tickFreq)
+{
+#ifdef __WXGTK__
+    (void)height;
+    (void)tickFreq;
+    return new wxSlider(host, id, 0, 0, max, pos, wxSize(width, -1), wxSL_HORIZONTAL);
+#else
+    auto* slider = new wxSlider(host, id, 0, 0, max, pos, wxSize(width, height), wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+    slider->SetTickFreq(tickFreq);
+    return slider;
+#endif
 }
 
 void LXMarkEdited(wxTextCtrl* field, bool edited)

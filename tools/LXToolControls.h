@@ -17,6 +17,7 @@
 #include "platform/LXUserDialogs.h"
 
 class wxControl;
+class wxSlider;
 class wxTextCtrl;
 class wxWindow;
 
@@ -31,6 +32,19 @@ std::vector<wxWindow*> LXChildrenOf(wxWindow* host);
 // A number field: simple border, Enter produces wxEVT_TEXT_ENTER.
 wxTextCtrl* LXMakeNumberField(wxWindow* host, int id, const wxPoint& pos, const wxSize& size,
                               const wxString& text = wxString(), long extraStyle = 0);
+
+// Gives a number field the panels' font and makes it wide enough to show each of texts whole in
+// it (never narrower than it was made). Returns its width.
+int LXFitNumberField(wxTextCtrl* field, const std::vector<wxString>& texts);
+
+// Makes a button, in the panels' font, at least as large as its label needs. Returns its size.
+wxSize LXFitButton(wxWindow* button);
+
+// A horizontal slider the toolkit can draw. GTK draws nothing of a scale lower than its own least
+// height, and tick marks below the trough take the room of the trough itself: there the slider
+// keeps the toolkit's height and has no marks; elsewhere it is `height` high with a mark every
+// `tickFreq` steps.
+wxSlider* LXMakeSlider(wxWindow* host, int id, int max, const wxPoint& pos, int width, int height, int tickFreq);
 
 // Paints a field's text in the typed-into colour (true) or the panel's text colour (false).
 void LXMarkEdited(wxTextCtrl* field, bool edited);

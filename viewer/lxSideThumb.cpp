@@ -67,11 +67,20 @@ bool IsUndeveloped(const LXpicture& p)
     return processed.empty() || !wxFileName::FileExists(processed);
 }
 
-// The picture's file is on the disk (else its caption says "not saved").
+// The picture's file is on the disk (else its caption says "not saved" or "missing").
 bool Saved(const LXpicture& p)
 {
     const wxString path = LXLoadNarrow(p.m_path);
     return !path.empty() && wxFileName::FileExists(path);
+}
+
+// A picture without its file is a capture not written yet when it still holds its frame (it
+// could not be named or handed on), or when it is a capture and the saving thread still has work
+// (it may wait there for disk space). Any other picture's file was there and has been removed or
+// moved outside the program.
+bool WaitsToBeSaved(const LXpicture& p)
+{
+    return p.m_frameImage != nullptr || (p.m_captureNumber > 0 && wxGetApp().m_savingPending != 0);
 }
 
 // A file name without its extension.
@@ -122,15 +131,16 @@ wxString Caption(int index, int d, const std::function<int(const wxString&)>& me
     const wxString name = Label(index, at);
     if (Saved(*p))
         return LXCutThumbnailLabel(name, measure(name), d);
-    // A picture whose file is not on the disk (a capture still waiting for the saving thread, or
-    // one that could not be written) never reads as a file: "not saved" leads, followed by as
-    // much of its name as still fits.
+    // A picture whose file is not on the disk never reads as a file: "not saved" (a capture still
+    // waiting for the saving thread, or one that could not be written) or "missing" (a file gone
+    // from the disk) leads, followed by as much of its name as still fits.
     if (saved != nullptr)
         *saved = false;
-    const wxString marker = "not saved: ";
+    const wxString word = WaitsToBeSaved(*p) ? "not saved" : "missing";
+    const wxString marker = word + ": ";
     const int room = d - measure(marker);
     if (room <= 0)
-        return "not saved";
+        return word;
     return marker + LXCutThumbnailLabel(name, measure(name), room);
 }
 

@@ -164,8 +164,8 @@ wxString LXCutThumbnailLabel(const wxString& name, int width, int d);
 wxString LXThumbnailLabel(int index);
 
 // The caption drawn under the thumbnail of open picture index, of edge d (measure gives a text's
-// width in pixels): its label cut to fit; for a picture whose file is not on the disk (a capture
-// not saved yet, or not at all), "not saved" followed by what of the label fits. saved, when
-// given, tells which.
+// width in pixels): its label cut to fit; for a picture whose file is not on the disk, "not saved"
+// (a capture not saved yet, or not at all) or "missing" (a file removed outside the program)
+// followed by what of the label fits. saved, when given, tells whether the file is there.
 wxString LXThumbnailCaption(int index, int d, const std::function<int(const wxString&)>& measure,
                             bool* saved = nullptr);

@@ -560,7 +560,10 @@ TEST_F(BackDialogTest, TheCameraStatusMessage)
         {"a device failure first", 2, 5, 0, 102, "FAILURE:  ", true},
         {"an open failure", 2, 0, 103, 0, "FAILURE:  Parameter file read error", true},
         {"an unknown code", 2, 0, 0, 4242, "ERROR:  Undefined", true},
-        {"interface code 0", 0, 0, 0, 102, "No attached camera", false},
+        // Box type 0 ("GLINK", the simulated R746's) is an attached box; -1 is a record with no device.
+        {"box type 0", 0, 0, 0, 0, "SUCCESS: Camera may be used.", false},
+        {"box type 0, parameter file not found", 0, 0, 0, 102, "ERROR:  Parameter file not found", true},
+        {"no box", -1, 0, 0, 102, "No attached camera", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,77 @@
+// The metadata dialogs as a user sees them: each lies whole on the screen, no control is smaller
+// than its text needs, and no two controls cover each other.
+
+#include <wx/display.h>
+#include <wx/frame.h>
+
+#include "MetadataFixtures.h"
+#include "metadata/lxCustDialog.h"
+#include "metadata/lxFileData.h"
+#include "metadata/lxIPTCDialog.h"
+#include "settings/DialogTestSupport.h"
+#include "settings/LayoutCheck.h"
+#include "settings/PrefsFolderSupport.h"
+
+namespace {
+
+class MetadataDialogLayoutTest : public PrefsFolderTest {
+protected:
+    void SetUp() override
+    {
+        PrefsFolderTest::SetUp();
+        // The dialogs open over the main window, as in the program.
+        m_owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(0, 0), wxSize(1280, 1000));
+        m_owner->Show();
+    }
+    void TearDown() override
+    {
+        m_owner->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        PrefsFolderTest::TearDown();
+    }
+
+    // Shows the dialog, photographs it, and checks it once the toolkit has laid it out.
+    void ExpectReadable(wxDialog& dialog, const wxString& name)
+    {
+        SCOPED_TRACE(name.ToStdString());
+        RunModal(dialog, [&] { Check(dialog, name); });
+    }
+    void Check(wxDialog& dialog, const wxString& name)
+    {
+        // The controls sit at fixed places: once the shot has settled, the toolkit has sized them.
+        EXPECT_TRUE(ShootDialog(dialog, TempPath(""), name).IsOk());
+        const wxRect screen = wxDisplay(static_cast<unsigned>(0)).GetGeometry();
+        const wxRect at = dialog.GetScreenRect();
+        EXPECT_TRUE(screen.Contains(at)) << "the dialog at " << at.x << "," << at.y << " size " << at.width << "x"
+                                         << at.height << " leaves the " << screen.width << "x" << screen.height
+                                         << " screen";
+        const std::vector<std::string> faults = LXLayoutFaults(dialog);
+        EXPECT_TRUE(faults.empty()) << LXLayoutReport(faults);
+    }
+
+    wxFrame* m_owner = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MetadataDialogLayoutTest, FileInfo)
+{
+    lxIPTCDialog dialog(m_owner, 0);
+    ASSERT_TRUE(dialog.Init()) << dialog.InitError();
+    ExpectReadable(dialog, "file-info-layout");
+}
+
+TEST_F(MetadataDialogLayoutTest, DataEntryFields)
+{
+    lxFileData dialog(m_owner);
+    ASSERT_TRUE(dialog.CreateControls());
+    dialog.Init();
+    ExpectReadable(dialog, "data-entry-fields-layout");
+}
+
+TEST_F(MetadataDialogLayoutTest, CustomFileInfo)
+{
+    lxCustDialog dialog(m_owner);
+    ASSERT_TRUE(dialog.Init()) << dialog.InitError();
+    ExpectReadable(dialog, "custom-file-info-layout");
+}
