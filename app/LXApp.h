@@ -211,8 +211,8 @@ public:
     // False when there is no recycle folder. host, when given, gets its menus disabled meanwhile.
     bool EmptyRecycleFolder(const wxString& path, LXRecycleHost* host = nullptr);
     // Moves the files of one picture into the recycle folder; false (nothing recorded) when its
-    // main file could not be moved.
-    bool DeletePictureFiles(const LXPictureFiles& files);
+    // main file could not be moved. movedAlong, when given, gets the linked and derived files moved.
+    bool DeletePictureFiles(const LXPictureFiles& files, wxArrayString* movedAlong = nullptr);
     void DeleteSelectedPictures(LXRecycleHost& host);
     void DeleteAllPictures(LXRecycleHost& host);
     void UndeletePicture(LXRecycleHost& host);

@@ -254,30 +254,59 @@ bool LXApp::EmptyRecycleFolder(const wxString& path, LXRecycleHost* host)
     return true;
 }
 
-bool LXApp::DeletePictureFiles(const LXPictureFiles& files)
+bool LXApp::DeletePictureFiles(const LXPictureFiles& files, wxArrayString* movedAlong)
 {
     if (!MoveToRecycle(files.path, false))
         return false;
     m_recycledFiles.Add(files.path);
-    if (!files.linked.empty())
-        MoveToRecycle(files.linked, false);
+    auto along = [&](const wxString& path, bool withTwin) {
+        if (!path.empty() && MoveToRecycle(path, withTwin) && movedAlong != nullptr)
+            movedAlong->Add(path);
+    };
+    along(files.linked, false);
     if (IsPictureName(files.path))
         for (const wxString& derived : files.derived)
-            if (!derived.empty())
-                MoveToRecycle(derived, true);
+            along(derived, true);
     return true;
 }
+
+namespace {
+
+// A file that went into the recycle folder with the picture it belongs to (a developed TIFF
+// beside its raw picture) may be open in the list itself: its entry goes too, as its file has.
+bool HasListEntry(LXRecycleHost& host, const wxString& path)
+{
+    for (int i = 0; i < host.Count(); ++i)
+        if (host.FilesAt(i).path == path)
+            return true;
+    return false;
+}
+
+void DropEntriesOfMovedFiles(LXRecycleHost& host, const wxArrayString& moved)
+{
+    if (moved.empty())
+        return;
+    for (int i = host.Count() - 1; i >= 0; --i) {
+        const wxString path = host.FilesAt(i).path;
+        if (moved.Index(path) != wxNOT_FOUND && !FileExists(path))
+            host.RemoveAt(i);
+    }
+}
+
+}  // namespace
 
 void LXApp::DeleteSelectedPictures(LXRecycleHost& host)
 {
     m_pictureListLocked = 1;
     const wxString current = host.CurrentPath();
+    wxArrayString moved;
     for (int i = host.Count() - 1; i >= 0; --i) {
         const LXPictureFiles files = host.FilesAt(i);
         const bool isCurrent = !current.empty() && files.path.IsSameAs(current, false);
-        if ((host.IsMarked(i) || isCurrent) && DeletePictureFiles(files))
+        if ((host.IsMarked(i) || isCurrent) && DeletePictureFiles(files, &moved))
             host.RemoveAt(i);
     }
+    DropEntriesOfMovedFiles(host, moved);
     m_pictureListLocked = 0;
     host.RefreshPanes();
 }
@@ -286,9 +315,11 @@ void LXApp::DeleteAllPictures(LXRecycleHost& host)
 {
     m_pictureListLocked = 1;
     const wxString current = host.CurrentPath();
+    wxArrayString moved;
     for (int i = host.Count() - 1; i >= 0; --i)
-        if (DeletePictureFiles(host.FilesAt(i)))
+        if (DeletePictureFiles(host.FilesAt(i), &moved))
             host.RemoveAt(i);
+    DropEntriesOfMovedFiles(host, moved);
     m_pictureListLocked = 0;
     host.ResetNameSuffix();
     host.RefreshPanes();
@@ -336,9 +367,17 @@ void LXApp::UndeletePicture(LXRecycleHost& host)
     LXPictureFiles files;
     if (IsPictureName(last) && host.ReadLastHeader(files)) {
         // The derived files went into the recycle folder with their twins, and come back with them.
-        for (const wxString& derived : files.derived)
-            if (!derived.empty())
-                RestoreFromRecycle(derived, true);
+        // One that is a picture of the same folder (a developed TIFF beside its raw picture) left
+        // the list when it was deleted, and comes back into it.
+        for (const wxString& derived : files.derived) {
+            if (derived.empty() || !RestoreFromRecycle(derived, true))
+                continue;
+            if (!IsPictureName(derived) || FolderPart(derived) != FolderPart(last) || HasListEntry(host, derived))
+                continue;
+            LXPictureFiles own;
+            if (host.AddPicture(derived) && !host.ReadLastHeader(own))
+                host.RemoveLast();
+        }
     }
     host.SortByName();
     host.StartContactThread();

@@ -10,6 +10,7 @@
 // its new name and the records say which.
 
 #include <functional>
+#include <set>
 
 #include <wx/utils.h>
 
@@ -88,6 +89,36 @@ wxString MoveDerived(const wxString& oldPath, const wxString& newPath, const wxS
     return newPath;
 }
 
+// True when every name field of a picture can hold path.
+bool FitsPicture(const LXpicture& picture, const wxString& path)
+{
+    const wxString fileName = FileNamePart(path);
+    return FitsField(path, sizeof picture.m_path) && FitsField(fileName, sizeof picture.m_fileName) &&
+           FitsField(FolderPart(path), sizeof picture.m_folder) &&
+           FitsField(GetExtension(fileName), sizeof picture.m_extension);
+}
+
+// A picture's path, folder, file name and extension become those of path.
+void StorePicturePath(LXpicture& picture, const wxString& path)
+{
+    const wxString fileName = FileNamePart(path);
+    LXStoreNarrow(picture.m_path, path);
+    LXStoreNarrow(picture.m_folder, FolderPart(path));
+    LXStoreNarrow(picture.m_fileName, fileName);
+    LXStoreNarrow(picture.m_extension, GetExtension(fileName));
+}
+
+// Points every list entry on the file at oldPath to its new path. An entry whose fields cannot
+// hold the new path keeps the old one and shows as not saved, which is true of it.
+void FollowMovedFile(LXApp& app, const wxString& oldPath, const wxString& newPath)
+{
+    for (std::int32_t i = 0; i < app.PictureCount(); ++i) {
+        LXpicture* other = app.GetPicture(i);
+        if (other != nullptr && LXLoadNarrow(other->m_path) == oldPath && FitsPicture(*other, newPath))
+            StorePicturePath(*other, newPath);
+    }
+}
+
 // The selected pictures of a command: the current one and every marked one, whose main file
 // exists.
 bool IsSelected(LXApp& app, std::int32_t position, const LXpicture& picture)
@@ -104,10 +135,14 @@ void MoveSelected(LXApp& app, const CommandTexts& texts,
                   const std::function<bool(LXpicture&, NewPaths&)>& plan)
 {
     wxArrayString notes;
+    std::set<wxString> movedAlong;
     const std::int32_t count = app.PictureCount();
     for (std::int32_t i = 0; i < count; ++i) {
         LXpicture* picture = app.GetPicture(i);
         if (picture == nullptr || !IsSelected(app, i, *picture))
+            continue;
+        // A file that already moved with the picture it belongs to moves once only.
+        if (movedAlong.count(LXLoadNarrow(picture->m_path)) != 0)
             continue;
         NewPaths to;
         if (!plan(*picture, to))
@@ -116,11 +151,7 @@ void MoveSelected(LXApp& app, const CommandTexts& texts,
         LXfileSettings& settings = picture->m_header.m_fileSettings;
 
         // Every new name must fit its field before anything moves.
-        const bool fits = FitsField(to.main, sizeof picture->m_path) &&
-                          FitsField(FileNamePart(to.main), sizeof picture->m_fileName) &&
-                          FitsField(FolderPart(to.main), sizeof picture->m_folder) &&
-                          FitsField(GetExtension(FileNamePart(to.main)), sizeof picture->m_extension) &&
-                          FitsField(to.linked, sizeof picture->m_linkedPath) &&
+        const bool fits = FitsPicture(*picture, to.main) && FitsField(to.linked, sizeof picture->m_linkedPath) &&
                           FitsField(to.processed, sizeof settings.processedPath) &&
                           FitsField(to.lowres, sizeof settings.lowresPath);
         if (!fits) {
@@ -141,18 +172,22 @@ void MoveSelected(LXApp& app, const CommandTexts& texts,
                          wxOK | wxICON_INFORMATION | wxCENTRE);
             break;
         }
-        const wxString fileName = FileNamePart(to.main);
-        LXStoreNarrow(picture->m_path, to.main);
-        LXStoreNarrow(picture->m_folder, FolderPart(to.main));
-        LXStoreNarrow(picture->m_fileName, fileName);
-        LXStoreNarrow(picture->m_extension, GetExtension(fileName));
+        StorePicturePath(*picture, to.main);
 
-        LXStoreNarrow(picture->m_linkedPath,
-                      MoveDerived(LXLoadNarrow(picture->m_linkedPath), to.linked, "Linked file", notes));
-        LXStoreNarrow(settings.processedPath,
-                      MoveDerived(LXLoadNarrow(settings.processedPath), to.processed, "Processed file", notes));
-        LXStoreNarrow(settings.lowresPath,
-                      MoveDerived(LXLoadNarrow(settings.lowresPath), to.lowres, "Low-resolution file", notes));
+        // A derived file that is open in the list too (a developed TIFF beside its raw picture)
+        // keeps its list entry on the file under its new name.
+        auto derived = [&](char* field, std::size_t size, const wxString& newPath, const char* what) {
+            const wxString oldPath = LXLoadNarrow(field, size);
+            const wxString kept = MoveDerived(oldPath, newPath, what, notes);
+            if (kept != oldPath && !Exists(oldPath) && Exists(kept)) {
+                FollowMovedFile(app, oldPath, kept);
+                movedAlong.insert(kept);
+            }
+            LXStoreNarrow(field, size, kept);
+        };
+        derived(picture->m_linkedPath, sizeof picture->m_linkedPath, to.linked, "Linked file");
+        derived(settings.processedPath, sizeof settings.processedPath, to.processed, "Processed file");
+        derived(settings.lowresPath, sizeof settings.lowresPath, to.lowres, "Low-resolution file");
 
         // The header stored in the file names the derived files; rewrite it.
         LXFile files = wxGetApp().FileServices();

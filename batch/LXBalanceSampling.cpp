@@ -41,13 +41,19 @@ LXSampleBox LXBalanceSampleBox(int x, int y, int d, int width, int height)
 
 int LXFindBandPicture(LXApp& app, int band)
 {
+    // A band captured as a raw picture is usually followed in the list by the picture developed
+    // from it (same name and number, a TIFF of other samples and size): the captured band wins.
     int found = -1;
+    int captured = -1;
     for (int i = 0; i < app.PictureCount(); ++i) {
         const LXpicture* picture = app.GetPicture(i);
-        if (picture != nullptr && picture->NameNumber() == band)
-            found = i;
+        if (picture == nullptr || picture->NameNumber() != band)
+            continue;
+        found = i;
+        if (picture->IsRawOrFlattenedTiff())
+            captured = i;
     }
-    return found;
+    return captured >= 0 ? captured : found;
 }
 
 namespace {

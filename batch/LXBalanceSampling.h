@@ -21,8 +21,9 @@ struct LXSampleBox {
 // the picture is moved in, on every side, so that it never starts outside the picture.
 LXSampleBox LXBalanceSampleBox(int x, int y, int d, int width, int height);
 
-// The open picture that holds band `band` (1 to 64): the one whose name number is band, the later
-// in the list when two carry it; -1 when none does.
+// The open picture that holds band `band` (1 to 64): the one whose name number is band; of
+// several, the later raw or flattened picture (a developed TIFF of the band never holds it), else
+// the later one; -1 when none does.
 int LXFindBandPicture(LXApp& app, int band);
 
 // Reads the picture's file (header and samples) and averages the box of its samples

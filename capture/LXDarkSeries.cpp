@@ -318,9 +318,9 @@ int zpBuildDarkSignature(const std::string& sensorCode, bool clamp)
     for (int series = 0; series < 2; ++series) {
         const std::int32_t exposure = schedule[2 * series];
         const std::int32_t count = schedule[2 * series + 1];
-        // Only the sum starts from zero: a capture that succeeds writes its frame and work buffer
-        // in full (the work buffer takes the first frame as it is), and a capture that fails
-        // ends the series before either is read.
+        // Only the sum starts from zero: a capture that succeeds writes its whole frame (the
+        // work buffer is the library's scratch), and a capture that fails ends the series before
+        // the frame is read.
         std::memset(acc.get(), 0, pixels * 2);
         for (std::int32_t n = 0; n < count; ++n) {
             request.buffer = frame.get();

@@ -20,6 +20,7 @@
 #include "frame/LXFrame.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
+#include "settings/LXDialogLook.h"
 #include "platform/LXUserDialogs.h"
 #include "processing/LXDarkSelect.h"
 
@@ -119,6 +120,7 @@ lxBackDialog::lxBackDialog(wxWindow* parent, const wxString& title)
     CentreOnScreen(wxBOTH);
     SetBackgroundColour(wxGetApp().m_dialogColour);
     m_self = std::make_shared<wxWeakRef<lxBackDialog>>(this);
+    LXFitWhenShown(*this);
     m_startDetection = [](std::function<void()> completion) {
         return wxGetApp().StartDeviceDetection(std::move(completion));
     };
@@ -175,6 +177,8 @@ bool lxBackDialog::CreateControls()
     m_updating = true;
     m_tabs->RefreshAll();
     m_updating = false;
+    // The pages' controls get the room their texts need in the toolkit's fonts.
+    LXFitFixedDialog(*this);
     return true;
 }
 

@@ -79,6 +79,8 @@ lxBalanceDialog::lxBalanceDialog(wxWindow* parent, std::uint8_t flag)
 {
     SetSize(420, 190);
     CentreOnScreen(wxBOTH);
+    // Where the toolkit's fonts need more room than the drawn places give, the dialog grows.
+    LXFitWhenShown(*this);
     SetBackgroundColour(wxGetApp().m_dialogColour);
 }
 

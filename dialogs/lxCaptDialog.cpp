@@ -1,5 +1,6 @@
 #include "dialogs/lxCaptDialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/bmpbuttn.h>
@@ -8,6 +9,7 @@
 #include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -69,6 +71,14 @@ lxCaptDialog::lxCaptDialog(wxWindow* parent)
             return e.Skip();
         }
     }, kFirstPageId, kLastPageId);
+    // The fields' frames are measured for real once the dialog is on the screen.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown() && m_tabs != nullptr && GetSizer() != nullptr) {
+            m_tabs->FitFields();
+            FitContents();
+        }
+    });
     Bind(wxEVT_RADIOBUTTON, &lxCaptDialog::OnPresetChoice, this, kFirstPageId, kLastPageId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
         int tab = 0, first = 0;
@@ -98,32 +108,75 @@ bool lxCaptDialog::CreateControls()
 {
     LXApp& app = wxGetApp();
     const wxFont font = LXDialogFont();
-    m_okButton = new wxButton(this, wxID_OK, "OK", wxPoint(15, 12), wxSize(70, -1));
+    m_okButton = new wxButton(this, wxID_OK, "OK", wxDefaultPosition, wxSize(70, -1));
     LXStyleControl(m_okButton, font);
     m_okButton->SetDefault();
-    m_cancelButton = new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(90, 12), wxSize(70, -1));
+    m_cancelButton = new wxButton(this, wxID_CANCEL, "Cancel", wxDefaultPosition, wxSize(70, -1));
     LXStyleControl(m_cancelButton, font);
-    m_setsLabel = new wxStaticText(this, wxID_ANY, "Capture Sets", wxPoint(215, 16), wxSize(180, -1),
+    m_setsLabel = new wxStaticText(this, wxID_ANY, "Capture Sets", wxDefaultPosition, wxSize(180, -1),
                                    wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     LXStyleControl(m_setsLabel, font);
-    m_setChoice = new wxChoice(this, kSetChoiceId, wxPoint(400, 12), wxSize(190, -1));
+    m_setChoice = new wxChoice(this, kSetChoiceId, wxDefaultPosition, wxSize(190, -1));
     LXStyleControl(m_setChoice, font);
     const auto bitmap = [&app](int slot) {
         const wxBitmap& b = app.m_bitmaps[slot];
         return b.IsOk() ? b : wxBitmap(20, 20);
     };
     // The preferences button has no action here.
-    m_prefsButton = new wxBitmapButton(this, kPrefsButtonId, bitmap(17), wxPoint(595, 13), wxSize(20, 20),
+    m_prefsButton = new wxBitmapButton(this, kPrefsButtonId, bitmap(17), wxDefaultPosition, wxSize(20, 20),
                                        wxBORDER_NONE);
     m_prefsButton->SetBitmapCurrent(bitmap(15));
     m_prefsButton->SetBitmapPressed(bitmap(16));
     m_prefsButton->SetBitmapDisabled(bitmap(1));
     m_prefsButton->SetToolTip("Edit Preferences");
-    m_panel = new wxPanel(this, kPanelId, wxPoint(10, 50), wxSize(607, 383),
+    m_panel = new wxPanel(this, kPanelId, wxDefaultPosition, wxSize(607, 383),
                           wxTAB_TRAVERSAL | wxNO_BORDER | wxCLIP_CHILDREN);
     m_panel->SetBackgroundColour(app.m_dialogColour);
     m_tabs = new lxCaptTabs(m_panel, kTabsId, wxPoint(0, 0), wxSize(607, 383));
-    return m_tabs->CreatePages();
+    const bool built = m_tabs->CreatePages();
+    LayOut();
+    return built;
+}
+
+void lxCaptDialog::LayOut()
+{
+    for (wxWindow* w : {static_cast<wxWindow*>(m_okButton), static_cast<wxWindow*>(m_cancelButton),
+                        static_cast<wxWindow*>(m_setsLabel)})
+        LXMinFromText(w, w->GetSize());
+    m_prefsButton->SetMinSize(wxSize(20, 20));
+    const int gap = FromDIP(5);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(m_okButton, wxSizerFlags().CentreVertical());
+    top->AddSpacer(gap);
+    top->Add(m_cancelButton, wxSizerFlags().CentreVertical());
+    top->AddStretchSpacer();
+    top->Add(m_setsLabel, wxSizerFlags().CentreVertical().Border(wxLEFT | wxRIGHT, gap));
+    top->Add(m_setChoice, wxSizerFlags().CentreVertical());
+    top->AddSpacer(gap);
+    top->Add(m_prefsButton, wxSizerFlags().CentreVertical());
+    auto* inPanel = new wxBoxSizer(wxVERTICAL);
+    inPanel->Add(m_tabs, wxSizerFlags(1).Expand());
+    m_panel->SetSizer(inPanel);
+    auto* all = new wxBoxSizer(wxVERTICAL);
+    all->Add(top, wxSizerFlags().Expand().Border(wxLEFT | wxTOP | wxRIGHT, 2 * gap));
+    all->Add(m_panel, wxSizerFlags(1).Expand().Border(wxALL, 2 * gap));
+    SetSizer(all);
+    FitContents();
+}
+
+void lxCaptDialog::FitContents()
+{
+    // The notebook needs what its largest page needs; the panel at least its drawn size.
+    for (int tab = 0; tab < 3; ++tab)
+        m_tabs->GetPage(tab).panel->InvalidateBestSize();
+    m_tabs->InvalidateBestSize();
+    m_panel->SetMinSize(LXAtLeastBest(m_tabs, wxSize(607, 383)));
+    // The dialog keeps its drawn size where its contents fit in it.
+    const wxSize fits = GetSizer()->ComputeFittingWindowSize(this);
+    SetMinSize(fits);
+    SetSize(wxSize(std::max(fits.x, 635), std::max(fits.y, 475)));
+    Layout();
+    CentreOnScreen();
 }
 
 bool lxCaptDialog::LoadCaptureSets()
@@ -151,7 +204,12 @@ bool lxCaptDialog::LoadCaptureSets()
         }
         m_setChoice->Append(LXLoadNarrow(set->name));
     }
-    return FillControls();
+    // The set names are known only now: the choice grows to show the longest whole.
+    LXMinFromText(m_setChoice, wxSize(190, -1));
+    const bool filled = FillControls();
+    // Sized for what the pages show once filled: the develop details or the automatic options.
+    FitContents();
+    return filled;
 }
 
 LXcaptureSet* lxCaptDialog::Shown() const

@@ -53,6 +53,9 @@ private:
     LXcaptureSet* Shown() const;
     LXcapturePreset* PresetOf(int tab) const;
     void ShowPageRules(int tab);
+    // Places the controls with sizers and sizes the dialog to them.
+    void LayOut();
+    void FitContents();
 
     wxButton* m_okButton = nullptr;
     wxButton* m_cancelButton = nullptr;

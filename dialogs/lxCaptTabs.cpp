@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -156,118 +157,120 @@ bool lxCaptTabs::CreatePresetPage(int tab, const CameraRecord* camera)
             control->SetFont(font);
         return control;
     };
-    const auto label = [&](const wxString& text, int x, int y, int width = -1, long style = 0) {
-        return look(new wxStaticText(w, wxID_ANY, text, wxPoint(x, y), wxSize(width, -1), style));
+    // The sizes given here are the least a control gets: once its font and list are known it
+    // grows to what its text needs (see the end of the build).
+    const auto label = [&](const wxString& text, int width = -1, long style = 0) {
+        return look(new wxStaticText(w, wxID_ANY, text, wxDefaultPosition, wxSize(width, -1), style));
     };
-    const auto labelId = [&](int first, const wxString& text, int x, int y, int width) {
-        return look(new wxStaticText(w, id(first), text, wxPoint(x, y), wxSize(width, -1)));
+    const auto labelId = [&](int first, const wxString& text, int width) {
+        return look(new wxStaticText(w, id(first), text, wxDefaultPosition, wxSize(width, -1)));
     };
-    const auto choice = [&](int first, int x, int y, int width, int height, bool withFont) {
-        return look(new wxChoice(w, first != 0 ? id(first) : wxID_ANY, wxPoint(x, y), wxSize(width, height)),
+    const auto choice = [&](int first, int width, int height, bool withFont) {
+        return look(new wxChoice(w, first != 0 ? id(first) : wxID_ANY, wxDefaultPosition, wxSize(width, height)),
                     withFont);
     };
-    const auto check = [&](int first, const wxString& text, int x, int y, int width = -1) {
-        return look(new wxCheckBox(w, first != 0 ? id(first) : wxID_ANY, text, wxPoint(x, y), wxSize(width, -1)));
+    const auto check = [&](int first, const wxString& text, int width = -1) {
+        return look(new wxCheckBox(w, first != 0 ? id(first) : wxID_ANY, text, wxDefaultPosition, wxSize(width, -1)));
     };
-    const auto field = [&](int first, int x, int y, int width, int height = -1) {
-        return look(new wxTextCtrl(w, first != 0 ? id(first) : wxID_ANY, wxString(), wxPoint(x, y),
+    const auto field = [&](int first, int width, int height = -1) {
+        return look(new wxTextCtrl(w, first != 0 ? id(first) : wxID_ANY, wxString(), wxDefaultPosition,
                                    wxSize(width, height), wxBORDER_SIMPLE));
     };
 
-    label("Name", 25, 10, 40);
-    label("Mode", 90, 10, 60);
-    label("ISO", 162, 10, 60);
-    label("Binning", 233, 10, 80);
-    p.name = field(0, 25, 25, tab == 0 ? 45 : 55);
-    p.mode = choice(LXCaptId::kMode, 90, 25, 60, -1, true);
-    p.iso = choice(0, 160, 25, 60, -1, true);
-    p.binning = choice(0, 233, 25, 60, -1, true);
-    look(new wxStaticBox(w, wxID_ANY, "Processing Parameters", wxPoint(320, 58), wxSize(270, 295)));
-    label("Crop/Size", 330, 83);
-    p.crop = check(0, "Using crop/size data assigned to image", 330, 99, 250);
-    label("Change Resolution", 330, 127, 100);
-    p.resolutionBox = check(LXCaptId::kResolutionBox, wxString(), 330, 148);
-    p.resolution = field(LXCaptId::kResolution, 350, 144, 45);
-    p.units = choice(LXCaptId::kUnits, 405, 144, 120, -1, true);
+    wxWindow* nameLabel = label("Name", 40);
+    wxWindow* modeLabel = label("Mode", 60);
+    wxWindow* isoLabel = label("ISO", 60);
+    wxWindow* binningLabel = label("Binning", 80);
+    p.name = field(0, tab == 0 ? 45 : 55);
+    p.mode = choice(LXCaptId::kMode, 60, -1, true);
+    p.iso = choice(0, 60, -1, true);
+    p.binning = choice(0, 60, -1, true);
+    auto* processingBox = look(new wxStaticBox(w, wxID_ANY, "Processing Parameters", wxDefaultPosition,
+                                               wxSize(270, -1)));
+    wxWindow* cropLabel = label("Crop/Size");
+    p.crop = check(0, "Using crop/size data assigned to image", 250);
+    wxWindow* resolutionLabel = label("Change Resolution", 100);
+    p.resolutionBox = check(LXCaptId::kResolutionBox, wxString());
+    p.resolution = field(LXCaptId::kResolution, 45);
+    p.units = choice(LXCaptId::kUnits, 120, -1, true);
     p.units->Append(app.m_resolutionUnits);
-    p.toneLabel = label("Tone (enter 'None' for none)", 330, 181, 190);
-    p.tone = field(LXCaptId::kTone, 330, 196, 190);
-    p.toneButton = new wxBitmapButton(w, id(LXCaptId::kToneButton), TableBitmap(252, 20, 20), wxPoint(530, 197),
+    p.toneLabel = label("Tone (enter 'None' for none)", 190);
+    p.tone = field(LXCaptId::kTone, 190);
+    p.toneButton = new wxBitmapButton(w, id(LXCaptId::kToneButton), TableBitmap(252, 20, 20), wxDefaultPosition,
                                       wxSize(20, 20), wxBORDER_NONE);
     p.toneButton->SetBitmapCurrent(TableBitmap(250, 20, 20));
     p.toneButton->SetBitmapPressed(TableBitmap(251, 20, 20));
     p.toneButton->SetBitmapDisabled(TableBitmap(1, 20, 20));
     p.toneButton->SetToolTip("Select File");
-    label(" Sharpen", 330, 220, 190);
-    p.sharpen = choice(LXCaptId::kSharpen, 330, 235, 195, -1, true);
-    p.filter = check(0, "Filter", 530, 240, 50);
-    label(" Working Space (8-bit, max filename 35 chrs)", 330, 265, 190);
-    p.working = choice(LXCaptId::kWorking, 330, 280, 195, 22, false);
-    p.workingRgb = look(new wxRadioButton(w, id(LXCaptId::kWorkingRgb), "RGB", wxPoint(530, 277), wxSize(50, -1),
+    wxWindow* sharpenLabel = label(" Sharpen", 190);
+    p.sharpen = choice(LXCaptId::kSharpen, 195, -1, true);
+    p.filter = check(0, "Filter", 50);
+    wxWindow* workingLabel = label(" Working Space (8-bit, max filename 35 chrs)", 190);
+    p.working = choice(LXCaptId::kWorking, 195, 22, false);
+    p.workingRgb = look(new wxRadioButton(w, id(LXCaptId::kWorkingRgb), "RGB", wxDefaultPosition, wxSize(50, -1),
                                           wxRB_GROUP));
-    p.workingGry = look(new wxRadioButton(w, id(LXCaptId::kWorkingGry), "GRY", wxPoint(530, 293), wxSize(50, -1)));
-    p.renderLabel = label("Rendering", 330, 305, 100);
-    p.rendering = choice(LXCaptId::kRendering, 330, 320, 195, -1, true);
+    p.workingGry = look(new wxRadioButton(w, id(LXCaptId::kWorkingGry), "GRY", wxDefaultPosition, wxSize(50, -1)));
+    p.renderLabel = label("Rendering", 100);
+    p.rendering = choice(LXCaptId::kRendering, 195, -1, true);
     p.rendering->Append(app.m_renderingIntents);
-    p.developerLabel = label("Developer", 25, 62, tab == 0 ? 60 : 50, wxST_NO_AUTORESIZE);
-    p.typeLabel = label("Type", 230, 62, 60);
-    p.developer = choice(LXCaptId::kDeveloper, 25, 77, 200, 22, false);
-    p.type = choice(LXCaptId::kType, 233, 77, 60, -1, false);
-    p.details = new wxBitmapButton(w, id(LXCaptId::kDetails), TableBitmap(283, 17, 11), wxPoint(3, 82),
+    p.developerLabel = label("Developer", tab == 0 ? 60 : 50, wxST_NO_AUTORESIZE);
+    p.typeLabel = label("Type", 60);
+    p.developer = choice(LXCaptId::kDeveloper, 200, 22, false);
+    p.type = choice(LXCaptId::kType, 60, -1, false);
+    p.details = new wxBitmapButton(w, id(LXCaptId::kDetails), TableBitmap(283, 17, 11), wxDefaultPosition,
                                    wxSize(17, 11), wxBORDER_NONE);
     p.details->SetBitmapCurrent(TableBitmap(281, 17, 11));
     p.details->SetBitmapPressed(TableBitmap(282, 17, 11));
     p.details->SetToolTip("Show Details");
-    p.autoBox = check(LXCaptId::kAuto, wxString(), 100, 62);
-    label("Auto", 115, 63);
-    p.autoOptions = check(LXCaptId::kAutoOptions, wxString(), 145, 62);
-    p.autoOptionsLabel = label("Auto Options", 160, 63);
-    p.colourLabel = label("Color", 25, 107, 100);
-    p.contrastLabel = label("Contrast", 76, 107, 100);
+    p.autoBox = check(LXCaptId::kAuto, wxString());
+    wxWindow* autoLabel = label("Auto");
+    p.autoOptions = check(LXCaptId::kAutoOptions, wxString());
+    p.autoOptionsLabel = label("Auto Options");
+    p.colourLabel = label("Color", 100);
+    p.contrastLabel = label("Contrast", 100);
     p.contrastLabel->Hide();
-    p.luminanceLabel = label("Luminance", 76, 107, 100);
-    p.pushLabel = label("Push", 131, 107, 100);
+    p.luminanceLabel = label("Luminance", 100);
+    p.pushLabel = label("Push", 100);
     p.pushLabel->Hide();
-    p.gammaLabel = label("Gamma", 190, 107, 100);
-    p.colour = choice(LXCaptId::kColour, 25, 122, 52, -1, false);
-    p.contrast = choice(LXCaptId::kContrast, 78, 122, 55, -1, false);
+    p.gammaLabel = label("Gamma", 100);
+    p.colour = choice(LXCaptId::kColour, 52, -1, false);
+    p.contrast = choice(LXCaptId::kContrast, 55, -1, false);
     p.contrast->Hide();
-    p.luminance = choice(LXCaptId::kLuminance, 78, 122, 103, -1, false);
-    p.push = choice(LXCaptId::kPush, 133, 122, 60, -1, false);
+    p.luminance = choice(LXCaptId::kLuminance, 103, -1, false);
+    p.push = choice(LXCaptId::kPush, 60, -1, false);
     p.push->Hide();
-    p.gamma = choice(LXCaptId::kGamma, 193, 122, 55, -1, false);
-    const int selectorX[3] = {25, 106, 187};
+    p.gamma = choice(LXCaptId::kGamma, 55, -1, false);
     const char* contrastNames[3] = {"Contrast+", "Normal", "Contrast-"};
     for (int i = 0; i < 3; ++i)
-        p.contrastLabels[i] = labelId(6043 + i, contrastNames[i], selectorX[i], 157, 70);
+        p.contrastLabels[i] = labelId(6043 + i, contrastNames[i], 70);
     for (int i = 0; i < 3; ++i)
-        p.contrasts[i] = choice(LXCaptId::kContrastHigh + i, selectorX[i], 172, 55, -1, true);
+        p.contrasts[i] = choice(LXCaptId::kContrastHigh + i, 55, -1, true);
     const char* pushNames[3] = {"Pull", "Normal", "Push"};
     for (int i = 0; i < 3; ++i)
-        p.pushLabels[i] = labelId(6037 + i, pushNames[i], selectorX[i], 198, 70);
+        p.pushLabels[i] = labelId(6037 + i, pushNames[i], 70);
     for (int i = 0; i < 3; ++i)
-        p.pushes[i] = choice(LXCaptId::kPull + i, selectorX[i], 212, 55, -1, true);
-    p.darknessBox = check(LXCaptId::kDarknessBox, "Set darkness level", 25, 87);
-    p.darkness = field(LXCaptId::kDarkness, 175, 83, 40, 20);
-    p.saturationBox = check(LXCaptId::kSaturationBox, "Set saturation level", 25, 112);
-    p.saturation = field(LXCaptId::kSaturation, 175, 108, 40, 20);
-    p.brightenBox = check(LXCaptId::kBrightenBox, "Auto brighten image", 25, 137);
-    p.brightnessBox = check(LXCaptId::kBrightnessBox, "Adjust brightness", 25, 162);
-    p.brightness = field(LXCaptId::kBrightness, 175, 158, 40, 20);
-    p.thresholdBox = check(LXCaptId::kThresholdBox, "Set wavelet threshold", 25, 187);
-    p.threshold = field(LXCaptId::kThreshold, 175, 183, 40, 20);
-    p.interpolationBox = check(LXCaptId::kInterpolationBox, "Set interpolation quality", 25, 212);
-    p.interpolation = choice(LXCaptId::kInterpolation, 175, 208, 40, 20, false);
+        p.pushes[i] = choice(LXCaptId::kPull + i, 55, -1, true);
+    p.darknessBox = check(LXCaptId::kDarknessBox, "Set darkness level");
+    p.darkness = field(LXCaptId::kDarkness, 40, 20);
+    p.saturationBox = check(LXCaptId::kSaturationBox, "Set saturation level");
+    p.saturation = field(LXCaptId::kSaturation, 40, 20);
+    p.brightenBox = check(LXCaptId::kBrightenBox, "Auto brighten image");
+    p.brightnessBox = check(LXCaptId::kBrightnessBox, "Adjust brightness");
+    p.brightness = field(LXCaptId::kBrightness, 40, 20);
+    p.thresholdBox = check(LXCaptId::kThresholdBox, "Set wavelet threshold");
+    p.threshold = field(LXCaptId::kThreshold, 40, 20);
+    p.interpolationBox = check(LXCaptId::kInterpolationBox, "Set interpolation quality");
+    p.interpolation = choice(LXCaptId::kInterpolation, 40, 20, false);
     for (int q = 0; q < 4; ++q)
         p.interpolation->Append(wxString::Format("%d", q));
-    p.medianBox = check(LXCaptId::kMedianBox, "Perform 3 x 3 median filter", 25, 237);
-    label("Color-coded Light Meter", 25, 305, 180);
-    p.meter = choice(LXCaptId::kMeter, 25, 320, 195, 22, false);
-    p.pictureLabel = label("Picture Profile (max filename 35 chrs)", 25, 266, 190);
-    p.picture = choice(LXCaptId::kPicture, 25, 280, 195, 22, false);
-    p.pictureRgb = look(new wxRadioButton(w, id(LXCaptId::kPictureRgb), "RGB", wxPoint(225, 277), wxSize(50, -1),
+    p.medianBox = check(LXCaptId::kMedianBox, "Perform 3 x 3 median filter");
+    wxWindow* meterLabel = label("Color-coded Light Meter", 180);
+    p.meter = choice(LXCaptId::kMeter, 195, 22, false);
+    p.pictureLabel = label("Picture Profile (max filename 35 chrs)", 190);
+    p.picture = choice(LXCaptId::kPicture, 195, 22, false);
+    p.pictureRgb = look(new wxRadioButton(w, id(LXCaptId::kPictureRgb), "RGB", wxDefaultPosition, wxSize(50, -1),
                                           wxRB_GROUP));
-    p.pictureGry = look(new wxRadioButton(w, id(LXCaptId::kPictureGry), "GRY", wxPoint(225, 293), wxSize(50, -1)));
+    p.pictureGry = look(new wxRadioButton(w, id(LXCaptId::kPictureGry), "GRY", wxDefaultPosition, wxSize(50, -1)));
 
     p.mode->Append("RGB");
     p.mode->Append("GRY");
@@ -297,12 +300,191 @@ bool lxCaptTabs::CreatePresetPage(int tab, const CameraRecord* camera)
         p.sharpen->Append(LXLoadNarrow(s.name));
     app.FillDeveloperSetChoice(p.developer, 0, false, wxString());
 
+    LayOutPage(p, {nameLabel, modeLabel, isoLabel, binningLabel}, processingBox,
+               {cropLabel, resolutionLabel, sharpenLabel, workingLabel}, autoLabel, meterLabel);
+
     // The name and the tone file refuse what their record fields could not hold whole.
     p.name->Bind(wxEVT_TEXT, &lxCaptTabs::OnLimitedText, this);
     p.tone->Bind(wxEVT_TEXT, &lxCaptTabs::OnLimitedText, this);
     for (int i = 0; i < 5; ++i)
         p.profiles[i].clear();
     return true;
+}
+
+void lxCaptTabs::LayOutPage(Page& p, std::array<wxWindow*, 4> topLabels, wxStaticBox* processingBox,
+                            std::array<wxWindow*, 4> processingLabels, wxWindow* autoLabel, wxWindow* meterLabel)
+{
+    // Every control is at least the size the page was drawn with, and as large as its font, its
+    // longest list entry or, for a field, the longest text it takes needs.
+    for (wxWindow* child : p.panel->GetChildren()) {
+        if (dynamic_cast<wxBitmapButton*>(child) != nullptr || dynamic_cast<wxTextCtrl*>(child) != nullptr ||
+            dynamic_cast<wxStaticBox*>(child) != nullptr)
+            continue;
+        LXMinFromText(child, child->GetSize());
+    }
+    p.details->SetMinSize(wxSize(17, 11));
+    p.toneButton->SetMinSize(wxSize(20, 20));
+    FitFields(p);
+    // The profile lists are filled later, for each colour mode: wide enough for a file name of the
+    // 35 characters the captions allow.
+    for (wxChoice* c : {p.working, p.picture}) {
+        const wxSize fits = c->GetSizeFromTextSize(c->GetTextExtent(wxString('x', 35)).x);
+        c->SetMinSize(wxSize(std::max(fits.x, c->GetMinSize().x), c->GetMinSize().y));
+    }
+
+    const int gap = FromDIP(6);
+    // A control that comes and goes with a setting keeps its place, so the page does not jump.
+    const auto keep = [](wxSizerFlags flags) { return flags.ReserveSpaceEvenIfHidden(); };
+    const wxSizerFlags centred = wxSizerFlags().CentreVertical();
+
+    // Top row: name, colour mode, ISO and binning, each under its caption.
+    auto* top = new wxFlexGridSizer(2, 4, FromDIP(2), gap * 2);
+    for (wxWindow* l : topLabels)
+        top->Add(l, wxSizerFlags().Bottom());
+    top->Add(p.name, wxSizerFlags().Expand());
+    top->Add(p.mode, wxSizerFlags().Expand());
+    top->Add(p.iso, wxSizerFlags().Expand());
+    top->Add(p.binning, wxSizerFlags().Expand());
+
+    // Developer row: the details button, the developer set and, with the details, its type.
+    auto* switches = new wxBoxSizer(wxHORIZONTAL);
+    switches->Add(p.developerLabel, centred);
+    switches->AddSpacer(gap);
+    switches->Add(p.autoBox, centred);
+    switches->Add(autoLabel, centred);
+    switches->AddSpacer(gap);
+    switches->Add(p.autoOptions, keep(centred));
+    switches->Add(p.autoOptionsLabel, keep(centred));
+    auto* developerRow = new wxFlexGridSizer(2, 3, FromDIP(2), gap);
+    developerRow->AddSpacer(0);
+    developerRow->Add(switches, wxSizerFlags().Bottom());
+    developerRow->Add(p.typeLabel, keep(wxSizerFlags().Bottom()));
+    developerRow->Add(p.details, keep(centred));
+    developerRow->Add(p.developer, keep(wxSizerFlags().Expand()));
+    developerRow->Add(p.type, keep(wxSizerFlags()));
+
+    // The manual develop details. Nothing in them keeps its place when hidden, so that they give
+    // up the whole area to the automatic options.
+    auto* tone = new wxFlexGridSizer(2, 3, FromDIP(2), gap);
+    tone->Add(p.colourLabel);
+    tone->Add(p.luminanceLabel);
+    tone->Add(p.gammaLabel);
+    tone->Add(p.colour);
+    tone->Add(p.luminance);
+    tone->Add(p.gamma);
+    auto* selectors = new wxFlexGridSizer(4, 3, FromDIP(2), gap * 2);
+    for (wxWindow* l : p.contrastLabels)
+        selectors->Add(l);
+    for (wxWindow* c : p.contrasts)
+        selectors->Add(c);
+    for (wxWindow* l : p.pushLabels)
+        selectors->Add(l, wxSizerFlags().Border(wxTOP, gap));
+    for (wxWindow* c : p.pushes)
+        selectors->Add(c);
+    auto* pictureRadios = new wxBoxSizer(wxVERTICAL);
+    pictureRadios->Add(p.pictureRgb);
+    pictureRadios->Add(p.pictureGry);
+    auto* picture = new wxBoxSizer(wxHORIZONTAL);
+    picture->Add(p.picture, centred);
+    picture->AddSpacer(gap);
+    picture->Add(pictureRadios, centred);
+    auto* details = new wxBoxSizer(wxVERTICAL);
+    details->Add(tone, wxSizerFlags().Border(wxTOP, gap));
+    details->Add(selectors, wxSizerFlags().Border(wxTOP, gap * 2));
+    details->Add(p.pictureLabel, wxSizerFlags().Border(wxTOP, gap * 2));
+    details->Add(picture);
+
+    // The automatic develop options, in the same place.
+    auto* options = new wxFlexGridSizer(0, 2, FromDIP(4), gap * 2);
+    const std::pair<wxWindow*, wxWindow*> optionRows[] = {
+        {p.darknessBox, p.darkness},   {p.saturationBox, p.saturation},       {p.brightenBox, nullptr},
+        {p.brightnessBox, p.brightness}, {p.thresholdBox, p.threshold}, {p.interpolationBox, p.interpolation},
+        {p.medianBox, nullptr}};
+    for (const auto& [box, value] : optionRows) {
+        options->Add(box, centred);
+        if (value != nullptr)
+            options->Add(value, centred);
+        else
+            options->AddSpacer(0);
+    }
+    // The details and the options share one area, as high as the higher of the two, so the light
+    // meter below stays put whichever shows.
+    auto* shared = new wxBoxSizer(wxVERTICAL);
+    shared->Add(details);
+    shared->Add(options, wxSizerFlags().Border(wxTOP, gap));
+    shared->SetMinSize(wxSize(std::max(details->CalcMin().x, options->CalcMin().x),
+                              std::max(details->CalcMin().y, options->CalcMin().y + gap)));
+
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(developerRow);
+    left->Add(shared, wxSizerFlags().Expand());
+    left->Add(meterLabel, wxSizerFlags().Border(wxTOP, gap * 2));
+    left->Add(p.meter);
+
+    // "Processing Parameters".
+    auto* processing = new wxStaticBoxSizer(processingBox, wxVERTICAL);
+    const wxSizerFlags inBox = wxSizerFlags().Border(wxLEFT | wxRIGHT, gap);
+    const wxSizerFlags caption = wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, gap);
+    auto* resolution = new wxBoxSizer(wxHORIZONTAL);
+    resolution->Add(p.resolutionBox, centred);
+    resolution->Add(p.resolution, centred);
+    resolution->AddSpacer(gap);
+    resolution->Add(p.units, centred);
+    auto* toneFile = new wxBoxSizer(wxHORIZONTAL);
+    toneFile->Add(p.tone, centred);
+    toneFile->AddSpacer(gap);
+    toneFile->Add(p.toneButton, centred);
+    auto* sharpen = new wxBoxSizer(wxHORIZONTAL);
+    sharpen->Add(p.sharpen, centred);
+    sharpen->AddSpacer(gap);
+    sharpen->Add(p.filter, keep(centred));
+    auto* workingRadios = new wxBoxSizer(wxVERTICAL);
+    workingRadios->Add(p.workingRgb);
+    workingRadios->Add(p.workingGry);
+    auto* working = new wxBoxSizer(wxHORIZONTAL);
+    working->Add(p.working, centred);
+    working->AddSpacer(gap);
+    working->Add(workingRadios, centred);
+    processing->Add(processingLabels[0], caption);
+    processing->Add(p.crop, inBox);
+    processing->Add(processingLabels[1], caption);
+    processing->Add(resolution, inBox);
+    processing->Add(p.toneLabel, caption);
+    processing->Add(toneFile, inBox);
+    processing->Add(processingLabels[2], caption);
+    processing->Add(sharpen, inBox);
+    processing->Add(processingLabels[3], caption);
+    processing->Add(working, inBox);
+    processing->Add(p.renderLabel, caption);
+    processing->Add(p.rendering, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM, gap));
+
+    auto* body = new wxBoxSizer(wxHORIZONTAL);
+    body->Add(left, wxSizerFlags().Border(wxRIGHT, gap * 3));
+    body->Add(processing, wxSizerFlags().Top());
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    page->Add(top, wxSizerFlags().Border(wxLEFT | wxTOP | wxRIGHT, gap * 2));
+    page->Add(body, wxSizerFlags().Border(wxALL, gap * 2));
+    p.panel->SetSizer(page);
+}
+
+void lxCaptTabs::FitFields(Page& p)
+{
+    LXFieldFor(p.name, wxString('W', 7), p.name->GetSize().x);
+    LXFieldFor(p.resolution, "1000.00", p.resolution->GetSize().x);
+    LXFieldFor(p.tone, wxString('n', 31), 190);
+    for (wxTextCtrl* f : {p.darkness, p.saturation, p.threshold})
+        LXFieldFor(f, "-0000", 40);
+    LXFieldFor(p.brightness, "00.00", 40);
+}
+
+void lxCaptTabs::FitFields()
+{
+    for (Page& p : m_pages) {
+        if (p.panel == nullptr)
+            continue;
+        FitFields(p);
+        p.panel->Layout();
+    }
 }
 
 void lxCaptTabs::OnLimitedText(wxCommandEvent& event)
@@ -610,6 +792,7 @@ void lxCaptTabs::ShowLuminance(int tab, bool show)
     Page& p = m_pages[static_cast<std::size_t>(tab)];
     p.luminanceLabel->Show(show);
     p.luminance->Show(show);
+    p.panel->Layout();
 }
 
 void lxCaptTabs::ShowDetails(int tab, bool luminance, bool details, bool autoOptions)
@@ -639,6 +822,7 @@ void lxCaptTabs::ShowDetails(int tab, bool luminance, bool details, bool autoOpt
                                   p.interpolationBox, p.interpolation, p.medianBox};
     for (wxWindow* w : optionControls)
         w->Show(autoOptions);
+    p.panel->Layout();
 }
 
 void lxCaptTabs::SetPictureProfileName(int id, const wxString& name)

@@ -29,6 +29,7 @@ class wxCheckBox;
 class wxChoice;
 class wxPanel;
 class wxRadioButton;
+class wxStaticBox;
 class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
@@ -188,6 +189,10 @@ public:
     void SetPictureProfileName(int id, const wxString& name);
     void SetWorkingSpaceName(int id, const wxString& name);
 
+    // Sizes the text fields for the texts they take. A field's frame and padding are known only
+    // once the toolkit has shown it, so the dialog calls this again then.
+    void FitFields();
+
     Page& GetPage(int tab) { return m_pages[static_cast<std::size_t>(tab)]; }
     const std::vector<LXrangeSet>& RangeSets() const { return m_rangeSets; }
     const std::vector<LXsharpenSet>& SharpenSets() const { return m_sharpenSets; }
@@ -197,6 +202,11 @@ public:
     static bool ThreeShotMode();
 
 private:
+    // Places a built page's controls with sizers, each at least its drawn size and as large as
+    // its text needs.
+    void LayOutPage(Page& p, std::array<wxWindow*, 4> topLabels, wxStaticBox* processingBox,
+                    std::array<wxWindow*, 4> processingLabels, wxWindow* autoLabel, wxWindow* meterLabel);
+    void FitFields(Page& p);
     void FillProfileList(int tab, LXcapturePreset* preset, bool working);
     void Snapshot(Page& page);
     void OnLimitedText(wxCommandEvent& event);

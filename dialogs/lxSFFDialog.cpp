@@ -193,6 +193,8 @@ lxSFFDialog::lxSFFDialog(wxWindow* parent, const wxString& title, int mode, int 
     SetSize(wxSize(740, 775));
     SetBackgroundColour(app.m_pageColour);
     Centre(wxBOTH);
+    // Where the toolkit's fonts need more room than the drawn places give, the dialog grows.
+    LXFitWhenShown(*this);
 }
 
 lxSFFDialog::~lxSFFDialog() = default;

@@ -25,6 +25,8 @@ lxUpdateDialog::lxUpdateDialog(wxWindow* parent, const wxString& title)
     Create(parent, wxID_ANY, title, wxPoint(40, 20), wxSize(m_width, m_height), wxDEFAULT_DIALOG_STYLE);
     SetBackgroundColour(wxGetApp().m_dialogColour);
     CentreOnScreen(wxBOTH);
+    // Where the toolkit's fonts need more room than the drawn places give, the dialog grows.
+    LXFitWhenShown(*this);
 }
 
 lxUpdateDialog::~lxUpdateDialog() = default;

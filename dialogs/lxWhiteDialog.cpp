@@ -46,6 +46,8 @@ lxWhiteDialog::lxWhiteDialog(wxWindow* parent)
 {
     SetSize(565, 610);
     CentreOnScreen();
+    // Where the toolkit's fonts need more room than the drawn places give, the dialog grows.
+    LXFitWhenShown(*this);
     SetBackgroundColour(wxGetApp().m_dialogColour);
 }
 

@@ -100,7 +100,10 @@ wxArrayString LXExifListing(const LXpicture* picture)
                           : e.m_exifSensingMethod == 5 ? "Color sequential area sensor"
                                                        : "One-chip color area sensor";
     lines.Add(Exif("Sensing Method", sensing));
-    const wxString lighting = Text(e.m_exifSpectralLighting);
+    // Our writer stores an unknown lighting as two blanks (the tag is always present): blanks
+    // read back from a file are as unknown as an empty text.
+    wxString lighting = Text(e.m_exifSpectralLighting);
+    lighting.Trim(true).Trim(false);
     lines.Add(Exif("Spectral Lighting", lighting.empty() ? wxString("Unknown") : lighting));
     lines.Add(e.m_exifExposureTime > 0 ? ExifReal("Exposure Time", e.m_exifExposureTime, true)
                                        : Exif("Exposure Time", "Unknown"));

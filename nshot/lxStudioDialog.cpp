@@ -92,6 +92,12 @@ lxStudioDialog::lxStudioDialog(wxWindow* parent)
     m_nextTable = 0;
     m_panelIndex = static_cast<std::int16_t>(app.m_selectedPanel);
     BindEvents();
+    // The controls' frames are measured for real once the dialog is on the screen.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown() && m_okButton != nullptr)
+            Rearrange();
+    });
 }
 
 lxStudioDialog::~lxStudioDialog() = default;

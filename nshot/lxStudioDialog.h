@@ -261,16 +261,27 @@ public:
     wxString m_fileName;
     wxString m_fileWildcard;
 
-    // Dialog sizes: closed and open N-light area.
+    // Dialog sizes as drawn: closed and open N-light area. The dialog keeps them where the
+    // toolkit's fonts fit; NarrowSize and WideSize are the sizes it takes.
     static constexpr int kNarrowWidth = 720;
     static constexpr int kWideWidth = 1020;
     static constexpr int kHeight = 760;
+    wxSize NarrowSize() const { return m_narrowSize; }
+    wxSize WideSize() const { return m_wideSize; }
 
     // Writes the tenths labels of one shot for full stop d and returns the tenths to select.
     static int LabelTenths(wxChoice* tenths, int d, int lastStop, int t, bool keepAtLast);
 
 private:
     void BindEvents();
+    // Places the built controls on a grid measured from their fonts and frames and works out
+    // the two sizes of the dialog.
+    void ArrangeControls();
+    // Arranges again (once the toolkit has shown the controls, their frames are known for real)
+    // and keeps the dialog narrow or wide as it was.
+    void Rearrange();
+    wxSize m_narrowSize{kNarrowWidth, kHeight};
+    wxSize m_wideSize{kWideWidth, kHeight};
     // Lights shot s of the edited table once, timed, and returns when the panels are off.
     void LightShot(int shot);
     // The edited table's lights of the N-light area go off and its button shows "off".

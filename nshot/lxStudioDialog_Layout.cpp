@@ -1,6 +1,7 @@
-// The controls of the N-shot table editor, placed at fixed pixel positions in one pass. The
-// order of creation is also the keyboard order. Nothing here reads a table: the fills put the
-// values in afterwards.
+// The controls of the N-shot table editor, created in one pass at their drawn places and then
+// arranged where the toolkit's fonts need more room (lxStudioDialog_Arrange.cpp). The order of
+// creation is also the keyboard order. Nothing here reads a table: the fills put the values in
+// afterwards.
 
 #include <utility>
 #include <vector>
@@ -87,20 +88,11 @@ bool lxStudioDialog::CreateControls()
     auto label = [&](const wxString& caption, wxPoint at, wxSize size, long style) {
         return Make<wxStaticText>(this, wxID_ANY, caption, at, size, style);
     };
-    // Controls of the toolkit's standard height: it is known only once the dialog's style
-    // sheet applies to them, so they are given it again at the end.
-    std::vector<wxWindow*> standardHeight;
     auto entry = [&](int id, wxPoint at, wxSize size, long style) {
-        auto* w = Make<wxTextCtrl>(this, id, wxString(), at, size, style);
-        if (size.y < 0)
-            standardHeight.push_back(w);
-        return w;
+        return Make<wxTextCtrl>(this, id, wxString(), at, size, style);
     };
     auto choice = [&](int id, wxPoint at, wxSize size) {
-        auto* w = Make<wxChoice>(this, id, at, size, wxArrayString());
-        if (size.y < 0)
-            standardHeight.push_back(w);
-        return w;
+        return Make<wxChoice>(this, id, at, size, wxArrayString());
     };
     auto button = [&](int id, const wxString& caption, wxPoint at, wxSize size) {
         return Make<wxButton>(this, id, caption, at, size, 0L);
@@ -304,17 +296,10 @@ bool lxStudioDialog::CreateControls()
         look(m_factorLabel, back, text, &font11);
         m_factorText = entry(7275, {955, 564}, {40, -1}, kEntry);
         standard(m_factorText);
-        // An empty choice measures no text; one with an item gives the height every choice needs.
-        wxChoice* probe = Make<wxChoice>(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxArrayString(1, "Xg"));
-        probe->SetFont(font8);
-        // Rows are 22 pixels apart: a choice keeps a pixel free above and below.
-        const int choiceHeight = std::min(probe->GetBestSize().y, kRowPitch - 2);
-        probe->Destroy();
-        for (wxWindow* w : standardHeight) {
-            w->InvalidateBestSize();
-            const int height = dynamic_cast<wxChoice*>(w) ? choiceHeight : w->GetBestSize().y;
-            w->SetSize(wxSize(w->GetSize().x, height));
-        }
+        // Moved to where the toolkit's fonts and frames fit, and the dialog sized for them.
+        ArrangeControls();
+        SetSize(m_narrowSize);
+        Centre(wxBOTH);
     } catch (const CreateFailed&) {
         m_building = 0;
         return false;

@@ -228,14 +228,14 @@ void lxStudioDialog::OnSetupNLight(wxCommandEvent& event)
         m_viewingLightsButton->SetBitmapLabel(app.m_bitmaps[68]);
         m_viewingLightsButton->Refresh();
     }
-    SetSize(kWideWidth, kHeight);
+    SetSize(m_wideSize);
     Centre(wxBOTH);
 }
 
 void lxStudioDialog::OnCloseNLight(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnCloseNLight", event);
-    SetSize(kNarrowWidth, kHeight);
+    SetSize(m_narrowSize);
     Centre(wxBOTH);
     if (m_tableIndex < 0)
         return;

@@ -16,6 +16,7 @@
 #include "frame/LXHandlerTrace.h"
 #include "nshot/lxStudioDialog.h"
 #include "platform/LXUserDialogs.h"
+#include "settings/LXDialogLook.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ lxStudioEdit::lxStudioEdit(wxWindow* parent, int kind, double lowerBound, double
     SetSize(460, low ? 85 : 160);
     SetBackgroundColour(wxGetApp().m_dialogColour);
     CentreOnScreen(wxBOTH);
+    // Where the toolkit's fonts need more room than the drawn places give, the editor grows.
+    LXFitWhenShown(*this);
     m_title = KindTitle(kind);
     SetTitle(m_title);
 
@@ -130,6 +133,13 @@ bool lxStudioEdit::CreateControls()
         m_fromChoice->SetSelection(m_fromPanel);
     if (m_toPanel < static_cast<int>(m_toChoice->GetCount()))
         m_toChoice->SetSelection(m_toPanel);
+
+    // The short editors of the exposure columns have the copy row below their visible area; the
+    // toolkit's taller buttons would show a cut strip of it, so it is hidden outright.
+    if (m_kind == kSpeed || m_kind == kDelay || m_kind == kFStop)
+        for (wxWindow* w : {static_cast<wxWindow*>(m_copyButton), static_cast<wxWindow*>(m_fromChoice),
+                            static_cast<wxWindow*>(m_toChoice)})
+            w->Hide();
 
     wxCommandEvent none;
     OnStopChoice(none);

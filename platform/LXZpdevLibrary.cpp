@@ -110,6 +110,16 @@ struct Library {
     int nextId = 1;
     std::map<int, std::int32_t> finished;        // capture id -> exposure, of ended captures
 
+    // A dark frame made ahead (see StartPrerender). Only the library's thread starts, joins and
+    // reads it; the worker writes only `frame` and `finished`.
+    struct Prerender {
+        bool active = false;                // its frame is made or being made, and not yet taken
+        std::atomic<bool> finished{false};  // the worker has ended
+        LXZpSimFrameShape shape;            // what it renders
+        std::vector<std::uint16_t> frame;
+        std::thread worker;
+    } prerender;
+
     ~Library()
     {
         // A program that never terminated the library: stop the thread without calling anybody
@@ -368,6 +378,88 @@ void DeliverEndingInline(Library& L, std::unique_lock<std::mutex>& lk, int handl
 
 // ---- The library's thread ------------------------------------------------------------------
 
+// The frame a job's exposure gives when it ends now, as the back's next frame (lock held).
+LXZpSimFrameShape FrameShape(const Job& job)
+{
+    const Back& back = *job.back;
+    LXZpSimFrameShape shape;
+    RequestShape(back, *job.request, shape);
+    // The rig over the exposure: as it stood at the release (when one started it) and as it
+    // stands at the end, the light and the filters' bands taken as the mean of the two.
+    const LXSimRigLight rig = LXSimRigLightNow();
+    shape.fNumber = rig.fNumber;
+    shape.light = rig.light;
+    shape.band = rig.band;
+    if (job.rigAtRelease) {
+        shape.fNumber = job.rigAtStart.fNumber;
+        shape.light = (job.rigAtStart.light + rig.light) / 2;
+        for (std::size_t c = 0; c < 3; ++c)
+            shape.band[c] = (job.rigAtStart.band[c] + rig.band[c]) / 2;
+    }
+    shape.frameNumber = back.framesMade;
+    shape.exposureMs = job.exposureMs;
+    if (job.kind == kZpdevKindSynchronous)
+        shape.closedShutter = true;
+    else if (job.kind == kZpdevKindLive)
+        shape.exposureMs = LXZpSimLiveSignalMs(LiveExposure(*job.request));
+    return shape;
+}
+
+bool SameFrame(const LXZpSimFrameShape& a, const LXZpSimFrameShape& b)
+{
+    auto sameFlaws = [](const std::vector<zpFlawEntry>& x, const std::vector<zpFlawEntry>& y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const zpFlawEntry& p, const zpFlawEntry& q) {
+            return p.kind == q.kind && p.x0 == q.x0 && p.y0 == q.y0 && p.x1 == q.x1 && p.y1 == q.y1;
+        });
+    };
+    return a.model == b.model && a.seed == b.seed && a.frameNumber == b.frameNumber && a.binX == b.binX &&
+           a.binY == b.binY && a.iso == b.iso && a.exposureMs == b.exposureMs && a.fullReadout == b.fullReadout &&
+           a.closedShutter == b.closedShutter && a.scene == b.scene && sameFlaws(a.flaws, b.flaws) &&
+           a.noise == b.noise && a.fNumber == b.fNumber && a.light == b.light && a.band == b.band;
+}
+
+// A full-size dark frame takes longer to render than the exposures of a dark series last at a
+// sped-up clock, and a series asks for frame after frame of one kind. So the frame a synchronous
+// capture owes is made while its exposure runs, and the next frame of the same kind while the
+// caller takes the last one over; when an exposure ends the library takes the frame made ahead
+// only if it is exactly the frame owed (same shape), and renders that frame otherwise. The frames
+// delivered do not change: they only come sooner. One frame is made ahead at a time, and a frame
+// that nobody will take is never waited for: while one is still being made, no other starts
+// (lock held).
+void StartPrerender(Library& L, const LXZpSimFrameShape& shape)
+{
+    Library::Prerender& pre = L.prerender;
+    if (pre.active && SameFrame(pre.shape, shape))
+        return;
+    if (pre.worker.joinable()) {
+        if (!pre.finished.load(std::memory_order_acquire))
+            return;
+        pre.worker.join();
+    }
+    pre.active = true;
+    pre.finished.store(false);
+    pre.shape = shape;
+    pre.worker = std::thread([shape, &pre] {
+        LXZpSimRenderFrame(shape, pre.frame);
+        pre.finished.store(true, std::memory_order_release);
+    });
+}
+
+// The frame made ahead when it is the one owed (shape), swapped into frame; false when there is
+// none (lock not held; on the library's thread).
+bool TakePrerender(Library& L, const LXZpSimFrameShape& shape, std::vector<std::uint16_t>& frame)
+{
+    Library::Prerender& pre = L.prerender;
+    std::unique_lock<std::mutex> lk(L.lock);
+    if (!pre.active || !SameFrame(pre.shape, shape))
+        return false;
+    pre.active = false;
+    lk.unlock();
+    pre.worker.join();
+    frame.swap(pre.frame);
+    return true;
+}
+
 // A real back has its frame at the end of its readout time and moves it into the caller's
 // buffers at once. Making and copying it here takes real time, which the device clock does not
 // count while a RenderHold lives (a sped-up clock would otherwise turn it into seconds of device
@@ -436,7 +528,8 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
 {
     RenderHold hold(std::in_place);
     std::vector<std::uint16_t>& frame = FrameBuffer();
-    LXZpSimRenderFrame(shape, frame);
+    if (!TakePrerender(L, shape, frame))
+        LXZpSimRenderFrame(shape, frame);
     std::unique_lock<std::mutex> lk(L.lock);
     if (job->cancelWith != 0 || frame.size() != job->pixels) {
         RemoveJob(L, job);
@@ -444,38 +537,55 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
         L.ending.push_back(job);
         return;
     }
+    // The next frame of this kind: the next of the capture, or the first of a series' next one.
+    LXZpSimFrameShape next = shape;
+    ++next.frameNumber;
+    StartPrerender(L, next);
     job->state = JobState::Writing;
     lk.unlock();
 
     zpCaptureRequest& r = *job->request;
     std::uint32_t* work = r.workBuffer;
-    if (job->framesDone == 0)
-        std::copy(frame.begin(), frame.end(), work);
-    else
-        for (std::size_t i = 0; i < frame.size(); ++i)
-            work[i] += frame[i];
+    std::uint16_t* out = r.buffer;
+    const std::uint32_t n = static_cast<std::uint32_t>(std::max(job->framesWanted, 1));
+    const bool first = job->framesDone == 0;
     ++job->framesDone;
-    std::atomic_ref<std::int32_t>(job->completion->progress).store(job->framesDone);
     const bool last = job->framesDone >= job->framesWanted;
-    if (last) {
-        // The average, and its mean as the measured dark level.
-        const std::uint32_t n = static_cast<std::uint32_t>(job->framesWanted);
-        std::uint64_t total = 0;
-        std::uint16_t* out = r.buffer;
+    // The frame goes into the sum of the work buffer; the last one makes the average, and its
+    // mean is the measured dark level. The average of one frame is the frame itself: it is
+    // handed over without the work buffer or a division per sample (the series of a dark
+    // signature take hundreds of single full-size frames).
+    std::atomic<std::uint64_t> total{0};
+    const std::size_t samples = frame.size();
+    constexpr std::size_t kChunk = 1 << 16;
+    const int chunks = static_cast<int>((samples + kChunk - 1) / kChunk);
+    LXZpSimForBands(chunks, 16, [&](int firstChunk, int endChunk) {
+        const std::size_t begin = static_cast<std::size_t>(firstChunk) * kChunk;
+        const std::size_t end = std::min(samples, static_cast<std::size_t>(endChunk) * kChunk);
+        const std::uint16_t* f = frame.data();
+        std::uint64_t sum = 0;
         if (n == 1) {
-            // The average of one frame is the frame: no division per sample (the series of a
-            // dark signature take hundreds of single full-size frames).
-            std::memcpy(out, frame.data(), frame.size() * sizeof(std::uint16_t));
-            for (const std::uint16_t v : frame)
-                total += v;
+            std::memcpy(out + begin, f + begin, (end - begin) * sizeof(std::uint16_t));
+            for (std::size_t i = begin; i < end; ++i)
+                sum += f[i];
+        } else if (first) {
+            std::copy(f + begin, f + end, work + begin);
+        } else if (!last) {
+            for (std::size_t i = begin; i < end; ++i)
+                work[i] += f[i];
         } else {
-            for (std::size_t i = 0; i < frame.size(); ++i) {
+            for (std::size_t i = begin; i < end; ++i) {
+                work[i] += f[i];
                 const std::uint16_t v = static_cast<std::uint16_t>((work[i] + n / 2) / n);
                 out[i] = v;
-                total += v;
+                sum += v;
             }
         }
-        r.darkLevel = static_cast<std::int16_t>(frame.empty() ? 0 : (total + frame.size() / 2) / frame.size());
+        total += sum;
+    });
+    std::atomic_ref<std::int32_t>(job->completion->progress).store(job->framesDone);
+    if (last) {
+        r.darkLevel = static_cast<std::int16_t>(samples == 0 ? 0 : (total.load() + samples / 2) / samples);
         r.exposure = job->exposureMs;
     }
     hold.reset();
@@ -563,29 +673,14 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
     job->state = JobState::Rendering;
     L.inFlight.push_back(job);
     Back& back = *job->back;
-    LXZpSimFrameShape shape;
-    RequestShape(back, *job->request, shape);
-    // The rig over the exposure: as it stood at the release (when one started it) and as it
-    // stands at the end, the light and the filters' bands taken as the mean of the two.
-    const LXSimRigLight rig = LXSimRigLightNow();
-    shape.fNumber = rig.fNumber;
-    shape.light = rig.light;
-    shape.band = rig.band;
-    if (job->rigAtRelease) {
-        shape.fNumber = job->rigAtStart.fNumber;
-        shape.light = (job->rigAtStart.light + rig.light) / 2;
-        for (std::size_t c = 0; c < 3; ++c)
-            shape.band[c] = (job->rigAtStart.band[c] + rig.band[c]) / 2;
-    }
-    shape.frameNumber = back.framesMade++;
-    shape.exposureMs = job->exposureMs;
+    const LXZpSimFrameShape shape = FrameShape(*job);
+    ++back.framesMade;
     if (job->kind == kZpdevKindQueued) {
         const int fail = back.failCapture;
         back.failCapture = 0;
         lk.unlock();
         RunQueued(L, job, shape, fail);
     } else if (job->kind == kZpdevKindSynchronous) {
-        shape.closedShutter = true;
         if (const int fail = TakeDarkFault(back)) {
             RemoveJob(L, job);
             job->endResult = fail;
@@ -596,7 +691,6 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
             RunSynchronousFrame(L, job, shape);
         }
     } else {
-        shape.exposureMs = LXZpSimLiveSignalMs(LiveExposure(*job->request));
         const bool invalid = back.liveInvalid;
         lk.unlock();
         RunLiveFrame(L, job, shape, invalid);
@@ -645,6 +739,8 @@ void ThreadMain()
                     continue;
                 job->state = JobState::Exposing;
                 job->due = now + std::chrono::milliseconds(job->exposureMs + kReadoutMs);
+                if (job->kind == kZpdevKindSynchronous)
+                    StartPrerender(L, FrameShape(*job));
             }
             if (job->due <= now) {
                 if (!ready)
@@ -660,6 +756,10 @@ void ThreadMain()
         L.wake = false;
         LXDeviceWaitUntil(L.cv, lk, next, [&L] { return L.wake; });
     }
+    // A frame made ahead for a capture that ended with the library.
+    if (L.prerender.worker.joinable())
+        L.prerender.worker.join();
+    L.prerender.active = false;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape);
 // The same into `out`, whose memory is reused when it already has the frame's size (a simulated
 // back renders frame after frame of one size).
 void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_t>& out);
+// Runs band(first, last) over the rows [0, rows) in bands on every processor, with at least
+// leastRows rows a thread; returns when every band is done. The bands never overlap, so work
+// whose rows are independent gives the same result whatever the number of processors.
+void LXZpSimForBands(int rows, int leastRows, const std::function<void(int, int)>& band);
 // The signal gain of an ISO in the library's units.
 double LXZpSimIsoGain(const LXZpSimModel& model, int iso);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -421,6 +422,8 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     // rows are rendered in bands on every processor and the frame stays the same whatever the
     // number of bands.
     const std::uint64_t noiseKey = (static_cast<std::uint64_t>(rng()) << 32) | rng();
+    const float* const patternOffset = LXZpSimPatternTable().offset.data();
+    const float* const patternCurrent = LXZpSimPatternTable().currentFactor.data();
     auto renderRows = [&](int yBegin, int yEnd) {
         std::vector<std::uint8_t> hotRow(static_cast<std::size_t>(aw), 0);
         for (int y = yBegin; y < yEnd; ++y) {
@@ -455,9 +458,10 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
                     const int fx = frameColumn[static_cast<std::size_t>(x)];
                     const int tap = tapOf[static_cast<std::size_t>(x)];
                     const bool hot = anyHot && fx >= 0 && hotRow[static_cast<std::size_t>(fx)] != 0;
-                    const LXZpSimPixelPattern pattern = LXZpSimPatternAt(shape.seed, x, y);
-                    const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + pattern.offset +
-                                       (hot ? hotCurrent : darkCurrent * pattern.currentFactor) + rowWander[tap];
+                    const std::uint64_t mix = LXZpSimPatternMix(shape.seed, x, y);
+                    const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + patternOffset[mix & 0xFFFF] +
+                                       (hot ? hotCurrent : darkCurrent * patternCurrent[(mix >> 16) & 0xFFFF]) +
+                                       rowWander[tap];
                     const std::uint32_t r = NoiseBits(noise);
                     const float value = dark + readNoise * normal[r >> 16];
                     const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
@@ -493,9 +497,10 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
                     }
                     hot = anyHot && hotRow[static_cast<std::size_t>(fx)] != 0;
                 }
-                const LXZpSimPixelPattern pattern = LXZpSimPatternAt(shape.seed, x, y);
-                const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + pattern.offset +
-                                   (hot ? hotCurrent : darkCurrent * pattern.currentFactor) + rowWander[tap];
+                const std::uint64_t mix = LXZpSimPatternMix(shape.seed, x, y);
+                const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + patternOffset[mix & 0xFFFF] +
+                                   (hot ? hotCurrent : darkCurrent * patternCurrent[(mix >> 16) & 0xFFFF]) +
+                                   rowWander[tap];
                 const std::uint32_t r = NoiseBits(noise);
                 const float shot = shotSd[std::min<std::size_t>(static_cast<std::size_t>(signal), 65535)];
                 const float value = shape.noise ? signal + dark + shot * normal[r & 0xFFFF] + readNoise * normal[r >> 16]
@@ -507,12 +512,32 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
                 std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
         }
     };
-    const int bands = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::max(1, fh / 64));
+    LXZpSimForBands(fh, 64, renderRows);
+}
+
+void LXZpSimForBands(int rows, int leastRows, const std::function<void(int, int)>& band)
+{
+    if (rows <= 0)
+        return;
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                   std::max(1, rows / std::max(1, leastRows)));
+    if (threads == 1) {
+        band(0, rows);
+        return;
+    }
+    // Four bands a thread, taken in turn by whichever thread is free: a thread that another
+    // program slows down holds up the rest by a small band only.
+    const int bands = std::min(rows, threads * 4);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int b = next++; b < bands; b = next++)
+            band(static_cast<int>(static_cast<std::int64_t>(rows) * b / bands),
+                 static_cast<int>(static_cast<std::int64_t>(rows) * (b + 1) / bands));
+    };
     std::vector<std::thread> workers;
-    for (int b = 1; b < bands; ++b)
-        workers.emplace_back(renderRows, static_cast<int>(static_cast<std::int64_t>(fh) * b / bands),
-                             static_cast<int>(static_cast<std::int64_t>(fh) * (b + 1) / bands));
-    renderRows(0, fh / bands);
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
     for (std::thread& t : workers)
         t.join();
 }

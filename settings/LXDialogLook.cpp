@@ -1,6 +1,21 @@
 #include "settings/LXDialogLook.h"
 
+#include <algorithm>
+
+#include <vector>
+
+#include <wx/bmpbuttn.h>
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "app/LXApp.h"
 #include "platform/LXNarrowText.h"
@@ -40,6 +55,7 @@ void LXPlaceSetDialog(wxDialog& dialog, const wxSize& size, const wxPoint& at)
     dialog.SetSize(at.x, at.y, size.x, size.y);
     dialog.SetBackgroundColour(wxGetApp().m_dialogColour);
     dialog.CentreOnScreen(wxBOTH);
+    LXFitWhenShown(dialog);
 }
 
 void LXStyleControl(wxWindow* control, const wxFont& font, bool keepBackground)
@@ -59,4 +75,250 @@ wxString LXCutToField(const wxString& text, std::size_t maxChars, std::size_t ma
     if (utf8.size() < std::string(cut.utf8_str()).size())
         cut = wxString::FromUTF8(utf8.data(), utf8.size());
     return cut;
+}
+
+wxSize LXAtLeastBest(wxWindow* control, const wxSize& given)
+{
+    control->InvalidateBestSize();
+    const wxSize best = control->GetBestSize();
+    return wxSize(std::max(given.x, best.x), std::max(given.y, best.y));
+}
+
+void LXMinFromText(wxWindow* control, const wxSize& given)
+{
+    if (control != nullptr)
+        control->SetMinSize(LXAtLeastBest(control, given));
+}
+
+void LXFieldFor(wxTextCtrl* field, const wxString& sample, int givenWidth)
+{
+    if (field == nullptr)
+        return;
+    field->InvalidateBestSize();
+    const wxSize fits = field->GetSizeFromTextSize(field->GetTextExtent(sample).x);
+    const wxSize best = field->GetBestSize();
+    field->SetMinSize(wxSize(std::max(givenWidth, fits.x), std::max(fits.y, best.y)));
+}
+
+namespace {
+
+bool IsFrame(const wxWindow* w)
+{
+    return dynamic_cast<const wxStaticBox*>(w) != nullptr;
+}
+
+// The size a control's text needs: a caption's text, a push button as wide as its label (not
+// the toolkit's standard button width), anything else its best size without the least size the
+// program gave it. A one-line field keeps its width and needs a line of its font.
+wxSize NeededSize(wxWindow* w)
+{
+    if (dynamic_cast<wxStaticText*>(w) != nullptr) {
+        wxSize need;
+        for (const wxString& line : wxSplit(wxControl::RemoveMnemonics(w->GetLabel()), '\n', '\0')) {
+            const wxSize extent = w->GetTextExtent(line.empty() ? wxString("X") : line);
+            need.x = std::max(need.x, line.empty() ? 0 : extent.x);
+            need.y += extent.y;
+        }
+        return need;
+    }
+    if (auto* field = dynamic_cast<wxTextCtrl*>(w)) {
+        if (field->IsMultiLine())
+            return wxSize(0, 0);
+        // A short value shows whole; a long one (a path) scrolls in the field as drawn.
+        const int value = field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x).x;
+        return wxSize(value <= 300 ? value : 0, field->GetTextExtent("Xg").y + 4);
+    }
+    if (dynamic_cast<wxBitmapButton*>(w) != nullptr)
+        return wxSize(0, 0);
+    if (auto* b = dynamic_cast<wxButton*>(w)) {
+        auto* exact = new wxButton(w->GetParent(), wxID_ANY, b->GetLabel(), wxPoint(-500, -500), wxDefaultSize,
+                                   wxBU_EXACTFIT);
+        exact->SetFont(w->GetFont());
+        const wxSize size = exact->GetBestSize();
+        exact->Destroy();
+        return size;
+    }
+    if (dynamic_cast<wxChoice*>(w) != nullptr || dynamic_cast<wxCheckBox*>(w) != nullptr ||
+        dynamic_cast<wxRadioButton*>(w) != nullptr || dynamic_cast<wxComboBox*>(w) != nullptr) {
+        const wxSize least = w->GetMinSize();
+        w->SetMinSize(wxDefaultSize);
+        w->InvalidateBestSize();
+        const wxSize best = w->GetBestSize();
+        w->SetMinSize(least);
+        return best;
+    }
+    return wxSize(0, 0);
+}
+
+// Where a control draws: a caption or a check box from one end of its window.
+wxRect Ink(wxWindow* w)
+{
+    const wxRect r = w->GetRect();
+    const bool text = dynamic_cast<wxStaticText*>(w) != nullptr;
+    if (!text && dynamic_cast<wxCheckBox*>(w) == nullptr && dynamic_cast<wxRadioButton*>(w) == nullptr)
+        return r;
+    const wxSize need = NeededSize(w);
+    wxRect ink(r.x, r.y, std::min(r.width, need.x), std::min(r.height, need.y));
+    if (text && (w->GetWindowStyle() & wxALIGN_RIGHT) != 0)
+        ink.x = r.GetRight() + 1 - ink.width;
+    else if (text && (w->GetWindowStyle() & wxALIGN_CENTRE_HORIZONTAL) != 0)
+        ink.x = r.x + (r.width - ink.width) / 2;
+    return ink;
+}
+
+void Grow(wxWindow* w)
+{
+    const wxSize need = NeededSize(w);
+    wxRect r = w->GetRect();
+    if (need.x <= r.width && need.y <= r.height)
+        return;
+    const int right = r.GetRight();
+    r.width = std::max(r.width, need.x);
+    r.height = std::max(r.height, need.y);
+    // A right-aligned caption keeps its right end, next to what it names.
+    if (dynamic_cast<wxStaticText*>(w) != nullptr && (w->GetWindowStyle() & wxALIGN_RIGHT) != 0)
+        r.x = std::max(0, right + 1 - r.width);
+    w->SetMinSize(wxDefaultSize);
+    w->SetSize(r);
+}
+
+// Opens room of d pixels at coordinate at, across the window (horizontal: a column).
+void OpenRoom(const std::vector<wxWindow*>& all, bool horizontal, int at, int d)
+{
+    for (wxWindow* w : all) {
+        wxRect r = w->GetRect();
+        const int start = horizontal ? r.x : r.y;
+        const int end = horizontal ? r.GetRight() : r.GetBottom();
+        if (start >= at)
+            (horizontal ? r.x : r.y) += d;
+        else if (end >= at && IsFrame(w))
+            (horizontal ? r.width : r.height) += d;
+        else
+            continue;
+        w->SetSize(r);
+    }
+}
+
+}  // namespace
+
+wxSize LXFitFixedLayout(wxWindow* window)
+{
+    std::vector<wxWindow*> all;
+    for (wxWindow* w : window->GetChildren())
+        if (!w->IsTopLevel())
+            all.push_back(w);
+    // Notebooks first: each page fitted, the notebook as large as its largest page needs.
+    for (wxWindow* w : all)
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(w)) {
+            wxSize pages(0, 0);
+            for (std::size_t i = 0; i < book->GetPageCount(); ++i) {
+                wxWindow* page = book->GetPage(i);
+                if (page->GetSizer() != nullptr)
+                    continue;
+                pages.IncTo(LXFitFixedLayout(page));
+            }
+            if (pages.x > 0) {
+                wxSize size = book->GetSize();
+                size.IncTo(book->CalcSizeFromPage(pages));
+                book->SetSize(size);
+            }
+        }
+    // A plain panel that holds controls at fixed places grows to what they need.
+    for (wxWindow* w : all)
+        if (dynamic_cast<wxPanel*>(w) != nullptr && w->GetSizer() == nullptr && !w->GetChildren().empty()) {
+            const wxSize inner = LXFitFixedLayout(w) - wxSize(8, 8);
+            wxSize size = w->GetSize();
+            size.IncTo(inner + (w->GetSize() - w->GetClientSize()));
+            w->SetSize(size);
+        }
+    for (wxWindow* w : all)
+        if (dynamic_cast<wxBookCtrlBase*>(w) == nullptr && w->GetSizer() == nullptr)
+            Grow(w);
+    constexpr int kGap = 3;
+    // The controls each frame holds, as drawn: a frame keeps holding them as they grow and move.
+    std::vector<std::pair<wxWindow*, std::vector<wxWindow*>>> frames;
+    for (wxWindow* f : all)
+        if (IsFrame(f)) {
+            std::vector<wxWindow*> members;
+            for (wxWindow* w : all)
+                if (!IsFrame(w) && f->GetRect().Contains(w->GetRect().GetPosition()))
+                    members.push_back(w);
+            frames.emplace_back(f, std::move(members));
+        }
+    for (int round = 0; round < 400; ++round) {
+        bool opened = false;
+        for (const auto& [frame, members] : frames)
+            for (wxWindow* m : members) {
+                if (opened || !m->IsShown())
+                    continue;
+                const wxRect f = frame->GetRect();
+                const wxRect r = m->GetRect();
+                constexpr int kInside = 6;
+                if (r.GetBottom() + kInside > f.GetBottom()) {
+                    OpenRoom(all, false, f.GetBottom(), r.GetBottom() + kInside - f.GetBottom());
+                    opened = true;
+                } else if (r.GetRight() + kInside > f.GetRight()) {
+                    OpenRoom(all, true, f.GetRight(), r.GetRight() + kInside - f.GetRight());
+                    opened = true;
+                }
+            }
+        if (opened)
+            continue;
+        std::vector<wxWindow*> shown;
+        for (wxWindow* w : all)
+            if (w->IsShown() && !IsFrame(w))
+                shown.push_back(w);
+        std::stable_sort(shown.begin(), shown.end(), [](wxWindow* a, wxWindow* b) {
+            const wxRect ra = a->GetRect(), rb = b->GetRect();
+            return ra.y != rb.y ? ra.y < rb.y : ra.x < rb.x;
+        });
+        for (std::size_t i = 0; i < shown.size() && !opened; ++i)
+            for (std::size_t j = 0; j < i && !opened; ++j) {
+                const wxRect a = Ink(shown[j]);
+                const wxRect b = Ink(shown[i]);
+                const wxRect common = a.Intersect(b);
+                if (!a.Intersects(b) || common.width <= 1 || common.height <= 1)
+                    continue;
+                const int sharedHeight = std::min(a.GetBottom(), b.GetBottom()) - std::max(a.y, b.y);
+                const bool sameLine = sharedHeight * 2 >= std::min(a.height, b.height) || a.y == b.y;
+                if (sameLine && b.x > a.x)
+                    OpenRoom(all, true, shown[i]->GetRect().x, a.GetRight() + 1 + kGap - b.x);
+                else if (sameLine && a.x > b.x)
+                    OpenRoom(all, true, shown[j]->GetRect().x, b.GetRight() + 1 + kGap - a.x);
+                else if (b.y > a.y)
+                    OpenRoom(all, false, shown[i]->GetRect().y, a.GetBottom() + 1 + kGap - b.y);
+                else if (b.x > a.x)
+                    OpenRoom(all, true, shown[i]->GetRect().x, a.GetRight() + 1 + kGap - b.x);
+                else
+                    continue;
+                opened = true;
+            }
+        if (!opened)
+            break;
+    }
+    wxSize need = window->GetClientSize();
+    for (wxWindow* w : all)
+        if (w->IsShown()) {
+            const wxRect r = w->GetRect();
+            need.IncTo(wxSize(r.GetRight() + 1 + 8, r.GetBottom() + 1 + 8));
+        }
+    return need;
+}
+
+void LXFitFixedDialog(wxDialog& dialog)
+{
+    const wxSize client = LXFitFixedLayout(&dialog);
+    if (client != dialog.GetClientSize()) {
+        dialog.SetClientSize(client);
+        dialog.CentreOnScreen(wxBOTH);
+    }
+}
+
+void LXFitWhenShown(wxDialog& dialog)
+{
+    dialog.Bind(wxEVT_SHOW, [&dialog](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown() && dialog.GetSizer() == nullptr)
+            LXFitFixedDialog(dialog);
+    });
 }

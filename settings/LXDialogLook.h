@@ -26,7 +26,8 @@ wxFont LXListFont();
 // style, window name "dialog".
 bool LXCreateSetDialog(wxDialog& dialog, wxWindow* parent, const wxString& title);
 
-// Gives the dialog its size at a place, the dialog background, and centres it on the screen.
+// Gives the dialog its size at a place, the dialog background, and centres it on the screen;
+// when shown, the dialog grows where its controls' texts need more room (LXFitWhenShown).
 void LXPlaceSetDialog(wxDialog& dialog, const wxSize& size, const wxPoint& at);
 
 // Gives a control the dialog's text colour and font, and the dialog background unless
@@ -37,3 +38,28 @@ void LXStyleControl(wxWindow* control, const wxFont& font, bool keepBackground =
 // maxBytes bytes: the cut falls on a character boundary, so what a field shows is what its
 // record stores.
 wxString LXCutToField(const wxString& text, std::size_t maxChars, std::size_t maxBytes);
+
+// Sizes for dialogs laid out by sizers. A control keeps the size its dialog gives it where the
+// theme's font and padding allow, and grows where they need more, so that no text is cut.
+class wxTextCtrl;
+// The larger of the size given (a -1 side counts as nothing) and the control's best size.
+wxSize LXAtLeastBest(wxWindow* control, const wxSize& given);
+// Makes that the control's minimum size for the sizer that places it.
+void LXMinFromText(wxWindow* control, const wxSize& given = wxDefaultSize);
+// A one-line field wide enough to show sample whole in its font (and at least given wide),
+// at the height its font needs.
+void LXFieldFor(wxTextCtrl* field, const wxString& sample, int givenWidth = -1);
+
+// For a window whose controls sit at fixed places (a dialog, or a notebook page): gives every
+// control at least the size its text needs in the toolkit's font, then opens up room where two
+// shown controls would cover each other: a column of room when they share a line, a line of room
+// otherwise. Everything right of (or below) the opened place moves with it, so rows and columns
+// stay lined up; a frame (static box) that spans the place grows. Notebooks inside are fitted
+// page by page first and grow to their largest page. Returns the client size that shows every
+// control, never less than the window's present client size.
+wxSize LXFitFixedLayout(wxWindow* window);
+// Fits the dialog's controls as above and gives the dialog the client size they need.
+void LXFitFixedDialog(wxDialog& dialog);
+// Fits the dialog each time it is shown: only then are its lists filled and the toolkit's frames
+// of its controls known for real.
+void LXFitWhenShown(wxDialog& dialog);

@@ -5,8 +5,6 @@
 
 #include <cmath>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 
@@ -14,6 +12,7 @@
 #include "app/LXLogs.h"
 #include "batch/LXBalanceSampling.h"
 #include "batch/LXBatchJob.h"
+#include "common/LXScreenShots.h"
 #include "develop/LXColorCalFiles.h"
 #include "nshot/NShotRecords.h"
 #include "records/LXPaths.h"
@@ -548,47 +547,17 @@ namespace {
 // LORVEX_KEEP_TEST_FILES set they are kept as "light-balance-<what>.png".
 class LightBalanceScreenshotsTest : public LightBalanceTest {
 protected:
-    // The screen as the X server holds it: through ImageMagick's import, or, under the progress
-    // dialog, through the toolkit (an outside program run then would spin an event loop of its
-    // own under that dialog, which it does not allow).
-    wxImage Screen(bool throughToolkit)
-    {
-        if (!throughToolkit) {
-            const wxString path = m_root + "/screen.png";
-            const LXToolResult shot = LXRunTool({"import", "-window", "root", std::string(path.utf8_str())});
-            EXPECT_EQ(shot.exitCode, 0) << shot.output;
-            return wxImage(path, wxBITMAP_TYPE_PNG);
-        }
-        const wxSize screen = wxGetDisplaySize();
-        wxBitmap bitmap(screen.x, screen.y, 24);
-        {
-            wxScreenDC from;
-            wxMemoryDC to(bitmap);
-            to.Blit(0, 0, screen.x, screen.y, &from, 0, 0);
-        }
-        return bitmap.ConvertToImage();
-    }
-
-    // Photographs the screen until two shots agree (the window has been drawn) and keeps it.
-    void Shoot(wxWindow& window, const wxString& name, bool throughToolkit)
+    // Photographs the screen once the window has been drawn and keeps it. (The screen is read
+    // over the program's own display connection: an outside program run under the progress
+    // dialog would spin an event loop of its own there, which that dialog does not allow.)
+    void Shoot(wxWindow& window, const wxString& name)
     {
         window.Raise();
         window.Refresh();
         window.Update();
-        wxImage image;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            for (int i = 0; i < 20; ++i)
-                wxTheApp->Yield(true);
-            wxMilliSleep(attempt == 0 ? 50 : 200);
-            wxImage next = Screen(throughToolkit);
-            ASSERT_TRUE(next.IsOk());
-            const bool settled = image.IsOk() && image.GetSize() == next.GetSize() &&
-                                 std::memcmp(image.GetData(), next.GetData(),
-                                             static_cast<std::size_t>(next.GetWidth()) * next.GetHeight() * 3) == 0;
-            image = next;
-            if (settled && window.IsShownOnScreen())
-                break;
-        }
+        const wxImage image = LXShootSettled([&window] { return window.GetScreenRect(); }, 0,
+                                             [&window](const wxImage&, const wxRect&) { return window.IsShownOnScreen(); });
+        ASSERT_TRUE(image.IsOk());
         const wxString path = m_root + "/light-balance-" + name + ".png";
         ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
         // The window is on the screen: its rectangle holds more than one colour.
@@ -607,7 +576,6 @@ protected:
 
 TEST_F(LightBalanceScreenshotsTest, ProgressAndReport)
 {
-    LX_REQUIRE_TOOL("import");
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
     LXApp& app = wxGetApp();
@@ -634,7 +602,7 @@ TEST_F(LightBalanceScreenshotsTest, ProgressAndReport)
                     if (w->GetLabel() == "Performing light balance")
                         progress = w;
                 if (progress != nullptr) {
-                    Shoot(*progress, "progress", true);
+                    Shoot(*progress, "progress");
                     photographed = true;
                 }
             }
@@ -649,7 +617,7 @@ TEST_F(LightBalanceScreenshotsTest, ProgressAndReport)
     bool shown = false;
     ActWhenModal<lxErrorDialog>([&](lxErrorDialog& dialog) {
         shown = true;
-        Shoot(dialog, "report", false);
+        Shoot(dialog, "report");
         dialog.EndModal(wxID_CANCEL);
     });
     m_frame->LightBalance(7, 5);

@@ -550,6 +550,8 @@ TEST_F(CameraLibrary, TerminateEndsOutstandingWorkAndJoinsTheThread)
 
 TEST_F(CameraLibrary, SynchronousCaptureAveragesDarksBehindTheClosedShutter)
 {
+    // 34 exposures of 5 s: nothing here times out on the device clock.
+    LXSetDeviceClockSpeed(1000);
     const int handle = Open("R8068");
     const std::size_t n = 1600u * 1200u;
     auto average = [&](int frames, std::vector<std::uint16_t>& out) {
@@ -596,6 +598,72 @@ TEST_F(CameraLibrary, SynchronousCaptureAveragesDarksBehindTheClosedShutter)
     std::int32_t ms = 0;
     EXPECT_EQ(ZpdevGetIntegrationTime(handle, &ms), kZpdevOk);
     EXPECT_EQ(ms, 5000);
+}
+
+// The library makes a dark frame ahead of time (during its exposure, or as the next of the last
+// one's kind); what it delivers is still exactly the frame its shape renders, after a series of
+// one kind, after the back's flaws changed, and for a capture of another exposure or binning.
+TEST_F(CameraLibrary, EverySynchronousFrameIsTheFrameOfItsShape)
+{
+    LXSetDeviceClockSpeed(1000);
+    const int handle = Open("R8068");
+    const std::vector<zpFlawEntry> moved = {{1, 40, 30, 40, 30}, {1, 700, 500, 701, 800}};
+    struct Step {
+        const char* what;
+        int exposure;
+        int binning;
+        bool moveFlaws;  // the back's flaws change before the capture
+    };
+    const Step steps[] = {
+        {"first of a series", 3000, 0, false},
+        {"next of the same kind", 3000, 0, false},
+        {"after the flaws moved", 3000, 0, true},
+        {"another exposure", 200, 0, false},
+        {"binned", 200, 2, false},
+        {"unbinned again", 200, 0, false},
+    };
+    std::uint32_t framesBefore = LXZpSimFramesMade(handle);
+    std::vector<zpFlawEntry> previousFlaws;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.moveFlaws)
+            LXZpSimSetFlaws(handle, moved);
+        zpCaptureRequest r{};
+        r.kind = kZpdevKindSynchronous;
+        r.exposure = step.exposure;
+        r.binX = step.binning;
+        r.binY = step.binning;
+        r.frames = 1;
+        std::uint32_t bytes = 0;
+        ASSERT_EQ(ZpdevFrameSize(handle, &r, &bytes), kZpdevOk);
+        std::vector<std::uint16_t> out(bytes / 2);
+        std::vector<std::uint32_t> work(bytes / 2);
+        r.buffer = out.data();
+        r.workBuffer = work.data();
+        zpCompletion c{};
+        ASSERT_EQ(ZpdevCaptureImage(handle, &r, &c), kZpdevOk);
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while (std::atomic_ref<std::int32_t>(c.done).load(std::memory_order_acquire) == 0 &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(c.done, 1);
+        ASSERT_EQ(c.result, kZpdevOk);
+        LXZpSimFrameShape shape;
+        ASSERT_TRUE(LXZpSimLastFrame(handle, shape));
+        EXPECT_EQ(shape.frameNumber, framesBefore) << "frames are numbered in the order they are owed";
+        framesBefore = LXZpSimFramesMade(handle);
+        EXPECT_EQ(shape.exposureMs, step.exposure);
+        EXPECT_EQ(shape.binX, std::max(1, step.binning));
+        EXPECT_TRUE(out == LXZpSimRenderFrame(shape)) << "the frame delivered is not the frame of its shape";
+        if (step.moveFlaws) {
+            // The frame shows the moved flaws' hot pixels: the old table gives another frame.
+            ASSERT_EQ(shape.flaws.size(), moved.size());
+            LXZpSimFrameShape before = shape;
+            before.flaws = previousFlaws;
+            EXPECT_FALSE(out == LXZpSimRenderFrame(before));
+        }
+        previousFlaws = shape.flaws;
+    }
 }
 
 std::vector<int> g_liveIndices;

@@ -371,10 +371,14 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
     waitAnswering([] { return false; }, 2000);
     EXPECT_EQ(Pictures().size(), 1u);
     EXPECT_TRUE(Pictures(true).empty()) << "a picture was started on a full disk";
-    // The window takes the next capture: it waits in memory too.
+    // The window takes the next capture: once the back has delivered it, it waits in memory too.
+    const std::size_t delivered = DeliveredFrames().size();
     PressF8(pid);
-    waitAnswering([] { return false; }, 4000);
+    EXPECT_TRUE(waitAnswering([&] { return DeliveredFrames().size() > delivered; }, kPatienceMs))
+        << "the capture asked for on a full disk was not taken";
+    waitAnswering([] { return false; }, 1500);
     EXPECT_EQ(Pictures().size(), 1u);
+    EXPECT_TRUE(Pictures(true).empty()) << "a picture was started on a full disk";
 
     // Room again: both waiting captures are saved by themselves.
     ASSERT_EQ(::mount("lorvex-test", m_pictures.c_str(), "tmpfs", MS_REMOUNT, "size=400m"), 0);

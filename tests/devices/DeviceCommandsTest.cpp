@@ -66,6 +66,10 @@ protected:
         m_dialogs.Uninstall();
         LXResetDeviceDialogs();
         LXInstallNShotRig(nullptr);
+        // The camera library closes with the test: left open, its thread would pass the next
+        // test's camera arrival to that test's window as a second queued capture.
+        zpCloseFirewire();
+        EXPECT_FALSE(LXZpLibraryThreadRunning());
         LXZpSimReset();
         wxGetApp().m_setsEnv.folder = m_savedSetsFolder;
         LXFrameTest::TearDown();

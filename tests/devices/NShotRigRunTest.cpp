@@ -24,6 +24,7 @@
 #include "devices/LXNShotRig.h"
 #include "devices/MCP2210v1.h"
 #include "common/LXQhyTestCamera.h"
+#include "common/LXScreenShots.h"
 #include "files/LXFile.h"
 #include "app/LXFrameIds.h"
 #include "nshot/NShotRecords.h"
@@ -126,14 +127,22 @@ struct ShotPlan {
 
 class NShotRig : public SavingTest {
 protected:
+    // The device clock's speed on a rig without a serial lens.
+    static constexpr double kRigSpeed = 50;
+
     void SetUp() override
     {
         SavingTest::SetUp();
         LXApp& app = wxGetApp();
         m_prefs = static_cast<lxStatePrefs&>(app);
         m_dialogs.Install();
+        // A camera library left open by an earlier test would hand this test's window the
+        // back's arrival as a second queued capture, which the run's waits then wait out.
+        ASSERT_FALSE(LXZpLibraryThreadRunning());
         LXZpSimReset();
-        m_speed = std::make_unique<LXClockSpeed>(kLXReplySpeed);
+        // The bridges, wheels and cameras answer within the call or wait on the device clock, so
+        // their time can run fast; a serial lens slows it to the pace its replies need.
+        m_speed = std::make_unique<LXClockSpeed>(kRigSpeed);
         app.m_dataFolder = m_root + "/ZP Data Files/";
         MakeDirectories(app.m_dataFolder);
         app.CreateCaptureList();
@@ -238,6 +247,8 @@ protected:
     void AttachLens()
     {
         LXApp& app = wxGetApp();
+        m_speed.reset();
+        m_speed = std::make_unique<LXClockSpeed>(kLXReplySpeed);
         std::string error;
         m_lens.Simulator().SetFireHook([](int ms) { LXZpSimReleaseAll(ms); });
         ASSERT_TRUE(m_lens.Start(error)) << error;
@@ -786,7 +797,7 @@ TEST_F(NShotRig, CtrlPPausesTheRunBeforeItsNextShotUntilCtrlR)
     wxTimer resume;
     resume.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (m_frame->m_captureState != 2) {
-            resume.StartOnce(200);
+            resume.StartOnce(20);
             return;
         }
         shown = m_frame->m_captureMessage;
@@ -795,21 +806,21 @@ TEST_F(NShotRig, CtrlPPausesTheRunBeforeItsNextShotUntilCtrlR)
         litWhilePaused = !AllLightsOff();
         m_frame->Refresh();
         m_frame->Update();
-        LXPumpEventsUntil([] { return false; }, 400);
-        const wxRect rect = m_frame->GetScreenRect();
-        const wxString path = TempPath("nshot-paused.png");
-        if (LXHaveTool("import")) {
-            const LXToolResult r =
-                LXRunTool({"import", "-window", "root", "-crop",
-                           wxString::Format("%dx%d+%d+%d", rect.width, rect.height, rect.x, rect.y).ToStdString(),
-                           std::string(path.utf8_str())});
-            EXPECT_EQ(r.exitCode, 0) << r.output;
+        const wxImage screen = LXShootSettled([this] { return m_frame->GetScreenRect(); });
+        EXPECT_TRUE(screen.IsOk());
+        wxRect rect = m_frame->GetScreenRect();
+        rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+        if (screen.IsOk() && !rect.IsEmpty()) {
+            const wxString path = TempPath("nshot-paused.png");
+            if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+                wxImage::AddHandler(new wxPNGHandler);
+            EXPECT_TRUE(screen.GetSubImage(rect).SaveFile(path, wxBITMAP_TYPE_PNG));
             LXKeepTestFile(path, "nshot-paused.png");
         }
         wxCommandEvent ctrlR(wxEVT_MENU, LXId::kAccResumeNShot);
         m_frame->GetEventHandler()->ProcessEvent(ctrlR);
     });
-    resume.StartOnce(200);
+    resume.StartOnce(20);
 
     Capture();
     ASSERT_TRUE(RunToEnd()) << ::testing::PrintToString(m_states);

@@ -10,6 +10,7 @@
 
 #include <wx/image.h>
 
+#include "common/LXScreenShots.h"
 #include "BackDialogSupport.h"
 #include "app/LXLogs.h"
 #include "devices/DevicesTestSupport.h"
@@ -639,7 +640,6 @@ namespace {
 // kept there for a person to look at.
 TEST_F(BackDialogTest, EveryPageDraws)
 {
-    LX_REQUIRE_TOOL("import");
     AttachBacks({"R746", "K4"});
     LXApp& app = wxGetApp();
     LXStoreNarrow(app.m_shutterName, "Copal-0 AutoStop");
@@ -652,11 +652,7 @@ TEST_F(BackDialogTest, EveryPageDraws)
     for (std::size_t page = 0; page < dialog->m_tabs->GetPageCount(); ++page) {
         SCOPED_TRACE(page);
         dialog->m_tabs->SetSelection(page);
-        LXPumpEventsUntil([] { return false; }, 400);
-        const wxString file = TempPath(wxString::Format("page%zu.png", page + 1));
-        const LXToolResult r = LXRunTool({"import", "-window", "root", file.utf8_string()});
-        ASSERT_EQ(r.exitCode, 0) << r.output;
-        wxImage screen(file, wxBITMAP_TYPE_PNG);
+        const wxImage screen = LXShootSettled([&dialog] { return dialog->GetScreenRect(); });
         ASSERT_TRUE(screen.IsOk());
         const wxRect rect = dialog->GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
         const wxImage image = screen.GetSubImage(rect);

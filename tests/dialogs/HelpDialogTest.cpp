@@ -95,7 +95,9 @@ TEST_F(HelpDialogTest, TheOverviewItemOpensTheDialogAndEveryPageIsPhotographed)
     wxString title;
     LXWhenModal<lxUpdateDialog> when([&](lxUpdateDialog& dialog) {
         title = dialog.GetTitle();
-        EXPECT_EQ(dialog.GetSize(), wxSize(900, 520));
+        // Its drawn size, or larger where the toolkit's notebook needs more room.
+        EXPECT_GE(dialog.GetSize().x, 900);
+        EXPECT_GE(dialog.GetSize().y, 520);
         for (int page = 0; page < 4; ++page) {
             dialog.m_tabs->SetSelection(static_cast<std::size_t>(page));
             if (ShootDialog(dialog, ShotFolder(), wxString::Format("help-page-%d", page)).IsOk())

@@ -10,6 +10,7 @@
 #include "capture/LXCameraGlue.h"
 #include "capture/QHYCamera.h"
 #include "common/LXQhyTestCamera.h"
+#include "common/LXScreenShots.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
 #include "platform/LXNarrowText.h"
@@ -78,31 +79,15 @@ protected:
         return m_frame->m_horizWindow->CaptureBar();
     }
 
-    // Photographs the screen until two shots agree, cuts out the pane and keeps it.
+    // Photographs the screen once the pane has settled, cuts out the pane and keeps it.
     void Keep(const wxString& name)
     {
-        LX_REQUIRE_TOOL("import");
         lxHorizWindow* pane = m_frame->m_horizWindow;
         m_frame->Raise();
         pane->Refresh();
         pane->Update();
-        const wxString screen = m_root + "/screen-" + name + ".png";
-        wxImage whole;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            for (int i = 0; i < 20; ++i)
-                wxTheApp->Yield(true);
-            wxMilliSleep(attempt == 0 ? 50 : 200);
-            const LXToolResult shot = LXRunTool({"import", "-window", "root", std::string(screen.utf8_str())});
-            ASSERT_EQ(shot.exitCode, 0) << shot.output;
-            wxImage next(screen, wxBITMAP_TYPE_PNG);
-            ASSERT_TRUE(next.IsOk());
-            const bool settled = whole.IsOk() && whole.GetSize() == next.GetSize() &&
-                                 std::memcmp(whole.GetData(), next.GetData(),
-                                             static_cast<std::size_t>(next.GetWidth()) * next.GetHeight() * 3) == 0;
-            whole = next;
-            if (settled)
-                break;
-        }
+        const wxImage whole = LXShootSettled([pane] { return pane->GetScreenRect(); });
+        ASSERT_TRUE(whole.IsOk());
         wxRect rect = pane->GetScreenRect();
         rect.Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
         ASSERT_FALSE(rect.IsEmpty()) << name;

@@ -58,16 +58,20 @@ TEST_F(StudioEditScreens, EachKindShowsItsControls)
         SCOPED_TRACE(c.title);
         EditorDriver driver([&](lxStudioEdit& e) {
             EXPECT_EQ(e.GetTitle(), c.title);
-            EXPECT_EQ(e.GetSize(), wxSize(460, c.height));
+            // The drawn size, or wider where the toolkit's fonts need it.
+            EXPECT_GE(e.GetSize().x, 460);
+            EXPECT_EQ(e.GetSize().y, c.height);
             EXPECT_EQ(e.m_replaceButton->IsShown(), c.replace);
             for (wxWindow* w : {static_cast<wxWindow*>(e.m_addButton), static_cast<wxWindow*>(e.m_multiplyButton),
                                 static_cast<wxWindow*>(e.m_boundsText), static_cast<wxWindow*>(e.m_valueText)})
                 EXPECT_EQ(w->IsShown(), c.values) << w->GetId();
             EXPECT_EQ(e.m_stopChoice->IsShown(), c.stops);
             EXPECT_EQ(e.m_tenthsChoice->IsShown(), c.stops);
-            for (wxWindow* w : {static_cast<wxWindow*>(e.m_cancelButton), static_cast<wxWindow*>(e.m_copyButton),
-                                static_cast<wxWindow*>(e.m_fromChoice), static_cast<wxWindow*>(e.m_toChoice)})
-                EXPECT_TRUE(w->IsShown()) << w->GetId();
+            EXPECT_TRUE(e.m_cancelButton->IsShown());
+            // The short editors have no room for the copy row.
+            for (wxWindow* w : {static_cast<wxWindow*>(e.m_copyButton), static_cast<wxWindow*>(e.m_fromChoice),
+                                static_cast<wxWindow*>(e.m_toChoice)})
+                EXPECT_EQ(w->IsShown(), c.height == 160) << w->GetId();
             EXPECT_EQ(e.m_valueText->GetValue(), "0.0");
             EXPECT_EQ(e.m_toChoice->GetCount(), kind == 6 ? 4u : 3u) << "\"All Panels\" only for N-light entries";
             EXPECT_EQ(e.m_fromChoice->GetSelection(), 0);

@@ -74,7 +74,7 @@ TEST_F(StudioLights, TheComboLightLightsTheEntrysBands)
 {
     ASSERT_EQ(LXLoadNarrow(D().m_nlights[0].name), "+D50");
     Click(7268);  // Setup N-Light
-    EXPECT_EQ(D().GetSize().x, lxStudioDialog::kWideWidth);
+    EXPECT_EQ(D().GetSize(), D().WideSize());
     Click(7271);
     EXPECT_EQ(D().m_comboLightOn, 1);
     EXPECT_TRUE(lxStudioDialog::ButtonShows(D().m_comboLightButton, 69));
@@ -92,7 +92,7 @@ TEST_F(StudioLights, TheComboLightLightsTheEntrysBands)
 
     // "X" puts the light out and the button to "off"; the next click lights it again.
     Click(7269);
-    EXPECT_EQ(D().GetSize().x, lxStudioDialog::kNarrowWidth);
+    EXPECT_EQ(D().GetSize(), D().NarrowSize());
     EXPECT_FALSE(AnyLit());
     EXPECT_EQ(D().m_comboLightOn, 0);
     EXPECT_TRUE(lxStudioDialog::ButtonShows(D().m_comboLightButton, 68));

@@ -29,7 +29,7 @@ TEST_F(StudioNLightScreens, TheOpenedAreaTheApprovalAndTheSetDialogs)
     };
     RunModal(d, [&] {
         click(7268);  // Setup N-Light
-        EXPECT_EQ(d.GetSize(), wxSize(lxStudioDialog::kWideWidth, lxStudioDialog::kHeight));
+        EXPECT_EQ(d.GetSize(), d.WideSize());
         click(7271);  // the combo light
         wxSlider* slider = d.m_bandSliders[3];
         slider->SetValue(37);

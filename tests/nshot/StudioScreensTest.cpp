@@ -44,17 +44,20 @@ TEST_F(StudioScreens, TheNLightAreaShowsOnlyWhenWidened)
         auto dialog = Open();
         lxStudioDialog& d = *dialog;
         RunModal(d, [&] {
-            for (int width : {lxStudioDialog::kNarrowWidth, lxStudioDialog::kWideWidth}) {
-                d.SetSize(width, lxStudioDialog::kHeight);
+            for (const wxSize size : {d.NarrowSize(), d.WideSize()}) {
+                const bool wide = size == d.WideSize();
+                d.SetSize(size);
+                d.Centre(wxBOTH);
                 for (int i = 0; i < 5; ++i)
                     wxTheApp->Yield(true);
-                EXPECT_EQ(d.GetSize(), wxSize(width, lxStudioDialog::kHeight));
-                const wxString name = wxString::Format("nshot-e%d-p%d-w%d", c.edition, c.panels, width);
+                EXPECT_EQ(d.GetSize(), size);
+                const wxString name =
+                    wxString::Format("nshot-e%d-p%d-%s", c.edition, c.panels, wide ? "wide" : "narrow");
                 const wxImage shot = ShootDialog(d, m_root, name);
                 ASSERT_TRUE(shot.IsOk());
                 const wxRect heading = d.m_nlightsLabel->GetRect();
                 const int ink = HeadingPixels(shot, d, heading);
-                if (width == lxStudioDialog::kWideWidth)
+                if (wide)
                     EXPECT_GT(ink, 10) << "the N-LIGHTS heading is drawn";
                 else
                     EXPECT_EQ(ink, 0) << "nothing of the N-light area shows";

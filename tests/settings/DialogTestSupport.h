@@ -18,7 +18,11 @@
 #include <wx/image.h>
 #include <wx/radiobut.h>
 
+#include <fstream>
+
+#include "common/LXScreenShots.h"
 #include "common/LXTestSupport.h"
+#include "settings/LayoutCheck.h"
 
 // The result of a dialog that the actions left open.
 constexpr int kStillOpen = 4242;
@@ -82,9 +86,6 @@ inline void Select(wxRadioButton* radio)
     radio->ProcessWindowEvent(event);
 }
 
-// While a dialog is shown: takes a picture of the screen (ImageMagick's import), cuts out the
-// dialog and keeps it as <name>.png in LORVEX_KEEP_TEST_FILES. Returns the dialog's picture
-// (invalid when the screen could not be read).
 // True when the area of the shot is all one colour but for a few pixels (fewer than a short
 // word of text covers): a window shown but not drawn yet.
 inline bool LXFlatArea(const wxImage& shot, const wxRect& area)
@@ -104,53 +105,41 @@ inline bool LXFlatArea(const wxImage& shot, const wxRect& area)
     return true;
 }
 
+// While a dialog is shown: takes a picture of the screen once the dialog's drawing settled, cuts
+// out the dialog and keeps it as <name>.png in LORVEX_KEEP_TEST_FILES. When LORVEX_LAYOUT_REPORT
+// names a file, the dialog's layout faults (settings/LayoutCheck.h) are added to it under its
+// name, so that one run of the suite lists every photographed dialog that is cut or covered.
+// Returns the dialog's picture (invalid when the screen could not be read).
 inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxString& name)
 {
     dialog.Raise();
     dialog.Update();
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
-    const wxString screen = folder + "/screen-" + name + ".png";
-    // The display server draws when it gets round to it; on a busy machine one round of events is
-    // not enough. Shoot until two shots in a row agree on the dialog's area, so its drawing has
-    // settled (other windows on the screen do not count). A blinking text cursor never settles:
-    // shots that differ in no more pixels than a cursor covers agree. A dialog that is shown but
-    // not drawn yet is one flat colour, which two shots agree on too: that waits longer.
-    wxImage whole;
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        for (int i = 0; i < 20; ++i)
-            wxTheApp->Yield(true);
-        wxMilliSleep(attempt == 0 ? 50 : 200);
-        const LXToolResult shot = LXRunTool({"import", "-window", "root", std::string(screen.utf8_str())});
-        if (shot.exitCode != 0)
-            return wxImage();
-        wxImage next(screen, wxBITMAP_TYPE_PNG);
-        if (!next.IsOk())
-            return wxImage();
-        bool settled = whole.IsOk() && whole.GetSize() == next.GetSize();
-        if (settled) {
-            constexpr int kCursorPixels = 64;
-            wxRect area = dialog.GetScreenRect();
-            area.Intersect(wxRect(0, 0, next.GetWidth(), next.GetHeight()));
-            const unsigned char* a = whole.GetData();
-            const unsigned char* b = next.GetData();
-            int differing = 0;
-            for (int y = area.y; y < area.GetBottom() + 1 && differing <= kCursorPixels; ++y)
-                for (int x = area.x; x < area.GetRight() + 1; ++x) {
-                    const std::size_t at = 3 * (static_cast<std::size_t>(y) * next.GetWidth() + x);
-                    differing += std::memcmp(a + at, b + at, 3) != 0 ? 1 : 0;
-                }
-            settled = differing <= kCursorPixels && (attempt >= 20 || !LXFlatArea(next, area));
-        }
-        whole = next;
-        if (settled)
-            break;
-    }
+    // The display server draws when it gets round to it. Shoot until two shots in a row agree on
+    // the dialog's area (other windows on the screen do not count); a blinking text cursor never
+    // settles, so shots that differ in no more pixels than a cursor covers agree. A dialog that
+    // is shown but not drawn yet is one flat colour, which two shots agree on too: that waits
+    // longer.
+    constexpr int kCursorPixels = 64;
+    int flatShots = 0;
+    const wxImage whole = LXShootSettled([&dialog] { return dialog.GetScreenRect(); }, kCursorPixels,
+                                         [&flatShots](const wxImage& shot, const wxRect& area) {
+                                             return !LXFlatArea(shot, area) || ++flatShots >= 20;
+                                         });
+    if (!whole.IsOk())
+        return wxImage();
     wxRect rect = dialog.GetScreenRect();
     rect.Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
     wxImage cut = whole.GetSubImage(rect);
     const wxString path = folder + "/" + name + ".png";
     cut.SaveFile(path, wxBITMAP_TYPE_PNG);
     LXKeepTestFile(path, "dialog-" + name + ".png");
+    if (const char* report = std::getenv("LORVEX_LAYOUT_REPORT")) {
+        std::ofstream out(report, std::ios::app);
+        out << "== " << name << "\n";
+        for (const std::string& f : LXLayoutFaults(dialog))
+            out << f << "\n";
+    }
     return cut;
 }

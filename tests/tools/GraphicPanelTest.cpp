@@ -177,7 +177,6 @@ TEST_F(GraphicPanelTest, TheSetButtonSavesRenamesAndDeletesSets)
 
 TEST_F(GraphicPanelTest, Screenshot)
 {
-    LX_REQUIRE_TOOL("import");
     ASSERT_NE(OpenPanel(), nullptr);
     Photograph(m_frame->m_horizWindow, "tools-graphic-panel");
 }

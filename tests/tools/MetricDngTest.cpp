@@ -375,7 +375,6 @@ TEST_F(MetricDngTest, TheMenuMeasuresTheChosenRawFileWithoutDevelopingItFirst)
 
 TEST_F(MetricDngTest, Screenshots)
 {
-    LX_REQUIRE_TOOL("import");
     struct Case {
         const char* name;
         LXrawRecipe recipe;

@@ -463,7 +463,6 @@ TEST_F(MetricToolTest, CancelKeepsThePreferencesAsTheyWere)
 
 TEST_F(MetricToolTest, Screenshots)
 {
-    LX_REQUIRE_TOOL("import");
     struct Case {
         const char* name;
         int kind;

@@ -318,7 +318,6 @@ TEST_F(RangePanelTest, ClosingRewritesTheSetFileEvenUnchanged)
 
 TEST_F(RangePanelTest, Screenshot)
 {
-    LX_REQUIRE_TOOL("import");
     AddPicture("range_001.dng");
     LXImageRange* panel = OpenPanel();
     ASSERT_NE(panel, nullptr);

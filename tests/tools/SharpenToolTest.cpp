@@ -536,7 +536,6 @@ TEST_F(SharpenToolTest, SaveWritesTheValuesIntoTheCurrentAndSelectedPicturesOnly
 
 TEST_F(SharpenToolTest, Screenshots)
 {
-    LX_REQUIRE_TOOL("import");
     LXImageSharp* tool = OpenTool();
     ASSERT_NE(tool, nullptr);
     m_window->SetClientSize(840, 300);

@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "common/LXScreenShots.h"
 #include "frame/FrameTestSupport.h"
 #include "frame/lxHorizWindow.h"
 #include "files/LXFile.h"
@@ -123,21 +124,8 @@ protected:
         window->Raise();
         window->Refresh();
         window->Update();
-        const wxString screen = m_root + "/screen-" + name + ".png";
-        wxImage whole;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            LXPumpEventsUntil([] { return false; }, attempt == 0 ? 100 : 300);
-            const LXToolResult shot = LXRunTool({"import", "-window", "root", std::string(screen.utf8_str())});
-            ASSERT_EQ(shot.exitCode, 0) << shot.output;
-            wxImage next(screen, wxBITMAP_TYPE_PNG);
-            ASSERT_TRUE(next.IsOk());
-            const bool settled = whole.IsOk() && whole.GetSize() == next.GetSize() &&
-                                 std::memcmp(whole.GetData(), next.GetData(),
-                                             static_cast<std::size_t>(next.GetWidth()) * next.GetHeight() * 3) == 0;
-            whole = next;
-            if (settled)
-                break;
-        }
+        const wxImage whole = LXShootSettled([window] { return window->GetScreenRect(); });
+        ASSERT_TRUE(whole.IsOk());
         wxRect rect = window->GetScreenRect();
         rect.Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
         ASSERT_FALSE(rect.IsEmpty()) << name;

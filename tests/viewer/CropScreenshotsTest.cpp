@@ -6,6 +6,7 @@
 
 
 #include "capture/LXCameraGlue.h"
+#include "common/LXScreenShots.h"
 #include "frame/lxHorizWindow.h"
 #include "platform/LXZpdevSim.h"
 #include "settings/LXSetEditor.h"
@@ -39,29 +40,12 @@ protected:
         LXViewTest::TearDown();
     }
 
-    // Photographs the screen until two shots agree and keeps the part within rect.
+    // Photographs the screen once the part within rect has settled and keeps that part.
     wxImage Shoot(const wxString& name, wxRect rect)
     {
-        for (int i = 0; i < 20; ++i)
-            wxTheApp->Yield(true);
-        const wxString screen = TempPath("screen-" + name + ".png");
-        wxImage whole;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            for (int i = 0; i < 20; ++i)
-                wxTheApp->Yield(true);
-            wxMilliSleep(attempt == 0 ? 50 : 200);
-            if (LXRunTool({"import", "-window", "root", std::string(screen.utf8_str())}).exitCode != 0)
-                return wxImage();
-            wxImage next(screen, wxBITMAP_TYPE_PNG);
-            if (!next.IsOk())
-                return wxImage();
-            const bool settled = whole.IsOk() && whole.GetSize() == next.GetSize() &&
-                                 std::memcmp(whole.GetData(), next.GetData(),
-                                             static_cast<std::size_t>(next.GetWidth()) * next.GetHeight() * 3) == 0;
-            whole = next;
-            if (settled)
-                break;
-        }
+        const wxImage whole = LXShootSettled([rect] { return rect; });
+        if (!whole.IsOk())
+            return wxImage();
         rect.Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
         const wxImage cut = whole.GetSubImage(rect);
         const wxString path = TempPath(name + ".png");
@@ -83,7 +67,6 @@ protected:
 
 TEST_F(CropScreenshotsTest, ThePanelInInchesAndPixelsWithAPictureAndWithTheCameraOnly)
 {
-    LX_REQUIRE_TOOL("import");
     const wxString path = TempPath("scene.dng");
     ASSERT_TRUE(WriteSceneDng(path, 4000, 3000));
     LXpicture* picture = OpenPicture(path);
@@ -131,7 +114,6 @@ TEST_F(CropScreenshotsTest, ThePanelInInchesAndPixelsWithAPictureAndWithTheCamer
 
 TEST_F(CropScreenshotsTest, TheSetEditorsNameDialog)
 {
-    LX_REQUIRE_TOOL("import");
     wxWindow* host = m_frame->m_horizWindow;
     wxArrayString names;
     for (const char* n : {"Standard", "Commercial", "World Wide Web"})

@@ -5,11 +5,10 @@
 #include <cstring>
 #include <fstream>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filename.h>
 
 #include "ViewFixtures.h"
+#include "common/LXScreenShots.h"
 #include "platform/LXNarrowText.h"
 #include "viewer/lxInfoWindow.h"
 #include "viewer/lxSideGraph.h"
@@ -25,29 +24,15 @@ protected:
     {
         m_frame->Refresh();
         m_frame->Update();
-        LXPumpEventsUntil([] { return false; }, 300);
-        const wxRect rect = m_frame->GetScreenRect();
+        const wxImage screen = LXShootSettled([this] { return m_frame->GetScreenRect(); });
+        ASSERT_TRUE(screen.IsOk()) << name;
+        wxRect rect = m_frame->GetScreenRect();
+        rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+        ASSERT_FALSE(rect.IsEmpty()) << name;
         const wxString path = TempPath(name + ".png");
-        // The X server's own picture of the screen, when ImageMagick is there: it shows what was
-        // last drawn, as a person would see it.
-        if (LXHaveTool("import")) {
-            const LXToolResult r =
-                LXRunTool({"import", "-window", "root", "-crop",
-                           wxString::Format("%dx%d+%d+%d", rect.width, rect.height, rect.x, rect.y).ToStdString(),
-                           std::string(path.utf8_str())});
-            ASSERT_EQ(r.exitCode, 0) << r.output;
-            LXKeepTestFile(path, "sidepane-" + name + ".png");
-            return;
-        }
-        wxBitmap shot(rect.width, rect.height);
-        {
-            wxScreenDC screen;
-            wxMemoryDC memory(shot);
-            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-        }
-        const wxImage image = shot.ConvertToImage();
-        ASSERT_TRUE(image.IsOk()) << name;
-        ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+            wxImage::AddHandler(new wxPNGHandler);
+        ASSERT_TRUE(screen.GetSubImage(rect).SaveFile(path, wxBITMAP_TYPE_PNG));
         LXKeepTestFile(path, "sidepane-" + name + ".png");
     }
 };

@@ -1,0 +1,85 @@
+// The smaller dialogs of the capture and file roads read whole: Balance Options in both of its
+// kinds, White Balance, the recent folders and folder setup lists, rename, renumber and the help
+// dialog, each checked for cut and covered controls once shown.
+#include <functional>
+#include <memory>
+
+#include "DialogsTestSupport.h"
+#include "dialogs/lxBalanceDialog.h"
+#include "dialogs/lxFileRename.h"
+#include "dialogs/lxFileRenumb.h"
+#include "dialogs/lxFoldDialog.h"
+#include "dialogs/lxListDialog.h"
+#include "dialogs/lxUpdateDialog.h"
+#include "dialogs/lxWhiteDialog.h"
+#include "settings/LayoutCheck.h"
+
+namespace {
+
+class SmallDialogsLayout : public LXDialogsTest {};
+
+TEST_F(SmallDialogsLayout, EveryDialogIsReadable)
+{
+    wxGetApp().CreatePictureList();
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<wxDialog>()> make;
+    };
+    const auto balance = [](std::uint8_t flag) {
+        auto d = std::make_unique<lxBalanceDialog>(nullptr, flag);
+        EXPECT_TRUE(d->Init());
+        return std::unique_ptr<wxDialog>(std::move(d));
+    };
+    const Case cases[] = {
+        {"balance options", [&] { return balance(0); }},
+        {"balance options, light balance proposed", [&] { return balance(1); }},
+        {"white balance",
+         [&] {
+             auto d = std::make_unique<lxWhiteDialog>(nullptr);
+             EXPECT_TRUE(d->Init());
+             return std::unique_ptr<wxDialog>(std::move(d));
+         }},
+        {"recent folders",
+         [&] {
+             auto d = std::make_unique<lxListDialog>(m_frame);
+             EXPECT_TRUE(d->Init());
+             return std::unique_ptr<wxDialog>(std::move(d));
+         }},
+        {"folders",
+         [&] {
+             auto d = std::make_unique<lxFoldDialog>(m_frame);
+             EXPECT_TRUE(d->Init());
+             return std::unique_ptr<wxDialog>(std::move(d));
+         }},
+        {"rename",
+         [&] {
+             auto d = std::make_unique<lxFileRename>(m_frame, "Rename selected files");
+             EXPECT_TRUE(d->CreateControls("plate"));
+             return std::unique_ptr<wxDialog>(std::move(d));
+         }},
+        {"renumber",
+         [&] {
+             auto d = std::make_unique<lxFileRenumb>(m_frame, "Renumber selected files");
+             EXPECT_TRUE(d->CreateControls("5"));
+             return std::unique_ptr<wxDialog>(std::move(d));
+         }},
+        {"help",
+         [&] {
+             auto d = std::make_unique<lxUpdateDialog>(m_frame, "Overview");
+             EXPECT_TRUE(d->CreateControls());
+             return std::unique_ptr<wxDialog>(std::move(d));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<wxDialog> dialog = c.make();
+        RunModal(*dialog, [&] {
+            ASSERT_TRUE(LXWaitForLayout(*dialog)) << "the layout never settled";
+            const std::vector<std::string> faults = LXLayoutFaults(*dialog);
+            EXPECT_TRUE(faults.empty()) << LXLayoutReport(faults);
+            dialog->EndModal(wxID_CANCEL);
+        });
+    }
+}
+
+}  // namespace
