@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
+#include "app/LXFrameIds.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"
 #include "capture/LXDarkSeries.h"
@@ -100,6 +101,26 @@ struct DarkFields {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Calibration runs
+
+LXFrame::CalibrationRun::CalibrationRun(LXFrame* frame) : m_frame(frame)
+{
+    if (m_frame != nullptr)
+        ++m_frame->m_calibrationRuns;
+}
+
+LXFrame::CalibrationRun::~CalibrationRun()
+{
+    if (m_frame == nullptr || --m_frame->m_calibrationRuns > 0 || !m_frame->m_closeAfterCalibration)
+        return;
+    // The close that arrived during the run is carried out after the handler that started the
+    // run has returned, as "Exit" does: it still waits for a capture on its way or being saved.
+    m_frame->m_closeAfterCalibration = false;
+    wxCommandEvent quit(wxEVT_MENU, LXId::kQuit);
+    m_frame->GetEventHandler()->AddPendingEvent(quit);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Names
 
 bool LXFrame::BuildDarkFileName(wxString& path, bool signature)
@@ -147,6 +168,7 @@ void LXFrame::OnCaptureDark(wxCommandEvent& event)
     const CurrentCamera cam = GetCamera();
     if (!cam)
         return;
+    const CalibrationRun run(this);
     m_darkNoRelease = 0;
     wxWeakRef<wxWindow> splash;
     if (event.GetId() == 10160) {
@@ -169,11 +191,13 @@ void LXFrame::OnCaptureDark(wxCommandEvent& event)
     ZephDarkCapt(m_darkNoRelease != 0);
     CloseSplash(splash);
     m_darkNoRelease = 0;
-    QueueCapture(false);
+    if (!m_closeAfterCalibration)
+        QueueCapture(false);
 }
 
 bool LXFrame::ZephDarkCapt(bool noRelease)
 {
+    const CalibrationRun run(this);
     LXApp& app = wxGetApp();
     RefreshPanes();
     LetEventsRun();
@@ -323,6 +347,7 @@ bool LXFrame::ZephDarkCapt(bool noRelease)
 
 bool LXFrame::CaptureDarkSignature(bool noSignature)
 {
+    const CalibrationRun run(this);
     LXApp& app = wxGetApp();
     RefreshPanes();
     LetEventsRun();
@@ -367,7 +392,7 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
     }
     const bool valid = series == 0 && loaded == 0;
     if (valid) {
-        if (!noSignature)
+        if (!noSignature && !m_closeAfterCalibration)
             QueueCapture(false);
         app.dynamicDark = 1;
         cam.params->darkDynamic = 1;

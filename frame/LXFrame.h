@@ -107,6 +107,23 @@ public:
     // Captures a dark signature series for the current camera back (ask: ask the user first);
     // true when a signature now exists.
     bool CaptureDarkSignature(bool ask);
+    // Marks a calibration run on the GUI thread (the camera connection with its dark choice, a
+    // dark capture, a dark signature series) for as long as the object lives. Such a run holds
+    // the camera records and writes calibration files while it lets events through (message
+    // boxes, redraws): a close that arrives meanwhile is put off, and carried out once the
+    // outermost run has returned to the event loop. Runs may nest; a null frame marks nothing.
+    class CalibrationRun {
+    public:
+        explicit CalibrationRun(LXFrame* frame);
+        ~CalibrationRun();
+        CalibrationRun(const CalibrationRun&) = delete;
+        CalibrationRun& operator=(const CalibrationRun&) = delete;
+
+    private:
+        LXFrame* m_frame;
+    };
+    // True while a close waits for the calibration run on the call stack to return.
+    bool CloseAfterCalibration() const { return m_closeAfterCalibration; }
     // The saving thread: starts it unless it runs (m_savingRunning tells whether it does), and
     // ends it after it has saved every queued job, waiting until it has ended.
     void StartSavingThread() override;
@@ -271,6 +288,9 @@ public:
     // off, live button, frame rate) is on.
     bool m_liveFocusRunning = false;
     bool m_closeAfterLive = false;
+    // Calibration runs on the call stack (CalibrationRun), and a close put off until they end.
+    int m_calibrationRuns = 0;
+    bool m_closeAfterCalibration = false;
     bool m_liveShown = false;
     // The balance sample's neighbours: light balance of the panels and the whitening file, both
     // from a sample point in picture pixels.

@@ -89,6 +89,7 @@ wxWeakRef<wxWindow> ShowWaitSplash(int bitmap, int timeoutMs)
 
 void LXFrame::OnZephConnect()
 {
+    const CalibrationRun run(this);
     LXApp& app = wxGetApp();
     if (zpParamCamera() != 0)
         return;
@@ -114,7 +115,8 @@ void LXFrame::OnZephConnect()
         app.dynamicDark = dark.settings.dynamicDark;
     }
     CallAfter([this] { StartSavingThread(); });
-    if (darkReady)
+    // A close that waits for this connection takes no first capture.
+    if (darkReady && !m_closeAfterCalibration)
         QueueCapture(false);
     if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
         m_horizWindow->CaptureBar()->RefreshCameraInfo();
@@ -123,6 +125,8 @@ void LXFrame::OnZephConnect()
 void LXFrame::OnZephCamera(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnZephCamera", event);
+    // The connection may capture a dark signature and reads the camera records to the end.
+    const CalibrationRun run(this);
     LXApp& app = wxGetApp();
     wxWeakRef<wxWindow> splash = ShowWaitSplash(297, 13000);
     app.m_cameraOpened = 0;

@@ -293,6 +293,16 @@ void LXFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // A close during a calibration run (the camera connection, a dark capture, a dark signature
+    // series) waits for it: the run holds the camera records and is writing calibration files.
+    // The run closes the window once it has returned (CalibrationRun).
+    if (m_calibrationRuns > 0) {
+        m_closeAfterCalibration = true;
+        SetStatusField(0, "Closing after the calibration in progress...");
+        if (event.CanVeto())
+            event.Veto();
+        return;
+    }
     // A close during camera-back live focus ends the live focus and is carried out by LiveFocus
     // once the library has let go of its buffers (never under live focus's event loop).
     if (m_liveFocusRunning) {

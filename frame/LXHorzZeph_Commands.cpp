@@ -496,6 +496,8 @@ void ChooseDarkForIso(LXApp& app)
     if (zpGetDeviceRecords(&devices, &record, &params, false) != 0 || record == nullptr || params == nullptr ||
         record->paramFolder[0] == 0)
         return;
+    // Choosing the signature may capture one and then loads it from the records.
+    const LXFrame::CalibrationRun run(app.m_frame);
     CaptureDarkContext dark(app, *record, *params);
     if (app.dynamicDark != 0) {
         SelectDynamicDark(dark.ctx, true);

@@ -1,0 +1,163 @@
+// A termination request (logout, SIGTERM) while the program captures a dark signature series
+// on the GUI thread: the whole program is started as a user starts it, on a camera back that has
+// no signature yet, the offered signature is accepted, and one SIGTERM is sent once the series
+// has begun. The close must wait for the series: every calibration file is then whole and
+// loads, no error box appears (the camera records were once released under the series, so the
+// signature of ISO 0 was looked for and two false boxes held the exit), and the program ends on
+// its own with success.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/LXProgramProcess.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
+#include "platform/LXSystem.h"
+#include "platform/LXZpdevSim.h"
+#include "processing/LXAdaptiveDark.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bounds only a broken program: a series of full-size frames at the back's real exposures (its
+// reference frames expose for 10 s each) and the signature build on a loaded 2-core machine.
+constexpr int kPatienceMs = 900000;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace
+
+class CalibrationCloseTest : public LXProgramProcessTest {
+protected:
+    void SetUp() override
+    {
+        LXProgramProcessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* tool : {"xdotool", "xwininfo", "xprop"})
+            if (!LXHaveTool(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        m_backFolder = fs::path(LXPathBytes(m_programFolder)) / "ZP Data Files" / "SIM0001";
+    }
+
+    // The titles of the dialogs the process shows, each with its window id.
+    std::vector<std::pair<std::string, std::string>> Dialogs(pid_t pid) const
+    {
+        std::vector<std::pair<std::string, std::string>> dialogs;
+        for (const std::string& w : LXWindowsOf(pid)) {
+            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
+                continue;
+            const std::string id = w.substr(0, w.find('\n'));
+            std::string title = LXRunTool({"xdotool", "getwindowname", id}).output;
+            while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+                title.pop_back();
+            dialogs.emplace_back(id, title);
+        }
+        return dialogs;
+    }
+
+    // Answers a dialog with its default button (OK, or Yes to the offered signature).
+    static void Answer(const std::string& id)
+    {
+        LXRunTool({"xdotool", "windowfocus", "--sync", id});
+        LXRunTool({"xdotool", "key", "Return"});
+    }
+
+    // True while the series runs: the first accumulation waits under a temporary name in the
+    // back's folder until the second one is complete, and both then replace the old files.
+    bool SeriesRunning() const
+    {
+        std::error_code ec;
+        for (fs::directory_iterator it(m_backFolder, ec), end; !ec && it != end; it.increment(ec))
+            if (LXIsWriteLeftover(LXPathFromBytes(it->path().filename().string())))
+                return true;
+        return false;
+    }
+
+    fs::path m_backFolder;
+};
+
+TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesWaitsForItAndEndsWithoutErrors)
+{
+    const pid_t pid = Start({"LORVEX_CAMERA_SIM=K4"});
+    ASSERT_GT(pid, 0);
+
+    // A first start on this back: the new parameter file is announced, then the signature is
+    // offered; both are answered as a user would. The request comes while the series is under
+    // way, between its two accumulations.
+    std::set<std::string> answered;
+    bool accepted = false;
+    const bool running = LXWaitFor([&] {
+        // (The head gain file written before the offer is a temporary file for a moment too.)
+        if (accepted && SeriesRunning() && LXCatchesSignal(pid, SIGTERM))
+            return true;
+        for (const auto& [id, title] : Dialogs(pid)) {
+            if (!answered.insert(id).second)
+                continue;
+            accepted = accepted || title == "Dynamic Dark";
+            Answer(id);
+        }
+        return ::waitpid(pid, nullptr, WNOHANG) != 0;
+    }, kPatienceMs);
+    ASSERT_TRUE(running && accepted && SeriesRunning())
+        << "the signature series did not start; boxes answered: " << answered.size() << "\n" << ReadFile(LogOf(0));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+
+    // Until the program has ended no box may appear; one that does is answered, so that a faulty
+    // program still ends, and reported.
+    std::vector<std::string> afterClose;
+    int status = -1;
+    const bool ended = LXWaitFor([&] {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        for (const auto& [id, title] : Dialogs(pid)) {
+            if (!answered.insert(id).second)
+                continue;
+            afterClose.push_back(title);
+            Answer(id);
+        }
+        return false;
+    }, kPatienceMs);
+    ASSERT_TRUE(ended) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << ReadFile(LogOf(0));
+    std::string boxes;
+    for (const std::string& title : afterClose)
+        boxes += " \"" + title + "\"";
+    EXPECT_TRUE(afterClose.empty()) << "boxes shown after the termination request:" << boxes;
+
+    // The series ran to its end and wrote every file whole: both accumulations of the full
+    // readout and the three signatures, each of which loads; no temporary file is left.
+    const fs::path& folder = m_backFolder;
+    const LXZpSimModel& model = *LXZpSimFindModel("K4");
+    const std::uintmax_t accumBytes = 2ull * static_cast<std::uintmax_t>(model.fullWidth) * model.fullHeight;
+    for (const char* name : {"SIM0001MinExpsrAccumDark.raw", "SIM0001RefExpsrAccumDark.raw"}) {
+        std::error_code ec;
+        EXPECT_EQ(fs::file_size(folder / name, ec), accumBytes) << name;
+    }
+    for (const char* name : {"SIM0001_1_1.ads", "SIM0001_1_2.ads", "SIM0001_1_4.ads"}) {
+        AdaptiveDarkSignature signature;
+        int code = 0;
+        signature.Init("K4", code);
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(signature.Load((folder / name).c_str()), 0) << name;
+        std::int32_t created = 0;
+        EXPECT_EQ(signature.GetReferenceValue(created), 0) << name;
+        EXPECT_NE(created, 0) << name;
+        signature.Free();
+    }
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(LXPathBytes(m_root), ec), end; !ec && it != end; it.increment(ec))
+        EXPECT_FALSE(LXIsWriteLeftover(LXPathFromBytes(it->path().filename().string()))) << it->path();
+}
