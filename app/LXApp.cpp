@@ -15,6 +15,7 @@
 #include "processing/LXlutBlock.h"
 #include "settings/LXPresetDevelop.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXSimSwitches.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXCaptureSet.h"
@@ -108,6 +109,7 @@ bool LXApp::OnInit()
     InstallCloseSignals();
 
     // Without serial hardware, a simulated lens takes COM1 (as the simulator switches say).
+    LXApplySimClock();
     AttachSimulatedDevices();
 
     if (m_restoreAtStartup != 0) {

@@ -1,6 +1,9 @@
 #include "platform/LXSimSwitches.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/LXDeviceClock.h"
 #include <mutex>
 #include <optional>
 
@@ -11,7 +14,7 @@ std::optional<LXSimSwitchValues> g_values;
 
 }  // namespace
 
-LXSimSwitchValues LXParseSimSwitches(const char* devices, const char* cameraSim, const char* qhySim)
+LXSimSwitchValues LXParseSimSwitches(const char* devices, const char* cameraSim, const char* qhySim, const char* clock)
 {
     LXSimSwitchValues v;
     const std::string d = devices ? devices : "";
@@ -25,7 +28,20 @@ LXSimSwitchValues LXParseSimSwitches(const char* devices, const char* cameraSim,
         v.cameraSimModel = std::string(cameraSim) == "none" ? std::string() : std::string(cameraSim);
     if (qhySim)
         v.qhySimId = qhySim;
+    if (clock && *clock && v.devices == LXDeviceMode::Sim) {
+        char* end = nullptr;
+        const double pace = std::strtod(clock, &end);
+        if (end != clock && *end == 0 && pace >= 1.0 && pace <= 1000.0)
+            v.clockSpeed = pace;
+    }
     return v;
+}
+
+void LXApplySimClock()
+{
+    const double pace = LXSimSwitches().clockSpeed;
+    if (pace != 1.0)
+        LXSetDeviceClockSpeed(pace);
 }
 
 LXSimSwitchValues LXSimSwitches()
@@ -33,7 +49,7 @@ LXSimSwitchValues LXSimSwitches()
     std::lock_guard<std::mutex> guard(g_lock);
     if (!g_values)
         g_values = LXParseSimSwitches(std::getenv("LORVEX_DEVICES"), std::getenv("LORVEX_CAMERA_SIM"),
-                                      std::getenv("LORVEX_QHY_SIM"));
+                                      std::getenv("LORVEX_QHY_SIM"), std::getenv("LORVEX_SIM_CLOCK"));
     return *g_values;
 }
 

@@ -91,7 +91,10 @@ protected:
 
 TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesWaitsForItAndEndsWithoutErrors)
 {
-    const pid_t pid = Start({"LORVEX_CAMERA_SIM=K4"});
+    // Simulated devices only, on a device clock ten times real time: the back's 10 s reference
+    // exposures take 1 s each, and the series still runs long enough for the request to come
+    // between its two accumulations.
+    const pid_t pid = Start({"LORVEX_CAMERA_SIM=K4", "LORVEX_DEVICES=sim", "LORVEX_SIM_CLOCK=10"});
     ASSERT_GT(pid, 0);
 
     // A first start on this back: the new parameter file is announced, then the signature is

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -97,23 +99,35 @@ TEST(SimSwitches, EnvironmentTexts)
         const char* devices;
         const char* camera;
         const char* qhy;
+        const char* clock;
         LXDeviceMode mode;
         const char* model;
         const char* qhyId;
+        double clockSpeed;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, LXDeviceMode::Auto, "R746", ""},
-        {"auto", "K4", "", LXDeviceMode::Auto, "K4", ""},
-        {"sim", "none", "QHY600M-sim01", LXDeviceMode::Sim, "", "QHY600M-sim01"},
-        {"real", "", nullptr, LXDeviceMode::Real, "R746", ""},
-        {"bogus", nullptr, nullptr, LXDeviceMode::Auto, "R746", ""},
+        {nullptr, nullptr, nullptr, nullptr, LXDeviceMode::Auto, "R746", "", 1.0},
+        {"auto", "K4", "", nullptr, LXDeviceMode::Auto, "K4", "", 1.0},
+        {"sim", "none", "QHY600M-sim01", nullptr, LXDeviceMode::Sim, "", "QHY600M-sim01", 1.0},
+        {"real", "", nullptr, nullptr, LXDeviceMode::Real, "R746", "", 1.0},
+        {"bogus", nullptr, nullptr, nullptr, LXDeviceMode::Auto, "R746", "", 1.0},
+        // A faster device clock only where every device is simulated, and only a sane pace.
+        {"sim", "K4", nullptr, "20", LXDeviceMode::Sim, "K4", "", 20.0},
+        {"sim", nullptr, nullptr, "1000", LXDeviceMode::Sim, "R746", "", 1000.0},
+        {"auto", nullptr, nullptr, "20", LXDeviceMode::Auto, "R746", "", 1.0},
+        {"real", nullptr, nullptr, "20", LXDeviceMode::Real, "R746", "", 1.0},
+        {"sim", nullptr, nullptr, "0.5", LXDeviceMode::Sim, "R746", "", 1.0},
+        {"sim", nullptr, nullptr, "1001", LXDeviceMode::Sim, "R746", "", 1.0},
+        {"sim", nullptr, nullptr, "20x", LXDeviceMode::Sim, "R746", "", 1.0},
+        {"sim", nullptr, nullptr, "", LXDeviceMode::Sim, "R746", "", 1.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.devices ? c.devices : "(unset)");
-        const LXSimSwitchValues v = LXParseSimSwitches(c.devices, c.camera, c.qhy);
+        SCOPED_TRACE(std::string(c.devices ? c.devices : "(unset)") + " clock " + (c.clock ? c.clock : "(unset)"));
+        const LXSimSwitchValues v = LXParseSimSwitches(c.devices, c.camera, c.qhy, c.clock);
         EXPECT_EQ(v.devices, c.mode);
         EXPECT_EQ(v.cameraSimModel, c.model);
         EXPECT_EQ(v.qhySimId, c.qhyId);
+        EXPECT_EQ(v.clockSpeed, c.clockSpeed);
     }
 }
 
