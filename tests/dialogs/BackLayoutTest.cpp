@@ -20,9 +20,7 @@ TEST_F(BackDialogTest, EveryPageIsReadable)
         for (std::size_t page = 0; page < dialog->m_tabs->GetPageCount(); ++page) {
             SCOPED_TRACE(page);
             dialog->m_tabs->SetSelection(page);
-            ASSERT_TRUE(LXWaitForLayout(*dialog)) << "the layout never settled";
-            const std::vector<std::string> faults = LXLayoutFaults(*dialog);
-            EXPECT_TRUE(faults.empty()) << LXLayoutReport(faults);
+            LXExpectReadable(*dialog);
             if (shoot)
                 ShootDialog(*dialog, m_root, wxString::Format("camera-information-page%zu", page + 1));
         }

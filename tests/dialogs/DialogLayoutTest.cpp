@@ -14,9 +14,7 @@ namespace {
 void ExpectReadable(wxDialog& dialog, const std::string& state)
 {
     SCOPED_TRACE(state);
-    ASSERT_TRUE(LXWaitForLayout(dialog)) << "the layout never settled";
-    const std::vector<std::string> faults = LXLayoutFaults(dialog);
-    EXPECT_TRUE(faults.empty()) << LXLayoutReport(faults);
+    LXExpectReadable(dialog);
 }
 
 }  // namespace

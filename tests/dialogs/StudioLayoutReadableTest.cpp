@@ -31,8 +31,7 @@ TEST_F(StudioReadable, EveryStateIsReadable)
                 for (wxWindow* w : d.GetChildren())
                     if (w->GetRect().x >= d.GetClientSize().x)
                         options.skip.push_back(w);
-                const std::vector<std::string> faults = LXLayoutFaults(d, options);
-                EXPECT_TRUE(faults.empty()) << LXLayoutReport(faults);
+                LXExpectReadable(d, options);
             };
             expectReadable("narrow");
             Press(d.m_showPanelsButton);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/bookctrl.h>
@@ -235,4 +237,12 @@ inline bool LXWaitForLayout(wxWindow& top, int limitSeconds = 60)
         wxMilliSleep(20);
     }
     return false;
+}
+
+// Checks a shown window once the toolkit has laid it out: the layout settles and has no fault.
+inline void LXExpectReadable(wxWindow& top, const LXLayoutOptions& options = {})
+{
+    ASSERT_TRUE(LXWaitForLayout(top)) << "the layout never settled";
+    const std::vector<std::string> faults = LXLayoutFaults(top, options);
+    EXPECT_TRUE(faults.empty()) << LXLayoutReport(faults);
 }

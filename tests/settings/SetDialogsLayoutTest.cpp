@@ -74,9 +74,7 @@ TEST_F(SetDialogsLayout, EveryDialogIsReadable)
         SCOPED_TRACE(c.name);
         std::unique_ptr<wxDialog> dialog = c.make();
         RunModal(*dialog, [&] {
-            ASSERT_TRUE(LXWaitForLayout(*dialog)) << "the layout never settled";
-            const std::vector<std::string> faults = LXLayoutFaults(*dialog);
-            EXPECT_TRUE(faults.empty()) << LXLayoutReport(faults);
+            LXExpectReadable(*dialog);
             dialog->EndModal(wxID_CANCEL);
         });
     }
