@@ -15,12 +15,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <random>
 #include <set>
@@ -49,6 +52,21 @@ namespace {
 // each wait early), and is generous for a loaded machine or a sanitizer build of the program.
 constexpr int kPatienceMs = 180000;
 
+// The started programs run their device clock this many times faster than real time, so that the
+// wheels' homing at start-up, the shutter's pauses and the simulated back's exposure pass
+// quickly. The longest device-time wait that real work has to fit into, the capture's wait for
+// its frame (the exposure and 30 s), still leaves 3 s of real time.
+constexpr int kClockPace = 10;
+
+// A capture of the simulated back: from F8 to its frame takes about 600 ms of device time, from
+// the frame to its picture on the disk about 350 ms of real time on an idle machine (the saving
+// runs at the disk's pace, whatever the clock). A moment drawn from 0 to three times that after F8
+// falls before the frame, while the frame is worked on, while its picture is written, or after it
+// was saved; at real device time this is the 0 to 3 s it was drawn from before.
+constexpr int kCaptureDeviceMs = 600;
+constexpr int kCaptureSavingMs = 350;
+constexpr int kAnyMomentMs = 3 * (kCaptureDeviceMs / kClockPace + kCaptureSavingMs);
+
 int TrialCount()
 {
     const char* text = std::getenv("LORVEX_FAULT_TRIALS");
@@ -69,6 +87,28 @@ std::size_t Count(const std::string& text, const std::string& what)
         ++n;
     return n;
 }
+
+// True while a signal sent to the process has not yet been taken by one of its threads (the
+// ShdPnd mask of /proc/<pid>/status). A second signal of the same kind sent meanwhile would merge
+// with it.
+bool SignalPending(pid_t pid, int signal)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ShdPnd:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1ULL;
+    return false;
+}
+
+// What the outside readers make of one picture, all three run side by side: exiftool's
+// validation, LibRaw's identification and LibRaw's raw samples (a PGM beside the picture).
+struct Reading {
+    std::string name;
+    std::string path;
+    LXToolResult validation;
+    LXToolResult identity;
+    LXToolResult samples;
+};
 
 struct Tally {
     int trials = 0;
@@ -104,30 +144,43 @@ protected:
         LXProgramProcessTest::TearDown();
     }
 
-    // Starts the program with the simulated back and waits until its devices are known (the
-    // last line start-up writes to the hardware log), answering the box of a first start.
+    // Starts the program with the simulated back and waits until it is ready for F8: its serial
+    // devices are known (the last line their detection writes to the hardware log), its camera
+    // scan has ended, and the windows of its start are gone (the splash, and the box of a first
+    // start, which is answered here): a key pressed while one of them is still there may be lost.
     pid_t StartReady(std::vector<std::string> env = {})
     {
-        const std::size_t before = Count(ReadFile(m_hardwareLog), "Lens Focal");
+        const std::string log = ReadFile(m_hardwareLog);
+        const std::size_t lensBefore = Count(log, "Lens Focal");
+        const std::size_t scansBefore = Count(log, kCameraScanEnd);
         env.push_back("LORVEX_CAMERA_SIM=R746");
+        env.push_back("LORVEX_SIM_CLOCK=" + std::to_string(kClockPace));
         env.push_back(std::string(kLXSimFrameLogVariable) + "=" + m_frameLog);
         const pid_t pid = Start(env);
         if (pid <= 0)
             return pid;
         int looks = 0;
         const bool ready = LXWaitFor([&] {
-            if (Count(ReadFile(m_hardwareLog), "Lens Focal") > before && LXCatchesSignal(pid, SIGTERM))
-                return true;
-            if (++looks % 10 != 0)
+            const std::string now = ReadFile(m_hardwareLog);
+            // The scan's end is written once the box of a first start has been answered.
+            const bool up = Count(now, "Lens Focal") > lensBefore && Count(now, kCameraScanEnd) > scansBefore &&
+                            LXCatchesSignal(pid, SIGTERM);
+            // The windows are looked at on every tenth look (each runs the X tools), and on every
+            // look once the program is up.
+            const bool answer = ++looks % 10 == 0;
+            if (!up && !answer)
                 return false;
-            for (const std::string& w : LXWindowsOf(pid))
-                if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos) {
-                    // "Parameter file not found - new file created." on the first start.
-                    const std::string id = w.substr(0, w.find('\n'));
-                    LXRunTool({"xdotool", "windowfocus", "--sync", id});
+            bool settled = true;
+            for (const std::string& w : LXWindowsOf(pid)) {
+                const bool box = w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+                settled = settled && !box && w.find("_NET_WM_WINDOW_TYPE_SPLASH") == std::string::npos;
+                // "Parameter file not found - new file created." on the first start. A box on
+                // its way out can no longer take the focus, and then gets no key.
+                const std::string id = w.substr(0, w.find('\n'));
+                if (box && answer && LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
                     LXRunTool({"xdotool", "key", "Return"});
-                }
-            return false;
+            }
+            return up && settled;
         }, kPatienceMs);
         EXPECT_TRUE(ready) << "the program did not come up";
         return ready ? pid : -1;
@@ -180,17 +233,53 @@ protected:
         return still;
     }
 
+    // The outside readers' view of each named picture; the pictures are read side by side too.
+    std::vector<Reading> ReadPictures(const std::set<std::string>& names) const
+    {
+        std::vector<Reading> readings;
+        std::vector<std::array<std::future<LXToolResult>, 3>> runs;
+        for (const std::string& name : names) {
+            const std::string path = m_pictures + "/" + name;
+            readings.push_back({name, path, {}, {}, {}});
+            using Args = std::vector<std::string>;
+            runs.push_back({std::async(std::launch::async, LXRunTool, Args{"exiftool", "-validate", "-error", "-a", path}),
+                            std::async(std::launch::async, LXRunTool, Args{"raw-identify", "-v", path}),
+                            std::async(std::launch::async, LXRunTool, Args{"unprocessed_raw", "-q", path})});
+        }
+        for (std::size_t i = 0; i < readings.size(); ++i) {
+            readings[i].validation = runs[i][0].get();
+            readings[i].identity = runs[i][1].get();
+            readings[i].samples = runs[i][2].get();
+        }
+        return readings;
+    }
+
     // A picture file is whole when exiftool finds no error in it and LibRaw identifies it with
     // the simulated back's frame size.
-    bool Whole(const std::string& name)
+    static bool Whole(const Reading& r)
     {
-        const std::string path = m_pictures + "/" + name;
-        const LXToolResult v = LXRunTool({"exiftool", "-validate", "-error", "-a", path});
-        const LXToolResult id = LXRunTool({"raw-identify", "-v", path});
+        const LXToolResult& v = r.validation;
+        const LXToolResult& id = r.identity;
         const bool whole = v.exitCode == 0 && v.output.find("Error") == std::string::npos && id.exitCode == 0 &&
                            id.output.find("Image size:") != std::string::npos;
-        EXPECT_TRUE(whole) << name << "\n" << v.output << "\n" << id.output;
+        EXPECT_TRUE(whole) << r.name << "\n" << v.output << "\n" << id.output;
         return whole;
+    }
+
+    // Judges each picture in the folder (whole, and holding a frame delivered since `from`) and
+    // removes the samples the readers left beside it; the tallies count what was found.
+    void JudgePictures(std::size_t from, int* pictures = nullptr, int* cutShort = nullptr, int* untrue = nullptr)
+    {
+        for (const Reading& r : ReadPictures(Pictures())) {
+            const bool whole = Whole(r);
+            const bool held = whole && HoldsADeliveredFrame(r, from);
+            fs::remove(r.path + ".pgm");
+            if (pictures != nullptr) {
+                ++*pictures;
+                *cutShort += !whole;
+                *untrue += whole && !held;
+            }
+        }
     }
 
     // The frames the simulated back delivered so far (its frame log), oldest first.
@@ -209,15 +298,13 @@ protected:
     // A picture holds what the back delivered: LibRaw reads from it the samples of one of the
     // frames delivered since `from`, exactly, at the picture's place in that frame (the pixels
     // around the sensor's flaws, which the saving corrects, aside).
-    bool HoldsADeliveredFrame(const std::string& name, std::size_t from)
+    bool HoldsADeliveredFrame(const Reading& r, std::size_t from)
     {
-        const std::string path = m_pictures + "/" + name;
-        const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", path});
+        const std::string& name = r.name;
         int w = 0, h = 0;
         std::vector<std::uint16_t> saved;
-        const bool read = r.exitCode == 0 && LXReadPgm16(LXPathFromBytes(path + ".pgm"), w, h, saved);
-        fs::remove(path + ".pgm");
-        EXPECT_TRUE(read) << name << ": " << r.output;
+        const bool read = r.samples.exitCode == 0 && LXReadPgm16(LXPathFromBytes(r.path + ".pgm"), w, h, saved);
+        EXPECT_TRUE(read) << name << ": " << r.samples.output;
         if (!read)
             return false;
         const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
@@ -250,6 +337,8 @@ protected:
         ADD_FAILURE() << name << " holds none of the " << frames.size() - from << " frames delivered:" << tried;
         return false;
     }
+
+    static constexpr const char* kCameraScanEnd = "*** END OF SCANNING FOR CAMERAS ***";
 
     std::string m_pictures;
     std::string m_hardwareLog;
@@ -286,15 +375,16 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
                 EXPECT_TRUE(writing) << "trial " << t << ": no picture was written";
                 std::this_thread::sleep_for(std::chrono::microseconds(rng() % 50000));
             } else {
-                // At any moment of the capture: 0 to 3 s after F8.
-                std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 3000));
+                // At any moment of the capture, before its frame up to after its picture was saved.
+                std::this_thread::sleep_for(std::chrono::milliseconds(rng() % kAnyMomentMs));
             }
             ::kill(pid, SIGKILL);
             status = WaitForExit(pid, kPatienceMs);
             if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
                 ++tally.crashed;
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng() % 1950));
+            // At any moment of the capture (F8 has had 50 ms to reach the program).
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng() % (kAnyMomentMs - 50)));
             ::kill(pid, SIGTERM);
             status = WaitForExit(pid, kPatienceMs);
             const bool normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -306,13 +396,9 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
         }
         leftBehind = Leftovers();
         // Each picture is judged once and then removed, so that many trials fit on the disk.
-        for (const std::string& name : Pictures()) {
-            ++tally.pictures;
-            const bool whole = Whole(name);
-            tally.cutShort += !whole;
-            tally.untrue += whole && !HoldsADeliveredFrame(name, framesBefore);
+        JudgePictures(framesBefore, &tally.pictures, &tally.cutShort, &tally.untrue);
+        for (const std::string& name : Pictures())
             fs::remove(m_pictures + "/" + name);
-        }
     }
     // The start after the last trial cleans up too.
     const pid_t last = StartReady();
@@ -340,55 +426,112 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
     m_mounted = true;
     const pid_t pid = StartReady();
     ASSERT_GT(pid, 0);
-    // The boxes of the full disk ("Warning - Low Disk Space", "SAVING HALTED") are answered as
-    // a user would; true when one was seen.
-    auto answerBoxes = [&] {
-        bool seen = false;
+    // The boxes of the small disk: "Warning - Low Disk Space" after each capture, "SAVING HALTED"
+    // once a capture does not fit. Titles are noted by window as the boxes come up.
+    std::map<std::string, std::string> titles;  // window id -> title, of every box seen
+    auto boxesUp = [&] {
+        std::vector<std::string> up;
         for (const std::string& w : LXWindowsOf(pid))
             if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos) {
-                seen = true;
-                LXRunTool({"xdotool", "windowfocus", "--sync", w.substr(0, w.find('\n'))});
-                LXRunTool({"xdotool", "key", "Return"});
+                const std::string id = w.substr(0, w.find('\n'));
+                std::string& title = titles[id];
+                if (title.empty()) {
+                    title = LXRunTool({"xdotool", "getwindowname", id}).output;
+                    while (!title.empty() && (title.back() == '\n' || title.back() == ' '))
+                        title.pop_back();
+                }
+                up.push_back(id);
             }
-        return seen;
+        return up;
     };
-    auto waitAnswering = [&](const std::function<bool()>& done, int ms) {
-        return LXWaitFor([&] {
-            answerBoxes();
-            return done();
-        }, ms);
+    auto seen = [&](const std::string& title) {
+        return std::count_if(titles.begin(), titles.end(), [&](const auto& box) { return box.second == title; });
     };
+    auto seenTitles = [&] {
+        std::string text;
+        for (const auto& [id, title] : titles)
+            text += " \"" + title + "\"";
+        return text;
+    };
+    // Answers every box up as a user would (Return goes to the box that has the focus: a box that
+    // came up meanwhile would be answered unseen, so boxes are answered when none is expected to
+    // come); true when none was up.
+    auto answerBoxes = [&] {
+        const std::vector<std::string> up = boxesUp();
+        for (const std::string& id : up) {
+            LXRunTool({"xdotool", "windowfocus", "--sync", id});
+            LXRunTool({"xdotool", "key", "Return"});
+        }
+        return up.empty();
+    };
+    const std::string lowDisk = "Warning - Low Disk Space", halt = "SAVING HALTED";
+
     PressF8(pid);
-    ASSERT_TRUE(waitAnswering([&] { return Pictures().size() == 1; }, kPatienceMs)) << "the first capture was not saved";
-    // The second capture halts the saving: a box says so, and nothing is started on the disk.
+    ASSERT_TRUE(LXWaitFor([&] { return boxesUp().size() == 1 && seen(lowDisk) == 1 && Pictures().size() == 1; },
+                          kPatienceMs))
+        << "the first capture was not saved, or its box did not come:" << seenTitles();
+    ASSERT_TRUE(LXWaitFor(answerBoxes, kPatienceMs));
+    // The second capture halts the saving: a box says so (beside its low-disk box; both are
+    // answered once both are up), and nothing is started on the disk.
     bool halted = false;
     for (int attempt = 0; attempt < 3 && !halted; ++attempt) {
-        waitAnswering([] { return false; }, 1500);
         PressF8(pid);
-        halted = LXWaitFor([&] { return answerBoxes(); }, 15000);
+        halted = LXWaitFor([&] {
+            boxesUp();
+            return seen(halt) > 0;
+        }, 15000);
     }
-    ASSERT_TRUE(halted) << "no box about the full disk";
-    waitAnswering([] { return false; }, 2000);
-    EXPECT_EQ(Pictures().size(), 1u);
-    EXPECT_TRUE(Pictures(true).empty()) << "a picture was started on a full disk";
+    ASSERT_TRUE(halted) << "no box about the full disk:" << seenTitles();
+    const auto haltSeen = std::chrono::steady_clock::now();
+    // From here on, while the saving is halted, every look at the disk finds the one picture
+    // and nothing being written; the saving thread looks for room every second meanwhile.
+    std::string started;
+    auto looksAtTheDisk = [&](const std::function<bool()>& done) {
+        return LXWaitFor([&] {
+            const std::size_t pictures = Pictures().size(), writing = Pictures(true).size();
+            if ((pictures != 1 || writing != 0) && started.empty())
+                started = std::to_string(pictures) + " pictures, " + std::to_string(writing) + " being written";
+            return done();
+        }, kPatienceMs);
+    };
+    auto watchUntil = [&](std::chrono::steady_clock::time_point end) {
+        looksAtTheDisk([&] {
+            answerBoxes();
+            return std::chrono::steady_clock::now() >= end;
+        });
+    };
     // The window takes the next capture: once the back has delivered it, it waits in memory too.
+    // It is asked for once the second capture's boxes have been answered, while the halted
+    // saving is still being watched.
+    ASSERT_TRUE(looksAtTheDisk([&] { return boxesUp().size() == 2 && seen(lowDisk) == 2; }))
+        << "the second capture's box did not come:" << seenTitles();
+    ASSERT_TRUE(looksAtTheDisk(answerBoxes));
     const std::size_t delivered = DeliveredFrames().size();
     PressF8(pid);
-    EXPECT_TRUE(waitAnswering([&] { return DeliveredFrames().size() > delivered; }, kPatienceMs))
-        << "the capture asked for on a full disk was not taken";
-    waitAnswering([] { return false; }, 1500);
+    EXPECT_TRUE(looksAtTheDisk([&] {
+        answerBoxes();
+        return DeliveredFrames().size() > delivered;
+    })) << "the capture asked for on a full disk was not taken";
+    const auto thirdSeen = std::chrono::steady_clock::now();
+    // The halted saving is watched for 2 s, the third capture for 1.5 s after its frame.
+    watchUntil(haltSeen + std::chrono::milliseconds(2000));
     EXPECT_EQ(Pictures().size(), 1u);
     EXPECT_TRUE(Pictures(true).empty()) << "a picture was started on a full disk";
+    watchUntil(thirdSeen + std::chrono::milliseconds(1500));
+    EXPECT_EQ(Pictures().size(), 1u);
+    EXPECT_TRUE(Pictures(true).empty()) << "a picture was started on a full disk";
+    EXPECT_EQ(started, "") << "a picture was started on a full disk";
 
     // Room again: both waiting captures are saved by themselves.
     ASSERT_EQ(::mount("lorvex-test", m_pictures.c_str(), "tmpfs", MS_REMOUNT, "size=400m"), 0);
-    EXPECT_TRUE(waitAnswering([&] { return Pictures().size() == 3; }, kPatienceMs)) << Pictures().size() << " pictures";
+    EXPECT_TRUE(LXWaitFor([&] {
+        answerBoxes();
+        return Pictures().size() == 3;
+    }, kPatienceMs)) << Pictures().size() << " pictures";
     ::kill(pid, SIGTERM);
     const int status = WaitForExit(pid, kPatienceMs);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    for (const std::string& name : Pictures())
-        if (Whole(name))
-            HoldsADeliveredFrame(name, 0);
+    JudgePictures(0);
     EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -398,10 +541,13 @@ TEST_F(FaultTrial, ASecondTerminationRequestEndsAtOnce)
 {
     const pid_t pid = StartReady();
     ASSERT_GT(pid, 0);
+    // The first request comes once the back has delivered the capture's frame, so that the close
+    // waits for its picture; the second once the first has reached the program.
+    const std::size_t delivered = DeliveredFrames().size();
     PressF8(pid);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(LXWaitFor([&] { return DeliveredFrames().size() > delivered; }, kPatienceMs)) << "no capture taken";
     ::kill(pid, SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(LXWaitFor([&] { return !SignalPending(pid, SIGTERM); }, kPatienceMs));
     ::kill(pid, SIGTERM);
     const int status = WaitForExit(pid, kPatienceMs);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
