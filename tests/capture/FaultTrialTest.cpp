@@ -60,12 +60,23 @@ constexpr int kClockPace = 10;
 
 // A capture of the simulated back: from F8 to its frame takes about 600 ms of device time, from
 // the frame to its picture on the disk about 350 ms of real time on an idle machine (the saving
-// runs at the disk's pace, whatever the clock). A moment drawn from 0 to three times that after F8
-// falls before the frame, while the frame is worked on, while its picture is written, or after it
-// was saved; at real device time this is the 0 to 3 s it was drawn from before.
+// runs at the disk's pace, whatever the clock).
 constexpr int kCaptureDeviceMs = 600;
 constexpr int kCaptureSavingMs = 350;
-constexpr int kAnyMomentMs = 3 * (kCaptureDeviceMs / kClockPace + kCaptureSavingMs);
+
+// A moment of the capture drawn as at real device time (ms after F8), brought to the faster
+// clock: the wait for the frame passes kClockPace times faster, the saving as it is, and the time
+// after the picture was saved is cut to a quarter. Each part keeps its share of the draws, so a
+// moment falls before the frame, while it is worked on and saved, or after, as often as before.
+int CaptureMomentMs(int drawnMs)
+{
+    if (drawnMs < kCaptureDeviceMs)
+        return drawnMs / kClockPace;
+    const int saving = drawnMs - kCaptureDeviceMs;
+    if (saving < kCaptureSavingMs)
+        return kCaptureDeviceMs / kClockPace + saving;
+    return kCaptureDeviceMs / kClockPace + kCaptureSavingMs + (saving - kCaptureSavingMs) / 4;
+}
 
 int TrialCount()
 {
@@ -375,16 +386,17 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
                 EXPECT_TRUE(writing) << "trial " << t << ": no picture was written";
                 std::this_thread::sleep_for(std::chrono::microseconds(rng() % 50000));
             } else {
-                // At any moment of the capture, before its frame up to after its picture was saved.
-                std::this_thread::sleep_for(std::chrono::milliseconds(rng() % kAnyMomentMs));
+                // At any moment of the capture: drawn from 0 to 3 s after F8 at real device time.
+                std::this_thread::sleep_for(std::chrono::milliseconds(CaptureMomentMs(rng() % 3000)));
             }
             ::kill(pid, SIGKILL);
             status = WaitForExit(pid, kPatienceMs);
             if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
                 ++tally.crashed;
         } else {
-            // At any moment of the capture (F8 has had 50 ms to reach the program).
-            std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng() % (kAnyMomentMs - 50)));
+            // At any moment of the capture, once F8 has had 50 ms to reach the program: drawn from
+            // 0 to 1.95 s after that at real device time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 + CaptureMomentMs(rng() % 1950)));
             ::kill(pid, SIGTERM);
             status = WaitForExit(pid, kPatienceMs);
             const bool normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
