@@ -51,8 +51,8 @@ protected:
         m_frame->OnZephCamera(scan);
     }
 
-    // Lets the queued calls (saving-thread start, bar refresh) run.
-    void Settle() { LXPumpEventsUntil([] { return false; }, 100); }
+    // Lets the queued calls (saving-thread start, bar refresh) run, and whatever they queue.
+    void Settle() { ASSERT_TRUE(LXPumpPendingEvents()); }
 
     std::vector<wxString> m_status8;
 };

@@ -285,7 +285,8 @@ TEST_F(CameraTable, ShutDownWritesEachBlockOnceAndEndsTheThread)
     }
     EXPECT_EQ(zpDeviceRecord(0)->deviceHandle, kCameraNoDevice);
     EXPECT_EQ(zpCloseFirewire(), 100);  // nothing left to close
-    LXPumpEventsUntil([] { return false; }, 50);
+    // The library's thread has ended: whatever it queued arrives now.
+    ASSERT_TRUE(LXPumpPendingEvents());
     EXPECT_TRUE(m_received.empty());
     EXPECT_TRUE(m_dialogs.Requests().empty());
 }

@@ -219,13 +219,19 @@ TEST_F(ReceptionTest, AFrameArrivingDuringTheYieldIsReceivedAfterTheFirst)
     // reception yields to pending events.
     app.CallAfter([this] { m_frame->OnCaptureReceived(30001); });
     m_frame->OnCaptureReceived(30000);
-    LXPumpEventsUntil([] { return false; }, 200);
     // Each reception beeps, then says that a capture was received (unknown numbers: then says
     // nothing more about it): never two beeps before the first reception went on.
     std::vector<std::string> seq;
-    for (const std::string& e : m_events)
-        if (e == "beep" || e == "status:Capture Received")
-            seq.push_back(e);
+    const auto told = [&] {
+        seq.clear();
+        for (const std::string& e : m_events)
+            if (e == "beep" || e == "status:Capture Received")
+                seq.push_back(e);
+        return seq.size() >= 4;
+    };
+    EXPECT_TRUE(LXPumpEventsUntil(told, 20000));
+    EXPECT_TRUE(LXPumpPendingEvents());
+    told();
     const std::vector<std::string> expected = {"beep", "status:Capture Received", "beep", "status:Capture Received"};
     EXPECT_EQ(seq, expected);
     m_frame->DropQueuedCaptures();
@@ -252,8 +258,10 @@ TEST_F(ReceptionTest, ACaptureThatCannotBeNamedStaysOpenWithItsFrame)
     const int pictures = app.PictureCount();
     m_frame->QueueCapture(true);
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > pictures; }, 60000));
-    LXPumpEventsUntil([] { return false; }, 200);
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return !m_status.empty() && m_status.back() == "Capture not saved"; }, 20000));
+    EXPECT_TRUE(LXPumpPendingEvents());
     EXPECT_FALSE(Boxes("File Naming").empty());
+    ASSERT_FALSE(m_status.empty());
     EXPECT_EQ(m_status.back(), "Capture not saved");
     const LXpicture& picture = *app.GetPicture(0);
     ASSERT_NE(LXField(picture.m_frameImage), nullptr);
