@@ -11,6 +11,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "CaptureTestFiles.h"
 #include "QhyTestSupport.h"
 #include "app/LXApp.h"
 #include "capture/LXRunCapture.h"
@@ -82,21 +83,30 @@ TEST_F(QhyCaptureWindow, ARequestEndsInAListedPictureAndAValidTiff)
     ASSERT_EQ(wxGetApp().FileServices().ReadRawData(&reread, samples.data(), samples.size() * 2), 0);
     EXPECT_EQ(std::memcmp(samples.data(), written.data(), written.size()), 0);
 
-    if (LXHaveTool("tiffinfo")) {
-        const LXToolResult info = LXRunTool({"tiffinfo", std::string(path.utf8_str())});
+    // The outside readers judge the file side by side.
+    const std::string file(path.utf8_str());
+    std::future<LXToolResult> tiffinfo, exiftool, identify;
+    if (LXHaveTool("tiffinfo"))
+        tiffinfo = RunToolAside({"tiffinfo", file});
+    if (LXHaveTool("exiftool"))
+        exiftool = RunToolAside({"exiftool", "-validate", "-warning", "-a", file});
+    if (LXHaveTool("identify"))
+        identify = RunToolAside({"identify", "-format", "%w %h %z %[channels]", file});
+    if (tiffinfo.valid()) {
+        const LXToolResult info = tiffinfo.get();
         EXPECT_EQ(info.exitCode, 0) << info.output;
         EXPECT_NE(info.output.find("Image Width: 48 Image Length: 32"), std::string::npos) << info.output;
         EXPECT_NE(info.output.find("Bits/Sample: 16"), std::string::npos) << info.output;
         EXPECT_NE(info.output.find("Samples/Pixel: 1"), std::string::npos) << info.output;
     }
-    if (LXHaveTool("exiftool")) {
-        const LXToolResult check = LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(path.utf8_str())});
+    if (exiftool.valid()) {
+        const LXToolResult check = exiftool.get();
         EXPECT_EQ(check.exitCode, 0) << check.output;
         EXPECT_NE(check.output.find("Validate"), std::string::npos) << check.output;
         EXPECT_EQ(check.output.find("Error"), std::string::npos) << check.output;
     }
-    if (LXHaveTool("identify")) {
-        const LXToolResult id = LXRunTool({"identify", "-format", "%w %h %z %[channels]", std::string(path.utf8_str())});
+    if (identify.valid()) {
+        const LXToolResult id = identify.get();
         EXPECT_EQ(id.exitCode, 0) << id.output;
         EXPECT_EQ(id.output.substr(0, 8), "48 32 16") << id.output;
         EXPECT_NE(id.output.find("gray"), std::string::npos) << id.output;
