@@ -571,9 +571,11 @@ TEST_F(CameraCaptures, WaitingForTheCaptureStateGivesUpAfterExposurePlus30s)
     LXApp& app = wxGetApp();
     const int a = LXZpSimAttach("R8068", "A1");
     ASSERT_EQ(zpOpenCamera(), 0);
-    // A normal exposure: the wait ends with the capture. (At real speed: the time the frame
-    // takes to make counts towards the 30 s.)
-    LXSetDeviceClockSpeed(1);
+    // A normal exposure: the wait ends with the capture. (At five times real speed: the 100 ms
+    // exposure still lasts 20 ms, so a wait that returned at once would find it running, and
+    // what the delivery takes besides the frame's making, which holds the device clock, leaves
+    // seconds of the 30 s.)
+    LXSetDeviceClockSpeed(5);
     LXcapture* c = NewCapture(1);
     ASSERT_EQ(zpCapture(c->m_settings, true), 0);
     EXPECT_EQ(zpWaitCaptureState(), 0);
