@@ -72,12 +72,11 @@ TEST_F(SavingTest, AStopWithThreeJobsSavesThemNewestFirstThenEnds)
 TEST_F(SavingTest, AnIdleThreadSendsNothingUntilItEnds)
 {
     const auto thread = StartThread(Setup());
-    // Besides its own looks now and then, each wake sends the idle thread round its loop once
-    // more, as a push without a job would.
-    for (int wake = 0; wake < 5; ++wake) {
-        LXWakeSavingThread();
-        LXPumpEventsUntil([] { return false; }, 50);
-    }
+    // One of its own looks (every 200 ms) goes by; then a wake sends it round its loop at once,
+    // as a push without a job would.
+    LXPumpEventsUntil([] { return false; }, 250);
+    LXWakeSavingThread();
+    LXPumpEventsUntil([] { return false; }, 200);
     EXPECT_TRUE(LXPumpPendingEvents());
     EXPECT_TRUE(m_reports.empty());
     EXPECT_TRUE(thread->IsRunning());
