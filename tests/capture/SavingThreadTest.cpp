@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <fmt/format.h>
+#include <wx/thread.h>
 
 #include "SavingTestSupport.h"
 #include "app/LXLogs.h"
@@ -95,11 +96,13 @@ TEST_F(SavingTest, ADiskOneByteShortKeepsTheJobsUntilSpaceReturns)
         Push(MakeJob(wxString("pictures/") + name, 64, 48, rec, MakeSavingFrame(64, 48)));
     // Needed: the preview bytes (none yet) and twice the raw data.
     const std::uint64_t needed = 2 * 64 * 48 * 2;
-    // Read by the saving thread while the test changes it; each look at the disk is counted.
+    // Read by the saving thread while the test changes it; each of its looks at the disk is
+    // counted (the window's own looks are not).
     std::atomic<std::uint64_t> free{needed - 1};
     std::atomic<int> looks{0};
     LXSetFreeDiskProvider([&free, &looks](const wxString&) {
-        ++looks;
+        if (!wxIsMainThread())
+            ++looks;
         return free.load();
     });
     m_frame->StartSavingThread();
