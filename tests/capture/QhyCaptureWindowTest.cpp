@@ -201,9 +201,10 @@ TEST_F(QhyCaptureWindow, SavesWaitingBehindACaptureSurviveTheirPictureAndTheCame
     Register(SmallQhy("QHY294M-15", 96, 64));
     LXApp& app = wxGetApp();
     // The first capture is taken while a long second one and a third wait; its save queues
-    // behind them.
+    // behind them. The long exposure lasts seconds of real time, so that the test sees it start
+    // on a slow machine too.
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
-    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 6000));
+    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 60000));
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == 1; }, 30000));
     ASSERT_TRUE(LXPumpEventsUntil(
@@ -212,12 +213,20 @@ TEST_F(QhyCaptureWindow, SavesWaitingBehindACaptureSurviveTheirPictureAndTheCame
             return std::count(calls.begin(), calls.end(), "ExpQHYCCDSingleFrame") == 2;
         },
         30000));
-    EXPECT_EQ(Saved(), 0u);
+    {
+        // Device time stands still while the listed picture is closed: the exposure and the save
+        // behind it wait for sure.
+        LXDeviceClockHold exposing;
+        EXPECT_EQ(Saved(), 0u);
+        app.DestroyPictureList();
+        app.CreatePictureList();
+        LXQhyAddDevice(SmallQhy("QHY294M-16", 96, 64));
+        // The rest of the exposure passes quickly once the clock goes on.
+        LXSetDeviceClockSpeed(1000);
+    }
 
-    // The listed picture is closed, then the camera is replaced while the save waits.
-    app.DestroyPictureList();
-    app.CreatePictureList();
-    LXQhyAddDevice(SmallQhy("QHY294M-16", 96, 64));
+    // The camera is replaced while the save waits (its worker is retired once the running
+    // exposure has ended).
     app.SetQHYCamera(LXOpenSimulatedQhy("QHY294M-16"));
     EXPECT_EQ(m_frame->m_qhyCapture, nullptr) << "the worker was retired before the camera changed";
 
@@ -236,16 +245,24 @@ TEST_F(QhyCaptureWindow, ASaveWaitingWhileTheFolderIsReadAgainWritesItsFile)
     LogRecorder log;
     Register(SmallQhy("QHY294M-17", 96, 64));
     LXApp& app = wxGetApp();
+    // The long exposure lasts seconds of real time, so that the test sees the save wait behind
+    // it on a slow machine too.
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
-    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 6000));
+    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 60000));
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == 1; }, 30000));
-    ASSERT_EQ(Saved(), 0u) << "the first save waits behind the long exposure";
+    {
+        // Device time stands still while the folder is read again: the save waits for sure.
+        LXDeviceClockHold exposing;
+        ASSERT_EQ(Saved(), 0u) << "the first save waits behind the long exposure";
 
-    // The capture folder becomes the working folder and is read again: the listed record of the
-    // waiting save is replaced by the records of the files on disk.
-    app.CloseAllPictures();
-    app.m_workingFolder = Base();
-    app.ListPictureFiles();
+        // The capture folder becomes the working folder and is read again: the listed record of
+        // the waiting save is replaced by the records of the files on disk.
+        app.CloseAllPictures();
+        app.m_workingFolder = Base();
+        app.ListPictureFiles();
+        // The rest of the exposure passes quickly once the clock goes on.
+        LXSetDeviceClockSpeed(1000);
+    }
     ASSERT_TRUE(LXPumpEventsUntil([&] { return Saved() == 2; }, 30000));
     EXPECT_EQ(CaptureFiles().size(), 2u);
     EXPECT_TRUE(log.Texts("error").empty()) << ::testing::PrintToString(log.Texts("error"));
