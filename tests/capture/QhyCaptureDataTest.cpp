@@ -214,10 +214,15 @@ TEST_F(QhyWorkerTest, AStopDropsTheDoneOfEveryQueuedAndRunningTask)
 
 TEST_F(QhyWorkerTest, RetiringRunsTheQueuedSavesAndDropsTheQueuedCaptures)
 {
-    LXcapture* running = Capture(4000);
+    // The running exposure lasts seconds of real time, so that the retiring surely finds it
+    // running on a slow machine too; once the queued capture has been told, it runs out quickly.
+    LXcapture* running = Capture(60000);
     LXcapture* queued = Capture(10);
     Worker().RequestCapture(running, [this](const std::string& e) { m_events.push_back("running:" + e); });
-    Worker().RequestCapture(queued, [this](const std::string& e) { m_events.push_back("queued:" + e); });
+    Worker().RequestCapture(queued, [this](const std::string& e) {
+        m_events.push_back("queued:" + e);
+        LXSetDeviceClockSpeed(1000);
+    });
     auto job = std::make_shared<QHYSaveJob>();
     job->header.Init(8, 4);
     job->path = TempPath("saves/one.tif");
