@@ -361,7 +361,8 @@ using CameraCaptures = CameraGlueTest;
 
 TEST_F(CameraCaptures, ACaptureReachesTheGuiThreadWithItsSettingsFilled)
 {
-    const int handle = LXZpSimAttach("R746", "A1", 5);
+    // The smallest back: what the capture fills does not depend on the frame's size.
+    const int handle = LXZpSimAttach("R8068", "A1", 5);
     ASSERT_EQ(zpOpenCamera(), 0);
     LXcapture* c = NewCapture(17, 0, 200);
     ASSERT_EQ(zpCapture(c->m_settings, true), 0);
