@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaptureTestFiles.h"
 #include "app/LXPrefsBlocks.h"
 #include "common/LXProgramProcess.h"
 #include "nshot/NShotRecords.h"
@@ -252,10 +253,8 @@ protected:
         for (const std::string& name : names) {
             const std::string path = m_pictures + "/" + name;
             readings.push_back({name, path, {}, {}, {}});
-            using Args = std::vector<std::string>;
-            runs.push_back({std::async(std::launch::async, LXRunTool, Args{"exiftool", "-validate", "-error", "-a", path}),
-                            std::async(std::launch::async, LXRunTool, Args{"raw-identify", "-v", path}),
-                            std::async(std::launch::async, LXRunTool, Args{"unprocessed_raw", "-q", path})});
+            runs.push_back({RunToolAside({"exiftool", "-validate", "-error", "-a", path}),
+                            RunToolAside({"raw-identify", "-v", path}), RunToolAside({"unprocessed_raw", "-q", path})});
         }
         for (std::size_t i = 0; i < readings.size(); ++i) {
             readings[i].validation = runs[i][0].get();
