@@ -95,6 +95,7 @@ struct Library {
     bool defaultsAttached = false;
     int emptyEntries = 0;
     std::atomic<bool> corruptUnpack{false};
+    bool instantExposures = false;  // LXZpSimSetInstantExposures
 
     bool initialised = false;
     bool stopping = false;
@@ -698,6 +699,17 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
     lk.lock();
 }
 
+// True when the library has nothing to do but wait for the exposures of synchronous captures
+// (lock held): no other capture, no hanging back, nothing to report.
+bool OnlyExposuresWait(const Library& L)
+{
+    if (L.jobs.empty() || !L.ending.empty() || !L.notices.empty() || !L.delivering.empty())
+        return false;
+    return std::all_of(L.jobs.begin(), L.jobs.end(), [](const std::shared_ptr<Job>& j) {
+        return j->kind == kZpdevKindSynchronous && j->state == JobState::Exposing && !j->back->hang;
+    });
+}
+
 void ThreadMain()
 {
     Library& L = Lib();
@@ -751,6 +763,10 @@ void ThreadMain()
         }
         if (ready) {
             Advance(L, lk, ready);
+            continue;
+        }
+        if (L.instantExposures && OnlyExposuresWait(L)) {
+            LXDeviceAdvanceTo(next);
             continue;
         }
         L.wake = false;
@@ -1221,6 +1237,7 @@ void LXZpSimReset()
     L.defaultsAttached = false;
     L.emptyEntries = 0;
     L.corruptUnpack = false;
+    L.instantExposures = false;
     L.finished.clear();
 }
 
@@ -1302,6 +1319,14 @@ void LXZpSimFailDarkCapture(int handle, int result, int after)
         b.failDark = result;
         b.failDarkAfter = after < 0 ? 0 : after;
     });
+}
+
+void LXZpSimSetInstantExposures(bool on)
+{
+    Library& L = Lib();
+    std::lock_guard<std::mutex> guard(L.lock);
+    L.instantExposures = on;
+    Wake(L);
 }
 
 void LXZpSimCorruptNextUnpack()

@@ -199,3 +199,11 @@ bool LXZpLibraryThreadRunning();
 // capture with `result` (0 clears the fault). Synchronous captures also heed LXZpSimSetHang and
 // end with kZpdevDeviceNotFound when the back is detached.
 void LXZpSimFailDarkCapture(int handle, int result, int after = 0);
+
+// Exposures of synchronous (dark) captures pass at once (tests only; LXZpSimReset turns it off).
+// While every capture the library holds is a synchronous capture in its exposure, on a back that
+// does not hang, the library moves the device clock to the end of the soonest exposure
+// (LXDeviceAdvanceTo) instead of waiting for it. The program sees the exposure's device time
+// pass, and its time-outs count it, without the real wait; the frames are the same. Any other
+// capture, a hanging back, or a removal or end still to be reported keeps the clock at its pace.
+void LXZpSimSetInstantExposures(bool on);

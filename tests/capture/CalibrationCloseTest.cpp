@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFoldersInMemory.h"
 #include "common/LXProgramProcess.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSafeWrite.h"
@@ -43,7 +44,12 @@ class CalibrationCloseTest : public LXProgramProcessTest {
 protected:
     void SetUp() override
     {
-        LXProgramProcessTest::SetUp();
+        {
+            // The program and its data live in the test's folder: the series leaves a gigabyte
+            // of calibration files, each flushed to the disk before it is put in place.
+            const LXTempFoldersInMemory inMemory(2ull << 30);
+            LXProgramProcessTest::SetUp();
+        }
         if (HasFatalFailure())
             return;
         for (const char* tool : {"xdotool", "xwininfo", "xprop"})
