@@ -95,7 +95,7 @@ struct Library {
     bool defaultsAttached = false;
     int emptyEntries = 0;
     std::atomic<bool> corruptUnpack{false};
-    bool instantExposures = false;  // LXZpSimSetInstantExposures
+    int darkExposureWaitMs = -1;  // LXZpSimSetDarkExposureWait (negative: no limit)
 
     bool initialised = false;
     bool stopping = false;
@@ -214,6 +214,13 @@ void AttachDefaultsLocked(Library& L)
         return;
     L.defaultsAttached = true;
     const LXSimSwitchValues sw = LXSimSwitches();
+    if (sw.devices == LXDeviceMode::Sim) {
+        const char* wait = std::getenv(kLXSimDarkExposureWaitVariable);
+        char* end = nullptr;
+        const long ms = wait != nullptr && *wait != 0 ? std::strtol(wait, &end, 10) : -1;
+        if (end != nullptr && *end == 0 && ms >= 0 && ms <= 3600000)
+            L.darkExposureWaitMs = static_cast<int>(ms);
+    }
     if (!LXUseSimulated(false) || sw.cameraSimModel.empty())
         return;
     std::size_t start = 0;
@@ -765,9 +772,21 @@ void ThreadMain()
             Advance(L, lk, ready);
             continue;
         }
-        if (L.instantExposures && OnlyExposuresWait(L)) {
-            LXDeviceAdvanceTo(next);
-            continue;
+        if (L.darkExposureWaitMs >= 0 && OnlyExposuresWait(L)) {
+            // The soonest exposure began its readout time and exposure before its end; once it
+            // has waited the limit, the rest of its device time passes at once.
+            const auto soonest = *std::min_element(L.jobs.begin(), L.jobs.end(),
+                                                   [](const auto& a, const auto& b) { return a->due < b->due; });
+            const LXDeviceTimePoint began =
+                soonest->due - std::chrono::milliseconds(soonest->exposureMs + kReadoutMs);
+            const LXDeviceTimePoint skipAt =
+                began + std::chrono::duration_cast<LXDeviceClockDuration>(
+                            std::chrono::duration<double, std::milli>(L.darkExposureWaitMs * LXDeviceClockSpeed()));
+            if (now >= skipAt) {
+                LXDeviceAdvanceTo(next);
+                continue;
+            }
+            next = std::min(next, skipAt);
         }
         L.wake = false;
         LXDeviceWaitUntil(L.cv, lk, next, [&L] { return L.wake; });
@@ -1237,7 +1256,7 @@ void LXZpSimReset()
     L.defaultsAttached = false;
     L.emptyEntries = 0;
     L.corruptUnpack = false;
-    L.instantExposures = false;
+    L.darkExposureWaitMs = -1;
     L.finished.clear();
 }
 
@@ -1321,11 +1340,11 @@ void LXZpSimFailDarkCapture(int handle, int result, int after)
     });
 }
 
-void LXZpSimSetInstantExposures(bool on)
+void LXZpSimSetDarkExposureWait(int realMs)
 {
     Library& L = Lib();
     std::lock_guard<std::mutex> guard(L.lock);
-    L.instantExposures = on;
+    L.darkExposureWaitMs = realMs < 0 ? -1 : realMs;
     Wake(L);
 }
 

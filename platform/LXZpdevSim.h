@@ -200,10 +200,15 @@ bool LXZpLibraryThreadRunning();
 // end with kZpdevDeviceNotFound when the back is detached.
 void LXZpSimFailDarkCapture(int handle, int result, int after = 0);
 
-// Exposures of synchronous (dark) captures pass at once (tests only; LXZpSimReset turns it off).
-// While every capture the library holds is a synchronous capture in its exposure, on a back that
-// does not hang, the library moves the device clock to the end of the soonest exposure
-// (LXDeviceAdvanceTo) instead of waiting for it. The program sees the exposure's device time
-// pass, and its time-outs count it, without the real wait; the frames are the same. Any other
-// capture, a hanging back, or a removal or end still to be reported keeps the clock at its pace.
-void LXZpSimSetInstantExposures(bool on);
+// Exposures of synchronous (dark) captures wait at most `realMs` milliseconds of real time (tests
+// only; negative: no limit, as after LXZpSimReset; 0: none at all). While every capture the
+// library holds is a synchronous capture in its exposure, on a back that does not hang, and the
+// soonest exposure has waited that long (its device time so far at the clock's present pace), the
+// library moves the device clock to that exposure's end (LXDeviceAdvanceTo) instead of waiting on.
+// The program sees each exposure's whole device time pass, and its time-outs count it, without
+// the real wait; the frames are the same. Any other capture, a hanging back, or a removal or end
+// still to be reported keeps the clock at its pace.
+void LXZpSimSetDarkExposureWait(int realMs);
+// A program started by a test takes that limit from this variable (milliseconds of real time)
+// when the library is first initialised, honoured only with LORVEX_DEVICES=sim.
+inline constexpr const char* kLXSimDarkExposureWaitVariable = "LORVEX_SIM_DARK_EXPOSURE_WAIT";

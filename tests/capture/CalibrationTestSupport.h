@@ -45,7 +45,7 @@ protected:
         // (a series holds minutes of them) pass at once on the device clock, which the program's
         // time-outs still count; a back that hangs is waited for at this pace.
         LXSetDeviceClockSpeed(100);
-        LXZpSimSetInstantExposures(true);
+        LXZpSimSetDarkExposureWait(0);
         app.m_cameraRoute.captureReceived = [this](int number) { m_received.push_back(number); };
         app.m_cameraOpened = 0;
         app.m_deviceCount = 0;

@@ -11,6 +11,7 @@
 #include <wx/filename.h>
 
 #include "ReceptionTestSupport.h"
+#include "TempFoldersInMemory.h"
 #include "capture/LXGainFile.h"
 #include "platform/LXZpdevSim.h"
 
@@ -48,6 +49,14 @@ Evenness Measure(const std::vector<std::uint16_t>& s, int w, int h)
 
 class FlatCalibrationRoadTest : public ReceptionTest {
 protected:
+    void SetUp() override
+    {
+        // Pictures, flats and gain files of a 40-megapixel sensor, each flushed to the disk
+        // before it is put in place.
+        const LXTempFoldersInMemory inMemory(4ull << 30);
+        ReceptionTest::SetUp();
+    }
+
     // The newest picture's samples as unprocessed_raw reads its saved file.
     bool ReadNewest(std::vector<std::uint16_t>& samples, int& w, int& h)
     {
