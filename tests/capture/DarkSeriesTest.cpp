@@ -143,6 +143,7 @@ TEST_F(DarkSeriesTest, ASeriesBuildsSignaturesThatTakeADarkDownToItsReadNoise)
         const int left = regions[6], right = regions[7], top = regions[8], bottom = regions[9];
         const std::size_t W = signature.FrameWidth();
         std::vector<std::uint16_t> active;
+        active.reserve(static_cast<std::size_t>(right - left + 1) * static_cast<std::size_t>(bottom - top + 1));
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x) {
                 dark[y * W + x] = static_cast<std::uint16_t>(dark[y * W + x] + 100);
