@@ -334,6 +334,8 @@ __attribute__((target("avx2"))) void DarkRowSamplesAvx2(std::uint16_t* row, int 
 }
 #endif
 
+std::atomic<bool> g_vectorRendering{true};
+
 // A whole row without light, on the vector units where the processor has them.
 void DarkRow(std::uint16_t* row, int fw, int y, std::uint64_t noise, const std::uint8_t* tapOf,
              const std::uint8_t* hotAt, const DarkRowTerms& t)
@@ -341,7 +343,7 @@ void DarkRow(std::uint16_t* row, int fw, int y, std::uint64_t noise, const std::
     int done = 0;
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-    if (avx2 && fw < (1 << 20)) {
+    if (avx2 && fw < (1 << 20) && g_vectorRendering.load(std::memory_order_relaxed)) {
         done = fw / 8 * 8;
         DarkRowSamplesAvx2(row, done, y, noise, tapOf, hotAt, t);
     }
@@ -658,6 +660,11 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
         }
     };
     LXZpSimForBands(fh, 64, renderRows);
+}
+
+void LXZpSimSetVectorRendering(bool on)
+{
+    g_vectorRendering = on;
 }
 
 void LXZpSimForBands(int rows, int leastRows, const std::function<void(int, int)>& band)
