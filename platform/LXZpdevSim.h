@@ -111,8 +111,8 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
 // leastRows rows a thread; returns when every band is done. The bands never overlap, so work
 // whose rows are independent gives the same result whatever the number of processors.
 void LXZpSimForBands(int rows, int leastRows, const std::function<void(int, int)>& band);
-// Rows without light are rendered eight samples at a time on processors with AVX2, with the same
-// samples as one at a time; tests turn that off to compare the two (on by default).
+// Frames are rendered eight samples at a time on processors with AVX2, with the same samples as
+// one at a time; tests turn that off to compare the two (on by default).
 void LXZpSimSetVectorRendering(bool on);
 // The signal gain of an ISO in the library's units.
 double LXZpSimIsoGain(const LXZpSimModel& model, int iso);

@@ -216,8 +216,9 @@ inline std::uint32_t NoiseBits(std::uint64_t& state)
     return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 16);
 }
 
-// What a row without light (a dark frame, a masked row) needs beyond its place.
-struct DarkRowTerms {
+// What the samples of a row need beyond their place: the dark side of every sample, and for a
+// lit row the signal of each sample with the place of its shot noise's deviation in shotSd.
+struct RowTerms {
     std::uint32_t seed;
     float base[2];    // the dark level of each tap
     float wander[2];  // the row's level wander in each tap
@@ -225,13 +226,18 @@ struct DarkRowTerms {
     const float* patternOffset;
     const float* patternCurrent;
     const float* normal;
+    const float* shotSd;
+    // Lit rows only (null for a row without light, which has no signal and no shot noise).
+    const float* signal;
+    const std::uint32_t* shot;
+    bool noise;  // a lit row's noise (a row without light always has its read noise)
 };
 
-// Samples [from, to) of row y without light: no signal, so no shot noise. hotAt marks the
-// readout columns of hot pixels in this row; noise is the row's noise state before its first
-// sample (it advances by one step a sample, NoiseBits).
-void DarkRowSamples(std::uint16_t* row, int from, int to, int y, std::uint64_t noise, const std::uint8_t* tapOf,
-                    const std::uint8_t* hotAt, const DarkRowTerms& t)
+// Samples [from, to) of row y. hotAt marks the readout columns of hot pixels in this row; noise
+// is the row's noise state before its first sample (it advances by one step a sample,
+// NoiseBits).
+void RowSamples(std::uint16_t* row, int from, int to, int y, std::uint64_t noise, const std::uint8_t* tapOf,
+                const std::uint8_t* hotAt, const RowTerms& t)
 {
     noise += static_cast<std::uint64_t>(from) * 0x9E3779B97F4A7C15ull;
     for (int x = from; x < to; ++x) {
@@ -241,7 +247,15 @@ void DarkRowSamples(std::uint16_t* row, int from, int to, int y, std::uint64_t n
                            (hotAt[x] != 0 ? t.hotCurrent : t.darkCurrent * t.patternCurrent[(mix >> 16) & 0xFFFF]) +
                            t.wander[tap];
         const std::uint32_t r = NoiseBits(noise);
-        const float value = dark + t.readNoise * t.normal[r >> 16];
+        float value;
+        if (t.signal == nullptr) {
+            value = dark + t.readNoise * t.normal[r >> 16];
+        } else {
+            const float signal = t.signal[x];
+            const float shot = t.shotSd[t.shot[x]];
+            value = t.noise ? signal + dark + shot * t.normal[r & 0xFFFF] + t.readNoise * t.normal[r >> 16]
+                            : signal + dark;
+        }
         const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
         row[x] = static_cast<std::uint16_t>(level > 4095 ? 4095 : level);
     }
@@ -283,9 +297,9 @@ __attribute__((target("avx2"))) inline __m256 ByteMask(const std::uint8_t* bytes
 }
 
 // Samples [0, n) with n a multiple of 8.
-__attribute__((target("avx2"))) void DarkRowSamplesAvx2(std::uint16_t* row, int n, int y, std::uint64_t noise,
-                                                        const std::uint8_t* tapOf, const std::uint8_t* hotAt,
-                                                        const DarkRowTerms& t)
+__attribute__((target("avx2"))) void RowSamplesAvx2(std::uint16_t* row, int n, int y, std::uint64_t noise,
+                                                    const std::uint8_t* tapOf, const std::uint8_t* hotAt,
+                                                    const RowTerms& t)
 {
     constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15ull;
     // Pattern mix of (x, y): ((seed << 40) ^ (y << 20) ^ x) + step, with x below 2^20 (so the
@@ -316,10 +330,24 @@ __attribute__((target("avx2"))) void DarkRowSamplesAvx2(std::uint16_t* row, int 
         __m256 dark = _mm256_add_ps(_mm256_blendv_ps(base0, base1, second), offset);
         dark = _mm256_add_ps(dark, _mm256_blendv_ps(_mm256_mul_ps(darkCurrent, current), hotCurrent, hot));
         dark = _mm256_add_ps(dark, _mm256_blendv_ps(wander0, wander1, second));
-        // NoiseBits: bits 16 to 47 of the mixed state; the normal deviate is picked by their top 16.
+        // NoiseBits: bits 16 to 47 of the mixed state; the read noise's deviate is picked by their
+        // top 16, the shot noise's by their low 16.
         const __m256i bits = Low32(_mm256_srli_epi64(Finalise(noiseA), 16), _mm256_srli_epi64(Finalise(noiseB), 16));
-        const __m256 normal = _mm256_i32gather_ps(t.normal, _mm256_srli_epi32(bits, 16), 4);
-        const __m256 value = _mm256_add_ps(dark, _mm256_mul_ps(readNoise, normal));
+        const __m256 readDeviate = _mm256_i32gather_ps(t.normal, _mm256_srli_epi32(bits, 16), 4);
+        __m256 value;
+        if (t.signal == nullptr) {
+            value = _mm256_add_ps(dark, _mm256_mul_ps(readNoise, readDeviate));
+        } else {
+            const __m256 signal = _mm256_loadu_ps(t.signal + x);
+            value = _mm256_add_ps(signal, dark);
+            if (t.noise) {
+                const __m256 shot = _mm256_i32gather_ps(
+                    t.shotSd, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.shot + x)), 4);
+                const __m256 shotDeviate = _mm256_i32gather_ps(t.normal, _mm256_and_si256(bits, low16), 4);
+                value = _mm256_add_ps(value, _mm256_mul_ps(shot, shotDeviate));
+                value = _mm256_add_ps(value, _mm256_mul_ps(readNoise, readDeviate));
+            }
+        }
         // 0 at or below 0, else the nearest level up to 4095.
         const __m256 positive = _mm256_cmp_ps(value, zero, _CMP_GT_OQ);
         const __m256 clipped = _mm256_and_ps(_mm256_min_ps(value, top), positive);
@@ -336,19 +364,19 @@ __attribute__((target("avx2"))) void DarkRowSamplesAvx2(std::uint16_t* row, int 
 
 std::atomic<bool> g_vectorRendering{true};
 
-// A whole row without light, on the vector units where the processor has them.
-void DarkRow(std::uint16_t* row, int fw, int y, std::uint64_t noise, const std::uint8_t* tapOf,
-             const std::uint8_t* hotAt, const DarkRowTerms& t)
+// A whole row, on the vector units where the processor has them.
+void RenderRow(std::uint16_t* row, int fw, int y, std::uint64_t noise, const std::uint8_t* tapOf,
+               const std::uint8_t* hotAt, const RowTerms& t)
 {
     int done = 0;
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
     if (avx2 && fw < (1 << 20) && g_vectorRendering.load(std::memory_order_relaxed)) {
         done = fw / 8 * 8;
-        DarkRowSamplesAvx2(row, done, y, noise, tapOf, hotAt, t);
+        RowSamplesAvx2(row, done, y, noise, tapOf, hotAt, t);
     }
 #endif
-    DarkRowSamples(row, done, fw, y, noise, tapOf, hotAt, t);
+    RowSamples(row, done, fw, y, noise, tapOf, hotAt, t);
 }
 
 }  // namespace
@@ -563,19 +591,23 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     const std::uint64_t noiseKey = (static_cast<std::uint64_t>(rng()) << 32) | rng();
     const float* const patternOffset = LXZpSimPatternTable().offset.data();
     const float* const patternCurrent = LXZpSimPatternTable().currentFactor.data();
-    DarkRowTerms darkTerms{};
-    darkTerms.seed = shape.seed;
+    RowTerms rowTerms{};
+    rowTerms.seed = shape.seed;
     for (int tap = 0; tap < 2; ++tap)
-        darkTerms.base[tap] = static_cast<float>(m.darkLevel) + 12.0f * tap;
-    darkTerms.hotCurrent = hotCurrent;
-    darkTerms.darkCurrent = darkCurrent;
-    darkTerms.readNoise = readNoise;
-    darkTerms.patternOffset = patternOffset;
-    darkTerms.patternCurrent = patternCurrent;
-    darkTerms.normal = normal.data();
+        rowTerms.base[tap] = static_cast<float>(m.darkLevel) + 12.0f * tap;
+    rowTerms.hotCurrent = hotCurrent;
+    rowTerms.darkCurrent = darkCurrent;
+    rowTerms.readNoise = readNoise;
+    rowTerms.patternOffset = patternOffset;
+    rowTerms.patternCurrent = patternCurrent;
+    rowTerms.normal = normal.data();
+    rowTerms.shotSd = shotSd.data();
+    rowTerms.noise = shape.noise;
     auto renderRows = [&](int yBegin, int yEnd) {
         std::vector<std::uint8_t> hotRow(static_cast<std::size_t>(aw), 0);
         std::vector<std::uint8_t> hotAt(static_cast<std::size_t>(fw), 0);  // hotRow by readout column
+        std::vector<float> signalAt(static_cast<std::size_t>(fw));         // a lit row's signal
+        std::vector<std::uint32_t> shotAt(static_cast<std::size_t>(fw));   // and its shotSd places
         for (int y = yBegin; y < yEnd; ++y) {
             std::uint64_t noise = noiseKey ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) * 0xD1B54A32D192ED03ull);
             const int fy = y - ay;
@@ -608,55 +640,58 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
                     for (int fx = 0; fx < aw; ++fx)
                         hotAt[static_cast<std::size_t>(fx + ax)] = hotRow[static_cast<std::size_t>(fx)];
                 }
-                DarkRowTerms terms = darkTerms;
+                RowTerms terms = rowTerms;
                 terms.wander[0] = rowWander[0];
                 terms.wander[1] = rowWander[1];
-                DarkRow(row, fw, y, noise, tapOf.data(), hotAt.data(), terms);
+                RenderRow(row, fw, y, noise, tapOf.data(), hotAt.data(), terms);
                 if (anyHot) {
                     std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
                     std::fill(hotAt.begin(), hotAt.end(), std::uint8_t{0});
                 }
                 continue;
             }
+            // A lit row (or one without noise): each sample's signal, and where its shot noise's
+            // deviation stands in shotSd, first; then the sums as in a row without light, with
+            // the signal and its shot noise added.
             for (int x = 0; x < fw; ++x) {
                 const int fx = frameColumn[static_cast<std::size_t>(x)];
                 const int tap = tapOf[static_cast<std::size_t>(x)];
-                const bool active = rowActive && fx >= 0;
                 float signal = 0.0f;
-                bool hot = false;
-                if (active) {
-                    if (scale > 0.0f) {
-                        float level;
-                        if (shape.scene == LXZpScene::Flat) {
-                            level = (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
-                                    (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
-                        } else {
-                            const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
-                            if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)
-                                level = markerLevel[binned ? 0 : c];
-                            else
-                                level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
-                        }
-                        // The tap gains a back reports are the factors that even its taps out
-                        // (its head gain file multiplies each tap by its own): a tap of gain g
-                        // responds with 1 / g of the light.
-                        signal = level * scale / m.tapGains[tap];
+                if (rowActive && fx >= 0 && scale > 0.0f) {
+                    float level;
+                    if (shape.scene == LXZpScene::Flat) {
+                        level = (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
+                                (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
+                    } else {
+                        const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
+                        if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)
+                            level = markerLevel[binned ? 0 : c];
+                        else
+                            level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
                     }
-                    hot = anyHot && hotRow[static_cast<std::size_t>(fx)] != 0;
+                    // The tap gains a back reports are the factors that even its taps out (its
+                    // head gain file multiplies each tap by its own): a tap of gain g responds
+                    // with 1 / g of the light.
+                    signal = level * scale / m.tapGains[tap];
                 }
-                const std::uint64_t mix = LXZpSimPatternMix(shape.seed, x, y);
-                const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + patternOffset[mix & 0xFFFF] +
-                                   (hot ? hotCurrent : darkCurrent * patternCurrent[(mix >> 16) & 0xFFFF]) +
-                                   rowWander[tap];
-                const std::uint32_t r = NoiseBits(noise);
-                const float shot = shotSd[std::min<std::size_t>(static_cast<std::size_t>(signal), 65535)];
-                const float value = shape.noise ? signal + dark + shot * normal[r & 0xFFFF] + readNoise * normal[r >> 16]
-                                                : signal + dark;
-                const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
-                row[x] = static_cast<std::uint16_t>(level > 4095 ? 4095 : level);
+                signalAt[static_cast<std::size_t>(x)] = signal;
+                shotAt[static_cast<std::size_t>(x)] =
+                    static_cast<std::uint32_t>(std::min<std::size_t>(static_cast<std::size_t>(signal), 65535));
             }
-            if (anyHot)
+            if (anyHot) {
+                for (int fx = 0; fx < aw; ++fx)
+                    hotAt[static_cast<std::size_t>(fx + ax)] = hotRow[static_cast<std::size_t>(fx)];
+            }
+            RowTerms terms = rowTerms;
+            terms.wander[0] = rowWander[0];
+            terms.wander[1] = rowWander[1];
+            terms.signal = signalAt.data();
+            terms.shot = shotAt.data();
+            RenderRow(row, fw, y, noise, tapOf.data(), hotAt.data(), terms);
+            if (anyHot) {
                 std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
+                std::fill(hotAt.begin(), hotAt.end(), std::uint8_t{0});
+            }
         }
     };
     LXZpSimForBands(fh, 64, renderRows);

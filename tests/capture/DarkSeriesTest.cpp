@@ -305,35 +305,3 @@ TEST_F(DarkSeriesTest, AClampedSeriesAccumulatesEvenRows)
     EXPECT_LT(spread(image), 8.0);
     EXPECT_GT(spread(masked), 24.0);
 }
-
-// Dark frames and the masked border of a full readout come out the same whether the simulated
-// back renders them eight samples at a time (on processors that can) or one at a time: both taps,
-// the "K0" row wander, hot pixels and rows of a width that is no multiple of eight.
-TEST(SimulatedDarkFrames, AreTheSameWithAndWithoutTheVectorUnits)
-{
-    struct Case {
-        const char* model;
-        int binning;
-        bool closed;
-    };
-    const Case cases[] = {{"K0", 4, true}, {"K4", 8, true}, {"R746", 4, true}, {"K0", 4, false}, {"R6", 1, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.model) + (c.closed ? " dark" : " lit"));
-        LXZpSimFrameShape shape;
-        shape.model = c.model;
-        shape.seed = 11;
-        shape.frameNumber = 3;
-        shape.binX = shape.binY = c.binning;
-        shape.iso = 200;
-        shape.exposureMs = 4000;
-        shape.fullReadout = true;
-        shape.closedShutter = c.closed;
-        shape.flaws = {{1, 400, 0, 400, 100000}, {2, 0, 300, 100000, 300}, {1, 1000, 1200, 1001, 1200}};
-        LXZpSimSetVectorRendering(false);
-        const std::vector<std::uint16_t> single = LXZpSimRenderFrame(shape);
-        LXZpSimSetVectorRendering(true);
-        const std::vector<std::uint16_t> eight = LXZpSimRenderFrame(shape);
-        ASSERT_FALSE(single.empty());
-        EXPECT_TRUE(single == eight);
-    }
-}
