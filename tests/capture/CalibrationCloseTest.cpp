@@ -47,7 +47,7 @@ protected:
         {
             // The program and its data live in the test's folder: the series leaves a gigabyte
             // of calibration files, each flushed to the disk before it is put in place.
-            const LXTempFoldersInMemory inMemory(2ull << 30);
+            const LXTempFoldersInMemory inMemory(4ull << 30);
             LXProgramProcessTest::SetUp();
         }
         if (HasFatalFailure())
