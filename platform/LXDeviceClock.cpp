@@ -98,6 +98,19 @@ void LXSetDeviceClockSpeed(double factor)
     s.changed.notify_all();
 }
 
+void LXDeviceAdvanceTo(LXDeviceTimePoint t)
+{
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    const LXDeviceTimePoint now = DeviceAt(s, std::chrono::steady_clock::now());
+    if (t <= now)
+        return;
+    // Device time is deviceBase plus the real time since realBase at the pace (or deviceBase
+    // alone under a hold): moving the base moves it in both cases.
+    s.deviceBase += t - now;
+    s.changed.notify_all();
+}
+
 double LXDeviceClockSpeed()
 {
     ClockState& s = State();

@@ -14,6 +14,7 @@
 //  - LXDeviceWaitUntil waits on a condition variable until the predicate holds or the device-time
 //    deadline has passed, and returns the predicate's last value.
 //  - While an LXDeviceClockHold lives, device time stands still (see there).
+//  - LXDeviceAdvanceTo moves device time forward at once (see there).
 //  - All functions may be called from any thread.
 
 #include <chrono>
@@ -74,6 +75,14 @@ public:
     LXDeviceClockHold(const LXDeviceClockHold&) = delete;
     LXDeviceClockHold& operator=(const LXDeviceClockHold&) = delete;
 };
+
+// Moves device time forward to `t` at once when `t` is later than now; an earlier `t` changes
+// nothing. For a simulator (tests only) whose device has nothing left to do but let time pass:
+// everything that waits on the clock sees that time pass, as it would had the program stood
+// still meanwhile, so that every time-out still counts it. Sleepers whose deadline has come wake
+// at once; LXDeviceWaitUntil notices within its 50 ms of real time, or when its condition
+// variable is notified. The pace and any hold stay as they were.
+void LXDeviceAdvanceTo(LXDeviceTimePoint t);
 
 // Device time runs `factor` times faster than real time (factor >= 1; tests only). The clock is
 // rebased so that device time stays continuous.

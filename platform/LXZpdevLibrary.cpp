@@ -95,6 +95,7 @@ struct Library {
     bool defaultsAttached = false;
     int emptyEntries = 0;
     std::atomic<bool> corruptUnpack{false};
+    int darkExposureWaitMs = -1;  // LXZpSimSetDarkExposureWait (negative: no limit)
 
     bool initialised = false;
     bool stopping = false;
@@ -213,6 +214,13 @@ void AttachDefaultsLocked(Library& L)
         return;
     L.defaultsAttached = true;
     const LXSimSwitchValues sw = LXSimSwitches();
+    if (sw.devices == LXDeviceMode::Sim) {
+        const char* wait = std::getenv(kLXSimDarkExposureWaitVariable);
+        char* end = nullptr;
+        const long ms = wait != nullptr && *wait != 0 ? std::strtol(wait, &end, 10) : -1;
+        if (end != nullptr && *end == 0 && ms >= 0 && ms <= 3600000)
+            L.darkExposureWaitMs = static_cast<int>(ms);
+    }
     if (!LXUseSimulated(false) || sw.cameraSimModel.empty())
         return;
     std::size_t start = 0;
@@ -698,6 +706,17 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
     lk.lock();
 }
 
+// True when the library has nothing to do but wait for the exposures of synchronous captures
+// (lock held): no other capture, no hanging back, nothing to report.
+bool OnlyExposuresWait(const Library& L)
+{
+    if (L.jobs.empty() || !L.ending.empty() || !L.notices.empty() || !L.delivering.empty())
+        return false;
+    return std::all_of(L.jobs.begin(), L.jobs.end(), [](const std::shared_ptr<Job>& j) {
+        return j->kind == kZpdevKindSynchronous && j->state == JobState::Exposing && !j->back->hang;
+    });
+}
+
 void ThreadMain()
 {
     Library& L = Lib();
@@ -752,6 +771,22 @@ void ThreadMain()
         if (ready) {
             Advance(L, lk, ready);
             continue;
+        }
+        if (L.darkExposureWaitMs >= 0 && OnlyExposuresWait(L)) {
+            // The soonest exposure began its readout time and exposure before its end; once it
+            // has waited the limit, the rest of its device time passes at once.
+            const auto soonest = *std::min_element(L.jobs.begin(), L.jobs.end(),
+                                                   [](const auto& a, const auto& b) { return a->due < b->due; });
+            const LXDeviceTimePoint began =
+                soonest->due - std::chrono::milliseconds(soonest->exposureMs + kReadoutMs);
+            const LXDeviceTimePoint skipAt =
+                began + std::chrono::duration_cast<LXDeviceClockDuration>(
+                            std::chrono::duration<double, std::milli>(L.darkExposureWaitMs * LXDeviceClockSpeed()));
+            if (now >= skipAt) {
+                LXDeviceAdvanceTo(next);
+                continue;
+            }
+            next = std::min(next, skipAt);
         }
         L.wake = false;
         LXDeviceWaitUntil(L.cv, lk, next, [&L] { return L.wake; });
@@ -1221,6 +1256,7 @@ void LXZpSimReset()
     L.defaultsAttached = false;
     L.emptyEntries = 0;
     L.corruptUnpack = false;
+    L.darkExposureWaitMs = -1;
     L.finished.clear();
 }
 
@@ -1302,6 +1338,14 @@ void LXZpSimFailDarkCapture(int handle, int result, int after)
         b.failDark = result;
         b.failDarkAfter = after < 0 ? 0 : after;
     });
+}
+
+void LXZpSimSetDarkExposureWait(int realMs)
+{
+    Library& L = Lib();
+    std::lock_guard<std::mutex> guard(L.lock);
+    L.darkExposureWaitMs = realMs < 0 ? -1 : realMs;
+    Wake(L);
 }
 
 void LXZpSimCorruptNextUnpack()

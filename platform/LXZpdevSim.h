@@ -111,6 +111,9 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
 // leastRows rows a thread; returns when every band is done. The bands never overlap, so work
 // whose rows are independent gives the same result whatever the number of processors.
 void LXZpSimForBands(int rows, int leastRows, const std::function<void(int, int)>& band);
+// Frames are rendered eight samples at a time on processors with AVX2, with the same samples as
+// one at a time; tests turn that off to compare the two (on by default).
+void LXZpSimSetVectorRendering(bool on);
 // The signal gain of an ISO in the library's units.
 double LXZpSimIsoGain(const LXZpSimModel& model, int iso);
 
@@ -199,3 +202,16 @@ bool LXZpLibraryThreadRunning();
 // capture with `result` (0 clears the fault). Synchronous captures also heed LXZpSimSetHang and
 // end with kZpdevDeviceNotFound when the back is detached.
 void LXZpSimFailDarkCapture(int handle, int result, int after = 0);
+
+// Exposures of synchronous (dark) captures wait at most `realMs` milliseconds of real time (tests
+// only; negative: no limit, as after LXZpSimReset; 0: none at all). While every capture the
+// library holds is a synchronous capture in its exposure, on a back that does not hang, and the
+// soonest exposure has waited that long (its device time so far at the clock's present pace), the
+// library moves the device clock to that exposure's end (LXDeviceAdvanceTo) instead of waiting on.
+// The program sees each exposure's whole device time pass, and its time-outs count it, without
+// the real wait; the frames are the same. Any other capture, a hanging back, or a removal or end
+// still to be reported keeps the clock at its pace.
+void LXZpSimSetDarkExposureWait(int realMs);
+// A program started by a test takes that limit from this variable (milliseconds of real time)
+// when the library is first initialised, honoured only with LORVEX_DEVICES=sim.
+inline constexpr const char* kLXSimDarkExposureWaitVariable = "LORVEX_SIM_DARK_EXPOSURE_WAIT";

@@ -10,6 +10,10 @@
 #include <random>
 #include <thread>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t kCommonCaps = kZpdevCapAutoShutter | kZpdevCapFlawData | kZpdevCapMatrixData |
@@ -210,6 +214,169 @@ inline std::uint32_t NoiseBits(std::uint64_t& state)
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 16);
+}
+
+// What the samples of a row need beyond their place: the dark side of every sample, and for a
+// lit row the signal of each sample with the place of its shot noise's deviation in shotSd.
+struct RowTerms {
+    std::uint32_t seed;
+    float base[2];    // the dark level of each tap
+    float wander[2];  // the row's level wander in each tap
+    float hotCurrent, darkCurrent, readNoise;
+    const float* patternOffset;
+    const float* patternCurrent;
+    const float* normal;
+    const float* shotSd;
+    // Lit rows only (null for a row without light, which has no signal and no shot noise).
+    const float* signal;
+    const std::uint32_t* shot;
+    bool noise;  // a lit row's noise (a row without light always has its read noise)
+};
+
+// Samples [from, to) of row y. hotAt marks the readout columns of hot pixels in this row; noise
+// is the row's noise state before its first sample (it advances by one step a sample,
+// NoiseBits).
+void RowSamples(std::uint16_t* row, int from, int to, int y, std::uint64_t noise, const std::uint8_t* tapOf,
+                const std::uint8_t* hotAt, const RowTerms& t)
+{
+    noise += static_cast<std::uint64_t>(from) * 0x9E3779B97F4A7C15ull;
+    for (int x = from; x < to; ++x) {
+        const int tap = tapOf[x];
+        const std::uint64_t mix = LXZpSimPatternMix(t.seed, x, y);
+        const float dark = t.base[tap] + t.patternOffset[mix & 0xFFFF] +
+                           (hotAt[x] != 0 ? t.hotCurrent : t.darkCurrent * t.patternCurrent[(mix >> 16) & 0xFFFF]) +
+                           t.wander[tap];
+        const std::uint32_t r = NoiseBits(noise);
+        float value;
+        if (t.signal == nullptr) {
+            value = dark + t.readNoise * t.normal[r >> 16];
+        } else {
+            const float signal = t.signal[x];
+            const float shot = t.shotSd[t.shot[x]];
+            value = t.noise ? signal + dark + shot * t.normal[r & 0xFFFF] + t.readNoise * t.normal[r >> 16]
+                            : signal + dark;
+        }
+        const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
+        row[x] = static_cast<std::uint16_t>(level > 4095 ? 4095 : level);
+    }
+}
+
+#if defined(__x86_64__)
+// The same samples eight at a time on processors with AVX2: the same integer mixes, table
+// look-ups and float operations in the same order (a multiply and an add are never fused), so
+// that every processor gives the same samples.
+__attribute__((target("avx2"))) inline __m256i Mul64(__m256i a, __m256i b)
+{
+    // The low 64 bits of a product, from 32-bit products (AVX2 has no 64-bit multiply).
+    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), b),
+                                           _mm256_mul_epu32(a, _mm256_srli_epi64(b, 32)));
+    return _mm256_add_epi64(_mm256_mul_epu32(a, b), _mm256_slli_epi64(cross, 32));
+}
+
+// The splitmix finaliser of LXZpSimPatternMix and NoiseBits, on four lanes.
+__attribute__((target("avx2"))) inline __m256i Finalise(__m256i z)
+{
+    z = Mul64(_mm256_xor_si256(z, _mm256_srli_epi64(z, 30)), _mm256_set1_epi64x(static_cast<long long>(0xBF58476D1CE4E5B9ull)));
+    z = Mul64(_mm256_xor_si256(z, _mm256_srli_epi64(z, 27)), _mm256_set1_epi64x(static_cast<long long>(0x94D049BB133111EBull)));
+    return _mm256_xor_si256(z, _mm256_srli_epi64(z, 31));
+}
+
+// The low 32 bits of the four lanes of a, then of b.
+__attribute__((target("avx2"))) inline __m256i Low32(__m256i a, __m256i b)
+{
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, order), _mm256_permutevar8x32_epi32(b, order),
+                                     0x20);
+}
+
+// Eight bytes as a mask of the lanes whose byte is not 0.
+__attribute__((target("avx2"))) inline __m256 ByteMask(const std::uint8_t* bytes)
+{
+    const __m256i wide = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+    return _mm256_castsi256_ps(_mm256_cmpgt_epi32(wide, _mm256_setzero_si256()));
+}
+
+// Samples [0, n) with n a multiple of 8.
+__attribute__((target("avx2"))) void RowSamplesAvx2(std::uint16_t* row, int n, int y, std::uint64_t noise,
+                                                    const std::uint8_t* tapOf, const std::uint8_t* hotAt,
+                                                    const RowTerms& t)
+{
+    constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15ull;
+    // Pattern mix of (x, y): ((seed << 40) ^ (y << 20) ^ x) + step, with x below 2^20 (so the
+    // exclusive or with x is an addition).
+    const std::uint64_t place = ((static_cast<std::uint64_t>(t.seed) << 40) ^
+                                 (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 20)) +
+                                kStep;
+    __m256i placeA = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(place)), _mm256_setr_epi64x(0, 1, 2, 3));
+    __m256i placeB = _mm256_add_epi64(placeA, _mm256_set1_epi64x(4));
+    const __m256i eight = _mm256_set1_epi64x(8);
+    // Noise state before sample x's mix: noise + (x + 1) steps.
+    const auto steps = [&](std::uint64_t k) { return static_cast<long long>(noise + k * kStep); };
+    __m256i noiseA = _mm256_setr_epi64x(steps(1), steps(2), steps(3), steps(4));
+    __m256i noiseB = _mm256_setr_epi64x(steps(5), steps(6), steps(7), steps(8));
+    const __m256i eightSteps = _mm256_set1_epi64x(static_cast<long long>(8 * kStep));
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const __m256 base0 = _mm256_set1_ps(t.base[0]), base1 = _mm256_set1_ps(t.base[1]);
+    const __m256 wander0 = _mm256_set1_ps(t.wander[0]), wander1 = _mm256_set1_ps(t.wander[1]);
+    const __m256 hotCurrent = _mm256_set1_ps(t.hotCurrent), darkCurrent = _mm256_set1_ps(t.darkCurrent);
+    const __m256 readNoise = _mm256_set1_ps(t.readNoise);
+    const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(4095.0f), half = _mm256_set1_ps(0.5f);
+    for (int x = 0; x < n; x += 8) {
+        const __m256i mix = Low32(Finalise(placeA), Finalise(placeB));
+        const __m256 offset = _mm256_i32gather_ps(t.patternOffset, _mm256_and_si256(mix, low16), 4);
+        const __m256 current = _mm256_i32gather_ps(t.patternCurrent, _mm256_srli_epi32(mix, 16), 4);
+        const __m256 second = ByteMask(tapOf + x);
+        const __m256 hot = ByteMask(hotAt + x);
+        __m256 dark = _mm256_add_ps(_mm256_blendv_ps(base0, base1, second), offset);
+        dark = _mm256_add_ps(dark, _mm256_blendv_ps(_mm256_mul_ps(darkCurrent, current), hotCurrent, hot));
+        dark = _mm256_add_ps(dark, _mm256_blendv_ps(wander0, wander1, second));
+        // NoiseBits: bits 16 to 47 of the mixed state; the read noise's deviate is picked by their
+        // top 16, the shot noise's by their low 16.
+        const __m256i bits = Low32(_mm256_srli_epi64(Finalise(noiseA), 16), _mm256_srli_epi64(Finalise(noiseB), 16));
+        const __m256 readDeviate = _mm256_i32gather_ps(t.normal, _mm256_srli_epi32(bits, 16), 4);
+        __m256 value;
+        if (t.signal == nullptr) {
+            value = _mm256_add_ps(dark, _mm256_mul_ps(readNoise, readDeviate));
+        } else {
+            const __m256 signal = _mm256_loadu_ps(t.signal + x);
+            value = _mm256_add_ps(signal, dark);
+            if (t.noise) {
+                const __m256 shot = _mm256_i32gather_ps(
+                    t.shotSd, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.shot + x)), 4);
+                const __m256 shotDeviate = _mm256_i32gather_ps(t.normal, _mm256_and_si256(bits, low16), 4);
+                value = _mm256_add_ps(value, _mm256_mul_ps(shot, shotDeviate));
+                value = _mm256_add_ps(value, _mm256_mul_ps(readNoise, readDeviate));
+            }
+        }
+        // 0 at or below 0, else the nearest level up to 4095.
+        const __m256 positive = _mm256_cmp_ps(value, zero, _CMP_GT_OQ);
+        const __m256 clipped = _mm256_and_ps(_mm256_min_ps(value, top), positive);
+        const __m256i level = _mm256_cvttps_epi32(_mm256_add_ps(clipped, half));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(level, level), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm256_castsi256_si128(packed));
+        placeA = _mm256_add_epi64(placeA, eight);
+        placeB = _mm256_add_epi64(placeB, eight);
+        noiseA = _mm256_add_epi64(noiseA, eightSteps);
+        noiseB = _mm256_add_epi64(noiseB, eightSteps);
+    }
+}
+#endif
+
+std::atomic<bool> g_vectorRendering{true};
+
+// A whole row, on the vector units where the processor has them.
+void RenderRow(std::uint16_t* row, int fw, int y, std::uint64_t noise, const std::uint8_t* tapOf,
+               const std::uint8_t* hotAt, const RowTerms& t)
+{
+    int done = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2 && fw < (1 << 20) && g_vectorRendering.load(std::memory_order_relaxed)) {
+        done = fw / 8 * 8;
+        RowSamplesAvx2(row, done, y, noise, tapOf, hotAt, t);
+    }
+#endif
+    RowSamples(row, done, fw, y, noise, tapOf, hotAt, t);
 }
 
 }  // namespace
@@ -424,8 +591,23 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     const std::uint64_t noiseKey = (static_cast<std::uint64_t>(rng()) << 32) | rng();
     const float* const patternOffset = LXZpSimPatternTable().offset.data();
     const float* const patternCurrent = LXZpSimPatternTable().currentFactor.data();
+    RowTerms rowTerms{};
+    rowTerms.seed = shape.seed;
+    for (int tap = 0; tap < 2; ++tap)
+        rowTerms.base[tap] = static_cast<float>(m.darkLevel) + 12.0f * tap;
+    rowTerms.hotCurrent = hotCurrent;
+    rowTerms.darkCurrent = darkCurrent;
+    rowTerms.readNoise = readNoise;
+    rowTerms.patternOffset = patternOffset;
+    rowTerms.patternCurrent = patternCurrent;
+    rowTerms.normal = normal.data();
+    rowTerms.shotSd = shotSd.data();
+    rowTerms.noise = shape.noise;
     auto renderRows = [&](int yBegin, int yEnd) {
         std::vector<std::uint8_t> hotRow(static_cast<std::size_t>(aw), 0);
+        std::vector<std::uint8_t> hotAt(static_cast<std::size_t>(fw), 0);  // hotRow by readout column
+        std::vector<float> signalAt(static_cast<std::size_t>(fw));         // a lit row's signal
+        std::vector<std::uint32_t> shotAt(static_cast<std::size_t>(fw));   // and its shotSd places
         for (int y = yBegin; y < yEnd; ++y) {
             std::uint64_t noise = noiseKey ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) * 0xD1B54A32D192ED03ull);
             const int fy = y - ay;
@@ -451,68 +633,73 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
                                         wanders ? wander[1][static_cast<std::size_t>(y)] : 0.0f};
             std::uint16_t* row = out.data() + static_cast<std::size_t>(y) * fw;
             if (shape.noise && (scale <= 0.0f || !rowActive)) {
-                // A row without light (a dark frame, a masked row): no signal, so no shot noise;
-                // the same sums as below without their zero terms, so the same samples, at a
-                // fraction of the cost (a dark series renders hundreds of full readouts).
-                for (int x = 0; x < fw; ++x) {
-                    const int fx = frameColumn[static_cast<std::size_t>(x)];
-                    const int tap = tapOf[static_cast<std::size_t>(x)];
-                    const bool hot = anyHot && fx >= 0 && hotRow[static_cast<std::size_t>(fx)] != 0;
-                    const std::uint64_t mix = LXZpSimPatternMix(shape.seed, x, y);
-                    const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + patternOffset[mix & 0xFFFF] +
-                                       (hot ? hotCurrent : darkCurrent * patternCurrent[(mix >> 16) & 0xFFFF]) +
-                                       rowWander[tap];
-                    const std::uint32_t r = NoiseBits(noise);
-                    const float value = dark + readNoise * normal[r >> 16];
-                    const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
-                    row[x] = static_cast<std::uint16_t>(level > 4095 ? 4095 : level);
+                // A row without light: the same sums as below without their zero terms, so the
+                // same samples, at a fraction of the cost (a dark series renders hundreds of full
+                // readouts).
+                if (anyHot) {
+                    for (int fx = 0; fx < aw; ++fx)
+                        hotAt[static_cast<std::size_t>(fx + ax)] = hotRow[static_cast<std::size_t>(fx)];
                 }
-                if (anyHot)
+                RowTerms terms = rowTerms;
+                terms.wander[0] = rowWander[0];
+                terms.wander[1] = rowWander[1];
+                RenderRow(row, fw, y, noise, tapOf.data(), hotAt.data(), terms);
+                if (anyHot) {
                     std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
+                    std::fill(hotAt.begin(), hotAt.end(), std::uint8_t{0});
+                }
                 continue;
             }
+            // A lit row (or one without noise): each sample's signal, and where its shot noise's
+            // deviation stands in shotSd, first; then the sums as in a row without light, with
+            // the signal and its shot noise added.
             for (int x = 0; x < fw; ++x) {
                 const int fx = frameColumn[static_cast<std::size_t>(x)];
                 const int tap = tapOf[static_cast<std::size_t>(x)];
-                const bool active = rowActive && fx >= 0;
                 float signal = 0.0f;
-                bool hot = false;
-                if (active) {
-                    if (scale > 0.0f) {
-                        float level;
-                        if (shape.scene == LXZpScene::Flat) {
-                            level = (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
-                                    (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
-                        } else {
-                            const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
-                            if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)
-                                level = markerLevel[binned ? 0 : c];
-                            else
-                                level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
-                        }
-                        // The tap gains a back reports are the factors that even its taps out
-                        // (its head gain file multiplies each tap by its own): a tap of gain g
-                        // responds with 1 / g of the light.
-                        signal = level * scale / m.tapGains[tap];
+                if (rowActive && fx >= 0 && scale > 0.0f) {
+                    float level;
+                    if (shape.scene == LXZpScene::Flat) {
+                        level = (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
+                                (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
+                    } else {
+                        const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
+                        if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)
+                            level = markerLevel[binned ? 0 : c];
+                        else
+                            level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
                     }
-                    hot = anyHot && hotRow[static_cast<std::size_t>(fx)] != 0;
+                    // The tap gains a back reports are the factors that even its taps out (its
+                    // head gain file multiplies each tap by its own): a tap of gain g responds
+                    // with 1 / g of the light.
+                    signal = level * scale / m.tapGains[tap];
                 }
-                const std::uint64_t mix = LXZpSimPatternMix(shape.seed, x, y);
-                const float dark = static_cast<float>(m.darkLevel) + 12.0f * tap + patternOffset[mix & 0xFFFF] +
-                                   (hot ? hotCurrent : darkCurrent * patternCurrent[(mix >> 16) & 0xFFFF]) +
-                                   rowWander[tap];
-                const std::uint32_t r = NoiseBits(noise);
-                const float shot = shotSd[std::min<std::size_t>(static_cast<std::size_t>(signal), 65535)];
-                const float value = shape.noise ? signal + dark + shot * normal[r & 0xFFFF] + readNoise * normal[r >> 16]
-                                                : signal + dark;
-                const int level = value <= 0.0f ? 0 : static_cast<int>(value + 0.5f);
-                row[x] = static_cast<std::uint16_t>(level > 4095 ? 4095 : level);
+                signalAt[static_cast<std::size_t>(x)] = signal;
+                shotAt[static_cast<std::size_t>(x)] =
+                    static_cast<std::uint32_t>(std::min<std::size_t>(static_cast<std::size_t>(signal), 65535));
             }
-            if (anyHot)
+            if (anyHot) {
+                for (int fx = 0; fx < aw; ++fx)
+                    hotAt[static_cast<std::size_t>(fx + ax)] = hotRow[static_cast<std::size_t>(fx)];
+            }
+            RowTerms terms = rowTerms;
+            terms.wander[0] = rowWander[0];
+            terms.wander[1] = rowWander[1];
+            terms.signal = signalAt.data();
+            terms.shot = shotAt.data();
+            RenderRow(row, fw, y, noise, tapOf.data(), hotAt.data(), terms);
+            if (anyHot) {
                 std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
+                std::fill(hotAt.begin(), hotAt.end(), std::uint8_t{0});
+            }
         }
     };
     LXZpSimForBands(fh, 64, renderRows);
+}
+
+void LXZpSimSetVectorRendering(bool on)
+{
+    g_vectorRendering = on;
 }
 
 void LXZpSimForBands(int rows, int leastRows, const std::function<void(int, int)>& band)

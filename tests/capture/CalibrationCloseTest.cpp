@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFoldersInMemory.h"
 #include "common/LXProgramProcess.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSafeWrite.h"
@@ -43,7 +44,12 @@ class CalibrationCloseTest : public LXProgramProcessTest {
 protected:
     void SetUp() override
     {
-        LXProgramProcessTest::SetUp();
+        {
+            // The program and its data live in the test's folder: the series leaves a gigabyte
+            // of calibration files, each flushed to the disk before it is put in place.
+            const LXTempFoldersInMemory inMemory(4ull << 30);
+            LXProgramProcessTest::SetUp();
+        }
         if (HasFatalFailure())
             return;
         for (const char* tool : {"xdotool", "xwininfo", "xprop"})
@@ -91,10 +97,14 @@ protected:
 
 TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesWaitsForItAndEndsWithoutErrors)
 {
-    // Simulated devices only, on a device clock ten times real time: the back's 10 s reference
-    // exposures take 1 s each, and the series still runs long enough for the request to come
-    // between its two accumulations.
-    const pid_t pid = Start({"LORVEX_CAMERA_SIM=K4", "LORVEX_DEVICES=sim", "LORVEX_SIM_CLOCK=10"});
+    // Simulated devices only, on a device clock ten times real time (the program's time-outs
+    // keep seconds of real time), each dark exposure waiting at most 400 ms of real time before
+    // the rest of its device time passes at once: the back's eight 10 s reference exposures
+    // still keep the series running for seconds between its two accumulations, long enough for
+    // the request to come there.
+    const std::vector<std::string> env = {"LORVEX_CAMERA_SIM=K4", "LORVEX_DEVICES=sim", "LORVEX_SIM_CLOCK=10",
+                                          kLXSimDarkExposureWaitVariable + std::string("=400")};
+    const pid_t pid = Start(env);
     ASSERT_GT(pid, 0);
 
     // A first start on this back: the new parameter file is announced, then the signature is

@@ -3,10 +3,6 @@
 // clock, every message box answered OK / Yes unless a test queues another answer, the received
 // captures collected and the beeps counted.
 
-#include <linux/magic.h>
-#include <sys/vfs.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +16,7 @@
 
 #include "BackTestSupport.h"
 #include "CaptureTestFiles.h"
+#include "TempFoldersInMemory.h"
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
@@ -30,43 +27,6 @@
 #include "platform/LXZpdevSim.h"
 #include "processing/LXDarkFrameIO.h"
 #include "processing/LXDarkSelect.h"
-
-// While it lives, the temporary folders of tests are made on the memory file system
-// (/dev/shm) when that has at least `room` bytes free, else where they always are. For tests that
-// write gigabytes of calibration files: the program flushes each file to the disk before putting
-// it in place, which on a disk costs as much time as everything the test checks.
-class LXTempFoldersInMemory {
-public:
-    explicit LXTempFoldersInMemory(std::uint64_t room)
-    {
-        struct statfs fs {};
-        if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC ||
-            static_cast<std::uint64_t>(fs.f_bavail) * static_cast<std::uint64_t>(fs.f_bsize) < room ||
-            ::access("/dev/shm", W_OK) != 0)
-            return;
-        if (const char* old = std::getenv("TMPDIR")) {
-            m_had = true;
-            m_old = old;
-        }
-        m_set = ::setenv("TMPDIR", "/dev/shm", 1) == 0;
-    }
-    ~LXTempFoldersInMemory()
-    {
-        if (!m_set)
-            return;
-        if (m_had)
-            ::setenv("TMPDIR", m_old.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    LXTempFoldersInMemory(const LXTempFoldersInMemory&) = delete;
-    LXTempFoldersInMemory& operator=(const LXTempFoldersInMemory&) = delete;
-
-private:
-    bool m_set = false;
-    bool m_had = false;
-    std::string m_old;
-};
 
 class CalibrationTest : public SimulatedBackTest {
 protected:
@@ -81,9 +41,11 @@ protected:
         LXApp& app = wxGetApp();
         // A capture's slack is 30 s of device time per frame; the simulated library holds the
         // clock while it renders a frame, so only the waits of the capture road count against
-        // it: at this pace the slack is still 300 ms of real time, and a series of 8 s
-        // exposures takes a little more than its frames' rendering.
+        // it: at this pace the slack is still 300 ms of real time. The dark exposures themselves
+        // (a series holds minutes of them) pass at once on the device clock, which the program's
+        // time-outs still count; a back that hangs is waited for at this pace.
         LXSetDeviceClockSpeed(100);
+        LXZpSimSetDarkExposureWait(0);
         app.m_cameraRoute.captureReceived = [this](int number) { m_received.push_back(number); };
         app.m_cameraOpened = 0;
         app.m_deviceCount = 0;

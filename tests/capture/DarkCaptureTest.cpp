@@ -151,6 +151,27 @@ TEST_F(DarkCaptureTest, ABinningTheCameraLacksIsCapturedUnbinned)
     EXPECT_EQ(Record().frameBytes, (Record().width / 2) * (Record().height / 2) * 2);
 }
 
+// The simulated back's dark exposures pass at once on the device clock, and the program sees
+// their time pass: four frames of ten minutes take forty minutes of device time, with the clock
+// at ten times the pace of real time (four minutes).
+TEST_F(DarkCaptureTest, DarkExposuresPassOnTheDeviceClockAsOnABack)
+{
+    const int handle = Connect("R746", "SIM0001");
+    LXcaptureSettings settings;
+    settings.m_iso = 100;
+    settings.m_binX = 1;
+    settings.m_frameCount = 4;
+    settings.m_skipExposureQuery = 1;
+    LXRecordExposure(Record()).store(600000);
+    LXSetDeviceClockSpeed(10);
+    const std::uint32_t made = LXZpSimFramesMade(handle);
+    const LXDeviceTimePoint start = LXDeviceNow();
+    ASSERT_EQ(zpDarkFrame(settings), 0);
+    EXPECT_GE(LXDeviceNow() - start, std::chrono::minutes(40));
+    EXPECT_EQ(LXZpSimFramesMade(handle) - made, 4u);
+    EXPECT_NE(Record().darkFrame, nullptr);
+}
+
 // Capture Dark (10160): asked first, a cancel changes nothing; OK captures, writes a dark file
 // with its level block that other programs read, names it in the record and queues the next
 // capture.

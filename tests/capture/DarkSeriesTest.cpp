@@ -7,8 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,26 +24,32 @@
 
 namespace {
 
-// The files of a folder, each with its size and a 64-bit FNV-1a hash of its bytes.
+// The files of a folder, each with its size and a hash of its bytes (each 1 MB chunk hashed as a
+// whole, the chunks' hashes folded in order), the files hashed side by side: the folders hold a
+// gigabyte of calibration files.
 std::map<wxString, std::pair<std::uint64_t, std::uint64_t>> FolderFiles(const wxString& folder)
 {
-    std::map<wxString, std::pair<std::uint64_t, std::uint64_t>> files;
     wxArrayString names;
     wxDir::GetAllFiles(folder, &names, wxEmptyString, wxDIR_FILES);
-    std::vector<unsigned char> buffer(1 << 20);
-    for (const wxString& path : names) {
+    auto hashFile = [](const wxString& path) {
         std::uint64_t hash = 1469598103934665603ull, size = 0;
+        std::vector<char> buffer(1 << 20);
         wxFFile f(path, "rb");
         while (f.IsOpened() && !f.Eof()) {
             const std::size_t n = f.Read(buffer.data(), buffer.size());
             if (n == 0)
                 break;
-            for (std::size_t i = 0; i < n; ++i)
-                hash = (hash ^ buffer[i]) * 1099511628211ull;
+            hash = (hash ^ std::hash<std::string_view>{}(std::string_view(buffer.data(), n))) * 1099511628211ull;
             size += n;
         }
-        files[wxFileName(path).GetFullName()] = {size, hash};
-    }
+        return std::make_pair(size, hash);
+    };
+    std::vector<std::future<std::pair<std::uint64_t, std::uint64_t>>> hashes;
+    for (const wxString& path : names)
+        hashes.push_back(std::async(std::launch::async, hashFile, path));
+    std::map<wxString, std::pair<std::uint64_t, std::uint64_t>> files;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        files[wxFileName(names[i]).GetFullName()] = hashes[i].get();
     return files;
 }
 
@@ -134,6 +143,7 @@ TEST_F(DarkSeriesTest, ASeriesBuildsSignaturesThatTakeADarkDownToItsReadNoise)
         const int left = regions[6], right = regions[7], top = regions[8], bottom = regions[9];
         const std::size_t W = signature.FrameWidth();
         std::vector<std::uint16_t> active;
+        active.reserve(static_cast<std::size_t>(right - left + 1) * static_cast<std::size_t>(bottom - top + 1));
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x) {
                 dark[y * W + x] = static_cast<std::uint16_t>(dark[y * W + x] + 100);

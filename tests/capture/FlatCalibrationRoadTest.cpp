@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <wx/filename.h>
 
 #include "ReceptionTestSupport.h"
+#include "TempFoldersInMemory.h"
 #include "capture/LXGainFile.h"
 #include "platform/LXZpdevSim.h"
 
@@ -48,16 +51,29 @@ Evenness Measure(const std::vector<std::uint16_t>& s, int w, int h)
 
 class FlatCalibrationRoadTest : public ReceptionTest {
 protected:
-    // The newest picture's samples as unprocessed_raw reads its saved file.
-    bool ReadNewest(std::vector<std::uint16_t>& samples, int& w, int& h)
+    void SetUp() override
+    {
+        // Pictures, flats and gain files of a 40-megapixel sensor, each flushed to the disk
+        // before it is put in place.
+        const LXTempFoldersInMemory inMemory(4ull << 30);
+        ReceptionTest::SetUp();
+    }
+
+    // The newest picture's saved file.
+    static wxString NewestPath()
     {
         LXApp& app = wxGetApp();
-        const wxString path = LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
+        return LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
+    }
+    // A saved picture's samples as unprocessed_raw reads its file.
+    static bool ReadSaved(const wxString& path, std::vector<std::uint16_t>& samples, int& w, int& h)
+    {
         EXPECT_TRUE(wxFileName::FileExists(path)) << path;
         const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", Utf8(path)});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return LXReadPgm16(path + ".pgm", w, h, samples);
     }
+    bool ReadNewest(std::vector<std::uint16_t>& samples, int& w, int& h) { return ReadSaved(NewestPath(), samples, w, h); }
 };
 
 struct FlatRoad {
@@ -84,16 +100,16 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
         app.dynamicDark = 0;
         LXZpSimSetScene(m_handle, LXZpScene::Flat);
 
-        // Before: the field as the camera sees it.
+        // Before: the field as the camera sees it (read from its file while the calibration runs).
         CaptureOne();
-        std::vector<std::uint16_t> samples;
-        int w = 0, h = 0;
-        ASSERT_TRUE(ReadNewest(samples, w, h));
-        const Evenness before = Measure(samples, w, h);
-        EXPECT_LT(before.corners, 0.95) << "the flat falls off towards the corners";
-        if (road.twoTaps) {
-            EXPECT_LT(before.taps, 0.98) << "the right tap responds less";
-        }
+        std::future<std::optional<Evenness>> beforeRead =
+            std::async(std::launch::async, [path = NewestPath()]() -> std::optional<Evenness> {
+                std::vector<std::uint16_t> samples;
+                int w = 0, h = 0;
+                if (!ReadSaved(path, samples, w, h))
+                    return std::nullopt;
+                return Measure(samples, w, h);
+            });
 
         // The calibration: the command asks, then says to capture now; the next capture is the flat.
         m_dialogs.QueueButton(wxYES);
@@ -104,6 +120,13 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
         m_dialogs.Clear();
         CaptureOne();
         ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_calibrationCapture == 0; }, 60000));
+        const std::optional<Evenness> beforeSeen = beforeRead.get();
+        ASSERT_TRUE(beforeSeen.has_value()) << "the picture before the calibration could not be read";
+        const Evenness before = *beforeSeen;
+        EXPECT_LT(before.corners, 0.95) << "the flat falls off towards the corners";
+        if (road.twoTaps) {
+            EXPECT_LT(before.taps, 0.98) << "the right tap responds less";
+        }
         const wxString gainPath = app.m_dataFolder + wxString::FromUTF8(serial) + "/" + LXGainFileName(wxString::FromUTF8(serial));
         EXPECT_EQ(wxFileName::FileExists(gainPath), road.gainMapKnown) << gainPath;
         EXPECT_EQ(Boxes("Flat Field Calibration").size(), road.gainMapKnown ? 0u : 1u);
@@ -112,6 +135,8 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
             EXPECT_EQ(LXLoadNarrow(zpCurrentParams()->achFileCorGain), LXGainFileName(wxString::FromUTF8(serial)));
             // After: the same field, evened out.
             CaptureOne();
+            std::vector<std::uint16_t> samples;
+            int w = 0, h = 0;
             ASSERT_TRUE(ReadNewest(samples, w, h));
             const Evenness after = Measure(samples, w, h);
             EXPECT_NEAR(after.corners, 1.0, 0.02) << "before " << before.corners;

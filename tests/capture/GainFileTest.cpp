@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,14 @@ std::vector<std::int16_t> ReadGainMap(const wxString& path, std::uint32_t& width
     return map;
 }
 
-// Mean of a block of a w-wide frame.
-double BlockMean(const std::vector<double>& frame, int w, int x0, int y0, int side)
+// Mean of a block of a w-wide frame, whose samples `frame` gives by their index.
+template <class Frame>
+double BlockMean(const Frame& frame, int w, int x0, int y0, int side)
 {
     double sum = 0;
     for (int y = y0; y < y0 + side; ++y)
         for (int x = x0; x < x0 + side; ++x)
-            sum += frame[static_cast<std::size_t>(y) * w + x];
+            sum += frame(static_cast<std::size_t>(y) * w + x);
     return sum / (static_cast<double>(side) * side);
 }
 
@@ -46,7 +48,8 @@ struct Evenness {
     double taps;
     double falloff;
 };
-Evenness Measure(const std::vector<double>& f, int w, int h)
+template <class Frame>
+Evenness Measure(const Frame& f, int w, int h)
 {
     const int side = 128;
     const double left = BlockMean(f, w, w / 2 - 2 * side, h / 2 - side / 2, side);
@@ -69,11 +72,12 @@ std::vector<std::uint16_t> DarkCorrectedFlat(const char* model, std::uint32_t fr
     shape.exposureMs = 100;
     std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
     const LXZpSimModel& m = *LXZpSimFindModel(model);
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-        const int x = static_cast<int>(i % static_cast<std::size_t>(m.width));
-        const int dark = m.darkLevel + (x >= m.width / 2 ? 12 : 0);
-        frame[i] = static_cast<std::uint16_t>(std::max(0, frame[i] - dark));
-    }
+    const std::size_t w = static_cast<std::size_t>(m.width);
+    for (std::size_t row = 0; row < frame.size(); row += w)
+        for (std::size_t x = 0; x < w; ++x) {
+            const int dark = m.darkLevel + (x >= w / 2 ? 12 : 0);
+            frame[row + x] = static_cast<std::uint16_t>(std::max(0, frame[row + x] - dark));
+        }
     return frame;
 }
 
@@ -143,6 +147,9 @@ TEST_F(GainFileTest, AGainFileFromASavedFlatEvensASecondFlat)
 {
     Connect("K4", "SIM0007");
     const int w = Record().width, h = Record().height;
+    // The second flat is made while the first is saved and measured.
+    std::future<std::vector<std::uint16_t>> secondFlat =
+        std::async(std::launch::async, [] { return DarkCorrectedFlat("K4", 2); });
     // The head gain file made by the connection is not the one measured here.
     ASSERT_TRUE(wxRemoveFile(Folder() + "SIM0007g.tif"));
     std::strcpy(Params().achFileCorGain, "old_gain.tif");
@@ -166,10 +173,10 @@ TEST_F(GainFileTest, AGainFileFromASavedFlatEvensASecondFlat)
     ASSERT_EQ(mw, static_cast<std::uint32_t>(w));
     ASSERT_EQ(mh, static_cast<std::uint32_t>(h));
 
-    const std::vector<std::uint16_t> second = DarkCorrectedFlat("K4", 2);
-    std::vector<double> raw(second.begin(), second.end()), evened(second.size());
-    for (std::size_t i = 0; i < second.size(); ++i)
-        evened[i] = second[i] * std::exp2(map[i] / 2500.0);
+    const std::vector<std::uint16_t> second = secondFlat.get();
+    ASSERT_EQ(map.size(), second.size());
+    auto raw = [&second](std::size_t i) { return static_cast<double>(second[i]); };
+    auto evened = [&second, &map](std::size_t i) { return second[i] * std::exp2(map[i] / 2500.0); };
     const Evenness before = Measure(raw, w, h);
     const Evenness after = Measure(evened, w, h);
     EXPECT_NEAR(before.taps, 1 / 1.10, 0.02) << "the right tap responds with 1 / its reported gain of 1.1";

@@ -93,6 +93,54 @@ TEST(DeviceClock, HoldsStopDeviceTimeUntilTheLastEnds)
     EXPECT_GE(LXDeviceNow(), held + std::chrono::seconds(1));
 }
 
+// An advance moves device time forward at once, also under a hold (where time then stands at
+// the new point), never backwards; a sleeper whose deadline it passes wakes, here at the pace of
+// real time with an hour left to sleep.
+TEST(DeviceClock, AnAdvanceMovesTimeForwardAtOnceAndWakesSleepers)
+{
+    SpeedGuard guard;
+    LXSetDeviceClockSpeed(1.0);
+    {
+        const LXDeviceClockHold hold;
+        const auto held = LXDeviceNow();
+        LXDeviceAdvanceTo(held - std::chrono::seconds(10));
+        EXPECT_EQ(LXDeviceNow(), held);
+        LXDeviceAdvanceTo(held + std::chrono::seconds(5));
+        EXPECT_EQ(LXDeviceNow(), held + std::chrono::seconds(5));
+    }
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool woke = false;
+    LXDeviceTimePoint asleep{};
+    std::thread sleeper([&] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            asleep = LXDeviceNow();
+        }
+        LXDeviceSleepFor(std::chrono::hours(1));
+        std::lock_guard<std::mutex> lock(m);
+        woke = true;
+        cv.notify_all();
+    });
+    // The sleeper's start is not seen from here: each round moves the clock an hour past the
+    // latest moment it can have started sleeping.
+    std::unique_lock<std::mutex> lock(m);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!woke && std::chrono::steady_clock::now() < giveUp) {
+        lock.unlock();
+        LXDeviceAdvanceTo(LXDeviceNow() + std::chrono::hours(1) + std::chrono::seconds(1));
+        lock.lock();
+        cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return woke; });
+    }
+    const bool wokeUp = woke;
+    const auto started = asleep;
+    lock.unlock();
+    sleeper.join();
+    EXPECT_TRUE(wokeUp);
+    EXPECT_GE(LXDeviceNow() - started, std::chrono::hours(1));
+}
+
 TEST(SimSwitches, EnvironmentTexts)
 {
     struct Case {
