@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
-#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
