@@ -93,7 +93,7 @@ bool LXLensPtyHost::Start(std::string& error)
     m_simulator->Reconnect();
     m_stop = false;
     m_thread = std::thread([this] { Run(); });
-    m_observer = LXTtyAddWriteObserver([this](int fd, std::size_t bytes) { Written(fd, bytes); });
+    m_observer = LXTtyAddWriteObserver([this](int fd, std::ptrdiff_t bytes) { Written(fd, bytes); });
     return true;
 }
 
@@ -124,7 +124,7 @@ int LXLensPtyHost::Unread() const
     return master >= 0 && ::ioctl(master, FIONREAD, &n) == 0 ? n : 0;
 }
 
-void LXLensPtyHost::Written(int fd, std::size_t bytes)
+void LXLensPtyHost::Written(int fd, std::ptrdiff_t bytes)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != m_pty.SlaveDevice())
@@ -133,7 +133,14 @@ void LXLensPtyHost::Written(int fd, std::size_t bytes)
         std::lock_guard<std::mutex> guard(m_holdLock);
         if (m_pty.Master() < 0)
             return;
-        m_owed += bytes;
+        if (bytes < 0) {
+            // What the write did not take is not coming.
+            m_owed -= std::min(m_owed, static_cast<std::size_t>(-bytes));
+            if (m_owed == 0)
+                m_hold.reset();
+            return;
+        }
+        m_owed += static_cast<std::size_t>(bytes);
         if (!m_hold) {
             m_hold = std::make_unique<LXDeviceClockHold>();
             m_lastRead = std::chrono::steady_clock::now();

@@ -8,7 +8,8 @@
 // slave open itself, so the line stays up while the program closes and reopens its port.
 //
 // The lens answers in device time, as a real one answers in real time: from each write of this
-// process to the slave (LXTtyWrite) until the thread has read as many bytes as were written,
+// process to the slave (LXTtyWrite; from before the bytes are on the line) until the thread has
+// read as many bytes as were written,
 // handed them to the simulator and sent the replies then due, device time stands still. However
 // late the thread runs on a busy machine, a command is complete at the device time it was
 // written, and a reply due at once is on the line before a time-out of the writer can pass.
@@ -84,8 +85,9 @@ public:
 private:
     void Run();
     void EndRound();
-    // A write to the slave (any thread): device time stands still until the thread has it.
-    void Written(int fd, std::size_t bytes);
+    // Bytes on their way to the slave (any thread; LXTtyWrite's observer): device time stands
+    // still until the thread has them.
+    void Written(int fd, std::ptrdiff_t bytes);
     // The thread has read `bytes` more, handed them over and answered: device time goes on once
     // every byte written has been read (or the line has held back the rest for too long).
     void Caught(std::size_t bytes);

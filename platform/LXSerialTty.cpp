@@ -53,7 +53,7 @@ tcflag_t WordSize(int bits)
 
 struct WriteObservers {
     std::mutex lock;
-    std::vector<std::pair<int, std::function<void(int, std::size_t)>>> list;
+    std::vector<std::pair<int, std::function<void(int, std::ptrdiff_t)>>> list;
     std::atomic<bool> any{false};  // the writes of a real device never take the lock
     int nextKey = 1;
 };
@@ -64,7 +64,7 @@ WriteObservers& Observers()
     return observers;
 }
 
-void TellWriteObservers(int fd, std::size_t bytes)
+void TellWriteObservers(int fd, std::ptrdiff_t bytes)
 {
     WriteObservers& o = Observers();
     if (!o.any.load(std::memory_order_acquire))
@@ -76,7 +76,7 @@ void TellWriteObservers(int fd, std::size_t bytes)
 
 }  // namespace
 
-int LXTtyAddWriteObserver(std::function<void(int fd, std::size_t bytes)> observer)
+int LXTtyAddWriteObserver(std::function<void(int fd, std::ptrdiff_t bytes)> observer)
 {
     WriteObservers& o = Observers();
     std::lock_guard<std::mutex> guard(o.lock);
@@ -188,13 +188,16 @@ LXTtyIo LXTtyWrite(int fd, const void* bytes, std::size_t n, std::size_t& count)
     count = 0;
     if (n == 0)
         return LXTtyIo::Nothing;
+    TellWriteObservers(fd, static_cast<std::ptrdiff_t>(n));
     const ssize_t r = ::write(fd, bytes, n);
+    const int error = errno;
+    if (r < static_cast<ssize_t>(n))
+        TellWriteObservers(fd, -static_cast<std::ptrdiff_t>(r > 0 ? n - static_cast<std::size_t>(r) : n));
     if (r > 0) {
         count = static_cast<std::size_t>(r);
-        TellWriteObservers(fd, count);
         return LXTtyIo::Done;
     }
-    if (r == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+    if (r == 0 || error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
         return LXTtyIo::Nothing;
     return LXTtyIo::Failed;
 }

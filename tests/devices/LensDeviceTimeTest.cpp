@@ -65,10 +65,10 @@ bool DeviceTimeGoesOn(double fromMs)
 
 }  // namespace
 
-// At a thousand times real time the program's 1000 ms reply time-out is 1 ms of real time. The
-// lens's thread is held up for a fifth of a second of real time (200 s of device time) after the
-// fire command and before it reads the probe written behind it: the fire still counts at the
-// moment it was written, and the probe still gets its reply in time.
+// The lens's thread is held up, after the fire command and before it reads the probe written
+// behind it, for three times the program's reply time-out (in real time at the pace of the
+// device clock): the fire still counts at the moment it was written, and the probe still gets its
+// reply in time.
 TEST(LensDeviceTime, ALateLensThreadStillAnswersBeforeTheTimeOut)
 {
     LXLensPtyHost host;
@@ -77,14 +77,15 @@ TEST(LensDeviceTime, ALateLensThreadStillAnswersBeforeTheTimeOut)
     StalledFlash flash(host.Simulator());
     wxSerialPort port;
     ASSERT_EQ(port.OpenPort(host.SlavePath().c_str(), nullptr), 0);
-    LXClockSpeed speed(1000);
+    LXClockSpeed speed(kLXReplySpeed);
+    const auto holdUp = std::chrono::milliseconds(static_cast<int>(3 * kLXShutterTimeoutMs / kLXReplySpeed));
 
     const std::string fire = "07000A\n";
     ASSERT_EQ(port.WriteTimed(fire.data(), fire.size(), kLXShutterTimeoutMs), static_cast<int>(fire.size()));
     const double writtenMs = LXDeviceMilliseconds();
-    std::thread late([&flash] {
+    std::thread late([&flash, holdUp] {
         if (flash.WaitEntered())
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the hold-up
+            std::this_thread::sleep_for(holdUp);
         flash.Let();
     });
     const LXShutterReply probe = LXShutterExchange(port, "050540");
