@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -40,6 +41,8 @@ namespace {
 // Set while the saving thread holds a job it took from the stack (see SavingWorkLeft).
 std::atomic<std::uint8_t> g_jobInHand{0};
 std::atomic<int> g_savingNice{19};
+// How long a thread halted by a full disk waits before it looks at the disk again.
+std::atomic<std::int64_t> g_diskLookMs{1000};
 std::function<bool(int)> g_faultInjector;
 // Pushes counted under their own lock, so that an idle thread wakes at the next push.
 std::mutex g_pushLock;
@@ -190,6 +193,11 @@ void LXWakeSavingThread()
 void LXSetSavingNice(int nice)
 {
     g_savingNice = nice;
+}
+
+void LXSetSavingDiskLookInterval(std::chrono::milliseconds interval)
+{
+    g_diskLookMs = std::max<std::int64_t>(interval.count(), 1);
 }
 
 void LXSetSavingFaultInjector(std::function<bool(int step)> injector)
@@ -376,7 +384,7 @@ void LXSaving::Entry(std::stop_token stop)
                 LXPostSavingReport({wxString(), kLXSavingHalted, nullptr});
             }
             std::unique_lock<std::mutex> lock(g_pushLock);
-            g_pushed.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+            g_pushed.wait_for(lock, stop, std::chrono::milliseconds(g_diskLookMs.load()), [] { return false; });
             continue;
         }
         if (halted) {

@@ -34,6 +34,7 @@
 // message and report reaches the GUI thread through CallAfter on the application object.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -222,6 +223,10 @@ bool LXSavingWorkLeft();
 void LXWakeSavingThread();
 // Nice value the saving thread runs at (default 19, the lowest priority); tests may lower it.
 void LXSetSavingNice(int nice);
+// How often a thread halted by a full disk looks at the disk again (default one second); tests
+// may shorten it so that several looks pass quickly. Any thread; a waiting thread takes the new
+// interval at its next look.
+void LXSetSavingDiskLookInterval(std::chrono::milliseconds interval);
 // The sink through which flattening shows its texts in field 7 of owner's status line (and
 // tells the application's status observer): queued on owner itself, so that a call pending
 // when the window goes away goes with it. Empty for no owner. Any thread.

@@ -8,6 +8,7 @@
 
 #include <wx/filename.h>
 
+#include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXRawFixtures.h"
 #include "processing/LXDarkFrameIO.h"
@@ -17,26 +18,26 @@ namespace {
 
 class BinnedDarkRecordTest : public ReceptionTest {
 protected:
-    // The record of a saved picture file as the program reads it, and its dark name as exiftool
-    // finds it in the file's record tag.
-    static PMTRS_STX SavedRecord(const wxString& path, std::string& darkByExiftool)
+    // The record of a saved picture file as the program reads it.
+    static PMTRS_STX SavedRecord(const wxString& path)
     {
         LXheader header;
         EXPECT_FALSE(LXReadSamples(path, &header).empty()) << path;
         PMTRS_STX rec{};
         if (header.m_params != nullptr)
             rec = *header.m_params;
-        darkByExiftool = "(exiftool missing)";
-        if (LXHaveTool("exiftool")) {
-            const std::string bytes =
-                LXRunTool({"exiftool", "-b", "-u", "-IFD0:Exif_0x921f", std::string(path.utf8_str())}).output;
-            EXPECT_EQ(bytes.size(), sizeof(PMTRS_STX));
-            if (bytes.size() == sizeof(PMTRS_STX)) {
-                const char* name = bytes.data() + offsetof(PMTRS_STX, achFileCorDark);
-                darkByExiftool = std::string(name, strnlen(name, sizeof rec.achFileCorDark));
-            }
-        }
         return rec;
+    }
+
+    // The dark name exiftool finds in the record tag of a file, from its run.
+    static std::string DarkByExiftool(const LXToolResult& run)
+    {
+        const std::string& bytes = run.output;
+        EXPECT_EQ(bytes.size(), sizeof(PMTRS_STX));
+        if (bytes.size() != sizeof(PMTRS_STX))
+            return "(no record)";
+        const char* name = bytes.data() + offsetof(PMTRS_STX, achFileCorDark);
+        return std::string(name, strnlen(name, sizeof(PMTRS_STX{}.achFileCorDark)));
     }
 
     wxString NewestPicturePath() const
@@ -99,6 +100,8 @@ TEST_F(BinnedDarkRecordTest, ABinnedCaptureAfterAFullResolutionDarkNamesNoDark)
         {"full resolution: its dark is taken off", 1, true},
         {"binned 2 x 2: the full-resolution dark does not fit", 2, false},
     };
+    // Exiftool reads each saved file while the next shot is taken; it is judged at the end.
+    std::vector<std::future<LXToolResult>> byExiftool;
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
         params->siCameraHbin = params->siCameraVbin = static_cast<std::uint8_t>(s.binning);
@@ -108,16 +111,21 @@ TEST_F(BinnedDarkRecordTest, ABinnedCaptureAfterAFullResolutionDarkNamesNoDark)
         EXPECT_EQ(LXLoadNarrow(params->achFileCorDark), darkName) << "the camera keeps the dark it found";
         const wxString path = NewestPicturePath();
         LXKeepTestFile(path, wxString::Format("binned-dark-record-bin%d.dng", s.binning));
-        std::string byExiftool;
-        const PMTRS_STX saved = SavedRecord(path, byExiftool);
+        if (LXHaveTool("exiftool"))
+            byExiftool.push_back(RunToolAside({"exiftool", "-b", "-u", "-IFD0:Exif_0x921f", std::string(path.utf8_str())}));
+        const PMTRS_STX saved = SavedRecord(path);
         EXPECT_EQ(saved.darkDone, s.darkApplied ? 1 : 0);
         EXPECT_EQ(LXLoadNarrow(saved.achFileCorDark), s.darkApplied ? darkName : wxString());
-        if (byExiftool != "(exiftool missing)") {
-            EXPECT_EQ(byExiftool, s.darkApplied ? std::string(darkName.utf8_str()) : std::string());
-        }
         // The picture in the list holds the record as saved.
         const LXpicture& listed = *app.GetPicture(app.PictureCount() - 1);
         ASSERT_NE(listed.m_header.m_params, nullptr);
         EXPECT_EQ(LXLoadNarrow(listed.m_header.m_params->achFileCorDark), s.darkApplied ? darkName : wxString());
+    }
+
+    // The same record as an outside reader finds it in each file.
+    for (std::size_t i = 0; i < byExiftool.size(); ++i) {
+        const Shot& s = shots[i];
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(DarkByExiftool(byExiftool[i].get()), s.darkApplied ? std::string(darkName.utf8_str()) : std::string());
     }
 }

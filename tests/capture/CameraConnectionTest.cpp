@@ -10,11 +10,13 @@
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/statusbr.h>
 
 #include "CalibrationTestSupport.h"
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
+#include "common/LXScreenShots.h"
 #include "capture/LXCameraGlue.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXLensSimulator.h"
@@ -51,8 +53,8 @@ protected:
         m_frame->OnZephCamera(scan);
     }
 
-    // Lets the queued calls (saving-thread start, bar refresh) run.
-    void Settle() { LXPumpEventsUntil([] { return false; }, 100); }
+    // Lets the queued calls (saving-thread start, bar refresh) run, and whatever they queue.
+    void Settle() { ASSERT_TRUE(LXPumpPendingEvents()); }
 
     std::vector<wxString> m_status8;
 };
@@ -151,16 +153,18 @@ TEST_F(ConnectionTest, AFreshStartOnTheDefaultBackQueuesACaptureThatTheShutterRe
     {
         wxWeakRef<wxWindow> splash = ShowWaitSplash(297, 13000);
         ASSERT_TRUE(splash) << "the scan's splash picture";
-        LXPumpEventsUntil([] { return false; }, 300);
-        if (LXHaveTool("import")) {
-            const wxString shot = TempPath("splash.png");
-            const wxRect r = splash->GetScreenRect();
-            const LXToolResult t = LXRunTool({"import", "-window", "root", "-crop",
-                                              wxString::Format("%dx%d+%d+%d", r.width, r.height, r.x, r.y).ToStdString(),
-                                              std::string(shot.utf8_str())});
-            EXPECT_EQ(t.exitCode, 0) << t.output;
-            LXKeepTestFile(shot, "camera-scan-splash.png");
-        }
+        // Photographed once its drawing has settled.
+        const wxImage screen = LXShootSettled([&splash] { return splash ? splash->GetScreenRect() : wxRect(); });
+        ASSERT_TRUE(screen.IsOk()) << "the screen could not be read";
+        ASSERT_TRUE(splash);
+        wxRect r = splash->GetScreenRect();
+        r.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+        ASSERT_FALSE(r.IsEmpty()) << "the splash is off the screen";
+        const wxString shot = TempPath("splash.png");
+        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+            wxImage::AddHandler(new wxPNGHandler);
+        EXPECT_TRUE(screen.GetSubImage(r).SaveFile(shot, wxBITMAP_TYPE_PNG));
+        LXKeepTestFile(shot, "camera-scan-splash.png");
         if (splash)
             splash->Destroy();
     }

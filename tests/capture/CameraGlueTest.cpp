@@ -285,7 +285,8 @@ TEST_F(CameraTable, ShutDownWritesEachBlockOnceAndEndsTheThread)
     }
     EXPECT_EQ(zpDeviceRecord(0)->deviceHandle, kCameraNoDevice);
     EXPECT_EQ(zpCloseFirewire(), 100);  // nothing left to close
-    LXPumpEventsUntil([] { return false; }, 50);
+    // The library's thread has ended: whatever it queued arrives now.
+    ASSERT_TRUE(LXPumpPendingEvents());
     EXPECT_TRUE(m_received.empty());
     EXPECT_TRUE(m_dialogs.Requests().empty());
 }
@@ -360,7 +361,8 @@ using CameraCaptures = CameraGlueTest;
 
 TEST_F(CameraCaptures, ACaptureReachesTheGuiThreadWithItsSettingsFilled)
 {
-    const int handle = LXZpSimAttach("R746", "A1", 5);
+    // The smallest back: what the capture fills does not depend on the frame's size.
+    const int handle = LXZpSimAttach("R8068", "A1", 5);
     ASSERT_EQ(zpOpenCamera(), 0);
     LXcapture* c = NewCapture(17, 0, 200);
     ASSERT_EQ(zpCapture(c->m_settings, true), 0);
@@ -570,9 +572,11 @@ TEST_F(CameraCaptures, WaitingForTheCaptureStateGivesUpAfterExposurePlus30s)
     LXApp& app = wxGetApp();
     const int a = LXZpSimAttach("R8068", "A1");
     ASSERT_EQ(zpOpenCamera(), 0);
-    // A normal exposure: the wait ends with the capture. (At real speed: the time the frame
-    // takes to make counts towards the 30 s.)
-    LXSetDeviceClockSpeed(1);
+    // A normal exposure: the wait ends with the capture. (At five times real speed: the 100 ms
+    // exposure still lasts 20 ms, so a wait that returned at once would find it running, and
+    // what the delivery takes besides the frame's making, which holds the device clock, leaves
+    // seconds of the 30 s.)
+    LXSetDeviceClockSpeed(5);
     LXcapture* c = NewCapture(1);
     ASSERT_EQ(zpCapture(c->m_settings, true), 0);
     EXPECT_EQ(zpWaitCaptureState(), 0);

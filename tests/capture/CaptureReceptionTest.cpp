@@ -131,11 +131,10 @@ TEST_F(ReceptionTest, AReleasedCaptureIsRequeuedFirstThenListedPreviewedAndSaved
     ASSERT_EQ(SavedReports(), 1u);
     EXPECT_EQ(m_reports.back().text, path);
     EXPECT_TRUE(wxFileName::FileExists(path));
-    if (LXHaveTool("exiftool")) {
-        const LXToolResult r = LXRunTool({"exiftool", "-s", "-ISO", "-Make", Utf8(path)});
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_NE(r.output.find("Zephra"), std::string::npos) << r.output;
-    }
+    // Exiftool reads it while the view draws; it is judged at the end.
+    std::future<LXToolResult> byExiftool;
+    if (LXHaveTool("exiftool"))
+        byExiftool = RunToolAside({"exiftool", "-s", "-ISO", "-Make", Utf8(path)});
     EXPECT_TRUE(Boxes("Capture Error").empty());
 
     // The main window's view draws the captured picture.
@@ -155,6 +154,11 @@ TEST_F(ReceptionTest, AReleasedCaptureIsRequeuedFirstThenListedPreviewedAndSaved
         const wxString png = TempPath("reception_view.png");
         drawn.SaveFile(png, wxBITMAP_TYPE_PNG);
         LXKeepTestFile(png);
+    }
+    if (byExiftool.valid()) {
+        const LXToolResult r = byExiftool.get();
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("Zephra"), std::string::npos) << r.output;
     }
 }
 
@@ -219,13 +223,19 @@ TEST_F(ReceptionTest, AFrameArrivingDuringTheYieldIsReceivedAfterTheFirst)
     // reception yields to pending events.
     app.CallAfter([this] { m_frame->OnCaptureReceived(30001); });
     m_frame->OnCaptureReceived(30000);
-    LXPumpEventsUntil([] { return false; }, 200);
     // Each reception beeps, then says that a capture was received (unknown numbers: then says
     // nothing more about it): never two beeps before the first reception went on.
     std::vector<std::string> seq;
-    for (const std::string& e : m_events)
-        if (e == "beep" || e == "status:Capture Received")
-            seq.push_back(e);
+    const auto told = [&] {
+        seq.clear();
+        for (const std::string& e : m_events)
+            if (e == "beep" || e == "status:Capture Received")
+                seq.push_back(e);
+        return seq.size() >= 4;
+    };
+    EXPECT_TRUE(LXPumpEventsUntil(told, 20000));
+    EXPECT_TRUE(LXPumpPendingEvents());
+    told();
     const std::vector<std::string> expected = {"beep", "status:Capture Received", "beep", "status:Capture Received"};
     EXPECT_EQ(seq, expected);
     m_frame->DropQueuedCaptures();
@@ -252,8 +262,10 @@ TEST_F(ReceptionTest, ACaptureThatCannotBeNamedStaysOpenWithItsFrame)
     const int pictures = app.PictureCount();
     m_frame->QueueCapture(true);
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > pictures; }, 60000));
-    LXPumpEventsUntil([] { return false; }, 200);
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return !m_status.empty() && m_status.back() == "Capture not saved"; }, 20000));
+    EXPECT_TRUE(LXPumpPendingEvents());
     EXPECT_FALSE(Boxes("File Naming").empty());
+    ASSERT_FALSE(m_status.empty());
     EXPECT_EQ(m_status.back(), "Capture not saved");
     const LXpicture& picture = *app.GetPicture(0);
     ASSERT_NE(LXField(picture.m_frameImage), nullptr);
@@ -568,7 +580,8 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
             [&] { return std::count(m_events.begin(), m_events.end(), "beep") == shot && app.CaptureCount() == 0; },
             60000));
         EXPECT_EQ(app.PictureCount(), 1);
-        LXPumpEventsUntil([] { return false; }, 50);
+        // The reception's own queued calls run before the next shot.
+        ASSERT_TRUE(LXPumpPendingEvents());
     }
     EXPECT_EQ(app.m_nshotRunActive, 0);
     EXPECT_EQ(m_frame->m_nshotStepCount, 0);
@@ -588,19 +601,27 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     LXKeepTestFile(path, "triple_shot.dng");
     EXPECT_GE(ReadBytes(path).size(), std::size_t(1600) * 1200 * 6 / 4) << "three planes of samples";
 
-    if (LXHaveTool("tiffinfo")) {
-        const LXToolResult r = LXRunTool({"tiffinfo", Utf8(path)});
+    // The three outside readers judge the file side by side.
+    std::future<LXToolResult> tiffinfo, exiftool, rawIdentify;
+    if (LXHaveTool("tiffinfo"))
+        tiffinfo = RunToolAside({"tiffinfo", Utf8(path)});
+    if (LXHaveTool("exiftool"))
+        exiftool = RunToolAside({"exiftool", "-validate", "-warning", "-a", Utf8(path)});
+    if (LXHaveTool("raw-identify"))
+        rawIdentify = RunToolAside({"raw-identify", "-v", Utf8(path)});
+    if (tiffinfo.valid()) {
+        const LXToolResult r = tiffinfo.get();
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find("Samples/Pixel: 3"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Bits/Sample: 16"), std::string::npos) << r.output;
     }
-    if (LXHaveTool("exiftool")) {
-        const LXToolResult r = LXRunTool({"exiftool", "-validate", "-warning", "-a", Utf8(path)});
+    if (exiftool.valid()) {
+        const LXToolResult r = exiftool.get();
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
     }
-    if (LXHaveTool("raw-identify")) {
-        const LXToolResult r = LXRunTool({"raw-identify", "-v", Utf8(path)});
+    if (rawIdentify.valid()) {
+        const LXToolResult r = rawIdentify.get();
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(r.output.find("Cannot decode"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("Unsupported"), std::string::npos) << r.output;

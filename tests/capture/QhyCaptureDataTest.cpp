@@ -33,7 +33,8 @@ protected:
     void TearDown() override
     {
         m_worker.reset();
-        LXPumpEventsUntil([] { return false; }, 20);
+        // The worker has ended: what it queued for the GUI thread runs now.
+        EXPECT_TRUE(LXPumpPendingEvents());
         m_camera.reset();
         LXQhyClearDevices();
         wxGetApp().DestroyCaptureList();
@@ -204,7 +205,8 @@ TEST_F(QhyWorkerTest, AStopDropsTheDoneOfEveryQueuedAndRunningTask)
     ASSERT_TRUE(LXPumpEventsUntil([&] { return Contains(LXQhyCallLog(kId), "ExpQHYCCDSingleFrame"); }, 20000));
     Worker().RequestStop();
     m_worker.reset();
-    LXPumpEventsUntil([] { return false; }, 200);
+    // The thread is joined: every done it queued before its end is delivered here.
+    ASSERT_TRUE(LXPumpPendingEvents());
     EXPECT_TRUE(m_events.empty());
     const auto calls = LXQhyCallLog(kId);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ExpQHYCCDSingleFrame"), 1) << "queued tasks never ran";
@@ -212,10 +214,15 @@ TEST_F(QhyWorkerTest, AStopDropsTheDoneOfEveryQueuedAndRunningTask)
 
 TEST_F(QhyWorkerTest, RetiringRunsTheQueuedSavesAndDropsTheQueuedCaptures)
 {
-    LXcapture* running = Capture(4000);
+    // The running exposure lasts seconds of real time, so that the retiring surely finds it
+    // running on a slow machine too; once the queued capture has been told, it runs out quickly.
+    LXcapture* running = Capture(60000);
     LXcapture* queued = Capture(10);
     Worker().RequestCapture(running, [this](const std::string& e) { m_events.push_back("running:" + e); });
-    Worker().RequestCapture(queued, [this](const std::string& e) { m_events.push_back("queued:" + e); });
+    Worker().RequestCapture(queued, [this](const std::string& e) {
+        m_events.push_back("queued:" + e);
+        LXSetDeviceClockSpeed(1000);
+    });
     auto job = std::make_shared<QHYSaveJob>();
     job->header.Init(8, 4);
     job->path = TempPath("saves/one.tif");

@@ -11,6 +11,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "CaptureTestFiles.h"
 #include "QhyTestSupport.h"
 #include "app/LXApp.h"
 #include "capture/LXRunCapture.h"
@@ -82,21 +83,30 @@ TEST_F(QhyCaptureWindow, ARequestEndsInAListedPictureAndAValidTiff)
     ASSERT_EQ(wxGetApp().FileServices().ReadRawData(&reread, samples.data(), samples.size() * 2), 0);
     EXPECT_EQ(std::memcmp(samples.data(), written.data(), written.size()), 0);
 
-    if (LXHaveTool("tiffinfo")) {
-        const LXToolResult info = LXRunTool({"tiffinfo", std::string(path.utf8_str())});
+    // The outside readers judge the file side by side.
+    const std::string file(path.utf8_str());
+    std::future<LXToolResult> tiffinfo, exiftool, identify;
+    if (LXHaveTool("tiffinfo"))
+        tiffinfo = RunToolAside({"tiffinfo", file});
+    if (LXHaveTool("exiftool"))
+        exiftool = RunToolAside({"exiftool", "-validate", "-warning", "-a", file});
+    if (LXHaveTool("identify"))
+        identify = RunToolAside({"identify", "-format", "%w %h %z %[channels]", file});
+    if (tiffinfo.valid()) {
+        const LXToolResult info = tiffinfo.get();
         EXPECT_EQ(info.exitCode, 0) << info.output;
         EXPECT_NE(info.output.find("Image Width: 48 Image Length: 32"), std::string::npos) << info.output;
         EXPECT_NE(info.output.find("Bits/Sample: 16"), std::string::npos) << info.output;
         EXPECT_NE(info.output.find("Samples/Pixel: 1"), std::string::npos) << info.output;
     }
-    if (LXHaveTool("exiftool")) {
-        const LXToolResult check = LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(path.utf8_str())});
+    if (exiftool.valid()) {
+        const LXToolResult check = exiftool.get();
         EXPECT_EQ(check.exitCode, 0) << check.output;
         EXPECT_NE(check.output.find("Validate"), std::string::npos) << check.output;
         EXPECT_EQ(check.output.find("Error"), std::string::npos) << check.output;
     }
-    if (LXHaveTool("identify")) {
-        const LXToolResult id = LXRunTool({"identify", "-format", "%w %h %z %[channels]", std::string(path.utf8_str())});
+    if (identify.valid()) {
+        const LXToolResult id = identify.get();
         EXPECT_EQ(id.exitCode, 0) << id.output;
         EXPECT_EQ(id.output.substr(0, 8), "48 32 16") << id.output;
         EXPECT_NE(id.output.find("gray"), std::string::npos) << id.output;
@@ -191,9 +201,10 @@ TEST_F(QhyCaptureWindow, SavesWaitingBehindACaptureSurviveTheirPictureAndTheCame
     Register(SmallQhy("QHY294M-15", 96, 64));
     LXApp& app = wxGetApp();
     // The first capture is taken while a long second one and a third wait; its save queues
-    // behind them.
+    // behind them. The long exposure lasts seconds of real time, so that the test sees it start
+    // on a slow machine too.
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
-    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 6000));
+    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 60000));
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == 1; }, 30000));
     ASSERT_TRUE(LXPumpEventsUntil(
@@ -202,12 +213,20 @@ TEST_F(QhyCaptureWindow, SavesWaitingBehindACaptureSurviveTheirPictureAndTheCame
             return std::count(calls.begin(), calls.end(), "ExpQHYCCDSingleFrame") == 2;
         },
         30000));
-    EXPECT_EQ(Saved(), 0u);
+    {
+        // Device time stands still while the listed picture is closed: the exposure and the save
+        // behind it wait for sure.
+        LXDeviceClockHold exposing;
+        EXPECT_EQ(Saved(), 0u);
+        app.DestroyPictureList();
+        app.CreatePictureList();
+        LXQhyAddDevice(SmallQhy("QHY294M-16", 96, 64));
+        // The rest of the exposure passes quickly once the clock goes on.
+        LXSetDeviceClockSpeed(1000);
+    }
 
-    // The listed picture is closed, then the camera is replaced while the save waits.
-    app.DestroyPictureList();
-    app.CreatePictureList();
-    LXQhyAddDevice(SmallQhy("QHY294M-16", 96, 64));
+    // The camera is replaced while the save waits (its worker is retired once the running
+    // exposure has ended).
     app.SetQHYCamera(LXOpenSimulatedQhy("QHY294M-16"));
     EXPECT_EQ(m_frame->m_qhyCapture, nullptr) << "the worker was retired before the camera changed";
 
@@ -226,16 +245,24 @@ TEST_F(QhyCaptureWindow, ASaveWaitingWhileTheFolderIsReadAgainWritesItsFile)
     LogRecorder log;
     Register(SmallQhy("QHY294M-17", 96, 64));
     LXApp& app = wxGetApp();
+    // The long exposure lasts seconds of real time, so that the test sees the save wait behind
+    // it on a slow machine too.
     ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
-    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 6000));
+    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 60000));
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == 1; }, 30000));
-    ASSERT_EQ(Saved(), 0u) << "the first save waits behind the long exposure";
+    {
+        // Device time stands still while the folder is read again: the save waits for sure.
+        LXDeviceClockHold exposing;
+        ASSERT_EQ(Saved(), 0u) << "the first save waits behind the long exposure";
 
-    // The capture folder becomes the working folder and is read again: the listed record of the
-    // waiting save is replaced by the records of the files on disk.
-    app.CloseAllPictures();
-    app.m_workingFolder = Base();
-    app.ListPictureFiles();
+        // The capture folder becomes the working folder and is read again: the listed record of
+        // the waiting save is replaced by the records of the files on disk.
+        app.CloseAllPictures();
+        app.m_workingFolder = Base();
+        app.ListPictureFiles();
+        // The rest of the exposure passes quickly once the clock goes on.
+        LXSetDeviceClockSpeed(1000);
+    }
     ASSERT_TRUE(LXPumpEventsUntil([&] { return Saved() == 2; }, 30000));
     EXPECT_EQ(CaptureFiles().size(), 2u);
     EXPECT_TRUE(log.Texts("error").empty()) << ::testing::PrintToString(log.Texts("error"));

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "CaptureTestFiles.h"
 #include "SavingTestSupport.h"
 #include "common/LXRawFixtures.h"
 #include "processing/LXDarkFrameIO.h"
@@ -45,10 +46,10 @@ protected:
         ASSERT_TRUE(LXTiffFrameIO().WriteFrame(m_calibration + "/" + name, frame, error)) << error;
     }
 
-    // The bytes of the record's tag (37407) as exiftool extracts them.
-    static std::string RecordBytesByExiftool(const wxString& path)
+    // The bytes of the record's tag (37407) as exiftool extracts them (started beside the test).
+    static std::future<LXToolResult> RecordBytesByExiftool(const wxString& path)
     {
-        return LXRunTool({"exiftool", "-b", "-u", "-IFD0:Exif_0x921f", std::string(path.utf8_str())}).output;
+        return RunToolAside({"exiftool", "-b", "-u", "-IFD0:Exif_0x921f", std::string(path.utf8_str())});
     }
 
     wxString m_calibration;
@@ -73,6 +74,8 @@ TEST_F(SavedDarkRecordTest, TheSavedRecordNamesOnlyADarkThatWasTakenOff)
         {"a dark that is not there", "SIM0001_2_1_00200d.tif", false},
     };
     const auto frame = MakeSavingFrame(kW, kH, 3);
+    // Exiftool reads each saved file while the next case is saved; it is judged at the end.
+    std::vector<std::future<LXToolResult>> byExiftool;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_reports.clear();
@@ -101,13 +104,18 @@ TEST_F(SavedDarkRecordTest, TheSavedRecordNamesOnlyADarkThatWasTakenOff)
         for (const std::size_t i : {std::size_t{200}, std::size_t{kW * kH / 2 + 7}, frame.size() - 1})
             EXPECT_EQ(samples[i], c.applied ? std::max(frame[i] - kDarkLevel, 0) : frame[i]) << i;
 
-        // The same record as an outside reader finds it in the file.
-        if (LXHaveTool("exiftool")) {
-            const std::string bytes = RecordBytesByExiftool(path);
-            ASSERT_EQ(bytes.size(), sizeof(PMTRS_STX));
-            const char* name = bytes.data() + offsetof(PMTRS_STX, achFileCorDark);
-            EXPECT_EQ(std::string(name, strnlen(name, sizeof rec.achFileCorDark)),
-                      c.applied ? std::string(c.dark) : std::string());
-        }
+        if (LXHaveTool("exiftool"))
+            byExiftool.push_back(RecordBytesByExiftool(path));
+    }
+
+    // The same record as an outside reader finds it in each file.
+    for (std::size_t i = 0; i < byExiftool.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string bytes = byExiftool[i].get().output;
+        ASSERT_EQ(bytes.size(), sizeof(PMTRS_STX));
+        const char* name = bytes.data() + offsetof(PMTRS_STX, achFileCorDark);
+        EXPECT_EQ(std::string(name, strnlen(name, sizeof(PMTRS_STX{}.achFileCorDark))),
+                  c.applied ? std::string(c.dark) : std::string());
     }
 }

@@ -203,7 +203,7 @@ protected:
         m_frame->StopSavingThread();
         zpCloseFirewire();
         EXPECT_FALSE(LXZpLibraryThreadRunning());
-        LXPumpEventsUntil([] { return false; }, 50);
+        EXPECT_TRUE(LXPumpPendingEvents());
         LXZpSimReset();
         app.m_cameraRoute = LXcameraRoute{};
         app.DestroyCaptureList();

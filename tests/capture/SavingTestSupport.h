@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -85,6 +86,9 @@ protected:
         m_frame = new LXFrame(nullptr, wxID_ANY, "saving", wxDefaultPosition, wxSize(400, 300));
         app.m_frame = m_frame;
         LXSetSavingNice(0);
+        // A thread halted by a full disk looks at it again within a few hundredths of a second,
+        // so that a test sees several looks, and the saving resume by itself, at once.
+        LXSetSavingDiskLookInterval(std::chrono::milliseconds(20));
         LXSetSavingReportObserver([this](const LXSavingThreadData& d) {
             m_reports.push_back({d.text, d.code, d.result ? d.result->failedStep : 0, d.result});
         });
@@ -115,6 +119,7 @@ protected:
         LXSetSavingFaultInjector(nullptr);
         LXSetFreeDiskProvider(nullptr);
         LXSetSavingNice(19);
+        LXSetSavingDiskLookInterval(std::chrono::seconds(1));
         app.m_statusObserver = nullptr;
         app.m_savingPending = 0;
         app.m_quitAfterSaving = 0;

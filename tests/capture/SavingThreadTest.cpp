@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <fmt/format.h>
+#include <wx/thread.h>
 
 #include "SavingTestSupport.h"
 #include "app/LXLogs.h"
@@ -72,7 +73,12 @@ TEST_F(SavingTest, AStopWithThreeJobsSavesThemNewestFirstThenEnds)
 TEST_F(SavingTest, AnIdleThreadSendsNothingUntilItEnds)
 {
     const auto thread = StartThread(Setup());
-    LXPumpEventsUntil([] { return false; }, 600);
+    // One of its own looks (every 200 ms) goes by; then a wake sends it round its loop at once,
+    // as a push without a job would.
+    LXPumpEventsUntil([] { return false; }, 250);
+    LXWakeSavingThread();
+    LXPumpEventsUntil([] { return false; }, 200);
+    EXPECT_TRUE(LXPumpPendingEvents());
     EXPECT_TRUE(m_reports.empty());
     EXPECT_TRUE(thread->IsRunning());
     StopThread(thread);
@@ -90,13 +96,22 @@ TEST_F(SavingTest, ADiskOneByteShortKeepsTheJobsUntilSpaceReturns)
         Push(MakeJob(wxString("pictures/") + name, 64, 48, rec, MakeSavingFrame(64, 48)));
     // Needed: the preview bytes (none yet) and twice the raw data.
     const std::uint64_t needed = 2 * 64 * 48 * 2;
-    // Read by the saving thread while the test changes it.
+    // Read by the saving thread while the test changes it; each of its looks at the disk is
+    // counted (the window's own looks are not).
     std::atomic<std::uint64_t> free{needed - 1};
-    LXSetFreeDiskProvider([&free](const wxString&) { return free.load(); });
+    std::atomic<int> looks{0};
+    LXSetFreeDiskProvider([&free, &looks](const wxString&) {
+        if (!wxIsMainThread())
+            ++looks;
+        return free.load();
+    });
     m_frame->StartSavingThread();
     ASSERT_TRUE(WaitReports(1));
     // Several of its looks at the disk go by: nothing more is reported, nothing written.
-    LXPumpEventsUntil([] { return false; }, 2500);
+    const int looksAtHalt = looks.load();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return looks.load() >= looksAtHalt + 4; }, 60000))
+        << "the halted thread does not look at the disk again";
+    ASSERT_TRUE(LXPumpPendingEvents());
 
     ASSERT_EQ(m_reports.size(), 1u);
     EXPECT_EQ(m_reports[0].code, kLXSavingHalted);

@@ -13,6 +13,7 @@
 
 #include <wx/filename.h>
 
+#include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "devices/LXShutterBlocks.h"
 #include "nshot/NShotRecords.h"
@@ -31,16 +32,21 @@ struct LensShot {
     double speed;
 };
 
-// The stated f-number and exposure time of a file, as exiftool reads them (0 when missing).
+// The stated f-number and exposure time of a file, as exiftool reads them (0 when missing): its
+// run, then what it said.
 struct Stated {
     double fNumber = 0;
     double exposure = 0;
 };
 
-Stated ReadStated(const wxString& path)
+std::future<LXToolResult> RunExiftoolStated(const wxString& path)
+{
+    return RunToolAside({"exiftool", "-s3", "-n", "-FNumber", "-ExposureTime", Utf8(path)});
+}
+
+Stated ReadStated(const LXToolResult& r)
 {
     Stated s;
-    const LXToolResult r = LXRunTool({"exiftool", "-s3", "-n", "-FNumber", "-ExposureTime", Utf8(path)});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::istringstream in(r.output);
     in >> s.fNumber >> s.exposure;
@@ -164,16 +170,22 @@ TEST_F(ShotLensRecordTest, EachShotStatesTheApertureAndTimeItWasTakenWith)
     const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
     ASSERT_EQ(frames.size(), std::size(shots));
     ASSERT_EQ(app.PictureCount(), static_cast<int>(std::size(shots)));
+    // Exiftool reads every picture side by side; each is checked in turn.
+    std::vector<std::future<LXToolResult>> reads;
+    for (std::size_t i = 0; i < std::size(shots); ++i) {
+        const wxString path = LXLoadNarrow(app.GetPicture(static_cast<int>(i))->m_path);
+        reads.push_back(RunExiftoolStated(path));
+    }
     for (std::size_t i = 0; i < std::size(shots); ++i) {
         SCOPED_TRACE("shot " + std::to_string(shots[i].shot + 1));
         const wxString path = LXLoadNarrow(app.GetPicture(static_cast<int>(i))->m_path);
+        const Stated stated = ReadStated(reads[i].get());
         ASSERT_TRUE(wxFileName::FileExists(path)) << path;
         LXKeepTestFile(path, wxString::Format("lens_shot_%d.dng", shots[i].shot + 1));
         // The rig as the frame saw it: stopped down from the widest aperture, open for the
         // table's time.
         EXPECT_GT(frames[i].fNumber, app.m_lensMinF * 1.5);
         EXPECT_EQ(frames[i].exposureMs, static_cast<int>(shots[i].speed * 1000));
-        const Stated stated = ReadStated(path);
         EXPECT_NEAR(stated.fNumber, frames[i].fNumber, frames[i].fNumber * 0.03) << "the f-number the lens stood at";
         EXPECT_NEAR(stated.exposure, shots[i].speed, 1e-6) << "the time the shutter was open";
     }
