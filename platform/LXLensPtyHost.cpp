@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/LXSerialTty.h"
 
 // ---- LXPtyPair ----------------------------------------------------------------------------
 
@@ -39,6 +43,8 @@ bool LXPtyPair::Open(std::string& error)
         Close();
         return false;
     }
+    struct stat st {};
+    m_slaveDevice = ::fstat(m_slave, &st) == 0 ? st.st_rdev : 0;
     // Raw from the start: no echo and no line editing before the program programs the line.
     termios t{};
     if (::tcgetattr(m_slave, &t) == 0) {
@@ -60,6 +66,7 @@ void LXPtyPair::Close()
     if (m_slave >= 0)
         ::close(m_slave);
     m_slave = -1;
+    m_slaveDevice = 0;
     CloseMaster();
     m_slavePath.clear();
 }
@@ -86,17 +93,22 @@ bool LXLensPtyHost::Start(std::string& error)
     m_simulator->Reconnect();
     m_stop = false;
     m_thread = std::thread([this] { Run(); });
+    m_observer = LXTtyAddWriteObserver([this](int fd, std::ptrdiff_t bytes) { Written(fd, bytes); });
     return true;
 }
 
 void LXLensPtyHost::Stop()
 {
+    if (m_observer != 0)
+        LXTtyRemoveWriteObserver(m_observer);
+    m_observer = 0;
     if (m_thread.joinable()) {
         m_stop = true;
         const char c = 1;
         [[maybe_unused]] const ssize_t w = ::write(m_wake[1], &c, 1);
         m_thread.join();
     }
+    EndHold();
     for (int& fd : m_wake) {
         if (fd >= 0)
             ::close(fd);
@@ -105,14 +117,65 @@ void LXLensPtyHost::Stop()
     m_pty.Close();
 }
 
+int LXLensPtyHost::Unread() const
+{
+    int n = 0;
+    const int master = m_pty.Master();
+    return master >= 0 && ::ioctl(master, FIONREAD, &n) == 0 ? n : 0;
+}
+
+void LXLensPtyHost::Written(int fd, std::ptrdiff_t bytes)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != m_pty.SlaveDevice())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_holdLock);
+        if (m_pty.Master() < 0)
+            return;
+        if (bytes < 0) {
+            // What the write did not take is not coming.
+            m_owed -= std::min(m_owed, static_cast<std::size_t>(-bytes));
+            if (m_owed == 0)
+                m_hold.reset();
+            return;
+        }
+        m_owed += static_cast<std::size_t>(bytes);
+        if (!m_hold) {
+            m_hold = std::make_unique<LXDeviceClockHold>();
+            m_lastRead = std::chrono::steady_clock::now();
+        }
+    }
+    const char c = 0;
+    [[maybe_unused]] const ssize_t w = ::write(m_wake[1], &c, 1);
+}
+
+void LXLensPtyHost::Caught(std::size_t bytes)
+{
+    std::lock_guard<std::mutex> guard(m_holdLock);
+    const auto now = std::chrono::steady_clock::now();
+    if (bytes > 0)
+        m_lastRead = now;
+    m_owed -= std::min(m_owed, bytes);
+    // The pseudo-terminal moves written bytes to the master side a moment later (kernel work):
+    // bytes owed but not yet there are waited for, unless the line seems to have dropped them.
+    if (m_hold && (m_owed == 0 || (Unread() == 0 && now - m_lastRead > std::chrono::milliseconds(kLXLensLostBytesMs)))) {
+        m_hold.reset();
+        m_owed = 0;
+    }
+}
+
+void LXLensPtyHost::EndHold()
+{
+    std::lock_guard<std::mutex> guard(m_holdLock);
+    m_hold.reset();
+    m_owed = 0;
+}
+
 bool LXLensPtyHost::WaitIdle(int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    auto unread = [this] {
-        int n = 0;
-        const int master = m_pty.Master();
-        return master >= 0 && ::ioctl(master, FIONREAD, &n) == 0 ? n : 0;
-    };
+    auto unread = [this] { return Unread(); };
     std::unique_lock<std::mutex> lock(m_roundLock);
     for (;;) {
         if (!m_thread.joinable())
@@ -169,14 +232,18 @@ void LXLensPtyHost::Run()
             }
         }
         if (master < 0) {
+            EndHold();
             EndRound();
             continue;
         }
+        std::size_t got = 0;
         if (fds[1].revents & POLLIN) {
             char buf[4096];
             const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n > 0)
-                m_simulator->Receive(buf, static_cast<std::size_t>(n));
+            if (n > 0) {
+                got = static_cast<std::size_t>(n);
+                m_simulator->Receive(buf, got);
+            }
         }
         out += m_simulator->TakeDue();
         while (!out.empty()) {
@@ -185,9 +252,13 @@ void LXLensPtyHost::Run()
                 break;  // the line takes nothing now; tried again on the next round
             out.erase(0, static_cast<std::size_t>(n));
         }
-        if (out.empty() && m_simulator->HungUp())
+        if (out.empty() && m_simulator->HungUp()) {
             m_pty.CloseMaster();
+            EndHold();
+        }
+        Caught(got);
         EndRound();
     }
+    EndHold();
     EndRound();
 }

@@ -1,6 +1,10 @@
 #include "platform/LXSerialTty.h"
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,7 +51,48 @@ tcflag_t WordSize(int bits)
     }
 }
 
+struct WriteObservers {
+    std::mutex lock;
+    std::vector<std::pair<int, std::function<void(int, std::ptrdiff_t)>>> list;
+    std::atomic<bool> any{false};  // the writes of a real device never take the lock
+    int nextKey = 1;
+};
+
+WriteObservers& Observers()
+{
+    static WriteObservers observers;
+    return observers;
+}
+
+void TellWriteObservers(int fd, std::ptrdiff_t bytes)
+{
+    WriteObservers& o = Observers();
+    if (!o.any.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> guard(o.lock);
+    for (const auto& entry : o.list)
+        entry.second(fd, bytes);
+}
+
 }  // namespace
+
+int LXTtyAddWriteObserver(std::function<void(int fd, std::ptrdiff_t bytes)> observer)
+{
+    WriteObservers& o = Observers();
+    std::lock_guard<std::mutex> guard(o.lock);
+    const int key = o.nextKey++;
+    o.list.emplace_back(key, std::move(observer));
+    o.any.store(true, std::memory_order_release);
+    return key;
+}
+
+void LXTtyRemoveWriteObserver(int key)
+{
+    WriteObservers& o = Observers();
+    std::lock_guard<std::mutex> guard(o.lock);
+    std::erase_if(o.list, [key](const auto& entry) { return entry.first == key; });
+    o.any.store(!o.list.empty(), std::memory_order_release);
+}
 
 LXTtyOpenResult LXTtyOpen(const char* path, int& fd)
 {
@@ -143,12 +188,16 @@ LXTtyIo LXTtyWrite(int fd, const void* bytes, std::size_t n, std::size_t& count)
     count = 0;
     if (n == 0)
         return LXTtyIo::Nothing;
+    TellWriteObservers(fd, static_cast<std::ptrdiff_t>(n));
     const ssize_t r = ::write(fd, bytes, n);
+    const int error = errno;
+    if (r < static_cast<ssize_t>(n))
+        TellWriteObservers(fd, -static_cast<std::ptrdiff_t>(r > 0 ? n - static_cast<std::size_t>(r) : n));
     if (r > 0) {
         count = static_cast<std::size_t>(r);
         return LXTtyIo::Done;
     }
-    if (r == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+    if (r == 0 || error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
         return LXTtyIo::Nothing;
     return LXTtyIo::Failed;
 }

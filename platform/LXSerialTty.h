@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // Line settings programmed into the device.
 struct LXTtyLine {
@@ -58,6 +59,16 @@ LXTtyIo LXTtyRead(int fd, void* buffer, std::size_t n, std::size_t& count);
 
 // Writes up to n bytes without waiting.
 LXTtyIo LXTtyWrite(int fd, const void* bytes, std::size_t n, std::size_t& count);
+
+// A simulated device on the far side of a pseudo-terminal in this process (LXLensPtyHost) hears
+// of every write, with the descriptor and the bytes on their way to it: +n before a write of n
+// bytes, and then -m for the m of them the write did not take (all n when it failed). It can
+// thus stop device time from before the bytes are on the line until it has taken them in, so
+// that it answers in device time however late its own thread runs. Observers are called on the
+// writing thread, one at a time; once LXTtyRemoveWriteObserver has returned, its observer is not
+// running and is never called again. No observer is installed outside simulations.
+int LXTtyAddWriteObserver(std::function<void(int fd, std::ptrdiff_t bytes)> observer);
+void LXTtyRemoveWriteObserver(int key);
 
 // Bytes written but not yet sent by the driver (0 when it cannot tell).
 int LXTtyPendingOutput(int fd);

@@ -18,6 +18,7 @@
 #include <wx/filename.h>
 
 #include "ReceptionTestSupport.h"
+#include "common/LXSideBySide.h"
 #include "devices/MCP2210v1.h"
 #include "nshot/NShotRecords.h"
 #include "platform/LXMcp2210Sim.h"
@@ -62,17 +63,22 @@ int PgmMaxValue(const wxString& path)
 }
 
 // ImageMagick's region means of each site of every region, and the picture's largest sample,
-// in the picture's own levels; nullopt when ImageMagick fails.
+// in the picture's own levels; `failure` says why there are none. Runs beside the other shots'
+// judging: it leaves its findings here and asserts nothing.
 struct Judged {
     std::vector<SiteMeans> regions;
     double largest = 0;
+    std::string failure;  // empty when ImageMagick gave every figure
 };
 
-std::optional<Judged> JudgeWithImageMagick(const wxString& pgm, const std::vector<Region>& regions)
+Judged JudgeWithImageMagick(const wxString& pgm, const std::vector<Region>& regions)
 {
+    Judged j;
     const int maxValue = PgmMaxValue(pgm);
-    if (maxValue <= 0)
-        return std::nullopt;
+    if (maxValue <= 0) {
+        j.failure = "no 16-bit PGM at " + pgm.utf8_string();
+        return j;
+    }
     std::vector<std::string> argv = {"convert", pgm.utf8_string(), "-write", "mpr:picture", "+delete", "mpr:picture"};
     for (const Region& r : regions)
         for (int site = 0; site < 4; ++site) {
@@ -88,19 +94,19 @@ std::optional<Judged> JudgeWithImageMagick(const wxString& pgm, const std::vecto
         }
     for (const char* a : {"-precision", "12", "-format", "%[fx:mean] %[fx:maxima]\n", "info:"})
         argv.push_back(a);
-    const LXToolResult r = LXRunTool(argv);
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    if (r.exitCode != 0)
-        return std::nullopt;
+    const LXToolResult r = LXRunToolAlongside(argv);
+    if (r.exitCode != 0) {
+        j.failure = "ImageMagick ended with " + std::to_string(r.exitCode) + ":\n" + r.output;
+        return j;
+    }
     std::istringstream lines(r.output);
     std::vector<std::pair<double, double>> figures;
     for (double mean = 0, maxima = 0; lines >> mean >> maxima;)
         figures.emplace_back(mean * maxValue, maxima * maxValue);
     if (figures.size() != 1 + 4 * regions.size()) {
-        ADD_FAILURE() << "ImageMagick gave " << figures.size() << " figures:\n" << r.output;
-        return std::nullopt;
+        j.failure = "ImageMagick gave " + std::to_string(figures.size()) + " figures:\n" + r.output;
+        return j;
     }
-    Judged j;
     j.largest = figures[0].second;
     for (std::size_t k = 0; k < regions.size(); ++k) {
         SiteMeans m{};
@@ -127,6 +133,40 @@ SiteMeans RenderedMeans(const std::vector<std::uint16_t>& frame, int frameWidth,
     return sum;
 }
 
+// One saved shot as LibRaw and ImageMagick read it, and what the back rendered of its scene.
+struct ShotJudging {
+    LXToolResult raw;  // unprocessed_raw's run
+    Judged judged;     // ImageMagick's figures of the PGM it wrote
+    // Of each region: the means of the scene without noise and of its black.
+    std::vector<SiteMeans> wanted, dark;
+};
+
+// What the outside programs make of the shot of `shape` saved at path, or (scene) what the back
+// rendered of it. Runs beside the run and the other shots' judging.
+void JudgeShot(const wxString& path, const LXZpSimFrameShape& shape, bool scene, ShotJudging& out)
+{
+    int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
+    if (!LXZpSimFrameSize(shape, fw, fh) || !LXZpSimActiveArea(shape, ax, ay, aw, ah))
+        return;  // the test asserts the sizes itself
+    const std::vector<Region> regions = ChartRegions(aw, ah);
+    if (!scene) {
+        out.raw = LXRunToolAlongside({"unprocessed_raw", "-q", path.utf8_string()});
+        if (out.raw.exitCode == 0)
+            out.judged = JudgeWithImageMagick(path + ".pgm", regions);
+        return;
+    }
+    LXZpSimFrameShape clean = shape;
+    clean.noise = false;
+    LXZpSimFrameShape closed = clean;
+    closed.closedShutter = true;
+    const std::vector<std::uint16_t> lit = LXZpSimRenderFrame(clean);
+    for (const Region& r : regions)
+        out.wanted.push_back(RenderedMeans(lit, fw, ax, ay, r));
+    const std::vector<std::uint16_t> black = LXZpSimRenderFrame(closed);
+    for (const Region& r : regions)
+        out.dark.push_back(RenderedMeans(black, fw, ax, ay, r));
+}
+
 }  // namespace
 
 class NShotDefaultRigTest : public ReceptionTest {
@@ -134,9 +174,11 @@ protected:
     void SetUp() override
     {
         ReceptionTest::SetUp();
-        // Serial replies are waited for on the device clock: slow enough for the lens's
-        // pseudo-terminal to answer in time.
-        LXSetDeviceClockSpeed(4);
+        // The lens answers in device time (its host stops the clock until it has read what the
+        // program wrote); its reply, once on the line, waits for the program's own thread, which a
+        // loaded machine may hold up: at ten times real time the 1 s reply time-out leaves that
+        // thread a tenth of a second.
+        LXSetDeviceClockSpeed(10);
         m_frameLog = TempPath("frames.txt").utf8_string();
         setenv(kLXSimFrameLogVariable, m_frameLog.c_str(), 1);
         if (const char* dir = std::getenv("LORVEX_SERIAL_DIR"))
@@ -245,6 +287,33 @@ TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
             EXPECT_EQ(table.panelChecked[p], 1) << "panel " << p + 1;
         Connect(model, std::string("DEFRIG") + model);
         const int before = app.PictureCount();
+
+        // Each shot is judged (LibRaw, ImageMagick and the renders of its scene) as soon as it is
+        // saved, beside the run and the other shots' judging; the findings are asserted below.
+        std::vector<ShotJudging> judging(6);
+        std::vector<char> started(judging.size(), 0);
+        LXSideBySideJobs judges;
+        auto judge = [&](std::size_t i, const wxString& path, const LXZpSimFrameShape& shape) {
+            started[i] = 1;
+            for (const bool scene : {false, true})
+                judges.Add([&judging, i, path, shape, scene] { JudgeShot(path, shape, scene, judging[i]); });
+        };
+        std::size_t reportsSeen = 0;
+        auto judgeSaved = [&] {
+            for (; reportsSeen < m_reports.size(); ++reportsSeen) {
+                const SavingReportSeen& r = m_reports[reportsSeen];
+                if (r.code != kLXSavedPicture || !r.result)
+                    continue;
+                const std::vector<LXZpSimFrameShape> delivered = DeliveredFrames();
+                for (std::size_t i = 0; i < judging.size() && i < delivered.size(); ++i) {
+                    const int index = before + static_cast<int>(i);
+                    if (started[i] == 0 && index < app.PictureCount() &&
+                        LXLoadNarrow(app.GetPicture(index)->m_path) == r.result->picturePath)
+                        judge(i, r.result->picturePath, delivered[i]);
+                }
+            }
+        };
+
         app.m_useNShotTable = 1;
         app.m_cameraOpened = 1;
         ASSERT_EQ(m_frame->QueueCapture(false), 0);
@@ -252,6 +321,7 @@ TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
         m_frame->OnCaptureCommand(capture);
         ASSERT_TRUE(LXPumpEventsUntil(
             [&] {
+                judgeSaved();
                 return SavedReports() >= 6 && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
                        app.m_captureRunning == 0;
             },
@@ -262,9 +332,16 @@ TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
         const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
         ASSERT_EQ(frames.size(), 6u);
         ASSERT_EQ(app.PictureCount(), before + 6);
+        // Each shot as the program saved it, and where its regions lie.
+        struct Shot {
+            int aw = 0, ah = 0;
+            std::vector<Region> regions;
+        };
+        std::vector<Shot> shots(frames.size());
         for (std::size_t i = 0; i < frames.size(); ++i) {
             SCOPED_TRACE("shot " + std::to_string(i + 1));
             const LXZpSimFrameShape& shape = frames[i];
+            Shot& shot = shots[i];
             // The rig as the frame saw it: the widest aperture, 1 s, lit by the panels (one
             // channel of each at full level: 63 of 255 on the 64-level panels, 127 on the
             // 128-level one) for part of the exposure at least.
@@ -279,48 +356,54 @@ TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
             ASSERT_NE(LXField(header.m_params), nullptr);
             ASSERT_EQ(header.m_params->darkDone, 0) << "the file holds the samples as read";
             ASSERT_EQ(header.m_params->gainDone, 0);
-
-            const LXToolResult raw = LXRunTool({"unprocessed_raw", "-q", Utf8(path)});
-            ASSERT_EQ(raw.exitCode, 0) << raw.output;
-            int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
+            int fw = 0, fh = 0, ax = 0, ay = 0;
             ASSERT_TRUE(LXZpSimFrameSize(shape, fw, fh));
-            ASSERT_TRUE(LXZpSimActiveArea(shape, ax, ay, aw, ah));
-            ASSERT_EQ(header.m_width, aw);
-            ASSERT_EQ(header.m_height, ah);
-            const std::vector<Region> regions = ChartRegions(aw, ah);
-            const std::optional<Judged> judged = JudgeWithImageMagick(path + ".pgm", regions);
-            ASSERT_TRUE(judged.has_value());
-            EXPECT_LT(judged->largest, 4095.0) << "no sample is clipped";
+            ASSERT_TRUE(LXZpSimActiveArea(shape, ax, ay, shot.aw, shot.ah));
+            ASSERT_EQ(header.m_width, shot.aw);
+            ASSERT_EQ(header.m_height, shot.ah);
+            shot.regions = ChartRegions(shot.aw, shot.ah);
+            // A shot whose saving report did not name it is judged now.
+            if (started[i] == 0)
+                judge(i, path, shape);
+        }
+        judges.Finish();
 
-            // The scene as the back rendered it, without noise, and its black.
-            LXZpSimFrameShape clean = shape;
-            clean.noise = false;
-            LXZpSimFrameShape closed = clean;
-            closed.closedShutter = true;
-            const std::vector<std::uint16_t> scene = LXZpSimRenderFrame(clean), black = LXZpSimRenderFrame(closed);
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            SCOPED_TRACE("shot " + std::to_string(i + 1));
+            const Shot& shot = shots[i];
+            const std::vector<Region>& regions = shot.regions;
+            const LXToolResult& raw = judging[i].raw;
+            ASSERT_EQ(raw.exitCode, 0) << raw.output;
+            const Judged& judged = judging[i].judged;
+            ASSERT_TRUE(judged.failure.empty()) << judged.failure;
+            EXPECT_LT(judged.largest, 4095.0) << "no sample is clipped";
+
+            // The scene as the back rendered it, without noise, against ImageMagick's figures.
+            ASSERT_EQ(judging[i].wanted.size(), regions.size());
+            ASSERT_EQ(judging[i].dark.size(), regions.size());
             std::vector<SiteMeans> signal;
             for (std::size_t k = 0; k < regions.size(); ++k) {
                 SCOPED_TRACE(regions[k].name);
-                const SiteMeans want = RenderedMeans(scene, fw, ax, ay, regions[k]);
-                const SiteMeans dark = RenderedMeans(black, fw, ax, ay, regions[k]);
+                const SiteMeans& want = judging[i].wanted[k];
+                const SiteMeans& dark = judging[i].dark[k];
                 SiteMeans s{};
                 for (std::size_t site = 0; site < 4; ++site) {
-                    EXPECT_NEAR(judged->regions[k][site], want[site], 1.5 + 0.002 * want[site]) << "site " << site;
-                    s[site] = judged->regions[k][site] - dark[site];
+                    EXPECT_NEAR(judged.regions[k][site], want[site], 1.5 + 0.002 * want[site]) << "site " << site;
+                    s[site] = judged.regions[k][site] - dark[site];
                 }
                 signal.push_back(s);
             }
             // White well exposed with room above it (its brightest channel, as read): 0.41 to
             // 0.46 of the range where the back saw the panels lit at its release only, 0.77 to
             // 0.84 where it saw them lit at both ends of its exposure.
-            const SiteMeans& white = judged->regions[0];
+            const SiteMeans& white = judged.regions[0];
             const double top = *std::max_element(white.begin(), white.end());
             EXPECT_GT(top, 0.38 * 4095) << "the chart's white is exposed well";
             EXPECT_LT(top, 0.88 * 4095) << "the chart's white leaves room above it";
             // Linear: each site's mid grey above black stands to its white as the chart's grey
             // to the ramp's level at the middle of its region.
-            const double ramp = LXZpSimChartColour(regions[0].x + regions[0].width / 2, regions[0].y, aw, ah)[1];
-            const double grey = LXZpSimChartColour(regions[1].x, regions[1].y, aw, ah)[1];
+            const double ramp = LXZpSimChartColour(regions[0].x + regions[0].width / 2, regions[0].y, shot.aw, shot.ah)[1];
+            const double grey = LXZpSimChartColour(regions[1].x, regions[1].y, shot.aw, shot.ah)[1];
             ASSERT_EQ(grey, LXZpSimMidGrey());
             for (std::size_t site = 0; site < 4; ++site)
                 EXPECT_NEAR(signal[1][site] / signal[0][site], grey / ramp, 0.02 * grey / ramp) << "site " << site;

@@ -16,6 +16,7 @@
 #include <wx/filename.h>
 
 #include "ReceptionTestSupport.h"
+#include "common/LXSideBySide.h"
 #include "develop/LXDevelop.h"
 #include "platform/LXZpdevSim.h"
 
@@ -98,14 +99,26 @@ struct BoxMean {
     Rgb mean{};
     double maximum = 0;
 };
-BoxMean MeanOfBox(const wxString& file, int x, int y, int w, int h)
+struct Box {
+    int x, y, w, h;
+};
+BoxMean MeanOfBox(const wxString& file, const Box& b)
 {
     BoxMean m;
-    const LXToolResult r = LXRunTool({"convert", Utf8(file), "-crop", fmt::format("{}x{}+{}+{}", w, h, x, y), "+repage",
-                                      "-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:maxima]", "info:"});
+    const LXToolResult r =
+        LXRunToolAlongside({"convert", Utf8(file), "-crop", fmt::format("{}x{}+{}+{}", b.w, b.h, b.x, b.y), "+repage",
+                            "-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:maxima]", "info:"});
     std::istringstream in(r.output);
     in >> m.mean[0] >> m.mean[1] >> m.mean[2] >> m.maximum;
     return m;
+}
+
+// The means of several boxes of a picture file, each read by ImageMagick beside the others.
+std::vector<BoxMean> MeansOfBoxes(const wxString& file, const std::vector<Box>& boxes)
+{
+    std::vector<BoxMean> means(boxes.size());
+    LXSideBySide(boxes.size(), [&](std::size_t i) { means[i] = MeanOfBox(file, boxes[i]); });
+    return means;
 }
 
 // Judges one rendering of the chart (a W x H picture file): neutral rows neutral, patches within
@@ -121,11 +134,17 @@ BoxMean JudgeChart(const wxString& file, const char* what)
         return {};
 
     auto linear = [](const Rgb& s) { return Rgb{SrgbToLinear(s[0]), SrgbToLinear(s[1]), SrgbToLinear(s[2])}; };
-    // Neutral rows: the mid grey (above the marker's rows) and the ramp at a third and two thirds.
+    // Neutral rows: the mid grey (above the marker's rows) and the ramp at a third and two thirds;
+    // then the six patches.
     const int box = std::max(8, W / 40);
-    const BoxMean grey = MeanOfBox(file, W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64));
-    for (const BoxMean& n : {grey, MeanOfBox(file, W / 3, H * 3 / 8, box, box),
-                             MeanOfBox(file, W * 2 / 3, H * 3 / 8, box, box)}) {
+    std::vector<Box> boxes = {{W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64)},
+                              {W / 3, H * 3 / 8, box, box},
+                              {W * 2 / 3, H * 3 / 8, box, box}};
+    for (int p = 0; p < 6; ++p)
+        boxes.push_back({(2 * p + 1) * W / 12 - box / 2, H / 8 - box / 2, box, box});
+    const std::vector<BoxMean> means = MeansOfBoxes(file, boxes);
+    const BoxMean& grey = means[0];
+    for (const BoxMean& n : {means[0], means[1], means[2]}) {
         const Rgb l = linear(n.mean);
         EXPECT_NEAR(l[0] / l[1], 1.0, 0.04) << "R/G of a neutral row; sRGB " << n.mean[0] * 255 << ","
                                              << n.mean[1] * 255 << "," << n.mean[2] * 255;
@@ -135,7 +154,7 @@ BoxMean JudgeChart(const wxString& file, const char* what)
     // Exposure matched on the mid grey.
     const double k = LXZpSimMidGrey() / std::max(1e-6, linear(grey.mean)[1]);
     for (int p = 0; p < 6; ++p) {
-        const BoxMean patch = MeanOfBox(file, (2 * p + 1) * W / 12 - box / 2, H / 8 - box / 2, box, box);
+        const BoxMean& patch = means[3 + static_cast<std::size_t>(p)];
         const Rgb l = linear(patch.mean);
         const Rgb seen{LinearToSrgb(k * l[0]), LinearToSrgb(k * l[1]), LinearToSrgb(k * l[2])};
         const std::array<double, 3> scene8 = LXZpSimPatchSrgb(p);
@@ -249,12 +268,16 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
     const char* const patchNames[6] = {"red", "green", "blue", "cyan", "magenta", "yellow"};
     for (int p = 0; p < 6; ++p)
         places.push_back({patchNames[p], (2 * p + 1) / 12.0, 0.125});
-    for (const Place& place : places) {
-        const double bw = 0.03, bh = 0.02;
+    const double bw = 0.03, bh = 0.02;
+    std::vector<Box> boxes;
+    for (const Place& place : places)
+        boxes.push_back({static_cast<int>((place.x - bw / 2) * W), static_cast<int>((place.y - bh / 2) * H),
+                         static_cast<int>(bw * W), static_cast<int>(bh * H)});
+    const std::vector<BoxMean> inFile = MeansOfBoxes(developed, boxes);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const Place& place = places[i];
         const Rgb shown = viewBox(place.x - bw / 2, place.y - bh / 2, bw, bh);
-        const BoxMean file = MeanOfBox(developed, static_cast<int>((place.x - bw / 2) * W),
-                                       static_cast<int>((place.y - bh / 2) * H), static_cast<int>(bw * W),
-                                       static_cast<int>(bh * H));
+        const BoxMean& file = inFile[i];
         EXPECT_LT(DeltaE2000(LabOf(shown), LabOf(file.mean)), 5.0)
             << place.name << ": view " << shown[0] * 255 << "," << shown[1] * 255 << "," << shown[2] * 255
             << ", developed file " << file.mean[0] * 255 << "," << file.mean[1] * 255 << "," << file.mean[2] * 255;
@@ -317,7 +340,7 @@ TEST_F(PictureColourTest, AFlatFieldIsRenderedNeutral)
     int W = 0, H = 0;
     std::istringstream(size.output) >> W >> H;
     ASSERT_GT(W, 0) << size.output;
-    const BoxMean centre = MeanOfBox(outside, W / 2 - W / 20, H / 2 - H / 20, W / 10, H / 10);
+    const BoxMean centre = MeanOfBox(outside, {W / 2 - W / 20, H / 2 - H / 20, W / 10, H / 10});
     const Rgb l{SrgbToLinear(centre.mean[0]), SrgbToLinear(centre.mean[1]), SrgbToLinear(centre.mean[2])};
     EXPECT_NEAR(l[0] / l[1], 1.0, 0.04) << "R/G; sRGB " << centre.mean[0] * 255 << "," << centre.mean[1] * 255 << ","
                                          << centre.mean[2] * 255;

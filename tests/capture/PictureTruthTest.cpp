@@ -19,6 +19,7 @@
 #include <wx/filename.h>
 
 #include "ReceptionTestSupport.h"
+#include "common/LXSideBySide.h"
 #include "capture/LXReadoutArea.h"
 #include "platform/LXLensSimulator.h"
 #include "platform/LXMcp2210Sim.h"
@@ -27,13 +28,6 @@
 #include "platform/LXZpdevSim.h"
 
 namespace {
-
-// A 16-bit PGM as unprocessed_raw writes it.
-struct Pgm {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint16_t> samples;
-};
 
 // Whether (x, y) lies within two pixels of an entry of the record's flaw table, whose pixels the
 // flaw correction replaces from their neighbours.
@@ -46,6 +40,20 @@ bool NearFlaw(const PMTRS_STX& rec, int x, int y)
     return false;
 }
 
+// The warnings of exiftool's validation of a file, but for our two private tags (the parameter
+// record and the file settings).
+std::vector<std::string> ValidationWarnings(const wxString& path)
+{
+    std::vector<std::string> warnings;
+    const LXToolResult valid = LXRunToolAlongside({"exiftool", "-validate", "-warning", "-a", Utf8(path)});
+    std::istringstream lines(valid.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Warning") == 0 && line.find("0x921f") == std::string::npos &&
+            line.find("0x9220") == std::string::npos)
+            warnings.push_back(line);
+    return warnings;
+}
+
 }  // namespace
 
 class PictureTruthTest : public ReceptionTest {
@@ -54,22 +62,8 @@ protected:
     // and the file settings) aside.
     static void ExpectValid(const wxString& path)
     {
-        const LXToolResult valid = LXRunTool({"exiftool", "-validate", "-warning", "-a", Utf8(path)});
-        std::istringstream lines(valid.output);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("Warning") == 0 && line.find("0x921f") == std::string::npos &&
-                line.find("0x9220") == std::string::npos)
-                ADD_FAILURE() << path << ": " << line;
-    }
-
-    // The saved file of the newest picture read back by unprocessed_raw.
-    Pgm ReadBack(const wxString& dng)
-    {
-        Pgm pgm;
-        const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", Utf8(dng)});
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_TRUE(LXReadPgm16(dng + ".pgm", pgm.width, pgm.height, pgm.samples)) << r.output;
-        return pgm;
+        for (const std::string& warning : ValidationWarnings(path))
+            ADD_FAILURE() << path << ": " << warning;
     }
 };
 
@@ -103,9 +97,86 @@ double HeadGainFactor(double g)
     return std::exp2(std::round(2500.0 * std::log2(std::clamp(g, 0.4, 2.1))) / 2500.0);
 }
 
+// The saved file of a road against the frame its back delivered: what the outside readers made
+// of the file and what the comparisons found. Run() asserts nothing: it runs beside the next
+// roads' captures, and the test judges its findings afterwards.
+struct RoadCheck {
+    // Filled in by the test before Run().
+    wxString path;
+    LXZpSimFrameShape shape;
+    PMTRS_STX rec{};
+    int split = 0;             // first column of the second tap
+    double gains[2] = {1, 1};  // the factor each tap's columns were multiplied by
+    bool headGain = false;
+    bool exiftool = false;
+    // Findings.
+    LXToolResult black, raw;    // exiftool's BlackLevel; unprocessed_raw's run
+    std::vector<std::string> warnings;  // of exiftool's validation
+    bool read = false;          // unprocessed_raw's PGM was read
+    int width = 0, height = 0;  // its size
+    std::size_t compared = 0, differing = 0;
+    std::vector<std::string> differences;  // the first few
+    std::array<double, 4> seamRatio{};     // of each site: the right tap's signal over the left's
+
+    void Run()
+    {
+        if (exiftool) {
+            black = LXRunToolAlongside({"exiftool", "-s3", "-BlackLevel", Utf8(path)});
+            warnings = ValidationWarnings(path);
+        }
+        raw = LXRunToolAlongside({"unprocessed_raw", "-q", Utf8(path)});
+        std::vector<std::uint16_t> saved;
+        read = LXReadPgm16(path + ".pgm", width, height, saved);
+        int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
+        if (!read || !LXZpSimFrameSize(shape, fw, fh) || !LXZpSimActiveArea(shape, ax, ay, aw, ah) || width != aw ||
+            height != ah)
+            return;
+        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+        for (int y = 0; y < ah; ++y)
+            for (int x = 0; x < aw; ++x) {
+                if (rec.flawDone != 0 && NearFlaw(rec, x, y))
+                    continue;
+                ++compared;
+                const std::uint16_t got = saved[static_cast<std::size_t>(y) * aw + x];
+                const std::uint16_t sample = frame[static_cast<std::size_t>(ay + y) * fw + ax + x];
+                // The gain map leaves the picture's first row as read.
+                const double gain = y == 0 ? 1.0 : gains[x < split ? 0 : 1];
+                // A gain is applied through tables of 2500 steps a stop: within 2 levels.
+                const int want = gain == 1.0 ? sample : static_cast<int>(std::min(4095.0, std::round(sample * gain)));
+                if (std::abs(want - got) > (gain == 1.0 ? 0 : 2) && ++differing <= 5)
+                    differences.push_back("sample " + std::to_string(x) + "," + std::to_string(y) + " is " +
+                                          std::to_string(got) + ", the back read " + std::to_string(sample) +
+                                          ", times its gain " + std::to_string(want));
+            }
+        if (!headGain)
+            return;
+        // Evened out: the mid grey's signal (the sample less its black, both times the tap's
+        // gain) is the same on either side of the taps' seam, site by site.
+        LXZpSimFrameShape closed = shape;
+        closed.closedShutter = true;
+        closed.noise = false;
+        const std::vector<std::uint16_t> dark = LXZpSimRenderFrame(closed);
+        std::array<double, 4> sum[2]{}, count[2]{};
+        for (int y = ah * 3 / 4 + 16; y < ah * 3 / 4 + 216; ++y)
+            for (int x = split - 300; x < split + 300; ++x) {
+                if (std::abs(x - split) < 40)
+                    continue;
+                const int side = x < split ? 0 : 1;
+                const std::size_t site = static_cast<std::size_t>((y & 1) * 2 + (x & 1));
+                sum[side][site] += saved[static_cast<std::size_t>(y) * aw + x] -
+                                   gains[side] * dark[static_cast<std::size_t>(ay + y) * fw + ax + x];
+                count[side][site] += 1;
+            }
+        for (std::size_t k = 0; k < 4; ++k)
+            seamRatio[k] = (sum[1][k] / count[1][k]) / (sum[0][k] / count[0][k]);
+    }
+};
+
 TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderStates)
 {
     LX_REQUIRE_TOOL("unprocessed_raw");
+    std::vector<RoadCheck> checks(std::size(kTruthRoads));
+    LXSideBySideJobs judges;
     for (const TruthRoad& road : kTruthRoads) {
         SCOPED_TRACE(road.name);
         LXApp& app = wxGetApp();
@@ -134,7 +205,6 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         // The delivered frame, and where its picture lies in it.
         LXZpSimFrameShape shape;
         ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
-        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
         int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
         ASSERT_TRUE(LXZpSimFrameSize(shape, fw, fh));
         ASSERT_TRUE(LXZpSimActiveArea(shape, ax, ay, aw, ah));
@@ -156,58 +226,18 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         }
         // The factor each column of the picture was multiplied by.
         const LXZpSimModel& model = *LXZpSimFindModel(road.model);
-        const int split = model.taps > 1 ? aw / 2 : aw;
-        const double gains[2] = {road.headGain ? HeadGainFactor(model.tapGains[0]) : 1.0,
-                                 road.headGain ? HeadGainFactor(model.tapGains[1]) : 1.0};
-        if (LXHaveTool("exiftool")) {
-            const LXToolResult black = LXRunTool({"exiftool", "-s3", "-BlackLevel", Utf8(path)});
-            EXPECT_EQ(std::atoi(black.output.c_str()), rec.siLit4095LvlDark) << black.output;
-            ExpectValid(path);
-        }
+        RoadCheck& check = checks[static_cast<std::size_t>(&road - kTruthRoads)];
+        check.path = path;
+        check.shape = shape;
+        check.rec = rec;
+        check.split = model.taps > 1 ? aw / 2 : aw;
+        check.gains[0] = road.headGain ? HeadGainFactor(model.tapGains[0]) : 1.0;
+        check.gains[1] = road.headGain ? HeadGainFactor(model.tapGains[1]) : 1.0;
+        check.headGain = road.headGain;
+        check.exiftool = LXHaveTool("exiftool");
+        // The outside readers and the comparisons run beside the next roads' captures.
+        judges.Add([&check] { check.Run(); });
 
-        const Pgm saved = ReadBack(path);
-        ASSERT_EQ(saved.width, aw);
-        ASSERT_EQ(saved.height, ah);
-        std::size_t compared = 0, differing = 0;
-        for (int y = 0; y < ah; ++y)
-            for (int x = 0; x < aw; ++x) {
-                if (rec.flawDone != 0 && NearFlaw(rec, x, y))
-                    continue;
-                ++compared;
-                const std::uint16_t read = frame[static_cast<std::size_t>(ay + y) * fw + ax + x];
-                const std::uint16_t got = saved.samples[static_cast<std::size_t>(y) * aw + x];
-                // The gain map leaves the picture's first row as read.
-                const double gain = y == 0 ? 1.0 : gains[x < split ? 0 : 1];
-                // A gain is applied through tables of 2500 steps a stop: within 2 levels.
-                const int want = gain == 1.0 ? read : static_cast<int>(std::min(4095.0, std::round(read * gain)));
-                if (std::abs(want - got) > (gain == 1.0 ? 0 : 2) && ++differing <= 5)
-                    ADD_FAILURE() << "sample " << x << "," << y << " is " << got << ", the back read " << read
-                                  << ", times its gain " << want;
-            }
-        EXPECT_EQ(differing, 0u) << "of " << compared;
-        EXPECT_GT(compared, static_cast<std::size_t>(aw) * ah * 9 / 10);
-        if (road.headGain) {
-            // Evened out: the mid grey's signal (the sample less its black, both times the tap's
-            // gain) is the same on either side of the taps' seam, site by site.
-            LXZpSimFrameShape closed = shape;
-            closed.closedShutter = true;
-            closed.noise = false;
-            const std::vector<std::uint16_t> black = LXZpSimRenderFrame(closed);
-            std::array<double, 4> sum[2]{}, count[2]{};
-            for (int y = ah * 3 / 4 + 16; y < ah * 3 / 4 + 216; ++y)
-                for (int x = split - 300; x < split + 300; ++x) {
-                    if (std::abs(x - split) < 40)
-                        continue;
-                    const int side = x < split ? 0 : 1;
-                    const std::size_t site = static_cast<std::size_t>((y & 1) * 2 + (x & 1));
-                    sum[side][site] += saved.samples[static_cast<std::size_t>(y) * aw + x] -
-                                       gains[side] * black[static_cast<std::size_t>(ay + y) * fw + ax + x];
-                    count[side][site] += 1;
-                }
-            for (std::size_t k = 0; k < 4; ++k)
-                EXPECT_NEAR((sum[1][k] / count[1][k]) / (sum[0][k] / count[0][k]), 1.0, 0.01)
-                    << "site " << k << ": the right tap's signal over the left's";
-        }
         for (const LXDialogRequest& box : m_dialogs.Requests())
             EXPECT_FALSE(box.text.Contains("not saved")) << box.text;
         EXPECT_TRUE(Boxes("Capture Error").empty());
@@ -216,6 +246,31 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         zpCloseFirewire();
         LXZpSimReset();
         LXPumpEventsUntil([] { return false; }, 50);
+    }
+    judges.Finish();
+
+    for (const TruthRoad& road : kTruthRoads) {
+        SCOPED_TRACE(road.name);
+        const RoadCheck& check = checks[static_cast<std::size_t>(&road - kTruthRoads)];
+        if (check.exiftool) {
+            EXPECT_EQ(std::atoi(check.black.output.c_str()), check.rec.siLit4095LvlDark) << check.black.output;
+            for (const std::string& warning : check.warnings)
+                ADD_FAILURE() << check.path << ": " << warning;
+        }
+        EXPECT_EQ(check.raw.exitCode, 0) << check.raw.output;
+        EXPECT_TRUE(check.read) << check.raw.output;
+        int aw = 0, ah = 0, ax = 0, ay = 0;
+        ASSERT_TRUE(LXZpSimActiveArea(check.shape, ax, ay, aw, ah));
+        ASSERT_EQ(check.width, aw);
+        ASSERT_EQ(check.height, ah);
+        for (const std::string& difference : check.differences)
+            ADD_FAILURE() << difference;
+        EXPECT_EQ(check.differing, 0u) << "of " << check.compared;
+        EXPECT_GT(check.compared, static_cast<std::size_t>(aw) * ah * 9 / 10);
+        if (check.headGain) {
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(check.seamRatio[k], 1.0, 0.01) << "site " << k << ": the right tap's signal over the left's";
+        }
     }
 }
 
