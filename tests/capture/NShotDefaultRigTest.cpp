@@ -94,7 +94,7 @@ Judged JudgeWithImageMagick(const wxString& pgm, const std::vector<Region>& regi
         }
     for (const char* a : {"-precision", "12", "-format", "%[fx:mean] %[fx:maxima]\n", "info:"})
         argv.push_back(a);
-    const LXToolResult r = LXRunToolAlongside(argv);
+    const LXToolResult r = LXRunTool(argv);
     if (r.exitCode != 0) {
         j.failure = "ImageMagick ended with " + std::to_string(r.exitCode) + ":\n" + r.output;
         return j;
@@ -150,7 +150,7 @@ void JudgeShot(const wxString& path, const LXZpSimFrameShape& shape, bool scene,
         return;  // the test asserts the sizes itself
     const std::vector<Region> regions = ChartRegions(aw, ah);
     if (!scene) {
-        out.raw = LXRunToolAlongside({"unprocessed_raw", "-q", path.utf8_string()});
+        out.raw = LXRunTool({"unprocessed_raw", "-q", path.utf8_string()});
         if (out.raw.exitCode == 0)
             out.judged = JudgeWithImageMagick(path + ".pgm", regions);
         return;

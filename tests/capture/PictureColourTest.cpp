@@ -106,7 +106,7 @@ BoxMean MeanOfBox(const wxString& file, const Box& b)
 {
     BoxMean m;
     const LXToolResult r =
-        LXRunToolAlongside({"convert", Utf8(file), "-crop", fmt::format("{}x{}+{}+{}", b.w, b.h, b.x, b.y), "+repage",
+        LXRunTool({"convert", Utf8(file), "-crop", fmt::format("{}x{}+{}+{}", b.w, b.h, b.x, b.y), "+repage",
                             "-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:maxima]", "info:"});
     std::istringstream in(r.output);
     in >> m.mean[0] >> m.mean[1] >> m.mean[2] >> m.maximum;

@@ -45,7 +45,7 @@ bool NearFlaw(const PMTRS_STX& rec, int x, int y)
 std::vector<std::string> ValidationWarnings(const wxString& path)
 {
     std::vector<std::string> warnings;
-    const LXToolResult valid = LXRunToolAlongside({"exiftool", "-validate", "-warning", "-a", Utf8(path)});
+    const LXToolResult valid = LXRunTool({"exiftool", "-validate", "-warning", "-a", Utf8(path)});
     std::istringstream lines(valid.output);
     for (std::string line; std::getline(lines, line);)
         if (line.find("Warning") == 0 && line.find("0x921f") == std::string::npos &&
@@ -121,10 +121,10 @@ struct RoadCheck {
     void Run()
     {
         if (exiftool) {
-            black = LXRunToolAlongside({"exiftool", "-s3", "-BlackLevel", Utf8(path)});
+            black = LXRunTool({"exiftool", "-s3", "-BlackLevel", Utf8(path)});
             warnings = ValidationWarnings(path);
         }
-        raw = LXRunToolAlongside({"unprocessed_raw", "-q", Utf8(path)});
+        raw = LXRunTool({"unprocessed_raw", "-q", Utf8(path)});
         std::vector<std::uint16_t> saved;
         read = LXReadPgm16(path + ".pgm", width, height, saved);
         int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;

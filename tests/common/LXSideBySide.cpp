@@ -1,17 +1,9 @@
 #include "LXSideBySide.h"
 
-#include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -82,45 +74,3 @@ void LXSideBySide(std::size_t count, const std::function<void(std::size_t)>& job
     jobs.Finish();
 }
 
-LXToolResult LXRunToolAlongside(const std::vector<std::string>& argv)
-{
-    LXToolResult result;
-    if (argv.empty())
-        return result;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // dup2 onto 1 and 2 clears close-on-exec there: the program writes into its own pipe only.
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
-        result.exitCode = 127;
-        result.output = argv[0] + ": cannot be started";
-        return result;
-    }
-    std::array<char, 4096> buf;
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buf.data(), buf.size());
-        if (n > 0)
-            result.output.append(buf.data(), static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}

@@ -10,10 +10,8 @@
 //   its own thread once Finish() has returned. Declare the slots before the jobs object, so that
 //   its destructor joins the threads before the slots go.
 // - LXSideBySide(count, job): job(0) ... job(count - 1) so, returning when all have returned.
-// - LXRunToolAlongside: LXRunTool for such jobs. It starts the program with posix_spawn and its
-//   own close-on-exec pipe, so that programs started at the same time from several threads
-//   never hold one another's pipes open (each reader sees its end as soon as its own program
-//   ends).
+// - LXRunTool (LXTestSupport.h) may be called from such jobs: programs it starts at the same
+//   time never hold one another's output open.
 
 #include <condition_variable>
 #include <cstddef>
@@ -50,4 +48,3 @@ private:
 
 void LXSideBySide(std::size_t count, const std::function<void(std::size_t)>& job);
 
-LXToolResult LXRunToolAlongside(const std::vector<std::string>& argv);

@@ -2,8 +2,12 @@
 
 #include <lcms2.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <array>
 #include <chrono>
@@ -22,6 +26,8 @@
 #include "platform/LXSystem.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 void LXDialogRecorder::Install()
 {
@@ -143,40 +149,48 @@ bool LXHaveTool(const std::string& program)
     return false;
 }
 
+// The program is started with posix_spawn and its own close-on-exec pipe, so that programs
+// started at the same time from several threads never hold one another's pipes open (each
+// reader sees its end as soon as its own program ends).
 LXToolResult LXRunTool(const std::vector<std::string>& argv)
 {
     LXToolResult result;
     if (argv.empty())
         return result;
     int fds[2];
-    if (::pipe(fds) != 0)
+    if (::pipe2(fds, O_CLOEXEC) != 0)
         return result;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return result;
-    }
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::dup2(fds[1], 2);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // dup2 onto 1 and 2 clears close-on-exec there: the program writes into its own pipe only.
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        result.exitCode = 127;
+        result.output = argv[0] + ": cannot be started";
+        return result;
+    }
     std::array<char, 4096> buf;
-    ssize_t n;
-    while ((n = ::read(fds[0], buf.data(), buf.size())) > 0)
-        result.output.append(buf.data(), static_cast<std::size_t>(n));
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buf.data(), buf.size());
+        if (n > 0)
+            result.output.append(buf.data(), static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
     ::close(fds[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
