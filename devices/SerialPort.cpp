@@ -106,7 +106,16 @@ int wxIOBase::ReadUntilEnd(std::string& out, const char* end, long timeoutMs, ch
     bool inQuote = false;
     std::size_t match = 0;
     int result = 0;
-    while (!timer.Expired()) {
+    // Bytes taken after the time-out has passed: only those already waiting, and never more than
+    // a long reply, so that a device that never stops talking still ends the read.
+    constexpr std::size_t kLateBytes = 4096;
+    std::size_t lateBytes = 0;
+    for (;;) {
+        // The time-out is looked at before the read: a reader held up past it (a busy machine)
+        // still takes a reply that is already waiting, and a time-out means nothing was there.
+        const bool expired = timer.Expired();
+        if (expired && ++lateBytes > kLateBytes)
+            break;
         // The buffer grows by 512 bytes at a time, keeping room for the terminating zero.
         if (out.size() + 1 >= out.capacity())
             out.reserve(out.capacity() + 512);
@@ -117,6 +126,8 @@ int wxIOBase::ReadUntilEnd(std::string& out, const char* end, long timeoutMs, ch
             break;
         }
         if (got == 0) {
+            if (expired)
+                break;
             LXDeviceSleepMs(10);
             continue;
         }

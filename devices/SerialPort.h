@@ -19,6 +19,8 @@
 //  - ReadUntilEnd returns 1 when the end string arrived, 0 on time-out, -1 on a read error
 //    (a hang-up included); in every case `out` holds the bytes received without the end string
 //    (out.c_str() is their zero-terminated form). It never reads a byte beyond the end string.
+//    Bytes already waiting when the time-out has passed are still read (a reader held up by a
+//    busy machine does not lose a reply that came in time).
 //  - Line, break and purge calls return -1 where the device has no such lines (a
 //    pseudo-terminal); they never end the port.
 //  - A port object is used by one thread at a time; the layer takes no locks.
