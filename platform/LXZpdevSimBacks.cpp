@@ -632,28 +632,12 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
             const float rowWander[2] = {wanders ? wander[0][static_cast<std::size_t>(y)] : 0.0f,
                                         wanders ? wander[1][static_cast<std::size_t>(y)] : 0.0f};
             std::uint16_t* row = out.data() + static_cast<std::size_t>(y) * fw;
-            if (shape.noise && (scale <= 0.0f || !rowActive)) {
-                // A row without light: the same sums as below without their zero terms, so the
-                // same samples, at a fraction of the cost (a dark series renders hundreds of full
-                // readouts).
-                if (anyHot) {
-                    for (int fx = 0; fx < aw; ++fx)
-                        hotAt[static_cast<std::size_t>(fx + ax)] = hotRow[static_cast<std::size_t>(fx)];
-                }
-                RowTerms terms = rowTerms;
-                terms.wander[0] = rowWander[0];
-                terms.wander[1] = rowWander[1];
-                RenderRow(row, fw, y, noise, tapOf.data(), hotAt.data(), terms);
-                if (anyHot) {
-                    std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
-                    std::fill(hotAt.begin(), hotAt.end(), std::uint8_t{0});
-                }
-                continue;
-            }
-            // A lit row (or one without noise): each sample's signal, and where its shot noise's
-            // deviation stands in shotSd, first; then the sums as in a row without light, with
-            // the signal and its shot noise added.
-            for (int x = 0; x < fw; ++x) {
+            // A row without light takes the same sums without their zero terms, so the same
+            // samples, at a fraction of the cost (a dark series renders hundreds of full
+            // readouts). A lit row (or one without noise) has each sample's signal, and where its
+            // shot noise's deviation stands, worked out first; the sums then add them.
+            const bool lit = !(shape.noise && (scale <= 0.0f || !rowActive));
+            for (int x = 0; lit && x < fw; ++x) {
                 const int fx = frameColumn[static_cast<std::size_t>(x)];
                 const int tap = tapOf[static_cast<std::size_t>(x)];
                 float signal = 0.0f;
@@ -685,8 +669,10 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
             RowTerms terms = rowTerms;
             terms.wander[0] = rowWander[0];
             terms.wander[1] = rowWander[1];
-            terms.signal = signalAt.data();
-            terms.shot = shotAt.data();
+            if (lit) {
+                terms.signal = signalAt.data();
+                terms.shot = shotAt.data();
+            }
             RenderRow(row, fw, y, noise, tapOf.data(), hotAt.data(), terms);
             if (anyHot) {
                 std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
