@@ -21,6 +21,7 @@
 
 #include "app/LXApp.h"
 #include "nshot/lxStudioDialog.h"
+#include "settings/LXDialogLook.h"
 
 namespace {
 
@@ -58,14 +59,8 @@ int FieldWidth(wxTextCtrl* t, const wxString& sample, int drawn)
 // toolkit's standard button size.
 wxSize BestSize(wxWindow* w)
 {
-    if (auto* b = dynamic_cast<wxButton*>(w); b != nullptr && dynamic_cast<wxBitmapButton*>(w) == nullptr) {
-        auto* exact = new wxButton(w->GetParent(), wxID_ANY, b->GetLabel(), wxPoint(-500, -500), wxDefaultSize,
-                                   wxBU_EXACTFIT);
-        exact->SetFont(w->GetFont());
-        const wxSize size = exact->GetBestSize();
-        exact->Destroy();
-        return size;
-    }
+    if (auto* b = dynamic_cast<wxButton*>(w); b != nullptr && dynamic_cast<wxBitmapButton*>(w) == nullptr)
+        return LXExactButtonSize(b);
     w->InvalidateBestSize();
     return w->GetBestSize();
 }

@@ -84,6 +84,18 @@ wxSize LXAtLeastBest(wxWindow* control, const wxSize& given)
     return wxSize(std::max(given.x, best.x), std::max(given.y, best.y));
 }
 
+wxSize LXExactButtonSize(wxButton* button)
+{
+    // A hidden twin made with the exact-fit style measures the label; the button itself keeps
+    // its own style.
+    auto* exact = new wxButton(button->GetParent(), wxID_ANY, button->GetLabel(), wxPoint(-500, -500),
+                               wxDefaultSize, wxBU_EXACTFIT);
+    exact->SetFont(button->GetFont());
+    const wxSize size = exact->GetBestSize();
+    exact->Destroy();
+    return size;
+}
+
 void LXMinFromText(wxWindow* control, const wxSize& given)
 {
     if (control != nullptr)
@@ -130,14 +142,8 @@ wxSize NeededSize(wxWindow* w)
     }
     if (dynamic_cast<wxBitmapButton*>(w) != nullptr)
         return wxSize(0, 0);
-    if (auto* b = dynamic_cast<wxButton*>(w)) {
-        auto* exact = new wxButton(w->GetParent(), wxID_ANY, b->GetLabel(), wxPoint(-500, -500), wxDefaultSize,
-                                   wxBU_EXACTFIT);
-        exact->SetFont(w->GetFont());
-        const wxSize size = exact->GetBestSize();
-        exact->Destroy();
-        return size;
-    }
+    if (auto* b = dynamic_cast<wxButton*>(w))
+        return LXExactButtonSize(b);
     if (dynamic_cast<wxChoice*>(w) != nullptr || dynamic_cast<wxCheckBox*>(w) != nullptr ||
         dynamic_cast<wxRadioButton*>(w) != nullptr || dynamic_cast<wxComboBox*>(w) != nullptr) {
         const wxSize least = w->GetMinSize();

@@ -44,6 +44,10 @@ wxString LXCutToField(const wxString& text, std::size_t maxChars, std::size_t ma
 class wxTextCtrl;
 // The larger of the size given (a -1 side counts as nothing) and the control's best size.
 wxSize LXAtLeastBest(wxWindow* control, const wxSize& given);
+// A push button's size as large as its label in its font, without the toolkit's standard
+// button size.
+class wxButton;
+wxSize LXExactButtonSize(wxButton* button);
 // Makes that the control's minimum size for the sizer that places it.
 void LXMinFromText(wxWindow* control, const wxSize& given = wxDefaultSize);
 // A one-line field wide enough to show sample whole in its font (and at least given wide),
