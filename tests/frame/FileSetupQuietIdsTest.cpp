@@ -12,28 +12,20 @@
 
 namespace {
 
-class FileSetupQuietIdsTest : public LXFrameTest {
+class FileSetupQuietIdsTest : public LXPictureListFrameTest {
 protected:
     void SetUp() override
     {
-        LXFrameTest::SetUp();
-        LXApp& app = wxGetApp();
-        app.CreatePictureList();
-        app.m_contactRunning = 0;
-        app.m_pictureListLocked = 0;
-        MakeFrame();
-        app.m_frame = m_frame;
+        LXPictureListFrameTest::SetUp();
+        OpenPictureList();
+        MakeAppFrame();
     }
 
     void TearDown() override
     {
-        LXApp& app = wxGetApp();
-        if (m_frame != nullptr)
-            m_frame->StopContactThread();
-        Drain();
-        app.m_frame = nullptr;
-        app.DestroyPictureList();
-        LXFrameTest::TearDown();
+        StopContactSheet();
+        ClosePictureList();
+        LXPictureListFrameTest::TearDown();
     }
 
     static std::vector<wxString> Names()

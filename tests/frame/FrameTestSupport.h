@@ -124,3 +124,40 @@ protected:
     LXFrame* m_frame = nullptr;
     std::vector<LXHandlerCall> m_calls;
 };
+
+// The main window over the application's picture list. A fixture builds its set-up and tear-down
+// from these steps, with what it sets itself where it belongs in between.
+class LXPictureListFrameTest : public LXFrameTest {
+protected:
+    // An empty picture list, unlocked, with no contact sheet running.
+    static void OpenPictureList()
+    {
+        LXApp& app = wxGetApp();
+        app.CreatePictureList();
+        app.m_contactRunning = 0;
+        app.m_pictureListLocked = 0;
+    }
+
+    // Builds the main window as start-up does and makes it the application's.
+    void MakeAppFrame()
+    {
+        MakeFrame();
+        wxGetApp().m_frame = m_frame;
+    }
+
+    void StopContactSheet()
+    {
+        if (m_frame != nullptr)
+            m_frame->StopContactThread();
+    }
+
+    // Lets the queued events run, then takes the main window from the application and destroys
+    // the picture list.
+    void ClosePictureList()
+    {
+        Drain();
+        LXApp& app = wxGetApp();
+        app.m_frame = nullptr;
+        app.DestroyPictureList();
+    }
+};

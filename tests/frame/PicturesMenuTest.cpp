@@ -17,34 +17,26 @@
 
 namespace {
 
-class PicturesMenuTest : public LXFrameTest {
+class PicturesMenuTest : public LXPictureListFrameTest {
 protected:
     void SetUp() override
     {
-        LXFrameTest::SetUp();
+        LXPictureListFrameTest::SetUp();
         m_dialogs.Install();
-        LXApp& app = wxGetApp();
-        app.CreatePictureList();
-        app.m_contactRunning = 0;
-        app.m_pictureListLocked = 0;
-        app.m_pictureWindowKind = 0;
-        MakeFrame();
-        app.m_frame = m_frame;
+        OpenPictureList();
+        wxGetApp().m_pictureWindowKind = 0;
+        MakeAppFrame();
         m_folder = m_root + "/shots/";
         ASSERT_TRUE(wxFileName::Mkdir(m_folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
     }
 
     void TearDown() override
     {
-        LXApp& app = wxGetApp();
-        if (m_frame != nullptr)
-            m_frame->StopContactThread();
-        Drain();
-        app.m_frame = nullptr;
-        app.DestroyPictureList();
-        app.m_pictureWindowKind = 0;
+        StopContactSheet();
+        ClosePictureList();
+        wxGetApp().m_pictureWindowKind = 0;
         m_dialogs.Uninstall();
-        LXFrameTest::TearDown();
+        LXPictureListFrameTest::TearDown();
     }
 
     // A file of the shots folder, listed as an open picture.

@@ -16,15 +16,13 @@
 
 namespace {
 
-class ResetNumberingTest : public LXFrameTest {
+class ResetNumberingTest : public LXPictureListFrameTest {
 protected:
     void SetUp() override
     {
-        LXFrameTest::SetUp();
+        LXPictureListFrameTest::SetUp();
+        OpenPictureList();
         LXApp& app = wxGetApp();
-        app.CreatePictureList();
-        app.m_contactRunning = 0;
-        app.m_pictureListLocked = 0;
         app.m_fileSettings = LXfileSettings{};
         app.m_lastFileSettings = LXfileSettings{};
         LXfileSettings& s = app.m_fileSettings;
@@ -39,19 +37,14 @@ protected:
         app.m_workingFolder.clear();
         std::memset(app.m_workingPath, 0, sizeof app.m_workingPath);
         app.m_zepCaptureFormat = 0;
-        MakeFrame();
-        app.m_frame = m_frame;
+        MakeAppFrame();
     }
 
     void TearDown() override
     {
-        LXApp& app = wxGetApp();
-        if (m_frame != nullptr)
-            m_frame->StopContactThread();
-        Drain();
-        app.m_frame = nullptr;
-        app.DestroyPictureList();
-        LXFrameTest::TearDown();
+        StopContactSheet();
+        ClosePictureList();
+        LXPictureListFrameTest::TearDown();
     }
 
     // A capture named as the capture pipeline names it, its raw file written, listed as a picture.

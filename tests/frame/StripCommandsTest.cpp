@@ -15,32 +15,24 @@
 #include "viewer/lxSideThumb.h"
 #include "viewer/lxSideWindow.h"
 
-class StripCommandsTest : public LXFrameTest {
+class StripCommandsTest : public LXPictureListFrameTest {
 protected:
     void SetUp() override
     {
-        LXFrameTest::SetUp();
-        LXApp& app = wxGetApp();
-        app.CreatePictureList();
-        app.m_contactRunning = 0;
-        app.m_pictureListLocked = 0;
-        MakeFrame();
-        app.m_frame = m_frame;
+        LXPictureListFrameTest::SetUp();
+        OpenPictureList();
+        MakeAppFrame();
         m_folder = m_root + "/shots/";
         ASSERT_TRUE(wxFileName::Mkdir(m_folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-        app.m_workingFolder = m_folder;
+        wxGetApp().m_workingFolder = m_folder;
     }
 
     void TearDown() override
     {
-        LXApp& app = wxGetApp();
-        if (m_frame != nullptr)
-            m_frame->StopContactThread();
-        app.StopAllThreads();
-        Drain();
-        app.m_frame = nullptr;
-        app.DestroyPictureList();
-        LXFrameTest::TearDown();
+        StopContactSheet();
+        wxGetApp().StopAllThreads();
+        ClosePictureList();
+        LXPictureListFrameTest::TearDown();
     }
 
     // A file of the shots folder, listed as an open picture.

@@ -32,10 +32,8 @@ protected:
     void SetUp() override
     {
         LXToolsTest::SetUp();
-        MakeMainWindow();
+        MakeMainWindowWithList();
         LXApp& app = wxGetApp();
-        app.CreateWindowList();
-        app.m_pictureWindowList.m_mode = 0;
         if (app.m_sampler == nullptr)
             app.m_sampler = std::make_unique<LabSampler>();
         m_savedSettings = app.m_measureSettings;
@@ -50,12 +48,8 @@ protected:
     }
     void TearDown() override
     {
+        ClosePictureWindows();
         LXApp& app = wxGetApp();
-        for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
-            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
-                e->m_window->Destroy();
-        Drain();
-        wxTheApp->ProcessIdle();
         LXSetSamplerProgressFactory({});
         LXSetDeviceClockSpeed(1.0);
         app.m_pictureWindowList.m_mode = 0;
@@ -93,16 +87,6 @@ protected:
         app.m_pictureWindowList.m_count = 1;
         app.OpenPathInTiles();
         return app.PictureWindowCount() == 1 ? app.GetPictureWindowEntry(0) : nullptr;
-    }
-
-    void CloseWindows()
-    {
-        LXApp& app = wxGetApp();
-        for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
-            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
-                e->m_window->Destroy();
-        Drain();
-        wxTheApp->ProcessIdle();
     }
 
     // The bytes of an image's pixels row by row, without the rows' padding.
@@ -205,7 +189,7 @@ TEST_F(MetricDngTest, ARawPictureIsShownAsItsDevelopedFileOnTheSensorFrame)
                         ADD_FAILURE() << "pixel " << x << "," << y << " sample " << s << ": " << got << " not " << want;
                 }
         EXPECT_EQ(wrong, 0);
-        CloseWindows();
+        ClosePictureWindows();
     }
 }
 
@@ -220,12 +204,12 @@ TEST_F(MetricDngTest, TurnedPicturesStayUprightAndTheCurrentPicturesSettingsCoun
     ASSERT_NE(entry, nullptr);
     const std::vector<std::uint8_t> uprightBytes = Rows(entry->m_image);
     ASSERT_FALSE(uprightBytes.empty());
-    CloseWindows();
+    ClosePictureWindows();
     entry = OpenForMeasurement(turned);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(LXField(entry->m_image.m_width), 64);
     EXPECT_EQ(Rows(entry->m_image), uprightBytes);
-    CloseWindows();
+    ClosePictureWindows();
 
     // The turned picture is the current one, its settings changed to a grey develop.
     LXpicture* current = AddPicture("turned.dng");
@@ -237,7 +221,7 @@ TEST_F(MetricDngTest, TurnedPicturesStayUprightAndTheCurrentPicturesSettingsCoun
     entry = OpenForMeasurement(turned);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(LXField(entry->m_image.m_samplesPerPixel), 1) << "developed grey, as the current picture says";
-    CloseWindows();
+    ClosePictureWindows();
     app.m_currentPicture = 0;
     entry = OpenForMeasurement(turned);
     ASSERT_NE(entry, nullptr);
@@ -398,6 +382,6 @@ TEST_F(MetricDngTest, Screenshots)
         wxLayoutAlgorithm layout;
         layout.LayoutFrame(window);
         Photograph(window, c.name);
-        CloseWindows();
+        ClosePictureWindows();
     }
 }

@@ -16,9 +16,6 @@
 #include "tools/ToolsTestSupport.h"
 #include "viewer/lxPictFrame.h"
 
-wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
-                               int reduced);
-
 namespace {
 
 class MetricToolTest : public LXToolsTest {
@@ -26,10 +23,8 @@ protected:
     void SetUp() override
     {
         LXToolsTest::SetUp();
-        MakeMainWindow();
+        MakeMainWindowWithList();
         LXApp& app = wxGetApp();
-        app.CreateWindowList();
-        app.m_pictureWindowList.m_mode = 0;
         if (app.m_sampler == nullptr)
             app.m_sampler = std::make_unique<LabSampler>();
         m_savedSettings = app.m_measureSettings;
@@ -38,12 +33,8 @@ protected:
     }
     void TearDown() override
     {
+        ClosePictureWindows();
         LXApp& app = wxGetApp();
-        for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
-            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
-                e->m_window->Destroy();
-        Drain();
-        wxTheApp->ProcessIdle();
         app.m_pictureWindowList.m_mode = 0;
         app.m_measureSettings = m_savedSettings;
         LXToolsTest::TearDown();
@@ -54,29 +45,15 @@ protected:
     // included (0: w).
     LXImageMetric* OpenTool(const wxString& fileName, int w, int h, int kind, std::uint8_t fill = 100, int rowPixels = 0)
     {
-        const int row = rowPixels > 0 ? rowPixels : w;
-        LXApp& app = wxGetApp();
         m_picture = AddPicture(fileName);
-        app.m_pictureWindowList.m_mode = 10394;
-        LXpictureWindowEntry* entry = app.NewPictureWindowEntry();
+        LXpictureWindowEntry* entry = NewColourEntry(10394, w, h, rowPixels);
         LXimage& image = entry->m_image;
-        image.m_width = static_cast<std::int16_t>(w);
-        image.m_height = static_cast<std::int16_t>(h);
-        image.m_bytesPerSample = 1;
-        image.m_samplesPerPixel = 3;
-        image.m_bits = 24;
         image.m_kind = static_cast<std::int16_t>(kind);
-        if (w > 0 && h > 0) {
-            image.m_colourBytes = row * h * 3;
-            image.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(row * h * 3)];
-            std::memset(image.m_colourPixels, fill, static_cast<std::size_t>(row * h * 3));
-        }
+        if (w > 0 && h > 0)
+            std::memset(image.m_colourPixels, fill, static_cast<std::size_t>(image.m_colourBytes));
         image.SetupBitmapInfo(false);
         m_image = &image;
-        const int position = app.PictureWindowCount() - 1;
-        entry->m_window = LXCreatePictureWindow(m_frame, position, "measure", m_picture, 0);
-        m_window = static_cast<lxPictFrame*>(entry->m_window);
-        m_window->Show();
+        m_window = ShowPictureWindow(entry, "measure", m_picture);
         return m_window->m_toolPane->m_metric;
     }
 

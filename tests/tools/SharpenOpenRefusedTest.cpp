@@ -8,9 +8,6 @@
 #include "tools/ToolsTestSupport.h"
 #include "viewer/lxPictFrame.h"
 
-wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
-                               int reduced);
-
 namespace {
 
 class SharpenOpenRefusedTest : public LXToolsTest {
@@ -18,46 +15,27 @@ protected:
     void SetUp() override
     {
         LXToolsTest::SetUp();
-        MakeMainWindow();
-        wxGetApp().CreateWindowList();
+        MakeMainWindowWithList();
     }
     void TearDown() override
     {
-        LXApp& app = wxGetApp();
-        for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
-            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
-                e->m_window->Destroy();
-        Drain();
-        wxTheApp->ProcessIdle();
-        app.m_pictureWindowList.m_mode = 0;
+        ClosePictureWindows();
+        wxGetApp().m_pictureWindowList.m_mode = 0;
         LXToolsTest::TearDown();
     }
 
     // A picture window of a 16 x 12 grey ramp that opens with the sharpen tool.
     lxPictFrame* OpenWindow(LXpicture* picture)
     {
-        LXApp& app = wxGetApp();
-        app.m_pictureWindowList.m_mode = 10392;
-        LXpictureWindowEntry* entry = app.NewPictureWindowEntry();
-        LXimage& image = entry->m_image;
         const int w = 16, h = 12;
-        image.m_width = w;
-        image.m_height = h;
-        image.m_bytesPerSample = 1;
-        image.m_samplesPerPixel = 3;
-        image.m_bits = 24;
-        image.m_colourBytes = w * h * 3;
-        image.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(w * h * 3)];
+        LXpictureWindowEntry* entry = NewColourEntry(10392, w, h);
+        LXimage& image = entry->m_image;
         for (int i = 0; i < w * h * 3; ++i)
             image.m_colourPixels[i] = static_cast<std::uint8_t>(i);
         image.SetupBitmapInfo(false);
         m_image = &image;
         m_original.assign(image.m_colourPixels, image.m_colourPixels + image.m_colourBytes);
-        auto* window = static_cast<lxPictFrame*>(
-            LXCreatePictureWindow(m_frame, app.PictureWindowCount() - 1, "picture", picture, 0));
-        entry->m_window = window;
-        window->Show();
-        return window;
+        return ShowPictureWindow(entry, "picture", picture);
     }
 
     LXimage* m_image = nullptr;

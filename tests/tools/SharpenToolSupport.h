@@ -18,9 +18,6 @@
 #include "tools/ToolsTestSupport.h"
 #include "viewer/lxPictFrame.h"
 
-wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
-                               int reduced);
-
 inline std::vector<std::uint8_t> Bytes(const wxString& path)
 {
     std::ifstream in(path.fn_str(), std::ios::binary);
@@ -40,22 +37,14 @@ protected:
     void SetUp() override
     {
         LXToolsTest::SetUp();
-        MakeMainWindow();
-        LXApp& app = wxGetApp();
-        app.CreateWindowList();
-        app.m_pictureWindowList.m_mode = 0;
+        MakeMainWindowWithList();
         m_picture = AddPicture("sharp_001.dng");
-        app.m_currentPicture = 0;
+        wxGetApp().m_currentPicture = 0;
     }
     void TearDown() override
     {
-        LXApp& app = wxGetApp();
-        for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
-            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
-                e->m_window->Destroy();
-        Drain();
-        wxTheApp->ProcessIdle();
-        app.m_pictureWindowList.m_mode = 0;
+        ClosePictureWindows();
+        wxGetApp().m_pictureWindowList.m_mode = 0;
         LXSetFreeDiskProvider({});
         LXToolsTest::TearDown();
     }
@@ -63,28 +52,16 @@ protected:
     // A picture window with the sharpen tool on a 48 x 40 colour picture.
     LXImageSharp* OpenTool()
     {
-        LXApp& app = wxGetApp();
-        app.m_pictureWindowList.m_mode = 10392;
-        LXpictureWindowEntry* entry = app.NewPictureWindowEntry();
-        LXimage& image = entry->m_image;
         const int w = 48, h = 40;
-        image.m_width = w;
-        image.m_height = h;
-        image.m_bytesPerSample = 1;
-        image.m_samplesPerPixel = 3;
-        image.m_bits = 24;
-        image.m_colourBytes = w * h * 3;
-        image.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(w * h * 3)];
+        LXpictureWindowEntry* entry = NewColourEntry(10392, w, h);
+        LXimage& image = entry->m_image;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c)
                     image.m_colourPixels[(y * w + x) * 3 + c] = Pattern(x, y, c);
         image.SetupBitmapInfo(false);
         m_original.assign(image.m_colourPixels, image.m_colourPixels + image.m_colourBytes);
-        const int position = app.PictureWindowCount() - 1;
-        entry->m_window = LXCreatePictureWindow(m_frame, position, "picture", m_picture, 0);
-        m_window = static_cast<lxPictFrame*>(entry->m_window);
-        m_window->Show();
+        m_window = ShowPictureWindow(entry, "picture", m_picture);
         m_image = &entry->m_image;
         return m_window->m_toolPane->m_sharpen;
     }

@@ -18,6 +18,10 @@
 #include "files/LXFile.h"
 #include "records/PMTRS_STX.h"
 #include "settings/LXSetTable.h"
+#include "viewer/lxPictFrame.h"
+
+wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
+                               int reduced);
 
 class LXToolsTest : public LXFrameTest {
 protected:
@@ -65,6 +69,59 @@ protected:
         EXPECT_TRUE(LXNamePicture(*p, m_root + "/" + name));
         p->m_header.m_params = LXNewParams();
         return p;
+    }
+
+    // Builds the main window as the application's, with an empty list of picture windows that
+    // open on developed pictures.
+    void MakeMainWindowWithList()
+    {
+        MakeMainWindow();
+        LXApp& app = wxGetApp();
+        app.CreateWindowList();
+        app.m_pictureWindowList.m_mode = 0;
+    }
+
+    // Destroys every picture window and lets their closing run.
+    void ClosePictureWindows()
+    {
+        LXApp& app = wxGetApp();
+        for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
+            if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
+                e->m_window->Destroy();
+        Drain();
+        wxTheApp->ProcessIdle();
+    }
+
+    // A new entry of the picture window list, for a window that opens in `mode` (10392 sharpen,
+    // 10394 measurement), holding a w x h picture of 8-bit colour pixels for the caller to fill:
+    // rowPixels pixels a row, padding included (0: w); 0 x 0 leaves it without pixels.
+    static LXpictureWindowEntry* NewColourEntry(int mode, int w, int h, int rowPixels = 0)
+    {
+        const int row = rowPixels > 0 ? rowPixels : w;
+        LXApp& app = wxGetApp();
+        app.m_pictureWindowList.m_mode = static_cast<std::int16_t>(mode);
+        LXpictureWindowEntry* entry = app.NewPictureWindowEntry();
+        LXimage& image = entry->m_image;
+        image.m_width = static_cast<std::int16_t>(w);
+        image.m_height = static_cast<std::int16_t>(h);
+        image.m_bytesPerSample = 1;
+        image.m_samplesPerPixel = 3;
+        image.m_bits = 24;
+        if (w > 0 && h > 0) {
+            image.m_colourBytes = row * h * 3;
+            image.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(row * h * 3)];
+        }
+        return entry;
+    }
+
+    // The picture window of the newest entry, made as the list makes it, and shown.
+    lxPictFrame* ShowPictureWindow(LXpictureWindowEntry* entry, const wxString& title, LXpicture* picture)
+    {
+        const int position = wxGetApp().PictureWindowCount() - 1;
+        auto* window = static_cast<lxPictFrame*>(LXCreatePictureWindow(m_frame, position, title, picture, 0));
+        entry->m_window = window;
+        window->Show();
+        return window;
     }
 
     wxString SetFile(int fileId) const { return LXSetFilePath(wxGetApp().m_setsEnv.folder, fileId); }
