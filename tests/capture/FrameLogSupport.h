@@ -41,6 +41,18 @@ protected:
         return out;
     }
 
+    // Starts a capture run of the current N-shot table with the camera open, as the menu's
+    // capture command does.
+    void StartTableCapture()
+    {
+        LXApp& app = wxGetApp();
+        app.m_useNShotTable = 1;
+        app.m_cameraOpened = 1;
+        ASSERT_EQ(m_frame->QueueCapture(false), 0);
+        wxCommandEvent capture(wxEVT_MENU, 10175);
+        m_frame->OnCaptureCommand(capture);
+    }
+
     // Leaves the program with no N-shot table in use, no run or capture going, the camera closed
     // and no serial shutter open.
     static void EndRunAndShutter(LXApp& app)

@@ -294,11 +294,7 @@ TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
             }
         };
 
-        app.m_useNShotTable = 1;
-        app.m_cameraOpened = 1;
-        ASSERT_EQ(m_frame->QueueCapture(false), 0);
-        wxCommandEvent capture(wxEVT_MENU, 10175);
-        m_frame->OnCaptureCommand(capture);
+        ASSERT_NO_FATAL_FAILURE(StartTableCapture());
         ASSERT_TRUE(LXPumpEventsUntil(
             [&] {
                 judgeSaved();

@@ -131,12 +131,7 @@ TEST_F(ShotLensRecordTest, EachShotStatesTheApertureAndTimeItWasTakenWith)
         table.speed[s.shot] = s.speed;
         table.delay[s.shot] = 0;
     }
-    app.m_useNShotTable = 1;
-    app.m_cameraOpened = 1;
-    ASSERT_EQ(m_frame->QueueCapture(false), 0);
-
-    wxCommandEvent capture(wxEVT_MENU, 10175);
-    m_frame->OnCaptureCommand(capture);
+    ASSERT_NO_FATAL_FAILURE(StartTableCapture());
     ASSERT_TRUE(LXPumpEventsUntil(
         [&] {
             return SavedReports() == std::size(shots) && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
