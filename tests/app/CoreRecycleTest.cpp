@@ -12,22 +12,9 @@
 #include "app/LXRecycle.h"
 #include "common/LXTestSupport.h"
 #include "platform/LXFileOps.h"
+#include "TextFileSupport.h"
 
 namespace {
-
-void Write(const wxString& path, const std::string& content)
-{
-    MakeDirectories(FolderPart(path));
-    std::ofstream(path.fn_str(), std::ios::binary) << content;
-}
-
-std::string Read(const wxString& path)
-{
-    std::ifstream f(path.fn_str(), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // An open-picture list and main window that record what the commands ask of them.
 class FakeHost : public LXRecycleHost {

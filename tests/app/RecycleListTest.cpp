@@ -16,22 +16,9 @@
 #include "frame/LXFrameRecycle.h"
 #include "platform/LXNarrowText.h"
 #include "records/LXPaths.h"
+#include "TextFileSupport.h"
 
 namespace {
-
-void Write(const wxString& path, const std::string& content)
-{
-    ASSERT_TRUE(MakeDirectories(FolderPart(path)));
-    std::ofstream(path.fn_str(), std::ios::binary) << content;
-}
-
-std::string Read(const wxString& path)
-{
-    std::ifstream f(path.fn_str(), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 class RecycleListTest : public LXTempDirTest {
 protected:

@@ -11,6 +11,7 @@
 
 #include "app/LXApp.h"
 #include "common/LXRawFixtures.h"
+#include "RenamingTestSupport.h"
 #include "common/LXTestSupport.h"
 #include "platform/LXNarrowText.h"
 
@@ -21,23 +22,8 @@ std::string Str(const wxString& text)
     return std::string(text.utf8_str());
 }
 
-class RenamingListTest : public LXTempDirTest {
+class RenamingListTest : public LXPicturesFolderTest {
 protected:
-    void SetUp() override
-    {
-        LXTempDirTest::SetUp();
-        app().CreatePictureList();
-        app().m_currentPicture = 0;
-        app().m_recycledFiles.Clear();
-        m_pics = TempPath("pics/");
-        ASSERT_TRUE(wxFileName::Mkdir(m_pics, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    }
-    void TearDown() override
-    {
-        app().DestroyPictureList();
-        LXTempDirTest::TearDown();
-    }
-    static LXApp& app() { return wxGetApp(); }
 
     static void Name(LXpicture& p, const wxString& path)
     {
@@ -76,7 +62,6 @@ protected:
         m_tiff = t;
     }
 
-    wxString m_pics;
     LXpicture* m_raw = nullptr;
     LXpicture* m_tiff = nullptr;
 };

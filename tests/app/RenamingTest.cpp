@@ -17,6 +17,7 @@
 #include "records/LXPictureRecords.h"
 #include "app/LXSampleReduction.h"
 #include "records/PMTRS_STX.h"
+#include "RenamingTestSupport.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
 #include "platform/LXFileOps.h"
@@ -24,29 +25,23 @@
 
 namespace {
 
-class RenamingTest : public LXTempDirTest {
+class RenamingTest : public LXPicturesFolderTest {
 protected:
     void SetUp() override
     {
-        LXTempDirTest::SetUp();
-        app().CreatePictureList();
-        app().m_currentPicture = 0;
-        app().m_recycledFiles.Clear();
-        m_pics = TempPath("pics/");
+        LXPicturesFolderTest::SetUp();
         m_processed = TempPath("pics/Processed/");
         m_lowres = TempPath("pics/Lowres/");
-        for (const wxString& f : {m_pics, m_processed, m_lowres}) {
+        for (const wxString& f : {m_processed, m_lowres}) {
             ASSERT_TRUE(wxFileName::Mkdir(f, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
         }
     }
     void TearDown() override
     {
         LXSetRenameProvider({});
-        app().DestroyPictureList();
         app().m_recycledFiles.Clear();
-        LXTempDirTest::TearDown();
+        LXPicturesFolderTest::TearDown();
     }
-    static LXApp& app() { return wxGetApp(); }
 
     // A picture record for a DNG main file written at path, with the derived paths in its files
     // settings (written into the file's header too); derived files are made when given content.
@@ -94,7 +89,7 @@ protected:
 
     std::vector<LXDialogRequest> Messages() const { return m_dialogs.Requests(); }
 
-    wxString m_pics, m_processed, m_lowres;
+    wxString m_processed, m_lowres;
 };
 
 TEST_F(RenamingTest, RenameMovesThePictureWithItsCompanionsAndRewritesItsHeader)

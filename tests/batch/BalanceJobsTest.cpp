@@ -8,7 +8,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-#include "BatchTestSupport.h"
+#include "BalanceSetSupport.h"
 #include "app/LXLogs.h"
 #include "batch/LXBalanceSampling.h"
 #include "batch/LXBatchJob.h"
@@ -35,27 +35,12 @@ std::vector<std::uint16_t> Flat(int level)
     return s;
 }
 
-class BalanceJobsTest : public LXBatchTest {
+class BalanceJobsTest : public LXBalanceSetTest {
 protected:
-    void SetUp() override
-    {
-        LXBatchTest::SetUp();
-        LXApp& app = wxGetApp();
-        ASSERT_TRUE(MakeDirectories(TempPath("set/")));
-        ASSERT_TRUE(MakeDirectories(TempPath("white/")));
-        std::memset(&app.m_calibrateSettings, 0, sizeof app.m_calibrateSettings);
-        std::strcpy(app.m_calibrateSettings.whiteBalanceFolder, TempPath("white").utf8_str());
-        std::strcpy(app.m_calibrateSettings.whiteBalanceFile, "set.txt");
-        app.m_sampleSize = 3;
-        app.logData = 0;
-        app.m_baseFolder = TempPath("base/");
-    }
-
     void TearDown() override
     {
-        wxGetApp().m_calibrateSettings = {};
         wxGetApp().m_panelCount = 0;
-        LXBatchTest::TearDown();
+        LXBalanceSetTest::TearDown();
     }
 
     // A picture of the set (a flat level) with its lighting text, added to the list.
@@ -73,15 +58,6 @@ protected:
             f = 0;
         for (int k : flags)
             wxGetApp().m_calibrateSettings.bandSelection[k] = 1;
-    }
-
-    std::vector<wxString> Messages() const
-    {
-        std::vector<wxString> out;
-        for (const LXDialogRequest& r : Requests(LXDialogKind::Message))
-            if ((r.style & wxYES_NO) == 0)
-                out.push_back(r.caption + ": " + r.text);
-        return out;
     }
 
     std::vector<wxString> Progress() const

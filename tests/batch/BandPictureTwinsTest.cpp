@@ -5,7 +5,7 @@
 
 #include <wx/filename.h>
 
-#include "BatchTestSupport.h"
+#include "BalanceSetSupport.h"
 #include "batch/LXBalanceSampling.h"
 #include "develop/LXColorCalFiles.h"
 #include "records/LXPaths.h"
@@ -24,27 +24,8 @@ std::vector<std::uint16_t> Flat(int level, int w = kW, int h = kH, int spp = 1)
     return s;
 }
 
-class BandPictureTwinsTest : public LXBatchTest {
+class BandPictureTwinsTest : public LXBalanceSetTest {
 protected:
-    void SetUp() override
-    {
-        LXBatchTest::SetUp();
-        LXApp& app = wxGetApp();
-        ASSERT_TRUE(MakeDirectories(TempPath("set/")));
-        ASSERT_TRUE(MakeDirectories(TempPath("white/")));
-        std::memset(&app.m_calibrateSettings, 0, sizeof app.m_calibrateSettings);
-        std::strcpy(app.m_calibrateSettings.whiteBalanceFolder, TempPath("white").utf8_str());
-        std::strcpy(app.m_calibrateSettings.whiteBalanceFile, "set.txt");
-        app.m_sampleSize = 3;
-        app.logData = 0;
-        app.m_baseFolder = TempPath("base/");
-    }
-    void TearDown() override
-    {
-        wxGetApp().m_calibrateSettings = {};
-        LXBatchTest::TearDown();
-    }
-
     // A captured band: a one-sample raw picture (or, for a ".tif" name, an unprocessed 16-bit
     // TIFF as a QHYCCD camera saves it).
     void Band(const wxString& name, int level)
@@ -59,14 +40,6 @@ protected:
         LXRawFixture rgb(kW - 3, kH - 3, Flat(level, kW - 3, kH - 3, 3), 1, 3);
         ASSERT_EQ(rgb.Write(TempPath("set/" + name)), LXFE_OK);
         AddPicture(TempPath("set/" + name), false);
-    }
-    std::vector<wxString> Messages() const
-    {
-        std::vector<wxString> out;
-        for (const LXDialogRequest& r : Requests(LXDialogKind::Message))
-            if ((r.style & wxYES_NO) == 0)
-                out.push_back(r.caption + ": " + r.text);
-        return out;
     }
     static wxString NameAt(int index)
     {

@@ -17,6 +17,7 @@
 
 #include <wx/filename.h>
 
+#include "FrameLogSupport.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXSideBySide.h"
 #include "devices/MCP2210v1.h"
@@ -169,18 +170,16 @@ void JudgeShot(const wxString& path, const LXZpSimFrameShape& shape, bool scene,
 
 }  // namespace
 
-class NShotDefaultRigTest : public ReceptionTest {
+class NShotDefaultRigTest : public FrameLogReceptionTest {
 protected:
     void SetUp() override
     {
-        ReceptionTest::SetUp();
+        FrameLogReceptionTest::SetUp();
         // The lens answers in device time (its host stops the clock until it has read what the
         // program wrote); its reply, once on the line, waits for the program's own thread, which a
         // loaded machine may hold up: at ten times real time the 1 s reply time-out leaves that
         // thread a tenth of a second.
         LXSetDeviceClockSpeed(10);
-        m_frameLog = TempPath("frames.txt").utf8_string();
-        setenv(kLXSimFrameLogVariable, m_frameLog.c_str(), 1);
         if (const char* dir = std::getenv("LORVEX_SERIAL_DIR"))
             m_savedSerialDir = dir;
         unsetenv("LORVEX_SERIAL_DIR");
@@ -202,13 +201,7 @@ protected:
     void TearDown() override
     {
         LXApp& app = wxGetApp();
-        unsetenv(kLXSimFrameLogVariable);
-        app.m_useNShotTable = 0;
-        app.m_nshotRunActive = 0;
-        app.m_captureRunning = 0;
-        app.m_cameraOpened = 0;
-        app.m_shutterPort.reset();
-        app.m_shutterCom = -1;
+        EndRunAndShutter(app);
         delete app.m_spiBridge;
         app.m_spiBridge = nullptr;
         app.DetachSimulatedDevices();
@@ -221,7 +214,7 @@ protected:
         LXSetSimSwitches(none);
         if (m_savedSerialDir)
             setenv("LORVEX_SERIAL_DIR", m_savedSerialDir->c_str(), 1);
-        ReceptionTest::TearDown();
+        FrameLogReceptionTest::TearDown();
     }
 
     // The program's simulated rig as start-up leaves it: attached, with the built-in N-shot tables,
@@ -247,19 +240,6 @@ protected:
         ASSERT_NE(app.m_shutterPort, nullptr);
     }
 
-    std::vector<LXZpSimFrameShape> DeliveredFrames() const
-    {
-        std::vector<LXZpSimFrameShape> out;
-        std::ifstream in(m_frameLog);
-        for (std::string line; std::getline(in, line);) {
-            LXZpSimFrameShape shape;
-            if (LXZpSimParseShapeLine(line, shape))
-                out.push_back(shape);
-        }
-        return out;
-    }
-
-    std::string m_frameLog;
     std::optional<std::string> m_savedSerialDir;
     std::shared_ptr<LXMcp2210Library> m_savedBridges;
 };
@@ -314,11 +294,7 @@ TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
             }
         };
 
-        app.m_useNShotTable = 1;
-        app.m_cameraOpened = 1;
-        ASSERT_EQ(m_frame->QueueCapture(false), 0);
-        wxCommandEvent capture(wxEVT_MENU, 10175);
-        m_frame->OnCaptureCommand(capture);
+        ASSERT_NO_FATAL_FAILURE(StartTableCapture());
         ASSERT_TRUE(LXPumpEventsUntil(
             [&] {
                 judgeSaved();

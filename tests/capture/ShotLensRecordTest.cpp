@@ -14,6 +14,7 @@
 #include <wx/filename.h>
 
 #include "CaptureTestFiles.h"
+#include "FrameLogSupport.h"
 #include "ReceptionTestSupport.h"
 #include "devices/LXShutterBlocks.h"
 #include "nshot/NShotRecords.h"
@@ -55,32 +56,24 @@ Stated ReadStated(const LXToolResult& r)
 
 }  // namespace
 
-class ShotLensRecordTest : public ReceptionTest {
+class ShotLensRecordTest : public FrameLogReceptionTest {
 protected:
     void SetUp() override
     {
-        ReceptionTest::SetUp();
+        FrameLogReceptionTest::SetUp();
         // Serial replies are waited for on the device clock: slow enough for the lens's
         // pseudo-terminal to answer in time.
         LXSetDeviceClockSpeed(4);
-        m_frameLog = TempPath("frames.txt").utf8_string();
-        setenv(kLXSimFrameLogVariable, m_frameLog.c_str(), 1);
     }
 
     void TearDown() override
     {
         LXApp& app = wxGetApp();
-        unsetenv(kLXSimFrameLogVariable);
         LXSimRigReset();
-        app.m_useNShotTable = 0;
-        app.m_nshotRunActive = 0;
-        app.m_captureRunning = 0;
-        app.m_cameraOpened = 0;
-        app.m_shutterPort.reset();
-        app.m_shutterCom = -1;
+        EndRunAndShutter(app);
         m_lens.Stop();
         LXSetSerialFolderOverride(std::string());
-        ReceptionTest::TearDown();
+        FrameLogReceptionTest::TearDown();
     }
 
     // The simulated lens on COM1, found and identified as the start-up detection does, and
@@ -107,21 +100,7 @@ protected:
         LXSimRigWire(&m_lens.Simulator(), app.m_lensMinF, {}, nullptr);
     }
 
-    // The shapes of the frames the back delivered, in order.
-    std::vector<LXZpSimFrameShape> DeliveredFrames() const
-    {
-        std::vector<LXZpSimFrameShape> out;
-        std::ifstream in(m_frameLog);
-        for (std::string line; std::getline(in, line);) {
-            LXZpSimFrameShape shape;
-            if (LXZpSimParseShapeLine(line, shape))
-                out.push_back(shape);
-        }
-        return out;
-    }
-
     LXLensPtyHost m_lens;
-    std::string m_frameLog;
 };
 
 // Two shots of a table at apertures and times of their own, the capture bar at the lens's widest
@@ -152,12 +131,7 @@ TEST_F(ShotLensRecordTest, EachShotStatesTheApertureAndTimeItWasTakenWith)
         table.speed[s.shot] = s.speed;
         table.delay[s.shot] = 0;
     }
-    app.m_useNShotTable = 1;
-    app.m_cameraOpened = 1;
-    ASSERT_EQ(m_frame->QueueCapture(false), 0);
-
-    wxCommandEvent capture(wxEVT_MENU, 10175);
-    m_frame->OnCaptureCommand(capture);
+    ASSERT_NO_FATAL_FAILURE(StartTableCapture());
     ASSERT_TRUE(LXPumpEventsUntil(
         [&] {
             return SavedReports() == std::size(shots) && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&

@@ -49,14 +49,7 @@ TEST(DevelopCropSides, OneSideCutTheOtherKeptWhole)
         FillDeveloped(picture, c.w, c.h, 3, 1, 3, Tag);
         LXheader header;
         header.Init(static_cast<std::int16_t>(c.w), static_cast<std::int16_t>(c.h));
-        PMTRS_STX p{};
-        p.performCropSize = 1;
-        p.siDevelopFlip = static_cast<std::uint8_t>(c.flip);
-        p.xCropOff = static_cast<std::int16_t>(c.xOff);
-        p.yCropOff = static_cast<std::int16_t>(c.yOff);
-        p.xCropLen = static_cast<std::int16_t>(c.xLen);
-        p.yCropLen = static_cast<std::int16_t>(c.yLen);
-        p.xyScale = c.scale;
+        PMTRS_STX p = CropParams(c.flip, c.xOff, c.yOff, c.xLen, c.yLen, c.scale);
         EXPECT_EQ(LXDevelop::CropChanges(picture, p), c.outW != 0);
         LXDevelop::CropAndSizeRgb(picture, header, p);
         if (c.outW == 0) {

@@ -241,14 +241,7 @@ TEST(DevelopCropTest, CropsAreCutTurnedClippedAndSized)
         LXheader header;
         header.Init(static_cast<std::int16_t>(c.w), static_cast<std::int16_t>(c.h));
         header.m_scale = 3.0f;
-        PMTRS_STX p{};
-        p.performCropSize = 1;
-        p.siDevelopFlip = static_cast<std::uint8_t>(c.flip);
-        p.xCropOff = static_cast<std::int16_t>(c.xOff);
-        p.yCropOff = static_cast<std::int16_t>(c.yOff);
-        p.xCropLen = static_cast<std::int16_t>(c.xLen);
-        p.yCropLen = static_cast<std::int16_t>(c.yLen);
-        p.xyScale = c.scale;
+        PMTRS_STX p = CropParams(c.flip, c.xOff, c.yOff, c.xLen, c.yLen, c.scale);
         p.bTrim = 1;
         if (c.spp == 1)
             LXDevelop::CropAndSizeGrey(picture, header, p);

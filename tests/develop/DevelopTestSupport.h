@@ -99,6 +99,21 @@ inline std::vector<std::uint8_t> Bytes(const LXimage& out)
     return std::vector<std::uint8_t>(p, p + (rgb ? out.m_colourBytes : out.m_pixelBytes));
 }
 
+// Develop parameters that crop and size only: xLen x yLen pixels at (xOff, yOff) of the picture
+// as turned by flip, sized by scale.
+inline PMTRS_STX CropParams(int flip, int xOff, int yOff, int xLen, int yLen, float scale)
+{
+    PMTRS_STX p{};
+    p.performCropSize = 1;
+    p.siDevelopFlip = static_cast<std::uint8_t>(flip);
+    p.xCropOff = static_cast<std::int16_t>(xOff);
+    p.yCropOff = static_cast<std::int16_t>(yOff);
+    p.xCropLen = static_cast<std::int16_t>(xLen);
+    p.yCropLen = static_cast<std::int16_t>(yLen);
+    p.xyScale = scale;
+    return p;
+}
+
 // A developed picture of w x h pixels of pixelBytes bytes (grey when spp is 1), every byte from
 // value(x, y, byte).
 inline void FillDeveloped(LXimage& image, int w, int h, int spp, int bytesPerSample, int pixelBytes,

@@ -3,28 +3,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "DevicesTestSupport.h"
-#include "devices/SerialPort.h"
+#include "PtyPortSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SerialPortLayer : public LXTempDirTest {
+class SerialPortLayer : public LXPtyPortTest {
 protected:
-    void SetUp() override
-    {
-        LXTempDirTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(m_pty.Open(error)) << error;
-        ASSERT_EQ(m_port.OpenPort(m_pty.SlavePath().c_str(), nullptr), 0);
-    }
     void TearDown() override
     {
-        m_port.ClosePort();
-        m_pty.Close();
         LXSetSerialFolderOverride(std::string());
-        LXTempDirTest::TearDown();
+        LXPtyPortTest::TearDown();
     }
 
     // A private serial folder whose links name the given targets (COM name -> path).
@@ -36,9 +26,6 @@ protected:
             fs::create_symlink(target, folder + "/" + name);
         LXSetSerialFolderOverride(folder);
     }
-
-    LXPtyPair m_pty;
-    wxSerialPort m_port;
 };
 
 struct ReadCase {

@@ -6,30 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "DevicesTestSupport.h"
-#include "devices/SerialPort.h"
+#include "PtyPortSupport.h"
 
 namespace {
 
-class SerialWriteTimeout : public LXTempDirTest {
-protected:
-    void SetUp() override
-    {
-        LXTempDirTest::SetUp();
-        std::string error;
-        ASSERT_TRUE(m_pty.Open(error)) << error;
-        ASSERT_EQ(m_port.OpenPort(m_pty.SlavePath().c_str(), nullptr), 0);
-    }
-    void TearDown() override
-    {
-        m_port.ClosePort();
-        m_pty.Close();
-        LXTempDirTest::TearDown();
-    }
-
-    LXPtyPair m_pty;
-    wxSerialPort m_port;
-};
+class SerialWriteTimeout : public LXPtyPortTest {};
 
 // A thread preempted for longer than its time-out between starting the write and making it:
 // device time runs a billion times faster than real time, so the 1 ms a time-out of 0 allows

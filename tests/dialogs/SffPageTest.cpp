@@ -494,21 +494,10 @@ TEST_F(SffTest, ScreenshotsOfTheFirstPage)
             SetEdition(edition);
             // Settings that show most of the page's controls.
             Stage([](LXfileSettings& s) {
-                s.captureAuto = 1;
-                s.captureParts[0] = 2;
-                s.captureParts[1] = 1;
-                s.captureParts[2] = 3;
-                s.processedAuto = 1;
-                s.processedParts[0] = 5;
-                s.processedFormat = 8;
-                s.m_lowResMode = 1;
-                s.lowresAuto = 1;
-                s.lowresParts[0] = 2;
-                s.lowresParts[1] = 4;
+                ShowMostControls(s);
                 s.flatsCapture = 0;
-                LXStoreNarrow(s.clientName, "ClientA");
             });
-            lxSFFDialog dialog(nullptr, mode == 0 ? "Setup Files + Folders" : "Develop Multispectral Color", mode, 0);
+            lxSFFDialog dialog(nullptr, DialogTitle(mode), mode, 0);
             ASSERT_TRUE(dialog.Init());
             dialog.m_tabs->SetSelection(0);
             wxImage shot;

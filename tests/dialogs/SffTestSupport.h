@@ -91,6 +91,28 @@ protected:
         change(app.m_lastFileSettings);
         app.m_fileSettings = app.m_lastFileSettings;
     }
+    // Settings that show most of the dialog's controls: every kind of name made automatically of
+    // several parts, low resolution copies made and a client named.
+    static void ShowMostControls(LXfileSettings& s)
+    {
+        s.captureAuto = 1;
+        s.captureParts[0] = 2;
+        s.captureParts[1] = 1;
+        s.captureParts[2] = 3;
+        s.processedAuto = 1;
+        s.processedParts[0] = 5;
+        s.processedFormat = 8;
+        s.m_lowResMode = 1;
+        s.lowresAuto = 1;
+        s.lowresParts[0] = 2;
+        s.lowresParts[1] = 4;
+        LXStoreNarrow(s.clientName, "ClientA");
+    }
+    // The dialog's title in a mode, as the program opens it.
+    static const char* DialogTitle(int mode)
+    {
+        return mode == 0 ? "Setup Files + Folders" : "Develop Multispectral Color";
+    }
     static void StageCalibrate(const std::function<void(LXcalibrateSettings&)>& change)
     {
         LXApp& app = wxGetApp();

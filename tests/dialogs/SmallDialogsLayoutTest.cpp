@@ -21,16 +21,12 @@ class SmallDialogsLayout : public LXDialogsTest {};
 TEST_F(SmallDialogsLayout, EveryDialogIsReadable)
 {
     wxGetApp().CreatePictureList();
-    struct Case {
-        const char* name;
-        std::function<std::unique_ptr<wxDialog>()> make;
-    };
     const auto balance = [](std::uint8_t flag) {
         auto d = std::make_unique<lxBalanceDialog>(nullptr, flag);
         EXPECT_TRUE(d->Init());
         return std::unique_ptr<wxDialog>(std::move(d));
     };
-    const Case cases[] = {
+    const LXDialogCase cases[] = {
         {"balance options", [&] { return balance(0); }},
         {"balance options, light balance proposed", [&] { return balance(1); }},
         {"white balance",
@@ -70,14 +66,7 @@ TEST_F(SmallDialogsLayout, EveryDialogIsReadable)
              return std::unique_ptr<wxDialog>(std::move(d));
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<wxDialog> dialog = c.make();
-        RunModal(*dialog, [&] {
-            LXExpectReadable(*dialog);
-            dialog->EndModal(wxID_CANCEL);
-        });
-    }
+    ExpectEveryDialogReadable(cases);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "IccProfileSupport.h"
 #include "LXFileTestUtil.h"
 #include "common/LXRawFixtures.h"
 #include "common/LXTestSupport.h"
@@ -33,22 +34,8 @@ protected:
         LXTempDirTest::SetUp();
         m_icc = m_home + "/.local/share/icc";
         ASSERT_TRUE(wxFileName::Mkdir(m_icc, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-        SaveProfile("camera.icc", false);
-        SaveProfile("Gray Gamma 22.icc", true);
-    }
-
-    void SaveProfile(const char* name, bool grey)
-    {
-        cmsHPROFILE p = nullptr;
-        if (grey) {
-            cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-            p = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
-            cmsFreeToneCurve(gamma);
-        } else {
-            p = cmsCreate_sRGBProfile();
-        }
-        ASSERT_TRUE(cmsSaveProfileToFile(p, (m_icc + "/" + name).utf8_str()));
-        cmsCloseProfile(p);
+        SaveProfile(m_icc, "camera.icc", false);
+        SaveProfile(m_icc, "Gray Gamma 22.icc", true);
     }
 
     // A captured colour mosaic whose header names the camera's RGB profile, written by the

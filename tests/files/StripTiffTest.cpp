@@ -8,6 +8,7 @@
 #include <lcms2.h>
 #include <wx/filefn.h>
 
+#include "IccProfileSupport.h"
 #include "LXFileTestUtil.h"
 #include "records/LXIptcMeta.h"
 #include "records/LXPictureRecords.h"
@@ -153,25 +154,6 @@ TEST_F(StripTiffTest, GreyPictureWithMetadataReadsBack)
         EXPECT_EQ(v.output.find("Warning"), std::string::npos) << v.output;
     }
     EXPECT_EQ(WriteTiffHeader(f, TempPath("no/dir.tif"), h, TempPath(""), nullptr), LXFE_FILE_OPEN);
-}
-
-}  // namespace
-
-namespace {
-
-// A profile of LittleCMS's own making in folder/name: sRGB, or a grey one of gamma 2.2.
-void SaveProfile(const wxString& folder, const char* name, bool grey)
-{
-    cmsHPROFILE p = nullptr;
-    if (grey) {
-        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-        p = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
-        cmsFreeToneCurve(gamma);
-    } else {
-        p = cmsCreate_sRGBProfile();
-    }
-    cmsSaveProfileToFile(p, (folder + "/" + name).utf8_str());
-    cmsCloseProfile(p);
 }
 
 }  // namespace

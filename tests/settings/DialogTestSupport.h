@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 
 #include <wx/app.h>
@@ -56,6 +58,26 @@ inline int RunModal(wxDialog& dialog, const std::function<void()>& act)
     } driver{dialog, act};
     driver.Arm();
     return dialog.ShowModal();
+}
+
+// A dialog made for a layout check, with the name its faults are reported under.
+struct LXDialogCase {
+    const char* name;
+    std::function<std::unique_ptr<wxDialog>()> make;
+};
+
+// Makes each dialog in turn, shows it modally and checks that its reader sees every control
+// whole, then cancels it.
+inline void ExpectEveryDialogReadable(std::span<const LXDialogCase> cases)
+{
+    for (const LXDialogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<wxDialog> dialog = c.make();
+        RunModal(*dialog, [&] {
+            LXExpectReadable(*dialog);
+            dialog->EndModal(wxID_CANCEL);
+        });
+    }
 }
 
 // Presses a button as a click does.

@@ -27,10 +27,6 @@ wxArrayString Names(std::initializer_list<const char*> names)
 
 TEST_F(SetDialogsLayout, EveryDialogIsReadable)
 {
-    struct Case {
-        const char* name;
-        std::function<std::unique_ptr<wxDialog>()> make;
-    };
     const wxArrayString sets = Names({"Standard", "Portrait", "Night", "Studio"});
     const auto setName = [&](int mode, int fixed) {
         auto d = std::make_unique<lxSetName>(nullptr, "Set Name", mode, false);
@@ -44,7 +40,7 @@ TEST_F(SetDialogsLayout, EveryDialogIsReadable)
         return std::unique_ptr<wxDialog>(std::move(d));
     };
     const wxArrayString report = Names({"Successful: ZP_Options_V03Data.bin", "Failed:     ZP_Capture_V00Data.bin"});
-    const Case cases[] = {
+    const LXDialogCase cases[] = {
         {"rename", [&] { return setName(lxSetName::kModeRename, 0); }},
         {"save as", [&] { return setName(lxSetName::kModeSaveAs, 0); }},
         {"delete", [&] { return setName(lxSetName::kModeDelete, 0); }},
@@ -70,14 +66,7 @@ TEST_F(SetDialogsLayout, EveryDialogIsReadable)
              return std::unique_ptr<wxDialog>(std::move(d));
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<wxDialog> dialog = c.make();
-        RunModal(*dialog, [&] {
-            LXExpectReadable(*dialog);
-            dialog->EndModal(wxID_CANCEL);
-        });
-    }
+    ExpectEveryDialogReadable(cases);
 }
 
 }  // namespace

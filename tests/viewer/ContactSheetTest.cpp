@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 
+#include "ContactRunSupport.h"
 #include "ViewFixtures.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXLogs.h"
@@ -46,38 +47,12 @@ wxString WithSeparator(wxString folder)
 
 }  // namespace
 
-class ContactSheetTest : public LXFrameTest {
+class ContactSheetTest : public LXContactFolderTest {
 protected:
-    void SetUp() override
-    {
-        LXFrameTest::SetUp();
-        LXSetClockProvider([] { return std::int64_t{1781000000}; });
-        LXApp& app = wxGetApp();
-        app.CreatePictureList();
-        app.m_developRunning = 0;
-        app.m_contactRunning = 0;
-        app.m_pictureListLocked = 0;
-        app.m_pictureRereading = 0;
-        MakeFrame();
-        app.m_frame = m_frame;
-        m_folder = m_root + "/shots/";
-        ASSERT_TRUE(wxFileName::Mkdir(m_folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    }
-
     void TearDown() override
     {
-        LXApp& app = wxGetApp();
-        if (m_frame != nullptr) {
-            m_frame->StopContactThread();
-            m_frame->StopTimerThread();
-        }
-        app.StopAllThreads();
-        Drain();
-        app.m_frame = nullptr;
-        app.DestroyPictureList();
+        LXContactFolderTest::TearDown();
         LXSetFreeMemoryProvider({});
-        LXSetClockProvider({});
-        LXFrameTest::TearDown();
     }
 
     wxString Status(int field) const { return m_frame->GetStatusBar()->GetStatusText(field); }
@@ -88,16 +63,6 @@ protected:
         PostMenu(10083);
     }
 
-    // Waits for the contact run to end and its reports to be installed.
-    bool WaitForContactRun()
-    {
-        LXApp& app = wxGetApp();
-        const bool ended = LXPumpEventsUntil([&] { return app.m_contactRunning == 0; }, 20000);
-        Drain();
-        app.ReapEndedThreads();
-        return ended;
-    }
-
     std::vector<wxString> ListedNames() const
     {
         std::vector<wxString> names;
@@ -105,8 +70,6 @@ protected:
             names.push_back(LXLoadNarrow(p.m_fileName));
         return names;
     }
-
-    wxString m_folder;
 };
 
 TEST_F(ContactSheetTest, AFolderIsListedAndItsThumbnailsAreMadeWhileUnreadableFilesLeave)

@@ -5,26 +5,18 @@
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 
+#include "ContactRunSupport.h"
 #include "ViewFixtures.h"
 #include "app/LXApp_WUtils.h"
 #include "frame/LXFrameRecycle.h"
 #include "platform/LXClock.h"
 
-class FolderCountTest : public LXFrameTest {
+class FolderCountTest : public LXContactFolderTest {
 protected:
     void SetUp() override
     {
-        LXFrameTest::SetUp();
-        LXSetClockProvider([] { return std::int64_t{1781000000}; });
+        LXContactFolderTest::SetUp();
         LXApp& app = wxGetApp();
-        app.CreatePictureList();
-        app.m_developRunning = 0;
-        app.m_contactRunning = 0;
-        app.m_pictureListLocked = 0;
-        MakeFrame();
-        app.m_frame = m_frame;
-        m_folder = m_root + "/shots/";
-        ASSERT_TRUE(wxFileName::Mkdir(m_folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
         for (const char* name : {"a_001.dng", "a_002.dng", "a_003.dng"})
             ASSERT_TRUE(WriteSceneDng(m_folder + name, 96, 64));
         app.m_workingFolder = m_folder;
@@ -35,33 +27,12 @@ protected:
 
     void TearDown() override
     {
-        LXApp& app = wxGetApp();
-        if (m_frame != nullptr) {
-            m_frame->StopContactThread();
-            m_frame->StopTimerThread();
-        }
-        app.StopAllThreads();
-        Drain();
-        app.m_frame = nullptr;
-        app.DestroyPictureList();
-        app.m_recycledFiles.Clear();
-        LXSetClockProvider({});
-        LXFrameTest::TearDown();
-    }
-
-    bool WaitForContactRun()
-    {
-        LXApp& app = wxGetApp();
-        const bool ended = LXPumpEventsUntil([&] { return app.m_contactRunning == 0; }, 30000);
-        Drain();
-        app.ReapEndedThreads();
-        return ended;
+        LXContactFolderTest::TearDown();
+        wxGetApp().m_recycledFiles.Clear();
     }
 
     std::string Field7() const { return m_frame->GetStatusBar()->GetStatusText(7).ToStdString(); }
     std::string CountText(int n) const { return wxString::Format("%s (%d)", m_folder, n).ToStdString(); }
-
-    wxString m_folder;
 };
 
 TEST_F(FolderCountTest, TheCountFollowsDeleteAndUndelete)

@@ -1,0 +1,60 @@
+#pragma once
+
+// Frame tests that read a folder of pictures as the program does: a frame over an empty picture
+// list, no develop or contact run going, the clock fixed, and an empty folder "shots/" in the
+// test's own folder. The frame's threads are stopped and what they posted handled before the
+// frame goes.
+
+#include <cstdint>
+
+#include <wx/filename.h>
+
+#include "app/LXApp.h"
+#include "frame/FrameTestSupport.h"
+#include "platform/LXClock.h"
+
+class LXContactFolderTest : public LXFrameTest {
+protected:
+    void SetUp() override
+    {
+        LXFrameTest::SetUp();
+        LXSetClockProvider([] { return std::int64_t{1781000000}; });
+        LXApp& app = wxGetApp();
+        app.CreatePictureList();
+        app.m_developRunning = 0;
+        app.m_contactRunning = 0;
+        app.m_pictureListLocked = 0;
+        app.m_pictureRereading = 0;
+        MakeFrame();
+        app.m_frame = m_frame;
+        m_folder = m_root + "/shots/";
+        ASSERT_TRUE(wxFileName::Mkdir(m_folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        if (m_frame != nullptr) {
+            m_frame->StopContactThread();
+            m_frame->StopTimerThread();
+        }
+        app.StopAllThreads();
+        Drain();
+        app.m_frame = nullptr;
+        app.DestroyPictureList();
+        LXSetClockProvider({});
+        LXFrameTest::TearDown();
+    }
+
+    // Waits for the contact run to end and its reports to be installed.
+    bool WaitForContactRun()
+    {
+        LXApp& app = wxGetApp();
+        const bool ended = LXPumpEventsUntil([&] { return app.m_contactRunning == 0; }, 30000);
+        Drain();
+        app.ReapEndedThreads();
+        return ended;
+    }
+
+    wxString m_folder;
+};
