@@ -197,12 +197,16 @@ wxArrayString LXParamsListing(const LXpicture* picture, const wxArrayString& int
     lines.Add(wxString::Format("Unit   Mosaic:      %1d %1d %1d %1d", p.a2ptypeUnitMosaic[0][0],
                                p.a2ptypeUnitMosaic[0][1], p.a2ptypeUnitMosaic[1][0], p.a2ptypeUnitMosaic[1][1]));
     lines.Add("");
-    for (const auto& row : p.a2fdMatRGBmFromRGBf_Basic)
-        lines.Add(wxString::Format("Matrix 1:           %6.4f %6.4f %6.4f", row[0], row[1], row[2]));
-    for (const auto& row : p.a2fdMatXYZcieFromRGBm)
-        lines.Add(wxString::Format("Matrix 2:           %6.4f %6.4f %6.4f", row[0], row[1], row[2]));
+    // The parameter record is packed: its matrices and white point are copied out before use.
+    double matrices[2][3][3];
+    std::memcpy(matrices[0], p.a2fdMatRGBmFromRGBf_Basic, sizeof matrices[0]);
+    std::memcpy(matrices[1], p.a2fdMatXYZcieFromRGBm, sizeof matrices[1]);
+    for (int m = 0; m < 2; ++m)
+        for (const auto& row : matrices[m])
+            lines.Add(wxString::Format("Matrix %d:           %6.4f %6.4f %6.4f", m + 1, row[0], row[1], row[2]));
     lines.Add("");
-    const double* w = p.afdWhtPtResetRGB;
+    double w[3];
+    std::memcpy(w, p.afdWhtPtResetRGB, sizeof w);
     // Relative to red; a white point without red has no relative values.
     const bool hasRed = w[0] > 0;
     lines.Add(wxString::Format("Balance:            %3.2f,%3.2f,%3.2f (%3.1f,%3.1f,%3.1f)", hasRed ? 1.0 : 0.0,

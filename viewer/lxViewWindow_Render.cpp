@@ -215,11 +215,13 @@ private:
 
 void AddImage(Fingerprint& f, const LXimage& image)
 {
+    // The image is a record packed on two bytes, so its wider fields are copied out before
+    // they are hashed: a reference to one of them could be misaligned.
     f.Add(image.m_name);
-    f.Add(image.m_pixels);
-    f.Add(image.m_colourPixels);
-    f.Add(image.m_pixelBytes);
-    f.Add(image.m_colourBytes);
+    const void* const buffers[] = {image.m_pixels, image.m_colourPixels};
+    const std::int32_t sizes[] = {image.m_pixelBytes, image.m_colourBytes};
+    f.Add(buffers);
+    f.Add(sizes);
     for (std::int16_t v : {image.m_width, image.m_height, image.m_bits, image.m_samplesPerPixel,
                            image.m_bytesPerSample, image.m_plane, image.m_kind})
         f.Add(v);
@@ -242,9 +244,10 @@ std::uint64_t lxViewWindow::RenderFingerprint(bool withCentre)
                                std::int32_t{header.m_orientation}, std::int32_t{header.m_kind},
                                std::int32_t{picture->m_previewWidth}, std::int32_t{picture->m_previewHeight}})
             f.Add(v);
-        f.Add(header.m_params);
-        if (header.m_params != nullptr)
-            f.Add(*header.m_params);
+        const PMTRS_STX* params = header.m_params;  // copied out of the packed header
+        f.Add(params);
+        if (params != nullptr)
+            f.Add(*params);
     }
     AddImage(f, app.m_displayImage);
     AddImage(f, app.m_developImage);
