@@ -592,10 +592,11 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
         total += sum;
     });
     std::atomic_ref<std::int32_t>(job->completion->progress).store(job->framesDone);
-    if (last) {
+    // Of a synchronous request the library writes only the buffers and the measured dark level,
+    // all before it marks the capture done. The exposure and frame count stay as the caller asked
+    // them, so the caller may read them while the capture runs.
+    if (last)
         r.darkLevel = static_cast<std::int16_t>(samples == 0 ? 0 : (total.load() + samples / 2) / samples);
-        r.exposure = job->exposureMs;
-    }
     hold.reset();
 
     lk.lock();

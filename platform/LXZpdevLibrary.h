@@ -22,7 +22,8 @@
 //    library value, and calls the completion's callback with 0 (or 6, "double exposure", also with
 //    a usable frame). A capture that fails calls back with its code and writes no frame.
 //  - A synchronous capture (kind 1) has no callback: the library averages `frames` dark frames
-//    behind the closed shutter into the buffer, writes the measured dark level into the request,
+//    behind the closed shutter into the buffer, writes the measured dark level into the request
+//    (and no other field of it: the caller may read its exposure and frame count meanwhile),
 //    counts `progress` up once per frame, then sets `result` and last `done` (read both with
 //    std::atomic_ref; once `done` is set the library no longer touches request, completion or
 //    buffers).
