@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "records/LXIptcMeta.h"
 #include "files/LXTagList.h"
@@ -24,11 +25,13 @@ const char kIccSignature[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L'
 const std::uint8_t kPhotoshop[24] = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.',
                                      '0', 0,   '8', 'B', 'I', 'M', 0x04, 0x04, 0,  0,  0,  0};
 
-// libjpeg's error manager with the recovery point next to it.
+// libjpeg's error manager with the recovery point next to it, and the first warning of a decode
+// (such as data that runs past what the frame header describes).
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    char warning[JMSG_LENGTH_MAX];
 };
 
 void JpegErrorExit(j_common_ptr cinfo)
@@ -36,6 +39,26 @@ void JpegErrorExit(j_common_ptr cinfo)
     ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     cinfo->err->format_message(cinfo, err->message);
     std::longjmp(err->jump, 1);
+}
+
+// Keeps the first warning for the caller to log instead of printing it; trace messages (levels
+// above 0) are dropped.
+void JpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (err->pub.num_warnings++ == 0)
+        cinfo->err->format_message(cinfo, err->warning);
+}
+
+void InstallErrorManager(jpeg_error_mgr*& slot, ErrorManager& err)
+{
+    slot = jpeg_std_error(&err.pub);
+    err.pub.error_exit = JpegErrorExit;
+    err.pub.emit_message = JpegEmitMessage;
+    err.message[0] = 0;
+    err.warning[0] = 0;
 }
 
 // Everything a decode needs, as plain data: the recovery point's scope holds nothing else.
@@ -62,9 +85,7 @@ constexpr std::uint64_t kMaxPixelsPerByte = 512;
 int RunDecode(DecodeJob& job, ErrorManager& err)
 {
     jpeg_decompress_struct cinfo;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = JpegErrorExit;
-    err.message[0] = 0;
+    InstallErrorManager(cinfo.err, err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return 1;
@@ -133,9 +154,7 @@ struct EncodeJob {
 int RunEncode(EncodeJob& job, ErrorManager& err)
 {
     jpeg_compress_struct cinfo;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = JpegErrorExit;
-    err.message[0] = 0;
+    InstallErrorManager(cinfo.err, err);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
         return 1;
@@ -436,6 +455,12 @@ LXFileError LXjpegFile::ReadJpegPicture(const wxString& path, LXheader& header, 
         SetMessage("LXjpegFile::ReadJpegPicture - Memory Buffer is too small");
         return CloseWith(LXFE_FILE_BUFFER);
     }
+    // A damaged file (data beyond what its frame header describes, a broken scan) decodes as far
+    // as the header says; the picture is kept and the damage goes to the log.
+    if (err.warning[0] != 0)
+        wxLogWarning("The JPEG file \"%s\" is damaged (%s); only the %d x %d pixels its header "
+                     "describes were read.",
+                     path, err.warning, header.m_width, header.m_height);
     return CloseWith(LXFE_OK);
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include <lcms2.h>
 #include <wx/filefn.h>
+#include <wx/log.h>
 
 #include "LXFileTestUtil.h"
 #include "records/LXIptcMeta.h"
@@ -462,6 +464,60 @@ TEST_F(JpegFileTest, ClaimedSizesAreCheckedBeforeAnyAllocation)
             return pr == LXFE_OK || !LXFileErrorText(pr).empty() ? 0 : 250;
         });
         EXPECT_EQ(outcome, static_cast<int>(c.header)) << "134: an abort; 250: a code without its text";
+    }
+}
+
+// A 1.5 KB JPEG whose frame header claims 1 x 1 pixels holds far more data than that pixel:
+// it is read as the 1 x 1 picture its header describes, and the damage is logged with the
+// file's name (it was once read without a word). A sound file logs nothing.
+TEST_F(JpegFileTest, DataBeyondTheFrameIsReadWithAWarning)
+{
+    LXheader h;
+    LXimage img(true);
+    MakeRgb(h, img, 64, 48);
+    const wxString good = TempPath("sound.jpg");
+    LXjpegFile writer;
+    ASSERT_EQ(writer.WriteJpegPicture(good, h, img, wxEmptyString, 10, false, false), LXFE_OK) << writer.Message();
+    std::vector<std::uint8_t> bytes = LXReadWholeFile(good);
+    std::size_t sof = 2;
+    while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0))
+        sof += 2 + (bytes[sof + 2] << 8 | bytes[sof + 3]);
+    ASSERT_LT(sof + 9, bytes.size());
+    const wxString claimsOne = TempPath("one pixel.jpg");
+    std::vector<std::uint8_t> one = bytes;
+    one[sof + 5] = 0, one[sof + 6] = 1, one[sof + 7] = 0, one[sof + 8] = 1;
+    LXWriteWholeFile(claimsOne, one);
+
+    struct Case {
+        wxString path;
+        int width, height;
+        bool warned;
+    } cases[] = {{good, 64, 48, false}, {claimsOne, 1, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.utf8_string());
+        wxLogBuffer* buffer = new wxLogBuffer;
+        wxLog* previous = wxLog::SetActiveTarget(buffer);
+        LXjpegFile reader;
+        LXheader back;
+        LXFileError rc = reader.ReadJpegHeader(c.path, back);
+        LXimage out(true);
+        out.m_samplesPerPixel = 3;
+        out.m_colourBytes = back.m_imageBytes;
+        out.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(std::max(out.m_colourBytes, 1))];
+        if (rc == LXFE_OK)
+            rc = reader.ReadJpegPicture(c.path, back, out);
+        const wxString logged = buffer->GetBuffer();
+        wxLog::SetActiveTarget(previous);
+        delete buffer;
+        EXPECT_EQ(rc, LXFE_OK) << reader.Message();
+        EXPECT_EQ(LXValue(back.m_width), c.width);
+        EXPECT_EQ(LXValue(back.m_height), c.height);
+        EXPECT_EQ(logged.Contains(c.path) && logged.Contains("damaged"), c.warned) << logged;
+    }
+    // ImageMagick judges the crafted file damaged too.
+    if (LXHaveTool("identify")) {
+        const LXToolResult r = LXRunTool({"identify", "-regard-warnings", std::string(claimsOne.utf8_str())});
+        EXPECT_NE(r.exitCode, 0) << r.output;
     }
 }
 
