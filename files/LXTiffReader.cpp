@@ -9,6 +9,7 @@
 #include "records/LXDates.h"
 #include "records/LXFileSettings.h"
 #include "records/PMTRS_STX.h"
+#include "files/LXFileRanges.h"
 #include "files/LXHeaderUpdate.h"
 #include "files/LXTagList.h"
 #include "files/LXTileCoding.h"
@@ -125,6 +126,7 @@ LXFileError LXtiffReader::ReadHeader(LXpicture& picture, LXheader& header)
 LXFileError LXtiffReader::ReadHeader(LXheader& header)
 {
     m_headerRead = false;
+    m_overlap.clear();
     if (!Open(m_readerPath, true, 0, &m_fileSize))
         return LXFE_FILE_OPEN;
     const wxString ext = Extension(m_readerPath);
@@ -276,6 +278,25 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     if (m_offsFile > 0 && settingsLength > 0 &&
         !ReadFileSettings(m_offsFile, settingsLength & 0xFFFF, header))
         return CloseWith(LXFE_HEADER_READ);
+
+    // Every part of the file has bytes of its own. A strip or tile that runs into the header, the
+    // directory, a private record or another one is a damaged file: its picture would be read
+    // from the wrong bytes, and an update in place would write over picture data.
+    std::vector<LXFileRange> parts = {
+        {0, 8, "header"},
+        {static_cast<std::uint64_t>(entries.front().position - 2), 2 + 12 * entries.size() + 4, "directory"}};
+    if (m_offsParam > 0)
+        parts.push_back({static_cast<std::uint64_t>(m_offsParam), paramLength, "parameter record"});
+    if (m_offsFile > 0)
+        parts.push_back({static_cast<std::uint64_t>(m_offsFile), settingsLength, "settings record"});
+    const bool tiles = m_tiled && !m_tileOffsets.empty();
+    const std::vector<std::uint32_t>& offsets = tiles ? m_tileOffsets : m_stripOffsets;
+    const std::vector<std::uint32_t>& counts = tiles ? m_tileByteCounts : m_stripCounts;
+    for (std::size_t i = 0; i < std::min(offsets.size(), counts.size()); ++i)
+        parts.push_back({offsets[i], counts[i], tiles ? "tile" : "strip"});
+    m_overlap = LXFirstOverlap(std::move(parts));
+    if (!m_overlap.empty())
+        return CloseWith(LXFE_FILE_FORMAT);
 
     header.m_dataOffset = m_offsImage;
     m_compression = header.m_compression;

@@ -67,6 +67,10 @@ public:
     // Where the picture data end in the file after ReadHeader: the end of the last tile or
     // strip (0 before a header was read).
     std::int64_t PictureDataEnd() const;
+    // Why the last ReadHeader refused the file with 5 because two of its parts share bytes (a
+    // strip or tile running into the header, the directory, a private record or another strip
+    // or tile); empty otherwise. Nothing is ever written into such a file in place.
+    const std::string& Overlap() const { return m_overlap; }
 
 private:
     // What the older strip reader leaves after a ".zep" header: one run of contiguous strips.
@@ -88,6 +92,7 @@ private:
     int m_threads = 0;
     int m_compression = 1;  // of the file whose header was read; strips are read only uncompressed
     bool m_headerRead = false;
+    std::string m_overlap;
 };
 
 // The IPTC-IIM block of a TIFF (tag 33723) or JPEG file back into the IPTC record: the text

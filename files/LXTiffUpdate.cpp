@@ -86,6 +86,16 @@ bool PlanOrientation(LXHeaderEdit& edit, const LXtiffFile& order, const Director
     return true;
 }
 
+// True when two parts of the file share bytes (the reader refuses it): nothing is written into
+// such a file, as a slot of it may lie over picture data.
+bool PartsOverlap(const wxString& path)
+{
+    LXheader back;
+    LXtiffReader reader(path);
+    reader.ReadHeader(back);
+    return !reader.Overlap().empty();
+}
+
 }  // namespace
 
 int SetTiffOrientation(const wxString& path, int orientation)
@@ -95,7 +105,7 @@ int SetTiffOrientation(const wxString& path, int orientation)
         return 2;
     LXtiffFile order;
     Directory d;
-    if (ReadFirstDirectory(f, order, d) != LXFE_OK)
+    if (ReadFirstDirectory(f, order, d) != LXFE_OK || PartsOverlap(path))
         return 3;
     LXHeaderEdit edit(f.Size());
     std::vector<std::vector<std::uint8_t>> added;
@@ -121,6 +131,8 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
     Directory d;
     if (const LXFileError rc = ReadFirstDirectory(target, file, d))
         return rc;
+    if (PartsOverlap(path))
+        return LXFE_FILE_FORMAT;
 
     // The entries of the two records and their slots (none for a slot outside the file).
     struct Slot {

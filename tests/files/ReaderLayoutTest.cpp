@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "LXFileTestUtil.h"
@@ -20,6 +21,7 @@
 #include "files/LXJpegFile.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
+#include "files/LXTiffUpdate.h"
 #include "files/LXTiffWriter.h"
 
 namespace {
@@ -188,6 +190,76 @@ TEST_F(ReaderLayoutTest, PicturesLargerThanTheirDataAreRefusedBeforeAnyBuffer)
         LXimage image;
         EXPECT_EQ(ServiceRead(path, image), c.code);
         EXPECT_LT(watch.Largest(), std::size_t{1} << 20) << "an allocation as large as the claimed picture";
+    }
+}
+
+// A strip, tile or record that shares bytes with another part of the file (the header, the
+// directory, a record, another strip) marks a damaged file: the reader refuses it, and the
+// updates in place write nothing into it. A parameter record whose slot lay over the picture's
+// strip was once rewritten there, over the samples, with success reported.
+TEST_F(ReaderLayoutTest, PartsThatShareBytesAreRefusedAndNeverUpdatedInPlace)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool shared;
+    };
+    std::vector<Case> cases;
+    {
+        TiffBuilder t;
+        Baseline(t, 4, 4, 1, 16);
+        t.Short(278, 2);
+        t.Longs(279, {16, 16});
+        t.StripOffsets({0, 16});
+        cases.push_back({"two strips.tif", t.Build(), false});
+        t.StripOffsets({0, 8});
+        cases.push_back({"strips sharing bytes.tif", t.Build(), true});
+    }
+    {
+        // Our uncompressed DNG: one strip, the two private records.
+        OwnDng dng(16, 8, 1);
+        const std::vector<std::uint8_t> b = dng.Bytes(TempPath("own.dng"));
+        const std::size_t strip = EntryAt(b, 273) + 8;
+        const std::size_t params = EntryAt(b, 37407) + 8;
+        const std::uint32_t stripAt = b[strip] | b[strip + 1] << 8 | b[strip + 2] << 16 | b[strip + 3] << 24;
+        const std::uint32_t paramsAt = b[params] | b[params + 1] << 8 | b[params + 2] << 16 | b[params + 3] << 24;
+        const std::uint32_t directory = b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24;
+        cases.push_back({"sound.dng", b, false});
+        for (const auto& [name, at, value] : {std::tuple<const char*, std::size_t, std::uint32_t>{
+                                                  "strip over the header.dng", strip, 4},
+                                              {"strip over the directory.dng", strip, directory + 20},
+                                              {"strip over the parameter record.dng", strip, paramsAt + 100},
+                                              // Its slot ends half-way into the strip.
+                                              {"parameter record over the strip.dng", params,
+                                               stripAt + 128 - static_cast<std::uint32_t>(kPmtrsRecordSize)}}) {
+            std::vector<std::uint8_t> bad = b;
+            Put32(bad, at, value);
+            cases.push_back({name, bad, true});
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = Write(c.name, c.bytes);
+        LXheader h;
+        LXtiffReader reader(path);
+        const LXFileError rc = reader.ReadHeader(h);
+        EXPECT_EQ(rc == LXFE_FILE_FORMAT && !reader.Overlap().empty(), c.shared) << rc << " " << reader.Overlap();
+        if (!c.shared) {
+            EXPECT_EQ(rc, LXFE_OK);
+        }
+        // Nothing is written into a damaged file; a sound one takes both updates.
+        LXpicture picture;
+        LXNamePicture(picture, path);
+        picture.m_header.m_params = LXNewParams();
+        picture.m_header.m_params->siDevelopFlip = 2;
+        LXtiffFile file;
+        EXPECT_EQ(UpdateZephParam(file, &picture) == LXFE_FILE_FORMAT, c.shared);
+        EXPECT_EQ(SetTiffOrientation(path, 6) == 3, c.shared);
+        if (c.shared) {
+            EXPECT_EQ(LXReadWholeFile(path), c.bytes) << "a damaged file was written into";
+        } else {
+            EXPECT_NE(LXReadWholeFile(path), c.bytes);
+        }
     }
 }
 
