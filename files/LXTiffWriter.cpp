@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -39,10 +40,76 @@ void PutSRational(std::vector<std::uint8_t>& out, double x)
     LXPut32(out, 100000);
 }
 
+// A value as PutSRational stores it by default, as a reader takes it: five decimals, divided.
+double StoredSRational(double x)
+{
+    return static_cast<double>(static_cast<std::int32_t>(std::trunc(x * 100000.0))) / 100000.0;
+}
+
+// Stores x as the signed rational, numerator and denominator within 31 bits, that a reader
+// dividing the two gets x back from exactly: the first convergent of x's continued fraction
+// that does so, else the last one that fits.
+void PutExactSRational(std::vector<std::uint8_t>& out, double x)
+{
+    const double limit = 2147483647.0;
+    const double a = std::fabs(x);
+    double hPrev = 1, h = std::floor(a), kPrev = 0, k = 1;
+    double rest = a - std::floor(a);
+    while (h <= limit && static_cast<double>(h) / k != a && rest > 0) {
+        const double r = 1.0 / rest;
+        const double q = std::floor(r);
+        rest = r - q;
+        const double hNext = q * h + hPrev, kNext = q * k + kPrev;
+        if (hNext > limit || kNext > limit)
+            break;
+        hPrev = h;
+        kPrev = k;
+        h = hNext;
+        k = kNext;
+    }
+    if (h > limit) {
+        h = limit;
+        k = 1;
+    }
+    const std::int32_t num = static_cast<std::int32_t>(x < 0 ? -h : h);
+    LXPut32(out, static_cast<std::uint32_t>(num));
+    LXPut32(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(k)));
+}
+
 void PutRational(std::vector<std::uint8_t>& out, const LXrational& r)
 {
     LXPut32(out, r.numerator);
     LXPut32(out, r.denominator);
+}
+
+// A DNG's UniqueCameraModel: the maker and the camera's model alone (the record's model name, or
+// the Model text without the serial number, lens and exposure that follow it), so that raw
+// developers which key camera profiles on it see one camera, not one per exposure.
+std::string UniqueCameraModel(const char* make, const char* cameraModel, std::size_t cameraModelSize,
+                              const char* model)
+{
+    // The camera's model: the record's, else the Model text up to the serial number, lens and
+    // exposure that follow it.
+    std::string name(cameraModel, strnlen(cameraModel, cameraModelSize));
+    if (name.empty()) {
+        name = model;
+        for (const char* cut : {" SN: ", "/Lens: "})
+            if (const std::size_t at = name.find(cut); at != std::string::npos)
+                name.erase(at);
+    }
+    auto trim = [](std::string t) {
+        const std::size_t b = t.find_first_not_of(' ');
+        if (b == std::string::npos)
+            return std::string();
+        return t.substr(b, t.find_last_not_of(' ') - b + 1);
+    };
+    const std::string maker = trim(make);
+    name = trim(name);
+    if (maker.empty())
+        return name;
+    if (name.empty() || name.compare(0, maker.size(), maker) == 0)
+        return name.empty() ? maker : name;
+    return maker + " " + name;
 }
 
 // Writes every piece to the descriptor, going on after a short write or an interruption,
@@ -346,7 +413,7 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
     case Kind::Cfa: photometric = 32803; break;
     }
     m_tags.Add(262, kTiffShort, 1, photometric);
-    m_tags.AddText(271, m_header.m_make, sizeof(m_header.m_make), "Zephra");
+    const std::vector<std::uint8_t> make = m_tags.AddText(271, m_header.m_make, sizeof(m_header.m_make), "Zephra");
     const std::vector<std::uint8_t> model = m_tags.AddText(272, m_header.m_model, sizeof(m_header.m_model), " ");
     if (!tiled) {
         if (planarSingle) {
@@ -413,7 +480,12 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
     m_tags.AddData(37408, kTiffUndefined, kLXfileSettingsSize, &m_header.m_fileSettings, kLXfileSettingsSize);
     m_tags.AddData(50706, kTiffByte, 4, "\x01\x01\x00\x00", 4);
     m_tags.AddData(50707, kTiffByte, 4, "\x01\x01\x00\x00", 4);
-    m_tags.AddData(50708, kTiffAscii, static_cast<std::uint32_t>(model.size()), model.data(), model.size());
+    {
+        const std::string unique = UniqueCameraModel(reinterpret_cast<const char*>(make.data()),
+                                                     p.achCameraModel, sizeof(p.achCameraModel),
+                                                     reinterpret_cast<const char*>(model.data()));
+        m_tags.AddText(50708, unique.c_str(), unique.size() + 1, " ");
+    }
     // Samples that no dark correction has touched still hold the sensor's black level; a raw
     // reader must subtract it, or every channel keeps an offset that its white balance then
     // multiplies into a colour cast.
@@ -437,13 +509,8 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
         m_tags.AddData(50721, kTiffSRational, 9, cm.data(), cm.size());
     }
     if (m_kind == Kind::Cfa) {
-        std::vector<std::uint8_t> cm;
-        for (double v : kColorMatrix1)
-            PutSRational(cm, v);
-        m_tags.AddData(50721, kTiffSRational, 9, cm.data(), cm.size());
-
-        // CameraCalibration1: the inverse of the camera-to-monitor matrix, by cofactors. A
-        // matrix that cannot be inverted gives the identity and a neutral white.
+        // The camera-to-monitor matrix M, inverted by cofactors. A matrix that cannot be
+        // inverted gives the identity and a neutral white.
         // Copied out: the record is packed, its doubles may be misaligned.
         double m[9];
         std::memcpy(m, p.a2fdMatRGBmFromRGBf_Basic, sizeof(m));
@@ -462,9 +529,24 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
             inv[7] = (m[1] * m[6] - m[0] * m[7]) / det;
             inv[8] = (m[0] * m[4] - m[1] * m[3]) / det;
         }
+        // ColorMatrix1 is the whole XYZ-to-camera matrix: M's inverse (monitor to camera) times
+        // the XYZ-to-sRGB matrix, and CameraCalibration1 the identity. Raw developers that
+        // ignore CameraCalibration (which the format means as a small per-unit correction)
+        // then still see the camera's colours. The product is formed, in the order a reader
+        // multiplies the two tags, from the two matrices as they were stored apart (five
+        // decimals each), and stored exactly: a reader gets the very colour it got from them.
+        std::vector<std::uint8_t> cm;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                double v = 0;
+                for (int k = 0; k < 3; ++k)
+                    v += StoredSRational(inv[3 * r + k]) * StoredSRational(kColorMatrix1[3 * k + c]);
+                PutExactSRational(cm, v);
+            }
+        m_tags.AddData(50721, kTiffSRational, 9, cm.data(), cm.size());
         std::vector<std::uint8_t> cc;
-        for (double v : inv)
-            PutSRational(cc, v);
+        for (int i = 0; i < 9; ++i)
+            PutSRational(cc, i % 4 == 0 ? 1.0 : 0.0);
         m_tags.AddData(50723, kTiffSRational, 9, cc.data(), cc.size());
 
         LXrational neutral[3] = {{100000, 100000}, {100000, 100000}, {100000, 100000}};

@@ -141,12 +141,26 @@ TEST_F(TiffWriterTest, DirectoryTilesAndOffsets)
         EXPECT_EQ(t.Find(271)->count, 7u);
         EXPECT_EQ(t.Text(272), " ");
         EXPECT_EQ(t.Find(272)->count, 2u);
-        EXPECT_EQ(t.Text(50708), " ");
+        EXPECT_EQ(t.Text(50708), "Zephra") << "the maker alone where no model is known";
         EXPECT_EQ(t.Value(50717), 4095u);
         EXPECT_EQ(t.Value(33422, 0), 0u);
         EXPECT_EQ(t.Value(33422, 3), 2u);
-        EXPECT_NEAR(t.Rational(50721, 0), 3.2406, 1e-9);
-        EXPECT_NEAR(t.Rational(50721, 7), -0.2040, 1e-9);
+        // ColorMatrix1 is the whole XYZ-to-camera matrix: the camera-to-monitor matrix M times
+        // it gives back XYZ to linear sRGB (IEC 61966-2-1); CameraCalibration1 is the identity.
+        const double srgb[9] = {3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570};
+        const double m[9] = {1.6, -0.4, -0.2, -0.3, 1.5, -0.2, 0.0, -0.5, 1.5};
+        EXPECT_EQ(t.Find(50721)->type, 10u);
+        EXPECT_EQ(t.Find(50721)->count, 9u);
+        EXPECT_EQ(t.Find(50723)->type, 10u);
+        EXPECT_EQ(t.Find(50723)->count, 9u);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                double v = 0;
+                for (int k = 0; k < 3; ++k)
+                    v += m[3 * r + k] * t.Rational(50721, static_cast<std::size_t>(3 * k + c));
+                EXPECT_NEAR(v, srgb[3 * r + c], 5e-5) << r << "," << c;
+                EXPECT_DOUBLE_EQ(t.Rational(50723, static_cast<std::size_t>(3 * r + c)), r == c ? 1.0 : 0.0);
+            }
         EXPECT_DOUBLE_EQ(t.Rational(50728, 0), 1.0);
         EXPECT_DOUBLE_EQ(t.Rational(50728, 1), 0.5);
         EXPECT_DOUBLE_EQ(t.Rational(50728, 2), 0.75);
@@ -217,6 +231,8 @@ TEST_F(TiffWriterTest, PictureKindsAndValues)
          [](const LXTestTiff& t) {
              for (int i = 0; i < 9; ++i)
                  EXPECT_DOUBLE_EQ(t.Rational(50723, i), i % 4 == 0 ? 1.0 : 0.0) << i;
+             EXPECT_NEAR(t.Rational(50721, 0), 3.2406, 1e-9) << "the sRGB matrix alone";
+             EXPECT_NEAR(t.Rational(50721, 7), -0.2040, 1e-9);
              for (int i = 0; i < 3; ++i)
                  EXPECT_DOUBLE_EQ(t.Rational(50728, i), 1.0);
          }},
@@ -227,9 +243,14 @@ TEST_F(TiffWriterTest, PictureKindsAndValues)
              p.header.m_params->afdWhtPtResetRGB[0] = 0;  // no division by zero
          },
          [](const LXTestTiff& t) {
-             EXPECT_DOUBLE_EQ(t.Rational(50723, 0), 0.5);
-             EXPECT_DOUBLE_EQ(t.Rational(50723, 4), 0.25);
-             EXPECT_DOUBLE_EQ(t.Rational(50723, 8), 2.0);
+             // Each row of the sRGB matrix scaled by the inverse's diagonal: 0.5, 0.25, 2.
+             EXPECT_DOUBLE_EQ(t.Rational(50721, 0), 1.6203);
+             EXPECT_DOUBLE_EQ(t.Rational(50721, 4), 0.46895);
+             EXPECT_DOUBLE_EQ(t.Rational(50721, 8), 2.114);
+             EXPECT_DOUBLE_EQ(t.Rational(50721, 1), -0.7686);
+             EXPECT_DOUBLE_EQ(t.Rational(50723, 0), 1.0);
+             EXPECT_DOUBLE_EQ(t.Rational(50723, 4), 1.0);
+             EXPECT_DOUBLE_EQ(t.Rational(50723, 1), 0.0);
              EXPECT_DOUBLE_EQ(t.Rational(50728, 1), 1.0);
          }},
         {"mosaic offsets and texts", "o.dng",
@@ -248,11 +269,29 @@ TEST_F(TiffWriterTest, PictureKindsAndValues)
              EXPECT_EQ(t.Find(271)->count, 6u);
              EXPECT_EQ(t.Text(272), std::string(128, 'M'));  // cut to its field
              EXPECT_EQ(t.Find(272)->count, 129u);
-             EXPECT_EQ(t.Text(50708), std::string(128, 'M'));
+             std::string unique = "Maker ";
+             unique.append(128, 'M');
+             EXPECT_EQ(t.Text(50708), unique);
              EXPECT_EQ(t.Text(33432), "(c) me");
              EXPECT_EQ(t.Find(33432)->count, 7u);
              EXPECT_EQ(t.Value(274), 1u);
          }},
+        {"the camera's model alone in UniqueCameraModel", "u.dng",
+         [](TestPicture& p) {
+             std::strcpy(p.header.m_model, "R746 SN: SIM0001/Lens: Sim 80 (1.0000 secs)");
+             std::strcpy(p.header.m_params->achCameraModel, "R746");
+         },
+         [](const LXTestTiff& t) {
+             EXPECT_EQ(t.Text(272), "R746 SN: SIM0001/Lens: Sim 80 (1.0000 secs)");
+             EXPECT_EQ(t.Text(50708), "Zephra R746");
+             EXPECT_EQ(t.Find(50708)->count, 12u);
+         }},
+        {"a model text without a record's model", "v.dng",
+         [](TestPicture& p) {
+             std::strcpy(p.header.m_make, "Maker");
+             std::strcpy(p.header.m_model, "K4 SN: 77/Lens: L (0.5000 secs)");
+         },
+         [](const LXTestTiff& t) { EXPECT_EQ(t.Text(50708), "Maker K4"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

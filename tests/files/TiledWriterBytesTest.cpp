@@ -77,16 +77,19 @@ class TiledWriterBytes : public LXTempDirTest {};
 
 TEST_F(TiledWriterBytes, FilesHashAsTheyDidBefore)
 {
-    // The hashes were taken again when the raw directory gained CalibrationIlluminant1.
+    // The hashes were taken again when the raw directory gained CalibrationIlluminant1, and when
+    // UniqueCameraModel became the maker and model alone and ColorMatrix1 the whole XYZ-to-camera
+    // matrix (CameraCalibration1 the identity): only those tags, and the offsets behind them,
+    // changed.
     const Case cases[] = {
-        {"one small tile", 64, 48, Pattern::Noise, 0x01e749da3c9ad7c4ull},
-        {"two exact columns", 320, 240, Pattern::Noise, 0x9fd76666a8294ee5ull},
-        {"two narrow columns", 200, 120, Pattern::Noise, 0x2ea9a7da04d6e51eull},
-        {"edge tiles both ways", 600, 300, Pattern::Noise, 0x10e49e8f96906a46ull},
-        {"extremes", 600, 300, Pattern::Extremes, 0xca20c7f86b70e701ull},
-        {"flat", 600, 300, Pattern::Flat, 0x31c7bdec4f1e2cbeull},
-        {"a tall strip", 64, 1000, Pattern::Noise, 0x50b66362c163c25full},
-        {"the largest camera back", 8176, 6132, Pattern::Noise, 0x59f9c8ad4354f935ull},
+        {"one small tile", 64, 48, Pattern::Noise, 0x8eb3a4357e0b58e0ull},
+        {"two exact columns", 320, 240, Pattern::Noise, 0xba6be2bf9a7d6c90ull},
+        {"two narrow columns", 200, 120, Pattern::Noise, 0xc7ddd4b7b46c76a3ull},
+        {"edge tiles both ways", 600, 300, Pattern::Noise, 0xb988aee9cc17c8daull},
+        {"extremes", 600, 300, Pattern::Extremes, 0x21358d51378f4ac5ull},
+        {"flat", 600, 300, Pattern::Flat, 0xba0c1c86695be55aull},
+        {"a tall strip", 64, 1000, Pattern::Noise, 0xce664e7642f7adcfull},
+        {"the largest camera back", 8176, 6132, Pattern::Noise, 0x48a82c2f77eb7bacull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,522 @@
+#include "common/LXRealMenu.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include "common/LXTestSupport.h"
+#include "platform/LXUserDialogs.h"
+
+// The toolkit's and the X server's own headers last: X11's macros (None, Bool, Status) would
+// clash with names in the headers above.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a pointer move or a click may go unanswered before it is sent again: an event that
+// reached the menu before it took the pointer is lost, a repeated one is harmless.
+constexpr auto kRetryAfter = std::chrono::milliseconds(1000);
+
+// A label as the user reads it: mnemonic underscores ("_File", "Save__As" for "Save_As") and
+// markers ("&File") removed, the accelerator text after a tab cut off.
+wxString Plain(const wxString& label, char marker)
+{
+    wxString out;
+    const wxString text = label.BeforeFirst('\t');
+    for (size_t i = 0; i < text.length(); ++i) {
+        if (text[i] == marker) {
+            if (i + 1 < text.length() && text[i + 1] == marker)
+                out += text[++i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out.Trim().Trim(false);
+}
+
+wxString ItemLabel(GtkWidget* item)
+{
+    const gchar* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+    // An item of a stock id shows the stock item's label, which its own label names.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkStockItem stock;
+    if (label != nullptr && GTK_IS_IMAGE_MENU_ITEM(item) &&
+        gtk_image_menu_item_get_use_stock(GTK_IMAGE_MENU_ITEM(item)) && gtk_stock_lookup(label, &stock))
+        label = stock.label;
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return Plain(wxString::FromUTF8(label != nullptr ? label : ""), '_');
+}
+
+Display* XDisplayOfToolkit()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display))
+        return nullptr;
+    return gdk_x11_display_get_xdisplay(display);
+}
+
+// The X server's own input: what a pointer or a keyboard sends. The requests go on the
+// toolkit's connection, after the requests that mapped the menu.
+void MovePointer(int x, int y)
+{
+    if (Display* d = XDisplayOfToolkit()) {
+        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+        XFlush(d);
+    }
+}
+
+void Click(int x, int y)
+{
+    if (Display* d = XDisplayOfToolkit()) {
+        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XFlush(d);
+    }
+}
+
+void PressKey(KeySym sym)
+{
+    if (Display* d = XDisplayOfToolkit()) {
+        const KeyCode code = XKeysymToKeycode(d, sym);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        XFlush(d);
+    }
+}
+
+bool Mapped(GtkWidget* w)
+{
+    if (w == nullptr || !gtk_widget_get_mapped(w))
+        return false;
+    GtkWidget* top = gtk_widget_get_toplevel(w);
+    GdkWindow* window = top != nullptr ? gtk_widget_get_window(top) : nullptr;
+    return window != nullptr && gdk_window_is_viewable(window);
+}
+
+// The centre of a widget on the screen; false while it has no place yet.
+bool ScreenCentre(GtkWidget* w, int& x, int& y)
+{
+    GtkAllocation a;
+    gtk_widget_get_allocation(w, &a);
+    GtkWidget* top = gtk_widget_get_toplevel(w);
+    if (a.width <= 1 || a.height <= 1 || top == nullptr || gtk_widget_get_window(top) == nullptr)
+        return false;
+    int tx = 0, ty = 0;
+    if (!gtk_widget_translate_coordinates(w, top, a.width / 2, a.height / 2, &tx, &ty))
+        return false;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+    x = ox + tx;
+    y = oy + ty;
+    return true;
+}
+
+// The popup menu shown on the screen (not a submenu of another menu), or null.
+GtkWidget* ShownPopupMenu()
+{
+    GtkWidget* found = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l != nullptr && found == nullptr; l = l->next) {
+        GtkWidget* window = GTK_WIDGET(l->data);
+        if (!GTK_IS_BIN(window))
+            continue;
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+        if (child == nullptr || !GTK_IS_MENU(child) || !Mapped(child))
+            continue;
+        GtkWidget* attach = gtk_menu_get_attach_widget(GTK_MENU(child));
+        if (attach != nullptr && GTK_IS_MENU_ITEM(attach))
+            continue;
+        found = child;
+    }
+    g_list_free(tops);
+    return found;
+}
+
+void FindMenuBar(GtkWidget* w, gpointer result)
+{
+    auto* found = static_cast<GtkWidget**>(result);
+    if (*found != nullptr)
+        return;
+    if (GTK_IS_MENU_BAR(w)) {
+        *found = w;
+        return;
+    }
+    if (GTK_IS_CONTAINER(w))
+        gtk_container_forall(GTK_CONTAINER(w), FindMenuBar, result);
+}
+
+struct ItemSearch {
+    wxString label;
+    GtkWidget* item = nullptr;
+    wxString seen;  // the labels present, for the failure message
+};
+
+void FindItem(GtkWidget* w, gpointer data)
+{
+    auto* search = static_cast<ItemSearch*>(data);
+    if (!GTK_IS_MENU_ITEM(w) || GTK_IS_SEPARATOR_MENU_ITEM(w) || !gtk_widget_get_visible(w))
+        return;
+    const wxString label = ItemLabel(w);
+    if (!search->seen.empty())
+        search->seen += ", ";
+    search->seen += "\"" + label + "\"";
+    if (search->item == nullptr && label == search->label)
+        search->item = w;
+}
+
+// One pick: a state machine stepped from the toolkit's loop (the test's own loop for the menu
+// bar, a timer source inside the popup's loop for a popup) until it has finished.
+class Picker {
+public:
+    enum class Goal { Activate, ReadEnabled };
+
+    Picker(const LXMenuPath& path, GtkWidget* menuBar, Goal goal, int timeoutMs)
+        : m_goal(goal), m_menuBar(menuBar), m_deadline(Clock::now() + std::chrono::milliseconds(timeoutMs))
+    {
+        for (const wxString& label : path)
+            m_path.push_back(Plain(label, '&'));
+    }
+    ~Picker() { ReleaseItem(); }
+
+    // Called when the popup has shown (the sink goes back then).
+    std::function<void()> m_onShown;
+    // Called once the item has been carried out.
+    std::function<void()> m_onPicked;
+
+    bool Finished() const { return m_phase == Phase::Done || m_phase == Phase::Failed; }
+    bool Succeeded() const { return m_phase == Phase::Done; }
+    bool Activated() const { return m_activated; }
+    bool Enabled() const { return m_enabled; }
+    const wxString& Error() const { return m_error; }
+
+    void Step()
+    {
+        if (Finished())
+            return;
+        if (Clock::now() > m_deadline) {
+            Fail("timed out " + Waiting());
+            return;
+        }
+        switch (m_phase) {
+        case Phase::FindShell: FindShell(); break;
+        case Phase::FindItem: FindItemInShell(); break;
+        case Phase::WaitSelected: WaitSelected(); break;
+        case Phase::WaitSubmenu: WaitSubmenu(); break;
+        case Phase::WaitActivated:
+            if (m_activated)
+                m_phase = Phase::Done;
+            break;
+        default: break;
+        }
+    }
+
+    // The pick did not end: closes what it left open.
+    void Abandon(const wxString& why)
+    {
+        if (!Finished())
+            Fail(why + " " + Waiting());
+    }
+
+private:
+    enum class Phase { FindShell, FindItem, WaitSelected, WaitSubmenu, WaitActivated, Done, Failed };
+
+    wxString Waiting() const
+    {
+        const wxString label = m_level < m_path.size() ? m_path[m_level] : wxString();
+        switch (m_phase) {
+        case Phase::FindShell: return "waiting for the popup menu to show";
+        case Phase::FindItem: return "waiting for the item \"" + label + "\" to show";
+        case Phase::WaitSelected: return "waiting for \"" + label + "\" to be selected";
+        case Phase::WaitSubmenu: return "waiting for the submenu of \"" + label + "\" to open";
+        case Phase::WaitActivated: return "waiting for \"" + label + "\" to be carried out";
+        default: return wxString();
+        }
+    }
+
+    bool Last() const { return m_level + 1 == m_path.size(); }
+
+    void FindShell()
+    {
+        // Level 0 only: deeper menus are the submenus the picker opened itself.
+        GtkWidget* shell = m_menuBar != nullptr ? m_menuBar : ShownPopupMenu();
+        if (shell == nullptr)
+            return;
+        m_top = shell;
+        m_shell = shell;
+        if (m_menuBar == nullptr && m_onShown) {
+            m_onShown();
+            m_onShown = nullptr;
+        }
+        m_phase = Phase::FindItem;
+        FindItemInShell();
+    }
+
+    void FindItemInShell()
+    {
+        ItemSearch search;
+        search.label = m_path[m_level];
+        gtk_container_forall(GTK_CONTAINER(m_shell), FindItem, &search);
+        if (search.item == nullptr) {
+            Fail("no item \"" + search.label + "\" in the menu; it holds " + search.seen);
+            return;
+        }
+        int x = 0, y = 0;
+        if (!Mapped(search.item) || !ScreenCentre(search.item, x, y))
+            return;  // not laid out yet
+        HoldItem(search.item);
+        const bool sensitive = gtk_widget_is_sensitive(m_item);
+        if (Last() && m_goal == Goal::ReadEnabled) {
+            m_enabled = sensitive;
+            CloseMenus();
+            m_phase = Phase::Done;
+            return;
+        }
+        if (!sensitive) {
+            Fail("the item \"" + search.label + "\" is disabled");
+            return;
+        }
+        if (!Last() && gtk_menu_item_get_submenu(GTK_MENU_ITEM(m_item)) == nullptr) {
+            Fail("the item \"" + search.label + "\" opens no submenu");
+            return;
+        }
+        if (m_level == 0 && m_menuBar != nullptr) {
+            // A title of the menu bar opens its menu when clicked.
+            Click(x, y);
+            m_sentAt = Clock::now();
+            m_phase = Phase::WaitSubmenu;
+            return;
+        }
+        // A move from beside the target, so that the pointer enters the item even when it
+        // already stood there.
+        MovePointer(x + 3, y + 1);
+        MovePointer(x, y);
+        m_sentAt = Clock::now();
+        m_phase = Phase::WaitSelected;
+    }
+
+    void WaitSelected()
+    {
+        if (gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(m_shell)) != m_item) {
+            int x = 0, y = 0;
+            if (Clock::now() - m_sentAt > kRetryAfter && ScreenCentre(m_item, x, y)) {
+                MovePointer(x + 3, y + 1);
+                MovePointer(x, y);
+                m_sentAt = Clock::now();
+            }
+            return;
+        }
+        if (Last()) {
+            m_handler = g_signal_connect_after(m_item, "activate", G_CALLBACK(OnActivated), this);
+            PressKey(XK_Return);
+            m_phase = Phase::WaitActivated;
+            return;
+        }
+        PressKey(XK_Right);
+        m_sentAt = Clock::now();
+        m_phase = Phase::WaitSubmenu;
+    }
+
+    void WaitSubmenu()
+    {
+        GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(m_item));
+        if (Mapped(submenu)) {
+            m_shell = submenu;
+            ++m_level;
+            m_phase = Phase::FindItem;
+            return;
+        }
+        if (Clock::now() - m_sentAt <= kRetryAfter)
+            return;
+        // The click or the key was lost. A menu-bar title is clicked again only while nothing
+        // is selected, since a second click on an open title would close its menu; an item of
+        // a menu opens with the Right key while it is selected, else it is selected again.
+        GtkWidget* selected = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(m_shell));
+        int x = 0, y = 0;
+        if (m_level == 0 && m_menuBar != nullptr) {
+            if (selected == nullptr && ScreenCentre(m_item, x, y))
+                Click(x, y);
+        } else if (selected == m_item) {
+            PressKey(XK_Right);
+        } else {
+            m_phase = Phase::FindItem;
+            return;
+        }
+        m_sentAt = Clock::now();
+    }
+
+    static void OnActivated(GtkMenuItem*, gpointer data)
+    {
+        auto* self = static_cast<Picker*>(data);
+        self->m_activated = true;
+        if (self->m_phase == Phase::WaitActivated)
+            self->m_phase = Phase::Done;
+        if (self->m_onPicked)
+            self->m_onPicked();
+    }
+
+    void HoldItem(GtkWidget* item)
+    {
+        ReleaseItem();
+        m_item = item;
+        g_object_ref(m_item);
+    }
+    void ReleaseItem()
+    {
+        if (m_item == nullptr)
+            return;
+        if (m_handler != 0 && g_signal_handler_is_connected(m_item, m_handler))
+            g_signal_handler_disconnect(m_item, m_handler);
+        m_handler = 0;
+        g_object_unref(m_item);
+        m_item = nullptr;
+    }
+
+    void CloseMenus()
+    {
+        if (m_top != nullptr && GTK_IS_MENU_SHELL(m_top))
+            gtk_menu_shell_cancel(GTK_MENU_SHELL(m_top));
+        else if (GtkWidget* popup = ShownPopupMenu())
+            gtk_menu_shell_cancel(GTK_MENU_SHELL(popup));
+    }
+
+    void Fail(const wxString& error)
+    {
+        m_error = error;
+        m_phase = Phase::Failed;
+        CloseMenus();
+        if (m_onShown) {
+            m_onShown();
+            m_onShown = nullptr;
+        }
+    }
+
+    Goal m_goal;
+    GtkWidget* m_menuBar;
+    Clock::time_point m_deadline;
+    std::vector<wxString> m_path;
+    size_t m_level = 0;
+    Phase m_phase = Phase::FindShell;
+    GtkWidget* m_top = nullptr;    // the menu bar or the popup menu
+    GtkWidget* m_shell = nullptr;  // the menu that holds m_item
+    GtkWidget* m_item = nullptr;   // the item of the current level (a reference held)
+    gulong m_handler = 0;
+    bool m_activated = false;
+    bool m_enabled = false;
+    Clock::time_point m_sentAt;
+    wxString m_error;
+};
+
+::testing::AssertionResult Failure(const LXMenuPath& path, const wxString& error)
+{
+    wxString where;
+    for (const wxString& label : path)
+        where += (where.empty() ? "" : " > ") + label;
+    return ::testing::AssertionFailure() << "menu " << where.utf8_string() << ": " << error.utf8_string();
+}
+
+GtkWidget* MenuBarOf(wxFrame& frame)
+{
+    GtkWidget* found = nullptr;
+    if (wxMenuBar* bar = frame.GetMenuBar(); bar != nullptr && bar->GetHandle() != nullptr)
+        FindMenuBar(bar->GetHandle(), &found);
+    if (found == nullptr && frame.GetHandle() != nullptr)
+        FindMenuBar(frame.GetHandle(), &found);
+    return found;
+}
+
+::testing::AssertionResult RunMenuBar(wxFrame& frame, const LXMenuPath& path, Picker::Goal goal, bool* enabled,
+                                      int timeoutMs)
+{
+    if (path.empty())
+        return Failure(path, "no label given");
+    if (XDisplayOfToolkit() == nullptr)
+        return Failure(path, "the display is not an X server");
+    GtkWidget* bar = MenuBarOf(frame);
+    if (bar == nullptr)
+        return Failure(path, "the frame has no menu bar");
+    if (!LXPumpEventsUntil([bar] { return Mapped(bar); }, timeoutMs))
+        return Failure(path, "the frame's menu bar is not shown");
+    Picker picker(path, bar, goal, timeoutMs);
+    // The picker's own deadline ends the loop; the pump's is only a backstop.
+    LXPumpEventsUntil(
+        [&] {
+            picker.Step();
+            return picker.Finished();
+        },
+        timeoutMs + 10000);
+    picker.Abandon("stopped");
+    if (!picker.Succeeded())
+        return Failure(path, picker.Error());
+    if (enabled != nullptr)
+        *enabled = picker.Enabled();
+    // Whatever the handler queued runs before the test looks.
+    LXPumpPendingEvents();
+    return ::testing::AssertionSuccess();
+}
+
+// Runs until the popup's caller has returned, which removes it.
+gboolean StepPicker(gpointer data)
+{
+    static_cast<Picker*>(data)->Step();
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+bool LXWaitUntilMapped(wxWindow& window, int timeoutMs)
+{
+    GtkWidget* widget = window.GetHandle();
+    return widget != nullptr && LXPumpEventsUntil([widget] { return Mapped(widget); }, timeoutMs);
+}
+
+::testing::AssertionResult LXPickMenuBarItem(wxFrame& frame, const LXMenuPath& path, int timeoutMs)
+{
+    return RunMenuBar(frame, path, Picker::Goal::Activate, nullptr, timeoutMs);
+}
+
+::testing::AssertionResult LXMenuBarItemEnabled(wxFrame& frame, const LXMenuPath& path, bool& enabled, int timeoutMs)
+{
+    return RunMenuBar(frame, path, Picker::Goal::ReadEnabled, &enabled, timeoutMs);
+}
+
+::testing::AssertionResult LXPickPopupItem(const std::function<void()>& open, const LXMenuPath& path,
+                                           const std::function<void()>& picked, int timeoutMs)
+{
+    if (path.empty())
+        return Failure(path, "no label given");
+    if (XDisplayOfToolkit() == nullptr)
+        return Failure(path, "the display is not an X server");
+    auto picker = std::make_unique<Picker>(path, nullptr, Picker::Goal::Activate, timeoutMs);
+    // The sink is set aside so that the popup is the toolkit's own, and comes back as soon as
+    // the popup has shown.
+    LXDialogSink saved = LXSetDialogSink({});
+    bool restored = false;
+    auto restore = [&] {
+        if (!restored) {
+            LXSetDialogSink(saved);
+            restored = true;
+        }
+    };
+    picker->m_onShown = restore;
+    picker->m_onPicked = picked;
+    const guint source = g_timeout_add(10, StepPicker, picker.get());
+    open();
+    g_source_remove(source);
+    restore();
+    picker->Abandon("the popup's caller returned");
+    if (!picker->Succeeded())
+        return Failure(path, picker->Error());
+    if (!picker->Activated())
+        return Failure(path, "the item was not carried out");
+    LXPumpPendingEvents();
+    return ::testing::AssertionSuccess();
+}

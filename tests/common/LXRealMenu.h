@@ -1,0 +1,58 @@
+#pragma once
+// Real menus in tests: the toolkit's own menu is shown and an item is picked with real input
+// (XTest pointer moves and key presses through the X server), as a user does. A handler that
+// takes a menu event without passing it on, an item left disabled or a popup that never shows
+// is seen only this way; the dialog sink answers popups without the toolkit.
+//
+// How it picks: it waits until the menu is mapped, moves the pointer onto the item, waits until
+// the toolkit shows the item selected, then presses Return (submenus on the way open with the
+// Right key; a menu-bar title is clicked). Each wait polls the toolkit's state with no fixed
+// delay, so a loaded machine only makes it slower. On a failure (a label not found, a disabled
+// item, no menu shown within the time-out) the open menus are closed and the reason is
+// returned.
+//
+// Labels compare without mnemonics ("&File" and "File" are the same) and without accelerator
+// texts. The display must be the X server (Xvfb in tests); no window manager is needed.
+//
+// GUI thread only.
+
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/string.h>
+
+class wxFrame;
+class wxWindow;
+
+// The labels that lead to an item: {"File", "Save Selected Files"} on a menu bar,
+// {"Save As"} or {"Submenu", "Item"} in a popup.
+using LXMenuPath = std::vector<wxString>;
+
+// Opens the menu bar of `frame` (shown on the screen) at path[0] and picks the item at the end
+// of path. Returns once the item's handler has run.
+::testing::AssertionResult LXPickMenuBarItem(wxFrame& frame, const LXMenuPath& path, int timeoutMs = 60000);
+
+// Runs `open`, which shows a popup menu and waits for the user's choice (a button handler, a
+// right-click handler, an editor's entry function), and picks the item at path in the popup
+// that shows. Returns once `open` has returned, that is once the caller of the popup has
+// carried the choice out.
+//
+// A dialog sink the test installed is set aside until the popup shows (so that the popup is the
+// toolkit's own) and then put back: every message box and chooser that follows the choice still
+// goes to the sink. `open` must therefore show the popup before any other box.
+//
+// `picked`, when given, runs once the item has been chosen, inside the popup's loop and before
+// the popup's caller goes on: the place to arm the driver of a dialog that the choice opens.
+::testing::AssertionResult LXPickPopupItem(const std::function<void()>& open, const LXMenuPath& path,
+                                           const std::function<void()>& picked = {}, int timeoutMs = 60000);
+
+// Opens the menu bar of `frame` at path[0], reads whether the item at the end of path is
+// enabled in the menu shown, and closes the menu again without choosing.
+::testing::AssertionResult LXMenuBarItemEnabled(wxFrame& frame, const LXMenuPath& path, bool& enabled,
+                                                int timeoutMs = 60000);
+
+// Waits until the window is mapped on the screen (a window manager maps a shown window only
+// after it has framed it): the place where a popup of the window can open. False after the
+// time-out.
+bool LXWaitUntilMapped(wxWindow& window, int timeoutMs = 60000);
