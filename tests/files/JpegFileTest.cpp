@@ -503,8 +503,9 @@ TEST_F(JpegFileTest, DataBeyondTheFrameIsReadWithAWarning)
         LXFileError rc = reader.ReadJpegHeader(c.path, back);
         LXimage out(true);
         out.m_samplesPerPixel = 3;
-        out.m_colourBytes = back.m_imageBytes;
-        out.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(std::max(out.m_colourBytes, 1))];
+        const std::int32_t bytes = std::max<std::int32_t>(back.m_imageBytes, 1);  // by value: packed
+        out.m_colourBytes = bytes;
+        out.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(bytes)];
         if (rc == LXFE_OK)
             rc = reader.ReadJpegPicture(c.path, back, out);
         const wxString logged = buffer->GetBuffer();
