@@ -9,6 +9,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXPrefsCheck.h"
 #include "records/LXDates.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
@@ -70,6 +71,12 @@ bool LXAppPrefs::ReadPrefs(wxString& err)
     std::fclose(f);
     if (!err.empty())
         return false;
+    // The file has no header or version: a file of the right length but holding other bytes
+    // (zeroed, overwritten) is found by its fields and never taken as preferences.
+    if (const wxString fault = LXPrefsFault(*state, range); !fault.empty()) {
+        err = "File Read Error -->  " + path + " holds no valid preferences (" + fault + ")";
+        return false;
+    }
     StatePrefs() = *state;
     RangePrefs() = range;
     return true;

@@ -22,12 +22,19 @@ bool LXCaptureSetList::Load()
     if (FileExists()) {
         std::vector<std::uint8_t> bytes;
         const LXSetReadResult res = LXReadWholeFile(m_path, bytes);
+        wxString fault;
         if (res == LXSetReadResult::Ok && bytes.size() % sizeof(LXcaptureSet) == 0) {
             AppendFromBytes(bytes);
-            m_loaded = true;
-            return true;
+            fault = ListFault();
+            if (fault.empty()) {
+                m_loaded = true;
+                return true;
+            }
+            Clear();
         }
         // The user's sets are never overwritten: set the file aside first, or give up.
+        if (!fault.empty())
+            return ReplaceDamaged(fault, [this] { SetDefaults(); });
         const wxString bad = LXSetAsideBadFile(m_path);
         if (bad.empty()) {
             SetDefaults();

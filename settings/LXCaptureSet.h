@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "settings/LXDeveloperSet.h"
+#include "settings/LXSetChecks.h"
 #include "settings/LXSetTable.h"
 
 #pragma pack(push, 1)
@@ -121,6 +122,7 @@ public:
 
     // Appends the six built-in capture sets; false when there is no developer table.
     bool SetDefaults();
+    wxString RecordFault(const LXcaptureSet& r) const override { return LXCaptureSetFault(r); }
 
     LXDeveloperSetList* Developers() { return m_developers.get(); }
     std::int16_t DeveloperCount() const { return m_developerCount; }

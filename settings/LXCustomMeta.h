@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "records/LXIptcMeta.h"
+#include "settings/LXSetChecks.h"
 #include "settings/LXSetTable.h"
 
 #pragma pack(push, 1)
@@ -50,4 +51,5 @@ public:
     bool Load();
     // Appends the five built-in sets; the first is current.
     bool SetDefaults();
+    wxString RecordFault(const LXcustomMeta& r) const override { return LXCustomMetaFault(r); }
 };

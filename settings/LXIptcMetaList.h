@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "records/LXIptcMeta.h"
+#include "settings/LXSetChecks.h"
 #include "settings/LXSetTable.h"
 
 // Text field access following the slot rule: a value shorter than its slot ends with a NUL and
@@ -27,4 +28,5 @@ public:
     std::int16_t CurrentIndex();
     // Index of the first set whose name equals name exactly, or -1.
     std::int16_t FindByName(const char* name) const;
+    wxString RecordFault(const LXiptcMeta& r) const override { return LXIptcMetaFault(r); }
 };

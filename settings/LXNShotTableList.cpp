@@ -21,6 +21,16 @@ bool LXNShotTableList::Load()
     const LXSetReadResult res = LXReadWholeFile(m_path, bytes);
     if (res == LXSetReadResult::Ok && bytes.size() == kNShotTableCount * sizeof(NShotTable)) {
         AppendFromBytes(bytes);
+        // Tables of the right count whose values the program never writes are kept aside too.
+        if (const wxString fault = ListFault(); !fault.empty()) {
+            Clear();
+            m_badPath = LXSetAsideDamagedFile(m_path, fault);
+            if (m_badPath.empty())
+                return false;
+            SetDefaults();
+            m_loaded = Write();
+            return m_loaded;
+        }
         m_loaded = true;
         return true;
     }

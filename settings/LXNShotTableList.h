@@ -4,6 +4,7 @@
 // copy them between the files and memory.
 
 #include "nshot/NShotRecords.h"
+#include "settings/LXSetChecks.h"
 #include "settings/LXSetTable.h"
 
 class LXNShotTableList : public LXSetTable<NShotTable> {
@@ -13,7 +14,9 @@ public:
     // A missing file is created with the 26 built-in tables. A file that is not exactly 26
     // whole tables (also 26 and a partial one), or cannot be read, is kept as "<name>.bad" (or
     // the next free "<name>.badN"), the 26 built-in tables are written in its place and the user
-    // is told "File corrupted .... re-initialized" with the kept file's path. When the file
+    // is told "File corrupted .... re-initialized" with the kept file's path; 26 tables of which
+    // one holds values the program never writes are kept aside the same way, with the settings
+    // box of LXSetAsideDamagedFile. When the file
     // cannot be set aside (read-only, or the rename fails) it is left untouched and the result
     // is false.
     bool Load();
@@ -24,6 +27,8 @@ public:
     // Path of the file a bad file was set aside as by the last Load (empty when none).
     const wxString& BadPath() const { return m_badPath; }
 
+    wxString RecordFault(const NShotTable& r) const override { return LXNShotTableFault(r); }
+
 private:
     wxString m_badPath;
 };
@@ -33,7 +38,8 @@ public:
     explicit LXNLightSetList(const wxString& folder) : LXSetTable(folder, kLXFileNLight) {}
 
     // Standard: the file is read when it exists (no count check), else the 120 built-in sets
-    // are written.
+    // are written. A file with a damaged set is kept aside (LXSetAsideDamagedFile).
     bool Load();
     bool SetDefaults();
+    wxString RecordFault(const NLightSet& r) const override { return LXNLightSetFault(r); }
 };

@@ -13,6 +13,7 @@
 #include <wx/filename.h>
 
 #include "platform/LXSafeWrite.h"
+#include "platform/LXUserDialogs.h"
 
 wxString LXSetKindName(int fileId)
 {
@@ -105,3 +106,14 @@ bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t si
     return LXReplaceFileBytes(path, data, size);
 }
 
+
+wxString LXSetAsideDamagedFile(const wxString& path, const wxString& fault)
+{
+    const wxString kept = LXSetAsideBadFile(path);
+    if (!kept.empty())
+        LXMessageBox(wxString::Format("The settings file\n%s\nholds damaged settings (%s).\n\n"
+                                      "It was kept as\n%s\nand the built-in settings are used in its place.",
+                                      path, fault, kept),
+                     "Settings File", wxOK | wxICON_INFORMATION | wxCENTRE);
+    return kept;
+}

@@ -6,7 +6,8 @@
 //
 // Writes go to a temporary file in the same folder that is then renamed over the old file, so
 // a failed write (full disk, read-only folder) leaves the previous file whole. A file is read in
-// one piece; a trailing partial record is ignored.
+// one piece; a trailing partial record is ignored. The tables that check their records
+// (RecordFault) keep a file holding a damaged record aside as ".bad" and take their defaults.
 //
 // Indexes are int16 (the crop table uses int32); a negative index, or one not below the count,
 // is out of range everywhere.
@@ -73,6 +74,11 @@ bool LXSetFileExists(const wxString& path);
 
 // LXSetAsideBadFile (an unreadable file kept as a numbered ".bad") is one of the safe-write
 // helper's.
+
+// Keeps a set file whose records failed their checks under a numbered ".bad" name and tells the
+// user, in one box, which file it was, why, and where it was kept. The kept path; empty when the
+// file could not be set aside (it is then left as it is and nothing is written over it).
+wxString LXSetAsideDamagedFile(const wxString& path, const wxString& fault);
 
 // Reads the int16 at a byte offset of a record (records are packed; memcpy keeps it portable).
 inline std::int16_t LXRecordInt16(const void* rec, std::size_t offset)
@@ -237,6 +243,19 @@ public:
 
     bool Loaded() const { return m_loaded; }
 
+    // The first fault of a stored record, for the tables whose records are checked when read
+    // (settings/LXSetChecks.h); empty when the record is sound.
+    virtual wxString RecordFault(const Rec&) const { return wxString(); }
+
+    // The first faulty record of the list and its fault ("set 3: name"); empty when all are sound.
+    wxString ListFault() const
+    {
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            if (const wxString fault = RecordFault(*m_items[i]); !fault.empty())
+                return wxString::Format("set %zu: %s", i + 1, fault);
+        return wxString();
+    }
+
     // Writes every record in list order, replacing the file. An empty list leaves an empty file
     // and gives false.
     bool Write()
@@ -265,10 +284,27 @@ protected:
             return false;
         if (FileExists()) {
             m_loaded = Read();
+            if (const wxString fault = ListFault(); m_loaded && !fault.empty())
+                return ReplaceDamaged(fault, makeDefaults);
             return m_loaded;
         }
         makeDefaults();
         m_loaded = Write();
+        return m_loaded;
+    }
+
+    // A file whose records failed their checks: kept aside, then the defaults are built and
+    // written. When the file cannot be set aside the defaults are held in memory only, nothing
+    // is written, and the result is false.
+    template <class MakeDefaults>
+    bool ReplaceDamaged(const wxString& fault, MakeDefaults&& makeDefaults)
+    {
+        Clear();
+        m_loaded = false;
+        const bool kept = !LXSetAsideDamagedFile(m_path, fault).empty();
+        makeDefaults();
+        if (kept)
+            m_loaded = Write();
         return m_loaded;
     }
 

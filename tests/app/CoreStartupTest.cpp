@@ -7,6 +7,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -25,6 +27,8 @@
 #include "platform/LXQhySdk.h"
 #include "platform/LXSystem.h"
 #include "settings/LXAppSets.h"
+#include "settings/LXPrefsFiles.h"
+#include "settings/LXSetTable.h"
 #include <wx/menu.h>
 
 namespace fs = std::filesystem;
@@ -969,5 +973,101 @@ TEST_F(CoreStartup, AShortPreferencesFileIsKeptAndStartUpGoesOn)
         EXPECT_EQ(wxFileName::GetSize(prefsFile), wxULongLong(59241));
         TearDown();
         SetUp();
+    }
+}
+
+// Settings files of the right size but damaged content are never taken as settings: once garbled
+// preferences of the right length gave a garbled window and were written back at exit, and the
+// set files were loaded whatever they held. For the preferences and each set file read at
+// start-up, cut short, lengthened by half a record, zeroed and random: the program starts with
+// its normal window and default settings; where the file is refused, one box names it and the
+// damaged file is kept as it was under ".bad" beside a sound one.
+TEST_F(CoreStartup, DamagedSettingsFilesAreKeptAsideAndTheDefaultsUsed)
+{
+    LXApp& app = wxGetApp();
+    const auto prefsFolder = [this] { return m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/"; };
+    struct File {
+        const char* name;
+        int id;
+    };
+    const File files[] = {{"ZP_Options_V03Data.bin", kLXFileOptions}, {"ZP_NShot_V00Data.bin", kLXFileNShot},
+                          {"ZP_NLight_V00Data.bin", kLXFileNLight},   {"ZP_Capture_V00Data.bin", kLXFileCapture},
+                          {"ZP_Custom_V00Data.bin", kLXFileCustom},   {"ZP_IPTC_V00Data.bin", kLXFileIptc},
+                          {"ZP_Factory_V00Data.bin", kLXFileFactory}};
+    // A first start writes every file as the program makes it.
+    ASSERT_TRUE(app.OnInit());
+    std::map<std::string, std::vector<std::uint8_t>> sound;
+    for (const File& f : files) {
+        ASSERT_EQ(LXReadWholeFile(prefsFolder() + f.name, sound[f.name]), LXSetReadResult::Ok) << f.name;
+        ASSERT_FALSE(sound[f.name].empty()) << f.name;
+    }
+    TearDown();
+    SetUp();
+
+    enum class Damage { Truncated, Extended, Zeroed, Random };
+    struct Case {
+        Damage damage;
+        const char* name;
+    };
+    const Case damages[] = {{Damage::Truncated, "truncated"},
+                            {Damage::Extended, "extended"},
+                            {Damage::Zeroed, "zeroed"},
+                            {Damage::Random, "random"}};
+    std::mt19937 rng(73);
+    for (const File& f : files) {
+        for (const Case& c : damages) {
+            SCOPED_TRACE(std::string(f.name) + ", " + c.name);
+            const std::vector<std::uint8_t>& good = sound[f.name];
+            const std::size_t half = std::max<std::size_t>(LXPrefsRecordSize(f.id) / 2, 1);
+            std::vector<std::uint8_t> bad = good;
+            switch (c.damage) {
+            case Damage::Truncated: bad.resize(good.size() - half); break;
+            case Damage::Extended: bad.resize(good.size() + half, 0x5A); break;
+            case Damage::Zeroed: std::fill(bad.begin(), bad.end(), 0); break;
+            case Damage::Random:
+                for (std::uint8_t& b : bad)
+                    b = static_cast<std::uint8_t>(rng());
+                break;
+            }
+            ASSERT_TRUE(MakeDirectories(prefsFolder()));
+            for (const File& g : files) {
+                const std::vector<std::uint8_t>& bytes = g.id == f.id ? bad : sound[g.name];
+                ASSERT_TRUE(LXWriteFileReplacing(prefsFolder() + g.name, bytes.data(), bytes.size()));
+            }
+            const wxString path = prefsFolder() + f.name;
+            // As specified, some lengths are read: a longer preferences file (its excess ignored),
+            // and a set file of whole sets and a part of one where the count is free (N-light,
+            // custom and IPTC sets: the part is ignored). The developer sets (the factory file)
+            // are rebuilt at every load, never read.
+            const bool freeCount = f.id == kLXFileNLight || f.id == kLXFileCustom || f.id == kLXFileIptc;
+            const bool lengthRead = (f.id == kLXFileOptions && c.damage == Damage::Extended) ||
+                                    (freeCount && (c.damage == Damage::Truncated || c.damage == Damage::Extended));
+            const bool told = !lengthRead && f.id != kLXFileFactory;
+            m_dialogs.Clear();
+            ASSERT_TRUE(app.OnInit());
+            ASSERT_NE(app.m_frame, nullptr);
+            EXPECT_TRUE(app.m_frame->IsShown());
+            EXPECT_GE(app.m_frame->GetSize().GetHeight(), 582) << "the window is not its normal size";
+            EXPECT_EQ(+app.m_thumbnailsShown, 1);
+            EXPECT_EQ(+app.m_startAsPanel, 0);
+            EXPECT_EQ(+app.m_thumbMaxSize, 192);
+            std::size_t naming = 0;
+            for (const auto& r : m_dialogs.Requests())
+                naming += r.text.Contains(path);
+            EXPECT_EQ(m_dialogs.Requests().size(), told ? 1u : 0u);
+            EXPECT_EQ(naming, told ? 1u : 0u);
+            std::vector<std::uint8_t> kept, now;
+            EXPECT_EQ(LXReadWholeFile(path + ".bad", kept) == LXSetReadResult::Ok && kept == bad, told)
+                << "the damaged file was not kept as it was";
+            ASSERT_EQ(LXReadWholeFile(path, now), LXSetReadResult::Ok);
+            // The defaults in its place (the preferences' default folders name this test's own).
+            if (told && f.id == kLXFileOptions) {
+                EXPECT_EQ(now.size(), good.size());
+            } else if (told) {
+                EXPECT_EQ(now, good) << "the file is not the one of the defaults";
+            }
+            TearDown();
+            SetUp();
+        }
     }
 }

@@ -40,6 +40,22 @@ protected:
                 p[2] = 128;
             }
     }
+    // Writes a 64 x 48 colour JPEG (about 1.5 KB, no profile) and gives its bytes and the place
+    // of its frame header (SOF0) in them.
+    std::vector<std::uint8_t> SmallJpeg(const wxString& path, std::size_t& sof)
+    {
+        LXheader h;
+        LXimage img(true);
+        MakeRgb(h, img, 64, 48);
+        LXjpegFile writer;
+        EXPECT_EQ(writer.WriteJpegPicture(path, h, img, wxEmptyString, 10, false, false), LXFE_OK) << writer.Message();
+        const std::vector<std::uint8_t> bytes = LXReadWholeFile(path);
+        sof = 2;
+        while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0))
+            sof += 2 + (bytes[sof + 2] << 8 | bytes[sof + 3]);
+        EXPECT_LT(sof + 9, bytes.size()) << "no frame header";
+        return bytes;
+    }
     // A grey profile made by LittleCMS whose tabulated curve makes it about `bytes` long.
     wxString MakeProfile(int entries)
     {
@@ -410,17 +426,9 @@ TEST_F(JpegFileTest, DamagedFilesNeverCrash)
 // overflowed an int; 20000 x 20000 from 1.5 KB was accepted with a 1.2 GB buffer).
 TEST_F(JpegFileTest, ClaimedSizesAreCheckedBeforeAnyAllocation)
 {
-    LXheader h;
-    LXimage img(true);
-    MakeRgb(h, img, 64, 48);
-    const wxString good = TempPath("small.jpg");
-    LXjpegFile writer;
-    ASSERT_EQ(writer.WriteJpegPicture(good, h, img, wxEmptyString, 10, false, false), LXFE_OK) << writer.Message();
-    const std::vector<std::uint8_t> bytes = LXReadWholeFile(good);
+    std::size_t sof = 0;
+    const std::vector<std::uint8_t> bytes = SmallJpeg(TempPath("small.jpg"), sof);
     ASSERT_LT(bytes.size(), 4096u) << "the fixture is a small file";
-    std::size_t sof = 2;
-    while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0))
-        sof += 2 + (bytes[sof + 2] << 8 | bytes[sof + 3]);
     ASSERT_LT(sof + 9, bytes.size());
 
     struct Claim {
@@ -472,16 +480,9 @@ TEST_F(JpegFileTest, ClaimedSizesAreCheckedBeforeAnyAllocation)
 // file's name (it was once read without a word). A sound file logs nothing.
 TEST_F(JpegFileTest, DataBeyondTheFrameIsReadWithAWarning)
 {
-    LXheader h;
-    LXimage img(true);
-    MakeRgb(h, img, 64, 48);
     const wxString good = TempPath("sound.jpg");
-    LXjpegFile writer;
-    ASSERT_EQ(writer.WriteJpegPicture(good, h, img, wxEmptyString, 10, false, false), LXFE_OK) << writer.Message();
-    std::vector<std::uint8_t> bytes = LXReadWholeFile(good);
-    std::size_t sof = 2;
-    while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0))
-        sof += 2 + (bytes[sof + 2] << 8 | bytes[sof + 3]);
+    std::size_t sof = 0;
+    const std::vector<std::uint8_t> bytes = SmallJpeg(good, sof);
     ASSERT_LT(sof + 9, bytes.size());
     const wxString claimsOne = TempPath("one pixel.jpg");
     std::vector<std::uint8_t> one = bytes;
@@ -502,8 +503,9 @@ TEST_F(JpegFileTest, DataBeyondTheFrameIsReadWithAWarning)
         LXFileError rc = reader.ReadJpegHeader(c.path, back);
         LXimage out(true);
         out.m_samplesPerPixel = 3;
-        out.m_colourBytes = back.m_imageBytes;
-        out.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(std::max(out.m_colourBytes, 1))];
+        const std::int32_t bytes = std::max<std::int32_t>(back.m_imageBytes, 1);  // by value: packed
+        out.m_colourBytes = bytes;
+        out.m_colourPixels = new std::uint8_t[static_cast<std::size_t>(bytes)];
         if (rc == LXFE_OK)
             rc = reader.ReadJpegPicture(c.path, back, out);
         const wxString logged = buffer->GetBuffer();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -102,6 +103,9 @@ TEST_F(SetFilesTest, TrailingPartialRecordsAreIgnoredAndEmptyFilesLoadEmpty)
         std::size_t bytes;
         int expected;
         std::function<std::pair<bool, int>(const wxString&)> load;
+        // The whole records are the table's own built-in ones (a table that checks its
+        // records keeps a file of garbled ones aside instead).
+        bool soundRecords = false;
     };
     const Case cases[] = {
         {"ZP_Crop_V00Data.bin", 93, 1, LoadPlain<LXCropSetList>},
@@ -109,7 +113,7 @@ TEST_F(SetFilesTest, TrailingPartialRecordsAreIgnoredAndEmptyFilesLoadEmpty)
         {"ZP_Sharpen_V00Data.bin", 0, 0, LoadPlain<LXSharpenSetList>},
         {"ZP_Folders_V00Data.bin", 2 * 292 + 100, 2, kDefaultFiles[11].load},
         {"ZP_Folders_V00Data.bin", 0, 0, kDefaultFiles[11].load},
-        {"ZP_NLight_V00Data.bin", 3 * 2382 + 7, 3, LoadPlain<LXNLightSetList>},
+        {"ZP_NLight_V00Data.bin", 3 * 2382 + 7, 3, LoadPlain<LXNLightSetList>, true},
         {"ZP_Measure_V00Data.bin", 652 + 651, 1, LoadPlain<LXMeasureSetList>},
         {"ZP_Overlay_V00Data.bin", 0, 0, LoadPlain<LXGraphicSetList>},
         // 0 is a multiple of the capture record size.
@@ -120,6 +124,12 @@ TEST_F(SetFilesTest, TrailingPartialRecordsAreIgnoredAndEmptyFilesLoadEmpty)
         std::vector<std::uint8_t> bytes(c.bytes);
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<std::uint8_t>(i * 7);
+        if (c.soundRecords) {
+            wxRemoveFile(PrefsFile(c.file));
+            c.load(m_prefs);  // writes the built-in sets
+            const std::vector<std::uint8_t> builtIn = ReadBytes(PrefsFile(c.file));
+            std::copy(builtIn.begin(), builtIn.begin() + (c.bytes / 2382) * 2382, bytes.begin());
+        }
         WriteBytes(PrefsFile(c.file), bytes);
         const auto [ok, count] = c.load(m_prefs);
         EXPECT_TRUE(ok);

@@ -1,0 +1,135 @@
+#include "settings/LXSetChecks.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "nshot/NShotRecords.h"
+#include "records/LXIptcMeta.h"
+#include "settings/LXCaptureSet.h"
+#include "settings/LXCustomMeta.h"
+#include "settings/LXDeveloperSet.h"
+
+LXRecordCheck& LXRecordCheck::Text(const char* name, const char* field, std::size_t size, bool needed)
+{
+    if (m_fault.empty() && (std::memchr(field, 0, size) == nullptr || (needed && field[0] == 0)))
+        m_fault = name;
+    return *this;
+}
+
+LXRecordCheck& LXRecordCheck::Number(const char* name, double value)
+{
+    if (m_fault.empty() && !std::isfinite(value))
+        m_fault = name;
+    return *this;
+}
+
+LXRecordCheck& LXRecordCheck::Range(const char* name, double value, double low, double high)
+{
+    if (m_fault.empty() && !(value >= low && value <= high))
+        m_fault = name;
+    return *this;
+}
+
+namespace {
+
+// Numbers of a record are only checked to be numbers: the editors and the runs give some of them
+// meanings outside their usual ranges (a negative delay, a field code with its high bit set).
+void CheckDeveloper(LXRecordCheck& c, const LXdeveloperSet& d)
+{
+    c.Text("name", d.name, sizeof d.name, true)
+        .Text("toneCode", d.toneCode, sizeof d.toneCode)
+        .Text("toneCurveName", d.toneCurveName, sizeof d.toneCurveName)
+        .Text("colorCode", d.colorCode, sizeof d.colorCode)
+        .Text("inputRgb", d.inputRgb, sizeof d.inputRgb)
+        .Text("inputGrey", d.inputGrey, sizeof d.inputGrey)
+        .Number("density", d.density)
+        .Number("push", d.push)
+        .Number("gamma", d.gamma);
+}
+
+}  // namespace
+
+wxString LXNShotTableFault(const NShotTable& t)
+{
+    LXRecordCheck c;
+    c.Switch("isCurrent", t.isCurrent).Text("name", t.name, sizeof t.name, true);
+    for (int s = 0; s < kNShotShots; ++s) {
+        c.Switch("shotEnabled", t.shotEnabled[s]).Number("speed", t.speed[s]).Number("delay", t.delay[s]);
+        for (int p = 0; p < kNShotPanels; ++p)
+            c.Number("duration", t.shotLight[s].duration[p]).Number("power", t.shotLight[s].power[p]);
+    }
+    for (int p = 0; p < kNShotPanels; ++p) {
+        c.Switch("panelChecked", t.panelChecked[p]);
+        for (int ch = 0; ch < kNShotChannels; ++ch)
+            c.Text("channel name", t.channel[p][ch].name, sizeof t.channel[p][ch].name)
+                .Text("colorChoice", t.colorChoice[p][ch], sizeof t.colorChoice[p][ch]);
+    }
+    c.Number("viewingPower", t.viewingPower).Range("nextTable", t.nextTable, 0, kNShotTableCount - 1);
+    return c.Fault();
+}
+
+wxString LXNLightSetFault(const NLightSet& n)
+{
+    LXRecordCheck c;
+    c.Switch("isCurrent", n.isCurrent)
+        .Range("panel", n.panel, 0, kNShotPanels - 1)
+        .Text("name", n.name, sizeof n.name, true)
+        .Text("comment", n.comment, sizeof n.comment)
+        .Number("factor", n.factor);
+    for (int ch = 0; ch < kNShotChannels; ++ch)
+        c.Text("row name", n.row[ch].name, sizeof n.row[ch].name);
+    return c.Fault();
+}
+
+wxString LXCaptureSetFault(const LXcaptureSet& s)
+{
+    LXRecordCheck c;
+    c.Text("name", s.name, sizeof s.name, true).Switch("active", s.active).Range("activePreset", s.activePreset, 0, 2);
+    for (const LXcapturePreset& p : s.preset) {
+        c.Text("preset name", p.name, sizeof p.name)
+            .Text("range", p.range, sizeof p.range)
+            .Text("sharpenName", p.sharpenName, sizeof p.sharpenName)
+            .Text("outputRgb", p.outputRgb, sizeof p.outputRgb)
+            .Text("outputGry", p.outputGry, sizeof p.outputGry)
+            .Text("outputCmy", p.outputCmy, sizeof p.outputCmy)
+            .Text("toneFile", p.toneFile, sizeof p.toneFile)
+            .Range("units", p.units, 0, 2)
+            .Number("brightness", p.brightness)
+            .Number("resolution", p.resolution);
+        CheckDeveloper(c, p.developer);
+    }
+    return c.Fault();
+}
+
+wxString LXDeveloperSetFault(const LXdeveloperSet& d)
+{
+    LXRecordCheck c;
+    CheckDeveloper(c, d);
+    return c.Fault();
+}
+
+wxString LXCustomMetaFault(const LXcustomMeta& m)
+{
+    LXRecordCheck c;
+    c.Switch("current", m.current)
+        .Text("Name", m.Name, sizeof m.Name, true)
+        .Switch("builtIn", m.builtIn)
+        .Switch("assignDate", m.assignDate)
+        .Switch("elapsedTime", m.elapsedTime);
+    for (const LXcustomField& f : m.fields)
+        c.Text("Label", f.Label, sizeof f.Label);
+    return c.Fault();
+}
+
+wxString LXIptcMetaFault(const LXiptcMeta& m)
+{
+    // The IPTC fields themselves may fill their slots without a terminator (they are read up to
+    // their length); the set's own name and switches are checked.
+    LXRecordCheck c;
+    c.Switch("m_current", m.m_current)
+        .Text("m_customSetName", m.m_customSetName, sizeof m.m_customSetName)
+        .Text("m_name", m.m_name, sizeof m.m_name, true)
+        .Switch("m_setFlag", m.m_setFlag);
+    return c.Fault();
+}
