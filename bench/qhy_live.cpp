@@ -52,7 +52,10 @@ std::string Register(const std::string& id, std::uint32_t width, std::uint32_t h
     d.height = height;
     d.binningModes = {1, 2};
     d.liveFps = fps;
-    LXQhyAddDevice(d);
+    // A repetition of the benchmark registers the same camera again: it starts from this fresh
+    // record, never from what the earlier run left in the simulator.
+    if (!LXQhyUpdateDevice(id, [&d](LXQhyDevice& known) { known = d; }))
+        LXQhyAddDevice(d);
     const std::vector<std::string> ids = LXQhyListDevices();
     const auto index = static_cast<std::uint32_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
     wxGetApp().SetQHYCamera(QHYCamera::Open(index));
@@ -152,6 +155,7 @@ void RunStream(benchmark::State& state, std::uint32_t width, std::uint32_t heigh
             got += camera->GetLiveFrame(buffer.data()) ? 1 : 0;
         const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / rounds;
         camera->StopLive();
+        LXQhyUpdateDevice(id, [fps](LXQhyDevice& d) { d.liveFps = fps; });
         state.counters["sim_cost"] = got == rounds ? each * fps : -1.0;
     }
     app.SetQHYCamera(nullptr);

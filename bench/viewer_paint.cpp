@@ -1,6 +1,7 @@
 // The central view on a 50-megapixel picture (8,688 x 5,792, a raw colour-filter frame made
 // here) in a pane of 1,280 x 960 pixels: one paint fitted and at 25, 100 and 800 %, with colour
-// management on and off, with nothing changed and after new pixels, and one 64-pixel pan step.
+// management on and off, with nothing changed and after new pixels, one 64-pixel pan step, and
+// one zoom step through the view menu.
 // A paint blits the view's bitmap, rendered anew when what it shows changed; the reference is a
 // plain blit of a ready bitmap of the pane on the same window in the same run. Both end with a round trip to the display server, so that its drawing counts.
 // Also: the view of the picture file from its stored preview against a rebuild from the whole
@@ -230,6 +231,44 @@ void BM_PanStep(benchmark::State& state)
     g.view->GetEventHandler()->ProcessEvent(release);
 }
 BENCHMARK(BM_PanStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One zoom step as the menu gives it (View > Zoom in / Zoom out about the view's middle): fitted
+// in to the deepest level and back out, a step at a time, colour management on (1) or off (0).
+// Each step ends with the view painted and the display server done. Counter renders_a_step:
+// the renders each command made (one: the status line's new zoom draws nothing by itself).
+void BM_ZoomStep(benchmark::State& state)
+{
+    LXApp& app = wxGetApp();
+    app.m_zoomLevel = 0;
+    app.m_viewFit = 1;
+    app.m_zoomOutMode = 0;
+    app.m_colorManagementOn = static_cast<std::uint8_t>(state.range(0));
+    g.view->SyncColorManagement();
+    g.view->ComputeGeometry();
+    LXBenchPaint(g.view);
+    constexpr int kZoomIn = 10239, kZoomOut = 10240, kDeepest = 10;
+    bool in = true;
+    const std::uint64_t rendersBefore = g.view->RenderCount();
+    bool painted = true;
+    for (auto _ : state) {
+        if (app.m_zoomLevel >= kDeepest)
+            in = false;
+        else if (app.m_zoomLevel == 0)
+            in = true;
+        wxCommandEvent command(wxEVT_MENU, in ? kZoomIn : kZoomOut);
+        g.frame->GetEventHandler()->ProcessEvent(command);
+        painted = LXBenchPaint(g.view) && painted;
+    }
+    if (!painted)
+        state.SkipWithError("the view was not painted");
+    state.counters["renders_a_step"] =
+        static_cast<double>(g.view->RenderCount() - rendersBefore) / static_cast<double>(state.iterations());
+    state.SetLabel(state.range(0) ? "colour management on" : "colour management off");
+    app.m_zoomLevel = 0;
+    app.m_viewFit = 1;
+    g.view->ComputeGeometry();
+}
+BENCHMARK(BM_ZoomStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The view of the file: from its stored preview, and rebuilt from the whole frame.
 void UpdateView(benchmark::State& state, const wxString& path)
