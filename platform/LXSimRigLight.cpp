@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <mutex>
 
 #include "platform/LXLensSimulator.h"
@@ -15,6 +18,7 @@ struct RigState {
     std::function<double()> lens;
     std::function<double()> light;
     std::function<int()> wheels[2];
+    std::optional<LXSimStudio> studio;  // set by LXSimRigSetStudio
 };
 
 RigState& State()
@@ -24,6 +28,32 @@ RigState& State()
 }
 
 }  // namespace
+
+LXSimStudio LXSimRigStudio()
+{
+    {
+        RigState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.studio)
+            return *s.studio;
+    }
+    const char* text = std::getenv(kLXSimStudioVariable);
+    return text != nullptr && std::strcmp(text, "dark") == 0 ? LXSimStudio::Dark : LXSimStudio::Lit;
+}
+
+void LXSimRigSetStudio(LXSimStudio studio)
+{
+    RigState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.studio = studio;
+}
+
+void LXSimRigStudioFromEnvironment()
+{
+    RigState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.studio.reset();
+}
 
 void LXSimRigSetLensSource(std::function<double()> fNumber)
 {
@@ -105,7 +135,8 @@ void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
         LXSimRigSetWheelSource(static_cast<int>(k), [wheel = wheels[k]] { return wheel->Position(); });
     if (lights != nullptr)
         LXSimRigSetLightSource([lights] {
-            const double room = lights->HasLights() ? kLXSimStrayLight : kLXSimRoomLight;
+            const bool dark = LXSimRigStudio() == LXSimStudio::Dark && lights->HasLights();
+            const double room = dark ? kLXSimStrayLight : kLXSimRoomLight;
             return room + kLXSimChannelLight * lights->LitLevels();
         });
 }

@@ -39,25 +39,37 @@ LXSimRigLight LXSimRigLightNow();
 // Forgets everything published (no rig).
 void LXSimRigReset();
 
+// The studio around the chart. Lit (the default): the room's light is on, and lights the chart
+// well at f/2.8 and 1/30 s whatever the bridges hold; the rig's lights add theirs. Dark: where the
+// bridges hold lights (a panel or a laser) the rig stands in a darkened studio, as multispectral
+// work is done, and the room gives only a dim stray light (without such lights the room stays
+// lit). The environment variable names the studio of a started program ("dark" or "lit"); tests
+// in-process set it with LXSimRigSetStudio.
+enum class LXSimStudio { Lit, Dark };
+inline constexpr const char* kLXSimStudioVariable = "LORVEX_SIM_STUDIO";
+// The studio in force: the one set, else the environment's (lit unless it says "dark").
+LXSimStudio LXSimRigStudio();
+void LXSimRigSetStudio(LXSimStudio studio);
+// Forgets the studio set: the environment's counts again.
+void LXSimRigStudioFromEnvironment();
+
 // Registers the simulated rig's devices as the sources above: the lens (widest f-number given,
 // ten aperture steps a stop), up to two wheels, and the light bridges (null: none). The chart's
-// light is the room's plus that of every lit light channel. Where the bridges hold lights (a
-// panel or a laser) the rig stands in a darkened studio, as multispectral work is done: the room
-// gives only a dim stray light, three hundredths of one channel's, which leaves the chart nearly
-// black even in a shot of 1 s at f/2.8 with every light off. The lights are as bright as a
-// studio's narrow-band panels: a channel at full level (255) gives an eightieth of the chart's
-// reference light (f/8, 100 ms). A shot of the built-in N-shot tables (1 s at f/2.8, one channel
-// of each panel at full power: 63 of 255 on the 64-level panels, 127 on the 128-level one) lit
-// throughout exposes the chart's white at about four fifths of the backs' 12-bit range, unclipped.
-// A back takes the mean of the light at its release and at the end of its exposure, and the
-// panels' timed second usually runs out just before that end: such a shot then gets half the
-// panels' light and its white lies near half the range. Four channels lit throughout a shot of
-// 1 s at f/10 put the white at about a quarter of the range. Without lights the room's light
-// lights the chart well at f/2.8 and 1/30 s. The devices must outlive the registration
-// (LXSimRigReset ends it).
+// light is the room's plus that of every lit light channel. In the dark studio the room gives
+// three hundredths of one channel's light, which leaves the chart nearly black even in a shot of
+// 1 s at f/2.8 with every light off. The lights are as bright as a studio's narrow-band panels: a
+// channel at full level (255) gives an eightieth of the chart's reference light (f/8, 100 ms). A
+// shot of the built-in N-shot tables (1 s at f/2.8, one channel of each panel at full power: 63 of
+// 255 on the 64-level panels, 127 on the 128-level one) lit throughout exposes the chart's white
+// at about four fifths of the backs' 12-bit range, unclipped. A back takes the mean of the light
+// at its release and at the end of its exposure, and the panels' timed second usually runs out
+// just before that end: such a shot then gets half the panels' light and its white lies near half
+// the range. Four channels lit throughout a shot of 1 s at f/10 put the white at about a quarter
+// of the range. The room's light exposes the chart's white at about two thirds of the range at
+// f/2.8 and 1/30 s. The devices must outlive the registration (LXSimRigReset ends it).
 void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
                   const std::vector<std::shared_ptr<LXSimWheel>>& wheels, const LXMcp2210Sim* lights);
-// The room's light on the chart, where the bridges hold no light.
+// The room's light on the chart (the lit studio, or a rig without lights).
 constexpr double kLXSimRoomLight = 0.3;
 // The stray light on the chart in the darkened studio of a rig with lights.
 constexpr double kLXSimStrayLight = 0.000375;

@@ -187,6 +187,8 @@ protected:
         sim.devices = LXDeviceMode::Sim;
         sim.cameraSimModel.clear();
         LXSetSimSwitches(sim);
+        // The built-in tables are made for the darkened studio of multispectral work.
+        LXSimRigSetStudio(LXSimStudio::Dark);
         m_savedBridges = LXInstallMcp2210(LXMakeSimulatedLightRig());
         LXApp& app = wxGetApp();
         app.m_detectDevices = 1;
@@ -212,6 +214,7 @@ protected:
         none.devices = LXDeviceMode::None;
         none.cameraSimModel.clear();
         LXSetSimSwitches(none);
+        LXSimRigStudioFromEnvironment();
         if (m_savedSerialDir)
             setenv("LORVEX_SERIAL_DIR", m_savedSerialDir->c_str(), 1);
         FrameLogReceptionTest::TearDown();
