@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -413,6 +414,23 @@ std::array<double, 3> LXZpSimPatchSrgb(int patch)
     return {p[0], p[1], p[2]};
 }
 
+LXZpSimSceneSettings LXZpSimParseSceneSettings(const char* scene, const char* falloff)
+{
+    LXZpSimSceneSettings settings;
+    const std::string name = scene != nullptr ? scene : "";
+    if (name == "flat")
+        settings.scene = LXZpScene::Flat;
+    else if (name == "diffuser")
+        settings.scene = LXZpScene::Diffuser;
+    if (falloff != nullptr && *falloff != '\0') {
+        char* end = nullptr;
+        const double share = std::strtod(falloff, &end);
+        if (end != nullptr && *end == '\0' && share >= 0.0 && share <= 0.9)
+            settings.falloff = share;
+    }
+    return settings;
+}
+
 double LXZpSimMidGrey()
 {
     return kMidGrey;
@@ -494,6 +512,7 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     const float darkCurrent = static_cast<float>(2.0 * gain * seconds);  // 2 levels a second
     const float hotCurrent = static_cast<float>(80.0 * gain * seconds);  // at the flaws
     const int split = TapSplit(m);  // first frame column of the second tap (unbinned)
+    const float falloff = static_cast<float>(std::clamp(shape.falloff, 0.0, 1.0));
 
     // Shot noise (standard deviation) by signal level: 4 electrons a level at ISO 100.
     std::vector<float> shotSd(65536);
@@ -646,6 +665,8 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
                     if (shape.scene == LXZpScene::Flat) {
                         level = (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
                                 (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
+                    } else if (shape.scene == LXZpScene::Diffuser) {
+                        level = binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]];
                     } else {
                         const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
                         if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)
@@ -657,6 +678,8 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
                     // head gain file multiplies each tap by its own): a tap of gain g responds
                     // with 1 / g of the light.
                     signal = level * scale / m.tapGains[tap];
+                    if (falloff > 0.0f)
+                        signal *= 1.0f - falloff * 0.5f * (flatU[static_cast<std::size_t>(fx)] + flatV);
                 }
                 signalAt[static_cast<std::size_t>(x)] = signal;
                 shotAt[static_cast<std::size_t>(x)] =

@@ -102,3 +102,28 @@ TEST_F(FreshStartStudioTest, TheFirstCaptureAtTheToolbarsDefaultsShowsTheChartOn
         EXPECT_GT(white[1], grey[1] * 3);
     }
 }
+
+// The flat target of a calibration: a diffuser in front of the lens and a sensor that loses a
+// fifth of its light at the corners, chosen by the simulation's settings. The saved picture is
+// even but for that fall-off.
+TEST_F(FreshStartStudioTest, ADiffuserAndTheSensorsFallOffChosenByTheSettingsReachThePicture)
+{
+    int W = 0, H = 0;
+    const std::string tiff = CaptureAndDevelop({"LORVEX_SIM_SCENE=diffuser", "LORVEX_SIM_FALLOFF=0.2"}, "R8068", W, H);
+    ASSERT_FALSE(tiff.empty());
+    const int box = std::max(8, W / 50);
+    const Rgb centre = MeanOfBox(tiff, W / 2 - box / 2, H / 2 - box / 2, box, box);
+    const Rgb corners[] = {MeanOfBox(tiff, 0, 0, box, box), MeanOfBox(tiff, W - box, H - box, box, box)};
+    const Rgb edge = MeanOfBox(tiff, W / 2 - box / 2, 0, box, box);
+    // The diffuser's white is neutral, and lit well inside the range.
+    EXPECT_NEAR(centre[0] / centre[1], 1.0, 0.04);
+    EXPECT_NEAR(centre[2] / centre[1], 1.0, 0.04);
+    EXPECT_GT(centre[1], 0.2);
+    EXPECT_LT(centre[1], 0.8);
+    for (int c = 0; c < 3; ++c) {
+        // A box's middle lies a little inside the corner or the edge.
+        for (const Rgb& corner : corners)
+            EXPECT_NEAR(corner[c] / centre[c], 0.8, 0.025) << "channel " << c;
+        EXPECT_NEAR(edge[c] / centre[c], 0.9, 0.015) << "channel " << c;
+    }
+}
