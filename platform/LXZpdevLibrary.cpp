@@ -68,9 +68,6 @@ struct Job {
     bool autoStart = false;
     bool released = false;
     int exposureMs = 0;
-    // The simulated rig when a release started the exposure.
-    bool rigAtRelease = false;
-    LXSimRigLight rigAtStart;
     JobState state = JobState::Waiting;
     int cancelWith = 0;  // set while rendering or writing: end with this code afterwards
     int endResult = 0;
@@ -402,18 +399,15 @@ LXZpSimFrameShape FrameShape(const Job& job)
     const Back& back = *job.back;
     LXZpSimFrameShape shape;
     RequestShape(back, *job.request, shape);
-    // The rig over the exposure: as it stood at the release (when one started it) and as it
-    // stands at the end, the light and the filters' bands taken as the mean of the two.
-    const LXSimRigLight rig = LXSimRigLightNow();
+    // The rig over a capture's exposure, which ends as the readout starts: the light that fell
+    // while the shutter was open. Live focus shows the rig as it stands.
+    const LXDeviceTimePoint end = job.due - std::chrono::milliseconds(kReadoutMs);
+    const LXSimRigLight rig = job.kind == kZpdevKindLive
+                                  ? LXSimRigLightNow()
+                                  : LXSimRigLightOver(end - std::chrono::milliseconds(job.exposureMs), end);
     shape.fNumber = rig.fNumber;
     shape.light = rig.light;
     shape.band = rig.band;
-    if (job.rigAtRelease) {
-        shape.fNumber = job.rigAtStart.fNumber;
-        shape.light = (job.rigAtStart.light + rig.light) / 2;
-        for (std::size_t c = 0; c < 3; ++c)
-            shape.band[c] = (job.rigAtStart.band[c] + rig.band[c]) / 2;
-    }
     shape.frameNumber = back.framesMade;
     shape.exposureMs = job.exposureMs;
     if (job.kind == kZpdevKindSynchronous)
@@ -769,6 +763,8 @@ void ThreadMain()
                     continue;
                 job->state = JobState::Exposing;
                 job->due = now + std::chrono::milliseconds(job->exposureMs + kReadoutMs);
+                // The rig as the shutter opens, with changes no simulator noted.
+                LXSimRigNoteChange(now);
                 if (job->kind == kZpdevKindSynchronous)
                     StartPrerender(L, FrameShape(*job));
             }
@@ -1286,8 +1282,6 @@ void WithBack(int handle, F f)
 
 int LXZpSimRelease(int handle, int exposureMs)
 {
-    // Asked before the library's lock: the rig's sources lock their own simulators.
-    const LXSimRigLight rig = LXSimRigLightNow();
     Library& L = Lib();
     std::lock_guard<std::mutex> guard(L.lock);
     const auto back = FindBack(L, handle);
@@ -1298,8 +1292,6 @@ int LXZpSimRelease(int handle, int exposureMs)
             !job->autoStart && !job->released) {
             job->released = true;
             job->exposureMs = std::max(0, exposureMs);
-            job->rigAtRelease = true;
-            job->rigAtStart = rig;
             Wake(L);
             return kZpdevOk;
         }
