@@ -38,9 +38,11 @@ const std::vector<LXZpSimModel> kCatalogue = FitWhite({
     {"R746", 2, 0, 0, 0, 4008, 2672, 4096, 2703, 44, 15, BayerWord(2, 3, 0, 1), {100, 200, 400, 800, 0},
      {1, 2, 4, 0}, {1.84f, -0.78f, -0.02f, -0.19f, 1.62f, -0.54f, -0.05f, -0.95f, 2.44f}, 296,
      {1.0f, 1.0f}, 1, kCommonCaps | kZpdevCapInterline, false},
+    // The "K0" sensor's taps are matched: the program makes it no head gain file, so both respond
+    // alike.
     {"K0", 11, 12, 12, 2, 7216, 5412, 7359, 5519, 76, 38, BayerWord(0, 1, 2, 3), {100, 200, 300, 0},
      {1, 2, 4, 0}, {1.93f, -0.81f, -0.12f, -0.21f, 1.70f, -0.49f, -0.04f, -0.88f, 1.92f}, 160,
-     {1.0f, 1.04f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, true},
+     {1.0f, 1.0f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, true},
     {"K4", 13, 0, 11, 2, 8176, 6132, 8320, 6224, 72, 45, BayerWord(3, 2, 1, 0), {100, 200, 400, 0},
      {1, 2, 4, 8, 0}, {1.88f, -0.74f, -0.14f, -0.20f, 1.66f, -0.46f, -0.03f, -0.83f, 1.86f}, 320,
      {1.0f, 1.1f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, false},
@@ -612,8 +614,11 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     const float* const patternCurrent = LXZpSimPatternTable().currentFactor.data();
     RowTerms rowTerms{};
     rowTerms.seed = shape.seed;
+    // The second tap's dark level lies 12 levels above the first's, but on the "K0" sensor, whose
+    // taps are matched in dark level as in gain.
+    const float tapDarkStep = m.key == std::string("K0") ? 0.0f : 12.0f;
     for (int tap = 0; tap < 2; ++tap)
-        rowTerms.base[tap] = static_cast<float>(m.darkLevel) + 12.0f * tap;
+        rowTerms.base[tap] = static_cast<float>(m.darkLevel) + tapDarkStep * tap;
     rowTerms.hotCurrent = hotCurrent;
     rowTerms.darkCurrent = darkCurrent;
     rowTerms.readNoise = readNoise;

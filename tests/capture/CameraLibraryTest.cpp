@@ -52,7 +52,7 @@ TEST_F(CameraLibrary, EveryCatalogueModelAnswersTheQueriesOfTheGlue)
         {"R6", 0, 2048, 2048, 0, 0, 0x1B, 0, 2, 1.0f},
         {"R8068", 10, 1600, 1200, 0, 0, 0x4E, 100, 2, 1.0f},
         {"R746", 2, 4008, 2672, 4096, 2703, 0xB1, 100, 4, 1.0f},
-        {"K0", 11, 7216, 5412, 7359, 5519, 0x1B, 100, 4, 1.04f},
+        {"K0", 11, 7216, 5412, 7359, 5519, 0x1B, 100, 4, 1.0f},
         {"K4", 13, 8176, 6132, 8320, 6224, 0xE4, 100, 8, 1.1f},
     };
     ASSERT_EQ(LXZpSimCatalogue().size(), std::size(cases));
@@ -182,9 +182,10 @@ TEST_F(CameraLibrary, FullReadoutMasksTheBorderAndRowsWanderPerHalf)
     const auto f = LXZpSimRenderFrame(shape);
     ASSERT_EQ(f.size(), 7359u * 5519u);
     const int w = 7359;
-    // The masked reference columns hold only the dark level; the frame's area the flat.
+    // The masked reference columns hold only the dark level, the same in both of its matched
+    // taps; the frame's area the flat.
     EXPECT_NEAR(RectMean(f, w, 33, 38, 50, 5449), 160, 3.0);
-    EXPECT_NEAR(RectMean(f, w, 7313, 38, 7330, 5449), 172, 3.0);
+    EXPECT_NEAR(RectMean(f, w, 7313, 38, 7330, 5449), 160, 3.0);
     // (The flat's channels at their responses to white: green 2000 levels, red and blue less.)
     EXPECT_GT(RectMean(f, w, 1000, 1000, 1100, 1100), 1500);
     // The level wanders from row to row, differently in the two halves.
