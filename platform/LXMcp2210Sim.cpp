@@ -1,4 +1,5 @@
 #include "platform/LXMcp2210Sim.h"
+#include "platform/LXSimRigLight.h"
 
 #include <algorithm>
 #include <chrono>
@@ -253,21 +254,26 @@ int LXMcp2210Sim::SetSpiConfig(LXMcp2210Handle handle, std::uint8_t which, std::
 int LXMcp2210Sim::TransferSpi(LXMcp2210Handle handle, const std::uint8_t* transmit, std::uint8_t* receive,
                               std::uint32_t*, std::uint32_t*, std::uint32_t)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    LXSimBridge* b = Find(handle);
-    if (b == nullptr)
-        return kLXMcpInvalidHandle;
-    if (transmit == nullptr || receive == nullptr)
-        return kLXMcpInvalidParameter;
-    ++b->transfers;
-    if (b->failTransferAt != 0 && b->transfers == b->failTransferAt)
-        return b->failTransferCode;
-    Advance(*b);
-    b->transcript.push_back({LXDeviceMilliseconds(), transmit[0], transmit[1]});
-    AppendToTranscriptFile(*b, transmit[0], transmit[1]);
-    Decode(*b, transmit[0], transmit[1]);
-    receive[0] = 0;
-    receive[1] = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        LXSimBridge* b = Find(handle);
+        if (b == nullptr)
+            return kLXMcpInvalidHandle;
+        if (transmit == nullptr || receive == nullptr)
+            return kLXMcpInvalidParameter;
+        ++b->transfers;
+        if (b->failTransferAt != 0 && b->transfers == b->failTransferAt)
+            return b->failTransferCode;
+        Advance(*b);
+        b->transcript.push_back({LXDeviceMilliseconds(), transmit[0], transmit[1]});
+        AppendToTranscriptFile(*b, transmit[0], transmit[1]);
+        Decode(*b, transmit[0], transmit[1]);
+        receive[0] = 0;
+        receive[1] = 0;
+    }
+    // The light on the chart may have changed: a simulated back's exposure counts it from now
+    // (asked outside the lock: the rig asks this library what is lit).
+    LXSimRigNoteChange();
     return 0;
 }
 

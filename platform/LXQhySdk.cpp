@@ -17,9 +17,6 @@
 namespace {
 
 constexpr std::size_t kKeptFrameBytes = 16u << 20;
-// The live pattern is longer than a frame by this many rows, so that each frame can start on
-// another row (the picture moves; rows stay whole).
-constexpr std::size_t kLiveSlackRows = 16;
 
 // One simulated camera: its description and everything a handle changes.
 struct SimCamera {
@@ -39,9 +36,7 @@ struct SimCamera {
     LXDeviceTimePoint liveStart{};
     LXDeviceClockDuration liveInterval{};
     std::uint64_t liveDelivered = 0;
-    std::vector<std::uint8_t> livePattern;
-    std::size_t liveFrameBytes = 0;
-    std::size_t liveRowBytes = 0;
+    std::vector<std::uint8_t> liveFrame;  // the scene as the stream's sensor sees it
 
     // Writes the call to the log; true when the fault switches make it fail.
     bool Call(const std::string& name, const std::string& text, int control = -1)
@@ -170,18 +165,17 @@ void FillSingleFrame(std::uint8_t* data, std::uint32_t width, std::uint32_t heig
             }
 }
 
-void MakeLivePattern(SimCamera& cam, std::size_t frameBytes)
+// The frame a live stream delivers: the scene of the camera's single frames at the stream's
+// exposure, with noise of its own, so that a live frame and a capture of the same settings differ
+// only by their noise (lock held).
+void RenderLiveFrame(SimCamera& cam)
 {
-    cam.liveFrameBytes = frameBytes;
-    const std::size_t rows = std::max<std::uint32_t>(cam.FrameHeight(), 1);
-    cam.liveRowBytes = frameBytes / rows;
-    cam.livePattern.resize(frameBytes + kLiveSlackRows * cam.liveRowBytes);
-    Noise noise(frameBytes);
-    const std::uint32_t width = std::max<std::uint32_t>(cam.FrameWidth(), 1);
-    for (std::size_t i = 0; i < cam.livePattern.size(); ++i) {
-        const std::size_t x = i % width, y = i / width;
-        cam.livePattern[i] = static_cast<std::uint8_t>(((x + y) & 0xFF) / 2 + (noise.Next() & 31) + 40);
-    }
+    const std::uint32_t w = cam.FrameWidth(), h = cam.FrameHeight(), ch = cam.device.channels;
+    const int b = cam.TransferBits();
+    const auto exposure = cam.params.find(kQhyControlExposure);
+    cam.liveFrame.resize(static_cast<std::size_t>(w) * h * ch * static_cast<std::size_t>(b / 8));
+    FillSingleFrame(cam.liveFrame.data(), w, h, ch, b, exposure != cam.params.end() ? exposure->second : 0.0,
+                    0x4C495645u + cam.singleFrames);
 }
 
 void AttachSimulatedOnce(Library& lib)
@@ -372,6 +366,9 @@ extern "C" std::uint32_t SetQHYCCDParam(LXQhyHandle* handle, int control, double
     if (control == kQhyControlTransferBits && value != 8.0 && value != 16.0)
         return kQhyError;
     cam->params[control] = value;
+    // A running stream's exposure changes its next frames.
+    if (cam->live && control == kQhyControlExposure)
+        RenderLiveFrame(*cam);
     return kQhySuccess;
 }
 
@@ -525,10 +522,7 @@ extern "C" std::uint32_t BeginQHYCCDLive(LXQhyHandle* handle)
         return cam->FailCode();
     if (cam->streamMode != 1)
         return kQhyError;
-    const std::size_t frameBytes = static_cast<std::size_t>(cam->FrameWidth()) * cam->FrameHeight() *
-                                   cam->device.channels * static_cast<std::size_t>(cam->TransferBits() / 8);
-    if (cam->livePattern.empty() || cam->liveFrameBytes != frameBytes)
-        MakeLivePattern(*cam, frameBytes);
+    RenderLiveFrame(*cam);
     const double fps = cam->device.liveFps > 0 ? cam->device.liveFps : 25.0;
     cam->liveInterval = std::chrono::duration_cast<LXDeviceClockDuration>(std::chrono::duration<double>(1.0 / fps));
     cam->liveStart = LXDeviceNow();
@@ -557,9 +551,9 @@ extern "C" std::uint32_t GetQHYCCDLiveFrame(LXQhyHandle* handle, std::uint32_t* 
     if (ready == 0 || ready <= cam->liveDelivered)
         return kQhyError;
     cam->liveDelivered = ready;
-    const std::size_t offset = (ready % kLiveSlackRows) * cam->liveRowBytes;
-    std::memcpy(data, cam->livePattern.data() + offset, cam->liveFrameBytes);
-    for (std::size_t i = 0; i < 8 && i < cam->liveFrameBytes; ++i)
+    std::memcpy(data, cam->liveFrame.data(), cam->liveFrame.size());
+    // The frame's number in its first eight bytes, as the stream counts its frames.
+    for (std::size_t i = 0; i < 8 && i < cam->liveFrame.size(); ++i)
         data[i] = static_cast<std::uint8_t>(ready >> (8 * i));
     if (width)
         *width = cam->FrameWidth();

@@ -1,8 +1,8 @@
 #pragma once
 // What the simulated rig puts between the chart and the simulated camera backs: the lens's
 // aperture, the light of the panels and lasers, and the filters of the wheels in the light path.
-// The rig's simulators register where their state can be read; a simulated back reads it when
-// its exposure ends, so a frame follows the rig as a real one follows the studio.
+// The rig's simulators register where their state can be read and note its changes; a simulated
+// back gathers it over its exposure, so a frame follows the rig as a real one follows the studio.
 //
 // Without a rig (nothing published) the chart is lit and seen as its reference: f/8, full light,
 // no filter. All functions may be called from any thread.
@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/LXDeviceClock.h"
 
 class LXLensSimulator;
 class LXMcp2210Sim;
@@ -25,7 +27,7 @@ struct LXSimRigLight {
 // The f-number at which the chart's reference exposure is given.
 constexpr double kLXSimReferenceFNumber = 8.0;
 
-// The rig's simulators, asked when a back's exposure ends (null: that part is not there):
+// The rig's simulators, asked at each note of the rig (null: that part is not there):
 // the lens's f-number now; the light on the chart now (1 = the reference); the slot a wheel
 // (0 or 1) stands at now.
 void LXSimRigSetLensSource(std::function<double()> fNumber);
@@ -36,28 +38,51 @@ void LXSimRigSetWheelSource(int wheel, std::function<int()> slot);
 std::array<double, 3> LXSimWheelBand(int slot);
 // The rig as a back sees it now.
 LXSimRigLight LXSimRigLightNow();
-// Forgets everything published (no rig).
+// Forgets everything published (no rig) and every note of the rig's past.
 void LXSimRigReset();
+
+// The light over an exposure. The rig's simulators note every change of what they put on the
+// chart (a light bridge each transfer) with LXSimRigNoteChange, which keeps the rig as it then
+// stands, with the device time; a back notes the rig when its exposure starts and when it ends.
+// LXSimRigLightOver integrates these notes over an exposure: the light counts for the time it
+// fell, each filter band weighted by the light it passed, the f-number as at the start. A change
+// that no simulator noted counts from the next note. Times after the last note keep the rig as it
+// stands at the last note.
+void LXSimRigNoteChange();
+// The same as at a moment of device time just passed (a back's shutter opening then); a note is
+// never earlier than the one before it.
+void LXSimRigNoteChange(LXDeviceTimePoint at);
+LXSimRigLight LXSimRigLightOver(LXDeviceTimePoint from, LXDeviceTimePoint to);
+
+// The studio around the chart. Lit (the default): the room's light is on, and lights the chart
+// well at f/2.8 and 1/30 s whatever the bridges hold; the rig's lights add theirs. Dark: where the
+// bridges hold lights (a panel or a laser) the rig stands in a darkened studio, as multispectral
+// work is done, and the room gives only a dim stray light (without such lights the room stays
+// lit). The environment variable names the studio of a started program ("dark" or "lit"); tests
+// in-process set it with LXSimRigSetStudio.
+enum class LXSimStudio { Lit, Dark };
+inline constexpr const char* kLXSimStudioVariable = "LORVEX_SIM_STUDIO";
+// The studio in force: the one set, else the environment's (lit unless it says "dark").
+LXSimStudio LXSimRigStudio();
+void LXSimRigSetStudio(LXSimStudio studio);
+// Forgets the studio set: the environment's counts again.
+void LXSimRigStudioFromEnvironment();
 
 // Registers the simulated rig's devices as the sources above: the lens (widest f-number given,
 // ten aperture steps a stop), up to two wheels, and the light bridges (null: none). The chart's
-// light is the room's plus that of every lit light channel. Where the bridges hold lights (a
-// panel or a laser) the rig stands in a darkened studio, as multispectral work is done: the room
-// gives only a dim stray light, three hundredths of one channel's, which leaves the chart nearly
-// black even in a shot of 1 s at f/2.8 with every light off. The lights are as bright as a
-// studio's narrow-band panels: a channel at full level (255) gives an eightieth of the chart's
-// reference light (f/8, 100 ms). A shot of the built-in N-shot tables (1 s at f/2.8, one channel
-// of each panel at full power: 63 of 255 on the 64-level panels, 127 on the 128-level one) lit
-// throughout exposes the chart's white at about four fifths of the backs' 12-bit range, unclipped.
-// A back takes the mean of the light at its release and at the end of its exposure, and the
-// panels' timed second usually runs out just before that end: such a shot then gets half the
-// panels' light and its white lies near half the range. Four channels lit throughout a shot of
-// 1 s at f/10 put the white at about a quarter of the range. Without lights the room's light
-// lights the chart well at f/2.8 and 1/30 s. The devices must outlive the registration
-// (LXSimRigReset ends it).
+// light is the room's plus that of every lit light channel. In the dark studio the room gives
+// three hundredths of one channel's light, which leaves the chart nearly black even in a shot of
+// 1 s at f/2.8 with every light off. The lights are as bright as a studio's narrow-band panels: a
+// channel at full level (255) gives an eightieth of the chart's reference light (f/8, 100 ms). A
+// shot of the built-in N-shot tables (1 s at f/2.8, one channel of each panel at full power: 63 of
+// 255 on the 64-level panels, 127 on the 128-level one) lit throughout exposes the chart's white
+// at about four fifths of the backs' 12-bit range, unclipped. A back gathers the light that
+// falls while its shutter is open (LXSimRigLightOver). Four channels lit throughout a shot of 1 s at f/10 put the white at about a quarter
+// of the range. The room's light exposes the chart's white at about two thirds of the range at
+// f/2.8 and 1/30 s. The devices must outlive the registration (LXSimRigReset ends it).
 void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
                   const std::vector<std::shared_ptr<LXSimWheel>>& wheels, const LXMcp2210Sim* lights);
-// The room's light on the chart, where the bridges hold no light.
+// The room's light on the chart (the lit studio, or a rig without lights).
 constexpr double kLXSimRoomLight = 0.3;
 // The stray light on the chart in the darkened studio of a rig with lights.
 constexpr double kLXSimStrayLight = 0.000375;

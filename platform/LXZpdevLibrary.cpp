@@ -44,6 +44,7 @@ struct Back {
     int failDarkAfter = 0;
     bool liveInvalid = false;
     LXZpScene scene = LXZpScene::Chart;
+    double falloff = 0.0;
     std::vector<zpFlawEntry> flaws;
     std::int32_t lastExposureMs = 0;
     bool hasLast = false;
@@ -67,9 +68,6 @@ struct Job {
     bool autoStart = false;
     bool released = false;
     int exposureMs = 0;
-    // The simulated rig when a release started the exposure.
-    bool rigAtRelease = false;
-    LXSimRigLight rigAtStart;
     JobState state = JobState::Waiting;
     int cancelWith = 0;  // set while rendering or writing: end with this code afterwards
     int endResult = 0;
@@ -223,6 +221,8 @@ void AttachDefaultsLocked(Library& L)
     }
     if (!LXUseSimulated(false) || sw.cameraSimModel.empty())
         return;
+    const LXZpSimSceneSettings scene =
+        LXZpSimParseSceneSettings(std::getenv(kLXSimSceneVariable), std::getenv(kLXSimFalloffVariable));
     std::size_t start = 0;
     int number = 1;
     while (start <= sw.cameraSimModel.size()) {
@@ -233,8 +233,14 @@ void AttachDefaultsLocked(Library& L)
         if (!key.empty()) {
             char serial[16];
             std::snprintf(serial, sizeof serial, "SIM%04d", number);
-            if (AttachLocked(L, key, serial, static_cast<std::uint32_t>(number)) >= 0)
+            const int handle = AttachLocked(L, key, serial, static_cast<std::uint32_t>(number));
+            if (handle >= 0) {
+                if (const auto back = FindBack(L, handle)) {
+                    back->scene = scene.scene;
+                    back->falloff = scene.falloff;
+                }
                 ++number;
+            }
         }
         start = comma + 1;
     }
@@ -268,6 +274,7 @@ bool RequestShape(const Back& back, const zpCaptureRequest& r, LXZpSimFrameShape
     shape.fullReadout = r.kind == kZpdevKindLive ? LXZpSimLiveFullReadout(m)
                                                  : (r.flags & kZpdevFlagFullFrame) != 0 && m.fullWidth > 0;
     shape.scene = back.scene;
+    shape.falloff = back.falloff;
     shape.flaws = back.flaws;
     return true;
 }
@@ -392,18 +399,15 @@ LXZpSimFrameShape FrameShape(const Job& job)
     const Back& back = *job.back;
     LXZpSimFrameShape shape;
     RequestShape(back, *job.request, shape);
-    // The rig over the exposure: as it stood at the release (when one started it) and as it
-    // stands at the end, the light and the filters' bands taken as the mean of the two.
-    const LXSimRigLight rig = LXSimRigLightNow();
+    // The rig over a capture's exposure, which ends as the readout starts: the light that fell
+    // while the shutter was open. Live focus shows the rig as it stands.
+    const LXDeviceTimePoint end = job.due - std::chrono::milliseconds(kReadoutMs);
+    const LXSimRigLight rig = job.kind == kZpdevKindLive
+                                  ? LXSimRigLightNow()
+                                  : LXSimRigLightOver(end - std::chrono::milliseconds(job.exposureMs), end);
     shape.fNumber = rig.fNumber;
     shape.light = rig.light;
     shape.band = rig.band;
-    if (job.rigAtRelease) {
-        shape.fNumber = job.rigAtStart.fNumber;
-        shape.light = (job.rigAtStart.light + rig.light) / 2;
-        for (std::size_t c = 0; c < 3; ++c)
-            shape.band[c] = (job.rigAtStart.band[c] + rig.band[c]) / 2;
-    }
     shape.frameNumber = back.framesMade;
     shape.exposureMs = job.exposureMs;
     if (job.kind == kZpdevKindSynchronous)
@@ -423,7 +427,8 @@ bool SameFrame(const LXZpSimFrameShape& a, const LXZpSimFrameShape& b)
     return a.model == b.model && a.seed == b.seed && a.frameNumber == b.frameNumber && a.binX == b.binX &&
            a.binY == b.binY && a.iso == b.iso && a.exposureMs == b.exposureMs && a.fullReadout == b.fullReadout &&
            a.closedShutter == b.closedShutter && a.scene == b.scene && sameFlaws(a.flaws, b.flaws) &&
-           a.noise == b.noise && a.fNumber == b.fNumber && a.light == b.light && a.band == b.band;
+           a.noise == b.noise && a.fNumber == b.fNumber && a.light == b.light && a.band == b.band &&
+           a.falloff == b.falloff;
 }
 
 // A full-size dark frame takes longer to render than the exposures of a dark series last at a
@@ -759,6 +764,8 @@ void ThreadMain()
                     continue;
                 job->state = JobState::Exposing;
                 job->due = now + std::chrono::milliseconds(job->exposureMs + kReadoutMs);
+                // The rig as the shutter opens, with changes no simulator noted.
+                LXSimRigNoteChange(now);
                 if (job->kind == kZpdevKindSynchronous)
                     StartPrerender(L, FrameShape(*job));
             }
@@ -1276,8 +1283,6 @@ void WithBack(int handle, F f)
 
 int LXZpSimRelease(int handle, int exposureMs)
 {
-    // Asked before the library's lock: the rig's sources lock their own simulators.
-    const LXSimRigLight rig = LXSimRigLightNow();
     Library& L = Lib();
     std::lock_guard<std::mutex> guard(L.lock);
     const auto back = FindBack(L, handle);
@@ -1288,8 +1293,6 @@ int LXZpSimRelease(int handle, int exposureMs)
             !job->autoStart && !job->released) {
             job->released = true;
             job->exposureMs = std::max(0, exposureMs);
-            job->rigAtRelease = true;
-            job->rigAtStart = rig;
             Wake(L);
             return kZpdevOk;
         }
@@ -1364,6 +1367,11 @@ void LXZpSimSetScene(int handle, LXZpScene scene)
     WithBack(handle, [scene](Back& b) { b.scene = scene; });
 }
 
+void LXZpSimSetFalloff(int handle, double falloff)
+{
+    WithBack(handle, [falloff](Back& b) { b.falloff = falloff; });
+}
+
 void LXZpSimSetFlaws(int handle, const std::vector<zpFlawEntry>& flaws)
 {
     WithBack(handle, [&flaws](Back& b) { b.flaws = flaws; });
@@ -1426,10 +1434,10 @@ void NoteFrame(const LXZpSimFrameShape& shape)
 std::string LXZpSimShapeLine(const LXZpSimFrameShape& s)
 {
     char head[512];
-    std::snprintf(head, sizeof head, "%s %u %u %d %d %d %d %d %d %d %d %.17g %.17g %.17g %.17g %.17g %zu", s.model.c_str(),
-                  s.seed, s.frameNumber, s.binX, s.binY, s.iso, s.exposureMs, s.fullReadout ? 1 : 0,
-                  s.closedShutter ? 1 : 0, s.scene == LXZpScene::Flat ? 1 : 0, s.noise ? 1 : 0, s.fNumber, s.light,
-                  s.band[0], s.band[1], s.band[2], s.flaws.size());
+    std::snprintf(head, sizeof head, "%s %u %u %d %d %d %d %d %d %d %d %.17g %.17g %.17g %.17g %.17g %.17g %zu",
+                  s.model.c_str(), s.seed, s.frameNumber, s.binX, s.binY, s.iso, s.exposureMs, s.fullReadout ? 1 : 0,
+                  s.closedShutter ? 1 : 0, static_cast<int>(s.scene), s.noise ? 1 : 0, s.fNumber, s.light, s.band[0],
+                  s.band[1], s.band[2], s.falloff, s.flaws.size());
     std::string line = head;
     for (const zpFlawEntry& f : s.flaws) {
         std::snprintf(head, sizeof head, " %d %d %d %d %d", f.kind, f.x0, f.y0, f.x1, f.y1);
@@ -1441,16 +1449,17 @@ std::string LXZpSimShapeLine(const LXZpSimFrameShape& s)
 bool LXZpSimParseShapeLine(const std::string& line, LXZpSimFrameShape& s)
 {
     std::istringstream in(line);
-    int full = 0, closed = 0, flat = 0, noise = 0;
+    int full = 0, closed = 0, scene = 0, noise = 0;
     std::size_t flaws = 0;
     LXZpSimFrameShape out;
     if (!(in >> out.model >> out.seed >> out.frameNumber >> out.binX >> out.binY >> out.iso >> out.exposureMs >> full >>
-          closed >> flat >> noise >> out.fNumber >> out.light >> out.band[0] >> out.band[1] >> out.band[2] >> flaws) ||
-        flaws > 4096)
+          closed >> scene >> noise >> out.fNumber >> out.light >> out.band[0] >> out.band[1] >> out.band[2] >>
+          out.falloff >> flaws) ||
+        flaws > 4096 || scene < 0 || scene > static_cast<int>(LXZpScene::Diffuser))
         return false;
     out.fullReadout = full != 0;
     out.closedShutter = closed != 0;
-    out.scene = flat != 0 ? LXZpScene::Flat : LXZpScene::Chart;
+    out.scene = static_cast<LXZpScene>(scene);
     out.noise = noise != 0;
     out.flaws.resize(flaws);
     for (zpFlawEntry& f : out.flaws)

@@ -38,8 +38,9 @@
 #include "platform/LXZpdevLibrary.h"
 
 enum class LXZpScene {
-    Chart,  // patches, ramp, lines, moving marker
-    Flat,   // an even field with fall-off
+    Chart,     // patches, ramp, lines, moving marker
+    Flat,      // an even field with fall-off
+    Diffuser,  // a diffuser in front of the lens: an even field, the same light on every pixel
 };
 
 // One sensor of the catalogue.
@@ -91,6 +92,10 @@ struct LXZpSimFrameShape {
     double fNumber = 0.0;
     double light = 1.0;
     std::array<double, 3> band{1.0, 1.0, 1.0};
+    // The sensor's fall-off: the share of the light its frame's corners lose, growing with the
+    // square of the distance from the frame's centre (a pixel at (u, v), each -1 .. 1 across the
+    // frame, gets 1 - falloff (u^2 + v^2) / 2 of its light). 0: none, as by default.
+    double falloff = 0.0;
 };
 
 // Live focus of a model reads the whole sensor (masked borders included) rather than the frame.
@@ -158,6 +163,20 @@ inline constexpr const char* kLXSimFrameLogVariable = "LORVEX_SIM_FRAME_LOG";
 std::string LXZpSimShapeLine(const LXZpSimFrameShape& shape);
 bool LXZpSimParseShapeLine(const std::string& line, LXZpSimFrameShape& shape);
 
+// ---- The simulated scene of a started program -----------------------------------------------
+// Backs attached by the switches show the scene this variable names: "chart" (the default),
+// "flat" (LXZpScene::Flat) or "diffuser" (LXZpScene::Diffuser), with the sensor fall-off the
+// second names (a share from 0 to 0.9; 0 by default).
+inline constexpr const char* kLXSimSceneVariable = "LORVEX_SIM_SCENE";
+inline constexpr const char* kLXSimFalloffVariable = "LORVEX_SIM_FALLOFF";
+struct LXZpSimSceneSettings {
+    LXZpScene scene = LXZpScene::Chart;
+    double falloff = 0.0;
+};
+// The settings of the two texts (null: unset); an unknown scene is the chart, a fall-off that is
+// not a number from 0 to 0.9 is none.
+LXZpSimSceneSettings LXZpSimParseSceneSettings(const char* scene, const char* falloff);
+
 // ---- Control block (tests) -----------------------------------------------------------------
 // Attaches a back of a catalogue model; returns its handle, or -1 for an unknown model. With the
 // library initialised and a notification callback registered, the arrival is reported.
@@ -186,6 +205,8 @@ void LXZpSimCorruptNextUnpack();
 // Live frames of the back are marked as not valid.
 void LXZpSimSetLiveInvalid(int handle, bool invalid);
 void LXZpSimSetScene(int handle, LXZpScene scene);
+// The back's sensor fall-off (LXZpSimFrameShape::falloff) in its frames from now on.
+void LXZpSimSetFalloff(int handle, double falloff);
 // Replaces the back's flaw table (its hot pixels follow).
 void LXZpSimSetFlaws(int handle, const std::vector<zpFlawEntry>& flaws);
 // The device array starts with that many entries that hold no device (box type -1).

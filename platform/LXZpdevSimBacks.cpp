@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -37,9 +38,11 @@ const std::vector<LXZpSimModel> kCatalogue = FitWhite({
     {"R746", 2, 0, 0, 0, 4008, 2672, 4096, 2703, 44, 15, BayerWord(2, 3, 0, 1), {100, 200, 400, 800, 0},
      {1, 2, 4, 0}, {1.84f, -0.78f, -0.02f, -0.19f, 1.62f, -0.54f, -0.05f, -0.95f, 2.44f}, 296,
      {1.0f, 1.0f}, 1, kCommonCaps | kZpdevCapInterline, false},
+    // The "K0" sensor's taps are matched: the program makes it no head gain file, so both respond
+    // alike.
     {"K0", 11, 12, 12, 2, 7216, 5412, 7359, 5519, 76, 38, BayerWord(0, 1, 2, 3), {100, 200, 300, 0},
      {1, 2, 4, 0}, {1.93f, -0.81f, -0.12f, -0.21f, 1.70f, -0.49f, -0.04f, -0.88f, 1.92f}, 160,
-     {1.0f, 1.04f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, true},
+     {1.0f, 1.0f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, true},
     {"K4", 13, 0, 11, 2, 8176, 6132, 8320, 6224, 72, 45, BayerWord(3, 2, 1, 0), {100, 200, 400, 0},
      {1, 2, 4, 8, 0}, {1.88f, -0.74f, -0.14f, -0.20f, 1.66f, -0.46f, -0.03f, -0.83f, 1.86f}, 320,
      {1.0f, 1.1f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, false},
@@ -413,6 +416,23 @@ std::array<double, 3> LXZpSimPatchSrgb(int patch)
     return {p[0], p[1], p[2]};
 }
 
+LXZpSimSceneSettings LXZpSimParseSceneSettings(const char* scene, const char* falloff)
+{
+    LXZpSimSceneSettings settings;
+    const std::string name = scene != nullptr ? scene : "";
+    if (name == "flat")
+        settings.scene = LXZpScene::Flat;
+    else if (name == "diffuser")
+        settings.scene = LXZpScene::Diffuser;
+    if (falloff != nullptr && *falloff != '\0') {
+        char* end = nullptr;
+        const double share = std::strtod(falloff, &end);
+        if (end != nullptr && *end == '\0' && share >= 0.0 && share <= 0.9)
+            settings.falloff = share;
+    }
+    return settings;
+}
+
 double LXZpSimMidGrey()
 {
     return kMidGrey;
@@ -494,6 +514,7 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     const float darkCurrent = static_cast<float>(2.0 * gain * seconds);  // 2 levels a second
     const float hotCurrent = static_cast<float>(80.0 * gain * seconds);  // at the flaws
     const int split = TapSplit(m);  // first frame column of the second tap (unbinned)
+    const float falloff = static_cast<float>(std::clamp(shape.falloff, 0.0, 1.0));
 
     // Shot noise (standard deviation) by signal level: 4 electrons a level at ISO 100.
     std::vector<float> shotSd(65536);
@@ -593,8 +614,11 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     const float* const patternCurrent = LXZpSimPatternTable().currentFactor.data();
     RowTerms rowTerms{};
     rowTerms.seed = shape.seed;
+    // The second tap's dark level lies 12 levels above the first's, but on the "K0" sensor, whose
+    // taps are matched in dark level as in gain.
+    const float tapDarkStep = m.key == std::string("K0") ? 0.0f : 12.0f;
     for (int tap = 0; tap < 2; ++tap)
-        rowTerms.base[tap] = static_cast<float>(m.darkLevel) + 12.0f * tap;
+        rowTerms.base[tap] = static_cast<float>(m.darkLevel) + tapDarkStep * tap;
     rowTerms.hotCurrent = hotCurrent;
     rowTerms.darkCurrent = darkCurrent;
     rowTerms.readNoise = readNoise;
@@ -646,6 +670,8 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
                     if (shape.scene == LXZpScene::Flat) {
                         level = (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
                                 (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
+                    } else if (shape.scene == LXZpScene::Diffuser) {
+                        level = binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]];
                     } else {
                         const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
                         if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)
@@ -657,6 +683,8 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
                     // head gain file multiplies each tap by its own): a tap of gain g responds
                     // with 1 / g of the light.
                     signal = level * scale / m.tapGains[tap];
+                    if (falloff > 0.0f)
+                        signal *= 1.0f - falloff * 0.5f * (flatU[static_cast<std::size_t>(fx)] + flatV);
                 }
                 signalAt[static_cast<std::size_t>(x)] = signal;
                 shotAt[static_cast<std::size_t>(x)] =

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "CameraLibrarySupport.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXLensSimulator.h"
 #include "platform/LXSimSwitches.h"
@@ -23,93 +24,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// What the library's callbacks reported, in order, with the thread they ran on.
-struct Events {
-    std::mutex lock;
-    std::condition_variable cv;
-    std::vector<std::string> log;
-    std::vector<int> results;
-    std::vector<std::thread::id> threads;
-
-    void Add(const std::string& what, int result)
-    {
-        std::lock_guard<std::mutex> g(lock);
-        log.push_back(what);
-        results.push_back(result);
-        threads.push_back(std::this_thread::get_id());
-        cv.notify_all();
-    }
-    bool WaitFor(std::size_t count, std::chrono::milliseconds limit = 20s)
-    {
-        std::unique_lock<std::mutex> g(lock);
-        return cv.wait_for(g, limit, [&] { return log.size() >= count; });
-    }
-    std::size_t Size()
-    {
-        std::lock_guard<std::mutex> g(lock);
-        return log.size();
-    }
-};
-
-Events* g_events = nullptr;
-
-void OnCapture(int result, void* user)
-{
-    g_events->Add(static_cast<const char*>(user), result);
-}
-
-void OnNotice(int arrived, int handle)
-{
-    g_events->Add(arrived ? "arrived " + std::to_string(handle) : "removed " + std::to_string(handle), 0);
-}
-
-// One capture's request, completion and frame buffer.
-struct Capture {
-    zpCaptureRequest request{};
-    zpCompletion completion{};
-    std::vector<std::uint16_t> buffer;
-    std::string name;
-
-    Capture(const char* label, std::size_t samples, std::uint32_t flags)
-        : buffer(samples + 16, 0xBEEF), name(label)
-    {
-        request.kind = kZpdevKindQueued;
-        request.flags = kZpdevFlagQueued | flags;
-        request.buffer = buffer.data();
-        completion.callback = OnCapture;
-        completion.user = name.data();
-    }
-};
-
-class CameraLibrary : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        LXZpSimReset();
-        LXSetDeviceClockSpeed(50);
-        g_events = &m_events;
-    }
-    void TearDown() override
-    {
-        ZpdevTerminateLibrary();
-        EXPECT_FALSE(LXZpLibraryThreadRunning());
-        LXZpSimReset();
-        LXSetDeviceClockSpeed(1);
-        g_events = nullptr;
-    }
-    // Attaches a back, initialises the library and opens the back.
-    int Open(const char* model, std::uint32_t seed = 7)
-    {
-        const int handle = LXZpSimAttach(model, "SN1", seed);
-        EXPECT_GE(handle, 0);
-        EXPECT_EQ(ZpdevInitLibrary(), kZpdevOk);
-        EXPECT_EQ(ZpdevRegisterNotification(OnNotice, nullptr), kZpdevOk);
-        EXPECT_EQ(ZpdevOpenDevice(handle), kZpdevOk);
-        return handle;
-    }
-    Events m_events;
-};
 
 double Mean(const std::vector<std::uint16_t>& v, std::size_t from = 0, std::size_t to = SIZE_MAX)
 {
@@ -138,7 +52,7 @@ TEST_F(CameraLibrary, EveryCatalogueModelAnswersTheQueriesOfTheGlue)
         {"R6", 0, 2048, 2048, 0, 0, 0x1B, 0, 2, 1.0f},
         {"R8068", 10, 1600, 1200, 0, 0, 0x4E, 100, 2, 1.0f},
         {"R746", 2, 4008, 2672, 4096, 2703, 0xB1, 100, 4, 1.0f},
-        {"K0", 11, 7216, 5412, 7359, 5519, 0x1B, 100, 4, 1.04f},
+        {"K0", 11, 7216, 5412, 7359, 5519, 0x1B, 100, 4, 1.0f},
         {"K4", 13, 8176, 6132, 8320, 6224, 0xE4, 100, 8, 1.1f},
     };
     ASSERT_EQ(LXZpSimCatalogue().size(), std::size(cases));
@@ -268,9 +182,10 @@ TEST_F(CameraLibrary, FullReadoutMasksTheBorderAndRowsWanderPerHalf)
     const auto f = LXZpSimRenderFrame(shape);
     ASSERT_EQ(f.size(), 7359u * 5519u);
     const int w = 7359;
-    // The masked reference columns hold only the dark level; the frame's area the flat.
+    // The masked reference columns hold only the dark level, the same in both of its matched
+    // taps; the frame's area the flat.
     EXPECT_NEAR(RectMean(f, w, 33, 38, 50, 5449), 160, 3.0);
-    EXPECT_NEAR(RectMean(f, w, 7313, 38, 7330, 5449), 172, 3.0);
+    EXPECT_NEAR(RectMean(f, w, 7313, 38, 7330, 5449), 160, 3.0);
     // (The flat's channels at their responses to white: green 2000 levels, red and blue less.)
     EXPECT_GT(RectMean(f, w, 1000, 1000, 1100, 1100), 1500);
     // The level wanders from row to row, differently in the two halves.

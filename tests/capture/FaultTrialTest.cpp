@@ -36,6 +36,7 @@
 
 #include "CaptureTestFiles.h"
 #include "app/LXPrefsBlocks.h"
+#include "ProgramCaptureSupport.h"
 #include "common/LXProgramProcess.h"
 #include "nshot/NShotRecords.h"
 #include "platform/LXMcp2210Sim.h"
@@ -48,10 +49,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// How long a wait for the program may last: it only bounds a broken program (a working one ends
-// each wait early), and is generous for a loaded machine or a sanitizer build of the program.
-constexpr int kPatienceMs = 180000;
 
 // The started programs run their device clock this many times faster than real time, so that the
 // wheels' homing at start-up, the shutter's pauses and the simulated back's exposure pass
@@ -84,20 +81,6 @@ int TrialCount()
     const char* text = std::getenv("LORVEX_FAULT_TRIALS");
     const int n = text != nullptr ? std::atoi(text) : 0;
     return n > 0 ? n : 5;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::size_t Count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // True while a signal sent to the process has not yet been taken by one of its threads (the
@@ -134,93 +117,29 @@ struct Tally {
 
 }  // namespace
 
-class FaultTrial : public LXProgramProcessTest {
+class FaultTrial : public ProgramCaptureTest {
 protected:
     void SetUp() override
     {
-        LXProgramProcessTest::SetUp();
+        ProgramCaptureTest::SetUp();
         if (HasFatalFailure())
             return;
         for (const char* tool : {"xdotool", "exiftool", "raw-identify", "unprocessed_raw"})
             if (!LXHaveTool(tool))
                 GTEST_SKIP() << tool << " is not installed";
-        m_pictures = LXPathBytes(m_home) + "/ZUZozorivo";
-        m_hardwareLog = LXPathBytes(m_programFolder) + "/ZP Daily Logs/ZPhardware.txt";
-        m_frameLog = LXPathBytes(m_root) + "/frames.txt";
     }
 
     void TearDown() override
     {
         if (m_mounted)
             ::umount2(m_pictures.c_str(), MNT_DETACH);
-        LXProgramProcessTest::TearDown();
+        ProgramCaptureTest::TearDown();
     }
 
-    // Starts the program with the simulated back and waits until it is ready for F8: its serial
-    // devices are known (the last line their detection writes to the hardware log), its camera
-    // scan has ended, and the windows of its start are gone (the splash, and the box of a first
-    // start, which is answered here): a key pressed while one of them is still there may be lost.
+    // Starts the program with the simulated R746 back and waits until it is ready for F8.
     pid_t StartReady(std::vector<std::string> env = {})
     {
-        const std::string log = ReadFile(m_hardwareLog);
-        const std::size_t lensBefore = Count(log, "Lens Focal");
-        const std::size_t scansBefore = Count(log, kCameraScanEnd);
-        env.push_back("LORVEX_CAMERA_SIM=R746");
-        env.push_back("LORVEX_SIM_CLOCK=" + std::to_string(kClockPace));
-        env.push_back(std::string(kLXSimFrameLogVariable) + "=" + m_frameLog);
-        const pid_t pid = Start(env);
-        if (pid <= 0)
-            return pid;
-        int looks = 0;
-        const bool ready = LXWaitFor([&] {
-            const std::string now = ReadFile(m_hardwareLog);
-            // The scan's end is written once the box of a first start has been answered.
-            const bool up = Count(now, "Lens Focal") > lensBefore && Count(now, kCameraScanEnd) > scansBefore &&
-                            LXCatchesSignal(pid, SIGTERM);
-            // The windows are looked at on every tenth look (each runs the X tools), and on every
-            // look once the program is up.
-            const bool answer = ++looks % 10 == 0;
-            if (!up && !answer)
-                return false;
-            bool settled = true;
-            for (const std::string& w : LXWindowsOf(pid)) {
-                const bool box = w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
-                settled = settled && !box && w.find("_NET_WM_WINDOW_TYPE_SPLASH") == std::string::npos;
-                // "Parameter file not found - new file created." on the first start. A box on
-                // its way out can no longer take the focus, and then gets no key.
-                const std::string id = w.substr(0, w.find('\n'));
-                if (box && answer && LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
-                    LXRunTool({"xdotool", "key", "Return"});
-            }
-            return up && settled;
-        }, kPatienceMs);
-        EXPECT_TRUE(ready) << "the program did not come up";
-        return ready ? pid : -1;
-    }
-
-    // Presses F8 in the main window.
-    void PressF8(pid_t pid)
-    {
-        const LXToolResult found =
-            LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
-        const std::string id = found.output.substr(0, found.output.find('\n'));
-        ASSERT_FALSE(id.empty()) << found.output;
-        LXRunTool({"xdotool", "windowfocus", "--sync", id});
-        LXRunTool({"xdotool", "key", "F8"});
-    }
-
-    // Names in the pictures folder: the pictures, and what is being written.
-    std::set<std::string> Pictures(bool temporary = false) const
-    {
-        std::set<std::string> names;
-        std::error_code ec;
-        for (fs::directory_iterator it(m_pictures, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            const bool leftover = LXIsWriteLeftover(LXPathFromBytes(name));
-            if (leftover == temporary && (leftover || (name.size() > 4 && name.substr(name.size() - 4) == ".dng")))
-                names.insert(name);
-        }
-        return names;
+        return ProgramCaptureTest::StartReady(std::move(env), "R746", kClockPace);
     }
 
     // Temporary files of the program anywhere under the test's root.
@@ -296,7 +215,7 @@ protected:
     std::vector<LXZpSimFrameShape> DeliveredFrames() const
     {
         std::vector<LXZpSimFrameShape> frames;
-        std::istringstream lines(ReadFile(m_frameLog));
+        std::istringstream lines(ReadWholeFile(m_frameLog));
         for (std::string line; std::getline(lines, line);) {
             LXZpSimFrameShape shape;
             if (LXZpSimParseShapeLine(line, shape))
@@ -348,11 +267,6 @@ protected:
         return false;
     }
 
-    static constexpr const char* kCameraScanEnd = "*** END OF SCANNING FOR CAMERAS ***";
-
-    std::string m_pictures;
-    std::string m_hardwareLog;
-    std::string m_frameLog;
     bool m_mounted = false;
 };
 
@@ -381,7 +295,7 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
                 // While the picture is being written: 0 to 50 ms after its temporary file (or
                 // the picture itself) appeared.
                 const bool writing = LXWaitFor(
-                    [&] { return Pictures().size() > before.size() || !Pictures(true).empty(); }, kPatienceMs);
+                    [&] { return Pictures().size() > before.size() || !Pictures(true).empty(); }, kProgramPatienceMs);
                 EXPECT_TRUE(writing) << "trial " << t << ": no picture was written";
                 std::this_thread::sleep_for(std::chrono::microseconds(rng() % 50000));
             } else {
@@ -389,7 +303,7 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
                 std::this_thread::sleep_for(std::chrono::milliseconds(CaptureMomentMs(rng() % 3000)));
             }
             ::kill(pid, SIGKILL);
-            status = WaitForExit(pid, kPatienceMs);
+            status = WaitForExit(pid, kProgramPatienceMs);
             if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
                 ++tally.crashed;
         } else {
@@ -397,10 +311,10 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
             // 0 to 1.95 s after that at real device time.
             std::this_thread::sleep_for(std::chrono::milliseconds(50 + CaptureMomentMs(rng() % 1950)));
             ::kill(pid, SIGTERM);
-            status = WaitForExit(pid, kPatienceMs);
+            status = WaitForExit(pid, kProgramPatienceMs);
             const bool normal = WIFEXITED(status) && WEXITSTATUS(status) == 0;
             tally.crashed += !normal;
-            EXPECT_TRUE(normal) << "trial " << t << ": status " << status << "\n" << ReadFile(LogOf(m_started.size() - 1));
+            EXPECT_TRUE(normal) << "trial " << t << ": status " << status << "\n" << ReadWholeFile(LogOf(m_started.size() - 1));
             const std::size_t added = Pictures().size() - before.size();
             tally.lost += added == 1 ? 0 : 1;
             EXPECT_EQ(added, 1u) << "trial " << t << ": the capture asked for is not on the disk";
@@ -416,7 +330,7 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
     ASSERT_GT(last, 0);
     EXPECT_TRUE(StillThere(leftBehind).empty());
     ::kill(last, SIGTERM);
-    EXPECT_EQ(WaitForExit(last, kPatienceMs), 0);
+    EXPECT_EQ(WaitForExit(last, kProgramPatienceMs), 0);
 
     for (const auto& [name, t] : {std::pair<const char*, Tally&>{"SIGKILL", kill}, {"SIGTERM", term}})
         std::printf("%s trials: %d, pictures checked: %d, cut short: %d, not the delivered frame: %d, captures lost: "
@@ -479,9 +393,9 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
 
     PressF8(pid);
     ASSERT_TRUE(LXWaitFor([&] { return boxesUp().size() == 1 && seen(lowDisk) == 1 && Pictures().size() == 1; },
-                          kPatienceMs))
+                          kProgramPatienceMs))
         << "the first capture was not saved, or its box did not come:" << seenTitles();
-    ASSERT_TRUE(LXWaitFor(answerBoxes, kPatienceMs));
+    ASSERT_TRUE(LXWaitFor(answerBoxes, kProgramPatienceMs));
     // The second capture halts the saving: a box says so (beside its low-disk box; both are
     // answered once both are up), and nothing is started on the disk.
     bool halted = false;
@@ -503,7 +417,7 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
             if ((pictures != 1 || writing != 0) && started.empty())
                 started = std::to_string(pictures) + " pictures, " + std::to_string(writing) + " being written";
             return done();
-        }, kPatienceMs);
+        }, kProgramPatienceMs);
     };
     auto watchUntil = [&](std::chrono::steady_clock::time_point end) {
         looksAtTheDisk([&] {
@@ -538,9 +452,9 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
     EXPECT_TRUE(LXWaitFor([&] {
         answerBoxes();
         return Pictures().size() == 3;
-    }, kPatienceMs)) << Pictures().size() << " pictures";
+    }, kProgramPatienceMs)) << Pictures().size() << " pictures";
     ::kill(pid, SIGTERM);
-    const int status = WaitForExit(pid, kPatienceMs);
+    const int status = WaitForExit(pid, kProgramPatienceMs);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     JudgePictures(0);
     EXPECT_TRUE(Leftovers().empty());
@@ -556,14 +470,14 @@ TEST_F(FaultTrial, ASecondTerminationRequestEndsAtOnce)
     // waits for its picture; the second once the first has reached the program.
     const std::size_t delivered = DeliveredFrames().size();
     PressF8(pid);
-    ASSERT_TRUE(LXWaitFor([&] { return DeliveredFrames().size() > delivered; }, kPatienceMs)) << "no capture taken";
+    ASSERT_TRUE(LXWaitFor([&] { return DeliveredFrames().size() > delivered; }, kProgramPatienceMs)) << "no capture taken";
     ::kill(pid, SIGTERM);
-    ASSERT_TRUE(LXWaitFor([&] { return !SignalPending(pid, SIGTERM); }, kPatienceMs));
+    ASSERT_TRUE(LXWaitFor([&] { return !SignalPending(pid, SIGTERM); }, kProgramPatienceMs));
     ::kill(pid, SIGTERM);
-    const int status = WaitForExit(pid, kPatienceMs);
+    const int status = WaitForExit(pid, kProgramPatienceMs);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_NE(ReadFile(LogOf(m_started.size() - 1)).find("a second termination request: ending at once"),
+    EXPECT_NE(ReadWholeFile(LogOf(m_started.size() - 1)).find("a second termination request: ending at once"),
               std::string::npos);
 }
 
@@ -577,11 +491,11 @@ TEST_F(FaultTrial, AnNShotRunEndedBySigtermLeavesEveryLightOff)
     pid_t pid = StartReady();
     ASSERT_GT(pid, 0);
     ::kill(pid, SIGTERM);
-    ASSERT_EQ(WaitForExit(pid, kPatienceMs), 0);
+    ASSERT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
     const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
     {
         const std::string prefs = LXPathBytes(prefsFolder + "ZP_Options_V03Data.bin");
-        std::string bytes = ReadFile(prefs);
+        std::string bytes = ReadWholeFile(prefs);
         ASSERT_GT(bytes.size(), offsetof(lxStatePrefs, m_useNShotTable));
         bytes[offsetof(lxStatePrefs, m_useNShotTable)] = 1;
         std::ofstream(prefs, std::ios::binary | std::ios::trunc) << bytes;
@@ -606,7 +520,7 @@ TEST_F(FaultTrial, AnNShotRunEndedBySigtermLeavesEveryLightOff)
     // Each bridge's switching commands, in order: A8 on, AC on for a time, A0 off.
     auto switches = [&] {
         std::map<int, std::vector<int>> byBridge;
-        std::istringstream lines(ReadFile(transcript));
+        std::istringstream lines(ReadWholeFile(transcript));
         for (std::string line; std::getline(lines, line);) {
             int bridge = -1;
             unsigned command = 0, data = 0;
@@ -623,9 +537,9 @@ TEST_F(FaultTrial, AnNShotRunEndedBySigtermLeavesEveryLightOff)
         return false;
     };
     PressF8(pid);
-    ASSERT_TRUE(LXWaitFor(anyOn, kPatienceMs)) << "the run lit no light:\n" << ReadFile(transcript);
+    ASSERT_TRUE(LXWaitFor(anyOn, kProgramPatienceMs)) << "the run lit no light:\n" << ReadWholeFile(transcript);
     ::kill(pid, SIGTERM);
-    const int status = WaitForExit(pid, kPatienceMs);
+    const int status = WaitForExit(pid, kProgramPatienceMs);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     for (const auto& [bridge, commands] : switches()) {
         SCOPED_TRACE("bridge " + std::to_string(bridge));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -187,6 +188,8 @@ protected:
         sim.devices = LXDeviceMode::Sim;
         sim.cameraSimModel.clear();
         LXSetSimSwitches(sim);
+        // The built-in tables are made for the darkened studio of multispectral work.
+        LXSimRigSetStudio(LXSimStudio::Dark);
         m_savedBridges = LXInstallMcp2210(LXMakeSimulatedLightRig());
         LXApp& app = wxGetApp();
         app.m_detectDevices = 1;
@@ -212,6 +215,7 @@ protected:
         none.devices = LXDeviceMode::None;
         none.cameraSimModel.clear();
         LXSetSimSwitches(none);
+        LXSimRigStudioFromEnvironment();
         if (m_savedSerialDir)
             setenv("LORVEX_SERIAL_DIR", m_savedSerialDir->c_str(), 1);
         FrameLogReceptionTest::TearDown();
@@ -392,4 +396,27 @@ TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
         app.DetachSimulatedDevices();
         LXPumpEventsUntil([] { return false; }, 50);
     }
+}
+
+// The lamp button's viewing lights light the chart while they are on: the light a back's live
+// frame or capture gathers rises by the selected shot's channels of every panel, and falls back
+// to the darkened studio's stray light when the lamp goes off.
+TEST_F(NShotDefaultRigTest, TheViewingLightsLightTheChartWhileTheLampIsOn)
+{
+    StartRig();
+    LXApp& app = wxGetApp();
+    ASSERT_FALSE(HasFatalFailure());
+    NShotTable& table = app.m_nshotTables[0];
+    std::memset(table.viewingLight, 0, sizeof table.viewingLight);
+    for (int p = 0; p < app.m_panelCount; ++p)
+        table.viewingLight[0][p] = 1;
+    EXPECT_NEAR(LXSimRigLightNow().light, kLXSimStrayLight, 1e-12) << "every light off";
+    ASSERT_EQ(app.m_viewingLightOn, 0);
+    app.ViewingLights(2);
+    EXPECT_EQ(app.m_viewingLightOn, 1);
+    const double lit = LXSimRigLightNow().light;
+    EXPECT_GT(lit, kLXSimStrayLight + kLXSimChannelLight / 8) << "the viewing lights add theirs";
+    app.ViewingLights(2);
+    EXPECT_EQ(app.m_viewingLightOn, 0);
+    EXPECT_NEAR(LXSimRigLightNow().light, kLXSimStrayLight, 1e-12) << "the lamp is off again";
 }

@@ -58,6 +58,12 @@ std::vector<std::string> ValidationWarnings(const wxString& path)
 
 class PictureTruthTest : public ReceptionTest {
 protected:
+    void TearDown() override
+    {
+        LXSimRigStudioFromEnvironment();
+        ReceptionTest::TearDown();
+    }
+
     // exiftool finds nothing to warn of in the file, our two private tags (the parameter record
     // and the file settings) aside.
     static void ExpectValid(const wxString& path)
@@ -417,26 +423,35 @@ TEST(SimulatedExposure, TheRigsLensLightsAndWheelsReachTheBacks)
     EXPECT_EQ(LXSimRigLightNow().light, 1.0);
 }
 
-// The light on the chart: the room's own where the rig's bridges hold no light; where they hold
-// a panel or a laser the studio is dark but for a dim stray light, and every lit channel adds
-// its light to it.
-TEST(SimulatedExposure, TheStudioIsDarkWhereTheRigHasLights)
+// The light on the chart: the room's own in the lit studio (the default) and where the rig's
+// bridges hold no light; in the darkened studio, where they hold a panel or a laser, only a dim
+// stray light, and every lit channel adds its light to the room's.
+TEST(SimulatedExposure, TheStudioIsLitUnlessDarkenedWhereTheRigHasLights)
 {
+    const LXSimStudio lit = LXSimStudio::Lit, dark = LXSimStudio::Dark;
     struct Case {
         const char* name;
+        LXSimStudio studio;
         std::vector<std::u16string> products;
         int litLevel;  // of channel 0 of the first bridge, when lit
         double light;
     } const cases[] = {
-        {"no bridge", {}, 0, kLXSimRoomLight},
-        {"a trigger box only", {u"Trigger Box"}, 0, kLXSimRoomLight},
-        {"a panel, off", {u"Trigger Box", u"Vantik Panel SIM-1 Top"}, 0, kLXSimStrayLight},
-        {"a laser, off", {u"Laser SIM-A"}, 0, kLXSimStrayLight},
-        {"a panel's channel at full level", {u"Vantik Panel SIM-1 Top"}, 255, kLXSimStrayLight + kLXSimChannelLight},
-        {"a panel's channel at a fifth", {u"Vantik Panel SIM-1 Top"}, 51, kLXSimStrayLight + kLXSimChannelLight / 5},
+        {"dark: no bridge", dark, {}, 0, kLXSimRoomLight},
+        {"dark: a trigger box only", dark, {u"Trigger Box"}, 0, kLXSimRoomLight},
+        {"dark: a panel, off", dark, {u"Trigger Box", u"Vantik Panel SIM-1 Top"}, 0, kLXSimStrayLight},
+        {"dark: a laser, off", dark, {u"Laser SIM-A"}, 0, kLXSimStrayLight},
+        {"dark: a panel's channel at full level", dark, {u"Vantik Panel SIM-1 Top"}, 255,
+         kLXSimStrayLight + kLXSimChannelLight},
+        {"dark: a panel's channel at a fifth", dark, {u"Vantik Panel SIM-1 Top"}, 51,
+         kLXSimStrayLight + kLXSimChannelLight / 5},
+        {"lit: a panel, off", lit, {u"Trigger Box", u"Vantik Panel SIM-1 Top"}, 0, kLXSimRoomLight},
+        {"lit: a laser, off", lit, {u"Laser SIM-A"}, 0, kLXSimRoomLight},
+        {"lit: a panel's channel at full level", lit, {u"Vantik Panel SIM-1 Top"}, 255,
+         kLXSimRoomLight + kLXSimChannelLight},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        LXSimRigSetStudio(c.studio);
         LXMcp2210Sim lights;
         std::vector<std::shared_ptr<LXSimBridge>> bridges;
         for (const std::u16string& product : c.products)
@@ -450,6 +465,38 @@ TEST(SimulatedExposure, TheStudioIsDarkWhereTheRigHasLights)
         EXPECT_NEAR(LXSimRigLightNow().light, c.light, 1e-12);
         LXSimRigReset();
     }
+    LXSimRigStudioFromEnvironment();
+}
+
+// The studio a started program stands in: the environment's word, lit unless it says "dark"; a
+// studio set in-process wins until it is forgotten.
+TEST(SimulatedExposure, TheEnvironmentNamesTheStudio)
+{
+    const char* saved = std::getenv(kLXSimStudioVariable);
+    const std::string savedText = saved != nullptr ? saved : "";
+    LXSimRigStudioFromEnvironment();
+    struct Case {
+        const char* text;  // null: unset
+        LXSimStudio studio;
+    } const cases[] = {{nullptr, LXSimStudio::Lit}, {"lit", LXSimStudio::Lit}, {"dark", LXSimStudio::Dark},
+                       {"dim", LXSimStudio::Lit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "unset");
+        if (c.text != nullptr)
+            setenv(kLXSimStudioVariable, c.text, 1);
+        else
+            unsetenv(kLXSimStudioVariable);
+        EXPECT_EQ(LXSimRigStudio(), c.studio);
+    }
+    setenv(kLXSimStudioVariable, "dark", 1);
+    LXSimRigSetStudio(LXSimStudio::Lit);
+    EXPECT_EQ(LXSimRigStudio(), LXSimStudio::Lit);
+    LXSimRigStudioFromEnvironment();
+    EXPECT_EQ(LXSimRigStudio(), LXSimStudio::Dark);
+    if (saved != nullptr)
+        setenv(kLXSimStudioVariable, savedText.c_str(), 1);
+    else
+        unsetenv(kLXSimStudioVariable);
 }
 
 // A capture on the simulated rig is exposed through its lens and filters by its lights, as the
@@ -460,6 +507,8 @@ TEST_F(PictureTruthTest, ACaptureOnTheSimulatedRigFollowsItsLensLightsAndWheels)
     auto wheel = std::make_shared<LXSimWheel>("SIMW0009");
     auto lights = std::make_shared<LXMcp2210Sim>();
     auto panel = lights->AddBridge(u"Vantik Panel SIM-4 Left", u"Lorvex Simulated Lights");
+    // The panel's light against the darkened studio's stray light.
+    LXSimRigSetStudio(LXSimStudio::Dark);
     LXSimRigWire(&lens, 2.8, {wheel}, lights.get());
     const std::string aperture = "022600\n";  // step 37 from f/2.8: f/10.1
     lens.Receive(aperture.data(), aperture.size());

@@ -193,6 +193,7 @@ protected:
     {
         LXApp& app = wxGetApp();
         LXInstallNShotRig(nullptr);
+        LXSimRigStudioFromEnvironment();
         // A QHYCCD worker ends before its camera goes.
         m_frame->m_qhyCapture.reset();
         LXPumpEventsUntil([] { return false; }, 30);
@@ -1036,6 +1037,8 @@ TEST_F(NShotRig, ALitRunOnTheSimulatedRigExposesEveryShotWithoutClipping)
     AttachWheel();
     AttachBridges(false);
     AttachBack();
+    // The panels' light is judged against the stray light of the darkened studio.
+    LXSimRigSetStudio(LXSimStudio::Dark);
     LXSimRigWire(&m_lens.Simulator(), 2.8, {m_wheel}, m_bridges.get());
     BuildTables(kTwoTables);
     Capture();
@@ -1128,6 +1131,8 @@ TEST_F(NShotRig, TheDefaultTablesOnTheSimulatedRigExposeEveryShotAndFollowItsPan
     AttachWheel();
     AttachBridges(false);
     AttachBack();
+    // The panels' light is judged against the stray light of the darkened studio.
+    LXSimRigSetStudio(LXSimStudio::Dark);
     LXSimRigWire(&m_lens.Simulator(), 2.8, {m_wheel}, m_bridges.get());
     NShotTable& table = app.m_nshotTables[0];
     table.isCurrent = 1;

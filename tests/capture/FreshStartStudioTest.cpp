@@ -1,0 +1,129 @@
+// A new user's first capture: the program started afresh on the simulated rig (its studio as it
+// stands by default), F8 pressed at the toolbar's defaults, and the saved picture developed by an
+// outside raw developer (LibRaw's dcraw_emu, trusting the file's white balance): the chart must
+// be there, its grey row neutral and its white well exposed, on every simulated back.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ProgramCaptureSupport.h"
+
+namespace {
+
+using Rgb = std::array<double, 3>;
+
+// ImageMagick's mean of each channel (0..1) of a box of a picture file.
+Rgb MeanOfBox(const std::string& file, int x, int y, int w, int h)
+{
+    const LXToolResult r = LXRunTool({"convert", file, "-crop", fmt::format("{}x{}+{}+{}", w, h, x, y), "+repage",
+                                      "-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]", "info:"});
+    Rgb m{-1, -1, -1};
+    std::istringstream(r.output) >> m[0] >> m[1] >> m[2];
+    return m;
+}
+
+}  // namespace
+
+class FreshStartStudioTest : public ProgramCaptureTest {
+protected:
+    void SetUp() override
+    {
+        ProgramCaptureTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* tool : {"xdotool", "dcraw_emu", "convert", "identify"})
+            if (!LXHaveTool(tool))
+                GTEST_SKIP() << tool << " is not installed";
+    }
+
+    // Starts the program with a back of that model, presses F8 and returns the saved picture
+    // developed by dcraw_emu: linear 16-bit, the camera's white balance, sRGB primaries, no
+    // brightening (empty when there is none). The program is ended afterwards.
+    std::string CaptureAndDevelop(const std::vector<std::string>& env, const std::string& model, int& W, int& H)
+    {
+        const pid_t pid = StartReady(env, model, 10);
+        EXPECT_GT(pid, 0);
+        if (pid <= 0)
+            return {};
+        const std::set<std::string> before = Pictures();
+        PressF8(pid);
+        std::string dng;
+        const bool saved = LXWaitFor([&] {
+            if (!Pictures(true).empty())
+                return false;
+            for (const std::string& name : Pictures())
+                if (before.count(name) == 0)
+                    dng = m_pictures + "/" + name;
+            return !dng.empty();
+        }, kProgramPatienceMs);
+        ::kill(pid, SIGTERM);
+        EXPECT_GE(WaitForExit(pid, kProgramPatienceMs), 0) << "the program did not end";
+        EXPECT_TRUE(saved) << "no picture was saved";
+        if (!saved)
+            return {};
+        const std::string tiff = dng + ".tiff";
+        const LXToolResult developed =
+            LXRunTool({"sh", "-c", fmt::format("dcraw_emu -w -W -4 -T -Z - '{}' > '{}'", dng, tiff)});
+        EXPECT_EQ(developed.exitCode, 0) << developed.output;
+        std::istringstream(LXRunTool({"identify", "-format", "%w %h", tiff}).output) >> W >> H;
+        EXPECT_GT(W, 0);
+        EXPECT_GT(H, 0);
+        return developed.exitCode == 0 && W > 0 && H > 0 ? tiff : std::string();
+    }
+};
+
+TEST_F(FreshStartStudioTest, TheFirstCaptureAtTheToolbarsDefaultsShowsTheChartOnEveryBack)
+{
+    for (const LXZpSimModel& model : LXZpSimCatalogue()) {
+        SCOPED_TRACE(model.key);
+        // The studio as a new user finds it: the environment does not name one.
+        int W = 0, H = 0;
+        const std::string tiff = CaptureAndDevelop({}, model.key, W, H);
+        ASSERT_FALSE(tiff.empty());
+        // The even mid grey (above the moving marker's rows), and the ramp's white end.
+        const int box = std::max(8, W / 40);
+        const Rgb grey = MeanOfBox(tiff, W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64));
+        const Rgb white = MeanOfBox(tiff, W * 97 / 100, H * 5 / 16, W / 50, H / 8);
+        EXPECT_NEAR(grey[0] / grey[1], 1.0, 0.04) << "R/G of the grey row " << grey[0] << " " << grey[1];
+        EXPECT_NEAR(grey[2] / grey[1], 1.0, 0.04) << "B/G of the grey row " << grey[2] << " " << grey[1];
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GT(white[c], 0.30) << "the white's channel " << c << " of the range";
+            EXPECT_LT(white[c], 0.80) << "the white's channel " << c << " of the range";
+        }
+        // The chart's white is far brighter than its mid grey: the scene, not a flat.
+        EXPECT_GT(white[1], grey[1] * 3);
+    }
+}
+
+// The flat target of a calibration: a diffuser in front of the lens and a sensor that loses a
+// fifth of its light at the corners, chosen by the simulation's settings. The saved picture is
+// even but for that fall-off.
+TEST_F(FreshStartStudioTest, ADiffuserAndTheSensorsFallOffChosenByTheSettingsReachThePicture)
+{
+    int W = 0, H = 0;
+    const std::string tiff = CaptureAndDevelop({"LORVEX_SIM_SCENE=diffuser", "LORVEX_SIM_FALLOFF=0.2"}, "R8068", W, H);
+    ASSERT_FALSE(tiff.empty());
+    const int box = std::max(8, W / 50);
+    const Rgb centre = MeanOfBox(tiff, W / 2 - box / 2, H / 2 - box / 2, box, box);
+    const Rgb corners[] = {MeanOfBox(tiff, 0, 0, box, box), MeanOfBox(tiff, W - box, H - box, box, box)};
+    const Rgb edge = MeanOfBox(tiff, W / 2 - box / 2, 0, box, box);
+    // The diffuser's white is neutral, and lit well inside the range.
+    EXPECT_NEAR(centre[0] / centre[1], 1.0, 0.04);
+    EXPECT_NEAR(centre[2] / centre[1], 1.0, 0.04);
+    EXPECT_GT(centre[1], 0.2);
+    EXPECT_LT(centre[1], 0.8);
+    for (int c = 0; c < 3; ++c) {
+        // A box's middle lies a little inside the corner or the edge.
+        for (const Rgb& corner : corners)
+            EXPECT_NEAR(corner[c] / centre[c], 0.8, 0.025) << "channel " << c;
+        EXPECT_NEAR(edge[c] / centre[c], 0.9, 0.015) << "channel " << c;
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+// Captures taken in the whole program as a user takes them: the program started as a separate
+// process with a simulated back, waited for until it is ready for F8, and F8 pressed in its main
+// window (through xdotool).
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/LXProgramProcess.h"
+#include "common/LXTestSupport.h"
+#include "platform/LXSafeWrite.h"
+#include "platform/LXSystem.h"
+#include "platform/LXZpdevSim.h"
+
+// How long a wait for the program may last: it only bounds a broken program (a working one ends
+// each wait early), and is generous for a loaded machine or a sanitizer build of the program.
+inline constexpr int kProgramPatienceMs = 180000;
+
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+inline std::size_t CountOf(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class ProgramCaptureTest : public LXProgramProcessTest {
+protected:
+    void SetUp() override
+    {
+        LXProgramProcessTest::SetUp();
+        m_pictures = LXPathBytes(m_home) + "/ZUZozorivo";
+        m_hardwareLog = LXPathBytes(m_programFolder) + "/ZP Daily Logs/ZPhardware.txt";
+        m_frameLog = LXPathBytes(m_root) + "/frames.txt";
+    }
+
+    // Starts the program with a simulated back of that model and waits until it is ready for F8:
+    // its serial devices are known (the last line their detection writes to the hardware log),
+    // its camera scan has ended, and the windows of its start are gone (the splash, and the box of
+    // a first start, which is answered here): a key pressed while one of them is still there may
+    // be lost. The device clock runs `clockPace` times faster than real time.
+    pid_t StartReady(std::vector<std::string> env, const std::string& model, int clockPace)
+    {
+        const std::string log = ReadWholeFile(m_hardwareLog);
+        const std::size_t lensBefore = CountOf(log, "Lens Focal");
+        const std::size_t scansBefore = CountOf(log, kCameraScanEnd);
+        env.push_back("LORVEX_CAMERA_SIM=" + model);
+        env.push_back("LORVEX_SIM_CLOCK=" + std::to_string(clockPace));
+        env.push_back(std::string(kLXSimFrameLogVariable) + "=" + m_frameLog);
+        const pid_t pid = Start(env);
+        if (pid <= 0)
+            return pid;
+        int looks = 0;
+        const bool ready = LXWaitFor([&] {
+            const std::string now = ReadWholeFile(m_hardwareLog);
+            // The scan's end is written once the box of a first start has been answered.
+            const bool up = CountOf(now, "Lens Focal") > lensBefore && CountOf(now, kCameraScanEnd) > scansBefore &&
+                            LXCatchesSignal(pid, SIGTERM);
+            // The windows are looked at on every tenth look (each runs the X tools), and on every
+            // look once the program is up.
+            const bool answer = ++looks % 10 == 0;
+            if (!up && !answer)
+                return false;
+            bool settled = true;
+            for (const std::string& w : LXWindowsOf(pid)) {
+                const bool box = w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+                settled = settled && !box && w.find("_NET_WM_WINDOW_TYPE_SPLASH") == std::string::npos;
+                // "Parameter file not found - new file created." on the first start. A box on
+                // its way out can no longer take the focus, and then gets no key.
+                const std::string id = w.substr(0, w.find('\n'));
+                if (box && answer && LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
+                    LXRunTool({"xdotool", "key", "Return"});
+            }
+            return up && settled;
+        }, kProgramPatienceMs);
+        EXPECT_TRUE(ready) << "the program did not come up";
+        return ready ? pid : -1;
+    }
+
+    // Presses F8 in the main window.
+    void PressF8(pid_t pid)
+    {
+        const LXToolResult found =
+            LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
+        const std::string id = found.output.substr(0, found.output.find('\n'));
+        ASSERT_FALSE(id.empty()) << found.output;
+        LXRunTool({"xdotool", "windowfocus", "--sync", id});
+        LXRunTool({"xdotool", "key", "F8"});
+    }
+
+    // Names in the pictures folder: the pictures, and what is being written.
+    std::set<std::string> Pictures(bool temporary = false) const
+    {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(m_pictures, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const bool leftover = LXIsWriteLeftover(LXPathFromBytes(name));
+            if (leftover == temporary && (leftover || (name.size() > 4 && name.substr(name.size() - 4) == ".dng")))
+                names.insert(name);
+        }
+        return names;
+    }
+
+    static constexpr const char* kCameraScanEnd = "*** END OF SCANNING FOR CAMERAS ***";
+
+    std::string m_pictures;
+    std::string m_hardwareLog;
+    std::string m_frameLog;
+};
