@@ -9,6 +9,7 @@
 #include "frame/LXFrame.h"
 #include "frame/LXFrameRecycle.h"
 #include "metadata/lxPropDialog.h"
+#include "viewer/LXViewKeys.h"
 #include "viewer/lxSideThumb.h"
 
 void lxSideThumb::Post(int id)
@@ -67,19 +68,19 @@ void lxSideThumb::OnKeyDown(wxKeyEvent& event)
     default:
         break;
     }
+    const int command = LXPictureCommandKey(key);
     if (ctrl && key != WXK_CONTROL) {
-        switch (key) {
+        switch (command) {
         case '1': Post(10246); return;
         case '2': Post(10247); return;
         case '3': Post(10248); return;
         case '4': Post(10249); return;
-        case '~':
         case '`': Post(10245); return;
         default: break;
         }
     }
-    if (shift && (key == '1' || key == '2' || key == '3')) {
-        Post(10254 + (key - '1'));
+    if (shift && (command == '1' || command == '2' || command == '3')) {
+        Post(10254 + (command - '1'));
         return;
     }
 

@@ -14,6 +14,7 @@
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
+#include "viewer/LXViewKeys.h"
 #include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
 
@@ -227,7 +228,8 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
     } else if (!handled) {
         // 8. The picture-list keys go to the thumbnail strip; Ctrl+1..4 and Ctrl+~ choose the
         // colour separation.
-        const bool rotation = shift && (key == '1' || key == '2' || key == '3' || key == '!' || key == '@' || key == '#');
+        const int command = LXPictureCommandKey(key);
+        const bool rotation = shift && (command == '1' || command == '2' || command == '3');
         if (rotation || key == WXK_DELETE || key == WXK_NUMPAD_DELETE || IsArrow(key) || key == WXK_PAGEUP ||
             key == WXK_PAGEDOWN || key == WXK_NUMPAD_UP || key == WXK_NUMPAD_DOWN || key == WXK_WINDOWS_LEFT ||
             key == WXK_WINDOWS_RIGHT) {
@@ -236,12 +238,11 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
         }
         if (ctrl && key != WXK_CONTROL && m_frame != nullptr) {
             int id = 0;
-            switch (key) {
+            switch (command) {
             case '1': id = 10246; break;
             case '2': id = 10247; break;
             case '3': id = 10248; break;
             case '4': id = 10249; break;
-            case '~':
             case '`': id = 10245; break;
             default: break;
             }

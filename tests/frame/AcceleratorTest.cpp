@@ -154,6 +154,45 @@ TEST_F(AcceleratorTest, MenuShortcutWorksWithTheFocusInThePictureViewOrTheStrip)
     }
 }
 
+// The rotation and separation keys that the Overview menu's labels show, typed on the keyboard
+// with the focus in the thumbnail strip: the toolkit may report Shift+1 as '!' and Ctrl+~ as the
+// tilde key with Shift, and each must still send its command.
+TEST_F(AcceleratorTest, RotationAndSeparationKeysFromTheKeyboard)
+{
+    ShowAndFocus();
+    ASSERT_NE(m_frame->m_sideWindow, nullptr);
+    wxWindow* strip = m_frame->m_sideWindow->Thumbnails();
+    ASSERT_NE(strip, nullptr);
+    strip->SetFocus();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() == strip; }, 10000))
+        << "the strip did not get the keyboard focus";
+    struct Press {
+        const char* name;
+        int key;
+        int modifiers;
+        int id;
+    };
+    const Press presses[] = {
+        {"Shift+1", '1', wxMOD_SHIFT, 10254},
+        {"Shift+2", '2', wxMOD_SHIFT, 10255},
+        {"Shift+3", '3', wxMOD_SHIFT, 10256},
+        {"Ctrl+1", '1', wxMOD_CONTROL, 10246},
+        {"Ctrl+4", '4', wxMOD_CONTROL, 10249},
+        {"Ctrl+~ (Ctrl+Shift and the tilde key)", '`', wxMOD_CONTROL | wxMOD_SHIFT, 10245},
+        {"Ctrl and the tilde key", '`', wxMOD_CONTROL, 10245},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.name);
+        Record(true);
+        wxUIActionSimulator sim;
+        sim.KeyDown(p.key, p.modifiers);
+        sim.KeyUp(p.key, p.modifiers);
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return !HandlersFor(wxEVT_MENU, p.id).empty(); }, 10000))
+            << "the key sent no command " << p.id;
+        EXPECT_EQ(HandlersFor(wxEVT_MENU, p.id), std::vector<std::string>{"LXFrame::OnViewCommand"});
+    }
+}
+
 TEST_F(AcceleratorTest, LayoutCycleKeyFollowsTheViewFlags)
 {
     MakeFrame();

@@ -1,5 +1,6 @@
 // The main window's menu bar, walked item by item, and the operations that change its state.
 #include "FrameTestSupport.h"
+#include "common/LXRealMenu.h"
 
 namespace {
 
@@ -492,4 +493,29 @@ TEST_F(FrameMenuTest, OptionUpdateRulesCheckOnlyTheStoredChoice)
     wxUpdateUIEvent query(10093);
     m_frame->ProcessWindowEvent(query);
     EXPECT_FALSE(bar->IsEnabled(10093));
+}
+
+// The items that stay disabled for the life of the window, as a user finds them in the shown
+// menu bar: greyed, while their neighbours open.
+TEST_F(FrameMenuTest, ItemsWithoutAnActionStayGreyedInTheShownMenus)
+{
+    MakeFrame(true, true);
+    ASSERT_TRUE(LXWaitUntilMapped(*m_frame));
+    struct Row {
+        LXMenuPath path;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {{"File", "Default Folders for Save/Move"}, false},
+        {{"File", "Save Selected Files"}, false},
+        {{"File", "Move Selected Files"}, false},
+        {{"File", "Recent Folders"}, true},
+        {{"Thumbnails", "Display Size"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.path.back().utf8_str()));
+        bool enabled = !row.enabled;
+        ASSERT_TRUE(LXMenuBarItemEnabled(*m_frame, row.path, enabled));
+        EXPECT_EQ(enabled, row.enabled);
+    }
 }
