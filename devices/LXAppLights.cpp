@@ -512,7 +512,13 @@ int LXAppDevices::LightsOff(const NShotTable* table)
 {
     if (m_spiBridge == nullptr || m_panelCount == 0 || table == nullptr)
         return -1;
-    const int n = TakingPart(*table);
+    // The viewing and combo lights may burn on any attached panel, whether the table takes it
+    // in its shots or not: every attached panel goes off.
+    std::memset(m_panelCommand.bridge, 0, sizeof m_panelCommand.bridge);
+    int n = 0;
+    for (int p = 0; p < m_panelCount && p < kPanelSlots; ++p)
+        if (m_panelBridges[p] >= 0)
+            m_panelCommand.bridge[n++] = static_cast<std::uint8_t>(m_panelBridges[p]);
     int code = 0;
     if (n > 0)
         code = m_spiBridge->LightsOff(n, m_panelCommand.bridge);

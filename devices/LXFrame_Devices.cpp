@@ -24,6 +24,7 @@
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
+#include "nshot/NShotApertures.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXMonitorPower.h"
 #include "platform/LXNarrowText.h"
@@ -148,12 +149,6 @@ void CheckSerial(LXFrame& frame, const wxString& action, bool ok)
     const LXApp& app = wxGetApp();
     if (!ok && SerialShutter(app) && !TriggerBox(app) && app.m_shutterPort)
         ReportFailure(frame, action, 0);
-}
-
-// The aperture index of an f-stop code: code - 8 within 0..62 below 80, else 0.
-int ApertureOfFStop(int code)
-{
-    return code < 80 ? std::clamp(code - 8, 0, 62) : 0;
 }
 
 }  // namespace
@@ -432,7 +427,8 @@ void LXFrame::RunNShotStep(bool continuing)
     if (app.m_monitorOffDuringNShot != 0)
         rig.MonitorPower(false);
     rig.DisarmSerialShutter();
-    const int aperture = ApertureOfFStop(t.fStop[shot]);
+    // The lens is set to the f-number the table's editor shows for the shot's code.
+    const int aperture = LXFStopAperture(t.fStop[shot], app.m_lensMinFIndex, app.m_lensMaxFIndex);
     app.m_apertureIndex = aperture;
     CheckSerial(*this, "SetSerialAperture", rig.SetSerialAperture(static_cast<std::int16_t>(aperture), false));
     if (!qhy)

@@ -52,6 +52,9 @@ void LXFrame::EndNShotRun()
                               ? wxString::Format("N-shot stopped after %d of %d shots; %d saved", taken,
                                                  static_cast<int>(app.m_nshotTotal), saved)
                               : wxString::Format("Capture cancelled; %d saved", saved));
+    } else if (app.m_useNShotTable != 0) {
+        SetStatusField(7, wxString::Format("N-shot run done: %d shots taken, %d saved",
+                                           static_cast<int>(app.m_nshotTaken), static_cast<int>(app.m_nshotSaved)));
     }
     app.m_nshotSavePending = 0;
     SetCaptureState(0);

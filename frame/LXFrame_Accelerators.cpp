@@ -202,9 +202,11 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
         break;
     case LXId::kAccPauseNShot:
         app.m_nshotPaused = 1;
+        ShowCaptureState();
         break;
     case LXId::kAccResumeNShot:
         app.m_nshotPaused = 0;
+        ShowCaptureState();
         break;
     case LXId::kAccTurnWheel:
         TurnColorWheel(app.m_currentWheel, true);

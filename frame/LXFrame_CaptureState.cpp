@@ -43,8 +43,11 @@ void LXFrame::ShowCaptureState()
         return;
     const LXApp& app = wxGetApp();
     bool cancel = false;
-    const wxString text =
-        LXCaptureStateText(m_captureState, app.m_nshotRunActive != 0, app.m_nshotTotal, app.m_nshotTaken, cancel);
+    // A run paused with Ctrl+P says so at once: the shot being taken ends, and no other starts
+    // until Ctrl+R.
+    const bool paused = m_captureState == 1 && app.m_nshotRunActive != 0 && app.m_nshotPaused != 0;
+    const wxString text = LXCaptureStateText(paused ? 2 : m_captureState, app.m_nshotRunActive != 0,
+                                             app.m_nshotTotal, app.m_nshotTaken, cancel);
     m_captureMessage = text;
     m_captureMessageCancel = cancel;
     if (text.empty())

@@ -261,8 +261,18 @@ void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
         StoreToSettings();
         break;
     case 7003:
+        // Ctrl+A in a text field means its text, as everywhere else: the shots are switched
+        // on only from outside a field (or by a command that is no key).
+        if (event.GetEventType() == wxEVT_MENU) {
+            if (auto* text = dynamic_cast<wxTextEntry*>(wxWindow::FindFocus())) {
+                text->SelectAll();
+                break;
+            }
+        }
+        SetAllShots(true);
+        break;
     case 7004:
-        SetAllShots(event.GetId() == 7003);
+        SetAllShots(false);
         break;
     case 7005:
         ListNShotTables(wxGetApp(), m_tables, m_panelIndex);

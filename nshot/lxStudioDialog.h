@@ -271,6 +271,9 @@ public:
 
     // Writes the tenths labels of one shot for full stop d and returns the tenths to select.
     static int LabelTenths(wxChoice* tenths, int d, int lastStop, int t, bool keepAtLast);
+    // The f-number the attached lens takes for an f-stop code, as the run sets it ("?" when the
+    // f-number list has none).
+    static wxString FStopText(int code);
 
 private:
     void BindEvents();

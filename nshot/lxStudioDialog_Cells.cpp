@@ -381,9 +381,7 @@ bool lxStudioDialog::SetFStopCells(wxChoice* fullStop, wxChoice* tenths, int sho
     fullStop->Refresh();
     tenths->Refresh();
     m_tables[m_tableIndex].fStop[shot] = static_cast<std::int16_t>(d * 10 + t);
-    const LXApp& app = wxGetApp();
-    const int index = (d + app.m_lensMinFIndex / 10) * 10 + t;
-    tenths->SetToolTip(index < static_cast<int>(app.m_fNumbers.GetCount()) ? app.m_fNumbers[index] : wxString("?"));
+    tenths->SetToolTip(FStopText(d * 10 + t));
     return true;
 }
 
@@ -486,8 +484,7 @@ void lxStudioDialog::OnStopChoice(wxCommandEvent& event)
         tenths->SetSelection(t);
     }
     m_tables[m_tableIndex].fStop[s] = static_cast<std::int16_t>(f * 10 + t);
-    const int index = (f + app.m_lensMinFIndex / 10) * 10 + t;
-    tenths->SetToolTip(index < static_cast<int>(app.m_fNumbers.GetCount()) ? app.m_fNumbers[index] : wxString("?"));
+    tenths->SetToolTip(FStopText(f * 10 + t));
 }
 
 void lxStudioDialog::OnWheelChoice(wxCommandEvent& event)

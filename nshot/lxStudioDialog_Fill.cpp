@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "app/LXApp.h"
+#include "nshot/NShotApertures.h"
 #include "nshot/lxStudioDialog.h"
 #include "platform/LXNarrowText.h"
 
@@ -276,6 +277,13 @@ int lxStudioDialog::LabelTenths(wxChoice* tenths, int d, int lastStop, int t, bo
     return t < m ? m : t;
 }
 
+wxString lxStudioDialog::FStopText(int code)
+{
+    const LXApp& app = wxGetApp();
+    const int index = LXFStopIndex(code, app.m_lensMinFIndex, app.m_lensMaxFIndex);
+    return index >= 0 && index < static_cast<int>(app.m_fNumbers.GetCount()) ? app.m_fNumbers[index] : wxString("?");
+}
+
 bool lxStudioDialog::FillStopColumn()
 {
     if (m_tableIndex < 0)
@@ -312,8 +320,7 @@ bool lxStudioDialog::FillStopColumn()
         const int shown = LabelTenths(tenths, d, static_cast<int>(stops.GetCount()) - 1, v % 10, true);
         tenths->SetSelection(shown);
         tenths->Refresh();
-        const int index = (d + minIndex / 10) * 10 + shown;
-        tenths->SetToolTip(index < names ? app.m_fNumbers[index] : wxString("?"));
+        tenths->SetToolTip(FStopText(d * 10 + shown));
     }
     return true;
 }

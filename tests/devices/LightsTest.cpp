@@ -384,6 +384,32 @@ TEST_F(Lights, AnNLightCombinationMixesItsRows)
     EXPECT_EQ(Sent(3), "");
 }
 
+// A combination lit on panels the table leaves out of its shots still goes off with "X": the
+// switch-off reaches every attached panel.
+TEST_F(Lights, TheLightsGoOffOnEveryAttachedPanelWhetherTheTableTakesItOrNot)
+{
+    StandardRig();
+    LXApp& app = wxGetApp();
+    NShotTable& t = Active();
+    std::fill(std::begin(t.panelChecked), std::end(t.panelChecked), 0);
+    t.panelChecked[1] = 1;  // only panel 1 (bridge 1) takes part in the shots
+    for (int panel : {0, 1}) {
+        NLightSet& set = app.m_nlightSets[panel * kNLightSetsPerPanel];
+        LXStoreNarrow(set.name, "+combo");
+        ASSERT_EQ(app.ComboOn(panel, &set), 0);
+    }
+    ASSERT_TRUE(m_sim->Bridge(3)->Lit()) << "panel 0";
+    ASSERT_TRUE(m_sim->Bridge(1)->Lit()) << "panel 1";
+    m_sim->ClearTranscripts();
+    EXPECT_EQ(app.LightsOff(&t), 0);
+    EXPECT_FALSE(m_sim->Bridge(3)->Lit()) << "the panel the table leaves out";
+    EXPECT_FALSE(m_sim->Bridge(1)->Lit());
+    EXPECT_EQ(Sent(3), "A0 00");
+    EXPECT_EQ(Sent(1), "A0 00");
+    for (int other : {0, 2, 4})
+        EXPECT_EQ(Sent(other), "") << "lasers and trigger are no panels: bridge " << other;
+}
+
 TEST_F(Lights, SwitchingOnAndOffTheTakingPartPanels)
 {
     StandardRig();

@@ -226,6 +226,9 @@ TEST_F(NShotRunner, ARunOverTwoChainedTablesTakesEachShotInItsOrder)
 {
     BuildRig();
     LXApp& app = wxGetApp();
+    // A lens from f/2.8 (index 30) to f/45 (index 110): the f-stop codes count from f/2.8.
+    app.m_lensMinFIndex = 30;
+    app.m_lensMaxFIndex = 110;
     std::vector<wxString> states;
     std::vector<wxString> lighting;
     Capture();
@@ -248,21 +251,21 @@ TEST_F(NShotRunner, ARunOverTwoChainedTablesTakesEachShotInItsOrder)
         return std::vector<std::string>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())));
     };
     // Shot 1 of table A: lights lead the release by 250 ms; the wheel turns to the next shot.
-    EXPECT_EQ(prefix(shots[0], 10), (std::vector<std::string>{"Disarm", "Aperture 0", "Time 16", "PanelsBeg 0", "PanelsOn 0",
+    EXPECT_EQ(prefix(shots[0], 10), (std::vector<std::string>{"Disarm", "Aperture 3", "Time 16", "PanelsBeg 0", "PanelsOn 0",
                                                   "Sleep 250", "Fire 16", "PanelsOff 0", "WaitCaptureState",
                                                   "SetColorWheels 2"}));
     // Shot 2 (delay -0.25 s): the release leads the lights by 250 ms.
-    EXPECT_EQ(prefix(shots[1], 10), (std::vector<std::string>{"Disarm", "Aperture 1", "Time 16", "PanelsBeg 0", "Fire 16",
+    EXPECT_EQ(prefix(shots[1], 10), (std::vector<std::string>{"Disarm", "Aperture 9", "Time 16", "PanelsBeg 0", "Fire 16",
                                                   "Sleep 250", "PanelsOn 0", "PanelsOff 0", "WaitCaptureState",
                                                   "SetColorWheels 5"}));
     // The last shot of table A sends the wheel home after its exposure.
     EXPECT_EQ(shots[2].back(), "SetColorWheels 0 wait");
-    EXPECT_EQ(shots[2][1], "Aperture 20");
+    EXPECT_EQ(shots[2][1], "Aperture 28");
     // Entering table B: no wheel is used there, so nothing turns; shots of 0.5 s.
-    EXPECT_EQ(shots[3], (std::vector<std::string>{"Disarm", "Aperture 61", "Time 500", "PanelsBeg 1", "PanelsOn 1",
+    EXPECT_EQ(shots[3], (std::vector<std::string>{"Disarm", "Aperture 69", "Time 500", "PanelsBeg 1", "PanelsOn 1",
                                                   "Sleep 0", "Fire 500", "PanelsOff 1"}));
-    EXPECT_EQ(shots[4][1], "Aperture 62");
-    EXPECT_EQ(shots[5][1], "Aperture 0") << "f-stop code 80 and above";
+    EXPECT_EQ(shots[4][1], "Aperture 75");
+    EXPECT_EQ(shots[5][1], "Aperture 80") << "code 80 is f/45, the lens's narrowest";
     // Between shots 3 and 4 the wheel was turned for table A's first shot on entering it.
     const auto first = std::find(m_rig.calls.begin(), m_rig.calls.end(), "Disarm");
     EXPECT_NE(std::find(m_rig.calls.begin(), first, "SetColorWheels 0 wait"), first);
@@ -277,6 +280,7 @@ TEST_F(NShotRunner, ARunOverTwoChainedTablesTakesEachShotInItsOrder)
     EXPECT_EQ(m_frame->m_captureState, 0);
     EXPECT_EQ(m_frame->m_captureMessage, "");
     EXPECT_EQ(app.m_nshotRunActive, 0);
+    EXPECT_EQ(Status(7), "N-shot run done: 6 shots taken, 6 saved") << "the end of the run is said on screen";
 }
 
 TEST(CaptureStateText, TextAndCancelButtonOfEachState)
@@ -326,7 +330,12 @@ TEST_F(NShotRunner, PauseFromCtrlPUntilCtrlRThenTheShot)
     BuildRig();
     LXApp& app = wxGetApp();
     Capture();
-    app.m_nshotPaused = 1;
+    ASSERT_EQ(m_frame->m_captureMessage, "Capturing shot 1/6...");
+    // Ctrl+P while a shot is being taken: the run says at once that it is paused.
+    wxCommandEvent ctrlP(wxEVT_MENU, LXId::kAccPauseNShot);
+    m_frame->GetEventHandler()->ProcessEvent(ctrlP);
+    ASSERT_EQ(app.m_nshotPaused, 1);
+    EXPECT_EQ(m_frame->m_captureMessage, "Paused, press Ctrl-R to resume");
     wxString shownWhilePaused;
     wxString statusWhilePaused;
     std::size_t callsWhilePaused = 0;

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "StudioEditSupport.h"
+#include "common/LXTypeKeys.h"
 
 namespace {
 
@@ -358,6 +359,46 @@ TEST_F(StudioCells, WithoutAnEditedTableNothingIsStored)
     EXPECT_FALSE(d->SetAllShots(true));
     EXPECT_FALSE(d->CopyPanelDuration(0, 0, 1));
     EXPECT_EQ(std::memcmp(d->m_tables, before.data(), sizeof d->m_tables), 0);
+}
+
+// Real keys in the shown editor. Ctrl+A in a value cell selects its text, so that what is typed
+// next replaces it; the speed edit then changes that speed and no Shot box, also when the editor
+// is opened again after OK. Outside a text field Ctrl+A still switches every shot on.
+TEST_F(StudioCells, CtrlAInACellSelectsItsTextAndElsewhereSwitchesEveryShotOn)
+{
+    LXApp& app = wxGetApp();
+    NShotTable& stored = app.m_nshotTables[app.GetActiveNShotIndex()];
+    std::fill(std::begin(stored.shotEnabled), std::end(stored.shotEnabled), 0);
+    for (int s : {0, 2, 4, 6, 8, 10})
+        stored.shotEnabled[s] = 1;
+    const std::vector<std::uint8_t> ticks(std::begin(stored.shotEnabled), std::end(stored.shotEnabled));
+    {
+        auto d = Open();
+        const int code = RunModal(*d, [&] {
+            wxTextCtrl* cell = d->m_speedTexts[3];
+            EXPECT_EQ(LXTypeOver(cell, "2.5"), "2.5") << "Ctrl+A selects the text, and typing replaces it";
+            LXPressKey(WXK_RETURN);
+            EXPECT_DOUBLE_EQ(d->m_tables[d->m_tableIndex].speed[3], 2.5) << cell->GetValue();
+            Press(d->m_okButton);
+        });
+        EXPECT_EQ(code, wxID_OK);
+    }
+    EXPECT_DOUBLE_EQ(stored.speed[3], 2.5);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(stored.shotEnabled), std::end(stored.shotEnabled)), ticks)
+        << "the edit changed no Shot box";
+
+    auto d = Open();
+    for (int s = 0; s < kNShotShots; ++s)
+        EXPECT_EQ(d->m_shotChecks[s]->GetValue(), ticks[static_cast<std::size_t>(s)] != 0) << "shot " << s + 1;
+    RunModal(*d, [&] {
+        ASSERT_TRUE(LXFocusOn(d->m_shotChecks[1]));
+        LXPressKey('a', wxMOD_CONTROL);
+        for (int s = 0; s < kNShotShots; ++s)
+            EXPECT_TRUE(d->m_shotChecks[s]->GetValue()) << "shot " << s + 1;
+        Press(d->m_cancelButton);
+    });
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(stored.shotEnabled), std::end(stored.shotEnabled)), ticks)
+        << "Cancel keeps the stored ticks";
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The N-shot table editor's fills: what each control shows of the edited table, the selected
 // panel, wheel and N-light entry, and the column ranges the column editor starts from.
 
+#include <set>
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
 #include "StudioTestSupport.h"
+#include "nshot/NShotApertures.h"
 
 namespace {
 
@@ -69,6 +72,54 @@ TEST_F(StudioFill, TheAperturePairShowsTheStoredCode)
             EXPECT_EQ(d->m_fstopStepChoices[4]->GetString(k), empty ? wxString() : wxString::Format("%d", k)) << k;
         }
         EXPECT_EQ(t.fStop[4], c.code) << "the fill never changes the stored code";
+    }
+}
+
+// Every aperture the editor offers, for lenses with and without a whole stop at their widest:
+// the f-number the tenths choice shows for the stored code is the one the lens stands at when
+// the run sends it that code's position (positions count tenths of a stop from the lens's
+// widest f-number), and the position lies within the lens's range.
+TEST_F(StudioFill, EveryApertureOfferedIsTheOneTheLensIsSetTo)
+{
+    struct Lens {
+        const char* name;
+        int minIndex, maxIndex;
+    } lenses[] = {
+        {"f/5.6 to f/45, the range a reset assumes", 50, 110},
+        {"f/2.8 to f/45, the shutter's default program", 30, 110},
+        {"from f/6.32, between two full stops", 53, 110},
+        {"from f/2.64 (an index ending in 8) to f/38.5", 28, 105},
+    };
+    LXApp& app = wxGetApp();
+    for (const Lens& lens : lenses) {
+        SCOPED_TRACE(lens.name);
+        app.m_lensMinFIndex = static_cast<std::int16_t>(lens.minIndex);
+        app.m_lensMaxFIndex = static_cast<std::int16_t>(lens.maxIndex);
+        auto d = Open();
+        wxChoice* full = d->m_fstopChoices[7];
+        wxChoice* tenths = d->m_fstopStepChoices[7];
+        const NShotTable& t = d->m_tables[d->m_tableIndex];
+        std::set<wxString> shown;
+        for (int f = 0; f < static_cast<int>(full->GetCount()); ++f)
+            for (int k = 0; k <= 9; ++k) {
+                Choose(full, f);
+                Choose(tenths, k);
+                const int code = t.fStop[7];
+                const int position = LXFStopAperture(code, lens.minIndex, lens.maxIndex);
+                SCOPED_TRACE(testing::Message() << "full stop " << f << ", tenths " << k << ": code " << code
+                                                << ", lens position " << position);
+                EXPECT_GE(position, 0);
+                EXPECT_LE(position, lens.maxIndex - lens.minIndex);
+                EXPECT_EQ(Tip(tenths), app.m_fNumbers[static_cast<std::size_t>(lens.minIndex + position)]);
+                // Where the widest index ends in 8, the position is the code less 8.
+                if (lens.minIndex % 10 == 8)
+                    EXPECT_EQ(position, code - 8);
+                shown.insert(Tip(tenths));
+            }
+        // The whole range is offered, from the widest aperture to the last full stop.
+        EXPECT_EQ(shown.count(app.m_fNumbers[static_cast<std::size_t>(lens.minIndex)]), 1u);
+        EXPECT_EQ(shown.count(app.m_fNumbers[static_cast<std::size_t>(lens.maxIndex / 10 * 10)]), 1u);
+        EXPECT_EQ(static_cast<int>(shown.size()), lens.maxIndex / 10 * 10 - lens.minIndex + 1);
     }
 }
 
