@@ -7,6 +7,7 @@
 
 #include <wx/choice.h>
 
+#include "capture/LXCameraGlue.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXAppSets.h"
@@ -218,8 +219,14 @@ void LXAppSets::PlanNShotSequence()
     if (count == 3 && startTriple != 0) {
         m_tripleShot = 1;
         const bool nshotOn = NShotModeOn();
-        const std::optional<bool> mono =
-            m_setsEnv.cameraIsMonochrome ? m_setsEnv.cameraIsMonochrome() : std::nullopt;
+        // The sensor of the current camera back: the test's stand-in, else the running
+        // application's; no value without a current back.
+        std::optional<bool> mono;
+        if (m_setsEnv.cameraIsMonochrome)
+            mono = m_setsEnv.cameraIsMonochrome();
+        else if (OwnApp() != nullptr)
+            if (const PMTRS_STX* params = zpCurrentParams())
+                mono = params->siCameraMono != 0;
         if (nshotOn && mono.has_value() && !*mono) {
             m_tripleShot = 0;
             LXMessageBox("Triple shot requires a monochrome chip", "Triple-Shot",

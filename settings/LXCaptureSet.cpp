@@ -83,6 +83,26 @@ void LXCaptureSetList::FillPreset(LXcapturePreset& p, const char* name, int mode
     LXStoreNarrow(p.toneFile, "None");
 }
 
+namespace {
+
+void SetSceneTones(LXdeveloperSet& developer)
+{
+    // Density 3.0 with push -0.5 is the identity tone curve: each linear level keeps its value,
+    // and with neutral colour sectors the picture shows the scene's colours and its whole range.
+    // The other built-in looks push and steepen it: "Commercial" (density 2.0, push 1.0) turns
+    // every level above 36 % of the range white, "Standard" every level above 49 %.
+    developer.density = 3.0;
+    developer.push = -0.5;
+    developer.densityGroup[2] = 3.0;
+    developer.pushGroup[2] = -0.5;
+    developer.toneSource = 0;
+    LXStoreNarrow(developer.toneCode, LXDeveloperToneCode(3.0, -0.5));
+    std::memcpy(developer.toneCurveName, developer.toneCode, sizeof developer.toneCurveName);
+    developer.toneCurveName[sizeof developer.toneCurveName - 1] = 0;
+}
+
+}  // namespace
+
 bool LXCaptureSetList::SetDefaults()
 {
     if (!m_developers)
@@ -108,10 +128,12 @@ bool LXCaptureSetList::SetDefaults()
         PresetRow presets[3];
     };
     const SetRow kSets[6] = {
+        // The first, active preset renders the scene as it is (see SetSceneTones); the
+        // commercial and portrait looks follow it.
         {"Default",
-         {{"Comm", 0, 100, "Commercial", "Nn", &mon, &none, &out, "Commercial", 0},
-          {"Port", 0, 100, "Portrait 2.5 : 1", "Sn", &mon, &none, &out, "Portrait 2.5 : 1", 0},
-          {"Land", 0, 100, "Standard", "Nn", &mon, &none, &out, "Standard", 0}}},
+         {{"Linear", 0, 100, "ICC - Linear", "Ln", &mon, &none, &out, "ICC - Linear", 0},
+          {"Comm", 0, 100, "Commercial", "Nn", &mon, &none, &out, "Commercial", 0},
+          {"Port", 0, 100, "Portrait 2.5 : 1", "Sn", &mon, &none, &out, "Portrait 2.5 : 1", 0}}},
         {"Fundus",
          {{"RGB", 0, 100, "Fundus - RGB", "Nn", &out, &none, &none, "Commercial", 0},
           {"RF", 1, 200, "Fundus - RF", "Nn", &none, &none, &none, "Portrait 2.5 : 1", 1},
@@ -146,6 +168,8 @@ bool LXCaptureSetList::SetDefaults()
             const PresetRow& r = kSets[s].presets[k];
             FillPreset(set->preset[k], r.name, r.mode, r.iso, r.developer, r.color, *r.inRgb,
                        *r.inGrey, *r.outRgb, r.range, r.flag);
+            if (s == 0 && k == 0)
+                SetSceneTones(set->preset[k].developer);
             if (s == 5) {
                 set->preset[k].change = 1;
                 set->preset[k].resolution = 600.0;

@@ -558,6 +558,36 @@ TEST_F(PictureTruthTest, ACaptureOnTheSimulatedRigFollowsItsLensLightsAndWheels)
     LXSimRigReset();
 }
 
+// A Triple-Shot takes its three colours through filters on a monochrome sensor. Planned with a
+// colour back attached (each of whose shots is a colour mosaic already, so that its planes would
+// hold three mosaics that no reader takes for a colour picture), it is refused, with the back the
+// application has connected and no stand-in for its sensor.
+TEST_F(PictureTruthTest, ATripleShotIsRefusedOnAColourBack)
+{
+    Connect("R8068", "TRIPLE0");
+    LXApp& app = wxGetApp();
+    ASSERT_NE(zpCurrentParams(), nullptr);
+    ASSERT_EQ(zpCurrentParams()->siCameraMono, 0) << "a colour back";
+    ASSERT_FALSE(static_cast<bool>(app.m_setsEnv.cameraIsMonochrome)) << "the application's own sensor, not a test's";
+    ASSERT_TRUE(app.LoadNShotTables());
+    NShotTable& start = app.m_nshotTables[0];
+    for (int k = 0; k < kNShotTableCount; ++k)
+        app.m_nshotTables[k].isCurrent = k == 0 ? 1 : 0;
+    for (int s = 0; s < kNShotShots; ++s)
+        start.shotEnabled[s] = s < 3 ? 1 : 0;
+    start.tripleShot = 1;
+    start.nextTable = 0;
+    app.m_useNShotTable = 1;
+    m_dialogs.Clear();
+    app.PlanNShotSequence();
+    EXPECT_EQ(app.m_nshotTotal, 3);
+    EXPECT_EQ(app.m_tripleShot, 0);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].text, "Triple shot requires a monochrome chip");
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Triple-Shot");
+    app.m_useNShotTable = 0;
+}
+
 // A Triple-Shot is one picture of three shots: each plane of its DNG holds the frame its shot
 // delivered, in shot order, as LibRaw reads the file without scaling or colour conversion.
 TEST_F(PictureTruthTest, ATripleShotHoldsEachShotsFrameInItsOwnPlane)

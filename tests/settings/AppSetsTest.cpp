@@ -275,7 +275,7 @@ TEST_F(AppSetsTest, CaptureSetSelectionAndPresetFields)
     m_sets->SetActivePresetMode(1);
     LXcapturePreset p;
     ASSERT_TRUE(m_sets->GetActiveCapturePreset(&p));
-    EXPECT_STREQ(p.name, "Comm");
+    EXPECT_STREQ(p.name, "Linear");
     EXPECT_STREQ(p.range, "Multispectral");
     EXPECT_EQ(+p.presetFlag, 0xFF);
     EXPECT_EQ(+p.mode, 1);

@@ -98,20 +98,26 @@ TEST_F(SetFilesTest, CaptureDefaultsCarryTheirPresets)
         EXPECT_EQ(At<std::int16_t>(f, 1737 * s + 32), s == 0 ? 1 : 0);
         EXPECT_EQ(At<std::int16_t>(f, 1737 * s + 34), 0);
     }
-    // "Default" / "Comm": RGB, ISO 100, 1 x 1, "Commercial" with the tone-curve name 2010.
+    // "Default" / "Linear", the active preset: RGB, ISO 100, 1 x 1, the scene as it is: the
+    // identity tone curve (density 3.0, push -0.5) and neutral colour.
     const std::size_t p = 36;
-    EXPECT_EQ(TextAt(f, p, 8), "Comm");
+    EXPECT_EQ(TextAt(f, p, 8), "Linear");
     EXPECT_EQ(At<std::int16_t>(f, p + 8), 0);
     EXPECT_EQ(At<std::int16_t>(f, p + 10), 100);
     EXPECT_EQ(At<std::int16_t>(f, p + 12), 1);
     EXPECT_EQ(At<std::int16_t>(f, p + 14), 1);
-    EXPECT_EQ(TextAt(f, p + 16, 32), "Commercial");
-    EXPECT_EQ(TextAt(f, p + 16 + 48, 16), "2010");
-    EXPECT_EQ(TextAt(f, p + 16 + 64, 4), "Nn");
+    EXPECT_EQ(TextAt(f, p + 16, 32), "ICC - Linear");
+    EXPECT_EQ(TextAt(f, p + 16 + 32, 16), "30-5");
+    EXPECT_EQ(TextAt(f, p + 16 + 48, 16), "30-5");
+    EXPECT_EQ(TextAt(f, p + 16 + 64, 4), "Ln");
+    EXPECT_EQ(At<double>(f, p + 16 + 68), 3.0);
+    EXPECT_EQ(At<double>(f, p + 16 + 76), -0.5);
+    EXPECT_EQ(At<double>(f, p + 16 + 84), 2.2);
+    EXPECT_EQ(At<std::int16_t>(f, p + 16 + 92), 0);
     EXPECT_EQ(TextAt(f, p + 190, 36), "Screen.icc");
     EXPECT_EQ(TextAt(f, p + 226, 36), "None");
     EXPECT_EQ(At<double>(f, p + 282), 1.0);
-    EXPECT_EQ(TextAt(f, p + 308, 32), "Commercial");
+    EXPECT_EQ(TextAt(f, p + 308, 32), "ICC - Linear");
     EXPECT_EQ(At<std::int16_t>(f, p + 345), 0);
     EXPECT_EQ(At<double>(f, p + 347), 12.0);
     EXPECT_EQ(f[p + 355], 2);
@@ -120,9 +126,16 @@ TEST_F(SetFilesTest, CaptureDefaultsCarryTheirPresets)
     EXPECT_EQ(TextAt(f, p + 429, 36), "None");
     EXPECT_EQ(TextAt(f, p + 465, 36), "None");
     EXPECT_EQ(TextAt(f, p + 503, 32), "None");
+    // "Comm": "Commercial" with the tone-curve name 2010.
+    EXPECT_EQ(TextAt(f, 603, 8), "Comm");
+    EXPECT_EQ(TextAt(f, 603 + 16, 32), "Commercial");
+    EXPECT_EQ(TextAt(f, 603 + 16 + 48, 16), "2010");
+    EXPECT_EQ(TextAt(f, 603 + 16 + 64, 4), "Nn");
+    EXPECT_EQ(TextAt(f, 603 + 308, 32), "Commercial");
     // "Port" copies developer set "Portrait 2.5 : 1" but carries the colour code "Sn".
-    EXPECT_EQ(TextAt(f, 603 + 16, 32), "Portrait 2.5 : 1");
-    EXPECT_EQ(TextAt(f, 603 + 16 + 64, 4), "Sn");
+    EXPECT_EQ(TextAt(f, 1170, 8), "Port");
+    EXPECT_EQ(TextAt(f, 1170 + 16, 32), "Portrait 2.5 : 1");
+    EXPECT_EQ(TextAt(f, 1170 + 16 + 64, 4), "Sn");
     // "Fundus" / "RF": grey, ISO 200, presetFlag 1.
     const std::size_t rf = 1737 + 603;
     EXPECT_EQ(TextAt(f, rf, 8), "RF");
