@@ -159,6 +159,13 @@ void LXFrame::DropQueuedCaptures()
 {
     zpCancelIo();
     DropCaptures(wxGetApp(), nullptr);
+    m_waitingPresses = 0;
+    m_releasedCapture = false;
+}
+
+bool LXFrame::ReleasedCaptureOutstanding() const
+{
+    return m_releasedCapture && wxGetApp().CaptureCount() > 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,14 +186,29 @@ void RequeueAfterArrival(LXFrame& frame, LXApp& app)
         return;
     const std::uint8_t adaptive = app.m_calibrationCapture ? app.m_savedDynamicDark : app.dynamicDark;
     FillCaptureSettings(app, next->m_settings, *devices, *record, *params, adaptive);
-    if (zpCapture(next->m_settings, false) != 0) {
+    // A capture press that waited for this frame is released now, with the panels as a press
+    // leaves them.
+    const bool release = frame.m_waitingPresses > 0 && !app.m_useNShotTable && !app.m_calibrationCapture;
+    if (release)
+        app.PanelGpioStep(0);
+    if (zpCapture(next->m_settings, release) != 0) {
         // The list is emptied; the capture being received stays for the steps that follow.
         app.RemoveCapture(next);
         DropCaptures(app, frame.m_capture);
+        if (frame.m_waitingPresses > 0)
+            wxGetApp().ShowStatus(7, wxString::Format("%d waiting captures not taken", frame.m_waitingPresses));
+        frame.m_waitingPresses = 0;
+        frame.m_releasedCapture = false;
         return;
     }
     frame.ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
-    wxGetApp().ShowStatus(7, "Capture Queued");
+    frame.m_releasedCapture = release;
+    if (release) {
+        --frame.m_waitingPresses;
+        wxGetApp().ShowStatus(7, wxString::Format("Capture Queued (%d waiting)", frame.m_waitingPresses));
+    } else {
+        wxGetApp().ShowStatus(7, "Capture Queued");
+    }
 }
 
 // Whether a picture record is (still) in the open-picture list.

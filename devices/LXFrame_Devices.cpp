@@ -216,6 +216,14 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
         }
     }
 
+    // A single capture asked for while the one of the last press is still being taken waits
+    // for it, rather than cancelling that exposure.
+    if (!qhy && !SerialShutter(app) && !TriggerBox(app) && app.m_useNShotTable == 0 && ReleasedCaptureOutstanding()) {
+        ++m_waitingPresses;
+        app.ShowStatus(7, wxString::Format("Capture waiting (%d waiting)", m_waitingPresses));
+        return;
+    }
+
     app.m_captureRunning = 1;
     LXBarUpdateControls(*this);
     app.m_nshotTotal = 1;
@@ -232,6 +240,7 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
         if (app.m_useNShotTable == 0) {
             rig.PanelGpioStep(false);
             const int queued = rig.QueueCapture(true);
+            m_releasedCapture = queued == 0;
             app.m_captureRunning = 0;
             if (queued != 0) {
                 SetStatusField(0, wxString::Format("Capture not queued (%d)", queued));

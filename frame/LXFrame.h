@@ -158,6 +158,13 @@ public:
     // Cancels the camera's outstanding capture and empties the capture list, keeping every
     // capture whose frame has arrived and waits for its reception.
     void DropQueuedCaptures();
+    // Capture presses (F8, the capture button) given while the released capture of an earlier
+    // press is still being taken wait here: each is released in turn when the frame before it
+    // has arrived, instead of cancelling the exposure under way.
+    int m_waitingPresses = 0;
+    bool m_releasedCapture = false;
+    // Whether the capture of an earlier press is still being taken.
+    bool ReleasedCaptureOutstanding() const;
     bool CheckCapturePath();
     bool DumpRawCapture();
     int ZephQuick();

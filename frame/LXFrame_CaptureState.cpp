@@ -61,6 +61,11 @@ void LXFrame::CancelCapture()
     LXApp& app = wxGetApp();
     app.m_nshotStop = 1;
     app.m_nshotCancelled = 1;
+    // Capture presses still waiting for the capture under way are not taken.
+    if (m_waitingPresses > 0) {
+        app.ShowStatus(7, wxString::Format("%d waiting captures cancelled", m_waitingPresses));
+        m_waitingPresses = 0;
+    }
     if (m_captureState == 1 || m_captureState == 2)
         SetCaptureState(3);
 }

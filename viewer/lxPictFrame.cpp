@@ -23,6 +23,7 @@ wxBEGIN_EVENT_TABLE(lxPictFrame, wxFrame)
     EVT_MENU(LXPictId::kSetupFiles, lxPictFrame::OnSetupFiles)
     EVT_MENU(LXPictId::kDngSampler, lxPictFrame::OnDngSampler)
     EVT_MENU(LXPictId::kLabSampler, lxPictFrame::OnLabSampler)
+    EVT_MENU_RANGE(LXPictId::kZoomFirst, LXPictId::kZoomLast, lxPictFrame::OnZoomItem)
 wxEND_EVENT_TABLE()
 
 lxPictFrame::lxPictFrame(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture, int reduced)
@@ -62,7 +63,17 @@ void lxPictFrame::BuildMenus()
     auto* file = new wxMenu;
     file->Append(LXPictId::kExit, "E&xit\tAlt-X", wxString());
     bar->Append(file, "File");
+    // The "Picture" menu lists the zoom controls of the image pane; each zoom entry also zooms
+    // once in or out, and the closing note is only read.
     m_pictureMenu = new wxMenu;
+    const char* const zoomLabels[] = {
+        "Zoom up+    (Ctrl+Space+Click)", "Zoom up*    (Z)",   "Zoom up*    (+)",
+        "Zoom up*    (Mouse Wheel Up)",   "Zoom dn+    (Alt+Space+Click)", "Zoom dn*    (Alt+Z)",
+        "Zoom dn*    (-)",                "Zoom dn*    (Mouse Wheel Down)",
+        "* zooms around last selected zoom point+"};
+    for (int k = 0; k < 9; ++k)
+        m_pictureMenu->Append(LXPictId::kZoomFirst + k, zoomLabels[k], wxString());
+    m_pictureMenu->Enable(LXPictId::kZoomNote, false);
     bar->Append(m_pictureMenu, "Picture");
     if (wxGetApp().m_pictureWindowList.m_mode == LXPictId::kToolSharpen) {
         m_processMenu = new wxMenu;
@@ -189,6 +200,35 @@ void lxPictFrame::OnSetupSharp(wxCommandEvent& /*event*/)
 
 void lxPictFrame::OnSetupFiles(wxCommandEvent& /*event*/) {}
 
+void lxPictFrame::OnZoomItem(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id < LXPictId::kZoomFirst || id >= LXPictId::kZoomNote)
+        return;
+    LXPictZoom(m_imagePane, id < LXPictId::kZoomFirst + 4 ? 1 : 2);
+}
+
+void LXPictZoom(lxPictImage* pane, int request)
+{
+    if (pane == nullptr)
+        return;
+    switch (request) {
+    case 0:
+        pane->FitToWindow(true);
+        return;
+    case 1:
+        pane->m_zoomInRequest = true;
+        break;
+    case 2:
+        pane->m_zoomOutRequest = true;
+        break;
+    default:
+        pane->m_zoomInRequest = false;
+        break;
+    }
+    pane->ZoomAtPointer(false);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 wxBEGIN_EVENT_TABLE(lxPictHoriz, wxSashLayoutWindow)
@@ -285,24 +325,7 @@ void lxPictHoriz::OnRightDown(wxMouseEvent& /*event*/) {}
 
 void lxPictHoriz::OnToolZoom(wxCommandEvent& event)
 {
-    lxPictImage* pane = m_frame->m_imagePane;
-    if (pane == nullptr)
-        return;
-    switch (event.GetInt()) {
-    case 0:
-        pane->FitToWindow(true);
-        return;
-    case 1:
-        pane->m_zoomInRequest = true;
-        break;
-    case 2:
-        pane->m_zoomOutRequest = true;
-        break;
-    default:
-        pane->m_zoomInRequest = false;
-        break;
-    }
-    pane->ZoomAtPointer(false);
+    LXPictZoom(m_frame->m_imagePane, event.GetInt());
 }
 
 void lxPictHoriz::OnCloseButton(wxCommandEvent& /*event*/)

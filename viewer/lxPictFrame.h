@@ -26,6 +26,10 @@ constexpr int kSetupSharp = 504;
 constexpr int kSetupFiles = 505;
 constexpr int kDngSampler = 506;
 constexpr int kLabSampler = 507;
+// The "Picture" menu: eight zoom entries (four in, four out) and a note.
+constexpr int kZoomFirst = 511;
+constexpr int kZoomNote = 519;
+constexpr int kZoomLast = 519;
 constexpr int kPanelRestore = 10377;
 constexpr int kClosePanel = 10382;
 constexpr int kToolSharpen = 10392;
@@ -74,9 +78,14 @@ private:
     void OnExit(wxCommandEvent& event);
     void OnSetupSharp(wxCommandEvent& event);
     void OnSetupFiles(wxCommandEvent& event);
+    void OnZoomItem(wxCommandEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// One zoom step of an image pane: 1 in and 2 out about the pointer, 0 back to the fitted
+// view; any other value redraws at the pointer without a step.
+void LXPictZoom(lxPictImage* pane, int request);
 
 // The tool pane along the top of a picture window; it hosts the open tool panel.
 class lxPictHoriz : public wxSashLayoutWindow {

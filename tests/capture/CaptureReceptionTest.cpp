@@ -14,6 +14,7 @@
 
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include "ReceptionTestSupport.h"
 #include "CaptureTestFiles.h"
@@ -160,6 +161,52 @@ TEST_F(ReceptionTest, AReleasedCaptureIsRequeuedFirstThenListedPreviewedAndSaved
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find("Zephra"), std::string::npos) << r.output;
     }
+}
+
+// Six quick F8 presses on the keyboard while the first capture is still being taken: the later
+// presses wait for the capture under way (and say so) instead of cancelling it, and every press
+// gives its picture.
+TEST_F(ReceptionTest, SixQuickCaptureKeysGiveSixPictures)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    app.m_cameraOpened = 1;
+    m_frame->SetupAccelerators();
+    m_frame->Show();
+    m_frame->Raise();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() != nullptr; }, 10000))
+        << "no window of the frame has the keyboard focus";
+    wxUIActionSimulator keys;
+    for (int press = 0; press < 6; ++press)
+        keys.Char(WXK_F8);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() >= 6 && SavedReports() >= 6; }, 120000))
+        << app.PictureCount() << " pictures, " << SavedReports() << " saved";
+    LXPumpPendingEvents();
+    EXPECT_EQ(app.PictureCount(), 6);
+    EXPECT_EQ(SavedReports(), 6u);
+    EXPECT_NE(std::find(m_status.begin(), m_status.end(), "Capture waiting (1 waiting)"), m_status.end())
+        << "a press that waits is told";
+    EXPECT_EQ(m_frame->m_waitingPresses, 0);
+    EXPECT_TRUE(Boxes("Error queuing capture").empty());
+}
+
+// Ctrl+Q takes back the presses still waiting, and says how many.
+TEST_F(ReceptionTest, CancelTakesBackTheWaitingCapturePresses)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    app.m_cameraOpened = 1;
+    wxCommandEvent press(wxEVT_MENU, 10362);
+    for (int k = 0; k < 3; ++k)
+        m_frame->OnCaptureCommand(press);
+    EXPECT_EQ(m_frame->m_waitingPresses, 2);
+    wxCommandEvent cancel(wxEVT_MENU, 10365);
+    m_frame->OnAccelerator(cancel);
+    EXPECT_EQ(m_frame->m_waitingPresses, 0);
+    EXPECT_NE(std::find(m_status.begin(), m_status.end(), "2 waiting captures cancelled"), m_status.end());
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() >= 1 && SavedReports() >= 1; }, 60000));
+    LXPumpPendingEvents();
+    EXPECT_EQ(app.PictureCount(), 1) << "only the capture under way is taken";
 }
 
 TEST_F(ReceptionTest, ABinnedCaptureHalvesItsAreaAndCrop)

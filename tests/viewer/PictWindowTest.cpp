@@ -7,6 +7,7 @@
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
+#include "common/LXRealMenu.h"
 #include "frame/FrameTestSupport.h"
 #include "tools/LXImageMetric.h"
 #include "tools/LXImageSharp.h"
@@ -154,11 +155,45 @@ TEST_F(PictWindowTest, TheMenusDependOnTheToolAndToolsThatCannotOpenCloseAgain)
         SCOPED_TRACE(c.tool);
         lxPictFrame* frame = Open(64, 48, false, 0x336699, c.tool);
         EXPECT_EQ(MenuTitles(frame), wxSplit(c.menus, ','));
-        EXPECT_EQ(frame->GetMenuBar()->GetMenu(1)->GetMenuItemCount(), 0u) << "Picture is empty";
+        EXPECT_EQ(frame->GetMenuBar()->GetMenu(1)->GetMenuItemCount(), 9u) << "the zoom entries";
         EXPECT_EQ(frame->m_toolPane->m_sharpen, nullptr);
         EXPECT_EQ(frame->m_toolPane->m_metric, nullptr);
         EXPECT_FALSE(frame->m_toolPane->IsShown());
         EXPECT_EQ(frame->m_currentTool, c.tool == 0 ? 0 : 10382);
+    }
+}
+
+// The "Picture" menu lists the image pane's zoom controls; its zoom entries zoom one rung in or
+// out about the last pointer position, and the closing note cannot be chosen.
+TEST_F(PictWindowTest, ThePictureMenuListsTheZoomControlsAndItsEntriesZoom)
+{
+    lxPictFrame* frame = Open(4000, 3000, false);
+    SizePane(frame, 800, 560);
+    lxPictImage* pane = frame->m_imagePane;
+    ASSERT_EQ(pane->m_zoomIndex, 13);
+    wxMenu* picture = frame->GetMenuBar()->GetMenu(1);
+    ASSERT_EQ(frame->GetMenuBar()->GetMenuLabelText(1), "Picture");
+    const wxString labels[] = {"Zoom up+    (Ctrl+Space+Click)", "Zoom up*    (Z)",
+                               "Zoom up*    (+)",                "Zoom up*    (Mouse Wheel Up)",
+                               "Zoom dn+    (Alt+Space+Click)",  "Zoom dn*    (Alt+Z)",
+                               "Zoom dn*    (-)",                "Zoom dn*    (Mouse Wheel Down)",
+                               "* zooms around last selected zoom point+"};
+    ASSERT_EQ(picture->GetMenuItemCount(), std::size(labels));
+    for (size_t k = 0; k < std::size(labels); ++k) {
+        const wxMenuItem* item = picture->FindItemByPosition(k);
+        EXPECT_EQ(item->GetItemLabel(), labels[k]);
+        EXPECT_EQ(item->IsEnabled(), k + 1 < std::size(labels)) << labels[k];
+    }
+    struct Step {
+        int position;
+        int rung;
+    };
+    // Chosen in the shown menu bar, as a user does.
+    ASSERT_TRUE(LXWaitUntilMapped(*frame));
+    const Step steps[] = {{1, 14}, {3, 15}, {6, 14}, {4, 13}};
+    for (const Step& step : steps) {
+        ASSERT_TRUE(LXPickMenuBarItem(*frame, {"Picture", labels[step.position]}));
+        EXPECT_EQ(pane->m_zoomIndex, step.rung) << labels[step.position];
     }
 }
 
