@@ -65,6 +65,13 @@ LXchangeReference LXMakeChangeReference(const LXheader& reference)
     return r;
 }
 
+void LXRebuildToneAndColour(PMTRS_STX& record)
+{
+    ComposeParName(record);
+    SetColorSectors(record.parColor, record);
+    ComputeToneLut(record.parDens, record.parPush, record.asiToneLut);
+}
+
 namespace {
 
 // One derived file's new path and folder base. A picture whose file already lies in the
@@ -134,9 +141,7 @@ bool LXCarryChange(const LXchangeReference& reference, int mode, bool layoutChan
     p.parDens = r.parDens;
     p.parPush = r.parPush;
     p.parGamma = r.parGamma;
-    ComposeParName(p);
-    SetColorSectors(p.parColor, p);
-    ComputeToneLut(p.parDens, p.parPush, p.asiToneLut);
+    LXRebuildToneAndColour(p);
     p.fdGammaMntr = r.parGamma;
     CopyText(p.pictProfile, r.pictProfile);
     CopyText(p.workProfile, r.workProfile);

@@ -46,6 +46,11 @@ struct LXchangeReference {
 };
 LXchangeReference LXMakeChangeReference(const LXheader& reference);
 
+// Rebuilds what a record's colour setting, density and push decide: its tone-curve name, its 36
+// hue sectors and its tone table. Whoever changes one of the three calls it before the record is
+// written, so that the record never names or holds a curve its settings do not give.
+void LXRebuildToneAndColour(PMTRS_STX& record);
+
 // Gives one picture's header what the reference carries: folders (mode 1 and 2), and in mode 2
 // the formats, the develop settings with their rebuilt tone table, name and hue sectors, and with
 // layoutChanged the develop-as-monochrome switch and the colour-filter layout. Returns false with

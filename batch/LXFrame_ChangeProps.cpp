@@ -1,6 +1,7 @@
 // The main window's commands that carry a change of folders, file types and develop settings
 // from the current picture to others, number pictures as the shots of one sequence, and read
 // their lighting back into the active N-shot table.
+#include <cstring>
 #include <memory>
 
 #include <wx/utils.h>
@@ -90,14 +91,25 @@ void LXFrame::OnChangeSelected(wxCommandEvent& event)
             }
             wxSafeYield(this, true);
             wxString why;
+            LXheader asRead;
+            asRead.CopyFrom(header);
             if (!LXCarryChange(carried, mode, layoutChanged, header, why)) {
                 Fail(failures, *picture, why);
             } else {
-                // The current picture's file already got a new layout whole from the dialog.
+                // The current picture's file already got a new layout whole from the dialog. A
+                // picture the change leaves as its file holds it is not written at all.
                 const bool whole = layoutChanged && index != current;
-                const LXFileError rc = LXWritePictureHeader(*picture, header, whole);
-                if (rc != LXFE_OK)
-                    Fail(failures, *picture, LXFileErrorText(rc));
+                const bool changed =
+                    std::memcmp(&header.m_fileSettings, &asRead.m_fileSettings, sizeof header.m_fileSettings) != 0 ||
+                    (header.m_params != nullptr && asRead.m_params != nullptr &&
+                     std::memcmp(header.m_params, asRead.m_params, sizeof(PMTRS_STX)) != 0);
+                if (whole || changed) {
+                    const LXFileError rc = LXWritePictureHeader(*picture, header, whole);
+                    if (rc != LXFE_OK)
+                        Fail(failures, *picture, LXFileErrorText(rc));
+                } else {
+                    picture->m_header.CopyFrom(asRead);
+                }
             }
             if (!job.ItemDone(++k, FileNameOf(*picture)))
                 break;

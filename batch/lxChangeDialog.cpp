@@ -79,9 +79,8 @@ int QualityIndex(std::uint8_t format)
 lxChangeDialog::lxChangeDialog(wxWindow* parent)
 {
     LXCreateSetDialog(*this, parent, "Change Developer Properties");
-    // Taller than the 500 pixels the rows would need with smaller controls: GTK's choices
-    // are higher.
-    LXPlaceSetDialog(*this, wxSize(590, 540), wxPoint(20, 40));
+    // The dialog grows when shown where the toolkit's controls need more room than their rows.
+    LXPlaceSetDialog(*this, wxSize(590, 500), wxPoint(20, 40));
 }
 
 lxChangeDialog::~lxChangeDialog() = default;
@@ -107,6 +106,11 @@ bool lxChangeDialog::Init(int mode)
         return false;
     }
     FillControls();
+    // The folder mode shows the folder and file-type rows only; the develop rows stay filled, and
+    // OK leaves what they hold as it is.
+    if (mode == 1)
+        for (wxWindow* row : m_developRows)
+            row->Hide();
     return true;
 }
 
@@ -136,75 +140,80 @@ bool lxChangeDialog::CreateControls()
     for (int q = 1; q <= 10; ++q)
         qualities.Add(wxString::Format("%d", q));
 
-    // Folder and file-type rows, and the buttons: all inside the folder mode's short dialog.
-    label("Picture Path", 10, 14);
-    m_pictureText = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(95, 10), wxSize(320, -1),
-                                   wxTE_READONLY | wxBORDER_SIMPLE);
-    LXStyleControl(m_pictureText, font);
-    m_pictureButton = LXMakeFolderButton(this, kPictureFolderButton, wxPoint(420, 14), "Select Picture Folder");
-    m_formatChoice = choice(kPictureFormat, 446, 10, 65, formats);
-    m_qualityChoice = choice(kPictureQuality, 515, 10, 60, qualities);
-    m_lowResCheck = check(wxID_ANY, "Create Lows Res File", 10, 46);
-    label("Low Res Path", 10, 80);
-    m_lowResText = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(95, 76), wxSize(320, -1), wxBORDER_SIMPLE);
-    LXStyleControl(m_lowResText, font);
-    m_lowResButton = LXMakeFolderButton(this, kLowResFolderButton, wxPoint(420, 80), "Select Low-res Folder");
-    m_lowFormatChoice = choice(kLowResFormat, 446, 76, 65, formats);
-    m_lowQualityChoice = choice(kLowResQuality, 515, 76, 60, qualities);
-    auto* change = new wxButton(this, kChangeSelected, "Change Selected", wxPoint(150, 118), wxSize(120, -1));
-    auto* all = new wxButton(this, kChangeAll, "Change All", wxPoint(280, 118), wxSize(100, -1));
-    auto* cancel = new wxButton(this, kCancel, "Cancel", wxPoint(390, 118), wxSize(90, -1));
+    // The buttons, then the folder and file-type rows: all inside the folder mode's short dialog.
+    auto* change = new wxButton(this, kChangeSelected, "Change Selected", wxPoint(150, 8), wxSize(120, -1));
+    auto* all = new wxButton(this, kChangeAll, "Change All", wxPoint(280, 8), wxSize(100, -1));
+    auto* cancel = new wxButton(this, kCancel, "Cancel", wxPoint(390, 8), wxSize(90, -1));
     for (wxWindow* b : {static_cast<wxWindow*>(change), static_cast<wxWindow*>(all), static_cast<wxWindow*>(cancel)})
         LXStyleControl(b, font);
+    label("Picture Path", 10, 50);
+    m_pictureText = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(95, 46), wxSize(320, -1),
+                                   wxTE_READONLY | wxBORDER_SIMPLE);
+    LXStyleControl(m_pictureText, font);
+    m_pictureButton = LXMakeFolderButton(this, kPictureFolderButton, wxPoint(420, 50), "Select Picture Folder");
+    m_formatChoice = choice(kPictureFormat, 446, 46, 65, formats);
+    m_qualityChoice = choice(kPictureQuality, 515, 46, 60, qualities);
+    m_lowResCheck = check(wxID_ANY, "Create Lows Res File", 10, 82);
+    label("Low Res Path", 10, 116);
+    m_lowResText = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(95, 112), wxSize(320, -1), wxBORDER_SIMPLE);
+    LXStyleControl(m_lowResText, font);
+    m_lowResButton = LXMakeFolderButton(this, kLowResFolderButton, wxPoint(420, 116), "Select Low-res Folder");
+    m_lowFormatChoice = choice(kLowResFormat, 446, 112, 65, formats);
+    m_lowQualityChoice = choice(kLowResQuality, 515, 112, 60, qualities);
 
-    // Develop rows, below the folder mode's visible area.
-    m_monoCheck = check(kMonochrome, "Develop color as monochrome", 10, 206);
-    m_sixteenCheck = check(kSixteenBit, "Develop 16-bit (Tiff only)", 220, 206);
-    m_autoCheck = check(kAutoColour, "Auto color develop", 420, 206);
-    label("Change Chip Matrix", 10, 242);
+    // The develop rows follow at once.
+    const std::size_t firstDevelop = GetChildren().GetCount();
+    m_monoCheck = check(kMonochrome, "Develop color as monochrome", 10, 150);
+    m_sixteenCheck = check(kSixteenBit, "Develop 16-bit (Tiff only)", 220, 150);
+    m_autoCheck = check(kAutoColour, "Auto color develop", 420, 150);
+    label("Change Chip Matrix", 10, 184);
     wxArrayString chips;
     for (const char* c : {"0,0", "0,1", "1,0", "1,1", "Mono"})
         chips.Add(c);
-    m_chipChoice = choice(wxID_ANY, 140, 238, 80, chips);
+    m_chipChoice = choice(wxID_ANY, 140, 180, 80, chips);
     const char* headings[] = {"Color", "Contrast", "Push", "Gamma", "Type"};
     for (int i = 0; i < 5; ++i)
-        label(headings[i], 10 + 95 * i, 274);
-    m_colourChoice = choice(kColour, 10, 292, 85, app.m_colorModes);
-    m_contrastChoice = choice(kContrast, 105, 292, 85, app.m_contrastSteps);
-    m_pushChoice = choice(kPush, 200, 292, 85, app.m_pushSteps);
-    m_gammaChoice = choice(kGamma, 295, 292, 85, app.m_gammaSteps);
+        label(headings[i], 10 + 95 * i, 216);
+    m_colourChoice = choice(kColour, 10, 234, 85, app.m_colorModes);
+    m_contrastChoice = choice(kContrast, 105, 234, 85, app.m_contrastSteps);
+    m_pushChoice = choice(kPush, 200, 234, 85, app.m_pushSteps);
+    m_gammaChoice = choice(kGamma, 295, 234, 85, app.m_gammaSteps);
     wxArrayString types;
     types.Add("1");
     types.Add("2");
-    m_typeChoice = choice(kType, 390, 292, 70, types);
+    m_typeChoice = choice(kType, 390, 234, 70, types);
     m_typeChoice->Disable();
-    label("Crop/Size", 10, 336);
-    m_cropCheck = check(kCropSize, "Using crop/size data assigned to image", 140, 334);
-    label("Tone (enter 'None' for none)", 10, 368);
-    m_toneText = new wxTextCtrl(this, kTone, wxString(), wxPoint(200, 364), wxSize(200, -1), wxBORDER_SIMPLE);
+    label("Crop/Size", 10, 276);
+    m_cropCheck = check(kCropSize, "Using crop/size data assigned to image", 140, 274);
+    label("Tone (enter 'None' for none)", 10, 308);
+    m_toneText = new wxTextCtrl(this, kTone, wxString(), wxPoint(200, 304), wxSize(200, -1), wxBORDER_SIMPLE);
     LXStyleControl(m_toneText, font);
-    m_toneButton = LXMakeFolderButton(this, kToneButton, wxPoint(405, 368), "Select File");
-    label(" Sharpen", 10, 400);
+    m_toneButton = LXMakeFolderButton(this, kToneButton, wxPoint(405, 308), "Select File");
+    label(" Sharpen", 10, 340);
     wxArrayString sharpen;
     sharpen.Add("None");
     for (const LXsharpenSet& s : m_sharpenSets)
         sharpen.Add(LXLoadNarrow(s.name));
-    m_sharpenChoice = choice(kSharpen, 140, 396, 170, sharpen);
-    m_filterCheck = check(wxID_ANY, "Filter", 320, 400);
-    label("Picture Profile", 10, 432);
-    m_pictProfileChoice = choice(kPictureProfile, 140, 428, 270, wxArrayString());
-    m_pictRgb = new wxRadioButton(this, kPictureRgb, "RGB", wxPoint(420, 432), wxDefaultSize, wxRB_GROUP);
-    m_pictGry = new wxRadioButton(this, kPictureGry, "GRY", wxPoint(480, 432));
-    label(" Working Space (8-bit only)", 10, 464);
-    m_workProfileChoice = choice(kWorkProfile, 180, 460, 230, wxArrayString());
-    m_workRgb = new wxRadioButton(this, kWorkRgb, "RGB", wxPoint(420, 464), wxDefaultSize, wxRB_GROUP);
-    m_workGry = new wxRadioButton(this, kWorkGry, "GRY", wxPoint(480, 464));
+    m_sharpenChoice = choice(kSharpen, 140, 336, 170, sharpen);
+    m_filterCheck = check(wxID_ANY, "Filter", 320, 340);
+    label("Picture Profile", 10, 372);
+    m_pictProfileChoice = choice(kPictureProfile, 140, 368, 270, wxArrayString());
+    m_pictRgb = new wxRadioButton(this, kPictureRgb, "RGB", wxPoint(420, 372), wxDefaultSize, wxRB_GROUP);
+    m_pictGry = new wxRadioButton(this, kPictureGry, "GRY", wxPoint(480, 372));
+    label(" Working Space (8-bit only)", 10, 404);
+    m_workProfileChoice = choice(kWorkProfile, 180, 400, 230, wxArrayString());
+    m_workRgb = new wxRadioButton(this, kWorkRgb, "RGB", wxPoint(420, 404), wxDefaultSize, wxRB_GROUP);
+    m_workGry = new wxRadioButton(this, kWorkGry, "GRY", wxPoint(480, 404));
     for (wxRadioButton* r : {m_pictRgb, m_pictGry, m_workRgb, m_workGry}) {
         LXStyleControl(r, font);
         r->Disable();
     }
-    label("Rendering", 10, 496);
-    m_renderChoice = choice(kRendering, 140, 492, 180, app.m_renderingIntents);
+    label("Rendering", 10, 436);
+    m_renderChoice = choice(kRendering, 140, 432, 180, app.m_renderingIntents);
+    std::size_t k = 0;
+    for (wxWindow* child : GetChildren())
+        if (k++ >= firstDevelop)
+            m_developRows.push_back(child);
     return m_renderChoice != nullptr;
 }
 
@@ -504,8 +513,17 @@ void lxChangeDialog::OnChange(wxCommandEvent& event)
         p.parDens = number;
     if (now.push != was.push && SelectedText(m_pushChoice).ToCDouble(&number))
         p.parPush = number + 1.0;
-    if (now.gamma != was.gamma && SelectedText(m_gammaChoice).ToCDouble(&number))
+    if (now.gamma != was.gamma && SelectedText(m_gammaChoice).ToCDouble(&number)) {
+        // The monitor rendering follows the develop gamma, as the other pictures' change does.
         p.parGamma = number;
+        p.fdGammaMntr = number;
+    }
+    // A new colour setting, density or push gives the record the curve, name and hue sectors
+    // they make; the picture is then shown and developed with what the dialog says.
+    const PMTRS_STX& stored = *picture->m_header.m_params;
+    if (std::strncmp(p.parColor, stored.parColor, sizeof p.parColor) != 0 || p.parDens != stored.parDens ||
+        p.parPush != stored.parPush)
+        LXRebuildToneAndColour(p);
     if (now.pictProfile != was.pictProfile)
         LXStoreNarrow(p.pictProfile, now.pictProfile);
     if (now.workProfile != was.workProfile)

@@ -133,6 +133,8 @@ private:
     };
     Shown m_shown;
     bool m_filled = false;
+    // The develop rows, below the folder and file-type rows: the folder mode hides them.
+    std::vector<wxWindow*> m_developRows;
 
     LXpicture* CurrentPicture() const;
     void FillProfiles(bool grey);

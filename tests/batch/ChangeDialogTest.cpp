@@ -12,6 +12,7 @@
 
 #include "ChangePropsTestSupport.h"
 #include "batch/lxChangeDialog.h"
+#include "processing/LXDevelopSettings.h"
 #include "processing/LXToneCurves.h"
 
 namespace {
@@ -26,6 +27,18 @@ std::vector<wxString> Sorted(const wxChoice* choice)
         std::sort(v.begin() + 1, v.end());
     else
         std::sort(v.begin(), v.end());
+    return v;
+}
+
+// A record's hue sectors, as one list.
+std::vector<double> Sectors(const PMTRS_STX& p)
+{
+    std::vector<double> v(4 * kPmtrsMaxSectors);
+    const std::size_t bytes = sizeof(double) * kPmtrsMaxSectors;
+    std::memcpy(v.data(), p.afdSectHue, bytes);
+    std::memcpy(v.data() + kPmtrsMaxSectors, p.afdSectHueShift, bytes);
+    std::memcpy(v.data() + 2 * kPmtrsMaxSectors, p.afdSectChroma, bytes);
+    std::memcpy(v.data() + 3 * kPmtrsMaxSectors, p.afdSectLight, bytes);
     return v;
 }
 
@@ -126,12 +139,37 @@ TEST_F(ChangeDialogTest, OkWritesOnlyTheFieldsWhoseControlTheUserChanged)
              EXPECT_EQ(LXLoadNarrow(a.m_fileSettings.processedPath), TempPath("dev/A.jpg"));
          },
          false, false},
-        {"contrast only", 2, [](LXPictureRecipe&) {},
+        // A new density gives the record the tone table, curve name and sectors it makes before
+        // the file is written.
+        {"contrast only", 2, [](LXPictureRecipe& s) { s.density = 2.5; },
          [](lxChangeDialog& d) { Choose(d.m_contrastChoice, EntryOf(d.m_contrastChoice, "2.0")); },
          [](const LXheader& b, const LXheader& a) {
-             EXPECT_DOUBLE_EQ(a.m_params->parDens, 2.0);
-             EXPECT_DOUBLE_EQ(a.m_params->parPush, b.m_params->parPush);
-             EXPECT_DOUBLE_EQ(a.m_params->parGamma, b.m_params->parGamma);
+             const PMTRS_STX& p = *a.m_params;
+             EXPECT_DOUBLE_EQ(p.parDens, 2.0);
+             EXPECT_DOUBLE_EQ(p.parPush, b.m_params->parPush);
+             EXPECT_DOUBLE_EQ(p.parGamma, b.m_params->parGamma);
+             EXPECT_STREQ(p.parName, "Nn2010");
+             std::uint16_t tone[kPmtrsToneLutSize];
+             ComputeToneLut(2.0, b.m_params->parPush, tone);
+             EXPECT_EQ(std::memcmp(p.asiToneLut, tone, sizeof tone), 0) << "the tone table of density 2.0";
+             EXPECT_TRUE(IsStandardToneCurve(p));
+             PMTRS_STX nn;
+             std::memcpy(&nn, b.m_params, sizeof nn);
+             SetColorSectors("Nn", nn);
+             EXPECT_EQ(Sectors(p), Sectors(nn)) << "the sectors the colour setting Nn makes";
+         },
+         false, false},
+        {"colour Nn to Sw", 2, [](LXPictureRecipe&) {},
+         [](lxChangeDialog& d) { Choose(d.m_colourChoice, EntryOf(d.m_colourChoice, "Sw")); },
+         [](const LXheader& b, const LXheader& a) {
+             PMTRS_STX want;
+             std::memcpy(&want, b.m_params, sizeof want);
+             std::strcpy(want.parColor, "Sw");
+             SetColorSectors("Sw", want);
+             EXPECT_STREQ(a.m_params->parColor, "Sw");
+             EXPECT_EQ(std::string(a.m_params->parName, 2), "Sw");
+             EXPECT_EQ(Sectors(*a.m_params), Sectors(want));
+             EXPECT_NE(Sectors(*a.m_params), Sectors(*b.m_params));
          },
          false, false},
         {"push +0.5 is stored as 1.5", 2, [](LXPictureRecipe&) {},

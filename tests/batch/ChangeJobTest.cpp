@@ -3,9 +3,11 @@
 // the pictures a failure leaves unchanged, named in the report.
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include "ChangePropsTestSupport.h"
 #include "batch/lxChangeDialog.h"
+#include "common/LXTypeKeys.h"
 #include "processing/LXToneCurves.h"
 
 namespace {
@@ -93,6 +95,81 @@ TEST_F(ChangeJobTest, FolderModeGivesOtherPicturesTheReferenceFolders)
     const std::vector<wxString> progress = ProgressTexts();
     EXPECT_EQ(std::count(progress.begin(), progress.end(), "Completed."), 1);
     LXExpectOutsideReadersAccept(TempPath("raw/B.dng"));
+}
+
+// Folder properties through the real dialog and keyboard: the short dialog shows only the
+// folder and file-type rows; unchecking "Create Lows Res File" with the space bar and pressing
+// "Change Selected" stores that one byte in the current picture's file and nothing else; a
+// selected picture in another folder moves its files' paths in place; one the change leaves as
+// it is is not written at all.
+TEST_F(ChangeJobTest, FolderModeThroughTheKeyboardWritesOnlyWhatChanged)
+{
+    AddRecipe(Pic("A", "dev"), false, 1);              // current; its low-res companion is on (3)
+    AddRecipe(Pic("B", "other", "otherlow"), true, 2); // selected, in other folders
+    AddRecipe(Pic("C", "dev"), true, 3);               // selected, already in the reference folders
+    const std::vector<std::uint8_t> aBytes = LXFileBytes(TempPath("raw/A.dng"));
+    const auto aBefore = FileHeader("raw/A.dng");
+    const std::vector<std::uint8_t> cBytes = LXFileBytes(TempPath("raw/C.dng"));
+    const ino_t a = Inode("raw/A.dng"), b = Inode("raw/B.dng");
+    const std::vector<std::uint8_t> bParams(reinterpret_cast<const std::uint8_t*>(Picture(1).m_header.m_params),
+                                            reinterpret_cast<const std::uint8_t*>(Picture(1).m_header.m_params) +
+                                                sizeof(PMTRS_STX));
+    // An old modification time, which any write would replace.
+    const wxDateTime old(1, wxDateTime::Jan, 2020, 12, 0, 0);
+    ASSERT_TRUE(wxFileName(TempPath("raw/C.dng")).SetTimes(&old, &old, nullptr));
+
+    const LXShownReport report = Run(10140, [&](lxChangeDialog& d) {
+        EXPECT_EQ(d.GetTitle(), "Change Folder Properties");
+        ShootDialog(d, m_root, "change-folder-properties-keys");
+        EXPECT_EQ(d.GetSize(), wxSize(590, 200));
+        const wxRect client(wxPoint(0, 0), d.GetClientSize());
+        for (wxWindow* w : {d.FindWindow(lxChangeDialog::kChangeSelected), d.FindWindow(lxChangeDialog::kChangeAll),
+                            d.FindWindow(lxChangeDialog::kCancel), static_cast<wxWindow*>(d.m_pictureText),
+                            static_cast<wxWindow*>(d.m_formatChoice), static_cast<wxWindow*>(d.m_lowResCheck),
+                            static_cast<wxWindow*>(d.m_lowResText), static_cast<wxWindow*>(d.m_lowFormatChoice)}) {
+            EXPECT_TRUE(w->IsShown()) << w->GetLabel();
+            EXPECT_TRUE(client.Contains(w->GetRect())) << w->GetLabel() << " lies outside the dialog";
+        }
+        for (wxWindow* w : {static_cast<wxWindow*>(d.m_monoCheck), static_cast<wxWindow*>(d.m_chipChoice),
+                            static_cast<wxWindow*>(d.m_colourChoice), static_cast<wxWindow*>(d.m_contrastChoice),
+                            static_cast<wxWindow*>(d.m_pushChoice), static_cast<wxWindow*>(d.m_toneText),
+                            static_cast<wxWindow*>(d.m_renderChoice)})
+            EXPECT_FALSE(w->IsShown()) << "a develop row in the folder mode";
+        EXPECT_EQ(d.m_lowResCheck->GetLabel(), "Create Lows Res File");
+        ASSERT_TRUE(d.m_lowResCheck->GetValue());
+        ASSERT_TRUE(LXFocusOn(d.m_lowResCheck));
+        LXPressKey(WXK_SPACE);
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return !d.m_lowResCheck->GetValue(); }, 5000));
+        wxWindow* change = d.FindWindow(lxChangeDialog::kChangeSelected);
+        ASSERT_TRUE(LXFocusOn(change));
+        LXPressKey(WXK_SPACE);
+        LXPumpEventsUntil([&] { return !d.IsModal(); }, 5000);
+    });
+    EXPECT_FALSE(report.shown);
+
+    // A: the low-res mode byte 3 became 1, in place.
+    EXPECT_EQ(Picture(0).m_header.m_fileSettings.m_lowResMode, 1);
+    ExpectFileMatchesMemory(0, "raw/A.dng");
+    // The records as read back: the develop record byte for byte, the settings but for that byte.
+    const auto aAfter = FileHeader("raw/A.dng");
+    EXPECT_EQ(std::memcmp(aBefore->m_params, aAfter->m_params, sizeof(PMTRS_STX)), 0);
+    LXfileSettings expected;
+    std::memcpy(&expected, &aBefore->m_fileSettings, sizeof expected);
+    expected.m_lowResMode = 1;
+    EXPECT_EQ(std::memcmp(&expected, &aAfter->m_fileSettings, sizeof expected), 0);
+    EXPECT_EQ(LXFileBytes(TempPath("raw/A.dng")).size(), aBytes.size());
+    EXPECT_EQ(Inode("raw/A.dng"), a);
+    // B: its derived files move to the reference folders; its develop settings stay byte for byte.
+    EXPECT_EQ(Processed(1), TempPath("dev/B.tif"));
+    EXPECT_EQ(Lowres(1), TempPath("low/B.jpg"));
+    EXPECT_EQ(Picture(1).m_header.m_fileSettings.m_lowResMode, 3) << "the folder mode carries folders only";
+    const auto bFile = FileHeader("raw/B.dng");
+    EXPECT_EQ(std::memcmp(bFile->m_params, bParams.data(), bParams.size()), 0);
+    ExpectFileMatchesMemory(1, "raw/B.dng");
+    EXPECT_EQ(Inode("raw/B.dng"), b);
+    // C: nothing to change, nothing written.
+    EXPECT_EQ(LXFileBytes(TempPath("raw/C.dng")), cBytes);
+    EXPECT_EQ(wxFileName(TempPath("raw/C.dng")).GetModificationTime(), old) << "the unchanged file was written";
 }
 
 // Developer properties, contrast only: every picture taking part gets the density and its tone

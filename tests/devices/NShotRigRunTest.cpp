@@ -10,25 +10,31 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/filename.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "DevicesTestSupport.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXSaving.h"
 #include "capture/QHYCaptureData.h"
 #include "capture/SavingTestSupport.h"
+#include "devices/LXDeviceDialogs.h"
 #include "devices/LXNShotRig.h"
 #include "devices/MCP2210v1.h"
 #include "common/LXQhyTestCamera.h"
 #include "common/LXScreenShots.h"
+#include "common/LXTypeKeys.h"
 #include "files/LXFile.h"
 #include "app/LXFrameIds.h"
 #include "nshot/NShotRecords.h"
+#include "nshot/lxStudioDialog.h"
 #include "platform/LXCp210x.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXLensPtyHost.h"
@@ -261,6 +267,9 @@ protected:
         app.m_shutterCom = 1;
         app.OpenSerialShutter();
         ASSERT_NE(app.m_shutterPort, nullptr);
+        // The simulated lens opens from f/2.8 (index 30) to f/45 (index 110).
+        app.m_lensMinFIndex = 30;
+        app.m_lensMaxFIndex = 110;
     }
 
     // A wheel on its own CP210x bridge behind COM2.
@@ -607,7 +616,8 @@ TEST_F(NShotRig, TwoChainedTablesOnTheSimulatedRigTakeEachShotWithItsDevicesAndS
     for (const RigEvent& e : before)
         EXPECT_TRUE(e.what.find(" on") == std::string::npos && e.what.rfind("fire", 0) != 0) << Text(before);
 
-    const int apertures[] = {0, 1, 20, 61, 62};
+    // The codes count tenths of a stop from f/2.8, the lens's widest aperture.
+    const int apertures[] = {3, 9, 28, 69, 75};
     for (std::size_t i = 0; i < shots.size(); ++i) {
         SCOPED_TRACE("shot " + std::to_string(i + 1) + "\n" + Text(shots[i]));
         const ShotPlan& plan = kTwoTables[i];
@@ -911,7 +921,7 @@ TEST_F(NShotRig, ATriggerBoxReleasesEachShotAndIsOffAfterTheRun)
 
 TEST_F(NShotRig, AQhyCameraBehindTheLensTakesEachShotWithHeldLights)
 {
-    // Table B gets a third shot of f-stop 80, which opens the aperture fully again.
+    // Table B gets a third shot of f-stop 80, the lens's narrowest aperture f/45.
     std::vector<ShotPlan> plan = kTwoTables;
     plan.push_back({1, 6, 80, 0.5, 0.0, 0});
     AttachLens();
@@ -933,7 +943,7 @@ TEST_F(NShotRig, AQhyCameraBehindTheLensTakesEachShotWithHeldLights)
     std::vector<RigEvent> before;
     const auto shots = Shots(timeline, before, "aperture ");
     ASSERT_EQ(shots.size(), 6u) << Text(timeline);
-    const int apertures[] = {0, 1, 20, 61, 62, 0};
+    const int apertures[] = {3, 9, 28, 69, 75, 80};
     for (std::size_t i = 0; i < shots.size(); ++i) {
         SCOPED_TRACE("shot " + std::to_string(i + 1) + "\n" + Text(shots[i]));
         const std::vector<RigEvent>& s = shots[i];
@@ -1044,11 +1054,11 @@ TEST_F(NShotRig, ALitRunOnTheSimulatedRigExposesEveryShotWithoutClipping)
     Capture();
     ASSERT_TRUE(RunToEnd()) << "states:\n" << ::testing::PrintToString(m_states);
     LXSimRigReset();
-    // The last shot was exposed through the lens as the run set it (aperture 62: f/2.8 and
-    // 6.2 stops), by the light of its panel.
+    // The last shot was exposed through the lens as the run set it (code 75: f/2.8 and 7.5
+    // stops), by the light of its panel.
     LXZpSimFrameShape last;
     ASSERT_TRUE(LXZpSimLastFrame(m_back, last));
-    EXPECT_NEAR(last.fNumber, 2.8 * std::pow(2.0, 62 / 20.0), 0.01);
+    EXPECT_NEAR(last.fNumber, 2.8 * std::pow(2.0, 75 / 20.0), 0.01);
     EXPECT_GT(last.light, kLXSimStrayLight) << "a panel of the table lit the shot";
     const std::vector<wxString> paths = SavedPaths();
     ASSERT_EQ(paths.size(), kTwoTables.size());
@@ -1236,4 +1246,194 @@ TEST_F(NShotRig, TheDefaultTablesOnTheSimulatedRigExposeEveryShotAndFollowItsPan
             EXPECT_NEAR(through / clear, want, 0.01 + 0.03 * want) << "site " << k;
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A table edited in the N-shot editor, as the user edits it, then run on the simulated rig.
+
+namespace {
+
+// What the editor shows of one shot when OK is pressed.
+struct ShownShot {
+    int shot = 0;
+    double speed = 0;       // seconds, as the speed cell reads
+    double duration = 0;    // the light time of the selected panel, seconds
+    wxString power;         // the power cell of the selected panel
+    wxString fNumber;       // the f-number the aperture pair shows
+};
+
+// Chooses an entry of a choice as the user does.
+void ChooseEntry(wxChoice* choice, int index)
+{
+    choice->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(index);
+    choice->ProcessWindowEvent(event);
+}
+
+// The f-number, exposure time and lighting text of a picture as exiftool reads them.
+struct ExifShot {
+    double fNumber = 0, exposure = 0;
+    std::string lighting;
+};
+
+ExifShot ReadExif(const wxString& path)
+{
+    ExifShot e;
+    const LXToolResult r = LXRunTool({"exiftool", "-s3", "-n", "-FNumber", "-ExposureTime", "-SpectralSensitivity",
+                                      path.utf8_string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::istringstream in(r.output);
+    in >> e.fNumber >> e.exposure;
+    in >> std::ws;
+    std::getline(in, e.lighting);
+    return e;
+}
+
+}  // namespace
+
+// One table edited through the real editor with the keyboard (a speed, a power, two shots
+// unticked) and its apertures chosen at both ends of the lens's range and between; OK, then the
+// run. The frame log of the simulated back, the saved files' EXIF as exiftool reads it and the
+// editor agree shot for shot: which shots were taken, f-number, exposure time and lighting.
+TEST_F(NShotRig, ATableEditedInTheEditorIsTakenShotForShotAsTheEditorShowsIt)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    LXApp& app = wxGetApp();
+    const wxString frameLog = TempPath("frames.txt");
+    setenv(kLXSimFrameLogVariable, frameLog.utf8_string().c_str(), 1);
+    const wxString savedSets = app.m_setsEnv.folder;
+    struct Restore {
+        wxString sets;
+        ~Restore()
+        {
+            unsetenv(kLXSimFrameLogVariable);
+            LXSimRigReset();
+            wxGetApp().m_setsEnv.folder = sets;
+        }
+    } restore{savedSets};
+    app.m_setsEnv.folder = TempPath("sets");
+    ASSERT_TRUE(MakeDirectories(app.m_setsEnv.folder));
+    wxString err;
+    app.SetupNames(err);
+    app.LoadBitmaps(err);
+
+    AttachLens();
+    AttachBridges(false);
+    AttachBack();
+    ASSERT_FALSE(HasFatalFailure());
+    LXSimRigWire(&m_lens.Simulator(), 2.8, {}, m_bridges.get());
+    std::vector<ShotPlan> plan;
+    for (int s = 0; s < 6; ++s)
+        plan.push_back({0, s, 0, 0.1, 0.0, 0});
+    BuildTables(plan);
+    app.m_nshotTables[0].nextTable = 0;
+    app.m_selectedPanel = 0;  // panel A, which table A lights
+
+    // The editor, opened from the Capture menu and worked with keys and choices.
+    LXResetDeviceDialogs();
+    std::vector<ShownShot> shown;
+    int editorsSeen = 0;
+    auto work = [&](lxStudioDialog& d) {
+        wxUIActionSimulator pointer;
+        pointer.MouseMove(d.GetScreenPosition() + wxPoint(40, 40));
+        LXPumpEventsUntil([] { return false; }, 100);
+        // Shots 2 and 4 unticked with the space bar.
+        for (int s : {1, 3}) {
+            ASSERT_TRUE(LXFocusOn(d.m_shotChecks[s]));
+            LXPressKey(WXK_SPACE);
+        }
+        ASSERT_EQ(LXTypeOver(d.m_speedTexts[0], "0.25"), "0.25");
+        LXPressKey(WXK_RETURN);
+        ASSERT_EQ(LXTypeOver(d.m_powerTexts[2], "70"), "70");
+        LXPressKey(WXK_RETURN);
+        // Shot 1 at the lens's widest aperture, shot 5 between, shot 6 at its narrowest.
+        ChooseEntry(d.m_fstopChoices[0], 0);
+        ChooseEntry(d.m_fstopStepChoices[0], 0);
+        ChooseEntry(d.m_fstopChoices[4], 2);
+        ChooseEntry(d.m_fstopStepChoices[4], 5);
+        ChooseEntry(d.m_fstopChoices[5], static_cast<int>(d.m_fstopChoices[5]->GetCount()) - 1);
+        for (int s = 0; s < kNShotShots; ++s) {
+            if (!d.m_shotChecks[s]->GetValue())
+                continue;
+            ShownShot one;
+            one.shot = s;
+            d.m_speedTexts[s]->GetValue().ToCDouble(&one.speed);
+            d.m_durationTexts[s]->GetValue().ToCDouble(&one.duration);
+            one.power = d.m_powerTexts[s]->GetValue();
+            one.fNumber = d.m_fstopStepChoices[s]->GetToolTipText();
+            shown.push_back(one);
+        }
+        ASSERT_TRUE(LXFocusOn(d.m_okButton));
+        LXPressKey(WXK_SPACE);
+    };
+    wxTimer watcher;
+    watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        lxStudioDialog* d = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* s = dynamic_cast<lxStudioDialog*>(w); s != nullptr && s->IsModal())
+                d = s;
+        if (d == nullptr)
+            return;
+        watcher.Stop();
+        ++editorsSeen;
+        work(*d);
+        // An editor the work could not end is cancelled, so that the test goes on to report why.
+        if (d->IsModal())
+            d->EndModal(wxID_CANCEL);
+    });
+    watcher.Start(50);
+    wxCommandEvent setup(wxEVT_MENU, 10166);
+    m_frame->GetEventHandler()->ProcessEvent(setup);
+    watcher.Stop();
+    ASSERT_EQ(editorsSeen, 1);
+    ASSERT_FALSE(HasFailure()) << "the editor was not worked as planned";
+    // What the editor showed: four shots, the edited values, both ends of the lens's range.
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].shot, 0);
+    EXPECT_EQ(shown[1].shot, 2);
+    EXPECT_DOUBLE_EQ(shown[0].speed, 0.25);
+    EXPECT_EQ(shown[1].power, "70.0");
+    EXPECT_EQ(shown[0].fNumber, "2.8");
+    EXPECT_EQ(shown[3].fNumber, "45");
+    EXPECT_EQ(app.m_nshotTotal, 4) << "OK planned the run again";
+
+    Capture();
+    ASSERT_TRUE(RunToEnd()) << ::testing::PrintToString(m_states);
+    LXSimRigReset();
+
+    std::vector<LXZpSimFrameShape> frames;
+    {
+        std::ifstream in(frameLog.utf8_string());
+        for (std::string line; std::getline(in, line);) {
+            LXZpSimFrameShape shape;
+            if (LXZpSimParseShapeLine(line, shape))
+                frames.push_back(shape);
+        }
+    }
+    const std::vector<wxString> paths = SavedPaths();
+    ASSERT_EQ(frames.size(), shown.size()) << "frames the back delivered";
+    ASSERT_EQ(paths.size(), shown.size()) << "pictures saved";
+    std::vector<ExifShot> exif;
+    for (const wxString& p : paths)
+        exif.push_back(ReadExif(p));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const ShownShot& s = shown[i];
+        SCOPED_TRACE(testing::Message() << "shot " << s.shot + 1 << " at f/" << s.fNumber << ", " << s.speed << " s, "
+                                        << s.power << " %");
+        double f = 0;
+        ASSERT_TRUE(s.fNumber.ToCDouble(&f)) << s.fNumber;
+        // The lens stood at the f-number shown (the list's texts round to two or three digits)...
+        EXPECT_NEAR(frames[i].fNumber, f, f * 0.03) << "the lens, as the frame saw it";
+        // ... and the file states it, with the shot's time and lighting.
+        EXPECT_NEAR(exif[i].fNumber, f, 0.005) << paths[i];
+        EXPECT_EQ(frames[i].exposureMs, static_cast<int>(s.speed * 1000));
+        EXPECT_NEAR(exif[i].exposure, s.speed, 1e-6);
+        EXPECT_EQ(exif[i].lighting, wxString::Format("(D50, %.3fs, %s%%)", s.duration, s.power).utf8_string());
+        EXPECT_GT(frames[i].light, kLXSimStrayLight) << "the shot's panel lit it";
+    }
+    EXPECT_TRUE(AllLightsOff());
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "N-shot run done: 4 shots taken, 4 saved");
+    ExpectNoDeviceBoxes();
 }

@@ -112,8 +112,9 @@ TEST_F(StudioFill, EveryApertureOfferedIsTheOneTheLensIsSetTo)
                 EXPECT_LE(position, lens.maxIndex - lens.minIndex);
                 EXPECT_EQ(Tip(tenths), app.m_fNumbers[static_cast<std::size_t>(lens.minIndex + position)]);
                 // Where the widest index ends in 8, the position is the code less 8.
-                if (lens.minIndex % 10 == 8)
+                if (lens.minIndex % 10 == 8) {
                     EXPECT_EQ(position, code - 8);
+                }
                 shown.insert(Tip(tenths));
             }
         // The whole range is offered, from the widest aperture to the last full stop.
