@@ -46,7 +46,8 @@ protected:
 
     // Starts the program with a back of that model, presses F8 and returns the saved picture
     // developed by dcraw_emu: linear 16-bit, the camera's white balance, sRGB primaries, no
-    // brightening (empty when there is none). The program is ended afterwards.
+    // brightening, at half size (the largest backs' pictures would pass ImageMagick's memory
+    // limit whole); empty when there is none. The program is ended afterwards.
     std::string CaptureAndDevelop(const std::vector<std::string>& env, const std::string& model, int& W, int& H)
     {
         const pid_t pid = StartReady(env, model, 10);
@@ -71,7 +72,7 @@ protected:
             return {};
         const std::string tiff = dng + ".tiff";
         const LXToolResult developed =
-            LXRunTool({"sh", "-c", fmt::format("dcraw_emu -w -W -4 -T -Z - '{}' > '{}'", dng, tiff)});
+            LXRunTool({"sh", "-c", fmt::format("dcraw_emu -w -W -4 -h -T -Z - '{}' > '{}'", dng, tiff)});
         EXPECT_EQ(developed.exitCode, 0) << developed.output;
         std::istringstream(LXRunTool({"identify", "-format", "%w %h", tiff}).output) >> W >> H;
         EXPECT_GT(W, 0);
@@ -80,28 +81,31 @@ protected:
     }
 };
 
-TEST_F(FreshStartStudioTest, TheFirstCaptureAtTheToolbarsDefaultsShowsTheChartOnEveryBack)
+// Each back on a start of its own, with a home of its own: a new user's first start.
+class FreshStartOnEveryBack : public FreshStartStudioTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FreshStartOnEveryBack, TheFirstCaptureAtTheToolbarsDefaultsShowsTheChart)
 {
-    for (const LXZpSimModel& model : LXZpSimCatalogue()) {
-        SCOPED_TRACE(model.key);
-        // The studio as a new user finds it: the environment does not name one.
-        int W = 0, H = 0;
-        const std::string tiff = CaptureAndDevelop({}, model.key, W, H);
-        ASSERT_FALSE(tiff.empty());
-        // The even mid grey (above the moving marker's rows), and the ramp's white end.
-        const int box = std::max(8, W / 40);
-        const Rgb grey = MeanOfBox(tiff, W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64));
-        const Rgb white = MeanOfBox(tiff, W * 97 / 100, H * 5 / 16, W / 50, H / 8);
-        EXPECT_NEAR(grey[0] / grey[1], 1.0, 0.04) << "R/G of the grey row " << grey[0] << " " << grey[1];
-        EXPECT_NEAR(grey[2] / grey[1], 1.0, 0.04) << "B/G of the grey row " << grey[2] << " " << grey[1];
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_GT(white[c], 0.30) << "the white's channel " << c << " of the range";
-            EXPECT_LT(white[c], 0.80) << "the white's channel " << c << " of the range";
-        }
-        // The chart's white is far brighter than its mid grey: the scene, not a flat.
-        EXPECT_GT(white[1], grey[1] * 3);
+    const char* const model = GetParam();
+    // The studio as a new user finds it: the environment does not name one.
+    int W = 0, H = 0;
+    const std::string tiff = CaptureAndDevelop({}, model, W, H);
+    ASSERT_FALSE(tiff.empty());
+    // The even mid grey (above the moving marker's rows), and the ramp's white end.
+    const int box = std::max(8, W / 40);
+    const Rgb grey = MeanOfBox(tiff, W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64));
+    const Rgb white = MeanOfBox(tiff, W * 97 / 100, H * 5 / 16, W / 50, H / 8);
+    EXPECT_NEAR(grey[0] / grey[1], 1.0, 0.04) << "R/G of the grey row " << grey[0] << " " << grey[1];
+    EXPECT_NEAR(grey[2] / grey[1], 1.0, 0.04) << "B/G of the grey row " << grey[2] << " " << grey[1];
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GT(white[c], 0.30) << "the white's channel " << c << " of the range";
+        EXPECT_LT(white[c], 0.80) << "the white's channel " << c << " of the range";
     }
+    // The chart's white is far brighter than its mid grey: the scene, not a flat.
+    EXPECT_GT(white[1], grey[1] * 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backs, FreshStartOnEveryBack, ::testing::Values("R6", "R8068", "R746", "K0", "K4"));
 
 // The flat target of a calibration: a diffuser in front of the lens and a sensor that loses a
 // fifth of its light at the corners, chosen by the simulation's settings. The saved picture is
