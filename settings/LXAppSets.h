@@ -32,8 +32,7 @@ class wxChoice;
 // What the set methods take from the rest of the application object. An empty field or hook
 // means: take it from the running application (its preferences folder, colour folder and
 // profile names, the history limit and N-shot switch of the preferences, the profile header
-// reader). Tests fill it directly. The camera sensor has no default yet: without the hook no
-// camera back counts as attached.
+// reader, the current camera back's sensor). Tests fill it directly.
 struct LXSetsEnvironment {
     // The folder that holds the "<kind>Data.bin" files; when empty, the application's
     // preferences folder.

@@ -1,8 +1,10 @@
 // Identification and TIFF/DNG parsing of the automatic raw developer: the raw directory, the
 // colour-filter word, the DNG colour tags, and the files it refuses.
 #include <cmath>
+#include <cstring>
 
 #include "AutoTestUtil.h"
+#include "files/LXTiffWriter.h"
 
 using namespace autotest;
 
@@ -122,6 +124,60 @@ TEST_F(AutoIdentify, ColourMatricesCalibrationAndValueTypes)
     EXPECT_DOUBLE_EQ(s.pre_mul[1], 2.0);
     EXPECT_DOUBLE_EQ(s.pre_mul[2], 1.0);
     EXPECT_EQ(s.raw_color, 1) << "no matrix: no colour conversion";
+}
+
+// Our own DNGs carried the camera's colour in two layouts: ColorMatrix1 the XYZ-to-sRGB matrix
+// with CameraCalibration1 the inverse of the camera-to-monitor matrix M (files written before),
+// and ColorMatrix1 the whole XYZ-to-camera matrix with CameraCalibration1 the identity (files
+// written now). Both give the same colour.
+TEST_F(AutoIdentify, OurDngsOfBothColourLayoutsGiveTheSameColour)
+{
+    const double m[3][3] = {{1.6, -0.4, -0.2}, {-0.3, 1.5, -0.2}, {0.0, -0.5, 1.5}};
+    // M's inverse, worked out by hand.
+    const double inverse[9] = {0.6656346749, 0.2167182663, 0.1176470588, 0.1393188854, 0.7430340557,
+                               0.1176470588, 0.0464396285, 0.2476780186, 0.7058823529};
+    const std::vector<double> srgb = {3.2406, -1.5372, -0.4986, -0.9689, 1.8758, 0.0415, 0.0557, -0.2040, 1.0570};
+
+    // Written before: the layout as the writer laid it out then.
+    const wxString before = Dng("before.dng", [&](TiffBuilder& b, int ifd) {
+        b.Rationals(ifd, 50721, srgb, true);
+        b.Rationals(ifd, 50723, std::vector<double>(inverse, inverse + 9), true);
+        b.Rationals(ifd, 50728, {1, 0.5, 0.75}, false);
+    });
+    // Written now, by the writer itself.
+    const int w = 64, h = 48;
+    LXheader header;
+    header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
+    header.m_compression = 7;
+    header.m_params = LXNewParams();
+    std::memcpy(header.m_params->a2fdMatRGBmFromRGBf_Basic, m, sizeof(m));
+    header.m_params->afdWhtPtResetRGB[0] = 2.0;
+    header.m_params->afdWhtPtResetRGB[1] = 1.0;
+    header.m_params->afdWhtPtResetRGB[2] = 1.5;
+    const std::vector<std::uint16_t> samples(static_cast<std::size_t>(w) * h, 1000);
+    const wxString now = TempPath("now.dng");
+    LXtiffWriter writer(header, samples.data(), false);
+    ASSERT_EQ(writer.WriteHeader(now), LXFE_OK);
+    ASSERT_EQ(writer.WritePicture(now, nullptr, false), LXFE_OK);
+
+    lxauto::State a, b;
+    Identify(a, before);
+    Identify(b, now);
+    EXPECT_EQ(a.raw_color, 0);
+    EXPECT_EQ(b.raw_color, 0);
+    bool differs = false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_NEAR(b.rgb_cam[i][j], a.rgb_cam[i][j], 1e-3) << i << "," << j;
+            // The camera's matrix is far from the identity: a reader that dropped either
+            // layout's calibration would show here.
+            differs = differs || std::fabs(a.rgb_cam[i][j] - (i == j ? 1.0 : 0.0)) > 0.1;
+        }
+    EXPECT_TRUE(differs);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(b.pre_mul[c], a.pre_mul[c], 1e-3 * a.pre_mul[c]) << c;
+        EXPECT_NEAR(b.cam_mul[c], a.cam_mul[c], 1e-6) << c;
+    }
 }
 
 TEST_F(AutoIdentify, MatricesThatCannotServeLeaveCameraColour)
