@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
+#include <wx/clntdata.h>
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
@@ -59,6 +61,16 @@ void LXSwapRedAndBlue(LXimage& image)
             std::swap(p[x], p[x + 2]);
     }
 }
+
+namespace {
+
+// A picture window's own picture record; the window deletes it as it goes, after its children.
+class LXOwnPicture : public wxClientData {
+public:
+    LXpicture picture;
+};
+
+}  // namespace
 
 void LXApp::OpenPictureWindow(LXpicture* picture)
 {
@@ -139,7 +151,17 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
     const wxString title = mode == 10394 ? FileNamePart(m_measurementPath)
                                          : LXLoadNarrow(picture->m_header.m_fileSettings.processedPath);
     wxFrame* owner = m_frame != nullptr ? &MainWindow()->Frame() : nullptr;
+    // A window opened on the scratch record (a measurement file) takes a copy of its own: the
+    // next command resets the scratch record while the window still shows the picture.
+    std::unique_ptr<LXOwnPicture> own;
+    if (picture == &m_sparePicture) {
+        own = std::make_unique<LXOwnPicture>();
+        own->picture.CopyFrom(*picture);
+        picture = &own->picture;
+    }
     entry->m_window = LXCreatePictureWindow(owner, position, title, picture, reduced);
+    if (own != nullptr && entry->m_window != nullptr)
+        entry->m_window->SetClientObject(own.release());
     if (owner != nullptr)
         owner->Iconize(true);
 }
@@ -168,6 +190,11 @@ void LXApp::OpenPathInTiles()
     LXStoreNarrow(m_sparePicture.m_folder, FolderPart(m_measurementPath));
     LXStoreNarrow(m_sparePicture.m_fileName, fileName);
     LXStoreNarrow(m_sparePicture.m_extension, GetExtension(fileName));
+    // The measurement's input folder is the folder the file was chosen from, so that the tool's
+    // "Write to file" finds the picture it shows.
+    LXmeasureSettings& m = m_measureSettings;
+    std::memcpy(m.inputFolder, m.dngMode != 0 ? m.dngFolder : m.labFolder, sizeof m.inputFolder);
+    m.inputFolder[sizeof m.inputFolder - 1] = 0;
     LayoutTiles(m_pictureWindowList.m_count);
     OpenPictureWindow(&m_sparePicture);
     ShowPictureWindows();

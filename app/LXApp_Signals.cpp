@@ -13,42 +13,13 @@
 #include <csignal>
 #include <cstring>
 
-#include <wx/modalhook.h>
-
 #include "app/LXApp.h"
 #include "app/LXFrameIds.h"
+#include "platform/LXNotices.h"
 
 namespace {
 
 constexpr int kCloseSignals[] = {SIGTERM, SIGHUP, SIGINT};
-
-// Counts the modal dialogs and message boxes that are open. A close that arrives while one is
-// open waits until the last one has ended: the code that opened it is still running and would
-// otherwise find the resources it uses released.
-class ModalDialogCounter : public wxModalDialogHook {
-public:
-    int open = 0;
-
-protected:
-    int Enter(wxDialog*) override
-    {
-        ++open;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override
-    {
-        if (open > 0)
-            --open;
-        if (open == 0 && wxTheApp != nullptr)
-            wxGetApp().CallAfter([] { wxGetApp().RetryCloseOnSignal(); });
-    }
-};
-
-ModalDialogCounter& ModalDialogs()
-{
-    static ModalDialogCounter counter;
-    return counter;
-}
 
 void OnCloseSignal(int)
 {
@@ -87,12 +58,15 @@ void OnCloseSignalRaw(int signal, siginfo_t* info, void* context)
 
 void LXApp::InstallCloseSignals()
 {
-    static bool hookRegistered = false;
-    if (!hookRegistered) {
-        ModalDialogs().Register();
-        hookRegistered = true;
-    }
+    // A close that arrives while a modal box or dialog is open is carried out once the last one
+    // has ended: the code that opened it is still running and would otherwise find the
+    // resources it uses released.
+    LXWatchModalDialogs([] {
+        if (wxTheApp != nullptr)
+            wxGetApp().CallAfter([] { wxGetApp().RetryCloseOnSignal(); });
+    });
     g_closeRequests = 0;
+    LXEndDialogsForClose(false);
     for (const int s : kCloseSignals) {
         SetSignalHandler(s, OnCloseSignal);
         // The toolkit's handler takes the first request; ours stands in front of it.
@@ -119,12 +93,14 @@ void LXApp::RestoreCloseSignals()
 void LXApp::CloseOnSignal()
 {
     m_closeOnSignal = 1;
+    // No box holds the close: the open ones end as if cancelled, and none opens from now on.
+    LXEndDialogsForClose();
     RetryCloseOnSignal();
 }
 
 void LXApp::RetryCloseOnSignal()
 {
-    if (!m_closeOnSignal || m_shuttingDown || m_frame == nullptr || ModalDialogs().open > 0)
+    if (!m_closeOnSignal || m_shuttingDown || m_frame == nullptr || LXOpenModalDialogs() > 0)
         return;
     m_closeOnSignal = 0;
     // As "Exit" does: a close that waits for captures on their way or being saved.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <wx/filename.h>
@@ -21,6 +22,7 @@
 #include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
+#include "processing/LXAdaptiveDark.h"
 #include "processing/LXDarkFrameIO.h"
 #include "processing/LXDarkSelect.h"
 #include "processing/LXRowClamp.h"
@@ -374,21 +376,47 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
         return false;
     std::string code;
     zpSensorCode(code);
+    // A sensor for which no adaptive signature exists takes no series: said at once, with the
+    // camera's captures left as they were (the series would stop at once and report a failure
+    // of the library it never asked).
+    {
+        AdaptiveDarkSignature probe;
+        int known = 0;
+        probe.Init(code.c_str(), known);
+        probe.Free();
+        if (known != 0) {
+            app.WriteHardwareLog(wxString::Format("Dark signature: the sensor \"%s\" takes none\n", code));
+            LXMessageBox(wxString::Format("No dark signature can be captured for this camera: its sensor (\"%s\") "
+                                          "has none.\n\nIts captures are corrected with standard dark frames.",
+                                          code),
+                         "Dynamic Dark", kInfoBox, this);
+            return false;
+        }
+    }
     wxWeakRef<wxWindow> splash = ShowWaitSplash(290, 6000);
     zpCancelIo();
     LXDeviceSleepMs(200);
     DropQueuedCaptures();
 
     const int series = zpDarkSignature(code, app.clampOnCapture != 0);
-    if (series != 0)
+    wxString failed;
+    if (series != 0) {
+        failed = wxString::Format("The dark signature series stopped: %s (%d).", zpParamStatusText(series), series);
         app.WriteHardwareLog(wxString::Format("Dark signature series failed: %s (%d)\n", zpParamStatusText(series),
                                               series));
+    }
     // The signature is loaded for a test; after a failed series an older signature may still
-    // load, but the run is reported as failed all the same.
+    // load (and stays in use), but the run is reported as failed all the same. What failed is
+    // said in the one box below.
     int loaded = 2;
+    wxString loadError;
     {
         CaptureDarkContext context(app, *cam.record, *cam.params);
-        loaded = LoadDynamicDark(context.ctx);
+        loaded = LoadDynamicDark(context.ctx, loadError);
+    }
+    if (loaded != 0) {
+        loadError.Replace("\f", "\n");
+        failed += (failed.empty() ? "" : "\n") + loadError;
     }
     const bool valid = series == 0 && loaded == 0;
     if (valid) {
@@ -397,8 +425,10 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
         app.dynamicDark = 1;
         cam.params->darkDynamic = 1;
     } else {
+        CloseSplash(splash);
         LXMessageBox(wxString("PLEASE NOTE a valid signature file was not captured.\n") +
-                         "Images may not be captured. Please contact factory.\n",
+                         "Images may not be captured. Please contact factory.\n" +
+                         (failed.empty() ? wxString() : "\n" + failed),
                      "Dynamic Dark", kInfoBox, this);
     }
     RefreshPanes();
@@ -420,7 +450,11 @@ bool ReadCalibration(const wxString& path, std::vector<std::int16_t>& buffer)
     LXGreyFrame frame;
     wxString error;
     if (!io.ReadFrame(path, frame, error)) {
-        wxLogWarning("%s", error);
+        // Told once for each version of the file: every Triple-Shot tries it again.
+        static std::set<wxString> told;
+        const wxDateTime changed = wxFileName(path).GetModificationTime();
+        if (told.insert(path + "\n" + (changed.IsValid() ? changed.FormatISOCombined() : wxString())).second)
+            wxLogWarning("%s", error);
         return false;
     }
     buffer.resize(frame.samples.size());

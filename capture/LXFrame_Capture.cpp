@@ -30,10 +30,12 @@
 #include "platform/LXBeep.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
+#include "platform/LXNotices.h"
 #include "platform/LXUserDialogs.h"
 #include "processing/LXAdaptiveDark.h"
 #include "processing/LXDarkFrameIO.h"
 #include "processing/LXDarkSelect.h"
+#include "processing/LXFlatCheck.h"
 #include "processing/LXPictureProcessing.h"
 #include "processing/LXRowClamp.h"
 #include "processing/LXSampleCheck.h"
@@ -52,6 +54,34 @@ bool SerialOrTrigger(const LXApp& app)
 bool TripleShotRun(const LXApp& app)
 {
     return app.m_tripleShot != 0 && app.m_useNShotTable != 0;
+}
+
+// A flat-field calibration capture that cannot make a gain map (a black frame, an overexposed
+// one) ends the calibration before its dark frame or anything else is written: the frame is
+// received as an ordinary capture, the gain file in force stays in force, and the user is told
+// why once the reception is over. True when the calibration was ended.
+bool EndUnfitFlatCalibration(LXApp& app, LXFrame& window, const LXimage* frame)
+{
+    const std::uint16_t* samples = frame != nullptr && frame->m_bytesPerSample == 2 ? frame->Samples16() : nullptr;
+    const std::size_t width = samples != nullptr ? static_cast<std::size_t>(std::max<int>(frame->m_width, 0)) : 0;
+    const std::size_t height = samples != nullptr ? static_cast<std::size_t>(std::max<int>(frame->m_height, 0)) : 0;
+    const LXFlatCheck check = LXCheckFlatField(samples, width, height);
+    if (check.fit)
+        return false;
+    app.m_calibrationCapture = 0;
+    app.dynamicDark = app.m_dynamicDarkSaved;
+    app.WriteHardwareLog(wxString::Format("Flat field capture refused (level %.0f, %zu of %zu samples saturated): no "
+                                          "calibration file written\n",
+                                          check.level, check.saturated, check.samples));
+    app.ShowStatus(7, "Flat field refused: no calibration file written");
+    const wxString text = "No flat field calibration file was made from this capture.\n\n" + check.reason +
+                          "\n\nThe calibration in use stays as it was; the capture is saved as an ordinary "
+                          "picture.\nChoose \"Capture Flat Field Calibration Image\" to try again.";
+    wxWeakRef<LXFrame> owner(&window);
+    window.CallAfter([owner, text] {
+        LXMessageBox(text, "Flat Field Calibration", wxOK | wxICON_EXCLAMATION | wxCENTRE, owner.get());
+    });
+    return true;
 }
 
 // A capture number not held by any capture of the list (1 to 32,767).
@@ -184,7 +214,7 @@ void RequeueAfterArrival(LXFrame& frame, LXApp& app)
     LXcapture* next = app.NewCapture();
     if (next == nullptr)
         return;
-    const std::uint8_t adaptive = app.m_calibrationCapture ? app.m_savedDynamicDark : app.dynamicDark;
+    const std::uint8_t adaptive = app.m_calibrationCapture ? app.m_dynamicDarkSaved : app.dynamicDark;
     FillCaptureSettings(app, next->m_settings, *devices, *record, *params, adaptive);
     // A capture press that waited for this frame is released now, with the panels as a press
     // leaves them.
@@ -348,7 +378,9 @@ void LXFrame::ReceiveCapture(int captureNumber)
         params->siCameraHbin = static_cast<std::uint8_t>(settings.m_binX);
         params->siCameraVbin = static_cast<std::uint8_t>(settings.m_binY);
 
-        // 13. Calibration.
+        // 13. Calibration; a flat-field capture is checked before its dark is captured.
+        if (app.m_calibrationCapture)
+            EndUnfitFlatCalibration(app, *this, settings.m_frame);
         if ((app.m_standardDark != 0 && !app.dynamicDark) || app.m_calibrationCapture) {
             CaptureDarkContext dark(app, *record, *params);
             wxString name;
@@ -502,12 +534,13 @@ void LXFrame::ReceiveCapture(int captureNumber)
         LXMessageBox(text, "Memory error", wxOK | wxCENTRE);
     }
 
-    // 21. Disk.
+    // 21. Disk. The warning does not wait for an answer: the next F8, and a close, go on while
+    // it is shown (a second warning updates the first).
     if (!app.m_workingFolder.empty() && app.m_diskSpaceWarning) {
         const double freeGiB = static_cast<double>(LXFreeDiskBytes(app.m_workingFolder)) / 1073741824.0;
         if (app.m_diskSpaceThresholdGB > freeGiB)
-            LXMessageBox(wxString::Format("Free disk space remaining - %8.3f GB      ", freeGiB),
-                         "Warning - Low Disk Space", kInfoBox);
+            LXShowNotice(wxString::Format("Free disk space remaining - %8.3f GB      ", freeGiB),
+                         "Warning - Low Disk Space", this);
     }
 
     // 22.-23.

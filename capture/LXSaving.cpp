@@ -43,6 +43,15 @@ std::atomic<std::uint8_t> g_jobInHand{0};
 std::atomic<int> g_savingNice{19};
 // How long a thread halted by a full disk waits before it looks at the disk again.
 std::atomic<std::int64_t> g_diskLookMs{1000};
+std::atomic<bool> g_waitingForSpace{false};
+
+// The disk space a job's saving needs: the preview beside twice the raw data.
+std::uint64_t NeededBytes(const LXSavingJob& job)
+{
+    // (Copies of the packed records' fields: no reference may bind to them.)
+    return static_cast<std::uint64_t>(std::max(std::int32_t{job.picture.m_reducedBytes}, 0)) +
+           2 * static_cast<std::uint64_t>(std::max(std::int32_t{job.image.m_pixelBytes}, 0));
+}
 std::function<bool(int)> g_faultInjector;
 // Pushes counted under their own lock, so that an idle thread wakes at the next push.
 std::mutex g_pushLock;
@@ -312,6 +321,22 @@ void LXSaving::WriteHardwareLine(const wxString& text)
         LXAppendToLog(folder + "ZPhardware.txt", text);
 }
 
+bool LXSavingWaitsForSpace()
+{
+    return g_waitingForSpace;
+}
+
+std::vector<LXWaitingCapture> LXWaitingCaptures()
+{
+    LXApp& app = wxGetApp();
+    std::vector<LXWaitingCapture> waiting;
+    std::lock_guard<std::mutex> lock(app.m_captureStackLock);
+    for (std::int32_t i = 0; i < app.m_captureStackCount; ++i)
+        if (const LXSavingJob* job = app.m_captureStack[i])
+            waiting.push_back({LXLoadNarrow(job->picture.m_path), NeededBytes(*job)});
+    return waiting;
+}
+
 bool LXSaving::EnoughSpace(const wxString& path, std::uint64_t bytes) const
 {
     // The picture's folder is made here when it is missing; when it cannot be, the file goes
@@ -381,6 +406,7 @@ void LXSaving::Entry(std::stop_token stop)
             // by itself as soon as the disk has room.
             if (!halted) {
                 halted = true;
+                g_waitingForSpace = true;
                 LXPostSavingReport({wxString(), kLXSavingHalted, nullptr});
             }
             std::unique_lock<std::mutex> lock(g_pushLock);
@@ -389,12 +415,14 @@ void LXSaving::Entry(std::stop_token stop)
         }
         if (halted) {
             halted = false;
+            g_waitingForSpace = false;
             ShowStatus("Saving resumed");
         }
         g_jobInHand = 0;
     }
     m_luts.reset();
     m_signature->Free();
+    g_waitingForSpace = false;
     LXPostSavingReport({wxString(), halted ? kLXSavingHalted : kLXSavingEnded, nullptr});
 }
 
@@ -417,11 +445,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     const bool shuttingDown = app.m_shuttingDown != 0;
 
     // Disk space first, while the job is as it was pushed: a job that must wait stays intact.
-    // (Copies of the packed records' fields: no reference may bind to them.)
-    const std::uint64_t needed =
-        static_cast<std::uint64_t>(std::max(std::int32_t{picture.m_reducedBytes}, 0)) +
-        2 * static_cast<std::uint64_t>(std::max(std::int32_t{image.m_pixelBytes}, 0));
-    if (!shuttingDown && !EnoughSpace(picturePath, needed))
+    if (!shuttingDown && !EnoughSpace(picturePath, NeededBytes(job)))
         return Outcome::DiskFull;
 
     if (header.m_params == nullptr)
@@ -452,6 +476,25 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     const bool lutsBuilt = !Injected(kStepLuts) && BuildDevelopLuts(&rec, m_luts.get()) == 0;
     if (!lutsBuilt)
         fail(kStepLuts);
+    // The gain file the job names; a capture that goes without it says so below.
+    const wxString namedGain = LXLoadNarrow(rec.achFileCorGain);
+    m_gainProblem.clear();
+    // The gain map that fits the picture (one sample per sample of its active area), else none:
+    // a map of another size is never applied, and is told once.
+    auto fittingGain = [&]() {
+        const std::size_t picture = static_cast<std::size_t>(std::max<int>(rec.siCntPxlsX, 0)) *
+                                    static_cast<std::size_t>(std::max<int>(rec.siCntPxlsY, 0));
+        if (m_gainBuffer.empty() || m_gainBuffer.size() == picture)
+            return SpanOf(m_gainBuffer);
+        m_gainProblem = wxString::Format("the gain file %s does not fit the picture", m_gainName);
+        wxString folder = m_calibrationFolder;
+        EnsureTrailingBackslash(folder);
+        TellCalibrationOnce(folder + m_gainName, "Gain Correct file",
+                            wxString::Format("Gain file not applied: %s holds %zu samples, the picture %zu.\n\n"
+                                             "Captures are saved without gain correction until it is made again.",
+                                             m_gainName, m_gainBuffer.size(), picture));
+        return LXCalibSpan{};
+    };
     if (lutsBuilt && rec.diagBytes == 0 && sampleCount > 0) {
         if (!m_dynamicMode) {
             ShowStatus("Standard Priming");
@@ -462,7 +505,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
             std::uint8_t* pixels = image.m_pixels;
             const int rc = Injected(kStepCorrect)
                                ? 1
-                               : CorrectCapture(rec, *m_luts, SpanOf(m_darkBuffer), SpanOf(m_gainBuffer), &pixels,
+                               : CorrectCapture(rec, *m_luts, SpanOf(m_darkBuffer), fittingGain(), &pixels,
                                                 sampleCount, m_setup.sensorCode.c_str(), m_darkClamping != 0);
             image.m_pixels = pixels;
             if (sampleCount == static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * std::max<int>(header.m_height, 0))
@@ -497,7 +540,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                     std::memcpy(rec.siLit4095LvlDarkQ, levels, sizeof levels);
                     std::uint8_t* pixels = image.m_pixels;
                     const bool flawsFailed = Injected(kStepGainFlaws) ||
-                                             ApplyGainAndFlaws(rec, *m_luts, SpanOf(m_gainBuffer), &pixels,
+                                             ApplyGainAndFlaws(rec, *m_luts, fittingGain(), &pixels,
                                                                SampleCountOf(image), &m_signatureTables) != 0;
                     image.m_pixels = pixels;
                     if (flawsFailed)
@@ -505,6 +548,16 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                 }
             }
         }
+    }
+
+    // A capture that names a gain file it was not corrected with is saved uncorrected and says
+    // so (a line in "LXsaving.txt", the status line once it is saved); its record names none.
+    wxString withoutGain;
+    if (!namedGain.empty() && rec.gainDone == 0 && rec.diagBytes == 0) {
+        withoutGain = m_gainProblem.empty() ? wxString::Format("the gain file %s was not applied", namedGain)
+                                            : m_gainProblem;
+        std::memset(rec.achFileCorGain, 0, sizeof rec.achFileCorGain);
+        WriteLog(fileName.c_str(), 0, "saved without gain correction: " + withoutGain);
     }
 
     // Flattening writes a file of its own; its failure is logged and shown, the job goes on.
@@ -663,7 +716,9 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                         wxOK | wxICON_INFORMATION);
         }
     } else {
-        ShowStatus(wxString());
+        ShowStatus(withoutGain.empty()
+                       ? wxString()
+                       : wxString::Format("%s saved without gain correction: %s", FileNamePart(target), withoutGain));
     }
     g_jobInHand = 0;
     LXPostSavingReport({target, kLXSavedPicture, result});

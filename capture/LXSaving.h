@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,14 @@ private:
     std::unique_ptr<AdaptiveDarkSignature> m_signature;
     std::unique_ptr<LXlutBlock> m_luts;
     bool m_toldAboutLog = false;  // the message about "LXsaving.txt" was shown in this run
+    // Calibration files that could not be used, each told once for each of its versions (path
+    // and modification time); and why the job in hand goes without its gain correction.
+    std::set<wxString> m_toldCalibration;
+    wxString m_gainProblem;
+    // Tells once of a calibration file that cannot be used: a box on the GUI thread, and the
+    // text with its detail in the hardware log.
+    void TellCalibrationOnce(const wxString& path, const wxString& caption, const wxString& text,
+                             const wxString& detail = wxString());
     int m_lastWriteError = 0;     // errno of the last main file that could not be put in place
 };
 
@@ -219,6 +228,23 @@ LXSavingSetup LXMakeSavingSetup();
 // True while a job waits on the capture stack or the saving thread holds one it took (any
 // thread; both are read under the stack's lock).
 bool LXSavingWorkLeft();
+// True while the saving thread waits for room on the disk (any thread).
+bool LXSavingWaitsForSpace();
+// The captures waiting on the capture stack: each one's picture path and the disk space its
+// saving needs (GUI thread; read under the stack's lock).
+struct LXWaitingCapture {
+    wxString path;
+    std::uint64_t bytes = 0;
+};
+std::vector<LXWaitingCapture> LXWaitingCaptures();
+// What a close that waits for the saving shows (GUI thread): the captures still to save in
+// field 0 of the status line; while the disk is full, also how many wait, how much room they
+// need and that a second close ends at once and loses them, in a box that does not wait, with
+// each capture named in the hardware log.
+void LXShowClosingWait(LXFrame& frame);
+// A second close while the captures wait for disk space: they are taken off the capture stack
+// and given up, each named in the hardware log (GUI thread). Returns how many were given up.
+int LXGiveUpCapturesWaitingForSpace();
 // Wakes an idle saving thread: a job was pushed (any thread).
 void LXWakeSavingThread();
 // Nice value the saving thread runs at (default 19, the lowest priority); tests may lower it.

@@ -21,13 +21,18 @@ std::int64_t ModificationTime(const wxString& path)
     return error ? -1 : static_cast<std::int64_t>(time.time_since_epoch().count());
 }
 
-// Shows a calibration message on the GUI thread.
-void ShowDarkMessage(const wxString& text)
-{
-    wxGetApp().CallAfter([text] { LXMessageBox(text, "Dark Correct file", wxOK | wxICON_INFORMATION); });
-}
-
 }  // namespace
+
+void LXSaving::TellCalibrationOnce(const wxString& path, const wxString& caption, const wxString& text,
+                                   const wxString& detail)
+{
+    // A file rewritten since counts anew.
+    if (!m_toldCalibration.insert(wxString::Format("%s\n%lld", path, static_cast<long long>(ModificationTime(path))))
+             .second)
+        return;
+    WriteHardwareLine(text + (detail.empty() ? wxString() : " (" + detail + ")") + "\n");
+    wxGetApp().CallAfter([caption, text] { LXMessageBox(text, caption, wxOK | wxICON_INFORMATION); });
+}
 
 void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signature)
 {
@@ -80,7 +85,8 @@ void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signat
                 m_signatureLoaded = true;
             } else {
                 m_signatureReference = 0;
-                ShowDarkMessage(wxString::Format("Error on reading dynamic dark: %s", m_darkName));
+                TellCalibrationOnce(folder + m_darkName, "Dark Correct file",
+                                    wxString::Format("Error on reading dynamic dark: %s", m_darkName));
                 m_darkName.clear();
             }
         } else {
@@ -95,8 +101,8 @@ void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signat
                 if (LXReadDarkBlock(m_darkBuffer.data(), m_darkBuffer.size(), block))
                     m_darkTime = block.darkTime;
             } else {
-                wxLogWarning("%s", error);
-                ShowDarkMessage(wxString::Format("Error on reading file: %s", m_darkName));
+                TellCalibrationOnce(folder + m_darkName, "Dark Correct file",
+                                    wxString::Format("Error on reading file: %s", m_darkName), error);
                 m_darkName.clear();
             }
         }
@@ -117,9 +123,15 @@ void LXSaving::PrimeCalibration(PMTRS_STX& record, AdaptiveDarkSignature& signat
                 m_gainFileTime = ModificationTime(gainPath);
             } else {
                 // Not applied; the cleared name makes the next job that names it read it again.
-                // No gain file made yet is no error; one that is there but unreadable is told.
-                if (wxFileExists(gainPath))
-                    wxLogWarning("Gain file not applied: %s", error);
+                // No gain file made yet is no error; one that is there but unreadable is told,
+                // once, and each capture saved without it says so.
+                if (wxFileExists(gainPath)) {
+                    m_gainProblem = wxString::Format("the gain file %s cannot be read", m_gainName);
+                    TellCalibrationOnce(gainPath, "Gain Correct file",
+                                        wxString::Format("Gain file not applied: %s\n%s\n\nCaptures are saved "
+                                                         "without gain correction until it is made again.",
+                                                         m_gainName, error));
+                }
                 m_gainName.clear();
             }
         }

@@ -8,12 +8,14 @@
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXThread.h"
+#include "capture/LXCameraGlue.h"
 #include "capture/LXGainFile.h"
 #include "capture/LXSaving.h"
 #include "capture/LXSavingRun.h"
 #include "files/LXFile.h"
 #include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXNotices.h"
 #include "platform/LXUserDialogs.h"
 #include "viewer/lxSideWindow.h"
 
@@ -84,8 +86,7 @@ void DevelopOrQuitAfterReport(LXFrame& frame)
         frame.CompletePutOffQuit();
     } else {
         if (app.m_quitAfterSaving)
-            frame.SetStatusField(0, wxString::Format("Closing after saving: %d captures to save...",
-                                                     std::max(1, static_cast<int>(app.SavingJobCount()))));
+            LXShowClosingWait(frame);
         wxCommandEvent start(wxEVT_MENU, kDevelopStart);
         wxPostEvent(&frame, start);
     }
@@ -96,6 +97,50 @@ void DevelopOrQuitAfterReport(LXFrame& frame)
 std::function<void(const LXSavingThreadData&)> g_reportObserver;
 
 }  // namespace
+
+void LXShowClosingWait(LXFrame& frame)
+{
+    LXApp& app = wxGetApp();
+    if (!LXSavingWaitsForSpace()) {
+        frame.SetStatusField(0, wxString::Format("Closing after saving: %d captures to save...",
+                                                 std::max(1, static_cast<int>(app.SavingJobCount()))));
+        return;
+    }
+    const std::vector<LXWaitingCapture> waiting = LXWaitingCaptures();
+    std::uint64_t bytes = 0;
+    wxString names;
+    for (const LXWaitingCapture& c : waiting) {
+        bytes += c.bytes;
+        names += "\n" + c.path;
+    }
+    const wxString text = wxString::Format("Closing: %zu captures wait for disk space (%.1f MB needed). They are "
+                                           "saved as soon as there is room; a second close ends at once and loses "
+                                           "them.",
+                                           waiting.size(), static_cast<double>(bytes) / 1048576.0);
+    frame.SetStatusField(0, text);
+    LXShowNotice(text + "\n" + names, "Closing - Not Enough Disk Space", &frame);
+    // The log names them once for each set of waiting captures.
+    static wxString logged;
+    if (names != logged) {
+        logged = names;
+        for (const LXWaitingCapture& c : waiting)
+            app.WriteHardwareLog(wxString::Format("Closing: waiting for %llu bytes of disk space: %s\n",
+                                                  static_cast<unsigned long long>(c.bytes), c.path));
+    }
+}
+
+int LXGiveUpCapturesWaitingForSpace()
+{
+    LXApp& app = wxGetApp();
+    int lost = 0;
+    while (LXSavingJob* job = app.PopSavingJob()) {
+        app.WriteHardwareLog(wxString::Format("Closed without saving (no disk space): %s\n",
+                                              LXLoadNarrow(job->picture.m_path)));
+        delete job;
+        ++lost;
+    }
+    return lost;
+}
 
 void LXSetSavingReportObserver(std::function<void(const LXSavingThreadData&)> observer)
 {
@@ -260,10 +305,15 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
                 app.m_nshotRunActive = 0;
                 EndNShotRun();
             }
-            LXMessageBox(wxString::Format("Not enough disk space\n\n%d captures wait in memory; they are saved as "
-                                          "soon as there is space again.",
-                                          waiting),
-                         "SAVING HALTED", wxOK | wxICON_INFORMATION);
+            // Told without waiting for an answer, as every disk-space warning: F8 and a close go
+            // on while it is shown.
+            if (app.m_quitAfterSaving && LXSavingWaitsForSpace())
+                LXShowClosingWait(*this);
+            else
+                LXShowNotice(wxString::Format("Not enough disk space\n\n%d captures wait in memory; they are saved "
+                                              "as soon as there is space again.",
+                                              waiting),
+                             "SAVING HALTED", this);
         }
         const bool workLeft = LXSavingWorkLeft();
         if (!workLeft)
@@ -286,11 +336,20 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
         // written) is said at once, since no later capture asks for the file it lacks.
         LXpicture* current = app.GetPicture(app.m_currentPicture);
         const int made = current != nullptr ? zpMakeGainFile(*current) : LXFE_FILE_BUFFER;
+        // The second of the two messages the command promised (the dark calibration's was the
+        // first): the outcome, either way.
+        const PMTRS_STX* params = zpCurrentParams();
         if (made != 0)
             LXMessageBox(wxString::Format("No flat field calibration file was made from\n%s\n(code %d).\n\nCaptures "
                                           "are not corrected for lens fall-off and sensor response.",
                                           current != nullptr ? LXLoadNarrow(current->m_path) : wxString(), made),
                          "Flat Field Calibration", wxOK | wxICON_EXCLAMATION);
+        else
+            LXMessageBox(wxString::Format("The flat field calibration file %s was made from\n%s.\n\nThe following "
+                                          "captures are corrected with it.",
+                                          params != nullptr ? LXLoadNarrow(params->achFileCorGain) : wxString(),
+                                          LXLoadNarrow(current->m_path)),
+                         "Flat Field Calibration", wxOK | wxICON_INFORMATION);
     }
 }
 

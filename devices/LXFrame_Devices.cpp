@@ -29,6 +29,7 @@
 #include "platform/LXMonitorPower.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
+#include "platform/LXNotices.h"
 #include "platform/LXUserDialogs.h"
 #include "viewer/lxViewWindow.h"
 
@@ -348,8 +349,8 @@ void LXFrame::RunNShotStep(bool continuing)
         if (!app.m_workingFolder.empty()) {
             const double freeGB = static_cast<double>(LXFreeDiskBytes(app.m_workingFolder)) / 1073741824.0;
             if (app.m_diskSpaceThresholdGB > freeGB)
-                LXMessageBox(wxString::Format("Free disk space remaining - %8.3f GB      ", freeGB),
-                             "Warning - Low Disk Space", wxOK | wxICON_INFORMATION, this);
+                LXShowNotice(wxString::Format("Free disk space remaining - %8.3f GB      ", freeGB),
+                             "Warning - Low Disk Space", this);
         }
         LXBarUpdateCaptureButton(*this);
         app.m_captureRunning = 0;

@@ -952,7 +952,17 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
     case 8184:
         if (!m_fillingNumber) {
             m_fillingNumber = 1;
-            if (!m_fileNumberAlpha && !m_readingDigits && !t.m_digitsText->GetValue().empty()) {
+            const wxString digits = t.m_digitsText->GetValue();
+            if (!m_fileNumberAlpha && !m_readingDigits && !digits.empty() && !digits.IsNumber()) {
+                // Not a number: the field shows the digits as they were, the counter keeps its
+                // value, and the user is told why.
+                t.m_digitsText->ChangeValue(wxString::Format("%d", m_fileNumberDigits));
+                t.m_digitsText->SetInsertionPointEnd();
+                m_fillingNumber = 0;
+                LXMessageBox("Digits takes a number from 2 to 5.", "File Number", wxOK | wxICON_INFORMATION, this);
+                break;
+            }
+            if (!m_fileNumberAlpha && !m_readingDigits && !digits.empty()) {
                 m_readingDigits = 1;
                 m_fileNumberDigits = static_cast<std::int16_t>(GetTextInt(t.m_digitsText, 2, 5));
                 m_readingDigits = 0;

@@ -15,6 +15,7 @@
 #include "files/LXJpegFile.h"
 #include "records/LXPictureBuffer.h"
 #include "files/LXTiffReader.h"
+#include "files/LXTiffRewrite.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffUpdate.h"
 #include "files/LXTiffWriter.h"
@@ -241,12 +242,18 @@ LXFileError LXFile::ReadJpeg(LXpicture* picture, LXimage* image, bool padRows)
 
 LXFileError LXFile::WriteTiff(const wxString& path, LXheader* header, LXimage* image)
 {
+    return LXWriteTiffWith(path, header, image, m_colorFolder, {});
+}
+
+LXFileError LXWriteTiffWith(const wxString& path, LXheader* header, LXimage* image, const wxString& profileFolder,
+                            const std::function<void(LXtagList&)>& extra)
+{
     if (path.empty() || !header || !image)
         return LXFE_FILE_BUFFER;
     if (!LXHasFreeSpace(path, 2 * ImageBytes(*header)))
         return LXFE_DISK_SPACE;
     LXtiffFile file;
-    if (const LXFileError rc = WriteTiffHeader(file, path, *header, m_colorFolder, nullptr))
+    if (const LXFileError rc = WriteTiffHeader(file, path, *header, profileFolder, nullptr, extra))
         return rc;
     return WritePictureRows(file, path, *header, *image);
 }

@@ -60,20 +60,45 @@ void LXtagList::Add(std::uint16_t tag, std::uint16_t type, std::uint32_t count, 
     LXSet32(e.value, value);
 }
 
-void LXtagList::AddData(std::uint16_t tag, std::uint16_t type, std::uint32_t count, const void* data,
-                        std::size_t size)
+namespace {
+
+// The value bytes into the entry: in its value field when they fit, else as a data block padded
+// to an even size.
+void PutValue(LXtagEntry& e, const void* data, std::size_t size)
 {
-    LXtagEntry& e = Insert(tag, type, count);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (size <= 4) {
+    std::memset(e.value, 0, sizeof e.value);
+    e.data.clear();
+    e.hasBlock = size > 4;
+    if (!e.hasBlock) {
         if (size)
             std::memcpy(e.value, bytes, size);
         return;
     }
-    e.hasBlock = true;
     e.data.assign(bytes, bytes + size);
     if (e.data.size() & 1)
         e.data.push_back(0);
+}
+
+}  // namespace
+
+void LXtagList::AddData(std::uint16_t tag, std::uint16_t type, std::uint32_t count, const void* data,
+                        std::size_t size)
+{
+    PutValue(Insert(tag, type, count), data, size);
+}
+
+void LXtagList::SetData(std::uint16_t tag, std::uint16_t type, std::uint32_t count, const void* data,
+                        std::size_t size)
+{
+    LXtagEntry* e = Find(tag);
+    if (e == nullptr) {
+        AddData(tag, type, count, data, size);
+        return;
+    }
+    e->type = type;
+    e->count = count;
+    PutValue(*e, data, size);
 }
 
 void LXtagList::AddBlock(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::size_t size)

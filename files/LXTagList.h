@@ -37,6 +37,10 @@ public:
     // to an even size.
     void AddData(std::uint16_t tag, std::uint16_t type, std::uint32_t count, const void* data,
                  std::size_t size);
+    // As AddData, except that an entry of the tag already present takes the new type, count and
+    // value in place.
+    void SetData(std::uint16_t tag, std::uint16_t type, std::uint32_t count, const void* data,
+                 std::size_t size);
     // An entry with a data block of `size` bytes to be filled after Layout (the EXIF
     // directory, whose bytes depend on where it lies).
     void AddBlock(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::size_t size);

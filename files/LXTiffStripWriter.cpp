@@ -225,6 +225,13 @@ LXFileError AppendData(LXtiffFile& file, const wxString& path, const void* data,
 LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& header,
                             const wxString& profileFolder, std::int32_t* dataOffset)
 {
+    return WriteTiffHeader(file, path, header, profileFolder, dataOffset, {});
+}
+
+LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& header,
+                            const wxString& profileFolder, std::int32_t* dataOffset,
+                            const std::function<void(LXtagList&)>& extra)
+{
     if (!file.Open(path, false, 0))
         return LXFE_FILE_OPEN;
 
@@ -305,6 +312,8 @@ LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& he
     tags.AddBlock(34665, kTiffLong, 1, LXBuildExifIfd(header, exif, true));
     if (file.m_iccSize > 0)
         tags.AddData(34675, kTiffUndefined, static_cast<std::uint32_t>(file.m_iccSize), file.m_icc.data(), file.m_icc.size());
+    if (extra)
+        extra(tags);
 
     const std::uint32_t end = tags.Layout(8);
     LXtagEntry* exifEntry = tags.Find(34665);

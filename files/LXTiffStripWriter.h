@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include <wx/string.h>
 
 #include "records/LXPictureRecords.h"
 #include "files/LXFile_Tiff.h"
+
+class LXtagList;
 
 // Appends `length` bytes of picture data to the file whose header was just written. With
 // dropFourth every 4-sample pixel loses its fourth sample (8- or 16-bit samples; three quarters
@@ -78,6 +81,11 @@ LXFileError AppendData(LXtiffFile& file, const wxString& path, const void* data,
 // file cannot be created, 43 when a write fails (the file is then removed).
 LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& header,
                             const wxString& profileFolder, std::int32_t* dataOffset);
+// As WriteTiffHeader; `extra`, when given, may add tags to the first directory, or change the
+// values of its tags, before it is laid out.
+LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& header,
+                            const wxString& profileFolder, std::int32_t* dataOffset,
+                            const std::function<void(LXtagList&)>& extra);
 
 // Appends the rows of an image: one plane from its sample buffer, three planes from its 24-bit
 // buffer with blue and red exchanged per pixel (display buffers are blue-green-red); LAB pixels

@@ -8,6 +8,7 @@
 
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXSaving.h"
 #include "devices/LXNShotRig.h"
 #include "dialogs/lxFoldDialog.h"
 #include "dialogs/lxListDialog.h"
@@ -337,14 +338,21 @@ void LXFrame::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    switch (app.RunCloseSequence(event.CanVeto())) {
+    // A second close while the first waits for disk space the captures cannot get ends now:
+    // they are given up (the log names them), as the window said.
+    bool canVeto = event.CanVeto();
+    if (canVeto && app.m_quitAfterSaving && LXSavingWaitsForSpace()) {
+        const int lost = LXGiveUpCapturesWaitingForSpace();
+        app.WriteHardwareLog(wxString::Format("A second close: %d captures waiting for disk space given up\n", lost));
+        canVeto = false;
+    }
+    switch (app.RunCloseSequence(canVeto)) {
     case LXCloseResult::AlreadyShuttingDown:
         return;
     case LXCloseResult::PutOff:
         // The saving or develop report closes the frame later through OnQuit.
         if (app.m_savingPending)
-            SetStatusField(0, wxString::Format("Closing after saving: %d captures to save...",
-                                               std::max(1, static_cast<int>(app.SavingJobCount()))));
+            LXShowClosingWait(*this);
         event.Veto();
         return;
     case LXCloseResult::Closed:

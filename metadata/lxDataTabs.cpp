@@ -7,6 +7,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "app/LXApp.h"
 #include "metadata/LXIptcEntry.h"
@@ -19,6 +20,33 @@
 #include "platform/LXUserDialogs.h"
 
 namespace {
+
+// Keeps typing in a box to `limit` characters without cutting what the program shows there: the
+// toolkit's maximum length would also cut a stored value as long as its slot, to nothing. A key
+// that would go beyond the limit is refused; a text that grows beyond the slot (a paste) is cut
+// to the slot.
+void LimitTyping(wxTextCtrl* ctrl, std::size_t limit, std::size_t slot)
+{
+    ctrl->Bind(wxEVT_CHAR, [ctrl, limit](wxKeyEvent& event) {
+        const wxChar key = event.GetUnicodeKey();
+        const bool typed = key != WXK_NONE && key >= WXK_SPACE && key != WXK_DELETE && !event.ControlDown() &&
+                           !event.AltDown();
+        long from = 0, to = 0;
+        ctrl->GetSelection(&from, &to);
+        if (typed && ctrl->GetValue().length() - static_cast<std::size_t>(to - from) >= limit) {
+            wxBell();
+            return;
+        }
+        event.Skip();
+    });
+    ctrl->Bind(wxEVT_TEXT, [ctrl, slot](wxCommandEvent& event) {
+        if (ctrl->GetValue().length() > slot) {
+            ctrl->ChangeValue(ctrl->GetValue().Left(slot));
+            ctrl->SetInsertionPointEnd();
+        }
+        event.Skip();
+    });
+}
 
 const char* const kUrgencies[] = {"", "High", "2", "3", "4", "Normal", "6", "7", "None"};
 
@@ -137,17 +165,11 @@ void lxDataTabs::AddField(const LXLaidField& laid)
                                         wxSize(box.width, laid.boxHeight), style);
             StyleEntry(ctrl, entry);
             ctrl->SetToolTip(box.tip ? wxString(box.tip) : wxString::Format("Max characters: %d", LXEntryLimit(entry)));
-            if (box.limit > 0 && !laid.multiLine) {
-                ctrl->SetMaxLength(static_cast<unsigned long>(box.limit));
-            } else if (box.limit > 0) {
-                // The toolkit limits only one-line boxes: a longer text is cut as it is typed.
-                const std::size_t limit = static_cast<std::size_t>(box.limit);
-                ctrl->Bind(wxEVT_TEXT, [ctrl, limit](wxCommandEvent& event) {
-                    if (ctrl->GetValue().length() > limit)
-                        ctrl->ChangeValue(ctrl->GetValue().Left(limit));
-                    event.Skip();
-                });
-            }
+            // A plain box shows its whole slot (a value written by another program fills it);
+            // the parts of a date, phone or state box are as long as they may be typed.
+            const int slot = LXEntryKindOf(entry) == LXEntryKind::Plain ? LXEntryLimit(entry) : box.limit;
+            if (box.limit > 0)
+                LimitTyping(ctrl, static_cast<std::size_t>(box.limit), static_cast<std::size_t>(slot));
             field.boxes[b] = ctrl;
         }
         if (entry.Indx == 6)

@@ -81,8 +81,9 @@ bool lxIPTCDialog::CreateControls()
     m_dataSets = new wxChoice(this, kDataSetsId, wxPoint(x + 75, 8), wxSize(193, -1));
     Style(m_dataSets);
     const wxBitmap& normal = app.m_bitmaps[17];
+    // Without a border: the toolkit's button frame would leave no room for the picture.
     m_editSets = new wxBitmapButton(this, kEditSetsId, normal.IsOk() ? normal : wxBitmap(20, 20),
-                                    wxPoint(x + 275, 8), wxSize(20, 20));
+                                    wxPoint(x + 275, 8), wxSize(20, 20), wxBU_EXACTFIT | wxBORDER_NONE);
     if (app.m_bitmaps[15].IsOk())
         m_editSets->SetBitmapCurrent(app.m_bitmaps[15]);
     if (app.m_bitmaps[16].IsOk())
@@ -296,10 +297,13 @@ void lxIPTCDialog::RunFunction(int item)
 
 bool lxIPTCDialog::WriteIptcTextFile(const LXiptcMeta& record)
 {
-    const wxString path =
-        LXChooseFile("IPTC Data File", wxGetApp().m_iptcFolder, "", kTextFilter, wxFD_SAVE, this);
+    wxString path = LXChooseFile("IPTC Data File", wxGetApp().m_iptcFolder, "", kTextFilter, wxFD_SAVE, this);
     if (path.empty())
         return false;
+    // The toolkit's save chooser adds no extension to a typed name; the file gets ".txt", the
+    // only kind that "Load Data from Text File" lists.
+    if (!path.Lower().EndsWith(".txt"))
+        path += ".txt";
     return LXSaveIptcText(path, record, m_tabs->m_fieldTable);
 }
 

@@ -1,8 +1,21 @@
 #include "platform/LXUserDialogs.h"
+#include "platform/LXNotices.h"
 
 #include <wx/numdlg.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+
+#include <wx/artprov.h>
+#include <wx/dialog.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/modalhook.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
@@ -23,7 +36,172 @@ LXDialogSink& Sink()
     return sink;
 }
 
+std::atomic<bool> g_endedForClose{false};
+
+// The answer a box gives at once while the program ends: Cancel, No or OK.
+int AnswerForClose(const wxString& text, const wxString& caption, long style)
+{
+    std::fprintf(stderr, "lorvex: ending, box not shown: %s: %s\n", static_cast<const char*>(caption.utf8_str()),
+                 static_cast<const char*>(text.utf8_str()));
+    if (style & wxCANCEL)
+        return wxCANCEL;
+    if (style & wxNO)
+        return wxNO;
+    return wxOK;
+}
+
+// The modal boxes and dialogs open now, oldest first.
+class OpenDialogs : public wxModalDialogHook {
+public:
+    std::vector<wxDialog*> open;
+    std::function<void()> lastEnded;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        open.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        open.erase(std::remove(open.begin(), open.end(), dialog), open.end());
+        if (open.empty() && lastEnded)
+            lastEnded();
+    }
+};
+
+OpenDialogs& Open()
+{
+    static OpenDialogs hook;
+    static const bool registered = (hook.Register(), true);
+    (void)registered;
+    return hook;
+}
+
+// The button a dialog ended for the close gives: its Cancel or No where it has one, else the
+// one it has.
+int EndingAnswer(wxDialog& dialog)
+{
+    for (const int id : {wxID_CANCEL, wxID_NO})
+        if (dialog.FindWindow(id) != nullptr)
+            return id;
+    return dialog.GetEscapeId() == wxID_ANY || dialog.GetEscapeId() == wxID_NONE ? wxID_OK : dialog.GetEscapeId();
+}
+
+// The toolkit's message box, in the toolkit's own dialog (not the system's), so that a box can
+// be ended from the program (see LXEndDialogsForClose). Returns wxOK, wxYES, wxNO or wxCANCEL.
+int ShowMessage(wxWindow* parent, const wxString& text, const wxString& extended, const wxString& caption, long style,
+                const wxString& okLabel = wxString(), const wxString& cancelLabel = wxString())
+{
+    Open();
+    // wxMessageBox's defaults: an OK box when no button is asked for, the information icon.
+    if ((style & (wxOK | wxYES_NO | wxCANCEL)) == 0)
+        style |= wxOK;
+    if ((style & wxICON_MASK) == 0)
+        style |= wxICON_INFORMATION;
+    wxGenericMessageDialog dlg(parent, text, caption, style);
+    if (!extended.empty())
+        dlg.SetExtendedMessage(extended);
+    if (!okLabel.empty() || !cancelLabel.empty())
+        dlg.SetOKCancelLabels(okLabel, cancelLabel);
+    switch (dlg.ShowModal()) {
+    case wxID_YES:
+        return wxYES;
+    case wxID_NO:
+        return wxNO;
+    case wxID_OK:
+        return wxOK;
+    default:
+        return wxCANCEL;
+    }
+}
+
+// A box with text and OK that stays open beside the window; one per caption.
+class NoticeBox : public wxDialog {
+public:
+    NoticeBox(wxWindow* parent, const wxString& caption)
+        : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)),
+                 0, wxALL, 10);
+        m_text = new wxStaticText(this, wxID_ANY, wxString());
+        row->Add(m_text, 1, wxALL | wxALIGN_CENTER_VERTICAL, 10);
+        sizer->Add(row, 1, wxEXPAND);
+        sizer->Add(CreateStdDialogButtonSizer(wxOK), 0, wxALL | wxEXPAND, 10);
+        SetSizer(sizer);
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); }, wxID_OK);
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
+    }
+    void SetText(const wxString& text)
+    {
+        m_text->SetLabel(text);
+        GetSizer()->SetSizeHints(this);
+        Layout();
+    }
+
+private:
+    wxStaticText* m_text = nullptr;
+};
+
 }  // namespace
+
+void LXShowNotice(const wxString& text, const wxString& caption, wxWindow* parent)
+{
+    if (Sink()) {
+        LXDialogRequest req;
+        req.kind = LXDialogKind::Message;
+        req.caption = caption;
+        req.text = text;
+        req.style = wxOK | wxICON_INFORMATION | wxSTAY_ON_TOP;
+        Sink()(req);
+        return;
+    }
+    static std::map<wxString, wxWeakRef<NoticeBox>> notices;
+    wxWeakRef<NoticeBox>& box = notices[caption];
+    const bool fresh = !box;
+    if (fresh)
+        box = new NoticeBox(parent, caption);
+    box->SetText(text);
+    if (fresh) {
+        box->CentreOnParent();
+        box->Show();
+    } else {
+        box->Raise();
+    }
+}
+
+void LXWatchModalDialogs(std::function<void()> lastEnded)
+{
+    Open().lastEnded = std::move(lastEnded);
+}
+
+std::size_t LXOpenModalDialogs()
+{
+    return Open().open.size();
+}
+
+void LXEndDialogsForClose(bool end)
+{
+    g_endedForClose = end;
+    if (!end)
+        return;
+    // Newest first: a box opened from a dialog ends before that dialog.
+    const std::vector<wxDialog*> open = Open().open;
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        wxDialog* dialog = *it;
+        // Our message boxes and dialogs run in the toolkit's own modal loop (the system's choosers,
+        // run by GTK itself, cannot be ended from here and are left to the user).
+        if (dialog->IsModal())
+            dialog->EndModal(EndingAnswer(*dialog));
+    }
+}
+
+bool LXDialogsEndedForClose()
+{
+    return g_endedForClose;
+}
 
 LXDialogSink LXSetDialogSink(LXDialogSink sink)
 {
@@ -42,7 +220,9 @@ int LXMessageBox(const wxString& text, const wxString& caption, long style, wxWi
         req.style = style;
         return Sink()(req).button;
     }
-    return wxMessageBox(text, caption, style, parent);
+    if (g_endedForClose)
+        return AnswerForClose(text, caption, style);
+    return ShowMessage(parent, text, wxString(), caption, style);
 }
 
 int LXMessageDialog(const wxString& message, const wxString& extendedText, const wxString& caption,
@@ -59,10 +239,9 @@ int LXMessageDialog(const wxString& message, const wxString& extendedText, const
         req.cancelLabel = cancelLabel;
         return Sink()(req).button == wxOK ? wxOK : wxCANCEL;
     }
-    wxMessageDialog dlg(parent, message, caption, style);
-    dlg.SetExtendedMessage(extendedText);
-    dlg.SetOKCancelLabels(okLabel, cancelLabel);
-    return dlg.ShowModal() == wxID_OK ? wxOK : wxCANCEL;
+    if (g_endedForClose)
+        return AnswerForClose(message, caption, style) == wxOK ? wxOK : wxCANCEL;
+    return ShowMessage(parent, message, extendedText, caption, style, okLabel, cancelLabel) == wxOK ? wxOK : wxCANCEL;
 }
 
 wxString LXChooseFile(const wxString& title, const wxString& defaultDir, const wxString& defaultFile,

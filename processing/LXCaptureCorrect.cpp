@@ -100,11 +100,13 @@ bool DarkMatches(LXCalibSpan dark, std::size_t n)
     return true;
 }
 
+// A gain map likewise holds one gain for each sample of the picture: a map of another binning
+// or sensor would put its gains on the wrong pixels.
 bool GainFits(LXCalibSpan gain, std::size_t n)
 {
     if (!gain.data)
         return false;
-    if (gain.count < n) {
+    if (gain.count != n) {
         wxLogWarning("Gain map of %zu samples does not match a picture of %zu samples: not applied",
                      gain.count, n);
         return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <wx/arrstr.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -351,6 +352,17 @@ void SelectStandardDark(LXDarkContext& ctx)
 
 int LoadDynamicDark(LXDarkContext& ctx)
 {
+    wxString error;
+    const int rc = LoadDynamicDark(ctx, error);
+    if (rc != 0)
+        for (const wxString& text : wxSplit(error, '\f', 0))
+            LXMessageBox(text, "Dark Correct file");
+    return rc;
+}
+
+int LoadDynamicDark(LXDarkContext& ctx, wxString& error)
+{
+    error.clear();
     if (!ctx.params || !ctx.camera)
         return 0;
     const wxString path = SignaturePath(ctx);
@@ -359,13 +371,14 @@ int LoadDynamicDark(LXDarkContext& ctx)
     const wxScopedCharBuffer sensor = ctx.camera->sensorCode.utf8_str();
     signature.Init(sensor.data(), code);
     const int loaded = signature.Load(path.fn_str());
+    // The texts of the two boxes, apart by a form feed.
     if (loaded != 0)
-        LXMessageBox(wxString::Format("Error on loading dark signature: %s\n%s", path,
-                                      AdaptiveDarkSignature::ErrorText(loaded)),
-                     "Dark Correct file");
+        error = wxString::Format("Error on loading dark signature: %s\n%s", path,
+                                 AdaptiveDarkSignature::ErrorText(loaded)) +
+                "\f";
     std::int32_t created = 0;
     if (loaded != 0 || signature.GetReferenceValue(created) != 0) {
-        LXMessageBox(wxString::Format("Error on reading dynamic dark: %s", path), "Dark Correct file");
+        error += wxString::Format("Error on reading dynamic dark: %s", path);
         return 2;
     }
     const wxString name = wxFileName(path).GetFullName();

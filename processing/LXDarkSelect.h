@@ -120,6 +120,9 @@ bool WriteStandardDark(LXDarkContext& ctx);
 bool SelectDynamicDark(LXDarkContext& ctx, bool offerCapture);
 // 0 registered (or no record); 2 not loaded.
 int LoadDynamicDark(LXDarkContext& ctx);
+// The same, telling its failure in `error` (both texts, one after the other) instead of boxes,
+// for a caller that says it in its own.
+int LoadDynamicDark(LXDarkContext& ctx, wxString& error);
 bool FindLatestDarkFile(LXDarkContext& ctx, wxString& name, bool store);
 
 // The folder with exactly one trailing separator.

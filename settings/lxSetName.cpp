@@ -42,6 +42,9 @@ void lxSetEdit::AppendItems()
 void lxSetEdit::OnMenu(wxCommandEvent& event)
 {
     m_command = event.GetId();
+    // The choice goes on to the window that popped the menu up: the toolkit's popup reports
+    // the item chosen only when the window sees its event.
+    event.Skip();
 }
 
 // ---------------------------------------------------------------------------------------------

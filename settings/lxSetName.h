@@ -2,9 +2,9 @@
 // The two pieces through which every sets editor manages its named sets:
 //
 // - lxSetEdit, the set-edit popup menu: it offers rename (20), save as (21), delete (22) and
-//   copy (23) as its four switches allow, then a separator and "Close" (26), and only records
-//   the id of the chosen item. The editor pops it up, reads m_command (0 when the menu was
-//   dismissed) and carries the command out itself.
+//   copy (23) as its four switches allow, then a separator and "Close" (26), and records the id
+//   of the chosen item, passing the choice on to the window that popped it up. The editor pops
+//   it up, reads the command (0 when the menu was dismissed) and carries it out itself.
 // - lxSetName, the set name dialog: asks for a set's new name (mode 20), for the name and place
 //   of a new set (mode 21, Save As) or for the name of the set to delete (mode 22). It only
 //   collects the answer; the editor changes and stores its sets.
@@ -37,7 +37,8 @@ public:
 
     // Appends the items the four switches allow, in id order, then a separator and "Close".
     void AppendItems();
-    // Records the chosen item's id.
+    // Records the chosen item's id and passes the event on to the window that popped the menu
+    // up.
     void OnMenu(wxCommandEvent& event);
 
     std::int32_t m_command = 0;   // id of the chosen item; 0 until one is chosen

@@ -19,6 +19,7 @@
 #include "app/LXApp_WUtils.h"
 #include "files/LXFile.h"
 #include "files/LXFileError.h"
+#include "files/LXTiffRewrite.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXUserDialogs.h"
@@ -536,7 +537,10 @@ bool LXImageSharp::ApplyToCurrent()
                             : 10;
     LXFileError written = LXFE_OK;
     const bool replaced = LXReplaceFileWith(path, [&](const wxString& temp) {
-        written = tiff ? files.WriteTiff(temp, &header, &image) : files.WriteJpeg(temp, &header, &image, quality, false);
+        // A TIFF keeps every tag of the old file that the sharpening does not change, its
+        // embedded colour profile first of all.
+        written = tiff ? LXWriteTiffKeepingTags(temp, path, &header, &image, files.m_colorFolder)
+                       : files.WriteJpeg(temp, &header, &image, quality, false);
         return written == LXFE_OK;
     });
     if (!replaced) {

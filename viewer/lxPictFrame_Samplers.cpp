@@ -36,7 +36,17 @@ public:
         m_dialog.SetSize(500, -1);
         m_dialog.Centre(wxBOTH);
     }
-    bool Update(int value, const wxString& message) override { return m_dialog.Update(value, message); }
+    bool Update(int value, const wxString& message) override
+    {
+        const bool going = m_dialog.Update(value, message);
+        // The toolkit's dialog grows only in width with its message; a message of more lines
+        // (the final "Error %d: folder" and file name) needs the height too.
+        const wxSize best = m_dialog.GetBestSize();
+        const wxSize now = m_dialog.GetSize();
+        if (best.y > now.y)
+            m_dialog.SetSize(std::max(now.x, best.x), best.y);
+        return going;
+    }
     void Resume() override { m_dialog.Resume(); }
 
 private:

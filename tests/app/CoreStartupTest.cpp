@@ -667,10 +667,10 @@ TEST_F(CoreStartup, AHomeWhoseNameIsNotUtf8KeepsItsBytes)
     EXPECT_EQ(std::string(app.m_fileList[0].fn_str()), home + "/ZUZozorivo/d\xE9j\xE0.tif");
 }
 
-// A termination signal that arrives while a dialog is open waits until the dialog has ended
-// (its code still runs and uses what the close releases); then the program closes as "Exit"
-// does.
-TEST_F(CoreStartup, ASignalWhileADialogIsOpenClosesOnceItHasEnded)
+// A termination signal that arrives while a dialog is open ends the dialog (no box may hold a
+// logout) and waits until its code has returned (it still uses what the close releases); then
+// the program closes as "Exit" does.
+TEST_F(CoreStartup, ASignalWhileADialogIsOpenEndsItAndClosesOnceItHasReturned)
 {
     LXApp& app = wxGetApp();
     ASSERT_TRUE(app.OnInit());
@@ -678,6 +678,7 @@ TEST_F(CoreStartup, ASignalWhileADialogIsOpenClosesOnceItHasEnded)
     ASSERT_TRUE(wxRemoveFile(prefs));
     int seen = 0;
     bool openedAfterSignal = false;
+    bool endedBySignal = false;
     bool caughtWhileWaiting = false;
     std::function<void()> signalWhileOpen = [&] {
         lxAboutDialog* about = nullptr;
@@ -691,15 +692,18 @@ TEST_F(CoreStartup, ASignalWhileADialogIsOpenClosesOnceItHasEnded)
         ++seen;
         app.CloseOnSignal();
         app.ProcessPendingEvents();
-        openedAfterSignal = app.m_frame != nullptr && app.m_shuttingDown == 0 && about->IsModal();
+        endedBySignal = !about->IsModal();
+        openedAfterSignal = app.m_frame != nullptr && app.m_shuttingDown == 0;
         caughtWhileWaiting = CatchesSignal(SIGTERM);
-        about->EndModal(wxID_OK);
+        if (about->IsModal())
+            about->EndModal(wxID_OK);
     };
     app.CallAfter(signalWhileOpen);
     wxCommandEvent aboutCommand(wxEVT_MENU, 10015);
     app.m_frame->ProcessWindowEvent(aboutCommand);  // runs the About box modally
     EXPECT_EQ(seen, 1);
-    EXPECT_TRUE(openedAfterSignal);
+    EXPECT_TRUE(endedBySignal) << "the dialog held the close";
+    EXPECT_TRUE(openedAfterSignal) << "the close ran under the dialog's code";
     EXPECT_TRUE(caughtWhileWaiting);
 
     EXPECT_TRUE(LXPumpEventsUntil([&] { return app.m_frame == nullptr; }));

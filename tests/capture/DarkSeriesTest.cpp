@@ -223,6 +223,32 @@ TEST_F(DarkSeriesTest, AFailedSeriesLeavesTheOlderFilesAsTheyWere)
     }
 }
 
+// A series on a machine whose every core is busy, with the device clock at real pace: each of its
+// waits is counted on the device clock (its exposures, polls and time-outs), and the simulated
+// back holds that clock while it makes a frame, as a back has its frame at the end of its
+// readout however slow the computer is; so a slow machine makes the series slower, never a
+// failure. (A time-out counted in real time gave up on a loaded machine.)
+TEST_F(DarkSeriesTest, ASeriesOnAMachineWhoseCoresAreAllBusySucceedsAtRealPace)
+{
+    LXSetDeviceClockSpeed(1);
+    Connect("K4", "BUSY0001");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    // Twice as many spinning threads as cores, as a load of 2 per core.
+    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+        busy.emplace_back([&stop] {
+            volatile std::uint64_t n = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                n = n + 1;
+        });
+    const int rc = zpDarkSignature("K4", false);
+    stop = true;
+    for (std::thread& t : busy)
+        t.join();
+    EXPECT_EQ(rc, 0) << zpParamStatusText(rc);
+    EXPECT_NE(Params().darkTime, 0);
+}
+
 // The signature command: a successful run is loaded and chosen and the next capture queued; a
 // failed run is reported although the older signature still loads; declining changes nothing.
 TEST_F(DarkSeriesTest, TheSignatureCommandReportsWhatTheSeriesGave)
@@ -260,9 +286,13 @@ TEST_F(DarkSeriesTest, TheSignatureCommandReportsWhatTheSeriesGave)
     EXPECT_FALSE(m_frame->CaptureDarkSignature(true));
     ASSERT_EQ(Boxes("Dynamic Dark"), 2);
     EXPECT_TRUE(m_dialogs.Requests()[0].text.StartsWith("Lorvex did not find a calibration signature"));
-    EXPECT_EQ(m_dialogs.Requests().back().text,
-              "PLEASE NOTE a valid signature file was not captured.\nImages may not be captured. Please contact "
-              "factory.\n");
+    // One box says that and what failed.
+    EXPECT_TRUE(m_dialogs.Requests().back().text.StartsWith(
+        "PLEASE NOTE a valid signature file was not captured.\nImages may not be captured. Please contact "
+        "factory.\n"));
+    EXPECT_TRUE(m_dialogs.Requests().back().text.Contains(
+        wxString::Format("series stopped: %s (%d)", zpParamStatusText(kZpdevHardwareFailure), kZpdevHardwareFailure)))
+        << m_dialogs.Requests().back().text;
     EXPECT_EQ(Boxes("Dark Correct file"), 0);
     EXPECT_STREQ(Params().achFileCorDark, "SIM0010_1_4.ads");
     EXPECT_EQ(app.CaptureCount(), 0);

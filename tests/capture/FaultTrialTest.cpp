@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -458,6 +459,67 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     JudgePictures(0);
     EXPECT_TRUE(Leftovers().empty());
+}
+
+// The low-disk warning after each capture does not wait for an answer: F8 is taken while it is
+// shown, and a SIGTERM (a logout) with the box open ends the program within the 5 s a session
+// manager gives before its SIGKILL, with every capture that waited on the disk and whole. (The
+// box was modal: F8 did nothing while it was open, and the SIGTERM waited for it to be closed.)
+TEST_F(FaultTrial, ASigtermWithTheLowDiskSpaceBoxOpenEndsWithinFiveSecondsAndSavesEveryCapture)
+{
+    // A first start makes the preferences; then the warning's threshold is put above any disk's
+    // free space, so that every capture warns.
+    pid_t pid = StartReady();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(pid, kPatienceMs), 0);
+    {
+        const std::string prefs = LXPathBytes(m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/ZP_Options_V03Data.bin");
+        std::string bytes = ReadFile(prefs);
+        ASSERT_GE(bytes.size(), offsetof(lxStatePrefs, m_diskSpaceThresholdGB) + sizeof(double));
+        const double thresholdGB = 1e9;
+        const std::int16_t warn = 1;
+        std::memcpy(&bytes[offsetof(lxStatePrefs, m_diskSpaceThresholdGB)], &thresholdGB, sizeof thresholdGB);
+        std::memcpy(&bytes[offsetof(lxStatePrefs, m_diskSpaceWarning)], &warn, sizeof warn);
+        std::ofstream(prefs, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    pid = StartReady();
+    ASSERT_GT(pid, 0);
+    const std::size_t framesBefore = DeliveredFrames().size();
+    const std::size_t picturesBefore = Pictures().size();
+    const std::string caption = "Warning - Low Disk Space";
+    auto warningsUp = [&] {
+        int n = 0;
+        for (const std::string& w : LXWindowsOf(pid)) {
+            std::string title = LXRunTool({"xdotool", "getwindowname", w.substr(0, w.find('\n'))}).output;
+            while (!title.empty() && (title.back() == '\n' || title.back() == ' '))
+                title.pop_back();
+            n += title == caption ? 1 : 0;
+        }
+        return n;
+    };
+    PressF8(pid);
+    ASSERT_TRUE(LXWaitFor([&] { return warningsUp() == 1; }, kPatienceMs)) << "no low-disk warning";
+    EXPECT_EQ(LXModalDialogsOf(pid), 0) << "the warning holds the window";
+    // With the warning up, F8 takes the next capture; its warning updates the one shown.
+    PressF8(pid);
+    ASSERT_TRUE(LXWaitFor([&] { return DeliveredFrames().size() >= framesBefore + 2; }, kPatienceMs))
+        << "F8 was not taken while the warning was shown";
+    const std::size_t delivered = DeliveredFrames().size() - framesBefore;
+    EXPECT_EQ(warningsUp(), 1);
+
+    ::kill(pid, SIGTERM);
+    const int status = WaitForExit(pid, 5000);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << "\n" << ReadFile(LogOf(m_started.size() - 1));
+    if (status == -1) {
+        ::kill(pid, SIGKILL);
+        WaitForExit(pid, kPatienceMs);
+    }
+    EXPECT_EQ(Pictures().size() - picturesBefore, delivered) << "a capture that waited is not on the disk";
+    EXPECT_TRUE(Pictures(true).empty());
+    JudgePictures(framesBefore);
 }
 
 // A second termination request while the first close waits (here for the capture on its way)

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "TempFoldersInMemory.h"
 #include "capture/LXGainFile.h"
+#include "platform/LXSimRigLight.h"
 #include "platform/LXZpdevSim.h"
+#include "processing/LXDarkFrameIO.h"
 
 namespace {
 
@@ -74,6 +78,18 @@ protected:
         return LXReadPgm16(path + ".pgm", w, h, samples);
     }
     bool ReadNewest(std::vector<std::uint16_t>& samples, int& w, int& h) { return ReadSaved(NewestPath(), samples, w, h); }
+
+    // "Capture Flat Field Calibration Image" answered Yes and OK, then the flat captured.
+    void CaptureFlat()
+    {
+        m_dialogs.QueueButton(wxYES);
+        m_dialogs.QueueButton(wxOK);
+        wxCommandEvent flat(wxEVT_MENU, 10163);
+        m_frame->OnCaptureFlatField(flat);
+        ASSERT_EQ(wxGetApp().m_calibrationCapture, 1);
+        m_dialogs.Clear();
+        CaptureOne();
+    }
 };
 
 struct FlatRoad {
@@ -99,6 +115,9 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
         Connect(road.model, serial);
         app.dynamicDark = 0;
         LXZpSimSetScene(m_handle, LXZpScene::Flat);
+        // The field lit so that the flat lies in the upper third of the range, as the command
+        // asks: at 1.7 times the chart's reference light.
+        LXSimRigSetLightSource([] { return 1.7; });
 
         // Before: the field as the camera sees it (read from its file while the calibration runs).
         CaptureOne();
@@ -112,13 +131,7 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
             });
 
         // The calibration: the command asks, then says to capture now; the next capture is the flat.
-        m_dialogs.QueueButton(wxYES);
-        m_dialogs.QueueButton(wxOK);
-        wxCommandEvent flat(wxEVT_MENU, 10163);
-        m_frame->OnCaptureFlatField(flat);
-        ASSERT_EQ(app.m_calibrationCapture, 1);
-        m_dialogs.Clear();
-        CaptureOne();
+        CaptureFlat();
         ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_calibrationCapture == 0; }, 60000));
         const std::optional<Evenness> beforeSeen = beforeRead.get();
         ASSERT_TRUE(beforeSeen.has_value()) << "the picture before the calibration could not be read";
@@ -129,7 +142,12 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
         }
         const wxString gainPath = app.m_dataFolder + wxString::FromUTF8(serial) + "/" + LXGainFileName(wxString::FromUTF8(serial));
         EXPECT_EQ(wxFileName::FileExists(gainPath), road.gainMapKnown) << gainPath;
-        EXPECT_EQ(Boxes("Flat Field Calibration").size(), road.gainMapKnown ? 0u : 1u);
+        // The second of the two messages the command promised says which way it went.
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return !Boxes("Flat Field Calibration").empty(); }, 10000));
+        ASSERT_EQ(Boxes("Flat Field Calibration").size(), 1u);
+        EXPECT_EQ(Boxes("Flat Field Calibration")[0].text.StartsWith("No flat field calibration file"),
+                  !road.gainMapKnown)
+            << Boxes("Flat Field Calibration")[0].text;
 
         if (road.gainMapKnown) {
             EXPECT_EQ(LXLoadNarrow(zpCurrentParams()->achFileCorGain), LXGainFileName(wxString::FromUTF8(serial)));
@@ -139,11 +157,92 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
             int w = 0, h = 0;
             ASSERT_TRUE(ReadNewest(samples, w, h));
             const Evenness after = Measure(samples, w, h);
-            EXPECT_NEAR(after.corners, 1.0, 0.02) << "before " << before.corners;
-            EXPECT_NEAR(after.taps, 1.0, 0.02) << "before " << before.taps;
+            EXPECT_NEAR(after.corners, 1.0, 0.01) << "before " << before.corners;
+            EXPECT_NEAR(after.taps, 1.0, 0.01) << "before " << before.taps;
         }
         m_frame->StopSavingThread();
         zpCloseFirewire();
         LXZpSimReset();
+        LXSimRigReset();
+        m_dialogs.Clear();
     }
+}
+
+// A flat that cannot make a gain map (black: the lens capped or the light off; or saturated)
+// writes nothing: no gain file, no dark frame; the gain file made earlier stays in force for
+// the captures that follow, and a box says why. (A black flat used to write a gain file of
+// noise that spoilt every later capture, and a dark, without a word.)
+TEST_F(FlatCalibrationRoadTest, AnUnfitFlatWritesNothingAndTheEarlierGainFileStaysInForce)
+{
+    struct Unfit {
+        const char* name;
+        double light;        // on the field, 1 = the chart's reference
+        const char* reason;  // what the box says
+    };
+    const Unfit cases[] = {
+        {"black", 0.0, "too dark"},
+        {"a third of the range", 0.6, "too dark"},
+        {"saturated", 2.5, "saturated"},
+    };
+    LXApp& app = wxGetApp();
+    const std::string serial = "UNFIT01";
+    Connect("R8068", serial);
+    LXZpSimSetScene(m_handle, LXZpScene::Flat);
+    const wxString folder = app.m_dataFolder + wxString::FromUTF8(serial) + "/";
+    const wxString gainName = LXGainFileName(wxString::FromUTF8(serial));
+    // The gain file of an earlier calibration: a map of the camera's frame with a pattern of its own.
+    const CameraRecord* record = zpDeviceRecord(0);
+    ASSERT_NE(record, nullptr);
+    LXGreyFrame earlier;
+    earlier.width = static_cast<std::uint32_t>(record->width);
+    earlier.height = static_cast<std::uint32_t>(record->height);
+    earlier.samples.resize(static_cast<std::size_t>(earlier.width) * earlier.height);
+    for (std::size_t i = 0; i < earlier.samples.size(); ++i)
+        earlier.samples[i] = static_cast<std::uint16_t>(i % 7 * 10);
+    wxString error;
+    ASSERT_TRUE(LXTiffFrameIO().WriteFrame(folder + gainName, earlier, error)) << error;
+    auto listing = [&] {
+        std::vector<std::string> names;
+        wxArrayString files;
+        wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES);
+        for (const wxString& f : files)
+            names.push_back(Utf8(wxFileName(f).GetFullName()));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> filesBefore = listing();
+    const std::string gainBefore = ReadBytes(folder + gainName);
+    ASSERT_FALSE(gainBefore.empty());
+    const PMTRS_STX before = *zpCurrentParams();
+
+    for (const Unfit& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXSimRigSetLightSource([light = c.light] { return light; });
+        CaptureFlat();
+        EXPECT_EQ(app.m_calibrationCapture, 0);
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return !Boxes("Flat Field Calibration").empty(); }, 10000));
+        ASSERT_EQ(Boxes("Flat Field Calibration").size(), 1u);
+        EXPECT_TRUE(Boxes("Flat Field Calibration")[0].text.Contains(c.reason)) << Boxes("Flat Field Calibration")[0].text;
+        EXPECT_EQ(Boxes("Performing dark calibration").size(), 0u);
+
+        // Nothing was written in the camera's folder: no dark, no gain file; the earlier one is
+        // as it was, and the camera still names it and its dark.
+        EXPECT_EQ(listing(), filesBefore);
+        EXPECT_EQ(ReadBytes(folder + gainName), gainBefore);
+        EXPECT_EQ(LXLoadNarrow(zpCurrentParams()->achFileCorGain), gainName);
+        EXPECT_EQ(LXLoadNarrow(zpCurrentParams()->achFileCorDark), LXLoadNarrow(before.achFileCorDark));
+
+        // The flat itself and the next capture are ordinary pictures, corrected with the earlier
+        // gain file.
+        for (int n = 0; n < 2; ++n) {
+            if (n == 1)
+                CaptureOne();
+            const LXpicture* picture = app.GetPicture(app.PictureCount() - 1);
+            ASSERT_NE(picture->m_header.m_params, nullptr);
+            EXPECT_EQ(LXLoadNarrow(picture->m_header.m_params->achFileCorGain), gainName) << "picture " << n;
+            EXPECT_EQ(picture->m_header.m_params->gainDone, 1) << "picture " << n;
+        }
+        m_dialogs.Clear();
+    }
+    LXSimRigReset();
 }

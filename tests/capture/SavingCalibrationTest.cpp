@@ -219,7 +219,11 @@ TEST_F(SavingCalibrationTest, AGainFileNotMadeYetIsSkippedSilentlyAndAnUnreadabl
         EXPECT_EQ(r.code, kLXSavedPicture);
     }
     EXPECT_FALSE(logged.Contains("Ng.tif")) << logged;
-    EXPECT_TRUE(logged.Contains("Gain file not applied") && logged.Contains("Bg.tif")) << logged;
+    // The unreadable one is told in a box (once; the capture tests count them).
+    int told = 0;
+    for (const auto& r : m_dialogs.Requests())
+        told += r.caption == "Gain Correct file" && r.text.Contains("Gain file not applied: Bg.tif") ? 1 : 0;
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(SavingCalibrationTest, ADarkThatCannotBeReadIsNeverApplied)
@@ -246,7 +250,8 @@ TEST_F(SavingCalibrationTest, ADarkThatCannotBeReadIsNeverApplied)
             ++messages;
             EXPECT_EQ(r.text, "Error on reading file: S_1_1_00300d.tif");
         }
-    EXPECT_EQ(messages, 2);
+    // Told once, not at every capture that names it.
+    EXPECT_EQ(messages, 1);
 }
 
 TEST_F(SavingCalibrationTest, ASignatureThatCannotBeLoadedLeavesTheFrameAsItArrived)

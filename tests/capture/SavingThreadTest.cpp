@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <fmt/format.h>
+#include <wx/ffile.h>
 #include <wx/thread.h>
 
 #include "SavingTestSupport.h"
@@ -141,6 +142,58 @@ TEST_F(SavingTest, ADiskOneByteShortKeepsTheJobsUntilSpaceReturns)
     for (const char* name : {"d_001.dng", "d_002.dng", "d_003.dng"})
         EXPECT_TRUE(FileExists(TempPath(wxString("pictures/") + name))) << name;
     EXPECT_EQ(app.m_savingPending, 0);
+}
+
+// A close while the captures wait for disk space says so while it waits: how many, how much
+// room they need and that a second close loses them, in a box that waits for nothing and in the
+// status line; the hardware log names each. A second close gives them up, each named in the log.
+// (The window stood at "Closing..." with no reason given.)
+TEST_F(SavingTest, AClosePutOffByAFullDiskSaysWhatWaitsAndASecondCloseGivesThemUp)
+{
+    LXApp& app = wxGetApp();
+    const PMTRS_STX rec = MakeSavingRecord(64, 48);
+    for (const char* name : {"f_001.dng", "f_002.dng"})
+        Push(MakeJob(wxString("pictures/") + name, 64, 48, rec, MakeSavingFrame(64, 48)));
+    LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{1}; });
+    m_frame->StartSavingThread();
+    ASSERT_TRUE(WaitReports(1));
+    ASSERT_TRUE(LXSavingWaitsForSpace());
+    m_dialogs.Clear();
+
+    app.m_savingPending = 1;
+    ASSERT_FALSE(m_frame->Close(false)) << "the close did not wait";
+    EXPECT_EQ(app.m_quitAfterSaving, 1);
+    int told = 0;
+    for (const LXDialogRequest& r : m_dialogs.Requests())
+        if (r.caption == "Closing - Not Enough Disk Space") {
+            ++told;
+            EXPECT_TRUE(r.text.StartsWith("Closing: 2 captures wait for disk space (")) << r.text;
+            EXPECT_TRUE(r.text.Contains(" MB needed)")) << r.text;
+            EXPECT_TRUE(r.text.Contains("a second close ends at once and loses them")) << r.text;
+            EXPECT_TRUE(r.text.Contains("f_001.dng") && r.text.Contains("f_002.dng")) << r.text;
+        }
+    EXPECT_EQ(told, 1);
+    wxString logFolder, log;
+    ASSERT_TRUE(GetDailyLogsFolder(logFolder, app.m_baseFolder));
+    auto readLog = [&] {
+        wxString text;
+        wxFFile f(logFolder + "ZPhardware.txt", "rb");
+        if (f.IsOpened())
+            f.ReadAll(&text);
+        return text;
+    };
+    log = readLog();
+    EXPECT_TRUE(log.Contains("Closing: waiting for") && log.Contains("f_001.dng") && log.Contains("f_002.dng")) << log;
+
+    EXPECT_EQ(LXGiveUpCapturesWaitingForSpace(), 2);
+    EXPECT_EQ(app.SavingJobCount(), 0);
+    log = readLog();
+    EXPECT_TRUE(log.Contains("Closed without saving (no disk space): ") && log.Contains("f_002.dng")) << log;
+    app.m_quitAfterSaving = 0;
+    app.m_quitAfterDevelop = 0;
+    app.m_savingPending = 0;
+    LXSetFreeDiskProvider(nullptr);
+    m_frame->StopSavingThread();
 }
 
 TEST_F(SavingTest, ADiagnosticCaptureIsNotCorrected)

@@ -20,6 +20,7 @@
 #include "settings/DialogTestSupport.h"
 #include "settings/PrefsFolderSupport.h"
 #include "settings/lxSetName.h"
+#include "common/LXRealMenu.h"
 
 namespace {
 
@@ -143,11 +144,17 @@ protected:
     // dialog comes, types name, picks a place and presses its OK.
     void AnswerEditor(int command, const wxString& name, int position = -1, bool before = false)
     {
-        m_nameDialogs = 0;
         LXDialogAnswer answer;
         answer.accepted = command != 0;
         answer.selection = command;
         m_dialogs.QueueAnswer(answer);
+        AnswerNameDialog(name, position, before);
+    }
+
+    // When the name dialog comes, types name, picks a place and presses its OK.
+    void AnswerNameDialog(const wxString& name, int position = -1, bool before = false)
+    {
+        m_nameDialogs = 0;
         LXSetModalRunner([this, name, position, before](wxDialog& d) {
             auto* dialog = dynamic_cast<lxSetName*>(&d);
             if (!dialog)
@@ -643,4 +650,19 @@ TEST_F(CustomDialogTest, Screenshots)
         EXPECT_TRUE(ShootDialog(dialog, shots, "custom-file-info-default").IsOk());
     }
     app.ReleaseBitmaps();
+}
+
+// The sets editor's popup is the toolkit's own menu: its "Save As" reaches the editor.
+TEST_F(CustomDialogTest, TheRealPopupOfTheSetsEditorSavesASet)
+{
+    WriteSets({UserSet("Studio", {0, 2})}, 5);
+    lxCustDialog dialog(nullptr);
+    ASSERT_TRUE(dialog.Init());
+    dialog.Show();
+    ASSERT_TRUE(LXWaitUntilMapped(dialog));
+    AnswerNameDialog("Real press");
+    ASSERT_TRUE(LXPickPopupItem([&] { Press(dialog.m_editSetsButton); }, {"Save As"}));
+    EXPECT_EQ(m_nameDialogs, 1);
+    EXPECT_EQ(StoredNames().back(), "Real press");
+    EXPECT_EQ(dialog.m_setChoice->GetStringSelection(), "Real press");
 }

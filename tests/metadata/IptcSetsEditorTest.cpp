@@ -15,6 +15,7 @@
 #include "settings/DialogTestSupport.h"
 #include "settings/PrefsFolderSupport.h"
 #include "settings/lxSetName.h"
+#include "common/LXRealMenu.h"
 
 namespace {
 
@@ -54,12 +55,18 @@ protected:
     // set name dialog, if one is shown.
     void Answer(int command, const wxString& name)
     {
-        m_nameDialogs = 0;
         m_dialogs.Clear();
         LXDialogAnswer answer;
         answer.accepted = command != 0;
         answer.selection = command;
         m_dialogs.QueueAnswer(answer);
+        AnswerNameDialog(name);
+    }
+
+    // Types name into the set name dialog, if one is shown.
+    void AnswerNameDialog(const wxString& name)
+    {
+        m_nameDialogs = 0;
         LXSetModalRunner([this, name](wxDialog& d) {
             auto* dialog = dynamic_cast<lxSetName*>(&d);
             if (!dialog)
@@ -182,4 +189,21 @@ TEST_F(IptcSetsEditorTest, FailedWriteIsShownAndTheSetsStayAsStored)
     EXPECT_EQ(ReadBytes(m_path), before);
     EXPECT_EQ(dialog.m_tabs->m_iptcSets->Count(), 3);
     EXPECT_EQ(dialog.m_dataSets->GetCount(), 3u);
+}
+
+// The "File Info Editor" popup is the toolkit's own menu: its "Save As" reaches the editor.
+TEST_F(IptcSetsEditorTest, TheRealPopupSavesASet)
+{
+    lxIPTCDialog dialog(nullptr, 0);
+    ASSERT_TRUE(dialog.Init()) << dialog.InitError();
+    dialog.Show();
+    ASSERT_TRUE(LXWaitUntilMapped(dialog));
+    auto* byline = wxDynamicCast(dialog.FindWindow(LXTextBoxId(1)), wxTextCtrl);
+    ASSERT_NE(byline, nullptr);
+    byline->SetValue("typed for real");
+    AnswerNameDialog("Gamma");
+    ASSERT_TRUE(LXPickPopupItem([&] { Press(dialog.m_editSets); }, {"Save As"}));
+    EXPECT_EQ(m_nameDialogs, 1);
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Gamma", "Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(StoredByline(3), "typed for real");
 }

@@ -218,3 +218,46 @@ TEST_F(StudioSets, CopyingATable)
 }
 
 }  // namespace
+
+// The two editors' popups are the toolkit's own menus, shown over the editor on the screen:
+// what is picked there reaches the editor.
+class StudioRealSets : public StudioSets {
+protected:
+    void ShowOnScreen(lxStudioDialog& d)
+    {
+        d.Show();
+        ASSERT_TRUE(LXWaitUntilMapped(d));
+    }
+    static std::function<void()> PressButton(lxStudioDialog& d, int button)
+    {
+        return [&d, button] {
+            wxCommandEvent e(wxEVT_BUTTON, button);
+            d.GetEventHandler()->ProcessEvent(e);
+        };
+    }
+};
+
+TEST_F(StudioRealSets, TheEntriesPopupDeletesTheCurrentEntry)
+{
+    AttachPanels(1);
+    auto d = OpenWithEntries();
+    ShowOnScreen(*d);
+    d->m_nlightIndex = 1;
+    ASSERT_TRUE(LXPickPopupItem(PressButton(*d, 7272), {"Delete"}));
+    EXPECT_EQ(Names(*d), "+A +C +D +E none none none none none none ");
+    EXPECT_EQ(d->m_nlightIndex, 0);
+}
+
+TEST_F(StudioRealSets, TheTablesPopupCopiesTheTable)
+{
+    auto d = Open();
+    ShowOnScreen(*d);
+    ASSERT_EQ(d->m_tableIndex, 0);
+    d->m_tables[0].viewingPower = 77;
+    ASSERT_TRUE(LXRealSetCommand<lxSetCopy>(PressButton(*d, 7337), "Copy set data to", [](lxSetCopy& dialog) {
+        Choose(dialog.m_targetChoice, 3);
+        Press(dialog.m_copyButton);
+    }));
+    EXPECT_EQ(d->m_tables[3].viewingPower, 77);
+    EXPECT_EQ(LXLoadNarrow(d->m_tables[3].name), "Set  4");
+}

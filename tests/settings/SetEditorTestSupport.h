@@ -11,6 +11,7 @@
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
 
+#include "common/LXRealMenu.h"
 #include "common/LXTestSupport.h"
 #include "settings/DialogTestSupport.h"
 
@@ -73,3 +74,22 @@ private:
 
     std::shared_ptr<State> m_state;
 };
+
+// Runs `open` (a set editor's button or entry), picks `item` in the real popup of set commands
+// and acts on the Dialog (the set-name dialog, the set-copy dialog) that the command opens.
+// Fails when the popup could not be used or when no such dialog followed the choice.
+template <class Dialog>
+::testing::AssertionResult LXRealSetCommand(const std::function<void()>& open, const wxString& item,
+                                            std::function<void(Dialog&)> act)
+{
+    std::unique_ptr<LXNextDialogDriver<Dialog>> driver;
+    ::testing::AssertionResult picked =
+        LXPickPopupItem(open, {item}, [&] { driver = std::make_unique<LXNextDialogDriver<Dialog>>(act); });
+    if (!picked)
+        return picked;
+    if (driver == nullptr || !driver->Acted())
+        return ::testing::AssertionFailure() << "no dialog followed \"" << item.utf8_string() << "\"";
+    if (driver->LeftOpen())
+        return ::testing::AssertionFailure() << "the dialog of \"" << item.utf8_string() << "\" stayed open";
+    return ::testing::AssertionSuccess();
+}

@@ -10,6 +10,7 @@
 #include "settings/lxSetName.h"
 #include "tests/settings/SetEditorTestSupport.h"
 #include "tools/LXImageGraphic.h"
+#include "tools/RealSetMenuSupport.h"
 #include "tools/ToolsTestSupport.h"
 #include "viewer/lxViewWindow.h"
 
@@ -179,4 +180,13 @@ TEST_F(GraphicPanelTest, Screenshot)
 {
     ASSERT_NE(OpenPanel(), nullptr);
     Photograph(m_frame->m_horizWindow, "tools-graphic-panel");
+}
+
+// The set button's popup is the toolkit's own menu: its "Save As" reaches the editor.
+TEST_F(GraphicPanelTest, TheRealPopupOfTheSetButtonSavesASet)
+{
+    LXImageGraphic* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    LXGraphicSetList stored(wxGetApp().SetsFolder());
+    LXExpectRealSaveAs(panel->m_setsButton, panel->m_setChoice, stored, "Overlay two");
 }

@@ -8,12 +8,15 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/laywin.h>
+#include <wx/stattext.h>
 
 #include "develop/LabSampler.h"
 #include "platform/LXNarrowText.h"
 #include "settings/LXMeasureSet.h"
 #include "tools/LXImageMetric.h"
+#include "tools/RealSetMenuSupport.h"
 #include "tools/ToolsTestSupport.h"
+#include "viewer/LXSamplerProgress.h"
 #include "viewer/lxPictFrame.h"
 
 namespace {
@@ -527,4 +530,37 @@ TEST_F(MetricToolTest, LabFilesAreShownWithinOneOfTransicc)
         wxTheApp->ProcessIdle();
         app.DestroyPictureList();
     }
+}
+
+// The set button's popup is the toolkit's own menu: its "Save As" reaches the editor.
+TEST_F(MetricToolTest, TheRealPopupOfTheSetButtonSavesASet)
+{
+    LXImageMetric* tool = OpenTool("plate_001.tif", 400, 300, 8);
+    ASSERT_NE(tool, nullptr);
+    LXMeasureSetList stored(wxGetApp().SetsFolder());
+    LXExpectRealSaveAs(tool->m_setsButton, tool->m_setChoice, stored, "Chart rows");
+}
+
+// The sampler's progress box shows every line of its last message: "Error %d: folder" and the
+// file's name below it.
+TEST_F(MetricToolTest, TheSamplerBoxShowsTheWholeMessage)
+{
+    const wxString message = "Error 40: " + TempPath("a folder with a long name/") + "\nPlate_07_LXC.tif";
+    // A value below the maximum: at the maximum the box waits for the user to close it.
+    auto progress = LXMakeSamplerProgress("Writing to output file", "Progress", 2, true, m_frame);
+    progress->Update(1, message);
+    wxStaticText* shown = nullptr;
+    wxWindow* box = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        for (wxWindow* child : top->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text != nullptr && text->GetLabel() == message) {
+                shown = text;
+                box = top;
+            }
+    ASSERT_NE(shown, nullptr) << "the message is shown";
+    ASSERT_TRUE(LXWaitUntilMapped(*box));
+    const wxRect rect = shown->GetRect();
+    EXPECT_GE(rect.height, shown->GetBestSize().y) << "every line has its room";
+    EXPECT_LE(rect.GetBottom(), box->GetClientSize().y) << "inside the box";
+    EXPECT_GE(rect.height, 2 * shown->GetCharHeight()) << "two lines";
 }

@@ -12,6 +12,7 @@
 #include "settings/LXRangeSet.h"
 #include "tools/LXImageRange.h"
 #include "tools/LXRangeMap.h"
+#include "tools/RealSetMenuSupport.h"
 #include "tools/ToolsTestSupport.h"
 #include "viewer/lxViewWindow.h"
 
@@ -324,4 +325,13 @@ TEST_F(RangePanelTest, Screenshot)
     Choose(panel->m_rangeChoice, 2);
     Photograph(m_frame->m_horizWindow, "tools-range-panel");
     Photograph(panel->m_rangeMap, "tools-range-legend");
+}
+
+// The set button's popup is the toolkit's own menu: its "Save As" reaches the editor.
+TEST_F(RangePanelTest, TheRealPopupOfTheSetButtonSavesASet)
+{
+    LXImageRange* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    LXRangeSetList stored(wxGetApp().SetsFolder());
+    LXExpectRealSaveAs(panel->m_setsButton, panel->m_setChoice, stored, "Night ranges");
 }

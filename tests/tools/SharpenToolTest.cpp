@@ -1,8 +1,13 @@
 // The sharpen tool of the picture window: its sets, sliders and fields, the preview, and "Apply
 // sharpen to current image" on TIFF and JPEG developed files, judged by ImageMagick and exiftool.
 
+#include <sstream>
+
+#include <lcms2.h>
+
 #include "settings/LXSharpenSet.h"
 #include "tools/SharpenToolSupport.h"
+#include "tools/RealSetMenuSupport.h"
 
 TEST_F(SharpenToolTest, OpensOnTheBuiltInSetsWithThePreviewOff)
 {
@@ -397,4 +402,76 @@ TEST_F(SharpenToolTest, Screenshots)
     on.SetInt(1);
     tool->m_previewBox->GetEventHandler()->ProcessEvent(on);
     Photograph(m_window, "tools-sharpen-preview-on");
+}
+
+// The set button's popup is the toolkit's own menu: its "Save As" reaches the editor.
+TEST_F(SharpenToolTest, TheRealPopupOfTheSetButtonSavesASet)
+{
+    LXImageSharp* tool = OpenTool();
+    ASSERT_NE(tool, nullptr);
+    LXSharpenSetList stored(wxGetApp().SetsFolder());
+    LXExpectRealSaveAs(tool->m_setsButton, tool->m_setChoice, stored, "Fine detail");
+}
+
+// A rewrite keeps what it does not mean to change: the developed file's embedded colour profile
+// and every other tag read the same before and after "Apply", as tiffinfo and tiffdump see them.
+TEST_F(SharpenToolTest, ApplyKeepsTheProfileAndEveryOtherTag)
+{
+    LX_REQUIRE_TOOL("tiffinfo");
+    LX_REQUIRE_TOOL("tiffdump");
+    std::vector<std::uint8_t> icc;
+    {
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsUInt32Number size = 0;
+        ASSERT_TRUE(cmsSaveProfileToMem(srgb, nullptr, &size));
+        icc.resize(size);
+        ASSERT_TRUE(cmsSaveProfileToMem(srgb, icc.data(), &size));
+        cmsCloseProfile(srgb);
+    }
+    const std::string description = "Plate 7 under raking light";
+    const wxString path = TempPath("profiled.tif");
+    WriteDeveloped(path, 64, 48, 2, Pattern, false, [&](LXtagList& tags) {
+        tags.AddData(34675, kTiffUndefined, static_cast<std::uint32_t>(icc.size()), icc.data(), icc.size());
+        tags.AddData(270, kTiffAscii, static_cast<std::uint32_t>(description.size() + 1), description.c_str(),
+                     description.size() + 1);
+    });
+    const wxString original = TempPath("profiled-original.tif");
+    ASSERT_TRUE(wxCopyFile(path, original));
+    LXStoreNarrow(m_picture->m_header.m_fileSettings.processedPath, path);
+    m_picture->m_header.m_fileSettings.processedFormat = 0;
+
+    LXImageSharp* tool = OpenTool();
+    ASSERT_NE(tool, nullptr);
+    Release(tool->m_sliders[2], 60);
+    m_dialogs.Clear();
+    Click(tool->m_apply);
+    Drain();
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    ASSERT_NE(Bytes(path), Bytes(original)) << "the picture was sharpened";
+
+    const std::string before = LXRunTool({"tiffinfo", original.utf8_string()}).output;
+    const std::string after = LXRunTool({"tiffinfo", path.utf8_string()}).output;
+    EXPECT_NE(before.find("ICC Profile: <present>, " + std::to_string(icc.size()) + " bytes"), std::string::npos)
+        << before;
+    EXPECT_NE(before.find(description), std::string::npos) << before;
+    EXPECT_EQ(after, before);
+    // Every tag of the directory, with its type and count (the strips' places aside).
+    const auto tagsOf = [](const wxString& file) {
+        std::vector<std::string> tags;
+        std::istringstream lines(LXRunTool({"tiffdump", file.utf8_string()}).output);
+        for (std::string line; std::getline(lines, line);) {
+            const auto open = line.find(" (");
+            if (open == std::string::npos || line.find(") ") == std::string::npos || line.rfind("Directory", 0) == 0)
+                continue;
+            std::string entry = line.substr(0, line.find('<'));
+            if (line.rfind("StripOffsets", 0) == 0)
+                entry = "StripOffsets";
+            tags.push_back(entry);
+        }
+        return tags;
+    };
+    const std::vector<std::string> tagsBefore = tagsOf(original);
+    EXPECT_GE(tagsBefore.size(), 15u);
+    EXPECT_EQ(tagsOf(path), tagsBefore);
+    LXKeepTestFile(path, "sharpened-profiled.tif");
 }

@@ -16,6 +16,8 @@
 #include "frame/FrameTestSupport.h"
 #include "frame/lxHorizWindow.h"
 #include "files/LXFile.h"
+#include "files/LXTagList.h"
+#include "files/LXTiffRewrite.h"
 #include "records/PMTRS_STX.h"
 #include "settings/LXSetTable.h"
 #include "viewer/lxPictFrame.h"
@@ -153,8 +155,10 @@ protected:
 
     // A developed 8-bit picture of three samples per pixel (kind 2 RGB, 8 CIELAB) written by the
     // program's TIFF (or JPEG) writer; pixel(x, y, c) gives each byte.
+    // A TIFF's `extra` may add tags to its directory (LXWriteTiffWith).
     static void WriteDeveloped(const wxString& path, int w, int h, int kind,
-                               const std::function<std::uint8_t(int, int, int)>& pixel, bool jpeg = false)
+                               const std::function<std::uint8_t(int, int, int)>& pixel, bool jpeg = false,
+                               const std::function<void(LXtagList&)>& extra = {})
     {
         LXheader header;
         header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
@@ -170,7 +174,9 @@ protected:
                 for (int c = 0; c < 3; ++c)
                     image.m_colourPixels[(y * w + x) * 3 + c] = pixel(x, y, c);
         LXFile services = wxGetApp().FileServices();
-        ASSERT_EQ(jpeg ? services.WriteJpeg(path, &header, &image, 10, false) : services.WriteTiff(path, &header, &image),
+        ASSERT_EQ(jpeg    ? services.WriteJpeg(path, &header, &image, 10, false)
+                  : extra ? LXWriteTiffWith(path, &header, &image, services.m_colorFolder, extra)
+                          : services.WriteTiff(path, &header, &image),
                   LXFE_OK);
     }
 

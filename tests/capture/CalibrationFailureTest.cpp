@@ -1,0 +1,161 @@
+// Calibration that fails must never spoil a capture nor the window: a gain file that cannot be
+// used is told once and every capture is saved whole without it, saying so; a dark signature
+// that cannot be made is told in one box, and the next F8 captures and saves as before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/menu.h>
+
+#include "CaptureTestFiles.h"
+#include "ReceptionTestSupport.h"
+#include "app/LXFrameIds.h"
+#include "capture/LXGainFile.h"
+#include "capture/LXSaving.h"
+#include "frame/LXFrame.h"
+#include "processing/LXDarkFrameIO.h"
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+class CalibrationFailureTest : public ReceptionTest {
+protected:
+    wxString CameraFolder(const std::string& serial) const
+    {
+        return wxGetApp().m_dataFolder + wxString::FromUTF8(serial) + "/";
+    }
+
+    // F8 as the user presses it (the capture command of its accelerator): one capture taken, its
+    // picture listed and saved.
+    void PressF8()
+    {
+        LXApp& app = wxGetApp();
+        app.m_cameraOpened = 1;  // as the connection of the back leaves it
+        const int pictures = app.PictureCount();
+        const std::size_t saved = SavedReports();
+        wxCommandEvent f8(wxEVT_MENU, LXId::kAccCapture);
+        m_frame->ProcessWindowEvent(f8);
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > pictures; }, 60000)) << "F8 took no capture";
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return SavedReports() > saved; }, 60000)) << "its picture was not saved";
+    }
+};
+
+// A gain file that is damaged, or made for another frame size, is told in one box; each capture
+// is saved uncorrected and whole, its record names no gain file, and "LXsaving.txt" and the
+// status line say so. (A damaged file was told by a warning at every capture; a larger one was
+// applied out of place.)
+TEST_F(CalibrationFailureTest, AGainFileThatCannotBeUsedIsToldOnceAndCapturesAreSavedWithoutIt)
+{
+    LX_REQUIRE_TOOL("raw-identify");
+    struct Case {
+        const char* name;
+        bool damaged;  // else a whole gain file of a larger frame
+    };
+    const Case cases[] = {{"damaged", true}, {"another frame size", false}};
+    LXApp& app = wxGetApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string serial = std::string("GAIN") + (c.damaged ? "D" : "S");
+        Connect("R8068", serial);
+        const wxString gainPath = CameraFolder(serial) + LXGainFileName(wxString::FromUTF8(serial));
+        if (c.damaged) {
+            // A file cut short in the middle of its header.
+            WriteBytes(gainPath, std::string("II*\0\x08\0\0\0\x10\0", 10));
+        } else {
+            const CameraRecord* record = zpDeviceRecord(0);
+            ASSERT_NE(record, nullptr);
+            LXGreyFrame larger;
+            larger.width = static_cast<std::uint32_t>(record->width + 16);
+            larger.height = static_cast<std::uint32_t>(record->height);
+            larger.samples.assign(static_cast<std::size_t>(larger.width) * larger.height, 2500);
+            wxString error;
+            ASSERT_TRUE(LXTiffFrameIO().WriteFrame(gainPath, larger, error)) << error;
+        }
+        const std::string gainBefore = ReadBytes(gainPath);
+        m_dialogs.Clear();
+        m_status.clear();
+        const int first = app.PictureCount();
+        for (int n = 0; n < 3; ++n)
+            CaptureOne();
+        ASSERT_TRUE(LXPumpPendingEvents());
+
+        EXPECT_EQ(Boxes("Gain Correct file").size(), 1u);
+        EXPECT_EQ(ReadBytes(gainPath), gainBefore) << "the gain file was changed";
+        const std::string log = ReadBytes(LogPath());
+        for (int i = first; i < app.PictureCount(); ++i) {
+            const LXpicture* picture = app.GetPicture(i);
+            ASSERT_NE(picture->m_header.m_params, nullptr);
+            EXPECT_EQ(picture->m_header.m_params->gainDone, 0) << i;
+            EXPECT_EQ(LXLoadNarrow(picture->m_header.m_params->achFileCorGain), "") << i;
+            const wxString path = LXLoadNarrow(picture->m_path);
+            EXPECT_EQ(Count(log, Utf8(wxFileName(path).GetFullName())), 1u) << log;
+            const LXToolResult id = LXRunTool({"raw-identify", "-v", Utf8(path)});
+            EXPECT_EQ(id.exitCode, 0) << id.output;
+            EXPECT_NE(id.output.find("Image size:"), std::string::npos) << id.output;
+        }
+        EXPECT_EQ(Count(log, "saved without gain correction"), 3u) << log;
+        EXPECT_EQ(std::count_if(m_status.begin(), m_status.end(),
+                                [](const wxString& s) { return s.Contains("saved without gain correction"); }),
+                  3)
+            << "each saved capture says so in the status line";
+        m_frame->StopSavingThread();
+        zpCloseFirewire();
+        LXZpSimReset();
+    }
+}
+
+// A camera whose sensor has no adaptive signature: the command says so in one box and leaves
+// the camera's captures as they were. A series that fails (a capture the back refuses): one box
+// says that and what failed, and the next F8 captures and saves a picture with the window idle
+// again. (The unknown sensor was reported as a library time-out, in three boxes; the series'
+// failure in three boxes, one of them about an older file.)
+TEST_F(CalibrationFailureTest, ASignatureThatCannotBeMadeIsToldInOneBoxAndF8StillWorks)
+{
+    LXApp& app = wxGetApp();
+    Connect("R8068", "NOSIG01");
+    m_frame->QueueCapture(false);
+    const int queued = app.CaptureCount();
+    ASSERT_GE(queued, 1);
+    m_dialogs.Clear();
+    m_dialogs.QueueButton(wxYES);
+    EXPECT_FALSE(m_frame->CaptureDarkSignature(false));
+    ASSERT_EQ(Boxes("Dynamic Dark").size(), 2u);  // the question and the answer
+    EXPECT_TRUE(Boxes("Dynamic Dark")[1].text.Contains("has none")) << Boxes("Dynamic Dark")[1].text;
+    EXPECT_EQ(Boxes("Dark Correct file").size(), 0u);
+    EXPECT_EQ(app.CaptureCount(), queued) << "the waiting capture was dropped";
+    PressF8();
+    m_frame->StopSavingThread();
+    zpCloseFirewire();
+    LXZpSimReset();
+
+    Connect("K4", "FAILSIG1");
+    const int handle = m_handle;
+    m_dialogs.Clear();
+    m_dialogs.QueueButton(wxYES);
+    LXZpSimFailDarkCapture(handle, kZpdevHardwareFailure, 1);
+    EXPECT_FALSE(m_frame->CaptureDarkSignature(false));
+    ASSERT_EQ(Boxes("Dynamic Dark").size(), 2u);
+    const wxString told = Boxes("Dynamic Dark")[1].text;
+    EXPECT_TRUE(told.StartsWith("PLEASE NOTE a valid signature file was not captured.")) << told;
+    EXPECT_TRUE(told.Contains(zpParamStatusText(kZpdevHardwareFailure))) << told;
+    EXPECT_EQ(Boxes("Dark Correct file").size(), 0u);
+    EXPECT_EQ(m_frame->m_calibrationRuns, 0);
+    PressF8();
+    EXPECT_EQ(app.m_captureRunning, 0);
+    // Exit can be reached: the File menu and its Exit item (Alt-X) are enabled.
+    if (wxMenuBar* bar = m_frame->GetMenuBar()) {
+        EXPECT_TRUE(bar->IsEnabledTop(0));
+        EXPECT_TRUE(bar->IsEnabled(LXId::kQuit));
+    }
+}
