@@ -472,10 +472,10 @@ TEST_F(FaultTrial, ASigtermWithTheLowDiskSpaceBoxOpenEndsWithinFiveSecondsAndSav
     pid_t pid = StartReady();
     ASSERT_GT(pid, 0);
     ::kill(pid, SIGTERM);
-    ASSERT_EQ(WaitForExit(pid, kPatienceMs), 0);
+    ASSERT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
     {
         const std::string prefs = LXPathBytes(m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/ZP_Options_V03Data.bin");
-        std::string bytes = ReadFile(prefs);
+        std::string bytes = ReadWholeFile(prefs);
         ASSERT_GE(bytes.size(), offsetof(lxStatePrefs, m_diskSpaceThresholdGB) + sizeof(double));
         const double thresholdGB = 1e9;
         const std::int16_t warn = 1;
@@ -500,11 +500,11 @@ TEST_F(FaultTrial, ASigtermWithTheLowDiskSpaceBoxOpenEndsWithinFiveSecondsAndSav
         return n;
     };
     PressF8(pid);
-    ASSERT_TRUE(LXWaitFor([&] { return warningsUp() == 1; }, kPatienceMs)) << "no low-disk warning";
+    ASSERT_TRUE(LXWaitFor([&] { return warningsUp() == 1; }, kProgramPatienceMs)) << "no low-disk warning";
     EXPECT_EQ(LXModalDialogsOf(pid), 0) << "the warning holds the window";
     // With the warning up, F8 takes the next capture; its warning updates the one shown.
     PressF8(pid);
-    ASSERT_TRUE(LXWaitFor([&] { return DeliveredFrames().size() >= framesBefore + 2; }, kPatienceMs))
+    ASSERT_TRUE(LXWaitFor([&] { return DeliveredFrames().size() >= framesBefore + 2; }, kProgramPatienceMs))
         << "F8 was not taken while the warning was shown";
     const std::size_t delivered = DeliveredFrames().size() - framesBefore;
     EXPECT_EQ(warningsUp(), 1);
@@ -512,10 +512,10 @@ TEST_F(FaultTrial, ASigtermWithTheLowDiskSpaceBoxOpenEndsWithinFiveSecondsAndSav
     ::kill(pid, SIGTERM);
     const int status = WaitForExit(pid, 5000);
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "status " << status << "\n" << ReadFile(LogOf(m_started.size() - 1));
+        << "status " << status << "\n" << ReadWholeFile(LogOf(m_started.size() - 1));
     if (status == -1) {
         ::kill(pid, SIGKILL);
-        WaitForExit(pid, kPatienceMs);
+        WaitForExit(pid, kProgramPatienceMs);
     }
     EXPECT_EQ(Pictures().size() - picturesBefore, delivered) << "a capture that waited is not on the disk";
     EXPECT_TRUE(Pictures(true).empty());

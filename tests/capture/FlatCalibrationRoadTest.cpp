@@ -102,8 +102,9 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
 {
     LX_REQUIRE_TOOL("unprocessed_raw");
     const FlatRoad roads[] = {
-        // A two-tap sensor that makes no gain file of its own: the flat evens taps and fall-off.
-        {"K0", true, true},
+        // A two-tap sensor that makes no gain file of its own: the flat evens the fall-off (its
+        // simulated taps are matched, as a K0 gets no head gain file).
+        {"K0", false, true},
         // A sensor without a sensor code: no gain map, so no file; the user hears so at once
         // (it used to end silently, with every later capture uncorrected).
         {"R8068", false, false},

@@ -129,6 +129,11 @@ TEST_F(CaptureDialogTest, AFullPresetRoundTripsByteForByte)
         p.iso = 800;  // not in the list
         p.binningX = 2;  // no camera: not in the list
         p.binningY = 3;
+        // Texts end within their fields (a field without its end is a damaged file), with bytes
+        // after the end.
+        std::memcpy(p.developer.name, "Full look\0zz", 12);
+        std::memcpy(p.developer.toneCode, "2510\0zz", 7);
+        std::memcpy(p.outputCmy, "\0zz", 3);
         std::memcpy(p.developer.colorCode, "Sw\0q", 4);
         p.developer.density = 2.55;  // shown as a neighbouring step
         p.developer.push = 1.4;

@@ -268,6 +268,15 @@ TEST_F(PrefsCommandsTest, LoadReplacesTheFileOnlyWhenItFitsItsKind)
             WriteBytes(target, Pattern(LXPrefsRecordSize(c.fileId), 3));
         const Bytes before = ReadBytes(target);
         Bytes offered = Pattern(c.size, 11);
+        // A file that is loaded is read as settings and must hold sound ones: the program's own
+        // preferences, and its own N-shot tables with the first moved to the end.
+        if (c.loaded && c.fileId == kLXFileOptions && ReadBytes(target).size() == c.size)
+            offered = ReadBytes(target);
+        if (c.loaded && c.fileId == kLXFileNShotAlias) {
+            const auto* tables = reinterpret_cast<const std::uint8_t*>(app.m_nshotTables);
+            offered.assign(tables + table, tables + c.size);
+            offered.insert(offered.end(), tables, tables + table);
+        }
         if (c.fileId == kLXFileOptions && c.size >= 20)
             offered[19] = 1;  // the IPTC reader's option, seen after the reload
         const wxString source = TempPath(wxString::Format("offered-%zu.bin", c.size));

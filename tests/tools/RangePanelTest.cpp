@@ -26,6 +26,9 @@ protected:
     {
         LXToolsTest::SetUp();
         MakeMainWindow();
+        // Start-up selects the range set of the active preset's look; these cases are written
+        // against "Standard", whose fourth range is 113-126.
+        wxGetApp().SelectRangeSet("Standard");
     }
 
     LXImageRange* OpenPanel()
