@@ -189,6 +189,9 @@ TEST_F(SavingTest, AClosePutOffByAFullDiskSaysWhatWaitsAndASecondCloseGivesThemU
     EXPECT_EQ(app.SavingJobCount(), 0);
     log = readLog();
     EXPECT_TRUE(log.Contains("Closed without saving (no disk space): ") && log.Contains("f_002.dng")) << log;
+    // The close that was put off marked the application as quitting: the later tests of this
+    // program draw and capture with it.
+    app.m_quitting = 0;
     app.m_quitAfterSaving = 0;
     app.m_quitAfterDevelop = 0;
     app.m_savingPending = 0;
