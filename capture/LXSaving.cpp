@@ -552,8 +552,13 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
 
     // A capture that names a gain file it was not corrected with is saved uncorrected and says
     // so (a line in "LXsaving.txt", the status line once it is saved); its record names none.
+    // A gain file not made yet (a fresh camera, no flat field taken) is no fault: every capture
+    // would otherwise say so.
     wxString withoutGain;
-    if (!namedGain.empty() && rec.gainDone == 0 && rec.diagBytes == 0) {
+    wxString gainFolder = m_jobCalibrationFolder;
+    EnsureTrailingBackslash(gainFolder);
+    const bool gainMade = !namedGain.empty() && (!m_gainProblem.empty() || FileExists(gainFolder + namedGain));
+    if (gainMade && rec.gainDone == 0 && rec.diagBytes == 0) {
         withoutGain = m_gainProblem.empty() ? wxString::Format("the gain file %s was not applied", namedGain)
                                             : m_gainProblem;
         std::memset(rec.achFileCorGain, 0, sizeof rec.achFileCorGain);
