@@ -60,12 +60,12 @@ bool TripleShotRun(const LXApp& app)
 // one) ends the calibration before its dark frame or anything else is written: the frame is
 // received as an ordinary capture, the gain file in force stays in force, and the user is told
 // why once the reception is over. True when the calibration was ended.
-bool EndUnfitFlatCalibration(LXApp& app, LXFrame& window, const LXimage* frame)
+bool EndUnfitFlatCalibration(LXApp& app, LXFrame& window, const LXimage* frame, int black)
 {
     const std::uint16_t* samples = frame != nullptr && frame->m_bytesPerSample == 2 ? frame->Samples16() : nullptr;
     const std::size_t width = samples != nullptr ? static_cast<std::size_t>(std::max<int>(frame->m_width, 0)) : 0;
     const std::size_t height = samples != nullptr ? static_cast<std::size_t>(std::max<int>(frame->m_height, 0)) : 0;
-    const LXFlatCheck check = LXCheckFlatField(samples, width, height);
+    const LXFlatCheck check = LXCheckFlatField(samples, width, height, black);
     if (check.fit)
         return false;
     app.m_calibrationCapture = 0;
@@ -380,7 +380,7 @@ void LXFrame::ReceiveCapture(int captureNumber)
 
         // 13. Calibration; a flat-field capture is checked before its dark is captured.
         if (app.m_calibrationCapture)
-            EndUnfitFlatCalibration(app, *this, settings.m_frame);
+            EndUnfitFlatCalibration(app, *this, settings.m_frame, params->siLit4095LvlDark);
         if ((app.m_standardDark != 0 && !app.dynamicDark) || app.m_calibrationCapture) {
             CaptureDarkContext dark(app, *record, *params);
             wxString name;

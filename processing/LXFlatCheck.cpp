@@ -6,14 +6,15 @@
 namespace {
 
 constexpr int kTop = 4095;
-constexpr double kLeastLevel = kTop * 2.0 / 3.0;
 constexpr std::size_t kSaturatedShare = 10000;  // one sample in this many may be saturated
 
 }  // namespace
 
-LXFlatCheck LXCheckFlatField(const std::uint16_t* samples, std::size_t width, std::size_t height)
+LXFlatCheck LXCheckFlatField(const std::uint16_t* samples, std::size_t width, std::size_t height, int black)
 {
     LXFlatCheck check;
+    black = std::clamp(black, 0, kTop - 1);
+    const double leastLevel = black + (kTop - black) * 2.0 / 3.0;
     check.samples = samples != nullptr ? width * height : 0;
     if (check.samples == 0) {
         check.reason = "The capture holds no picture.";
@@ -40,11 +41,12 @@ LXFlatCheck LXCheckFlatField(const std::uint16_t* samples, std::size_t width, st
                                         "exposure or dim the light.",
                                         100.0 * static_cast<double>(check.saturated) / static_cast<double>(check.samples),
                                         check.saturated, kTop);
-    } else if (check.level < kLeastLevel) {
-        check.reason = wxString::Format("The capture is too dark: its level is %.0f of %d (%.0f%%).\n"
+    } else if (check.level < leastLevel) {
+        check.reason = wxString::Format("The capture is too dark: its level is %.0f of %d (%.0f%% of the range above "
+                                        "black).\n"
                                         "The flat field must lie in the upper third of the tonal range (a level of "
                                         "at least %.0f): lengthen the exposure or brighten the light.",
-                                        check.level, kTop, 100.0 * check.level / kTop, kLeastLevel);
+                                        check.level, kTop, 100.0 * (check.level - black) / (kTop - black), leastLevel);
     } else {
         check.fit = true;
     }

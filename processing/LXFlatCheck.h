@@ -19,8 +19,9 @@ struct LXFlatCheck {
 };
 
 // Samples hold 12-bit values in 16-bit words (the upper bits are ignored), width x height, row
-// by row. The frame's level is the mean of its brightest colour-filter phase (the four sites of
-// a 2 x 2 cell; the channel the exposure is judged by). The frame is fit when that level is at
-// least two thirds of the range (4095) and at most one sample in 10,000 (single hot pixels) is
-// at 4095.
-LXFlatCheck LXCheckFlatField(const std::uint16_t* samples, std::size_t width, std::size_t height);
+// by row, with the sensor's black level `black` not yet taken off. The frame's level is the mean
+// of its brightest colour-filter phase (the four sites of a 2 x 2 cell; the channel the exposure
+// is judged by). The frame is fit when that level lies in the upper third of the tonal range
+// above black (at least black + 2/3 of 4095 - black) and at most one sample in 10,000 (single hot
+// pixels) is at 4095.
+LXFlatCheck LXCheckFlatField(const std::uint16_t* samples, std::size_t width, std::size_t height, int black = 0);

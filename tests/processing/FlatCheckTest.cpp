@@ -15,6 +15,7 @@ struct FlatCase {
     std::uint16_t other;    // red and blue
     std::size_t saturated;  // samples at 4095 instead, spread over the frame
     bool fit;
+    int black = 0;          // the sensor's black level, still in the samples
 };
 
 }  // namespace
@@ -34,6 +35,11 @@ TEST(FlatCheckTest, AFlatMustLieInTheUpperThirdAndBeSaturatedNowhere)
         {"saturated throughout", 4095, 4095, 0, false},
         // The four bits above the twelve are not part of the sample.
         {"upper bits ignored", 0xF000 | 100, 0xF000 | 100, 0, false},
+        // The upper third lies above the black level: with black at 300, two thirds of the
+        // range above it is 300 + 2530 = 2830. A frame at 2730 is only 64 % of the way up.
+        {"two thirds of the samples, less above black", 2730, 2730, 0, false, 300},
+        {"just below two thirds above black", 2829, 2829, 0, false, 300},
+        {"two thirds above black", 2830, 2830, 0, true, 300},
     };
     for (const FlatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,7 +49,7 @@ TEST(FlatCheckTest, AFlatMustLieInTheUpperThirdAndBeSaturatedNowhere)
                 frame[y * kWidth + x] = ((x + y) & 1) != 0 ? c.green : c.other;
         for (std::size_t i = 0; i < c.saturated; ++i)
             frame[i * (frame.size() / c.saturated)] = 4095;
-        const LXFlatCheck check = LXCheckFlatField(frame.data(), kWidth, kHeight);
+        const LXFlatCheck check = LXCheckFlatField(frame.data(), kWidth, kHeight, c.black);
         EXPECT_EQ(check.fit, c.fit) << check.level << " " << check.saturated;
         EXPECT_EQ(check.reason.empty(), c.fit) << check.reason;
     }
