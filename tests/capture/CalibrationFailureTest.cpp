@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 
 #include "CaptureTestFiles.h"
+#include "common/LXRealMenu.h"
 #include "ReceptionTestSupport.h"
 #include "app/LXFrameIds.h"
 #include "capture/LXGainFile.h"
@@ -144,7 +145,10 @@ TEST_F(CalibrationFailureTest, ASignatureThatCannotBeMadeIsToldInOneBoxAndF8Stil
     m_dialogs.Clear();
     m_dialogs.QueueButton(wxYES);
     LXZpSimFailDarkCapture(handle, kZpdevHardwareFailure, 1);
-    EXPECT_FALSE(m_frame->CaptureDarkSignature(false));
+    // This time through the program's own menu, as a user gives the command.
+    m_frame->Show();
+    ASSERT_TRUE(LXWaitUntilMapped(*m_frame));
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Capture", "Capture Dynamic Signature"}));
     ASSERT_EQ(Boxes("Dynamic Dark").size(), 2u);
     const wxString told = Boxes("Dynamic Dark")[1].text;
     EXPECT_TRUE(told.StartsWith("PLEASE NOTE a valid signature file was not captured.")) << told;
@@ -153,9 +157,8 @@ TEST_F(CalibrationFailureTest, ASignatureThatCannotBeMadeIsToldInOneBoxAndF8Stil
     EXPECT_EQ(m_frame->m_calibrationRuns, 0);
     PressF8();
     EXPECT_EQ(app.m_captureRunning, 0);
-    // Exit can be reached: the File menu and its Exit item (Alt-X) are enabled.
-    if (wxMenuBar* bar = m_frame->GetMenuBar()) {
-        EXPECT_TRUE(bar->IsEnabledTop(0));
-        EXPECT_TRUE(bar->IsEnabled(LXId::kQuit));
-    }
+    // Exit can be reached: the File menu, as shown, offers its Exit item (Alt-X).
+    bool exitEnabled = false;
+    ASSERT_TRUE(LXMenuBarItemEnabled(*m_frame, {"File", "Exit"}, exitEnabled));
+    EXPECT_TRUE(exitEnabled);
 }

@@ -1,10 +1,13 @@
 // The flat-field calibration as a user runs it: "Capture Flat Field Calibration Image", one
-// capture of an even white field, the gain file made from the saved flat; then a capture of the
-// same field must come out even, across the fall-off of the lens and the readout taps, as an
-// outside raw reader (LibRaw's unprocessed_raw) sees the saved file.
+// capture of a diffuser in front of the lens, the gain file made from the saved flat; then a
+// capture of the same field must come out even, across the sensor's fall-off and the readout
+// taps, and a capture of the chart as even as the scene, as outside readers (LibRaw's
+// unprocessed_raw, exiftool) see the saved files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <optional>
 #include <string>
@@ -51,6 +54,15 @@ Evenness Measure(const std::vector<std::uint16_t>& s, int w, int h)
     return e;
 }
 
+// A saved picture's samples as unprocessed_raw reads its file.
+bool ReadRaw(const wxString& path, std::vector<std::uint16_t>& samples, int& w, int& h)
+{
+    EXPECT_TRUE(wxFileName::FileExists(path)) << path;
+    const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", Utf8(path)});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return LXReadPgm16(path + ".pgm", w, h, samples);
+}
+
 }  // namespace
 
 class FlatCalibrationRoadTest : public ReceptionTest {
@@ -72,10 +84,7 @@ protected:
     // A saved picture's samples as unprocessed_raw reads its file.
     static bool ReadSaved(const wxString& path, std::vector<std::uint16_t>& samples, int& w, int& h)
     {
-        EXPECT_TRUE(wxFileName::FileExists(path)) << path;
-        const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", Utf8(path)});
-        EXPECT_EQ(r.exitCode, 0) << r.output;
-        return LXReadPgm16(path + ".pgm", w, h, samples);
+        return ReadRaw(path, samples, w, h);
     }
     bool ReadNewest(std::vector<std::uint16_t>& samples, int& w, int& h) { return ReadSaved(NewestPath(), samples, w, h); }
 
@@ -94,33 +103,107 @@ protected:
 
 struct FlatRoad {
     const char* model;
-    bool twoTaps;
     bool gainMapKnown;  // the gain map has a row for the camera's sensor code
+};
+
+// A saved chart picture against the scene it shows: block by block (8 x 8 over the picture), the
+// saved signal (less the file's black level) over the scene's own signal (the back's frame as it
+// would be without fall-off and noise, less its dark frame), over the pixels where the scene is
+// bright enough to measure. The largest of these ratios over the smallest: 1 for a picture as
+// even as the scene, 1 / (1 - fall-off) for one that keeps the sensor's fall-off.
+struct SceneSpread {
+    std::string path;
+    LXZpSimFrameShape shape;
+    double spread = 0;
+    std::string error;
+
+    void Run()
+    {
+        const LXToolResult black = LXRunTool({"exiftool", "-s3", "-BlackLevel", path});
+        std::vector<std::uint16_t> saved;
+        int w = 0, h = 0;
+        if (!ReadRaw(wxString::FromUTF8(path), saved, w, h)) {
+            error = "unprocessed_raw could not read " + path;
+            return;
+        }
+        LXZpSimFrameShape scene = shape;
+        scene.falloff = 0;
+        scene.noise = false;
+        int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
+        if (!LXZpSimFrameSize(scene, fw, fh) || !LXZpSimActiveArea(scene, ax, ay, aw, ah) || aw != w || ah != h) {
+            error = "the saved picture is not the back's active area";
+            return;
+        }
+        const std::vector<std::uint16_t> lit = LXZpSimRenderFrame(scene);
+        scene.closedShutter = true;
+        const std::vector<std::uint16_t> dark = LXZpSimRenderFrame(scene);
+        const double savedBlack = std::atof(black.output.c_str());
+        constexpr int kBlocks = 8;
+        double least = 1e300, most = 0;
+        for (int by = 0; by < kBlocks; ++by)
+            for (int bx = 0; bx < kBlocks; ++bx) {
+                double got = 0, want = 0;
+                std::size_t n = 0;
+                for (int y = by * h / kBlocks; y < (by + 1) * h / kBlocks; ++y)
+                    for (int x = bx * w / kBlocks; x < (bx + 1) * w / kBlocks; ++x) {
+                        const std::size_t f = static_cast<std::size_t>(ay + y) * fw + ax + x;
+                        const double signal = static_cast<double>(lit[f]) - dark[f];
+                        if (signal < 600)
+                            continue;
+                        got += saved[static_cast<std::size_t>(y) * w + x] - savedBlack;
+                        want += signal;
+                        ++n;
+                    }
+                if (n < 2000)
+                    continue;
+                least = std::min(least, got / want);
+                most = std::max(most, got / want);
+            }
+        if (most == 0) {
+            error = "no block of the chart is bright enough to measure";
+            return;
+        }
+        spread = most / least;
+    }
 };
 
 TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrTheUserIsTold)
 {
     LX_REQUIRE_TOOL("unprocessed_raw");
+    LX_REQUIRE_TOOL("exiftool");
     const FlatRoad roads[] = {
-        // A two-tap sensor that makes no gain file of its own: the flat evens the fall-off (its
-        // simulated taps are matched, as a K0 gets no head gain file).
-        {"K0", false, true},
+        // A two-tap sensor that makes no gain file of its own: the flat evens the sensor's
+        // fall-off, the chart captured after it is as even as the scene.
+        {"K0", true},
         // A sensor without a sensor code: no gain map, so no file; the user hears so at once
         // (it used to end silently, with every later capture uncorrected).
-        {"R8068", false, false},
+        {"R8068", false},
     };
+    // The sensor loses a fifth of the light in its corners; the flat is a diffuser in front of
+    // the lens, lit so that it lies in the upper third of the range, as the command asks.
+    constexpr double kFalloff = 0.2;
+    constexpr double kFlatLight = 1.6;
     for (const FlatRoad& road : roads) {
         SCOPED_TRACE(road.model);
         LXApp& app = wxGetApp();
         const std::string serial = std::string("FLAT") + road.model;
         Connect(road.model, serial);
         app.dynamicDark = 0;
-        LXZpSimSetScene(m_handle, LXZpScene::Flat);
-        // The field lit so that the flat lies in the upper third of the range, as the command
-        // asks: at 1.7 times the chart's reference light.
-        LXSimRigSetLightSource([] { return 1.7; });
+        LXZpSimSetFalloff(m_handle, kFalloff);
+        auto chartAside = [&](SceneSpread& check) {
+            CaptureOne();
+            check.path = Utf8(NewestPath());
+            EXPECT_TRUE(LXZpSimLastFrame(m_handle, check.shape));
+            return std::async(std::launch::async, [&check] { check.Run(); });
+        };
 
-        // Before: the field as the camera sees it (read from its file while the calibration runs).
+        // Before: the chart as the sensor sees it, read from its file while the calibration runs.
+        SceneSpread chartBefore;
+        std::future<void> chartBeforeRun;
+        if (road.gainMapKnown)
+            chartBeforeRun = chartAside(chartBefore);
+        LXZpSimSetScene(m_handle, LXZpScene::Diffuser);
+        LXSimRigSetLightSource([] { return kFlatLight; });
         CaptureOne();
         std::future<std::optional<Evenness>> beforeRead =
             std::async(std::launch::async, [path = NewestPath()]() -> std::optional<Evenness> {
@@ -137,10 +220,7 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
         const std::optional<Evenness> beforeSeen = beforeRead.get();
         ASSERT_TRUE(beforeSeen.has_value()) << "the picture before the calibration could not be read";
         const Evenness before = *beforeSeen;
-        EXPECT_LT(before.corners, 0.95) << "the flat falls off towards the corners";
-        if (road.twoTaps) {
-            EXPECT_LT(before.taps, 0.98) << "the right tap responds less";
-        }
+        EXPECT_LT(before.corners, 0.9) << "the diffuser falls off towards the corners";
         const wxString gainPath = app.m_dataFolder + wxString::FromUTF8(serial) + "/" + LXGainFileName(wxString::FromUTF8(serial));
         EXPECT_EQ(wxFileName::FileExists(gainPath), road.gainMapKnown) << gainPath;
         // The second of the two messages the command promised says which way it went.
@@ -152,7 +232,7 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
 
         if (road.gainMapKnown) {
             EXPECT_EQ(LXLoadNarrow(zpCurrentParams()->achFileCorGain), LXGainFileName(wxString::FromUTF8(serial)));
-            // After: the same field, evened out.
+            // After: the diffuser evened out, corners and taps within 1 % of the centre.
             CaptureOne();
             std::vector<std::uint16_t> samples;
             int w = 0, h = 0;
@@ -160,6 +240,22 @@ TEST_F(FlatCalibrationRoadTest, ACaptureAfterTheFlatCalibrationComesOutEvenOrThe
             const Evenness after = Measure(samples, w, h);
             EXPECT_NEAR(after.corners, 1.0, 0.01) << "before " << before.corners;
             EXPECT_NEAR(after.taps, 1.0, 0.01) << "before " << before.taps;
+
+            // And the chart under the room's light: as even as the scene, where it kept the
+            // sensor's fall-off before.
+            LXZpSimSetScene(m_handle, LXZpScene::Chart);
+            LXSimRigReset();
+            SceneSpread chartAfter;
+            chartAside(chartAfter).get();
+            chartBeforeRun.get();
+            ASSERT_TRUE(chartBefore.error.empty()) << chartBefore.error;
+            ASSERT_TRUE(chartAfter.error.empty()) << chartAfter.error;
+            std::printf("%s: diffuser corners %.4f -> %.4f, taps %.4f -> %.4f; chart against the scene, spread "
+                        "%.4f -> %.4f\n",
+                        road.model, before.corners, after.corners, before.taps, after.taps, chartBefore.spread,
+                        chartAfter.spread);
+            EXPECT_GT(chartBefore.spread, 1.15) << "the chart keeps the sensor's fall-off before the calibration";
+            EXPECT_LT(chartAfter.spread, 1.02) << "before " << chartBefore.spread;
         }
         m_frame->StopSavingThread();
         zpCloseFirewire();
