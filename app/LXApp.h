@@ -417,11 +417,10 @@ public:
     LXFlag m_thumbPainting{0};
     std::int16_t m_viewPainting = 0;
 
-    // Capture reception: the standard-dark choice (the automatic dark of the preferences), the
-    // adaptive-dark switch a calibration capture saved and the last flats folder searched. The
-    // N-shot state the reception reads and clears is the devices' (devices/LXAppDevices.h).
+    // Capture reception: the standard-dark choice (the automatic dark of the preferences) and
+    // the last flats folder searched. The N-shot state the reception reads and clears is the
+    // devices' (devices/LXAppDevices.h).
     std::int16_t& m_standardDark = autoDark;
-    std::uint8_t m_savedDynamicDark = 0;
     wxString m_lastFlatsFolder;
 
     // ---- 15. Flags shared between the GUI thread and the worker threads ---------------------
