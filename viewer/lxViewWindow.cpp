@@ -7,6 +7,8 @@
 
 #include <wx/dcclient.h>
 #include <wx/mstream.h>
+#include <wx/statusbr.h>
+#include <wx/wupdlock.h>
 
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
@@ -223,6 +225,12 @@ void lxViewWindow::ComputeGeometry()
     m_viewStep = DecimationStep(W, H, app.m_applPane);
     app.m_viewZoomP = app.m_zoomLevel == 0 ? static_cast<int>(100.0 / m_viewStep)
                                             : static_cast<int>(app.m_zephDupl * 100.0 / app.m_zephSkip);
+    // The fields are drawn with the paint that follows, not at once: the toolkit's line would
+    // draw the whole window, the view with its new zoom among it, before the command has asked
+    // for its one render.
+    wxWindowUpdateLocker oneDrawing;
+    if (wxStatusBar* status = m_frame->GetStatusBar())
+        oneDrawing.Lock(status);
     m_frame->SetStatusField(2, m_statusText);
     m_frame->SetStatusField(0, wxString::Format("Z: %d%%", app.m_viewZoomP));
 }

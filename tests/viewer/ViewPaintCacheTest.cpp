@@ -359,3 +359,68 @@ TEST_F(ViewPaintCacheTest, PansAtEveryZoomShowWhatAFreshRenderShows)
     }
     app.m_gridShown = 0;
 }
+
+TEST_F(ViewPaintCacheTest, AZoomStepRendersTheViewOnce)
+{
+    // A zoom step sets the status line's zoom field before it asks for the view's render; the
+    // field must not draw the window (and with it the view at its new zoom) on its own, or every
+    // step renders the picture twice. Each step, through the menu and through the mouse wheel,
+    // fit -> 10 -> fit, renders once and shows what a fresh render shows.
+    MakeView(800, 600);
+    m_frame->Show();
+    LXApp& app = wxGetApp();
+    app.m_colorManagementOn = 0;
+    m_view->SyncColorManagement();
+    const wxString path = TempPath("zoom.dng");
+    ASSERT_TRUE(WriteSceneDng(path, 1600, 1000));
+    LXpicture* picture = OpenPicture(path);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(ShowPicture(*picture), 0);
+    // Waits for a paint of the view (a kept bitmap when nothing changed).
+    const auto paint = [&] {
+        bool painted = false;
+        const auto count = [&painted](wxPaintEvent& event) {
+            painted = true;
+            event.Skip();
+        };
+        m_view->Bind(wxEVT_PAINT, count);
+        m_view->Refresh(false);
+        m_view->Update();
+        for (int i = 0; !painted && i < 2000; ++i) {
+            wxTheApp->Yield(true);
+            if (!painted)
+                wxMilliSleep(1);
+        }
+        m_view->Unbind(wxEVT_PAINT, count);
+        return painted;
+    };
+    enum class Way { Menu, Wheel };
+    for (const Way way : {Way::Menu, Way::Wheel}) {
+        app.m_zoomLevel = 0;
+        app.m_viewFit = 1;
+        m_view->ComputeGeometry();
+        ASSERT_TRUE(paint());
+        for (int step = 0; step < 20; ++step) {
+            const bool in = step < 10;
+            SCOPED_TRACE(testing::Message() << (way == Way::Menu ? "menu" : "wheel") << ", step " << step);
+            const std::uint64_t renders = m_view->RenderCount();
+            if (way == Way::Menu) {
+                wxCommandEvent command(wxEVT_MENU, in ? 10239 : 10240);
+                m_frame->GetEventHandler()->ProcessEvent(command);
+            } else {
+                wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+                wheel.m_x = 400;
+                wheel.m_y = 300;
+                wheel.m_wheelRotation = in ? 120 : -120;
+                wheel.m_wheelDelta = 120;
+                m_view->GetEventHandler()->ProcessEvent(wheel);
+            }
+            ASSERT_TRUE(paint());
+            EXPECT_EQ(app.m_zoomLevel, in ? step + 1 : 19 - step);
+            EXPECT_EQ(m_view->RenderCount() - renders, 1u);
+            EXPECT_EQ(Status(0), wxString::Format("Z: %d%%", app.m_viewZoomP));
+            const wxImage painted = m_view->Rendered().ConvertToImage();
+            EXPECT_TRUE(SamePixels(painted, Render())) << "the step's paint differs from a fresh render";
+        }
+    }
+}
