@@ -564,3 +564,30 @@ TEST_F(MetricToolTest, TheSamplerBoxShowsTheWholeMessage)
     EXPECT_LE(rect.GetBottom(), box->GetClientSize().y) << "inside the box";
     EXPECT_GE(rect.height, 2 * shown->GetCharHeight()) << "two lines";
 }
+
+// The layout's numbers are read whole in their fields: on a 4000 x 3000 picture the corners are
+// four-digit numbers, and each of the twelve number fields has the room its text needs in the
+// toolkit's own measure (its padding and border included), within the field's size.
+TEST_F(MetricToolTest, EveryLayoutNumberIsShownWhole)
+{
+    LXImageMetric* tool = OpenTool("Target_W_LXC.tif", 4000, 3000, 8);
+    ASSERT_NE(tool, nullptr);
+    m_window->SetClientSize(1200, 400);
+    wxLayoutAlgorithm layout;
+    layout.LayoutFrame(m_window);
+    ASSERT_TRUE(LXWaitUntilMapped(*m_window));
+    std::vector<wxTextCtrl*> fields(std::begin(tool->m_cornerFields), std::end(tool->m_cornerFields));
+    fields.insert(fields.end(), std::begin(tool->m_countFields), std::end(tool->m_countFields));
+    int fourDigits = 0;
+    for (wxTextCtrl* field : fields) {
+        const wxString text = field->GetValue();
+        SCOPED_TRACE(text);
+        if (text.length() == 4)
+            ++fourDigits;
+        const wxSize needs = field->GetSizeFromTextSize(field->GetTextExtent(text).x);
+        EXPECT_LE(needs.x, field->GetSize().x) << "the text is cut";
+        EXPECT_LE(needs.y, field->GetSize().y) << "the border is cut";
+    }
+    EXPECT_EQ(fourDigits, 4) << "corners at 8 and 92 % of 4000 and 3000: 3680 and 2760 twice each";
+    Photograph(m_window, "tools-measurement-four-digits");
+}
