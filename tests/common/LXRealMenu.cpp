@@ -6,6 +6,7 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/window.h>
 
 #include "common/LXTestSupport.h"
 #include "platform/LXUserDialogs.h"
@@ -476,6 +477,34 @@ bool LXWaitUntilMapped(wxWindow& window, int timeoutMs)
 {
     GtkWidget* widget = window.GetHandle();
     return widget != nullptr && LXPumpEventsUntil([widget] { return Mapped(widget); }, timeoutMs);
+}
+
+bool LXRealClick(wxWindow& control, int timeoutMs)
+{
+    GtkWidget* widget = control.GetHandle();
+    if (widget == nullptr || XDisplayOfToolkit() == nullptr || !LXWaitUntilMapped(control, timeoutMs))
+        return false;
+    int x = 0, y = 0;
+    if (!ScreenCentre(widget, x, y))
+        return false;
+    Click(x, y);
+    return true;
+}
+
+bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control, int timeoutMs)
+{
+    Display* d = XDisplayOfToolkit();
+    if (d == nullptr || !LXWaitUntilMapped(window, timeoutMs))
+        return false;
+    const wxPoint screen = window.ClientToScreen(at);
+    const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
+    if (control)
+        XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
+    Click(screen.x, screen.y);
+    if (control)
+        XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
+    XFlush(d);
+    return true;
 }
 
 ::testing::AssertionResult LXPickMenuBarItem(wxFrame& frame, const LXMenuPath& path, int timeoutMs)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class wxFrame;
@@ -56,3 +57,12 @@ using LXMenuPath = std::vector<wxString>;
 // after it has framed it): the place where a popup of the window can open. False after the
 // time-out.
 bool LXWaitUntilMapped(wxWindow& window, int timeoutMs = 60000);
+
+// Clicks the middle of a shown control with the real pointer (XTest), as a user does, once the
+// control is mapped on the screen. The click is only sent: the caller waits for what it does.
+// False when the control is not mapped within the time-out or has no place on the screen.
+bool LXRealClick(wxWindow& control, int timeoutMs = 60000);
+
+// Clicks a point of a shown window (in its client coordinates) with the real pointer, the Control
+// key held down when `control` is set (adding to a selection). False as LXRealClick.
+bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control = false, int timeoutMs = 60000);
