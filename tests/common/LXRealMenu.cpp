@@ -321,9 +321,25 @@ private:
             m_phase = Phase::WaitActivated;
             return;
         }
-        PressKey(XK_Right);
+        // The submenu opens as the pointer rests on its item, as it does for a user.
         m_sentAt = Clock::now();
         m_phase = Phase::WaitSubmenu;
+    }
+
+    // True when the submenu of the item holds an item the keyboard can select: the Right key then
+    // opens it (on a submenu of disabled items GTK moves on to the next menu instead).
+    static bool HasSensitiveItem(GtkWidget* submenu)
+    {
+        bool found = false;
+        gtk_container_forall(
+            GTK_CONTAINER(submenu),
+            [](GtkWidget* w, gpointer data) {
+                if (GTK_IS_MENU_ITEM(w) && !GTK_IS_SEPARATOR_MENU_ITEM(w) && gtk_widget_get_visible(w) &&
+                    gtk_widget_is_sensitive(w))
+                    *static_cast<bool*>(data) = true;
+            },
+            &found);
+        return found;
     }
 
     void WaitSubmenu()
@@ -346,7 +362,13 @@ private:
             if (selected == nullptr && ScreenCentre(m_item, x, y))
                 Click(x, y);
         } else if (selected == m_item) {
-            PressKey(XK_Right);
+            GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(m_item));
+            if (submenu != nullptr && HasSensitiveItem(submenu)) {
+                PressKey(XK_Right);
+            } else if (ScreenCentre(m_item, x, y)) {
+                MovePointer(x + 3, y + 1);
+                MovePointer(x, y);
+            }
         } else {
             m_phase = Phase::FindItem;
             return;

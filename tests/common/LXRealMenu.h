@@ -5,8 +5,9 @@
 // is seen only this way; the dialog sink answers popups without the toolkit.
 //
 // How it picks: it waits until the menu is mapped, moves the pointer onto the item, waits until
-// the toolkit shows the item selected, then presses Return (submenus on the way open with the
-// Right key; a menu-bar title is clicked). Each wait polls the toolkit's state with no fixed
+// the toolkit shows the item selected, then presses Return (submenus on the way open as the
+// pointer rests on their item, or with the Right key when that is slow; a menu-bar title is
+// clicked). Each wait polls the toolkit's state with no fixed
 // delay, so a loaded machine only makes it slower. On a failure (a label not found, a disabled
 // item, no menu shown within the time-out) the open menus are closed and the reason is
 // returned.
