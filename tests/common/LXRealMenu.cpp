@@ -74,12 +74,12 @@ void MovePointer(int x, int y)
     }
 }
 
-void Click(int x, int y)
+void Click(int x, int y, unsigned button = 1)
 {
     if (Display* d = XDisplayOfToolkit()) {
         XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XTestFakeButtonEvent(d, button, True, CurrentTime);
+        XTestFakeButtonEvent(d, button, False, CurrentTime);
         XFlush(d);
     }
 }
@@ -513,7 +513,7 @@ bool LXRealClick(wxWindow& control, int timeoutMs)
     return true;
 }
 
-bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control, int timeoutMs)
+bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control, int button, int timeoutMs)
 {
     Display* d = XDisplayOfToolkit();
     if (d == nullptr || !LXWaitUntilMapped(window, timeoutMs))
@@ -522,7 +522,7 @@ bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control, int timeou
     const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
     if (control)
         XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
-    Click(screen.x, screen.y);
+    Click(screen.x, screen.y, static_cast<unsigned>(button));
     if (control)
         XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
     XFlush(d);

@@ -64,6 +64,7 @@ bool LXWaitUntilMapped(wxWindow& window, int timeoutMs = 60000);
 // False when the control is not mapped within the time-out or has no place on the screen.
 bool LXRealClick(wxWindow& control, int timeoutMs = 60000);
 
-// Clicks a point of a shown window (in its client coordinates) with the real pointer, the Control
-// key held down when `control` is set (adding to a selection). False as LXRealClick.
-bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control = false, int timeoutMs = 60000);
+// Clicks a point of a shown window (in its client coordinates) with the real pointer: `button` 1
+// (left) or 3 (right), the Control key held down when `control` is set (adding to a selection).
+// False as LXRealClick.
+bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control = false, int button = 1, int timeoutMs = 60000);
