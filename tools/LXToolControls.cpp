@@ -1,7 +1,5 @@
 #include "tools/LXToolControls.h"
 
-#include <dlfcn.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "app/LXApp.h"
+#include "platform/LXToolkitStyle.h"
 #include "tools/LXImageParent.h"
 
 wxFont LXPanelFont(bool bold)
@@ -38,41 +37,16 @@ void LXOwnNewChildren(LXImageParent& panel, wxWindow* host, const std::vector<wx
 namespace {
 
 // GTK pads a text field by 8 pixels a side and asks for 34 pixels of height, so a number field of
-// 40 x 20 shows three of four digits and loses its lower border. A style sheet for the widgets
-// named "lxNumberField" trims that padding. The toolkit is reached by name at run time, so the
-// program needs no GTK headers to build; on another toolkit nothing happens.
+// 40 x 20 shows three of four digits and loses its lower border: a style sheet for the fields
+// named "lxNumberField" trims that padding.
 void CompactNumberField(wxTextCtrl* field)
 {
-    using NewProvider = void* (*)();
-    using LoadData = int (*)(void*, const char*, long, void**);
-    using DefaultScreen = void* (*)();
-    using AddForScreen = void (*)(void*, void*, unsigned);
-    using SetName = void (*)(void*, const char*);
-    static const auto setName = reinterpret_cast<SetName>(dlsym(RTLD_DEFAULT, "gtk_widget_set_name"));
-    if (setName == nullptr || field->GetHandle() == nullptr)
-        return;
-    setName(field->GetHandle(), "lxNumberField");
+    LXNameWidget(field, "lxNumberField");
     static bool installed = false;
-    if (installed)
-        return;
-    auto newProvider = reinterpret_cast<NewProvider>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
-    auto loadData = reinterpret_cast<LoadData>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
-    auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
-    auto addForScreen =
-        reinterpret_cast<AddForScreen>(dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider_for_screen"));
-    if (!newProvider || !loadData || !defaultScreen || !addForScreen)
-        return;
-    void* screen = defaultScreen();
-    if (screen == nullptr)
-        return;
-    static const char kSheet[] =
-        "#lxNumberField { min-height: 0; padding-top: 0; padding-bottom: 0; padding-left: 2px; "
-        "padding-right: 2px; }\n";
-    void* provider = newProvider();
-    if (provider == nullptr || !loadData(provider, kSheet, -1, nullptr))
-        return;
-    addForScreen(screen, provider, 800 /* application priority */);
-    installed = true;
+    if (!installed)
+        installed = LXAddStyleSheet(
+            "#lxNumberField { min-height: 0; padding-top: 0; padding-bottom: 0; padding-left: 2px; "
+            "padding-right: 2px; }\n");
 }
 
 }  // namespace
