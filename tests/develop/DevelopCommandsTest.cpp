@@ -502,7 +502,6 @@ TEST_F(DevelopRoadTest, SelectedPicturesTakeTheBalanceAndAreDevelopedFromTheReal
     const double* tinted = kTinted;
     const wxString* stems = kStems;
     ASSERT_NO_FATAL_FAILURE(ReadFolderOfFive(2));
-    lxSideThumb* strip = m_strip;
     ASSERT_NO_FATAL_FAILURE(Select(2, {0, 1, 3}));
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_developParams.afdWhtPtResetRGB[1] == 3000.0; }, 20000))
         << "the third picture is shown with its balance";
@@ -525,17 +524,7 @@ TEST_F(DevelopRoadTest, SelectedPicturesTakeTheBalanceAndAreDevelopedFromTheReal
     for (int i : {0, 1, 3})
         EXPECT_NE(thumbnail(i), before[static_cast<std::size_t>(i)]) << stems[i];
     EXPECT_EQ(thumbnail(4), before[4]);
-    {
-        strip->Refresh();
-        strip->Update();
-        const wxImage screen = LXShootSettled([strip] { return strip->GetScreenRect(); });
-        ASSERT_TRUE(screen.IsOk());
-        wxRect rect = strip->GetScreenRect();
-        rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
-        const wxString shot = m_root + "/develop-balance-strip.png";
-        ASSERT_TRUE(screen.GetSubImage(rect).SaveFile(shot, wxBITMAP_TYPE_PNG));
-        LXKeepTestFile(shot, "develop-balance-strip.png");
-    }
+    EXPECT_TRUE(LXPhotographWindow(*m_strip, m_root + "/develop-balance-strip.png", "develop-balance-strip.png"));
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(stems[i]);
         LXpicture stored;

@@ -85,13 +85,6 @@ TEST_F(StatusFieldsFitTest, MessagesAreShownWholeInTheWindowsFirstSize)
 
     // For a person to look at: the line with the N-shot report beside the working folder.
     Show(cases[0].field7, cases[0].field8);
-    wxStatusBar* status = m_frame->GetStatusBar();
-    const wxImage screen = LXShootSettled([status] { return status->GetScreenRect(); });
-    ASSERT_TRUE(screen.IsOk());
-    wxRect rect = status->GetScreenRect();
-    rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
-    ASSERT_FALSE(rect.IsEmpty());
-    const wxString path = TempPath("frame-status-line.png");
-    ASSERT_TRUE(screen.GetSubImage(rect).SaveFile(path, wxBITMAP_TYPE_PNG));
-    LXKeepTestFile(path, "frame-status-line.png");
+    EXPECT_TRUE(
+        LXPhotographWindow(*m_frame->GetStatusBar(), TempPath("frame-status-line.png"), "frame-status-line.png"));
 }
