@@ -130,7 +130,9 @@ void LXFrame::ApplyBalanceToSelected(wxCommandEvent& event)
             if (rc != LXFE_OK) {
                 picture->m_header.CopyFrom(old);
                 failures.Add(wxString::Format("%s: %s", LXLoadNarrow(picture->m_fileName), LXFileErrorText(rc)));
-            } else if (index == app.m_currentPicture) {
+            } else {
+                // The picture's view and its thumbnail follow the new record, so that the strip
+                // shows the change on every picture; the current one is read again at the end.
                 services.ChangeZephView(picture);
             }
             if (job && !job->ItemDone(++k, LXLoadNarrow(picture->m_fileName)))

@@ -12,6 +12,7 @@
 #include "app/LXFrameIds.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/LXPngResource.h"
+#include "frame/LXStatusFit.h"
 #include "frame/lxHorizWindow.h"
 #include "viewer/lxControlWindow.h"
 #include "viewer/lxInfoWindow.h"
@@ -59,8 +60,6 @@ const char* const kStatusSamples[kStatusFields][2] = {
 // and field padding would cut a field's widest text to "...".
 void FitStatusWidths(const wxStatusBar& status, const int (&given)[kStatusFields], int (&out)[kStatusFields])
 {
-    // Room the theme takes around the text of a field (its border and padding).
-    constexpr int kFieldPadding = 14;
     for (int field = 0; field < kStatusFields; ++field) {
         out[field] = given[field];
         // A field kept narrow on purpose (the empty frame-rate field) stays as it is.
@@ -68,7 +67,7 @@ void FitStatusWidths(const wxStatusBar& status, const int (&given)[kStatusFields
             continue;
         for (const char* sample : kStatusSamples[field])
             if (sample[0] != 0)
-                out[field] = std::max(out[field], status.GetTextExtent(sample).x + kFieldPadding);
+                out[field] = std::max(out[field], LXStatusFieldNeed(status, sample));
     }
 }
 
@@ -129,6 +128,7 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     FitStatusWidths(*status, kStatusWidths, m_statusWidths);
     FitStatusWidths(*status, kStatusWidthsFps, m_statusWidthsFps);
     status->SetStatusWidths(kStatusFields, m_statusWidths);
+    LXKeepMessageFieldsFitted(*status, m_statusWidths[7]);
     if (wxGetApp().m_startAsPanel == 1)
         status->Hide();
 
@@ -425,8 +425,11 @@ void LXFrame::SetStatusField(int field, const wxString& text)
     if (field < 0 || field >= kStatusFields)
         return;
     // A field shown again with the same text is left alone: each change repaints the line.
-    if (wxStatusBar* status = GetStatusBar(); status != nullptr && status->GetStatusText(field) != text)
+    if (wxStatusBar* status = GetStatusBar(); status != nullptr && status->GetStatusText(field) != text) {
         status->SetStatusText(text, field);
+        if (field == 7 || field == 8)
+            LXFitMessageFields(*status, m_statusWidths[7]);
+    }
 }
 
 void LXFrame::ShowFolderCount()
@@ -454,16 +457,20 @@ void LXFrame::StartFpsMeter()
     m_fpsMeter.stamps.clear();
     m_fpsMeter.rate = 0.0;
     m_fpsMeter.lastShown = now;
-    if (wxStatusBar* status = GetStatusBar())
+    if (wxStatusBar* status = GetStatusBar()) {
         status->SetStatusWidths(kStatusFields, m_statusWidthsFps);
+        LXFitMessageFields(*status, m_statusWidths[7]);
+    }
     SetStatusField(1, wxString());
 }
 
 void LXFrame::StopFpsMeter()
 {
     SetStatusField(1, wxString());
-    if (wxStatusBar* status = GetStatusBar())
+    if (wxStatusBar* status = GetStatusBar()) {
         status->SetStatusWidths(kStatusFields, m_statusWidths);
+        LXFitMessageFields(*status, m_statusWidths[7]);
+    }
 }
 
 void LXFrame::CountLiveFrame()

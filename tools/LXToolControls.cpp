@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "app/LXApp.h"
+#include "platform/LXToolkitStyle.h"
 #include "tools/LXImageParent.h"
 
 wxFont LXPanelFont(bool bold)
@@ -33,10 +34,29 @@ void LXOwnNewChildren(LXImageParent& panel, wxWindow* host, const std::vector<wx
             panel.Own(w);
 }
 
+namespace {
+
+// GTK pads a text field by 8 pixels a side and asks for 34 pixels of height, so a number field of
+// 40 x 20 shows three of four digits and loses its lower border: a style sheet for the fields
+// named "lxNumberField" trims that padding.
+void CompactNumberField(wxTextCtrl* field)
+{
+    LXNameWidget(field, "lxNumberField");
+    static bool installed = false;
+    if (!installed)
+        installed = LXAddStyleSheet(
+            "#lxNumberField { min-height: 0; padding-top: 0; padding-bottom: 0; padding-left: 2px; "
+            "padding-right: 2px; }\n");
+}
+
+}  // namespace
+
 wxTextCtrl* LXMakeNumberField(wxWindow* host, int id, const wxPoint& pos, const wxSize& size, const wxString& text,
                               long extraStyle)
 {
-    return new wxTextCtrl(host, id, text, pos, size, wxTE_PROCESS_ENTER | wxBORDER_SIMPLE | extraStyle);
+    auto* field = new wxTextCtrl(host, id, text, pos, size, wxTE_PROCESS_ENTER | wxBORDER_SIMPLE | extraStyle);
+    CompactNumberField(field);
+    return field;
 }
 
 int LXFitNumberField(wxTextCtrl* field, const std::vector<wxString>& texts)

@@ -29,7 +29,8 @@ wxFont LXPanelFont(bool bold = false);
 void LXOwnNewChildren(class LXImageParent& panel, wxWindow* host, const std::vector<wxWindow*>& before);
 std::vector<wxWindow*> LXChildrenOf(wxWindow* host);
 
-// A number field: simple border, Enter produces wxEVT_TEXT_ENTER.
+// A number field: simple border, Enter produces wxEVT_TEXT_ENTER, and the toolkit's padding
+// trimmed to 2 pixels a side, so that a 40 x 20 field shows four digits with its whole border.
 wxTextCtrl* LXMakeNumberField(wxWindow* host, int id, const wxPoint& pos, const wxSize& size,
                               const wxString& text = wxString(), long extraStyle = 0);
 

@@ -2,6 +2,7 @@
 // popup. The strip changes the current picture and the marks and scrolls; every other command
 // is posted to the main window.
 #include <algorithm>
+#include <vector>
 
 #include <wx/menu.h>
 
@@ -305,8 +306,24 @@ void lxSideThumb::OnPictureFunctionsMenu(wxMouseEvent& event)
     const int h = HitTest(event.GetX(), event.GetY());
     if (h < 0)
         return;
-    if (h != app.m_currentPicture && !event.ControlDown() && !event.ShiftDown() && !event.AltDown())
+    if (h != app.m_currentPicture && !event.ControlDown() && !event.ShiftDown() && !event.AltDown()) {
+        // A picture of the selection becomes current without losing the selection: the menu's
+        // "selected pictures" commands then act on the pictures the user chose, the one that
+        // was current among them. Any other picture is chosen alone.
+        const LXpicture* clicked = app.GetPicture(h);
+        const bool inSelection = clicked != nullptr && clicked->m_marked != 0;
+        std::vector<std::int32_t> chosen;
+        if (inSelection) {
+            chosen.push_back(app.m_currentPicture);
+            for (std::int32_t i = 0; i < app.PictureCount(); ++i)
+                if (i != h && app.GetPicture(i)->m_marked != 0)
+                    chosen.push_back(i);
+        }
         app.SetCurrentPicture(h);
+        for (const std::int32_t i : chosen)
+            if (LXpicture* p = app.GetPicture(i))
+                p->m_marked = 1;
+    }
     wxMenu* menu = BuildPictureFunctionsMenu();
     PopupMenu(menu, event.GetPosition());
     Refresh(false);

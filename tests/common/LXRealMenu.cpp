@@ -6,6 +6,7 @@
 
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/window.h>
 
 #include "common/LXTestSupport.h"
 #include "platform/LXUserDialogs.h"
@@ -73,12 +74,12 @@ void MovePointer(int x, int y)
     }
 }
 
-void Click(int x, int y)
+void Click(int x, int y, unsigned button = 1)
 {
     if (Display* d = XDisplayOfToolkit()) {
         XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XTestFakeButtonEvent(d, button, True, CurrentTime);
+        XTestFakeButtonEvent(d, button, False, CurrentTime);
         XFlush(d);
     }
 }
@@ -320,9 +321,25 @@ private:
             m_phase = Phase::WaitActivated;
             return;
         }
-        PressKey(XK_Right);
+        // The submenu opens as the pointer rests on its item, as it does for a user.
         m_sentAt = Clock::now();
         m_phase = Phase::WaitSubmenu;
+    }
+
+    // True when the submenu of the item holds an item the keyboard can select: the Right key then
+    // opens it (on a submenu of disabled items GTK moves on to the next menu instead).
+    static bool HasSensitiveItem(GtkWidget* submenu)
+    {
+        bool found = false;
+        gtk_container_forall(
+            GTK_CONTAINER(submenu),
+            [](GtkWidget* w, gpointer data) {
+                if (GTK_IS_MENU_ITEM(w) && !GTK_IS_SEPARATOR_MENU_ITEM(w) && gtk_widget_get_visible(w) &&
+                    gtk_widget_is_sensitive(w))
+                    *static_cast<bool*>(data) = true;
+            },
+            &found);
+        return found;
     }
 
     void WaitSubmenu()
@@ -345,7 +362,13 @@ private:
             if (selected == nullptr && ScreenCentre(m_item, x, y))
                 Click(x, y);
         } else if (selected == m_item) {
-            PressKey(XK_Right);
+            GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(m_item));
+            if (submenu != nullptr && HasSensitiveItem(submenu)) {
+                PressKey(XK_Right);
+            } else if (ScreenCentre(m_item, x, y)) {
+                MovePointer(x + 3, y + 1);
+                MovePointer(x, y);
+            }
         } else {
             m_phase = Phase::FindItem;
             return;
@@ -476,6 +499,34 @@ bool LXWaitUntilMapped(wxWindow& window, int timeoutMs)
 {
     GtkWidget* widget = window.GetHandle();
     return widget != nullptr && LXPumpEventsUntil([widget] { return Mapped(widget); }, timeoutMs);
+}
+
+bool LXRealClick(wxWindow& control, int timeoutMs)
+{
+    GtkWidget* widget = control.GetHandle();
+    if (widget == nullptr || XDisplayOfToolkit() == nullptr || !LXWaitUntilMapped(control, timeoutMs))
+        return false;
+    int x = 0, y = 0;
+    if (!ScreenCentre(widget, x, y))
+        return false;
+    Click(x, y);
+    return true;
+}
+
+bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control, int button, int timeoutMs)
+{
+    Display* d = XDisplayOfToolkit();
+    if (d == nullptr || !LXWaitUntilMapped(window, timeoutMs))
+        return false;
+    const wxPoint screen = window.ClientToScreen(at);
+    const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
+    if (control)
+        XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
+    Click(screen.x, screen.y, static_cast<unsigned>(button));
+    if (control)
+        XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
+    XFlush(d);
+    return true;
 }
 
 ::testing::AssertionResult LXPickMenuBarItem(wxFrame& frame, const LXMenuPath& path, int timeoutMs)

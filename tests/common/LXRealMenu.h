@@ -5,8 +5,9 @@
 // is seen only this way; the dialog sink answers popups without the toolkit.
 //
 // How it picks: it waits until the menu is mapped, moves the pointer onto the item, waits until
-// the toolkit shows the item selected, then presses Return (submenus on the way open with the
-// Right key; a menu-bar title is clicked). Each wait polls the toolkit's state with no fixed
+// the toolkit shows the item selected, then presses Return (submenus on the way open as the
+// pointer rests on their item, or with the Right key when that is slow; a menu-bar title is
+// clicked). Each wait polls the toolkit's state with no fixed
 // delay, so a loaded machine only makes it slower. On a failure (a label not found, a disabled
 // item, no menu shown within the time-out) the open menus are closed and the reason is
 // returned.
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class wxFrame;
@@ -56,3 +58,13 @@ using LXMenuPath = std::vector<wxString>;
 // after it has framed it): the place where a popup of the window can open. False after the
 // time-out.
 bool LXWaitUntilMapped(wxWindow& window, int timeoutMs = 60000);
+
+// Clicks the middle of a shown control with the real pointer (XTest), as a user does, once the
+// control is mapped on the screen. The click is only sent: the caller waits for what it does.
+// False when the control is not mapped within the time-out or has no place on the screen.
+bool LXRealClick(wxWindow& control, int timeoutMs = 60000);
+
+// Clicks a point of a shown window (in its client coordinates) with the real pointer: `button` 1
+// (left) or 3 (right), the Control key held down when `control` is set (adding to a selection).
+// False as LXRealClick.
+bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control = false, int button = 1, int timeoutMs = 60000);

@@ -7,6 +7,9 @@
 
 #include <wx/app.h>
 #include <wx/utils.h>
+#include <wx/window.h>
+
+#include "common/LXTestSupport.h"
 
 namespace {
 
@@ -130,4 +133,19 @@ wxImage LXShootSettled(const std::function<wxRect()>& area, int tolerance,
             pauseMs = std::min(2 * pauseMs, 200);
     }
     return last;
+}
+
+bool LXPhotographWindow(wxWindow& window, const wxString& path, const wxString& keepName)
+{
+    window.Refresh();
+    window.Update();
+    const wxImage screen = LXShootSettled([&window] { return window.GetScreenRect(); });
+    if (!screen.IsOk())
+        return false;
+    wxRect rect = window.GetScreenRect();
+    rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    if (rect.IsEmpty() || !screen.GetSubImage(rect).SaveFile(path, wxBITMAP_TYPE_PNG))
+        return false;
+    LXKeepTestFile(path, keepName);
+    return true;
 }

@@ -7,6 +7,9 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+class wxWindow;
+class wxString;
+
 // The whole screen as the X server holds it now, read over the program's own display connection:
 // every drawing request the program sent before is in it. Invalid when it cannot be read.
 wxImage LXGrabScreen();
@@ -21,3 +24,8 @@ wxImage LXGrabScreen();
 wxImage LXShootSettled(const std::function<wxRect()>& area, int tolerance = 0,
                        const std::function<bool(const wxImage& screen, const wxRect& area)>& ready = nullptr,
                        int maxShots = 30);
+
+// Photographs a shown window once its drawing has settled and saves the part of the screen it
+// covers as a PNG at path (and, through LXKeepTestFile, under keepName when files are kept).
+// False when the screen could not be read, the window is off the screen or the file not saved.
+bool LXPhotographWindow(wxWindow& window, const wxString& path, const wxString& keepName);

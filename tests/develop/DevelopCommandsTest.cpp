@@ -3,6 +3,8 @@
 // headers they rewrite, and that no command ever deletes a developed file.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <fstream>
 
@@ -10,8 +12,12 @@
 #include <sstream>
 
 #include "DevelopPictureFixture.h"
+#include "common/LXRealMenu.h"
+#include "common/LXScreenShots.h"
 #include "files/LXFile.h"
 #include "frame/FrameTestSupport.h"
+#include "viewer/lxSideThumb.h"
+#include "viewer/lxSideWindow.h"
 
 namespace {
 
@@ -412,6 +418,183 @@ TEST_F(DevelopEndToEndTest, ASelectedPictureIsDevelopedIntoItsFile)
     // The developed file carries no parameter record: it is no undeveloped picture.
     Command(10387);
     EXPECT_EQ(status->GetStatusText(8), "No pictures to develop");
+}
+
+// The user's road: five raw pictures of one grey scene in a folder, read as the folder reader
+// reads them; the strip's thumbnails are clicked with the real pointer.
+class DevelopRoadTest : public DevelopEndToEndTest {
+protected:
+    static constexpr double kNeutral[3] = {3000, 3000, 3000};
+    static constexpr double kTinted[3] = {3000, 1500, 1000};
+
+    // Writes p1 ... p5 (the white point of `neutralIndex` neutral, the others tinted), shows the
+    // window and reads the folder until every thumbnail is made.
+    void ReadFolderOfFive(int neutralIndex)
+    {
+        LXApp& app = wxGetApp();
+        for (int i = 0; i < 5; ++i) {
+            const double* white = i == neutralIndex ? kNeutral : kTinted;
+            LXrawRecipe recipe;
+            recipe.width = 96;
+            recipe.height = 64;
+            recipe.scene = [](int, int, int) { return std::uint16_t{1200}; };
+            recipe.params = [white](PMTRS_STX& p) {
+                for (int k = 0; k < 3; ++k)
+                    p.afdWhtPtResetRGB[k] = p.afdWhtPtChangedRGBf[k] = white[k];
+            };
+            LXWriteTestRaw(m_raw, m_out, m_low, kStems[i], recipe);
+        }
+        m_frame->Show();
+        app.m_workingFolder = m_raw;
+        wxCommandEvent read(wxEVT_MENU, 10083);
+        m_frame->GetEventHandler()->ProcessEvent(read);
+        ASSERT_TRUE(LXPumpEventsUntil(
+            [&] {
+                if (app.PictureCount() != 5 || app.m_contactRunning)
+                    return false;
+                for (int i = 0; i < 5; ++i)
+                    if (app.GetPicture(i)->m_state != 1)
+                        return false;
+                return true;
+            },
+            60000))
+            << "the folder's five thumbnails are made";
+        m_strip = m_frame->m_sideWindow->Thumbnails();
+        ASSERT_NE(m_strip, nullptr);
+    }
+
+    wxPoint Centre(int i) const
+    {
+        m_strip->GetCellRect(i - m_strip->FirstVisibleRow() * m_strip->m_columns);
+        return {(m_strip->m_cellLeft + m_strip->m_cellRight) / 2, (m_strip->m_cellTop + m_strip->m_cellBottom) / 2};
+    }
+
+    // A plain click on `current`, then Control clicks on `added`.
+    void Select(int current, const std::vector<int>& added)
+    {
+        LXApp& app = wxGetApp();
+        ASSERT_TRUE(LXRealClickAt(*m_strip, Centre(current)));
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_currentPicture == current; }, 20000));
+        for (int i : added) {
+            ASSERT_TRUE(LXRealClickAt(*m_strip, Centre(i), true));
+            ASSERT_TRUE(LXPumpEventsUntil([&] { return app.GetPicture(i)->m_marked != 0; }, 20000)) << kStems[i];
+        }
+    }
+
+    static bool DevelopDone() { return wxGetApp().RegisteredThreadCount() == 0 && !wxGetApp().m_developRunning; }
+
+    const wxString kStems[5] = {"p1", "p2", "p3", "p4", "p5"};
+    lxSideThumb* m_strip = nullptr;
+};
+
+// The user's road through the Pictures menu: the third picture carries a neutral white point,
+// the others a tinted one. The user clicks the third in the strip (it is shown, and its balance
+// becomes the current one), adds the first, second and fourth with Control held, and picks
+// "Assign balance to selected pictures", then "Develop selected pictures" and last "Develop
+// undeveloped pictures" from the shown menu bar. The files' records carry the third picture's
+// balance, the four developed pictures have its colour as ImageMagick reads them, their
+// thumbnails in the strip changed with them, and the fifth, never selected, keeps its tint.
+TEST_F(DevelopRoadTest, SelectedPicturesTakeTheBalanceAndAreDevelopedFromTheRealMenu)
+{
+    LX_REQUIRE_TOOL("convert");
+    LXApp& app = wxGetApp();
+    const double* neutral = kNeutral;
+    const double* tinted = kTinted;
+    const wxString* stems = kStems;
+    ASSERT_NO_FATAL_FAILURE(ReadFolderOfFive(2));
+    ASSERT_NO_FATAL_FAILURE(Select(2, {0, 1, 3}));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_developParams.afdWhtPtResetRGB[1] == 3000.0; }, 20000))
+        << "the third picture is shown with its balance";
+    EXPECT_EQ(app.GetPicture(4)->m_marked, 0);
+
+    auto thumbnail = [&](int i) {
+        const LXpicture* p = app.GetPicture(i);
+        return p->m_thumbnail != nullptr ? std::vector<std::uint8_t>(p->m_thumbnail, p->m_thumbnail + p->m_thumbBytes)
+                                         : std::vector<std::uint8_t>();
+    };
+    std::vector<std::vector<std::uint8_t>> before;
+    for (int i = 0; i < 5; ++i)
+        before.push_back(thumbnail(i));
+    ASSERT_FALSE(before[0].empty());
+    ASSERT_NE(before[0], before[2]) << "a tinted thumbnail differs from the neutral one";
+
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Assign balance to selected pictures"}));
+    // The strip shows the change: the selected pictures' thumbnails are made again from their
+    // new records, the fifth keeps its own.
+    for (int i : {0, 1, 3})
+        EXPECT_NE(thumbnail(i), before[static_cast<std::size_t>(i)]) << stems[i];
+    EXPECT_EQ(thumbnail(4), before[4]);
+    EXPECT_TRUE(LXPhotographWindow(*m_strip, m_root + "/develop-balance-strip.png", "develop-balance-strip.png"));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(stems[i]);
+        LXpicture stored;
+        ASSERT_TRUE(LXNamePicture(stored, m_raw + stems[i] + ".dng"));
+        ASSERT_EQ(ReadHeaderOnly(&stored, &stored.m_header), 0);
+        ASSERT_NE(stored.m_header.m_params, nullptr);
+        const double* expected = i == 4 ? tinted : neutral;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_DOUBLE_EQ(LXField(stored.m_header.m_params->afdWhtPtResetRGB[k]), expected[k]) << k;
+    }
+
+    auto developDone = [] { return DevelopDone(); };
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Develop selected pictures"}));
+    ASSERT_TRUE(LXPumpEventsUntil(developDone, 120000));
+    Drain();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(FileExists(m_out + stems[i] + ".tif"), i != 4) << stems[i];
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Develop undeveloped pictures"}));
+    ASSERT_TRUE(LXPumpEventsUntil(developDone, 120000));
+    Drain();
+    ASSERT_TRUE(FileExists(m_out + "p5.tif"));
+
+    // ImageMagick's mean of each developed picture, as shares of its three channels.
+    auto colour = [&](const wxString& stem, double share[3]) {
+        const LXToolResult r = LXRunTool({"convert", (m_out + stem + ".tif").utf8_string(), "-scale", "1x1", "-format",
+                                          "%[fx:r] %[fx:g] %[fx:b]", "info:"});
+        double c[3] = {0, 0, 0};
+        ASSERT_EQ(std::sscanf(r.output.c_str(), "%lf %lf %lf", &c[0], &c[1], &c[2]), 3) << r.output;
+        const double sum = c[0] + c[1] + c[2];
+        ASSERT_GT(sum, 0.05) << stem << " is black";
+        for (int k = 0; k < 3; ++k)
+            share[k] = c[k] / sum;
+    };
+    double reference[3];
+    colour("p3", reference);
+    for (int i : {0, 1, 3, 4}) {
+        SCOPED_TRACE(stems[i]);
+        double share[3];
+        colour(stems[i], share);
+        double apart = 0;
+        for (int k = 0; k < 3; ++k)
+            apart = std::max(apart, std::abs(share[k] - reference[k]));
+        if (i == 4)
+            EXPECT_GT(apart, 0.03) << "the picture left out keeps its tint";
+        else
+            EXPECT_LT(apart, 0.005) << "the colour of the balanced picture";
+    }
+}
+
+// The strip's own menu on a picture of the selection: the user selects the first four pictures,
+// right-clicks the third (not the current one) and picks "Develop selected pictures" from the
+// shown popup. The four are developed, the fifth is not: the right-click made the third current
+// without dropping the others from the selection.
+TEST_F(DevelopRoadTest, TheStripsMenuOnASelectedPictureDevelopsTheWholeSelection)
+{
+    LXApp& app = wxGetApp();
+    ASSERT_NO_FATAL_FAILURE(ReadFolderOfFive(0));
+    ASSERT_NO_FATAL_FAILURE(Select(0, {1, 2, 3}));
+    ASSERT_TRUE(LXPickPopupItem(
+        [&] {
+            ASSERT_TRUE(LXRealClickAt(*m_strip, Centre(2), false, 3));
+            // The popup shows and is answered inside the right-click; its command is posted.
+            ASSERT_TRUE(LXPumpEventsUntil([&] { return FileExists(m_out + "p3.tif") && DevelopDone(); }, 120000));
+        },
+        {"Develop selected pictures"}));
+    ASSERT_TRUE(LXPumpEventsUntil([] { return DevelopDone(); }, 120000));
+    Drain();
+    EXPECT_EQ(app.m_currentPicture, 2);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(FileExists(m_out + kStems[i] + ".tif"), i != 4) << kStems[i];
 }
 
 }  // namespace

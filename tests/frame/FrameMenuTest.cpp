@@ -511,6 +511,12 @@ TEST_F(FrameMenuTest, ItemsWithoutAnActionStayGreyedInTheShownMenus)
         {{"File", "Move Selected Files"}, false},
         {{"File", "Recent Folders"}, true},
         {{"Thumbnails", "Display Size"}, true},
+        {{"Thumbnails", "Maximum Size", "256 pixels"}, false},
+        {{"Thumbnails", "Maximum Size", "224 pixels"}, false},
+        {{"Thumbnails", "Maximum Size", "192 pixels"}, false},
+        {{"Thumbnails", "Maximum Size", "160 pixels"}, false},
+        {{"Thumbnails", "Maximum Size", "128 pixels"}, false},
+        {{"Thumbnails", "Display Size", "100%"}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.path.back().utf8_str()));

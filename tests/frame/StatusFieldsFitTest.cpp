@@ -1,0 +1,90 @@
+// The status line's message fields show their texts whole: the line drawn by the toolkit in its
+// own font on the shown main window reports no field cut to "...", for the messages the program
+// writes there, alone and side by side.
+#include <wx/statusbr.h>
+
+#include "FrameTestSupport.h"
+#include "common/LXScreenShots.h"
+#include "frame/LXStatusFit.h"
+
+namespace {
+
+class StatusFieldsFitTest : public LXFrameTest {
+protected:
+    // Shows the texts through the program's own path and lets the line draw them.
+    void Show(const wxString& field7, const wxString& field8)
+    {
+        m_frame->SetStatusField(7, field7);
+        m_frame->SetStatusField(8, field8);
+        wxStatusBar* status = m_frame->GetStatusBar();
+        status->Refresh();
+        status->Update();
+        LXPumpEventsUntil([] { return false; }, 100);
+        status->Update();
+    }
+    bool Cut(int field) const { return m_frame->GetStatusBar()->GetField(field).IsEllipsized(); }
+};
+
+}  // namespace
+
+TEST(StatusFieldWidthTest, FieldSevenMovesOnlyAsFarAsTheTextsAsk)
+{
+    struct Case {
+        const char* name;
+        int need7, need8, expected;
+    };
+    // Field 7 at rest 295 pixels; the two fields share 520.
+    const Case cases[] = {
+        {"both fit at rest", 200, 200, 295},
+        {"a longer field 7 text takes room from field 8", 330, 150, 330},
+        {"a longer field 8 text takes room from field 7", 150, 300, 220},
+        {"just both: field 7 gives what field 8 needs", 240, 280, 240},
+        {"field 7 whole, field 8 cut", 250, 400, 250},
+        {"field 8 whole, field 7 cut", 400, 250, 270},
+        {"two long texts share the room", 400, 400, 260},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LXMessageFieldWidth(295, 520, c.need7, c.need8), c.expected);
+    }
+    EXPECT_EQ(LXMessageFieldWidth(295, 0, 400, 400), 295) << "a line without room keeps the width at rest";
+}
+
+TEST_F(StatusFieldsFitTest, MessagesAreShownWholeInTheWindowsFirstSize)
+{
+    // The program starts with its window maximized (the screen's work area, here without a
+    // window manager to do it).
+    MakeFrame(true, true);
+    m_frame->SetSize(wxGetClientDisplayRect());
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->GetStatusBar()->IsShownOnScreen(); }, 10000));
+    struct Case {
+        const char* field7;
+        const char* field8;
+    };
+    // The capture and file messages beside the working folder or the develop report, as the
+    // capture, calibration, N-shot and develop code write them.
+    const Case cases[] = {
+        {"N-shot stopped after 3 of 20 shots; 3 saved", "/root/ZUZozorivo/"},
+        {"N-shot run done: 20 shots taken, 20 saved", "/root/ZUZozorivo/"},
+        {"Dark frame written: SIM0001_1_1_00033.dng", "/root/ZUZozorivo/"},
+        {"/root/ZUZozorivo/ (12)", "Developing done: 6 pictures developed"},
+        {"Capture Queued (2 waiting)", "Developing done: 6 pictures developed"},
+        {"", "Developing done: 6 pictures developed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wxString(c.field7) + " | " + c.field8);
+        Show(c.field7, c.field8);
+        wxStatusBar* line = m_frame->GetStatusBar();
+        EXPECT_FALSE(Cut(7)) << "field 7 is " << line->GetStatusWidth(7) << " pixels, its text needs "
+                             << LXStatusFieldNeed(*line, c.field7);
+        EXPECT_FALSE(Cut(8));
+    }
+    // A short text again gives field 7 its width at rest back.
+    Show("/root/ZUZozorivo/ (12)", "");
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusWidth(7), m_frame->m_statusWidths[7]);
+
+    // For a person to look at: the line with the N-shot report beside the working folder.
+    Show(cases[0].field7, cases[0].field8);
+    EXPECT_TRUE(
+        LXPhotographWindow(*m_frame->GetStatusBar(), TempPath("frame-status-line.png"), "frame-status-line.png"));
+}
