@@ -78,14 +78,16 @@ std::vector<int> LXSimBridge::LitChannels() const
     return lit;
 }
 
-double LXMcp2210Sim::LitLevels() const
+std::vector<LXSimLitChannel> LXMcp2210Sim::LitChannelLevels() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    double sum = 0;
-    for (const auto& bridge : m_bridges)
+    std::vector<LXSimLitChannel> lit;
+    for (const auto& bridge : m_bridges) {
+        const bool laser = bridge->product.find(u"Laser") != std::u16string::npos;
         for (int c : bridge->LitChannels())
-            sum += bridge->levels[c] / 255.0;
-    return sum;
+            lit.push_back({c, bridge->levels[c] / 255.0, laser});
+    }
+    return lit;
 }
 
 bool LXMcp2210Sim::HasLights() const

@@ -76,6 +76,14 @@ public:
     std::string TranscriptText() const;
 };
 
+// A lit channel of a bridge: its channel number, its level (0..1) and whether the bridge is a
+// laser (a panel's channels are LEDs).
+struct LXSimLitChannel {
+    int channel;
+    double level;
+    bool laser;
+};
+
 class LXMcp2210Sim : public LXMcp2210Library {
 public:
     // Adds a bridge in USB order; returns it.
@@ -86,8 +94,8 @@ public:
     int OpenHandles() const;
     // Every bridge's transcript cleared.
     void ClearTranscripts();
-    // The light the rig's bridges give now: the sum over every lit channel of its level (0..1).
-    double LitLevels() const;
+    // Every lit channel of every bridge, in bridge order.
+    std::vector<LXSimLitChannel> LitChannelLevels() const;
     // Whether a light (a panel or a laser, by its product string) is among the bridges.
     bool HasLights() const;
 

@@ -17,7 +17,7 @@ namespace {
 struct RigState {
     std::mutex lock;
     std::function<double()> lens;
-    std::function<double()> light;
+    std::function<LXSimLight()> light;
     std::function<int()> wheels[2];
     std::optional<LXSimStudio> studio;  // set by LXSimRigSetStudio
     // The rig as noted, oldest first (LXSimRigNoteChange).
@@ -33,7 +33,7 @@ constexpr std::size_t kKeptNotes = 4096;
 
 bool SameRig(const LXSimRigLight& a, const LXSimRigLight& b)
 {
-    return a.fNumber == b.fNumber && a.light == b.light && a.band == b.band;
+    return a.fNumber == b.fNumber && a.light == b.light && a.seen == b.seen;
 }
 
 RigState& State()
@@ -77,7 +77,26 @@ void LXSimRigSetLensSource(std::function<double()> fNumber)
     s.lens = std::move(fNumber);
 }
 
+LXSimLight LXSimRoomLightOf(double strength)
+{
+    LXSimLight light;
+    light.strength = strength;
+    const LXSimSpectrum& room = LXSimRoomSpectrum();
+    for (std::size_t i = 0; i < room.size(); ++i)
+        light.spectrum[i] = strength * room[i];
+    return light;
+}
+
 void LXSimRigSetLightSource(std::function<double()> light)
+{
+    if (!light) {
+        LXSimRigSetLightSource(std::function<LXSimLight()>());
+        return;
+    }
+    LXSimRigSetLightSource(std::function<LXSimLight()>([light] { return LXSimRoomLightOf(light()); }));
+}
+
+void LXSimRigSetLightSource(std::function<LXSimLight()> light)
 {
     RigState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -93,20 +112,11 @@ void LXSimRigSetWheelSource(int wheel, std::function<int()> slot)
     s.wheels[wheel] = std::move(slot);
 }
 
-std::array<double, 3> LXSimWheelBand(int slot)
-{
-    switch (slot) {
-    case 1: return {0.90, 0.08, 0.02};
-    case 2: return {0.06, 0.90, 0.08};
-    case 3: return {0.02, 0.10, 0.90};
-    default: return {1.0, 1.0, 1.0};
-    }
-}
-
 LXSimRigLight LXSimRigLightNow()
 {
     // The sources are asked outside the lock: they lock their own simulators.
-    std::function<double()> lens, light;
+    std::function<double()> lens;
+    std::function<LXSimLight()> light;
     std::function<int()> wheels[2];
     {
         RigState& s = State();
@@ -119,14 +129,22 @@ LXSimRigLight LXSimRigLightNow()
     LXSimRigLight rig;
     if (lens)
         rig.fNumber = std::max(0.0, lens());
-    if (light)
-        rig.light = std::max(0.0, light());
-    for (const auto& wheel : wheels)
-        if (wheel) {
-            const std::array<double, 3> band = LXSimWheelBand(wheel());
-            for (std::size_t c = 0; c < 3; ++c)
-                rig.band[c] *= band[c];
-        }
+    LXSimLight on = light ? light() : LXSimRoomLightOf(1.0);
+    rig.light = std::max(0.0, on.strength);
+    bool filtered = false;
+    for (const auto& wheel : wheels) {
+        const int slot = wheel ? wheel() : 0;
+        if (slot < 1 || slot > 3)
+            continue;
+        const LXSimSpectrum& pass = LXSimFilterTransmission(slot);
+        for (std::size_t i = 0; i < pass.size(); ++i)
+            on.spectrum[i] *= pass[i];
+        filtered = true;
+    }
+    // The room's light through no filter is the reference itself, without the rounding of the
+    // integrals; any other light is integrated over its spectrum.
+    if (filtered || !on.roomOnly)
+        rig.seen = LXSimSeenUnder(on.spectrum, rig.light);
     return rig;
 }
 
@@ -181,15 +199,18 @@ LXSimRigLight LXSimRigLightOver(LXDeviceTimePoint from, LXDeviceTimePoint to)
     const LXSimRigLight start = at(from);
     if (to <= from)
         return at(to);
-    // Light and light-weighted bands summed over the pieces of [from, to] between notes.
-    double light = 0, band[3] = {0, 0, 0};
+    // Light and the light-weighted chart as seen summed over the pieces of [from, to] between
+    // notes.
+    double light = 0;
+    std::array<double, kLXSimSeenValues> seen{};
     LXSimRigLight piece = start;
     LXDeviceTimePoint pieceStart = from;
     auto add = [&](LXDeviceTimePoint end) {
         const double seconds = std::chrono::duration<double>(end - pieceStart).count();
         light += piece.light * seconds;
-        for (std::size_t c = 0; c < 3; ++c)
-            band[c] += piece.light * piece.band[c] * seconds;
+        const std::array<double, kLXSimSeenValues> values = LXSimSeenValues(piece.seen);
+        for (std::size_t c = 0; c < values.size(); ++c)
+            seen[c] += piece.light * values[c] * seconds;
     };
     bool changed = false;
     for (const RigState::Note& n : notes) {
@@ -210,8 +231,13 @@ LXSimRigLight LXSimRigLightOver(LXDeviceTimePoint from, LXDeviceTimePoint to)
     LXSimRigLight over;
     over.fNumber = start.fNumber;
     over.light = light / seconds;
-    for (std::size_t c = 0; c < 3; ++c)
-        over.band[c] = light > 0 ? band[c] / light : at(to).band[c];
+    if (light > 0) {
+        for (double& v : seen)
+            v /= light;
+        over.seen = LXSimSeenFromValues(seen);
+    } else {
+        over.seen = at(to).seen;
+    }
     return over;
 }
 
@@ -225,10 +251,18 @@ void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
     for (std::size_t k = 0; k < wheels.size() && k < 2; ++k)
         LXSimRigSetWheelSource(static_cast<int>(k), [wheel = wheels[k]] { return wheel->Position(); });
     if (lights != nullptr)
-        LXSimRigSetLightSource([lights] {
+        LXSimRigSetLightSource(std::function<LXSimLight()>([lights] {
             const bool dark = LXSimRigStudio() == LXSimStudio::Dark && lights->HasLights();
-            const double room = dark ? kLXSimStrayLight : kLXSimRoomLight;
-            return room + kLXSimChannelLight * lights->LitLevels();
-        });
+            LXSimLight light = LXSimRoomLightOf(dark ? kLXSimStrayLight : kLXSimRoomLight);
+            for (const LXSimLitChannel& lit : lights->LitChannelLevels()) {
+                const double strength = kLXSimChannelLight * lit.level;
+                const LXSimSpectrum& band = LXSimChannelSpectrum(lit.channel, lit.laser);
+                for (std::size_t i = 0; i < band.size(); ++i)
+                    light.spectrum[i] += strength * band[i];
+                light.strength += strength;
+                light.roomOnly = false;
+            }
+            return light;
+        }));
     LXSimRigNoteChange();
 }

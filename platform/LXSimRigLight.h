@@ -13,29 +13,42 @@
 #include <vector>
 
 #include "platform/LXDeviceClock.h"
+#include "platform/LXSimSpectra.h"
 
 class LXLensSimulator;
 class LXMcp2210Sim;
 class LXSimWheel;
 
 struct LXSimRigLight {
-    double fNumber = 0.0;                       // the lens's aperture; 0: no rig lens (f/8)
-    double light = 1.0;                         // light on the chart, 1 = the reference
-    std::array<double, 3> band{1.0, 1.0, 1.0};  // the filters' transmission per camera channel
+    double fNumber = 0.0;  // the lens's aperture; 0: no rig lens (f/8)
+    double light = 1.0;    // the strength of the light on the chart, 1 = the reference
+    // The chart as the sensors see it through the filters, per unit of the light's strength
+    // (platform/LXSimSpectra.h): under the room light without a filter, the reference.
+    LXSimChartSeen seen = LXSimReferenceSeen();
 };
+
+// A light on the chart: its strength (1 = the reference, the room light of a lit studio being
+// kLXSimRoomLight) and its spectrum (the sum of its parts' spectra at their strengths). Room
+// light alone (roomOnly) is seen as the reference.
+struct LXSimLight {
+    double strength = 0.0;
+    LXSimSpectrum spectrum{};
+    bool roomOnly = true;
+};
+// The room's light of that strength.
+LXSimLight LXSimRoomLightOf(double strength);
 
 // The f-number at which the chart's reference exposure is given.
 constexpr double kLXSimReferenceFNumber = 8.0;
 
 // The rig's simulators, asked at each note of the rig (null: that part is not there):
-// the lens's f-number now; the light on the chart now (1 = the reference); the slot a wheel
-// (0 or 1) stands at now.
+// the lens's f-number now; the light on the chart now (a number: the room's light of that
+// strength); the slot a wheel (0 or 1) stands at now, whose filter is
+// LXSimFilterTransmission(slot) (slot 0 clear; 1, 2 and 3 the red, green and blue filters).
 void LXSimRigSetLensSource(std::function<double()> fNumber);
 void LXSimRigSetLightSource(std::function<double()> light);
+void LXSimRigSetLightSource(std::function<LXSimLight()> light);
 void LXSimRigSetWheelSource(int wheel, std::function<int()> slot);
-// The band model of the simulated wheels: the transmission of a slot per camera channel (red,
-// green, blue). Slot 0 is clear; slots 1, 2 and 3 pass red, green and blue bands.
-std::array<double, 3> LXSimWheelBand(int slot);
 // The rig as a back sees it now.
 LXSimRigLight LXSimRigLightNow();
 // Forgets everything published (no rig) and every note of the rig's past.
@@ -45,7 +58,7 @@ void LXSimRigReset();
 // chart (a light bridge each transfer) with LXSimRigNoteChange, which keeps the rig as it then
 // stands, with the device time; a back notes the rig when its exposure starts and when it ends.
 // LXSimRigLightOver integrates these notes over an exposure: the light counts for the time it
-// fell, each filter band weighted by the light it passed, the f-number as at the start. A change
+// fell, the chart as seen weighted by the light's strength, the f-number as at the start. A change
 // that no simulator noted counts from the next note. Times after the last note keep the rig as it
 // stands at the last note.
 void LXSimRigNoteChange();
@@ -70,16 +83,19 @@ void LXSimRigStudioFromEnvironment();
 
 // Registers the simulated rig's devices as the sources above: the lens (widest f-number given,
 // ten aperture steps a stop), up to two wheels, and the light bridges (null: none). The chart's
-// light is the room's plus that of every lit light channel. In the dark studio the room gives
-// three hundredths of one channel's light, which leaves the chart nearly black even in a shot of
-// 1 s at f/2.8 with every light off. The lights are as bright as a studio's narrow-band panels: a
-// channel at full level (255) gives an eightieth of the chart's reference light (f/8, 100 ms). A
-// shot of the built-in N-shot tables (1 s at f/2.8, one channel of each panel at full power: 63 of
-// 255 on the 64-level panels, 127 on the 128-level one) lit throughout exposes the chart's white
-// at about four fifths of the backs' 12-bit range, unclipped. A back gathers the light that
-// falls while its shutter is open (LXSimRigLightOver). Four channels lit throughout a shot of 1 s at f/10 put the white at about a quarter
-// of the range. The room's light exposes the chart's white at about two thirds of the range at
-// f/2.8 and 1/30 s. The devices must outlive the registration (LXSimRigReset ends it).
+// light is the room's plus that of every lit light channel, each channel with its own spectrum
+// (LXSimChannelSpectrum: a narrow band at the wavelength its name gives, narrower on a laser).
+// In the dark studio the room gives three hundredths of one channel's light, which leaves the
+// chart nearly black even in a shot of 1 s at f/2.8 with every light off. The lights are as
+// bright as a studio's narrow-band panels: a channel at full level (255) gives an eightieth of
+// the chart's reference light (f/8, 100 ms) in the sensor channel that sees its band best. A
+// shot of the built-in N-shot tables (1 s at f/2.8, one channel of each panel at full power: 63
+// of 255 on the 64-level panels, 127 on the 128-level one) lit throughout exposes the chart's
+// white at up to about four fifths of the backs' 12-bit range, unclipped. A back gathers the
+// light that falls while its shutter is open (LXSimRigLightOver). Four channels lit throughout a
+// shot of 1 s at f/10 put the white at up to about a quarter of the range. The room's light
+// exposes the chart's white at about two thirds of the range at f/2.8 and 1/30 s. The devices
+// must outlive the registration (LXSimRigReset ends it).
 void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
                   const std::vector<std::shared_ptr<LXSimWheel>>& wheels, const LXMcp2210Sim* lights);
 // The room's light on the chart (the lit studio, or a rig without lights).

@@ -407,7 +407,7 @@ LXZpSimFrameShape FrameShape(const Job& job)
                                   : LXSimRigLightOver(end - std::chrono::milliseconds(job.exposureMs), end);
     shape.fNumber = rig.fNumber;
     shape.light = rig.light;
-    shape.band = rig.band;
+    shape.seen = rig.seen;
     shape.frameNumber = back.framesMade;
     shape.exposureMs = job.exposureMs;
     if (job.kind == kZpdevKindSynchronous)
@@ -427,7 +427,7 @@ bool SameFrame(const LXZpSimFrameShape& a, const LXZpSimFrameShape& b)
     return a.model == b.model && a.seed == b.seed && a.frameNumber == b.frameNumber && a.binX == b.binX &&
            a.binY == b.binY && a.iso == b.iso && a.exposureMs == b.exposureMs && a.fullReadout == b.fullReadout &&
            a.closedShutter == b.closedShutter && a.scene == b.scene && sameFlaws(a.flaws, b.flaws) &&
-           a.noise == b.noise && a.fNumber == b.fNumber && a.light == b.light && a.band == b.band &&
+           a.noise == b.noise && a.fNumber == b.fNumber && a.light == b.light && a.seen == b.seen &&
            a.falloff == b.falloff;
 }
 
@@ -1434,11 +1434,16 @@ void NoteFrame(const LXZpSimFrameShape& shape)
 std::string LXZpSimShapeLine(const LXZpSimFrameShape& s)
 {
     char head[512];
-    std::snprintf(head, sizeof head, "%s %u %u %d %d %d %d %d %d %d %d %.17g %.17g %.17g %.17g %.17g %.17g %zu",
-                  s.model.c_str(), s.seed, s.frameNumber, s.binX, s.binY, s.iso, s.exposureMs, s.fullReadout ? 1 : 0,
-                  s.closedShutter ? 1 : 0, static_cast<int>(s.scene), s.noise ? 1 : 0, s.fNumber, s.light, s.band[0],
-                  s.band[1], s.band[2], s.falloff, s.flaws.size());
+    std::snprintf(head, sizeof head, "%s %u %u %d %d %d %d %d %d %d %d %.17g %.17g", s.model.c_str(), s.seed,
+                  s.frameNumber, s.binX, s.binY, s.iso, s.exposureMs, s.fullReadout ? 1 : 0, s.closedShutter ? 1 : 0,
+                  static_cast<int>(s.scene), s.noise ? 1 : 0, s.fNumber, s.light);
     std::string line = head;
+    for (double v : LXSimSeenValues(s.seen)) {
+        std::snprintf(head, sizeof head, " %.17g", v);
+        line += head;
+    }
+    std::snprintf(head, sizeof head, " %.17g %zu", s.falloff, s.flaws.size());
+    line += head;
     for (const zpFlawEntry& f : s.flaws) {
         std::snprintf(head, sizeof head, " %d %d %d %d %d", f.kind, f.x0, f.y0, f.x1, f.y1);
         line += head;
@@ -1453,9 +1458,14 @@ bool LXZpSimParseShapeLine(const std::string& line, LXZpSimFrameShape& s)
     std::size_t flaws = 0;
     LXZpSimFrameShape out;
     if (!(in >> out.model >> out.seed >> out.frameNumber >> out.binX >> out.binY >> out.iso >> out.exposureMs >> full >>
-          closed >> scene >> noise >> out.fNumber >> out.light >> out.band[0] >> out.band[1] >> out.band[2] >>
-          out.falloff >> flaws) ||
-        flaws > 4096 || scene < 0 || scene > static_cast<int>(LXZpScene::Diffuser))
+          closed >> scene >> noise >> out.fNumber >> out.light))
+        return false;
+    std::array<double, kLXSimSeenValues> seen{};
+    for (double& v : seen)
+        if (!(in >> v))
+            return false;
+    out.seen = LXSimSeenFromValues(seen);
+    if (!(in >> out.falloff >> flaws) || flaws > 4096 || scene < 0 || scene > static_cast<int>(LXZpScene::Diffuser))
         return false;
     out.fullReadout = full != 0;
     out.closedShutter = closed != 0;

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LXSimSpectra.h"
 #include "platform/LXZpdevLibrary.h"
 
 enum class LXZpScene {
@@ -86,12 +87,13 @@ struct LXZpSimFrameShape {
     // pattern, without shot and read noise (which come from the seed when on).
     bool noise = true;
     // The simulated rig over the exposure (platform/LXSimRigLight.h): the lens's
-    // f-number (0: the reference f/8), the light on the chart (1: the reference) and the filters'
-    // transmission per camera channel. The signal scales with exposure time, ISO gain, light and
-    // (8 / f-number) squared.
+    // f-number (0: the reference f/8), the strength of the light on the chart (1: the reference)
+    // and the chart as the sensor channels see it through the filters per unit of that strength
+    // (platform/LXSimSpectra.h). The signal scales with exposure time, ISO gain, light and
+    // (8 / f-number) squared; each camera channel is its own mix of the reference channels.
     double fNumber = 0.0;
     double light = 1.0;
-    std::array<double, 3> band{1.0, 1.0, 1.0};
+    LXSimChartSeen seen = LXSimReferenceSeen();
     // The sensor's fall-off: the share of the light its frame's corners lose, growing with the
     // square of the distance from the frame's centre (a pixel at (u, v), each -1 .. 1 across the
     // frame, gets 1 - falloff (u^2 + v^2) / 2 of its light). 0: none, as by default.
@@ -142,6 +144,13 @@ struct LXZpSimWhite {
 };
 // The camera's response to white, as every new parameter file of a back states it.
 LXZpSimWhite LXZpSimWhitePoint();
+// The spectral sensitivity of a back's colour channel (0 red, 1 green, 2 blue): a surface of
+// reflectance R under a light of spectrum E (platform/LXSimSpectra.h; the room light at strength 1
+// is the reference) gives the sum over the grid of E R S levels above the dark level at ISO 100,
+// 100 ms and f/8 (a channel whose sum falls below zero gives none). Each is the back's own mix of
+// the reference channels: the inverse of its matrix, scaled so that white under the reference
+// light reaches 3000 levels in its largest channel.
+LXSimSpectrum LXZpSimChannelSensitivity(const LXZpSimModel& model, int channel);
 // The scene's colour (linear sRGB, white 1) at frame pixel (x, y) of a W x H frame, marker aside.
 std::array<double, 3> LXZpSimChartColour(int x, int y, int width, int height);
 // A colour patch's 8-bit sRGB value (0 red, 1 green, 2 blue, 3 cyan, 4 magenta, 5 yellow).

@@ -2,6 +2,7 @@
 #include "platform/LXZpdevSim.h"
 #include "platform/LXZpdevSimPattern.h"
 #include "platform/LXSimRigLight.h"
+#include "platform/LXSimSpectra.h"
 
 #include <algorithm>
 #include <array>
@@ -102,12 +103,6 @@ const std::array<float, 65536>& NormalTable()
 // the dark level at ISO 100, 100 ms, f/8 and the rig's full light.
 constexpr double kWhiteLevel = 3000.0;
 
-double SrgbToLinear(double v8)
-{
-    const double v = v8 / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
 // The six colour patches in 8-bit sRGB: red, green, blue, cyan, magenta, yellow.
 constexpr double kPatchSrgb[6][3] = {{180, 50, 55},  {70, 150, 70},   {50, 60, 155},
                                      {40, 150, 170}, {185, 80, 150}, {225, 195, 40}};
@@ -181,7 +176,7 @@ std::array<double, 3> ChartColour(int x, int y, int W, int H)
     switch (std::min(3, y * 4 / H)) {
     case 0: {
         const double* p = kPatchSrgb[std::min(5, x * 6 / W)];
-        return {SrgbToLinear(p[0]), SrgbToLinear(p[1]), SrgbToLinear(p[2])};
+        return LXSimSrgbToLinear({p[0], p[1], p[2]});
     }
     case 1: {
         const double v = kRampLow + (kRampHigh - kRampLow) * static_cast<double>(x) / static_cast<double>(W);
@@ -403,6 +398,20 @@ LXZpSimWhite LXZpSimWhitePoint()
     return {{161.12, 284.16, 202.4}};
 }
 
+LXSimSpectrum LXZpSimChannelSensitivity(const LXZpSimModel& model, int channel)
+{
+    double response[9];
+    CameraResponse(model, response);
+    const int r = std::clamp(channel, 0, 2);
+    LXSimSpectrum s{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const LXSimSpectrum& reference = LXSimSensorSensitivity(c);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] += response[3 * r + static_cast<int>(c)] * reference[i];
+    }
+    return s;
+}
+
 std::array<double, 3> LXZpSimChartColour(int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0)
@@ -536,18 +545,33 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     const int channels = binned ? 1 : 3;
     double response[9];
     CameraResponse(m, response);
-    // Camera levels of a chart colour behind the rig's filters.
-    auto Camera = [&response, &shape](const std::array<double, 3>& rgb) {
+    // Camera levels of a chart colour as the reference channels see it (linear sRGB under the
+    // room light): each camera channel is its own mix of the reference channels. A sensor gives
+    // no charge below none, whatever light falls where a channel's curve dips below zero.
+    auto Camera = [&response](const std::array<double, 3>& seen) {
         std::array<double, 3> c{};
         for (int r = 0; r < 3; ++r)
             c[static_cast<std::size_t>(r)] =
-                shape.band[static_cast<std::size_t>(r)] *
-                (response[3 * r] * rgb[0] + response[3 * r + 1] * rgb[1] + response[3 * r + 2] * rgb[2]);
+                std::max(0.0, response[3 * r] * seen[0] + response[3 * r + 1] * seen[1] + response[3 * r + 2] * seen[2]);
         return c;
+    };
+    // The chart at frame pixel (ux, uy) as the reference channels see it under the rig's light:
+    // a colour patch by its own reflectance, the neutral parts by their level of white.
+    const LXSimChartSeen& seen = shape.seen;
+    auto Seen = [&seen, W, H](int ux, int uy) {
+        if (std::min(3, uy * 4 / H) == 0) {
+            const auto& p = seen.patch[static_cast<std::size_t>(std::min(5, ux * 6 / W))];
+            return std::array<double, 3>{p[0], p[1], p[2]};
+        }
+        const double v = ChartColour(ux, uy, W, H)[1];
+        return std::array<double, 3>{v * seen.white[0], v * seen.white[1], v * seen.white[2]};
+    };
+    auto White = [&seen](double v) {
+        return std::array<double, 3>{v * seen.white[0], v * seen.white[1], v * seen.white[2]};
     };
     // The flat field is an even white surface lit at two thirds of the chart's white: each camera
     // channel gives its own response to white (the back's white point), as a real flat does.
-    const std::array<double, 3> flatCamera = Camera({kFlatLevel, kFlatLevel, kFlatLevel});
+    const std::array<double, 3> flatCamera = Camera(White(kFlatLevel));
     const float flatBand[3] = {static_cast<float>(flatCamera[0]), static_cast<float>(flatCamera[1]),
                                static_cast<float>(flatCamera[2])};
     const float flatGrey = (flatBand[0] + 2.0f * flatBand[1] + flatBand[2]) / 4.0f;
@@ -560,14 +584,14 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
         for (int band = 0; band < 4; ++band) {
             // A row of the band, away from the marker.
             const int uy = band * H / 4 + (band == 3 ? 0 : H / 8);
-            const std::array<double, 3> camera = Camera(ChartColour(ux, uy, W, H));
+            const std::array<double, 3> camera = Camera(Seen(ux, uy));
             for (int c = 0; c < channels; ++c) {
                 const double level = binned ? (camera[0] + 2.0 * camera[1] + camera[2]) / 4.0 : camera[c];
                 chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx] = static_cast<float>(level);
             }
         }
     }
-    const std::array<double, 3> markerCamera = Camera({kMarker, kMarker, kMarker});
+    const std::array<double, 3> markerCamera = Camera(White(kMarker));
     float markerLevel[3];
     for (int c = 0; c < 3; ++c)
         markerLevel[c] = static_cast<float>(binned ? (markerCamera[0] + 2.0 * markerCamera[1] + markerCamera[2]) / 4.0

@@ -19,6 +19,7 @@
 #include <wx/filename.h>
 
 #include "FrameLogSupport.h"
+#include "NShotRigFixture.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXSideBySide.h"
 #include "devices/MCP2210v1.h"
@@ -171,83 +172,6 @@ void JudgeShot(const wxString& path, const LXZpSimFrameShape& shape, bool scene,
 
 }  // namespace
 
-class NShotDefaultRigTest : public FrameLogReceptionTest {
-protected:
-    void SetUp() override
-    {
-        FrameLogReceptionTest::SetUp();
-        // The lens answers in device time (its host stops the clock until it has read what the
-        // program wrote); its reply, once on the line, waits for the program's own thread, which a
-        // loaded machine may hold up: at ten times real time the 1 s reply time-out leaves that
-        // thread a tenth of a second.
-        LXSetDeviceClockSpeed(10);
-        if (const char* dir = std::getenv("LORVEX_SERIAL_DIR"))
-            m_savedSerialDir = dir;
-        unsetenv("LORVEX_SERIAL_DIR");
-        LXSimSwitchValues sim;
-        sim.devices = LXDeviceMode::Sim;
-        sim.cameraSimModel.clear();
-        LXSetSimSwitches(sim);
-        // The built-in tables are made for the darkened studio of multispectral work.
-        LXSimRigSetStudio(LXSimStudio::Dark);
-        m_savedBridges = LXInstallMcp2210(LXMakeSimulatedLightRig());
-        LXApp& app = wxGetApp();
-        app.m_detectDevices = 1;
-        app.spiBitRate = 3000000;
-        app.m_monitorOffDuringNShot = 0;
-        app.m_pauseBetweenSets = 0;
-        app.m_promptAfterWheelTurn = 0;
-        app.m_viewingLightAfterCapture = 0;
-        app.m_calibrateSettings.m_developOnCapture = 0;
-    }
-
-    void TearDown() override
-    {
-        LXApp& app = wxGetApp();
-        EndRunAndShutter(app);
-        delete app.m_spiBridge;
-        app.m_spiBridge = nullptr;
-        app.DetachSimulatedDevices();
-        wxString err;
-        app.ResetDeviceTables(err);
-        LXInstallMcp2210(m_savedBridges);
-        LXSimSwitchValues none;
-        none.devices = LXDeviceMode::None;
-        none.cameraSimModel.clear();
-        LXSetSimSwitches(none);
-        LXSimRigStudioFromEnvironment();
-        if (m_savedSerialDir)
-            setenv("LORVEX_SERIAL_DIR", m_savedSerialDir->c_str(), 1);
-        FrameLogReceptionTest::TearDown();
-    }
-
-    // The program's simulated rig as start-up leaves it: attached, with the built-in N-shot tables,
-    // its light bridges scanned (the scan checks every panel found in the tables), its lens found
-    // on COM1, identified and opened as the serial shutter.
-    void StartRig()
-    {
-        LXApp& app = wxGetApp();
-        ASSERT_TRUE(app.AttachSimulatedDevices());
-        wxString err;
-        ASSERT_TRUE(app.ResetDeviceTables(err)) << err;
-        for (int i = 0; i < kNShotTableCount; ++i)
-            LXFillDefaultNShotTable(app.m_nshotTables[i], i + 1);
-        for (int i = 0; i < kNLightSetCount; ++i)
-            LXFillDefaultNLightSet(app.m_nlightSets[i], i);
-        app.m_nshotTables[0].isCurrent = 1;
-        ASSERT_EQ(app.ScanSpiDevices(err), 0) << err;
-        ASSERT_EQ(app.m_panelCount, 3);
-        ASSERT_TRUE(app.InitShutterTables(err)) << err;
-        ASSERT_TRUE(app.CheckforSerialLens(1, "\\\\.\\COM1"));
-        app.m_shutterCom = 1;
-        app.OpenSerialShutter();
-        ASSERT_NE(app.m_shutterPort, nullptr);
-    }
-
-    std::optional<std::string> m_savedSerialDir;
-    std::shared_ptr<LXMcp2210Library> m_savedBridges;
-};
-
 // Each shot of the built-in tables is lit by one channel of every panel at full power, through
 // the lens's widest aperture for 1 s. On the program's default back and on the K0 back every
 // shot's white is well exposed with room above it, nothing is clipped, and each
@@ -373,20 +297,24 @@ TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
                 }
                 signal.push_back(s);
             }
-            // White well exposed with room above it (its brightest channel, as read): 0.41 to
-            // 0.46 of the range where the back saw the panels lit at its release only, 0.77 to
-            // 0.84 where it saw them lit at both ends of its exposure.
+            // White exposed with room above it (its brightest channel, as read). Each shot's
+            // light is one narrow band: the sensor channel that sees it best takes the white to
+            // between a quarter and four fifths of the range, by how well it sees the band.
             const SiteMeans& white = judged.regions[0];
             const double top = *std::max_element(white.begin(), white.end());
-            EXPECT_GT(top, 0.38 * 4095) << "the chart's white is exposed well";
+            EXPECT_GT(top, 0.2 * 4095) << "the chart's white is exposed well";
             EXPECT_LT(top, 0.88 * 4095) << "the chart's white leaves room above it";
             // Linear: each site's mid grey above black stands to its white as the chart's grey
-            // to the ramp's level at the middle of its region.
+            // to the ramp's level at the middle of its region (on the sites whose channel sees
+            // the band: a channel blind to it holds its dark level and noise alone).
             const double ramp = LXZpSimChartColour(regions[0].x + regions[0].width / 2, regions[0].y, shot.aw, shot.ah)[1];
             const double grey = LXZpSimChartColour(regions[1].x, regions[1].y, shot.aw, shot.ah)[1];
             ASSERT_EQ(grey, LXZpSimMidGrey());
-            for (std::size_t site = 0; site < 4; ++site)
-                EXPECT_NEAR(signal[1][site] / signal[0][site], grey / ramp, 0.02 * grey / ramp) << "site " << site;
+            for (std::size_t site = 0; site < 4; ++site) {
+                if (signal[0][site] > 0.05 * 4095) {
+                    EXPECT_NEAR(signal[1][site] / signal[0][site], grey / ramp, 0.02 * grey / ramp) << "site " << site;
+                }
+            }
         }
         EXPECT_TRUE(Boxes("Capture Error").empty());
         m_frame->StopSavingThread();

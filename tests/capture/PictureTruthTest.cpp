@@ -337,12 +337,25 @@ TEST(ReadoutAreaTest, APictureIsPlacedByTheFramesOwnSize)
     }
 }
 
+namespace {
+
+// The room light through a wheel's filter (slot 0: clear), at that strength.
+LXSimSpectrum RoomThrough(int slot, double strength)
+{
+    LXSimSpectrum light = LXSimRoomLightOf(strength).spectrum;
+    for (std::size_t i = 0; i < light.size(); ++i)
+        light[i] *= LXSimFilterTransmission(slot)[i];
+    return light;
+}
+
+}  // namespace
+
 // The exposure model of the simulated backs: a sample's signal above its dark level scales with
-// exposure time, ISO gain, light and (8 / f-number) squared, and each camera channel with the
-// filters' transmission in it.
+// exposure time, ISO gain, light and (8 / f-number) squared, and each camera channel follows the
+// light through the filters, integrated over wavelength with its own sensitivity.
 TEST(SimulatedExposure, SignalFollowsTimeApertureIsoLightAndBand)
 {
-    auto shapeOf = [](int ms, int iso, double f, double light, std::array<double, 3> band) {
+    auto shapeOf = [](int ms, int iso, double f, double light, const LXSimChartSeen& band) {
         LXZpSimFrameShape s;
         s.model = "R8068";
         s.noise = false;
@@ -350,10 +363,10 @@ TEST(SimulatedExposure, SignalFollowsTimeApertureIsoLightAndBand)
         s.iso = iso;
         s.fNumber = f;
         s.light = light;
-        s.band = band;
+        s.seen = band;
         return s;
     };
-    const std::array<double, 3> clear{1, 1, 1}, red = LXSimWheelBand(1);
+    const LXSimChartSeen clear = LXSimReferenceSeen(), red = LXSimSeenUnder(RoomThrough(1, 1.0), 1.0);
     // A 2 x 2 cell of the mid-grey band (all three colours), and the frame behind a closed shutter.
     auto signal = [](const LXZpSimFrameShape& shape) {
         LXZpSimFrameShape dark = shape;
@@ -391,11 +404,20 @@ TEST(SimulatedExposure, SignalFollowsTimeApertureIsoLightAndBand)
         for (std::size_t k = 0; k < 4; ++k)
             EXPECT_NEAR(s[k], reference[k] * c.factor, 1.0 + 0.002 * reference[k]);
     }
-    // A red filter: each site keeps its own channel's share of the band (R8068's cells: G R / B G).
+    // A red filter: each site gathers the mid grey's light through the filter with its own
+    // channel's sensitivity (R8068's cells: G R / B G); the red site keeps most of it.
     const std::array<double, 4> filtered = signal(shapeOf(100, 100, 0, 1, red));
-    const double share[4] = {red[1], red[0], red[2], red[1]};
-    for (std::size_t k = 0; k < 4; ++k)
-        EXPECT_NEAR(filtered[k], reference[k] * share[k], 1.0 + 0.002 * reference[k]) << k;
+    const LXZpSimModel& model = *LXZpSimFindModel("R8068");
+    const int channelOf[4] = {1, 0, 2, 1};
+    for (std::size_t k = 0; k < 4; ++k) {
+        LXSimSpectrum grey{};
+        grey.fill(LXZpSimMidGrey());
+        const double want = std::max(
+            0.0, LXSimIntegral(RoomThrough(1, 1.0), grey, LXZpSimChannelSensitivity(model, channelOf[k])));
+        EXPECT_NEAR(filtered[k], want, 1.0 + 0.002 * want) << k;
+    }
+    EXPECT_GT(filtered[1], 0.4 * reference[1]) << "the red site";
+    EXPECT_LT(filtered[2], 0.1 * reference[2]) << "the blue site";
 }
 
 // What a back sees of the rig is what the rig's simulators report when its exposure ends.
@@ -413,12 +435,13 @@ TEST(SimulatedExposure, TheRigsLensLightsAndWheelsReachTheBacks)
     LXSimRigLight rig = LXSimRigLightNow();
     EXPECT_EQ(rig.fNumber, 11.0);
     EXPECT_EQ(rig.light, 0.75);
-    EXPECT_EQ(rig.band, LXSimWheelBand(2));
+    EXPECT_EQ(rig.seen, LXSimSeenUnder(RoomThrough(2, 0.75), 0.75)) << "the room's light through the green filter";
+    EXPECT_LT(rig.seen.white[0], 0.2) << "little red passes the green filter";
     light = 0.0;
     slot = 0;
     rig = LXSimRigLightNow();
     EXPECT_EQ(rig.light, 0.0);
-    EXPECT_EQ(rig.band, LXSimWheelBand(0));
+    EXPECT_EQ(rig.seen, LXSimReferenceSeen());
     LXSimRigReset();
     EXPECT_EQ(LXSimRigLightNow().light, 1.0);
 }
@@ -539,7 +562,18 @@ TEST_F(PictureTruthTest, ACaptureOnTheSimulatedRigFollowsItsLensLightsAndWheels)
         ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
         EXPECT_NEAR(shape.fNumber, 2.8 * std::pow(2.0, 37 / 20.0), 0.01);
         EXPECT_NEAR(shape.light, s.light, 1e-9);
-        EXPECT_EQ(shape.band, LXSimWheelBand(s.slot));
+        // The stray room light and the panel's LEDs, each band at its channel's wavelength,
+        // through the filter.
+        LXSimSpectrum light = LXSimRoomLightOf(kLXSimStrayLight).spectrum;
+        for (int c = 0; c < s.litChannels; ++c)
+            for (std::size_t i = 0; i < light.size(); ++i)
+                light[i] += kLXSimChannelLight * LXSimChannelSpectrum(c, false)[i];
+        for (std::size_t i = 0; i < light.size(); ++i)
+            light[i] *= LXSimFilterTransmission(s.slot)[i];
+        const LXSimChartSeen want = LXSimSeenUnder(light, s.light);
+        const auto got = LXSimSeenValues(shape.seen), wanted = LXSimSeenValues(want);
+        for (std::size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], wanted[k], 1e-3 * (1 + std::fabs(wanted[k]))) << "seen " << k;
         // The frame as delivered: exposed, not clipped.
         const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
         const std::size_t clipped = static_cast<std::size_t>(std::count(frame.begin(), frame.end(), 4095));

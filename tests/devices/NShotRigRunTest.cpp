@@ -1195,8 +1195,12 @@ TEST_F(NShotRig, TheDefaultTablesOnTheSimulatedRigExposeEveryShotAndFollowItsPan
     for (const ShotFigures& f : lit) {
         SCOPED_TRACE(f.path.utf8_string());
         EXPECT_LT(f.clipped, 0.01);
-        // Exposed: the green sites (R8068's cells: G R / B G) hold the chart well above black.
-        EXPECT_GT(f.sites[0] - black[0], 200.0) << "mean " << f.mean;
+        // Exposed: the sites whose channel sees the shot's band best hold the chart well above
+        // black.
+        double best = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            best = std::max(best, f.sites[k] - black[k]);
+        EXPECT_GT(best, 200.0) << "mean " << f.mean;
     }
 
     // The same shots with no panel checked: the stray light alone, far darker, and not clipped.
@@ -1217,33 +1221,52 @@ TEST_F(NShotRig, TheDefaultTablesOnTheSimulatedRigExposeEveryShotAndFollowItsPan
         table.shotEnabled[s] = s < 4 ? 1 : 0;
     for (int s = 0; s < 4; ++s)
         table.wheelPosition[s][0] = static_cast<std::int16_t>(s);
-    // The back notes the rig's light each frame saw: a back takes the mean of the light at its
-    // release and at its end, and the panels' switch-off may fall either side of that end, so
-    // the shots may differ in light; each is compared at its own.
+    // The back notes the rig's light each frame saw; the panels' switch-off may fall either side
+    // of the exposure's end, so the shots may differ in light; each is compared at its own.
     const std::string frameLog = TempPath("filtered-frames.txt").utf8_string();
     setenv(kLXSimFrameLogVariable, frameLog.c_str(), 1);
     const std::vector<ShotFigures> filtered = run("through the wheel's filters");
     unsetenv(kLXSimFrameLogVariable);
     ASSERT_EQ(filtered.size(), 4u);
-    std::vector<double> light;
+    std::vector<LXZpSimFrameShape> shapes;
     {
         std::ifstream in(frameLog);
         for (std::string line; std::getline(in, line);) {
             LXZpSimFrameShape shape;
             if (LXZpSimParseShapeLine(line, shape))
-                light.push_back(shape.light);
+                shapes.push_back(shape);
         }
     }
-    ASSERT_EQ(light.size(), filtered.size());
-    const int channelOfSite[4] = {1, 0, 2, 1};
-    for (std::size_t slot = 1; slot < filtered.size(); ++slot) {
+    ASSERT_EQ(shapes.size(), filtered.size());
+    for (std::size_t slot = 0; slot < filtered.size(); ++slot) {
         SCOPED_TRACE("slot " + std::to_string(slot));
-        const std::array<double, 3> band = LXSimWheelBand(static_cast<int>(slot));
+        const LXZpSimFrameShape& shape = shapes[slot];
+        // Shot s lights channel s of the panels (LEDs): the stray light and that band, through
+        // the slot's filter, is what the back saw of the chart.
+        LXSimSpectrum light = LXSimRoomLightOf(kLXSimStrayLight).spectrum;
+        const LXSimSpectrum& band = LXSimChannelSpectrum(static_cast<int>(slot), false);
+        for (std::size_t i = 0; i < light.size(); ++i)
+            light[i] = (light[i] + (shape.light - kLXSimStrayLight) * band[i]) * LXSimFilterTransmission(static_cast<int>(slot))[i];
+        const auto seen = LXSimSeenValues(shape.seen), want = LXSimSeenValues(LXSimSeenUnder(light, shape.light));
+        for (std::size_t k = 0; k < seen.size(); ++k)
+            EXPECT_NEAR(seen[k], want[k], 1e-6 * (1 + std::fabs(want[k]))) << "seen " << k;
+        // And the saved picture holds what the back rendered of it: each site's mean as the
+        // rendered frame's without noise.
+        LXZpSimFrameShape clean = shape;
+        clean.noise = false;
+        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(clean);
+        int w = 0, h = 0;
+        ASSERT_TRUE(LXZpSimFrameSize(clean, w, h));
+        std::array<double, 4> sums{}, counts{};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t site = static_cast<std::size_t>((y & 1) * 2 + (x & 1));
+                sums[site] += frame[static_cast<std::size_t>(y) * w + x];
+                counts[site] += 1;
+            }
         for (std::size_t k = 0; k < 4; ++k) {
-            const double clear = (filtered[0].sites[k] - black[k]) / light[0];
-            const double through = (filtered[slot].sites[k] - black[k]) / light[slot];
-            const double want = band[static_cast<std::size_t>(channelOfSite[k])];
-            EXPECT_NEAR(through / clear, want, 0.01 + 0.03 * want) << "site " << k;
+            const double rendered = sums[k] / counts[k] - black[k], saved = filtered[slot].sites[k] - black[k];
+            EXPECT_NEAR(saved, rendered, 1.0 + 0.01 * rendered) << "site " << k;
         }
     }
 }

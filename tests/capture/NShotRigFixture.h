@@ -1,0 +1,96 @@
+#pragma once
+// The program's own simulated rig in the darkened studio of multispectral work, as a new user
+// runs the built-in N-shot tables on it after `scripts/run`: its lens, wheels and light bridges,
+// the panel scan, the built-in tables and the real N-shot run, reception and saving.
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "FrameLogSupport.h"
+#include "devices/MCP2210v1.h"
+#include "nshot/NShotRecords.h"
+#include "platform/LXMcp2210Sim.h"
+#include "platform/LXSimRigLight.h"
+#include "platform/LXSimSwitches.h"
+#include "platform/LXZpdevSim.h"
+
+class NShotDefaultRigTest : public FrameLogReceptionTest {
+protected:
+    void SetUp() override
+    {
+        FrameLogReceptionTest::SetUp();
+        // The lens answers in device time (its host stops the clock until it has read what the
+        // program wrote); its reply, once on the line, waits for the program's own thread, which a
+        // loaded machine may hold up: at ten times real time the 1 s reply time-out leaves that
+        // thread a tenth of a second.
+        LXSetDeviceClockSpeed(10);
+        if (const char* dir = std::getenv("LORVEX_SERIAL_DIR"))
+            m_savedSerialDir = dir;
+        unsetenv("LORVEX_SERIAL_DIR");
+        LXSimSwitchValues sim;
+        sim.devices = LXDeviceMode::Sim;
+        sim.cameraSimModel.clear();
+        LXSetSimSwitches(sim);
+        // The built-in tables are made for the darkened studio of multispectral work.
+        LXSimRigSetStudio(LXSimStudio::Dark);
+        m_lights = LXMakeSimulatedLightRig();
+        m_savedBridges = LXInstallMcp2210(m_lights);
+        LXApp& app = wxGetApp();
+        app.m_detectDevices = 1;
+        app.spiBitRate = 3000000;
+        app.m_monitorOffDuringNShot = 0;
+        app.m_pauseBetweenSets = 0;
+        app.m_promptAfterWheelTurn = 0;
+        app.m_viewingLightAfterCapture = 0;
+        app.m_calibrateSettings.m_developOnCapture = 0;
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        EndRunAndShutter(app);
+        delete app.m_spiBridge;
+        app.m_spiBridge = nullptr;
+        app.DetachSimulatedDevices();
+        wxString err;
+        app.ResetDeviceTables(err);
+        LXInstallMcp2210(m_savedBridges);
+        LXSimSwitchValues none;
+        none.devices = LXDeviceMode::None;
+        none.cameraSimModel.clear();
+        LXSetSimSwitches(none);
+        LXSimRigStudioFromEnvironment();
+        if (m_savedSerialDir)
+            setenv("LORVEX_SERIAL_DIR", m_savedSerialDir->c_str(), 1);
+        FrameLogReceptionTest::TearDown();
+    }
+
+    // The program's simulated rig as start-up leaves it: attached, with the built-in N-shot tables,
+    // its light bridges scanned (the scan checks every panel found in the tables), its lens found
+    // on COM1, identified and opened as the serial shutter.
+    void StartRig()
+    {
+        LXApp& app = wxGetApp();
+        ASSERT_TRUE(app.AttachSimulatedDevices());
+        wxString err;
+        ASSERT_TRUE(app.ResetDeviceTables(err)) << err;
+        for (int i = 0; i < kNShotTableCount; ++i)
+            LXFillDefaultNShotTable(app.m_nshotTables[i], i + 1);
+        for (int i = 0; i < kNLightSetCount; ++i)
+            LXFillDefaultNLightSet(app.m_nlightSets[i], i);
+        app.m_nshotTables[0].isCurrent = 1;
+        ASSERT_EQ(app.ScanSpiDevices(err), 0) << err;
+        ASSERT_EQ(app.m_panelCount, 3);
+        ASSERT_TRUE(app.InitShutterTables(err)) << err;
+        ASSERT_TRUE(app.CheckforSerialLens(1, "\\\\.\\COM1"));
+        app.m_shutterCom = 1;
+        app.OpenSerialShutter();
+        ASSERT_NE(app.m_shutterPort, nullptr);
+    }
+
+    std::optional<std::string> m_savedSerialDir;
+    std::shared_ptr<LXMcp2210Library> m_savedBridges;
+    std::shared_ptr<LXMcp2210Sim> m_lights;  // the rig's light bridges
+};
+
