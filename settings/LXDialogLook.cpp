@@ -260,9 +260,10 @@ wxSize FitControls(wxWindow* window)
             Grow(w);
     constexpr int kGap = 3;
     // The controls each frame holds, as drawn: a frame keeps holding them as they grow and move.
+    // A hidden frame holds nothing: shown controls may stand where it would be.
     std::vector<std::pair<wxWindow*, std::vector<wxWindow*>>> frames;
     for (wxWindow* f : all)
-        if (IsFrame(f)) {
+        if (IsFrame(f) && f->IsShown()) {
             std::vector<wxWindow*> members;
             for (wxWindow* w : all)
                 if (!IsFrame(w) && f->GetRect().Contains(w->GetRect().GetPosition()))
