@@ -143,6 +143,12 @@ wxSize NeededSize(wxWindow* w)
         const int value = field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x).x;
         return wxSize(value <= 300 ? value : 0, field->GetTextExtent("Xg").y + 4);
     }
+    if (dynamic_cast<wxSlider*>(w) != nullptr) {
+        // A slider keeps its drawn length but needs the height of its thumb and tick marks:
+        // lower, the toolkit draws the track alone.
+        w->InvalidateBestSize();
+        return wxSize(0, w->GetBestSize().y);
+    }
     if (dynamic_cast<wxBitmapButton*>(w) != nullptr)
         return wxSize(0, 0);
     if (auto* b = dynamic_cast<wxButton*>(w))
