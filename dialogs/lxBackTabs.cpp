@@ -450,6 +450,9 @@ bool lxBackTabs::CreateSerialStatusPage()
     Style(m_scanOnStartupCheck, font);
     m_portLabel = label("Port", 302, 20);
     m_portText = field(kBackTerminalId, 327, 17, 30, wxTE_READONLY | wxBORDER_SIMPLE);
+    // The box shows a port's name ("COM12") whole; drawn 30 pixels wide it showed "CC" of "COM1".
+    // The page's fitting moves what stands right of it.
+    m_portText->SetSize(std::max(30, m_portText->GetSizeFromTextSize(m_portText->GetTextExtent("COM88")).x), -1);
     m_purgeButton = new wxButton(p, kBackPurgeId, "Purge Selected Port", wxPoint(362, 16), wxSize(115, -1));
     Style(m_purgeButton, font);
     m_csdtLabel = label("CSdt", 551, 4);

@@ -144,8 +144,11 @@ bool lxBalanceDialog::CreateControls()
     m_cancelButton = look(new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(345, 10), wxSize(55, 22), wxBORDER_SIMPLE));
     m_lightRadio = look(new wxRadioButton(this, kLightId, " Light Balance", wxPoint(10, 70), wxSize(100, -1)));
     m_levelLabel = look(new wxStaticText(this, wxID_ANY, "50% full scale light level", wxPoint(120, 70), wxSize(150, -1)));
-    m_levelSlider = look(new wxSlider(this, kLevelId, 0, 0, 100, wxPoint(130, 90), wxSize(100, -1),
-                                      wxSL_HORIZONTAL | wxSL_AUTOTICKS));
+    m_levelSlider = new wxSlider(this, kLevelId, 0, 0, 100, wxPoint(130, 90), wxSize(100, -1),
+                                 wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+    // The toolkit's own background: the dialog's grey, given to a slider here, paints its thumb
+    // over in the same grey, and only the track is left to see.
+    LXStyleControl(m_levelSlider, font, true);
     m_autoRadio = look(new wxRadioButton(this, kAutoAdjustId, " Auto Adjust", wxPoint(265, 70), wxSize(100, -1),
                                          wxRB_GROUP));
     m_powerRadio = look(new wxRadioButton(this, kFixPowerId, " Fix Power", wxPoint(265, 95), wxSize(80, -1)));

@@ -51,6 +51,7 @@ lxCaptDialog::lxCaptDialog(wxWindow* parent)
 {
     SetBackgroundColour(wxGetApp().m_dialogColour);
     CentreOnScreen();
+    LXShowAtOnce(*this);
     // The pages' controls, by the page they sit on.
     Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
         int tab = 0, first = 0;

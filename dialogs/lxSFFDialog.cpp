@@ -237,6 +237,10 @@ bool lxSFFDialog::Init()
     FillTilePage();
     FillImportList();
     FillCalibratePage();
+    // The keyboard starts on the page shown: the toolkit's first choice would be a control of a
+    // page the develop set-up hides, and then no key (Escape neither) reaches the dialog.
+    if (m_mode == 2)
+        m_tabs->m_developOnCapture->SetFocus();
     m_initialising = false;
     return true;
 }
@@ -275,7 +279,18 @@ bool lxSFFDialog::CreateControls()
     light(m_savingLog);
     light(m_processingLog);
     light(m_panel);
-    return m_tabs->CreatePages(m_mode, m_eventValue);
+    if (!m_tabs->CreatePages(m_mode, m_eventValue))
+        return false;
+    if (m_mode == 2) {
+        // The develop set-up's page is shorter by the lifted band (the fitting still grows the
+        // dialog where the toolkit's fonts need room).
+        const wxSize lift(0, lxSFFTabs::kDevelopLift);
+        m_panel->SetSize(m_panel->GetSize() - lift);
+        m_tabs->SetSize(m_tabs->GetSize() - lift);
+        SetSize(GetSize() - lift);
+        Centre(wxBOTH);
+    }
+    return true;
 }
 
 // ---- Settings transfer ------------------------------------------------------------------

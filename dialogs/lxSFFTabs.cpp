@@ -389,6 +389,12 @@ bool lxSFFTabs::CreateCalibratePage()
                                                         m_targetAuto, m_targetLevels[0], m_targetLevels[1],
                                                         m_targetLevels[2]})
         w->Show(m_mode == 0);
+    if (m_mode == 2) {
+        const int groupTop = m_multispectralBox->GetPosition().y;
+        for (wxWindow* w : m_calibratePage->GetChildren())
+            if (w->GetPosition().y >= groupTop)
+                w->Move(w->GetPosition().x, w->GetPosition().y - kDevelopLift);
+    }
     const bool colorFolder = m_mode == 2 && m_eventValue == 0;
     m_colorFolderText->Show(colorFolder);
     m_colorFolderPicker->Show(colorFolder);

@@ -32,6 +32,10 @@ public:
     // The "Calibrate + Multispectral" page.
     bool CreateCalibratePage();
 
+    // How far the develop set-up (mode 2) lifts the multispectral group: into the place of the
+    // target group, which that mode hides, so that no empty band stands above it.
+    static constexpr int kDevelopLift = 115;
+
     // The tile button of row r (1-6) and column c (1-18), and its id.
     static constexpr int TileId(int row, int column) { return 8011 + 18 * (row - 1) + (column - 1); }
 

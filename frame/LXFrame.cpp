@@ -15,6 +15,7 @@
 #include "frame/LXStatusFit.h"
 #include "frame/lxHorizWindow.h"
 #include "viewer/lxControlWindow.h"
+#include "settings/LXDialogLook.h"
 #include "viewer/lxInfoWindow.h"
 #include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
@@ -102,6 +103,7 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
                  const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style, "frame")
 {
+    LXShowAtOnce(*this);
     LXApp& app = wxGetApp();
     if (app.m_displayWidth == 0) {
         const wxSize display = wxGetDisplaySize();

@@ -18,6 +18,7 @@
 #include "nshot/NShotListings.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
+#include "settings/LXDialogLook.h"
 #include "settings/LXSetTable.h"
 
 // GTK gives a choice and a text field more height than the 22-pixel rows of this dialog allow.
@@ -74,6 +75,7 @@ lxStudioDialog::lxStudioDialog(wxWindow* parent)
     Create(parent, wxID_ANY, "N-Shot Table Setup", wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog");
     LXCompactStudioRows(this);
+    LXShowAtOnce(*this);
     std::memset(static_cast<void*>(m_nlights), 0, sizeof m_nlights);
     std::memset(static_cast<void*>(m_tables), 0, sizeof m_tables);
     SetSize(kNarrowWidth, kHeight);

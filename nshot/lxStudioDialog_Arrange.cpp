@@ -135,12 +135,14 @@ void lxStudioDialog::ArrangeControls()
     int panelBoxesHeight = 0;
     for (int n = 0; n < panels; ++n)
         panelBoxesHeight = std::max(panelBoxesHeight, BestSize(m_panelChecks[n]).y);
-    const int panelRowTop = std::max(99, 10 + 2 * topRowsHeight + 2 + 4);
-    const int frameTop = std::max(122, panelRowTop + std::max(panelBoxesHeight, 11) + 4);
+    // Each line stands right under the one above it: the drawn places leave a band under the
+    // top rows that the toolkit's taller controls would only widen.
+    const int panelRowTop = 10 + 2 * topRowsHeight + 2 + 4;
+    const int frameTop = panelRowTop + std::max(panelBoxesHeight, 11) + 4;
     const int frameHeadingLine = std::max(labelHeight, BestSize(m_panelTagChoice).y);
-    const int panelChoiceTop = std::max(145, frameTop + 2 + frameHeadingLine + 3);
+    const int panelChoiceTop = frameTop + 2 + frameHeadingLine + 3;
     const int panelChoiceBottom = panelChoiceTop + BestSize(m_panelChoice).y;
-    const int rowsTop = std::max({205, 190 + labelHeight + 1, panelChoiceBottom + 3 + 2 * labelHeight + 1});
+    const int rowsTop = panelChoiceBottom + 3 + 2 * labelHeight + 1;
     const auto rowY = [&](int row) { return rowsTop + pitch * row; };
     const auto centred = [&](int row, int height) { return rowY(row) + (pitch - height) / 2; };
     const int captionY2 = rowsTop - labelHeight - 1;
@@ -271,7 +273,7 @@ void lxStudioDialog::ArrangeControls()
     const int topBottom = nextY + topChoiceHeight;
     // Panel check boxes in a row, each as wide as it needs.
     int panelX = 142;
-    int panelRowY = std::max(99, topBottom + 4);
+    int panelRowY = topBottom + 4;
     int panelCheckHeight = 0;
     for (int n = 0; n < panels; ++n) {
         const int width = BestWidth(m_panelChecks[n]);
@@ -280,7 +282,7 @@ void lxStudioDialog::ArrangeControls()
         panelX += std::max(28, width + 4);
     }
     m_showPanelsButton->Move(119, panelRowY + std::max(0, (panelCheckHeight - 11) / 2));
-    const int boxTop = std::max(122, panelRowY + std::max(panelCheckHeight, 11) + 4);
+    const int boxTop = panelRowY + std::max(panelCheckHeight, 11) + 4;
     const int boxLeft = std::max(colX(Test) + testColumn + 4, std::min(88, colX(View) - 10));
     const int boxRight = colX(Power) + std::max(powerColumn, editAllWidth) + 8;
     const int tagWidth = ChoiceWidth(m_panelTagChoice, wxString(), 40);
@@ -300,7 +302,7 @@ void lxStudioDialog::ArrangeControls()
             std::max(245, boxRight - 10 - panelChoiceX), panelChoiceHeight);
 
     // ---- Column captions and headings -----------------------------------------------------------
-    const int headingY = std::min(152, captionY1 - labelHeight - 2);
+    const int headingY = captionY1 - labelHeight - 2;
     const auto caption = [&](wxStaticText* l, int x, int y) { setRect(l, x, y, TextWidth(l), labelHeight); };
     caption(m_colorSelLabel, colX(Colour) + 8, captionY1);
     caption(m_colorModeLabel, colX(Colour) + 8, captionY2);
@@ -396,7 +398,9 @@ void lxStudioDialog::ArrangeControls()
     // ---- The dialog's two sizes -------------------------------------------------------------------
     const wxSize frame = GetSize() - GetClientSize();
     const int bottom = std::max({boxBottom, namesY + 2 * fieldHeight + 3, nlightFootY + editAllHeight});
-    const int height = std::max(kHeight, bottom + kMargin + frame.y);
+    // As high as the controls reach: the drawn 760 pixels would leave a band under them now that
+    // the rows start higher.
+    const int height = bottom + kMargin + frame.y;
     m_narrowSize = wxSize(narrowWidth, height);
     m_wideSize = wxSize(std::max(kWideWidth, wideRight + kMargin + frame.x), height);
 }

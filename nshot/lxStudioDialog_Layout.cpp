@@ -3,6 +3,7 @@
 // creation is also the keyboard order. Nothing here reads a table: the fills put the values in
 // afterwards.
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,20 @@ void EndBefore(wxWindow* caption, int right)
     const wxRect r = caption->GetRect();
     if (r.x + best.x > right)
         caption->SetSize(right - best.x, r.y, best.x, r.height);
+}
+
+// The caption over the aperture column: the first and last full stop that its choices offer,
+// which are the attached lens's (the drawn caption "(5.6 to 45)" is one lens's range).
+wxString StopRangeCaption()
+{
+    const LXApp& app = wxGetApp();
+    const int first = (app.m_lensMinFIndex / 10) * 10;
+    const int lastStop = app.m_lensMaxFIndex / 10 - app.m_lensMinFIndex / 10;
+    const int names = static_cast<int>(app.m_fNumbers.GetCount());
+    if (first < 0 || lastStop < 0 || first >= names)
+        return "(5.6 to 45)";
+    const int last = std::min(first + 10 * lastStop, first + 10 * ((names - 1 - first) / 10));
+    return wxString::Format("(%s to %s)", app.m_fNumbers[first], app.m_fNumbers[last]);
 }
 
 }  // namespace
@@ -208,19 +223,21 @@ bool lxStudioDialog::CreateControls()
                 look(cells[i], Marked(i) ? app.m_nshotBackColour : back, text, &font8);
             }
         };
-        auto editAll = [&](int id, int x, int width, const wxFont* font) {
+        // One font for the whole row of Edit all buttons: the toolkit's own font is larger than
+        // the dialog's here, and a row in two sizes reads as a fault.
+        auto editAll = [&](int id, int x, int width) {
             wxButton* b = button(id, "Edit all", {x, 648}, {width, 25});
-            look(b, back, text, font);
+            standard(b);
             return b;
         };
         column(m_durationTexts, 7116, 265, 50);
-        m_durationEditAllButton = editAll(7136, 263, 53, &font8);
+        m_durationEditAllButton = editAll(7136, 263, 53);
         m_powerLabel = label("Power", {329, 175}, {150, -1}, 0);
         standard(m_powerLabel);
         m_powerUnitLabel = label("(duty %)", {325, 190}, {150, -1}, 0);
         standard(m_powerUnitLabel);
         column(m_powerTexts, 7223, 322, 50);
-        m_powerEditAllButton = editAll(7137, 320, 53, nullptr);
+        m_powerEditAllButton = editAll(7137, 320, 53);
 
         // ---- Exposure -------------------------------------------------------------------------
         m_exposureLabel = label("EXPOSURE", {460, 153}, {100, -1}, 0);
@@ -230,22 +247,22 @@ bool lxStudioDialog::CreateControls()
         m_speedRangeLabel = label("(.016 to 60)", {389, 190}, wxDefaultSize, 0);
         standard(m_speedRangeLabel);
         column(m_speedTexts, 7143, 397, 45);
-        m_speedEditAllButton = editAll(7138, 395, 48, nullptr);
+        m_speedEditAllButton = editAll(7138, 395, 48);
         m_delayLabel = label("Delay sec", {449, 175}, wxDefaultSize, 0);
         standard(m_delayLabel);
         m_delayRangeLabel = label("(-60 to 60)", {449, 190}, wxDefaultSize, 0);
         standard(m_delayRangeLabel);
         column(m_delayTexts, 7163, 450, 50);
-        m_delayEditAllButton = editAll(7139, 448, 53, nullptr);
+        m_delayEditAllButton = editAll(7139, 448, 53);
         m_fstopLabel = label("F Stop", {524, 175}, wxDefaultSize, 0);
         standard(m_fstopLabel);
-        m_fstopRangeLabel = label("(5.6 to 45)", {517, 190}, wxDefaultSize, 0);
+        m_fstopRangeLabel = label(StopRangeCaption(), {517, 190}, wxDefaultSize, 0);
         standard(m_fstopRangeLabel);
         for (int i = 0; i < kNShotShots; ++i) {
             m_fstopChoices[i] = choice(7183 + i, {507, rowY(i)}, {40, -1});
             look(m_fstopChoices[i], Marked(i) ? app.m_nshotBackColour : back, text, &font8);
         }
-        m_fstopEditAllButton = editAll(7140, 507, 80, nullptr);
+        m_fstopEditAllButton = editAll(7140, 507, 80);
         for (int i = 0; i < kNShotShots; ++i)
             m_fstopStepChoices[i] = choice(7203 + i, {549, rowY(i)}, {37, -1});
 

@@ -1,6 +1,7 @@
 #include "settings/LXDialogLook.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include <wx/dialog.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
+#include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include "app/LXApp.h"
 #include "platform/LXNarrowText.h"
@@ -140,6 +143,12 @@ wxSize NeededSize(wxWindow* w)
         const int value = field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()).x).x;
         return wxSize(value <= 300 ? value : 0, field->GetTextExtent("Xg").y + 4);
     }
+    if (dynamic_cast<wxSlider*>(w) != nullptr) {
+        // A slider keeps its drawn length but needs the height of its thumb and tick marks:
+        // lower, the toolkit draws the track alone.
+        w->InvalidateBestSize();
+        return wxSize(0, w->GetBestSize().y);
+    }
     if (dynamic_cast<wxBitmapButton*>(w) != nullptr)
         return wxSize(0, 0);
     if (auto* b = dynamic_cast<wxButton*>(w))
@@ -205,9 +214,22 @@ void OpenRoom(const std::vector<wxWindow*>& all, bool horizontal, int at, int d)
     }
 }
 
+// Fits the window's controls (LXFitFixedLayout) and returns the size they need, whatever the
+// window's present size.
+wxSize FitControls(wxWindow* window);
+
 }  // namespace
 
 wxSize LXFitFixedLayout(wxWindow* window)
+{
+    wxSize need = window->GetClientSize();
+    need.IncTo(FitControls(window));
+    return need;
+}
+
+namespace {
+
+wxSize FitControls(wxWindow* window)
 {
     std::vector<wxWindow*> all;
     for (wxWindow* w : window->GetChildren())
@@ -221,7 +243,9 @@ wxSize LXFitFixedLayout(wxWindow* window)
                 wxWindow* page = book->GetPage(i);
                 if (page->GetSizer() != nullptr)
                     continue;
-                pages.IncTo(LXFitFixedLayout(page));
+                // What the page's controls need, not its present size: the notebook's size taken
+                // from a page size it gave grows again by its tabs at every fit.
+                pages.IncTo(FitControls(page));
             }
             if (pages.x > 0) {
                 wxSize size = book->GetSize();
@@ -242,9 +266,10 @@ wxSize LXFitFixedLayout(wxWindow* window)
             Grow(w);
     constexpr int kGap = 3;
     // The controls each frame holds, as drawn: a frame keeps holding them as they grow and move.
+    // A hidden frame holds nothing: shown controls may stand where it would be.
     std::vector<std::pair<wxWindow*, std::vector<wxWindow*>>> frames;
     for (wxWindow* f : all)
-        if (IsFrame(f)) {
+        if (IsFrame(f) && f->IsShown()) {
             std::vector<wxWindow*> members;
             for (wxWindow* w : all)
                 if (!IsFrame(w) && f->GetRect().Contains(w->GetRect().GetPosition()))
@@ -302,7 +327,7 @@ wxSize LXFitFixedLayout(wxWindow* window)
         if (!opened)
             break;
     }
-    wxSize need = window->GetClientSize();
+    wxSize need(0, 0);
     for (wxWindow* w : all)
         if (w->IsShown()) {
             const wxRect r = w->GetRect();
@@ -310,6 +335,8 @@ wxSize LXFitFixedLayout(wxWindow* window)
         }
     return need;
 }
+
+}  // namespace
 
 void LXFitFixedDialog(wxDialog& dialog)
 {
@@ -320,11 +347,72 @@ void LXFitFixedDialog(wxDialog& dialog)
     }
 }
 
+namespace {
+
+#ifdef __WXGTK__
+// The toolkit's switch for holding the first showing back, reached through a class of our own
+// (the member is protected).
+struct ShowSwitch : wxTopLevelWindow {
+    static constexpr bool wxTopLevelWindow::*kHoldBack = &ShowSwitch::m_deferShow;
+};
+#endif
+
+}  // namespace
+
+void LXShowAtOnce(wxTopLevelWindow& window)
+{
+#ifdef __WXGTK__
+    window.*ShowSwitch::kHoldBack = false;
+#else
+    (void)window;
+#endif
+}
+
+namespace {
+
+// Fits a dialog laid out at fixed places right before the toolkit shows it for the first time:
+// the toolkit lays the dialog out as it shows it, and a control smaller than its text there is
+// drawn wrongly (a critical warning of the toolkit) even when the fit on showing grows it at once.
+// Dialogs laid out by sizers are left as they are. The toolkit's own adapter, replaced, is kept
+// and released with this one.
+class FitBeforeShowing : public wxDialogLayoutAdapter {
+public:
+    explicit FitBeforeShowing(wxDialogLayoutAdapter* standard) : m_standard(standard) {}
+    ~FitBeforeShowing() override { delete m_standard; }
+
+    bool CanDoLayoutAdaptation(wxDialog* dialog) override { return dialog->GetSizer() == nullptr; }
+
+    bool DoLayoutAdaptation(wxDialog* dialog) override
+    {
+        LXFitFixedDialog(*dialog);
+        return true;
+    }
+
+private:
+    wxDialogLayoutAdapter* m_standard;
+};
+
+}  // namespace
+
 void LXFitWhenShown(wxDialog& dialog)
 {
-    dialog.Bind(wxEVT_SHOW, [&dialog](wxShowEvent& e) {
+    LXShowAtOnce(dialog);
+    static FitBeforeShowing* adapter = nullptr;
+    if (adapter == nullptr) {
+        adapter = new FitBeforeShowing(wxDialog::GetLayoutAdapter());
+        wxDialog::SetLayoutAdapter(adapter);
+    }
+    // Only the dialogs that ask for it are adapted: the toolkit's adaptation stays off for others.
+    dialog.SetLayoutAdaptationMode(wxDIALOG_ADAPTATION_MODE_ENABLED);
+    // Fitted again at each later showing (lists refilled); the first showing was fitted just
+    // before, and a second fit then would only keep the toolkit's first guesses of its frames.
+    auto shown = std::make_shared<bool>(false);
+    dialog.Bind(wxEVT_SHOW, [&dialog, shown](wxShowEvent& e) {
         e.Skip();
-        if (e.IsShown() && dialog.GetSizer() == nullptr)
+        if (!e.IsShown() || dialog.GetSizer() != nullptr)
+            return;
+        if (*shown || !dialog.GetLayoutAdaptationDone())
             LXFitFixedDialog(dialog);
+        *shown = true;
     });
 }

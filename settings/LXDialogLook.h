@@ -65,5 +65,14 @@ wxSize LXFitFixedLayout(wxWindow* window);
 // Fits the dialog's controls as above and gives the dialog the client size they need.
 void LXFitFixedDialog(wxDialog& dialog);
 // Fits the dialog each time it is shown: only then are its lists filled and the toolkit's frames
-// of its controls known for real.
+// of its controls known for real. The dialog also shows at once (LXShowAtOnce).
 void LXFitWhenShown(wxDialog& dialog);
+
+// Makes a top-level window show as soon as it is asked to. Under a window manager that reports
+// the size of its frames, the toolkit holds the first showing of a window back until that size
+// is known, and then lays the window out once at the size it had before any (2 x 1 pixels), too
+// small for its controls: a critical warning of the toolkit (the main window's menu bar, the
+// check boxes of the first dialog opened). Shown at once, the window is laid out at its own size;
+// the frame's size is taken into account when it arrives.
+class wxTopLevelWindow;
+void LXShowAtOnce(wxTopLevelWindow& window);

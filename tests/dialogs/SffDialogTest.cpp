@@ -55,12 +55,14 @@ TEST_F(SffTest, FrameAndPagesByModeAndEdition)
         SetEdition(c.edition);
         lxSFFDialog dialog(nullptr, "Setup Files + Folders", c.mode, 0);
         ASSERT_TRUE(dialog.Init());
-        EXPECT_EQ(dialog.GetSize(), wxSize(740, 775));
+        // The develop form is shorter by the target group it does not show.
+        const int lift = c.mode == 2 ? lxSFFTabs::kDevelopLift : 0;
+        EXPECT_EQ(dialog.GetSize(), wxSize(740, 775 - lift));
         EXPECT_EQ(dialog.m_okButton->GetLabel(), c.okLabel);
         EXPECT_EQ(dialog.m_okButton->GetId(), 8000);
         EXPECT_EQ(dialog.m_cancelButton->GetId(), wxID_CANCEL);
         EXPECT_EQ(dialog.m_panel->GetPosition(), wxPoint(10, 50));
-        EXPECT_EQ(dialog.m_panel->GetSize(), wxSize(710, 680));
+        EXPECT_EQ(dialog.m_panel->GetSize(), wxSize(710, 680 - lift));
         lxSFFTabs& t = *dialog.m_tabs;
         ASSERT_EQ(t.GetPageCount(), 3u);
         EXPECT_EQ(t.GetPageText(0), "Capture + Develop");

@@ -19,7 +19,7 @@ namespace {
 
 // How a control looks: the standard look (dialog background, text colour, 8 points), a
 // heading, the standard colours with another font, or the toolkit's own colours.
-enum class Look { Standard, Heading, Marked, Group, DefaultFont, Large, Toolkit };
+enum class Look { Standard, Heading, Marked, Group, Large, Toolkit };
 
 const wxColour kBack(225, 225, 225);
 const wxColour kText(92, 92, 92);
@@ -44,11 +44,9 @@ void ExpectLook(wxWindow* w, Look look, const std::string& what)
     EXPECT_TRUE(w->UseBackgroundColour());
     EXPECT_EQ(w->GetBackgroundColour(), bg);
     EXPECT_EQ(w->GetForegroundColour(), look == Look::Heading ? kHeading : kText);
-    const int points = look == Look::Large ? 11 : look == Look::DefaultFont ? defaultPoints : 8;
+    const int points = look == Look::Large ? 11 : 8;
     EXPECT_EQ(w->GetFont().GetPointSize(), points);
-    if (look != Look::DefaultFont) {
-        EXPECT_EQ(w->GetFont().GetFamily(), wxFONTFAMILY_SWISS);
-    }
+    EXPECT_EQ(w->GetFont().GetFamily(), wxFONTFAMILY_SWISS);
 }
 
 bool SameBitmap(const wxBitmap& a, const wxBitmap& b)
@@ -127,23 +125,23 @@ protected:
              nullptr},
             {"Power", d.m_powerLabel, wxID_ANY, typeid(wxStaticText), "Power", Look::Standard, true, nullptr},
             {"(duty %)", d.m_powerUnitLabel, wxID_ANY, typeid(wxStaticText), "(duty %)", Look::Standard, true, nullptr},
-            {"power Edit all", d.m_powerEditAllButton, 7137, typeid(wxButton), "Edit all", Look::DefaultFont, true,
+            {"power Edit all", d.m_powerEditAllButton, 7137, typeid(wxButton), "Edit all", Look::Standard, true,
              nullptr},
             {"EXPOSURE", d.m_exposureLabel, wxID_ANY, typeid(wxStaticText), "EXPOSURE", Look::Heading, true, nullptr},
             {"Speed sec", d.m_speedLabel, wxID_ANY, typeid(wxStaticText), "Speed sec", Look::Standard, true, nullptr},
             {"(.016 to 60)", d.m_speedRangeLabel, wxID_ANY, typeid(wxStaticText), "(.016 to 60)", Look::Standard, true,
              nullptr},
-            {"speed Edit all", d.m_speedEditAllButton, 7138, typeid(wxButton), "Edit all", Look::DefaultFont, true,
+            {"speed Edit all", d.m_speedEditAllButton, 7138, typeid(wxButton), "Edit all", Look::Standard, true,
              nullptr},
             {"Delay sec", d.m_delayLabel, wxID_ANY, typeid(wxStaticText), "Delay sec", Look::Standard, true, nullptr},
             {"(-60 to 60)", d.m_delayRangeLabel, wxID_ANY, typeid(wxStaticText), "(-60 to 60)", Look::Standard, true,
              nullptr},
-            {"delay Edit all", d.m_delayEditAllButton, 7139, typeid(wxButton), "Edit all", Look::DefaultFont, true,
+            {"delay Edit all", d.m_delayEditAllButton, 7139, typeid(wxButton), "Edit all", Look::Standard, true,
              nullptr},
             {"F Stop", d.m_fstopLabel, wxID_ANY, typeid(wxStaticText), "F Stop", Look::Standard, true, nullptr},
             {"(5.6 to 45)", d.m_fstopRangeLabel, wxID_ANY, typeid(wxStaticText), "(5.6 to 45)", Look::Standard, true,
              nullptr},
-            {"f-stop Edit all", d.m_fstopEditAllButton, 7140, typeid(wxButton), "Edit all", Look::DefaultFont, true,
+            {"f-stop Edit all", d.m_fstopEditAllButton, 7140, typeid(wxButton), "Edit all", Look::Standard, true,
              nullptr},
             {" FILTERS", d.m_filtersLabel, wxID_ANY, typeid(wxStaticText), " FILTERS", Look::Heading, true, nullptr},
             {"wheel choice", d.m_wheelChoice, 7243, typeid(wxChoice), nullptr, Look::Standard, true, nullptr},
