@@ -34,8 +34,9 @@ double Gauss(double nm, double peak, double sigma)
     return Lobe(nm, peak, sigma, sigma);
 }
 
-// Solves a x = b by Gaussian elimination with partial pivoting (a is n x n, row after row).
-std::vector<double> Solve(std::vector<double> a, std::vector<double> b)
+}  // namespace
+
+std::vector<double> LXSimSolve(std::vector<double> a, std::vector<double> b)
 {
     const std::size_t n = b.size();
     for (std::size_t k = 0; k < n; ++k) {
@@ -66,6 +67,8 @@ std::vector<double> Solve(std::vector<double> a, std::vector<double> b)
     }
     return x;
 }
+
+namespace {
 
 // The smoothest reflectance (least squared slope, on a 5 nm lattice drawn through linearly) that
 // meets the linear conditions rows . reflectance = targets, held near the level `near`, with the
@@ -114,7 +117,7 @@ LXSimSpectrum SmoothestReflectance(const std::vector<LXSimSpectrum>& rows, const
         }
         b[kNodes + j] = j < rows.size() ? targets[j] : kReflectanceFloor;
     }
-    const std::vector<double> nodes = Solve(std::move(a), std::move(b));
+    const std::vector<double> nodes = LXSimSolve(std::move(a), std::move(b));
     LXSimSpectrum r{};
     for (std::size_t i = 0; i < r.size(); ++i) {
         const std::size_t node = i / kStep;
@@ -165,7 +168,7 @@ Curves MakeCurves()
         }
         const double xw = 0.31271, yw = 0.32902;
         auto row = [&](int term, int j, double w) { return x[term][j] - w * (x[term][0] + x[term][1] + x[term][2]); };
-        const std::vector<double> ab = Solve({row(1, 0, xw), row(2, 0, xw), row(1, 1, yw), row(2, 1, yw)},
+        const std::vector<double> ab = LXSimSolve({row(1, 0, xw), row(2, 0, xw), row(1, 1, yw), row(2, 1, yw)},
                                              {-row(0, 0, xw), -row(0, 1, yw)});
         LXSimSpectrum room{};
         for (std::size_t i = 0; i < room.size(); ++i)
@@ -186,7 +189,7 @@ Curves MakeCurves()
         const std::array<double, 3> r0 = LXSimLinearSrgbToXyz({1, 0, 0}), r1 = LXSimLinearSrgbToXyz({0, 1, 0}),
                                     r2 = LXSimLinearSrgbToXyz({0, 0, 1});
         const std::vector<double> col =
-            Solve({r0[0], r1[0], r2[0], r0[1], r1[1], r2[1], r0[2], r1[2], r2[2]}, {e[0], e[1], e[2]});
+            LXSimSolve({r0[0], r1[0], r2[0], r0[1], r1[1], r2[1], r0[2], r1[2], r2[2]}, {e[0], e[1], e[2]});
         for (std::size_t r = 0; r < 3; ++r)
             toLinear[r * 3 + c] = col[r];
     }

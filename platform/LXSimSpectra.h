@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 constexpr int kLXSimSpectrumFirstNm = 330;
 constexpr int kLXSimSpectrumLastNm = 880;
@@ -84,6 +85,10 @@ LXSimChartSeen LXSimSeenUnder(const LXSimSpectrum& light, double strength);
 constexpr std::size_t kLXSimSeenValues = kLXSimSensorChannels * (1 + kLXSimPatches);
 std::array<double, kLXSimSeenValues> LXSimSeenValues(const LXSimChartSeen& seen);
 LXSimChartSeen LXSimSeenFromValues(const std::array<double, kLXSimSeenValues>& values);
+
+// Solves a x = b (a square, row after row) by Gaussian elimination with partial pivoting: the
+// curves' fits are made with it.
+std::vector<double> LXSimSolve(std::vector<double> a, std::vector<double> b);
 
 // CIE XYZ (Y of white 1) of a reflectance under the room light.
 std::array<double, 3> LXSimXyzUnderRoom(const LXSimSpectrum& reflectance);

@@ -11,7 +11,9 @@
 //    number; or a flat white field with a fall-off towards the corners (each channel at its own
 //    response to white, as the white point states it). It is sampled through the
 //    sensor's Bayer pattern (binned frames are grey) and scaled by ISO and exposure (a level of
-//    the scene is reached at ISO 100 and 100 ms);
+//    the scene is reached at ISO 100 and 100 ms); each colour channel gathers the light on the
+//    chart over wavelength with its own sensitivity (platform/LXSimSpectra.h), so that narrow-band
+//    lights and the wheels' filters give each their own picture;
 //  - a second readout tap (the right half) responds with 1 / its tap gain: the tap gains the back
 //    reports are the factors that even the taps out (the head gain file applies them);
 //  - shot noise and read noise from the back's own std::mt19937, seeded by the back's seed and

@@ -57,35 +57,6 @@ LXSimSpectrum ShotLight(int channel, const std::vector<BridgeLight>& bridges, do
     return light;
 }
 
-// Solves a x = b (a is n x n, row after row) by Gaussian elimination with partial pivoting.
-std::vector<double> Solve(std::vector<double> a, std::vector<double> b)
-{
-    const std::size_t n = b.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t pivot = k;
-        for (std::size_t r = k + 1; r < n; ++r)
-            if (std::fabs(a[r * n + k]) > std::fabs(a[pivot * n + k]))
-                pivot = r;
-        for (std::size_t c = 0; c < n; ++c)
-            std::swap(a[k * n + c], a[pivot * n + c]);
-        std::swap(b[k], b[pivot]);
-        for (std::size_t r = k + 1; r < n; ++r) {
-            const double f = a[r * n + k] / a[k * n + k];
-            for (std::size_t c = k; c < n; ++c)
-                a[r * n + c] -= f * a[k * n + c];
-            b[r] -= f * b[k];
-        }
-    }
-    std::vector<double> x(n);
-    for (std::size_t k = n; k-- > 0;) {
-        double sum = b[k];
-        for (std::size_t c = k + 1; c < n; ++c)
-            sum -= a[k * n + c] * x[c];
-        x[k] = sum / a[k * n + k];
-    }
-    return x;
-}
-
 // The colour-calibration data of a band set, as a colour target calibrates it: a target of
 // smooth reflectances (Gaussian bumps of three widths from 380 to 720 nm, rising and falling
 // edges from 430 to 680 nm, a white and a grey), each known by its colour under the room light
@@ -130,7 +101,7 @@ std::string Calibration(std::size_t bands, const std::function<double(std::size_
                     a[i * bands + j] += weight * seen[t][i] * seen[t][j];
             }
         }
-        norm[c] = Solve(a, b);
+        norm[c] = LXSimSolve(a, b);
     }
     std::ostringstream text;
     text << "COLOR-CALIBRATION DATA\nnote, line 1: band set of the simulated rig\nnote, line 2: smooth target\n"
@@ -171,18 +142,9 @@ TEST_F(MultispectralRoadTest, TheBuiltInBandSetHoldsTheCurvesLevelsAndDevelopsTo
     Connect(model, "MSROAD01");
     zpCurrentParams()->siCameraHbin = zpCurrentParams()->siCameraVbin = 2;
     const int before = app.PictureCount();
-    ASSERT_NO_FATAL_FAILURE(StartTableCapture());
-    ASSERT_TRUE(LXPumpEventsUntil(
-        [&] {
-            return SavedReports() >= 6 && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
-                   app.m_captureRunning == 0;
-        },
-        300000))
-        << "saved " << SavedReports();
-    app.m_useNShotTable = 0;
-    const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
+    const std::vector<LXZpSimFrameShape> frames = RunSixShots();
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(frames.size(), 6u);
-    ASSERT_EQ(app.PictureCount(), before + 6);
 
     const LXZpSimModel& back = *LXZpSimFindModel(model);
     std::array<LXSimSpectrum, 3> sensitivity;

@@ -222,20 +222,9 @@ TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
             }
         };
 
-        ASSERT_NO_FATAL_FAILURE(StartTableCapture());
-        ASSERT_TRUE(LXPumpEventsUntil(
-            [&] {
-                judgeSaved();
-                return SavedReports() >= 6 && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
-                       app.m_captureRunning == 0;
-            },
-            300000))
-            << "saved " << SavedReports();
-        app.m_useNShotTable = 0;
-
-        const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
+        const std::vector<LXZpSimFrameShape> frames = RunSixShots(judgeSaved);
+        ASSERT_FALSE(HasFailure());
         ASSERT_EQ(frames.size(), 6u);
-        ASSERT_EQ(app.PictureCount(), before + 6);
         // Each shot as the program saved it, and where its regions lie.
         struct Shot {
             int aw = 0, ah = 0;

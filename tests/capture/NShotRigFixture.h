@@ -3,9 +3,11 @@
 // runs the built-in N-shot tables on it after `scripts/run`: its lens, wheels and light bridges,
 // the panel scan, the built-in tables and the real N-shot run, reception and saving.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FrameLogSupport.h"
 #include "devices/MCP2210v1.h"
@@ -87,6 +89,30 @@ protected:
         app.m_shutterCom = 1;
         app.OpenSerialShutter();
         ASSERT_NE(app.m_shutterPort, nullptr);
+    }
+
+    // Runs the active table's six shots through the real capture command and waits until every
+    // one is saved and the run has ended; `meanwhile` runs at each turn of the wait. The frames
+    // the back delivered.
+    std::vector<LXZpSimFrameShape> RunSixShots(const std::function<void()>& meanwhile = {})
+    {
+        LXApp& app = wxGetApp();
+        const int before = app.PictureCount();
+        StartTableCapture();
+        if (HasFatalFailure())
+            return {};
+        const bool ended = LXPumpEventsUntil(
+            [&] {
+                if (meanwhile)
+                    meanwhile();
+                return SavedReports() >= 6 && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
+                       app.m_captureRunning == 0;
+            },
+            300000);
+        app.m_useNShotTable = 0;
+        EXPECT_TRUE(ended) << "saved " << SavedReports();
+        EXPECT_EQ(app.PictureCount(), before + 6);
+        return DeliveredFrames();
     }
 
     std::optional<std::string> m_savedSerialDir;
