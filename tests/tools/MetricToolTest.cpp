@@ -122,6 +122,19 @@ private:
     wxString m_message;
 };
 
+// The label of a top-level window (a progress box) that shows text, and that window; null when
+// none shows it.
+wxStaticText* ShownLabel(const wxString& text, wxWindow*& window)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        for (wxWindow* child : top->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child); label != nullptr && label->GetLabel() == text) {
+                window = top;
+                return label;
+            }
+    return nullptr;
+}
+
 class MetricToolTest : public LXToolsTest {
 protected:
     void SetUp() override
@@ -650,14 +663,8 @@ TEST_F(MetricToolTest, TheSamplerBoxShowsTheWholeMessage)
     // A value below the maximum: at the maximum the box waits for the user to close it.
     auto progress = LXMakeSamplerProgress("Writing to output file", "Progress", 2, true, m_frame);
     progress->Update(1, message);
-    wxStaticText* shown = nullptr;
     wxWindow* box = nullptr;
-    for (wxWindow* top : wxTopLevelWindows)
-        for (wxWindow* child : top->GetChildren())
-            if (auto* text = dynamic_cast<wxStaticText*>(child); text != nullptr && text->GetLabel() == message) {
-                shown = text;
-                box = top;
-            }
+    wxStaticText* shown = ShownLabel(message, box);
     ASSERT_NE(shown, nullptr) << "the message is shown";
     ASSERT_TRUE(LXWaitUntilMapped(*box));
     const wxRect rect = shown->GetRect();
@@ -729,14 +736,8 @@ TEST_F(MetricToolTest, ProgressBoxesShowEachFileNameWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::function<void()> close = c.open();
-        wxStaticText* shown = nullptr;
         wxWindow* box = nullptr;
-        for (wxWindow* top : wxTopLevelWindows)
-            for (wxWindow* child : top->GetChildren())
-                if (auto* text = dynamic_cast<wxStaticText*>(child); text != nullptr && text->GetLabel() == name) {
-                    shown = text;
-                    box = top;
-                }
+        wxStaticText* shown = ShownLabel(name, box);
         ASSERT_NE(shown, nullptr) << "the name is shown";
         ASSERT_TRUE(LXWaitUntilMapped(*box));
         const wxRect rect = shown->GetRect();
