@@ -195,6 +195,8 @@ TEST_F(ApplySettingsTest, DevelopGroupReachesTheFilesOfTheChosenPictures)
     AddNamed("B", true);
     AddNamed("C", false);
     const std::vector<std::uint8_t> c = LXFileBytes(TempPath("raw/C.dng"));
+    // B has been shown once, as every picture the strip shows: its view is stored in its file.
+    ASSERT_EQ(wxGetApp().FileServices().ChangeZephView(&Picture(1)), 0);
     const ino_t inode = Inode("raw/B.dng");
     Command(10196);
     for (const char* f : {"raw/A.dng", "raw/B.dng"}) {

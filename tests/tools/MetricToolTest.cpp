@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +21,9 @@
 #include <wx/timer.h>
 
 #include "common/LXRealMenu.h"
+#include "common/LXScreenShots.h"
 #include "common/LXTypeKeys.h"
+#include "batch/LXBatchJob.h"
 #include "develop/LabSampler.h"
 #include "platform/LXNarrowText.h"
 #include "settings/LXMeasureSet.h"
@@ -117,6 +121,19 @@ private:
     bool m_pressed = false;
     wxString m_message;
 };
+
+// The label of a top-level window (a progress box) that shows text, and that window; null when
+// none shows it.
+wxStaticText* ShownLabel(const wxString& text, wxWindow*& window)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        for (wxWindow* child : top->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child); label != nullptr && label->GetLabel() == text) {
+                window = top;
+                return label;
+            }
+    return nullptr;
+}
 
 class MetricToolTest : public LXToolsTest {
 protected:
@@ -646,14 +663,8 @@ TEST_F(MetricToolTest, TheSamplerBoxShowsTheWholeMessage)
     // A value below the maximum: at the maximum the box waits for the user to close it.
     auto progress = LXMakeSamplerProgress("Writing to output file", "Progress", 2, true, m_frame);
     progress->Update(1, message);
-    wxStaticText* shown = nullptr;
     wxWindow* box = nullptr;
-    for (wxWindow* top : wxTopLevelWindows)
-        for (wxWindow* child : top->GetChildren())
-            if (auto* text = dynamic_cast<wxStaticText*>(child); text != nullptr && text->GetLabel() == message) {
-                shown = text;
-                box = top;
-            }
+    wxStaticText* shown = ShownLabel(message, box);
     ASSERT_NE(shown, nullptr) << "the message is shown";
     ASSERT_TRUE(LXWaitUntilMapped(*box));
     const wxRect rect = shown->GetRect();
@@ -687,6 +698,57 @@ TEST_F(MetricToolTest, EveryLayoutNumberIsShownWhole)
     }
     EXPECT_EQ(fourDigits, 4) << "corners at 8 and 92 % of 4000 and 3000: 3680 and 2760 twice each";
     Photograph(m_window, "tools-measurement-four-digits");
+}
+
+// While they work, the progress boxes name each file: a name longer than the box's first
+// message ("Progress") is shown whole, inside the box: the folder sampler's box and the box of
+// the batch jobs (500 pixels wide, as the jobs ask).
+TEST_F(MetricToolTest, ProgressBoxesShowEachFileNameWhole)
+{
+    const wxString name = "SIM0001_1_1_00033_L_001.dng";
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> open;  // shows the box with the name; gives its closer
+    };
+    const Case cases[] = {
+        {"sampler",
+         [&]() -> std::function<void()> {
+             std::shared_ptr<LXSamplerProgress> box =
+                 LXMakeSamplerProgress("Writing to output file", "Progress", 3, true, m_frame);
+             box->Update(1, name);
+             return [box] {};
+         }},
+        {"batch job",
+         [&]() -> std::function<void()> {
+             std::shared_ptr<LXDialogSink> sink = std::make_shared<LXDialogSink>(LXSetDialogSink({}));
+             // The toolkit's own box, as the batch jobs make it.
+             auto box = std::make_shared<LXProgress>("Changing selected files", "Progress", 3, m_frame,
+                                                     kLXBatchProgressStyle);
+             box->SetWidth(500);
+             box->CentreOnScreen();
+             box->Update(1, name);
+             return [box, sink] {
+                 box->Close();
+                 LXSetDialogSink(*sink);
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> close = c.open();
+        wxWindow* box = nullptr;
+        wxStaticText* shown = ShownLabel(name, box);
+        ASSERT_NE(shown, nullptr) << "the name is shown";
+        ASSERT_TRUE(LXWaitUntilMapped(*box));
+        const wxRect rect = shown->GetRect();
+        EXPECT_GE(rect.width, shown->GetTextExtent(name).x) << "the whole name has its room";
+        EXPECT_GE(rect.x, 0);
+        EXPECT_LE(rect.GetRight(), box->GetClientSize().x) << "inside the box";
+        const wxString shot = wxString("tools-progress-") + (c.name[0] == 's' ? "sampler" : "batch") + ".png";
+        EXPECT_TRUE(LXPhotographWindow(*box, TempPath(shot), shot));
+        close();
+        Drain();
+    }
 }
 
 // The measurement tool on the user's road: the Tools menu of the main window opens an L*a*b*
