@@ -269,9 +269,7 @@ int DevelopMosaic(const LXimage& source, PMTRS_STX& params, int orientation, int
     return DevelopArea(a, orientation, spp, bytesPerSample, pixelBytes, out, threads, rows,
                        [&](int x, int y, std::uint8_t* dst) {
                            int rgb[3];
-                           InterpolateSite(raw, rowLength, x, y, cells.c, rgb);
-                           for (int& v : rgb)
-                               v = v > black ? v - black : 0;
+                           InterpolateSite(raw, rowLength, x, y, cells.c, rgb, black);
                            put(rgb, dst);
                        });
 }

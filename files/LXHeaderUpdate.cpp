@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -389,6 +390,18 @@ bool LXPlanRecord(LXHeaderEdit& edit, std::int64_t entryPosition, std::int64_t s
     LXPutTiff32(entry.data() + 6, static_cast<std::uint32_t>(at), bigEndian);
     edit.Put(entryPosition + 2, std::move(entry));
     return true;
+}
+
+bool LXPlanSettingsRecord(LXHeaderEdit& edit, std::int64_t entryPosition, std::int64_t slotPosition,
+                          std::uint64_t slotBytes, const LXfileSettings& settings, std::size_t size, bool bigEndian,
+                          const std::function<bool(std::int64_t position, std::uint8_t& byte)>& readStored)
+{
+    LXfileSettings planned = settings;
+    constexpr std::size_t kNote = offsetof(LXfileSettings, readWhole);
+    std::uint8_t stored = 0;
+    if (size > kNote && slotBytes >= size && readStored && readStored(slotPosition + std::int64_t{kNote}, stored))
+        planned.readWhole = stored;
+    return LXPlanRecord(edit, entryPosition, slotPosition, slotBytes, &planned, size, bigEndian);
 }
 
 void LXPlanNewDirectory(LXHeaderEdit& edit, std::int64_t directoryOffset, const std::vector<std::uint8_t>& stored,

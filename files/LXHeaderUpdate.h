@@ -26,6 +26,7 @@
 
 #include <wx/string.h>
 
+#include "records/LXFileSettings.h"
 #include "files/LXFileError.h"
 
 class LXHeaderEdit {
@@ -111,6 +112,14 @@ void LXPutTiff32(std::uint8_t* p, std::uint32_t v, bool bigEndian);
 // true when the record needs the room.
 bool LXPlanRecord(LXHeaderEdit& edit, std::int64_t entryPosition, std::int64_t slotPosition, std::uint64_t slotBytes,
                   const void* record, std::size_t size, bool bigEndian);
+
+// Plans the files-and-folders settings record (tag 37408, its first size bytes) as LXPlanRecord
+// does. Its readWhole byte tells how a reader took the block (as stored, or converted from an
+// older one), no setting: over a slot that holds the record the file keeps its own byte, which
+// readStored(position, byte) reads.
+bool LXPlanSettingsRecord(LXHeaderEdit& edit, std::int64_t entryPosition, std::int64_t slotPosition,
+                          std::uint64_t slotBytes, const LXfileSettings& settings, std::size_t size, bool bigEndian,
+                          const std::function<bool(std::int64_t position, std::uint8_t& byte)>& readStored);
 
 // Plans a new first directory: the old directory's entries (12 bytes each, as stored at
 // directoryOffset + 2, with the writes already planned over them laid on top) with the added

@@ -455,7 +455,8 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
                 break;
             std::uint64_t bytes = 0;
             recordSlot(e, at, bytes);
-            LXPlanRecord(edit, e.position, at, bytes, &header.m_fileSettings, n, big);
+            LXPlanSettingsRecord(edit, e.position, at, bytes, header.m_fileSettings, n, big,
+                                 [this](std::int64_t position, std::uint8_t& b) { return ReadAt(position, &b, 1); });
             break;
         }
         case 50719:

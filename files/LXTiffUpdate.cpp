@@ -157,7 +157,10 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
     LXHeaderEdit edit(size);
     std::vector<std::vector<std::uint8_t>> added;  // entries of a new directory
     if (settings.entry >= 0)
-        LXPlanRecord(edit, settings.entry, settings.at, settings.bytes, &header.m_fileSettings, kLXfileSettingsSize, big);
+        LXPlanSettingsRecord(edit, settings.entry, settings.at, settings.bytes, header.m_fileSettings,
+                             kLXfileSettingsSize, big, [&target](std::int64_t at, std::uint8_t& b) {
+                                 return target.ReadAt(at, &b, 1);
+                             });
     if (header.m_params && params.entry >= 0) {
         LXPlanRecord(edit, params.entry, params.at, params.bytes, header.m_params, kPmtrsRecordSize, big);
     } else if (header.m_params && wxFileName(path).GetExt().IsSameAs("zep", false)) {

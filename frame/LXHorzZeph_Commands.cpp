@@ -24,6 +24,7 @@
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
 #include "metadata/LXFileInfoOpeners.h"
+#include "nshot/NShotApertures.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "processing/LXlutBlock.h"
@@ -625,7 +626,7 @@ void LXHorzZeph::OnFocusApertureSlider(wxScrollEvent& event)
     LXApp& app = wxGetApp();
     if (event.GetPosition() != app.m_liveAperture) {
         app.m_liveAperture = static_cast<std::int16_t>(
-            std::clamp<int>(event.GetPosition(), app.m_irisMin, std::max<int>(app.m_irisMin, app.m_irisMax)));
+            LXLensAperture(event.GetPosition(), app.m_lensMinFIndex, app.m_lensMaxFIndex));
         ShowFocusAperture();
     }
     m_sliderUpdating = 0;
@@ -639,7 +640,7 @@ void LXHorzZeph::OnCaptureApertureSlider(wxScrollEvent& event)
     LXApp& app = wxGetApp();
     if (event.GetPosition() != app.m_apertureCode) {
         app.m_apertureCode = static_cast<std::int16_t>(
-            std::clamp<int>(event.GetPosition(), app.m_irisMin, std::max<int>(app.m_irisMin, app.m_irisMax)));
+            LXLensAperture(event.GetPosition(), app.m_lensMinFIndex, app.m_lensMaxFIndex));
         ShowCaptureAperture();
     }
     m_sliderUpdating = 0;
@@ -677,7 +678,7 @@ void LXHorzZeph::OnSliderChanged(wxScrollEvent& event)
         return;
     LXApp& app = wxGetApp();
     app.m_liveAperture = static_cast<std::int16_t>(
-        std::clamp<int>(event.GetPosition(), app.m_irisMin, std::max<int>(app.m_irisMin, app.m_irisMax)));
+        LXLensAperture(event.GetPosition(), app.m_lensMinFIndex, app.m_lensMaxFIndex));
     ShowFocusAperture();
     if (app.m_livePreview != 0 && OwnerFrame() != nullptr)
         OwnerFrame()->SetSerialAperture(app.m_liveAperture, true);

@@ -16,6 +16,7 @@
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
+#include "nshot/NShotApertures.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "settings/LXCaptureSet.h"
@@ -362,43 +363,44 @@ void LXHorzZeph::RefreshTemperature()
         m_cameraInfoText->SetLabel("N/A");
 }
 
-void LXHorzZeph::ShowFocusAperture()
+namespace {
+
+// An aperture slider and its texts: the slider spans the lens's whole range (positions 0 to its
+// narrowest aperture) and stands at the position; the texts give its f-number.
+void ShowAperture(wxSlider* slider, wxStaticText* fNumber, wxStaticText* tenths, wxStaticText* exact,
+                  int position)
 {
     const LXApp& app = wxGetApp();
-    const int p = app.m_liveAperture;
-    const int index = app.m_lensMinFIndex + p;
+    const int index = app.m_lensMinFIndex + position;
     auto entry = [&](int i) {
         return i >= 0 && i < static_cast<int>(app.m_fNumbers.size()) ? app.m_fNumbers[i] : wxString();
     };
-    if (m_focusSlider != nullptr) {
-        m_sliderUpdating = 1;
-        m_focusSlider->SetValue(p);
+    if (slider != nullptr) {
+        const int narrowest = LXNarrowestAperture(app.m_lensMinFIndex, app.m_lensMaxFIndex);
+        if (slider->GetMax() != narrowest)
+            slider->SetRange(0, narrowest);
+        slider->SetValue(position);
     }
     // An index past the list (the lens reports its own smallest f-number) shows empty texts.
     const bool inList = index >= 0 && index < static_cast<int>(app.m_fNumbers.size());
-    SetLabelIf(m_focusExact, inList ? wxString::Format("(%s)", entry(index)) : wxString());
-    SetLabelIf(m_focusFNumber, inList ? entry(index / 10 * 10) : wxString());
-    SetLabelIf(m_focusTenths, index % 10 != 0 ? wxString::Format("%d", index % 10) : wxString("  "));
+    SetLabelIf(exact, inList ? wxString::Format("(%s)", entry(index)) : wxString());
+    SetLabelIf(fNumber, inList ? entry(index / 10 * 10) : wxString());
+    SetLabelIf(tenths, index % 10 != 0 ? wxString::Format("%d", index % 10) : wxString("  "));
+}
+
+} // namespace
+
+void LXHorzZeph::ShowFocusAperture()
+{
+    m_sliderUpdating = 1;
+    ShowAperture(m_focusSlider, m_focusFNumber, m_focusTenths, m_focusExact, wxGetApp().m_liveAperture);
     m_sliderUpdating = 0;
 }
 
 void LXHorzZeph::ShowCaptureAperture()
 {
-    const LXApp& app = wxGetApp();
-    const int p = app.m_apertureCode;
-    const int index = app.m_lensMinFIndex + p;
-    auto entry = [&](int i) {
-        return i >= 0 && i < static_cast<int>(app.m_fNumbers.size()) ? app.m_fNumbers[i] : wxString();
-    };
-    if (m_captureSlider != nullptr) {
-        m_sliderUpdating = 1;
-        m_captureSlider->SetValue(p);
-    }
-    // An index past the list (the lens reports its own smallest f-number) shows empty texts.
-    const bool inList = index >= 0 && index < static_cast<int>(app.m_fNumbers.size());
-    SetLabelIf(m_captureExact, inList ? wxString::Format("(%s)", entry(index)) : wxString());
-    SetLabelIf(m_captureFNumber, inList ? entry(index / 10 * 10) : wxString());
-    SetLabelIf(m_captureTenths, index % 10 != 0 ? wxString::Format("%d", index % 10) : wxString("  "));
+    m_sliderUpdating = 1;
+    ShowAperture(m_captureSlider, m_captureFNumber, m_captureTenths, m_captureExact, wxGetApp().m_apertureCode);
     m_sliderUpdating = 0;
 }
 

@@ -10,3 +10,8 @@
 int LXFStopIndex(int code, int lensMin, int lensMax);
 // The aperture position the lens is sent for code: its index counted from the lens's widest.
 int LXFStopAperture(int code, int lensMin, int lensMax);
+// The aperture position of the lens's narrowest aperture: the lens takes positions 0 (its widest)
+// to this one, the f-number shown for position p being entry lensMin + p of the list.
+int LXNarrowestAperture(int lensMin, int lensMax);
+// A position kept within the lens's range.
+int LXLensAperture(int position, int lensMin, int lensMax);

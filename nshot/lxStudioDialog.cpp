@@ -213,6 +213,16 @@ void lxStudioDialog::BindEvents()
     range(wxEVT_BUTTON, 7336, 7336, &Self::OnNShotMenuButton);
     range(wxEVT_BUTTON, 7337, 7337, &Self::OnSetsEditorButton);
     range(wxEVT_MENU, 7002, 7009, &Self::OnCommandButton);
+    // The text a field holds when it takes the focus is what Ctrl+Z brings back.
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& e) {
+        e.Skip();
+        wxWindow* focus = wxWindow::FindFocus();
+        auto* text = dynamic_cast<wxTextEntry*>(focus);
+        if (text != nullptr && focus != m_undoField) {
+            m_undoField = focus;
+            m_undoText = text->GetValue();
+        }
+    });
     for (int id : {7338, 7339, 7031, 7340})
         range(wxEVT_CHOICE, id, id, &Self::OnSelection);
     range(wxEVT_CHECKBOX, 7341, 7341, &Self::OnSelection);
@@ -255,6 +265,25 @@ void lxStudioDialog::OnOK(wxCommandEvent& event)
     EndModal(wxID_OK);
 }
 
+bool lxStudioDialog::UndoInTextField()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    auto* text = dynamic_cast<wxTextEntry*>(focus);
+    if (text == nullptr)
+        return false;
+    if (text->CanUndo()) {
+        text->Undo();
+    } else if (focus == m_undoField && text->IsEditable()) {
+        // The toolkit's field keeps no undo of its own: the text it held when it took the
+        // focus comes back, as typed, and the undone text waits for the next Ctrl+Z.
+        const wxString undone = text->GetValue();
+        text->SetValue(m_undoText);
+        text->SetInsertionPointEnd();
+        m_undoText = undone;
+    }
+    return true;
+}
+
 void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnCommandButton", event);
@@ -274,6 +303,10 @@ void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
         SetAllShots(true);
         break;
     case 7004:
+        // Ctrl+Z in a text field undoes the typing there; the shots are switched off only
+        // from outside a field (or by a command that is no key).
+        if (event.GetEventType() == wxEVT_MENU && UndoInTextField())
+            break;
         SetAllShots(false);
         break;
     case 7005:

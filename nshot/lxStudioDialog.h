@@ -257,6 +257,11 @@ public:
     wxString m_colorChoiceNames[kNShotChannels];
     std::int16_t m_wheelIndex = 0;
     std::uint8_t m_refreshing = 0;          // cell text handlers ignore events while set
+    // The text field that last took the keyboard focus and the text it then held: Ctrl+Z in
+    // the field puts that text back (and again the text it replaced), as a text field's own
+    // one-step undo does.
+    wxWindow* m_undoField = nullptr;
+    wxString m_undoText;
     wxString m_filePath;
     wxString m_fileName;
     wxString m_fileWildcard;
@@ -277,6 +282,9 @@ public:
 
 private:
     void BindEvents();
+    // Ctrl+Z in the focused text field: its own undo, else the one kept here. False when no
+    // text field has the focus.
+    bool UndoInTextField();
     // Places the built controls on a grid measured from their fonts and frames and works out
     // the two sizes of the dialog.
     void ArrangeControls();

@@ -59,14 +59,6 @@ void Walk(const LXsampleView& src, LXdisplayView& out, int orientation, bool col
     }
 }
 
-// Takes the black level off interpolated values, floored at 0.
-void TakeOffBlack(int (&rgb)[3], int black)
-{
-    if (black > 0)
-        for (int& v : rgb)
-            v = v > black ? v - black : 0;
-}
-
 const std::uint16_t* Frame(const LXsampleView& src)
 {
     return src.samples + (src.planeBytes / 2) * std::size_t(std::max(src.plane, 0));
@@ -84,8 +76,7 @@ int RenderDisplayRgb(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
     std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
     Walk(source, output, source.orientation, true, true, 2, [&](int x, int y, std::uint8_t* bgr, std::uint8_t& g) {
         int rgb[3];
-        InterpolateSite(source.samples, source.width, x, y, cells, rgb);
-        TakeOffBlack(rgb, black);
+        InterpolateSite(source.samples, source.width, x, y, cells, rgb, black);
         LXColourPath(luts, rgb[0], rgb[1], rgb[2], 0, bgr, g);
     });
     return 0;
@@ -101,8 +92,7 @@ int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
     std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
     Walk(source, output, source.orientation, false, true, 2, [&](int x, int y, std::uint8_t* bgr, std::uint8_t& g) {
         int rgb[3];
-        InterpolateSite(source.samples, source.width, x, y, cells, rgb);
-        TakeOffBlack(rgb, black);
+        InterpolateSite(source.samples, source.width, x, y, cells, rgb, black);
         LXColourPath(luts, rgb[0], rgb[1], rgb[2], separation, bgr, g);
     });
     return 0;

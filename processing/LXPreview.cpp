@@ -71,10 +71,9 @@ int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX
                     *out++ = s;
             } else {
                 int rgb[3];
-                InterpolateSite(raw, width, x, y, cells, rgb);
-                *out++ = aboveBlack(rgb[0]);
-                *out++ = aboveBlack(rgb[1]);
-                *out++ = aboveBlack(rgb[2]);
+                InterpolateSite(raw, width, x, y, cells, rgb, black);
+                for (const int v : rgb)
+                    *out++ = static_cast<std::uint16_t>(std::min(v, 65535));
             }
         }
     }

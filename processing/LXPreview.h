@@ -10,6 +10,7 @@
 // The site interpolation and the colour path are shared with the display renders.
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -53,55 +54,85 @@ inline unsigned LXDivideBelow4096(unsigned n, unsigned d)
     return static_cast<unsigned>((std::uint64_t{n} * r.m[d]) >> 40);
 }
 
-// Red, green and blue at a raw site, interpolated from its neighbours (which must lie inside the
-// capture: two samples from every edge). cells is the unit mosaic. Samples above 4095 count as
-// 4095. Inline: the developers call it for every pixel of a picture.
+// Red, green and blue at a raw site above the black level, interpolated from its neighbours
+// (which must lie inside the capture: two samples from every edge). cells is the unit mosaic.
+// Black is taken off the site and every mean of its neighbours, floored at 0; a sample or mean
+// above 4095 (a frame of more than 12 bits) counts as 4095. A value may pass 4095 where the
+// site outshines its neighbours (the colour path clips it). Inline: the developers call it for
+// every pixel of a picture.
+//
+// A missing colour is its neighbours' mean corrected by the ratio of the site's own colour to
+// that colour's estimate at the same neighbours, so that a surface of one colour keeps its ratio
+// of channels up to and across an edge. An estimate at a neighbour that is taken across an
+// edge mixes both sides and puts false colour on fine lines; so the estimates are taken along
+// the row or the column in which the picture changes least here (half of each when neither is
+// clearly smoother). A ratio whose estimate is below 21 (too dark to trust) is not applied: the
+// neighbours' mean stands as it is.
 inline void InterpolateSite(const std::uint16_t* raw, int rowLength, int x, int y,
-                            const std::int32_t cells[2][2], int rgb[3])
+                            const std::int32_t cells[2][2], int rgb[3], int black = 0)
 {
-    auto at = [&](int dx, int dy) {
-        const unsigned v = raw[std::size_t(y + dy) * rowLength + (x + dx)];
-        return v > 4095 ? 4095u : v;
+    const std::uint16_t* site = raw + std::size_t(y) * std::size_t(rowLength) + std::size_t(x);
+    const std::ptrdiff_t row = rowLength;
+    auto at = [&](std::ptrdiff_t dx, std::ptrdiff_t dy) -> int { return site[dy * row + dx]; };
+    const unsigned b = black > 0 ? static_cast<unsigned>(black) : 0u;
+    // The mean of n samples (their sum given) above black, at most 4095.
+    auto above = [b](unsigned sum, unsigned n) {
+        const unsigned mean = sum > n * b ? (sum - n * b) / n : 0u;
+        return mean > 4095 ? 4095u : mean;
     };
-    const unsigned own = at(0, 0);
-    const unsigned level = own / 2 + ((at(0, -2) + at(-2, 0) + at(2, 0) + at(0, 2)) >> 3);
-    const unsigned above = at(0, -1), below = at(0, 1), left = at(-1, 0), right = at(1, 0);
-    const unsigned cross = (above + right + left + below) >> 2;
-    const unsigned diagonalSum = at(-1, -1) + at(1, -1) + at(-1, 1) + at(1, 1);
-    const unsigned diagonal = diagonalSum >> 2;
 
-    unsigned r, g, b;
-    const bool correct = level > 20;
-    // level is at most 4095 / 2 + 4 x 4095 / 8 and own x v below 2^24.
-    auto ratio = [&](unsigned v) { return correct ? LXDivideBelow4096(own * v, level) : v; };
-    switch (cells[y & 1][x & 1]) {
-    case 0:
-        r = own;
-        g = ratio(cross);
-        b = ratio(diagonal);
-        break;
-    case 1:
-        g = ratio(own / 2 + diagonalSum / 8);
-        r = ratio((left + right) / 2);
-        b = ratio((above + below) / 2);
-        break;
-    case 2:
-        g = ratio(own / 2 + diagonalSum / 8);
-        r = ratio((above + below) / 2);
-        b = ratio((left + right) / 2);
-        break;
-    case 3:
-        r = ratio(diagonal);
-        g = ratio(cross);
-        b = own;
-        break;
-    default:
-        r = g = b = 0;
-        break;
+    const int own = at(0, 0);
+    const int left = at(-1, 0), right = at(1, 0), up = at(0, -1), down = at(0, 1);
+    const int left2 = at(-2, 0), right2 = at(2, 0), up2 = at(0, -2), down2 = at(0, 2);
+    // How much the picture changes along the row and down the column (the black cancels).
+    const int alongRow = std::abs(left - right) + std::abs(2 * own - left2 - right2);
+    const int alongColumn = std::abs(up - down) + std::abs(2 * own - up2 - down2);
+    // The row's share of the estimates in halves: 2 along the row, 0 down the column, 1 half each.
+    // A way counts as smoother only by more than an eighth of the site's level: on a surface
+    // whose changes are those of noise, or on lines as fine as the mosaic, a choice between the
+    // two ways would be by chance.
+    const int margin = own / 8;
+    const unsigned inRow = unsigned(2 * alongRow + margin < 3 * alongColumn) +
+                           unsigned(3 * alongRow + margin < 2 * alongColumn);
+    const unsigned inColumn = 2 - inRow;
+
+    const unsigned c = above(unsigned(own), 1);
+    const unsigned across = above(unsigned(left + right), 2), upDown = above(unsigned(up + down), 2);
+    const unsigned diagonal = above(unsigned(at(-1, -1) + at(1, -1) + at(-1, 1) + at(1, 1)), 4);
+    // The site's own colour at its row neighbours along the row, and at its column neighbours
+    // down the column.
+    const unsigned ownAcross = above(unsigned(2 * own + left2 + right2), 4);
+    const unsigned ownUpDown = above(unsigned(2 * own + up2 + down2), 4);
+    // own x v is below 2^24 and the estimate below 4096.
+    auto ratio = [](unsigned ownValue, unsigned v, unsigned estimate) {
+        return estimate > 20 ? LXDivideBelow4096(ownValue * v, estimate) : v;
+    };
+
+    unsigned r, g, bl;
+    const int code = cells[y & 1][x & 1];
+    if (code == 1 || code == 2) {
+        // A green site: the colour of its row and that of its column. Green at a row neighbour
+        // is the site's own along the row, or the mean of the diagonals above and below it;
+        // at a column neighbour likewise.
+        const unsigned rowColour = ratio(c, across, (inRow * ownAcross + inColumn * diagonal) / 2);
+        const unsigned columnColour = ratio(c, upDown, (inRow * diagonal + inColumn * ownUpDown) / 2);
+        g = c;
+        r = code == 1 ? rowColour : columnColour;
+        bl = code == 1 ? columnColour : rowColour;
+    } else if (code == 0 || code == 3) {
+        // A red or blue site: green from its row or column neighbours; the opposite colour from
+        // the diagonals, by the ratio of this green to the green beside the diagonals (in
+        // their rows: the column neighbours; in their columns: the row neighbours).
+        g = ratio(c, (inRow * across + inColumn * upDown) / 2, (inRow * ownAcross + inColumn * ownUpDown) / 2);
+        const unsigned opposite = ratio(g > 4095 ? 4095u : g, diagonal, (inRow * upDown + inColumn * across) / 2);
+        r = code == 0 ? c : opposite;
+        bl = code == 0 ? opposite : c;
+    } else {
+        r = g = bl = 0;
     }
     rgb[0] = static_cast<int>(r);
     rgb[1] = static_cast<int>(g);
-    rgb[2] = static_cast<int>(b);
+    rgb[2] = static_cast<int>(bl);
 }
 
 // The colour path: three camera values above black become display bytes (blue, green, red) and

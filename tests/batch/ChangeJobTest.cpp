@@ -157,7 +157,20 @@ TEST_F(ChangeJobTest, FolderModeThroughTheKeyboardWritesOnlyWhatChanged)
     std::memcpy(&expected, &aBefore->m_fileSettings, sizeof expected);
     expected.m_lowResMode = 1;
     EXPECT_EQ(std::memcmp(&expected, &aAfter->m_fileSettings, sizeof expected), 0);
-    EXPECT_EQ(LXFileBytes(TempPath("raw/A.dng")).size(), aBytes.size());
+    // Every other byte of the file is as it was: the settings record goes back over its slot
+    // with the file's own bytes but for that one.
+    const std::vector<std::uint8_t> aAfterBytes = LXFileBytes(TempPath("raw/A.dng"));
+    ASSERT_EQ(aAfterBytes.size(), aBytes.size());
+    const auto* record = reinterpret_cast<const std::uint8_t*>(&aBefore->m_fileSettings);
+    const auto slot = std::search(aBytes.begin(), aBytes.end(), record, record + offsetof(LXfileSettings, m_lowResMode));
+    ASSERT_NE(slot, aBytes.end()) << "the settings record in the file";
+    const std::size_t lowResAt = static_cast<std::size_t>(slot - aBytes.begin()) + offsetof(LXfileSettings, m_lowResMode);
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < aBytes.size(); ++i)
+        if (aAfterBytes[i] != aBytes[i])
+            changed.push_back(i);
+    EXPECT_EQ(changed, std::vector<std::size_t>{lowResAt}) << "the bytes the update changed";
+    EXPECT_EQ(aAfterBytes[lowResAt], 1);
     EXPECT_EQ(Inode("raw/A.dng"), a);
     // B: its derived files move to the reference folders; its develop settings stay byte for byte.
     EXPECT_EQ(Processed(1), TempPath("dev/B.tif"));

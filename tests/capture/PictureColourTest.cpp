@@ -203,14 +203,14 @@ BoxMean JudgeChart(const wxString& file, const char* what, ChartFindings* findin
     return grey;
 }
 
-// Lines of 1 pixel lie at the limit of what a colour mosaic resolves: every demosaicing shows
-// false colour there. A rendering shows no more of it than LibRaw's AHD demosaicing of the same
-// file. (The 2- and 4-pixel lines, which LibRaw renders neutral, still show a green tint and
-// false colour in the program's own demosaicing; their numbers are recorded, not judged.)
+// The chart's lines of 1, 2 and 4 pixels show no more false colour than LibRaw's AHD
+// demosaicing of the same file gives them. (Lines of 1 pixel lie at the limit of what a colour
+// mosaic resolves: every demosaicing shows false colour there; the wider lines it renders
+// neutral.)
 void ExpectBarsNoWorseThan(const ChartFindings& ours, const ChartFindings& outside)
 {
-    const char* const names[1] = {"1-pixel lines"};
-    for (std::size_t t = 0; t < 1; ++t) {
+    const char* const names[3] = {"1-pixel lines", "2-pixel lines", "4-pixel lines"};
+    for (std::size_t t = 0; t < 3; ++t) {
         SCOPED_TRACE(names[t]);
         const BarColour& o = ours.bars[t];
         const BarColour& l = outside.bars[t];

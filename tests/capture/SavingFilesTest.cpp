@@ -286,9 +286,12 @@ TEST_F(SavingCameraTest, ASimulatedCaptureIsSavedAndItsViewInstalled)
         LXKeepTestFile(png);
     }
 
-    // The main window's view draws the saved picture from the installed images: two flat
-    // parts of the back's test chart (the even mid grey below the marker, and the lines' field)
-    // show the view's colours.
+    // The main window's view draws the saved picture from the installed images: two even
+    // parts of the back's test chart (the mid grey below the marker, and the bright end of the
+    // grey ramp) show the view's colours. (The fine lines are no even part: sampled at other
+    // sites, their light and dark lines mix otherwise; nor are the colour patches under this
+    // record, whose black level lies above the back's dark level, so that their darkest channel
+    // reads differently at each kind of site.)
     ASSERT_NE(m_frame->m_viewWindow, nullptr);
     m_frame->m_viewWindow->SetSize(0, 0, 1000, 750);
     ASSERT_TRUE(m_frame->m_viewWindow->RenderView());
@@ -297,7 +300,7 @@ TEST_F(SavingCameraTest, ASimulatedCaptureIsSavedAndItsViewInstalled)
     const LXimage& v = app.m_displayImage;
     const int stride = v.m_colourBytes / v.m_height;
     // Each compared as the mean of a small block, since the chart carries the sensor's noise.
-    for (const auto& [x, y] : {std::pair{80, 700}, std::pair{150, 470}}) {
+    for (const auto& [x, y] : {std::pair{80, 700}, std::pair{750, 281}}) {
         double drawnSum[3] = {}, viewSum[3] = {};
         for (int dy = -4; dy <= 4; ++dy)
             for (int dx = -4; dx <= 4; ++dx) {

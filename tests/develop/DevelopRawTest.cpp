@@ -90,16 +90,17 @@ TEST(DevelopRawTest, MonochromeCameraTakesEverySiteAsARedCentre)
 TEST(DevelopRawTest, DarkSitesTakePlainNeighbourAveragesFromAnEstimateOf20Down)
 {
     // Red sites 20 around the red site (6, 6); greens 1000, blues 2000. The estimate N of the
-    // centre is C / 2 + (four reds two away) / 8 = C / 2 + 10.
+    // centre's red at its green neighbours is (2 C + two reds two away) / 4 = (2 C + 40) / 4;
+    // the blue follows the ratio of the site's green to the greens beside the diagonals (1000).
     struct Case {
         std::uint16_t centre;
         int n;
         int green, blue;
     };
     const Case cases[] = {
-        {20, 20, 1000, 2000},                          // dark: plain averages
-        {21, 20, 1000, 2000},                          // 21 / 2 + 10 is still 20
-        {22, 21, 22 * 1000 / 21, 22 * 2000 / 21},      // ratio correction by N
+        {20, 20, 1000, 2000},                                       // dark: plain averages
+        {21, 20, 1000, 2000},                                       // (42 + 40) / 4 is still 20
+        {22, 21, 22 * 1000 / 21, 22 * 1000 / 21 * 2000 / 1000},    // ratio correction by N
     };
     auto luts = PlainLuts();
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include <wx/slider.h>
 
 #include "DevicesTestSupport.h"
+#include "common/LXTypeKeys.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -109,9 +110,61 @@ TEST_F(CaptureBarLens, TheFocusApertureGoesToTheLensOnlyDuringLivePreview)
     app.m_livePreview = 0;
     EXPECT_EQ(Commands(), (Sent{"020F00"}));
     // Positions outside the lens's range are clamped.
-    app.m_irisMax = 30;
+    app.m_lensMinFIndex = 30;
+    app.m_lensMaxFIndex = 60;
     changed(50);
     EXPECT_EQ(app.m_liveAperture, 30);
+}
+
+// The aperture sliders offer the lens's whole range. The default shutter program's lens goes from
+// f/2.8 to f/45, positions 0 to 80 (where the program's iris limits say 0 to 60): the End key
+// takes the capture slider to f/45, which is the aperture the lens is then set to; the slider
+// follows a lens of another range.
+TEST_F(CaptureBarLens, TheApertureSlidersOfferTheLensesWholeRange)
+{
+    LXApp& app = wxGetApp();
+    LXHorzZeph* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    app.m_lensMinFIndex = 30;
+    app.m_lensMaxFIndex = 110;
+    app.m_irisMin = 0;
+    app.m_irisMax = 60;
+    app.m_apertureCode = 0;
+    app.m_liveAperture = 0;
+    m_frame->Show();
+    bar->UpdateExposureControls();
+    for (wxSlider* s : {bar->m_focusSlider, bar->m_captureSlider}) {
+        EXPECT_EQ(s->GetMin(), 0);
+        EXPECT_EQ(s->GetMax(), 80);
+    }
+    EXPECT_EQ(bar->m_captureFNumber->GetLabel(), "2.8");
+
+    ASSERT_TRUE(LXFocusOn(bar->m_captureSlider));
+    LXPressKey(WXK_END);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_apertureCode == 80; }, 5000)) << app.m_apertureCode;
+    EXPECT_EQ(bar->m_captureFNumber->GetLabel(), "45");
+    EXPECT_EQ(bar->m_captureExact->GetLabel(), "(45)");
+    ASSERT_TRUE(app.ArmSerialShutter(5));
+    Clear();
+    Click(bar->m_lensButton);
+    EXPECT_EQ(Sim().State().aperture, 80);
+    EXPECT_EQ(app.m_apertureIndex, 80);
+
+    // A lens of f/5.6 to f/22: positions 0 to 40; a position past them is kept at f/22.
+    app.m_lensMinFIndex = 50;
+    app.m_lensMaxFIndex = 90;
+    bar->UpdateExposureControls();
+    EXPECT_EQ(bar->m_captureSlider->GetMax(), 40);
+    EXPECT_EQ(bar->m_focusSlider->GetMax(), 40);
+    ASSERT_TRUE(LXFocusOn(bar->m_captureSlider));
+    LXPressKey(WXK_HOME);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_apertureCode == 0; }, 5000)) << app.m_apertureCode;
+    EXPECT_EQ(bar->m_captureFNumber->GetLabel(), "5.6");
+    wxScrollEvent past(wxEVT_SCROLL_THUMBTRACK, 6034, 60, wxHORIZONTAL);
+    past.SetEventObject(bar->m_captureSlider);
+    bar->m_captureSlider->ProcessWindowEvent(past);
+    EXPECT_EQ(app.m_apertureCode, 40);
+    EXPECT_EQ(bar->m_captureFNumber->GetLabel(), "22");
 }
 
 } // namespace

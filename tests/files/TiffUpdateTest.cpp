@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -165,12 +166,27 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
     ASSERT_EQ(raw.Write(), LXFE_OK);
     const std::size_t size = LXReadWholeFile(path).size();
 
+    const std::vector<std::uint8_t> before = LXReadWholeFile(path);
     raw.picture.m_header.m_params->siDevelopFlip = 4;
     raw.picture.m_header.m_params->afdWhtPtResetRGB[1] = 0.75;
     LXBytesOf(raw.picture.m_header.m_fileSettings)[200] = 0x42;
+    // How a reader took the settings block is no setting: the file keeps its own note.
+    raw.picture.m_header.m_fileSettings.readWhole = 0;
     LXtiffFile f;
     ASSERT_EQ(UpdateZephParam(f, &raw.picture), LXFE_OK);
-    EXPECT_EQ(LXReadWholeFile(path).size(), size);
+    const std::vector<std::uint8_t> after = LXReadWholeFile(path);
+    ASSERT_EQ(after.size(), size);
+    {
+        LXTestTiff t;
+        ASSERT_TRUE(t.Parse(before));
+        const std::size_t settingsAt = t.Find(37408)->valuePosition, paramAt = t.Find(37407)->valuePosition;
+        EXPECT_EQ(after[settingsAt + offsetof(LXfileSettings, readWhole)], 1);
+        for (std::size_t i = 0; i < size; ++i) {
+            if (before[i] != after[i]) {
+                EXPECT_TRUE(i == settingsAt + 200 || (i >= paramAt && i < paramAt + kPmtrsRecordSize)) << "byte " << i;
+            }
+        }
+    }
 
     LXheader h;
     LXtiffReader reader(path);

@@ -574,6 +574,7 @@ TEST_F(CaptureBarTest, ApertureAndShutterReadouts)
     };
     for (const Case& c : apertures) {
         app.m_lensMinFIndex = static_cast<std::int16_t>(c.base);
+        app.m_lensMaxFIndex = static_cast<std::int16_t>(c.base + 20);  // the slider spans the lens's range
         app.m_apertureCode = static_cast<std::int16_t>(c.position);
         app.m_liveAperture = static_cast<std::int16_t>(c.position);
         bar->ShowCaptureAperture();

@@ -401,4 +401,49 @@ TEST_F(StudioCells, CtrlAInACellSelectsItsTextAndElsewhereSwitchesEveryShotOn)
         << "Cancel keeps the stored ticks";
 }
 
+// Real keys in the shown editor. Ctrl+Z in a value cell undoes the typing there: the cell gets
+// back the text it held when it took the focus (a second Ctrl+Z brings the typed text again),
+// and no Shot box changes. Outside a text field Ctrl+Z still switches every shot off.
+TEST_F(StudioCells, CtrlZInACellUndoesItsTypingAndElsewhereSwitchesEveryShotOff)
+{
+    LXApp& app = wxGetApp();
+    NShotTable& stored = app.m_nshotTables[app.GetActiveNShotIndex()];
+    std::fill(std::begin(stored.shotEnabled), std::end(stored.shotEnabled), 0);
+    for (int s : {0, 2, 4})
+        stored.shotEnabled[s] = 1;
+    stored.speed[3] = 1.25;
+    const std::vector<std::uint8_t> ticks(std::begin(stored.shotEnabled), std::end(stored.shotEnabled));
+    {
+        auto d = Open();
+        const int code = RunModal(*d, [&] {
+            wxTextCtrl* cell = d->m_speedTexts[3];
+            const wxString shown = cell->GetValue();
+            EXPECT_EQ(LXTypeOver(cell, "7"), "7");
+            LXPressKey('z', wxMOD_CONTROL);
+            EXPECT_EQ(cell->GetValue(), shown) << "the cell's text before the typing";
+            LXPressKey('z', wxMOD_CONTROL);
+            EXPECT_EQ(cell->GetValue(), "7") << "a second Ctrl+Z brings the typing back";
+            LXPressKey('z', wxMOD_CONTROL);
+            EXPECT_EQ(cell->GetValue(), shown);
+            for (int s = 0; s < kNShotShots; ++s)
+                EXPECT_EQ(d->m_shotChecks[s]->GetValue(), ticks[static_cast<std::size_t>(s)] != 0) << "shot " << s + 1;
+            LXPressKey(WXK_RETURN);
+            Press(d->m_okButton);
+        });
+        EXPECT_EQ(code, wxID_OK);
+    }
+    EXPECT_DOUBLE_EQ(stored.speed[3], 1.25);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(stored.shotEnabled), std::end(stored.shotEnabled)), ticks)
+        << "the undo changed no Shot box";
+
+    auto d = Open();
+    RunModal(*d, [&] {
+        ASSERT_TRUE(LXFocusOn(d->m_shotChecks[1]));
+        LXPressKey('z', wxMOD_CONTROL);
+        for (int s = 0; s < kNShotShots; ++s)
+            EXPECT_FALSE(d->m_shotChecks[s]->GetValue()) << "shot " << s + 1;
+        Press(d->m_cancelButton);
+    });
+}
+
 }  // namespace

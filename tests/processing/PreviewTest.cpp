@@ -95,39 +95,102 @@ TEST(Preview, UnitMosaicRefresh)
         EXPECT_EQ(+rec.a2ptypeUnitMosaic[i / 2][i % 2], 0);
 }
 
-TEST(Preview, SiteInterpolation)
+// A grey scene seen through a sensor whose red, green and blue respond with their own gains keeps
+// its colour at every site: on an even surface, and up to and across the edges of lines two and
+// four pixels wide, running down the columns or along the rows. The black level is taken off.
+TEST(Preview, SiteInterpolationKeepsAGreySceneGreyAcrossEdges)
+{
+    const double gain[3] = {0.55, 1.0, 0.72};
+    const int black = 150;
+    struct Scene {
+        const char* name;
+        int (*level)(int x, int y);
+    };
+    const Scene scenes[] = {
+        {"even", [](int, int) { return 1000; }},
+        {"2-pixel lines down the columns", [](int x, int) { return (x >> 1) & 1 ? 2400 : 400; }},
+        {"2-pixel lines along the rows", [](int, int y) { return (y >> 1) & 1 ? 2400 : 400; }},
+        {"4-pixel lines down the columns", [](int x, int) { return (x >> 2) & 1 ? 2400 : 400; }},
+        {"4-pixel lines along the rows", [](int, int y) { return (y >> 2) & 1 ? 2400 : 400; }},
+    };
+    const int w = 16;
+    for (int xo = 0; xo < 2; ++xo)
+        for (const Scene& scene : scenes) {
+            SCOPED_TRACE(scene.name);
+            std::int32_t cells[2][2];
+            GetUnitMosaic(xo, 0, cells);
+            std::vector<std::uint16_t> raw(w * w);
+            for (int y = 0; y < w; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int code = cells[y & 1][x & 1];
+                    const int channel = code == 0 ? 0 : (code == 3 ? 2 : 1);
+                    raw[y * w + x] = static_cast<std::uint16_t>(black + gain[channel] * scene.level(x, y) + 0.5);
+                }
+            for (int y = 4; y < 12; ++y)
+                for (int x = 4; x < 12; ++x) {
+                    int rgb[3];
+                    InterpolateSite(raw.data(), w, x, y, cells, rgb, black);
+                    for (int c = 0; c < 3; ++c) {
+                        const double expected = gain[c] * scene.level(x, y);
+                        EXPECT_NEAR(rgb[c], expected, 2 + expected / 200)
+                            << "channel " << c << " at " << x << "," << y << " (offset " << xo << ")";
+                    }
+                }
+        }
+}
+
+TEST(Preview, SiteInterpolationEdgeCases)
 {
     const std::int32_t cells[2][2] = {{0, 1}, {2, 3}};
     const int w = 9;
-    std::vector<std::uint16_t> raw(w * w, 0);
-    auto set = [&](int x, int y, int v) { raw[y * w + x] = static_cast<std::uint16_t>(v); };
-    auto red = [&](int own, int reds, int crossValue, int diagonalValue) {
-        set(4, 4, own);
-        for (auto [dx, dy] : {std::pair{0, -2}, {-2, 0}, {2, 0}, {0, 2}})
-            set(4 + dx, 4 + dy, reds);
-        for (auto [dx, dy] : {std::pair{0, -1}, {-1, 0}, {1, 0}, {0, 1}})
-            set(4 + dx, 4 + dy, crossValue);
-        for (auto [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
-            set(4 + dx, 4 + dy, diagonalValue);
+    // A red site at (4, 4): own, the reds two away, every green, every blue.
+    auto red = [&](int own, int reds, int greens, int blues) {
+        std::vector<std::uint16_t> raw(w * w);
+        for (int y = 0; y < w; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int code = cells[y & 1][x & 1];
+                raw[y * w + x] = static_cast<std::uint16_t>(code == 0 ? reds : (code == 3 ? blues : greens));
+            }
+        raw[4 * w + 4] = static_cast<std::uint16_t>(own);
+        return raw;
     };
+    struct Case {
+        const char* name;
+        int own, reds, greens, blues;
+        int rgb[3];
+    };
+    const Case cases[] = {
+        // The red at the green sites estimated (2 x 1000 + 2 x 600) / 4 = 800.
+        {"the ratio of the site to its colour's estimate", 1000, 600, 800, 600, {1000, 1000, 750}},
+        // An estimate of (2 x 16 + 2 x 10) / 4 = 13 is too dark for a ratio: the means stand.
+        {"too dark for a ratio", 16, 10, 800, 600, {16, 800, 600}},
+        {"an estimate of 20", 24, 16, 800, 600, {24, 800, 600}},
+        {"an estimate of 21", 24, 18, 800, 600, {24, 24 * 800 / 21, 24 * 800 / 21 * 600 / 800}},
+        // Samples above 4095 count as 4095, not as their low 12 bits.
+        {"samples above the range", 5000, 5000, 5000, 5000, {4095, 4095, 4095}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint16_t> raw = red(c.own, c.reds, c.greens, c.blues);
+        int rgb[3];
+        InterpolateSite(raw.data(), w, 4, 4, cells, rgb);
+        EXPECT_EQ(rgb[0], c.rgb[0]);
+        EXPECT_EQ(rgb[1], c.rgb[1]);
+        EXPECT_EQ(rgb[2], c.rgb[2]);
+    }
+
+    // Black taken off: the same site with 100 added to every sample and a black level of 100.
+    std::vector<std::uint16_t> raw = red(1000, 600, 800, 600);
+    for (std::uint16_t& v : raw)
+        v = static_cast<std::uint16_t>(v + 100);
     int rgb[3];
-    red(1000, 600, 800, 600);  // level 500 + 300 = 800
-    InterpolateSite(raw.data(), w, 4, 4, cells, rgb);
+    InterpolateSite(raw.data(), w, 4, 4, cells, rgb, 100);
     EXPECT_EQ(rgb[0], 1000);
     EXPECT_EQ(rgb[1], 1000);
     EXPECT_EQ(rgb[2], 750);
-
-    red(16, 16, 800, 600);  // level 16: no ratio correction
-    InterpolateSite(raw.data(), w, 4, 4, cells, rgb);
-    EXPECT_EQ(rgb[0], 16);
-    EXPECT_EQ(rgb[1], 800);
-    EXPECT_EQ(rgb[2], 600);
-
-    // Samples above 4095 count as 4095, not as their low 12 bits.
-    red(5000, 5000, 5000, 5000);
-    InterpolateSite(raw.data(), w, 4, 4, cells, rgb);
-    EXPECT_EQ(rgb[0], 4095);
-    EXPECT_EQ(rgb[1], 4095 * 4095 / 4094);  // level 2047 + 2047
+    // Samples below black count as black.
+    InterpolateSite(raw.data(), w, 4, 4, cells, rgb, 2000);
+    EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
 
     const std::int32_t unknown[2][2] = {{7, 7}, {7, 7}};
     InterpolateSite(raw.data(), w, 4, 4, unknown, rgb);
