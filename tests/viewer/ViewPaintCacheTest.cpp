@@ -57,6 +57,20 @@ protected:
             *kept = m_view->RenderCount() == renders;
         return m_view->Rendered().ConvertToImage();
     }
+
+    // The view at 800 x 600 showing a scene picture of width x height written as `name`, with
+    // colour management off.
+    void ShowScene(const char* name, int width, int height)
+    {
+        MakeView(800, 600);
+        wxGetApp().m_colorManagementOn = 0;
+        m_view->SyncColorManagement();
+        const wxString path = TempPath(name);
+        ASSERT_TRUE(WriteSceneDng(path, width, height));
+        LXpicture* picture = OpenPicture(path);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(ShowPicture(*picture), 0);
+    }
 };
 
 }  // namespace
@@ -317,15 +331,8 @@ TEST_F(ViewPaintCacheTest, PansAtEveryZoomShowWhatAFreshRenderShows)
     // A pan moves the pixels the loupe and the bitmap already hold and draws only what came in;
     // every step, in every direction, at every rung and at the picture's edges, must show what a
     // fresh render shows. With the grid drawn over the picture nothing may be moved along.
-    MakeView(800, 600);
+    ASSERT_NO_FATAL_FAILURE(ShowScene("pans.dng", 1600, 1000));
     LXApp& app = wxGetApp();
-    app.m_colorManagementOn = 0;
-    m_view->SyncColorManagement();
-    const wxString path = TempPath("pans.dng");
-    ASSERT_TRUE(WriteSceneDng(path, 1600, 1000));
-    LXpicture* picture = OpenPicture(path);
-    ASSERT_NE(picture, nullptr);
-    ASSERT_EQ(ShowPicture(*picture), 0);
     // Zoom centres in picture pixels, one after the other: steps right, left, down and up, by
     // one pixel, to the right and bottom edges and past them, back, into the top left corner.
     const int centres[][2] = {{864, 500},  {800, 500},  {800, 548},  {800, 500},   {760, 530},
@@ -366,16 +373,9 @@ TEST_F(ViewPaintCacheTest, AZoomStepRendersTheViewOnce)
     // field must not draw the window (and with it the view at its new zoom) on its own, or every
     // step renders the picture twice. Each step, through the menu and through the mouse wheel,
     // fit -> 10 -> fit, renders once and shows what a fresh render shows.
-    MakeView(800, 600);
+    ASSERT_NO_FATAL_FAILURE(ShowScene("zoom.dng", 1600, 1000));
     m_frame->Show();
     LXApp& app = wxGetApp();
-    app.m_colorManagementOn = 0;
-    m_view->SyncColorManagement();
-    const wxString path = TempPath("zoom.dng");
-    ASSERT_TRUE(WriteSceneDng(path, 1600, 1000));
-    LXpicture* picture = OpenPicture(path);
-    ASSERT_NE(picture, nullptr);
-    ASSERT_EQ(ShowPicture(*picture), 0);
     // Waits for a paint of the view (a kept bitmap when nothing changed).
     const auto paint = [&] {
         bool painted = false;
