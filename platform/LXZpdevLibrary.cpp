@@ -67,6 +67,7 @@ struct Job {
     std::int32_t kind = 0;
     bool autoStart = false;
     bool released = false;
+    LXDeviceTimePoint releasedAt{};  // a released capture's shutter opens at its release
     int exposureMs = 0;
     JobState state = JobState::Waiting;
     int cancelWith = 0;  // set while rendering or writing: end with this code afterwards
@@ -763,9 +764,14 @@ void ThreadMain()
                 if (job->kind == kZpdevKindQueued && !job->autoStart && !job->released)
                     continue;
                 job->state = JobState::Exposing;
-                job->due = now + std::chrono::milliseconds(job->exposureMs + kReadoutMs);
+                // A released capture exposes from its release (noted then), however late this
+                // thread comes to it; any other capture from now.
+                const bool released = job->kind == kZpdevKindQueued && !job->autoStart;
+                const LXDeviceTimePoint opened = released ? job->releasedAt : now;
+                job->due = opened + std::chrono::milliseconds(job->exposureMs + kReadoutMs);
                 // The rig as the shutter opens, with changes no simulator noted.
-                LXSimRigNoteChange(now);
+                if (!released)
+                    LXSimRigNoteChange(now);
                 if (job->kind == kZpdevKindSynchronous)
                     StartPrerender(L, FrameShape(*job));
             }
@@ -1292,7 +1298,10 @@ int LXZpSimRelease(int handle, int exposureMs)
         if (job->back == back && job->kind == kZpdevKindQueued && job->state == JobState::Waiting &&
             !job->autoStart && !job->released) {
             job->released = true;
+            job->releasedAt = LXDeviceNow();
             job->exposureMs = std::max(0, exposureMs);
+            // The rig as the shutter opens, with changes no simulator noted.
+            LXSimRigNoteChange(job->releasedAt);
             Wake(L);
             return kZpdevOk;
         }

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CameraLibrarySupport.h"
@@ -43,8 +43,6 @@ protected:
     void SetUp() override
     {
         CameraLibrary::SetUp();
-        // Slow enough that a light switched by the test's thread is switched within a fraction
-        // of a percent of the exposure.
         LXSetDeviceClockSpeed(2);
         m_panel = m_lights.AddBridge(u"Vantik Panel SIM-1 Top", u"Lorvex Simulated Lights");
         char16_t path[256] = {};
@@ -85,16 +83,21 @@ protected:
         Capture shot("shot", 1600u * 1200u, 0);
         const std::size_t before = m_events.Size();
         EXPECT_EQ(ZpdevCaptureImage(m_handle, &shot.request, &shot.completion), kZpdevOk);
-        std::thread switcher;
-        EXPECT_EQ(LXZpSimRelease(m_handle, ms), kZpdevOk);
-        if (switchMs >= 0)
-            switcher = std::thread([this, switchMs, command] {
-                LXDeviceSleepMs(switchMs);
+        {
+            // Device time stands still from the release to the switch and is then moved on to
+            // the switch's moment, so that the switch falls exactly switchMs into the exposure
+            // however busy the machine is.
+            std::optional<LXDeviceClockHold> hold;
+            if (switchMs >= 0)
+                hold.emplace();
+            const LXDeviceTimePoint released = LXDeviceNow();
+            EXPECT_EQ(LXZpSimRelease(m_handle, ms), kZpdevOk);
+            if (switchMs >= 0) {
+                LXDeviceAdvanceTo(released + std::chrono::milliseconds(switchMs));
                 Send(command, 0);
-            });
+            }
+        }
         EXPECT_TRUE(m_events.WaitFor(before + 1));
-        if (switcher.joinable())
-            switcher.join();
         return WhiteSignal(m_handle);
     }
 
