@@ -16,9 +16,11 @@
 #include "platform/LXCp210x.h"
 #include "platform/LXDeviceClock.h"
 
+// Its product string has the shape of a wheel maker's: a 14-character maker's prefix, then the
+// wheel's name, which is what the program shows (from the 15th character on).
 class LXSimWheel : public LXCp210xDevice {
 public:
-    explicit LXSimWheel(std::string serial = "SIMW0001", std::string product = "Lorvex Simulated Filter Wheel",
+    explicit LXSimWheel(std::string serial = "SIMW0001", std::string product = "Lorvex Studio Simulated Filter Wheel",
                         std::uint8_t part = 4);
 
     // Device time of one step, and of the way home per step passed.

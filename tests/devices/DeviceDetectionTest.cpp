@@ -155,7 +155,7 @@ protected:
     LXLensPtyHost m_lens;
     SilentPty m_silent;
     SilentPty m_wheelPort;
-    std::shared_ptr<LXSimWheel> m_wheel = std::make_shared<LXSimWheel>("SIMW0005", "Lorvex Simulated Filter Wheel", 4);
+    std::shared_ptr<LXSimWheel> m_wheel = std::make_shared<LXSimWheel>("SIMW0005", "Lorvex Studio Simulated Filter Wheel", 4);
     std::string m_ports;
 };
 
@@ -182,7 +182,7 @@ TEST_F(DeviceDetection, GoldenRunOverTheRigInstallsTheLensAndTheCamera)
         "Found serial lens on COM3",
         "--- No wheel detected on COM3",
         "!!! COM4: Failed to open serial port COM4: error N",
-        "Found wheel model CP2104 with product=\"Lorvex Simulated Filter Wheel\" serial=\"SIMW0005\" on COM5",
+        "Found wheel model CP2104 with product=\"Lorvex Studio Simulated Filter Wheel\" serial=\"SIMW0005\" on COM5",
         "Successfully initialized wheel on COM5",
         "=== Serial devices detection finished in Nms ===",
     };

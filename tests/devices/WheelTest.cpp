@@ -112,7 +112,7 @@ TEST_F(Wheels, IdentificationOfTheBridgeOnAPort)
         EXPECT_EQ(info.error, c.error) << c.name;
         EXPECT_EQ(info.ready, c.ready) << c.name;
         EXPECT_EQ(info.serial, c.ready ? "SERIAL0" : "") << c.name;
-        EXPECT_EQ(info.product, c.ready ? "Lorvex Simulated Filter Wheel" : "") << c.name;
+        EXPECT_EQ(info.product, c.ready ? "Lorvex Studio Simulated Filter Wheel" : "") << c.name;
     }
     // A busy wheel is identified but not ready; a latch that cannot be read throws.
     Sim(0).SetPart(4);

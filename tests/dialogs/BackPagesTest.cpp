@@ -255,8 +255,8 @@ TEST_F(SerialStatusTest, ScanPortsFillsTheListFromTheRig)
     ASSERT_TRUE(LXPumpEventsUntil([&] { return !dialog->m_updating; }, 120000));
     wxArrayString expected;
     expected.Add("Lens:    COM 1  HyperSpectral UV-IR_APOCHROMAT");
-    expected.Add("Filter:  COM 2  SIMW0001  Lorvex Simulated Filter Wheel");
-    expected.Add("Filter:  COM 3  SIMW0002  Lorvex Simulated Filter Wheel");
+    expected.Add("Filter:  COM 2  SIMW0001  Lorvex Studio Simulated Filter Wheel");
+    expected.Add("Filter:  COM 3  SIMW0002  Lorvex Studio Simulated Filter Wheel");
     for (const wxString& l : kRigPanels)
         expected.Add(l);
     EXPECT_EQ(Lines(t.m_deviceList), expected);
@@ -395,7 +395,7 @@ TEST_F(SerialStatusTest, TheTerminalTalksToTheLensAndSetsAWheelsPin)
     app.m_wheelCount = 1;
     app.m_wheelComs[0] = 2;
     app.m_wheelSerials[0] = "SIMW0001";
-    app.m_wheelProducts[0] = "Lorvex Simulated Filter Wheel";
+    app.m_wheelProducts[0] = "Lorvex Studio Simulated Filter Wheel";
     LXLensSimulator& lens = app.SimulatedLens()->Simulator();
     app.OpenSerialShutter();
     ASSERT_TRUE(app.SimulatedLens()->WaitIdle());
