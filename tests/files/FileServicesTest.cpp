@@ -397,10 +397,11 @@ TEST_F(FileServicesTest, ReadJpegGivesTheImageItsBitsSoItsBitmapDescriptionFits)
         ASSERT_EQ(services.ReadJpeg(&picture, &back, true), LXFE_OK);
         EXPECT_EQ(LXValue(back.m_bits), 8 * c.samples);
         back.SetupBitmapInfo(false);
-        ASSERT_NE(back.m_bitmapInfo, nullptr);
-        EXPECT_EQ(back.m_bitmapInfo->header.biBitCount, 8 * c.samples);
-        EXPECT_GE(back.m_bitmapInfo->header.biWidth, kWidth) << "the rows the description gives hold the picture";
-        EXPECT_EQ(-back.m_bitmapInfo->header.biHeight, kHeight);
+        const LXbitmapInfo* info = back.m_bitmapInfo;
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(LXValue(info->header.biBitCount), 8 * c.samples);
+        EXPECT_GE(LXValue(info->header.biWidth), kWidth) << "the rows the description gives hold the picture";
+        EXPECT_EQ(-LXValue(info->header.biHeight), kHeight);
     }
 }
 

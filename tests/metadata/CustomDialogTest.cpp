@@ -426,10 +426,10 @@ TEST_F(CustomDialogTest, SetsEditorOnABuiltInSetOffersSaveAsOnly)
     EXPECT_EQ(StoredCurrent(), 2);
     const LXcustomMeta press = StoredSets()[2];
     EXPECT_EQ(press.builtIn, 0);
-    EXPECT_EQ(press.fields[0].Order, 0);
-    EXPECT_EQ(press.fields[1].Order, 1);
-    EXPECT_EQ(press.fields[25].Order, 26);  // "Keyword 10" as the set shown held it
-    EXPECT_EQ(StoredSets()[0].fields[0].Order, 1) << "the built-in set is unchanged";
+    EXPECT_EQ(+press.fields[0].Order, 0);
+    EXPECT_EQ(+press.fields[1].Order, 1);
+    EXPECT_EQ(+press.fields[25].Order, 26);  // "Keyword 10" as the set shown held it
+    EXPECT_EQ(+StoredSets()[0].fields[0].Order, 1) << "the built-in set is unchanged";
     EXPECT_EQ(dialog.m_setChoice->GetStringSelection(), "Press");
     EXPECT_EQ(dialog.m_setChoice->GetCount(), 8u);
 
@@ -463,9 +463,9 @@ TEST_F(CustomDialogTest, SetsEditorOnAUserSet)
     EXPECT_EQ(PopupIds(), (std::vector<int>{lxSetEdit::kRename, lxSetEdit::kSaveAs, lxSetEdit::kDelete,
                                             lxSetEdit::kClose}));
     EXPECT_EQ(StoredNames(), with({"Studio", "Museum", "Field"}));
-    EXPECT_EQ(StoredSets()[7].fields[0].Order, 1);
-    EXPECT_EQ(StoredSets()[7].fields[2].Order, 0);
-    EXPECT_EQ(StoredSets()[7].fields[7].Order, 0);
+    EXPECT_EQ(+StoredSets()[7].fields[0].Order, 1);
+    EXPECT_EQ(+StoredSets()[7].fields[2].Order, 0);
+    EXPECT_EQ(+StoredSets()[7].fields[7].Order, 0);
     EXPECT_EQ(StoredCurrent(), 7);
     EXPECT_EQ(dialog.m_setChoice->GetStringSelection(), "Field");
 

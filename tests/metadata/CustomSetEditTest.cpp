@@ -127,11 +127,11 @@ TEST(CustomSetEdit, StoredOrdersAreRenumberedWithoutMixingFields)
     EXPECT_TRUE(edit.HasChanges(set));
     LXcustomMeta stored = set;
     edit.Store(stored);
-    EXPECT_EQ(stored.fields[12].Order, 1);
-    EXPECT_EQ(stored.fields[0].Order, 2);
-    EXPECT_EQ(stored.fields[1].Order, 3);
-    EXPECT_EQ(stored.fields[3].Order, 4);
-    EXPECT_EQ(stored.fields[8].Order, 0);
+    EXPECT_EQ(+stored.fields[12].Order, 1);
+    EXPECT_EQ(+stored.fields[0].Order, 2);
+    EXPECT_EQ(+stored.fields[1].Order, 3);
+    EXPECT_EQ(+stored.fields[3].Order, 4);
+    EXPECT_EQ(+stored.fields[8].Order, 0);
     EXPECT_FALSE(edit.HasChanges(stored));
 }
 
@@ -170,13 +170,13 @@ TEST(CustomSetEdit, StoreWritesFieldsZeroToTwentyFourOnly)
     // character boundary to fit.
     EXPECT_EQ(std::string(set.fields[0].Label, 32), std::string(name31.utf8_str()) + '\0');
     EXPECT_EQ(LXLoadNarrow(set.fields[1].Label), wxString::FromUTF8("Überschrift des Bildes und meh"));
-    EXPECT_EQ(set.fields[2].Column, 1);
-    EXPECT_EQ(set.fields[3].Column, 1);
+    EXPECT_EQ(+set.fields[2].Column, 1);
+    EXPECT_EQ(+set.fields[3].Column, 1);
     // The deleted field (row 5 = "Object Name") has position 0 and keeps its label.
-    EXPECT_EQ(set.fields[4].Order, 0);
+    EXPECT_EQ(+set.fields[4].Order, 0);
     EXPECT_EQ(LXLoadNarrow(set.fields[4].Label), "Object Name");
-    EXPECT_EQ(set.fields[5].Order, 5);
-    EXPECT_EQ(set.fields[24].Order, 24);
+    EXPECT_EQ(+set.fields[5].Order, 5);
+    EXPECT_EQ(+set.fields[24].Order, 24);
     // Stored as the dialog shows it: nothing left to save, as the slot holds the cut name.
     EXPECT_FALSE(edit.HasChanges(set));
 }

@@ -145,8 +145,8 @@ TEST_F(FileInfoDialogTest, CancelStoresNothingButOpeningRestoresTheLastCapture)
     EXPECT_EQ(ReadBytes(m_customPath), customBefore);
     EXPECT_TRUE(BlocksEqual(&app.m_iptcMeta, &app.m_lastIptcMeta, sizeof app.m_iptcMeta));
     EXPECT_TRUE(BlocksEqual(&app.m_fileSettings, &app.m_lastFileSettings, sizeof app.m_fileSettings));
-    EXPECT_EQ(app.m_fileSettings.flatsCapture, 0);
-    EXPECT_EQ(app.m_fileSettings.suffixNumber, 1);  // flats were on: the series starts again
+    EXPECT_EQ(+app.m_fileSettings.flatsCapture, 0);
+    EXPECT_EQ(+app.m_fileSettings.suffixNumber, 1);  // flats were on: the series starts again
 }
 
 TEST_F(FileInfoDialogTest, OkStoresSetZeroAndBothBlocks)
@@ -380,8 +380,8 @@ TEST_F(FileInfoFolderTest, NewClientFolderEndsWithReadFolderInModeZeroOnly)
         EXPECT_EQ(app.m_captureFolderPath, expected);
         EXPECT_TRUE(wxFileName::DirExists(expected));
         EXPECT_EQ(app.m_workingFolder, expected);
-        EXPECT_EQ(app.m_fileSettings.suffixNumber, 1);  // a new folder starts the numbers again
-        EXPECT_EQ(app.m_lastFileSettings.suffixNumber, 1);
+        EXPECT_EQ(+app.m_fileSettings.suffixNumber, 1);  // a new folder starts the numbers again
+        EXPECT_EQ(+app.m_lastFileSettings.suffixNumber, 1);
         EXPECT_EQ(LXLoadNarrow(app.m_lastFileSettings.iptcClientName), wxString::Format("Client%d", c.mode));
     }
 

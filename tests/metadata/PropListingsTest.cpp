@@ -243,7 +243,8 @@ protected:
     {
         ASSERT_TRUE(LXNamePicture(picture, path));
         ASSERT_EQ(ReadHeaderOnly(&picture, &picture.m_header), LXFE_OK);
-        ASSERT_NE(picture.m_header.m_params, nullptr);
+        const PMTRS_STX* params = picture.m_header.m_params;  // a copy: the packed field may be misaligned
+        ASSERT_NE(params, nullptr);
     }
 
     wxArrayString m_intents;

@@ -89,10 +89,11 @@ TEST_F(ContactSheetTest, AFolderIsListedAndItsThumbnailsAreMadeWhileUnreadableFi
     EXPECT_EQ(ListedNames(), expected) << "the unreadable picture is removed, the others stay in order";
     for (const LXpicture& p : *app.m_pictures) {
         SCOPED_TRACE(LXLoadNarrow(p.m_fileName));
-        EXPECT_EQ(p.m_state, 1) << "the view-made byte is set";
-        ASSERT_NE(p.m_thumbnail, nullptr);
-        EXPECT_EQ(p.m_thumbBytes, app.m_thumbMaxSize * app.m_thumbMaxSize * 3);
-        EXPECT_GT(p.m_previewWidth, 0);
+        EXPECT_EQ(+p.m_state, 1) << "the view-made byte is set";
+        const auto thumbnail = p.m_thumbnail;  // a copy: the packed field may be misaligned
+        ASSERT_NE(thumbnail, nullptr);
+        EXPECT_EQ(+p.m_thumbBytes, app.m_thumbMaxSize * app.m_thumbMaxSize * 3);
+        EXPECT_GT(+p.m_previewWidth, 0);
     }
     EXPECT_EQ(app.GetPicture(0)->m_header.m_width, 240) << "the header read by the thread is installed";
     EXPECT_EQ(Status(7), wxString::Format("%s (%d)", m_folder, app.PictureCount()))
@@ -181,7 +182,7 @@ TEST_F(ContactSheetTest, TheThreadHandsEveryResultThenOneEndAndAStoppedRunNoEnd)
     }
     EXPECT_EQ(app.m_contactRunning, 0);
     for (const LXpicture& p : *app.m_pictures)
-        EXPECT_EQ(p.m_state, 0) << "the thread never touches the listed records";
+        EXPECT_EQ(+p.m_state, 0) << "the thread never touches the listed records";
 
     // A run asked to stop before it starts hands nothing and sends no end report.
     auto seenStopped = std::make_shared<Seen>();
@@ -281,12 +282,12 @@ TEST_F(ContactSheetTest, TheLastCapturesFolderRestoresItsNamingAndAnotherContinu
     ReadFolder(m_folder);
     ASSERT_TRUE(WaitForContactRun());
     EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.fileBaseName), "lastcapture");
-    EXPECT_EQ(app.m_fileSettings.suffixNumber, 12);
+    EXPECT_EQ(+app.m_fileSettings.suffixNumber, 12);
 
     ReadFolder(other);
     ASSERT_TRUE(WaitForContactRun());
     EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.fileBaseName), "sea");
-    EXPECT_EQ(app.m_fileSettings.suffixNumber, 42);
+    EXPECT_EQ(+app.m_fileSettings.suffixNumber, 42);
 
     // Folders compare exactly: the same folder in other letters is another folder.
     wxString upper = m_root + "/SHOTS/";
@@ -296,7 +297,7 @@ TEST_F(ContactSheetTest, TheLastCapturesFolderRestoresItsNamingAndAnotherContinu
     ReadFolder(upper);
     ASSERT_TRUE(WaitForContactRun());
     EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.fileBaseName), "sun");
-    EXPECT_EQ(app.m_fileSettings.suffixNumber, 4);
+    EXPECT_EQ(+app.m_fileSettings.suffixNumber, 4);
 }
 
 TEST_F(ContactSheetTest, TenPicturesNeedTwoMillionBytesOfFreeMemory)

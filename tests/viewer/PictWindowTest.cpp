@@ -434,7 +434,8 @@ TEST_F(PictWindowTest, AReleasedImageIsNeitherDrawnNorRead)
     frame->CloseToolPanel();
     EXPECT_EQ(frame->m_toolPane->m_metric, nullptr);
     EXPECT_FALSE(pane->ImageUsable());
-    EXPECT_EQ(frame->m_entry->m_image.m_colourPixels, nullptr);
+    const auto colourPixels = frame->m_entry->m_image.m_colourPixels;  // a copy: the packed field may be misaligned
+    EXPECT_EQ(colourPixels, nullptr);
     pane->RenderView();
     pane->UpdateReadout();
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "before");
