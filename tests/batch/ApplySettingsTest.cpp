@@ -191,13 +191,26 @@ protected:
 // two pictures or more, never for one; a live preview blocks the command.
 TEST_F(ApplySettingsTest, DevelopGroupReachesTheFilesOfTheChosenPictures)
 {
+    LX_REQUIRE_TOOL("unprocessed_raw");
     AddNamed("A", false);
     AddNamed("B", true);
     AddNamed("C", false);
     const std::vector<std::uint8_t> c = LXFileBytes(TempPath("raw/C.dng"));
     // B has been shown once, as every picture the strip shows: its view is stored in its file.
     ASSERT_EQ(wxGetApp().FileServices().ChangeZephView(&Picture(1)), 0);
-    const ino_t inode = Inode("raw/B.dng");
+    // The raw samples as an outside reader takes them from B's file.
+    auto rawSamples = [this] {
+        const wxString path = TempPath("raw/B.dng");
+        std::vector<std::uint16_t> samples;
+        int w = 0, h = 0;
+        const LXToolResult r = LXRunTool({"unprocessed_raw", "-q", std::string(path.utf8_str())});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(LXReadPgm16(path + ".pgm", w, h, samples));
+        wxRemoveFile(path + ".pgm");
+        return samples;
+    };
+    const std::vector<std::uint16_t> samplesBefore = rawSamples();
+    ASSERT_FALSE(samplesBefore.empty());
     Command(10196);
     for (const char* f : {"raw/A.dng", "raw/B.dng"}) {
         SCOPED_TRACE(f);
@@ -206,7 +219,10 @@ TEST_F(ApplySettingsTest, DevelopGroupReachesTheFilesOfTheChosenPictures)
     }
     EXPECT_DOUBLE_EQ(Picture(1).m_header.m_params->parDens, 2.4);
     EXPECT_EQ(LXFileBytes(TempPath("raw/C.dng")), c);
-    EXPECT_EQ(Inode("raw/B.dng"), inode);
+    // The settings change in place; the picture's view, remade with them, is stored too, which
+    // rewrites the file through a checked copy when the new view outgrows its slot. Either way
+    // the raw samples are the ones it held.
+    EXPECT_EQ(rawSamples(), samplesBefore);
     EXPECT_FALSE(Requests(LXDialogKind::Progress).empty());
     LXExpectOutsideReadersAccept(TempPath("raw/B.dng"));
 
