@@ -2192,12 +2192,13 @@ void lxSFFDialog::FillCalibratePage()
     t.m_multispectralDisplay->SetValue(m_multispectralDisplay != 0);
     FillColorCalibrationList();
 
-    // The white-set files live where start-up makes their folder; it is made again when missing.
+    // The white-set files live where start-up makes their folder; it is made again when missing,
+    // but never without a colour calibration folder to hold it (it would land at the root).
     m_whiteBalanceFolder = app.m_colorCalFolder;
     EnsureTrailingBackslash(m_whiteBalanceFolder);
     m_whiteBalanceFolder += app.m_whiteBalanceFolderName;
     EnsureTrailingBackslash(m_whiteBalanceFolder);
-    if (!FolderExists(m_whiteBalanceFolder))
+    if (!app.m_colorCalFolder.empty() && !FolderExists(m_whiteBalanceFolder))
         MakeDirectories(m_whiteBalanceFolder);
     if (FolderExists(m_whiteBalanceFolder))
         ShowFolder(t.m_whiteBalanceFolderText, m_whiteBalanceFolder);
