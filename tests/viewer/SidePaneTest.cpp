@@ -663,7 +663,7 @@ TEST_F(HistogramTest, AZoomedViewCountsTheLoupeAndNothingIsDrawnWithoutTheMeter)
     loupeHeader.m_samplesPerPixel = 1;
     loupeHeader.m_bitsPerPixel = 8;
     app.m_loupeImage.SetupDisplay(loupeHeader, nullptr, false);
-    ASSERT_NE(app.m_loupeImage.m_pixels, nullptr);
+    ASSERT_NE(LXField(app.m_loupeImage.m_pixels), nullptr);
     std::memset(app.m_loupeImage.m_pixels, 77, app.m_loupeImage.m_pixelBytes);
     app.m_zoomLevel = 1;
     ASSERT_TRUE(m_graph->Render());

@@ -165,7 +165,7 @@ TEST_F(ViewFilesTest, OwnRawFileStoresItsViewOnceAndIsShownFromIt)
         LXNamePicture(reread, path);
         ASSERT_EQ(wxGetApp().FileServices().ReadPicture(&reread, &samples), LXFE_OK);
         const LXtestScene scene(kWidth, kHeight, 0, false);
-        ASSERT_EQ(samples.m_pixelBytes, static_cast<std::int32_t>(scene.samples.size() * 2));
+        ASSERT_EQ(LXField(samples.m_pixelBytes), static_cast<std::int32_t>(scene.samples.size() * 2));
         EXPECT_EQ(std::memcmp(samples.m_pixels, scene.samples.data(), scene.samples.size() * 2), 0);
     }
     EXPECT_EQ(TempFilesIn(TempPath("")), 0);

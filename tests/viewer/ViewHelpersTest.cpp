@@ -37,7 +37,7 @@ TEST(ViewHelpers, PreviewHeaderOfAPicture)
         EXPECT_EQ(preview.m_bitsPerPixel, c.grey ? 8 : 24);
         EXPECT_EQ(preview.m_cropX, 60 / c.factor);
         EXPECT_EQ(preview.m_cropWidth, 600 / c.factor);
-        EXPECT_EQ(preview.m_imageBytes, preview.m_samplesPerPixel * c.pw * c.ph);
+        EXPECT_EQ(LXField(preview.m_imageBytes), preview.m_samplesPerPixel * c.pw * c.ph);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(LXViewTest, ShowViewAndLinkedFiles)
     EXPECT_EQ(app.m_developImage.m_width, 1280);
     EXPECT_EQ(app.m_displayImage.m_width, 640);
     EXPECT_EQ(app.m_displayImage.m_height, 480);
-    EXPECT_NE(picture->m_thumbnail, nullptr);
+    EXPECT_NE(LXField(picture->m_thumbnail), nullptr);
 
     // A JPEG shown through its linked developed file.
     const wxString jpeg = TempPath("photo.jpg");
