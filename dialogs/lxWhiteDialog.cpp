@@ -82,18 +82,22 @@ bool lxWhiteDialog::Init()
             m_prefix = wxString::FromUTF8(picture->NamePrefix());
         lines[static_cast<std::size_t>(band - 1)] = BandLine(band, *picture);
     }
+    // The folder is made when missing, but never the white sets' folder without a colour
+    // calibration folder to hold it (it would land at the root).
+    bool makeFolder = true;
     if (m_maxBand == 0) {
         m_folder = LXLoadNarrow(stored.whiteBalanceFolder);
         m_fileName = LXLoadNarrow(stored.whiteBalanceFile);
     } else {
         // The white sets' own folder among the colour calibration files, which start-up makes.
+        makeFolder = !app.m_colorCalFolder.empty();
         m_folder = app.m_colorCalFolder;
         EnsureTrailingBackslash(m_folder);
         m_folder += app.m_whiteBalanceFolderName;
         EnsureTrailingBackslash(m_folder);
         ComposeFileName();
     }
-    if (!m_folder.empty())
+    if (makeFolder && !m_folder.empty())
         MakeDirectories(m_folder);
     while (static_cast<int>(lines.size()) > m_maxBand)
         lines.RemoveAt(lines.size() - 1);
