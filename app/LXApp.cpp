@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 
 #include "app/LXApp_WUtils.h"
+#include "app/LXDialogOpeners.h"
 #include "app/LXInstanceLock.h"
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
@@ -92,7 +93,11 @@ bool LXApp::OnInit()
         return false;
     }
 
-    m_frame = LXCreateMainWindow(wxSize(m_frameWidth, m_frameHeight));
+    m_frame = LXOpeners().mainWindow(wxSize(m_frameWidth, m_frameHeight));
+    if (m_frame == nullptr) {
+        ReleaseResources();
+        return false;
+    }
     LXMainWindow& window = *MainWindow();
     window.SetupAccelerators();
     window.InitLayout();

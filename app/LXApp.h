@@ -32,7 +32,6 @@
 #include "files/LXFile.h"
 #include "settings/LXAppSets.h"
 
-class LXFrame;
 class LXInstanceLock;
 class LXThread;
 class LXRecycleHost;
@@ -233,10 +232,11 @@ public:
     // ---- 3. Owned helpers -------------------------------------------------------------------
     wxString m_zepFolder;          // the zep-to-DNG conversion's folders confirmed last (this run only)
     wxString m_dngFolder;
-    // The main window (null before start-up makes it and after shut-down destroys it). The
-    // application's own code asks it only through MainWindow(), the interface LXFrame implements.
-    LXFrame* m_frame = nullptr;
-    LXMainWindow* MainWindow() const;
+    // The main window (null before start-up makes it and after shut-down destroys it), known to
+    // the engine only through the interface it implements; window code that needs the LXFrame
+    // itself takes it with LXAppFrame() (frame/LXFrame.h).
+    LXMainWindow* m_frame = nullptr;
+    LXMainWindow* MainWindow() const { return m_frame; }
 
     // ---- 4. Folders and fixed names ---------------------------------------------------------
     wxString m_programFolder;      // no trailing separator; empty until start-up sets it

@@ -38,10 +38,9 @@ struct LXpictureWindowEntry {
 wxString LXCameraStatusText(int status);
 wxString LXCurrentCameraSerial();
 
-// The main window's reception of a camera-back capture (capture/); nothing without a main window.
+// The main window's reception of a camera-back capture, and its handling of a new camera-back
+// live frame (capture/, through LXMainWindow); nothing without a main window.
 void LXFrameCaptureReceived(int captureNumber);
-// The main window's handling of a new camera-back live frame (frame/); nothing without a main
-// window.
 void LXFrameLiveFrame();
 
 // Where the camera router hands its GUI-thread work: a received capture (given its number) goes to

@@ -12,17 +12,13 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXDialogOpeners.h"
 #include "app/LXRawFrameView.h"
 #include "app/LXSampleReduction.h"
 #include "files/LXFile.h"
 #include "files/LXFileError.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
-
-// Builds a picture window (viewer/); declared here so that the application object needs no
-// window header.
-wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
-                               int reduced);
 
 bool LXReduceTo8Bits(LXimage& image)
 {
@@ -159,7 +155,7 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
         own->picture.CopyFrom(*picture);
         picture = &own->picture;
     }
-    entry->m_window = LXCreatePictureWindow(owner, position, title, picture, reduced);
+    entry->m_window = LXOpeners().pictureWindow(owner, position, title, picture, reduced);
     if (own != nullptr && entry->m_window != nullptr)
         entry->m_window->SetClientObject(own.release());
     if (owner != nullptr)

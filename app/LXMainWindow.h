@@ -1,12 +1,14 @@
 #pragma once
-// What the application asks of its main window. LXFrame implements it; the application holds
-// the window (LXApp::m_frame) and reaches it through LXApp::MainWindow(), so that the
-// application's code needs nothing of the window's. GUI thread, unless a member says otherwise.
+// What the engine asks of the program's main window. LXFrame implements it; the application
+// holds the window (LXApp::m_frame) and reaches it through LXApp::MainWindow(), so that no code
+// below the window library needs a window header. GUI thread, unless a member says otherwise.
+
+#include <cstdint>
 
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
-class LXFrame;
+class QHYCamera;
 class wxFrame;
 
 class LXMainWindow {
@@ -47,9 +49,36 @@ public:
     virtual void SetStatusField(int field, const wxString& text) = 0;
     virtual void StartSavingThread() = 0;
 
+    // The camera router's hand-over: a received camera-back capture, a new live frame.
+    virtual void OnCaptureReceived(int captureNumber) = 0;
+    virtual void OnLiveFrame() = 0;
+
+    // Captures: queueing one (autoShutter: the program fires the shutter), dropping the queue, a
+    // QHYCCD exposure, the serial back's connection, the dark signature (ask: the user may be asked
+    // first; false when none was taken), the dark and gain buffers, retiring the QHYCCD worker.
+    virtual int QueueCapture(bool autoShutter) = 0;
+    virtual void DropQueuedCaptures() = 0;
+    virtual bool QHYRequestCapture(QHYCamera& camera, std::uint32_t exposureMs) = 0;
+    virtual void OnZephConnect() = 0;
+    virtual bool CaptureDarkSignature(bool ask) = 0;
+    virtual void FreeDarkGainBuffers() = 0;
+    virtual void RetireQHYCapture() = 0;
+
+    // N-shot runs: the capture state (0 idle, 1 to 4 a capture, 5 to 7 a live view), the end of a
+    // run, the top menus while one runs, and the colour wheels it turns.
+    virtual int CaptureState() const = 0;
+    virtual void SetCaptureState(int state) = 0;
+    virtual void EndNShotRun() = 0;
+    virtual void EnableTopMenus(bool enable, bool keepThumbnails) = 0;
+    virtual bool SetColorWheels(int shot, bool waitLast) = 0;
+    virtual bool ChkColorWheel(int wheel) = 0;
+
+    // The capture bar's controls after a change of the settings it shows, and its lamp.
+    virtual void UpdateCaptureBar() = 0;
+    virtual void ShowLampState(bool on) = 0;
+    // A picture the develop thread wrote joins the open pictures.
+    virtual void AddDevelopedPicture(const wxString& path) = 0;
+
 protected:
     ~LXMainWindow() = default;
 };
-
-// Makes the program's main window (hidden) of that size. Defined with LXFrame.
-LXFrame* LXCreateMainWindow(const wxSize& size);

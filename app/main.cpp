@@ -4,6 +4,7 @@
 #include <wx/log.h>
 
 #include "app/LXApp.h"
+#include "frame/LXProgramOpeners.h"
 
 // The factory lives in the program's library; naming it here makes the linker take the
 // application object into the program (a static library's unused objects are left out, and
@@ -13,6 +14,9 @@ extern wxAppConsole* wxCreateApp();
 int main(int argc, char** argv)
 {
     wxApp::SetInitializerFunction(wxCreateApp);
+    // The engine opens the main window and the dialogs through the openers the window library
+    // installs.
+    LXInstallProgramOpeners();
     // No assertion message ever reaches the user; the toolkit logs at informational level.
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);

@@ -1,8 +1,8 @@
 #include "batch/LXBatchJob.h"
 
 #include "app/LXApp.h"
+#include "app/LXDialogOpeners.h"
 #include "platform/LXUserDialogs.h"
-#include "settings/lxErrorDialog.h"
 
 std::vector<int> LXBatchSelection(LXApp& app, bool all)
 {
@@ -50,7 +50,5 @@ void LXBatchJob::ShowReport(const wxString& title)
 
 void LXShowBatchReport(wxWindow* parent, const wxString& title, const wxArrayString& lines)
 {
-    lxErrorDialog report(parent, title, &lines);
-    if (report.CreateControls(title, 0))
-        report.ShowModal();
+    LXOpeners().report(parent, title, lines);
 }

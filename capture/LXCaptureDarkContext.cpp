@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/LXApp.h"
+#include "app/LXMainWindow.h"
 #include "records/LXDates.h"
 #include "capture/LXCameraGlue.h"
-#include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 
 CaptureDarkContext::CaptureDarkContext(LXApp& app, CameraRecord& record, PMTRS_STX& params)

@@ -36,3 +36,15 @@ wxString LXCurrentCameraSerial()
     const PMTRS_STX* params = wxGetApp().GetCurrentCamera().second;
     return params != nullptr ? LXLoadNarrow(params->achCameraSN) : wxString();
 }
+
+void LXFrameCaptureReceived(int captureNumber)
+{
+    if (LXMainWindow* window = wxGetApp().MainWindow())
+        window->OnCaptureReceived(captureNumber);
+}
+
+void LXFrameLiveFrame()
+{
+    if (LXMainWindow* window = wxGetApp().MainWindow())
+        window->OnLiveFrame();
+}

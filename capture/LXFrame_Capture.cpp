@@ -278,12 +278,6 @@ static bool PushCaptureJob(LXFrame& frame, LXApp& app, std::unique_ptr<LXSavingJ
     return true;
 }
 
-void LXFrameCaptureReceived(int captureNumber)
-{
-    if (LXFrame* frame = wxGetApp().m_frame)
-        frame->OnCaptureReceived(captureNumber);
-}
-
 void LXFrame::OnCaptureReceived(int captureNumber)
 {
     // The event yield of a reception may deliver the next frame: it waits until this one is done.

@@ -10,12 +10,12 @@
 #include <wx/log.h>
 
 #include "app/LXApp.h"
+#include "app/LXDialogOpeners.h"
 #include "records/LXPictureRecords.h"
 #include "capture/LXCameraGlue.h"
 #include "files/LXFile.h"
 #include "files/LXFileError.h"
 #include "files/LXTiffReader.h"
-#include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXDarkFrameIO.h"
 #include "processing/LXDarkSelect.h"
@@ -97,7 +97,7 @@ int zpMakeGainFile(LXpicture& picture)
     // 2.-3.
     std::string code;
     zpSensorCode(code);
-    wxWeakRef<wxWindow> splash = ShowWaitSplash(295, 6000);
+    wxWeakRef<wxWindow> splash = LXOpeners().waitSplash(295, 6000);
     struct SplashCloser {
         wxWeakRef<wxWindow>& splash;
         ~SplashCloser()

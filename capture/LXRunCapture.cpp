@@ -1,26 +1,26 @@
 // The capture calls of the N-shot runner and the capture commands, passed on to the main
-// window's capture code. What the calibration captures owe is told in the diagnostics log and
+// window's capture code through LXMainWindow. What the calibration captures owe is told in the diagnostics log and
 // reports failure until they exist.
 #include "capture/LXRunCapture.h"
 
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
+#include "app/LXMainWindow.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"
 #include "capture/QHYCamera.h"
-#include "frame/LXFrame.h"
 
-int LXQueueCapture(LXFrame& frame, bool release)
+int LXQueueCapture(LXMainWindow& frame, bool release)
 {
     return frame.QueueCapture(release);
 }
 
-void LXDropQueuedCaptures(LXFrame& frame)
+void LXDropQueuedCaptures(LXMainWindow& frame)
 {
     frame.DropQueuedCaptures();
 }
 
-bool LXQHYRequestCapture(LXFrame& frame, int ms)
+bool LXQHYRequestCapture(LXMainWindow& frame, int ms)
 {
     QHYCamera* camera = wxGetApp().GetQHYCamera();
     if (camera == nullptr || ms < 0)
@@ -28,12 +28,12 @@ bool LXQHYRequestCapture(LXFrame& frame, int ms)
     return frame.QHYRequestCapture(*camera, static_cast<std::uint32_t>(ms));
 }
 
-void LXFreeDarkGainBuffers(LXFrame& frame)
+void LXFreeDarkGainBuffers(LXMainWindow& frame)
 {
     frame.FreeDarkGainBuffers();
 }
 
-void LXSelectStandardDark(LXFrame&)
+void LXSelectStandardDark(LXMainWindow&)
 {
     LXApp& app = wxGetApp();
     CameraDevices* devices = nullptr;
@@ -45,12 +45,12 @@ void LXSelectStandardDark(LXFrame&)
     SelectStandardDark(dark.ctx);
 }
 
-void LXZephConnect(LXFrame& frame)
+void LXZephConnect(LXMainWindow& frame)
 {
     frame.OnZephConnect();
 }
 
-void LXCaptureDarkSignature(LXFrame& frame, bool ask)
+void LXCaptureDarkSignature(LXMainWindow& frame, bool ask)
 {
     frame.CaptureDarkSignature(ask);
 }

@@ -18,9 +18,9 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "frame/LXFrame.h"
 #include "records/LXDates.h"
 #include "app/LXLogs.h"
+#include "app/LXMainWindow.h"
 #include "batch/LXFlatten.h"
 #include "capture/LXCameraGlue.h"
 #include "files/LXFile.h"
@@ -770,15 +770,48 @@ int LXSaving::WriteMainFile(const wxString& path, LXheader& header, LXimage& ima
     return 0;
 }
 
-LXStatusSink LXFrameStatusSink(LXFrame* owner)
+LXStatusSink LXFrameStatusSink(LXMainWindow* owner)
 {
     if (owner == nullptr)
         return {};
     return [owner](const wxString& text) {
-        owner->CallAfter([owner, shown = text.Clone()] {
+        owner->Frame().CallAfter([owner, shown = text.Clone()] {
             owner->SetStatusField(7, shown);
             if (const auto& observe = wxGetApp().m_statusObserver)
                 observe(7, shown);
         });
     };
+}
+
+wxDEFINE_EVENT(LX_EVT_SAVING_REPORT, wxThreadEvent);
+
+namespace {
+
+std::function<void(const LXSavingThreadData&)>& ReportObserver()
+{
+    static std::function<void(const LXSavingThreadData&)> observer;
+    return observer;
+}
+
+}  // namespace
+
+void LXSetSavingReportObserver(std::function<void(const LXSavingThreadData&)> observer)
+{
+    ReportObserver() = std::move(observer);
+}
+
+void LXPostSavingReport(LXSavingThreadData data)
+{
+    wxGetApp().CallAfter([data] {
+        if (const auto& observe = ReportObserver())
+            observe(data);
+        LXApp& app = wxGetApp();
+        // A report that arrives once the close has begun finds the lists released: the file is
+        // on the disk, and the report only frees its buffers.
+        if (app.m_frame != nullptr && !app.m_shuttingDown) {
+            wxThreadEvent report(LX_EVT_SAVING_REPORT);
+            report.SetPayload(data);
+            app.m_frame->Frame().GetEventHandler()->ProcessEvent(report);
+        }
+    });
 }

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/string.h>
 
 #include "records/LXPictureRecords.h"
@@ -52,7 +53,7 @@
 #include "processing/LXCaptureCorrect.h"
 
 class LXDarkFrameIO;
-class LXFrame;
+class LXMainWindow;
 struct LXlutBlock;
 
 // The hand-back block of one saved (or handed-back) picture. It owns every buffer it holds.
@@ -102,13 +103,15 @@ struct LXSavingThreadData {
     std::shared_ptr<LXSavingResult> result;  // null in a final report
 };
 
-// Hands a report to the main window on the GUI thread (any thread). A report that finds no
+// Hands a report to the main window on the GUI thread (any thread), as an LX_EVT_SAVING_REPORT
+// event whose payload is the report, which the window handles at once. A report that finds no
 // main window frees its buffers.
 void LXPostSavingReport(LXSavingThreadData data);
+wxDECLARE_EVENT(LX_EVT_SAVING_REPORT, wxThreadEvent);
 
 // Everything the thread copies from the application when it is made.
 struct LXSavingSetup {
-    LXFrame* owner = nullptr;   // the main window, whose status line shows the flattening; may be null
+    LXMainWindow* owner = nullptr;   // the main window, whose status line shows the flattening; may be null
     wxString baseFolder;        // with a trailing separator
     wxString workingFolder;
     wxString toneFolder;
@@ -241,7 +244,7 @@ std::vector<LXWaitingCapture> LXWaitingCaptures();
 // field 0 of the status line; while the disk is full, also how many wait, how much room they
 // need and that a second close ends at once and loses them, in a box that does not wait, with
 // each capture named in the hardware log.
-void LXShowClosingWait(LXFrame& frame);
+void LXShowClosingWait(LXMainWindow& frame);
 // A second close while the captures wait for disk space: they are taken off the capture stack
 // and given up, each named in the hardware log (GUI thread). Returns how many were given up.
 int LXGiveUpCapturesWaitingForSpace();
@@ -256,7 +259,7 @@ void LXSetSavingDiskLookInterval(std::chrono::milliseconds interval);
 // The sink through which flattening shows its texts in field 7 of owner's status line (and
 // tells the application's status observer): queued on owner itself, so that a call pending
 // when the window goes away goes with it. Empty for no owner. Any thread.
-LXStatusSink LXFrameStatusSink(LXFrame* owner);
+LXStatusSink LXFrameStatusSink(LXMainWindow* owner);
 
 // ---- Test hooks (set them while no saving thread runs) -------------------------------------
 // A step (11 to 23, the codes of "LXsaving.txt") for which the injector returns true fails as

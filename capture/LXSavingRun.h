@@ -2,10 +2,10 @@
 // The N-shot run's count of saved shots and the one rule that ends a run, as the saving report
 // of the camera backs uses them.
 
-class LXFrame;
+class LXMainWindow;
 
 // Counts one saved picture of the run and, after its last one, ends the run (capture state,
 // menus, capture bar, monitors) with what follows a finished or cancelled run. flatsOrTarget:
 // the picture is a flats or colour-target capture, which starts nothing after the run. True
 // when the run ended with this picture.
-bool LXCountSavedRunShot(LXFrame& frame, bool flatsOrTarget);
+bool LXCountSavedRunShot(LXMainWindow& frame, bool flatsOrTarget);

@@ -265,7 +265,7 @@ void QHYCaptureData::DoStreamLive(std::stop_token stop, int binning, std::uint32
     }
 }
 
-bool LXMainWindowAlive(const LXFrame* frame)
+bool LXMainWindowAlive(const LXMainWindow* frame)
 {
     return frame != nullptr && wxTheApp != nullptr && wxGetApp().m_frame == frame;
 }

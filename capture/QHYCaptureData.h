@@ -31,7 +31,7 @@
 
 #include "records/LXPictureRecords.h"
 
-class LXFrame;
+class LXMainWindow;
 class QHYCamera;
 
 // What the save task writes, owned by the task: copies of the picture's header and path, the
@@ -117,7 +117,7 @@ private:
 
 // Whether frame is still the application's main window (GUI thread). What the worker posts for
 // a window may arrive after the window has gone, and reaches it only through this check.
-bool LXMainWindowAlive(const LXFrame* frame);
+bool LXMainWindowAlive(const LXMainWindow* frame);
 
 // The work of a save task, on the calling thread: the folder made (else "Invalid path"), the
 // header's time stamped, the frame written as TIFF. Throws std::runtime_error.

@@ -3,7 +3,7 @@
 #include "capture/QHYStopUsers.h"
 
 #include "app/LXApp.h"
-#include "frame/LXFrame.h"
+#include "app/LXMainWindow.h"
 
 bool LXStopQHYCameraUsers(LXApp& app)
 {

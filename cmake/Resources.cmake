@@ -8,5 +8,5 @@ add_custom_command(
           -P ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
   DEPENDS ${LORVEX_RESOURCE_FILES} ${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake
   COMMENT "Embedding resources")
-target_sources(lorvex_core PRIVATE "${LORVEX_RESOURCE_CPP}")
+target_sources(lorvex_engine PRIVATE "${LORVEX_RESOURCE_CPP}")
 set_source_files_properties("${LORVEX_RESOURCE_CPP}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

@@ -12,7 +12,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "frame/LXFrame.h"
+#include "app/LXMainWindow.h"
 #include "platform/LXSystem.h"
 
 namespace {
@@ -65,12 +65,12 @@ LXdevelopFolders LXdevelopFolders::FromApp()
     return f;
 }
 
-LXDevelop::LXDevelop(LXFrame* frame, bool withFlatsAndTargets)
+LXDevelop::LXDevelop(LXMainWindow* frame, bool withFlatsAndTargets)
     : LXDevelop(frame, withFlatsAndTargets, LXdevelopFolders::FromApp())
 {
 }
 
-LXDevelop::LXDevelop(LXFrame* frame, bool withFlatsAndTargets, const LXdevelopFolders& folders)
+LXDevelop::LXDevelop(LXMainWindow* frame, bool withFlatsAndTargets, const LXdevelopFolders& folders)
     : LXThread("develop"),
       m_frame(frame),
       m_profileFolder(folders.profileFolder),
@@ -115,14 +115,14 @@ void LXDevelop::PostDone(int value)
         return;
     // Delivered through the application object, which outlives the frame: a notice that
     // arrives after the frame has gone is dropped.
-    LXFrame* frame = m_frame;
+    LXMainWindow* frame = m_frame;
     wxGetApp().CallAfter([frame, value] {
         LXApp& app = wxGetApp();
         if (app.m_frame != frame)
             return;
         wxCommandEvent done(wxEVT_MENU, 10064);
         done.SetInt(value);
-        frame->GetEventHandler()->ProcessEvent(done);
+        frame->Frame().GetEventHandler()->ProcessEvent(done);
     });
 }
 
@@ -130,7 +130,7 @@ void LXDevelop::PostWritten(const wxString& path)
 {
     if (!m_frame)
         return;
-    LXFrame* frame = m_frame;
+    LXMainWindow* frame = m_frame;
     const wxString copy = path.Clone();
     wxGetApp().CallAfter([frame, copy] {
         if (wxGetApp().m_frame == frame)

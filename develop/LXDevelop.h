@@ -31,7 +31,7 @@
 #include "develop/LXDevelopIcc.h"
 #include "processing/LXlutBlock.h"
 
-class LXFrame;
+class LXMainWindow;
 
 // Result of a developer whose picture's geometry does not fit its pixels (good area outside the
 // frame, a sensor size larger than the samples read).
@@ -69,9 +69,9 @@ class LXDevelop : public LXThread {
 public:
     // Takes the folders, names and edition from the application (GUI thread). frame receives
     // the notifications; it may be null (nothing is posted then).
-    LXDevelop(LXFrame* frame, bool withFlatsAndTargets);
+    LXDevelop(LXMainWindow* frame, bool withFlatsAndTargets);
     // The same with the folders given (a develop without the application object).
-    LXDevelop(LXFrame* frame, bool withFlatsAndTargets, const LXdevelopFolders& folders);
+    LXDevelop(LXMainWindow* frame, bool withFlatsAndTargets, const LXdevelopFolders& folders);
     ~LXDevelop() override;
 
     // ---- One picture ------------------------------------------------------------------------
@@ -165,7 +165,7 @@ public:
     static void SetPictureRoutineForTests(PictureRoutine routine);
 
     // ---- Settings taken at construction -----------------------------------------------------
-    LXFrame* m_frame;
+    LXMainWindow* m_frame;
     wxString m_profileFolder;        // ICC profiles, looked up by name
     wxString m_baseFolder;           // fallback base and the logs' root
     wxString m_toneFolder;           // tone files

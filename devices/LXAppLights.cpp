@@ -9,11 +9,9 @@
 
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
+#include "app/LXMainWindow.h"
 #include "devices/LXAppDevices.h"
 #include "devices/MCP2210v1.h"
-#include "frame/LXFrame.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXUserDialogs.h"
 
@@ -555,10 +553,8 @@ int LXAppDevices::DevicesOff(const NShotTable* table, int ms)
 void LXAppDevices::ShowLampState()
 {
     LXApp& app = static_cast<LXApp&>(*this);
-    if (app.m_frame == nullptr || app.m_frame->m_horizWindow == nullptr)
-        return;
-    if (LXHorzZeph* bar = app.m_frame->m_horizWindow->CaptureBar())
-        bar->ShowLampState(m_viewingLightOn != 0);
+    if (app.m_frame != nullptr)
+        app.m_frame->ShowLampState(m_viewingLightOn != 0);
 }
 
 int LXAppDevices::ViewingLights(int mode)

@@ -9,7 +9,7 @@
 #include "capture/LXCameraGlue.h"
 #include "capture/LXRunCapture.h"
 #include "records/PMTRS_STX.h"
-#include "devices/LXDeviceDialogs.h"
+#include "app/LXDialogOpeners.h"
 #include "devices/LXNShotRig.h"
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
@@ -51,7 +51,7 @@ void LXFrame::OnCaptureControl(wxCommandEvent& event)
     const std::int16_t iso = params != nullptr ? params->siCameraIso : std::int16_t{100};
     const std::uint8_t binning = params != nullptr ? params->siCameraHbin : std::uint8_t{1};
 
-    const int code = LXDeviceDialogs().captureControl(*this);
+    const int code = LXOpeners().captureControl(*this);
     app.RefreshFrameView();
     if (code != kDialogOk)
         return;
@@ -75,7 +75,7 @@ void LXFrame::OnSetupNShotTable(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnSetupNShotTable", event);
     LXApp& app = wxGetApp();
-    const int code = LXDeviceDialogs().nshotEditor(*this);
+    const int code = LXOpeners().nshotEditor(*this);
     app.RefreshFrameView();
     if (code != kDialogOk)
         return;
@@ -106,7 +106,7 @@ void LXFrame::OnCaptureMenu(wxCommandEvent& event)
         const std::uint8_t darkModeBefore = app.clampOnCapture;
         // The dialog shows, and edits, the current camera back.
         const int shown = std::max<int>(zpCurrentDevice(), 0);
-        const int code = LXDeviceDialogs().cameraInformation(*this);
+        const int code = LXOpeners().cameraInformation(*this);
         // The parameter record of the camera shown is written whatever the dialog's end.
         zpWriteParamBlock(shown);
         if (code == kDialogOk) {
@@ -197,6 +197,6 @@ void LXFrame::OnMultispectralSetup(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnMultispectralSetup", event);
     const int n = event.GetInt();
-    if (LXDeviceDialogs().multispectral(*this, n) == kDevelopMultispectral)
+    if (LXOpeners().multispectral(*this, n) == kDevelopMultispectral)
         Post(*this, kMultispectralDevelop, n == 0 ? 1 : 0);
 }

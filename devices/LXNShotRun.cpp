@@ -1,25 +1,23 @@
 #include "devices/LXNShotRun.h"
 
 #include "app/LXApp.h"
+#include "app/LXMainWindow.h"
 #include "capture/LXRunCapture.h"
 #include "capture/LXSavingRun.h"
-#include "devices/LXNShotRig.h"
-#include "frame/LXCaptureBarCalls.h"
-#include "frame/LXFrame.h"
 #include "platform/LXUserDialogs.h"
 
 namespace {
 
-bool RunInProgress(const LXApp& app, const LXFrame& frame)
+bool RunInProgress(const LXApp& app, const LXMainWindow& frame)
 {
     // A live preview's states (5 to 7) are no capture.
     return app.m_nshotRunActive != 0 || app.m_nshotSavePending != 0 ||
-           (frame.m_captureState >= 1 && frame.m_captureState <= 4);
+           (frame.CaptureState() >= 1 && frame.CaptureState() <= 4);
 }
 
 }  // namespace
 
-bool LXCheckRunComplete(LXFrame& frame)
+bool LXCheckRunComplete(LXMainWindow& frame)
 {
     LXApp& app = wxGetApp();
     if (app.m_captureRunning != 0 || !RunInProgress(app, frame))
@@ -32,7 +30,7 @@ bool LXCheckRunComplete(LXFrame& frame)
     return true;
 }
 
-void LXCountLostShot(LXFrame& frame)
+void LXCountLostShot(LXMainWindow& frame)
 {
     LXApp& app = wxGetApp();
     if (app.m_nshotTotal > 0)
@@ -42,30 +40,8 @@ void LXCountLostShot(LXFrame& frame)
     LXCheckRunComplete(frame);
 }
 
-void LXFrame::EndNShotRun()
-{
-    LXApp& app = wxGetApp();
-    // A run ended by Cancel says how far it came; the saving report names each saved file.
-    if (app.m_nshotCancelled != 0) {
-        const int taken = app.m_nshotTaken, saved = app.m_nshotSaved;
-        SetStatusField(7, app.m_nshotTotal > 1
-                              ? wxString::Format("N-shot stopped after %d of %d shots; %d saved", taken,
-                                                 static_cast<int>(app.m_nshotTotal), saved)
-                              : wxString::Format("Capture cancelled; %d saved", saved));
-    } else if (app.m_useNShotTable != 0) {
-        SetStatusField(7, wxString::Format("N-shot run done: %d shots taken, %d saved",
-                                           static_cast<int>(app.m_nshotTaken), static_cast<int>(app.m_nshotSaved)));
-    }
-    app.m_nshotSavePending = 0;
-    SetCaptureState(0);
-    EnableTopMenus(true, false);
-    LXBarUpdateControls(*this);
-    if (app.m_monitorOffDuringNShot != 0)
-        LXRigOf(*this).MonitorPower(true);
-}
-
 // The saving report of a camera back counts each saved picture of the run here.
-bool LXCountSavedRunShot(LXFrame& frame, bool flatsOrTarget)
+bool LXCountSavedRunShot(LXMainWindow& frame, bool flatsOrTarget)
 {
     LXApp& app = wxGetApp();
     ++app.m_nshotSaved;
@@ -78,14 +54,14 @@ bool LXCountSavedRunShot(LXFrame& frame, bool flatsOrTarget)
     if (app.m_calibrateSettings.m_developOnCapture != 0) {
         if (cancelled) {
             if (LXMessageBox("Delete pictures and reset?", "N-SHOT TABLE TERMINATED",
-                             wxYES_NO | wxICON_QUESTION, &frame) == wxYES) {
+                             wxYES_NO | wxICON_QUESTION, &frame.Frame()) == wxYES) {
                 wxCommandEvent deleteAll(wxEVT_MENU, 10051);
-                wxPostEvent(&frame, deleteAll);
+                wxPostEvent(&frame.Frame(), deleteAll);
             }
         } else {
             wxCommandEvent develop(wxEVT_MENU, 10182);
             develop.SetInt(1);
-            wxPostEvent(&frame, develop);
+            wxPostEvent(&frame.Frame(), develop);
         }
     }
     // The runner queued each capture of the run itself; the camera waits for the next one.

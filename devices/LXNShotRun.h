@@ -6,10 +6,10 @@
 // taken. Its end clears the run's flags, sets capture state 0, enables the menus, refreshes the
 // capture bar and switches the monitors on again when they were switched off for the run.
 
-class LXFrame;
+class LXMainWindow;
 
 // Ends the run when the rule above says it is complete; true when it ended now.
-bool LXCheckRunComplete(LXFrame& frame);
+bool LXCheckRunComplete(LXMainWindow& frame);
 // A shot that was started but whose picture cannot arrive: it leaves the counts of shots
 // planned and started, and the run ends when the pictures taken are saved.
-void LXCountLostShot(LXFrame& frame);
+void LXCountLostShot(LXMainWindow& frame);

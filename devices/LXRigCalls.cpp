@@ -3,7 +3,7 @@
 #include "devices/LXRigCalls.h"
 
 #include "app/LXApp.h"
-#include "frame/LXFrame.h"
+#include "app/LXMainWindow.h"
 
 namespace {
 
@@ -62,11 +62,11 @@ int LXDevicesOff(int table, int ms)
         return -1;
     return wxGetApp().DevicesOff(t, ms);
 }
-bool LXSetColorWheels(LXFrame& frame, int shot, bool waitLast)
+bool LXSetColorWheels(LXMainWindow& frame, int shot, bool waitLast)
 {
     return frame.SetColorWheels(shot, waitLast);
 }
-bool LXChkColorWheel(LXFrame& frame, int wheel)
+bool LXChkColorWheel(LXMainWindow& frame, int wheel)
 {
     return frame.ChkColorWheel(wheel);
 }

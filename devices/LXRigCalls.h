@@ -3,7 +3,7 @@
 // as small functions over the application object and the main window. Light results: -1 nothing
 // could be done, 0 done, another value a device result code already shown to the user.
 
-class LXFrame;
+class LXMainWindow;
 
 int LXViewingLights(bool on);
 int LXPanelGpioStep(bool on);
@@ -14,5 +14,5 @@ int LXTiggerOn(int ms);
 int LXTiggerOff(int ms);
 int LXDevicesOff(int table, int ms);
 // Wheels: false when the wheel code reports a failure.
-bool LXSetColorWheels(LXFrame& frame, int shot, bool waitLast);
-bool LXChkColorWheel(LXFrame& frame, int wheel);
+bool LXSetColorWheels(LXMainWindow& frame, int shot, bool waitLast);
+bool LXChkColorWheel(LXMainWindow& frame, int wheel);

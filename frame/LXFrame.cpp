@@ -8,6 +8,7 @@
 #include <wx/statusbr.h>
 
 #include "app/LXApp.h"
+#include "capture/LXSaving.h"
 #include "capture/QHYCaptureData.h"
 #include "app/LXFrameIds.h"
 #include "frame/LXHorzZeph.h"
@@ -133,6 +134,10 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     LXKeepMessageFieldsFitted(*status, m_statusWidths[7]);
     if (wxGetApp().m_startAsPanel == 1)
         status->Hide();
+
+    // The saving thread's reports arrive as events (capture/LXSaving.h).
+    Bind(LX_EVT_SAVING_REPORT,
+         [this](wxThreadEvent& report) { OnSavingThreadData(report.GetPayload<LXSavingThreadData>()); });
 
     Centre(wxBOTH);
 }

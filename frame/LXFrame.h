@@ -67,6 +67,9 @@ public:
     void PostBarCommand(int id) override;
     void RefreshImageView(bool setFocus) override;
     void RedoReadout() override;
+    int CaptureState() const override { return m_captureState; }
+    void UpdateCaptureBar() override;
+    void ShowLampState(bool on) override;
 
     bool InitLayout() override;
     void LayoutPanes() override;
@@ -477,3 +480,7 @@ private:
 // top, closing itself after timeoutMs; the caller may close it early through the reference.
 // Null when the slot holds no bitmap.
 wxWeakRef<wxWindow> ShowWaitSplash(int bitmap, int timeoutMs);
+
+// The application's main window as the window it is (null when there is none): for window code
+// that needs more of it than the engine's interface LXMainWindow gives.
+LXFrame* LXAppFrame();

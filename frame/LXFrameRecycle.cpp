@@ -112,8 +112,8 @@ public:
     void ShowDiskSpace() override {}
     void StartContactThread() override
     {
-        if (wxGetApp().m_frame != nullptr)
-            wxGetApp().m_frame->StartContactThread();
+        if (LXFrame* frame = LXAppFrame())
+            frame->StartContactThread();
     }
 };
 

@@ -113,12 +113,6 @@ void SetupLivePicture(LXpicture& picture, const CameraRecord& record, const PMTR
 
 }  // namespace
 
-void LXFrameLiveFrame()
-{
-    if (LXFrame* frame = wxGetApp().m_frame)
-        frame->OnLiveFrame();
-}
-
 // ---------------------------------------------------------------------------------------------
 // The live command
 

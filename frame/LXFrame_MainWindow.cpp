@@ -1,19 +1,52 @@
-// The main window's side of LXMainWindow: what the application asks of it beyond the members
-// that already served (panes, bars, status line), and the making of the window.
+// The main window's side of LXMainWindow: what the engine asks of it beyond the members that
+// already served (panes, bars, status line, captures), and the end of an N-shot run.
 #include "app/LXApp.h"
+#include "devices/LXNShotRig.h"
+#include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
+#include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
 #include "tools/LXImageCrop.h"
 #include "viewer/lxViewWindow.h"
 
-LXMainWindow* LXApp::MainWindow() const
+LXFrame* LXAppFrame()
 {
-    return m_frame;
+    return wxTheApp != nullptr ? dynamic_cast<LXFrame*>(wxGetApp().m_frame) : nullptr;
 }
 
-LXFrame* LXCreateMainWindow(const wxSize& size)
+void LXFrame::UpdateCaptureBar()
 {
-    return new LXFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE);
+    LXBarUpdateControls(*this);
+}
+
+void LXFrame::ShowLampState(bool on)
+{
+    if (m_horizWindow == nullptr)
+        return;
+    if (LXHorzZeph* bar = m_horizWindow->CaptureBar())
+        bar->ShowLampState(on);
+}
+
+void LXFrame::EndNShotRun()
+{
+    LXApp& app = wxGetApp();
+    // A run ended by Cancel says how far it came; the saving report names each saved file.
+    if (app.m_nshotCancelled != 0) {
+        const int taken = app.m_nshotTaken, saved = app.m_nshotSaved;
+        SetStatusField(7, app.m_nshotTotal > 1
+                              ? wxString::Format("N-shot stopped after %d of %d shots; %d saved", taken,
+                                                 static_cast<int>(app.m_nshotTotal), saved)
+                              : wxString::Format("Capture cancelled; %d saved", saved));
+    } else if (app.m_useNShotTable != 0) {
+        SetStatusField(7, wxString::Format("N-shot run done: %d shots taken, %d saved",
+                                           static_cast<int>(app.m_nshotTaken), static_cast<int>(app.m_nshotSaved)));
+    }
+    app.m_nshotSavePending = 0;
+    SetCaptureState(0);
+    EnableTopMenus(true, false);
+    LXBarUpdateControls(*this);
+    if (app.m_monitorOffDuringNShot != 0)
+        LXRigOf(*this).MonitorPower(true);
 }
 
 void LXFrame::ReloadCaptureBar()

@@ -498,7 +498,7 @@ void ChooseDarkForIso(LXApp& app)
         record->paramFolder[0] == 0)
         return;
     // Choosing the signature may capture one and then loads it from the records.
-    const LXFrame::CalibrationRun run(app.m_frame);
+    const LXFrame::CalibrationRun run(LXAppFrame());
     CaptureDarkContext dark(app, *record, *params);
     if (app.dynamicDark != 0) {
         SelectDynamicDark(dark.ctx, true);
@@ -845,7 +845,7 @@ void LXHorzZeph::OnEntryFileButton(wxCommandEvent& event)
     LXApp& app = wxGetApp();
     const int n = event.GetId() == 6042 ? 1 : 0;
     const wxString path = LXChooseFile("Select data file", app.m_dataFilesFolder, wxString(),
-                                       "Text Files (*.txt)|*.txt;*.TXT", wxFD_OPEN | wxFD_FILE_MUST_EXIST, app.m_frame);
+                                       "Text Files (*.txt)|*.txt;*.TXT", wxFD_OPEN | wxFD_FILE_MUST_EXIST, LXAppFrame());
     if (path.empty())
         return;
     // The list-file name lives in a field of 512 bytes: a path that does not fit is refused

@@ -1,16 +1,15 @@
 #include "metadata/LXFileInfoOpeners.h"
 
-#include "frame/LXCaptureBarCalls.h"
-#include "frame/LXFrame.h"
-#include "metadata/lxIPTCDialog.h"
+#include "app/LXDialogOpeners.h"
+#include "app/LXMainWindow.h"
 
-int LXOpenFileInfoFromFrame(LXFrame& frame)
+int LXOpenFileInfoFromFrame(LXMainWindow& frame)
 {
-    const int code = LXRunFileInfoDialog(&frame, 0);
-    LXBarUpdateControls(frame);
-    if (code == lxIPTCDialog::kReadFolderCode) {
-        wxCommandEvent read(wxEVT_MENU, lxIPTCDialog::kReadFolderCode);
-        frame.GetEventHandler()->ProcessEvent(read);
+    const int code = LXOpeners().fileInfo(&frame.Frame(), 0);
+    frame.UpdateCaptureBar();
+    if (code == kLXFileInfoReadFolder) {
+        wxCommandEvent read(wxEVT_MENU, kLXFileInfoReadFolder);
+        frame.Frame().GetEventHandler()->ProcessEvent(read);
     }
     return code;
 }

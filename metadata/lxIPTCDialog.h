@@ -10,6 +10,7 @@
 
 #include <wx/dialog.h>
 
+#include "metadata/LXFileInfoOpeners.h"
 #include "records/LXIptcMeta.h"
 
 class lxDataTabs;
@@ -28,7 +29,7 @@ public:
         kClearPartId = 3006,
         kDataSetsId = 3007,
         kEditSetsId = 3008,
-        kReadFolderCode = 10083,
+        kReadFolderCode = kLXFileInfoReadFolder,
     };
     // The items of the "Data Functions" menu.
     enum : int { kEntryFieldsItem = 7002, kFromPictureItem = 7004, kLoadTextItem = 7005, kSaveTextItem = 7006,

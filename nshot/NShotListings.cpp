@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "app/LXApp.h"
+#include "app/LXDialogOpeners.h"
 #include "platform/LXNarrowText.h"
-#include "settings/lxCheckDialog.h"
 
 namespace {
 
@@ -43,11 +43,7 @@ bool IsNone(const char (&name)[32])
 // Shows one record's lines; false when the user cancelled the listing.
 bool ShowRecord(const wxString& title, const wxArrayString& lines)
 {
-    lxCheckDialog dialog(nullptr, title, wxString());
-    if (!dialog.CreateControls(title))
-        return true;  // this record cannot be shown; the listing goes on
-    dialog.SetLines(lines);
-    return dialog.ShowModal() != wxID_CANCEL;
+    return LXOpeners().listing(title, lines);
 }
 
 void ListTables(const NShotTable* tables, const wxString& title,

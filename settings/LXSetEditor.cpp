@@ -4,14 +4,10 @@
 
 #include <wx/window.h>
 
+#include "app/LXDialogOpeners.h"
 #include "platform/LXUserDialogs.h"
-#include "settings/lxSetCopy.h"
-#include "settings/lxSetName.h"
 
 namespace {
-
-// The longest set name the editors keep (the 32-byte name fields).
-constexpr int kMaxNameLength = 31;
 
 wxArrayString AllNames(const LXNamedSets& sets)
 {
@@ -60,40 +56,18 @@ int SaveAs(const LXSetNameAnswer& answer, LXNamedSets& sets)
 
 int LXSetEditMenu(wxWindow* window, const wxPoint& at, const wxString& title, const LXSetMenuSwitches& offer)
 {
-    lxSetEdit menu(title);
-    menu.m_canRename = offer.rename ? 1 : 0;
-    menu.m_canSaveAs = offer.saveAs ? 1 : 0;
-    menu.m_canDelete = offer.remove ? 1 : 0;
-    menu.m_canCopy = offer.copy ? 1 : 0;
-    menu.AppendItems();
-    const int chosen = LXPopupMenu(window, menu, at);
-    return chosen >= kLXSetRename && chosen <= kLXSetCopy ? chosen : 0;
+    return LXOpeners().setEditMenu(window, at, title, offer);
 }
 
 LXSetNameAnswer LXAskSetName(wxWindow* parent, const wxString& title, int command, const wxString& name, int index,
                              int fixed, const wxArrayString& names)
 {
-    LXSetNameAnswer answer;
-    lxSetName dialog(parent, title, command, false);
-    if (!dialog.Setup(name, kMaxNameLength, static_cast<std::int16_t>(index), static_cast<std::int16_t>(fixed), names))
-        return answer;
-    answer.accepted = dialog.ShowModal() == wxID_OK;
-    answer.name = dialog.m_newName;
-    answer.position = dialog.m_position;
-    answer.after = dialog.m_after;
-    answer.existing = command == kLXSetSaveAs ? dialog.m_existingIndex : -1;
-    answer.confirmed = command == kLXSetDelete && answer.accepted ? dialog.m_deleteIndex : -1;
-    return answer;
+    return LXOpeners().setName(parent, title, command, name, index, fixed, names);
 }
 
 int LXAskSetCopy(wxWindow* parent, const wxString& title, const wxArrayString& names)
 {
-    lxSetCopy dialog(parent, title);
-    if (!dialog.Setup(names))
-        return -1;
-    if (dialog.ShowModal() != wxID_OK)
-        return -1;
-    return dialog.m_selection;
+    return LXOpeners().setCopy(parent, title, names);
 }
 
 int LXEditNamedSets(const LXSetEditorSetup& setup, LXNamedSets& sets, int& current)

@@ -47,7 +47,7 @@ double Trunc(double v)
 
 lxViewWindow* View()
 {
-    LXFrame* frame = wxGetApp().m_frame;
+    LXFrame* frame = LXAppFrame();
     return frame != nullptr ? frame->m_viewWindow : nullptr;
 }
 

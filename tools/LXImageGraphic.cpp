@@ -203,7 +203,7 @@ void LXImageGraphic::OnSelectGraphicFile(wxCommandEvent& /*event*/)
 {
     LXApp& app = wxGetApp();
     const wxString folder =
-        LXChooseFolder("Select Input Folder", wxString(), 0, app.m_frame != nullptr ? static_cast<wxWindow*>(app.m_frame) : m_host);
+        LXChooseFolder("Select Input Folder", wxString(), 0, app.m_frame != nullptr ? &app.m_frame->Frame() : m_host);
     if (folder.empty())
         return;
     app.ListFiles(folder, wxString(), app.m_fileList);

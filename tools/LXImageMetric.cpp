@@ -842,7 +842,7 @@ void LXImageMetric::OnSelectInputFolder(wxCommandEvent& /*event*/)
     LXApp& app = wxGetApp();
     const wxString caption = "Select Input Folder";
     const wxString pattern = m_settings.dngMode != 0 ? "*.dng" : "*.tif";
-    wxWindow* parent = app.m_frame != nullptr ? static_cast<wxWindow*>(app.m_frame) : m_host;
+    wxWindow* parent = app.m_frame != nullptr ? &app.m_frame->Frame() : m_host;
     wxString folder = LXChooseFolder(caption, LXLoadNarrow(m_settings.inputFolder), 0, parent);
     if (folder.empty())
         return;
@@ -886,7 +886,7 @@ void LXImageMetric::OnSelectInputFolder(wxCommandEvent& /*event*/)
 void LXImageMetric::OnSelectOutputFolder(wxCommandEvent& /*event*/)
 {
     LXApp& app = wxGetApp();
-    wxWindow* parent = app.m_frame != nullptr ? static_cast<wxWindow*>(app.m_frame) : m_host;
+    wxWindow* parent = app.m_frame != nullptr ? &app.m_frame->Frame() : m_host;
     const wxString folder = LXChooseFolder("Select Output Folder", LXLoadNarrow(m_settings.outputFolder), 0, parent);
     if (folder.empty())
         return;

@@ -112,3 +112,7 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// Builds a picture window (the program's opener of picture windows).
+wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
+                               int reduced);

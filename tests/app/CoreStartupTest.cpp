@@ -114,7 +114,7 @@ protected:
         }
         app.ProcessPendingEvents();
         if (app.m_frame) {
-            app.m_frame->Destroy();
+            app.m_frame->Frame().Destroy();
             app.m_frame = nullptr;
             LXPumpEventsUntil([] { return wxTopLevelWindows.IsEmpty(); }, 2000);
         }
@@ -352,9 +352,9 @@ TEST_F(CoreStartup, FirstStartBuildsTheFolderTreeAndTheFrame)
     const wxSize display = wxGetDisplaySize();
     EXPECT_EQ(app.m_displayWidth, display.GetWidth());
     EXPECT_EQ(app.m_frameWidth, display.GetWidth() >= 913 ? 913 : 785);
-    EXPECT_EQ(app.m_frame->GetSize(), wxSize(app.m_frameWidth, app.m_frameHeight));
-    EXPECT_TRUE(app.m_frame->IsShown());
-    EXPECT_EQ(app.GetTopWindow(), app.m_frame);
+    EXPECT_EQ(app.m_frame->Frame().GetSize(), wxSize(app.m_frameWidth, app.m_frameHeight));
+    EXPECT_TRUE(app.m_frame->Frame().IsShown());
+    EXPECT_EQ(app.GetTopWindow(), &app.m_frame->Frame());
     // The stored working folder was empty, so the pictures root is the working folder.
     EXPECT_EQ(app.m_workingFolder, app.m_picturesRoot);
     EXPECT_TRUE(m_dialogs.Requests().empty());
@@ -700,7 +700,7 @@ TEST_F(CoreStartup, ASignalWhileADialogIsOpenEndsItAndClosesOnceItHasReturned)
     };
     app.CallAfter(signalWhileOpen);
     wxCommandEvent aboutCommand(wxEVT_MENU, 10015);
-    app.m_frame->ProcessWindowEvent(aboutCommand);  // runs the About box modally
+    app.m_frame->Frame().ProcessWindowEvent(aboutCommand);  // runs the About box modally
     EXPECT_EQ(seen, 1);
     EXPECT_TRUE(endedBySignal) << "the dialog held the close";
     EXPECT_TRUE(openedAfterSignal) << "the close ran under the dialog's code";
@@ -771,12 +771,12 @@ TEST_F(CoreStartup, PanelStartIs120PixelsHigh)
             app.m_startAsPanel = 1;
     };
     ASSERT_TRUE(app.OnInit());
-    EXPECT_EQ(app.m_frame->GetSize().GetHeight(), 120);
-    EXPECT_EQ(app.m_frame->GetSize().GetWidth(), app.m_frameWidth);
+    EXPECT_EQ(app.m_frame->Frame().GetSize().GetHeight(), 120);
+    EXPECT_EQ(app.m_frame->Frame().GetSize().GetWidth(), app.m_frameWidth);
 
     // The menus are in the panel state: the picture menus are closed, the panel switch and
     // Exit stay usable.
-    wxMenuBar* bar = app.m_frame->GetMenuBar();
+    wxMenuBar* bar = app.m_frame->Frame().GetMenuBar();
     ASSERT_NE(bar, nullptr);
     for (int pos : {4, 5, 6, 8})
         EXPECT_FALSE(bar->IsEnabledTop(pos)) << pos;
@@ -795,7 +795,7 @@ TEST_F(CoreStartup, NormalStartLeavesTheMenusEnabled)
 {
     LXApp& app = wxGetApp();
     ASSERT_TRUE(app.OnInit());
-    wxMenuBar* bar = app.m_frame->GetMenuBar();
+    wxMenuBar* bar = app.m_frame->Frame().GetMenuBar();
     ASSERT_NE(bar, nullptr);
     for (int pos : {4, 5, 6, 8})
         EXPECT_TRUE(bar->IsEnabledTop(pos)) << pos;
@@ -1050,8 +1050,8 @@ TEST_F(CoreStartup, DamagedSettingsFilesAreKeptAsideAndTheDefaultsUsed)
             m_dialogs.Clear();
             ASSERT_TRUE(app.OnInit());
             ASSERT_NE(app.m_frame, nullptr);
-            EXPECT_TRUE(app.m_frame->IsShown());
-            EXPECT_GE(app.m_frame->GetSize().GetHeight(), 582) << "the window is not its normal size";
+            EXPECT_TRUE(app.m_frame->Frame().IsShown());
+            EXPECT_GE(app.m_frame->Frame().GetSize().GetHeight(), 582) << "the window is not its normal size";
             EXPECT_EQ(+app.m_thumbnailsShown, 1);
             EXPECT_EQ(+app.m_startAsPanel, 0);
             EXPECT_EQ(+app.m_thumbMaxSize, 192);

@@ -8,7 +8,8 @@
 #include <wx/statusbr.h>
 
 #include "capture/LXCameraGlue.h"
-#include "devices/LXDeviceDialogs.h"
+#include "app/LXDialogOpeners.h"
+#include "frame/LXProgramOpeners.h"
 #include "devices/LXNShotRig.h"
 #include "dialogs/lxSFFDialog.h"
 #include "dialogs/lxSFFTabs.h"
@@ -64,7 +65,7 @@ protected:
     void TearDown() override
     {
         m_dialogs.Uninstall();
-        LXResetDeviceDialogs();
+        LXInstallProgramOpeners();
         LXInstallNShotRig(nullptr);
         // The camera library closes with the test: left open, its thread would pass the next
         // test's camera arrival to that test's window as a second queued capture.
@@ -169,7 +170,7 @@ TEST_F(DeviceCommands, CaptureControlRequeuesOnlyOnAnIsoOrBinningChange)
         setPreset(200, 1);
         m_posted.clear();
         int shown = 0;
-        LXDeviceDialogs().captureControl = [&](LXFrame&) {
+        LXOpeners().captureControl = [&](LXMainWindow&) {
             ++shown;
             params->siCameraIso = static_cast<std::int16_t>(params->siCameraIso + c.isoDelta);
             if (c.binning != 0)
@@ -183,7 +184,7 @@ TEST_F(DeviceCommands, CaptureControlRequeuesOnlyOnAnIsoOrBinningChange)
     }
     // Alt+C opens the same dialog.
     int shown = 0;
-    LXDeviceDialogs().captureControl = [&](LXFrame&) { return ++shown, wxID_CANCEL; };
+    LXOpeners().captureControl = [&](LXMainWindow&) { return ++shown, wxID_CANCEL; };
     PostMenu(10091);
     EXPECT_EQ(shown, 1);
 }
@@ -198,7 +199,7 @@ TEST_F(DeviceCommands, TheNShotEditorRePlansOnOk)
     app.m_nshotTables[4].shotEnabled[7] = 1;
     for (int end : {int{wxID_CANCEL}, 5100}) {
         app.m_nshotTotal = 0;
-        LXDeviceDialogs().nshotEditor = [end](LXFrame&) { return end; };
+        LXOpeners().nshotEditor = [end](LXMainWindow&) { return end; };
         PostMenu(10166);
         EXPECT_EQ(app.m_nshotTotal, end == 5100 ? 2 : 0) << end;
     }
@@ -236,7 +237,7 @@ TEST_F(DeviceCommands, CameraInformationWritesTheShownCamerasRecordWhateverItsEn
         CameraRecord* record = zpDeviceRecord(c.current);
         record->params.siCameraIso = static_cast<std::int16_t>(300 + c.end % 97);
         int shown = 0;
-        LXDeviceDialogs().cameraInformation = [&](LXFrame&) { return ++shown, c.end; };
+        LXOpeners().cameraInformation = [&](LXMainWindow&) { return ++shown, c.end; };
         PostMenu(10169);
         EXPECT_EQ(shown, 1);
         const std::string bytes = LXReadTestFile(folder + wxString::Format("/SN%d.bin", c.current));
@@ -291,7 +292,7 @@ TEST_F(DeviceCommands, MultispectralSetupPostsTheDevelopWithTheInvertedInteger)
         for (int end : {5102, int{wxID_CANCEL}}) {
             m_posted.clear();
             int seen = -1;
-            LXDeviceDialogs().multispectral = [&](LXFrame&, int given) { return seen = given, end; };
+            LXOpeners().multispectral = [&](LXMainWindow&, int given) { return seen = given, end; };
             PostMenu(10182, n);
             EXPECT_EQ(seen, n);
             if (end == 5102)
@@ -308,7 +309,7 @@ TEST_F(DeviceCommands, MultispectralSetupPostsTheDevelopWithTheInvertedInteger)
 TEST_F(DeviceCommands, MultispectralSetupEndToEnd)
 {
     LXApp& app = wxGetApp();
-    LXResetDeviceDialogs();
+    LXInstallProgramOpeners();
     if (!app.m_pictures)
         app.CreatePictureList();
     for (const char* name : {"vase_001.dng", "vase_002.dng", "vase_003.dng"}) {

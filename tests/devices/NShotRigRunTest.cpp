@@ -25,7 +25,8 @@
 #include "capture/LXSaving.h"
 #include "capture/QHYCaptureData.h"
 #include "capture/SavingTestSupport.h"
-#include "devices/LXDeviceDialogs.h"
+#include "app/LXDialogOpeners.h"
+#include "frame/LXProgramOpeners.h"
 #include "devices/LXNShotRig.h"
 #include "devices/MCP2210v1.h"
 #include "common/LXQhyTestCamera.h"
@@ -1355,7 +1356,7 @@ TEST_F(NShotRig, ATableEditedInTheEditorIsTakenShotForShotAsTheEditorShowsIt)
     app.m_selectedPanel = 0;  // panel A, which table A lights
 
     // The editor, opened from the Capture menu and worked with keys and choices.
-    LXResetDeviceDialogs();
+    LXInstallProgramOpeners();
     std::vector<ShownShot> shown;
     int editorsSeen = 0;
     auto work = [&](lxStudioDialog& d) {

@@ -14,7 +14,8 @@
 
 #include "app/LXApp_WUtils.h"
 #include "capture/LXCameraGlue.h"
-#include "devices/LXDeviceDialogs.h"
+#include "app/LXDialogOpeners.h"
+#include "frame/LXProgramOpeners.h"
 #include "dialogs/lxBackDialog.h"
 #include "dialogs/lxBackTabs.h"
 #include "frame/FrameTestSupport.h"
@@ -50,7 +51,7 @@ protected:
     void TearDown() override
     {
         LXApp& app = wxGetApp();
-        LXResetDeviceDialogs();
+        LXInstallProgramOpeners();
         // A reload after a new parameter file connects the camera again (saving thread included).
         m_frame->StopSavingThread();
         zpCloseFirewire();
@@ -95,7 +96,9 @@ protected:
     int OpenThroughMenu(const std::function<void(lxBackDialog&)>& act)
     {
         int code = -1;
-        LXDeviceDialogs().cameraInformation = [&code](LXFrame& frame) { return code = LXRunCameraInformation(frame); };
+        LXOpeners().cameraInformation = [&code](LXMainWindow& window) {
+            return code = LXRunCameraInformation(static_cast<LXFrame&>(window.Frame()));
+        };
         wxTimer timer;
         bool acted = false;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {

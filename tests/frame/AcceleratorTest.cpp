@@ -8,7 +8,8 @@
 #include <utility>
 
 #include "FrameTestSupport.h"
-#include "devices/LXDeviceDialogs.h"
+#include "app/LXDialogOpeners.h"
+#include "frame/LXProgramOpeners.h"
 #include "frame/LXTiffHeaderCheck.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXDarkFrameIO.h"
@@ -398,9 +399,9 @@ TEST_F(AcceleratorTest, KeysThatRunMenuHandlersDirectly)
     MakeFrame();
     Record(false);
     // Alt+N opens the N-shot editor: a double ends it at once.
-    LXDeviceDialogs().nshotEditor = [](LXFrame&) { return int{wxID_CANCEL}; };
+    LXOpeners().nshotEditor = [](LXMainWindow&) { return int{wxID_CANCEL}; };
     PostMenu(10364);
-    LXResetDeviceDialogs();
+    LXInstallProgramOpeners();
     EXPECT_EQ(HandlersFor(wxEVT_MENU, 10364),
               (std::vector<std::string>{"LXFrame::OnAccelerator", "LXFrame::OnSetupNShotTable"}));
     PostMenu(10370);

@@ -12,7 +12,8 @@
 #include <wx/timer.h>
 
 #include "StudioTestSupport.h"
-#include "devices/LXDeviceDialogs.h"
+#include "app/LXDialogOpeners.h"
+#include "frame/LXProgramOpeners.h"
 #include "frame/FrameTestSupport.h"
 #include "frame/LXHandlerTrace.h"
 
@@ -199,7 +200,7 @@ protected:
             app.m_nshotTables[3].shotEnabled[s] = 1;
         app.m_nshotTables[3].nextTable = 0;
         MakeFrame(true);
-        LXResetDeviceDialogs();
+        LXInstallProgramOpeners();
     }
     void TearDown() override
     {

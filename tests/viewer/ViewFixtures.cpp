@@ -172,10 +172,10 @@ LXpicture& InstallDisplay(int width, int height, bool grey,
 
 wxImage RenderedImage()
 {
-    LXApp& app = wxGetApp();
-    if (app.m_frame == nullptr || app.m_frame->m_viewWindow == nullptr)
+    LXFrame* frame = LXAppFrame();
+    if (frame == nullptr || frame->m_viewWindow == nullptr)
         return wxImage();
-    return app.m_frame->m_viewWindow->Rendered().ConvertToImage();
+    return frame->m_viewWindow->Rendered().ConvertToImage();
 }
 
 std::uint32_t PixelAt(const wxImage& image, int x, int y)

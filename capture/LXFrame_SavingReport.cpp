@@ -94,11 +94,9 @@ void DevelopOrQuitAfterReport(LXFrame& frame)
     frame.Update();
 }
 
-std::function<void(const LXSavingThreadData&)> g_reportObserver;
-
 }  // namespace
 
-void LXShowClosingWait(LXFrame& frame)
+void LXShowClosingWait(LXMainWindow& frame)
 {
     LXApp& app = wxGetApp();
     if (!LXSavingWaitsForSpace()) {
@@ -118,7 +116,7 @@ void LXShowClosingWait(LXFrame& frame)
                                            "them.",
                                            waiting.size(), static_cast<double>(bytes) / 1048576.0);
     frame.SetStatusField(0, text);
-    LXShowNotice(text + "\n" + names, "Closing - Not Enough Disk Space", &frame);
+    LXShowNotice(text + "\n" + names, "Closing - Not Enough Disk Space", &frame.Frame());
     // The log names them once for each set of waiting captures.
     static wxString logged;
     if (names != logged) {
@@ -140,24 +138,6 @@ int LXGiveUpCapturesWaitingForSpace()
         ++lost;
     }
     return lost;
-}
-
-void LXSetSavingReportObserver(std::function<void(const LXSavingThreadData&)> observer)
-{
-    g_reportObserver = std::move(observer);
-}
-
-void LXPostSavingReport(LXSavingThreadData data)
-{
-    wxGetApp().CallAfter([data] {
-        if (g_reportObserver)
-            g_reportObserver(data);
-        LXApp& app = wxGetApp();
-        // A report that arrives once the close has begun finds the lists released: the file is
-        // on the disk, and the report only frees its buffers.
-        if (app.m_frame != nullptr && !app.m_shuttingDown)
-            app.m_frame->OnSavingThreadData(data);
-    });
 }
 
 // ---------------------------------------------------------------------------------------------
