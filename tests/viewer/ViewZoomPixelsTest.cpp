@@ -7,11 +7,9 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
-#include <wx/filename.h>
 
 #include "ViewFixtures.h"
 #include "frame/LXFrame.h"
-#include "platform/LXSafeWrite.h"
 #include "viewer/LXDisplayColour.h"
 #include "viewer/lxViewWindow.h"
 
@@ -99,12 +97,7 @@ TEST_F(ViewZoomPixelsTest, EveryZoomShowsTheSamePixelsAsTheRenderBeforeIt)
 {
     MakeView(800, 600);
     LXApp& app = wxGetApp();
-    const wxString folder = TempPath("icc");
-    ASSERT_TRUE(wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL));
-    const std::vector<std::uint8_t> profile = WideGamutMonitorProfile();
-    ASSERT_TRUE(LXWriteFileReplacing(folder + "/monitor.icc", profile.data(), profile.size()));
-    app.m_colorFolder = folder + "/";
-    app.m_rgbProfileName = "monitor.icc";
+    ASSERT_FALSE(InstallWideGamutMonitor().empty());
     // Zoom centres in picture pixels: the middle, an odd point, and past both corners (the
     // loupe region is then held inside the picture).
     const int centres[][2] = {{800, 500}, {613, 287}, {0, 0}, {1599, 999}};
