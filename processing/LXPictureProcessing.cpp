@@ -127,6 +127,13 @@ int MakePreviewRgb(const LXimage& capture, LXpicture& picture, LXimage& preview,
     const bool enough = v.samples && have > 0 && std::size_t(have) >= need;
     LXpreview made;
     MakePreviewRgb(enough ? v.samples : nullptr, capture.m_width, capture.m_height, step, made);
+    // A three-shot picture's planes are raw samples: those no dark frame corrected still hold the
+    // sensor's black level, which the preview takes off as a mosaic's preview does.
+    const PMTRS_STX* record = picture.m_header.m_params;
+    if (record != nullptr && IsTripleShot(*record))
+        if (const int black = LXBlackLeftIn(*record); black > 0)
+            for (std::uint16_t& sample : made.samples)
+                sample = static_cast<std::uint16_t>(sample > black ? sample - black : 0);
     return StorePreview(made, picture, preview);
 }
 
