@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -376,4 +379,97 @@ TEST(Preview, ThumbnailPlacementAndBevel)
 
     LXdisplayView none;
     EXPECT_EQ(MakeThumbnail(none, 1200, 800, false, c, t), -1);
+}
+
+// The preview's rows are developed a row at a time into place; every display pixel must be the
+// one the colour path (or the grey rule) gives for the preview site that the orientation puts
+// there, for every orientation, separation and picture kind, on a display smaller or larger than
+// the turned preview (pixels outside are never written), and with tables whose sums need 64 bits.
+TEST(Preview, RowsDevelopEveryPixelAsTheColourPathOfItsSite)
+{
+    struct Kind {
+        const char* name;
+        PMTRS_STX record;
+    };
+    PMTRS_STX steep = MakeCameraRecord();  // tone ratios far beyond 32-bit products
+    for (int k = 1; k < kPmtrsToneLutSize; ++k)
+        steep.asiToneLut[k] = 4095;
+    PMTRS_STX strong = MakeCameraRecord();  // a balanced row near zero: coefficients beyond 32-bit sums
+    strong.a2fdMatRGBmFromRGBf_Basic[0][0] = 1.9;
+    strong.a2fdMatRGBmFromRGBf_Basic[0][1] = -1.0;
+    strong.a2fdMatRGBmFromRGBf_Basic[0][2] = 0.0;
+    PMTRS_STX mono = MakeDevelopRecord();
+    mono.siCameraMono = 1;
+    PMTRS_STX diagnostic = MakeDevelopRecord();
+    diagnostic.diagBytes = 4;
+    const Kind kinds[] = {{"colour", MakeCameraRecord()}, {"steep tone", steep}, {"strong matrix", strong},
+                          {"mono", mono}, {"diagnostic", diagnostic}};
+
+    const int pw = 23, ph = 17;
+    LXpreview p;
+    p.width = pw;
+    p.height = ph;
+    p.channels = 3;
+    std::uint32_t state = 12345;
+    for (int k = 0; k < pw * ph * 3; ++k) {
+        state = state * 1664525u + 1013904223u;
+        p.samples.push_back(static_cast<std::uint16_t>((state >> 8) % 4500));
+    }
+    // Display sizes: as turned, smaller, larger.
+    const int sizes[][2] = {{0, 0}, {-5, -3}, {4, 6}};
+    for (const Kind& kind : kinds) {
+        auto luts = NewBlock();
+        ASSERT_EQ(BuildDevelopLuts(&kind.record, luts.get()), 0) << kind.name;
+        if (&kind.record == &kinds[1].record) {
+            ASSERT_GT(*std::max_element(std::begin(luts->toneRatio), std::end(luts->toneRatio)), 1 << 20);
+        }
+        if (&kind.record == &kinds[2].record) {
+            long long widest = 0;
+            for (const auto& sector : luts->sectorMatrices)
+                for (const auto& row : sector)
+                    widest = std::max(widest, std::llabs(row[0]) + std::llabs(row[1]) + std::llabs(row[2]));
+            ASSERT_GT(widest, 1 << 20);
+        }
+        const bool grey = kind.record.diagBytes != 0 || IsPreviewMono(kind.record);
+        for (const int orientation : {0, 1, 2, 4})
+            for (const auto& size : sizes)
+                for (const int separation : {0, 1, 2, 3, 4}) {
+                    const bool turned = orientation == 1 || orientation == 2;
+                    const int dw = (turned ? ph : pw) + size[0], dh = (turned ? pw : ph) + size[1];
+                    Display d(dw, dh);
+                    ASSERT_EQ(DevelopPreview(d.view, PreviewView(p), orientation, kind.record, *luts, separation), 0);
+                    std::vector<bool> written(std::size_t(dw) * dh, false);
+                    for (int i = 0; i < ph; ++i)
+                        for (int j = 0; j < pw; ++j) {
+                            int x, y;
+                            LXOrientBlock(orientation, ph, pw, i, j, x, y);
+                            if (x < 0 || y < 0 || x >= dw || y >= dh)
+                                continue;
+                            written[std::size_t(y) * dw + x] = true;
+                            const std::uint16_t* s = &p.samples[(std::size_t(i) * pw + j) * 3];
+                            std::uint8_t bgr[3], g;
+                            if (grey) {
+                                g = kind.record.diagBytes == 4 ? static_cast<std::uint8_t>(s[0] >> 4)
+                                                               : luts->toneGamma8[std::min<int>(s[0], 4095)];
+                                bgr[0] = bgr[1] = bgr[2] = g;
+                            } else {
+                                LXColourPath(*luts, s[0], s[1], s[2], separation, bgr, g);
+                            }
+                            const std::string where = std::string(kind.name) + " orientation " +
+                                                      std::to_string(orientation) + " separation " +
+                                                      std::to_string(separation) + " at " + std::to_string(x) +
+                                                      "," + std::to_string(y);
+                            ASSERT_EQ(d.Grey(x, y), g) << where;
+                            for (int c = 0; c < 3; ++c)
+                                ASSERT_EQ(d.Colour(x, y)[c], bgr[c]) << where;
+                        }
+                    for (int y = 0; y < dh; ++y)
+                        for (int x = 0; x < dw; ++x)
+                            if (!written[std::size_t(y) * dw + x]) {
+                                ASSERT_EQ(d.Grey(x, y), 0xEE) << kind.name << " " << x << "," << y;
+                            }
+                    ASSERT_EQ(d.grey[std::size_t(dw) * dh], 0xEE);
+                    ASSERT_EQ(d.colour[std::size_t(dw) * dh * 3], 0xEE);
+                }
+    }
 }
