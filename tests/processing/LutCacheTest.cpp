@@ -63,21 +63,6 @@ LXpreview RandomPreview(int w, int h, unsigned seed)
     return p;
 }
 
-struct Shown {
-    std::vector<std::uint8_t> colour, grey;
-    explicit Shown(int w, int h) : colour(std::size_t(w) * h * 3, 0xEE), grey(std::size_t(w) * h, 0xEE) {}
-    LXdisplayView View(int w, int h)
-    {
-        LXdisplayView v;
-        v.colour = colour.data();
-        v.colourBytes = colour.size();
-        v.grey = grey.data();
-        v.greyBytes = grey.size();
-        v.width = w;
-        v.height = h;
-        return v;
-    }
-};
 
 // Develop settings that pictures of one folder may carry, each changing what the tables hold.
 struct Setting {
@@ -141,10 +126,9 @@ TEST(LutCache, KeptTablesDevelopTheViewsOfFreshOnesAcrossSettings)
         for (const int orientation : {0, 1, 2, 4}) {
             const bool turned = orientation == 1 || orientation == 2;
             const int dw = turned ? h : w, dh = turned ? w : h;
-            Shown viaCache(dw, dh), viaFresh(dw, dh);
-            LXdisplayView a = viaCache.View(dw, dh), b = viaFresh.View(dw, dh);
-            DevelopPreviewWith(a, PreviewView(preview), orientation, rec, *kept, 0);
-            ASSERT_EQ(DevelopPreview(b, PreviewView(preview), orientation, rec, *fresh, 0), 0);
+            PreviewDisplay viaCache(dw, dh), viaFresh(dw, dh);
+            DevelopPreviewWith(viaCache.view, PreviewView(preview), orientation, rec, *kept, 0);
+            ASSERT_EQ(DevelopPreview(viaFresh.view, PreviewView(preview), orientation, rec, *fresh, 0), 0);
             ASSERT_EQ(viaCache.colour, viaFresh.colour) << setting.name << " orientation " << orientation;
             ASSERT_EQ(viaCache.grey, viaFresh.grey) << setting.name << " orientation " << orientation;
         }
@@ -240,10 +224,9 @@ TEST(LutCache, RowsDevelopedOnSeveralThreadsGiveTheSameView)
         const auto tables = cache.Tables(rec);
         ASSERT_TRUE(tables);
         for (const int separation : {0, 2}) {
-            Shown banded(w, h), plain(w, h);
-            LXdisplayView a = banded.View(w, h), b = plain.View(w, h);
-            DevelopPreviewWith(a, PreviewView(preview), 4, rec, *tables, separation, threads);
-            ASSERT_EQ(DevelopPreview(b, PreviewView(preview), 4, rec, *fresh, separation), 0);
+            PreviewDisplay banded(w, h), plain(w, h);
+            DevelopPreviewWith(banded.view, PreviewView(preview), 4, rec, *tables, separation, threads);
+            ASSERT_EQ(DevelopPreview(plain.view, PreviewView(preview), 4, rec, *fresh, separation), 0);
             ASSERT_EQ(banded.colour, plain.colour) << setting.name;
             ASSERT_EQ(banded.grey, plain.grey) << setting.name;
         }

@@ -23,26 +23,6 @@ std::vector<std::uint16_t> UniformMosaic(int w, int h, const std::int32_t cells[
     return raw;
 }
 
-struct Display {
-    std::vector<std::uint8_t> colour, grey;
-    LXdisplayView view;
-    Display(int w, int h, int colourBytesPerPixel = 3)
-        : colour(std::size_t(w) * h * colourBytesPerPixel + 16, 0xEE), grey(std::size_t(w) * h + 16, 0xEE)
-    {
-        view.colour = colour.data();
-        view.colourBytes = std::size_t(w) * h * colourBytesPerPixel;
-        view.colourPixelBytes = colourBytesPerPixel;
-        view.grey = grey.data();
-        view.greyBytes = std::size_t(w) * h;
-        view.width = w;
-        view.height = h;
-    }
-    std::uint8_t Grey(int x, int y) const { return grey[std::size_t(y) * view.width + x]; }
-    const std::uint8_t* Colour(int x, int y) const
-    {
-        return &colour[(std::size_t(y) * view.width + x) * view.colourPixelBytes];
-    }
-};
 
 } // namespace
 
@@ -236,26 +216,26 @@ TEST(Preview, DevelopTurnsByOrientation)
     auto luts = NewBlock();
     auto site = [&](int i, int j) { return static_cast<std::uint8_t>((i * 7 + j * 3) & 0xFF); };
 
-    Display turned(200, 300, 1);
+    PreviewDisplay turned(200, 300, 1);
     ASSERT_EQ(DevelopPreview(turned.view, PreviewView(p), 2, rec, *luts, 0), 0);
     for (int j = 0; j < 300; ++j)  // first row into the last column, top to bottom
         ASSERT_EQ(turned.Grey(199, j), site(0, j)) << j;
     EXPECT_EQ(turned.Grey(0, 0), site(199, 0));
 
-    Display ccw(200, 300, 1);
+    PreviewDisplay ccw(200, 300, 1);
     ASSERT_EQ(DevelopPreview(ccw.view, PreviewView(p), 1, rec, *luts, 0), 0);
     EXPECT_EQ(ccw.Grey(0, 0), site(0, 299));    // top-right corner to top-left
     EXPECT_EQ(ccw.Grey(0, 299), site(0, 0));    // top-left to bottom-left
     EXPECT_EQ(ccw.Grey(199, 299), site(199, 0));
 
-    Display half(300, 200, 1);
+    PreviewDisplay half(300, 200, 1);
     ASSERT_EQ(DevelopPreview(half.view, PreviewView(p), 4, rec, *luts, 0), 0);
     EXPECT_EQ(half.Grey(299, 199), site(0, 0));
     EXPECT_EQ(half.Grey(0, 0), site(199, 299));
     EXPECT_EQ(half.Colour(0, 0)[0], site(199, 299));
 
     // A display image smaller than the preview is never written past its buffers.
-    Display small(100, 50, 1);
+    PreviewDisplay small(100, 50, 1);
     ASSERT_EQ(DevelopPreview(small.view, PreviewView(p), 0, rec, *luts, 0), 0);
     EXPECT_EQ(small.grey[100 * 50], 0xEE);
     EXPECT_EQ(small.colour[100 * 50], 0xEE);
@@ -277,7 +257,7 @@ TEST(Preview, DiagnosticAndMonochromeValues)
         p.width = p.height = 1;
         p.channels = 1;
         p.samples = {c.sample};
-        Display d(1, 1, 1);
+        PreviewDisplay d(1, 1, 1);
         ASSERT_EQ(DevelopPreview(d.view, PreviewView(p), 0, rec, *luts, 0), 0);
         EXPECT_EQ(d.Grey(0, 0), c.shown) << c.diag << " " << c.sample;
         EXPECT_EQ(d.Colour(0, 0)[0], c.shown);
@@ -290,7 +270,7 @@ TEST(Preview, DiagnosticAndMonochromeValues)
     p.height = 1;
     p.channels = 1;
     p.samples = {1000, 60000};
-    Display d(2, 1, 1);
+    PreviewDisplay d(2, 1, 1);
     ASSERT_EQ(DevelopPreview(d.view, PreviewView(p), 0, mono, *luts, 0), 0);
     EXPECT_EQ(d.Grey(0, 0), luts->toneGamma8[1000]);
     EXPECT_EQ(d.Grey(1, 0), luts->toneGamma8[4095]);
@@ -305,7 +285,7 @@ TEST(Preview, ColourPathAndSeparation)
     p.channels = 3;
     p.samples = {900, 2500, 1400};
     auto luts = NewBlock();
-    Display all(1, 1), green(1, 1);
+    PreviewDisplay all(1, 1), green(1, 1);
     ASSERT_EQ(DevelopPreview(all.view, PreviewView(p), 0, rec, *luts, 0), 0);
     ASSERT_EQ(DevelopPreview(green.view, PreviewView(p), 0, rec, *luts, 2), 0);
 
@@ -323,7 +303,7 @@ TEST(Preview, ColourPathAndSeparation)
 
     // Tables that cannot be built: -1 and nothing written.
     rec.fdGammaMntr = 9.0;
-    Display untouched(1, 1);
+    PreviewDisplay untouched(1, 1);
     EXPECT_EQ(DevelopPreview(untouched.view, PreviewView(p), 0, rec, *luts, 0), -1);
     EXPECT_EQ(untouched.Grey(0, 0), 0xEE);
 }
@@ -331,7 +311,7 @@ TEST(Preview, ColourPathAndSeparation)
 TEST(Preview, ThumbnailPlacementAndBevel)
 {
     const int c = 128;
-    Display d(1200, 800);
+    PreviewDisplay d(1200, 800);
     for (int y = 0; y < 800; ++y)
         for (int x = 0; x < 1200; ++x) {
             std::uint8_t* p = &d.colour[(std::size_t(y) * 1200 + x) * 3];
@@ -436,7 +416,7 @@ TEST(Preview, RowsDevelopEveryPixelAsTheColourPathOfItsSite)
                 for (const int separation : {0, 1, 2, 3, 4}) {
                     const bool turned = orientation == 1 || orientation == 2;
                     const int dw = (turned ? ph : pw) + size[0], dh = (turned ? pw : ph) + size[1];
-                    Display d(dw, dh);
+                    PreviewDisplay d(dw, dh);
                     ASSERT_EQ(DevelopPreview(d.view, PreviewView(p), orientation, kind.record, *luts, separation), 0);
                     std::vector<bool> written(std::size_t(dw) * dh, false);
                     for (int i = 0; i < ph; ++i)
