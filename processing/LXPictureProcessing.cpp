@@ -137,10 +137,11 @@ int MakePreviewRgb(const LXimage& capture, LXpicture& picture, LXimage& preview,
     return StorePreview(made, picture, preview);
 }
 
-int DevelopPreview(LXimage& display, const LXpicture& picture, const LXimage& preview, const PMTRS_STX& record,
-                   LXlutBlock& luts, int separation)
+namespace {
+
+// The samples of a preview image; none when its buffer is smaller than its geometry.
+LXsampleView PreviewSamples(const LXimage& preview)
 {
-    LXdisplayView out = LXDisplayViewOf(display);
     LXsampleView in;
     in.samples = reinterpret_cast<const std::uint16_t*>(preview.m_colourPixels);
     in.width = preview.m_width;
@@ -150,7 +151,24 @@ int DevelopPreview(LXimage& display, const LXpicture& picture, const LXimage& pr
                              in.samplesPerPixel * 2;
     if (preview.m_colourBytes < 0 || std::size_t(preview.m_colourBytes) < need)
         in.samples = nullptr;
-    return DevelopPreview(out, in, picture.m_header.m_orientation, record, luts, separation);
+    return in;
+}
+
+} // namespace
+
+int DevelopPreview(LXimage& display, const LXpicture& picture, const LXimage& preview, const PMTRS_STX& record,
+                   LXlutBlock& luts, int separation)
+{
+    LXdisplayView out = LXDisplayViewOf(display);
+    return DevelopPreview(out, PreviewSamples(preview), picture.m_header.m_orientation, record, luts, separation);
+}
+
+int DevelopPreviewWith(LXimage& display, const LXpicture& picture, const LXimage& preview, const PMTRS_STX& record,
+                       const LXlutBlock& luts, int separation, const LXrowRunner& runner)
+{
+    LXdisplayView out = LXDisplayViewOf(display);
+    DevelopPreviewWith(out, PreviewSamples(preview), picture.m_header.m_orientation, record, luts, separation, runner);
+    return 0;
 }
 
 int MakeThumbnail(LXpicture& picture, const LXimage& image, int side)
