@@ -19,6 +19,7 @@
 #include "capture/LXReadoutArea.h"
 #include "records/LXDates.h"
 #include "capture/LXCameraGlue.h"
+#include "devices/LXNShotRun.h"
 #include "files/LXFile.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
@@ -571,6 +572,7 @@ void LXFrame::SaveTripleShotDng()
     LXApp& app = wxGetApp();
     LXpicture* picture = m_capturePicture;
     LXimage& triple = app.m_tripleImage;
+    bool written = false;
     if (picture != nullptr && picture->m_header.m_params != nullptr && triple.m_colourPixels != nullptr) {
         LXheader& header = picture->m_header;
         PMTRS_STX& rec = *header.m_params;
@@ -607,7 +609,6 @@ void LXFrame::SaveTripleShotDng()
         samples.m_bytesPerSample = 2;
         samples.m_pixels = triple.m_colourPixels;
         samples.m_pixelBytes = triple.m_colourBytes;
-        bool written = false;
         {
             // Put in place only once whole (the safe-write helper).
             LXReplacementFile out(path);
@@ -651,4 +652,16 @@ void LXFrame::SaveTripleShotDng()
     m_nshotStepCount = 0;
     if (picture != nullptr)
         picture->m_display.Clear();
+
+    // The run's three shots are the combined picture: saved with it, lost without it (no saving
+    // job counts them). The run then ends as every N-shot run does once its shots are saved or
+    // lost, and says so.
+    constexpr int kShots = 3;
+    if (written) {
+        app.m_nshotSaved += kShots;
+    } else {
+        app.m_nshotTotal = std::max(0, app.m_nshotTotal - kShots);
+        app.m_nshotTaken = std::max(0, app.m_nshotTaken - kShots);
+    }
+    LXCheckRunComplete(*this);
 }
