@@ -4,12 +4,6 @@
 //
 // While a step runs or pauses the capture command does nothing, and a close is put off until
 // the step has returned.
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <thread>
-
 #include <wx/app.h>
 
 #include "app/LXApp.h"
@@ -22,11 +16,8 @@
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
-#include "nshot/NShotApertures.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXMonitorPower.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSystem.h"
 #include "platform/LXNotices.h"
 #include "platform/LXUserDialogs.h"
 #include "viewer/lxViewWindow.h"
