@@ -247,6 +247,14 @@ void BM_ZoomStep(benchmark::State& state)
     g.view->ComputeGeometry();
     LXBenchPaint(g.view);
     constexpr int kZoomIn = 10239, kZoomOut = 10240, kDeepest = 10;
+    // One step in and back out before the measured ones: what only the first zoom of a shown
+    // picture does (the side pane's first histogram, a picture not yet read for the view) is
+    // not a step's cost.
+    for (const int id : {kZoomIn, kZoomOut}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        g.frame->GetEventHandler()->ProcessEvent(command);
+        LXBenchPaint(g.view);
+    }
     bool in = true;
     const std::uint64_t rendersBefore = g.view->RenderCount();
     bool painted = true;

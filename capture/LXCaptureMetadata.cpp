@@ -124,8 +124,8 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
     rec.logSaving = app.m_fileSavingLog;
     rec.logProcessing = app.m_fileProcessingLog;
 
-    // 8. Colour profiles.
-    const bool mono = rec.siDevelopMono != 0 || rec.siCameraMono != 0;
+    // 8. Colour profiles: a Triple-Shot of a monochrome back is a colour picture.
+    const bool mono = (rec.siDevelopMono != 0 || rec.siCameraMono != 0) && !tripleShot;
     if (rec.diagBytes != 0) {
         rec.pictProfile[0] = 0;
         rec.workProfile[0] = 0;

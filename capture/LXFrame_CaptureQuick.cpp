@@ -5,6 +5,7 @@
 
 #include "app/LXApp.h"
 #include "capture/LXQuickPreview.h"
+#include "devices/LXNShotRun.h"
 #include "frame/LXFrame.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
@@ -58,4 +59,6 @@ void LXFrame::SaveTripleShotDng()
 {
     LXSaveTripleShot(m_capturePicture);
     m_nshotStepCount = 0;
+    // The run then ends as every N-shot run does once its shots are saved or lost, and says so.
+    LXCheckRunComplete(*this);
 }

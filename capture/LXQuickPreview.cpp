@@ -549,10 +549,11 @@ int LXQuickPreviewTriple(LXcapture* capture, const LXTripleShotStep& step)
     return 0;
 }
 
-void LXSaveTripleShot(LXpicture* picture)
+bool LXSaveTripleShot(LXpicture* picture)
 {
     LXApp& app = wxGetApp();
     LXimage& triple = app.m_tripleImage;
+    bool written = false;
     if (picture != nullptr && picture->m_header.m_params != nullptr && triple.m_colourPixels != nullptr) {
         LXheader& header = picture->m_header;
         PMTRS_STX& rec = *header.m_params;
@@ -589,7 +590,6 @@ void LXSaveTripleShot(LXpicture* picture)
         samples.m_bytesPerSample = 2;
         samples.m_pixels = triple.m_colourPixels;
         samples.m_pixelBytes = triple.m_colourBytes;
-        bool written = false;
         {
             // Put in place only once whole (the safe-write helper).
             LXReplacementFile out(path);
@@ -632,4 +632,15 @@ void LXSaveTripleShot(LXpicture* picture)
     triple.Clear();
     if (picture != nullptr)
         picture->m_display.Clear();
+
+    // The run's three shots are the combined picture: saved with it, lost without it (no saving
+    // job counts them).
+    constexpr int kShots = 3;
+    if (written) {
+        app.m_nshotSaved += kShots;
+    } else {
+        app.m_nshotTotal = std::max(0, app.m_nshotTotal - kShots);
+        app.m_nshotTaken = std::max(0, app.m_nshotTaken - kShots);
+    }
+    return written;
 }

@@ -39,6 +39,7 @@ struct LXTripleShotStep {
 // capture.
 int LXQuickPreviewTriple(LXcapture* capture, const LXTripleShotStep& step);
 
-// Writes the combined Triple-Shot image as one DNG at the path of picture (the first shot's), and
-// frees the combined image and the picture's preview.
-void LXSaveTripleShot(LXpicture* picture);
+// Writes the combined Triple-Shot image as one DNG at the path of picture (the first shot's),
+// frees the combined image and the picture's preview, and counts the run's three shots as saved
+// (written) or lost. True when the DNG was written.
+bool LXSaveTripleShot(LXpicture* picture);

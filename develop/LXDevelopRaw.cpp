@@ -299,11 +299,15 @@ int DevelopThreeShot(const LXimage& source, PMTRS_STX& params, const LXlutBlock&
         return kLXdevelopGeometryError;
     const std::uint16_t* raw = source.Samples16();
     const std::size_t rowLength = std::size_t(params.siCntPxlsX);
+    // Planes that no dark frame corrected still hold the sensor's black level, which the colour
+    // path must not see (it would come out as a cast on every dark colour).
+    const int black = LXBlackLeftIn(params);
+    const auto above = [black](std::uint16_t s) { return std::max(Clamp12(s) - black, 0); };
     return DevelopArea(a, orientation, 3, Sixteen ? 2 : 1, Sixteen ? 6 : 3, out, threads, rows,
                        [&](int x, int y, std::uint8_t* dst) {
                            const std::uint16_t* s = raw + (std::size_t(y) * rowLength + std::size_t(x)) * 3;
                            int v[3];
-                           ColourValues(luts, Clamp12(s[0]), Clamp12(s[1]), Clamp12(s[2]), v);
+                           ColourValues(luts, above(s[0]), above(s[1]), above(s[2]), v);
                            PutRgb<Sixteen>(luts, v, dst);
                        });
 }

@@ -12,6 +12,8 @@
 
 #include "records/LXPictureRecords.h"
 #include "files/LXFileError.h"
+#include "processing/LXPreview.h"
+#include "processing/LXlutBlock.h"
 
 class LXFile {
 public:
@@ -86,6 +88,10 @@ public:
     // The developed file linked to the picture (its second path) into the display image. 6
     // without records, 39 when that file does not exist.
     LXFileError ReadLinked(LXpicture* picture, LXimage* display, LXcropRect* rect, bool padRows);
+    // DevelopPreview through the kept tables and the row runner: 0, or -1 when the record's
+    // tables cannot be built.
+    int DevelopCachedPreview(LXimage& display, const LXpicture& picture, const LXimage& preview,
+                             const PMTRS_STX& record);
 
     wxString m_workingFolder;
     wxString m_colorFolder;
@@ -94,6 +100,11 @@ public:
     std::int16_t m_previewSide;
     std::int16_t m_greyView;
     LXViewImages m_views;
+    // The views of raw pictures develop through tables kept here across the pictures this object
+    // serves (one thread's: the contact sheet makes a folder's views through one object), and
+    // their rows go through this runner (on the calling thread alone when it is empty).
+    LXlutCache m_lutCache;
+    LXrowRunner m_rowRunner;
 };
 
 // True when the folder of path has at least `required` bytes free (injectable through

@@ -355,12 +355,20 @@ std::int32_t LXFile::SetupViewImage(LXpicture* picture, LXimage* image, const LX
 // ---------------------------------------------------------------------------------------------
 // Raw pictures
 
+int LXFile::DevelopCachedPreview(LXimage& display, const LXpicture& picture, const LXimage& preview,
+                                 const PMTRS_STX& record)
+{
+    const std::shared_ptr<const LXlutBlock> luts = m_lutCache.Tables(record);
+    if (!luts)
+        return -1;
+    return DevelopPreviewWith(display, picture, preview, record, *luts, 0, m_rowRunner);
+}
+
 LXFileError LXFile::UpdateView(LXpicture* picture, LXimage* preview, LXimage* display, LXimage* full,
                                LXcropRect* rect, int backMode)
 {
     if (picture == nullptr || preview == nullptr || display == nullptr || full == nullptr)
         return LXFE_FILE_BUFFER;
-    auto luts = std::make_unique<LXlutBlock>();
     const wxString path = PathOf(*picture);
 
     LXtiffReader reader(path);
@@ -425,7 +433,7 @@ LXFileError LXFile::UpdateView(LXpicture* picture, LXimage* preview, LXimage* di
     if (const std::int32_t m = SetupViewImage(picture, display, &viewHeader, rect, true))
         return m;
     NameImage(*display, picture->m_path);
-    int result = DevelopPreview(*display, *picture, *preview, *record, *luts, 0);
+    int result = DevelopCachedPreview(*display, *picture, *preview, *record);
     if (result == 0)
         result = ReadToneFile(picture, *display, m_toneFolder);
     if (result == 0)
@@ -452,7 +460,6 @@ int LXFile::RenderView(LXpicture* picture, LXcropRect* rect)
     PMTRS_STX* record = picture->m_header.m_params;
     if (record == nullptr)
         return LXFE_FILE_ZEPH;
-    auto luts = std::make_unique<LXlutBlock>();
     const bool grey = record->siCameraMono != 0 || record->diagBytes != 0 || record->siDevelopMono != 0;
 
     LXheader viewHeader;
@@ -465,7 +472,7 @@ int LXFile::RenderView(LXpicture* picture, LXcropRect* rect)
     if (SetupViewImage(picture, &view, &viewHeader, rect, true) != 0 || view.m_width <= 0 || view.m_height <= 0)
         return -1;
     NameImage(view, picture->m_path);
-    int result = DevelopPreview(view, *picture, picture->m_display, *record, *luts, 0);
+    int result = DevelopCachedPreview(view, *picture, picture->m_display, *record);
     if (result == 0)
         result = ReadToneFile(picture, view, m_toneFolder);
     if (result == 0)

@@ -502,13 +502,11 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
         m_tags.AddData(50719, kTiffShort, 2, origin.data(), origin.size());
         m_tags.AddData(50720, kTiffShort, 2, size.data(), size.size());
     }
-    if (m_kind == Kind::ThreeShot) {
-        std::vector<std::uint8_t> cm;
-        for (double v : kColorMatrix1)
-            PutSRational(cm, v);
-        m_tags.AddData(50721, kTiffSRational, 9, cm.data(), cm.size());
-    }
-    if (m_kind == Kind::Cfa) {
+    // A three-shot picture is a colour picture of linear camera planes (one shot through each
+    // filter of a set): its colour is described as a mosaic's is, by the record's matrix (for a
+    // monochrome back, the filter set's) and white point.
+    const bool colourTags = m_kind == Kind::Cfa || m_kind == Kind::ThreeShot;
+    if (colourTags) {
         // The camera-to-monitor matrix M, inverted by cofactors. A matrix that cannot be
         // inverted gives the identity and a neutral white.
         // Copied out: the record is packed, its doubles may be misaligned.
@@ -560,7 +558,8 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
         for (const LXrational& r : neutral)
             PutRational(asn, r);
         m_tags.AddData(50728, kTiffRational, 3, asn.data(), asn.size());
-        m_tags.Add(50733, kTiffLong, 1, static_cast<std::uint32_t>(m_bayerGreenSplit));
+        if (m_kind == Kind::Cfa)
+            m_tags.Add(50733, kTiffLong, 1, static_cast<std::uint32_t>(m_bayerGreenSplit));
         // ColorMatrix1 is the sRGB matrix, whose white is D65.
         m_tags.Add(50778, kTiffShort, 1, 21);
     }

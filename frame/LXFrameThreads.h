@@ -87,6 +87,7 @@ struct LXcontactScratch {
 // file): a raw or flattened picture through its stored view (LXFile::UpdateView), a TIFF of
 // any extension case by reading its pixels and sampling them (ReadDeveloped, MakeView). 0 when
 // made; an exception of the view maker is logged as "Error processing %s: %s" and gives -1.
+// The file services keep the develop tables across the pictures they are given.
 int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratch);
 
 class LXContact : public LXThread {

@@ -180,7 +180,9 @@ Curves MakeCurves()
         k.room[i] = shape[i] / luminance;
 
     // The reference channels: the colour matching functions of linear sRGB (IEC 61966-2-1's
-    // matrix, inverted); the monochrome channel: the luminance function y.
+    // matrix, inverted); the monochrome channel: a bare silicon sensor behind the infrared-cut
+    // glass monochrome backs carry, a broad response peaking at 560 nm, falling slower toward
+    // the red than toward the blue, and cut off from about 690 nm.
     double toLinear[9];
     for (std::size_t c = 0; c < 3; ++c) {
         // Column c of the inverse of the matrix from linear sRGB to X, Y, Z.
@@ -197,7 +199,7 @@ Curves MakeCurves()
         const double x = k.matching[0][i], y = k.matching[1][i], z = k.matching[2][i];
         for (std::size_t r = 0; r < 3; ++r)
             k.sensor[r][i] = toLinear[r * 3] * x + toLinear[r * 3 + 1] * y + toLinear[r * 3 + 2] * z;
-        k.sensor[3][i] = y;
+        k.sensor[3][i] = Lobe(Nm(i), 560.0, 90.0, 80.0) / (1.0 + std::exp((Nm(i) - 690.0) / 10.0));
     }
     for (LXSimSpectrum& s : k.sensor) {
         const double white = LXSimIntegral(k.room, s);
@@ -379,6 +381,111 @@ LXSimChartSeen LXSimSeenFromValues(const std::array<double, kLXSimSeenValues>& v
             seen.patch[p][c] = v[(p + 1) * kLXSimSensorChannels + c];
     }
     return seen;
+}
+
+std::vector<LXSimSpectrum> LXSimCalibrationTarget()
+{
+    std::vector<LXSimSpectrum> target;
+    auto add = [&target](auto f) { target.push_back(Sampled(f)); };
+    for (double at = 380; at <= 720; at += 20)
+        for (double width : {25.0, 50.0, 90.0})
+            add([=](double nm) { return 0.05 + 0.85 * std::exp(-0.5 * std::pow((nm - at) / width, 2)); });
+    for (double at = 430; at <= 680; at += 25)
+        for (double width : {10.0, 25.0}) {
+            add([=](double nm) { return 0.05 + 0.85 / (1 + std::exp(-(nm - at) / width)); });
+            add([=](double nm) { return 0.05 + 0.85 / (1 + std::exp((nm - at) / width)); });
+        }
+    return target;
+}
+
+namespace {
+
+struct FilterSet {
+    std::array<double, 3> white;
+    std::array<double, 9> matrix;
+};
+
+// The three planes of a reflectance under the room light through the wheel's red, green and
+// blue filters on the monochrome channel, each relative to the white's.
+std::array<double, 3> FilterPlanes(const LXSimSpectrum& reflectance, const std::array<double, 3>& white)
+{
+    const Curves& k = TheCurves();
+    std::array<double, 3> planes{};
+    for (std::size_t f = 0; f < 3; ++f) {
+        double sum = 0;
+        for (std::size_t i = 0; i < kLXSimSpectrumSamples; ++i)
+            sum += k.room[i] * reflectance[i] * k.filter[f + 1][i] * k.sensor[kLXSimMonoChannel][i];
+        planes[f] = sum / white[f];
+    }
+    return planes;
+}
+
+FilterSet MakeFilterSet()
+{
+    FilterSet set{};
+    LXSimSpectrum white{};
+    white.fill(1.0);
+    const std::array<double, 3> unit{1.0, 1.0, 1.0};
+    set.white = FilterPlanes(white, unit);
+    // The calibration target, each colour known by its colour under the room light; the chart's
+    // own patches are not among them.
+    const std::vector<LXSimSpectrum> target = LXSimCalibrationTarget();
+    // Linear sRGB from X, Y, Z: the inverse of the matrix from linear sRGB to X, Y, Z.
+    std::vector<double> toXyz(9);
+    for (std::size_t c = 0; c < 3; ++c) {
+        std::array<double, 3> e{};
+        e[c] = 1.0;
+        const std::array<double, 3> xyz = LXSimLinearSrgbToXyz(e);
+        for (std::size_t r = 0; r < 3; ++r)
+            toXyz[r * 3 + c] = xyz[r];
+    }
+    // Each row of the matrix is the least-squares fit of one linear sRGB channel of the target
+    // from its three planes, each colour's error weighed by the inverse of its level (so that
+    // dark colours count as much as light ones, as they do to the eye), with white held exact (a
+    // weight far above the rest): the planes of white give (1, 1, 1).
+    for (std::size_t r = 0; r < 3; ++r) {
+        std::vector<double> a(9, 0.0), b(3, 0.0);
+        auto take = [&](const std::array<double, 3>& x, double want, double weight) {
+            for (std::size_t i = 0; i < 3; ++i) {
+                b[i] += weight * x[i] * want;
+                for (std::size_t j = 0; j < 3; ++j)
+                    a[i * 3 + j] += weight * x[i] * x[j];
+            }
+        };
+        for (const LXSimSpectrum& t : target) {
+            const std::array<double, 3> xyz = LXSimXyzUnderRoom(t);
+            const std::vector<double> linear = LXSimSolve(toXyz, {xyz[0], xyz[1], xyz[2]});
+            take(FilterPlanes(t, set.white), linear[r], 1.0 / (std::fabs(linear[r]) + 0.02));
+        }
+        take(unit, 1.0, 1e5);
+        const std::vector<double> row = LXSimSolve(a, b);
+        for (std::size_t j = 0; j < 3; ++j)
+            set.matrix[r * 3 + j] = row[j];
+    }
+    return set;
+}
+
+const FilterSet& TheFilterSet()
+{
+    static const FilterSet set = MakeFilterSet();
+    return set;
+}
+
+}  // namespace
+
+std::array<double, 3> LXSimFilterSetWhite()
+{
+    return TheFilterSet().white;
+}
+
+std::array<double, 9> LXSimFilterSetMatrix()
+{
+    return TheFilterSet().matrix;
+}
+
+std::array<double, 3> LXSimFilterSetPlanes(const LXSimSpectrum& reflectance)
+{
+    return FilterPlanes(reflectance, TheFilterSet().white);
 }
 
 std::array<double, 3> LXSimXyzUnderRoom(const LXSimSpectrum& reflectance)

@@ -19,7 +19,7 @@
 //    450 nm;
 //  - the backs' sensors: three reference channels (red, green and blue Gaussians as colour
 //    sensors have, peaks 600, 535 and 455 nm) and a monochrome channel (a broad silicon response,
-//    peak 560 nm); each colour back's channels are its own mix of the reference channels, the
+//    peak 560 nm, behind infrared-cut glass); each colour back's channels are its own mix of the reference channels, the
 //    inverse of its colour matrix (so a developer that applies the matrix sees the reference
 //    channels); each channel is scaled so that the room light on the chart's white gives 1;
 //  - the chart: neutral parts reflect evenly; each colour patch has the smoothest reflectance
@@ -89,6 +89,26 @@ LXSimChartSeen LXSimSeenFromValues(const std::array<double, kLXSimSeenValues>& v
 // Solves a x = b (a square, row after row) by Gaussian elimination with partial pivoting: the
 // curves' fits are made with it.
 std::vector<double> LXSimSolve(std::vector<double> a, std::vector<double> b);
+
+// A colour calibration target of smooth reflectances, as colour targets have them: Gaussian
+// bumps of three widths (25, 50 and 90 nm) every 20 nm from 380 to 720 nm, then rising and
+// falling edges of two widths (10 and 25 nm) every 25 nm from 430 to 680 nm; each from 0.05 to
+// 0.9.
+std::vector<LXSimSpectrum> LXSimCalibrationTarget();
+
+// The wheel's red, green and blue filters (R25, G61, B47) in front of the monochrome channel,
+// as a three-shot colour capture takes its planes:
+//  - the planes of the chart's white under the room light (the unfiltered white being 1);
+//  - the planes of a reflectance under the room light, each relative to its white's;
+//  - the filter set's colour matrix (row by row): linear sRGB from the three planes, each
+//    relative to its white. Three filters are not the eye's colour matching functions, so no
+//    matrix renders every colour exactly: each row is the least-squares fit of a calibration
+//    target of smooth reflectances (bumps and edges across the visible range, not the chart's
+//    patches), each colour weighed by the inverse of its level, with white held exact (the rows
+//    sum to 1).
+std::array<double, 3> LXSimFilterSetWhite();
+std::array<double, 3> LXSimFilterSetPlanes(const LXSimSpectrum& reflectance);
+std::array<double, 9> LXSimFilterSetMatrix();
 
 // CIE XYZ (Y of white 1) of a reflectance under the room light.
 std::array<double, 3> LXSimXyzUnderRoom(const LXSimSpectrum& reflectance);

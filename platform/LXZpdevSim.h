@@ -66,6 +66,9 @@ struct LXZpSimModel {
     std::uint32_t flags;          // capability bits
     // ISO 300 in the library's units is a gain of 4 (the "K0" sensor's unit of ISO 400).
     bool iso300IsFour;
+    // A monochrome sensor: no colour pattern, every site the monochrome channel of the spectra
+    // (platform/LXSimSpectra.h); its matrix is the wheel's filter set's.
+    bool monochrome;
 };
 
 // The catalogue, and one entry by key (null when unknown).
@@ -146,12 +149,19 @@ struct LXZpSimWhite {
 };
 // The camera's response to white, as every new parameter file of a back states it.
 LXZpSimWhite LXZpSimWhitePoint();
+// A monochrome back's filter factors for a three-shot colour capture under the room light: the
+// exposure of the red, green and blue filter's shot, each as a share of the exposure that brings
+// the unfiltered white to the back's full level of white. So exposed, the planes of white stand
+// to each other as the white point does (and the largest reaches the full level), which is what
+// the back's parameter record, its matrix and white point, asks of its three planes.
+std::array<double, 3> LXZpSimFilterFactors();
 // The spectral sensitivity of a back's colour channel (0 red, 1 green, 2 blue): a surface of
 // reflectance R under a light of spectrum E (platform/LXSimSpectra.h; the room light at strength 1
 // is the reference) gives the sum over the grid of E R S levels above the dark level at ISO 100,
 // 100 ms and f/8 (a channel whose sum falls below zero gives none). Each is the back's own mix of
 // the reference channels: the inverse of its matrix, scaled so that white under the reference
-// light reaches 3000 levels in its largest channel.
+// light reaches 3000 levels in its largest channel. A monochrome back has one channel, whatever
+// the channel asked for: the monochrome sensor channel, white reaching 3000 levels.
 LXSimSpectrum LXZpSimChannelSensitivity(const LXZpSimModel& model, int channel);
 // The scene's colour (linear sRGB, white 1) at frame pixel (x, y) of a W x H frame, marker aside.
 std::array<double, 3> LXZpSimChartColour(int x, int y, int width, int height);

@@ -32,21 +32,27 @@ std::vector<LXZpSimModel> FitWhite(std::vector<LXZpSimModel> models);
 const std::vector<LXZpSimModel> kCatalogue = FitWhite({
     {"R6", 0, 0, 0, 0, 2048, 2048, 0, 0, 0, 0, BayerWord(0, 1, 2, 3), {0}, {1, 2, 0},
      {1.62f, -0.48f, -0.14f, -0.22f, 1.51f, -0.29f, -0.03f, -0.61f, 1.64f}, 96, {1.0f, 1.0f}, 1,
-     kCommonCaps | kZpdevCapFullFrame, false},
+     kCommonCaps | kZpdevCapFullFrame, false, false},
     {"R8068", 10, 11, 11, 2, 1600, 1200, 0, 0, 0, 0, BayerWord(1, 0, 3, 2), {100, 200, 400, 0}, {1, 2, 0},
      {1.71f, -0.55f, -0.16f, -0.25f, 1.58f, -0.33f, -0.02f, -0.66f, 1.68f}, 120, {1.0f, 1.0f}, 1,
-     kCommonCaps | kZpdevCapInterline, false},
+     kCommonCaps | kZpdevCapInterline, false, false},
     {"R746", 2, 0, 0, 0, 4008, 2672, 4096, 2703, 44, 15, BayerWord(2, 3, 0, 1), {100, 200, 400, 800, 0},
      {1, 2, 4, 0}, {1.84f, -0.78f, -0.02f, -0.19f, 1.62f, -0.54f, -0.05f, -0.95f, 2.44f}, 296,
-     {1.0f, 1.0f}, 1, kCommonCaps | kZpdevCapInterline, false},
+     {1.0f, 1.0f}, 1, kCommonCaps | kZpdevCapInterline, false, false},
     // The "K0" sensor's taps are matched: the program makes it no head gain file, so both respond
     // alike.
     {"K0", 11, 12, 12, 2, 7216, 5412, 7359, 5519, 76, 38, BayerWord(0, 1, 2, 3), {100, 200, 300, 0},
      {1, 2, 4, 0}, {1.93f, -0.81f, -0.12f, -0.21f, 1.70f, -0.49f, -0.04f, -0.88f, 1.92f}, 160,
-     {1.0f, 1.0f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, true},
+     {1.0f, 1.0f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, true, false},
     {"K4", 13, 0, 11, 2, 8176, 6132, 8320, 6224, 72, 45, BayerWord(3, 2, 1, 0), {100, 200, 400, 0},
      {1, 2, 4, 8, 0}, {1.88f, -0.74f, -0.14f, -0.20f, 1.66f, -0.46f, -0.03f, -0.83f, 1.86f}, 320,
-     {1.0f, 1.1f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, false},
+     {1.0f, 1.1f}, 2, kCommonCaps | kZpdevCapFullFrame | kZpdevCapTapGainsData, false, false},
+    // A monochrome back of the 3072 x 2048 sensor: one panchromatic channel, no colour pattern.
+    // Its colour comes from three shots through the wheel's filters, and its matrix is the
+    // filter set's (FitWhite).
+    {"R9M", 1, 0, 0, 0, 3072, 2048, 0, 0, 0, 0, 0, {100, 200, 400, 0}, {1, 2, 0},
+     {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f}, 110, {1.0f, 1.0f}, 1,
+     kCommonCaps | kZpdevCapFullFrame, false, true},
 });
 
 // First column of the second tap in frame coordinates (0 for a one-tap sensor).
@@ -136,11 +142,23 @@ bool Invert3(const double m[9], double out[9])
 // parameter file states: M w = max(w) (1, 1, 1), so that a developer that balances by that white
 // point and then applies the matrix gets the scene's own colours back. The catalogue gives the
 // matrices' shape; each row is brought to a sum of 1 and each column divided by w / max(w).
+//
+// A monochrome back's matrix is that of the wheel's filter set (LXSimFilterSetMatrix): its
+// camera channels are the three planes of a three-shot capture, each relative to its white. Its
+// shots are exposed by their filter factors (LXZpSimFilterFactors), which bring the planes of
+// white to the same white point, so the same division of the columns makes the matrix the one
+// the parameter record needs: the developer's balance by the white point takes each plane back
+// to its share of white and the fitted matrix does the rest.
 std::vector<LXZpSimModel> FitWhite(std::vector<LXZpSimModel> models)
 {
     const LXZpSimWhite w = LXZpSimWhitePoint();
     const double top = std::max({w.rgb[0], w.rgb[1], w.rgb[2]});
     for (LXZpSimModel& m : models) {
+        if (m.monochrome) {
+            const std::array<double, 9> set = LXSimFilterSetMatrix();
+            for (std::size_t i = 0; i < 9; ++i)
+                m.matrix[i] = static_cast<float>(set[i]);
+        }
         for (int r = 0; r < 3; ++r) {
             const double sum = double(m.matrix[3 * r]) + m.matrix[3 * r + 1] + m.matrix[3 * r + 2];
             for (int c = 0; c < 3; ++c)
@@ -398,8 +416,25 @@ LXZpSimWhite LXZpSimWhitePoint()
     return {{161.12, 284.16, 202.4}};
 }
 
+std::array<double, 3> LXZpSimFilterFactors()
+{
+    const LXZpSimWhite w = LXZpSimWhitePoint();
+    const double top = std::max({w.rgb[0], w.rgb[1], w.rgb[2]});
+    const std::array<double, 3> white = LXSimFilterSetWhite();
+    std::array<double, 3> factors{};
+    for (std::size_t k = 0; k < 3; ++k)
+        factors[k] = w.rgb[k] / top / white[k];
+    return factors;
+}
+
 LXSimSpectrum LXZpSimChannelSensitivity(const LXZpSimModel& model, int channel)
 {
+    if (model.monochrome) {
+        LXSimSpectrum s = LXSimSensorSensitivity(kLXSimMonoChannel);
+        for (double& v : s)
+            v *= kWhiteLevel;
+        return s;
+    }
     double response[9];
     CameraResponse(model, response);
     const int r = std::clamp(channel, 0, 2);
@@ -548,8 +583,15 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     // Camera levels of a chart colour as the reference channels see it (linear sRGB under the
     // room light): each camera channel is its own mix of the reference channels. A sensor gives
     // no charge below none, whatever light falls where a channel's curve dips below zero.
-    auto Camera = [&response](const std::array<double, 3>& seen) {
+    // A monochrome back's one channel is the monochrome sensor channel, white under the
+    // reference light reaching kWhiteLevel, in every site.
+    const bool mono = m.monochrome;
+    auto Camera = [&response, mono](const std::array<double, 4>& seen) {
         std::array<double, 3> c{};
+        if (mono) {
+            c.fill(std::max(0.0, kWhiteLevel * seen[kLXSimMonoChannel]));
+            return c;
+        }
         for (int r = 0; r < 3; ++r)
             c[static_cast<std::size_t>(r)] =
                 std::max(0.0, response[3 * r] * seen[0] + response[3 * r + 1] * seen[1] + response[3 * r + 2] * seen[2]);
@@ -559,15 +601,13 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     // a colour patch by its own reflectance, the neutral parts by their level of white.
     const LXSimChartSeen& seen = shape.seen;
     auto Seen = [&seen, W, H](int ux, int uy) {
-        if (std::min(3, uy * 4 / H) == 0) {
-            const auto& p = seen.patch[static_cast<std::size_t>(std::min(5, ux * 6 / W))];
-            return std::array<double, 3>{p[0], p[1], p[2]};
-        }
+        if (std::min(3, uy * 4 / H) == 0)
+            return seen.patch[static_cast<std::size_t>(std::min(5, ux * 6 / W))];
         const double v = ChartColour(ux, uy, W, H)[1];
-        return std::array<double, 3>{v * seen.white[0], v * seen.white[1], v * seen.white[2]};
+        return std::array<double, 4>{v * seen.white[0], v * seen.white[1], v * seen.white[2], v * seen.white[3]};
     };
     auto White = [&seen](double v) {
-        return std::array<double, 3>{v * seen.white[0], v * seen.white[1], v * seen.white[2]};
+        return std::array<double, 4>{v * seen.white[0], v * seen.white[1], v * seen.white[2], v * seen.white[3]};
     };
     // The flat field is an even white surface lit at two thirds of the chart's white: each camera
     // channel gives its own response to white (the back's white point), as a real flat does.

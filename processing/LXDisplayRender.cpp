@@ -45,15 +45,23 @@ void Walk(const LXsampleView& src, LXdisplayView& out, int orientation, bool col
             if (x >= margin && y >= margin && x < src.width - margin && y < src.height - margin)
                 site(x, y, bgr, g);
             const int w = std::min(zoom, out.width - ox), h = std::min(zoom, out.height - oy);
-            for (int dy = 0; dy < h; ++dy) {
-                if (colour) {
-                    std::uint8_t* c = out.colour + std::size_t(oy + dy) * colourRow + std::size_t(ox) * cpb;
-                    for (int dx = 0; dx < w; ++dx, c += cpb)
-                        for (int k = 0; k < cpb; ++k)
-                            c[k] = bgr[k];
-                }
-                if (grey)
-                    std::memset(out.grey + std::size_t(oy + dy) * greyRow + ox, g, std::size_t(w));
+            if (colour) {
+                // The block's first row pixel by pixel, its other rows copies of it.
+                std::uint8_t* const first = out.colour + std::size_t(oy) * colourRow + std::size_t(ox) * cpb;
+                std::uint8_t* c = first;
+                for (int dx = 0; dx < w; ++dx, c += cpb)
+                    for (int k = 0; k < cpb; ++k)
+                        c[k] = bgr[k];
+                for (int dy = 1; dy < h; ++dy)
+                    std::memcpy(first + std::size_t(dy) * colourRow, first, std::size_t(w) * cpb);
+            }
+            if (grey) {
+                std::uint8_t* const first = out.grey + std::size_t(oy) * greyRow + ox;
+                if (w == 1 && h == 1)
+                    *first = g;
+                else
+                    for (int dy = 0; dy < h; ++dy)
+                        std::memset(first + std::size_t(dy) * greyRow, g, std::size_t(w));
             }
         }
     }

@@ -127,13 +127,21 @@ int MakePreviewRgb(const LXimage& capture, LXpicture& picture, LXimage& preview,
     const bool enough = v.samples && have > 0 && std::size_t(have) >= need;
     LXpreview made;
     MakePreviewRgb(enough ? v.samples : nullptr, capture.m_width, capture.m_height, step, made);
+    // A three-shot picture's planes are raw samples: those no dark frame corrected still hold the
+    // sensor's black level, which the preview takes off as a mosaic's preview does.
+    const PMTRS_STX* record = picture.m_header.m_params;
+    if (record != nullptr && IsTripleShot(*record))
+        if (const int black = LXBlackLeftIn(*record); black > 0)
+            for (std::uint16_t& sample : made.samples)
+                sample = static_cast<std::uint16_t>(sample > black ? sample - black : 0);
     return StorePreview(made, picture, preview);
 }
 
-int DevelopPreview(LXimage& display, const LXpicture& picture, const LXimage& preview, const PMTRS_STX& record,
-                   LXlutBlock& luts, int separation)
+namespace {
+
+// The samples of a preview image; none when its buffer is smaller than its geometry.
+LXsampleView PreviewSamples(const LXimage& preview)
 {
-    LXdisplayView out = LXDisplayViewOf(display);
     LXsampleView in;
     in.samples = reinterpret_cast<const std::uint16_t*>(preview.m_colourPixels);
     in.width = preview.m_width;
@@ -143,7 +151,24 @@ int DevelopPreview(LXimage& display, const LXpicture& picture, const LXimage& pr
                              in.samplesPerPixel * 2;
     if (preview.m_colourBytes < 0 || std::size_t(preview.m_colourBytes) < need)
         in.samples = nullptr;
-    return DevelopPreview(out, in, picture.m_header.m_orientation, record, luts, separation);
+    return in;
+}
+
+} // namespace
+
+int DevelopPreview(LXimage& display, const LXpicture& picture, const LXimage& preview, const PMTRS_STX& record,
+                   LXlutBlock& luts, int separation)
+{
+    LXdisplayView out = LXDisplayViewOf(display);
+    return DevelopPreview(out, PreviewSamples(preview), picture.m_header.m_orientation, record, luts, separation);
+}
+
+int DevelopPreviewWith(LXimage& display, const LXpicture& picture, const LXimage& preview, const PMTRS_STX& record,
+                       const LXlutBlock& luts, int separation, const LXrowRunner& runner)
+{
+    LXdisplayView out = LXDisplayViewOf(display);
+    DevelopPreviewWith(out, PreviewSamples(preview), picture.m_header.m_orientation, record, luts, separation, runner);
+    return 0;
 }
 
 int MakeThumbnail(LXpicture& picture, const LXimage& image, int side)

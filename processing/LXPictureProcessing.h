@@ -13,6 +13,7 @@
 #include "records/LXPictureRecords.h"
 #include "records/PMTRS_STX.h"
 #include "processing/LXImageViews.h"
+#include "processing/LXPreview.h"
 #include "processing/LXSharpen.h"
 #include "processing/LXlutBlock.h"
 
@@ -29,6 +30,9 @@ int MakePreviewRgb(const LXimage& capture, LXpicture& picture, LXimage& preview,
 // Develops the preview into the display image, turned by the picture header's orientation.
 int DevelopPreview(LXimage& display, const LXpicture& picture, const LXimage& preview, const PMTRS_STX& record,
                    LXlutBlock& luts, int separation);
+// The same with tables already built from the record (DevelopPreviewWith); always 0.
+int DevelopPreviewWith(LXimage& display, const LXpicture& picture, const LXimage& preview, const PMTRS_STX& record,
+                       const LXlutBlock& luts, int separation, const LXrowRunner& runner = {});
 // Replaces the picture's thumbnail. 0; -1 without display buffers.
 int MakeThumbnail(LXpicture& picture, const LXimage& image, int side);
 

@@ -113,49 +113,208 @@ LXsampleView PreviewView(const LXpreview& preview)
     return v;
 }
 
+namespace {
+
+// Where preview row i lands: the display pixel of its site 0, the step from one site to the next
+// (each -1, 0 or 1 in x and y), and the sites [first, end) that fall inside the display.
+struct RowPlacement {
+    int x = 0, y = 0;
+    int dx = 0, dy = 0;
+    int first = 0, end = 0;
+};
+
+// Narrows [first, end) to the sites j whose coordinate o + d j lies in [0, limit).
+void ClipSites(int o, int d, int limit, int& first, int& end)
+{
+    if (d == 0) {
+        if (o < 0 || o >= limit)
+            end = first;
+    } else if (d > 0) {
+        first = std::max(first, -o);
+        end = std::min(end, limit - o);
+    } else {
+        first = std::max(first, o - limit + 1);
+        end = std::min(end, o + 1);
+    }
+}
+
+RowPlacement PlaceRow(int orientation, int rows, int cols, int i, int width, int height)
+{
+    RowPlacement p;
+    int x1, y1;
+    LXOrientBlock(orientation, rows, cols, i, 0, p.x, p.y);
+    LXOrientBlock(orientation, rows, cols, i, 1, x1, y1);
+    p.dx = x1 - p.x;
+    p.dy = y1 - p.y;
+    p.first = 0;
+    p.end = cols;
+    ClipSites(p.x, p.dx, width, p.first, p.end);
+    ClipSites(p.y, p.dy, height, p.first, p.end);
+    if (p.end < p.first)
+        p.end = p.first;
+    return p;
+}
+
+// Whether every sum of the colour path fits a 32-bit integer with this block: the samples are
+// clipped to the white levels (at most 4095), so rows of coefficients whose magnitudes add up to
+// at most kMost keep |sum| + 2048 below 2^31, and so do tone ratios from 0 to kMost times a
+// channel of at most 4095.
+bool ColourPathFits32(const LXlutBlock& luts)
+{
+    constexpr std::int64_t kMost = (std::int64_t{1} << 31) / 4096 - 1;
+    auto rowFits = [](const std::int32_t* m) {
+        return std::abs(std::int64_t{m[0]}) + std::abs(std::int64_t{m[1]}) + std::abs(std::int64_t{m[2]}) <= kMost;
+    };
+    for (const auto& axis : luts.chromaAxes)
+        if (!rowFits(axis))
+            return false;
+    for (const auto& sector : luts.sectorMatrices)
+        for (const auto& row : sector)
+            if (!rowFits(row))
+                return false;
+    for (const std::int32_t r : luts.toneRatio)
+        if (r < 0 || r > kMost)
+            return false;
+    return true;
+}
+
+// The colour path (LXColourPath) over n pixels of three samples: blue, green, red bytes into bgr
+// and the grey byte into grey (source 0 red, 1 green, 2 blue, 3 the grey table of the
+// luminance). W is the width of the sums: int32 where ColourPathFits32 holds, else int64; both
+// give the same bytes.
+template <class W>
+void ColourRow(const LXlutBlock& luts, const std::uint16_t* s, int n, std::uint8_t* bgr, std::uint8_t* grey,
+               int greySource)
+{
+    const int white0 = luts.whiteLevels[0], white1 = luts.whiteLevels[1], white2 = luts.whiteLevels[2];
+    const W a0 = luts.chromaAxes[0][0], a1 = luts.chromaAxes[0][1], a2 = luts.chromaAxes[0][2];
+    const W b0 = luts.chromaAxes[1][0], b1 = luts.chromaAxes[1][1], b2 = luts.chromaAxes[1][2];
+    const std::int16_t* map = &luts.hueSectorMap[0][0];
+    for (int j = 0; j < n; ++j, s += 3, bgr += 3) {
+        const W q0 = std::min<int>(s[0], white0);
+        const W q1 = std::min<int>(s[1], white1);
+        const W q2 = std::min<int>(s[2], white2);
+        const W c0 = std::clamp<W>((a0 * q0 + a1 * q1 + a2 * q2 + 2048) >> 12, -255, 255);
+        const W c1 = std::clamp<W>((b0 * q0 + b1 * q1 + b2 * q2 + 2048) >> 12, -255, 255);
+        const std::int32_t(*m)[3] = luts.sectorMatrices[map[(c0 + 255) * kHueMapSide + (c1 + 255)]];
+        W o[4];
+        for (int k = 0; k < 4; ++k)
+            o[k] = std::clamp<W>((W(m[k][0]) * q0 + W(m[k][1]) * q1 + W(m[k][2]) * q2 + 2048) >> 12, 0, 4095);
+        const W ratio = luts.toneRatio[o[3]];
+        std::uint8_t out[4];
+        for (int k = 0; k < 3; ++k)
+            out[k] = luts.gamma8[std::min<W>((o[k] * ratio + 2048) >> 12, 4095)];
+        out[3] = luts.toneGamma8[o[3]];
+        bgr[0] = out[2];
+        bgr[1] = out[1];
+        bgr[2] = out[0];
+        grey[j] = out[greySource];
+    }
+}
+
+// DevelopPreviewRows, told whether ColourPathFits32 holds for the block.
+void DevelopRows(LXdisplayView& display, const LXsampleView& preview, int orientation, const PMTRS_STX& record,
+                 const LXlutBlock& luts, bool fits32, int separation, int firstRow, int endRow)
+{
+    if (!preview.samples || preview.width <= 0 || preview.height <= 0)
+        return;
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, preview.height);
+    const int diagnostic = record.diagBytes;
+    const bool colour = !(diagnostic != 0 || IsPreviewMono(record) || preview.samplesPerPixel < 3);
+    const int channels = preview.samplesPerPixel >= 3 ? 3 : 1;
+    const std::ptrdiff_t colourRow = static_cast<std::ptrdiff_t>(display.ColourRow());
+    const std::ptrdiff_t greyRow = static_cast<std::ptrdiff_t>(display.GreyRow());
+    const int cpb = display.colourPixelBytes;
+    const int greySource = separation >= 1 && separation <= 3 ? separation - 1 : 3;
+
+    // One row's bytes before they are turned into place.
+    std::vector<std::uint8_t> rowBgr(std::size_t(preview.width) * 3), rowGrey(std::size_t(preview.width));
+    for (int i = firstRow; i < endRow; ++i) {
+        const RowPlacement p = PlaceRow(orientation, preview.height, preview.width, i, display.width, display.height);
+        const int n = p.end - p.first;
+        if (n <= 0)
+            continue;
+        const std::uint16_t* s = preview.samples + (std::size_t(i) * preview.width + p.first) * channels;
+        std::uint8_t* bgr = rowBgr.data();
+        std::uint8_t* grey = rowGrey.data();
+        if (colour) {
+            if (fits32)
+                ColourRow<std::int32_t>(luts, s, n, bgr, grey, greySource);
+            else
+                ColourRow<std::int64_t>(luts, s, n, bgr, grey, greySource);
+        } else {
+            for (int j = 0; j < n; ++j) {
+                const std::uint16_t v = s[std::size_t(j) * channels];
+                std::uint8_t b;
+                if (diagnostic != 0)
+                    b = static_cast<std::uint8_t>(diagnostic == 4 ? (v >> 4) & 0xFF : v & 0xFF);
+                else
+                    b = luts.toneGamma8[std::min<int>(v, 4095)];
+                bgr[3 * j] = bgr[3 * j + 1] = bgr[3 * j + 2] = grey[j] = b;
+            }
+        }
+
+        const int x = p.x + p.dx * p.first, y = p.y + p.dy * p.first;
+        if (display.colour) {
+            std::uint8_t* c = display.colour + y * colourRow + std::ptrdiff_t(x) * cpb;
+            const std::ptrdiff_t step = p.dx * cpb + p.dy * colourRow;
+            if (step == 3 && cpb == 3) {
+                std::memcpy(c, bgr, std::size_t(n) * 3);
+            } else {
+                const int bytes = std::min(cpb, 3);
+                for (int j = 0; j < n; ++j, c += step)
+                    for (int k = 0; k < bytes; ++k)
+                        c[k] = bgr[3 * j + k];
+            }
+        }
+        if (display.grey) {
+            std::uint8_t* g = display.grey + y * greyRow + x;
+            const std::ptrdiff_t step = p.dx + p.dy * greyRow;
+            if (step == 1) {
+                std::memcpy(g, grey, std::size_t(n));
+            } else {
+                for (int j = 0; j < n; ++j, g += step)
+                    *g = grey[j];
+            }
+        }
+    }
+}
+
+} // namespace
+
+void DevelopPreviewRows(LXdisplayView& display, const LXsampleView& preview, int orientation,
+                        const PMTRS_STX& record, const LXlutBlock& luts, int separation, int firstRow,
+                        int endRow)
+{
+    DevelopRows(display, preview, orientation, record, luts, ColourPathFits32(luts), separation, firstRow, endRow);
+}
+
+void DevelopPreviewWith(LXdisplayView& display, const LXsampleView& preview, int orientation,
+                        const PMTRS_STX& record, const LXlutBlock& luts, int separation, const LXrowRunner& runner)
+{
+    if (!preview.samples || preview.width <= 0 || preview.height <= 0)
+        return;
+    // Bands of a few rows, so that a worker late to start finds the work taken by the others.
+    constexpr int kBandRows = 16;
+    const bool fits32 = ColourPathFits32(luts);
+    const int bands = (preview.height + kBandRows - 1) / kBandRows;
+    auto band = [&](int b) {
+        DevelopRows(display, preview, orientation, record, luts, fits32, separation, b * kBandRows,
+                    (b + 1) * kBandRows);
+    };
+    if (runner && bands > 1)
+        runner(bands, band);
+    else
+        DevelopRows(display, preview, orientation, record, luts, fits32, separation, 0, preview.height);
+}
+
 int DevelopPreview(LXdisplayView& display, const LXsampleView& preview, int orientation,
                    const PMTRS_STX& record, LXlutBlock& luts, int separation)
 {
     if (BuildDevelopLuts(&record, &luts) != 0)
         return -1;
-    if (!preview.samples || preview.width <= 0 || preview.height <= 0)
-        return 0;
-
-    const bool diagnostic = record.diagBytes != 0;
-    const bool mono = IsPreviewMono(record);
-    const int channels = preview.samplesPerPixel >= 3 ? 3 : 1;
-    const std::size_t colourRow = display.ColourRow();
-    const std::size_t greyRow = display.GreyRow();
-    const int cpb = display.colourPixelBytes;
-
-    for (int i = 0; i < preview.height; ++i) {
-        const std::uint16_t* row = preview.samples + std::size_t(i) * preview.width * channels;
-        for (int j = 0; j < preview.width; ++j) {
-            int ox, oy;
-            LXOrientBlock(orientation, preview.height, preview.width, i, j, ox, oy);
-            if (ox < 0 || oy < 0 || ox >= display.width || oy >= display.height)
-                continue;  // never write outside the display buffers
-            const std::uint16_t* s = row + std::size_t(j) * channels;
-            std::uint8_t bgr[3], grey;
-            if (diagnostic || mono || channels == 1) {
-                std::uint8_t v;
-                if (diagnostic)
-                    v = static_cast<std::uint8_t>(record.diagBytes == 4 ? (s[0] >> 4) & 0xFF : s[0] & 0xFF);
-                else
-                    v = luts.toneGamma8[std::min<int>(s[0], 4095)];
-                bgr[0] = bgr[1] = bgr[2] = grey = v;
-            } else {
-                LXColourPath(luts, s[0], s[1], s[2], separation, bgr, grey);
-            }
-            if (display.colour) {
-                std::uint8_t* c = display.colour + std::size_t(oy) * colourRow + std::size_t(ox) * cpb;
-                for (int k = 0; k < cpb; ++k)
-                    c[k] = bgr[k];
-            }
-            if (display.grey)
-                display.grey[std::size_t(oy) * greyRow + ox] = grey;
-        }
-    }
+    DevelopPreviewWith(display, preview, orientation, record, luts, separation);
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "records/PMTRS_STX.h"
@@ -191,6 +192,22 @@ int MakePreviewRgb(const std::uint16_t* rgb, int width, int height, int step, LX
 // The preview is read from samples, width, height and samplesPerPixel of the view.
 int DevelopPreview(LXdisplayView& display, const LXsampleView& preview, int orientation,
                    const PMTRS_STX& record, LXlutBlock& luts, int separation);
+
+// Runs task(i) for every i in [0, count) and returns when all have run, on whichever threads it
+// has (the program hands in its band workers); an empty runner runs them one after another on
+// the calling thread.
+using LXrowRunner = std::function<void(int count, const std::function<void(int)>& task)>;
+
+// DevelopPreview with tables already built from the record's develop setting (an LXlutCache's,
+// read only): the same bytes. The preview's rows go in bands through the runner.
+void DevelopPreviewWith(LXdisplayView& display, const LXsampleView& preview, int orientation,
+                        const PMTRS_STX& record, const LXlutBlock& luts, int separation,
+                        const LXrowRunner& runner = {});
+// Rows [firstRow, endRow) of the preview alone. Different rows land on different display pixels,
+// so disjoint row ranges may be developed on several threads at once.
+void DevelopPreviewRows(LXdisplayView& display, const LXsampleView& preview, int orientation,
+                        const PMTRS_STX& record, const LXlutBlock& luts, int separation, int firstRow,
+                        int endRow);
 // The view of a preview made here.
 LXsampleView PreviewView(const LXpreview& preview);
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "processing/LXHueSectors.h"
 
@@ -175,6 +178,28 @@ int BuildGammaTables(const PMTRS_STX& record, LXlutBlock& block)
     return 0;
 }
 
+// The log and exp tables of every block.
+struct LogExpTables {
+    std::int16_t log[kLutLevels];
+    std::int16_t exp[2 * kLutExpRange + 1];
+
+    static const LogExpTables& Get()
+    {
+        static const std::unique_ptr<LogExpTables> tables = [] {
+            auto t = std::make_unique<LogExpTables>();
+            t->log[0] = LXRoundSat<std::int16_t>(kLutStepsPerStop * std::log2(0.125));
+            for (int x = 1; x < kLutLevels; ++x)
+                t->log[x] = LXRoundSat<std::int16_t>(kLutStepsPerStop * std::log(x) / std::log(2.0));
+            for (int i = -kLutExpRange; i <= kLutExpRange; ++i) {
+                const double c = std::exp2(static_cast<double>(i) / kLutStepsPerStop);
+                t->exp[i + kLutExpRange] = c < 0.5 ? 0 : LXRoundSat<std::int16_t>(std::min(4095.0, c));
+            }
+            return t;
+        }();
+        return *tables;
+    }
+};
+
 } // namespace
 
 std::int16_t BuildDevelopLuts(const PMTRS_STX* record, LXlutBlock* block)
@@ -182,15 +207,11 @@ std::int16_t BuildDevelopLuts(const PMTRS_STX* record, LXlutBlock* block)
     if (!record || !block)
         return 1;
 
-    block->logTable[0] = LXRoundSat<std::int16_t>(kLutStepsPerStop * std::log2(0.125));
-    for (int x = 1; x < kLutLevels; ++x)
-        block->logTable[x] = LXRoundSat<std::int16_t>(kLutStepsPerStop * std::log(x) / std::log(2.0));
-
+    // The logarithms and exponentials do not depend on the record: made once, copied each time.
+    const LogExpTables& logExp = LogExpTables::Get();
+    std::memcpy(block->logTable, logExp.log, sizeof block->logTable);
+    std::memcpy(block->expTable, logExp.exp, sizeof block->expTable);
     block->expCentre = block->expTable + kLutExpRange;
-    for (int i = -kLutExpRange; i <= kLutExpRange; ++i) {
-        const double c = std::exp2(static_cast<double>(i) / kLutStepsPerStop);
-        block->expTable[i + kLutExpRange] = c < 0.5 ? 0 : LXRoundSat<std::int16_t>(std::min(4095.0, c));
-    }
 
     double white[3], basic[3][3], balanced[3][3];
     for (int k = 0; k < 3; ++k) {
@@ -209,4 +230,75 @@ std::int16_t BuildDevelopLuts(const PMTRS_STX* record, LXlutBlock* block)
     if (BuildSectorMatrices(*record, *block) != 0)
         return 50;
     return 0;
+}
+
+namespace {
+
+struct FieldSpan {
+    std::size_t offset;
+    std::size_t size;
+};
+
+#define LX_LUT_FIELD(f) FieldSpan{offsetof(PMTRS_STX, f), sizeof(PMTRS_STX::f)}
+// Every field that BuildDevelopLuts and the hue-sector builders read.
+constexpr FieldSpan kLutFields[] = {
+    LX_LUT_FIELD(siLit4095LvlDark),
+    LX_LUT_FIELD(a2fdMatRGBmFromRGBf_Basic),
+    LX_LUT_FIELD(a2fdMatXYZcieFromRGBm),
+    LX_LUT_FIELD(afdWhtPtResetRGB),
+    LX_LUT_FIELD(fdGammaMntr),
+    LX_LUT_FIELD(asiToneLut),
+    LX_LUT_FIELD(siCntSect),
+    LX_LUT_FIELD(afdSectHue),
+    LX_LUT_FIELD(afdSectHueShift),
+    LX_LUT_FIELD(afdSectChroma),
+    LX_LUT_FIELD(afdSectLight),
+};
+#undef LX_LUT_FIELD
+
+constexpr std::size_t KeySize()
+{
+    std::size_t n = 0;
+    for (const FieldSpan& f : kLutFields)
+        n += f.size;
+    return n;
+}
+
+} // namespace
+
+LXlutKey LXlutKey::Of(const PMTRS_STX& record)
+{
+    LXlutKey key;
+    key.bytes.resize(KeySize());
+    const auto* from = reinterpret_cast<const std::uint8_t*>(&record);
+    std::uint8_t* to = key.bytes.data();
+    for (const FieldSpan& f : kLutFields) {
+        std::memcpy(to, from + f.offset, f.size);
+        to += f.size;
+    }
+    return key;
+}
+
+std::shared_ptr<const LXlutBlock> LXlutCache::Tables(const PMTRS_STX& record, std::int16_t* code)
+{
+    LXlutKey key = LXlutKey::Of(record);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].key == key) {
+            std::rotate(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(i),
+                        m_entries.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            if (code)
+                *code = 0;
+            return m_entries.front().block;
+        }
+    auto block = std::make_shared<LXlutBlock>();
+    ++m_builds;
+    const std::int16_t rc = BuildDevelopLuts(&record, block.get());
+    if (code)
+        *code = rc;
+    if (rc != 0)
+        return nullptr;
+    if (m_entries.size() >= m_kept)
+        m_entries.pop_back();
+    m_entries.insert(m_entries.begin(), Entry{std::move(key), block});
+    return block;
 }

@@ -12,7 +12,10 @@
 // be rebuilt while another thread reads it.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "records/PMTRS_STX.h"
 
@@ -82,6 +85,40 @@ private:
 // balanced matrix, 20 gamma tables, 30 chroma axes, 40 hue-sector map, 50 sector matrices. The
 // first failing step ends the build; the tables of the steps before it stay rebuilt.
 std::int16_t BuildDevelopLuts(const PMTRS_STX* record, LXlutBlock* block);
+
+// The bytes of exactly the record fields BuildDevelopLuts reads (black level, the two matrices,
+// white point, gamma, tone curve and the hue sectors): records with equal keys build equal
+// blocks. A record's other fields (capture time, exposure, file names ...) are not in it, so
+// the pictures of one develop setting share one key.
+struct LXlutKey {
+    std::vector<std::uint8_t> bytes;
+    static LXlutKey Of(const PMTRS_STX& record);
+    bool operator==(const LXlutKey& other) const { return bytes == other.bytes; }
+};
+
+// Blocks kept across pictures, one per develop setting met lately (the few last used). A block
+// handed out is never changed again: a setting not kept gets a block built afresh, and a block
+// leaves the cache only by being forgotten, so a caller may read the one it holds on other
+// threads while the cache serves the next picture. The cache itself belongs to one thread.
+class LXlutCache {
+public:
+    explicit LXlutCache(std::size_t kept = 4) : m_kept(kept > 0 ? kept : 1) {}
+    // The block of the record's develop setting: a kept one when its key is equal, else one built
+    // now (and kept when the build succeeds). Null when BuildDevelopLuts fails; code, when given,
+    // receives its result (0 for a kept block).
+    std::shared_ptr<const LXlutBlock> Tables(const PMTRS_STX& record, std::int16_t* code = nullptr);
+    // How many blocks were built.
+    std::size_t Builds() const { return m_builds; }
+
+private:
+    struct Entry {
+        LXlutKey key;
+        std::shared_ptr<const LXlutBlock> block;
+    };
+    std::vector<Entry> m_entries;  // most recently used first
+    std::size_t m_kept;
+    std::size_t m_builds = 0;
+};
 
 // A gain in log units (2500 per stop) applied to a 12-bit sample.
 inline int LXApplyLogGain(const LXlutBlock& luts, int sample, int gain)

@@ -91,9 +91,12 @@ void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Rend
     const bool reversed = orientation == 2 || orientation == 4;
     const std::size_t colourRow = output.ColourRow(), greyRow = output.GreyRow();
     const int columns = (source.visX1 - source.visX0) / step + 1;
-    constexpr int kSitesPerBand = 4096;
-    const int bySites = static_cast<int>(static_cast<std::int64_t>(rows) * columns / kSitesPerBand);
-    const int parts = std::clamp(std::min(rows / 8, bySites), 1, 256);
+    // A band's work: its sites, and the blocks of zoom x zoom pixels they fill (which are most
+    // of it at the deep rungs, where few sites fill the whole loupe).
+    constexpr int kSitesPerBand = 4096, kPixelsPerBand = 32768;
+    const std::int64_t sites = static_cast<std::int64_t>(rows) * columns;
+    const int byWork = static_cast<int>(std::max(sites / kSitesPerBand, sites * zoom * zoom / kPixelsPerBand));
+    const int parts = std::clamp(std::min(rows / std::max(8 / zoom, 1), byWork), 1, 256);
     const int each = (rows + parts - 1) / parts;
     std::vector<std::pair<LXsampleView, LXdisplayView>> bands;
     for (int first = 0; first < rows; first += each) {
@@ -886,6 +889,10 @@ void lxViewWindow::SelectPictureProfile()
 
 namespace {
 
+// Canvas pixels a band of the stretch writes: enough that handing a band to a worker costs
+// little beside it, few enough that every worker gets some of a pane's rows.
+constexpr int kStretchPixelsPerBand = 32768;
+
 // The move t of a stretch's canvas for a source moved by s pixels: the canvas pixel c then shows
 // what pixel c + t showed, map[c + t] == map[c] + s wherever both lie in the map. False when no
 // such move keeps any pixel.
@@ -967,24 +974,30 @@ void lxViewWindow::Stretch(const StretchMap& map, Span span)
             for (int r = map.dh - 1; r >= 0; --r)
                 move(r);
     }
-    int lastWhole = -1;  // the last row written whole
-    for (int r = 0; r < map.dh; ++r) {
-        std::uint32_t* out = m_paint.Row(map.dy0 + r) + map.dx0;
-        if (keptRow(r)) {
-            if (tx > 0)
-                span(r, out, map.dw - tx, map.dw);
-            else if (tx < 0)
-                span(r, out, 0, -tx);
-            continue;
+    // The rows are written in bands of the canvas spread over the band workers; a band writes
+    // only its own rows, and its first row is never a copy of the band above.
+    const int bandRows = std::max(kStretchPixelsPerBand / std::max(map.dw, 1), 1);
+    LXRunBands((map.dh + bandRows - 1) / bandRows, [&](int band) {
+        const int first = band * bandRows, end = std::min(map.dh, first + bandRows);
+        int lastWhole = -1;  // the last row written whole
+        for (int r = first; r < end; ++r) {
+            std::uint32_t* out = m_paint.Row(map.dy0 + r) + map.dx0;
+            if (keptRow(r)) {
+                if (tx > 0)
+                    span(r, out, map.dw - tx, map.dw);
+                else if (tx < 0)
+                    span(r, out, 0, -tx);
+                continue;
+            }
+            if (lastWhole == r - 1 && r > first && map.rows[r] == map.rows[r - 1]) {
+                // A repeated source row is a copy of the row above.
+                std::memcpy(out, m_paint.Row(map.dy0 + r - 1) + map.dx0, static_cast<std::size_t>(map.dw) * 4);
+            } else {
+                span(r, out, 0, map.dw);
+            }
+            lastWhole = r;
         }
-        if (lastWhole == r - 1 && r > 0 && map.rows[r] == map.rows[r - 1]) {
-            // A repeated source row is a copy of the row above.
-            std::memcpy(out, m_paint.Row(map.dy0 + r - 1) + map.dx0, static_cast<std::size_t>(map.dw) * 4);
-        } else {
-            span(r, out, 0, map.dw);
-        }
-        lastWhole = r;
-    }
+    });
     m_drawnMap = map;
     m_stretched = true;
 }
@@ -1079,10 +1092,14 @@ void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride,
     } else {
         m_scratchOf = ScratchOf{};
     }
+    // Where each canvas column's pixel starts in a source row, worked out once.
+    std::vector<std::size_t> at(map.columns.size());
+    for (std::size_t c = 0; c < at.size(); ++c)
+        at[c] = static_cast<std::size_t>(map.columns[c] - firstColumn) * 3;
     Stretch(map, [&](int r, std::uint32_t* out, int c0, int c1) {
         const std::uint8_t* in = source + (map.rows[r] - firstRow) * sourceStride;
         for (int c = c0; c < c1; ++c) {
-            const std::uint8_t* p = in + (map.columns[c] - firstColumn) * 3;
+            const std::uint8_t* p = in + at[c];
             out[c] = LXPaintBitmap::Rgb(p[2], p[1], p[0]);
         }
     });

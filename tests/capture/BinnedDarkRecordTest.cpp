@@ -118,7 +118,7 @@ TEST_F(BinnedDarkRecordTest, ABinnedCaptureAfterAFullResolutionDarkNamesNoDark)
         EXPECT_EQ(LXLoadNarrow(saved.achFileCorDark), s.darkApplied ? darkName : wxString());
         // The picture in the list holds the record as saved.
         const LXpicture& listed = *app.GetPicture(app.PictureCount() - 1);
-        ASSERT_NE(listed.m_header.m_params, nullptr);
+        ASSERT_NE(LXField(listed.m_header.m_params), nullptr);
         EXPECT_EQ(LXLoadNarrow(listed.m_header.m_params->achFileCorDark), s.darkApplied ? darkName : wxString());
     }
 

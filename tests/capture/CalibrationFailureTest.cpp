@@ -96,7 +96,7 @@ TEST_F(CalibrationFailureTest, AGainFileThatCannotBeUsedIsToldOnceAndCapturesAre
         const std::string log = ReadBytes(LogPath());
         for (int i = first; i < app.PictureCount(); ++i) {
             const LXpicture* picture = app.GetPicture(i);
-            ASSERT_NE(picture->m_header.m_params, nullptr);
+            ASSERT_NE(LXField(picture->m_header.m_params), nullptr);
             EXPECT_EQ(picture->m_header.m_params->gainDone, 0) << i;
             EXPECT_EQ(LXLoadNarrow(picture->m_header.m_params->achFileCorGain), "") << i;
             const wxString path = LXLoadNarrow(picture->m_path);

@@ -54,6 +54,7 @@ TEST_F(CameraLibrary, EveryCatalogueModelAnswersTheQueriesOfTheGlue)
         {"R746", 2, 4008, 2672, 4096, 2703, 0xB1, 100, 4, 1.0f},
         {"K0", 11, 7216, 5412, 7359, 5519, 0x1B, 100, 4, 1.0f},
         {"K4", 13, 8176, 6132, 8320, 6224, 0xE4, 100, 8, 1.1f},
+        {"R9M", 1, 3072, 2048, 0, 0, 0, 100, 2, 1.0f},  // monochrome: no colour pattern
     };
     ASSERT_EQ(LXZpSimCatalogue().size(), std::size(cases));
     for (const Case& c : cases) {

@@ -116,7 +116,7 @@ TEST_F(ReceptionTest, AReleasedCaptureIsRequeuedFirstThenListedPreviewedAndSaved
     EXPECT_TRUE(LXLoadNarrow(h.m_model).Contains(" SN: SIM0001")) << LXLoadNarrow(h.m_model);
     EXPECT_EQ(h.m_exif.m_exifPixelX, 1600);
     EXPECT_EQ(h.m_exif.m_exifSensingMethod, 2);
-    EXPECT_EQ(h.m_imageBytes, 1600 * 1200 * 2);
+    EXPECT_EQ(LXField(h.m_imageBytes), 1600 * 1200 * 2);
     ASSERT_NE(LXField(h.m_params), nullptr);
     EXPECT_EQ(h.m_params->shotCount, 1);
     EXPECT_EQ(h.m_params->tripleShot, 0);
@@ -226,7 +226,7 @@ TEST_F(ReceptionTest, ABinnedCaptureHalvesItsAreaAndCrop)
     const LXheader& h = app.GetPicture(0)->m_header;
     EXPECT_EQ(h.m_width, 800);
     EXPECT_EQ(h.m_height, 600);
-    EXPECT_EQ(h.m_imageBytes, 800 * 600 * 2);
+    EXPECT_EQ(LXField(h.m_imageBytes), 800 * 600 * 2);
     EXPECT_EQ(h.m_cropX, 50);
     EXPECT_EQ(h.m_cropY, 30);
     EXPECT_EQ(h.m_cropWidth, 500);

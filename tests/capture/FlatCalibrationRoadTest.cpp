@@ -335,7 +335,7 @@ TEST_F(FlatCalibrationRoadTest, AnUnfitFlatWritesNothingAndTheEarlierGainFileSta
             if (n == 1)
                 CaptureOne();
             const LXpicture* picture = app.GetPicture(app.PictureCount() - 1);
-            ASSERT_NE(picture->m_header.m_params, nullptr);
+            ASSERT_NE(LXField(picture->m_header.m_params), nullptr);
             EXPECT_EQ(LXLoadNarrow(picture->m_header.m_params->achFileCorGain), gainName) << "picture " << n;
             EXPECT_EQ(picture->m_header.m_params->gainDone, 1) << "picture " << n;
         }

@@ -65,23 +65,12 @@ LXSimSpectrum ShotLight(int channel, const std::vector<BridgeLight>& bridges, do
 std::string Calibration(std::size_t bands, const std::function<double(std::size_t, const LXSimSpectrum&)>& bandOf,
                         const std::vector<double>& whiteLevels)
 {
-    std::vector<LXSimSpectrum> target;
-    auto add = [&target](auto f) {
-        LXSimSpectrum s{};
-        for (std::size_t i = 0; i < s.size(); ++i)
-            s[i] = f(kLXSimSpectrumFirstNm + static_cast<double>(i));
-        target.push_back(s);
-    };
-    for (double at = 380; at <= 720; at += 20)
-        for (double width : {25.0, 50.0, 90.0})
-            add([=](double nm) { return 0.05 + 0.85 * std::exp(-0.5 * std::pow((nm - at) / width, 2)); });
-    for (double at = 430; at <= 680; at += 25)
-        for (double width : {10.0, 25.0}) {
-            add([=](double nm) { return 0.05 + 0.85 / (1 + std::exp(-(nm - at) / width)); });
-            add([=](double nm) { return 0.05 + 0.85 / (1 + std::exp((nm - at) / width)); });
-        }
-    add([](double) { return 0.2; });
-    add([](double) { return 1.0; });
+    std::vector<LXSimSpectrum> target = LXSimCalibrationTarget();
+    LXSimSpectrum even{};
+    even.fill(0.2);
+    target.push_back(even);
+    even.fill(1.0);
+    target.push_back(even);
     std::vector<std::vector<double>> seen;
     for (const LXSimSpectrum& r : target) {
         std::vector<double> v(bands);

@@ -2,11 +2,13 @@
 // The program's own simulated rig in the darkened studio of multispectral work, as a new user
 // runs the built-in N-shot tables on it after `scripts/run`: its lens, wheels and light bridges,
 // the panel scan, the built-in tables and the real N-shot run, reception and saving.
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FrameLogSupport.h"
@@ -68,10 +70,10 @@ protected:
         FrameLogReceptionTest::TearDown();
     }
 
-    // The program's simulated rig as start-up leaves it: attached, with the built-in N-shot tables,
-    // its light bridges scanned (the scan checks every panel found in the tables), its lens found
-    // on COM1, identified and opened as the serial shutter.
-    void StartRig()
+    // The program's simulated rig attached, with the built-in N-shot tables and light sets, its
+    // light bridges scanned (the scan checks every panel found in the tables) and the shutter
+    // tables made.
+    void StartRigTables()
     {
         LXApp& app = wxGetApp();
         ASSERT_TRUE(app.AttachSimulatedDevices());
@@ -85,6 +87,37 @@ protected:
         ASSERT_EQ(app.ScanSpiDevices(err), 0) << err;
         ASSERT_EQ(app.m_panelCount, 3);
         ASSERT_TRUE(app.InitShutterTables(err)) << err;
+    }
+
+    // The same rig as the start-up detection leaves it besides: the lens found on COM1,
+    // identified and opened as the serial shutter, and the filter wheels found.
+    void StartRigByDetection()
+    {
+        StartRigTables();
+        if (HasFatalFailure())
+            return;
+        LXApp& app = wxGetApp();
+        std::atomic<bool> done{false};
+        std::jthread run = app.StartDeviceDetection([&] {
+            app.OnStartupDetectionDone();
+            done = true;
+        });
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return done.load(); }, 60000));
+        run.join();
+        app.ProcessPendingEvents();
+        ASSERT_EQ(app.m_shutterCom, 1);
+        ASSERT_NE(app.m_shutterPort, nullptr);
+    }
+
+    // The program's simulated rig as start-up leaves it: attached, with the built-in N-shot tables,
+    // its light bridges scanned, its lens found on COM1, identified and opened as the serial
+    // shutter.
+    void StartRig()
+    {
+        StartRigTables();
+        if (HasFatalFailure())
+            return;
+        LXApp& app = wxGetApp();
         ASSERT_TRUE(app.CheckforSerialLens(1, "\\\\.\\COM1"));
         app.m_shutterCom = 1;
         app.OpenSerialShutter();

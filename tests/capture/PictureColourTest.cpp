@@ -16,10 +16,13 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "NShotRigFixture.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXColourDifference.h"
+#include "common/LXScreenShots.h"
 #include "common/LXSideBySide.h"
 #include "develop/LXDevelop.h"
+#include "platform/LXSimRigLight.h"
 #include "platform/LXZpdevSim.h"
 
 namespace {
@@ -220,6 +223,36 @@ void ExpectBarsNoWorseThan(const ChartFindings& ours, const ChartFindings& outsi
     }
 }
 
+// LibRaw's rendering of a DNG into out, as an outside developer that trusts the file: its white
+// balance, matrices and black level; no brightening, sRGB's curve. False when dcraw_emu failed.
+bool RenderOutside(const wxString& dng, const wxString& out)
+{
+    const LXToolResult raw = LXRunTool(
+        {"sh", "-c", fmt::format("dcraw_emu -w -W -g 2.4 12.92 -T -Z - '{}' > '{}'", Utf8(dng), Utf8(out))});
+    EXPECT_EQ(raw.exitCode, 0) << raw.output;
+    return raw.exitCode == 0;
+}
+
+// The program's own develop of a picture with its default develop settings: the TIFF it wrote
+// below root (beside `other` and the camera's data files); empty when none was written.
+wxString DevelopOwn(const wxString& dng, const wxString& root, const wxString& other)
+{
+    auto develop = std::make_shared<LXDevelop>(nullptr, false);
+    develop->BeginRun();
+    bool read = false;
+    const int rc = develop->DevelopPicture(dng, read);
+    develop->EndRun();
+    EXPECT_EQ(rc, 0);
+    wxArrayString files;
+    wxDir::GetAllFiles(root, &files, "*.tif");
+    wxString developed;
+    for (const wxString& f : files)
+        if (f != other && !f.Contains("ZP Data Files"))
+            developed = f;
+    EXPECT_FALSE(developed.empty()) << wxJoin(files, '\n');
+    return developed;
+}
+
 }  // namespace
 
 class PictureColourTest : public ReceptionTest {};
@@ -264,29 +297,15 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
                 ADD_FAILURE() << line;
     }
 
-    // An outside developer that trusts the file: its white balance, matrices and black level;
-    // no brightening, sRGB's curve.
+    // An outside developer that trusts the file.
     const wxString outside = TempPath("outside.tif");
-    const LXToolResult raw = LXRunTool({"sh", "-c",
-                                        fmt::format("dcraw_emu -w -W -g 2.4 12.92 -T -Z - '{}' > '{}'", Utf8(dng),
-                                                    Utf8(outside))});
-    ASSERT_EQ(raw.exitCode, 0) << raw.output;
+    ASSERT_TRUE(RenderOutside(dng, outside));
     ChartFindings outsideFindings;
     JudgeChart(outside, "dcraw_emu with the camera's white balance", &outsideFindings);
 
     // The program's own developer, with the picture's default develop settings.
-    auto develop = std::make_shared<LXDevelop>(nullptr, false);
-    develop->BeginRun();
-    bool read = false;
-    ASSERT_EQ(develop->DevelopPicture(dng, read), 0);
-    develop->EndRun();
-    wxArrayString files;
-    wxDir::GetAllFiles(m_root, &files, "*.tif");
-    wxString developed;
-    for (const wxString& f : files)
-        if (f != outside && !f.Contains("ZP Data Files"))
-            developed = f;
-    ASSERT_FALSE(developed.empty()) << wxJoin(files, '\n');
+    const wxString developed = DevelopOwn(dng, m_root, outside);
+    ASSERT_FALSE(developed.empty());
     LXKeepTestFile(developed, "colour_chart_developed.tif");
     ChartFindings tiffFindings;
     const BoxMean grey = JudgeChart(developed, "the program's developed TIFF", &tiffFindings, true);
@@ -345,6 +364,8 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
     CaptureOne();
     const wxString second = LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
     ASSERT_NE(second, dng);
+    auto develop = std::make_shared<LXDevelop>(nullptr, false);
+    bool read = false;
     develop->BeginRun();
     ASSERT_EQ(develop->DevelopPicture(second, read), 0);
     develop->EndRun();
@@ -403,4 +424,112 @@ TEST_F(PictureColourTest, AFlatFieldIsRenderedNeutral)
     EXPECT_NEAR(l[0] / l[1], 1.0, 0.04) << "R/G; sRGB " << centre.mean[0] * 255 << "," << centre.mean[1] * 255 << ","
                                          << centre.mean[2] * 255;
     EXPECT_NEAR(l[2] / l[1], 1.0, 0.04) << "B/G";
+}
+
+// A Triple-Shot as a user takes it on the simulated rig: the monochrome back, the lit studio, an
+// N-shot table of three shots, each through its filter of the first wheel (R25, G61, B47) and
+// exposed by the filter factors of the back's filter set, run by the real capture command. The
+// combined picture is a colour picture: LibRaw's rendering of its DNG, trusting the file's
+// matrix and white balance, and the program's own develop of it both render the chart's neutral
+// rows neutral and every patch within ΔE2000 5 of the scene's colour.
+class TripleShotColourTest : public NShotDefaultRigTest {};
+
+TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours)
+{
+    LX_REQUIRE_TOOL("dcraw_emu");
+    LX_REQUIRE_TOOL("convert");
+    LX_REQUIRE_TOOL("identify");
+    LXApp& app = wxGetApp();
+    std::remove(m_frameLog.c_str());
+    StartRigByDetection();
+    if (HasFatalFailure())
+        return;
+    LXSimRigSetStudio(LXSimStudio::Lit);
+    ASSERT_GE(app.m_wheelCount, 1);
+    Connect("R9M", "TRIPLE3");
+    ASSERT_NE(zpCurrentParams()->siCameraMono, 0) << "a monochrome back";
+
+    // Table 1: three shots, the panels dark, each shot through its filter and exposed by its
+    // factor (the green's shot at 100 ms: white at about half the range at the lens's widest
+    // aperture in the room's light).
+    NShotTable& table = app.m_nshotTables[0];
+    const std::array<double, 3> factors = LXZpSimFilterFactors();
+    const double base = 0.1 / factors[1];
+    for (int s = 0; s < kNShotShots; ++s) {
+        table.shotEnabled[s] = s < 3 ? 1 : 0;
+        for (int p = 0; p < kNShotPanels; ++p) {
+            table.shotLight[s].duration[p] = 0.0;
+            table.shotLight[s].power[p] = 0.0;
+        }
+        for (int w = 0; w < kNShotWheels; ++w)
+            table.wheelPosition[s][w] = static_cast<std::int16_t>(w == 0 && s < 3 ? s + 1 : 0);
+        table.fStop[s] = 0;
+    }
+    for (int s = 0; s < 3; ++s)
+        table.speed[s] = base * factors[static_cast<std::size_t>(s)];
+    table.tripleShot = 1;
+    table.nextTable = 0;
+    app.m_useNShotTable = 1;
+    m_dialogs.Clear();
+    app.PlanNShotSequence();
+    ASSERT_EQ(app.m_tripleShot, 1) << "accepted on a monochrome back";
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+
+    const int before = app.PictureCount();
+    StartTableCapture();
+    ASSERT_FALSE(HasFatalFailure());
+    const bool ended = LXPumpEventsUntil(
+        [&] {
+            return app.m_nshotRunActive == 0 && app.m_captureRunning == 0 && m_frame->m_captureState == 0 &&
+                   m_frame->m_nshotStepCount == 0 && app.PictureCount() == before + 1;
+        },
+        300000);
+    app.m_useNShotTable = 0;
+    ASSERT_TRUE(ended) << "pictures " << app.PictureCount() - before << ", step " << m_frame->m_nshotStepCount;
+    for (const LXDialogRequest& r : m_dialogs.Requests())
+        ADD_FAILURE() << r.caption << ": " << r.text;
+
+    // Three frames, each through its filter at its own exposure, in the room's light.
+    const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE("shot " + std::to_string(s + 1));
+        const LXZpSimFrameShape& shape = frames[static_cast<std::size_t>(s)];
+        EXPECT_EQ(shape.model, "R9M");
+        EXPECT_NEAR(shape.exposureMs, table.speed[s] * 1000.0, 1.0);
+        LXSimSpectrum light = LXSimRoomLightOf(kLXSimRoomLight).spectrum;
+        for (std::size_t i = 0; i < light.size(); ++i)
+            light[i] *= LXSimFilterTransmission(s + 1)[i];
+        const auto got = LXSimSeenValues(shape.seen), wanted = LXSimSeenValues(LXSimSeenUnder(light, shape.light));
+        for (std::size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k], wanted[k], 1e-3 * (1 + std::fabs(wanted[k]))) << "seen " << k;
+    }
+
+    const LXpicture& picture = *app.GetPicture(before);
+    const wxString dng = LXLoadNarrow(picture.m_path);
+    ASSERT_TRUE(wxFileName::FileExists(dng)) << dng;
+    LXKeepTestFile(dng, "triple_shot.dng");
+    const PMTRS_STX& rec = *LXField(picture.m_header.m_params);
+    EXPECT_TRUE(rec.shotCount == 3 && rec.shotTotal == 3 && rec.tripleShot != 0) << "a three-shot picture";
+
+    // LibRaw, trusting the file: its white balance, matrix and black level.
+    const wxString outside = TempPath("triple-outside.tif");
+    ASSERT_TRUE(RenderOutside(dng, outside));
+    ChartFindings outsideFindings;
+    JudgeChart(outside, "dcraw_emu of the Triple-Shot", &outsideFindings);
+
+    // The program's own develop of it, with the picture's default settings.
+    const wxString developed = DevelopOwn(dng, m_root, outside);
+    ASSERT_FALSE(developed.empty());
+    LXKeepTestFile(developed, "triple_shot_developed.tif");
+    ChartFindings tiffFindings;
+    JudgeChart(developed, "the program's develop of the Triple-Shot", &tiffFindings, true);
+
+    // The main window shows the combined picture: photographed for a person to look at.
+    m_frame->SetSize(1024, 768);
+    m_frame->Show();
+    m_frame->SetViewMode(10021);  // the overview beside the thumbnails
+    m_frame->RefreshPanes();
+    EXPECT_TRUE(LXPhotographWindow(*m_frame, TempPath("triple-view.png"), "triple_shot_view.png"));
+    m_frame->Hide();
 }

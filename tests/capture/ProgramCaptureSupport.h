@@ -18,9 +18,21 @@
 #include "platform/LXSystem.h"
 #include "platform/LXZpdevSim.h"
 
+// How many times slower the started program runs when it is built with a sanitizer: the test
+// program is built with the same flags as the program it starts, so its own build tells. The
+// first start on the largest backs is the longest wait: it captures a dark signature series (24
+// full frames of 40 million pixels on "K0") and writes its files, all of it instrumented.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kProgramSlowdown = 6;
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr int kProgramSlowdown = 3;
+#else
+inline constexpr int kProgramSlowdown = 1;
+#endif
+
 // How long a wait for the program may last: it only bounds a broken program (a working one ends
-// each wait early), and is generous for a loaded machine or a sanitizer build of the program.
-inline constexpr int kProgramPatienceMs = 180000;
+// each wait early), and is generous for a loaded machine.
+inline constexpr int kProgramPatienceMs = 180000 * kProgramSlowdown;
 
 inline std::string ReadWholeFile(const std::string& path)
 {

@@ -50,7 +50,7 @@ TEST(QhyLiveChart, ALiveFrameAndACaptureOfTheSameSettingsShowTheSameChart)
     settings.m_iso = 100;        // binning 1
     settings.m_exposure = kExposureMs;
     camera->Capture(settings);
-    ASSERT_NE(settings.m_frame, nullptr);
+    ASSERT_NE(LXField(settings.m_frame), nullptr);
     const LXimage& shot = *settings.m_frame;
     const int w = shot.m_width, h = shot.m_height;
     const std::vector<double> captured =

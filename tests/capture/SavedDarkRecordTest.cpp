@@ -96,7 +96,7 @@ TEST_F(SavedDarkRecordTest, TheSavedRecordNamesOnlyADarkThatWasTakenOff)
         LXheader header;
         const std::vector<std::uint16_t> samples = LXReadSamples(path, &header);
         ASSERT_EQ(samples.size(), frame.size());
-        ASSERT_NE(header.m_params, nullptr);
+        ASSERT_NE(LXField(header.m_params), nullptr);
         const PMTRS_STX& saved = *header.m_params;
         EXPECT_EQ(saved.darkDone, c.applied ? 1 : 0);
         EXPECT_EQ(LXLoadNarrow(saved.achFileCorDark), c.applied ? wxString(c.dark) : wxString());

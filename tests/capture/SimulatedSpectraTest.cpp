@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/LXColourDifference.h"
 #include "platform/LXSimRigLight.h"
 #include "platform/LXSimSpectra.h"
 #include "platform/LXZpdevSim.h"
@@ -71,11 +72,10 @@ TEST(SimulatedSpectra, ThePatchesReflectTheirColoursUnderTheRoomsD65)
         for (std::size_t i = 1; i < r.size(); ++i)
             ASSERT_LT(std::fabs(r[i] - r[i - 1]), 0.01) << "smooth at " << kLXSimSpectrumFirstNm + int(i) << " nm";
         // The reference channels see the patch as its linear sRGB (what every back's matrix
-        // renders), the monochrome channel as its luminance.
+        // renders).
         const std::array<double, 3> linear = LXSimSrgbToLinear(LXZpSimPatchSrgb(static_cast<int>(p)));
         for (std::size_t c = 0; c < 3; ++c)
             EXPECT_NEAR(LXSimIntegral(room, r, LXSimSensorSensitivity(c)), linear[c], 2e-4) << "channel " << c;
-        EXPECT_NEAR(LXSimIntegral(room, r, LXSimSensorSensitivity(kLXSimMonoChannel)), want[1], 1e-9);
     }
 }
 
@@ -161,4 +161,59 @@ TEST(SimulatedSpectra, AFrameUnderABandIsTheIntegralOfLightReflectanceAndSensiti
                 differ = std::max(differ, std::fabs(bandMeans[a][k] - bandMeans[b][k]));
             EXPECT_GT(differ, 50.0) << "bands " << a << " and " << b;
         }
+}
+
+// The monochrome channel is a silicon sensor behind infrared-cut glass: broad across the visible
+// range, no response beyond the cut. The wheel's three filters in front of it give three planes
+// from which the filter set's matrix, fitted to a target of other colours, renders the chart's
+// patches within ΔE2000 2 of their colours and white as white; the monochrome back's parameter
+// record (its matrix with the white point of its parameter file) does the same with planes
+// exposed by the filter factors.
+TEST(SimulatedSpectra, TheFilterSetOnTheMonochromeChannelRendersTheChartThroughItsMatrix)
+{
+    const LXSimSpectrum& mono = LXSimSensorSensitivity(kLXSimMonoChannel);
+    const Peak peak = PeakOf(mono);
+    EXPECT_NEAR(peak.nm, 560.0, 10.0);
+    EXPECT_GT(peak.width, 150.0) << "panchromatic";
+    for (int nm = 420; nm <= 660; nm += 10)
+        EXPECT_GT(At(mono, nm), 0.2 * At(mono, static_cast<int>(peak.nm))) << nm << " nm";
+    EXPECT_LT(At(mono, 750), 0.01 * At(mono, static_cast<int>(peak.nm))) << "cut off in the infrared";
+
+    const std::array<double, 9> m = LXSimFilterSetMatrix();
+    const std::array<double, 3> white = LXSimFilterSetWhite();
+    for (std::size_t f = 0; f < 3; ++f)
+        EXPECT_NEAR(white[f], LXSimIntegral(LXSimRoomSpectrum(), LXSimFilterTransmission(static_cast<int>(f) + 1), mono),
+                    1e-9);
+    for (std::size_t r = 0; r < 3; ++r)
+        EXPECT_NEAR(m[3 * r] + m[3 * r + 1] + m[3 * r + 2], 1.0, 1e-4) << "white stays white, row " << r;
+
+    // The back's record: its matrix balanced by the white point its parameter file states, on
+    // planes exposed by the filter factors (each plane's white at the white point's share).
+    const LXZpSimModel& back = *LXZpSimFindModel("R9M");
+    ASSERT_TRUE(back.monochrome);
+    EXPECT_EQ(back.bayer, 0) << "no colour pattern";
+    const LXZpSimWhite point = LXZpSimWhitePoint();
+    const double top = std::max({point.rgb[0], point.rgb[1], point.rgb[2]});
+    const std::array<double, 3> factors = LXZpSimFilterFactors();
+    for (std::size_t f = 0; f < 3; ++f)
+        EXPECT_NEAR(factors[f] * white[f], point.rgb[f] / top, 1e-9) << "filter " << f + 1;
+    for (std::size_t p = 0; p < kLXSimPatches; ++p) {
+        SCOPED_TRACE(p);
+        const std::array<double, 3> planes = LXSimFilterSetPlanes(LXSimPatchReflectance(p));
+        std::array<double, 3> fitted{}, recorded{};
+        for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t c = 0; c < 3; ++c) {
+                fitted[r] += m[3 * r + c] * planes[c];
+                // Exposed by its factor, a plane holds its share of white times the white point's.
+                recorded[r] += back.matrix[3 * r + c] * planes[c] * point.rgb[c] / top;
+            }
+        const std::array<double, 3> scene = LXSimSrgbToLinear(LXZpSimPatchSrgb(static_cast<int>(p)));
+        EXPECT_LT(DeltaE2000(LabOfLinear(scene), LabOfLinear(fitted)), 2.0);
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(recorded[c], fitted[c], 1e-4) << "channel " << c;
+        // Without the matrix (the planes balanced only) the filters render the chart far off.
+        if (p == 1) {
+            EXPECT_GT(DeltaE2000(LabOfLinear(scene), LabOfLinear(planes)), 5.0);
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -94,6 +95,18 @@ void LXProgramProcessTest::TearDown()
             ::waitpid(pid, nullptr, 0);
         }
     }
+    // A sanitizer's report in a started program fails the test, also when the program went on
+    // after it or was ended by the test before its exit status could tell.
+    for (std::size_t start = 0; start < m_started.size(); ++start) {
+        std::ifstream in(LogOf(start), std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(in)), {});
+        for (const char* mark : {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                 "runtime error:"}) {
+            const std::size_t at = log.find(mark);
+            if (at != std::string::npos)
+                ADD_FAILURE() << "start " << start << " of the program: " << log.substr(at, 4000);
+        }
+    }
     LXTempDirTest::TearDown();
 }
 
@@ -117,7 +130,8 @@ pid_t LXProgramProcessTest::Start(const std::vector<std::string>& extra)
     }
     if (!cameraGiven)
         env.push_back("LORVEX_CAMERA_SIM=none");
-    for (const char* keep : {"DISPLAY", "XAUTHORITY", "PATH", "LSAN_OPTIONS", "TSAN_OPTIONS", "ASAN_OPTIONS"})
+    for (const char* keep : {"DISPLAY", "XAUTHORITY", "PATH", "LSAN_OPTIONS", "TSAN_OPTIONS", "ASAN_OPTIONS",
+                             "UBSAN_OPTIONS"})
         if (const char* v = std::getenv(keep))
             env.push_back(std::string(keep) + "=" + v);
     const std::string log = LogOf(m_started.size());

@@ -163,6 +163,41 @@ TEST(DevelopRawTest, ColourPathLimitsChromaChannelsAndSamples)
     }
 }
 
+// A three-shot picture's planes are raw samples: those that no dark frame corrected still hold
+// the sensor's black level, which the developer takes off each plane (floored at 0) before the
+// colour path; a dark-corrected picture's samples are taken as they are.
+TEST(DevelopRawTest, ThreeShotPlanesLoseTheBlackLevelTheyStillHold)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t darkDone;
+        std::int16_t black;
+        std::uint16_t sample;
+        int expected;  // 8-bit output of the plain tables: the value / 16
+    };
+    const Case cases[] = {
+        {"black left in: taken off", 0, 160, 1760, 100},
+        {"below the black level: 0", 0, 160, 100, 0},
+        {"dark-corrected: as it is", 1, 160, 1760, 110},
+        {"no black level stated", 0, 0, 1760, 110},
+    };
+    auto luts = PlainLuts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXimage raw(true);
+        FillRawImage(raw, 6, 6, 3, [&](int, int, int) { return c.sample; });
+        PMTRS_STX p = FrameRecord(6, 6);
+        p.shotCount = p.shotTotal = 3;
+        p.tripleShot = 1;
+        p.darkDone = c.darkDone;
+        p.siLit4095LvlDark = c.black;
+        LXimage out(true);
+        ASSERT_EQ(LXDevelop::DevelopThreeShot8(raw, p, *luts, 0, out), 0);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(PixelAt(out, 2, 2)[k], c.expected) << "channel " << k;
+    }
+}
+
 // A frame whose developed colour changes from site to site.
 void GradientFrame(LXimage& raw, int w, int h)
 {

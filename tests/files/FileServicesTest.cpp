@@ -143,8 +143,8 @@ TEST_F(FileServicesTest, CalibrationFramesRoundTrip)
     LXFile services = Services();
     ASSERT_EQ(services.WriteRawData(&picture, samples.data(), w * h * 2), LXFE_OK);
     LXSetFreeDiskProvider(nullptr);
-    EXPECT_GE(LXValue(picture.m_header.m_shotTime), before);
-    EXPECT_LE(LXValue(picture.m_header.m_shotTime), GetTimeStamp());
+    EXPECT_GE(LXField(picture.m_header.m_shotTime), before);
+    EXPECT_LE(LXField(picture.m_header.m_shotTime), GetTimeStamp());
     if (LXHaveTool("tiffinfo")) {
         const LXToolResult r = LXRunTool({"tiffinfo", std::string(TempPath("dark.tif").utf8_str())});
         EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -157,7 +157,7 @@ TEST_F(FileServicesTest, CalibrationFramesRoundTrip)
     EXPECT_EQ(services.ReadRawData(&back, read.data(), read.size() * 2 - 1), LXFE_FILE_BUFFER);
     ASSERT_EQ(services.ReadRawData(&back, read.data(), read.size() * 2), LXFE_OK);
     EXPECT_EQ(read, samples);
-    EXPECT_EQ(LXValue(back.m_header.m_width), w);
+    EXPECT_EQ(LXField(back.m_header.m_width), w);
     EXPECT_EQ(services.ReadHeader(&back), LXFE_OK);
     EXPECT_EQ(ReadFileHeader(TempPath("dark.tif")), LXFE_OK);
 
@@ -213,7 +213,7 @@ TEST_F(FileServicesTest, DevelopedPicturesByLayout)
             const std::int64_t distance = pad ? (row + 767) / 768 * 768 : row;
             const std::uint8_t* got = grey ? back.m_pixels : back.m_colourPixels;
             const std::uint8_t* want = grey ? image.m_pixels : image.m_colourPixels;
-            ASSERT_EQ(grey ? LXValue(back.m_pixelBytes) : LXValue(back.m_colourBytes), distance * h);
+            ASSERT_EQ(grey ? LXField(back.m_pixelBytes) : LXField(back.m_colourBytes), distance * h);
             EXPECT_EQ(wxString(back.m_name), path);
             for (int y = 0; y < h; ++y)
                 ASSERT_EQ(std::memcmp(got + y * distance, want + y * row, static_cast<std::size_t>(row)), 0) << "row " << y;
@@ -243,7 +243,7 @@ TEST_F(FileServicesTest, LabPictures)
     LXimage lab(true);
     ASSERT_EQ(ReadLabPicture(TempPath("lab.tif"), &lab), LXFE_OK);
     const std::vector<std::uint8_t> file = LXReadWholeFile(TempPath("lab.tif"));
-    ASSERT_EQ(LXValue(lab.m_colourBytes), 20 * 4 * 3);
+    ASSERT_EQ(LXField(lab.m_colourBytes), 20 * 4 * 3);
     ASSERT_GE(file.size(), static_cast<std::size_t>(h.m_dataOffset) + 240);
     EXPECT_EQ(std::memcmp(file.data() + h.m_dataOffset, image.m_colourPixels, 240), 0);
     EXPECT_EQ(std::memcmp(lab.m_colourPixels, image.m_colourPixels, 240), 0);
@@ -258,11 +258,11 @@ TEST_F(FileServicesTest, ReadPictureFileHandsTheHeaderOverOnSuccess)
     LXheader header;
     header.Init(7, 7);
     EXPECT_EQ(ReadPictureFile(TempPath("gone.dng"), &image, &header), LXFE_FILE_OPEN);
-    EXPECT_EQ(LXValue(header.m_width), 7);
+    EXPECT_EQ(LXField(header.m_width), 7);
     ASSERT_EQ(ReadPictureFile(TempPath("named.dng"), &image, &header), LXFE_OK);
-    EXPECT_EQ(LXValue(header.m_width), 48);
-    ASSERT_NE(LXValue(header.m_params), nullptr);
-    EXPECT_EQ(LXValue(image.m_width), 48);
+    EXPECT_EQ(LXField(header.m_width), 48);
+    ASSERT_NE(LXField(header.m_params), nullptr);
+    EXPECT_EQ(LXField(image.m_width), 48);
     EXPECT_EQ(image.Samples16()[48 * 16 - 1], 0x0FF0);
     EXPECT_EQ(wxString(image.m_name), TempPath("named.dng"));
 }
@@ -314,7 +314,7 @@ TEST_F(FileServicesTest, ReadPictureAndPictureData)
     LXimage image(true);
     LXFile services = Services();
     ASSERT_EQ(services.ReadPicture(&picture, &image), LXFE_OK);
-    EXPECT_EQ(LXValue(image.m_width), 120);
+    EXPECT_EQ(LXField(image.m_width), 120);
     EXPECT_EQ(image.Samples16()[77], 0x0FF0);
 
     std::vector<std::uint16_t> buffer(120 * 80);
@@ -325,7 +325,7 @@ TEST_F(FileServicesTest, ReadPictureAndPictureData)
     EXPECT_EQ(buffer[5], 0x0FF0);
     LXheader h;
     EXPECT_EQ(ReadHeaderOnly(&picture, &h), LXFE_OK);
-    EXPECT_EQ(LXValue(h.m_width), 120);
+    EXPECT_EQ(LXField(h.m_width), 120);
 }
 
 TEST_F(FileServicesTest, JpegRowsArePaddedOnRequest)
@@ -346,13 +346,13 @@ TEST_F(FileServicesTest, JpegRowsArePaddedOnRequest)
     LXFile services = Services();
     const wxString path = TempPath("wide.jpg");
     ASSERT_EQ(services.WriteJpeg(path, &header, &image, 10, true), LXFE_OK);
-    EXPECT_EQ(LXValue(image.m_colourBytes), 3000 * 4);  // packed after the call
+    EXPECT_EQ(LXField(image.m_colourBytes), 3000 * 4);  // packed after the call
 
     LXpicture picture;
     SetPicturePath(picture, path);
     LXimage back(true);
     ASSERT_EQ(services.ReadJpeg(&picture, &back, true), LXFE_OK);
-    ASSERT_EQ(LXValue(back.m_colourBytes), 3072 * 4);
+    ASSERT_EQ(LXField(back.m_colourBytes), 3072 * 4);
     EXPECT_NEAR(back.m_colourPixels[3 * 3072 + 10], 180, 3);
     EXPECT_NEAR(back.m_colourPixels[1 * 3072 + 10], 60, 3);
 }
@@ -395,13 +395,13 @@ TEST_F(FileServicesTest, ReadJpegGivesTheImageItsBitsSoItsBitmapDescriptionFits)
         SetPicturePath(picture, path);
         LXimage back(true);
         ASSERT_EQ(services.ReadJpeg(&picture, &back, true), LXFE_OK);
-        EXPECT_EQ(LXValue(back.m_bits), 8 * c.samples);
+        EXPECT_EQ(LXField(back.m_bits), 8 * c.samples);
         back.SetupBitmapInfo(false);
         const LXbitmapInfo* info = back.m_bitmapInfo;
         ASSERT_NE(info, nullptr);
-        EXPECT_EQ(LXValue(info->header.biBitCount), 8 * c.samples);
-        EXPECT_GE(LXValue(info->header.biWidth), kWidth) << "the rows the description gives hold the picture";
-        EXPECT_EQ(-LXValue(info->header.biHeight), kHeight);
+        EXPECT_EQ(LXField(info->header.biBitCount), 8 * c.samples);
+        EXPECT_GE(LXField(info->header.biWidth), kWidth) << "the rows the description gives hold the picture";
+        EXPECT_EQ(-LXField(info->header.biHeight), kHeight);
     }
 }
 
@@ -459,7 +459,7 @@ TEST_F(FileServicesTest, CheckHeaderDifferencesUpdatesInPlace)
     EXPECT_EQ(LXReadWholeFile(path).size(), size);  // nothing moved or appended
     LXheader back;
     ASSERT_EQ(LXtiffReader(path).ReadHeader(back), LXFE_OK);
-    EXPECT_EQ(LXValue(back.m_orientation), 1);
+    EXPECT_EQ(LXField(back.m_orientation), 1);
 
     // A plain TIFF is no raw file: 1, untouched. A missing file: 11.
     LXpicture plain;

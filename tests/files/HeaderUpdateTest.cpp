@@ -390,7 +390,7 @@ TEST_F(HeaderUpdateTest, AnOlderZepGainsItsParameterRecord)
     ASSERT_TRUE(LXNamePicture(picture, path));
     LXtiffReader first(path);
     ASSERT_EQ(first.ReadHeader(picture, picture.m_header), LXFE_OK);
-    ASSERT_NE(LXValue(picture.m_header.m_params), nullptr);
+    ASSERT_NE(LXField(picture.m_header.m_params), nullptr);
     picture.m_header.m_params->siDevelopFlip = 2;
     const std::vector<std::uint8_t> before = LXReadWholeFile(path);
     LXtiffFile f;
@@ -449,7 +449,7 @@ TEST_F(HeaderUpdateTest, AnOlderZepsMovedSettingsAndNewRecordShareTheNewDirector
     ASSERT_TRUE(LXNamePicture(picture, path));
     LXtiffReader first(path);
     ASSERT_EQ(first.ReadHeader(picture, picture.m_header), LXFE_OK);
-    ASSERT_NE(LXValue(picture.m_header.m_params), nullptr);
+    ASSERT_NE(LXField(picture.m_header.m_params), nullptr);
     picture.m_header.m_params->siDevelopFlip = 2;
     reinterpret_cast<std::uint8_t*>(&picture.m_header.m_fileSettings)[300] = 0x5A;
     LXtiffFile f;

@@ -144,10 +144,10 @@ TEST_F(JpegFileTest, RoundTripWithMetadataAndProfile)
     LXheader back;
     LXjpegFile reader;
     ASSERT_EQ(reader.ReadJpegHeader(path, back), LXFE_OK);
-    EXPECT_EQ(LXValue(back.m_width), 64);
-    EXPECT_EQ(LXValue(back.m_kind), 2);
-    EXPECT_EQ(LXValue(back.m_samplesPerPixel), 3);
-    EXPECT_EQ(LXValue(back.m_resolutionUnit), 2);
+    EXPECT_EQ(LXField(back.m_width), 64);
+    EXPECT_EQ(LXField(back.m_kind), 2);
+    EXPECT_EQ(LXField(back.m_samplesPerPixel), 3);
+    EXPECT_EQ(LXField(back.m_resolutionUnit), 2);
     EXPECT_NEAR(back.m_xResolution * 25.4, 300, 1e-9);
     LXimage out(true);
     out.m_samplesPerPixel = 3;
@@ -156,15 +156,15 @@ TEST_F(JpegFileTest, RoundTripWithMetadataAndProfile)
     ASSERT_EQ(reader.ReadJpegPicture(path, back, out), LXFE_OK) << reader.Message();
     EXPECT_STREQ(back.m_make, "Zephra");
     EXPECT_STREQ(back.m_model, "ZX 5000");
-    EXPECT_EQ(LXValue(back.m_exif.m_exifIso), 800);
-    EXPECT_DOUBLE_EQ(LXValue(back.m_exif.m_exifFNumber), 5.6);
+    EXPECT_EQ(LXField(back.m_exif.m_exifIso), 800);
+    EXPECT_DOUBLE_EQ(LXField(back.m_exif.m_exifFNumber), 5.6);
     EXPECT_STREQ(back.m_exif.m_exifDateTimeOriginal, "2026:02:03 04:05:06");
     const LXiptcMeta* m = &back.m_iptc;
     EXPECT_STREQ(m->m_byline, "Photographer");
     EXPECT_STREQ(m->m_headline, "Headline text");
     EXPECT_STREQ(m->m_keywords[0], "alpha");
-    EXPECT_EQ(LXValue(m->m_urgency), 2);
-    ASSERT_EQ(LXValue(back.m_iccSize), static_cast<std::int32_t>(profile.size() + (profile.size() & 1)));
+    EXPECT_EQ(LXField(m->m_urgency), 2);
+    ASSERT_EQ(LXField(back.m_iccSize), static_cast<std::int32_t>(profile.size() + (profile.size() & 1)));
     EXPECT_EQ(std::memcmp(back.m_extra, profile.data(), profile.size()), 0);
     // Lossy, but close at quality 100.
     int worst = 0;
@@ -291,9 +291,9 @@ TEST_F(JpegFileTest, GreyBgrAndFailures)
     EXPECT_NE(s.find("Adobe"), std::string::npos);
     LXheader back;
     ASSERT_EQ(f.ReadJpegHeader(path, back), LXFE_OK);
-    EXPECT_EQ(LXValue(back.m_kind), 1);
-    EXPECT_EQ(LXValue(back.m_samplesPerPixel), 1);
-    EXPECT_EQ(LXValue(back.m_bitsPerPixel), 8);
+    EXPECT_EQ(LXField(back.m_kind), 1);
+    EXPECT_EQ(LXField(back.m_samplesPerPixel), 1);
+    EXPECT_EQ(LXField(back.m_bitsPerPixel), 8);
     // A buffer smaller than the picture is refused.
     LXimage small(true);
     small.m_samplesPerPixel = 1;
@@ -413,7 +413,7 @@ TEST_F(JpegFileTest, DamagedFilesNeverCrash)
             const LXFileError pr = reader.ReadJpegPicture(path, back, out);
             unexplained += !(pr == LXFE_OK || !LXFileErrorText(pr).empty());
             pictures += pr == LXFE_OK;
-            unexplained += LXValue(back.m_iccSize) > (1 << 20);
+            unexplained += LXField(back.m_iccSize) > (1 << 20);
         }
         return unexplained ? 2 : pictures > 0 ? 0 : 1;
     });
@@ -512,8 +512,8 @@ TEST_F(JpegFileTest, DataBeyondTheFrameIsReadWithAWarning)
         wxLog::SetActiveTarget(previous);
         delete buffer;
         EXPECT_EQ(rc, LXFE_OK) << reader.Message();
-        EXPECT_EQ(LXValue(back.m_width), c.width);
-        EXPECT_EQ(LXValue(back.m_height), c.height);
+        EXPECT_EQ(LXField(back.m_width), c.width);
+        EXPECT_EQ(LXField(back.m_height), c.height);
         EXPECT_EQ(logged.Contains(c.path) && logged.Contains("damaged"), c.warned) << logged;
     }
     // ImageMagick judges the crafted file damaged too.

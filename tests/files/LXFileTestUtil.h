@@ -62,14 +62,6 @@ struct LXTestTiff {
 };
 
 
-// A copy of a field of a packed record (the picture records are packed, so their members may be
-// misaligned and must not be bound to references, as the test macros do).
-template <class T>
-T LXValue(T value)
-{
-    return value;
-}
-
 // A TIFF file laid out as: header, the directory at 8, the entries' data blocks (each followed
 // by its optional tail), the pixel data, then a trailer. Numbers are written in the chosen byte
 // order; raw blocks as given.

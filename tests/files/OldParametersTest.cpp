@@ -315,19 +315,19 @@ TEST_F(OldParametersTest, DefaultsCarryTheOldestSensorsGeometry)
     LXheader header;
     LXtiffFile file;
     ASSERT_EQ(file.SetDefaultParameters(header), 0);
-    ASSERT_NE(LXValue(header.m_params), nullptr);
+    ASSERT_NE(LXField(header.m_params), nullptr);
     const PMTRS_STX& p = *header.m_params;
-    EXPECT_EQ(LXValue(p.siTypeCam), 3);
-    EXPECT_EQ(LXValue(p.siCntPxlsX), 2048);
-    EXPECT_EQ(LXValue(p.siCntPxlsY), 2048);
-    EXPECT_EQ(LXValue(p.siXBegGood), 11);
-    EXPECT_EQ(LXValue(p.siYBegGood), 9);
-    EXPECT_EQ(LXValue(p.siXEndGood), 2042);
-    EXPECT_EQ(LXValue(p.siYEndGood), 2041);
+    EXPECT_EQ(LXField(p.siTypeCam), 3);
+    EXPECT_EQ(LXField(p.siCntPxlsX), 2048);
+    EXPECT_EQ(LXField(p.siCntPxlsY), 2048);
+    EXPECT_EQ(LXField(p.siXBegGood), 11);
+    EXPECT_EQ(LXField(p.siYBegGood), 9);
+    EXPECT_EQ(LXField(p.siXEndGood), 2042);
+    EXPECT_EQ(LXField(p.siYEndGood), 2041);
     // Mosaic offsets 0, 0: the cells 0 1 / 2 3.
-    EXPECT_EQ(LXValue(p.a2ptypeUnitMosaic[0][1]), 1);
-    EXPECT_EQ(LXValue(p.a2ptypeUnitMosaic[1][0]), 2);
-    EXPECT_EQ(LXValue(p.a2ptypeUnitMosaic[1][1]), 3);
+    EXPECT_EQ(LXField(p.a2ptypeUnitMosaic[0][1]), 1);
+    EXPECT_EQ(LXField(p.a2ptypeUnitMosaic[1][0]), 2);
+    EXPECT_EQ(LXField(p.a2ptypeUnitMosaic[1][1]), 3);
 }
 
 TEST_F(OldParametersTest, NoBlockKeepsTheDirectorysGeometry)
@@ -356,11 +356,11 @@ TEST_F(OldParametersTest, NoBlockKeepsTheDirectorysGeometry)
     EXPECT_EQ(file.ConvertOldParameters(header), 0);
     file.Close();
     EXPECT_STREQ(header.m_model, "From the directory");
-    EXPECT_EQ(LXValue(header.m_cropX), 3);
-    EXPECT_EQ(LXValue(header.m_cropWidth), 50);
-    EXPECT_EQ(LXValue(header.m_orientation), 2);
+    EXPECT_EQ(LXField(header.m_cropX), 3);
+    EXPECT_EQ(LXField(header.m_cropWidth), 50);
+    EXPECT_EQ(LXField(header.m_orientation), 2);
     EXPECT_EQ(header.m_params->darkDone, 1);
-    EXPECT_EQ(LXValue(header.m_params->siCntSect), 36);  // the calibration block was still read
+    EXPECT_EQ(LXField(header.m_params->siCntSect), 36);  // the calibration block was still read
 }
 
 }  // namespace

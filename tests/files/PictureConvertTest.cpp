@@ -75,9 +75,9 @@ TEST_F(PictureConvertTest, ConvertedDngHoldsTheSamplesAndAViewTheViewerTakesAsIt
     const wxString path = TempPath("A.dng");
     auto raw = MakeRaw(picture, path, 96, 64);
     ASSERT_EQ(Convert(picture, *raw), LXFE_OK);
-    EXPECT_NE(LXValue(picture.m_thumbnail), nullptr);
+    EXPECT_NE(LXField(picture.m_thumbnail), nullptr);
     const LXstoredViewGeometry g = StoredViewGeometry(96, 64, kViewSide, false);
-    EXPECT_EQ(LXValue(picture.m_reducedBytes), g.bytes);
+    EXPECT_EQ(LXField(picture.m_reducedBytes), g.bytes);
 
     const std::size_t n = 96 * 64;
     const std::vector<std::uint16_t> expected(raw->image.Samples16(), raw->image.Samples16() + n);
@@ -95,7 +95,7 @@ TEST_F(PictureConvertTest, ConvertedDngHoldsTheSamplesAndAViewTheViewerTakesAsIt
     LXimage preview(true), display, full(true);
     LXFile services(m_root, m_root, m_root, 64, kViewSide, 0);
     EXPECT_EQ(services.UpdateView(&shown, &preview, &display, &full, nullptr, 0), LXFE_OK);
-    EXPECT_EQ(LXValue(full.m_pixels), nullptr) << "the full picture was read: the stored view was not found";
+    EXPECT_EQ(LXField(full.m_pixels), nullptr) << "the full picture was read: the stored view was not found";
     struct stat after {};
     ASSERT_EQ(::stat(path.fn_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -142,7 +142,7 @@ TEST_F(PictureConvertTest, ConversionFailuresAndTheViewKind)
         auto shots = MakeRaw(mono, TempPath(wxString::Format("mono%d.dng", c.planes)), 32, 16, c.planes);
         mono.m_header.m_params->siCameraMono = 1;
         ASSERT_EQ(Convert(mono, *shots), LXFE_OK) << c.what;
-        EXPECT_EQ(LXValue(mono.m_reducedBytes), StoredViewGeometry(32, 16, kViewSide, c.grey).bytes) << c.what;
+        EXPECT_EQ(LXField(mono.m_reducedBytes), StoredViewGeometry(32, 16, kViewSide, c.grey).bytes) << c.what;
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(PictureConvertTest, DevelopReadReadsOnlyWhatIsMissing)
     LXimage image(true);
     EXPECT_EQ(ReadDevelopPicture(&picture, &image, settings.get(), luts.get()), LXFE_OK);
     EXPECT_EQ(LXLoadNarrow(image.m_name), path);
-    ASSERT_NE(LXValue(image.m_pixels), nullptr);
+    ASSERT_NE(LXField(image.m_pixels), nullptr);
     EXPECT_EQ(image.Samples16()[5], raw->image.Samples16()[5]);
     EXPECT_TRUE(DevelopSettingsEqual(*settings, *picture.m_header.m_params));
 
@@ -244,8 +244,8 @@ TEST_F(PictureConvertTest, DevelopReadReadsOnlyWhatIsMissing)
     gone.m_header.CopyFrom(picture.m_header);
     ASSERT_TRUE(LXNamePicture(gone, TempPath("gone.dng")));
     EXPECT_NE(ReadDevelopPicture(&gone, &image, settings.get(), luts.get()), LXFE_OK);
-    EXPECT_EQ(LXValue(image.m_pixels), nullptr);
-    EXPECT_EQ(LXValue(image.m_pixelBytes), 0);
+    EXPECT_EQ(LXField(image.m_pixels), nullptr);
+    EXPECT_EQ(LXField(image.m_pixelBytes), 0);
     EXPECT_EQ(image.m_name[0], 0);
     EXPECT_EQ(ReadDevelopPicture(nullptr, &image, settings.get(), luts.get()), LXFE_FILE_ZEPH);
 }

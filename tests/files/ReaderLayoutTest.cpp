@@ -117,7 +117,7 @@ TEST_F(ReaderLayoutTest, PreviewFirstDngIsRefused)
         EXPECT_EQ(LXtiffReader(path).ReadHeader(h), LXFE_FILE_FORMAT);
         LXimage image;
         EXPECT_EQ(ServiceRead(path, image), LXFE_FILE_FORMAT);
-        EXPECT_EQ(LXValue(image.m_pixels), nullptr);
+        EXPECT_EQ(LXField(image.m_pixels), nullptr);
     }
     // The older reader refuses the TIFF too (a DNG without our record it never takes).
     LXheader h;
@@ -326,12 +326,12 @@ TEST_F(ReaderLayoutTest, ForeignCfaDngKeepsItsMakeModelAndCrop)
     ASSERT_EQ(reader.ReadHeader(h), LXFE_FOREIGN_DNG);
     EXPECT_STREQ(h.m_make, "Outside");
     EXPECT_STREQ(h.m_model, "Cam 9");
-    EXPECT_EQ(LXValue(h.m_hasParams), 0);
-    EXPECT_EQ(LXValue(h.m_params->siCntPxlsX), 0);
-    EXPECT_EQ(LXValue(h.m_cropX), 8);
-    EXPECT_EQ(LXValue(h.m_cropY), 6);
-    EXPECT_EQ(LXValue(h.m_cropWidth), 292);  // kept within the picture
-    EXPECT_EQ(LXValue(h.m_cropHeight), 90);
+    EXPECT_EQ(LXField(h.m_hasParams), 0);
+    EXPECT_EQ(LXField(h.m_params->siCntPxlsX), 0);
+    EXPECT_EQ(LXField(h.m_cropX), 8);
+    EXPECT_EQ(LXField(h.m_cropY), 6);
+    EXPECT_EQ(LXField(h.m_cropWidth), 292);  // kept within the picture
+    EXPECT_EQ(LXField(h.m_cropHeight), 90);
     std::vector<std::uint16_t> s(dng.samples.size());
     ASSERT_EQ(reader.ReadSamples(s.data(), s.size() * 2), LXFE_OK);
     EXPECT_EQ(s, dng.samples);
@@ -401,9 +401,9 @@ TEST_F(ReaderLayoutTest, EarlierWritersLayoutsAndForeignTwins)
         ASSERT_EQ(rc, LXFE_OK);
         ASSERT_EQ(rco, LXFE_OK);
         for (const LXheader* x : {&h, &ho}) {
-            EXPECT_EQ(LXValue(x->m_bitsPerPixel), c.bitsPerPixel);
-            EXPECT_EQ(LXValue(x->m_bytesPerSample), 2);
-            EXPECT_EQ(LXValue(x->m_imageBytes), 6 * 4 * 6);
+            EXPECT_EQ(LXField(x->m_bitsPerPixel), c.bitsPerPixel);
+            EXPECT_EQ(LXField(x->m_bytesPerSample), 2);
+            EXPECT_EQ(LXField(x->m_imageBytes), 6 * 4 * 6);
         }
         std::vector<std::uint16_t> s(6 * 4 * 3);
         ASSERT_EQ(reader.ReadSamples(s.data(), s.size() * 2), LXFE_OK);
@@ -451,7 +451,7 @@ TEST_F(ReaderLayoutTest, EarlierWritersLayoutsAndForeignTwins)
     LXheader h;
     LXtiffReader reader(path);
     ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
-    EXPECT_EQ(LXValue(h.m_dataOffset), static_cast<std::int32_t>(tileOffset));
+    EXPECT_EQ(LXField(h.m_dataOffset), static_cast<std::int32_t>(tileOffset));
     std::vector<std::uint16_t> s(dng.samples.size());
     ASSERT_EQ(reader.ReadSamples(s.data(), s.size() * 2), LXFE_OK);
     EXPECT_EQ(s, dng.samples);

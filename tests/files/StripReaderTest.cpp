@@ -75,32 +75,32 @@ TEST_F(StripReaderTest, HeaderOfStripTiffs)
         LXheader h;
         LXtiffFile f;
         ASSERT_EQ(ReadHeader(f, path, h), LXFE_OK);
-        EXPECT_EQ(LXValue(h.m_width), 6);
-        EXPECT_EQ(LXValue(h.m_height), 4);
-        EXPECT_EQ(LXValue(h.m_samplesPerPixel), 3);
-        EXPECT_EQ(LXValue(h.m_bitsPerPixel), 24);
-        EXPECT_EQ(LXValue(h.m_bytesPerSample), 1);
-        EXPECT_EQ(LXValue(h.m_kind), 2);
-        EXPECT_EQ(LXValue(h.m_imageBytes), 72);
-        EXPECT_EQ(LXValue(h.m_dataOffset), static_cast<std::int32_t>(t.pixelStart));
-        EXPECT_EQ(LXValue(h.m_byteOrderDiffers), big ? 1 : 0);
-        EXPECT_DOUBLE_EQ(LXValue(h.m_xResolution), 10.0);
-        EXPECT_DOUBLE_EQ(LXValue(h.m_yResolution), 5.0);
+        EXPECT_EQ(LXField(h.m_width), 6);
+        EXPECT_EQ(LXField(h.m_height), 4);
+        EXPECT_EQ(LXField(h.m_samplesPerPixel), 3);
+        EXPECT_EQ(LXField(h.m_bitsPerPixel), 24);
+        EXPECT_EQ(LXField(h.m_bytesPerSample), 1);
+        EXPECT_EQ(LXField(h.m_kind), 2);
+        EXPECT_EQ(LXField(h.m_imageBytes), 72);
+        EXPECT_EQ(LXField(h.m_dataOffset), static_cast<std::int32_t>(t.pixelStart));
+        EXPECT_EQ(LXField(h.m_byteOrderDiffers), big ? 1 : 0);
+        EXPECT_DOUBLE_EQ(LXField(h.m_xResolution), 10.0);
+        EXPECT_DOUBLE_EQ(LXField(h.m_yResolution), 5.0);
         EXPECT_EQ(std::string(h.m_make), "A make text lon");
         EXPECT_EQ(std::string(h.m_model), "M1");
         EXPECT_EQ(std::string(h.m_software), std::string(33, 's'));
-        EXPECT_EQ(LXValue(h.m_orientation), 2);
-        EXPECT_EQ(LXValue(h.m_cropWidth), 6);
-        EXPECT_EQ(LXValue(h.m_cropHeight), 4);
+        EXPECT_EQ(LXField(h.m_orientation), 2);
+        EXPECT_EQ(LXField(h.m_cropWidth), 6);
+        EXPECT_EQ(LXField(h.m_cropHeight), 4);
         // A plain TIFF gets a zeroed record that follows the picture.
-        ASSERT_NE(LXValue(h.m_params), nullptr);
-        EXPECT_EQ(LXValue(h.m_hasParams), 0);
+        ASSERT_NE(LXField(h.m_params), nullptr);
+        EXPECT_EQ(LXField(h.m_hasParams), 0);
         EXPECT_EQ(h.m_params->siCameraMono, 0);
         EXPECT_EQ(h.m_params->siDevelopFlip, 2);
-        EXPECT_EQ(LXValue(h.m_exifSize), static_cast<std::int32_t>(sizeof(LXheader::ExifBlock)));
-        EXPECT_EQ(LXValue(h.m_exif.m_exifColorSpace), -1);
-        EXPECT_EQ(LXValue(h.m_exif.m_exifPixelX), 6);
-        EXPECT_EQ(LXValue(h.m_exif.m_exifFlash), kLXexifNoFlash);  // the file gives none
+        EXPECT_EQ(LXField(h.m_exifSize), static_cast<std::int32_t>(sizeof(LXheader::ExifBlock)));
+        EXPECT_EQ(LXField(h.m_exif.m_exifColorSpace), -1);
+        EXPECT_EQ(LXField(h.m_exif.m_exifPixelX), 6);
+        EXPECT_EQ(LXField(h.m_exif.m_exifFlash), kLXexifNoFlash);  // the file gives none
     }
 }
 
@@ -114,7 +114,7 @@ TEST_F(StripReaderTest, OrientationMaps)
         LXheader h;
         LXtiffFile f;
         ASSERT_EQ(ReadHeader(f, Write("o.tif", t.Build()), h), LXFE_OK);
-        EXPECT_EQ(LXValue(h.m_orientation), c[1]) << "Orientation " << c[0];
+        EXPECT_EQ(LXField(h.m_orientation), c[1]) << "Orientation " << c[0];
         EXPECT_EQ(h.m_params->siCameraMono, 1);
     }
 }
@@ -131,7 +131,7 @@ TEST_F(StripReaderTest, KindOfFileIsToldByTheExtension)
     LXheader h;
     LXtiffFile f;
     ASSERT_EQ(ReadHeader(f, path, h), LXFE_OK);
-    EXPECT_EQ(LXValue(h.m_settingsSize), 0);  // no default names of a raw file
+    EXPECT_EQ(LXField(h.m_settingsSize), 0);  // no default names of a raw file
     EXPECT_EQ(h.m_params->siCameraMono, 1);
     EXPECT_EQ(h.m_make[0], 0);
 }
@@ -269,11 +269,11 @@ TEST_F(StripReaderTest, ExifAndIptc)
     LXheader h;
     LXtiffFile f;
     ASSERT_EQ(ReadHeader(f, Write("exif.tif", file), h), LXFE_OK);
-    EXPECT_DOUBLE_EQ(LXValue(h.m_exif.m_exifExposureTime), 1.0 / 125);
-    EXPECT_EQ(LXValue(h.m_exif.m_exifIso), 200);
-    EXPECT_EQ(LXValue(h.m_iptcSize), static_cast<std::int32_t>(sizeof(LXiptcMeta)));
+    EXPECT_DOUBLE_EQ(LXField(h.m_exif.m_exifExposureTime), 1.0 / 125);
+    EXPECT_EQ(LXField(h.m_exif.m_exifIso), 200);
+    EXPECT_EQ(LXField(h.m_iptcSize), static_cast<std::int32_t>(sizeof(LXiptcMeta)));
     const LXiptcMeta* meta = &h.m_iptc;
-    EXPECT_EQ(LXValue(meta->m_urgency), 5);
+    EXPECT_EQ(LXField(meta->m_urgency), 5);
     EXPECT_STREQ(meta->m_byline, "Photographer");
     EXPECT_STREQ(meta->m_keywords[0], "kw");
 }
@@ -318,14 +318,14 @@ TEST_F(StripReaderTest, ZepWithRecordsThroughBothReaders)
         LXheader h;
         LXtiffReader reader(path);
         ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
-        EXPECT_EQ(LXValue(h.m_hasParams), 1);
-        EXPECT_EQ(LXValue(h.m_orientation), 4);
+        EXPECT_EQ(LXField(h.m_hasParams), 1);
+        EXPECT_EQ(LXField(h.m_orientation), 4);
         EXPECT_EQ(h.m_params->siCameraHbin, 2);
         EXPECT_EQ(h.m_params->siCameraVbin, 2);
         EXPECT_EQ(h.m_params->sixteenbits, 0);
         EXPECT_EQ(h.m_params->siCameraMono, 0);
         EXPECT_EQ(h.m_params->AutoDevelopOptions.nobrightenAuto, 0);
-        EXPECT_EQ(LXValue(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
+        EXPECT_EQ(LXField(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
         const LXfileSettings& fs = h.m_fileSettings;
         EXPECT_EQ(fs.readWhole, 1);
         EXPECT_EQ(fs.versionMark, 1);
@@ -362,7 +362,7 @@ TEST_F(StripReaderTest, ZepWithRecordsThroughBothReaders)
         LXimage strips;
         std::strncpy(strips.m_name, path.utf8_str(), sizeof strips.m_name - 1);
         ASSERT_EQ(f.ReadStrips(picture, h2, strips), LXFE_OK);
-        EXPECT_EQ(LXValue(strips.m_pixelBytes), 64);
+        EXPECT_EQ(LXField(strips.m_pixelBytes), 64);
         EXPECT_EQ(std::memcmp(strips.m_pixels, s.data(), 64), 0);
         // The first data bytes and a block at an offset, as stored.
         std::uint8_t start[6];
@@ -395,7 +395,7 @@ TEST_F(StripReaderTest, SettingsBlocksOfEverySize)
         LXheader h;
         LXtiffFile f;
         ASSERT_EQ(ReadHeader(f, Write("s.zep", bytes), h), LXFE_OK);
-        EXPECT_EQ(LXValue(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
+        EXPECT_EQ(LXField(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
         EXPECT_EQ(h.m_fileSettings.readWhole, c.readWhole);
         const std::uint8_t* fs = BytesOf(h.m_fileSettings);
         if (c.count == 1086) {
@@ -431,11 +431,11 @@ TEST_F(StripReaderTest, OwnTiledDngHeaderAndItsStrips)
     LXheader h;
     LXtiffFile f;
     ASSERT_EQ(ReadHeader(f, path, h), LXFE_OK);
-    EXPECT_EQ(LXValue(h.m_compression), 7);
-    EXPECT_EQ(LXValue(h.m_width), 300);
-    EXPECT_EQ(LXValue(h.m_hasParams), 1);
-    EXPECT_EQ(LXValue(h.m_orientation), 1);
-    EXPECT_GT(LXValue(h.m_dataOffset), 0);
+    EXPECT_EQ(LXField(h.m_compression), 7);
+    EXPECT_EQ(LXField(h.m_width), 300);
+    EXPECT_EQ(LXField(h.m_hasParams), 1);
+    EXPECT_EQ(LXField(h.m_orientation), 1);
+    EXPECT_GT(LXField(h.m_dataOffset), 0);
     // The strip readers leave tiles to the tile reader.
     LXpicture picture;
     Name(picture, path);
@@ -485,8 +485,8 @@ TEST_F(StripReaderTest, OwnStripTiffsReadBack)
         LXheader back;
         LXtiffFile f;
         ASSERT_EQ(ReadHeader(f, path, back), LXFE_OK);
-        EXPECT_EQ(LXValue(back.m_samplesPerPixel), c.spp);
-        EXPECT_EQ(LXValue(back.m_bytesPerSample), c.bytes);
+        EXPECT_EQ(LXField(back.m_samplesPerPixel), c.spp);
+        EXPECT_EQ(LXField(back.m_bytesPerSample), c.bytes);
         LXimage out(true);
         std::strncpy(out.m_name, path.utf8_str(), sizeof out.m_name - 1);
         std::uint8_t* outBuffer = new std::uint8_t[static_cast<std::size_t>(stride * ht)]();
@@ -642,26 +642,26 @@ TEST_F(StripReaderTest, OldZepEndingAfterThePictureGetsDefaults)
     LXheader h;
     LXtiffReader reader(path);
     ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
-    EXPECT_EQ(LXValue(h.m_hasParams), 0);
+    EXPECT_EQ(LXField(h.m_hasParams), 0);
     const PMTRS_STX& p = *h.m_params;
-    EXPECT_EQ(LXValue(p.siTypeCam), 3);
-    EXPECT_EQ(LXValue(p.siCntPxlsX), 2048);
-    EXPECT_EQ(LXValue(p.siCntPxlsY), 2048);
-    EXPECT_EQ(LXValue(p.siXBegGood), 11);
-    EXPECT_EQ(LXValue(p.siYEndGood), 2041);
-    EXPECT_EQ(LXValue(p.a2ptypeUnitMosaic[1][1]), 3);
+    EXPECT_EQ(LXField(p.siTypeCam), 3);
+    EXPECT_EQ(LXField(p.siCntPxlsX), 2048);
+    EXPECT_EQ(LXField(p.siCntPxlsY), 2048);
+    EXPECT_EQ(LXField(p.siXBegGood), 11);
+    EXPECT_EQ(LXField(p.siYEndGood), 2041);
+    EXPECT_EQ(LXField(p.a2ptypeUnitMosaic[1][1]), 3);
     EXPECT_EQ(std::string(h.m_make), "Zephra");
     const std::string folder = std::string(TempPath("").utf8_str());
     EXPECT_EQ(TextAt(&h.m_fileSettings, 0), folder + "Pic_0012.tif");
     EXPECT_EQ(TextAt(&h.m_fileSettings, 2048), folder + "Pic_0012_lo.tif");
     for (std::size_t at : {4358u, 6366u, 8374u})
         EXPECT_EQ(TextAt(&h.m_fileSettings, at), folder);
-    EXPECT_EQ(LXValue(h.m_fileSettings.digitCount), 3);
-    EXPECT_EQ(LXValue(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
-    EXPECT_EQ(LXValue(h.m_cropX), 30);
-    EXPECT_EQ(LXValue(h.m_cropY), 1);
-    EXPECT_EQ(LXValue(h.m_cropWidth), 100);
-    EXPECT_EQ(LXValue(h.m_cropHeight), 2);
+    EXPECT_EQ(LXField(h.m_fileSettings.digitCount), 3);
+    EXPECT_EQ(LXField(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
+    EXPECT_EQ(LXField(h.m_cropX), 30);
+    EXPECT_EQ(LXField(h.m_cropY), 1);
+    EXPECT_EQ(LXField(h.m_cropWidth), 100);
+    EXPECT_EQ(LXField(h.m_cropHeight), 2);
     // The samples are read through the handed-over header.
     std::vector<std::uint16_t> s(kOldWidth * kOldHeight);
     EXPECT_EQ(reader.ReadSamples(s.data(), s.size() * 2), LXFE_OK);
@@ -691,21 +691,21 @@ TEST_F(StripReaderTest, OldZepBlocksAreConverted)
         LXheader h;
         LXtiffFile f;
         ASSERT_EQ(ReadHeader(f, path, h), LXFE_OK);
-        EXPECT_EQ(LXValue(h.m_hasParams), 0);
+        EXPECT_EQ(LXField(h.m_hasParams), 0);
         EXPECT_EQ(std::string(h.m_model), c.model);
-        EXPECT_EQ(LXValue(h.m_cropX), c.cropX);
-        EXPECT_EQ(LXValue(h.m_width), kOldWidth);
+        EXPECT_EQ(LXField(h.m_cropX), c.cropX);
+        EXPECT_EQ(LXField(h.m_width), kOldWidth);
         const PMTRS_STX& p = *h.m_params;
         EXPECT_STREQ(p.parColor, c.parColor);
         EXPECT_STREQ(p.parName, c.parName);
         EXPECT_EQ(p.siDevelopMono, c.mono);
         EXPECT_EQ(p.darkDone, 1);
         // The calibration block: the mosaic offset and its unit cells, the black level.
-        EXPECT_EQ(LXValue(p.siXOfstMosaic), 1);
-        EXPECT_EQ(LXValue(p.a2ptypeUnitMosaic[0][0]), 1);
-        EXPECT_EQ(LXValue(p.siLit4095LvlDark), 77);
-        EXPECT_DOUBLE_EQ(LXValue(p.afdWhtPtResetRGB[0]), 1500.0);
-        EXPECT_EQ(LXValue(p.siCntPxlsX), kOldWidth);
+        EXPECT_EQ(LXField(p.siXOfstMosaic), 1);
+        EXPECT_EQ(LXField(p.a2ptypeUnitMosaic[0][0]), 1);
+        EXPECT_EQ(LXField(p.siLit4095LvlDark), 77);
+        EXPECT_DOUBLE_EQ(LXField(p.afdWhtPtResetRGB[0]), 1500.0);
+        EXPECT_EQ(LXField(p.siCntPxlsX), kOldWidth);
         EXPECT_EQ(std::string(h.m_make), "Zephra");
         EXPECT_EQ(TextAt(&h.m_fileSettings, 0), std::string(TempPath("old.tif").utf8_str()));
     }
@@ -720,10 +720,10 @@ TEST_F(StripReaderTest, OldDngIsConvertedFromTheBlockBehindTag37406)
         LXheader h;
         LXtiffReader reader(path);
         ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
-        EXPECT_EQ(LXValue(h.m_hasParams), 0);
+        EXPECT_EQ(LXField(h.m_hasParams), 0);
         EXPECT_EQ(std::string(h.m_model), "OLDCAM TN");
         EXPECT_STREQ(h.m_params->parColor, "Nn");
-        EXPECT_EQ(LXValue(h.m_params->siLit4095LvlDark), 77);
+        EXPECT_EQ(LXField(h.m_params->siLit4095LvlDark), 77);
         EXPECT_EQ(TextAt(&h.m_fileSettings, 2048), std::string(TempPath("old_lo.tif").utf8_str()));
         // The older reader refuses a DNG without a parameter record.
         LXheader h2;
@@ -737,14 +737,14 @@ TEST_F(StripReaderTest, OldDngIsConvertedFromTheBlockBehindTag37406)
     LXtiffReader reader(path);
     ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
     EXPECT_EQ(std::string(h.m_model), "Directory model");
-    EXPECT_EQ(LXValue(h.m_width), kOldWidth);
+    EXPECT_EQ(LXField(h.m_width), kOldWidth);
     // Tag 37405's crop kept within the default good area (y from 9), then within the
     // picture's four rows.
-    EXPECT_EQ(LXValue(h.m_cropX), 30);
-    EXPECT_EQ(LXValue(h.m_cropY), 3);
-    EXPECT_EQ(LXValue(h.m_cropWidth), 100);
-    EXPECT_EQ(LXValue(h.m_cropHeight), 1);
-    EXPECT_EQ(LXValue(h.m_params->siCntPxlsX), 2048);
+    EXPECT_EQ(LXField(h.m_cropX), 30);
+    EXPECT_EQ(LXField(h.m_cropY), 3);
+    EXPECT_EQ(LXField(h.m_cropWidth), 100);
+    EXPECT_EQ(LXField(h.m_cropHeight), 1);
+    EXPECT_EQ(LXField(h.m_params->siCntPxlsX), 2048);
     EXPECT_EQ(TextAt(&h.m_fileSettings, 0), std::string(TempPath("plain.tif").utf8_str()));
     std::vector<std::uint16_t> s(kOldWidth * kOldHeight);
     EXPECT_EQ(reader.ReadSamples(s.data(), s.size() * 2), LXFE_OK);

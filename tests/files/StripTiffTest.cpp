@@ -65,7 +65,7 @@ TEST_F(StripTiffTest, RgbPictureLayoutAndRows)
         LXtiffFile f;
         std::int32_t offset = 0;
         ASSERT_EQ(WriteTiffHeader(f, path, h, folder, &offset), LXFE_OK);
-        EXPECT_EQ(LXValue(h.m_dataOffset), offset);
+        EXPECT_EQ(LXField(h.m_dataOffset), offset);
         EXPECT_EQ(static_cast<std::int64_t>(LXReadWholeFile(path).size()), offset);
         ASSERT_EQ(WritePictureRows(f, path, h, img), LXFE_OK);
         LXKeepTestFile(path);
@@ -144,7 +144,7 @@ TEST_F(StripTiffTest, GreyPictureWithMetadataReadsBack)
     LXheader back;
     LXtiffReader reader(path);
     ASSERT_EQ(reader.ReadHeader(back), LXFE_OK);
-    EXPECT_EQ(LXValue(back.m_exif.m_exifIso), 100);
+    EXPECT_EQ(LXField(back.m_exif.m_exifIso), 100);
     EXPECT_STREQ(back.m_iptc.m_city, "Tromso");
     std::vector<std::uint16_t> read(40 * 20);
     ASSERT_EQ(reader.ReadSamples(read.data(), read.size() * 2), LXFE_OK);

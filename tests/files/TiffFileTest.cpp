@@ -34,9 +34,9 @@ TEST_F(TiffFileTest, OpenReadAndWritePrimitives)
 {
     LXtiffFile f;
     EXPECT_FALSE(f.Open("", true, 0));
-    EXPECT_EQ(LXValue(f.m_file), nullptr);
+    EXPECT_EQ(LXField(f.m_file), nullptr);
     EXPECT_FALSE(f.Open(TempPath("missing.tif"), true, 0));
-    EXPECT_EQ(LXValue(f.m_file), nullptr);
+    EXPECT_EQ(LXField(f.m_file), nullptr);
 
     const wxString path = TempPath("a.bin");
     WriteBytes(path, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
@@ -54,7 +54,7 @@ TEST_F(TiffFileTest, OpenReadAndWritePrimitives)
     EXPECT_FALSE(f.ReadAt(8, buf, 4));  // only 2 bytes left
     EXPECT_FALSE(f.Write(buf, 1));      // read-only stream
     EXPECT_EQ(f.CloseWith(LXFE_OK), LXFE_OK);
-    EXPECT_EQ(LXValue(f.m_file), nullptr);
+    EXPECT_EQ(LXField(f.m_file), nullptr);
 
     // r+b writes in place; a+b appends.
     ASSERT_TRUE(f.Open(path, false, 2));
@@ -131,7 +131,7 @@ TEST(TiffFileValues, RationalsByteOrderAndSwapping)
     EXPECT_EQ(f.Swap16(v16), 0x0102);
     ASSERT_TRUE(f.SetByteOrder(mm));
     EXPECT_TRUE(f.m_swap);
-    EXPECT_EQ(LXValue(f.m_order), 2);
+    EXPECT_EQ(LXField(f.m_order), 2);
     EXPECT_EQ(f.Swap16(v16), 0x0201);
     EXPECT_EQ(v16, 0x0201);
     std::uint32_t v32 = 0x01020304;
@@ -222,17 +222,17 @@ TEST(TiffFileExif, ParsesDirectoriesOfBothByteOrders)
         f.SetByteOrder(block.data() + 6);
         LXheader::ExifBlock exif{};
         ASSERT_TRUE(f.ParseExifIfd(10, exif, block.data(), block.size(), 6 + 8 + 2));
-        EXPECT_EQ(LXValue(exif.m_exifIso), 200);
-        EXPECT_EQ(LXValue(exif.m_exifPixelX), 4000);
-        EXPECT_EQ(LXValue(exif.m_exifPixelY), 3000);
-        EXPECT_EQ(LXValue(exif.m_exifSensingMethod), 2);
-        EXPECT_EQ(LXValue(exif.m_exifSensingMethod2), 2);
-        EXPECT_DOUBLE_EQ(LXValue(exif.m_exifExposureTime), 1.0 / 125);
-        EXPECT_EQ(LXValue(exif.m_exifFNumber), 0.0);
-        EXPECT_EQ(LXValue(exif.m_exifFocalLength), 105);
+        EXPECT_EQ(LXField(exif.m_exifIso), 200);
+        EXPECT_EQ(LXField(exif.m_exifPixelX), 4000);
+        EXPECT_EQ(LXField(exif.m_exifPixelY), 3000);
+        EXPECT_EQ(LXField(exif.m_exifSensingMethod), 2);
+        EXPECT_EQ(LXField(exif.m_exifSensingMethod2), 2);
+        EXPECT_DOUBLE_EQ(LXField(exif.m_exifExposureTime), 1.0 / 125);
+        EXPECT_EQ(LXField(exif.m_exifFNumber), 0.0);
+        EXPECT_EQ(LXField(exif.m_exifFocalLength), 105);
         EXPECT_STREQ(exif.m_exifDateTimeOriginal, "2026:01:02 03:04:05");
         EXPECT_STREQ(exif.m_exifSubSecOriginal, "42");
-        EXPECT_EQ(LXValue(exif.m_exifUniqueId), 1234);
+        EXPECT_EQ(LXField(exif.m_exifUniqueId), 1234);
     }
 }
 
@@ -250,7 +250,7 @@ TEST(TiffFileExif, OffsetsAndCountsAreCheckedAgainstTheBlock)
     ASSERT_TRUE(f.ParseExifIfd(3, exif, block.data(), block.size(), 16));
     EXPECT_EQ(std::strlen(exif.m_exifSpectralLighting), sizeof(exif.m_exifSpectralLighting) - 1);  // cut to the field
     EXPECT_EQ(std::strlen(exif.m_exifDateTimeDigitized), 19u);
-    EXPECT_EQ(LXValue(exif.m_exifIso), 400);
+    EXPECT_EQ(LXField(exif.m_exifIso), 400);
 
     // An entry whose data lie beyond the block is skipped; the others are still read.
     block[16 + 8] = 0xF0;
@@ -258,7 +258,7 @@ TEST(TiffFileExif, OffsetsAndCountsAreCheckedAgainstTheBlock)
     LXheader::ExifBlock exif2{};
     ASSERT_TRUE(f.ParseExifIfd(3, exif2, block.data(), block.size(), 16));
     EXPECT_EQ(exif2.m_exifSpectralLighting[0], 0);
-    EXPECT_EQ(LXValue(exif2.m_exifIso), 400);
+    EXPECT_EQ(LXField(exif2.m_exifIso), 400);
 
     // An entry count that runs past the block, or a start outside it, reads nothing.
     EXPECT_FALSE(f.ParseExifIfd(500, exif2, block.data(), block.size(), 16));

@@ -98,32 +98,32 @@ TEST_F(TiffReaderTest, OwnFilesRoundTrip)
         LXheader h;
         LXtiffReader reader(path);
         ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
-        EXPECT_EQ(LXValue(h.m_width), 300);
-        EXPECT_EQ(LXValue(h.m_height), 200);
-        EXPECT_EQ(LXValue(h.m_bitsPerPixel), 16);
-        EXPECT_EQ(LXValue(h.m_bytesPerSample), 2);
-        EXPECT_EQ(LXValue(h.m_samplesPerPixel), 1);
-        EXPECT_EQ(LXValue(h.m_compression), compression);
-        EXPECT_EQ(LXValue(h.m_cropX), 2);
-        EXPECT_EQ(LXValue(h.m_cropY), 4);
-        EXPECT_EQ(LXValue(h.m_cropWidth), 290);
-        EXPECT_EQ(LXValue(h.m_cropHeight), 192);
-        EXPECT_EQ(LXValue(h.m_orientation), 2);
-        EXPECT_NEAR(LXValue(h.m_xResolution), 11.811, 1e-5);
+        EXPECT_EQ(LXField(h.m_width), 300);
+        EXPECT_EQ(LXField(h.m_height), 200);
+        EXPECT_EQ(LXField(h.m_bitsPerPixel), 16);
+        EXPECT_EQ(LXField(h.m_bytesPerSample), 2);
+        EXPECT_EQ(LXField(h.m_samplesPerPixel), 1);
+        EXPECT_EQ(LXField(h.m_compression), compression);
+        EXPECT_EQ(LXField(h.m_cropX), 2);
+        EXPECT_EQ(LXField(h.m_cropY), 4);
+        EXPECT_EQ(LXField(h.m_cropWidth), 290);
+        EXPECT_EQ(LXField(h.m_cropHeight), 192);
+        EXPECT_EQ(LXField(h.m_orientation), 2);
+        EXPECT_NEAR(LXField(h.m_xResolution), 11.811, 1e-5);
         EXPECT_STREQ(h.m_make, "Zephra");
         EXPECT_STREQ(h.m_model, "ZX 5000");
-        EXPECT_EQ(LXValue(h.m_hasParams), 1);
-        ASSERT_NE(LXValue(h.m_params), nullptr);
+        EXPECT_EQ(LXField(h.m_hasParams), 1);
+        ASSERT_NE(LXField(h.m_params), nullptr);
         EXPECT_EQ(std::memcmp(h.m_params, pic.header.m_params, kPmtrsRecordSize), 0);
         EXPECT_EQ(std::memcmp(&h.m_fileSettings, &pic.header.m_fileSettings, kLXfileSettingsSize), 0);
-        EXPECT_EQ(LXValue(h.m_exif.m_exifIso), 400);
-        EXPECT_DOUBLE_EQ(LXValue(h.m_exif.m_exifExposureTime), 0.02);
+        EXPECT_EQ(LXField(h.m_exif.m_exifIso), 400);
+        EXPECT_DOUBLE_EQ(LXField(h.m_exif.m_exifExposureTime), 0.02);
         EXPECT_STREQ(h.m_exif.m_exifDateTimeDigitized, "2026:01:01 10:00:00");
         const LXiptcMeta* meta = &h.m_iptc;
         EXPECT_STREQ(meta->m_byline, "Someone");
         EXPECT_STREQ(meta->m_keywords[1], "two");
-        EXPECT_EQ(LXValue(meta->m_urgency), 4);
-        EXPECT_EQ(LXValue(h.m_imageBytes), 300 * 200 * 2);
+        EXPECT_EQ(LXField(meta->m_urgency), 4);
+        EXPECT_EQ(LXField(h.m_imageBytes), 300 * 200 * 2);
 
         std::vector<std::uint16_t> samples(300 * 200);
         EXPECT_EQ(reader.ReadSamples(samples.data(), samples.size() * 2 - 2), LXFE_FILE_BUFFER);
@@ -212,10 +212,10 @@ TEST_F(TiffReaderTest, ForeignFilesFromOutsideTools)
     LXheader h;
     LXtiffReader reader(mm);
     ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
-    EXPECT_EQ(LXValue(h.m_width), 40);
-    EXPECT_EQ(LXValue(h.m_height), 30);
-    EXPECT_EQ(LXValue(h.m_orientation), 2);
-    EXPECT_EQ(LXValue(h.m_byteOrderDiffers), 1);
+    EXPECT_EQ(LXField(h.m_width), 40);
+    EXPECT_EQ(LXField(h.m_height), 30);
+    EXPECT_EQ(LXField(h.m_orientation), 2);
+    EXPECT_EQ(LXField(h.m_byteOrderDiffers), 1);
     std::vector<std::uint16_t> s(40 * 30);
     ASSERT_EQ(reader.ReadSamples(s.data(), s.size() * 2), LXFE_OK);
     // The gradient runs from black at the top to white at the bottom.
@@ -241,7 +241,7 @@ TEST_F(TiffReaderTest, ForeignFilesFromOutsideTools)
     LXheader hz;
     LXtiffReader zr(lzw);
     ASSERT_EQ(zr.ReadHeader(hz), LXFE_OK);
-    EXPECT_EQ(LXValue(hz.m_compression), 5);
+    EXPECT_EQ(LXField(hz.m_compression), 5);
     EXPECT_EQ(zr.ReadSamples(s2.data(), s2.size() * 2), LXFE_COMPRESSION);
     LXpicture zp;
     ASSERT_TRUE(LXNamePicture(zp, lzw));
@@ -395,7 +395,7 @@ TEST_F(TiffReaderTest, OldSettingsBlockIsConvertedOnReading)
     EXPECT_EQ(LXBytesOf(h.m_fileSettings)[4106], 1);
     EXPECT_EQ(back.readWhole, 0);
     EXPECT_EQ(back.versionMark, 1);  // converted blocks carry no version mark: fixed up
-    EXPECT_EQ(LXValue(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
+    EXPECT_EQ(LXField(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
     (void)fs;
 }
 

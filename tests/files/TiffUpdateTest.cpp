@@ -192,7 +192,7 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
     LXtiffReader reader(path);
     ASSERT_EQ(reader.ReadHeader(h), LXFE_OK);
     EXPECT_EQ(h.m_params->siDevelopFlip, 4);
-    EXPECT_EQ(LXValue(h.m_orientation), 4);
+    EXPECT_EQ(LXField(h.m_orientation), 4);
     EXPECT_EQ(+h.m_params->afdWhtPtResetRGB[1], 0.75);
     EXPECT_EQ(LXBytesOf(h.m_fileSettings)[200], 0x42);
     EXPECT_EQ(UpdateZephParam(f, nullptr), LXFE_FILE_BUFFER);

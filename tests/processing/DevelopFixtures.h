@@ -1,10 +1,13 @@
 #pragma once
 // Records shared by the develop tests.
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "records/PMTRS_STX.h"
+#include "processing/LXImageViews.h"
 #include "processing/LXlutBlock.h"
 
 // A colour record: black 0, gamma 2.2, white (1, 1, 1), identity camera matrix, the sRGB
@@ -49,3 +52,26 @@ inline std::unique_ptr<LXlutBlock> NewBlock()
 {
     return std::make_unique<LXlutBlock>();
 }
+
+// Display buffers of w x h pixels with a few bytes of 0xEE behind each (and in every pixel
+// until written), and the view of them.
+struct PreviewDisplay {
+    std::vector<std::uint8_t> colour, grey;
+    LXdisplayView view;
+    PreviewDisplay(int w, int h, int colourBytesPerPixel = 3)
+        : colour(std::size_t(w) * h * colourBytesPerPixel + 16, 0xEE), grey(std::size_t(w) * h + 16, 0xEE)
+    {
+        view.colour = colour.data();
+        view.colourBytes = std::size_t(w) * h * colourBytesPerPixel;
+        view.colourPixelBytes = colourBytesPerPixel;
+        view.grey = grey.data();
+        view.greyBytes = std::size_t(w) * h;
+        view.width = w;
+        view.height = h;
+    }
+    std::uint8_t Grey(int x, int y) const { return grey[std::size_t(y) * view.width + x]; }
+    const std::uint8_t* Colour(int x, int y) const
+    {
+        return &colour[(std::size_t(y) * view.width + x) * view.colourPixelBytes];
+    }
+};

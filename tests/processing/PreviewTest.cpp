@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,26 +23,6 @@ std::vector<std::uint16_t> UniformMosaic(int w, int h, const std::int32_t cells[
     return raw;
 }
 
-struct Display {
-    std::vector<std::uint8_t> colour, grey;
-    LXdisplayView view;
-    Display(int w, int h, int colourBytesPerPixel = 3)
-        : colour(std::size_t(w) * h * colourBytesPerPixel + 16, 0xEE), grey(std::size_t(w) * h + 16, 0xEE)
-    {
-        view.colour = colour.data();
-        view.colourBytes = std::size_t(w) * h * colourBytesPerPixel;
-        view.colourPixelBytes = colourBytesPerPixel;
-        view.grey = grey.data();
-        view.greyBytes = std::size_t(w) * h;
-        view.width = w;
-        view.height = h;
-    }
-    std::uint8_t Grey(int x, int y) const { return grey[std::size_t(y) * view.width + x]; }
-    const std::uint8_t* Colour(int x, int y) const
-    {
-        return &colour[(std::size_t(y) * view.width + x) * view.colourPixelBytes];
-    }
-};
 
 } // namespace
 
@@ -233,26 +216,26 @@ TEST(Preview, DevelopTurnsByOrientation)
     auto luts = NewBlock();
     auto site = [&](int i, int j) { return static_cast<std::uint8_t>((i * 7 + j * 3) & 0xFF); };
 
-    Display turned(200, 300, 1);
+    PreviewDisplay turned(200, 300, 1);
     ASSERT_EQ(DevelopPreview(turned.view, PreviewView(p), 2, rec, *luts, 0), 0);
     for (int j = 0; j < 300; ++j)  // first row into the last column, top to bottom
         ASSERT_EQ(turned.Grey(199, j), site(0, j)) << j;
     EXPECT_EQ(turned.Grey(0, 0), site(199, 0));
 
-    Display ccw(200, 300, 1);
+    PreviewDisplay ccw(200, 300, 1);
     ASSERT_EQ(DevelopPreview(ccw.view, PreviewView(p), 1, rec, *luts, 0), 0);
     EXPECT_EQ(ccw.Grey(0, 0), site(0, 299));    // top-right corner to top-left
     EXPECT_EQ(ccw.Grey(0, 299), site(0, 0));    // top-left to bottom-left
     EXPECT_EQ(ccw.Grey(199, 299), site(199, 0));
 
-    Display half(300, 200, 1);
+    PreviewDisplay half(300, 200, 1);
     ASSERT_EQ(DevelopPreview(half.view, PreviewView(p), 4, rec, *luts, 0), 0);
     EXPECT_EQ(half.Grey(299, 199), site(0, 0));
     EXPECT_EQ(half.Grey(0, 0), site(199, 299));
     EXPECT_EQ(half.Colour(0, 0)[0], site(199, 299));
 
     // A display image smaller than the preview is never written past its buffers.
-    Display small(100, 50, 1);
+    PreviewDisplay small(100, 50, 1);
     ASSERT_EQ(DevelopPreview(small.view, PreviewView(p), 0, rec, *luts, 0), 0);
     EXPECT_EQ(small.grey[100 * 50], 0xEE);
     EXPECT_EQ(small.colour[100 * 50], 0xEE);
@@ -274,7 +257,7 @@ TEST(Preview, DiagnosticAndMonochromeValues)
         p.width = p.height = 1;
         p.channels = 1;
         p.samples = {c.sample};
-        Display d(1, 1, 1);
+        PreviewDisplay d(1, 1, 1);
         ASSERT_EQ(DevelopPreview(d.view, PreviewView(p), 0, rec, *luts, 0), 0);
         EXPECT_EQ(d.Grey(0, 0), c.shown) << c.diag << " " << c.sample;
         EXPECT_EQ(d.Colour(0, 0)[0], c.shown);
@@ -287,7 +270,7 @@ TEST(Preview, DiagnosticAndMonochromeValues)
     p.height = 1;
     p.channels = 1;
     p.samples = {1000, 60000};
-    Display d(2, 1, 1);
+    PreviewDisplay d(2, 1, 1);
     ASSERT_EQ(DevelopPreview(d.view, PreviewView(p), 0, mono, *luts, 0), 0);
     EXPECT_EQ(d.Grey(0, 0), luts->toneGamma8[1000]);
     EXPECT_EQ(d.Grey(1, 0), luts->toneGamma8[4095]);
@@ -302,7 +285,7 @@ TEST(Preview, ColourPathAndSeparation)
     p.channels = 3;
     p.samples = {900, 2500, 1400};
     auto luts = NewBlock();
-    Display all(1, 1), green(1, 1);
+    PreviewDisplay all(1, 1), green(1, 1);
     ASSERT_EQ(DevelopPreview(all.view, PreviewView(p), 0, rec, *luts, 0), 0);
     ASSERT_EQ(DevelopPreview(green.view, PreviewView(p), 0, rec, *luts, 2), 0);
 
@@ -320,7 +303,7 @@ TEST(Preview, ColourPathAndSeparation)
 
     // Tables that cannot be built: -1 and nothing written.
     rec.fdGammaMntr = 9.0;
-    Display untouched(1, 1);
+    PreviewDisplay untouched(1, 1);
     EXPECT_EQ(DevelopPreview(untouched.view, PreviewView(p), 0, rec, *luts, 0), -1);
     EXPECT_EQ(untouched.Grey(0, 0), 0xEE);
 }
@@ -328,7 +311,7 @@ TEST(Preview, ColourPathAndSeparation)
 TEST(Preview, ThumbnailPlacementAndBevel)
 {
     const int c = 128;
-    Display d(1200, 800);
+    PreviewDisplay d(1200, 800);
     for (int y = 0; y < 800; ++y)
         for (int x = 0; x < 1200; ++x) {
             std::uint8_t* p = &d.colour[(std::size_t(y) * 1200 + x) * 3];
@@ -376,4 +359,97 @@ TEST(Preview, ThumbnailPlacementAndBevel)
 
     LXdisplayView none;
     EXPECT_EQ(MakeThumbnail(none, 1200, 800, false, c, t), -1);
+}
+
+// The preview's rows are developed a row at a time into place; every display pixel must be the
+// one the colour path (or the grey rule) gives for the preview site that the orientation puts
+// there, for every orientation, separation and picture kind, on a display smaller or larger than
+// the turned preview (pixels outside are never written), and with tables whose sums need 64 bits.
+TEST(Preview, RowsDevelopEveryPixelAsTheColourPathOfItsSite)
+{
+    struct Kind {
+        const char* name;
+        PMTRS_STX record;
+    };
+    PMTRS_STX steep = MakeCameraRecord();  // tone ratios far beyond 32-bit products
+    for (int k = 1; k < kPmtrsToneLutSize; ++k)
+        steep.asiToneLut[k] = 4095;
+    PMTRS_STX strong = MakeCameraRecord();  // a balanced row near zero: coefficients beyond 32-bit sums
+    strong.a2fdMatRGBmFromRGBf_Basic[0][0] = 1.9;
+    strong.a2fdMatRGBmFromRGBf_Basic[0][1] = -1.0;
+    strong.a2fdMatRGBmFromRGBf_Basic[0][2] = 0.0;
+    PMTRS_STX mono = MakeDevelopRecord();
+    mono.siCameraMono = 1;
+    PMTRS_STX diagnostic = MakeDevelopRecord();
+    diagnostic.diagBytes = 4;
+    const Kind kinds[] = {{"colour", MakeCameraRecord()}, {"steep tone", steep}, {"strong matrix", strong},
+                          {"mono", mono}, {"diagnostic", diagnostic}};
+
+    const int pw = 23, ph = 17;
+    LXpreview p;
+    p.width = pw;
+    p.height = ph;
+    p.channels = 3;
+    std::uint32_t state = 12345;
+    for (int k = 0; k < pw * ph * 3; ++k) {
+        state = state * 1664525u + 1013904223u;
+        p.samples.push_back(static_cast<std::uint16_t>((state >> 8) % 4500));
+    }
+    // Display sizes: as turned, smaller, larger.
+    const int sizes[][2] = {{0, 0}, {-5, -3}, {4, 6}};
+    for (const Kind& kind : kinds) {
+        auto luts = NewBlock();
+        ASSERT_EQ(BuildDevelopLuts(&kind.record, luts.get()), 0) << kind.name;
+        if (&kind.record == &kinds[1].record) {
+            ASSERT_GT(*std::max_element(std::begin(luts->toneRatio), std::end(luts->toneRatio)), 1 << 20);
+        }
+        if (&kind.record == &kinds[2].record) {
+            long long widest = 0;
+            for (const auto& sector : luts->sectorMatrices)
+                for (const auto& row : sector)
+                    widest = std::max(widest, std::llabs(row[0]) + std::llabs(row[1]) + std::llabs(row[2]));
+            ASSERT_GT(widest, 1 << 20);
+        }
+        const bool grey = kind.record.diagBytes != 0 || IsPreviewMono(kind.record);
+        for (const int orientation : {0, 1, 2, 4})
+            for (const auto& size : sizes)
+                for (const int separation : {0, 1, 2, 3, 4}) {
+                    const bool turned = orientation == 1 || orientation == 2;
+                    const int dw = (turned ? ph : pw) + size[0], dh = (turned ? pw : ph) + size[1];
+                    PreviewDisplay d(dw, dh);
+                    ASSERT_EQ(DevelopPreview(d.view, PreviewView(p), orientation, kind.record, *luts, separation), 0);
+                    std::vector<bool> written(std::size_t(dw) * dh, false);
+                    for (int i = 0; i < ph; ++i)
+                        for (int j = 0; j < pw; ++j) {
+                            int x, y;
+                            LXOrientBlock(orientation, ph, pw, i, j, x, y);
+                            if (x < 0 || y < 0 || x >= dw || y >= dh)
+                                continue;
+                            written[std::size_t(y) * dw + x] = true;
+                            const std::uint16_t* s = &p.samples[(std::size_t(i) * pw + j) * 3];
+                            std::uint8_t bgr[3], g;
+                            if (grey) {
+                                g = kind.record.diagBytes == 4 ? static_cast<std::uint8_t>(s[0] >> 4)
+                                                               : luts->toneGamma8[std::min<int>(s[0], 4095)];
+                                bgr[0] = bgr[1] = bgr[2] = g;
+                            } else {
+                                LXColourPath(*luts, s[0], s[1], s[2], separation, bgr, g);
+                            }
+                            const std::string where = std::string(kind.name) + " orientation " +
+                                                      std::to_string(orientation) + " separation " +
+                                                      std::to_string(separation) + " at " + std::to_string(x) +
+                                                      "," + std::to_string(y);
+                            ASSERT_EQ(d.Grey(x, y), g) << where;
+                            for (int c = 0; c < 3; ++c)
+                                ASSERT_EQ(d.Colour(x, y)[c], bgr[c]) << where;
+                        }
+                    for (int y = 0; y < dh; ++y)
+                        for (int x = 0; x < dw; ++x)
+                            if (!written[std::size_t(y) * dw + x]) {
+                                ASSERT_EQ(d.Grey(x, y), 0xEE) << kind.name << " " << x << "," << y;
+                            }
+                    ASSERT_EQ(d.grey[std::size_t(dw) * dh], 0xEE);
+                    ASSERT_EQ(d.colour[std::size_t(dw) * dh * 3], 0xEE);
+                }
+    }
 }

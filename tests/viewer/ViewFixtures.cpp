@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstring>
 
+#include <wx/filename.h>
 #include <wx/statusbr.h>
 
 #include "app/LXAppPrefs.h"
 #include "files/LXFile.h"
 #include "files/LXTiffWriter.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXHueSectors.h"
 #include "processing/LXPreview.h"
@@ -316,4 +318,17 @@ std::vector<std::uint8_t> WideGamutMonitorProfile()
     cmsSaveProfileToMem(profile, bytes.data(), &size);
     cmsCloseProfile(profile);
     return bytes;
+}
+
+wxString LXViewTest::InstallWideGamutMonitor()
+{
+    const wxString folder = TempPath("icc");
+    const std::vector<std::uint8_t> profile = WideGamutMonitorProfile();
+    if (!wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL) ||
+        !LXWriteFileReplacing(folder + "/monitor.icc", profile.data(), profile.size()))
+        return wxString();
+    LXApp& app = wxGetApp();
+    app.m_colorFolder = folder + "/";
+    app.m_rgbProfileName = "monitor.icc";
+    return folder;
 }

@@ -69,6 +69,9 @@ protected:
     // and the develop tables from the picture's record.
     int ShowPicture(LXpicture& picture);
     wxString Status(int field);
+    // Writes WideGamutMonitorProfile as monitor.icc into a folder of its own and makes it the
+    // application's monitor profile: the folder, or an empty string when it could not be written.
+    wxString InstallWideGamutMonitor();
 
     lxViewWindow* m_view = nullptr;
 };

@@ -6,11 +6,9 @@
 #include <functional>
 
 #include <gtest/gtest.h>
-#include <wx/filename.h>
 
 #include "ViewFixtures.h"
 #include "frame/LXFrame.h"
-#include "platform/LXSafeWrite.h"
 #include "viewer/LXDisplayColour.h"
 #include "viewer/lxViewWindow.h"
 
@@ -293,12 +291,7 @@ TEST_F(ViewPaintCacheTest, PansThroughTheMonitorProfileShowWhatAFreshRenderShows
     // still show what converting the whole loupe shows.
     MakeView(800, 600);
     LXApp& app = wxGetApp();
-    const wxString folder = TempPath("icc");
-    ASSERT_TRUE(wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL));
-    const std::vector<std::uint8_t> profile = WideGamutMonitorProfile();
-    ASSERT_TRUE(LXWriteFileReplacing(folder + "/monitor.icc", profile.data(), profile.size()));
-    app.m_colorFolder = folder + "/";
-    app.m_rgbProfileName = "monitor.icc";
+    ASSERT_FALSE(InstallWideGamutMonitor().empty());
     app.m_colorManagementOn = 1;
     m_view->SyncColorManagement();
     ASSERT_TRUE(LXAppDisplayColour(LXViewSpace::Srgb).Active());

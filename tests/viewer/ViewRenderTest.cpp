@@ -10,7 +10,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/filename.h>
 
 #include "ViewFixtures.h"
 #include "app/LXMonitorProfile.h"
@@ -192,12 +191,8 @@ TEST_F(LXViewTest, ColourPicturesAreDrawnThroughTheMonitorProfile)
         bgr[1] = static_cast<std::uint8_t>(c[1]);
         bgr[2] = static_cast<std::uint8_t>(c[0]);
     });
-    const wxString folder = TempPath("icc");
-    ASSERT_TRUE(wxFileName::Mkdir(folder, 0755, wxPATH_MKDIR_FULL));
-    const std::vector<std::uint8_t> profile = WideGamutMonitorProfile();
-    ASSERT_TRUE(LXWriteFileReplacing(folder + "/monitor.icc", profile.data(), profile.size()));
-    app.m_colorFolder = folder + "/";
-    app.m_rgbProfileName = "monitor.icc";
+    const wxString folder = InstallWideGamutMonitor();
+    ASSERT_FALSE(folder.empty());
 
     struct Case {
         int preference;  // the preferences' intent
