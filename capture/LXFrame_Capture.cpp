@@ -1,194 +1,27 @@
 // The main window's camera-back captures: queueing a capture, and the reception of every frame
-// the camera delivers. The reception queues the next capture first, so that the camera exposes
-// again while this frame is described, previewed and handed to the saving thread.
-//
-// No frame that arrived is lost: a preview that fails, a saving thread that is not running or a
-// capture that cannot be named leaves the picture in the open-picture list with its frame.
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstring>
-#include <memory>
-#include <thread>
-
-#include <wx/app.h>
-#include <wx/filename.h>
-#include <wx/log.h>
-
+// the camera delivers (capture/LXCaptureReception.cpp), with the window's views, capture bar and
+// N-shot runner as the receiver.
 #include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
-#include "records/LXDates.h"
-#include "app/LXLogs.h"
-#include "capture/LXCameraGlue.h"
-#include "capture/LXCaptureDarkContext.h"
-#include "capture/LXSaving.h"
-#include "capture/LXSavingJob.h"
-#include "files/LXFile.h"
+#include "capture/LXCaptureReception.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
-#include "platform/LXBeep.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSystem.h"
 #include "platform/LXNotices.h"
 #include "platform/LXUserDialogs.h"
-#include "processing/LXAdaptiveDark.h"
-#include "processing/LXDarkFrameIO.h"
-#include "processing/LXDarkSelect.h"
-#include "processing/LXFlatCheck.h"
-#include "processing/LXPictureProcessing.h"
-#include "processing/LXRowClamp.h"
-#include "processing/LXSampleCheck.h"
 #include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
-
-namespace {
-
-constexpr long kInfoBox = wxOK | wxICON_INFORMATION | wxCENTRE;
-
-bool SerialOrTrigger(const LXApp& app)
-{
-    return app.m_shutterCom >= 0 || app.m_triggerCount > 0;
-}
-
-bool TripleShotRun(const LXApp& app)
-{
-    return app.m_tripleShot != 0 && app.m_useNShotTable != 0;
-}
-
-// A flat-field calibration capture that cannot make a gain map (a black frame, an overexposed
-// one) ends the calibration before its dark frame or anything else is written: the frame is
-// received as an ordinary capture, the gain file in force stays in force, and the user is told
-// why once the reception is over. True when the calibration was ended.
-bool EndUnfitFlatCalibration(LXApp& app, LXFrame& window, const LXimage* frame, int black)
-{
-    const std::uint16_t* samples = frame != nullptr && frame->m_bytesPerSample == 2 ? frame->Samples16() : nullptr;
-    const std::size_t width = samples != nullptr ? static_cast<std::size_t>(std::max<int>(frame->m_width, 0)) : 0;
-    const std::size_t height = samples != nullptr ? static_cast<std::size_t>(std::max<int>(frame->m_height, 0)) : 0;
-    const LXFlatCheck check = LXCheckFlatField(samples, width, height, black);
-    if (check.fit)
-        return false;
-    app.m_calibrationCapture = 0;
-    app.dynamicDark = app.m_dynamicDarkSaved;
-    app.WriteHardwareLog(wxString::Format("Flat field capture refused (level %.0f, %zu of %zu samples saturated): no "
-                                          "calibration file written\n",
-                                          check.level, check.saturated, check.samples));
-    app.ShowStatus(7, "Flat field refused: no calibration file written");
-    const wxString text = "No flat field calibration file was made from this capture.\n\n" + check.reason +
-                          "\n\nThe calibration in use stays as it was; the capture is saved as an ordinary "
-                          "picture.\nChoose \"Capture Flat Field Calibration Image\" to try again.";
-    wxWeakRef<LXFrame> owner(&window);
-    window.CallAfter([owner, text] {
-        LXMessageBox(text, "Flat Field Calibration", wxOK | wxICON_EXCLAMATION | wxCENTRE, owner.get());
-    });
-    return true;
-}
-
-// A capture number not held by any capture of the list (1 to 32,767).
-std::int16_t NextCaptureNumber(LXApp& app)
-{
-    static std::int16_t last = 0;
-    for (int tries = 0; tries < 32767; ++tries) {
-        last = static_cast<std::int16_t>(last >= 32767 ? 1 : last + 1);
-        bool used = false;
-        if (app.m_captures)
-            for (const LXcapture& c : *app.m_captures)
-                used = used || c.m_settings.m_captureNumber == last;
-        if (!used)
-            return last;
-    }
-    return last;
-}
-
-// Whether the library has delivered the capture's frame (written on the library's thread).
-bool Arrived(LXcapture& capture)
-{
-    return std::atomic_ref<std::int16_t>(capture.m_settings.m_received).load() != 0;
-}
-
-// Whether a capture may leave the list: its frame has not arrived and the library no longer
-// holds its settings (its camera has no outstanding capture).
-bool MayDrop(LXcapture& capture)
-{
-    if (Arrived(capture))
-        return false;
-    int index = capture.m_settings.m_camera;
-    if (index == 0)
-        index = zpCurrentDevice();
-    CameraRecord* record = zpDeviceRecord(index);
-    return record == nullptr || LXRecordCaptureQueued(*record).load() == 0 ||
-           record->deviceHandle == kCameraNoDevice;
-}
-
-// Empties the capture list except for the captures that may not leave it and for keep.
-void DropCaptures(LXApp& app, const LXcapture* keep)
-{
-    if (!app.m_captures)
-        return;
-    for (auto it = app.m_captures->begin(); it != app.m_captures->end();) {
-        if (&*it != keep && MayDrop(*it))
-            it = app.m_captures->erase(it);
-        else
-            ++it;
-    }
-}
-
-// Fills a new capture's settings from the camera and the preferences (queueing step 4).
-void FillCaptureSettings(LXApp& app, LXcaptureSettings& s, const CameraDevices& devices, const CameraRecord& record,
-                         const PMTRS_STX& params, std::uint8_t adaptiveDark)
-{
-    s.m_received = 0;
-    s.m_camera = devices.current;
-    s.m_iso = params.siCameraIso;
-    s.m_binX = static_cast<std::int16_t>(std::max<int>(params.siCameraHbin, 1));
-    s.m_binY = static_cast<std::int16_t>(std::max<int>(params.siCameraVbin, 1));
-    s.m_captureNumber = NextCaptureNumber(app);
-    s.m_adaptiveDark = adaptiveDark != 0 ? 1 : 0;
-    s.m_altDarkMode = app.clampOnCapture != 0 ? 1 : 0;
-    s.m_shutterMs = static_cast<std::int32_t>(app.ShutterSpeedMs(static_cast<std::uint32_t>(app.m_speedCode)));
-    s.m_timedShutter = record.flagInterline != 0 && !SerialOrTrigger(app) ? 1 : 0;
-    if (app.m_diagnosticBits != 0) {
-        // A ".zep" capture is the frame as read: no full readout for darks or clamping.
-        s.m_adaptiveDark = 0;
-        s.m_altDarkMode = 0;
-    }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Queueing
 
 int LXFrame::QueueCapture(bool autoShutter)
 {
-    LXApp& app = wxGetApp();
-    CameraDevices* devices = nullptr;
-    CameraRecord* record = nullptr;
-    PMTRS_STX* params = nullptr;
-    if (const int rc = zpGetDeviceRecords(&devices, &record, &params, false);
-        rc != 0 || devices == nullptr || record == nullptr)
-        return rc != 0 ? rc : -1;
-    if (params == nullptr) {
-        LXMessageBox("Paramters not defined", "Queuing capture", kInfoBox);
-        return -1;
-    }
-    LXcapture* capture = app.NewCapture();
-    if (capture == nullptr)
-        return -1;
-    FillCaptureSettings(app, capture->m_settings, *devices, *record, *params, app.dynamicDark);
-    if (const int rc = zpCapture(capture->m_settings, autoShutter); rc != 0) {
-        app.RemoveCapture(capture);
-        LXMessageBox(zpParamStatusText(rc), "Error queuing capture", kInfoBox);
-        return rc;
-    }
-    ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
-    return 0;
+    return LXQueueCameraCapture(autoShutter, [this](std::uint32_t speedCode) { ArmSerialShutter(speedCode); });
 }
 
 void LXFrame::DropQueuedCaptures()
 {
-    zpCancelIo();
-    DropCaptures(wxGetApp(), nullptr);
+    LXCancelQueuedCaptures();
     m_waitingPresses = 0;
     m_releasedCapture = false;
 }
@@ -203,80 +36,69 @@ bool LXFrame::ReleasedCaptureOutstanding() const
 
 namespace {
 
-// Re-queues at once after a frame arrived (reception step 15).
-void RequeueAfterArrival(LXFrame& frame, LXApp& app)
-{
-    CameraDevices* devices = nullptr;
-    CameraRecord* record = nullptr;
-    PMTRS_STX* params = nullptr;
-    if (zpGetDeviceRecords(&devices, &record, &params, false) != 0 || params == nullptr)
-        return;
-    LXcapture* next = app.NewCapture();
-    if (next == nullptr)
-        return;
-    const std::uint8_t adaptive = app.m_calibrationCapture ? app.m_dynamicDarkSaved : app.dynamicDark;
-    FillCaptureSettings(app, next->m_settings, *devices, *record, *params, adaptive);
-    // A capture press that waited for this frame is released now, with the panels as a press
-    // leaves them.
-    const bool release = frame.m_waitingPresses > 0 && !app.m_useNShotTable && !app.m_calibrationCapture;
-    if (release)
-        app.PanelGpioStep(0);
-    if (zpCapture(next->m_settings, release) != 0) {
-        // The list is emptied; the capture being received stays for the steps that follow.
-        app.RemoveCapture(next);
-        DropCaptures(app, frame.m_capture);
-        if (frame.m_waitingPresses > 0)
-            wxGetApp().ShowStatus(7, wxString::Format("%d waiting captures not taken", frame.m_waitingPresses));
-        frame.m_waitingPresses = 0;
-        frame.m_releasedCapture = false;
-        return;
-    }
-    frame.ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
-    frame.m_releasedCapture = release;
-    if (release) {
-        --frame.m_waitingPresses;
-        wxGetApp().ShowStatus(7, wxString::Format("Capture Queued (%d waiting)", frame.m_waitingPresses));
-    } else {
-        wxGetApp().ShowStatus(7, "Capture Queued");
-    }
-}
+// The main window as the receiver of the captures.
+class FrameReceiver : public LXCaptureReceiver {
+public:
+    explicit FrameReceiver(LXFrame& frame) : m_frame(frame) {}
 
-// Whether a picture record is (still) in the open-picture list.
-bool PictureListed(LXApp& app, const LXpicture* picture)
-{
-    if (picture == nullptr || !app.m_pictures)
-        return false;
-    for (const LXpicture& p : *app.m_pictures)
-        if (&p == picture)
-            return true;
-    return false;
-}
+    void FocusView() override
+    {
+        if (m_frame.m_viewWindow != nullptr)
+            m_frame.m_viewWindow->SetFocus();
+    }
+    void StartCaptureTimer() override
+    {
+        if (LXHorzZeph* bar = Bar())
+            bar->StartTimerAfterCapture();
+    }
+    bool GainFileName(wxString& path) override { return m_frame.BuildGainFileName(path); }
+    void CaptureDark() override { m_frame.ZephDarkCapt(true); }
+    void ArmSerialShutter(std::uint32_t speedCode) override { m_frame.ArmSerialShutter(speedCode); }
+    void ShowMessageLater(const wxString& text, const wxString& caption, long style) override
+    {
+        wxWeakRef<LXFrame> owner(&m_frame);
+        m_frame.CallAfter([owner, text, caption, style] { LXMessageBox(text, caption, style, owner.get()); });
+    }
+    void DescribeCapture() override { m_frame.SetCaptureMetadata(); }
+    bool NameCapture() override
+    {
+        m_frame.CheckCapturePath();
+        return m_frame.m_captureNamed;
+    }
+    void QuickPreviewTriple() override { m_frame.ZephQuickTX(); }
+    void SaveTripleShot() override { m_frame.SaveTripleShotDng(); }
+    void EnableMenus() override { m_frame.EnableTopMenus(true, false); }
+    void StartSavingThread() override { m_frame.StartSavingThread(); }
+    void ShowReceived(const LXpicture* listed) override
+    {
+        LXHorzZeph* bar = Bar();
+        if (bar != nullptr && listed != nullptr)
+            bar->UpdateFromPicture(*listed);
+        if (m_frame.m_sideWindow != nullptr)
+            m_frame.m_sideWindow->RefreshThumbnails(true);
+        if (m_frame.m_viewWindow != nullptr)
+            m_frame.m_viewWindow->RefreshView();
+    }
+    void ShowNotice(const wxString& text, const wxString& caption) override { LXShowNotice(text, caption, &m_frame); }
+    bool ShutterToggleOn() override
+    {
+        LXHorzZeph* bar = Bar();
+        return bar != nullptr && bar->ShutterToggleOn();
+    }
+    void EndNShotCapture() override { m_frame.EndNShotCapture(); }
+    void RunNShotStep() override { m_frame.RunNShotStep(true); }
 
-// The frame goes back to its listed picture: it stays open in memory, unsaved.
-void KeepFrameWithPicture(LXpicture* listed, std::unique_ptr<LXimage>& frame)
-{
-    if (listed == nullptr || !frame)
-        return;
-    delete listed->m_frameImage;
-    listed->m_frameImage = frame.release();
-}
+private:
+    LXHorzZeph* Bar() const
+    {
+        return m_frame.m_horizWindow != nullptr ? m_frame.m_horizWindow->CaptureBar() : nullptr;
+    }
+
+    LXFrame& m_frame;
+};
 
 }  // namespace
 
-// Pushes the job of the picture just listed; false (the job returned in job) when no saving
-// thread can take it.
-static bool PushCaptureJob(LXFrame& frame, LXApp& app, std::unique_ptr<LXSavingJob>& job)
-{
-    if (!app.m_savingRunning)
-        frame.StartSavingThread();
-    if (!app.m_savingRunning)
-        return false;
-    if (!app.PushSavingJobWaiting(job.get(), [&app] { return app.m_savingRunning != 0; }))
-        return false;
-    job.release();
-    app.m_savingPending = 1;
-    return true;
-}
 
 void LXFrame::OnCaptureReceived(int captureNumber)
 {
@@ -297,253 +119,8 @@ void LXFrame::OnCaptureReceived(int captureNumber)
 
 void LXFrame::ReceiveCapture(int captureNumber)
 {
-    LXApp& app = wxGetApp();
-
-    // 1. Focus, beep, pending events.
-    if (m_viewWindow != nullptr)
-        m_viewWindow->SetFocus();
-    LXBeep(LXBeepKind::Information);
-    if (wxTheApp != nullptr)
-        wxTheApp->Yield(true);
-
-    // 2. Lights of a capture outside an N-shot table.
-    if (!app.m_useNShotTable) {
-        if (app.m_viewingLightAfterCapture)
-            app.m_viewingLightOn = 1;
-        if (app.m_viewingLightOn)
-            app.ViewingLights(1);
-        app.PanelGpioStep(1);
-    }
-
-    // 3. The camera.
-    CameraDevices* devices = nullptr;
-    CameraRecord* record = nullptr;
-    PMTRS_STX* params = nullptr;
-    if (zpGetDeviceRecords(&devices, &record, &params, false) != 0 || devices == nullptr || record == nullptr ||
-        params == nullptr)
-        return;
-
-    // 4.-6.
-    wxGetApp().ShowStatus(7, "Capture Received");
-    if (app.m_developRunning)
-        wxGetApp().ShowStatus(8, "Processing Paused");
-    LXHorzZeph* bar = m_horizWindow != nullptr ? m_horizWindow->CaptureBar() : nullptr;
-    if (bar != nullptr)
-        bar->StartTimerAfterCapture();
-
-    // 7. The capture the frame belongs to: the one of the number the library reported.
-    m_capture = nullptr;
-    m_captureSettings = nullptr;
-    if (app.m_captures)
-        for (LXcapture& c : *app.m_captures)
-            if (c.m_settings.m_captureNumber == captureNumber && Arrived(c)) {
-                m_capture = &c;
-                break;
-            }
-
-    // 10. Frame size for the memory check (without a capture: the camera's working binning).
-    std::int64_t frameBytes = 0;
-    const bool triple = TripleShotRun(app);
-    if (m_capture == nullptr) {
-        wxGetApp().ShowStatus(7, wxString());
-        const int bx = std::max<int>(params->siCameraHbin, 1), by = std::max<int>(params->siCameraVbin, 1);
-        frameBytes = static_cast<std::int64_t>(record->width / bx) * (record->height / by) * 2;
-    } else {
-        LXcaptureSettings& settings = m_capture->m_settings;
-        m_captureSettings = &settings;
-        m_capture->m_picture.m_frameImage = settings.m_frame;
-
-        // 9. Binning below 1 is 1.
-        settings.m_binX = std::max<std::int16_t>(settings.m_binX, 1);
-        settings.m_binY = std::max<std::int16_t>(settings.m_binY, 1);
-        frameBytes = static_cast<std::int64_t>(record->width / settings.m_binX) * (record->height / settings.m_binY) * 2;
-        if (triple)
-            frameBytes *= 3;
-
-        // 11. The gain file of the camera, when there is one.
-        wxString gainPath;
-        if (BuildGainFileName(gainPath) && wxFileName::FileExists(gainPath))
-            LXStoreNarrow(params->achFileCorGain, wxFileName(gainPath).GetFullName());
-
-        // 12. The camera takes this capture's exposure, ISO and binning.
-        LXRecordExposure(*record).store(settings.m_exposure);
-        app.m_lastExposure = settings.m_exposure;
-        params->siCameraIso = settings.m_iso;
-        params->siCameraHbin = static_cast<std::uint8_t>(settings.m_binX);
-        params->siCameraVbin = static_cast<std::uint8_t>(settings.m_binY);
-
-        // 13. Calibration; a flat-field capture is checked before its dark is captured.
-        if (app.m_calibrationCapture)
-            EndUnfitFlatCalibration(app, *this, settings.m_frame, params->siLit4095LvlDark);
-        if ((app.m_standardDark != 0 && !app.dynamicDark) || app.m_calibrationCapture) {
-            CaptureDarkContext dark(app, *record, *params);
-            wxString name;
-            const bool found = FindLatestDarkFile(dark.ctx, name, true);
-            if (!found || app.m_calibrationCapture)
-                ZephDarkCapt(true);
-        }
-        if (app.dynamicDark) {
-            // The signature is loaded again only when it changed; a missing one is told once.
-            static wxString loadedSignature, missingSignature;
-            CaptureDarkContext dark(app, *record, *params);
-            dark.settings.dynamicDarkName = loadedSignature;
-            const wxString signature =
-                LXFolderWithSeparator(dark.camera.paramFolder) +
-                LXDarkSignatureName(dark.camera.serial, params->siCameraHbin, params->siCameraIso);
-            const bool exists = wxFileName::FileExists(signature);
-            if (exists || signature != missingSignature) {
-                SelectDynamicDark(dark.ctx, false);
-                loadedSignature = dark.settings.dynamicDarkName;
-                missingSignature = exists ? wxString() : signature;
-            }
-        }
-
-        // 14.
-        params->darkClamping = 0;
-    }
-
-    // 15. The camera exposes again before anything is done with this frame, unless the N-shot
-    // runner queues each shot of its run itself.
-    if (!(app.m_useNShotTable && m_nshotStepCount != 0 && !SerialOrTrigger(app)))
-        RequeueAfterArrival(*this, app);
-
-    if (m_capture != nullptr) {
-        LXcapture* capture = m_capture;
-        const std::int16_t number = capture->m_settings.m_captureNumber;
-
-        // 16.-18.
-        SetCaptureMetadata();
-        CheckCapturePath();
-        if (m_captureNamed) {
-            ZephFlatten();
-            if (app.saveRawOnCapture)
-                DumpRawCapture();
-        }
-
-        // 19. Correct, show and hand off. A preview that fails has told the user; the frame is
-        // kept all the same.
-        LXpicture* listed = nullptr;
-        if (triple) {
-            const int rc = ZephQuickTX();
-            (void)rc;
-            if (!PictureListed(app, m_capturePicture))
-                m_capturePicture = nullptr;
-            if (m_nshotStepCount <= 1 || m_capturePicture == nullptr) {
-                // The first shot's picture is the one that stays listed.
-                std::unique_ptr<LXimage> frame(capture->m_settings.m_frame);
-                capture->m_settings.m_frame = nullptr;
-                capture->m_picture.m_frameImage = nullptr;
-                app.AppendPicture(capture->m_picture, number);
-                listed = app.GetPicture(app.m_currentPicture);
-                m_capturePicture = listed;
-                KeepFrameWithPicture(listed, frame);
-            } else {
-                listed = m_capturePicture;
-                capture->m_picture.m_frameImage = nullptr;
-                app.RemoveCapture(capture);
-            }
-            m_capture = nullptr;
-            m_captureSettings = nullptr;
-            if (m_nshotStepCount >= 3) {
-                SaveTripleShotDng();
-                app.m_nshotRunActive = 0;
-                EnableTopMenus(true, false);
-            }
-        } else {
-            ZephQuick();
-            std::unique_ptr<LXimage> frame(capture->m_settings.m_frame);
-            capture->m_settings.m_frame = nullptr;
-            capture->m_picture.m_frameImage = nullptr;
-            const bool named = m_captureNamed;
-            // Listing the picture removes the capture (and its settings) from the capture list.
-            const int before = app.PictureCount();
-            app.AddPicture(capture->m_picture, number);
-            if (app.PictureCount() == before) {
-                // The list is being changed (an operation this reception was yielded into): the
-                // capture keeps its frame and waits in the capture list.
-                capture->m_settings.m_frame = frame.release();
-                capture->m_picture.m_frameImage = capture->m_settings.m_frame;
-                wxGetApp().ShowStatus(7, "Capture not saved");
-                LogDiagnostic("Capture reception: the picture list was locked; the capture stays in memory");
-                m_capture = nullptr;
-                m_captureSettings = nullptr;
-                return;
-            }
-            m_capture = nullptr;
-            m_captureSettings = nullptr;
-            listed = app.GetPicture(app.m_currentPicture);
-            m_capturePicture = listed;
-
-            const auto [camRecord, camParams] = app.GetCurrentCamera();
-            if (!named) {
-                KeepFrameWithPicture(listed, frame);
-                wxGetApp().ShowStatus(7, "Capture not saved");
-            } else if (camRecord != nullptr && camParams != nullptr) {
-                app.m_pushingJob = 1;
-                LXStoreNarrow(frame->m_name, LXLoadNarrow(camRecord->paramFolder));
-                if (listed->m_header.m_params != nullptr)
-                    std::memcpy(listed->m_header.m_params->achFileCorDark, camParams->achFileCorDark,
-                                sizeof camParams->achFileCorDark);
-                auto job = std::make_unique<LXSavingJob>();
-                job->picture.CopyFrom(*listed);
-                if (listed->m_header.m_params != nullptr)
-                    job->params = *listed->m_header.m_params;
-                LXimage::Swap(job->image, *frame);
-                const bool pushed = PushCaptureJob(*this, app, job);
-                app.m_pushingJob = 0;
-                if (pushed) {
-                    wxGetApp().ShowStatus(7, "Capture to thread");
-                } else {
-                    LXimage::Swap(job->image, *frame);
-                    frame->m_name[0] = 0;
-                    KeepFrameWithPicture(listed, frame);
-                    wxGetApp().ShowStatus(7, "Capture not saved");
-                }
-            } else {
-                KeepFrameWithPicture(listed, frame);
-                wxGetApp().ShowStatus(7, "Capture to thread");
-            }
-        }
-
-        if (bar != nullptr && listed != nullptr)
-            bar->UpdateFromPicture(*listed);
-        if (m_sideWindow != nullptr)
-            m_sideWindow->RefreshThumbnails(true);
-        if (m_viewWindow != nullptr)
-            m_viewWindow->RefreshView();
-    }
-
-    // 20. Memory.
-    const std::uint64_t available = LXFreeMemoryBytes();
-    const std::uint64_t required = static_cast<std::uint64_t>(std::max<std::int64_t>(frameBytes, 0)) + 2000000u;
-    if (required > available) {
-        wxString text = "Not enough memory.\n\n";
-        text += wxString::Format("Memory available: %16.8f\n", static_cast<double>(available / 1048576u));
-        text += wxString::Format("Memory required:  %16.8f", static_cast<double>(required / 1048576u));
-        text += "\n\n";
-        text += "Available memory is very low.\n";
-        text += "There may not be enough available RAM to capture another image.\n";
-        text += "More RAM may become available after current processing is complete.\n";
-        text += "Please wait for processing to complete before capturing another image.\n";
-        LXMessageBox(text, "Memory error", wxOK | wxCENTRE);
-    }
-
-    // 21. Disk. The warning does not wait for an answer: the next F8, and a close, go on while
-    // it is shown (a second warning updates the first).
-    if (!app.m_workingFolder.empty() && app.m_diskSpaceWarning) {
-        const double freeGiB = static_cast<double>(LXFreeDiskBytes(app.m_workingFolder)) / 1073741824.0;
-        if (app.m_diskSpaceThresholdGB > freeGiB)
-            LXShowNotice(wxString::Format("Free disk space remaining - %8.3f GB      ", freeGiB),
-                         "Warning - Low Disk Space", this);
-    }
-
-    // 22.-23.
-    app.m_shotLighting.clear();
-    app.m_shotPanelCodes.clear();
-    if (app.m_nshotStop) {
-        EndNShotCapture();
-    } else if (app.m_useNShotTable && devices->count == 1 && !app.m_liveStopping && !app.m_calibrationCapture &&
-               !(bar != nullptr && bar->ShutterToggleOn())) {
-        RunNShotStep(true);
-    }
+    FrameReceiver receiver(*this);
+    LXReceptionState state{m_capture, m_captureSettings, m_capturePicture, m_waitingPresses, m_releasedCapture,
+                           m_nshotStepCount};
+    LXReceiveCapture(captureNumber, receiver, state);
 }

@@ -1,0 +1,345 @@
+// The multispectral develop: the band pictures of a set, one grey picture per light band, read
+// into planes and developed into one colour picture through the colour-calibration data.
+#include <cstring>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "app/LXApp.h"
+#include "app/LXLogs.h"
+#include "batch/LXBalanceSampling.h"
+#include "batch/LXBatchJob.h"
+#include "batch/LXMultispectralDevelop.h"
+#include "develop/MultispectralDeveloper.h"
+#include "files/LXFile.h"
+#include "files/LXPictureReplace.h"
+#include "files/LXTiffStripWriter.h"
+#include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
+#include "platform/LXSystem.h"
+#include "platform/LXUserDialogs.h"
+#include "records/LXDates.h"
+#include "records/LXPaths.h"
+
+namespace {
+
+const char* const kCaption = "Developing multispectral images";
+const char* const kErrorCaption = "Error in developing multispectral image";
+
+wxString FileNameOf(const LXpicture& picture)
+{
+    return LXLoadNarrow(picture.m_fileName);
+}
+
+wxString PathOf(const LXpicture& picture)
+{
+    return LXLoadNarrow(picture.m_path);
+}
+
+// The profile file of a colour space of the developer (none for CIELAB and unknown codes).
+wxString ProfileOf(int colorSpace)
+{
+    switch (colorSpace) {
+    case 1: return "sRGB Color Space Profile.icm";
+    case 2: return "AdobeRGB1998.icc";
+    case 3: return "WideGamutRGB.icc";
+    case 4: return "ProPhoto.icm";
+    default: return wxString();
+    }
+}
+
+// A folder of the settings with a trailing separator; a folder that does not exist is named in a
+// message and the program's data folder stands in for it.
+wxString ExistingFolder(wxString folder)
+{
+    EnsureTrailingBackslash(folder);
+    if (!FolderExists(folder)) {
+        LXMessageBox("Folder does not exist: " + folder, kCaption, wxOK | wxICON_INFORMATION);
+        folder = LXProgramDataRoot();
+        EnsureTrailingBackslash(folder);
+    }
+    return folder;
+}
+
+// The developer's rotation code of a picture's orientation code.
+int RotationOf(int orientation)
+{
+    switch (orientation) {
+    case 2: return 3;
+    case 4: return 2;
+    default: return orientation;
+    }
+}
+
+wxString DeveloperText(const char* step, const DeveloperError& e)
+{
+    return wxString::Format("Error in  developer.%s(): \nerror.code    = %d \nerror.message = %s \n", step, e.code,
+                            wxString::FromUTF8(e.message.c_str()));
+}
+
+}  // namespace
+
+bool LXReadBandPlane(LXpicture& picture, std::uint16_t* plane, std::size_t planeBytes, wxString& fileUsed,
+                     bool flattened)
+{
+    fileUsed = FileNameOf(picture);
+    const wxString ownPath = PathOf(picture);
+    wxString path = ownPath;
+    bool shift = false;
+    if (flattened) {
+        const LXflatsSettings& flats = picture.m_header.m_fileSettings.flats;
+        wxString candidate = LXLoadNarrow(flats.flattenedFolderPath);
+        EnsureTrailingBackslash(candidate);
+        candidate += LXLoadNarrow(flats.flattenedFileName);
+        if (FileExists(candidate)) {
+            path = candidate;
+            fileUsed = wxFileName(candidate).GetFullName();
+        }
+        shift = flats.m_flatsMsb == 1;
+    }
+    // The file read must have the band's size: a larger one would overrun the plane, a smaller one
+    // would leave part of it from nothing.
+    LXpicture band;
+    if (!LXNamePicture(band, path) || ReadHeaderOnly(&band, &band.m_header) != LXFE_OK)
+        return false;
+    if (band.m_header.m_width != picture.m_header.m_width || band.m_header.m_height != picture.m_header.m_height ||
+        static_cast<std::size_t>(band.m_header.m_width) * band.m_header.m_height * 2 != planeBytes)
+        return false;
+    return ReadPictureData(&band, plane, planeBytes, shift) == LXFE_OK;
+}
+
+wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
+{
+    LXApp& app = wxGetApp();
+    LXcalibrateSettings& cal = app.m_calibrateSettings;
+    wxWindow* const parent = request.parent;
+    const bool byHand = request.byHand;
+    const bool logging = app.logData != 0;
+
+    // Flag k stands for band k + 1, which is the picture that carries that number.
+    std::vector<int> bands;
+    for (int k = 0; k < 64; ++k)
+        if (cal.bandSelection[k] != 0)
+            bands.push_back(k);
+    const int n = static_cast<int>(bands.size());
+    if (n == 0) {
+        LXMessageBox("No images selected - cancelled.", kCaption, wxOK | wxICON_INFORMATION, parent);
+        return wxString();
+    }
+    const int firstIndex = LXFindBandPicture(app, bands[0] + 1);
+    LXpicture* first = firstIndex >= 0 ? app.GetPicture(firstIndex) : nullptr;
+    if (first == nullptr) {
+        LXMessageBox(wxString::Format("Picture not found %d", bands[0] + 1), kCaption, wxOK | wxICON_INFORMATION, parent);
+        return wxString();
+    }
+    const int width = first->m_header.m_width, height = first->m_header.m_height;
+    const int rotation = RotationOf(first->m_header.m_orientation);
+
+    const wxString whitePath = LXWhiteSetPath(kCaption);
+    const wxString calPath = ExistingFolder(app.m_colorCalFolder) + LXLoadNarrow(cal.m_colorCalibrationFile);
+    wxString outFolder = FolderPart(LXLoadNarrow(app.m_fileSettings.processedPath));
+    if (byHand && cal.m_outputFolder[0] != 0)
+        outFolder = LXLoadNarrow(cal.m_outputFolder);
+    MakeDirectories(outFolder);
+    EnsureTrailingBackslash(outFolder);
+    const wxString outPath = outFolder + LXLoadNarrow(cal.m_outputColorFile) + ".tif";
+    if (FileExists(outPath) &&
+        LXMessageBox("Do you want to overwrite existing file?", "Multispectral image exists", wxYES_NO | wxICON_QUESTION,
+                     parent) != wxYES)
+        return wxString();
+
+    // The output's header starts as a copy of the first band's; the profile goes into it alone.
+    LXheader out;
+    out.CopyFrom(first->m_header);
+    const int colorSpace = cal.m_outputColorSpace;
+    wxString profile = ProfileOf(colorSpace);
+    wxString profileFolder = app.m_colorFolder;
+    EnsureTrailingBackslash(profileFolder);
+    if (!profile.empty() && !FileExists(profileFolder + profile)) {
+        LXMessageBox(wxString::Format("File not found %s", profile), "ICC FILE NOT FOUND", wxOK | wxCENTRE, parent);
+        profile.clear();
+    }
+    LXStoreNarrow(out.m_iccProfileName, profile);
+
+    const bool sixteen = cal.m_multispectral16Bit != 0;
+    const std::size_t planeSamples = static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0);
+    std::vector<std::vector<std::uint16_t>> planes(static_cast<std::size_t>(n), std::vector<std::uint16_t>(planeSamples, 0));
+    std::vector<const std::uint16_t*> addresses;
+    for (const auto& p : planes)
+        addresses.push_back(p.data());
+    std::vector<std::uint16_t> out16(sixteen ? 3 * planeSamples : 0, 0);
+    std::vector<std::uint8_t> out8(sixteen ? 0 : 3 * planeSamples, 0);
+
+    LXBatchTexts texts;
+    texts.progressTitle = "Developing selected files to create multispectral image";
+    texts.cancelText = "Do you really want to cancel loading files?";
+    texts.cancelCaption = "Developing in progress";
+    LXBatchJob job(parent, texts, n + 2);
+    wxSafeYield();
+
+    int errors = 0;
+    wxString lastError;
+    std::vector<LXpicture*> read;  // the band pictures read, in band order
+    const bool useFlattened = first->m_header.m_fileSettings.flats.m_flattenDone != 0;
+    wxString lastName;
+    for (int k : bands) {
+        const int index = LXFindBandPicture(app, k + 1);
+        LXpicture* picture = index >= 0 ? app.GetPicture(index) : nullptr;
+        if (picture == nullptr) {
+            ++errors;
+            lastError = "Error: not enough images.";
+            continue;
+        }
+        const int j = static_cast<int>(read.size()) + 1;
+        const bool flattened = useFlattened && !picture->IsFlattened();
+        wxString used;
+        if (!LXReadBandPlane(*picture, planes[static_cast<std::size_t>(j - 1)].data(), planeSamples * 2, used, flattened)) {
+            ++errors;
+            lastError = wxString::Format("Error on ZephMultiRead: %s", used);
+            continue;
+        }
+        read.push_back(picture);
+        lastName = FileNameOf(*picture);
+        if (!job.ItemDone(j, lastName))
+            return wxString();  // cancelled: nothing developed, nothing written
+    }
+    if (errors > 0) {
+        job.CloseProgress();
+        LXMessageBox(lastError, kErrorCaption, wxOK | wxICON_INFORMATION, parent);
+        return wxString();
+    }
+
+    MultispectralDeveloper developer;
+    bool failed = false;
+    DeveloperError e = developer.init(static_cast<unsigned>(n), static_cast<unsigned>(colorSpace));
+    if (e.code != 0) {
+        failed = true;
+        lastError = DeveloperText("init", e);
+    }
+    e = developer.setColorCalibration(calPath.fn_str());
+    if (e.code != 0) {
+        failed = true;
+        lastError = DeveloperText("setColorCalibration", e);
+    }
+    if (logging)
+        LogDiagnostic("White Levels %d %d", static_cast<int>(cal.m_whiteBalance), failed ? 1 : 0);
+    if (cal.m_whiteBalance != 0 && !failed) {
+        e = developer.setWhiteLevels(whitePath.fn_str());
+        if (e.code != 0) {
+            failed = true;
+            lastError = wxString::FromUTF8(e.message.c_str()) + "setWhiteLevels()";
+            LogDiagnostic("setWhiteLevels error %d %s", static_cast<int>(e.code), e.message.c_str());
+        } else if (logging) {
+            LXMessageBox("SetWhiteLevels was successful\nusing White file \n\n" + whitePath, "SETTING WHITE FILE",
+                         wxOK | wxCENTRE, parent);
+        }
+    }
+    if (!failed) {
+        unsigned bandCount = 0;
+        int space = 0;
+        std::uint8_t matrix = 0, defaultWhite = 0, customWhite = 0;
+        double scale = 0;
+        char calib[769] = {}, white[769] = {};
+        double levels[20] = {};
+        e = developer.getStatus(bandCount, space, matrix, defaultWhite, customWhite, scale, calib, white, levels);
+        if (e.code != 0) {
+            failed = true;
+            lastError = wxString::FromUTF8(e.message.c_str()) + "getStatus()";
+        } else if (logging) {
+            LogDiagnostic("Status:");
+            LogDiagnostic("  bandCount        = %u", bandCount);
+            LogDiagnostic("  colorSpace       = %s", MultispectralDeveloper::colorSpaceName(static_cast<unsigned>(space)));
+            LogDiagnostic("  haveColorMatrix  = %d", static_cast<int>(matrix));
+            LogDiagnostic("  haveDefaultWhite = %d", static_cast<int>(defaultWhite));
+            LogDiagnostic("  haveCustomWhite  = %d", static_cast<int>(customWhite));
+            LogDiagnostic("  lightScaleFactor = %g", scale);
+            LogDiagnostic("  calibFile        = %s", calib);
+            LogDiagnostic("  whiteFile        = %s", white);
+            LogDiagnostic("  whiteLevels      = %g", levels[0]);
+            for (unsigned b = 1; b < bandCount && b < 20; ++b)
+                LogDiagnostic("               %g", levels[b]);
+        }
+    }
+
+    unsigned outWidth = static_cast<unsigned>(width), outHeight = static_cast<unsigned>(height);
+    if (!failed) {
+        e = sixteen ? developer.develop16bpp(out16.data(), outWidth, outHeight, addresses.data(), static_cast<unsigned>(n),
+                                             static_cast<unsigned>(width), static_cast<unsigned>(height), rotation)
+                    : developer.develop8bpp(out8.data(), outWidth, outHeight, addresses.data(), static_cast<unsigned>(n),
+                                            static_cast<unsigned>(width), static_cast<unsigned>(height), rotation);
+        if (e.code != 0) {
+            failed = true;
+            lastError = wxString::FromUTF8(e.message.c_str()) +
+                        (sixteen ? " (while developing 16bpp image)" : " (while developing 8bpp image)");
+        }
+    }
+    out.m_samplesPerPixel = 3;
+    out.m_bitsPerPixel = sixteen ? 48 : 24;
+    out.m_bytesPerSample = sixteen ? 2 : 1;
+    out.m_imageBytes = static_cast<std::int32_t>(outWidth * outHeight * (sixteen ? 6 : 3));
+    out.m_width = static_cast<std::int16_t>(outWidth);
+    out.m_height = static_cast<std::int16_t>(outHeight);
+    out.m_kind = colorSpace == 0 ? 8 : 2;
+    out.m_planar = 1;
+    out.m_cropX = 0;
+    out.m_cropY = 0;
+    out.m_cropWidth = out.m_width;
+    out.m_cropHeight = out.m_height;
+    out.m_scale = 1.0f;
+    out.m_orientation = 0;
+    if (!job.ItemDone(static_cast<int>(read.size()) + 1, lastName))
+        return wxString();
+
+    if (!failed) {
+        const std::string date(DateStamp().utf8_str());
+        std::memcpy(out.m_iptc.m_dayEntered, date.data(), std::min<std::size_t>(date.size(), sizeof out.m_iptc.m_dayEntered));
+        const std::uint32_t now = GetTimeStamp();
+        out.m_shotTime = static_cast<std::int32_t>(now);
+        FormatExifDateTime(now, out.m_exif.m_exifDateTimeOriginal);
+        FormatExifDateTime(now, out.m_exif.m_exifDateTimeDigitized);
+        const void* data = sixteen ? static_cast<const void*>(out16.data()) : static_cast<const void*>(out8.data());
+        auto write = [&](const wxString& temporary) {
+            LXtiffFile file;
+            LXheader header;
+            header.CopyFrom(out);
+            LXFileError rc = WriteTiffHeader(file, temporary, header, profileFolder, nullptr);
+            if (rc == LXFE_OK)
+                rc = WriteTiffBuffer(file, temporary, data, out.m_imageBytes, out.m_bytesPerSample, false, false);
+            return rc;
+        };
+        int error = 0;
+        const LXFileError rc = LXReplaceFileWith(outPath, [&](const wxString& t) { return write(t) == LXFE_OK; }, &error)
+                                   ? LXFE_OK
+                                   : (error == ENOSPC ? LXFE_DISK_SPACE : LXFE_PICTURE_WRITE);
+        if (rc != LXFE_OK) {
+            failed = true;
+            lastError = wxString::Format("Error # %d", rc);
+        }
+    }
+    job.ItemDone(n + 2, static_cast<int>(read.size()) == n ? wxString("Completed.") : lastName);
+    if (request.showStatus)
+        request.showStatus(8, wxString());
+    if (failed) {
+        job.CloseProgress();
+        LXMessageBox(lastError, kErrorCaption, wxOK | wxICON_INFORMATION, parent);
+        return wxString();
+    }
+
+    // The bands record the colour picture made from them only now that it exists.
+    wxArrayString unwritten;
+    for (LXpicture* picture : read) {
+        LXheader header;
+        header.CopyFrom(picture->m_header);
+        if (picture == first)
+            LXStoreNarrow(header.m_fileSettings.extraFilePath, outPath);
+        if (UpdateFileHeader(PathOf(*picture), &header) != LXFE_OK)
+            unwritten.Add(PathOf(*picture));
+        else if (picture == first)
+            LXStoreNarrow(first->m_header.m_fileSettings.extraFilePath, outPath);
+    }
+    if (!unwritten.empty())
+        LXMessageBox("The header of these band pictures could not be written:\n" + wxJoin(unwritten, '\n'), kCaption,
+                     wxOK | wxICON_INFORMATION, parent);
+    return outPath;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The multispectral develop: the band pictures of a set, one grey picture per light band, read
+// into planes and developed into one colour picture through the colour-calibration data. The
+// dialogs it shows (questions, messages, the progress of the job) have the window it is given
+// as their parent; the status line comes in as a sink.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include <wx/string.h>
+
+struct LXpicture;
+class wxWindow;
+
+// Reads the samples of one band picture of a multispectral set (or, with flattened, of its
+// flattened copy when that exists, shifted back to 12 bits when its flats block says MSB) into a
+// plane of planeBytes; false when the file cannot be read or is not the band's size. fileUsed
+// receives the name of the file read. Nothing is written.
+bool LXReadBandPlane(LXpicture& picture, std::uint16_t* plane, std::size_t planeBytes, wxString& fileUsed,
+                     bool flattened);
+
+struct LXMultispectralRequest {
+    // The output folder of the calibration settings is taken (when it names one).
+    bool byHand = false;
+    // The parent of the job's dialogs.
+    wxWindow* parent = nullptr;
+    // Shows text in a field of the status line.
+    std::function<void(int field, const wxString& text)> showStatus;
+};
+
+// Develops the selected bands of the calibration settings into one colour picture and records it
+// in the bands' headers. The path of the picture written; empty when nothing was written (the
+// user has been told why, or cancelled).
+wxString LXDevelopMultispectral(const LXMultispectralRequest& request);

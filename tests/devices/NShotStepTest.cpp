@@ -1,0 +1,129 @@
+// One step of the N-shot runner without a window: the window's side of the step (its status
+// line, capture state, notices and the counts of the run) is a recording stand-in, the devices
+// a recording rig.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "NShotRecordingRig.h"
+#include "app/LXApp.h"
+#include "devices/LXNShotStep.h"
+#include "platform/LXSystem.h"
+
+namespace {
+
+// Records what the step asks of the window, one line each, into the log it is given (the rig's,
+// so that the order of window and device actions shows).
+class RecordingWindow : public LXNShotWindow {
+public:
+    explicit RecordingWindow(std::vector<std::string>& log) : calls(log) {}
+    std::vector<std::string>& calls;
+
+    void DisableMenus() override { calls.push_back("DisableMenus"); }
+    void ShowCaptureState() override { calls.push_back("ShowCaptureState"); }
+    void SetCaptureState(int state) override { calls.push_back("SetCaptureState " + std::to_string(state)); }
+    void SetStatusField(int field, const wxString& text) override
+    {
+        calls.push_back("Status " + std::to_string(field) + " " + text.utf8_string());
+    }
+    void ShowNotice(const wxString& text, const wxString& caption) override
+    {
+        calls.push_back("Notice " + caption.utf8_string() + ": " + text.utf8_string());
+    }
+    void UpdateCaptureButton() override { calls.push_back("UpdateCaptureButton"); }
+    void CheckRunComplete() override { calls.push_back("CheckRunComplete"); }
+    void CountLostShot() override { calls.push_back("CountLostShot"); }
+    void EndNShotCapture() override { calls.push_back("EndNShotCapture"); }
+    void EndNShotExposure() override { calls.push_back("EndNShotExposure"); }
+};
+
+class NShotStep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_threshold = wxGetApp().m_diskSpaceThresholdGB;
+        Reset();
+        wxGetApp().m_useNShotTable = 1;
+    }
+
+    void TearDown() override
+    {
+        LXSetFreeDiskProvider(nullptr);
+        Reset();
+        wxGetApp().m_diskSpaceThresholdGB = m_threshold;
+    }
+
+    // The run's switches as the other runner tests leave them.
+    static void Reset()
+    {
+        LXApp& app = wxGetApp();
+        app.m_captureRunning = 0;
+        app.m_useNShotTable = 0;
+        app.m_liveStopping = 0;
+        app.m_calibrationCapture = 0;
+        app.m_viewingLightAfterCapture = 0;
+        app.m_viewingLightOn = 0;
+        app.m_nshotShotIndex = 0;
+        app.m_shutterCom = -1;
+        app.m_triggerCount = 0;
+        app.m_workingFolder.clear();
+        app.SetQHYCamera(nullptr);
+    }
+
+    decltype(LXApp::m_diskSpaceThresholdGB) m_threshold{};
+};
+
+}  // namespace
+
+// The step after the run's last picture ends its capture phase: a working disk with less free
+// space than the threshold is noticed first (without waiting for an answer), then the capture
+// button, capture state 4, the viewing light asked for after a capture, the panels' step signal,
+// and the check whether the run is complete, in that order.
+TEST_F(NShotStep, TheEndOfTheCapturePhaseWarnsOfALowDiskThenEndsTheRun)
+{
+    LXApp& app = wxGetApp();
+    app.m_workingFolder = "/pictures/run/";
+    app.m_diskSpaceThresholdGB = 2.0;
+    app.m_viewingLightAfterCapture = 1;
+    const std::uint64_t gib = std::uint64_t{1} << 30;
+    struct Case {
+        const char* name;
+        std::uint64_t freeBytes;
+        const char* notice;  // "" for none
+    };
+    const Case cases[] = {
+        {"below the threshold", gib + gib / 2,
+         "Notice Warning - Low Disk Space: Free disk space remaining -    1.500 GB      "},
+        {"at the threshold", 2 * gib, ""},
+        {"above the threshold", 40 * gib, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<wxString> asked;
+        LXSetFreeDiskProvider([&](const wxString& path) {
+            asked.push_back(path);
+            return c.freeBytes;
+        });
+        app.m_captureRunning = 1;
+        app.m_viewingLightOn = 0;
+        RecordingRig rig;
+        RecordingWindow window(rig.calls);
+        std::int32_t stepCount = 6, nextTable = 0, nextShot = 0;
+        bool closing = false;
+        LXNShotStepState state{stepCount, nextTable, nextShot, closing};
+        LXRunNShotStep(true, rig, window, state);
+
+        std::vector<std::string> expected;
+        if (*c.notice != 0)
+            expected.push_back(c.notice);
+        expected.insert(expected.end(), {"UpdateCaptureButton", "SetCaptureState 4", "ViewingLights on",
+                                         "PanelGpioStep on", "CheckRunComplete"});
+        EXPECT_EQ(rig.calls, expected);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], app.m_workingFolder);
+        EXPECT_EQ(app.m_captureRunning, 0);
+        EXPECT_EQ(app.m_viewingLightOn, 1);
+        EXPECT_EQ(stepCount, 6) << "the end of the capture phase takes no shot";
+    }
+}
