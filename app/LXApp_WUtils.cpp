@@ -34,12 +34,6 @@ void ResolveSystemDriveRoot(wxString& path)
         KeepDriveRoot(path);
 }
 
-void GetWindowsFolder(wxString& folder)
-{
-    folder = LXDriveRoot();
-    EnsureTrailingBackslash(folder);
-}
-
 void EnsureTrailingDot(wxString& text)
 {
     if (text.empty() || text.Last() != '.')

@@ -27,8 +27,6 @@ bool HasDrivePrefix(const wxString& path);
 void KeepDriveRoot(wxString& path);
 // A path that is only the separator becomes the root of the system drive (the home folder).
 void ResolveSystemDriveRoot(wxString& path);
-// The system folder stand-in (the home folder with a trailing separator).
-void GetWindowsFolder(wxString& folder);
 
 // Append "." or "_" unless the text already ends with it.
 void EnsureTrailingDot(wxString& text);

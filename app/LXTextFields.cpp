@@ -1,10 +1,10 @@
 #include "app/LXTextFields.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 
 #include <wx/textctrl.h>
+
+#include "platform/LXLeadingInteger.h"
 
 namespace {
 
@@ -12,21 +12,6 @@ void WriteBack(wxTextCtrl* control, const wxString& text)
 {
     control->SetValue(text);
     control->SetInsertionPointEnd();
-}
-
-// The leading decimal integer of the text (leading blanks and a sign allowed), as strtol reads
-// it. False when the text starts with no number.
-bool LeadingInt(const wxString& text, long& value)
-{
-    const std::string s = text.ToStdString(wxConvUTF8);
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(begin, &end, 10);
-    if (end == begin)
-        return false;
-    value = v;
-    return true;
 }
 
 }  // namespace
@@ -61,7 +46,7 @@ int GetTextInt(wxTextCtrl* control, int min, int max)
         WriteBack(control, text);
     }
     long value = 0;
-    if (!LeadingInt(text, value)) {
+    if (!LXLeadingInteger(text, value)) {
         WriteBack(control, wxString::Format("%d", min));
     } else if (value < min) {
         WriteBack(control, wxString::Format("%d", min));
@@ -69,14 +54,14 @@ int GetTextInt(wxTextCtrl* control, int min, int max)
         WriteBack(control, wxString::Format("%d", max));
     }
     long result = min;
-    LeadingInt(control->GetValue(), result);
+    LXLeadingInteger(control->GetValue(), result);
     return static_cast<int>(result);
 }
 
 int GetTextIntClamped(wxTextCtrl* control, int min, int max)
 {
     long value = min;
-    const bool read = LeadingInt(control->GetValue(), value);
+    const bool read = LXLeadingInteger(control->GetValue(), value);
     const long clamped = std::clamp<long>(value, min, max);
     if (!read || clamped != value)
         WriteBack(control, wxString::Format("%d", static_cast<int>(clamped)));

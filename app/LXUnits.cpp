@@ -180,11 +180,11 @@ void LXAppPrefs::FormatLevel(int level, wxString& text, bool fixedWidth, int mod
     }
 }
 
-wxString LXAppPrefs::UnitName(wxString& text, int unit, bool append) const
+namespace {
+
+// The name of a unit (empty for one the list does not hold), put into text or appended to it.
+wxString NameOfUnit(const wxArrayString& names, int unit, wxString& text, bool append)
 {
-    if (unit < 0)
-        unit = m_dimensionUnit;
-    const wxArrayString& names = static_cast<const LXApp&>(*this).m_dimensionUnits;
     const wxString name = unit >= 0 && unit < static_cast<int>(names.size()) ? names[unit] : wxString();
     if (append)
         text += name;
@@ -193,17 +193,18 @@ wxString LXAppPrefs::UnitName(wxString& text, int unit, bool append) const
     return name;
 }
 
+}  // namespace
+
+wxString LXAppPrefs::UnitName(wxString& text, int unit, bool append) const
+{
+    return NameOfUnit(static_cast<const LXApp&>(*this).m_dimensionUnits, unit < 0 ? m_dimensionUnit : unit, text,
+                      append);
+}
+
 wxString LXAppPrefs::ResolutionUnitName(wxString& text, int unit, bool append) const
 {
-    if (unit < 0)
-        unit = m_resolutionUnit;
-    const wxArrayString& names = static_cast<const LXApp&>(*this).m_resolutionUnits;
-    const wxString name = unit >= 0 && unit < static_cast<int>(names.size()) ? names[unit] : wxString();
-    if (append)
-        text += name;
-    else
-        text = name;
-    return name;
+    return NameOfUnit(static_cast<const LXApp&>(*this).m_resolutionUnits, unit < 0 ? m_resolutionUnit : unit,
+                      text, append);
 }
 
 double LXAppPrefs::ResolutionPerMm(double value, int unit) const

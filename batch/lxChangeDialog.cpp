@@ -338,16 +338,6 @@ void lxChangeDialog::FillProfiles(bool grey)
     (grey ? m_workGry : m_workRgb)->SetValue(true);
 }
 
-void lxChangeDialog::FillRgbProfiles()
-{
-    FillProfiles(false);
-}
-
-void lxChangeDialog::FillGrayProfiles()
-{
-    FillProfiles(true);
-}
-
 void lxChangeDialog::EnableSixteenBit()
 {
     m_sixteenCheck->Enable(m_autoColor == 0 && m_pictureQuality == 0);

@@ -113,8 +113,6 @@ public:
 
     bool CreateControls();
     void FillControls();
-    void FillRgbProfiles();
-    void FillGrayProfiles();
 
     void OnChange(wxCommandEvent& event);
     void OnControl(wxCommandEvent& event);

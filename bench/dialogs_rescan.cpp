@@ -7,7 +7,6 @@
 // Both run on the same device clock, sped up 10 times so that one probe takes about a second.
 // Run by hand under a display: xvfb-run -a build/bench/dialogs_rescan
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stop_token>
@@ -15,9 +14,8 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/button.h>
-#include <wx/log.h>
 
-#include "app/LXApp.h"
+#include "BenchHarness.h"
 #include "devices/LXDeviceDetection.h"
 #include "devices/SerialPort.h"
 #include "dialogs/lxBackDialog.h"
@@ -94,32 +92,17 @@ void BM_SecondScanStall(benchmark::State& state)
 }
 BENCHMARK(BM_SecondScanStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-}  // namespace
-
-int main(int argc, char** argv)
+void Finish()
 {
-    benchmark::Initialize(&argc, argv);
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "No DISPLAY: run under xvfb-run.\n");
-        return 2;
-    }
-    static LXApp& (*volatile keepApp)() = &wxGetApp;
-    static_cast<void>(keepApp);
-    wxLog::SetLogLevel(wxLOG_Warning);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "The GUI toolkit could not start.\n");
-        return 2;
-    }
-    if (!Prepare()) {
-        std::fprintf(stderr, "The silent port could not be made.\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    wxTheApp->ProcessPendingEvents();
     LXSetSerialFolderOverride(std::string());
     std::error_code ec;
     std::filesystem::remove_all(g.folder, ec);
     LXSetDialogSink(nullptr);
-    wxEntryCleanup();
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return LXBenchMain(argc, argv, {Prepare, "The silent port could not be made.", Finish});
 }

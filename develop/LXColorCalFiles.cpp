@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/LXLeadingInteger.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXDarkFrameIO.h"
 
@@ -88,14 +89,10 @@ bool ValidValue(const TypeInfo& type, double v)
 // "band count:": one whole number 3..20, which may be followed by a remark after white space.
 bool ReadBandCount(const char* value, unsigned& count)
 {
-    if (!IsDigit(value[0]))
+    const LXLeadingIntegerRead read = LXReadLeadingInteger(value, {"", false});
+    if (!read.found || (value[read.end] != '\0' && !IsBlank(value[read.end])))
         return false;
-    unsigned n = 0;
-    std::size_t i = 0;
-    for (; IsDigit(value[i]); ++i)
-        n = std::min(n * 10 + unsigned(value[i] - '0'), 1000u);
-    if (value[i] != '\0' && !IsBlank(value[i]))
-        return false;
+    const auto n = static_cast<unsigned>(read.Clamped(0, 1000));
     count = n;
     return n >= 3 && n <= 20;
 }

@@ -19,6 +19,7 @@
 #include "dialogs/lxBackTabs.h"
 #include "frame/LXFrame.h"
 #include "platform/LXDeviceClock.h"
+#include "platform/LXLeadingInteger.h"
 #include "platform/LXNarrowText.h"
 #include "settings/LXDialogLook.h"
 #include "platform/LXUserDialogs.h"
@@ -94,23 +95,11 @@ bool SelectedDecimal(const wxChoice* choice, double& value)
 
 bool LXReadWholeNumber(const wxString& text, long long& value)
 {
-    std::size_t i = 0;
-    while (i < text.length() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.length() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t first = i;
-    long long magnitude = 0;
-    for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int digit = static_cast<int>(text[i].GetValue() - '0');
-        magnitude = magnitude > (LLONG_MAX - digit) / 10 ? LLONG_MAX : magnitude * 10 + digit;
-    }
-    if (i == first)
+    const std::string bytes = text.utf8_string();
+    const LXLeadingIntegerRead read = LXReadLeadingInteger(bytes, {" \t"});
+    if (!read.found)
         return false;
-    value = negative ? -magnitude : magnitude;
+    value = read.Clamped(-LLONG_MAX, LLONG_MAX);
     return true;
 }
 

@@ -21,8 +21,10 @@ constexpr int kTypedCharacters = 3;
 constexpr double kPowerLow = 10, kPowerHigh = 100;
 constexpr double kDurationLow = 0.01, kDurationHigh = 100;
 
-// The number at the start of text (blanks before it skipped); null when there is none.
-const char* LeadingNumber(const char* p, const char* end, double& value)
+// The number at the start of text (blanks and a sign before it taken), as from_chars reads it
+// with the given format; null when there is none, else where it ends.
+template <class Number, class Format>
+const char* LeadingValue(const char* p, const char* end, Number& value, Format format)
 {
     while (p < end && (*p == ' ' || *p == '\t'))
         ++p;
@@ -31,24 +33,7 @@ const char* LeadingNumber(const char* p, const char* end, double& value)
         negative = *p == '-';
         ++p;
     }
-    const auto [next, ec] = std::from_chars(p, end, value, std::chars_format::fixed);
-    if (ec != std::errc() || next == p)
-        return nullptr;
-    if (negative)
-        value = -value;
-    return next;
-}
-
-const char* LeadingWhole(const char* p, const char* end, long& value)
-{
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    const auto [next, ec] = std::from_chars(p, end, value, 10);
+    const auto [next, ec] = std::from_chars(p, end, value, format);
     if (ec != std::errc() || next == p)
         return nullptr;
     if (negative)
@@ -105,11 +90,11 @@ bool lxBalanceDialog::ReadValue(const wxString& text, double& value)
     const char* end = begin + s.size();
     const std::size_t slash = s.find('/');
     if (slash == std::string::npos)
-        return LeadingNumber(begin, end, value) != nullptr;
+        return LeadingValue(begin, end, value, std::chars_format::fixed) != nullptr;
     // "n/d" is the fraction n / d, each side read by its leading digits.
     long n = 0, d = 0;
-    if (LeadingWhole(begin, begin + slash, n) == nullptr || LeadingWhole(begin + slash + 1, end, d) == nullptr ||
-        d == 0)
+    if (LeadingValue(begin, begin + slash, n, 10) == nullptr ||
+        LeadingValue(begin + slash + 1, end, d, 10) == nullptr || d == 0)
         return false;
     value = static_cast<double>(n) / static_cast<double>(d);
     return true;

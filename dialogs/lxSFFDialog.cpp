@@ -1358,6 +1358,37 @@ void lxSFFDialog::SelectFolderScheme(wxChoice* choice, std::uint8_t& code)
     }
 }
 
+// The three levels of a group's folder scheme, one below the other: level 1 shows its code; a
+// level naming the group's own folder (ownCode, ownName) or "None" ends the scheme, and the
+// levels below it are cleared and hidden, so that no hidden code still adds a folder. Level 2
+// offers the other of "Client" and "Daily" than level 1 holds.
+void lxSFFDialog::ShowFolderScheme(wxChoice* const* L, std::uint8_t* code, std::uint8_t ownCode,
+                                   const wxString& ownName)
+{
+    const LXApp& app = wxGetApp();
+    SelectFolderScheme(L[0], code[0]);
+    ShowInSetup(L[0], true, m_mode);
+    if (code[0] == ownCode || code[0] == 0) {
+        if (code[0] == 0)
+            Refill(L[1], {app.m_autoFolderNone});
+        code[1] = code[2] = 0;
+        L[1]->Hide();
+        L[2]->Hide();
+        return;
+    }
+    Refill(L[1],
+           {app.m_autoFolderNone, code[0] == 1 ? app.m_autoFolderDaily : app.m_autoFolderClient, ownName});
+    SelectFolderScheme(L[1], code[1]);
+    ShowInSetup(L[1], true, m_mode);
+    if (code[1] == 0 || code[1] == ownCode) {
+        code[2] = 0;
+        L[2]->Hide();
+    } else {
+        SelectFolderScheme(L[2], code[2]);
+        ShowInSetup(L[2], true, m_mode);
+    }
+}
+
 void lxSFFDialog::UpdateCaptureGroup()
 {
     const LXApp& app = wxGetApp();
@@ -1370,28 +1401,8 @@ void lxSFFDialog::UpdateCaptureGroup()
         for (int i = 0; i < 3; ++i)
             L[i]->Hide();
     } else {
-        ShowInSetup(L[0], true, m_mode);
-        SelectFolderScheme(L[0], code[0]);
-        if (code[0] == 3) {
-            code[1] = code[2] = 0;
-            L[1]->Hide();
-            L[2]->Hide();
-            rawCase = true;
-        } else {
-            if (code[0] == 1)
-                Refill(L[1], {app.m_autoFolderNone, app.m_autoFolderDaily, app.m_rawFolderName});
-            else
-                Refill(L[1], {app.m_autoFolderNone, app.m_autoFolderClient, app.m_rawFolderName});
-            SelectFolderScheme(L[1], code[1]);
-            ShowInSetup(L[1], true, m_mode);
-            if (code[1] == 0 || code[1] == 3) {
-                code[2] = 0;
-                L[2]->Hide();
-            } else {
-                SelectFolderScheme(L[2], code[2]);
-                ShowInSetup(L[2], true, m_mode);
-            }
-        }
+        ShowFolderScheme(L, code, 3, app.m_rawFolderName);
+        rawCase = code[0] == 3;
     }
     if (!rawCase) {
         t.m_fileNameIptc->Enable();
@@ -1448,25 +1459,7 @@ void lxSFFDialog::UpdateFlattenedGroup()
         return;
     }
     Refill(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_flattenedFolderName});
-    SelectFolderScheme(L[0], code[0]);
-    ShowInSetup(L[0], true, m_mode);
-    if (code[0] == 7) {
-        code[1] = code[2] = 0;
-        L[1]->Hide();
-        L[2]->Hide();
-    } else {
-        Refill(L[1], {app.m_autoFolderNone, code[0] == 1 ? app.m_autoFolderDaily : app.m_autoFolderClient,
-                      app.m_flattenedFolderName});
-        SelectFolderScheme(L[1], code[1]);
-        ShowInSetup(L[1], true, m_mode);
-        if (code[1] == 0 || code[1] == 7) {
-            code[2] = 0;
-            L[2]->Hide();
-        } else {
-            SelectFolderScheme(L[2], code[2]);
-            ShowInSetup(L[2], true, m_mode);
-        }
-    }
+    ShowFolderScheme(L, code, 7, app.m_flattenedFolderName);
     m_fillingFileName = 1;
     t.m_fileNameIptc->Enable();
     t.m_appendDateTime->Enable(!m_captureFlats);
@@ -1487,25 +1480,7 @@ void lxSFFDialog::UpdateProcessedGroup()
             L[i]->Hide();
     } else {
         Refill(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_processedFolderName});
-        SelectFolderScheme(L[0], code[0]);
-        ShowInSetup(L[0], true, m_mode);
-        if (code[0] == 5) {
-            code[1] = code[2] = 0;
-            L[1]->Hide();
-            L[2]->Hide();
-        } else {
-            Refill(L[1], {app.m_autoFolderNone, code[0] == 1 ? app.m_autoFolderDaily : app.m_autoFolderClient,
-                          app.m_processedFolderName});
-            SelectFolderScheme(L[1], code[1]);
-            ShowInSetup(L[1], true, m_mode);
-            if (code[1] == 0 || code[1] == 5) {
-                code[2] = 0;
-                L[2]->Hide();
-            } else {
-                SelectFolderScheme(L[2], code[2]);
-                ShowInSetup(L[2], true, m_mode);
-            }
-        }
+        ShowFolderScheme(L, code, 5, app.m_processedFolderName);
     }
     ShowInSetup(t.m_processedFormat, true, m_mode);
     ShowInSetup(t.m_processedQuality, m_processedJpegQuality >= 1, m_mode);
@@ -1523,32 +1498,7 @@ void lxSFFDialog::UpdateLowResGroup()
                         static_cast<wxWindow*>(t.m_lowResPicker), static_cast<wxWindow*>(t.m_lowResAuto)})
         ShowInSetup(w, on, m_mode);
     if (on && m_lowResAutoFolders) {
-        SelectFolderScheme(L[0], code[0]);
-        ShowInSetup(L[0], true, m_mode);
-        if (code[0] == 4) {
-            code[1] = code[2] = 0;
-            L[1]->Hide();
-            L[2]->Hide();
-        } else if (code[0] == 0) {
-            // "None" at level 1 ends the scheme: the levels below are cleared, so that no hidden
-            // code still adds a folder.
-            Refill(L[1], {app.m_autoFolderNone});
-            code[1] = code[2] = 0;
-            L[1]->Hide();
-            L[2]->Hide();
-        } else {
-            Refill(L[1], {app.m_autoFolderNone, code[0] == 1 ? app.m_autoFolderDaily : app.m_autoFolderClient,
-                          app.m_lowresFolderName});
-            SelectFolderScheme(L[1], code[1]);
-            ShowInSetup(L[1], true, m_mode);
-            if (code[1] != 0 && code[1] != 4) {
-                SelectFolderScheme(L[2], code[2]);
-                ShowInSetup(L[2], true, m_mode);
-            } else {
-                code[2] = 0;
-                L[2]->Hide();
-            }
-        }
+        ShowFolderScheme(L, code, 4, app.m_lowresFolderName);
     } else {
         for (int i = 0; i < 3; ++i)
             L[i]->Hide();

@@ -72,6 +72,8 @@ public:
     // selection of a choice by code, which then holds the code of the item selected.
     int FolderSchemeCode(const wxString& name) const;
     void SelectFolderScheme(wxChoice* choice, std::uint8_t& code);
+    void ShowFolderScheme(wxChoice* const* levels, std::uint8_t* code, std::uint8_t ownCode,
+                          const wxString& ownName);
 
     // "Auto to all" and its two branches.
     void CopyCaptureScheme();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,19 @@ struct LXtiffEntry {
     std::uint8_t value[4] = {};
     std::int64_t position = 0;  // of the entry in the file
 };
+
+// A directory as the file stores it: where it starts, its entries (12 bytes each, in the file's
+// byte order) and, when the file holds them, the four bytes of the next-directory offset.
+struct LXtiffStoredDirectory {
+    std::uint32_t offset = 0;
+    std::uint32_t count = 0;
+    std::vector<std::uint8_t> entries;
+    bool hasNext = false;
+    std::uint8_t next[4] = {};
+};
+
+// Reads n bytes at a position of the file a directory is read from; false when it cannot.
+using LXtiffReadAt = std::function<bool(std::int64_t position, void* buffer, std::size_t n)>;
 
 // What the first directory gives both TIFF readers: the numbers they take as they stand and the
 // entries they read further. Of a tag given twice the last entry counts; of the default crop the
@@ -182,10 +196,25 @@ public:
     //
     // The entry normaliser: tag, type and count of the 12 stored bytes in host order.
     void SwapEntry(const std::uint8_t raw[12], LXtiffEntry& entry) const;
-    // Reads the entry at position and reports the position after it.
-    bool ReadEntry(LXtiffEntry& entry, std::int64_t& position);
-    // The first directory: byte order (1), magic (2), an empty directory (3), anything that
-    // cannot be read or lies outside the file (40).
+    // The one reader of stored directories, for the readers and the in-place updaters alike:
+    // the file is read through `read` and is fileSize bytes long.
+    //
+    // The header: its byte order becomes this object's; the first directory's offset. 0; 1
+    // neither "II" nor "MM"; 2 another magic than 42; 40 a file shorter than its header, a read
+    // that fails or a first directory before byte 8.
+    LXFileError ReadTiffHeader(const LXtiffReadAt& read, std::int64_t fileSize, std::uint32_t& first);
+    // The directory at offset, in one read when it has at most 96 entries. 0; 3 a directory
+    // without entries; 40 a count or entries outside the file, more than maxEntries entries or a
+    // read that fails. The next-directory offset is taken when the file holds its four bytes.
+    LXFileError ReadStoredDirectory(const LXtiffReadAt& read, std::int64_t fileSize, std::uint32_t offset,
+                                    LXtiffStoredDirectory& dir, std::uint32_t maxEntries = 0xFFFF) const;
+    // The header and the first directory (the codes of both).
+    LXFileError ReadFirstStoredDirectory(const LXtiffReadAt& read, std::int64_t fileSize,
+                                         LXtiffStoredDirectory& dir);
+    // The entries of a stored directory, normalised, with their positions in the file.
+    std::vector<LXtiffEntry> DirectoryEntries(const LXtiffStoredDirectory& dir) const;
+    // The first directory of the open file: byte order (1), magic (2), an empty directory (3),
+    // anything that cannot be read or lies outside the file (40).
     LXFileError ReadDirectory(std::vector<LXtiffEntry>& entries);
     // The first directory of the open file (ReadDirectory's codes), with the file size, the
     // byte order and an orientation of 0 (until the directory gives one) in the header; every
@@ -260,9 +289,6 @@ public:
     // Pixels per millimetre from an X/YResolution RATIONAL in inches (unit 2) or centimetres
     // (unit 3); other units give the value as it is. False when the value cannot be read.
     bool ReadResolution(const LXtiffEntry& resolution, int unit, double& out);
-    double ReadSRational(const std::uint8_t bytes[8]) const;
-    // Writes n bytes at position and advances it past them, rounded up to an even position.
-    bool WriteAligned(const void* data, std::size_t n, std::int64_t& position);
     // The EXIF directory at offset into the header's EXIF block (defaults only for offset 0).
     bool ReadExifIfd(std::uint32_t offset, LXheader& header);
     // The IPTC block of an entry (tag 33723) into the header's IPTC record; a block not

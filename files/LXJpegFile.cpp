@@ -290,15 +290,22 @@ bool LXjpegFile::ParseExifMarker(const std::uint8_t* data, std::size_t size, LXh
     header.m_byteOrderDiffers = m_swap ? 1 : 0;
     const std::uint8_t* tiff = data + 6;
     const std::size_t tiffSize = size - 6;
-    const std::uint32_t ifd0 = Get32(tiff + 4);
-    if (ifd0 + 2ull > tiffSize)
+    LXtiffStoredDirectory ifd0;
+    const LXtiffReadAt read = [tiff, tiffSize](std::int64_t at, void* buffer, std::size_t n) {
+        if (at < 0 || static_cast<std::uint64_t>(at) > tiffSize ||
+            n > tiffSize - static_cast<std::uint64_t>(at))
+            return false;
+        std::memcpy(buffer, tiff + at, n);
+        return true;
+    };
+    const LXFileError rc =
+        ReadStoredDirectory(read, static_cast<std::int64_t>(tiffSize), Get32(tiff + 4), ifd0);
+    if (rc != LXFE_OK && rc != LXFE_TAG_COUNT)  // a directory without entries gives nothing
         return false;
-    const std::uint32_t n = Get16(tiff + ifd0);
-    if (ifd0 + 2ull + 12ull * n > tiffSize)
-        return false;
+    const std::uint32_t n = ifd0.count;
     std::uint32_t exifIfd = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t* e = tiff + ifd0 + 2 + 12 * i;
+        const std::uint8_t* e = &ifd0.entries[12 * static_cast<std::size_t>(i)];
         const unsigned tag = Get16(e), type = Get16(e + 2);
         const std::uint32_t count = Get32(e + 4);
         const std::uint64_t bytes = static_cast<std::uint64_t>(LXTiffTypeSize(type)) * count;
@@ -322,7 +329,7 @@ bool LXjpegFile::ParseExifMarker(const std::uint8_t* data, std::size_t size, LXh
         }
     }
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t* e = tiff + ifd0 + 2 + 12 * i;
+        const std::uint8_t* e = &ifd0.entries[12 * static_cast<std::size_t>(i)];
         const unsigned tag = Get16(e);
         if ((tag != 282 && tag != 283) || Get16(e + 2) != 5)
             continue;

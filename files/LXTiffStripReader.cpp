@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr std::size_t kMaxDirectoryEntries = 4096;
+constexpr std::uint32_t kMaxExifEntries = 4096;
+// Directories this size or smaller are read in the same call as their entry count.
+constexpr std::uint32_t kUsualEntries = 96;
 constexpr std::size_t kMaxIptcBytes = 65536;
 
 wxString PathOfPicture(const LXpicture& picture)
@@ -52,45 +54,81 @@ void LXtiffFile::SwapEntry(const std::uint8_t raw[12], LXtiffEntry& entry) const
     std::memcpy(entry.value, raw + 8, 4);
 }
 
-bool LXtiffFile::ReadEntry(LXtiffEntry& entry, std::int64_t& position)
-{
-    std::uint8_t raw[12];
-    if (position < 0 || position + 12 > m_fileSize || !ReadAt(position, raw, 12))
-        return false;
-    SwapEntry(raw, entry);
-    entry.position = position;
-    position += 12;
-    return true;
-}
-
-LXFileError LXtiffFile::ReadDirectory(std::vector<LXtiffEntry>& entries)
+LXFileError LXtiffFile::ReadTiffHeader(const LXtiffReadAt& read, std::int64_t fileSize, std::uint32_t& first)
 {
     std::uint8_t head[8];
-    if (m_fileSize < 8 || !ReadAt(0, head, 8))
+    if (fileSize < 8 || !read(0, head, 8))
         return LXFE_HEADER_READ;
     if (!SetByteOrder(head))
         return LXFE_FILE_TYPE;
     if (Get16(head + 2) != 42)
         return LXFE_FILE_VERSION;
-    const std::uint32_t ifd = Get32(head + 4);
-    std::uint8_t countBytes[2];
-    if (ifd < 8 || ifd + 2ull > static_cast<std::uint64_t>(m_fileSize) || !ReadAt(ifd, countBytes, 2))
+    first = Get32(head + 4);
+    return first < 8 ? LXFE_HEADER_READ : LXFE_OK;
+}
+
+LXFileError LXtiffFile::ReadStoredDirectory(const LXtiffReadAt& read, std::int64_t fileSize,
+                                            std::uint32_t offset, LXtiffStoredDirectory& dir,
+                                            std::uint32_t maxEntries) const
+{
+    dir = LXtiffStoredDirectory{};
+    dir.offset = offset;
+    if (offset + std::int64_t{2} > fileSize)
         return LXFE_HEADER_READ;
-    const std::uint32_t n = Get16(countBytes);
+    // The count, the entries and the next offset of a usual directory in one read.
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(
+        std::min<std::int64_t>(fileSize - offset, 2 + 12 * std::int64_t{kUsualEntries} + 4)));
+    if (!read(offset, block.data(), block.size()))
+        return LXFE_HEADER_READ;
+    const std::uint32_t n = Get16(block.data());
     if (n == 0)
         return LXFE_TAG_COUNT;
-    if (ifd + 2ull + 12ull * n > static_cast<std::uint64_t>(m_fileSize))
+    const std::int64_t bytes = 12 * static_cast<std::int64_t>(n);
+    const std::int64_t end = std::int64_t{offset} + 2 + bytes;
+    if (n > maxEntries || end > fileSize)
         return LXFE_HEADER_READ;
-    // The directory in one request.
-    std::vector<std::uint8_t> dir(12 * static_cast<std::size_t>(n));
-    if (!ReadAt(ifd + 2, dir.data(), dir.size()))
-        return LXFE_HEADER_READ;
-    entries.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        SwapEntry(&dir[12 * static_cast<std::size_t>(i)], entries[i]);
-        entries[i].position = ifd + 2 + 12 * static_cast<std::int64_t>(i);
+    dir.hasNext = end + 4 <= fileSize;
+    const std::int64_t wanted = 2 + bytes + (dir.hasNext ? 4 : 0);
+    if (static_cast<std::int64_t>(block.size()) < wanted) {
+        block.resize(static_cast<std::size_t>(wanted));
+        if (!read(offset, block.data(), block.size()))
+            return LXFE_HEADER_READ;
     }
+    dir.count = n;
+    dir.entries.assign(block.begin() + 2, block.begin() + 2 + bytes);
+    if (dir.hasNext)
+        std::memcpy(dir.next, block.data() + 2 + bytes, 4);
     return LXFE_OK;
+}
+
+LXFileError LXtiffFile::ReadFirstStoredDirectory(const LXtiffReadAt& read, std::int64_t fileSize,
+                                                 LXtiffStoredDirectory& dir)
+{
+    std::uint32_t first = 0;
+    if (const LXFileError rc = ReadTiffHeader(read, fileSize, first))
+        return rc;
+    return ReadStoredDirectory(read, fileSize, first, dir);
+}
+
+std::vector<LXtiffEntry> LXtiffFile::DirectoryEntries(const LXtiffStoredDirectory& dir) const
+{
+    std::vector<LXtiffEntry> entries(dir.count);
+    for (std::uint32_t i = 0; i < dir.count; ++i) {
+        SwapEntry(&dir.entries[12 * static_cast<std::size_t>(i)], entries[i]);
+        entries[i].position = dir.offset + 2 + 12 * static_cast<std::int64_t>(i);
+    }
+    return entries;
+}
+
+LXFileError LXtiffFile::ReadDirectory(std::vector<LXtiffEntry>& entries)
+{
+    LXtiffStoredDirectory dir;
+    const LXFileError rc = ReadFirstStoredDirectory(
+        [this](std::int64_t at, void* buffer, std::size_t n) { return ReadAt(at, buffer, n); }, m_fileSize,
+        dir);
+    if (rc == LXFE_OK)
+        entries = DirectoryEntries(dir);
+    return rc;
 }
 
 LXFileError LXtiffFile::StartDirectory(std::vector<LXtiffEntry>& entries, LXheader& header)
@@ -513,22 +551,6 @@ double LXtiffFile::ReadRational(const std::uint8_t bytes[8]) const
     return RationalValue(Get32(bytes), Get32(bytes + 4));
 }
 
-double LXtiffFile::ReadSRational(const std::uint8_t bytes[8]) const
-{
-    const auto n = static_cast<std::int32_t>(Get32(bytes));
-    const auto d = static_cast<std::int32_t>(Get32(bytes + 4));
-    return d == 0 ? 0.0 : static_cast<double>(n) / d;
-}
-
-bool LXtiffFile::WriteAligned(const void* data, std::size_t n, std::int64_t& position)
-{
-    if (!WriteAt(position, data, n))
-        return false;
-    position += static_cast<std::int64_t>(n);
-    position += position & 1;
-    return true;
-}
-
 bool LXtiffFile::ReadExifIfd(std::uint32_t offset, LXheader& header)
 {
     LXheader::ExifBlock& v = header.m_exif;
@@ -540,19 +562,15 @@ bool LXtiffFile::ReadExifIfd(std::uint32_t offset, LXheader& header)
     header.m_exifSize = static_cast<std::int32_t>(sizeof(LXheader::ExifBlock));
     if (offset == 0)
         return true;
-    std::uint8_t b[2];
-    if (offset + 2ull > static_cast<std::uint64_t>(m_fileSize) || !ReadAt(offset, b, 2))
+    LXtiffStoredDirectory dir;
+    const LXFileError rc = ReadStoredDirectory(
+        [this](std::int64_t at, void* buffer, std::size_t n) { return ReadAt(at, buffer, n); }, m_fileSize,
+        offset, dir, kMaxExifEntries);
+    if (rc == LXFE_TAG_COUNT)
+        return true;  // an empty directory
+    if (rc != LXFE_OK)
         return false;
-    const std::uint32_t n = Get16(b);
-    if (n > kMaxDirectoryEntries || offset + 2ull + 12ull * n > static_cast<std::uint64_t>(m_fileSize))
-        return false;
-    std::vector<std::uint8_t> dir(12 * static_cast<std::size_t>(n));
-    if (n && !ReadAt(offset + 2, dir.data(), dir.size()))
-        return false;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        LXtiffEntry e;
-        SwapEntry(&dir[12 * static_cast<std::size_t>(i)], e);
-        e.position = offset + 2 + 12 * static_cast<std::int64_t>(i);
+    for (const LXtiffEntry& e : DirectoryEntries(dir)) {
         if (!IsExifTag(e.tag))
             continue;
         std::vector<std::uint8_t> bytes;

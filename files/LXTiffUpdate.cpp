@@ -1,6 +1,5 @@
 #include "files/LXTiffUpdate.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -25,55 +24,22 @@ void MakeOrientationEntry(std::uint8_t entry[12], int orientation, bool bigEndia
 
 namespace {
 
-// The first directory of a TIFF file: its offset, entries and the next-directory offset.
-struct Directory {
-    std::uint32_t offset = 0;
-    std::vector<std::uint8_t> entries;  // 12 bytes each, as stored
-    std::uint32_t count = 0;
-    std::uint8_t next[4] = {};
-};
-
-// Directories this size or smaller are read in the same call as their entry count.
-constexpr std::uint32_t kUsualEntries = 96;
-
 // Reads the header's byte order, magic and first directory: 0; 40 a short read or a directory
-// that does not fit in the file; 1 neither "II" nor "MM"; 2 another magic than 42.
-LXFileError ReadFirstDirectory(const LXHeaderFile& f, LXtiffFile& order, Directory& d)
+// that does not fit in the file (its next-directory offset included), or one without entries;
+// 1 neither "II" nor "MM"; 2 another magic than 42.
+LXFileError ReadFirstDirectory(const LXHeaderFile& f, LXtiffFile& order, LXtiffStoredDirectory& d)
 {
-    const std::int64_t size = f.Size();
-    std::uint8_t head[8];
-    if (size < 8 || !f.ReadAt(0, head, 8))
+    const LXFileError rc = order.ReadFirstStoredDirectory(
+        [&f](std::int64_t at, void* buffer, std::size_t n) { return f.ReadAt(at, buffer, n); }, f.Size(), d);
+    if (rc == LXFE_TAG_COUNT || (rc == LXFE_OK && !d.hasNext))
         return LXFE_HEADER_READ;
-    if (!order.SetByteOrder(head))
-        return LXFE_FILE_TYPE;
-    if (order.Get16(head + 2) != 42)
-        return LXFE_FILE_VERSION;
-    d.offset = order.Get32(head + 4);
-    if (d.offset < 8 || d.offset + std::int64_t{2} > size)
-        return LXFE_HEADER_READ;
-    // The count, the entries and the next offset of a usual directory in one read.
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(
-        std::min<std::int64_t>(size - d.offset, 2 + 12 * std::int64_t{kUsualEntries} + 4)));
-    if (!f.ReadAt(d.offset, block.data(), block.size()))
-        return LXFE_HEADER_READ;
-    d.count = order.Get16(block.data());
-    const std::int64_t bytes = 12 * static_cast<std::int64_t>(d.count);
-    if (d.count == 0 || d.offset + bytes + 6 > size)
-        return LXFE_HEADER_READ;
-    if (static_cast<std::int64_t>(block.size()) < 2 + bytes + 4) {
-        block.resize(static_cast<std::size_t>(2 + bytes + 4));
-        if (!f.ReadAt(d.offset, block.data(), block.size()))
-            return LXFE_HEADER_READ;
-    }
-    d.entries.assign(block.begin() + 2, block.begin() + 2 + bytes);
-    std::memcpy(d.next, block.data() + 2 + bytes, 4);
-    return LXFE_OK;
+    return rc;
 }
 
 // Plans the Orientation of the first directory: the entry rewritten where it is, or, when the
 // directory has none, added to the entries the new directory will hold. True when it needs one.
-bool PlanOrientation(LXHeaderEdit& edit, const LXtiffFile& order, const Directory& d, int orientation,
-                     std::vector<std::vector<std::uint8_t>>& added)
+bool PlanOrientation(LXHeaderEdit& edit, const LXtiffFile& order, const LXtiffStoredDirectory& d,
+                     int orientation, std::vector<std::vector<std::uint8_t>>& added)
 {
     std::vector<std::uint8_t> entry(12);
     MakeOrientationEntry(entry.data(), orientation, order.m_order == 2);
@@ -104,7 +70,7 @@ int SetTiffOrientation(const wxString& path, int orientation)
     if (!f.IsOpen())
         return 2;
     LXtiffFile order;
-    Directory d;
+    LXtiffStoredDirectory d;
     if (ReadFirstDirectory(f, order, d) != LXFE_OK || PartsOverlap(path))
         return 3;
     LXHeaderEdit edit(f.Size());
@@ -128,7 +94,7 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
     if (!target.IsOpen())
         return LXFE_FILE_OPEN;
     const std::int64_t size = target.Size();
-    Directory d;
+    LXtiffStoredDirectory d;
     if (const LXFileError rc = ReadFirstDirectory(target, file, d))
         return rc;
     if (PartsOverlap(path))

@@ -600,11 +600,6 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
     return rc;
 }
 
-bool LXtiffWriter::EncodeTile(int x, int y, int w, int h, std::vector<std::uint8_t>& out) const
-{
-    return LXEncodeTile(m_samples, m_header.m_width, m_header.m_height, x, y, w, h, m_precision, out);
-}
-
 LXFileError LXtiffWriter::WritePicture(const wxString& path, LXimage* image, bool shifted)
 {
     if (!m_samples && image)

@@ -52,8 +52,6 @@ public:
     const std::vector<std::uint32_t>& TileOffsets() const { return m_tileOffsets; }
     const std::vector<std::uint32_t>& TileByteCounts() const { return m_tileByteCounts; }
 
-    // Codes one tile whose top-left sample is (x, y), appending the stream to out.
-    bool EncodeTile(int x, int y, int w, int h, std::vector<std::uint8_t>& out) const;
     // Adds the EXIF entries of a header to a list; returns the directory's size in bytes.
     std::uint32_t BuildExifIfd(const LXheader& header, LXtagList& exif);
     // Builds the IPTC block from the header's IPTC record and adds entry 33723; nothing when

@@ -3,15 +3,8 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <utility>
 
 namespace {
-
-std::function<void(bool)>& Sink()
-{
-    static std::function<void(bool)> sink;
-    return sink;
-}
 
 // The X11 and DPMS calls, looked up at run time: the program runs without them (Wayland, no
 // display), and the build needs no X headers for two calls.
@@ -47,17 +40,8 @@ const XCalls& Calls()
 
 }  // namespace
 
-void LXSetMonitorPowerSink(std::function<void(bool)> sink)
-{
-    Sink() = std::move(sink);
-}
-
 void MonitorPower(bool on)
 {
-    if (Sink()) {
-        Sink()(on);
-        return;
-    }
     const XCalls& x = Calls();
     if (!x.ok || std::getenv("DISPLAY") == nullptr)
         return;

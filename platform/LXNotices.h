@@ -25,7 +25,6 @@ void LXShowNotice(const wxString& text, const wxString& caption, wxWindow* paren
 // has, in that order), writing their text to the standard error instead. With false, boxes are
 // shown again (a program that starts anew, a test).
 void LXEndDialogsForClose(bool end = true);
-bool LXDialogsEndedForClose();
 // The modal dialogs and boxes open now (any of the program's, through the toolkit's modal-dialog
 // hook), and a function called when the last of them has ended (GUI thread).
 std::size_t LXOpenModalDialogs();

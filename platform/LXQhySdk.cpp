@@ -671,13 +671,6 @@ int LXQhyInitCount()
     return lib.inits;
 }
 
-int LXQhyReleaseCount()
-{
-    Library& lib = Lib();
-    std::lock_guard<std::mutex> guard(lib.lock);
-    return lib.releases;
-}
-
 LXQhyDevice LXQhySimulatedDevice(const std::string& id)
 {
     LXQhyDevice d;

@@ -135,7 +135,6 @@ bool LXQhyGetLiveTiming(const std::string& id, LXQhyLiveTiming& timing);
 // initialised and released.
 int LXQhyLogLevel();
 int LXQhyInitCount();
-int LXQhyReleaseCount();
 
 // The scene a simulated camera's single frames show, without their noise (0 to 63 levels added
 // on top, from the frame's own seed): the chart of the simulated camera backs

@@ -306,11 +306,6 @@ double LXSimIntegral(const LXSimSpectrum& a, const LXSimSpectrum& b, const LXSim
     return sum;
 }
 
-const LXSimSpectrum& LXSimColourMatching(int xyz)
-{
-    return TheCurves().matching[static_cast<std::size_t>(std::clamp(xyz, 0, 2))];
-}
-
 const LXSimSpectrum& LXSimRoomSpectrum()
 {
     return TheCurves().room;

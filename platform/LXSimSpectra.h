@@ -48,8 +48,6 @@ constexpr std::size_t kLXSimPatches = 6;
 double LXSimIntegral(const LXSimSpectrum& a, const LXSimSpectrum& b);
 double LXSimIntegral(const LXSimSpectrum& a, const LXSimSpectrum& b, const LXSimSpectrum& c);
 
-// CIE 1931 colour matching functions x, y, z (index 0, 1, 2).
-const LXSimSpectrum& LXSimColourMatching(int xyz);
 // The room light at unit strength: its light on the chart's white gives Y = 1.
 const LXSimSpectrum& LXSimRoomSpectrum();
 // A sensor channel's sensitivity (0..2 the reference red, green, blue; 3 the monochrome channel).

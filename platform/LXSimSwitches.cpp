@@ -59,12 +59,6 @@ void LXSetSimSwitches(const LXSimSwitchValues& values)
     g_values = values;
 }
 
-void LXResetSimSwitches()
-{
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_values.reset();
-}
-
 bool LXUseSimulated(bool realFound)
 {
     switch (LXSimSwitches().devices) {

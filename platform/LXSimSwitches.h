@@ -34,9 +34,8 @@ struct LXSimSwitchValues {
 // The switches in force (the environment's, or what LXSetSimSwitches set).
 LXSimSwitchValues LXSimSwitches();
 
-// Replaces the switches (tests); LXResetSimSwitches reads the environment again.
+// Replaces the switches (tests).
 void LXSetSimSwitches(const LXSimSwitchValues& values);
-void LXResetSimSwitches();
 
 // Parses the environment's texts (exposed for tests). An unknown LORVEX_DEVICES value is "auto";
 // a clock pace that is not a number from 1 to 1000, or is given without "sim", is 1.

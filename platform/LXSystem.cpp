@@ -9,8 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,42 +191,4 @@ std::uint64_t LXFreeDiskBytes(const wxString& path)
     if (::statvfs(path.fn_str(), &st) != 0)
         return 0;
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
-}
-
-std::vector<wxString> LXListVolumes()
-{
-    static const std::set<std::string> kPseudo = {
-        "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "securityfs",
-        "pstore", "debugfs", "tracefs", "configfs", "fusectl", "binfmt_misc", "autofs",
-        "hugetlbfs", "bpf", "nsfs", "overlay", "squashfs", "tmpfs", "ramfs", "efivarfs"};
-    std::vector<wxString> out;
-    if (const wxString home = LXDriveRoot(); !home.empty())
-        out.push_back(home);
-    std::ifstream in("/proc/self/mounts");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string device, mountPoint, type;
-        if (!(fields >> device >> mountPoint >> type))
-            continue;
-        if (kPseudo.count(type))
-            continue;
-        // /proc/self/mounts escapes blanks and the like as octal (\040).
-        std::string decoded;
-        for (std::size_t i = 0; i < mountPoint.size(); ++i) {
-            if (mountPoint[i] == '\\' && i + 3 < mountPoint.size()) {
-                decoded += static_cast<char>(std::strtol(mountPoint.substr(i + 1, 3).c_str(), nullptr, 8));
-                i += 3;
-            } else {
-                decoded += mountPoint[i];
-            }
-        }
-        const wxString mp = LXPathFromBytes(decoded);
-        bool seen = false;
-        for (const wxString& v : out)
-            seen = seen || v == mp;
-        if (!seen)
-            out.push_back(mp);
-    }
-    return out;
 }

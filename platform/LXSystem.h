@@ -57,7 +57,3 @@ using LXFreeDiskProvider = std::function<std::uint64_t(const wxString&)>;
 // Replace the queries (tests); an empty function restores the system's.
 void LXSetFreeMemoryProvider(LXFreeMemoryProvider provider);
 void LXSetFreeDiskProvider(LXFreeDiskProvider provider);
-
-// Mount points of the mounted file systems (/proc/self/mounts), home folder first; pseudo file
-// systems (proc, sysfs, cgroup, ...) are left out.
-std::vector<wxString> LXListVolumes();

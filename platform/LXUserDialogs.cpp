@@ -198,11 +198,6 @@ void LXEndDialogsForClose(bool end)
     }
 }
 
-bool LXDialogsEndedForClose()
-{
-    return g_endedForClose;
-}
-
 LXDialogSink LXSetDialogSink(LXDialogSink sink)
 {
     LXDialogSink previous = std::move(Sink());

@@ -102,13 +102,6 @@ wxString LXCaptureSetFault(const LXcaptureSet& s)
     return c.Fault();
 }
 
-wxString LXDeveloperSetFault(const LXdeveloperSet& d)
-{
-    LXRecordCheck c;
-    CheckDeveloper(c, d);
-    return c.Fault();
-}
-
 wxString LXCustomMetaFault(const LXcustomMeta& m)
 {
     LXRecordCheck c;

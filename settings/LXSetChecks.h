@@ -35,6 +35,5 @@ private:
 wxString LXNShotTableFault(const NShotTable& table);
 wxString LXNLightSetFault(const NLightSet& set);
 wxString LXCaptureSetFault(const LXcaptureSet& set);
-wxString LXDeveloperSetFault(const LXdeveloperSet& set);
 wxString LXCustomMetaFault(const LXcustomMeta& set);
 wxString LXIptcMetaFault(const LXiptcMeta& set);

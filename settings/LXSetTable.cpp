@@ -80,14 +80,6 @@ LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>&
     return failed ? LXSetReadResult::ReadError : LXSetReadResult::Ok;
 }
 
-bool LXIsReadOnlyFile(const wxString& path)
-{
-    struct stat st {};
-    if (path.empty() || ::stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    return (st.st_mode & S_IWUSR) == 0 || ::access(path.fn_str(), W_OK) != 0;
-}
-
 bool LXIsReplacementOf(const wxString& fileName, const wxString& base)
 {
     const wxString prefix = base + ".tmp";

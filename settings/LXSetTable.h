@@ -62,9 +62,6 @@ LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>&
 // left as it was and the result is false. A file the user made read-only is never replaced.
 bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t size);
 
-// True when a file exists at path and its owner's write bit is off (the user made it read-only).
-bool LXIsReadOnlyFile(const wxString& path);
-
 // True when a file name is a temporary file that earlier versions made for a file of that base
 // name ("<base>.tmpXXXXXX"); start-up still removes them.
 bool LXIsReplacementOf(const wxString& fileName, const wxString& base);

@@ -48,12 +48,6 @@ void lxControlWindow::ShowPane(bool show)
     m_frame->LayoutPanes();
 }
 
-void lxControlWindow::RefreshTree()
-{
-    if (m_tree != nullptr)
-        m_tree->Refresh();
-}
-
 void lxControlWindow::RefreshTreeToFolder()
 {
     if (m_tree == nullptr)

@@ -22,8 +22,6 @@ public:
     void DestroyTree(int id);
     // Shows or hides the pane and has the frame lay its panes out again.
     void ShowPane(bool show);
-    // Re-reads the tree, keeping its expanded branches (when the tree is shown).
-    void RefreshTree();
     // Re-reads the tree and expands it to the working folder (when the tree is shown).
     void RefreshTreeToFolder();
 

@@ -150,12 +150,6 @@ void lxPictFrame::RefreshImage()
     m_imagePane->Refresh(true);
 }
 
-void lxPictFrame::RestoreIfIconized()
-{
-    if (IsIconized())
-        Iconize(false);
-}
-
 bool lxPictFrame::Destroy()
 {
     if (m_destroying)

@@ -46,7 +46,6 @@ public:
     void CloseToolPanel() { SwitchTool(LXPictId::kClosePanel); }
     // Marks the picture for drawing again and repaints it.
     void RefreshImage();
-    void RestoreIfIconized();
     // Closes a tool panel that is still open, detaches the panes from the entry's image, has the
     // toolkit delete the window and removes the entry.
     bool Destroy() override;

@@ -330,14 +330,6 @@ void lxSideThumb::PasteThumbnail(int index, int x, int y)
     }
 }
 
-bool lxSideThumb::DrawThumbnails()
-{
-    if (!DrawRows())
-        return false;
-    ComposeBitmap();
-    return true;
-}
-
 namespace {
 
 std::uint64_t Mix(std::uint64_t key, std::uint64_t value)

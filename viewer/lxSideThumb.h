@@ -32,7 +32,6 @@ public:
     // Computes the grid and the scroll range and draws; false when blocked (a picture is read
     // or the list is changed).
     bool Layout() override;
-    bool DrawThumbnails();
     void DrawFrames();
     // The cell of the picture r places after the first visible one, into the m_cell members.
     bool GetCellRect(int r);

@@ -12,6 +12,7 @@
 #include "app/LXApp.h"
 #include "records/LXFileSettings.h"
 #include "records/LXIptcMeta.h"
+#include "common/LXCaptureFileSettings.h"
 #include "common/LXTestSupport.h"
 #include "platform/LXNarrowText.h"
 
@@ -32,22 +33,13 @@ protected:
         app.m_edition = 1;
         wxString err;
         app.SetupNames(err);
-        app.m_fileSettings = LXfileSettings{};
         app.m_lastFileSettings = LXfileSettings{};
         app.m_calibrateSettings = LXcalibrateSettings{};
         app.m_lastCalibrateSettings = LXcalibrateSettings{};
         app.m_iptcMeta = LXiptcMeta{};
         app.m_lastIptcMeta = LXiptcMeta{};
-        LXfileSettings& s = app.m_fileSettings;
-        s.digitCount = 3;
-        s.suffixNumber = 1;
-        s.suffixLetter = 'A';
-        LXStoreNarrow(s.captureBase, Base());
-        LXStoreNarrow(s.processedBase, m_home + "/processed/");
-        LXStoreNarrow(s.lowresBase, m_home + "/lowres/");
-        s.tileColumn = 1;
-        s.tileRow = 1;
-        s.captureTime = kNamingClock;
+        app.m_fileSettings = LXCaptureFileSettings(Base(), m_home);
+        app.m_fileSettings.captureTime = kNamingClock;
         app.m_baseFolder = m_programFolder + "/";
         app.m_prefsFolder = m_programFolder + "/prefs/";
         std::filesystem::create_directories(std::string(app.m_prefsFolder.utf8_str()));

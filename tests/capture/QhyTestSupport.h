@@ -15,6 +15,7 @@
 #include "SavingTestSupport.h"
 #include "app/LXApp.h"
 #include "capture/QHYCaptureData.h"
+#include "common/LXCaptureFileSettings.h"
 #include "common/LXQhyTestCamera.h"
 #include "platform/LXBeep.h"
 #include "platform/LXDeviceClock.h"
@@ -149,17 +150,7 @@ protected:
         LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
         LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
 
-        app.m_fileSettings = LXfileSettings{};
-        LXfileSettings& s = app.m_fileSettings;
-        s.digitCount = 3;
-        s.suffixNumber = 1;
-        s.suffixLetter = 'A';
-        s.tileColumn = 1;
-        s.tileRow = 1;
-        LXStoreNarrow(s.captureBase, Base());
-        LXStoreNarrow(s.processedBase, m_root + "/processed/");
-        LXStoreNarrow(s.lowresBase, m_root + "/lowres/");
-        app.m_lastFileSettings = s;
+        LXUseCaptureFileSettings(app, Base(), m_root);
         LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
         app.saveRawOnCapture = 0;
         app.m_useNShotTable = 0;

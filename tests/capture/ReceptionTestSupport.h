@@ -13,6 +13,7 @@
 #include "BackTestSupport.h"
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
+#include "common/LXCaptureFileSettings.h"
 #include "platform/LXBeep.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
@@ -43,18 +44,7 @@ protected:
         LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
 
         // Names: captures go under <root>/shoot/, numbered from 001.
-        app.m_fileSettings = LXfileSettings{};
-        app.m_lastFileSettings = LXfileSettings{};
-        LXfileSettings& s = app.m_fileSettings;
-        s.digitCount = 3;
-        s.suffixNumber = 1;
-        s.suffixLetter = 'A';
-        s.tileColumn = 1;
-        s.tileRow = 1;
-        LXStoreNarrow(s.captureBase, Base());
-        LXStoreNarrow(s.processedBase, m_root + "/processed/");
-        LXStoreNarrow(s.lowresBase, m_root + "/lowres/");
-        app.m_lastFileSettings = s;
+        LXUseCaptureFileSettings(app, Base(), m_root);
         LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
         app.m_zepCaptureFormat = 0;
         app.saveRawOnCapture = 0;

@@ -29,6 +29,7 @@
 #include "frame/LXProgramOpeners.h"
 #include "devices/LXNShotRig.h"
 #include "devices/MCP2210v1.h"
+#include "common/LXCaptureFileSettings.h"
 #include "common/LXQhyTestCamera.h"
 #include "common/LXScreenShots.h"
 #include "common/LXTypeKeys.h"
@@ -158,17 +159,7 @@ protected:
         LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
         LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
 
-        app.m_fileSettings = LXfileSettings{};
-        LXfileSettings& s = app.m_fileSettings;
-        s.digitCount = 3;
-        s.suffixNumber = 1;
-        s.suffixLetter = 'A';
-        s.tileColumn = 1;
-        s.tileRow = 1;
-        LXStoreNarrow(s.captureBase, m_root + "/shoot/");
-        LXStoreNarrow(s.processedBase, m_root + "/processed/");
-        LXStoreNarrow(s.lowresBase, m_root + "/lowres/");
-        app.m_lastFileSettings = s;
+        LXUseCaptureFileSettings(app, m_root + "/shoot/", m_root);
         LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
         app.m_zepCaptureFormat = 0;
         app.m_diagnosticBits = 0;

@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 
 #include "FrameTestSupport.h"
+#include "common/LXCaptureFileSettings.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
 #include "records/LXFileSettings.h"
@@ -23,16 +24,8 @@ protected:
         LXPictureListFrameTest::SetUp();
         OpenPictureList();
         LXApp& app = wxGetApp();
-        app.m_fileSettings = LXfileSettings{};
+        app.m_fileSettings = LXCaptureFileSettings(m_home + "/shoot/", m_home);
         app.m_lastFileSettings = LXfileSettings{};
-        LXfileSettings& s = app.m_fileSettings;
-        s.digitCount = 3;
-        s.suffixNumber = 1;
-        s.suffixLetter = 'A';
-        s.tileColumn = s.tileRow = 1;
-        LXStoreNarrow(s.captureBase, m_home + "/shoot/");
-        LXStoreNarrow(s.processedBase, m_home + "/processed/");
-        LXStoreNarrow(s.lowresBase, m_home + "/lowres/");
         app.m_baseFolder = m_programFolder + "/";
         app.m_workingFolder.clear();
         std::memset(app.m_workingPath, 0, sizeof app.m_workingPath);
