@@ -182,8 +182,13 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
         return;
     }
 
+    // A capture started while the pictures of the last one are still being saved: their saving
+    // reports are not this capture's, and it is in progress (a close waits for it) until it
+    // and they are saved.
+    const int earlierUnsaved = LXUnsavedShotsOfRun(*this);
     app.m_captureRunning = 1;
     LXBarUpdateControls(*this);
+    app.m_nshotEarlierUnsaved = earlierUnsaved;
     app.m_nshotTotal = 1;
     app.m_nshotSaved = 0;
     app.m_nshotTaken = 1;
@@ -265,7 +270,7 @@ void LXFrame::CountSavedShot()
     LXApp& app = wxGetApp();
     --app.m_nshotTotal;
     --app.m_nshotTaken;
-    if (app.m_captureRunning == 0 && app.m_nshotTaken == app.m_nshotSaved) {
+    if (app.m_captureRunning == 0 && app.m_nshotTaken == app.m_nshotSaved && app.m_nshotEarlierUnsaved == 0) {
         app.m_nshotRunActive = 0;
         EndNShotRun();
     }
