@@ -58,7 +58,6 @@ void LXConvertZepFolder(LXMainWindow& frame)
 
     LXheader header;
     LXimage image(true);
-    int answer = 0;  // 0 not asked, 1 overwrite, 2 keep
     LXBatchTexts texts;
     texts.progressTitle = "Converting selected files";
     LXBatchJob job(&frame.Frame(), texts, static_cast<int>(files.size()));
@@ -79,14 +78,8 @@ void LXConvertZepFolder(LXMainWindow& frame)
             const wxString target = targetFolder + targetName;
             if (!MakeDirectories(targetFolder)) {
                 status = kSaveFailed;
-            } else if (FileExists(target)) {
-                if (answer == 0)
-                    answer = LXMessageBox("Do you want to overwrite existing files?", "Dng file exists",
-                                          wxYES_NO | wxICON_QUESTION, &frame.Frame()) == wxYES
-                                 ? 1
-                                 : 2;
-                if (answer == 2)
-                    status = kKept;
+            } else if (FileExists(target) && job.KeepsExistingFiles("Dng file exists")) {
+                status = kKept;
             }
             if (status == kConverted) {
                 frame.SetStatusField(8, wxString::Format("Saving: %s", targetName));

@@ -97,7 +97,6 @@ void LXFlattenSelected(LXMainWindow& frame, const wxString& flatsFolderIn, const
     texts.cancelText = "Do you really want to cancel flattening files?";
     texts.cancelCaption = "Flattening in progress";
     LXBatchJob job(&frame.Frame(), texts, static_cast<int>(selection.size()));
-    int answer = 0;  // 0 not asked, 1 overwrite, 2 keep
     int handled = 0;
     for (const int index : selection) {
         LXpicture* picture = app.GetPicture(index);
@@ -171,15 +170,8 @@ void LXFlattenSelected(LXMainWindow& frame, const wxString& flatsFolderIn, const
             else
                 LXStoreNarrow(result.m_name, outputPath);
         }
-        if (status == kFlattened && FileExists(outputPath)) {
-            if (answer == 0)
-                answer = LXMessageBox("Do you want to overwrite existing files?", "Flattening file exists",
-                                      wxYES_NO | wxICON_QUESTION, &frame.Frame()) == wxYES
-                             ? 1
-                             : 2;
-            if (answer == 2)
-                status = kKept;
-        }
+        if (status == kFlattened && FileExists(outputPath) && job.KeepsExistingFiles("Flattening file exists"))
+            status = kKept;
         if (status == kFlattened) {
             frame.SetStatusField(8, wxString::Format("Flattened file %s", outputName));
             int overflow = 0;
