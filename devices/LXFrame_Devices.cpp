@@ -9,7 +9,7 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXRunCapture.h"
-#include "devices/LXNShotRig.h"
+#include "devices/LXFrame_Devices.h"
 #include "devices/LXNShotRun.h"
 #include "devices/LXNShotStep.h"
 #include "devices/LXRigCalls.h"
@@ -25,16 +25,10 @@
 // ---------------------------------------------------------------------------------------------
 // The program's rig
 
-namespace {
-
-LXNShotRig* g_installedRig = nullptr;
-
-}  // namespace
-
 LXNShotRig& LXRigOf(LXFrame& frame)
 {
-    if (g_installedRig != nullptr)
-        return *g_installedRig;
+    if (LXNShotRig* installed = LXInstalledNShotRig())
+        return *installed;
     static std::unique_ptr<LXDeviceRig> own;
     static LXFrame* ownFrame = nullptr;
     if (!own || ownFrame != &frame) {
@@ -42,11 +36,6 @@ LXNShotRig& LXRigOf(LXFrame& frame)
         ownFrame = &frame;
     }
     return *own;
-}
-
-void LXInstallNShotRig(LXNShotRig* rig)
-{
-    g_installedRig = rig;
 }
 
 int LXDeviceRig::ViewingLights(bool on) { return LXViewingLights(on); }
