@@ -66,6 +66,34 @@ LX_AVX2 inline __m256i Clamp(__m256i v, __m256i low, __m256i high)
     return _mm256_min_epi32(_mm256_max_epi32(v, low), high);
 }
 
+// The 16 bytes at s.
+LX_AVX2 inline __m128i Load16(const std::uint16_t* s)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+}
+
+// A byte shuffle that widens two 16-bit samples of each 128-bit lane (at bytes low0, low1 of the
+// first lane and high0, high1 of the second) into the 32-bit words at byte offset to (0 or 8);
+// every other word is zero.
+LX_AVX2 inline __m256i Spread(int low0, int low1, int high0, int high1, int to)
+{
+    alignas(32) std::int8_t mask[32];
+    std::memset(mask, -1, sizeof mask);
+    const int from[2][2] = {{low0, low1}, {high0, high1}};
+    for (int lane = 0; lane < 2; ++lane)
+        for (int k = 0; k < 2; ++k) {
+            mask[16 * lane + to + 4 * k] = static_cast<std::int8_t>(from[lane][k]);
+            mask[16 * lane + to + 4 * k + 1] = static_cast<std::int8_t>(from[lane][k] + 1);
+        }
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(mask));
+}
+
+// One channel's samples of the eight pixels, in pixel order.
+LX_AVX2 inline __m256i Samples(__m256i early, __m256i late, __m256i earlyMask, __m256i lateMask)
+{
+    return _mm256_or_si256(_mm256_shuffle_epi8(early, earlyMask), _mm256_shuffle_epi8(late, lateMask));
+}
+
 // The byte at each lane's index of a byte table (the table must hold 3 bytes beyond any index).
 LX_AVX2 inline __m256i ByteAt(const std::uint8_t* table, __m256i index)
 {
@@ -92,8 +120,12 @@ LX_AVX2 void Avx2Row(const LXlutBlock& luts, Matrix one, const std::uint16_t* s,
     const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(4095);
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);
     const __m256i round = _mm256_set1_epi32(2048);
-    // The first sample of pixel j is 3 j samples on.
-    const __m256i pixelAt = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+    // Where a channel's samples lie in the 16-byte pieces: pixels 0, 1 at bytes 0 and 6 of the
+    // first piece, 4, 5 likewise in the second; 2, 3 at bytes 0 and 6 of the third, 6, 7 at bytes
+    // 4 and 10 of the fourth (loaded from sample 16, so as not to read past the block).
+    const __m256i redEarly = Spread(0, 6, 0, 6, 0), redLate = Spread(0, 6, 4, 10, 8);
+    const __m256i greenEarly = Spread(2, 8, 2, 8, 0), greenLate = Spread(2, 8, 6, 12, 8);
+    const __m256i blueEarly = Spread(4, 10, 4, 10, 0), blueLate = Spread(4, 10, 8, 14, 8);
     // Per 128-bit lane: the low three bytes of each 32-bit word, packed; and the low byte of each.
     const __m256i packBgr = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
                                              6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
@@ -107,13 +139,13 @@ LX_AVX2 void Avx2Row(const LXlutBlock& luts, Matrix one, const std::uint16_t* s,
 
     int j = 0;
     for (; j + 8 <= n; j += 8, s += 24, bgr += 24) {
-        // Red and green of each pixel from one 32-bit word, blue from the word one sample on:
-        // neither reads beyond the pixel's own samples.
-        const __m256i redGreen = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s), pixelAt, 2);
-        const __m256i greenBlue = _mm256_i32gather_epi32(reinterpret_cast<const int*>(s + 1), pixelAt, 2);
-        const __m256i q0 = _mm256_min_epi32(_mm256_and_si256(redGreen, low16), white0);
-        const __m256i q1 = _mm256_min_epi32(_mm256_srli_epi32(redGreen, 16), white1);
-        const __m256i q2 = _mm256_min_epi32(_mm256_srli_epi32(greenBlue, 16), white2);
+        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 of the block, loaded 16 bytes at a time within its
+        // 48 bytes, then each sample widened into its pixel's lane.
+        const __m256i early = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(s)), Load16(s + 12), 1);
+        const __m256i late = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(s + 6)), Load16(s + 16), 1);
+        const __m256i q0 = _mm256_min_epi32(Samples(early, late, redEarly, redLate), white0);
+        const __m256i q1 = _mm256_min_epi32(Samples(early, late, greenEarly, greenLate), white1);
+        const __m256i q2 = _mm256_min_epi32(Samples(early, late, blueEarly, blueLate), white2);
 
         __m256i o[4];
         Matrix m = one;
@@ -166,6 +198,124 @@ LX_AVX2 void Avx2Row(const LXlutBlock& luts, Matrix one, const std::uint16_t* s,
     PortableRow<std::int32_t>(luts, one, s, n - j, bgr, grey + j, greySource);
 }
 
+#define LX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// GCC 12's AVX-512 headers start their results from an undefined register and warn of it as
+// maybe uninitialised in every function that inlines them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+LX_AVX512 inline __m512i Dot16(__m512i a, __m512i b, __m512i c, __m512i q0, __m512i q1, __m512i q2)
+{
+    const __m512i sum = _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(a, q0), _mm512_mullo_epi32(b, q1)),
+                                         _mm512_add_epi32(_mm512_mullo_epi32(c, q2), _mm512_set1_epi32(2048)));
+    return _mm512_srai_epi32(sum, 12);
+}
+
+LX_AVX512 inline __m512i Clamp16(__m512i v, __m512i low, __m512i high)
+{
+    return _mm512_min_epi32(_mm512_max_epi32(v, low), high);
+}
+
+LX_AVX512 inline __m512i ByteAt16(const std::uint8_t* table, __m512i index)
+{
+    return _mm512_and_si512(_mm512_i32gather_epi32(index, table, 1), _mm512_set1_epi32(0xFF));
+}
+
+// The 16-bit words of channel c (0 red, 1 green, 2 blue) of the 16 pixels, as picked from the
+// block's 48 samples by a two-register word permute: word 2 j is sample 3 j + c, word 2 j + 1 is
+// cleared by the permute's mask.
+LX_AVX512 inline __m512i ChannelIndex16(int c)
+{
+    alignas(64) std::int16_t index[32] = {};
+    for (int j = 0; j < 16; ++j)
+        index[2 * j] = static_cast<std::int16_t>(3 * j + c);
+    return _mm512_load_si512(index);
+}
+
+// Avx2Row with sixteen pixels at a time (AVX-512 F, BW and VBMI): the same steps in sixteen
+// lanes.
+LX_AVX512 void Avx512Row(const LXlutBlock& luts, Matrix one, const std::uint16_t* s, int n, std::uint8_t* bgr,
+                         std::uint8_t* grey, int greySource)
+{
+    const __m512i white0 = _mm512_set1_epi32(luts.whiteLevels[0]);
+    const __m512i white1 = _mm512_set1_epi32(luts.whiteLevels[1]);
+    const __m512i white2 = _mm512_set1_epi32(luts.whiteLevels[2]);
+    const __m512i a0 = _mm512_set1_epi32(luts.chromaAxes[0][0]), a1 = _mm512_set1_epi32(luts.chromaAxes[0][1]),
+                  a2 = _mm512_set1_epi32(luts.chromaAxes[0][2]);
+    const __m512i b0 = _mm512_set1_epi32(luts.chromaAxes[1][0]), b1 = _mm512_set1_epi32(luts.chromaAxes[1][1]),
+                  b2 = _mm512_set1_epi32(luts.chromaAxes[1][2]);
+    const __m512i chromaLow = _mm512_set1_epi32(-255), chromaHigh = _mm512_set1_epi32(255);
+    const __m512i zero = _mm512_setzero_si512(), top = _mm512_set1_epi32(4095);
+    const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+    const __m512i round = _mm512_set1_epi32(2048);
+    const __m512i red = ChannelIndex16(0), green = ChannelIndex16(1), blue = ChannelIndex16(2);
+    constexpr __mmask32 kEvenWords = 0x55555555u;
+    // The low three bytes of each 32-bit word, packed into the first 48 bytes.
+    alignas(64) std::uint8_t packIndex[64] = {};
+    for (int j = 0; j < 16; ++j)
+        for (int b = 0; b < 3; ++b)
+            packIndex[3 * j + b] = static_cast<std::uint8_t>(4 * j + b);
+    const __m512i packBgr = _mm512_load_si512(packIndex);
+    constexpr __mmask64 kBgrBytes = (std::uint64_t{1} << 48) - 1;
+    const int* map = reinterpret_cast<const int*>(&luts.hueSectorMap[0][0]);
+    const int* coefficients = &luts.sectorMatrices[0][0][0];
+
+    int j = 0;
+    for (; j + 16 <= n; j += 16, s += 48, bgr += 48) {
+        // Samples 0-31 and 32-47 of the block (the masked load reads nothing beyond it).
+        const __m512i first = _mm512_loadu_si512(s);
+        const __m512i second = _mm512_maskz_loadu_epi16(0xFFFF, s + 32);
+        const __m512i q0 = _mm512_min_epi32(_mm512_maskz_permutex2var_epi16(kEvenWords, first, red, second), white0);
+        const __m512i q1 = _mm512_min_epi32(_mm512_maskz_permutex2var_epi16(kEvenWords, first, green, second), white1);
+        const __m512i q2 = _mm512_min_epi32(_mm512_maskz_permutex2var_epi16(kEvenWords, first, blue, second), white2);
+
+        __m512i o[4];
+        Matrix m = one;
+        __m512i sector = zero;
+        if (!m) {
+            const __m512i c0 = Clamp16(Dot16(a0, a1, a2, q0, q1, q2), chromaLow, chromaHigh);
+            const __m512i c1 = Clamp16(Dot16(b0, b1, b2, q0, q1, q2), chromaLow, chromaHigh);
+            const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_add_epi32(c0, chromaHigh),
+                                                                    _mm512_set1_epi32(kHueMapSide)),
+                                                _mm512_add_epi32(c1, chromaHigh));
+            sector = _mm512_and_si512(_mm512_i32gather_epi32(at, map, 2), low16);
+            const int lane0 = _mm_cvtsi128_si32(_mm512_castsi512_si128(sector));
+            if (_mm512_cmpeq_epi32_mask(sector, _mm512_set1_epi32(lane0)) == 0xFFFF)
+                m = luts.sectorMatrices[lane0];
+        }
+        if (m) {
+            for (int k = 0; k < 4; ++k)
+                o[k] = Clamp16(Dot16(_mm512_set1_epi32(m[k][0]), _mm512_set1_epi32(m[k][1]),
+                                     _mm512_set1_epi32(m[k][2]), q0, q1, q2),
+                               zero, top);
+        } else {
+            const __m512i base = _mm512_mullo_epi32(sector, _mm512_set1_epi32(12));
+            for (int k = 0; k < 4; ++k)
+                o[k] = Clamp16(Dot16(_mm512_i32gather_epi32(base, coefficients + 3 * k, 4),
+                                     _mm512_i32gather_epi32(base, coefficients + 3 * k + 1, 4),
+                                     _mm512_i32gather_epi32(base, coefficients + 3 * k + 2, 4), q0, q1, q2),
+                               zero, top);
+        }
+
+        const __m512i ratio = _mm512_i32gather_epi32(o[3], luts.toneRatio, 4);
+        __m512i out[4];
+        for (int k = 0; k < 3; ++k) {
+            const __m512i scaled = _mm512_srai_epi32(_mm512_add_epi32(_mm512_mullo_epi32(o[k], ratio), round), 12);
+            out[k] = ByteAt16(luts.gamma8, _mm512_min_epi32(scaled, top));
+        }
+        out[3] = greySource == 3 ? ByteAt16(luts.toneGamma8, o[3]) : out[greySource];
+
+        const __m512i words = _mm512_or_si512(_mm512_or_si512(out[2], _mm512_slli_epi32(out[1], 8)),
+                                              _mm512_slli_epi32(out[0], 16));
+        _mm512_mask_storeu_epi8(bgr, kBgrBytes, _mm512_permutexvar_epi8(packBgr, words));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + j), _mm512_cvtepi32_epi8(out[3]));
+    }
+    PortableRow<std::int32_t>(luts, one, s, n - j, bgr, grey + j, greySource);
+}
+
+#pragma GCC diagnostic pop
+
 #endif
 
 }  // namespace
@@ -206,6 +356,16 @@ bool LXColourRowWayRuns(LXcolourRowWay way)
 #else
         return false;
 #endif
+    case LXcolourRowWay::Avx512:
+#ifdef LX_ROWS_X86
+    {
+        static const bool avx512 = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+                                   __builtin_cpu_supports("avx512vbmi") != 0;
+        return avx512;
+    }
+#else
+        return false;
+#endif
     }
     return false;
 }
@@ -227,8 +387,10 @@ LXcolourRows LXPlanColourRows(const LXlutBlock& luts, LXcolourRowWay way)
 
 LXcolourRows LXPlanColourRows(const LXlutBlock& luts)
 {
-    return LXPlanColourRows(luts, LXColourRowWayRuns(LXcolourRowWay::Avx2) ? LXcolourRowWay::Avx2
-                                                                             : LXcolourRowWay::Portable);
+    for (const LXcolourRowWay way : {LXcolourRowWay::Avx512, LXcolourRowWay::Avx2})
+        if (LXColourRowWayRuns(way))
+            return LXPlanColourRows(luts, way);
+    return LXPlanColourRows(luts, LXcolourRowWay::Portable);
 }
 
 void LXColourRow(const LXlutBlock& luts, const LXcolourRows& plan, const std::uint16_t* s, int n,
@@ -241,6 +403,10 @@ void LXColourRow(const LXlutBlock& luts, const LXcolourRows& plan, const std::ui
         return;
     }
 #ifdef LX_ROWS_X86
+    if (plan.way == LXcolourRowWay::Avx512) {
+        Avx512Row(luts, plan.oneMatrix, s, n, bgr, grey, greySource);
+        return;
+    }
     if (plan.way == LXcolourRowWay::Avx2) {
         Avx2Row(luts, plan.oneMatrix, s, n, bgr, grey, greySource);
         return;

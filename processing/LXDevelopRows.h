@@ -12,6 +12,7 @@
 enum class LXcolourRowWay {
     Portable,  // one pixel after another, on any processor
     Avx2,      // eight pixels at once with the processor's AVX2 instructions
+    Avx512,    // sixteen pixels at once with its AVX-512 instructions (F, BW and VBMI)
 };
 
 // Whether every sum of the colour path fits a 32-bit integer with this block (the rows may then

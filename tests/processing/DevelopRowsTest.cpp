@@ -55,7 +55,8 @@ int GreySource(int separation)
 // sectors (one matrix, the map skipped), with sectors that turn and saturate hues (the map read,
 // blocks of neighbours in one sector and blocks across a sector's start), with a block that does
 // not tell its sector count, and with tables whose sums need 64 bits; for every grey source and
-// for rows cut at every length from 1 to 17 (the pixels left over after the blocks of eight).
+// for rows cut at every length from 1 to 17 (the pixels left over after the blocks of eight
+// or sixteen).
 TEST(DevelopRows, EveryWayGivesTheColourPathOfEveryPixel)
 {
     struct Setting {
@@ -133,7 +134,7 @@ TEST(DevelopRows, EveryWayGivesTheColourPathOfEveryPixel)
                              wantGrey[GreySource(separation)][j]);
         }
 
-        for (const LXcolourRowWay way : {LXcolourRowWay::Portable, LXcolourRowWay::Avx2}) {
+        for (const LXcolourRowWay way : {LXcolourRowWay::Portable, LXcolourRowWay::Avx2, LXcolourRowWay::Avx512}) {
             if (!LXColourRowWayRuns(way))
                 continue;
             const LXcolourRows plan = LXPlanColourRows(*luts, way);
@@ -150,7 +151,7 @@ TEST(DevelopRows, EveryWayGivesTheColourPathOfEveryPixel)
                         if (!cut)
                             break;
                     }
-                    const std::string where = std::string(setting.name) + (way == LXcolourRowWay::Avx2 ? ", avx2" : ", portable") +
+                    const std::string where = std::string(setting.name) + (way == LXcolourRowWay::Avx512 ? ", avx512" : way == LXcolourRowWay::Avx2 ? ", avx2" : ", portable") +
                                               ", grey source " + std::to_string(greySource) + (cut ? ", cut rows" : "");
                     for (int j = 0; j < pixels; ++j) {
                         const std::uint16_t* p = &samples[std::size_t(j) * 3];
