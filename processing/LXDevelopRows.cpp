@@ -233,8 +233,8 @@ LX_AVX512 inline __m512i ChannelIndex16(int c)
     return _mm512_load_si512(index);
 }
 
-// Avx2Row with sixteen pixels at a time (AVX-512 F, BW and VBMI): the same steps in sixteen
-// lanes.
+// Avx2Row with sixteen pixels at a time (AVX-512 F, BW and VBMI, which come with AVX2): the
+// same steps in sixteen lanes.
 LX_AVX512 void Avx512Row(const LXlutBlock& luts, Matrix one, const std::uint16_t* s, int n, std::uint8_t* bgr,
                          std::uint8_t* grey, int greySource)
 {
@@ -311,7 +311,8 @@ LX_AVX512 void Avx512Row(const LXlutBlock& luts, Matrix one, const std::uint16_t
         _mm512_mask_storeu_epi8(bgr, kBgrBytes, _mm512_permutexvar_epi8(packBgr, words));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + j), _mm512_cvtepi32_epi8(out[3]));
     }
-    PortableRow<std::int32_t>(luts, one, s, n - j, bgr, grey + j, greySource);
+    // The last pixels (a preview row of 476 leaves 12): eight at once where eight are left.
+    Avx2Row(luts, one, s, n - j, bgr, grey + j, greySource);
 }
 
 #pragma GCC diagnostic pop
@@ -359,7 +360,8 @@ bool LXColourRowWayRuns(LXcolourRowWay way)
     case LXcolourRowWay::Avx512:
 #ifdef LX_ROWS_X86
     {
-        static const bool avx512 = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+        static const bool avx512 = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("avx512f") != 0 &&
+                                   __builtin_cpu_supports("avx512bw") != 0 &&
                                    __builtin_cpu_supports("avx512vbmi") != 0;
         return avx512;
     }
