@@ -532,7 +532,17 @@ bool lxViewWindow::RenderZoomed()
         reuse = std::abs(shiftX) < W && std::abs(shiftY) < H;
     }
     m_loupeKept = false;
-    SetupEightBit(loupe, W, H, true, !reuse);
+    // Buffers a render writes whole are not emptied before it: the banded renders write every
+    // grey pixel of the loupe when the region's sites fill it (the colour render every colour
+    // pixel too). Emptying the 1.6 MB took about a fifth of the main thread's time in a render
+    // at 100 %.
+    const int sitesAcross = (width - 1) / skip + 1, sitesDown = (height - 1) / skip + 1;
+    const bool filled = banded && std::min(sitesAcross, sitesDown) * dupl >= std::max(W, H);
+    SetupEightBit(loupe, W, H, true, false);
+    if (!reuse && !filled)
+        std::memset(loupe.m_pixels, 0, static_cast<std::size_t>(loupe.m_pixelBytes));
+    if (!reuse && (!filled || eightBit))
+        std::memset(loupe.m_colourPixels, 0, static_cast<std::size_t>(loupe.m_colourBytes));
     if (!grey) {
         loupe.m_bits = 24;
         loupe.m_samplesPerPixel = 3;
