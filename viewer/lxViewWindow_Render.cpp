@@ -75,6 +75,22 @@ void SetupEightBit(LXimage& image, int w, int h, bool withColour, bool clear)
     }
 }
 
+// Empties the pixels of a w x h buffer outside its top left coverW x coverH pixels.
+void EmptyOutside(std::uint8_t* data, std::size_t stride, int pixelBytes, int w, int h, int coverW, int coverH)
+{
+    if (data == nullptr)
+        return;
+    coverW = std::clamp(coverW, 0, w);
+    coverH = std::clamp(coverH, 0, h);
+    const std::size_t cover = static_cast<std::size_t>(coverW) * pixelBytes;
+    const std::size_t row = static_cast<std::size_t>(w) * pixelBytes;
+    if (cover < row)
+        for (int y = 0; y < coverH; ++y)
+            std::memset(data + y * stride + cover, 0, row - cover);
+    for (int y = coverH; y < h; ++y)
+        std::memset(data + y * stride, 0, row);
+}
+
 // Renders a loupe in bands of source rows (the interpolating renders cost most of a zoomed
 // paint), spread over the band workers. Each band walks its own rows and writes only its own
 // rows, or for the quarter turns its own columns, of the loupe's buffers; render gets the
@@ -532,17 +548,25 @@ bool lxViewWindow::RenderZoomed()
         reuse = std::abs(shiftX) < W && std::abs(shiftY) < H;
     }
     m_loupeKept = false;
-    // Buffers a render writes whole are not emptied before it: the banded renders write every
-    // grey pixel of the loupe when the region's sites fill it (the colour render every colour
-    // pixel too). Emptying the 1.6 MB took about a fifth of the main thread's time in a render
-    // at 100 %.
-    const int sitesAcross = (width - 1) / skip + 1, sitesDown = (height - 1) / skip + 1;
-    const bool filled = banded && std::min(sitesAcross, sitesDown) * dupl >= std::max(W, H);
+    // What a render writes is not emptied before it: the banded renders write every grey pixel
+    // of the loupe that the region's sites cover (from its top left corner, whatever the
+    // orientation), the colour render every colour pixel there too; only the pixels outside are
+    // emptied. Emptying all 1.6 MB took about a fifth of the main thread's time in a render at
+    // 100 %.
     SetupEightBit(loupe, W, H, true, false);
-    if (!reuse && !filled)
-        std::memset(loupe.m_pixels, 0, static_cast<std::size_t>(loupe.m_pixelBytes));
-    if (!reuse && (!filled || eightBit))
-        std::memset(loupe.m_colourPixels, 0, static_cast<std::size_t>(loupe.m_colourBytes));
+    if (!reuse) {
+        const int sitesAcross = (width - 1) / skip + 1, sitesDown = (height - 1) / skip + 1;
+        const bool across = orientation == 1 || orientation == 2;
+        int coverW = 0, coverH = 0;
+        if (banded) {
+            coverW = std::min((across ? sitesDown : sitesAcross) * dupl, W);
+            coverH = std::min((across ? sitesAcross : sitesDown) * dupl, H);
+        }
+        EmptyOutside(loupe.m_pixels, Stride(loupe.m_pixelBytes, H), 1, W, H, coverW, coverH);
+        if (eightBit)
+            coverW = coverH = 0;
+        EmptyOutside(loupe.m_colourPixels, Stride(loupe.m_colourBytes, H), 3, W, H, coverW, coverH);
+    }
     if (!grey) {
         loupe.m_bits = 24;
         loupe.m_samplesPerPixel = 3;
