@@ -551,8 +551,7 @@ bool lxViewWindow::RenderZoomed()
     // What a render writes is not emptied before it: the banded renders write every grey pixel
     // of the loupe that the region's sites cover (from its top left corner, whatever the
     // orientation), the colour render every colour pixel there too; only the pixels outside are
-    // emptied. Emptying all 1.6 MB took about a fifth of the main thread's time in a render at
-    // 100 %.
+    // emptied, rather than all 1.6 MB on the main thread before every render.
     SetupEightBit(loupe, W, H, true, false);
     if (!reuse) {
         const int sitesAcross = (width - 1) / skip + 1, sitesDown = (height - 1) / skip + 1;
