@@ -3,6 +3,7 @@
 // current picture, a thumbnail's new pixels) still reaches the screen, also right after such a
 // change and when it comes while the view's change is being shown.
 
+#include <cstdlib>
 #include <cstring>
 
 #include <wx/scrolwin.h>
@@ -59,11 +60,22 @@ protected:
         ASSERT_TRUE(m_strip->IsShownOnScreen());
     }
 
-    // The strip as the screen shows it, once its drawing has settled.
-    void Shoot()
+    // The strip as the screen shows it, once its drawing has settled; with LORVEX_KEEP_TEST_FILES
+    // set, the main window's part of the shot is kept under the name given, for a person to look
+    // at.
+    void Shoot(const char* keepName)
     {
         m_screen = LXShootSettled([this] { return m_strip->GetScreenRect(); });
         ASSERT_TRUE(m_screen.IsOk());
+        wxRect rect = m_frame->GetScreenRect();
+        rect.Intersect(wxRect(0, 0, m_screen.GetWidth(), m_screen.GetHeight()));
+        if (std::getenv("LORVEX_KEEP_TEST_FILES") == nullptr || rect.IsEmpty())
+            return;
+        if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+            wxImage::AddHandler(new wxPNGHandler);
+        const wxString path = TempPath(wxString(keepName) + ".png");
+        ASSERT_TRUE(m_screen.GetSubImage(rect).SaveFile(path, wxBITMAP_TYPE_PNG));
+        LXKeepTestFile(path, wxString("viewstrip-") + keepName + ".png");
     }
 
     // From the last shot: the middle of picture i's thumbnail, and its inner frame.
@@ -91,7 +103,7 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheStripAndWhatChangesItStillReachesTheSc
 {
     ASSERT_NO_FATAL_FAILURE(ShowTwo());
     LXApp& app = wxGetApp();
-    ASSERT_NO_FATAL_FAILURE(Shoot());
+    ASSERT_NO_FATAL_FAILURE(Shoot("fitted"));
     ASSERT_EQ(Thumbnail(0), 0x3C3C3Cu);
     ASSERT_EQ(Thumbnail(1), 0xA0A0A0u);
     ASSERT_EQ(Frame(0), kCurrentFrame);
@@ -141,7 +153,7 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheStripAndWhatChangesItStillReachesTheSc
         EXPECT_EQ(m_side->ThumbnailRedraws(), redraws) << "the strip was drawn again for a change of the view";
         EXPECT_EQ(m_side->ThumbnailRedrawsSkipped(), ++skipped) << "the command refreshed no side pane";
     }
-    ASSERT_NO_FATAL_FAILURE(Shoot());
+    ASSERT_NO_FATAL_FAILURE(Shoot("after-view-changes"));
     EXPECT_EQ(Thumbnail(0), 0x3C3C3Cu);
     EXPECT_EQ(Thumbnail(1), 0xA0A0A0u);
     EXPECT_EQ(Frame(0), kCurrentFrame);
@@ -149,7 +161,7 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheStripAndWhatChangesItStillReachesTheSc
     // New pixels of a thumbnail in its own buffer, then the panes refreshed as a develop does.
     std::memset(app.GetPicture(1)->m_thumbnail, 220, kBase * kBase * 3);
     m_frame->RefreshPanes();
-    ASSERT_NO_FATAL_FAILURE(Shoot());
+    ASSERT_NO_FATAL_FAILURE(Shoot("new-thumbnail-pixels"));
     EXPECT_EQ(Thumbnail(1), 0xDCDCDCu) << "a thumbnail's new pixels did not reach the screen";
 
     // Another picture chosen with an arrow key on the zoomed view: the frame moves with it.
@@ -157,7 +169,7 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheStripAndWhatChangesItStillReachesTheSc
     PressKey(WXK_RIGHT);
     Drain();
     ASSERT_EQ(app.m_currentPicture, 1);
-    ASSERT_NO_FATAL_FAILURE(Shoot());
+    ASSERT_NO_FATAL_FAILURE(Shoot("second-chosen-zoomed"));
     EXPECT_EQ(Frame(1), kCurrentFrame) << "the new current picture has no frame on the screen";
     EXPECT_EQ(Frame(0), kNoFrame);
 
@@ -167,7 +179,7 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheStripAndWhatChangesItStillReachesTheSc
         app.SetCurrentPicture(0);
     }
     Drain();
-    ASSERT_NO_FATAL_FAILURE(Shoot());
+    ASSERT_NO_FATAL_FAILURE(Shoot("first-chosen-during-view-change"));
     EXPECT_EQ(Frame(0), kCurrentFrame) << "a choice made during a view change was left out";
     EXPECT_EQ(Frame(1), kNoFrame);
 }
