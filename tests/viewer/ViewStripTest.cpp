@@ -115,14 +115,6 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheStripAndWhatChangesItStillReachesTheSc
         wxCommandEvent command(wxEVT_MENU, id);
         m_frame->GetEventHandler()->ProcessEvent(command);
     };
-    const auto wheel = [&](bool in) {
-        wxMouseEvent event(wxEVT_MOUSEWHEEL);
-        event.m_x = 300;
-        event.m_y = 300;
-        event.m_wheelRotation = in ? 120 : -120;
-        event.m_wheelDelta = 120;
-        m_view->GetEventHandler()->ProcessEvent(event);
-    };
     const auto scroll = [&] {
         wxScrollWinEvent event(wxEVT_SCROLLWIN_LINEDOWN, 0, wxHORIZONTAL);
         m_view->OnScroll(event);
@@ -134,7 +126,7 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheStripAndWhatChangesItStillReachesTheSc
     };
     const Step steps[] = {
         {"menu, zoom in", [&] { menu(10239); }, 1},
-        {"wheel, zoom in", [&] { wheel(true); }, 2},
+        {"wheel, zoom in", [&] { Wheel(true, 300, 300); }, 2},
         {"key +, zoom in", [&] { PressKey('+'); }, 3},
         {"scroll", scroll, 3},
         {"key -, zoom out", [&] { PressKey('-'); }, 2},
