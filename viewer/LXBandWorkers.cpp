@@ -18,8 +18,7 @@ public:
 
     void Run(int count, const std::function<void(int)>& task)
     {
-        const int cores = std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
-        const int helpers = std::clamp(std::min(cores, 8) - 1, 0, count - 1);
+        const int helpers = std::clamp(std::min(m_cores, 8) - 1, 0, count - 1);
         bool busy = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -61,7 +60,9 @@ public:
     }
 
 private:
-    BandWorkers() = default;
+    // The count of cores is read once: the C library reads it from a system file at each ask,
+    // and a render runs several band jobs.
+    BandWorkers() : m_cores(std::max(static_cast<int>(std::thread::hardware_concurrency()), 1)) {}
 
     // Takes and runs tasks until none is left.
     void Work()
@@ -97,6 +98,7 @@ private:
     const std::function<void(int)>* m_task = nullptr;
     int m_count = 0, m_next = 0, m_done = 0;
     bool m_stop = false;
+    const int m_cores;
 };
 
 }  // namespace

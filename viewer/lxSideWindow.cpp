@@ -130,8 +130,38 @@ void lxSideWindow::RefreshHistogram()
         m_graphWindow->Refresh(false);
 }
 
+lxSideWindow::ViewChange::ViewChange(lxSideWindow* side) : m_side(side)
+{
+    if (m_side == nullptr)
+        return;
+    const LXApp& app = wxGetApp();
+    m_side->m_viewChange = {true, app.PictureListChanges(), app.m_currentPicture};
+}
+
+lxSideWindow::ViewChange::~ViewChange()
+{
+    if (m_side != nullptr)
+        m_side->m_viewChange.open = false;
+}
+
+bool lxSideWindow::ViewChangeHolds() const
+{
+    const LXApp& app = wxGetApp();
+    return m_viewChange.open && m_viewChange.listChanges == app.PictureListChanges() &&
+           m_viewChange.current == app.m_currentPicture;
+}
+
 void lxSideWindow::RefreshThumbnails(bool scrollToEnd)
 {
+    if (!scrollToEnd && ViewChangeHolds()) {
+        // A redraw asked for by the contact thread still follows on its timer.
+        m_viewChange.open = false;
+        ++m_thumbnailRedrawsSkipped;
+        if (HistogramShown())
+            m_graphWindow->Refresh(false);
+        return;
+    }
+    m_viewChange.open = false;
     m_redrawTimer.Stop();
     m_lastRedraw = std::chrono::steady_clock::now();
     if (Blocked() || m_thumbWindow == nullptr)

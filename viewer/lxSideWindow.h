@@ -4,6 +4,7 @@
 // histogram, and asks it to redraw the thumbnails and their frames.
 
 #include <chrono>
+#include <cstdint>
 
 #include <wx/event.h>
 #include <wx/laywin.h>
@@ -50,6 +51,22 @@ public:
     int HistogramRefreshes() const { return m_histogramRefreshes; }
     // Redraws the strip at once, then scrolls to its end when asked.
     void RefreshThumbnails(bool scrollToEnd);
+
+    // While one lives, the central view's zoom or place is all that changed: the first refresh
+    // of the thumbnails that follows (the side pane's update with the view's) leaves the strip as
+    // it is, since no thumbnail, caption or frame changes with the view; the histogram still
+    // redraws. It no longer holds once the open pictures or the current picture differ from
+    // those it began with (a selection made in between), nor after that first refresh.
+    class ViewChange {
+    public:
+        explicit ViewChange(lxSideWindow* side);
+        ~ViewChange();
+        ViewChange(const ViewChange&) = delete;
+        ViewChange& operator=(const ViewChange&) = delete;
+
+    private:
+        lxSideWindow* m_side;
+    };
     void RefreshThumbnailFrames();
     // Scrolls the strip to its top; with discardThumbnails every picture loses its thumbnail.
     void ScrollThumbnailsToTop(bool discardThumbnails);
@@ -57,6 +74,8 @@ public:
     // at most one redraw waits, and redraws follow at most about ten a second.
     void RequestThumbnailRedraw();
     int ThumbnailRedraws() const { return m_thumbnailRedraws; }
+    // How often a refresh of the thumbnails was left out for a change of the view alone.
+    int ThumbnailRedrawsSkipped() const { return m_thumbnailRedrawsSkipped; }
 
     lxSideSplit* Splitter() const { return m_splitter; }
     lxSideThumb* Thumbnails() const { return m_thumbWindow; }
@@ -64,6 +83,8 @@ public:
 
 private:
     void OnRedrawTimer(wxTimerEvent& event);
+    // A ViewChange is alive and its refresh not yet left out, with the pictures it began with.
+    bool ViewChangeHolds() const;
 
     LXFrame* m_frame;
     lxSideSplit* m_splitter = nullptr;
@@ -72,6 +93,12 @@ private:
     int m_thumbnailRedraws = 0;
     int m_lastForwardedKey = 0;
     int m_histogramRefreshes = 0;
+    int m_thumbnailRedrawsSkipped = 0;
+    struct {
+        bool open = false;
+        std::uint64_t listChanges = 0;
+        int current = -1;
+    } m_viewChange;
     wxTimer m_redrawTimer;
     std::chrono::steady_clock::time_point m_lastRedraw{};
 };

@@ -13,6 +13,7 @@
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
 #include "resources/LXResources.h"
+#include "viewer/lxSideWindow.h"
 
 wxBEGIN_EVENT_TABLE(lxViewWindow, wxSashLayoutWindow)
     EVT_SIZE(lxViewWindow::OnSize)
@@ -301,7 +302,7 @@ void lxViewWindow::ZoomAtCentre(int in)
     if (!MapMouseToPicture(false, &centre) || m_cropMode)
         return;
     ZoomStep(in != 0);
-    wxGetApp().RedisplayPicture(0);
+    ShowViewChange();
 }
 
 void lxViewWindow::ResetZoom()
@@ -314,7 +315,21 @@ void lxViewWindow::ResetZoom()
     app.m_zoomOutMode = 0;
     ComputeGeometry();
     Refresh(true);
-    m_frame->RefreshPanes();
+    ShowViewChange(true);
+}
+
+void lxViewWindow::ShowViewChange(bool refreshPanes)
+{
+    if (m_frame == nullptr) {
+        if (!refreshPanes)
+            wxGetApp().RedisplayPicture(0);
+        return;
+    }
+    const lxSideWindow::ViewChange change(m_frame->m_sideWindow);
+    if (refreshPanes)
+        m_frame->RefreshPanes();
+    else
+        wxGetApp().RedisplayPicture(0);
 }
 
 bool lxViewWindow::MapMouseToPicture(bool setCursor, const wxMouseEvent* event)
@@ -431,7 +446,7 @@ void lxViewWindow::OnScroll(wxScrollWinEvent& event)
         app.m_zephZoomY = std::clamp(app.m_zephZoomY, m_zephYmin, m_zephYmax);
     }
     SyncScrollbars();
-    app.RedisplayPicture(0);
+    ShowViewChange();
 }
 
 void lxViewWindow::OnMouseWheel(wxMouseEvent& event)
@@ -447,7 +462,7 @@ void lxViewWindow::OnMouseWheel(wxMouseEvent& event)
     m_wheelBusy = true;
     if (!m_cropMode)
         ZoomStep(event.GetWheelRotation() >= 0);
-    app.RedisplayPicture(0);
+    ShowViewChange();
     m_wheelBusy = false;
 }
 

@@ -72,6 +72,10 @@ public:
     void ZoomAtCentre(int in);
     // Back to the fitted view (when a tool panel is shown).
     void ResetZoom();
+    // Shows the picture again after a change of the view's zoom or place alone: the side pane
+    // keeps its thumbnails (none changes with the view). refreshPanes: the panes are refreshed
+    // as they are, else the current picture is redisplayed (read for the zoom when it must be).
+    void ShowViewChange(bool refreshPanes = false);
     // Maps a window position to the drawn image (m_screenXcrd, m_screenYcrd); false when no
     // picture is shown. A null event only refreshes the step and the loupe factor.
     bool MapMouseToPicture(bool setCursor, const wxMouseEvent* event);

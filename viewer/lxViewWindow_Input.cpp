@@ -209,7 +209,7 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
             ComputeGeometry();
             Refresh(true);
             if (m_frame != nullptr)
-                m_frame->RefreshPanes();
+                ShowViewChange(true);
         }
         handled = true;
     }
@@ -256,7 +256,7 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
 
     // 9.
     if (redisplay) {
-        app.RedisplayPicture(0);
+        ShowViewChange();
         Refresh(true);
     }
 
@@ -342,7 +342,7 @@ void lxViewWindow::OnLeftDown(wxMouseEvent& event)
     }
     ZoomStep(zoomInClick);
     app.PostToHorizWindow(10224);
-    app.RedisplayPicture(0);
+    ShowViewChange();
     UpdateCursor();
 }
 

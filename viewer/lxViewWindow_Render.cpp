@@ -75,6 +75,22 @@ void SetupEightBit(LXimage& image, int w, int h, bool withColour, bool clear)
     }
 }
 
+// Empties the pixels of a w x h buffer outside its top left coverW x coverH pixels.
+void EmptyOutside(std::uint8_t* data, std::size_t stride, int pixelBytes, int w, int h, int coverW, int coverH)
+{
+    if (data == nullptr)
+        return;
+    coverW = std::clamp(coverW, 0, w);
+    coverH = std::clamp(coverH, 0, h);
+    const std::size_t cover = static_cast<std::size_t>(coverW) * pixelBytes;
+    const std::size_t row = static_cast<std::size_t>(w) * pixelBytes;
+    if (cover < row)
+        for (int y = 0; y < coverH; ++y)
+            std::memset(data + y * stride + cover, 0, row - cover);
+    for (int y = coverH; y < h; ++y)
+        std::memset(data + y * stride, 0, row);
+}
+
 // Renders a loupe in bands of source rows (the interpolating renders cost most of a zoomed
 // paint), spread over the band workers. Each band walks its own rows and writes only its own
 // rows, or for the quarter turns its own columns, of the loupe's buffers; render gets the
@@ -532,7 +548,24 @@ bool lxViewWindow::RenderZoomed()
         reuse = std::abs(shiftX) < W && std::abs(shiftY) < H;
     }
     m_loupeKept = false;
-    SetupEightBit(loupe, W, H, true, !reuse);
+    // What a render writes is not emptied before it: the banded renders write every grey pixel
+    // of the loupe that the region's sites cover (from its top left corner, whatever the
+    // orientation), the colour render every colour pixel there too; only the pixels outside are
+    // emptied, rather than all 1.6 MB on the main thread before every render.
+    SetupEightBit(loupe, W, H, true, false);
+    if (!reuse) {
+        const int sitesAcross = (width - 1) / skip + 1, sitesDown = (height - 1) / skip + 1;
+        const bool across = orientation == 1 || orientation == 2;
+        int coverW = 0, coverH = 0;
+        if (banded) {
+            coverW = std::min((across ? sitesDown : sitesAcross) * dupl, W);
+            coverH = std::min((across ? sitesAcross : sitesDown) * dupl, H);
+        }
+        EmptyOutside(loupe.m_pixels, Stride(loupe.m_pixelBytes, H), 1, W, H, coverW, coverH);
+        if (eightBit)
+            coverW = coverH = 0;
+        EmptyOutside(loupe.m_colourPixels, Stride(loupe.m_colourBytes, H), 3, W, H, coverW, coverH);
+    }
     if (!grey) {
         loupe.m_bits = 24;
         loupe.m_samplesPerPixel = 3;

@@ -278,6 +278,17 @@ void LXViewTest::Mouse(wxEventType type, int x, int y, bool leftDown, int modifi
     m_view->GetEventHandler()->ProcessEvent(mouse);
 }
 
+void LXViewTest::Wheel(bool in, int x, int y)
+{
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_x = x;
+    wheel.m_y = y;
+    wheel.m_wheelRotation = in ? 120 : -120;
+    wheel.m_wheelDelta = 120;
+    wheel.SetEventObject(m_view);
+    m_view->GetEventHandler()->ProcessEvent(wheel);
+}
+
 int LXViewTest::ShowPicture(LXpicture& picture)
 {
     LXApp& app = wxGetApp();

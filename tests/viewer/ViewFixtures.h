@@ -64,6 +64,8 @@ protected:
     void ReleaseKey(int keyCode, int modifiers = wxMOD_NONE);
     // Sends a mouse event of that type at (x, y).
     void Mouse(wxEventType type, int x, int y, bool leftDown = false, int modifiers = wxMOD_NONE);
+    // Turns the mouse wheel by one notch at (x, y): away from the user (in) or towards.
+    void Wheel(bool in, int x, int y);
     // Reads a picture's view and its full picture into the application's images, as showing the
     // current picture does: the view through ChangeZephView, the samples into the develop image
     // and the develop tables from the picture's record.

@@ -401,12 +401,7 @@ TEST_F(ViewPaintCacheTest, AZoomStepRendersTheViewOnce)
                 wxCommandEvent command(wxEVT_MENU, in ? 10239 : 10240);
                 m_frame->GetEventHandler()->ProcessEvent(command);
             } else {
-                wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-                wheel.m_x = 400;
-                wheel.m_y = 300;
-                wheel.m_wheelRotation = in ? 120 : -120;
-                wheel.m_wheelDelta = 120;
-                m_view->GetEventHandler()->ProcessEvent(wheel);
+                Wheel(in, 400, 300);
             }
             ASSERT_TRUE(paint());
             EXPECT_EQ(app.m_zoomLevel, in ? step + 1 : 19 - step);

@@ -3,6 +3,7 @@
 // the bytes the view showed before its render was made faster: a faster render must show
 // exactly the same pixels.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -144,4 +145,61 @@ TEST_F(ViewZoomPixelsTest, EveryZoomShowsTheSamePixelsAsTheRenderBeforeIt)
     app.m_colorManagementOn = 0;
     m_view->SyncColorManagement();
     EXPECT_TRUE(recorded) << "fingerprints missing from the table";
+}
+
+TEST_F(ViewZoomPixelsTest, ALoupeThePictureDoesNotFillKeepsNothingOfTheLastRender)
+{
+    // The loupe holds what the histogram counts and the readout reads. A picture lower than the
+    // loupe's region (lower than the pane at the deepest zoom) fills only part of it, its rows
+    // or, turned a quarter, its columns: the rest is empty, not what the zoomed render of a
+    // larger picture left there.
+    MakeView(800, 600);
+    LXApp& app = wxGetApp();
+    app.m_applPane = 640;
+    app.m_colorManagementOn = 0;
+    m_view->SyncColorManagement();
+    struct Shown {
+        const char* name;
+        int width, height;
+    };
+    for (const int flip : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "orientation " << flip);
+        for (const Shown& s : {Shown{"large", 1600, 1000}, Shown{"low", 1600, 60}}) {
+            const wxString path = TempPath(wxString::Format("%s-%d.dng", s.name, flip));
+            ASSERT_TRUE(WriteSceneDng(path, s.width, s.height, flip));
+            LXpicture* picture = OpenPicture(path);
+            ASSERT_NE(picture, nullptr);
+            ASSERT_EQ(ShowPicture(*picture), 0);
+            app.m_zoomLevel = 1;
+            app.m_viewFit = 0;
+            app.m_zephZoomX = s.width / 2;
+            app.m_zephZoomY = s.height / 2;
+            m_view->ComputeGeometry();
+            ASSERT_TRUE(Render().IsOk()) << s.name;
+        }
+        const LXimage& loupe = app.m_loupeImage;
+        ASSERT_EQ(loupe.m_width, 640);
+        ASSERT_EQ(loupe.m_height, 640);
+        ASSERT_EQ(loupe.m_pixelBytes, 640 * 640);
+        ASSERT_EQ(loupe.m_colourBytes, 3 * 640 * 640);
+        // The low picture's sites from the loupe's top left corner, along its rows and down.
+        const int skip = std::max(app.m_zephSkip, 1), dupl = std::max(app.m_zephDupl, 1);
+        const int along = std::min(((std::min(1600, 640 * skip / dupl) - 1) / skip + 1) * dupl, 640);
+        const int down = ((60 - 1) / skip + 1) * dupl;
+        ASSERT_LT(down, 640) << "the picture fills the loupe at this zoom";
+        const int filledWidth = flip == 1 ? down : along, filledHeight = flip == 1 ? along : down;
+        int leftOver = 0, drawn = 0;
+        for (int y = 0; y < 640; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * 640 + x;
+                const std::uint8_t* c = loupe.m_colourPixels + at * 3;
+                const bool empty = loupe.m_pixels[at] == 0 && c[0] == 0 && c[1] == 0 && c[2] == 0;
+                if (x < filledWidth && y < filledHeight)
+                    drawn += empty ? 0 : 1;
+                else
+                    leftOver += empty ? 0 : 1;
+            }
+        EXPECT_GT(drawn, filledWidth * filledHeight / 2) << "the picture is not where it was looked for";
+        EXPECT_EQ(leftOver, 0) << "loupe pixels outside the picture kept the last render";
+    }
 }
