@@ -361,6 +361,8 @@ TEST_F(CoreStartup, FirstStartBuildsTheFolderTreeAndTheFrame)
 
     // The start-up detection delivers on the GUI thread and marks the scan as done.
     EXPECT_TRUE(LXPumpEventsUntil([&] { return app.m_scanDone != 0; }));
+    // Its thread is joined there: no ended thread is left for the process's end to find.
+    EXPECT_FALSE(app.m_detectThread.joinable());
 
     // A second set-up on the same disk makes nothing new and fails nowhere.
     wxString err;
