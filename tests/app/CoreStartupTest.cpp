@@ -838,8 +838,8 @@ TEST_F(CoreStartup, SetupFillsTheApplicationFromTheBuiltInSets)
     ASSERT_TRUE(app.OnInit());
 
     // The working images: the loupe's buffer of 640 x 640 bytes, the two working pictures reset.
-    EXPECT_EQ(app.m_loupeImage.m_pixelBytes, 409600);
-    ASSERT_NE(app.m_loupeImage.m_pixels, nullptr);
+    EXPECT_EQ(LXField(app.m_loupeImage.m_pixelBytes), 409600);
+    ASSERT_NE(LXField(app.m_loupeImage.m_pixels), nullptr);
     EXPECT_EQ(app.m_loupeImage.m_pixels[409599], 0);
     EXPECT_STREQ(app.m_livePicture.m_path, "");
     EXPECT_STREQ(app.m_sparePicture.m_path, "");
