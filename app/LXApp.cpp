@@ -145,6 +145,13 @@ int LXApp::EditionFromExeName(const wxString& exeName)
 
 void LXApp::OnStartupDetectionDone()
 {
+    // The detection thread posted this as its last step and is ending: it is joined here, so
+    // that no ended thread is left unjoined however the process ends (the toolkit ends it at
+    // once, without the application object's close, when the display goes away).
+    if (m_detectThread.joinable() && m_detectThread.get_id() != std::this_thread::get_id()) {
+        m_detectThread.join();
+        m_detectThread = std::jthread();
+    }
     try {
         OpenSerialShutter();
     } catch (const SerialDevice::Error& e) {

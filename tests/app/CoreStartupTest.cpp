@@ -361,6 +361,8 @@ TEST_F(CoreStartup, FirstStartBuildsTheFolderTreeAndTheFrame)
 
     // The start-up detection delivers on the GUI thread and marks the scan as done.
     EXPECT_TRUE(LXPumpEventsUntil([&] { return app.m_scanDone != 0; }));
+    // Its thread is joined there: no ended thread is left for the process's end to find.
+    EXPECT_FALSE(app.m_detectThread.joinable());
 
     // A second set-up on the same disk makes nothing new and fails nowhere.
     wxString err;
@@ -836,8 +838,8 @@ TEST_F(CoreStartup, SetupFillsTheApplicationFromTheBuiltInSets)
     ASSERT_TRUE(app.OnInit());
 
     // The working images: the loupe's buffer of 640 x 640 bytes, the two working pictures reset.
-    EXPECT_EQ(app.m_loupeImage.m_pixelBytes, 409600);
-    ASSERT_NE(app.m_loupeImage.m_pixels, nullptr);
+    EXPECT_EQ(LXField(app.m_loupeImage.m_pixelBytes), 409600);
+    ASSERT_NE(LXField(app.m_loupeImage.m_pixels), nullptr);
     EXPECT_EQ(app.m_loupeImage.m_pixels[409599], 0);
     EXPECT_STREQ(app.m_livePicture.m_path, "");
     EXPECT_STREQ(app.m_sparePicture.m_path, "");

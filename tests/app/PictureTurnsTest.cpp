@@ -331,7 +331,7 @@ TEST_F(PictureTurnsTest, SeparationOfAGreyBufferOfAnotherStrideStaysInsideIt)
         display.m_colourPixels[y * 768 + 99 * 3 + 1] = static_cast<std::uint8_t>(50 + y);
     app().m_separationMode = 2;
     ASSERT_TRUE(app().SetSeparation(p, &display));
-    EXPECT_EQ(display.m_pixelBytes, 256 * 4);
+    EXPECT_EQ(LXField(display.m_pixelBytes), 256 * 4);
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(display.m_pixels[y * 256 + 99], 50 + y) << y;
     }

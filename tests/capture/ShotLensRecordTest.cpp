@@ -96,7 +96,7 @@ protected:
         app.OpenSerialShutter();
         ASSERT_NE(app.m_shutterPort, nullptr);
         // The lens's widest aperture as it identified itself: the rig's f-numbers count from it.
-        ASSERT_GT(app.m_lensMinF, 0);
+        ASSERT_GT(LXField(app.m_lensMinF), 0);
         LXSimRigWire(&m_lens.Simulator(), app.m_lensMinF, {}, nullptr);
     }
 
