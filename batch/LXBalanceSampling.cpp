@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <wx/filename.h>
@@ -12,7 +13,10 @@
 #include "files/LXFile_Tiff.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTileCoding.h"
+#include "platform/LXSystem.h"
+#include "platform/LXUserDialogs.h"
 #include "processing/LXSampleCheck.h"
+#include "records/LXPaths.h"
 #include "records/PMTRS_STX.h"
 
 LXSampleBox LXBalanceSampleBox(int x, int y, int d, int width, int height)
@@ -202,4 +206,19 @@ void WriteLightBalanceLog(const wxString& text)
 void WriteWhiteBalanceLog(const wxString& text)
 {
     AppendBalanceLog("_WhiteBalance.log", text);
+}
+
+wxString LXWhiteSetPath(const wxString& caption)
+{
+    LXApp& app = wxGetApp();
+    const LXcalibrateSettings& cal = app.m_calibrateSettings;
+    wxString folder = wxString::FromUTF8(cal.whiteBalanceFolder, strnlen(cal.whiteBalanceFolder, sizeof cal.whiteBalanceFolder));
+    EnsureTrailingBackslash(folder);
+    if (!FolderExists(folder)) {
+        LXMessageBox("Folder does not exist: " + folder, caption, wxOK | wxICON_INFORMATION);
+        // The program's data folder stands in for a folder that is gone.
+        folder = LXProgramDataRoot();
+        EnsureTrailingBackslash(folder);
+    }
+    return folder + wxString::FromUTF8(cal.whiteBalanceFile, strnlen(cal.whiteBalanceFile, sizeof cal.whiteBalanceFile));
 }

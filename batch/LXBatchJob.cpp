@@ -42,6 +42,16 @@ bool LXBatchJob::ItemDone(int handled, const wxString& itemText)
     return true;
 }
 
+bool LXBatchJob::KeepsExistingFiles(const wxString& caption)
+{
+    if (m_overwrite == 0)
+        m_overwrite = LXMessageBox("Do you want to overwrite existing files?", caption, wxYES_NO | wxICON_QUESTION,
+                                   m_parent) == wxYES
+                          ? 1
+                          : 2;
+    return m_overwrite == 2;
+}
+
 void LXBatchJob::ShowReport(const wxString& title)
 {
     m_progress.reset();

@@ -45,6 +45,10 @@ public:
     void CloseProgress() { m_progress.reset(); }
     // True once the user confirmed the cancel question.
     bool Cancelled() const { return m_cancelled; }
+    // For an item whose output file exists: asks "Do you want to overwrite existing files?" under
+    // caption the first time, and keeps the answer for the rest of the job. True when the
+    // existing files are kept, false when they are overwritten.
+    bool KeepsExistingFiles(const wxString& caption);
 
     // Closes the progress dialog and shows the report under title, followed by " --- process
     // cancelled" after a confirmed cancel.
@@ -57,6 +61,7 @@ private:
     LXBatchTexts m_texts;
     int m_maximum;
     bool m_cancelled = false;
+    int m_overwrite = 0;  // 0 not asked yet, 1 overwrite, 2 keep
     std::unique_ptr<LXProgress> m_progress;
 };
 

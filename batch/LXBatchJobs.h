@@ -6,7 +6,7 @@
 
 #include <wx/string.h>
 
-class LXFrame;
+class LXMainWindow;
 struct LXpicture;
 
 // The DNG name of a raw file: its ".zep" extension, in any letter case, becomes ".dng"; any other
@@ -20,9 +20,9 @@ wxString LXFlattenedName(const LXpicture& picture);
 
 // Converts every ".zep" file of the application's raw-file folder into a DNG file of its DNG
 // folder, with the progress dialog, the overwrite question and the report.
-void LXConvertZepFolder(LXFrame& frame);
+void LXConvertZepFolder(LXMainWindow& frame);
 
 // Flattens the current and selected pictures with the flats files of flatsFolder into
 // flattenedFolder, with the progress dialog, the overwrite question and the report.
-void LXFlattenSelected(LXFrame& frame, const wxString& flatsFolder, const wxString& flattenedFolder,
+void LXFlattenSelected(LXMainWindow& frame, const wxString& flatsFolder, const wxString& flattenedFolder,
                        std::uint8_t msb);

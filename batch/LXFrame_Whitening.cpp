@@ -30,21 +30,6 @@ wxString PathOf(const LXpicture& picture)
 
 }  // namespace
 
-wxString LXWhiteSetPath(const wxString& caption)
-{
-    LXApp& app = wxGetApp();
-    const LXcalibrateSettings& cal = app.m_calibrateSettings;
-    wxString folder = wxString::FromUTF8(cal.whiteBalanceFolder, strnlen(cal.whiteBalanceFolder, sizeof cal.whiteBalanceFolder));
-    EnsureTrailingBackslash(folder);
-    if (!FolderExists(folder)) {
-        LXMessageBox("Folder does not exist: " + folder, caption, wxOK | wxICON_INFORMATION);
-        // The program's data folder stands in for a folder that is gone.
-        folder = LXProgramDataRoot();
-        EnsureTrailingBackslash(folder);
-    }
-    return folder + wxString::FromUTF8(cal.whiteBalanceFile, strnlen(cal.whiteBalanceFile, sizeof cal.whiteBalanceFile));
-}
-
 void LXFrame::CreateWhiteningFile(int x, int y)
 {
     LXApp& app = wxGetApp();

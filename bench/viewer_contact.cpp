@@ -3,6 +3,9 @@
 //   - ContactViewsAbsent: the same pictures without stored views (each view is built from the
 //     whole frame and written back; the files are put back between runs, untimed);
 //   - ReadStoredViewBytes: a plain read of the same stored-view bytes, the floor of the first;
+//   - ContactDevelopRows: the develop of one stored view alone, as the first makes it, with the
+//     pictures' own neutral hue sectors (0) and with turned ones (1, every pixel reads the
+//     hue-sector map); items are pixels;
 //   - ContactRunGuiWait: the real contact thread over the 2,000 pictures while a 10 ms timer runs
 //     on the GUI thread; the counter longest_wait_ms is the longest gap between two timer
 //     events (the window never freezes while it stays well under 50 ms);
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include <wx/dcclient.h>
@@ -35,6 +39,8 @@
 #include "frame/LXFrame.h"
 #include "frame/LXFrameThreads.h"
 #include "platform/LXNarrowText.h"
+#include "processing/LXDevelopSettings.h"
+#include "processing/LXPictureProcessing.h"
 #include "processing/LXPreview.h"
 #include "processing/LXToneCurves.h"
 #include "viewer/lxSideThumb.h"
@@ -171,6 +177,35 @@ void ReadStoredViewBytes(benchmark::State& state)
     state.SetItemsProcessed(read);
 }
 BENCHMARK(ReadStoredViewBytes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void ContactDevelopRows(benchmark::State& state)
+{
+    LXApp& app = wxGetApp();
+    LXFile file(g.folder + "/", app.m_colorFolder, app.m_toneFolder, app.m_thumbMaxSize,
+                static_cast<std::int16_t>(app.m_applPane), 0);
+    LXcontactScratch scratch;
+    LXpicture p;
+    Fill(p, g.stored[0]);
+    if (LXMakeContactView(p, file, scratch) != 0 || p.m_header.m_params == nullptr) {
+        state.SkipWithError("the view could not be made");
+        return;
+    }
+    PMTRS_STX record = *p.m_header.m_params;
+    if (state.range(0) == 1)
+        SetColorSectors("Ss", record);
+    const auto luts = std::make_unique<LXlutBlock>();
+    if (BuildDevelopLuts(&record, luts.get()) != 0) {
+        state.SkipWithError("the tables could not be built");
+        return;
+    }
+    for (auto _ : state) {
+        DevelopPreviewWith(scratch.display, p, scratch.preview, record, *luts, 0);
+        benchmark::DoNotOptimize(scratch.display.m_colourPixels);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t{scratch.preview.m_width} * scratch.preview.m_height);
+}
+BENCHMARK(ContactDevelopRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The longest gap between two ticks of a 10 ms timer on the GUI thread while the real contact
 // thread goes through the folder.

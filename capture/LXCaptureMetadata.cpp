@@ -28,6 +28,20 @@ void StoreCut(char (&field)[N], const wxString& text, std::size_t max = N - 1)
 
 }  // namespace
 
+void LXSetCropAndResolution(LXheader& header, const PMTRS_STX& params, int binX, int binY)
+{
+    binX = std::max(binX, 1);
+    binY = std::max(binY, 1);
+    header.m_cropX = static_cast<std::int16_t>(params.xCropOff / binX);
+    header.m_cropWidth = static_cast<std::int16_t>(params.xCropLen / binX);
+    header.m_cropY = static_cast<std::int16_t>(params.yCropOff / binY);
+    header.m_cropHeight = static_cast<std::int16_t>(params.yCropLen / binY);
+    header.m_scale = params.xyScale;
+    header.m_resolutionUnit = params.xyResUnit;
+    header.m_xResolution = params.xyResValue;
+    header.m_yResolution = params.xyResValue;
+}
+
 void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& description)
 {
     LXApp& app = wxGetApp();
@@ -153,14 +167,7 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
 
     // 11.-12. Image bytes, crop and resolution.
     header.m_imageBytes = header.m_width * header.m_height * 2 * (tripleShot ? 3 : 1);
-    header.m_cropX = static_cast<std::int16_t>(rec.xCropOff / binX);
-    header.m_cropWidth = static_cast<std::int16_t>(rec.xCropLen / binX);
-    header.m_cropY = static_cast<std::int16_t>(rec.yCropOff / binY);
-    header.m_cropHeight = static_cast<std::int16_t>(rec.yCropLen / binY);
-    header.m_scale = rec.xyScale;
-    header.m_resolutionUnit = rec.xyResUnit;
-    header.m_xResolution = rec.xyResValue;
-    header.m_yResolution = rec.xyResValue;
+    LXSetCropAndResolution(header, rec, binX, binY);
     header.m_orientation = rec.siDevelopFlip;
 
     // 13. EXIF.

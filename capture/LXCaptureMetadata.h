@@ -9,7 +9,9 @@
 #include <functional>
 
 struct LXcapture;
+struct LXheader;
 struct LXiptcMeta;
+struct PMTRS_STX;
 
 struct LXCaptureDescription {
     // The capture bar's timer runs, and the time it was started.
@@ -25,6 +27,12 @@ struct LXCaptureDescription {
 // Fills the capture's header, file settings, EXIF, IPTC and parameter record from the current
 // camera and the application's settings. Does nothing without a capture or a current camera.
 void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& description);
+
+// The crop rectangle and resolution of a picture's header, from the camera's parameter record,
+// for a readout binned binX x binY (values below 1 count as 1): each axis of the crop divided by
+// its own binning, the scale, the resolution unit and both resolutions as the record has them.
+// The description of a capture and the header of the live frame both take them from here.
+void LXSetCropAndResolution(LXheader& header, const PMTRS_STX& params, int binX, int binY);
 
 // Assigns the capture's flats file and its flattened file's name. False when no flats file
 // could be given to a capture that asks to be flattened (the user has been told), or without a

@@ -96,50 +96,6 @@ void DevelopOrQuitAfterReport(LXFrame& frame)
 
 }  // namespace
 
-void LXShowClosingWait(LXMainWindow& frame)
-{
-    LXApp& app = wxGetApp();
-    if (!LXSavingWaitsForSpace()) {
-        frame.SetStatusField(0, wxString::Format("Closing after saving: %d captures to save...",
-                                                 std::max(1, static_cast<int>(app.SavingJobCount()))));
-        return;
-    }
-    const std::vector<LXWaitingCapture> waiting = LXWaitingCaptures();
-    std::uint64_t bytes = 0;
-    wxString names;
-    for (const LXWaitingCapture& c : waiting) {
-        bytes += c.bytes;
-        names += "\n" + c.path;
-    }
-    const wxString text = wxString::Format("Closing: %zu captures wait for disk space (%.1f MB needed). They are "
-                                           "saved as soon as there is room; a second close ends at once and loses "
-                                           "them.",
-                                           waiting.size(), static_cast<double>(bytes) / 1048576.0);
-    frame.SetStatusField(0, text);
-    LXShowNotice(text + "\n" + names, "Closing - Not Enough Disk Space", &frame.Frame());
-    // The log names them once for each set of waiting captures.
-    static wxString logged;
-    if (names != logged) {
-        logged = names;
-        for (const LXWaitingCapture& c : waiting)
-            app.WriteHardwareLog(wxString::Format("Closing: waiting for %llu bytes of disk space: %s\n",
-                                                  static_cast<unsigned long long>(c.bytes), c.path));
-    }
-}
-
-int LXGiveUpCapturesWaitingForSpace()
-{
-    LXApp& app = wxGetApp();
-    int lost = 0;
-    while (LXSavingJob* job = app.PopSavingJob()) {
-        app.WriteHardwareLog(wxString::Format("Closed without saving (no disk space): %s\n",
-                                              LXLoadNarrow(job->picture.m_path)));
-        delete job;
-        ++lost;
-    }
-    return lost;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Start and stop
 

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <wx/frame.h>
+
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "records/LXDates.h"
@@ -28,6 +30,7 @@
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXNotices.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
@@ -335,6 +338,50 @@ std::vector<LXWaitingCapture> LXWaitingCaptures()
         if (const LXSavingJob* job = app.m_captureStack[i])
             waiting.push_back({LXLoadNarrow(job->picture.m_path), NeededBytes(*job)});
     return waiting;
+}
+
+void LXShowClosingWait(LXMainWindow& frame)
+{
+    LXApp& app = wxGetApp();
+    if (!LXSavingWaitsForSpace()) {
+        frame.SetStatusField(0, wxString::Format("Closing after saving: %d captures to save...",
+                                                 std::max(1, static_cast<int>(app.SavingJobCount()))));
+        return;
+    }
+    const std::vector<LXWaitingCapture> waiting = LXWaitingCaptures();
+    std::uint64_t bytes = 0;
+    wxString names;
+    for (const LXWaitingCapture& c : waiting) {
+        bytes += c.bytes;
+        names += "\n" + c.path;
+    }
+    const wxString text = wxString::Format("Closing: %zu captures wait for disk space (%.1f MB needed). They are "
+                                           "saved as soon as there is room; a second close ends at once and loses "
+                                           "them.",
+                                           waiting.size(), static_cast<double>(bytes) / 1048576.0);
+    frame.SetStatusField(0, text);
+    LXShowNotice(text + "\n" + names, "Closing - Not Enough Disk Space", &frame.Frame());
+    // The log names them once for each set of waiting captures.
+    static wxString logged;
+    if (names != logged) {
+        logged = names;
+        for (const LXWaitingCapture& c : waiting)
+            app.WriteHardwareLog(wxString::Format("Closing: waiting for %llu bytes of disk space: %s\n",
+                                                  static_cast<unsigned long long>(c.bytes), c.path));
+    }
+}
+
+int LXGiveUpCapturesWaitingForSpace()
+{
+    LXApp& app = wxGetApp();
+    int lost = 0;
+    while (LXSavingJob* job = app.PopSavingJob()) {
+        app.WriteHardwareLog(wxString::Format("Closed without saving (no disk space): %s\n",
+                                              LXLoadNarrow(job->picture.m_path)));
+        delete job;
+        ++lost;
+    }
+    return lost;
 }
 
 bool LXSaving::EnoughSpace(const wxString& path, std::uint64_t bytes) const

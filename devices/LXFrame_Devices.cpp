@@ -9,7 +9,7 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXRunCapture.h"
-#include "devices/LXNShotRig.h"
+#include "devices/LXFrame_Devices.h"
 #include "devices/LXNShotRun.h"
 #include "devices/LXNShotStep.h"
 #include "devices/LXRigCalls.h"
@@ -25,16 +25,10 @@
 // ---------------------------------------------------------------------------------------------
 // The program's rig
 
-namespace {
-
-LXNShotRig* g_installedRig = nullptr;
-
-}  // namespace
-
 LXNShotRig& LXRigOf(LXFrame& frame)
 {
-    if (g_installedRig != nullptr)
-        return *g_installedRig;
+    if (LXNShotRig* installed = LXInstalledNShotRig())
+        return *installed;
     static std::unique_ptr<LXDeviceRig> own;
     static LXFrame* ownFrame = nullptr;
     if (!own || ownFrame != &frame) {
@@ -42,11 +36,6 @@ LXNShotRig& LXRigOf(LXFrame& frame)
         ownFrame = &frame;
     }
     return *own;
-}
-
-void LXInstallNShotRig(LXNShotRig* rig)
-{
-    g_installedRig = rig;
 }
 
 int LXDeviceRig::ViewingLights(bool on) { return LXViewingLights(on); }
@@ -182,8 +171,13 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
         return;
     }
 
+    // A capture started while the pictures of the last one are still being saved: their saving
+    // reports are not this capture's, and it is in progress (a close waits for it) until it
+    // and they are saved.
+    const int earlierUnsaved = LXUnsavedShotsOfRun(*this);
     app.m_captureRunning = 1;
     LXBarUpdateControls(*this);
+    app.m_nshotEarlierUnsaved = earlierUnsaved;
     app.m_nshotTotal = 1;
     app.m_nshotSaved = 0;
     app.m_nshotTaken = 1;
@@ -265,7 +259,7 @@ void LXFrame::CountSavedShot()
     LXApp& app = wxGetApp();
     --app.m_nshotTotal;
     --app.m_nshotTaken;
-    if (app.m_captureRunning == 0 && app.m_nshotTaken == app.m_nshotSaved) {
+    if (app.m_captureRunning == 0 && app.m_nshotTaken == app.m_nshotSaved && app.m_nshotEarlierUnsaved == 0) {
         app.m_nshotRunActive = 0;
         EndNShotRun();
     }

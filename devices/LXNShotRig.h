@@ -1,16 +1,14 @@
 #pragma once
 // The device and camera actions of the N-shot step runner, in one place: the runner takes every
 // light, wheel, shutter and camera action through the rig installed here, so that the order of
-// the actions of a run is the rig's order. The program's rig (LXDeviceRig) passes each action on
-// to the device or camera code that does it; tests install a rig that records the actions and
-// passes them on.
+// the actions of a run is the rig's order. The main window's rig (LXDeviceRig,
+// devices/LXFrame_Devices.h) passes each action on to the device or camera code that does it;
+// tests install a rig that records the actions and passes them on.
 //
 // Light results are those of the light operations: -1 nothing could be done (no driver, or no
 // device of the kind), 0 done, any other value a device result code already shown to the user.
 
 #include <cstdint>
-
-class LXFrame;
 
 class LXNShotRig {
 public:
@@ -52,40 +50,7 @@ public:
     virtual void SleepMs(int ms) = 0;
 };
 
-// The program's rig for a frame: each action goes to the code that does it.
-class LXDeviceRig : public LXNShotRig {
-public:
-    explicit LXDeviceRig(LXFrame& frame) : m_frame(frame) {}
-
-    int ViewingLights(bool on) override;
-    int PanelGpioStep(bool on) override;
-    int PanelsBeg(int table) override;
-    int PanelsOn(int table, bool qhy) override;
-    int PanelsOff(int table) override;
-    int TiggerOn(int ms) override;
-    int TiggerOff(int ms) override;
-    int DevicesOff(int table, int ms) override;
-    bool SetColorWheels(int shot, bool waitLast) override;
-    bool ChkColorWheel(int wheel) override;
-    void SetColorWheelHome(int wheel, bool wait) override;
-    bool DisarmSerialShutter() override;
-    bool SetSerialAperture(std::int16_t position, bool force) override;
-    bool SetSerialShutterTime(std::uint32_t time, bool isCode) override;
-    bool FireSerialShutter(std::uint32_t time, bool isCode) override;
-    bool SetSerialShutterMode(int mode) override;
-    int GetDeviceRecords() override;
-    int QueueCapture(bool release) override;
-    void DropQueuedCaptures() override;
-    bool QHYRequestCapture(int ms) override;
-    int WaitCaptureState() override;
-    void MonitorPower(bool on) override;
-    void SleepMs(int ms) override;
-
-protected:
-    LXFrame& m_frame;
-};
-
-// The rig the runner of frame uses: the one installed for it, else the program's rig.
-LXNShotRig& LXRigOf(LXFrame& frame);
+// The rig installed for every frame (LXInstallNShotRig), null when none is.
+LXNShotRig* LXInstalledNShotRig();
 // Installs a rig for every frame (null: the program's rig again). The caller keeps it alive.
 void LXInstallNShotRig(LXNShotRig* rig);

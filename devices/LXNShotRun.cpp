@@ -1,5 +1,7 @@
 #include "devices/LXNShotRun.h"
 
+#include <algorithm>
+
 #include "app/LXApp.h"
 #include "app/LXMainWindow.h"
 #include "capture/LXRunCapture.h"
@@ -20,7 +22,7 @@ bool RunInProgress(const LXApp& app, const LXMainWindow& frame)
 bool LXCheckRunComplete(LXMainWindow& frame)
 {
     LXApp& app = wxGetApp();
-    if (app.m_captureRunning != 0 || !RunInProgress(app, frame))
+    if (app.m_captureRunning != 0 || !RunInProgress(app, frame) || app.m_nshotEarlierUnsaved > 0)
         return false;
     const int target = app.m_nshotSavePending != 0 ? app.m_nshotTaken : app.m_nshotTotal;
     if (app.m_nshotSaved < target)
@@ -28,6 +30,14 @@ bool LXCheckRunComplete(LXMainWindow& frame)
     app.m_nshotRunActive = 0;
     frame.EndNShotRun();
     return true;
+}
+
+int LXUnsavedShotsOfRun(const LXMainWindow& frame)
+{
+    const LXApp& app = wxGetApp();
+    if (!RunInProgress(app, frame))
+        return 0;
+    return app.m_nshotEarlierUnsaved + std::max(0, app.m_nshotTaken - app.m_nshotSaved);
 }
 
 void LXCountLostShot(LXMainWindow& frame)
@@ -44,7 +54,11 @@ void LXCountLostShot(LXMainWindow& frame)
 bool LXCountSavedRunShot(LXMainWindow& frame, bool flatsOrTarget)
 {
     LXApp& app = wxGetApp();
-    ++app.m_nshotSaved;
+    // The reports of an earlier run's pictures come before this run's (one saving thread).
+    if (app.m_nshotEarlierUnsaved > 0)
+        --app.m_nshotEarlierUnsaved;
+    else
+        ++app.m_nshotSaved;
     const bool cancelled = app.m_nshotCancelled != 0;
     if (!LXCheckRunComplete(frame))
         return false;

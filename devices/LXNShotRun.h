@@ -8,8 +8,12 @@
 
 class LXMainWindow;
 
-// Ends the run when the rule above says it is complete; true when it ended now.
+// Ends the run when the rule above says it is complete; true when it ended now. A run never
+// ends before the pictures of the runs before it (m_nshotEarlierUnsaved) are saved.
 bool LXCheckRunComplete(LXMainWindow& frame);
 // A shot that was started but whose picture cannot arrive: it leaves the counts of shots
 // planned and started, and the run ends when the pictures taken are saved.
 void LXCountLostShot(LXMainWindow& frame);
+// The pictures of the run in progress (and of the runs before it) that are still to be saved:
+// a new run started now carries them as m_nshotEarlierUnsaved. 0 when no run is in progress.
+int LXUnsavedShotsOfRun(const LXMainWindow& frame);

@@ -19,6 +19,7 @@
 #include "records/LXDates.h"
 #include "capture/CameraRecord.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXCaptureMetadata.h"
 #include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
@@ -75,9 +76,10 @@ bool SetupLiveFrames(LXimage& image, int width, int height, int bytes)
 }
 
 // The header the view draws the live frame with: one 16-bit grey sample a pixel, no parameter
-// record, the camera's names, crop and resolution.
+// record, the camera's names, crop and resolution (the live readout is binned alike on both
+// axes).
 void SetupLivePicture(LXpicture& picture, const CameraRecord& record, const PMTRS_STX& params, int width,
-                      int height, int binX)
+                      int height, int binning)
 {
     picture.Reset();
     LXStoreNarrow(picture.m_extension, "dng");
@@ -100,15 +102,7 @@ void SetupLivePicture(LXpicture& picture, const CameraRecord& record, const PMTR
     LXFreeParams(h.m_params);
     h.m_params = nullptr;
     h.m_hasParams = 0;
-    const int bin = std::max(binX, 1);
-    h.m_cropX = static_cast<std::int16_t>(params.xCropOff / bin);
-    h.m_cropY = static_cast<std::int16_t>(params.yCropOff / bin);
-    h.m_cropWidth = static_cast<std::int16_t>(params.xCropLen / bin);
-    h.m_cropHeight = static_cast<std::int16_t>(params.yCropLen / bin);
-    h.m_scale = params.xyScale;
-    h.m_resolutionUnit = params.xyResUnit;
-    h.m_xResolution = params.xyResValue;
-    h.m_yResolution = params.xyResValue;
+    LXSetCropAndResolution(h, params, binning, binning);
 }
 
 }  // namespace

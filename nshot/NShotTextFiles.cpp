@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "platform/LXNarrowText.h"
+#include "platform/LXLeadingInteger.h"
 
 namespace {
 
@@ -124,26 +125,10 @@ std::vector<std::string> NShotTokenize(const std::string& line)
 
 long NShotFieldInteger(const std::string& field)
 {
-    std::size_t i = 0;
-    while (i < field.size() && IsBlank(field[i]))
-        ++i;
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-        negative = field[i] == '-';
-        ++i;
-    }
-    std::int64_t v = 0;
-    bool digits = false;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-        digits = true;
-        v = v * 10 + (field[i] - '0');
-        if (v > (std::int64_t(1) << 32))
-            return 0;
-    }
-    if (!digits)
+    const LXLeadingIntegerRead read = LXReadLeadingInteger(field, {" "});
+    if (!read.found || read.magnitude > (std::uint64_t{1} << 32))
         return 0;
-    if (negative)
-        v = -v;
+    const std::int64_t v = read.Clamped(INT64_MIN, INT64_MAX);
     if (v < INT32_MIN || v > INT32_MAX)
         return 0;
     return static_cast<long>(v);

@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "platform/LXLeadingInteger.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "processing/LXAdaptiveDark.h"
@@ -16,16 +17,14 @@
 
 namespace {
 
-// Leading decimal digits of text; false when there are none.
+// Leading decimal digits of text (at most nine); false when there are none.
 bool LeadingNumber(const wxString& text, int& value)
 {
-    long long v = 0;
-    std::size_t i = 0;
-    for (; i < text.length() && text[i] >= '0' && text[i] <= '9' && i < 9; ++i)
-        v = v * 10 + (text[i] - '0');
-    if (i == 0)
+    const std::string bytes = text.utf8_string();
+    const LXLeadingIntegerRead read = LXReadLeadingInteger(bytes, {"", false, 9});
+    if (!read.found)
         return false;
-    value = static_cast<int>(v);
+    value = static_cast<int>(read.magnitude);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "processing/LXDevelopRows.h"
+
 int UpdateUnitMosaic(PMTRS_STX& record)
 {
     if (record.siCameraMono) {
@@ -155,66 +157,9 @@ RowPlacement PlaceRow(int orientation, int rows, int cols, int i, int width, int
     return p;
 }
 
-// Whether every sum of the colour path fits a 32-bit integer with this block: the samples are
-// clipped to the white levels (at most 4095), so rows of coefficients whose magnitudes add up to
-// at most kMost keep |sum| + 2048 below 2^31, and so do tone ratios from 0 to kMost times a
-// channel of at most 4095.
-bool ColourPathFits32(const LXlutBlock& luts)
-{
-    constexpr std::int64_t kMost = (std::int64_t{1} << 31) / 4096 - 1;
-    auto rowFits = [](const std::int32_t* m) {
-        return std::abs(std::int64_t{m[0]}) + std::abs(std::int64_t{m[1]}) + std::abs(std::int64_t{m[2]}) <= kMost;
-    };
-    for (const auto& axis : luts.chromaAxes)
-        if (!rowFits(axis))
-            return false;
-    for (const auto& sector : luts.sectorMatrices)
-        for (const auto& row : sector)
-            if (!rowFits(row))
-                return false;
-    for (const std::int32_t r : luts.toneRatio)
-        if (r < 0 || r > kMost)
-            return false;
-    return true;
-}
-
-// The colour path (LXColourPath) over n pixels of three samples: blue, green, red bytes into bgr
-// and the grey byte into grey (source 0 red, 1 green, 2 blue, 3 the grey table of the
-// luminance). W is the width of the sums: int32 where ColourPathFits32 holds, else int64; both
-// give the same bytes.
-template <class W>
-void ColourRow(const LXlutBlock& luts, const std::uint16_t* s, int n, std::uint8_t* bgr, std::uint8_t* grey,
-               int greySource)
-{
-    const int white0 = luts.whiteLevels[0], white1 = luts.whiteLevels[1], white2 = luts.whiteLevels[2];
-    const W a0 = luts.chromaAxes[0][0], a1 = luts.chromaAxes[0][1], a2 = luts.chromaAxes[0][2];
-    const W b0 = luts.chromaAxes[1][0], b1 = luts.chromaAxes[1][1], b2 = luts.chromaAxes[1][2];
-    const std::int16_t* map = &luts.hueSectorMap[0][0];
-    for (int j = 0; j < n; ++j, s += 3, bgr += 3) {
-        const W q0 = std::min<int>(s[0], white0);
-        const W q1 = std::min<int>(s[1], white1);
-        const W q2 = std::min<int>(s[2], white2);
-        const W c0 = std::clamp<W>((a0 * q0 + a1 * q1 + a2 * q2 + 2048) >> 12, -255, 255);
-        const W c1 = std::clamp<W>((b0 * q0 + b1 * q1 + b2 * q2 + 2048) >> 12, -255, 255);
-        const std::int32_t(*m)[3] = luts.sectorMatrices[map[(c0 + 255) * kHueMapSide + (c1 + 255)]];
-        W o[4];
-        for (int k = 0; k < 4; ++k)
-            o[k] = std::clamp<W>((W(m[k][0]) * q0 + W(m[k][1]) * q1 + W(m[k][2]) * q2 + 2048) >> 12, 0, 4095);
-        const W ratio = luts.toneRatio[o[3]];
-        std::uint8_t out[4];
-        for (int k = 0; k < 3; ++k)
-            out[k] = luts.gamma8[std::min<W>((o[k] * ratio + 2048) >> 12, 4095)];
-        out[3] = luts.toneGamma8[o[3]];
-        bgr[0] = out[2];
-        bgr[1] = out[1];
-        bgr[2] = out[0];
-        grey[j] = out[greySource];
-    }
-}
-
-// DevelopPreviewRows, told whether ColourPathFits32 holds for the block.
+// DevelopPreviewRows with the plan of the block's rows.
 void DevelopRows(LXdisplayView& display, const LXsampleView& preview, int orientation, const PMTRS_STX& record,
-                 const LXlutBlock& luts, bool fits32, int separation, int firstRow, int endRow)
+                 const LXlutBlock& luts, const LXcolourRows& plan, int separation, int firstRow, int endRow)
 {
     if (!preview.samples || preview.width <= 0 || preview.height <= 0)
         return;
@@ -239,10 +184,7 @@ void DevelopRows(LXdisplayView& display, const LXsampleView& preview, int orient
         std::uint8_t* bgr = rowBgr.data();
         std::uint8_t* grey = rowGrey.data();
         if (colour) {
-            if (fits32)
-                ColourRow<std::int32_t>(luts, s, n, bgr, grey, greySource);
-            else
-                ColourRow<std::int64_t>(luts, s, n, bgr, grey, greySource);
+            LXColourRow(luts, plan, s, n, bgr, grey, greySource);
         } else {
             for (int j = 0; j < n; ++j) {
                 const std::uint16_t v = s[std::size_t(j) * channels];
@@ -287,7 +229,7 @@ void DevelopPreviewRows(LXdisplayView& display, const LXsampleView& preview, int
                         const PMTRS_STX& record, const LXlutBlock& luts, int separation, int firstRow,
                         int endRow)
 {
-    DevelopRows(display, preview, orientation, record, luts, ColourPathFits32(luts), separation, firstRow, endRow);
+    DevelopRows(display, preview, orientation, record, luts, LXPlanColourRows(luts), separation, firstRow, endRow);
 }
 
 void DevelopPreviewWith(LXdisplayView& display, const LXsampleView& preview, int orientation,
@@ -297,16 +239,16 @@ void DevelopPreviewWith(LXdisplayView& display, const LXsampleView& preview, int
         return;
     // Bands of a few rows, so that a worker late to start finds the work taken by the others.
     constexpr int kBandRows = 16;
-    const bool fits32 = ColourPathFits32(luts);
+    const LXcolourRows plan = LXPlanColourRows(luts);
     const int bands = (preview.height + kBandRows - 1) / kBandRows;
     auto band = [&](int b) {
-        DevelopRows(display, preview, orientation, record, luts, fits32, separation, b * kBandRows,
+        DevelopRows(display, preview, orientation, record, luts, plan, separation, b * kBandRows,
                     (b + 1) * kBandRows);
     };
     if (runner && bands > 1)
         runner(bands, band);
     else
-        DevelopRows(display, preview, orientation, record, luts, fits32, separation, 0, preview.height);
+        DevelopRows(display, preview, orientation, record, luts, plan, separation, 0, preview.height);
 }
 
 int DevelopPreview(LXdisplayView& display, const LXsampleView& preview, int orientation,

@@ -31,6 +31,7 @@ LXlutBlock& LXlutBlock::operator=(const LXlutBlock& other)
     std::memcpy(hueSectorMap, other.hueSectorMap, sizeof hueSectorMap);
     std::memcpy(sectorMatrices, other.sectorMatrices, sizeof sectorMatrices);
     std::memcpy(whiteLevels, other.whiteLevels, sizeof whiteLevels);
+    sectorCount = other.sectorCount;
     return *this;
 }
 
@@ -206,6 +207,7 @@ std::int16_t BuildDevelopLuts(const PMTRS_STX* record, LXlutBlock* block)
 {
     if (!record || !block)
         return 1;
+    block->sectorCount = 0;
 
     // The logarithms and exponentials do not depend on the record: made once, copied each time.
     const LogExpTables& logExp = LogExpTables::Get();
@@ -229,6 +231,7 @@ std::int16_t BuildDevelopLuts(const PMTRS_STX* record, LXlutBlock* block)
         return 40;
     if (BuildSectorMatrices(*record, *block) != 0)
         return 50;
+    block->sectorCount = record->siCntSect;
     return 0;
 }
 

@@ -39,6 +39,7 @@ struct LXlutBlock {
     std::int16_t hueSectorMap[kHueMapSide][kHueMapSide] = {};  // [c0 + 255][c1 + 255]
     std::int32_t sectorMatrices[kMaxSectors][4][3] = {};    // 3 channel rows + luminance row
     std::uint16_t whiteLevels[3] = {};                      // clip level per colour channel
+    std::int32_t sectorCount = 0;  // the map holds sectors 0 .. sectorCount - 1 (0: not told)
 
     LXlutBlock() = default;
     // Copies keep expCentre pointing into their own table.

@@ -82,6 +82,9 @@ public:
     int m_nshotTotal = 0;
     int m_nshotSaved = 0;
     int m_nshotTaken = 0;
+    // Pictures of the runs before this one still to be saved when it started: their saving
+    // reports come first and are not this run's, and the run does not end before them.
+    int m_nshotEarlierUnsaved = 0;
 
     // Start-up steps.
     int SelectRangeSet(const wxString& name);

@@ -20,6 +20,7 @@
 #include "develop/LabSampler.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXLeadingInteger.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXSetEditor.h"
 #include "tools/LXToolControls.h"
@@ -685,7 +686,7 @@ void LXImageMetric::OnTextEnter(wxCommandEvent& event)
         return;
     }
     long value = 0;
-    if (!LXLeadingInteger(field->GetValue(), value))
+    if (!LXLeadingInteger(field->GetValue(), value, INT_MIN, INT_MAX))
         value = 0;
     const int W = m_imageWidth, H = m_imageHeight;
     int* target = nullptr;

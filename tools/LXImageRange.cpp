@@ -13,6 +13,7 @@
 #include "app/LXApp.h"
 #include "app/LXUnits.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXLeadingInteger.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXSetEditor.h"
 #include "tools/LXRangeMap.h"
@@ -390,7 +391,7 @@ void LXImageRange::ReadColourValue(wxTextCtrl* field, std::uint16_t& component)
     const wxString text = TidyTypedText(field);
     long value = 0;
     // A text that does not begin with a number keeps the component.
-    if (LXLeadingInteger(text, value))
+    if (LXLeadingInteger(text, value, INT_MIN, INT_MAX))
         component = static_cast<std::uint16_t>(std::clamp(value, 0L, 255L));
     m_updating = 0;
 }

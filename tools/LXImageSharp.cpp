@@ -21,6 +21,7 @@
 #include "files/LXFileError.h"
 #include "files/LXTiffRewrite.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXLeadingInteger.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXUserDialogs.h"
 #include "processing/LXPictureProcessing.h"
@@ -410,7 +411,7 @@ void LXImageSharp::OnTextEnter(wxCommandEvent& event)
     long v = 0;
     std::int16_t* values[4] = {&m_blur, &m_sharp, &m_gain, &m_kernel};
     // A field holding no number keeps its value and shows it again.
-    if (!LXLeadingInteger(m_fields[index]->GetValue(), v))
+    if (!LXLeadingInteger(m_fields[index]->GetValue(), v, INT_MIN, INT_MAX))
         v = *values[index];
     bool kernelChanged = false;
     long r = std::clamp(v, static_cast<long>(kLimits[index][0]), static_cast<long>(kLimits[index][1]));

@@ -1,8 +1,5 @@
 #include "tools/LXToolControls.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <algorithm>
 
 #include <wx/button.h>
@@ -146,21 +143,4 @@ void LXSetButtonPictures(wxBitmapButton* button, const wxString& normal, const w
     if (const wxBitmap b = LXTablePicture(hover); b.IsOk())
         button->SetBitmapCurrent(b);
     button->Refresh();
-}
-
-bool LXLeadingInteger(const wxString& text, long& value)
-{
-    const std::string s = text.utf8_string();
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(begin, &end, 10);
-    if (end == begin)
-        return false;
-    value = v;
-    if (value > INT_MAX)
-        value = INT_MAX;
-    if (value < INT_MIN)
-        value = INT_MIN;
-    return true;
 }

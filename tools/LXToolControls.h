@@ -78,7 +78,3 @@ bool LXLoadToolSets(Table& table, const wxString& caption)
     }
     return table.Count() > 0;
 }
-
-// Reads the whole number at the start of a text as strtol does (leading blanks, a sign, digits);
-// false when the text does not begin with one. Values beyond the int range are limited to it.
-bool LXLeadingInteger(const wxString& text, long& value);

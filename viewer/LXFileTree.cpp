@@ -293,20 +293,14 @@ void LXFileTree::ExpandPath(const wxString& path)
     ExpandToPath(m_myComputer, path);
 }
 
-void LXFileTree::ExpandToPath(const wxTreeItemId& start, const wxString& path)
+wxTreeItemId LXFileTree::ExpandAlong(const wxTreeItemId& start, const wxString& path)
 {
-    // The folder already selected stays as it is (a working folder ends in a separator, an
-    // item's path does not).
-    const wxString target = WithoutTrailingSeparator(path);
-    const wxTreeItemId selected = GetSelection();
-    if (selected.IsOk() && WithoutTrailingSeparator(GetItemPath(selected)) == target)
-        return;
     if (!IsExpanded(start))
         Expand(start);
     wxString rest;
-    wxTreeItemId current = DriveForPath(target, &rest);
+    wxTreeItemId current = DriveForPath(path, &rest);
     if (!current.IsOk())
-        return;
+        return current;
     if (!IsExpanded(current))
         Expand(current);
     for (const wxString& part : PartsBelow(rest, wxString())) {
@@ -317,6 +311,20 @@ void LXFileTree::ExpandToPath(const wxTreeItemId& start, const wxString& path)
             Expand(child);
         current = child;
     }
+    return current;
+}
+
+void LXFileTree::ExpandToPath(const wxTreeItemId& start, const wxString& path)
+{
+    // The folder already selected stays as it is (a working folder ends in a separator, an
+    // item's path does not).
+    const wxString target = WithoutTrailingSeparator(path);
+    const wxTreeItemId selected = GetSelection();
+    if (selected.IsOk() && WithoutTrailingSeparator(GetItemPath(selected)) == target)
+        return;
+    const wxTreeItemId current = ExpandAlong(start, target);
+    if (!current.IsOk())
+        return;
     if (Kind(current) != kFile) {
         Collapse(current);
         DeleteChildren(current);
@@ -345,24 +353,8 @@ void LXFileTree::CollectExpandedPaths(const wxTreeItemId& item, wxArrayString& p
 
 void LXFileTree::ReExpandPaths(const wxTreeItemId& root, const wxArrayString& paths)
 {
-    for (const wxString& path : paths) {
-        if (!IsExpanded(root))
-            Expand(root);
-        wxString rest;
-        wxTreeItemId current = DriveForPath(path, &rest);
-        if (!current.IsOk())
-            continue;
-        if (!IsExpanded(current))
-            Expand(current);
-        for (const wxString& part : PartsBelow(rest, wxString())) {
-            const wxTreeItemId child = FindChildByKey(current, part);
-            if (!child.IsOk())
-                continue;
-            if (!IsExpanded(child))
-                Expand(child);
-            current = child;
-        }
-    }
+    for (const wxString& path : paths)
+        ExpandAlong(root, path);
 }
 
 void LXFileTree::Refresh()

@@ -88,6 +88,9 @@ private:
 
     wxTreeItemId FindChildByKey(const wxTreeItemId& parent, const wxString& key) const;
     wxTreeItemId DriveForPath(const wxString& path, wxString* rest);
+    // Expands start, the drive that holds path and each folder of path below it that the tree
+    // holds; the deepest item reached (invalid when no drive holds the path).
+    wxTreeItemId ExpandAlong(const wxTreeItemId& start, const wxString& path);
     void LayoutOwner();
 
     wxWindow* m_parent;

@@ -141,3 +141,48 @@ TEST_F(CaptureDescription, TheCaptureBarsTimerAndEntryFieldsComeInAsArguments)
         }
     }
 }
+
+// The crop rectangle follows the binning of each axis on its own (a binning below 1 counts as
+// 1); scale, resolution unit and resolution are the camera record's, whatever the binning.
+TEST_F(CaptureDescription, TheCropIsBinnedAxisByAxis)
+{
+    PMTRS_STX& params = *zpCurrentParams();
+    params.xCropOff = 101;
+    params.xCropLen = 1001;
+    params.yCropOff = 61;
+    params.yCropLen = 801;
+    params.xyScale = 1.5f;
+    params.xyResUnit = 3;
+    params.xyResValue = 118.25;
+
+    struct Case {
+        std::int16_t binX, binY;
+        int cropX, cropWidth, cropY, cropHeight;
+    };
+    const Case cases[] = {
+        {1, 1, 101, 1001, 61, 801},
+        {2, 1, 50, 500, 61, 801},
+        {1, 3, 101, 1001, 20, 267},
+        {2, 2, 50, 500, 30, 400},
+        {0, 0, 101, 1001, 61, 801},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "binning " << c.binX << " x " << c.binY);
+        LXcapture capture;
+        capture.m_settings.m_captureNumber = 7;
+        capture.m_settings.m_binX = c.binX;
+        capture.m_settings.m_binY = c.binY;
+        LXDescribeCapture(&capture, LXCaptureDescription{});
+
+        const LXheader& header = capture.m_picture.m_header;
+        ASSERT_NE(LXField(header.m_params), nullptr) << "the capture was described";
+        EXPECT_EQ(LXField(header.m_cropX), c.cropX);
+        EXPECT_EQ(LXField(header.m_cropWidth), c.cropWidth);
+        EXPECT_EQ(LXField(header.m_cropY), c.cropY);
+        EXPECT_EQ(LXField(header.m_cropHeight), c.cropHeight);
+        EXPECT_EQ(LXField(header.m_scale), 1.5f);
+        EXPECT_EQ(LXField(header.m_resolutionUnit), 3);
+        EXPECT_EQ(LXField(header.m_xResolution), 118.25);
+        EXPECT_EQ(LXField(header.m_yResolution), 118.25);
+    }
+}

@@ -2,16 +2,15 @@
 // The program's own simulated rig in the darkened studio of multispectral work, as a new user
 // runs the built-in N-shot tables on it after `scripts/run`: its lens, wheels and light bridges,
 // the panel scan, the built-in tables and the real N-shot run, reception and saving.
-#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "FrameLogSupport.h"
+#include "common/LXStartupDetection.h"
 #include "devices/MCP2210v1.h"
 #include "nshot/NShotRecords.h"
 #include "platform/LXMcp2210Sim.h"
@@ -97,14 +96,7 @@ protected:
         if (HasFatalFailure())
             return;
         LXApp& app = wxGetApp();
-        std::atomic<bool> done{false};
-        std::jthread run = app.StartDeviceDetection([&] {
-            app.OnStartupDetectionDone();
-            done = true;
-        });
-        ASSERT_TRUE(LXPumpEventsUntil([&] { return done.load(); }, 60000));
-        run.join();
-        app.ProcessPendingEvents();
+        ASSERT_TRUE(LXRunStartupDetection(app));
         ASSERT_EQ(app.m_shutterCom, 1);
         ASSERT_NE(app.m_shutterPort, nullptr);
     }

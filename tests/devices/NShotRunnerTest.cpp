@@ -49,7 +49,7 @@ protected:
         LXApp& app = wxGetApp();
         app.m_captureRunning = app.m_nshotRunActive = app.m_nshotStop = app.m_nshotCancelled = 0;
         app.m_nshotSavePending = app.m_nshotPaused = app.m_viewingLightOn = 0;
-        app.m_nshotTotal = app.m_nshotSaved = app.m_nshotTaken = 0;
+        app.m_nshotTotal = app.m_nshotSaved = app.m_nshotTaken = app.m_nshotEarlierUnsaved = 0;
         app.m_nshotTableIndex = app.m_nshotShotIndex = 0;
         app.m_cameraOpened = 0;
         app.m_useNShotTable = 0;
@@ -512,6 +512,57 @@ TEST_F(NShotRunner, SingleCapturesThroughTheTriggerBoxAndTheQhyCamera)
         EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
         EXPECT_EQ(m_frame->m_captureState, 0);
     }
+}
+
+// A capture pressed while the pictures of the last one are still being saved: the first
+// picture's saving report is not the new capture's, so the new capture stays in progress (a
+// close waits for it) until its own picture is saved. Counting the earlier report as the new
+// capture's ended it at once, and a close then dropped the frame on its way.
+TEST_F(NShotRunner, ACaptureStartedWhileTheLastOneIsSavedEndsAfterItsOwnPicture)
+{
+    LXApp& app = wxGetApp();
+    struct Case {
+        const char* name;
+        int shutterCom;
+    } cases[] = {{"camera back alone", -1}, {"serial shutter", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRun();
+        m_rig = RecordingRig();
+        app.m_cameraOpened = 1;
+        app.m_shutterCom = c.shutterCom;
+        Capture();
+        Capture();
+        EXPECT_FALSE(LXCountSavedRunShot(*m_frame, false)) << "the first picture's report ended the second capture";
+        EXPECT_EQ(m_frame->m_captureState, 1);
+        EXPECT_EQ(m_frame->m_captureMessage, "Capturing...");
+        EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
+        EXPECT_EQ(m_frame->m_captureState, 0);
+        // The next capture, with nothing left to save, ends with its own picture.
+        Capture();
+        EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
+        EXPECT_EQ(m_frame->m_captureState, 0);
+    }
+
+    // An N-shot run started while the last run's pictures are saved counts only its own.
+    ResetRun();
+    m_rig = RecordingRig();
+    BuildRig();
+    Capture();
+    for (int i = 0; i < 6; ++i)
+        Arrive();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(LXCountSavedRunShot(*m_frame, false));
+    Capture();
+    EXPECT_EQ(m_frame->m_captureMessage, "Capturing shot 1/6...");
+    for (int i = 0; i < 6; ++i)
+        Arrive();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_FALSE(LXCountSavedRunShot(*m_frame, false)) << "report " << i + 1 << " of 8 ended the run";
+    EXPECT_EQ(m_frame->m_captureMessage, "Saving...");
+    EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
+    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(Status(7), "N-shot run done: 6 shots taken, 6 saved");
 }
 
 TEST_F(NShotRunner, TheTriggerOnlyTableRunsWithoutCamera)

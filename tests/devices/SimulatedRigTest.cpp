@@ -1,10 +1,10 @@
 // Without serial hardware the program attaches a simulated lens behind a private COM1, and the
 // start-up detection finds it, identifies it and drives it.
-#include <atomic>
 #include <cstdlib>
 #include <optional>
 
 #include "DevicesTestSupport.h"
+#include "common/LXStartupDetection.h"
 #include "devices/FilterWheel.h"
 #include "platform/LXSimSwitches.h"
 
@@ -123,14 +123,7 @@ TEST_F(SimulatedRig, TheStartUpDetectionFindsIdentifiesAndDrivesTheLens)
     LXApp& app = wxGetApp();
     Mode(LXDeviceMode::Sim);
     ASSERT_TRUE(app.AttachSimulatedDevices());
-    std::atomic<bool> done{false};
-    std::jthread run = app.StartDeviceDetection([&] {
-        app.OnStartupDetectionDone();
-        done = true;
-    });
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return done.load(); }, 60000));
-    run.join();
-    app.ProcessPendingEvents();
+    ASSERT_TRUE(LXRunStartupDetection(app));
 
     EXPECT_EQ(app.m_shutterCom, 1);
     EXPECT_EQ(LXLoadNarrow(app.m_shutterName), "Copal-0 AutoStop");

@@ -210,9 +210,9 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
     EXPECT_EQ(+app.m_liveSettings.m_frame->m_pixels, nullptr);
 }
 
-// The sensor and the live binning of the preferences decide the live frame's size; "K4" focuses
-// on its full readout and queues no capture afterwards, nor does any back when the preference
-// says so.
+// The sensor and the live binning of the preferences decide the live frame's size, and the
+// binning its header's crop on both axes; "K4" focuses on its full readout and queues no capture
+// afterwards, nor does any back when the preference says so.
 TEST_F(LiveFocusTest, FrameSizeAndTheCaptureAfterLive)
 {
     struct Case {
@@ -222,16 +222,22 @@ TEST_F(LiveFocusTest, FrameSizeAndTheCaptureAfterLive)
         int width, height;
         int queued;
         bool maskedBorder;  // the frame is a full readout: its first columns hold no scene
+        int cropX, cropWidth, cropY, cropHeight;  // of a crop of 1000 x 800 at (100, 60)
     };
     const Case cases[] = {
-        {"R8068", 0, false, 1600, 1200, 1, false},  // binning 0 is taken as 1
-        {"K4", 4, false, 8320 / 4, 6224 / 4, 0, true},
-        {"R8068", 2, true, 800, 600, 0, false},
+        {"R8068", 0, false, 1600, 1200, 1, false, 100, 1000, 60, 800},  // binning 0 is taken as 1
+        {"K4", 4, false, 8320 / 4, 6224 / 4, 0, true, 25, 250, 15, 200},
+        {"R8068", 2, true, 800, 600, 0, false, 50, 500, 30, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model + std::string(" binning ") + std::to_string(c.binning));
         LXApp& app = wxGetApp();
         Open(c.model);
+        PMTRS_STX& params = *zpCurrentParams();
+        params.xCropOff = 100;
+        params.xCropLen = 1000;
+        params.yCropOff = 60;
+        params.yCropLen = 800;
         app.m_liveBinning = static_cast<std::int16_t>(c.binning);
         app.m_noQueueAfterLive = c.noQueuePreference ? 1 : 0;
         int width = 0, height = 0;
@@ -264,6 +270,11 @@ TEST_F(LiveFocusTest, FrameSizeAndTheCaptureAfterLive)
             EXPECT_NEAR(border, inside, 300) << "the scene reaches the frame's edge";
         EXPECT_EQ(+app.m_livePicture.m_header.m_width, c.width);
         EXPECT_EQ(+app.m_livePicture.m_header.m_bytesPerSample, 2);
+        const LXheader& live = app.m_livePicture.m_header;
+        EXPECT_EQ(LXField(live.m_cropX), c.cropX);
+        EXPECT_EQ(LXField(live.m_cropWidth), c.cropWidth);
+        EXPECT_EQ(LXField(live.m_cropY), c.cropY);
+        EXPECT_EQ(LXField(live.m_cropHeight), c.cropHeight);
         EXPECT_EQ(app.CaptureCount(), c.queued);
         EXPECT_EQ(app.m_livePreview, 0);
         // Next case: a fresh window and back.
