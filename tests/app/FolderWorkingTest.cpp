@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <wx/choice.h>
-#include <wx/frame.h>
 
 #include "NamingTestSupport.h"
 
@@ -25,18 +23,6 @@ TEST_F(WorkingFolder, SetWorkingFolderEndsInOneSeparator)
     EXPECT_EQ(LXLoadNarrow(app.m_workingPath), m_home + "/pics/");
     EXPECT_TRUE(app.SetWorkingFolder(m_home + "/pics/"));
     EXPECT_EQ(app.m_workingFolder, m_home + "/pics/");
-
-    // It is the current entry of the working-folder history.
-    EXPECT_TRUE(app.SetWorkingFolder(m_home + "/other"));
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "history");
-    auto* choice = new wxChoice(frame, wxID_ANY);
-    int current = -1;
-    EXPECT_TRUE(app.FillFolderChoice(choice, &current, 10135));
-    ASSERT_GE(current, 0);
-    EXPECT_EQ(choice->GetString(current), m_home + "/other/");
-    EXPECT_NE(choice->FindString(m_home + "/pics/"), wxNOT_FOUND);
-    frame->Destroy();
-    app.SetWorkingFolder(m_home + "/pics");
 
     // Too long for the stored text: refused and reported, the old folder stays.
     EXPECT_FALSE(app.SetWorkingFolder("/" + wxString('w', 2100)));

@@ -1,83 +1,12 @@
 // The monitor profile: the colour folder, the standard profiles made when missing, the screen's
 // profile, and the "ZPiccProfileTweak.icc" override. Profiles are made with LittleCMS here.
-#include <dlfcn.h>
-
 #include <climits>
 #include <cstring>
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-#include "PrefsTestSupport.h"
-#include "app/LXMonitorProfile.h"
-
-namespace {
-
-std::vector<std::uint8_t> SaveToBytes(cmsHPROFILE profile)
-{
-    std::vector<std::uint8_t> bytes;
-    cmsUInt32Number n = 0;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &n)) {
-        bytes.resize(n);
-        cmsSaveProfileToMem(profile, bytes.data(), &n);
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return bytes;
-}
-
-// An RGB display profile with wide primaries and gamma 1.8, clearly not sRGB.
-std::vector<std::uint8_t> MakeWideRgbProfile(double gamma)
-{
-    const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1152, 0.8264, 1.0}, {0.1566, 0.0177, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE p = cmsCreateRGBProfile(cmsD50_xyY(), &primaries, curves);
-    cmsFreeToneCurve(curve);
-    return SaveToBytes(p);
-}
-
-class MonitorProfileTest : public PrefsTest {
-protected:
-    void SetUp() override
-    {
-        PrefsTest::SetUp();
-        m_screen.clear();
-        LXSetScreenProfileProvider([this] { return m_screen; });
-        m_colorFolder = m_home + "/.local/share/icc/";
-        ResetProfileMembers();
-    }
-    void TearDown() override
-    {
-        LXSetScreenProfileProvider({});
-        ResetProfileMembers();
-        PrefsTest::TearDown();
-    }
-    static void ResetProfileMembers()
-    {
-        LXApp& app = wxGetApp();
-        app.m_rgbProfileName.clear();
-        app.m_grayProfileName.clear();
-        app.m_srgbProfileName.clear();
-        app.m_rgbProfileSize = 0;
-        app.m_profileData.clear();
-    }
-    static std::string ProfileDescription(const wxString& path)
-    {
-        cmsHPROFILE p = cmsOpenProfileFromFile(path.fn_str(), "r");
-        if (p == nullptr)
-            return "(unreadable)";
-        char text[256] = {};
-        cmsGetProfileInfoASCII(p, cmsInfoDescription, "en", "US", text, sizeof text);
-        cmsCloseProfile(p);
-        return text;
-    }
-
-    std::vector<std::uint8_t> m_screen;
-    wxString m_colorFolder;
-};
-
-}  // namespace
+#include "MonitorProfileSupport.h"
 
 TEST_F(MonitorProfileTest, MissingStandardProfilesAreMadeAndAPlainScreenIsSrgb)
 {
@@ -200,46 +129,4 @@ TEST_F(MonitorProfileTest, TheOverrideReplacesNameAndBytes)
     EXPECT_EQ(app.m_rgbProfileName, kLXProfileTweakName);
     EXPECT_EQ(app.m_rgbProfileSize, 0);
     EXPECT_TRUE(app.m_profileData.empty());
-}
-
-// The real display path: the profile is published on the X server's root window, as colour
-// managers do, and read back without any stand-in.
-TEST_F(MonitorProfileTest, ProfilePublishedOnTheXDisplayIsFound)
-{
-    void* lib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-    if (lib == nullptr)
-        GTEST_SKIP() << "no X library";
-    struct Display;
-    auto openDisplay = reinterpret_cast<Display* (*)(const char*)>(::dlsym(lib, "XOpenDisplay"));
-    auto closeDisplay = reinterpret_cast<int (*)(Display*)>(::dlsym(lib, "XCloseDisplay"));
-    auto internAtom = reinterpret_cast<unsigned long (*)(Display*, const char*, int)>(::dlsym(lib, "XInternAtom"));
-    auto rootWindow = reinterpret_cast<unsigned long (*)(Display*)>(::dlsym(lib, "XDefaultRootWindow"));
-    auto changeProperty = reinterpret_cast<int (*)(Display*, unsigned long, unsigned long, unsigned long, int, int,
-                                                   const unsigned char*, int)>(::dlsym(lib, "XChangeProperty"));
-    auto deleteProperty =
-        reinterpret_cast<int (*)(Display*, unsigned long, unsigned long)>(::dlsym(lib, "XDeleteProperty"));
-    auto sync = reinterpret_cast<int (*)(Display*, int)>(::dlsym(lib, "XSync"));
-    ASSERT_TRUE(openDisplay && closeDisplay && internAtom && rootWindow && changeProperty && deleteProperty && sync);
-    Display* display = openDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const unsigned long atom = internAtom(display, "_ICC_PROFILE", 0);
-    const std::vector<std::uint8_t> published = MakeWideRgbProfile(2.0);
-    const unsigned long cardinal = 6;  // XA_CARDINAL
-    changeProperty(display, rootWindow(display), atom, cardinal, 8, 0 /* PropModeReplace */, published.data(),
-                   static_cast<int>(published.size()));
-    sync(display, 0);
-
-    LXSetScreenProfileProvider({});
-    EXPECT_EQ(LXScreenIccProfile(), published);
-    LXApp& app = wxGetApp();
-    wxString err;
-    app.SetupMonitorProfile(err);
-    EXPECT_EQ(app.m_rgbProfileName, kLXDisplayProfileName);
-    EXPECT_EQ(app.m_profileData, published);
-
-    deleteProperty(display, rootWindow(display), atom);
-    sync(display, 0);
-    closeDisplay(display);
-    ::dlclose(lib);
-    EXPECT_TRUE(LXScreenIccProfile().empty());
 }

@@ -1,4 +1,5 @@
 #pragma once
+// Needs a display: the program started opens its main window on the test's display.
 // Tests of the whole program as a user starts it: the built program is copied into the test's
 // own program folder (it keeps its data beside itself) and started as a separate process under
 // the test's HOME and session folder, on the test's display. Helpers wait for it, look at its

@@ -1,4 +1,5 @@
 #pragma once
+// Needs a display: the menus are the toolkit's own, picked with the X server's input.
 // Real menus in tests: the toolkit's own menu is shown and an item is picked with real input
 // (XTest pointer moves and key presses through the X server), as a user does. A handler that
 // takes a menu event without passing it on, an item left disabled or a popup that never shows

@@ -1,4 +1,5 @@
 #pragma once
+// Needs a display: it reads the screen and waits for windows to draw.
 // Screenshots for a person to look at: the screen read over the program's own display
 // connection, and the wait until a window's drawing has settled.
 

@@ -1,6 +1,9 @@
-// Main of every test program: starts the GUI toolkit and runs the tests. The programs that test
-// the whole program link LXTestApp.cpp, which makes the toolkit create the application object
-// (its OnInit does not run, so each test sets up what it needs); the others get a plain one.
+// Main of every test program: starts the toolkit and runs the tests. How it starts depends on
+// the testing libraries the program links (LXTestStart.h): the engine's programs make the
+// application object (an LXApp) and start without a display, so their cases can make no
+// window; the programs that link the window library start the GUI toolkit on a display, with an
+// LXApp; the formats layer's programs get a plain application object, on a display. The
+// application object's OnInit never runs: each test sets up what it needs.
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +12,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "common/LXTestStart.h"
 #include "platform/LXSimSwitches.h"
 
 namespace {
@@ -29,6 +33,12 @@ class DeleteClosedWindows : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
+LXTestStart& LXTestStartChoice()
+{
+    static LXTestStart start;
+    return start;
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -37,15 +47,24 @@ int main(int argc, char** argv)
     noDevices.devices = LXDeviceMode::None;
     noDevices.cameraSimModel.clear();
     LXSetSimSwitches(noDevices);
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "No DISPLAY: run the tests under xvfb-run (scripts/test does).\n");
-        return 2;
+    const LXTestStart& start = LXTestStartChoice();
+    if (start.windowlessApp != nullptr && !start.needsDisplay) {
+        // Whatever the environment, nothing of these programs reaches a display: a case that
+        // needs one fails here as it would on a machine without one.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        wxApp::SetInitializerFunction(start.windowlessApp);
+    } else {
+        if (!std::getenv("DISPLAY")) {
+            std::fprintf(stderr, "No DISPLAY: run the tests under scripts/with-own-display (CTest does).\n");
+            return 2;
+        }
+        if (wxApp::GetInitializerFunction() == nullptr)
+            wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new wxApp; });
     }
-    if (wxApp::GetInitializerFunction() == nullptr)
-        wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new wxApp; });
     wxLog::SetLogLevel(wxLOG_Warning);
     if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "The GUI toolkit could not start.\n");
+        std::fprintf(stderr, "The toolkit could not start.\n");
         return 2;
     }
     // Log messages go to stderr rather than to message boxes.

@@ -6,8 +6,6 @@
 #include <optional>
 #include <thread>
 
-#include <wx/filedlg.h>
-
 #include "DevicesTestSupport.h"
 
 namespace {

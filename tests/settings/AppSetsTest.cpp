@@ -1,43 +1,10 @@
 // The application object's set methods and the N-shot run plan.
 
-#include <memory>
-
-#include <wx/choice.h>
-#include <wx/frame.h>
-
 #include "app/LXApp.h"
 #include "platform/LXNarrowText.h"
-#include "settings/LXAppSets.h"
 #include "settings/LXFolderSet.h"
 #include "settings/LXNShotTableList.h"
-#include "tests/settings/SetTestSupport.h"
-
-class AppSetsTest : public SetFilesTest {
-protected:
-    void SetUp() override
-    {
-        SetFilesTest::SetUp();
-        m_sets = std::make_unique<LXAppSets>();
-        m_sets->m_setsEnv.folder = m_prefs;
-        m_sets->m_setsEnv.colorFolder = TempPath("color");
-    }
-
-    // The folder entries of a history file in order, and the index of the current one.
-    std::vector<wxString> History(int fileId, int* current = nullptr)
-    {
-        LXFolderSetList t(m_prefs);
-        EXPECT_TRUE(t.Load(fileId));
-        std::vector<wxString> folders;
-        for (std::int16_t i = 0; i < t.Count(); ++i) {
-            folders.push_back(LXLoadNarrow(t.Item(i)->folder));
-            if (current && t.Item(i)->current)
-                *current = i;
-        }
-        return folders;
-    }
-
-    std::unique_ptr<LXAppSets> m_sets;
-};
+#include "tests/settings/AppSetsTestSupport.h"
 
 // ---------------------------------------------------------------------------------------------
 // Folder histories
@@ -368,35 +335,6 @@ TEST_F(AppSetsTest, StartupSetsAndTheWorkingIptcSet)
     EXPECT_TRUE(m_sets->LoadStartupSets());
     ASSERT_TRUE(m_sets->GetIptcSet(0, &rec));
     EXPECT_EQ(LXLoadNarrow(rec.m_customSetName), "Other");
-}
-
-TEST_F(AppSetsTest, ChoiceFillers)
-{
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "sets");
-    auto* choice = new wxChoice(frame, wxID_ANY);
-    ASSERT_TRUE(m_sets->FillCaptureSetChoice(choice));
-    EXPECT_EQ(choice->GetCount(), 6u);
-    EXPECT_EQ(choice->GetString(5), "Multispectral");
-    EXPECT_EQ(choice->GetSelection(), wxNOT_FOUND);
-    ASSERT_TRUE(m_sets->FillDeveloperSetChoice(choice, 0, true, "None"));
-    EXPECT_EQ(choice->GetCount(), 31u);
-    EXPECT_EQ(choice->GetString(0), "None");
-    ASSERT_TRUE(m_sets->FillCustomFieldChoice(choice, false, ""));
-    EXPECT_EQ(choice->GetCount(), 28u);
-    ASSERT_TRUE(m_sets->FillIptcSetChoice(choice));
-    EXPECT_EQ(choice->GetString(0), "Current");
-    ASSERT_TRUE(m_sets->LoadNShotTables());
-    ASSERT_TRUE(m_sets->FillNShotChoice(choice));
-    EXPECT_EQ(choice->GetCount(), 26u);
-    EXPECT_EQ(choice->GetString(0), "Set  1");
-    // The folder filler appends without clearing.
-    ASSERT_TRUE(m_sets->AddFolderHistory("/x", kLXFileFolders));
-    int current = -1;
-    ASSERT_TRUE(m_sets->FillFolderChoice(choice, &current, kLXFileFolders));
-    EXPECT_EQ(choice->GetCount(), 28u);
-    EXPECT_EQ(choice->GetString(27), "/x/");
-    EXPECT_EQ(current, 1);
-    frame->Destroy();
 }
 
 // ---------------------------------------------------------------------------------------------
