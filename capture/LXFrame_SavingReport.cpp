@@ -225,6 +225,7 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
                              : wxString::Format("The capture could not be written and its picture is closed:\n%s",
                                                 result->picturePath),
                          "SAVING FAILED", wxOK | wxICON_ERROR);
+            LXCountKeptRunShot(*this);
         }
         for (int k = 0; k < savedMatches; ++k)
             LXCountSavedRunShot(*this, flatsOrTarget);

@@ -9,3 +9,7 @@ class LXMainWindow;
 // the picture is a flats or colour-target capture, which starts nothing after the run. True
 // when the run ended with this picture.
 bool LXCountSavedRunShot(LXMainWindow& frame, bool flatsOrTarget);
+// A picture that could not be written and stays in memory: one of a run before the current one
+// is no longer waited for (the current run may end); one of the current run keeps it in progress
+// until the user has dealt with it.
+void LXCountKeptRunShot(LXMainWindow& frame);

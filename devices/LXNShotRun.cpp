@@ -32,6 +32,15 @@ bool LXCheckRunComplete(LXMainWindow& frame)
     return true;
 }
 
+void LXCountKeptRunShot(LXMainWindow& frame)
+{
+    LXApp& app = wxGetApp();
+    if (app.m_nshotEarlierUnsaved <= 0)
+        return;
+    --app.m_nshotEarlierUnsaved;
+    LXCheckRunComplete(frame);
+}
+
 int LXUnsavedShotsOfRun(const LXMainWindow& frame)
 {
     const LXApp& app = wxGetApp();

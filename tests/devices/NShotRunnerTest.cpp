@@ -544,6 +544,18 @@ TEST_F(NShotRunner, ACaptureStartedWhileTheLastOneIsSavedEndsAfterItsOwnPicture)
         EXPECT_EQ(m_frame->m_captureState, 0);
     }
 
+    // The earlier picture could not be written (it stays in memory): the new capture still ends
+    // with its own picture.
+    ResetRun();
+    m_rig = RecordingRig();
+    app.m_cameraOpened = 1;
+    Capture();
+    Capture();
+    LXCountKeptRunShot(*m_frame);
+    EXPECT_EQ(m_frame->m_captureState, 1);
+    EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false)) << "a kept earlier picture held the new capture";
+    EXPECT_EQ(m_frame->m_captureState, 0);
+
     // An N-shot run started while the last run's pictures are saved counts only its own.
     ResetRun();
     m_rig = RecordingRig();
