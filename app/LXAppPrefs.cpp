@@ -9,6 +9,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXDialogOpeners.h"
 #include "app/LXPrefsCheck.h"
 #include "records/LXDates.h"
 #include "platform/LXNarrowText.h"
@@ -314,7 +315,7 @@ void LXAppPrefs::ResetFolderSettings(bool keepFolders, const LXfileSettings* fro
 void LXAppPrefs::RestoreCaptureSettings(bool endSeries)
 {
     const LXApp& app = static_cast<const LXApp&>(*this);
-    wxBusyCursor busy;
+    LXBusyScope busy;
     // Never overwrite the working blocks while the capture pipeline copies them into a job.
     while (app.m_pushingJob.load() != 0)
         wxMilliSleep(50);

@@ -102,7 +102,7 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
             wxString why;
             bool developed = false;
             {
-                wxBusyCursor busy;
+                LXBusyScope busy;
                 developed = LXDevelopRawFrame(path, settings, entry->m_image, why);
             }
             if (!developed) {
@@ -166,7 +166,7 @@ void LXApp::OpenSelectedInTiles()
 {
     if (PictureCount() == 0 || m_pictureListLocked)
         return;
-    wxBusyCursor busy;
+    LXBusyScope busy;
     const std::int16_t count = m_pictureWindowList.m_count;
     LayoutTiles(count);
     for (std::int16_t i = 0; i < count && i < static_cast<std::int16_t>(m_pictureWindowList.m_indices.size()); ++i)

@@ -14,6 +14,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXDialogOpeners.h"
 #include "app/LXRecycle.h"
 #include "platform/LXFileOps.h"
 #include "platform/LXUserDialogs.h"
@@ -338,7 +339,7 @@ void LXApp::UndeletePicture(LXRecycleHost& host)
 {
     if (!host.HasList() || m_contactRunning || m_pictureListLocked || m_recycledFiles.empty())
         return;
-    wxBusyCursor busy;
+    LXBusyScope busy;
     const wxString last = m_recycledFiles.Last();
     for (int i = 0; i < host.Count(); ++i) {
         if (host.FilesAt(i).path.IsSameAs(last, false)) {

@@ -16,6 +16,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXDialogOpeners.h"
 #include "files/LXFile.h"
 #include "platform/LXFileOps.h"
 #include "platform/LXNarrowText.h"
@@ -224,7 +225,7 @@ void LXApp::RenamePictureFiles(const wxString& newBase)
     const wxString base = CleanNamePart(newBase);
     if (base.empty())
         return;
-    wxBusyCursor busy;
+    LXBusyScope busy;
     const wxString lowresBase = base + "_lo";
     // folder + name + the path's rename tail
     auto renamed = [this](const wxString& path, const wxString& name, bool fold) {
@@ -252,7 +253,7 @@ void LXApp::RenumberPictureFiles(const wxString& start)
     LXpicture* current = GetPicture(m_currentPicture);
     if (current == nullptr || !wxDirExists(LXLoadNarrow(current->m_folder)))
         return;
-    wxBusyCursor busy;
+    LXBusyScope busy;
     LXfileSettings& numbering = current->m_header.m_fileSettings;
     if (numbering.digitCount == 0) {
         const wxString name = LXLoadNarrow(current->m_fileName);

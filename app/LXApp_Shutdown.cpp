@@ -1,11 +1,10 @@
 // Shut-down of the application object: the thread registry, the close sequence, the release of
 // resources and devices, the exit step and the handler of exceptions that escape the event loop.
-#include <wx/splash.h>
 #include <wx/utils.h>
-#include <wx/weakref.h>
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXDialogOpeners.h"
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
 #include "develop/LabSampler.h"
@@ -111,7 +110,7 @@ LXCloseResult LXApp::RunCloseSequence(bool canVeto)
             MainWindow()->StartSavingThread();
         return LXCloseResult::PutOff;
     }
-    wxBusyCursor busy;
+    LXBusyScope busy;
     RequestShutdown();
     if (restartSaving)
         MainWindow()->StartSavingThread();
@@ -150,12 +149,8 @@ void LXApp::ReleaseResources()
 
 void LXApp::ShutdownDevices()
 {
-    wxWeakRef<wxSplashScreen> splash;
-    if (m_bitmaps[298].IsOk()) {
-        splash = new wxSplashScreen(m_bitmaps[298], wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
-                                    6000, nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                    wxSIMPLE_BORDER | wxSTAY_ON_TOP);
-    }
+    // The closing picture while the devices close (none without a display).
+    LXWaitSplash splash(298, 6000);
     // Each camera back's parameter record is written and the camera library ended (its thread
     // is gone afterwards). The QHYCCD camera stays registered: its worker may still hold it
     // until the frame is gone.
@@ -163,8 +158,6 @@ void LXApp::ShutdownDevices()
     m_profileData.clear();
     m_profileData.shrink_to_fit();
     DestroyCaptureList();
-    if (splash)
-        splash->Destroy();
 }
 
 int LXApp::OnExit()

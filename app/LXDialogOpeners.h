@@ -66,7 +66,44 @@ struct LXDialogOpeners {
     std::function<wxWeakRef<wxWindow>(int bitmap, int timeoutMs)> waitSplash = [](int, int) {
         return wxWeakRef<wxWindow>();
     };
+    // The busy sign of a long operation on the GUI thread (the busy cursor): on, then off again;
+    // calls nest.
+    std::function<void(bool on)> busy = [](bool) {};
 };
 
 // The openers in force.
 LXDialogOpeners& LXOpeners();
+
+// The wait splash of a bitmap for the life of the scope (or until Close); nothing when the
+// openers show none.
+class LXWaitSplash {
+public:
+    LXWaitSplash(int bitmap, int timeoutMs) : m_window(LXOpeners().waitSplash(bitmap, timeoutMs)) {}
+    ~LXWaitSplash() { Close(); }
+    LXWaitSplash(const LXWaitSplash&) = delete;
+    LXWaitSplash& operator=(const LXWaitSplash&) = delete;
+
+    void Close()
+    {
+        if (wxWindow* window = m_window.get()) {
+            m_window.Release();
+            window->Destroy();
+        }
+    }
+
+private:
+    wxWeakRef<wxWindow> m_window;
+};
+
+// The busy sign for the life of the scope. It is taken down by the openers that put it up, even
+// when others were installed meanwhile.
+class LXBusyScope {
+public:
+    LXBusyScope() : m_busy(LXOpeners().busy) { m_busy(true); }
+    ~LXBusyScope() { m_busy(false); }
+    LXBusyScope(const LXBusyScope&) = delete;
+    LXBusyScope& operator=(const LXBusyScope&) = delete;
+
+private:
+    std::function<void(bool on)> m_busy;
+};

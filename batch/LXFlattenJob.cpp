@@ -9,6 +9,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXDialogOpeners.h"
 #include "app/LXMainWindow.h"
 #include "batch/LXBatchJob.h"
 #include "batch/LXBatchJobs.h"
@@ -79,7 +80,7 @@ void LXFlattenSelected(LXMainWindow& frame, const wxString& flatsFolderIn, const
                        std::uint8_t msb)
 {
     LXApp& app = wxGetApp();
-    wxBusyCursor busy;
+    LXBusyScope busy;
     wxString flatsFolder = flatsFolderIn;
     wxString flattenedFolder = flattenedFolderIn;
     LXimage pictureImage(true);

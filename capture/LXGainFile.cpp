@@ -97,15 +97,7 @@ int zpMakeGainFile(LXpicture& picture)
     // 2.-3.
     std::string code;
     zpSensorCode(code);
-    wxWeakRef<wxWindow> splash = LXOpeners().waitSplash(295, 6000);
-    struct SplashCloser {
-        wxWeakRef<wxWindow>& splash;
-        ~SplashCloser()
-        {
-            if (splash)
-                splash->Destroy();
-        }
-    } closer{splash};
+    const LXWaitSplash splash(295, 6000);
 
     // 4. The picture's file, read at its own size: only a flat of the camera's frame size can
     // make the camera's gain file.

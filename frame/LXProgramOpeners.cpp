@@ -2,6 +2,7 @@
 #include "frame/LXProgramOpeners.h"
 
 #include <wx/defs.h>
+#include <wx/utils.h>
 
 #include "app/LXDialogOpeners.h"
 #include "dialogs/lxBackDialog.h"
@@ -102,6 +103,12 @@ LXDialogOpeners LXProgramOpeners()
         return dialog.ShowModal() != wxID_CANCEL;
     };
     o.waitSplash = ShowWaitSplash;
+    o.busy = [](bool on) {
+        if (on)
+            wxBeginBusyCursor();
+        else
+            wxEndBusyCursor();
+    };
     return o;
 }
 

@@ -1,8 +1,6 @@
 // The release of the application's resources once the start-up has loaded the bitmaps: the
 // close records the last capture folder and frees every list, and a start-up that failed
 // part-way releases what it made.
-// Needs a display: with the bitmaps loaded, the release shows the closing splash (a window) while
-// the devices shut down.
 #include <cstring>
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXDialogOpeners.h"
 #include "app/LXThread.h"
 #include "devices/MCP2210v1.h"
 #include "platform/LXMcp2210Sim.h"
@@ -311,4 +313,41 @@ TEST_F(CoreShutdown, ReleaseSwitchesEveryLightOff)
     delete app.m_spiBridge;
     app.m_spiBridge = nullptr;
     LXInstallMcp2210(saved);
+}
+
+// The close shows the busy sign while it closes and the closing splash while the devices close,
+// both through the openers (a program without a display shows neither); a close that is put off
+// shows nothing. The busy sign is taken down by the openers that put it up.
+TEST_F(CoreShutdown, TheCloseShowsTheBusySignAndTheClosingSplashThroughTheOpeners)
+{
+    LXApp& app = wxGetApp();
+    std::vector<std::string> shown;
+    struct Restore {
+        LXDialogOpeners saved = LXOpeners();
+        ~Restore() { LXOpeners() = saved; }
+    } restore;
+    LXOpeners().busy = [&shown](bool on) { shown.push_back(on ? "busy on" : "busy off"); };
+    LXOpeners().waitSplash = [&shown](int bitmap, int timeoutMs) {
+        shown.push_back("splash " + std::to_string(bitmap) + " for " + std::to_string(timeoutMs) + " ms");
+        return wxWeakRef<wxWindow>();
+    };
+
+    app.m_developRunning = 1;
+    EXPECT_EQ(app.RunCloseSequence(true), LXCloseResult::PutOff);
+    EXPECT_TRUE(shown.empty());
+    app.m_developRunning = 0;
+
+    EXPECT_EQ(app.RunCloseSequence(true), LXCloseResult::Closed);
+    // The restore of the capture settings shows its own, nested busy sign; every one is taken down.
+    EXPECT_EQ(shown, (std::vector<std::string>{"busy on", "busy on", "busy off", "splash 298 for 6000 ms",
+                                               "busy off"}));
+
+    shown.clear();
+    std::vector<std::string> other;
+    {
+        LXBusyScope busy;
+        LXOpeners().busy = [&other](bool on) { other.push_back(on ? "busy on" : "busy off"); };
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"busy on", "busy off"}));
+    EXPECT_TRUE(other.empty());
 }

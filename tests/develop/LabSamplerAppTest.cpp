@@ -1,6 +1,4 @@
 // The application's sampler from the start-up to the shut-down.
-// Needs a display: the set-up loads the bitmaps, and with them loaded the release shows the
-// closing splash (a window) while the devices shut down.
 #include <gtest/gtest.h>
 
 #include "app/LXApp.h"
