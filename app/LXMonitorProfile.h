@@ -26,11 +26,14 @@ inline constexpr char kLXDisplayProfileName[] = "ZPdisplayProfile.icc";
 wxString LXColorFolder();
 
 // The screen's ICC profile (the X display's _ICC_PROFILE), or nothing when the display publishes
-// none or cannot be reached. Tests replace the query with LXSetScreenProfileProvider; an empty
-// function restores the display's.
+// none or cannot be reached, or when no reader of the screen is installed (a program without a
+// display). The window library installs the display's reader at start-up
+// (LXSetDisplayProfileReader). Tests replace the query with LXSetScreenProfileProvider; an empty
+// function restores the display's reader.
 std::vector<std::uint8_t> LXScreenIccProfile();
 using LXScreenProfileProvider = std::function<std::vector<std::uint8_t>()>;
 void LXSetScreenProfileProvider(LXScreenProfileProvider provider);
+void LXSetDisplayProfileReader(LXScreenProfileProvider reader);
 
 // The standard profiles as LittleCMS makes them: sRGB, and a grey profile with gamma 2.2 and a
 // D50 white point. Empty on failure.

@@ -5,9 +5,11 @@
 #include <wx/utils.h>
 
 #include "app/LXDialogOpeners.h"
+#include "app/LXMonitorProfile.h"
 #include "dialogs/lxBackDialog.h"
 #include "dialogs/lxCaptDialog.h"
 #include "dialogs/lxSFFDialog.h"
+#include "frame/LXDisplayProfile.h"
 #include "frame/LXFrame.h"
 #include "metadata/lxIPTCDialog.h"
 #include "nshot/lxStudioDialog.h"
@@ -115,4 +117,5 @@ LXDialogOpeners LXProgramOpeners()
 void LXInstallProgramOpeners()
 {
     LXOpeners() = LXProgramOpeners();
+    LXSetDisplayProfileReader(LXReadDisplayIccProfile);
 }

@@ -130,3 +130,40 @@ TEST_F(MonitorProfileTest, TheOverrideReplacesNameAndBytes)
     EXPECT_EQ(app.m_rgbProfileSize, 0);
     EXPECT_TRUE(app.m_profileData.empty());
 }
+
+// The screen is read through the reader the window library installs; a program without one (no
+// display) has no screen profile, and a test's provider stands before the reader.
+TEST_F(MonitorProfileTest, TheScreenIsReadThroughTheInstalledReader)
+{
+    const std::vector<std::uint8_t> fromReader = MakeWideRgbProfile(2.2);
+    m_screen = MakeWideRgbProfile(1.8);
+    struct Case {
+        const char* what;
+        bool provider, reader;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"neither: no screen profile", false, false, {}},
+        {"the reader alone", false, true, fromReader},
+        {"the provider before the reader", true, true, m_screen},
+        {"the provider alone", true, false, m_screen},
+    };
+    for (const Case& c : cases) {
+        LXSetScreenProfileProvider(c.provider ? LXScreenProfileProvider([this] { return m_screen; })
+                                              : LXScreenProfileProvider());
+        LXSetDisplayProfileReader(c.reader ? LXScreenProfileProvider([&fromReader] { return fromReader; })
+                                           : LXScreenProfileProvider());
+        EXPECT_EQ(LXScreenIccProfile(), c.expected) << c.what;
+    }
+    LXSetDisplayProfileReader({});
+
+    // With the reader's profile the application describes the monitor by the display's own name.
+    LXSetScreenProfileProvider({});
+    LXSetDisplayProfileReader([&fromReader] { return fromReader; });
+    LXApp& app = wxGetApp();
+    wxString err;
+    app.SetupMonitorProfile(err);
+    LXSetDisplayProfileReader({});
+    EXPECT_EQ(app.m_rgbProfileName, kLXDisplayProfileName);
+    EXPECT_EQ(app.m_profileData, fromReader);
+}
