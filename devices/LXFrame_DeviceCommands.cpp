@@ -10,7 +10,7 @@
 #include "capture/LXRunCapture.h"
 #include "records/PMTRS_STX.h"
 #include "app/LXDialogOpeners.h"
-#include "devices/LXFrame_Devices.h"
+#include "devices/LXDeviceRig.h"
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"

@@ -9,7 +9,7 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXRunCapture.h"
-#include "devices/LXFrame_Devices.h"
+#include "devices/LXDeviceRig.h"
 #include "devices/LXNShotRun.h"
 #include "devices/LXNShotStep.h"
 #include "devices/LXRigCalls.h"
@@ -21,52 +21,6 @@
 #include "platform/LXNotices.h"
 #include "platform/LXUserDialogs.h"
 #include "viewer/lxViewWindow.h"
-
-// ---------------------------------------------------------------------------------------------
-// The program's rig
-
-LXNShotRig& LXRigOf(LXFrame& frame)
-{
-    if (LXNShotRig* installed = LXInstalledNShotRig())
-        return *installed;
-    static std::unique_ptr<LXDeviceRig> own;
-    static LXFrame* ownFrame = nullptr;
-    if (!own || ownFrame != &frame) {
-        own = std::make_unique<LXDeviceRig>(frame);
-        ownFrame = &frame;
-    }
-    return *own;
-}
-
-int LXDeviceRig::ViewingLights(bool on) { return LXViewingLights(on); }
-int LXDeviceRig::PanelGpioStep(bool on) { return LXPanelGpioStep(on); }
-int LXDeviceRig::PanelsBeg(int table) { return LXPanelsBeg(table); }
-int LXDeviceRig::PanelsOn(int table, bool qhy) { return LXPanelsOn(table, qhy); }
-int LXDeviceRig::PanelsOff(int table) { return LXPanelsOff(table); }
-int LXDeviceRig::TiggerOn(int ms) { return LXTiggerOn(ms); }
-int LXDeviceRig::TiggerOff(int ms) { return LXTiggerOff(ms); }
-int LXDeviceRig::DevicesOff(int table, int ms) { return LXDevicesOff(table, ms); }
-bool LXDeviceRig::SetColorWheels(int shot, bool waitLast) { return LXSetColorWheels(m_frame, shot, waitLast); }
-bool LXDeviceRig::ChkColorWheel(int wheel) { return LXChkColorWheel(m_frame, wheel); }
-void LXDeviceRig::SetColorWheelHome(int wheel, bool wait) { m_frame.SetColorWheelHome(wheel, wait); }
-bool LXDeviceRig::DisarmSerialShutter() { return m_frame.DisarmSerialShutter(); }
-bool LXDeviceRig::SetSerialAperture(std::int16_t position, bool force) { return m_frame.SetSerialAperture(position, force); }
-bool LXDeviceRig::SetSerialShutterTime(std::uint32_t time, bool isCode) { return m_frame.SetSerialShutterTime(time, isCode); }
-bool LXDeviceRig::FireSerialShutter(std::uint32_t time, bool isCode) { return m_frame.FireSerialShutter(time, isCode); }
-bool LXDeviceRig::SetSerialShutterMode(int mode) { return m_frame.SetSerialShutterMode(mode); }
-int LXDeviceRig::GetDeviceRecords()
-{
-    CameraDevices* devices = nullptr;
-    CameraRecord* record = nullptr;
-    PMTRS_STX* params = nullptr;
-    return zpGetDeviceRecords(&devices, &record, &params, false);
-}
-int LXDeviceRig::QueueCapture(bool release) { return LXQueueCapture(m_frame, release); }
-void LXDeviceRig::DropQueuedCaptures() { LXDropQueuedCaptures(m_frame); }
-bool LXDeviceRig::QHYRequestCapture(int ms) { return LXQHYRequestCapture(m_frame, ms); }
-int LXDeviceRig::WaitCaptureState() { return zpWaitCaptureState(); }
-void LXDeviceRig::MonitorPower(bool on) { ::MonitorPower(on); }
-void LXDeviceRig::SleepMs(int ms) { LXDeviceSleepMs(ms); }
 
 // ---------------------------------------------------------------------------------------------
 // Helpers

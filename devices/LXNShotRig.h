@@ -2,7 +2,7 @@
 // The device and camera actions of the N-shot step runner, in one place: the runner takes every
 // light, wheel, shutter and camera action through the rig installed here, so that the order of
 // the actions of a run is the rig's order. The main window's rig (LXDeviceRig,
-// devices/LXFrame_Devices.h) passes each action on to the device or camera code that does it;
+// devices/LXDeviceRig.h) passes each action on to the device or camera code that does it;
 // tests install a rig that records the actions and passes them on.
 //
 // Light results are those of the light operations: -1 nothing could be done (no driver, or no

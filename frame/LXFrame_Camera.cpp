@@ -10,7 +10,7 @@
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"
-#include "devices/LXFrame_Devices.h"
+#include "devices/LXDeviceRig.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"

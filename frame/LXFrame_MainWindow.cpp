@@ -1,7 +1,7 @@
 // The main window's side of LXMainWindow: what the engine asks of it beyond the members that
 // already served (panes, bars, status line, captures), and the end of an N-shot run.
 #include "app/LXApp.h"
-#include "devices/LXFrame_Devices.h"
+#include "devices/LXDeviceRig.h"
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"

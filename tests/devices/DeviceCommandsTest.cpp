@@ -10,7 +10,7 @@
 #include "capture/LXCameraGlue.h"
 #include "app/LXDialogOpeners.h"
 #include "frame/LXProgramOpeners.h"
-#include "devices/LXFrame_Devices.h"
+#include "devices/LXDeviceRig.h"
 #include "dialogs/lxSFFDialog.h"
 #include "dialogs/lxSFFTabs.h"
 #include "files/LXFile.h"

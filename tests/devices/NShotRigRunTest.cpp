@@ -27,7 +27,7 @@
 #include "capture/SavingTestSupport.h"
 #include "app/LXDialogOpeners.h"
 #include "frame/LXProgramOpeners.h"
-#include "devices/LXFrame_Devices.h"
+#include "devices/LXDeviceRig.h"
 #include "devices/MCP2210v1.h"
 #include "common/LXCaptureFileSettings.h"
 #include "common/LXQhyTestCamera.h"

@@ -4,12 +4,12 @@
 
 #include "devices/LXNShotRig.h"
 
-class LXFrame;
+class LXMainWindow;
 
-// The program's rig for a frame: each action goes to the code that does it.
+// The program's rig for the main window: each action goes to the code that does it.
 class LXDeviceRig : public LXNShotRig {
 public:
-    explicit LXDeviceRig(LXFrame& frame) : m_frame(frame) {}
+    explicit LXDeviceRig(LXMainWindow& window) : m_window(window) {}
 
     int ViewingLights(bool on) override;
     int PanelGpioStep(bool on) override;
@@ -36,8 +36,8 @@ public:
     void SleepMs(int ms) override;
 
 protected:
-    LXFrame& m_frame;
+    LXMainWindow& m_window;
 };
 
-// The rig the runner of frame uses: the one installed for it, else the program's rig.
-LXNShotRig& LXRigOf(LXFrame& frame);
+// The rig the runner of the main window uses: the one installed, else the program's rig.
+LXNShotRig& LXRigOf(LXMainWindow& window);
