@@ -1,44 +1,14 @@
-// The raw-to-DNG conversion of a folder: its dialog, the per-file statuses, the overwrite
-// question, the cancel and the report; every DNG is judged by the outside readers.
+// The raw-to-DNG conversion of a folder: the per-file statuses, the overwrite question, the
+// cancel and the report; every DNG is judged by the outside readers.
 
 #include <wx/filefn.h>
-#include <wx/bmpbuttn.h>
 #include <wx/filename.h>
-#include <wx/listbox.h>
-#include <wx/textctrl.h>
 
-#include "BatchTestSupport.h"
-#include "batch/LXBatchJobs.h"
-#include "batch/lxConvertDialog.h"
-#include "settings/DialogTestSupport.h"
+#include "ConvertJobSupport.h"
 
 namespace {
 
-class ConvertJobTest : public LXBatchTest {
-protected:
-    // A ".zep" raw file made by the program's writer (strips, as the camera's raw files are).
-    void WriteZep(const wxString& name, int seed, int w = 24, int h = 16)
-    {
-        ASSERT_TRUE(MakeDirectories(TempPath("zep")));
-        LXRawFixture raw(w, h, LXRampSamples(w, h, 1, seed), 1);
-        ASSERT_EQ(raw.Write(TempPath("zep/" + name)), LXFE_OK);
-        m_samples[name] = LXReadSamples(TempPath("zep/" + name));
-        ASSERT_FALSE(m_samples[name].empty());
-    }
-
-    // Runs the job for the zep folder into dng, recording the report.
-    LXShownReport Run(const wxString& dngFolder = "dng")
-    {
-        wxGetApp().m_zepFolder = TempPath("zep") + "/";
-        wxGetApp().m_dngFolder = TempPath(dngFolder) + "/";
-        LXShownReport report;
-        EndReportWhenShown(report);
-        LXConvertZepFolder(*m_frame);
-        return report;
-    }
-
-    std::map<wxString, std::vector<std::uint16_t>> m_samples;
-};
+using ConvertJobTest = LXConvertFixture<LXBatchJobTest>;
 
 TEST_F(ConvertJobTest, EveryRawFileBecomesADngOfTheSameSamples)
 {
@@ -177,44 +147,6 @@ TEST_F(ConvertJobTest, AnEmptyFolderRunsNothing)
     LXConvertZepFolder(*m_frame);
     EXPECT_TRUE(Requests(LXDialogKind::Progress).empty());
     EXPECT_FALSE(wxFileName::Exists(TempPath("dng")));
-}
-
-TEST_F(ConvertJobTest, TheDialogListsTheFolderAndRemembersWhatWasConfirmed)
-{
-    WriteZep("A.zep", 1);
-    WriteZep("b.ZEP", 2);
-    LXPutFileBytes(TempPath("zep/notes.txt"), {'x'});
-    ASSERT_TRUE(MakeDirectories(TempPath("dng")));
-    {
-        lxConvertDialog dialog(m_frame, "Zep-to-Dng Conversion");
-        ASSERT_TRUE(dialog.CreateControls());
-        EXPECT_TRUE(dialog.m_zepFolder.empty());
-        const int result = RunModal(dialog, [&] {
-            // An empty folder is refused.
-            Press(dialog.m_okButton);
-            EXPECT_TRUE(dialog.IsModal());
-            m_chooser = TempPath("zep");
-            Press(dialog.m_zepBrowse);
-            EXPECT_EQ(dialog.m_tabs->m_zepList->GetCount(), 2u);
-            m_chooser = TempPath("dng");
-            Press(dialog.m_dngBrowse);
-            if (LXHaveTool("import")) {
-                EXPECT_TRUE(ShootDialog(dialog, m_root, "convert").IsOk());
-            }
-            Press(dialog.m_okButton);
-        });
-        EXPECT_EQ(result, 5100);
-    }
-    EXPECT_EQ(wxGetApp().m_zepFolder, TempPath("zep") + "/");
-    EXPECT_EQ(wxGetApp().m_dngFolder, TempPath("dng") + "/");
-    // Opened again, it shows the folders confirmed the first time and the raw files at once.
-    lxConvertDialog again(m_frame, "Zep-to-Dng Conversion");
-    ASSERT_TRUE(again.CreateControls());
-    EXPECT_EQ(again.m_zepText->GetValue(), TempPath("zep") + "/");
-    EXPECT_EQ(again.m_dngText->GetValue(), TempPath("dng") + "/");
-    ASSERT_EQ(again.m_tabs->m_zepList->GetCount(), 2u);
-    EXPECT_EQ(again.m_tabs->m_zepList->GetString(0), "A.zep");
-    EXPECT_EQ(again.m_tabs->m_zepList->GetString(1), "b.ZEP");
 }
 
 }  // namespace

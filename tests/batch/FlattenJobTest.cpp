@@ -3,54 +3,13 @@
 // changed or overwritten by it.
 
 #include <wx/filefn.h>
-#include <wx/bmpbuttn.h>
 #include <wx/filename.h>
-#include <wx/checkbox.h>
-#include <wx/textctrl.h>
 
-#include "BatchTestSupport.h"
-#include "batch/LXBatchJobs.h"
-#include "batch/lxFlatsDialog.h"
-#include "settings/DialogTestSupport.h"
+#include "FlattenJobSupport.h"
 
 namespace {
 
-// Picture and flats worked out by hand: the flats' mean is 100.
-const std::vector<std::uint16_t> kPicture = {100, 200, 300, 400, 40000, 0};
-const std::vector<std::uint16_t> kFlats = {50, 100, 100, 150, 50, 150};
-
-class FlattenJobTest : public LXBatchTest {
-protected:
-    // A 3 x 2 picture in the pictures folder (strips for TIFF names), added to the list.
-    void Picture(const wxString& name, bool selected, const std::vector<std::uint16_t>& samples = kPicture)
-    {
-        ASSERT_TRUE(MakeDirectories(TempPath("pics")));
-        const bool tiff = GetExtension(name).Lower().StartsWith("tif") || GetExtension(name).Lower() == "zep";
-        LXRawFixture raw(3, 2, samples, tiff ? 1 : 7);
-        ASSERT_EQ(raw.Write(TempPath("pics/" + name)), LXFE_OK);
-        AddPicture(TempPath("pics/" + name), selected);
-    }
-
-    void Flats(const wxString& name, const std::vector<std::uint16_t>& samples = kFlats, int w = 3, int h = 2)
-    {
-        ASSERT_TRUE(MakeDirectories(TempPath("flats")));
-        LXRawFixture raw(w, h, samples, 1);
-        ASSERT_EQ(raw.Write(TempPath("flats/" + name)), LXFE_OK);
-    }
-
-    LXShownReport Run(std::uint8_t msb = 0)
-    {
-        LXShownReport report;
-        EndReportWhenShown(report);
-        LXFlattenSelected(*m_frame, TempPath("flats"), TempPath("out"), msb);
-        return report;
-    }
-
-    static wxString Line(const wxString& name, const wxString& text)
-    {
-        return wxString::Format("File: %32s ===> ", name) + text;
-    }
-};
+using FlattenJobTest = LXFlattenFixture<LXBatchJobTest>;
 
 TEST_F(FlattenJobTest, OneFlatsFileServesEveryPicture)
 {
@@ -218,44 +177,6 @@ TEST_F(FlattenJobTest, WithoutFlatsNothingRuns)
     EXPECT_EQ(messages[0].caption, "Flattening error");
     EXPECT_NE(messages[0].style & wxICON_INFORMATION, 0);
     EXPECT_TRUE(Requests(LXDialogKind::Progress).empty());
-}
-
-TEST_F(FlattenJobTest, TheDialogStartsFromTheFirstPicture)
-{
-    Picture("A.dng", false);
-    Picture("B.dng", false);
-    LXflatsSettings& first = wxGetApp().GetPicture(0)->m_header.m_fileSettings.flats;
-    LXStoreNarrow(first.flatsFolderPath, TempPath("flats"));
-    LXStoreNarrow(first.flattenedFolderPath, TempPath("out"));
-    first.m_flatsMsb = 1;
-    wxGetApp().m_currentPicture = 1;
-
-    lxFlatsDialog dialog(m_frame);
-    ASSERT_TRUE(dialog.Init());
-    EXPECT_EQ(dialog.m_flatsText->GetValue(), TempPath("flats"));
-    EXPECT_EQ(dialog.m_flattenedText->GetValue(), TempPath("out"));
-    EXPECT_TRUE(dialog.m_msbCheck->GetValue());
-    EXPECT_EQ(dialog.GetSize(), wxSize(740, 270));
-    const int result = RunModal(dialog, [&] {
-        m_chooser = TempPath("other");
-        Press(dialog.m_flattenedBrowse);
-        EXPECT_EQ(dialog.m_flattenedFolder, TempPath("other"));
-        dialog.m_msbCheck->SetValue(false);
-        wxCommandEvent tick(wxEVT_CHECKBOX, lxFlatsDialog::kMsbId);
-        tick.SetInt(0);
-        dialog.m_msbCheck->ProcessWindowEvent(tick);
-        if (LXHaveTool("import")) {
-            EXPECT_TRUE(ShootDialog(dialog, m_root, "flats").IsOk());
-        }
-        Press(dialog.m_okButton);
-    });
-    EXPECT_EQ(result, 5100);
-    EXPECT_EQ(dialog.m_msb, 0);
-
-    wxGetApp().DestroyPictureList();
-    wxGetApp().CreatePictureList();
-    lxFlatsDialog none(m_frame);
-    EXPECT_FALSE(none.Init());
 }
 
 }  // namespace

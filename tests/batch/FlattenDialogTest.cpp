@@ -1,0 +1,54 @@
+// The flattening's dialog: the folders and the depth it starts from, and its choosers.
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+
+#include "BatchTestSupport.h"
+#include "FlattenJobSupport.h"
+#include "batch/lxFlatsDialog.h"
+#include "settings/DialogTestSupport.h"
+
+namespace {
+
+using FlattenJobTest = LXFlattenFixture<LXBatchTest>;
+
+TEST_F(FlattenJobTest, TheDialogStartsFromTheFirstPicture)
+{
+    Picture("A.dng", false);
+    Picture("B.dng", false);
+    LXflatsSettings& first = wxGetApp().GetPicture(0)->m_header.m_fileSettings.flats;
+    LXStoreNarrow(first.flatsFolderPath, TempPath("flats"));
+    LXStoreNarrow(first.flattenedFolderPath, TempPath("out"));
+    first.m_flatsMsb = 1;
+    wxGetApp().m_currentPicture = 1;
+
+    lxFlatsDialog dialog(m_frame);
+    ASSERT_TRUE(dialog.Init());
+    EXPECT_EQ(dialog.m_flatsText->GetValue(), TempPath("flats"));
+    EXPECT_EQ(dialog.m_flattenedText->GetValue(), TempPath("out"));
+    EXPECT_TRUE(dialog.m_msbCheck->GetValue());
+    EXPECT_EQ(dialog.GetSize(), wxSize(740, 270));
+    const int result = RunModal(dialog, [&] {
+        m_chooser = TempPath("other");
+        Press(dialog.m_flattenedBrowse);
+        EXPECT_EQ(dialog.m_flattenedFolder, TempPath("other"));
+        dialog.m_msbCheck->SetValue(false);
+        wxCommandEvent tick(wxEVT_CHECKBOX, lxFlatsDialog::kMsbId);
+        tick.SetInt(0);
+        dialog.m_msbCheck->ProcessWindowEvent(tick);
+        if (LXHaveTool("import")) {
+            EXPECT_TRUE(ShootDialog(dialog, m_root, "flats").IsOk());
+        }
+        Press(dialog.m_okButton);
+    });
+    EXPECT_EQ(result, 5100);
+    EXPECT_EQ(dialog.m_msb, 0);
+
+    wxGetApp().DestroyPictureList();
+    wxGetApp().CreatePictureList();
+    lxFlatsDialog none(m_frame);
+    EXPECT_FALSE(none.Init());
+}
+
+}  // namespace
