@@ -343,6 +343,11 @@ void LXFrame::RefreshHorizBar(bool refreshCamera)
         return;
     if (refreshCamera && m_horizWindow->CaptureBar() != nullptr)
         m_horizWindow->CaptureBar()->RefreshCameraInfo();
+    // A change of the view's zoom or place changes nothing on the pane: shown, it is left as
+    // drawn (laying the frame out and drawing the whole pane again cost every zoom and scroll
+    // step); hidden, it reappears as after any refresh.
+    if (!refreshCamera && m_horizWindow->IsShown() && m_viewWindow != nullptr && m_viewWindow->InViewChange())
+        return;
     m_horizWindow->ShowBar(true);
     m_horizWindow->Refresh(true);
 }
