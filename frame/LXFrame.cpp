@@ -121,6 +121,10 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     m_clientWidth = app.m_displayWidth;
     m_clientHeight = app.m_displayHeight;
 
+    // The frame has no background handler of its own: its background is the theme's, drawn
+    // without the erase step, which made a drawing context (looking the window's font and
+    // colours up in the theme) at every paint of any pane, the view's among them.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     CreateMenuBar();
     CreatePanes();
 
