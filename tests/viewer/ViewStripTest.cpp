@@ -204,6 +204,8 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheHorizontalPaneAndAHiddenPaneStillReapp
         event.Skip();
     };
     handler->Bind(wxEVT_PAINT, count);
+    // The window shown and drawn as it stays (a window manager maps and draws it later).
+    ASSERT_NO_FATAL_FAILURE(Shoot("pane-before-view-changes"));
     Drain();
     const wxRect paneRect = pane->GetRect(), viewRect = m_view->GetRect();
 
