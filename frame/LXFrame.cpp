@@ -132,10 +132,11 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     status->SetFieldsCount(kStatusFields);
     SetStatusBar(status);
     status->SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, ""));
-    // The line is drawn again at every change of a field (the zoom's among them): its text
-    // colour is its own, not looked up in the theme at each drawing, and its background is the
-    // theme's without the erase step's drawing context.
+    // The line is drawn again at every change of a field (the zoom's among them): its text and
+    // background colours are its own (the theme's, taken once), not looked up in the theme at
+    // each drawing, and its background is drawn without the erase step's drawing context.
     status->SetOwnForegroundColour(status->GetForegroundColour());
+    status->SetOwnBackgroundColour(status->GetBackgroundColour());
     status->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     FitStatusWidths(*status, kStatusWidths, m_statusWidths);
     FitStatusWidths(*status, kStatusWidthsFps, m_statusWidthsFps);
