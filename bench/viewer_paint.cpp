@@ -28,6 +28,7 @@
 #include "files/LXFile_View.h"
 #include "files/LXTiffWriter.h"
 #include "frame/LXFrame.h"
+#include "frame/lxHorizWindow.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "processing/LXPreview.h"
@@ -48,6 +49,7 @@ constexpr int kPaneHeight = 960;
 struct Setup {
     LXFrame* frame = nullptr;
     lxViewWindow* view = nullptr;
+    wxSize viewSize;  // the view's size (scroll bars included) with the pane's client size
     wxBitmap ready;
     wxString folder;
     wxString dng;      // our file with its stored view
@@ -116,16 +118,21 @@ bool Prepare()
     g.frame->InitLayout();
     g.frame->Show();
     g.view = g.frame->m_viewWindow;
-    g.view->SetSize(0, 0, kPaneWidth, kPaneHeight);
-    // The pane is set by hand over the place of the frame's other panes (the control bar above,
-    // the side pane beside it), which the toolkit would paint again with every paint of the
-    // view: they are hidden, as the layout keeps them beside the view in the program.
+    // The side pane is hidden; the horizontal pane above the view stays, as a refresh of the
+    // panes shows it again in the program. The frame is sized so that its layout gives the view
+    // the pane's size.
     for (wxWindow* child : g.frame->GetChildren())
-        if (child != g.view && child != g.frame->GetStatusBar())
+        if (child != g.view && child != g.frame->GetStatusBar() && child != g.frame->m_horizWindow)
             child->Hide();
-    wxYield();
-    if (g.view->GetClientSize() != wxSize(kPaneWidth, kPaneHeight))
+    const wxSize pane(kPaneWidth, kPaneHeight);
+    for (int i = 0; i < 4 && g.view->GetClientSize() != pane; ++i) {
+        g.frame->SetSize(g.frame->GetSize() + pane - g.view->GetClientSize());
+        g.frame->LayoutPanes();
+        wxYield();
+    }
+    if (g.view->GetClientSize() != pane)
         return false;
+    g.viewSize = g.view->GetSize();
     // The first showing stores the view in the file; the benchmarks show it again.
     if (ShowFile(g.dng) == nullptr)
         return false;
@@ -234,8 +241,10 @@ BENCHMARK(BM_PanStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // One zoom step as the menu gives it (View > Zoom in / Zoom out about the view's middle): fitted
 // in to the deepest level and back out, a step at a time, colour management on (1) or off (0).
-// Each step ends with the view painted and the display server done. Counter renders_a_step:
-// the renders each command made (one: the status line's new zoom draws nothing by itself).
+// Each step ends with the view painted and the display server done. Counters renders_a_step:
+// the renders each command made (one: the status line's new zoom draws nothing by itself);
+// paints_a_step: the view's paints (one). The commands must leave the pane the reference's
+// size.
 void BM_ZoomStep(benchmark::State& state)
 {
     LXApp& app = wxGetApp();
@@ -258,19 +267,36 @@ void BM_ZoomStep(benchmark::State& state)
     bool in = true;
     const std::uint64_t rendersBefore = g.view->RenderCount();
     bool painted = true;
+    int paints = 0;
+    const auto countPaint = [&paints](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    };
+    g.view->Bind(wxEVT_PAINT, countPaint);
     for (auto _ : state) {
         if (app.m_zoomLevel >= kDeepest)
             in = false;
         else if (app.m_zoomLevel == 0)
             in = true;
         wxCommandEvent command(wxEVT_MENU, in ? kZoomIn : kZoomOut);
+        const int paintsBefore = paints;
         g.frame->GetEventHandler()->ProcessEvent(command);
-        painted = LXBenchPaint(g.view) && painted;
+        // The command paints the view itself (its refresh lets the toolkit paint); a paint
+        // asked for again here would blit the same bitmap a second time. Only a command that
+        // left the view unpainted has it painted.
+        if (paints == paintsBefore)
+            painted = LXBenchPaint(g.view) && painted;
+        else
+            LXBenchSync();
     }
     if (!painted)
         state.SkipWithError("the view was not painted");
+    if (g.view->GetSize() != g.viewSize)
+        state.SkipWithError("the commands changed the pane's size: not comparable with the blit");
     state.counters["renders_a_step"] =
         static_cast<double>(g.view->RenderCount() - rendersBefore) / static_cast<double>(state.iterations());
+    g.view->Unbind(wxEVT_PAINT, countPaint);
+    state.counters["paints_a_step"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
     state.SetLabel(state.range(0) ? "colour management on" : "colour management off");
     app.m_zoomLevel = 0;
     app.m_viewFit = 1;

@@ -121,6 +121,10 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     m_clientWidth = app.m_displayWidth;
     m_clientHeight = app.m_displayHeight;
 
+    // The frame has no background handler of its own: its background is the theme's, drawn
+    // without the erase step, which made a drawing context (looking the window's font and
+    // colours up in the theme) at every paint of any pane, the view's among them.
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     CreateMenuBar();
     CreatePanes();
 
@@ -128,6 +132,12 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     status->SetFieldsCount(kStatusFields);
     SetStatusBar(status);
     status->SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, ""));
+    // The line is drawn again at every change of a field (the zoom's among them): its text and
+    // background colours are its own (the theme's, taken once), not looked up in the theme at
+    // each drawing, and its background is drawn without the erase step's drawing context.
+    status->SetOwnForegroundColour(status->GetForegroundColour());
+    status->SetOwnBackgroundColour(status->GetBackgroundColour());
+    status->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     FitStatusWidths(*status, kStatusWidths, m_statusWidths);
     FitStatusWidths(*status, kStatusWidthsFps, m_statusWidthsFps);
     status->SetStatusWidths(kStatusFields, m_statusWidths);
@@ -343,6 +353,11 @@ void LXFrame::RefreshHorizBar(bool refreshCamera)
         return;
     if (refreshCamera && m_horizWindow->CaptureBar() != nullptr)
         m_horizWindow->CaptureBar()->RefreshCameraInfo();
+    // A change of the view's zoom or place changes nothing on the pane: shown, it is left as
+    // drawn (laying the frame out and drawing the whole pane again cost every zoom and scroll
+    // step); hidden, it reappears as after any refresh.
+    if (!refreshCamera && m_horizWindow->IsShown() && m_viewWindow != nullptr && m_viewWindow->InViewChange())
+        return;
     m_horizWindow->ShowBar(true);
     m_horizWindow->Refresh(true);
 }

@@ -2,6 +2,7 @@
 // serial lens programming, the stopwatch tick, the picture display, and the update-UI rules of
 // the Capture, Pictures, Tools and Overview menus.
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <wx/app.h>
@@ -434,7 +435,9 @@ int LXFrame::ShowCurrentPicture(bool mode)
     const bool isPictureFile = IsPictureName(path);
     const bool same = LXLoadNarrow(app.m_developImage.m_name) == path;
     LXFile files = wxGetApp().FileServices();
-    wxBusyCursor busy;
+    // The busy cursor shows while a file is read; a picture shown again as it is (a zoom or
+    // scroll step, a few milliseconds) leaves every window's cursor alone.
+    std::optional<wxBusyCursor> busy;
     int result = 0;
     if (isPictureFile) {
         if (!(app.m_livePreview || app.m_pictureRereading || (same && !mode))) {
@@ -445,12 +448,14 @@ int LXFrame::ShowCurrentPicture(bool mode)
                 RefreshPanes();
                 return 0;
             }
+            busy.emplace();
             files.ChangeZephView(picture, &app.m_viewGeometry);
             app.m_pictureRereading = 1;
             result = ReadDisplayPicture(*picture);
             app.m_pictureRereading = 0;
         }
     } else {
+        busy.emplace();
         result = files.ReadLinked(picture, &app.m_displayImage, &app.m_viewGeometry, true);
     }
     RefreshPanes();

@@ -326,6 +326,11 @@ void lxViewWindow::ShowViewChange(bool refreshPanes)
         return;
     }
     const lxSideWindow::ViewChange change(m_frame->m_sideWindow);
+    struct Scope {
+        bool& flag;
+        ~Scope() { flag = false; }
+    } scope{m_inViewChange};
+    m_inViewChange = true;
     if (refreshPanes)
         m_frame->RefreshPanes();
     else

@@ -76,6 +76,9 @@ public:
     // keeps its thumbnails (none changes with the view). refreshPanes: the panes are refreshed
     // as they are, else the current picture is redisplayed (read for the zoom when it must be).
     void ShowViewChange(bool refreshPanes = false);
+    // True while ShowViewChange refreshes the panes: what does not change with the view (the
+    // horizontal pane) need not be drawn again.
+    bool InViewChange() const { return m_inViewChange; }
     // Maps a window position to the drawn image (m_screenXcrd, m_screenYcrd); false when no
     // picture is shown. A null event only refreshes the step and the loupe factor.
     bool MapMouseToPicture(bool setCursor, const wxMouseEvent* event);
@@ -223,6 +226,7 @@ private:
 
     LXPaintBitmap m_paint;  // the bitmap of the last render and its pixels (the canvas)
     std::uint64_t m_renderCount = 0;
+    bool m_inViewChange = false;
     std::uint64_t m_renderedPrint = 0;  // the fingerprint the bitmap was rendered with
     bool m_renderStale = true;          // RefreshView since the last render
     // The loupe drawn last: its region's corner and whether a paint may move it for a new

@@ -1,15 +1,19 @@
-// The thumbnail strip beside the view: a change of the view alone (a zoom step, a scroll, back
-// to the fitted view) leaves the strip as it was drawn, while what does change the strip (another
-// current picture, a thumbnail's new pixels) still reaches the screen, also right after such a
-// change and when it comes while the view's change is being shown.
+// The panes beside the view: a change of the view alone (a zoom step, a scroll, back to the
+// fitted view) leaves the thumbnail strip and the horizontal pane as they were drawn, while what
+// does change the strip (another current picture, a thumbnail's new pixels) still reaches the
+// screen, also right after such a change and when it comes while the view's change is being
+// shown, and a hidden horizontal pane still reappears with any refresh.
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include <wx/scrolwin.h>
 
 #include "ViewFixtures.h"
 #include "common/LXScreenShots.h"
+#include "frame/lxHorizWindow.h"
 #include "viewer/lxSideThumb.h"
 #include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
@@ -92,6 +96,34 @@ protected:
         return PixelAt(m_screen, at.x, at.y);
     }
 
+    // Every way the view alone changes, each with the zoom level it leaves (starting fitted).
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int level;
+    };
+    std::vector<Step> ViewChanges()
+    {
+        const auto menu = [this](int id) {
+            wxCommandEvent command(wxEVT_MENU, id);
+            m_frame->GetEventHandler()->ProcessEvent(command);
+        };
+        const auto scroll = [this] {
+            wxScrollWinEvent event(wxEVT_SCROLLWIN_LINEDOWN, 0, wxHORIZONTAL);
+            m_view->OnScroll(event);
+        };
+        return {
+            {"menu, zoom in", [=] { menu(10239); }, 1},
+            {"wheel, zoom in", [this] { Wheel(true, 300, 300); }, 2},
+            {"key +, zoom in", [this] { PressKey('+'); }, 3},
+            {"scroll", scroll, 3},
+            {"key -, zoom out", [this] { PressKey('-'); }, 2},
+            {"menu, zoom out", [=] { menu(10240); }, 1},
+            {"key F, the fitted view", [this] { PressKey('F'); }, 0},
+            {"menu, zoom in again", [=] { menu(10239); }, 1},
+        };
+    }
+
     lxSideWindow* m_side = nullptr;
     lxSideThumb* m_strip = nullptr;
     wxImage m_screen;
@@ -115,28 +147,9 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheStripAndWhatChangesItStillReachesTheSc
         wxCommandEvent command(wxEVT_MENU, id);
         m_frame->GetEventHandler()->ProcessEvent(command);
     };
-    const auto scroll = [&] {
-        wxScrollWinEvent event(wxEVT_SCROLLWIN_LINEDOWN, 0, wxHORIZONTAL);
-        m_view->OnScroll(event);
-    };
-    struct Step {
-        const char* what;
-        std::function<void()> run;
-        int level;
-    };
-    const Step steps[] = {
-        {"menu, zoom in", [&] { menu(10239); }, 1},
-        {"wheel, zoom in", [&] { Wheel(true, 300, 300); }, 2},
-        {"key +, zoom in", [&] { PressKey('+'); }, 3},
-        {"scroll", scroll, 3},
-        {"key -, zoom out", [&] { PressKey('-'); }, 2},
-        {"menu, zoom out", [&] { menu(10240); }, 1},
-        {"key F, the fitted view", [&] { PressKey('F'); }, 0},
-        {"menu, zoom in again", [&] { menu(10239); }, 1},
-    };
     const int redraws = m_side->ThumbnailRedraws();
     int skipped = m_side->ThumbnailRedrawsSkipped();
-    for (const Step& step : steps) {
+    for (const Step& step : ViewChanges()) {
         SCOPED_TRACE(step.what);
         step.run();
         Drain();
@@ -174,4 +187,61 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheStripAndWhatChangesItStillReachesTheSc
     ASSERT_NO_FATAL_FAILURE(Shoot("first-chosen-during-view-change"));
     EXPECT_EQ(Frame(0), kCurrentFrame) << "a choice made during a view change was left out";
     EXPECT_EQ(Frame(1), kNoFrame);
+}
+
+TEST_F(ViewStripTest, AViewChangeLeavesTheHorizontalPaneAndAHiddenPaneStillReappears)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowTwo());
+    LXApp& app = wxGetApp();
+    lxHorizWindow* pane = m_frame->m_horizWindow;
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->IsShownOnScreen());
+    // The pane's paints reach the panel pushed on it first: counted there.
+    wxEvtHandler* handler = pane->GetEventHandler();
+    int paints = 0;
+    const auto count = [&paints](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    };
+    handler->Bind(wxEVT_PAINT, count);
+    // The window shown and drawn as it stays (a window manager maps and draws it later).
+    ASSERT_NO_FATAL_FAILURE(Shoot("pane-before-view-changes"));
+    Drain();
+    const wxRect paneRect = pane->GetRect(), viewRect = m_view->GetRect();
+
+    // Nothing on the pane changes with the view: it is neither laid out nor drawn again.
+    pane->Update();
+    paints = 0;
+    for (const Step& step : ViewChanges()) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        Drain();
+        pane->Update();  // what waits to be drawn is drawn now
+        EXPECT_EQ(app.m_zoomLevel, step.level);
+        EXPECT_EQ(paints, 0) << "the horizontal pane was drawn again for a change of the view";
+        EXPECT_EQ(pane->GetRect(), paneRect);
+        EXPECT_EQ(m_view->GetRect(), viewRect);
+    }
+
+    // Any other refresh of the panes draws it again.
+    m_frame->RefreshPanes();
+    Drain();
+    pane->Update();
+    EXPECT_GT(paints, 0) << "a refresh of the panes did not draw the horizontal pane";
+    handler->Unbind(wxEVT_PAINT, count);  // closing the panel below takes it off the pane
+
+    // A pane hidden (its panel closed) reappears with the next refresh, a zoom step among them,
+    // and the frame is laid out for it again.
+    wxCommandEvent close(wxEVT_BUTTON, wxID_ANY);
+    m_frame->OnClosePanel(close);
+    Drain();
+    ASSERT_FALSE(pane->IsShown());
+    const wxRect widerView = m_view->GetRect();
+    ASSERT_GT(widerView.height, viewRect.height) << "the view did not take the hidden pane's room";
+    wxCommandEvent zoomIn(wxEVT_MENU, 10239);
+    m_frame->GetEventHandler()->ProcessEvent(zoomIn);
+    Drain();
+    EXPECT_EQ(app.m_zoomLevel, 2);
+    EXPECT_TRUE(pane->IsShown()) << "a hidden horizontal pane did not reappear with a zoom step";
+    EXPECT_EQ(m_view->GetRect(), viewRect);
 }
