@@ -32,6 +32,7 @@ lorvex_install() {
     apt-get install -y -qq --no-install-recommends $missing
 }
 
+# Builds the targets named (every target when none is).
 lorvex_build() {
     local jobs
     jobs=$(nproc 2>/dev/null || echo 2)
@@ -39,5 +40,9 @@ lorvex_build() {
         # shellcheck disable=SC2086
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja ${LORVEX_CMAKE_ARGS:-}
     fi
-    cmake --build "$BUILD_DIR" -j "$jobs"
+    if [ $# -gt 0 ]; then
+        cmake --build "$BUILD_DIR" -j "$jobs" --target "$@"
+    else
+        cmake --build "$BUILD_DIR" -j "$jobs"
+    fi
 }
