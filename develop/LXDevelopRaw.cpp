@@ -302,7 +302,7 @@ int DevelopThreeShot(const LXimage& source, PMTRS_STX& params, const LXlutBlock&
     // Planes that no dark frame corrected still hold the sensor's black level, which the colour
     // path must not see (it would come out as a cast on every dark colour).
     const int black = LXBlackLeftIn(params);
-    const auto above = [black](std::uint16_t s) { return std::max(Clamp12(s) - black, 0); };
+    const auto above = [black](std::uint16_t s) { return LXPlaneAboveBlack(s, black); };
     return DevelopArea(a, orientation, 3, Sixteen ? 2 : 1, Sixteen ? 6 : 3, out, threads, rows,
                        [&](int x, int y, std::uint8_t* dst) {
                            const std::uint16_t* s = raw + (std::size_t(y) * rowLength + std::size_t(x)) * 3;

@@ -106,27 +106,28 @@ int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
     return 0;
 }
 
-int RenderDisplayRgbPlain(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts)
+int RenderDisplayRgbPlain(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts, int black)
 {
     if (!source.samples)
         return 0;
     Walk(source, output, source.orientation, true, true, 0, [&](int x, int y, std::uint8_t* bgr, std::uint8_t& g) {
         const std::uint16_t* p = source.samples + (std::size_t(y) * source.width + x) * 3;
-        LXColourPath(luts, Clamp12(p[0]), Clamp12(p[1]), Clamp12(p[2]), 0, bgr, g);
+        LXColourPath(luts, LXPlaneAboveBlack(p[0], black), LXPlaneAboveBlack(p[1], black),
+                     LXPlaneAboveBlack(p[2], black), 0, bgr, g);
     });
     return 0;
 }
 
 int RenderDisplaySeparation(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts,
-                            int separation)
+                            int separation, int black)
 {
     if (!source.samples)
         return 0;
     Walk(source, output, source.orientation, false, true, 0, [&](int x, int y, std::uint8_t*, std::uint8_t& g) {
         const std::uint16_t* p = source.samples + (std::size_t(y) * source.width + x) * 3;
-        const int r = luts.toneGamma8[Clamp12(p[0])];
-        const int gr = luts.toneGamma8[Clamp12(p[1])];
-        const int b = luts.toneGamma8[Clamp12(p[2])];
+        const int r = luts.toneGamma8[LXPlaneAboveBlack(p[0], black)];
+        const int gr = luts.toneGamma8[LXPlaneAboveBlack(p[1], black)];
+        const int b = luts.toneGamma8[LXPlaneAboveBlack(p[2], black)];
         switch (separation) {
         case 2: g = static_cast<std::uint8_t>(gr); break;
         case 3: g = static_cast<std::uint8_t>(b); break;

@@ -23,11 +23,14 @@ int RenderDisplayRgb(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
 // `black` as above.
 int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_STX& record,
                      const LXlutBlock& luts, int separation, int black = 0);
-// Three samples per pixel (a three-shot picture) in colour.
-int RenderDisplayRgbPlain(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts);
-// Three samples per pixel into the grey buffer: 2 green, 3 blue, 4 weighted luminance, else red.
+// Three samples per pixel (a three-shot picture) in colour; `black` as above, taken off each
+// plane's sample (LXPlaneAboveBlack) as the develop does.
+int RenderDisplayRgbPlain(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts,
+                          int black = 0);
+// Three samples per pixel into the grey buffer: 2 green, 3 blue, 4 weighted luminance, else red;
+// `black` as above.
 int RenderDisplaySeparation(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts,
-                            int separation);
+                            int separation, int black = 0);
 // One 8- or 16-bit sample per pixel into the grey buffer (cleared first); `black` as above, taken
 // off 16-bit samples (a diagnostic capture shows its bits as they are). 0, or 1 refused.
 int RenderDisplayMono(const LXsampleView& source, LXdisplayView& output, const PMTRS_STX& record,

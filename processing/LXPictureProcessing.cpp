@@ -133,7 +133,7 @@ int MakePreviewRgb(const LXimage& capture, LXpicture& picture, LXimage& preview,
     if (record != nullptr && IsTripleShot(*record))
         if (const int black = LXBlackLeftIn(*record); black > 0)
             for (std::uint16_t& sample : made.samples)
-                sample = static_cast<std::uint16_t>(sample > black ? sample - black : 0);
+                sample = static_cast<std::uint16_t>(LXPlaneAboveBlack(sample, black));
     return StorePreview(made, picture, preview);
 }
 
@@ -202,16 +202,16 @@ int RenderDisplayRaw(const LXimage& source, LXimage& output, PMTRS_STX& record, 
     return RenderDisplayRaw(LXSampleViewOf(source), out, record, luts, separation);
 }
 
-int RenderDisplayRgbPlain(const LXimage& source, LXimage& output, const LXlutBlock& luts)
+int RenderDisplayRgbPlain(const LXimage& source, LXimage& output, const LXlutBlock& luts, int black)
 {
     LXdisplayView out = LXDisplayViewOf(output);
-    return RenderDisplayRgbPlain(LXSampleViewOf(source), out, luts);
+    return RenderDisplayRgbPlain(LXSampleViewOf(source), out, luts, black);
 }
 
-int RenderDisplaySeparation(const LXimage& source, LXimage& output, const LXlutBlock& luts, int separation)
+int RenderDisplaySeparation(const LXimage& source, LXimage& output, const LXlutBlock& luts, int separation, int black)
 {
     LXdisplayView out = LXDisplayViewOf(output);
-    return RenderDisplaySeparation(LXSampleViewOf(source), out, luts, separation);
+    return RenderDisplaySeparation(LXSampleViewOf(source), out, luts, separation, black);
 }
 
 int RenderDisplayMono(const LXimage& source, LXimage& output, const PMTRS_STX& record, const LXlutBlock& luts, int black)

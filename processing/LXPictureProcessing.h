@@ -39,8 +39,9 @@ int MakeThumbnail(LXpicture& picture, const LXimage& image, int side);
 int RenderDisplayRgb(const LXimage& source, LXimage& output, PMTRS_STX& record, const LXlutBlock& luts);
 int RenderDisplayRaw(const LXimage& source, LXimage& output, PMTRS_STX& record, const LXlutBlock& luts,
                      int separation);
-int RenderDisplayRgbPlain(const LXimage& source, LXimage& output, const LXlutBlock& luts);
-int RenderDisplaySeparation(const LXimage& source, LXimage& output, const LXlutBlock& luts, int separation);
+int RenderDisplayRgbPlain(const LXimage& source, LXimage& output, const LXlutBlock& luts, int black = 0);
+int RenderDisplaySeparation(const LXimage& source, LXimage& output, const LXlutBlock& luts, int separation,
+                            int black = 0);
 int RenderDisplayMono(const LXimage& source, LXimage& output, const PMTRS_STX& record, const LXlutBlock& luts,
                       int black = 0);
 int RenderDisplayZoomed(const LXimage& source, LXimage& output, LXimage& overview, const PMTRS_STX& record,

@@ -169,6 +169,16 @@ inline int LXBlackLeftIn(const PMTRS_STX& record)
     return record.siLit4095LvlDark;
 }
 
+// A sample of a three-shot picture's plane as the colour path takes it: within the tables'
+// 12-bit range and above the black level the plane still holds (LXBlackLeftIn), floored at 0.
+// The develop, the previews and the full-size renders of such a picture all read its planes
+// through this, so that every view of it agrees with the developed picture in the darks.
+inline int LXPlaneAboveBlack(int sample, int black)
+{
+    const int level = sample < 4095 ? sample : 4095;
+    return level > black ? level - black : 0;
+}
+
 // A preview of 16-bit samples: channels 3 (red, green, blue) or 1 per pixel.
 struct LXpreview {
     int width = 0;

@@ -579,8 +579,8 @@ bool lxViewWindow::RenderZoomed()
     full.m_orientation = static_cast<std::int16_t>(orientation);
     loupe.SetupBitmapInfo(eightBit);
 
-    // The black level the mosaic's samples still hold, taken off once: none when the capture's
-    // quick correction already took it off the develop image.
+    // The black level the samples (a mosaic's or a three-shot picture's planes) still hold, taken
+    // off once: none when the capture's quick correction already took it off the develop image.
     const int black = app.m_developBlackTaken != 0 ? 0 : LXBlackLeftIn(record);
     const LXlutBlock& luts = app.m_developLuts;
     const int separation = app.m_separationMode;
@@ -644,9 +644,9 @@ bool lxViewWindow::RenderZoomed()
         drawBanded(LXSampleViewOf(full), LXDisplayViewOf(loupe));
         m_loupeKept = orientation == 0;
     } else if (!eightBit) {
-        RenderDisplayRgbPlain(full, loupe, app.m_developLuts);
+        RenderDisplayRgbPlain(full, loupe, app.m_developLuts, black);
     } else if (IsTripleShot(record)) {
-        RenderDisplaySeparation(full, loupe, app.m_developLuts, app.m_separationMode);
+        RenderDisplaySeparation(full, loupe, app.m_developLuts, app.m_separationMode, black);
     } else {
         RenderDisplayMono(full, loupe, record, app.m_developLuts, black);
     }
