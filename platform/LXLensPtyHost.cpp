@@ -117,6 +117,8 @@ void LXLensPtyHost::Stop()
     m_pty.Close();
 }
 
+// Threads other than the host's own call this under m_holdLock, under which the host's thread
+// closes the master side on a hang-up.
 int LXLensPtyHost::Unread() const
 {
     int n = 0;
@@ -175,7 +177,10 @@ void LXLensPtyHost::EndHold()
 bool LXLensPtyHost::WaitIdle(int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    auto unread = [this] { return Unread(); };
+    auto unread = [this] {
+        std::lock_guard<std::mutex> guard(m_holdLock);
+        return Unread();
+    };
     std::unique_lock<std::mutex> lock(m_roundLock);
     for (;;) {
         if (!m_thread.joinable())
@@ -253,7 +258,11 @@ void LXLensPtyHost::Run()
             out.erase(0, static_cast<std::size_t>(n));
         }
         if (out.empty() && m_simulator->HungUp()) {
-            m_pty.CloseMaster();
+            {
+                // Other threads look at the master side under this lock (Written, WaitIdle).
+                std::lock_guard<std::mutex> guard(m_holdLock);
+                m_pty.CloseMaster();
+            }
             EndHold();
         }
         Caught(got);
