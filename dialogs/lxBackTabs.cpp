@@ -16,6 +16,7 @@
 #include "dialogs/lxBackDialog.h"
 #include "dialogs/lxBackReports.h"
 #include "platform/LXNarrowText.h"
+#include "settings/LXSetChoices.h"
 
 namespace {
 
@@ -574,11 +575,11 @@ bool lxBackTabs::UpdateDualCameras()
         const CameraRecord* camera = zpDeviceRecord(c);
         m_camModelLabel[c]->SetLabel("CAMERA MODEL:   " + (camera ? LXLoadNarrow(camera->model) : wxString()));
         const lxDualCameraPrefs& entry = app.dualCamera[c];
-        app.FillCaptureSetChoice(m_captureSetChoice[c]);
+        LXFillCaptureSetChoice(app, m_captureSetChoice[c]);
         select(m_captureSetChoice[c], entry.captureSet);
-        app.FillIptcSetChoice(m_iptcSetChoice[c]);
+        LXFillIptcSetChoice(app, m_iptcSetChoice[c]);
         select(m_iptcSetChoice[c], entry.iptcSet);
-        app.FillNShotChoice(m_nshotSetChoice[c]);
+        LXFillNShotChoice(app, m_nshotSetChoice[c]);
         select(m_nshotSetChoice[c], entry.nshotTable);
         m_nshotUseCheck[c]->SetValue(entry.useNShot == 1);
     }

@@ -20,6 +20,7 @@
 #include "capture/LXCameraGlue.h"
 #include "platform/LXNarrowText.h"
 #include "settings/LXDialogLook.h"
+#include "settings/LXSetChoices.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ bool lxCaptTabs::CreatePresetPage(int tab, const CameraRecord* camera)
     p.sharpen->Append("None");
     for (const LXsharpenSet& s : m_sharpenSets)
         p.sharpen->Append(LXLoadNarrow(s.name));
-    app.FillDeveloperSetChoice(p.developer, 0, false, wxString());
+    LXFillDeveloperSetChoice(app, p.developer, false, wxString());
 
     LayOutPage(p, {nameLabel, modeLabel, isoLabel, binningLabel}, processingBox,
                {cropLabel, resolutionLabel, sharpenLabel, workingLabel}, autoLabel, meterLabel);

@@ -9,6 +9,7 @@
 #include "app/LXTextFields.h"
 #include "frame/LXFrame.h"
 #include "settings/LXDialogLook.h"
+#include "settings/LXSetChoices.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(lxListDialog, wxDialog)
@@ -55,7 +56,7 @@ bool lxListDialog::Init()
     m_selection = 0;
     m_folderChoice->Clear();
     int current = 0;
-    app.FillFolderChoice(m_folderChoice, &current, 10135);
+    LXFillFolderChoice(app, m_folderChoice, &current, 10135);
     // Folders are told apart as the file system tells them: by their exact spelling.
     const int found = m_folderChoice->FindString(m_path, true);
     m_selection = found != wxNOT_FOUND ? found : 0;

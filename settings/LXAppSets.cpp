@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include <wx/choice.h>
 #include <wx/filename.h>
 
 #include "platform/LXNarrowText.h"
@@ -147,16 +146,14 @@ bool LXAppSets::GetActiveCapturePreset(LXcapturePreset* out)
     return true;
 }
 
-bool LXAppSets::FillCaptureSetChoice(wxChoice* choice)
+bool LXAppSets::CaptureSetNames(wxArrayString& names)
 {
-    if (!choice)
-        return false;
     LXCaptureSetList t(SetsFolder(), CaptureProfiles());
     if (!t.Load() || t.Count() == 0)
         return false;
-    choice->Clear();
+    names.Clear();
     for (std::int16_t i = 0; i < t.Count(); ++i)
-        choice->Append(LXLoadNarrow(t.Item(i)->name));
+        names.Add(LXLoadNarrow(t.Item(i)->name));
     return true;
 }
 
@@ -322,19 +319,6 @@ bool LXAppSets::GetCustomFieldLabels(wxArrayString& labels)
     return true;
 }
 
-bool LXAppSets::FillCustomFieldChoice(wxChoice* choice, bool addFirst, const wxString& first)
-{
-    LXcustomMeta set;
-    if (!choice || !LoadCurrentCustom(set))
-        return false;
-    choice->Clear();
-    if (addFirst)
-        choice->Append(first);
-    for (const wxString& label : ShownLabels(set))
-        choice->Append(label);
-    return true;
-}
-
 int LXAppSets::GetCustomSet(int n, LXcustomMeta* out, LXcustomField* fields)
 {
     LXCustomMetaList t(SetsFolder());
@@ -432,16 +416,14 @@ std::uint8_t LXAppSets::GetCustomElapsedTime()
 // ---------------------------------------------------------------------------------------------
 // IPTC metadata sets
 
-bool LXAppSets::FillIptcSetChoice(wxChoice* choice)
+bool LXAppSets::IptcSetNames(wxArrayString& names)
 {
-    if (!choice)
-        return false;
     LXIptcMetaList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return false;
-    choice->Clear();
+    names.Clear();
     for (std::int16_t i = 0; i < t.Count(); ++i)
-        choice->Append(LXLoadNarrow(t.Item(i)->m_name));
+        names.Add(LXLoadNarrow(t.Item(i)->m_name));
     return true;
 }
 
@@ -510,18 +492,14 @@ int LXAppSets::FindDeveloperSet(const char* name)
     return found;
 }
 
-bool LXAppSets::FillDeveloperSetChoice(wxChoice* choice, int, bool addFirst, const wxString& first)
+bool LXAppSets::DeveloperSetNames(wxArrayString& names)
 {
-    if (!choice)
-        return false;
     LXDeveloperSetList t(SetsFolder());
     if (!t.Load() || t.Count() == 0)
         return false;
-    choice->Clear();
-    if (addFirst)
-        choice->Append(first);
+    names.Clear();
     for (std::int16_t i = 0; i < t.Count(); ++i)
-        choice->Append(LXLoadNarrow(t.Item(i)->name));
+        names.Add(LXLoadNarrow(t.Item(i)->name));
     return true;
 }
 
@@ -585,16 +563,16 @@ bool LXAppSets::RemoveFolderHistory(const wxString& path, int fileId)
     return true;
 }
 
-bool LXAppSets::FillFolderChoice(wxChoice* choice, int* current, int fileId)
+bool LXAppSets::FolderHistory(int fileId, wxArrayString& folders, int* current)
 {
     LXFolderSetList t(SetsFolder());
+    folders.Clear();
     if (current)
         *current = 0;
     if (!t.Load(fileId))
         return false;
     for (std::int16_t i = 0; i < t.Count(); ++i) {
-        if (choice)
-            choice->Append(LXLoadNarrow(t.Item(i)->folder));
+        folders.Add(LXLoadNarrow(t.Item(i)->folder));
         if (current && t.Item(i)->current != 0)
             *current = i;
     }

@@ -27,7 +27,6 @@
 #include "settings/LXRangeSet.h"
 #include "settings/LXSharpenSet.h"
 
-class wxChoice;
 
 // What the set methods take from the rest of the application object. An empty field or hook
 // means: take it from the running application (its preferences folder, colour folder and
@@ -94,7 +93,8 @@ public:
     bool GetActiveCaptureSet(LXcaptureSet* out);
     bool CheckCaptureSets();
     bool GetActiveCapturePreset(LXcapturePreset* out);
-    bool FillCaptureSetChoice(wxChoice* choice);
+    // The capture sets' names in table order; false when there is no table or it is empty.
+    bool CaptureSetNames(wxArrayString& names);
     bool SetActiveCaptureSet(int n);
     bool StorePresetSetName(int kind, const void* record);
     bool SetActivePresetFlag(int value);
@@ -109,7 +109,6 @@ public:
 
     // Custom metadata sets.
     bool GetCustomFieldLabels(wxArrayString& labels);
-    bool FillCustomFieldChoice(wxChoice* choice, bool addFirst, const wxString& first);
     int GetCustomSet(int n, LXcustomMeta* out, LXcustomField* fields);
     bool GetCustomFieldLabel(int code, wxString& out);
     bool GetCustomFieldIndex(int order, std::uint8_t& out);
@@ -119,19 +118,23 @@ public:
     std::uint8_t GetCustomElapsedTime();
 
     // IPTC metadata sets.
-    bool FillIptcSetChoice(wxChoice* choice);
+    // The IPTC sets' names; false when there is no table or it is empty.
+    bool IptcSetNames(wxArrayString& names);
     bool GetIptcSet(int n, LXiptcMeta* out);
     bool StoreCurrentIptcSet(const LXiptcMeta* set);
 
     // Developer sets.
     int GetDeveloperSet(int n, LXdeveloperSet* out);
     int FindDeveloperSet(const char* name);
-    bool FillDeveloperSetChoice(wxChoice* choice, int unused, bool addFirst, const wxString& first);
+    // The developer sets' names; false when there is no table or it is empty.
+    bool DeveloperSetNames(wxArrayString& names);
 
     // Folder histories (kLXFileFolders: working folders; kLXFileOutput: the folders dialog).
     bool AddFolderHistory(const wxString& path, int fileId);
     bool RemoveFolderHistory(const wxString& path, int fileId);
-    bool FillFolderChoice(wxChoice* choice, int* current, int fileId);
+    // The folders of a history in its order and the index of its current entry (0 when none is
+    // current); false when the history cannot be read.
+    bool FolderHistory(int fileId, wxArrayString& folders, int* current);
 
     // Graphic, range and sharpen sets.
     int GetCurrentGraphicSet(LXgraphicSet* out);
@@ -143,7 +146,8 @@ public:
     bool CopyActiveNShotTable(NShotTable* out) const;
     bool StoreActiveNShotTable(const NShotTable* table);
     bool SetActiveNShotTable(int n);
-    bool FillNShotChoice(wxChoice* choice);
+    // The names of the N-shot tables held here.
+    wxArrayString NShotTableNames() const;
     bool LoadNShotTable(int n, NShotTable* out);
     bool LoadNShotTables();
     bool SaveNShotTables();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include <wx/choice.h>
 
 #include "capture/LXCameraGlue.h"
 #include "platform/LXNarrowText.h"
@@ -120,14 +119,12 @@ bool LXAppSets::SetActiveNShotTable(int n)
     return true;
 }
 
-bool LXAppSets::FillNShotChoice(wxChoice* choice)
+wxArrayString LXAppSets::NShotTableNames() const
 {
-    if (!choice)
-        return false;
-    choice->Clear();
+    wxArrayString names;
     for (const NShotTable& t : m_nshotTables)
-        choice->Append(LXLoadNarrow(t.name));
-    return true;
+        names.Add(LXLoadNarrow(t.name));
+    return names;
 }
 
 bool LXAppSets::LoadNShotTable(int n, NShotTable* out)
