@@ -618,8 +618,11 @@ bool LXSaveTripleShot(LXpicture* picture)
             LXimage::Swap(display, app.m_displayImage);
             LXimage::Swap(triple, app.m_developImage);
             app.m_developBlackTaken = 0;
+            // Its preview samples too (the planes above black): the balance sample reads them.
+            LXimage::Swap(picture->m_display, app.m_previewImage);
             LXStoreNarrow(app.m_developImage.m_name, path);
             LXStoreNarrow(app.m_displayImage.m_name, path);
+            LXStoreNarrow(app.m_previewImage.m_name, path);
             app.m_viewSwapping = 0;
         }
         if (!written)

@@ -532,4 +532,32 @@ TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     m_frame->RefreshPanes();
     EXPECT_TRUE(LXPhotographWindow(*m_frame, TempPath("triple-view.png"), "triple_shot_view.png"));
     m_frame->Hide();
+
+    // The balance sample on the chart's mid grey, right after the run: it reads this picture's
+    // planes above their black level, which stand in the ratio of the record's white point (the
+    // shots were exposed by the filter factors that make them so). Planes that still held the
+    // black level would pull every ratio towards 1; another picture's samples anything.
+    const double white[3] = {rec.afdWhtPtResetRGB[0], rec.afdWhtPtResetRGB[1], rec.afdWhtPtResetRGB[2]};
+    ASSERT_GT(white[1], 0.0);
+    ASSERT_GT(picture.m_reducedWidth, 0);
+    const int px = picture.m_reducedWidth / 2, py = picture.m_reducedHeight * 49 / 64;
+    app.m_balancePoint[0] = px;
+    app.m_balancePoint[1] = py;
+    app.m_balancePoint[2] = px * picture.m_header.m_width / picture.m_reducedWidth;
+    app.m_balancePoint[3] = py * picture.m_header.m_height / picture.m_reducedHeight;
+    app.m_balancePanelMode = 0;
+    app.m_sampleSize = 5;
+    app.m_balancePick = 1;
+    app.m_developParams.afdWhtPtResetRGB[1] = 0;
+    m_dialogs.Clear();
+    wxCommandEvent sample(wxEVT_MENU, 10200);
+    m_frame->OnBalanceSample(sample);
+    for (const LXDialogRequest& r : m_dialogs.Requests())
+        ADD_FAILURE() << r.caption << ": " << r.text;
+    const double* sampled = app.m_developParams.afdWhtPtResetRGB;
+    ASSERT_GT(sampled[1], 0.0) << "the sample balanced nothing";
+    EXPECT_NEAR(sampled[0] / sampled[1], white[0] / white[1], 0.04 * white[0] / white[1])
+        << "R/G of the sample " << sampled[0] << ", " << sampled[1] << ", " << sampled[2];
+    EXPECT_NEAR(sampled[2] / sampled[1], white[2] / white[1], 0.04 * white[2] / white[1])
+        << "B/G of the sample " << sampled[0] << ", " << sampled[1] << ", " << sampled[2];
 }
