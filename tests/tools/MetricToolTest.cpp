@@ -18,6 +18,7 @@
 #include <wx/laywin.h>
 #include <wx/progdlg.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 
 #include "common/LXRealMenu.h"
@@ -94,31 +95,50 @@ public:
         m_timer.Start(50);
     }
     bool Pressed() const { return m_pressed; }
+    // True when no real click closed the box within half a minute and the button's own event
+    // had to: the test then fails instead of waiting for ever.
+    bool Forced() const { return m_forced; }
     wxString LastMessage() const { return m_message; }
 
 private:
+    // Clicks Close while a box shows it. The box waits for Close inside the handler that made
+    // it, so a click that misses (the window manager may still move a box just mapped) would
+    // leave that wait, and the test, hanging: the button is clicked again, every half second,
+    // until the box has gone.
     void Look()
     {
-        if (m_pressed)
-            return;
         for (wxWindow* top : wxTopLevelWindows) {
             auto* box = dynamic_cast<wxGenericProgressDialog*>(top);
             if (box == nullptr || !box->IsShown())
                 continue;
             m_message = box->GetMessage();
+            if (m_pressed && m_sinceClick.Time() < 500)
+                return;
             for (wxWindow* child : box->GetChildren()) {
                 auto* button = dynamic_cast<wxButton*>(child);
-                if (button != nullptr && button->IsShown() && button->IsEnabled() &&
-                    button->GetLabel() == "Close" && LXRealClick(*button, 0)) {
-                    m_pressed = true;
-                    m_timer.Stop();
-                    return;
+                if (button == nullptr || !button->IsShown() || !button->IsEnabled() || button->GetLabel() != "Close")
+                    continue;
+                if (!m_pressed)
+                    m_sinceFirst.Start();
+                if (m_sinceFirst.Time() > 30000 && !m_forced) {
+                    m_forced = true;
+                    wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+                    press.SetEventObject(button);
+                    button->GetEventHandler()->AddPendingEvent(press);
+                } else if (!LXRealClick(*button, 0)) {
+                    continue;
                 }
+                m_pressed = true;
+                m_sinceClick.Start();
+                return;
             }
         }
     }
     wxTimer m_timer;
+    wxStopWatch m_sinceClick;
+    wxStopWatch m_sinceFirst;
     bool m_pressed = false;
+    bool m_forced = false;
     wxString m_message;
 };
 
@@ -835,6 +855,7 @@ TEST_F(MetricToolTest, ALabPictureIsMeasuredFromTheToolsMenuToItsFile)
         },
         60000))
         << "Close closes the progress box";
+    EXPECT_FALSE(closer.Forced()) << "the real click on Close reached the box";
     ASSERT_TRUE(wxFileExists(output)) << output;
 
     std::string header;
