@@ -5,6 +5,7 @@
 
 #include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 
 #include "app/LXApp_WUtils.h"
 #include "app/LXDialogOpeners.h"

@@ -4,6 +4,7 @@
 #include <wx/dir.h>
 #include <wx/event.h>
 #include <wx/filefn.h>
+#include <wx/frame.h>
 #include <wx/process.h>
 #include <wx/txtstrm.h>
 #include <wx/thread.h>

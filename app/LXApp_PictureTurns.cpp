@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <wx/frame.h>
+
 #include "app/LXApp.h"
 #include "settings/LXPresetDevelop.h"
 

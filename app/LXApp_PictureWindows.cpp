@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <wx/clntdata.h>
+#include <wx/frame.h>
 #include <wx/utils.h>
 
 #include "app/LXApp.h"

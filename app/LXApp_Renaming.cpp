@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 
+#include <wx/frame.h>
 #include <wx/utils.h>
 
 #include "app/LXApp.h"

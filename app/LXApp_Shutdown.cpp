@@ -1,5 +1,6 @@
 // Shut-down of the application object: the thread registry, the close sequence, the release of
 // resources and devices, the exit step and the handler of exceptions that escape the event loop.
+#include <wx/frame.h>
 #include <wx/utils.h>
 
 #include "app/LXApp.h"

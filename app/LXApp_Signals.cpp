@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstring>
 
+#include <wx/frame.h>
+
 #include "app/LXApp.h"
 #include "app/LXFrameIds.h"
 #include "platform/LXNotices.h"

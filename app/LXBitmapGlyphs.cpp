@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+#include <wx/brush.h>
+
 using namespace LXArtColour;
 
 namespace {

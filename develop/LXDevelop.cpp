@@ -10,6 +10,8 @@
 #include <mutex>
 #include <new>
 
+#include <wx/frame.h>
+
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXMainWindow.h"

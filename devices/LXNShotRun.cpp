@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/frame.h>
+
 #include "app/LXApp.h"
 #include "app/LXMainWindow.h"
 #include "capture/LXRunCapture.h"

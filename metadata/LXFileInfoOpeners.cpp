@@ -1,5 +1,7 @@
 #include "metadata/LXFileInfoOpeners.h"
 
+#include <wx/frame.h>
+
 #include "app/LXDialogOpeners.h"
 #include "app/LXMainWindow.h"
 

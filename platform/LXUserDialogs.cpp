@@ -10,6 +10,7 @@
 
 #include <wx/artprov.h>
 #include <wx/dialog.h>
+#include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/modalhook.h>
 #include <wx/sizer.h>
@@ -24,7 +25,6 @@
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/window.h>
-#include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/textdlg.h>
 
