@@ -34,8 +34,7 @@ constexpr int kPatienceMs = 900000;
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+    return LXReadFileBytes(path);
 }
 
 }  // namespace

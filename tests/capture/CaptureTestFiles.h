@@ -15,8 +15,7 @@
 
 inline std::string ReadBytes(const wxString& path)
 {
-    std::ifstream in(path.fn_str().data(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return LXReadFileBytes(path.fn_str().data());
 }
 
 inline void WriteBytes(const wxString& path, const std::string& bytes)

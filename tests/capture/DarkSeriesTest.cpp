@@ -3,10 +3,13 @@
 // dark; and the failures of a series, which build nothing and leave every older file as it was.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -57,6 +60,47 @@ std::uint64_t FileSize(const wxString& path)
 {
     return static_cast<std::uint64_t>(wxFileName(path).GetSize().GetValue());
 }
+
+// While it lives, every thread of the process runs on only a few of the processors it may use
+// (threads started meanwhile inherit that from the thread that starts them); afterwards every
+// thread may run on all of them again.
+class ConfinedToProcessors {
+public:
+    explicit ConfinedToProcessors(int count)
+    {
+        CPU_ZERO(&m_all);
+        CPU_ZERO(&m_few);
+        if (::sched_getaffinity(0, sizeof m_all, &m_all) != 0)
+            return;
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+            if (CPU_ISSET(cpu, &m_all)) {
+                CPU_SET(cpu, &m_few);
+                ++taken;
+            }
+        Apply(m_few);
+    }
+    ~ConfinedToProcessors()
+    {
+        if (CPU_COUNT(&m_all) > 0)
+            Apply(m_all);
+    }
+    ConfinedToProcessors(const ConfinedToProcessors&) = delete;
+    ConfinedToProcessors& operator=(const ConfinedToProcessors&) = delete;
+
+    // The processors the threads run on now (0 when the process's own could not be read).
+    int Count() const { return CPU_COUNT(&m_few); }
+
+private:
+    static void Apply(const cpu_set_t& set)
+    {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+            ::sched_setaffinity(std::stoi(it->path().filename().string()), sizeof set, &set);
+    }
+
+    cpu_set_t m_all;
+    cpu_set_t m_few;
+};
 
 }  // namespace
 
@@ -227,15 +271,18 @@ TEST_F(DarkSeriesTest, AFailedSeriesLeavesTheOlderFilesAsTheyWere)
 // waits is counted on the device clock (its exposures, polls and time-outs), and the simulated
 // back holds that clock while it makes a frame, as a back has its frame at the end of its
 // readout however slow the computer is; so a slow machine makes the series slower, never a
-// failure. (A time-out counted in real time gave up on a loaded machine.)
+// failure. (A time-out counted in real time gave up on a loaded machine.) The machine is two of
+// this one's cores, to which the whole test is confined: the series meets the same load there,
+// and the other cores are left to the tests that run beside it.
 TEST_F(DarkSeriesTest, ASeriesOnAMachineWhoseCoresAreAllBusySucceedsAtRealPace)
 {
     LXSetDeviceClockSpeed(1);
     Connect("K4", "BUSY0001");
+    const ConfinedToProcessors machine(2);
     std::atomic<bool> stop{false};
     std::vector<std::thread> busy;
     // Twice as many spinning threads as cores, as a load of 2 per core.
-    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+    for (int i = 0; i < 2 * std::max(1, machine.Count()); ++i)
         busy.emplace_back([&stop] {
             volatile std::uint64_t n = 0;
             while (!stop.load(std::memory_order_relaxed))

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "ProgramCaptureSupport.h"
+#include "TempFoldersInMemory.h"
 
 namespace {
 
@@ -36,7 +37,12 @@ class FreshStartStudioTest : public ProgramCaptureTest {
 protected:
     void SetUp() override
     {
-        ProgramCaptureTest::SetUp();
+        {
+            // A first start on the largest backs captures a dark signature series and writes a
+            // gigabyte of calibration files, each flushed to the disk before it is put in place.
+            const LXTempFoldersInMemory inMemory(4ull << 30);
+            ProgramCaptureTest::SetUp();
+        }
         if (HasFatalFailure())
             return;
         for (const char* tool : {"xdotool", "dcraw_emu", "convert", "identify"})

@@ -36,8 +36,7 @@ inline constexpr int kProgramPatienceMs = 180000 * kProgramSlowdown;
 
 inline std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+    return LXReadFileBytes(path);
 }
 
 inline std::size_t CountOf(const std::string& text, const std::string& what)

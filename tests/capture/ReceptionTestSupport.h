@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BackTestSupport.h"
+#include "TempFoldersInMemory.h"
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "common/LXCaptureFileSettings.h"
@@ -29,7 +30,12 @@ class ReceptionTest : public SimulatedBackTest {
 protected:
     void SetUp() override
     {
-        SimulatedBackTest::SetUp();
+        {
+            // The pictures of the large backs are files of 80 MB and more, each flushed to the
+            // disk by the saving thread; an N-shot run writes a dozen.
+            const LXTempFoldersInMemory inMemory(4ull << 30);
+            SimulatedBackTest::SetUp();
+        }
         LXApp& app = wxGetApp();
         LXSetDeviceClockSpeed(50);
         // The real route: a received capture goes to the main window's reception.

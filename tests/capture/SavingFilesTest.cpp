@@ -23,8 +23,8 @@ std::string Utf8(const wxString& s)
 
 std::vector<std::uint8_t> ReadBytes(const wxString& path)
 {
-    std::ifstream in(Utf8(path), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = LXReadFileBytes(Utf8(path));
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The lines of a tool's output that start with one of the words.

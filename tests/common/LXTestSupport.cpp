@@ -256,21 +256,38 @@ bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std:
     return LXReadPnm16(path, width, height, channels, samples) && channels == 1;
 }
 
+std::string LXReadFileBytes(const std::string& path)
+{
+    // A stream iterator would take a picture of a hundred megabytes byte by byte, growing the
+    // buffer as it goes: the size is asked first and the bytes read at once.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes;
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size <= 0)
+        return bytes;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(bytes.data(), size))
+        bytes.clear();
+    return bytes;
+}
+
 bool LXReadPnm16(const wxString& path, int& width, int& height, int& channels, std::vector<std::uint16_t>& samples)
 {
-    std::ifstream in(path.fn_str().data(), std::ios::binary);
-    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = LXReadFileBytes(path.fn_str().data());
+    const auto* b = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t size = text.size();
     std::size_t p = 0;
     auto token = [&]() {
-        while (p < b.size() && (std::isspace(b[p]) || b[p] == '#')) {
+        while (p < size && (std::isspace(b[p]) || b[p] == '#')) {
             if (b[p] == '#')
-                while (p < b.size() && b[p] != '\n')
+                while (p < size && b[p] != '\n')
                     ++p;
             else
                 ++p;
         }
         std::string t;
-        while (p < b.size() && !std::isspace(b[p]))
+        while (p < size && !std::isspace(b[p]))
             t += static_cast<char>(b[p++]);
         return t;
     };
@@ -285,7 +302,7 @@ bool LXReadPnm16(const wxString& path, int& width, int& height, int& channels, s
     const std::size_t n = static_cast<std::size_t>(width) * height * static_cast<std::size_t>(channels);
     samples.assign(n, 0);
     const int bytesPer = maxval > 255 ? 2 : 1;
-    if (b.size() < p + n * bytesPer)
+    if (size < p + n * bytesPer)
         return false;
     for (std::size_t i = 0; i < n; ++i)
         samples[i] = bytesPer == 2 ? static_cast<std::uint16_t>((b[p + 2 * i] << 8) | b[p + 2 * i + 1]) : b[p + i];

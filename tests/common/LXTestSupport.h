@@ -98,6 +98,8 @@ LXToolResult LXRunTool(const std::vector<std::string>& argv);
 // The numeric value of one tag as exiftool reads it ("-n -s3 -<tag>"), without its line end;
 // "" when exiftool is missing.
 std::string LXExiftoolValue(const wxString& path, const std::string& tag);
+// The bytes of a whole file, read in one piece (empty when it cannot be read).
+std::string LXReadFileBytes(const std::string& path);
 // Reads a binary PGM (P5) of 8- or 16-bit samples, as outside tools write them; false when the
 // file is not one.
 bool LXReadPgm16(const wxString& path, int& width, int& height, std::vector<std::uint16_t>& samples);

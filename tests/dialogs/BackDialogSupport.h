@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "app/LXApp_WUtils.h"
+#include "capture/TempFoldersInMemory.h"
 #include "capture/LXCameraGlue.h"
 #include "app/LXDialogOpeners.h"
 #include "frame/LXProgramOpeners.h"
@@ -27,7 +28,12 @@ class BackDialogTest : public LXFrameTest {
 protected:
     void SetUp() override
     {
-        LXFrameTest::SetUp();
+        {
+            // The dark signatures of the large backs are built here from accumulations of 100 MB
+            // each and written beside them, each file flushed to the disk.
+            const LXTempFoldersInMemory inMemory(1ull << 30);
+            LXFrameTest::SetUp();
+        }
         LXApp& app = wxGetApp();
         m_prefs = static_cast<lxStatePrefs&>(app);
         app.m_baseFolder = m_programFolder + "/";
