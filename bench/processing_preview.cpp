@@ -39,10 +39,11 @@ const Frame& ChartFrame()
         shape.model = "R746";
         LXZpSimFrameSize(shape, f.width, f.height);
         f.raw = LXZpSimRenderFrame(shape);
-        // The R746's mosaic starts with a green-blue row; its dark level as the back reports it.
+        // The R746's mosaic starts with a green-blue row (red one row down); the black left in
+        // the samples is the back's dark level.
         f.record.siXOfstMosaic = 0;
         f.record.siYOfstMosaic = 1;
-        f.record.siLit4095LvlDark = 296;
+        f.record.siLit4095LvlDark = LXZpSimFindModel(shape.model)->darkLevel;
         return f;
     }();
     return frame;

@@ -59,8 +59,8 @@ namespace {
 // bright and a dark line, those of a column on the same one, and only the column's pairing keeps
 // a grey line grey. So the ratios are taken in the way the cells change least (the sum of the
 // differences between the sites of their rows against that of their columns), and half each way
-// where neither is clearly smoother. Taken over whole cells, the choice rests on every sample of
-// the footprint rather than on the noise about one site.
+// (the colours' own means) where neither is clearly smoother. Taken over whole cells, the choice
+// rests on every sample of the footprint rather than on the noise about one site.
 void CellsColour(const std::uint16_t* raw, int width, int x0, int y0, int quads, int red, unsigned black,
                  int rgb[3])
 {
@@ -93,27 +93,37 @@ void CellsColour(const std::uint16_t* raw, int width, int x0, int y0, int quads,
     auto above = [n, black](unsigned s) {
         const unsigned floor = n * black, top = n * 4095u;
         s = s > floor ? s - floor : 0u;
-        return float(s < top ? s : top);
+        return s < top ? s : top;
     };
-    const float r = above(sum[red]), b = above(sum[red ^ 3]);
-    const float greenInRow = above(sum[red ^ 1]), greenInColumn = above(sum[red ^ 2]);
-    // The column's share: 1 where the rows change more than the columns by a fifth of the two
-    // together, 0 the other way round, in between linearly.
+    const unsigned r = above(sum[red]), b = above(sum[red ^ 3]);
+    const unsigned greenInRow = above(sum[red ^ 1]), greenInColumn = above(sum[red ^ 2]);
+    const unsigned greens = greenInRow + greenInColumn;
+    // Rounded means of n samples, and of the 2n greens.
+    rgb[1] = static_cast<int>((greens + n) / (2 * n));
+    // The way whose change is smaller by more than a fifth of the two together. Where neither is,
+    // the two pairings agree within the noise, and half of each is the greens' mean: the colours'
+    // own means stand.
     const int change = alongRows + downColumns;
-    const float column =
-        change > 0 ? std::clamp(0.5f + 2.5f * float(alongRows - downColumns) / float(change), 0.0f, 1.0f)
-                   : 0.5f;
-    const float greenBesideRed = greenInRow + column * (greenInColumn - greenInRow);
-    const float greenBesideBlue = greenInColumn + column * (greenInRow - greenInColumn);
-    const float green = 0.5f * (greenInRow + greenInColumn);
-    // As for a single site, a green below 21 a sample is too dark for a ratio.
-    const float least = 20.0f * float(n);
-    const float redLevel = greenBesideRed > least ? r * (green / greenBesideRed) : r;
-    const float blueLevel = greenBesideBlue > least ? b * (green / greenBesideBlue) : b;
-    const float perSample = 1.0f / float(n);
-    rgb[0] = static_cast<int>(redLevel * perSample + 0.5f);
-    rgb[1] = static_cast<int>(green * perSample + 0.5f);
-    rgb[2] = static_cast<int>(blueLevel * perSample + 0.5f);
+    const int lean = 5 * (alongRows - downColumns);
+    if (lean <= change && -lean <= change) {
+        rgb[0] = static_cast<int>((r + n / 2) / n);
+        rgb[2] = static_cast<int>((b + n / 2) / n);
+        return;
+    }
+    const bool byColumn = lean > change;
+    const unsigned besideRed = byColumn ? greenInColumn : greenInRow;
+    const unsigned besideBlue = byColumn ? greenInRow : greenInColumn;
+    // The colour's mean times the greens' mean over the green beside it; as for a single site, a
+    // green below 21 a sample is too dark for a ratio. The products stay below 2^32: r < 2^14 and
+    // greens < 2^15.
+    auto level = [n, greens](unsigned colour, unsigned beside) {
+        if (beside <= 20 * n)
+            return static_cast<int>((colour + n / 2) / n);
+        const unsigned d = 2 * beside * n;
+        return static_cast<int>((colour * greens + d / 2) / d);
+    };
+    rgb[0] = level(r, besideRed);
+    rgb[2] = level(b, besideBlue);
 }
 
 // The place of the red site in a cell whose top left site lies on even coordinates, or -1 where
