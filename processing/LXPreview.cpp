@@ -44,6 +44,105 @@ LXpreviewGrid PreviewGrid(int width, int height, int step)
     return g;
 }
 
+namespace {
+
+// The colour of quads x quads whole cells of the mosaic (two by two sites each, the top left one
+// at x0, y0, both even) above black: the mean of their greens, and red and blue by the ratio of
+// their sums to the sums of the greens beside them. red is the place of the red site in a cell
+// (0 top left, 1 top right, 2 bottom left, 3 bottom right); blue is across from it, the green in
+// its row at red ^ 1 and the green in its column at red ^ 2.
+//
+// Each site of a cell lies beside the others of its row and of its column, so a cell holds both
+// pairings: red with the green of its row and blue with the green of its row, or each with the
+// green of its column. On a surface of one colour both give the same ratios. On lines as fine as
+// the mosaic they do not: with lines down the columns the two sites of a cell's row lie on a
+// bright and a dark line, those of a column on the same one, and only the column's pairing keeps
+// a grey line grey. So the ratios are taken in the way the cells change least (the sum of the
+// differences between the sites of their rows against that of their columns), and half each way
+// (the colours' own means) where neither is clearly smoother. Taken over whole cells, the choice
+// rests on every sample of the footprint rather than on the noise about one site.
+void CellsColour(const std::uint16_t* raw, int width, int x0, int y0, int quads, int red, unsigned black,
+                 int rgb[3])
+{
+    unsigned sum[4] = {0, 0, 0, 0};
+    int alongRows = 0, downColumns = 0;
+    const std::ptrdiff_t row = width;
+    auto cell = [&](const std::uint16_t* c) {
+        const int s0 = c[0], s1 = c[1], s2 = c[row], s3 = c[row + 1];
+        sum[0] += unsigned(s0);
+        sum[1] += unsigned(s1);
+        sum[2] += unsigned(s2);
+        sum[3] += unsigned(s3);
+        alongRows += std::abs(s0 - s1) + std::abs(s2 - s3);
+        downColumns += std::abs(s0 - s2) + std::abs(s1 - s3);
+    };
+    const std::uint16_t* first = raw + std::size_t(y0) * std::size_t(width) + std::size_t(x0);
+    if (quads == 2) {
+        cell(first);
+        cell(first + 2);
+        cell(first + 2 * row);
+        cell(first + 2 * row + 2);
+    } else {
+        for (int qy = 0; qy < quads; ++qy)
+            for (int qx = 0; qx < quads; ++qx)
+                cell(first + 2 * qy * row + 2 * qx);
+    }
+    const unsigned n = unsigned(quads * quads);
+    // A sum of n samples above black, at most n x 4095 (as at a single site, a frame of more
+    // than 12 bits counts as 4095 at most).
+    auto above = [n, black](unsigned s) {
+        const unsigned floor = n * black, top = n * 4095u;
+        s = s > floor ? s - floor : 0u;
+        return s < top ? s : top;
+    };
+    const unsigned r = above(sum[red]), b = above(sum[red ^ 3]);
+    const unsigned greenInRow = above(sum[red ^ 1]), greenInColumn = above(sum[red ^ 2]);
+    const unsigned greens = greenInRow + greenInColumn;
+    // Rounded means of n samples, and of the 2n greens.
+    rgb[1] = static_cast<int>((greens + n) / (2 * n));
+    // The way whose change is smaller by more than a fifth of the two together. Where neither is,
+    // the two pairings agree within the noise, and half of each is the greens' mean: the colours'
+    // own means stand.
+    const int change = alongRows + downColumns;
+    const int lean = 5 * (alongRows - downColumns);
+    if (lean <= change && -lean <= change) {
+        rgb[0] = static_cast<int>((r + n / 2) / n);
+        rgb[2] = static_cast<int>((b + n / 2) / n);
+        return;
+    }
+    const bool byColumn = lean > change;
+    const unsigned besideRed = byColumn ? greenInColumn : greenInRow;
+    const unsigned besideBlue = byColumn ? greenInRow : greenInColumn;
+    // The colour's mean times the greens' mean over the green beside it; as for a single site, a
+    // green below 21 a sample is too dark for a ratio. The products stay below 2^32: r < 2^14 and
+    // greens < 2^15.
+    auto level = [n, greens](unsigned colour, unsigned beside) {
+        if (beside <= 20 * n)
+            return static_cast<int>((colour + n / 2) / n);
+        const unsigned d = 2 * beside * n;
+        return static_cast<int>((colour * greens + d / 2) / d);
+    };
+    rgb[0] = level(r, besideRed);
+    rgb[2] = level(b, besideBlue);
+}
+
+// The place of the red site in a cell whose top left site lies on even coordinates, or -1 where
+// the unit mosaic is not one red, two greens and one blue with the blue across from the red.
+int RedInCell(const std::int32_t cells[2][2])
+{
+    for (int red = 0; red < 4; ++red)
+        if (cells[red >> 1][red & 1] == 0) {
+            const int blue = red ^ 3, inRow = red ^ 1, inColumn = red ^ 2;
+            const bool greens =
+                (cells[inRow >> 1][inRow & 1] == 1 || cells[inRow >> 1][inRow & 1] == 2) &&
+                (cells[inColumn >> 1][inColumn & 1] == 1 || cells[inColumn >> 1][inColumn & 1] == 2);
+            return cells[blue >> 1][blue & 1] == 3 && greens ? red : -1;
+        }
+    return -1;
+}
+
+} // namespace
+
 int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX& record, int step,
                       LXpreview& preview)
 {
@@ -62,9 +161,22 @@ int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX
     std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
     const int black = LXBlackLeftIn(record);
     auto aboveBlack = [black](int v) { return static_cast<std::uint16_t>(v > black ? v - black : 0); };
+    // A preview pixel stands for step x step sites. One interpolated site alone would show
+    // whatever the interpolation made of it: on lines as fine as the mosaic its choice of row or
+    // column is decided by noise, and a good share of the sites come out in a false colour
+    // (single pixels at full size, whole pixels here). So from step 2 on a pixel is taken from
+    // whole cells of the mosaic about its site (CellsColour); at step 1 it is the site itself.
+    const int red = RedInCell(cells);
+    const int quads = step >= 4 ? 2 : 1;
+    const bool byCells = step >= 2 && red >= 0 && width >= 2 * quads && height >= 2 * quads;
+    // The first (even) column or row of the cells about a site.
+    auto cellsFrom = [quads](int site, int size) {
+        return std::clamp(site + 1 - quads, 0, size - 2 * quads) & ~1;
+    };
     std::uint16_t* out = preview.samples.data();
     for (int py = 0; py < grid.height; ++py) {
         const int y = grid.border + py * step;
+        const int y0 = byCells ? cellsFrom(y, height) : 0;
         for (int px = 0; px < grid.width; ++px) {
             const int x = grid.border + px * step;
             if (copy) {
@@ -73,7 +185,10 @@ int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX
                     *out++ = s;
             } else {
                 int rgb[3];
-                InterpolateSite(raw, width, x, y, cells, rgb, black);
+                if (byCells)
+                    CellsColour(raw, width, cellsFrom(x, width), y0, quads, red, unsigned(black), rgb);
+                else
+                    InterpolateSite(raw, width, x, y, cells, rgb, black);
                 for (const int v : rgb)
                     *out++ = static_cast<std::uint16_t>(std::min(v, 65535));
             }

@@ -189,7 +189,11 @@ struct LXpreview {
 
 // Samples a raw capture (one 16-bit word per pixel, width x height) every step-th site. The unit
 // mosaic of the record is refreshed first. Monochrome and diagnostic captures copy the sample at
-// each site as it is; colour captures interpolate it.
+// each site as it is. Colour captures at step 1 interpolate the site (InterpolateSite); at a
+// larger step each preview pixel is taken from the whole two-by-two cells of the mosaic about its
+// site (two by two of them from step 4 on, else one): their mean green, and red and blue by their
+// ratio to the green beside them along the rows or down the columns, whichever way the cells
+// change least.
 int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX& record, int step,
                       LXpreview& preview);
 // Samples a capture of three samples per pixel every step-th site, copying the samples.

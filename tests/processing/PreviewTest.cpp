@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,75 @@ TEST(Preview, UniformMosaicGivesUniformPreviewForEveryLayout)
                 ASSERT_EQ(p.channels, 3);
                 for (std::size_t i = 0; i < p.samples.size(); ++i)
                     ASSERT_EQ(p.samples[i], colour[i % 3]) << xo << yo << " step " << step << " at " << i;
+            }
+}
+
+// Grey lines one pixel wide, as fine as the mosaic, seen through a sensor whose red, green and
+// blue respond with their own gains, with noise. Each reduced preview pixel stands for many sites
+// and must show them as what they are together: grey, at the lines' mean level. (Taken one
+// interpolated site a pixel, the preview showed a share of them in a false colour: the site's
+// choice between its row and its column is a toss-up on such lines.)
+TEST(Preview, ReducedPreviewShowsFineGreyLinesGrey)
+{
+    const double gain[3] = {0.55, 1.0, 0.72};
+    const int black = 150, bright = 2400, dark = 400;
+    struct Scene {
+        const char* name;
+        bool (*lit)(int x, int y);
+    };
+    const Scene scenes[] = {
+        {"down the odd columns", [](int x, int) { return (x & 1) != 0; }},
+        {"down the even columns", [](int x, int) { return (x & 1) == 0; }},
+        {"along the odd rows", [](int, int y) { return (y & 1) != 0; }},
+        {"along the even rows", [](int, int y) { return (y & 1) == 0; }},
+    };
+    const int w = 96, h = 80;
+    for (int xo = 0; xo < 2; ++xo)
+        for (int yo = 0; yo < 2; ++yo)
+            for (const Scene& scene : scenes) {
+                PMTRS_STX rec = MakeDevelopRecord();
+                rec.siXOfstMosaic = static_cast<std::int16_t>(xo);
+                rec.siYOfstMosaic = static_cast<std::int16_t>(yo);
+                rec.siLit4095LvlDark = black;
+                std::int32_t cells[2][2];
+                GetUnitMosaic(xo, yo, cells);
+                std::mt19937 rng(7);
+                std::normal_distribution<double> noise(0.0, 1.0);
+                std::vector<std::uint16_t> raw(std::size_t(w) * h);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const int code = cells[y & 1][x & 1];
+                        const double level =
+                            gain[code == 0 ? 0 : (code == 3 ? 2 : 1)] * (scene.lit(x, y) ? bright : dark);
+                        raw[std::size_t(y) * w + x] = static_cast<std::uint16_t>(
+                            black + level + 0.3 * std::sqrt(level) * noise(rng) + 0.5);
+                    }
+                for (const int step : {2, 3, 4, 7}) {
+                    SCOPED_TRACE(std::string(scene.name) + ", mosaic offset " + std::to_string(xo) + "," +
+                                 std::to_string(yo) + ", step " + std::to_string(step));
+                    LXpreview p;
+                    ASSERT_EQ(MakePreviewMosaic(raw.data(), w, h, rec, step, p), 0);
+                    ASSERT_EQ(p.channels, 3);
+                    ASSERT_GT(p.width * p.height, 100);
+                    // Balanced by the gains, red and blue within a fifth of green (the false
+                    // colours were off by half and more); green within a tenth of the lines'
+                    // mean.
+                    int coloured = 0, offLevel = 0;
+                    std::string first;
+                    for (int i = 0; i < p.width * p.height; ++i) {
+                        const double r = p.samples[3 * i] / gain[0], g = p.samples[3 * i + 1] / gain[1],
+                                     b = p.samples[3 * i + 2] / gain[2];
+                        const bool grey = std::abs(r - g) <= 0.2 * g && std::abs(b - g) <= 0.2 * g;
+                        offLevel += std::abs(g - (bright + dark) / 2.0) > 0.1 * (bright + dark) / 2.0;
+                        if (!grey && coloured++ == 0)
+                            first = "pixel " + std::to_string(i % p.width) + "," +
+                                    std::to_string(i / p.width) + " balanced " + std::to_string(int(r)) +
+                                    "/" + std::to_string(int(g)) + "/" + std::to_string(int(b));
+                    }
+                    EXPECT_EQ(coloured, 0)
+                        << "pixels far from grey of " << p.width * p.height << "; the first: " << first;
+                    EXPECT_EQ(offLevel, 0) << "pixels off the lines' mean level of " << p.width * p.height;
+                }
             }
 }
 

@@ -46,22 +46,24 @@ struct PictureCase {
 };
 
 // Fingerprints of the old render, made once with the render as it was before it drew in bands
-// of the canvas and wrote its blocks row by row.
+// of the canvas and wrote its blocks row by row. The fitted view (level 0) of the colour pictures
+// shows the reduced preview itself; its fingerprints were made again when the preview came to
+// take each pixel from whole cells of the mosaic instead of one interpolated site.
 const PictureCase kPictures[] = {
     {"upright", 0, false, 640, {
-        0x6e53dc1c9f534a0dull, 0x427e92d181639e39ull, 0x0b0e0335e6a1954eull, 0x71b4540f2ce33e6aull,
+        0x1588fd1233a90305ull, 0x427e92d181639e39ull, 0x0b0e0335e6a1954eull, 0x71b4540f2ce33e6aull,
         0xd43b853fc3bd0993ull, 0x6d4bb10d35ec538bull, 0xb961ae5472c974c5ull, 0x21e16639edb6b255ull,
         0xe6a506fd770c40e3ull, 0xe6a506fd770c40e3ull, 0xe6a506fd770c40e3ull}},
     {"quarter counter-clockwise", 1, false, 640, {
-        0x7b638c14ae114ff5ull, 0xdcb754723a821826ull, 0x3b7915680db4eb7bull, 0x707bb9e5eb33c397ull,
+        0x5e4d1786b2d42d65ull, 0xdcb754723a821826ull, 0x3b7915680db4eb7bull, 0x707bb9e5eb33c397ull,
         0x95384c9d27f611f5ull, 0xf6d18c2a13ff0321ull, 0x03e8be087a926bddull, 0xfa1b4ef357d62990ull,
         0xf9e5612ff8cf2f85ull, 0xf9e5612ff8cf2f85ull, 0xf9e5612ff8cf2f85ull}},
     {"quarter clockwise", 2, false, 640, {
-        0xbdca7f46e916ad9dull, 0xafb34d8c0cf62f26ull, 0xf2cd07d3e1075eaeull, 0xf65cb7e543217804ull,
+        0xad2a5cdbd7efdcedull, 0xafb34d8c0cf62f26ull, 0xf2cd07d3e1075eaeull, 0xf65cb7e543217804ull,
         0x8b5a722d10edcfebull, 0xee61f2046bc09579ull, 0xf588493822851f70ull, 0x5b0ebbdda9972168ull,
         0x7a52ad319e273b0dull, 0x7a52ad319e273b0dull, 0x7a52ad319e273b0dull}},
     {"half turn", 4, false, 640, {
-        0xd69872558a8a50fdull, 0x3c2824f07ec48595ull, 0x6fa6a1d48b993f32ull, 0xe47c787b468fb12bull,
+        0x9446b4d455f768adull, 0x3c2824f07ec48595ull, 0x6fa6a1d48b993f32ull, 0xe47c787b468fb12bull,
         0x20f2b3152dc1e4b5ull, 0xfc3ac8b65ca97ce9ull, 0x42fd71bbe298685aull, 0xc3e545b9e9a9f8b1ull,
         0x16310e8114dd01f5ull, 0x16310e8114dd01f5ull, 0x16310e8114dd01f5ull}},
     {"grey", 0, true, 640, {
@@ -69,19 +71,19 @@ const PictureCase kPictures[] = {
         0x847336a703502efbull, 0xe2ad6348e307e7cfull, 0x7c3b28d0c88b0525ull, 0xe44e8ae3f5f8100full,
         0x49ee1dc94e9f5cffull, 0x49ee1dc94e9f5cffull, 0x49ee1dc94e9f5cffull}},
     {"upright", 0, false, 240, {
-        0xb0df620108877995ull, 0x8df7ffd9299b060aull, 0xe96967664b925bfbull, 0xcb8a608c34892216ull,
+        0x17dd41219e4c1f55ull, 0x8df7ffd9299b060aull, 0xe96967664b925bfbull, 0xcb8a608c34892216ull,
         0xf1b3fcc22d674bdcull, 0x21e16639edb6b255ull, 0x17e5acfa2622a6a5ull, 0x2824bc497e30a5acull,
         0x09a003281c2b09b8ull, 0x5c99a31ab849a5e2ull, 0x24d2ed321cf92ffdull}},
     {"quarter counter-clockwise", 1, false, 240, {
-        0xf71c5fa1bbe98675ull, 0xb5b4e913e5756cffull, 0x6ed1f5b5d9152298ull, 0x53704d460ee92900ull,
+        0x2ff3ab845cbd7535ull, 0xb5b4e913e5756cffull, 0x6ed1f5b5d9152298ull, 0x53704d460ee92900ull,
         0xaef5b3d60a703f14ull, 0xfa1b4ef357d62990ull, 0xf831145bd34db9adull, 0x3074943bc947e358ull,
         0x142cbacaaef095a8ull, 0x50ea5c738a007467ull, 0xa5d9c53db8efee2eull}},
     {"quarter clockwise", 2, false, 240, {
-        0x53ce6a7f27468fcdull, 0xdec0eb6520a360ecull, 0x43d0919def96c2abull, 0x4644a67929555fdbull,
+        0x2b68122cc3c362f5ull, 0xdec0eb6520a360ecull, 0x43d0919def96c2abull, 0x4644a67929555fdbull,
         0x88ad78ee6d5810dcull, 0x5b0ebbdda9972168ull, 0x8f253418792386f9ull, 0x019be0b8add53596ull,
         0x92a6185318fcc093ull, 0xbc1a0caf092aac78ull, 0xc4c1d6d5e958e601ull}},
     {"half turn", 4, false, 240, {
-        0x4143ecc4d540f35dull, 0x0f2a93fc43e07084ull, 0xeb2548c8653e88e2ull, 0x1549cafd6f4145d7ull,
+        0x4c28dea8d91a1e65ull, 0x0f2a93fc43e07084ull, 0xeb2548c8653e88e2ull, 0x1549cafd6f4145d7ull,
         0x047add91902303dbull, 0xc3e545b9e9a9f8b1ull, 0x12e01cbdc8c7a287ull, 0x564008fd7508ab6aull,
         0x1f637c9727206d1dull, 0xab1c58519e7a94c7ull, 0x634b9d7a6ec41fd6ull}},
     {"grey", 0, true, 240, {
