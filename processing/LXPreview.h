@@ -193,7 +193,7 @@ struct LXpreview {
 // larger step each preview pixel is taken from the whole two-by-two cells of the mosaic about its
 // site (two by two of them from step 4 on, else one): their mean green, and red and blue by their
 // ratio to the green beside them along the rows or down the columns, whichever way the cells
-// change least.
+// clearly change least (their own means where neither does).
 int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX& record, int step,
                       LXpreview& preview);
 // Samples a capture of three samples per pixel every step-th site, copying the samples.
