@@ -40,6 +40,9 @@ protected:
         std::memset(&app.m_measureSettings, 0, sizeof app.m_measureSettings);
         for (const char* folder : {"raw", "developed", "lowres"})
             ASSERT_TRUE(wxFileName::Mkdir(TempPath(folder), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        // The profiles a case writes stay in its own folder, not in the folder the tests run in.
+        m_savedColorFolder = app.m_colorFolder;
+        app.m_colorFolder = TempPath("color") + "/";
         LXSetDeviceClockSpeed(1000.0);
         LXSetSamplerProgressFactory(
             [](const wxString&, const wxString&, int, bool, wxWindow*) { return std::make_unique<SilentProgress>(); });
@@ -54,6 +57,7 @@ protected:
         LXSetDeviceClockSpeed(1.0);
         app.m_pictureWindowList.m_mode = 0;
         app.m_measureSettings = m_savedSettings;
+        app.m_colorFolder = m_savedColorFolder;
         LXToolsTest::TearDown();
     }
 
@@ -105,6 +109,7 @@ protected:
     }
 
     LXmeasureSettings m_savedSettings{};
+    wxString m_savedColorFolder;
 };
 
 }  // namespace
