@@ -8,7 +8,6 @@
 #include <wx/dcclient.h>
 #include <wx/mstream.h>
 #include <wx/statusbr.h>
-#include <wx/wupdlock.h>
 
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
@@ -229,9 +228,7 @@ void lxViewWindow::ComputeGeometry()
     // The fields are drawn with the paint that follows, not at once: the toolkit's line would
     // draw the whole window, the view with its new zoom among it, before the command has asked
     // for its one render.
-    wxWindowUpdateLocker oneDrawing;
-    if (wxStatusBar* status = m_frame->GetStatusBar())
-        oneDrawing.Lock(status);
+    const LXStatusFieldsBatch oneDrawing(m_frame->GetStatusBar());
     m_frame->SetStatusField(2, m_statusText);
     m_frame->SetStatusField(0, wxString::Format("Z: %d%%", app.m_viewZoomP));
 }
