@@ -23,10 +23,10 @@
 
 namespace {
 
-// The status line. A field changed while the line is frozen is only marked for drawing: the
-// toolkit's own line would also wait for the display server to finish at every field (so that
-// text set before a long operation shows at once), which the pixel readout, setting several
-// fields at each mouse move with the line frozen, does not need.
+// The status line. A field changed while the line is frozen or its fields are set in a batch is
+// only marked for drawing: the toolkit's own line would also wait for the display server to finish
+// at every field (so that text set before a long operation shows at once), which the pixel
+// readout and the zoom, setting fields at each mouse move and zoom step, do not need.
 class LXStatusLine : public wxStatusBar {
 public:
     LXStatusLine(wxWindow* parent, long style, const wxString& name)
@@ -34,10 +34,12 @@ public:
     {
     }
 
+    int m_batches = 0;  // LXStatusFieldsBatch objects alive
+
 protected:
     void DoUpdateStatusText(int number) override
     {
-        if (!IsFrozen()) {
+        if (!IsFrozen() && m_batches == 0) {
             wxStatusBar::DoUpdateStatusText(number);
             return;
         }
@@ -45,7 +47,62 @@ protected:
         if (GetFieldRect(number, rect))
             Refresh(true, &rect);
     }
+
+private:
+    // A paint of changed fields alone (the zoom's at every zoom step, the readout's at every
+    // mouse move) draws those fields, with the font's text height measured once, where the
+    // toolkit's own paint measures the font again and draws all nine fields into the clipped
+    // area. A paint that reaches the size grip is the toolkit's.
+    void OnPaint(wxPaintEvent& event)
+    {
+        const wxRegion& update = GetUpdateRegion();
+        if (ShowsSizeGrip() && update.Contains(GetSizeGripRect()) != wxOutRegion) {
+            event.Skip();
+            return;
+        }
+        wxPaintDC dc(this);
+        const wxFont font = GetFont();
+        if (font.IsOk())
+            dc.SetFont(font);
+        if (m_textHeight < 0 || !(font == m_measuredFont)) {
+            m_textHeight = dc.GetCharHeight();
+            m_measuredFont = font;
+        }
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        for (int field = 0; field < GetFieldsCount(); ++field) {
+            wxRect rect;
+            // With the field's frame around it: what lies outside the update area is clipped.
+            if (GetFieldRect(field, rect) &&
+                update.Contains(rect.Inflate(GetBorderX() + 2, GetBorderY() + 2)) != wxOutRegion)
+                DrawField(dc, field, m_textHeight);
+        }
+    }
+
+    int m_textHeight = -1;
+    wxFont m_measuredFont;
+
+    wxDECLARE_EVENT_TABLE();
 };
+
+wxBEGIN_EVENT_TABLE(LXStatusLine, wxStatusBar)
+    EVT_PAINT(LXStatusLine::OnPaint)
+wxEND_EVENT_TABLE()
+
+}  // namespace
+
+LXStatusFieldsBatch::LXStatusFieldsBatch(wxWindow* line) : m_line(line)
+{
+    if (auto* status = dynamic_cast<LXStatusLine*>(m_line))
+        ++status->m_batches;
+}
+
+LXStatusFieldsBatch::~LXStatusFieldsBatch()
+{
+    if (auto* status = dynamic_cast<LXStatusLine*>(m_line))
+        --status->m_batches;
+}
+
+namespace {
 
 constexpr int kStatusFields = 9;
 const int kStatusWidths[kStatusFields] = {45, 15, 115, 45, 45, 45, 60, 295, -1};

@@ -51,6 +51,21 @@ struct FpsMeter {
     bool AddFrame(std::int64_t now);
 };
 
+// While one lives, the fields set on the main window's status line are drawn with the line's next
+// paint, each field alone, instead of at once one by one (each would wait for the display server).
+// Unlike freezing the line, which draws all of it again when thawed, only the changed fields are
+// drawn. A line of another kind is left as it is.
+class LXStatusFieldsBatch {
+public:
+    explicit LXStatusFieldsBatch(wxWindow* line);
+    ~LXStatusFieldsBatch();
+    LXStatusFieldsBatch(const LXStatusFieldsBatch&) = delete;
+    LXStatusFieldsBatch& operator=(const LXStatusFieldsBatch&) = delete;
+
+private:
+    wxWindow* m_line;
+};
+
 class LXFrame : public wxFrame, public LXMainWindow {
 public:
     LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/LXApp.h"
 #include "app/LXMonitorProfile.h"
@@ -97,16 +98,58 @@ void LXDisplayColour::Apply(const std::uint8_t* in, std::uint8_t* out, std::size
     });
 }
 
+namespace {
+
+// Converts rows [first, last) of a band, each transform call given only what differs: a row equal
+// to the one above it in the band is a copy of that row's converted pixels, and a run of equal
+// pixels in a row is converted once. A zoomed view's source is made of such blocks (each picture
+// pixel repeated over the rung's block of view pixels); the result is the same as converting
+// every pixel, since each pixel's conversion depends on that pixel alone. in and out must not
+// overlap.
+void ConvertBand(cmsHTRANSFORM transform, const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
+                 std::size_t outStride, int width, int first, int last)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    // The first pixel of each run, then their conversions (the band's own buffers).
+    thread_local std::vector<std::uint8_t> runs, converted;
+    runs.resize(rowBytes);
+    converted.resize(rowBytes);
+    for (int y = first; y < last; ++y) {
+        const std::uint8_t* src = in + y * inStride;
+        std::uint8_t* dst = out + y * outStride;
+        if (y > first && std::memcmp(src, src - inStride, rowBytes) == 0) {
+            std::memcpy(dst, dst - outStride, rowBytes);
+            continue;
+        }
+        std::size_t count = 0;
+        for (int x = 0; x < width; ++x)
+            if (x == 0 || std::memcmp(src + x * 3, src + (x - 1) * 3, 3) != 0) {
+                std::memcpy(runs.data() + count * 3, src + x * 3, 3);
+                ++count;
+            }
+        // A row of few repeats is converted as it is.
+        if (count * 4 > static_cast<std::size_t>(width) * 3) {
+            cmsDoTransform(transform, src, dst, static_cast<cmsUInt32Number>(width));
+            continue;
+        }
+        cmsDoTransform(transform, runs.data(), converted.data(), static_cast<cmsUInt32Number>(count));
+        const std::uint8_t* value = converted.data();
+        for (int x = 0; x < width; ++x) {
+            if (x > 0 && std::memcmp(src + x * 3, src + (x - 1) * 3, 3) != 0)
+                value += 3;
+            std::memcpy(dst + x * 3, value, 3);
+        }
+    }
+}
+
+}  // namespace
+
 void LXDisplayColour::ApplyRows(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out,
                                 std::size_t outStride, int width, int rows) const
 {
     if (width <= 0 || rows <= 0)
         return;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    if (inStride == rowBytes && outStride == rowBytes) {
-        Apply(in, out, static_cast<std::size_t>(width) * rows);
-        return;
-    }
     if (m_transform == nullptr) {
         for (int y = 0; y < rows; ++y)
             std::memmove(out + y * outStride, in + y * inStride, rowBytes);
@@ -116,10 +159,7 @@ void LXDisplayColour::ApplyRows(const std::uint8_t* in, std::size_t inStride, st
     const int each = static_cast<int>(std::max<std::size_t>(kPixelsPerTask / static_cast<std::size_t>(width), 1));
     LXRunBands((rows + each - 1) / each, [&](int p) {
         const int first = p * each, last = std::min(rows, first + each);
-        // Line by line with LittleCMS's own strides.
-        cmsDoTransformLineStride(transform, in + first * inStride, out + first * outStride,
-                                 static_cast<cmsUInt32Number>(width), static_cast<cmsUInt32Number>(last - first),
-                                 static_cast<cmsUInt32Number>(inStride), static_cast<cmsUInt32Number>(outStride), 0, 0);
+        ConvertBand(transform, in, inStride, out, outStride, width, first, last);
     });
 }
 

@@ -36,7 +36,8 @@ public:
     // among the band workers.
     void Apply(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const;
     // The same for rows of `width` pixels, each row starting `inStride` and `outStride` bytes
-    // after the previous one.
+    // after the previous one; in and out must not overlap. Rows equal to the row above and runs
+    // of equal pixels are converted once (a zoomed view repeats each pixel over a block).
     void ApplyRows(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std::size_t outStride,
                    int width, int rows) const;
 

@@ -8,7 +8,6 @@
 #include <wx/dcclient.h>
 #include <wx/mstream.h>
 #include <wx/statusbr.h>
-#include <wx/wupdlock.h>
 
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
@@ -219,7 +218,9 @@ void lxViewWindow::ComputeGeometry()
             std::swap(app.m_zephZoomW, app.m_zephZoomH);
             std::swap(m_zephXwin, m_zephYwin);
         }
-        SyncScrollbars();
+        // The bars' positions, ranges and thumbs set at once (their positions alone first would
+        // move and draw them twice).
+        PlaceScrollThumbs();
         SetScrollbar(wxHORIZONTAL, m_scrollXpos, m_zephXwin, app.m_zephZoomW + m_zephXwin);
         SetScrollbar(wxVERTICAL, m_scrollYpos, m_zephYwin, app.m_zephZoomH + m_zephYwin);
     }
@@ -229,17 +230,23 @@ void lxViewWindow::ComputeGeometry()
     // The fields are drawn with the paint that follows, not at once: the toolkit's line would
     // draw the whole window, the view with its new zoom among it, before the command has asked
     // for its one render.
-    wxWindowUpdateLocker oneDrawing;
-    if (wxStatusBar* status = m_frame->GetStatusBar())
-        oneDrawing.Lock(status);
+    const LXStatusFieldsBatch oneDrawing(m_frame->GetStatusBar());
     m_frame->SetStatusField(2, m_statusText);
     m_frame->SetStatusField(0, wxString::Format("Z: %d%%", app.m_viewZoomP));
 }
 
 void lxViewWindow::SyncScrollbars()
 {
-    if (m_picture == nullptr)
+    if (!PlaceScrollThumbs())
         return;
+    SetScrollPos(wxHORIZONTAL, m_scrollXpos, true);
+    SetScrollPos(wxVERTICAL, m_scrollYpos, true);
+}
+
+bool lxViewWindow::PlaceScrollThumbs()
+{
+    if (m_picture == nullptr)
+        return false;
     LXApp& app = wxGetApp();
     const int cx = app.m_zephZoomX, cy = app.m_zephZoomY;
     int x = 0, y = 0;
@@ -263,8 +270,7 @@ void lxViewWindow::SyncScrollbars()
     }
     m_scrollXpos = std::clamp(x, 0, std::max(app.m_zephZoomW, 0));
     m_scrollYpos = std::clamp(y, 0, std::max(app.m_zephZoomH, 0));
-    SetScrollPos(wxHORIZONTAL, m_scrollXpos, true);
-    SetScrollPos(wxVERTICAL, m_scrollYpos, true);
+    return true;
 }
 
 void lxViewWindow::ZoomStep(bool in)

@@ -187,6 +187,9 @@ private:
     // live preview runs (null while it has no frame).
     LXpicture* TakePicture();
     void FitGeometry(double viewWidth, double viewHeight, bool evenSource);
+    // The scroll bars' positions for the zoom centre (m_scrollXpos, m_scrollYpos), not yet
+    // given to the bars; false when no picture is shown.
+    bool PlaceScrollThumbs();
     void LoupeRegion();
     bool LiveLoupeRegion(bool qhy);
     void LoupeDestination(int regionWidth, int regionHeight);

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 
 #include <wx/statusbr.h>
-#include <wx/wupdlock.h>
 
 #include "app/LXApp.h"
 #include "app/LXRecycle.h"
@@ -471,9 +469,7 @@ void lxViewWindow::Readout(wxMouseEvent&)
         return;
     // The status line takes its new fields at once and is drawn with the next paint, not once
     // for every field (each change of a field would draw the line on its own).
-    std::optional<wxWindowUpdateLocker> oneDrawing;
-    if (wxStatusBar* status = m_frame->GetStatusBar())
-        oneDrawing.emplace(status);
+    const LXStatusFieldsBatch oneDrawing(m_frame->GetStatusBar());
     m_frame->SetStatusField(2, m_statusText);
     if (valid) {
         if (red.empty()) {

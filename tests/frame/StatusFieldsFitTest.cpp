@@ -1,6 +1,8 @@
 // The status line's message fields show their texts whole: the line drawn by the toolkit in its
 // own font on the shown main window reports no field cut to "...", for the messages the program
-// writes there, alone and side by side.
+// writes there, alone and side by side. A field drawn alone looks as in the line drawn whole.
+#include <cstring>
+
 #include <wx/statusbr.h>
 
 #include "FrameTestSupport.h"
@@ -87,4 +89,59 @@ TEST_F(StatusFieldsFitTest, MessagesAreShownWholeInTheWindowsFirstSize)
     Show(cases[0].field7, cases[0].field8);
     EXPECT_TRUE(
         LXPhotographWindow(*m_frame->GetStatusBar(), TempPath("frame-status-line.png"), "frame-status-line.png"));
+}
+
+// A field changed alone is drawn alone (the zoom at every zoom step, the readout's fields at
+// every mouse move): the line then looks exactly as when it is drawn whole.
+TEST_F(StatusFieldsFitTest, AFieldDrawnAloneLooksAsInTheLineDrawnWhole)
+{
+    MakeFrame(true, true);
+    m_frame->SetSize(wxGetClientDisplayRect());
+    wxStatusBar* line = m_frame->GetStatusBar();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return line->IsShownOnScreen(); }, 10000));
+    const auto shoot = [line] {
+        const wxImage screen = LXShootSettled([line] { return line->GetScreenRect(); });
+        return screen.IsOk() ? screen.GetSubImage(line->GetScreenRect()) : wxImage();
+    };
+    const auto differing = [](const wxImage& a, const wxImage& b) {
+        if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+            return -1;
+        int count = 0;
+        const std::size_t pixels = static_cast<std::size_t>(a.GetWidth()) * a.GetHeight();
+        for (std::size_t i = 0; i < pixels; ++i)
+            count += std::memcmp(a.GetData() + 3 * i, b.GetData() + 3 * i, 3) != 0 ? 1 : 0;
+        return count;
+    };
+    const char* const texts[] = {"Z: 100%", "", "XY:  4344 2896", "R: 120", "G: 98", "B: 61", "L: 101",
+                                 "/root/ZUZozorivo/ (12)", ""};
+    for (int field = 0; field < 9; ++field)
+        m_frame->SetStatusField(field, texts[field]);
+    line->Refresh();
+    line->Update();
+    wxImage before = shoot();
+    ASSERT_TRUE(before.IsOk());
+
+    struct Step {
+        int field;
+        const char* text;
+        bool batched;  // set in a batch of fields, as the readout and the zoom do
+    };
+    const Step steps[] = {{0, "Z: 800%", false}, {0, "Z: 25%", false}, {3, "R: 7", true},
+                          {6, "L: 255", true},   {2, "XY:  12 8", true}, {0, "", false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        if (step.batched) {
+            const LXStatusFieldsBatch batch(line);
+            m_frame->SetStatusField(step.field, step.text);
+        } else {
+            m_frame->SetStatusField(step.field, step.text);
+        }
+        const wxImage alone = shoot();
+        line->Refresh();
+        line->Update();
+        const wxImage whole = shoot();
+        EXPECT_GT(differing(before, whole), 0) << "the new text shows";
+        EXPECT_EQ(differing(alone, whole), 0) << "the field drawn alone differs from the line drawn whole";
+        before = whole;
+    }
 }

@@ -1,6 +1,9 @@
 // The view's coordinate model: decimation, the zoom ladder, the loupe region, scroll bars,
 // mouse mapping and the orientation of every mapping.
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <wx/statusbr.h>
@@ -251,5 +254,39 @@ TEST(ViewGeometry, ViewStepsOfEachOrientation)
         EXPECT_EQ(s.start, c.start) << c.orientation;
         EXPECT_EQ(s.column, c.column) << c.orientation;
         EXPECT_EQ(s.row, c.row) << c.orientation;
+    }
+}
+
+// The scroll bars show the zoom centre on every rung, in and back out: a rung's bars are set at
+// once from the rung before, whose range may have been wider or narrower.
+TEST_F(LXViewTest, TheScrollBarsShowTheZoomCentreOnEveryRung)
+{
+    MakeView(800, 600);
+    LXApp& app = wxGetApp();
+    AddSizedPicture(4000, 3000);
+    m_view->m_xClient = 800;
+    m_view->m_yClient = 600;
+    std::vector<int> levels;
+    for (int level = 1; level <= 10; ++level)
+        levels.push_back(level);
+    for (int level = 9; level >= 1; --level)
+        levels.push_back(level);
+    for (const int level : levels) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        app.m_zoomLevel = level;
+        app.m_viewFit = 0;
+        app.m_zephZoomX = 3900;  // near the right edge: held inside the bar's range
+        app.m_zephZoomY = 700;
+        m_view->ComputeGeometry();
+        // Half the loupe region stays between the centre and the picture's edges.
+        const double half = app.m_applPane * 0.5 * app.m_zephSkip / app.m_zephDupl;
+        const int first = static_cast<int>(half);
+        const int across = static_cast<int>(4000 - half) - first, down = static_cast<int>(3000 - half) - first;
+        EXPECT_EQ(m_view->GetScrollRange(wxHORIZONTAL), across + 800);
+        EXPECT_EQ(m_view->GetScrollThumb(wxHORIZONTAL), 800);
+        EXPECT_EQ(m_view->GetScrollPos(wxHORIZONTAL), std::clamp(3900 - first, 0, across));
+        EXPECT_EQ(m_view->GetScrollRange(wxVERTICAL), down + 600);
+        EXPECT_EQ(m_view->GetScrollThumb(wxVERTICAL), 600);
+        EXPECT_EQ(m_view->GetScrollPos(wxVERTICAL), std::clamp(700 - first, 0, down));
     }
 }

@@ -4,10 +4,12 @@
 #include <lcms2.h>
 
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,74 @@ TEST_F(LXViewTest, ColourPicturesAreDrawnThroughTheMonitorProfile)
     m_view->SyncColorManagement();
     app.m_rgbProfileName = kLXSrgbProfileName;
     EXPECT_EQ(PixelAt(Render(), 100, 120), 0x0000FFu);
+}
+
+// Rows of pixels converted at once, as the zoomed view's source gives them (each pixel repeated
+// over a block) and as a fitted one does (no two alike), against every pixel converted alone.
+TEST_F(LXViewTest, ConvertedRowsMatchEveryPixelConvertedAlone)
+{
+    const wxString folder = InstallWideGamutMonitor();
+    ASSERT_FALSE(folder.empty());
+    LXDisplayColour colour;
+    ASSERT_TRUE(colour.Prepare(folder + "/monitor.icc", false, 0, LXViewSpace::Srgb));
+    struct Case {
+        const char* name;
+        int width, rows;
+        int block;        // each source pixel repeated over block x block pixels
+        int inPad;        // bytes after each source row
+        int changeEvery;  // > 0: every so many rows one byte differs from the row above
+    };
+    // Widths that give tasks of one row and of many; rows beyond one task.
+    const Case cases[] = {
+        {"no repeats", 301, 67, 1, 0, 0},
+        {"blocks of 2", 640, 40, 2, 0, 0},
+        {"blocks of 8 in a wider source row", 200, 90, 8, 9, 0},
+        {"blocks of 3 across tasks", 9000, 7, 3, 6, 0},
+        {"rows like the one above but for their last byte", 96, 50, 4, 0, 3},
+        {"a single pixel", 1, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t inStride = static_cast<std::size_t>(c.width) * 3 + c.inPad;
+        const std::size_t outStride = static_cast<std::size_t>(c.width) * 3 + 5;
+        std::vector<std::uint8_t> in(inStride * c.rows, 0xA5);
+        std::uint32_t state = 12345;
+        std::vector<std::uint8_t> values(static_cast<std::size_t>(c.width) * 3 * c.rows);
+        for (std::uint8_t& v : values) {
+            state = state * 1664525u + 1013904223u;
+            v = static_cast<std::uint8_t>(state >> 24);
+        }
+        for (int y = 0; y < c.rows; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                // Each block the colour of its top left pixel; every second block that of the
+                // block before it but for one channel, so that neighbours differ in one byte
+                // (by half its range: their conversions differ too).
+                const int column = x / c.block, top = y / c.block * c.block;
+                const int from = (column % 2 == 1 ? column - 1 : column) * c.block;
+                for (int k = 0; k < 3; ++k) {
+                    std::uint8_t v = values[(static_cast<std::size_t>(top) * c.width + from) * 3 + k];
+                    if (column % 2 == 1 && k == column / 2 % 3)
+                        v = static_cast<std::uint8_t>(v ^ 0x80);
+                    in[y * inStride + x * 3 + k] = v;
+                }
+            }
+        if (c.changeEvery > 0)
+            for (int y = c.changeEvery; y < c.rows; y += c.changeEvery)
+                in[y * inStride + (c.width - 1) * 3 + 2] ^= 0x80;
+        std::vector<std::uint8_t> out(outStride * c.rows, 0);
+        colour.ApplyRows(in.data(), inStride, out.data(), outStride, c.width, c.rows);
+        int wrong = 0;
+        for (int y = 0; y < c.rows; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                std::uint8_t alone[3];
+                colour.Apply(&in[y * inStride + x * 3], alone, 1);
+                if (std::memcmp(alone, &out[y * outStride + x * 3], 3) != 0 && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << ", " << y;
+            }
+        EXPECT_EQ(wrong, 0);
+        // The same pixels converted differ from the source: the conversion did work.
+        EXPECT_NE(std::memcmp(in.data(), out.data(), 3), 0);
+    }
 }
 
 TEST_F(LXViewTest, OverlaysOfTheFittedView)
