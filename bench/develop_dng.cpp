@@ -14,7 +14,9 @@
 // TIFF is written while its rows are developed (1, the program's way) or once the picture is
 // finished (0, for comparison). Every variant must write the file of the all-core run byte for
 // byte, or the benchmark reports an error. BM_DevelopRows16 times the developer alone, on the
-// frame in memory.
+// frame in memory. BM_WriteDeveloped16 is the disk's part alone: the developed file, already in
+// memory, put on the disk the way the develop writes it (header, then the rows in bands of 16
+// past the page cache, fdatasync, rename, folder sync); no develop can end sooner than that.
 // Set LORVEX_BENCH_KEEP to a folder to keep the DNG and the developed files.
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +42,9 @@
 #include "records/PMTRS_STX.h"
 #include "develop/LXDevelop.h"
 #include "files/LXFile.h"
+#include "files/LXTiffStripWriter.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXSafeWrite.h"
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXToneCurves.h"
 #include "processing/LXlutBlock.h"
@@ -224,6 +229,70 @@ BENCHMARK(BM_DevelopRows16)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A little-endian TIFF's first-directory value of a SHORT or LONG tag, 0 when it is missing.
+std::uint32_t FirstDirectoryValue(const std::vector<char>& file, std::uint16_t tag)
+{
+    auto u = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = v << 8 | std::uint8_t(file[at + std::size_t(i)]);
+        return v;
+    };
+    if (file.size() < 8)
+        return 0;
+    const std::size_t ifd = u(4, 4);
+    if (ifd + 2 > file.size())
+        return 0;
+    const std::size_t entries = u(ifd, 2);
+    for (std::size_t e = 0; e < entries && ifd + 2 + 12 * (e + 1) <= file.size(); ++e) {
+        const std::size_t at = ifd + 2 + 12 * e;
+        if (u(at, 2) == tag)
+            return u(at, 2 + 2) == 3 ? u(at + 8, 2) : u(at + 8, 4);
+    }
+    return 0;
+}
+
+void BM_WriteDeveloped16(benchmark::State& state)
+{
+    const std::vector<char> file = ReadFile(Folder() + "/bench50.tif");
+    const std::size_t dataAt = FirstDirectoryValue(file, 273);
+    const std::size_t band = std::size_t(FirstDirectoryValue(file, 256)) * 6 * 16;
+    if (dataAt == 0 || dataAt >= file.size() || band == 0) {
+        state.SkipWithError("no developed file: run BM_DevelopDng16 first");
+        return;
+    }
+    const std::string out = Folder() + "/bench50-written.tif";
+    double appendMs = 0, commitMs = 0;
+    for (auto _ : state) {
+        const double t0 = WallMs();
+        LXReplacementFile target(wxString::FromUTF8(out));
+        LXTiffDataStream stream;
+        bool ok = target.Write(file.data(), dataAt) && stream.Open(target.TempPath()) == LXFE_OK;
+        for (std::size_t at = dataAt; ok && at < file.size(); at += band)
+            ok = stream.Append(file.data() + at, std::min(band, file.size() - at));
+        ok = stream.Close() == LXFE_OK && ok;
+        const double t1 = WallMs();
+        ok = ok && target.Commit();
+        const double t2 = WallMs();
+        if (!ok) {
+            state.SkipWithError("the developed file could not be written");
+            return;
+        }
+        appendMs += t1 - t0;
+        commitMs += t2 - t1;
+        state.PauseTiming();
+        if (ReadFile(out) != file)
+            state.SkipWithError("the file written differs from the developed one");
+        std::remove(out.c_str()); // the next one replaces nothing, as in the develop
+        state.ResumeTiming();
+    }
+    const double n = double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["appendMs"] = appendMs / n;
+    state.counters["syncRenameMs"] = commitMs / n;
+    state.SetBytesProcessed(state.iterations() * std::int64_t(file.size()));
+}
+BENCHMARK(BM_WriteDeveloped16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_DcrawEmu(benchmark::State& state)
 {

@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 
 #include "records/LXDates.h"
+#include "records/LXPictureBuffer.h"
 #include "develop/LXDevelop.h"
 #include "develop/LXDevelopPixels.h"
 #include "platform/LXNarrowText.h"
@@ -134,7 +135,7 @@ void CropAndSize(LXimage& picture, LXheader& header, PMTRS_STX& params)
     if (!src || px <= 0)
         return;
     const std::size_t size = std::size_t(finalW) * finalH * px;
-    auto* out = new (std::nothrow) std::uint8_t[size];
+    auto* out = LXNewPictureBuffer(static_cast<std::int64_t>(size));
     if (!out)
         return;
     const std::size_t srcRow = std::size_t(W) * px;

@@ -14,6 +14,7 @@
 
 #include "app/LXApp_WUtils.h"
 #include "records/LXIccHeader.h"
+#include "records/LXPictureBuffer.h"
 #include "app/LXLogs.h"
 #include "app/LXMonitorProfile.h"
 #include "develop/LXAutoDevelop.h"
@@ -291,7 +292,7 @@ int LXDevelop::RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& nam
         const int height = quarter ? header.m_width : header.m_height;
         const std::size_t capacity = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 3;
         out.Clear();
-        auto* buffer = capacity ? new (std::nothrow) std::uint8_t[capacity] : nullptr;
+        auto* buffer = LXNewPictureBuffer(static_cast<std::int64_t>(capacity));
         if (!buffer)
             return failed(kLXmemoryError);
         out.m_colourPixels = buffer;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "develop/LXDevelop.h"
+#include "records/LXPictureBuffer.h"
 #include "processing/LXHueSectors.h"
 #include "processing/LXImageViews.h"
 #include "processing/LXPreview.h"
@@ -132,7 +133,7 @@ int PrepareOut(LXimage& out, int width, int height, int spp, int bytesPerSample,
     }
     out.Clear();
     if (!buffer)
-        buffer = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)];
+        buffer = LXNewPictureBuffer(size);
     if (!buffer)
         return kLXmemoryError;
     out.m_samplesPerPixel = static_cast<std::int16_t>(spp);

@@ -1,6 +1,7 @@
 #include "files/LXTiffStripWriter.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,9 @@ namespace {
 
 // Alignment of direct writes: their buffer, file offset and length.
 constexpr std::size_t kDirectBlock = 4096;
+// A large page, to which the direct writes' buffer is aligned (its size is a multiple of it).
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+static_assert(LXTiffDataStream::kDirectChunk % kLargePage == 0 && kLargePage % kDirectBlock == 0);
 
 } // namespace
 
@@ -108,7 +112,11 @@ LXFileError LXTiffDataStream::Open(const wxString& path, bool direct)
     const int directFd = direct ? ::open(path.fn_str(), O_WRONLY | O_DIRECT | O_CLOEXEC) : -1;
     if (directFd < 0)
         return LXFE_OK;
-    m_chunk = static_cast<std::uint8_t*>(std::aligned_alloc(kDirectBlock, kDirectChunk));
+    // The buffer is filled end to end for every piece: backed by large pages where the system
+    // has them, a new writer takes two page faults for it instead of a thousand.
+    m_chunk = static_cast<std::uint8_t*>(std::aligned_alloc(kLargePage, kDirectChunk));
+    if (m_chunk)
+        ::madvise(m_chunk, kDirectChunk, MADV_HUGEPAGE); // advice only
     m_chunkAt = m_end / std::int64_t(kDirectBlock) * std::int64_t(kDirectBlock);
     m_held = static_cast<std::size_t>(m_end - m_chunkAt);
     if (!m_chunk || ::pread(m_fd, m_chunk, m_held, m_chunkAt) != static_cast<ssize_t>(m_held)) {
