@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr int kW = 32;
-constexpr int kH = 24;
+constexpr int kTwinW = 32;
+constexpr int kTwinH = 24;
 
 // A flat level with the column added: a box's mean is the level plus its middle column.
-std::vector<std::uint16_t> Flat(int level, int w = kW, int h = kH, int spp = 1)
+std::vector<std::uint16_t> TwinFlat(int level, int w = kTwinW, int h = kTwinH, int spp = 1)
 {
     std::vector<std::uint16_t> s(static_cast<std::size_t>(w) * h * spp);
     for (std::size_t i = 0; i < s.size(); ++i)
@@ -30,14 +30,14 @@ protected:
     // TIFF as a QHYCCD camera saves it).
     void Band(const wxString& name, int level)
     {
-        LXRawFixture raw(kW, kH, Flat(level), name.EndsWith(".tif") ? 1 : 7);
+        LXRawFixture raw(kTwinW, kTwinH, TwinFlat(level), name.EndsWith(".tif") ? 1 : 7);
         ASSERT_EQ(raw.Write(TempPath("set/" + name)), LXFE_OK);
         AddPicture(TempPath("set/" + name), false);
     }
     // The picture developed from a band: three samples a pixel, three pixels smaller.
     void Developed(const wxString& name, int level)
     {
-        LXRawFixture rgb(kW - 3, kH - 3, Flat(level, kW - 3, kH - 3, 3), 1, 3);
+        LXRawFixture rgb(kTwinW - 3, kTwinH - 3, TwinFlat(level, kTwinW - 3, kTwinH - 3, 3), 1, 3);
         ASSERT_EQ(rgb.Write(TempPath("set/" + name)), LXFE_OK);
         AddPicture(TempPath("set/" + name), false);
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kW = 24;
-constexpr int kH = 16;
+constexpr int kCopyW = 24;
+constexpr int kCopyH = 16;
 constexpr int kViewBytes = 64;
 
 class SaveCopyTest : public LXBatchTest {
@@ -25,7 +25,7 @@ protected:
     // A raw picture as the capture writes it: samples, then its stored view behind them.
     void Picture(const wxString& name)
     {
-        LXRawFixture raw(kW, kH, LXRampSamples(kW, kH), 1);
+        LXRawFixture raw(kCopyW, kCopyH, LXRampSamples(kCopyW, kCopyH), 1);
         LXpicture p;
         ASSERT_TRUE(LXNamePicture(p, TempPath("pics/" + name)));
         p.m_header.CopyFrom(raw.header);
@@ -40,7 +40,7 @@ protected:
         for (int i = 0; i < kViewBytes; ++i)
             view.m_pixels[i] = static_cast<std::uint8_t>(200 - i);
         LXFile services("", "", "", 128, 512, 0);
-        ASSERT_EQ(services.WriteRawWithView(&p, raw.image.m_pixels, kW * kH * 2, &view), LXFE_OK);
+        ASSERT_EQ(services.WriteRawWithView(&p, raw.image.m_pixels, kCopyW * kCopyH * 2, &view), LXFE_OK);
         AddPicture(TempPath("pics/" + name), false);
         wxGetApp().GetPicture(wxGetApp().PictureCount() - 1)->m_reducedBytes = kViewBytes;
     }
@@ -99,7 +99,7 @@ TEST_F(SaveCopyTest, TheCopyHoldsThePictureItsViewAndItsTime)
         Save();
         EXPECT_TRUE(Messages().empty()) << Messages().front();
         LXheader after;
-        EXPECT_EQ(LXReadSamples(m_chooser, &after), LXRampSamples(kW, kH));
+        EXPECT_EQ(LXReadSamples(m_chooser, &after), LXRampSamples(kCopyW, kCopyH));
         EXPECT_EQ(LXField(after.m_shotTime), LXField(before.m_shotTime));
         EXPECT_STREQ(after.m_exif.m_exifDateTimeDigitized, "2001:02:03 04:05:06");
         const std::vector<std::uint8_t> copy = LXFileBytes(m_chooser);
@@ -107,7 +107,7 @@ TEST_F(SaveCopyTest, TheCopyHoldsThePictureItsViewAndItsTime)
         EXPECT_TRUE(std::equal(copy.end() - kViewBytes, copy.end(), sourceBytes.end() - kViewBytes)) << "the stored view";
         const LXToolResult r = LXRunTool({"tiffinfo", std::string(m_chooser.utf8_str())});
         EXPECT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_NE(r.output.find(wxString::Format("Image Width: %d Image Length: %d", kW, kH).ToStdString()), std::string::npos)
+        EXPECT_NE(r.output.find(wxString::Format("Image Width: %d Image Length: %d", kCopyW, kCopyH).ToStdString()), std::string::npos)
             << r.output;
     }
     // The chooser was offered the picture's folder, name and type.
@@ -180,7 +180,7 @@ TEST_F(SaveCopyTest, ARefusedCopyLeavesEveryFileAsItWas)
     LXPutFileBytes(m_chooser, {7, 7, 7});
     m_yesNo = {wxYES};
     Save();
-    EXPECT_EQ(LXReadSamples(m_chooser), LXRampSamples(kW, kH));
+    EXPECT_EQ(LXReadSamples(m_chooser), LXRampSamples(kCopyW, kCopyH));
 }
 
 TEST_F(SaveCopyTest, TheChooserOffersThePicturesOwnTypeFirst)

@@ -16,14 +16,14 @@
 
 namespace {
 
-std::string Utf8(const wxString& s)
+std::string Utf8Of(const wxString& s)
 {
     return std::string(s.utf8_str());
 }
 
 std::vector<std::uint8_t> ReadBytes(const wxString& path)
 {
-    const std::string bytes = LXReadFileBytes(Utf8(path));
+    const std::string bytes = LXReadFileBytes(Utf8Of(path));
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -91,20 +91,20 @@ TEST_F(SavingFilesTest, LibtiffReadsTheSavedFileWithItsRecord)
     LX_REQUIRE_TOOL("tiffinfo");
     LX_REQUIRE_TOOL("tiffdump");
     const SavingReportSeen saved = SaveOne("tiff_001", 320, 240, 0);
-    const LXToolResult info = LXRunTool({"tiffinfo", Utf8(saved.text)});
+    const LXToolResult info = LXRunTool({"tiffinfo", Utf8Of(saved.text)});
     EXPECT_EQ(info.exitCode, 0) << info.output;
     EXPECT_NE(info.output.find("Image Width: 320 Image Length: 240"), std::string::npos) << info.output;
     EXPECT_EQ(info.output.find("rror"), std::string::npos) << info.output;
     for (const std::string& line : LinesStartingWith(info.output, {"TIFFReadDirectory: Warning", "Warning"}))
         EXPECT_TRUE(line.find("tag 37407") != std::string::npos || line.find("tag 37408") != std::string::npos)
             << line;
-    const LXToolResult dump = LXRunTool({"tiffdump", Utf8(saved.text)});
+    const LXToolResult dump = LXRunTool({"tiffdump", Utf8Of(saved.text)});
     EXPECT_EQ(dump.exitCode, 0) << dump.output;
     EXPECT_NE(dump.output.find("37407 (0x921f) UNDEFINED (7) 12664<"), std::string::npos) << dump.output;
 
     const wxString low = TempPath("lowres/tiff_lo_001.tif");
     ASSERT_TRUE(FileExists(TempPath("lowres/tiff_001.tif")) || FileExists(low));
-    const LXToolResult lowInfo = LXRunTool({"tiffinfo", Utf8(TempPath("lowres/tiff_001.tif"))});
+    const LXToolResult lowInfo = LXRunTool({"tiffinfo", Utf8Of(TempPath("lowres/tiff_001.tif"))});
     EXPECT_EQ(lowInfo.exitCode, 0) << lowInfo.output;
     EXPECT_NE(lowInfo.output.find("Image Width: 320 Image Length: 240"), std::string::npos) << lowInfo.output;
     EXPECT_NE(lowInfo.output.find("Samples/Pixel: 3"), std::string::npos) << lowInfo.output;
@@ -114,7 +114,7 @@ TEST_F(SavingFilesTest, ExiftoolFindsNoFault)
 {
     LX_REQUIRE_TOOL("exiftool");
     const SavingReportSeen saved = SaveOne("exif_001", 320, 240, 0);
-    const LXToolResult v = LXRunTool({"exiftool", "-validate", "-warning", "-a", Utf8(saved.text)});
+    const LXToolResult v = LXRunTool({"exiftool", "-validate", "-warning", "-a", Utf8Of(saved.text)});
     EXPECT_EQ(v.exitCode, 0) << v.output;
     EXPECT_NE(v.output.find("Validate"), std::string::npos) << v.output;
     // Its only complaints name the two private records, which it does not know.
@@ -137,10 +137,10 @@ TEST_F(SavingFilesTest, LibRawDecodesTheCorrectedSamplesAndTheViewFollowsThePict
     for (std::size_t i : {std::size_t{0}, std::size_t{337}, corrected.size() - 1})
         EXPECT_EQ(corrected[i], std::max(frame[i] - 100, 0)) << i;
 
-    const LXToolResult id = LXRunTool({"raw-identify", "-v", Utf8(saved.text)});
+    const LXToolResult id = LXRunTool({"raw-identify", "-v", Utf8Of(saved.text)});
     EXPECT_EQ(id.exitCode, 0) << id.output;
     EXPECT_NE(id.output.find("Zephra"), std::string::npos) << id.output;
-    const LXToolResult raw = LXRunTool({"unprocessed_raw", "-T", Utf8(saved.text)});
+    const LXToolResult raw = LXRunTool({"unprocessed_raw", "-T", Utf8Of(saved.text)});
     ASSERT_EQ(raw.exitCode, 0) << raw.output;
     LXGreyFrame decoded;
     wxString error;
@@ -170,11 +170,11 @@ TEST_F(SavingFilesTest, LibRawDecodesTheCorrectedSamplesAndTheViewFollowsThePict
     ASSERT_TRUE(FileExists(low));
     LXKeepTestFile(low);
     if (LXHaveTool("djpeg")) {
-        const LXToolResult d = LXRunTool({"djpeg", "-outfile", Utf8(TempPath("low.ppm")), Utf8(low)});
+        const LXToolResult d = LXRunTool({"djpeg", "-outfile", Utf8Of(TempPath("low.ppm")), Utf8Of(low)});
         EXPECT_EQ(d.exitCode, 0) << d.output;
     }
     if (LXHaveTool("identify")) {
-        const LXToolResult i = LXRunTool({"identify", Utf8(low)});
+        const LXToolResult i = LXRunTool({"identify", Utf8Of(low)});
         EXPECT_EQ(i.exitCode, 0) << i.output;
         EXPECT_NE(i.output.find("JPEG 336x240"), std::string::npos) << i.output;
     }

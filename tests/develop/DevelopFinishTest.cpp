@@ -195,7 +195,7 @@ TEST(DevelopStampTest, NoStampWithoutBothTimesAndNothingOutsideSmallPictures)
 }
 
 // A picture whose pixel (x, y) holds tag(x, y) in every byte of its sample.
-std::uint8_t Tag(int x, int y, int b)
+std::uint8_t FinishTag(int x, int y, int b)
 {
     return static_cast<std::uint8_t>((x * 7 + y * 13 + b * 3) & 0xFF);
 }
@@ -237,7 +237,7 @@ TEST(DevelopCropTest, CropsAreCutTurnedClippedAndSized)
     for (const CropCase& c : cases) {
         SCOPED_TRACE(c.name);
         LXimage picture(true);
-        FillDeveloped(picture, c.w, c.h, c.spp, c.bytesPerSample, c.pixelBytes, Tag);
+        FillDeveloped(picture, c.w, c.h, c.spp, c.bytesPerSample, c.pixelBytes, FinishTag);
         LXheader header;
         header.Init(static_cast<std::int16_t>(c.w), static_cast<std::int16_t>(c.h));
         header.m_scale = 3.0f;
@@ -257,8 +257,8 @@ TEST(DevelopCropTest, CropsAreCutTurnedClippedAndSized)
         const std::int64_t bytes = c.spp == 1 ? picture.m_pixelBytes : picture.m_colourBytes;
         EXPECT_EQ(bytes, std::int64_t(c.outW) * c.outH * c.pixelBytes);
         for (int b = 0; b < c.pixelBytes; ++b) {
-            EXPECT_EQ(PixelAt(picture, 0, 0)[b], Tag(c.firstX, c.firstY, b)) << b;
-            EXPECT_EQ(PixelAt(picture, c.outW - 1, c.outH - 1)[b], Tag(c.lastX, c.lastY, b)) << b;
+            EXPECT_EQ(PixelAt(picture, 0, 0)[b], FinishTag(c.firstX, c.firstY, b)) << b;
+            EXPECT_EQ(PixelAt(picture, c.outW - 1, c.outH - 1)[b], FinishTag(c.lastX, c.lastY, b)) << b;
         }
         EXPECT_EQ(header.m_width, c.outW);
         EXPECT_EQ(header.m_height, c.outH);
@@ -277,7 +277,7 @@ TEST(DevelopCropTest, CropsAreCutTurnedClippedAndSized)
 TEST(DevelopCropTest, NothingWithoutTheCropSwitch)
 {
     LXimage picture(true);
-    FillDeveloped(picture, 100, 80, 1, 1, 1, Tag);
+    FillDeveloped(picture, 100, 80, 1, 1, 1, FinishTag);
     LXheader header;
     header.Init(100, 80);
     PMTRS_STX p{};

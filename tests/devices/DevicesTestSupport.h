@@ -71,6 +71,22 @@ inline std::string LXReadFile(const wxString& path)
     return s.str();
 }
 
+// A lens's program: 16 blocks of text, each filled with 0xFF to 16 bytes.
+inline LXLensSimulator::Program ProgramOf(const std::vector<std::string>& texts)
+{
+    LXLensSimulator::Program p;
+    p.fill(0xFF);
+    for (std::size_t b = 0; b < texts.size(); ++b)
+        for (std::size_t i = 0; i < texts[b].size() && i < 16; ++i)
+            p[b * 16 + i] = static_cast<std::uint8_t>(texts[b][i]);
+    return p;
+}
+
+// The texts of the simulated lens's default program, block by block.
+inline const std::vector<std::string> kDefaultTexts = {
+    "Copal-0", "AutoStop", "390525", "0000001600060000", "00ABf45", "0D11f2.8", "HyperSpectral",
+    "UV-IR_APOCHROMAT", "390525", "120", "", "", "", "", "", "ZPAS"};
+
 // A simulated lens behind the link COM1 of a private serial folder, and the application's
 // device state as start-up leaves it. The hardware log goes to the test's program folder.
 class LXLensTest : public LXTempDirTest {

@@ -10,20 +10,6 @@
 
 namespace {
 
-LXLensSimulator::Program ProgramOf(const std::vector<std::string>& texts)
-{
-    LXLensSimulator::Program p;
-    p.fill(0xFF);
-    for (std::size_t b = 0; b < texts.size(); ++b)
-        for (std::size_t i = 0; i < texts[b].size() && i < 16; ++i)
-            p[b * 16 + i] = static_cast<std::uint8_t>(texts[b][i]);
-    return p;
-}
-
-const std::vector<std::string> kDefaultTexts = {
-    "Copal-0", "AutoStop", "390525", "0000001600060000", "00ABf45", "0D11f2.8", "HyperSpectral",
-    "UV-IR_APOCHROMAT", "390525", "120", "", "", "", "", "", "ZPAS"};
-
 std::vector<std::string> Defaults(std::initializer_list<std::pair<std::size_t, std::string>> changes)
 {
     std::vector<std::string> t = kDefaultTexts;

@@ -15,14 +15,6 @@
 
 namespace {
 
-std::string ReadBytes(const wxString& path)
-{
-    std::ifstream f(path.fn_str(), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 ino_t Inode(const wxString& path)
 {
     struct stat st {};
@@ -225,7 +217,7 @@ TEST_F(BackDialogTest, OkWritesThePreferencesTheRecordAndANewParameterFile)
     EXPECT_EQ(LXLoadNarrow(p.achFileCorDark), "SIM0001_1_1_00100c.tif");
     // The file is a new one (written whole and renamed), holding the record's bytes.
     EXPECT_NE(Inode(block), before);
-    const std::string bytes = ReadBytes(block);
+    const std::string bytes = LXReadFileBytes(block.utf8_string());
     ASSERT_EQ(bytes.size(), sizeof(PMTRS_STX));
     const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.data());
     EXPECT_EQ(At<std::int16_t>(raw, 8), 12);

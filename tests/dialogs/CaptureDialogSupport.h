@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
+#include "common/LXControlInput.h"
 #include "dialogs/lxCaptDialog.h"
 #include "dialogs/lxCaptTabs.h"
 #include "frame/FrameTestSupport.h"
@@ -172,22 +173,6 @@ private:
         wxString sets, color, outputRgb, outputGrey, tone;
     } m_saved;
 };
-
-// Sets a text field as typing does (with its change event).
-inline void Type(wxTextCtrl* field, const wxString& text)
-{
-    field->SetValue(text);
-}
-
-// Presses a check box as a click does.
-inline void Tick(wxCheckBox* box, bool on)
-{
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(event);
-}
 
 inline void ChooseText(wxChoice* choice, const wxString& text)
 {

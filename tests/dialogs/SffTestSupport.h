@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include "app/LXApp.h"
+#include "common/LXControlInput.h"
 #include "common/LXProgramFolderScope.h"
 #include "common/LXTestSupport.h"
 #include "settings/DialogTestSupport.h"
@@ -134,15 +135,6 @@ inline void Click(wxWindow* button)
     Press(button);
 }
 
-inline void Tick(wxCheckBox* box, bool on)
-{
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(event);
-}
-
 inline void Pick(wxChoice* choice, const wxString& item)
 {
     const int index = choice->FindString(item, true);
@@ -153,12 +145,6 @@ inline void Pick(wxChoice* choice, const wxString& item)
     event.SetInt(index);
     event.SetString(item);
     choice->ProcessWindowEvent(event);
-}
-
-// Types into a text field: the field's own change event runs the dialog's handler.
-inline void Type(wxTextCtrl* field, const wxString& text)
-{
-    field->SetValue(text);
 }
 
 inline std::vector<wxString> Items(wxChoice* choice)

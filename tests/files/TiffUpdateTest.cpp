@@ -23,7 +23,7 @@
 namespace {
 
 template <typename T>
-std::uint8_t* LXBytesOf(T& record)
+std::uint8_t* RecordBytes(T& record)
 {
     return reinterpret_cast<std::uint8_t*>(&record);
 }
@@ -169,7 +169,7 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
     const std::vector<std::uint8_t> before = LXReadWholeFile(path);
     raw.picture.m_header.m_params->siDevelopFlip = 4;
     raw.picture.m_header.m_params->afdWhtPtResetRGB[1] = 0.75;
-    LXBytesOf(raw.picture.m_header.m_fileSettings)[200] = 0x42;
+    RecordBytes(raw.picture.m_header.m_fileSettings)[200] = 0x42;
     // How a reader took the settings block is no setting: the file keeps its own note.
     raw.picture.m_header.m_fileSettings.readWhole = 0;
     LXtiffFile f;
@@ -194,7 +194,7 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
     EXPECT_EQ(h.m_params->siDevelopFlip, 4);
     EXPECT_EQ(LXField(h.m_orientation), 4);
     EXPECT_EQ(+h.m_params->afdWhtPtResetRGB[1], 0.75);
-    EXPECT_EQ(LXBytesOf(h.m_fileSettings)[200], 0x42);
+    EXPECT_EQ(RecordBytes(h.m_fileSettings)[200], 0x42);
     EXPECT_EQ(UpdateZephParam(f, nullptr), LXFE_FILE_BUFFER);
 
     // An older file whose 37408 slot holds 1,086 bytes: the record goes behind the file.
@@ -207,13 +207,13 @@ TEST_F(TiffUpdateTest, UpdateZephParamWritesTheRecordsInPlace)
     bytes[10 + 12 * index + 4] = 1086 & 0xFF;
     bytes[10 + 12 * index + 5] = 1086 >> 8;
     LXWriteWholeFile(path, bytes);
-    LXBytesOf(raw.picture.m_header.m_fileSettings)[200] = 0x43;
+    RecordBytes(raw.picture.m_header.m_fileSettings)[200] = 0x43;
     ASSERT_EQ(UpdateZephParam(f, &raw.picture), LXFE_OK);
     EXPECT_GT(LXReadWholeFile(path).size(), bytes.size());
     LXheader grown;
     LXtiffReader again(path);
     ASSERT_EQ(again.ReadHeader(grown), LXFE_OK);
-    EXPECT_EQ(LXBytesOf(grown.m_fileSettings)[200], 0x43);
+    EXPECT_EQ(RecordBytes(grown.m_fileSettings)[200], 0x43);
 }
 
 // The tags of the lines that differ between two tiffdump listings of a file (-1 for a line
@@ -299,7 +299,7 @@ TEST_F(TiffUpdateTest, OutsideReadersSeeOnlyTheIntendedChanges)
     // The private records: their listings show only their own values changing.
     before = after;
     std::memset(header.m_params, 0x11, 8);  // the first bytes, so that tiffdump shows them
-    LXBytesOf(header.m_fileSettings)[0] = 'x';
+    RecordBytes(header.m_fileSettings)[0] = 'x';
     LXtiffFile f;
     ASSERT_EQ(UpdateZephParam(f, &raw.picture), LXFE_OK);
     after = TiffDump(path);

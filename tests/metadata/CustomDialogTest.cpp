@@ -24,22 +24,6 @@
 
 namespace {
 
-ino_t InodeOf(const wxString& path)
-{
-    struct stat st {};
-    return ::stat(path.utf8_string().c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-// Ticks or clears a check box as a click does.
-void Tick(wxCheckBox* box, bool on)
-{
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(event);
-}
-
 // Makes exactly the given rows the selection of the list, as clicks with Ctrl held do; every
 // change of a row's state reaches the dialog as the list's own event.
 void SelectRows(wxListView* list, const std::vector<int>& rows)

@@ -25,26 +25,6 @@
 
 namespace {
 
-ino_t InodeOf(const wxString& path)
-{
-    struct stat st {};
-    return ::stat(path.utf8_string().c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-// Types into a box as the user does (the box's text events follow).
-void Type(wxWindow* dialog, int id, const wxString& text)
-{
-    auto* box = wxDynamicCast(dialog->FindWindow(id), wxTextCtrl);
-    ASSERT_NE(box, nullptr) << "no box " << id;
-    box->SetValue(text);
-}
-
-wxString BoxText(wxWindow* dialog, int id)
-{
-    auto* box = wxDynamicCast(dialog->FindWindow(id), wxTextCtrl);
-    return box ? box->GetValue() : wxString("<no box>");
-}
-
 bool BlocksEqual(const void* a, const void* b, std::size_t size)
 {
     return std::memcmp(a, b, size) == 0;

@@ -23,34 +23,12 @@
 
 namespace {
 
-void Type(wxWindow* dialog, int id, const wxString& text)
-{
-    auto* box = wxDynamicCast(dialog->FindWindow(id), wxTextCtrl);
-    ASSERT_NE(box, nullptr) << "no box " << id;
-    box->SetValue(text);
-}
-
-wxString BoxText(wxWindow* dialog, int id)
-{
-    auto* box = wxDynamicCast(dialog->FindWindow(id), wxTextCtrl);
-    return box ? box->GetValue() : wxString("<no box>");
-}
-
 LXDialogAnswer Chosen(const wxString& path)
 {
     LXDialogAnswer a;
     a.accepted = true;
     a.path = path;
     return a;
-}
-
-void Tick(wxCheckBox* box, bool on)
-{
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(event);
 }
 
 }  // namespace

@@ -15,21 +15,9 @@
 
 namespace {
 
-std::string ReadAll(const wxString& path)
-{
-    std::ifstream in(path.utf8_string(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void WriteAll(const wxString& path, const std::string& bytes)
 {
     std::ofstream(path.utf8_string(), std::ios::binary) << bytes;
-}
-
-ino_t InodeOf(const wxString& path)
-{
-    struct stat st {};
-    return ::stat(path.utf8_string().c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 LXiptcMeta FilledRecord()

@@ -1,8 +1,21 @@
 #pragma once
-// Custom sets for the metadata tests: the built-in "File Info Default" and sets made from it.
+// Shared pieces of the metadata tests: the built-in "File Info Default" custom set and sets made
+// from it, a file's bytes and identity, and the dialogs' text boxes and check boxes worked as the
+// user works them.
+
+#include <sys/stat.h>
 
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+#include <wx/window.h>
+
+#include "common/LXControlInput.h"
 
 #include "platform/LXNarrowText.h"
 #include "settings/LXCustomMeta.h"
@@ -39,4 +52,33 @@ inline LXcustomField LXFieldOf(int indx, const char* label, int nchr, bool reqd 
     f.Order = 1;
     f.Reqd = reqd ? 1 : 0;
     return f;
+}
+
+// A file's whole contents (empty when it cannot be read).
+inline std::string ReadAll(const wxString& path)
+{
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file's inode, 0 when it does not exist: a file replaced by a rename has a new one.
+inline ino_t InodeOf(const wxString& path)
+{
+    struct stat st {};
+    return ::stat(path.utf8_string().c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Types into the dialog's text box of the id as the user does (the box's text events follow).
+inline void Type(wxWindow* dialog, int id, const wxString& text)
+{
+    auto* box = wxDynamicCast(dialog->FindWindow(id), wxTextCtrl);
+    ASSERT_NE(box, nullptr) << "no box " << id;
+    box->SetValue(text);
+}
+
+// The text of the dialog's box of the id, or "<no box>".
+inline wxString BoxText(wxWindow* dialog, int id)
+{
+    auto* box = wxDynamicCast(dialog->FindWindow(id), wxTextCtrl);
+    return box ? box->GetValue() : wxString("<no box>");
 }

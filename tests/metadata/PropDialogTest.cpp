@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "MetadataFixtures.h"
 #include "app/LXApp.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
@@ -32,12 +33,6 @@
 #include "settings/LXIptcMetaList.h"
 
 namespace {
-
-std::string ReadAll(const wxString& path)
-{
-    std::ifstream in(std::string(path.utf8_str()), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<wxString> Items(const wxListBox* list)
 {

@@ -13,6 +13,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "MetadataFixtures.h"
 #include "app/LXApp.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
@@ -25,12 +26,6 @@
 #include "records/PMTRS_STX.h"
 
 namespace {
-
-std::string ReadAll(const wxString& path)
-{
-    std::ifstream in(std::string(path.utf8_str()), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string Joined(const wxArrayString& lines)
 {

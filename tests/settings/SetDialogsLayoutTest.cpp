@@ -17,7 +17,7 @@ namespace {
 
 class SetDialogsLayout : public PrefsFolderTest {};
 
-wxArrayString Names(std::initializer_list<const char*> names)
+wxArrayString NameList(std::initializer_list<const char*> names)
 {
     wxArrayString out;
     for (const char* n : names)
@@ -27,7 +27,7 @@ wxArrayString Names(std::initializer_list<const char*> names)
 
 TEST_F(SetDialogsLayout, EveryDialogIsReadable)
 {
-    const wxArrayString sets = Names({"Standard", "Portrait", "Night", "Studio"});
+    const wxArrayString sets = NameList({"Standard", "Portrait", "Night", "Studio"});
     const auto setName = [&](int mode, int fixed) {
         auto d = std::make_unique<lxSetName>(nullptr, "Set Name", mode, false);
         EXPECT_TRUE(d->Setup("Portrait", 31, 1, static_cast<std::int16_t>(fixed), sets));
@@ -36,10 +36,10 @@ TEST_F(SetDialogsLayout, EveryDialogIsReadable)
     const auto approval = [](const char* checkText) {
         auto d = std::make_unique<lxCheckDialog>(nullptr, "Approve data read from file => bands.txt", checkText);
         EXPECT_TRUE(d->CreateControls("ZEPHRA_NSHOT_WAVELENGTHS"));
-        d->SetLines(Names({"ZEPHRA_NSHOT_WAVELENGTHS", " 1 Band1       1   2", " 2 Band2       2   4"}));
+        d->SetLines(NameList({"ZEPHRA_NSHOT_WAVELENGTHS", " 1 Band1       1   2", " 2 Band2       2   4"}));
         return std::unique_ptr<wxDialog>(std::move(d));
     };
-    const wxArrayString report = Names({"Successful: ZP_Options_V03Data.bin", "Failed:     ZP_Capture_V00Data.bin"});
+    const wxArrayString report = NameList({"Successful: ZP_Options_V03Data.bin", "Failed:     ZP_Capture_V00Data.bin"});
     const LXDialogCase cases[] = {
         {"rename", [&] { return setName(lxSetName::kModeRename, 0); }},
         {"save as", [&] { return setName(lxSetName::kModeSaveAs, 0); }},
@@ -48,7 +48,7 @@ TEST_F(SetDialogsLayout, EveryDialogIsReadable)
         {"set copy",
          [&] {
              auto d = std::make_unique<lxSetCopy>(nullptr, "Copy data FROM SET: 'Table 2'");
-             EXPECT_TRUE(d->Setup(Names({"Table 1", "Table 2", "Table 3"})));
+             EXPECT_TRUE(d->Setup(NameList({"Table 1", "Table 2", "Table 3"})));
              return std::unique_ptr<wxDialog>(std::move(d));
          }},
         {"approval", [&] { return approval(""); }},

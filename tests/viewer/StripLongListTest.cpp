@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kBase = 32;  // stored thumbnail edge
+constexpr int kStripBase = 32;  // stored thumbnail edge
 constexpr int kCount = 2000;
 
 // The colour of a picture's thumbnail, told apart from every other of the list by its number.
@@ -34,7 +34,7 @@ protected:
         LXViewTest::SetUp();
         LXApp& app = wxGetApp();
         app.CreatePictureList();
-        app.m_thumbMaxSize = kBase;
+        app.m_thumbMaxSize = kStripBase;
         app.m_thumbDisplayPercent = 100;
         app.m_thumbSidePanelPercent = 100;
         app.m_filenamesUnderThumbs = 1;
@@ -65,10 +65,10 @@ protected:
         const wxString path = TempPath(wxString::Format("strip_%04d.dng", number));
         std::ofstream(path.fn_str()) << number;
         LXNamePicture(*p, path);
-        p->m_thumbBytes = kBase * kBase * 3;
+        p->m_thumbBytes = kStripBase * kStripBase * 3;
         p->m_thumbnail = new std::uint8_t[p->m_thumbBytes];
         const wxColour c = NumberColour(number);
-        for (int k = 0; k < kBase * kBase; ++k) {
+        for (int k = 0; k < kStripBase * kStripBase; ++k) {
             p->m_thumbnail[3 * k] = c.Blue();  // stored blue, green, red
             p->m_thumbnail[3 * k + 1] = c.Green();
             p->m_thumbnail[3 * k + 2] = c.Red();
