@@ -49,7 +49,7 @@ struct GainEvenness {
     double falloff;
 };
 template <class Frame>
-GainEvenness Measure(const Frame& f, int w, int h)
+GainEvenness MeasureGain(const Frame& f, int w, int h)
 {
     const int side = 128;
     const double left = BlockMean(f, w, w / 2 - 2 * side, h / 2 - side / 2, side);
@@ -177,8 +177,8 @@ TEST_F(GainFileTest, AGainFileFromASavedFlatEvensASecondFlat)
     ASSERT_EQ(map.size(), second.size());
     auto raw = [&second](std::size_t i) { return static_cast<double>(second[i]); };
     auto evened = [&second, &map](std::size_t i) { return second[i] * std::exp2(map[i] / 2500.0); };
-    const GainEvenness before = Measure(raw, w, h);
-    const GainEvenness after = Measure(evened, w, h);
+    const GainEvenness before = MeasureGain(raw, w, h);
+    const GainEvenness after = MeasureGain(evened, w, h);
     EXPECT_NEAR(before.taps, 1 / 1.10, 0.02) << "the right tap responds with 1 / its reported gain of 1.1";
     EXPECT_GT(before.falloff, 1.08);
     EXPECT_NEAR(after.taps, 1.0, 0.01);

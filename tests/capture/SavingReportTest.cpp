@@ -7,7 +7,7 @@
 
 namespace {
 
-std::uint8_t* Bytes(std::size_t n, std::uint8_t fill)
+std::uint8_t* FilledBytes(std::size_t n, std::uint8_t fill)
 {
     auto* b = new std::uint8_t[n];
     std::memset(b, fill, n);
@@ -36,7 +36,7 @@ protected:
         auto job = MakeJob(path, 40, 30, rec, MakeSavingFrame(40, 30));
         wxGetApp().AddPicture(job->picture, -1);
         LXpicture& p = *wxGetApp().GetPicture(wxGetApp().PictureCount() - 1);
-        p.m_display.m_pixels = Bytes(16, 1);
+        p.m_display.m_pixels = FilledBytes(16, 1);
         p.m_display.m_pixelBytes = 16;
         return p;
     }
@@ -51,20 +51,20 @@ protected:
         r->raw.m_width = 40;
         r->raw.m_height = 30;
         r->raw.m_pixelBytes = 40 * 30 * 2;
-        r->raw.m_pixels = Bytes(40 * 30 * 2, 2);
+        r->raw.m_pixels = FilledBytes(40 * 30 * 2, 2);
         r->view.m_width = 40;
         r->view.m_height = 30;
         r->view.m_colourBytes = 40 * 30 * 3;
-        r->view.m_colourPixels = Bytes(40 * 30 * 3, 3);
+        r->view.m_colourPixels = FilledBytes(40 * 30 * 3, 3);
         r->view.m_pixelBytes = 40 * 30;
-        r->view.m_pixels = Bytes(40 * 30, 4);
+        r->view.m_pixels = FilledBytes(40 * 30, 4);
         r->preview.m_colourBytes = 36 * 26 * 6;
-        r->preview.m_colourPixels = Bytes(36 * 26 * 6, 5);
+        r->preview.m_colourPixels = FilledBytes(36 * 26 * 6, 5);
         r->reducedWidth = 36;
         r->reducedHeight = 26;
         r->reducedBytes = 36 * 26 * 6;
         r->thumbBytes = 128 * 128 * 3;
-        r->thumbnail = Bytes(128 * 128 * 3, 6);
+        r->thumbnail = FilledBytes(128 * 128 * 3, 6);
         r->thumbStep = 128;
         r->thumbExtent = 96;
         r->width = 40;
@@ -152,7 +152,7 @@ TEST_F(SavingReportTest, TheCurrentPictureTakesTheBuffersAndOthersOnlyLoseTheirD
     LXpicture& first = Open(TempPath("pictures/r_001.dng"));
     LXpicture& second = Open(TempPath("pictures/r_002.dng"));
     ASSERT_EQ(app.m_currentPicture, 1);
-    app.m_developImage.m_pixels = Bytes(8, 9);
+    app.m_developImage.m_pixels = FilledBytes(8, 9);
     app.m_developImage.m_pixelBytes = 8;
     const std::uint8_t* before = app.m_developImage.m_pixels;
 

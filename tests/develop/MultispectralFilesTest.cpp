@@ -35,7 +35,7 @@ std::string WithLine(const std::string& key, const std::string& line)
     return text.replace(at, end - at, line.empty() ? "" : line + "\n");
 }
 
-std::string ReadText(const wxString& path)
+std::string ReadTextFile(const wxString& path)
 {
     std::string text;
     if (std::FILE* f = std::fopen(path.fn_str(), "rb")) {
@@ -227,7 +227,7 @@ TEST_F(CalibrationFiles, WhiteSetWrittenByteForByteAndReadBack)
     const double levels[5] = {1000, 2000.5, 3000.25, 4000.125, 5000};
     const std::string path = std::string(TempPath("white.txt").utf8_str());
     ASSERT_EQ(WriteWhiteLevels(path.c_str(), 5, levels), 0);
-    EXPECT_EQ(ReadText(TempPath("white.txt")),
+    EXPECT_EQ(ReadTextFile(TempPath("white.txt")),
               "WHITE-SET DATA \n"
               "    band count: 5 \n"
               "  white levels:  1000.000  2000.500  3000.250  4000.125  5000.000 \n");
@@ -253,7 +253,7 @@ TEST_F(CalibrationFiles, RefusedWhiteSetWritesCreateNothingAndKeepTheOldFile)
     const std::string path = std::string(TempPath("white.txt").utf8_str());
     const double good[3] = {100, 200, 300};
     ASSERT_EQ(WriteWhiteLevels(path.c_str(), 3, good), 0);
-    const std::string old = ReadText(TempPath("white.txt"));
+    const std::string old = ReadTextFile(TempPath("white.txt"));
     const std::string other = std::string(TempPath("other.txt").utf8_str());
     struct Case {
         const char* name;
@@ -274,7 +274,7 @@ TEST_F(CalibrationFiles, RefusedWhiteSetWritesCreateNothingAndKeepTheOldFile)
     EXPECT_EQ(WriteWhiteLevels(path.c_str(), 3, nullptr), 1);
     EXPECT_EQ(WriteWhiteLevels("", 3, good), 1);
     EXPECT_EQ(WriteWhiteLevels(nullptr, 3, good), 1);
-    EXPECT_EQ(ReadText(TempPath("white.txt")), old);
+    EXPECT_EQ(ReadTextFile(TempPath("white.txt")), old);
     EXPECT_FALSE(wxFileExists(TempPath("other.txt")));
 
     // Files that cannot be made: a missing folder, a folder in the file's place.
@@ -290,7 +290,7 @@ TEST_F(CalibrationFiles, RefusedWhiteSetWritesCreateNothingAndKeepTheOldFile)
     const double other3[3] = {7, 8, 9};
     EXPECT_EQ(WriteWhiteLevels(path.c_str(), 3, other3), 3);
     LXSetRenameProvider({});
-    EXPECT_EQ(ReadText(TempPath("white.txt")), old);
+    EXPECT_EQ(ReadTextFile(TempPath("white.txt")), old);
     EXPECT_EQ(wxDir::GetAllFiles(m_root, &left, "*.tmp"), 0u);
 }
 

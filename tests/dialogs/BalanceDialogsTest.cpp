@@ -41,7 +41,7 @@ std::string StoredBytes()
 }
 
 template <class T>
-T At(std::size_t offset)
+T ValueAt(std::size_t offset)
 {
     T v;
     std::memcpy(&v, reinterpret_cast<const char*>(&wxGetApp().StatePrefs()) + offset, sizeof v);
@@ -250,12 +250,12 @@ TEST_F(BalanceDialogsTest, OkStoresTheSixSettingsAtTheirOffsets)
         Press(d.FindWindow(wxID_OK));
     });
     EXPECT_EQ(end, wxID_OK);
-    EXPECT_EQ(At<std::uint8_t>(34), 1);
-    EXPECT_EQ(At<std::int16_t>(54462), 1);
-    EXPECT_EQ(At<std::int16_t>(54464), 1);
-    EXPECT_EQ(At<double>(54466), 10.0);
-    EXPECT_EQ(At<double>(54474), 100.0);
-    EXPECT_EQ(At<std::int16_t>(54482), 75);
+    EXPECT_EQ(ValueAt<std::uint8_t>(34), 1);
+    EXPECT_EQ(ValueAt<std::int16_t>(54462), 1);
+    EXPECT_EQ(ValueAt<std::int16_t>(54464), 1);
+    EXPECT_EQ(ValueAt<double>(54466), 10.0);
+    EXPECT_EQ(ValueAt<double>(54474), 100.0);
+    EXPECT_EQ(ValueAt<std::int16_t>(54482), 75);
 
     // White Balance chosen, every other field as it was: kind 0, adjust 3 becomes Auto Adjust, a
     // value not shown exactly by two decimals kept.

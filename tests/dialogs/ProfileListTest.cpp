@@ -64,7 +64,7 @@ wxArrayString LcmsVerdict(const wxString& folder, cmsColorSpaceSignature space)
     return out;
 }
 
-std::vector<wxString> Entries(const wxChoice* c)
+std::vector<wxString> ChoiceEntries(const wxChoice* c)
 {
     std::vector<wxString> out;
     for (unsigned i = 0; i < c->GetCount(); ++i)
@@ -147,9 +147,9 @@ TEST_F(CaptureDialogTest, ProfileListsAreWhatLittleCmsAdmits)
         s[0].preset[1].mode = 1;
     });
     EXPECT_TRUE(RunCaptureControl([&](lxCaptDialog& d) {
-        EXPECT_EQ(Entries(d.Tabs()->GetPage(0).picture), std::vector<wxString>(rgb.begin(), rgb.end()));
-        EXPECT_EQ(Entries(d.Tabs()->GetPage(0).working), std::vector<wxString>(rgb.begin(), rgb.end()));
-        EXPECT_EQ(Entries(d.Tabs()->GetPage(1).picture), std::vector<wxString>(grey.begin(), grey.end()));
+        EXPECT_EQ(ChoiceEntries(d.Tabs()->GetPage(0).picture), std::vector<wxString>(rgb.begin(), rgb.end()));
+        EXPECT_EQ(ChoiceEntries(d.Tabs()->GetPage(0).working), std::vector<wxString>(rgb.begin(), rgb.end()));
+        EXPECT_EQ(ChoiceEntries(d.Tabs()->GetPage(1).picture), std::vector<wxString>(grey.begin(), grey.end()));
         Press(d.FindWindow(wxID_CANCEL));
     }));
 }

@@ -88,13 +88,13 @@ std::size_t EntryAt(const std::vector<std::uint8_t>& b, std::uint16_t tag)
     return 0;
 }
 
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+void PutLittle16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 {
     b[at] = static_cast<std::uint8_t>(v);
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+void PutLittle32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -169,13 +169,13 @@ TEST_F(ReaderLayoutTest, PicturesLargerThanTheirDataAreRefusedBeforeAnyBuffer)
         OwnDng dng(300, 100);
         std::vector<std::uint8_t> b = dng.Bytes(TempPath("own.dng"));
         std::vector<std::uint8_t> flipped = b;
-        Put16(flipped, EntryAt(b, 277) + 8, 32512);
+        PutLittle16(flipped, EntryAt(b, 277) + 8, 32512);
         cases.push_back({"samples.dng", flipped, LXFE_FILE_FORMAT, LXFE_FILE_FORMAT});
         std::vector<std::uint8_t> wide = b;
-        Put16(wide, EntryAt(b, 256) + 8, 32000);
-        Put16(wide, EntryAt(b, 257) + 8, 32000);
-        Put32(wide, EntryAt(b, 322) + 8, 32000);
-        Put32(wide, EntryAt(b, 323) + 8, 32000);
+        PutLittle16(wide, EntryAt(b, 256) + 8, 32000);
+        PutLittle16(wide, EntryAt(b, 257) + 8, 32000);
+        PutLittle32(wide, EntryAt(b, 322) + 8, 32000);
+        PutLittle32(wide, EntryAt(b, 323) + 8, 32000);
         cases.push_back({"tiles.dng", wide, LXFE_FILE_SIZE, LXFE_FILE_SIZE});
     }
     for (const Case& c : cases) {
@@ -233,7 +233,7 @@ TEST_F(ReaderLayoutTest, PartsThatShareBytesAreRefusedAndNeverUpdatedInPlace)
                                               {"parameter record over the strip.dng", params,
                                                stripAt + 128 - static_cast<std::uint32_t>(kPmtrsRecordSize)}}) {
             std::vector<std::uint8_t> bad = b;
-            Put32(bad, at, value);
+            PutLittle32(bad, at, value);
             cases.push_back({name, bad, true});
         }
     }
@@ -317,8 +317,8 @@ TEST_F(ReaderLayoutTest, ForeignCfaDngKeepsItsMakeModelAndCrop)
     dng.header.m_cropWidth = 320;  // runs past the picture
     dng.header.m_cropHeight = 90;
     std::vector<std::uint8_t> b = dng.Bytes(TempPath("ours.dng"));
-    Put16(b, EntryAt(b, 37407), 37500);
-    Put16(b, EntryAt(b, 37408), 37501);
+    PutLittle16(b, EntryAt(b, 37407), 37500);
+    PutLittle16(b, EntryAt(b, 37408), 37501);
     const wxString path = Write("foreign.dng", b);
 
     LXheader h;
@@ -443,10 +443,10 @@ TEST_F(ReaderLayoutTest, EarlierWritersLayoutsAndForeignTwins)
     const std::uint32_t tileOffset = t.Value(324), tileCount = t.Value(325);
     const std::uint32_t table = static_cast<std::uint32_t>(b.size());
     b.resize(b.size() + 8);
-    Put32(b, table, tileOffset);
-    Put32(b, table + 4, tileCount);
-    Put32(b, EntryAt(b, 324) + 8, table);
-    Put32(b, EntryAt(b, 325) + 8, table + 4);
+    PutLittle32(b, table, tileOffset);
+    PutLittle32(b, table + 4, tileCount);
+    PutLittle32(b, EntryAt(b, 324) + 8, table);
+    PutLittle32(b, EntryAt(b, 325) + 8, table + 4);
     const wxString path = Write("one-tile-earlier.dng", b);
     LXheader h;
     LXtiffReader reader(path);

@@ -57,7 +57,7 @@ PMTRS_STX Diagnostic()
     return rec;
 }
 
-std::unique_ptr<LXlutBlock> Built(const PMTRS_STX& rec)
+std::unique_ptr<LXlutBlock> BuiltLuts(const PMTRS_STX& rec)
 {
     auto b = NewBlock();
     EXPECT_EQ(BuildDevelopLuts(&rec, b.get()), 0);
@@ -69,7 +69,7 @@ std::unique_ptr<LXlutBlock> Built(const PMTRS_STX& rec)
 TEST(Render, ZoomFillsBlocksAndStepSkipsSites)
 {
     const PMTRS_STX rec = Diagnostic();
-    auto luts = Built(rec);
+    auto luts = BuiltLuts(rec);
     Named src(8, 8);
     src.view.zoom = 3;
     Output out(24, 24);
@@ -90,7 +90,7 @@ TEST(Render, ZoomFillsBlocksAndStepSkipsSites)
 TEST(Render, OrientationPlacesTheBlocks)
 {
     const PMTRS_STX rec = Diagnostic();
-    auto luts = Built(rec);
+    auto luts = BuiltLuts(rec);
     struct Case {
         int code, outW, outH;
         int topLeftX, topLeftY;    // where site (0, 0) lands
@@ -116,7 +116,7 @@ TEST(Render, OrientationPlacesTheBlocks)
 TEST(Render, MonoRefusalsAndCounts)
 {
     const PMTRS_STX rec = Diagnostic();
-    auto luts = Built(rec);
+    auto luts = BuiltLuts(rec);
     Named src(10, 3);
     src.view.step = 2;
     src.view.visX1 = 9;
@@ -165,7 +165,7 @@ TEST(Render, DiagnosticAndGreyValues)
     for (const Case& c : cases) {
         PMTRS_STX rec = MakeDevelopRecord();
         rec.diagBytes = static_cast<std::uint8_t>(c.diag);
-        auto luts = Built(rec);
+        auto luts = BuiltLuts(rec);
         std::uint16_t s = c.sample;
         LXsampleView v;
         v.samples = &s;
@@ -182,7 +182,7 @@ TEST(Render, LiveFramesSubtractBlackAndClamp)
 {
     PMTRS_STX rec = MakeDevelopRecord();
     rec.fdGammaMntr = 1.0;
-    auto luts = Built(rec);
+    auto luts = BuiltLuts(rec);
     // Two frames one after another; the second is shown.
     std::vector<std::uint16_t> frames(2 * 4 * 2, 0);
     std::uint16_t* second = frames.data() + 8;
@@ -226,7 +226,7 @@ TEST(Render, ZoomedOverviewTurns)
     rec.diagBytes = 0;
     rec.fdGammaMntr = 1.0;
     rec.siDevelopFlip = 2;
-    auto luts = Built(rec);
+    auto luts = BuiltLuts(rec);
     const int fw = 800, fh = 600;
     std::vector<std::uint16_t> frame(std::size_t(fw) * fh);
     for (int y = 0; y < fh; ++y)
@@ -270,7 +270,7 @@ TEST(Render, ThreeShotSeparationsAndColour)
 {
     PMTRS_STX rec = MakeDevelopRecord();
     rec.fdGammaMntr = 1.0;
-    auto luts = Built(rec);
+    auto luts = BuiltLuts(rec);
     auto indexOf = [&](int byte) {
         for (int i = 0; i < 4096; ++i)
             if (luts->toneGamma8[i] == byte)
@@ -302,7 +302,7 @@ TEST(Render, ThreeShotSeparationsAndColour)
 TEST(Render, RawRendersInterpolateLikeThePreview)
 {
     PMTRS_STX rec = MakeCameraRecord();
-    auto luts = Built(rec);
+    auto luts = BuiltLuts(rec);
     const int w = 20, h = 16;
     std::vector<std::uint16_t> raw(w * h);
     for (int y = 0; y < h; ++y)
@@ -358,7 +358,7 @@ TEST(Render, SampledFillsTheTurnedOutput)
     rec.diagBytes = 0;
     rec.fdGammaMntr = 1.0;
     rec.siDevelopFlip = 1;
-    auto luts = Built(rec);
+    auto luts = BuiltLuts(rec);
     const int fw = 12, fh = 8;
     std::vector<std::uint16_t> frame(fw * fh);
     for (int y = 0; y < fh; ++y)
@@ -384,7 +384,7 @@ TEST(Render, SampledFillsTheTurnedOutput)
 TEST(Render, RawRendersTakeTheBlackLevelOffOnce)
 {
     PMTRS_STX rec = MakeCameraRecord();
-    auto luts = Built(rec);
+    auto luts = BuiltLuts(rec);
     const int w = 8, h = 8, black = 256;
     struct Case {
         const char* name;

@@ -151,7 +151,7 @@ void FillNamed(Table& t, int n)
 }
 
 template <class Table>
-std::string Names(Table& t)
+std::string NamesOf(Table& t)
 {
     std::string s;
     for (std::int16_t i = 0; i < t.Count(); ++i)
@@ -186,7 +186,7 @@ TEST_F(SetFilesTest, RemoveMovesTheCallersIndexOnlyWhenTheLastRecordGoes)
         std::int16_t n = c.n;
         EXPECT_EQ(t.Remove(n), c.result);
         EXPECT_EQ(n, c.nAfter);
-        EXPECT_EQ(Names(t), c.namesAfter);
+        EXPECT_EQ(NamesOf(t), c.namesAfter);
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(SetFilesTest, MovePlacesARecordDirectlyAfterAnother)
         LXSharpenSetList t(m_prefs);
         FillNamed(t, 5);
         t.Move(c.from, c.to);
-        EXPECT_EQ(Names(t), c.after);
+        EXPECT_EQ(NamesOf(t), c.after);
     }
 }
 
@@ -239,7 +239,7 @@ TEST_F(SetFilesTest, MoveBeforePlacesARecordDirectlyInFrontOfAnother)
         LXGraphicSetList t(m_prefs);
         FillNamed(t, 5);
         t.MoveBefore(c.before, c.from);
-        EXPECT_EQ(Names(t), c.after);
+        EXPECT_EQ(NamesOf(t), c.after);
     }
 }
 
