@@ -3,6 +3,7 @@
 // its binary parameter file, and the Parameter Files page's choices.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -501,10 +502,13 @@ TEST_F(BackDialogTest, DynamicWithASignatureLoadsIt)
         // Flat accumulations of the full readout: 8 frames at the shortest, 16 at the reference
         // exposure.
         const std::size_t samples = std::size_t{8320} * 6224;
+        // Written a row at a time: a flat file needs no frame-sized buffer of its own.
         const auto write = [](const wxString& path, std::uint16_t level, std::size_t n) {
-            std::vector<std::uint16_t> v(n, level);
+            const std::vector<std::uint16_t> row(8320, level);
             std::FILE* f = std::fopen(path.fn_str(), "wb");
-            const bool ok = f != nullptr && std::fwrite(v.data(), 2, n, f) == n;
+            bool ok = f != nullptr;
+            for (std::size_t done = 0; ok && done < n; done += row.size())
+                ok = std::fwrite(row.data(), 2, std::min(row.size(), n - done), f) == std::min(row.size(), n - done);
             return f != nullptr && std::fclose(f) == 0 && ok;
         };
         ASSERT_TRUE(write(TempPath("min.raw"), 8 * 200, samples));

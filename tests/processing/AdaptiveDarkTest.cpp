@@ -60,16 +60,38 @@ bool Patch(const wxString& path, long offset, const void* bytes, std::size_t n)
     return std::fclose(f) == 0 && ok;
 }
 
-// A capture: dark at scale s of the reference exposure, plus 1000 in the image area.
-std::vector<std::uint16_t> Capture(double s)
+// The fixed dark pattern of every pixel, worked out once: the offset and the current.
+struct DarkPattern {
+    std::vector<std::uint8_t> offset;
+    std::vector<std::uint16_t> current;
+};
+const DarkPattern& Pattern()
 {
-    std::vector<std::uint16_t> f(kW * kH);
+    static const DarkPattern pattern = [] {
+        DarkPattern p;
+        p.offset.resize(kW * kH);
+        p.current.resize(kW * kH);
+        for (std::size_t y = 0; y < kH; ++y)
+            for (std::size_t x = 0; x < kW; ++x) {
+                p.offset[y * kW + x] = static_cast<std::uint8_t>(Offset(x, y));
+                p.current[y * kW + x] = static_cast<std::uint16_t>(Current(x, y));
+            }
+        return p;
+    }();
+    return pattern;
+}
+
+// A capture into f: dark at scale s of the reference exposure, plus 1000 in the image area.
+void Capture(double s, std::vector<std::uint16_t>& f)
+{
+    const DarkPattern& p = Pattern();
+    f.resize(kW * kH);
     for (std::size_t y = 0; y < kH; ++y)
         for (std::size_t x = 0; x < kW; ++x) {
-            const double v = kBase + Offset(x, y) + s * Current(x, y) + (InImage(x, y) ? 1000 : 0);
-            f[y * kW + x] = static_cast<std::uint16_t>(std::lround(v));
+            const std::size_t i = y * kW + x;
+            const double v = kBase + p.offset[i] + s * p.current[i] + (InImage(x, y) ? 1000 : 0);
+            f[i] = static_cast<std::uint16_t>(std::lround(v));
         }
-    return f;
 }
 
 }  // namespace
@@ -207,13 +229,12 @@ TEST_F(AdaptiveDarkFiles, PartlyReadSignatureIsNeverApplied)
 TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
 {
     {
+        const DarkPattern& p = Pattern();
         std::vector<std::uint16_t> accMin(kW * kH), accRef(kW * kH);
-        for (std::size_t y = 0; y < kH; ++y)
-            for (std::size_t x = 0; x < kW; ++x) {
-                accMin[y * kW + x] = static_cast<std::uint16_t>(8 * (kBase + Offset(x, y)));
-                accRef[y * kW + x] =
-                    static_cast<std::uint16_t>(16 * (kBase + Offset(x, y) + Current(x, y)));
-            }
+        for (std::size_t i = 0; i < kW * kH; ++i) {
+            accMin[i] = static_cast<std::uint16_t>(8 * (kBase + p.offset[i]));
+            accRef[i] = static_cast<std::uint16_t>(16 * (kBase + p.offset[i] + p.current[i]));
+        }
         ASSERT_TRUE(WriteRaw(TempPath("SMinExpsrAccumDark.raw"), accMin));
         ASSERT_TRUE(WriteRaw(TempPath("SRefExpsrAccumDark.raw"), accRef));
     }
@@ -285,7 +306,8 @@ TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
 
     // First capture: predicted and subtracted, the image packed at the start of the buffer.
     std::int16_t levels[16];
-    auto frame = Capture(0.5);
+    std::vector<std::uint16_t> frame;
+    Capture(0.5, frame);
     ASSERT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
     EXPECT_NEAR(sig.LastMeanScale(), 0.5, 0.01);
     auto checkImage = [&](const std::vector<std::uint16_t>& f, const char* what) {
@@ -312,34 +334,34 @@ TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
     const double first = sig.LastMeanScale();
 
     // Within the tolerance the prediction is reused; outside it is made anew.
-    frame = Capture(0.52);
+    Capture(0.52, frame);
     ASSERT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
     EXPECT_EQ(sig.LastMeanScale(), first) << "0.06 stops: reused";
     checkImage(frame, "reused prediction");
-    frame = Capture(0.6);
+    Capture(0.6, frame);
     ASSERT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
     EXPECT_NEAR(sig.LastMeanScale(), 0.6, 0.01) << "0.26 stops: predicted anew";
     checkImage(frame, "second prediction");
     const double second = sig.LastMeanScale();
 
     // The tolerance is clamped to 0 .. 10 stops.
-    frame = Capture(0.3);
+    Capture(0.3, frame);
     ASSERT_EQ(sig.Correct(levels, frame.data(), 100.0), 0);
     EXPECT_EQ(sig.LastMeanScale(), second) << "a tolerance above 10 acts as 10";
-    frame = Capture(0.3);
+    Capture(0.3, frame);
     ASSERT_EQ(sig.Correct(levels, frame.data(), -5.0), 0);
     EXPECT_NEAR(sig.LastMeanScale(), 0.3, 0.01) << "a tolerance below 0 acts as 0";
     const double third = sig.LastMeanScale();
 
     // Reloading the same file keeps the prediction; another creation time makes it stale.
     ASSERT_EQ(sig.Load(out3.fn_str()), 0);
-    frame = Capture(0.31);
+    Capture(0.31, frame);
     ASSERT_EQ(sig.Correct(levels, frame.data(), 1.0), 0);
     EXPECT_EQ(sig.LastMeanScale(), third);
     const std::uint32_t later = static_cast<std::uint32_t>(created) + 100;
     ASSERT_TRUE(Patch(out3, 32, &later, 4));
     ASSERT_EQ(sig.Load(out3.fn_str()), 0);
-    frame = Capture(0.31);
+    Capture(0.31, frame);
     ASSERT_EQ(sig.Correct(levels, frame.data(), 1.0), 0);
     EXPECT_NEAR(sig.LastMeanScale(), 0.31, 0.01) << "a new creation time predicts anew";
 
@@ -368,49 +390,55 @@ TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
 namespace {
 
 // The bytes of a file, or nothing when it cannot be read.
-std::vector<std::uint8_t> FileBytes(const wxString& path)
+// Builds the three signatures of sensor from the two accumulation files with the given thread
+// count; returns the files' paths, scale 0.25, 0.5 and 1.0.
+std::vector<wxString> BuildWith(const wxString& prefix, const char* sensor, const wxString& minPath,
+                                const wxString& refPath, int threads)
 {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* f = std::fopen(path.fn_str(), "rb");
-    if (!f)
-        return bytes;
-    std::fseek(f, 0, SEEK_END);
-    bytes.resize(static_cast<std::size_t>(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        bytes.clear();
-    std::fclose(f);
-    return bytes;
-}
-
-// Builds the three signatures of sensor from two accumulations with the given thread count;
-// returns the files' bytes, scale 0.25, 0.5 and 1.0, with the creation time cleared.
-std::vector<std::vector<std::uint8_t>> BuildWith(const wxString& prefix, const char* sensor,
-                                                 const std::vector<std::uint16_t>& accMin,
-                                                 const std::vector<std::uint16_t>& accRef, int threads)
-{
-    std::vector<std::vector<std::uint8_t>> files;
     AdaptiveDarkSignature sig;
     int code = -1;
     sig.Init(sensor, code);
     EXPECT_EQ(code, 0);
     sig.SetThreads(threads);
-    const wxString minPath = prefix + "min.raw", refPath = prefix + "ref.raw";
-    EXPECT_TRUE(WriteRaw(minPath, accMin));
-    EXPECT_TRUE(WriteRaw(refPath, accRef));
-    const wxString outs[3] = {prefix + "_1_1.ads", prefix + "_1_2.ads", prefix + "_1_4.ads"};
+    const std::vector<wxString> outs = {prefix + "_1_1.ads", prefix + "_1_2.ads", prefix + "_1_4.ads"};
     EXPECT_EQ(sig.Build(outs[0].fn_str(), outs[1].fn_str(), outs[2].fn_str(), minPath.fn_str(), refPath.fn_str(),
                         "a", "b", "c"),
               0);
-    for (const wxString& out : outs) {
-        files.push_back(FileBytes(out));
-        if (files.back().size() >= 84)
-            std::memset(files.back().data() + 32, 0, 4);
-        wxRemoveFile(out);
+    return outs;
+}
+
+// Whether two signature files hold the same bytes but for their creation times (bytes 32 to 35
+// of the header), read a block at a time: the files are of 160 MB.
+::testing::AssertionResult SameBytesButTheCreationTime(const wxString& a, const wxString& b)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fa(std::fopen(a.fn_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fb(std::fopen(b.fn_str(), "rb"), &std::fclose);
+    if (!fa || !fb)
+        return ::testing::AssertionFailure() << "cannot open " << (fa ? b : a);
+    std::vector<std::uint8_t> ba(1 << 20), bb(1 << 20);
+    for (std::size_t at = 0;;) {
+        const std::size_t na = std::fread(ba.data(), 1, ba.size(), fa.get());
+        const std::size_t nb = std::fread(bb.data(), 1, bb.size(), fb.get());
+        if (na != nb)
+            return ::testing::AssertionFailure() << "the sizes differ after byte " << at + std::min(na, nb);
+        if (na == 0)
+            return ::testing::AssertionSuccess();
+        for (std::size_t i = 0; i < na; ++i)
+            if (ba[i] != bb[i] && (at + i < 32 || at + i >= 36))
+                return ::testing::AssertionFailure() << "byte " << at + i << " differs";
+        at += na;
     }
-    wxRemoveFile(minPath);
-    wxRemoveFile(refPath);
-    return files;
+}
+
+// A 16-bit value of a file at a byte offset; false when it cannot be read.
+bool ReadInt16At(const wxString& path, std::size_t offset, std::int16_t& value)
+{
+    std::FILE* f = std::fopen(path.fn_str(), "rb");
+    if (!f)
+        return false;
+    const bool ok = std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(&value, 2, 1, f) == 1;
+    std::fclose(f);
+    return ok;
 }
 
 }  // namespace
@@ -420,23 +448,26 @@ std::vector<std::vector<std::uint8_t>> BuildWith(const wxString& prefix, const c
 // over the whole 16-bit range (negative plane values, saturation, the "K0" profiles).
 TEST_F(AdaptiveDarkFiles, ABuildGivesTheSameBytesOnAnyNumberOfThreads)
 {
-    std::vector<std::uint16_t> accMin(kW * kH), accRef(kW * kH);
-    std::uint64_t x = 88172645463325252ull;
-    for (std::size_t i = 0; i < accMin.size(); ++i) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        accMin[i] = static_cast<std::uint16_t>(x);
-        accRef[i] = static_cast<std::uint16_t>(x >> 16);
+    const wxString minPath = TempPath("min.raw"), refPath = TempPath("ref.raw");
+    {
+        std::vector<std::uint16_t> accMin(kW * kH), accRef(kW * kH);
+        std::uint64_t x = 88172645463325252ull;
+        for (std::size_t i = 0; i < accMin.size(); ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            accMin[i] = static_cast<std::uint16_t>(x);
+            accRef[i] = static_cast<std::uint16_t>(x >> 16);
+        }
+        ASSERT_TRUE(WriteRaw(minPath, accMin));
+        ASSERT_TRUE(WriteRaw(refPath, accRef));
     }
-    const auto one = BuildWith(TempPath("one"), "K0", accMin, accRef, 1);
-    const auto five = BuildWith(TempPath("five"), "K0", accMin, accRef, 5);
-    ASSERT_EQ(one.size(), 3u);
-    ASSERT_EQ(five.size(), 3u);
+    const auto one = BuildWith(TempPath("one"), "K0", minPath, refPath, 1);
+    const auto five = BuildWith(TempPath("five"), "K0", minPath, refPath, 5);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(one[i].size(), 162457370u + 10u * 2048u);
-        EXPECT_TRUE(one[i] == five[i]);
+        EXPECT_EQ(wxFileName::GetSize(one[i]), wxULongLong(162457370u + 10u * 2048u));
+        EXPECT_TRUE(SameBytesButTheCreationTime(one[i], five[i]));
     }
 }
 
@@ -463,22 +494,26 @@ TEST_F(AdaptiveDarkFiles, PlaneValuesRoundHalvesAwayFromZeroAndSaturate)
     ASSERT_EQ(code, 0);
     const std::size_t W = probe.FrameWidth(), H = probe.FrameHeight();
     // Row 46 and column 100 onwards lie inside the first region.
-    std::vector<std::uint16_t> accMin(W * H, 2560), accRef(W * H, 2560);
+    const wxString minPath = TempPath("k4min.raw"), refPath = TempPath("k4ref.raw");
     const std::size_t y = 46, x0 = 100;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        accMin[y * W + x0 + i] = cases[i].accMin;
-        accRef[y * W + x0 + i] = cases[i].accRef;
+    {
+        std::vector<std::uint16_t> accMin(W * H, 2560), accRef(W * H, 2560);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            accMin[y * W + x0 + i] = cases[i].accMin;
+            accRef[y * W + x0 + i] = cases[i].accRef;
+        }
+        ASSERT_TRUE(WriteRaw(minPath, accMin));
+        ASSERT_TRUE(WriteRaw(refPath, accRef));
     }
-    const auto files = BuildWith(TempPath("k4"), "K4", accMin, accRef, 3);
-    ASSERT_EQ(files.size(), 3u);
+    const auto files = BuildWith(TempPath("k4"), "K4", minPath, refPath, 3);
     for (int s = 0; s < 3; ++s) {
-        ASSERT_GE(files[s].size(), 84 + 4 * W * H);
+        ASSERT_GE(wxFileName::GetSize(files[s]), wxULongLong(84 + 4 * W * H));
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(::testing::Message() << "scale " << (s == 0 ? 0.25 : s == 1 ? 0.5 : 1.0) << ", case " << i);
             const std::size_t at = 84 + 2 * (y * W + x0 + i);
-            std::int16_t offset, current;
-            std::memcpy(&offset, files[s].data() + at, 2);
-            std::memcpy(&current, files[s].data() + at + 2 * W * H, 2);
+            std::int16_t offset = 0, current = 0;
+            ASSERT_TRUE(ReadInt16At(files[s], at, offset));
+            ASSERT_TRUE(ReadInt16At(files[s], at + 2 * W * H, current));
             EXPECT_EQ(offset, cases[i].offset[s]);
             EXPECT_EQ(current, cases[i].current[s]);
         }
