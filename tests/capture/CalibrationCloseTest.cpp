@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramCaptureSupport.h"
 #include "TempFoldersInMemory.h"
 #include "common/LXProgramProcess.h"
 #include "platform/LXNarrowText.h"
@@ -111,10 +112,13 @@ TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesWaitsFor
     // way, between its two accumulations.
     std::set<std::string> answered;
     bool accepted = false;
+    WindowLooks looks;
     const bool running = LXWaitFor([&] {
         // (The head gain file written before the offer is a temporary file for a moment too.)
         if (accepted && SeriesRunning() && LXCatchesSignal(pid, SIGTERM))
             return true;
+        if (!looks.Due())
+            return ::waitpid(pid, nullptr, WNOHANG) != 0;
         for (const auto& [id, title] : Dialogs(pid)) {
             if (!answered.insert(id).second)
                 continue;
@@ -134,6 +138,9 @@ TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesWaitsFor
     const bool ended = LXWaitFor([&] {
         if (::waitpid(pid, &status, WNOHANG) == pid)
             return true;
+        // A box holds the program until it is answered: a look now and then finds it.
+        if (!looks.Due())
+            return false;
         for (const auto& [id, title] : Dialogs(pid)) {
             if (!answered.insert(id).second)
                 continue;

@@ -2,11 +2,16 @@
 // Whole files as byte strings, writes made to fail, and outside tools run beside the test, for
 // the capture tests.
 
+#include <array>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <wx/string.h>
 
@@ -29,4 +34,38 @@ inline void WriteBytes(const wxString& path, const std::string& bytes)
 inline std::future<LXToolResult> RunToolAside(std::vector<std::string> argv)
 {
     return std::async(std::launch::async, [argv = std::move(argv)] { return LXRunTool(argv); });
+}
+
+// A box of a picture, in pixels.
+struct PictureBox {
+    int x, y, w, h;
+};
+
+// What ImageMagick reads in each box of a picture file: the mean of its red, green and blue
+// (0..1) and the largest value of any of its channels. The file is decoded once and every box
+// cropped from that one picture (a large picture takes far longer to decode than to measure).
+// A figure ImageMagick did not give stays NaN, which no check passes.
+inline std::vector<std::array<double, 4>> BoxFigures(const std::string& file, const std::vector<PictureBox>& boxes)
+{
+    std::vector<std::string> argv = {"convert", file, "-write", "mpr:picture", "+delete"};
+    for (const PictureBox& b : boxes)
+        for (const std::string& a : {std::string("("), std::string("mpr:picture"), std::string("-crop"),
+                                     std::to_string(b.w) + "x" + std::to_string(b.h) + "+" + std::to_string(b.x) +
+                                         "+" + std::to_string(b.y),
+                                     std::string("+repage"), std::string(")")})
+            argv.push_back(a);
+    for (const char* a : {"-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:maxima]\n", "info:"})
+        argv.push_back(a);
+    const LXToolResult r = LXRunTool(argv);
+    EXPECT_EQ(r.exitCode, 0) << file << ": " << r.output;
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::array<double, 4>> figures(boxes.size(), {kNone, kNone, kNone, kNone});
+    std::istringstream in(r.output);
+    for (std::array<double, 4>& f : figures) {
+        std::array<double, 4> read{};
+        if (!(in >> read[0] >> read[1] >> read[2] >> read[3]))
+            break;
+        f = read;
+    }
+    return figures;
 }

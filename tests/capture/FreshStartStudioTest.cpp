@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "CaptureTestFiles.h"
 #include "ProgramCaptureSupport.h"
 #include "TempFoldersInMemory.h"
 
@@ -21,14 +22,13 @@ namespace {
 
 using Rgb = std::array<double, 3>;
 
-// ImageMagick's mean of each channel (0..1) of a box of a picture file.
-Rgb MeanOfBox(const std::string& file, int x, int y, int w, int h)
+// ImageMagick's mean of each channel (0..1) of each box of a picture file.
+std::vector<Rgb> MeansOfBoxes(const std::string& file, const std::vector<PictureBox>& boxes)
 {
-    const LXToolResult r = LXRunTool({"convert", file, "-crop", fmt::format("{}x{}+{}+{}", w, h, x, y), "+repage",
-                                      "-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]", "info:"});
-    Rgb m{-1, -1, -1};
-    std::istringstream(r.output) >> m[0] >> m[1] >> m[2];
-    return m;
+    std::vector<Rgb> means;
+    for (const std::array<double, 4>& f : BoxFigures(file, boxes))
+        means.push_back({f[0], f[1], f[2]});
+    return means;
 }
 
 }  // namespace
@@ -56,7 +56,12 @@ protected:
     // limit whole); empty when there is none. The program is ended afterwards.
     std::string CaptureAndDevelop(const std::vector<std::string>& env, const std::string& model, int& W, int& H)
     {
-        const pid_t pid = StartReady(env, model, 10);
+        // The dark exposures of the first start's signature series pass at once on the device
+        // clock (its time-outs still count them whole): they would keep the test waiting for
+        // seconds of real time even at ten times real pace, and the series' frames are the same.
+        std::vector<std::string> simulation = env;
+        simulation.push_back(std::string(kLXSimDarkExposureWaitVariable) + "=0");
+        const pid_t pid = StartReady(simulation, model, 10);
         EXPECT_GT(pid, 0);
         if (pid <= 0)
             return {};
@@ -80,7 +85,7 @@ protected:
         const LXToolResult developed =
             LXRunTool({"sh", "-c", fmt::format("dcraw_emu -w -W -4 -h -T -Z - '{}' > '{}'", dng, tiff)});
         EXPECT_EQ(developed.exitCode, 0) << developed.output;
-        std::istringstream(LXRunTool({"identify", "-format", "%w %h", tiff}).output) >> W >> H;
+        std::istringstream(LXRunTool({"identify", "-ping", "-format", "%w %h", tiff}).output) >> W >> H;
         EXPECT_GT(W, 0);
         EXPECT_GT(H, 0);
         return developed.exitCode == 0 && W > 0 && H > 0 ? tiff : std::string();
@@ -99,8 +104,11 @@ TEST_P(FreshStartOnEveryBack, TheFirstCaptureAtTheToolbarsDefaultsShowsTheChart)
     ASSERT_FALSE(tiff.empty());
     // The even mid grey (above the moving marker's rows), and the ramp's white end.
     const int box = std::max(8, W / 40);
-    const Rgb grey = MeanOfBox(tiff, W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64));
-    const Rgb white = MeanOfBox(tiff, W * 97 / 100, H * 5 / 16, W / 50, H / 8);
+    const std::vector<Rgb> means =
+        MeansOfBoxes(tiff, {{W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64)},
+                            {W * 97 / 100, H * 5 / 16, W / 50, H / 8}});
+    const Rgb& grey = means[0];
+    const Rgb& white = means[1];
     EXPECT_NEAR(grey[0] / grey[1], 1.0, 0.04) << "R/G of the grey row " << grey[0] << " " << grey[1];
     EXPECT_NEAR(grey[2] / grey[1], 1.0, 0.04) << "B/G of the grey row " << grey[2] << " " << grey[1];
     for (int c = 0; c < 3; ++c) {
@@ -122,9 +130,12 @@ TEST_F(FreshStartStudioTest, ADiffuserAndTheSensorsFallOffChosenByTheSettingsRea
     const std::string tiff = CaptureAndDevelop({"LORVEX_SIM_SCENE=diffuser", "LORVEX_SIM_FALLOFF=0.2"}, "R8068", W, H);
     ASSERT_FALSE(tiff.empty());
     const int box = std::max(8, W / 50);
-    const Rgb centre = MeanOfBox(tiff, W / 2 - box / 2, H / 2 - box / 2, box, box);
-    const Rgb corners[] = {MeanOfBox(tiff, 0, 0, box, box), MeanOfBox(tiff, W - box, H - box, box, box)};
-    const Rgb edge = MeanOfBox(tiff, W / 2 - box / 2, 0, box, box);
+    const std::vector<Rgb> means = MeansOfBoxes(
+        tiff, {{W / 2 - box / 2, H / 2 - box / 2, box, box}, {0, 0, box, box}, {W - box, H - box, box, box},
+               {W / 2 - box / 2, 0, box, box}});
+    const Rgb& centre = means[0];
+    const Rgb corners[] = {means[1], means[2]};
+    const Rgb& edge = means[3];
     // The diffuser's white is neutral, and lit well inside the range.
     EXPECT_NEAR(centre[0] / centre[1], 1.0, 0.04);
     EXPECT_NEAR(centre[2] / centre[1], 1.0, 0.04);

@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 
 #include "NShotRigFixture.h"
+#include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXColourDifference.h"
 #include "common/LXScreenShots.h"
@@ -46,26 +47,20 @@ struct BoxMean {
     Rgb mean{};
     double maximum = 0;
 };
-struct Box {
-    int x, y, w, h;
-};
-BoxMean MeanOfBox(const wxString& file, const Box& b)
-{
-    BoxMean m;
-    const LXToolResult r =
-        LXRunTool({"convert", Utf8(file), "-crop", fmt::format("{}x{}+{}+{}", b.w, b.h, b.x, b.y), "+repage",
-                            "-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b] %[fx:maxima]", "info:"});
-    std::istringstream in(r.output);
-    in >> m.mean[0] >> m.mean[1] >> m.mean[2] >> m.maximum;
-    return m;
-}
+using Box = PictureBox;
 
-// The means of several boxes of a picture file, each read by ImageMagick beside the others.
+// The means of several boxes of a picture file, all read by ImageMagick from one decoding of it.
 std::vector<BoxMean> MeansOfBoxes(const wxString& file, const std::vector<Box>& boxes)
 {
-    std::vector<BoxMean> means(boxes.size());
-    LXSideBySide(boxes.size(), [&](std::size_t i) { means[i] = MeanOfBox(file, boxes[i]); });
+    std::vector<BoxMean> means;
+    for (const std::array<double, 4>& f : BoxFigures(Utf8(file), boxes))
+        means.push_back({{f[0], f[1], f[2]}, f[3]});
     return means;
+}
+
+BoxMean MeanOfBox(const wxString& file, const Box& b)
+{
+    return MeansOfBoxes(file, {b}).front();
 }
 
 // The fraction of a picture file's pixels of which a channel is at full scale, as ImageMagick
@@ -121,7 +116,7 @@ struct ChartFindings {
 BoxMean JudgeChart(const wxString& file, const char* what, ChartFindings* findings = nullptr, bool ours = false)
 {
     SCOPED_TRACE(what);
-    const LXToolResult size = LXRunTool({"identify", "-format", "%w %h", Utf8(file)});
+    const LXToolResult size = LXRunTool({"identify", "-ping", "-format", "%w %h", Utf8(file)});
     int W = 0, H = 0;
     std::istringstream(size.output) >> W >> H;
     EXPECT_GT(W, 0) << size.output;
@@ -319,7 +314,7 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
     ASSERT_GT(view.m_height, 0);
     const int vw = view.m_width, vh = view.m_height;
     const std::size_t stride = static_cast<std::size_t>(view.m_colourBytes) / vh;
-    const LXToolResult size = LXRunTool({"identify", "-format", "%w %h", Utf8(developed)});
+    const LXToolResult size = LXRunTool({"identify", "-ping", "-format", "%w %h", Utf8(developed)});
     int W = 0, H = 0;
     std::istringstream(size.output) >> W >> H;
     ASSERT_GT(W, 0);
@@ -415,7 +410,7 @@ TEST_F(PictureColourTest, AFlatFieldIsRenderedNeutral)
                                         fmt::format("dcraw_emu -w -W -g 2.4 12.92 -T -Z - '{}' > '{}'", Utf8(dng),
                                                     Utf8(outside))});
     ASSERT_EQ(raw.exitCode, 0) << raw.output;
-    const LXToolResult size = LXRunTool({"identify", "-format", "%w %h", Utf8(outside)});
+    const LXToolResult size = LXRunTool({"identify", "-ping", "-format", "%w %h", Utf8(outside)});
     int W = 0, H = 0;
     std::istringstream(size.output) >> W >> H;
     ASSERT_GT(W, 0) << size.output;

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,27 @@ inline std::size_t CountOf(const std::string& text, const std::string& what)
     return n;
 }
 
+// Paces the looks at a program's windows during a long wait: each look starts the X tools once
+// per window of the program (xwininfo, then xprop for each), which costs a tenth of a second of
+// processor time or more on a loaded machine. A box the program shows waits for its answer, so
+// looking once in a while still finds every box; Due() is true at most once a period.
+class WindowLooks {
+public:
+    explicit WindowLooks(std::chrono::milliseconds period = std::chrono::milliseconds(750)) : m_period(period) {}
+    bool Due()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_next)
+            return false;
+        m_next = now + m_period;
+        return true;
+    }
+
+private:
+    std::chrono::milliseconds m_period;
+    std::chrono::steady_clock::time_point m_next{};
+};
+
 class ProgramCaptureTest : public LXProgramProcessTest {
 protected:
     void SetUp() override
@@ -73,15 +95,15 @@ protected:
         const pid_t pid = Start(env);
         if (pid <= 0)
             return pid;
-        int looks = 0;
+        WindowLooks looks;
         const bool ready = LXWaitFor([&] {
             const std::string now = ReadWholeFile(m_hardwareLog);
             // The scan's end is written once the box of a first start has been answered.
             const bool up = CountOf(now, "Lens Focal") > lensBefore && CountOf(now, kCameraScanEnd) > scansBefore &&
                             LXCatchesSignal(pid, SIGTERM);
-            // The windows are looked at on every tenth look (each runs the X tools), and on every
-            // look once the program is up.
-            const bool answer = ++looks % 10 == 0;
+            // While the program is not up its windows are looked at (for a box to answer) at
+            // most once every WindowLooks period, and on every look once it is up.
+            const bool answer = looks.Due();
             if (!up && !answer)
                 return false;
             bool settled = true;

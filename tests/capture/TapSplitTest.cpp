@@ -6,10 +6,12 @@
 #include <array>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <wx/filename.h>
 
+#include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "platform/LXZpdevSim.h"
 
@@ -33,21 +35,17 @@ TEST_F(TapSplitTest, AK0CaptureIsEvenAcrossItsTapSplit)
         {"sh", "-c", fmt::format("dcraw_emu -w -W -4 -T -Z - '{}' > '{}'", Utf8(dng), Utf8(developed))});
     ASSERT_EQ(raw.exitCode, 0) << raw.output;
     int W = 0, H = 0;
-    std::istringstream(LXRunTool({"identify", "-format", "%w %h", Utf8(developed)}).output) >> W >> H;
+    std::istringstream(LXRunTool({"identify", "-ping", "-format", "%w %h", Utf8(developed)}).output) >> W >> H;
     const LXZpSimModel* k0 = LXZpSimFindModel("K0");
     ASSERT_NE(k0, nullptr);
     ASSERT_EQ(W, k0->width) << "the picture is the sensor's frame";
     // The second tap starts at readout column 3682 of the full readout: frame column 3606.
     const int split = 3682 - k0->activeX;
     // Bands of 32 columns on each side, a few columns away from the split, over the middle half.
-    auto band = [&](int x) {
-        const LXToolResult r = LXRunTool({"convert", Utf8(developed), "-crop", fmt::format("32x{}+{}+{}", H / 2, x, H / 4),
-                                          "+repage", "-format", "%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]", "info:"});
-        double m[3] = {0, 0, 0};
-        std::istringstream(r.output) >> m[0] >> m[1] >> m[2];
-        return std::array<double, 3>{m[0], m[1], m[2]};
-    };
-    const std::array<double, 3> left = band(split - 40), right = band(split + 8);
+    const std::vector<std::array<double, 4>> bands =
+        BoxFigures(Utf8(developed), {{split - 40, H / 4, 32, H / 2}, {split + 8, H / 4, 32, H / 2}});
+    const std::array<double, 4>& left = bands[0];
+    const std::array<double, 4>& right = bands[1];
     for (int c = 0; c < 3; ++c) {
         ASSERT_GT(left[c], 0.1) << "the field is lit";
         EXPECT_NEAR(right[c] / left[c], 1.0, 0.01) << "channel " << c << ": right " << right[c] << ", left " << left[c];
