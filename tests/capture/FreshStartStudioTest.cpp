@@ -23,7 +23,7 @@ namespace {
 using Rgb = std::array<double, 3>;
 
 // ImageMagick's mean of each channel (0..1) of each box of a picture file.
-std::vector<Rgb> MeansOfBoxes(const std::string& file, const std::vector<PictureBox>& boxes)
+std::vector<Rgb> ChannelMeansOfBoxes(const std::string& file, const std::vector<PictureBox>& boxes)
 {
     std::vector<Rgb> means;
     for (const std::array<double, 4>& f : BoxFigures(file, boxes))
@@ -105,7 +105,7 @@ TEST_P(FreshStartOnEveryBack, TheFirstCaptureAtTheToolbarsDefaultsShowsTheChart)
     // The even mid grey (above the moving marker's rows), and the ramp's white end.
     const int box = std::max(8, W / 40);
     const std::vector<Rgb> means =
-        MeansOfBoxes(tiff, {{W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64)},
+        ChannelMeansOfBoxes(tiff, {{W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64)},
                             {W * 97 / 100, H * 5 / 16, W / 50, H / 8}});
     const Rgb& grey = means[0];
     const Rgb& white = means[1];
@@ -130,7 +130,7 @@ TEST_F(FreshStartStudioTest, ADiffuserAndTheSensorsFallOffChosenByTheSettingsRea
     const std::string tiff = CaptureAndDevelop({"LORVEX_SIM_SCENE=diffuser", "LORVEX_SIM_FALLOFF=0.2"}, "R8068", W, H);
     ASSERT_FALSE(tiff.empty());
     const int box = std::max(8, W / 50);
-    const std::vector<Rgb> means = MeansOfBoxes(
+    const std::vector<Rgb> means = ChannelMeansOfBoxes(
         tiff, {{W / 2 - box / 2, H / 2 - box / 2, box, box}, {0, 0, box, box}, {W - box, H - box, box, box},
                {W / 2 - box / 2, 0, box, box}});
     const Rgb& centre = means[0];
