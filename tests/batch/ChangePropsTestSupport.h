@@ -10,6 +10,7 @@
 #include <wx/choice.h>
 
 #include "BatchTestSupport.h"
+#include "common/LXControlInput.h"
 #include "files/LXFile_View.h"
 #include "platform/LXNarrowText.h"
 #include "processing/DevelopFixtures.h"
@@ -110,11 +111,7 @@ protected:
 // Checks or unchecks a box as a click does.
 inline void Toggle(wxCheckBox* box, bool value)
 {
-    box->SetValue(value);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(value ? 1 : 0);
-    box->ProcessWindowEvent(event);
+    Tick(box, value);
 }
 
 // The entry of a choice with this text (-1 when none).

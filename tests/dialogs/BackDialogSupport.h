@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "app/LXApp_WUtils.h"
+#include "common/LXControlInput.h"
 #include "capture/TempFoldersInMemory.h"
 #include "capture/LXCameraGlue.h"
 #include "app/LXDialogOpeners.h"
@@ -149,14 +150,6 @@ protected:
         event.SetEventObject(choice);
         event.SetInt(index);
         choice->ProcessWindowEvent(event);
-    }
-    static void Tick(wxCheckBox* box, bool on)
-    {
-        box->SetValue(on);
-        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-        event.SetEventObject(box);
-        event.SetInt(on ? 1 : 0);
-        box->ProcessWindowEvent(event);
     }
     static void Press(wxWindow* button)
     {
