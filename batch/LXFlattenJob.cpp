@@ -29,10 +29,10 @@ enum FlattenStatus {
     kFlatsUnread,
     kSizes,
     kNoMemory,
-    kKept,
+    kFlatKept,
     kDivision,
-    kSaveFailed,
-    kNoSpace
+    kFlatSaveFailed,
+    kFlatNoSpace
 };
 
 wxString FlattenStatusText(int status)
@@ -126,7 +126,7 @@ void LXFlattenSelected(LXMainWindow& frame, const wxString& flatsFolderIn, const
             if (!StoreWhole(flats.flatsBase, flatsFolder) || !StoreWhole(flats.flatsFolderPath, flatsFolder))
                 status = kFlatsUnread;
             else if (!StoreWhole(flats.flattenedFolderPath, flattenedFolder))
-                status = kSaveFailed;
+                status = kFlatSaveFailed;
         }
         if (status == kFlattened) {
             if (flatsFiles.size() == 1) {
@@ -163,7 +163,7 @@ void LXFlattenSelected(LXMainWindow& frame, const wxString& flatsFolderIn, const
             outputPath = folder + outputName;
             if (!MakeDirectories(folder) || outputPath.utf8_str().length() >= sizeof result.m_name ||
                 outputName.utf8_str().length() >= sizeof flats.flattenedFileName)
-                status = kSaveFailed;
+                status = kFlatSaveFailed;
             else if (result.SetupFromHeader(header, false, true) != 0 || result.m_pixels == nullptr)
                 status = kNoMemory;
             else if (result.m_pixelBytes < pictureImage.m_pixelBytes)
@@ -172,7 +172,7 @@ void LXFlattenSelected(LXMainWindow& frame, const wxString& flatsFolderIn, const
                 LXStoreNarrow(result.m_name, outputPath);
         }
         if (status == kFlattened && FileExists(outputPath) && job.KeepsExistingFiles("Flattening file exists"))
-            status = kKept;
+            status = kFlatKept;
         if (status == kFlattened) {
             frame.SetStatusField(8, wxString::Format("Flattened file %s", outputName));
             int overflow = 0;
@@ -190,7 +190,7 @@ void LXFlattenSelected(LXMainWindow& frame, const wxString& flatsFolderIn, const
             LXMakeFlattenedHeader(written, header, outputPath, flats.m_flatsMsb == 1);
             const LXFileError rc = WriteDngReplacing(outputPath, picturePath, &result, &written);
             if (rc != LXFE_OK) {
-                status = rc == LXFE_DISK_SPACE ? kNoSpace : kSaveFailed;
+                status = rc == LXFE_DISK_SPACE ? kFlatNoSpace : kFlatSaveFailed;
                 LXMessageBox(wxString::Format("Error: %d %s", status, outputName), "Flattening error",
                              wxOK | wxICON_INFORMATION, &frame.Frame());
             } else {

@@ -38,7 +38,7 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const char* const kCaption = "Change Properties Dialog";
+const char* const kChangeCaption = "Change Properties Dialog";
 
 // The entry of choice whose text equals text ignoring case; -1 when none.
 int FindNoCase(const wxChoice* choice, const wxString& text)
@@ -102,7 +102,7 @@ bool lxChangeDialog::Init(int mode)
     }
     m_sharpenSets = wxGetApp().GetSharpenSets();
     if (!CreateControls()) {
-        LXMessageBox("Creating Controls", kCaption, wxOK | wxCENTRE, this);
+        LXMessageBox("Creating Controls", kChangeCaption, wxOK | wxCENTRE, this);
         return false;
     }
     FillControls();
@@ -426,7 +426,7 @@ void lxChangeDialog::OnChange(wxCommandEvent& event)
     header.CopyFrom(picture->m_header);
     LXfileSettings& s = header.m_fileSettings;
     PMTRS_STX& p = *header.m_params;
-    auto refuse = [&](const wxString& text) { LXMessageBox(text, kCaption, wxOK | wxICON_ERROR | wxCENTRE, this); };
+    auto refuse = [&](const wxString& text) { LXMessageBox(text, kChangeCaption, wxOK | wxICON_ERROR | wxCENTRE, this); };
 
     if (now.lowRes != was.lowRes)
         s.m_lowResMode = static_cast<std::uint8_t>(now.lowRes ? (s.m_lowResMode | 2) : (s.m_lowResMode & ~2));
@@ -529,7 +529,7 @@ void lxChangeDialog::OnChange(wxCommandEvent& event)
         if (rc != LXFE_OK) {
             LXMessageBox(wxString::Format("The picture %s was not changed:\n%s", LXLoadNarrow(picture->m_fileName),
                                           LXFileErrorText(rc)),
-                         kCaption, wxOK | wxICON_ERROR | wxCENTRE, this);
+                         kChangeCaption, wxOK | wxICON_ERROR | wxCENTRE, this);
             m_layoutChanged = 0;
             EndModal(kCancel);
             return;

@@ -12,8 +12,8 @@
 namespace {
 
 // The fixed origin of the K746 sensor's active area in its full readout.
-constexpr int kK746FirstColumn = 44;
-constexpr int kK746FirstRow = 15;
+constexpr int kAreaK746FirstColumn = 44;
+constexpr int kAreaK746FirstRow = 15;
 
 bool ClampsFullReadout(const std::string& sensorCode)
 {
@@ -81,8 +81,8 @@ bool LXPlacePicture(int frameWidth, int frameHeight, int pictureWidth, int pictu
         return true;
     int x = 0, y = 0;
     if (sensorCode == "K746") {
-        x = kK746FirstColumn;
-        y = kK746FirstRow;
+        x = kAreaK746FirstColumn;
+        y = kAreaK746FirstRow;
     } else if (sensorCode == "K0") {
         RowClamp clamp;
         if (clamp.Setup("K0") != 0)

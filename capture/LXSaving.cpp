@@ -82,7 +82,7 @@ enum : int {
 };
 
 // What the status line says about a step that failed.
-wxString StepText(int step)
+wxString SavingStepText(int step)
 {
     switch (step) {
     case kStepLuts: return "the lookup tables";
@@ -758,7 +758,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
         result->preview.Clear();
 
     if (failed != 0) {
-        ShowStatus(wxString::Format("%s saved without %s (see LXsaving.txt)", FileNamePart(target), StepText(failed)));
+        ShowStatus(wxString::Format("%s saved without %s (see LXsaving.txt)", FileNamePart(target), SavingStepText(failed)));
         if (!m_toldAboutLog) {
             m_toldAboutLog = true;
             ShowMessage("Saving",

@@ -13,7 +13,7 @@ namespace lxauto {
 
 namespace {
 
-std::uint16_t Clip(int x) { return static_cast<std::uint16_t>(std::clamp(x, 0, 65535)); }
+std::uint16_t ClipSum(int x) { return static_cast<std::uint16_t>(std::clamp(x, 0, 65535)); }
 
 int Limit(int x, int a, int b) { return std::clamp(x, std::min(a, b), std::max(a, b)); }
 
@@ -270,7 +270,7 @@ void State::vng_interpolate()
                     Pixel& out = *pixel(row, col);
                     for (int c = 0; c < colors && c < 4; ++c)
                         if (c != own)
-                            out[c] = Clip(centre[own] + (sum[c] - sum[own]) / num);
+                            out[c] = ClipSum(centre[own] + (sum[c] - sum[own]) / num);
                 }
             }
         }
@@ -339,7 +339,7 @@ void State::pattern_interpolate()
                     const std::ptrdiff_t d = dir[i];
                     if (c < 0 || c > 3)
                         continue;
-                    (*pix)[c] = Clip((pix[-d][c] + pix[d][c] + 2 * green(pix, 0) - green(pix, -d) - green(pix, d)) >> 1);
+                    (*pix)[c] = ClipSum((pix[-d][c] + pix[d][c] + 2 * green(pix, 0) - green(pix, -d) - green(pix, d)) >> 1);
                 }
             }
     });
@@ -360,9 +360,9 @@ void State::pattern_interpolate()
                     guess[i] = pix[-d][c] + pix[d][c] + 2 * green(pix, 0) - green(pix, -d) - green(pix, d);
                 }
                 if (diff[0] != diff[1])
-                    (*pix)[c] = Clip(guess[diff[0] > diff[1]] >> 1);
+                    (*pix)[c] = ClipSum(guess[diff[0] > diff[1]] >> 1);
                 else
-                    (*pix)[c] = Clip((guess[0] + guess[1]) >> 2);
+                    (*pix)[c] = ClipSum((guess[0] + guess[1]) >> 2);
             }
     });
 }
@@ -444,12 +444,12 @@ void State::ahd_interpolate()
                         if (own & 1) {
                             const int h = cfa_color(row, col + 1), v = cfa_color(row + 1, col);
                             if (h <= 2)
-                                out[h] = Clip(pix[0][1] + ((pix[-1][h] + pix[1][h] - rix[-1][1] - rix[1][1]) >> 1));
+                                out[h] = ClipSum(pix[0][1] + ((pix[-1][h] + pix[1][h] - rix[-1][1] - rix[1][1]) >> 1));
                             if (v <= 2)
-                                out[v] = Clip(pix[0][1] + ((pix[-W][v] + pix[W][v] - rix[-TS][1] - rix[TS][1]) >> 1));
+                                out[v] = ClipSum(pix[0][1] + ((pix[-W][v] + pix[W][v] - rix[-TS][1] - rix[TS][1]) >> 1));
                         } else {
                             const int c = 2 - own;
-                            out[c] = Clip(rix[0][1] + ((pix[-W - 1][c] + pix[-W + 1][c] + pix[W - 1][c] + pix[W + 1][c] -
+                            out[c] = ClipSum(rix[0][1] + ((pix[-W - 1][c] + pix[-W + 1][c] + pix[W - 1][c] + pix[W + 1][c] -
                                                         rix[-TS - 1][1] - rix[-TS + 1][1] - rix[TS - 1][1] - rix[TS + 1][1] + 1) >>
                                                        2));
                         }

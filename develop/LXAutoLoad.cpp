@@ -11,7 +11,7 @@ namespace lxauto {
 
 namespace {
 
-constexpr std::uint32_t kNoTiles = 2147483647u;
+constexpr std::uint32_t kLoadNoTiles = 2147483647u;
 constexpr int kMaxNodes = 2048;
 
 void NoteDataError(const Input& in, DataError& e)
@@ -242,7 +242,7 @@ bool State::ljpeg_start(LjpegStream& s, bool info_only) const
 {
     JpegHeader& jh = s.jh;
     jh = JpegHeader();
-    jh.restart = kNoTiles;
+    jh.restart = kLoadNoTiles;
     Input& in = s.in;
     in.get();
     if (in.get() != 0xD8)
@@ -298,7 +298,7 @@ bool State::ljpeg_start(LjpegStream& s, bool info_only) const
                 return false;
             jh.restart = data[0] << 8 | data[1];
             if (jh.restart == 0)
-                jh.restart = kNoTiles;
+                jh.restart = kLoadNoTiles;
         }
     }
     // Streams this decoder cannot hold: no frame, a precision outside 2..16, no or more than
@@ -452,7 +452,7 @@ void State::tiled_ljpeg_load_raw()
         std::uint32_t trow, tcol;
         std::int64_t stream;
     };
-    const bool tiled = tile_length < kNoTiles;
+    const bool tiled = tile_length < kLoadNoTiles;
     const std::uint32_t wrap = std::min<std::uint32_t>(tile_width, raw_width);
     const std::uint32_t tileRows = tiled ? std::min<std::uint32_t>(tile_length, raw_height) : raw_height;
     const std::uint64_t tileArea = static_cast<std::uint64_t>(wrap) * tileRows;

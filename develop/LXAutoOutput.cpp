@@ -13,7 +13,7 @@ namespace lxauto {
 
 namespace {
 
-std::uint16_t Clip(double x)
+std::uint16_t ClipOutput(double x)
 {
     if (!(x > 0))
         return 0;
@@ -69,7 +69,7 @@ void State::chroma_median()
                                 v[k++] = p[3] - p[1];
                             }
                         Pixel& p = *pixel(row, col);
-                        p[c] = Clip(Median9(v) + p[1]);
+                        p[c] = ClipOutput(Median9(v) + p[1]);
                     }
             });
         }
@@ -138,7 +138,7 @@ void State::convert_to_rgb()
                     for (int c = 0; c < nc; ++c)
                         out[k] += out_cam[k][c] * p[c];
                 for (int k = 0; k < 3; ++k)
-                    p[k] = Clip(out[k]);
+                    p[k] = ClipOutput(out[k]);
             }
             for (int c = 0; c < nc; ++c)
                 ++histogram[c * 8192 + (p[c] >> 3)];

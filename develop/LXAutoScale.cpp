@@ -16,7 +16,7 @@ namespace {
 
 const double kNoise[5] = {0.8002, 0.2735, 0.1202, 0.0585, 0.0291};
 
-std::uint16_t Clip(double x)
+std::uint16_t ClipScaled(double x)
 {
     if (!(x > 0))
         return 0;
@@ -142,7 +142,7 @@ void State::scale_colors()
             for (int c = 0; c < 4; ++c) {
                 const std::uint16_t v = (*p)[c];
                 if (v)
-                    (*p)[c] = Clip(static_cast<double>(v - dark) * scale_mul[c]);
+                    (*p)[c] = ClipScaled(static_cast<double>(v - dark) * scale_mul[c]);
             }
     });
 }
@@ -236,7 +236,7 @@ void State::wavelet_denoise()
         for_bands(H, [&](int first, int last) {
             for (std::size_t i = static_cast<std::size_t>(first) * W; i < static_cast<std::size_t>(last) * W; ++i) {
                 const double v = fimg[i] + fimg[lpass + i];
-                image_buffer[i][c] = Clip(v * v / 65536);
+                image_buffer[i][c] = ClipScaled(v * v / 65536);
             }
         });
     }
@@ -275,7 +275,7 @@ void State::wavelet_denoise()
                     diff -= thold;
                 else
                     diff = 0;
-                sample(row, col) = Clip((avg + diff) * (avg + diff) + 0.5);
+                sample(row, col) = ClipScaled((avg + diff) * (avg + diff) + 0.5);
             }
             above.swap(current);
         }

@@ -30,7 +30,7 @@
 
 namespace {
 
-wxString PathOf(const LXpicture& picture)
+wxString PicturePath(const LXpicture& picture)
 {
     return LXLoadNarrow(picture.m_path);
 }
@@ -96,7 +96,7 @@ bool SyncFile(const wxString& path)
 // original file is touched then).
 LXFileError RewriteWithView(const LXpicture& picture, LXimage& full, const std::uint8_t* view, std::int64_t viewBytes)
 {
-    const wxString path = PathOf(picture);
+    const wxString path = PicturePath(picture);
     const wxFileName name(path);
     // The temporary file keeps the picture's extension, which decides how it is written and read.
     const wxString extension = "." + name.GetExt();
@@ -369,7 +369,7 @@ LXFileError LXFile::UpdateView(LXpicture* picture, LXimage* preview, LXimage* di
 {
     if (picture == nullptr || preview == nullptr || display == nullptr || full == nullptr)
         return LXFE_FILE_BUFFER;
-    const wxString path = PathOf(*picture);
+    const wxString path = PicturePath(*picture);
 
     LXtiffReader reader(path);
     picture->m_header.m_hasParams = 0;
@@ -635,7 +635,7 @@ int LXFile::ChangeZephView(LXpicture* picture, LXcropRect* rect)
         LXimage::Swap(source, *images.develop);
         LXimage::Swap(view, *images.display);
     } else {
-        wxLogError("Image file \"%s\" uses unsupported format.", PathOf(*picture));
+        wxLogError("Image file \"%s\" uses unsupported format.", PicturePath(*picture));
         return -1;
     }
     if (mapRect && result == 0)

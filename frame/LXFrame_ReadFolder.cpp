@@ -25,7 +25,7 @@ std::uint64_t FolderMemoryNeed(int n)
     return static_cast<std::uint64_t>((static_cast<double>(n) + 5.0) * 140.0 * 1024.0);
 }
 
-wxString WithSeparator(wxString folder)
+wxString FolderWithSeparator(wxString folder)
 {
     return EnsureTrailingBackslash(folder);
 }
@@ -90,8 +90,8 @@ void LXFrame::OnReadFolder(wxCommandEvent& event)
 
     // The folder of the last capture gets that capture's naming back; any other folder starts
     // from its own settings and continues the number of its last picture.
-    const wxString working = WithSeparator(LXLoadNarrow(app.m_workingPath));
-    const wxString lastCapture = WithSeparator(LXLoadNarrow(app.m_lastFileSettings.captureFolder));
+    const wxString working = FolderWithSeparator(LXLoadNarrow(app.m_workingPath));
+    const wxString lastCapture = FolderWithSeparator(LXLoadNarrow(app.m_lastFileSettings.captureFolder));
     if (working == lastCapture) {
         app.RestoreCaptureSettings(true);
     } else {

@@ -24,7 +24,7 @@
 
 namespace {
 
-std::uint8_t FsByte(const LXfileSettings& fs, std::size_t offset)
+std::uint8_t SettingsByte(const LXfileSettings& fs, std::size_t offset)
 {
     return reinterpret_cast<const std::uint8_t*>(&fs)[offset];
 }
@@ -116,8 +116,8 @@ void LXHorzZeph::UpdateControls()
         }
     }
 
-    const bool entry1 = FsByte(app.m_lastFileSettings, 4154) != 0;
-    const bool entry2 = FsByte(app.m_lastFileSettings, 4155) != 0;
+    const bool entry1 = SettingsByte(app.m_lastFileSettings, 4154) != 0;
+    const bool entry2 = SettingsByte(app.m_lastFileSettings, 4155) != 0;
     ShowIf(m_entryCombo[0], !compact && entry1);
     ShowIf(m_entryLabel[0], !compact && entry1);
     ShowIf(m_entryCombo[1], !compact && entry2);
@@ -449,12 +449,12 @@ void LXHorzZeph::ShowIsoButton(std::int16_t value)
 void LXHorzZeph::SetEntryLengths()
 {
     const LXfileSettings& fs = wxGetApp().m_lastFileSettings;
-    if (FsByte(fs, 4143) != 0) {
-        m_entryMaxLength[0] = FsByte(fs, 4146);
-        m_entryMaxLength[1] = FsByte(fs, 4147);
-    } else if (FsByte(fs, 4148) != 0) {
-        m_entryMaxLength[0] = FsByte(fs, 4151);
-        m_entryMaxLength[1] = FsByte(fs, 4152);
+    if (SettingsByte(fs, 4143) != 0) {
+        m_entryMaxLength[0] = SettingsByte(fs, 4146);
+        m_entryMaxLength[1] = SettingsByte(fs, 4147);
+    } else if (SettingsByte(fs, 4148) != 0) {
+        m_entryMaxLength[0] = SettingsByte(fs, 4151);
+        m_entryMaxLength[1] = SettingsByte(fs, 4152);
     }
 }
 
@@ -462,14 +462,14 @@ void LXHorzZeph::ShowEntryLabels()
 {
     LXApp& app = wxGetApp();
     const LXfileSettings& fs = app.m_lastFileSettings;
-    if (FsByte(fs, 4154) == 0 && FsByte(fs, 4155) == 0)
+    if (SettingsByte(fs, 4154) == 0 && SettingsByte(fs, 4155) == 0)
         return;
     SetEntryLengths();
     m_entryUpdating = 1;
     for (int n = 0; n < 2; ++n) {
-        if (FsByte(fs, 4154 + n) == 0)
+        if (SettingsByte(fs, 4154 + n) == 0)
             continue;
-        const int field = FsByte(fs, 4156 + n);
+        const int field = SettingsByte(fs, 4156 + n);
         wxString label;
         app.GetCustomFieldLabel(field, label);
         label += wxString::Format(" (%d)", m_entryMaxLength[n]);

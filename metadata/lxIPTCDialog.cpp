@@ -37,7 +37,7 @@ namespace {
 
 constexpr const char* kTextFilter = "Text Files (*.txt)|*.txt;*.TXT";
 
-void Style(wxWindow* control)
+void StyleIptcControl(wxWindow* control)
 {
     control->SetFont(LXDialogFont());
     control->SetBackgroundColour(wxGetApp().m_dialogColour);
@@ -67,7 +67,7 @@ bool lxIPTCDialog::CreateControls()
     int x = 5;
     const auto button = [&](int id, const char* label, int width) {
         auto* b = new wxButton(this, id, label, wxPoint(x, 8), wxSize(width, 23));
-        Style(b);
+        StyleIptcControl(b);
         x += width + 5;
         return b;
     };
@@ -77,9 +77,9 @@ bool lxIPTCDialog::CreateControls()
     m_clearPart = button(kClearPartId, "Clear Part", 65);
     m_functions = button(kFunctionsId, "Functions", 65);
     auto* label = new wxStaticText(this, wxID_ANY, "Data Sets", wxPoint(x + 10, 12));
-    Style(label);
+    StyleIptcControl(label);
     m_dataSets = new wxChoice(this, kDataSetsId, wxPoint(x + 75, 8), wxSize(193, -1));
-    Style(m_dataSets);
+    StyleIptcControl(m_dataSets);
     const wxBitmap& normal = app.m_bitmaps[17];
     // Without a border: the toolkit's button frame would leave no room for the picture.
     m_editSets = new wxBitmapButton(this, kEditSetsId, normal.IsOk() ? normal : wxBitmap(20, 20),

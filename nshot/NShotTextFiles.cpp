@@ -25,7 +25,7 @@ bool IsBlank(char c)
     return c == ' ';
 }
 
-std::string Utf8(const wxString& text)
+std::string TextUtf8(const wxString& text)
 {
     const wxScopedCharBuffer b = text.utf8_str();
     return std::string(b.data(), b.length());
@@ -265,18 +265,18 @@ void NShotApplyFilters(NShotTable& table, const NShotFilterRows& rows)
 
 std::string NShotFormatNShot(const wxString& tag, const wxString& panelName, const NChannelRow* rows)
 {
-    std::string out = Utf8(tag) + "," + Utf8(panelName) + kLineEnd;
+    std::string out = TextUtf8(tag) + "," + TextUtf8(panelName) + kLineEnd;
     for (int r = 0; r < kNShotChannels; ++r)
-        out += fmt::format("{:<10}, {:2d}, {:3d}{}", Utf8(LXLoadNarrow(rows[r].name)), int(rows[r].byteIndex),
+        out += fmt::format("{:<10}, {:2d}, {:3d}{}", TextUtf8(LXLoadNarrow(rows[r].name)), int(rows[r].byteIndex),
                            int(rows[r].bitMask), kLineEnd);
     return out;
 }
 
 std::string NShotFormatNLight(const wxString& tag, const NLightSet& entry, const wxString& panelName)
 {
-    std::string out = Utf8(tag) + "," + Utf8(LXLoadNarrow(entry.name)) + "," + Utf8(panelName) + kLineEnd;
+    std::string out = TextUtf8(tag) + "," + TextUtf8(LXLoadNarrow(entry.name)) + "," + TextUtf8(panelName) + kLineEnd;
     for (int r = 0; r < kNShotChannels; ++r)
-        out += fmt::format("{:<9},{:2d},{:3d},{:6.2f}{}", Utf8(LXLoadNarrow(entry.row[r].altName)),
+        out += fmt::format("{:<9},{:2d},{:3d},{:6.2f}{}", TextUtf8(LXLoadNarrow(entry.row[r].altName)),
                            int(entry.row[r].byteIndex), int(entry.row[r].bitMask), entry.ratio[r] / 10000.0,
                            kLineEnd);
     return out;
@@ -284,7 +284,7 @@ std::string NShotFormatNLight(const wxString& tag, const NLightSet& entry, const
 
 std::string NShotFormatLighting(const wxString& tag, const NShotLightingRows& rows)
 {
-    std::string out = Utf8(tag) + kLineEnd;
+    std::string out = TextUtf8(tag) + kLineEnd;
     for (int s = 0; s < kNShotShots; ++s)
         out += fmt::format("{:3d}, {:6.2f}, {:6.2f}{}", int(rows.colour[s]), rows.duration[s], rows.power[s], kLineEnd);
     return out;
@@ -292,7 +292,7 @@ std::string NShotFormatLighting(const wxString& tag, const NShotLightingRows& ro
 
 std::string NShotFormatExposure(const wxString& tag, const NShotExposureRows& rows)
 {
-    std::string out = Utf8(tag) + kLineEnd;
+    std::string out = TextUtf8(tag) + kLineEnd;
     for (int s = 0; s < kNShotShots; ++s)
         out += fmt::format("{:6.2f}, {:6.2f}{}", rows.speed[s], rows.delay[s], kLineEnd);
     return out;
@@ -300,13 +300,13 @@ std::string NShotFormatExposure(const wxString& tag, const NShotExposureRows& ro
 
 std::string NShotFormatFilters(const wxString& tag, const NShotFilterRows& rows)
 {
-    std::string out = Utf8(tag) + kLineEnd;
+    std::string out = TextUtf8(tag) + kLineEnd;
     for (int s = 0; s < kNShotShots; ++s)
         out += fmt::format("{:3d}, {:3d}, {:3d}, {:3d}{}", int(rows.position[s][0]), int(rows.position[s][1]),
                            int(rows.position[s][2]), int(rows.position[s][3]), kLineEnd);
     for (int w = 0; w < kNShotWheels; ++w)
-        out += fmt::format("{:3d},{:>7},{:>7},{:>7},{:>7}{}", w, Utf8(rows.names[w][0]), Utf8(rows.names[w][1]),
-                           Utf8(rows.names[w][2]), Utf8(rows.names[w][3]), kLineEnd);
+        out += fmt::format("{:3d},{:>7},{:>7},{:>7},{:>7}{}", w, TextUtf8(rows.names[w][0]), TextUtf8(rows.names[w][1]),
+                           TextUtf8(rows.names[w][2]), TextUtf8(rows.names[w][3]), kLineEnd);
     return out;
 }
 

@@ -26,7 +26,7 @@ namespace {
 constexpr int kFirstSlider = 7308;
 constexpr int kFirstShare = 7292;
 
-void NoPanels(wxWindow* parent)
+void NoNLightPanels(wxWindow* parent)
 {
     LXMessageBox("There are no light panels attached.", "Light Panels", wxOK | wxCENTRE, parent);
 }
@@ -115,7 +115,7 @@ bool lxStudioDialog::LoadNLightFile(bool approve)
     if (m_tableIndex < 0)
         return false;
     if (panels == 0 || m_panelIndex >= panels) {
-        NoPanels(this);
+        NoNLightPanels(this);
         return false;
     }
     std::vector<NShotTextLine> lines;
@@ -218,7 +218,7 @@ void lxStudioDialog::OnSetupNLight(wxCommandEvent& event)
     LX_HANDLER_ENTRY("lxStudioDialog::OnSetupNLight", event);
     LXApp& app = wxGetApp();
     if (app.m_panelCount <= 0) {
-        NoPanels(this);
+        NoNLightPanels(this);
         return;
     }
     // The viewing lights give way to the combination light; the flag stays, so that closing the
@@ -286,7 +286,7 @@ void lxStudioDialog::OnComboLight(wxCommandEvent& event)
     LX_HANDLER_ENTRY("lxStudioDialog::OnComboLight", event);
     LXApp& app = wxGetApp();
     if (app.m_panelCount <= 0) {
-        NoPanels(this);
+        NoNLightPanels(this);
         return;
     }
     if (m_tableIndex < 0 || m_nlightIndex < 0)

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_bridgeLock;
 std::map<std::string, std::shared_ptr<LXCp210xDevice>> g_simulated;
 // Real bridges opened so far, by tty path; kept so that a busy poll does not reopen the USB device.
 std::map<std::string, std::shared_ptr<LXCp210xDevice>> g_real;
@@ -55,7 +55,7 @@ std::shared_ptr<LXCp210xDevice> DeviceOf(int handle, int& status)
         status = 1;
         return nullptr;
     }
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_bridgeLock);
     if (auto it = g_simulated.find(path); it != g_simulated.end())
         return it->second;
     if (!LXUseReal() || path.rfind("/dev/pts/", 0) == 0) {
@@ -109,7 +109,7 @@ void LXAttachSimulatedWheel(const std::string& devicePath, std::shared_ptr<LXCp2
 {
     char resolved[PATH_MAX];
     const std::string path = ::realpath(devicePath.c_str(), resolved) != nullptr ? std::string(resolved) : devicePath;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_bridgeLock);
     if (device)
         g_simulated[path] = std::move(device);
     else
@@ -118,7 +118,7 @@ void LXAttachSimulatedWheel(const std::string& devicePath, std::shared_ptr<LXCp2
 
 void LXDetachAllSimulatedWheels()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_bridgeLock);
     g_simulated.clear();
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_opsLock;
 LXRenameProvider g_rename;
 
 // Puts from at to without ever replacing a file at to (one that appeared after the caller
@@ -33,7 +33,7 @@ int RenameNoReplace(const char* from, const char* to)
 int Rename(const wxString& from, const wxString& to, bool replace)
 {
     {
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<std::mutex> lock(g_opsLock);
         if (g_rename)
             return g_rename(from, to);
     }
@@ -120,7 +120,7 @@ bool SameContent(const wxString& a, const wxString& b)
 
 void LXSetRenameProvider(LXRenameProvider provider)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_opsLock);
     g_rename = std::move(provider);
 }
 

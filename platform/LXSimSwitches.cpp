@@ -9,7 +9,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_switchLock;
 std::optional<LXSimSwitchValues> g_values;
 
 }  // namespace
@@ -46,7 +46,7 @@ void LXApplySimClock()
 
 LXSimSwitchValues LXSimSwitches()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_switchLock);
     if (!g_values)
         g_values = LXParseSimSwitches(std::getenv("LORVEX_DEVICES"), std::getenv("LORVEX_CAMERA_SIM"),
                                       std::getenv("LORVEX_QHY_SIM"), std::getenv("LORVEX_SIM_CLOCK"));
@@ -55,7 +55,7 @@ LXSimSwitchValues LXSimSwitches()
 
 void LXSetSimSwitches(const LXSimSwitchValues& values)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_switchLock);
     g_values = values;
 }
 

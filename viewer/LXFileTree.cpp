@@ -21,7 +21,7 @@
 namespace {
 
 const wxColour kPaneGrey(225, 225, 225);
-const wxColour kPaneText(92, 92, 92);
+const wxColour kTreeText(92, 92, 92);
 
 const char* const kIconNames[LXFileTree::kImageCount] = {
     "LXMY_COMPUTER", "LXDRIVE", "LXDRIVE_NETWORK", "LXDRIVE_CD", "LXDRIVE_FLOPPY",
@@ -107,7 +107,7 @@ LXFileTree::LXFileTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
 {
     const wxColour pane = wxGetApp().m_paneColour.IsOk() ? wxGetApp().m_paneColour : kPaneGrey;
     SetBackgroundColour(pane);
-    SetForegroundColour(kPaneText);
+    SetForegroundColour(kTreeText);
     SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     CreateImageList(16);
     const wxTreeItemId root = AddRoot("Root");

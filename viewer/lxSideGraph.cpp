@@ -14,22 +14,14 @@
 #include "records/PMTRS_STX.h"
 #include "platform/LXNarrowText.h"
 #include "viewer/LXDisplayColour.h"
+#include "viewer/lxSideThumb.h"
 
 namespace {
 
-bool Blocked()
+bool GraphBlocked()
 {
     const LXApp& app = wxGetApp();
     return app.m_quitting != 0 || app.m_pictureRereading != 0 || app.m_pictureListLocked != 0;
-}
-
-bool ShownGrey(const LXpicture& p)
-{
-    const PMTRS_STX* r = p.m_header.m_params;
-    if (r == nullptr)
-        return false;
-    const bool triple = r->shotTotal == 3 && r->shotCount == 3 && r->tripleShot != 0;
-    return (r->siCameraMono != 0 || r->siDevelopMono != 0 || r->diagBytes != 0) && !triple;
 }
 
 // Pixel-exact drawing into the pane's picture.
@@ -124,7 +116,7 @@ void lxSideGraph::SyncSettings()
 
 bool lxSideGraph::Render()
 {
-    if (Blocked())
+    if (GraphBlocked())
         return false;
     const wxSize client = GetClientSize();
     m_width = std::max(1, client.x);
@@ -271,7 +263,7 @@ bool lxSideGraph::DrawPictureOverview()
     const LXimage& view = app.m_displayImage;
     if (view.m_pixels == nullptr || view.m_samplesPerPixel == 0)
         return false;
-    return DrawOverview(view, p->m_previewWidth, p->m_previewHeight, ShownGrey(*p) || view.m_colourPixels == nullptr);
+    return DrawOverview(view, p->m_previewWidth, p->m_previewHeight, LXShownGrey(*p) || view.m_colourPixels == nullptr);
 }
 
 bool lxSideGraph::DrawLiveOverview()

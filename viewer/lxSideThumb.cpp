@@ -33,17 +33,6 @@ bool Blocked()
     return app.m_pictureRereading != 0 || app.m_pictureListLocked != 0;
 }
 
-// The monochrome rule of the displays: grey for a monochrome camera, a monochrome develop or a
-// diagnostic picture, unless it completes a three-shot colour capture.
-bool ShownGrey(const LXpicture& p)
-{
-    const PMTRS_STX* r = p.m_header.m_params;
-    if (r == nullptr)
-        return false;
-    const bool triple = r->shotTotal == 3 && r->shotCount == 3 && r->tripleShot != 0;
-    return (r->siCameraMono != 0 || r->siDevelopMono != 0 || r->diagBytes != 0) && !triple;
-}
-
 // Edge of a stored square thumbnail: its buffer holds edge x edge x 3 bytes (grey thumbnails
 // use the first edge x edge of them). 0 when the buffer fits no square.
 int ThumbnailEdge(const LXpicture& p)
@@ -94,6 +83,17 @@ wxString BaseName(const LXpicture& p)
 }
 
 }  // namespace
+
+// The monochrome rule of the displays: grey for a monochrome camera, a monochrome develop or a
+// diagnostic picture, unless it completes a three-shot colour capture.
+bool LXShownGrey(const LXpicture& p)
+{
+    const PMTRS_STX* r = p.m_header.m_params;
+    if (r == nullptr)
+        return false;
+    const bool triple = r->shotTotal == 3 && r->shotCount == 3 && r->tripleShot != 0;
+    return (r->siCameraMono != 0 || r->siDevelopMono != 0 || r->diagBytes != 0) && !triple;
+}
 
 namespace {
 
@@ -293,7 +293,7 @@ void lxSideThumb::PasteThumbnail(int index, int x, int y)
     const int d = DisplayedEdge();
     if (d <= 0)
         return;
-    const bool grey = ShownGrey(*p);
+    const bool grey = LXShownGrey(*p);
     // Colour thumbnails are made for sRGB; the monitor's profile gets them converted.
     std::vector<std::uint8_t> converted;
     const std::uint8_t* source = p->m_thumbnail;
@@ -407,7 +407,7 @@ std::uint64_t lxSideThumb::CellKey(int index) const
         return key;
     key = Mix(key, reinterpret_cast<std::uintptr_t>(p->m_thumbnail));
     key = Mix(key, static_cast<std::uint64_t>(ThumbnailEdge(*p)));
-    key = Mix(key, static_cast<std::uint64_t>(ShownGrey(*p)));
+    key = Mix(key, static_cast<std::uint64_t>(LXShownGrey(*p)));
     if (!m_showNames)
         return key;
     // The caption follows from the label and whether the file is saved (the cut from the label's

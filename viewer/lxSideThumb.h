@@ -22,6 +22,10 @@
 class wxMenu;
 struct LXpicture;
 
+// The monochrome rule of the displays: grey for a monochrome camera, a monochrome develop or a
+// diagnostic picture, unless it completes a three-shot colour capture.
+bool LXShownGrey(const LXpicture& p);
+
 class lxSideThumb : public wxWindow {
 public:
     lxSideThumb(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kSashPosition = 256;
 
-bool Blocked()
+bool SideBlocked()
 {
     const LXApp& app = wxGetApp();
     return app.m_pictureRereading != 0 || app.m_pictureListLocked != 0;
@@ -66,7 +66,7 @@ void lxSideWindow::CreatePanes()
     m_splitter = new lxSideSplit(this);
     m_thumbWindow = new lxSideThumb(m_splitter, 5001, wxDefaultPosition, wxDefaultSize, 0, wxString());
     m_graphWindow = new lxSideGraph(m_splitter, 5000, wxDefaultPosition, wxDefaultSize, 0, wxString());
-    if (!Blocked())
+    if (!SideBlocked())
         SyncSettings();
     if (!m_splitter->IsSplit()) {
         m_graphWindow->Show();
@@ -77,7 +77,7 @@ void lxSideWindow::CreatePanes()
 
 void lxSideWindow::SyncSettings()
 {
-    if (Blocked())
+    if (SideBlocked())
         return;
     if (m_thumbWindow != nullptr)
         m_thumbWindow->SyncSettings();
@@ -123,7 +123,7 @@ void lxSideWindow::ForwardKey(const wxKeyEvent& event)
 void lxSideWindow::RefreshHistogram()
 {
     ++m_histogramRefreshes;
-    if (Blocked())
+    if (SideBlocked())
         return;
     SyncSettings();
     if (HistogramShown())
@@ -164,7 +164,7 @@ void lxSideWindow::RefreshThumbnails(bool scrollToEnd)
     m_viewChange.open = false;
     m_redrawTimer.Stop();
     m_lastRedraw = std::chrono::steady_clock::now();
-    if (Blocked() || m_thumbWindow == nullptr)
+    if (SideBlocked() || m_thumbWindow == nullptr)
         return;
     ++m_thumbnailRedraws;
     SyncSettings();
@@ -177,7 +177,7 @@ void lxSideWindow::RefreshThumbnails(bool scrollToEnd)
 
 void lxSideWindow::RefreshThumbnailFrames()
 {
-    if (Blocked() || m_thumbWindow == nullptr)
+    if (SideBlocked() || m_thumbWindow == nullptr)
         return;
     SyncSettings();
     m_thumbWindow->DrawFrames();
