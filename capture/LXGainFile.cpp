@@ -23,14 +23,26 @@
 
 namespace {
 
-// Writes a gain map as the frame file at path; false (old file untouched) when it fails.
-bool WriteGainMap(const wxString& path, const std::vector<std::int16_t>& map, int width, int height)
+// A gain map of width x height, zero (unity gain) everywhere, held in the frame that writes it: the
+// map is signed, the frame's samples are its bits unchanged, so it is built in place rather than
+// copied (a back's map is a full frame, and each fresh page of it costs).
+LXGreyFrame ZeroGainMap(int width, int height)
 {
     LXGreyFrame frame;
     frame.width = static_cast<std::uint32_t>(width);
     frame.height = static_cast<std::uint32_t>(height);
-    frame.samples.resize(map.size());
-    std::memcpy(frame.samples.data(), map.data(), map.size() * sizeof(std::int16_t));
+    frame.samples.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
+    return frame;
+}
+
+std::int16_t* MapOf(LXGreyFrame& frame)
+{
+    return reinterpret_cast<std::int16_t*>(frame.samples.data());
+}
+
+// Writes a gain map as the frame file at path; false (old file untouched) when it fails.
+bool WriteGainMap(const wxString& path, const LXGreyFrame& frame)
+{
     LXTiffFrameIO io;
     wxString error;
     if (io.WriteFrame(path, frame, error))
@@ -64,17 +76,17 @@ int zpMakeHeadGainFile(int index)
     if (r.width <= 0 || r.height <= 0)
         return 1;
 
-    std::vector<std::int16_t> map(static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height), 0);
+    LXGreyFrame map = ZeroGainMap(r.width, r.height);
     int mapCode = 0;
     GainMap gainMap(code.c_str(), mapCode);
     if (mapCode == 0) {
         const double gains[2] = {r.headRecord.afHeadParam[0], r.headRecord.afHeadParam[1]};
-        if (const int rc = gainMap.SetRegionGains(map.data(), static_cast<std::uint32_t>(r.width),
+        if (const int rc = gainMap.SetRegionGains(MapOf(map), static_cast<std::uint32_t>(r.width),
                                                   static_cast<std::uint32_t>(r.height), gains, 2))
             return rc;
     }
     // A sensor the gain map does not know keeps the zero map: unity gain everywhere.
-    if (!WriteGainMap(path, map, r.width, r.height))
+    if (!WriteGainMap(path, map))
         return LXFE_PICTURE_WRITE;
     LXStoreNarrow(r.headRecord.achFileCorGain, name);
     return 0;
@@ -129,14 +141,14 @@ int zpMakeGainFile(LXpicture& picture)
     GainMap gainMap(code.c_str(), mapCode);
     if (mapCode != 0)
         return mapCode;
-    std::vector<std::int16_t> map(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-    if (const int mc = gainMap.Measure(map.data(), image.Samples16(), static_cast<std::uint32_t>(w),
+    LXGreyFrame map = ZeroGainMap(w, h);
+    if (const int mc = gainMap.Measure(MapOf(map), image.Samples16(), static_cast<std::uint32_t>(w),
                                        static_cast<std::uint32_t>(h)))
         return mc;
 
     // 6.
     const wxString name = LXGainFileName(LXLoadNarrow(r.serial));
-    if (r.paramFolder[0] == 0 || !WriteGainMap(LXFolderWithSeparator(LXLoadNarrow(r.paramFolder)) + name, map, w, h))
+    if (r.paramFolder[0] == 0 || !WriteGainMap(LXFolderWithSeparator(LXLoadNarrow(r.paramFolder)) + name, map))
         return LXFE_PICTURE_WRITE;
     LXStoreNarrow(params->achFileCorGain, name);
     return 0;
