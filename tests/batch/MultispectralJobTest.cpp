@@ -18,8 +18,8 @@
 namespace {
 
 // Large enough for LibRaw to take the bands as pictures.
-constexpr int kW = 32;
-constexpr int kH = 24;
+constexpr int kBandW = 32;
+constexpr int kBandH = 24;
 
 // A colour calibration of n bands, each band an equal share of a D50 white.
 std::string Calibration(int n)
@@ -111,7 +111,7 @@ protected:
     }
 
     // A band picture of the set: samples that tell the bands apart.
-    void Band(const wxString& name, int base, int w = kW, int h = kH, std::int16_t orientation = 0)
+    void Band(const wxString& name, int base, int w = kBandW, int h = kBandH, std::int16_t orientation = 0)
     {
         LXRawFixture raw(w, h, LXRampSamples(w, h, 1, base));
         // The reader takes the orientation from the parameter record.
@@ -168,9 +168,12 @@ protected:
         EXPECT_EQ(d.init(static_cast<unsigned>(bands.size()), static_cast<unsigned>(space)).code, 0);
         EXPECT_EQ(d.setColorCalibration(TempPath(bands.size() == 3 ? "cal/three.txt" : "cal/four.txt").fn_str()).code, 0);
         std::vector<std::uint16_t> out(3 * planes[0].size());
-        w = kW;
-        h = kH;
-        EXPECT_EQ(d.develop16bpp(out.data(), w, h, addresses.data(), static_cast<unsigned>(bands.size()), kW, kH, rotation).code, 0);
+        w = kBandW;
+        h = kBandH;
+        EXPECT_EQ(d.develop16bpp(out.data(), w, h, addresses.data(), static_cast<unsigned>(bands.size()),
+                                 kBandW, kBandH, rotation)
+                      .code,
+                  0);
         return out;
     }
 
@@ -209,7 +212,7 @@ TEST_F(MultispectralJobTest, EachBandComesFromThePictureOfItsNumber)
     ASSERT_TRUE(LXNamePicture(p, TempPath("bands/Set_001.dng")));
     ASSERT_EQ(ReadHeaderOnly(&p, &first), LXFE_OK);
     EXPECT_EQ(LXLoadNarrow(first.m_fileSettings.extraFilePath), Output());
-    EXPECT_EQ(LXReadSamples(TempPath("bands/Set_001.dng")), LXRampSamples(kW, kH, 1, 300));
+    EXPECT_EQ(LXReadSamples(TempPath("bands/Set_001.dng")), LXRampSamples(kBandW, kBandH, 1, 300));
     // The progress: n + 2 steps, the bands by name, "Completed." at the end.
     std::vector<wxString> progress;
     for (const LXDialogRequest& r : Requests(LXDialogKind::Progress))
@@ -241,7 +244,8 @@ TEST_F(MultispectralJobTest, EachBandComesFromThePictureOfItsNumber)
     }
     if (LXHaveTool("unprocessed_raw")) {
         int lw = 0, lh = 0;
-        EXPECT_EQ(LXLibRawSamples(TempPath("bands/Set_001.dng"), lw, lh), LXRampSamples(kW, kH, 1, 300));
+        EXPECT_EQ(LXLibRawSamples(TempPath("bands/Set_001.dng"), lw, lh),
+                  LXRampSamples(kBandW, kBandH, 1, 300));
     }
 }
 
@@ -315,7 +319,7 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
         Band("Set_001.dng", 300);
         Band("Set_002.dng", 600);
         if (c.oddSize)
-            Band("Set_004.dng", 900, kW + 2, kH);
+            Band("Set_004.dng", 900, kBandW + 2, kBandH);
         else
             Band("Set_004.dng", 900);
         if (c.oldOutput) {
@@ -367,13 +371,13 @@ TEST_F(MultispectralJobTest, ColourSpaceDepthAndTurnShapeTheOutput)
         const char* message;
     };
     const Case cases[] = {
-        {"CIELAB, 16 bits", 0, true, 0, false, 1, "CIE L*a*b*", kW, kH, 6, false, ""},
-        {"sRGB, 8 bits", 1, false, 0, false, 1, "RGB color", kW, kH, 3, true, ""},
-        {"Adobe RGB without its profile", 2, true, 0, false, 1, "RGB color", kW, kH, 6, false,
+        {"CIELAB, 16 bits", 0, true, 0, false, 1, "CIE L*a*b*", kBandW, kBandH, 6, false, ""},
+        {"sRGB, 8 bits", 1, false, 0, false, 1, "RGB color", kBandW, kBandH, 3, true, ""},
+        {"Adobe RGB without its profile", 2, true, 0, false, 1, "RGB color", kBandW, kBandH, 6, false,
          "ICC FILE NOT FOUND: File not found AdobeRGB1998.icc"},
-        {"Adobe RGB with its profile", 2, true, 0, true, 1, "RGB color", kW, kH, 6, true, ""},
-        {"a quarter turn", 1, true, 2, false, 1, "RGB color", kH, kW, 6, true, ""},
-        {"after a capture", 1, true, 0, false, 0, "RGB color", kW, kH, 6, true, ""},
+        {"Adobe RGB with its profile", 2, true, 0, true, 1, "RGB color", kBandW, kBandH, 6, true, ""},
+        {"a quarter turn", 1, true, 2, false, 1, "RGB color", kBandH, kBandW, 6, true, ""},
+        {"after a capture", 1, true, 0, false, 0, "RGB color", kBandW, kBandH, 6, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,7 +391,7 @@ TEST_F(MultispectralJobTest, ColourSpaceDepthAndTurnShapeTheOutput)
         if (c.adobeProfile)
             WriteAdobeProfile(TempPath("icc/AdobeRGB1998.icc"));
         ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
-        Band("Set_001.dng", 300, kW, kH, c.orientation);
+        Band("Set_001.dng", 300, kBandW, kBandH, c.orientation);
         Band("Set_002.dng", 600);
         Band("Set_003.dng", 900);
         Flags({0, 1, 2});
@@ -435,13 +439,13 @@ TEST_F(MultispectralJobTest, FlattenedCopiesServeTheirBands)
         for (int b = 1; b <= 3; ++b) {
             const wxString name = wxString::Format("Set_%03d", b);
             // The flattened copy: other samples than the band's own.
-            std::vector<std::uint16_t> flat = LXRampSamples(kW, kH, 1, 1000 * b);
+            std::vector<std::uint16_t> flat = LXRampSamples(kBandW, kBandH, 1, 1000 * b);
             if (msb)
                 for (auto& s : flat)
                     s = static_cast<std::uint16_t>(s << 4);
-            LXRawFixture copy(kW, kH, flat, 1);
+            LXRawFixture copy(kBandW, kBandH, flat, 1);
             ASSERT_EQ(copy.Write(TempPath("bands/flat/" + name + "_F.tif")), LXFE_OK);
-            LXRawFixture raw(kW, kH, LXRampSamples(kW, kH, 1, 100 * b));
+            LXRawFixture raw(kBandW, kBandH, LXRampSamples(kBandW, kBandH, 1, 100 * b));
             LXflatsSettings& f = raw.header.m_fileSettings.flats;
             f.m_flattenDone = 1;
             f.m_flatsMsb = static_cast<std::uint8_t>(msb);
@@ -474,8 +478,8 @@ TEST_F(MultispectralJobTest, FlattenedCopiesServeTheirBands)
             MultispectralDeveloper d;
             ASSERT_EQ(d.init(3, 1).code, 0);
             ASSERT_EQ(d.setColorCalibration(TempPath("cal/three.txt").fn_str()).code, 0);
-            std::vector<std::uint16_t> out(3 * kW * kH);
-            ASSERT_EQ(d.develop16bpp(out.data(), w, h, addresses.data(), 3, kW, kH, 0).code, 0);
+            std::vector<std::uint16_t> out(3 * kBandW * kBandH);
+            ASSERT_EQ(d.develop16bpp(out.data(), w, h, addresses.data(), 3, kBandW, kBandH, 0).code, 0);
             EXPECT_EQ(StoredSamples(Output()), out);
         }
     }

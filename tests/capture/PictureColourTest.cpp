@@ -47,10 +47,9 @@ struct BoxMean {
     Rgb mean{};
     double maximum = 0;
 };
-using Box = PictureBox;
 
 // The means of several boxes of a picture file, all read by ImageMagick from one decoding of it.
-std::vector<BoxMean> MeansOfBoxes(const wxString& file, const std::vector<Box>& boxes)
+std::vector<BoxMean> MeansOfBoxes(const wxString& file, const std::vector<PictureBox>& boxes)
 {
     std::vector<BoxMean> means;
     for (const std::array<double, 4>& f : BoxFigures(Utf8(file), boxes))
@@ -58,7 +57,7 @@ std::vector<BoxMean> MeansOfBoxes(const wxString& file, const std::vector<Box>& 
     return means;
 }
 
-BoxMean MeanOfBox(const wxString& file, const Box& b)
+BoxMean MeanOfBox(const wxString& file, const PictureBox& b)
 {
     return MeansOfBoxes(file, {b}).front();
 }
@@ -127,9 +126,9 @@ BoxMean JudgeChart(const wxString& file, const char* what, ChartFindings* findin
     // Neutral rows: the mid grey (above the marker's rows) and the ramp at a third and two thirds;
     // then the six patches.
     const int box = std::max(8, W / 40);
-    std::vector<Box> boxes = {{W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64)},
-                              {W / 3, H * 3 / 8, box, box},
-                              {W * 2 / 3, H * 3 / 8, box, box}};
+    std::vector<PictureBox> boxes = {{W / 2 - box / 2, H * 3 / 4 + H / 64, box, std::max(4, H / 64)},
+                                     {W / 3, H * 3 / 8, box, box},
+                                     {W * 2 / 3, H * 3 / 8, box, box}};
     for (int p = 0; p < 6; ++p)
         boxes.push_back({(2 * p + 1) * W / 12 - box / 2, H / 8 - box / 2, box, box});
     const std::vector<BoxMean> means = MeansOfBoxes(file, boxes);
@@ -165,7 +164,7 @@ BoxMean JudgeChart(const wxString& file, const char* what, ChartFindings* findin
     }
     // The grey ramp (dark at the left, the scene's white at the right) rises to its very end:
     // sixteen boxes along it, the last at its right edge.
-    std::vector<Box> ramp;
+    std::vector<PictureBox> ramp;
     const int steps = 16, rw = std::max(4, W / 64);
     for (int k = 0; k < steps; ++k)
         ramp.push_back({(W - rw - 2) * k / (steps - 1), H * 3 / 8 - box / 2, rw, box});
@@ -339,7 +338,7 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
     for (int p = 0; p < 6; ++p)
         places.push_back({patchNames[p], (2 * p + 1) / 12.0, 0.125});
     const double bw = 0.03, bh = 0.02;
-    std::vector<Box> boxes;
+    std::vector<PictureBox> boxes;
     for (const Place& place : places)
         boxes.push_back({static_cast<int>((place.x - bw / 2) * W), static_cast<int>((place.y - bh / 2) * H),
                          static_cast<int>(bw * W), static_cast<int>(bh * H)});

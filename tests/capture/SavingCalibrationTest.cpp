@@ -38,8 +38,8 @@ private:
     std::map<wxString, int> m_reads;
 };
 
-constexpr int kW = 64;
-constexpr int kH = 48;
+constexpr int kCalFrameW = 64;
+constexpr int kCalFrameH = 48;
 
 class SavingCalibrationTest : public SavingTest {
 protected:
@@ -55,9 +55,9 @@ protected:
     void WriteFrame(const wxString& name, std::uint16_t level, std::int32_t darkTime = 0)
     {
         LXGreyFrame frame;
-        frame.width = kW;
-        frame.height = kH;
-        frame.samples.assign(kW * kH, level);
+        frame.width = kCalFrameW;
+        frame.height = kCalFrameH;
+        frame.samples.assign(kCalFrameW * kCalFrameH, level);
         if (darkTime != 0) {
             LXDarkBlock block{};
             block.blackLevel = static_cast<std::int16_t>(level);
@@ -73,13 +73,13 @@ protected:
                                      std::int32_t darkTime = 0, std::uint8_t dynamic = 0,
                                      const wxString& folder = wxString())
     {
-        PMTRS_STX rec = MakeSavingRecord(kW, kH);
+        PMTRS_STX rec = MakeSavingRecord(kCalFrameW, kCalFrameH);
         LXStoreNarrow(rec.achFileCorDark, dark);
         LXStoreNarrow(rec.achFileCorGain, gain);
         rec.darkTime = darkTime;
         rec.darkDynamic = dynamic;
-        return MakeJob("pictures/" + name, kW, kH, rec, MakeSavingFrame(kW, kH),
-                       folder.empty() ? m_calibration : folder);
+        return MakeJob("pictures/" + name, kCalFrameW, kCalFrameH, rec,
+                       MakeSavingFrame(kCalFrameW, kCalFrameH), folder.empty() ? m_calibration : folder);
     }
 
     std::shared_ptr<LXSaving> Start()

@@ -21,12 +21,6 @@ std::string Utf8Of(const wxString& s)
     return std::string(s.utf8_str());
 }
 
-std::vector<std::uint8_t> ReadBytes(const wxString& path)
-{
-    const std::string bytes = LXReadFileBytes(Utf8Of(path));
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
-
 // The lines of a tool's output that start with one of the words.
 std::vector<std::string> LinesStartingWith(const std::string& output, std::initializer_list<const char*> words)
 {
@@ -159,7 +153,7 @@ TEST_F(SavingFilesTest, LibRawDecodesTheCorrectedSamplesAndTheViewFollowsThePict
 
     // Behind the picture data (the tiles end where the writer's image byte count says): the
     // preview, byte for byte.
-    const std::vector<std::uint8_t> file = ReadBytes(saved.text);
+    const std::string file = LXReadFileBytes(Utf8Of(saved.text));
     const std::size_t end = static_cast<std::size_t>(r.header.m_imageBytes);
     ASSERT_GT(r.reducedBytes, 0);
     ASSERT_EQ(file.size(), end + static_cast<std::size_t>(r.reducedBytes));

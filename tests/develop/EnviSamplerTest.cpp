@@ -16,18 +16,6 @@
 
 namespace {
 
-std::string ReadBytes(const wxString& path)
-{
-    std::string text;
-    if (std::FILE* f = std::fopen(path.fn_str(), "rb")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-            text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
 // A 4 x 3 picture whose sample at (x, y) is base + 10 y + x.
 std::vector<std::uint16_t> Picture(std::uint16_t base)
 {
@@ -77,7 +65,8 @@ protected:
     std::string Path(const char* name) const { return std::string(TempPath(name).utf8_str()); }
     // Writes the cube to cube.raw and cube.hdr; returns the code.
     int Write(EnviSampler& s) { return s.WriteEnvi(Path("cube.raw").c_str(), Path("cube.hdr").c_str()); }
-    std::string Header() const { return ReadBytes(TempPath("cube.hdr")); }
+    std::string Header() const { return LXReadFileBytes(TempPath("cube.hdr").fn_str().data()); }
+    std::string Raw() const { return LXReadFileBytes(TempPath("cube.raw").fn_str().data()); }
 
     std::string m_oldTz;
     bool m_hadTz = false;
@@ -190,7 +179,7 @@ TEST_F(Envi, ThreeDaysAddedInReverseAreWrittenInTimeOrder)
               "1.0,\n"
               "2.0 }\n");
     // The rectangle's rows, band after band.
-    EXPECT_EQ(ReadBytes(TempPath("cube.raw")), Little({111, 112, 121, 122, 211, 212, 221, 222, 311, 312, 321, 322}));
+    EXPECT_EQ(Raw(), Little({111, 112, 121, 122, 211, 212, 221, 222, 311, 312, 321, 322}));
     LXKeepTestFile(TempPath("cube.hdr"), "envi-cube.hdr");
     LXKeepTestFile(TempPath("cube.raw"), "envi-cube.raw");
 
@@ -277,7 +266,7 @@ TEST_F(Envi, LocalTimesWithDaylightSavingAndEqualTimes)
               std::string::npos)
         << h;
     EXPECT_NE(h.find("wavelength = {\n0.0,\n168.0,\n168.0,\n169.0 }\n"), std::string::npos) << h;
-    EXPECT_EQ(ReadBytes(TempPath("cube.raw")), Little({2, 3, 4, 1}));
+    EXPECT_EQ(Raw(), Little({2, 3, 4, 1}));
 }
 
 TEST_F(Envi, NamesAreCutAndSplitAtEitherSeparator)
@@ -313,7 +302,7 @@ TEST_F(Envi, FailedWritesLeaveOlderFilesAsTheyWere)
     ASSERT_EQ(s.Init(2, 4, 3, 0, 0, 3, 0), 0);
     ASSERT_EQ(s.AddImage(Picture(1).data(), "a.dng", "2024:01:01 00:00:00", "a"), 0);
     ASSERT_EQ(Write(s), 0);
-    const std::string oldRaw = ReadBytes(TempPath("cube.raw")), oldHeader = Header();
+    const std::string oldRaw = Raw(), oldHeader = Header();
     ASSERT_EQ(s.AddImage(Picture(50).data(), "b.dng", "2024:01:02 00:00:00", "b"), 0);
 
     // The raw file cannot be made: 5, and no header either.
@@ -321,11 +310,11 @@ TEST_F(Envi, FailedWritesLeaveOlderFilesAsTheyWere)
     EXPECT_FALSE(wxFileExists(TempPath("new.hdr")));
     // The header cannot be made: 5, and the old raw file stays.
     EXPECT_EQ(s.WriteEnvi(Path("cube.raw").c_str(), Path("missing/cube.hdr").c_str()), 5);
-    EXPECT_EQ(ReadBytes(TempPath("cube.raw")), oldRaw);
+    EXPECT_EQ(Raw(), oldRaw);
     // A folder in the header's place: 6, both old files stay.
     ASSERT_TRUE(wxMkdir(TempPath("taken.hdr")));
     EXPECT_EQ(s.WriteEnvi(Path("cube.raw").c_str(), Path("taken.hdr").c_str()), 6);
-    EXPECT_EQ(ReadBytes(TempPath("cube.raw")), oldRaw);
+    EXPECT_EQ(Raw(), oldRaw);
     EXPECT_EQ(Header(), oldHeader);
     // The last step of either file fails: both old files stay, nothing is left beside them.
     for (const char* failing : {"cube.raw", "cube.hdr"}) {
@@ -334,7 +323,7 @@ TEST_F(Envi, FailedWritesLeaveOlderFilesAsTheyWere)
         });
         EXPECT_EQ(Write(s), 6) << failing;
         LXSetRenameProvider({});
-        EXPECT_EQ(ReadBytes(TempPath("cube.raw")), oldRaw) << failing;
+        EXPECT_EQ(Raw(), oldRaw) << failing;
         EXPECT_EQ(Header(), oldHeader) << failing;
     }
     wxArrayString left;
@@ -344,5 +333,5 @@ TEST_F(Envi, FailedWritesLeaveOlderFilesAsTheyWere)
 
     // Written again: the sampler keeps its images and can still take more.
     ASSERT_EQ(Write(s), 0);
-    EXPECT_EQ(ReadBytes(TempPath("cube.raw")), Little({1, 2, 3, 4, 50, 51, 52, 53}));
+    EXPECT_EQ(Raw(), Little({1, 2, 3, 4, 50, 51, 52, 53}));
 }

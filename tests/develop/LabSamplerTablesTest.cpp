@@ -49,7 +49,7 @@ void WriteAll(const wxString& path, const std::vector<std::uint8_t>& b)
     std::fclose(f);
 }
 
-std::uint8_t Entry(const std::vector<std::uint8_t>& file, int table, std::uint32_t index)
+std::uint8_t TableEntry(const std::vector<std::uint8_t>& file, int table, std::uint32_t index)
 {
     return file.at(13 + table * kTable + index);
 }
@@ -62,13 +62,13 @@ void ExpectValidTableFile(const wxString& path)
     EXPECT_EQ(std::string(f.begin(), f.begin() + 13), "LabToAdobeRGB");
     // Worked entries: white, black, and (128, 60, 40) -> (185, 63, 59).
     for (int t = 0; t < 3; ++t) {
-        EXPECT_EQ(Entry(f, t, 0xFF0000), 255);
-        EXPECT_EQ(Entry(f, t, 0), 0);
+        EXPECT_EQ(TableEntry(f, t, 0xFF0000), 255);
+        EXPECT_EQ(TableEntry(f, t, 0), 0);
     }
     const std::uint32_t i = 128u << 16 | 60u << 8 | 40u;
-    EXPECT_EQ(Entry(f, 0, i), 185);
-    EXPECT_EQ(Entry(f, 1, i), 63);
-    EXPECT_EQ(Entry(f, 2, i), 59);
+    EXPECT_EQ(TableEntry(f, 0, i), 185);
+    EXPECT_EQ(TableEntry(f, 1, i), 63);
+    EXPECT_EQ(TableEntry(f, 2, i), 59);
 }
 
 // Names of the files in a folder.
@@ -115,9 +115,9 @@ TEST_F(LabTables, TheFileLivesInTheDataFolderWithTagAndThreeTables)
     ASSERT_EQ(s.LabToAdobeRgb(bgr, lab), 0);
     for (int p = 0; p < 2; ++p) {
         const std::uint32_t i = std::uint32_t(lab[3 * p]) << 16 | std::uint32_t(lab[3 * p + 1]) << 8 | lab[3 * p + 2];
-        EXPECT_EQ(bgr[3 * p], Entry(file, 2, i));
-        EXPECT_EQ(bgr[3 * p + 1], Entry(file, 1, i));
-        EXPECT_EQ(bgr[3 * p + 2], Entry(file, 0, i));
+        EXPECT_EQ(bgr[3 * p], TableEntry(file, 2, i));
+        EXPECT_EQ(bgr[3 * p + 1], TableEntry(file, 1, i));
+        EXPECT_EQ(bgr[3 * p + 2], TableEntry(file, 0, i));
     }
 }
 
@@ -294,7 +294,8 @@ TEST_F(LabTables, InGamutEntriesAgreeWithLittleCms)
                 count += inside;
                 for (int c = 0; c < 3; ++c) {
                     const int ref = static_cast<int>(std::floor(std::clamp(v[c], 0.0, 1.0) * 255 + 0.5));
-                    const int d = std::abs(Entry(file, c, std::uint32_t(L << 16) | std::uint32_t(ab)) - ref);
+                    const int d =
+                        std::abs(TableEntry(file, c, std::uint32_t(L << 16) | std::uint32_t(ab)) - ref);
                     worstAll = std::max(worstAll, d);
                     if (edge)
                         worstEdge = std::max(worstEdge, d);

@@ -27,10 +27,10 @@ std::uint8_t* LXBytesOf(T& record)
     return reinterpret_cast<std::uint8_t*>(&record);
 }
 
-struct Picture {
+struct SeededPicture {
     LXheader header;
     std::vector<std::uint16_t> samples;
-    Picture(int w, int h, unsigned seed = 9)
+    SeededPicture(int w, int h, unsigned seed = 9)
     {
         header.Init(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
         header.m_compression = 7;
@@ -90,7 +90,7 @@ TEST_F(TiffReaderTest, OwnFilesRoundTrip)
 {
     for (int compression : {7, 1}) {
         SCOPED_TRACE(compression);
-        Picture pic(300, 200);
+        SeededPicture pic(300, 200);
         pic.header.m_compression = static_cast<std::int16_t>(compression);
         const wxString path = TempPath(wxString::Format("rt%d.dng", compression));
         ASSERT_EQ(pic.Write(path), LXFE_OK);
@@ -144,7 +144,7 @@ TEST_F(TiffReaderTest, ShiftedSamplesRule)
     const Case cases[] = {{1, "strip.dng", true}, {1, "flat_strip.dng", false}, {7, "tiled.dng", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Picture pic(64, 40);
+        SeededPicture pic(64, 40);
         pic.header.m_compression = static_cast<std::int16_t>(c.compression);
         const wxString path = TempPath(c.name);
         ASSERT_EQ(pic.Write(path), LXFE_OK);
@@ -163,7 +163,7 @@ TEST_F(TiffReaderTest, ShiftedSamplesRule)
 
 TEST_F(TiffReaderTest, ExtensionsAndDirectoryCodes)
 {
-    Picture pic(64, 32);
+    SeededPicture pic(64, 32);
     for (const char* name : {"a.tiff", "b.TIF", "c.DNG"}) {
         const wxString path = TempPath(name);
         ASSERT_EQ(pic.Write(path), LXFE_OK);
@@ -249,7 +249,7 @@ TEST_F(TiffReaderTest, ForeignFilesFromOutsideTools)
     EXPECT_EQ(older.ReadHeader(zp, zp.m_header), LXFE_COMPRESSION);
 
     // One of our DNGs with DefaultScale added by exiftool: a DNG of other origin (15).
-    Picture pic(64, 32);
+    SeededPicture pic(64, 32);
     const wxString dng = TempPath("scaled.dng");
     ASSERT_EQ(pic.Write(dng), LXFE_OK);
     r = LXRunTool({"exiftool", "-overwrite_original", "-IFD0:DefaultScale=1 1", std::string(dng.utf8_str())});
@@ -264,12 +264,12 @@ TEST_F(TiffReaderTest, ForeignFilesFromOutsideTools)
 
 TEST_F(TiffReaderTest, UpdateHeaderChangesOnlyItsValues)
 {
-    Picture pic(96, 64);
+    SeededPicture pic(96, 64);
     const wxString path = TempPath("upd.dng");
     ASSERT_EQ(pic.Write(path), LXFE_OK);
     const std::vector<std::uint8_t> before = LXReadWholeFile(path);
 
-    Picture changed(96, 64);
+    SeededPicture changed(96, 64);
     changed.header.m_orientation = 1;
     changed.header.m_params->siDevelopFlip = 1;
     changed.header.m_cropX = 6;
@@ -309,7 +309,7 @@ TEST_F(TiffReaderTest, UpdateNeverOverrunsASmallerSlot)
 {
     // A file whose 37408 slot is the older 1,086-byte block: the record goes behind the file,
     // and nothing is written past the old slot's end.
-    Picture pic(64, 32);
+    SeededPicture pic(64, 32);
     const wxString path = TempPath("old.dng");
     ASSERT_EQ(pic.Write(path), LXFE_OK);
     std::vector<std::uint8_t> bytes = LXReadWholeFile(path);
@@ -322,7 +322,7 @@ TEST_F(TiffReaderTest, UpdateNeverOverrunsASmallerSlot)
     bytes[entry + 4] = 1086 & 0xFF;
     bytes[entry + 5] = 1086 >> 8;
     LXWriteWholeFile(path, bytes);
-    Picture changed(64, 32);
+    SeededPicture changed(64, 32);
     changed.header.m_orientation = 4;
     std::memset(&changed.header.m_fileSettings, 'z', 2000);
     LXtiffReader updater(path);
@@ -372,7 +372,7 @@ TEST(OldFileSettings, ConvertedByTheTable)
 TEST_F(TiffReaderTest, OldSettingsBlockIsConvertedOnReading)
 {
     // One of our DNGs whose 37408 entry is turned into an older 1,086-byte block.
-    Picture pic(64, 32);
+    SeededPicture pic(64, 32);
     LXfileSettings& fs = pic.header.m_fileSettings;
     std::memset(&pic.header.m_fileSettings, 0, kLXfileSettingsSize);
     std::memcpy(&pic.header.m_fileSettings, "/old/folder/", 13);  // lands at source offset 0
@@ -405,7 +405,7 @@ TEST_F(TiffReaderTest, DamagedFilesNeverCrash)
     // older strip reader with its pixel readers.
     for (int compression : {7, 1}) {
         SCOPED_TRACE(compression);
-        Picture pic(300, 100);
+        SeededPicture pic(300, 100);
         pic.header.m_compression = static_cast<std::int16_t>(compression);
         const wxString good = TempPath("good.dng");
         ASSERT_EQ(pic.Write(good), LXFE_OK);

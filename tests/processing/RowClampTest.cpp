@@ -7,25 +7,25 @@
 
 namespace {
 
-constexpr std::size_t kW = 7359, kH = 5519;
+constexpr std::size_t kClampW = 7359, kClampH = 5519;
 const int kLeftRef[12] = {33, 34, 38, 39, 40, 41, 42, 43, 44, 45, 49, 50};
 const int kRightRef[12] = {7313, 7314, 7318, 7319, 7320, 7321, 7322, 7323, 7324, 7325, 7329, 7330};
 
 // A full frame: samples 1000, reference columns at the given level per half.
 std::vector<std::uint16_t> MakeFrame(std::uint16_t left, std::uint16_t right)
 {
-    std::vector<std::uint16_t> f(kW * kH, 1000);
-    for (std::size_t y = 0; y < kH; ++y)
+    std::vector<std::uint16_t> f(kClampW * kClampH, 1000);
+    for (std::size_t y = 0; y < kClampH; ++y)
         for (int k = 0; k < 12; ++k) {
-            f[y * kW + kLeftRef[k]] = left;
-            f[y * kW + kRightRef[k]] = right;
+            f[y * kClampW + kLeftRef[k]] = left;
+            f[y * kClampW + kRightRef[k]] = right;
         }
     return f;
 }
 
 std::uint16_t At(const std::vector<std::uint16_t>& f, std::size_t x, std::size_t y)
 {
-    return f[y * kW + x];
+    return f[y * kClampW + x];
 }
 
 }  // namespace
@@ -67,9 +67,9 @@ TEST(RowClamp, LimitIs320TimesTheGainFactor)
     auto before = MakeFrame(100, 100);
     std::vector<std::uint16_t> frame;
     for (const Case& c : cases) {
-        for (std::size_t y = 0; y < kH; ++y)
+        for (std::size_t y = 0; y < kClampH; ++y)
             for (int k = 0; k < 12; ++k)
-                before[y * kW + kRightRef[k]] = c.level;
+                before[y * kClampW + kRightRef[k]] = c.level;
         frame = before;
         EXPECT_EQ(clamp.Apply(frame.data(), c.factor), c.want) << c.factor << " " << c.level;
         if (c.want == 4)
@@ -84,8 +84,8 @@ TEST(RowClamp, RaisesRowsToTheHighestLevel)
     RowClamp clamp;
     ASSERT_EQ(clamp.Setup("K0"), 0);
     auto frame = MakeFrame(100, 130);
-    frame[50 * kW + 80] = 4080;    // within d = 30 of the top: becomes 4095
-    frame[50 * kW + 81] = 4065;    // exactly 4095 - d: 4095 by addition
+    frame[50 * kClampW + 80] = 4080;    // within d = 30 of the top: becomes 4095
+    frame[50 * kClampW + 81] = 4065;    // exactly 4095 - d: 4095 by addition
     const auto before = frame;
     ASSERT_EQ(clamp.Apply(frame.data(), 1), 0);
     EXPECT_EQ(clamp.HighestLevel(), 130);
@@ -108,10 +108,10 @@ TEST(RowClamp, LevelsAreRoundedAndSmoothedDownTheRows)
     ASSERT_EQ(clamp.Setup("K0"), 0);
     auto frame = MakeFrame(100, 100);
     // Row 38: sum 12 x 100 + 7 -> 1207 / 12 = 100 r 7: rounds to 101.
-    frame[38 * kW + kLeftRef[0]] = 107;
+    frame[38 * kClampW + kLeftRef[0]] = 107;
     // Row 39: level 200 unsmoothed; smoothed (200 + 3 x 101 + 2) / 4 = 126.
     for (int k = 0; k < 12; ++k)
-        frame[39 * kW + kLeftRef[k]] = 200;
+        frame[39 * kClampW + kLeftRef[k]] = 200;
     ASSERT_EQ(clamp.Apply(frame.data(), 1), 0);
     EXPECT_EQ(clamp.RowLevel(0, 38), 101);
     EXPECT_EQ(clamp.RowLevel(0, 39), 126);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kBase = 128;  // stored thumbnail edge in these tests
 constexpr int kEdge = 64;   // displayed edge (50 %)
 
 // A picture with a thumbnail of one grey level (colour layout) and a develop record.
@@ -32,7 +31,7 @@ LXpicture& AddThumbPicture(const char* name, std::uint8_t level = 60, bool withT
     p.m_header.m_params = LXNewParams(&record);
     p.m_header.m_hasParams = 1;
     if (withThumbnail) {
-        p.m_thumbBytes = kBase * kBase * 3;
+        p.m_thumbBytes = kThumbEdge * kThumbEdge * 3;
         p.m_thumbnail = new std::uint8_t[p.m_thumbBytes];
         std::memset(p.m_thumbnail, level, p.m_thumbBytes);
     }
@@ -52,7 +51,7 @@ protected:
     {
         LXViewTest::SetUp();
         LXApp& app = wxGetApp();
-        app.m_thumbMaxSize = kBase;
+        app.m_thumbMaxSize = kThumbEdge;
         app.m_thumbDisplayPercent = 50;
         app.m_thumbSidePanelPercent = 50;
         app.m_filenamesUnderThumbs = 0;
@@ -280,14 +279,14 @@ TEST_F(SidePaneTest, FramesShowCurrentMarkedAndUndevelopedPictures)
 TEST_F(SidePaneTest, ThumbnailsAreScaledWithoutBlendingAndGreyPicturesDrawTheirGreyBytes)
 {
     LXpicture& colour = AddThumbPicture("c.dng");
-    for (int i = 0; i < kBase * kBase; ++i) {
+    for (int i = 0; i < kThumbEdge * kThumbEdge; ++i) {
         colour.m_thumbnail[i * 3] = 10;       // blue
         colour.m_thumbnail[i * 3 + 1] = 20;   // green
         colour.m_thumbnail[i * 3 + 2] = 200;  // red
     }
     LXpicture& grey = AddThumbPicture("g.dng", 0);
     grey.m_header.m_params->siCameraMono = 1;
-    std::memset(grey.m_thumbnail, 90, kBase * kBase);  // the grey bytes come first
+    std::memset(grey.m_thumbnail, 90, kThumbEdge * kThumbEdge); // the grey bytes come first
     wxGetApp().m_colorManagementOn = 0;
     wxGetApp().m_currentPicture = 5;  // none of them
     LayOut(244, 300);

@@ -14,6 +14,10 @@
 #include "records/PMTRS_STX.h"
 #include "frame/FrameTestSupport.h"
 
+// The stored thumbnail edge (the application's m_thumbMaxSize) of the side pane's and the strip's
+// thumbnail cases.
+constexpr int kThumbEdge = 128;
+
 // A develop record that needs no repair when its file is shown: neutral colour setting, the
 // tone table of its density and push, the sensor and crop of the whole picture.
 PMTRS_STX MakeViewRecord(int width, int height, int flip, bool mono);

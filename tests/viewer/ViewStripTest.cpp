@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kBase = 128;  // stored thumbnail edge
 constexpr std::uint32_t kCurrentFrame = 0xFF8080, kNoFrame = 0xE1E1E1;
 
 class ViewStripTest : public LXViewTest {
@@ -30,7 +29,7 @@ protected:
     void ShowTwo()
     {
         LXApp& app = wxGetApp();
-        app.m_thumbMaxSize = kBase;
+        app.m_thumbMaxSize = kThumbEdge;
         app.m_thumbDisplayPercent = 50;
         app.m_filenamesUnderThumbs = 0;
         app.m_colorManagementOn = 0;
@@ -50,7 +49,7 @@ protected:
         for (int i = 0; i < 2; ++i) {
             LXpicture* picture = app.GetPicture(i);
             delete[] picture->m_thumbnail;
-            picture->m_thumbBytes = kBase * kBase * 3;
+            picture->m_thumbBytes = kThumbEdge * kThumbEdge * 3;
             picture->m_thumbnail = new std::uint8_t[picture->m_thumbBytes];
             std::memset(picture->m_thumbnail, levels[i], picture->m_thumbBytes);
         }
@@ -164,7 +163,7 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheStripAndWhatChangesItStillReachesTheSc
     EXPECT_EQ(Frame(0), kCurrentFrame);
 
     // New pixels of a thumbnail in its own buffer, then the panes refreshed as a develop does.
-    std::memset(app.GetPicture(1)->m_thumbnail, 220, kBase * kBase * 3);
+    std::memset(app.GetPicture(1)->m_thumbnail, 220, kThumbEdge * kThumbEdge * 3);
     m_frame->RefreshPanes();
     ASSERT_NO_FATAL_FAILURE(Shoot("new-thumbnail-pixels"));
     EXPECT_EQ(Thumbnail(1), 0xDCDCDCu) << "a thumbnail's new pixels did not reach the screen";

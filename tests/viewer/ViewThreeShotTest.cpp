@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kWidth = 960;  // above 850: a smaller picture is taken as already corrected
-constexpr int kHeight = 384;
+constexpr int kThreeShotWidth = 960; // above 850: a smaller picture is taken as already corrected
+constexpr int kThreeShotHeight = 384;
 constexpr int kBlack = 110;  // the black level no dark frame took off
 constexpr int kBands = 3;
 
@@ -33,15 +33,15 @@ constexpr std::array<std::array<int, 3>, kBands> kBandLevels = {{{18, 26, 12}, {
 
 int BandAt(int x)
 {
-    return std::min(x * kBands / kWidth, kBands - 1);
+    return std::min(x * kBands / kThreeShotWidth, kBands - 1);
 }
 
 // An image of three 16-bit samples a pixel over the samples (which stay the caller's: the image
 // must let go of them, m_pixels = nullptr, before it is destroyed).
 void LendSamples(LXimage& image, std::vector<std::uint16_t>& samples)
 {
-    image.m_width = kWidth;
-    image.m_height = kHeight;
+    image.m_width = kThreeShotWidth;
+    image.m_height = kThreeShotHeight;
     image.m_samplesPerPixel = 3;
     image.m_bits = 48;
     image.m_bytesPerSample = 2;
@@ -53,9 +53,9 @@ void LendSamples(LXimage& image, std::vector<std::uint16_t>& samples)
 std::vector<std::uint16_t> WriteThreeShot(const wxString& path)
 {
     LXheader header;
-    header.Init(kWidth, kHeight);
+    header.Init(kThreeShotWidth, kThreeShotHeight);
     header.m_compression = 1;  // as the program writes a three-shot picture: whole rows of samples
-    PMTRS_STX rec = MakeViewRecord(kWidth, kHeight, 0, true);
+    PMTRS_STX rec = MakeViewRecord(kThreeShotWidth, kThreeShotHeight, 0, true);
     rec.shotCount = rec.shotTotal = 3;
     rec.tripleShot = 1;
     rec.darkDone = 0;
@@ -68,11 +68,11 @@ std::vector<std::uint16_t> WriteThreeShot(const wxString& path)
     std::strcpy(header.m_make, "Zephra");
     std::strcpy(header.m_model, "View test");
     header.m_xResolution = header.m_yResolution = 10.0;
-    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(kThreeShotWidth) * kThreeShotHeight * 3);
+    for (int y = 0; y < kThreeShotHeight; ++y)
+        for (int x = 0; x < kThreeShotWidth; ++x)
             for (int c = 0; c < 3; ++c)
-                samples[(static_cast<std::size_t>(y) * kWidth + x) * 3 + c] =
+                samples[(static_cast<std::size_t>(y) * kThreeShotWidth + x) * 3 + c] =
                     static_cast<std::uint16_t>(kBlack + kBandLevels[static_cast<std::size_t>(BandAt(x))][c]);
     header.m_imageBytes = static_cast<std::int32_t>(samples.size() * 2);
 
@@ -125,8 +125,8 @@ TEST_F(ViewThreeShotTest, TheZoomedViewTheOverviewAndTheDevelopAgreeInTheDarks)
     raw.m_pixels = nullptr;
     ASSERT_EQ(rc, 0);
     // The develop leaves out a narrow border of sites (whose neighbours lie outside).
-    ASSERT_GT(developed.m_width, kWidth - 8);
-    ASSERT_GT(developed.m_height, kHeight - 8);
+    ASSERT_GT(developed.m_width, kThreeShotWidth - 8);
+    ASSERT_GT(developed.m_height, kThreeShotHeight - 8);
     ASSERT_EQ(developed.m_samplesPerPixel, 3);
     ASSERT_NE(developed.m_colourPixels, nullptr);
     const std::size_t developedRow = static_cast<std::size_t>(developed.m_colourBytes) / developed.m_height;
@@ -146,9 +146,10 @@ TEST_F(ViewThreeShotTest, TheZoomedViewTheOverviewAndTheDevelopAgreeInTheDarks)
     for (int band = 0; band < kBands; ++band) {
         SCOPED_TRACE(testing::Message() << "band " << band << ", levels above black " << kBandLevels[band][0] << ", "
                                         << kBandLevels[band][1] << ", " << kBandLevels[band][2]);
-        const int x = (2 * band + 1) * kWidth / (2 * kBands), y = kHeight / 2;
-        const int ox = x * overview.m_width / kWidth, oy = y * overview.m_height / kHeight;
-        const int dx = x * developed.m_width / kWidth, dy = y * developed.m_height / kHeight;
+        const int x = (2 * band + 1) * kThreeShotWidth / (2 * kBands), y = kThreeShotHeight / 2;
+        const int ox = x * overview.m_width / kThreeShotWidth, oy = y * overview.m_height / kThreeShotHeight;
+        const int dx = x * developed.m_width / kThreeShotWidth,
+                  dy = y * developed.m_height / kThreeShotHeight;
         const std::uint8_t* d = developed.m_colourPixels + dy * developedRow + dx * 3;  // red, green, blue
         const std::array<int, 3> inDevelop = {d[0], d[1], d[2]};
         const std::array<int, 3> inOverview = RgbOf(overview.m_colourPixels + oy * overviewRow + ox * 3);
