@@ -2,9 +2,7 @@
 // capture/LXCameraGlue.h).
 #include "capture/LXGainFile.h"
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include <wx/filename.h>
 #include <wx/log.h>

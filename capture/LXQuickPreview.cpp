@@ -80,11 +80,6 @@ std::int32_t NoteInteger(const char* note)
                                      static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
 }
 
-// The K746 sensor has no clamp geometry of its own: its active area starts at column 44, row 15
-// of the full readout, as its capture corrections take it.
-constexpr int kK746FirstColumn = 44;
-constexpr int kK746FirstRow = 15;
-
 // The number of 16-bit samples an image's plane buffer holds.
 std::int64_t SampleCount(const LXimage& image)
 {

@@ -11,10 +11,6 @@
 
 namespace {
 
-// The fixed origin of the K746 sensor's active area in its full readout.
-constexpr int kAreaK746FirstColumn = 44;
-constexpr int kAreaK746FirstRow = 15;
-
 bool ClampsFullReadout(const std::string& sensorCode)
 {
     return sensorCode == "K0" || sensorCode == "K746";
@@ -81,8 +77,8 @@ bool LXPlacePicture(int frameWidth, int frameHeight, int pictureWidth, int pictu
         return true;
     int x = 0, y = 0;
     if (sensorCode == "K746") {
-        x = kAreaK746FirstColumn;
-        y = kAreaK746FirstRow;
+        x = kK746FirstColumn;
+        y = kK746FirstRow;
     } else if (sensorCode == "K0") {
         RowClamp clamp;
         if (clamp.Setup("K0") != 0)

@@ -12,6 +12,11 @@
 struct LXimage;
 struct LXheader;
 
+// The K746 sensor has no clamp geometry of its own: its active area starts at column 44, row 15
+// of the full readout, as its capture corrections take it.
+constexpr int kK746FirstColumn = 44;
+constexpr int kK746FirstRow = 15;
+
 // A picture of pictureWidth x pictureHeight at (x, y) of a frame whose rows are rowLength samples.
 struct LXReadoutArea {
     int rowLength = 0;

@@ -216,16 +216,16 @@ TEST_F(StudioCells, ChecksAndChoicesEditTheTable)
     NShotTable& t = d->m_tables[d->m_tableIndex];
     Choose(d->m_panelChoice, 2);
 
-    Click(d->m_shotChecks[7], true);
+    Tick(d->m_shotChecks[7], true);
     EXPECT_EQ(t.shotEnabled[7], 1);
-    Click(d->m_shotChecks[7], false);
+    Tick(d->m_shotChecks[7], false);
     EXPECT_EQ(t.shotEnabled[7], 0);
 
     // One viewing-light box changed: all twenty are read for the selected panel.
     d->m_viewingLightChecks[3]->SetValue(true);
     t.viewingLight[3][2] = 0;
     const std::uint8_t otherPanel = t.viewingLight[11][0];
-    Click(d->m_viewingLightChecks[11], true);
+    Tick(d->m_viewingLightChecks[11], true);
     EXPECT_EQ(t.viewingLight[3][2], 1);
     EXPECT_EQ(t.viewingLight[11][2], 1);
     EXPECT_EQ(t.viewingLight[11][0], otherPanel) << "other panels stay";
@@ -274,11 +274,11 @@ TEST_F(StudioCells, ChecksAndChoicesEditTheTable)
     }
 
     // Panel ticks and "Triple".
-    Click(d->m_panelChecks[1], true);
+    Tick(d->m_panelChecks[1], true);
     EXPECT_EQ(t.panelChecked[1], 1);
-    Click(d->m_tripleCheck, true);
+    Tick(d->m_tripleCheck, true);
     EXPECT_EQ(t.tripleShot, 1);
-    Click(d->m_tripleCheck, false);
+    Tick(d->m_tripleCheck, false);
     EXPECT_EQ(t.tripleShot, 0);
 }
 
@@ -353,7 +353,7 @@ TEST_F(StudioCells, WithoutAnEditedTableNothingIsStored)
     const std::vector<NShotTable> before(d->m_tables, d->m_tables + kNShotTableCount);
     Type(d->m_durationTexts[0], "5");
     Enter(d->m_durationTexts[0]);
-    Click(d->m_shotChecks[0], true);
+    Tick(d->m_shotChecks[0], true);
     Choose(d->m_colorChoices[0], 1);
     Choose(d->m_panelChoice, 1);
     EXPECT_FALSE(d->SetAllShots(true));

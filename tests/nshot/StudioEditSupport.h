@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 #include "StudioTestSupport.h"
+#include "common/LXCheckBoxInput.h"
 #include "nshot/lxStudioEdit.h"
 
 // Types a text into a field as the keyboard does, one character at a time after clearing it:
@@ -27,15 +28,6 @@ inline void Enter(wxTextCtrl* cell)
     e.SetEventObject(cell);
     e.SetString(cell->GetValue());
     cell->ProcessWindowEvent(e);
-}
-
-inline void Click(wxCheckBox* box, bool on)
-{
-    box->SetValue(on);
-    wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
-    e.SetEventObject(box);
-    e.SetInt(on ? 1 : 0);
-    box->ProcessWindowEvent(e);
 }
 
 // Works the "Edit all" editor that a press opens: a timer finds it once it is modal and runs the

@@ -34,7 +34,7 @@ protected:
     NShotTable& Table() { return m_d->m_tables[m_d->m_tableIndex]; }
     lxStudioDialog& D() { return *m_d; }
 
-    void Click(int id)
+    void Tick(int id)
     {
         wxWindow* w = m_d->FindWindow(id);
         ASSERT_NE(w, nullptr) << id;
@@ -73,9 +73,9 @@ protected:
 TEST_F(StudioLights, TheComboLightLightsTheEntrysBands)
 {
     ASSERT_EQ(LXLoadNarrow(D().m_nlights[0].name), "+D50");
-    Click(7268);  // Setup N-Light
+    Tick(7268);  // Setup N-Light
     EXPECT_EQ(D().GetSize(), D().WideSize());
-    Click(7271);
+    Tick(7271);
     EXPECT_EQ(D().m_comboLightOn, 1);
     EXPECT_TRUE(lxStudioDialog::ButtonShows(D().m_comboLightButton, 69));
     EXPECT_EQ(Lit(0), (std::vector<int>{0, 1, 2, 3, 4, 6})) << "ZL627RD (row 5) has no share";
@@ -91,15 +91,15 @@ TEST_F(StudioLights, TheComboLightLightsTheEntrysBands)
     EXPECT_EQ(Lit(0), (std::vector<int>{0, 1, 2, 3, 4, 6}));
 
     // "X" puts the light out and the button to "off"; the next click lights it again.
-    Click(7269);
+    Tick(7269);
     EXPECT_EQ(D().GetSize(), D().NarrowSize());
     EXPECT_FALSE(AnyLit());
     EXPECT_EQ(D().m_comboLightOn, 0);
     EXPECT_TRUE(lxStudioDialog::ButtonShows(D().m_comboLightButton, 68));
-    Click(7271);
+    Tick(7271);
     EXPECT_EQ(D().m_comboLightOn, 1);
     EXPECT_FALSE(Lit(0).empty());
-    Click(7271);
+    Tick(7271);
     EXPECT_FALSE(AnyLit());
 }
 
@@ -156,7 +156,7 @@ TEST_F(StudioLights, ResetGivesBackTheStoredEntry)
     ASSERT_TRUE(wxGetApp().GetNLightSet(1, &stored));
     ReleaseSlider(0, 10);
     Enter(D().m_factorText, "0.2");
-    Click(7270);
+    Tick(7270);
     EXPECT_EQ(std::memcmp(&D().m_nlights[0], &stored, sizeof stored), 0);
     EXPECT_EQ(D().m_bandValueTexts[0]->GetValue(), "73.0");
     EXPECT_EQ(D().m_factorText->GetValue(), "0.45");
@@ -170,8 +170,8 @@ TEST_F(StudioLights, WithoutACurrentEntryTheEntryHandlersDoNothing)
     ReleaseSlider(1, 100);
     Enter(D().m_bandValueTexts[1], "50");
     Enter(D().m_factorText, "0.3");
-    Click(7270);
-    Click(7271);
+    Tick(7270);
+    Tick(7271);
     EXPECT_EQ(std::memcmp(D().m_nlights, before.data(), sizeof D().m_nlights), 0);
     EXPECT_EQ(D().m_comboLightOn, 0);
     EXPECT_EQ(Sent(), "");
@@ -183,24 +183,24 @@ TEST_F(StudioLights, ViewingLightsFollowTheEditedTable)
 {
     Table().viewingLight[0][0] = 1;  // shot 1 (ZL477RB) on panel 1, not stored
     Table().viewingPower = 50;
-    Click(7052);
+    Tick(7052);
     EXPECT_EQ(D().m_viewingLightsOn, 1);
     EXPECT_TRUE(D().ViewingLightsShownOn());
     EXPECT_EQ(Lit(0), std::vector<int>{0});
     EXPECT_EQ(m_sim->Bridge(0)->levels[0], 32) << "50 % of 63";
     EXPECT_TRUE(Lit(1).empty());
 
-    Click(7268);
+    Tick(7268);
     EXPECT_FALSE(AnyLit());
     EXPECT_FALSE(D().ViewingLightsShownOn());
     EXPECT_EQ(D().m_viewingLightsOn, 1) << "still wanted";
     Table().viewingLight[0][1] = 1;  // changed while the area is open
-    Click(7269);
+    Tick(7269);
     EXPECT_TRUE(D().ViewingLightsShownOn());
     EXPECT_EQ(Lit(0), std::vector<int>{0});
     EXPECT_EQ(Lit(1), std::vector<int>{0}) << "the edited table, not the stored one";
 
-    Click(7052);
+    Tick(7052);
     EXPECT_EQ(D().m_viewingLightsOn, 0);
     EXPECT_FALSE(AnyLit());
 }
@@ -229,7 +229,7 @@ TEST_F(StudioLights, TheNShotTestStepsThroughTheEnabledShots)
         a.button = r.text == "Continue prompting?" ? (++prompts == 1 ? wxYES : wxNO) : wxOK;
         return a;
     });
-    Click(7074);
+    Tick(7074);
     LXSetDialogSink(previous);
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].box, "N-Shot Test|Continue prompting?");
@@ -255,7 +255,7 @@ TEST_F(StudioLights, AShotTestLightsItsShotOnce)
 {
     Table().shotEnabled[3] = 0;
     wxGetApp().m_nshotShotIndex = 11;
-    Click(7075 + 3);
+    Tick(7075 + 3);
     EXPECT_NE(Sent().find("AC 00"), std::string::npos);
     EXPECT_NE(Sent().find("F3 3F"), std::string::npos) << "level 63 (100 %) of channel 3 (ZL530GN) loaded";
     EXPECT_FALSE(AnyLit());
@@ -265,11 +265,11 @@ TEST_F(StudioLights, AShotTestLightsItsShotOnce)
 
 TEST_F(StudioLights, ShowPanelsTogglesTheCheckBoxes)
 {
-    Click(7010);
+    Tick(7010);
     EXPECT_TRUE(D().m_panelChecks[2]->IsShown());
     EXPECT_EQ(D().m_showPanelsButton->GetToolTipText(), "Hide Panels");
     EXPECT_TRUE(lxStudioDialog::ButtonShows(D().m_showPanelsButton, 280));
-    Click(7010);
+    Tick(7010);
     EXPECT_FALSE(D().m_panelChecks[0]->IsShown());
     EXPECT_EQ(D().m_showPanelsButton->GetToolTipText(), "Show Panels");
     EXPECT_TRUE(lxStudioDialog::ButtonShows(D().m_showPanelsButton, 283));
