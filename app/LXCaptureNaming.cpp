@@ -10,6 +10,7 @@
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXFieldFits.h"
 #include "records/LXDates.h"
 #include "records/LXFileSettings.h"
 #include "records/LXIptcMeta.h"
@@ -123,11 +124,6 @@ wxString DateTags(const LXApp& app, std::int32_t time)
     else
         DateTimeTagsYmd(static_cast<std::uint32_t>(time), tags);
     return tags;
-}
-
-bool Fits(const wxString& text, std::size_t fieldSize)
-{
-    return std::string(text.utf8_str()).size() < fieldSize;
 }
 
 void TooLong(const wxString& path)
@@ -465,7 +461,7 @@ bool LXAppPictures::StoreNames(LXpicture& picture, const LXcaptureNames& names)
                                      {processed, sizeof s.processedPath},
                                      {lowres, sizeof s.lowresPath},
                                      {folderOnly, sizeof s.captureFolder}}) {
-        if (!Fits(text, size)) {
+        if (!LXFitsField(text, size)) {
             TooLong(text == names.folder || text == folderOnly ? names.RawPath() : text);
             return false;
         }
@@ -576,8 +572,8 @@ bool PlaceCalibrationCapture(LXAppPictures& self, LXApp& app, LXpicture& picture
     }
     const wxString fileName = name + "." + extension;
     const wxString path = folder + fileName;
-    if (!Fits(path, sizeof picture.m_path) || !Fits(folder, sizeof picture.m_folder) ||
-        !Fits(fileName, sizeof picture.m_fileName)) {
+    if (!LXFitsField(path, sizeof picture.m_path) || !LXFitsField(folder, sizeof picture.m_folder) ||
+        !LXFitsField(fileName, sizeof picture.m_fileName)) {
         TooLong(path);
         return false;
     }
@@ -618,7 +614,7 @@ bool LXAppPictures::BuildTargetName(LXpicture& picture)
     LXStoreNarrow(s.flats.flattenedBase, LXLoadNarrow(c.targetBase));
     wxString flattened = LXLoadNarrow(c.targetFolderPath);
     flattened.Replace(app.m_rawFolderName, app.m_flattenedFolderName);
-    if (!Fits(flattened, sizeof s.flats.flattenedFolderPath)) {
+    if (!LXFitsField(flattened, sizeof s.flats.flattenedFolderPath)) {
         TooLong(flattened);
         return false;
     }

@@ -19,6 +19,9 @@
 
 #include "settings/LXSetEditor.h"
 
+// The end code of a device dialog that the user confirmed.
+constexpr int kLXDeviceDialogOk = 5100;
+
 class LXMainWindow;
 class wxFrame;
 struct LXpicture;

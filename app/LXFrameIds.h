@@ -14,6 +14,7 @@ constexpr int kSidePane = 10008;
 // Frame commands.
 constexpr int kLayout = 10010;
 constexpr int kQuit = 10011;
+constexpr int kDevelopStart = 10146;  // starts the develop thread
 constexpr int kAbout = 10015;
 constexpr int kFolderTree = 10017;
 constexpr int kThumbsOnly = 10019;

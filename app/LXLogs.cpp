@@ -20,7 +20,7 @@ std::mutex& LogLock()
 std::mutex g_diagnosticPathLock;
 wxString g_diagnosticPath;
 
-bool Append(const wxString& path, const wxString& text, const char* mode)
+bool AppendToFile(const wxString& path, const wxString& text, const char* mode)
 {
     if (path.empty())
         return false;
@@ -79,7 +79,7 @@ bool BuildTolmLogPath(wxString& path, const wxString& baseFolder, int dateOrder)
 
 bool LXAppendToLog(const wxString& path, const wxString& text)
 {
-    return Append(path, text, "a");
+    return AppendToFile(path, text, "a");
 }
 
 void LXWriteTolmLine(bool optionOn, const wxString& baseFolder, int dateOrder, wxString& pathMember,
@@ -89,7 +89,7 @@ void LXWriteTolmLine(bool optionOn, const wxString& baseFolder, int dateOrder, w
         return;
     BuildTolmLogPath(pathMember, baseFolder, dateOrder);
     if (!baseFolder.empty())
-        Append(pathMember, text, "a+");
+        AppendToFile(pathMember, text, "a+");
 }
 
 void SetDiagnosticLogPath(const wxString& folder)
@@ -115,5 +115,5 @@ void WriteDiagnostic(const wxString& text)
     const wxString path = GetDiagnosticLogPath();
     if (path.empty())
         return;
-    Append(path, text + "\n", "a");
+    AppendToFile(path, text + "\n", "a");
 }

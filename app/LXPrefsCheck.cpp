@@ -14,7 +14,7 @@ bool Terminated(const char* text, std::size_t size)
     return std::memchr(text, 0, size) != nullptr;
 }
 
-bool InRange(int value, int low, int high)
+bool IntInRange(int value, int low, int high)
 {
     return value >= low && value <= high;
 }
@@ -45,7 +45,7 @@ wxString LXPrefsFault(const lxStatePrefs& s, const lxRangePrefs&)
              {"m_colorManagementOn", s.m_colorManagementOn},
              {"m_startAsPanel", s.m_startAsPanel},
          })
-        if (!InRange(sw.value, 0, 1))
+        if (!IntInRange(sw.value, 0, 1))
             return sw.name;
 
     struct Choice {
@@ -64,10 +64,10 @@ wxString LXPrefsFault(const lxStatePrefs& s, const lxRangePrefs&)
              {"m_gridSizeIndex", s.m_gridSizeIndex, 0, 4},
              {"m_gridColorIndex", s.m_gridColorIndex, 0, 3},
          })
-        if (!InRange(c.value, c.low, c.high))
+        if (!IntInRange(c.value, c.low, c.high))
             return c.name;
     const int thumb = s.m_thumbMaxSize;
-    if (!InRange(thumb, 128, 256) || thumb % 32 != 0)
+    if (!IntInRange(thumb, 128, 256) || thumb % 32 != 0)
         return "m_thumbMaxSize";
     if (s.m_sampleSize % 2 == 0)
         return "m_sampleSize";

@@ -8,27 +8,19 @@
 #include "app/LXApp.h"
 #include "app/LXAppPictures.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXFieldFits.h"
 #include "records/LXFileSettings.h"
 #include "records/LXFolderListing.h"
 #include "records/LXIptcMeta.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
-namespace {
-
-bool Fits(const wxString& text, std::size_t fieldSize)
-{
-    return std::string(text.utf8_str()).size() < fieldSize;
-}
-
-}  // namespace
-
 bool LXAppPictures::SetWorkingFolder(const wxString& path)
 {
     LXApp& app = static_cast<LXApp&>(*this);
     wxString folder = path;
     EnsureTrailingBackslash(folder);
-    if (!Fits(folder, sizeof app.m_workingPath)) {
+    if (!LXFitsField(folder, sizeof app.m_workingPath)) {
         LXMessageBox("The folder path is too long to be stored:\n" + folder, "Invalid Folder", wxOK | wxCENTRE);
         return false;
     }
@@ -62,8 +54,8 @@ int LXAppPictures::ListPictureFiles()
         const wxString folder = FolderPart(path);
         // A picture whose texts do not fit its record is left out and named, never cut short
         // into a different path.
-        if (!Fits(path, sizeof(LXpicture::m_path)) || !Fits(folder, sizeof(LXpicture::m_folder)) ||
-            !Fits(fileName, sizeof(LXpicture::m_fileName)) || !Fits(extension, sizeof(LXpicture::m_extension))) {
+        if (!LXFitsField(path, sizeof(LXpicture::m_path)) || !LXFitsField(folder, sizeof(LXpicture::m_folder)) ||
+            !LXFitsField(fileName, sizeof(LXpicture::m_fileName)) || !LXFitsField(extension, sizeof(LXpicture::m_extension))) {
             tooLong.Add(path);
             continue;
         }

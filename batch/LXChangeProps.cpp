@@ -104,7 +104,7 @@ bool CarryPath(char* pathField, std::size_t pathRoom, char* baseField, const wxS
 }
 
 template <std::size_t N>
-void CopyText(char (&to)[N], const char (&from)[N])
+void CopyPropText(char (&to)[N], const char (&from)[N])
 {
     std::memcpy(to, from, N);
     to[N - 1] = 0;
@@ -137,18 +137,18 @@ bool LXCarryChange(const LXchangeReference& reference, int mode, bool layoutChan
 
     PMTRS_STX& p = *header.m_params;
     const PMTRS_STX& r = *reference.params;
-    CopyText(p.parColor, r.parColor);
+    CopyPropText(p.parColor, r.parColor);
     p.parDens = r.parDens;
     p.parPush = r.parPush;
     p.parGamma = r.parGamma;
     LXRebuildToneAndColour(p);
     p.fdGammaMntr = r.parGamma;
-    CopyText(p.pictProfile, r.pictProfile);
-    CopyText(p.workProfile, r.workProfile);
+    CopyPropText(p.pictProfile, r.pictProfile);
+    CopyPropText(p.workProfile, r.workProfile);
     p.workRender = r.workRender;
     p.sixteenbits = r.sixteenbits;
-    CopyText(p.toneFilename, r.toneFilename);
-    CopyText(p.sharp, r.sharp);
+    CopyPropText(p.toneFilename, r.toneFilename);
+    CopyPropText(p.sharp, r.sharp);
     p.sharpBlur = r.sharpBlur;
     p.sharpSharp = r.sharpSharp;
     p.sharpGain = r.sharpGain;
@@ -168,7 +168,7 @@ bool LXCarryChange(const LXchangeReference& reference, int mode, bool layoutChan
 namespace {
 
 // The number at the start of text (blanks skipped); false when there is none.
-bool ReadNumber(const wxString& text, double& value)
+bool ReadDouble(const wxString& text, double& value)
 {
     const std::string s = text.ToStdString();
     const char* start = s.c_str();
@@ -210,14 +210,14 @@ LXshotLighting LXParseLighting(const wxString& text)
             wxString t = tokens[1];
             if (!t.empty())
                 t.RemoveLast();
-            out.durationBad[e] = !ReadNumber(t, out.duration[e]);
+            out.durationBad[e] = !ReadDouble(t, out.duration[e]);
         }
         if (tokens.size() > 2) {
             // Power: the number before "%", or the word "Max" for full power.
             if (tokens[2] == " Max") {
                 out.power[e] = 100.0;
             } else {
-                out.powerBad[e] = !ReadNumber(tokens[2], out.power[e]);
+                out.powerBad[e] = !ReadDouble(tokens[2], out.power[e]);
             }
         }
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kCaption = "Save File";
+const char* const kSaveCopyCaption = "Save File";
 
 // The chooser's file types, the picture's own type first.
 wxString FilterFor(const wxString& extension)
@@ -67,30 +67,30 @@ void LXFrame::OnSaveSelectedFiles(wxCommandEvent& event)
     if (current == nullptr)
         return;
     const wxString source = LXLoadNarrow(current->m_path);
-    const wxString chosen = LXChooseFile(kCaption, LXLoadNarrow(current->m_folder), LXLoadNarrow(current->m_fileName),
+    const wxString chosen = LXChooseFile(kSaveCopyCaption, LXLoadNarrow(current->m_folder), LXLoadNarrow(current->m_fileName),
                                          FilterFor(LXLoadNarrow(current->m_extension)), wxFD_SAVE, this);
     if (chosen.empty())
         return;
     // The copy is a raw file with its view: only names that say so are taken.
     const wxString extension = wxFileName(chosen).GetExt().Lower();
     if (extension != "tif" && extension != "zep") {
-        LXMessageBox("Only a \".tif\" or \".zep\" name can be given to the copy:\n" + chosen, kCaption,
+        LXMessageBox("Only a \".tif\" or \".zep\" name can be given to the copy:\n" + chosen, kSaveCopyCaption,
                      wxOK | wxICON_INFORMATION, this);
         return;
     }
     if (LXSameFile(chosen, source)) {
-        LXMessageBox("A picture cannot be saved over its own file:\n" + chosen, kCaption, wxOK | wxICON_INFORMATION, this);
+        LXMessageBox("A picture cannot be saved over its own file:\n" + chosen, kSaveCopyCaption, wxOK | wxICON_INFORMATION, this);
         return;
     }
     if (FileExists(chosen) &&
-        LXMessageBox(chosen + "\nexists. Do you want to replace it?", kCaption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        LXMessageBox(chosen + "\nexists. Do you want to replace it?", kSaveCopyCaption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
 
     LXpicture work;
     LXimage image(true);
     LXFileError rc = LXNamePicture(work, source) ? app.FileServices().ReadPicture(&work, &image) : LXFE_FILE_BUFFER;
     if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG) {
-        LXMessageBox("The picture could not be read:\n" + LXFileErrorMessage(rc, source), kCaption,
+        LXMessageBox("The picture could not be read:\n" + LXFileErrorMessage(rc, source), kSaveCopyCaption,
                      wxOK | wxICON_INFORMATION, this);
         return;
     }
@@ -122,6 +122,6 @@ void LXFrame::OnSaveSelectedFiles(wxCommandEvent& event)
         return step;
     });
     if (rc != LXFE_OK)
-        LXMessageBox("The picture could not be saved:\n" + LXFileErrorMessage(rc, chosen), kCaption,
+        LXMessageBox("The picture could not be saved:\n" + LXFileErrorMessage(rc, chosen), kSaveCopyCaption,
                      wxOK | wxICON_INFORMATION, this);
 }

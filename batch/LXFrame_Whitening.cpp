@@ -18,12 +18,12 @@
 
 namespace {
 
-wxString FileNameOf(const LXpicture& picture)
+wxString Utf8FileNameOf(const LXpicture& picture)
 {
     return wxString::FromUTF8(picture.m_fileName, strnlen(picture.m_fileName, sizeof picture.m_fileName));
 }
 
-wxString PathOf(const LXpicture& picture)
+wxString Utf8PathOf(const LXpicture& picture)
 {
     return wxString::FromUTF8(picture.m_path, strnlen(picture.m_path, sizeof picture.m_path));
 }
@@ -74,25 +74,25 @@ void LXFrame::CreateWhiteningFile(int x, int y)
         }
         if (picture->m_header.m_params == nullptr) {
             LXMessageBox("No picture parameters", caption, wxOK | wxICON_INFORMATION, this);
-            failed.Add(FileNameOf(*picture));
+            failed.Add(Utf8FileNameOf(*picture));
             continue;
         }
         if (logging)
-            WriteWhiteBalanceLog(wxString::Format("\nPicture: %s\n", PathOf(*picture)));
+            WriteWhiteBalanceLog(wxString::Format("\nPicture: %s\n", Utf8PathOf(*picture)));
         double mean = 0;
         wxString error;
         const int code = LXSampleBandPicture(*picture, box, mean, error);
-        wxString progress = FileNameOf(*picture);
+        wxString progress = Utf8FileNameOf(*picture);
         if (code < 0) {
-            LXMessageBox(FileNameOf(*picture) + "\n" + error, "Error reading file", wxOK | wxICON_INFORMATION, this);
+            LXMessageBox(Utf8FileNameOf(*picture) + "\n" + error, "Error reading file", wxOK | wxICON_INFORMATION, this);
         } else if (code > 0) {
             wxString text;
             WhiteSampleErrorText(code, text);
             LXMessageBox(text, "Sampling error", wxOK | wxICON_INFORMATION, this);
         } else if (!LXStoreBalancePoint(*picture, x, y)) {
-            LXMessageBox("The balance point could not be written into " + PathOf(*picture), caption,
+            LXMessageBox("The balance point could not be written into " + Utf8PathOf(*picture), caption,
                          wxOK | wxICON_INFORMATION, this);
-            failed.Add(FileNameOf(*picture));
+            failed.Add(Utf8FileNameOf(*picture));
         } else {
             if (logging)
                 WriteWhiteBalanceLog(wxString::Format("Sample: %2d %.2f %4d %4d\n", sampled, mean, x, y));
@@ -103,8 +103,8 @@ void LXFrame::CreateWhiteningFile(int x, int y)
             }
         }
         if (code != 0) {
-            progress = "Light balance error " + FileNameOf(*picture);
-            failed.Add(FileNameOf(*picture));
+            progress = "Light balance error " + Utf8FileNameOf(*picture);
+            failed.Add(Utf8FileNameOf(*picture));
         }
         if (!job.ItemDone(sampled, progress))
             break;

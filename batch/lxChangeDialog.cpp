@@ -18,6 +18,7 @@
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXDialogLook.h"
+#include "frame/LXPushText.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(lxChangeDialog, wxDialog)
@@ -50,16 +51,10 @@ int FindNoCase(const wxChoice* choice, const wxString& text)
 }
 
 // The entry that equals text (ignoring case), else the first.
-void SelectOrFirst(wxChoice* choice, const wxString& text)
+void SelectNoCaseOrFirst(wxChoice* choice, const wxString& text)
 {
     const int at = FindNoCase(choice, text);
     choice->SetSelection(at >= 0 ? at : 0);
-}
-
-wxString PushText(double push)
-{
-    const double shown = push - 1.0;
-    return shown < 0 ? wxString::Format("%3.1f", shown) : wxString::Format("+%3.1f", shown);
 }
 
 wxString SelectedText(const wxChoice* choice)
@@ -266,14 +261,14 @@ void lxChangeDialog::FillControls()
     const wxString tone = LXLoadNarrow(p.toneFilename);
     m_toneText->ChangeValue(!tone.empty() && FileExists(EnsureTrailingBackslash(toneFolder) + tone) ? tone
                                                                                                 : wxString("None"));
-    SelectOrFirst(m_sharpenChoice, LXLoadNarrow(p.sharp));
+    SelectNoCaseOrFirst(m_sharpenChoice, LXLoadNarrow(p.sharp));
     m_filterCheck->SetValue(p.sharpFilter == 1);
     m_filterCheck->Show(onePlane);
 
-    SelectOrFirst(m_colourChoice, LXLoadNarrow(p.parColor));
-    SelectOrFirst(m_contrastChoice, wxString::Format("%3.1f", p.parDens));
-    SelectOrFirst(m_pushChoice, PushText(p.parPush));
-    SelectOrFirst(m_gammaChoice, wxString::Format("%3.1f", p.parGamma));
+    SelectNoCaseOrFirst(m_colourChoice, LXLoadNarrow(p.parColor));
+    SelectNoCaseOrFirst(m_contrastChoice, wxString::Format("%3.1f", p.parDens));
+    SelectNoCaseOrFirst(m_pushChoice, LXPushText(p.parPush));
+    SelectNoCaseOrFirst(m_gammaChoice, wxString::Format("%3.1f", p.parGamma));
     m_typeChoice->SetSelection(p.parFactory >= 0 && p.parFactory < 2 ? p.parFactory : wxNOT_FOUND);
 
     FillProfiles(onePlane);

@@ -24,7 +24,7 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-wxBitmap TableBitmap(int slot)
+wxBitmap ConvertSlotBitmap(int slot)
 {
     if (wxGetApp().m_bitmaps[slot].IsOk())
         return wxGetApp().m_bitmaps[slot];
@@ -35,10 +35,10 @@ wxBitmap TableBitmap(int slot)
 
 wxBitmapButton* LXMakeFolderButton(wxWindow* parent, int id, const wxPoint& at, const wxString& tip)
 {
-    auto* button = new wxBitmapButton(parent, id, TableBitmap(252), at, wxSize(20, 20), wxBORDER_NONE);
-    button->SetBitmapCurrent(TableBitmap(250));
-    button->SetBitmapPressed(TableBitmap(251));
-    button->SetBitmapDisabled(TableBitmap(1));
+    auto* button = new wxBitmapButton(parent, id, ConvertSlotBitmap(252), at, wxSize(20, 20), wxBORDER_NONE);
+    button->SetBitmapCurrent(ConvertSlotBitmap(250));
+    button->SetBitmapPressed(ConvertSlotBitmap(251));
+    button->SetBitmapDisabled(ConvertSlotBitmap(1));
     button->SetToolTip(tip);
     return button;
 }

@@ -10,6 +10,7 @@
 #include "records/LXDates.h"
 #include "records/LXPictureRecords.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXCameraIndex.h"
 #include "capture/LXCameraTable.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXZpdevLibrary.h"
@@ -41,15 +42,6 @@ int RequestIndex(const LXcaptureSettings& settings)
 }
 
 // 100 / 101 for a device index that cannot take a request, else 0.
-int CheckIndex(int index)
-{
-    if (index < 0)
-        return 100;
-    if (index > 1 || zpTable().records[index].deviceHandle == kCameraNoDevice)
-        return 101;
-    return 0;
-}
-
 void YieldToGui()
 {
     if (wxTheApp != nullptr)
@@ -69,7 +61,7 @@ std::int16_t zpLibraryIso(const CameraRecord& record, std::int16_t iso)
 
 int zpCapture(LXcaptureSettings& settings, bool autoShutter)
 {
-    if (const int rc = CheckIndex(RequestIndex(settings)))
+    if (const int rc = LXCheckCameraIndex(RequestIndex(settings)))
         return rc;
     if (!zpTable().libraryOpen)
         return 0;
@@ -244,7 +236,7 @@ void zpCaptureCallback(int result, void* user)
 int zpCancelIo()
 {
     LXCameraTable& t = zpTable();
-    if (const int rc = CheckIndex(t.devices.current))
+    if (const int rc = LXCheckCameraIndex(t.devices.current))
         return rc;
     if (!t.libraryOpen)
         return 0;
@@ -260,7 +252,7 @@ int zpCancelIo()
 int zpWaitCaptureState()
 {
     LXCameraTable& t = zpTable();
-    if (const int rc = CheckIndex(t.devices.current))
+    if (const int rc = LXCheckCameraIndex(t.devices.current))
         return rc;
     if (!t.libraryOpen)
         return 0;
@@ -286,7 +278,7 @@ int zpSizeLive(LXcaptureSettings& settings)
 {
     LXCameraTable& t = zpTable();
     const int index = RequestIndex(settings);
-    if (CheckIndex(index) != 0 || !t.libraryOpen)
+    if (LXCheckCameraIndex(index) != 0 || !t.libraryOpen)
         return 0;
     const CameraRecord& r = t.records[index];
     zpCaptureRequest request{};
@@ -304,7 +296,7 @@ int zpSizeLive(LXcaptureSettings& settings)
 
 int zpLiveFocus(LXcaptureSettings& settings)
 {
-    if (const int rc = CheckIndex(RequestIndex(settings)))
+    if (const int rc = LXCheckCameraIndex(RequestIndex(settings)))
         return rc;
     if (!zpTable().libraryOpen)
         return 0;

@@ -13,6 +13,7 @@
 #include "capture/LXCameraTable.h"
 #include "capture/LXParamFiles.h"
 #include "platform/LXFileOps.h"
+#include "platform/LXFileCloser.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXUserDialogs.h"
@@ -20,9 +21,6 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // The binary parameter file of a record; empty when its folder or name is not known.
 wxString BlockPath(const CameraRecord& r)
@@ -51,7 +49,7 @@ int zpReadParamBlock(int index)
         return 28;
     r->blockStatus = 0;
     const wxString path = BlockPath(*r);
-    std::unique_ptr<std::FILE, FileCloser> f(path.empty() ? nullptr : std::fopen(path.fn_str(), "rb"));
+    std::unique_ptr<std::FILE, LXFileCloser> f(path.empty() ? nullptr : std::fopen(path.fn_str(), "rb"));
     // The file counts only when it holds exactly one record; it is read into a scratch record
     // first, so that a short or long file leaves the working record as it was.
     auto scratch = std::make_unique<std::uint8_t[]>(sizeof(PMTRS_STX) + 1);

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr long kInfoBox = wxOK | wxICON_INFORMATION | wxCENTRE;
 
 bool SerialOrTrigger(const LXApp& app)
 {
@@ -159,7 +158,7 @@ int LXQueueCameraCapture(bool autoShutter, const std::function<void(std::uint32_
         rc != 0 || devices == nullptr || record == nullptr)
         return rc != 0 ? rc : -1;
     if (params == nullptr) {
-        LXMessageBox("Paramters not defined", "Queuing capture", kInfoBox);
+        LXMessageBox("Paramters not defined", "Queuing capture", kLXInfoBox);
         return -1;
     }
     LXcapture* capture = app.NewCapture();
@@ -168,7 +167,7 @@ int LXQueueCameraCapture(bool autoShutter, const std::function<void(std::uint32_
     FillCaptureSettings(app, capture->m_settings, *devices, *record, *params, app.dynamicDark);
     if (const int rc = zpCapture(capture->m_settings, autoShutter); rc != 0) {
         app.RemoveCapture(capture);
-        LXMessageBox(zpParamStatusText(rc), "Error queuing capture", kInfoBox);
+        LXMessageBox(zpParamStatusText(rc), "Error queuing capture", kLXInfoBox);
         return rc;
     }
     if (armShutter)

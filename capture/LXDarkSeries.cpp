@@ -12,6 +12,7 @@
 
 #include "records/LXPictureRecords.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXCameraIndex.h"
 #include "capture/LXCameraTable.h"
 #include "platform/LXBeep.h"
 #include "platform/LXDeviceClock.h"
@@ -43,15 +44,6 @@ MallocPtr<T> ZeroedBuffer(std::size_t count)
 }
 
 // 100 / 101 for a device index that cannot take a request, else 0.
-int CheckIndex(int index)
-{
-    if (index < 0)
-        return 100;
-    if (index > 1 || zpTable().records[index].deviceHandle == kCameraNoDevice)
-        return 101;
-    return 0;
-}
-
 // The current record for a synchronous capture: 2 without a current device, 10 when its record
 // holds no device.
 int CurrentRecord(CameraRecord*& record)
@@ -162,7 +154,7 @@ wxString LXRefExposureAccumName(const wxString& serial)
 int zpDarkFrame(LXcaptureSettings& settings)
 {
     const int index = settings.m_camera != 0 ? settings.m_camera : zpTable().devices.current;
-    if (const int rc = CheckIndex(index))
+    if (const int rc = LXCheckCameraIndex(index))
         return rc;
     if (!zpTable().libraryOpen)
         return 0;
@@ -237,7 +229,7 @@ int zpCaptureDark(LXcaptureSettings& settings)
 
 int zpDarkSignature(const std::string& sensorCode, bool clamp)
 {
-    if (const int rc = CheckIndex(zpTable().devices.current))
+    if (const int rc = LXCheckCameraIndex(zpTable().devices.current))
         return rc;
     if (!zpTable().libraryOpen)
         return 0;

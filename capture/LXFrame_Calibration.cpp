@@ -28,6 +28,7 @@
 #include "processing/LXRowClamp.h"
 #include "processing/LXlutBlock.h"
 #include "settings/LXCaptureSet.h"
+#include "frame/LXSplashClose.h"
 
 namespace {
 
@@ -58,12 +59,6 @@ void LetEventsRun()
 {
     if (wxTheApp != nullptr)
         wxTheApp->Yield(true);
-}
-
-void CloseSplash(wxWeakRef<wxWindow>& splash)
-{
-    if (splash)
-        splash->Destroy();
 }
 
 // The first four bytes of a note as a little-endian 32-bit integer.
@@ -191,7 +186,7 @@ void LXFrame::OnCaptureDark(wxCommandEvent& event)
     LXDeviceSleepMs(200);
     DropQueuedCaptures();
     ZephDarkCapt(m_darkNoRelease != 0);
-    CloseSplash(splash);
+    LXCloseSplash(splash);
     m_darkNoRelease = 0;
     if (!m_closeAfterCalibration)
         QueueCapture(false);
@@ -335,7 +330,7 @@ bool LXFrame::ZephDarkCapt(bool noRelease)
     // 8.-9.
     if (!written)
         before.Restore(params);
-    CloseSplash(splash);
+    LXCloseSplash(splash);
     std::free(record.darkFrame);
     record.darkFrame = nullptr;
     if (!written)
@@ -425,14 +420,14 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
         app.dynamicDark = 1;
         cam.params->darkDynamic = 1;
     } else {
-        CloseSplash(splash);
+        LXCloseSplash(splash);
         LXMessageBox(wxString("PLEASE NOTE a valid signature file was not captured.\n") +
                          "Images may not be captured. Please contact factory.\n" +
                          (failed.empty() ? wxString() : "\n" + failed),
                      "Dynamic Dark", kInfoBox, this);
     }
     RefreshPanes();
-    CloseSplash(splash);
+    LXCloseSplash(splash);
     return valid;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXFrameIds.h"
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXGainFile.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr int kDevelopStart = 10146;
-constexpr int kQuit = 10011;
 
 // The registered thread of the frame's saving thread, null when it has left the registry.
 std::shared_ptr<LXThread> FindRegistered(const LXSaving* saving)
@@ -87,7 +86,7 @@ void DevelopOrQuitAfterReport(LXFrame& frame)
     } else {
         if (app.m_quitAfterSaving)
             LXShowClosingWait(frame);
-        wxCommandEvent start(wxEVT_MENU, kDevelopStart);
+        wxCommandEvent start(wxEVT_MENU, LXId::kDevelopStart);
         wxPostEvent(&frame, start);
     }
     frame.Refresh(true);
@@ -300,6 +299,6 @@ void LXFrame::CompletePutOffQuit()
         app.m_developPauseRequest = 0;
         return;
     }
-    wxCommandEvent quit(wxEVT_MENU, kQuit);
+    wxCommandEvent quit(wxEVT_MENU, LXId::kQuit);
     OnQuit(quit);
 }

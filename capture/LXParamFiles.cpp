@@ -15,6 +15,7 @@
 
 #include "records/LXSensorGeometry.h"
 #include "records/PMTRS_STX.h"
+#include "platform/LXFileCloser.h"
 #include "processing/LXDarkFrameIO.h"
 
 namespace {
@@ -24,9 +25,6 @@ constexpr const char* kMagicT3 = "ZEPHRA_T3_PARAMETERS";
 // Characters of a line kept (the reader's buffer holds 112 with the terminator).
 constexpr std::size_t kLineMax = 111;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 bool PathOk(const char* path)
 {
@@ -116,7 +114,7 @@ private:
 };
 
 template <class T, std::size_t N>
-bool ReadAll(std::string_view line, T (&values)[N])
+bool ReadValues(std::string_view line, T (&values)[N])
 {
     Scanner s(line);
     for (T& v : values)
@@ -255,7 +253,7 @@ public:
             return 0;
         }
         int offsets[2];
-        if (letter != 'b' || !ReadAll(std::string_view(m_line).substr(1), offsets) || offsets[0] < 0 ||
+        if (letter != 'b' || !ReadValues(std::string_view(m_line).substr(1), offsets) || offsets[0] < 0 ||
             offsets[0] > 1 || offsets[1] < 0 || offsets[1] > 1)
             return 40;
         m_r.siXOfstMosaic = static_cast<std::int16_t>(offsets[0]);
@@ -286,7 +284,7 @@ private:
     {
         if (const int rc = m_lines.Next(m_line))
             return rc;
-        return ReadAll(m_line, values) ? 0 : 40;
+        return ReadValues(m_line, values) ? 0 : 40;
     }
 
     LineReader& m_lines;
@@ -329,7 +327,7 @@ int ReadHeader(LineReader& lines, PMTRS_STX& r)
     if (const int rc = lines.Next(line))
         return rc;
     int version[2];
-    if (!ReadAll(line, version))
+    if (!ReadValues(line, version))
         return 40;
     r.ucVersMajor = static_cast<std::uint8_t>(version[0]);
     r.ucVersMinor = static_cast<std::uint8_t>(version[1]);
@@ -393,7 +391,7 @@ void AppendToneLines(std::string& out, const PMTRS_STX* r)
     }
 }
 
-bool InRange(double v, double lo, double hi)
+bool NumberInRange(double v, double lo, double hi)
 {
     return v >= lo && v <= hi;  // false for a value that is not a number
 }
@@ -404,7 +402,7 @@ int ReadParamFile(const char* path, PMTRS_STX* record)
 {
     if (!PathOk(path) || record == nullptr)
         return 10;
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "r"));
+    std::unique_ptr<std::FILE, LXFileCloser> f(std::fopen(path, "r"));
     if (!f)
         return 20;
     LineReader lines(f.get());
@@ -559,16 +557,16 @@ int ValidateParams(int typeCode, PMTRS_STX* record)
         return 50;
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
-            if (!InRange(r.a2fdMatRGBmFromRGBf_Basic[i][k], -100, 100))
+            if (!NumberInRange(r.a2fdMatRGBmFromRGBf_Basic[i][k], -100, 100))
                 return 60;
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
-            if (!InRange(r.a2fdMatXYZcieFromRGBm[i][k], -100, 100))
+            if (!NumberInRange(r.a2fdMatXYZcieFromRGBm[i][k], -100, 100))
                 return 70;
     for (int k = 0; k < 3; ++k)
-        if (!InRange(r.afdWhtPtResetRGB[k], 1, 4094))
+        if (!NumberInRange(r.afdWhtPtResetRGB[k], 1, 4094))
             return 80;
-    if (!InRange(r.fdGammaMntr, 1, 3))
+    if (!NumberInRange(r.fdGammaMntr, 1, 3))
         return 90;
     for (const std::uint16_t v : r.asiToneLut)
         if (v >= 4096)
@@ -594,8 +592,8 @@ int ValidateParams(int typeCode, PMTRS_STX* record)
     for (int i = 0; i < sectors; ++i) {
         const double hue = r.afdSectHue[i];
         if ((i > 0 && !(hue > r.afdSectHue[i - 1])) || !(hue >= 0 && hue < 360) ||
-            !InRange(r.afdSectHueShift[i], -100, 100) || !InRange(r.afdSectChroma[i], -0.5, 1) ||
-            !InRange(r.afdSectLight[i], -0.5, 0.5))
+            !NumberInRange(r.afdSectHueShift[i], -100, 100) || !NumberInRange(r.afdSectChroma[i], -0.5, 1) ||
+            !NumberInRange(r.afdSectLight[i], -0.5, 0.5))
             return 150;
     }
     return 0;

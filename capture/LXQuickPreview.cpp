@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr long kInfoBox = wxOK | wxICON_INFORMATION | wxCENTRE;
 
 const char* const kStepTexts[25] = {
     "picture",
@@ -214,7 +213,7 @@ int LXQuickPreview(LXcapture* capture)
     else if (capture->m_picture.m_frameImage == nullptr || capture->m_picture.m_frameImage->m_pixels == nullptr)
         missing = 6;
     if (missing != 0) {
-        LXMessageBox(wxString::Format("ZephQuick - Problem with %s", StepText(missing)), "Capture Error", kInfoBox);
+        LXMessageBox(wxString::Format("ZephQuick - Problem with %s", StepText(missing)), "Capture Error", kLXInfoBox);
         return -1;
     }
     LXpicture& picture = capture->m_picture;
@@ -233,7 +232,7 @@ int LXQuickPreview(LXcapture* capture)
     int initCode = 0;
     signature.Init(model.c_str(), initCode);
     if (initCode != 0 && (model == "K0" || model == "K4")) {
-        LXMessageBox(wxString::FromUTF8(AdaptiveDarkSignature::ErrorText(initCode)), "Camera Model Error", kInfoBox);
+        LXMessageBox(wxString::FromUTF8(AdaptiveDarkSignature::ErrorText(initCode)), "Camera Model Error", kLXInfoBox);
         return -1;
     }
     // A sensor without a signature model has no adaptive region levels to measure: its preview
@@ -261,7 +260,7 @@ int LXQuickPreview(LXcapture* capture)
                 originX = static_cast<int>(rowClamp.FirstColumn());
                 originY = static_cast<int>(rowClamp.FirstRow());
             } else {
-                LXMessageBox(wxString::Format("ZephQuick - Ignoring error %d:", rc), "Clamping Error", kInfoBox);
+                LXMessageBox(wxString::Format("ZephQuick - Ignoring error %d:", rc), "Clamping Error", kLXInfoBox);
             }
         } else {
             originX = kK746FirstColumn;
@@ -419,7 +418,7 @@ int LXQuickPreview(LXcapture* capture)
 
     // 20.
     LXMessageBox(wxString::Format("ZephQuick - Problem with %s: %d %d", StepText(code), code, callResult),
-                 "Capture Error", kInfoBox);
+                 "Capture Error", kLXInfoBox);
     return code;
 }
 
@@ -506,7 +505,7 @@ int LXQuickPreviewTriple(LXcapture* capture, const LXTripleShotStep& step)
     // 8.
     if (code != 0) {
         LXMessageBox(wxString::Format("ZephQuickTX - Problem with %d %s: %d", code, StepText(code), callResult),
-                     "Capture Error", kInfoBox);
+                     "Capture Error", kLXInfoBox);
         return code;
     }
 

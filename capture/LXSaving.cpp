@@ -38,6 +38,7 @@
 #include "processing/LXPictureProcessing.h"
 #include "processing/LXSampleCheck.h"
 #include "processing/LXlutBlock.h"
+#include "platform/LXFieldText.h"
 
 namespace {
 
@@ -126,11 +127,6 @@ LXCalibSpan SpanOf(const std::vector<std::uint16_t>& buffer)
         span.count = buffer.size();
     }
     return span;
-}
-
-std::string FieldText(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
 }
 
 // Brings the descriptor's size in line with the picture header when its buffer holds the
@@ -279,7 +275,7 @@ std::shared_ptr<LXSaving> CreateSavingThread()
 {
     PMTRS_STX* firstParams = zpCameraParams(0);
     if (firstParams != nullptr && !wxGetApp().dynamicDark &&
-        FieldText(firstParams->achFileCorDark, sizeof firstParams->achFileCorDark).find(".ads") != std::string::npos)
+        LXFieldText(firstParams->achFileCorDark, sizeof firstParams->achFileCorDark).find(".ads") != std::string::npos)
         firstParams->achFileCorDark[0] = 0;
     const LXSavingSetup setup = LXMakeSavingSetup();
     // The log starts empty with every new thread.
@@ -488,7 +484,7 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     LXheader& header = picture.m_header;
     LXimage& image = job.image;
     const wxString picturePath = LXLoadNarrow(picture.m_path);
-    const std::string fileName = FieldText(picture.m_fileName, sizeof picture.m_fileName);
+    const std::string fileName = LXFieldText(picture.m_fileName, sizeof picture.m_fileName);
     const bool shuttingDown = app.m_shuttingDown != 0;
 
     // Disk space first, while the job is as it was pushed: a job that must wait stays intact.

@@ -9,11 +9,18 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 struct DeveloperError {
     std::int32_t code = 0;
     std::string message;
 };
+
+// An error of the given code and message.
+inline DeveloperError MakeDeveloperError(std::int32_t code, std::string message = std::string())
+{
+    return DeveloperError{code, std::move(message)};
+}
 
 // A step's result as its caller returns it: code 1 becomes 5, other codes and the message pass
 // unchanged.

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxSide = 65535;
+constexpr std::uint32_t kEnviMaxSide = 65535;
 
 // Copies at most max bytes of text into field (which holds max + 1), never cutting a UTF-8
 // character in two, with every comma replaced by a semicolon: a comma would split the header's
@@ -102,9 +102,9 @@ int EnviSampler::Init(std::uint32_t maxImages, std::uint32_t width, std::uint32_
     Release();
     if (maxImages == 0)
         return 7;
-    if (width == 0 || width > kMaxSide)
+    if (width == 0 || width > kEnviMaxSide)
         return 8;
-    if (height == 0 || height > kMaxSide)
+    if (height == 0 || height > kEnviMaxSide)
         return 9;
     if (x1 >= width)
         return 12;

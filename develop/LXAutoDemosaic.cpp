@@ -15,7 +15,7 @@ namespace {
 
 std::uint16_t ClipSum(int x) { return static_cast<std::uint16_t>(std::clamp(x, 0, 65535)); }
 
-int Limit(int x, int a, int b) { return std::clamp(x, std::min(a, b), std::max(a, b)); }
+int ClampInt(int x, int a, int b) { return std::clamp(x, std::min(a, b), std::max(a, b)); }
 
 // The 64 gradient terms of VNG: y1, x1, y2, x2, weight shift, directions (bits).
 struct VngTerm {
@@ -324,7 +324,7 @@ void State::pattern_interpolate()
                 }
                 const int i = diff[0] > diff[1];
                 const std::ptrdiff_t d = dir[i];
-                (*pix)[1] = static_cast<std::uint16_t>(Limit(guess[i] >> 2, green(pix, d), green(pix, -d)));
+                (*pix)[1] = static_cast<std::uint16_t>(ClampInt(guess[i] >> 2, green(pix, d), green(pix, -d)));
             }
     });
     // Red and blue at green positions.
@@ -428,9 +428,9 @@ void State::ahd_interpolate()
                     const Pixel* pix = pixel(row, col);
                     const std::size_t at = static_cast<std::size_t>(row - top) * TS + (col - left);
                     int val = ((pix[-1][1] + pix[0][c] + pix[1][1]) * 2 - pix[-2][c] - pix[2][c]) >> 2;
-                    rgb[0][at][1] = static_cast<std::uint16_t>(Limit(val, pix[-1][1], pix[1][1]));
+                    rgb[0][at][1] = static_cast<std::uint16_t>(ClampInt(val, pix[-1][1], pix[1][1]));
                     val = ((pix[-W][1] + pix[0][c] + pix[W][1]) * 2 - pix[-2 * W][c] - pix[2 * W][c]) >> 2;
-                    rgb[1][at][1] = static_cast<std::uint16_t>(Limit(val, pix[-W][1], pix[W][1]));
+                    rgb[1][at][1] = static_cast<std::uint16_t>(ClampInt(val, pix[-W][1], pix[W][1]));
                 }
             // Red and blue for each candidate, and its CIELab.
             for (int d = 0; d < 2; ++d)

@@ -12,16 +12,17 @@
 #include <fmt/format.h>
 
 #include "platform/LXLeadingInteger.h"
+#include "platform/LXFileCloser.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXDarkFrameIO.h"
 
 namespace {
 
 constexpr std::size_t kMaxLine = 512;  // characters of a line, line feed included
-constexpr std::size_t kMaxPath = 768;
+constexpr std::size_t kCalPathMax = 768;
 constexpr unsigned kMaxReads = 10000;
 
-bool IsBlank(char c)
+bool IsWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -31,14 +32,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-DeveloperError Error(int code, std::string message = std::string())
-{
-    return DeveloperError{code, std::move(message)};
-}
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // The C library's number reading in the "C" locale, whatever locale the program runs in.
 double ReadNumber(const char* start, const char** end)
@@ -90,7 +83,7 @@ bool ValidValue(const TypeInfo& type, double v)
 bool ReadBandCount(const char* value, unsigned& count)
 {
     const LXLeadingIntegerRead read = LXReadLeadingInteger(value, {"", false});
-    if (!read.found || (value[read.end] != '\0' && !IsBlank(value[read.end])))
+    if (!read.found || (value[read.end] != '\0' && !IsWhiteSpace(value[read.end])))
         return false;
     const auto n = static_cast<unsigned>(read.Clamped(0, 1000));
     count = n;
@@ -99,7 +92,7 @@ bool ReadBandCount(const char* value, unsigned& count)
 
 bool BadPath(const char* path)
 {
-    return !path || path[0] == '\0' || std::strlen(path) > kMaxPath;
+    return !path || path[0] == '\0' || std::strlen(path) > kCalPathMax;
 }
 
 // One key of a reader: its line's value and 1-based line number.
@@ -117,14 +110,14 @@ DeveloperError FindKey(std::FILE* f, const char* key, const char* path, KeyLine&
     if (rc.code != 0)
         return PropagateError(rc);
     if (!found)
-        return Error(3, fmt::format("Format error in {}", path));
+        return MakeDeveloperError(3, fmt::format("Format error in {}", path));
     out.line = index + 1;
     return {};
 }
 
 DeveloperError DataError(const char* path, unsigned line)
 {
-    return Error(3, fmt::format("Data error in {} at line {}", path, line));
+    return MakeDeveloperError(3, fmt::format("Data error in {} at line {}", path, line));
 }
 
 // A level line: exactly band-count valid numbers first (more are ignored), into levels; for white
@@ -148,14 +141,14 @@ DeveloperError ReadLevels(const KeyLine& k, unsigned bandCount, bool white, cons
 DeveloperError CopyTrimmed(char* dest, std::size_t capacity, const char* source)
 {
     if (!dest || !source)
-        return Error(1);
-    while (IsBlank(*source))
+        return MakeDeveloperError(1);
+    while (IsWhiteSpace(*source))
         ++source;
     std::size_t n = std::strlen(source);
-    while (n > 0 && IsBlank(source[n - 1]))
+    while (n > 0 && IsWhiteSpace(source[n - 1]))
         --n;
     if (n > capacity)
-        return Error(1);
+        return MakeDeveloperError(1);
     std::memmove(dest, source, n);
     dest[n] = '\0';
     return {};
@@ -165,10 +158,10 @@ DeveloperError FindKeyLine(std::FILE* file, const char* key, unsigned match, int
                            unsigned* lineIndex, char* value)
 {
     if (!file || !key || !found || !lineIndex || !value)
-        return Error(1);
+        return MakeDeveloperError(1);
     const std::size_t keyLength = std::strlen(key);
     if (keyLength == 0 || keyLength > kMaxLine)
-        return Error(1);
+        return MakeDeveloperError(1);
     char trimmedKey[kMaxLine + 1];
     if (const DeveloperError rc = CopyTrimmed(trimmedKey, kMaxLine, key); rc.code != 0)
         return rc;
@@ -191,21 +184,21 @@ DeveloperError FindKeyLine(std::FILE* file, const char* key, unsigned match, int
                 break;
         }
         if (std::ferror(file))
-            return Error(3);
+            return MakeDeveloperError(3);
         if (length > kMaxLine)
-            return Error(5);
+            return MakeDeveloperError(5);
         if (length == 0 && c == EOF)
-            return Error(reads == kMaxReads ? 5 : 0);
+            return MakeDeveloperError(reads == kMaxReads ? 5 : 0);
         line[length] = '\0';
         const char* text = line;
-        while (IsBlank(*text))
+        while (IsWhiteSpace(*text))
             ++text;
         if (std::strncmp(text, trimmedKey, n) == 0) {
             if (matches == match) {
                 if (const DeveloperError rc = CopyTrimmed(value, kMaxLine, text + n); rc.code != 0)
                     return rc;
                 *found = 1;
-                return Error(reads == kMaxReads ? 5 : 0);
+                return MakeDeveloperError(reads == kMaxReads ? 5 : 0);
             }
             ++matches;
         }
@@ -218,12 +211,12 @@ DeveloperError FindKeyLine(std::FILE* file, const char* key, unsigned match, int
 DeveloperError ParseNumberList(const char* text, unsigned maxCount, double* numbers, unsigned* converted)
 {
     if (!numbers || maxCount == 0 || !text || !converted)
-        return Error(1);
+        return MakeDeveloperError(1);
     *converted = 0;
     if (text[0] == '\0')
         return {};
     if (std::strlen(text) > kMaxLine)
-        return Error(1);
+        return MakeDeveloperError(1);
     const char* p = text;
     while (*converted < maxCount) {
         while (*p != '\0' && !NumberStartsAt(p))
@@ -241,7 +234,7 @@ DeveloperError ParseNumberList(const char* text, unsigned maxCount, double* numb
 DeveloperError StoreTypedValue(void* destination, unsigned type, double value)
 {
     if (!destination || type >= std::size(kTypes) || !ValidValue(kTypes[type], value))
-        return Error(1);
+        return MakeDeveloperError(1);
     switch (type) {
     case 0:
     case 3: {
@@ -285,14 +278,14 @@ DeveloperError ParseTypedList(void* buffer, unsigned count, const char* typeName
                               int* allValid, unsigned* validCount, void* smallest, void* largest)
 {
     if (!buffer || !smallest || !largest || !text || !allValid || !validCount || count == 0 || !typeName)
-        return Error(1);
+        return MakeDeveloperError(1);
     if (std::strlen(text) > kMaxLine)
-        return Error(1);
+        return MakeDeveloperError(1);
     unsigned type = 0;
     while (type < std::size(kTypes) && std::strcmp(typeName, kTypes[type].name) != 0)
         ++type;
     if (type == std::size(kTypes))
-        return Error(1);
+        return MakeDeveloperError(1);
     *allValid = 1;
     *validCount = 0;
     if (text[0] == '\0')
@@ -325,10 +318,10 @@ DeveloperError ParseTypedList(void* buffer, unsigned count, const char* typeName
 DeveloperError ReadColorCalibration(ColorCalibrationData* data, const char* path)
 {
     if (!data || BadPath(path))
-        return Error(1);
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "r"));
+        return MakeDeveloperError(1);
+    std::unique_ptr<std::FILE, LXFileCloser> f(std::fopen(path, "r"));
     if (!f)
-        return Error(3, fmt::format("Unable to open {}", path));
+        return MakeDeveloperError(3, fmt::format("Unable to open {}", path));
     KeyLine k;
     DeveloperError rc;
     if ((rc = FindKey(f.get(), "COLOR-CALIBRATION DATA", path, k)).code != 0)
@@ -393,10 +386,10 @@ DeveloperError ReadWhiteLevels(unsigned* bandCount, double* levels, const char* 
     if (bandCount)
         *bandCount = 0;
     if (!bandCount || !levels || BadPath(path))
-        return Error(1);
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "r"));
+        return MakeDeveloperError(1);
+    std::unique_ptr<std::FILE, LXFileCloser> f(std::fopen(path, "r"));
     if (!f)
-        return Error(3, fmt::format("Unable to open {}", path));
+        return MakeDeveloperError(3, fmt::format("Unable to open {}", path));
     KeyLine k;
     DeveloperError rc;
     if ((rc = FindKey(f.get(), "WHITE-SET DATA", path, k)).code != 0)

@@ -8,6 +8,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXFrameIds.h"
 #include "app/LXThread.h"
 #include "develop/LXDevelop.h"
 #include "files/LXFile.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int kDevelopStop = 10066;
-constexpr int kDevelopStart = 10146;
-constexpr int kQuit = 10011;
 constexpr int kPictureWindow = 10086;
 
 // What the folder check of one target path did.
@@ -125,7 +124,7 @@ void RunDevelopCommand(LXFrame& frame, Visit&& visit)
         app.ShowStatus(8, "No pictures to develop");
         return;
     }
-    wxCommandEvent start(wxEVT_MENU, kDevelopStart);
+    wxCommandEvent start(wxEVT_MENU, LXId::kDevelopStart);
     start.SetInt(100);
     frame.StartDevelopThread(start);
 }
@@ -197,7 +196,7 @@ void LXFrame::OnDevelopDone(wxCommandEvent& event)
     // thread was stopped or the program is shutting down, they are developed now, and a close
     // or picture window that waits for developing waits for this run too.
     if (!m_developStopAsked && !app.m_shuttingDown && app.DevelopQueueSize() > 0) {
-        wxCommandEvent start(wxEVT_MENU, kDevelopStart);
+        wxCommandEvent start(wxEVT_MENU, LXId::kDevelopStart);
         start.SetInt(m_developWithFlats ? 100 : 0);
         StartDevelopThread(start);
         if (app.m_developRunning)
@@ -206,7 +205,7 @@ void LXFrame::OnDevelopDone(wxCommandEvent& event)
     if (app.m_shuttingDown || app.m_quitAfterDevelop) {
         app.m_developRunning = 0;
         app.m_quitAfterDevelop = 0;
-        wxCommandEvent quit(wxEVT_MENU, kQuit);
+        wxCommandEvent quit(wxEVT_MENU, LXId::kQuit);
         OnQuit(quit);
         return;
     }
@@ -368,7 +367,7 @@ void LXFrame::OnDevelopFile(wxCommandEvent& event)
     // The file joins what waits already (the queue is not emptied); its developed file, when
     // one exists, is replaced only by a complete new one.
     app.QueueDevelop(path);
-    wxCommandEvent start(wxEVT_MENU, kDevelopStart);
+    wxCommandEvent start(wxEVT_MENU, LXId::kDevelopStart);
     start.SetInt(100);
     StartDevelopThread(start);
 }

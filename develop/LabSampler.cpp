@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxSide = 65535;
+constexpr std::uint32_t kLabMaxSide = 65535;
 constexpr std::uint32_t kMaxSamples = 100000;
 
 // Point i of a run of n points from a to b: both ends exact, the points between rounded.
@@ -54,9 +54,9 @@ int LabSampler::SetImageSize(std::uint32_t width, std::uint32_t height)
 int LabSampler::SetImageSize(std::uint32_t width, std::uint32_t height, std::uint32_t maxSampleWidth,
                              std::uint32_t maxSampleHeight)
 {
-    if (width == 0 || width > kMaxSide)
+    if (width == 0 || width > kLabMaxSide)
         return 14;
-    if (height == 0 || height > kMaxSide)
+    if (height == 0 || height > kLabMaxSide)
         return 15;
     if (maxSampleWidth == 0 || maxSampleWidth > width)
         return 16;

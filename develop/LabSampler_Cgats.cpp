@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxPath = 260;
+constexpr std::size_t kCgatsPathMax = 260;
 constexpr std::size_t kMaxText = 200;
 
 // A keyword line: the keyword padded with spaces to 20 characters, then its value.
@@ -70,7 +70,7 @@ int LabSampler::WriteLabCgats(const char* path, const std::uint8_t* labImage, co
 {
     if (!m_geometrySet)
         return 2;
-    if (!path || path[0] == '\0' || std::strlen(path) > kMaxPath)
+    if (!path || path[0] == '\0' || std::strlen(path) > kCgatsPathMax)
         return 7;
     if (!labImage)
         return 9;

@@ -13,6 +13,7 @@
 #include "develop/LXRowBands.h"
 #include "develop/LXTryAlloc.h"
 #include "develop/LabSampler.h"
+#include "platform/LXFileCloser.h"
 #include "platform/LXSystem.h"
 #include "processing/LXDarkFrameIO.h"
 
@@ -31,10 +32,7 @@ constexpr long kFileSize = static_cast<long>(kTagSize + 3 * kTableSize);
 std::mutex g_tablesLock;
 std::shared_ptr<const LabRgbTables> g_tables;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = std::unique_ptr<std::FILE, LXFileCloser>;
 
 // The CIE 1976 inverse f^-1(x + 16/116), 0 for a negative argument.
 double InverseLab(double x)

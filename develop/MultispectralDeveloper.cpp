@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::uint64_t kMaxPixels = 1431655765;  // width x height x 3 stays within 32 bits
 
-DeveloperError Error(int code, std::string message = std::string())
-{
-    return DeveloperError{code, std::move(message)};
-}
-
 // Clears a 769-byte path field and stores at most 768 characters of path.
 void StorePath(char (&field)[769], const char* path)
 {
@@ -55,9 +50,9 @@ const char* MultispectralDeveloper::colorSpaceName(unsigned code)
 DeveloperError MultispectralDeveloper::init(unsigned bands, unsigned space)
 {
     if (bands < 3 || bands > 20)
-        return Error(1, "Illegal value of band count");
+        return MakeDeveloperError(1, "Illegal value of band count");
     if (space > 4)
-        return Error(1, "Illegal value of color-space code");
+        return MakeDeveloperError(1, "Illegal value of color-space code");
     // The new table is built aside: without memory for it the developer stays as it was.
     auto table = std::make_unique<TransferTable>();
     if (const DeveloperError rc = table->build(space); rc.code != 0)
@@ -74,12 +69,12 @@ DeveloperError MultispectralDeveloper::setColorCalibration(const char* path)
     if (const DeveloperError rc = ReadColorCalibration(&data, path); rc.code != 0)
         return PropagateError(rc);
     if (static_cast<unsigned>(data.bandCount) != bandCount)
-        return Error(3, fmt::format("Band count in {} incompatible with current setting", path));
+        return MakeDeveloperError(3, fmt::format("Band count in {} incompatible with current setting", path));
     const bool d65 = data.illuminant == 1;
     if (colorSpace == kSpaceSrgb || colorSpace == kSpaceAdobeRgb)
         d50Calibration = d65 ? 0 : 1;
     else if (d65)
-        return Error(3, fmt::format("Illuminant in {} incompatible with current color-space setting", path));
+        return MakeDeveloperError(3, fmt::format("Illuminant in {} incompatible with current color-space setting", path));
     StorePath(calibFile, path);
     for (unsigned k = 0; k < bandCount; ++k) {
         whiteLevels[k] = data.whiteLevels[k];
@@ -110,14 +105,14 @@ DeveloperError MultispectralDeveloper::setWhiteLevels(const char* path)
 DeveloperError MultispectralDeveloper::setCustomWhiteLevels(unsigned count, const double* levels)
 {
     if (count < 3 || count > 20)
-        return Error(1, "Illegal value of band count");
+        return MakeDeveloperError(1, "Illegal value of band count");
     if (count != bandCount)
-        return Error(1, "Band count incompatible with current setting");
+        return MakeDeveloperError(1, "Band count incompatible with current setting");
     if (!levels)
-        return Error(1, "Null pointer for input array");
+        return MakeDeveloperError(1, "Null pointer for input array");
     for (unsigned i = 0; i < count; ++i)
         if (!(levels[i] >= 1 && levels[i] <= 65534))
-            return Error(1, fmt::format("Illegal value of white level indexed by {}", i));
+            return MakeDeveloperError(1, fmt::format("Illegal value of white level indexed by {}", i));
     std::copy(levels, levels + count, whiteLevels);
     StorePath(whiteFile, nullptr);
     if (haveColorMatrix)
@@ -132,7 +127,7 @@ DeveloperError MultispectralDeveloper::updateCoefficients()
 {
     for (unsigned k = 0; k < bandCount; ++k)
         if (!(whiteLevels[k] >= 1))
-            return Error(5);
+            return MakeDeveloperError(5);
     for (unsigned k = 0; k < bandCount; ++k) {
         const double s = lightScaleFactor / whiteLevels[k];
         xCoef[k] = s * normLevelsX[k];
@@ -148,7 +143,7 @@ DeveloperError MultispectralDeveloper::getStatus(unsigned& bands, int& space, st
                                                  double* levels) const
 {
     if (!calibPath || !levels)
-        return Error(1);
+        return MakeDeveloperError(1);
     bands = bandCount;
     matrix = haveColorMatrix;
     defaultWhite = haveDefaultWhite;
@@ -176,18 +171,18 @@ DeveloperError MultispectralDeveloper::PrepareDevelop(bool haveOut, unsigned& ou
     // Only as many plane pointers are looked at as a developer can have.
     if (!planes || !haveOut ||
         std::any_of(planes, planes + std::min(bands, 20u), [](const std::uint16_t* p) { return !p; }))
-        return Error(1, "Null pointer for input array");
+        return MakeDeveloperError(1, "Null pointer for input array");
     const std::uint64_t pixels = std::uint64_t(width) * height;
     if (pixels == 0 || pixels > kMaxPixels)
-        return Error(1, "Illegal image size");
+        return MakeDeveloperError(1, "Illegal image size");
     if (bands < 3 || bands > 20)
-        return Error(1, "Illegal value of band count");
+        return MakeDeveloperError(1, "Illegal value of band count");
     if (bands != bandCount)
-        return Error(1, "Band count incompatible with current setting");
+        return MakeDeveloperError(1, "Band count incompatible with current setting");
     if (!haveColorMatrix || !transferTable)
-        return Error(4, "Color calibration data missing");
+        return MakeDeveloperError(4, "Color calibration data missing");
     if (orientation < 0 || orientation > 3)
-        return Error(1, "Illegal value of orientation");
+        return MakeDeveloperError(1, "Illegal value of orientation");
     const bool turned = orientation % 2 != 0;
     outWidth = turned ? height : width;
     outHeight = turned ? width : height;

@@ -14,6 +14,7 @@
 #include "devices/MCP2210v1.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXUserDialogs.h"
+#include "platform/LXFieldText.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ wxString FromUtf16(const char16_t* text)
 }
 
 // A fixed text field of a record, up to its first zero byte.
-std::string FieldText(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
 int ClampLevel(double value, int maximum)
 {
     const int level = static_cast<int>(value + 0.5);
@@ -156,7 +152,7 @@ bool LXAppDevices::FindPanelChannel(const NShotTable& table, int panel, const st
     if (panel < 0 || panel >= kNShotPanels || wxString::FromUTF8(name).IsSameAs("none", false))
         return false;
     for (const NChannelRow& row : table.channel[panel]) {
-        if (FieldText(row.name, sizeof row.name) != name)
+        if (LXFieldText(row.name, sizeof row.name) != name)
             continue;
         if (row.byteIndex < 0 || row.byteIndex > 3 || row.bitMask <= 0)
             return false;
@@ -358,7 +354,7 @@ int LXAppDevices::PanelsBeg(const NShotTable* table, const NLightSet* sets)
         const int sel = light.colorSelect[p];
         std::string name;
         if (sel >= 0 && sel < kNShotChannels)
-            name = FieldText(table->colorChoice[p][sel], sizeof table->colorChoice[p][sel]);
+            name = LXFieldText(table->colorChoice[p][sel], sizeof table->colorChoice[p][sel]);
         else
             app.WriteHardwareLog(
                 wxString::Format("*** Panel %d: band %d of shot %d is not in its list: the panel is not lit\n", p + 1,
@@ -368,7 +364,7 @@ int LXAppDevices::PanelsBeg(const NShotTable* table, const NLightSet* sets)
             const NLightSet* set = nullptr;
             for (int k = 0; k < kNLightSetsPerPanel; ++k) {
                 const NLightSet& candidate = sets[kNLightSetsPerPanel * p + k];
-                if (FieldText(candidate.name, sizeof candidate.name) == name) {
+                if (LXFieldText(candidate.name, sizeof candidate.name) == name) {
                     set = &candidate;
                     break;
                 }
@@ -434,11 +430,11 @@ int LXAppDevices::LightsBeg(const NShotTable* table, const NLightSet* sets)
                     "*** Panel %d: band %d of shot %d is not in its list: no viewing light\n", p + 1, sel, l + 1));
                 continue;
             }
-            const std::string name = FieldText(table->colorChoice[p][sel], sizeof table->colorChoice[p][sel]);
+            const std::string name = LXFieldText(table->colorChoice[p][sel], sizeof table->colorChoice[p][sel]);
             if (!name.empty() && name[0] == '+') {
                 for (int k = 0; k < kNLightSetsPerPanel; ++k) {
                     const NLightSet& set = sets[kNLightSetsPerPanel * p + k];
-                    if (FieldText(set.name, sizeof set.name) != name)
+                    if (LXFieldText(set.name, sizeof set.name) != name)
                         continue;
                     for (int r = 0; r < kNLightLitRows; ++r) {
                         const NChannelRow& row = set.row[r];

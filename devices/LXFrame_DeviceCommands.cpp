@@ -6,6 +6,7 @@
 #include <wx/app.h>
 
 #include "app/LXApp.h"
+#include "app/LXFrameIds.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXRunCapture.h"
 #include "records/PMTRS_STX.h"
@@ -20,12 +21,10 @@
 
 namespace {
 
-constexpr int kDialogOk = 5100;
 constexpr int kParamFileChanged = 10399;
 constexpr int kDevelopMultispectral = 5102;
 constexpr int kRequeueCapture = 10188;
 constexpr int kMultispectralDevelop = 10183;
-constexpr int kRangePanel = 10385;
 
 void Post(LXFrame& frame, int id, int integer = 0)
 {
@@ -53,7 +52,7 @@ void LXFrame::OnCaptureControl(wxCommandEvent& event)
 
     const int code = LXOpeners().captureControl(*this);
     app.RefreshFrameView();
-    if (code != kDialogOk)
+    if (code != kLXDeviceDialogOk)
         return;
     wxString err;
     if (!app.WritePrefs(err) && !err.empty())
@@ -77,7 +76,7 @@ void LXFrame::OnSetupNShotTable(wxCommandEvent& event)
     LXApp& app = wxGetApp();
     const int code = LXOpeners().nshotEditor(*this);
     app.RefreshFrameView();
-    if (code != kDialogOk)
+    if (code != kLXDeviceDialogOk)
         return;
     app.PlanNShotSequence();
     if (app.m_tripleShot != 0 && app.m_useNShotTable != 0 && app.m_savingRunning != 0)
@@ -109,7 +108,7 @@ void LXFrame::OnCaptureMenu(wxCommandEvent& event)
         const int code = LXOpeners().cameraInformation(*this);
         // The parameter record of the camera shown is written whatever the dialog's end.
         zpWriteParamBlock(shown);
-        if (code == kDialogOk) {
+        if (code == kLXDeviceDialogOk) {
             if (app.dynamicDark == 0 && dynamicBefore != 0)
                 LXSelectStandardDark(*this);
             if (app.dynamicDark != dynamicBefore || app.clampOnCapture != darkModeBefore) {
@@ -128,7 +127,7 @@ void LXFrame::OnCaptureMenu(wxCommandEvent& event)
         break;
     }
     case 10170:
-        ShowHorizPanel(kRangePanel);
+        ShowHorizPanel(LXId::kRangePanel);
         break;
     case 10171:
         app.m_developerToCapture = Flip(app.m_developerToCapture);

@@ -8,18 +8,14 @@
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "devices/LXAppDevices.h"
+#include "devices/LXDevicesApp.h"
 #include "devices/LXShutterProtocol.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 
 namespace {
 
-LXApp& App(LXAppDevices* self)
-{
-    return static_cast<LXApp&>(*self);
-}
-
-wxString Text(const std::string& bytes)
+wxString ReplyText(const std::string& bytes)
 {
     return LXDecodeNarrow(bytes.data(), bytes.size());
 }
@@ -37,12 +33,12 @@ int FNumberIndex(const wxArrayString& list, const wxString& text)
 
 void LXAppDevices::ResetShutterState()
 {
-    LXResetShutterFields(App(this));
+    LXResetShutterFields(LXAppOfDevices(this));
 }
 
 bool LXAppDevices::CheckforSerialLens(int comNumber, const wxString& deviceName)
 {
-    LXApp& app = App(this);
+    LXApp& app = LXAppOfDevices(this);
     ResetShutterState();
     wxSerialPort port;
     if (port.OpenPort(deviceName.utf8_string().c_str(), nullptr) != 0)
@@ -57,7 +53,7 @@ bool LXAppDevices::CheckforSerialLens(int comNumber, const wxString& deviceName)
     app.WriteHardwareLog("\n*** CHECKING FOR SERIAL SHUTTER ***\n");
 
     LXShutterReply reply = LXShutterExchange(port, "050540");
-    app.WriteHardwareLog(wxString::Format("CheckforSerialLens 0 %4d %4d %s\n", reply.okAt, reply.errAt, Text(reply.text)));
+    app.WriteHardwareLog(wxString::Format("CheckforSerialLens 0 %4d %4d %s\n", reply.okAt, reply.errAt, ReplyText(reply.text)));
     bool identified = false;
     if (reply.okAt >= 0) {
         // "5:" together with "Err" is a failure, and is not retried either.
@@ -69,7 +65,7 @@ bool LXAppDevices::CheckforSerialLens(int comNumber, const wxString& deviceName)
         for (int retry = 0; retry < 5; ++retry) {
             reply = LXShutterExchange(port, "050540");
             app.WriteHardwareLog(wxString::Format("CheckforSerialLens %1d %4d %4d %s\n", retry, reply.okAt, reply.errAt,
-                                                  Text(reply.text)));
+                                                  ReplyText(reply.text)));
             if (reply.okAt >= 0 && reply.errAt < 0) {
                 IdentifySerialShutter(comNumber, port);
                 identified = true;
@@ -85,7 +81,7 @@ bool LXAppDevices::CheckforSerialLens(int comNumber, const wxString& deviceName)
 
 void LXAppDevices::IdentifySerialShutter(int comNumber, wxIOBase& port)
 {
-    LXApp& app = App(this);
+    LXApp& app = LXAppOfDevices(this);
     m_shutterCom = comNumber;
 
     const LXShutterReply identity = LXShutterExchange(port, "050580");
@@ -95,13 +91,13 @@ void LXAppDevices::IdentifySerialShutter(int comNumber, wxIOBase& port)
     app.WriteHardwareLog(wxString::Format("CheckforSerialLens 6 %4d %4d %4d %s\n",
                                           identity.okAt >= 0 ? identity.okAt + 3 : -1, identity.errAt,
                                           knownLens ? 1 : 0,
-                                          Text(identity.okAt >= 0 ? identity.Data() : identity.text)));
+                                          ReplyText(identity.okAt >= 0 ? identity.Data() : identity.text)));
 
     const LXShutterReply counters = LXShutterExchange(port, "050700");
     const std::string data = counters.Data();
     app.WriteHardwareLog("CheckforSerialLens Counter - starting at050700\n");
-    app.WriteHardwareLog(Text(counters.text.substr(0, 256)));
-    app.WriteHardwareLog(Text(data.substr(0, 256)));
+    app.WriteHardwareLog(ReplyText(counters.text.substr(0, 256)));
+    app.WriteHardwareLog(ReplyText(data.substr(0, 256)));
     long total = 0;
     for (int i = 0; i < 14; ++i) {
         const std::size_t at = 32 + 16 * static_cast<std::size_t>(i);
@@ -112,7 +108,7 @@ void LXAppDevices::IdentifySerialShutter(int comNumber, wxIOBase& port)
         const std::string digits = field.substr(0, 6);
         const long value = std::strtol(digits.c_str(), nullptr, 16);
         total += value;
-        app.WriteHardwareLog(wxString::Format("%2d %16s %6s %12d %12d", i, Text(field), Text(digits),
+        app.WriteHardwareLog(wxString::Format("%2d %16s %6s %12d %12d", i, ReplyText(field), ReplyText(digits),
                                               static_cast<int>(value), static_cast<int>(total)));
     }
     if (counters.okAt >= 0)
@@ -124,13 +120,13 @@ void LXAppDevices::IdentifySerialShutter(int comNumber, wxIOBase& port)
 
 bool LXAppDevices::ReadShutterProgram(wxIOBase& port)
 {
-    LXApp& app = App(this);
+    LXApp& app = LXAppOfDevices(this);
     const LXShutterReply reply = LXShutterExchange(port, "050600");
-    app.WriteHardwareLog(wxString::Format("ZephSerialLens1 %4d %s\n", reply.okAt, Text(reply.text)));
+    app.WriteHardwareLog(wxString::Format("ZephSerialLens1 %4d %s\n", reply.okAt, ReplyText(reply.text)));
     if (reply.okAt < 0)
         return false;
     const std::string data = reply.Data();
-    app.WriteHardwareLog(wxString::Format("Shutter string %s\n", Text(data)));
+    app.WriteHardwareLog(wxString::Format("Shutter string %s\n", ReplyText(data)));
     // A short reply is never read past its end: without all 256 bytes it counts as unprogrammed.
     const wxString magic = data.size() >= 512 ? LXDecodeProgramText(data, 240, 16) : wxString();
     if (magic != "ZPAS") {
@@ -201,7 +197,7 @@ bool LXAppDevices::ReadShutterProgram(wxIOBase& port)
 
 bool LXAppDevices::ReadLensName(const std::string& data)
 {
-    LXApp& app = App(this);
+    LXApp& app = LXAppOfDevices(this);
     const wxString text = LXDecodeProgramText(data, 0, 128, true);
     app.m_lensMinF = 0;
     app.m_lensMaxF = 0;
@@ -230,7 +226,7 @@ bool LXAppDevices::ReadLensName(const std::string& data)
 
 void LXAppDevices::OpenSerialShutter()
 {
-    LXApp& app = App(this);
+    LXApp& app = LXAppOfDevices(this);
     if (m_shutterCom < 0)
         return;
     // A port still held (a rescan installed the shutter meanwhile) is released first: the open
@@ -321,7 +317,7 @@ bool LXAppDevices::ReadShutterProgramFile(const wxString& path, LXShutterBlocks&
 
 int LXAppDevices::ProgramShutter(const wxString& deviceName)
 {
-    LXApp& app = App(this);
+    LXApp& app = LXAppOfDevices(this);
     LXShutterBlocks blocks = LXDefaultShutterBlocks();
     const wxString path = LXChooseFile("Select shutter/lens file", app.m_baseFolder, wxString(),
                                        "Text Files (*.txt)|*.txt", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -330,7 +326,7 @@ int LXAppDevices::ProgramShutter(const wxString& deviceName)
     std::string refused;
     if (!ReadShutterProgramFile(path, blocks, refused)) {
         if (!refused.empty())
-            app.WriteHardwareLog(wxString::Format("!!! Shutter program line is not a block address: %s\n", Text(refused)));
+            app.WriteHardwareLog(wxString::Format("!!! Shutter program line is not a block address: %s\n", ReplyText(refused)));
         return 1;
     }
     if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr)
@@ -374,7 +370,7 @@ int LXAppDevices::ProgramShutter(const wxString& deviceName)
         }
         if (!sent) {
             app.WriteHardwareLog(wxString::Format("!!! Shutter programming stopped: block %s was not written\n",
-                                                  Text(block.address)));
+                                                  ReplyText(block.address)));
             break;
         }
     }

@@ -3,14 +3,10 @@
 
 #include "app/LXApp.h"
 #include "devices/LXAppDevices.h"
+#include "devices/LXDevicesApp.h"
 #include "devices/LXShutterProtocol.h"
 
 namespace {
-
-LXApp& App(LXAppDevices* self)
-{
-    return static_cast<LXApp&>(*self);
-}
 
 // Writes a command line and, unless noRead, waits and reads the reply; true when a whole reply
 // line came (or, with noRead, when the command was written).
@@ -50,7 +46,7 @@ std::string LXAppDevices::TimeCommand(const char* head, std::uint32_t ms, bool w
     // Commands stay six characters: a longer time is sent as the longest the command holds.
     if (ms > 0xFFFF) {
         if (warn)
-            App(this).WriteHardwareLog(wxString::Format(
+            LXAppOfDevices(this).WriteHardwareLog(wxString::Format(
                 "*** Shutter time of %u ms is longer than the shutter takes; sending 65535 ms\n", ms));
         ms = 0xFFFF;
     }
@@ -101,7 +97,7 @@ bool LXAppDevices::SetSerialShutterMode(int mode)
 
 bool LXAppDevices::ArmSerialShutter(std::uint32_t speedCode)
 {
-    LXApp& app = App(this);
+    LXApp& app = LXAppOfDevices(this);
     if (m_triggerCount >= 1)
         return true;
     if (!m_shutterPort || app.m_shutterArmed != 0)
@@ -117,7 +113,7 @@ bool LXAppDevices::ArmSerialShutter(std::uint32_t speedCode)
 
 bool LXAppDevices::SetSerialShutterTime(std::uint32_t time, bool isCode)
 {
-    LXApp& app = App(this);
+    LXApp& app = LXAppOfDevices(this);
     if (m_triggerCount >= 1)
         return true;
     const bool heldOpen = m_holdShutterOpen != 0 && isCode;
@@ -139,7 +135,7 @@ bool LXAppDevices::SetSerialShutterTime(std::uint32_t time, bool isCode)
 
 bool LXAppDevices::DisarmSerialShutter()
 {
-    LXApp& app = App(this);
+    LXApp& app = LXAppOfDevices(this);
     if (m_triggerCount >= 1)
         return true;
     if (app.m_shutterArmed == 0)

@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "app/LXApp.h"
+#include "app/LXDialogOpeners.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"
 #include "devices/SerialPort.h"
@@ -61,7 +62,6 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-constexpr int kDialogOk = 5100;
 constexpr std::size_t kDarkNameMax = 31;     // achFileCorDark without its terminating zero
 constexpr std::size_t kParamPathMax = 256;   // paramFilePath without its terminating zero
 
@@ -398,13 +398,13 @@ void lxBackDialog::OnOK(wxCommandEvent&)
     CameraRecord* record = nullptr;
     PMTRS_STX* params = nullptr;
     if (zpGetDeviceRecords(&devices, &record, &params, false) != 0) {
-        EndModal(kDialogOk);
+        EndModal(kLXDeviceDialogOk);
         return;
     }
     StoreCameraValues();
 
     if (!m_paramFileChanged) {
-        EndModal(kDialogOk);
+        EndModal(kLXDeviceDialogOk);
         return;
     }
     // 17. The parameter file chosen on the page.

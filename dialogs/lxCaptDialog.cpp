@@ -31,11 +31,6 @@ constexpr int kTabsId = 6007;
 constexpr int kFirstPageId = 6008;
 constexpr int kLastPageId = 6182;
 
-void Message(const wxString& text, const wxString& caption)
-{
-    LXMessageBox(text, caption, wxOK | wxICON_INFORMATION | wxCENTRE);
-}
-
 }  // namespace
 
 // clang-format off
@@ -183,13 +178,13 @@ void lxCaptDialog::FitContents()
 bool lxCaptDialog::LoadCaptureSets()
 {
     if (m_tabs == nullptr && !CreateControls()) {
-        Message("Error on creating dialog controls", "Capture Data Error");
+        LXInfoMessage("Error on creating dialog controls", "Capture Data Error");
         return false;
     }
     LXApp& app = wxGetApp();
     auto sets = std::make_unique<LXCaptureSetList>(app.SetsFolder(), app.CaptureProfiles());
     if (!sets->Load() || sets->Count() == 0) {
-        Message("Error on accessing file", "Capture Data Lists Error");
+        LXInfoMessage("Error on accessing file", "Capture Data Lists Error");
         return false;
     }
     m_sets = std::move(sets);
@@ -239,7 +234,7 @@ void lxCaptDialog::ShowPageRules(int tab)
 bool lxCaptDialog::FillControls()
 {
     if (!m_sets || Shown() == nullptr || m_tabs == nullptr) {
-        Message("Error on filling controls with data", "Capture Data Error");
+        LXInfoMessage("Error on filling controls with data", "Capture Data Error");
         return false;
     }
     m_setChoice->SetSelection(m_currentSet);
@@ -258,7 +253,7 @@ void lxCaptDialog::OnOK(wxCommandEvent&)
             m_tabs->StorePreset(tab, &set->preset[tab]);
         if (!m_sets->Write()) {
             // The old file stays whole; the user may try again or cancel.
-            Message("Error on writing file", "Capture Data Error");
+            LXInfoMessage("Error on writing file", "Capture Data Error");
             return;
         }
     }
@@ -377,7 +372,7 @@ void lxCaptDialog::OnToneFile(wxCommandEvent& event)
         return;
     const wxString name = FileNamePart(path);
     if (std::strlen(name.utf8_str()) > kLXToneFileBytes) {
-        Message(wxString::Format("The tone file name is longer than %d bytes:\n%s", int(kLXToneFileBytes), name),
+        LXInfoMessage(wxString::Format("The tone file name is longer than %d bytes:\n%s", int(kLXToneFileBytes), name),
                 "Select Tone File");
         return;
     }

@@ -27,7 +27,7 @@ namespace {
 // The ids of "Presets 1" from which the other pages' ids are counted.
 constexpr int kFirstIds[][2] = {{6008, 6018}, {6021, 6030}, {6033, 6033}, {6034, 6062}};
 
-wxBitmap TableBitmap(int slot, int width, int height)
+wxBitmap SlotTile(int slot, int width, int height)
 {
     const wxBitmap& b = wxGetApp().m_bitmaps[slot];
     if (b.IsOk())
@@ -197,11 +197,11 @@ bool lxCaptTabs::CreatePresetPage(int tab, const CameraRecord* camera)
     p.units->Append(app.m_resolutionUnits);
     p.toneLabel = label("Tone (enter 'None' for none)", 190);
     p.tone = field(LXCaptId::kTone, 190);
-    p.toneButton = new wxBitmapButton(w, id(LXCaptId::kToneButton), TableBitmap(252, 20, 20), wxDefaultPosition,
+    p.toneButton = new wxBitmapButton(w, id(LXCaptId::kToneButton), SlotTile(252, 20, 20), wxDefaultPosition,
                                       wxSize(20, 20), wxBORDER_NONE);
-    p.toneButton->SetBitmapCurrent(TableBitmap(250, 20, 20));
-    p.toneButton->SetBitmapPressed(TableBitmap(251, 20, 20));
-    p.toneButton->SetBitmapDisabled(TableBitmap(1, 20, 20));
+    p.toneButton->SetBitmapCurrent(SlotTile(250, 20, 20));
+    p.toneButton->SetBitmapPressed(SlotTile(251, 20, 20));
+    p.toneButton->SetBitmapDisabled(SlotTile(1, 20, 20));
     p.toneButton->SetToolTip("Select File");
     wxWindow* sharpenLabel = label(" Sharpen", 190);
     p.sharpen = choice(LXCaptId::kSharpen, 195, -1, true);
@@ -218,10 +218,10 @@ bool lxCaptTabs::CreatePresetPage(int tab, const CameraRecord* camera)
     p.typeLabel = label("Type", 60);
     p.developer = choice(LXCaptId::kDeveloper, 200, 22, false);
     p.type = choice(LXCaptId::kType, 60, -1, false);
-    p.details = new wxBitmapButton(w, id(LXCaptId::kDetails), TableBitmap(283, 17, 11), wxDefaultPosition,
+    p.details = new wxBitmapButton(w, id(LXCaptId::kDetails), SlotTile(283, 17, 11), wxDefaultPosition,
                                    wxSize(17, 11), wxBORDER_NONE);
-    p.details->SetBitmapCurrent(TableBitmap(281, 17, 11));
-    p.details->SetBitmapPressed(TableBitmap(282, 17, 11));
+    p.details->SetBitmapCurrent(SlotTile(281, 17, 11));
+    p.details->SetBitmapPressed(SlotTile(282, 17, 11));
     p.details->SetToolTip("Show Details");
     p.autoBox = check(LXCaptId::kAuto, wxString());
     wxWindow* autoLabel = label("Auto");
@@ -800,8 +800,8 @@ void lxCaptTabs::ShowDetails(int tab, bool luminance, bool details, bool autoOpt
 {
     Page& p = m_pages[static_cast<std::size_t>(tab)];
     const bool shown = details && !autoOptions;
-    p.details->SetBitmapLabel(shown ? TableBitmap(280, 17, 11) : TableBitmap(283, 17, 11));
-    p.details->SetBitmapCurrent(shown ? TableBitmap(278, 17, 11) : TableBitmap(281, 17, 11));
+    p.details->SetBitmapLabel(shown ? SlotTile(280, 17, 11) : SlotTile(283, 17, 11));
+    p.details->SetBitmapCurrent(shown ? SlotTile(278, 17, 11) : SlotTile(281, 17, 11));
     p.details->SetToolTip(shown ? "Hide Details" : "Show Details");
     p.details->Refresh();
     p.developer->Show(!autoOptions);

@@ -169,7 +169,7 @@ int CounterMax(int digits)
     return std::min(max, 32767);
 }
 
-void Refill(wxChoice* choice, std::initializer_list<wxString> items)
+void FillChoice(wxChoice* choice, std::initializer_list<wxString> items)
 {
     choice->Clear();
     for (const wxString& item : items)
@@ -1370,13 +1370,13 @@ void lxSFFDialog::ShowFolderScheme(wxChoice* const* L, std::uint8_t* code, std::
     ShowInSetup(L[0], true, m_mode);
     if (code[0] == ownCode || code[0] == 0) {
         if (code[0] == 0)
-            Refill(L[1], {app.m_autoFolderNone});
+            FillChoice(L[1], {app.m_autoFolderNone});
         code[1] = code[2] = 0;
         L[1]->Hide();
         L[2]->Hide();
         return;
     }
-    Refill(L[1],
+    FillChoice(L[1],
            {app.m_autoFolderNone, code[0] == 1 ? app.m_autoFolderDaily : app.m_autoFolderClient, ownName});
     SelectFolderScheme(L[1], code[1]);
     ShowInSetup(L[1], true, m_mode);
@@ -1426,9 +1426,9 @@ void lxSFFDialog::UpdateFlatsGroup()
         m_flatsAutoFolders = 1;
         m_flatsSubFolders[0] = 6;
         m_flatsSubFolders[1] = m_flatsSubFolders[2] = 0;
-        Refill(L[0], {app.m_flatsFolderName});
-        Refill(L[1], {app.m_autoFolderNone});
-        Refill(L[2], {app.m_autoFolderNone});
+        FillChoice(L[0], {app.m_flatsFolderName});
+        FillChoice(L[1], {app.m_autoFolderNone});
+        FillChoice(L[2], {app.m_autoFolderNone});
         for (int i = 0; i < 3; ++i)
             SelectFolderScheme(L[i], m_flatsSubFolders[i]);
         ShowInSetup(L[0], true, m_mode);
@@ -1458,7 +1458,7 @@ void lxSFFDialog::UpdateFlattenedGroup()
             L[i]->Hide();
         return;
     }
-    Refill(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_flattenedFolderName});
+    FillChoice(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_flattenedFolderName});
     ShowFolderScheme(L, code, 7, app.m_flattenedFolderName);
     m_fillingFileName = 1;
     t.m_fileNameIptc->Enable();
@@ -1479,7 +1479,7 @@ void lxSFFDialog::UpdateProcessedGroup()
         for (int i = 0; i < 3; ++i)
             L[i]->Hide();
     } else {
-        Refill(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_processedFolderName});
+        FillChoice(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_processedFolderName});
         ShowFolderScheme(L, code, 5, app.m_processedFolderName);
     }
     ShowInSetup(t.m_processedFormat, true, m_mode);
@@ -1530,8 +1530,8 @@ void lxSFFDialog::UpdateTargetGroup()
     t.m_targetAuto->Disable();
     ShowFolder(t.m_targetFolderText, on ? m_targetFolderBase : m_targetFolder);
     if (on) {
-        Refill(t.m_targetLevels[0], {app.m_targetFolderName});
-        Refill(t.m_targetLevels[1], {app.m_rawFolderName});
+        FillChoice(t.m_targetLevels[0], {app.m_targetFolderName});
+        FillChoice(t.m_targetLevels[1], {app.m_rawFolderName});
         t.m_targetLevels[0]->SetSelection(0);
         t.m_targetLevels[1]->SetSelection(0);
     }

@@ -17,16 +17,9 @@
 #include "app/LXApp.h"
 #include "app/LXBitmapArt.h"
 #include "settings/LXDialogLook.h"
+#include "app/LXTableBitmap.h"
 
 namespace {
-
-wxBitmap TableBitmap(const wxString& name)
-{
-    const int slot = LXAppBitmaps::BitmapSlotOfName(name);
-    if (slot >= 0 && wxGetApp().m_bitmaps[slot].IsOk())
-        return wxGetApp().m_bitmaps[slot];
-    return LXLoadBitmapResource(name);
-}
 
 // Builds the controls of one page with the page's font and colours.
 class PageBuilder {
@@ -77,11 +70,11 @@ public:
     }
     wxBitmapButton* Picker(int id, int x, int y, const wxString& tip)
     {
-        auto* button = new wxBitmapButton(m_page, id, TableBitmap("BROWT"), wxPoint(x, y), wxSize(20, 20),
+        auto* button = new wxBitmapButton(m_page, id, LXTableBitmap("BROWT"), wxPoint(x, y), wxSize(20, 20),
                                           wxBORDER_NONE);
-        button->SetBitmapCurrent(TableBitmap("BROW"));
-        button->SetBitmapPressed(TableBitmap("BROWS"));
-        button->SetBitmapDisabled(TableBitmap("NONE"));
+        button->SetBitmapCurrent(LXTableBitmap("BROW"));
+        button->SetBitmapPressed(LXTableBitmap("BROWS"));
+        button->SetBitmapDisabled(LXTableBitmap("NONE"));
         button->SetToolTip(tip);
         Light(button, m_font);
         return button;
@@ -285,7 +278,7 @@ bool lxSFFTabs::CreateTilesPage()
     const char* const legend[3][2] = {{"tileNormal", "=not selected"}, {"tileCheck", "=selected"}, {"tileDone", "=done"}};
     int x = 25;
     for (const auto& entry : legend) {
-        auto* bitmap = new wxStaticBitmap(m_tilesPage, wxID_ANY, TableBitmap(entry[0]), wxPoint(x, 134), wxSize(13, 13));
+        auto* bitmap = new wxStaticBitmap(m_tilesPage, wxID_ANY, LXTableBitmap(entry[0]), wxPoint(x, 134), wxSize(13, 13));
         bitmap->SetBackgroundColour(wxGetApp().m_pageColour);
         b.Label(entry[1], x + 18, 133, 90);
         x += 120;
@@ -296,7 +289,7 @@ bool lxSFFTabs::CreateTilesPage()
         b.Label(wxString::Format("R%02d", r), 60, 260 + 18 * (r - 1), 30);
     for (int c = 1; c <= 18; ++c)
         b.Label(wxString::Format("C%02d", c), 92 + 24 * (c - 1), 240, 24);
-    const wxBitmap normal = TableBitmap("tileNormal"), none = TableBitmap("tileNone");
+    const wxBitmap normal = LXTableBitmap("tileNormal"), none = LXTableBitmap("tileNone");
     for (int r = 1; r <= 6; ++r) {
         for (int c = 1; c <= 18; ++c) {
             auto* tile = new wxBitmapButton(m_tilesPage, TileId(r, c), normal, wxPoint(95 + 24 * (c - 1), 260 + 18 * (r - 1)),

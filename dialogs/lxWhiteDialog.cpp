@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kBands = 64;
 
-void Message(const wxString& text, const wxString& caption)
-{
-    LXMessageBox(text, caption, wxOK | wxICON_INFORMATION | wxCENTRE);
-}
-
 std::size_t Utf8Bytes(const wxString& text)
 {
     return std::strlen(text.utf8_str());
@@ -102,7 +97,7 @@ bool lxWhiteDialog::Init()
     while (static_cast<int>(lines.size()) > m_maxBand)
         lines.RemoveAt(lines.size() - 1);
     if (!CreateControls(lines)) {
-        Message("Creating Controls", "White Balance");
+        LXInfoMessage("Creating Controls", "White Balance");
         return false;
     }
     for (int k = 0; k < m_maxBand; ++k)
@@ -196,7 +191,7 @@ void lxWhiteDialog::OnPerform(wxCommandEvent&)
         const wxString text = m_bandList->GetString(static_cast<unsigned>(k));
         const wxString token = text.BeforeFirst(' ');
         if (!token.Contains(wxString::Format("%d", k + 1))) {
-            Message("Checked file incorrect: " + token, "Balance Cancelled");
+            LXInfoMessage("Checked file incorrect: " + token, "Balance Cancelled");
             EndModal(wxID_CANCEL);
             return;
         }
@@ -214,7 +209,7 @@ void lxWhiteDialog::OnPerform(wxCommandEvent&)
                  {m_prefix, sizeof stored.bandNamePrefix, "band name prefix"}};
     for (const auto& n : names)
         if (Utf8Bytes(n.text) > n.size - 1) {
-            Message(wxString::Format("The white balance %s is longer than %d bytes:\n%s", n.what,
+            LXInfoMessage(wxString::Format("The white balance %s is longer than %d bytes:\n%s", n.what,
                                      static_cast<int>(n.size - 1), n.text),
                     "White Balance");
             return;

@@ -25,7 +25,7 @@
 
 namespace {
 
-wxString PathOf(const LXpicture& p)
+wxString Utf8PathOf(const LXpicture& p)
 {
     return wxString::FromUTF8(p.m_path, strnlen(p.m_path, sizeof(p.m_path)));
 }
@@ -63,7 +63,7 @@ bool HeaderRead(LXFileError rc)
 // The one header read that every service starts with.
 LXFileError ReadHeaderWith(LXtiffFile& older, LXpicture& picture, LXheader& header)
 {
-    const wxString path = PathOf(picture);
+    const wxString path = Utf8PathOf(picture);
     if (IsDngFile(path)) {
         LXtiffReader reader(path);
         return reader.ReadHeader(picture, header);
@@ -139,7 +139,7 @@ LXFileError LXFile::ReadPicture(LXpicture* picture, LXimage* image)
 {
     if (!picture || !image)
         return LXFE_FILE_BUFFER;
-    LXtiffReader reader(PathOf(*picture));
+    LXtiffReader reader(Utf8PathOf(*picture));
     LXFileError rc = reader.ReadHeader(*picture, picture->m_header);
     if (!HeaderRead(rc))
         return rc;
@@ -158,7 +158,7 @@ LXFileError LXFile::ReadRawData(LXpicture* picture, std::uint16_t* buffer, std::
 {
     if (!picture || !buffer)
         return LXFE_FILE_BUFFER;
-    const wxString path = PathOf(*picture);
+    const wxString path = Utf8PathOf(*picture);
     LXheader& h = picture->m_header;
     if (IsDngFile(path)) {
         LXtiffReader reader(path);
@@ -189,7 +189,7 @@ LXFileError LXFile::ReadJpeg(LXpicture* picture, LXimage* image, bool padRows)
 {
     if (!picture || !image)
         return LXFE_FILE_BUFFER;
-    const wxString path = PathOf(*picture);
+    const wxString path = Utf8PathOf(*picture);
     LXheader& h = picture->m_header;
     LXjpegFile jpeg;
     if (const LXFileError rc = jpeg.ReadJpegHeader(path, h))
@@ -285,7 +285,7 @@ LXFileError LXFile::UpdateHeader(LXpicture* picture)
 {
     if (!picture)
         return LXFE_FILE_BUFFER;
-    const wxString path = PathOf(*picture);
+    const wxString path = Utf8PathOf(*picture);
     LXtiffReader updater(path);
     return updater.UpdateHeader(path, picture->m_header);
 }
@@ -305,7 +305,7 @@ LXFileError LXFile::WriteRawData(LXpicture* picture, const void* data, std::int6
     LXheader& h = picture->m_header;
     LXassignModel(h);
     h.m_shotTime = GetTimeStamp();
-    const wxString path = PathOf(*picture);
+    const wxString path = Utf8PathOf(*picture);
     LXtiffFile file;
     if (const LXFileError rc = WriteTiffHeader(file, path, h, m_colorFolder, nullptr))
         return rc;
@@ -321,7 +321,7 @@ LXFileError LXFile::WriteRawWithView(LXpicture* picture, const void* data, std::
     const std::int64_t viewHeld = viewData == view->m_colourPixels ? view->m_colourBytes : view->m_pixelBytes;
     if (viewBytes > 0 && (!viewData || viewHeld < viewBytes))
         return LXFE_FILE_BUFFER;  // the view image does not hold the stored view
-    const wxString path = PathOf(*picture);
+    const wxString path = Utf8PathOf(*picture);
     if (!LXHasFreeSpace(path, static_cast<std::uint64_t>(viewBytes) + 2 * static_cast<std::uint64_t>(length)))
         return LXFE_DISK_SPACE;
     LXheader& h = picture->m_header;
@@ -354,7 +354,7 @@ LXFileError ReadHeaderOnly(LXpicture* picture, LXheader* header)
 {
     if (!picture || !header || picture->m_path[0] == 0)
         return LXFE_FILE_BUFFER;
-    LXtiffReader reader(PathOf(*picture));
+    LXtiffReader reader(Utf8PathOf(*picture));
     return reader.ReadHeader(*picture, *header);
 }
 
@@ -411,7 +411,7 @@ LXFileError ReadPictureData(LXpicture* picture, std::uint16_t* buffer, std::size
     if (!picture || !buffer)
         return LXFE_FILE_BUFFER;
     LXheader header;
-    LXtiffReader reader(PathOf(*picture));
+    LXtiffReader reader(Utf8PathOf(*picture));
     LXFileError rc = reader.ReadHeader(*picture, header);
     if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG)
         return rc;
@@ -548,7 +548,7 @@ int CheckHeaderDifferences(LXpicture* picture, wxString* textPicture, wxString* 
         return LXFE_FILE_BUFFER;
     if (!picture->IsRawOrFlattenedTiff())
         return LXFE_FILE_TYPE;
-    const wxString path = PathOf(*picture);
+    const wxString path = Utf8PathOf(*picture);
     {
         LXheader before;
         LXtiffReader reader(path);

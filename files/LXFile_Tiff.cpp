@@ -209,7 +209,7 @@ std::size_t TypeSize(unsigned type)
 }
 
 // Copies up to `field` bytes of text and terminates it inside the field.
-void CopyText(char* field, std::size_t fieldSize, const std::uint8_t* src, std::size_t n)
+void CopyTagText(char* field, std::size_t fieldSize, const std::uint8_t* src, std::size_t n)
 {
     std::memset(field, 0, fieldSize);
     std::memcpy(field, src, std::min(n, fieldSize - 1));
@@ -237,15 +237,15 @@ void LXtiffFile::ApplyExifEntry(unsigned tag, unsigned type, const std::uint8_t*
     switch (tag) {
     case 33434: exif.m_exifExposureTime = rational(); break;
     case 33437: exif.m_exifFNumber = rational(); break;
-    case 34852: CopyText(exif.m_exifSpectralLighting, sizeof(exif.m_exifSpectralLighting), data, bytes); break;
+    case 34852: CopyTagText(exif.m_exifSpectralLighting, sizeof(exif.m_exifSpectralLighting), data, bytes); break;
     case 34855: exif.m_exifIso = shortValue(); break;
-    case 36867: CopyText(exif.m_exifDateTimeOriginal, sizeof(exif.m_exifDateTimeOriginal), data, bytes); break;
-    case 36868: CopyText(exif.m_exifDateTimeDigitized, sizeof(exif.m_exifDateTimeDigitized), data, bytes); break;
+    case 36867: CopyTagText(exif.m_exifDateTimeOriginal, sizeof(exif.m_exifDateTimeOriginal), data, bytes); break;
+    case 36868: CopyTagText(exif.m_exifDateTimeDigitized, sizeof(exif.m_exifDateTimeDigitized), data, bytes); break;
     case 37381: exif.m_exifMaxAperture = rational(); break;
     case 37385: exif.m_exifFlash = shortValue(); break;
     case 37386: exif.m_exifFocalLength = static_cast<std::int16_t>(rational()); break;
-    case 37521: CopyText(exif.m_exifSubSecOriginal, sizeof(exif.m_exifSubSecOriginal), data, bytes); break;
-    case 37522: CopyText(exif.m_exifSubSecDigitized, sizeof(exif.m_exifSubSecDigitized), data, bytes); break;
+    case 37521: CopyTagText(exif.m_exifSubSecOriginal, sizeof(exif.m_exifSubSecOriginal), data, bytes); break;
+    case 37522: CopyTagText(exif.m_exifSubSecDigitized, sizeof(exif.m_exifSubSecDigitized), data, bytes); break;
     case 40961: exif.m_exifColorSpace = shortValue(); break;
     case 40962: exif.m_exifPixelX = shortValue(); break;
     case 40963: exif.m_exifPixelY = shortValue(); break;

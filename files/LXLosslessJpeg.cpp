@@ -1328,3 +1328,5 @@ void LXDecodeTile(const std::uint8_t* data, std::size_t size, LXtileSink& sink, 
     LosslessJpegDecoder decoder(data, size);
     decoder.Decode(sink, bytes, bytes);
 }
+
+#undef LX_VECTOR_CLONES

@@ -108,7 +108,7 @@ void ReadView(LXtiffFile& file, std::int64_t fileSize, std::int64_t offset, std:
 }
 
 // Copies a text field of a view (at most maxLen bytes, ending at its NUL) into out, terminated.
-void CopyText(const std::uint8_t* src, std::size_t maxLen, char* out, std::size_t outSize)
+void CopyParameterText(const std::uint8_t* src, std::size_t maxLen, char* out, std::size_t outSize)
 {
     const std::size_t len = std::min(strnlen(reinterpret_cast<const char*>(src), maxLen), outSize - 1);
     std::memcpy(out, src, len);
@@ -178,7 +178,7 @@ void LXtiffFile::CopyAfterV(const char* text, std::size_t textSize, char* out, s
     const char* v = static_cast<const char*>(std::memchr(text, 'V', len));
     if (!v)
         return;
-    CopyText(reinterpret_cast<const std::uint8_t*>(v + 1), len - static_cast<std::size_t>(v + 1 - text),
+    CopyParameterText(reinterpret_cast<const std::uint8_t*>(v + 1), len - static_cast<std::size_t>(v + 1 - text),
              out, outSize);
 }
 
@@ -280,13 +280,13 @@ int LXtiffFile::ConvertOldParameters(LXheader& header)
     std::int16_t orient = 0;
     std::uint8_t mono = 0;
     char model[sizeof header.m_model];
-    CopyText(v1 + 154, kView1Size - 154, model, sizeof model);
+    CopyParameterText(v1 + 154, kView1Size - 154, model, sizeof model);
 
     if (view) {
         const bool v34 = view != v1;
         orient = v34 ? view[152] : 0;
         mono = view[v34 ? 154 : 152];
-        CopyText(view + (v34 ? 156 : 154), (v34 ? kView3Size - 156 : kView1Size - 154), model,
+        CopyParameterText(view + (v34 ? 156 : 154), (v34 ? kView3Size - 156 : kView1Size - 154), model,
                  sizeof model);
         if (I16(view, 10) == 1) {
             width = I16(view, 12);
@@ -310,7 +310,7 @@ int LXtiffFile::ConvertOldParameters(LXheader& header)
             ch = I16(v2, 20);
             orient = v2[150];
             mono = v2[152];
-            CopyText(v2 + 154, kView2Size - 154, model, sizeof model);
+            CopyParameterText(v2 + 154, kView2Size - 154, model, sizeof model);
         }
         if (width != header.m_width) {
             width = header.m_width;

@@ -4,41 +4,37 @@
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
 
-namespace {
-
-LXHorzZeph* Bar(LXFrame& frame)
+LXHorzZeph* LXCaptureBarOf(const LXFrame& frame)
 {
     return frame.m_horizWindow != nullptr ? frame.m_horizWindow->CaptureBar() : nullptr;
 }
 
-}  // namespace
-
 void LXBarUpdateCaptureButton(LXFrame& frame)
 {
-    if (LXHorzZeph* bar = Bar(frame))
+    if (LXHorzZeph* bar = LXCaptureBarOf(frame))
         bar->UpdateCaptureButton();
 }
 
 void LXBarUpdateControls(LXFrame& frame)
 {
-    if (LXHorzZeph* bar = Bar(frame))
+    if (LXHorzZeph* bar = LXCaptureBarOf(frame))
         bar->UpdateControls();
 }
 
 void LXBarShowPresets(LXFrame& frame)
 {
-    if (LXHorzZeph* bar = Bar(frame))
+    if (LXHorzZeph* bar = LXCaptureBarOf(frame))
         bar->ShowPresets();
 }
 
 void LXBarShowTimerControls(LXFrame& frame)
 {
-    if (LXHorzZeph* bar = Bar(frame))
+    if (LXHorzZeph* bar = LXCaptureBarOf(frame))
         bar->ShowTimerControls();
 }
 
 void LXBarUpdateExposureControls(LXFrame& frame)
 {
-    if (LXHorzZeph* bar = Bar(frame))
+    if (LXHorzZeph* bar = LXCaptureBarOf(frame))
         bar->UpdateExposureControls();
 }

@@ -2,6 +2,10 @@
 // What the device commands and the N-shot runner ask of the capture control bar.
 
 class LXFrame;
+class LXHorzZeph;
+
+// The capture control bar of the frame's horizontal pane; null while the pane has none.
+LXHorzZeph* LXCaptureBarOf(const LXFrame& frame);
 
 void LXBarUpdateCaptureButton(LXFrame& frame);
 void LXBarUpdateControls(LXFrame& frame);

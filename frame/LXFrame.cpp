@@ -12,6 +12,7 @@
 #include "capture/QHYCaptureData.h"
 #include "app/LXFrameIds.h"
 #include "frame/LXHorzZeph.h"
+#include "frame/LXPaneGrey.h"
 #include "frame/LXPngResource.h"
 #include "frame/LXStatusFit.h"
 #include "frame/lxHorizWindow.h"
@@ -130,8 +131,7 @@ void FitStatusWidths(const wxStatusBar& status, const int (&given)[kStatusFields
     }
 }
 
-constexpr long kPaneStyle = wxNO_BORDER | wxCLIP_CHILDREN | wxSW_3D;
-const wxColour kPaneGrey(225, 225, 225);
+constexpr long kFramePaneStyle = wxNO_BORDER | wxCLIP_CHILDREN | wxSW_3D;
 
 std::int64_t MonotonicNanoseconds()
 {
@@ -230,7 +230,7 @@ void LXFrame::CreatePanes()
 {
     LXApp& app = wxGetApp();
 
-    m_horizWindow = new lxHorizWindow(this, LXId::kHorizPane, wxDefaultPosition, wxDefaultSize, kPaneStyle);
+    m_horizWindow = new lxHorizWindow(this, LXId::kHorizPane, wxDefaultPosition, wxDefaultSize, kFramePaneStyle);
     m_horizWindow->SetDefaultSize(wxSize(-1, app.m_fullScreenState != 0 ? 0 : 60));
     m_horizWindow->SetOrientation(wxLAYOUT_HORIZONTAL);
     m_horizWindow->SetAlignment(wxLAYOUT_TOP);
@@ -240,28 +240,28 @@ void LXFrame::CreatePanes()
     m_infoWindow = new lxInfoWindow(this);
 
     m_controlWindow =
-        new lxControlWindow(this, nullptr, LXId::kControlPane, wxDefaultPosition, wxDefaultSize, kPaneStyle);
+        new lxControlWindow(this, nullptr, LXId::kControlPane, wxDefaultPosition, wxDefaultSize, kFramePaneStyle);
     m_controlWindow->SetDefaultSize(wxSize(m_treeWidth, -1));
     m_controlWindow->SetOrientation(wxLAYOUT_VERTICAL);
     m_controlWindow->SetAlignment(wxLAYOUT_LEFT);
-    m_controlWindow->SetBackgroundColour(kPaneGrey);
+    m_controlWindow->SetBackgroundColour(LXPaneGrey());
     m_controlWindow->Hide();
 
     m_viewWindow = new lxViewWindow(this, LXId::kViewPane, wxDefaultPosition, wxDefaultSize,
-                                    kPaneStyle | wxHSCROLL | wxVSCROLL);
+                                    kFramePaneStyle | wxHSCROLL | wxVSCROLL);
     m_viewWindow->SetDefaultSize(wxSize(app.m_overviewWidth, -1));
     m_viewWindow->SetOrientation(wxLAYOUT_VERTICAL);
     m_viewWindow->SetAlignment(wxLAYOUT_LEFT);
     m_viewWindow->SetSashVisible(wxSASH_LEFT, true);
-    m_viewWindow->SetBackgroundColour(kPaneGrey);
+    m_viewWindow->SetBackgroundColour(LXPaneGrey());
 
-    m_sideWindow = new lxSideWindow(this, LXId::kSidePane, wxDefaultPosition, wxDefaultSize, kPaneStyle);
+    m_sideWindow = new lxSideWindow(this, LXId::kSidePane, wxDefaultPosition, wxDefaultSize, kFramePaneStyle);
     m_sideWindow->SetDefaultSize(wxSize(app.m_sideWidth, -1));
     m_sideWindow->SetOrientation(wxLAYOUT_VERTICAL);
     m_sideWindow->SetAlignment(wxLAYOUT_RIGHT);
     m_sideWindow->SetSashVisible(wxSASH_TOP, false);
     m_sideWindow->SetSashVisible(wxSASH_LEFT, true);
-    m_sideWindow->SetBackgroundColour(kPaneGrey);
+    m_sideWindow->SetBackgroundColour(LXPaneGrey());
     m_sideWindow->CreatePanes();
 }
 

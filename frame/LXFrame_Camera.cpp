@@ -19,10 +19,10 @@
 #include "platform/LXUserDialogs.h"
 #include "processing/LXAdaptiveDark.h"
 #include "processing/LXlutBlock.h"
+#include "frame/LXSplashClose.h"
 
 namespace {
 
-constexpr long kInfoBox = wxOK | wxICON_INFORMATION | wxCENTRE;
 
 // The first four bytes of a note as a little-endian 32-bit integer.
 void StoreNoteInt(char (&note)[32], std::int32_t value)
@@ -65,12 +65,6 @@ void StoreSensorRegions(CameraRecord& record, PMTRS_STX& params)
         }
     }
     signature.Free();
-}
-
-void CloseSplash(wxWeakRef<wxWindow>& splash)
-{
-    if (splash)
-        splash->Destroy();
 }
 
 }  // namespace
@@ -145,7 +139,7 @@ void LXFrame::OnZephCamera(wxCommandEvent& event)
     PMTRS_STX* params = nullptr;
     if (zpGetDeviceRecords(&devices, &record, &params, false) == 0 && record != nullptr && params != nullptr)
         StoreSensorRegions(*record, *params);
-    CloseSplash(splash);
+    LXCloseSplash(splash);
 }
 
 void LXFrame::OnCameraRemoved(wxCommandEvent& event)
@@ -199,14 +193,14 @@ void LXFrame::OnCameraReset(wxCommandEvent& event)
     LXDeviceSleepMs(15000);
     wxCommandEvent scan(wxEVT_MENU, 10148);
     OnZephCamera(scan);
-    CloseSplash(splash);
+    LXCloseSplash(splash);
 }
 
 void LXFrame::OnBackError(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnBackError", event);
     wxGetApp().SetTopWindow(this);
-    LXMessageBox(event.GetString(), "Zephra Back Errors", kInfoBox);
+    LXMessageBox(event.GetString(), "Zephra Back Errors", kLXInfoBox);
 }
 
 void LXFrame::OnCameraShutdown(wxCommandEvent& event)

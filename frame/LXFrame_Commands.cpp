@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
+#include "app/LXFrameIds.h"
 #include "app/LXApp_WUtils.h"
 #include "records/LXDates.h"
 #include "app/LXLogs.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr int kCropPanel = 10393;
-constexpr int kRangePanel = 10385;
 constexpr int kSharpenSetup = 10392;
 constexpr int kMeasurementMode = 10394;
 
@@ -50,7 +50,7 @@ bool LXFrame::IsIdle() const
 bool LXFrame::NoToolPanel() const
 {
     const LXApp& app = wxGetApp();
-    return m_shownPanel != kCropPanel && m_shownPanel != kRangePanel && app.m_cropShown == 0 &&
+    return m_shownPanel != kCropPanel && m_shownPanel != LXId::kRangePanel && app.m_cropShown == 0 &&
            app.m_pictureWindowList.m_mode != kSharpenSetup;
 }
 
@@ -358,7 +358,7 @@ void LXFrame::OnViewCommand(wxCommandEvent& event)
     case 10250:
         // While the range panel is shown the view follows the panel's own switch; its changes
         // only ask for a redraw and leave the view's range switches as the user set them.
-        if (m_shownPanel != kRangePanel)
+        if (m_shownPanel != LXId::kRangePanel)
             app.m_rangeKey = app.m_rangeKey ? 0 : 1;
         RefreshPanes();
         return;

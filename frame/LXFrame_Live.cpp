@@ -21,6 +21,7 @@
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureMetadata.h"
 #include "records/PMTRS_STX.h"
+#include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
@@ -32,14 +33,8 @@
 
 namespace {
 
-constexpr long kInfoBox = wxOK | wxICON_INFORMATION | wxCENTRE;
 constexpr int kQuitCommand = 10011;
 constexpr int kLiveFocusCommand = 10178;
-
-LXHorzZeph* Bar(const LXFrame& frame)
-{
-    return frame.m_horizWindow != nullptr ? frame.m_horizWindow->CaptureBar() : nullptr;
-}
 
 // The live frame image for three frames of width x height 16-bit samples; the library's frame
 // size (bytes) is the stride between them when it is the larger. False when the buffer cannot
@@ -153,7 +148,7 @@ void LXFrame::OnLivePreview(wxCommandEvent& event)
     app.m_livePreview = 1;
     app.m_liveStopping = 0;
     m_liveShown = true;
-    LXHorzZeph* bar = Bar(*this);
+    LXHorzZeph* bar = LXCaptureBarOf(*this);
     if (!qhy && bar != nullptr)
         bar->ResetDensityPush();
     if (bar != nullptr)
@@ -229,7 +224,7 @@ void LXFrame::LiveFocus()
     const int size = zpSizeLive(live);
     if (size == 0) {
         // The live preview stays marked as on: the next live command stops it.
-        LXMessageBox("Zero return from zpSizeLive", "Live Focus", kInfoBox);
+        LXMessageBox("Zero return from zpSizeLive", "Live Focus", kLXInfoBox);
         return;
     }
     const int width = (k4 ? record->largeWidth : record->width) / binning;
@@ -238,7 +233,7 @@ void LXFrame::LiveFocus()
         live.m_frame = new LXimage(false);
     if (width <= 0 || height <= 0 || width > INT16_MAX || height > INT16_MAX ||
         !SetupLiveFrames(*live.m_frame, width, height, size)) {
-        LXMessageBox(zpParamStatusText(37), "Error queuing focus", kInfoBox);
+        LXMessageBox(zpParamStatusText(37), "Error queuing focus", kLXInfoBox);
         app.m_livePreview = 0;
         app.m_liveStopping = 0;
         SetSerialShutterMode(1);
@@ -261,7 +256,7 @@ void LXFrame::LiveFocus()
 
     if (result != 0) {
         DropQueuedCaptures();
-        LXMessageBox(zpParamStatusText(result), "Error queuing focus", kInfoBox);
+        LXMessageBox(zpParamStatusText(result), "Error queuing focus", kLXInfoBox);
         DisarmSerialShutter();
         SetSerialShutterMode(1);
         ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
@@ -299,7 +294,7 @@ void LXFrame::LiveFocus()
 void LXFrame::OnLiveFrame()
 {
     LXApp& app = wxGetApp();
-    LXHorzZeph* bar = Bar(*this);
+    LXHorzZeph* bar = LXCaptureBarOf(*this);
     if (bar != nullptr && bar->m_liveButton != nullptr)
         bar->m_liveButton->Enable();
     if (!app.m_livePreview)
@@ -330,7 +325,7 @@ void LXFrame::EndLiveView()
     m_liveShown = false;
     StopFpsMeter();
     SetCaptureState(0);
-    if (LXHorzZeph* bar = Bar(*this))
+    if (LXHorzZeph* bar = LXCaptureBarOf(*this))
         bar->UpdateCaptureButton();
     EnableTopMenus(true, false);
     // The live frames were drawn into the view's images: the picture is read again.

@@ -53,7 +53,7 @@ const PrefsItem* ItemOf(int id)
 
 constexpr const char* kBinFilter = "Binary Files (*.bin)|*.bin;*.BIN";
 
-wxString WithSeparator(wxString folder)
+wxString WithPathSeparator(wxString folder)
 {
     if (!folder.empty() && !wxFileName::IsPathSeparator(folder.Last()))
         folder += wxFileName::GetPathSeparator();
@@ -112,7 +112,7 @@ void CopyAllFiles(LXApp& app, const wxString& from, const wxString& to)
     app.ListFiles(from, "*", names);
     for (const wxString& name : names) {
         wxString why;
-        const bool ok = LXCopyPrefsFile(WithSeparator(from) + name, WithSeparator(to) + name,
+        const bool ok = LXCopyPrefsFile(WithPathSeparator(from) + name, WithPathSeparator(to) + name,
                                         LXPrefsFileIdOfName(name), why);
         app.m_reportLines.Add((ok ? "Successful: " : "Failed:     ") + name);
     }
@@ -156,7 +156,7 @@ void LXFrame::OnSavePreferences(wxCommandEvent& event)
         return;
     const wxString kind = app.KindName(item->fileId);
     const wxString title = wxString("Save Preferences -> ") + item->saveLabel;
-    const wxString target = LXChooseFile(title, WithSeparator(app.m_prefsKeepFolder) + kind,
+    const wxString target = LXChooseFile(title, WithPathSeparator(app.m_prefsKeepFolder) + kind,
                                          kind + "_" + DateStamp(), kBinFilter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                                          this);
     if (target.empty())
@@ -177,7 +177,7 @@ void LXFrame::OnLoadPreferences(wxCommandEvent& event)
     LXApp& app = wxGetApp();
     const wxString kind = app.KindName(item->fileId);
     const wxString title = wxString("Load Preferences -> ") + item->loadLabel;
-    const wxString source = LXChooseFile(title, WithSeparator(app.m_prefsKeepFolder) + kind, wxString(), kBinFilter,
+    const wxString source = LXChooseFile(title, WithPathSeparator(app.m_prefsKeepFolder) + kind, wxString(), kBinFilter,
                                          wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
     if (source.empty())
         return;
@@ -200,7 +200,7 @@ void LXFrame::OnAllPreferences(wxCommandEvent& event)
         wxArrayString names;
         app.ListFiles(app.m_prefsFolder, "*", names);
         for (const wxString& name : names)
-            wxRemoveFile(WithSeparator(app.m_prefsFolder) + name);
+            wxRemoveFile(WithPathSeparator(app.m_prefsFolder) + name);
         app.LoadPrefs(err);
         app.LoadNShotTables();
         app.LoadNLightSets();
@@ -231,7 +231,7 @@ void LXFrame::OnAllPreferences(wxCommandEvent& event)
         const wxString part = app.CleanNamePart(*name);
         if (part.empty())
             return;
-        const wxString folder = WithSeparator(app.m_prefsSetsFolder) + part + wxFileName::GetPathSeparator();
+        const wxString folder = WithPathSeparator(app.m_prefsSetsFolder) + part + wxFileName::GetPathSeparator();
         if (!MakeDirectories(folder)) {
             LXMessageBox(folder, "Error Message", wxOK | wxICON_ERROR | wxCENTRE, this);
             return;

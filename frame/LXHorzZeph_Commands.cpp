@@ -29,6 +29,7 @@
 #include "platform/LXUserDialogs.h"
 #include "processing/LXlutBlock.h"
 #include "settings/LXCaptureSet.h"
+#include "frame/LXPushText.h"
 
 namespace {
 
@@ -46,12 +47,6 @@ int Tenths(double v)
 int Hundredths(double v)
 {
     return static_cast<int>(v * 100.0);
-}
-
-wxString PushText(double push)
-{
-    const double shown = push - 1.0;
-    return shown < 0 ? wxString::Format("%3.1f", shown) : wxString::Format("+%3.1f", shown);
 }
 
 // Slider positions of a density and a stored push, computed in real numbers and rounded to the
@@ -114,7 +109,7 @@ void LXHorzZeph::ShowDensity(double density)
 void LXHorzZeph::ShowPush(double push)
 {
     if (m_pushText != nullptr)
-        m_pushText->SetLabel(PushText(push));
+        m_pushText->SetLabel(LXPushText(push));
     if (m_pushSlider != nullptr) {
         m_sliderUpdating = 1;
         m_pushSlider->SetValue(PushPosition(push));
@@ -437,7 +432,7 @@ void LXHorzZeph::OnPushSlider(wxScrollEvent& event)
     if (Hundredths(push) != Hundredths(dev.push)) {
         dev.push = push;
         if (m_pushText != nullptr)
-            m_pushText->SetLabel(PushText(push));
+            m_pushText->SetLabel(LXPushText(push));
         int command = 10190;
         if (push < 0) {
             // A push below -1.0 (shown) develops at the highest density.

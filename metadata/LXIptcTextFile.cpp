@@ -27,7 +27,7 @@ wxString PadRight(const wxString& text, std::size_t width)
 }
 
 // A whole decimal number after optional blanks, as the file writes it; 0 otherwise.
-long ReadNumber(const wxString& text)
+long ReadLong(const wxString& text)
 {
     wxString t = text;
     t.Trim(false).Trim(true);
@@ -109,7 +109,7 @@ LXIptcTextIn LXParseIptcText(const std::string& bytes, const LXcustomField (&fie
         }
         const int n = static_cast<int>(k) - 1;
         const bool stored = n < kLXIptcFieldCount;
-        long count = ReadNumber(parts[1]);
+        long count = ReadLong(parts[1]);
         if (count < 0)
             count = 0;
         if (stored && count > kLXIptcFields[n].maxChars)
@@ -120,7 +120,7 @@ LXIptcTextIn LXParseIptcText(const std::string& bytes, const LXcustomField (&fie
         value = value.Left(static_cast<std::size_t>(count));
         const wxString label = stored ? LXLoadNarrow(fields[n].Label) : wxString();
         if (n == kLXIptcUrgencyField) {
-            long urgency = ReadNumber(value);
+            long urgency = ReadLong(value);
             if (urgency < 0 || urgency > 8)
                 urgency = 0;
             in.record.m_urgency = static_cast<std::int16_t>(urgency);

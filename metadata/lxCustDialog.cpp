@@ -45,7 +45,7 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-constexpr const char* kCaption = "Setup Custom File Info";
+constexpr const char* kCustomInfoCaption = "Setup Custom File Info";
 constexpr const char* kNameCaption = "File Info Set Name";
 // Custom names and set names fill 32-byte slots: 31 characters and 31 bytes at most.
 constexpr std::size_t kNameLimit = 31;
@@ -89,7 +89,7 @@ LXCustomFlag FlagOf(int id)
 }  // namespace
 
 lxCustDialog::lxCustDialog(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, kCaption, wxPoint(40, 20), wxSize(635, 465), wxDEFAULT_DIALOG_STYLE)
+    : wxDialog(parent, wxID_ANY, kCustomInfoCaption, wxPoint(40, 20), wxSize(635, 465), wxDEFAULT_DIALOG_STYLE)
 {
     SetBackgroundColour(wxGetApp().m_dialogColour);
     SetEscapeId(wxID_CANCEL);
@@ -422,7 +422,7 @@ bool lxCustDialog::WriteSets(const std::vector<LXcustomMeta>& snapshot)
 {
     if (m_sets->Write())
         return true;
-    LXMessageBox("The custom file information sets could not be saved to\n" + m_sets->Path(), kCaption,
+    LXMessageBox("The custom file information sets could not be saved to\n" + m_sets->Path(), kCustomInfoCaption,
                  wxOK | wxICON_INFORMATION, this);
     Restore(snapshot);
     return false;
@@ -612,7 +612,7 @@ int LXRunCustomFileInfoDialog(wxWindow* parent)
 {
     lxCustDialog dialog(parent);
     if (!dialog.Init()) {
-        LXMessageBox(dialog.InitError(), kCaption, wxOK | wxICON_INFORMATION, parent);
+        LXMessageBox(dialog.InitError(), kCustomInfoCaption, wxOK | wxICON_INFORMATION, parent);
         return wxID_CANCEL;
     }
     return LXRunModal(dialog);

@@ -25,7 +25,7 @@ namespace {
 // toolkit's maximum length would also cut a stored value as long as its slot, to nothing. A key
 // that would go beyond the limit is refused; a text that grows beyond the slot (a paste) is cut
 // to the slot.
-void LimitTyping(wxTextCtrl* ctrl, std::size_t limit, std::size_t slot)
+void LimitSlotTyping(wxTextCtrl* ctrl, std::size_t limit, std::size_t slot)
 {
     ctrl->Bind(wxEVT_CHAR, [ctrl, limit](wxKeyEvent& event) {
         const wxChar key = event.GetUnicodeKey();
@@ -53,9 +53,9 @@ const char* const kUrgencies[] = {"", "High", "2", "3", "4", "Normal", "6", "7",
 const wxColour kEntryText(60, 130, 120);
 const wxColour kEntryBack(228, 228, 228);
 const wxColour kRetainedBack(230, 230, 230);
-const wxColour kLabelText(110, 110, 110);
+const wxColour kFieldLabelText(110, 110, 110);
 
-wxStaticText* Label(wxWindow* page, const wxString& text, const wxPoint& at, int width, const wxColour& colour)
+wxStaticText* AddLabel(wxWindow* page, const wxString& text, const wxPoint& at, int width, const wxColour& colour)
 {
     auto* label = new wxStaticText(page, wxID_ANY, text, at, wxSize(width, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     label->SetFont(LXDialogFont());
@@ -111,14 +111,14 @@ void lxDataTabs::AddField(const LXLaidField& laid)
 {
     const LXcustomField& entry = m_fieldTable[laid.entry];
     wxWindow* page = m_pages[static_cast<std::size_t>(laid.page)];
-    const wxColour labelColour = entry.Reqd ? wxGetApp().m_warningColour : kLabelText;
+    const wxColour labelColour = entry.Reqd ? wxGetApp().m_warningColour : kFieldLabelText;
     const wxString text = LXLoadNarrow(entry.Label);
     const int bx = laid.x + 110;
     Field field;
     field.laid = laid;
     switch (laid.control) {
     case LXFieldControl::Urgency: {
-        field.label = Label(page, text, wxPoint(laid.x, laid.y + 2), 100, labelColour);
+        field.label = AddLabel(page, text, wxPoint(laid.x, laid.y + 2), 100, labelColour);
         wxArrayString items;
         for (const char* u : kUrgencies)
             items.push_back(u);
@@ -129,14 +129,14 @@ void lxDataTabs::AddField(const LXLaidField& laid)
     }
     case LXFieldControl::Choice: {
         const LXChoiceParts parts = LXSplitChoiceLabel(text);
-        field.label = Label(page, parts.first, wxPoint(laid.x, laid.y), 100, labelColour);
+        field.label = AddLabel(page, parts.first, wxPoint(laid.x, laid.y), 100, labelColour);
         field.radios[0] = new wxRadioButton(page, laid.firstId, "", wxPoint(bx, laid.y), wxDefaultSize, wxRB_GROUP);
-        Label(page, parts.second, wxPoint(bx + 25, laid.y), 50, labelColour);
+        AddLabel(page, parts.second, wxPoint(bx + 25, laid.y), 50, labelColour);
         field.radios[1] = new wxRadioButton(page, laid.firstId + 1, "", wxPoint(bx + 80, laid.y), wxDefaultSize);
         break;
     }
     case LXFieldControl::Text: {
-        field.label = Label(page, text, wxPoint(laid.x, laid.y), 100, labelColour);
+        field.label = AddLabel(page, text, wxPoint(laid.x, laid.y), 100, labelColour);
         struct Box {
             int offset, width, limit;
             const char* tip;
@@ -169,7 +169,7 @@ void lxDataTabs::AddField(const LXLaidField& laid)
             // the parts of a date, phone or state box are as long as they may be typed.
             const int slot = LXEntryKindOf(entry) == LXEntryKind::Plain ? LXEntryLimit(entry) : box.limit;
             if (box.limit > 0)
-                LimitTyping(ctrl, static_cast<std::size_t>(box.limit), static_cast<std::size_t>(slot));
+                LimitSlotTyping(ctrl, static_cast<std::size_t>(box.limit), static_cast<std::size_t>(slot));
             field.boxes[b] = ctrl;
         }
         if (entry.Indx == 6)

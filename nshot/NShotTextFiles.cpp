@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-bool IsBlank(char c)
+bool IsSpaceChar(char c)
 {
     return c == ' ';
 }
@@ -137,7 +137,7 @@ long NShotFieldInteger(const std::string& field)
 bool NShotFieldReal(const std::string& field, double& value)
 {
     std::size_t i = 0;
-    while (i < field.size() && IsBlank(field[i]))
+    while (i < field.size() && IsSpaceChar(field[i]))
         ++i;
     if (i < field.size() && field[i] == '+' && i + 1 < field.size() && field[i + 1] != '-')
         ++i;
@@ -158,9 +158,9 @@ std::string NShotTrim(const std::string& text)
 {
     std::size_t a = 0;
     std::size_t b = text.size();
-    while (a < b && IsBlank(text[a]))
+    while (a < b && IsSpaceChar(text[a]))
         ++a;
-    while (b > a && IsBlank(text[b - 1]))
+    while (b > a && IsSpaceChar(text[b - 1]))
         --b;
     return text.substr(a, b - a);
 }

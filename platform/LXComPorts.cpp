@@ -8,7 +8,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_portsLock;
 std::string g_override;
 
 // The decimal number that follows prefix in name, or -1 (name must be prefix + digits only).
@@ -50,7 +50,7 @@ std::vector<std::pair<long, std::string>> NumberedEntries(const std::string& fol
 std::string LXSerialFolder()
 {
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_portsLock);
         if (!g_override.empty())
             return g_override;
     }
@@ -60,7 +60,7 @@ std::string LXSerialFolder()
 
 void LXSetSerialFolderOverride(const std::string& folder)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_portsLock);
     g_override = folder;
 }
 

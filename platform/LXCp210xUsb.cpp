@@ -164,3 +164,5 @@ std::unique_ptr<LXCp210xDevice> LXOpenRealCp210x(const std::string&, int& status
 }
 
 #endif
+
+#undef LORVEX_HAVE_LIBUSB

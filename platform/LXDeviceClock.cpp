@@ -17,7 +17,7 @@ struct ClockState {
         std::chrono::steady_clock::now().time_since_epoch())};
 };
 
-ClockState& State()
+ClockState& Clock()
 {
     static ClockState state;
     return state;
@@ -35,7 +35,7 @@ LXDeviceTimePoint DeviceAt(const ClockState& s, std::chrono::steady_clock::time_
 
 LXDeviceTimePoint LXDeviceNow()
 {
-    ClockState& s = State();
+    ClockState& s = Clock();
     std::lock_guard<std::mutex> guard(s.lock);
     return DeviceAt(s, std::chrono::steady_clock::now());
 }
@@ -48,7 +48,7 @@ double LXDeviceMilliseconds()
 
 std::chrono::steady_clock::time_point LXDeviceToReal(LXDeviceTimePoint deadline)
 {
-    ClockState& s = State();
+    ClockState& s = Clock();
     std::lock_guard<std::mutex> guard(s.lock);
     auto now = std::chrono::steady_clock::now();
     auto left = deadline - DeviceAt(s, now);
@@ -64,7 +64,7 @@ void LXDeviceSleepFor(LXDeviceClockDuration d)
 {
     if (d <= LXDeviceClockDuration::zero())
         return;
-    ClockState& s = State();
+    ClockState& s = Clock();
     std::unique_lock<std::mutex> lock(s.lock);
     const LXDeviceTimePoint deadline = DeviceAt(s, std::chrono::steady_clock::now()) + d;
     // Sleep in real-time slices, woken early when a hold ends or the speed changes, so that the
@@ -89,7 +89,7 @@ void LXSetDeviceClockSpeed(double factor)
 {
     if (!(factor >= 1.0))
         factor = 1.0;
-    ClockState& s = State();
+    ClockState& s = Clock();
     std::lock_guard<std::mutex> guard(s.lock);
     auto now = std::chrono::steady_clock::now();
     s.deviceBase = DeviceAt(s, now);
@@ -100,7 +100,7 @@ void LXSetDeviceClockSpeed(double factor)
 
 void LXDeviceAdvanceTo(LXDeviceTimePoint t)
 {
-    ClockState& s = State();
+    ClockState& s = Clock();
     std::lock_guard<std::mutex> guard(s.lock);
     const LXDeviceTimePoint now = DeviceAt(s, std::chrono::steady_clock::now());
     if (t <= now)
@@ -113,14 +113,14 @@ void LXDeviceAdvanceTo(LXDeviceTimePoint t)
 
 double LXDeviceClockSpeed()
 {
-    ClockState& s = State();
+    ClockState& s = Clock();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.speed;
 }
 
 LXDeviceClockHold::LXDeviceClockHold()
 {
-    ClockState& s = State();
+    ClockState& s = Clock();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.holds == 0) {
         auto now = std::chrono::steady_clock::now();
@@ -132,7 +132,7 @@ LXDeviceClockHold::LXDeviceClockHold()
 
 LXDeviceClockHold::~LXDeviceClockHold()
 {
-    ClockState& s = State();
+    ClockState& s = Clock();
     std::lock_guard<std::mutex> guard(s.lock);
     if (--s.holds == 0) {
         s.realBase = std::chrono::steady_clock::now();  // device time goes on from where it stood

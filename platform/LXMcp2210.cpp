@@ -39,7 +39,7 @@ public:
     int Product(LXMcp2210Handle, char16_t*) override { return kLXMcpInvalidHandle; }
 };
 
-std::mutex g_lock;
+std::mutex g_mcpLock;
 std::shared_ptr<LXMcp2210Library> g_library;
 
 }  // namespace
@@ -51,7 +51,7 @@ std::shared_ptr<LXMcp2210Library> LXMakeAbsentMcp2210()
 
 LXMcp2210Library& LXMcp2210Active()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_mcpLock);
     if (!g_library) {
         if (LXSimulatedRigWanted())
             g_library = LXMakeSimulatedLightRig();
@@ -65,7 +65,7 @@ LXMcp2210Library& LXMcp2210Active()
 
 std::shared_ptr<LXMcp2210Library> LXInstallMcp2210(std::shared_ptr<LXMcp2210Library> library)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_mcpLock);
     std::swap(g_library, library);
     return library;
 }

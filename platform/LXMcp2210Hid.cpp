@@ -335,3 +335,5 @@ int LXRealMcp2210Count()
     return 0;
 #endif
 }
+
+#undef LORVEX_HAVE_HIDAPI

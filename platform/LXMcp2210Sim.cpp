@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kTicksPerSecond = 210.7481559536354;
 
-void CopyText(const std::u16string& text, char16_t* buffer)
+void CopyWideText(const std::u16string& text, char16_t* buffer)
 {
     const std::size_t n = std::min<std::size_t>(text.size(), 63);
     std::copy_n(text.begin(), n, buffer);
@@ -18,7 +18,7 @@ void CopyText(const std::u16string& text, char16_t* buffer)
 }
 
 // Counts the end of a timed exposure once its time has passed.
-void Advance(LXSimBridge& b)
+void AdvanceBridge(LXSimBridge& b)
 {
     if (b.on == LXSimBridge::On::Timed && !b.endCounted && !b.neverSignals && LXDeviceNow() >= b.timedEnd) {
         b.endCounted = true;
@@ -266,7 +266,7 @@ int LXMcp2210Sim::TransferSpi(LXMcp2210Handle handle, const std::uint8_t* transm
         ++b->transfers;
         if (b->failTransferAt != 0 && b->transfers == b->failTransferAt)
             return b->failTransferCode;
-        Advance(*b);
+        AdvanceBridge(*b);
         b->transcript.push_back({LXDeviceMilliseconds(), transmit[0], transmit[1]});
         AppendToTranscriptFile(*b, transmit[0], transmit[1]);
         Decode(*b, transmit[0], transmit[1]);
@@ -287,7 +287,7 @@ int LXMcp2210Sim::InterruptCount(LXMcp2210Handle handle, std::uint32_t* count, s
         return kLXMcpInvalidHandle;
     if (count == nullptr)
         return kLXMcpInvalidParameter;
-    Advance(*b);
+    AdvanceBridge(*b);
     ++b->interruptReads;
     *count = b->events;
     b->events = 0;
@@ -324,7 +324,7 @@ int LXMcp2210Sim::Manufacturer(LXMcp2210Handle handle, char16_t* buffer)
         return kLXMcpInvalidHandle;
     if (b->makerUnreadable)
         return kLXMcpReadFailed;
-    CopyText(b->maker, buffer);
+    CopyWideText(b->maker, buffer);
     return 0;
 }
 
@@ -336,7 +336,7 @@ int LXMcp2210Sim::Product(LXMcp2210Handle handle, char16_t* buffer)
         return kLXMcpInvalidHandle;
     if (b->productUnreadable)
         return kLXMcpReadFailed;
-    CopyText(b->product, buffer);
+    CopyWideText(b->product, buffer);
     return 0;
 }
 

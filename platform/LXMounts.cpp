@@ -18,7 +18,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_mountsLock;
 LXMountSource g_source;
 
 bool IsNetworkType(const wxString& type)
@@ -109,13 +109,13 @@ bool IsRemovable(const LXMountSource& source, const wxString& device)
 
 void LXSetMountSource(const LXMountSource& source)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_mountsLock);
     g_source = source;
 }
 
 LXMountSource LXGetMountSource()
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_mountsLock);
     return g_source;
 }
 

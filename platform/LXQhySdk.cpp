@@ -97,7 +97,7 @@ struct LXQhyHandleData {
     std::shared_ptr<SimCamera> camera;
 };
 
-struct Library {
+struct QhyLibrary {
     std::mutex lock;
     std::vector<std::shared_ptr<SimCamera>> cameras;
     int logLevel = -1;
@@ -106,15 +106,15 @@ struct Library {
     bool simAttached = false;
 };
 
-Library& Lib()
+QhyLibrary& QhyLib()
 {
-    static Library library;
+    static QhyLibrary library;
     return library;
 }
 
 std::shared_ptr<SimCamera> Find(const std::string& id)
 {
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     for (const auto& c : lib.cameras)
         if (c->device.id == id)
@@ -178,7 +178,7 @@ void RenderLiveFrame(SimCamera& cam)
                     0x4C495645u + cam.singleFrames);
 }
 
-void AttachSimulatedOnce(Library& lib)
+void AttachSimulatedOnce(QhyLibrary& lib)
 {
     if (lib.simAttached)
         return;
@@ -207,7 +207,7 @@ SimCamera* Cam(LXQhyHandle* handle)
 
 extern "C" std::uint32_t InitQHYCCDResource()
 {
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     ++lib.inits;
     AttachSimulatedOnce(lib);
@@ -216,7 +216,7 @@ extern "C" std::uint32_t InitQHYCCDResource()
 
 extern "C" std::uint32_t ReleaseQHYCCDResource()
 {
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     ++lib.releases;
     return kQhySuccess;
@@ -224,21 +224,21 @@ extern "C" std::uint32_t ReleaseQHYCCDResource()
 
 extern "C" void SetQHYCCDLogLevel(std::uint8_t level)
 {
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     lib.logLevel = level;
 }
 
 extern "C" std::uint32_t ScanQHYCCD()
 {
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     return static_cast<std::uint32_t>(lib.cameras.size());
 }
 
 extern "C" std::uint32_t GetQHYCCDId(std::uint32_t index, char* id)
 {
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     if (id == nullptr || index >= lib.cameras.size())
         return kQhyError;
@@ -585,21 +585,21 @@ void LXQhyAddDevice(const LXQhyDevice& device)
 {
     auto cam = std::make_shared<SimCamera>();
     cam->device = device;
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     lib.cameras.push_back(std::move(cam));
 }
 
 void LXQhyClearDevices()
 {
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     lib.cameras.clear();
 }
 
 std::vector<std::string> LXQhyListDevices()
 {
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     std::vector<std::string> ids;
     for (const auto& c : lib.cameras)
@@ -659,14 +659,14 @@ bool LXQhyGetLiveTiming(const std::string& id, LXQhyLiveTiming& timing)
 
 int LXQhyLogLevel()
 {
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     return lib.logLevel;
 }
 
 int LXQhyInitCount()
 {
-    Library& lib = Lib();
+    QhyLibrary& lib = QhyLib();
     std::lock_guard<std::mutex> guard(lib.lock);
     return lib.inits;
 }

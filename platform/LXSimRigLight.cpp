@@ -36,7 +36,7 @@ bool SameRig(const LXSimRigLight& a, const LXSimRigLight& b)
     return a.fNumber == b.fNumber && a.light == b.light && a.seen == b.seen;
 }
 
-RigState& State()
+RigState& Rig()
 {
     static RigState state;
     return state;
@@ -47,7 +47,7 @@ RigState& State()
 LXSimStudio LXSimRigStudio()
 {
     {
-        RigState& s = State();
+        RigState& s = Rig();
         std::lock_guard<std::mutex> guard(s.lock);
         if (s.studio)
             return *s.studio;
@@ -58,21 +58,21 @@ LXSimStudio LXSimRigStudio()
 
 void LXSimRigSetStudio(LXSimStudio studio)
 {
-    RigState& s = State();
+    RigState& s = Rig();
     std::lock_guard<std::mutex> guard(s.lock);
     s.studio = studio;
 }
 
 void LXSimRigStudioFromEnvironment()
 {
-    RigState& s = State();
+    RigState& s = Rig();
     std::lock_guard<std::mutex> guard(s.lock);
     s.studio.reset();
 }
 
 void LXSimRigSetLensSource(std::function<double()> fNumber)
 {
-    RigState& s = State();
+    RigState& s = Rig();
     std::lock_guard<std::mutex> guard(s.lock);
     s.lens = std::move(fNumber);
 }
@@ -98,7 +98,7 @@ void LXSimRigSetLightSource(std::function<double()> light)
 
 void LXSimRigSetLightSource(std::function<LXSimLight()> light)
 {
-    RigState& s = State();
+    RigState& s = Rig();
     std::lock_guard<std::mutex> guard(s.lock);
     s.light = std::move(light);
 }
@@ -107,7 +107,7 @@ void LXSimRigSetWheelSource(int wheel, std::function<int()> slot)
 {
     if (wheel < 0 || wheel > 1)
         return;
-    RigState& s = State();
+    RigState& s = Rig();
     std::lock_guard<std::mutex> guard(s.lock);
     s.wheels[wheel] = std::move(slot);
 }
@@ -119,7 +119,7 @@ LXSimRigLight LXSimRigLightNow()
     std::function<LXSimLight()> light;
     std::function<int()> wheels[2];
     {
-        RigState& s = State();
+        RigState& s = Rig();
         std::lock_guard<std::mutex> guard(s.lock);
         lens = s.lens;
         light = s.light;
@@ -150,7 +150,7 @@ LXSimRigLight LXSimRigLightNow()
 
 void LXSimRigReset()
 {
-    RigState& s = State();
+    RigState& s = Rig();
     std::lock_guard<std::mutex> guard(s.lock);
     s.lens = nullptr;
     s.light = nullptr;
@@ -167,7 +167,7 @@ void LXSimRigNoteChange(LXDeviceTimePoint now)
 {
     // The sources are asked outside the lock, as by LXSimRigLightNow.
     const LXSimRigLight rig = LXSimRigLightNow();
-    RigState& s = State();
+    RigState& s = Rig();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.notes.empty() && SameRig(s.notes.back().rig, rig))
         return;
@@ -180,7 +180,7 @@ LXSimRigLight LXSimRigLightOver(LXDeviceTimePoint from, LXDeviceTimePoint to)
 {
     std::deque<RigState::Note> notes;
     {
-        RigState& s = State();
+        RigState& s = Rig();
         std::lock_guard<std::mutex> guard(s.lock);
         notes = s.notes;
     }

@@ -60,9 +60,18 @@ using LXDialogSink = std::function<LXDialogAnswer(const LXDialogRequest&)>;
 // restores the real windows. Returns the sink that was installed before.
 LXDialogSink LXSetDialogSink(LXDialogSink sink);
 
+// The style of a plain information message: an OK button and the information icon, centred.
+constexpr long kLXInfoBox = wxOK | wxICON_INFORMATION | wxCENTRE;
+
 // A message box. Returns what wxMessageBox returns: wxOK, wxYES, wxNO or wxCANCEL.
 int LXMessageBox(const wxString& text, const wxString& caption, long style = wxOK | wxCENTRE,
                  wxWindow* parent = nullptr);
+
+// A plain information message (kLXInfoBox).
+inline int LXInfoMessage(const wxString& text, const wxString& caption)
+{
+    return LXMessageBox(text, caption, kLXInfoBox);
+}
 
 // A message dialog with an extended text and relabelled OK and Cancel buttons (style wxOK |
 // wxCANCEL with an icon). Returns wxOK or wxCANCEL (Escape and the close box give wxCANCEL).

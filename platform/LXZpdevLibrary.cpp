@@ -86,7 +86,7 @@ struct Notice {
     int handle;
 };
 
-struct Library {
+struct ZpdevLibrary {
     std::mutex lock;
     std::condition_variable cv;
     bool wake = false;
@@ -120,7 +120,7 @@ struct Library {
         std::thread worker;
     } prerender;
 
-    ~Library()
+    ~ZpdevLibrary()
     {
         // A program that never terminated the library: stop the thread without calling anybody
         // back (the program's objects may be gone).
@@ -137,19 +137,19 @@ struct Library {
     }
 };
 
-Library& Lib()
+ZpdevLibrary& ZpdevLib()
 {
-    static Library lib;
+    static ZpdevLibrary lib;
     return lib;
 }
 
-void Wake(Library& L)
+void Wake(ZpdevLibrary& L)
 {
     L.wake = true;
     L.cv.notify_all();
 }
 
-std::shared_ptr<Back> FindBack(Library& L, int handle)
+std::shared_ptr<Back> FindBack(ZpdevLibrary& L, int handle)
 {
     for (auto& b : L.backs)
         if (b->handle == handle)
@@ -157,7 +157,7 @@ std::shared_ptr<Back> FindBack(Library& L, int handle)
     return nullptr;
 }
 
-bool OnLibraryThread(const Library& L)
+bool OnLibraryThread(const ZpdevLibrary& L)
 {
     return L.thread.joinable() && std::this_thread::get_id() == L.threadId;
 }
@@ -183,7 +183,7 @@ std::vector<zpFlawEntry> DefaultFlaws(const LXZpSimModel& m)
     };
 }
 
-int AttachLocked(Library& L, const std::string& key, const std::string& serial, std::uint32_t seed)
+int AttachLocked(ZpdevLibrary& L, const std::string& key, const std::string& serial, std::uint32_t seed)
 {
     const LXZpSimModel* model = LXZpSimFindModel(key);
     if (model == nullptr)
@@ -207,7 +207,7 @@ int AttachLocked(Library& L, const std::string& key, const std::string& serial, 
 }
 
 // The backs the switches ask for, once per process (and again after LXZpSimReset).
-void AttachDefaultsLocked(Library& L)
+void AttachDefaultsLocked(ZpdevLibrary& L)
 {
     if (L.defaultsAttached)
         return;
@@ -302,7 +302,7 @@ int LiveExposure(const zpCaptureRequest& r)
     return kDefaultLiveMs;
 }
 
-void RememberFinished(Library& L, const Job& job)
+void RememberFinished(ZpdevLibrary& L, const Job& job)
 {
     if (job.kind != kZpdevKindQueued)
         return;
@@ -311,14 +311,14 @@ void RememberFinished(Library& L, const Job& job)
         L.finished.erase(L.finished.begin());
 }
 
-void RemoveJob(Library& L, const std::shared_ptr<Job>& job)
+void RemoveJob(ZpdevLibrary& L, const std::shared_ptr<Job>& job)
 {
     L.jobs.erase(std::remove(L.jobs.begin(), L.jobs.end(), job), L.jobs.end());
     L.inFlight.erase(std::remove(L.inFlight.begin(), L.inFlight.end(), job), L.inFlight.end());
 }
 
 // Ends a job that is not on the library's thread at the moment: it is called back with code.
-void EndLocked(Library& L, const std::shared_ptr<Job>& job, int code)
+void EndLocked(ZpdevLibrary& L, const std::shared_ptr<Job>& job, int code)
 {
     if (std::find(L.inFlight.begin(), L.inFlight.end(), job) != L.inFlight.end()) {
         job->cancelWith = code;
@@ -345,19 +345,19 @@ void DeliverEnd(const Job& job, bool silent)
 }
 
 template <class Pred>
-bool AnyJob(const Library& L, Pred of)
+bool AnyJob(const ZpdevLibrary& L, Pred of)
 {
     return std::any_of(L.jobs.begin(), L.jobs.end(), of) || std::any_of(L.ending.begin(), L.ending.end(), of) ||
            std::any_of(L.delivering.begin(), L.delivering.end(), of);
 }
 
 // True while a job of the handle may still touch its request, completion or buffers.
-bool HasJobsOf(const Library& L, int handle)
+bool HasJobsOf(const ZpdevLibrary& L, int handle)
 {
     return AnyJob(L, [handle](const std::shared_ptr<Job>& j) { return j->handle == handle; });
 }
 
-bool HasJobsOfKind(const Library& L, int handle, bool live)
+bool HasJobsOfKind(const ZpdevLibrary& L, int handle, bool live)
 {
     return AnyJob(L, [handle, live](const std::shared_ptr<Job>& j) {
         return j->handle == handle && (j->kind == kZpdevKindLive) == live;
@@ -365,7 +365,7 @@ bool HasJobsOfKind(const Library& L, int handle, bool live)
 }
 
 // Calls an ended job back with the lock released; the job counts as outstanding until then.
-void DeliverEndUnlocked(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr<Job>& job)
+void DeliverEndUnlocked(ZpdevLibrary& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr<Job>& job)
 {
     L.delivering.push_back(job);
     const bool silent = L.silent;
@@ -378,7 +378,7 @@ void DeliverEndUnlocked(Library& L, std::unique_lock<std::mutex>& lk, const std:
 }
 
 // Delivers ended jobs of a handle on the calling thread (a callback that cancels).
-void DeliverEndingInline(Library& L, std::unique_lock<std::mutex>& lk, int handle, bool live)
+void DeliverEndingInline(ZpdevLibrary& L, std::unique_lock<std::mutex>& lk, int handle, bool live)
 {
     for (;;) {
         auto it = std::find_if(L.ending.begin(), L.ending.end(), [&](const auto& j) {
@@ -440,9 +440,9 @@ bool SameFrame(const LXZpSimFrameShape& a, const LXZpSimFrameShape& b)
 // delivered do not change: they only come sooner. One frame is made ahead at a time, and a frame
 // that nobody will take is never waited for: while one is still being made, no other starts
 // (lock held).
-void StartPrerender(Library& L, const LXZpSimFrameShape& shape)
+void StartPrerender(ZpdevLibrary& L, const LXZpSimFrameShape& shape)
 {
-    Library::Prerender& pre = L.prerender;
+    ZpdevLibrary::Prerender& pre = L.prerender;
     if (pre.active && SameFrame(pre.shape, shape))
         return;
     if (pre.worker.joinable()) {
@@ -461,9 +461,9 @@ void StartPrerender(Library& L, const LXZpSimFrameShape& shape)
 
 // The frame made ahead when it is the one owed (shape), swapped into frame; false when there is
 // none (lock not held; on the library's thread).
-bool TakePrerender(Library& L, const LXZpSimFrameShape& shape, std::vector<std::uint16_t>& frame)
+bool TakePrerender(ZpdevLibrary& L, const LXZpSimFrameShape& shape, std::vector<std::uint16_t>& frame)
 {
-    Library::Prerender& pre = L.prerender;
+    ZpdevLibrary::Prerender& pre = L.prerender;
     std::unique_lock<std::mutex> lk(L.lock);
     if (!pre.active || !SameFrame(pre.shape, shape))
         return false;
@@ -492,7 +492,7 @@ std::vector<std::uint16_t>& FrameBuffer()
 // Makes the frame of a job that has finished its exposure and hands it over (lock not held;
 // the job is in L.inFlight).
 void NoteFrame(const LXZpSimFrameShape& shape);
-void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, int fail)
+void RunQueued(ZpdevLibrary& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, int fail)
 {
     RenderHold hold(std::in_place);
     std::vector<std::uint16_t>& frame = FrameBuffer();
@@ -538,7 +538,7 @@ void RunQueued(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameSh
     L.cv.notify_all();
 }
 
-void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape)
+void RunSynchronousFrame(ZpdevLibrary& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape)
 {
     RenderHold hold(std::in_place);
     std::vector<std::uint16_t>& frame = FrameBuffer();
@@ -627,7 +627,7 @@ void RunSynchronousFrame(Library& L, const std::shared_ptr<Job>& job, const LXZp
     L.cv.notify_all();
 }
 
-void RunLiveFrame(Library& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, bool invalid)
+void RunLiveFrame(ZpdevLibrary& L, const std::shared_ptr<Job>& job, const LXZpSimFrameShape& shape, bool invalid)
 {
     RenderHold hold(std::in_place);
     std::vector<std::uint16_t>& frame = FrameBuffer();
@@ -683,7 +683,7 @@ int TakeDarkFault(Back& back)
 }
 
 // A job whose exposure has ended: its frame is made and handed over.
-void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr<Job>& job)
+void Advance(ZpdevLibrary& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr<Job>& job)
 {
     job->state = JobState::Rendering;
     L.inFlight.push_back(job);
@@ -715,7 +715,7 @@ void Advance(Library& L, std::unique_lock<std::mutex>& lk, const std::shared_ptr
 
 // True when the library has nothing to do but wait for the exposures of synchronous captures
 // (lock held): no other capture, no hanging back, nothing to report.
-bool OnlyExposuresWait(const Library& L)
+bool OnlyExposuresWait(const ZpdevLibrary& L)
 {
     if (L.jobs.empty() || !L.ending.empty() || !L.notices.empty() || !L.delivering.empty())
         return false;
@@ -726,7 +726,7 @@ bool OnlyExposuresWait(const Library& L)
 
 void ThreadMain()
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::unique_lock<std::mutex> lk(L.lock);
     for (;;) {
         if (!L.ending.empty()) {
@@ -817,7 +817,7 @@ void ThreadMain()
 
 int ZpdevInitLibrary()
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     AttachDefaultsLocked(L);
     if (L.initialised)
@@ -834,7 +834,7 @@ int ZpdevInitLibrary()
 
 int ZpdevTerminateLibrary()
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::unique_lock<std::mutex> lk(L.lock);
     if (!L.initialised)
         return kZpdevNotInitialised;
@@ -859,7 +859,7 @@ int ZpdevTerminateLibrary()
 
 int ZpdevRegisterNotification(ZpdevNotificationCallback callback, void*)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     if (!L.initialised)
         return kZpdevNotInitialised;
@@ -871,7 +871,7 @@ int ZpdevLibraryVersion(ZpdevVersion* version)
 {
     if (version == nullptr)
         return kZpdevInvalidParameters;
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     if (!L.initialised)
         return kZpdevNotInitialised;
@@ -888,7 +888,7 @@ int ZpdevCreateDeviceArray(ZpdevDeviceArray** array)
     if (array == nullptr)
         return kZpdevInvalidParameters;
     *array = nullptr;
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     if (!L.initialised)
         return kZpdevNotInitialised;
@@ -935,7 +935,7 @@ int ZpdevDestroyDeviceArray(ZpdevDeviceArray* array)
 namespace {
 
 // The back of a handle for a call that needs an initialised library (and an open device).
-int Lookup(Library& L, int handle, bool needOpen, std::shared_ptr<Back>& back)
+int Lookup(ZpdevLibrary& L, int handle, bool needOpen, std::shared_ptr<Back>& back)
 {
     if (!L.initialised)
         return kZpdevNotInitialised;
@@ -951,7 +951,7 @@ int Lookup(Library& L, int handle, bool needOpen, std::shared_ptr<Back>& back)
 
 int ZpdevOpenDevice(int handle)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, false, back))
@@ -969,7 +969,7 @@ int ZpdevCameraInfo(int handle, zpCameraInfo* info)
 {
     if (info == nullptr)
         return kZpdevInvalidParameters;
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
@@ -1001,7 +1001,7 @@ int ZpdevExtendedCameraInfo(int handle, zpExtendedInfo* info)
 {
     if (info == nullptr)
         return kZpdevInvalidParameters;
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
@@ -1024,7 +1024,7 @@ int ZpdevReadFlaws(int handle, std::int32_t* count, zpFlawEntry* entries, int ca
 {
     if (count == nullptr || (entries == nullptr && capacity > 0) || capacity < 0)
         return kZpdevInvalidParameters;
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
@@ -1039,7 +1039,7 @@ int ZpdevFrameSize(int handle, const zpCaptureRequest* request, std::uint32_t* b
 {
     if (request == nullptr || bytes == nullptr)
         return kZpdevInvalidParameters;
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
@@ -1056,7 +1056,7 @@ int ZpdevCaptureImage(int handle, zpCaptureRequest* request, zpCompletion* compl
 {
     if (request == nullptr || completion == nullptr)
         return kZpdevInvalidParameters;
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
@@ -1113,7 +1113,7 @@ int ZpdevGetCaptureState(int handle, int captureId, std::int32_t state[8])
 {
     if (state == nullptr)
         return kZpdevInvalidParameters;
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
@@ -1142,7 +1142,7 @@ int ZpdevGetCaptureState(int handle, int captureId, std::int32_t state[8])
 
 int ZpdevCancelIo(int handle)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::unique_lock<std::mutex> lk(L.lock);
     if (!L.initialised)
         return kZpdevNotInitialised;
@@ -1159,7 +1159,7 @@ int ZpdevCancelIo(int handle)
 
 int ZpdevCancelLiveFocus(int handle)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::unique_lock<std::mutex> lk(L.lock);
     if (!L.initialised)
         return kZpdevNotInitialised;
@@ -1178,7 +1178,7 @@ int ZpdevGetIntegrationTime(int handle, std::int32_t* milliseconds)
 {
     if (milliseconds == nullptr)
         return kZpdevInvalidParameters;
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     std::shared_ptr<Back> back;
     if (const int rc = Lookup(L, handle, true, back))
@@ -1213,7 +1213,7 @@ int ZpdevUnpackImage(const void* packed, void* unpacked, std::uint32_t* bytes, i
 {
     if (bytes == nullptr || flags != 0)
         return kZpdevInvalidParameters;
-    if (Lib().corruptUnpack.exchange(false))
+    if (ZpdevLib().corruptUnpack.exchange(false))
         return kZpdevTransferError;
     const std::size_t count = *bytes / 2;
     if (count == 0) {
@@ -1239,14 +1239,14 @@ int ZpdevUnpackImage(const void* packed, void* unpacked, std::uint32_t* bytes, i
 
 int LXZpSimAttach(const std::string& model, const std::string& serial, std::uint32_t seed)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     return AttachLocked(L, model, serial, seed);
 }
 
 bool LXZpSimDetach(int handle)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     const auto back = FindBack(L, handle);
     if (!back)
@@ -1264,7 +1264,7 @@ bool LXZpSimDetach(int handle)
 
 void LXZpSimReset()
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     L.backs.clear();
     L.defaultsAttached = false;
@@ -1278,7 +1278,7 @@ namespace {
 template <class F>
 void WithBack(int handle, F f)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     if (const auto back = FindBack(L, handle)) {
         f(*back);
@@ -1289,7 +1289,7 @@ void WithBack(int handle, F f)
 
 int LXZpSimRelease(int handle, int exposureMs)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     const auto back = FindBack(L, handle);
     if (!back)
@@ -1313,7 +1313,7 @@ int LXZpSimReleaseAll(int exposureMs)
 {
     std::vector<int> handles;
     {
-        Library& L = Lib();
+        ZpdevLibrary& L = ZpdevLib();
         std::lock_guard<std::mutex> guard(L.lock);
         for (const auto& back : L.backs)
             handles.push_back(back->handle);
@@ -1355,7 +1355,7 @@ void LXZpSimFailDarkCapture(int handle, int result, int after)
 
 void LXZpSimSetDarkExposureWait(int realMs)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     L.darkExposureWaitMs = realMs < 0 ? -1 : realMs;
     Wake(L);
@@ -1363,7 +1363,7 @@ void LXZpSimSetDarkExposureWait(int realMs)
 
 void LXZpSimCorruptNextUnpack()
 {
-    Lib().corruptUnpack = true;
+    ZpdevLib().corruptUnpack = true;
 }
 
 void LXZpSimSetLiveInvalid(int handle, bool invalid)
@@ -1388,14 +1388,14 @@ void LXZpSimSetFlaws(int handle, const std::vector<zpFlawEntry>& flaws)
 
 void LXZpSimSetEmptyEntries(int count)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     L.emptyEntries = std::max(0, count);
 }
 
 bool LXZpSimLastFrame(int handle, LXZpSimFrameShape& shape)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     const auto back = FindBack(L, handle);
     if (!back || !back->hasLast)
@@ -1406,7 +1406,7 @@ bool LXZpSimLastFrame(int handle, LXZpSimFrameShape& shape)
 
 std::uint32_t LXZpSimFramesMade(int handle)
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     const auto back = FindBack(L, handle);
     return back ? back->framesMade : 0;
@@ -1414,7 +1414,7 @@ std::uint32_t LXZpSimFramesMade(int handle)
 
 bool LXZpLibraryThreadRunning()
 {
-    Library& L = Lib();
+    ZpdevLibrary& L = ZpdevLib();
     std::lock_guard<std::mutex> guard(L.lock);
     return L.thread.joinable();
 }

@@ -116,7 +116,7 @@ constexpr double kPatchSrgb[6][3] = {{180, 50, 55},  {70, 150, 70},   {50, 60, 1
 constexpr double kRampLow = 0.02, kRampHigh = 1.0;  // the ramp from left to right
 constexpr double kLineDark = 0.15, kLineBright = 0.8;
 constexpr double kMidGrey = 0.2;
-constexpr double kMarker = 1.0;
+constexpr double kMarkerLevel = 1.0;
 constexpr double kFlatLevel = 2.0 / 3.0;  // the flat field's surface, linear (white 1)
 
 // Inverts a 3 x 3 matrix by cofactors; false when it is singular.
@@ -631,7 +631,7 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
             }
         }
     }
-    const std::array<double, 3> markerCamera = Camera(White(kMarker));
+    const std::array<double, 3> markerCamera = Camera(White(kMarkerLevel));
     float markerLevel[3];
     for (int c = 0; c < 3; ++c)
         markerLevel[c] = static_cast<float>(binned ? (markerCamera[0] + 2.0 * markerCamera[1] + markerCamera[2]) / 4.0

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kDarkBlockSamples = 64;  // the 128-byte level block at the start of a dark frame
 
-std::uint16_t* Samples(std::uint8_t* pixels)
+std::uint16_t* PixelSamples(std::uint8_t* pixels)
 {
     return reinterpret_cast<std::uint16_t*>(pixels);
 }
@@ -75,7 +75,7 @@ bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLen
         return false;
     }
     auto* fresh = new std::uint8_t[width * height * 2];
-    const std::uint16_t* from = Samples(*pixels);
+    const std::uint16_t* from = PixelSamples(*pixels);
     auto* to = reinterpret_cast<std::uint16_t*>(fresh);
     for (std::size_t y = 0; y < height; ++y)
         std::memcpy(to + y * width, from + (row + y) * rowLength + col, width * 2);
@@ -299,7 +299,7 @@ int CorrectCapture(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan dark, LXC
     }
 
     if (rec.darkDone == 0 && DarkMatches(dark, frame)) {
-        SubtractDark(Samples(*pixels), frame, dark);
+        SubtractDark(PixelSamples(*pixels), frame, dark);
         rec.darkDone = 1;
     }
 
@@ -307,13 +307,13 @@ int CorrectCapture(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan dark, LXC
         return 1;
 
     if (rec.gainDone == 0 && GainFits(gain, picture)) {
-        ApplyGain(luts, Samples(*pixels), gain.data, width, picture);
+        ApplyGain(luts, PixelSamples(*pixels), gain.data, width, picture);
         rec.gainDone = 1;
     }
 
     if (rec.flawDone == 1 || rec.diagBytes != 0)
         return 0;
-    if (CorrectFlawTable(rec, Samples(*pixels)) != 0)
+    if (CorrectFlawTable(rec, PixelSamples(*pixels)) != 0)
         return 3;
     rec.flawDone = 1;
     return 0;
@@ -330,7 +330,7 @@ int ApplyGainAndFlaws(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan gain,
                      sampleCount, rec.siCntPxlsX, rec.siCntPxlsY);
         return 1;
     }
-    std::uint16_t* s = Samples(*pixels);
+    std::uint16_t* s = PixelSamples(*pixels);
     if (rec.gainDone == 0 && GainFits(gain, picture)) {
         ApplyGain(luts, s, gain.data, static_cast<std::size_t>(rec.siCntPxlsX), picture);
         rec.gainDone = 1;
@@ -554,7 +554,7 @@ int QuickCorrectTriple(PMTRS_STX* rec, const LXlutBlock* luts, LXCalibSpan dark,
         image->m_pixelBytes = static_cast<std::int32_t>(2 * width * height);
     }
 
-    std::uint16_t* s = Samples(image->m_pixels);
+    std::uint16_t* s = PixelSamples(image->m_pixels);
     if (DarkMatches(dark, count)) {
         SubtractDark(s, count, dark);
         rec->darkDone = 1;

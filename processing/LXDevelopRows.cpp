@@ -416,3 +416,7 @@ void LXColourRow(const LXlutBlock& luts, const LXcolourRows& plan, const std::ui
 #endif
     PortableRow<std::int32_t>(luts, plan.oneMatrix, s, n, bgr, grey, greySource);
 }
+
+#undef LX_AVX512
+#undef LX_AVX2
+#undef LX_ROWS_X86

@@ -793,3 +793,6 @@ LXnameNumberSplit SplitNameNumber(const LXpicture& picture)
     result.number = base.substr(underscore + 1);
     return result;
 }
+
+#undef LX_SWAP_FIELD
+#undef LX_FREE_ARRAY

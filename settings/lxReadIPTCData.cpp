@@ -15,6 +15,7 @@
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "settings/LXDialogLook.h"
+#include "app/LXTableBitmap.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(lxReadIPTCData, wxDialog)
@@ -28,14 +29,6 @@ namespace {
 
 // A picture of the application's bitmap table by resource name; from the resources when the
 // table has not been loaded.
-wxBitmap TableBitmap(const wxString& name)
-{
-    const int slot = LXAppBitmaps::BitmapSlotOfName(name);
-    if (slot >= 0 && wxGetApp().m_bitmaps[slot].IsOk())
-        return wxGetApp().m_bitmaps[slot];
-    return LXLoadBitmapResource(name);
-}
-
 }  // namespace
 
 lxReadIPTCData::lxReadIPTCData(wxWindow* parent)
@@ -67,11 +60,11 @@ bool lxReadIPTCData::CreateControls()
     m_fileLabel = new wxStaticText(this, wxID_ANY, "IPTC text file to read", wxPoint(25, 110), wxSize(100, -1));
     m_fileText = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(135, 108), wxSize(250, 20),
                                 wxBORDER_SIMPLE | wxTE_READONLY);
-    m_browseButton = new wxBitmapButton(this, kBrowseId, TableBitmap("BROWT"), wxPoint(393, 108), wxSize(20, 20),
+    m_browseButton = new wxBitmapButton(this, kBrowseId, LXTableBitmap("BROWT"), wxPoint(393, 108), wxSize(20, 20),
                                         wxBORDER_NONE);
-    m_browseButton->SetBitmapCurrent(TableBitmap("BROW"));
-    m_browseButton->SetBitmapPressed(TableBitmap("BROWS"));
-    m_browseButton->SetBitmapDisabled(TableBitmap("NONE"));
+    m_browseButton->SetBitmapCurrent(LXTableBitmap("BROW"));
+    m_browseButton->SetBitmapPressed(LXTableBitmap("BROWS"));
+    m_browseButton->SetBitmapDisabled(LXTableBitmap("NONE"));
     m_browseButton->SetToolTip("Select Text Data File");
     for (wxWindow* control : {static_cast<wxWindow*>(m_okButton), static_cast<wxWindow*>(m_cancelButton),
                               static_cast<wxWindow*>(m_prependCheck), static_cast<wxWindow*>(m_prependText),

@@ -10,6 +10,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "frame/LXPaneGrey.h"
 #include "frame/LXPngResource.h"
 #include "platform/LXFileOps.h"
 #include "platform/LXMounts.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const wxColour kPaneGrey(225, 225, 225);
 const wxColour kTreeText(92, 92, 92);
 
 const char* const kIconNames[LXFileTree::kImageCount] = {
@@ -105,7 +105,7 @@ LXFileTree::LXFileTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
                  "treeCtrl"),
       m_parent(parent)
 {
-    const wxColour pane = wxGetApp().m_paneColour.IsOk() ? wxGetApp().m_paneColour : kPaneGrey;
+    const wxColour pane = wxGetApp().m_paneColour.IsOk() ? wxGetApp().m_paneColour : LXPaneGrey();
     SetBackgroundColour(pane);
     SetForegroundColour(kTreeText);
     SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));

@@ -105,3 +105,5 @@ void LXPaintBitmap::End()
     }
     m_bitmap = wxBitmap(image);
 }
+
+#undef LX_PAINT_SURFACE

@@ -4,6 +4,7 @@
 #include <wx/statusbr.h>
 
 #include "app/LXApp.h"
+#include "frame/LXPaneGrey.h"
 #include "frame/LXPngResource.h"
 #include "tools/LXImageMetric.h"
 #include "tools/LXImageSharp.h"
@@ -11,8 +12,7 @@
 #include "viewer/lxPictImage.h"
 
 namespace {
-const wxColour kPaneGrey(225, 225, 225);
-constexpr long kPaneStyle = wxSW_3D | wxCLIP_CHILDREN | wxNO_BORDER | wxTAB_TRAVERSAL;
+constexpr long kPictPaneStyle = wxSW_3D | wxCLIP_CHILDREN | wxNO_BORDER | wxTAB_TRAVERSAL;
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(lxPictFrame, wxFrame)
@@ -85,21 +85,21 @@ void lxPictFrame::BuildMenus()
 
 void lxPictFrame::BuildPanes()
 {
-    m_toolPane = new lxPictHoriz(this, LXPictId::kToolPane, wxDefaultPosition, wxDefaultSize, kPaneStyle);
+    m_toolPane = new lxPictHoriz(this, LXPictId::kToolPane, wxDefaultPosition, wxDefaultSize, kPictPaneStyle);
     m_toolPane->SetDefaultSize(wxSize(-1, 60));
     m_toolPane->SetOrientation(wxLAYOUT_HORIZONTAL);
     m_toolPane->SetAlignment(wxLAYOUT_TOP);
     m_toolPane->SetSashVisible(wxSASH_BOTTOM, true);
-    m_toolPane->SetBackgroundColour(kPaneGrey);
+    m_toolPane->SetBackgroundColour(LXPaneGrey());
     m_toolPane->Hide();
 
-    m_imagePane = new lxPictImage(this, LXPictId::kImagePane, wxDefaultPosition, wxDefaultSize, kPaneStyle, nullptr,
+    m_imagePane = new lxPictImage(this, LXPictId::kImagePane, wxDefaultPosition, wxDefaultSize, kPictPaneStyle, nullptr,
                                   nullptr);
     m_imagePane->SetDefaultSize(wxSize(-1, -1));
     m_imagePane->SetOrientation(wxLAYOUT_VERTICAL);
     m_imagePane->SetAlignment(wxLAYOUT_LEFT);
     m_imagePane->SetSashVisible(wxSASH_TOP, true);
-    m_imagePane->SetBackgroundColour(kPaneGrey);
+    m_imagePane->SetBackgroundColour(LXPaneGrey());
 }
 
 int lxPictFrame::WindowIndex() const

@@ -71,7 +71,7 @@ wxString FinalMessage(int code, const wxString& path)
                      : wxString::Format("Error %d: %s\n%s", code, folder, name);
 }
 
-wxString WithSeparator(const wxString& folder)
+wxString WithTrailingSeparator(const wxString& folder)
 {
     wxString f = folder;
     EnsureTrailingBackslash(f);
@@ -133,7 +133,7 @@ void lxPictFrame::OnDngSampler(wxCommandEvent& /*event*/)
     LXApp& app = wxGetApp();
     const LXmeasureSettings& s = app.m_measureSettings;
     const wxString caption = "DNG file sampler";
-    const wxString input = WithSeparator(LXLoadNarrow(s.inputFolder));
+    const wxString input = WithTrailingSeparator(LXLoadNarrow(s.inputFolder));
     wxArrayString files;
     app.ListFiles(input, "*.dng", files);
     if (files.empty()) {
@@ -141,7 +141,7 @@ void lxPictFrame::OnDngSampler(wxCommandEvent& /*event*/)
         return;
     }
     const wxString base = LXSamplerBaseName(LXLoadNarrow(s.outputName), s.appendDateTime != 0);
-    const wxString output = WithSeparator(LXLoadNarrow(s.outputFolder));
+    const wxString output = WithTrailingSeparator(LXLoadNarrow(s.outputFolder));
     MakeDirectories(output);
     const wxString rawPath = output + base + ".raw", headerPath = output + base + ".hdr";
     // The cube is written beside the old files and renamed over them only when whole, so "Yes"
@@ -192,7 +192,7 @@ void lxPictFrame::OnLabSampler(wxCommandEvent& event)
     LXApp& app = wxGetApp();
     const LXmeasureSettings& s = app.m_measureSettings;
     const wxString caption = "LAB file sampler";
-    const wxString input = WithSeparator(LXLoadNarrow(s.inputFolder));
+    const wxString input = WithTrailingSeparator(LXLoadNarrow(s.inputFolder));
     const bool folderMode = event.GetInt() == 1;
     wxArrayString files;
     if (folderMode) {
@@ -250,7 +250,7 @@ void lxPictFrame::OnLabSampler(wxCommandEvent& event)
                 else
                     sampler.SetGridSamples(ux, uy, set->startCorner, set->columns, set->rows, sw, sh);
 
-                wxString output = WithSeparator(LXLoadNarrow(s.outputFolder));
+                wxString output = WithTrailingSeparator(LXLoadNarrow(s.outputFolder));
                 if (!MakeDirectories(output)) {
                     // As a fixed drive stands in for an unreachable one: the same path below the
                     // program's data folder, for this run only.

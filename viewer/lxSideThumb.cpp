@@ -24,7 +24,7 @@ const wxColour kBack(225, 225, 225);
 const wxColour kCurrent(255, 128, 128);
 const wxColour kMarked(128, 255, 128);
 const wxColour kUndeveloped(0, 0, 255);
-const wxColour kLabelText(92, 92, 92);
+const wxColour kThumbLabelText(92, 92, 92);
 const wxColour kNotSavedText(200, 0, 0);
 
 bool Blocked()
@@ -547,7 +547,7 @@ void lxSideThumb::DrawLabels(wxDC& dc)
     const int d = DisplayedEdge();
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    dc.SetTextForeground(kLabelText);
+    dc.SetTextForeground(kThumbLabelText);
     const int first = FirstVisibleRow() * m_columns;
     const int last = std::min(m_pictureCount, first + m_visibleRows * m_columns);
     for (int i = first; i < last; ++i) {
@@ -566,7 +566,7 @@ void lxSideThumb::DrawLabels(wxDC& dc)
         const wxString caption =
             Caption(i, d, [this](const wxString& text) { return GetTextExtent(text).x; }, &saved,
                     [this](int index) { return Shown(index); });
-        dc.SetTextForeground(saved ? kLabelText : kNotSavedText);
+        dc.SetTextForeground(saved ? kThumbLabelText : kNotSavedText);
         dc.DrawText(caption, m_cellLeft + 2, m_cellBottom + 2);
     }
 }
