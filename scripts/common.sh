@@ -6,10 +6,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 lorvex_missing_packages() {
-    local wanted missing=()
+    local wanted installed missing=()
     wanted=$(cat "$ROOT"/scripts/packages.d/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+    # One query for all of them (a package the system does not know is simply not listed).
+    # shellcheck disable=SC2086
+    installed=$(dpkg-query -W -f='${Package} ${Status}\n' $wanted 2>/dev/null | awk '/ install ok installed$/ {print $1}' || true)
     for p in $wanted; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        if [[ $'\n'"$installed"$'\n' != *$'\n'"$p"$'\n'* ]]; then
             missing+=("$p")
         fi
     done
