@@ -277,6 +277,42 @@ void RowSamples(std::uint16_t* row, int from, int to, int y, std::uint64_t noise
     }
 }
 
+// Where a signal's shot noise deviation stands in the table of deviations by level (the signal,
+// never below 0, cut to whole levels up to 65535).
+inline std::uint32_t SimShotPlace(float signal)
+{
+    return signal < 65535.0f ? static_cast<std::uint32_t>(static_cast<std::int32_t>(signal)) : 65535u;
+}
+
+// A lit row of the flat field, n readout columns: each sample's level is the fall-off of the flat
+// (the square distance from the frame's centre, flatU across plus flatV down) times its cell's
+// level, then scaled, divided by its tap's gain and taken down by the sensor's fall-off (a factor
+// of exactly 1 without it). The same float operations in the same order as for a sample on its
+// own; the loop has no branch, so that the compiler does it four samples at a time.
+void SimFlatRowSignal(float* signal, std::uint32_t* shot, std::size_t n, const float* cell, const float* flatU,
+                      const float* tapGain, float flatV, float scale, float falloffHalf)
+{
+    for (std::size_t x = 0; x < n; ++x) {
+        const float square = flatU[x] + flatV;
+        const float level = (1.0f - 0.05f * square) * cell[x];
+        const float s = level * scale / tapGain[x] * (1.0f - falloffHalf * square);
+        signal[x] = s;
+        shot[x] = SimShotPlace(s);
+    }
+}
+
+// A lit row of the chart or the diffuser with the sensor's fall-off: the row's signal without it
+// (made once a frame), taken down by the fall-off at each sample.
+void SimFalloffRowSignal(float* signal, std::uint32_t* shot, std::size_t n, const float* plain, const float* flatU,
+                         float flatV, float falloffHalf)
+{
+    for (std::size_t x = 0; x < n; ++x) {
+        const float s = plain[x] * (1.0f - falloffHalf * (flatU[x] + flatV));
+        signal[x] = s;
+        shot[x] = SimShotPlace(s);
+    }
+}
+
 #if defined(__x86_64__)
 // The same samples eight at a time on processors with AVX2: the same integer mixes, table
 // look-ups and float operations in the same order (a multiply and an add are never fused), so
@@ -691,6 +727,62 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     rowTerms.normal = normal.data();
     rowTerms.shotSd = shotSd.data();
     rowTerms.noise = shape.noise;
+    // The signal of a lit row, worked out once a frame where it can be: a sample's signal is its
+    // level times the scale over its tap's gain, and the chart's and the diffuser's levels depend
+    // on the row only by its band (and the marker) and the parity of its colour pattern, so each
+    // such row of signals (and the places of their shot noise's deviations) is made here once and
+    // shared by every row of its kind. The flat's level changes with the row's fall-off, so its
+    // rows are worked out per row from its cell levels by readout column. Every sample keeps the
+    // same float operations in the same order as one worked out on its own, so that the frame is
+    // the same to the bit. Readout columns outside the frame have no signal.
+    const std::size_t readoutWidth = static_cast<std::size_t>(fw);
+    std::vector<float> tapGainAt(readoutWidth), flatUAt(readoutWidth, 0.0f);
+    for (int x = 0; x < fw; ++x) {
+        const int fx = frameColumn[static_cast<std::size_t>(x)];
+        tapGainAt[static_cast<std::size_t>(x)] = m.tapGains[tapOf[static_cast<std::size_t>(x)]];
+        if (fx >= 0)
+            flatUAt[static_cast<std::size_t>(x)] = flatU[static_cast<std::size_t>(fx)];
+    }
+    // Kinds of rows whose signal is made once: the chart's four bands and its marker rows, or the
+    // diffuser's one; each in both row parities, kind k parity p at row (2 k + p).
+    const int signalKinds = shape.scene == LXZpScene::Chart ? 5 : (shape.scene == LXZpScene::Diffuser ? 1 : 0);
+    const std::size_t templateRows = scale > 0.0f ? static_cast<std::size_t>(2 * signalKinds) : 0;
+    std::vector<float> signalRows(templateRows * readoutWidth);
+    std::vector<std::uint32_t> shotRows(templateRows * readoutWidth);
+    // The flat's level of the cell of each readout column, in both row parities.
+    std::vector<float> flatCell(shape.scene == LXZpScene::Flat && scale > 0.0f ? 2 * readoutWidth : 0);
+    for (int parity = 0; parity < 2; ++parity) {
+        for (int x = 0; x < fw; ++x) {
+            const int fx = frameColumn[static_cast<std::size_t>(x)];
+            if (fx < 0)
+                continue;
+            const int c = binned ? 0 : cellChannel[parity][fx & 1];
+            if (!flatCell.empty())
+                flatCell[static_cast<std::size_t>(parity) * readoutWidth + static_cast<std::size_t>(x)] =
+                    binned ? flatGrey : flatBand[c];
+            for (int kind = 0; kind < signalKinds && templateRows > 0; ++kind) {
+                float level;
+                if (shape.scene == LXZpScene::Diffuser)
+                    level = binned ? flatGrey : flatBand[c];
+                else if (kind == 4 && fx * bx >= markerX && fx * bx < markerX + side)
+                    level = markerLevel[c];
+                else
+                    level = chart[(static_cast<std::size_t>(std::min(kind, 3)) * channels + c) * aw + fx];
+                // The tap gains a back reports are the factors that even its taps out (its head
+                // gain file multiplies each tap by its own): a tap of gain g responds with 1 / g of
+                // the light.
+                const float signal = level * scale / tapGainAt[static_cast<std::size_t>(x)];
+                const std::size_t at = static_cast<std::size_t>(2 * kind + parity) * readoutWidth + static_cast<std::size_t>(x);
+                signalRows[at] = signal;
+                shotRows[at] = SimShotPlace(signal);
+            }
+        }
+    }
+    const std::vector<float> noSignal(readoutWidth, 0.0f);
+    const std::vector<std::uint32_t> noShot(readoutWidth, 0u);
+    // The fall-off's share of a sample: 1 - half the fall-off times the square distance; with no
+    // fall-off the factor is exactly 1, which leaves every signal as it is.
+    const float falloffHalf = falloff > 0.0f ? falloff * 0.5f : 0.0f;
     auto renderRows = [&](int yBegin, int yEnd) {
         std::vector<std::uint8_t> hotRow(static_cast<std::size_t>(aw), 0);
         std::vector<std::uint8_t> hotAt(static_cast<std::size_t>(fw), 0);  // hotRow by readout column
@@ -725,34 +817,27 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
             // readouts). A lit row (or one without noise) has each sample's signal, and where its
             // shot noise's deviation stands, worked out first; the sums then add them.
             const bool lit = !(shape.noise && (scale <= 0.0f || !rowActive));
-            for (int x = 0; lit && x < fw; ++x) {
-                const int fx = frameColumn[static_cast<std::size_t>(x)];
-                const int tap = tapOf[static_cast<std::size_t>(x)];
-                float signal = 0.0f;
-                if (rowActive && fx >= 0 && scale > 0.0f) {
-                    float level;
-                    if (shape.scene == LXZpScene::Flat) {
-                        level = (1.0f - 0.05f * (flatU[static_cast<std::size_t>(fx)] + flatV)) *
-                                (binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]]);
-                    } else if (shape.scene == LXZpScene::Diffuser) {
-                        level = binned ? flatGrey : flatBand[cellChannel[fy & 1][fx & 1]];
-                    } else {
-                        const int c = binned ? 0 : cellChannel[fy & 1][fx & 1];
-                        if (markerRow && fx * bx >= markerX && fx * bx < markerX + side)
-                            level = markerLevel[binned ? 0 : c];
-                        else
-                            level = chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx];
+            const float* litSignal = noSignal.data();
+            const std::uint32_t* litShot = noShot.data();
+            if (lit && rowActive && scale > 0.0f) {
+                const std::size_t parityRow = static_cast<std::size_t>(fy & 1) * readoutWidth;
+                if (shape.scene == LXZpScene::Flat) {
+                    SimFlatRowSignal(signalAt.data(), shotAt.data(), readoutWidth, flatCell.data() + parityRow,
+                                     flatUAt.data(), tapGainAt.data(), flatV, scale, falloffHalf);
+                    litSignal = signalAt.data();
+                    litShot = shotAt.data();
+                } else {
+                    const int kind = shape.scene == LXZpScene::Chart ? (markerRow ? 4 : band) : 0;
+                    const std::size_t at = static_cast<std::size_t>(2 * kind) * readoutWidth + parityRow;
+                    litSignal = signalRows.data() + at;
+                    litShot = shotRows.data() + at;
+                    if (falloffHalf > 0.0f) {
+                        SimFalloffRowSignal(signalAt.data(), shotAt.data(), readoutWidth, litSignal, flatUAt.data(),
+                                            flatV, falloffHalf);
+                        litSignal = signalAt.data();
+                        litShot = shotAt.data();
                     }
-                    // The tap gains a back reports are the factors that even its taps out (its
-                    // head gain file multiplies each tap by its own): a tap of gain g responds
-                    // with 1 / g of the light.
-                    signal = level * scale / m.tapGains[tap];
-                    if (falloff > 0.0f)
-                        signal *= 1.0f - falloff * 0.5f * (flatU[static_cast<std::size_t>(fx)] + flatV);
                 }
-                signalAt[static_cast<std::size_t>(x)] = signal;
-                shotAt[static_cast<std::size_t>(x)] =
-                    static_cast<std::uint32_t>(std::min<std::size_t>(static_cast<std::size_t>(signal), 65535));
             }
             if (anyHot) {
                 for (int fx = 0; fx < aw; ++fx)
@@ -762,8 +847,8 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
             terms.wander[0] = rowWander[0];
             terms.wander[1] = rowWander[1];
             if (lit) {
-                terms.signal = signalAt.data();
-                terms.shot = shotAt.data();
+                terms.signal = litSignal;
+                terms.shot = litShot;
             }
             RenderRow(row, fw, y, noise, tapOf.data(), hotAt.data(), terms);
             if (anyHot) {
