@@ -118,7 +118,10 @@ void LXAppBitmaps::FillBitmapTable(wxBitmap* table, const ResourceLoader& loader
 
 void LXAppBitmaps::LoadBitmaps(wxString& err)
 {
-    FillBitmapTable(m_bitmaps, LXLoadBitmapResource);
+    // One loader for the whole table: the slots of a family follow one another, and it draws
+    // the family's glyph once for them.
+    LXBitmapResourceLoader loader;
+    FillBitmapTable(m_bitmaps, [&loader](const wxString& name) { return loader(name); });
     err.clear();
 }
 

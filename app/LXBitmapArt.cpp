@@ -1,7 +1,6 @@
 #include "app/LXBitmapArt.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -242,12 +241,29 @@ wxColour MixArt(const wxColour& a, const wxColour& b, double t)
     return wxColour(Lerp(a.Red(), b.Red(), t), Lerp(a.Green(), b.Green(), t), Lerp(a.Blue(), b.Blue(), t));
 }
 
-std::string Lower(const wxString& s)
+// A name in ASCII lower case; empty when it holds any other character (no family's name does).
+std::string LowerAsciiName(const wxString& s)
 {
-    std::string out = s.ToStdString();
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string out;
+    out.reserve(s.length());
+    for (wxUniChar c : s) {
+        if (!c.IsAscii())
+            return std::string();
+        const char a = static_cast<char>(c.GetValue());
+        out += a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a;
+    }
     return out;
+}
+
+// True when a family's base name, in lower case, is the first n characters of key (all of them).
+bool BaseNameIs(const char* base, const std::string& key, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i, ++base) {
+        const char b = *base >= 'A' && *base <= 'Z' ? static_cast<char>(*base - 'A' + 'a') : *base;
+        if (b == '\0' || b != key[i])
+            return false;
+    }
+    return *base == '\0';
 }
 
 LXBitmapRole RoleOfLetter(char c)
@@ -274,11 +290,11 @@ LXBitmapRole PlainRole(const Family& f)
 
 const Family* FindFamily(const wxString& name, LXBitmapRole* role)
 {
-    const std::string key = Lower(name);
+    const std::string key = LowerAsciiName(name);
     if (key.empty())
         return nullptr;
     for (const Family& f : kFamilies) {
-        if (std::strchr(f.variants, '.') && key == Lower(f.base)) {
+        if (std::strchr(f.variants, '.') && BaseNameIs(f.base, key, key.size())) {
             *role = PlainRole(f);
             return &f;
         }
@@ -286,9 +302,8 @@ const Family* FindFamily(const wxString& name, LXBitmapRole* role)
     const char letter = key.back();
     if (!std::strchr("tshdb", letter))
         return nullptr;
-    const std::string base = key.substr(0, key.size() - 1);
     for (const Family& f : kFamilies) {
-        if (std::strchr(f.variants, letter) && base == Lower(f.base)) {
+        if (std::strchr(f.variants, letter) && BaseNameIs(f.base, key, key.size() - 1)) {
             *role = RoleOfLetter(letter);
             return &f;
         }
@@ -318,15 +333,17 @@ wxImage DrawGlyph(const Family& f, int w, int h, double ox, double oy, double bo
 void Composite(wxImage& out, const wxImage& layer, int dx, int dy, bool greyed)
 {
     const int w = out.GetWidth(), h = out.GetHeight();
+    const int lw = layer.GetWidth(), lh = layer.GetHeight();
     const unsigned char* src = layer.GetData();
     const unsigned char* alpha = layer.GetAlpha();
     unsigned char* dst = out.GetData();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+    // Only the pixels that the moved layer covers.
+    const int x0 = std::max(0, dx), x1 = std::min(w, lw + dx);
+    const int y0 = std::max(0, dy), y1 = std::min(h, lh + dy);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
             const int sx = x - dx, sy = y - dy;
-            if (sx < 0 || sy < 0 || sx >= layer.GetWidth() || sy >= layer.GetHeight())
-                continue;
-            const std::size_t si = static_cast<std::size_t>(sy) * layer.GetWidth() + sx;
+            const std::size_t si = static_cast<std::size_t>(sy) * lw + sx;
             double a = alpha[si] / 255.0;
             if (a <= 0)
                 continue;
@@ -352,10 +369,15 @@ void SetPixel(wxImage& img, int x, int y, const wxColour& c)
 void FillFace(wxImage& img, const wxColour& top, const wxColour& bottom)
 {
     const int w = img.GetWidth(), h = img.GetHeight();
+    unsigned char* p = img.GetData();
     for (int y = 0; y < h; ++y) {
         const wxColour c = MixArt(top, bottom, h > 1 ? static_cast<double>(y) / (h - 1) : 0.0);
-        for (int x = 0; x < w; ++x)
-            SetPixel(img, x, y, c);
+        const unsigned char r = c.Red(), g = c.Green(), b = c.Blue();
+        for (int x = 0; x < w; ++x, p += 3) {
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+        }
     }
 }
 
@@ -383,7 +405,19 @@ void RoundCorners(wxImage& img)
     SetPixel(img, w - 1, h - 1, kPanel);
 }
 
-wxImage RenderButton(const Family& f, LXBitmapRole role)
+// The glyph layer of a button family: the same for every picture of the family.
+wxImage ButtonGlyphLayer(const Family& f)
+{
+    const int w = f.width, h = f.height;
+    const int margin = 2;
+    const double box = std::min(w, h) - 2 * margin;
+    const double ox = (w - box) / 2.0, oy = (h - box) / 2.0;
+    return DrawGlyph(f, w, h, ox, oy, box);
+}
+
+// A button picture; layer is the family's glyph layer (ButtonGlyphLayer), unused by a family
+// without a glyph.
+wxImage RenderButton(const Family& f, LXBitmapRole role, const wxImage& layer)
 {
     const int w = f.width, h = f.height;
     const wxColour accent = FromRgb(f.accent);
@@ -407,10 +441,6 @@ wxImage RenderButton(const Family& f, LXBitmapRole role)
         break;
     }
     if (f.style == Style::Button && f.glyph) {
-        const int margin = 2;
-        const double box = std::min(w, h) - 2 * margin;
-        const double ox = (w - box) / 2.0, oy = (h - box) / 2.0;
-        const wxImage layer = DrawGlyph(f, w, h, ox, oy, box);
         const int shift = role == LXBitmapRole::Pressed ? 1 : 0;
         Composite(out, layer, shift, shift, role == LXBitmapRole::Disabled);
     }
@@ -487,7 +517,7 @@ bool LXFindBitmapResource(const wxString& name, LXBitmapResourceInfo* info)
     return true;
 }
 
-wxBitmap LXLoadBitmapResource(const wxString& name)
+wxBitmap LXBitmapResourceLoader::operator()(const wxString& name)
 {
     LXBitmapRole role = LXBitmapRole::Normal;
     const Family* f = FindFamily(name, &role);
@@ -496,8 +526,14 @@ wxBitmap LXLoadBitmapResource(const wxString& name)
     wxImage img;
     switch (f->style) {
     case Style::Button:
+        if (f->glyph && m_layerFamily != f) {
+            m_layer = ButtonGlyphLayer(*f);
+            m_layerFamily = f;
+        }
+        img = RenderButton(*f, role, m_layer);
+        break;
     case Style::Empty:
-        img = RenderButton(*f, f->style == Style::Empty ? LXBitmapRole::Disabled : role);
+        img = RenderButton(*f, LXBitmapRole::Disabled, wxImage());
         break;
     case Style::Plain:
         img = RenderPlain(*f);
@@ -507,6 +543,11 @@ wxBitmap LXLoadBitmapResource(const wxString& name)
         break;
     }
     return wxBitmap(img, 24);
+}
+
+wxBitmap LXLoadBitmapResource(const wxString& name)
+{
+    return LXBitmapResourceLoader()(name);
 }
 
 std::vector<wxString> LXBitmapResourceNames()

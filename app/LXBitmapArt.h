@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/string.h>
 
 // The look that a variant letter gives a picture.
@@ -28,6 +29,18 @@ bool LXFindBitmapResource(const wxString& name, LXBitmapResourceInfo* info = nul
 // Loads (draws) the named bitmap resource, 24 bits per pixel. Returns an invalid bitmap when
 // there is no resource of that name.
 wxBitmap LXLoadBitmapResource(const wxString& name);
+
+// Loads bitmap resources one after another, as LXLoadBitmapResource does, but draws a button
+// family's glyph once for all the family's pictures that follow one another: a table filled
+// family by family draws each glyph once instead of once a picture. The pictures are the same.
+class LXBitmapResourceLoader {
+public:
+    wxBitmap operator()(const wxString& name);
+
+private:
+    const void* m_layerFamily = nullptr; // the family whose glyph m_layer holds
+    wxImage m_layer;
+};
 
 // Every bitmap resource name the program has, lower case, family by family.
 std::vector<wxString> LXBitmapResourceNames();

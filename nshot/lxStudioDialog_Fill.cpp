@@ -13,6 +13,7 @@
 
 #include "app/LXApp.h"
 #include "nshot/NShotApertures.h"
+#include "nshot/lxStudioChoiceItems.h"
 #include "nshot/lxStudioDialog.h"
 #include "platform/LXNarrowText.h"
 
@@ -102,9 +103,10 @@ bool lxStudioDialog::FillTableChoice()
     if (m_tableIndex < 0)
         return false;
     FlagScope refreshing(m_refreshing);
-    m_tableChoice->Clear();
+    wxArrayString names;
     for (int i = 0; i < kNShotTableCount - 1; ++i)
-        m_tableChoice->Append(LXLoadNarrow(m_tables[i].name));
+        names.Add(LXLoadNarrow(m_tables[i].name));
+    NShotSetChoiceItems(m_tableChoice, names);
     // The backup table (26) is never listed: when it is the edited one nothing is selected.
     SelectIfListed(m_tableChoice, m_tableIndex);
     m_tableChoice->Refresh();
@@ -115,10 +117,11 @@ bool lxStudioDialog::FillNextChoice()
 {
     if (m_tableIndex < 0)
         return false;
-    m_nextChoice->Clear();
-    m_nextChoice->Append("none");
+    wxArrayString names;
+    names.Add("none");
     for (int i = 0; i < kNShotTableCount - 1; ++i)
-        m_nextChoice->Append(i == m_tableIndex ? wxString("(unavailable)") : LXLoadNarrow(m_tables[i].name));
+        names.Add(i == m_tableIndex ? wxString("(unavailable)") : LXLoadNarrow(m_tables[i].name));
+    NShotSetChoiceItems(m_nextChoice, names);
     m_nextTable = m_tables[m_tableIndex].nextTable;
     SelectIfListed(m_nextChoice, m_nextTable);
     m_nextChoice->Refresh();
@@ -193,7 +196,7 @@ bool lxStudioDialog::FillColorChoices()
         names.Add(n);
     const NShotTable& t = m_tables[m_tableIndex];
     for (int s = 0; s < kNShotShots; ++s) {
-        m_colorChoices[s]->Set(names);
+        NShotSetChoiceItems(m_colorChoices[s], names);
         SelectIfListed(m_colorChoices[s], t.shotLight[s].colorSelect[m_panelIndex]);
     }
     return true;
@@ -256,25 +259,37 @@ bool lxStudioDialog::FillDelayColumn()
 // The tenths labels for full stop d of 0..lastStop: none at the last stop, only m..9 at the
 // first (m = the lens's smallest f-number index modulo 10), all digits between. Returns the
 // tenths to select: t, raised to m at the first stop; at the last stop t, or 0 unless keepAtLast.
-int lxStudioDialog::LabelTenths(wxChoice* tenths, int d, int lastStop, int t, bool keepAtLast)
+namespace {
+
+// The rule of LabelTenths, writing each label it changes through label(k, text).
+template <class Label>
+int ApplyTenthsLabelRule(const Label& label, int d, int lastStop, int t, bool keepAtLast)
 {
     const int m = wxGetApp().m_lensMinFIndex % 10;
     if (d == lastStop) {
         for (int k = 1; k <= 9; ++k)
-            tenths->SetString(k, wxString());
+            label(k, wxString());
         return keepAtLast ? t : 0;
     }
     if (d != 0) {
         for (int k = 1; k <= 9; ++k)
-            tenths->SetString(k, wxString::Format("%d", k));
+            label(k, wxString::Format("%d", k));
         return t;
     }
     for (int k = 0; k <= 9; ++k)
         if (k >= m)
-            tenths->SetString(k, wxString::Format("%d", k));
+            label(k, wxString::Format("%d", k));
         else if (k >= 1)
-            tenths->SetString(k, wxString());
+            label(k, wxString());
     return t < m ? m : t;
+}
+
+}  // namespace
+
+int lxStudioDialog::LabelTenths(wxChoice* tenths, int d, int lastStop, int t, bool keepAtLast)
+{
+    return ApplyTenthsLabelRule([tenths](int k, const wxString& text) { tenths->SetString(k, text); }, d,
+                                lastStop, t, keepAtLast);
 }
 
 wxString lxStudioDialog::FStopText(int code)
@@ -305,19 +320,23 @@ bool lxStudioDialog::FillStopColumn()
     for (int s = 0; s < kNShotShots; ++s) {
         wxChoice* full = m_fstopChoices[s];
         wxChoice* tenths = m_fstopStepChoices[s];
-        full->Set(stops);
-        tenths->Set(tenthItems);
+        NShotSetChoiceItems(full, stops);
         const int v = t.fStop[s];
         const int d = v / 10;
         // A code that the lens's list cannot show: no selection; the table keeps its code.
         if (v < 0 || d >= static_cast<int>(stops.GetCount()) || first + v >= names) {
+            NShotSetChoiceItems(tenths, tenthItems);
             full->SetSelection(wxNOT_FOUND);
             tenths->SetSelection(wxNOT_FOUND);
             tenths->SetToolTip("?");
             continue;
         }
         full->SetSelection(d);
-        const int shown = LabelTenths(tenths, d, static_cast<int>(stops.GetCount()) - 1, v % 10, true);
+        // The tenths are labelled for the full stop before they go into the choice.
+        wxArrayString labels = tenthItems;
+        const int shown = ApplyTenthsLabelRule([&labels](int k, const wxString& text) { labels[k] = text; }, d,
+                                               static_cast<int>(stops.GetCount()) - 1, v % 10, true);
+        NShotSetChoiceItems(tenths, labels);
         tenths->SetSelection(shown);
         tenths->Refresh();
         tenths->SetToolTip(FStopText(d * 10 + shown));
@@ -352,18 +371,19 @@ bool lxStudioDialog::FillFilterColumns()
         for (int k = 0; k < kNShotWheelSlots; ++k)
             m_filterNameTexts[k]->ChangeValue(LXLoadNarrow(t.wheelPositionName[wheel][k]));
     }
-    m_wheelChoice->Clear();
+    wxArrayString wheels;
     for (int w = 0; w < std::clamp<int>(app.m_wheelCount, 0, kNShotWheels); ++w) {
         wxString name = app.m_wheelProducts[w].Mid(14);
         name.Trim(true);
-        m_wheelChoice->Append(name);
+        wheels.Add(name);
     }
+    NShotSetChoiceItems(m_wheelChoice, wheels);
     SelectIfListed(m_wheelChoice, m_wheelIndex);
     wxArrayString positions;
     for (int k = 0; k < kNShotWheelSlots; ++k)
         positions.Add(LXLoadNarrow(t.wheelPositionName[wheel][k]));
     for (int s = 0; s < kNShotShots; ++s) {
-        m_filterChoices[s]->Set(positions);
+        NShotSetChoiceItems(m_filterChoices[s], positions);
         SelectIfListed(m_filterChoices[s], t.wheelPosition[s][wheel]);
         m_filterChoices[s]->Refresh();
     }

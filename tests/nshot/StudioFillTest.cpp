@@ -10,6 +10,7 @@
 
 #include "StudioTestSupport.h"
 #include "nshot/NShotApertures.h"
+#include "nshot/lxStudioChoiceItems.h"
 
 namespace {
 
@@ -200,6 +201,44 @@ TEST_F(StudioFill, TheTableChoicesListTablesOneTo25)
             EXPECT_EQ(d->m_nextChoice->GetString(i),
                       i - 1 == c.current ? wxString("(unavailable)") : wxString::Format("Set %2d", i));
         app.m_nshotTables[c.current].nextTable = 0;
+    }
+}
+
+// A choice is refilled only when the entries it holds differ from the ones asked for, in number,
+// text or order; otherwise it keeps its rows and its selection.
+TEST_F(StudioFill, AChoiceIsRefilledOnlyWithOtherEntries)
+{
+    struct Case {
+        const char* name;
+        Strings held;
+        Strings wanted;
+        bool refilled;
+    } cases[] = {
+        {"the same entries", {"none", "Red", "Blue"}, {"none", "Red", "Blue"}, false},
+        {"no entries either way", {}, {}, false},
+        {"one text differs", {"none", "Red", "Blue"}, {"none", "Red", "Green"}, true},
+        {"a case differs", {"none", "Red"}, {"none", "red"}, true},
+        {"the order differs", {"Red", "Blue"}, {"Blue", "Red"}, true},
+        {"one entry fewer", {"none", "Red", "Blue"}, {"none", "Red"}, true},
+        {"one entry more", {"none", "Red"}, {"none", "Red", "Blue"}, true},
+        {"an empty choice", {}, {"none"}, true},
+        {"emptied", {"none"}, {}, true},
+    };
+    auto d = Open();
+    wxChoice* choice = d->m_wheelChoice;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choice->Clear();
+        for (const std::string& s : c.held)
+            choice->Append(wxString::FromUTF8(s));
+        choice->SetSelection(c.held.empty() ? wxNOT_FOUND : 1 % static_cast<int>(c.held.size()));
+        const int selected = choice->GetSelection();
+        wxArrayString wanted;
+        for (const std::string& s : c.wanted)
+            wanted.Add(wxString::FromUTF8(s));
+        EXPECT_EQ(NShotSetChoiceItems(choice, wanted), c.refilled);
+        EXPECT_EQ(Items(choice), c.wanted);
+        EXPECT_EQ(choice->GetSelection(), c.refilled ? wxNOT_FOUND : selected);
     }
 }
 
