@@ -4,12 +4,15 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include <wx/app.h>
@@ -149,10 +153,33 @@ bool LXHaveTool(const std::string& program)
     return false;
 }
 
+namespace {
+
+// Reads what is left in a pipe until its end.
+void LXReadToEnd(int fd, std::string& into)
+{
+    std::array<char, 4096> buf;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n > 0)
+            into.append(buf.data(), static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+}
+
+int LXWaitExitCode(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The program is started with posix_spawn and its own close-on-exec pipe, so that programs
 // started at the same time from several threads never hold one another's pipes open (each
 // reader sees its end as soon as its own program ends).
-LXToolResult LXRunTool(const std::vector<std::string>& argv)
+LXToolResult LXRunToolAlone(const std::vector<std::string>& argv)
 {
     LXToolResult result;
     if (argv.empty())
@@ -179,20 +206,337 @@ LXToolResult LXRunTool(const std::vector<std::string>& argv)
         result.output = argv[0] + ": cannot be started";
         return result;
     }
-    std::array<char, 4096> buf;
-    for (;;) {
-        const ssize_t n = ::read(fds[0], buf.data(), buf.size());
-        if (n > 0)
-            result.output.append(buf.data(), static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
+    LXReadToEnd(fds[0], result.output);
     ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exitCode = LXWaitExitCode(pid);
     return result;
+}
+
+// The process the test program started as; forked children never use its exiftool.
+const pid_t kLXToolOwner = ::getpid();
+
+// Whether the kept exiftool runs a command as a run of its own would, and the command leaves
+// nothing behind for the next one (the options are reset at -execute, but not everything):
+// - Lines of its argument file lose leading white space and a trailing carriage return, blank
+//   lines and lines starting with '#' are skipped, a line end splits an argument in two.
+// - Standard input is the argument file ("-"); "--" ends the options, so that -execute would be
+//   taken for a file; -@, -stay_open and -common_args change the argument file; -config, -use,
+//   -k and -api (its time zone) stay in effect for later commands, and so does -v0's flushing
+//   of the output.
+// - Extracting unknown tags (-u, -U, -api Unknown), a verbose listing (-v, -htmlDump) and any
+//   write (a tag assigned or copied, -TagsFromFile, -o, ...) add the unknown tags they meet to
+//   exiftool's tag tables, where later commands find them: -validate then calls such a tag
+//   non-standard instead of unknown. The kept exiftool runs reads only.
+// - "$OK" in a condition is the previous command's status.
+// - A command whose every argument starts with '-' names no file: run alone, exiftool may print
+//   its manual for it, which it never does for an executed command.
+bool LXExiftoolServerTakes(const std::vector<std::string>& argv)
+{
+    static const char* const kAlone[] = {"-", "--", "-@", "-stay_open", "-common_args", "-config", "-use",
+                                         "-k", "-pause", "-api", "-u", "-unknown", "-unknown2", "-o"};
+    static const char* const kAloneFamilies[] = {"-execute", "-htmldump", "-out", "-tagsfromfile",
+                                                 "-overwrite_original", "-delete_original",
+                                                 "-restore_original", "-geo"};
+    bool file = false;
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+        std::string a = argv[i];
+        const unsigned char first = a.empty() ? 0 : static_cast<unsigned char>(a[0]);
+        if (a.empty() || first == '#' || std::isspace(first) || first == 0x85 || first == 0xa0 ||
+            a.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+            return false;
+        // exiftool takes a minus sign (U+2212) for the hyphen of an option.
+        if (a.compare(0, 3, "\xe2\x88\x92") == 0)
+            a.replace(0, 3, "-");
+        for (char& c : a)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (a.find("$ok") != std::string::npos || a.find("${ok") != std::string::npos)
+            return false;
+        if (a[0] != '-') {
+            file = true;
+            continue;
+        }
+        if (a.find_first_of("=<>") != std::string::npos)
+            return false;
+        for (const char* option : kAlone)
+            if (a == option)
+                return false;
+        for (const char* family : kAloneFamilies)
+            if (a.rfind(family, 0) == 0)
+                return false;
+        const std::string name = a.substr(0, a.find_first_of("0123456789"));
+        if (name == "-v" || name == "-verbose")
+            return false;
+    }
+    return file;
+}
+
+// What an exiftool run depends on besides its arguments and working folder: the program found
+// on the PATH, the time zone (dates of the file system), the locale and Perl's settings. The
+// configuration file of the home folder is handled apart (LXExiftoolHomeConfig).
+std::vector<std::string> LXExiftoolEnvironment()
+{
+    std::vector<std::string> kept;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "PATH" || name == "TZ" || name == "LANG" || name == "LANGUAGE" || name == "EXIFTOOL_HOME" ||
+            name.rfind("LC_", 0) == 0 || name.rfind("PERL", 0) == 0)
+            kept.push_back(entry);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// True when exiftool would load a configuration file from the home folder ($EXIFTOOL_HOME or
+// $HOME). exiftool reads it once, as it starts: the kept exiftool serves only while neither it
+// nor a run of its own would read one (the tests change $HOME for every case).
+bool LXExiftoolHomeConfig()
+{
+    const char* home = std::getenv("EXIFTOOL_HOME");
+    if (home == nullptr || *home == '\0')
+        home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0')
+        home = ".";
+    return ::access((std::string(home) + "/.ExifTool_config").c_str(), F_OK) == 0;
+}
+
+std::string LXWorkingFolder()
+{
+    std::array<char, 4096> buf;
+    return ::getcwd(buf.data(), buf.size()) != nullptr ? std::string(buf.data()) : std::string();
+}
+
+// One exiftool kept running for the test program's life ("-stay_open True -@ -"), which runs the
+// exiftool commands of LXRunTool: each run of its own spends most of its processor time starting
+// Perl and compiling exiftool. A command is written one argument a line, followed by
+// "-echo3 <mark> ${status}" and "-execute<n>"; exiftool prints the command's output (standard
+// error on the same pipe, as a run of its own would), then the mark with the command's exit
+// status, then "{ready<n>}". Commands are taken one at a time.
+//
+// exiftool keeps reading its argument file at its end (it waits for the file to grow), so a
+// closed pipe would not end it: it reads its arguments through a relay (cat) that, when the test
+// program's end of the pipe closes, as the program ends in any way, adds "-stay_open False".
+class LXExiftoolServer {
+public:
+    ~LXExiftoolServer()
+    {
+        if (::getpid() != kLXToolOwner)
+            return;
+        const std::lock_guard<std::mutex> lock(m_lock);
+        Stop(true);
+    }
+
+    // False when the kept exiftool cannot run this command as a run of its own would: the caller
+    // runs it alone.
+    bool Run(const std::vector<std::string>& argv, LXToolResult& result)
+    {
+        if (::getpid() != kLXToolOwner || !LXExiftoolServerTakes(argv))
+            return false;
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (m_pid > 0 && (LXWorkingFolder() != m_folder || LXExiftoolEnvironment() != m_environment))
+            return false;
+        if (LXExiftoolHomeConfig())
+            return false;
+        if (m_pid <= 0 && !Start())
+            return false;
+        std::string request;
+        for (std::size_t i = 1; i < argv.size(); ++i)
+            request.append(argv[i]).append("\n");
+        int status = 0;
+        if (!Execute(request, result.output, status)) {
+            // exiftool ended while it ran the command (or never answered): the command runs
+            // alone, and the next one starts a new exiftool.
+            Stop(false);
+            return false;
+        }
+        if (status < 0)
+            return false;
+        result.exitCode = status;
+        m_served.fetch_add(1);
+        return true;
+    }
+
+    std::size_t Served() const { return m_served.load(); }
+    pid_t Process() const { return m_pid.load(); }
+
+private:
+    bool Start()
+    {
+        if (m_failedStarts >= 2)
+            return false;
+        ++m_failedStarts;
+        int input[2], relayed[2], output[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
+            return false;
+        if (::pipe2(relayed, O_CLOEXEC) != 0) {
+            ::close(input[0]);
+            ::close(input[1]);
+            return false;
+        }
+        if (::pipe2(output, O_CLOEXEC) != 0) {
+            for (int fd : {input[0], input[1], relayed[0], relayed[1]})
+                ::close(fd);
+            return false;
+        }
+        m_folder = LXWorkingFolder();
+        m_environment = LXExiftoolEnvironment();
+        // Both take their ends of the pipes as their standard streams and nothing else of the
+        // test program's (closefrom): a pipe the test program keeps for another program never
+        // stays open in them.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[1], 0);
+        posix_spawn_file_actions_adddup2(&actions, relayed[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        // Twice: should the last command have been cut off after an option that takes a value,
+        // the first "-stay_open" is taken for that value.
+        const char* relay[] = {"sh", "-c", "cat; printf '\\n-stay_open\\nFalse\\n-stay_open\\nFalse\\n'", nullptr};
+        pid_t relayPid = -1;
+        const bool relayStarted = ::posix_spawn(&relayPid, "/bin/sh", &actions, nullptr, const_cast<char**>(relay),
+                                                environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        pid_t pid = -1;
+        bool started = false;
+        if (relayStarted) {
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, relayed[0], 0);
+            posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+            posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+            posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+            const char* args[] = {"exiftool", "-stay_open", "True", "-@", "-", nullptr};
+            started = ::posix_spawnp(&pid, "exiftool", &actions, nullptr, const_cast<char**>(args), environ) == 0;
+            posix_spawn_file_actions_destroy(&actions);
+        }
+        for (int fd : {input[1], relayed[0], relayed[1], output[1]})
+            ::close(fd);
+        m_input = input[0];
+        m_output = output[0];
+        m_relay = relayStarted ? relayPid : -1;
+        m_pid = started ? pid : -1;
+        // An empty command: exiftool answers with the mark alone once it is ready, and with
+        // anything else (a warning as Perl starts) the commands' output would not be theirs.
+        std::string said;
+        int status = -1;
+        if (!started || !Execute(std::string(), said, status) || status != 0 || !said.empty()) {
+            Stop(false);
+            return false;
+        }
+        m_failedStarts = 0;
+        return true;
+    }
+
+    // Sends one command and reads its output and exit status (-1: the command took the mark
+    // for a value of its own, and its output is not what a run of its own prints). False when
+    // exiftool ended first.
+    bool Execute(const std::string& request, std::string& output, int& status)
+    {
+        const std::string number = std::to_string(++m_sequence);
+        const std::string mark = "{lorvex " + number + " status ";
+        const std::string text = request + "-echo3\n" + mark + "${status}}\n-execute" + number + "\n";
+        for (std::size_t sent = 0; sent < text.size();) {
+            const ssize_t n = ::send(m_input, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        const std::string ready = "{ready" + number + "}\n";
+        std::string reply;
+        std::array<char, 65536> buf;
+        while (reply.size() < ready.size() || reply.compare(reply.size() - ready.size(), ready.size(), ready) != 0) {
+            const ssize_t n = ::read(m_output, buf.data(), buf.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            reply.append(buf.data(), static_cast<std::size_t>(n));
+        }
+        reply.resize(reply.size() - ready.size());
+        status = -1;
+        output.clear();
+        // The mark follows the output directly (binary output ends without a line end).
+        const std::size_t at = reply.rfind(mark);
+        if (at == std::string::npos || reply.size() < at + mark.size() + 3 || reply.back() != '\n' ||
+            reply[reply.size() - 2] != '}')
+            return true;
+        const std::string digits = reply.substr(at + mark.size(), reply.size() - 2 - at - mark.size());
+        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return true;
+        status = std::stoi(digits);
+        output = reply.substr(0, at);
+        return true;
+    }
+
+    // Ends exiftool: told to (orderly) or, when it has ended already, by closing its input.
+    void Stop(bool orderly)
+    {
+        if (m_input >= 0) {
+            if (orderly && m_pid > 0) {
+                static const char stop[] = "-stay_open\nFalse\n";
+                (void)!::send(m_input, stop, sizeof stop - 1, MSG_NOSIGNAL);
+            }
+            ::close(m_input);
+            m_input = -1;
+        }
+        if (m_output >= 0) {
+            std::string rest;
+            LXReadToEnd(m_output, rest);
+            ::close(m_output);
+            m_output = -1;
+        }
+        if (m_pid > 0)
+            LXWaitExitCode(m_pid);
+        m_pid = -1;
+        // The relay ends with the end of its input; a child forked without a new program keeps
+        // that open until it ends, and the relay may outlive the wait.
+        if (m_relay > 0) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (::waitpid(m_relay, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        m_relay = -1;
+    }
+
+    std::mutex m_lock;
+    std::atomic<pid_t> m_pid{-1};
+    pid_t m_relay = -1;
+    int m_input = -1;   // the relay's input (a socket: a write after the relay's end fails instead of signalling)
+    int m_output = -1;  // exiftool's standard output and error
+    unsigned long m_sequence = 0;
+    int m_failedStarts = 0;
+    std::string m_folder;
+    std::vector<std::string> m_environment;
+    std::atomic<std::size_t> m_served{0};
+};
+
+LXExiftoolServer& LXTheExiftoolServer()
+{
+    static LXExiftoolServer server;
+    return server;
+}
+
+}  // namespace
+
+LXToolResult LXRunTool(const std::vector<std::string>& argv)
+{
+    if (!argv.empty() && argv[0] == "exiftool") {
+        LXToolResult result;
+        if (LXTheExiftoolServer().Run(argv, result))
+            return result;
+    }
+    return LXRunToolAlone(argv);
+}
+
+std::size_t LXExiftoolServedCommands()
+{
+    return LXTheExiftoolServer().Served();
+}
+
+pid_t LXExiftoolServerProcess()
+{
+    return LXTheExiftoolServer().Process();
 }
 
 std::string LXExiftoolValue(const wxString& path, const std::string& tag)

@@ -6,8 +6,12 @@
 //   folders afterwards.
 // - LXKeepTestFile: leaves a copy of a written file in $LORVEX_KEEP_TEST_FILES when set.
 // - LXRunTool / LXHaveTool: run an outside program (exiftool, tiffinfo, identify, ...) and
-//   read what it printed.
+//   read what it printed. exiftool's commands go to one exiftool kept running for the test
+//   program's life, where it gives what a run of its own would.
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <vector>
@@ -93,8 +97,14 @@ struct LXToolResult {
 };
 // True when the named program is on the PATH.
 bool LXHaveTool(const std::string& program);
-// Runs a program with arguments (no shell) and collects what it printed.
+// Runs a program with arguments (no shell) and collects what it printed and its exit status. A
+// command of "exiftool" is run by one exiftool kept running ("-stay_open"), one command at a
+// time, with the same output, exit status and files written as a run of its own; the commands
+// it cannot run so (see LXTestSupport.cpp), and those of a forked child, run alone.
 LXToolResult LXRunTool(const std::vector<std::string>& argv);
+// The commands the kept exiftool has run in this process, and its process (-1: none runs).
+std::size_t LXExiftoolServedCommands();
+pid_t LXExiftoolServerProcess();
 // The numeric value of one tag as exiftool reads it ("-n -s3 -<tag>"), without its line end;
 // "" when exiftool is missing.
 std::string LXExiftoolValue(const wxString& path, const std::string& tag);
