@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "BenchFrames.h"
+#include "records/LXCores.h"
 #include "records/LXPictureRecords.h"
 #include "records/PMTRS_STX.h"
 #include "develop/LXDevelop.h"
@@ -181,7 +182,7 @@ void BM_DevelopDng16(benchmark::State& state)
     else if (ReadFile(out) != first)
         state.SkipWithError("the variants of the develop wrote different files");
     state.counters["rowThreads"] =
-        state.range(0) == 0 ? double(std::max(1u, std::thread::hardware_concurrency())) : double(state.range(0));
+        state.range(0) == 0 ? double(LXUsableCores()) : double(state.range(0));
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
 }
 BENCHMARK(BM_DevelopDng16)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchFrames.h"
+#include "records/LXCores.h"
 #include "records/PMTRS_STX.h"
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXHueSectors.h"
@@ -109,7 +110,7 @@ void DevelopAll(const LXlutBlock& luts, const std::uint16_t* in, std::uint8_t* o
 
 int Cores()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return LXUsableCores();
 }
 
 void BM_BuildDevelopLuts(benchmark::State& state)

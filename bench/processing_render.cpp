@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "BenchFrames.h"
+#include "records/LXCores.h"
 #include "records/PMTRS_STX.h"
 #include "processing/LXDisplayRender.h"
 #include "processing/LXPreview.h"
@@ -84,7 +85,7 @@ struct Display {
 
 int Cores()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return LXUsableCores();
 }
 
 // The pane-fit preview of a received capture: sampled preview at step 8 (902 x 676 for a

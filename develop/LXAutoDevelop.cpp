@@ -15,6 +15,7 @@
 
 #include "app/LXLogs.h"
 #include "develop/LXAutoState.h"
+#include "records/LXCores.h"
 #include "platform/LXSystem.h"
 
 namespace lxauto {
@@ -128,8 +129,7 @@ int ThreadCount(int requested)
 {
     if (requested > 0)
         return requested;
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
+    return LXUsableCores();
 }
 
 void RunBands(int count, int threads, void (*fn)(void*, int, int), void* ctx)

@@ -17,6 +17,7 @@
 
 #include "develop/LXDevelop.h"
 #include "records/LXPictureBuffer.h"
+#include "records/LXCores.h"
 #include "processing/LXHueSectors.h"
 #include "processing/LXImageViews.h"
 #include "processing/LXPreview.h"
@@ -31,7 +32,7 @@ template <class Work> void ForRowBlocks(int rows, int threads, LXdevelopedRows* 
 {
     constexpr int kBlock = 16;
     const int blocks = (rows + kBlock - 1) / kBlock;
-    unsigned n = threads > 0 ? static_cast<unsigned>(threads) : std::thread::hardware_concurrency();
+    unsigned n = static_cast<unsigned>(threads > 0 ? threads : LXUsableCores());
     n = std::max(1u, std::min(n, static_cast<unsigned>(std::max(blocks, 1))));
     std::atomic<int> next{0};
     std::mutex lock;

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "records/LXCores.h"
+
 namespace {
 
 std::atomic<unsigned> g_threadLimit{0};
@@ -22,7 +24,7 @@ void LXForEachBand(std::size_t count, std::size_t minPerBand,
 {
     unsigned threads = g_threadLimit.load();
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = static_cast<unsigned>(LXUsableCores());
     const std::size_t bands =
         std::min<std::size_t>(threads, count / std::max<std::size_t>(minPerBand, 1));
     if (bands < 2) {

@@ -11,26 +11,16 @@
 
 #include "files/LXFileError.h"
 #include "files/LXLosslessJpeg.h"
+#include "records/LXCores.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 int LXTileThreads(int requested)
 {
     if (requested > 0)
         return requested;
-    // The processors this process may run on: a process confined to one core codes on one
-    // thread rather than on many taking turns.
-    const unsigned all = std::thread::hardware_concurrency();
-    const int processors = all == 0 ? 1 : static_cast<int>(all);
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0)
-            return std::min(n, processors);
-    }
-    return processors;
+    // A process confined to one core codes on one thread rather than on many taking turns.
+    return LXUsableCores();
 }
 
 namespace {

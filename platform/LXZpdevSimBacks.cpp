@@ -3,6 +3,7 @@
 #include "platform/LXZpdevSimPattern.h"
 #include "platform/LXSimRigLight.h"
 #include "platform/LXSimSpectra.h"
+#include "records/LXCores.h"
 
 #include <algorithm>
 #include <array>
@@ -869,8 +870,7 @@ void LXZpSimForBands(int rows, int leastRows, const std::function<void(int, int)
 {
     if (rows <= 0)
         return;
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                   std::max(1, rows / std::max(1, leastRows)));
+    const int threads = std::clamp(LXUsableCores(), 1, std::max(1, rows / std::max(1, leastRows)));
     if (threads == 1) {
         band(0, rows);
         return;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/LXSafeWrite.h"
+#include "records/LXCores.h"
 
 static_assert(std::endian::native == std::endian::little,
               "signature files are read and written as little-endian memory images");
@@ -103,7 +104,7 @@ AdaptiveDarkSignature::AdaptiveDarkSignature() = default;
 
 int AdaptiveDarkSignature::DefaultThreads()
 {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    return std::clamp(LXUsableCores(), 1, 8);
 }
 
 AdaptiveDarkSignature::~AdaptiveDarkSignature()

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "records/LXCores.h"
+
 namespace {
 
 class BandWorkers {
@@ -60,9 +62,8 @@ public:
     }
 
 private:
-    // The count of cores is read once: the C library reads it from a system file at each ask,
-    // and a render runs several band jobs.
-    BandWorkers() : m_cores(std::max(static_cast<int>(std::thread::hardware_concurrency()), 1)) {}
+    // The count of cores is read once: a render runs several band jobs.
+    BandWorkers() : m_cores(LXUsableCores()) {}
 
     // Takes and runs tasks until none is left.
     void Work()

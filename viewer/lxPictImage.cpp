@@ -12,6 +12,7 @@
 #include "app/LXApp.h"
 #include "develop/LabSampler.h"
 #include "frame/LXPngResource.h"
+#include "records/LXCores.h"
 #include "tools/LXImageMetric.h"
 #include "tools/LXImageSharp.h"
 #include "tools/LXImageTools.h"
@@ -282,7 +283,7 @@ void lxPictImage::RenderView()
         // A reduced view of a large picture reads rows spread over the whole buffer: bands of
         // rows go to several processors. Every band writes its own rows only.
         const long area = static_cast<long>(std::max(drawWidth, 0)) * std::max(drawHeight, 0);
-        const int bands = area >= 200000 ? std::clamp<int>(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) : 1;
+        const int bands = area >= 200000 ? std::clamp(LXUsableCores(), 1, 8) : 1;
         if (bands <= 1) {
             drawRows(0, drawHeight);
         } else {

@@ -1,24 +1,14 @@
 #include "LXSideBySide.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <thread>
 
-namespace {
+#include "records/LXCores.h"
 
-unsigned UsableProcessors()
+LXSideBySideJobs::LXSideBySideJobs(unsigned width)
+    : m_width(width == 0 ? static_cast<unsigned>(LXUsableCores()) : width)
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
 }
-
-}  // namespace
-
-LXSideBySideJobs::LXSideBySideJobs(unsigned width) : m_width(width == 0 ? UsableProcessors() : width) {}
 
 LXSideBySideJobs::~LXSideBySideJobs()
 {
