@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-
+#include <unordered_map>
 #include <vector>
 
 #include <wx/bmpbuttn.h>
@@ -165,14 +165,31 @@ wxSize NeededSize(wxWindow* w)
     return wxSize(0, 0);
 }
 
+// The needed sizes of one fit's controls, each measured once: the toolkit measures text slowly,
+// and the fit looks at every pair of shown controls again in each of its rounds. Nothing a fit
+// does changes what a control needs (its text, font and value stay), only where it stands.
+class NeededSizes {
+public:
+    wxSize Of(wxWindow* w)
+    {
+        const auto [at, added] = m_sizes.try_emplace(w);
+        if (added)
+            at->second = NeededSize(w);
+        return at->second;
+    }
+
+private:
+    std::unordered_map<wxWindow*, wxSize> m_sizes;
+};
+
 // Where a control draws: a caption or a check box from one end of its window.
-wxRect Ink(wxWindow* w)
+wxRect Ink(wxWindow* w, NeededSizes& needed)
 {
     const wxRect r = w->GetRect();
     const bool text = dynamic_cast<wxStaticText*>(w) != nullptr;
     if (!text && dynamic_cast<wxCheckBox*>(w) == nullptr && dynamic_cast<wxRadioButton*>(w) == nullptr)
         return r;
-    const wxSize need = NeededSize(w);
+    const wxSize need = needed.Of(w);
     wxRect ink(r.x, r.y, std::min(r.width, need.x), std::min(r.height, need.y));
     if (text && (w->GetWindowStyle() & wxALIGN_RIGHT) != 0)
         ink.x = r.GetRight() + 1 - ink.width;
@@ -181,9 +198,9 @@ wxRect Ink(wxWindow* w)
     return ink;
 }
 
-void Grow(wxWindow* w)
+void Grow(wxWindow* w, NeededSizes& needed)
 {
-    const wxSize need = NeededSize(w);
+    const wxSize need = needed.Of(w);
     wxRect r = w->GetRect();
     if (need.x <= r.width && need.y <= r.height)
         return;
@@ -261,9 +278,10 @@ wxSize FitControls(wxWindow* window)
             size.IncTo(inner + (w->GetSize() - w->GetClientSize()));
             w->SetSize(size);
         }
+    NeededSizes needed;
     for (wxWindow* w : all)
         if (dynamic_cast<wxBookCtrlBase*>(w) == nullptr && w->GetSizer() == nullptr)
-            Grow(w);
+            Grow(w, needed);
     constexpr int kGap = 3;
     // The controls each frame holds, as drawn: a frame keeps holding them as they grow and move.
     // A hidden frame holds nothing: shown controls may stand where it would be.
@@ -303,10 +321,14 @@ wxSize FitControls(wxWindow* window)
             const wxRect ra = a->GetRect(), rb = b->GetRect();
             return ra.y != rb.y ? ra.y < rb.y : ra.x < rb.x;
         });
+        std::vector<wxRect> inks;
+        inks.reserve(shown.size());
+        for (wxWindow* w : shown)
+            inks.push_back(Ink(w, needed));
         for (std::size_t i = 0; i < shown.size() && !opened; ++i)
             for (std::size_t j = 0; j < i && !opened; ++j) {
-                const wxRect a = Ink(shown[j]);
-                const wxRect b = Ink(shown[i]);
+                const wxRect a = inks[j];
+                const wxRect b = inks[i];
                 const wxRect common = a.Intersect(b);
                 if (!a.Intersects(b) || common.width <= 1 || common.height <= 1)
                     continue;
