@@ -107,6 +107,7 @@ LXFileError LXTiffDataStream::Open(const wxString& path, bool direct)
         return LXFE_FILE_OPEN;
     }
     m_end = st.st_size;
+    m_flushBehind = std::make_unique<LXFlushBehind>(m_fd);
     // Direct writes start at the block that holds the end of the header, whose bytes are read
     // back into the buffer first. A file system that refuses them gets the cached writes.
     const int directFd = direct ? ::open(path.fn_str(), O_WRONLY | O_DIRECT | O_CLOEXEC) : -1;
@@ -167,11 +168,11 @@ bool LXTiffDataStream::Append(const void* data, std::size_t n)
                     return !(m_failed = true);
                 m_chunkAt += static_cast<std::int64_t>(kDirectChunk);
                 m_held = 0;
+                m_flushBehind->Written(m_chunkAt);
             }
         }
         return true;
     }
-    const std::int64_t start = m_end;
     for (std::size_t left = n; left > 0;) {
         const ssize_t w = ::write(m_fd, p, left);
         if (w < 0 && errno == EINTR)
@@ -182,14 +183,18 @@ bool LXTiffDataStream::Append(const void* data, std::size_t n)
         left -= static_cast<std::size_t>(w);
         m_end += w;
     }
-    // The disk starts on this piece now; the flush at the end only waits for what is left.
-    ::sync_file_range(m_fd, start, m_end - start, SYNC_FILE_RANGE_WRITE);
+    m_flushBehind->Written(m_end);
     return true;
 }
 
 LXFileError LXTiffDataStream::Close()
 {
     const bool opened = m_fd >= 0;
+    if (m_flushBehind) {
+        if (m_flushBehind->Finish() != 0)
+            m_failed = true;  // data lost that the file's last flush would not report
+        m_flushBehind.reset();
+    }
     if (m_direct >= 0) {
         // The last blocks, padded to whole blocks, then the file cut back to its length.
         if (!m_failed && m_held > 0 && (!WriteDirect(m_held) || ::ftruncate(m_fd, m_end) != 0))

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <wx/string.h>
 
 #include "records/LXPictureRecords.h"
 #include "files/LXFile_Tiff.h"
+#include "platform/LXFlushBehind.h"
 
 class LXtagList;
 
@@ -28,9 +30,9 @@ LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* 
 // Appends the picture data of a strip TIFF whose header was just written, in pieces, while the
 // rest of the picture is still being made. Where the file system allows it, the pieces go to the
 // disk directly in whole blocks, past the page cache: the processor neither copies 300 MB into
-// the cache nor frees those pages again when the file is replaced later. Elsewhere each piece is
-// written through the cache and handed to the disk at once, so that the flush that puts the file
-// in place waits only for the last ones. The file's bytes are the same either way. The writer's
+// the cache nor frees those pages again when the file is replaced later; elsewhere through the
+// cache. Either way the file is flushed behind the writing (LXFlushBehind), so that the flush that
+// puts the file in place waits only for the last pieces. The file's bytes are the same either way. The writer's
 // own file is never removed here: the caller owns it (a temporary file it discards on failure).
 // Tests make a write fail part-way through LXSetWriteFaultInjector, which is asked with the
 // file's path before every piece.
@@ -66,6 +68,7 @@ private:
     std::int64_t m_chunkAt = 0;
     std::size_t m_held = 0;
     bool m_failed = false;
+    std::unique_ptr<LXFlushBehind> m_flushBehind;  // flushes what is on its way to the disk
 };
 
 // Appends a block at the end of the file (`offset` is the end the caller computed; the block

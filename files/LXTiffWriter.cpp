@@ -22,6 +22,7 @@
 #include "files/LXTiffStripWriter.h"
 #include "files/LXLosslessJpeg.h"
 #include "files/LXTileCoding.h"
+#include "platform/LXFlushBehind.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 
@@ -644,8 +645,10 @@ LXFileError LXtiffWriter::WritePicture(const wxString& path, LXimage* image, boo
         return Fail(LXFE_PICTURE_WRITE, path);
     const int fd = fileno(m_file);
     bool tooLarge = false, writeFailed = false;
-    constexpr std::int64_t kWritebackStep = 4 << 20;
-    std::int64_t handedToDisk = position;
+    // Every file is flushed to the disk before it counts as saved; flushing behind the writing
+    // lets the disk work while later tiles are still being coded, so that the flush at the end
+    // finds little left to do.
+    LXFlushBehind flushBehind(fd);
     const bool coded = LXEncodeTilesInOrder(
         m_samples, m_header.m_width, m_header.m_height, m_tileWidth, m_tileHeight, m_precision, m_threads,
         [&](int first, const LXtileStream* tiles, int count) {
@@ -666,17 +669,12 @@ LXFileError LXtiffWriter::WritePicture(const wxString& path, LXimage* image, boo
                 writeFailed = true;
                 return false;
             }
-            // Every file is flushed to the disk before it counts as saved; starting the disk on
-            // the tiles already written lets it work while later tiles are still being coded,
-            // so that the flush at the end finds little left to do. Only a request: when it
-            // fails the flush does all the work, as it would without it.
-            if (position - handedToDisk >= kWritebackStep) {
-                ::sync_file_range(fd, handedToDisk, position - handedToDisk, SYNC_FILE_RANGE_WRITE);
-                handedToDisk = position;
-            }
+            flushBehind.Written(position);
             return true;
         });
-    if (!coded || tooLarge || writeFailed)
+    // A flush behind that failed lost data that the last flush would not report.
+    const bool flushedBehind = flushBehind.Finish() == 0;
+    if (!coded || tooLarge || writeFailed || !flushedBehind)
         return Fail(LXFE_PICTURE_WRITE, path);
     if (std::fseek(m_file, 0, SEEK_END) != 0)
         return Fail(LXFE_PICTURE_WRITE, path);
