@@ -19,6 +19,7 @@
 
 #include "records/LXPictureRecords.h"
 #include "app/LXThread.h"
+#include "viewer/LXBandWorkers.h"
 
 class LXFrame;
 class LXFile;
@@ -81,13 +82,17 @@ struct LXcontactScratch {
     LXimage preview{true};
     LXimage display{true};
     LXimage full{true};
+    // The run's own workers for the rows of a view: a render of the main view meanwhile keeps
+    // the displays' workers to itself.
+    LXBandWorkers rows;
 };
 
 // Makes the view and thumbnail of one picture from its file into the record (which names the
 // file): a raw or flattened picture through its stored view (LXFile::UpdateView), a TIFF of
 // any extension case by reading its pixels and sampling them (ReadDeveloped, MakeView). 0 when
 // made; an exception of the view maker is logged as "Error processing %s: %s" and gives -1.
-// The file services keep the develop tables across the pictures they are given.
+// The file services keep the develop tables across the pictures they are given; the rows of a
+// view develop on the scratch's workers.
 int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratch);
 
 class LXContact : public LXThread {

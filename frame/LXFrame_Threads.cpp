@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <wx/log.h>
 
@@ -131,6 +132,8 @@ LXcontactSnapshot LXcontactSnapshot::FromApp()
 
 int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratch)
 {
+    const LXrowRunner before = std::exchange(
+        file.m_rowRunner, [&scratch](int count, const std::function<void(int)>& task) { scratch.rows.Run(count, task); });
     int result = 1;
     if (picture.IsRawOrFlattenedTiff())
         result = file.UpdateView(&picture, &scratch.preview, &scratch.display, &scratch.full, nullptr, 0);
@@ -149,6 +152,7 @@ int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratc
     }
     // The full-resolution samples of one picture are not kept for the next.
     scratch.full.Clear();
+    file.m_rowRunner = before;
     return result;
 }
 
