@@ -31,9 +31,10 @@ LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* 
 // rest of the picture is still being made. Where the file system allows it, the pieces go to the
 // disk directly in whole blocks, past the page cache: the processor neither copies 300 MB into
 // the cache nor frees those pages again when the file is replaced later; elsewhere through the
-// cache. Either way the file is flushed behind the writing (LXFlushBehind), so that the flush that
-// puts the file in place waits only for the last pieces. The file's bytes are the same either way. The writer's
-// own file is never removed here: the caller owns it (a temporary file it discards on failure).
+// cache. Either way the file is flushed behind the writing (LXFlushBehind), so that the flush
+// that puts the file in place waits only for the last pieces. The file's bytes are the same either
+// way. The writer's own file is never removed here: the caller owns it (a temporary file it
+// discards on failure).
 // Tests make a write fail part-way through LXSetWriteFaultInjector, which is asked with the
 // file's path before every piece.
 class LXTiffDataStream {
