@@ -1,7 +1,9 @@
 // The contact sheet of a folder of 2,000 of our own DNG files (480 x 320, made here):
-//   - ContactStoredViews: views and thumbnails made from the files' stored views, per picture;
-//   - ContactViewsAbsent: the same pictures without stored views (each view is built from the
-//     whole frame and written back; the files are put back between runs, untimed);
+//   - ContactStoredViews: views and thumbnails made from the files' stored views, as a contact
+//     run makes them (LXContactMaker: pictures side by side, handed in order);
+//   - ContactViewsAbsent: the first 100 pictures without stored views, the same way (each view
+//     is built from the whole frame and written back; the files are put back between runs,
+//     untimed);
 //   - ReadStoredViewBytes: a plain read of the same stored-view bytes, the floor of the first;
 //   - ContactDevelopRows: the develop of one stored view alone, as the first makes it, with the
 //     pictures' own neutral hue sectors (0) and with turned ones (1, every pixel reads the
@@ -112,53 +114,77 @@ bool Prepare()
     return true;
 }
 
+// A contact run's jobs for the files.
+std::vector<LXcontactJob> Jobs(const std::vector<wxString>& paths)
+{
+    std::vector<LXcontactJob> jobs(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        LXpicture p;
+        Fill(p, paths[i]);
+        std::memcpy(jobs[i].path, p.m_path, sizeof jobs[i].path);
+        std::memcpy(jobs[i].folder, p.m_folder, sizeof jobs[i].folder);
+        std::memcpy(jobs[i].fileName, p.m_fileName, sizeof jobs[i].fileName);
+        std::memcpy(jobs[i].extension, p.m_extension, sizeof jobs[i].extension);
+    }
+    return jobs;
+}
+
+// Makes the views of the jobs as a contact run does (a maker of its own, its threads), checking
+// that every one was made and handed in order; the count made, or -1.
+std::int64_t MakeViews(const wxString& folder, const std::vector<LXcontactJob>& jobs)
+{
+    LXcontactSnapshot settings = LXcontactSnapshot::FromApp();
+    settings.workingFolder = folder + "/";
+    settings.greyView = 0;
+    LXContactMaker maker(settings);
+    std::size_t handed = 0;
+    bool ordered = true;
+    maker.Make(jobs, std::stop_token(), nullptr, [&](std::shared_ptr<LXcontactResult> r) {
+        ordered = ordered && r->result == 0 && r->picture &&
+                  std::strcmp(r->picture->m_path, jobs[handed].path) == 0 && r->picture->m_thumbnail != nullptr;
+        ++handed;
+    });
+    return ordered && handed == jobs.size() ? static_cast<std::int64_t>(handed) : -1;
+}
+
 void ContactStoredViews(benchmark::State& state)
 {
-    LXApp& app = wxGetApp();
-    LXFile file(g.folder + "/", app.m_colorFolder, app.m_toneFolder, app.m_thumbMaxSize,
-                static_cast<std::int16_t>(app.m_applPane), 0);
-    LXcontactScratch scratch;
+    const std::vector<LXcontactJob> jobs = Jobs(g.stored);
     std::int64_t made = 0;
     for (auto _ : state) {
-        for (const wxString& path : g.stored) {
-            LXpicture p;
-            Fill(p, path);
-            if (LXMakeContactView(p, file, scratch) != 0) {
-                state.SkipWithError("a view could not be made");
-                return;
-            }
-            ++made;
+        const std::int64_t n = MakeViews(g.folder, jobs);
+        if (n < 0) {
+            state.SkipWithError("a view was not made, or not handed in order");
+            return;
         }
+        made += n;
     }
     state.SetItemsProcessed(made);
 }
-BENCHMARK(ContactStoredViews)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ContactStoredViews)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void ContactViewsAbsent(benchmark::State& state)
 {
-    LXApp& app = wxGetApp();
-    LXFile file(g.absent + "/", app.m_colorFolder, app.m_toneFolder, app.m_thumbMaxSize,
-                static_cast<std::int16_t>(app.m_applPane), 0);
-    LXcontactScratch scratch;
+    std::vector<wxString> paths;
+    for (int i = 0; i < kAbsent; ++i)
+        paths.push_back(Name(g.absent, i));
+    const std::vector<LXcontactJob> jobs = Jobs(paths);
     std::int64_t made = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kAbsent; ++i)
             wxCopyFile(Name(g.plain, i), Name(g.absent, i), true);
         state.ResumeTiming();
-        for (int i = 0; i < kAbsent; ++i) {
-            LXpicture p;
-            Fill(p, Name(g.absent, i));
-            if (LXMakeContactView(p, file, scratch) != 0) {
-                state.SkipWithError("a view could not be made");
-                return;
-            }
-            ++made;
+        const std::int64_t n = MakeViews(g.absent, jobs);
+        if (n < 0) {
+            state.SkipWithError("a view was not made, or not handed in order");
+            return;
         }
+        made += n;
     }
     state.SetItemsProcessed(made);
 }
-BENCHMARK(ContactViewsAbsent)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ContactViewsAbsent)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void ReadStoredViewBytes(benchmark::State& state)
 {

@@ -10,6 +10,7 @@
 
 #include <wx/string.h>
 
+#include "records/LXMemoryGate.h"
 #include "records/LXPictureRecords.h"
 #include "files/LXFileError.h"
 #include "processing/LXPreview.h"
@@ -105,6 +106,15 @@ public:
     // their rows go through this runner (on the calling thread alone when it is empty).
     LXlutCache m_lutCache;
     LXrowRunner m_rowRunner;
+    // Threads that make views side by side share a gate: a view that must be made from the whole
+    // picture enters it with the picture's bytes (UpdateView) and stays in until its caller has
+    // freed them and calls ReleaseWholePicture. Without a gate nothing waits.
+    LXMemoryGate* m_wholeGate = nullptr;
+    void HoldWholePicture(std::uint64_t bytes);
+    void ReleaseWholePicture();
+
+private:
+    std::uint64_t m_wholeHeld = 0;
 };
 
 // True when the folder of path has at least `required` bytes free (injectable through

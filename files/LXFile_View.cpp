@@ -412,6 +412,9 @@ LXFileError LXFile::UpdateView(LXpicture* picture, LXimage* preview, LXimage* di
 
     bool write = false;
     if (stored != g.bytes || rebuild || g.bytes <= 0) {
+        HoldWholePicture(static_cast<std::uint64_t>(std::max<int>(header.m_width, 0)) *
+                         static_cast<std::uint64_t>(std::max<int>(header.m_height, 0)) *
+                         static_cast<std::uint64_t>(std::max<int>(header.m_samplesPerPixel, 1)) * 2);
         if (const std::int32_t m = full->SetupFromHeader(header, false, true))
             return m;
         NameImage(*full, picture->m_path);
@@ -451,6 +454,23 @@ LXFileError LXFile::UpdateView(LXpicture* picture, LXimage* preview, LXimage* di
             wxLogWarning("The rewritten file \"%s\" could not be read back", path);
     }
     return LXFE_OK;
+}
+
+void LXFile::HoldWholePicture(std::uint64_t bytes)
+{
+    if (m_wholeGate == nullptr || m_wholeHeld != 0)
+        return;
+    bytes = std::max<std::uint64_t>(bytes, 1);
+    m_wholeGate->Enter(bytes);
+    m_wholeHeld = bytes;
+}
+
+void LXFile::ReleaseWholePicture()
+{
+    if (m_wholeGate == nullptr || m_wholeHeld == 0)
+        return;
+    m_wholeGate->Leave(m_wholeHeld);
+    m_wholeHeld = 0;
 }
 
 int LXFile::RenderView(LXpicture* picture, LXcropRect* rect)

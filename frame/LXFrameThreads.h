@@ -6,17 +6,20 @@
 //
 // LXContact makes the views and thumbnails of the pictures of a freshly read folder. It never
 // reads or changes the open-picture list: it starts from copies of the names of the pictures
-// still to do, builds each view into a record of its own and hands the record to its sink (the
-// frame installs it on the GUI thread, LXFrame::OnContactResult). A stopped run hands nothing
-// more and sends no end report.
+// still to do, builds each view into a record of its own (several at once, LXContactMaker) and
+// hands the records to its sink in the list's order (the frame installs them on the GUI thread,
+// LXFrame::OnContactResult). A stopped run hands nothing more and sends no end report.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "records/LXMemoryGate.h"
 #include "records/LXPictureRecords.h"
 #include "app/LXThread.h"
 #include "viewer/LXBandWorkers.h"
@@ -82,18 +85,48 @@ struct LXcontactScratch {
     LXimage preview{true};
     LXimage display{true};
     LXimage full{true};
-    // The run's own workers for the rows of a view: a render of the main view meanwhile keeps
-    // the displays' workers to itself.
-    LXBandWorkers rows;
 };
 
 // Makes the view and thumbnail of one picture from its file into the record (which names the
 // file): a raw or flattened picture through its stored view (LXFile::UpdateView), a TIFF of
 // any extension case by reading its pixels and sampling them (ReadDeveloped, MakeView). 0 when
-// made; an exception of the view maker is logged as "Error processing %s: %s" and gives -1.
-// The file services keep the develop tables across the pictures they are given; the rows of a
-// view develop on the scratch's workers.
+// made; an exception of the readers or the view maker is logged as "Error processing %s: %s"
+// and gives -1.
+// The file services keep the develop tables across the pictures they are given, and the rows
+// of a view go through their row runner. A view made from the whole picture holds the file's
+// memory gate until that picture's samples are freed.
 int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratch);
+
+// Makes the views of a run's pictures on several threads. Each thread works with file services
+// (and develop tables) and scratch images of its own, so that whole pictures are made side by
+// side; a run of a single picture develops that picture's rows on the threads instead. Views
+// that must be made from the whole picture share a memory budget (LXMemoryGate), by default a
+// quarter of the memory free when the maker is made: pictures side by side never leave less
+// memory to one another than one picture at a time would have left.
+class LXContactMaker {
+public:
+    explicit LXContactMaker(const LXcontactSnapshot& settings, std::uint64_t wholePictureBudget = 0);
+    ~LXContactMaker();
+    LXContactMaker(const LXContactMaker&) = delete;
+    LXContactMaker& operator=(const LXContactMaker&) = delete;
+
+    // Makes every job's view and hands each result (key, picture and result; run 0) to hand, in
+    // the jobs' order and one call at a time, from whichever thread finished it; starting is
+    // called, one call at a time, as each job begins. Once stop is requested no job begins and
+    // nothing more is handed; Make returns when the jobs begun have ended.
+    void Make(const std::vector<LXcontactJob>& jobs, std::stop_token stop,
+              const std::function<void(const LXcontactJob&)>& starting,
+              const std::function<void(std::shared_ptr<LXcontactResult>)>& hand);
+
+private:
+    struct Slot;
+    LXcontactSnapshot m_settings;
+    LXMemoryGate m_gate;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::vector<Slot*> m_free;
+    LXBandWorkers m_workers;  // last: its threads end before the slots go
+};
 
 class LXContact : public LXThread {
 public:

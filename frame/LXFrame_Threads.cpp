@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include <wx/filename.h>
 #include <wx/log.h>
 
 #include "app/LXApp.h"
@@ -22,6 +23,7 @@
 #include "frame/lxHorizWindow.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
+#include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
 #include "viewer/lxSideWindow.h"
 #include "viewer/lxViewWindow.h"
@@ -130,30 +132,119 @@ LXcontactSnapshot LXcontactSnapshot::FromApp()
     return s;
 }
 
+namespace {
+
+// What reading a developed picture takes: about its file's bytes, and twice that to cover 8-bit
+// samples kept in 16 bits or a moderate compression. A file whose size cannot be read counts as
+// larger than any budget.
+std::uint64_t DevelopedPictureBytes(const LXpicture& picture)
+{
+    const wxULongLong size = wxFileName::GetSize(LXLoadNarrow(picture.m_path));
+    if (size == wxInvalidSize)
+        return ~std::uint64_t{0} / 2;
+    return 2 * static_cast<std::uint64_t>(size.GetValue());
+}
+
+}  // namespace
+
 int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratch)
 {
-    const LXrowRunner before = std::exchange(
-        file.m_rowRunner, [&scratch](int count, const std::function<void(int)>& task) { scratch.rows.Run(count, task); });
     int result = 1;
-    if (picture.IsRawOrFlattenedTiff())
-        result = file.UpdateView(&picture, &scratch.preview, &scratch.display, &scratch.full, nullptr, 0);
-    if (result != 0 && IsTiffExtension(picture.m_extension)) {
-        result = file.ReadDeveloped(&picture, &scratch.full, false);
-        if (result == 0) {
-            try {
+    try {
+        if (picture.IsRawOrFlattenedTiff())
+            result = file.UpdateView(&picture, &scratch.preview, &scratch.display, &scratch.full, nullptr, 0);
+        if (result != 0 && IsTiffExtension(picture.m_extension)) {
+            file.HoldWholePicture(DevelopedPictureBytes(picture));
+            result = file.ReadDeveloped(&picture, &scratch.full, false);
+            if (result == 0) {
                 LXcropRect rect{-1, -1, 0, 0, 0, 0, 0};
                 picture.MakeView(scratch.full, scratch.display, &rect, file.m_previewSide, file.m_greyView,
                                  file.m_thumbSide, &LXConvertLabImage);
-            } catch (const std::exception& e) {
-                wxLogError("Error processing %s: %s", LXLoadNarrow(picture.m_path), wxString::FromUTF8(e.what()));
-                result = -1;
             }
         }
+    } catch (const std::exception& e) {
+        // On whichever thread the view was made, the run goes on with the next picture.
+        wxLogError("Error processing %s: %s", LXLoadNarrow(picture.m_path), wxString::FromUTF8(e.what()));
+        result = -1;
     }
     // The full-resolution samples of one picture are not kept for the next.
     scratch.full.Clear();
-    file.m_rowRunner = before;
+    file.ReleaseWholePicture();
     return result;
+}
+
+struct LXContactMaker::Slot {
+    explicit Slot(const LXcontactSnapshot& s)
+        : file(s.workingFolder, s.colorFolder, s.toneFolder, s.thumbMaxSize, s.applPane, s.greyView)
+    {
+    }
+    LXFile file;
+    LXcontactScratch scratch;
+};
+
+LXContactMaker::LXContactMaker(const LXcontactSnapshot& settings, std::uint64_t wholePictureBudget)
+    : m_settings(settings),
+      m_gate(wholePictureBudget != 0 ? wholePictureBudget
+                                     : std::max<std::uint64_t>(LXFreeMemoryBytes() / 4, std::uint64_t{64} << 20))
+{
+}
+
+LXContactMaker::~LXContactMaker() = default;
+
+void LXContactMaker::Make(const std::vector<LXcontactJob>& jobs, std::stop_token stop,
+                          const std::function<void(const LXcontactJob&)>& starting,
+                          const std::function<void(std::shared_ptr<LXcontactResult>)>& hand)
+{
+    const int count = static_cast<int>(jobs.size());
+    if (count == 0)
+        return;
+    // One slot for each thread that can run a job at once. The slots are made here, on one
+    // thread, so that no two threads copy the settings' texts at once.
+    while (static_cast<int>(m_slots.size()) < std::min(count, m_workers.Threads())) {
+        m_slots.push_back(std::make_unique<Slot>(m_settings));
+        m_slots.back()->file.m_wholeGate = &m_gate;
+        m_free.push_back(m_slots.back().get());
+    }
+    // Side by side, each picture's rows stay on its own thread; a single picture spreads them.
+    for (const std::unique_ptr<Slot>& slot : m_slots) {
+        if (count == 1)
+            slot->file.m_rowRunner = [this](int n, const std::function<void(int)>& task) { m_workers.Run(n, task); };
+        else
+            slot->file.m_rowRunner = nullptr;
+    }
+    std::vector<std::shared_ptr<LXcontactResult>> made(static_cast<std::size_t>(count));
+    std::size_t next = 0;  // the next result to hand
+    m_workers.Run(count, [&](int i) {
+        if (stop.stop_requested())
+            return;
+        const LXcontactJob& job = jobs[static_cast<std::size_t>(i)];
+        Slot* slot = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            slot = m_free.back();
+            m_free.pop_back();
+            if (starting)
+                starting(job);
+        }
+        auto result = std::make_shared<LXcontactResult>();
+        result->key = job.key;
+        result->picture = std::make_unique<LXpicture>();
+        LXpicture& picture = *result->picture;
+        std::memcpy(picture.m_path, job.path, sizeof job.path);
+        std::memcpy(picture.m_folder, job.folder, sizeof job.folder);
+        std::memcpy(picture.m_fileName, job.fileName, sizeof job.fileName);
+        std::memcpy(picture.m_extension, job.extension, sizeof job.extension);
+        result->result = LXMakeContactView(picture, slot->file, slot->scratch);
+
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.push_back(slot);
+        made[static_cast<std::size_t>(i)] = std::move(result);
+        while (next < made.size() && made[next]) {
+            if (!stop.stop_requested() && hand)
+                hand(std::move(made[next]));
+            made[next++].reset();
+        }
+    });
 }
 
 LXContact::LXContact(const LXcontactSnapshot& settings, std::vector<LXcontactJob> jobs, std::uint32_t run,
@@ -184,29 +275,18 @@ std::vector<LXcontactJob> LXContact::JobsFromList()
 
 void LXContact::Entry(std::stop_token stop)
 {
-    LXFile file(m_settings.workingFolder, m_settings.colorFolder, m_settings.toneFolder, m_settings.thumbMaxSize,
-                m_settings.applPane, m_settings.greyView);
-    LXcontactScratch scratch;
-    for (const LXcontactJob& job : m_jobs) {
-        if (stop.stop_requested())
-            break;
-        if (m_sink.status)
-            m_sink.status(LXLoadNarrow(job.path), 7);
-        auto result = std::make_shared<LXcontactResult>();
-        result->run = m_run;
-        result->key = job.key;
-        result->picture = std::make_unique<LXpicture>();
-        LXpicture& picture = *result->picture;
-        std::memcpy(picture.m_path, job.path, sizeof job.path);
-        std::memcpy(picture.m_folder, job.folder, sizeof job.folder);
-        std::memcpy(picture.m_fileName, job.fileName, sizeof job.fileName);
-        std::memcpy(picture.m_extension, job.extension, sizeof job.extension);
-        result->result = LXMakeContactView(picture, file, scratch);
-        if (stop.stop_requested())
-            break;
-        if (m_sink.result)
-            m_sink.result(std::move(result));
-    }
+    LXContactMaker maker(m_settings);
+    maker.Make(
+        m_jobs, stop,
+        [this](const LXcontactJob& job) {
+            if (m_sink.status)
+                m_sink.status(LXLoadNarrow(job.path), 7);
+        },
+        [this](std::shared_ptr<LXcontactResult> result) {
+            result->run = m_run;
+            if (m_sink.result)
+                m_sink.result(std::move(result));
+        });
     if (m_sink.status)
         m_sink.status(wxString(), 7);
     const bool finished = !stop.stop_requested();
@@ -230,9 +310,39 @@ void LXFrame::StartContactThread()
                 OnContactProgress(-1);
         });
     };
-    sink.status = [this](const wxString& text, int field) {
-        const wxString copy = text.Clone();
-        CallAfter([this, copy, field] { SetStatusField(field, copy); });
+    // The status line shows the newest text about ten times a second: a run makes several views
+    // a millisecond, and each showing redraws the line at once. One showing waits at a time and
+    // shows what is newest when it runs; it was posted before anything the thread hands after
+    // it, so the line never goes back to an older text. The run's last text (empty) is always
+    // shown.
+    struct StatusSlot {
+        std::mutex lock;
+        wxString text;
+        int field = 0;
+        bool posted = false;
+        std::chrono::steady_clock::time_point lastPost;
+    };
+    auto slot = std::make_shared<StatusSlot>();
+    sink.status = [this, slot](const wxString& text, int field) {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> guard(slot->lock);
+        slot->text = text.Clone();
+        slot->field = field;
+        if (slot->posted || (!text.empty() && now - slot->lastPost < std::chrono::milliseconds(100)))
+            return;
+        slot->posted = true;
+        slot->lastPost = now;
+        CallAfter([this, slot] {
+            wxString text;
+            int field = 0;
+            {
+                std::lock_guard<std::mutex> guard(slot->lock);
+                text = slot->text.Clone();
+                field = slot->field;
+                slot->posted = false;
+            }
+            SetStatusField(field, text);
+        });
     };
     auto thread = std::make_shared<LXContact>(LXcontactSnapshot::FromApp(), LXContact::JobsFromList(), run,
                                               std::move(sink));
@@ -314,7 +424,7 @@ void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
         return;
     }
     LXpicture& made = *result->picture;
-    target->m_header.CopyFrom(made.m_header);
+    target->m_header.TakeFrom(made.m_header);
     target->m_previewWidth = made.m_previewWidth;
     target->m_previewHeight = made.m_previewHeight;
     target->m_reducedBytes = made.m_reducedBytes;

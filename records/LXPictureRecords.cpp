@@ -229,6 +229,15 @@ void LXheader::CopyFrom(const LXheader& source)
     }
 }
 
+void LXheader::TakeFrom(LXheader& source)
+{
+    if (&source == this)
+        return;
+    FreeOwned();
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&source), sizeof *this);
+    source.Zero();
+}
+
 void LXheader::FreeOwned()
 {
     if (m_params != nullptr) {

@@ -181,6 +181,10 @@ struct LXheader {
     // Copies every field of source and gives this header its own copies of the source's
     // parameter record and extra block. This header's previous blocks are freed first.
     void CopyFrom(const LXheader& source);
+    // Takes every field of source with its parameter record and extra block (no copy of either:
+    // a header made on another thread is installed without new memory); source is left zeroed.
+    // This header's previous blocks are freed first.
+    void TakeFrom(LXheader& source);
     // Frees the parameter record and the extra block; clears the pixel-buffer reference.
     void FreeOwned();
     // Number of the first field in which this header and other differ (0 when none), with both

@@ -25,7 +25,7 @@ void LXBandWorkers::Run(int count, const std::function<void(int)>& task)
         task(0);
         return;
     }
-    const int helpers = std::clamp(std::min(m_cores, 8) - 1, 0, count - 1);
+    const int helpers = std::clamp(Threads() - 1, 0, count - 1);
     bool busy = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

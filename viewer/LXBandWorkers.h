@@ -24,6 +24,8 @@ public:
     // while another runs (from a task, or from a second thread) runs its tasks on the calling
     // thread.
     void Run(int count, const std::function<void(int)>& task);
+    // How many threads, the caller's included, a job may run on at once.
+    int Threads() const { return m_cores < 8 ? m_cores : 8; }
 
 private:
     // Takes and runs tasks until none is left.

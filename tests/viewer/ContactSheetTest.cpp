@@ -2,10 +2,13 @@
 // makes the thumbnails and the timer thread, driven through the real main window.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <stop_token>
 #include <thread>
 
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 
@@ -195,6 +198,149 @@ TEST_F(ContactSheetTest, TheThreadHandsEveryResultThenOneEndAndAStoppedRunNoEnd)
     stopped->Join();
     app.ReapEndedThreads();
     EXPECT_EQ(seenStopped->finished, 0);
+}
+
+namespace {
+
+// The jobs of a contact run for the named files of a folder.
+std::vector<LXcontactJob> JobsFor(const wxString& folder, const std::vector<wxString>& names)
+{
+    std::vector<LXcontactJob> jobs(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        LXpicture p;
+        EXPECT_TRUE(LXNamePicture(p, folder + names[i]));
+        std::memcpy(jobs[i].path, p.m_path, sizeof jobs[i].path);
+        std::memcpy(jobs[i].folder, p.m_folder, sizeof jobs[i].folder);
+        std::memcpy(jobs[i].fileName, p.m_fileName, sizeof jobs[i].fileName);
+        std::memcpy(jobs[i].extension, p.m_extension, sizeof jobs[i].extension);
+    }
+    return jobs;
+}
+
+// What a made view gives the list: its result, view size and thumbnail.
+struct MadeView {
+    std::string name;
+    int result = 0;
+    int previewWidth = 0, previewHeight = 0;
+    std::string thumbnail;
+    bool operator==(const MadeView&) const = default;
+};
+
+MadeView ViewOf(const LXpicture& p, int result)
+{
+    MadeView v{p.m_fileName, result, p.m_previewWidth, p.m_previewHeight, {}};
+    if (result == 0 && p.m_thumbnail != nullptr)
+        v.thumbnail.assign(reinterpret_cast<const char*>(p.m_thumbnail), static_cast<std::size_t>(p.m_thumbBytes));
+    return v;
+}
+
+}  // namespace
+
+// Pictures made side by side give the views one file service gives one picture at a time, and
+// are handed in the jobs' order. The folder mixes sizes (small pictures finish first), files with
+// and without a stored view (those without are written back with one), an unreadable file and,
+// with ImageMagick, a TIFF. A budget smaller than any picture makes each view built from the
+// whole picture wait for the others: every hold must be given back, or the run never ends.
+TEST_F(ContactSheetTest, PicturesMadeSideBySideGiveTheViewsMadeOneAtATimeInTheJobsOrder)
+{
+    const wxString alone = m_root + "/alone/";
+    ASSERT_TRUE(wxFileName::Mkdir(alone, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString sideBySide[2] = {m_folder, m_root + "/tight/"};
+    ASSERT_TRUE(wxFileName::Mkdir(sideBySide[1], wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    LXApp& app = wxGetApp();
+    LXFile once(alone, app.m_colorFolder, app.m_toneFolder, app.m_thumbMaxSize,
+                static_cast<std::int16_t>(app.m_applPane), 0);
+    LXcontactScratch scratch;
+    std::vector<wxString> names;
+    for (int i = 0; i < 20; ++i) {
+        const wxString name = wxString::Format("m_%03d.dng", i);
+        if (i == 7)
+            WriteGarbage(alone + name);
+        else
+            ASSERT_TRUE(WriteSceneDng(alone + name, 48 + 40 * (i % 4), 32 + 24 * (i % 3), i % 2));
+        if (i % 3 == 0 && i != 7) {  // a stored view before the run
+            LXpicture p;
+            ASSERT_TRUE(LXNamePicture(p, alone + name));
+            ASSERT_EQ(LXMakeContactView(p, once, scratch), 0) << name;
+        }
+        names.push_back(name);
+    }
+    if (WriteImageMagickTiff(alone + "m_tiff.tif", "gradient:red-blue"))
+        names.push_back("m_tiff.tif");
+    for (const wxString& folder : sideBySide)
+        for (const wxString& name : names)
+            ASSERT_TRUE(wxCopyFile(alone + name, folder + name)) << name;
+
+    std::vector<MadeView> expected;
+    for (const wxString& name : names) {
+        LXpicture p;
+        ASSERT_TRUE(LXNamePicture(p, alone + name));
+        const int result = LXMakeContactView(p, once, scratch);
+        expected.push_back(ViewOf(p, result));
+    }
+    EXPECT_NE(expected[7].result, 0);
+    EXPECT_EQ(expected[1].result, 0);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "the default budget" : "a budget of one byte");
+        LXcontactSnapshot settings = LXcontactSnapshot::FromApp();
+        settings.workingFolder = sideBySide[pass];
+        settings.greyView = 0;
+        LXContactMaker maker(settings, pass == 0 ? 0 : 1);
+        const std::vector<LXcontactJob> jobs = JobsFor(sideBySide[pass], names);
+        std::vector<MadeView> made;
+        std::vector<std::string> started;
+        maker.Make(
+            jobs, std::stop_token(), [&](const LXcontactJob& job) { started.emplace_back(job.fileName); },
+            [&](std::shared_ptr<LXcontactResult> r) {
+                EXPECT_EQ(r->key, jobs[made.size()].key);
+                made.push_back(ViewOf(*r->picture, r->result));
+            });
+        EXPECT_EQ(made, expected);
+        EXPECT_EQ(started.size(), names.size());
+        // The files without a stored view were written back as one at a time writes them.
+        for (const wxString& name : names)
+            EXPECT_EQ(LXReadFileBytes(std::string((sideBySide[pass] + name).utf8_str())),
+                      LXReadFileBytes(std::string((alone + name).utf8_str())))
+                << name;
+    }
+}
+
+// Once a stop is asked for, no job begins and nothing more is handed, even of views already made.
+TEST_F(ContactSheetTest, AMakerAskedToStopHandsNothingMore)
+{
+    std::vector<wxString> names;
+    for (int i = 0; i < 96; ++i) {
+        names.push_back(wxString::Format("s_%03d.dng", i));
+        ASSERT_TRUE(WriteSceneDng(m_folder + names.back(), 64, 48));
+    }
+    LXcontactSnapshot settings = LXcontactSnapshot::FromApp();
+    settings.workingFolder = m_folder;
+    LXContactMaker maker(settings);
+    const std::vector<LXcontactJob> jobs = JobsFor(m_folder, names);
+    std::stop_source stop;
+    std::vector<std::string> handed;
+    std::atomic<int> started{0};
+    maker.Make(
+        jobs, stop.get_token(), [&](const LXcontactJob&) { ++started; },
+        [&](std::shared_ptr<LXcontactResult> r) {
+            handed.emplace_back(r->picture->m_fileName);
+            if (handed.size() == 5)
+                stop.request_stop();
+        });
+    ASSERT_EQ(handed.size(), 5u);
+    for (std::size_t i = 0; i < handed.size(); ++i)
+        EXPECT_EQ(handed[i], std::string(names[i].utf8_str()));
+    EXPECT_LT(started.load(), 96) << "jobs not yet begun at the stop are never begun";
+
+    // The same maker serves a later run from the start.
+    std::vector<std::string> again;
+    maker.Make(JobsFor(m_folder, {names[3], names[1]}), std::stop_token(), nullptr,
+               [&](std::shared_ptr<LXcontactResult> r) {
+                   EXPECT_EQ(r->result, 0);
+                   again.emplace_back(r->picture->m_fileName);
+               });
+    EXPECT_EQ(again, (std::vector<std::string>{"s_003.dng", "s_001.dng"}));
 }
 
 TEST_F(ContactSheetTest, TheTimerStartsOnceTicksAndStopsLeavingTheRegistryFree)
