@@ -17,7 +17,8 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/viewer_contact
 //
-// Files are made once in the system temp folder (about 300 MB).
+// Files are made once in the system temp folder (about 2 GB) and read once before the first
+// benchmark, so that each finds them in the page cache.
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +78,22 @@ void Fill(LXpicture& p, const wxString& path)
     LXNamePicture(p, path);
 }
 
+// Reads the stored-view bytes of every file with one, as a plain program would; how many.
+std::int64_t ReadStoredViews()
+{
+    const LXstoredViewGeometry geometry = StoredViewGeometry(kWidth, kHeight, wxGetApp().m_applPane, false);
+    std::vector<char> buffer(static_cast<std::size_t>(geometry.bytes));
+    std::int64_t read = 0;
+    for (const wxString& path : g.stored) {
+        std::ifstream in(path.fn_str().data(), std::ios::binary);
+        in.seekg(-static_cast<std::streamoff>(buffer.size()), std::ios::end);
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        benchmark::DoNotOptimize(buffer.data());
+        ++read;
+    }
+    return read;
+}
+
 bool Prepare()
 {
     LXApp& app = LXBenchViewerApp(1280, 1024);
@@ -105,6 +122,8 @@ bool Prepare()
         }
         g.stored.push_back(stored);
     }
+    // Every benchmark starts with the files in the page cache, whatever ran before this program.
+    ReadStoredViews();
     g.frame = new LXFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1000, 900));
     app.m_frame = g.frame;
     g.frame->SetupAccelerators();
@@ -188,18 +207,9 @@ BENCHMARK(ContactViewsAbsent)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 void ReadStoredViewBytes(benchmark::State& state)
 {
-    const LXstoredViewGeometry geometry = StoredViewGeometry(kWidth, kHeight, wxGetApp().m_applPane, false);
-    std::vector<char> buffer(static_cast<std::size_t>(geometry.bytes));
     std::int64_t read = 0;
-    for (auto _ : state) {
-        for (const wxString& path : g.stored) {
-            std::ifstream in(path.fn_str().data(), std::ios::binary);
-            in.seekg(-static_cast<std::streamoff>(buffer.size()), std::ios::end);
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            benchmark::DoNotOptimize(buffer.data());
-            ++read;
-        }
-    }
+    for (auto _ : state)
+        read += ReadStoredViews();
     state.SetItemsProcessed(read);
 }
 BENCHMARK(ReadStoredViewBytes)->Unit(benchmark::kMillisecond)->Iterations(2);
