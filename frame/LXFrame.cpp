@@ -162,6 +162,7 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     : wxFrame(parent, id, title, pos, size, style, "frame")
 {
     LXShowAtOnce(*this);
+    m_contactStatusTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnContactStatusTimer(); });
     LXApp& app = wxGetApp();
     if (app.m_displayWidth == 0) {
         const wxSize display = wxGetDisplaySize();

@@ -6,6 +6,7 @@
 //
 // All members run on the GUI thread.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,7 @@
 #include <wx/laywin.h>
 #include <wx/menu.h>
 #include <wx/sashwin.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include "app/LXMainWindow.h"
@@ -164,6 +166,10 @@ public:
     // the record removed when it could not be made); a report of -1 ends the run.
     void OnContactResult(const std::shared_ptr<LXcontactResult>& result);
     void OnContactProgress(int index);
+    // The contact run's status text (the path of the picture begun last; empty at the run's end)
+    // for field 7. It is shown at most about ten times a second, the newest each time: each
+    // showing redraws the status line at once, and a run begins several pictures a millisecond.
+    void ShowContactStatus(const wxString& text, int field);
 
     // --- Camera-back captures (capture/LXFrame_Capture.cpp) -----------------------------------
     // Queues one capture of the current camera back (autoShutter: the camera releases itself).
@@ -448,6 +454,12 @@ public:
     wxArrayString m_contactRefused;
     // Pictures joined the list while a contact run was under way: another run follows.
     bool m_contactAgain = false;
+    // The contact run's newest status text, shown when the timer ends (ShowContactStatus).
+    void OnContactStatusTimer();
+    wxString m_contactStatus;
+    int m_contactStatusField = 7;
+    wxTimer m_contactStatusTimer;
+    std::chrono::steady_clock::time_point m_contactStatusShown;
 
     wxMenu* m_toolsMenu = nullptr;
     wxMenu* m_setupMenu = nullptr;

@@ -91,10 +91,9 @@ struct LXcontactScratch {
 // file): a raw or flattened picture through its stored view (LXFile::UpdateView), a TIFF of
 // any extension case by reading its pixels and sampling them (ReadDeveloped, MakeView). 0 when
 // made; an exception of the readers or the view maker is logged as "Error processing %s: %s"
-// and gives -1.
-// The file services keep the develop tables across the pictures they are given, and the rows
-// of a view go through their row runner. A view made from the whole picture holds the file's
-// memory gate until that picture's samples are freed.
+// and gives -1. The file services keep the develop tables across the pictures they are given,
+// and the rows of a view go through their row runner. A view made from the whole picture holds
+// the file's memory gate until that picture's samples are freed.
 int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratch);
 
 // Makes the views of a run's pictures on several threads. Each thread works with file services

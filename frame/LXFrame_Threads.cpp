@@ -310,39 +310,9 @@ void LXFrame::StartContactThread()
                 OnContactProgress(-1);
         });
     };
-    // The status line shows the newest text about ten times a second: a run makes several views
-    // a millisecond, and each showing redraws the line at once. One showing waits at a time and
-    // shows what is newest when it runs; it was posted before anything the thread hands after
-    // it, so the line never goes back to an older text. The run's last text (empty) is always
-    // shown.
-    struct StatusSlot {
-        std::mutex lock;
-        wxString text;
-        int field = 0;
-        bool posted = false;
-        std::chrono::steady_clock::time_point lastPost;
-    };
-    auto slot = std::make_shared<StatusSlot>();
-    sink.status = [this, slot](const wxString& text, int field) {
-        const auto now = std::chrono::steady_clock::now();
-        std::lock_guard<std::mutex> guard(slot->lock);
-        slot->text = text.Clone();
-        slot->field = field;
-        if (slot->posted || (!text.empty() && now - slot->lastPost < std::chrono::milliseconds(100)))
-            return;
-        slot->posted = true;
-        slot->lastPost = now;
-        CallAfter([this, slot] {
-            wxString text;
-            int field = 0;
-            {
-                std::lock_guard<std::mutex> guard(slot->lock);
-                text = slot->text.Clone();
-                field = slot->field;
-                slot->posted = false;
-            }
-            SetStatusField(field, text);
-        });
+    sink.status = [this](const wxString& text, int field) {
+        const wxString copy = text.Clone();
+        CallAfter([this, copy, field] { ShowContactStatus(copy, field); });
     };
     auto thread = std::make_shared<LXContact>(LXcontactSnapshot::FromApp(), LXContact::JobsFromList(), run,
                                               std::move(sink));
@@ -372,6 +342,30 @@ void LXFrame::StartContactForNewPictures()
     StartContactThread();
     app.m_zoomLevel = zoom;
     app.m_viewFit = fit;
+}
+
+void LXFrame::ShowContactStatus(const wxString& text, int field)
+{
+    using namespace std::chrono;
+    m_contactStatus = text;
+    m_contactStatusField = field;
+    const auto now = steady_clock::now();
+    const auto since = duration_cast<milliseconds>(now - m_contactStatusShown).count();
+    // The run's last text (empty) is shown at once, before the run's end report fills the field.
+    if (text.empty() || (since >= 100 && !m_contactStatusTimer.IsRunning())) {
+        m_contactStatusTimer.Stop();
+        SetStatusField(field, text);
+        m_contactStatusShown = now;
+        return;
+    }
+    if (!m_contactStatusTimer.IsRunning())
+        m_contactStatusTimer.StartOnce(static_cast<int>(std::max<long long>(100 - since, 1)));
+}
+
+void LXFrame::OnContactStatusTimer()
+{
+    SetStatusField(m_contactStatusField, m_contactStatus);
+    m_contactStatusShown = std::chrono::steady_clock::now();
 }
 
 void LXFrame::StopContactThread()

@@ -30,8 +30,6 @@ public:
         m_left.notify_all();
     }
 
-    std::uint64_t Budget() const { return m_budget; }
-
 private:
     std::mutex m_mutex;
     std::condition_variable m_left;

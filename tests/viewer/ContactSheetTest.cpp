@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <stop_token>
@@ -341,6 +342,32 @@ TEST_F(ContactSheetTest, AMakerAskedToStopHandsNothingMore)
                    again.emplace_back(r->picture->m_fileName);
                });
     EXPECT_EQ(again, (std::vector<std::string>{"s_003.dng", "s_001.dng"}));
+}
+
+// The run's status texts: the first at once, those that follow within a tenth of a second only
+// as the newest of them when the tenth is over, and the run's last (empty) text at once, never
+// overwritten by one held back.
+TEST_F(ContactSheetTest, TheRunsStatusShowsTheNewestPathTenTimesASecondAndItsEndAtOnce)
+{
+    const auto first = std::chrono::steady_clock::now();
+    m_frame->ShowContactStatus("/shots/a.dng", 7);
+    EXPECT_EQ(Status(7), "/shots/a.dng");
+    m_frame->ShowContactStatus("/shots/b.dng", 7);
+    m_frame->ShowContactStatus("/shots/c.dng", 7);
+    // (A machine that stalled this thread for the tenth of a second shows b at once.)
+    if (std::chrono::steady_clock::now() - first < std::chrono::milliseconds(95)) {
+        EXPECT_EQ(Status(7), "/shots/a.dng") << "held back within the tenth of a second";
+    }
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return Status(7) == "/shots/c.dng"; }, 2000)) << Status(7);
+
+    m_frame->ShowContactStatus("/shots/d.dng", 7);
+    m_frame->ShowContactStatus(wxString(), 7);
+    EXPECT_EQ(Status(7), "");
+    // The end report puts the folder into the field; nothing of the run comes after it.
+    m_frame->SetStatusField(7, "/shots/ (3)");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    LXPumpEventsUntil([&] { return std::chrono::steady_clock::now() > until; }, 1000);
+    EXPECT_EQ(Status(7), "/shots/ (3)") << "a text held back never follows the run's end";
 }
 
 TEST_F(ContactSheetTest, TheTimerStartsOnceTicksAndStopsLeavingTheRegistryFree)
