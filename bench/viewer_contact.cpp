@@ -136,14 +136,12 @@ bool Prepare()
 // A contact run's jobs for the files.
 std::vector<LXcontactJob> Jobs(const std::vector<wxString>& paths)
 {
-    std::vector<LXcontactJob> jobs(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::vector<LXcontactJob> jobs;
+    for (const wxString& path : paths) {
         LXpicture p;
-        Fill(p, paths[i]);
-        std::memcpy(jobs[i].path, p.m_path, sizeof jobs[i].path);
-        std::memcpy(jobs[i].folder, p.m_folder, sizeof jobs[i].folder);
-        std::memcpy(jobs[i].fileName, p.m_fileName, sizeof jobs[i].fileName);
-        std::memcpy(jobs[i].extension, p.m_extension, sizeof jobs[i].extension);
+        Fill(p, path);
+        jobs.push_back(LXcontactJob::Of(p));
+        jobs.back().key = nullptr;  // no listed record stands behind it
     }
     return jobs;
 }

@@ -48,6 +48,11 @@ struct LXcontactJob {
     char folder[sizeof(LXpicture::m_folder)] = {};
     char fileName[sizeof(LXpicture::m_fileName)] = {};
     char extension[sizeof(LXpicture::m_extension)] = {};
+
+    // The job of a record that names a file (its key: the record itself).
+    static LXcontactJob Of(const LXpicture& picture);
+    // Gives a record the names of the job's file.
+    void NamePicture(LXpicture& picture) const;
 };
 
 // What the thread made of one job: the record with its header, preview sizes and thumbnail,

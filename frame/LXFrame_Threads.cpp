@@ -230,10 +230,7 @@ void LXContactMaker::Make(const std::vector<LXcontactJob>& jobs, std::stop_token
         result->key = job.key;
         result->picture = std::make_unique<LXpicture>();
         LXpicture& picture = *result->picture;
-        std::memcpy(picture.m_path, job.path, sizeof job.path);
-        std::memcpy(picture.m_folder, job.folder, sizeof job.folder);
-        std::memcpy(picture.m_fileName, job.fileName, sizeof job.fileName);
-        std::memcpy(picture.m_extension, job.extension, sizeof job.extension);
+        job.NamePicture(picture);
         result->result = LXMakeContactView(picture, slot->file, slot->scratch);
 
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -260,17 +257,29 @@ std::vector<LXcontactJob> LXContact::JobsFromList()
     if (!app.m_pictures)
         return jobs;
     jobs.reserve(app.m_pictures->size());
-    for (const LXpicture& p : *app.m_pictures) {
-        if (p.m_state != 0)
-            continue;
-        LXcontactJob& job = jobs.emplace_back();
-        job.key = &p;
-        std::memcpy(job.path, p.m_path, sizeof job.path);
-        std::memcpy(job.folder, p.m_folder, sizeof job.folder);
-        std::memcpy(job.fileName, p.m_fileName, sizeof job.fileName);
-        std::memcpy(job.extension, p.m_extension, sizeof job.extension);
-    }
+    for (const LXpicture& p : *app.m_pictures)
+        if (p.m_state == 0)
+            jobs.push_back(LXcontactJob::Of(p));
     return jobs;
+}
+
+LXcontactJob LXcontactJob::Of(const LXpicture& picture)
+{
+    LXcontactJob job;
+    job.key = &picture;
+    std::memcpy(job.path, picture.m_path, sizeof job.path);
+    std::memcpy(job.folder, picture.m_folder, sizeof job.folder);
+    std::memcpy(job.fileName, picture.m_fileName, sizeof job.fileName);
+    std::memcpy(job.extension, picture.m_extension, sizeof job.extension);
+    return job;
+}
+
+void LXcontactJob::NamePicture(LXpicture& picture) const
+{
+    std::memcpy(picture.m_path, path, sizeof path);
+    std::memcpy(picture.m_folder, folder, sizeof folder);
+    std::memcpy(picture.m_fileName, fileName, sizeof fileName);
+    std::memcpy(picture.m_extension, extension, sizeof extension);
 }
 
 void LXContact::Entry(std::stop_token stop)

@@ -1,6 +1,6 @@
 #pragma once
-// Threads that share pixel work in bands (the loupe's bands, colour conversion, the rows of a
-// view), started when first needed and kept while their owner lives. A job's tasks are handed
+// Threads that share pixel work (the loupe's bands, colour conversion, the rows of a view, a
+// contact run's pictures), started when first needed and kept while their owner lives. A job's tasks are handed
 // out one at a time to whichever thread asks first, the calling thread included, and the caller
 // waits only for the tasks taken: never for a thread that has not had a core yet (on a busy
 // machine a woken thread may wait milliseconds for one), and no thread is started per job. Jobs

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <stop_token>
 #include <thread>
@@ -203,17 +204,15 @@ TEST_F(ContactSheetTest, TheThreadHandsEveryResultThenOneEndAndAStoppedRunNoEnd)
 
 namespace {
 
-// The jobs of a contact run for the named files of a folder.
-std::vector<LXcontactJob> JobsFor(const wxString& folder, const std::vector<wxString>& names)
+// The jobs of a contact run for the named files of a folder, with the records they stand for.
+std::vector<LXcontactJob> JobsFor(const wxString& folder, const std::vector<wxString>& names,
+                                  std::deque<LXpicture>& records)
 {
-    std::vector<LXcontactJob> jobs(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        LXpicture p;
-        EXPECT_TRUE(LXNamePicture(p, folder + names[i]));
-        std::memcpy(jobs[i].path, p.m_path, sizeof jobs[i].path);
-        std::memcpy(jobs[i].folder, p.m_folder, sizeof jobs[i].folder);
-        std::memcpy(jobs[i].fileName, p.m_fileName, sizeof jobs[i].fileName);
-        std::memcpy(jobs[i].extension, p.m_extension, sizeof jobs[i].extension);
+    std::vector<LXcontactJob> jobs;
+    for (const wxString& name : names) {
+        LXpicture& p = records.emplace_back();
+        EXPECT_TRUE(LXNamePicture(p, folder + name));
+        jobs.push_back(LXcontactJob::Of(p));
     }
     return jobs;
 }
@@ -288,7 +287,8 @@ TEST_F(ContactSheetTest, PicturesMadeSideBySideGiveTheViewsMadeOneAtATimeInTheJo
         settings.workingFolder = sideBySide[pass];
         settings.greyView = 0;
         LXContactMaker maker(settings, pass == 0 ? 0 : 1);
-        const std::vector<LXcontactJob> jobs = JobsFor(sideBySide[pass], names);
+        std::deque<LXpicture> records;
+        const std::vector<LXcontactJob> jobs = JobsFor(sideBySide[pass], names, records);
         std::vector<MadeView> made;
         std::vector<std::string> started;
         maker.Make(
@@ -318,7 +318,8 @@ TEST_F(ContactSheetTest, AMakerAskedToStopHandsNothingMore)
     LXcontactSnapshot settings = LXcontactSnapshot::FromApp();
     settings.workingFolder = m_folder;
     LXContactMaker maker(settings);
-    const std::vector<LXcontactJob> jobs = JobsFor(m_folder, names);
+    std::deque<LXpicture> records;
+    const std::vector<LXcontactJob> jobs = JobsFor(m_folder, names, records);
     std::stop_source stop;
     std::vector<std::string> handed;
     std::atomic<int> started{0};
@@ -336,7 +337,7 @@ TEST_F(ContactSheetTest, AMakerAskedToStopHandsNothingMore)
 
     // The same maker serves a later run from the start.
     std::vector<std::string> again;
-    maker.Make(JobsFor(m_folder, {names[3], names[1]}), std::stop_token(), nullptr,
+    maker.Make(JobsFor(m_folder, {names[3], names[1]}, records), std::stop_token(), nullptr,
                [&](std::shared_ptr<LXcontactResult> r) {
                    EXPECT_EQ(r->result, 0);
                    again.emplace_back(r->picture->m_fileName);
