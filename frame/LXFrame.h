@@ -322,6 +322,9 @@ public:
     // Calibration runs on the call stack (CalibrationRun), and a close put off until they end.
     int m_calibrationRuns = 0;
     bool m_closeAfterCalibration = false;
+    // A close arrived while a handler let the toolkit run (LXYieldFromHandler); it is carried out
+    // once the handler has returned.
+    bool m_closeAfterYield = false;
     bool m_liveShown = false;
     // The balance sample's neighbours: light balance of the panels and the whitening file, both
     // from a sample point in picture pixels.

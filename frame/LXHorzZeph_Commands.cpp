@@ -20,6 +20,7 @@
 #include "capture/LXCaptureDarkContext.h"
 #include "frame/LXFrame.h"
 #include "app/LXFrameIds.h"
+#include "app/LXHandlerYield.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -749,8 +750,7 @@ void LXHorzZeph::OnEntryText(wxCommandEvent& event)
         } else {
             box->SetInsertionPointEnd();
             if (tab) {
-                if (wxTheApp != nullptr)
-                    wxTheApp->Yield(true);
+                LXYieldFromHandler();
                 PostCommand(6040);
             }
         }

@@ -13,6 +13,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
+#include <wx/weakref.h>
 
 #include "ContactRunSupport.h"
 #include "ViewFixtures.h"
@@ -404,6 +405,36 @@ TEST_F(ContactSheetTest, TheLastThreadToEndReleasesTheShutDownsWait)
     EXPECT_EQ(app.RegisteredThreadCount(), 0u);
     EXPECT_FALSE(app.m_waitingForThreads);
     EXPECT_EQ(app.m_contactRunning, 0);
+}
+
+// A close that arrives while the run's end shows the picture (the view's redraw lets the toolkit
+// handle its waiting events) waits until the end has returned, and is carried out then. (It was
+// carried out inside the end, which went on to stop the redraw timer of the side pane the close
+// had destroyed: the program crashed when closed during its start.)
+TEST_F(ContactSheetTest, ACloseDuringTheRunsEndIsCarriedOutOnceTheEndHasReturned)
+{
+    ASSERT_TRUE(WriteSceneDng(m_folder + "e_001.dng", 120, 80));
+    ReadFolder(m_folder);
+    ASSERT_TRUE(WaitForContactRun());
+    LXApp& app = wxGetApp();
+    ASSERT_EQ(app.PictureCount(), 1);
+    ASSERT_NE(app.m_overviewShown, 0) << "the redraw of the view lets the toolkit run";
+    const int redraws = m_frame->m_sideWindow->ThumbnailRedraws();
+
+    // "Exit" (or a termination signal, which asks for it) waits among the toolkit's events.
+    wxCommandEvent quit(wxEVT_MENU, LXId::kQuit);
+    m_frame->GetEventHandler()->AddPendingEvent(quit);
+    const wxWeakRef<LXFrame> frame(m_frame);
+    m_frame->OnContactProgress(-1);
+    ASSERT_TRUE(frame) << "the window went while the run's end was still using it";
+    EXPECT_EQ(app.m_shuttingDown, 0);
+    EXPECT_GT(m_frame->m_sideWindow->ThumbnailRedraws(), redraws) << "the end redrew the strip";
+
+    m_frame = nullptr;
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return !frame; }, 30000)) << "the close was not carried out";
+    EXPECT_EQ(app.m_shuttingDown, 1);
+    app.m_shuttingDown = 0;
+    app.m_quitting = 0;
 }
 
 TEST_F(ContactSheetTest, NothingIsReadWhileTheDevelopThreadRuns)
