@@ -170,6 +170,7 @@ bool LXCaptureSetList::SetDefaults()
                        *r.inGrey, *r.outRgb, r.range, r.flag);
             if (s == 0 && k == 0)
                 SetSceneTones(set->preset[k].developer);
+            LXFitToBarRanges(set->preset[k].developer);
             if (s == 5) {
                 set->preset[k].change = 1;
                 set->preset[k].resolution = 600.0;

@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "FrameTestSupport.h"
 #include "records/LXDates.h"
@@ -17,6 +19,11 @@
 #include "common/LXQhyTestCamera.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
+#include "common/LXRealMenu.h"
+#include "files/LXTiffStripWriter.h"
+#include "settings/LXSetTable.h"
+#include "viewer/lxSideThumb.h"
+#include "viewer/lxSideWindow.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXQhySdk.h"
 #include "platform/LXSystem.h"
@@ -248,6 +255,35 @@ TEST_F(CaptureBarTest, ThePushPresetButtonsStepToTheirAlternatives)
     LXcaptureSet stored{};
     ASSERT_TRUE(wxGetApp().GetActiveCaptureSet(&stored));
     EXPECT_DOUBLE_EQ(stored.preset[stored.activePreset].developer.density, 2.8);
+}
+
+// A step outside the bar's range is not offered. Capture sets written before the built-in
+// "Linear" preset had its steps mended hold 0.0 as its low and high density steps: those buttons
+// set density 0.0, outside 1.0 to 3.0. Such a button is disabled and does nothing; the others
+// keep working.
+TEST_F(CaptureBarTest, AStepOutsideTheRangeIsNotOffered)
+{
+    LXHorzZeph* bar = Open();
+    ASSERT_NE(bar->m_preset, nullptr);
+    LXdeveloperSet& dev = bar->m_preset->developer;
+    dev.densityGroup[1] = 0.0;
+    dev.densityGroup[3] = 0.0;
+    dev.pushGroup[3] = 3.5;
+    bar->UpdateControls();
+    EXPECT_FALSE(bar->m_densityPreset[0]->IsEnabled());
+    EXPECT_TRUE(bar->m_densityPreset[1]->IsEnabled());
+    EXPECT_FALSE(bar->m_densityPreset[2]->IsEnabled());
+    EXPECT_TRUE(bar->m_pushPreset[0]->IsEnabled());
+    EXPECT_FALSE(bar->m_pushPreset[2]->IsEnabled());
+    const double density = dev.density, push = dev.push;
+    Click(bar->m_densityPreset[0]);
+    Click(bar->m_pushPreset[2]);
+    EXPECT_EQ(LXField(dev.density), density);
+    EXPECT_EQ(LXField(dev.push), push);
+    EXPECT_EQ(Posted(10189) + Posted(10190), 0);
+    Click(bar->m_densityPreset[1]);
+    EXPECT_EQ(LXField(dev.density), LXField(dev.densityGroup[2]));
+    EXPECT_EQ(Posted(10189), 1);
 }
 
 TEST_F(CaptureBarTest, APushBelowMinusOneSetsTheHighestDensity)
