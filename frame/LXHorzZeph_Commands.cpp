@@ -878,7 +878,11 @@ bool LXHorzZeph::UpdateFromPicture()
     PMTRS_STX* params = nullptr;
     LXlutBlock* luts = nullptr;
     app.GetCurrentPictureHeader(&params, &luts);
-    if (params == nullptr)
+    // Only a picture that carries a develop record of its own gives its settings. A developed
+    // TIFF, or an old file whose record was made up when it was read, holds the blank record the
+    // reader gives it: taken, it set the preset's density and push to zero.
+    const LXpicture* picture = app.GetPicture(app.m_currentPicture);
+    if (params == nullptr || picture == nullptr || picture->m_header.m_hasParams == 0)
         return false;
     std::memcpy(&app.m_developParams, params, sizeof(PMTRS_STX));
     m_preset->developer.density = params->parDens;
