@@ -72,6 +72,8 @@ public:
     bool SetDefaults();
     // The first set whose name equals name byte for byte, or null.
     LXdeveloperSet* Find(const char* name);
+    // The file is never read: there is nothing of it to check.
+    wxString RecordFault(const LXdeveloperSet&) const override { return wxString(); }
 
     // Appends one built-in set (the tone code is made from the medium density and push).
     void AddBuiltIn(const char* name, const char* colorCode, std::int16_t toneSource, double density,

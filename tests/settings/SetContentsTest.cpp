@@ -198,7 +198,7 @@ TEST_F(SetFilesTest, AnInvalidCaptureFileIsKeptAsBadBeforeTheDefaultsAreWritten)
     EXPECT_EQ(ReadBytes(path + ".bad"), earlier);
     EXPECT_EQ(ReadBytes(path + ".bad1"), user);
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Capture Data Lists Error");
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Settings File");
     EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains("ZP_Capture_V00Data.bin.bad1"));
     // The rebuilt file is then read as it is.
     m_dialogs.Clear();
