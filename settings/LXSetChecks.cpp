@@ -171,17 +171,12 @@ wxString LXMeasureSetFault(const LXmeasureSet& m)
     return check.Fault();
 }
 
-// The sharpen tool's own limits: blur and sharpening 0 to 50, gain 0 to 1000, kernel 0 to 10.
+// The sharpen values are any 16-bit numbers: a set made elsewhere may hold values the tool's
+// sliders do not reach, which the capture presets take by their low bytes.
 wxString LXSharpenSetFault(const LXsharpenSet& s)
 {
     LXRecordCheck check;
-    check.Switch("current", s.current)
-        .Text("name", s.name, sizeof s.name, true)
-        .Range("blur", s.blur, 0, 50)
-        .Range("sharp", s.sharp, 0, 50)
-        .Range("gain", s.gain, 0, 1000)
-        .Range("kernel", s.kernel, 0, 10)
-        .Switch("fixed", s.fixed);
+    check.Switch("current", s.current).Text("name", s.name, sizeof s.name, true).Switch("fixed", s.fixed);
     return check.Fault();
 }
 

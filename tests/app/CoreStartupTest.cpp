@@ -21,6 +21,7 @@
 #include "app/LXInstanceLock.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
+#include "common/LXDamagedFiles.h"
 #include "common/LXQhyTestCamera.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
@@ -1086,33 +1087,14 @@ TEST_F(CoreStartup, DamagedSettingsFilesAreToldInRealBoxesAndTheWindowStartsWhol
     TearDown();
     SetUp();
 
-    enum class Damage { Truncated, Extended, Zeroed, Random };
-    struct Case {
-        Damage damage;
-        const char* name;
-    };
-    const Case damages[] = {{Damage::Truncated, "truncated"},
-                            {Damage::Extended, "extended"},
-                            {Damage::Zeroed, "zeroed"},
-                            {Damage::Random, "random"}};
     std::mt19937 rng(73);
-    for (const Case& c : damages) {
+    for (const LXFileDamageCase& c : kLXFileDamages) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(MakeDirectories(prefsFolder()));
         std::map<std::string, std::vector<std::uint8_t>> bad;
         for (const File& f : files) {
-            const std::vector<std::uint8_t>& good = sound[f.name];
-            const std::size_t half = std::max<std::size_t>(LXPrefsRecordSize(f.id) / 2, 1);
-            std::vector<std::uint8_t>& b = bad[f.name] = good;
-            switch (c.damage) {
-            case Damage::Truncated: b.resize(good.size() - half); break;
-            case Damage::Extended: b.resize(good.size() + half, 0x5A); break;
-            case Damage::Zeroed: std::fill(b.begin(), b.end(), 0); break;
-            case Damage::Random:
-                for (std::uint8_t& v : b)
-                    v = static_cast<std::uint8_t>(rng());
-                break;
-            }
+            const std::vector<std::uint8_t>& b = bad[f.name] =
+                LXDamagedBytes(sound[f.name], c.damage, LXPrefsRecordSize(f.id), rng);
             ASSERT_TRUE(LXWriteFileReplacing(prefsFolder() + f.name, b.data(), b.size()));
         }
         m_dialogs.Uninstall();
@@ -1132,7 +1114,7 @@ TEST_F(CoreStartup, DamagedSettingsFilesAreToldInRealBoxesAndTheWindowStartsWhol
             SCOPED_TRACE(f.name);
             const wxString path = prefsFolder() + f.name;
             // A longer preferences file is read as it is (its excess ignored).
-            const bool told = !(f.id == kLXFileOptions && c.damage == Damage::Extended);
+            const bool told = !(f.id == kLXFileOptions && c.damage == LXFileDamage::Extended);
             std::size_t naming = 0, namingAtStart = 0;
             for (std::size_t i = 0; i < answerer.boxes.size(); ++i)
                 if (answerer.boxes[i].text.Contains(path)) {
@@ -1140,8 +1122,9 @@ TEST_F(CoreStartup, DamagedSettingsFilesAreToldInRealBoxesAndTheWindowStartsWhol
                     namingAtStart += i < atStart;
                 }
             EXPECT_EQ(naming, told ? 1u : 0u);
-            if (f.atStart)
+            if (f.atStart) {
                 EXPECT_EQ(namingAtStart, told ? 1u : 0u);
+            }
             std::vector<std::uint8_t> kept;
             EXPECT_EQ(LXReadWholeFile(path + ".bad", kept) == LXSetReadResult::Ok && kept == bad[f.name], told)
                 << "the damaged file was not kept as it was";
@@ -1155,13 +1138,13 @@ TEST_F(CoreStartup, DamagedSettingsFilesAreToldInRealBoxesAndTheWindowStartsWhol
                 if (f.id == kLXFileFolders || f.id == kLXFileOutput)
                     continue;
                 const std::size_t whole = std::min(now.size(), (bad[f.name].size() / record) * record);
-                if (c.damage == Damage::Truncated || c.damage == Damage::Extended)
+                if (c.damage == LXFileDamage::Truncated || c.damage == LXFileDamage::Extended)
                     EXPECT_TRUE(std::equal(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(whole), sound[f.name].begin()));
                 else
                     EXPECT_EQ(now, sound[f.name]) << "the file is not the one of the defaults";
             }
         }
-        EXPECT_EQ(answerer.boxes.size(), std::size(files) - (c.damage == Damage::Extended ? 1 : 0));
+        EXPECT_EQ(answerer.boxes.size(), std::size(files) - (c.damage == LXFileDamage::Extended ? 1 : 0));
         TearDown();
         SetUp();
     }

@@ -20,6 +20,7 @@ public:
             auto* dialog = dynamic_cast<T*>(w);
             if (dialog != nullptr && dialog->IsModal()) {
                 Stop();
+                ++m_shown;
                 const auto act = std::move(m_act);
                 act(*dialog);
                 return;
@@ -27,6 +28,10 @@ public:
         }
     }
 
+    // How many times the window was found (0 or 1).
+    int Shown() const { return m_shown; }
+
 private:
     std::function<void(T&)> m_act;
+    int m_shown = 0;
 };

@@ -64,18 +64,25 @@ protected:
         AnswerNameDialog(name);
     }
 
-    // Types name into the set name dialog, if one is shown.
-    void AnswerNameDialog(const wxString& name)
+    // Types name into the set name dialog, if one is shown, and confirms it: with real keys and
+    // a real click when asked.
+    void AnswerNameDialog(const wxString& name, bool real = false)
     {
         m_nameDialogs = 0;
-        LXSetModalRunner([this, name](wxDialog& d) {
+        LXSetModalRunner([this, name, real](wxDialog& d) {
             auto* dialog = dynamic_cast<lxSetName*>(&d);
             if (!dialog)
                 return static_cast<int>(kStillOpen);
             ++m_nameDialogs;
-            return RunModal(d, [dialog, name] {
-                dialog->m_nameText->SetValue(name);
-                Press(dialog->m_okButton);
+            return RunModal(d, [dialog, name, real] {
+                if (!real) {
+                    dialog->m_nameText->SetValue(name);
+                    Press(dialog->m_okButton);
+                    return;
+                }
+                EXPECT_EQ(LXTypeOver(dialog->m_nameText, name.ToStdString()), name);
+                ASSERT_TRUE(LXRealClick(*dialog->m_okButton));
+                LXPumpEventsUntil([dialog] { return !dialog->IsModal(); }, 20000);
             });
         });
     }
@@ -244,21 +251,6 @@ TEST_F(IptcSetsEditorTest, TheRealPopupSavesASet)
 // name.
 TEST_F(IptcSetsEditorTest, SaveAsAndRenameThroughTheRealEditorSurviveARestart)
 {
-    // Types name into the set name dialog with real keys and confirms it with a real click.
-    const auto typeName = [this](const std::string& name) {
-        m_nameDialogs = 0;
-        LXSetModalRunner([this, name](wxDialog& d) {
-            auto* dialog = dynamic_cast<lxSetName*>(&d);
-            if (!dialog)
-                return static_cast<int>(kStillOpen);
-            ++m_nameDialogs;
-            return RunModal(d, [dialog, name] {
-                EXPECT_EQ(LXTypeOver(dialog->m_nameText, name), name);
-                ASSERT_TRUE(LXRealClick(*dialog->m_okButton));
-                LXPumpEventsUntil([dialog] { return !dialog->IsModal(); }, 20000);
-            });
-        });
-    };
     {
         lxIPTCDialog dialog(nullptr, 0);
         ASSERT_TRUE(dialog.Init()) << dialog.InitError();
@@ -268,12 +260,12 @@ TEST_F(IptcSetsEditorTest, SaveAsAndRenameThroughTheRealEditorSurviveARestart)
         ASSERT_NE(byline, nullptr);
         ASSERT_EQ(LXTypeOver(byline, "lab byline"), "lab byline");
 
-        typeName("lab set");
+        AnswerNameDialog("lab set", true);
         ASSERT_TRUE(LXPickPopupItem([&] { Press(dialog.m_editSets); }, {"Save As"}));
         EXPECT_EQ(m_nameDialogs, 1);
         EXPECT_EQ(dialog.m_dataSets->GetStringSelection(), "lab set");
 
-        typeName("lab plate");
+        AnswerNameDialog("lab plate", true);
         ASSERT_TRUE(LXPickPopupItem([&] { Press(dialog.m_editSets); }, {"Change set name to"}));
         EXPECT_EQ(m_nameDialogs, 1) << "the rename asks for the name";
         EXPECT_EQ(dialog.m_dataSets->GetStringSelection(), "lab plate");

@@ -23,6 +23,7 @@
 #include "settings/LXRangeSet.h"
 #include "settings/LXSharpenSet.h"
 #include "platform/LXNarrowText.h"
+#include "common/LXDamagedFiles.h"
 #include "tests/settings/SetTestSupport.h"
 
 namespace {
@@ -107,15 +108,6 @@ TEST_F(SetFilesTest, MissingFilesAreCreatedWithTheirBuiltInSetsAndReadBack)
 // left none).
 TEST_F(SetFilesTest, EveryDamagedSetFileIsKeptAsideToldOnceAndReplacedByWhatCanBeTrusted)
 {
-    enum class Damage { Truncated, Extended, Zeroed, Random };
-    struct Case {
-        Damage damage;
-        const char* name;
-    };
-    const Case damages[] = {{Damage::Truncated, "truncated"},
-                            {Damage::Extended, "extended"},
-                            {Damage::Zeroed, "zeroed"},
-                            {Damage::Random, "random"}};
     std::mt19937 rng(41);
     for (const DefaultFileCase& kind : kDefaultFiles) {
         if (wxString(kind.file).StartsWith("ZP_Factory"))
@@ -127,18 +119,9 @@ TEST_F(SetFilesTest, EveryDamagedSetFileIsKeptAsideToldOnceAndReplacedByWhatCanB
             wxRemoveFile(path);
         ASSERT_TRUE(kind.load(m_prefs).first) << kind.file;
         const std::vector<std::uint8_t> sound = ReadBytes(path);
-        for (const Case& c : damages) {
+        for (const LXFileDamageCase& c : kLXFileDamages) {
             SCOPED_TRACE(std::string(kind.file) + ", " + c.name);
-            std::vector<std::uint8_t> bad = sound;
-            switch (c.damage) {
-            case Damage::Truncated: bad.resize(sound.size() - record / 2); break;
-            case Damage::Extended: bad.resize(sound.size() + record / 2, 0x5A); break;
-            case Damage::Zeroed: std::fill(bad.begin(), bad.end(), 0); break;
-            case Damage::Random:
-                for (std::uint8_t& b : bad)
-                    b = static_cast<std::uint8_t>(rng());
-                break;
-            }
+            const std::vector<std::uint8_t> bad = LXDamagedBytes(sound, c.damage, record, rng);
             for (const wxString& old : {path + ".bad", path + ".bad1"})
                 if (wxFileExists(old))
                     wxRemoveFile(old);
@@ -156,7 +139,7 @@ TEST_F(SetFilesTest, EveryDamagedSetFileIsKeptAsideToldOnceAndReplacedByWhatCanB
             // What the table went on with, now in the file's place.
             std::vector<std::uint8_t> expected = sound;
             wxString outcome = "None of its sets could be used: the built-in sets are used in its place.";
-            if (c.damage == Damage::Truncated && kind.count > 1) {
+            if (c.damage == LXFileDamage::Truncated && kind.count > 1) {
                 const int whole = kind.count - 1;
                 if (fixed) {
                     outcome = wxString::Format("%d of its sets are used; 1 was lost and the built-in ones take their places.", whole);
@@ -164,7 +147,7 @@ TEST_F(SetFilesTest, EveryDamagedSetFileIsKeptAsideToldOnceAndReplacedByWhatCanB
                     expected.resize(static_cast<std::size_t>(whole) * record);
                     outcome = wxString::Format("%d of its sets %s used; 1 was lost.", whole, whole == 1 ? "is" : "are");
                 }
-            } else if (c.damage == Damage::Extended) {
+            } else if (c.damage == LXFileDamage::Extended) {
                 // Of a free count, the bytes after the last whole set may have been a set.
                 outcome = fixed ? wxString::Format("All %d of its sets are used.", kind.count)
                                 : wxString::Format("%d of its sets %s used; 1 was lost.", kind.count, kind.count == 1 ? "is" : "are");
