@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -567,28 +568,52 @@ TEST_F(ReaderLayoutTest, HeaderDifferenceIsShownUnderItsCaption)
     EXPECT_EQ(HeaderDifferenceText(70, "9", "1"), "EXIF:70 =>Data differences 9,1");
     EXPECT_EQ(HeaderDifferenceText(0, "", ""), "");
 
-    // A DNG whose picture header differs from what its file can hold (the model text is longer
-    // than the file's field, which the in-place update never grows): the check writes, reads
-    // back and shows the first differing field.
+    // What the check warns of is a field that the update left reading otherwise than before and
+    // otherwise than the picture holds it. A picture holding the header its file was written from
+    // (a fresh capture: kind 1 where the reader takes the file's CFA code) once warned
+    // "Header: 1 =>Data differences 1,-32733" though the update wrote only its records.
     OwnDng dng(64, 32);
     const wxString path = TempPath("check.dng");
     dng.Bytes(path);
-    LXpicture picture;
-    LXNamePicture(picture, path);
-    ASSERT_EQ(LXtiffReader(path).ReadHeader(picture, picture.m_header), LXFE_OK);
-    std::strcpy(picture.m_header.m_model, "Another model");
-    EXPECT_EQ(CheckHeaderDifferencesAndWarn(&picture), 15);
-    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Header Update Warning");
-    EXPECT_EQ(m_dialogs.Requests()[0].text, "Header: 15 =>Data differences Another model, ");
+    struct Case {
+        const char* what;
+        std::function<void(LXheader&)> change;
+        int field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the header it was written from", [](LXheader&) {}, 0, ""},
+        {"a model the file does not hold, which the update does not write",
+         [](LXheader& h) { std::strcpy(h.m_model, "Another model"); }, 0, ""},
+        {"an orientation its own record contradicts: the file then reads neither",
+         [](LXheader& h) {
+             h.m_orientation = 1;
+             h.m_params->siDevelopFlip = 2;
+         },
+         24, "Header: 24 =>Data differences 1,2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dng.Bytes(path);
+        m_dialogs.Clear();
+        LXpicture picture;
+        LXNamePicture(picture, path);
+        picture.m_header.CopyFrom(dng.header);
+        c.change(picture.m_header);
+        EXPECT_EQ(CheckHeaderDifferencesAndWarn(&picture), c.field);
+        ASSERT_EQ(m_dialogs.Requests().size(), c.field == 0 ? 0u : 1u);
+        if (c.field != 0) {
+            EXPECT_EQ(m_dialogs.Requests()[0].caption, "Header Update Warning");
+            EXPECT_EQ(m_dialogs.Requests()[0].text, c.text);
+        }
+    }
 
-    // Equal headers and failed checks show nothing.
-    std::strcpy(picture.m_header.m_model, " ");
-    EXPECT_EQ(CheckHeaderDifferencesAndWarn(&picture), 0);
+    // A failed check shows nothing.
+    m_dialogs.Clear();
     LXpicture plain;
     LXNamePicture(plain, TempPath("plain.tif"));
     EXPECT_EQ(CheckHeaderDifferencesAndWarn(&plain), LXFE_FILE_TYPE);
-    EXPECT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_TRUE(m_dialogs.Requests().empty());
 }
 
 }  // namespace
