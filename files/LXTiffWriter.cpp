@@ -306,6 +306,18 @@ void LXtiffWriter::BuildIptcBlock(const LXheader& header)
                        m_iptc.size());
 }
 
+void LXAddRightsNotice(const LXheader& header, LXtagList& tags)
+{
+    if (strnlen(header.m_rights, sizeof(header.m_rights)) == 0 && header.m_iptcSize > 0) {
+        // Copied out: the header is packed.
+        char copyright[sizeof(header.m_iptc.m_copyright)];
+        std::memcpy(copyright, header.m_iptc.m_copyright, sizeof copyright);
+        tags.AddText(33432, copyright, sizeof copyright, "Zephra");
+        return;
+    }
+    tags.AddText(33432, header.m_rights, sizeof(header.m_rights), "Zephra");
+}
+
 std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
 {
     std::vector<std::uint8_t> m_iptc;
@@ -470,7 +482,7 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
         std::memcpy(pattern, patterns[(x ? 2 : 0) + (y ? 1 : 0)], 4);
         m_tags.AddData(33422, kTiffByte, 4, pattern, 4);
     }
-    m_tags.AddText(33432, m_header.m_rights, sizeof(m_header.m_rights), "Zephra");
+    LXAddRightsNotice(m_header, m_tags);
     BuildIptcBlock(m_header);
     m_exif = LXtagList();
     const std::uint32_t exifSize = BuildExifIfd(m_header, m_exif);
