@@ -25,6 +25,7 @@
 #include "develop/LXDevelop.h"
 #include "platform/LXSimRigLight.h"
 #include "platform/LXZpdevSim.h"
+#include "viewer/lxViewWindow.h"
 
 namespace {
 
@@ -371,6 +372,177 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
     const BoxMean jpegGrey = JudgeChart(jpegs[0], "the program's developed JPEG", &jpegFindings, true);
     EXPECT_LT(jpegGrey.maximum, 0.999) << "no channel of the mid grey is clipped";
     ExpectBarsNoWorseThan(jpegFindings, outsideFindings);
+}
+
+// The tiles of n x n pixels that cover a box of a picture file, each as ImageMagick averages it:
+// sRGB 0..1.
+std::vector<Rgb> TileMeans(const wxString& file, const PictureBox& box, int n)
+{
+    const int across = box.w / n, down = box.h / n;
+    const LXToolResult r = LXRunTool({"convert", Utf8(file), "-crop",
+                                      fmt::format("{}x{}+{}+{}", across * n, down * n, box.x, box.y), "+repage",
+                                      "-scale", fmt::format("{}x{}!", across, down), "-depth", "16", "txt:-"});
+    std::vector<Rgb> tiles;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open = line.find(": (");
+        if (open == std::string::npos)
+            continue;
+        Rgb c{};
+        char comma = 0;
+        std::istringstream in(line.substr(open + 3));
+        if (in >> c[0] >> comma >> c[1] >> comma >> c[2])
+            tiles.push_back({c[0] / 65535, c[1] / 65535, c[2] / 65535});
+    }
+    EXPECT_EQ(tiles.size(), static_cast<std::size_t>(across * down)) << r.output.substr(0, 300);
+    return tiles;
+}
+
+// How far a colour (sRGB 0..1) lies from the neutral of its own lightness, in ΔE2000.
+double FromNeutral(const Rgb& srgb)
+{
+    const std::array<double, 3> lab = LabOf(srgb);
+    return DeltaE2000(lab, {lab[0], 0.0, 0.0});
+}
+
+// The chart's neutral parts in a W x H rendering of it, each band's inside (a margin from its
+// edges, which a developed picture's crop moves by a pixel or two): the grey ramp, the lines of
+// 1, 2 and 4 pixels and the mid grey with its marker.
+struct NeutralPart {
+    const char* name;
+    PictureBox box;
+};
+std::vector<NeutralPart> NeutralParts(int W, int H)
+{
+    const int mx = W / 64, my = H / 32;
+    auto band = [&](int x0, int x1, int band) {
+        return PictureBox{x0 + mx, band * H / 4 + my, x1 - x0 - 2 * mx, H / 4 - 2 * my};
+    };
+    return {{"grey ramp", band(0, W, 1)},
+            {"lines of 1 pixel", band(0, W / 3, 2)},
+            {"lines of 2 pixels", band(W / 3, 2 * W / 3, 2)},
+            {"lines of 4 pixels", band(2 * W / 3, W, 2)},
+            {"mid grey", band(0, W, 3)}};
+}
+
+// The worst tile of each neutral part of a rendering of the chart, in ΔE2000 from neutral: tiles
+// of n x n pixels, and of lineTile x lineTile on the lines of 1 pixel.
+std::vector<double> WorstNeutralTiles(const wxString& file, int n, int lineTile)
+{
+    const LXToolResult size = LXRunTool({"identify", "-ping", "-format", "%w %h", Utf8(file)});
+    int W = 0, H = 0;
+    std::istringstream(size.output) >> W >> H;
+    EXPECT_GT(W, 0) << size.output;
+    std::vector<double> worst;
+    for (const NeutralPart& part : NeutralParts(W, H)) {
+        double most = 0;
+        const bool ofOne = std::string(part.name) == "lines of 1 pixel";
+        for (const Rgb& tile : TileMeans(file, part.box, ofOne ? lineTile : n))
+            most = std::max(most, FromNeutral(tile));
+        worst.push_back(most);
+    }
+    return worst;
+}
+
+// A shot three stops over, in the lit studio at 1/4 s and f/2.8: the chart's white, its lines and
+// its mid grey clip in the green first. Where the scene is neutral, the view and the developed
+// picture are neutral too: no channel is taken to stand above a clipped one in a ratio no
+// neutral surface has. The view is photographed as the window shows it and judged in tiles of 4 x
+// 4 of its pixels (each about 24 x 24 sensor sites); the developed TIFF in tiles of 16 x 16
+// pixels, and of 32 x 32 on the lines of 1 pixel, which lie at the mosaic's limit (at any
+// exposure a demosaic gives single pixels there a false colour). Single pixels carry the
+// simulated sensor's shot noise, which puts a fifth of the pixels of LibRaw's own rendering of
+// the same file more than ΔE2000 2 from neutral; the tiles average it out, while a highlight cast
+// covers whole bands. LibRaw's rendering, judged alike, is shown beside ours. Every tile within
+// ΔE2000 2 of neutral.
+class OverexposedChartTest : public NShotDefaultRigTest {};
+
+TEST_F(OverexposedChartTest, KeepsItsNeutralsNeutralInTheViewAndTheDevelopedPicture)
+{
+    LX_REQUIRE_TOOL("convert");
+    LX_REQUIRE_TOOL("identify");
+    LXApp& app = wxGetApp();
+    StartRigByDetection();
+    if (HasFatalFailure())
+        return;
+    LXSimRigSetStudio(LXSimStudio::Lit);
+    Connect("R746", "OVER1");
+    // The lens at its widest aperture and 1/4 s.
+    app.m_apertureCode = 0;
+    const std::uint32_t savedSpeed = app.m_speedCode;
+    for (std::uint32_t code = 0; code < 200 && app.ShutterSpeedMs(code) != 250; ++code)
+        app.m_speedCode = code + 1;
+    ASSERT_EQ(app.ShutterSpeedMs(app.m_speedCode), 250u);
+    // F8, as the capture bar's capture command takes it: the lens releases the shutter for the
+    // exposure.
+    app.m_useNShotTable = 0;
+    app.m_cameraOpened = 1;
+    const std::size_t saved = SavedReports();
+    ASSERT_EQ(m_frame->QueueCapture(false), 0);
+    wxCommandEvent capture(wxEVT_MENU, 10175);
+    m_frame->OnCaptureCommand(capture);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == 1 && SavedReports() > saved; }, 120000));
+    app.m_speedCode = savedSpeed;
+    // Three stops over: the lines' bright parts clip, and the mid grey's green all but does.
+    LXZpSimFrameShape shape;
+    ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
+    EXPECT_NEAR(shape.fNumber, 2.8, 0.01);
+    shape.noise = false;
+    const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(LXZpSimFrameSize(shape, fw, fh));
+    int clipped = 0, sites = 0;
+    for (int y = fh * 9 / 16; y < fh * 11 / 16; ++y)
+        for (int x = fw / 3; x < fw; ++x, ++sites)
+            clipped += frame[static_cast<std::size_t>(y) * fw + x] >= 4095 ? 1 : 0;
+    EXPECT_GT(clipped, sites / 4) << "of the sites of the lines of 2 and 4 pixels clipped";
+    const wxString dng = LXLoadNarrow(app.GetPicture(0)->m_path);
+    ASSERT_TRUE(wxFileName::FileExists(dng)) << dng;
+    LXKeepTestFile(dng, "overexposed_chart.dng");
+
+    // The view, as the main window shows the capture, photographed.
+    m_frame->SetSize(1024, 768);
+    m_frame->Show();
+    m_frame->SetViewMode(10021);  // the overview beside the thumbnails
+    m_frame->RefreshPanes();
+    const wxString shot = TempPath("overexposed-window.png");
+    ASSERT_TRUE(LXPhotographWindow(*m_frame, shot, "overexposed_window.png"));
+    const lxViewWindow* view = m_frame->m_viewWindow;
+    ASSERT_NE(view, nullptr);
+    const wxPoint at = view->GetScreenPosition() - m_frame->GetScreenPosition();
+    m_frame->Hide();
+    // The picture where the view drew it.
+    const wxString shownPicture = TempPath("overexposed-view.png");
+    ASSERT_GT(view->m_dstXlen, 0);
+    ASSERT_EQ(LXRunTool({"convert", Utf8(shot), "-crop",
+                         fmt::format("{}x{}+{}+{}", view->m_dstXlen, view->m_dstYlen, at.x + view->m_dstXoff,
+                                     at.y + view->m_dstYoff),
+                         "+repage", Utf8(shownPicture)})
+                  .exitCode,
+              0);
+    LXKeepTestFile(shownPicture, "overexposed_view.png");
+
+    const wxString developed = DevelopOwn(dng, m_root, wxString());
+    ASSERT_FALSE(developed.empty());
+    LXKeepTestFile(developed, "overexposed_chart_developed.tif");
+    const wxString outside = TempPath("overexposed-outside.tif");
+    const bool rendered = LXHaveTool("dcraw_emu") && RenderOutside(dng, outside);
+
+    const std::vector<NeutralPart> names = NeutralParts(1, 1);
+    const std::vector<double> inView = WorstNeutralTiles(shownPicture, 4, 4);
+    const std::vector<double> inTiff = WorstNeutralTiles(developed, 16, 32);
+    const std::vector<double> byLibRaw = rendered ? WorstNeutralTiles(outside, 16, 32) : std::vector<double>();
+    std::string figures = "worst tile from neutral (view, developed TIFF, LibRaw):";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].name);
+        ASSERT_EQ(inView.size(), names.size());
+        ASSERT_EQ(inTiff.size(), names.size());
+        EXPECT_LE(inView[i], 2.0) << "in the view";
+        EXPECT_LE(inTiff[i], 2.0) << "in the developed picture";
+        figures += fmt::format(" {} {:.2f} {:.2f} {};", names[i].name, inView[i], inTiff[i],
+                               byLibRaw.size() > i ? fmt::format("{:.2f}", byLibRaw[i]) : std::string("-"));
+    }
+    std::printf("%s\n", figures.c_str());
 }
 
 // A flat field is an even white surface: a back's flat frame holds each channel at its own
