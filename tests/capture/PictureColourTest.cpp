@@ -109,11 +109,13 @@ struct ChartFindings {
 };
 
 // Judges one rendering of the chart (a W x H picture file): neutral rows neutral, patches within
-// ΔE2000 of the scene once the exposure is matched on the mid grey. Returns the mid grey's box.
+// patchLimit (ΔE2000) of the scene once the exposure is matched on the mid grey. Returns the mid
+// grey's box.
 // With findings, it also records the patches' ΔE2000, the grey ramp and the lines' false colour
 // and, for the program's own renderings (ours), requires no patch or box clipped, the ramp rising
 // to its end and (almost) no pixel at full scale.
-BoxMean JudgeChart(const wxString& file, const char* what, ChartFindings* findings = nullptr, bool ours = false)
+BoxMean JudgeChart(const wxString& file, const char* what, ChartFindings* findings = nullptr, bool ours = false,
+                   double patchLimit = 5.0)
 {
     SCOPED_TRACE(what);
     const LXToolResult size = LXRunTool({"identify", "-ping", "-format", "%w %h", Utf8(file)});
@@ -151,7 +153,7 @@ BoxMean JudgeChart(const wxString& file, const char* what, ChartFindings* findin
         const Rgb scene{scene8[0] / 255, scene8[1] / 255, scene8[2] / 255};
         if (findings)
             findings->deltaE[static_cast<std::size_t>(p)] = DeltaE2000(LabOf(scene), LabOf(seen));
-        EXPECT_LT(DeltaE2000(LabOf(scene), LabOf(seen)), 5.0)
+        EXPECT_LT(DeltaE2000(LabOf(scene), LabOf(seen)), patchLimit)
             << "patch " << p << ": rendered sRGB " << seen[0] * 255 << "," << seen[1] * 255 << "," << seen[2] * 255
             << " (as stored " << patch.mean[0] * 255 << "," << patch.mean[1] * 255 << "," << patch.mean[2] * 255
             << "), scene " << scene8[0] << "," << scene8[1] << "," << scene8[2];
@@ -592,15 +594,45 @@ TEST_F(PictureColourTest, AFlatFieldIsRenderedNeutral)
     EXPECT_NEAR(l[2] / l[1], 1.0, 0.04) << "B/G";
 }
 
-// A Triple-Shot as a user takes it on the simulated rig: the monochrome back, the lit studio, an
-// N-shot table of three shots, each through its filter of the first wheel (R25, G61, B47) and
-// exposed by the filter factors of the back's filter set, run by the real capture command. The
-// combined picture is a colour picture: LibRaw's rendering of its DNG, trusting the file's
-// matrix and white balance, and the program's own develop of it both render the chart's neutral
-// rows neutral and every patch within ΔE2000 5 of the scene's colour.
-class TripleShotColourTest : public NShotDefaultRigTest {};
+// The monochrome back's matrix as a studio calibrates it for the wheel's filter set: the set's
+// matrix (which turns planes, each relative to its filter's white, into colour) with each column
+// divided by that filter's share of white at one exposure, so that it turns planes taken at one
+// exposure into colour and keeps their white neutral, as the program reads a monochrome back's
+// matrix. (The simulated back's own head reports the set's matrix fitted to planes exposed by the
+// filter factors instead.)
+void CalibrateTheFilterSet(PMTRS_STX& params)
+{
+    const std::array<double, 9> set = LXSimFilterSetMatrix();
+    const std::array<double, 3> white = LXSimFilterSetWhite();
+    const double top = std::max({white[0], white[1], white[2]});
+    for (int r = 0; r < 3; ++r) {
+        const double sum = set[3 * r] + set[3 * r + 1] + set[3 * r + 2];
+        for (int c = 0; c < 3; ++c)
+            params.a2fdMatRGBmFromRGBf_Basic[r][c] = set[3 * r + c] / sum * top / white[c];
+    }
+}
 
-TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours)
+// A Triple-Shot as a user takes it on the simulated rig: the monochrome back, the lit studio, an
+// N-shot table of three shots, each through its filter of the first wheel (R25, G61, B47), run by
+// the real capture command; exposed by the filter factors of the back's filter set (planes of
+// white that stand as the white point does) or all three alike (planes of white that stand as
+// the filters pass white). The combined picture is a colour picture whose colour follows its
+// shots: LibRaw's rendering of its DNG, trusting the file's matrix, white balance and black
+// level, and the program's own develop of it both render the chart's neutral rows neutral and
+// every patch within ΔE2000 2 of the scene's colour.
+struct TripleShotExposures {
+    const char* name;
+    bool byFilterFactors;
+};
+
+class TripleShotColourTest : public NShotDefaultRigTest, public ::testing::WithParamInterface<TripleShotExposures> {};
+
+INSTANTIATE_TEST_SUITE_P(Exposures, TripleShotColourTest,
+                         ::testing::Values(TripleShotExposures{"BalancedByTheFilterFactors", true},
+                                           TripleShotExposures{"AllAlike", false}),
+                         [](const ::testing::TestParamInfo<TripleShotExposures>& info) { return info.param.name; });
+
+TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours)
 {
     LX_REQUIRE_TOOL("dcraw_emu");
     LX_REQUIRE_TOOL("convert");
@@ -614,10 +646,11 @@ TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     ASSERT_GE(app.m_wheelCount, 1);
     Connect("R9M", "TRIPLE3");
     ASSERT_NE(zpCurrentParams()->siCameraMono, 0) << "a monochrome back";
+    CalibrateTheFilterSet(*zpCurrentParams());
 
-    // Table 1: three shots, the panels dark, each shot through its filter and exposed by its
-    // factor (the green's shot at 100 ms: white at about half the range at the lens's widest
-    // aperture in the room's light).
+    // Table 1: three shots, the panels dark, each shot through its filter, the green's at 100 ms
+    // (white at about half the range at the lens's widest aperture in the room's light), the
+    // others by their factors or as long.
     NShotTable& table = app.m_nshotTables[0];
     const std::array<double, 3> factors = LXZpSimFilterFactors();
     const double base = 0.1 / factors[1];
@@ -632,7 +665,7 @@ TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
         table.fStop[s] = 0;
     }
     for (int s = 0; s < 3; ++s)
-        table.speed[s] = base * factors[static_cast<std::size_t>(s)];
+        table.speed[s] = GetParam().byFilterFactors ? base * factors[static_cast<std::size_t>(s)] : 0.1;
     table.tripleShot = 1;
     table.nextTable = 0;
     app.m_useNShotTable = 1;
@@ -674,29 +707,36 @@ TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     const LXpicture& picture = *app.GetPicture(before);
     const wxString dng = LXLoadNarrow(picture.m_path);
     ASSERT_TRUE(wxFileName::FileExists(dng)) << dng;
-    LXKeepTestFile(dng, "triple_shot.dng");
+    const std::string kept = std::string("triple_shot_") + GetParam().name;
+    LXKeepTestFile(dng, kept + ".dng");
     const PMTRS_STX& rec = *LXField(picture.m_header.m_params);
     EXPECT_TRUE(rec.shotCount == 3 && rec.shotTotal == 3 && rec.tripleShot != 0) << "a three-shot picture";
+
+    // Its planes hold no black: every raw reader takes them alike.
+    if (LXHaveTool("exiftool")) {
+        const LXToolResult black = LXRunTool({"exiftool", "-s3", "-BlackLevel", Utf8(dng)});
+        EXPECT_EQ(black.output, "0\n");
+    }
 
     // LibRaw, trusting the file: its white balance, matrix and black level.
     const wxString outside = TempPath("triple-outside.tif");
     ASSERT_TRUE(RenderOutside(dng, outside));
     ChartFindings outsideFindings;
-    JudgeChart(outside, "dcraw_emu of the Triple-Shot", &outsideFindings);
+    JudgeChart(outside, "dcraw_emu of the Triple-Shot", &outsideFindings, false, 2.0);
 
     // The program's own develop of it, with the picture's default settings.
     const wxString developed = DevelopOwn(dng, m_root, outside);
     ASSERT_FALSE(developed.empty());
-    LXKeepTestFile(developed, "triple_shot_developed.tif");
+    LXKeepTestFile(developed, kept + "_developed.tif");
     ChartFindings tiffFindings;
-    JudgeChart(developed, "the program's develop of the Triple-Shot", &tiffFindings, true);
+    JudgeChart(developed, "the program's develop of the Triple-Shot", &tiffFindings, true, 2.0);
 
     // The main window shows the combined picture: photographed for a person to look at.
     m_frame->SetSize(1024, 768);
     m_frame->Show();
     m_frame->SetViewMode(10021);  // the overview beside the thumbnails
     m_frame->RefreshPanes();
-    EXPECT_TRUE(LXPhotographWindow(*m_frame, TempPath("triple-view.png"), "triple_shot_view.png"));
+    EXPECT_TRUE(LXPhotographWindow(*m_frame, TempPath("triple-view.png"), kept + "_view.png"));
     m_frame->Hide();
 
     // The balance sample on the chart's mid grey, right after the run: it reads this picture's
