@@ -20,6 +20,7 @@
 #include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXColourDifference.h"
+#include "common/LXLogRecorder.h"
 #include "common/LXScreenShots.h"
 #include "common/LXSideBySide.h"
 #include "develop/LXDevelop.h"
@@ -674,7 +675,10 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     ASSERT_EQ(app.m_tripleShot, 1) << "accepted on a monochrome back";
     EXPECT_TRUE(m_dialogs.Requests().empty());
 
+    // A camera new to the studio: neither a dark frame nor a gain file made yet. Nothing is shown
+    // of it, neither a box nor a logged error or warning (which the program's log shows in one).
     const int before = app.PictureCount();
+    LXLogRecorder log;
     StartTableCapture();
     ASSERT_FALSE(HasFatalFailure());
     const bool ended = LXPumpEventsUntil(
@@ -687,6 +691,7 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     ASSERT_TRUE(ended) << "pictures " << app.PictureCount() - before << ", step " << m_frame->m_nshotStepCount;
     for (const LXDialogRequest& r : m_dialogs.Requests())
         ADD_FAILURE() << r.caption << ": " << r.text;
+    EXPECT_EQ(log.BoxTexts(), std::vector<std::string>{});
 
     // Three frames, each through its filter at its own exposure, in the room's light.
     const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
