@@ -278,6 +278,9 @@ public:
     LXimage m_overviewImage;  // the decimated whole live frame beside the zoomed live view
     LXimage m_previewImage;   // the preview mosaic of the current raw picture
     LXimage m_tripleImage;    // the combined samples of a three-shot capture
+    // The exposure of each of its shots (LXShotExposure: seconds over the f-number squared; 0
+    // while not taken).
+    double m_tripleExposure[3] = {0, 0, 0};
     LXimage m_spareImage;     // scratch for the picture windows and the tiles
     // The view rectangle handed to the view builders and readers: x and y -1 until a view
     // fills it.

@@ -257,8 +257,8 @@ inline void PutRgb(const LXlutBlock& luts, const int v[3], std::uint8_t* dst)
 // The mosaic developers: each site's R, G and B interpolated from its neighbours, handed to
 // put(rgb, dst) with the place of its output pixel.
 template <class Put>
-int DevelopMosaic(const LXimage& source, PMTRS_STX& params, int orientation, int spp, int bytesPerSample,
-                  int pixelBytes, LXimage& out, int threads, LXdevelopedRows* rows, Put&& put)
+int DevelopMosaic(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation, int spp,
+                  int bytesPerSample, int pixelBytes, LXimage& out, int threads, LXdevelopedRows* rows, Put&& put)
 {
     LXDevelop::SetMosaicUnit(params);
     Area a;
@@ -268,10 +268,12 @@ int DevelopMosaic(const LXimage& source, PMTRS_STX& params, int orientation, int
     const std::uint16_t* raw = source.Samples16();
     const int rowLength = params.siCntPxlsX;
     const int black = LXBlackLeftIn(params);
+    // Each colour clipped where the colour path clips it, before it is interpolated.
+    const LXMosaicClip clip = LXMosaicClipOf(luts.whiteLevels, black);
     return DevelopArea(a, orientation, spp, bytesPerSample, pixelBytes, out, threads, rows,
                        [&](int x, int y, std::uint8_t* dst) {
                            int rgb[3];
-                           InterpolateSite(raw, rowLength, x, y, cells.c, rgb, black);
+                           InterpolateSite(raw, rowLength, x, y, cells.c, rgb, black, clip);
                            put(rgb, dst);
                        });
 }
@@ -281,7 +283,7 @@ int DevelopMosaicColour(const LXimage& source, PMTRS_STX& params, const LXlutBlo
                         bool fourBytes, LXimage& out, int threads, LXdevelopedRows* rows)
 {
     const int pixelBytes = Sixteen ? 6 : (fourBytes ? 4 : 3);
-    return DevelopMosaic(source, params, orientation, 3, Sixteen ? 2 : 1, pixelBytes, out, threads, rows,
+    return DevelopMosaic(source, params, luts, orientation, 3, Sixteen ? 2 : 1, pixelBytes, out, threads, rows,
                          [&](const int rgb[3], std::uint8_t* dst) {
                              int v[3];
                              ColourValues(luts, rgb[0], rgb[1], rgb[2], v);
@@ -404,7 +406,7 @@ int LXDevelop::DevelopMonoFromMosaic(const LXimage& source, PMTRS_STX& params, c
                                      int orientation, bool sixteen, LXimage& out, int threads,
                                      LXdevelopedRows* rows)
 {
-    return DevelopMosaic(source, params, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads, rows,
+    return DevelopMosaic(source, params, luts, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads, rows,
                          [&](const int rgb[3], std::uint8_t* dst) {
                              int o[4];
                              LXColorPixel(luts, rgb[0], rgb[1], rgb[2], o);
