@@ -12,6 +12,7 @@
 #include "app/LXInstanceLock.h"
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXSaving.h"
 #include "develop/LabSampler.h"
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXlutBlock.h"
@@ -93,6 +94,8 @@ bool LXApp::OnInit()
         LXMessageBox(err, "Setup Failure", wxOK | wxCENTRE);
         return false;
     }
+    // Captures a program ended by force (a logout's time limit) had not saved are named.
+    LXReportCapturesLostAtLastClose();
 
     m_frame = LXOpeners().mainWindow(wxSize(m_frameWidth, m_frameHeight));
     if (m_frame == nullptr) {
