@@ -69,11 +69,10 @@ bool LXApp::OnInit()
     // The program folder is the data root: the executable's folder, or the user's data folder
     // when that is not writable.
     const wxString dataRoot = LXProgramDataRoot();
-    // A lock that cannot be made leaves the program unprotected but running.
-    const wxString lockFolder = LXInstanceLock::DefaultFolder(dataRoot);
-    if (lockFolder == dataRoot)
-        MakeDirectories(dataRoot);
-    auto checker = std::make_unique<LXInstanceLock>(lockFolder);
+    // The lock lives with the data it guards. A lock that cannot be made leaves the program
+    // unprotected but running.
+    MakeDirectories(dataRoot);
+    auto checker = std::make_unique<LXInstanceLock>(dataRoot);
     if (checker->IsAnotherRunning()) {
         LXMessageBox("Another version of the application is running. Exiting.", "Message",
                      wxOK | wxCENTRE);

@@ -80,13 +80,15 @@ TEST_F(ProgramRun, SignalsCloseTheProgramAsExitDoes)
         struct stat st {};
         ASSERT_EQ(::stat(prefs.fn_str(), &st), 0);
         EXPECT_EQ(st.st_size, 59241);
-        LXInstanceLock next(m_runtimeFolder);
+        LXInstanceLock next(m_programFolder);
         EXPECT_TRUE(next.Held()) << "the lock was not released";
     }
 }
 
-// Two starts at once leave one program running: the other shows the second-instance box and
-// never comes up. A file of the user's named like the program is not touched by either.
+// Two starts at once of one program folder leave one program running, also when each start has
+// a session folder ($XDG_RUNTIME_DIR) of its own: the other shows the second-instance box and
+// never comes up. A file of the user's named like the program is not touched by either. (With
+// session folders of their own, both came up on the same program folder and pictures.)
 TEST_F(ProgramRun, TwoStartsAtOnceLeaveOne)
 {
     LX_REQUIRE_TOOL("xwininfo");
@@ -94,32 +96,39 @@ TEST_F(ProgramRun, TwoStartsAtOnceLeaveOne)
     const std::string mine = LXPathBytes(m_home) + "/Lorvex";
     std::ofstream(mine) << "my own file";
     ::chmod(mine.c_str(), 0644);
+    const std::string otherSession = LXPathBytes(m_root) + "/other-session";
+    ASSERT_TRUE(fs::create_directories(otherSession));
+    ::chmod(otherSession.c_str(), 0700);
 
-    const pid_t first = Start();
-    const pid_t second = Start();
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    pid_t running = 0;
-    pid_t refused = 0;
-    ASSERT_TRUE(LXWaitFor([&] {
-        for (const auto& [a, b] : {std::pair{first, second}, std::pair{second, first}}) {
-            if (LXCatchesSignal(a, SIGTERM) && LXModalDialogsOf(b) == 1) {
-                running = a;
-                refused = b;
-                return true;
+    for (const bool ownSession : {false, true}) {
+        SCOPED_TRACE(ownSession ? "a session folder each" : "one session folder");
+        const pid_t first = Start();
+        const pid_t second = Start(ownSession ? std::vector<std::string>{"XDG_RUNTIME_DIR=" + otherSession}
+                                              : std::vector<std::string>{});
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        pid_t running = 0;
+        pid_t refused = 0;
+        ASSERT_TRUE(LXWaitFor([&] {
+            for (const auto& [a, b] : {std::pair{first, second}, std::pair{second, first}}) {
+                if (LXCatchesSignal(a, SIGTERM) && LXModalDialogsOf(b) == 1) {
+                    running = a;
+                    refused = b;
+                    return true;
+                }
             }
-        }
-        return false;
-    })) << "expected one program up and one second-instance box";
-    EXPECT_FALSE(LXCatchesSignal(refused, SIGTERM)) << "the refused start came up too";
-    EXPECT_EQ(LXModalDialogsOf(running), 0);
+            return false;
+        })) << "expected one program up and one second-instance box";
+        EXPECT_FALSE(LXCatchesSignal(refused, SIGTERM)) << "the refused start came up too";
+        EXPECT_EQ(LXModalDialogsOf(running), 0);
 
-    ASSERT_EQ(::kill(running, SIGTERM), 0);
-    const int status = WaitForExit(running);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    ::kill(refused, SIGTERM);  // its box waits for a user
-    WaitForExit(refused);
+        ASSERT_EQ(::kill(running, SIGTERM), 0);
+        const int status = WaitForExit(running);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ::kill(refused, SIGTERM);  // its box waits for a user
+        WaitForExit(refused);
+    }
 
     std::ifstream in(mine);
     std::string text;
