@@ -102,6 +102,24 @@ void PutLittle32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
         b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// Our developed 8 x 8 RGB TIFF of mid grey (the older strip writer's), with the exposure time
+// given (none when 0); the written file's bytes.
+std::vector<std::uint8_t> WriteDevelopedRgbTiff(const wxString& path, double exposureTime = 0)
+{
+    LXheader h;
+    h.Init(8, 8);
+    h.m_kind = 2;
+    h.m_samplesPerPixel = 3;
+    h.m_bitsPerPixel = 24;
+    h.m_bytesPerSample = 1;
+    h.m_exif.m_exifExposureTime = exposureTime;
+    const std::vector<std::uint8_t> rgb(8 * 8 * 3, 128);
+    LXtiffFile w;
+    EXPECT_EQ(WriteTiffHeader(w, path, h, "", nullptr), LXFE_OK);
+    EXPECT_EQ(WriteTiffBuffer(w, path, rgb.data(), static_cast<std::int64_t>(rgb.size()), 1, false, false), LXFE_OK);
+    return LXReadWholeFile(path);
+}
+
 TEST_F(ReaderLayoutTest, PreviewFirstDngIsRefused)
 {
     // The layout most cameras' DNGs have: a reduced-resolution RGB preview in the first
@@ -340,22 +358,7 @@ TEST_F(ReaderLayoutTest, EveryInPlaceUpdaterRefusesAFileWhosePartsShareBytes)
         const char* name = compression == 1 ? "strips.dng" : "tiles.dng";
         sound.push_back({name, dng.Bytes(TempPath(name))});
     }
-    {
-        // Our developed RGB TIFF.
-        LXheader h;
-        h.Init(8, 8);
-        h.m_kind = 2;
-        h.m_samplesPerPixel = 3;
-        h.m_bitsPerPixel = 24;
-        h.m_bytesPerSample = 1;
-        h.m_exif.m_exifExposureTime = 0.01;
-        const std::vector<std::uint8_t> rgb(8 * 8 * 3, 128);
-        const wxString path = TempPath("developed.tif");
-        LXtiffFile w;
-        ASSERT_EQ(WriteTiffHeader(w, path, h, "", nullptr), LXFE_OK);
-        ASSERT_EQ(WriteTiffBuffer(w, path, rgb.data(), static_cast<std::int64_t>(rgb.size()), 1, false, false), LXFE_OK);
-        sound.push_back({"developed.tif", LXReadWholeFile(path)});
-    }
+    sound.push_back({"developed.tif", WriteDevelopedRgbTiff(TempPath("developed.tif"), 0.01)});
 
     // The three updates of one file; each result is 0 for done.
     auto update = [](const wxString& path, const LXheader& read) {
@@ -663,17 +666,8 @@ TEST_F(ReaderLayoutTest, FlashIsNeitherInventedNorLost)
     // A developed RGB picture written as TIFF without a Flash value, then through the readers
     // and the JPEG writer, then once more through the JPEG reader and writer: no tag appears.
     // A JPEG that says "did not fire" (0) keeps it.
-    LXheader h;
-    h.Init(8, 8);
-    h.m_kind = 2;
-    h.m_samplesPerPixel = 3;
-    h.m_bitsPerPixel = 24;
-    h.m_bytesPerSample = 1;
-    std::vector<std::uint8_t> rgb(8 * 8 * 3, 128);
     const wxString tif = TempPath("none.tif");
-    LXtiffFile tw;
-    ASSERT_EQ(WriteTiffHeader(tw, tif, h, "", nullptr), LXFE_OK);
-    ASSERT_EQ(WriteTiffBuffer(tw, tif, rgb.data(), static_cast<std::int64_t>(rgb.size()), 1, false, false), LXFE_OK);
+    WriteDevelopedRgbTiff(tif);
     EXPECT_EQ(flashOf(tif), "");
 
     for (int flash : {-1, 0}) {
