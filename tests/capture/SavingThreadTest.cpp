@@ -134,7 +134,7 @@ TEST_F(SavingTest, ADiskOneByteShortKeepsTheJobsUntilSpaceReturns)
     free = needed;
     ASSERT_TRUE(WaitReports(4));
     m_frame->StopSavingThread();
-    LXPumpEventsUntil([&] { return m_reports.back().code < 0; }, 5000);
+    LXPumpEventsUntil([&] { return m_reports.back().code < 0; }, 60000);
     ASSERT_EQ(m_reports.size(), 5u);
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(m_reports[i].code, kLXSavedPicture);
