@@ -498,7 +498,8 @@ void LXSaving::Entry(std::stop_token stop)
             continue;
         }
         if (ProcessJob(*job) == Outcome::DiskFull) {
-            // The job waits on the stack, untouched (a push of its own, which wakes no one).
+            // The job waits on the stack, untouched; this push of its own is no new capture and
+            // does not end the wait below.
             if (app.PushSavingJob(job.get()))
                 job.release();
             g_jobInHand = 0;
