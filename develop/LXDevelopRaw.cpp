@@ -125,12 +125,17 @@ int PrepareOut(LXimage& out, int width, int height, int spp, int bytesPerSample,
         out.Clear();
         return kLXdevelopGeometryError;
     }
-    std::uint8_t*& mine = spp == 1 ? out.m_pixels : out.m_colourPixels;
-    std::int32_t& mineBytes = spp == 1 ? out.m_pixelBytes : out.m_colourBytes;
+    // The descriptor is a packed record: its fields are read and written by value, never
+    // through a reference (a pointer field may lie where no reference to one may point).
+    std::uint8_t* const mine = spp == 1 ? out.m_pixels : out.m_colourPixels;
+    const std::int32_t mineBytes = spp == 1 ? out.m_pixelBytes : out.m_colourBytes;
     std::uint8_t* buffer = nullptr;
     if (mine && mineBytes == size) {
         buffer = mine;  // kept
-        mine = nullptr;
+        if (spp == 1)
+            out.m_pixels = nullptr;
+        else
+            out.m_colourPixels = nullptr;
     }
     out.Clear();
     if (!buffer)

@@ -166,6 +166,9 @@ public:
     // the record removed when it could not be made); a report of -1 ends the run.
     void OnContactResult(const std::shared_ptr<LXcontactResult>& result);
     void OnContactProgress(int index);
+    // A file of the folder that is not read as a picture: named in the diagnostics log with why,
+    // and in the status line at the contact run's end.
+    void NoteNotReadAsPicture(const wxString& path, const wxString& why);
     // The contact run's status text (the path of the picture begun last; empty at the run's end)
     // for field 7. It is shown at most about ten times a second, the newest each time: each
     // showing redraws the status line at once, and a run begins several pictures a millisecond.

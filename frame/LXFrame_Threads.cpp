@@ -412,13 +412,10 @@ void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
     if (target == nullptr || target->m_state != 0 || app.m_pictureListLocked)
         return;
     if (result->result != 0) {
-        // A file the readers refuse leaves the list, but never silently: each one is named in
-        // the diagnostics log, and the run's end names them in the status line.
-        const wxString path = LXLoadNarrow(target->m_path);
-        const wxString why = result->result == -1 ? wxString("its view could not be made")
-                                                  : LXFileErrorText(static_cast<LXFileError>(result->result));
-        WriteDiagnostic("Not read as a picture: " + path + " (" + why + ")");
-        m_contactRefused.Add(FileNamePart(path));
+        // A file the readers refuse leaves the list, but never silently.
+        NoteNotReadAsPicture(LXLoadNarrow(target->m_path),
+                             result->result == -1 ? wxString("its view could not be made")
+                                                  : LXFileErrorText(static_cast<LXFileError>(result->result)));
         // Removed at once, so that the positions reported after it are those of the list.
         const std::int32_t current = app.m_currentPicture;
         app.RemovePictureAt(position);
@@ -442,6 +439,12 @@ void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
     made.m_thumbBytes = 0;
     target->m_state = 1;
     OnContactProgress(position);
+}
+
+void LXFrame::NoteNotReadAsPicture(const wxString& path, const wxString& why)
+{
+    WriteDiagnostic("Not read as a picture: " + path + " (" + why + ")");
+    m_contactRefused.Add(FileNamePart(path));
 }
 
 void LXFrame::OnContactProgress(int index)

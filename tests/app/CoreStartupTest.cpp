@@ -425,14 +425,14 @@ TEST_F(CoreStartup, AFailingSetupStepEndsStartUp)
 
 TEST_F(CoreStartup, ASecondInstanceIsRefusedWithoutTouchingAnything)
 {
-    // Another process holds the single-instance lock under the same HOME.
+    // Another process holds the single-instance lock of the same program folder.
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        LXInstanceLock holder(m_runtimeFolder);
+        LXInstanceLock holder(m_programFolder);
         char c = holder.Held() ? 'y' : 'n';
         (void)!::write(ready[1], &c, 1);
         (void)!::read(release[0], &c, 1);
@@ -482,7 +482,7 @@ TEST_F(CoreStartup, TheLockLeavesTheUsersLorvexFilesAlone)
         EXPECT_TRUE(m_dialogs.Requests().empty());
         ASSERT_NE(app.m_instanceChecker, nullptr);
         EXPECT_TRUE(app.m_instanceChecker->Held());
-        EXPECT_EQ(app.m_instanceChecker->Path(), m_runtimeFolder + "/.Lorvex.lock");
+        EXPECT_EQ(app.m_instanceChecker->Path(), m_programFolder + "/.Lorvex.lock");
         // The program ends: its lock goes.
         delete app.m_instanceChecker;
         app.m_instanceChecker = nullptr;
@@ -509,15 +509,15 @@ TEST_F(CoreStartup, ALockFileOfAnEndedProcessDoesNotRefuse)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        LXInstanceLock holder(m_runtimeFolder);
+        LXInstanceLock holder(m_programFolder);
         ::_exit(holder.Held() ? 0 : 1);  // ends without unlocking or removing anything
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(FileExists(m_runtimeFolder + "/.Lorvex.lock"));
+    ASSERT_TRUE(FileExists(m_programFolder + "/.Lorvex.lock"));
     // What an older lock held: the id of the process that made it, which now names this one.
-    std::ofstream(wxString(m_runtimeFolder + "/.Lorvex.lock").fn_str()) << ::getpid() << "\n";
+    std::ofstream(wxString(m_programFolder + "/.Lorvex.lock").fn_str()) << ::getpid() << "\n";
 
     LXApp& app = wxGetApp();
     ASSERT_TRUE(app.OnInit());
@@ -525,19 +525,30 @@ TEST_F(CoreStartup, ALockFileOfAnEndedProcessDoesNotRefuse)
     EXPECT_TRUE(app.m_instanceChecker->Held());
 }
 
-// Without a session folder the lock lives in the data folder; a lock that cannot be made at all
-// leaves the program running unprotected.
-TEST_F(CoreStartup, TheLockFolderAndALockThatCannotBeMade)
+// The lock lives with the data it guards, in the program folder, whatever the session folder
+// ($XDG_RUNTIME_DIR) of the start, or none; a lock that cannot be made at all leaves the program
+// running unprotected. (The lock lived in the session folder, so that a start with another one
+// ran a second program on the same program folder and pictures.)
+TEST_F(CoreStartup, TheLockLivesInTheProgramFolderAndALockThatCannotBeMade)
 {
     LXApp& app = wxGetApp();
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ASSERT_TRUE(app.OnInit());
-    EXPECT_EQ(app.m_instanceChecker->Path(), m_programFolder + "/.Lorvex.lock");
-    EXPECT_TRUE(app.m_instanceChecker->Held());
-    TearDown();
-    SetUp();
+    for (const char* session : {"the test's", "another", "none"}) {
+        SCOPED_TRACE(std::string(session) + " session folder");
+        if (session == std::string("another")) {
+            const wxString other = m_root + "/other-session";
+            ASSERT_TRUE(MakeDirectories(other));
+            ::setenv("XDG_RUNTIME_DIR", other.fn_str(), 1);
+        } else if (session == std::string("none")) {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+        ASSERT_TRUE(app.OnInit());
+        EXPECT_EQ(app.m_instanceChecker->Path(), m_programFolder + "/.Lorvex.lock");
+        EXPECT_TRUE(app.m_instanceChecker->Held());
+        TearDown();
+        SetUp();
+    }
 
-    ASSERT_TRUE(MakeDirectories(m_runtimeFolder + "/.Lorvex.lock"));
+    ASSERT_TRUE(MakeDirectories(m_programFolder + "/.Lorvex.lock"));
     ASSERT_TRUE(app.OnInit());
     EXPECT_TRUE(m_dialogs.Requests().empty());
     EXPECT_EQ(app.m_instanceChecker->GetState(), LXInstanceLock::State::Unavailable);
@@ -575,7 +586,7 @@ TEST_F(CoreStartup, LeftoversOfCutShortWritesAreRemovedAtStart)
                 std::ofstream(f.fn_str()) << "x";
             }
         if (!lockAvailable) {
-            ASSERT_TRUE(MakeDirectories(m_runtimeFolder + "/.Lorvex.lock"));
+            ASSERT_TRUE(MakeDirectories(m_programFolder + "/.Lorvex.lock"));
         }
         ASSERT_TRUE(app.OnInit());
         for (const wxString& f : ours)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -765,7 +766,9 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     m_frame->OnBalanceSample(sample);
     for (const LXDialogRequest& r : m_dialogs.Requests())
         ADD_FAILURE() << r.caption << ": " << r.text;
-    const double* sampled = app.m_developParams.afdWhtPtResetRGB;
+    // (A copy: the packed record's doubles may lie where no reference to a double may point.)
+    double sampled[3];
+    std::memcpy(sampled, app.m_developParams.afdWhtPtResetRGB, sizeof sampled);
     ASSERT_GT(sampled[1], 0.0) << "the sample balanced nothing";
     EXPECT_NEAR(sampled[0] / sampled[1], white[0] / white[1], 0.04 * white[0] / white[1])
         << "R/G of the sample " << sampled[0] << ", " << sampled[1] << ", " << sampled[2];

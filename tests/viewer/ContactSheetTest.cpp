@@ -437,6 +437,28 @@ TEST_F(ContactSheetTest, ACloseDuringTheRunsEndIsCarriedOutOnceTheEndHasReturned
     app.m_quitting = 0;
 }
 
+// A picture whose path is too long for a picture record (more than 255 bytes) is named as the
+// files the readers refuse are: in the status line at the run's end and, with its whole path, in
+// the diagnostics log; the folder's other pictures are read. (It was left out with a box at the
+// start whose text showed the folder and not the name.)
+TEST_F(ContactSheetTest, APictureWhosePathIsTooLongIsNamedAsTheRefusedOnesAre)
+{
+    const wxString name = wxString('l', 250 - m_folder.length()) + "_001.dng";
+    ASSERT_GT((m_folder + name).utf8_str().length(), 255u);
+    ASSERT_TRUE(WriteSceneDng(m_folder + name, 120, 80));
+    ASSERT_TRUE(WriteSceneDng(m_folder + "f_002.dng", 120, 80));
+    SetDiagnosticLogPath(m_root + "/");
+    ReadFolder(m_folder);
+    ASSERT_TRUE(WaitForContactRun());
+    EXPECT_EQ(ListedNames(), std::vector<wxString>{"f_002.dng"});
+    EXPECT_EQ(Status(8), "1 file not read as a picture: " + name);
+    std::ifstream in(GetDiagnosticLogPath().fn_str(), std::ios::binary);
+    const wxString log = wxString::FromUTF8(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_NE(log.Find("Not read as a picture: " + m_folder + name + " ("), wxNOT_FOUND) << log;
+    EXPECT_TRUE(m_dialogs.Requests().empty()) << m_dialogs.Requests().front().text;
+    SetDiagnosticLogPath(wxString());
+}
+
 TEST_F(ContactSheetTest, NothingIsReadWhileTheDevelopThreadRuns)
 {
     ASSERT_TRUE(WriteSceneDng(m_folder + "e_001.dng", 120, 80));
