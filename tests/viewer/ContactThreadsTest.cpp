@@ -3,6 +3,8 @@
 // hundred pictures starts no more threads than a folder of ten.
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -52,4 +54,44 @@ TEST_F(ContactThreadsTest, AFolderOfAHundredPicturesStartsNoMoreThreadsThanAFold
     const std::uint64_t forHundred = ThreadsStartedShowing(hundred, 100);
     EXPECT_GE(forTen, 1u) << "the run's own thread is counted";
     EXPECT_LE(forHundred, forTen) << "threads started for 10 pictures: " << forTen << ", for 100: " << forHundred;
+}
+
+// The frame looks for each result's record from where the last one went (results come in the
+// list's order): results out of that order, and after the list changed, still reach their own
+// records, and a refused one removes its own.
+TEST_F(ContactThreadsTest, EachResultReachesItsOwnRecordWhateverTheOrderAndTheListsChanges)
+{
+    LXApp& app = wxGetApp();
+    for (int i = 1; i <= 6; ++i) {
+        LXpicture& p = app.m_pictures->emplace_back();
+        ASSERT_TRUE(LXNamePicture(p, m_folder + wxString::Format("r_%d.dng", i)));
+    }
+    app.NotePictureListChanged();
+    std::vector<const LXpicture*> records;
+    for (const LXpicture& p : *app.m_pictures)
+        records.push_back(&p);
+    const auto hand = [&](int i, int result) {
+        auto r = std::make_shared<LXcontactResult>();
+        r->run = m_frame->m_contactRun;
+        r->key = records[static_cast<std::size_t>(i)];
+        r->picture = std::make_unique<LXpicture>();
+        std::memcpy(r->picture->m_path, records[static_cast<std::size_t>(i)]->m_path, sizeof r->picture->m_path);
+        r->picture->m_previewWidth = static_cast<std::int16_t>(10 + i);
+        r->result = result;
+        m_frame->OnContactResult(r);
+    };
+    hand(3, 0);
+    hand(4, 0);
+    hand(0, 0);  // before the last one
+    hand(2, 1);  // refused: its record leaves the list
+    hand(5, 0);  // after the list changed
+    hand(1, 0);
+    Drain();
+    std::vector<wxString> names;
+    for (const LXpicture& p : *app.m_pictures) {
+        names.push_back(LXLoadNarrow(p.m_fileName));
+        EXPECT_EQ(+p.m_state, 1) << names.back();
+        EXPECT_EQ(+p.m_previewWidth, 10 + (names.back()[2] - '1')) << names.back() << " got its own result";
+    }
+    EXPECT_EQ(names, (std::vector<wxString>{"r_1.dng", "r_2.dng", "r_4.dng", "r_5.dng", "r_6.dng"}));
 }
