@@ -42,6 +42,56 @@ bool LXEncodeTiles(const std::uint16_t* picture, int width, int height, int tile
     return ok;
 }
 
+namespace {
+
+// The stream buffers of the in-order coder, kept from one picture to the next: a fresh buffer's
+// pages are faulted in by the coder that first writes them (about 10 us a page on a virtual
+// machine) and a freed one goes back to the system (a TLB flush on every core the process runs
+// on), at every save. At most kKeptSlots of one size are kept.
+class TileSlotStore {
+public:
+    static TileSlotStore& Program()
+    {
+        static TileSlotStore store;
+        return store;
+    }
+
+    // Buffers of `capacity` bytes for the slots, as many as are kept (the others stay null).
+    void Take(std::vector<std::unique_ptr<std::uint8_t[]>>& slots, std::size_t capacity)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (capacity != m_capacity)
+            return;
+        for (auto& slot : slots) {
+            if (m_kept.empty())
+                return;
+            slot = std::move(m_kept.back());
+            m_kept.pop_back();
+        }
+    }
+
+    // Keeps the slots' buffers (of `capacity` bytes) for the next picture.
+    void Give(std::vector<std::unique_ptr<std::uint8_t[]>>& slots, std::size_t capacity)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (capacity != m_capacity) {
+            m_kept.clear();
+            m_capacity = capacity;
+        }
+        for (auto& slot : slots)
+            if (slot && m_kept.size() < kKeptSlots)
+                m_kept.push_back(std::move(slot));
+    }
+
+private:
+    static constexpr std::size_t kKeptSlots = 64;
+    std::mutex m_mutex;
+    std::size_t m_capacity = 0;
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_kept;
+};
+
+}  // namespace
+
 bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, int tileWidth,
                           int tileHeight, int precision, int threads, const LXtileRunWriter& write)
 {
@@ -57,6 +107,7 @@ bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, i
     const int window = std::min(count, std::max(4 * coders, 8));
     const std::size_t capacity = LXTileStreamCapacity(tileWidth, tileHeight);
     std::vector<std::unique_ptr<std::uint8_t[]>> slots(static_cast<std::size_t>(window));
+    TileSlotStore::Program().Take(slots, capacity);
     std::vector<LXtileStream> streams(static_cast<std::size_t>(count));
     std::vector<char> coded(static_cast<std::size_t>(count), 0);
 
@@ -148,6 +199,7 @@ bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, i
         ok = !stop;
     }
     coding.Finish();
+    TileSlotStore::Program().Give(slots, capacity);
     if (thrown)
         std::rethrow_exception(thrown);
     return ok;

@@ -877,6 +877,22 @@ TEST(LosslessJpegTiles, InOrderCodingHandsEveryTileOnceInOrderAndStopsWhenRefuse
                                          }));
         EXPECT_EQ(got, expected);
     }
+    // The coder keeps its stream buffers for the next picture: another picture, coded in them,
+    // gives its own streams.
+    {
+        Picture other(pic.size());
+        for (auto& s : other)
+            s = static_cast<std::uint16_t>(rng() & 0x0FFF);
+        std::vector<std::vector<std::uint8_t>> otherExpected, got;
+        ASSERT_TRUE(LXEncodeTiles(other.data(), w, h, tile, tile, 16, 1, otherExpected));
+        ASSERT_TRUE(LXEncodeTilesInOrder(other.data(), w, h, tile, tile, 16, 0,
+                                         [&](int, const LXtileStream* tiles, int count) {
+                                             for (int k = 0; k < count; ++k)
+                                                 got.emplace_back(tiles[k].data, tiles[k].data + tiles[k].size);
+                                             return true;
+                                         }));
+        EXPECT_EQ(got, otherExpected);
+    }
     // A layout that cannot be coded hands nothing over.
     int calls = 0;
     EXPECT_FALSE(LXEncodeTilesInOrder(pic.data(), w, h, 63, tile, 16, 2, [&](int, const LXtileStream*, int) {
