@@ -181,6 +181,7 @@ void Paints(benchmark::State& state, bool newPixels)
     g.view->SyncColorManagement();
     LXBenchPaint(g.view);
     bool painted = true;
+    const double cpu0 = LXBenchProcessCpuMs();
     for (auto _ : state) {
         if (newPixels) {
             ChangeSampleAtCentre();
@@ -188,6 +189,8 @@ void Paints(benchmark::State& state, bool newPixels)
         }
         painted = LXBenchPaint(g.view) && painted;
     }
+    // The processor time of a paint, every thread of the program (the display server's not).
+    state.counters["cpu_ms"] = (LXBenchProcessCpuMs() - cpu0) / static_cast<double>(state.iterations());
     if (!painted)
         state.SkipWithError("the view was not painted");
     const int percent = level == 0 ? app.m_viewZoomP : app.m_zephDupl * 100 / app.m_zephSkip;
@@ -294,6 +297,7 @@ void BM_ZoomStep(benchmark::State& state)
         event.Skip();
     };
     g.view->Bind(wxEVT_PAINT, countPaint);
+    const double cpu0 = LXBenchProcessCpuMs();
     for (auto _ : state) {
         if (app.m_zoomLevel >= kDeepest)
             in = false;
@@ -312,6 +316,7 @@ void BM_ZoomStep(benchmark::State& state)
         else
             LXBenchSync();
     }
+    state.counters["cpu_ms"] = (LXBenchProcessCpuMs() - cpu0) / static_cast<double>(state.iterations());
     if (!painted)
         state.SkipWithError("the view was not painted");
     if (g.view->GetSize() != g.viewSize)

@@ -254,11 +254,13 @@ private:
         bool operator==(const ScratchOf&) const = default;
     };
     ScratchOf m_scratchOf;
-    // Loupes a paint rendered, kept for the rungs and regions shown again (a zoom back out, a
-    // scroll back): each is found by everything its render read (the fingerprint without the
-    // zoom centre, the region, the develop tables and the samples its sites read), so a loupe is
-    // taken again only where a render would draw the same pixels. Its colour-managed pixels go
-    // with it. Only the renders of a mosaic in bands are kept, at most kKeptLoupes of them.
+    // Loupes a paint rendered on a rung it came to from another (a zoom step), kept for the
+    // rungs shown again (a zoom back out): each is found by everything its render read (the
+    // fingerprint without the zoom centre, the region, the develop tables and the samples its
+    // sites read), so a loupe is taken again only where a render would draw the same pixels. Its
+    // colour-managed pixels go with it. Only the renders of a mosaic in bands are kept, at most
+    // kKeptLoupes of them. A render on the rung of the render before (new pixels, a scroll) looks
+    // for none and keeps none: it would hardly find its pixels again.
     struct KeptLoupe {
         std::uint64_t key = 0;
         std::uint64_t used = 0;
@@ -269,6 +271,7 @@ private:
     std::vector<KeptLoupe> m_keptLoupes;
     std::uint64_t m_keptLoupeUses = 0;
     const LXpicture* m_keptLoupesOf = nullptr;  // the picture the kept loupes show
+    int m_loupeRung = -1;                        // the zoom level of the last zoomed render
     // The kept loupe whose colour-managed pixels the next colour stretch takes (set and cleared
     // within RenderZoomed).
     const KeptLoupe* m_convertedFrom = nullptr;

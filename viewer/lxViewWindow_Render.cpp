@@ -497,6 +497,7 @@ bool lxViewWindow::RenderView()
 void lxViewWindow::RenderFit()
 {
     LXApp& app = wxGetApp();
+    m_loupeRung = -1;
     LXpicture* picture = m_picture;
     if (picture == nullptr || picture->m_header.m_params == nullptr)
         return;
@@ -744,7 +745,7 @@ bool lxViewWindow::RenderZoomed()
     } else if (banded) {
         // A loupe kept from an earlier paint of the same region with the same samples is taken
         // as it was drawn; otherwise it is drawn and kept.
-        keptKey = m_mayReuse ? KeptLoupeKey(full, left, top, width, height, black) : 0;
+        keptKey = m_mayReuse && app.m_zoomLevel != m_loupeRung ? KeptLoupeKey(full, left, top, width, height, black) : 0;
         const auto kept = std::find_if(m_keptLoupes.begin(), m_keptLoupes.end(),
                                        [keptKey](const KeptLoupe& k) { return keptKey != 0 && k.key == keptKey; });
         if (kept != m_keptLoupes.end() && kept->grey.size() == static_cast<std::size_t>(loupe.m_pixelBytes) &&
@@ -777,6 +778,7 @@ bool lxViewWindow::RenderZoomed()
     }
     m_convertedFrom = nullptr;
     KeepLoupe(keptKey, loupe);
+    m_loupeRung = app.m_zoomLevel;
     if (orientation != m_zephFlip) {
         ComputeGeometry();
         m_zephFlip = orientation;
