@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,6 +24,8 @@
 
 #include "app/LXApp.h"
 #include "app/LXAppPrefs.h"
+
+#include "BenchCpu.h"
 
 // What a program does around the benchmarks: prepare (false: the benchmarks cannot run, and
 // `failure` is printed) and finish (after the last benchmark, while the toolkit still runs).
@@ -165,14 +166,6 @@ inline wxString LXBenchRunFolder(const char* stem)
     const char* dir = std::getenv("LORVEX_BENCH_DIR");
     return wxString::Format("%s/lorvex-%s-%d/", dir ? wxString::FromUTF8(dir) : wxString("/tmp"), stem,
                             static_cast<int>(wxGetProcessId()));
-}
-
-// The processor time of this process so far, all its threads, in milliseconds.
-inline double LXBenchProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Milliseconds from one point of the steady clock to another.
