@@ -6,18 +6,15 @@
 // LXColorPixel, LXToneScale): the black level the samples still hold (LXBlackLeftIn) is taken
 // off, and samples above 4095 count as 4095.
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "develop/LXDevelop.h"
 #include "records/LXPictureBuffer.h"
-#include "records/LXCores.h"
+#include "records/LXWorkers.h"
 #include "processing/LXHueSectors.h"
 #include "processing/LXImageViews.h"
 #include "processing/LXPreview.h"
@@ -25,45 +22,28 @@
 namespace {
 
 // Runs work(begin, end) over [0, rows) in blocks, on up to `threads` threads (0: all
-// processors), handing the blocks out top first. Each row is done exactly once; the blocks are
-// independent. `finished`, when given, hears the count of rows complete from the top each time
-// it grows, one call at a time.
+// processors; the program's workers and the caller), handing the blocks out top first. Each row
+// is done exactly once; the blocks are independent. `finished`, when given, hears the count of
+// rows complete from the top each time it grows, one call at a time.
 template <class Work> void ForRowBlocks(int rows, int threads, LXdevelopedRows* finished, Work&& work)
 {
     constexpr int kBlock = 16;
     const int blocks = (rows + kBlock - 1) / kBlock;
-    unsigned n = static_cast<unsigned>(threads > 0 ? threads : LXUsableCores());
-    n = std::max(1u, std::min(n, static_cast<unsigned>(std::max(blocks, 1))));
-    std::atomic<int> next{0};
     std::mutex lock;
     std::vector<std::uint8_t> done(finished ? static_cast<std::size_t>(blocks) : 0);
     int complete = 0; // blocks done from the top
-    auto run = [&] {
-        for (int b = next++; b < blocks; b = next++) {
-            work(b * kBlock, std::min(rows, (b + 1) * kBlock));
-            if (!finished)
-                continue;
-            std::lock_guard<std::mutex> hold(lock);
-            done[static_cast<std::size_t>(b)] = 1;
-            const int before = complete;
-            while (complete < blocks && done[static_cast<std::size_t>(complete)])
-                ++complete;
-            if (complete > before)
-                finished->Finished(std::min(rows, complete * kBlock));
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(n - 1);
-    for (unsigned t = 1; t < n; ++t) {
-        try {
-            pool.emplace_back(run);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: those running take the remaining blocks
-        }
-    }
-    run();
-    for (std::thread& t : pool)
-        t.join();
+    LXRunOnWorkers(blocks, threads, [&](int b) {
+        work(b * kBlock, std::min(rows, (b + 1) * kBlock));
+        if (!finished)
+            return;
+        std::lock_guard<std::mutex> hold(lock);
+        done[static_cast<std::size_t>(b)] = 1;
+        const int before = complete;
+        while (complete < blocks && done[static_cast<std::size_t>(complete)])
+            ++complete;
+        if (complete > before)
+            finished->Finished(std::min(rows, complete * kBlock));
+    });
 }
 
 // The area a developer reads and the size it writes (before turning). Rows y0 .. yLast and

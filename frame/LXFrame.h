@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -458,6 +459,17 @@ public:
     int m_statusWidthsFps[9] = {};
     // Files of the current contact run that no reader could open, in the order met.
     wxArrayString m_contactRefused;
+    // Where the contact run's last result was installed (the list, its count of changes, the
+    // record and its position): the results come in the list's order, so the next one is looked
+    // for from there while the list is unchanged, and a run costs the same per picture however
+    // long the list.
+    struct ContactPlace {
+        const std::list<LXpicture>* list = nullptr;
+        std::uint64_t changes = 0;
+        std::list<LXpicture>::iterator at;
+        std::int32_t position = 0;
+    };
+    ContactPlace m_contactPlace;
     // Pictures joined the list while a contact run was under way: another run follows.
     bool m_contactAgain = false;
     // The contact run's newest status text, shown when the timer ends (ShowContactStatus).

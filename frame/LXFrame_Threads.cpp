@@ -398,16 +398,28 @@ void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
     LXApp& app = wxGetApp();
     if (!result || result->run != m_contactRun || !result->picture || !app.m_pictures)
         return;
-    // The record is taken only while it is still listed under the same file.
-    std::int32_t position = 0;
-    LXpicture* target = nullptr;
-    for (LXpicture& p : *app.m_pictures) {
-        if (&p == result->key) {
-            if (SameText(p.m_path, result->picture->m_path, sizeof p.m_path))
-                target = &p;
-            break;
+    // The record is taken only while it is still listed under the same file. It is looked for
+    // from where the last result went, then from the start.
+    std::list<LXpicture>& list = *app.m_pictures;
+    ContactPlace& place = m_contactPlace;
+    if (place.list != &list || place.changes != app.PictureListChanges())
+        place = ContactPlace{&list, app.PictureListChanges(), list.begin(), 0};
+    std::int32_t position = place.position;
+    auto it = place.at;
+    for (int pass = 0; pass < 2 && (it == list.end() || &*it != result->key); ++pass) {
+        for (; it != list.end() && &*it != result->key; ++it)
+            ++position;
+        if (it == list.end() && pass == 0) {
+            it = list.begin();
+            position = 0;
         }
-        ++position;
+    }
+    LXpicture* target = nullptr;
+    if (it != list.end() && &*it == result->key) {
+        place.at = it;
+        place.position = position;
+        if (SameText(it->m_path, result->picture->m_path, sizeof it->m_path))
+            target = &*it;
     }
     if (target == nullptr || target->m_state != 0 || app.m_pictureListLocked)
         return;
