@@ -82,8 +82,12 @@ public:
     // argument), else ReportDeviceResult's value: 0 or the driver's result code, already shown
     // in the "MPC2210 Error Message" box.
     // Loads shot m_nshotShotIndex of the table into the panels that take part (levels, masks,
-    // duration), without switching on.
-    int PanelsBeg(const NShotTable* table, const NLightSet* sets);
+    // duration), without switching on. With a guard, a panel lit for at least the shot's exposure
+    // (which is meant to light all of it) stays lit at least guardMs beyond the exposure's planned
+    // end, its lead (a positive delay) and its exposure time after the panels go on: the exposure
+    // starts after the lights by the time its release takes, which would otherwise cut the end of
+    // its light.
+    int PanelsBeg(const NShotTable* table, const NLightSet* sets, int guardMs = 0);
     // Mode 0 timed, 1 manual (any other mode counts as 0).
     int PanelsOn(const NShotTable* table, int mode);
     // Waits for the panels' ends of exposure (m_panelDurationMs + 200 ms in all) and switches
