@@ -27,7 +27,9 @@
 //
 // Simulated backs attach by LORVEX_DEVICES and LORVEX_CAMERA_SIM (platform/LXSimSwitches.h) when
 // the library is first initialised: each model of the comma-separated list ("R746,K4") attaches
-// with the serial numbers SIM0001, SIM0002, ... Tests start with none and attach their own.
+// with a serial number of its own model, counted among the backs of that model (LXZpSimSerial:
+// "R746-0001", "K4-0001"; a second R746 "R746-0002"), so that no back's parameter, dark and gain
+// files (kept by serial) are taken for another's. Tests start with none and attach their own.
 //
 // All functions may be called from any thread.
 
@@ -197,6 +199,10 @@ struct LXZpSimSceneSettings {
 // The settings of the two texts (null: unset); an unknown scene is the chart, a fall-off that is
 // not a number from 0 to 0.9 is none.
 LXZpSimSceneSettings LXZpSimParseSceneSettings(const char* scene, const char* falloff);
+
+// The serial number of the number-th simulated back (from 1) of a model: "<model>-<number>",
+// the number in four digits.
+std::string LXZpSimSerial(const std::string& model, int number);
 
 // ---- Control block (tests) -----------------------------------------------------------------
 // Attaches a back of a catalogue model; returns its handle, or -1 for an unknown model. With the
