@@ -167,6 +167,12 @@ std::array<double, 3> LXZpSimFilterFactors();
 LXSimSpectrum LXZpSimChannelSensitivity(const LXZpSimModel& model, int channel);
 // The scene's colour (linear sRGB, white 1) at frame pixel (x, y) of a W x H frame, marker aside.
 std::array<double, 3> LXZpSimChartColour(int x, int y, int width, int height);
+// The chart at frame pixel (x, y) of a W x H frame (marker aside) as the sensor channels see it
+// under a light, per unit of its strength (platform/LXSimSpectra.h): a colour patch by its own
+// reflectance, the neutral parts by their level of white. Under the reference light the
+// reference channels see LXZpSimChartColour.
+std::array<double, kLXSimSensorChannels> LXZpSimChartSeenAt(int x, int y, int width, int height,
+                                                           const LXSimChartSeen& seen);
 // A colour patch's 8-bit sRGB value (0 red, 1 green, 2 blue, 3 cyan, 4 magenta, 5 yellow).
 std::array<double, 3> LXZpSimPatchSrgb(int patch);
 // The linear level of the chart's even mid-grey band.
