@@ -62,6 +62,10 @@ public:
     // and COM3; these links then form the whole COM table. Writes one "***" line per device to
     // the hardware log. Real and simulated ports never mix. True when a simulated lens is attached.
     bool AttachSimulatedDevices();
+    // The simulated rig's colour calibration for each back model the switches attach
+    // (platform/LXSimBandCalibration.h), written into the colour-calibration folder where no file
+    // of its name is: a file of that name is the user's and stays as it is.
+    void WriteSimulatedRigCalibrations();
     // Removes the simulated lens, its link and folder (also done by the destructor).
     void DetachSimulatedDevices();
     // The simulated lens host, or null.

@@ -17,8 +17,6 @@
 
 #include "NShotRigFixture.h"
 #include "devices/LXDeviceRig.h"
-#include "common/LXRealMenu.h"
-#include "common/LXTypeKeys.h"
 #include "frame/LXFrame.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXWheelSim.h"
@@ -62,31 +60,6 @@ constexpr double kFullShotLight = kLXSimStrayLight + kLXSimChannelLight * kLXSim
 
 class NShotShotTimingTest : public NShotDefaultRigTest {
 protected:
-    // The main window shown, "Use N-Shot Table" turned on with its menu item and F8 pressed in the
-    // view, as a user starts a run; true once the run has started.
-    bool StartRunByHand()
-    {
-        m_frame->SetupAccelerators();
-        m_frame->Show();
-        EXPECT_TRUE(LXWaitUntilMapped(*m_frame));
-        EXPECT_EQ(wxGetApp().m_useNShotTable, 0);
-        EXPECT_TRUE(LXPickMenuBarItem(*m_frame, {"Capture", "Use N-Shot Table"}));
-        EXPECT_EQ(wxGetApp().m_useNShotTable, 1);
-        wxGetApp().m_cameraOpened = 1;
-        if (!LXFocusOn(m_frame->m_viewWindow))
-            return false;
-        // A busy display server may lose a key: a press that started nothing (the capture command
-        // counts a run's first shot at once) is given again.
-        LXApp& app = wxGetApp();
-        app.m_nshotTaken = 0;
-        for (int press = 0; press < 5; ++press) {
-            LXPressKey(WXK_F8);
-            if (LXPumpEventsUntil([&app] { return app.m_nshotTaken != 0; }, 5000))
-                return true;
-        }
-        return false;
-    }
-
     // The simulated rig found as the start-up finds it, with a wheel turning to a filter before
     // every shot of the first table (1, 2, 3, 1, 2, 3); the wheel's own time for the six shots.
     double StartRigWithAWheelAtEveryShot()
@@ -125,20 +98,6 @@ protected:
         m_frame->OnZephConnect();
     }
 
-    // Waits until the run has ended and every picture it took is saved; `meanwhile` runs at each
-    // turn of the wait.
-    bool WaitForRunEnd(std::size_t pictures, const std::function<void()>& meanwhile = {})
-    {
-        LXApp& app = wxGetApp();
-        return LXPumpEventsUntil(
-            [&] {
-                if (meanwhile)
-                    meanwhile();
-                return SavedReports() >= pictures && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
-                       app.m_captureRunning == 0;
-            },
-            600000);
-    }
 };
 
 // Ten runs of the six bands of the built-in tables, at the device clock's real pace and with
