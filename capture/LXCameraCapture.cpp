@@ -111,7 +111,10 @@ int zpQueueCapture(LXcaptureSettings* settings, bool autoShutter, bool newBuffer
         request->shutterMs = settings->m_shutterMs;
     if (r.packedSensor && request->binX <= 1)
         request->flags |= kZpdevFlagPacked;
-    const bool full = settings->m_adaptiveDark != 0 || settings->m_altDarkMode != 0;
+    // Adaptive dark and clamping ask for the sensor's larger readout, where the back has one (a
+    // back without it states 0 x 0 and takes its own frame).
+    const bool full = (settings->m_adaptiveDark != 0 || settings->m_altDarkMode != 0) && r.largeWidth > 0 &&
+                      r.largeHeight > 0;
     if (full)
         request->flags |= kZpdevFlagFullFrame;
 
