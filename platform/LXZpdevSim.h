@@ -154,8 +154,10 @@ LXZpSimWhite LXZpSimWhitePoint();
 // A monochrome back's filter factors for a three-shot colour capture under the room light: the
 // exposure of the red, green and blue filter's shot, each as a share of the exposure that brings
 // the unfiltered white to the back's full level of white. So exposed, the planes of white stand
-// to each other as the white point does (and the largest reaches the full level), which is what
-// the back's parameter record, its matrix and white point, asks of its three planes.
+// to each other as the back's white point does (and the largest reaches the full level): the
+// balanced exposures a user takes from the white point. The back's matrix is the filter set's for
+// planes taken at one exposure; a Triple-Shot's record balances its planes by the exposures
+// actually taken, so these and any others render alike.
 std::array<double, 3> LXZpSimFilterFactors();
 // The spectral sensitivity of a back's colour channel (0 red, 1 green, 2 blue): a surface of
 // reflectance R under a light of spectrum E (platform/LXSimSpectra.h; the room light at strength 1

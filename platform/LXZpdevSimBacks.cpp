@@ -144,26 +144,29 @@ bool Invert3(const double m[9], double out[9])
 // point and then applies the matrix gets the scene's own colours back. The catalogue gives the
 // matrices' shape; each row is brought to a sum of 1 and each column divided by w / max(w).
 //
-// A monochrome back's matrix is that of the wheel's filter set (LXSimFilterSetMatrix): its
-// camera channels are the three planes of a three-shot capture, each relative to its white. Its
-// shots are exposed by their filter factors (LXZpSimFilterFactors), which bring the planes of
-// white to the same white point, so the same division of the columns makes the matrix the one
-// the parameter record needs: the developer's balance by the white point takes each plane back
-// to its share of white and the fitted matrix does the rest.
+// A monochrome back's matrix is that of the wheel's filter set (LXSimFilterSetMatrix), as a
+// studio calibrates it: its camera channels are the three planes of a three-shot capture, each
+// relative to its filter's white, so each column is divided by that filter's share of white at
+// one exposure (LXSimFilterSetWhite over its largest). The matrix then turns planes taken at one
+// exposure into colour and keeps their white neutral; a Triple-Shot's record balances planes
+// taken at other exposures by the exposures themselves.
 std::vector<LXZpSimModel> FitWhite(std::vector<LXZpSimModel> models)
 {
     const LXZpSimWhite w = LXZpSimWhitePoint();
-    const double top = std::max({w.rgb[0], w.rgb[1], w.rgb[2]});
+    const std::array<double, 3> filterWhite = LXSimFilterSetWhite();
     for (LXZpSimModel& m : models) {
+        std::array<double, 3> share = {w.rgb[0], w.rgb[1], w.rgb[2]};
         if (m.monochrome) {
             const std::array<double, 9> set = LXSimFilterSetMatrix();
             for (std::size_t i = 0; i < 9; ++i)
                 m.matrix[i] = static_cast<float>(set[i]);
+            share = filterWhite;
         }
+        const double top = std::max({share[0], share[1], share[2]});
         for (int r = 0; r < 3; ++r) {
             const double sum = double(m.matrix[3 * r]) + m.matrix[3 * r + 1] + m.matrix[3 * r + 2];
             for (int c = 0; c < 3; ++c)
-                m.matrix[3 * r + c] = static_cast<float>(m.matrix[3 * r + c] / sum * top / w.rgb[c]);
+                m.matrix[3 * r + c] = static_cast<float>(m.matrix[3 * r + c] / sum * top / share[static_cast<std::size_t>(c)]);
         }
     }
     return models;
