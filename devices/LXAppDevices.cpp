@@ -181,13 +181,7 @@ void LXAppDevices::WriteSimulatedRigCalibrations()
         return;
     wxString folder = app.m_colorCalFolder;
     EnsureTrailingBackslash(folder);
-    const std::string models = LXSimSwitches().cameraSimModel;
-    for (std::size_t start = 0; start <= models.size();) {
-        std::size_t comma = models.find(',', start);
-        if (comma == std::string::npos)
-            comma = models.size();
-        const std::string model = models.substr(start, comma - start);
-        start = comma + 1;
+    for (const std::string& model : LXSimCameraModels(LXSimSwitches())) {
         const std::string name = LXSimRigCalibrationName(model);
         if (name.empty())
             continue;

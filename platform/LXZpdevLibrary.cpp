@@ -224,15 +224,10 @@ void AttachDefaultsLocked(ZpdevLibrary& L)
         return;
     const LXZpSimSceneSettings scene =
         LXZpSimParseSceneSettings(std::getenv(kLXSimSceneVariable), std::getenv(kLXSimFalloffVariable));
-    std::size_t start = 0;
     int number = 1;
     std::map<std::string, int> ofModel;  // backs of each model attached so far
-    while (start <= sw.cameraSimModel.size()) {
-        std::size_t comma = sw.cameraSimModel.find(',', start);
-        if (comma == std::string::npos)
-            comma = sw.cameraSimModel.size();
-        const std::string key = sw.cameraSimModel.substr(start, comma - start);
-        if (!key.empty() && LXZpSimFindModel(key) != nullptr) {
+    for (const std::string& key : LXSimCameraModels(sw)) {
+        if (LXZpSimFindModel(key) != nullptr) {
             const std::string serial = LXZpSimSerial(key, ++ofModel[key]);
             const int handle = AttachLocked(L, key, serial, static_cast<std::uint32_t>(number));
             if (handle >= 0) {
@@ -243,7 +238,6 @@ void AttachDefaultsLocked(ZpdevLibrary& L)
                 ++number;
             }
         }
-        start = comma + 1;
     }
 }
 
