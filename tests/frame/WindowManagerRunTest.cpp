@@ -3,10 +3,8 @@
 // without one sees. The start and the dialogs that the keys open must come up without a critical
 // warning of the toolkit, and Escape must close each dialog.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -33,34 +31,13 @@ protected:
         LXProgramProcessTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char* tool : {"openbox", "xdotool", "xwininfo", "xprop"})
+        for (const char* tool : {"xdotool", "xwininfo", "xprop"})
             if (!LXHaveTool(tool))
                 GTEST_SKIP() << tool << " is not installed";
-        // The test's own display has no window manager yet: openbox takes it for this test.
-        m_windowManager = ::fork();
-        if (m_windowManager == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ASSERT_GT(m_windowManager, 0);
-        ASSERT_TRUE(LXWaitFor([] {
-            return LXRunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
-                   std::string::npos;
-        })) << "openbox did not come up";
-    }
-
-    void TearDown() override
-    {
-        LXProgramProcessTest::TearDown();
-        if (m_windowManager > 0) {
-            ::kill(m_windowManager, SIGTERM);
-            ::waitpid(m_windowManager, nullptr, 0);
-        }
+        // The test's display runs a window manager (scripts/with-own-display).
+        ASSERT_NE(LXRunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id"),
+                  std::string::npos)
+            << "no window manager runs on the display";
     }
 
     // The id of the program's main window, once it is shown (the toolkit's own hidden windows
@@ -72,8 +49,6 @@ protected:
                                       .output;
         return found.substr(0, found.find('\n'));
     }
-
-    pid_t m_windowManager = -1;
 };
 
 }  // namespace
