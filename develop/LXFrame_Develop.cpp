@@ -111,6 +111,15 @@ void RunDevelopCommand(LXFrame& frame, Visit&& visit)
     if (app.m_developRunning)
         return;
     wxBusyCursor busy;
+    // A picture window that waits for this develop is told when none starts: it then says why
+    // it does not open, instead of waiting for ever with the Tools menu off.
+    const auto noneStarted = [&] {
+        if (app.m_openWindowsAfterDevelop) {
+            app.m_openWindowsAfterDevelop = 0;
+            wxCommandEvent open(wxEVT_MENU, kPictureWindow);
+            wxPostEvent(&frame, open);
+        }
+    };
     app.ClearDevelopQueue();
     const int count = app.PictureCount();
     for (int i = 0; i < count; ++i) {
@@ -118,11 +127,11 @@ void RunDevelopCommand(LXFrame& frame, Visit&& visit)
         if (!picture || !IsPictureName(LXLoadNarrow(picture->m_extension)))
             continue;
         if (!visit(i, *picture))
-            return;
+            return noneStarted();
     }
     if (app.DevelopQueueSize() == 0) {
         app.ShowStatus(8, "No pictures to develop");
-        return;
+        return noneStarted();
     }
     wxCommandEvent start(wxEVT_MENU, LXId::kDevelopStart);
     start.SetInt(100);

@@ -283,3 +283,37 @@ TEST_F(PictureRoadsTest, JobsOverDevelopedTiffsLeaveTheThumbnailsTrue)
             return;
     }
 }
+
+// Tools > Setup Sharpen with a developed TIFF current: there is nothing to develop and no raw
+// picture to sharpen, so no window opens; the user is told why, and the Tools menu stays usable:
+// Setup Sharpen on the raw picture then opens its window.
+TEST_F(PictureRoadsTest, SetupSharpenOnADevelopedPictureSaysWhyAndGivesTheToolsMenuBack)
+{
+    LXApp& app = wxGetApp();
+    ShowDevelopedFolder();
+    if (HasFatalFailure())
+        return;
+    ClickThumbnail(1, false);
+    ASSERT_EQ(LXLoadNarrow(app.GetPicture(1)->m_fileName), "a_001.tif");
+    m_dialogs.Clear();
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Tools", "Setup Sharpen"}));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_developRunning == 0; }, 120000));
+    Drain();
+    EXPECT_EQ(app.PictureWindowCount(), 0);
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u) << "the user is told why no window opens";
+    EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains("a_001.tif")) << m_dialogs.Requests()[0].text;
+    for (const char* item : {"Setup Sharpen", "Open L*A*B file for Measurement", "Open DNG file for Measurement"}) {
+        bool enabled = false;
+        ASSERT_TRUE(LXMenuBarItemEnabled(*m_frame, {"Tools", item}, enabled));
+        EXPECT_TRUE(enabled) << item;
+    }
+
+    ClickThumbnail(2, false);
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Tools", "Setup Sharpen"}));
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return app.PictureWindowCount() == 1; }, 120000))
+        << "the raw picture's window opens";
+    for (int i = app.PictureWindowCount() - 1; i >= 0; --i)
+        if (LXpictureWindowEntry* e = app.GetPictureWindowEntry(i); e != nullptr && e->m_window != nullptr)
+            e->m_window->Destroy();
+    Drain();
+}
