@@ -184,7 +184,9 @@ void LXApp::OpenSelectedInTiles()
 
 void LXApp::OpenPathInTiles()
 {
-    if (PictureCount() == 0 || m_pictureListLocked)
+    // The file chosen for measurement is no picture of the list: it opens whether or not the
+    // working folder holds pictures.
+    if (!m_pictures || m_pictureListLocked)
         return;
     m_sparePicture.FreeBuffer();
     m_sparePicture.Reset();
