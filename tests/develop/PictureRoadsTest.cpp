@@ -317,3 +317,57 @@ TEST_F(PictureRoadsTest, SetupSharpenOnADevelopedPictureSaysWhyAndGivesTheToolsM
             e->m_window->Destroy();
     Drain();
 }
+
+// White balance sampled in a picture lit by one red band of light (its green and blue a
+// twentieth and a fiftieth of its red): the sample cannot be balanced, so the user is told which
+// colour is too weak, the picture keeps its white balance and the view stays as it was drawn.
+TEST_F(PictureRoadsTest, WhiteBalanceOnARedBandPictureIsRefusedWithAMessage)
+{
+    LXApp& app = wxGetApp();
+    m_folder = m_root + "/pictures/";
+    ASSERT_TRUE(wxFileName::Mkdir(m_folder));
+    LXrawRecipe recipe;
+    recipe.width = 600;
+    recipe.height = 400;
+    recipe.scene = [](int x, int y, int) {
+        const int red = 400 + (30 * (x % 100) + 20 * (y % 100)) % 3000;
+        const int site = 2 * (y % 2) + x % 2;  // red, green, green, blue
+        return static_cast<std::uint16_t>(site == 0 ? red : site == 3 ? red / 50 : red / 20);
+    };
+    LXWriteTestRaw(m_folder, m_folder, m_root + "/", "red_001", recipe);
+    m_frame->SetSize(1200, 900);
+    app.m_workingFolder = m_folder;
+    ReadFolder();
+    ASSERT_EQ(app.PictureCount(), 1);
+    lxViewWindow* view = m_frame->m_viewWindow;
+    const auto shootView = [&] {
+        const wxImage screen = LXShootSettled([&] { return LXClientOnScreen(*view); });
+        return screen.IsOk() ? screen.GetSubImage(LXClientOnScreen(*view)) : wxImage();
+    };
+    const wxImage before = shootView();
+    ASSERT_TRUE(before.IsOk());
+    PMTRS_STX* record = app.GetPicture(0)->m_header.m_params;
+    ASSERT_NE(record, nullptr);
+    const std::array<double, 3> white{record->afdWhtPtResetRGB[0], record->afdWhtPtResetRGB[1],
+                                      record->afdWhtPtResetRGB[2]};
+
+    LXHorzZeph* bar = m_frame->m_horizWindow->CaptureBar();
+    ASSERT_TRUE(LXRealClick(*bar->m_balanceButton));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_balancePick != 0; }, 10000));
+    m_dialogs.Clear();
+    m_dialogs.QueueButton(wxCANCEL);  // no further sampling
+    ASSERT_TRUE(LXRealClickAt(*view, wxPoint(view->GetClientSize().x / 3, view->GetClientSize().y / 3)));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_balancePick == 0; }, 60000));
+    Drain();
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u) << "the user is told the sample cannot balance";
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "White Balance Error");
+    EXPECT_TRUE(m_dialogs.Requests()[0].text.StartsWith("Average green value too low.")) << m_dialogs.Requests()[0].text;
+    record = app.GetPicture(0)->m_header.m_params;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(record->afdWhtPtResetRGB[k], white[static_cast<std::size_t>(k)]) << "the white balance is kept";
+    const wxImage after = shootView();
+    ASSERT_TRUE(after.IsOk());
+    ASSERT_EQ(after.GetSize(), before.GetSize());
+    EXPECT_EQ(std::memcmp(after.GetData(), before.GetData(), std::size_t(before.GetWidth()) * before.GetHeight() * 3), 0)
+        << "the view is drawn as it was";
+}
