@@ -12,6 +12,7 @@
 #include "app/LXThread.h"
 #include "develop/LXDevelop.h"
 #include "files/LXFile.h"
+#include "files/LXPictureReplace.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
 #include "platform/LXNarrowText.h"
@@ -245,8 +246,9 @@ void LXFrame::AddDevelopedPicture(const wxString& path)
     for (std::int32_t i = 0; i < count; ++i) {
         const LXpicture* p = app.GetPicture(i);
         const wxString name = LXLoadNarrow(p->m_fileName);
-        // Written again (a second develop): the record is there already.
-        if (LXLoadNarrow(p->m_path) == path)
+        // Written again (a second develop): the record is there already, whichever way the
+        // develop spelled the file's path (a folder ending in a separator, "." or ".." in it).
+        if (LXSameFile(LXLoadNarrow(p->m_path), path))
             return;
         if (position == count && CompareFileNames(file.GetFullName(), name) < 0)
             position = i;
