@@ -15,6 +15,7 @@
 #include "app/LXApp_WUtils.h"
 #include "records/LXDates.h"
 #include "app/LXLogs.h"
+#include "batch/LXBatchJob.h"
 #include "capture/LXCameraGlue.h"
 #include "dialogs/lxUpdateDialog.h"
 #include "files/LXFile.h"
@@ -49,16 +50,11 @@ void PictureWindowNotOpened(const wxString& why)
         LXMessageBox(why, "Picture Window", wxOK | wxICON_INFORMATION | wxCENTRE);
 }
 
-// Whether a listed picture has its developed picture on the disk, and whether it could be
-// developed: only a picture whose file carries develop settings (a raw picture) can.
+// Whether a listed picture has its developed picture on the disk.
 bool HasDevelopedFile(const LXpicture& picture)
 {
     const wxString developed = LXLoadNarrow(picture.m_header.m_fileSettings.processedPath);
     return !developed.empty() && wxFileName::FileExists(developed);
-}
-bool CanBeDeveloped(const LXpicture& picture)
-{
-    return picture.m_header.m_params != nullptr && picture.m_header.m_hasParams != 0;
 }
 
 }  // namespace
@@ -316,7 +312,8 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
             if (p != nullptr && HasDevelopedFile(*p))
                 continue;
             allDeveloped = false;
-            if (p == nullptr || !CanBeDeveloped(*p))
+            // Only a picture whose file carries develop settings (a raw picture) can be developed.
+            if (p == nullptr || !LXHoldsDevelopSettings(p->m_header))
                 cannot = p != nullptr ? LXLoadNarrow(p->m_fileName) : wxString();
         }
         // A picture without develop settings (a developed TIFF or JPEG) has no developed picture
