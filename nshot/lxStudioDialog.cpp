@@ -94,10 +94,13 @@ lxStudioDialog::lxStudioDialog(wxWindow* parent)
     m_nextTable = 0;
     m_panelIndex = static_cast<std::int16_t>(app.m_selectedPanel);
     BindEvents();
-    // The controls' frames are measured for real once the dialog is on the screen.
+    // The controls' frames are measured for real once the dialog is on the screen. Under a
+    // window manager the toolkit tells of the showing only once the manager has framed the
+    // window, which may be after the dialog has ended and been handed for destruction: such a
+    // late word is passed over.
     Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
         e.Skip();
-        if (e.IsShown() && m_okButton != nullptr)
+        if (e.IsShown() && IsShown() && !IsBeingDeleted() && m_okButton != nullptr)
             Rearrange();
     });
 }
