@@ -512,11 +512,13 @@ namespace {
 
 bool FramedByManager(GdkWindow* window);
 
+}  // namespace
+
 // Waits until the window is mapped and its top-level window stands still where the window
 // manager put it: framed by it (when one runs) and at the same place in several looks in a row, a
 // few display frames apart. A dialog just mapped is still being placed and framed; a click sent
 // at the place it had would miss it.
-bool WaitUntilPlaced(wxWindow& window, int timeoutMs)
+bool LXWaitUntilPlaced(wxWindow& window, int timeoutMs)
 {
     if (!LXWaitUntilMapped(window, timeoutMs))
         return false;
@@ -567,12 +569,10 @@ bool WaitUntilPlaced(wxWindow& window, int timeoutMs)
         timeoutMs);
 }
 
-}  // namespace
-
 bool LXRealClick(wxWindow& control, int timeoutMs)
 {
     GtkWidget* widget = control.GetHandle();
-    if (widget == nullptr || XDisplayOfToolkit() == nullptr || !WaitUntilPlaced(control, timeoutMs))
+    if (widget == nullptr || XDisplayOfToolkit() == nullptr || !LXWaitUntilPlaced(control, timeoutMs))
         return false;
     int x = 0, y = 0;
     if (!ScreenCentre(widget, x, y))
@@ -618,7 +618,7 @@ private:
 bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control, int button, int timeoutMs)
 {
     Display* d = XDisplayOfToolkit();
-    if (d == nullptr || !WaitUntilPlaced(window, timeoutMs))
+    if (d == nullptr || !LXWaitUntilPlaced(window, timeoutMs))
         return false;
     const wxPoint screen = window.ClientToScreen(at);
     if (!control) {
@@ -789,7 +789,7 @@ wxRect LXClientOnScreen(wxWindow& window)
     GdkWindow* gdk = TopGdkWindow(window);
     if (!LXPumpEventsUntil([gdk] { return FramedByManager(gdk); }, timeoutMs))
         return ::testing::AssertionFailure() << "no window manager framed the window";
-    if (!WaitUntilPlaced(window, timeoutMs))
+    if (!LXWaitUntilPlaced(window, timeoutMs))
         return ::testing::AssertionFailure() << "the window did not come to rest";
     // A size the program asked for reaches the screen once the window manager has let it.
     const wxString title = window.GetTitle();

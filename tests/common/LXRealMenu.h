@@ -62,6 +62,11 @@ using LXMenuPath = std::vector<wxString>;
 // time-out.
 bool LXWaitUntilMapped(wxWindow& window, int timeoutMs = 60000);
 
+// Waits until the window is mapped and its top-level window stands still where the window manager
+// put it: framed by it (when one runs) and at the same place in several looks in a row. With a
+// time-out of 0 it waits for the frame only. False after the time-out.
+bool LXWaitUntilPlaced(wxWindow& window, int timeoutMs = 60000);
+
 // Clicks the middle of a shown control with the real pointer (XTest), as a user does, once the
 // control is mapped on the screen and its window stands where the window manager put it. The
 // click is only sent: the caller waits for what it does. False when the control is not mapped
