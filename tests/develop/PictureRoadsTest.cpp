@@ -6,33 +6,29 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include <wx/button.h>
 #include <wx/eventfilter.h>
 #include <wx/filename.h>
-#include <wx/timer.h>
 
 #include "DevelopPictureFixture.h"
 #include "batch/lxChangeDialog.h"
+#include "common/LXModalWatcher.h"
 #include "common/LXRawFixtures.h"
-#include "frame/FrameTestSupport.h"
 #include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
+#include "frame/FrameTestSupport.h"
+#include "frame/LXHorzZeph.h"
+#include "frame/lxHorizWindow.h"
 #include "platform/LXNarrowText.h"
 #include "settings/lxErrorDialog.h"
 #include "viewer/lxSideThumb.h"
 #include "viewer/lxSideWindow.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
 #include "viewer/lxViewWindow.h"
 
 namespace {
 
-// Acts once on the next modal dialog of the class, looked for every few milliseconds also inside
-// other modal loops; the dialog then ends by what the act does (a real click on a button).
 // Sees the toolkit hand a button's click to its handlers.
 class ClickSeen : public wxEventFilter {
 public:
@@ -49,27 +45,6 @@ public:
 private:
     wxWindow* m_button;
     bool m_seen = false;
-};
-
-template <class Dialog>
-class OnNextModal : public wxTimer {
-public:
-    explicit OnNextModal(std::function<void(Dialog&)> act) : m_act(std::move(act)) { Start(20); }
-    void Notify() override
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<Dialog*>(w); d != nullptr && d->IsModal()) {
-                Stop();
-                m_acted = true;
-                m_act(*d);
-                return;
-            }
-    }
-    bool Acted() const { return m_acted; }
-
-private:
-    std::function<void(Dialog&)> m_act;
-    bool m_acted = false;
 };
 
 class PictureRoadsTest : public LXFrameTest {
@@ -254,7 +229,7 @@ TEST_F(PictureRoadsTest, JobsOverDevelopedTiffsLeaveTheThumbnailsTrue)
             ClickThumbnail(i, true);
         if (HasFatalFailure())
             return;
-        OnNextModal<lxChangeDialog> change([&c](lxChangeDialog& d) {
+        LXModalWatcher<lxChangeDialog> change([&c](lxChangeDialog& d) {
             wxWindow& changeSelected = *d.FindWindow(lxChangeDialog::kChangeSelected);
             if (!c.nothingToCarry) {
                 EXPECT_TRUE(LXRealClick(changeSelected));
@@ -269,9 +244,9 @@ TEST_F(PictureRoadsTest, JobsOverDevelopedTiffsLeaveTheThumbnailsTrue)
                 EXPECT_TRUE(LXRealClick(*d.FindWindow(lxChangeDialog::kCancel)));
             }
         });
-        OnNextModal<lxErrorDialog> report([](lxErrorDialog& d) { d.EndModal(wxID_OK); });
+        LXModalWatcher<lxErrorDialog> report([](lxErrorDialog& d) { d.EndModal(wxID_OK); });
         ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", c.item}));
-        EXPECT_FALSE(report.Acted()) << "a developed picture without develop settings is no failure";
+        EXPECT_EQ(report.Shown(), 0) << "a developed picture without develop settings is no failure";
         EXPECT_EQ(LXFileBytes(m_folder + "a_001.tif"), files[1]);
         EXPECT_EQ(LXFileBytes(m_folder + "a_002.tif"), files[3]);
         if (c.nothingToCarry) {

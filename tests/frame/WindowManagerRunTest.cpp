@@ -53,6 +53,18 @@ protected:
         return found.substr(0, found.find('\n'));
     }
 
+    // Starts the program and waits for its main window, and for it to take its signals; pid and
+    // main are its process and window ids.
+    void StartShown(pid_t& pid, std::string& main)
+    {
+        pid = Start();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(LXWaitFor([&] {
+            main = MainWindow(pid);
+            return !main.empty() && LXCatchesSignal(pid, SIGTERM);
+        })) << "the main window did not come up";
+    }
+
     // A shown window's inside on the screen, as xwininfo reads it.
     struct Place {
         int x = 0, y = 0, width = 0, height = 0;
@@ -80,13 +92,9 @@ protected:
 
 TEST_F(WindowManagerRun, StartAndTheDialogsOfTheKeysShowNoToolkitCritical)
 {
-    const pid_t pid = Start();
-    ASSERT_GT(pid, 0);
+    pid_t pid = -1;
     std::string main;
-    ASSERT_TRUE(LXWaitFor([&] {
-        main = MainWindow(pid);
-        return !main.empty() && LXCatchesSignal(pid, SIGTERM);
-    })) << "the main window did not come up";
+    ASSERT_NO_FATAL_FAILURE(StartShown(pid, main));
 
     // Alt+F the files and folders, Alt+N the N-shot table, Alt+C the capture control. The first
     // dialog opened is the one the toolkit holds back until the window manager's frame is known.
@@ -112,13 +120,9 @@ TEST_F(WindowManagerRun, StartAndTheDialogsOfTheKeysShowNoToolkitCritical)
 // closes it.
 TEST_F(WindowManagerRun, TheFirstAboutBoxOpensWholeAndClosesWithItsButton)
 {
-    const pid_t pid = Start();
-    ASSERT_GT(pid, 0);
+    pid_t pid = -1;
     std::string main;
-    ASSERT_TRUE(LXWaitFor([&] {
-        main = MainWindow(pid);
-        return !main.empty() && LXCatchesSignal(pid, SIGTERM);
-    })) << "the main window did not come up";
+    ASSERT_NO_FATAL_FAILURE(StartShown(pid, main));
     LXRunTool({"xdotool", "windowactivate", "--sync", main});
     // The menu bar's first title (File) is clicked; Left goes round to the last (Help), whose
     // first item is About.
