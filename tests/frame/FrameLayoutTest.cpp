@@ -337,10 +337,15 @@ TEST_F(FrameLayoutTest, FolderTreeToggleAddsOnePixelAndWidensANarrowFrame)
     EXPECT_FALSE(f->m_controlWindow->TreeShown());
     EXPECT_EQ(app.m_folderTreeShown, 0);
     EXPECT_FALSE(f->m_menuBar->IsChecked(10017));
-    EXPECT_EQ(f->GetClientSize(), wxSize(before.x, before.y + 1));
+    // A size the frame asks for is its own once the window manager has let it.
+    const auto reaches = [f](const wxSize& size) {
+        return LXPumpEventsUntil([f, size] { return f->GetClientSize() == size; }, 60000);
+    };
+    EXPECT_TRUE(reaches(wxSize(before.x, before.y + 1))) << f->GetClientSize().x << "x" << f->GetClientSize().y;
 
     // A frame too narrow for tree and overview grows by the thumbnail size plus 16.
     f->SetClientSize(800, before.y);
+    ASSERT_TRUE(reaches(wxSize(800, before.y)));
     f->ToggleFolderTree(10017);
     EXPECT_EQ(f->GetClientSize().x, 800 + app.m_thumbMaxSize + 16);
     f->ToggleFolderTree(10017);
@@ -348,6 +353,7 @@ TEST_F(FrameLayoutTest, FolderTreeToggleAddsOnePixelAndWidensANarrowFrame)
     // ...but never beyond one pixel less than the display width.
     app.m_displayWidth = 900;
     f->SetClientSize(800, before.y);
+    ASSERT_TRUE(reaches(wxSize(800, before.y)));
     f->ToggleFolderTree(10017);
     EXPECT_EQ(f->GetClientSize().x, 899);
 }
