@@ -93,6 +93,10 @@ int zpCapture(LXcaptureSettings& settings, bool autoShutter);
 int zpQueueCapture(LXcaptureSettings* settings, bool autoShutter, bool newBuffer);
 // Cancels the current device's outstanding capture (its callback then runs with 7).
 int zpCancelIo();
+// Whether the current device's queued capture was released and its frame is still to come: it
+// exposes, is read out or is being handed to its callback. False while it waits for its release,
+// and without a device.
+bool zpCaptureInFlight();
 // Waits while the last queued capture waits, exposes or reads out; gives up (hardware log)
 // after the exposure plus 30 s. Returns 0 (100/101 as zpCancelIo).
 int zpWaitCaptureState();

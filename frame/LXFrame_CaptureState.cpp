@@ -71,11 +71,15 @@ void LXFrame::CancelCapture()
     LXApp& app = wxGetApp();
     app.m_nshotStop = 1;
     app.m_nshotCancelled = 1;
-    // Capture presses still waiting for the capture under way are not taken.
+    // Capture presses still waiting for the capture under way are not taken; the end of the
+    // run names them again.
     if (m_waitingPresses > 0) {
         app.ShowStatus(7, wxString::Format("%d waiting captures cancelled", m_waitingPresses));
+        m_cancelledPresses += m_waitingPresses;
         m_waitingPresses = 0;
     }
     if (m_captureState == 1 || m_captureState == 2)
         SetCaptureState(3);
+    // With no frame on its way the run ends when its pictures are saved (at once when they are).
+    SettleCaptureRun();
 }
