@@ -296,6 +296,8 @@ TEST_F(QhyLiveWindow, AfterTheCloseBoxEndedThePreviewF8TakesAPicture)
     Register(SmallQhy("QHY294M-30", 96, 64));
     LXApp& app = wxGetApp();
     m_frame->SetupAccelerators();
+    // Wide enough for the info bar's text and its close box, and whole on the screen.
+    m_frame->SetSize(wxRect(0, 0, 1000, 700));
     m_frame->Show();
     m_frame->Raise();
     ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() != nullptr; }, 20000))
@@ -309,7 +311,9 @@ TEST_F(QhyLiveWindow, AfterTheCloseBoxEndedThePreviewF8TakesAPicture)
         if (dynamic_cast<wxBitmapButton*>(child) != nullptr && child->IsShown())
             closeBox = child;
     ASSERT_NE(closeBox, nullptr);
-    ASSERT_TRUE(LXRealClick(*closeBox));
+    // The bar is laid out a moment after it appears; the click goes once the box has its place
+    // on the screen (a click that found none was not sent).
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return LXRealClick(*closeBox, 1000); }, 20000)) << "the close box has no place";
     ASSERT_TRUE(LXPumpEventsUntil(
         [&] { return m_frame->m_captureState == 0 && app.m_livePreview == 0 && !m_frame->m_qhyCapture->m_live; },
         20000))

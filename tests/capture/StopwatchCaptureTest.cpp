@@ -47,6 +47,8 @@ TEST_F(ReceptionTest, TheStopwatchCountsFromItsClickAndEveryCaptureWhileItRunsCa
     app.m_stopwatchState = 0;
     app.m_stopwatchStart = 0;
     app.m_stopwatchReset = 0;
+    // Whole on the screen, so that the bar's buttons can be clicked.
+    m_frame->SetSize(wxRect(0, 0, 1000, 700));
     m_frame->Show();
     m_frame->InitLayout();  // the panes of a started program, with the capture bar
     ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Capture", "Show Timer"}));
@@ -59,6 +61,7 @@ TEST_F(ReceptionTest, TheStopwatchCountsFromItsClickAndEveryCaptureWhileItRunsCa
 
     // Two clicks: ready, then running.
     const auto click = [&](int state) {
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return bar->m_stopwatchButton->GetClientSize().x > 1; }, 60000));
         const wxSize size = bar->m_stopwatchButton->GetClientSize();
         ASSERT_TRUE(LXRealClickAt(*bar->m_stopwatchButton, wxPoint(size.x / 2, size.y / 2)));
         ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_stopwatchState == state; }, 60000))
