@@ -12,6 +12,7 @@
 #include "app/LXInstanceLock.h"
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXSaving.h"
 #include "develop/LabSampler.h"
 #include "processing/LXDevelopSettings.h"
 #include "processing/LXlutBlock.h"
@@ -68,11 +69,10 @@ bool LXApp::OnInit()
     // The program folder is the data root: the executable's folder, or the user's data folder
     // when that is not writable.
     const wxString dataRoot = LXProgramDataRoot();
-    // A lock that cannot be made leaves the program unprotected but running.
-    const wxString lockFolder = LXInstanceLock::DefaultFolder(dataRoot);
-    if (lockFolder == dataRoot)
-        MakeDirectories(dataRoot);
-    auto checker = std::make_unique<LXInstanceLock>(lockFolder);
+    // The lock lives with the data it guards. A lock that cannot be made leaves the program
+    // unprotected but running.
+    MakeDirectories(dataRoot);
+    auto checker = std::make_unique<LXInstanceLock>(dataRoot);
     if (checker->IsAnotherRunning()) {
         LXMessageBox("Another version of the application is running. Exiting.", "Message",
                      wxOK | wxCENTRE);
@@ -93,6 +93,8 @@ bool LXApp::OnInit()
         LXMessageBox(err, "Setup Failure", wxOK | wxCENTRE);
         return false;
     }
+    // Captures a program ended by force (a logout's time limit) had not saved are named.
+    LXReportCapturesLostAtLastClose();
 
     m_frame = LXOpeners().mainWindow(wxSize(m_frameWidth, m_frameHeight));
     if (m_frame == nullptr) {

@@ -203,6 +203,9 @@ public:
 
     // ---- Working folder, picture listing and metadata copies (GUI thread)
     bool SetWorkingFolder(const wxString& path);
+    // Lists the working folder's raw and TIFF pictures into the open-picture list, in file-name
+    // order; the number listed. A file whose texts do not fit a picture record goes to
+    // m_unlistedPaths instead.
     int ListPictureFiles();
     void CopyMetadataBlocks(bool calibrateOnly);
     void SetSavedFileName(const wxString& name);
@@ -278,6 +281,9 @@ public:
     LXimage m_overviewImage;  // the decimated whole live frame beside the zoomed live view
     LXimage m_previewImage;   // the preview mosaic of the current raw picture
     LXimage m_tripleImage;    // the combined samples of a three-shot capture
+    // The exposure of each of its shots (LXShotExposure: seconds over the f-number squared; 0
+    // while not taken).
+    double m_tripleExposure[3] = {0, 0, 0};
     LXimage m_spareImage;     // scratch for the picture windows and the tiles
     // The view rectangle handed to the view builders and readers: x and y -1 until a view
     // fills it.
@@ -316,6 +322,9 @@ public:
     // Folder listing.
     wxArrayString m_fileExtensions;
     wxArrayString m_fileList;
+    // The picture files ListPictureFiles left out because their path or name is too long for a
+    // picture record (the bytes of the path, the folder, the name or the extension).
+    wxArrayString m_unlistedPaths;
 
     // Capture naming: the suffix text of the last name.
     wxString m_suffixText;

@@ -8,6 +8,7 @@
 #include "app/LXDialogOpeners.h"
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXSaving.h"
 #include "develop/LabSampler.h"
 #include "devices/MCP2210v1.h"
 #include "platform/LXNarrowText.h"
@@ -128,6 +129,8 @@ void LXApp::CloseDown()
     if (!lastCapture.empty())
         SetWorkingFolder(lastCapture);
     RestoreCaptureSettings(true);
+    // The threads have ended: every capture is saved, or named in the log as not saved.
+    LXForgetUnsavedAtClose();
     wxString err;
     WritePrefs(err);  // a failure at shut-down is not reported
     ReleaseResources();

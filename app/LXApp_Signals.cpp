@@ -6,16 +6,23 @@
 //
 // A second request while the first close still runs (saving the waiting captures, say) is the
 // user insisting: it ends the program at once, from the signal itself, and says so on stderr,
-// even when the GUI thread is busy and its event loop would not see the signal for a while.
+// even when the GUI thread is busy and its event loop would not see the signal for a while. What
+// it gives up is named in the log by the note the close left for it (app/LXCloseSignals.h).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/frame.h>
 
 #include "app/LXApp.h"
+#include "app/LXCloseSignals.h"
 #include "app/LXFrameIds.h"
 #include "platform/LXNotices.h"
 
@@ -32,10 +39,47 @@ void OnCloseSignal(int)
 struct sigaction g_toolkitAction[NSIG];
 std::atomic<int> g_closeRequests{0};
 
+void WriteAll(int fd, const char* text, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, text, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        text += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
 void WriteStderr(const char* text)
 {
-    const ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
-    (void)ignored;
+    WriteAll(STDERR_FILENO, text, std::strlen(text));
+}
+
+// The note of LXSetSecondRequestNote, in the file names' bytes. A note replaced is kept until the
+// program ends: a signal may be reading it.
+struct SecondRequestNote {
+    std::string logPath;
+    std::string text;
+    std::string forgetPath;
+};
+std::atomic<const SecondRequestNote*> g_secondRequestNote{nullptr};
+std::vector<std::unique_ptr<SecondRequestNote>> g_secondRequestNotes;
+
+// Runs inside the signal: open, write, close and unlink are async-signal-safe.
+void LeaveSecondRequestNote()
+{
+    const SecondRequestNote* note = g_secondRequestNote.load();
+    if (note == nullptr)
+        return;
+    const int fd = ::open(note->logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        WriteAll(fd, note->text.data(), note->text.size());
+        ::close(fd);
+    }
+    if (!note->forgetPath.empty())
+        ::unlink(note->forgetPath.c_str());
 }
 
 // Runs inside the signal: only async-signal-safe calls.
@@ -51,12 +95,28 @@ void OnCloseSignalRaw(int signal, siginfo_t* info, void* context)
         }
         return;
     }
+    LeaveSecondRequestNote();
     WriteStderr("lorvex: a second termination request: ending at once; captures not yet saved are lost\n");
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
 
 }  // namespace
+
+void LXSetSecondRequestNote(const wxString& logPath, const wxString& text, const wxString& forgetPath)
+{
+    auto note = std::make_unique<SecondRequestNote>();
+    note->logPath = logPath.fn_str().data();
+    note->text = text.utf8_string();
+    note->forgetPath = forgetPath.fn_str().data();
+    g_secondRequestNote = note.get();
+    g_secondRequestNotes.push_back(std::move(note));
+}
+
+void LXClearSecondRequestNote()
+{
+    g_secondRequestNote = nullptr;
+}
 
 void LXApp::InstallCloseSignals()
 {

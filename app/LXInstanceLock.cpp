@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include <wx/filename.h>
 
@@ -40,15 +39,4 @@ LXInstanceLock::~LXInstanceLock()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-}
-
-wxString LXInstanceLock::DefaultFolder(const wxString& dataFolder)
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') {
-        const wxString folder = LXPathFromBytes(runtime);
-        if (wxFileName::DirExists(folder))
-            return folder;
-    }
-    return dataFolder;
 }

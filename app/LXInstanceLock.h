@@ -1,10 +1,11 @@
 #pragma once
 // Keeps a second copy of the program from running beside the first: an exclusive lock on a
 // hidden file, taken with flock, which the kernel releases when the process ends however it
-// ends (a crash or a kill leaves no stale lock behind). The file lives in the user's session
-// folder ($XDG_RUNTIME_DIR), else in the program's data folder; it is never a file of the
-// user's under a plain name. It is left in place at exit: removing it would let a starting copy
-// lock a file that is about to vanish.
+// ends (a crash or a kill leaves no stale lock behind). The file lives with the data it guards,
+// in the program's data folder, so that one data folder serves one running program whatever the
+// environment of each start (another session folder, another desktop); it is never a file of
+// the user's under a plain name. It is left in place at exit: removing it would let a starting
+// copy lock a file that is about to vanish.
 
 #include <wx/string.h>
 
@@ -27,8 +28,6 @@ public:
     bool Held() const { return m_state == State::Held; }
     const wxString& Path() const { return m_path; }
 
-    // The folder of the lock: $XDG_RUNTIME_DIR when it names a folder, else dataFolder.
-    static wxString DefaultFolder(const wxString& dataFolder);
     // Name of the lock file inside its folder.
     static const char* FileName() { return ".Lorvex.lock"; }
 

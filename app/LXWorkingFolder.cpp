@@ -43,7 +43,7 @@ int LXAppPictures::ListPictureFiles()
     LXSortByFileNames(m_fileList);
 
     int listed = 0;
-    wxArrayString tooLong;
+    m_unlistedPaths.Clear();
     for (const wxString& path : m_fileList) {
         const wxString fileName = FileNamePart(path);
         const std::size_t dot = fileName.rfind('.');
@@ -52,11 +52,11 @@ int LXAppPictures::ListPictureFiles()
             extension.CmpNoCase("dng") != 0 && extension.CmpNoCase("zep") != 0)
             continue;
         const wxString folder = FolderPart(path);
-        // A picture whose texts do not fit its record is left out and named, never cut short
-        // into a different path.
+        // A picture whose texts do not fit its record is left out, never cut short into a
+        // different path; the reader of the folder names it.
         if (!LXFitsField(path, sizeof(LXpicture::m_path)) || !LXFitsField(folder, sizeof(LXpicture::m_folder)) ||
             !LXFitsField(fileName, sizeof(LXpicture::m_fileName)) || !LXFitsField(extension, sizeof(LXpicture::m_extension))) {
-            tooLong.Add(path);
+            m_unlistedPaths.Add(path);
             continue;
         }
         LXpicture* picture = NewPicture();
@@ -67,14 +67,6 @@ int LXAppPictures::ListPictureFiles()
         LXStoreNarrow(picture->m_fileName, fileName);
         LXStoreNarrow(picture->m_extension, extension);
         ++listed;
-    }
-    if (!tooLong.IsEmpty()) {
-        wxString text = "These files have paths too long to be opened:";
-        for (std::size_t i = 0; i < tooLong.GetCount() && i < 10; ++i)
-            text += "\n" + tooLong[i];
-        if (tooLong.GetCount() > 10)
-            text += wxString::Format("\n... and %zu more", tooLong.GetCount() - 10);
-        LXMessageBox(text, "Read Folder", wxOK | wxCENTRE);
     }
     return listed;
 }

@@ -25,6 +25,8 @@
 #include "app/LXApp.h"
 #include "app/LXAppPrefs.h"
 
+#include "BenchCpu.h"
+
 // What a program does around the benchmarks: prepare (false: the benchmarks cannot run, and
 // `failure` is printed) and finish (after the last benchmark, while the toolkit still runs).
 struct LXBenchProgram {

@@ -2,7 +2,7 @@
 // which runs the close of "Exit") to the process's end. Each run starts the built program
 // (LORVEX_PROGRAM, default: the "lorvex" beside this folder) in a fresh HOME under the display of
 // the caller (run under xvfb-run), waits until its devices are known, and only then times the
-// close.
+// close. One program a repetition: run with --benchmark_repetitions=N for the median of N closes.
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +76,7 @@ void BM_CloseWithNothingPending(benchmark::State& state)
     }
     fs::remove_all(root);
 }
-BENCHMARK(BM_CloseWithNothingPending)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CloseWithNothingPending)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

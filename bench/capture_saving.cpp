@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 #include "files/LXTiffWriter.h"
 #include "platform/LXSafeWrite.h"
 
+#include "BenchCpu.h"
 #include "BenchFrames.h"
 
 namespace {
@@ -104,14 +104,6 @@ std::int64_t DngBytes()
     return bytes;
 }
 
-// CPU time of the whole process (every thread) in milliseconds.
-double ProcessCpuMs()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
-}
-
 // The CPU time of the process per iteration, and how many cores that is over the wall time of
 // the timed part: on a loaded machine the scheduler's share for this process, not the core
 // count, limits the save.
@@ -119,12 +111,12 @@ class CpuMeter {
 public:
     void Start()
     {
-        m_cpuAt = ProcessCpuMs();
+        m_cpuAt = LXBenchProcessCpuMs();
         m_wallAt = std::chrono::steady_clock::now();
     }
     void Stop()
     {
-        m_cpu += ProcessCpuMs() - m_cpuAt;
+        m_cpu += LXBenchProcessCpuMs() - m_cpuAt;
         m_wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_wallAt).count();
     }
     void Report(benchmark::State& state) const

@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchCpu.h"
 #include "BenchFrames.h"
 #include "records/LXCores.h"
 #include "records/LXPictureRecords.h"
@@ -116,14 +117,6 @@ bool EnsureDng()
     return ok;
 }
 
-// CPU time of this process so far, all its threads, in milliseconds.
-double ProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // The work's CPU per iteration and how many cores it had on average: on a busy machine the
 // second shows what share of the processor the figure was measured with.
 void CpuCounters(benchmark::State& state, double cpuMs, double wallMs)
@@ -164,7 +157,7 @@ void BM_DevelopDng16(benchmark::State& state)
     develop->m_writeWhileDeveloping = state.range(1) != 0;
     develop->BeginRun();
     const wxString dng = wxString::FromUTF8(DngPath());
-    const double cpu0 = ProcessCpuMs(), wall0 = WallMs();
+    const double cpu0 = LXBenchProcessCpuMs(), wall0 = WallMs();
     for (auto _ : state) {
         bool read = false;
         if (develop->DevelopPicture(dng, read) != 0) {
@@ -173,7 +166,7 @@ void BM_DevelopDng16(benchmark::State& state)
         }
     }
     develop->EndRun(); // the last replaced file is let go within the figure
-    CpuCounters(state, ProcessCpuMs() - cpu0, WallMs() - wall0);
+    CpuCounters(state, LXBenchProcessCpuMs() - cpu0, WallMs() - wall0);
     // Every variant writes the same file.
     const std::string out = Folder() + "/bench50.tif";
     static std::vector<char> first;

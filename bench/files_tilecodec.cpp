@@ -19,6 +19,7 @@
 
 #include "files/LXTileCoding.h"
 
+#include "BenchCpu.h"
 #include "BenchFrames.h"
 
 namespace {
@@ -68,6 +69,7 @@ void BM_EncodeInOrder(benchmark::State& state)
     const auto& frame = Frame();
     const int threads = static_cast<int>(state.range(0));
     std::size_t total = 0;
+    const double cpu0 = LXBenchProcessCpuMs();
     for (auto _ : state) {
         total = 0;
         const bool ok = LXEncodeTilesInOrder(frame.data(), kWidth, kHeight, kTile, kTile, 16, threads,
@@ -80,6 +82,8 @@ void BM_EncodeInOrder(benchmark::State& state)
             state.SkipWithError("a tile could not be coded");
     }
     state.counters["ratio"] = static_cast<double>(kWidth) * kHeight * 2 / static_cast<double>(total);
+    // The coding's processor time, every thread.
+    state.counters["cpu_ms"] = (LXBenchProcessCpuMs() - cpu0) / static_cast<double>(state.iterations());
     Report(state);
 }
 

@@ -15,6 +15,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -149,10 +150,25 @@ void BM_BlitReadyBitmap(benchmark::State& state)
 }
 BENCHMARK(BM_BlitReadyBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// New pixels about the zoom centre: one sample of the full picture goes one level up (from 4095
+// back to 0), as a develop or a read brings new ones; the picture holds none of its earlier
+// states for thousands of steps, so nothing drawn before may be shown again.
+void ChangeSampleAtCentre()
+{
+    LXApp& app = wxGetApp();
+    LXimage& full = app.m_developImage;
+    if (full.m_pixels == nullptr || full.m_bytesPerSample != 2)
+        return;
+    auto* samples = reinterpret_cast<std::uint16_t*>(full.m_pixels);
+    const int x = std::clamp(app.m_zephZoomX, 0, full.m_width - 1), y = std::clamp(app.m_zephZoomY, 0, full.m_height - 1);
+    std::uint16_t& sample = samples[static_cast<std::size_t>(y) * full.m_width + x];
+    sample = static_cast<std::uint16_t>((sample + 1) & 0x0FFF);
+}
+
 // Paints at a zoom level (0 fitted; 1 25 %, 3 100 %, 10 800 % for this picture), colour
 // management on (1) or off (0). BM_Paint: paints with nothing changed (an expose, a status
-// line's redraw); BM_PaintNewPixels: every paint after RefreshView (new pixels: a develop, a
-// picture read), which renders anew.
+// line's redraw); BM_PaintNewPixels: every paint after new pixels (one sample about the centre
+// changed) and RefreshView, as after a develop or a picture read: it renders anew.
 void Paints(benchmark::State& state, bool newPixels)
 {
     LXApp& app = wxGetApp();
@@ -165,11 +181,16 @@ void Paints(benchmark::State& state, bool newPixels)
     g.view->SyncColorManagement();
     LXBenchPaint(g.view);
     bool painted = true;
+    const double cpu0 = LXBenchProcessCpuMs();
     for (auto _ : state) {
-        if (newPixels)
+        if (newPixels) {
+            ChangeSampleAtCentre();
             g.view->RefreshView();
+        }
         painted = LXBenchPaint(g.view) && painted;
     }
+    // The processor time of a paint, every thread of the program (the display server's not).
+    state.counters["cpu_ms"] = (LXBenchProcessCpuMs() - cpu0) / static_cast<double>(state.iterations());
     if (!painted)
         state.SkipWithError("the view was not painted");
     const int percent = level == 0 ? app.m_viewZoomP : app.m_zephDupl * 100 / app.m_zephSkip;
@@ -240,7 +261,10 @@ void BM_PanStep(benchmark::State& state)
 BENCHMARK(BM_PanStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One zoom step as the menu gives it (View > Zoom in / Zoom out about the view's middle): fitted
-// in to the deepest level and back out, a step at a time, colour management on (1) or off (0).
+// in to the deepest level and back out, a step at a time, colour management on (1) or off (0);
+// the view keeps the loupes it drew and shows a rung again from them. With the second argument
+// 1, every step comes after new pixels (one sample about the centre changed): each rung is then
+// drawn anew, as the first time it is shown.
 // Each step ends with the view painted and the display server done. Counters renders_a_step:
 // the renders each command made (one: the status line's new zoom draws nothing by itself);
 // paints_a_step: the view's paints (one). The commands must leave the pane the reference's
@@ -273,11 +297,14 @@ void BM_ZoomStep(benchmark::State& state)
         event.Skip();
     };
     g.view->Bind(wxEVT_PAINT, countPaint);
+    const double cpu0 = LXBenchProcessCpuMs();
     for (auto _ : state) {
         if (app.m_zoomLevel >= kDeepest)
             in = false;
         else if (app.m_zoomLevel == 0)
             in = true;
+        if (state.range(1) != 0)
+            ChangeSampleAtCentre();
         wxCommandEvent command(wxEVT_MENU, in ? kZoomIn : kZoomOut);
         const int paintsBefore = paints;
         g.frame->GetEventHandler()->ProcessEvent(command);
@@ -289,6 +316,7 @@ void BM_ZoomStep(benchmark::State& state)
         else
             LXBenchSync();
     }
+    state.counters["cpu_ms"] = (LXBenchProcessCpuMs() - cpu0) / static_cast<double>(state.iterations());
     if (!painted)
         state.SkipWithError("the view was not painted");
     if (g.view->GetSize() != g.viewSize)
@@ -297,12 +325,19 @@ void BM_ZoomStep(benchmark::State& state)
         static_cast<double>(g.view->RenderCount() - rendersBefore) / static_cast<double>(state.iterations());
     g.view->Unbind(wxEVT_PAINT, countPaint);
     state.counters["paints_a_step"] = static_cast<double>(paints) / static_cast<double>(state.iterations());
-    state.SetLabel(state.range(0) ? "colour management on" : "colour management off");
+    state.SetLabel(std::string(state.range(0) ? "colour management on" : "colour management off") +
+                   (state.range(1) ? ", new pixels at every step" : ""));
     app.m_zoomLevel = 0;
     app.m_viewFit = 1;
     g.view->ComputeGeometry();
 }
-BENCHMARK(BM_ZoomStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZoomStep)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The view of the file: from its stored preview, and rebuilt from the whole frame.
 void UpdateView(benchmark::State& state, const wxString& path)

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -436,19 +438,31 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
 
 namespace {
 
-// Reads one calibration frame into buffer; an unreadable file leaves the buffer empty.
+// Reads one calibration frame into buffer; a missing or unreadable file leaves the buffer empty.
+// A file not made yet is the normal state of a new camera (no dark or flat field taken): the
+// planes go uncorrected and the hardware log says so once. A file that is there but cannot be
+// read is told once for each version of it: every Triple-Shot tries it again.
 bool ReadCalibration(const wxString& path, std::vector<std::int16_t>& buffer)
 {
     buffer.clear();
     buffer.shrink_to_fit();
+    static std::set<wxString> told;
+    const std::filesystem::path file(std::string(path.utf8_str()));
+    std::error_code missing;
+    if (!std::filesystem::exists(file, missing)) {
+        if (told.insert(path + "\nmissing").second)
+            wxGetApp().WriteHardwareLog(
+                wxString::Format("Triple-Shot: no calibration file %s; the planes are not corrected with it\n", path));
+        return false;
+    }
     LXTiffFrameIO io;
     LXGreyFrame frame;
     wxString error;
     if (!io.ReadFrame(path, frame, error)) {
-        // Told once for each version of the file: every Triple-Shot tries it again.
-        static std::set<wxString> told;
-        const wxDateTime changed = wxFileName(path).GetModificationTime();
-        if (told.insert(path + "\n" + (changed.IsValid() ? changed.FormatISOCombined() : wxString())).second)
+        std::error_code unknown;
+        const auto changed = std::filesystem::last_write_time(file, unknown);
+        const long long stamp = unknown ? -1LL : static_cast<long long>(changed.time_since_epoch().count());
+        if (told.insert(wxString::Format("%s\n%lld", path, stamp)).second)
             wxLogWarning("%s", error);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -30,8 +31,10 @@
 #include "processing/LXAdaptiveDark.h"
 #include "processing/LXCaptureCorrect.h"
 #include "processing/LXPictureProcessing.h"
+#include "processing/LXPreview.h"
 #include "processing/LXRowClamp.h"
 #include "processing/LXSampleCheck.h"
+#include "processing/LXThreeShotColour.h"
 #include "processing/LXlutBlock.h"
 #include "platform/LXSafeWrite.h"
 
@@ -493,13 +496,21 @@ int LXQuickPreviewTriple(LXcapture* capture, const LXTripleShotStep& step)
         if (triple.m_colourPixels == nullptr)
             triple.m_colourBytes = 0;
     }
+    // The plane takes the shot's samples above the black they still hold (none after a dark
+    // frame): the combined picture's planes are all above black, whatever each shot's dark, and
+    // its file says black level 0, which every raw reader takes alike.
     LXimage& triple = app.m_tripleImage;
     if (triple.m_colourPixels != nullptr && triple.m_width == w && triple.m_height == h && shot <= 3 &&
         SampleCount(frame) >= pixels) {
         auto* out = reinterpret_cast<std::uint16_t*>(triple.m_colourPixels) + (shot - 1);
         const std::uint16_t* in = frame.Samples16();
+        const int black = LXBlackLeftIn(rec);
         for (std::int64_t i = 0; i < pixels; ++i)
-            out[i * 3] = in[i];
+            out[i * 3] = static_cast<std::uint16_t>(LXPlaneAboveBlack(in[i], black));
+        if (shot == 1)
+            std::fill(std::begin(app.m_tripleExposure), std::end(app.m_tripleExposure), 0.0);
+        app.m_tripleExposure[shot - 1] =
+            LXShotExposure(picture.m_header.m_exif.m_exifExposureTime, picture.m_header.m_exif.m_exifFNumber);
     }
 
     // 8.
@@ -551,8 +562,11 @@ bool LXSaveTripleShot(LXpicture* picture)
     if (picture != nullptr && picture->m_header.m_params != nullptr && triple.m_colourPixels != nullptr) {
         LXheader& header = picture->m_header;
         PMTRS_STX& rec = *header.m_params;
-        // 1. A three-sample header of 16-bit samples.
+        // 1. A three-sample header of 16-bit samples. The planes are above black; their colour
+        // is that of the shots as taken (each filter's plane at its own exposure).
         rec.shotCount = 3;
+        rec.darkDone = 1;
+        LXBalanceThreeShot(rec, app.m_tripleExposure);
         header.m_kind = 2;
         header.m_samplesPerPixel = 3;
         header.m_bitsPerPixel = 48;

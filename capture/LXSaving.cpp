@@ -14,12 +14,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 
+#include <wx/filefn.h>
 #include <wx/frame.h>
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXCloseSignals.h"
 #include "records/LXDates.h"
 #include "app/LXLogs.h"
 #include "app/LXMainWindow.h"
@@ -336,15 +339,80 @@ std::vector<LXWaitingCapture> LXWaitingCaptures()
     return waiting;
 }
 
+namespace {
+
+wxString UnsavedListPath()
+{
+    wxString data = wxGetApp().m_dataFolder;
+    if (data.empty())
+        return wxString();
+    return EnsureTrailingBackslash(data) + "LXunsaved.txt";
+}
+
+wxString HardwareLogPath()
+{
+    wxString folder;
+    return GetDailyLogsFolder(folder, wxGetApp().m_baseFolder) ? folder + "ZPhardware.txt" : wxString();
+}
+
+// The captures a close waits for, as they stand: listed in "LXunsaved.txt" and in the note a
+// second termination request leaves in the hardware log.
+void NoteUnsavedAtClose(const std::vector<LXWaitingCapture>& waiting)
+{
+    if (waiting.empty()) {
+        LXForgetUnsavedAtClose();
+        return;
+    }
+    std::string list;
+    wxString lost;
+    for (const LXWaitingCapture& c : waiting) {
+        list += c.path.utf8_string() + "\n";
+        lost += "Closed without saving (a second termination request): " + c.path + "\n";
+    }
+    const wxString listPath = UnsavedListPath();
+    if (!listPath.empty())
+        LXReplaceFileBytes(listPath, list.data(), list.size());
+    LXSetSecondRequestNote(HardwareLogPath(), lost, listPath);
+}
+
+}  // namespace
+
+void LXForgetUnsavedAtClose()
+{
+    LXClearSecondRequestNote();
+    const wxString listPath = UnsavedListPath();
+    if (!listPath.empty() && FileExists(listPath))
+        wxRemoveFile(listPath);
+}
+
+int LXReportCapturesLostAtLastClose()
+{
+    const wxString listPath = UnsavedListPath();
+    if (listPath.empty() || !FileExists(listPath))
+        return 0;
+    int lost = 0;
+    std::ifstream list(listPath.fn_str().data());
+    for (std::string line; std::getline(list, line);) {
+        const wxString path = wxString::FromUTF8(line);
+        if (path.empty() || FileExists(path))
+            continue;
+        wxGetApp().WriteHardwareLog("Lost when the program was ended before it could save: " + path + "\n");
+        ++lost;
+    }
+    wxRemoveFile(listPath);
+    return lost;
+}
+
 void LXShowClosingWait(LXMainWindow& frame)
 {
     LXApp& app = wxGetApp();
+    const std::vector<LXWaitingCapture> waiting = LXWaitingCaptures();
+    NoteUnsavedAtClose(waiting);
     if (!LXSavingWaitsForSpace()) {
         frame.SetStatusField(0, wxString::Format("Closing after saving: %d captures to save...",
                                                  std::max(1, static_cast<int>(app.SavingJobCount()))));
         return;
     }
-    const std::vector<LXWaitingCapture> waiting = LXWaitingCaptures();
     std::uint64_t bytes = 0;
     wxString names;
     for (const LXWaitingCapture& c : waiting) {
@@ -377,6 +445,7 @@ int LXGiveUpCapturesWaitingForSpace()
         delete job;
         ++lost;
     }
+    LXForgetUnsavedAtClose();
     return lost;
 }
 
@@ -410,6 +479,7 @@ void LXSaving::Entry(std::stop_token stop)
 
     LXApp& app = wxGetApp();
     bool halted = false;
+    std::int32_t waitingTold = 0;  // captures waiting when the main window last heard of the halt
     for (;;) {
         std::uint64_t pushesSeen;
         {
@@ -428,10 +498,15 @@ void LXSaving::Entry(std::stop_token stop)
             continue;
         }
         if (ProcessJob(*job) == Outcome::DiskFull) {
-            // The job waits on the stack, untouched.
+            // The job waits on the stack, untouched; this push of its own is no new capture and
+            // does not end the wait below.
             if (app.PushSavingJob(job.get()))
                 job.release();
             g_jobInHand = 0;
+            {
+                std::lock_guard<std::mutex> lock(g_pushLock);
+                pushesSeen = g_pushes;
+            }
             if (job) {
                 // No slot left for it: it goes back to its picture instead of being lost.
                 auto result = std::make_shared<LXSavingResult>();
@@ -445,15 +520,19 @@ void LXSaving::Entry(std::stop_token stop)
                 halted = true;
                 break;
             }
-            // The main window hears of it once; the thread looks again every second and goes on
-            // by itself as soon as the disk has room.
-            if (!halted) {
+            // The main window hears of it, and again of each capture that joins the waiting ones
+            // (its capture is over for the window: it waits in memory); the thread looks again
+            // every second, and at each push, and goes on by itself as soon as the disk has room.
+            const std::int32_t waiting = app.SavingJobCount();
+            if (!halted || waiting > waitingTold) {
                 halted = true;
+                waitingTold = waiting;
                 g_waitingForSpace = true;
                 LXPostSavingReport({wxString(), kLXSavingHalted, nullptr});
             }
             std::unique_lock<std::mutex> lock(g_pushLock);
-            g_pushed.wait_for(lock, stop, std::chrono::milliseconds(g_diskLookMs.load()), [] { return false; });
+            g_pushed.wait_for(lock, stop, std::chrono::milliseconds(g_diskLookMs.load()),
+                              [&] { return g_pushes != pushesSeen; });
             continue;
         }
         if (halted) {

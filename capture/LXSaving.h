@@ -12,10 +12,11 @@
 //  - A correction or preview step that fails does not stop the job: the raw frame is written as
 //    it stands (the record's done flags say what was applied), the step goes to "LXsaving.txt"
 //    and the status line, and once per run a message points to the log.
-//  - When the disk is too full the job goes back on the stack, the main window gets one report
-//    -2 (not final), and the thread looks again every second: the waiting jobs stay in memory
-//    and are saved as soon as there is room. Asked to end meanwhile, the thread ends with the
-//    final report -2 and the jobs stay on the stack for its next run.
+//  - When the disk is too full the job goes back on the stack, the main window gets a report -2
+//    (not final), and another for each capture that joins the waiting ones, and the thread looks
+//    again every second and at each push: the waiting jobs stay in memory and are saved as soon
+//    as there is room. Asked to end meanwhile, the thread ends with the final report -2 and the
+//    jobs stay on the stack for its next run.
 //  - Every file is written through the safe-write helper: whole under its name, or not at all.
 //  - A main file that cannot be written is tried once in the relocation folder
 //    (the pictures' raw folder under the base folder); failing again, the report hands the
@@ -243,11 +244,24 @@ std::vector<LXWaitingCapture> LXWaitingCaptures();
 // What a close that waits for the saving shows (GUI thread): the captures still to save in
 // field 0 of the status line; while the disk is full, also how many wait, how much room they
 // need and that a second close ends at once and loses them, in a box that does not wait, with
-// each capture named in the hardware log.
+// each capture named in the hardware log. Called again whenever the captures waiting change.
+//
+// Whichever way the program ends before they are saved, the log names what was lost: the
+// captures waiting are listed in the data folder's "LXunsaved.txt", and a second termination
+// request, which ends the program at once, appends "Closed without saving (a second termination
+// request): <path>" for each to the hardware log and removes the list (app/LXCloseSignals.h).
 void LXShowClosingWait(LXMainWindow& frame);
 // A second close while the captures wait for disk space: they are taken off the capture stack
 // and given up, each named in the hardware log (GUI thread). Returns how many were given up.
 int LXGiveUpCapturesWaitingForSpace();
+// The close no longer waits for captures (saved, or given up and named): the list and the
+// second request's note go (GUI thread).
+void LXForgetUnsavedAtClose();
+// At start-up: each capture of a list left by a program that was ended while it waited (a
+// logout's time limit, a kill) whose file is not on the disk is named in the hardware log as
+// "Lost when the program was ended before it could save: <path>"; the list goes. Returns how
+// many were named.
+int LXReportCapturesLostAtLastClose();
 // Wakes an idle saving thread: a job was pushed (any thread).
 void LXWakeSavingThread();
 // Nice value the saving thread runs at (default 19, the lowest priority); tests may lower it.

@@ -11,11 +11,10 @@
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "app/LXLogs.h"
 #include "develop/LXAutoState.h"
-#include "records/LXCores.h"
+#include "records/LXWorkers.h"
 #include "platform/LXSystem.h"
 
 namespace lxauto {
@@ -127,9 +126,7 @@ ByteBuffer AllocateBytes(std::size_t n)
 
 int ThreadCount(int requested)
 {
-    if (requested > 0)
-        return requested;
-    return LXUsableCores();
+    return LXWorkerThreads(requested);
 }
 
 void RunBands(int count, int threads, void (*fn)(void*, int, int), void* ctx)
@@ -144,33 +141,10 @@ void RunBands(int count, int threads, void (*fn)(void*, int, int), void* ctx)
     // Chunks handed out in order; each runs whole on one thread, so results never depend on
     // how many threads there are. The first exception is passed on after all have ended.
     const int chunk = std::max(1, count / (threads * 8));
-    std::atomic<int> next{0};
-    std::exception_ptr error;
-    std::mutex errorLock;
-    auto run = [&] {
-        for (int first = next.fetch_add(chunk); first < count; first = next.fetch_add(chunk)) {
-            try {
-                fn(ctx, first, std::min(count, first + chunk));
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(errorLock);
-                if (!error)
-                    error = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(run);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: the others take the work
-        }
-    }
-    run();
-    for (std::thread& t : pool)
-        t.join();
-    if (error)
-        std::rethrow_exception(error);
+    LXRunOnWorkers((count + chunk - 1) / chunk, threads, [&](int c) {
+        const int first = c * chunk;
+        fn(ctx, first, std::min(count, first + chunk));
+    });
 }
 
 State::State() = default;

@@ -6,18 +6,15 @@
 // LXColorPixel, LXToneScale): the black level the samples still hold (LXBlackLeftIn) is taken
 // off, and samples above 4095 count as 4095.
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "develop/LXDevelop.h"
 #include "records/LXPictureBuffer.h"
-#include "records/LXCores.h"
+#include "records/LXWorkers.h"
 #include "processing/LXHueSectors.h"
 #include "processing/LXImageViews.h"
 #include "processing/LXPreview.h"
@@ -25,45 +22,28 @@
 namespace {
 
 // Runs work(begin, end) over [0, rows) in blocks, on up to `threads` threads (0: all
-// processors), handing the blocks out top first. Each row is done exactly once; the blocks are
-// independent. `finished`, when given, hears the count of rows complete from the top each time
-// it grows, one call at a time.
+// processors; the program's workers and the caller), handing the blocks out top first. Each row
+// is done exactly once; the blocks are independent. `finished`, when given, hears the count of
+// rows complete from the top each time it grows, one call at a time.
 template <class Work> void ForRowBlocks(int rows, int threads, LXdevelopedRows* finished, Work&& work)
 {
     constexpr int kBlock = 16;
     const int blocks = (rows + kBlock - 1) / kBlock;
-    unsigned n = static_cast<unsigned>(threads > 0 ? threads : LXUsableCores());
-    n = std::max(1u, std::min(n, static_cast<unsigned>(std::max(blocks, 1))));
-    std::atomic<int> next{0};
     std::mutex lock;
     std::vector<std::uint8_t> done(finished ? static_cast<std::size_t>(blocks) : 0);
     int complete = 0; // blocks done from the top
-    auto run = [&] {
-        for (int b = next++; b < blocks; b = next++) {
-            work(b * kBlock, std::min(rows, (b + 1) * kBlock));
-            if (!finished)
-                continue;
-            std::lock_guard<std::mutex> hold(lock);
-            done[static_cast<std::size_t>(b)] = 1;
-            const int before = complete;
-            while (complete < blocks && done[static_cast<std::size_t>(complete)])
-                ++complete;
-            if (complete > before)
-                finished->Finished(std::min(rows, complete * kBlock));
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(n - 1);
-    for (unsigned t = 1; t < n; ++t) {
-        try {
-            pool.emplace_back(run);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: those running take the remaining blocks
-        }
-    }
-    run();
-    for (std::thread& t : pool)
-        t.join();
+    LXRunOnWorkers(blocks, threads, [&](int b) {
+        work(b * kBlock, std::min(rows, (b + 1) * kBlock));
+        if (!finished)
+            return;
+        std::lock_guard<std::mutex> hold(lock);
+        done[static_cast<std::size_t>(b)] = 1;
+        const int before = complete;
+        while (complete < blocks && done[static_cast<std::size_t>(complete)])
+            ++complete;
+        if (complete > before)
+            finished->Finished(std::min(rows, complete * kBlock));
+    });
 }
 
 // The area a developer reads and the size it writes (before turning). Rows y0 .. yLast and
@@ -125,12 +105,17 @@ int PrepareOut(LXimage& out, int width, int height, int spp, int bytesPerSample,
         out.Clear();
         return kLXdevelopGeometryError;
     }
-    std::uint8_t*& mine = spp == 1 ? out.m_pixels : out.m_colourPixels;
-    std::int32_t& mineBytes = spp == 1 ? out.m_pixelBytes : out.m_colourBytes;
+    // The descriptor is a packed record: its fields are read and written by value, never
+    // through a reference (a pointer field may lie where no reference to one may point).
+    std::uint8_t* const mine = spp == 1 ? out.m_pixels : out.m_colourPixels;
+    const std::int32_t mineBytes = spp == 1 ? out.m_pixelBytes : out.m_colourBytes;
     std::uint8_t* buffer = nullptr;
     if (mine && mineBytes == size) {
         buffer = mine;  // kept
-        mine = nullptr;
+        if (spp == 1)
+            out.m_pixels = nullptr;
+        else
+            out.m_colourPixels = nullptr;
     }
     out.Clear();
     if (!buffer)
@@ -257,8 +242,8 @@ inline void PutRgb(const LXlutBlock& luts, const int v[3], std::uint8_t* dst)
 // The mosaic developers: each site's R, G and B interpolated from its neighbours, handed to
 // put(rgb, dst) with the place of its output pixel.
 template <class Put>
-int DevelopMosaic(const LXimage& source, PMTRS_STX& params, int orientation, int spp, int bytesPerSample,
-                  int pixelBytes, LXimage& out, int threads, LXdevelopedRows* rows, Put&& put)
+int DevelopMosaic(const LXimage& source, PMTRS_STX& params, const LXlutBlock& luts, int orientation, int spp,
+                  int bytesPerSample, int pixelBytes, LXimage& out, int threads, LXdevelopedRows* rows, Put&& put)
 {
     LXDevelop::SetMosaicUnit(params);
     Area a;
@@ -268,10 +253,12 @@ int DevelopMosaic(const LXimage& source, PMTRS_STX& params, int orientation, int
     const std::uint16_t* raw = source.Samples16();
     const int rowLength = params.siCntPxlsX;
     const int black = LXBlackLeftIn(params);
+    // Each colour clipped where the colour path clips it, before it is interpolated.
+    const LXMosaicClip clip = LXMosaicClipOf(luts.whiteLevels, black);
     return DevelopArea(a, orientation, spp, bytesPerSample, pixelBytes, out, threads, rows,
                        [&](int x, int y, std::uint8_t* dst) {
                            int rgb[3];
-                           InterpolateSite(raw, rowLength, x, y, cells.c, rgb, black);
+                           InterpolateSite(raw, rowLength, x, y, cells.c, rgb, black, clip);
                            put(rgb, dst);
                        });
 }
@@ -281,7 +268,7 @@ int DevelopMosaicColour(const LXimage& source, PMTRS_STX& params, const LXlutBlo
                         bool fourBytes, LXimage& out, int threads, LXdevelopedRows* rows)
 {
     const int pixelBytes = Sixteen ? 6 : (fourBytes ? 4 : 3);
-    return DevelopMosaic(source, params, orientation, 3, Sixteen ? 2 : 1, pixelBytes, out, threads, rows,
+    return DevelopMosaic(source, params, luts, orientation, 3, Sixteen ? 2 : 1, pixelBytes, out, threads, rows,
                          [&](const int rgb[3], std::uint8_t* dst) {
                              int v[3];
                              ColourValues(luts, rgb[0], rgb[1], rgb[2], v);
@@ -404,7 +391,7 @@ int LXDevelop::DevelopMonoFromMosaic(const LXimage& source, PMTRS_STX& params, c
                                      int orientation, bool sixteen, LXimage& out, int threads,
                                      LXdevelopedRows* rows)
 {
-    return DevelopMosaic(source, params, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads, rows,
+    return DevelopMosaic(source, params, luts, orientation, 1, sixteen ? 2 : 1, sixteen ? 2 : 1, out, threads, rows,
                          [&](const int rgb[3], std::uint8_t* dst) {
                              int o[4];
                              LXColorPixel(luts, rgb[0], rgb[1], rgb[2], o);

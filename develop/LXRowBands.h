@@ -1,8 +1,8 @@
 #pragma once
-// Spreads a loop over rows (or pixels) across the processor's cores: the range is cut into one
-// contiguous band per thread and each band runs on its own thread, the last on the caller's.
-// Every index is handled exactly once, so work whose items write to places of their own gives
-// the same result on any number of threads.
+// Spreads a loop over rows (or pixels) across the processor's cores: the range is cut into
+// contiguous bands, a few for each thread, which the program's workers and the caller take in
+// turn (records/LXWorkers.h). Every index is handled exactly once, so work whose items write to
+// places of their own gives the same result on any number of threads.
 
 #include <cstddef>
 #include <functional>

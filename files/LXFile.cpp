@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -458,86 +459,89 @@ wxString Narrow(const char* field, std::size_t size)
 
 }  // namespace
 
-int LXheader::Compare(const LXheader& b, wxString& ta, wxString& tb) const
+namespace {
+
+struct LXHeaderFieldText {
+    int number;
+    wxString text;
+};
+
+// The compared fields of a header in their order, each with its number and its value as text
+// ("%d" for whole numbers, "%f" for real ones, the text itself for strings).
+std::vector<LXHeaderFieldText> HeaderFieldTexts(const LXheader& a)
 {
-    const LXheader& a = *this;
-    struct Field {
-        int number;
-        wxString x, y;
+    std::vector<LXHeaderFieldText> f;
+    auto num = [&](int n, double x, bool real = false) {
+        f.push_back({n, real ? wxString::Format("%f", x) : wxString::Format("%d", static_cast<int>(x))});
     };
-    std::vector<Field> f;
-    auto num = [&](int n, double x, double y, bool real = false) {
-        f.push_back({n, real ? wxString::Format("%f", x) : wxString::Format("%d", static_cast<int>(x)),
-                     real ? wxString::Format("%f", y) : wxString::Format("%d", static_cast<int>(y))});
-    };
-    auto txt = [&](int n, const wxString& x, const wxString& y) { f.push_back({n, x, y}); };
-    num(1, a.m_kind, b.m_kind);
-    num(2, a.m_planar, b.m_planar);
-    num(3, a.m_byteOrderDiffers, b.m_byteOrderDiffers);
-    num(4, a.m_compression, b.m_compression);
-    num(5, a.m_readerWord, b.m_readerWord);
-    num(6, a.m_samplesPerPixel, b.m_samplesPerPixel);
-    num(7, a.m_bitsPerPixel, b.m_bitsPerPixel);
-    num(8, a.m_bytesPerSample, b.m_bytesPerSample);
-    num(9, a.m_resolutionUnit, b.m_resolutionUnit);
-    num(12, a.m_width, b.m_width);
-    num(13, a.m_height, b.m_height);
-    num(14, a.m_shotTime, b.m_shotTime);
-    txt(15, Narrow(a.m_model, sizeof(a.m_model)), Narrow(b.m_model, sizeof(b.m_model)));
-    txt(16, Narrow(a.m_make, sizeof(a.m_make)), Narrow(b.m_make, sizeof(b.m_make)));
-    txt(17, Narrow(a.m_rights, sizeof(a.m_rights)), Narrow(b.m_rights, sizeof(b.m_rights)));
-    txt(18, Narrow(a.m_software, sizeof(a.m_software)), Narrow(b.m_software, sizeof(b.m_software)));
-    num(20, a.m_cropX, b.m_cropX);
-    num(21, a.m_cropY, b.m_cropY);
-    num(22, a.m_cropWidth, b.m_cropWidth);
-    num(23, a.m_cropHeight, b.m_cropHeight);
-    num(24, a.m_orientation, b.m_orientation);
-    num(27, a.m_imageBytes, b.m_imageBytes);
-    num(29, a.m_hasParams, b.m_hasParams);
-    num(30, a.m_iptcSize, b.m_iptcSize);
-    num(31, a.m_exifSize, b.m_exifSize);
-    num(32, a.m_settingsSize, b.m_settingsSize);
-    LXiptcMeta ia, ib;
+    auto txt = [&](int n, const wxString& x) { f.push_back({n, x}); };
+    num(1, a.m_kind);
+    num(2, a.m_planar);
+    num(3, a.m_byteOrderDiffers);
+    num(4, a.m_compression);
+    num(5, a.m_readerWord);
+    num(6, a.m_samplesPerPixel);
+    num(7, a.m_bitsPerPixel);
+    num(8, a.m_bytesPerSample);
+    num(9, a.m_resolutionUnit);
+    num(12, a.m_width);
+    num(13, a.m_height);
+    num(14, a.m_shotTime);
+    txt(15, Narrow(a.m_model, sizeof(a.m_model)));
+    txt(16, Narrow(a.m_make, sizeof(a.m_make)));
+    txt(17, Narrow(a.m_rights, sizeof(a.m_rights)));
+    txt(18, Narrow(a.m_software, sizeof(a.m_software)));
+    num(20, a.m_cropX);
+    num(21, a.m_cropY);
+    num(22, a.m_cropWidth);
+    num(23, a.m_cropHeight);
+    num(24, a.m_orientation);
+    num(27, a.m_imageBytes);
+    num(29, a.m_hasParams);
+    num(30, a.m_iptcSize);
+    num(31, a.m_exifSize);
+    num(32, a.m_settingsSize);
+    LXiptcMeta ia;
     std::memcpy(&ia, &a.m_iptc, sizeof(ia));
-    std::memcpy(&ib, &b.m_iptc, sizeof(ib));
-    static const int kOrder[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     for (int i = 0; i < 15; ++i) {
-        const LXiptcFieldInfo& info = kLXIptcFields[kOrder[i]];
-        wxString x = Narrow(LXIptcFieldSlot(ia, kOrder[i]), info.maxChars);
-        wxString y = Narrow(LXIptcFieldSlot(ib, kOrder[i]), info.maxChars);
-        if (kOrder[i] == 12) {
+        wxString x = Narrow(LXIptcFieldSlot(ia, i), kLXIptcFields[i].maxChars);
+        if (i == 12)
             x.Trim(true).Trim(false);
-            y.Trim(true).Trim(false);
-        }
-        txt(35 + i, x, y);
+        txt(35 + i, x);
     }
     for (int k = 0; k < 12; ++k) {
-        wxString x = Narrow(ia.m_keywords[k], 32), y = Narrow(ib.m_keywords[k], 32);
+        wxString x = Narrow(ia.m_keywords[k], 32);
         if (x == " ")
             x.clear();
-        if (y == " ")
-            y.clear();
-        txt(50 + k, x, y);
+        txt(50 + k, x);
     }
-    const LXheader::ExifBlock &ea = a.m_exif, &eb = b.m_exif;
-    num(62, ea.m_exifColorSpace, eb.m_exifColorSpace);
-    txt(65, Narrow(ea.m_exifDateTimeOriginal, 20), Narrow(eb.m_exifDateTimeOriginal, 20));
-    txt(66, Narrow(ea.m_exifDateTimeDigitized, 20), Narrow(eb.m_exifDateTimeDigitized, 20));
-    txt(67, Narrow(ea.m_exifSubSecOriginal, 8), Narrow(eb.m_exifSubSecOriginal, 8));
-    txt(68, Narrow(ea.m_exifSubSecDigitized, 8), Narrow(eb.m_exifSubSecDigitized, 8));
-    num(69, ea.m_exifIso, eb.m_exifIso);
-    num(70, ea.m_exifFlash, eb.m_exifFlash);
-    num(71, ea.m_exifUniqueId, eb.m_exifUniqueId);
-    num(72, std::floor(ea.m_exifExposureTime * 1000), std::floor(eb.m_exifExposureTime * 1000));
-    num(73, std::floor((ea.m_exifFNumber + 0.00005) * 1000), std::floor((eb.m_exifFNumber + 0.00005) * 1000));
-    num(74, std::floor((ea.m_exifMaxAperture + 0.00005) * 1000), std::floor((eb.m_exifMaxAperture + 0.00005) * 1000));
-    txt(75, Narrow(ea.m_exifSpectralLighting, 1024), Narrow(eb.m_exifSpectralLighting, 1024));
-    num(76, ea.m_exifFocalLength, eb.m_exifFocalLength);
-    for (const Field& x : f) {
-        ta = x.x;
-        tb = x.y;
-        if (x.x != x.y)
-            return x.number;
+    const LXheader::ExifBlock& ea = a.m_exif;
+    num(62, ea.m_exifColorSpace);
+    txt(65, Narrow(ea.m_exifDateTimeOriginal, 20));
+    txt(66, Narrow(ea.m_exifDateTimeDigitized, 20));
+    txt(67, Narrow(ea.m_exifSubSecOriginal, 8));
+    txt(68, Narrow(ea.m_exifSubSecDigitized, 8));
+    num(69, ea.m_exifIso);
+    num(70, ea.m_exifFlash);
+    num(71, ea.m_exifUniqueId);
+    num(72, std::floor(ea.m_exifExposureTime * 1000));
+    num(73, std::floor((ea.m_exifFNumber + 0.00005) * 1000));
+    num(74, std::floor((ea.m_exifMaxAperture + 0.00005) * 1000));
+    txt(75, Narrow(ea.m_exifSpectralLighting, 1024));
+    num(76, ea.m_exifFocalLength);
+    return f;
+}
+
+}  // namespace
+
+int LXheader::Compare(const LXheader& b, wxString& ta, wxString& tb) const
+{
+    const std::vector<LXHeaderFieldText> x = HeaderFieldTexts(*this), y = HeaderFieldTexts(b);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        ta = x[i].text;
+        tb = y[i].text;
+        if (ta != tb)
+            return x[i].number;
     }
     return 0;
 }
@@ -549,8 +553,8 @@ int CheckHeaderDifferences(LXpicture* picture, wxString* textPicture, wxString* 
     if (!picture->IsRawOrFlattenedTiff())
         return LXFE_FILE_TYPE;
     const wxString path = Utf8PathOf(*picture);
+    LXheader before;
     {
-        LXheader before;
         LXtiffReader reader(path);
         const LXFileError rc = reader.ReadHeader(*picture, before);
         if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG)
@@ -565,13 +569,23 @@ int CheckHeaderDifferences(LXpicture* picture, wxString* textPicture, wxString* 
     const LXFileError rc = reader.ReadHeader(*picture, after);
     if (rc != LXFE_OK && rc != LXFE_FOREIGN_DNG)
         return LXFE_FILE_DATA;
-    wxString a, b;
-    const int field = picture->m_header.Compare(after, a, b);
-    if (textPicture)
-        *textPicture = a;
-    if (textFile)
-        *textFile = b;
-    return field;
+    // A difference is a field the update left reading otherwise than it read before and otherwise
+    // than the picture holds it. The update writes the picture's records, orientation, crop and
+    // resolution and nothing else; a field that the picture held otherwise than its file from the
+    // start (a fresh capture keeps the kind it was made as, 1, where the reader takes the file's
+    // CFA code) is none of the update's doing, and once warned of every picture of a light balance.
+    const std::vector<LXHeaderFieldText> was = HeaderFieldTexts(before), wanted = HeaderFieldTexts(picture->m_header),
+                                         now = HeaderFieldTexts(after);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (now[i].text == was[i].text || now[i].text == wanted[i].text)
+            continue;
+        if (textPicture)
+            *textPicture = wanted[i].text;
+        if (textFile)
+            *textFile = now[i].text;
+        return now[i].number;
+    }
+    return 0;
 }
 
 wxString HeaderDifferenceText(int field, const wxString& textPicture, const wxString& textFile)

@@ -152,8 +152,10 @@ std::vector<wxString> ListImageFiles(const wxString& folder);
 // picture data; a record larger than an older file's slot goes behind the file's end through a
 // copy) and reads it back: 6 without a picture, 1 for a
 // file that is not raw or flattened, 11 when a step fails (stopping at the first), else the
-// number of the first differing field (0 when equal), with both values as text. The caller
-// shows the difference.
+// number of the first field that the update left reading otherwise than the file read before it
+// and otherwise than the picture holds it (0 when none), with the picture's and the file's value
+// as text. A field the picture held otherwise than its file from the start, and that the update
+// did not change, is no difference. The caller shows the difference.
 int CheckHeaderDifferences(LXpicture* picture, wxString* textPicture = nullptr, wxString* textFile = nullptr);
 // The warning text for a field that differs after such a check: "Header: %d =>Data differences
 // %s,%s" for fields 1 to 32, "IPTC:%d =>..." for 33 to 61 and "EXIF:%d =>..." for 62 to 76, with

@@ -9,7 +9,7 @@
 struct LXFileRange {
     std::uint64_t at;
     std::uint64_t bytes;
-    const char* what;  // "strip", "directory", ...
+    std::string what;  // "strip", "directory", "value of tag 282", ...
 };
 
 // The first two ranges (in file order) that share a byte, as "the strip at 120 and the

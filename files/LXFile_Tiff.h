@@ -38,6 +38,9 @@ struct LXsrational {
 // Bytes of one value of a TIFF type (0 for an unknown type).
 std::size_t LXTiffTypeSize(unsigned type);
 
+// The most entries an EXIF directory is read with.
+constexpr std::uint32_t kLXtiffMaxExifEntries = 4096;
+
 // One 12-byte directory entry: tag, type and count in host order; the value field as stored
 // (its numbers are taken with Get16/Get32, which know the file's byte order).
 struct LXtiffEntry {

@@ -491,12 +491,12 @@ std::vector<std::uint8_t> LXjpegFile::BuildExifMarker(const LXheader& header)
     LXtagList exif;
     if (filled) {
         LXBuildExifIfd(header, exif, true, true);
-        // Components and pixel dimensions, which EXIF requires in JPEG files; the picture's
-        // own size stands in when the header holds none.
-        const LXheader::ExifBlock& e = header.m_exif;
+        // Components and pixel dimensions, which EXIF requires in JPEG files: the size of the
+        // picture this file holds. The size the header brought along is the capture's, which a
+        // developed, cut or reduced picture no longer has.
         exif.AddData(37121, kTiffUndefined, 4, header.m_samplesPerPixel == 1 ? "\x01\x00\x00\x00" : "\x01\x02\x03\x00", 4);
-        exif.Add(40962, kTiffLong, 1, e.m_exifPixelX ? e.m_exifPixelX : static_cast<std::uint16_t>(header.m_width));
-        exif.Add(40963, kTiffLong, 1, e.m_exifPixelY ? e.m_exifPixelY : static_cast<std::uint16_t>(header.m_height));
+        exif.Add(40962, kTiffLong, 1, static_cast<std::uint16_t>(header.m_width));
+        exif.Add(40963, kTiffLong, 1, static_cast<std::uint16_t>(header.m_height));
         exif.AddData(41728, kTiffUndefined, 1, "\x03", 1);
         exif.AddData(41729, kTiffUndefined, 1, "\x01", 1);
         ifd0.AddBlock(34665, kTiffLong, 1, exif.Size());

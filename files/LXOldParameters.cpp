@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "records/PMTRS_STX.h"
 #include "files/LXFile_Tiff.h"
@@ -82,6 +83,16 @@ static_assert(offsetof(LXtaggedCalibration, tone) == 200);
 static_assert(offsetof(LXtaggedCalibration, sectors) == 8392);
 
 const char kParColor[6][4] = {"Nn", "Ns", "Sn", "Sw", "Ln", ""};
+
+// The tone tables the old blocks index, as decimal literals: each entry is the double nearest its
+// decimal. Worked out as 1.6 + g / 10.0, three gammas (1.7, 1.9, 2.4) came out one step off it,
+// and records compare gamma exactly.
+const double kOldDensity[22] = {1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0,
+                                2.1, 2.2, 2.3, 2.4, 2.5, 2.6, 2.7, 2.8, 2.9, 3.0, 4.0};
+const double kOldPush[31] = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0,
+                             1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0, 2.1,
+                             2.2, 2.3, 2.4, 2.5, 2.6, 2.7, 2.8, 2.9, 3.0};
+const double kOldGamma[11] = {1.6, 1.7, 1.8, 1.9, 2.0, 2.1, 2.2, 2.3, 2.4, 2.5, 2.6};
 
 void SwapBytes(std::uint8_t* p, std::size_t width, std::size_t count)
 {
@@ -361,12 +372,12 @@ int LXtiffFile::ConvertOldParameters(LXheader& header)
             std::memcpy(r.parColor, kParColor[tone[toneAt]], sizeof r.parColor);
             const unsigned gamma = tone[toneAt + 1], dens = tone[toneAt + 2], push = tone[toneAt + 3];
             // Indices beyond their tables give no value; the field stays 0.
-            if (dens <= 21)
-                r.parDens = dens == 21 ? 4.0 : 1.0 + dens / 10.0;
-            if (push <= 30)
-                r.parPush = push / 10.0;
-            if (gamma <= 10)
-                r.parGamma = 1.6 + gamma / 10.0;
+            if (dens < std::size(kOldDensity))
+                r.parDens = kOldDensity[dens];
+            if (push < std::size(kOldPush))
+                r.parPush = kOldPush[push];
+            if (gamma < std::size(kOldGamma))
+                r.parGamma = kOldGamma[gamma];
             r.parFactory = 0;
             CopyAfterV(reinterpret_cast<const char*>(tone + nameAt), textSize, r.parName,
                        sizeof r.parName);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include "records/LXDates.h"
 #include "records/LXFileSettings.h"
@@ -289,11 +291,8 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         parts.push_back({static_cast<std::uint64_t>(m_offsParam), paramLength, "parameter record"});
     if (m_offsFile > 0)
         parts.push_back({static_cast<std::uint64_t>(m_offsFile), settingsLength, "settings record"});
-    const bool tiles = m_tiled && !m_tileOffsets.empty();
-    const std::vector<std::uint32_t>& offsets = tiles ? m_tileOffsets : m_stripOffsets;
-    const std::vector<std::uint32_t>& counts = tiles ? m_tileByteCounts : m_stripCounts;
-    for (std::size_t i = 0; i < std::min(offsets.size(), counts.size()); ++i)
-        parts.push_back({offsets[i], counts[i], tiles ? "tile" : "strip"});
+    for (LXFileRange& part : PictureParts())
+        parts.push_back(std::move(part));
     m_overlap = LXFirstOverlap(std::move(parts));
     if (!m_overlap.empty())
         return CloseWith(LXFE_FILE_FORMAT);
@@ -387,8 +386,20 @@ bool LXtiffReader::ReadEmbeddedProfile(std::vector<std::uint8_t>& profile)
     return found;
 }
 
+bool LXRefuseSharedLayout(const wxString& path)
+{
+    const std::string overlap = LXtiffReader(path).LayoutOverlap();
+    if (overlap.empty())
+        return false;
+    wxLogWarning("\"%s\" is not updated: %s share bytes, and a value written there would land on the other.",
+                 path, wxString::FromUTF8(overlap));
+    return true;
+}
+
 LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& header)
 {
+    if (LXRefuseSharedLayout(path))
+        return LXFE_FILE_FORMAT;
     std::int32_t size = 0;
     if (!Open(path, true, 0, &size))
         return LXFE_FILE_OPEN;
@@ -507,15 +518,92 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
     });
 }
 
+std::vector<LXFileRange> LXtiffReader::PictureParts() const
+{
+    std::vector<LXFileRange> parts;
+    const bool tiles = m_tiled && !m_tileOffsets.empty();
+    const std::vector<std::uint32_t>& offsets = tiles ? m_tileOffsets : m_stripOffsets;
+    const std::vector<std::uint32_t>& counts = tiles ? m_tileByteCounts : m_stripCounts;
+    for (std::size_t i = 0; i < std::min(offsets.size(), counts.size()); ++i)
+        parts.push_back({offsets[i], counts[i], tiles ? "tile" : "strip"});
+    return parts;
+}
+
 std::int64_t LXtiffReader::PictureDataEnd() const
 {
     if (!m_headerRead)
         return 0;
     std::int64_t end = 0;
-    const bool tiles = m_tiled && !m_tileOffsets.empty();
-    const std::vector<std::uint32_t>& offsets = tiles ? m_tileOffsets : m_stripOffsets;
-    const std::vector<std::uint32_t>& counts = tiles ? m_tileByteCounts : m_stripCounts;
-    for (std::size_t i = 0; i < offsets.size() && i < counts.size(); ++i)
-        end = std::max<std::int64_t>(end, static_cast<std::int64_t>(offsets[i]) + counts[i]);
+    for (const LXFileRange& part : PictureParts())
+        end = std::max<std::int64_t>(end, static_cast<std::int64_t>(part.at + part.bytes));
     return end;
 }
+
+namespace {
+
+// The parts of a stored directory: the directory itself with its next-directory offset, and each
+// value stored outside its entry (valueName and the tag name it; the private records by name).
+void AddDirectoryParts(const LXtiffFile& file, const LXtiffStoredDirectory& dir, const char* name,
+                       const char* valueName, std::vector<LXFileRange>& parts)
+{
+    parts.push_back({dir.offset, 2 + 12 * std::uint64_t{dir.count} + 4, name});
+    for (const LXtiffEntry& e : file.DirectoryEntries(dir)) {
+        const std::uint64_t bytes = static_cast<std::uint64_t>(LXTiffTypeSize(e.type)) * e.count;
+        if (bytes <= 4)
+            continue;  // held in the entry
+        std::string what = e.tag == 37407   ? "parameter record"
+                           : e.tag == 37408 ? "settings record"
+                                            : fmt::format("{} of tag {}", valueName, e.tag);
+        parts.push_back({file.Get32(e.value), bytes, std::move(what)});
+    }
+}
+
+}  // namespace
+
+std::string LXtiffReader::LayoutOverlap()
+{
+    // The picture's strips or tiles as the reader takes them, and its own refusal of a picture
+    // whose strips or tiles share bytes with the header, the directory or the records.
+    LXheader header;
+    ReadHeader(header);
+    if (!m_overlap.empty())
+        return m_overlap;
+    std::vector<LXFileRange> parts = PictureParts();
+    const bool tablesTaken = !parts.empty();
+    std::int32_t size = 0;
+    if (!Open(m_readerPath, true, 0, &size))
+        return std::string();
+    m_fileSize = size;
+    const LXtiffReadAt read = [this](std::int64_t at, void* buffer, std::size_t n) { return ReadAt(at, buffer, n); };
+    LXtiffStoredDirectory first;
+    if (ReadFirstStoredDirectory(read, m_fileSize, first) != LXFE_OK) {
+        Close();
+        return std::string();
+    }
+    parts.push_back({0, 8, "header"});
+    AddDirectoryParts(*this, first, "directory", "value", parts);
+    const std::vector<LXtiffEntry> entries = DirectoryEntries(first);
+    for (const LXtiffEntry& e : entries) {
+        if (e.tag == 34665) {
+            LXtiffStoredDirectory exif;
+            const LXFileError rc = ReadStoredDirectory(read, m_fileSize, EntryNumber(e), exif, kLXtiffMaxExifEntries);
+            if (rc == LXFE_OK)
+                AddDirectoryParts(*this, exif, "EXIF directory", "EXIF value", parts);
+            else if (rc == LXFE_TAG_COUNT)
+                parts.push_back({EntryNumber(e), 2 + 4, "EXIF directory"});  // no entries
+        }
+        // A picture the reader did not take: its strips or tiles as the directory gives them.
+        if (!tablesTaken && (e.tag == 273 || e.tag == 324)) {
+            const std::uint16_t countTag = e.tag == 273 ? 279 : 325;  // StripByteCounts, TileByteCounts
+            const auto counts = std::find_if(entries.begin(), entries.end(),
+                                             [countTag](const LXtiffEntry& c) { return c.tag == countTag; });
+            std::vector<std::uint32_t> at, bytes;
+            if (counts != entries.end() && ReadEntryNumbers(e, at) && ReadEntryNumbers(*counts, bytes))
+                for (std::size_t i = 0; i < std::min(at.size(), bytes.size()); ++i)
+                    parts.push_back({at[i], bytes[i], e.tag == 273 ? "strip" : "tile"});
+        }
+    }
+    Close();
+    return LXFirstOverlap(std::move(parts));
+}
+

@@ -15,6 +15,7 @@
 
 #include "records/LXIptcMeta.h"
 #include "records/LXPictureRecords.h"
+#include "files/LXFileRanges.h"
 #include "files/LXFile_Tiff.h"
 
 class LXtiffReader : public LXtiffFile {
@@ -53,7 +54,8 @@ public:
     // place when every value fits the slot the file holds for it; a private record larger than
     // its old slot (an older file's) goes behind the file's end in a copy that replaces the file
     // once its header reads back. Values without an entry are not added. 0; 1, 2, 3, 39, 40 of
-    // the directory; LXApplyHeaderEdit's codes. The file is unchanged on every failure.
+    // the directory; 5 a file whose parts share bytes (LXRefuseSharedLayout); LXApplyHeaderEdit's
+    // codes. The file is unchanged on every failure.
     LXFileError UpdateHeader(const wxString& path, const LXheader& header);
 
     // The ICC profile embedded in the file (tag 34675) into profile, which is emptied first:
@@ -69,12 +71,22 @@ public:
     std::int64_t PictureDataEnd() const;
     // Why the last ReadHeader refused the file with 5 because two of its parts share bytes (a
     // strip or tile running into the header, the directory, a private record or another strip
-    // or tile); empty otherwise. Nothing is ever written into such a file in place.
+    // or tile); empty otherwise.
     const std::string& Overlap() const { return m_overlap; }
+    // The whole layout an in-place update relies on, read from the file (ReadHeader included):
+    // the header, the first directory and the EXIF directory it names (each with its
+    // next-directory offset), every value either stores outside its entries (the two private
+    // records among them), and the picture's strips or tiles (as the reader takes them, else as
+    // the directory gives them). The first two of those parts that share a byte ("the value of
+    // tag 282 at 2 and the header at 0"); empty when no two do, or when the file has no
+    // directory to read (the updates refuse such a file on their own).
+    std::string LayoutOverlap();
 
 private:
     // What the older strip reader leaves after a ".zep" header: one run of contiguous strips.
     void TakeStripHeader(const LXheader& header);
+    // The picture's strips or tiles as the tables taken so far hold them.
+    std::vector<LXFileRange> PictureParts() const;
 
     wxString m_readerPath;
     std::vector<std::uint32_t> m_tileOffsets;
@@ -94,6 +106,13 @@ private:
     bool m_headerRead = false;
     std::string m_overlap;
 };
+
+// The one check of every in-place update of a TIFF or DNG file (UpdateHeader, UpdateZephParam,
+// SetTiffOrientation), made before it writes a byte: true when two parts of the file's layout
+// share bytes (LXtiffReader::LayoutOverlap), so that a value written into its slot would land
+// on another part; the refusal then goes to the toolkit's log as a warning that names the file
+// and the two parts.
+bool LXRefuseSharedLayout(const wxString& path);
 
 // The IPTC-IIM block of a TIFF (tag 33723) or JPEG file back into the IPTC record: the text
 // datasets this system writes, urgency and up to twelve keywords. Each text is cut to its field.

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxExifEntries = 4096;
 // Directories this size or smaller are read in the same call as their entry count.
 constexpr std::uint32_t kUsualEntries = 96;
 constexpr std::size_t kMaxIptcBytes = 65536;
@@ -565,7 +564,7 @@ bool LXtiffFile::ReadExifIfd(std::uint32_t offset, LXheader& header)
     LXtiffStoredDirectory dir;
     const LXFileError rc = ReadStoredDirectory(
         [this](std::int64_t at, void* buffer, std::size_t n) { return ReadAt(at, buffer, n); }, m_fileSize,
-        offset, dir, kMaxExifEntries);
+        offset, dir, kLXtiffMaxExifEntries);
     if (rc == LXFE_TAG_COUNT)
         return true;  // an empty directory
     if (rc != LXFE_OK)

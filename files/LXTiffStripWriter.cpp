@@ -317,7 +317,7 @@ LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& he
             tags.AddData(306, kTiffAscii, 20, date, 20);
         }
     }
-    tags.AddText(33432, header.m_rights, sizeof(header.m_rights), "Zephra");
+    LXAddRightsNotice(header, tags);
     const std::vector<std::uint8_t> iptc = LXBuildIptcBlock(header);
     if (!iptc.empty())
         tags.AddData(33723, kTiffLong, static_cast<std::uint32_t>(iptc.size() / 4), iptc.data(), iptc.size());

@@ -52,16 +52,6 @@ bool PlanOrientation(LXHeaderEdit& edit, const LXtiffFile& order, const LXtiffSt
     return true;
 }
 
-// True when two parts of the file share bytes (the reader refuses it): nothing is written into
-// such a file, as a slot of it may lie over picture data.
-bool PartsOverlap(const wxString& path)
-{
-    LXheader back;
-    LXtiffReader reader(path);
-    reader.ReadHeader(back);
-    return !reader.Overlap().empty();
-}
-
 }  // namespace
 
 int SetTiffOrientation(const wxString& path, int orientation)
@@ -71,7 +61,7 @@ int SetTiffOrientation(const wxString& path, int orientation)
         return 2;
     LXtiffFile order;
     LXtiffStoredDirectory d;
-    if (ReadFirstDirectory(f, order, d) != LXFE_OK || PartsOverlap(path))
+    if (ReadFirstDirectory(f, order, d) != LXFE_OK || LXRefuseSharedLayout(path))
         return 3;
     LXHeaderEdit edit(f.Size());
     std::vector<std::vector<std::uint8_t>> added;
@@ -97,7 +87,7 @@ LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture)
     LXtiffStoredDirectory d;
     if (const LXFileError rc = ReadFirstDirectory(target, file, d))
         return rc;
-    if (PartsOverlap(path))
+    if (LXRefuseSharedLayout(path))
         return LXFE_FILE_FORMAT;
 
     // The entries of the two records and their slots (none for a slot outside the file).

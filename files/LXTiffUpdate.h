@@ -18,8 +18,8 @@ void MakeOrientationEntry(std::uint8_t entry[12], int orientation, bool bigEndia
 // Sets the TIFF Orientation (1 to 8) of the file's first directory: 0 the entry was rewritten in
 // place; 1 the directory had none and was written anew, with the entry, at the end of the
 // file (in a copy that replaced it); 2 the file cannot be opened, or is read-only; 3 not a TIFF
-// or an unusable directory, or a file whose strips, tiles, directory or records share bytes; 4 a
-// write failed. The file is unchanged on every failure.
+// or an unusable directory, or a file whose parts share bytes (LXRefuseSharedLayout); 4 a write
+// failed. The file is unchanged on every failure.
 int SetTiffOrientation(const wxString& path, int orientation);
 
 // Writes the picture's PMTRS_STX and LXfileSettings over their copies in its file (tags 37407
@@ -28,7 +28,7 @@ int SetTiffOrientation(const wxString& path, int orientation);
 // of an older ".zep" file that has no entry for it, and the Orientation of a plain TIFF whose
 // directory has none, go behind the file's end through a copy. 0; 6 for no picture; 1, 2, 40
 // when the file's directory cannot be read; 1 as well for a raw file of another program (no
-// record entry); 5 for a file whose strips, tiles, directory or records share bytes (a slot
-// there may lie over picture data); LXHeaderFile::Apply's codes. On failure the file and the picture's records are
+// record entry); 5 for a file whose parts share bytes (LXRefuseSharedLayout: a slot there may
+// lie over another value or picture data); LXHeaderFile::Apply's codes. On failure the file and the picture's records are
 // as they were; the settings size becomes the record's only on success.
 LXFileError UpdateZephParam(LXtiffFile& file, LXpicture* picture);

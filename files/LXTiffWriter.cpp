@@ -18,6 +18,7 @@
 #include <wx/log.h>
 
 #include "records/LXIptcMeta.h"
+#include "records/LXMatrix3.h"
 #include "records/PMTRS_STX.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXLosslessJpeg.h"
@@ -306,6 +307,18 @@ void LXtiffWriter::BuildIptcBlock(const LXheader& header)
                        m_iptc.size());
 }
 
+void LXAddRightsNotice(const LXheader& header, LXtagList& tags)
+{
+    if (strnlen(header.m_rights, sizeof(header.m_rights)) == 0 && header.m_iptcSize > 0) {
+        // Copied out: the header is packed.
+        char copyright[sizeof(header.m_iptc.m_copyright)];
+        std::memcpy(copyright, header.m_iptc.m_copyright, sizeof copyright);
+        tags.AddText(33432, copyright, sizeof copyright, "Zephra");
+        return;
+    }
+    tags.AddText(33432, header.m_rights, sizeof(header.m_rights), "Zephra");
+}
+
 std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
 {
     std::vector<std::uint8_t> m_iptc;
@@ -470,7 +483,7 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
         std::memcpy(pattern, patterns[(x ? 2 : 0) + (y ? 1 : 0)], 4);
         m_tags.AddData(33422, kTiffByte, 4, pattern, 4);
     }
-    m_tags.AddText(33432, m_header.m_rights, sizeof(m_header.m_rights), "Zephra");
+    LXAddRightsNotice(m_header, m_tags);
     BuildIptcBlock(m_header);
     m_exif = LXtagList();
     const std::uint32_t exifSize = BuildExifIfd(m_header, m_exif);
@@ -513,21 +526,11 @@ LXFileError LXtiffWriter::WriteHeader(const wxString& path)
         // Copied out: the record is packed, its doubles may be misaligned.
         double m[9];
         std::memcpy(m, p.a2fdMatRGBmFromRGBf_Basic, sizeof(m));
-        const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                           m[2] * (m[3] * m[7] - m[4] * m[6]);
+        double inverse[9];
+        const bool invertible = std::fabs(LXInvert3(m, inverse)) >= 0.0005;
         double inv[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        const bool invertible = std::fabs(det) >= 0.0005;
-        if (invertible) {
-            inv[0] = (m[4] * m[8] - m[5] * m[7]) / det;
-            inv[1] = (m[2] * m[7] - m[1] * m[8]) / det;
-            inv[2] = (m[1] * m[5] - m[2] * m[4]) / det;
-            inv[3] = (m[5] * m[6] - m[3] * m[8]) / det;
-            inv[4] = (m[0] * m[8] - m[2] * m[6]) / det;
-            inv[5] = (m[2] * m[3] - m[0] * m[5]) / det;
-            inv[6] = (m[3] * m[7] - m[4] * m[6]) / det;
-            inv[7] = (m[1] * m[6] - m[0] * m[7]) / det;
-            inv[8] = (m[0] * m[4] - m[1] * m[3]) / det;
-        }
+        if (invertible)
+            std::copy(inverse, inverse + 9, inv);
         // ColorMatrix1 is the whole XYZ-to-camera matrix: M's inverse (monitor to camera) times
         // the XYZ-to-sRGB matrix, and CameraCalibration1 the identity. Raw developers that
         // ignore CameraCalibration (which the format means as a small per-unit correction)

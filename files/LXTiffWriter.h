@@ -92,6 +92,9 @@ std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool devel
 // The IPTC-IIM block of a header's IPTC record, padded with zeros to a multiple of four bytes;
 // empty when the header carries no IPTC record. Empty keywords are left out, urgency only 1-9.
 std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header);
+// Adds tag 33432, the picture's rights notice: the header's rights text, else the copyright of
+// its IPTC record (File Info's "Copyright"), else "Zephra".
+void LXAddRightsNotice(const LXheader& header, LXtagList& tags);
 
 // True when the path's extension is ".tif" or ".tiff" (any case): such raw files are written
 // as plain TIFF without the colour-filter tags.

@@ -3,53 +3,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <exception>
 #include <condition_variable>
 #include <mutex>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "files/LXFileError.h"
 #include "files/LXLosslessJpeg.h"
-#include "records/LXCores.h"
+#include "records/LXWorkers.h"
 
 #include <unistd.h>
 
 int LXTileThreads(int requested)
 {
-    if (requested > 0)
-        return requested;
     // A process confined to one core codes on one thread rather than on many taking turns.
-    return LXUsableCores();
+    return LXWorkerThreads(requested);
 }
-
-namespace {
-
-// Runs work(i) for i in [0, count) on up to `threads` threads, handing out indexes in order.
-template <class Work>
-void ForEachTile(int count, int threads, Work&& work)
-{
-    threads = std::min(LXTileThreads(threads), count);
-    if (threads <= 1) {
-        for (int i = 0; i < count; ++i)
-            work(i);
-        return;
-    }
-    std::atomic<int> next{0};
-    auto run = [&] {
-        for (int i = next++; i < count; i = next++)
-            work(i);
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(run);
-    run();
-    for (std::thread& t : pool)
-        t.join();
-}
-
-}  // namespace
 
 bool LXEncodeTiles(const std::uint16_t* picture, int width, int height, int tileWidth,
                    int tileHeight, int precision, int threads,
@@ -62,7 +32,7 @@ bool LXEncodeTiles(const std::uint16_t* picture, int width, int height, int tile
     const int count = across * down;
     streams.assign(static_cast<std::size_t>(count), {});
     std::atomic<bool> ok{true};
-    ForEachTile(count, threads, [&](int i) {
+    LXRunOnWorkers(count, threads, [&](int i) {
         const int x = (i % across) * tileWidth;
         const int y = (i / across) * tileHeight;
         if (!LXEncodeTile(picture, width, height, x, y, tileWidth, tileHeight, precision,
@@ -72,6 +42,56 @@ bool LXEncodeTiles(const std::uint16_t* picture, int width, int height, int tile
     return ok;
 }
 
+namespace {
+
+// The stream buffers of the in-order coder, kept from one picture to the next: a fresh buffer's
+// pages are faulted in by the coder that first writes them (about 10 us a page on a virtual
+// machine) and a freed one goes back to the system (a TLB flush on every core the process runs
+// on), at every save. At most kKeptSlots of one size are kept.
+class TileSlotStore {
+public:
+    static TileSlotStore& Program()
+    {
+        static TileSlotStore store;
+        return store;
+    }
+
+    // Buffers of `capacity` bytes for the slots, as many as are kept (the others stay null).
+    void Take(std::vector<std::unique_ptr<std::uint8_t[]>>& slots, std::size_t capacity)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (capacity != m_capacity)
+            return;
+        for (auto& slot : slots) {
+            if (m_kept.empty())
+                return;
+            slot = std::move(m_kept.back());
+            m_kept.pop_back();
+        }
+    }
+
+    // Keeps the slots' buffers (of `capacity` bytes) for the next picture.
+    void Give(std::vector<std::unique_ptr<std::uint8_t[]>>& slots, std::size_t capacity)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (capacity != m_capacity) {
+            m_kept.clear();
+            m_capacity = capacity;
+        }
+        for (auto& slot : slots)
+            if (slot && m_kept.size() < kKeptSlots)
+                m_kept.push_back(std::move(slot));
+    }
+
+private:
+    static constexpr std::size_t kKeptSlots = 64;
+    std::mutex m_mutex;
+    std::size_t m_capacity = 0;
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_kept;
+};
+
+}  // namespace
+
 bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, int tileWidth,
                           int tileHeight, int precision, int threads, const LXtileRunWriter& write)
 {
@@ -80,105 +100,108 @@ bool LXEncodeTilesInOrder(const std::uint16_t* picture, int width, int height, i
     const int across = (width + tileWidth - 1) / tileWidth;
     const int down = (height + tileHeight - 1) / tileHeight;
     const int count = across * down;
+    // The workers code; the writer (the calling thread) writes, and codes too while the next
+    // tile in order is not ready.
     const int coders = std::min(LXTileThreads(threads), count);
     // Tile i is coded into slot i % window, which is free again once tile i - window is written.
     const int window = std::min(count, std::max(4 * coders, 8));
     const std::size_t capacity = LXTileStreamCapacity(tileWidth, tileHeight);
     std::vector<std::unique_ptr<std::uint8_t[]>> slots(static_cast<std::size_t>(window));
+    TileSlotStore::Program().Take(slots, capacity);
     std::vector<LXtileStream> streams(static_cast<std::size_t>(count));
     std::vector<char> coded(static_cast<std::size_t>(count), 0);
 
-    // A thread sleeps only when it cannot go on, and is woken only when it sleeps: coders when
-    // the window is full, the writer when the next tile in order is not coded yet. The count of
-    // tiles written is also kept in an atomic, so that a coder checks the window without the lock.
+    // A tile is taken only inside the window, so whoever takes one codes it at once: the next
+    // tile in order is always coded, being coded, or free for the writer to code. A thread
+    // sleeps only when it cannot go on, and is woken only when it sleeps: coders when the window
+    // is full, the writer when the next tile in order is being coded elsewhere.
     std::mutex mutex;
     std::condition_variable codedOne;    // the writer waits for its next tile
     std::condition_variable wroteSome;   // the coders wait for a free slot
-    int written = 0;                     // tiles handed to write, in order (under the lock)
-    std::atomic<int> writtenSoFar{0};    // the same, for the coders' check without the lock
+    int next = 0;                        // the next tile to take
+    int written = 0;                     // tiles handed to write, in order
     bool writerWaiting = false;
     int codersWaiting = 0;
     bool stop = false;                   // a tile failed or write refused: everyone leaves
-    std::atomic<bool> stopping{false};   // the same, for the coders' check without the lock
-    std::atomic<int> next{0};
 
-    auto code = [&] {
-        for (int i = next++; i < count; i = next++) {
-            if (i >= writtenSoFar.load(std::memory_order_acquire) + window) {
-                std::unique_lock<std::mutex> lock(mutex);
-                ++codersWaiting;
-                wroteSome.wait(lock, [&] { return stop || i < written + window; });
-                --codersWaiting;
-                if (stop)
-                    return;
-            }
-            if (stopping.load(std::memory_order_relaxed))
-                return;
-            // Tile i - window, the last user of this slot, has been written.
-            auto& slot = slots[static_cast<std::size_t>(i % window)];
-            std::size_t size = 0;
-            try {
-                if (!slot)
-                    slot.reset(new std::uint8_t[capacity]);  // left uninitialised: the coder fills it
-                size = LXEncodeTileInto(picture, width, height, (i % across) * tileWidth,
-                                        (i / across) * tileHeight, tileWidth, tileHeight, precision,
-                                        slot.get(), capacity);
-            } catch (const std::bad_alloc&) {
-                size = 0;
-            }
-            std::lock_guard<std::mutex> lock(mutex);
-            streams[static_cast<std::size_t>(i)] = {slot.get(), size};
-            coded[static_cast<std::size_t>(i)] = 1;
-            if (size == 0) {
-                stop = true;
-                stopping = true;
-                codedOne.notify_one();
-                wroteSome.notify_all();
-                return;
-            }
-            if (writerWaiting && i == written)
-                codedOne.notify_one();
+    // Codes tile i into its slot and notes it (the lock is held on entry and on return).
+    const auto code = [&](std::unique_lock<std::mutex>& lock, int i) {
+        lock.unlock();
+        // Tile i - window, the last user of this slot, has been written.
+        auto& slot = slots[static_cast<std::size_t>(i % window)];
+        std::size_t size = 0;
+        try {
+            if (!slot)
+                slot.reset(new std::uint8_t[capacity]);  // left uninitialised: the coder fills it
+            size = LXEncodeTileInto(picture, width, height, (i % across) * tileWidth, (i / across) * tileHeight,
+                                    tileWidth, tileHeight, precision, slot.get(), capacity);
+        } catch (const std::bad_alloc&) {
+            size = 0;
+        }
+        lock.lock();
+        streams[static_cast<std::size_t>(i)] = {slot.get(), size};
+        coded[static_cast<std::size_t>(i)] = 1;
+        if (size == 0) {
+            stop = true;
+            codedOne.notify_one();
+            wroteSome.notify_all();
+        } else if (writerWaiting && i == written) {
+            codedOne.notify_one();
         }
     };
-
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(coders));
-    for (int t = 0; t < coders; ++t)
-        pool.emplace_back(code);
+    LXWorkJob coding(coders - 1, coders - 1, [&](int) {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stop && next < count) {
+            if (next >= written + window) {
+                ++codersWaiting;
+                wroteSome.wait(lock, [&] { return stop || next >= count || next < written + window; });
+                --codersWaiting;
+                continue;
+            }
+            code(lock, next++);
+        }
+    });
 
     bool ok = true;
-    while (ok && written < count) {
-        int first, run;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            writerWaiting = true;
-            codedOne.wait(lock, [&] { return stop || coded[static_cast<std::size_t>(written)]; });
-            writerWaiting = false;
-            if (stop) {
-                ok = false;
-                break;
+    std::exception_ptr thrown;  // from write: passed on once the coders have left
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stop && written < count) {
+            if (coded[static_cast<std::size_t>(written)]) {
+                // Every tile coded from here on, in order, goes out in one call. The slots of
+                // these tiles are not reused before `written` moves past them.
+                const int first = written;
+                int run = 0;
+                while (first + run < count && coded[static_cast<std::size_t>(first + run)])
+                    ++run;
+                lock.unlock();
+                bool wrote = false;
+                try {
+                    wrote = write(first, &streams[static_cast<std::size_t>(first)], run);
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
+                lock.lock();
+                if (wrote)
+                    written += run;
+                else
+                    stop = true;
+                if (codersWaiting > 0 || stop)
+                    wroteSome.notify_all();
+            } else if (next < count && next < written + window) {
+                code(lock, next++);
+            } else {
+                writerWaiting = true;
+                codedOne.wait(lock, [&] { return stop || coded[static_cast<std::size_t>(written)]; });
+                writerWaiting = false;
             }
-            // Every tile coded from here on, in order, goes out in one call.
-            first = written;
-            run = 0;
-            while (first + run < count && coded[static_cast<std::size_t>(first + run)])
-                ++run;
         }
-        // The slots of these tiles are not reused before `written` moves past them.
-        ok = write(first, &streams[static_cast<std::size_t>(first)], run);
-        std::lock_guard<std::mutex> lock(mutex);
-        if (ok) {
-            written += run;
-            writtenSoFar.store(written, std::memory_order_release);
-        } else {
-            stop = true;
-            stopping = true;
-        }
-        if (codersWaiting > 0 || stop)
-            wroteSome.notify_all();
+        ok = !stop;
     }
-    for (std::thread& t : pool)
-        t.join();
+    coding.Finish();
+    TileSlotStore::Program().Give(slots, capacity);
+    if (thrown)
+        std::rethrow_exception(thrown);
     return ok;
 }
 
@@ -199,7 +222,7 @@ int DecodeGrid(std::size_t tileCount, std::uint16_t* picture, int width, int hei
         return LXFE_TILE_DATA;
     const int count = across * down;
     std::atomic<int> failure{LXFE_OK};
-    ForEachTile(count, LXTileThreads(threads), [&](int i) {
+    LXRunOnWorkers(count, threads, [&](int i) {
         if (failure != LXFE_OK)
             return;
         int code = LXFE_OK;

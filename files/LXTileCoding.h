@@ -1,13 +1,15 @@
 #pragma once
 // Whole pictures as lossless-JPEG tiles. Tiles are independent streams, so they are coded on
-// several threads; the streams are the same whatever the thread count.
+// several threads (the program's workers, records/LXWorkers.h); the streams are the same
+// whatever the thread count.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-// Number of worker threads used when 0 is asked for: the processors this process may run on.
+// Number of threads, the caller's included, that code when `requested` are asked for (0: the
+// processors this process may run on; never more than those).
 int LXTileThreads(int requested);
 
 // Codes every tile of a picture of one 16-bit sample per pixel, row of tiles by row of tiles,
@@ -21,10 +23,10 @@ struct LXtileStream {
     std::size_t size = 0;
 };
 
-// Codes every tile as LXEncodeTiles does, on `threads` threads (0: all processors) that keep
-// coding ahead, and hands the streams over in tile order, in runs of tiles already coded:
-// write(first, tiles, count) is called on the calling thread with tiles first .. first+count-1,
-// whose bytes are valid until it returns. The coders run at most a bounded number of tiles
+// Codes every tile as LXEncodeTiles does, on `threads` threads (0: all processors; the calling
+// thread among them) that keep coding ahead, and hands the streams over in tile order, in runs
+// of tiles already coded: write(first, tiles, count) is called on the calling thread with tiles
+// first .. first+count-1, whose bytes are valid until it returns. The coders run at most a bounded number of tiles
 // ahead of the writing, so memory stays small whatever the picture. Returns false when a tile
 // cannot be coded or write returns false; nothing is handed over after that.
 using LXtileRunWriter = std::function<bool(int first, const LXtileStream* tiles, int count)>;

@@ -11,6 +11,7 @@
 #include "capture/LXSaving.h"
 #include "capture/QHYCaptureData.h"
 #include "app/LXFrameIds.h"
+#include "app/LXHandlerYield.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/LXPaneGrey.h"
 #include "frame/LXPngResource.h"
@@ -369,8 +370,9 @@ void LXFrame::SetViewMode(int viewModeId)
 
 void LXFrame::RefreshPanes()
 {
-    // Redrawing the view lets the toolkit handle waiting events, among them a close that
-    // destroys this window: nothing more is touched then.
+    // Redrawing the view lets the toolkit handle waiting events; a close among them waits until
+    // the handler that called this has returned, unless it cannot wait: nothing more is touched
+    // once this window is going.
     const wxWeakRef<LXFrame> self(this);
     RefreshFolderCount();
     UpdateSidePane();
@@ -401,8 +403,7 @@ void LXFrame::RefreshView()
     if (wxGetApp().m_overviewShown == 0 || m_viewWindow == nullptr)
         return;
     m_viewWindow->RefreshView();
-    if (wxTheApp != nullptr)
-        wxTheApp->Yield(true);
+    LXYieldFromHandler();
 }
 
 void LXFrame::RefreshHorizBar(bool refreshCamera)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,9 @@ public:
     // the record removed when it could not be made); a report of -1 ends the run.
     void OnContactResult(const std::shared_ptr<LXcontactResult>& result);
     void OnContactProgress(int index);
+    // A file of the folder that is not read as a picture: named in the diagnostics log with why,
+    // and in the status line at the contact run's end.
+    void NoteNotReadAsPicture(const wxString& path, const wxString& why);
     // The contact run's status text (the path of the picture begun last; empty at the run's end)
     // for field 7. It is shown at most about ten times a second, the newest each time: each
     // showing redraws the status line at once, and a run begins several pictures a millisecond.
@@ -335,6 +339,9 @@ public:
     // Calibration runs on the call stack (CalibrationRun), and a close put off until they end.
     int m_calibrationRuns = 0;
     bool m_closeAfterCalibration = false;
+    // A close arrived while a handler let the toolkit run (LXYieldFromHandler); it is carried out
+    // once the handler has returned.
+    bool m_closeAfterYield = false;
     bool m_liveShown = false;
     // The balance sample's neighbours: light balance of the panels and the whitening file, both
     // from a sample point in picture pixels.
@@ -465,6 +472,17 @@ public:
     int m_statusWidthsFps[9] = {};
     // Files of the current contact run that no reader could open, in the order met.
     wxArrayString m_contactRefused;
+    // Where the contact run's last result was installed (the list, its count of changes, the
+    // record and its position): the results come in the list's order, so the next one is looked
+    // for from there while the list is unchanged, and a run costs the same per picture however
+    // long the list.
+    struct ContactPlace {
+        const std::list<LXpicture>* list = nullptr;
+        std::uint64_t changes = 0;
+        std::list<LXpicture>::iterator at;
+        std::int32_t position = 0;
+    };
+    ContactPlace m_contactPlace;
     // Pictures joined the list while a contact run was under way: another run follows.
     bool m_contactAgain = false;
     // The contact run's newest status text, shown when the timer ends (ShowContactStatus).

@@ -101,9 +101,10 @@ struct LXcontactScratch {
 // the file's memory gate until that picture's samples are freed.
 int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratch);
 
-// Makes the views of a run's pictures on several threads. Each thread works with file services
-// (and develop tables) and scratch images of its own, so that whole pictures are made side by
-// side; a run of a single picture develops that picture's rows on the threads instead. Views
+// Makes the views of a run's pictures on several threads: the calling thread and the program's
+// workers (records/LXWorkers.h), as many at once as LXBandWorkers allows. Each works with file
+// services (and develop tables) and scratch images of its own, so that whole pictures are made
+// side by side; a run of a single picture develops that picture's rows on the threads instead. Views
 // that must be made from the whole picture share a memory budget (LXMemoryGate), by default a
 // quarter of the memory free when the maker is made: pictures side by side never leave less
 // memory to one another than one picture at a time would have left.
@@ -129,7 +130,7 @@ private:
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Slot>> m_slots;
     std::vector<Slot*> m_free;
-    LXBandWorkers m_workers;  // last: its threads end before the slots go
+    LXBandWorkers m_workers;  // how many pictures are made at once
 };
 
 class LXContact : public LXThread {

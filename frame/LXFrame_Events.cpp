@@ -5,8 +5,10 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/weakref.h>
 
 #include "app/LXApp.h"
+#include "app/LXHandlerYield.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXSaving.h"
 #include "devices/LXNShotRig.h"
@@ -287,6 +289,23 @@ void LXFrame::OnClose(wxCloseEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnClose", event);
     LXApp& app = wxGetApp();
+    // A close that arrives while a handler lets the toolkit run (the contact run's end showing
+    // the picture, a redraw shown at once) is carried out once that handler has returned: its
+    // sequence would release the pictures and destroy the panes the handler goes on to use.
+    if (LXHandlerYielding() && event.CanVeto()) {
+        event.Veto();
+        if (m_closeAfterYield)
+            return;
+        m_closeAfterYield = true;
+        const wxWeakRef<LXFrame> self(this);
+        LXAfterHandlerYields([self] {
+            if (!self)
+                return;
+            self->m_closeAfterYield = false;
+            self->Close(false);
+        });
+        return;
+    }
     // A close during the pause of an N-shot step ends the pause as a stop; the step closes the
     // window again once it has left its loop.
     if (m_nshotStepping && event.CanVeto()) {

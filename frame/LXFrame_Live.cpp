@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
+#include "app/LXHandlerYield.h"
 #include "records/LXDates.h"
 #include "capture/CameraRecord.h"
 #include "capture/LXCameraGlue.h"
@@ -154,8 +155,7 @@ void LXFrame::OnLivePreview(wxCommandEvent& event)
     if (bar != nullptr)
         bar->UpdateCaptureButton();
     EnableTopMenus(false, false);
-    if (wxTheApp != nullptr)
-        wxTheApp->Yield(true);
+    LXYieldFromHandler();
     // A stop handled meanwhile has already ended the live view.
     if (!app.m_livePreview)
         return;

@@ -102,4 +102,8 @@ void LXFrame::OnReadFolder(wxCommandEvent& event)
     SetStatusField(8, app.m_workingFolder);
     app.SetCurrentIndex(0);
     StartContactThread();
+    // Pictures whose path is too long to be held are named at the run's end with those the
+    // readers refuse.
+    for (const wxString& path : app.m_unlistedPaths)
+        NoteNotReadAsPicture(path, "its path or name is longer than a picture record holds");
 }

@@ -406,27 +406,36 @@ void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
     LXApp& app = wxGetApp();
     if (!result || result->run != m_contactRun || !result->picture || !app.m_pictures)
         return;
-    // The record is taken only while it is still listed under the same file.
-    std::int32_t position = 0;
-    LXpicture* target = nullptr;
-    for (LXpicture& p : *app.m_pictures) {
-        if (&p == result->key) {
-            if (SameText(p.m_path, result->picture->m_path, sizeof p.m_path))
-                target = &p;
-            break;
+    // The record is taken only while it is still listed under the same file. It is looked for
+    // from where the last result went, then from the start.
+    std::list<LXpicture>& list = *app.m_pictures;
+    ContactPlace& place = m_contactPlace;
+    if (place.list != &list || place.changes != app.PictureListChanges())
+        place = ContactPlace{&list, app.PictureListChanges(), list.begin(), 0};
+    std::int32_t position = place.position;
+    auto it = place.at;
+    for (int pass = 0; pass < 2 && (it == list.end() || &*it != result->key); ++pass) {
+        for (; it != list.end() && &*it != result->key; ++it)
+            ++position;
+        if (it == list.end() && pass == 0) {
+            it = list.begin();
+            position = 0;
         }
-        ++position;
+    }
+    LXpicture* target = nullptr;
+    if (it != list.end() && &*it == result->key) {
+        place.at = it;
+        place.position = position;
+        if (SameText(it->m_path, result->picture->m_path, sizeof it->m_path))
+            target = &*it;
     }
     if (target == nullptr || target->m_state != 0 || app.m_pictureListLocked)
         return;
     if (result->result != 0) {
-        // A file the readers refuse leaves the list, but never silently: each one is named in
-        // the diagnostics log, and the run's end names them in the status line.
-        const wxString path = LXLoadNarrow(target->m_path);
-        const wxString why = result->result == -1 ? wxString("its view could not be made")
-                                                  : LXFileErrorText(static_cast<LXFileError>(result->result));
-        WriteDiagnostic("Not read as a picture: " + path + " (" + why + ")");
-        m_contactRefused.Add(FileNamePart(path));
+        // A file the readers refuse leaves the list, but never silently.
+        NoteNotReadAsPicture(LXLoadNarrow(target->m_path),
+                             result->result == -1 ? wxString("its view could not be made")
+                                                  : LXFileErrorText(static_cast<LXFileError>(result->result)));
         // Removed at once, so that the positions reported after it are those of the list.
         const std::int32_t current = app.m_currentPicture;
         app.RemovePictureAt(position);
@@ -450,6 +459,12 @@ void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
     made.m_thumbBytes = 0;
     target->m_state = 1;
     OnContactProgress(position);
+}
+
+void LXFrame::NoteNotReadAsPicture(const wxString& path, const wxString& why)
+{
+    WriteDiagnostic("Not read as a picture: " + path + " (" + why + ")");
+    m_contactRefused.Add(FileNamePart(path));
 }
 
 void LXFrame::OnContactProgress(int index)

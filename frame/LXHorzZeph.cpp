@@ -13,6 +13,7 @@
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXFrameIds.h"
+#include "app/LXHandlerYield.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/lxHorizWindow.h"
 #include "platform/LXNarrowText.h"
@@ -452,8 +453,7 @@ bool LXHorzZeph::FillEntryList(const wxString& path, wxComboBox* combo)
 bool LXHorzZeph::ReadEntryListFile(const wxString& path)
 {
     wxBusyCursor busy;
-    if (wxTheApp != nullptr)
-        wxTheApp->Yield(true);
+    LXYieldFromHandler();
     m_entryLines.clear();
     if (path.empty() || !FileExists(path))
         return true;

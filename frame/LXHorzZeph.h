@@ -119,6 +119,8 @@ public:
     // ---- Refresh (LXHorzZeph_Refresh.cpp) ----------------------------------------------------
     bool RefreshCameraInfo();
     void UpdateControls();
+    // Enables the density and push step buttons whose values the bar can set.
+    void ShowPresetSteps();
     void UpdateExposureControls();
     void UpdateCaptureButton();
     void UpdateBalanceButton();

@@ -20,6 +20,7 @@
 #include "capture/LXCaptureDarkContext.h"
 #include "frame/LXFrame.h"
 #include "app/LXFrameIds.h"
+#include "app/LXHandlerYield.h"
 #include "frame/LXHandlerTrace.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -344,6 +345,7 @@ bool LXHorzZeph::SelectPreset(int n)
 
     ShowDensity(dev.density);
     ShowPush(dev.push);
+    ShowPresetSteps();
     ShowIsoButton(m_preset->iso);
     if (isoChanged || binChanged)
         PostCommand(10188);
@@ -373,6 +375,8 @@ bool LXHorzZeph::StepPush(int alternative, int direction)
         push = std::min(push + 0.1, dev.pushGroup[4]);
     else
         push = dev.pushGroup[1 + std::clamp(alternative, 0, 2)];
+    if (!LXPushInRange(push))
+        return false;
     dev.push = push;
     StoreAndApplyPreset();
     if (wxGetApp().m_developerToCapture != 0)
@@ -393,6 +397,8 @@ bool LXHorzZeph::StepDensity(int alternative, int direction)
         density = std::min(density + 0.1, dev.densityGroup[4]);
     else
         density = dev.densityGroup[1 + std::clamp(alternative, 0, 2)];
+    if (!LXDensityInRange(density))
+        return false;
     dev.density = density;
     StoreAndApplyPreset();
     if (wxGetApp().m_developerToCapture != 0)
@@ -753,8 +759,7 @@ void LXHorzZeph::OnEntryText(wxCommandEvent& event)
         } else {
             box->SetInsertionPointEnd();
             if (tab) {
-                if (wxTheApp != nullptr)
-                    wxTheApp->Yield(true);
+                LXYieldFromHandler();
                 PostCommand(6040);
             }
         }
@@ -877,7 +882,11 @@ bool LXHorzZeph::UpdateFromPicture()
     PMTRS_STX* params = nullptr;
     LXlutBlock* luts = nullptr;
     app.GetCurrentPictureHeader(&params, &luts);
-    if (params == nullptr)
+    // Only a picture that carries a develop record of its own gives its settings. A developed
+    // TIFF, or an old file whose record was made up when it was read, holds the blank record the
+    // reader gives it: taken, it set the preset's density and push to zero.
+    const LXpicture* picture = app.GetPicture(app.m_currentPicture);
+    if (params == nullptr || picture == nullptr || picture->m_header.m_hasParams == 0)
         return false;
     std::memcpy(&app.m_developParams, params, sizeof(PMTRS_STX));
     m_preset->developer.density = params->parDens;

@@ -74,6 +74,17 @@ void LXHorzZeph::ShowTimerControls()
     ShowIf(m_cameraInfoText, !timer && wxGetApp().m_startAsPanel == 0);
 }
 
+void LXHorzZeph::ShowPresetSteps()
+{
+    // A step outside the bar's range (a capture set written with such values) is not offered.
+    for (int i = 0; i < 3; ++i) {
+        const bool density = m_preset != nullptr && LXDensityInRange(m_preset->developer.densityGroup[1 + i]);
+        const bool push = m_preset != nullptr && LXPushInRange(m_preset->developer.pushGroup[1 + i]);
+        EnableIf(m_densityPreset[i], density);
+        EnableIf(m_pushPreset[i], push);
+    }
+}
+
 void LXHorzZeph::UpdateControls()
 {
     LXApp& app = wxGetApp();
@@ -96,10 +107,7 @@ void LXHorzZeph::UpdateControls()
                         static_cast<wxWindow*>(m_meterButton), static_cast<wxWindow*>(m_rotateLeftButton),
                         static_cast<wxWindow*>(m_rotateRightButton)})
         EnableIf(w, !capturing);
-    for (int i = 0; i < 3; ++i) {
-        EnableIf(m_densityPreset[i], true);
-        EnableIf(m_pushPreset[i], true);
-    }
+    ShowPresetSteps();
 
     if (m_captureButton != nullptr) {
         int normal = 63, current = 61, pressed = 62;

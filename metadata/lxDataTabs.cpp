@@ -21,27 +21,32 @@
 
 namespace {
 
-// Keeps typing in a box to `limit` characters without cutting what the program shows there: the
-// toolkit's maximum length would also cut a stored value as long as its slot, to nothing. A key
-// that would go beyond the limit is refused; a text that grows beyond the slot (a paste) is cut
-// to the slot.
+// Keeps a box to what its part of the record holds, counted as the record stores the text (in
+// UTF-8 bytes): a key that would take the text beyond `limit` is refused, and a text that grows
+// beyond `slot` (a paste) is cut to it. The toolkit's maximum length is not used: it would also cut
+// a stored value as long as its slot, to nothing.
 void LimitSlotTyping(wxTextCtrl* ctrl, std::size_t limit, std::size_t slot)
 {
     ctrl->Bind(wxEVT_CHAR, [ctrl, limit](wxKeyEvent& event) {
         const wxChar key = event.GetUnicodeKey();
         const bool typed = key != WXK_NONE && key >= WXK_SPACE && key != WXK_DELETE && !event.ControlDown() &&
                            !event.AltDown();
-        long from = 0, to = 0;
-        ctrl->GetSelection(&from, &to);
-        if (typed && ctrl->GetValue().length() - static_cast<std::size_t>(to - from) >= limit) {
-            wxBell();
-            return;
+        if (typed) {
+            long from = 0, to = 0;
+            ctrl->GetSelection(&from, &to);
+            wxString after = ctrl->GetValue();
+            after.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), wxString(key));
+            if (after.utf8_str().length() > limit) {
+                wxBell();
+                return;
+            }
         }
         event.Skip();
     });
     ctrl->Bind(wxEVT_TEXT, [ctrl, slot](wxCommandEvent& event) {
-        if (ctrl->GetValue().length() > slot) {
-            ctrl->ChangeValue(ctrl->GetValue().Left(slot));
+        if (ctrl->GetValue().utf8_str().length() > slot) {
+            const std::string cut = LXToUtf8Cut(ctrl->GetValue(), slot);
+            ctrl->ChangeValue(wxString::FromUTF8(cut.data(), cut.size()));
             ctrl->SetInsertionPointEnd();
         }
         event.Skip();
@@ -155,7 +160,8 @@ void lxDataTabs::AddField(const LXLaidField& laid)
             boxes = {{0, 30, 2, "xx xxxxx State Zip Format"}, {35, 45, 5, "xx xxxxx State Zip Format"}};
             break;
         case LXEntryKind::Plain:
-            boxes = {{0, laid.boxWidth, LXEntryLimit(entry) - 1, nullptr}};
+            // As many characters as the record's slot takes: a value may fill it.
+            boxes = {{0, laid.boxWidth, LXEntryLimit(entry), nullptr}};
             break;
         }
         const long style = wxBORDER_SIMPLE | (laid.multiLine ? wxTE_MULTILINE : 0);
@@ -164,6 +170,9 @@ void lxDataTabs::AddField(const LXLaidField& laid)
             auto* ctrl = new wxTextCtrl(page, laid.firstId + static_cast<int>(b), "", wxPoint(bx + box.offset, laid.y - 1),
                                         wxSize(box.width, laid.boxHeight), style);
             StyleEntry(ctrl, entry);
+            // The box keeps its column's width: a long value scrolls inside it. Fitted to show its
+            // value whole, a box holding a full By-line grew over the next column's label.
+            ctrl->SetMaxSize(wxSize(box.width, -1));
             ctrl->SetToolTip(box.tip ? wxString(box.tip) : wxString::Format("Max characters: %d", LXEntryLimit(entry)));
             // A plain box shows its whole slot (a value written by another program fills it);
             // the parts of a date, phone or state box are as long as they may be typed.
@@ -293,21 +302,23 @@ void lxDataTabs::EditSets()
     if (sets.Count() > 0 && m_dataSet >= 0 && m_dataSet < sets.Count())
         std::memcpy(static_cast<void*>(&m_record), sets.Item(static_cast<std::int16_t>(m_dataSet)), sizeof m_record);
 
+    // Set 0 is the working set "Current": it keeps its name and its place, so it is neither
+    // renamed nor deleted here.
     lxSetEdit menu("File Info Editor");
-    menu.m_canRename = 1;
+    menu.m_canRename = m_dataSet != 0 ? 1 : 0;
     menu.m_canSaveAs = 1;
     menu.m_canDelete = m_dataSet != 0 ? 1 : 0;
     menu.m_canCopy = 0;
     menu.AppendItems();
     wxWindow* at = m_owner ? static_cast<wxWindow*>(m_owner) : this;
     const int command = LXPopupMenu(at, menu, wxPoint(520, 35));
-    if (command <= 0 || command == lxSetEdit::kClose)
+    if (command != lxSetEdit::kRename && command != lxSetEdit::kSaveAs && command != lxSetEdit::kDelete)
         return;
 
-    // The shown entries go into a copy of the chosen set; an incomplete entry stores nothing.
+    // Save As stores the shown entries: an incomplete one stores nothing.
     LXiptcMeta record = m_record;
     wxArrayString incomplete;
-    if (!GetEntries(record, &incomplete)) {
+    if (command == lxSetEdit::kSaveAs && !GetEntries(record, &incomplete)) {
         wxString text = "These fields are incomplete; nothing was stored:";
         for (const wxString& label : incomplete)
             text += "\n" + label;
@@ -318,44 +329,57 @@ void lxDataTabs::EditSets()
     wxArrayString names;
     for (std::int16_t i = 0; i < sets.Count(); ++i)
         names.push_back(LXLoadNarrow(sets.Item(i)->m_name));
-    wxString entered;
-    int existing = -1, deleteIndex = 0;
-    if (command != lxSetEdit::kRename) {
-        lxSetName dialog(at, "File Info Set Name", command, command == lxSetEdit::kDelete);
-        const wxString proposed = command == lxSetEdit::kSaveAs ? wxString("untitled") : LXLoadNarrow(record.m_name);
-        if (!dialog.Setup(proposed, 31, static_cast<std::int16_t>(m_dataSet), 0, names) ||
-            LXRunModal(dialog) != wxID_OK)
-            return;
-        entered = dialog.m_newName;
-        existing = dialog.m_existingIndex;
-        deleteIndex = dialog.m_deleteIndex;
+    lxSetName dialog(at, "File Info Set Name", command, command == lxSetEdit::kDelete);
+    const wxString proposed = command == lxSetEdit::kSaveAs ? wxString("untitled") : LXLoadNarrow(record.m_name);
+    if (!dialog.Setup(proposed, 31, static_cast<std::int16_t>(m_dataSet), 0, names) || LXRunModal(dialog) != wxID_OK)
+        return;
+    const wxString entered = dialog.m_newName;
+    if (command != lxSetEdit::kDelete && entered.empty()) {
+        LXMessageBox("A set needs a name.", "File Info Set Name", wxOK | wxICON_INFORMATION, at);
+        return;
     }
 
     const int before = m_dataSet;
     switch (command) {
     case lxSetEdit::kSaveAs: {
-        if (entered.empty()) {
-            LXMessageBox("A set needs a name.", "File Info Set Name", wxOK | wxICON_INFORMATION, at);
-            return;
-        }
+        // A set of that name takes the entries and keeps its name, place and flags (the working
+        // set too, when its name is given); a new name is added at the end and becomes the chosen
+        // set. The other sets, set 0 among them, stay as they are.
+        int existing = dialog.m_existingIndex;
+        if (existing < 1 && sets.Count() > 0 && LXFieldEquals(sets.Item(0)->m_name, entered.utf8_str().data()))
+            existing = 0;
         std::memcpy(record.m_customSetName, m_customSet.Name, sizeof record.m_customSetName);
-        LXStoreNarrow(record.m_name, entered);
-        if (existing >= 1) {
+        if (existing >= 0 && existing < sets.Count()) {
+            const LXiptcMeta& target = *sets.Item(static_cast<std::int16_t>(existing));
+            std::memcpy(record.m_name, target.m_name, sizeof record.m_name);
+            record.m_current = target.m_current;
+            record.m_setFlag = target.m_setFlag;
             sets.Set(static_cast<std::int16_t>(existing), record);
         } else {
+            LXStoreNarrow(record.m_name, entered);
+            record.m_current = 0;
+            record.m_setFlag = 1;
             sets.Append(record);
-            if (sets.Count() > 0)
-                sets.Set(0, record);
-            m_dataSet = 0;
+            m_dataSet = sets.Count() - 1;
         }
+        m_record = record;
         break;
     }
-    case lxSetEdit::kRename:
-        if (sets.Count() == 0)
+    case lxSetEdit::kRename: {
+        // Only the name changes; the set keeps its stored entries.
+        if (m_dataSet < 1 || m_dataSet >= sets.Count())
             return;
-        sets.Set(static_cast<std::int16_t>(m_dataSet), record);
+        const std::int16_t same = sets.FindByName(entered.utf8_str().data());
+        if (same >= 0 && same != m_dataSet) {
+            LXMessageBox("A set named \"" + entered + "\" exists already.", "File Info Set Name",
+                         wxOK | wxICON_INFORMATION, at);
+            return;
+        }
+        LXStoreNarrow(sets.Item(static_cast<std::int16_t>(m_dataSet))->m_name, entered);
         break;
+    }
     case lxSetEdit::kDelete: {
+        const int deleteIndex = dialog.m_deleteIndex;
         if (deleteIndex < 1 || deleteIndex >= sets.Count()) {
             FillDataSets();
             return;

@@ -43,10 +43,12 @@ public:
     void ClearEntries(bool keepRetained);
     // Shows stored set n (the "Data Sets" choice).
     void SelectDataSet(int n);
-    // The "File Info Editor" menu of the stored sets: store the shown entries into the chosen set
-    // (20), save them under a name (21: a user set of that name is replaced, a new name is added
-    // and copied into set 0) or delete a named set (22). Every change rewrites the sets file; a
-    // failed write is shown with the path and the sets stay as the file holds them.
+    // The "File Info Editor" menu of the stored sets, each command doing what its item says: give
+    // the chosen set the name asked for (20), save the shown entries under the name asked for (21:
+    // a set of that name takes them, a new name is added at the end and chosen; no other set
+    // changes) or delete the set named (22). Set 0, the working set "Current", is neither renamed
+    // nor deleted. Every change rewrites the sets file; a failed write is shown with the path and
+    // the sets stay as the file holds them.
     void EditSets();
 
     // One laid-out field and its controls.

@@ -8,10 +8,10 @@
 #include <ctime>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "platform/LXSafeWrite.h"
 #include "records/LXCores.h"
+#include "records/LXWorkers.h"
 
 static_assert(std::endian::native == std::endian::little,
               "signature files are read and written as little-endian memory images");
@@ -53,27 +53,25 @@ inline std::int16_t ToInt16(double v)
     return static_cast<std::int16_t>(r < -32768 ? -32768 : (r > 32767 ? 32767 : r));
 }
 
-// Runs rows(first, last) over [0, count) in contiguous runs on up to `threads` threads, and
-// alongside(), when given, on the calling thread at the same time.
+// Runs rows(first, last) over [0, count) in `threads` contiguous runs on the program's workers,
+// and alongside(), when given, on the calling thread at the same time; runs no worker took are
+// then run on the calling thread.
 template <class Rows, class Alongside>
 void SplitRows(int count, int threads, const Rows& rows, const Alongside& alongside)
 {
-    const int workers = std::clamp(threads, 1, std::max(count, 1));
-    if (workers <= 1) {
+    const int runs = std::clamp(threads, 1, std::max(count, 1));
+    if (runs <= 1) {
         rows(0, count);
         alongside();
         return;
     }
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(workers));
-    for (int i = 0; i < workers; ++i) {
-        const int first = static_cast<int>(static_cast<long long>(count) * i / workers);
-        const int last = static_cast<int>(static_cast<long long>(count) * (i + 1) / workers);
-        pool.emplace_back([&rows, first, last] { rows(first, last); });
-    }
+    LXWorkJob job(runs, runs, [&rows, count, runs](int i) {
+        const int first = static_cast<int>(static_cast<long long>(count) * i / runs);
+        const int last = static_cast<int>(static_cast<long long>(count) * (i + 1) / runs);
+        rows(first, last);
+    });
     alongside();
-    for (std::thread& t : pool)
-        t.join();
+    job.Finish();
 }
 
 bool PathOk(const char* path)

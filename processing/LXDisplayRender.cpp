@@ -82,9 +82,10 @@ int RenderDisplayRgb(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
         return 0;
     std::int32_t cells[2][2];
     std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
+    const LXMosaicClip clip = LXMosaicClipOf(luts.whiteLevels, black);
     Walk(source, output, source.orientation, true, true, 2, [&](int x, int y, std::uint8_t* bgr, std::uint8_t& g) {
         int rgb[3];
-        InterpolateSite(source.samples, source.width, x, y, cells, rgb, black);
+        InterpolateSite(source.samples, source.width, x, y, cells, rgb, black, clip);
         LXColourPath(luts, rgb[0], rgb[1], rgb[2], 0, bgr, g);
     });
     return 0;
@@ -98,9 +99,10 @@ int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
         return 0;
     std::int32_t cells[2][2];
     std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
+    const LXMosaicClip clip = LXMosaicClipOf(luts.whiteLevels, black);
     Walk(source, output, source.orientation, false, true, 2, [&](int x, int y, std::uint8_t* bgr, std::uint8_t& g) {
         int rgb[3];
-        InterpolateSite(source.samples, source.width, x, y, cells, rgb, black);
+        InterpolateSite(source.samples, source.width, x, y, cells, rgb, black, clip);
         LXColourPath(luts, rgb[0], rgb[1], rgb[2], separation, bgr, g);
     });
     return 0;

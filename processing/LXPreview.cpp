@@ -1,6 +1,8 @@
 #include "processing/LXPreview.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "processing/LXDevelopRows.h"
@@ -60,21 +62,37 @@ namespace {
 // a grey line grey. So the ratios are taken in the way the cells change least (the sum of the
 // differences between the sites of their rows against that of their columns), and half each way
 // (the colours' own means) where neither is clearly smoother. Taken over whole cells, the choice
-// rests on every sample of the footprint rather than on the noise about one site.
+// rests on every sample of the footprint rather than on the noise about one site. The sites of a
+// row or a column are of different colours: they are compared in the white point's balance, in
+// which a neutral surface gives every colour the same level, so that the change measured is the
+// picture's and not the difference between the channels' responses (which, where bright lines
+// clip and dark ones do not, can equal the lines' own and hide them).
+//
+// What CellsColour needs of each place of a cell (top left, top right, bottom left, bottom
+// right): the clip level of the colour there (LXMosaicClip), and the factor that brings that
+// colour above black to the white point's balance (4096 = 1).
+struct CellPlaces {
+    int clip[4];
+    int balance[4];
+};
+
 void CellsColour(const std::uint16_t* raw, int width, int x0, int y0, int quads, int red, unsigned black,
-                 int rgb[3])
+                 const CellPlaces& places, int rgb[3])
 {
     unsigned sum[4] = {0, 0, 0, 0};
-    int alongRows = 0, downColumns = 0;
+    std::int64_t alongRows = 0, downColumns = 0;
     const std::ptrdiff_t row = width;
+    const int floor = static_cast<int>(black);
     auto cell = [&](const std::uint16_t* c) {
-        const int s0 = c[0], s1 = c[1], s2 = c[row], s3 = c[row + 1];
-        sum[0] += unsigned(s0);
-        sum[1] += unsigned(s1);
-        sum[2] += unsigned(s2);
-        sum[3] += unsigned(s3);
-        alongRows += std::abs(s0 - s1) + std::abs(s2 - s3);
-        downColumns += std::abs(s0 - s2) + std::abs(s1 - s3);
+        const int s[4] = {std::min<int>(c[0], places.clip[0]), std::min<int>(c[1], places.clip[1]),
+                          std::min<int>(c[row], places.clip[2]), std::min<int>(c[row + 1], places.clip[3])};
+        std::int64_t v[4];
+        for (int p = 0; p < 4; ++p) {
+            sum[p] += unsigned(s[p]);
+            v[p] = std::int64_t(s[p] > floor ? s[p] - floor : 0) * places.balance[p];
+        }
+        alongRows += std::abs(v[0] - v[1]) + std::abs(v[2] - v[3]);
+        downColumns += std::abs(v[0] - v[2]) + std::abs(v[1] - v[3]);
     };
     const std::uint16_t* first = raw + std::size_t(y0) * std::size_t(width) + std::size_t(x0);
     if (quads == 2) {
@@ -103,8 +121,8 @@ void CellsColour(const std::uint16_t* raw, int width, int x0, int y0, int quads,
     // The way whose change is smaller by more than a fifth of the two together. Where neither is,
     // the two pairings agree within the noise, and half of each is the greens' mean: the colours'
     // own means stand.
-    const int change = alongRows + downColumns;
-    const int lean = 5 * (alongRows - downColumns);
+    const std::int64_t change = alongRows + downColumns;
+    const std::int64_t lean = 5 * (alongRows - downColumns);
     if (lean <= change && -lean <= change) {
         rgb[0] = static_cast<int>((r + n / 2) / n);
         rgb[2] = static_cast<int>((b + n / 2) / n);
@@ -143,6 +161,22 @@ int RedInCell(const std::int32_t cells[2][2])
 
 } // namespace
 
+LXMosaicClip LXMosaicClipOf(const std::uint16_t whiteLevels[3], int black)
+{
+    LXMosaicClip clip;
+    const int channelOf[4] = {0, 1, 1, 2};
+    for (int colour = 0; colour < 4; ++colour)
+        clip.level[colour] = std::max(black, 0) + whiteLevels[channelOf[colour]];
+    return clip;
+}
+
+LXMosaicClip LXMosaicClipOf(const PMTRS_STX& record)
+{
+    std::uint16_t white[3];
+    LXChannelWhiteLevels(record, white);
+    return LXMosaicClipOf(white, LXBlackLeftIn(record));
+}
+
 int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX& record, int step,
                       LXpreview& preview)
 {
@@ -161,6 +195,17 @@ int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX
     std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
     const int black = LXBlackLeftIn(record);
     auto aboveBlack = [black](int v) { return static_cast<std::uint16_t>(v > black ? v - black : 0); };
+    const LXMosaicClip clip = LXMosaicClipOf(record);
+    CellPlaces places{};
+    int top = 1;
+    for (int place = 0; place < 4; ++place) {
+        const int colour = cells[place >> 1][place & 1];
+        places.clip[place] = colour >= 0 && colour < 4 ? clip.level[colour] : 65535;
+        top = std::max(top, places.clip[place] - black);
+    }
+    // A colour's balance: the largest white level over its own.
+    for (int place = 0; place < 4; ++place)
+        places.balance[place] = (top * 4096 + (places.clip[place] - black) / 2) / std::max(places.clip[place] - black, 1);
     // A preview pixel stands for step x step sites. One interpolated site alone would show
     // whatever the interpolation made of it: on lines as fine as the mosaic its choice of row or
     // column is decided by noise, and a good share of the sites come out in a false colour
@@ -186,9 +231,9 @@ int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX
             } else {
                 int rgb[3];
                 if (byCells)
-                    CellsColour(raw, width, cellsFrom(x, width), y0, quads, red, unsigned(black), rgb);
+                    CellsColour(raw, width, cellsFrom(x, width), y0, quads, red, unsigned(black), places, rgb);
                 else
-                    InterpolateSite(raw, width, x, y, cells, rgb, black);
+                    InterpolateSite(raw, width, x, y, cells, rgb, black, clip);
                 for (const int v : rgb)
                     *out++ = static_cast<std::uint16_t>(std::min(v, 65535));
             }

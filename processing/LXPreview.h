@@ -55,12 +55,29 @@ inline unsigned LXDivideBelow4096(unsigned n, unsigned d)
     return static_cast<unsigned>((std::uint64_t{n} * r.m[d]) >> 40);
 }
 
+// Where the colours of a mosaic clip, as raw samples: each colour's white level above black (the
+// colour path's whiteLevels) plus the black the samples still hold, by colour code (0 red, 1 and
+// 2 green, 3 blue). The interpolation takes every sample clipped to its colour's level. A
+// channel reaches its white level where the channel of the white point's largest share clips,
+// so a surface too bright for one channel has all three clipped where the scene is neutral:
+// taken as they come, the channels not yet clipped would stand above the clipped one in a ratio
+// no scene has (a neutral highlight turns pink or lilac), and an interpolation that carries
+// ratios from site to site would spread that ratio to its neighbours.
+struct LXMosaicClip {
+    int level[4] = {65535, 65535, 65535, 65535};  // no clip
+};
+LXMosaicClip LXMosaicClipOf(const std::uint16_t whiteLevels[3], int black);
+// The same from a record: its white levels (LXChannelWhiteLevels) over the black its samples
+// still hold (LXBlackLeftIn).
+LXMosaicClip LXMosaicClipOf(const PMTRS_STX& record);
+
 // Red, green and blue at a raw site above the black level, interpolated from its neighbours
 // (which must lie inside the capture: two samples from every edge). cells is the unit mosaic.
-// Black is taken off the site and every mean of its neighbours, floored at 0; a sample or mean
-// above 4095 (a frame of more than 12 bits) counts as 4095. A value may pass 4095 where the
-// site outshines its neighbours (the colour path clips it). Inline: the developers call it for
-// every pixel of a picture.
+// Every sample is first clipped to its colour's level (clip; none by default). Black is taken
+// off the site and every mean of its neighbours, floored at 0; a sample or mean above 4095 (a
+// frame of more than 12 bits) counts as 4095. A value may pass 4095 where the site outshines
+// its neighbours (the colour path clips it). Inline: the developers call it for every pixel of a
+// picture.
 //
 // A missing colour is its neighbours' mean corrected by the ratio of the site's own colour to
 // that colour's estimate at the same neighbours, so that a surface of one colour keeps its ratio
@@ -70,11 +87,22 @@ inline unsigned LXDivideBelow4096(unsigned n, unsigned d)
 // clearly smoother). A ratio whose estimate is below 21 (too dark to trust) is not applied: the
 // neighbours' mean stands as it is.
 inline void InterpolateSite(const std::uint16_t* raw, int rowLength, int x, int y,
-                            const std::int32_t cells[2][2], int rgb[3], int black = 0)
+                            const std::int32_t cells[2][2], int rgb[3], int black = 0,
+                            const LXMosaicClip& clip = {})
 {
     const std::uint16_t* site = raw + std::size_t(y) * std::size_t(rowLength) + std::size_t(x);
     const std::ptrdiff_t row = rowLength;
-    auto at = [&](std::ptrdiff_t dx, std::ptrdiff_t dy) -> int { return site[dy * row + dx]; };
+    // The clip level of the samples an odd or even number of rows and columns away.
+    int clipAt[2][2];
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            const int colour = cells[(y + j) & 1][(x + i) & 1];
+            clipAt[j][i] = colour >= 0 && colour < 4 ? clip.level[colour] : 65535;
+        }
+    auto at = [&](std::ptrdiff_t dx, std::ptrdiff_t dy) -> int {
+        const int s = site[dy * row + dx], top = clipAt[dy & 1][dx & 1];
+        return s < top ? s : top;
+    };
     const unsigned b = black > 0 ? static_cast<unsigned>(black) : 0u;
     // The mean of n samples (their sum given) above black, at most 4095.
     auto above = [b](unsigned sum, unsigned n) {

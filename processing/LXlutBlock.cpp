@@ -111,11 +111,8 @@ int DisplayGamma::Setup(const PMTRS_STX& record)
     const double t0 = g <= 2.2 ? 0.00304 : 0.00304 + (g - 2.2) * 0.0063375;
     const double f = std::pow(t0, -d);
 
-    // Fields of the packed record are read by value (they may sit unaligned).
-    const double w[3] = {record.afdWhtPtResetRGB[0], record.afdWhtPtResetRGB[1], record.afdWhtPtResetRGB[2]};
-    const double m = std::max({w[0], w[1], w[2]});
-    const double n = std::min({w[0], w[1], w[2]});
-    if (m * 0.001 > n)
+    std::uint16_t white[3];
+    if (!LXChannelWhiteLevels(record, white))
         return 1;
 
     m_exponent = e;
@@ -124,10 +121,25 @@ int DisplayGamma::Setup(const PMTRS_STX& record)
     m_offset = (1.0 - d) / (f + d - 1.0);
     m_slope = d / ((f + d - 1.0) * t0);
     m_range = 4095 - black;
-    for (int c = 0; c < 3; ++c)
-        m_white[c] = m > 1.0 ? static_cast<std::uint16_t>(std::trunc(m_range * w[c] / m + 0.5))
-                             : static_cast<std::uint16_t>(m_range);
+    std::copy(white, white + 3, m_white);
     return 0;
+}
+
+bool LXChannelWhiteLevels(const PMTRS_STX& record, std::uint16_t white[3])
+{
+    const int black = record.siLit4095LvlDark;
+    const int range = black >= 0 && black < 4095 ? 4095 - black : 4095;
+    std::fill(white, white + 3, static_cast<std::uint16_t>(range));
+    // Fields of the packed record are read by value (they may sit unaligned).
+    const double w[3] = {record.afdWhtPtResetRGB[0], record.afdWhtPtResetRGB[1], record.afdWhtPtResetRGB[2]};
+    const double m = std::max({w[0], w[1], w[2]});
+    const double n = std::min({w[0], w[1], w[2]});
+    if (black < 0 || black >= 4095 || m * 0.001 > n)
+        return false;
+    if (m > 1.0)
+        for (int c = 0; c < 3; ++c)
+            white[c] = static_cast<std::uint16_t>(std::trunc(range * w[c] / m + 0.5));
+    return true;
 }
 
 double DisplayGamma::Evaluate(double x) const

@@ -82,6 +82,13 @@ private:
     std::uint16_t m_white[3] = {};
 };
 
+// The clip level of each colour channel above black (the block's whiteLevels): the working
+// range W = 4095 - black for the channel of the white point's largest share, and that share of
+// W for the others, where each channel stands at white when the largest one clips. False, with
+// W for every channel, when the black level is not within 0..4094 or the white point's largest
+// component exceeds 1000 times its smallest.
+bool LXChannelWhiteLevels(const PMTRS_STX& record, std::uint16_t white[3]);
+
 // Builds every table of the block from the record. 0 on success; 1 when a pointer is null; 10
 // balanced matrix, 20 gamma tables, 30 chroma axes, 40 hue-sector map, 50 sector matrices. The
 // first failing step ends the build; the tables of the steps before it stay rebuilt.

@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#include <wx/filename.h>
-
 #include "platform/LXNarrowText.h"
-#include "platform/LXUserDialogs.h"
 
 bool LXCaptureSetList::Load()
 {
@@ -15,40 +12,7 @@ bool LXCaptureSetList::Load()
     m_developerCount = developers->Count();
     m_developers = std::move(developers);
 
-    SetPath();
-    if (m_path.empty())
-        return false;
-
-    if (FileExists()) {
-        std::vector<std::uint8_t> bytes;
-        const LXSetReadResult res = LXReadWholeFile(m_path, bytes);
-        wxString fault;
-        if (res == LXSetReadResult::Ok && bytes.size() % sizeof(LXcaptureSet) == 0) {
-            AppendFromBytes(bytes);
-            fault = ListFault();
-            if (fault.empty()) {
-                m_loaded = true;
-                return true;
-            }
-            Clear();
-        }
-        // The user's sets are never overwritten: set the file aside first, or give up.
-        if (!fault.empty())
-            return ReplaceDamaged(fault, [this] { SetDefaults(); });
-        const wxString bad = LXSetAsideBadFile(m_path);
-        if (bad.empty()) {
-            SetDefaults();
-            return false;
-        }
-        LXMessageBox(wxString::Format("The capture sets file could not be read:\n%s\n\n"
-                                      "It was kept as %s and the built-in capture sets were "
-                                      "written in its place.",
-                                      m_path, wxFileName(bad).GetFullName()),
-                     "Capture Data Lists Error", wxOK | wxICON_INFORMATION | wxCENTRE);
-    }
-    SetDefaults();
-    m_loaded = Write();
-    return m_loaded;
+    return LoadStandard([this] { SetDefaults(); });
 }
 
 void LXCaptureSetList::FillPreset(LXcapturePreset& p, const char* name, int mode, int iso,
@@ -170,6 +134,7 @@ bool LXCaptureSetList::SetDefaults()
                        *r.inGrey, *r.outRgb, r.range, r.flag);
             if (s == 0 && k == 0)
                 SetSceneTones(set->preset[k].developer);
+            LXFitToBarRanges(set->preset[k].developer);
             if (s == 5) {
                 set->preset[k].change = 1;
                 set->preset[k].resolution = 600.0;

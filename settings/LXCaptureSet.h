@@ -115,14 +115,16 @@ public:
     }
 
     // Loads the developer sets, then the capture sets. A missing file is created with the six
-    // built-in sets. A file that cannot be read or is not a whole number of records is kept as
-    // "<name>.bad" (the user is told) before the built-in sets are written; when it cannot be set
-    // aside, it is left untouched, the built-in sets stay in memory only and the result is false.
+    // built-in sets. A file that cannot be read, is not a whole number of sets or holds a damaged
+    // one is checked as every set file is (LXSetTable::LoadStandard): kept aside as "<name>.bad",
+    // its sound sets kept (the built-in sets when none is), the user told; when it cannot be set
+    // aside, it is left untouched and the result is false.
     bool Load();
 
     // Appends the six built-in capture sets; false when there is no developer table.
     bool SetDefaults();
     wxString RecordFault(const LXcaptureSet& r) const override { return LXCaptureSetFault(r); }
+    bool SetAsideUnreadable() const override { return true; }
 
     LXDeveloperSetList* Developers() { return m_developers.get(); }
     std::int16_t DeveloperCount() const { return m_developerCount; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/LXSetChecks.h"
 #include "settings/LXSetTable.h"
 
 #pragma pack(push, 1)
@@ -39,4 +40,5 @@ public:
     explicit LXCropSetList(const wxString& folder) : LXSetTable(folder, kLXFileCrop) {}
     bool Load();
     bool SetDefaults();
+    wxString RecordFault(const LXcropSet& r) const override { return LXCropSetFault(r); }
 };

@@ -92,6 +92,36 @@ bool LXDeveloperSetList::SetDefaults()
     return true;
 }
 
+namespace {
+
+void FitToRange(double& value, double medium, bool (*inRange)(double))
+{
+    if (!inRange(value))
+        value = medium;
+}
+
+}  // namespace
+
+void LXFitToBarRanges(LXdeveloperSet& developer)
+{
+    double density[5], push[5];
+    std::memcpy(density, developer.densityGroup, sizeof density);
+    std::memcpy(push, developer.pushGroup, sizeof push);
+    const double densityMedium = LXDensityInRange(density[2]) ? density[2] : kLXDensityHighest;
+    const double pushMedium = LXPushInRange(push[2]) ? push[2] : kLXPushHighest;
+    for (int k = 1; k <= 3; ++k) {
+        FitToRange(density[k], densityMedium, LXDensityInRange);
+        FitToRange(push[k], pushMedium, LXPushInRange);
+    }
+    double inUse = developer.density, pushInUse = developer.push;
+    FitToRange(inUse, densityMedium, LXDensityInRange);
+    FitToRange(pushInUse, pushMedium, LXPushInRange);
+    developer.density = inUse;
+    developer.push = pushInUse;
+    std::memcpy(developer.densityGroup, density, sizeof density);
+    std::memcpy(developer.pushGroup, push, sizeof push);
+}
+
 LXdeveloperSet* LXDeveloperSetList::Find(const char* name)
 {
     for (auto& rec : m_items)

@@ -38,6 +38,28 @@ static_assert(offsetof(LXdeveloperSet, toneCode) == 32 &&
 
 constexpr int kLXDeveloperSetCount = 30;
 
+// The ranges the capture bar offers: density 1.0 to 3.0 and stored push -0.5 to 3.0 (shown -1.5
+// to +2.0), the ends of its sliders.
+constexpr double kLXDensityLowest = 1.0;
+constexpr double kLXDensityHighest = 3.0;
+constexpr double kLXPushLowest = -0.5;
+constexpr double kLXPushHighest = 3.0;
+inline bool LXDensityInRange(double density)
+{
+    return density >= kLXDensityLowest && density <= kLXDensityHighest;
+}
+inline bool LXPushInRange(double push)
+{
+    return push >= kLXPushLowest && push <= kLXPushHighest;
+}
+
+// Brings the tone values of a developer set copied into a capture preset within the bar's ranges:
+// a density or push in use, or a low, medium or high step, that lies outside its range becomes
+// the medium step (the range's upper end when the medium step is outside it too). Some catalogue
+// sets carry values of their own outside them ("ICC - Linear": density 4.0 with the steps 0.0 and
+// 0.0), which a preset's buttons would otherwise set.
+void LXFitToBarRanges(LXdeveloperSet& developer);
+
 class LXDeveloperSetList : public LXSetTable<LXdeveloperSet> {
 public:
     explicit LXDeveloperSetList(const wxString& folder) : LXSetTable(folder, kLXFileFactory) {}
@@ -50,6 +72,8 @@ public:
     bool SetDefaults();
     // The first set whose name equals name byte for byte, or null.
     LXdeveloperSet* Find(const char* name);
+    // The file is never read: there is nothing of it to check.
+    wxString RecordFault(const LXdeveloperSet&) const override { return wxString(); }
 
     // Appends one built-in set (the tone code is made from the medium density and push).
     void AddBuiltIn(const char* name, const char* colorCode, std::int16_t toneSource, double density,

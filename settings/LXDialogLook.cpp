@@ -200,7 +200,12 @@ wxRect Ink(wxWindow* w, NeededSizes& needed)
 
 void Grow(wxWindow* w, NeededSizes& needed)
 {
-    const wxSize need = needed.Of(w);
+    // A control given a largest size keeps within it (a field of a column: its value scrolls).
+    wxSize need = needed.Of(w);
+    if (const wxSize most = w->GetMaxSize(); most.x > 0)
+        need.x = std::min(need.x, most.x);
+    if (const wxSize most = w->GetMaxSize(); most.y > 0)
+        need.y = std::min(need.y, most.y);
     wxRect r = w->GetRect();
     if (need.x <= r.width && need.y <= r.height)
         return;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/LXSetChecks.h"
 #include "settings/LXSetTable.h"
 
 #pragma pack(push, 1)
@@ -29,6 +30,7 @@ public:
     bool Load(int fileId);
     // Appends the default entry: the pictures root, current.
     bool SetDefaults();
+    wxString RecordFault(const LXfolderSet& r) const override { return LXFolderSetFault(r); }
 };
 
 // The pictures root the default entry names: the home folder's "ZUZozorivo" folder, ending in

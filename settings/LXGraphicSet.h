@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/LXSetChecks.h"
 #include "settings/LXSetTable.h"
 
 #pragma pack(push, 1)
@@ -33,4 +34,5 @@ public:
     ~LXGraphicSetList() override;
     bool Load();
     bool SetDefaults();
+    wxString RecordFault(const LXgraphicSet& r) const override { return LXGraphicSetFault(r); }
 };

@@ -35,10 +35,19 @@ bool LXIptcMetaList::Load()
 LXiptcMeta* LXIptcMetaList::AppendNew()
 {
     LXiptcMeta* rec = LXSetTable::AppendNew();
-    rec->m_current = 1;
-    LXStoreNarrow(rec->m_name, "Current");
-    rec->m_setFlag = 1;
+    BuiltInAt(0, *rec);
     return rec;
+}
+
+bool LXIptcMetaList::BuiltInAt(std::size_t index, LXiptcMeta& out) const
+{
+    if (index != 0)
+        return false;
+    out = LXiptcMeta{};
+    out.m_current = 1;
+    LXStoreNarrow(out.m_name, "Current");
+    out.m_setFlag = 1;
+    return true;
 }
 
 std::int16_t LXIptcMetaList::CurrentIndex()

@@ -29,4 +29,6 @@ public:
     // Index of the first set whose name equals name exactly, or -1.
     std::int16_t FindByName(const char* name) const;
     wxString RecordFault(const LXiptcMeta& r) const override { return LXIptcMetaFault(r); }
+    // Set 0, the working set, is a fresh "Current" when the file's was lost.
+    bool BuiltInAt(std::size_t index, LXiptcMeta& out) const override;
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/LXSetChecks.h"
 #include "settings/LXSetTable.h"
 
 #pragma pack(push, 1)
@@ -45,6 +46,7 @@ public:
     explicit LXMeasureSetList(const wxString& folder) : LXSetTable(folder, kLXFileMeasure) {}
     bool Load();
     bool SetDefaults();
+    wxString RecordFault(const LXmeasureSet& r) const override { return LXMeasureSetFault(r); }
 
     // The corners of set n in pixels of a width x height picture, in the order A, C, D, B
     // (around the area from A). Returns the index of the set measured after it (its next-set

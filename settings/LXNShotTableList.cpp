@@ -1,49 +1,16 @@
 #include "settings/LXNShotTableList.h"
 
-#include <wx/defs.h>
-
-#include "platform/LXUserDialogs.h"
-
 bool LXNShotTableList::Load()
 {
-    m_badPath.clear();
-    SetPath();
-    if (m_path.empty())
+    return LoadStandard([this] { SetDefaults(); });
+}
+
+bool LXNShotTableList::BuiltInAt(std::size_t index, NShotTable& out) const
+{
+    if (index >= static_cast<std::size_t>(kNShotTableCount))
         return false;
-    if (!FileExists()) {
-        SetDefaults();
-        m_loaded = Write();
-        return m_loaded;
-    }
-    // Exactly 26 whole tables; a file with a partial table behind them is not one this program
-    // wrote whole, so it is treated like any other count.
-    std::vector<std::uint8_t> bytes;
-    const LXSetReadResult res = LXReadWholeFile(m_path, bytes);
-    if (res == LXSetReadResult::Ok && bytes.size() == kNShotTableCount * sizeof(NShotTable)) {
-        AppendFromBytes(bytes);
-        // Tables of the right count whose values the program never writes are kept aside too.
-        if (const wxString fault = ListFault(); !fault.empty()) {
-            Clear();
-            m_badPath = LXSetAsideDamagedFile(m_path, fault);
-            if (m_badPath.empty())
-                return false;
-            SetDefaults();
-            m_loaded = Write();
-            return m_loaded;
-        }
-        m_loaded = true;
-        return true;
-    }
-    // Any other number of tables: keep the user's file aside, never delete it.
-    Clear();
-    m_badPath = LXSetAsideBadFile(m_path);
-    if (m_badPath.empty())
-        return false;
-    SetDefaults();
-    m_loaded = Write();
-    LXMessageBox("File corrupted .... re-initialized\n\nThe old file was kept as:\n" + m_badPath, "N-Shot Table",
-                 wxOK | wxICON_INFORMATION);
-    return m_loaded;
+    LXFillDefaultNShotTable(out, static_cast<int>(index) + 1);
+    return true;
 }
 
 bool LXNShotTableList::SetDefaults()
@@ -57,6 +24,14 @@ bool LXNShotTableList::SetDefaults()
 bool LXNLightSetList::Load()
 {
     return LoadStandard([this] { SetDefaults(); });
+}
+
+bool LXNLightSetList::BuiltInAt(std::size_t index, NLightSet& out) const
+{
+    if (index >= static_cast<std::size_t>(kNLightSetCount))
+        return false;
+    LXFillDefaultNLightSet(out, static_cast<int>(index));
+    return true;
 }
 
 bool LXNLightSetList::SetDefaults()

@@ -11,35 +11,35 @@ class LXNShotTableList : public LXSetTable<NShotTable> {
 public:
     explicit LXNShotTableList(const wxString& folder) : LXSetTable(folder, kLXFileNShot) {}
 
-    // A missing file is created with the 26 built-in tables. A file that is not exactly 26
-    // whole tables (also 26 and a partial one), or cannot be read, is kept as "<name>.bad" (or
-    // the next free "<name>.badN"), the 26 built-in tables are written in its place and the user
-    // is told "File corrupted .... re-initialized" with the kept file's path; 26 tables of which
-    // one holds values the program never writes are kept aside the same way, with the settings
-    // box of LXSetAsideDamagedFile. When the file
-    // cannot be set aside (read-only, or the rename fails) it is left untouched and the result
-    // is false.
+    // A missing file is created with the 26 built-in tables. A file that is not exactly 26 whole
+    // sound tables, or cannot be read, is checked as every set file is (LXSetTable::LoadStandard):
+    // it is kept as "<name>.bad" (or the next free "<name>.badN"), its sound tables stay at their
+    // places and the built-in ones take the others', and the user is told, under "N-Shot Table",
+    // "File corrupted .... re-initialized" with what was lost and the kept file's path. When the
+    // file cannot be set aside (read-only, or the rename fails) it is left untouched and the
+    // result is false.
     bool Load();
 
     // Appends the 26 built-in tables and makes the first one current.
     bool SetDefaults();
 
-    // Path of the file a bad file was set aside as by the last Load (empty when none).
-    const wxString& BadPath() const { return m_badPath; }
-
     wxString RecordFault(const NShotTable& r) const override { return LXNShotTableFault(r); }
-
-private:
-    wxString m_badPath;
+    std::size_t FixedCount() const override { return kNShotTableCount; }
+    bool BuiltInAt(std::size_t index, NShotTable& out) const override;
+    bool SetAsideUnreadable() const override { return true; }
+    wxString DamageCaption() const override { return "N-Shot Table"; }
+    wxString DamageLead() const override { return "File corrupted .... re-initialized"; }
 };
 
 class LXNLightSetList : public LXSetTable<NLightSet> {
 public:
     explicit LXNLightSetList(const wxString& folder) : LXSetTable(folder, kLXFileNLight) {}
 
-    // Standard: the file is read when it exists (no count check), else the 120 built-in sets
-    // are written. A file with a damaged set is kept aside (LXSetAsideDamagedFile).
+    // Standard (LXSetTable::LoadStandard): the file holds the 120 sets; a damaged or missing one
+    // is replaced by the built-in set of its place. A missing file is made of the 120 built-in sets.
     bool Load();
     bool SetDefaults();
     wxString RecordFault(const NLightSet& r) const override { return LXNLightSetFault(r); }
+    std::size_t FixedCount() const override { return kNLightSetCount; }
+    bool BuiltInAt(std::size_t index, NLightSet& out) const override;
 };

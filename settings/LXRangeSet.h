@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/LXSetChecks.h"
 #include "settings/LXSetTable.h"
 
 #pragma pack(push, 1)
@@ -37,6 +38,7 @@ public:
     ~LXRangeSetList() override;
     bool Load();
     void SetDefaults();
+    wxString RecordFault(const LXrangeSet& r) const override { return LXRangeSetFault(r); }
     // Makes the first set of that name current and copies its five arrays into out. False for
     // an empty name or when no set has it (nothing changes then).
     bool SelectByName(const char* name, std::uint16_t out[kLXMeterRangeValues]);

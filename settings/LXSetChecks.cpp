@@ -8,7 +8,13 @@
 #include "records/LXIptcMeta.h"
 #include "settings/LXCaptureSet.h"
 #include "settings/LXCustomMeta.h"
+#include "settings/LXCropSet.h"
 #include "settings/LXDeveloperSet.h"
+#include "settings/LXFolderSet.h"
+#include "settings/LXGraphicSet.h"
+#include "settings/LXMeasureSet.h"
+#include "settings/LXRangeSet.h"
+#include "settings/LXSharpenSet.h"
 
 LXRecordCheck& LXRecordCheck::Text(const char* name, const char* field, std::size_t size, bool needed)
 {
@@ -125,4 +131,83 @@ wxString LXIptcMetaFault(const LXiptcMeta& m)
         .Text("m_name", m.m_name, sizeof m.m_name, true)
         .Switch("m_setFlag", m.m_setFlag);
     return c.Fault();
+}
+
+// The crop file is written once with the built-in print sizes and never again: every entry has a
+// picture size, print lengths and a resolution.
+wxString LXCropSetFault(const LXcropSet& c)
+{
+    LXRecordCheck check;
+    check.Switch("current", c.current)
+        .Text("label", c.label, sizeof c.label)
+        .Range("fullWidth", c.fullWidth, 1, 32767)
+        .Range("fullHeight", c.fullHeight, 1, 32767)
+        .Range("cropWidth", c.cropWidth, 1, 32767)
+        .Range("cropHeight", c.cropHeight, 1, 32767)
+        .Number("cropValue1", c.cropValue1)
+        .Number("cropValue2", c.cropValue2)
+        .Number("unnamed60", c.unnamed60)
+        .Range("widthLength", c.widthLength, 1e-6, 1e6)
+        .Range("heightLength", c.heightLength, 1e-6, 1e6)
+        .Range("resolution", c.resolution, 1e-6, 1e6);
+    return check.Fault();
+}
+
+// A measurement set lays out at least one row of at least one column; corners are fractions of
+// the picture.
+wxString LXMeasureSetFault(const LXmeasureSet& m)
+{
+    LXRecordCheck check;
+    check.Switch("current", m.current)
+        .Text("name", m.name, sizeof m.name, true)
+        .Range("startCorner", m.startCorner, 0, 3)
+        .Range("nextSet", m.nextSet, 0, 32767);
+    for (const double corner : {m.ax, m.ay, m.bx, m.by, m.cx, m.cy, m.dx, m.dy})
+        check.Number("corner", corner);
+    check.Range("columns", m.columns, 1, 32767)
+        .Range("rows", m.rows, 1, 32767)
+        .Number("columnPixels", m.columnPixels)
+        .Number("rowPixels", m.rowPixels);
+    return check.Fault();
+}
+
+// The sharpen values are any 16-bit numbers: a set made elsewhere may hold values the tool's
+// sliders do not reach, which the capture presets take by their low bytes.
+wxString LXSharpenSetFault(const LXsharpenSet& s)
+{
+    LXRecordCheck check;
+    check.Switch("current", s.current).Text("name", s.name, sizeof s.name, true).Switch("fixed", s.fixed);
+    return check.Fault();
+}
+
+// Levels and colours of a range set are 8-bit values.
+wxString LXRangeSetFault(const LXrangeSet& r)
+{
+    LXRecordCheck check;
+    check.Switch("current", r.current).Text("name", r.name, sizeof r.name, true).Switch("fixed", r.fixed);
+    for (int i = 0; i < 7; ++i)
+        check.Range("low", r.low[i], 0, 255)
+            .Range("high", r.high[i], 0, 255)
+            .Range("red", r.red[i], 0, 255)
+            .Range("green", r.green[i], 0, 255)
+            .Range("blue", r.blue[i], 0, 255);
+    return check.Fault();
+}
+
+wxString LXGraphicSetFault(const LXgraphicSet& g)
+{
+    LXRecordCheck check;
+    check.Switch("current", g.current)
+        .Text("name", g.name, sizeof g.name, true)
+        .Switch("option", g.option)
+        .Text("text", g.text, sizeof g.text);
+    return check.Fault();
+}
+
+// A folder list names a folder in every entry; only the default entry has a name.
+wxString LXFolderSetFault(const LXfolderSet& f)
+{
+    LXRecordCheck check;
+    check.Switch("current", f.current).Text("name", f.name, sizeof f.name).Text("folder", f.folder, sizeof f.folder, true);
+    return check.Fault();
 }

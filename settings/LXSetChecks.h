@@ -15,6 +15,12 @@ struct LXcaptureSet;
 struct LXdeveloperSet;
 struct LXcustomMeta;
 struct LXiptcMeta;
+struct LXcropSet;
+struct LXmeasureSet;
+struct LXsharpenSet;
+struct LXrangeSet;
+struct LXgraphicSet;
+struct LXfolderSet;
 
 // Collects the first fault of a record. Values are taken by value: the records are packed.
 class LXRecordCheck {
@@ -37,3 +43,9 @@ wxString LXNLightSetFault(const NLightSet& set);
 wxString LXCaptureSetFault(const LXcaptureSet& set);
 wxString LXCustomMetaFault(const LXcustomMeta& set);
 wxString LXIptcMetaFault(const LXiptcMeta& set);
+wxString LXCropSetFault(const LXcropSet& set);
+wxString LXMeasureSetFault(const LXmeasureSet& set);
+wxString LXSharpenSetFault(const LXsharpenSet& set);
+wxString LXRangeSetFault(const LXrangeSet& set);
+wxString LXGraphicSetFault(const LXgraphicSet& set);
+wxString LXFolderSetFault(const LXfolderSet& set);

@@ -82,12 +82,12 @@ int LXEditNamedSets(const LXSetEditorSetup& setup, LXNamedSets& sets, int& curre
     if (!answer.accepted)
         return 0;
 
+    if (command != kLXSetDelete && answer.name.empty()) {
+        LXMessageBox("A set needs a name.", setup.dialogTitle, wxOK | wxICON_INFORMATION, setup.window);
+        return 0;
+    }
     switch (command) {
     case kLXSetSaveAs:
-        if (answer.name.empty()) {
-            LXMessageBox("A set needs a name.", setup.dialogTitle, wxOK | wxICON_INFORMATION, setup.window);
-            return 0;
-        }
         current = SaveAs(answer, sets);
         sets.SetCurrent(current);
         WriteSets(setup, sets);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,14 +99,42 @@ bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t si
     return LXReplaceFileBytes(path, data, size);
 }
 
-
-wxString LXSetAsideDamagedFile(const wxString& path, const wxString& fault)
+void LXTellDamagedSetFile(const wxString& path, const wxString& kept, const LXSetDamage& damage,
+                          const wxString& caption, const wxString& lead)
 {
-    const wxString kept = LXSetAsideBadFile(path);
-    if (!kept.empty())
-        LXMessageBox(wxString::Format("The settings file\n%s\nholds damaged settings (%s).\n\n"
-                                      "It was kept as\n%s\nand the built-in settings are used in its place.",
-                                      path, fault, kept),
-                     "Settings File", wxOK | wxICON_INFORMATION | wxCENTRE);
-    return kept;
+    // A file left as it is would be told of at every use of its table.
+    static std::set<wxString> toldLeft;
+    if (kept.empty() && !toldLeft.insert(path).second)
+        return;
+    std::vector<wxString> found;
+    if (damage.unreadable)
+        found.push_back("it could not be read");
+    if (damage.fixedCount != 0 && damage.found != damage.fixedCount)
+        found.push_back(wxString::Format("it holds %zu whole sets where there are %zu", damage.found,
+                                         damage.fixedCount));
+    if (damage.partialBytes != 0)
+        found.push_back(wxString::Format("it ends in part of a set (%zu bytes)", damage.partialBytes));
+    if (!damage.fault.empty())
+        found.push_back("it holds damaged settings (" + damage.fault + ")");
+    wxString outcome;
+    if (damage.used == 0)
+        outcome = "None of its sets could be used: the built-in sets are used in its place.";
+    else if (damage.lost == 0)
+        outcome = wxString::Format("All %zu of its sets are used.", damage.used);
+    else if (damage.fixedCount != 0)
+        outcome = wxString::Format("%zu of its sets are used; %zu %s lost and the built-in ones take their places.",
+                                   damage.used, damage.lost, damage.lost == 1 ? "was" : "were");
+    else
+        outcome = wxString::Format("%zu of its sets %s used; %zu %s lost.", damage.used,
+                                   damage.used == 1 ? "is" : "are", damage.lost, damage.lost == 1 ? "was" : "were");
+    wxString text;
+    if (!lead.empty())
+        text = lead + "\n\n";
+    text += "The settings file\n" + path + "\ncannot be trusted: ";
+    for (std::size_t i = 0; i < found.size(); ++i)
+        text += (i == 0 ? "" : "; ") + found[i];
+    text += ".\n\n" + outcome;
+    text += kept.empty() ? wxString("\n\nIt could not be kept aside and is left as it is; nothing is written over it.")
+                         : "\n\nThe file as it was is kept as\n" + kept;
+    LXMessageBox(text, caption, wxOK | wxICON_INFORMATION | wxCENTRE);
 }

@@ -6,8 +6,11 @@
 //
 // Writes go to a temporary file in the same folder that is then renamed over the old file, so
 // a failed write (full disk, read-only folder) leaves the previous file whole. A file is read in
-// one piece; a trailing partial record is ignored. The tables that check their records
-// (RecordFault) keep a file holding a damaged record aside as ".bad" and take their defaults.
+// one piece and checked (LoadStandard): a file that is not a whole number of sets, or holds a set
+// that fails its table's check (RecordFault), is not trusted. It is kept aside as ".bad", the user
+// is told once which file it was, why, and how many sets were lost, and the table goes on with the
+// sets it can trust (a table of a fixed count fills the others with its built-in ones), or with
+// its built-in sets when none is left; those are written in the file's place.
 //
 // Indexes are int16 (the crop table uses int32); a negative index, or one not below the count,
 // is out of range everywhere.
@@ -72,10 +75,24 @@ bool LXSetFileExists(const wxString& path);
 // LXSetAsideBadFile (an unreadable file kept as a numbered ".bad") is one of the safe-write
 // helper's.
 
-// Keeps a set file whose records failed their checks under a numbered ".bad" name and tells the
-// user, in one box, which file it was, why, and where it was kept. The kept path; empty when the
-// file could not be set aside (it is then left as it is and nothing is written over it).
-wxString LXSetAsideDamagedFile(const wxString& path, const wxString& fault);
+// What reading a set file found that makes it untrusted.
+struct LXSetDamage {
+    bool unreadable = false;       // the file exists but could not be read
+    std::size_t partialBytes = 0;  // bytes after the last whole set
+    std::size_t found = 0;         // whole sets in the file
+    std::size_t fixedCount = 0;    // the sets a table of a fixed count holds (0: any number)
+    wxString fault;                // the first damaged set and its field ("set 3: name")
+    std::size_t used = 0;          // sets of the file that are used
+    std::size_t lost = 0;          // sets lost: damaged, cut off, missing from a fixed count
+    bool Any() const { return unreadable || partialBytes != 0 || !fault.empty() || lost != 0; }
+};
+
+// The box that tells the user of a damaged set file: which file, what was found, how many sets were
+// used and lost, and where the file was kept (kept empty: it could not be set aside and is left as
+// it is). caption heads the box; lead, when given, is its first line. A file that could not be kept
+// aside is told of once in a session: it is found damaged again at every use.
+void LXTellDamagedSetFile(const wxString& path, const wxString& kept, const LXSetDamage& damage,
+                          const wxString& caption, const wxString& lead);
 
 // Reads the int16 at a byte offset of a record (records are packed; memcpy keeps it portable).
 inline std::int16_t LXRecordInt16(const void* rec, std::size_t offset)
@@ -240,18 +257,11 @@ public:
 
     bool Loaded() const { return m_loaded; }
 
-    // The first fault of a stored record, for the tables whose records are checked when read
-    // (settings/LXSetChecks.h); empty when the record is sound.
-    virtual wxString RecordFault(const Rec&) const { return wxString(); }
+    // The first fault of a stored record (settings/LXSetChecks.h); empty when the record is sound.
+    virtual wxString RecordFault(const Rec&) const = 0;
 
-    // The first faulty record of the list and its fault ("set 3: name"); empty when all are sound.
-    wxString ListFault() const
-    {
-        for (std::size_t i = 0; i < m_items.size(); ++i)
-            if (const wxString fault = RecordFault(*m_items[i]); !fault.empty())
-                return wxString::Format("set %zu: %s", i + 1, fault);
-        return wxString();
-    }
+    // Path a damaged file was kept aside under by the last Load (empty when none).
+    const wxString& BadPath() const { return m_badPath; }
 
     // Writes every record in list order, replacing the file. An empty list leaves an empty file
     // and gives false.
@@ -272,37 +282,104 @@ public:
 protected:
     bool InRange(Index n) const { return n >= 0 && static_cast<std::size_t>(n) < m_items.size(); }
 
-    // Standard Load: read the file when it exists, else build the defaults and write them.
+    // The number of sets a table's file always holds (0: any number).
+    virtual std::size_t FixedCount() const { return 0; }
+    // The built-in set that takes the place of a lost set at index; false when a lost set at that
+    // index is dropped.
+    virtual bool BuiltInAt(std::size_t /*index*/, Rec& /*out*/) const { return false; }
+    // A file that exists but cannot be read is kept aside and replaced too (else Load fails and
+    // leaves it).
+    virtual bool SetAsideUnreadable() const { return false; }
+    // The caption and first line of the box that tells of a damaged file.
+    virtual wxString DamageCaption() const { return "Settings File"; }
+    virtual wxString DamageLead() const { return wxString(); }
+
+    // Load of every table that reads its file: a missing file is made from the defaults; a file
+    // that is read is checked (see the top of this file). A damaged file that cannot be set aside
+    // is left as it is with nothing written over it: the sets in memory serve this use, and the
+    // result is false.
     template <class MakeDefaults>
     bool LoadStandard(MakeDefaults&& makeDefaults)
     {
+        m_badPath.clear();
         SetPath();
         if (m_path.empty())
             return false;
-        if (FileExists()) {
-            m_loaded = Read();
-            if (const wxString fault = ListFault(); m_loaded && !fault.empty())
-                return ReplaceDamaged(fault, makeDefaults);
+        if (!FileExists()) {
+            makeDefaults();
+            m_loaded = Write();
             return m_loaded;
         }
-        makeDefaults();
-        m_loaded = Write();
+        std::vector<std::uint8_t> bytes;
+        LXSetDamage damage;
+        if (LXReadWholeFile(m_path, bytes) != LXSetReadResult::Ok) {
+            if (!SetAsideUnreadable())
+                return false;
+            damage.unreadable = true;
+        } else {
+            TakeTrusted(bytes, damage);
+        }
+        if (!damage.Any()) {
+            m_loaded = true;
+            return true;
+        }
+        if (damage.used == 0) {
+            Clear();
+            makeDefaults();
+        }
+        m_badPath = LXSetAsideBadFile(m_path);
+        LXTellDamagedSetFile(m_path, m_badPath, damage, DamageCaption(), DamageLead());
+        m_loaded = !m_badPath.empty() && Write();
         return m_loaded;
     }
 
-    // A file whose records failed their checks: kept aside, then the defaults are built and
-    // written. When the file cannot be set aside the defaults are held in memory only, nothing
-    // is written, and the result is false.
-    template <class MakeDefaults>
-    bool ReplaceDamaged(const wxString& fault, MakeDefaults&& makeDefaults)
+    // Appends the sets of a file's bytes that pass their check, in file order, and notes in damage
+    // what was lost. A lost set is replaced by the built-in one of its index where the table has
+    // one. When the current set was lost and no kept one is current, the first becomes current.
+    void TakeTrusted(const std::vector<std::uint8_t>& bytes, LXSetDamage& damage)
     {
-        Clear();
-        m_loaded = false;
-        const bool kept = !LXSetAsideDamagedFile(m_path, fault).empty();
-        makeDefaults();
-        if (kept)
-            m_loaded = Write();
-        return m_loaded;
+        const std::size_t fixed = FixedCount();
+        damage.found = bytes.size() / sizeof(Rec);
+        damage.partialBytes = bytes.size() % sizeof(Rec);
+        damage.fixedCount = fixed;
+        bool currentLost = false;
+        auto builtIn = [this](std::size_t index) {
+            auto rec = std::make_unique<Rec>();
+            std::memset(static_cast<void*>(rec.get()), 0, sizeof(Rec));
+            if (BuiltInAt(index, *rec))
+                m_items.push_back(std::move(rec));
+        };
+        for (std::size_t i = 0; i < damage.found; ++i) {
+            auto rec = std::make_unique<Rec>();
+            std::memcpy(static_cast<void*>(rec.get()), bytes.data() + i * sizeof(Rec), sizeof(Rec));
+            const wxString fault = i < fixed || fixed == 0 ? RecordFault(*rec) : wxString("beyond the sets it holds");
+            if (fault.empty()) {
+                m_items.push_back(std::move(rec));
+                ++damage.used;
+                continue;
+            }
+            if (damage.fault.empty() && (fixed == 0 || i < fixed))
+                damage.fault = wxString::Format("set %zu: %s", i + 1, fault);
+            ++damage.lost;
+            currentLost = currentLost || LXRecordInt16(rec.get(), FlagOffset) == 1;
+            if (fixed == 0 || i < fixed)
+                builtIn(i);
+        }
+        if (fixed != 0) {
+            for (std::size_t i = damage.found; i < fixed; ++i) {
+                ++damage.lost;
+                builtIn(i);
+            }
+        } else if (damage.partialBytes != 0) {
+            ++damage.lost;  // the set the file was cut in
+            const std::size_t at = damage.found * sizeof(Rec) + FlagOffset;
+            currentLost = currentLost || (at + 2 <= bytes.size() && LXRecordInt16(bytes.data() + at, 0) == 1);
+        }
+        bool anyCurrent = false;
+        for (const auto& rec : m_items)
+            anyCurrent = anyCurrent || LXRecordInt16(rec.get(), FlagOffset) != 0;
+        if (currentLost && !anyCurrent && !m_items.empty())
+            SetCurrent(0);
     }
 
     bool FileExists() const { return LXSetFileExists(m_path); }
@@ -311,6 +388,7 @@ protected:
     int m_fileId;
     wxString m_path;
     std::vector<std::unique_ptr<Rec>> m_items;
+    wxString m_badPath;
     // True once Load succeeded; the tables that rewrite their file on release do so only then,
     // so a failed or partial load never overwrites the user's file.
     bool m_loaded = false;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "settings/LXSetChecks.h"
 #include "settings/LXSetTable.h"
 
 #pragma pack(push, 1)
@@ -28,4 +29,5 @@ public:
     explicit LXSharpenSetList(const wxString& folder) : LXSetTable(folder, kLXFileSharpen) {}
     bool Load();
     bool SetDefaults();
+    wxString RecordFault(const LXsharpenSet& r) const override { return LXSharpenSetFault(r); }
 };

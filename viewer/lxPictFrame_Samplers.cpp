@@ -9,6 +9,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "app/LXHandlerYield.h"
 #include "records/LXDates.h"
 #include "develop/EnviSampler.h"
 #include "develop/LabSampler.h"
@@ -176,7 +177,7 @@ void lxPictFrame::OnDngSampler(wxCommandEvent& /*event*/)
         }
         ++done;
         const bool going = progress->Update(done, name);
-        wxTheApp->Yield(true);
+        LXYieldFromHandler();
         LXDeviceSleepMs(500);
         if (ConfirmCancel(*progress, going)) {
             cancelled = true;

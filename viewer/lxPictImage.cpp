@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include <wx/dcbuffer.h>
@@ -12,10 +11,10 @@
 #include "app/LXApp.h"
 #include "develop/LabSampler.h"
 #include "frame/LXPngResource.h"
-#include "records/LXCores.h"
 #include "tools/LXImageMetric.h"
 #include "tools/LXImageSharp.h"
 #include "tools/LXImageTools.h"
+#include "viewer/LXBandWorkers.h"
 #include "viewer/lxPictFrame.h"
 
 const double kLXPictLadder[kLXPictRungs] = {
@@ -28,6 +27,9 @@ namespace {
 const wxColour kFill(225, 225, 225);
 constexpr int kCornerBoxReach = 90;
 constexpr int kEdgeMargin = 5;
+// Window pixels a band of a reduced view draws: enough that handing it to a worker costs little
+// beside it, few enough that every worker gets some.
+constexpr int kPictPixelsPerBand = 32768;
 
 enum Handle { kK0 = 0, kK1 = 1, kK2 = 2, kK3 = 3, kM01 = 4, kM32 = 5, kM03 = 6, kM12 = 7, kCentre = 8 };
 
@@ -281,21 +283,11 @@ void lxPictImage::RenderView()
             }
         };
         // A reduced view of a large picture reads rows spread over the whole buffer: bands of
-        // rows go to several processors. Every band writes its own rows only.
+        // rows go to the band workers. Every band writes its own rows only.
         const long area = static_cast<long>(std::max(drawWidth, 0)) * std::max(drawHeight, 0);
-        const int bands = area >= 200000 ? std::clamp(LXUsableCores(), 1, 8) : 1;
-        if (bands <= 1) {
-            drawRows(0, drawHeight);
-        } else {
-            std::vector<std::thread> workers;
-            const int per = (drawHeight + bands - 1) / bands;
-            for (int b = 1; b < bands; ++b)
-                if (b * per < drawHeight)
-                    workers.emplace_back(drawRows, b * per, std::min(drawHeight, (b + 1) * per));
-            drawRows(0, std::min(drawHeight, per));
-            for (std::thread& t : workers)
-                t.join();
-        }
+        const int per = area >= 200000 ? std::max(kPictPixelsPerBand / std::max(drawWidth, 1), 1) : std::max(drawHeight, 1);
+        LXRunBands((drawHeight + per - 1) / per,
+                   [&](int band) { drawRows(band * per, std::min(drawHeight, (band + 1) * per)); });
     }
     m_offscreen = wxBitmap(canvas);
     if (wxGetApp().m_pictureWindowList.m_mode == LXPictId::kToolMetric && Metric() != nullptr && ImageUsable()) {

@@ -254,6 +254,29 @@ private:
         bool operator==(const ScratchOf&) const = default;
     };
     ScratchOf m_scratchOf;
+    // Loupes a paint rendered on a rung it came to from another (a zoom step), kept for the
+    // rungs shown again (a zoom back out): each is found by everything its render read (the
+    // fingerprint without the zoom centre, the region, the develop tables and the samples its
+    // sites read), so a loupe is taken again only where a render would draw the same pixels. Its
+    // colour-managed pixels go with it. Only the renders of a mosaic in bands are kept, at most
+    // kKeptLoupes of them. A render on the rung of the render before (new pixels, a scroll) looks
+    // for none and keeps none: it would hardly find its pixels again.
+    struct KeptLoupe {
+        std::uint64_t key = 0;
+        std::uint64_t used = 0;
+        std::vector<std::uint8_t> grey, colour, converted;
+        ScratchOf convertedOf;
+    };
+    static constexpr std::size_t kKeptLoupes = 12;
+    std::vector<KeptLoupe> m_keptLoupes;
+    std::uint64_t m_keptLoupeUses = 0;
+    const LXpicture* m_keptLoupesOf = nullptr;  // the picture the kept loupes show
+    int m_loupeRung = -1;                        // the zoom level of the last zoomed render
+    // The kept loupe whose colour-managed pixels the next colour stretch takes (set and cleared
+    // within RenderZoomed).
+    const KeptLoupe* m_convertedFrom = nullptr;
+    std::uint64_t KeptLoupeKey(const LXimage& full, int left, int top, int width, int height, int black);
+    void KeepLoupe(std::uint64_t key, const LXimage& loupe);
     // The next stretch's source is the last one moved by this many pixels (a loupe moved for a
     // pan): converted pixels and the canvas move along; otherwise the whole source is drawn.
     bool m_sourceMoves = false;

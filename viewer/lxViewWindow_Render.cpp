@@ -200,12 +200,25 @@ bool lxViewWindow::PrepareBitmap()
 
 namespace {
 
-// FNV-1a over 64-bit words where it can, bytes for the rest.
+// FNV-1a over 64-bit words where it can, bytes for the rest. A long run of bytes (samples,
+// tables) goes through four lanes of 64-bit words side by side, whose values are then mixed in:
+// a lane's multiplications do not wait for the others'.
 class Fingerprint {
 public:
     void Bytes(const void* data, std::size_t size)
     {
         const auto* p = static_cast<const std::uint8_t*>(data);
+        if (size >= 64) {
+            std::uint64_t lanes[4] = {m_value, m_value ^ 1, m_value ^ 2, m_value ^ 3};
+            for (; size >= 32; size -= 32, p += 32)
+                for (int k = 0; k < 4; ++k) {
+                    std::uint64_t word;
+                    std::memcpy(&word, p + 8 * k, 8);
+                    lanes[k] = (lanes[k] ^ word) * 1099511628211ull;
+                }
+            for (std::uint64_t lane : lanes)
+                Mix(lane);
+        }
         for (; size >= 8; size -= 8, p += 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
@@ -246,7 +259,94 @@ void AddImage(Fingerprint& f, const LXimage& image)
         f.Add(v);
 }
 
+// The rows a region's sites read, from row `from` on: every step-th row from `first` to `last`,
+// with the two rows on either side that the demosaic of a site reads (within the picture's
+// `rows`); true for those.
+std::vector<char> RowsRead(int first, int last, int step, int rows, int from)
+{
+    std::vector<char> read(static_cast<std::size_t>(std::max(std::min(last + 3, rows) - from, 0)), 0);
+    for (int y = first; y <= last; y += std::max(step, 1))
+        for (int d = -2; d <= 2; ++d)
+            if (y + d >= from && y + d < from + static_cast<int>(read.size()))
+                read[static_cast<std::size_t>(y + d - from)] = 1;
+    return read;
+}
+
 }  // namespace
+
+std::uint64_t lxViewWindow::KeptLoupeKey(const LXimage& full, int left, int top, int width, int height, int black)
+{
+    LXApp& app = wxGetApp();
+    const LXsampleView source = LXSampleViewOf(full);
+    if (source.samples == nullptr || source.width <= 0 || source.height <= 0)
+        return 0;
+    // The loupes of another picture are of no more use.
+    if (m_keptLoupesOf != m_picture) {
+        m_keptLoupes.clear();
+        m_keptLoupesOf = m_picture;
+    }
+    Fingerprint f;
+    f.Add(RenderFingerprint(false));
+    for (int v : {left, top, width, height, black, m_xDisplay, m_yDisplay, source.width, source.height,
+                  source.samplesPerPixel})
+        f.Add(v);
+    f.Bytes(&app.m_developLuts, sizeof app.m_developLuts);
+    // The samples: the rows the sites read, each from two columns left of the region to two
+    // right of it, hashed in bands of rows side by side and the bands' prints in order.
+    const int skip = std::max(app.m_zephSkip, 1);
+    const int y0 = std::max(top - 2, 0);
+    const std::vector<char> rows = RowsRead(top, top + height - 1, skip, source.height, y0);
+    const int x0 = std::max(left - 2, 0), x1 = std::min(left + width + 2, source.width);
+    if (x1 <= x0 || rows.empty())
+        return 0;
+    const std::size_t rowLength = static_cast<std::size_t>(source.width) * source.samplesPerPixel;
+    const std::size_t spanFirst = static_cast<std::size_t>(x0) * source.samplesPerPixel;
+    const std::size_t spanBytes = static_cast<std::size_t>(x1 - x0) * source.samplesPerPixel * 2;
+    // Bands of about a quarter of a megabyte of samples.
+    const int rowsPerBand = std::max(static_cast<int>((std::size_t{1} << 18) / std::max<std::size_t>(spanBytes, 1)), 1);
+    const int bands = (static_cast<int>(rows.size()) + rowsPerBand - 1) / rowsPerBand;
+    std::vector<std::uint64_t> prints(static_cast<std::size_t>(bands), 0);
+    LXRunBands(bands, [&](int band) {
+        Fingerprint own;
+        const int end = std::min(static_cast<int>(rows.size()), (band + 1) * rowsPerBand);
+        for (int r = band * rowsPerBand; r < end; ++r)
+            if (rows[static_cast<std::size_t>(r)])
+                own.Bytes(source.samples + static_cast<std::size_t>(y0 + r) * rowLength + spanFirst, spanBytes);
+        prints[static_cast<std::size_t>(band)] = own.Value();
+    });
+    for (std::uint64_t print : prints)
+        f.Add(print);
+    const std::uint64_t key = f.Value();
+    return key != 0 ? key : 1;
+}
+
+void lxViewWindow::KeepLoupe(std::uint64_t key, const LXimage& loupe)
+{
+    if (key == 0 || loupe.m_pixels == nullptr || loupe.m_colourPixels == nullptr)
+        return;
+    auto slot = std::find_if(m_keptLoupes.begin(), m_keptLoupes.end(), [key](const KeptLoupe& k) { return k.key == key; });
+    if (slot == m_keptLoupes.end()) {
+        if (m_keptLoupes.size() < kKeptLoupes) {
+            slot = m_keptLoupes.emplace(m_keptLoupes.end());
+        } else {
+            // The one shown longest ago makes room.
+            slot = std::min_element(m_keptLoupes.begin(), m_keptLoupes.end(),
+                                    [](const KeptLoupe& a, const KeptLoupe& b) { return a.used < b.used; });
+        }
+    }
+    slot->key = key;
+    slot->used = ++m_keptLoupeUses;
+    slot->grey.assign(loupe.m_pixels, loupe.m_pixels + loupe.m_pixelBytes);
+    slot->colour.assign(loupe.m_colourPixels, loupe.m_colourPixels + loupe.m_colourBytes);
+    // The colour-managed pixels, when the stretch just converted this loupe.
+    if (m_scratchOf.buffer == loupe.m_colourPixels && m_scratchOf.colour != nullptr) {
+        slot->converted = m_scratch;
+        slot->convertedOf = m_scratchOf;
+    } else {
+        slot->converted.clear();
+        slot->convertedOf = ScratchOf{};
+    }
+}
 
 std::uint64_t lxViewWindow::RenderFingerprint(bool withCentre)
 {
@@ -397,6 +497,7 @@ bool lxViewWindow::RenderView()
 void lxViewWindow::RenderFit()
 {
     LXApp& app = wxGetApp();
+    m_loupeRung = -1;
     LXpicture* picture = m_picture;
     if (picture == nullptr || picture->m_header.m_params == nullptr)
         return;
@@ -538,6 +639,7 @@ bool lxViewWindow::RenderZoomed()
     const int skip = std::max(app.m_zephSkip, 1), dupl = std::max(app.m_zephDupl, 1);
     const int W = m_xDisplay, H = m_yDisplay;
     int shiftX = 0, shiftY = 0;
+    std::uint64_t keptKey = 0;  // a loupe drawn in this render to keep, or 0
     bool reuse = m_mayReuse && m_loupeKept && !m_renderStale && banded && orientation == 0 && width == m_xWindow &&
                  height == m_yWindow && loupe.m_width == W && loupe.m_height == H && W % dupl == 0 && H % dupl == 0 &&
                  (left - m_loupeLeft) % skip == 0 && (top - m_loupeTop) % skip == 0 &&
@@ -641,7 +743,21 @@ bool lxViewWindow::RenderZoomed()
         if (!SampleLoupe(full, loupe))
             return false;
     } else if (banded) {
-        drawBanded(LXSampleViewOf(full), LXDisplayViewOf(loupe));
+        // A loupe kept from an earlier paint of the same region with the same samples is taken
+        // as it was drawn; otherwise it is drawn and kept.
+        keptKey = m_mayReuse && app.m_zoomLevel != m_loupeRung ? KeptLoupeKey(full, left, top, width, height, black) : 0;
+        const auto kept = std::find_if(m_keptLoupes.begin(), m_keptLoupes.end(),
+                                       [keptKey](const KeptLoupe& k) { return keptKey != 0 && k.key == keptKey; });
+        if (kept != m_keptLoupes.end() && kept->grey.size() == static_cast<std::size_t>(loupe.m_pixelBytes) &&
+            kept->colour.size() == static_cast<std::size_t>(loupe.m_colourBytes)) {
+            std::memcpy(loupe.m_pixels, kept->grey.data(), kept->grey.size());
+            std::memcpy(loupe.m_colourPixels, kept->colour.data(), kept->colour.size());
+            kept->used = ++m_keptLoupeUses;
+            m_convertedFrom = &*kept;
+            keptKey = 0;  // already kept
+        } else {
+            drawBanded(LXSampleViewOf(full), LXDisplayViewOf(loupe));
+        }
         m_loupeKept = orientation == 0;
     } else if (!eightBit) {
         RenderDisplayRgbPlain(full, loupe, app.m_developLuts, black);
@@ -660,6 +776,9 @@ bool lxViewWindow::RenderZoomed()
         PreparePalette(loupe);
         StretchGrey(loupe, loupe.m_pixels, Stride(loupe.m_pixelBytes, loupe.m_height), loupe.m_width, loupe.m_height);
     }
+    m_convertedFrom = nullptr;
+    KeepLoupe(keptKey, loupe);
+    m_loupeRung = app.m_zoomLevel;
     if (orientation != m_zephFlip) {
         ComputeGeometry();
         m_zephFlip = orientation;
@@ -1115,6 +1234,10 @@ void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride,
                 const int y0 = dy > 0 ? h - dy : 0, n = std::abs(dy);
                 m_colour->ApplyRows(in + y0 * stride, stride, m_scratch.data() + y0 * row, row, w, n);
             }
+        } else if (m_convertedFrom != nullptr && m_convertedFrom->convertedOf == of &&
+                   m_convertedFrom->converted.size() == static_cast<std::size_t>(h) * row) {
+            // The kept loupe's pixels as they were converted then.
+            m_scratch = m_convertedFrom->converted;
         } else {
             m_scratch.resize(static_cast<std::size_t>(h) * row);
             m_colour->ApplyRows(buffer + firstRow * stride + firstColumn * 3, stride, m_scratch.data(), row, w, h);

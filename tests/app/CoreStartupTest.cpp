@@ -12,12 +12,16 @@
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
+#include <wx/timer.h>
+#include <wx/stattext.h>
+#include <wx/generic/msgdlgg.h>
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXInstanceLock.h"
 #include "app/LXLogs.h"
 #include "capture/LXCameraGlue.h"
+#include "common/LXDamagedFiles.h"
 #include "common/LXQhyTestCamera.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile.h"
@@ -27,6 +31,11 @@
 #include "platform/LXQhySdk.h"
 #include "platform/LXSystem.h"
 #include "settings/LXAppSets.h"
+#include "settings/LXMeasureSet.h"
+#include "settings/LXGraphicSet.h"
+#include "settings/LXFolderSet.h"
+#include "settings/LXCropSet.h"
+#include "common/LXRealMenu.h"
 #include "settings/LXPrefsFiles.h"
 #include "settings/LXSetTable.h"
 #include <wx/menu.h>
@@ -416,14 +425,14 @@ TEST_F(CoreStartup, AFailingSetupStepEndsStartUp)
 
 TEST_F(CoreStartup, ASecondInstanceIsRefusedWithoutTouchingAnything)
 {
-    // Another process holds the single-instance lock under the same HOME.
+    // Another process holds the single-instance lock of the same program folder.
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        LXInstanceLock holder(m_runtimeFolder);
+        LXInstanceLock holder(m_programFolder);
         char c = holder.Held() ? 'y' : 'n';
         (void)!::write(ready[1], &c, 1);
         (void)!::read(release[0], &c, 1);
@@ -473,7 +482,7 @@ TEST_F(CoreStartup, TheLockLeavesTheUsersLorvexFilesAlone)
         EXPECT_TRUE(m_dialogs.Requests().empty());
         ASSERT_NE(app.m_instanceChecker, nullptr);
         EXPECT_TRUE(app.m_instanceChecker->Held());
-        EXPECT_EQ(app.m_instanceChecker->Path(), m_runtimeFolder + "/.Lorvex.lock");
+        EXPECT_EQ(app.m_instanceChecker->Path(), m_programFolder + "/.Lorvex.lock");
         // The program ends: its lock goes.
         delete app.m_instanceChecker;
         app.m_instanceChecker = nullptr;
@@ -500,15 +509,15 @@ TEST_F(CoreStartup, ALockFileOfAnEndedProcessDoesNotRefuse)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        LXInstanceLock holder(m_runtimeFolder);
+        LXInstanceLock holder(m_programFolder);
         ::_exit(holder.Held() ? 0 : 1);  // ends without unlocking or removing anything
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(FileExists(m_runtimeFolder + "/.Lorvex.lock"));
+    ASSERT_TRUE(FileExists(m_programFolder + "/.Lorvex.lock"));
     // What an older lock held: the id of the process that made it, which now names this one.
-    std::ofstream(wxString(m_runtimeFolder + "/.Lorvex.lock").fn_str()) << ::getpid() << "\n";
+    std::ofstream(wxString(m_programFolder + "/.Lorvex.lock").fn_str()) << ::getpid() << "\n";
 
     LXApp& app = wxGetApp();
     ASSERT_TRUE(app.OnInit());
@@ -516,19 +525,30 @@ TEST_F(CoreStartup, ALockFileOfAnEndedProcessDoesNotRefuse)
     EXPECT_TRUE(app.m_instanceChecker->Held());
 }
 
-// Without a session folder the lock lives in the data folder; a lock that cannot be made at all
-// leaves the program running unprotected.
-TEST_F(CoreStartup, TheLockFolderAndALockThatCannotBeMade)
+// The lock lives with the data it guards, in the program folder, whatever the session folder
+// ($XDG_RUNTIME_DIR) of the start, or none; a lock that cannot be made at all leaves the program
+// running unprotected. (The lock lived in the session folder, so that a start with another one
+// ran a second program on the same program folder and pictures.)
+TEST_F(CoreStartup, TheLockLivesInTheProgramFolderAndALockThatCannotBeMade)
 {
     LXApp& app = wxGetApp();
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ASSERT_TRUE(app.OnInit());
-    EXPECT_EQ(app.m_instanceChecker->Path(), m_programFolder + "/.Lorvex.lock");
-    EXPECT_TRUE(app.m_instanceChecker->Held());
-    TearDown();
-    SetUp();
+    for (const char* session : {"the test's", "another", "none"}) {
+        SCOPED_TRACE(std::string(session) + " session folder");
+        if (session == std::string("another")) {
+            const wxString other = m_root + "/other-session";
+            ASSERT_TRUE(MakeDirectories(other));
+            ::setenv("XDG_RUNTIME_DIR", other.fn_str(), 1);
+        } else if (session == std::string("none")) {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+        ASSERT_TRUE(app.OnInit());
+        EXPECT_EQ(app.m_instanceChecker->Path(), m_programFolder + "/.Lorvex.lock");
+        EXPECT_TRUE(app.m_instanceChecker->Held());
+        TearDown();
+        SetUp();
+    }
 
-    ASSERT_TRUE(MakeDirectories(m_runtimeFolder + "/.Lorvex.lock"));
+    ASSERT_TRUE(MakeDirectories(m_programFolder + "/.Lorvex.lock"));
     ASSERT_TRUE(app.OnInit());
     EXPECT_TRUE(m_dialogs.Requests().empty());
     EXPECT_EQ(app.m_instanceChecker->GetState(), LXInstanceLock::State::Unavailable);
@@ -566,7 +586,7 @@ TEST_F(CoreStartup, LeftoversOfCutShortWritesAreRemovedAtStart)
                 std::ofstream(f.fn_str()) << "x";
             }
         if (!lockAvailable) {
-            ASSERT_TRUE(MakeDirectories(m_runtimeFolder + "/.Lorvex.lock"));
+            ASSERT_TRUE(MakeDirectories(m_programFolder + "/.Lorvex.lock"));
         }
         ASSERT_TRUE(app.OnInit());
         for (const wxString& f : ours)
@@ -982,26 +1002,94 @@ TEST_F(CoreStartup, AShortPreferencesFileIsKeptAndStartUpGoesOn)
     }
 }
 
-// Settings files of the right size but damaged content are never taken as settings: once garbled
-// preferences of the right length gave a garbled window and were written back at exit, and the
-// set files were loaded whatever they held. For the preferences and each set file read at
-// start-up, cut short, lengthened by half a record, zeroed and random: the program starts with
-// its normal window and default settings; where the file is refused, one box names it and the
-// damaged file is kept as it was under ".bad" beside a sound one.
-TEST_F(CoreStartup, DamagedSettingsFilesAreKeptAsideAndTheDefaultsUsed)
+namespace {
+
+// Answers the program's real message boxes as a user does: each box that comes up is read (its
+// caption and texts) and its OK button clicked with the real pointer.
+class RealBoxAnswerer : public wxTimer {
+public:
+    struct Box {
+        wxString caption, text;
+    };
+    RealBoxAnswerer() { Start(20); }
+    std::vector<Box> boxes;
+
+    void Notify() override
+    {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* box = dynamic_cast<wxGenericMessageDialog*>(w);
+            if (box == nullptr || !box->IsModal())
+                continue;
+            wxWindow* ok = box->FindWindow(wxID_OK);
+            if (ok == nullptr)
+                continue;
+            // A box answered is marked (the next box may be made where it stood); a click that
+            // did not reach it (the pointer already stood there) is given again.
+            if (box->GetName() == "answered") {
+                if (wxGetLocalTimeMillis() - m_clicked > 2000) {
+                    m_clicked = wxGetLocalTimeMillis();
+                    LXRealClick(*ok);
+                }
+                return;
+            }
+            Box seen{box->GetTitle(), wxString()};
+            for (wxWindow* child : box->GetChildren())
+                if (auto* label = dynamic_cast<wxStaticText*>(child))
+                    seen.text += label->GetLabel() + "\n";
+            boxes.push_back(seen);
+            box->SetName("answered");
+            m_clicked = wxGetLocalTimeMillis();
+            if (!LXRealClick(*ok))
+                box->EndModal(wxID_OK);
+            return;
+        }
+    }
+
+private:
+    wxLongLong m_clicked = 0;
+};
+
+}  // namespace
+
+// Settings files damaged four ways (cut half a record short, lengthened by half a record, zeroed,
+// random bytes of their length) never end start-up and are never taken as they are: for each set
+// file and the preferences file, one real box names the file, which is kept as it was under
+// ".bad", and the program starts with its normal window. The set files the program reads only
+// when a window needs them (crop, measurement, sharpen, graphic and folder-list sets) are read as
+// those windows read them, with the same result. A set file keeps the sets it can trust (the
+// whole ones of a cut file, those before the added bytes) and says how many were lost. Once,
+// meter and folder files of random bytes were taken silently, and cut custom, IPTC, N-light,
+// meter and capture files silently dropped sets.
+TEST_F(CoreStartup, DamagedSettingsFilesAreToldInRealBoxesAndTheWindowStartsWhole)
 {
     LXApp& app = wxGetApp();
     const auto prefsFolder = [this] { return m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/"; };
     struct File {
         const char* name;
         int id;
+        bool atStart;  // always read by start-up; the others when a window needs them (or by start-up)
     };
-    const File files[] = {{"ZP_Options_V03Data.bin", kLXFileOptions}, {"ZP_NShot_V00Data.bin", kLXFileNShot},
-                          {"ZP_NLight_V00Data.bin", kLXFileNLight},   {"ZP_Capture_V00Data.bin", kLXFileCapture},
-                          {"ZP_Custom_V00Data.bin", kLXFileCustom},   {"ZP_IPTC_V00Data.bin", kLXFileIptc},
-                          {"ZP_Factory_V00Data.bin", kLXFileFactory}};
+    const File files[] = {{"ZP_Options_V03Data.bin", kLXFileOptions, true}, {"ZP_NShot_V00Data.bin", kLXFileNShot, true},
+                          {"ZP_NLight_V00Data.bin", kLXFileNLight, true},   {"ZP_Capture_V00Data.bin", kLXFileCapture, true},
+                          {"ZP_Custom_V00Data.bin", kLXFileCustom, true},   {"ZP_IPTC_V00Data.bin", kLXFileIptc, true},
+                          {"ZP_Meter_V00Data.bin", kLXFileMeter, true},     {"ZP_Folders_V00Data.bin", kLXFileFolders, false},
+                          {"ZP_Crop_V00Data.bin", kLXFileCrop, false},      {"ZP_Measure_V00Data.bin", kLXFileMeasure, false},
+                          {"ZP_Sharpen_V00Data.bin", kLXFileSharpen, false}, {"ZP_Overlay_V00Data.bin", kLXFileOverlay, false},
+                          {"ZP_Output_V00Data.bin", kLXFileOutput, false}};
+    // The tables start-up does not read, read as their windows read them.
+    const auto readLater = [&app] {
+        const wxString folder = app.SetsFolder();
+        LXCropSetList(folder).Load();
+        LXMeasureSetList(folder).Load();
+        app.GetSharpenSets();
+        LXgraphicSet graphic{};
+        app.GetCurrentGraphicSet(&graphic);
+        LXFolderSetList(folder).Load(kLXFileOutput);
+        LXFolderSetList(folder).Load(kLXFileFolders);
+    };
     // A first start writes every file as the program makes it.
     ASSERT_TRUE(app.OnInit());
+    readLater();
     std::map<std::string, std::vector<std::uint8_t>> sound;
     for (const File& f : files) {
         ASSERT_EQ(LXReadWholeFile(prefsFolder() + f.name, sound[f.name]), LXSetReadResult::Ok) << f.name;
@@ -1010,70 +1098,65 @@ TEST_F(CoreStartup, DamagedSettingsFilesAreKeptAsideAndTheDefaultsUsed)
     TearDown();
     SetUp();
 
-    enum class Damage { Truncated, Extended, Zeroed, Random };
-    struct Case {
-        Damage damage;
-        const char* name;
-    };
-    const Case damages[] = {{Damage::Truncated, "truncated"},
-                            {Damage::Extended, "extended"},
-                            {Damage::Zeroed, "zeroed"},
-                            {Damage::Random, "random"}};
     std::mt19937 rng(73);
-    for (const File& f : files) {
-        for (const Case& c : damages) {
-            SCOPED_TRACE(std::string(f.name) + ", " + c.name);
-            const std::vector<std::uint8_t>& good = sound[f.name];
-            const std::size_t half = std::max<std::size_t>(LXPrefsRecordSize(f.id) / 2, 1);
-            std::vector<std::uint8_t> bad = good;
-            switch (c.damage) {
-            case Damage::Truncated: bad.resize(good.size() - half); break;
-            case Damage::Extended: bad.resize(good.size() + half, 0x5A); break;
-            case Damage::Zeroed: std::fill(bad.begin(), bad.end(), 0); break;
-            case Damage::Random:
-                for (std::uint8_t& b : bad)
-                    b = static_cast<std::uint8_t>(rng());
-                break;
-            }
-            ASSERT_TRUE(MakeDirectories(prefsFolder()));
-            for (const File& g : files) {
-                const std::vector<std::uint8_t>& bytes = g.id == f.id ? bad : sound[g.name];
-                ASSERT_TRUE(LXWriteFileReplacing(prefsFolder() + g.name, bytes.data(), bytes.size()));
-            }
-            const wxString path = prefsFolder() + f.name;
-            // As specified, some lengths are read: a longer preferences file (its excess ignored),
-            // and a set file of whole sets and a part of one where the count is free (N-light,
-            // custom and IPTC sets: the part is ignored). The developer sets (the factory file)
-            // are rebuilt at every load, never read.
-            const bool freeCount = f.id == kLXFileNLight || f.id == kLXFileCustom || f.id == kLXFileIptc;
-            const bool lengthRead = (f.id == kLXFileOptions && c.damage == Damage::Extended) ||
-                                    (freeCount && (c.damage == Damage::Truncated || c.damage == Damage::Extended));
-            const bool told = !lengthRead && f.id != kLXFileFactory;
-            m_dialogs.Clear();
-            ASSERT_TRUE(app.OnInit());
-            ASSERT_NE(app.m_frame, nullptr);
-            EXPECT_TRUE(app.m_frame->Frame().IsShown());
-            EXPECT_GE(app.m_frame->Frame().GetSize().GetHeight(), 582) << "the window is not its normal size";
-            EXPECT_EQ(+app.m_thumbnailsShown, 1);
-            EXPECT_EQ(+app.m_startAsPanel, 0);
-            EXPECT_EQ(+app.m_thumbMaxSize, 192);
-            std::size_t naming = 0;
-            for (const auto& r : m_dialogs.Requests())
-                naming += r.text.Contains(path);
-            EXPECT_EQ(m_dialogs.Requests().size(), told ? 1u : 0u);
-            EXPECT_EQ(naming, told ? 1u : 0u);
-            std::vector<std::uint8_t> kept, now;
-            EXPECT_EQ(LXReadWholeFile(path + ".bad", kept) == LXSetReadResult::Ok && kept == bad, told)
-                << "the damaged file was not kept as it was";
-            ASSERT_EQ(LXReadWholeFile(path, now), LXSetReadResult::Ok);
-            // The defaults in its place (the preferences' default folders name this test's own).
-            if (told && f.id == kLXFileOptions) {
-                EXPECT_EQ(now.size(), good.size());
-            } else if (told) {
-                EXPECT_EQ(now, good) << "the file is not the one of the defaults";
-            }
-            TearDown();
-            SetUp();
+    for (const LXFileDamageCase& c : kLXFileDamages) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(MakeDirectories(prefsFolder()));
+        std::map<std::string, std::vector<std::uint8_t>> bad;
+        for (const File& f : files) {
+            const std::vector<std::uint8_t>& b = bad[f.name] =
+                LXDamagedBytes(sound[f.name], c.damage, LXPrefsRecordSize(f.id), rng);
+            ASSERT_TRUE(LXWriteFileReplacing(prefsFolder() + f.name, b.data(), b.size()));
         }
+        m_dialogs.Uninstall();
+        RealBoxAnswerer answerer;
+        const bool started = app.OnInit();
+        const std::size_t atStart = answerer.boxes.size();
+        if (started)
+            readLater();
+        answerer.Stop();
+        m_dialogs.Install();
+        ASSERT_TRUE(started);
+        ASSERT_NE(app.m_frame, nullptr);
+        EXPECT_TRUE(app.m_frame->Frame().IsShown());
+        EXPECT_GE(app.m_frame->Frame().GetSize().GetHeight(), 582) << "the window is not its normal size";
+        EXPECT_EQ(+app.m_thumbnailsShown, 1);
+        for (const File& f : files) {
+            SCOPED_TRACE(f.name);
+            const wxString path = prefsFolder() + f.name;
+            // A longer preferences file is read as it is (its excess ignored).
+            const bool told = !(f.id == kLXFileOptions && c.damage == LXFileDamage::Extended);
+            std::size_t naming = 0, namingAtStart = 0;
+            for (std::size_t i = 0; i < answerer.boxes.size(); ++i)
+                if (answerer.boxes[i].text.Contains(path)) {
+                    ++naming;
+                    namingAtStart += i < atStart;
+                }
+            EXPECT_EQ(naming, told ? 1u : 0u);
+            if (f.atStart) {
+                EXPECT_EQ(namingAtStart, told ? 1u : 0u);
+            }
+            std::vector<std::uint8_t> kept;
+            EXPECT_EQ(LXReadWholeFile(path + ".bad", kept) == LXSetReadResult::Ok && kept == bad[f.name], told)
+                << "the damaged file was not kept as it was";
+            std::vector<std::uint8_t> now;
+            ASSERT_EQ(LXReadWholeFile(path, now), LXSetReadResult::Ok);
+            if (f.id != kLXFileOptions && told) {
+                // What the table took: a whole number of sets, the cut file's whole ones first. (The
+                // folder lists name this start's own folders, which the first start's did not.)
+                const std::size_t record = LXPrefsRecordSize(f.id);
+                EXPECT_EQ(now.size() % record, 0u);
+                if (f.id == kLXFileFolders || f.id == kLXFileOutput)
+                    continue;
+                const std::size_t whole = std::min(now.size(), (bad[f.name].size() / record) * record);
+                if (c.damage == LXFileDamage::Truncated || c.damage == LXFileDamage::Extended)
+                    EXPECT_TRUE(std::equal(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(whole), sound[f.name].begin()));
+                else
+                    EXPECT_EQ(now, sound[f.name]) << "the file is not the one of the defaults";
+            }
+        }
+        EXPECT_EQ(answerer.boxes.size(), std::size(files) - (c.damage == LXFileDamage::Extended ? 1 : 0));
+        TearDown();
+        SetUp();
     }
 }

@@ -54,13 +54,15 @@ TEST_F(WorkingFolder, ListPictureFilesKeepsRawAndTiffFiles)
     EXPECT_EQ(LXLoadNarrow(app.GetPicture(3)->m_path), m_home + "/pics/sub/s.dng");
     app.m_includeSubFolders = 0;
 
-    // A file whose path does not fit its record is named, not cut.
-    Touch(m_home + "/pics/" + wxString('n', 250) + ".dng");
+    // A file whose path does not fit its record is left out for the folder's reader to name,
+    // never cut short into another path; no box holds the reading.
+    const wxString tooLong = m_home + "/pics/" + wxString('n', 250) + ".dng";
+    Touch(tooLong);
     app.CreatePictureList();
     m_dialogs.Clear();
     EXPECT_EQ(app.ListPictureFiles(), 4);
-    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-    EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains(wxString('n', 250)));
+    EXPECT_EQ(app.m_unlistedPaths, wxArrayString(1, &tooLong));
+    EXPECT_TRUE(m_dialogs.Requests().empty());
     app.DestroyPictureList();
 }
 

@@ -24,6 +24,7 @@
 #include <wx/filename.h>
 
 #include "app/LXInstanceLock.h"
+#include "capture/ProgramCaptureSupport.h"
 #include "common/LXProgramProcess.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every plain file under root, with its inode.
 // The regular files below root, without the temporary files of a replacement under way: start-up
 // may still be writing one when the list is taken.
 std::map<std::string, ino_t> FilesUnder(const wxString& root)
@@ -80,13 +80,15 @@ TEST_F(ProgramRun, SignalsCloseTheProgramAsExitDoes)
         struct stat st {};
         ASSERT_EQ(::stat(prefs.fn_str(), &st), 0);
         EXPECT_EQ(st.st_size, 59241);
-        LXInstanceLock next(m_runtimeFolder);
+        LXInstanceLock next(m_programFolder);
         EXPECT_TRUE(next.Held()) << "the lock was not released";
     }
 }
 
-// Two starts at once leave one program running: the other shows the second-instance box and
-// never comes up. A file of the user's named like the program is not touched by either.
+// Two starts at once of one program folder leave one program running, also when each start has
+// a session folder ($XDG_RUNTIME_DIR) of its own: the other shows the second-instance box and
+// never comes up. A file of the user's named like the program is not touched by either. (With
+// session folders of their own, both came up on the same program folder and pictures.)
 TEST_F(ProgramRun, TwoStartsAtOnceLeaveOne)
 {
     LX_REQUIRE_TOOL("xwininfo");
@@ -94,35 +96,155 @@ TEST_F(ProgramRun, TwoStartsAtOnceLeaveOne)
     const std::string mine = LXPathBytes(m_home) + "/Lorvex";
     std::ofstream(mine) << "my own file";
     ::chmod(mine.c_str(), 0644);
+    const std::string otherSession = LXPathBytes(m_root) + "/other-session";
+    ASSERT_TRUE(fs::create_directories(otherSession));
+    ::chmod(otherSession.c_str(), 0700);
 
-    const pid_t first = Start();
-    const pid_t second = Start();
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    pid_t running = 0;
-    pid_t refused = 0;
-    ASSERT_TRUE(LXWaitFor([&] {
-        for (const auto& [a, b] : {std::pair{first, second}, std::pair{second, first}}) {
-            if (LXCatchesSignal(a, SIGTERM) && LXModalDialogsOf(b) == 1) {
-                running = a;
-                refused = b;
-                return true;
+    for (const bool ownSession : {false, true}) {
+        SCOPED_TRACE(ownSession ? "a session folder each" : "one session folder");
+        const pid_t first = Start();
+        const pid_t second = Start(ownSession ? std::vector<std::string>{"XDG_RUNTIME_DIR=" + otherSession}
+                                              : std::vector<std::string>{});
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        pid_t running = 0;
+        pid_t refused = 0;
+        ASSERT_TRUE(LXWaitFor([&] {
+            for (const auto& [a, b] : {std::pair{first, second}, std::pair{second, first}}) {
+                if (LXCatchesSignal(a, SIGTERM) && LXModalDialogsOf(b) == 1) {
+                    running = a;
+                    refused = b;
+                    return true;
+                }
             }
-        }
-        return false;
-    })) << "expected one program up and one second-instance box";
-    EXPECT_FALSE(LXCatchesSignal(refused, SIGTERM)) << "the refused start came up too";
-    EXPECT_EQ(LXModalDialogsOf(running), 0);
+            return false;
+        })) << "expected one program up and one second-instance box";
+        EXPECT_FALSE(LXCatchesSignal(refused, SIGTERM)) << "the refused start came up too";
+        EXPECT_EQ(LXModalDialogsOf(running), 0);
 
-    ASSERT_EQ(::kill(running, SIGTERM), 0);
-    const int status = WaitForExit(running);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    ::kill(refused, SIGTERM);  // its box waits for a user
-    WaitForExit(refused);
+        ASSERT_EQ(::kill(running, SIGTERM), 0);
+        const int status = WaitForExit(running);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ::kill(refused, SIGTERM);  // its box waits for a user
+        WaitForExit(refused);
+    }
 
     std::ifstream in(mine);
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "my own file");
+}
+
+class ProgramStartClose : public ProgramCaptureTest {
+protected:
+    // The id of the program's main window once it is shown ("lorvex - " and the folder or
+    // picture in its title), else empty.
+    static std::string MainWindow(pid_t pid)
+    {
+        const LXToolResult found =
+            LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
+        return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
+    }
+
+    static std::string TitleOf(const std::string& window)
+    {
+        std::string title = LXRunTool({"xdotool", "getwindowname", window}).output;
+        while (!title.empty() && (title.back() == '\n' || title.back() == ' '))
+            title.pop_back();
+        return title;
+    }
+
+    // Starts the program as the trials do (the simulated back, its clock ten times faster) and
+    // waits for its main window's first showing; the window, or empty when it never came.
+    std::string StartShown(pid_t& pid)
+    {
+        pid = Start({"LORVEX_CAMERA_SIM=R746", "LORVEX_SIM_CLOCK=10"});
+        std::string window;
+        LXWaitFor([&] { return !(window = MainWindow(pid)).empty() || ::waitpid(pid, nullptr, WNOHANG) != 0; },
+                  kProgramPatienceMs);
+        return window;
+    }
+};
+
+// The program closed at a spread of moments of its start, from its main window's first showing to
+// the end of the contact run (the folder's picture shown, its name in the window's title), past the
+// camera connection and the device detection: by SIGTERM (a logout) and by "Exit" (Alt+X) in
+// turn. Every close ends the program normally, and leaves every file whole: none lost, no
+// temporary file, the preferences of their size, the picture as it was. (A close while the
+// contact run's end showed the picture crashed the program: 12 of 40 SIGTERMs, 2 of 30 Exits.)
+TEST_F(ProgramStartClose, ClosedAtAnyMomentOfItsStartItEndsCleanly)
+{
+    for (const char* tool : {"xdotool", "exiftool"})
+        if (!LXHaveTool(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    // A first start makes the program's files and one capture in the pictures folder, which
+    // every later start reads.
+    pid_t pid = StartReady({}, "R746", 10);
+    ASSERT_GT(pid, 0);
+    PressF8(pid);
+    ASSERT_TRUE(LXWaitFor([&] { return Pictures().size() == 1 && Pictures(true).empty(); }, kProgramPatienceMs));
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
+    const std::string picture = m_pictures + "/" + *Pictures().begin();
+    const std::string pictureBytes = ReadWholeFile(picture);
+    const std::map<std::string, ino_t> made = FilesUnder(m_root);
+    const wxString prefs = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/ZP_Options_V03Data.bin";
+    ASSERT_EQ(made.count(LXPathBytes(prefs)), 1u);
+
+    // How long the start takes from the window's first showing to the contact run's end, once
+    // measured here: the trials' moments are spread over it and a quarter beyond.
+    std::string window = StartShown(pid);
+    ASSERT_FALSE(window.empty()) << "the main window did not come";
+    const auto shown = std::chrono::steady_clock::now();
+    const std::string pictureName = fs::path(picture).filename().string();
+    ASSERT_TRUE(LXWaitFor([&] {
+        const std::string title = TitleOf(window);
+        return title.size() > pictureName.size() && title.substr(title.size() - pictureName.size()) == pictureName;
+    }, kProgramPatienceMs)) << "the start did not show the folder's picture: " << TitleOf(window);
+    const auto span = std::chrono::steady_clock::now() - shown;
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
+
+    constexpr int kTrials = 48;
+    int failed = 0;
+    for (int t = 0; t < kTrials; ++t) {
+        const bool signal = t % 2 == 0;
+        const auto moment = std::chrono::duration_cast<std::chrono::milliseconds>(span * 5 * (2 * t + 1) / (8 * kTrials));
+        SCOPED_TRACE(std::string(signal ? "SIGTERM" : "Exit") + " " + std::to_string(moment.count()) + " ms after the window showed");
+        window = StartShown(pid);
+        ASSERT_FALSE(window.empty()) << "the main window did not come";
+        std::this_thread::sleep_for(moment);
+        int status = -1;
+        if (signal) {
+            ::kill(pid, SIGTERM);
+            status = WaitForExit(pid, kProgramPatienceMs);
+        } else {
+            // A key pressed before the window takes the focus is lost: "Exit" is chosen again
+            // while the program runs, as a user would.
+            LXWaitFor([&] {
+                LXRunTool({"xdotool", "windowfocus", "--sync", window});
+                LXRunTool({"xdotool", "key", "--clearmodifiers", "alt+x"});
+                status = WaitForExit(pid, 5000 * kProgramSlowdown);
+                return status != -1;
+            }, kProgramPatienceMs);
+        }
+        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        failed += !clean;
+        EXPECT_TRUE(clean) << "status " << status << "\n" << ReadWholeFile(LogOf(m_started.size() - 1));
+        const std::map<std::string, ino_t> after = FilesUnder(m_root);
+        for (const auto& [path, inode] : made)
+            EXPECT_EQ(after.count(path), 1u) << path << " is gone";
+        struct stat st {};
+        EXPECT_TRUE(::stat(prefs.fn_str(), &st) == 0 && st.st_size == 59241) << "the preferences are not whole";
+        EXPECT_EQ(ReadWholeFile(picture), pictureBytes) << "the picture changed";
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(LXPathBytes(m_root), ec), end; !ec && it != end; it.increment(ec))
+            EXPECT_FALSE(LXIsWriteLeftover(LXPathFromBytes(it->path().filename().string()))) << it->path();
+    }
+    const LXToolResult validation = LXRunTool({"exiftool", "-validate", "-error", "-a", picture});
+    EXPECT_TRUE(validation.exitCode == 0 && validation.output.find("Error") == std::string::npos) << validation.output;
+    std::printf("%d closes during the start over %lld ms, %d not clean\n", kTrials,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count() * 5 / 4),
+                failed);
 }

@@ -15,31 +15,8 @@
 
 #include "BatchJobSupport.h"
 #include "frame/FrameTestSupport.h"
+#include "common/LXModalWatcher.h"
 #include "settings/lxErrorDialog.h"
-
-// Runs act on the first modal top-level window of type T once it is up. It looks on a timer,
-// never by queueing itself again: the jobs let the toolkit process pending events, which would
-// never end while a handler keeps adding one.
-template <class T>
-class LXModalWatcher : public wxTimer {
-public:
-    explicit LXModalWatcher(std::function<void(T&)> act) : m_act(std::move(act)) { Start(10); }
-    void Notify() override
-    {
-        for (wxWindow* w : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<T*>(w);
-            if (dialog != nullptr && dialog->IsModal()) {
-                Stop();
-                const auto act = std::move(m_act);
-                act(*dialog);
-                return;
-            }
-        }
-    }
-
-private:
-    std::function<void(T&)> m_act;
-};
 
 class LXBatchTest : public LXBatchRecording<LXFrameTest> {
 protected:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CalibrationTestSupport.h"
+#include "common/LXLogRecorder.h"
 #include "records/LXPictureRecords.h"
 #include "capture/LXDarkSeries.h"
 
@@ -483,6 +484,50 @@ TEST_F(DarkCaptureTest, TripleShotReadersKeepWhatTheyReadUntilFolderOrNameChange
     EXPECT_EQ(reads("Reading Dark File"), before);
     EXPECT_TRUE(m_frame->m_darkBuffer.empty());
     app.dynamicDark = 0;
+}
+
+// A camera new to the studio has neither dark nor gain file yet, though its record names both:
+// its Triple-Shot goes on without them and nothing is shown (the program's log would show a
+// logged error or warning in a box), only the hardware log notes each missing file, once. A
+// file that is there but is no picture is told, once for each version of it.
+TEST_F(DarkCaptureTest, TripleShotCalibrationFilesNotMadeYetAreNotedNotShown)
+{
+    Connect("R9M", "NEW1");
+    PMTRS_STX rec = Params();
+    std::strcpy(rec.achFileCorDark, "NEW1d.tif");
+    std::strcpy(rec.achFileCorGain, "NEW1g.tif");
+    const wxString logBefore = HardwareLog();
+    {
+        LXLogRecorder log;
+        for (int shot = 0; shot < 3; ++shot) {
+            m_frame->ReadDarkFile(rec);
+            m_frame->ReadGainFile(rec);
+        }
+        EXPECT_EQ(log.BoxTexts(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(m_frame->m_darkBuffer.empty());
+    EXPECT_TRUE(m_frame->m_gainBuffer.empty());
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    const wxString noted = HardwareLog().Mid(logBefore.length());
+    for (const char* name : {"NEW1d.tif", "NEW1g.tif"}) {
+        const wxString line = "no calibration file " + Folder() + name + ";";
+        const std::size_t first = noted.find(line);
+        EXPECT_NE(first, wxString::npos) << noted;
+        EXPECT_EQ(noted.find(line, first + 1), wxString::npos) << "noted once\n" << noted;
+    }
+
+    // The gain file made, but broken: told once, however often the next pictures try it.
+    {
+        wxFFile bad(Folder() + "NEW1g.tif", "wb");
+        bad.Write(wxString("not a picture"));
+    }
+    LXLogRecorder log;
+    for (int shot = 0; shot < 3; ++shot)
+        m_frame->ReadGainFile(rec);
+    ASSERT_EQ(log.BoxTexts().size(), 1u);
+    EXPECT_NE(log.BoxTexts()[0].find("NEW1g.tif"), std::string::npos) << log.BoxTexts()[0];
+    EXPECT_EQ(log.Entries()[0].level, wxLOG_Warning);
+    EXPECT_TRUE(m_frame->m_gainBuffer.empty());
 }
 
 // Freeing the buffers: kept while a Triple-Shot run of the N-shot table is planned; once freed,

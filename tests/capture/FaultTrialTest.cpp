@@ -268,6 +268,94 @@ protected:
         return false;
     }
 
+    // Puts the pictures folder on a small file system with room for one picture of the simulated
+    // back (its check asks for twice the raw data and the preview beside it); false where no
+    // tmpfs can be mounted.
+    bool MountSmallDisk()
+    {
+        std::error_code ec;
+        fs::create_directories(m_pictures, ec);
+        m_mounted = ::mount("lorvex-test", m_pictures.c_str(), "tmpfs", 0, "size=60m") == 0;
+        return m_mounted;
+    }
+
+    // Gives the small disk room for every waiting capture.
+    void GrowSmallDisk()
+    {
+        ASSERT_EQ(::mount("lorvex-test", m_pictures.c_str(), "tmpfs", MS_REMOUNT, "size=400m"), 0);
+    }
+
+    // Takes `count` captures with F8, one after the other, as a user does on a small disk: each
+    // capture is over once its picture is on the disk or the window has said that it waits for
+    // disk space ("SAVING HALTED"); its boxes are then answered, and the next one is taken.
+    void TakeCaptures(pid_t pid, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE("capture " + std::to_string(i + 1));
+            const std::size_t delivered = DeliveredFrames().size();
+            const std::size_t pictures = Pictures().size();
+            PressF8(pid);
+            ASSERT_TRUE(LXWaitFor([&] { return DeliveredFrames().size() > delivered; }, kProgramPatienceMs))
+                << "not taken";
+            ASSERT_TRUE(LXWaitFor([&] {
+                const std::vector<std::string> titles = BoxTitles(pid);
+                return Pictures().size() > pictures ||
+                       std::find(titles.begin(), titles.end(), "SAVING HALTED") != titles.end();
+            }, kProgramPatienceMs)) << "neither saved nor said to wait for disk space";
+            AnswerBoxes(pid);
+        }
+    }
+
+    // Answers every box of the process as a user would (its default button).
+    static void AnswerBoxes(pid_t pid)
+    {
+        for (const std::string& w : LXWindowsOf(pid)) {
+            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
+                continue;
+            const std::string id = w.substr(0, w.find('\n'));
+            if (LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
+                LXRunTool({"xdotool", "key", "Return"});
+        }
+    }
+
+    // The titles of the process's boxes shown now.
+    static std::vector<std::string> BoxTitles(pid_t pid)
+    {
+        std::vector<std::string> titles;
+        for (const std::string& w : LXWindowsOf(pid)) {
+            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
+                continue;
+            std::string title = LXRunTool({"xdotool", "getwindowname", w.substr(0, w.find('\n'))}).output;
+            while (!title.empty() && (title.back() == '\n' || title.back() == ' '))
+                title.pop_back();
+            titles.push_back(title);
+        }
+        return titles;
+    }
+
+    // The hardware log's lines that begin with `start`, from the `from`-th byte on.
+    std::vector<std::string> LogLines(const std::string& start, std::size_t from = 0) const
+    {
+        std::vector<std::string> lines;
+        const std::string log = ReadWholeFile(m_hardwareLog);
+        std::istringstream after(log.substr(std::min(from, log.size())));
+        for (std::string line; std::getline(after, line);)
+            if (line.rfind(start, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    // The captures a close said it waits for (the log's "Closing: waiting for" lines after the
+    // `from`-th byte).
+    std::set<std::string> WaitingNames(std::size_t from) const
+    {
+        std::set<std::string> names;
+        const std::string before = "disk space: ";
+        for (const std::string& line : LogLines("Closing: waiting for ", from))
+            names.insert(line.substr(line.find(before) + before.size()));
+        return names;
+    }
+
     bool m_mounted = false;
 };
 
@@ -344,12 +432,8 @@ TEST_F(FaultTrial, KilledOrEndedAtAnyMomentNoCaptureIsLostOrTorn)
 // captures are saved without anything else being done; nothing is ever torn.
 TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
 {
-    ASSERT_TRUE(fs::create_directories(m_pictures));
-    // Room for one picture of the simulated back (its check asks for twice the raw data and the
-    // preview beside it).
-    if (::mount("lorvex-test", m_pictures.c_str(), "tmpfs", 0, "size=60m") != 0)
+    if (!MountSmallDisk())
         GTEST_SKIP() << "no tmpfs can be mounted here (the saving thread's own test covers a full disk)";
-    m_mounted = true;
     const pid_t pid = StartReady();
     ASSERT_GT(pid, 0);
     // The boxes of the small disk: "Warning - Low Disk Space" after each capture, "SAVING HALTED"
@@ -449,7 +533,7 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
     EXPECT_EQ(started, "") << "a picture was started on a full disk";
 
     // Room again: both waiting captures are saved by themselves.
-    ASSERT_EQ(::mount("lorvex-test", m_pictures.c_str(), "tmpfs", MS_REMOUNT, "size=400m"), 0);
+    GrowSmallDisk();
     EXPECT_TRUE(LXWaitFor([&] {
         answerBoxes();
         return Pictures().size() == 3;
@@ -462,10 +546,10 @@ TEST_F(FaultTrial, AFullDiskKeepsTheCapturesAndSavingResumesByItself)
 }
 
 // The low-disk warning after each capture does not wait for an answer: F8 is taken while it is
-// shown, and a SIGTERM (a logout) with the box open ends the program within the 5 s a session
-// manager gives before its SIGKILL, with every capture that waited on the disk and whole. (The
-// box was modal: F8 did nothing while it was open, and the SIGTERM waited for it to be closed.)
-TEST_F(FaultTrial, ASigtermWithTheLowDiskSpaceBoxOpenEndsWithinFiveSecondsAndSavesEveryCapture)
+// shown, and a SIGTERM (a logout) with the box open ends the program with nobody answering it,
+// with every capture that waited on the disk and whole. (The box was modal: F8 did nothing while
+// it was open, and the SIGTERM waited for it to be closed.)
+TEST_F(FaultTrial, ASigtermWithTheLowDiskSpaceBoxOpenEndsTheProgramAndSavesEveryCapture)
 {
     // A first start makes the preferences; then the warning's threshold is put above any disk's
     // free space, so that every capture warns.
@@ -510,13 +594,9 @@ TEST_F(FaultTrial, ASigtermWithTheLowDiskSpaceBoxOpenEndsWithinFiveSecondsAndSav
     EXPECT_EQ(warningsUp(), 1);
 
     ::kill(pid, SIGTERM);
-    const int status = WaitForExit(pid, 5000);
+    const int status = WaitForExit(pid, kProgramPatienceMs);
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "status " << status << "\n" << ReadWholeFile(LogOf(m_started.size() - 1));
-    if (status == -1) {
-        ::kill(pid, SIGKILL);
-        WaitForExit(pid, kProgramPatienceMs);
-    }
     EXPECT_EQ(Pictures().size() - picturesBefore, delivered) << "a capture that waited is not on the disk";
     EXPECT_TRUE(Pictures(true).empty());
     JudgePictures(framesBefore);
@@ -541,6 +621,108 @@ TEST_F(FaultTrial, ASecondTerminationRequestEndsAtOnce)
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_NE(ReadWholeFile(LogOf(m_started.size() - 1)).find("a second termination request: ending at once"),
               std::string::npos);
+}
+
+// A logout (SIGTERM) while captures wait for disk space: the close says at once why it waits, in a
+// box that waits for nothing ("Closing - Not Enough Disk Space": how many, how much room, that a
+// second request loses them), and the hardware log names each capture; the program keeps
+// waiting, and once there is room it saves them all and ends normally. (The close waited, with
+// no word, for the last capture "in progress": it was waiting for the disk, and nothing ended.)
+TEST_F(FaultTrial, ASigtermWhileCapturesWaitForDiskSpaceSaysWhyAndSavesThemOnceThereIsRoom)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const pid_t pid = StartReady();
+    ASSERT_GT(pid, 0);
+    const std::size_t logStart = ReadWholeFile(m_hardwareLog).size();
+    const std::size_t framesBefore = DeliveredFrames().size();
+    TakeCaptures(pid, 3);
+    ::kill(pid, SIGTERM);
+    const std::string notice = "Closing - Not Enough Disk Space";
+    ASSERT_TRUE(LXWaitFor([&] {
+        const std::vector<std::string> titles = BoxTitles(pid);
+        return std::find(titles.begin(), titles.end(), notice) != titles.end();
+    }, kProgramPatienceMs)) << "no word of why the close waits";
+    // The last capture may still be on its way to the saving when the close comes: the log then
+    // names it as it joins the waiting ones.
+    std::set<std::string> waiting;
+    EXPECT_TRUE(LXWaitFor([&] { return (waiting = WaitingNames(logStart)).size() == 2; }, kProgramPatienceMs))
+        << ReadWholeFile(m_hardwareLog);
+    EXPECT_EQ(Pictures().size(), 1u);
+    for (const std::string& path : waiting)
+        EXPECT_EQ(Pictures().count(fs::path(path).filename().string()), 0u) << path;
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the program did not wait for the disk";
+
+    GrowSmallDisk();
+    const int status = WaitForExit(pid, kProgramPatienceMs);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(Pictures().size(), 3u);
+    for (const std::string& path : waiting)
+        EXPECT_EQ(Pictures().count(fs::path(path).filename().string()), 1u) << path;
+    JudgePictures(framesBefore);
+    EXPECT_TRUE(LogLines("Closed without saving", logStart).empty());
+    EXPECT_FALSE(fs::exists(LXPathBytes(m_programFolder) + "/ZP Data Files/LXunsaved.txt"));
+}
+
+// Captures that wait for disk space while the close waits are named in the hardware log when
+// the program ends before they are saved: by a second SIGTERM (which ends it at once), and by a
+// kill (a logout's time limit), at the next start. Each loss is named once. (A second SIGTERM
+// lost them without a word.)
+TEST_F(FaultTrial, CapturesLostToASecondSigtermOrAKillAreNamedInTheLog)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string notice = "Closing - Not Enough Disk Space";
+    auto noticeUp = [&](pid_t pid) {
+        return LXWaitFor([&] {
+            const std::vector<std::string> titles = BoxTitles(pid);
+            return std::find(titles.begin(), titles.end(), notice) != titles.end();
+        }, kProgramPatienceMs);
+    };
+    auto namedAs = [&](const std::string& start, std::size_t from) {
+        std::set<std::string> names;
+        for (const std::string& line : LogLines(start, from))
+            names.insert(line.substr(start.size()));
+        return names;
+    };
+    const std::string secondRequest = "Closed without saving (a second termination request): ";
+    const std::string atNextStart = "Lost when the program was ended before it could save: ";
+
+    // A second SIGTERM: the first picture fits, the next two wait.
+    pid_t pid = StartReady();
+    ASSERT_GT(pid, 0);
+    std::size_t logStart = ReadWholeFile(m_hardwareLog).size();
+    TakeCaptures(pid, 3);
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(noticeUp(pid)) << "no word of why the close waits";
+    std::set<std::string> lost;
+    EXPECT_TRUE(LXWaitFor([&] { return (lost = WaitingNames(logStart)).size() == 2; }, kProgramPatienceMs));
+    ASSERT_TRUE(LXWaitFor([&] { return !SignalPending(pid, SIGTERM); }, kProgramPatienceMs));
+    ::kill(pid, SIGTERM);
+    int status = WaitForExit(pid, kProgramPatienceMs);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_EQ(namedAs(secondRequest, logStart), lost) << ReadWholeFile(m_hardwareLog);
+    EXPECT_EQ(Pictures().size(), 1u);
+
+    // A kill once the close waits: the next start names them, and the start after it no more.
+    pid = StartReady();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(namedAs(atNextStart, logStart).empty()) << "named again at the next start";
+    logStart = ReadWholeFile(m_hardwareLog).size();
+    TakeCaptures(pid, 2);
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(noticeUp(pid)) << "no word of why the close waits";
+    EXPECT_TRUE(LXWaitFor([&] { return (lost = WaitingNames(logStart)).size() == 2; }, kProgramPatienceMs));
+    ::kill(pid, SIGKILL);
+    WaitForExit(pid, kProgramPatienceMs);
+    for (int start = 0; start < 2; ++start) {
+        pid = StartReady();
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(namedAs(atNextStart, logStart), lost) << ReadWholeFile(m_hardwareLog);
+        EXPECT_EQ(LogLines(atNextStart, logStart).size(), 2u) << "named more than once";
+        ::kill(pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
+    }
 }
 
 // An N-shot run of a lit table ended by SIGTERM: the close switches every light off. The

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <memory>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
 #include "ReceptionTestSupport.h"
+#include "develop/LXDevelop.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -181,4 +185,72 @@ TEST_F(FileInfoCaptureTest, TypedFieldsAndTheBarEntryReachTheSavedFile)
         ASSERT_NE(found, tags.end()) << tag << " missing in\n" << r.output;
         EXPECT_EQ(found->second, value) << tag;
     }
+    // The copyright typed is the picture's rights notice too.
+    const LXToolResult rights = LXRunTool({"exiftool", "-s3", "-EXIF:Copyright", Utf8(path)});
+    EXPECT_EQ(rights.output, "(c) 2024 Museum\n");
+}
+
+// The files developed from a capture tell their own size and the rights notice of File Info:
+// exiftool finds each picture's EXIF size equal to its size (the capture's size would be the
+// sensor's, not the developed or reduced picture's), and the copyright typed in File Info as
+// the file's copyright (TIFF tag 33432 of the DNG and the TIFFs, the IPTC notice of the JPEGs,
+// which carry no such tag).
+TEST_F(FileInfoCaptureTest, DevelopedFilesTellTheirOwnSizeAndTheCopyrightOfFileInfo)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    Connect("R746");
+    LXApp& app = wxGetApp();
+    const std::string copyright = "(c) 2026 Studio Nord";
+    // What File Info's OK leaves: the working IPTC set, which a capture takes up again.
+    std::strcpy(app.m_iptcMeta.m_copyright, copyright.c_str());
+    app.m_lastIptcMeta = app.m_iptcMeta;
+    LXfileSettings& s = app.m_fileSettings;
+    s.m_lowResMode = 3;  // a low-resolution companion on capture and on develop
+
+    wxArrayString files;
+    for (const bool jpeg : {false, true}) {
+        SCOPED_TRACE(jpeg ? "developed into a JPEG" : "developed into a TIFF");
+        s.processedFormat = jpeg ? 10 : 0;
+        s.lowresFormat = jpeg ? 0 : 10;
+        app.m_lastFileSettings = s;
+        wxArrayString before;
+        wxDir::GetAllFiles(m_root, &before);
+        CaptureOne();
+        const wxString dng = LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
+        auto develop = std::make_shared<LXDevelop>(nullptr, false);
+        develop->BeginRun();
+        bool read = false;
+        EXPECT_EQ(develop->DevelopPicture(dng, read), 0);
+        develop->EndRun();
+        wxArrayString after;
+        wxDir::GetAllFiles(m_root, &after);
+        for (const wxString& f : after)
+            if (before.Index(f) == wxNOT_FOUND && (f.EndsWith(".dng") || f.EndsWith(".tif") || f.EndsWith(".jpg")))
+                files.Add(f);
+    }
+    // Per capture its DNG, its developed picture and its low-resolution companion (written on
+    // capture and again on develop).
+    ASSERT_EQ(files.size(), 6u) << wxJoin(files, '\n');
+
+    int developedOfCaptureSize = 0;
+    for (const wxString& f : files) {
+        SCOPED_TRACE(Utf8(f));
+        LXKeepTestFile(f);
+        const LXToolResult r = LXRunTool({"exiftool", "-s", "-ImageWidth", "-ImageHeight", "-ExifImageWidth",
+                                          "-ExifImageHeight", "-EXIF:Copyright", "-IPTC:CopyrightNotice", Utf8(f)});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const std::map<std::string, std::string> tags = TagValues(r.output);
+        auto tag = [&](const char* name) {
+            const auto found = tags.find(name);
+            return found == tags.end() ? std::string() : found->second;
+        };
+        const bool isJpeg = f.EndsWith(".jpg");
+        if (isJpeg || !tag("ExifImageWidth").empty()) {
+            EXPECT_EQ(tag("ExifImageWidth"), tag("ImageWidth")) << r.output;
+            EXPECT_EQ(tag("ExifImageHeight"), tag("ImageHeight")) << r.output;
+        }
+        EXPECT_EQ(isJpeg ? tag("CopyrightNotice") : tag("Copyright"), copyright) << r.output;
+        developedOfCaptureSize += tag("ImageWidth") == "4005" && tag("ImageHeight") == "2669" ? 1 : 0;
+    }
+    EXPECT_EQ(developedOfCaptureSize, 2) << "the developed TIFF and JPEG, a little smaller than the capture";
 }

@@ -17,11 +17,15 @@
 #include <vector>
 
 #include <wx/filename.h>
+#include <wx/listbox.h>
 
 #include "FrameLogSupport.h"
 #include "NShotRigFixture.h"
 #include "ReceptionTestSupport.h"
+#include "common/LXModalWatcher.h"
 #include "common/LXSideBySide.h"
+#include "files/LXFile.h"
+#include "settings/lxErrorDialog.h"
 #include "devices/MCP2210v1.h"
 #include "nshot/NShotRecords.h"
 #include "platform/LXMcp2210Sim.h"
@@ -336,4 +340,49 @@ TEST_F(NShotDefaultRigTest, TheViewingLightsLightTheChartWhileTheLampIsOn)
     app.ViewingLights(2);
     EXPECT_EQ(app.m_viewingLightOn, 0);
     EXPECT_NEAR(LXSimRigLightNow().light, kLXSimStrayLight, 1e-12) << "the lamp is off again";
+}
+
+// Light balance on fresh captures: twelve pictures of two runs of the built-in table, still
+// holding the headers the capture made, are balanced from a point of the chart's white. Each
+// picture's file takes the balance point in place and is read back: the update writes only what
+// the balance changed and raises no box. Once every picture raised "Header Update Warning" with
+// "Header: 1 =>Data differences 1,-32733" (the kind a capture keeps against the file's CFA code),
+// twelve boxes for a balance that was right.
+TEST_F(NShotDefaultRigTest, LightBalanceOnTwelveFreshCapturesRaisesNoBox)
+{
+    StartRig();
+    ASSERT_FALSE(HasFatalFailure());
+    LXApp& app = wxGetApp();
+    Connect("K0", "BALANCE12");
+    const int before = app.PictureCount();
+    for (int run = 0; run < 2; ++run) {
+        RunSixShots();
+        ASSERT_FALSE(HasFailure());
+    }
+    ASSERT_EQ(app.PictureCount(), before + 12);
+    app.m_currentPicture = app.PictureCount() - 1;
+    const LXheader& header = app.GetPicture(app.m_currentPicture)->m_header;
+    const Region white = ChartRegions(header.m_width, header.m_height)[0];
+    const int x = white.x + white.width / 2, y = white.y + white.height / 2;
+
+    std::vector<wxString> lines;
+    LXModalWatcher<lxErrorDialog> report([&lines](lxErrorDialog& dialog) {
+        for (unsigned i = 0; i < dialog.m_listBox->GetCount(); ++i)
+            lines.push_back(dialog.m_listBox->GetString(i));
+        dialog.EndModal(wxID_CANCEL);
+    });
+    m_dialogs.Clear();
+    m_frame->LightBalance(x, y);
+    EXPECT_TRUE(Boxes("Header Update Warning").empty()) << Boxes("Header Update Warning").front().text;
+    // Every picture was balanced and its file took the point.
+    ASSERT_EQ(lines.size(), 12u);
+    for (const wxString& line : lines)
+        EXPECT_TRUE(line.Contains(" OK ")) << line;
+    for (int i = before; i < app.PictureCount(); ++i) {
+        LXpicture read;
+        ASSERT_TRUE(LXNamePicture(read, LXLoadNarrow(app.GetPicture(i)->m_path)));
+        ASSERT_EQ(ReadHeaderOnly(&read, &read.m_header), LXFE_OK);
+        EXPECT_EQ(LXField(read.m_header.m_params->wBalanceX), x);
+        EXPECT_EQ(LXField(read.m_header.m_params->wBalanceY), y);
+    }
 }

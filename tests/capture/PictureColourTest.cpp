@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,11 +21,13 @@
 #include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXColourDifference.h"
+#include "common/LXLogRecorder.h"
 #include "common/LXScreenShots.h"
 #include "common/LXSideBySide.h"
 #include "develop/LXDevelop.h"
 #include "platform/LXSimRigLight.h"
 #include "platform/LXZpdevSim.h"
+#include "viewer/lxViewWindow.h"
 
 namespace {
 
@@ -108,11 +111,13 @@ struct ChartFindings {
 };
 
 // Judges one rendering of the chart (a W x H picture file): neutral rows neutral, patches within
-// ΔE2000 of the scene once the exposure is matched on the mid grey. Returns the mid grey's box.
+// patchLimit (ΔE2000) of the scene once the exposure is matched on the mid grey. Returns the mid
+// grey's box.
 // With findings, it also records the patches' ΔE2000, the grey ramp and the lines' false colour
 // and, for the program's own renderings (ours), requires no patch or box clipped, the ramp rising
 // to its end and (almost) no pixel at full scale.
-BoxMean JudgeChart(const wxString& file, const char* what, ChartFindings* findings = nullptr, bool ours = false)
+BoxMean JudgeChart(const wxString& file, const char* what, ChartFindings* findings = nullptr, bool ours = false,
+                   double patchLimit = 5.0)
 {
     SCOPED_TRACE(what);
     const LXToolResult size = LXRunTool({"identify", "-ping", "-format", "%w %h", Utf8(file)});
@@ -150,7 +155,7 @@ BoxMean JudgeChart(const wxString& file, const char* what, ChartFindings* findin
         const Rgb scene{scene8[0] / 255, scene8[1] / 255, scene8[2] / 255};
         if (findings)
             findings->deltaE[static_cast<std::size_t>(p)] = DeltaE2000(LabOf(scene), LabOf(seen));
-        EXPECT_LT(DeltaE2000(LabOf(scene), LabOf(seen)), 5.0)
+        EXPECT_LT(DeltaE2000(LabOf(scene), LabOf(seen)), patchLimit)
             << "patch " << p << ": rendered sRGB " << seen[0] * 255 << "," << seen[1] * 255 << "," << seen[2] * 255
             << " (as stored " << patch.mean[0] * 255 << "," << patch.mean[1] * 255 << "," << patch.mean[2] * 255
             << "), scene " << scene8[0] << "," << scene8[1] << "," << scene8[2];
@@ -373,6 +378,177 @@ TEST_F(PictureColourTest, NeutralsStayNeutralAndPatchesKeepTheScenesColours)
     ExpectBarsNoWorseThan(jpegFindings, outsideFindings);
 }
 
+// The tiles of n x n pixels that cover a box of a picture file, each as ImageMagick averages it:
+// sRGB 0..1.
+std::vector<Rgb> TileMeans(const wxString& file, const PictureBox& box, int n)
+{
+    const int across = box.w / n, down = box.h / n;
+    const LXToolResult r = LXRunTool({"convert", Utf8(file), "-crop",
+                                      fmt::format("{}x{}+{}+{}", across * n, down * n, box.x, box.y), "+repage",
+                                      "-scale", fmt::format("{}x{}!", across, down), "-depth", "16", "txt:-"});
+    std::vector<Rgb> tiles;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t open = line.find(": (");
+        if (open == std::string::npos)
+            continue;
+        Rgb c{};
+        char comma = 0;
+        std::istringstream in(line.substr(open + 3));
+        if (in >> c[0] >> comma >> c[1] >> comma >> c[2])
+            tiles.push_back({c[0] / 65535, c[1] / 65535, c[2] / 65535});
+    }
+    EXPECT_EQ(tiles.size(), static_cast<std::size_t>(across * down)) << r.output.substr(0, 300);
+    return tiles;
+}
+
+// How far a colour (sRGB 0..1) lies from the neutral of its own lightness, in ΔE2000.
+double FromNeutral(const Rgb& srgb)
+{
+    const std::array<double, 3> lab = LabOf(srgb);
+    return DeltaE2000(lab, {lab[0], 0.0, 0.0});
+}
+
+// The chart's neutral parts in a W x H rendering of it, each band's inside (a margin from its
+// edges, which a developed picture's crop moves by a pixel or two): the grey ramp, the lines of
+// 1, 2 and 4 pixels and the mid grey with its marker.
+struct NeutralPart {
+    const char* name;
+    PictureBox box;
+};
+std::vector<NeutralPart> NeutralParts(int W, int H)
+{
+    const int mx = W / 64, my = H / 32;
+    auto band = [&](int x0, int x1, int band) {
+        return PictureBox{x0 + mx, band * H / 4 + my, x1 - x0 - 2 * mx, H / 4 - 2 * my};
+    };
+    return {{"grey ramp", band(0, W, 1)},
+            {"lines of 1 pixel", band(0, W / 3, 2)},
+            {"lines of 2 pixels", band(W / 3, 2 * W / 3, 2)},
+            {"lines of 4 pixels", band(2 * W / 3, W, 2)},
+            {"mid grey", band(0, W, 3)}};
+}
+
+// The worst tile of each neutral part of a rendering of the chart, in ΔE2000 from neutral: tiles
+// of n x n pixels, and of lineTile x lineTile on the lines of 1 pixel.
+std::vector<double> WorstNeutralTiles(const wxString& file, int n, int lineTile)
+{
+    const LXToolResult size = LXRunTool({"identify", "-ping", "-format", "%w %h", Utf8(file)});
+    int W = 0, H = 0;
+    std::istringstream(size.output) >> W >> H;
+    EXPECT_GT(W, 0) << size.output;
+    std::vector<double> worst;
+    for (const NeutralPart& part : NeutralParts(W, H)) {
+        double most = 0;
+        const bool ofOne = std::string(part.name) == "lines of 1 pixel";
+        for (const Rgb& tile : TileMeans(file, part.box, ofOne ? lineTile : n))
+            most = std::max(most, FromNeutral(tile));
+        worst.push_back(most);
+    }
+    return worst;
+}
+
+// A shot three stops over, in the lit studio at 1/4 s and f/2.8: the chart's white, its lines and
+// its mid grey clip in the green first. Where the scene is neutral, the view and the developed
+// picture are neutral too: no channel is taken to stand above a clipped one in a ratio no
+// neutral surface has. The view is photographed as the window shows it and judged in tiles of 4 x
+// 4 of its pixels (each about 24 x 24 sensor sites); the developed TIFF in tiles of 16 x 16
+// pixels, and of 32 x 32 on the lines of 1 pixel, which lie at the mosaic's limit (at any
+// exposure a demosaic gives single pixels there a false colour). Single pixels carry the
+// simulated sensor's shot noise, which puts a fifth of the pixels of LibRaw's own rendering of
+// the same file more than ΔE2000 2 from neutral; the tiles average it out, while a highlight cast
+// covers whole bands. LibRaw's rendering, judged alike, is shown beside ours. Every tile within
+// ΔE2000 2 of neutral.
+class OverexposedChartTest : public NShotDefaultRigTest {};
+
+TEST_F(OverexposedChartTest, KeepsItsNeutralsNeutralInTheViewAndTheDevelopedPicture)
+{
+    LX_REQUIRE_TOOL("convert");
+    LX_REQUIRE_TOOL("identify");
+    LXApp& app = wxGetApp();
+    StartRigByDetection();
+    if (HasFatalFailure())
+        return;
+    LXSimRigSetStudio(LXSimStudio::Lit);
+    Connect("R746", "OVER1");
+    // The lens at its widest aperture and 1/4 s.
+    app.m_apertureCode = 0;
+    const std::uint32_t savedSpeed = app.m_speedCode;
+    for (std::uint32_t code = 0; code < 200 && app.ShutterSpeedMs(code) != 250; ++code)
+        app.m_speedCode = code + 1;
+    ASSERT_EQ(app.ShutterSpeedMs(app.m_speedCode), 250u);
+    // F8, as the capture bar's capture command takes it: the lens releases the shutter for the
+    // exposure.
+    app.m_useNShotTable = 0;
+    app.m_cameraOpened = 1;
+    const std::size_t saved = SavedReports();
+    ASSERT_EQ(m_frame->QueueCapture(false), 0);
+    wxCommandEvent capture(wxEVT_MENU, 10175);
+    m_frame->OnCaptureCommand(capture);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == 1 && SavedReports() > saved; }, 120000));
+    app.m_speedCode = savedSpeed;
+    // Three stops over: the lines' bright parts clip, and the mid grey's green all but does.
+    LXZpSimFrameShape shape;
+    ASSERT_TRUE(LXZpSimLastFrame(m_handle, shape));
+    EXPECT_NEAR(shape.fNumber, 2.8, 0.01);
+    shape.noise = false;
+    const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(LXZpSimFrameSize(shape, fw, fh));
+    int clipped = 0, sites = 0;
+    for (int y = fh * 9 / 16; y < fh * 11 / 16; ++y)
+        for (int x = fw / 3; x < fw; ++x, ++sites)
+            clipped += frame[static_cast<std::size_t>(y) * fw + x] >= 4095 ? 1 : 0;
+    EXPECT_GT(clipped, sites / 4) << "of the sites of the lines of 2 and 4 pixels clipped";
+    const wxString dng = LXLoadNarrow(app.GetPicture(0)->m_path);
+    ASSERT_TRUE(wxFileName::FileExists(dng)) << dng;
+    LXKeepTestFile(dng, "overexposed_chart.dng");
+
+    // The view, as the main window shows the capture, photographed.
+    m_frame->SetSize(1024, 768);
+    m_frame->Show();
+    m_frame->SetViewMode(10021);  // the overview beside the thumbnails
+    m_frame->RefreshPanes();
+    const wxString shot = TempPath("overexposed-window.png");
+    ASSERT_TRUE(LXPhotographWindow(*m_frame, shot, "overexposed_window.png"));
+    const lxViewWindow* view = m_frame->m_viewWindow;
+    ASSERT_NE(view, nullptr);
+    const wxPoint at = view->GetScreenPosition() - m_frame->GetScreenPosition();
+    m_frame->Hide();
+    // The picture where the view drew it.
+    const wxString shownPicture = TempPath("overexposed-view.png");
+    ASSERT_GT(view->m_dstXlen, 0);
+    ASSERT_EQ(LXRunTool({"convert", Utf8(shot), "-crop",
+                         fmt::format("{}x{}+{}+{}", view->m_dstXlen, view->m_dstYlen, at.x + view->m_dstXoff,
+                                     at.y + view->m_dstYoff),
+                         "+repage", Utf8(shownPicture)})
+                  .exitCode,
+              0);
+    LXKeepTestFile(shownPicture, "overexposed_view.png");
+
+    const wxString developed = DevelopOwn(dng, m_root, wxString());
+    ASSERT_FALSE(developed.empty());
+    LXKeepTestFile(developed, "overexposed_chart_developed.tif");
+    const wxString outside = TempPath("overexposed-outside.tif");
+    const bool rendered = LXHaveTool("dcraw_emu") && RenderOutside(dng, outside);
+
+    const std::vector<NeutralPart> names = NeutralParts(1, 1);
+    const std::vector<double> inView = WorstNeutralTiles(shownPicture, 4, 4);
+    const std::vector<double> inTiff = WorstNeutralTiles(developed, 16, 32);
+    const std::vector<double> byLibRaw = rendered ? WorstNeutralTiles(outside, 16, 32) : std::vector<double>();
+    std::string figures = "worst tile from neutral (view, developed TIFF, LibRaw):";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].name);
+        ASSERT_EQ(inView.size(), names.size());
+        ASSERT_EQ(inTiff.size(), names.size());
+        EXPECT_LE(inView[i], 2.0) << "in the view";
+        EXPECT_LE(inTiff[i], 2.0) << "in the developed picture";
+        figures += fmt::format(" {} {:.2f} {:.2f} {};", names[i].name, inView[i], inTiff[i],
+                               byLibRaw.size() > i ? fmt::format("{:.2f}", byLibRaw[i]) : std::string("-"));
+    }
+    std::printf("%s\n", figures.c_str());
+}
+
 // A flat field is an even white surface: a back's flat frame holds each channel at its own
 // response to white (its raw samples are not equal per channel), and a developer that trusts the
 // file's white balance renders it neutral.
@@ -420,15 +596,45 @@ TEST_F(PictureColourTest, AFlatFieldIsRenderedNeutral)
     EXPECT_NEAR(l[2] / l[1], 1.0, 0.04) << "B/G";
 }
 
-// A Triple-Shot as a user takes it on the simulated rig: the monochrome back, the lit studio, an
-// N-shot table of three shots, each through its filter of the first wheel (R25, G61, B47) and
-// exposed by the filter factors of the back's filter set, run by the real capture command. The
-// combined picture is a colour picture: LibRaw's rendering of its DNG, trusting the file's
-// matrix and white balance, and the program's own develop of it both render the chart's neutral
-// rows neutral and every patch within ΔE2000 5 of the scene's colour.
-class TripleShotColourTest : public NShotDefaultRigTest {};
+// The monochrome back's matrix as a studio calibrates it for the wheel's filter set: the set's
+// matrix (which turns planes, each relative to its filter's white, into colour) with each column
+// divided by that filter's share of white at one exposure, so that it turns planes taken at one
+// exposure into colour and keeps their white neutral, as the program reads a monochrome back's
+// matrix. (The simulated back's own head reports the set's matrix fitted to planes exposed by the
+// filter factors instead.)
+void CalibrateTheFilterSet(PMTRS_STX& params)
+{
+    const std::array<double, 9> set = LXSimFilterSetMatrix();
+    const std::array<double, 3> white = LXSimFilterSetWhite();
+    const double top = std::max({white[0], white[1], white[2]});
+    for (int r = 0; r < 3; ++r) {
+        const double sum = set[3 * r] + set[3 * r + 1] + set[3 * r + 2];
+        for (int c = 0; c < 3; ++c)
+            params.a2fdMatRGBmFromRGBf_Basic[r][c] = set[3 * r + c] / sum * top / white[c];
+    }
+}
 
-TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours)
+// A Triple-Shot as a user takes it on the simulated rig: the monochrome back, the lit studio, an
+// N-shot table of three shots, each through its filter of the first wheel (R25, G61, B47), run by
+// the real capture command; exposed by the filter factors of the back's filter set (planes of
+// white that stand as the white point does) or all three alike (planes of white that stand as
+// the filters pass white). The combined picture is a colour picture whose colour follows its
+// shots: LibRaw's rendering of its DNG, trusting the file's matrix, white balance and black
+// level, and the program's own develop of it both render the chart's neutral rows neutral and
+// every patch within ΔE2000 2 of the scene's colour.
+struct TripleShotExposures {
+    const char* name;
+    bool byFilterFactors;
+};
+
+class TripleShotColourTest : public NShotDefaultRigTest, public ::testing::WithParamInterface<TripleShotExposures> {};
+
+INSTANTIATE_TEST_SUITE_P(Exposures, TripleShotColourTest,
+                         ::testing::Values(TripleShotExposures{"BalancedByTheFilterFactors", true},
+                                           TripleShotExposures{"AllAlike", false}),
+                         [](const ::testing::TestParamInfo<TripleShotExposures>& info) { return info.param.name; });
+
+TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours)
 {
     LX_REQUIRE_TOOL("dcraw_emu");
     LX_REQUIRE_TOOL("convert");
@@ -442,10 +648,11 @@ TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     ASSERT_GE(app.m_wheelCount, 1);
     Connect("R9M", "TRIPLE3");
     ASSERT_NE(zpCurrentParams()->siCameraMono, 0) << "a monochrome back";
+    CalibrateTheFilterSet(*zpCurrentParams());
 
-    // Table 1: three shots, the panels dark, each shot through its filter and exposed by its
-    // factor (the green's shot at 100 ms: white at about half the range at the lens's widest
-    // aperture in the room's light).
+    // Table 1: three shots, the panels dark, each shot through its filter, the green's at 100 ms
+    // (white at about half the range at the lens's widest aperture in the room's light), the
+    // others by their factors or as long.
     NShotTable& table = app.m_nshotTables[0];
     const std::array<double, 3> factors = LXZpSimFilterFactors();
     const double base = 0.1 / factors[1];
@@ -460,7 +667,7 @@ TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
         table.fStop[s] = 0;
     }
     for (int s = 0; s < 3; ++s)
-        table.speed[s] = base * factors[static_cast<std::size_t>(s)];
+        table.speed[s] = GetParam().byFilterFactors ? base * factors[static_cast<std::size_t>(s)] : 0.1;
     table.tripleShot = 1;
     table.nextTable = 0;
     app.m_useNShotTable = 1;
@@ -469,7 +676,10 @@ TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     ASSERT_EQ(app.m_tripleShot, 1) << "accepted on a monochrome back";
     EXPECT_TRUE(m_dialogs.Requests().empty());
 
+    // A camera new to the studio: neither a dark frame nor a gain file made yet. Nothing is shown
+    // of it, neither a box nor a logged error or warning (which the program's log shows in one).
     const int before = app.PictureCount();
+    LXLogRecorder log;
     StartTableCapture();
     ASSERT_FALSE(HasFatalFailure());
     const bool ended = LXPumpEventsUntil(
@@ -482,6 +692,7 @@ TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     ASSERT_TRUE(ended) << "pictures " << app.PictureCount() - before << ", step " << m_frame->m_nshotStepCount;
     for (const LXDialogRequest& r : m_dialogs.Requests())
         ADD_FAILURE() << r.caption << ": " << r.text;
+    EXPECT_EQ(log.BoxTexts(), std::vector<std::string>{});
 
     // Three frames, each through its filter at its own exposure, in the room's light.
     const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
@@ -502,29 +713,36 @@ TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     const LXpicture& picture = *app.GetPicture(before);
     const wxString dng = LXLoadNarrow(picture.m_path);
     ASSERT_TRUE(wxFileName::FileExists(dng)) << dng;
-    LXKeepTestFile(dng, "triple_shot.dng");
+    const std::string kept = std::string("triple_shot_") + GetParam().name;
+    LXKeepTestFile(dng, kept + ".dng");
     const PMTRS_STX& rec = *LXField(picture.m_header.m_params);
     EXPECT_TRUE(rec.shotCount == 3 && rec.shotTotal == 3 && rec.tripleShot != 0) << "a three-shot picture";
+
+    // Its planes hold no black: every raw reader takes them alike.
+    if (LXHaveTool("exiftool")) {
+        const LXToolResult black = LXRunTool({"exiftool", "-s3", "-BlackLevel", Utf8(dng)});
+        EXPECT_EQ(black.output, "0\n");
+    }
 
     // LibRaw, trusting the file: its white balance, matrix and black level.
     const wxString outside = TempPath("triple-outside.tif");
     ASSERT_TRUE(RenderOutside(dng, outside));
     ChartFindings outsideFindings;
-    JudgeChart(outside, "dcraw_emu of the Triple-Shot", &outsideFindings);
+    JudgeChart(outside, "dcraw_emu of the Triple-Shot", &outsideFindings, false, 2.0);
 
     // The program's own develop of it, with the picture's default settings.
     const wxString developed = DevelopOwn(dng, m_root, outside);
     ASSERT_FALSE(developed.empty());
-    LXKeepTestFile(developed, "triple_shot_developed.tif");
+    LXKeepTestFile(developed, kept + "_developed.tif");
     ChartFindings tiffFindings;
-    JudgeChart(developed, "the program's develop of the Triple-Shot", &tiffFindings, true);
+    JudgeChart(developed, "the program's develop of the Triple-Shot", &tiffFindings, true, 2.0);
 
     // The main window shows the combined picture: photographed for a person to look at.
     m_frame->SetSize(1024, 768);
     m_frame->Show();
     m_frame->SetViewMode(10021);  // the overview beside the thumbnails
     m_frame->RefreshPanes();
-    EXPECT_TRUE(LXPhotographWindow(*m_frame, TempPath("triple-view.png"), "triple_shot_view.png"));
+    EXPECT_TRUE(LXPhotographWindow(*m_frame, TempPath("triple-view.png"), kept + "_view.png"));
     m_frame->Hide();
 
     // The balance sample on the chart's mid grey, right after the run: it reads this picture's
@@ -548,7 +766,9 @@ TEST_F(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     m_frame->OnBalanceSample(sample);
     for (const LXDialogRequest& r : m_dialogs.Requests())
         ADD_FAILURE() << r.caption << ": " << r.text;
-    const double* sampled = app.m_developParams.afdWhtPtResetRGB;
+    // (A copy: the packed record's doubles may lie where no reference to a double may point.)
+    double sampled[3];
+    std::memcpy(sampled, app.m_developParams.afdWhtPtResetRGB, sizeof sampled);
     ASSERT_GT(sampled[1], 0.0) << "the sample balanced nothing";
     EXPECT_NEAR(sampled[0] / sampled[1], white[0] / white[1], 0.04 * white[0] / white[1])
         << "R/G of the sample " << sampled[0] << ", " << sampled[1] << ", " << sampled[2];

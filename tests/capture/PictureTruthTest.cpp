@@ -623,7 +623,9 @@ TEST_F(PictureTruthTest, ATripleShotIsRefusedOnAColourBack)
 }
 
 // A Triple-Shot is one picture of three shots: each plane of its DNG holds the frame its shot
-// delivered, in shot order, as LibRaw reads the file without scaling or colour conversion.
+// delivered, in shot order, above the black level of the back (no dark frame was taken: the
+// record's level, taken off every sample and floored at 0), and the file says black level 0,
+// as LibRaw reads it without scaling or colour conversion.
 TEST_F(PictureTruthTest, ATripleShotHoldsEachShotsFrameInItsOwnPlane)
 {
     LX_REQUIRE_TOOL("dcraw_emu");
@@ -669,9 +671,17 @@ TEST_F(PictureTruthTest, ATripleShotHoldsEachShotsFrameInItsOwnPlane)
     ASSERT_EQ(w, fw);
     ASSERT_EQ(h, fh);
     ASSERT_EQ(channels, 3);
+    const int black = rec.siLit4095LvlDark;
+    ASSERT_GT(black, 0);
+    EXPECT_NE(rec.darkDone, 0) << "the planes are above black";
+    if (LXHaveTool("exiftool")) {
+        EXPECT_EQ(LXRunTool({"exiftool", "-s3", "-BlackLevel", Utf8(path)}).output, "0\n");
+    }
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE("plane of shot " + std::to_string(k + 1));
-        const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shapes[static_cast<std::size_t>(k)]);
+        std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shapes[static_cast<std::size_t>(k)]);
+        for (std::uint16_t& s : frame)
+            s = static_cast<std::uint16_t>(std::max(0, std::min<int>(s, 4095) - black));
         std::size_t compared = 0, differing = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {

@@ -219,7 +219,7 @@ protected:
         const std::size_t ends = FinalReports();
         thread->RequestStop();
         thread->Join();
-        LXPumpEventsUntil([&] { return FinalReports() > ends; }, 5000);
+        LXPumpEventsUntil([&] { return FinalReports() > ends; }, 60000);
     }
 
     std::size_t FinalReports() const

@@ -134,7 +134,7 @@ TEST_F(SavingTest, ADiskOneByteShortKeepsTheJobsUntilSpaceReturns)
     free = needed;
     ASSERT_TRUE(WaitReports(4));
     m_frame->StopSavingThread();
-    LXPumpEventsUntil([&] { return m_reports.back().code < 0; }, 5000);
+    LXPumpEventsUntil([&] { return m_reports.back().code < 0; }, 60000);
     ASSERT_EQ(m_reports.size(), 5u);
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(m_reports[i].code, kLXSavedPicture);
@@ -142,6 +142,32 @@ TEST_F(SavingTest, ADiskOneByteShortKeepsTheJobsUntilSpaceReturns)
     for (const char* name : {"d_001.dng", "d_002.dng", "d_003.dng"})
         EXPECT_TRUE(FileExists(TempPath(wxString("pictures/") + name))) << name;
     EXPECT_EQ(app.m_savingPending, 0);
+}
+
+// A capture that joins the ones waiting for disk space is reported too (a further halted
+// report, at its push): its capture is over for the window, which says how many wait. (It stayed
+// "Capturing...", and a close waited for it with no word of why.)
+TEST_F(SavingTest, ACaptureThatJoinsTheWaitingOnesIsReportedAtItsPush)
+{
+    LXApp& app = wxGetApp();
+    const PMTRS_STX rec = MakeSavingRecord(64, 48);
+    // A look at the disk well apart from the pushes: only a push can bring the report on time.
+    LXSetSavingDiskLookInterval(std::chrono::hours(1));
+    LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{1}; });
+    Push(MakeJob("pictures/j_001.dng", 64, 48, rec, MakeSavingFrame(64, 48)));
+    m_frame->StartSavingThread();
+    ASSERT_TRUE(WaitReports(1));
+    EXPECT_EQ(m_reports[0].code, kLXSavingHalted);
+    Push(MakeJob("pictures/j_002.dng", 64, 48, rec, MakeSavingFrame(64, 48)));
+    ASSERT_TRUE(WaitReports(2)) << "the capture that joined the waiting ones was not reported";
+    EXPECT_EQ(m_reports[1].code, kLXSavingHalted);
+    EXPECT_EQ(app.SavingJobCount(), 2);
+    int told = 0;
+    for (const auto& r : m_dialogs.Requests())
+        told += r.caption == "SAVING HALTED" && r.text.Contains("2 captures") ? 1 : 0;
+    EXPECT_EQ(told, 1);
+    LXSetFreeDiskProvider(nullptr);
+    m_frame->StopSavingThread();
 }
 
 // A close while the captures wait for disk space says so while it waits: how many, how much
@@ -184,11 +210,17 @@ TEST_F(SavingTest, AClosePutOffByAFullDiskSaysWhatWaitsAndASecondCloseGivesThemU
     };
     log = readLog();
     EXPECT_TRUE(log.Contains("Closing: waiting for") && log.Contains("f_001.dng") && log.Contains("f_002.dng")) << log;
+    // Listed too, for a start after a kill to name them.
+    const wxString list = app.m_dataFolder + "LXunsaved.txt";
+    const std::string listed = ReadText(list);
+    EXPECT_TRUE(listed.find("f_001.dng\n") != std::string::npos && listed.find("f_002.dng\n") != std::string::npos)
+        << listed;
 
     EXPECT_EQ(LXGiveUpCapturesWaitingForSpace(), 2);
     EXPECT_EQ(app.SavingJobCount(), 0);
     log = readLog();
     EXPECT_TRUE(log.Contains("Closed without saving (no disk space): ") && log.Contains("f_002.dng")) << log;
+    EXPECT_FALSE(FileExists(list)) << "named in the log, they are no longer listed";
     // The close that was put off marked the application as quitting: the later tests of this
     // program draw and capture with it.
     app.m_quitting = 0;

@@ -125,6 +125,9 @@ pid_t LXProgramProcessTest::Start(const std::vector<std::string>& extra)
     };
     bool cameraGiven = false;
     for (const std::string& e : extra) {
+        // A variable given here takes the place of the usual one.
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&name](const std::string& usual) { return usual.rfind(name, 0) == 0; });
         env.push_back(e);
         cameraGiven = cameraGiven || e.rfind("LORVEX_CAMERA_SIM=", 0) == 0;
     }

@@ -35,7 +35,8 @@ protected:
     void TearDown() override;
 
     // Starts the program with the usual environment (simulated rig, no camera back unless env
-    // says otherwise) plus env ("NAME=value"); its output goes to a log file in the test's root.
+    // says otherwise) plus env ("NAME=value", each in place of a usual variable of its name); its
+    // output goes to a log file in the test's root.
     pid_t Start(const std::vector<std::string>& env = {});
     // The log file of the n-th start.
     std::string LogOf(std::size_t start) const;

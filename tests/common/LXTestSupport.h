@@ -73,7 +73,7 @@ protected:
     wxString m_root;          // the temporary root
     wxString m_home;          // $HOME during the test (<root>/home)
     wxString m_programFolder; // the program folder override (<root>/program)
-    wxString m_runtimeFolder; // $XDG_RUNTIME_DIR during the test (<root>/run), where the lock lives
+    wxString m_runtimeFolder; // $XDG_RUNTIME_DIR during the test (<root>/run), the session folder
     LXDialogRecorder m_dialogs;
 
 private:

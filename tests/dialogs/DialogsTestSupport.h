@@ -9,35 +9,15 @@
 
 #include <wx/timer.h>
 
+#include "common/LXModalWatcher.h"
 #include "common/LXProgramFolderScope.h"
 #include "frame/FrameTestSupport.h"
 #include "settings/DialogTestSupport.h"
 
 // Runs act on the first modal dialog of type T once it is up (a command shows it on its own
-// stack). It looks on a timer, so it never keeps the event queue busy.
+// stack).
 template <class T>
-class LXWhenModal : public wxTimer {
-public:
-    explicit LXWhenModal(std::function<void(T&)> act) : m_act(std::move(act)) { Start(10); }
-    void Notify() override
-    {
-        for (wxWindow* w : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<T*>(w);
-            if (dialog != nullptr && dialog->IsModal()) {
-                Stop();
-                ++m_shown;
-                const auto act = std::move(m_act);
-                act(*dialog);
-                return;
-            }
-        }
-    }
-    int Shown() const { return m_shown; }
-
-private:
-    std::function<void(T&)> m_act;
-    int m_shown = 0;
-};
+using LXWhenModal = LXModalWatcher<T>;
 
 class LXDialogsTest : public LXFrameTest {
 protected:

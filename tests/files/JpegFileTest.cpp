@@ -121,6 +121,9 @@ TEST_F(JpegFileTest, RoundTripWithMetadataAndProfile)
     h.m_exif.m_exifIso = 800;
     h.m_exif.m_exifExposureTime = 0.5;
     h.m_exif.m_exifFNumber = 5.6;
+    // The size of the capture the picture was developed from: not this file's.
+    h.m_exif.m_exifPixelX = 4008;
+    h.m_exif.m_exifPixelY = 2672;
     LXiptcMeta meta{};
     std::strcpy(meta.m_byline, "Photographer");
     std::strcpy(meta.m_headline, "Headline text");
@@ -185,6 +188,10 @@ TEST_F(JpegFileTest, RoundTripWithMetadataAndProfile)
         EXPECT_NE(k.output.find("alpha"), std::string::npos) << k.output;
         EXPECT_NE(k.output.find("Photographer"), std::string::npos) << k.output;
         EXPECT_NE(k.output.find("800"), std::string::npos) << k.output;
+        const LXToolResult size =
+            LXRunTool({"exiftool", "-s3", "-ImageWidth", "-ImageHeight", "-ExifImageWidth", "-ExifImageHeight",
+                       std::string(path.utf8_str())});
+        EXPECT_EQ(size.output, "64\n48\n64\n48\n") << "the EXIF size is the file's own";
     }
     if (LXHaveTool("djpeg")) {
         const LXToolResult d = LXRunTool({"djpeg", "-outfile", std::string(TempPath("o.ppm").utf8_str()), std::string(path.utf8_str())});

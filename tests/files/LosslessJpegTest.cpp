@@ -17,6 +17,7 @@
 #include "LXFileTestUtil.h"
 #include "records/LXPictureRecords.h"
 #include "records/PMTRS_STX.h"
+#include "common/LXHeldWorkers.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFileError.h"
 #include "files/LXLosslessJpeg.h"
@@ -861,6 +862,36 @@ TEST(LosslessJpegTiles, InOrderCodingHandsEveryTileOnceInOrderAndStopsWhenRefuse
                                           }));
         EXPECT_EQ(callsAfterRefusal, 0);
         EXPECT_LT(handed, 99);
+    }
+    // Coded inside a task while every worker is busy (a contact run's picture beside the
+    // others): the writer codes every tile itself instead of waiting for a coder.
+    {
+        LXHeldWorkers held;
+        ASSERT_TRUE(held.AllHeld());
+        std::vector<std::vector<std::uint8_t>> got;
+        ASSERT_TRUE(LXEncodeTilesInOrder(pic.data(), w, h, tile, tile, 16, 0,
+                                         [&](int, const LXtileStream* tiles, int count) {
+                                             for (int k = 0; k < count; ++k)
+                                                 got.emplace_back(tiles[k].data, tiles[k].data + tiles[k].size);
+                                             return true;
+                                         }));
+        EXPECT_EQ(got, expected);
+    }
+    // The coder keeps its stream buffers for the next picture: another picture, coded in them,
+    // gives its own streams.
+    {
+        Picture other(pic.size());
+        for (auto& s : other)
+            s = static_cast<std::uint16_t>(rng() & 0x0FFF);
+        std::vector<std::vector<std::uint8_t>> otherExpected, got;
+        ASSERT_TRUE(LXEncodeTiles(other.data(), w, h, tile, tile, 16, 1, otherExpected));
+        ASSERT_TRUE(LXEncodeTilesInOrder(other.data(), w, h, tile, tile, 16, 0,
+                                         [&](int, const LXtileStream* tiles, int count) {
+                                             for (int k = 0; k < count; ++k)
+                                                 got.emplace_back(tiles[k].data, tiles[k].data + tiles[k].size);
+                                             return true;
+                                         }));
+        EXPECT_EQ(got, otherExpected);
     }
     // A layout that cannot be coded hands nothing over.
     int calls = 0;

@@ -12,6 +12,7 @@
 #include "records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
 #include "files/LXFile_Tiff.h"
+#include "processing/LXDevelopSettings.h"
 
 namespace {
 
@@ -112,6 +113,43 @@ TEST_F(OldParametersTest, ToneSettingsFollowTheBlockKind)
         }
         EXPECT_EQ(r.darkDone, 1);
         EXPECT_EQ(r.siDevelopMono, 1);
+    }
+}
+
+// Every index of the three tone tables gives the double nearest its decimal, so that a converted
+// record compares equal to settings holding that value (records compare these exactly). Gammas
+// 1.7, 1.9 and 2.4 once came out one step off; indices past a table give no value.
+TEST_F(OldParametersTest, ToneTablesHoldTheDecimalsThemselves)
+{
+    struct Case {
+        int index;
+        double gamma, density, push;  // 0: no value
+    };
+    const Case cases[] = {
+        {0, 1.6, 1.0, 0.0},  {1, 1.7, 1.1, 0.1},  {2, 1.8, 1.2, 0.2},  {3, 1.9, 1.3, 0.3},
+        {4, 2.0, 1.4, 0.4},  {5, 2.1, 1.5, 0.5},  {6, 2.2, 1.6, 0.6},  {7, 2.3, 1.7, 0.7},
+        {8, 2.4, 1.8, 0.8},  {9, 2.5, 1.9, 0.9},  {10, 2.6, 2.0, 1.0}, {11, 0.0, 2.1, 1.1},
+        {17, 0.0, 2.7, 1.7}, {19, 0.0, 2.9, 1.9}, {20, 0.0, 3.0, 2.0}, {21, 0.0, 4.0, 2.1},
+        {22, 0.0, 0.0, 2.2}, {29, 0.0, 0.0, 2.9}, {30, 0.0, 0.0, 3.0}, {31, 0.0, 0.0, 0.0},
+        {255, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::vector<std::uint8_t> b = NewFile(0);
+        PutText(b, kBlockAt, "CP");
+        b[kBlockAt + 209] = b[kBlockAt + 210] = b[kBlockAt + 211] = static_cast<std::uint8_t>(c.index);
+        PutText(b, kBlockAt + 214, "Dev V1");
+        LXheader header;
+        ASSERT_EQ(Convert(b, header), 0);
+        const PMTRS_STX& r = *header.m_params;
+        EXPECT_EQ(LXField(r.parGamma), c.gamma);
+        EXPECT_EQ(LXField(r.parDens), c.density);
+        EXPECT_EQ(LXField(r.parPush), c.push);
+        PMTRS_STX settings = r;
+        settings.parGamma = c.gamma;
+        settings.parDens = c.density;
+        settings.parPush = c.push;
+        EXPECT_TRUE(DevelopSettingsEqual(settings, r));
     }
 }
 

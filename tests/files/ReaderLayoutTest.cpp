@@ -3,10 +3,13 @@
 // they hold. Every fixture is made here from bytes or from our own writer's output.
 
 #include <gtest/gtest.h>
+#include <wx/log.h>
 
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -98,6 +101,24 @@ void PutLittle32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Our developed 8 x 8 RGB TIFF of mid grey (the older strip writer's), with the exposure time
+// given (none when 0); the written file's bytes.
+std::vector<std::uint8_t> WriteDevelopedRgbTiff(const wxString& path, double exposureTime = 0)
+{
+    LXheader h;
+    h.Init(8, 8);
+    h.m_kind = 2;
+    h.m_samplesPerPixel = 3;
+    h.m_bitsPerPixel = 24;
+    h.m_bytesPerSample = 1;
+    h.m_exif.m_exifExposureTime = exposureTime;
+    const std::vector<std::uint8_t> rgb(8 * 8 * 3, 128);
+    LXtiffFile w;
+    EXPECT_EQ(WriteTiffHeader(w, path, h, "", nullptr), LXFE_OK);
+    EXPECT_EQ(WriteTiffBuffer(w, path, rgb.data(), static_cast<std::int64_t>(rgb.size()), 1, false, false), LXFE_OK);
+    return LXReadWholeFile(path);
 }
 
 TEST_F(ReaderLayoutTest, PreviewFirstDngIsRefused)
@@ -261,6 +282,133 @@ TEST_F(ReaderLayoutTest, PartsThatShareBytesAreRefusedAndNeverUpdatedInPlace)
             EXPECT_NE(LXReadWholeFile(path), c.bytes);
         }
     }
+}
+
+namespace {
+
+// The toolkit's log messages while it lives (the updaters' refusals go there).
+class LoggedMessages : public wxLog {
+public:
+    LoggedMessages() : m_before(wxLog::SetActiveTarget(this)) {}
+    ~LoggedMessages() override { wxLog::SetActiveTarget(m_before); }
+    std::vector<wxString> texts;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { texts.push_back(text); }
+
+private:
+    wxLog* m_before;
+};
+
+// A part of a file as its writer laid it out: where it lies (a byte inside it that is no value of
+// another part) and, for a value stored outside its entry, where the entry holds its offset.
+struct LaidOutPart {
+    std::string name;
+    std::uint32_t inside = 0;
+    std::size_t offsetField = 0;  // 0: the part is not moved by an entry
+};
+
+// The parts of one of our little-endian files: the header, the first directory and the EXIF
+// directory, every value either stores outside its entries, and the first strip or tile.
+std::vector<LaidOutPart> PartsOf(const std::vector<std::uint8_t>& b)
+{
+    std::vector<LaidOutPart> parts = {{"header", 2, 0}};
+    LXTestTiff t;
+    EXPECT_TRUE(t.Parse(b));
+    const std::uint32_t first = t.U32(4);
+    parts.push_back({"directory", first + 2 + 12 + 4, 0});
+    auto values = [&](const LXTestTiff& dir, std::size_t offset, const std::string& prefix) {
+        for (std::size_t i = 0; i < dir.tags.size(); ++i) {
+            const LXTestTag& tag = dir.tags[i];
+            if (LXTiffTypeSize(tag.type) * tag.count > 4)
+                parts.push_back({prefix + std::to_string(tag.tag), tag.valueField, offset + 2 + 12 * i + 8});
+        }
+    };
+    values(t, first, "value of tag ");
+    const std::uint32_t exif = t.Value(34665);
+    LXTestTiff e;
+    EXPECT_TRUE(exif != 0 && e.Parse(b, exif)) << "no EXIF directory";
+    parts.push_back({"EXIF directory", exif + 2 + 4, 0});
+    values(e, exif, "EXIF value of tag ");
+    const bool tiled = t.Find(324) != nullptr;
+    parts.push_back({tiled ? "tile" : "strip", t.Value(tiled ? 324 : 273) + 4, 0});
+    return parts;
+}
+
+}  // namespace
+
+// Every in-place updater (the header update of renaming, the develop handlers and the crop tool;
+// the update of the private records; the orientation of a plain TIFF) reads the whole layout of
+// the file first and refuses a file two of whose parts share bytes: each value stored outside
+// its entry, the private records among them, placed over the header, the directory, the EXIF
+// directory, each other value, and the strips or tiles. The file stays byte for byte as it was,
+// and the refusal is logged with the two parts. The sound files take all three updates. (The
+// header update wrote into such files and reported success: a rational placed over the TIFF
+// magic left the file unreadable.)
+TEST_F(ReaderLayoutTest, EveryInPlaceUpdaterRefusesAFileWhosePartsShareBytes)
+{
+    struct Sound {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Sound> sound;
+    for (const int compression : {1, 7}) {
+        // Our DNGs, of strips and of tiles, with an exposure time (an EXIF value outside its entry).
+        OwnDng dng(32, 16, compression);
+        dng.header.m_exif.m_exifExposureTime = 0.01;
+        const char* name = compression == 1 ? "strips.dng" : "tiles.dng";
+        sound.push_back({name, dng.Bytes(TempPath(name))});
+    }
+    sound.push_back({"developed.tif", WriteDevelopedRgbTiff(TempPath("developed.tif"), 0.01)});
+
+    // The three updates of one file; each result is 0 for done.
+    auto update = [](const wxString& path, const LXheader& read) {
+        std::vector<int> results;
+        LXheader h;
+        h.CopyFrom(read);
+        h.m_orientation = 2;
+        h.m_xResolution = h.m_xResolution * 2 + 1;
+        results.push_back(LXtiffReader(path).UpdateHeader(path, h));
+        LXpicture picture;
+        LXNamePicture(picture, path);
+        picture.m_header.m_params = LXNewParams();
+        picture.m_header.m_params->siDevelopFlip = 2;
+        LXtiffFile file;
+        results.push_back(UpdateZephParam(file, &picture));
+        results.push_back(SetTiffOrientation(path, 6));
+        return results;
+    };
+    int crafted = 0;
+    for (const Sound& s : sound) {
+        SCOPED_TRACE(s.name);
+        const wxString path = Write(s.name, s.bytes);
+        LXheader read;
+        const LXFileError readCode = LXtiffReader(path).ReadHeader(read);
+        ASSERT_TRUE(readCode == LXFE_OK || readCode == LXFE_FOREIGN_DNG) << readCode;
+        const std::vector<LaidOutPart> parts = PartsOf(s.bytes);
+        for (const LaidOutPart& mover : parts) {
+            if (mover.offsetField == 0)
+                continue;
+            for (const LaidOutPart& target : parts) {
+                if (&target == &mover)
+                    continue;
+                SCOPED_TRACE(mover.name + " over the " + target.name);
+                std::vector<std::uint8_t> bytes = s.bytes;
+                PutLittle32(bytes, mover.offsetField, target.inside);
+                LXWriteWholeFile(path, bytes);
+                LoggedMessages log;
+                EXPECT_EQ(update(path, read), (std::vector<int>{LXFE_FILE_FORMAT, LXFE_FILE_FORMAT, 3}));
+                EXPECT_EQ(LXReadWholeFile(path), bytes) << "written into";
+                ASSERT_EQ(log.texts.size(), 3u);
+                EXPECT_TRUE(log.texts[0].Contains(path) && log.texts[0].Contains(" share bytes")) << log.texts[0];
+                ++crafted;
+            }
+        }
+        LXWriteWholeFile(path, s.bytes);
+        EXPECT_EQ(update(path, read), (std::vector<int>{0, 0, 0})) << "a sound file was refused";
+    }
+    EXPECT_GT(crafted, 0);
+    std::printf("%d crafted files, each refused by the three updaters\n", crafted);
 }
 
 TEST_F(ReaderLayoutTest, AllocationThatFailsIsCodeSix)
@@ -519,17 +667,8 @@ TEST_F(ReaderLayoutTest, FlashIsNeitherInventedNorLost)
     // A developed RGB picture written as TIFF without a Flash value, then through the readers
     // and the JPEG writer, then once more through the JPEG reader and writer: no tag appears.
     // A JPEG that says "did not fire" (0) keeps it.
-    LXheader h;
-    h.Init(8, 8);
-    h.m_kind = 2;
-    h.m_samplesPerPixel = 3;
-    h.m_bitsPerPixel = 24;
-    h.m_bytesPerSample = 1;
-    std::vector<std::uint8_t> rgb(8 * 8 * 3, 128);
     const wxString tif = TempPath("none.tif");
-    LXtiffFile tw;
-    ASSERT_EQ(WriteTiffHeader(tw, tif, h, "", nullptr), LXFE_OK);
-    ASSERT_EQ(WriteTiffBuffer(tw, tif, rgb.data(), static_cast<std::int64_t>(rgb.size()), 1, false, false), LXFE_OK);
+    WriteDevelopedRgbTiff(tif);
     EXPECT_EQ(flashOf(tif), "");
 
     for (int flash : {-1, 0}) {
@@ -567,28 +706,52 @@ TEST_F(ReaderLayoutTest, HeaderDifferenceIsShownUnderItsCaption)
     EXPECT_EQ(HeaderDifferenceText(70, "9", "1"), "EXIF:70 =>Data differences 9,1");
     EXPECT_EQ(HeaderDifferenceText(0, "", ""), "");
 
-    // A DNG whose picture header differs from what its file can hold (the model text is longer
-    // than the file's field, which the in-place update never grows): the check writes, reads
-    // back and shows the first differing field.
+    // What the check warns of is a field that the update left reading otherwise than before and
+    // otherwise than the picture holds it. A picture holding the header its file was written from
+    // (a fresh capture: kind 1 where the reader takes the file's CFA code) once warned
+    // "Header: 1 =>Data differences 1,-32733" though the update wrote only its records.
     OwnDng dng(64, 32);
     const wxString path = TempPath("check.dng");
     dng.Bytes(path);
-    LXpicture picture;
-    LXNamePicture(picture, path);
-    ASSERT_EQ(LXtiffReader(path).ReadHeader(picture, picture.m_header), LXFE_OK);
-    std::strcpy(picture.m_header.m_model, "Another model");
-    EXPECT_EQ(CheckHeaderDifferencesAndWarn(&picture), 15);
-    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Header Update Warning");
-    EXPECT_EQ(m_dialogs.Requests()[0].text, "Header: 15 =>Data differences Another model, ");
+    struct Case {
+        const char* what;
+        std::function<void(LXheader&)> change;
+        int field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the header it was written from", [](LXheader&) {}, 0, ""},
+        {"a model the file does not hold, which the update does not write",
+         [](LXheader& h) { std::strcpy(h.m_model, "Another model"); }, 0, ""},
+        {"an orientation its own record contradicts: the file then reads neither",
+         [](LXheader& h) {
+             h.m_orientation = 1;
+             h.m_params->siDevelopFlip = 2;
+         },
+         24, "Header: 24 =>Data differences 1,2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dng.Bytes(path);
+        m_dialogs.Clear();
+        LXpicture picture;
+        LXNamePicture(picture, path);
+        picture.m_header.CopyFrom(dng.header);
+        c.change(picture.m_header);
+        EXPECT_EQ(CheckHeaderDifferencesAndWarn(&picture), c.field);
+        ASSERT_EQ(m_dialogs.Requests().size(), c.field == 0 ? 0u : 1u);
+        if (c.field != 0) {
+            EXPECT_EQ(m_dialogs.Requests()[0].caption, "Header Update Warning");
+            EXPECT_EQ(m_dialogs.Requests()[0].text, c.text);
+        }
+    }
 
-    // Equal headers and failed checks show nothing.
-    std::strcpy(picture.m_header.m_model, " ");
-    EXPECT_EQ(CheckHeaderDifferencesAndWarn(&picture), 0);
+    // A failed check shows nothing.
+    m_dialogs.Clear();
     LXpicture plain;
     LXNamePicture(plain, TempPath("plain.tif"));
     EXPECT_EQ(CheckHeaderDifferencesAndWarn(&plain), LXFE_FILE_TYPE);
-    EXPECT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_TRUE(m_dialogs.Requests().empty());
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ TEST_F(StripTiffTest, GreyPictureWithMetadataReadsBack)
     h.m_exif.m_exifIso = 100;
     LXiptcMeta meta{};
     std::strcpy(meta.m_city, "Tromso");
+    std::strcpy(meta.m_copyright, "(c) Studio Nord");
     std::memcpy(&h.m_iptc, &meta, sizeof(meta));
     h.m_iptcSize = sizeof(meta);
     std::vector<std::uint16_t> samples(40 * 20);
@@ -152,6 +153,9 @@ TEST_F(StripTiffTest, GreyPictureWithMetadataReadsBack)
     if (LXHaveTool("exiftool")) {
         const LXToolResult v = LXRunTool({"exiftool", "-validate", "-warning", "-a", std::string(path.utf8_str())});
         EXPECT_EQ(v.output.find("Warning"), std::string::npos) << v.output;
+        // File Info's copyright is the picture's own rights notice.
+        const LXToolResult c = LXRunTool({"exiftool", "-s3", "-EXIF:Copyright", std::string(path.utf8_str())});
+        EXPECT_EQ(c.output, "(c) Studio Nord\n");
     }
     EXPECT_EQ(WriteTiffHeader(f, TempPath("no/dir.tif"), h, TempPath(""), nullptr), LXFE_FILE_OPEN);
 }

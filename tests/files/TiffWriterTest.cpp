@@ -276,6 +276,26 @@ TEST_F(TiffWriterTest, PictureKindsAndValues)
              EXPECT_EQ(t.Find(33432)->count, 7u);
              EXPECT_EQ(t.Value(274), 1u);
          }},
+        // File Info's copyright is the picture's rights notice; without it, the maker's name.
+        {"the IPTC record's copyright", "c.dng",
+         [](TestPicture& p) {
+             LXiptcMeta meta{};
+             std::strcpy(meta.m_copyright, "(c) 2026 Studio Nord");
+             std::memcpy(&p.header.m_iptc, &meta, sizeof(meta));
+             p.header.m_iptcSize = sizeof(meta);
+         },
+         [](const LXTestTiff& t) {
+             EXPECT_EQ(t.Text(33432), "(c) 2026 Studio Nord");
+             EXPECT_EQ(t.Find(33432)->count, 21u);
+         }},
+        {"an IPTC record without a copyright", "d.dng",
+         [](TestPicture& p) {
+             LXiptcMeta meta{};
+             std::strcpy(meta.m_city, "Tromso");
+             std::memcpy(&p.header.m_iptc, &meta, sizeof(meta));
+             p.header.m_iptcSize = sizeof(meta);
+         },
+         [](const LXTestTiff& t) { EXPECT_EQ(t.Text(33432), "Zephra"); }},
         {"the camera's model alone in UniqueCameraModel", "u.dng",
          [](TestPicture& p) {
              std::strcpy(p.header.m_model, "R746 SN: SIM0001/Lens: Sim 80 (1.0000 secs)");

@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "FrameTestSupport.h"
 #include "records/LXDates.h"
@@ -17,6 +19,11 @@
 #include "common/LXQhyTestCamera.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
+#include "common/LXRealMenu.h"
+#include "files/LXTiffStripWriter.h"
+#include "settings/LXSetTable.h"
+#include "viewer/lxSideThumb.h"
+#include "viewer/lxSideWindow.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXQhySdk.h"
 #include "platform/LXSystem.h"
@@ -248,6 +255,35 @@ TEST_F(CaptureBarTest, ThePushPresetButtonsStepToTheirAlternatives)
     LXcaptureSet stored{};
     ASSERT_TRUE(wxGetApp().GetActiveCaptureSet(&stored));
     EXPECT_DOUBLE_EQ(stored.preset[stored.activePreset].developer.density, 2.8);
+}
+
+// A step outside the bar's range is not offered. Capture sets written before the built-in
+// "Linear" preset had its steps mended hold 0.0 as its low and high density steps: those buttons
+// set density 0.0, outside 1.0 to 3.0. Such a button is disabled and does nothing; the others
+// keep working.
+TEST_F(CaptureBarTest, AStepOutsideTheRangeIsNotOffered)
+{
+    LXHorzZeph* bar = Open();
+    ASSERT_NE(bar->m_preset, nullptr);
+    LXdeveloperSet& dev = bar->m_preset->developer;
+    dev.densityGroup[1] = 0.0;
+    dev.densityGroup[3] = 0.0;
+    dev.pushGroup[3] = 3.5;
+    bar->UpdateControls();
+    EXPECT_FALSE(bar->m_densityPreset[0]->IsEnabled());
+    EXPECT_TRUE(bar->m_densityPreset[1]->IsEnabled());
+    EXPECT_FALSE(bar->m_densityPreset[2]->IsEnabled());
+    EXPECT_TRUE(bar->m_pushPreset[0]->IsEnabled());
+    EXPECT_FALSE(bar->m_pushPreset[2]->IsEnabled());
+    const double density = dev.density, push = dev.push;
+    Click(bar->m_densityPreset[0]);
+    Click(bar->m_pushPreset[2]);
+    EXPECT_EQ(LXField(dev.density), density);
+    EXPECT_EQ(LXField(dev.push), push);
+    EXPECT_EQ(Posted(10189) + Posted(10190), 0);
+    Click(bar->m_densityPreset[1]);
+    EXPECT_EQ(LXField(dev.density), LXField(dev.densityGroup[2]));
+    EXPECT_EQ(Posted(10189), 1);
 }
 
 TEST_F(CaptureBarTest, APushBelowMinusOneSetsTheHighestDensity)
@@ -908,6 +944,7 @@ TEST_F(CaptureBarTest, ACurrentPictureGivesItsDensityAndPushToThePreset)
         LXpicture* p = app.NewPicture();
         std::strcpy(p->m_extension, "dng");
         p->m_header.m_params = LXNewParams();
+        p->m_header.m_hasParams = 1;
         p->m_header.m_params->parDens = c.density;
         p->m_header.m_params->parPush = c.push;
         p->m_header.m_params->parFactory = c.tone;
@@ -923,6 +960,68 @@ TEST_F(CaptureBarTest, ACurrentPictureGivesItsDensityAndPushToThePreset)
     app.m_livePreview = 1;
     EXPECT_FALSE(bar->UpdateFromPicture());
     app.m_livePreview = 0;
+    app.DestroyPictureList();
+    app.m_frame = nullptr;
+}
+
+// Showing or choosing a picture changes no setting. A developed TIFF carries no develop record of
+// its own: choosing its thumbnail once took the blank record its reader makes for it, and the
+// active preset's density and push became 0.0, in the bar and in the capture-set file (the next
+// capture then carried density 0.0 and another tone curve). The folder of two developed TIFFs is
+// read and the second thumbnail clicked with the real pointer: the capture-set file stays byte for
+// byte, and the bar shows what it showed.
+TEST_F(CaptureBarTest, ChoosingADevelopedTiffChangesNoSetting)
+{
+    LXApp& app = wxGetApp();
+    const wxString folder = m_root + "/developed/";
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    for (const char* name : {"first.tif", "second.tif"}) {
+        LXheader h;
+        h.Init(64, 48);
+        h.m_kind = 2;
+        h.m_samplesPerPixel = 3;
+        h.m_bitsPerPixel = 24;
+        h.m_bytesPerSample = 1;
+        std::vector<std::uint8_t> rgb(64 * 48 * 3);
+        for (std::size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = static_cast<std::uint8_t>(i * 7);
+        LXtiffFile file;
+        ASSERT_EQ(WriteTiffHeader(file, folder + name, h, "", nullptr), LXFE_OK);
+        ASSERT_EQ(WriteTiffBuffer(file, folder + name, rgb.data(), static_cast<std::int64_t>(rgb.size()), 1, false, false),
+                  LXFE_OK);
+    }
+    LXHorzZeph* bar = Open();
+    ASSERT_NE(bar->m_preset, nullptr);
+    app.m_frame = m_frame;
+    app.CreatePictureList();
+    const wxString capture = LXSetFilePath(app.SetsFolder(), kLXFileCapture);
+    std::ifstream in(capture.fn_str(), std::ios::binary);
+    const std::vector<char> before((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(before.empty());
+    const double density = bar->m_preset->developer.density, push = bar->m_preset->developer.push;
+    const wxString densityText = bar->m_densityText->GetLabel(), pushText = bar->m_pushText->GetLabel();
+
+    m_frame->Show();
+    app.m_workingFolder = folder;
+    wxCommandEvent read(wxEVT_MENU, 10083);
+    m_frame->GetEventHandler()->ProcessEvent(read);
+    ASSERT_TRUE(LXPumpEventsUntil(
+        [&] { return app.PictureCount() == 2 && app.m_contactRunning == 0 && app.GetPicture(1)->m_state == 1; }, 60000))
+        << "the folder's two thumbnails are made";
+    lxSideThumb* strip = m_frame->m_sideWindow->Thumbnails();
+    ASSERT_NE(strip, nullptr);
+    strip->GetCellRect(1 - strip->FirstVisibleRow() * strip->m_columns);
+    const wxPoint second((strip->m_cellLeft + strip->m_cellRight) / 2, (strip->m_cellTop + strip->m_cellBottom) / 2);
+    ASSERT_TRUE(LXRealClickAt(*strip, second));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_currentPicture == 1; }, 20000)) << "the click chose the picture";
+    Drain();
+
+    std::ifstream again(capture.fn_str(), std::ios::binary);
+    EXPECT_EQ(std::vector<char>((std::istreambuf_iterator<char>(again)), {}), before);
+    EXPECT_EQ(LXField(bar->m_preset->developer.density), density);
+    EXPECT_EQ(LXField(bar->m_preset->developer.push), push);
+    EXPECT_EQ(bar->m_densityText->GetLabel(), densityText);
+    EXPECT_EQ(bar->m_pushText->GetLabel(), pushText);
     app.DestroyPictureList();
     app.m_frame = nullptr;
 }

@@ -89,13 +89,17 @@ TEST_F(FileInfoRealFieldsTest, ValuesAsLongAsTheirSlotShowWholeAndOkKeepsThem)
     EXPECT_EQ(LXGetIptcField(*stored.Item(0), 0), kByline) << "OK keeps the whole By-line";
 }
 
-TEST_F(FileInfoRealFieldsTest, TypingStopsAtTheBoxLimit)
+// A box takes as many characters as its slot holds: typing into the By-line stops at its 32nd
+// character, and OK stores all 32 (the slot is filled without a terminator). Once the 32nd was
+// dropped without a sign.
+TEST_F(FileInfoRealFieldsTest, TypingStopsAtWhatTheSlotHolds)
 {
     lxIPTCDialog dialog(nullptr, 0);
     ASSERT_NO_FATAL_FAILURE(ShowOnScreen(dialog));
     wxTextCtrl* byline = BoxOf(dialog, 0);
     ASSERT_NE(byline, nullptr);
-    const std::size_t limit = static_cast<std::size_t>(LXEntryLimit(dialog.m_tabs->m_fieldTable[0]) - 1);
+    const std::size_t limit = static_cast<std::size_t>(LXEntryLimit(dialog.m_tabs->m_fieldTable[0]));
+    ASSERT_EQ(limit, 32u);
     byline->ChangeValue("");
     dialog.Raise();
     byline->SetFocus();
@@ -105,6 +109,10 @@ TEST_F(FileInfoRealFieldsTest, TypingStopsAtTheBoxLimit)
     ASSERT_TRUE(LXPumpEventsUntil([&] { return byline->GetValue().length() >= limit; }, 20000));
     LXPumpPendingEvents();
     EXPECT_EQ(byline->GetValue(), wxString(limit, 'k'));
+    Press(dialog.m_okButton);
+    LXIptcMetaList stored(wxGetApp().SetsFolder());
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(LXGetIptcField(*stored.Item(0), 0), wxString(limit, 'k'));
 }
 
 TEST_F(FileInfoRealFieldsTest, SaveDataToTextFileGivesATxtFile)

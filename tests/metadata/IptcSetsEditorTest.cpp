@@ -16,6 +16,7 @@
 #include "settings/PrefsFolderSupport.h"
 #include "settings/lxSetName.h"
 #include "common/LXRealMenu.h"
+#include "common/LXTypeKeys.h"
 
 namespace {
 
@@ -63,18 +64,25 @@ protected:
         AnswerNameDialog(name);
     }
 
-    // Types name into the set name dialog, if one is shown.
-    void AnswerNameDialog(const wxString& name)
+    // Types name into the set name dialog, if one is shown, and confirms it: with real keys and
+    // a real click when asked.
+    void AnswerNameDialog(const wxString& name, bool real = false)
     {
         m_nameDialogs = 0;
-        LXSetModalRunner([this, name](wxDialog& d) {
+        LXSetModalRunner([this, name, real](wxDialog& d) {
             auto* dialog = dynamic_cast<lxSetName*>(&d);
             if (!dialog)
                 return static_cast<int>(kStillOpen);
             ++m_nameDialogs;
-            return RunModal(d, [dialog, name] {
-                dialog->m_nameText->SetValue(name);
-                Press(dialog->m_okButton);
+            return RunModal(d, [dialog, name, real] {
+                if (!real) {
+                    dialog->m_nameText->SetValue(name);
+                    Press(dialog->m_okButton);
+                    return;
+                }
+                EXPECT_EQ(LXTypeOver(dialog->m_nameText, name.ToStdString()), name);
+                ASSERT_TRUE(LXRealClick(*dialog->m_okButton));
+                LXPumpEventsUntil([dialog] { return !dialog->IsModal(); }, 20000);
             });
         });
     }
@@ -113,6 +121,10 @@ protected:
     LXModalRunner m_previousRunner;
 };
 
+// Each command of the menu does what its item says. Save As adds a set at the end and changes no
+// other (once it also copied the new set over set 0, so that "Current" was gone after a restart);
+// "Change set name to" asks for the name and changes only the name (once it asked nothing and
+// stored the shown entries); set 0, the working set, is neither renamed nor deleted.
 TEST_F(IptcSetsEditorTest, EveryCommandOfTheMenu)
 {
     lxIPTCDialog dialog(nullptr, 0);
@@ -122,44 +134,66 @@ TEST_F(IptcSetsEditorTest, EveryCommandOfTheMenu)
     ASSERT_NE(byline, nullptr);
     EXPECT_EQ(byline->GetValue(), "current byline");
 
-    // Set 0 chosen: no Delete. Save As with a new name adds a set and copies it into set 0.
+    // Set 0 chosen: Save As and Close only. Save As with a new name adds a set and chooses it.
     byline->SetValue("typed");
     Answer(lxSetEdit::kSaveAs, "Gamma");
     Press(dialog.m_editSets);
-    EXPECT_EQ(Offered(), (std::vector<int>{20, 21, 26}));
-    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Gamma", "Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(Offered(), (std::vector<int>{21, 26}));
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Current", "Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(StoredByline(3), "typed");
-    EXPECT_EQ(StoredByline(0), "typed");
+    EXPECT_EQ(StoredByline(0), "current byline");
     EXPECT_EQ(dialog.m_dataSets->GetCount(), 4u);
-    EXPECT_EQ(dialog.m_dataSets->GetSelection(), 0);
+    EXPECT_EQ(dialog.m_dataSets->GetSelection(), 3);
 
-    // Beta chosen: Delete offered. Save As under a user set's name replaces that set.
+    // Beta chosen: every command offered. Save As under another set's name replaces its entries.
     Choose(dialog.m_dataSets, 2);
     EXPECT_EQ(byline->GetValue(), "beta byline");
     byline->SetValue("replaces alpha");
     Answer(lxSetEdit::kSaveAs, "Alpha");
     Press(dialog.m_editSets);
     EXPECT_EQ(Offered(), (std::vector<int>{20, 21, 22, 26}));
-    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Gamma", "Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Current", "Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(StoredByline(1), "replaces alpha");
     EXPECT_EQ(StoredByline(2), "beta byline");
     EXPECT_EQ(dialog.m_tabs->m_dataSet, 2);
 
-    // "Change set name to" stores the entries into the chosen set without asking.
-    byline->SetValue("beta again");
-    Answer(lxSetEdit::kRename, "");
+    // "Change set name to" asks for the name and keeps the set's stored entries.
+    byline->SetValue("not stored");
+    Answer(lxSetEdit::kRename, "Delta");
     Press(dialog.m_editSets);
-    EXPECT_EQ(m_nameDialogs, 0);
-    EXPECT_EQ(StoredByline(2), "beta again");
-    EXPECT_EQ(StoredNames()[2], "Beta");
+    EXPECT_EQ(m_nameDialogs, 1);
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Current", "Alpha", "Delta", "Gamma"}));
+    EXPECT_EQ(StoredByline(2), "beta byline");
+    EXPECT_EQ(dialog.m_dataSets->GetString(2), "Delta");
+    EXPECT_EQ(dialog.m_dataSets->GetSelection(), 2);
+
+    // A name another set has, or none, is refused with a message; nothing changes.
+    for (const char* name : {"Alpha", "Current", ""}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> before = ReadBytes(m_path);
+        Answer(lxSetEdit::kRename, name);
+        Press(dialog.m_editSets);
+        EXPECT_EQ(ReadBytes(m_path), before);
+        std::size_t messages = 0;
+        for (const LXDialogRequest& r : m_dialogs.Requests())
+            messages += r.kind == LXDialogKind::Message;
+        EXPECT_EQ(messages, 1u);
+    }
 
     // Delete removes the set named in the dialog; set 0 is chosen and shown.
     Answer(lxSetEdit::kDelete, "Alpha");
     Press(dialog.m_editSets);
-    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Gamma", "Beta", "Gamma"}));
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Current", "Delta", "Gamma"}));
     EXPECT_EQ(dialog.m_dataSets->GetCount(), 3u);
     EXPECT_EQ(dialog.m_dataSets->GetSelection(), 0);
-    EXPECT_EQ(byline->GetValue(), "typed");
+    EXPECT_EQ(byline->GetValue(), "current byline");
+
+    // Save As under the working set's own name stores the entries into it; it stays "Current".
+    byline->SetValue("into the working set");
+    Answer(lxSetEdit::kSaveAs, "Current");
+    Press(dialog.m_editSets);
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Current", "Delta", "Gamma"}));
+    EXPECT_EQ(StoredByline(0), "into the working set");
 
     // Close, or a dismissed menu, changes nothing.
     const std::vector<std::uint8_t> before = ReadBytes(m_path);
@@ -204,6 +238,55 @@ TEST_F(IptcSetsEditorTest, TheRealPopupSavesASet)
     AnswerNameDialog("Gamma");
     ASSERT_TRUE(LXPickPopupItem([&] { Press(dialog.m_editSets); }, {"Save As"}));
     EXPECT_EQ(m_nameDialogs, 1);
-    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Gamma", "Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Current", "Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(StoredByline(3), "typed for real");
+}
+
+// The user's road through the real editor: entries typed with real keys, "Save As" and then
+// "Change set name to" picked in the toolkit's own popup, each name typed into the set name dialog
+// and confirmed with a real click, then OK. Read back as a restart reads it (a dialog opened
+// afresh, the file itself): "Current" is still set 0 and holds the typed entries, the saved set
+// sits once at the end under its new name, and the other sets are as they were. Once, Save As
+// also copied the new set over set 0 (the new set twice, "Current" gone), and the rename asked no
+// name.
+TEST_F(IptcSetsEditorTest, SaveAsAndRenameThroughTheRealEditorSurviveARestart)
+{
+    {
+        lxIPTCDialog dialog(nullptr, 0);
+        ASSERT_TRUE(dialog.Init()) << dialog.InitError();
+        dialog.Show();
+        ASSERT_TRUE(LXWaitUntilMapped(dialog));
+        auto* byline = wxDynamicCast(dialog.FindWindow(LXTextBoxId(1)), wxTextCtrl);
+        ASSERT_NE(byline, nullptr);
+        ASSERT_EQ(LXTypeOver(byline, "lab byline"), "lab byline");
+
+        AnswerNameDialog("lab set", true);
+        ASSERT_TRUE(LXPickPopupItem([&] { Press(dialog.m_editSets); }, {"Save As"}));
+        EXPECT_EQ(m_nameDialogs, 1);
+        EXPECT_EQ(dialog.m_dataSets->GetStringSelection(), "lab set");
+
+        AnswerNameDialog("lab plate", true);
+        ASSERT_TRUE(LXPickPopupItem([&] { Press(dialog.m_editSets); }, {"Change set name to"}));
+        EXPECT_EQ(m_nameDialogs, 1) << "the rename asks for the name";
+        EXPECT_EQ(dialog.m_dataSets->GetStringSelection(), "lab plate");
+
+        ASSERT_TRUE(LXRealClick(*dialog.m_okButton));
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return !dialog.IsShown(); }, 20000)) << "OK ends the dialog";
+    }
+    EXPECT_EQ(StoredNames(), (std::vector<wxString>{"Current", "Alpha", "Beta", "lab plate"}));
+    EXPECT_EQ(StoredByline(0), "lab byline");
+    EXPECT_EQ(StoredByline(1), "alpha byline");
+    EXPECT_EQ(StoredByline(2), "beta byline");
+    EXPECT_EQ(StoredByline(3), "lab byline");
+
+    lxIPTCDialog again(nullptr, 0);
+    ASSERT_TRUE(again.Init()) << again.InitError();
+    std::vector<wxString> listed;
+    for (unsigned i = 0; i < again.m_dataSets->GetCount(); ++i)
+        listed.push_back(again.m_dataSets->GetString(i));
+    EXPECT_EQ(listed, (std::vector<wxString>{"Current", "Alpha", "Beta", "lab plate"}));
+    EXPECT_EQ(again.m_dataSets->GetSelection(), 0);
+    auto* shown = wxDynamicCast(again.FindWindow(LXTextBoxId(1)), wxTextCtrl);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetValue(), "lab byline");
 }

@@ -7,7 +7,9 @@
 #include "MetadataFixtures.h"
 #include "metadata/lxCustDialog.h"
 #include "metadata/lxFileData.h"
+#include "metadata/lxDataTabs.h"
 #include "metadata/lxIPTCDialog.h"
+#include "settings/LXIptcMetaList.h"
 #include "settings/DialogTestSupport.h"
 #include "settings/LayoutCheck.h"
 #include "settings/PrefsFolderSupport.h"
@@ -59,6 +61,39 @@ TEST_F(MetadataDialogLayoutTest, FileInfo)
     lxIPTCDialog dialog(m_owner, 0);
     ASSERT_TRUE(dialog.Init()) << dialog.InitError();
     ExpectReadable(dialog, "file-info-layout");
+}
+
+// Every box keeps the width of its column whatever it holds: values as long as their slots scroll
+// inside. Once, the dialog opened on a full 32-character By-line widened that box to show it whole,
+// over the next column's label.
+TEST_F(MetadataDialogLayoutTest, FullValuesStayInsideTheirBoxes)
+{
+    LXIptcMetaList list(wxGetApp().SetsFolder());
+    list.SetPath();
+    LXiptcMeta current{};
+    LXStoreNarrow(current.m_name, "Current");
+    current.m_current = 1;
+    const wxString letters = "abcdefghijklmnopqrstuvwxyz";
+    for (int f = 0; f < kLXIptcFieldCount; ++f)
+        if (f != 15) {
+            wxString value;
+            while (value.length() < kLXIptcFields[f].maxChars)
+                value += letters;
+            LXSetIptcField(current, f, value.Left(kLXIptcFields[f].maxChars));
+        }
+    list.Append(current);
+    ASSERT_TRUE(list.Write());
+
+    lxIPTCDialog dialog(m_owner, 0);
+    ASSERT_TRUE(dialog.Init()) << dialog.InitError();
+    RunModal(dialog, [&] {
+        Check(dialog, "file-info-full-values");
+        for (const lxDataTabs::Field& field : dialog.m_tabs->m_fields)
+            if (field.boxes[0] != nullptr && field.boxes[1] == nullptr) {
+                SCOPED_TRACE(LXLoadNarrow(dialog.m_tabs->m_fieldTable[field.laid.entry].Label).ToStdString());
+                EXPECT_EQ(field.boxes[0]->GetSize().x, field.laid.boxWidth);
+            }
+    });
 }
 
 TEST_F(MetadataDialogLayoutTest, DataEntryFields)

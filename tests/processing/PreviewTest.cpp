@@ -271,6 +271,85 @@ TEST(Preview, ReducedPreviewShowsFineGreyLinesGrey)
             }
 }
 
+// A grey scene bright enough to clip the sensor, seen through channels of the white point's
+// gains (green, the largest, clipping first): where one channel has clipped and the others not
+// yet, they are taken clipped where the colour path clips them, so that the scene stays grey at
+// every interpolated site and in every reduced preview pixel, on an even surface over the clip
+// and on lines whose bright half clips. (Taken as they came, the channels not yet clipped stood
+// above the clipped green: neutral highlights turned pink and lilac.) The lines of one pixel are
+// judged in the reduced preview only: a single site there is the mosaic's own ambiguity.
+TEST(Preview, AClippedGreySceneStaysGrey)
+{
+    PMTRS_STX rec = MakeCameraRecord();
+    const double w[3] = {rec.afdWhtPtResetRGB[0], rec.afdWhtPtResetRGB[1], rec.afdWhtPtResetRGB[2]};
+    const double gain[3] = {w[0] / w[1], 1.0, w[2] / w[1]};
+    const int black = rec.siLit4095LvlDark;
+    const double W = 4095 - black;  // green clips here, above black
+    struct Scene {
+        const char* name;
+        double (*level)(int x, int y);  // in green's range: 1 clips it
+        bool sites;
+    };
+    const Scene scenes[] = {
+        {"even, over the clip", [](int, int) { return 1.3; }, true},
+        {"even, just under the clip", [](int, int) { return 0.97; }, true},
+        {"lines of 1 pixel down the columns", [](int x, int) { return x & 1 ? 1.6 : 0.72; }, false},
+        {"lines of 1 pixel along the rows", [](int, int y) { return y & 1 ? 1.6 : 0.72; }, false},
+        {"lines of 2 pixels down the columns", [](int x, int) { return (x >> 1) & 1 ? 1.6 : 0.72; }, true},
+        {"lines of 4 pixels along the rows", [](int, int y) { return (y >> 2) & 1 ? 1.6 : 0.72; }, true},
+    };
+    const int width = 64, height = 48;
+    for (int xo = 0; xo < 2; ++xo)
+        for (const Scene& scene : scenes) {
+            rec.siXOfstMosaic = static_cast<std::int16_t>(xo);
+            std::int32_t cells[2][2];
+            GetUnitMosaic(xo, 0, cells);
+            std::vector<std::uint16_t> raw(std::size_t(width) * height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const int code = cells[y & 1][x & 1];
+                    const double level = black + gain[code == 0 ? 0 : (code == 3 ? 2 : 1)] * scene.level(x, y) * W;
+                    raw[std::size_t(y) * width + x] = static_cast<std::uint16_t>(std::min(4095.0, level + 0.5));
+                }
+            // Grey: balanced by the gains, red and blue within 2 % of green.
+            auto grey = [&](const int rgb[3]) {
+                const double r = rgb[0] / gain[0], g = rgb[1], b = rgb[2] / gain[2];
+                return std::abs(r - g) <= 0.02 * g + 2 && std::abs(b - g) <= 0.02 * g + 2;
+            };
+            auto show = [&](const int rgb[3]) {
+                return std::to_string(int(rgb[0] / gain[0])) + "/" + std::to_string(rgb[1]) + "/" +
+                       std::to_string(int(rgb[2] / gain[2]));
+            };
+            if (scene.sites) {
+                SCOPED_TRACE(std::string(scene.name) + " at sites, mosaic offset " + std::to_string(xo));
+                const LXMosaicClip clip = LXMosaicClipOf(rec);
+                int coloured = 0;
+                for (int y = 4; y < height - 4; ++y)
+                    for (int x = 4; x < width - 4; ++x) {
+                        int rgb[3];
+                        InterpolateSite(raw.data(), width, x, y, cells, rgb, black, clip);
+                        if (!grey(rgb) && coloured++ == 0)
+                            ADD_FAILURE() << "at " << x << "," << y << " balanced " << show(rgb);
+                    }
+                EXPECT_EQ(coloured, 0);
+            }
+            for (const int step : {2, 4, 7}) {
+                SCOPED_TRACE(std::string(scene.name) + ", mosaic offset " + std::to_string(xo) + ", step " +
+                             std::to_string(step));
+                LXpreview p;
+                ASSERT_EQ(MakePreviewMosaic(raw.data(), width, height, rec, step, p), 0);
+                ASSERT_EQ(p.channels, 3);
+                int coloured = 0;
+                for (int i = 0; i < p.width * p.height; ++i) {
+                    const int rgb[3] = {p.samples[3 * i], p.samples[3 * i + 1], p.samples[3 * i + 2]};
+                    if (!grey(rgb) && coloured++ == 0)
+                        ADD_FAILURE() << "pixel " << i % p.width << "," << i / p.width << " balanced " << show(rgb);
+                }
+                EXPECT_EQ(coloured, 0) << "of " << p.width * p.height;
+            }
+        }
+}
+
 TEST(Preview, DevelopTurnsByOrientation)
 {
     // Diagnostic samples show their low byte, so every display pixel names its preview site.

@@ -322,10 +322,12 @@ TEST(Render, RawRendersInterpolateLikeThePreview)
     ASSERT_EQ(RenderDisplayRaw(v, red.view, rec, *luts, 1), 0);
     std::int32_t cells[2][2];
     std::memcpy(cells, rec.a2ptypeUnitMosaic, sizeof cells);
+    // Each colour clipped where the colour path clips it, as the preview and the develop take it.
+    const LXMosaicClip clip = LXMosaicClipOf(luts->whiteLevels, 0);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 6; ++j) {
             int c[3];
-            InterpolateSite(raw.data(), w, 2 + 3 * j, 2 + 3 * i, cells, c);
+            InterpolateSite(raw.data(), w, 2 + 3 * j, 2 + 3 * i, cells, c, 0, clip);
             std::uint8_t bgr[3], grey;
             LXColourPath(*luts, c[0], c[1], c[2], 0, bgr, grey);
             ASSERT_EQ(std::memcmp(rgb.C(j, i), bgr, 3), 0) << i << "," << j;

@@ -349,27 +349,32 @@ TEST_F(AppSetsTest, NShotAndNLightSlotsAreFilledFromOneReadEach)
     EXPECT_STREQ(m_sets->m_nshotTables[25].name, "Set 26");
     EXPECT_EQ(m_sets->GetActiveNShotIndex(), 0);
 
-    // The N-light file holds 3 records: only slots 0-2 are filled, the others keep theirs.
+    // An N-light file cut in its fourth set keeps its three whole sets; the built-in sets take
+    // the places of the others, and the file holds all 120 again (a second message).
     {
         LXNLightSetList t(m_prefs);
         ASSERT_TRUE(t.Load());
+        LXStoreNarrow(t.Item(2)->name, "Mine");
+        ASSERT_TRUE(t.Write());
     }
     std::vector<std::uint8_t> nl = ReadBytes(PrefsFile("ZP_NLight_V00Data.bin"));
+    const std::string builtInFourth(reinterpret_cast<const char*>(nl.data() + 3 * sizeof(NLightSet) + offsetof(NLightSet, name)));
     nl.resize(3 * sizeof(NLightSet) + 5);
     WriteBytes(PrefsFile("ZP_NLight_V00Data.bin"), nl);
     LXStoreNarrow(m_sets->m_nlightSets[3].name, "+keep");
     EXPECT_TRUE(m_sets->LoadNLightSets());
-    EXPECT_STREQ(m_sets->m_nlightSets[2].name, "none");
-    EXPECT_STREQ(m_sets->m_nlightSets[3].name, "+keep");
+    EXPECT_EQ(m_dialogs.Requests().size(), 2u);
+    EXPECT_STREQ(m_sets->m_nlightSets[2].name, "Mine");
+    EXPECT_EQ(std::string(m_sets->m_nlightSets[3].name), builtInFourth);
     NLightSet one;
-    EXPECT_TRUE(m_sets->GetNLightSet(3, &one));
-    EXPECT_FALSE(m_sets->GetNLightSet(4, &one));
+    EXPECT_TRUE(m_sets->GetNLightSet(120, &one));
+    EXPECT_FALSE(m_sets->GetNLightSet(121, &one));
     EXPECT_FALSE(m_sets->GetNLightSet(0, &one));
 
-    // Saving stores what the file has room for.
+    // Saving stores every slot.
     LXStoreNarrow(m_sets->m_nlightSets[0].name, "+D50");
     EXPECT_TRUE(m_sets->SaveNLightSets());
-    EXPECT_EQ(FileSize(PrefsFile("ZP_NLight_V00Data.bin")), 3 * 2382);
+    EXPECT_EQ(FileSize(PrefsFile("ZP_NLight_V00Data.bin")), 120 * 2382);
     EXPECT_TRUE(m_sets->GetNLightSet(1, &one));
     EXPECT_STREQ(one.name, "+D50");
 
@@ -380,7 +385,7 @@ TEST_F(AppSetsTest, NShotAndNLightSlotsAreFilledFromOneReadEach)
     EXPECT_STREQ(t.name, "Edited");
     EXPECT_FALSE(m_sets->LoadNShotTable(26, &t));
     EXPECT_FALSE(m_sets->LoadNShotTable(-1, &t));
-    EXPECT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests().size(), 2u);
 }
 
 TEST_F(AppSetsTest, ActiveNShotTable)

@@ -96,8 +96,9 @@ TEST_F(SetFilesTest, NShotFileOfAnotherCountIsSetAsideAndRebuiltOnce)
         for (const auto& [keptPath, bytes] : kept)
             EXPECT_EQ(ReadBytes(keptPath), bytes) << keptPath;
         ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-        EXPECT_EQ(m_dialogs.Requests()[0].text,
-                  "File corrupted .... re-initialized\n\nThe old file was kept as:\n" + bad);
+        EXPECT_TRUE(m_dialogs.Requests()[0].text.StartsWith("File corrupted .... re-initialized\n\nThe settings file\n" +
+                                                              path + "\n"));
+        EXPECT_TRUE(m_dialogs.Requests()[0].text.EndsWith("\n\nThe file as it was is kept as\n" + bad));
         EXPECT_EQ(m_dialogs.Requests()[0].caption, "N-Shot Table");
         EXPECT_TRUE(m_dialogs.Requests()[0].style & wxICON_INFORMATION);
         // The next load finds 26 tables: no second message.
@@ -107,8 +108,8 @@ TEST_F(SetFilesTest, NShotFileOfAnotherCountIsSetAsideAndRebuiltOnce)
     }
 }
 
-// A damaged file the user made read-only is left where it is: nothing is set aside, nothing
-// written, nothing shown, and the load fails.
+// A damaged file the user made read-only is left where it is: nothing is set aside and nothing
+// written, the load fails, and the user is told once in a session, not at every load.
 TEST_F(SetFilesTest, AReadOnlyDamagedNShotFileIsLeftAlone)
 {
     const wxString path = PrefsFile("ZP_NShot_V00Data.bin");
@@ -120,7 +121,12 @@ TEST_F(SetFilesTest, AReadOnlyDamagedNShotFileIsLeftAlone)
     EXPECT_TRUE(t.BadPath().empty());
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_FALSE(wxFileExists(path + ".bad"));
-    EXPECT_TRUE(m_dialogs.Requests().empty());
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains(path + "\n"));
+    EXPECT_TRUE(m_dialogs.Requests()[0].text.EndsWith("It could not be kept aside and is left as it is; nothing is written over it."));
+    LXNShotTableList again(m_prefs);
+    EXPECT_FALSE(again.Load());
+    EXPECT_EQ(m_dialogs.Requests().size(), 1u);
 }
 
 TEST_F(SetFilesTest, AnUnreadableNShotFileIsSetAsideNotDeleted)

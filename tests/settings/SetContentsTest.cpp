@@ -154,6 +154,32 @@ TEST_F(SetFilesTest, CaptureDefaultsCarryTheirPresets)
     }
 }
 
+// Every built-in preset's density and push, in use and as its low, medium and high steps, lie
+// within the capture bar's ranges: density 1.0 to 3.0, stored push -0.5 to 3.0. Once the "Linear"
+// preset carried the low and high density steps 0.0 of "ICC - Linear" (its buttons set density
+// 0.0), and the presets of "Mono - Linear" its density 4.0.
+TEST_F(SetFilesTest, BuiltInPresetsLieWithinTheBarsRanges)
+{
+    LXCaptureSetList t(m_prefs);
+    ASSERT_TRUE(t.Load());
+    ASSERT_EQ(t.Count(), 6);
+    for (std::int16_t s = 0; s < t.Count(); ++s)
+        for (const LXcapturePreset& p : t.Item(s)->preset) {
+            SCOPED_TRACE(std::string(t.Item(s)->name) + " / " + p.name);
+            const LXdeveloperSet& d = p.developer;
+            EXPECT_TRUE(LXDensityInRange(d.density)) << d.density;
+            EXPECT_TRUE(LXPushInRange(d.push)) << d.push;
+            for (int k = 1; k <= 3; ++k) {
+                EXPECT_TRUE(LXDensityInRange(d.densityGroup[k])) << "density step " << k << ": " << d.densityGroup[k];
+                EXPECT_TRUE(LXPushInRange(d.pushGroup[k])) << "push step " << k << ": " << d.pushGroup[k];
+            }
+        }
+    // The "Linear" preset keeps the scene as it is: its steps are its medium one.
+    const LXdeveloperSet& linear = t.Item(0)->preset[0].developer;
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(LXField(linear.densityGroup[k]), 3.0);
+}
+
 TEST_F(SetFilesTest, AnInvalidCaptureFileIsKeptAsBadBeforeTheDefaultsAreWritten)
 {
     const wxString path = PrefsFile("ZP_Capture_V00Data.bin");
@@ -172,7 +198,7 @@ TEST_F(SetFilesTest, AnInvalidCaptureFileIsKeptAsBadBeforeTheDefaultsAreWritten)
     EXPECT_EQ(ReadBytes(path + ".bad"), earlier);
     EXPECT_EQ(ReadBytes(path + ".bad1"), user);
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Capture Data Lists Error");
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Settings File");
     EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains("ZP_Capture_V00Data.bin.bad1"));
     // The rebuilt file is then read as it is.
     m_dialogs.Clear();

@@ -172,6 +172,7 @@ TEST_F(SetEditorTest, EachCommandChangesTheTableAndItsFileAsExpected)
          {{"Standard", 1, 1, 0}, {"A", 0, 2, 0}, {"B", 0, kWorking, 1}, {"C", 0, 4, 0}}},
         {"Change set name to: name and values, nothing moves", 1, kLXSetRename, {"Renamed"}, kLXSetRename, 1,
          {{"Standard", 1, 1, 1}, {"Renamed", 0, kWorking, 0}, {"B", 0, 3, 0}, {"C", 0, 4, 0}}},
+        {"Change set name to no name is refused: a set keeps a name", 1, kLXSetRename, {""}, 0, 1, untouched},
         {"Delete of the current set: the next one follows", 2, kLXSetDelete, {"B"}, kLXSetDelete, 2,
          {{"Standard", 1, 1, 1}, {"A", 0, 2, 0}, {"C", 0, 4, 0}}},
         {"Delete of the last set: the new last one", 3, kLXSetDelete, {"C"}, kLXSetDelete, 2,
@@ -192,7 +193,7 @@ TEST_F(SetEditorTest, EachCommandChangesTheTableAndItsFileAsExpected)
         EXPECT_EQ(Run(table, c.command, c.typing, current), c.result);
         EXPECT_EQ(current, c.currentAfter);
         EXPECT_EQ(ReadBytes(File()), BytesOf(c.file));
-        EXPECT_EQ(m_leftOpen, c.result == 0 && !c.typing.cancel) << "only a refused name leaves the dialog open";
+        EXPECT_EQ(m_leftOpen, c.command == kLXSetDelete && c.result == 0) << "only a refused name to delete leaves the dialog open";
         // The delete marks its new current set in memory; the file gets it with the next write.
         if (c.command == kLXSetDelete && c.result != 0) {
             EXPECT_EQ(table.CurrentIndex(), current);

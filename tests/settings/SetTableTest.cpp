@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <random>
 
 #include <wx/dir.h>
 
@@ -22,6 +23,7 @@
 #include "settings/LXRangeSet.h"
 #include "settings/LXSharpenSet.h"
 #include "platform/LXNarrowText.h"
+#include "common/LXDamagedFiles.h"
 #include "tests/settings/SetTestSupport.h"
 
 namespace {
@@ -96,48 +98,101 @@ TEST_F(SetFilesTest, MissingFilesAreCreatedWithTheirBuiltInSetsAndReadBack)
         EXPECT_FALSE(f.Contains(".tmp")) << f;
 }
 
-TEST_F(SetFilesTest, TrailingPartialRecordsAreIgnoredAndEmptyFilesLoadEmpty)
+// Every set file is checked as it is read. Damaged four ways (cut half a set short, lengthened by
+// half a set, zeroed, random bytes of its length), each file is kept as it was under ".bad", one
+// box names it and says how many sets were lost, and the table goes on with what it can trust:
+// the whole sets before the cut, the sets before the added bytes, or its built-in sets when none
+// is left (a table of a fixed count fills the places of lost sets with its built-in ones). What
+// the table took is written in the file's place, so the next load is quiet. Once, meter and folder
+// files of random bytes were taken as sets, and cut files silently dropped sets (a cut IPTC file
+// left none).
+TEST_F(SetFilesTest, EveryDamagedSetFileIsKeptAsideToldOnceAndReplacedByWhatCanBeTrusted)
 {
-    struct Case {
-        const char* file;
-        std::size_t bytes;
-        int expected;
-        std::function<std::pair<bool, int>(const wxString&)> load;
-        // The whole records are the table's own built-in ones (a table that checks its
-        // records keeps a file of garbled ones aside instead).
-        bool soundRecords = false;
-    };
-    const Case cases[] = {
-        {"ZP_Crop_V00Data.bin", 93, 1, LoadPlain<LXCropSetList>},
-        {"ZP_Sharpen_V00Data.bin", 100, 2, LoadPlain<LXSharpenSetList>},
-        {"ZP_Sharpen_V00Data.bin", 0, 0, LoadPlain<LXSharpenSetList>},
-        {"ZP_Folders_V00Data.bin", 2 * 292 + 100, 2, kDefaultFiles[11].load},
-        {"ZP_Folders_V00Data.bin", 0, 0, kDefaultFiles[11].load},
-        {"ZP_NLight_V00Data.bin", 3 * 2382 + 7, 3, LoadPlain<LXNLightSetList>, true},
-        {"ZP_Measure_V00Data.bin", 652 + 651, 1, LoadPlain<LXMeasureSetList>},
-        {"ZP_Overlay_V00Data.bin", 0, 0, LoadPlain<LXGraphicSetList>},
-        // 0 is a multiple of the capture record size.
-        {"ZP_Capture_V00Data.bin", 0, 0, LoadPlain<LXCaptureSetList>},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(wxString::Format("%s, %zu bytes", c.file, c.bytes).ToStdString());
-        std::vector<std::uint8_t> bytes(c.bytes);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<std::uint8_t>(i * 7);
-        if (c.soundRecords) {
-            wxRemoveFile(PrefsFile(c.file));
-            c.load(m_prefs);  // writes the built-in sets
-            const std::vector<std::uint8_t> builtIn = ReadBytes(PrefsFile(c.file));
-            std::copy(builtIn.begin(), builtIn.begin() + (c.bytes / 2382) * 2382, bytes.begin());
+    std::mt19937 rng(41);
+    for (const DefaultFileCase& kind : kDefaultFiles) {
+        if (wxString(kind.file).StartsWith("ZP_Factory"))
+            continue;  // the developer sets are rebuilt at every load, never read
+        const wxString path = PrefsFile(kind.file);
+        const std::size_t record = static_cast<std::size_t>(kind.size) / static_cast<std::size_t>(kind.count);
+        const bool fixed = wxString(kind.file).StartsWith("ZP_NShot") || wxString(kind.file).StartsWith("ZP_NLight");
+        if (wxFileExists(path))
+            wxRemoveFile(path);
+        ASSERT_TRUE(kind.load(m_prefs).first) << kind.file;
+        const std::vector<std::uint8_t> sound = ReadBytes(path);
+        for (const LXFileDamageCase& c : kLXFileDamages) {
+            SCOPED_TRACE(std::string(kind.file) + ", " + c.name);
+            const std::vector<std::uint8_t> bad = LXDamagedBytes(sound, c.damage, record, rng);
+            for (const wxString& old : {path + ".bad", path + ".bad1"})
+                if (wxFileExists(old))
+                    wxRemoveFile(old);
+            WriteBytes(path, bad);
+            m_dialogs.Clear();
+            const auto [ok, count] = kind.load(m_prefs);
+            EXPECT_TRUE(ok);
+            ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+            const LXDialogRequest& told = m_dialogs.Requests()[0];
+            EXPECT_TRUE(told.text.Contains(path + "\n")) << told.text;
+            EXPECT_TRUE(told.text.Contains("kept as\n" + path + ".bad")) << told.text;
+            EXPECT_EQ(told.caption, fixed && wxString(kind.file).StartsWith("ZP_NShot") ? "N-Shot Table" : "Settings File");
+            EXPECT_EQ(ReadBytes(path + ".bad"), bad) << "the damaged file was not kept as it was";
+
+            // What the table went on with, now in the file's place.
+            std::vector<std::uint8_t> expected = sound;
+            wxString outcome = "None of its sets could be used: the built-in sets are used in its place.";
+            if (c.damage == LXFileDamage::Truncated && kind.count > 1) {
+                const int whole = kind.count - 1;
+                if (fixed) {
+                    outcome = wxString::Format("%d of its sets are used; 1 was lost and the built-in ones take their places.", whole);
+                } else {
+                    expected.resize(static_cast<std::size_t>(whole) * record);
+                    outcome = wxString::Format("%d of its sets %s used; 1 was lost.", whole, whole == 1 ? "is" : "are");
+                }
+            } else if (c.damage == LXFileDamage::Extended) {
+                // Of a free count, the bytes after the last whole set may have been a set.
+                outcome = fixed ? wxString::Format("All %d of its sets are used.", kind.count)
+                                : wxString::Format("%d of its sets %s used; 1 was lost.", kind.count, kind.count == 1 ? "is" : "are");
+            }
+            EXPECT_TRUE(told.text.Contains(outcome)) << told.text;
+            EXPECT_EQ(count, static_cast<int>(expected.size() / record));
+            EXPECT_EQ(ReadBytes(path), expected);
+
+            // The next load finds what was written: nothing more is said.
+            m_dialogs.Clear();
+            EXPECT_TRUE(kind.load(m_prefs).first);
+            EXPECT_TRUE(m_dialogs.Requests().empty());
+            EXPECT_EQ(ReadBytes(path), expected);
         }
-        WriteBytes(PrefsFile(c.file), bytes);
-        const auto [ok, count] = c.load(m_prefs);
-        EXPECT_TRUE(ok);
-        EXPECT_EQ(count, c.expected);
-        // Loading never rewrites a readable file (the graphic table rewrites it unchanged).
-        EXPECT_EQ(ReadBytes(PrefsFile(c.file)), bytes);
+        WriteBytes(path, sound);
     }
-    EXPECT_TRUE(m_dialogs.Requests().empty());
+}
+
+// Lengths the format admits are read as they are: an empty file is an empty table (but for the
+// tables of a fixed count), and whole sound sets are kept with nothing said.
+TEST_F(SetFilesTest, EmptyFilesLoadEmptyAndWholeSoundSetsLoadQuietly)
+{
+    for (const DefaultFileCase& kind : kDefaultFiles) {
+        const wxString name = kind.file;
+        if (name.StartsWith("ZP_Factory") || name.StartsWith("ZP_NShot") || name.StartsWith("ZP_NLight"))
+            continue;
+        SCOPED_TRACE(kind.file);
+        const wxString path = PrefsFile(kind.file);
+        if (wxFileExists(path))
+            wxRemoveFile(path);
+        ASSERT_TRUE(kind.load(m_prefs).first);
+        const std::size_t record = static_cast<std::size_t>(kind.size) / static_cast<std::size_t>(kind.count);
+        std::vector<std::uint8_t> first = ReadBytes(path);
+        first.resize(record);
+        for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{}, first}) {
+            WriteBytes(path, bytes);
+            m_dialogs.Clear();
+            const auto [ok, count] = kind.load(m_prefs);
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(count, bytes.empty() ? 0 : 1);
+            EXPECT_TRUE(m_dialogs.Requests().empty());
+            EXPECT_EQ(ReadBytes(path), bytes);
+            EXPECT_FALSE(wxFileExists(path + ".bad"));
+        }
+    }
 }
 
 namespace {

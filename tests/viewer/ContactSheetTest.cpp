@@ -13,6 +13,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
+#include <wx/weakref.h>
 
 #include "ContactRunSupport.h"
 #include "ViewFixtures.h"
@@ -404,6 +405,58 @@ TEST_F(ContactSheetTest, TheLastThreadToEndReleasesTheShutDownsWait)
     EXPECT_EQ(app.RegisteredThreadCount(), 0u);
     EXPECT_FALSE(app.m_waitingForThreads);
     EXPECT_EQ(app.m_contactRunning, 0);
+}
+
+// A close that arrives while the run's end shows the picture (the view's redraw lets the toolkit
+// handle its waiting events) waits until the end has returned, and is carried out then. (It was
+// carried out inside the end, which went on to stop the redraw timer of the side pane the close
+// had destroyed: the program crashed when closed during its start.)
+TEST_F(ContactSheetTest, ACloseDuringTheRunsEndIsCarriedOutOnceTheEndHasReturned)
+{
+    ASSERT_TRUE(WriteSceneDng(m_folder + "e_001.dng", 120, 80));
+    ReadFolder(m_folder);
+    ASSERT_TRUE(WaitForContactRun());
+    LXApp& app = wxGetApp();
+    ASSERT_EQ(app.PictureCount(), 1);
+    ASSERT_NE(app.m_overviewShown, 0) << "the redraw of the view lets the toolkit run";
+    const int redraws = m_frame->m_sideWindow->ThumbnailRedraws();
+
+    // "Exit" (or a termination signal, which asks for it) waits among the toolkit's events.
+    wxCommandEvent quit(wxEVT_MENU, LXId::kQuit);
+    m_frame->GetEventHandler()->AddPendingEvent(quit);
+    const wxWeakRef<LXFrame> frame(m_frame);
+    m_frame->OnContactProgress(-1);
+    ASSERT_TRUE(frame) << "the window went while the run's end was still using it";
+    EXPECT_EQ(app.m_shuttingDown, 0);
+    EXPECT_GT(m_frame->m_sideWindow->ThumbnailRedraws(), redraws) << "the end redrew the strip";
+
+    m_frame = nullptr;
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return !frame; }, 30000)) << "the close was not carried out";
+    EXPECT_EQ(app.m_shuttingDown, 1);
+    app.m_shuttingDown = 0;
+    app.m_quitting = 0;
+}
+
+// A picture whose path is too long for a picture record (more than 255 bytes) is named as the
+// files the readers refuse are: in the status line at the run's end and, with its whole path, in
+// the diagnostics log; the folder's other pictures are read. (It was left out with a box at the
+// start whose text showed the folder and not the name.)
+TEST_F(ContactSheetTest, APictureWhosePathIsTooLongIsNamedAsTheRefusedOnesAre)
+{
+    const wxString name = wxString('l', 250 - m_folder.length()) + "_001.dng";
+    ASSERT_GT((m_folder + name).utf8_str().length(), 255u);
+    ASSERT_TRUE(WriteSceneDng(m_folder + name, 120, 80));
+    ASSERT_TRUE(WriteSceneDng(m_folder + "f_002.dng", 120, 80));
+    SetDiagnosticLogPath(m_root + "/");
+    ReadFolder(m_folder);
+    ASSERT_TRUE(WaitForContactRun());
+    EXPECT_EQ(ListedNames(), std::vector<wxString>{"f_002.dng"});
+    EXPECT_EQ(Status(8), "1 file not read as a picture: " + name);
+    std::ifstream in(GetDiagnosticLogPath().fn_str(), std::ios::binary);
+    const wxString log = wxString::FromUTF8(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_NE(log.Find("Not read as a picture: " + m_folder + name + " ("), wxNOT_FOUND) << log;
+    EXPECT_TRUE(m_dialogs.Requests().empty()) << m_dialogs.Requests().front().text;
+    SetDiagnosticLogPath(wxString());
 }
 
 TEST_F(ContactSheetTest, NothingIsReadWhileTheDevelopThreadRuns)

@@ -9,6 +9,7 @@
 
 #include "ViewFixtures.h"
 #include "frame/LXFrame.h"
+#include "processing/LXlutBlock.h"
 #include "viewer/LXDisplayColour.h"
 #include "viewer/lxViewWindow.h"
 
@@ -410,5 +411,73 @@ TEST_F(ViewPaintCacheTest, AZoomStepRendersTheViewOnce)
             const wxImage painted = m_view->Rendered().ConvertToImage();
             EXPECT_TRUE(SamePixels(painted, Render())) << "the step's paint differs from a fresh render";
         }
+    }
+}
+
+// A paint keeps the loupes it drew and takes one again for a rung and region shown again; one
+// whose samples or develop tables changed meanwhile (new pixels, with or without a change of the
+// picture's record) is drawn anew, with and without colour management.
+TEST_F(ViewPaintCacheTest, ARungShownAgainAfterItsSamplesOrTablesChangedIsDrawnAnew)
+{
+    LXApp& app = wxGetApp();
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "colour management on" : "colour management off");
+        ASSERT_NO_FATAL_FAILURE(ShowScene(managed ? "kept_on.dng" : "kept_off.dng", 1600, 1000));
+        if (managed) {
+            ASSERT_FALSE(InstallWideGamutMonitor().empty());
+            app.m_colorManagementOn = 1;
+            m_view->SyncColorManagement();
+            ASSERT_TRUE(LXAppDisplayColour(LXViewSpace::Srgb).Active());
+        }
+        const auto atLevel = [&](int level) {
+            app.m_zoomLevel = level;
+            app.m_viewFit = 0;
+            app.m_zephZoomX = 800;
+            app.m_zephZoomY = 500;
+            return Paint();
+        };
+        LXimage& full = app.m_developImage;
+        auto* samples = reinterpret_cast<std::uint16_t*>(full.m_pixels);
+        const std::vector<std::uint16_t> original(samples, samples + full.m_pixelBytes / 2);
+        const LXlutBlock tables = app.m_developLuts;
+        struct Change {
+            const char* name;
+            std::function<void()> make, undo;
+        };
+        const Change changes[] = {
+            {"samples about the zoom centre",
+             [&] {
+                 for (int y = 470; y < 530; ++y)
+                     for (int x = 760; x < 840; ++x)
+                         samples[static_cast<std::size_t>(y) * full.m_width + x] = 3900;
+             },
+             [&] { std::copy(original.begin(), original.end(), samples); }},
+            {"develop tables built from other settings",
+             [&] {
+                 PMTRS_STX other = *app.GetPicture(app.m_currentPicture)->m_header.m_params;
+                 other.parGamma = 1.0;
+                 other.fdGammaMntr = 1.0;
+                 ASSERT_EQ(BuildDevelopLuts(&other, &app.m_developLuts), 0);
+             },
+             [&] { app.m_developLuts = tables; }},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            const wxImage first = atLevel(3);
+            ASSERT_TRUE(first.IsOk());
+            ASSERT_TRUE(atLevel(4).IsOk());
+            EXPECT_TRUE(SamePixels(atLevel(3), first)) << "a rung shown again as it was";
+            ASSERT_TRUE(atLevel(4).IsOk());
+            change.make();
+            m_view->RefreshView();
+            const wxImage painted = atLevel(3);
+            EXPECT_TRUE(SamePixels(painted, Render())) << "the paint differs from a fresh render";
+            EXPECT_FALSE(SamePixels(painted, first)) << "the change shows nothing: the case proves nothing";
+            change.undo();
+            m_view->RefreshView();
+            EXPECT_TRUE(SamePixels(atLevel(3), first));
+        }
+        app.m_colorManagementOn = 0;
+        m_view->SyncColorManagement();
     }
 }

@@ -108,7 +108,7 @@ TEST_F(ViewThreeShotTest, TheZoomedViewTheOverviewAndTheDevelopAgreeInTheDarks)
     LXpicture* picture = OpenPicture(path);
     ASSERT_NE(picture, nullptr);
     ASSERT_EQ(ShowPicture(*picture), 0);
-    ASSERT_NE(picture->m_header.m_params, nullptr);
+    ASSERT_NE(LXField(picture->m_header.m_params), nullptr);
     PMTRS_STX record = *picture->m_header.m_params;
     ASSERT_TRUE(record.tripleShot != 0 && record.shotCount == 3 && record.shotTotal == 3)
         << "read back as a three-shot picture";
@@ -128,12 +128,12 @@ TEST_F(ViewThreeShotTest, TheZoomedViewTheOverviewAndTheDevelopAgreeInTheDarks)
     ASSERT_GT(developed.m_width, kThreeShotWidth - 8);
     ASSERT_GT(developed.m_height, kThreeShotHeight - 8);
     ASSERT_EQ(developed.m_samplesPerPixel, 3);
-    ASSERT_NE(developed.m_colourPixels, nullptr);
+    ASSERT_NE(LXField(developed.m_colourPixels), nullptr);
     const std::size_t developedRow = static_cast<std::size_t>(developed.m_colourBytes) / developed.m_height;
 
     // The overview: the reduced view, as wide as the picture at most.
     const LXimage& overview = app.m_displayImage;
-    ASSERT_NE(overview.m_colourPixels, nullptr);
+    ASSERT_NE(LXField(overview.m_colourPixels), nullptr);
     ASSERT_GT(overview.m_width, 0);
     ASSERT_GT(overview.m_height, 0);
     const std::size_t overviewRow = static_cast<std::size_t>(overview.m_colourBytes) / overview.m_height;
@@ -157,7 +157,7 @@ TEST_F(ViewThreeShotTest, TheZoomedViewTheOverviewAndTheDevelopAgreeInTheDarks)
         app.m_zephZoomY = y;
         m_view->ComputeGeometry();
         ASSERT_TRUE(Render().IsOk());
-        ASSERT_NE(loupe.m_colourPixels, nullptr);
+        ASSERT_NE(LXField(loupe.m_colourPixels), nullptr);
         const int skip = std::max<int>(app.m_zephSkip, 1), dupl = std::max<int>(app.m_zephDupl, 1);
         const int lx = (x - m_view->m_zephXoff) / skip * dupl, ly = (y - m_view->m_zephYoff) / skip * dupl;
         ASSERT_TRUE(lx >= 0 && lx < loupe.m_width && ly >= 0 && ly < loupe.m_height) << lx << ", " << ly;
