@@ -94,6 +94,10 @@ int zpCapture(LXcaptureSettings& settings, bool autoShutter);
 int zpQueueCapture(LXcaptureSettings* settings, bool autoShutter, bool newBuffer);
 // Cancels the current device's outstanding capture (its callback then runs with 7).
 int zpCancelIo();
+// Whether the current device's queued capture was released and its frame is still to come: it
+// exposes, is read out or is being handed to its callback. False while it waits for its release,
+// and without a device.
+bool zpCaptureInFlight();
 // Waits until the current device has finished the exposure a release started: while one of its
 // outstanding captures exposes or reads out, or, for a short while, until one of them has been
 // released (the release may reach the camera a moment after the command). A capture that waits

@@ -181,6 +181,21 @@ void LXCancelQueuedCaptures()
     DropCaptures(wxGetApp(), nullptr);
 }
 
+bool LXCameraCaptureOnItsWay()
+{
+    LXApp& app = wxGetApp();
+    if (app.m_captures)
+        for (LXcapture& c : *app.m_captures)
+            if (Arrived(c))
+                return true;
+    return zpCaptureInFlight();
+}
+
+bool LXReleasedByShutter()
+{
+    return SerialOrTrigger(wxGetApp());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reception
 
@@ -200,8 +215,10 @@ void RequeueAfterArrival(LXCaptureReceiver& window, LXReceptionState& frame, LXA
     const std::uint8_t adaptive = app.m_calibrationCapture ? app.m_dynamicDarkSaved : app.dynamicDark;
     FillCaptureSettings(app, next->m_settings, *devices, *record, *params, adaptive);
     // A capture press that waited for this frame is released now, with the panels as a press
-    // leaves them.
-    const bool release = frame.waitingPresses > 0 && !app.m_useNShotTable && !app.m_calibrationCapture;
+    // leaves them, when the camera releases itself (through a shutter or a trigger the window
+    // takes the press again once this reception is over). A close under way takes no more.
+    const bool release = frame.waitingPresses > 0 && !app.m_useNShotTable && !app.m_calibrationCapture &&
+                         !SerialOrTrigger(app) && !app.m_quitting;
     if (release)
         app.PanelGpioStep(0);
     if (zpCapture(next->m_settings, release) != 0) {
@@ -453,6 +470,7 @@ void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionS
                 const bool pushed = PushCaptureJob(window, app, job);
                 app.m_pushingJob = 0;
                 if (pushed) {
+                    ++state.jobsUnreported;
                     wxGetApp().ShowStatus(7, "Capture to thread");
                 } else {
                     LXimage::Swap(job->image, *frame);

@@ -72,6 +72,9 @@ struct LXReceptionState {
     bool& releasedCapture;
     // The shot steps made in the current N-shot run.
     const std::int32_t& stepCount;
+    // Pictures handed to the saving thread whose report has not come yet (the window counts the
+    // reports down).
+    std::int32_t& jobsUnreported;
 };
 
 // Queues one capture of the current camera back (autoShutter: the camera releases itself), and
@@ -81,6 +84,12 @@ int LXQueueCameraCapture(bool autoShutter, const std::function<void(std::uint32_
 // Cancels the camera's outstanding capture and empties the capture list, keeping every capture
 // whose frame has arrived or whose settings the camera library still holds.
 void LXCancelQueuedCaptures();
+// Whether a camera-back frame is on its way: released and not delivered yet, or delivered and
+// waiting for its reception.
+bool LXCameraCaptureOnItsWay();
+// Whether the captures are released by a serial shutter or a trigger box rather than by the
+// camera itself.
+bool LXReleasedByShutter();
 
 // The reception of the frame of capture number captureNumber.
 void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionState& state);

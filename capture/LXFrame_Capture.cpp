@@ -1,8 +1,12 @@
 // The main window's camera-back captures: queueing a capture, and the reception of every frame
 // the camera delivers (capture/LXCaptureReception.cpp), with the window's views, capture bar and
 // N-shot runner as the receiver.
+#include <algorithm>
+
 #include "app/LXApp.h"
+#include "app/LXFrameIds.h"
 #include "capture/LXCaptureReception.h"
+#include "capture/LXSaving.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -28,7 +32,60 @@ void LXFrame::DropQueuedCaptures()
 
 bool LXFrame::ReleasedCaptureOutstanding() const
 {
-    return m_releasedCapture && wxGetApp().CaptureCount() > 0;
+    if (!m_releasedCapture || wxGetApp().CaptureCount() == 0)
+        return false;
+    // A capture the camera releases itself is on its way until its frame arrives; one that a
+    // shutter or trigger released, only while the camera says so (a release the camera was not
+    // ready for brings no frame).
+    return !LXReleasedByShutter() || LXCameraCaptureOnItsWay();
+}
+
+bool LXFrame::CaptureOnItsWay() const
+{
+    return ReleasedCaptureOutstanding() || LXCameraCaptureOnItsWay();
+}
+
+void LXFrame::TakeWaitingPress()
+{
+    LXApp& app = wxGetApp();
+    if (m_waitingPresses <= 0 || CaptureOnItsWay() || m_nshotStepping || app.m_captureRunning != 0)
+        return;
+    if (app.m_quitting) {
+        app.ShowStatus(7, wxString::Format("%d waiting captures not taken: the program closes", m_waitingPresses));
+        m_waitingPresses = 0;
+        return;
+    }
+    --m_waitingPresses;
+    wxCommandEvent press(wxEVT_MENU, LXId::kAccCapture);
+    OnCaptureCommand(press);
+}
+
+void LXFrame::SettleCaptureRun()
+{
+    LXApp& app = wxGetApp();
+    if (m_captureState < 1 || m_captureState > 4 || m_nshotStepping || app.m_captureRunning != 0)
+        return;
+    // The QHYCCD worker and the Triple-Shot report their shots themselves; a calibration
+    // capture is no run.
+    if (app.GetQHYCamera() != nullptr || (app.m_tripleShot != 0 && app.m_useNShotTable != 0) ||
+        app.m_calibrationCapture != 0)
+        return;
+    if (CaptureOnItsWay() || m_jobsUnreported > 0 || LXSavingWorkLeft())
+        return;
+    if (m_waitingPresses > 0) {
+        TakeWaitingPress();
+        return;
+    }
+    const int notTaken = std::max(0, app.m_nshotTaken - app.m_nshotSaved);
+    app.m_nshotStop = 0;
+    app.m_nshotRunActive = 0;
+    app.m_nshotEarlierUnsaved = 0;
+    app.m_nshotTotal = app.m_nshotSaved;
+    app.m_nshotTaken = app.m_nshotSaved;
+    if (notTaken > 0)
+        m_runEndNote = wxString::Format("%d not taken: the camera delivered no picture", notTaken);
+    EndNShotRun();
+    app.m_nshotCancelled = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -115,12 +172,17 @@ void LXFrame::OnCaptureReceived(int captureNumber)
         ReceiveCapture(number);
     }
     m_receivingCapture = false;
+    // A press that waited for this frame, through a shutter or trigger: taken now that the
+    // camera is ready again (a camera that releases itself was released by the reception).
+    if (m_waitingPresses > 0)
+        CallAfter([this] { TakeWaitingPress(); });
+    SettleCaptureRun();
 }
 
 void LXFrame::ReceiveCapture(int captureNumber)
 {
     FrameReceiver receiver(*this);
-    LXReceptionState state{m_capture, m_captureSettings, m_capturePicture, m_waitingPresses, m_releasedCapture,
-                           m_nshotStepCount};
+    LXReceptionState state{m_capture,         m_captureSettings, m_capturePicture, m_waitingPresses,
+                           m_releasedCapture, m_nshotStepCount,  m_jobsUnreported};
     LXReceiveCapture(captureNumber, receiver, state);
 }

@@ -167,6 +167,7 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
         RefreshSavedThumbnails(*this, savedMatches);
         DevelopOrQuitAfterReport(*this);
     } else if (result && (data.code == kLXSavedPicture || data.code == kLXSavingKept)) {
+        m_jobsUnreported = std::max(m_jobsUnreported - 1, 0);
         const bool kept = data.code == kLXSavingKept;
         const bool flatsOrTarget = IsFlatsOrTarget(result->header);
         int savedMatches = 0;
@@ -287,6 +288,8 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
                                           LXLoadNarrow(current->m_path)),
                          "Flat Field Calibration", wxOK | wxICON_INFORMATION);
     }
+    // The last report of a run that waits for nothing else ends it, whatever its counts say.
+    SettleCaptureRun();
 }
 
 void LXFrame::CompletePutOffQuit()

@@ -118,8 +118,9 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
     }
 
     // A single capture asked for while the one of the last press is still being taken waits
-    // for it, rather than cancelling that exposure.
-    if (!qhy && !LXHasSerialShutter() && !LXHasTriggerBox() && app.m_useNShotTable == 0 && ReleasedCaptureOutstanding()) {
+    // for it, rather than cancelling that exposure or (through a shutter or trigger) releasing a
+    // camera that is not ready and gives no picture.
+    if (!qhy && app.m_useNShotTable == 0 && ReleasedCaptureOutstanding()) {
         ++m_waitingPresses;
         app.ShowStatus(7, wxString::Format("Capture waiting (%d waiting)", m_waitingPresses));
         return;
@@ -156,6 +157,9 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
         }
     }
     RunNShotStep(false);
+    // A single capture through a shutter or trigger: its frame is on its way.
+    if (!qhy && app.m_useNShotTable == 0)
+        m_releasedCapture = true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -193,6 +193,19 @@ public:
     bool m_releasedCapture = false;
     // Whether the capture of an earlier press is still being taken.
     bool ReleasedCaptureOutstanding() const;
+    // Whether a frame is on its way: a released capture, or one delivered and not yet received.
+    bool CaptureOnItsWay() const;
+    // Takes the oldest waiting press, once no capture is on its way.
+    void TakeWaitingPress();
+    // Ends a capture or run that waits for nothing any more: no frame on its way, no press
+    // waiting, no picture whose saving report is still to come. What it still counted on can no
+    // longer come; the status line says so, and the menus and the capture bar come back.
+    void SettleCaptureRun();
+    // Pictures handed to the saving thread whose report has not come yet.
+    std::int32_t m_jobsUnreported = 0;
+    // Presses the last cancel took back, and what else the end of the run is to say.
+    int m_cancelledPresses = 0;
+    wxString m_runEndNote;
     bool CheckCapturePath();
     bool DumpRawCapture();
     int ZephQuick();

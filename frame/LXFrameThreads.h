@@ -29,7 +29,7 @@ class LXFile;
 
 class LXTimer : public LXThread {
 public:
-    // Sets LXApp::m_timerRunning; the destructor clears it.
+    // Sets LXApp::m_timerRunning; the destructor clears it unless a newer timer was made since.
     explicit LXTimer(LXFrame* frame);
     ~LXTimer() override;
 

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include <wx/splash.h>
-
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"
@@ -68,18 +66,6 @@ void StoreSensorRegions(CameraRecord& record, PMTRS_STX& params)
 }
 
 }  // namespace
-
-wxWeakRef<wxWindow> ShowWaitSplash(int bitmap, int timeoutMs)
-{
-    LXApp& app = wxGetApp();
-    if (bitmap < 0 || bitmap >= LXAppBitmaps::kBitmapSlots || !app.m_bitmaps[bitmap].IsOk())
-        return wxWeakRef<wxWindow>();
-    auto* splash = new wxSplashScreen(app.m_bitmaps[bitmap], wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
-                                      timeoutMs, nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                      wxSIMPLE_BORDER | wxSTAY_ON_TOP);
-    splash->Update();
-    return wxWeakRef<wxWindow>(splash);
-}
 
 void LXFrame::OnZephConnect()
 {

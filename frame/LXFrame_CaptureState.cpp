@@ -3,6 +3,8 @@
 #include "frame/LXCaptureStateText.h"
 #include "frame/LXFrame.h"
 #include "viewer/LXInfoBarCalls.h"
+#include "viewer/lxInfoWindow.h"
+#include "viewer/lxViewWindow.h"
 
 wxString LXCaptureStateText(int state, bool runActive, int shotsPlanned, int shotNumber, bool& cancel)
 {
@@ -50,10 +52,18 @@ void LXFrame::ShowCaptureState()
                                              app.m_nshotTotal, app.m_nshotTaken, cancel);
     m_captureMessage = text;
     m_captureMessageCancel = cancel;
+    // A click on the bar's close box or Cancel button gives that button the keyboard focus. The
+    // bar hides, or drops its Cancel button, with the state that follows: the focus would stay
+    // on a window that is gone and the capture keys (F8, Ctrl+Q, F7) would reach nothing until
+    // the user clicked into the window. The view takes the focus back instead.
+    wxWindow* focus = wxWindow::FindFocus();
+    const bool focusInBar = focus != nullptr && (focus == m_infoWindow || m_infoWindow->IsDescendant(focus));
     if (text.empty())
         LXInfoBarDismiss(*m_infoWindow);
     else
         LXInfoBarShow(*m_infoWindow, text, cancel);
+    if (focusInBar && m_viewWindow != nullptr)
+        m_viewWindow->SetFocus();
 }
 
 void LXFrame::CancelCapture()
@@ -61,11 +71,15 @@ void LXFrame::CancelCapture()
     LXApp& app = wxGetApp();
     app.m_nshotStop = 1;
     app.m_nshotCancelled = 1;
-    // Capture presses still waiting for the capture under way are not taken.
+    // Capture presses still waiting for the capture under way are not taken; the end of the
+    // run names them again.
     if (m_waitingPresses > 0) {
         app.ShowStatus(7, wxString::Format("%d waiting captures cancelled", m_waitingPresses));
+        m_cancelledPresses += m_waitingPresses;
         m_waitingPresses = 0;
     }
     if (m_captureState == 1 || m_captureState == 2)
         SetCaptureState(3);
+    // With no frame on its way the run ends when its pictures are saved (at once when they are).
+    SettleCaptureRun();
 }

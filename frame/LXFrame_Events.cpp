@@ -348,9 +348,15 @@ void LXFrame::OnClose(wxCloseEvent& event)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     // A camera-back capture that was asked for and has not arrived yet is waited for, so that a
-    // close never drops it: a run stops after it, and its saving report closes the window.
+    // close never drops it: a run stops after it, and its saving report closes the window. With
+    // no frame on its way there is nothing to wait for (the saving below still is), and presses
+    // still waiting are not taken.
+    if (m_waitingPresses > 0) {
+        SetStatusField(7, wxString::Format("%d waiting captures not taken: the program closes", m_waitingPresses));
+        m_waitingPresses = 0;
+    }
     if (event.CanVeto() && !app.m_shuttingDown && app.m_cameraOpened != 0 && app.GetQHYCamera() == nullptr &&
-        (m_captureState == 1 || m_captureState == 3)) {
+        (m_captureState == 1 || m_captureState == 3) && CaptureOnItsWay()) {
         app.m_nshotStop = 1;
         app.m_quitAfterSaving = 1;
         SetStatusField(0, "Closing after the capture in progress...");

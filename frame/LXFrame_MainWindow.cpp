@@ -30,17 +30,28 @@ void LXFrame::ShowLampState(bool on)
 void LXFrame::EndNShotRun()
 {
     LXApp& app = wxGetApp();
-    // A run ended by Cancel says how far it came; the saving report names each saved file.
+    // A run ended by Cancel says how far it came and which presses it took back; the saving
+    // report names each saved file.
+    wxString text;
     if (app.m_nshotCancelled != 0) {
         const int taken = app.m_nshotTaken, saved = app.m_nshotSaved;
-        SetStatusField(7, app.m_nshotTotal > 1
-                              ? wxString::Format("N-shot stopped after %d of %d shots; %d saved", taken,
-                                                 static_cast<int>(app.m_nshotTotal), saved)
-                              : wxString::Format("Capture cancelled; %d saved", saved));
+        text = app.m_nshotTotal > 1 ? wxString::Format("N-shot stopped after %d of %d shots; %d saved", taken,
+                                                       static_cast<int>(app.m_nshotTotal), saved)
+                                    : wxString::Format("Capture cancelled; %d saved", saved);
+        if (m_cancelledPresses > 0)
+            text += wxString::Format("; %d waiting captures not taken", m_cancelledPresses);
     } else if (app.m_useNShotTable != 0) {
-        SetStatusField(7, wxString::Format("N-shot run done: %d shots taken, %d saved",
-                                           static_cast<int>(app.m_nshotTaken), static_cast<int>(app.m_nshotSaved)));
+        text = wxString::Format("N-shot run done: %d shots taken, %d saved", static_cast<int>(app.m_nshotTaken),
+                                static_cast<int>(app.m_nshotSaved));
     }
+    if (!m_runEndNote.empty())
+        text += (text.empty() ? wxString() : wxString("; ")) + m_runEndNote;
+    if (!text.empty()) {
+        SetStatusField(7, text);
+        app.WriteHardwareLog("Capture run ended: " + text + "\n");
+    }
+    m_cancelledPresses = 0;
+    m_runEndNote.clear();
     app.m_nshotSavePending = 0;
     SetCaptureState(0);
     EnableTopMenus(true, false);

@@ -1,6 +1,7 @@
 // The timer and contact-sheet threads of the main window, their start and stop, and the
 // installation of the contact thread's results on the GUI thread.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -31,6 +32,10 @@
 namespace {
 
 constexpr int kTimerTick = 10068;
+
+// The timer thread made last. A timer that has ended is destroyed when the registry lets go of
+// it, which may be after a newer timer was made: the running flag is then the newer one's.
+std::atomic<const LXTimer*> g_newestTimer{nullptr};
 
 // The registered thread whose object is `raw`, or null when it has left the registry.
 std::shared_ptr<LXThread> FindRegisteredThread(const LXThread* raw)
@@ -65,12 +70,15 @@ bool SameText(const char* a, const char* b, std::size_t size)
 
 LXTimer::LXTimer(LXFrame* frame) : LXThread("timer"), m_frame(frame)
 {
+    g_newestTimer = this;
     wxGetApp().m_timerRunning = 1;
 }
 
 LXTimer::~LXTimer()
 {
-    wxGetApp().m_timerRunning = 0;
+    const LXTimer* self = this;
+    if (g_newestTimer.compare_exchange_strong(self, nullptr))
+        wxGetApp().m_timerRunning = 0;
 }
 
 void LXTimer::Entry(std::stop_token stop)

@@ -582,7 +582,11 @@ void LXHorzZeph::ToggleTimer()
         break;
     default:
         app.m_stopwatchState = 0;
-        if (app.m_stopwatchReset != 0) {
+        // A start counts on from the first one unless reset; a stopwatch that was never started,
+        // or whose start lies beyond what its text can show, starts from this click (it showed
+        // 00:00.0 and would show it for good).
+        if (app.m_stopwatchReset != 0 || app.m_stopwatchStart == 0 ||
+            !ElapsedShown(static_cast<std::uint32_t>(app.m_stopwatchStart), GetTimeStamp())) {
             app.m_stopwatchStart = static_cast<int>(GetTimeStamp());
             app.m_stopwatchReset = 0;
         }

@@ -1,9 +1,16 @@
 // The program's windows and dialogs behind the engine's openers.
 #include "frame/LXProgramOpeners.h"
 
-#include <wx/defs.h>
-#include <wx/utils.h>
+#include <algorithm>
+#include <vector>
 
+#include <wx/defs.h>
+#include <wx/modalhook.h>
+#include <wx/splash.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include "app/LXApp.h"
 #include "app/LXDialogOpeners.h"
 #include "app/LXMonitorProfile.h"
 #include "dialogs/lxBackDialog.h"
@@ -69,7 +76,74 @@ int AskSetCopy(wxWindow* parent, const wxString& title, const wxArrayString& nam
     return dialog.m_selection;
 }
 
+// The wait splashes stay on top of every window, boxes included: one shown while a box asks the
+// user something (the parameter file of a new camera at start-up, "Is the lens capped?") would
+// lie over the question. While a modal box or dialog is open they step back (hidden), and come
+// back when the last one has ended, unless their time ran out meanwhile.
+class SplashesStepBack : public wxModalDialogHook {
+public:
+    static SplashesStepBack& Get()
+    {
+        static SplashesStepBack hook;
+        static const bool registered = (hook.Register(), true);
+        (void)registered;
+        return hook;
+    }
+
+    // A new splash: kept, and hidden at once while a box is open.
+    void Add(wxWindow* splash)
+    {
+        Forget();
+        m_splashes.emplace_back(splash);
+        if (m_open > 0)
+            splash->Hide();
+    }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        if (m_open++ == 0)
+            for (wxWeakRef<wxWindow>& s : m_splashes)
+                if (s)
+                    s->Hide();
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (m_open > 0 && --m_open == 0) {
+            Forget();
+            for (wxWeakRef<wxWindow>& s : m_splashes)
+                s->Show();
+        }
+    }
+
+private:
+    // The splashes that have closed are forgotten.
+    void Forget()
+    {
+        m_splashes.erase(std::remove_if(m_splashes.begin(), m_splashes.end(),
+                                        [](const wxWeakRef<wxWindow>& s) { return !s; }),
+                         m_splashes.end());
+    }
+
+    std::vector<wxWeakRef<wxWindow>> m_splashes;
+    int m_open = 0;
+};
+
 }  // namespace
+
+wxWeakRef<wxWindow> ShowWaitSplash(int bitmap, int timeoutMs)
+{
+    LXApp& app = wxGetApp();
+    if (bitmap < 0 || bitmap >= LXAppBitmaps::kBitmapSlots || !app.m_bitmaps[bitmap].IsOk())
+        return wxWeakRef<wxWindow>();
+    auto* splash = new wxSplashScreen(app.m_bitmaps[bitmap], wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT,
+                                      timeoutMs, nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxSIMPLE_BORDER | wxSTAY_ON_TOP);
+    SplashesStepBack::Get().Add(splash);
+    splash->Update();
+    return wxWeakRef<wxWindow>(splash);
+}
 
 LXDialogOpeners LXProgramOpeners()
 {

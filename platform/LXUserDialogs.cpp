@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
@@ -133,6 +134,20 @@ public:
         SetSizer(sizer);
         Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); }, wxID_OK);
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
+        // The notice holds nothing, so its window's keys work while it has the focus too: the
+        // window's accelerators (F8 captures, Ctrl+Q cancels) are the notice's, and their
+        // commands go to the window.
+        if (wxWindow* top = parent != nullptr ? wxGetTopLevelParent(parent) : nullptr) {
+            const wxAcceleratorTable* keys = top->GetAcceleratorTable();
+            if (keys != nullptr && keys->IsOk()) {
+                m_keysFor = top;
+                SetAcceleratorTable(*keys);
+                Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+                    if (m_keysFor)
+                        m_keysFor->GetEventHandler()->ProcessEvent(event);
+                });
+            }
+        }
     }
     void SetText(const wxString& text)
     {
@@ -143,6 +158,7 @@ public:
 
 private:
     wxStaticText* m_text = nullptr;
+    wxWeakRef<wxWindow> m_keysFor;
 };
 
 }  // namespace

@@ -71,10 +71,16 @@ void DateTimeTagsYmd(std::uint32_t time, wxString& out)
                            lt.minute, lt.second);
 }
 
+bool ElapsedShown(std::uint32_t start, std::uint32_t end)
+{
+    const long long elapsed = static_cast<long long>(end) - static_cast<long long>(start);
+    return elapsed >= 0 && elapsed <= 5940;
+}
+
 wxString FormatElapsed(std::uint32_t start, std::uint32_t end)
 {
     long long elapsed = static_cast<long long>(end) - static_cast<long long>(start);
-    if (elapsed < 0 || elapsed > 5940)
+    if (!ElapsedShown(start, end))
         elapsed = 0;
     return wxString::Format("%02d:%02d.0", static_cast<int>(elapsed / 60), static_cast<int>(elapsed % 60));
 }

@@ -28,6 +28,8 @@ void DateTimeTagsYmd(std::uint32_t time, wxString& out);
 
 // Elapsed time "MM:SS.0" from start to end; a negative time or one above 5,940 s gives "00:00.0".
 wxString FormatElapsed(std::uint32_t start, std::uint32_t end);
+// Whether the time from start to end is one FormatElapsed shows (0 to 5,940 s).
+bool ElapsedShown(std::uint32_t start, std::uint32_t end);
 wxString FormatElapsedSince(std::uint32_t start);
 
 struct LXheader;

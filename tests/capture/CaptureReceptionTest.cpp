@@ -14,6 +14,7 @@
 
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
 #include "ReceptionTestSupport.h"
@@ -21,6 +22,7 @@
 #include "common/LXLogRecorder.h"
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
+#include "common/LXRealMenu.h"
 #include "platform/LXBeep.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
@@ -441,6 +443,52 @@ TEST_F(ReceptionTest, DiskWarningBelowTheThresholdOnly)
     LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{1}; });
     m_frame->OnCaptureReceived(29000);
     EXPECT_TRUE(Boxes("Warning - Low Disk Space").empty());
+}
+
+// The low-disk warning does not wait for an answer, and takes the focus when it appears: the
+// next F8, pressed while it has the focus, still takes a picture (the box's keys are the
+// window's).
+TEST_F(ReceptionTest, F8TakesAPictureWhileTheLowDiskWarningHasTheFocus)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    app.m_cameraOpened = 1;
+    LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{1} << 30; });
+    m_frame->SetupAccelerators();
+    m_frame->Show();
+    m_frame->Raise();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() != nullptr; }, 10000))
+        << "no window of the frame has the keyboard focus";
+    // The warning is the program's own box, not the recorder's; no other box may come (the new
+    // camera's parameter file names a dark frame never captured).
+    zpCurrentParams()->achFileCorDark[0] = 0;
+    LXDialogSink recorder = LXSetDialogSink({});
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F8);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() >= 1 && SavedReports() >= 1; }, 60000));
+    wxTopLevelWindow* warning = nullptr;
+    ASSERT_TRUE(LXPumpEventsUntil(
+        [&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* top = dynamic_cast<wxTopLevelWindow*>(w);
+                    top != nullptr && top->IsShown() && top->GetTitle() == "Warning - Low Disk Space")
+                    warning = top;
+            return warning != nullptr;
+        },
+        10000))
+        << "no low-disk warning shown";
+    // The box has the focus, as a new box gets it from the window manager or a click.
+    if (!LXPumpEventsUntil([&] { return wxGetTopLevelParent(wxWindow::FindFocus()) == warning; }, 5000)) {
+        ASSERT_TRUE(LXRealClickAt(*warning, wxPoint(warning->GetClientSize().x / 2, 10)));
+    }
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxGetTopLevelParent(wxWindow::FindFocus()) == warning; }, 10000))
+        << "the warning never had the focus";
+
+    keys.Char(WXK_F8);
+    EXPECT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() >= 2 && SavedReports() >= 2; }, 60000))
+        << "F8 on the warning took no picture";
+    warning->Destroy();
+    LXSetDialogSink(std::move(recorder));
 }
 
 TEST_F(ReceptionTest, AnNShotRunWithoutShutterQueuesNoCaptureOfItsOwn)

@@ -1,17 +1,19 @@
 // The QHYCCD live preview on the main window: the live binning from the environment, the live
 // image set up for 8- and 16-bit streams, a colour stream cut to the grey image, a second start,
-// exposure changes from the capture bar, the lens put back on a normal stop, and a close while
-// the stream runs.
+// exposure changes from the capture bar, the lens put back on a normal stop, a close while the
+// stream runs, and F8 after the info bar's close box ended the preview.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include "QhyTestSupport.h"
 #include "app/LXApp.h"
 #include "capture/QHYCaptureData.h"
+#include "common/LXRealMenu.h"
 #include "viewer/lxInfoWindow.h"
 #include "platform/LXComPorts.h"
 #include "platform/LXLensPtyHost.h"
@@ -283,4 +285,45 @@ TEST_F(QhyLiveWindow, TheInfoBarCloseBoxEndsThePreview)
         EXPECT_TRUE(menus->IsEnabledTop(i)) << i;
     const auto calls = LXQhyCallLog(m_id);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "StopQHYCCDLive"), calls.end());
+}
+
+// As a user ends the preview: F7, a real click on the info bar's close box, then F8. The close
+// box took the keyboard focus and went away with the bar; the F8 that follows must still reach
+// the window and take a picture, as before any preview.
+TEST_F(QhyLiveWindow, AfterTheCloseBoxEndedThePreviewF8TakesAPicture)
+{
+    LogRecorder log;
+    Register(SmallQhy("QHY294M-30", 96, 64));
+    LXApp& app = wxGetApp();
+    m_frame->SetupAccelerators();
+    // Wide enough for the info bar's text and its close box, and whole on the screen.
+    m_frame->SetSize(wxRect(0, 0, 1000, 700));
+    m_frame->Show();
+    m_frame->Raise();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() != nullptr; }, 20000))
+        << "no window of the frame has the keyboard focus";
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F7);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->m_captureState == 6; }, 20000)) << "F7 started no preview";
+
+    wxWindow* closeBox = nullptr;
+    for (wxWindow* child : m_frame->m_infoWindow->Bar()->GetChildren())
+        if (dynamic_cast<wxBitmapButton*>(child) != nullptr && child->IsShown())
+            closeBox = child;
+    ASSERT_NE(closeBox, nullptr);
+    // The bar is laid out a moment after it appears; the click goes once the box has its place
+    // on the screen (a click that found none was not sent).
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return LXRealClick(*closeBox, 1000); }, 20000)) << "the close box has no place";
+    ASSERT_TRUE(LXPumpEventsUntil(
+        [&] { return m_frame->m_captureState == 0 && app.m_livePreview == 0 && !m_frame->m_qhyCapture->m_live; },
+        20000))
+        << "the close box did not end the preview";
+
+    keys.Char(WXK_F8);
+    const auto saved = [&] {
+        return std::count(m_status.begin(), m_status.end(), wxString("Capture Saved")) >= 1;
+    };
+    EXPECT_TRUE(LXPumpEventsUntil(saved, 30000)) << "F8 after the preview took no picture";
+    EXPECT_EQ(app.PictureCount(), 1);
+    EXPECT_TRUE(log.Texts("error").empty());
 }

@@ -243,6 +243,8 @@ TEST(CaptureStateText, TextAndCancelButtonOfEachState)
 TEST_F(NShotRunner, CancelChangesOnlyCapturingAndPausedStates)
 {
     LXApp& app = wxGetApp();
+    // A picture of the run is still to be saved: the run goes on after the cancel.
+    m_frame->m_jobsUnreported = 1;
     for (int state = 0; state <= 7; ++state) {
         app.m_nshotStop = app.m_nshotCancelled = 0;
         m_frame->SetCaptureState(state);
@@ -250,6 +252,18 @@ TEST_F(NShotRunner, CancelChangesOnlyCapturingAndPausedStates)
         EXPECT_EQ(app.m_nshotStop, 1);
         EXPECT_EQ(app.m_nshotCancelled, 1);
         EXPECT_EQ(m_frame->m_captureState, state == 1 || state == 2 ? 3 : state) << state;
+    }
+    // With nothing on its way and nothing to save, a cancel ends a capture or run at once: its
+    // menus come back, and a later capture is not stopped by it.
+    m_frame->m_jobsUnreported = 0;
+    for (int state = 1; state <= 4; ++state) {
+        app.m_nshotStop = app.m_nshotCancelled = 0;
+        m_frame->SetCaptureState(state);
+        m_frame->EnableTopMenus(false, true);
+        m_frame->CancelCapture();
+        EXPECT_EQ(m_frame->m_captureState, 0) << state;
+        EXPECT_EQ(app.m_nshotStop, 0) << state;
+        EXPECT_TRUE(m_frame->GetMenuBar()->IsEnabledTop(0)) << state;
     }
 }
 
