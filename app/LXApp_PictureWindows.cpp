@@ -117,6 +117,9 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
         const wxString processed = LXLoadNarrow(picture->m_header.m_fileSettings.processedPath);
         if (processed.empty() || !wxFileExists(processed)) {
             RemovePictureWindowEntry(position);
+            LXMessageBox("The picture cannot be shown in a window:\n" + path +
+                             "\nIts developed picture is missing: develop it first.",
+                         "Picture Window", wxOK | wxICON_INFORMATION);
             return;
         }
         LXStoreNarrow(scratch.m_path, processed);
@@ -130,6 +133,9 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
             entry->m_header.CopyFrom(scratch.m_header);
     } else {
         RemovePictureWindowEntry(position);
+        LXMessageBox("The picture cannot be shown in a window:\n" + path +
+                         "\nOnly a raw picture (DNG) opens in one, with its developed picture.",
+                     "Picture Window", wxOK | wxICON_INFORMATION);
         return;
     }
     if (rc != LXFE_OK) {
@@ -178,7 +184,9 @@ void LXApp::OpenSelectedInTiles()
 
 void LXApp::OpenPathInTiles()
 {
-    if (PictureCount() == 0 || m_pictureListLocked)
+    // The file chosen for measurement is no picture of the list: it opens whether or not the
+    // working folder holds pictures.
+    if (!m_pictures || m_pictureListLocked)
         return;
     m_sparePicture.FreeBuffer();
     m_sparePicture.Reset();

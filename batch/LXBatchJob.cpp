@@ -16,6 +16,11 @@ std::vector<int> LXBatchSelection(LXApp& app, bool all)
     return indices;
 }
 
+bool LXHoldsDevelopSettings(const LXheader& header)
+{
+    return header.m_params != nullptr && header.m_hasParams != 0;
+}
+
 LXBatchJob::LXBatchJob(wxWindow* parent, const LXBatchTexts& texts, int maximum)
     : m_parent(parent), m_texts(texts), m_maximum(maximum)
 {

@@ -9,6 +9,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include "records/LXPictureRecords.h"
+
 class LXApp;
 class LXProgress;
 class wxWindow;
@@ -16,6 +18,11 @@ class wxWindow;
 // Indices of the pictures that take part, in list order: every picture with a record that is the
 // current picture or is selected; with all, every picture with a record.
 std::vector<int> LXBatchSelection(LXApp& app, bool all = false);
+
+// True when the header was read from a file that carries develop settings (a raw picture of this
+// system). A developed TIFF or JPEG, or another program's file, carries none: its header holds a
+// blank record in their place, which is no setting to carry, change or write.
+bool LXHoldsDevelopSettings(const LXheader& header);
 
 // The texts of one job's progress dialog and cancel question.
 struct LXBatchTexts {

@@ -32,9 +32,11 @@ void LXFrame::ApplyBalanceToSelected(wxCommandEvent& event)
             camera->wBalanceY = settings->wBalanceY;
         }
     }
+    // A picture without develop settings (a developed TIFF) is passed over: the blank record
+    // its header holds is none to change, and its view would be made anew from it.
     std::vector<int> items;
     for (const int index : LXBatchSelection(app, id == 10197))
-        if (app.GetPicture(index)->m_header.m_params != nullptr)
+        if (LXHoldsDevelopSettings(app.GetPicture(index)->m_header))
             items.push_back(index);
     const int n = static_cast<int>(items.size());
     wxArrayString failures;

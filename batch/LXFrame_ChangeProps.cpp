@@ -59,9 +59,11 @@ void LXFrame::OnChangeSelected(wxCommandEvent& event)
     LXpicture* currentPicture = app.PictureCount() > 0 ? app.GetPicture(current) : nullptr;
     if (currentPicture == nullptr)
         return;
-    // The reference is the current picture as its file now holds it.
+    // The reference is the current picture as its file now holds it. A file without develop
+    // settings (a developed TIFF) has none to pass on: the blank record its header holds would
+    // give the others zero density and push.
     LXheader reference;
-    if (ReadHeaderOnly(currentPicture, &reference) != LXFE_OK || reference.m_params == nullptr)
+    if (ReadHeaderOnly(currentPicture, &reference) != LXFE_OK || !LXHoldsDevelopSettings(reference))
         return;
     const LXchangeReference carried = LXMakeChangeReference(reference);
 
@@ -85,24 +87,37 @@ void LXFrame::OnChangeSelected(wxCommandEvent& event)
                 Fail(failures, *picture, LXFileErrorText(read));
                 continue;
             }
-            if (mode == 2 && header.m_params == nullptr) {
-                Fail(failures, *picture, "the file holds no develop settings");
+            // A developed picture has no develop settings to take: in the developer mode it is
+            // passed over as an unreadable one is, without a progress step, and it is no failure.
+            const bool developable = LXHoldsDevelopSettings(header);
+            if (mode == 2 && !developable)
                 continue;
-            }
             wxSafeYield(this, true);
             wxString why;
             LXheader asRead;
             asRead.CopyFrom(header);
             if (!LXCarryChange(carried, mode, layoutChanged, header, why)) {
                 Fail(failures, *picture, why);
+            } else if (!developable) {
+                // Only its folders can change. Its view and thumbnail were made with the settings
+                // the program shows it by, which the blank record read with the file's header
+                // would replace (a colour picture then drawn as a grey one): only the folders are
+                // taken over.
+                if (std::memcmp(&header.m_fileSettings, &asRead.m_fileSettings, sizeof header.m_fileSettings) != 0) {
+                    const LXFileError rc = UpdateFileHeader(LXLoadNarrow(picture->m_path), &header);
+                    if (rc == LXFE_OK)
+                        std::memcpy(&picture->m_header.m_fileSettings, &header.m_fileSettings,
+                                    sizeof header.m_fileSettings);
+                    else
+                        Fail(failures, *picture, LXFileErrorText(rc));
+                }
             } else {
                 // The current picture's file already got a new layout whole from the dialog. A
                 // picture the change leaves as its file holds it is not written at all.
                 const bool whole = layoutChanged && index != current;
                 const bool changed =
                     std::memcmp(&header.m_fileSettings, &asRead.m_fileSettings, sizeof header.m_fileSettings) != 0 ||
-                    (header.m_params != nullptr && asRead.m_params != nullptr &&
-                     std::memcmp(header.m_params, asRead.m_params, sizeof(PMTRS_STX)) != 0);
+                    std::memcmp(header.m_params, asRead.m_params, sizeof(PMTRS_STX)) != 0;
                 if (whole || changed) {
                     const LXFileError rc = LXWritePictureHeader(*picture, header, whole);
                     if (rc != LXFE_OK)

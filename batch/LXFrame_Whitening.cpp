@@ -1,5 +1,6 @@
 // The whitening file: the mean level of the same box on every band picture of a multispectral set
 // of a white target, written as a white-set file for the multispectral develop.
+#include <algorithm>
 #include <cstring>
 
 #include <wx/filename.h>
@@ -13,6 +14,7 @@
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
 #include "processing/LXSampleCheck.h"
+#include "records/LXHeldBlack.h"
 #include "records/LXPaths.h"
 #include "records/PMTRS_STX.h"
 
@@ -94,6 +96,9 @@ void LXFrame::CreateWhiteningFile(int x, int y)
                          wxOK | wxICON_INFORMATION, this);
             failed.Add(Utf8FileNameOf(*picture));
         } else {
+            // The level of white is the light's: the band's black level is taken off, as the
+            // multispectral develop takes it off the band's samples.
+            mean = std::max(1.0, mean - LXHeldBlackLevel(*picture->m_header.m_params));
             if (logging)
                 WriteWhiteBalanceLog(wxString::Format("Sample: %2d %.2f %4d %4d\n", sampled, mean, x, y));
             levels[sampled++] = mean;

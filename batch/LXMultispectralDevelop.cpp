@@ -20,6 +20,7 @@
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
 #include "records/LXDates.h"
+#include "records/LXHeldBlack.h"
 #include "records/LXPaths.h"
 
 namespace {
@@ -72,17 +73,54 @@ int RotationOf(int orientation)
     }
 }
 
+// What a code of the developer means, for a failure that brings no message of its own.
+wxString DeveloperCodeText(int code)
+{
+    switch (code) {
+    case 1: return "an argument is missing or out of range";
+    case 3: return "the file cannot be read, or its contents do not suit the developer";
+    case 4: return "no color calibration has been taken";
+    case 5: return "the file does not follow its format (a line too long), or a white level is below 1";
+    default: return wxString::Format("failure %d", code);
+    }
+}
+
+// A failure's message, or what its code means when it brings none.
+wxString MessageOf(const DeveloperError& e)
+{
+    return e.message.empty() ? DeveloperCodeText(e.code) : wxString::FromUTF8(e.message.c_str());
+}
+
 wxString DeveloperText(const char* step, const DeveloperError& e)
 {
     return wxString::Format("Error in  developer.%s(): \nerror.code    = %d \nerror.message = %s \n", step, e.code,
-                            wxString::FromUTF8(e.message.c_str()));
+                            MessageOf(e));
+}
+
+// Why the color calibration the settings name cannot be used, and what to do; empty when the
+// file is there. The dialog lists the folder's files under "Color calibration".
+wxString MissingCalibration(const wxString& folder, const wxString& name)
+{
+    const wxString choose = "\n\nChoose the color calibration of this band set under \"Color calibration\" in "
+                            "Develop Multispectral Color.";
+    if (name.empty())
+        return "No color calibration is chosen.\n\nThe color calibration files are kept in\n" + folder +
+               "\nPut the calibration of your band set there." + choose;
+    if (!wxFileName::FileExists(folder + name))
+        return "The color calibration \"" + name + "\" is not in\n" + folder + choose;
+    return wxString();
 }
 
 }  // namespace
 
 bool LXReadBandPlane(LXpicture& picture, std::uint16_t* plane, std::size_t planeBytes, wxString& fileUsed,
-                     bool flattened)
+                     bool flattened, wxString* refusal)
 {
+    auto refuse = [refusal](const wxString& why) {
+        if (refusal != nullptr)
+            *refusal = why;
+        return false;
+    };
     fileUsed = FileNameOf(picture);
     const wxString ownPath = PathOf(picture);
     wxString path = ownPath;
@@ -102,11 +140,27 @@ bool LXReadBandPlane(LXpicture& picture, std::uint16_t* plane, std::size_t plane
     // would leave part of it from nothing.
     LXpicture band;
     if (!LXNamePicture(band, path) || ReadHeaderOnly(&band, &band.m_header) != LXFE_OK)
-        return false;
-    if (band.m_header.m_width != picture.m_header.m_width || band.m_header.m_height != picture.m_header.m_height ||
-        static_cast<std::size_t>(band.m_header.m_width) * band.m_header.m_height * 2 != planeBytes)
-        return false;
-    return ReadPictureData(&band, plane, planeBytes, shift) == LXFE_OK;
+        return refuse(fileUsed + " cannot be read.");
+    const int width = band.m_header.m_width, height = band.m_header.m_height;
+    if (width != picture.m_header.m_width || height != picture.m_header.m_height ||
+        static_cast<std::size_t>(width) * height * 2 != planeBytes)
+        return refuse(wxString::Format("%s is %d x %d pixels, not the size of the set's first band: every band of a "
+                                       "set must be of one size.",
+                                       fileUsed, width, height));
+    // A band without the record of its capture (a picture of another program: its record is
+    // blank, neither a dark level nor a dark correction) does not say what black its samples hold.
+    const PMTRS_STX* record = band.m_header.m_params;
+    if (record == nullptr ||
+        (band.m_header.m_hasParams == 0 && record->siLit4095LvlDark == 0 && record->darkDone == 0))
+        return refuse(fileUsed + " does not say its black level (it holds no capture record of this program), so "
+                                 "its black cannot be taken off.");
+    const int black = LXHeldBlackLevel(*record);
+    if (ReadPictureData(&band, plane, planeBytes, shift) != LXFE_OK)
+        return refuse(fileUsed + " cannot be read.");
+    if (black > 0)
+        for (std::size_t i = 0, n = planeBytes / 2; i < n; ++i)
+            plane[i] = static_cast<std::uint16_t>(plane[i] > black ? plane[i] - black : 0);
+    return true;
 }
 
 wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
@@ -137,7 +191,14 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     const int rotation = RotationOf(first->m_header.m_orientation);
 
     const wxString whitePath = LXWhiteSetPath(kCaption);
-    const wxString calPath = ExistingFolder(app.m_colorCalFolder) + LXLoadNarrow(cal.m_colorCalibrationFile);
+    const wxString calFolder = ExistingFolder(app.m_colorCalFolder);
+    const wxString calName = LXLoadNarrow(cal.m_colorCalibrationFile);
+    const wxString calPath = calFolder + calName;
+    // Without its calibration the set cannot be developed: said before anything is read.
+    if (const wxString missing = MissingCalibration(calFolder, calName); !missing.empty()) {
+        LXMessageBox(missing, kErrorCaption, wxOK | wxICON_INFORMATION, parent);
+        return wxString();
+    }
     wxString outFolder = FolderPart(LXLoadNarrow(app.m_fileSettings.processedPath));
     if (byHand && cal.m_outputFolder[0] != 0)
         outFolder = LXLoadNarrow(cal.m_outputFolder);
@@ -193,10 +254,11 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
         }
         const int j = static_cast<int>(read.size()) + 1;
         const bool flattened = useFlattened && !picture->IsFlattened();
-        wxString used;
-        if (!LXReadBandPlane(*picture, planes[static_cast<std::size_t>(j - 1)].data(), planeSamples * 2, used, flattened)) {
+        wxString used, why;
+        if (!LXReadBandPlane(*picture, planes[static_cast<std::size_t>(j - 1)].data(), planeSamples * 2, used, flattened,
+                             &why)) {
             ++errors;
-            lastError = wxString::Format("Error on ZephMultiRead: %s", used);
+            lastError = wxString::Format("Error on ZephMultiRead: %s\n\n%s", used, why);
             continue;
         }
         read.push_back(picture);
@@ -220,7 +282,11 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     e = developer.setColorCalibration(calPath.fn_str());
     if (e.code != 0) {
         failed = true;
-        lastError = DeveloperText("setColorCalibration", e);
+        lastError = DeveloperText("setColorCalibration", e) +
+                    wxString::Format("\nThe color calibration \"%s\" does not fit the %d bands selected. Choose the "
+                                     "calibration of this band set under \"Color calibration\" in Develop "
+                                     "Multispectral Color.",
+                                     calName, n);
     }
     if (logging)
         LogDiagnostic("White Levels %d %d", static_cast<int>(cal.m_whiteBalance), failed ? 1 : 0);
@@ -228,7 +294,8 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
         e = developer.setWhiteLevels(whitePath.fn_str());
         if (e.code != 0) {
             failed = true;
-            lastError = wxString::FromUTF8(e.message.c_str()) + "setWhiteLevels()";
+            lastError = MessageOf(e) +
+                        "setWhiteLevels()";
             LogDiagnostic("setWhiteLevels error %d %s", static_cast<int>(e.code), e.message.c_str());
         } else if (logging) {
             LXMessageBox("SetWhiteLevels was successful\nusing White file \n\n" + whitePath, "SETTING WHITE FILE",
@@ -245,7 +312,8 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
         e = developer.getStatus(bandCount, space, matrix, defaultWhite, customWhite, scale, calib, white, levels);
         if (e.code != 0) {
             failed = true;
-            lastError = wxString::FromUTF8(e.message.c_str()) + "getStatus()";
+            lastError = MessageOf(e) +
+                        "getStatus()";
         } else if (logging) {
             LogDiagnostic("Status:");
             LogDiagnostic("  bandCount        = %u", bandCount);
@@ -270,7 +338,7 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
                                             static_cast<unsigned>(width), static_cast<unsigned>(height), rotation);
         if (e.code != 0) {
             failed = true;
-            lastError = wxString::FromUTF8(e.message.c_str()) +
+            lastError = MessageOf(e) +
                         (sixteen ? " (while developing 16bpp image)" : " (while developing 8bpp image)");
         }
     }

@@ -15,10 +15,13 @@ class wxWindow;
 
 // Reads the samples of one band picture of a multispectral set (or, with flattened, of its
 // flattened copy when that exists, shifted back to 12 bits when its flats block says MSB) into a
-// plane of planeBytes; false when the file cannot be read or is not the band's size. fileUsed
-// receives the name of the file read. Nothing is written.
+// plane of planeBytes, its black level taken off (the level its DNG states as BlackLevel: none
+// once a dark frame corrected it), so that each band's samples count its light alone. False
+// when the file cannot be read, is not the plane's size, or does not say its black level;
+// refusal, when given, then receives why. fileUsed receives the name of the file read. Nothing
+// is written.
 bool LXReadBandPlane(LXpicture& picture, std::uint16_t* plane, std::size_t planeBytes, wxString& fileUsed,
-                     bool flattened);
+                     bool flattened, wxString* refusal = nullptr);
 
 struct LXMultispectralRequest {
     // The output folder of the calibration settings is taken (when it names one).

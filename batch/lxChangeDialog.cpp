@@ -12,6 +12,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
+#include "batch/LXBatchJob.h"
 #include "batch/LXChangeProps.h"
 #include "batch/LXPictureUpdate.h"
 #include "batch/lxConvertDialog.h"
@@ -85,7 +86,10 @@ LXpicture* lxChangeDialog::CurrentPicture() const
     LXApp& app = wxGetApp();
     if (app.PictureCount() <= 0)
         return nullptr;
-    return app.GetPicture(app.m_currentPicture);
+    LXpicture* picture = app.GetPicture(app.m_currentPicture);
+    // A developed picture carries no develop settings; the blank record its header holds in
+    // their place is none to show or change.
+    return picture != nullptr && LXHoldsDevelopSettings(picture->m_header) ? picture : nullptr;
 }
 
 bool lxChangeDialog::Init(int mode)

@@ -134,6 +134,8 @@ private:
     // The develop rows, below the folder and file-type rows: the folder mode hides them.
     std::vector<wxWindow*> m_developRows;
 
+    // The current picture when it carries develop settings; null for none or a developed one,
+    // whose dialog then shows nothing and whose OK does nothing.
     LXpicture* CurrentPicture() const;
     void FillProfiles(bool grey);
     void EnableSixteenBit();

@@ -2,7 +2,8 @@
 // the saving thread writes it (header, lossless-JPEG tiles coded on all cores while the coded
 // ones are written, the preview appended; all through the safe-write helper: a temporary file,
 // fdatasync, the rename and the folder sync), against its reference, write() and fdatasync() of
-// as many bytes into a new file of the same folder; and for scale memcpy of as many bytes. MB/s
+// as many bytes into a new file of the same folder; the tiles coded alone; and for scale memcpy
+// of as many bytes. MB/s
 // count the bytes of the file. Each iteration writes a new file; removing it is not timed.
 //
 // Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=N so that ours
@@ -25,6 +26,7 @@
 
 #include "records/LXPictureRecords.h"
 #include "records/PMTRS_STX.h"
+#include "files/LXTileCoding.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
 #include "platform/LXSafeWrite.h"
@@ -185,6 +187,36 @@ void BM_WriteAndSync(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
 }
 
+// The coding part of the save: the same frame's tiles coded as the save codes them (same tile
+// size and precision, all cores, in tile order), handed over and dropped instead of written.
+// Its cpu_ms splits BM_SaveDng's into the coding and all else (the writing and the syncs, the
+// header, the preview, the temporary file and its rename, the hand-over between coders and
+// writer), which the speed table sets beside BM_WriteAndSync's.
+void BM_CodeTiles(benchmark::State& state)
+{
+    LXheader header;
+    header.Init(kWidth, kHeight);
+    header.m_compression = 7;
+    const LXtiffWriter layout(header, Frame().data(), false);
+    std::size_t total = 0;
+    CpuMeter meter;
+    for (auto _ : state) {
+        meter.Start();
+        total = 0;
+        const bool ok = LXEncodeTilesInOrder(Frame().data(), kWidth, kHeight, layout.TileWidth(), layout.TileHeight(), 16, 0,
+                                             [&total](int, const LXtileStream* tiles, int count) {
+                                                 for (int k = 0; k < count; ++k)
+                                                     total += tiles[k].size;
+                                                 return true;
+                                             });
+        meter.Stop();
+        if (!ok)
+            state.SkipWithError("a tile could not be coded");
+    }
+    meter.Report(state);
+    state.counters["MB"] = static_cast<double>(total) / 1e6;
+}
+
 // For scale: copying as many bytes in memory.
 void BM_Memcpy(benchmark::State& state)
 {
@@ -207,6 +239,7 @@ double Fastest(const std::vector<double>& v)
 }  // namespace
 
 BENCHMARK(BM_SaveDng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_CodeTiles)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_WriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK_MAIN();

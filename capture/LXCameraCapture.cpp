@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "app/LXApp.h"
 #include "records/LXDates.h"
@@ -110,7 +111,10 @@ int zpQueueCapture(LXcaptureSettings* settings, bool autoShutter, bool newBuffer
         request->shutterMs = settings->m_shutterMs;
     if (r.packedSensor && request->binX <= 1)
         request->flags |= kZpdevFlagPacked;
-    const bool full = settings->m_adaptiveDark != 0 || settings->m_altDarkMode != 0;
+    // Adaptive dark and clamping ask for the sensor's larger readout, where the back has one (a
+    // back without it states 0 x 0 and takes its own frame).
+    const bool full = (settings->m_adaptiveDark != 0 || settings->m_altDarkMode != 0) && r.largeWidth > 0 &&
+                      r.largeHeight > 0;
     if (full)
         request->flags |= kZpdevFlagFullFrame;
 
@@ -249,7 +253,29 @@ int zpCancelIo()
     return rc;
 }
 
-int zpWaitCaptureState()
+namespace {
+
+// How long a wait gives a release to reach the camera after the command that released it.
+constexpr int kReleaseReachMs = 1000;
+
+// The ids of the captures queued on camera record `index`, and the last one queued: the capture
+// a release takes is the oldest that waits for one.
+std::vector<int> QueuedCaptureIds(const LXCameraTable& t, int index)
+{
+    std::vector<int> ids;
+    const LXApp& app = wxGetApp();
+    if (app.m_captures)
+        for (const LXcapture& c : *app.m_captures)
+            if (c.m_settings.m_camera == index && c.m_settings.m_request != nullptr)
+                ids.push_back(static_cast<const zpCaptureRequest*>(c.m_settings.m_request)->frames);
+    if (std::find(ids.begin(), ids.end(), t.captureId) == ids.end())
+        ids.push_back(t.captureId);
+    return ids;
+}
+
+}  // namespace
+
+int zpWaitCaptureState(const std::function<void()>& meanwhile)
 {
     LXCameraTable& t = zpTable();
     if (const int rc = LXCheckCameraIndex(t.devices.current))
@@ -258,17 +284,44 @@ int zpWaitCaptureState()
         return 0;
     CameraRecord& r = t.records[t.devices.current];
     t.currentHandle = static_cast<std::uint32_t>(r.deviceHandle);
+    // The captures not yet delivered: the one the release took, and any queued for a later shot,
+    // which waits for its own release.
+    std::vector<int> outstanding;
+    for (const int id : QueuedCaptureIds(t, t.devices.current)) {
+        std::int32_t state[8] = {};
+        if (ZpdevGetCaptureState(r.deviceHandle, id, state) == kZpdevOk && state[0] <= 2)
+            outstanding.push_back(id);
+    }
+    if (outstanding.empty())
+        return 0;
     const LXDeviceTimePoint start = LXDeviceNow();
     std::int32_t limitMs = LXRecordExposure(r).load() + 30000;
-    std::int32_t state[8] = {};
-    while (ZpdevGetCaptureState(r.deviceHandle, t.captureId, state) == kZpdevOk && state[0] <= 2) {
-        limitMs = std::max(limitMs, state[1] + 30000);
+    for (;;) {
+        // One of them exposing or reading out (1, 2); one released at all (not 0, waiting).
+        int busy = 0;
+        bool released = false;
+        for (const int id : outstanding) {
+            std::int32_t state[8] = {};
+            if (ZpdevGetCaptureState(r.deviceHandle, id, state) != kZpdevOk) {
+                released = true;  // ended and forgotten, or gone with its device
+                continue;
+            }
+            if (state[0] == 1 || state[0] == 2) {
+                busy = state[0];
+                limitMs = std::max(limitMs, state[1] + 30000);
+            }
+            released = released || state[0] != 0;
+        }
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(LXDeviceNow() - start);
+        if (busy == 0 && (released || waited.count() >= kReleaseReachMs))
+            break;
         if (waited.count() >= limitMs) {
             zpHardwareLog(wxString::Format("zpWaitCaptureState gave up after %d ms, capture state %d\n",
-                                           static_cast<int>(waited.count()), state[0]));
+                                           static_cast<int>(waited.count()), busy));
             break;
         }
+        if (meanwhile)
+            meanwhile();
         zpWaitMs(100);
     }
     return 0;

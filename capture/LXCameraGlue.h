@@ -25,6 +25,7 @@
 // zpCancelIo has returned; after that the library never touches them or the frame's buffer.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <wx/string.h>
@@ -97,9 +98,13 @@ int zpCancelIo();
 // exposes, is read out or is being handed to its callback. False while it waits for its release,
 // and without a device.
 bool zpCaptureInFlight();
-// Waits while the last queued capture waits, exposes or reads out; gives up (hardware log)
-// after the exposure plus 30 s. Returns 0 (100/101 as zpCancelIo).
-int zpWaitCaptureState();
+// Waits until the current device has finished the exposure a release started: while one of its
+// outstanding captures exposes or reads out, or, for a short while, until one of them has been
+// released (the release may reach the camera a moment after the command). A capture that waits
+// for a later release (queued for the next shot) is not waited for. Gives up (hardware log)
+// after the exposure plus 30 s. `meanwhile` runs at every turn of the wait. Returns 0 (100/101
+// as zpCancelIo).
+int zpWaitCaptureState(const std::function<void()>& meanwhile = {});
 // Bytes of one live frame for the settings' binning and ISO; 0 when it cannot be had.
 int zpSizeLive(LXcaptureSettings& settings);
 // Runs live focus until LXApp::m_livePreview is cleared (processing GUI events meanwhile).

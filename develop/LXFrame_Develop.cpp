@@ -12,6 +12,7 @@
 #include "app/LXThread.h"
 #include "develop/LXDevelop.h"
 #include "files/LXFile.h"
+#include "files/LXPictureReplace.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
 #include "platform/LXNarrowText.h"
@@ -111,6 +112,15 @@ void RunDevelopCommand(LXFrame& frame, Visit&& visit)
     if (app.m_developRunning)
         return;
     wxBusyCursor busy;
+    // A picture window that waits for this develop is told when none starts: it then says why
+    // it does not open, instead of waiting for ever with the Tools menu off.
+    const auto noneStarted = [&] {
+        if (app.m_openWindowsAfterDevelop) {
+            app.m_openWindowsAfterDevelop = 0;
+            wxCommandEvent open(wxEVT_MENU, kPictureWindow);
+            wxPostEvent(&frame, open);
+        }
+    };
     app.ClearDevelopQueue();
     const int count = app.PictureCount();
     for (int i = 0; i < count; ++i) {
@@ -118,11 +128,11 @@ void RunDevelopCommand(LXFrame& frame, Visit&& visit)
         if (!picture || !IsPictureName(LXLoadNarrow(picture->m_extension)))
             continue;
         if (!visit(i, *picture))
-            return;
+            return noneStarted();
     }
     if (app.DevelopQueueSize() == 0) {
         app.ShowStatus(8, "No pictures to develop");
-        return;
+        return noneStarted();
     }
     wxCommandEvent start(wxEVT_MENU, LXId::kDevelopStart);
     start.SetInt(100);
@@ -236,8 +246,9 @@ void LXFrame::AddDevelopedPicture(const wxString& path)
     for (std::int32_t i = 0; i < count; ++i) {
         const LXpicture* p = app.GetPicture(i);
         const wxString name = LXLoadNarrow(p->m_fileName);
-        // Written again (a second develop): the record is there already.
-        if (LXLoadNarrow(p->m_path) == path)
+        // Written again (a second develop): the record is there already, whichever way the
+        // develop spelled the file's path (a folder ending in a separator, "." or ".." in it).
+        if (LXSameFile(LXLoadNarrow(p->m_path), path))
             return;
         if (position == count && CompareFileNames(file.GetFullName(), name) < 0)
             position = i;

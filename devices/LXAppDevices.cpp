@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <wx/filename.h>
+
 #include "app/LXApp.h"
 #include "devices/LXShutterProtocol.h"
 #include "devices/FilterWheel.h"
@@ -13,6 +15,8 @@
 #include "platform/LXComPorts.h"
 #include "platform/LXLensPtyHost.h"
 #include "platform/LXMcp2210Sim.h"
+#include "platform/LXSafeWrite.h"
+#include "platform/LXSimBandCalibration.h"
 #include "platform/LXSimRigLight.h"
 #include "platform/LXZpdevSim.h"
 #include "platform/LXCp210x.h"
@@ -166,7 +170,30 @@ bool LXAppDevices::AttachSimulatedDevices()
     // What the simulated backs see of the rig: this lens, these wheels and the light bridges.
     LXSimRigWire(&m_simulatedLens->Simulator(), kSimulatedLensWidest, wheels,
                  dynamic_cast<LXMcp2210Sim*>(&LXMcp2210Active()));
+    WriteSimulatedRigCalibrations();
     return true;
+}
+
+void LXAppDevices::WriteSimulatedRigCalibrations()
+{
+    LXApp& app = static_cast<LXApp&>(*this);
+    if (app.m_colorCalFolder.empty())
+        return;
+    wxString folder = app.m_colorCalFolder;
+    EnsureTrailingBackslash(folder);
+    for (const std::string& model : LXSimCameraModels(LXSimSwitches())) {
+        const std::string name = LXSimRigCalibrationName(model);
+        if (name.empty())
+            continue;
+        const wxString path = folder + wxString::FromUTF8(name);
+        if (wxFileName::Exists(path))
+            continue;  // the user's own file of that name, or the one written before
+        const std::string text = LXSimRigCalibrationText(model);
+        if (LXReplaceFileBytes(path, text.data(), text.size()))
+            app.WriteHardwareLog("*** Color calibration of the simulated rig written: " + path + "\n");
+        else
+            app.WriteHardwareLog("!!! Color calibration of the simulated rig not written: " + path + "\n");
+    }
 }
 
 void LXAppDevices::DetachSimulatedDevices()

@@ -62,6 +62,10 @@ public:
     // and COM3; these links then form the whole COM table. Writes one "***" line per device to
     // the hardware log. Real and simulated ports never mix. True when a simulated lens is attached.
     bool AttachSimulatedDevices();
+    // The simulated rig's colour calibration for each back model the switches attach
+    // (platform/LXSimBandCalibration.h), written into the colour-calibration folder where no file
+    // of its name is: a file of that name is the user's and stays as it is.
+    void WriteSimulatedRigCalibrations();
     // Removes the simulated lens, its link and folder (also done by the destructor).
     void DetachSimulatedDevices();
     // The simulated lens host, or null.
@@ -82,8 +86,12 @@ public:
     // argument), else ReportDeviceResult's value: 0 or the driver's result code, already shown
     // in the "MPC2210 Error Message" box.
     // Loads shot m_nshotShotIndex of the table into the panels that take part (levels, masks,
-    // duration), without switching on.
-    int PanelsBeg(const NShotTable* table, const NLightSet* sets);
+    // duration), without switching on. With a guard, a panel lit for at least the shot's exposure
+    // (which is meant to light all of it) stays lit at least guardMs beyond the exposure's planned
+    // end, its lead (a positive delay) and its exposure time after the panels go on: the exposure
+    // starts after the lights by the time its release takes, which would otherwise cut the end of
+    // its light.
+    int PanelsBeg(const NShotTable* table, const NLightSet* sets, int guardMs = 0);
     // Mode 0 timed, 1 manual (any other mode counts as 0).
     int PanelsOn(const NShotTable* table, int mode);
     // Waits for the panels' ends of exposure (m_panelDurationMs + 200 ms in all) and switches

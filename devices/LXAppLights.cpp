@@ -334,7 +334,7 @@ int LXAppDevices::ScanSpiDevices(wxString& err)
     return 0;
 }
 
-int LXAppDevices::PanelsBeg(const NShotTable* table, const NLightSet* sets)
+int LXAppDevices::PanelsBeg(const NShotTable* table, const NLightSet* sets, int guardMs)
 {
     if (m_spiBridge == nullptr || m_panelCount == 0 || table == nullptr || sets == nullptr)
         return -1;
@@ -390,7 +390,10 @@ int LXAppDevices::PanelsBeg(const NShotTable* table, const NLightSet* sets)
             if (FindPanelChannel(*table, p, name, group, mask))
                 SetChannels(m_panelCommand, slot, group, mask, level);
         }
-        const double duration = light.duration[p];
+        double duration = light.duration[p];
+        const double exposure = table->speed[s];
+        if (guardMs > 0 && duration >= exposure)
+            duration = std::max(duration, std::max(0.0, table->delay[s]) + exposure + guardMs / 1000.0);
         m_panelDurationMs = std::max(m_panelDurationMs, static_cast<int>(duration * 1000));
         const std::uint16_t ticks = DurationTicks(duration, "Panel exposure");
         m_panelCommand.durationHigh[slot] = static_cast<std::uint8_t>(ticks >> 8);

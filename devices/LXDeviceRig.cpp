@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <wx/evtloop.h>
+
 #include "app/LXApp.h"
 #include "app/LXMainWindow.h"
 #include "capture/LXCameraGlue.h"
@@ -31,6 +33,7 @@ int LXDeviceRig::PanelGpioStep(bool on) { return LXPanelGpioStep(on); }
 int LXDeviceRig::PanelsBeg(int table) { return LXPanelsBeg(table); }
 int LXDeviceRig::PanelsOn(int table, bool qhy) { return LXPanelsOn(table, qhy); }
 int LXDeviceRig::PanelsOff(int table) { return LXPanelsOff(table); }
+int LXDeviceRig::LightsOff(int table) { return LXLightsOff(table); }
 int LXDeviceRig::TiggerOn(int ms) { return LXTiggerOn(ms); }
 int LXDeviceRig::TiggerOff(int ms) { return LXTiggerOff(ms); }
 int LXDeviceRig::DevicesOff(int table, int ms) { return LXDevicesOff(table, ms); }
@@ -52,6 +55,14 @@ int LXDeviceRig::GetDeviceRecords()
 int LXDeviceRig::QueueCapture(bool release) { return LXQueueCapture(m_window, release); }
 void LXDeviceRig::DropQueuedCaptures() { LXDropQueuedCaptures(m_window); }
 bool LXDeviceRig::QHYRequestCapture(int ms) { return LXQHYRequestCapture(m_window, ms); }
-int LXDeviceRig::WaitCaptureState() { return zpWaitCaptureState(); }
+int LXDeviceRig::WaitCaptureState()
+{
+    // While the exposure runs the window takes the user's input (a Cancel, Ctrl+Q), and nothing
+    // else: a picture that arrives is received once the step has returned.
+    return zpWaitCaptureState([] {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+    });
+}
 void LXDeviceRig::MonitorPower(bool on) { ::MonitorPower(on); }
 void LXDeviceRig::SleepMs(int ms) { LXDeviceSleepMs(ms); }

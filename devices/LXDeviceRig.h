@@ -16,6 +16,7 @@ public:
     int PanelsBeg(int table) override;
     int PanelsOn(int table, bool qhy) override;
     int PanelsOff(int table) override;
+    int LightsOff(int table) override;
     int TiggerOn(int ms) override;
     int TiggerOff(int ms) override;
     int DevicesOff(int table, int ms) override;

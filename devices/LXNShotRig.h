@@ -20,6 +20,7 @@ public:
     virtual int PanelsBeg(int table) = 0;  // loads the current shot's panel settings
     virtual int PanelsOn(int table, bool qhy) = 0;
     virtual int PanelsOff(int table) = 0;  // returns when the panels are off
+    virtual int LightsOff(int table) = 0;  // every attached panel off at once
     virtual int TiggerOn(int ms) = 0;
     virtual int TiggerOff(int ms) = 0;
     virtual int DevicesOff(int table, int ms) = 0;

@@ -345,9 +345,17 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
 void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::function<void(int, const wxString&)>& status)
 {
     LXApp& app = wxGetApp();
-    // A switch-off that failed is tried once more: a panel left lit would burn on after the run.
-    if (LXCheckShotLight(status, "PanelsOff", rig.PanelsOff(app.m_nshotTableIndex)) > 0)
-        LXCheckShotLight(status, "PanelsOff", rig.PanelsOff(app.m_nshotTableIndex));
+    // A camera back's exposure is waited for first, with the window taking the user's input
+    // meanwhile, so that a Cancel given while the shot exposes is in force before its picture
+    // arrives. (A QHYCCD camera's exposure has ended: its picture is here.)
+    if (app.GetQHYCamera() == nullptr)
+        rig.WaitCaptureState();
+    // The exposure is over: the panels go off at once. Those lit for the whole exposure were
+    // timed to stay lit well beyond it (LXPanelsBeg), so that the time its release took after
+    // they went on never cuts its end short; a panel timed to end within the exposure is dark
+    // already. A switch-off that failed is tried once more: a panel left lit would burn on.
+    if (LXCheckShotLight(status, "LightsOff", rig.LightsOff(app.m_nshotTableIndex)) > 0)
+        LXCheckShotLight(status, "LightsOff", rig.LightsOff(app.m_nshotTableIndex));
     // A trigger box's output stays active after its timed pulse until it is switched off: it
     // goes off with the shot, as after a single capture.
     if (TriggerBox(app) && ValidTable(app.m_nshotTableIndex) && app.m_nshotShotIndex >= 0 &&
@@ -355,9 +363,9 @@ void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::funct
         const double speed = app.m_nshotTables[app.m_nshotTableIndex].speed[app.m_nshotShotIndex];
         LXCheckShotLight(status, "TiggerOff", rig.TiggerOff(static_cast<int>(speed * 1000.0)));
     }
-    if ((app.m_nshotUsesWheels != 0 || app.m_tripleShot != 0) && app.m_useNShotTable != 0) {
-        if (app.GetQHYCamera() == nullptr)
-            rig.WaitCaptureState();
+    // The wheels turn for the next shot once the exposure is over; a run cancelled meanwhile
+    // takes no next shot, and its end sends them home.
+    if ((app.m_nshotUsesWheels != 0 || app.m_tripleShot != 0) && app.m_useNShotTable != 0 && app.m_nshotStop == 0) {
         if (!rig.SetColorWheels(nextShot, app.m_wheelsHomeNext != 0))
             LXReportShotFailure(status, "SetColorWheels", 0);
         app.m_wheelsHomeNext = 0;

@@ -66,8 +66,9 @@ void LXReportShotFailure(const std::function<void(int, const wxString&)>& status
 // A light result: -1 (nothing to switch) and 0 are no failure; others are reported. Returns it.
 int LXCheckShotLight(const std::function<void(int, const wxString&)>& status, const wxString& action, int result);
 
-// The end of one shot's exposure: its panels and trigger box off, the wheels turned on to the
-// run's next shot (nextShot).
+// The end of one shot's exposure: a camera back's exposure waited for (the window taking the
+// user's input meanwhile), then its panels and trigger box off, and, unless the run was cancelled
+// meanwhile, the wheels turned on to the run's next shot (nextShot).
 void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::function<void(int, const wxString&)>& status);
 
 // The trigger-only table of a rig without camera: every enabled shot of the current table lit and

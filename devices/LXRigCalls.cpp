@@ -30,7 +30,7 @@ int LXPanelsBeg(int table)
     const NShotTable* t = TableAt(table);
     if (t == nullptr)
         return -1;
-    return wxGetApp().PanelsBeg(t, wxGetApp().m_nlightSets);
+    return wxGetApp().PanelsBeg(t, wxGetApp().m_nlightSets, kLXShotLightGuardMs);
 }
 int LXPanelsOn(int table, bool qhy)
 {
@@ -46,6 +46,13 @@ int LXPanelsOff(int table)
     if (t == nullptr)
         return -1;
     return wxGetApp().PanelsOff(t);
+}
+int LXLightsOff(int table)
+{
+    const NShotTable* t = TableAt(table);
+    if (t == nullptr)
+        return -1;
+    return wxGetApp().LightsOff(t);
 }
 int LXTiggerOn(int ms)
 {

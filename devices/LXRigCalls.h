@@ -7,9 +7,15 @@ class LXMainWindow;
 
 int LXViewingLights(bool on);
 int LXPanelGpioStep(bool on);
+// The runner's shots: a panel that lights the whole exposure is timed to stay lit this long beyond
+// the exposure's planned end (LXAppDevices::PanelsBeg), far more than the release of an exposure
+// takes after the lights went on; the runner switches it off once the camera has ended the
+// exposure.
+constexpr int kLXShotLightGuardMs = 1000;
 int LXPanelsBeg(int table);
 int LXPanelsOn(int table, bool qhy);
 int LXPanelsOff(int table);
+int LXLightsOff(int table);
 int LXTiggerOn(int ms);
 int LXTiggerOff(int ms);
 int LXDevicesOff(int table, int ms);

@@ -95,9 +95,13 @@ void LXFrame::OnZephConnect()
         app.dynamicDark = dark.settings.dynamicDark;
     }
     CallAfter([this] { StartSavingThread(); });
-    // A close that waits for this connection takes no first capture.
-    if (darkReady && !m_closeAfterCalibration)
+    // A close that waits for this connection takes no first capture. A capture queued before it
+    // (the capture bar's requeue for the preset of a new parameter file) is given up: a second
+    // capture waiting beside this one would take the next release, and the one after it wait.
+    if (darkReady && !m_closeAfterCalibration) {
+        DropQueuedCaptures();
         QueueCapture(false);
+    }
     if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
         m_horizWindow->CaptureBar()->RefreshCameraInfo();
 }

@@ -15,6 +15,7 @@
 #include "app/LXApp_WUtils.h"
 #include "records/LXDates.h"
 #include "app/LXLogs.h"
+#include "batch/LXBatchJob.h"
 #include "capture/LXCameraGlue.h"
 #include "dialogs/lxUpdateDialog.h"
 #include "files/LXFile.h"
@@ -34,6 +35,27 @@ namespace {
 constexpr int kCropPanel = 10393;
 constexpr int kSharpenSetup = 10392;
 constexpr int kMeasurementMode = 10394;
+
+// A picture window that does not open gives the Tools menu back (the list no longer waits for a
+// window of its mode) and, with a reason, tells the user why.
+void PictureWindowNotOpened(const wxString& why)
+{
+    LXApp& app = wxGetApp();
+    auto& list = app.m_pictureWindowList;
+    list.m_mode = 0;
+    list.m_count = 0;
+    list.m_indices.clear();
+    app.m_openWindowsAfterDevelop = 0;
+    if (!why.empty())
+        LXMessageBox(why, "Picture Window", wxOK | wxICON_INFORMATION | wxCENTRE);
+}
+
+// Whether a listed picture has its developed picture on the disk.
+bool HasDevelopedFile(const LXpicture& picture)
+{
+    const wxString developed = LXLoadNarrow(picture.m_header.m_fileSettings.processedPath);
+    return !developed.empty() && wxFileName::FileExists(developed);
+}
 
 }  // namespace
 
@@ -220,6 +242,7 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
         return;
     auto& list = app.m_pictureWindowList;
     const int requester = event.GetInt();
+    const int windowsBefore = app.PictureWindowCount();
     int developId = 10388;
     wxString developText;
     app.m_sparePicture.Reset();
@@ -283,11 +306,32 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
         app.OpenSelectedInTiles();
     } else {
         bool allDeveloped = true;
+        wxString cannot;
         for (int k = 0; k < list.m_count && k < static_cast<int>(list.m_indices.size()); ++k) {
             const LXpicture* p = app.GetPicture(list.m_indices[static_cast<std::size_t>(k)]);
-            const wxString developed =
-                p != nullptr ? LXLoadNarrow(p->m_header.m_fileSettings.processedPath) : wxString();
-            allDeveloped = allDeveloped && !developed.empty() && wxFileName::FileExists(developed);
+            if (p != nullptr && HasDevelopedFile(*p))
+                continue;
+            allDeveloped = false;
+            // Only a picture whose file carries develop settings (a raw picture) can be developed.
+            if (p == nullptr || !LXHoldsDevelopSettings(p->m_header))
+                cannot = p != nullptr ? LXLoadNarrow(p->m_fileName) : wxString();
+        }
+        // A picture without develop settings (a developed TIFF or JPEG) has no developed picture
+        // to show and cannot be developed: waiting for a develop that never starts would keep
+        // the Tools menu off. After a develop (no requester) a picture still without its
+        // developed file could not be developed: the develop's status line says why.
+        if (!allDeveloped && !cannot.empty()) {
+            PictureWindowNotOpened(wxString::Format("%s is a developed picture: it has no develop settings.\n\n"
+                                                    "Choose the raw picture it was developed from.",
+                                                    cannot));
+            app.m_sparePicture.Reset();
+            return;
+        }
+        if (!allDeveloped && requester == 0) {
+            PictureWindowNotOpened("The picture was not developed: the window cannot show it.\n\nThe status "
+                                   "line gives the developer's reason.");
+            app.m_sparePicture.Reset();
+            return;
         }
         if (allDeveloped)
             app.OpenSelectedInTiles();
@@ -313,6 +357,9 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
             wxPostEvent(this, develop);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
+    } else if (list.m_mode != 0 && app.PictureWindowCount() == windowsBefore) {
+        // The tool's window did not open (its reason was told where it failed).
+        PictureWindowNotOpened(wxString());
     }
     app.m_sparePicture.Reset();
 }

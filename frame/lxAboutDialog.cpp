@@ -13,8 +13,13 @@ lxAboutDialog::lxAboutDialog(wxWindow* parent, const wxString& title)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxSTAY_ON_TOP, "dialog")
 {
     SetSize(40, 20, 488, 420);
+    // The picture, the release line and the button fill 488 x 420 pixels: that is the room inside
+    // the window, whatever frame a window manager draws around it. Set as the outer size, the
+    // first box of a session (whose frame the toolkit can only guess) lost its bottom rows.
+    SetClientSize(488, 420);
     SetBackgroundColour(wxColour(255, 255, 255));
-    Centre(wxBOTH);
+    // On the screen, not on the main window (whose title bar moves its middle down).
+    CentreOnScreen(wxBOTH);
 
     const wxBitmap splash = LXLoadPngResource("splash");
     const wxFont font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxString(),

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -94,10 +95,13 @@ lxStudioDialog::lxStudioDialog(wxWindow* parent)
     m_nextTable = 0;
     m_panelIndex = static_cast<std::int16_t>(app.m_selectedPanel);
     BindEvents();
-    // The controls' frames are measured for real once the dialog is on the screen.
+    // The controls' frames are measured for real once the dialog is on the screen. Under a
+    // window manager the toolkit tells of the showing only once the manager has mapped the
+    // window (and takes it for shown again then), which may be after the dialog has ended and
+    // been handed for destruction: such a late word is passed over.
     Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
         e.Skip();
-        if (e.IsShown() && m_okButton != nullptr)
+        if (e.IsShown() && !IsBeingDeleted() && !wxPendingDelete.Member(this) && m_okButton != nullptr)
             Rearrange();
     });
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -69,8 +70,13 @@ LXSimBridge::LXSimBridge(std::u16string p, std::u16string m) : product(std::move
 
 std::vector<int> LXSimBridge::LitChannels() const
 {
+    return LitChannels(LXDeviceNow());
+}
+
+std::vector<int> LXSimBridge::LitChannels(LXDeviceTimePoint at) const
+{
     std::vector<int> lit;
-    if (on == On::Off)
+    if (on == On::Off || (on == On::Timed && at >= timedEnd))
         return lit;
     for (int c = 0; c < 32; ++c)
         if ((masks[c / 8] >> (c % 8) & 1) != 0 && levels[c] != 0)
@@ -80,11 +86,16 @@ std::vector<int> LXSimBridge::LitChannels() const
 
 std::vector<LXSimLitChannel> LXMcp2210Sim::LitChannelLevels() const
 {
+    return LitChannelLevels(LXDeviceNow());
+}
+
+std::vector<LXSimLitChannel> LXMcp2210Sim::LitChannelLevels(LXDeviceTimePoint at) const
+{
     std::lock_guard<std::mutex> guard(m_lock);
     std::vector<LXSimLitChannel> lit;
     for (const auto& bridge : m_bridges) {
         const bool laser = bridge->product.find(u"Laser") != std::u16string::npos;
-        for (int c : bridge->LitChannels())
+        for (int c : bridge->LitChannels(at))
             lit.push_back({c, bridge->levels[c] / 255.0, laser});
     }
     return lit;
@@ -256,6 +267,9 @@ int LXMcp2210Sim::SetSpiConfig(LXMcp2210Handle handle, std::uint8_t which, std::
 int LXMcp2210Sim::TransferSpi(LXMcp2210Handle handle, const std::uint8_t* transmit, std::uint8_t* receive,
                               std::uint32_t*, std::uint32_t*, std::uint32_t)
 {
+    // A timed light that went dark by itself before this transfer is noted as it was then.
+    LXSimRigSettle();
+    std::optional<LXDeviceTimePoint> goesDark;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         LXSimBridge* b = Find(handle);
@@ -270,12 +284,17 @@ int LXMcp2210Sim::TransferSpi(LXMcp2210Handle handle, const std::uint8_t* transm
         b->transcript.push_back({LXDeviceMilliseconds(), transmit[0], transmit[1]});
         AppendToTranscriptFile(*b, transmit[0], transmit[1]);
         Decode(*b, transmit[0], transmit[1]);
+        if (b->on == LXSimBridge::On::Timed && transmit[0] == 0xAC)
+            goesDark = b->timedEnd;
         receive[0] = 0;
         receive[1] = 0;
     }
-    // The light on the chart may have changed: a simulated back's exposure counts it from now
-    // (asked outside the lock: the rig asks this library what is lit).
+    // The light on the chart may have changed: a simulated back's exposure counts it from now,
+    // and a timed light's end from when its time is up (asked outside the lock: the rig asks this
+    // library what is lit).
     LXSimRigNoteChange();
+    if (goesDark)
+        LXSimRigNoteChangeAt(*goesDark);
     return 0;
 }
 

@@ -7,8 +7,8 @@
 //   B0 / C0                    duration in ticks (1/210.748... s), high / low byte
 //   A8                         on until switched off;  AC  on for the loaded duration
 //   A0                         off
-// A timed switch-on raises one interrupt event when its duration has passed on the device
-// clock (platform/LXDeviceClock.h); the light then stays lit until A0, as the device does.
+// A timed switch-on lights for its duration on the device clock (platform/LXDeviceClock.h), then
+// goes dark by itself and raises one interrupt event; A0 switches a light off whatever its mode.
 // Every transfer is recorded with its device time; GPIO writes set the GPIO value.
 //
 // Fault switches (set by tests before the calls): a failing device count, a failing open of
@@ -69,8 +69,11 @@ public:
     int interruptReads = 0;        // event counts read
     std::vector<LXSimSpiTransfer> transcript;
 
-    // Channels lit now: on, enabled in their group's mask, with a non-zero level.
+    // Channels lit now (or at a moment of device time, as the bridge stands now): on (a timed
+    // switch-on until its duration has passed), enabled in their group's mask, with a non-zero
+    // level.
     std::vector<int> LitChannels() const;
+    std::vector<int> LitChannels(LXDeviceTimePoint at) const;
     bool Lit() const { return !LitChannels().empty(); }
     // The transcript as "F0 20, E0 01, ..." (upper-case hexadecimal).
     std::string TranscriptText() const;
@@ -94,8 +97,10 @@ public:
     int OpenHandles() const;
     // Every bridge's transcript cleared.
     void ClearTranscripts();
-    // Every lit channel of every bridge, in bridge order.
+    // Every lit channel of every bridge, in bridge order: now, or at a moment of device time as
+    // the bridges stand now.
     std::vector<LXSimLitChannel> LitChannelLevels() const;
+    std::vector<LXSimLitChannel> LitChannelLevels(LXDeviceTimePoint at) const;
     // Whether a light (a panel or a laser, by its product string) is among the bridges.
     bool HasLights() const;
 

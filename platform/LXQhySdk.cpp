@@ -31,12 +31,15 @@ struct SimCamera {
     std::uint32_t resWidth = 0, resHeight = 0;
     std::uint64_t singleFrames = 0;
     std::vector<std::uint8_t> lastSingle;
+    // The rig over the last single exposure.
+    LXSimRigLight exposedRig;
 
     bool live = false;
     LXDeviceTimePoint liveStart{};
     LXDeviceClockDuration liveInterval{};
     std::uint64_t liveDelivered = 0;
     std::vector<std::uint8_t> liveFrame;  // the scene as the stream's sensor sees it
+    LXSimRigLight liveRig;                // the rig the live frame shows
 
     // Writes the call to the log; true when the fault switches make it fail.
     bool Call(const std::string& name, const std::string& text, int control = -1)
@@ -140,9 +143,10 @@ struct Noise {
     }
 };
 
-// A single frame: the scene (LXQhySimSceneLevel) with up to 63 levels of noise on top.
+// A single frame: the scene (LXQhySimSceneLevel) under the rig with up to 63 levels of noise on
+// top.
 void FillSingleFrame(std::uint8_t* data, std::uint32_t width, std::uint32_t height, std::uint32_t channels, int bits,
-                     double exposureUs, std::uint64_t seed)
+                     double exposureUs, std::uint64_t seed, const LXSimRigLight& rig)
 {
     Noise noise(seed);
     const std::uint32_t maxValue = bits == 8 ? 255u : 65535u;
@@ -150,7 +154,7 @@ void FillSingleFrame(std::uint8_t* data, std::uint32_t width, std::uint32_t heig
         for (std::uint32_t x = 0; x < width; ++x)
             for (std::uint32_t c = 0; c < channels; ++c) {
                 std::uint32_t v = LXQhySimSceneLevel(x, y, width, height, channels == 3 ? static_cast<int>(c) : -1,
-                                                     exposureUs) +
+                                                     exposureUs, rig) +
                                   (noise.Next() & 63);
                 if (bits == 8)
                     v >>= 8;
@@ -166,16 +170,22 @@ void FillSingleFrame(std::uint8_t* data, std::uint32_t width, std::uint32_t heig
 }
 
 // The frame a live stream delivers: the scene of the camera's single frames at the stream's
-// exposure, with noise of its own, so that a live frame and a capture of the same settings differ
-// only by their noise (lock held).
-void RenderLiveFrame(SimCamera& cam)
+// exposure under the rig as it stands, with noise of its own, so that a live frame and a capture
+// of the same settings in the same studio differ only by their noise (lock held).
+void RenderLiveFrame(SimCamera& cam, const LXSimRigLight& rig)
 {
     const std::uint32_t w = cam.FrameWidth(), h = cam.FrameHeight(), ch = cam.device.channels;
     const int b = cam.TransferBits();
     const auto exposure = cam.params.find(kQhyControlExposure);
     cam.liveFrame.resize(static_cast<std::size_t>(w) * h * ch * static_cast<std::size_t>(b / 8));
     FillSingleFrame(cam.liveFrame.data(), w, h, ch, b, exposure != cam.params.end() ? exposure->second : 0.0,
-                    0x4C495645u + cam.singleFrames);
+                    0x4C495645u + cam.singleFrames, rig);
+    cam.liveRig = rig;
+}
+
+bool SameRigLight(const LXSimRigLight& a, const LXSimRigLight& b)
+{
+    return a.fNumber == b.fNumber && a.light == b.light && a.seen == b.seen;
 }
 
 void AttachSimulatedOnce(QhyLibrary& lib)
@@ -368,7 +378,7 @@ extern "C" std::uint32_t SetQHYCCDParam(LXQhyHandle* handle, int control, double
     cam->params[control] = value;
     // A running stream's exposure changes its next frames.
     if (cam->live && control == kQhyControlExposure)
-        RenderLiveFrame(*cam);
+        RenderLiveFrame(*cam, cam->liveRig);
     return kQhySuccess;
 }
 
@@ -472,8 +482,14 @@ extern "C" std::uint32_t ExpQHYCCDSingleFrame(LXQhyHandle* handle)
         const auto it = cam->params.find(kQhyControlExposure);
         exposureUs = it != cam->params.end() ? it->second : 0.0;
     }
-    // The exposure runs without the lock, so that the temperature can be read meanwhile.
+    // The exposure runs without the lock, so that the temperature can be read meanwhile. The
+    // rig is noted as the shutter opens; the frame shows the light that fell until it closed.
+    LXSimRigNoteChange();
+    const LXDeviceTimePoint opened = LXDeviceNow();
     LXDeviceSleepMs(exposureUs / 1000.0);
+    const LXSimRigLight rig = LXSimRigLightOver(opened, LXDeviceNow());
+    std::lock_guard<std::mutex> guard(cam->lock);
+    cam->exposedRig = rig;
     return kQhySuccess;
 }
 
@@ -492,7 +508,7 @@ extern "C" std::uint32_t GetQHYCCDSingleFrame(LXQhyHandle* handle, std::uint32_t
     const double exposureUs = it != cam->params.end() ? it->second : 0.0;
     // A wrong format is reported one column narrower and written so, within the asked size.
     const std::uint32_t written = cam->device.wrongFrameFormat && w > 1 ? w - 1 : w;
-    FillSingleFrame(data, written, h, ch, b, exposureUs, ++cam->singleFrames);
+    FillSingleFrame(data, written, h, ch, b, exposureUs, ++cam->singleFrames, cam->exposedRig);
     const std::size_t bytes = static_cast<std::size_t>(written) * h * ch * (b / 8);
     if (bytes <= kKeptFrameBytes)
         cam->lastSingle.assign(data, data + bytes);
@@ -522,7 +538,7 @@ extern "C" std::uint32_t BeginQHYCCDLive(LXQhyHandle* handle)
         return cam->FailCode();
     if (cam->streamMode != 1)
         return kQhyError;
-    RenderLiveFrame(*cam);
+    RenderLiveFrame(*cam, LXSimRigLightNow());
     const double fps = cam->device.liveFps > 0 ? cam->device.liveFps : 25.0;
     cam->liveInterval = std::chrono::duration_cast<LXDeviceClockDuration>(std::chrono::duration<double>(1.0 / fps));
     cam->liveStart = LXDeviceNow();
@@ -551,6 +567,9 @@ extern "C" std::uint32_t GetQHYCCDLiveFrame(LXQhyHandle* handle, std::uint32_t* 
     if (ready == 0 || ready <= cam->liveDelivered)
         return kQhyError;
     cam->liveDelivered = ready;
+    // A change in the studio (a light switched, the aperture turned) shows in the next frame.
+    if (const LXSimRigLight now = LXSimRigLightNow(); !SameRigLight(now, cam->liveRig))
+        RenderLiveFrame(*cam, now);
     std::memcpy(data, cam->liveFrame.data(), cam->liveFrame.size());
     // The frame's number in its first eight bytes, as the stream counts its frames.
     for (std::size_t i = 0; i < 8 && i < cam->liveFrame.size(); ++i)
@@ -692,14 +711,16 @@ LXQhyDevice LXQhySimulatedDevice(const std::string& id)
 }
 
 std::uint32_t LXQhySimSceneLevel(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height, int channel,
-                                 double exposureUs)
+                                 double exposureUs, const LXSimRigLight& rig)
 {
     const double ms = std::clamp(exposureUs / 1000.0, 0.0, 2000.0);
     const double dark = 300.0 + std::floor(ms / 10.0);
-    const std::array<double, 3> rgb =
-        LXZpSimChartColour(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
-    const double colour = channel >= 0 && channel < 3 ? rgb[static_cast<std::size_t>(channel)]
-                                                      : 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
-    const double level = dark + colour * kLXQhySimWhite * ms / 100.0;
+    const std::array<double, kLXSimSensorChannels> seen = LXZpSimChartSeenAt(
+        static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height), rig.seen);
+    const double colour = channel >= 0 && channel < 3 ? seen[static_cast<std::size_t>(channel)]
+                                                      : 0.2126 * seen[0] + 0.7152 * seen[1] + 0.0722 * seen[2];
+    const double aperture = rig.fNumber > 0 ? kLXSimReferenceFNumber / rig.fNumber : 1.0;
+    const double light = std::max(0.0, rig.light) * aperture * aperture;
+    const double level = dark + std::max(0.0, colour) * light * kLXQhySimWhite * ms / 100.0;
     return static_cast<std::uint32_t>(std::min(65535.0, std::round(level)));
 }

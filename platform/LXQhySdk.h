@@ -10,9 +10,10 @@
 // A simulated camera has an id ("<model>-<serial>"), a sensor size and depth, a colour or grey
 // sensor, the controls the wrapper uses, read modes and a temperature. A single frame is exposed
 // on the device clock for the exposure set with control 8 and read out as noisy synthetic
-// samples at the resolution, depth and binning in force. In live mode it streams frames at its
-// frame rate; each one differs from the one before and carries its frame number (little-endian,
-// 64 bits) in its first bytes. Every call a camera receives is written to its call log (all but
+// samples at the resolution, depth and binning in force, of the light that fell on the chart
+// while it exposed. In live mode it streams frames at its frame rate, of the rig as it stands;
+// each one differs from the one before and carries its frame number (little-endian, 64 bits) in
+// its first bytes. Every call a camera receives is written to its call log (all but
 // the live-frame polls). Fault switches make a call fail, a camera refuse to open, another depth
 // or read mode stay in force, frames come with a wrong format or the stream pause.
 //
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "platform/LXDeviceClock.h"
+#include "platform/LXSimRigLight.h"
 
 struct LXQhyHandle;
 
@@ -137,14 +139,19 @@ int LXQhyLogLevel();
 int LXQhyInitCount();
 
 // The scene a simulated camera's single frames show, without their noise (0 to 63 levels added
-// on top, from the frame's own seed): the chart of the simulated camera backs
-// (LXZpSimChartColour) spread over the frame, its luminance for a grey camera (channel -1) or
-// one of its colours (0 red, 1 green, 2 blue), white reaching kLXQhySimWhite levels above the
-// dark level in 100 ms; the dark level is 300 and grows by a level every 10 ms of exposure (up
-// to 2 s). 16-bit levels, clipped at 65535; 8-bit frames carry the top byte.
-constexpr double kLXQhySimWhite = 20000.0;
+// on top, from the frame's own seed): the chart of the simulated camera backs spread over the
+// frame, lit and seen as the simulated rig puts it before the lens (platform/LXSimRigLight.h:
+// the lens's aperture, the light on the chart, the wheels' filters), as the backs see it. A grey
+// camera (channel -1) sees the luminance of the reference channels (the eye's), a colour camera's
+// channels 0, 1 and 2 the reference red, green and blue. White under the reference light (f/8,
+// strength 1) reaches kLXQhySimWhite levels above the dark level in 100 ms, as far up the range
+// as the backs' white; the light counts with its strength and (8 / f-number) squared, so that
+// the studio's room light at f/2.8 and 1/30 s puts white at about three fifths of the range, as
+// on the backs. The dark level is 300 and grows by a level every 10 ms of exposure (up to 2 s).
+// 16-bit levels, clipped at 65535; 8-bit frames carry the top byte.
+constexpr double kLXQhySimWhite = 48000.0;
 std::uint32_t LXQhySimSceneLevel(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height, int channel,
-                                 double exposureUs);
+                                 double exposureUs, const LXSimRigLight& rig = {});
 
 // The description of the simulated camera that LORVEX_QHY_SIM attaches for an id: the sensor of
 // its model (QHY600M: 9576 x 6388 grey; QHY268C: 6280 x 4210 colour; others 3000 x 2000 grey),

@@ -17,7 +17,7 @@ namespace {
 struct RigState {
     std::mutex lock;
     std::function<double()> lens;
-    std::function<LXSimLight()> light;
+    std::function<LXSimLight(LXDeviceTimePoint)> light;
     std::function<int()> wheels[2];
     std::optional<LXSimStudio> studio;  // set by LXSimRigSetStudio
     // The rig as noted, oldest first (LXSimRigNoteChange).
@@ -26,6 +26,8 @@ struct RigState {
         LXSimRigLight rig;
     };
     std::deque<Note> notes;
+    // Changes the simulators announced for later moments (LXSimRigNoteChangeAt), soonest first.
+    std::deque<LXDeviceTimePoint> due;
 };
 
 // The notes kept: far more than the changes of the longest exposure.
@@ -98,6 +100,15 @@ void LXSimRigSetLightSource(std::function<double()> light)
 
 void LXSimRigSetLightSource(std::function<LXSimLight()> light)
 {
+    if (!light) {
+        LXSimRigSetTimedLightSource(nullptr);
+        return;
+    }
+    LXSimRigSetTimedLightSource([light = std::move(light)](LXDeviceTimePoint) { return light(); });
+}
+
+void LXSimRigSetTimedLightSource(std::function<LXSimLight(LXDeviceTimePoint)> light)
+{
     RigState& s = Rig();
     std::lock_guard<std::mutex> guard(s.lock);
     s.light = std::move(light);
@@ -112,11 +123,15 @@ void LXSimRigSetWheelSource(int wheel, std::function<int()> slot)
     s.wheels[wheel] = std::move(slot);
 }
 
-LXSimRigLight LXSimRigLightNow()
+namespace {
+
+// The rig at a moment of device time (now, or a moment just passed whose announced change is
+// noted late): the lens and wheels as they stand, the light as its source says it is then.
+LXSimRigLight SimRigAt(LXDeviceTimePoint at)
 {
     // The sources are asked outside the lock: they lock their own simulators.
     std::function<double()> lens;
-    std::function<LXSimLight()> light;
+    std::function<LXSimLight(LXDeviceTimePoint)> light;
     std::function<int()> wheels[2];
     {
         RigState& s = Rig();
@@ -129,7 +144,7 @@ LXSimRigLight LXSimRigLightNow()
     LXSimRigLight rig;
     if (lens)
         rig.fNumber = std::max(0.0, lens());
-    LXSimLight on = light ? light() : LXSimRoomLightOf(1.0);
+    LXSimLight on = light ? light(at) : LXSimRoomLightOf(1.0);
     rig.light = std::max(0.0, on.strength);
     bool filtered = false;
     for (const auto& wheel : wheels) {
@@ -148,6 +163,42 @@ LXSimRigLight LXSimRigLightNow()
     return rig;
 }
 
+// Keeps the rig as it stood at a moment (lock not held).
+void KeepRigNote(LXDeviceTimePoint at, const LXSimRigLight& rig)
+{
+    RigState& s = Rig();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.notes.empty() && SameRig(s.notes.back().rig, rig))
+        return;
+    s.notes.push_back({std::max(at, s.notes.empty() ? at : s.notes.back().at), rig});
+    while (s.notes.size() > kKeptNotes)
+        s.notes.pop_front();
+}
+
+// Notes the announced changes whose moment has passed by `now`, each as the rig stood then.
+void SettleRigNotes(LXDeviceTimePoint now)
+{
+    RigState& s = Rig();
+    for (;;) {
+        LXDeviceTimePoint at;
+        {
+            std::lock_guard<std::mutex> guard(s.lock);
+            if (s.due.empty() || s.due.front() > now)
+                return;
+            at = s.due.front();
+            s.due.pop_front();
+        }
+        KeepRigNote(at, SimRigAt(at));
+    }
+}
+
+}  // namespace
+
+LXSimRigLight LXSimRigLightNow()
+{
+    return SimRigAt(LXDeviceNow());
+}
+
 void LXSimRigReset()
 {
     RigState& s = Rig();
@@ -156,6 +207,7 @@ void LXSimRigReset()
     s.light = nullptr;
     s.wheels[0] = s.wheels[1] = nullptr;
     s.notes.clear();
+    s.due.clear();
 }
 
 void LXSimRigNoteChange()
@@ -165,19 +217,26 @@ void LXSimRigNoteChange()
 
 void LXSimRigNoteChange(LXDeviceTimePoint now)
 {
+    SettleRigNotes(now);
     // The sources are asked outside the lock, as by LXSimRigLightNow.
-    const LXSimRigLight rig = LXSimRigLightNow();
+    KeepRigNote(now, LXSimRigLightNow());
+}
+
+void LXSimRigNoteChangeAt(LXDeviceTimePoint at)
+{
     RigState& s = Rig();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.notes.empty() && SameRig(s.notes.back().rig, rig))
-        return;
-    s.notes.push_back({std::max(now, s.notes.empty() ? now : s.notes.back().at), rig});
-    while (s.notes.size() > kKeptNotes)
-        s.notes.pop_front();
+    s.due.insert(std::upper_bound(s.due.begin(), s.due.end(), at), at);
+}
+
+void LXSimRigSettle()
+{
+    SettleRigNotes(LXDeviceNow());
 }
 
 LXSimRigLight LXSimRigLightOver(LXDeviceTimePoint from, LXDeviceTimePoint to)
 {
+    SettleRigNotes(LXDeviceNow());
     std::deque<RigState::Note> notes;
     {
         RigState& s = Rig();
@@ -251,10 +310,10 @@ void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
     for (std::size_t k = 0; k < wheels.size() && k < 2; ++k)
         LXSimRigSetWheelSource(static_cast<int>(k), [wheel = wheels[k]] { return wheel->Position(); });
     if (lights != nullptr)
-        LXSimRigSetLightSource(std::function<LXSimLight()>([lights] {
+        LXSimRigSetTimedLightSource([lights](LXDeviceTimePoint at) {
             const bool dark = LXSimRigStudio() == LXSimStudio::Dark && lights->HasLights();
             LXSimLight light = LXSimRoomLightOf(dark ? kLXSimStrayLight : kLXSimRoomLight);
-            for (const LXSimLitChannel& lit : lights->LitChannelLevels()) {
+            for (const LXSimLitChannel& lit : lights->LitChannelLevels(at)) {
                 const double strength = kLXSimChannelLight * lit.level;
                 const LXSimSpectrum& band = LXSimChannelSpectrum(lit.channel, lit.laser);
                 for (std::size_t i = 0; i < band.size(); ++i)
@@ -263,6 +322,6 @@ void LXSimRigWire(const LXLensSimulator* lens, double widestFNumber,
                 light.roomOnly = false;
             }
             return light;
-        }));
+        });
     LXSimRigNoteChange();
 }

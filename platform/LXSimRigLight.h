@@ -48,6 +48,10 @@ constexpr double kLXSimReferenceFNumber = 8.0;
 void LXSimRigSetLensSource(std::function<double()> fNumber);
 void LXSimRigSetLightSource(std::function<double()> light);
 void LXSimRigSetLightSource(std::function<LXSimLight()> light);
+// A light that changes by itself (a panel switched on for a set time goes dark when its time is
+// up): the light on the chart at a moment of device time, as the simulator's state now says it
+// is then. Its simulator announces each such change with LXSimRigNoteChangeAt.
+void LXSimRigSetTimedLightSource(std::function<LXSimLight(LXDeviceTimePoint)> light);
 void LXSimRigSetWheelSource(int wheel, std::function<int()> slot);
 // The rig as a back sees it now.
 LXSimRigLight LXSimRigLightNow();
@@ -65,6 +69,12 @@ void LXSimRigNoteChange();
 // The same as at a moment of device time just passed (a back's shutter opening then); a note is
 // never earlier than the one before it.
 void LXSimRigNoteChange(LXDeviceTimePoint at);
+// A change a simulator's device will make by itself at a later moment (a timed light's end): the
+// rig is noted as it stands then once that moment has passed, before any later note. A
+// simulator whose state changes calls LXSimRigSettle first, so that what it announced is noted
+// as it was before the change.
+void LXSimRigNoteChangeAt(LXDeviceTimePoint at);
+void LXSimRigSettle();
 LXSimRigLight LXSimRigLightOver(LXDeviceTimePoint from, LXDeviceTimePoint to);
 
 // The studio around the chart. Lit (the default): the room's light is on, and lights the chart
@@ -104,3 +114,6 @@ constexpr double kLXSimRoomLight = 0.3;
 constexpr double kLXSimStrayLight = 0.000375;
 // The light of one channel of a rig light at full level.
 constexpr double kLXSimChannelLight = 0.0125;
+// The levels of one channel of each of the simulated rig's three panels at full power, summed:
+// 63 of 255 on the 64-level panels, 127 on the 128-level one.
+constexpr int kLXSimRigPanelsFullLevel = 63 + 127 + 63;

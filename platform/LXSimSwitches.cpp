@@ -76,3 +76,18 @@ bool LXUseReal()
     const LXDeviceMode m = LXSimSwitches().devices;
     return m == LXDeviceMode::Auto || m == LXDeviceMode::Real;
 }
+
+std::vector<std::string> LXSimCameraModels(const LXSimSwitchValues& values)
+{
+    std::vector<std::string> models;
+    const std::string& list = values.cameraSimModel;
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        if (comma > start)
+            models.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return models;
+}

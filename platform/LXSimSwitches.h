@@ -16,6 +16,7 @@
 // that wants a simulator sets it with LXSetSimSwitches.
 
 #include <string>
+#include <vector>
 
 enum class LXDeviceMode {
     Auto,  // real where found, else simulated
@@ -33,6 +34,10 @@ struct LXSimSwitchValues {
 
 // The switches in force (the environment's, or what LXSetSimSwitches set).
 LXSimSwitchValues LXSimSwitches();
+
+// The camera back models the switches name, in their order (LORVEX_CAMERA_SIM may list several,
+// separated by commas; an empty name is none).
+std::vector<std::string> LXSimCameraModels(const LXSimSwitchValues& values);
 
 // Replaces the switches (tests).
 void LXSetSimSwitches(const LXSimSwitchValues& values);

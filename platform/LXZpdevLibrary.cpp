@@ -224,16 +224,11 @@ void AttachDefaultsLocked(ZpdevLibrary& L)
         return;
     const LXZpSimSceneSettings scene =
         LXZpSimParseSceneSettings(std::getenv(kLXSimSceneVariable), std::getenv(kLXSimFalloffVariable));
-    std::size_t start = 0;
     int number = 1;
-    while (start <= sw.cameraSimModel.size()) {
-        std::size_t comma = sw.cameraSimModel.find(',', start);
-        if (comma == std::string::npos)
-            comma = sw.cameraSimModel.size();
-        const std::string key = sw.cameraSimModel.substr(start, comma - start);
-        if (!key.empty()) {
-            char serial[16];
-            std::snprintf(serial, sizeof serial, "SIM%04d", number);
+    std::map<std::string, int> ofModel;  // backs of each model attached so far
+    for (const std::string& key : LXSimCameraModels(sw)) {
+        if (LXZpSimFindModel(key) != nullptr) {
+            const std::string serial = LXZpSimSerial(key, ++ofModel[key]);
             const int handle = AttachLocked(L, key, serial, static_cast<std::uint32_t>(number));
             if (handle >= 0) {
                 if (const auto back = FindBack(L, handle)) {
@@ -243,7 +238,6 @@ void AttachDefaultsLocked(ZpdevLibrary& L)
                 ++number;
             }
         }
-        start = comma + 1;
     }
 }
 
@@ -1236,6 +1230,13 @@ int ZpdevUnpackImage(const void* packed, void* unpacked, std::uint32_t* bytes, i
 }
 
 // ---- Control block -------------------------------------------------------------------------
+
+std::string LXZpSimSerial(const std::string& model, int number)
+{
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "%.9s-%04d", model.c_str(), number % 10000);
+    return serial;
+}
 
 int LXZpSimAttach(const std::string& model, const std::string& serial, std::uint32_t seed)
 {

@@ -27,7 +27,9 @@
 //
 // Simulated backs attach by LORVEX_DEVICES and LORVEX_CAMERA_SIM (platform/LXSimSwitches.h) when
 // the library is first initialised: each model of the comma-separated list ("R746,K4") attaches
-// with the serial numbers SIM0001, SIM0002, ... Tests start with none and attach their own.
+// with a serial number of its own model, counted among the backs of that model (LXZpSimSerial:
+// "R746-0001", "K4-0001"; a second R746 "R746-0002"), so that no back's parameter, dark and gain
+// files (kept by serial) are taken for another's. Tests start with none and attach their own.
 //
 // All functions may be called from any thread.
 
@@ -152,8 +154,10 @@ LXZpSimWhite LXZpSimWhitePoint();
 // A monochrome back's filter factors for a three-shot colour capture under the room light: the
 // exposure of the red, green and blue filter's shot, each as a share of the exposure that brings
 // the unfiltered white to the back's full level of white. So exposed, the planes of white stand
-// to each other as the white point does (and the largest reaches the full level), which is what
-// the back's parameter record, its matrix and white point, asks of its three planes.
+// to each other as the back's white point does (and the largest reaches the full level): the
+// balanced exposures a user takes from the white point. The back's matrix is the filter set's for
+// planes taken at one exposure; a Triple-Shot's record balances its planes by the exposures
+// actually taken, so these and any others render alike.
 std::array<double, 3> LXZpSimFilterFactors();
 // The spectral sensitivity of a back's colour channel (0 red, 1 green, 2 blue): a surface of
 // reflectance R under a light of spectrum E (platform/LXSimSpectra.h; the room light at strength 1
@@ -165,6 +169,12 @@ std::array<double, 3> LXZpSimFilterFactors();
 LXSimSpectrum LXZpSimChannelSensitivity(const LXZpSimModel& model, int channel);
 // The scene's colour (linear sRGB, white 1) at frame pixel (x, y) of a W x H frame, marker aside.
 std::array<double, 3> LXZpSimChartColour(int x, int y, int width, int height);
+// The chart at frame pixel (x, y) of a W x H frame (marker aside) as the sensor channels see it
+// under a light, per unit of its strength (platform/LXSimSpectra.h): a colour patch by its own
+// reflectance, the neutral parts by their level of white. Under the reference light the
+// reference channels see LXZpSimChartColour.
+std::array<double, kLXSimSensorChannels> LXZpSimChartSeenAt(int x, int y, int width, int height,
+                                                           const LXSimChartSeen& seen);
 // A colour patch's 8-bit sRGB value (0 red, 1 green, 2 blue, 3 cyan, 4 magenta, 5 yellow).
 std::array<double, 3> LXZpSimPatchSrgb(int patch);
 // The linear level of the chart's even mid-grey band.
@@ -197,6 +207,10 @@ struct LXZpSimSceneSettings {
 // The settings of the two texts (null: unset); an unknown scene is the chart, a fall-off that is
 // not a number from 0 to 0.9 is none.
 LXZpSimSceneSettings LXZpSimParseSceneSettings(const char* scene, const char* falloff);
+
+// The serial number of the number-th simulated back (from 1) of a model: "<model>-<number>",
+// the number in four digits.
+std::string LXZpSimSerial(const std::string& model, int number);
 
 // ---- Control block (tests) -----------------------------------------------------------------
 // Attaches a back of a catalogue model; returns its handle, or -1 for an unknown model. With the

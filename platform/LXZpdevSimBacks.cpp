@@ -144,26 +144,29 @@ bool Invert3(const double m[9], double out[9])
 // point and then applies the matrix gets the scene's own colours back. The catalogue gives the
 // matrices' shape; each row is brought to a sum of 1 and each column divided by w / max(w).
 //
-// A monochrome back's matrix is that of the wheel's filter set (LXSimFilterSetMatrix): its
-// camera channels are the three planes of a three-shot capture, each relative to its white. Its
-// shots are exposed by their filter factors (LXZpSimFilterFactors), which bring the planes of
-// white to the same white point, so the same division of the columns makes the matrix the one
-// the parameter record needs: the developer's balance by the white point takes each plane back
-// to its share of white and the fitted matrix does the rest.
+// A monochrome back's matrix is that of the wheel's filter set (LXSimFilterSetMatrix), as a
+// studio calibrates it: its camera channels are the three planes of a three-shot capture, each
+// relative to its filter's white, so each column is divided by that filter's share of white at
+// one exposure (LXSimFilterSetWhite over its largest). The matrix then turns planes taken at one
+// exposure into colour and keeps their white neutral; a Triple-Shot's record balances planes
+// taken at other exposures by the exposures themselves.
 std::vector<LXZpSimModel> FitWhite(std::vector<LXZpSimModel> models)
 {
     const LXZpSimWhite w = LXZpSimWhitePoint();
-    const double top = std::max({w.rgb[0], w.rgb[1], w.rgb[2]});
+    const std::array<double, 3> filterWhite = LXSimFilterSetWhite();
     for (LXZpSimModel& m : models) {
+        std::array<double, 3> share = {w.rgb[0], w.rgb[1], w.rgb[2]};
         if (m.monochrome) {
             const std::array<double, 9> set = LXSimFilterSetMatrix();
             for (std::size_t i = 0; i < 9; ++i)
                 m.matrix[i] = static_cast<float>(set[i]);
+            share = filterWhite;
         }
+        const double top = std::max({share[0], share[1], share[2]});
         for (int r = 0; r < 3; ++r) {
             const double sum = double(m.matrix[3 * r]) + m.matrix[3 * r + 1] + m.matrix[3 * r + 2];
             for (int c = 0; c < 3; ++c)
-                m.matrix[3 * r + c] = static_cast<float>(m.matrix[3 * r + c] / sum * top / w.rgb[c]);
+                m.matrix[3 * r + c] = static_cast<float>(m.matrix[3 * r + c] / sum * top / share[static_cast<std::size_t>(c)]);
         }
     }
     return models;
@@ -491,6 +494,19 @@ std::array<double, 3> LXZpSimChartColour(int x, int y, int width, int height)
     return ChartColour(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1), width, height);
 }
 
+std::array<double, kLXSimSensorChannels> LXZpSimChartSeenAt(int x, int y, int width, int height,
+                                                           const LXSimChartSeen& seen)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    x = std::clamp(x, 0, width - 1);
+    y = std::clamp(y, 0, height - 1);
+    if (std::min(3, y * 4 / height) == 0)
+        return seen.patch[static_cast<std::size_t>(std::min(5, x * 6 / width))];
+    const double v = ChartColour(x, y, width, height)[1];
+    return {v * seen.white[0], v * seen.white[1], v * seen.white[2], v * seen.white[3]};
+}
+
 std::array<double, 3> LXZpSimPatchSrgb(int patch)
 {
     const double* p = kPatchSrgb[std::clamp(patch, 0, 5)];
@@ -637,12 +653,7 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     // The chart at frame pixel (ux, uy) as the reference channels see it under the rig's light:
     // a colour patch by its own reflectance, the neutral parts by their level of white.
     const LXSimChartSeen& seen = shape.seen;
-    auto Seen = [&seen, W, H](int ux, int uy) {
-        if (std::min(3, uy * 4 / H) == 0)
-            return seen.patch[static_cast<std::size_t>(std::min(5, ux * 6 / W))];
-        const double v = ChartColour(ux, uy, W, H)[1];
-        return std::array<double, 4>{v * seen.white[0], v * seen.white[1], v * seen.white[2], v * seen.white[3]};
-    };
+    auto Seen = [&seen, W, H](int ux, int uy) { return LXZpSimChartSeenAt(ux, uy, W, H, seen); };
     auto White = [&seen](double v) {
         return std::array<double, 4>{v * seen.white[0], v * seen.white[1], v * seen.white[2], v * seen.white[3]};
     };
@@ -652,27 +663,6 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     const float flatBand[3] = {static_cast<float>(flatCamera[0]), static_cast<float>(flatCamera[1]),
                                static_cast<float>(flatCamera[2])};
     const float flatGrey = (flatBand[0] + 2.0f * flatBand[1] + flatBand[2]) / 4.0f;
-    std::vector<float> chart(static_cast<std::size_t>(4 * channels * aw));
-    std::vector<float> flatU(static_cast<std::size_t>(aw));
-    for (int fx = 0; fx < aw; ++fx) {
-        const int ux = fx * bx;
-        const double u = (2.0 * ux + 1) / W - 1.0;
-        flatU[static_cast<std::size_t>(fx)] = static_cast<float>(u * u);
-        for (int band = 0; band < 4; ++band) {
-            // A row of the band, away from the marker.
-            const int uy = band * H / 4 + (band == 3 ? 0 : H / 8);
-            const std::array<double, 3> camera = Camera(Seen(ux, uy));
-            for (int c = 0; c < channels; ++c) {
-                const double level = binned ? (camera[0] + 2.0 * camera[1] + camera[2]) / 4.0 : camera[c];
-                chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx] = static_cast<float>(level);
-            }
-        }
-    }
-    const std::array<double, 3> markerCamera = Camera(White(kMarkerLevel));
-    float markerLevel[3];
-    for (int c = 0; c < 3; ++c)
-        markerLevel[c] = static_cast<float>(binned ? (markerCamera[0] + 2.0 * markerCamera[1] + markerCamera[2]) / 4.0
-                                                   : markerCamera[c]);
     // The channel of each cell of the colour pattern.
     int cellChannel[2][2];
     for (int r = 0; r < 2; ++r)
@@ -683,6 +673,44 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
     const int markerX = static_cast<int>((static_cast<std::uint64_t>(shape.frameNumber) * 97u * side / 8u) %
                                          std::max(1, W - side));
     const int markerY = H * 3 / 4 + (H / 4 - side) / 2;
+    const std::array<double, 3> markerCamera = Camera(White(kMarkerLevel));
+    // A binned pixel holds the mean of the sites of its cell, each site the channel of its place
+    // in the colour pattern at its own place in the scene (a monochrome site sees every channel
+    // alike), as a binned sensor gathers its cell; `at` gives a site's camera levels.
+    auto cellMean = [&](int ux, int uy, const auto& at) {
+        double sum = 0;
+        for (int j = 0; j < by; ++j)
+            for (int i = 0; i < bx; ++i)
+                sum += at(ux + i, uy + j)[static_cast<std::size_t>(cellChannel[(uy + j) & 1][(ux + i) & 1])];
+        return sum / (bx * by);
+    };
+    std::vector<float> chart(static_cast<std::size_t>(4 * channels * aw));
+    std::vector<float> binnedMarker(binned ? static_cast<std::size_t>(aw) : 0);
+    std::vector<float> flatU(static_cast<std::size_t>(aw));
+    for (int fx = 0; fx < aw; ++fx) {
+        const int ux = fx * bx;
+        const double u = (2.0 * ux + 1) / W - 1.0;
+        flatU[static_cast<std::size_t>(fx)] = static_cast<float>(u * u);
+        for (int band = 0; band < 4; ++band) {
+            // A row of the band, away from the marker.
+            const int uy = band * H / 4 + (band == 3 ? 0 : H / 8);
+            if (binned) {
+                chart[static_cast<std::size_t>(band) * aw + fx] =
+                    static_cast<float>(cellMean(ux, uy, [&](int x, int y) { return Camera(Seen(x, y)); }));
+                continue;
+            }
+            const std::array<double, 3> camera = Camera(Seen(ux, uy));
+            for (int c = 0; c < channels; ++c)
+                chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx] = static_cast<float>(camera[c]);
+        }
+        if (binned)
+            binnedMarker[static_cast<std::size_t>(fx)] = static_cast<float>(cellMean(ux, markerY, [&](int x, int y) {
+                return x >= markerX && x < markerX + side ? markerCamera : Camera(Seen(x, y));
+            }));
+    }
+    float markerLevel[3];
+    for (int c = 0; c < 3; ++c)
+        markerLevel[c] = static_cast<float>(markerCamera[c]);
 
     std::seed_seq seq{shape.seed, shape.frameNumber, static_cast<std::uint32_t>(m.cameraType),
                       static_cast<std::uint32_t>(bx * 16 + by)};
@@ -765,7 +793,9 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
                 float level;
                 if (shape.scene == LXZpScene::Diffuser)
                     level = binned ? flatGrey : flatBand[c];
-                else if (kind == 4 && fx * bx >= markerX && fx * bx < markerX + side)
+                else if (kind == 4 && binned)
+                    level = binnedMarker[static_cast<std::size_t>(fx)];
+                else if (kind == 4 && fx >= markerX && fx < markerX + side)
                     level = markerLevel[c];
                 else
                     level = chart[(static_cast<std::size_t>(std::min(kind, 3)) * channels + c) * aw + fx];

@@ -108,6 +108,16 @@ int CheckSampleRgb(const LXpicture& picture, const LXimage& preview, int x0, int
         return 18;
     if (blue >= 4090)
         return 19;
+    // A sample whose weakest colour is a small share of its strongest (a picture lit by one
+    // narrow band of light) cannot be balanced: its weak colours would be raised far into their
+    // noise, and the whole picture would come out one flat grey.
+    const double strongest = std::max({red, green, blue});
+    if (red * kLXBalanceRange < strongest)
+        return 13;
+    if (green * kLXBalanceRange < strongest)
+        return 14;
+    if (blue * kLXBalanceRange < strongest)
+        return 15;
     return 0;
 }
 

@@ -21,9 +21,14 @@ constexpr int kLXToneFileSize = 1280;
 int CheckSampleRaw(const LXpicture& picture, const LXimage& raw, int x0, int x1, int y0, int y1,
                    double& mean);
 
+// The most a white balance raises one colour against the strongest: a sample whose weakest
+// average is below the strongest's share of this cannot be balanced.
+constexpr double kLXBalanceRange = 8.0;
+
 // A box of the colour preview (colourPixels: three 16-bit samples per pixel, row length the
 // picture's preview width). Means set to 0 first. 0 good; 1..3 too low; 5..7 too high; 9 absent;
-// 17..19 average too high.
+// 17..19 average too high; 13..15 the red, green or blue average too low against the strongest
+// (kLXBalanceRange) to balance.
 int CheckSampleRgb(const LXpicture& picture, const LXimage& preview, int x0, int x1, int y0, int y1,
                    double& red, double& green, double& blue);
 

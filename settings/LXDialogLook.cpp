@@ -110,9 +110,16 @@ void LXFieldFor(wxTextCtrl* field, const wxString& sample, int givenWidth)
     if (field == nullptr)
         return;
     field->InvalidateBestSize();
-    const wxSize fits = field->GetSizeFromTextSize(field->GetTextExtent(sample).x);
-    const wxSize best = field->GetBestSize();
-    field->SetMinSize(wxSize(std::max(givenWidth, fits.x), std::max(fits.y, best.y)));
+    const int width = field->GetSizeFromTextSize(field->GetTextExtent(sample).x).x;
+    // The height is measured on a hidden twin of the field: once placed, the toolkit takes the
+    // height a field was given for its own, so a field a sizer stretched would grow at each fit
+    // (and a dialog fitted again once shown would grow on the screen).
+    auto* twin = new wxTextCtrl(field->GetParent(), wxID_ANY, wxString(), wxPoint(-500, -500), wxDefaultSize,
+                                field->GetWindowStyle());
+    twin->SetFont(field->GetFont());
+    const int height = std::max(twin->GetSizeFromTextSize(twin->GetTextExtent(sample).x).y, twin->GetBestSize().y);
+    twin->Destroy();
+    field->SetMinSize(wxSize(std::max(givenWidth, width), height));
 }
 
 namespace {

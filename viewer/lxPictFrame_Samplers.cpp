@@ -111,16 +111,18 @@ wxArrayString LXReadResultLines(const wxString& path)
 {
     wxArrayString lines;
     std::ifstream in(path.fn_str(), std::ios::binary);
-    // Lines are read whole, however long; only what is shown is cut.
+    // Lines are read whole, however long; only what is shown is cut. The file's text is UTF-8
+    // (the samplers write the observer's angle with a degree sign), or Windows-1252 in older
+    // files: a line is shown up to its first control character, a tab as a blank.
     for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         wxString shown;
-        for (unsigned char c : line) {
+        for (const wxUniChar c : LXDecodeNarrow(line.data(), line.size())) {
             if (c == '\t')
                 shown += ' ';
-            else if (c == 176)
-                shown += wxUniChar(0xB0);
-            else if (c >= 32 && c <= 126)
-                shown += static_cast<char>(c);
+            else if (c >= 32 && c != 127 && !(c >= 0x80 && c < 0xA0))
+                shown += c;
             else
                 break;
         }
@@ -219,9 +221,12 @@ void lxPictFrame::OnLabSampler(wxCommandEvent& event)
         LXimage image(true);
         int code = ReadLabPicture(input + name, &image);
         const int width = image.m_width, height = image.m_height;
+        // In a batch each picture's output is named by its own name up to its last "_" (the
+        // "_LXC.tif" of the colour develop): pictures whose names share a first part (Target_A_,
+        // Target_B_) each keep their own file.
         wxString base = LXLoadNarrow(s.outputName);
         if (folderMode)
-            base = name.BeforeFirst('_');
+            base = name.BeforeLast('_');
         base = LXSamplerBaseName(base, s.appendDateTime != 0);
         if (code == 0) {
             // The current set, then the chain of next sets; a set already measured for this

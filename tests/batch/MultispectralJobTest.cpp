@@ -110,10 +110,21 @@ protected:
         LXBatchTest::TearDown();
     }
 
-    // A band picture of the set: samples that tell the bands apart.
-    void Band(const wxString& name, int base, int w = kBandW, int h = kBandH, std::int16_t orientation = 0)
+    // A band picture of the set: samples that tell the bands apart. As a capture leaves it, its
+    // samples hold the back's black level (96), which its DNG states; dark-corrected, they do not.
+    void Band(const wxString& name, int base, int w = kBandW, int h = kBandH, std::int16_t orientation = 0,
+              bool darkCorrected = false)
     {
-        LXRawFixture raw(w, h, LXRampSamples(w, h, 1, base));
+        std::vector<std::uint16_t> samples = LXRampSamples(w, h, 1, base);
+        if (darkCorrected)
+            for (std::uint16_t& v : samples)
+                v = static_cast<std::uint16_t>(v > 96 ? v - 96 : 0);
+        LXRawFixture raw(w, h, samples);
+        raw.header.m_params->siLit4095LvlDark = 96;
+        // A record naming no sensor size: a reader takes a small frame of a named size for a
+        // small sensor's, whose frames come dark-corrected.
+        raw.header.m_params->siCntPxlsX = raw.header.m_params->siCntPxlsY = 0;
+        raw.header.m_params->darkDone = darkCorrected ? 1 : 0;
         // The reader takes the orientation from the parameter record.
         raw.header.m_orientation = orientation;
         raw.header.m_params->siDevelopFlip = orientation;
@@ -160,8 +171,14 @@ protected:
     {
         std::vector<std::vector<std::uint16_t>> planes;
         std::vector<const std::uint16_t*> addresses;
-        for (const wxString& b : bands)
-            planes.push_back(LXReadSamples(TempPath("bands/" + b)));
+        // Each band's samples with the black level its file states (BlackLevel) taken off.
+        for (const wxString& b : bands) {
+            std::vector<std::uint16_t> plane = LXReadSamples(TempPath("bands/" + b));
+            const std::uint32_t black = TagValue(LXFileBytes(TempPath("bands/" + b)), 50714);
+            for (std::uint16_t& v : plane)
+                v = static_cast<std::uint16_t>(v > black ? v - black : 0);
+            planes.push_back(std::move(plane));
+        }
         for (const auto& p : planes)
             addresses.push_back(p.data());
         MultispectralDeveloper d;
@@ -249,6 +266,37 @@ TEST_F(MultispectralJobTest, EachBandComesFromThePictureOfItsNumber)
     }
 }
 
+// Each band's black level is taken off as its file states it: a set as a capture leaves it (its
+// samples holding the back's black level) develops to the very picture the same set gives dark-
+// corrected. The bands used to be developed as stored, the black level counted as light.
+TEST_F(MultispectralJobTest, ASetHoldingItsBlackLevelDevelopsAsTheSetDarkCorrected)
+{
+    std::vector<std::uint16_t> pictures[2];
+    for (const bool darkCorrected : {false, true}) {
+        SCOPED_TRACE(darkCorrected ? "dark-corrected" : "as captured");
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        Band("Set_001.dng", 300, kBandW, kBandH, 0, darkCorrected);
+        Band("Set_002.dng", 600, kBandW, kBandH, 0, darkCorrected);
+        Band("Set_003.dng", 900, kBandW, kBandH, 0, darkCorrected);
+        // The outside view of the files: their BlackLevel is 96 as captured, 0 corrected.
+        if (LXHaveTool("exiftool")) {
+            const LXToolResult r = LXRunTool({"exiftool", "-s3", "-BlackLevel", TempPath("bands/Set_001.dng").utf8_string()});
+            EXPECT_EQ(r.output, darkCorrected ? "0\n" : "96\n");
+        }
+        Flags({0, 1, 2});
+        m_requests.clear();
+        Develop();
+        ASSERT_TRUE(FileExists(Output())) << (Messages().empty() ? wxString() : Messages().back());
+        pictures[darkCorrected ? 1 : 0] = StoredSamples(Output());
+    }
+    EXPECT_FALSE(pictures[0].empty());
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
 // With the display-after-develop option on, the develop keeps its picture as the measurement
 // file and asks for a measurement window (10063), which takes the picture just written, not the
 // file measured before.
@@ -288,27 +336,65 @@ TEST_F(MultispectralJobTest, TheDevelopedPictureOpensForMeasurement)
 }
 
 // A run that cannot finish, or that the user stops, leaves every band file and the old output as
-// they were, and says why where the reason is not the user's own choice.
+// they were, and says why where the reason is not the user's own choice: what is missing or does
+// not fit, and what to do; never a failure without its words (a calibration the developer
+// refused without a message used to show "error.message =" and nothing after it).
 TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
 {
+    enum class Band4 { Same, OtherSize, Foreign };
     struct Case {
         const char* name;
         std::vector<int> flags;
-        bool oddSize;        // band 4 of another size
-        bool oldOutput;      // an output file exists and the user says No
-        int cancelAt;        // progress value at which the cancel button is pressed (0: none)
-        const char* message; // the message shown, empty for none
+        Band4 band4;
+        const char* calibration;  // the calibration file chosen
+        bool oldOutput;           // an output file exists and the user says No
+        int cancelAt;             // progress value at which the cancel button is pressed (0: none)
+        const char* message;      // the message shown, empty for none
     };
+    const wxString calFolder = TempPath("cal/");
+    const std::string noneChosen = "Error in developing multispectral image: No color calibration is chosen.\n\nThe "
+                                   "color calibration files are kept in\n" +
+                                   calFolder.utf8_string() +
+                                   "\nPut the calibration of your band set there.\n\nChoose the color calibration "
+                                   "of this band set under \"Color calibration\" in Develop Multispectral Color.";
+    const std::string notThere = "Error in developing multispectral image: The color calibration \"gone.txt\" is not "
+                                 "in\n" +
+                                 calFolder.utf8_string() +
+                                 "\n\nChoose the color calibration of this band set under \"Color calibration\" in "
+                                 "Develop Multispectral Color.";
+    const std::string otherCount =
+        "Error in developing multispectral image: Error in  developer.setColorCalibration(): \nerror.code    = 3 "
+        "\nerror.message = Band count in " +
+        calFolder.utf8_string() +
+        "four.txt incompatible with current setting \n\nThe color calibration \"four.txt\" does not fit the 3 bands "
+        "selected. Choose the calibration of this band set under \"Color calibration\" in Develop Multispectral Color.";
+    const std::string longLine =
+        "Error in developing multispectral image: Error in  developer.setColorCalibration(): \nerror.code    = 5 "
+        "\nerror.message = the file does not follow its format (a line too long), or a white level is below 1 \n\nThe "
+        "color calibration \"long.txt\" does not fit the 3 bands selected. Choose the calibration of this band set "
+        "under \"Color calibration\" in Develop Multispectral Color.";
     const Case cases[] = {
-        {"no band chosen", {}, false, false, 0, "Developing multispectral images: No images selected - cancelled."},
-        {"the first band is not open", {2, 3}, false, false, 0, "Developing multispectral images: Picture not found 3"},
-        {"a later band is not open", {0, 1, 2}, false, false, 0,
+        {"no band chosen", {}, Band4::Same, "three.txt", false, 0,
+         "Developing multispectral images: No images selected - cancelled."},
+        {"the first band is not open", {2, 3}, Band4::Same, "three.txt", false, 0,
+         "Developing multispectral images: Picture not found 3"},
+        {"a later band is not open", {0, 1, 2}, Band4::Same, "three.txt", false, 0,
          "Error in developing multispectral image: Error: not enough images."},
-        {"a band of another size", {0, 1, 3}, true, false, 0,
-         "Error in developing multispectral image: Error on ZephMultiRead: Set_004.dng"},
-        {"cancel at band 2", {0, 1, 3}, false, false, 2, ""},
-        {"the user keeps the old output", {0, 1, 3}, false, true, 0, ""},
+        {"a band of another size", {0, 1, 3}, Band4::OtherSize, "three.txt", false, 0,
+         "Error in developing multispectral image: Error on ZephMultiRead: Set_004.dng\n\nSet_004.dng is 34 x 24 "
+         "pixels, not the size of the set's first band: every band of a set must be of one size."},
+        {"a band that does not say its black level", {0, 1, 3}, Band4::Foreign, "three.txt", false, 0,
+         "Error in developing multispectral image: Error on ZephMultiRead: Set_004.tif\n\nSet_004.tif does not say "
+         "its black level (it holds no capture record of this program), so its black cannot be taken off."},
+        {"no calibration chosen", {0, 1, 3}, Band4::Same, "", false, 0, noneChosen.c_str()},
+        {"the calibration chosen is not there", {0, 1, 3}, Band4::Same, "gone.txt", false, 0, notThere.c_str()},
+        {"a calibration of another band count", {0, 1, 3}, Band4::Same, "four.txt", false, 0, otherCount.c_str()},
+        {"a calibration the developer says nothing of", {0, 1, 3}, Band4::Same, "long.txt", false, 0,
+         longLine.c_str()},
+        {"cancel at band 2", {0, 1, 3}, Band4::Same, "three.txt", false, 2, ""},
+        {"the user keeps the old output", {0, 1, 3}, Band4::Same, "three.txt", true, 0, ""},
     };
+    WriteText(TempPath("cal/long.txt"), "COLOR-CALIBRATION DATA " + std::string(600, 'x') + "\n" + Calibration(3));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wxGetApp().DestroyPictureList();
@@ -318,10 +404,20 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
         ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
         Band("Set_001.dng", 300);
         Band("Set_002.dng", 600);
-        if (c.oddSize)
+        if (c.band4 == Band4::OtherSize) {
             Band("Set_004.dng", 900, kBandW + 2, kBandH);
-        else
+        } else if (c.band4 == Band4::Foreign) {
+            // A grey TIFF of another program: no record of its capture.
+            LX_REQUIRE_TOOL("convert");
+            const LXToolResult made = LXRunTool({"convert", "-size", std::to_string(kBandW) + "x" + std::to_string(kBandH),
+                                                 "xc:gray50", "-depth", "16", "-type", "Grayscale",
+                                                 TempPath("bands/Set_004.tif").utf8_string()});
+            ASSERT_EQ(made.exitCode, 0) << made.output;
+            AddPicture(TempPath("bands/Set_004.tif"), false);
+        } else {
             Band("Set_004.dng", 900);
+        }
+        std::strcpy(wxGetApp().m_calibrateSettings.m_colorCalibrationFile, c.calibration);
         if (c.oldOutput) {
             ASSERT_TRUE(MakeDirectories(TempPath("out/")));
             LXPutFileBytes(Output(), {1, 2, 3});
@@ -336,6 +432,7 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
         }
         const auto before = BandFiles();
         m_requests.clear();
+        wxGetApp().m_lastDevelopedPath.clear();
         Develop();
         EXPECT_TRUE(BandFiles() == before) << "a band file changed";
         if (c.oldOutput)

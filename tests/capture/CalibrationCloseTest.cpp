@@ -42,6 +42,9 @@ std::string ReadFile(const std::string& path)
 
 class CalibrationCloseTest : public LXProgramProcessTest {
 protected:
+    // The serial of the program's simulated K4 back, whose folder keeps its calibration files.
+    static constexpr const char* kSerial = "K4-0001";
+
     void SetUp() override
     {
         {
@@ -55,7 +58,7 @@ protected:
         for (const char* tool : {"xdotool", "xwininfo", "xprop"})
             if (!LXHaveTool(tool))
                 GTEST_SKIP() << tool << " is not installed";
-        m_backFolder = fs::path(LXPathBytes(m_programFolder)) / "ZP Data Files" / "SIM0001";
+        m_backFolder = fs::path(LXPathBytes(m_programFolder)) / "ZP Data Files" / kSerial;
     }
 
     // The titles of the dialogs the process shows, each with its window id.
@@ -161,11 +164,13 @@ TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesWaitsFor
     const fs::path& folder = m_backFolder;
     const LXZpSimModel& model = *LXZpSimFindModel("K4");
     const std::uintmax_t accumBytes = 2ull * static_cast<std::uintmax_t>(model.fullWidth) * model.fullHeight;
-    for (const char* name : {"SIM0001MinExpsrAccumDark.raw", "SIM0001RefExpsrAccumDark.raw"}) {
+    for (const char* suffix : {"MinExpsrAccumDark.raw", "RefExpsrAccumDark.raw"}) {
+        const std::string name = kSerial + std::string(suffix);
         std::error_code ec;
         EXPECT_EQ(fs::file_size(folder / name, ec), accumBytes) << name;
     }
-    for (const char* name : {"SIM0001_1_1.ads", "SIM0001_1_2.ads", "SIM0001_1_4.ads"}) {
+    for (const char* suffix : {"_1_1.ads", "_1_2.ads", "_1_4.ads"}) {
+        const std::string name = kSerial + std::string(suffix);
         AdaptiveDarkSignature signature;
         int code = 0;
         signature.Init("K4", code);

@@ -567,36 +567,75 @@ TEST_F(CameraCaptures, TheRemovedBacksOutstandingCaptureEndsSilently)
     EXPECT_TRUE(m_dialogs.Requests().empty());
 }
 
-TEST_F(CameraCaptures, WaitingForTheCaptureStateGivesUpAfterExposurePlus30s)
+// The wait of an N-shot shot for the exposure its release started: it ends with that capture,
+// whatever other capture waits for a later release beside it (the second capture a first
+// start's connection queued made every shot wait out the 30 s), and gives up after the
+// exposure and 30 s only on a back that hangs while it exposes.
+TEST_F(CameraCaptures, TheWaitForAShotsExposureEndsWithTheCaptureItsReleaseStarted)
 {
     LXApp& app = wxGetApp();
-    const int a = LXZpSimAttach("R8068", "A1");
-    ASSERT_EQ(zpOpenCamera(), 0);
-    // A normal exposure: the wait ends with the capture. (At five times real speed: the 100 ms
-    // exposure still lasts 20 ms, so a wait that returned at once would find it running, and
-    // what the delivery takes besides the frame's making, which holds the device clock, leaves
-    // seconds of the 30 s.)
-    LXSetDeviceClockSpeed(5);
-    LXcapture* c = NewCapture(1);
-    ASSERT_EQ(zpCapture(c->m_settings, true), 0);
-    EXPECT_EQ(zpWaitCaptureState(), 0);
-    std::int32_t state[8];
-    ASSERT_EQ(ZpdevGetCaptureState(0, zpTable().captureId, state), kZpdevOk);
-    EXPECT_EQ(state[0], 3);
-    ASSERT_TRUE(WaitReceived(1));
-
-    // A hanging back: the wait gives up and says so in the hardware log.
-    LXSetDeviceClockSpeed(2000);
-    LXZpSimSetHang(a, true);
-    LXcapture* d = NewCapture(2);
-    ASSERT_EQ(zpCapture(d->m_settings, true), 0);
-    EXPECT_EQ(zpWaitCaptureState(), 0);
-    ASSERT_EQ(ZpdevGetCaptureState(0, zpTable().captureId, state), kZpdevOk);
-    EXPECT_LE(state[0], 2);
-    wxString logs;
-    ASSERT_TRUE(GetDailyLogsFolder(logs, app.m_baseFolder));
-    EXPECT_NE(ReadBytes(logs + "ZPhardware.txt").find("zpWaitCaptureState gave up after "), std::string::npos);
-    EXPECT_EQ(zpCancelIo(), 0);
+    struct Case {
+        const char* name;
+        bool laterCapture;  // a capture queued for a later shot, waiting for its release
+        bool hangs;         // the back hangs once the exposure runs
+    };
+    const Case cases[] = {
+        {"one capture", false, false},
+        {"a capture for a later shot beside it", true, false},
+        {"a back that hangs while it exposes", false, true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int a = LXZpSimAttach("R8068", "A1");
+        ASSERT_GE(a, 0);
+        ASSERT_EQ(zpOpenCamera(), 0);
+        // At five times real speed: a 100 ms exposure still lasts 20 ms, so a wait that returned
+        // at once would find it running; the hanging back's 10 s exposure is seen running before
+        // the clock is sped up for its 30 s.
+        LXSetDeviceClockSpeed(5);
+        const int exposureMs = c.hangs ? 10000 : 100;
+        LXcapture* shot = NewCapture(++number);
+        ASSERT_EQ(zpCapture(shot->m_settings, false), 0);
+        const int shotId = zpTable().captureId;
+        if (c.laterCapture) {
+            LXcapture* later = NewCapture(++number);
+            ASSERT_EQ(zpCapture(later->m_settings, false), 0);
+        }
+        // The release takes the oldest capture that waits for one, as a shutter's does.
+        ASSERT_EQ(LXZpSimRelease(a, exposureMs), kZpdevOk);
+        std::int32_t state[8];
+        if (c.hangs) {
+            ASSERT_TRUE(LXPumpEventsUntil(
+                [&] { return ZpdevGetCaptureState(0, shotId, state) == kZpdevOk && state[0] == 1; }, 10000));
+            LXZpSimSetHang(a, true);
+            LXSetDeviceClockSpeed(2000);
+        }
+        const std::size_t received = m_received.size();
+        const LXDeviceTimePoint start = LXDeviceNow();
+        EXPECT_EQ(zpWaitCaptureState(), 0);
+        const double waitedMs = std::chrono::duration<double, std::milli>(LXDeviceNow() - start).count();
+        ASSERT_EQ(ZpdevGetCaptureState(0, shotId, state), kZpdevOk);
+        wxString logs;
+        ASSERT_TRUE(GetDailyLogsFolder(logs, app.m_baseFolder));
+        const bool gaveUp = ReadBytes(logs + "ZPhardware.txt").find("zpWaitCaptureState gave up after ") != std::string::npos;
+        if (c.hangs) {
+            EXPECT_EQ(state[0], 1) << "the hanging back is still exposing";
+            EXPECT_GE(waitedMs, exposureMs + 30000);
+            EXPECT_TRUE(gaveUp);
+        } else {
+            EXPECT_EQ(state[0], 3) << "the wait ends with the capture";
+            EXPECT_LT(waitedMs, 30000) << "no wait for the capture queued for a later shot";
+            EXPECT_FALSE(gaveUp);
+            EXPECT_TRUE(WaitReceived(received + 1));
+        }
+        EXPECT_EQ(zpCancelIo(), 0);
+        zpCloseFirewire();
+        EXPECT_TRUE(LXPumpPendingEvents());
+        app.ClearCaptures();
+        LXZpSimReset();
+        std::remove((logs + "ZPhardware.txt").fn_str());
+    }
 }
 
 TEST_F(CameraCaptures, LiveFocusRunsUntilTheLiveViewIsCleared)

@@ -692,12 +692,15 @@ TEST_F(CameraLibrary, SwitchesAttachTheirBacksAtTheFirstInitialisation)
         const char* models;
         std::vector<std::string> serials;
     };
+    // Each back has a serial of its own model, and two of one model differ: the parameter, dark
+    // and gain files kept by serial are never one back's for another.
     const Case cases[] = {
-        {"auto", nullptr, {"SIM0001"}},                 // R746 by default
-        {"sim", "R746,K4", {"SIM0001", "SIM0002"}},     // a second back for camera selection
+        {"auto", nullptr, {"R746-0001"}},                  // R746 by default
+        {"sim", "R746,K4", {"R746-0001", "K4-0001"}},       // a second back for camera selection
         {"auto", "none", {}},
         {"real", "R746", {}},
-        {"auto", "R746,bogus,K0", {"SIM0001", "SIM0002"}},
+        {"auto", "R746,bogus,K0", {"R746-0001", "K0-0001"}},
+        {"sim", "R9M,R746,R9M", {"R9M-0001", "R746-0001", "R9M-0002"}},
     };
     const LXSimSwitchValues saved = LXSimSwitches();
     for (const Case& c : cases) {

@@ -19,6 +19,7 @@
 
 #include "ReceptionTestSupport.h"
 #include "CaptureTestFiles.h"
+#include "common/LXLogRecorder.h"
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
 #include "common/LXRealMenu.h"
@@ -654,6 +655,37 @@ TEST_F(ReceptionTest, AK746CaptureWithClampingIsPreviewedFromItsActiveAreaWithou
         const int expected = std::max(raw - rec.siLit4095LvlDark, 0);
         EXPECT_EQ(s.Samples16()[std::size_t(y) * 4008 + x], expected) << x << "," << y;
     }
+}
+
+// A back without a larger readout (its full size is 0 x 0) takes its own frame when adaptive dark
+// asks for the full readout: a Triple-Shot's frames used to be made 0 x 0, and every shot opened
+// "Capture of 0 samples is smaller than its 3072x2048 picture: gain and flaws skipped".
+TEST_F(ReceptionTest, AdaptiveDarkOnABackWithoutALargerReadoutTakesItsOwnFrame)
+{
+    Connect("R9M");
+    LXApp& app = wxGetApp();
+    app.dynamicDark = 1;
+    app.m_useNShotTable = 1;
+    app.m_tripleShot = 1;
+    app.m_nshotRunActive = 1;
+    LXLogRecorder log;
+    for (int shot = 1; shot <= 3; ++shot) {
+        SCOPED_TRACE(shot);
+        m_frame->m_nshotStepCount = shot;
+        m_frame->QueueCapture(true);
+        ASSERT_TRUE(LXPumpEventsUntil(
+            [&] { return std::count(m_events.begin(), m_events.end(), "beep") == shot && app.CaptureCount() == 0; },
+            60000));
+        ASSERT_TRUE(LXPumpPendingEvents());
+        EXPECT_EQ(LastFrame().size(), std::size_t(3072) * 2048);
+    }
+    app.dynamicDark = 0;
+    ASSERT_EQ(app.PictureCount(), 1);
+    const LXpicture& picture = *app.GetPicture(0);
+    EXPECT_EQ(picture.m_header.m_width, 3072);
+    EXPECT_EQ(picture.m_header.m_height, 2048);
+    EXPECT_EQ(log.BoxTexts(), std::vector<std::string>{});
+    EXPECT_TRUE(Boxes("Capture Error").empty());
 }
 
 // ---------------------------------------------------------------------------------------------

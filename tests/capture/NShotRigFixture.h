@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "FrameLogSupport.h"
+#include "common/LXRealMenu.h"
 #include "common/LXStartupDetection.h"
+#include "common/LXTypeKeys.h"
 #include "devices/MCP2210v1.h"
+#include "frame/LXFrame.h"
 #include "nshot/NShotRecords.h"
 #include "platform/LXMcp2210Sim.h"
 #include "platform/LXSimRigLight.h"
 #include "platform/LXSimSwitches.h"
 #include "platform/LXZpdevSim.h"
+#include "viewer/lxViewWindow.h"
 
 class NShotDefaultRigTest : public FrameLogReceptionTest {
 protected:
@@ -138,6 +142,46 @@ protected:
         EXPECT_TRUE(ended) << "saved " << SavedReports();
         EXPECT_EQ(app.PictureCount(), before + 6);
         return DeliveredFrames();
+    }
+
+    // The main window shown, "Use N-Shot Table" turned on with its menu item and F8 pressed in the
+    // view, as a user starts a run; true once the run has started.
+    bool StartRunByHand()
+    {
+        m_frame->SetupAccelerators();
+        m_frame->Show();
+        EXPECT_TRUE(LXWaitUntilMapped(*m_frame));
+        EXPECT_EQ(wxGetApp().m_useNShotTable, 0);
+        EXPECT_TRUE(LXPickMenuBarItem(*m_frame, {"Capture", "Use N-Shot Table"}));
+        EXPECT_EQ(wxGetApp().m_useNShotTable, 1);
+        wxGetApp().m_cameraOpened = 1;
+        if (!LXFocusOn(m_frame->m_viewWindow))
+            return false;
+        // A busy display server may lose a key: a press that started nothing (the capture command
+        // counts a run's first shot at once) is given again.
+        LXApp& app = wxGetApp();
+        app.m_nshotTaken = 0;
+        for (int press = 0; press < 5; ++press) {
+            LXPressKey(WXK_F8);
+            if (LXPumpEventsUntil([&app] { return app.m_nshotTaken != 0; }, 5000))
+                return true;
+        }
+        return false;
+    }
+
+    // Waits until the run has ended and every picture it took is saved; `meanwhile` runs at each
+    // turn of the wait.
+    bool WaitForRunEnd(std::size_t pictures, const std::function<void()>& meanwhile = {})
+    {
+        LXApp& app = wxGetApp();
+        return LXPumpEventsUntil(
+            [&] {
+                if (meanwhile)
+                    meanwhile();
+                return SavedReports() >= pictures && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
+                       app.m_captureRunning == 0;
+            },
+            600000);
     }
 
     std::optional<std::string> m_savedSerialDir;

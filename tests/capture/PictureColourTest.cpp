@@ -596,24 +596,6 @@ TEST_F(PictureColourTest, AFlatFieldIsRenderedNeutral)
     EXPECT_NEAR(l[2] / l[1], 1.0, 0.04) << "B/G";
 }
 
-// The monochrome back's matrix as a studio calibrates it for the wheel's filter set: the set's
-// matrix (which turns planes, each relative to its filter's white, into colour) with each column
-// divided by that filter's share of white at one exposure, so that it turns planes taken at one
-// exposure into colour and keeps their white neutral, as the program reads a monochrome back's
-// matrix. (The simulated back's own head reports the set's matrix fitted to planes exposed by the
-// filter factors instead.)
-void CalibrateTheFilterSet(PMTRS_STX& params)
-{
-    const std::array<double, 9> set = LXSimFilterSetMatrix();
-    const std::array<double, 3> white = LXSimFilterSetWhite();
-    const double top = std::max({white[0], white[1], white[2]});
-    for (int r = 0; r < 3; ++r) {
-        const double sum = set[3 * r] + set[3 * r + 1] + set[3 * r + 2];
-        for (int c = 0; c < 3; ++c)
-            params.a2fdMatRGBmFromRGBf_Basic[r][c] = set[3 * r + c] / sum * top / white[c];
-    }
-}
-
 // A Triple-Shot as a user takes it on the simulated rig: the monochrome back, the lit studio, an
 // N-shot table of three shots, each through its filter of the first wheel (R25, G61, B47), run by
 // the real capture command; exposed by the filter factors of the back's filter set (planes of
@@ -648,7 +630,6 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     ASSERT_GE(app.m_wheelCount, 1);
     Connect("R9M", "TRIPLE3");
     ASSERT_NE(zpCurrentParams()->siCameraMono, 0) << "a monochrome back";
-    CalibrateTheFilterSet(*zpCurrentParams());
 
     // Table 1: three shots, the panels dark, each shot through its filter, the green's at 100 ms
     // (white at about half the range at the lens's widest aperture in the room's light), the

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "QhyTestSupport.h"
+#include "app/LXApp.h"
+#include "platform/LXSimRigLight.h"
+#include "platform/LXSimSwitches.h"
+#include "platform/LXZpdevSim.h"
 #include "capture/QHYCamera.h"
 #include "common/LXQhyTestCamera.h"
 #include "platform/LXDeviceClock.h"
@@ -34,45 +38,49 @@ double BoxMean(const std::vector<double>& v, int w, int x, int y, int bw, int bh
     return sum / (bw * bh);
 }
 
-}  // namespace
+// A capture and a live frame of one camera at the same exposure, as 16-bit levels.
+struct CaptureAndLive {
+    int width = 0, height = 0, liveBits = 0, shotBits = 0;
+    std::vector<double> captured, streamed;
+};
 
-TEST(QhyLiveChart, ALiveFrameAndACaptureOfTheSameSettingsShowTheSameChart)
+void TakeCaptureAndLive(QHYCamera& camera, int exposureMs, CaptureAndLive& out)
 {
-    constexpr const char* kId = "QHY294M-77";
-    LXQhyClearDevices();
-    LXSetDeviceClockSpeed(20);
-    LXQhyAddDevice(SmallQhy(kId, 240, 160));
-    std::unique_ptr<QHYCamera> camera = LXOpenSimulatedQhy(kId);
-    constexpr int kExposureMs = 80;
-
-    camera->SetMode(QHYCamera::SingleFrame);
+    camera.SetMode(QHYCamera::SingleFrame);
     LXcaptureSettings settings;  // owns the frame it receives
     settings.m_iso = 100;        // binning 1
-    settings.m_exposure = kExposureMs;
-    camera->Capture(settings);
+    settings.m_exposure = exposureMs;
+    camera.Capture(settings);
     ASSERT_NE(LXField(settings.m_frame), nullptr);
     const LXimage& shot = *settings.m_frame;
-    const int w = shot.m_width, h = shot.m_height;
-    const std::vector<double> captured =
-        Levels(shot.m_pixels, static_cast<std::size_t>(w) * h, shot.m_bits);
+    out.width = shot.m_width;
+    out.height = shot.m_height;
+    out.shotBits = shot.m_bits;
+    out.captured = Levels(shot.m_pixels, static_cast<std::size_t>(out.width) * out.height, shot.m_bits);
 
-    const QHYCamera::ImageFormat live = camera->StartLive(1, kExposureMs);
-    ASSERT_EQ(live.width, w);
-    ASSERT_EQ(live.height, h);
+    const QHYCamera::ImageFormat live = camera.StartLive(1, exposureMs);
+    ASSERT_EQ(live.width, out.width);
+    ASSERT_EQ(live.height, out.height);
     ASSERT_EQ(live.channels, 1);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(w) * h * (live.bits / 8));
+    out.liveBits = live.bits;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(out.width) * out.height * (live.bits / 8));
     bool got = false;
     for (int tries = 0; tries < 2000 && !got; ++tries) {
-        got = camera->GetLiveFrame(buffer.data());
+        got = camera.GetLiveFrame(buffer.data());
         if (!got)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    camera->StopLive();
+    camera.StopLive();
     ASSERT_TRUE(got) << "no live frame came";
-    const std::vector<double> streamed = Levels(buffer.data(), static_cast<std::size_t>(w) * h, live.bits);
+    out.streamed = Levels(buffer.data(), static_cast<std::size_t>(out.width) * out.height, live.bits);
+}
 
-    // Boxes inside each of the chart's six patches, its ramp at a third and two thirds, and its
-    // mid grey; none in the first row (the stream's frame number).
+// Boxes inside each of the chart's six patches, its ramp at a third and two thirds, and its mid
+// grey (none in the first row, which holds the stream's frame number): the live frame's mean of
+// each is the capture's within the noise, and the boxes show the chart, not an even field.
+void ExpectTheSameChart(const CaptureAndLive& f)
+{
+    const int w = f.width, h = f.height;
     struct Box {
         int x, y, bw, bh;
     };
@@ -83,21 +91,80 @@ TEST(QhyLiveChart, ALiveFrameAndACaptureOfTheSameSettingsShowTheSameChart)
     boxes.push_back({w * 2 / 3, h * 3 / 8, 12, 12});
     boxes.push_back({w / 2 - 6, h * 7 / 8 - 4, 12, 8});
     // The noise: up to 63 levels, even; an 8-bit sample also rounds its level down to 256.
-    const double allowed = (live.bits == 8 ? 128.0 : 0.0) + 12.0;
+    const double allowed = (f.liveBits == 8 ? 128.0 : 0.0) + 12.0;
     double lowest = 1e9, highest = 0;
     for (const Box& b : boxes) {
-        const double c = BoxMean(captured, w, b.x, b.y, b.bw, b.bh);
-        const double l = BoxMean(streamed, w, b.x, b.y, b.bw, b.bh);
+        const double c = BoxMean(f.captured, w, b.x, b.y, b.bw, b.bh);
+        const double l = BoxMean(f.streamed, w, b.x, b.y, b.bw, b.bh);
         EXPECT_NEAR(l, c, allowed) << "box at " << b.x << "," << b.y;
         lowest = std::min(lowest, c);
         highest = std::max(highest, c);
     }
     EXPECT_GT(highest - lowest, 20 * allowed) << "the boxes show the chart, not an even field";
-    if (live.bits == shot.m_bits) {
-        EXPECT_FALSE(std::equal(captured.begin() + w, captured.end(), streamed.begin() + w)) << "noise of its own";
+    if (f.liveBits == f.shotBits) {
+        EXPECT_FALSE(std::equal(f.captured.begin() + w, f.captured.end(), f.streamed.begin() + w)) << "noise of its own";
     }
+}
 
+}  // namespace
+
+TEST(QhyLiveChart, ALiveFrameAndACaptureOfTheSameSettingsShowTheSameChart)
+{
+    constexpr const char* kId = "QHY294M-77";
+    LXQhyClearDevices();
+    LXSetDeviceClockSpeed(20);
+    LXQhyAddDevice(SmallQhy(kId, 240, 160));
+    std::unique_ptr<QHYCamera> camera = LXOpenSimulatedQhy(kId);
+    CaptureAndLive frames;
+    TakeCaptureAndLive(*camera, 80, frames);
+    if (!HasFatalFailure())
+        ExpectTheSameChart(frames);
     camera.reset();
     LXQhyClearDevices();
     LXSetDeviceClockSpeed(1);
+}
+
+// A QHYCCD camera in the program's simulated studio, as it stands by default (the room's light on,
+// the lens at its widest aperture, f/2.8), at the capture bar's default shutter speed: its white
+// lies between half and four fifths of its range, as a back's does there, and a live frame shows
+// what a capture shows. It used to see the chart as at f/8 in full light whatever the studio, and
+// put white at a tenth of its range.
+TEST(QhyLiveChart, InTheStudioAtTheDefaultsWhiteLiesHighInTheRangeAndTheLiveFrameIsTheCapture)
+{
+    constexpr const char* kId = "QHY600M-STUDIO";
+    LXApp& app = wxGetApp();
+    LXSimSwitchValues sim;
+    sim.devices = LXDeviceMode::Sim;
+    sim.cameraSimModel.clear();
+    LXSetSimSwitches(sim);
+    LXSimRigSetStudio(LXSimStudio::Lit);
+    ASSERT_TRUE(app.AttachSimulatedDevices());
+    wxString err;
+    ASSERT_TRUE(app.InitShutterTables(err)) << err;
+    const int ms = static_cast<int>(app.ShutterSpeedMs(10));  // the bar's default speed, 1/30 s
+    EXPECT_EQ(ms, 33);
+
+    LXQhyClearDevices();
+    LXSetDeviceClockSpeed(20);
+    LXQhyAddDevice(SmallQhy(kId, 240, 160));
+    std::unique_ptr<QHYCamera> camera = LXOpenSimulatedQhy(kId);
+    CaptureAndLive frames;
+    TakeCaptureAndLive(*camera, ms, frames);
+    if (!HasFatalFailure()) {
+        ExpectTheSameChart(frames);
+        // The ramp's white end, less the dark level of the exposure.
+        const int w = frames.width, h = frames.height;
+        const double white = BoxMean(frames.captured, w, w * 97 / 100, h * 5 / 16, w / 50, h / 8) - (300 + ms / 10);
+        EXPECT_GT(white, 0.5 * 65535);
+        EXPECT_LT(white, 0.8 * 65535);
+    }
+    camera.reset();
+    LXQhyClearDevices();
+    LXSetDeviceClockSpeed(1);
+    app.DetachSimulatedDevices();
+    LXSimRigStudioFromEnvironment();
+    LXSimSwitchValues none;
+    none.devices = LXDeviceMode::None;
+    none.cameraSimModel.clear();
+    LXSetSimSwitches(none);
 }

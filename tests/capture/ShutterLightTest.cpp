@@ -139,3 +139,24 @@ TEST_F(ShutterLight, ALightSwitchedInsideTheExposureCountsForTheTimeItWasOn)
         EXPECT_NEAR((half - stray) / (lit - stray), 0.5, 0.02);
     }
 }
+
+// A light switched on for a loaded time (AC) goes dark by itself when its time is up, as the
+// panels do, whatever comes later: switched on for a quarter and for half of a 1 s shot as the
+// shutter opens, the shot gathers that share of the light it gathers lit throughout. The
+// simulated panel used to stay lit until it was switched off.
+TEST_F(ShutterLight, ATimedLightGoesDarkWhenItsTimeIsUp)
+{
+    Send(0xA8, 0);
+    const double lit = Expose(1000);
+    Send(0xA0, 0);
+    const double stray = Expose(1000);
+    ASSERT_GT(lit, 20 * stray);
+    for (const std::uint8_t ticks : {53, 105}) {
+        SCOPED_TRACE(std::to_string(ticks) + " ticks");
+        Send(0xB0, 0);
+        Send(0xC0, ticks);
+        const double timed = Expose(1000, 0, 0xAC);
+        Send(0xA0, 0);
+        EXPECT_NEAR((timed - stray) / (lit - stray), ticks / 210.7481559536354, 0.02);
+    }
+}

@@ -166,9 +166,8 @@ TEST(SimulatedSpectra, AFrameUnderABandIsTheIntegralOfLightReflectanceAndSensiti
 // The monochrome channel is a silicon sensor behind infrared-cut glass: broad across the visible
 // range, no response beyond the cut. The wheel's three filters in front of it give three planes
 // from which the filter set's matrix, fitted to a target of other colours, renders the chart's
-// patches within ΔE2000 2 of their colours and white as white; the monochrome back's parameter
-// record (its matrix with the white point of its parameter file) does the same with planes
-// exposed by the filter factors.
+// patches within ΔE2000 2 of their colours and white as white; the monochrome back's own matrix
+// does the same with planes taken at one exposure (each its filter's share of white).
 TEST(SimulatedSpectra, TheFilterSetOnTheMonochromeChannelRendersTheChartThroughItsMatrix)
 {
     const LXSimSpectrum& mono = LXSimSensorSensitivity(kLXSimMonoChannel);
@@ -187,8 +186,7 @@ TEST(SimulatedSpectra, TheFilterSetOnTheMonochromeChannelRendersTheChartThroughI
     for (std::size_t r = 0; r < 3; ++r)
         EXPECT_NEAR(m[3 * r] + m[3 * r + 1] + m[3 * r + 2], 1.0, 1e-4) << "white stays white, row " << r;
 
-    // The back's record: its matrix balanced by the white point its parameter file states, on
-    // planes exposed by the filter factors (each plane's white at the white point's share).
+    // The filter factors expose the planes of white as the back's white point stands.
     const LXZpSimModel& back = *LXZpSimFindModel("R9M");
     ASSERT_TRUE(back.monochrome);
     EXPECT_EQ(back.bayer, 0) << "no colour pattern";
@@ -197,6 +195,7 @@ TEST(SimulatedSpectra, TheFilterSetOnTheMonochromeChannelRendersTheChartThroughI
     const std::array<double, 3> factors = LXZpSimFilterFactors();
     for (std::size_t f = 0; f < 3; ++f)
         EXPECT_NEAR(factors[f] * white[f], point.rgb[f] / top, 1e-9) << "filter " << f + 1;
+    const double whiteTop = std::max({white[0], white[1], white[2]});
     for (std::size_t p = 0; p < kLXSimPatches; ++p) {
         SCOPED_TRACE(p);
         const std::array<double, 3> planes = LXSimFilterSetPlanes(LXSimPatchReflectance(p));
@@ -204,8 +203,8 @@ TEST(SimulatedSpectra, TheFilterSetOnTheMonochromeChannelRendersTheChartThroughI
         for (std::size_t r = 0; r < 3; ++r)
             for (std::size_t c = 0; c < 3; ++c) {
                 fitted[r] += m[3 * r + c] * planes[c];
-                // Exposed by its factor, a plane holds its share of white times the white point's.
-                recorded[r] += back.matrix[3 * r + c] * planes[c] * point.rgb[c] / top;
+                // The back's matrix takes planes at one exposure: each its share of the filter's white.
+                recorded[r] += back.matrix[3 * r + c] * planes[c] * white[c] / whiteTop;
             }
         const std::array<double, 3> scene = LXSimSrgbToLinear(LXZpSimPatchSrgb(static_cast<int>(p)));
         EXPECT_LT(DeltaE2000(LabOfLinear(scene), LabOfLinear(fitted)), 2.0);

@@ -1,11 +1,17 @@
 #include "common/LXRealMenu.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include "common/LXTestSupport.h"
@@ -15,6 +21,7 @@
 // clash with names in the headers above.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -501,10 +508,71 @@ bool LXWaitUntilMapped(wxWindow& window, int timeoutMs)
     return widget != nullptr && LXPumpEventsUntil([widget] { return Mapped(widget); }, timeoutMs);
 }
 
+namespace {
+
+bool FramedByManager(GdkWindow* window);
+
+}  // namespace
+
+// Waits until the window is mapped and its top-level window stands still where the window
+// manager put it: framed by it (when one runs) and at the same place in several looks in a row, a
+// few display frames apart. A dialog just mapped is still being placed and framed; a click sent
+// at the place it had would miss it.
+bool LXWaitUntilPlaced(wxWindow& window, int timeoutMs)
+{
+    if (!LXWaitUntilMapped(window, timeoutMs))
+        return false;
+    wxWindow* top = wxGetTopLevelParent(&window);
+    GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;
+    GdkWindow* gdk = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (gdk == nullptr)
+        return false;
+    Display* d = XDisplayOfToolkit();
+    Window check = 0;
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom supporting = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+        if (XGetWindowProperty(d, DefaultRootWindow(d), supporting, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                               &after, &data) == Success &&
+            items == 1 && data != nullptr)
+            check = *reinterpret_cast<Window*>(data);
+        if (data != nullptr)
+            XFree(data);
+    }
+    // Popups (menus, tips) are left alone by the window manager: the program places them.
+    const bool managed =
+        check != 0 && GTK_IS_WINDOW(widget) && gtk_window_get_window_type(GTK_WINDOW(widget)) == GTK_WINDOW_TOPLEVEL;
+    if (managed && !LXPumpEventsUntil([gdk] { return FramedByManager(gdk); }, timeoutMs))
+        return false;
+    // A caller that cannot wait (a click from inside a look of its own, repeated) takes the
+    // window as it stands once it is framed.
+    if (timeoutMs <= 0)
+        return true;
+    int x = -1, y = -1, w = -1, h = -1, same = 0;
+    return LXPumpEventsUntil(
+        [&] {
+            int nx = 0, ny = 0;
+            gdk_window_get_origin(gdk, &nx, &ny);
+            const int nw = gdk_window_get_width(gdk), nh = gdk_window_get_height(gdk);
+            same = nx == x && ny == y && nw == w && nh == h ? same + 1 : 0;
+            x = nx;
+            y = ny;
+            w = nw;
+            h = nh;
+            if (same < 3)
+                wxMilliSleep(20);
+            return same >= 3;
+        },
+        timeoutMs);
+}
+
 bool LXRealClick(wxWindow& control, int timeoutMs)
 {
     GtkWidget* widget = control.GetHandle();
-    if (widget == nullptr || XDisplayOfToolkit() == nullptr || !LXWaitUntilMapped(control, timeoutMs))
+    if (widget == nullptr || XDisplayOfToolkit() == nullptr || !LXWaitUntilPlaced(control, timeoutMs))
         return false;
     int x = 0, y = 0;
     if (!ScreenCentre(widget, x, y))
@@ -513,20 +581,61 @@ bool LXRealClick(wxWindow& control, int timeoutMs)
     return true;
 }
 
+namespace {
+
+// Sees the toolkit hand a window the press of a mouse button.
+class PressSeen : public wxEventFilter {
+public:
+    PressSeen(wxWindow& window, int button)
+        : m_window(&window),
+          m_types{button == 3   ? wxEVT_RIGHT_DOWN
+                  : button == 2 ? wxEVT_MIDDLE_DOWN
+                                : wxEVT_LEFT_DOWN,
+                  button == 3   ? wxEVT_RIGHT_DCLICK
+                  : button == 2 ? wxEVT_MIDDLE_DCLICK
+                                : wxEVT_LEFT_DCLICK}
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~PressSeen() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if ((event.GetEventType() == m_types[0] || event.GetEventType() == m_types[1]) &&
+            event.GetEventObject() == m_window)
+            m_seen = true;
+        return Event_Skip;
+    }
+    bool Seen() const { return m_seen; }
+
+private:
+    wxWindow* m_window;
+    wxEventType m_types[2];
+    bool m_seen = false;
+};
+
+}  // namespace
+
 bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control, int button, int timeoutMs)
 {
     Display* d = XDisplayOfToolkit();
-    if (d == nullptr || !LXWaitUntilMapped(window, timeoutMs))
+    if (d == nullptr || !LXWaitUntilPlaced(window, timeoutMs))
         return false;
     const wxPoint screen = window.ClientToScreen(at);
+    if (!control) {
+        Click(screen.x, screen.y, static_cast<unsigned>(button));
+        return true;
+    }
+    // The Control key is held until the window has had the press, as a hand holds it: a window
+    // manager that takes the press first (to raise and focus the window) hands it on only after
+    // the key would otherwise be up again.
     const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
-    if (control)
-        XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
+    const PressSeen pressed(window, button);
+    XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
     Click(screen.x, screen.y, static_cast<unsigned>(button));
-    if (control)
-        XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
+    const bool seen = LXPumpEventsUntil([&] { return pressed.Seen(); }, timeoutMs);
+    XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
     XFlush(d);
-    return true;
+    return seen;
 }
 
 ::testing::AssertionResult LXPickMenuBarItem(wxFrame& frame, const LXMenuPath& path, int timeoutMs)
@@ -569,5 +678,158 @@ bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control, int button
     if (!picker->Activated())
         return Failure(path, "the item was not carried out");
     LXPumpPendingEvents();
+    return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+GdkWindow* TopGdkWindow(wxWindow& window)
+{
+    wxWindow* top = wxGetTopLevelParent(&window);
+    GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;
+    return widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+}
+
+// A control's area relative to its top-level window's inside; false while it has none.
+bool AreaInTop(wxWindow& control, wxRect& area)
+{
+    GtkWidget* widget = control.GetHandle();
+    wxWindow* top = wxGetTopLevelParent(&control);
+    if (widget == nullptr || top == nullptr || top->GetHandle() == nullptr || !gtk_widget_get_mapped(widget))
+        return false;
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    int x = 0, y = 0;
+    if (!gtk_widget_translate_coordinates(widget, top->GetHandle(), 0, 0, &x, &y))
+        return false;
+    area = wxRect(x, y, a.width, a.height);
+    return true;
+}
+
+// True once the window manager has told the window the size of its frame.
+bool FramedByManager(GdkWindow* window)
+{
+    Display* d = XDisplayOfToolkit();
+    if (d == nullptr || window == nullptr)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
+    const int status = XGetWindowProperty(d, GDK_WINDOW_XID(window), extents, 0, 4, False, XA_CARDINAL, &type,
+                                          &format, &items, &after, &data);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+    if (data != nullptr)
+        XFree(data);
+    return status == Success && items == 4;
+}
+
+wxString RectText(const wxRect& r)
+{
+    return wxString::Format("%d,%d %dx%d", r.x, r.y, r.width, r.height);
+}
+
+// The shown controls of a window, those inside scrolled areas aside (they may lie past the
+// area's visible part by design).
+void ShownControls(wxWindow& window, std::vector<wxWindow*>& out)
+{
+    for (wxWindow* child : window.GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShownOnScreen())
+            continue;
+        out.push_back(child);
+        if (dynamic_cast<wxScrollHelperBase*>(child) == nullptr)
+            ShownControls(*child, out);
+    }
+}
+
+}  // namespace
+
+wxRect LXOnScreen(wxWindow& window)
+{
+    if (!window.IsTopLevel())
+        return LXClientOnScreen(window);
+    GdkWindow* gdk = TopGdkWindow(window);
+    if (gdk == nullptr || !gdk_window_is_viewable(gdk))
+        return wxRect();
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk, &frame);
+    return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
+wxRect LXClientOnScreen(wxWindow& window)
+{
+    GdkWindow* gdk = TopGdkWindow(window);
+    if (gdk == nullptr || !gdk_window_is_viewable(gdk))
+        return wxRect();
+    int x = 0, y = 0;
+    gdk_window_get_origin(gdk, &x, &y);
+    if (window.IsTopLevel())
+        return wxRect(x, y, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
+    wxRect area;
+    if (!AreaInTop(window, area))
+        return wxRect();
+    area.Offset(x, y);
+    return area;
+}
+
+::testing::AssertionResult LXLiesWholeOnScreen(wxTopLevelWindow& window, int timeoutMs)
+{
+    return LXLiesWholeOnScreen(window, {}, timeoutMs);
+}
+
+::testing::AssertionResult LXLiesWholeOnScreen(wxTopLevelWindow& window, const std::vector<const wxWindow*>& skip,
+                                               int timeoutMs)
+{
+    if (XDisplayOfToolkit() == nullptr)
+        return ::testing::AssertionFailure() << "the display is not an X server";
+    if (!LXWaitUntilMapped(window, timeoutMs))
+        return ::testing::AssertionFailure() << "the window was not mapped";
+    GdkWindow* gdk = TopGdkWindow(window);
+    if (!LXPumpEventsUntil([gdk] { return FramedByManager(gdk); }, timeoutMs))
+        return ::testing::AssertionFailure() << "no window manager framed the window";
+    if (!LXWaitUntilPlaced(window, timeoutMs))
+        return ::testing::AssertionFailure() << "the window did not come to rest";
+    // A size the program asked for reaches the screen once the window manager has let it.
+    const wxString title = window.GetTitle();
+    wxString faults;
+    if (!LXPumpEventsUntil([&] { return LXClientOnScreen(window).GetSize() == window.GetClientSize(); }, timeoutMs))
+        faults += wxString::Format("\n  the program made it %dx%d inside; the screen shows %dx%d", window.GetClientSize().x,
+                                   window.GetClientSize().y, LXClientOnScreen(window).width,
+                                   LXClientOnScreen(window).height);
+    const wxRect frame = LXOnScreen(window), inside = LXClientOnScreen(window);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_display_get_default(), gdk);
+    GdkRectangle work{0, 0, 0, 0};
+    if (monitor != nullptr)
+        gdk_monitor_get_workarea(monitor, &work);
+    const wxRect screen(work.x, work.y, work.width, work.height);
+    if (frame.IsEmpty() || inside.IsEmpty())
+        faults += "\n  the window has no place on the screen";
+    else if (!screen.Contains(frame))
+        faults += "\n  its frame " + RectText(frame) + " is not inside the screen " + RectText(screen);
+    std::vector<wxWindow*> controls;
+    ShownControls(window, controls);
+    const wxRect room(0, 0, inside.width, inside.height);
+    const auto skipped = [&](const wxWindow* control) {
+        for (const wxWindow* w = control; w != nullptr && w != &window; w = w->GetParent())
+            if (std::find(skip.begin(), skip.end(), w) != skip.end())
+                return true;
+        return false;
+    };
+    for (wxWindow* control : controls) {
+        if (skipped(control))
+            continue;
+        wxRect area;
+        if (!AreaInTop(*control, area) || area.width <= 1 || area.height <= 1)
+            continue;
+        if (!room.Contains(area))
+            faults += wxString::Format("\n  %s \"%s\" at %s is not inside the window's %dx%d",
+                                       control->GetClassInfo()->GetClassName(), control->GetLabel(), RectText(area),
+                                       inside.width, inside.height);
+    }
+    if (!faults.empty())
+        return ::testing::AssertionFailure() << "\"" << title.utf8_string() << "\" at " << RectText(inside).utf8_string()
+                                             << ":" << faults.utf8_string();
     return ::testing::AssertionSuccess();
 }

@@ -14,7 +14,8 @@
 // returned.
 //
 // Labels compare without mnemonics ("&File" and "File" are the same) and without accelerator
-// texts. The display must be the X server (Xvfb in tests); no window manager is needed.
+// texts. The display must be the X server (Xvfb in tests); it works with a window manager or
+// without one.
 //
 // GUI thread only.
 
@@ -26,6 +27,7 @@
 #include <wx/string.h>
 
 class wxFrame;
+class wxTopLevelWindow;
 class wxWindow;
 
 // The labels that lead to an item: {"File", "Save Selected Files"} on a menu bar,
@@ -60,12 +62,41 @@ using LXMenuPath = std::vector<wxString>;
 // time-out.
 bool LXWaitUntilMapped(wxWindow& window, int timeoutMs = 60000);
 
+// Waits until the window is mapped and its top-level window stands still where the window manager
+// put it: framed by it (when one runs) and at the same place in several looks in a row. With a
+// time-out of 0 it waits for the frame only. False after the time-out.
+bool LXWaitUntilPlaced(wxWindow& window, int timeoutMs = 60000);
+
 // Clicks the middle of a shown control with the real pointer (XTest), as a user does, once the
-// control is mapped on the screen. The click is only sent: the caller waits for what it does.
-// False when the control is not mapped within the time-out or has no place on the screen.
+// control is mapped on the screen and its window stands where the window manager put it. The
+// click is only sent: the caller waits for what it does. False when the control is not mapped
+// within the time-out or has no place on the screen; with a time-out of 0 nothing is waited for
+// beyond the window manager's frame.
 bool LXRealClick(wxWindow& control, int timeoutMs = 60000);
 
 // Clicks a point of a shown window (in its client coordinates) with the real pointer: `button` 1
-// (left) or 3 (right), the Control key held down when `control` is set (adding to a selection).
-// False as LXRealClick.
+// (left) or 3 (right), the Control key held down when `control` is set (adding to a selection):
+// then it returns once the window has had the button's press, the key being held till then.
+// False as LXRealClick, and when a Control click did not reach the window in time.
 bool LXRealClickAt(wxWindow& window, const wxPoint& at, bool control = false, int button = 1, int timeoutMs = 60000);
+
+// Where a window really is: what the display server holds, not the toolkit's own idea of it
+// (under a window manager the toolkit guesses a top-level window's frame until the manager has
+// told it, and keeps a size it asked for that the manager refused).
+//
+// The whole of a shown window on the screen: for a top-level window its frame, the window
+// manager's title bar and borders included; for a control its own area. Empty while the window
+// is not mapped.
+wxRect LXOnScreen(wxWindow& window);
+// The inside of a shown top-level window on the screen (where its controls are drawn), or a
+// control's own area. Empty while the window is not mapped.
+wxRect LXClientOnScreen(wxWindow& window);
+// Waits until a shown top-level window is mapped, framed by the window manager and has stopped
+// moving, and checks that the screen shows it at the size the program gave it, that it lies whole
+// on the screen's work area, frame and all, and that every shown control inside it (buttons,
+// texts, lists; the contents of scrolled areas, and the windows in skip with all they hold, aside)
+// lies whole inside its client area as the display server holds it. The failure names what lies
+// outside and where.
+::testing::AssertionResult LXLiesWholeOnScreen(wxTopLevelWindow& window, int timeoutMs = 60000);
+::testing::AssertionResult LXLiesWholeOnScreen(wxTopLevelWindow& window, const std::vector<const wxWindow*>& skip,
+                                               int timeoutMs = 60000);

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "common/LXRealMenu.h"
 #include "common/LXTestSupport.h"
 
 namespace {
@@ -267,10 +268,11 @@ bool LXPhotographWindow(wxWindow& window, const wxString& path, const wxString& 
 {
     window.Refresh();
     window.Update();
-    const wxImage screen = LXShootSettled([&window] { return window.GetScreenRect(); });
+    // The window as the display server holds it, a top-level window's frame included.
+    const wxImage screen = LXShootSettled([&window] { return LXOnScreen(window); });
     if (!screen.IsOk())
         return false;
-    wxRect rect = window.GetScreenRect();
+    wxRect rect = LXOnScreen(window);
     rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
     if (rect.IsEmpty() || !screen.GetSubImage(rect).SaveFile(path, wxBITMAP_TYPE_PNG))
         return false;

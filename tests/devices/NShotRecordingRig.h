@@ -37,6 +37,12 @@ public:
         lit = 0;
         return 0;
     }
+    int LightsOff(int t) override
+    {
+        Note("LightsOff " + std::to_string(t));
+        lit = 0;
+        return 0;
+    }
     int TiggerOn(int ms) override { Note("TiggerOn " + std::to_string(ms)); return 0; }
     int TiggerOff(int ms) override { Note("TiggerOff " + std::to_string(ms)); return 0; }
     int DevicesOff(int t, int ms) override

@@ -763,7 +763,7 @@ TEST_P(NShotRigFault, EndsWithEveryLightOffAndEveryPictureTakenSaved)
 
 const FaultCase kFaultCases[] = {
     {"StuckWheel", RigFault::StuckWheel, 2, 5, "SetColorWheels failed"},
-    {"FailingLightOff", RigFault::FailingLightOff, 3, 5, "PanelsOff failed"},
+    {"FailingLightOff", RigFault::FailingLightOff, 3, 5, "LightsOff failed"},
     {"BackRemoved", RigFault::BackRemoved, 3, 2, ""},
     {"CtrlQ", RigFault::CtrlQ, 2, 2, ""},
 };

@@ -177,20 +177,21 @@ TEST_F(NShotRunner, ARunOverTwoChainedTablesTakesEachShotInItsOrder)
     auto prefix = [](const std::vector<std::string>& v, std::size_t n) {
         return std::vector<std::string>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())));
     };
-    // Shot 1 of table A: lights lead the release by 250 ms; the wheel turns to the next shot.
+    // Shot 1 of table A: lights lead the release by 250 ms; once the exposure is over the lights
+    // go off and the wheel turns to the next shot.
     EXPECT_EQ(prefix(shots[0], 10), (std::vector<std::string>{"Disarm", "Aperture 3", "Time 16", "PanelsBeg 0", "PanelsOn 0",
-                                                  "Sleep 250", "Fire 16", "PanelsOff 0", "WaitCaptureState",
+                                                  "Sleep 250", "Fire 16", "WaitCaptureState", "LightsOff 0",
                                                   "SetColorWheels 2"}));
     // Shot 2 (delay -0.25 s): the release leads the lights by 250 ms.
     EXPECT_EQ(prefix(shots[1], 10), (std::vector<std::string>{"Disarm", "Aperture 9", "Time 16", "PanelsBeg 0", "Fire 16",
-                                                  "Sleep 250", "PanelsOn 0", "PanelsOff 0", "WaitCaptureState",
+                                                  "Sleep 250", "PanelsOn 0", "WaitCaptureState", "LightsOff 0",
                                                   "SetColorWheels 5"}));
     // The last shot of table A sends the wheel home after its exposure.
     EXPECT_EQ(shots[2].back(), "SetColorWheels 0 wait");
     EXPECT_EQ(shots[2][1], "Aperture 28");
     // Entering table B: no wheel is used there, so nothing turns; shots of 0.5 s.
     EXPECT_EQ(shots[3], (std::vector<std::string>{"Disarm", "Aperture 69", "Time 500", "PanelsBeg 1", "PanelsOn 1",
-                                                  "Sleep 0", "Fire 500", "PanelsOff 1"}));
+                                                  "Sleep 0", "Fire 500", "WaitCaptureState", "LightsOff 1"}));
     EXPECT_EQ(shots[4][1], "Aperture 75");
     EXPECT_EQ(shots[5][1], "Aperture 80") << "code 80 is f/45, the lens's narrowest";
     // Between shots 3 and 4 the wheel was turned for table A's first shot on entering it.

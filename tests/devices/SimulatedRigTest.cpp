@@ -1,11 +1,13 @@
 // Without serial hardware the program attaches a simulated lens behind a private COM1, and the
 // start-up detection finds it, identifies it and drives it.
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "DevicesTestSupport.h"
 #include "common/LXStartupDetection.h"
 #include "devices/FilterWheel.h"
+#include "platform/LXSimBandCalibration.h"
 #include "platform/LXSimSwitches.h"
 
 namespace {
@@ -138,6 +140,38 @@ TEST_F(SimulatedRig, TheStartUpDetectionFindsIdentifiesAndDrivesTheLens)
     for (const char* line : {"=== Starting serial devices detection ===\n", "Found serial lens on COM1\n",
                              "=== Serial devices detection finished in ", "Shutter Name Copal-0 AutoStop\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// The simulated rig brings the colour calibration of its band set on each back it attaches, into
+// the colour-calibration folder, where the develop's dialog lists it; a file of that name already
+// there is the user's and is kept as it is. Nothing made one before: the folder stayed empty.
+TEST_F(SimulatedRig, TheRigBringsTheCalibrationOfItsBandsAndKeepsTheUsersOwn)
+{
+    LXApp& app = wxGetApp();
+    const wxString folder = TempPath("ZP Color Calibration Files/");
+    std::filesystem::create_directories(folder.utf8_string());
+    app.m_colorCalFolder = folder;
+    const std::string mine = "COLOR-CALIBRATION DATA\nnote, line 1: measured on our own rig\n";
+    std::ofstream((folder + "Simulated rig R9M.txt").utf8_string()) << mine;
+    LXSimSwitchValues v;
+    v.devices = LXDeviceMode::Sim;
+    v.cameraSimModel = "R746,R9M,NOSUCH";
+    LXSetSimSwitches(v);
+    const std::size_t logBefore = HardwareLog().size();
+    ASSERT_TRUE(app.AttachSimulatedDevices());
+    app.m_colorCalFolder.clear();
+
+    const std::string made = LXReadFile(folder + "Simulated rig R746.txt");
+    EXPECT_EQ(made, LXSimRigCalibrationText("R746"));
+    EXPECT_EQ(made.rfind("COLOR-CALIBRATION DATA\n", 0), 0u) << made;
+    EXPECT_NE(made.find("band count: 6\n"), std::string::npos) << made;
+    EXPECT_EQ(LXReadFile(folder + "Simulated rig R9M.txt"), mine);
+    EXPECT_FALSE(wxFileExists(folder + "Simulated rig NOSUCH.txt"));
+    const std::string log = HardwareLog().substr(logBefore);
+    EXPECT_NE(log.find("*** Color calibration of the simulated rig written: " + (folder + "Simulated rig R746.txt").utf8_string()),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("R9M.txt"), std::string::npos) << log;
 }
 
 TEST_F(SimulatedRig, AShutterThatCannotBeReopenedIsLoggedNotThrown)

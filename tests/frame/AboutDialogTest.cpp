@@ -72,7 +72,8 @@ TEST_F(AboutDialogTest, ContentAndPlacement)
     lxAboutDialog about(m_frame, "About");
     EXPECT_EQ(about.GetName(), "dialog");
     EXPECT_EQ(about.GetTitle(), "About");
-    EXPECT_EQ(about.GetSize(), wxSize(488, 420));
+    // The room inside the box, whatever frame a window manager draws around it.
+    EXPECT_EQ(about.GetClientSize(), wxSize(488, 420));
     EXPECT_TRUE(about.HasFlag(wxSTAY_ON_TOP));
     EXPECT_FALSE(about.HasFlag(wxCAPTION));
     EXPECT_FALSE(about.HasFlag(wxSYSTEM_MENU));

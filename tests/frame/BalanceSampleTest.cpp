@@ -105,6 +105,7 @@ protected:
         PMTRS_STX record = MakeCameraRecord();
         record.siLit4095LvlDark = static_cast<std::int16_t>(darkLevel);
         p->m_header.m_params = LXNewParams(&record);
+        p->m_header.m_hasParams = 1;  // a raw picture, whose file carries its develop settings
         // The picture is already read for the view: showing it again reads nothing.
         LXStoreNarrow(app.m_developImage.m_name, path);
         LXimage& preview = app.m_previewImage;

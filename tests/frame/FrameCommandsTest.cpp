@@ -45,6 +45,7 @@ protected:
         LXpicture* p = wxGetApp().NewPicture();
         EXPECT_TRUE(LXNamePicture(*p, m_root + "/" + name));
         p->m_header.m_params = LXNewParams();
+        p->m_header.m_hasParams = 1;  // a raw picture, whose file carries its develop settings
         p->m_selected = selected ? 1 : 0;
         return p;
     }

@@ -1,9 +1,10 @@
 // The main window's panes, view modes, horizontal panel slot, folder-tree toggle, status line
-// and frame-rate meter, on a real frame under the virtual screen. There is no window manager:
-// the tests check the state the frame asks for and the panes' own geometry.
+// and frame-rate meter, on a real frame under the virtual screen and its window manager: the
+// tests check the state the frame asks for and the panes' own geometry.
 #include <wx/statusbr.h>
 
 #include "FrameTestSupport.h"
+#include "common/LXRealMenu.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
 #include "viewer/lxControlWindow.h"
@@ -312,7 +313,12 @@ TEST_F(FrameLayoutTest, FolderTreeToggleAddsOnePixelAndWidensANarrowFrame)
     LXFrame* f = m_frame;
     LXApp& app = wxGetApp();
 
+    // The launch size is the frame's whole size: the window manager's borders take their part
+    // of it, so the inside is set to the 913 pixels the rule is tried at.
+    f->SetClientSize(913, f->GetClientSize().y);
+    ASSERT_TRUE(LXPumpEventsUntil([f] { return LXClientOnScreen(*f).width == 913; }, 60000));
     const wxSize before = f->GetClientSize();
+    ASSERT_EQ(before.x, 913);
     f->ToggleFolderTree(10017);
     EXPECT_EQ(f->m_controlPanel, 10017);
     EXPECT_TRUE(f->m_controlWindow->IsShown());
@@ -331,10 +337,15 @@ TEST_F(FrameLayoutTest, FolderTreeToggleAddsOnePixelAndWidensANarrowFrame)
     EXPECT_FALSE(f->m_controlWindow->TreeShown());
     EXPECT_EQ(app.m_folderTreeShown, 0);
     EXPECT_FALSE(f->m_menuBar->IsChecked(10017));
-    EXPECT_EQ(f->GetClientSize(), wxSize(before.x, before.y + 1));
+    // A size the frame asks for is its own once the window manager has let it.
+    const auto reaches = [f](const wxSize& size) {
+        return LXPumpEventsUntil([f, size] { return f->GetClientSize() == size; }, 60000);
+    };
+    EXPECT_TRUE(reaches(wxSize(before.x, before.y + 1))) << f->GetClientSize().x << "x" << f->GetClientSize().y;
 
     // A frame too narrow for tree and overview grows by the thumbnail size plus 16.
     f->SetClientSize(800, before.y);
+    ASSERT_TRUE(reaches(wxSize(800, before.y)));
     f->ToggleFolderTree(10017);
     EXPECT_EQ(f->GetClientSize().x, 800 + app.m_thumbMaxSize + 16);
     f->ToggleFolderTree(10017);
@@ -342,6 +353,7 @@ TEST_F(FrameLayoutTest, FolderTreeToggleAddsOnePixelAndWidensANarrowFrame)
     // ...but never beyond one pixel less than the display width.
     app.m_displayWidth = 900;
     f->SetClientSize(800, before.y);
+    ASSERT_TRUE(reaches(wxSize(800, before.y)));
     f->ToggleFolderTree(10017);
     EXPECT_EQ(f->GetClientSize().x, 899);
 }

@@ -32,6 +32,7 @@ TEST_F(PictureCommandsTest, ANewOrientationHasThePicturesDevelopedAgain)
     LXpicture* p = app.NewPicture();
     std::strcpy(p->m_extension, "dng");
     p->m_header.m_params = LXNewParams();
+    p->m_header.m_hasParams = 1;  // a raw picture, whose file carries its develop settings
     Record(false);
     wxArrayString reported;
     LXModalWatcher<lxErrorDialog> watcher([&](lxErrorDialog& d) {

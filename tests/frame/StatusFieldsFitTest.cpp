@@ -54,8 +54,7 @@ TEST(StatusFieldWidthTest, FieldSevenMovesOnlyAsFarAsTheTextsAsk)
 
 TEST_F(StatusFieldsFitTest, MessagesAreShownWholeInTheWindowsFirstSize)
 {
-    // The program starts with its window maximized (the screen's work area, here without a
-    // window manager to do it).
+    // The program starts with its window maximized: the screen's work area.
     MakeFrame(true, true);
     m_frame->SetSize(wxGetClientDisplayRect());
     ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->GetStatusBar()->IsShownOnScreen(); }, 10000));

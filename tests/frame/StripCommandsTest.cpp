@@ -147,11 +147,15 @@ TEST_F(StripCommandsTest, ADevelopedTiffJoinsTheStripBesideItsRawPictureWithItsE
     EXPECT_EQ(LXThumbnailLabel(2), "y_001");
     m_frame->StopContactThread();
 
-    // The same file written again, a file of another folder, and a JPEG do not join.
+    // The same file written again (its path spelled as the develop spells it: a doubled
+    // separator, a "." or ".." in it), a file of another folder, and a JPEG do not join.
     ASSERT_TRUE(wxFileName::Mkdir(m_root + "/processed"));
     write(m_root + "/processed/y_001.tif");
     write(m_folder + "y_001.jpg");
-    for (const wxString& path : {m_folder + "x_001.tif", m_root + "/processed/y_001.tif", m_folder + "y_001.jpg"})
+    const wxString folderName = wxFileName::DirName(m_folder).GetDirs().Last();
+    for (const wxString& path : {m_folder + "x_001.tif", m_folder + "/x_001.tif", m_folder + "./x_001.tif",
+                                 m_folder + "../" + folderName + "/x_001.tif", m_root + "/processed/y_001.tif",
+                                 m_folder + "y_001.jpg"})
         m_frame->AddDevelopedPicture(path);
     EXPECT_EQ(Listed(), (std::vector<wxString>{"x_001.dng", "x_001.tif", "y_001.dng"}));
 }

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "StudioEditSupport.h"
+#include "common/LXRealMenu.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class StudioEditScreens : public StudioTest {};
 // background: the ink of a drawn control.
 int Ink(const wxImage& shot, wxDialog& dialog, const wxRect& rect)
 {
-    const wxPoint origin = dialog.ClientToScreen(wxPoint(0, 0)) - dialog.GetScreenPosition();
+    const wxPoint origin = LXClientOnScreen(dialog).GetPosition() - LXOnScreen(dialog).GetPosition();
     const wxColour back = wxGetApp().m_dialogColour;
     int n = 0;
     for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y)
@@ -58,9 +59,13 @@ TEST_F(StudioEditScreens, EachKindShowsItsControls)
         SCOPED_TRACE(c.title);
         EditorDriver driver([&](lxStudioEdit& e) {
             EXPECT_EQ(e.GetTitle(), c.title);
-            // The drawn size, or wider where the toolkit's fonts need it.
+            // The drawn size, or larger where the toolkit's fonts (and, in height, the window
+            // manager's title bar) need it; a short editor stays short of a tall one.
             EXPECT_GE(e.GetSize().x, 460);
-            EXPECT_EQ(e.GetSize().y, c.height);
+            EXPECT_GE(e.GetSize().y, c.height);
+            if (c.height < 160) {
+                EXPECT_LT(e.GetSize().y, 160);
+            }
             EXPECT_EQ(e.m_replaceButton->IsShown(), c.replace);
             for (wxWindow* w : {static_cast<wxWindow*>(e.m_addButton), static_cast<wxWindow*>(e.m_multiplyButton),
                                 static_cast<wxWindow*>(e.m_boundsText), static_cast<wxWindow*>(e.m_valueText)})
@@ -96,7 +101,7 @@ TEST_F(StudioEditScreens, EachKindShowsItsControls)
 // Pixels of the warning colour (255, 64, 64) inside rect.
 int Red(const wxImage& shot, wxDialog& dialog, const wxRect& rect)
 {
-    const wxPoint origin = dialog.ClientToScreen(wxPoint(0, 0)) - dialog.GetScreenPosition();
+    const wxPoint origin = LXClientOnScreen(dialog).GetPosition() - LXOnScreen(dialog).GetPosition();
     int n = 0;
     for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y)
         for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {

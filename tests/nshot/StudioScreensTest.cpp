@@ -7,13 +7,14 @@
 #include <wx/textctrl.h>
 
 #include "StudioTestSupport.h"
+#include "common/LXRealMenu.h"
 
 namespace {
 
 // Pixels of the heading colour (40, 80, 160) inside rect, in the dialog's client coordinates.
 int HeadingPixels(const wxImage& shot, wxDialog& dialog, const wxRect& rect)
 {
-    const wxPoint origin = dialog.ClientToScreen(wxPoint(0, 0)) - dialog.GetScreenPosition();
+    const wxPoint origin = LXClientOnScreen(dialog).GetPosition() - LXOnScreen(dialog).GetPosition();
     int n = 0;
     for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y)
         for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "DialogTestSupport.h"
+#include "common/LXRealMenu.h"
 #include "PrefsFolderSupport.h"
 #include "settings/lxCheckDialog.h"
 #include "settings/lxErrorDialog.h"
@@ -20,19 +21,35 @@
 
 namespace {
 
+// A shot of a dialog and the place of the dialog's inside in it, both taken while it is shown.
+struct Shot {
+    wxImage image;
+    wxPoint inside;
+};
+
+Shot ShootModal(wxDialog& dialog, const wxString& folder, const wxString& name)
+{
+    Shot shot;
+    RunModal(dialog, [&] {
+        shot.image = ShootDialog(dialog, folder, name);
+        shot.inside = LXClientOnScreen(dialog).GetPosition() - LXOnScreen(dialog).GetPosition();
+    });
+    return shot;
+}
+
 // Pixels inside rect (client coordinates of the dialog) that are clearly darker than the dialog
 // background: drawn text.
-int InkPixels(const wxImage& shot, wxDialog& dialog, const wxRect& rect)
+int InkPixels(const Shot& shot, const wxRect& rect)
 {
-    const wxPoint origin = dialog.ClientToScreen(wxPoint(0, 0)) - dialog.GetScreenPosition();
+    const wxImage& image = shot.image;
     int ink = 0;
     for (int y = rect.GetTop(); y <= rect.GetBottom(); ++y)
         for (int x = rect.GetLeft(); x <= rect.GetRight(); ++x) {
-            const int px = x + origin.x;
-            const int py = y + origin.y;
-            if (px < 0 || py < 0 || px >= shot.GetWidth() || py >= shot.GetHeight())
+            const int px = x + shot.inside.x;
+            const int py = y + shot.inside.y;
+            if (px < 0 || py < 0 || px >= image.GetWidth() || py >= image.GetHeight())
                 continue;
-            const int grey = (shot.GetRed(px, py) + shot.GetGreen(px, py) + shot.GetBlue(px, py)) / 3;
+            const int grey = (image.GetRed(px, py) + image.GetGreen(px, py) + image.GetBlue(px, py)) / 3;
             if (grey < 170)
                 ++ink;
         }
@@ -84,11 +101,10 @@ TEST_F(DialogScreensTest, SetNameModesShowTheirControlsAndTheFixedLabel)
     for (const Case& c : cases) {
         lxSetName dialog(nullptr, "Set Name", c.mode, false);
         ASSERT_TRUE(dialog.Setup("Portrait", 31, 1, static_cast<std::int16_t>(c.fixed), names));
-        wxImage shot;
-        RunModal(dialog, [&] { shot = ShootDialog(dialog, m_root, c.shot); });
-        ASSERT_TRUE(shot.IsOk()) << c.shot;
-        EXPECT_GT(InkPixels(shot, dialog, dialog.m_nameLabel->GetRect()), 0) << c.shot;
-        const int fixedInk = InkPixels(shot, dialog, wxRect(25, 68, 200, 14));
+        const Shot shot = ShootModal(dialog, m_root, c.shot);
+        ASSERT_TRUE(shot.image.IsOk()) << c.shot;
+        EXPECT_GT(InkPixels(shot, dialog.m_nameLabel->GetRect()), 0) << c.shot;
+        const int fixedInk = InkPixels(shot, wxRect(25, 68, 200, 14));
         EXPECT_EQ(fixedInk > 0, c.fixedLabelInk) << c.shot;
     }
 }
@@ -100,10 +116,9 @@ TEST_F(DialogScreensTest, SetCopyShowsItsTargets)
         names.Add(n);
     lxSetCopy dialog(nullptr, "Copy data FROM SET: 'Table 2'");
     ASSERT_TRUE(dialog.Setup(names));
-    wxImage shot;
-    RunModal(dialog, [&] { shot = ShootDialog(dialog, m_root, "setcopy"); });
-    ASSERT_TRUE(shot.IsOk());
-    EXPECT_GT(InkPixels(shot, dialog, dialog.m_toSetLabel->GetRect()), 0);
+    const Shot shot = ShootModal(dialog, m_root, "setcopy");
+    ASSERT_TRUE(shot.image.IsOk());
+    EXPECT_GT(InkPixels(shot, dialog.m_toSetLabel->GetRect()), 0);
 }
 
 TEST_F(DialogScreensTest, ApprovalHeadingIsReadableWithAndWithoutCheckBox)
@@ -122,13 +137,12 @@ TEST_F(DialogScreensTest, ApprovalHeadingIsReadableWithAndWithoutCheckBox)
         lxCheckDialog dialog(nullptr, "Approve data read from file => bands.txt", c.checkText);
         ASSERT_TRUE(dialog.CreateControls(c.heading));
         dialog.SetLines(SampleLines(32));
-        wxImage shot;
-        RunModal(dialog, [&] { shot = ShootDialog(dialog, m_root, c.shot); });
-        ASSERT_TRUE(shot.IsOk()) << c.shot;
+        const Shot shot = ShootModal(dialog, m_root, c.shot);
+        ASSERT_TRUE(shot.image.IsOk()) << c.shot;
         // The right end of the heading, where right-aligned text always ends, carries ink.
         const wxRect heading = dialog.m_heading->GetRect();
         const wxRect tail(heading.GetRight() - 40, heading.GetTop(), 40, heading.GetHeight());
-        EXPECT_GT(InkPixels(shot, dialog, tail), 0) << c.shot;
+        EXPECT_GT(InkPixels(shot, tail), 0) << c.shot;
     }
 }
 
@@ -140,18 +154,17 @@ TEST_F(DialogScreensTest, ReportHeadingIsReadableNormalAndFatal)
     for (int fatal : {0, 3}) {
         lxErrorDialog dialog(nullptr, "LOAD All Preferences", &lines);
         ASSERT_TRUE(dialog.CreateControls("Files Loaded", fatal));
-        wxImage shot;
         const wxString name = fatal ? "report-fatal" : "report-normal";
-        RunModal(dialog, [&] { shot = ShootDialog(dialog, m_root, name); });
-        ASSERT_TRUE(shot.IsOk()) << name;
+        const Shot shot = ShootModal(dialog, m_root, name);
+        ASSERT_TRUE(shot.image.IsOk()) << name;
         const wxRect heading = dialog.m_heading->GetRect();
         // Both ends of the fatal heading are drawn: GTK did not cut it.
         const wxRect head(heading.GetRight() - 30, heading.GetTop(), 30, heading.GetHeight());
-        EXPECT_GT(InkPixels(shot, dialog, head), 0) << name;
+        EXPECT_GT(InkPixels(shot, head), 0) << name;
         if (fatal) {
             const int textWidth = dialog.m_heading->GetTextExtent(dialog.m_heading->GetLabel()).x;
             const wxRect start(heading.GetRight() - textWidth, heading.GetTop(), 20, heading.GetHeight());
-            EXPECT_GT(InkPixels(shot, dialog, start), 0) << name;
+            EXPECT_GT(InkPixels(shot, start), 0) << name;
         }
     }
 }
@@ -162,11 +175,10 @@ TEST_F(DialogScreensTest, ReadIptcDialogShowsItsFields)
     ASSERT_TRUE(dialog.CreateControls());
     dialog.m_prependText->ChangeValue("ab_");
     dialog.m_fileText->ChangeValue("captions.txt");
-    wxImage shot;
-    RunModal(dialog, [&] { shot = ShootDialog(dialog, m_root, "read-iptc"); });
-    ASSERT_TRUE(shot.IsOk());
-    EXPECT_GT(InkPixels(shot, dialog, dialog.m_fileLabel->GetRect()), 0);
-    EXPECT_GT(InkPixels(shot, dialog, dialog.m_fileText->GetRect()), 0);
+    const Shot shot = ShootModal(dialog, m_root, "read-iptc");
+    ASSERT_TRUE(shot.image.IsOk());
+    EXPECT_GT(InkPixels(shot, dialog.m_fileLabel->GetRect()), 0);
+    EXPECT_GT(InkPixels(shot, dialog.m_fileText->GetRect()), 0);
     // The option's label is not covered by the characters field.
     EXPECT_FALSE(dialog.m_prependCheck->GetRect().Intersects(dialog.m_prependText->GetRect()));
     EXPECT_LE(dialog.m_prependText->GetRect().GetRight(), dialog.GetClientSize().x - 1);

@@ -22,6 +22,7 @@
 
 #include <fstream>
 
+#include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
 #include "common/LXTestSupport.h"
 #include "settings/LayoutCheck.h"
@@ -145,13 +146,14 @@ inline wxImage ShootDialog(wxDialog& dialog, const wxString& folder, const wxStr
     // longer.
     constexpr int kCursorPixels = 64;
     int flatShots = 0;
-    const wxImage whole = LXShootSettled([&dialog] { return dialog.GetScreenRect(); }, kCursorPixels,
+    // The dialog as the display server holds it, the window manager's frame included.
+    const wxImage whole = LXShootSettled([&dialog] { return LXOnScreen(dialog); }, kCursorPixels,
                                          [&flatShots](const wxImage& shot, const wxRect& area) {
                                              return !LXFlatArea(shot, area) || ++flatShots >= 20;
                                          });
     if (!whole.IsOk())
         return wxImage();
-    wxRect rect = dialog.GetScreenRect();
+    wxRect rect = LXOnScreen(dialog);
     rect.Intersect(wxRect(0, 0, whole.GetWidth(), whole.GetHeight()));
     wxImage cut = whole.GetSubImage(rect);
     const wxString path = folder + "/" + name + ".png";

@@ -3,7 +3,9 @@
 // What a dialog's reader sees, checked from the windows themselves: every shown control is at
 // least as large as the toolkit says its text needs (a smaller one cuts its text or collapses),
 // no two shown controls of one parent cover each other, every shown control lies inside its
-// parent, and the dialog fits the screen the program is made for (1280 x 1024).
+// parent, and the dialog fits the screen the program is made for (1280 x 1024). A shown dialog is
+// also checked where the display server holds it, under the test display's window manager: whole
+// on the screen, its controls inside its window as drawn (LXLiesWholeOnScreen).
 //
 // The check reads sizes, never the clock, and runs after the toolkit has given the windows
 // their sizes (a shown dialog after its events have been handled).
@@ -33,6 +35,8 @@
 #include <wx/utils.h>
 #include <wx/arrstr.h>
 #include <wx/window.h>
+
+#include "common/LXRealMenu.h"
 
 struct LXLayoutOptions {
     // The screen the dialogs must fit.
@@ -245,4 +249,7 @@ inline void LXExpectReadable(wxWindow& top, const LXLayoutOptions& options = {})
     ASSERT_TRUE(LXWaitForLayout(top)) << "the layout never settled";
     const std::vector<std::string> faults = LXLayoutFaults(top, options);
     EXPECT_TRUE(faults.empty()) << LXLayoutReport(faults);
+    if (auto* window = dynamic_cast<wxTopLevelWindow*>(&top); window != nullptr && window->IsShown()) {
+        EXPECT_TRUE(LXLiesWholeOnScreen(*window, options.skip));
+    }
 }

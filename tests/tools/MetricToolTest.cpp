@@ -3,6 +3,7 @@
 // the sampler commands it sends; and the whole road of a measurement from the Tools menu.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "develop/LabSampler.h"
 #include "platform/LXNarrowText.h"
 #include "settings/LXMeasureSet.h"
+#include "settings/lxCheckDialog.h"
 #include "tools/LXImageMetric.h"
 #include "tools/RealSetMenuSupport.h"
 #include "tools/ToolsTestSupport.h"
@@ -212,6 +214,80 @@ protected:
     {
         for (int id : {506, 507})
             m_window->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { m_commands.push_back({e.GetId(), e.GetInt(), e.GetString()}); }, id);
+    }
+
+    // A chart of four patches of 200 x 150 pixels (upper left, upper right, lower left, lower
+    // right) of the given L*a*b* colours, written by ImageMagick as an 8-bit L*a*b* TIFF.
+    static void WriteLabChart(const wxString& path, const std::array<const char*, 4>& patches)
+    {
+        ASSERT_EQ(LXRunTool({"convert", "(", "-size", "200x150", patches[0], patches[1], "+append", ")", "(", "-size",
+                             "200x150", patches[2], patches[3], "+append", ")", "-append", "-colorspace", "Lab",
+                             "-depth", "8", "-compress", "none", path.utf8_string()})
+                      .exitCode,
+                  0);
+    }
+
+    // Tools > "Open L*A*B file for Measurement" with the real menu, the file chooser answering
+    // with the picture; the measurement tool of the picture window that opens.
+    LXImageMetric* OpenFromToolsMenu(const wxString& picture)
+    {
+        LXApp& app = wxGetApp();
+        LXDialogAnswer chosen;
+        chosen.accepted = true;
+        chosen.path = picture;
+        m_dialogs.QueueAnswer(chosen);
+        EXPECT_TRUE(LXPickMenuBarItem(*m_frame, {"Tools", "Open L*A*B file for Measurement"}));
+        const bool opened = LXPumpEventsUntil(
+            [&] {
+                LXpictureWindowEntry* e = app.PictureWindowCount() == 1 ? app.GetPictureWindowEntry(0) : nullptr;
+                auto* w = e != nullptr ? static_cast<lxPictFrame*>(e->m_window) : nullptr;
+                return w != nullptr && w->m_toolPane != nullptr && w->m_toolPane->m_metric != nullptr;
+            },
+            60000);
+        EXPECT_TRUE(opened) << "a picture window with the measurement tool opens";
+        if (!opened)
+            return nullptr;
+        m_window = static_cast<lxPictFrame*>(app.GetPictureWindowEntry(0)->m_window);
+        EXPECT_TRUE(LXWaitUntilMapped(*m_window));
+        return m_window->m_toolPane->m_metric;
+    }
+
+    // Types the layout into the tool's fields with real keys, each closed with Enter: the sample
+    // centres of a 2 x 2 grid at the chart's patches' centres, boxes of 20 x 20 pixels.
+    static void TypeChartLayout(LXImageMetric* tool)
+    {
+        struct Typed {
+            wxTextCtrl* field;
+            const char* text;
+        };
+        const Typed typed[] = {
+            {tool->m_cornerFields[0], "100"}, {tool->m_cornerFields[1], "75"},  // corner 0 (upper left)
+            {tool->m_cornerFields[4], "300"}, {tool->m_cornerFields[5], "75"},  // corner 1 (upper right)
+            {tool->m_cornerFields[6], "300"}, {tool->m_cornerFields[7], "225"}, // corner 2 (lower right)
+            {tool->m_cornerFields[2], "100"}, {tool->m_cornerFields[3], "225"}, // corner 3 (lower left)
+            {tool->m_countFields[0], "2"},    {tool->m_countFields[1], "2"},
+            {tool->m_countFields[2], "20"},   {tool->m_countFields[3], "20"},
+        };
+        for (const Typed& t : typed) {
+            SCOPED_TRACE(t.text);
+            ASSERT_EQ(LXTypeOver(t.field, t.text), t.text);
+            LXPressKey(WXK_RETURN);
+        }
+    }
+
+    // Waits until the progress box the closer closes has gone.
+    static ::testing::AssertionResult ProgressBoxGone()
+    {
+        if (LXPumpEventsUntil(
+                [&] {
+                    for (wxWindow* top : wxTopLevelWindows)
+                        if (dynamic_cast<wxGenericProgressDialog*>(top) != nullptr && top->IsShown())
+                            return false;
+                    return true;
+                },
+                60000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "Close did not close the progress box";
     }
 
     struct Command {
@@ -780,56 +856,17 @@ TEST_F(MetricToolTest, ALabPictureIsMeasuredFromTheToolsMenuToItsFile)
 {
     LX_REQUIRE_TOOL("convert");
     LXApp& app = wxGetApp();
-    // Four patches of 200 x 150 pixels: upper left, upper right, lower left, lower right.
     const wxString folder = TempPath("charts");
     ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
     const wxString picture = folder + "/Plate_07_LXC.tif";
-    ASSERT_EQ(LXRunTool({"convert", "(", "-size", "200x150", "xc:cielab(70,20,-30)", "xc:cielab(40,-25,35)",
-                         "+append", ")", "(", "-size", "200x150", "xc:cielab(55,45,10)", "xc:cielab(85,-5,-5)",
-                         "+append", ")", "-append", "-colorspace", "Lab", "-depth", "8", "-compress", "none",
-                         picture.utf8_string()})
-                  .exitCode,
-              0);
-    AddPicture("Plate_07.dng");  // picture windows open while pictures are listed
-
-    // Tools > "Open L*A*B file for Measurement"; the file chooser answers with the picture.
-    LXDialogAnswer chosen;
-    chosen.accepted = true;
-    chosen.path = picture;
-    m_dialogs.QueueAnswer(chosen);
-    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Tools", "Open L*A*B file for Measurement"}));
-    ASSERT_TRUE(LXPumpEventsUntil(
-        [&] {
-            LXpictureWindowEntry* e = app.PictureWindowCount() == 1 ? app.GetPictureWindowEntry(0) : nullptr;
-            auto* w = e != nullptr ? static_cast<lxPictFrame*>(e->m_window) : nullptr;
-            return w != nullptr && w->m_toolPane != nullptr && w->m_toolPane->m_metric != nullptr;
-        },
-        60000))
-        << "a picture window with the measurement tool opens";
-    auto* window = static_cast<lxPictFrame*>(app.GetPictureWindowEntry(0)->m_window);
-    LXImageMetric* tool = window->m_toolPane->m_metric;
-    ASSERT_TRUE(LXWaitUntilMapped(*window));
+    ASSERT_NO_FATAL_FAILURE(WriteLabChart(picture, {"xc:cielab(70,20,-30)", "xc:cielab(40,-25,35)",
+                                                    "xc:cielab(55,45,10)", "xc:cielab(85,-5,-5)"}));
+    AddPicture("Plate_07.dng");
+    LXImageMetric* tool = OpenFromToolsMenu(picture);
+    ASSERT_NE(tool, nullptr);
+    lxPictFrame* window = m_window;
     EXPECT_EQ(tool->m_settings.dngMode, 0);
-
-    // The layout typed in, each field closed with Enter: the sample centres of a 2 x 2 grid at
-    // the patches' centres, boxes of 20 x 20 pixels.
-    struct Typed {
-        wxTextCtrl* field;
-        const char* text;
-    };
-    const Typed typed[] = {
-        {tool->m_cornerFields[0], "100"}, {tool->m_cornerFields[1], "75"},  // corner 0 (upper left)
-        {tool->m_cornerFields[4], "300"}, {tool->m_cornerFields[5], "75"},  // corner 1 (upper right)
-        {tool->m_cornerFields[6], "300"}, {tool->m_cornerFields[7], "225"}, // corner 2 (lower right)
-        {tool->m_cornerFields[2], "100"}, {tool->m_cornerFields[3], "225"}, // corner 3 (lower left)
-        {tool->m_countFields[0], "2"},    {tool->m_countFields[1], "2"},
-        {tool->m_countFields[2], "20"},   {tool->m_countFields[3], "20"},
-    };
-    for (const Typed& t : typed) {
-        SCOPED_TRACE(t.text);
-        ASSERT_EQ(LXTypeOver(t.field, t.text), t.text);
-        LXPressKey(WXK_RETURN);
-    }
+    ASSERT_NO_FATAL_FAILURE(TypeChartLayout(tool));
     EXPECT_EQ(tool->m_cornerX[1], 300);
     EXPECT_EQ(tool->m_cornerY[2], 225);
 
@@ -846,15 +883,7 @@ TEST_F(MetricToolTest, ALabPictureIsMeasuredFromTheToolsMenuToItsFile)
     const wxString output = folder + "/Plate_07_Set 1.txt";
     ASSERT_TRUE(LXPumpEventsUntil([&] { return closer.Pressed(); }, 60000)) << "the progress box offers Close";
     EXPECT_TRUE(closer.LastMessage().StartsWith("Completed: ")) << closer.LastMessage();
-    ASSERT_TRUE(LXPumpEventsUntil(
-        [&] {
-            for (wxWindow* top : wxTopLevelWindows)
-                if (dynamic_cast<wxGenericProgressDialog*>(top) != nullptr && top->IsShown())
-                    return false;
-            return true;
-        },
-        60000))
-        << "Close closes the progress box";
+    ASSERT_TRUE(ProgressBoxGone());
     EXPECT_FALSE(closer.Forced()) << "the real click on Close reached the box";
     ASSERT_TRUE(wxFileExists(output)) << output;
 
@@ -879,4 +908,70 @@ TEST_F(MetricToolTest, ALabPictureIsMeasuredFromTheToolsMenuToItsFile)
         EXPECT_NEAR(got.b, reference.b, 1.5);
     }
     EXPECT_EQ(app.m_measureSettings.appendDateTime, 0) << "Write to file keeps the tool's settings";
+}
+
+// A batch measurement from the Tools menu with no picture listed in the main window: the file
+// chosen opens all the same. The folder holds Target_A_LXC.tif and Target_B_LXC.tif, whose names
+// share their first part: each is measured into a file of its own, named by its name up to its
+// last "_" (Target_A_Set 1.txt, Target_B_Set 1.txt), without a question about overwriting. The
+// results shown at the end are the last file's lines whole, the degree sign of the observer's
+// angle included.
+TEST_F(MetricToolTest, ABatchOverPicturesSharingAPrefixMeasuresEachIntoItsOwnFile)
+{
+    LX_REQUIRE_TOOL("convert");
+    LXApp& app = wxGetApp();
+    app.CreatePictureList();
+    ASSERT_EQ(app.PictureCount(), 0);
+    const wxString folder = TempPath("targets");
+    ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString pictures[2] = {folder + "/Target_A_LXC.tif", folder + "/Target_B_LXC.tif"};
+    ASSERT_NO_FATAL_FAILURE(WriteLabChart(pictures[0], {"xc:cielab(70,20,-30)", "xc:cielab(40,-25,35)",
+                                                        "xc:cielab(55,45,10)", "xc:cielab(85,-5,-5)"}));
+    ASSERT_NO_FATAL_FAILURE(WriteLabChart(pictures[1], {"xc:cielab(30,-10,20)", "xc:cielab(60,30,30)",
+                                                        "xc:cielab(90,0,10)", "xc:cielab(20,5,-40)"}));
+    LXImageMetric* tool = OpenFromToolsMenu(pictures[0]);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeChartLayout(tool));
+    ASSERT_TRUE(LXRealClick(*tool->m_appendDate));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return tool->m_settings.appendDateTime == 0; }, 10000));
+    ASSERT_FALSE(tool->m_displayResults->IsChecked());
+    ASSERT_TRUE(LXRealClick(*tool->m_displayResults));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return tool->m_settings.displayResults != 0; }, 10000));
+
+    // The results box: its lines read, then OK pressed with the real pointer.
+    wxArrayString shown;
+    bool resultsShown = false;
+    wxTimer results;
+    results.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<lxCheckDialog*>(top); d != nullptr && d->IsModal() && !resultsShown) {
+                resultsShown = true;
+                shown = d->m_listBox->GetStrings();
+                EXPECT_TRUE(LXRealClick(*d->m_okButton));
+            }
+    });
+    results.Start(50);
+    ProgressCloser closer;
+    ASSERT_TRUE(LXRealClick(*tool->m_batchFile));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return closer.Pressed() && resultsShown; }, 120000));
+    ASSERT_TRUE(ProgressBoxGone());
+    results.Stop();
+    for (const LXDialogRequest& r : m_dialogs.Requests())
+        EXPECT_EQ(r.text.Find("Overwrite"), wxNOT_FOUND) << r.text;
+
+    for (int i = 0; i < 2; ++i) {
+        const wxString output = folder + (i == 0 ? "/Target_A_Set 1.txt" : "/Target_B_Set 1.txt");
+        SCOPED_TRACE(output);
+        ASSERT_TRUE(wxFileExists(output));
+        std::string header;
+        const std::vector<CgatsRow> rows = ReadCgats(output, header);
+        ASSERT_EQ(rows.size(), 4u);
+        LabValue reference;
+        ASSERT_TRUE(ImageMagickLab(pictures[i], 90, 65, 20, reference));
+        EXPECT_NEAR(rows[0].lab.L, reference.L, 1.0) << "the file measures its own picture";
+    }
+    bool angle = false;
+    for (const wxString& line : shown)
+        angle = angle || line.Contains(wxString::FromUTF8("ObserverAngle=2\xC2\xB0"));
+    EXPECT_TRUE(angle) << "the observer's angle is shown with its degree sign";
 }

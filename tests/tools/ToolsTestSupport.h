@@ -70,6 +70,7 @@ protected:
         LXpicture* p = app.NewPicture();
         EXPECT_TRUE(LXNamePicture(*p, m_root + "/" + name));
         p->m_header.m_params = LXNewParams();
+        p->m_header.m_hasParams = 1;
         return p;
     }
 

@@ -218,13 +218,19 @@ TEST_F(SamplersTest, TheDateSuffixAndTheResultLines)
     EXPECT_EQ(named.Find(':'), wxNOT_FOUND);
     EXPECT_EQ(LXSamplerBaseName("grid", false), "grid");
 
+    // The samplers write UTF-8 (the degree sign of the observer's angle); older files hold
+    // Windows-1252: both are shown whole.
     std::ofstream(TempPath("r.txt").fn_str(), std::ios::binary)
-        << "SAMPLE_ID\tLAB_L\r\n\r\n" << std::string(5000, 'x') << "\x01tail\r\n";
+        << "SAMPLE_ID\tLAB_L\r\n\r\n" << std::string(5000, 'x') << "\x01tail\r\n"
+        << "MEASUREMENT_SOURCE\t\"Illumination=D50\tObserverAngle=2\xC2\xB0\"\r\n"
+        << "ObserverAngle=10\xB0 (older file)\n";
     const wxArrayString lines = LXReadResultLines(TempPath("r.txt"));
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "SAMPLE_ID LAB_L");
     EXPECT_EQ(lines[1], " ");
     EXPECT_EQ(lines[2], wxString(5000, 'x')) << "a long line is read whole";
+    EXPECT_EQ(lines[3], wxString::FromUTF8("MEASUREMENT_SOURCE \"Illumination=D50 ObserverAngle=2\xC2\xB0\""));
+    EXPECT_EQ(lines[4], wxString::FromUTF8("ObserverAngle=10\xC2\xB0 (older file)"));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <wx/scrolwin.h>
 
 #include "ViewFixtures.h"
+#include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
 #include "frame/lxHorizWindow.h"
 #include "viewer/lxSideThumb.h"
@@ -203,7 +204,10 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheHorizontalPaneAndAHiddenPaneStillReapp
         event.Skip();
     };
     handler->Bind(wxEVT_PAINT, count);
-    // The window shown and drawn as it stays (a window manager maps and draws it later).
+    // The window shown and drawn as it stays (a window manager maps and draws it later): framed,
+    // placed and given the focus, which the toolkit draws the whole window again for.
+    ASSERT_TRUE(LXWaitUntilPlaced(*m_frame));
+    ASSERT_TRUE(LXPumpEventsUntil([this] { return m_frame->IsActive(); }, 60000)) << "the window never got the focus";
     ASSERT_NO_FATAL_FAILURE(Shoot("pane-before-view-changes"));
     Drain();
     const wxRect paneRect = pane->GetRect(), viewRect = m_view->GetRect();
