@@ -328,7 +328,7 @@ int zpBuildDarkSignature(const std::string& sensorCode, bool clamp, const LXSeri
                 signature.Free();
                 return rc;
             }
-            // A series told of its progress runs beside the window, which sounds the beep itself.
+            // A caller told of the progress sounds the frame's beep itself.
             if (!progress)
                 LXBeep(LXBeepKind::Information);
             if (clampFrames) {

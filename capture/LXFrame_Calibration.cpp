@@ -3,12 +3,9 @@
 // signature capture and the Triple-Shot dark and gain buffers. Everything here runs on the GUI
 // thread.
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <set>
 #include <string>
 #include <system_error>
@@ -16,7 +13,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
-#include <wx/window.h>
+#include <wx/statusbr.h>
 
 #include "app/LXApp.h"
 #include "app/LXFrameIds.h"
@@ -400,33 +397,17 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
     LXDeviceSleepMs(200);
     DropQueuedCaptures();
 
-    // The series takes minutes on the large backs: it runs beside the window, which keeps
-    // painting (its input held off meanwhile) and counts the frames in the status line.
-    std::atomic<int> framesDone{0}, framesInAll{0};
-    int series = 0;
-    {
-        const wxWindowDisabler heldOff;
-        auto run = std::async(std::launch::async, [&code, clamp = app.clampOnCapture != 0, &framesDone,
-                                                   &framesInAll] {
-            return zpDarkSignature(code, clamp, [&](int done, int total) {
-                framesInAll = total;
-                framesDone = done;
-            });
-        });
-        int shown = -1;
-        while (run.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-            if (framesDone != shown) {
-                if (shown >= 0)
-                    LXBeep(LXBeepKind::Information);  // one beep a frame, as a series in the window gives
-                shown = framesDone;
-                app.ShowStatus(7, framesInAll > 0 ? wxString::Format("Capturing dark signature: frame %d of %d",
-                                                                     shown, framesInAll.load())
-                                                  : wxString("Capturing dark signature..."));
-            }
-            LetEventsRun();
-        }
-        series = run.get();
-    }
+    // The series takes minutes on the large backs and owns the camera meanwhile: it runs here,
+    // with no other event let in, and each frame it reads is counted in the status line, which
+    // is repainted at once.
+    int framesDone = 0;
+    const int series = zpDarkSignature(code, app.clampOnCapture != 0, [this, &app, &framesDone](int done, int total) {
+        LXBeep(LXBeepKind::Information);
+        framesDone = done;
+        app.ShowStatus(7, wxString::Format("Capturing dark signature: frame %d of %d", done, total));
+        if (wxStatusBar* status = GetStatusBar())
+            status->Update();
+    });
     wxString failed;
     if (series != 0) {
         failed = wxString::Format("The dark signature series stopped: %s (%d).", zpParamStatusText(series), series);
@@ -454,7 +435,7 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
         cam.params->darkDynamic = 1;
         const wxString made = wxString::Format("Dark signature captured for %s from %d frames: captures are corrected "
                                                "with it",
-                                               LXLoadNarrow(cam.record->serial), framesDone.load());
+                                               LXLoadNarrow(cam.record->serial), framesDone);
         app.ShowStatus(7, made);
         app.WriteHardwareLog(made + "\n");
     } else {

@@ -222,9 +222,9 @@ TEST_F(CalibrationFailureTest, ABackBeforeItsFirstSignatureSavesWithItsGainFileA
               0);
 }
 
-// The signature series of a large back, through the program's menu: while it runs the window
-// keeps going and counts the frames in the status line, and at its end one line says what was
-// made. (The window stood still for the whole series and said nothing at its end.)
+// The signature series of a large back, through the program's menu: while it runs the status
+// line counts its frames, and at its end one line says what was made. (The window said nothing
+// until the series ended, and nothing at its end.)
 TEST_F(CalibrationFailureTest, TheSignatureSeriesCountsItsFramesAndSaysWhatItMade)
 {
     LXApp& app = wxGetApp();
