@@ -13,7 +13,6 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
-#include <wx/statusbr.h>
 
 #include "app/LXApp.h"
 #include "app/LXFrameIds.h"
@@ -398,15 +397,16 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
     DropQueuedCaptures();
 
     // The series takes minutes on the large backs and owns the camera meanwhile: it runs here,
-    // with no other event let in, and each frame it reads is counted in the status line, which
-    // is repainted at once.
+    // with no other event let in. After each frame it reads the window is repainted whole (the
+    // question just answered would otherwise stay drawn over it), with the frame counted in the
+    // status line.
     int framesDone = 0;
     const int series = zpDarkSignature(code, app.clampOnCapture != 0, [this, &app, &framesDone](int done, int total) {
         LXBeep(LXBeepKind::Information);
         framesDone = done;
         app.ShowStatus(7, wxString::Format("Capturing dark signature: frame %d of %d", done, total));
-        if (wxStatusBar* status = GetStatusBar())
-            status->Update();
+        Refresh();
+        Update();
     });
     wxString failed;
     if (series != 0) {
