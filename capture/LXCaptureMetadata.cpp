@@ -118,7 +118,8 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
         rec.flawDone = 1;
     }
     rec.bTrim = app.trimRaw;
-    rec.darkDynamic = app.dynamicDark;
+    // A camera that has no signature yet takes the standard dark, whatever the switch says.
+    rec.darkDynamic = app.dynamicDark != 0 && cameraParams->darkDynamic != 0 ? 1 : 0;
     rec.diagBytes = 0;
     rec.shotCount = static_cast<std::uint8_t>(app.m_useNShotTable ? std::clamp(description.nshotStepCount, 0, 255) : 1);
     rec.shotTotal = static_cast<std::uint8_t>(tripleShot ? 3 : std::clamp(app.m_nshotTotal, 0, 255));

@@ -371,6 +371,9 @@ void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionS
                 LXFolderWithSeparator(dark.camera.paramFolder) +
                 LXDarkSignatureName(dark.camera.serial, params->siCameraHbin, params->siCameraIso);
             const bool exists = wxFileName::FileExists(signature);
+            // Without a signature the captures are corrected with the standard dark (their
+            // records say so, and the saving takes that road) until one is captured.
+            params->darkDynamic = exists ? 1 : 0;
             if (exists || signature != missingSignature) {
                 SelectDynamicDark(dark.ctx, false);
                 loadedSignature = dark.settings.dynamicDarkName;

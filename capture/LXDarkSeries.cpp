@@ -227,16 +227,16 @@ int zpCaptureDark(LXcaptureSettings& settings)
     return 0;
 }
 
-int zpDarkSignature(const std::string& sensorCode, bool clamp)
+int zpDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress)
 {
     if (const int rc = LXCheckCameraIndex(zpTable().devices.current))
         return rc;
     if (!zpTable().libraryOpen)
         return 0;
-    return zpBuildDarkSignature(sensorCode, clamp);
+    return zpBuildDarkSignature(sensorCode, clamp, progress);
 }
 
-int zpBuildDarkSignature(const std::string& sensorCode, bool clamp)
+int zpBuildDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress)
 {
     CameraRecord* record = nullptr;
     if (const int rc = CurrentRecord(record))
@@ -307,6 +307,8 @@ int zpBuildDarkSignature(const std::string& sensorCode, bool clamp)
     // series are complete: a run that fails leaves the previous files as they were.
     std::unique_ptr<LXReplacementFile> files[2];
 
+    const int frames = std::max(schedule[1], 0) + std::max(schedule[3], 0);
+    int framesDone = 0;
     for (int series = 0; series < 2; ++series) {
         const std::int32_t exposure = schedule[2 * series];
         const std::int32_t count = schedule[2 * series + 1];
@@ -326,13 +328,17 @@ int zpBuildDarkSignature(const std::string& sensorCode, bool clamp)
                 signature.Free();
                 return rc;
             }
-            LXBeep(LXBeepKind::Information);
+            // A caller told of the progress sounds the frame's beep itself.
+            if (!progress)
+                LXBeep(LXBeepKind::Information);
             if (clampFrames) {
                 if (const int cc = rowClamp.Apply(frame.get(), 4))
                     zpHardwareLog(wxString::Format("Dark signature series: row clamp error %d, frame kept unclamped\n",
                                                    cc));
             }
             Accumulate(acc.get(), frame.get(), pixels);
+            if (progress)
+                progress(++framesDone, frames);
         }
         files[series] = std::make_unique<LXReplacementFile>(series == 0 ? minPath : refPath);
         if (!WriteAccumulation(*files[series], acc.get(), W, H)) {

@@ -13,6 +13,7 @@
 // the adaptive signature's own codes from its build.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <wx/string.h>
@@ -32,13 +33,16 @@ int zpCaptureDark(LXcaptureSettings& settings);
 
 // The adaptive dark signature of the current camera: 100 / 101 as zpDarkFrame, 0 without
 // capturing while the library is closed; otherwise zpBuildDarkSignature.
-int zpDarkSignature(const std::string& sensorCode, bool clamp);
+// progress, when given, is told after each frame of the two series: frames done, frames in all
+// (on the thread that runs the series).
+using LXSeriesProgress = std::function<void(int done, int total)>;
+int zpDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress = {});
 // Runs the minimum- and reference-exposure series of the sensor (row-clamped first when clamp is
 // asked and the row clamp knows the sensor), writes both accumulation files once both series are
 // complete and builds the three signature files from them. Any failure stops the run before the
 // build and leaves every existing file as it was. 2 without a current device, 10 when its record
 // holds no device, else 0 or the first failure's code.
-int zpBuildDarkSignature(const std::string& sensorCode, bool clamp);
+int zpBuildDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress = {});
 
 // Names of the accumulation files in a camera's parameter folder.
 wxString LXMinExposureAccumName(const wxString& serial);

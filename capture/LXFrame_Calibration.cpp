@@ -21,6 +21,7 @@
 #include "capture/LXDarkSeries.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
+#include "platform/LXBeep.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
@@ -360,22 +361,19 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
         text = wxString("Lorvex did not find a calibration signature for the attached camera.\n") +
                "Lorvex can create this signature file now.\n\n" + body +
                "To create a signature file at a later date, go to the Capture \n" +
-               "drop-down menu and select: Create Dark Signature \n\n" +
-               "PLEASE NOTE that no images may be captured until a valid signature file exists.\n";
+               "menu and select: Capture Dynamic Signature \n\n" +
+               "Until a signature file exists, captures are corrected with the standard dark frame.\n";
     else
         text = body;
     text += "Capture Dark Signature file now?\n";
-    if (LXMessageBox(text, "Dynamic Dark", wxYES_NO | wxICON_QUESTION | wxCENTRE, this) != wxYES)
-        return false;
 
     const CurrentCamera cam = GetCamera();
     if (!cam)
         return false;
     std::string code;
     zpSensorCode(code);
-    // A sensor for which no adaptive signature exists takes no series: said at once, with the
-    // camera's captures left as they were (the series would stop at once and report a failure
-    // of the library it never asked).
+    // A sensor for which no adaptive signature exists takes no series: said at once, before any
+    // instruction to cap the lens, with the camera's captures left as they were.
     {
         AdaptiveDarkSignature probe;
         int known = 0;
@@ -390,12 +388,26 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
             return false;
         }
     }
+    if (LXMessageBox(text, "Dynamic Dark", wxYES_NO | wxICON_QUESTION | wxCENTRE, this) != wxYES)
+        return false;
+
     wxWeakRef<wxWindow> splash = ShowWaitSplash(290, 6000);
     zpCancelIo();
     LXDeviceSleepMs(200);
     DropQueuedCaptures();
 
-    const int series = zpDarkSignature(code, app.clampOnCapture != 0);
+    // The series takes minutes on the large backs and owns the camera meanwhile: it runs here,
+    // with no other event let in. After each frame it reads the window is repainted whole (the
+    // question just answered would otherwise stay drawn over it), with the frame counted in the
+    // status line.
+    int framesDone = 0;
+    const int series = zpDarkSignature(code, app.clampOnCapture != 0, [this, &app, &framesDone](int done, int total) {
+        LXBeep(LXBeepKind::Information);
+        framesDone = done;
+        app.ShowStatus(7, wxString::Format("Capturing dark signature: frame %d of %d", done, total));
+        Refresh();
+        Update();
+    });
     wxString failed;
     if (series != 0) {
         failed = wxString::Format("The dark signature series stopped: %s (%d).", zpParamStatusText(series), series);
@@ -421,6 +433,11 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
             QueueCapture(false);
         app.dynamicDark = 1;
         cam.params->darkDynamic = 1;
+        const wxString made = wxString::Format("Dark signature captured for %s from %d frames: captures are corrected "
+                                               "with it",
+                                               LXLoadNarrow(cam.record->serial), framesDone);
+        app.ShowStatus(7, made);
+        app.WriteHardwareLog(made + "\n");
     } else {
         LXCloseSplash(splash);
         LXMessageBox(wxString("PLEASE NOTE a valid signature file was not captured.\n") +

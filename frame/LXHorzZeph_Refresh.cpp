@@ -351,7 +351,11 @@ void LXHorzZeph::CameraName(bool showRangeSet)
     } else {
         m_cameraText->SetLabel("No attached camera");
         if (record->cameraType != 0 && devices->count > 0) {
-            m_cameraText->SetLabel(wxString::Format("MODEL: %s", LXLoadNarrow(record->modelName)));
+            // A back of a type the name table does not know goes by the model it reports itself.
+            wxString model = LXLoadNarrow(record->modelName);
+            if (model.empty())
+                model = LXLoadNarrow(record->model);
+            m_cameraText->SetLabel(wxString::Format("MODEL: %s", model));
             m_cameraInfoText->SetLabel(wxString::Format("SN: %s", LXLoadNarrow(params->achCameraSN)));
         }
     }

@@ -3,6 +3,9 @@
 // that cannot be made is told in one box, and the next F8 captures and saves as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -129,10 +132,11 @@ TEST_F(CalibrationFailureTest, ASignatureThatCannotBeMadeIsToldInOneBoxAndF8Stil
     const int queued = app.CaptureCount();
     ASSERT_GE(queued, 1);
     m_dialogs.Clear();
-    m_dialogs.QueueButton(wxYES);
     EXPECT_FALSE(m_frame->CaptureDarkSignature(false));
-    ASSERT_EQ(Boxes("Dynamic Dark").size(), 2u);  // the question and the answer
-    EXPECT_TRUE(Boxes("Dynamic Dark")[1].text.Contains("has none")) << Boxes("Dynamic Dark")[1].text;
+    // Told at once, without first being asked to cap the lens for a series that cannot be made.
+    ASSERT_EQ(Boxes("Dynamic Dark").size(), 1u);
+    EXPECT_TRUE(Boxes("Dynamic Dark")[0].text.Contains("has none")) << Boxes("Dynamic Dark")[0].text;
+    EXPECT_FALSE(Boxes("Dynamic Dark")[0].text.Contains("capped")) << Boxes("Dynamic Dark")[0].text;
     EXPECT_EQ(Boxes("Dark Correct file").size(), 0u);
     EXPECT_EQ(app.CaptureCount(), queued) << "the waiting capture was dropped";
     PressF8();
@@ -161,4 +165,95 @@ TEST_F(CalibrationFailureTest, ASignatureThatCannotBeMadeIsToldInOneBoxAndF8Stil
     bool exitEnabled = false;
     ASSERT_TRUE(LXMenuBarItemEnabled(*m_frame, {"File", "Exit"}, exitEnabled));
     EXPECT_TRUE(exitEnabled);
+}
+
+// A back with the dynamic dark switched on and no signature yet (the state of every new back
+// until its first signature series): the user is told once, each capture is saved with the
+// corrections it can have (the standard dark and the gain file beside it) without a failed step,
+// and its record says it went without the signature. (Each capture showed the box again, failed
+// its signature step in "LXsaving.txt" and went without the gain file it had.)
+TEST_F(CalibrationFailureTest, ABackBeforeItsFirstSignatureSavesWithItsGainFileAndIsToldOnce)
+{
+    LXApp& app = wxGetApp();
+    app.dynamicDark = 1;
+    Connect("K4", "NOSIGK4");
+    const CameraRecord* record = zpDeviceRecord(0);
+    ASSERT_NE(record, nullptr);
+    // The active area's origin and the full readout's size, as the window's connection stores them
+    // in the notes of a large sensor's record.
+    const LXZpSimModel& model = *LXZpSimFindModel("K4");
+    const std::int32_t area[4] = {model.activeX, model.activeY, model.fullWidth, model.fullHeight};
+    PMTRS_STX* params = zpCurrentParams();
+    char* notes[4] = {params->achNoteA, params->achNoteB, params->achNoteC, params->achNoteD};
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(notes[i], &area[i], 4);
+    LXGreyFrame gain;
+    gain.width = static_cast<std::uint32_t>(record->width);
+    gain.height = static_cast<std::uint32_t>(record->height);
+    gain.samples.assign(static_cast<std::size_t>(gain.width) * gain.height, 2500);
+    wxString error;
+    ASSERT_TRUE(LXTiffFrameIO().WriteFrame(CameraFolder("NOSIGK4") + LXGainFileName("NOSIGK4"), gain, error))
+        << error;
+    m_dialogs.Clear();
+    m_status.clear();
+    const int first = app.PictureCount();
+    for (int n = 0; n < 2; ++n)
+        CaptureOne();
+    ASSERT_TRUE(LXPumpPendingEvents());
+
+    EXPECT_LE(Boxes("Dynamic Dark").size(), 1u) << "the missing signature was told at every capture";
+    for (const LXDialogRequest& box : Boxes("Dynamic Dark"))
+        EXPECT_TRUE(box.text.Contains("Capture Dynamic Signature")) << box.text;
+    const std::string log = ReadBytes(LogPath());
+    EXPECT_EQ(Count(log, "saved without gain correction"), 0u) << log;
+    ASSERT_EQ(app.PictureCount(), first + 2);
+    for (int i = first; i < app.PictureCount(); ++i) {
+        const LXpicture* picture = app.GetPicture(i);
+        ASSERT_NE(LXField(picture->m_header.m_params), nullptr);
+        EXPECT_EQ(picture->m_header.m_params->darkDynamic, 0) << i;
+        EXPECT_EQ(picture->m_header.m_params->gainDone, 1) << i;
+        EXPECT_EQ(LXLoadNarrow(picture->m_header.m_params->achFileCorGain), LXGainFileName("NOSIGK4")) << i;
+        // No step of its saving failed: "LXsaving.txt" names a picture only for a failure or a
+        // correction it went without.
+        EXPECT_EQ(Count(log, Utf8(wxFileName(LXLoadNarrow(picture->m_path)).GetFullName())), 0u) << log;
+    }
+    EXPECT_EQ(std::count_if(m_status.begin(), m_status.end(),
+                            [](const wxString& s) { return s.Contains("A step of saving failed"); }),
+              0);
+}
+
+// The signature series of a large back, through the program's menu: while it runs the status
+// line counts its frames, and at its end one line says what was made. (The window said nothing
+// until the series ended, and nothing at its end.)
+TEST_F(CalibrationFailureTest, TheSignatureSeriesCountsItsFramesAndSaysWhatItMade)
+{
+    LXApp& app = wxGetApp();
+    Connect("K4", "SERIESK4");
+    LXZpSimSetDarkExposureWait(0);
+    m_dialogs.Clear();
+    m_status.clear();
+    m_dialogs.QueueButton(wxYES);
+    m_frame->Show();
+    ASSERT_TRUE(LXWaitUntilMapped(*m_frame));
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Capture", "Capture Dynamic Signature"}));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->m_calibrationRuns == 0; }, 600000));
+    ASSERT_EQ(Boxes("Dynamic Dark").size(), 1u) << "only the question: the series needs no further answer";
+
+    std::vector<int> counted;
+    int inAll = 0;
+    for (const wxString& text : m_status) {
+        int done = 0, total = 0;
+        if (std::sscanf(Utf8(text).c_str(), "Capturing dark signature: frame %d of %d", &done, &total) == 2) {
+            counted.push_back(done);
+            inAll = total;
+        }
+    }
+    ASSERT_GT(inAll, 1);
+    // The window told the count again and again while the series ran.
+    EXPECT_GE(counted.size(), 2u) << "no progress while the series ran";
+    EXPECT_TRUE(std::is_sorted(counted.begin(), counted.end()));
+    EXPECT_LE(counted.back(), inAll);
+    ASSERT_FALSE(m_status.empty());
+    EXPECT_TRUE(m_status.back().StartsWith("Dark signature captured for SERIESK4")) << Utf8(m_status.back());
+    EXPECT_EQ(app.dynamicDark, 1);
 }

@@ -29,13 +29,15 @@
 
 namespace {
 
-// Whether (x, y) lies within two pixels of an entry of the record's flaw table, whose pixels the
-// flaw correction replaces from their neighbours.
+// Whether (x, y) of the picture lies within two pixels of an entry of the record's flaw table,
+// whose pixels the flaw correction replaces from their neighbours. The table is in sensor
+// pixels: a binned picture holds a flaw at its sensor place divided by the binning.
 bool NearFlaw(const PMTRS_STX& rec, int x, int y)
 {
+    const int hb = std::max<int>(rec.siCameraHbin, 1), vb = std::max<int>(rec.siCameraVbin, 1);
     for (int i = 0; i < std::min<int>(rec.siCntFlaws, kPmtrsMaxFlaws); ++i)
-        if (x >= rec.asiFlawXBeg[i] - 2 && x <= rec.asiFlawXEnd[i] + 2 && y >= rec.asiFlawYBeg[i] - 2 &&
-            y <= rec.asiFlawYEnd[i] + 2)
+        if (x >= rec.asiFlawXBeg[i] / hb - 2 && x <= rec.asiFlawXEnd[i] / hb + 2 &&
+            y >= rec.asiFlawYBeg[i] / vb - 2 && y <= rec.asiFlawYEnd[i] / vb + 2)
             return true;
     return false;
 }
