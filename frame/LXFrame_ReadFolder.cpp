@@ -51,6 +51,10 @@ void LXFrame::OnReadFolder(wxCommandEvent& event)
     RefreshPanes();
     if (!self || app.m_shuttingDown)
         return;
+    // A picture that joined the list meanwhile (a develop's written file, reported by a queued
+    // call) is a file of the folder: the listing below finds it, so it must not be there twice.
+    if (app.PictureCount() > 0)
+        app.CloseAllPictures();
 
     // A folder too short to name anything, or one that has gone, gives the pictures root; a
     // folder that has gone also has its settings reset.

@@ -159,3 +159,18 @@ TEST_F(StripCommandsTest, ADevelopedTiffJoinsTheStripBesideItsRawPictureWithItsE
         m_frame->AddDevelopedPicture(path);
     EXPECT_EQ(Listed(), (std::vector<wxString>{"x_001.dng", "x_001.tif", "y_001.dng"}));
 }
+
+TEST_F(StripCommandsTest, APictureTheDevelopReportsWhileTheFolderIsReadIsListedOnce)
+{
+    // The develop reports each written picture through a queued call. A folder read that lets
+    // waiting events run after it has emptied the list meets that call before it lists the folder.
+    for (const char* name : {"x_001.dng", "x_001.tif"})
+        std::ofstream(wxString(m_folder + name).fn_str(), std::ios::binary) << "picture " << name;
+    const wxString developed = m_folder + "x_001.tif";
+    LXFrame* frame = m_frame;
+    wxGetApp().CallAfter([frame, developed] { frame->AddDevelopedPicture(developed); });
+    wxCommandEvent read(wxEVT_MENU, 10083);
+    m_frame->GetEventHandler()->ProcessEvent(read);
+    m_frame->StopContactThread();
+    EXPECT_EQ(Listed(), (std::vector<wxString>{"x_001.dng", "x_001.tif"}));
+}
