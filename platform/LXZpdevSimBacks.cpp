@@ -4,6 +4,7 @@
 #include "platform/LXSimRigLight.h"
 #include "platform/LXSimSpectra.h"
 #include "records/LXCores.h"
+#include "records/LXMatrix3.h"
 
 #include <algorithm>
 #include <array>
@@ -120,25 +121,6 @@ constexpr double kMidGrey = 0.2;
 constexpr double kMarkerLevel = 1.0;
 constexpr double kFlatLevel = 2.0 / 3.0;  // the flat field's surface, linear (white 1)
 
-// Inverts a 3 x 3 matrix by cofactors; false when it is singular.
-bool Invert3(const double m[9], double out[9])
-{
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
-    if (std::fabs(det) < 1e-12)
-        return false;
-    out[0] = (m[4] * m[8] - m[5] * m[7]) / det;
-    out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
-    out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
-    out[3] = (m[5] * m[6] - m[3] * m[8]) / det;
-    out[4] = (m[0] * m[8] - m[2] * m[6]) / det;
-    out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
-    out[6] = (m[3] * m[7] - m[4] * m[6]) / det;
-    out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
-    out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
-    return true;
-}
-
 // Each back's matrix (camera channels to linear sRGB) is made to agree with the white point its
 // parameter file states: M w = max(w) (1, 1, 1), so that a developer that balances by that white
 // point and then applies the matrix gets the scene's own colours back. The catalogue gives the
@@ -179,7 +161,7 @@ void CameraResponse(const LXZpSimModel& m, double out[9])
     double mat[9];
     for (int i = 0; i < 9; ++i)
         mat[i] = m.matrix[i];
-    if (!Invert3(mat, out)) {
+    if (std::fabs(LXInvert3(mat, out)) < 1e-12) {
         for (int i = 0; i < 9; ++i)
             out[i] = i % 4 == 0 ? 1.0 : 0.0;
     }
