@@ -28,8 +28,17 @@ protected:
     void TearDown() override
     {
         LXApp& app = wxGetApp();
-        m_dialogs.Uninstall();
+        // A develop a command started (or queued) runs on a thread of its own: it ends here, and
+        // what it queued for the window is handled while the dialog sink still answers, so that
+        // none of it reaches the next test.
         app.m_openWindowsAfterDevelop = 0;
+        for (int round = 0; round < 10; ++round) {
+            Drain();
+            app.StopAllThreads();
+            if (!wxTheApp->HasPendingEvents())
+                break;
+        }
+        m_dialogs.Uninstall();
         app.m_livePreview = 0;
         app.m_pictureListLocked = 0;
         app.m_pictureWindowList = {};
@@ -303,7 +312,10 @@ TEST_F(FrameCommandsTest, ADevelopedFileThatCannotBeReadIsReportedAndOpensNoWind
         m_dialogs.Clear();
         PostMenu(10085);
         EXPECT_EQ(app.PictureWindowCount(), 0);
-        ASSERT_EQ(m_dialogs.Requests().size(), 1u) << "the failed open was not reported";
+        wxString asked;
+        for (const LXDialogRequest& r : m_dialogs.Requests())
+            asked += "\n  " + r.caption + ": " + r.text;
+        ASSERT_EQ(m_dialogs.Requests().size(), 1u) << "the failed open is reported once; asked:" << asked;
         const LXDialogRequest& req = m_dialogs.Requests()[0];
         EXPECT_EQ(req.kind, LXDialogKind::Message);
         EXPECT_TRUE(req.text.Contains(developed)) << req.text;
