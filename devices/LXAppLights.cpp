@@ -392,8 +392,9 @@ int LXAppDevices::PanelsBeg(const NShotTable* table, const NLightSet* sets, int 
         }
         double duration = light.duration[p];
         const double exposure = table->speed[s];
+        const double delay = table->delay[s];  // a packed field: read by value
         if (guardMs > 0 && duration >= exposure)
-            duration = std::max(duration, std::max(0.0, table->delay[s]) + exposure + guardMs / 1000.0);
+            duration = std::max(duration, std::max(0.0, delay) + exposure + guardMs / 1000.0);
         m_panelDurationMs = std::max(m_panelDurationMs, static_cast<int>(duration * 1000));
         const std::uint16_t ticks = DurationTicks(duration, "Panel exposure");
         m_panelCommand.durationHigh[slot] = static_cast<std::uint8_t>(ticks >> 8);
