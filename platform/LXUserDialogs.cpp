@@ -473,7 +473,16 @@ bool LXProgress::Update(int value, const wxString& message)
         req.size = wxSize(m_width, -1);
         return Sink()(req).button != wxID_CANCEL;
     }
-    return m_dialog == nullptr || m_dialog->Update(value, message);
+    if (m_dialog == nullptr)
+        return true;
+    const bool going = m_dialog->Update(value, message);
+    // A grown message makes the toolkit fit the dialog again; under a window manager that fit
+    // can come back narrower than the least width, so the asked width is set again.
+    if (m_dialog != nullptr && m_width > 0 && !message.empty() && m_dialog->GetSize().x < m_width) {
+        m_dialog->SetSize(wxSize(m_width, m_dialog->GetSize().y));
+        m_dialog->Layout();
+    }
+    return going;
 }
 
 void LXProgress::Resume()
