@@ -671,11 +671,7 @@ TEST_F(ReceptionTest, AdaptiveDarkOnABackWithoutALargerReadoutTakesItsOwnFrame)
     LXLogRecorder log;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);
-        m_frame->m_nshotStepCount = shot;
-        m_frame->QueueCapture(true);
-        ASSERT_TRUE(LXPumpEventsUntil(
-            [&] { return std::count(m_events.begin(), m_events.end(), "beep") == shot && app.CaptureCount() == 0; },
-            60000));
+        TakeTripleShot(shot);
         ASSERT_TRUE(LXPumpPendingEvents());
         EXPECT_EQ(LastFrame().size(), std::size_t(3072) * 2048);
     }
@@ -700,12 +696,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
     app.m_nshotRunActive = 1;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);
-        // The runner counts the shot and queues it (no serial shutter: the reception queues none).
-        m_frame->m_nshotStepCount = shot;
-        m_frame->QueueCapture(true);
-        ASSERT_TRUE(LXPumpEventsUntil(
-            [&] { return std::count(m_events.begin(), m_events.end(), "beep") == shot && app.CaptureCount() == 0; },
-            60000));
+        TakeTripleShot(shot);
         EXPECT_EQ(app.PictureCount(), 1);
         // The reception's own queued calls run before the next shot.
         ASSERT_TRUE(LXPumpPendingEvents());

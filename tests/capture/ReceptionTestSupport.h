@@ -89,6 +89,18 @@ protected:
         ASSERT_EQ(wxGetApp().m_savingRunning, 1);
     }
 
+    // Counts and queues shot `shot` of a Triple-Shot as the runner does (no serial shutter: the
+    // reception queues none) and waits until its frame was taken and handed on.
+    void TakeTripleShot(int shot)
+    {
+        LXApp& app = wxGetApp();
+        m_frame->m_nshotStepCount = shot;
+        m_frame->QueueCapture(true);
+        ASSERT_TRUE(LXPumpEventsUntil(
+            [&] { return std::count(m_events.begin(), m_events.end(), "beep") == shot && app.CaptureCount() == 0; },
+            60000));
+    }
+
     // Releases one capture and waits until its picture is listed and its report arrived.
     void CaptureOne()
     {
