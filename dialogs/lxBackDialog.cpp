@@ -201,7 +201,7 @@ void lxBackDialog::OnFieldText(wxCommandEvent& event)
 {
     if (m_updating)
         return;
-    auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+    auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
     if (field == nullptr)
         return;
     const bool serialField = event.GetId() >= kBackCsdtId && event.GetId() <= kBackBaudId;
@@ -215,7 +215,7 @@ void lxBackDialog::OnFieldEnter(wxCommandEvent& event)
 {
     if (m_updating)
         return;
-    auto* field = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
+    auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
     if (field == nullptr)
         return;
     LXApp& app = wxGetApp();

@@ -1725,7 +1725,7 @@ void lxSFFDialog::OnLevel(wxCommandEvent& event, int firstId, std::uint8_t (&lev
     if (m_initialising)
         return;
     const int level = event.GetId() - firstId;
-    auto* choice = wxDynamicCast(FindWindow(event.GetId()), wxChoice);
+    auto* choice = dynamic_cast<wxChoice*>(FindWindow(event.GetId()));
     if (choice == nullptr || level < 0 || level > 2)
         return;
     levels[level] = static_cast<std::uint8_t>(FolderSchemeCode(choice->GetStringSelection()));

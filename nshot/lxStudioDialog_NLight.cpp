@@ -327,7 +327,7 @@ void lxStudioDialog::OnNLightText(wxCommandEvent& event)
     LX_HANDLER_ENTRY("lxStudioDialog::OnNLightText", event);
     if (m_building || m_nlightIndex < 0)
         return;
-    if (auto* text = wxDynamicCast(FindWindow(event.GetId()), wxTextCtrl)) {
+    if (auto* text = dynamic_cast<wxTextCtrl*>(FindWindow(event.GetId()))) {
         text->SetForegroundColour(wxGetApp().m_warningColour);
         text->Refresh();
     }

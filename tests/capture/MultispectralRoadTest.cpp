@@ -341,7 +341,7 @@ TEST_P(MultispectralWindowRoad, TheBandSetDevelopsToTheChartsColours)
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         for (wxWindow* w : wxTopLevelWindows) {
-            auto* dialog = wxDynamicCast(w, lxSFFDialog);
+            auto* dialog = dynamic_cast<lxSFFDialog*>(w);
             if (dialog == nullptr || !dialog->IsModal() || !dialog->IsShownOnScreen())
                 continue;
             timer.Stop();

@@ -6,16 +6,24 @@
 #include <string>
 
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include "common/LXTestSupport.h"
 
 // Puts the keyboard focus on w; false when it does not arrive.
+// The toolkit may name the window as focused before the window manager has made its frame the
+// active one, and a key pressed then goes to whichever frame the screen still holds active: so
+// the frame is raised and the wait lasts until it is the active one too.
 inline bool LXFocusOn(wxWindow* w)
 {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(w));
+    if (top != nullptr && !top->IsActive())
+        top->Raise();
     w->SetFocus();
-    return LXPumpEventsUntil([w] { return wxWindow::FindFocus() == w; }, 10000);
+    return LXPumpEventsUntil([w, top] { return wxWindow::FindFocus() == w && (top == nullptr || top->IsActive()); },
+                             10000);
 }
 
 // Presses and releases one key (with modifiers), then lets the toolkit handle it.

@@ -333,7 +333,7 @@ TEST_F(DeviceCommands, MultispectralSetupEndToEnd)
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             for (wxWindow* w : wxTopLevelWindows) {
-                auto* dialog = wxDynamicCast(w, lxSFFDialog);
+                auto* dialog = dynamic_cast<lxSFFDialog*>(w);
                 if (dialog == nullptr || !dialog->IsModal())
                     continue;
                 timer.Stop();
