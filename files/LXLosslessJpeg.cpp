@@ -139,28 +139,50 @@ ScanSymbols& ThreadSymbols(std::size_t count, std::size_t lineLength)
     return s;
 }
 
-// The category and extra bits of the differences s[i] - prev[i] of n samples, as vector code.
-// The category is the bit length of the magnitude, read from the exponent of the magnitude as
-// a float (exact: magnitudes stay below 2^17). The extra bits are the difference, less one when
-// it is negative, cut to the bits below the magnitude's top bit and one more; category 16
-// (-32768) has none.
+// The category and extra bits of the difference s - prev. The category is the bit length of
+// the magnitude, read from the exponent of the magnitude as a float (exact: magnitudes stay
+// below 2^17), so that the loops below become vector code. The extra bits are the difference,
+// less one when it is negative, cut to the bits below the magnitude's top bit and one more;
+// category 16 (-32768) has none.
+__attribute__((always_inline)) inline void SymbolOfDifference(std::uint16_t s, std::uint16_t prev, std::uint16_t& extra,
+                                                              std::uint8_t& category)
+{
+    const std::uint16_t d = static_cast<std::uint16_t>(s - prev);
+    const std::uint16_t sign = static_cast<std::uint16_t>(static_cast<std::int16_t>(d) >> 15);
+    const std::uint16_t m = static_cast<std::uint16_t>((d ^ sign) - sign);
+    std::uint16_t below = static_cast<std::uint16_t>(m | (m >> 1));
+    below = static_cast<std::uint16_t>(below | (below >> 2));
+    below = static_cast<std::uint16_t>(below | (below >> 4));
+    below = static_cast<std::uint16_t>(below | (below >> 8));
+    below = static_cast<std::uint16_t>(below ^ static_cast<std::uint16_t>(static_cast<std::int16_t>(m) >> 15));
+    extra = static_cast<std::uint16_t>((d + sign) & below);
+    const std::int32_t exponent =
+        static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(static_cast<float>(static_cast<std::int32_t>(m))) >> 23);
+    category = static_cast<std::uint8_t>(std::max(exponent - 126, 0));
+}
+
+// The symbols of the differences s[i] - prev[i] of n samples, 32 at a time. A line's samples
+// rarely come in whole blocks (a tile line of 256 has 254 after its first pixel), so the last
+// block is the line's last 32 samples again, overlapping the one before: outputs are written
+// apart from the inputs, and the samples done twice come out the same. Only lines shorter than
+// a block go one sample at a time.
 LX_VECTOR_CLONES void
 SymbolsOfDifferences(const std::uint16_t* s, const std::uint16_t* prev, int n, std::uint16_t* extra,
                      std::uint8_t* category)
 {
-    for (int i = 0; i < n; ++i) {
-        const std::uint16_t d = static_cast<std::uint16_t>(s[i] - prev[i]);
-        const std::uint16_t sign = static_cast<std::uint16_t>(static_cast<std::int16_t>(d) >> 15);
-        const std::uint16_t m = static_cast<std::uint16_t>((d ^ sign) - sign);
-        std::uint16_t below = static_cast<std::uint16_t>(m | (m >> 1));
-        below = static_cast<std::uint16_t>(below | (below >> 2));
-        below = static_cast<std::uint16_t>(below | (below >> 4));
-        below = static_cast<std::uint16_t>(below | (below >> 8));
-        below = static_cast<std::uint16_t>(below ^ static_cast<std::uint16_t>(static_cast<std::int16_t>(m) >> 15));
-        extra[i] = static_cast<std::uint16_t>((d + sign) & below);
-        const std::int32_t exponent =
-            static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(static_cast<float>(static_cast<std::int32_t>(m))) >> 23);
-        category[i] = static_cast<std::uint8_t>(std::max(exponent - 126, 0));
+    constexpr int kBlock = 32;
+    if (n < kBlock) {
+        for (int i = 0; i < n; ++i)
+            SymbolOfDifference(s[i], prev[i], extra[i], category[i]);
+        return;
+    }
+    for (int at = 0;; at += kBlock) {
+        if (at > n - kBlock)
+            at = n - kBlock;
+        for (int k = 0; k < kBlock; ++k)
+            SymbolOfDifference(s[at + k], prev[at + k], extra[at + k], category[at + k]);
+        if (at == n - kBlock)
+            return;
     }
 }
 
