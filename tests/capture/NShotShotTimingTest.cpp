@@ -131,8 +131,10 @@ TEST_F(NShotShotTimingTest, EveryShotIsLitForItsWholeExposureOnABusyMachine)
 }
 
 // A six-shot run that turns a wheel before every shot, on a monochrome back connected as on a
-// program's first start. It takes its exposures, the wheel's turns and little else on the device
-// clock: each shot used to wait out 30 s for the capture queued beside its own.
+// program's first start. It takes its exposures, the wheel's turns and the program's own work on
+// the device clock: each shot used to wait out 30 s for the capture queued beside its own, 180 s
+// in all. The program's work is given 10 s a shot, which a sanitized build on a loaded machine
+// needs (18 s in all was seen) and which stays well under the waits of that fault.
 TEST_F(NShotShotTimingTest, AWheelTurnBetweenShotsTakesTheWheelsOwnTime)
 {
     LXApp& app = wxGetApp();
@@ -157,7 +159,7 @@ TEST_F(NShotShotTimingTest, AWheelTurnBetweenShotsTakesTheWheelsOwnTime)
     double exposures = 0;
     for (const LXZpSimFrameShape& f : frames)
         exposures += f.exposureMs;
-    EXPECT_LE(deviceMs, exposures + wheelMs + 10000);
+    EXPECT_LE(deviceMs, exposures + wheelMs + 60000);
     EXPECT_EQ(app.PictureCount(), 6);
     app.m_useNShotTable = 0;
 }
@@ -172,7 +174,7 @@ TEST_F(NShotShotTimingTest, TheInfoBarsCancelWhileAShotExposesEndsTheRunWithThat
     std::remove(m_frameLog.c_str());
     StartRigWithAWheelAtEveryShot();
     ASSERT_FALSE(HasFailure());
-    // Shots of 20 s: five seconds of real time at four times real pace for the click to come in.
+    // Shots of 20 s: ten seconds of real time at twice real pace for the click to come in.
     NShotTable& table = app.m_nshotTables[0];
     for (int s = 0; s < 6; ++s) {
         table.speed[s] = 20.0;
@@ -218,7 +220,7 @@ TEST_F(NShotShotTimingTest, TheInfoBarsCancelWhileAShotExposesEndsTheRunWithThat
                    "click", "1"});
         clicked = true;
     });
-    LXSetDeviceClockSpeed(4);
+    LXSetDeviceClockSpeed(2);
     const double deviceStart = LXDeviceMilliseconds();
     const bool started = StartRunByHand();
     const bool ended = started && WaitForRunEnd(2);
@@ -233,8 +235,10 @@ TEST_F(NShotShotTimingTest, TheInfoBarsCancelWhileAShotExposesEndsTheRunWithThat
     EXPECT_EQ(DeliveredFrames().size(), 2u) << "the run ends with the shot the Cancel came in";
     EXPECT_EQ(app.PictureCount(), 2);
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(7), "N-shot stopped after 2 of 6 shots; 2 saved");
-    // Two exposures, the wheel's turns for them and home, and the program's work between them
-    // (each wait for the wrong capture took 30 s).
-    EXPECT_LE(deviceMs, 2 * 20000 + 6 * LXSimWheel::kStepMs + 25000);
+    // Two exposures, the wheel's turns for them and home, and the program's work between them:
+    // each of the two shots used to wait 30 s for the wrong capture, 60 s in all. The program's
+    // work is given 45 s of device time (22 s of real time at this pace; a sanitized build on a
+    // loaded machine took 8 s).
+    EXPECT_LE(deviceMs, 2 * 20000 + 6 * LXSimWheel::kStepMs + 45000);
     app.m_useNShotTable = 0;
 }
