@@ -1,7 +1,9 @@
 #include "processing/LXDisplayRender.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "processing/LXPreview.h"
 
@@ -10,6 +12,33 @@ namespace {
 int Clamp12(int v)
 {
     return v < 0 ? 0 : (v > 4095 ? 4095 : v);
+}
+
+// Fills the zoom x zoom block at (ox, oy), clipped to the output, with a site's display pixel
+// (bgr, the output's colourPixelBytes of it) and grey byte; a null one is not written.
+void PutBlock(LXdisplayView& out, std::size_t colourRow, std::size_t greyRow, int ox, int oy, int zoom,
+              const std::uint8_t* bgr, const std::uint8_t* g)
+{
+    const int cpb = out.colourPixelBytes;
+    const int w = std::min(zoom, out.width - ox), h = std::min(zoom, out.height - oy);
+    if (bgr != nullptr) {
+        // The block's first row pixel by pixel, its other rows copies of it.
+        std::uint8_t* const first = out.colour + std::size_t(oy) * colourRow + std::size_t(ox) * cpb;
+        std::uint8_t* c = first;
+        for (int dx = 0; dx < w; ++dx, c += cpb)
+            for (int k = 0; k < cpb; ++k)
+                c[k] = bgr[k];
+        for (int dy = 1; dy < h; ++dy)
+            std::memcpy(first + std::size_t(dy) * colourRow, first, std::size_t(w) * cpb);
+    }
+    if (g != nullptr) {
+        std::uint8_t* const first = out.grey + std::size_t(oy) * greyRow + ox;
+        if (w == 1 && h == 1)
+            *first = *g;
+        else
+            for (int dy = 0; dy < h; ++dy)
+                std::memset(first + std::size_t(dy) * greyRow, *g, std::size_t(w));
+    }
 }
 
 // The common walk: sites of the visible rectangle in steps of step, each giving a block of
@@ -28,7 +57,6 @@ void Walk(const LXsampleView& src, LXdisplayView& out, int orientation, bool col
     const int rows = (src.visY1 - src.visY0) / step + 1;
     const std::size_t colourRow = out.ColourRow();
     const std::size_t greyRow = out.GreyRow();
-    const int cpb = out.colourPixelBytes;
     colour = colour && out.colour;
     grey = grey && out.grey;
 
@@ -44,28 +72,362 @@ void Walk(const LXsampleView& src, LXdisplayView& out, int orientation, bool col
             std::uint8_t bgr[3] = {0, 0, 0}, g = 0;
             if (x >= margin && y >= margin && x < src.width - margin && y < src.height - margin)
                 site(x, y, bgr, g);
-            const int w = std::min(zoom, out.width - ox), h = std::min(zoom, out.height - oy);
-            if (colour) {
-                // The block's first row pixel by pixel, its other rows copies of it.
-                std::uint8_t* const first = out.colour + std::size_t(oy) * colourRow + std::size_t(ox) * cpb;
-                std::uint8_t* c = first;
-                for (int dx = 0; dx < w; ++dx, c += cpb)
-                    for (int k = 0; k < cpb; ++k)
-                        c[k] = bgr[k];
-                for (int dy = 1; dy < h; ++dy)
-                    std::memcpy(first + std::size_t(dy) * colourRow, first, std::size_t(w) * cpb);
-            }
-            if (grey) {
-                std::uint8_t* const first = out.grey + std::size_t(oy) * greyRow + ox;
-                if (w == 1 && h == 1)
-                    *first = g;
-                else
-                    for (int dy = 0; dy < h; ++dy)
-                        std::memset(first + std::size_t(dy) * greyRow, g, std::size_t(w));
-            }
+            PutBlock(out, colourRow, greyRow, ox, oy, zoom, colour ? bgr : nullptr, grey ? &g : nullptr);
         }
     }
 }
+
+// The mosaic renders' loops are built twice on x86-64, for processors with AVX2 and for the
+// rest, and the program picks one when it starts; both give the same pixels. Under
+// LORVEX_PLAIN_CODER (the ThreadSanitizer build, whose run-time starts after the loader picks)
+// only the second is built.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(LORVEX_PLAIN_CODER)
+#define LX_RENDER_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define LX_RENDER_CLONES
+#endif
+
+// A mosaic render's working rows, kept by each thread from one render to the next, so that a
+// paint allocates nothing once they have grown to the view's width.
+struct MosaicScratch {
+    std::vector<std::int32_t> clipped[5];  // the site row and two either side, clipped, over the span
+    std::vector<std::int32_t> rgb[2][3];   // red, green and blue of the sites of each kind
+    std::vector<std::uint8_t> bgr;         // the row's display pixels
+    std::vector<std::uint8_t> grey;
+};
+
+MosaicScratch& MosaicRowScratch()
+{
+    thread_local MosaicScratch scratch;
+    return scratch;
+}
+
+// n samples of a row, each clipped to the level of its colour: levels[0] for the first sample
+// and every second one after it, levels[1] for the others.
+LX_RENDER_CLONES void ClipMosaicRow(const std::uint16_t* in, int n, int evenLevel, int oddLevel, std::int32_t* out)
+{
+    for (int i = 0; i < n; ++i) {
+        const int s = in[i], top = (i & 1) != 0 ? oddLevel : evenLevel;
+        out[i] = s < top ? s : top;
+    }
+}
+
+// InterpolateSite's ratio: v corrected by own / estimate where the estimate is above 20, with
+// own and v at most 4095 and the estimate below 4096. The product n = own x v is below 2^24, so
+// exact in single precision, and the quotient n / d rounded to single precision is off by less
+// than n / d x 2^-24 < 1 / d; a quotient that is not whole lies at least 1 / d from the next
+// whole number, so the truncated single-precision quotient is the whole quotient exactly, as
+// LXDivideBelow4096 gives it. Single precision and whole numbers of the same width let the
+// compiler work out many sites at once.
+[[gnu::always_inline]] inline int MosaicRatio(int own, int v, int estimate)
+{
+    const bool use = estimate > 20;
+    const int n = own * v, d = use ? estimate : 1;
+    const int q = static_cast<int>(static_cast<float>(n) / static_cast<float>(d));
+    return use ? q : v;
+}
+
+// The sites of one kind of a row, as InterpolateSite computes them: count sites, `spacing`
+// samples apart in the clipped rows (rows[2] the sites' own row, rows[0] and rows[4] two above
+// and below), the first at `first`. A green site (Green) gives green and two ratio colours, the
+// one of its row to `rowOut` and that of its column to `columnOut`; a red or blue site gives its
+// own colour to `rowOut` and the opposite colour to `columnOut`. Green goes to `green`.
+template <bool Green, int Spacing>
+[[gnu::always_inline]] inline void MosaicSites(const std::int32_t* const rows[5], int first, int spacing, int count,
+                                               int black, std::int32_t* rowOut, std::int32_t* columnOut,
+                                               std::int32_t* green)
+{
+    const int step = Spacing > 0 ? Spacing : spacing;
+    const std::int32_t* const u2 = rows[0] + first;
+    const std::int32_t* const u1 = rows[1] + first;
+    const std::int32_t* const c0 = rows[2] + first;
+    const std::int32_t* const d1 = rows[3] + first;
+    const std::int32_t* const d2 = rows[4] + first;
+    const int b = black > 0 ? black : 0;
+    // The mean of 1, 2 or 4 samples (their sum given) above black, at most 4095.
+    const auto above = [b](int sum, int shift) { return std::min(std::max(sum - (b << shift), 0) >> shift, 4095); };
+    for (int m = 0; m < count; ++m) {
+        const int i = m * step;
+        const int own = c0[i];
+        const int left = c0[i - 1], right = c0[i + 1], up = u1[i], down = d1[i];
+        const int left2 = c0[i - 2], right2 = c0[i + 2], up2 = u2[i], down2 = d2[i];
+        const int dl = left - right, dr = 2 * own - left2 - right2;
+        const int du = up - down, dd = 2 * own - up2 - down2;
+        const int alongRow = std::abs(dl) + std::abs(dr);
+        const int alongColumn = std::abs(du) + std::abs(dd);
+        const int margin = own >> 3;
+        const int inRow = int(2 * alongRow + margin < 3 * alongColumn) + int(3 * alongRow + margin < 2 * alongColumn);
+        const int inColumn = 2 - inRow;
+        const int c = above(own, 0);
+        const int across = above(left + right, 1), upDown = above(up + down, 1);
+        const int diagonal = above(u1[i - 1] + u1[i + 1] + d1[i - 1] + d1[i + 1], 2);
+        const int ownAcross = above(2 * own + left2 + right2, 2);
+        const int ownUpDown = above(2 * own + up2 + down2, 2);
+        if constexpr (Green) {
+            rowOut[m] = MosaicRatio(c, across, (inRow * ownAcross + inColumn * diagonal) >> 1);
+            columnOut[m] = MosaicRatio(c, upDown, (inRow * diagonal + inColumn * ownUpDown) >> 1);
+            green[m] = c;
+        } else {
+            const int g = MosaicRatio(c, (inRow * across + inColumn * upDown) >> 1,
+                                      (inRow * ownAcross + inColumn * ownUpDown) >> 1);
+            rowOut[m] = c;
+            columnOut[m] = MosaicRatio(std::min(g, 4095), diagonal, (inRow * upDown + inColumn * across) >> 1);
+            green[m] = g;
+        }
+    }
+}
+
+template <bool Green>
+LX_RENDER_CLONES void MosaicSitesOfKind(const std::int32_t* const rows[5], int first, int spacing, int count,
+                                        int black, std::int32_t* rowOut, std::int32_t* columnOut, std::int32_t* green)
+{
+    // The spacings of the view's rungs (steps 1, 2, 4 and 8) with the spacing known to the
+    // compiler, so that it loads the samples of many sites at once.
+    switch (spacing) {
+    case 2: MosaicSites<Green, 2>(rows, first, spacing, count, black, rowOut, columnOut, green); break;
+    case 4: MosaicSites<Green, 4>(rows, first, spacing, count, black, rowOut, columnOut, green); break;
+    case 8: MosaicSites<Green, 8>(rows, first, spacing, count, black, rowOut, columnOut, green); break;
+    default: MosaicSites<Green, 0>(rows, first, spacing, count, black, rowOut, columnOut, green); break;
+    }
+}
+
+// The sites of a row at step 1 (every sample a site) in runs of eight, as InterpolateSite
+// computes them: site j reads the clipped rows at 2 + j (rows[2] its own row), even sites are
+// of colour code codeEven, odd ones of codeOdd. Each lane works out both a green site's colours
+// and a red or blue site's and keeps those of its own code. The rows and the outputs hold eight
+// entries more than n: the last run may read and write past n.
+using LXMosaicLanes = std::int32_t __attribute__((vector_size(32)));
+using LXMosaicFloats = float __attribute__((vector_size(32)));
+
+// MosaicRatio for eight sites at once. Lanes go in and out by reference: a vector passed by value
+// would be passed differently by the two builds of the loop.
+[[gnu::always_inline]] inline void MosaicRatios(const LXMosaicLanes& own, const LXMosaicLanes& v,
+                                                const LXMosaicLanes& estimate, LXMosaicLanes& out)
+{
+    const LXMosaicLanes use = estimate > 20;
+    const LXMosaicLanes n = own * v, d = use ? estimate : LXMosaicLanes{} + 1;
+    const LXMosaicLanes q = __builtin_convertvector(__builtin_convertvector(n, LXMosaicFloats) /
+                                                        __builtin_convertvector(d, LXMosaicFloats),
+                                                    LXMosaicLanes);
+    out = use ? q : v;
+}
+
+// The mean of 1 << shift samples (their sum given) above black b, at most 4095.
+[[gnu::always_inline]] inline void MosaicAbove(const LXMosaicLanes& sum, int shift, const LXMosaicLanes& b,
+                                               LXMosaicLanes& out)
+{
+    const LXMosaicLanes over = sum - (b << shift);
+    const LXMosaicLanes mean = (over > 0 ? over : LXMosaicLanes{}) >> shift;
+    out = mean < 4095 ? mean : LXMosaicLanes{} + 4095;
+}
+
+LX_RENDER_CLONES void MosaicRowUnit(const std::int32_t* const rows[5], int n, int codeEven, int codeOdd, int black,
+                                    std::int32_t* red, std::int32_t* green, std::int32_t* blue)
+{
+    const LXMosaicLanes zero = {}, cap = zero + 4095;
+    const LXMosaicLanes b = zero + (black > 0 ? black : 0);
+    LXMosaicLanes code;
+    for (int k = 0; k < 8; ++k)
+        code[k] = k % 2 == 0 ? codeEven : codeOdd;
+    const LXMosaicLanes greenSite = (code == 1) | (code == 2), rowIsRed = (code == 1) | (code == 0);
+    const LXMosaicLanes known = greenSite | (code == 0) | (code == 3);
+    for (int j = 0; j < n; j += 8) {
+        const int i = 2 + j;
+        LXMosaicLanes own, left, right, left2, right2, up, down, up2, down2, ul, ur, dl, dr;
+        std::memcpy(&own, rows[2] + i, sizeof own);
+        std::memcpy(&left, rows[2] + i - 1, sizeof left);
+        std::memcpy(&right, rows[2] + i + 1, sizeof right);
+        std::memcpy(&left2, rows[2] + i - 2, sizeof left2);
+        std::memcpy(&right2, rows[2] + i + 2, sizeof right2);
+        std::memcpy(&up, rows[1] + i, sizeof up);
+        std::memcpy(&down, rows[3] + i, sizeof down);
+        std::memcpy(&up2, rows[0] + i, sizeof up2);
+        std::memcpy(&down2, rows[4] + i, sizeof down2);
+        std::memcpy(&ul, rows[1] + i - 1, sizeof ul);
+        std::memcpy(&ur, rows[1] + i + 1, sizeof ur);
+        std::memcpy(&dl, rows[3] + i - 1, sizeof dl);
+        std::memcpy(&dr, rows[3] + i + 1, sizeof dr);
+        const LXMosaicLanes dRow = left - right, dRow2 = 2 * own - left2 - right2;
+        const LXMosaicLanes dColumn = up - down, dColumn2 = 2 * own - up2 - down2;
+        const LXMosaicLanes alongRow = (dRow < 0 ? -dRow : dRow) + (dRow2 < 0 ? -dRow2 : dRow2);
+        const LXMosaicLanes alongColumn = (dColumn < 0 ? -dColumn : dColumn) + (dColumn2 < 0 ? -dColumn2 : dColumn2);
+        const LXMosaicLanes margin = own >> 3;
+        // A true comparison is -1 in its lane.
+        const LXMosaicLanes inRow = -((2 * alongRow + margin < 3 * alongColumn) + (3 * alongRow + margin < 2 * alongColumn));
+        const LXMosaicLanes inColumn = 2 - inRow;
+        LXMosaicLanes c, across, upDown, diagonal, ownAcross, ownUpDown;
+        MosaicAbove(own, 0, b, c);
+        MosaicAbove(left + right, 1, b, across);
+        MosaicAbove(up + down, 1, b, upDown);
+        MosaicAbove(ul + ur + dl + dr, 2, b, diagonal);
+        MosaicAbove(2 * own + left2 + right2, 2, b, ownAcross);
+        MosaicAbove(2 * own + up2 + down2, 2, b, ownUpDown);
+        // A green site: the colour of its row and that of its column. A red or blue site: green,
+        // then the opposite colour.
+        LXMosaicLanes rowColour, columnColour, g, opposite;
+        MosaicRatios(c, across, (inRow * ownAcross + inColumn * diagonal) >> 1, rowColour);
+        MosaicRatios(c, upDown, (inRow * diagonal + inColumn * ownUpDown) >> 1, columnColour);
+        MosaicRatios(c, (inRow * across + inColumn * upDown) >> 1, (inRow * ownAcross + inColumn * ownUpDown) >> 1, g);
+        MosaicRatios(g < 4095 ? g : cap, diagonal, (inRow * upDown + inColumn * across) >> 1, opposite);
+        const LXMosaicLanes first = greenSite ? rowColour : c, second = greenSite ? columnColour : opposite;
+        const LXMosaicLanes r = known & (rowIsRed ? first : second);
+        const LXMosaicLanes gr = known & (greenSite ? c : g);
+        const LXMosaicLanes bl = known & (rowIsRed ? second : first);
+        std::memcpy(red + j, &r, sizeof r);
+        std::memcpy(green + j, &gr, sizeof gr);
+        std::memcpy(blue + j, &bl, sizeof bl);
+    }
+}
+
+// The raw renders' walk (RenderDisplayRgb, RenderDisplayRaw): Walk's sites and blocks, a row of
+// sites at a time. The samples about the row are clipped once, the sites of each of the row's
+// (at most two) colour kinds are interpolated together, then their colours go through the
+// colour path and the row's blocks are written.
+void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t cells[2][2], const LXlutBlock& luts,
+                bool colour, int separation, int black)
+{
+    const int step = std::max(src.step, 1);
+    const int zoom = std::max(src.zoom, 1);
+    if (src.visX1 < src.visX0 || src.visY1 < src.visY0)
+        return;
+    colour = colour && out.colour;
+    const bool grey = out.grey != nullptr;
+    if (!colour && !grey)
+        return;
+    const int cols = (src.visX1 - src.visX0) / step + 1;
+    const int rows = (src.visY1 - src.visY0) / step + 1;
+    const int orientation = src.orientation;
+    const std::size_t colourRow = out.ColourRow();
+    const std::size_t greyRow = out.GreyRow();
+    const int cpb = out.colourPixelBytes;
+    const LXMosaicClip clip = LXMosaicClipOf(luts.whiteLevels, black);
+    int level[2][2];
+    for (int py = 0; py < 2; ++py)
+        for (int px = 0; px < 2; ++px) {
+            const int code = cells[py][px];
+            level[py][px] = code >= 0 && code < 4 ? clip.level[code] : 65535;
+        }
+    // The sites whose neighbours lie inside the samples: two from every edge.
+    constexpr int kMargin = 2;
+    const int x0 = src.visX0;
+    int jLo = 0, jHi = 0;
+    if (x0 < src.width - kMargin) {
+        jLo = x0 >= kMargin ? 0 : (kMargin - x0 + step - 1) / step;
+        jHi = std::min(cols, (src.width - kMargin - 1 - x0) / step + 1);
+    }
+    // Sites of one kind lie `spacing` samples apart: every second site of an odd step.
+    const int siteStep = step % 2 != 0 ? 2 : 1;
+    const int spacing = siteStep * step;
+
+    MosaicScratch& s = MosaicRowScratch();
+    const int valid = std::max(jHi - jLo, 0);
+    const int span = valid > 0 ? (valid - 1) * step + 1 + 2 * kMargin : 0;
+    // Eight entries more: the rows of step 1 go in runs of eight sites.
+    for (auto& row : s.clipped)
+        if (static_cast<int>(row.size()) < span + 8)
+            row.resize(span + 8);
+    // Step 1 keeps every site of the row, in order, in the first kind's rows.
+    const int perKind = (step == 1 ? valid : (valid + siteStep - 1) / siteStep) + 8;
+    for (auto& kind : s.rgb)
+        for (auto& channel : kind)
+            if (static_cast<int>(channel.size()) < perKind)
+                channel.resize(perKind);
+    if (static_cast<int>(s.bgr.size()) < cols * 3)
+        s.bgr.resize(std::size_t(cols) * 3);
+    if (static_cast<int>(s.grey.size()) < cols)
+        s.grey.resize(cols);
+
+    for (int i = 0; i < rows; ++i) {
+        // Rows whose blocks all fall below the output are neither computed nor written.
+        if ((orientation == 0 || orientation == 4) && (orientation == 0 ? i : rows - 1 - i) * zoom >= out.height)
+            continue;
+        const int y = src.visY0 + i * step;
+        std::uint8_t* const bgr = s.bgr.data();
+        std::uint8_t* const g = s.grey.data();
+        std::memset(bgr, 0, std::size_t(cols) * 3);
+        std::memset(g, 0, std::size_t(cols));
+        if (valid > 0 && y >= kMargin && y < src.height - kMargin) {
+            const int xFirst = x0 + jLo * step;  // the first site read
+            const int spanStart = xFirst - kMargin;
+            const std::int32_t* clipped[5];
+            for (int k = 0; k < 5; ++k) {
+                const int yy = y + k - 2;
+                const int* lv = level[yy & 1];
+                ClipMosaicRow(src.samples + std::size_t(yy) * std::size_t(src.width) + spanStart, span,
+                              lv[spanStart & 1], lv[(spanStart + 1) & 1], s.clipped[k].data());
+                clipped[k] = s.clipped[k].data();
+            }
+            // The sites' kinds: the first read site's, and for an odd step the next one's.
+            if (step == 1) {
+                MosaicRowUnit(clipped, valid, cells[y & 1][xFirst & 1], cells[y & 1][(xFirst + 1) & 1], black,
+                              s.rgb[0][0].data(), s.rgb[0][1].data(), s.rgb[0][2].data());
+            }
+            for (int kind = 0; step > 1 && kind < siteStep && kind < valid; ++kind) {
+                const int x = xFirst + kind * step;
+                const int code = cells[y & 1][x & 1];
+                const int count = (valid - kind + siteStep - 1) / siteStep;
+                std::int32_t* const* rgb = nullptr;
+                std::int32_t* channels[3] = {s.rgb[kind][0].data(), s.rgb[kind][1].data(), s.rgb[kind][2].data()};
+                rgb = channels;
+                const int first = kMargin + kind * step;
+                if (code == 1 || code == 2)
+                    MosaicSitesOfKind<true>(clipped, first, spacing, count, black, code == 1 ? rgb[0] : rgb[2],
+                                            code == 1 ? rgb[2] : rgb[0], rgb[1]);
+                else if (code == 0 || code == 3)
+                    MosaicSitesOfKind<false>(clipped, first, spacing, count, black, code == 0 ? rgb[0] : rgb[2],
+                                             code == 0 ? rgb[2] : rgb[0], rgb[1]);
+                else
+                    for (int k = 0; k < 3; ++k)
+                        std::fill_n(rgb[k], count, 0);
+            }
+            for (int j = jLo; j < jHi; ++j) {
+                const int n = j - jLo, kind = step == 1 ? 0 : n % siteStep, m = step == 1 ? n : n / siteStep;
+                LXColourPath(luts, s.rgb[kind][0][m], s.rgb[kind][1][m], s.rgb[kind][2][m], separation,
+                             bgr + std::size_t(j) * 3, g[j]);
+            }
+        }
+        if (orientation == 0) {
+            // The row's blocks: their first output row pixel by pixel, the others copies of it.
+            const int oy = i * zoom;
+            const int h = std::min(zoom, out.height - oy);
+            const int across = std::min(cols * zoom, out.width);
+            if (colour) {
+                std::uint8_t* const first = out.colour + std::size_t(oy) * colourRow;
+                if (zoom == 1 && cpb == 3) {
+                    std::memcpy(first, bgr, std::size_t(across) * 3);
+                } else {
+                    for (int x = 0; x < across; ++x)
+                        for (int k = 0; k < cpb; ++k)
+                            first[std::size_t(x) * cpb + k] = bgr[std::size_t(x / zoom) * 3 + k];
+                }
+                for (int dy = 1; dy < h; ++dy)
+                    std::memcpy(first + std::size_t(dy) * colourRow, first, std::size_t(across) * cpb);
+            }
+            if (grey) {
+                std::uint8_t* const first = out.grey + std::size_t(oy) * greyRow;
+                if (zoom == 1)
+                    std::memcpy(first, g, std::size_t(across));
+                else
+                    for (int x = 0; x < across; ++x)
+                        first[x] = g[x / zoom];
+                for (int dy = 1; dy < h; ++dy)
+                    std::memcpy(first + std::size_t(dy) * greyRow, first, std::size_t(across));
+            }
+            continue;
+        }
+        for (int j = 0; j < cols; ++j) {
+            int bx, by;
+            LXOrientBlock(orientation, rows, cols, i, j, bx, by);
+            const int ox = bx * zoom, oy = by * zoom;
+            if (ox >= out.width || oy >= out.height)
+                continue;
+            PutBlock(out, colourRow, greyRow, ox, oy, zoom, colour ? bgr + std::size_t(j) * 3 : nullptr,
+                     grey ? &g[j] : nullptr);
+        }
+    }
+}
+
+#undef LX_RENDER_CLONES
 
 const std::uint16_t* Frame(const LXsampleView& src)
 {
@@ -78,16 +440,9 @@ int RenderDisplayRgb(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
                      const LXlutBlock& luts, int black)
 {
     UpdateUnitMosaic(record);
-    if (!source.samples)
-        return 0;
     std::int32_t cells[2][2];
     std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
-    const LXMosaicClip clip = LXMosaicClipOf(luts.whiteLevels, black);
-    Walk(source, output, source.orientation, true, true, 2, [&](int x, int y, std::uint8_t* bgr, std::uint8_t& g) {
-        int rgb[3];
-        InterpolateSite(source.samples, source.width, x, y, cells, rgb, black, clip);
-        LXColourPath(luts, rgb[0], rgb[1], rgb[2], 0, bgr, g);
-    });
+    RenderDisplayMosaic(source, output, cells, luts, true, 0, black);
     return 0;
 }
 
@@ -95,17 +450,18 @@ int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
                      const LXlutBlock& luts, int separation, int black)
 {
     UpdateUnitMosaic(record);
-    if (!source.samples)
-        return 0;
     std::int32_t cells[2][2];
     std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
-    const LXMosaicClip clip = LXMosaicClipOf(luts.whiteLevels, black);
-    Walk(source, output, source.orientation, false, true, 2, [&](int x, int y, std::uint8_t* bgr, std::uint8_t& g) {
-        int rgb[3];
-        InterpolateSite(source.samples, source.width, x, y, cells, rgb, black, clip);
-        LXColourPath(luts, rgb[0], rgb[1], rgb[2], separation, bgr, g);
-    });
+    RenderDisplayMosaic(source, output, cells, luts, false, separation, black);
     return 0;
+}
+
+void RenderDisplayMosaic(const LXsampleView& source, LXdisplayView& output, const std::int32_t cells[2][2],
+                         const LXlutBlock& luts, bool colour, int separation, int black)
+{
+    if (!source.samples)
+        return;
+    WalkMosaic(source, output, cells, luts, colour, separation, black);
 }
 
 int RenderDisplayRgbPlain(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts, int black)
