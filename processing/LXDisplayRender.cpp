@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "processing/LXPreview.h"
 
 namespace {
@@ -92,6 +96,7 @@ void Walk(const LXsampleView& src, LXdisplayView& out, int orientation, bool col
 struct MosaicScratch {
     std::vector<std::int32_t> clipped[5];  // the site row and two either side, clipped, over the span
     std::vector<std::int32_t> rgb[2][3];   // red, green and blue of the sites of each kind
+    std::vector<std::int32_t> sites[3];    // red, green and blue of the row's sites in order
     std::vector<std::uint8_t> bgr;         // the row's display pixels
     std::vector<std::uint8_t> grey;
 };
@@ -279,6 +284,138 @@ LX_RENDER_CLONES void MosaicRowUnit(const std::int32_t* const rows[5], int n, in
     }
 }
 
+// The colour path in lanes of eight whole numbers of 32 bits gives LXColourPath's bytes where no
+// sum it forms can leave that range: the white levels at most 4095, every coefficient of the
+// chroma axes and sector matrices at most kLaneCoefficient in size (three products of it with a
+// value up to 4095, and the rounding, stay below 2^31), and a tone ratio at most kLaneRatio
+// (checked lane by lane: a run of eight with a larger one takes the path site by site).
+constexpr std::int32_t kLaneCoefficient = 174000;
+constexpr std::int32_t kLaneRatio = 524000;
+
+bool ColourPathFitsLanes(const LXlutBlock& luts)
+{
+    const auto fits = [](std::int32_t v) { return v >= -kLaneCoefficient && v <= kLaneCoefficient; };
+    for (const std::uint16_t white : luts.whiteLevels)
+        if (white > 4095)
+            return false;
+    for (const auto& axis : luts.chromaAxes)
+        for (const std::int32_t v : axis)
+            if (!fits(v))
+                return false;
+    for (const auto& matrix : luts.sectorMatrices)
+        for (const auto& row : matrix)
+            for (const std::int32_t v : row)
+                if (!fits(v))
+                    return false;
+    return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LX_COLOUR_LANES 1
+
+// A dot product of three coefficients with q, rounded from 12 fractional bits.
+__attribute__((target("avx2"), always_inline)) inline __m256i LaneDot(__m256i c0, __m256i c1, __m256i c2,
+                                                                      const __m256i q[3])
+{
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c0, q[0]), _mm256_mullo_epi32(c1, q[1])),
+                                         _mm256_add_epi32(_mm256_mullo_epi32(c2, q[2]), _mm256_set1_epi32(2048)));
+    return _mm256_srai_epi32(sum, 12);
+}
+
+// The byte tables' entries at eight places (each read as four bytes, the first kept).
+__attribute__((target("avx2"), always_inline)) inline __m256i LaneBytes(const int* table, __m256i index)
+{
+    return _mm256_and_si256(_mm256_i32gather_epi32(table, index, 1), _mm256_set1_epi32(0xFF));
+}
+
+// LXColourPath for runs of eight sites on a processor with AVX2: the tables are read eight
+// entries at a time. Returns the sites done (a multiple of eight); the caller does the rest.
+__attribute__((target("avx2"))) int ColourPathAvx2(const LXlutBlock& luts, const std::int32_t* red,
+                                                   const std::int32_t* green, const std::int32_t* blue, int n,
+                                                   int separation, std::uint8_t* bgr, std::uint8_t* grey)
+{
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(4095), half = _mm256_set1_epi32(2048);
+    const __m256i white[3] = {_mm256_set1_epi32(luts.whiteLevels[0]), _mm256_set1_epi32(luts.whiteLevels[1]),
+                              _mm256_set1_epi32(luts.whiteLevels[2])};
+    const __m256i chromaLow = _mm256_set1_epi32(-255), chromaHigh = _mm256_set1_epi32(255);
+    const __m256i ratioHigh = _mm256_set1_epi32(kLaneRatio);
+    const int* const sectorMap = reinterpret_cast<const int*>(&luts.hueSectorMap[0][0]);
+    const int* const matrices = &luts.sectorMatrices[0][0][0];
+    const int* const gamma8 = reinterpret_cast<const int*>(luts.gamma8);
+    const int* const toneGamma8 = reinterpret_cast<const int*>(luts.toneGamma8);
+    int done = 0;
+    for (; done + 8 <= n; done += 8) {
+        const __m256i in[3] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(red + done)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(green + done)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + done))};
+        __m256i q[3];
+        for (int k = 0; k < 3; ++k)
+            q[k] = _mm256_min_epi32(_mm256_max_epi32(in[k], zero), white[k]);
+        const std::int32_t* a = luts.chromaAxes[0];
+        const std::int32_t* b = luts.chromaAxes[1];
+        __m256i c0 = LaneDot(_mm256_set1_epi32(a[0]), _mm256_set1_epi32(a[1]), _mm256_set1_epi32(a[2]), q);
+        __m256i c1 = LaneDot(_mm256_set1_epi32(b[0]), _mm256_set1_epi32(b[1]), _mm256_set1_epi32(b[2]), q);
+        c0 = _mm256_min_epi32(_mm256_max_epi32(c0, chromaLow), chromaHigh);
+        c1 = _mm256_min_epi32(_mm256_max_epi32(c1, chromaLow), chromaHigh);
+        const __m256i place = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(c0, chromaLow), _mm256_set1_epi32(511)),
+                                               _mm256_sub_epi32(c1, chromaLow));
+        // Two bytes of the map a lane, read four at a time: the first two are the entry.
+        const __m256i sector = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_i32gather_epi32(sectorMap, place, 2), 16), 16);
+        const __m256i row0 = _mm256_mullo_epi32(sector, _mm256_set1_epi32(12));
+        __m256i o[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m256i at = _mm256_add_epi32(row0, _mm256_set1_epi32(3 * k));
+            const __m256i m0 = _mm256_i32gather_epi32(matrices, at, 4);
+            const __m256i m1 = _mm256_i32gather_epi32(matrices + 1, at, 4);
+            const __m256i m2 = _mm256_i32gather_epi32(matrices + 2, at, 4);
+            o[k] = _mm256_min_epi32(_mm256_max_epi32(LaneDot(m0, m1, m2, q), zero), top);
+        }
+        const __m256i ratio = _mm256_i32gather_epi32(luts.toneRatio, o[3], 4);
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(zero, ratio), _mm256_cmpgt_epi32(ratio, ratioHigh));
+        if (!_mm256_testz_si256(outside, outside)) {
+            for (int j = done; j < done + 8; ++j)
+                LXColourPath(luts, red[j], green[j], blue[j], separation, bgr + std::size_t(j) * 3, grey[j]);
+            continue;
+        }
+        __m256i v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(o[k], ratio), half), 12), top);
+        alignas(32) std::int32_t shown[4][8];
+        for (int k = 0; k < 3; ++k)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(shown[k]), LaneBytes(gamma8, v[k]));
+        const __m256i g = separation >= 1 && separation <= 3 ? LaneBytes(gamma8, v[separation - 1]) : LaneBytes(toneGamma8, o[3]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(shown[3]), g);
+        std::uint8_t* out = bgr + std::size_t(done) * 3;
+        for (int j = 0; j < 8; ++j, out += 3) {
+            out[0] = static_cast<std::uint8_t>(shown[2][j]);
+            out[1] = static_cast<std::uint8_t>(shown[1][j]);
+            out[2] = static_cast<std::uint8_t>(shown[0][j]);
+            grey[done + j] = static_cast<std::uint8_t>(shown[3][j]);
+        }
+    }
+    return done;
+}
+#endif
+
+// The colour path of n sites (their red, green and blue in order) into display pixels and grey
+// bytes: in lanes where the tables and the processor allow it (lanes), else site by site.
+void ColourPathRow(const LXlutBlock& luts, const std::vector<std::int32_t> (&sites)[3], int n, int separation,
+                   bool lanes, std::uint8_t* bgr, std::uint8_t* grey)
+{
+    int done = 0;
+#ifdef LX_COLOUR_LANES
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (lanes && avx2)
+        done = ColourPathAvx2(luts, sites[0].data(), sites[1].data(), sites[2].data(), n, separation, bgr, grey);
+#else
+    static_cast<void>(lanes);
+#endif
+    for (int j = done; j < n; ++j)
+        LXColourPath(luts, sites[0][j], sites[1][j], sites[2][j], separation, bgr + std::size_t(j) * 3, grey[j]);
+}
+
+#undef LX_COLOUR_LANES
+
 // The raw renders' walk (RenderDisplayRgb, RenderDisplayRaw): Walk's sites and blocks, a row of
 // sites at a time. The samples about the row are clipped once, the sites of each of the row's
 // (at most two) colour kinds are interpolated together, then their colours go through the
@@ -326,12 +463,15 @@ void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t 
     for (auto& row : s.clipped)
         if (static_cast<int>(row.size()) < span + 8)
             row.resize(span + 8);
-    // Step 1 keeps every site of the row, in order, in the first kind's rows.
-    const int perKind = (step == 1 ? valid : (valid + siteStep - 1) / siteStep) + 8;
+    const int perKind = (valid + siteStep - 1) / siteStep;
     for (auto& kind : s.rgb)
         for (auto& channel : kind)
             if (static_cast<int>(channel.size()) < perKind)
                 channel.resize(perKind);
+    for (auto& channel : s.sites)
+        if (static_cast<int>(channel.size()) < valid + 8)
+            channel.resize(valid + 8);
+    const bool lanes = ColourPathFitsLanes(luts);
     if (static_cast<int>(s.bgr.size()) < cols * 3)
         s.bgr.resize(std::size_t(cols) * 3);
     if (static_cast<int>(s.grey.size()) < cols)
@@ -360,7 +500,7 @@ void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t 
             // The sites' kinds: the first read site's, and for an odd step the next one's.
             if (step == 1) {
                 MosaicRowUnit(clipped, valid, cells[y & 1][xFirst & 1], cells[y & 1][(xFirst + 1) & 1], black,
-                              s.rgb[0][0].data(), s.rgb[0][1].data(), s.rgb[0][2].data());
+                              s.sites[0].data(), s.sites[1].data(), s.sites[2].data());
             }
             for (int kind = 0; step > 1 && kind < siteStep && kind < valid; ++kind) {
                 const int x = xFirst + kind * step;
@@ -380,11 +520,11 @@ void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t 
                     for (int k = 0; k < 3; ++k)
                         std::fill_n(rgb[k], count, 0);
             }
-            for (int j = jLo; j < jHi; ++j) {
-                const int n = j - jLo, kind = step == 1 ? 0 : n % siteStep, m = step == 1 ? n : n / siteStep;
-                LXColourPath(luts, s.rgb[kind][0][m], s.rgb[kind][1][m], s.rgb[kind][2][m], separation,
-                             bgr + std::size_t(j) * 3, g[j]);
-            }
+            if (step > 1)
+                for (int n = 0; n < valid; ++n)
+                    for (int k = 0; k < 3; ++k)
+                        s.sites[k][n] = s.rgb[n % siteStep][k][n / siteStep];
+            ColourPathRow(luts, s.sites, valid, separation, lanes, bgr + std::size_t(jLo) * 3, g + jLo);
         }
         if (orientation == 0) {
             // The row's blocks: their first output row pixel by pixel, the others copies of it.
