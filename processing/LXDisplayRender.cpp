@@ -361,14 +361,25 @@ __attribute__((target("avx2"))) int ColourPathAvx2(const LXlutBlock& luts, const
                                                _mm256_sub_epi32(c1, chromaLow));
         // Two bytes of the map a lane, read four at a time: the first two are the entry.
         const __m256i sector = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_i32gather_epi32(sectorMap, place, 2), 16), 16);
-        const __m256i row0 = _mm256_mullo_epi32(sector, _mm256_set1_epi32(12));
         __m256i o[4];
-        for (int k = 0; k < 4; ++k) {
-            const __m256i at = _mm256_add_epi32(row0, _mm256_set1_epi32(3 * k));
-            const __m256i m0 = _mm256_i32gather_epi32(matrices, at, 4);
-            const __m256i m1 = _mm256_i32gather_epi32(matrices + 1, at, 4);
-            const __m256i m2 = _mm256_i32gather_epi32(matrices + 2, at, 4);
-            o[k] = _mm256_min_epi32(_mm256_max_epi32(LaneDot(m0, m1, m2, q), zero), top);
+        // Neighbouring sites mostly share a sector: its matrix is then read once for all eight.
+        const __m256i first = _mm256_permutevar8x32_epi32(sector, zero);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sector, first)) == -1) {
+            const std::int32_t(*m)[3] = luts.sectorMatrices[_mm256_cvtsi256_si32(sector)];
+            for (int k = 0; k < 4; ++k)
+                o[k] = _mm256_min_epi32(_mm256_max_epi32(LaneDot(_mm256_set1_epi32(m[k][0]), _mm256_set1_epi32(m[k][1]),
+                                                                 _mm256_set1_epi32(m[k][2]), q),
+                                                         zero),
+                                        top);
+        } else {
+            const __m256i row0 = _mm256_mullo_epi32(sector, _mm256_set1_epi32(12));
+            for (int k = 0; k < 4; ++k) {
+                const __m256i at = _mm256_add_epi32(row0, _mm256_set1_epi32(3 * k));
+                const __m256i m0 = _mm256_i32gather_epi32(matrices, at, 4);
+                const __m256i m1 = _mm256_i32gather_epi32(matrices + 1, at, 4);
+                const __m256i m2 = _mm256_i32gather_epi32(matrices + 2, at, 4);
+                o[k] = _mm256_min_epi32(_mm256_max_epi32(LaneDot(m0, m1, m2, q), zero), top);
+            }
         }
         const __m256i ratio = _mm256_i32gather_epi32(luts.toneRatio, o[3], 4);
         const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(zero, ratio), _mm256_cmpgt_epi32(ratio, ratioHigh));
