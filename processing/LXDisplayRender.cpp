@@ -18,6 +18,17 @@ int Clamp12(int v)
     return v < 0 ? 0 : (v > 4095 ? 4095 : v);
 }
 
+// Where the block of site (row i, column j) of a grid of rows x cols starts in the output, turned
+// by the orientation; false when it starts outside the output.
+bool BlockPlace(const LXdisplayView& out, int orientation, int rows, int cols, int i, int j, int zoom, int& ox, int& oy)
+{
+    int bx, by;
+    LXOrientBlock(orientation, rows, cols, i, j, bx, by);
+    ox = bx * zoom;
+    oy = by * zoom;
+    return ox < out.width && oy < out.height;
+}
+
 // Fills the zoom x zoom block at (ox, oy), clipped to the output, with a site's display pixel
 // (bgr, the output's colourPixelBytes of it) and grey byte; a null one is not written.
 void PutBlock(LXdisplayView& out, std::size_t colourRow, std::size_t greyRow, int ox, int oy, int zoom,
@@ -67,10 +78,8 @@ void Walk(const LXsampleView& src, LXdisplayView& out, int orientation, bool col
     for (int i = 0; i < rows; ++i) {
         const int y = src.visY0 + i * step;
         for (int j = 0; j < cols; ++j) {
-            int bx, by;
-            LXOrientBlock(orientation, rows, cols, i, j, bx, by);
-            const int ox = bx * zoom, oy = by * zoom;
-            if (ox >= out.width || oy >= out.height)
+            int ox, oy;
+            if (!BlockPlace(out, orientation, rows, cols, i, j, zoom, ox, oy))
                 continue;
             const int x = src.visX0 + j * step;
             std::uint8_t bgr[3] = {0, 0, 0}, g = 0;
@@ -95,7 +104,6 @@ void Walk(const LXsampleView& src, LXdisplayView& out, int orientation, bool col
 // paint allocates nothing once they have grown to the view's width.
 struct MosaicScratch {
     std::vector<std::int32_t> clipped[5];  // the site row and two either side, clipped, over the span
-    std::vector<std::int32_t> rgb[2][3];   // red, green and blue of the sites of each kind
     std::vector<std::int32_t> sites[3];    // red, green and blue of the row's sites in order
     std::vector<std::uint8_t> bgr;         // the row's display pixels
     std::vector<std::uint8_t> grey;
@@ -107,8 +115,8 @@ MosaicScratch& MosaicRowScratch()
     return scratch;
 }
 
-// n samples of a row, each clipped to the level of its colour: levels[0] for the first sample
-// and every second one after it, levels[1] for the others.
+// n samples of a row, each clipped to the level of its colour: evenLevel for the first sample
+// and every second one after it, oddLevel for the others.
 LX_RENDER_CLONES void ClipMosaicRow(const std::uint16_t* in, int n, int evenLevel, int oddLevel, std::int32_t* out)
 {
     for (int i = 0; i < n; ++i) {
@@ -122,8 +130,7 @@ LX_RENDER_CLONES void ClipMosaicRow(const std::uint16_t* in, int n, int evenLeve
 // exact in single precision, and the quotient n / d rounded to single precision is off by less
 // than n / d x 2^-24 < 1 / d; a quotient that is not whole lies at least 1 / d from the next
 // whole number, so the truncated single-precision quotient is the whole quotient exactly, as
-// LXDivideBelow4096 gives it. Single precision and whole numbers of the same width let the
-// compiler work out many sites at once.
+// LXDivideBelow4096 gives it. The lanes of MosaicRowUnit divide so, eight sites at once.
 [[gnu::always_inline]] inline int MosaicRatio(int own, int v, int estimate)
 {
     const bool use = estimate > 20;
@@ -136,13 +143,12 @@ LX_RENDER_CLONES void ClipMosaicRow(const std::uint16_t* in, int n, int evenLeve
 // samples apart in the clipped rows (rows[2] the sites' own row, rows[0] and rows[4] two above
 // and below), the first at `first`. A green site (Green) gives green and two ratio colours, the
 // one of its row to `rowOut` and that of its column to `columnOut`; a red or blue site gives its
-// own colour to `rowOut` and the opposite colour to `columnOut`. Green goes to `green`.
-template <bool Green, int Spacing>
-[[gnu::always_inline]] inline void MosaicSites(const std::int32_t* const rows[5], int first, int spacing, int count,
-                                               int black, std::int32_t* rowOut, std::int32_t* columnOut,
-                                               std::int32_t* green)
+// own colour to `rowOut` and the opposite colour to `columnOut`. Green goes to `green`. The
+// outputs of site m are at m x outStride.
+template <bool Green>
+void MosaicSitesOfKind(const std::int32_t* const rows[5], int first, int spacing, int count, int black,
+                       int outStride, std::int32_t* rowOut, std::int32_t* columnOut, std::int32_t* green)
 {
-    const int step = Spacing > 0 ? Spacing : spacing;
     const std::int32_t* const u2 = rows[0] + first;
     const std::int32_t* const u1 = rows[1] + first;
     const std::int32_t* const c0 = rows[2] + first;
@@ -152,7 +158,8 @@ template <bool Green, int Spacing>
     // The mean of 1, 2 or 4 samples (their sum given) above black, at most 4095.
     const auto above = [b](int sum, int shift) { return std::min(std::max(sum - (b << shift), 0) >> shift, 4095); };
     for (int m = 0; m < count; ++m) {
-        const int i = m * step;
+        const int i = m * spacing;
+        const std::size_t o = std::size_t(m) * outStride;
         const int own = c0[i];
         const int left = c0[i - 1], right = c0[i + 1], up = u1[i], down = d1[i];
         const int left2 = c0[i - 2], right2 = c0[i + 2], up2 = u2[i], down2 = d2[i];
@@ -169,32 +176,19 @@ template <bool Green, int Spacing>
         const int ownAcross = above(2 * own + left2 + right2, 2);
         const int ownUpDown = above(2 * own + up2 + down2, 2);
         if constexpr (Green) {
-            rowOut[m] = MosaicRatio(c, across, (inRow * ownAcross + inColumn * diagonal) >> 1);
-            columnOut[m] = MosaicRatio(c, upDown, (inRow * diagonal + inColumn * ownUpDown) >> 1);
-            green[m] = c;
+            rowOut[o] = MosaicRatio(c, across, (inRow * ownAcross + inColumn * diagonal) >> 1);
+            columnOut[o] = MosaicRatio(c, upDown, (inRow * diagonal + inColumn * ownUpDown) >> 1);
+            green[o] = c;
         } else {
             const int g = MosaicRatio(c, (inRow * across + inColumn * upDown) >> 1,
                                       (inRow * ownAcross + inColumn * ownUpDown) >> 1);
-            rowOut[m] = c;
-            columnOut[m] = MosaicRatio(std::min(g, 4095), diagonal, (inRow * upDown + inColumn * across) >> 1);
-            green[m] = g;
+            rowOut[o] = c;
+            columnOut[o] = MosaicRatio(std::min(g, 4095), diagonal, (inRow * upDown + inColumn * across) >> 1);
+            green[o] = g;
         }
     }
 }
 
-template <bool Green>
-LX_RENDER_CLONES void MosaicSitesOfKind(const std::int32_t* const rows[5], int first, int spacing, int count,
-                                        int black, std::int32_t* rowOut, std::int32_t* columnOut, std::int32_t* green)
-{
-    // The spacings of the view's rungs (steps 1, 2, 4 and 8) with the spacing known to the
-    // compiler, so that it loads the samples of many sites at once.
-    switch (spacing) {
-    case 2: MosaicSites<Green, 2>(rows, first, spacing, count, black, rowOut, columnOut, green); break;
-    case 4: MosaicSites<Green, 4>(rows, first, spacing, count, black, rowOut, columnOut, green); break;
-    case 8: MosaicSites<Green, 8>(rows, first, spacing, count, black, rowOut, columnOut, green); break;
-    default: MosaicSites<Green, 0>(rows, first, spacing, count, black, rowOut, columnOut, green); break;
-    }
-}
 
 // The sites of a row at step 1 (every sample a site) in runs of eight, as InterpolateSite
 // computes them: site j reads the clipped rows at 2 + j (rows[2] its own row), even sites are
@@ -474,11 +468,6 @@ void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t 
     for (auto& row : s.clipped)
         if (static_cast<int>(row.size()) < span + 8)
             row.resize(span + 8);
-    const int perKind = (valid + siteStep - 1) / siteStep;
-    for (auto& kind : s.rgb)
-        for (auto& channel : kind)
-            if (static_cast<int>(channel.size()) < perKind)
-                channel.resize(perKind);
     for (auto& channel : s.sites)
         if (static_cast<int>(channel.size()) < valid + 8)
             channel.resize(valid + 8);
@@ -508,33 +497,30 @@ void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t 
                               lv[spanStart & 1], lv[(spanStart + 1) & 1], s.clipped[k].data());
                 clipped[k] = s.clipped[k].data();
             }
-            // The sites' kinds: the first read site's, and for an odd step the next one's.
             if (step == 1) {
                 MosaicRowUnit(clipped, valid, cells[y & 1][xFirst & 1], cells[y & 1][(xFirst + 1) & 1], black,
                               s.sites[0].data(), s.sites[1].data(), s.sites[2].data());
+            } else {
+                // The sites of each kind, every siteStep-th site: the first read site's kind, and
+                // for an odd step the next one's.
+                for (int kind = 0; kind < siteStep && kind < valid; ++kind) {
+                    const int code = cells[y & 1][(xFirst + kind * step) & 1];
+                    const int count = (valid - kind + siteStep - 1) / siteStep;
+                    std::int32_t* const red = s.sites[0].data() + kind;
+                    std::int32_t* const green = s.sites[1].data() + kind;
+                    std::int32_t* const blue = s.sites[2].data() + kind;
+                    const int first = kMargin + kind * step;
+                    if (code == 1 || code == 2)
+                        MosaicSitesOfKind<true>(clipped, first, spacing, count, black, siteStep, code == 1 ? red : blue,
+                                                code == 1 ? blue : red, green);
+                    else if (code == 0 || code == 3)
+                        MosaicSitesOfKind<false>(clipped, first, spacing, count, black, siteStep, code == 0 ? red : blue,
+                                                 code == 0 ? blue : red, green);
+                    else
+                        for (int m = 0; m < count; ++m)
+                            red[m * siteStep] = green[m * siteStep] = blue[m * siteStep] = 0;
+                }
             }
-            for (int kind = 0; step > 1 && kind < siteStep && kind < valid; ++kind) {
-                const int x = xFirst + kind * step;
-                const int code = cells[y & 1][x & 1];
-                const int count = (valid - kind + siteStep - 1) / siteStep;
-                std::int32_t* const* rgb = nullptr;
-                std::int32_t* channels[3] = {s.rgb[kind][0].data(), s.rgb[kind][1].data(), s.rgb[kind][2].data()};
-                rgb = channels;
-                const int first = kMargin + kind * step;
-                if (code == 1 || code == 2)
-                    MosaicSitesOfKind<true>(clipped, first, spacing, count, black, code == 1 ? rgb[0] : rgb[2],
-                                            code == 1 ? rgb[2] : rgb[0], rgb[1]);
-                else if (code == 0 || code == 3)
-                    MosaicSitesOfKind<false>(clipped, first, spacing, count, black, code == 0 ? rgb[0] : rgb[2],
-                                             code == 0 ? rgb[2] : rgb[0], rgb[1]);
-                else
-                    for (int k = 0; k < 3; ++k)
-                        std::fill_n(rgb[k], count, 0);
-            }
-            if (step > 1)
-                for (int n = 0; n < valid; ++n)
-                    for (int k = 0; k < 3; ++k)
-                        s.sites[k][n] = s.rgb[n % siteStep][k][n / siteStep];
             ColourPathRow(luts, s.sites, valid, separation, lanes, bgr + std::size_t(jLo) * 3, g + jLo);
         }
         if (orientation == 0) {
@@ -567,10 +553,8 @@ void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t 
             continue;
         }
         for (int j = 0; j < cols; ++j) {
-            int bx, by;
-            LXOrientBlock(orientation, rows, cols, i, j, bx, by);
-            const int ox = bx * zoom, oy = by * zoom;
-            if (ox >= out.width || oy >= out.height)
+            int ox, oy;
+            if (!BlockPlace(out, orientation, rows, cols, i, j, zoom, ox, oy))
                 continue;
             PutBlock(out, colourRow, greyRow, ox, oy, zoom, colour ? bgr + std::size_t(j) * 3 : nullptr,
                      grey ? &g[j] : nullptr);
