@@ -23,6 +23,11 @@ int RenderDisplayRgb(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
 // `black` as above.
 int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_STX& record,
                      const LXlutBlock& luts, int separation, int black = 0);
+// RenderDisplayRgb (colour set) or RenderDisplayRaw (colour clear, into the grey buffer by the
+// separation) with the record's unit mosaic already refreshed (UpdateUnitMosaic) and copied out:
+// the renders of several bands of one loupe share it and the record.
+void RenderDisplayMosaic(const LXsampleView& source, LXdisplayView& output, const std::int32_t cells[2][2],
+                         const LXlutBlock& luts, bool colour, int separation, int black = 0);
 // Three samples per pixel (a three-shot picture) in colour; `black` as above, taken off each
 // plane's sample (LXPlaneAboveBlack) as the develop does.
 int RenderDisplayRgbPlain(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts,

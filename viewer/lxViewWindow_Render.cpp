@@ -688,16 +688,11 @@ bool lxViewWindow::RenderZoomed()
     const int separation = app.m_separationMode;
     const auto drawBanded = [&](const LXsampleView& source, const LXdisplayView& output) {
         UpdateUnitMosaic(record);
-        if (!eightBit)
-            RenderInBands(source, output, [&luts, record, black](LXsampleView band, LXdisplayView part) {
-                PMTRS_STX own = record;  // each band its own copy: the render refreshes its mosaic
-                RenderDisplayRgb(band, part, own, luts, black);
-            });
-        else
-            RenderInBands(source, output, [&luts, record, separation, black](LXsampleView band, LXdisplayView part) {
-                PMTRS_STX own = record;
-                RenderDisplayRaw(band, part, own, luts, separation, black);
-            });
+        std::int32_t cells[2][2];
+        std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
+        RenderInBands(source, output, [&luts, &cells, eightBit, separation, black](LXsampleView band, LXdisplayView part) {
+            RenderDisplayMosaic(band, part, cells, luts, !eightBit, eightBit ? separation : 0, black);
+        });
     };
     if (reuse) {
         ShiftLoupe(loupe, shiftX, shiftY);

@@ -354,6 +354,80 @@ TEST(Render, RawRendersInterpolateLikeThePreview)
     EXPECT_EQ(clipped.colour[75], 0xEE);
 }
 
+// The raw renders work a row of sites at a time (eight sites at once at step 1); every site must
+// still be the one InterpolateSite and the colour path give, whatever the mosaic's phase, the
+// step, the black level, the row's length (runs of eight and what is left) or the samples:
+// clipped highlights, darks whose estimates are too low for a ratio, sharp edges and noise.
+TEST(Render, RawRendersGiveTheSiteBySiteInterpolationAtEveryPhaseAndStep)
+{
+    struct Case {
+        int xOffset, yOffset, step, black, x0, y0;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 0, 0, 0},   {1, 0, 1, 0, 1, 0},   {0, 1, 1, 250, 0, 1}, {1, 1, 1, 250, 3, 2},
+        {0, 0, 2, 0, 0, 0},   {1, 1, 2, 250, 1, 1}, {0, 1, 3, 0, 2, 0},   {1, 0, 3, 250, 1, 2},
+        {0, 0, 4, 250, 0, 0}, {1, 1, 5, 0, 2, 3},   {0, 1, 8, 250, 1, 0},
+    };
+    const int w = 83, h = 29;
+    std::vector<std::uint16_t> raw(std::size_t(w) * h);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t r = next() >> 8;
+            int v;
+            if (x < 12)
+                v = static_cast<int>(r % 60);                    // darks: estimates below 21
+            else if (x > 70)
+                v = 3600 + static_cast<int>(r % 496);            // highlights past the clip
+            else if ((x / 5 + y / 3) % 2 == 0)
+                v = 400 + 40 * ((x * 7 + y * 3) % 29);           // edges and fine lines
+            else
+                v = static_cast<int>(r % 4096);                  // noise over the whole range
+            raw[std::size_t(y) * w + x] = static_cast<std::uint16_t>(v);
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "phase " << c.xOffset << "," << c.yOffset << " step " << c.step
+                                        << " black " << c.black << " from " << c.x0 << "," << c.y0);
+        PMTRS_STX rec = MakeCameraRecord();
+        rec.siXOfstMosaic = static_cast<std::int16_t>(c.xOffset);
+        rec.siYOfstMosaic = static_cast<std::int16_t>(c.yOffset);
+        auto luts = BuiltLuts(rec);
+        LXsampleView v;
+        v.samples = raw.data();
+        v.width = w;
+        v.height = h;
+        v.visX0 = c.x0;
+        v.visY0 = c.y0;
+        v.visX1 = w - 1;
+        v.visY1 = h - 1;
+        v.step = c.step;
+        const int cols = (w - 1 - c.x0) / c.step + 1, rows = (h - 1 - c.y0) / c.step + 1;
+        Output rgb(cols, rows), grey(cols, rows);
+        ASSERT_EQ(RenderDisplayRgb(v, rgb.view, rec, *luts, c.black), 0);
+        ASSERT_EQ(RenderDisplayRaw(v, grey.view, rec, *luts, 2, c.black), 0);
+        std::int32_t cells[2][2];
+        std::memcpy(cells, rec.a2ptypeUnitMosaic, sizeof cells);
+        const LXMosaicClip clip = LXMosaicClipOf(luts->whiteLevels, c.black);
+        int drawn = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j) {
+                const int x = c.x0 + j * c.step, y = c.y0 + i * c.step;
+                std::uint8_t bgr[3] = {0, 0, 0}, g = 0;
+                if (x >= 2 && y >= 2 && x < w - 2 && y < h - 2) {
+                    int px[3];
+                    InterpolateSite(raw.data(), w, x, y, cells, px, c.black, clip);
+                    LXColourPath(*luts, px[0], px[1], px[2], 0, bgr, g);
+                    ++drawn;
+                }
+                ASSERT_EQ(std::memcmp(rgb.C(j, i), bgr, 3), 0) << "site " << x << "," << y;
+                ASSERT_EQ(rgb.G(j, i), g) << "site " << x << "," << y;
+                ASSERT_EQ(grey.G(j, i), bgr[1]) << "site " << x << "," << y;
+            }
+        EXPECT_GT(drawn, 0);
+    }
+}
+
 TEST(Render, SampledFillsTheTurnedOutput)
 {
     PMTRS_STX rec = MakeDevelopRecord();
