@@ -209,7 +209,9 @@ void zpCaptureCallback(int result, void* user)
     settings->m_exposure = request->exposure;
     LXRecordExposure(r).store(request->exposure);
     settings->m_receivedTime = static_cast<std::int32_t>(GetTimeStamp());
-    settings->m_received = 1;
+    // The window's thread reads the flag while the library's thread writes it (whether a frame
+    // is still on its way): through an atomic reference on both sides.
+    std::atomic_ref<std::int16_t>(settings->m_received).store(1);
     settings->m_result = static_cast<std::int16_t>(result);
 
     if ((request->flags & kZpdevFlagPacked) != 0) {

@@ -1,5 +1,6 @@
 #include "capture/QHYCamera.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -299,7 +300,7 @@ void QHYCamera::Capture(LXcaptureSettings& settings)
                                              format.bits));
 
     settings.m_receivedTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::time(nullptr)));
-    settings.m_received = 1;
+    std::atomic_ref<std::int16_t>(settings.m_received).store(1);  // read by the window's thread
     LXimage* old = settings.m_frame;
     settings.m_frame = image.release();
     if (old != nullptr) {
