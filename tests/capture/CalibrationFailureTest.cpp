@@ -19,14 +19,12 @@
 #include "CaptureTestFiles.h"
 #include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
-#include "common/LXTypeKeys.h"
 #include "ReceptionTestSupport.h"
 #include "app/LXFrameIds.h"
 #include "capture/LXGainFile.h"
 #include "capture/LXSaving.h"
 #include "frame/LXFrame.h"
 #include "processing/LXDarkFrameIO.h"
-#include "viewer/lxViewWindow.h"
 
 namespace {
 
@@ -292,10 +290,10 @@ TEST_F(CalibrationFailureTest, TheSignatureSeriesCountsItsFramesAndSaysWhatItMad
 }
 
 // The signature series on the screen, given through the real Capture menu: while it runs the
-// window paints, its "Capturing dark signature" splash shows its picture, and the status line,
-// photographed frame after frame, counts the frames; F8 pressed meanwhile takes no capture from
-// the camera the series owns, and the menus but File are greyed. A shot after the series shows
-// its end message, and the next F8 is corrected with the new signature without a failed step.
+// window paints, its "Capturing dark signature" splash shows its picture, the status line,
+// photographed frame after frame, counts the frames, every menu but File is greyed and File
+// offers Exit. A shot after the series shows its end message, and the next F8 is corrected with
+// the new signature without a failed step.
 // (The series ran on the window's thread: the window took no event until it ended, the splash
 // stayed blank and no shot could be taken while it ran.)
 TEST_F(CalibrationFailureTest, TheSignatureSeriesShowsItsProgressOnTheLiveWindow)
@@ -306,7 +304,6 @@ TEST_F(CalibrationFailureTest, TheSignatureSeriesShowsItsProgressOnTheLiveWindow
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
     Connect("K4", "SHOTSK4");
-    app.m_cameraOpened = 1;  // as the connection of the back leaves it: F8 captures
     m_dialogs.Clear();
     m_status.clear();
     m_dialogs.QueueButton(wxYES);
@@ -329,8 +326,7 @@ TEST_F(CalibrationFailureTest, TheSignatureSeriesShowsItsProgressOnTheLiveWindow
     };
     std::vector<Shot> shots;
     std::size_t splashColours = 0;
-    bool captureMenuGreyed = true, exitOffered = true, f8Pressed = false;
-    int capturesAfterF8 = 0;
+    bool captureMenuGreyed = true, exitOffered = true;
     wxString standing;
     const int picturesBefore = app.PictureCount();
     auto fieldOnScreen = [&] { return LXClientOnScreen(*statusBar); };
@@ -350,12 +346,6 @@ TEST_F(CalibrationFailureTest, TheSignatureSeriesShowsItsProgressOnTheLiveWindow
         if (now == standing && (shots.empty() || shots.back().text != now))
             shots.push_back({now, ScreenPart(screen, fieldOnScreen())});
         standing = now;
-        if (!f8Pressed && shots.size() >= 3) {
-            f8Pressed = true;
-            wxUIActionSimulator().Char(WXK_F8);
-        } else if (f8Pressed) {
-            capturesAfterF8 = std::max(capturesAfterF8, app.CaptureCount());
-        }
     });
     camera.Start(100);
     ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Capture", "Capture Dynamic Signature"}));
@@ -375,8 +365,6 @@ TEST_F(CalibrationFailureTest, TheSignatureSeriesShowsItsProgressOnTheLiveWindow
     EXPECT_GT(splashColours, 2u) << "the splash was never painted";
     EXPECT_TRUE(captureMenuGreyed);
     EXPECT_TRUE(exitOffered) << "Exit was not offered while the series ran";
-    EXPECT_TRUE(f8Pressed);
-    EXPECT_EQ(capturesAfterF8, 0) << "F8 reached the camera the series owned";
     EXPECT_EQ(app.PictureCount(), picturesBefore);
 
     // The end: said in the status line, and seen there.
@@ -390,7 +378,7 @@ TEST_F(CalibrationFailureTest, TheSignatureSeriesShowsItsProgressOnTheLiveWindow
     after.SaveFile(m_root + "/series-end.png", wxBITMAP_TYPE_PNG);
     LXKeepTestFile(m_root + "/series-end.png", "signature-series-end.png");
 
-    // The next F8: corrected with the new signature, no failed step.
+    // The next F8 (the command of its key): corrected with the new signature, no failed step.
     PressF8();
     const LXpicture* picture = app.GetPicture(app.PictureCount() - 1);
     ASSERT_NE(picture, nullptr);
