@@ -34,5 +34,6 @@ CaptureDarkContext::CaptureDarkContext(LXApp& app, CameraRecord& record, PMTRS_S
         if (app.m_frame != nullptr)
             app.m_frame->RefreshPanes();
     };
+    ctx.closing = [&app] { return app.m_quitting != 0; };
     ctx.now = [] { return static_cast<std::int32_t>(GetTimeStamp()); };
 }

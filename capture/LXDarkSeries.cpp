@@ -74,8 +74,9 @@ int CameraBinning(const CameraRecord& record, int binning)
 // polling its completion every 300 ms. A capture that outlasts its frames' exposures by 30 s is
 // cancelled (ZpdevCancelIo returns only after the library has let go of the request and its
 // buffers) and reported as a time-out. beepEachFrame sounds the information beep whenever the
-// library counts another frame.
-int RunSynchronous(int handle, zpCaptureRequest& request, bool beepEachFrame)
+// library counts another frame. A stop asked for (stop set) cancels the capture the same way and
+// gives kZpdevCancelled.
+int RunSynchronous(int handle, zpCaptureRequest& request, bool beepEachFrame, const std::atomic<bool>* stop = nullptr)
 {
     zpCompletion completion{};
     if (const int rc = ZpdevCaptureImage(handle, &request, &completion))
@@ -93,6 +94,10 @@ int RunSynchronous(int handle, zpCaptureRequest& request, bool beepEachFrame)
         zpWaitMs(300);
         if (std::atomic_ref<std::int32_t>(completion.done).load(std::memory_order_acquire) != 0)
             break;
+        if (stop != nullptr && stop->load()) {
+            ZpdevCancelIo(handle);
+            return kZpdevCancelled;
+        }
         const std::int32_t now = std::atomic_ref<std::int32_t>(completion.progress).load();
         if (now != progress) {
             if (beepEachFrame)
@@ -227,16 +232,18 @@ int zpCaptureDark(LXcaptureSettings& settings)
     return 0;
 }
 
-int zpDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress)
+int zpDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress,
+                    const std::atomic<bool>* stop)
 {
     if (const int rc = LXCheckCameraIndex(zpTable().devices.current))
         return rc;
     if (!zpTable().libraryOpen)
         return 0;
-    return zpBuildDarkSignature(sensorCode, clamp, progress);
+    return zpBuildDarkSignature(sensorCode, clamp, progress, stop);
 }
 
-int zpBuildDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress)
+int zpBuildDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress,
+                         const std::atomic<bool>* stop)
 {
     CameraRecord* record = nullptr;
     if (const int rc = CurrentRecord(record))
@@ -321,7 +328,7 @@ int zpBuildDarkSignature(const std::string& sensorCode, bool clamp, const LXSeri
             request.workBuffer = work.get();
             request.exposure = exposure;
             request.frames = 1;
-            const int rc = RunSynchronous(handle, request, false);
+            const int rc = stop != nullptr && stop->load() ? kZpdevCancelled : RunSynchronous(handle, request, false, stop);
             if (rc != 0) {
                 zpHardwareLog(wxString::Format("Dark signature series stopped: capture %d of %d at %d ms gave %d\n",
                                                n + 1, count, exposure, rc));
@@ -347,6 +354,12 @@ int zpBuildDarkSignature(const std::string& sensorCode, bool clamp, const LXSeri
             signature.Free();
             return kAccumWriteFailed;
         }
+    }
+    // A stop asked for while the sums were written still leaves the old files.
+    if (stop != nullptr && stop->load()) {
+        zpHardwareLog("Dark signature series stopped before its files were put in place\n");
+        signature.Free();
+        return kZpdevCancelled;
     }
     // Put in place as a pair: a failure leaves both old files, never one new beside one old.
     if (!LXCommitTogether({files[0].get(), files[1].get()})) {

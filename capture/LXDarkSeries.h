@@ -2,8 +2,9 @@
 // Synchronous dark captures of the current camera back: one averaged dark frame for the dark
 // calibration command, and the two dark series of an adaptive dark signature.
 //
-// Both run on the GUI thread and block it: every capture is a synchronous capture of the camera
-// library (no callback), whose completion is polled on the device clock. A capture that does not
+// Each blocks the thread that runs it (the dark frame the GUI thread, the signature series a
+// thread beside the window): every capture is a synchronous capture of the camera library (no
+// callback), whose completion is polled on the device clock. A capture that does not
 // end within its frames x exposure + 30 s (counted again from every frame the library reports
 // done) is cancelled and reported as a time-out (1); its buffers are released only after the
 // library has let go of them.
@@ -12,6 +13,7 @@
 // holds no device, the library's codes, 113 an accumulation file that could not be written, or
 // the adaptive signature's own codes from its build.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,15 +36,19 @@ int zpCaptureDark(LXcaptureSettings& settings);
 // The adaptive dark signature of the current camera: 100 / 101 as zpDarkFrame, 0 without
 // capturing while the library is closed; otherwise zpBuildDarkSignature.
 // progress, when given, is told after each frame of the two series: frames done, frames in all
-// (on the thread that runs the series).
+// (on the thread that runs the series). stop, when given and set (from any thread), ends the
+// series at once: the capture under way is cancelled, nothing is written or built, the files of
+// an earlier series stay as they were, and the result is kZpdevCancelled.
 using LXSeriesProgress = std::function<void(int done, int total)>;
-int zpDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress = {});
+int zpDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress = {},
+                    const std::atomic<bool>* stop = nullptr);
 // Runs the minimum- and reference-exposure series of the sensor (row-clamped first when clamp is
 // asked and the row clamp knows the sensor), writes both accumulation files once both series are
 // complete and builds the three signature files from them. Any failure stops the run before the
 // build and leaves every existing file as it was. 2 without a current device, 10 when its record
 // holds no device, else 0 or the first failure's code.
-int zpBuildDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress = {});
+int zpBuildDarkSignature(const std::string& sensorCode, bool clamp, const LXSeriesProgress& progress = {},
+                         const std::atomic<bool>* stop = nullptr);
 
 // Names of the accumulation files in a camera's parameter folder.
 wxString LXMinExposureAccumName(const wxString& serial);

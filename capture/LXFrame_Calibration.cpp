@@ -1,17 +1,24 @@
 // The dark and gain calibration of the camera backs on the main window: the names of the
 // calibration files, the dark capture commands, the standard dark capture, the adaptive dark
 // signature capture and the Triple-Shot dark and gain buffers. Everything here runs on the GUI
-// thread.
+// thread, but for the signature's series of dark frames, which runs beside the window.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include "app/LXApp.h"
@@ -96,6 +103,70 @@ struct DarkFields {
         p.siLit4095LvlDark = level;
         std::memcpy(p.siLit4095LvlDarkQ, levels, sizeof levels);
     }
+};
+
+// While the signature series runs beside the window, the window keeps painting and can be
+// closed, but takes no command that would reach the camera the series owns: every menu but File
+// is greyed, and in File only Exit is offered (as during a capture run the menus grey); keys and
+// pointer buttons on the window and its panes are taken here (F8, the capture bar, the view).
+// Boxes and other windows are left alone. Everything comes back as it was at the end.
+class SignatureSeriesHold : public wxEventFilter {
+public:
+    explicit SignatureSeriesHold(wxFrame& frame) : m_frame(frame)
+    {
+        if (wxMenuBar* bar = frame.GetMenuBar()) {
+            for (std::size_t pos = 0; pos < bar->GetMenuCount(); ++pos) {
+                wxMenu* menu = bar->GetMenu(pos);
+                const bool holdsExit = menu != nullptr && menu->FindItem(LXId::kQuit) != nullptr;
+                if (!holdsExit) {
+                    m_tops.emplace_back(static_cast<int>(pos), bar->IsEnabledTop(pos));
+                    bar->EnableTop(pos, false);
+                    continue;
+                }
+                for (wxMenuItem* item : menu->GetMenuItems()) {
+                    if (item->IsSeparator() || item->GetId() == LXId::kQuit)
+                        continue;
+                    m_items.emplace_back(item, item->IsEnabled());
+                    item->Enable(false);
+                }
+            }
+        }
+        wxEvtHandler::AddFilter(this);
+    }
+    ~SignatureSeriesHold() override
+    {
+        wxEvtHandler::RemoveFilter(this);
+        if (wxMenuBar* bar = m_frame.GetMenuBar()) {
+            for (const auto& [pos, enabled] : m_tops)
+                bar->EnableTop(static_cast<std::size_t>(pos), enabled);
+            for (const auto& [item, enabled] : m_items)
+                item->Enable(enabled);
+        }
+    }
+    SignatureSeriesHold(const SignatureSeriesHold&) = delete;
+    SignatureSeriesHold& operator=(const SignatureSeriesHold&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        const bool input = type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP ||
+                           type == wxEVT_CHAR || type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP ||
+                           type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_UP ||
+                           type == wxEVT_RIGHT_DCLICK || type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_UP ||
+                           type == wxEVT_MIDDLE_DCLICK || type == wxEVT_MOUSEWHEEL || type == wxEVT_CONTEXT_MENU;
+        if (!input)
+            return Event_Skip;
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if (window == nullptr || wxGetTopLevelParent(window) != &m_frame)
+            return Event_Skip;
+        // Taken: neither the window's handlers nor the control itself (a button) see it.
+        return Event_Processed;
+    }
+
+private:
+    wxFrame& m_frame;
+    std::vector<std::pair<int, bool>> m_tops;
+    std::vector<std::pair<wxMenuItem*, bool>> m_items;
 };
 
 }  // namespace
@@ -396,18 +467,62 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
     LXDeviceSleepMs(200);
     DropQueuedCaptures();
 
-    // The series takes minutes on the large backs and owns the camera meanwhile: it runs here,
-    // with no other event let in. After each frame it reads the window is repainted whole (the
-    // question just answered would otherwise stay drawn over it), with the frame counted in the
-    // status line.
+    // The series takes minutes on the large backs and owns the camera meanwhile: it runs beside
+    // the window, which meanwhile handles its own events (paints, the splash, a close) in a loop
+    // of its own, with its input held off. Each frame the series reads is counted in the status
+    // line with the information beep. A close (the close box, Exit, a termination request) stops
+    // the series at once: nothing of it is written, and the window then closes.
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> framesRead{0}, framesInAll{0};
+    int series = 0;
+    bool stoppedByClose = false;
     int framesDone = 0;
-    const int series = zpDarkSignature(code, app.clampOnCapture != 0, [this, &app, &framesDone](int done, int total) {
-        LXBeep(LXBeepKind::Information);
-        framesDone = done;
-        app.ShowStatus(7, wxString::Format("Capturing dark signature: frame %d of %d", done, total));
-        Refresh();
-        Update();
-    });
+    {
+        const SignatureSeriesHold hold(*this);
+        app.ShowStatus(7, "Capturing dark signature...");
+        wxGUIEventLoop loop;
+        std::thread runner([&, clamp = app.clampOnCapture != 0] {
+            series = zpDarkSignature(code, clamp, [&](int done, int total) {
+                framesInAll = total;
+                framesRead = done;
+            }, &stop);
+            finished = true;
+        });
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (m_closeAfterCalibration && !stop.exchange(true)) {
+                stoppedByClose = true;
+                app.ShowStatus(7, "Stopping the dark signature series: the program closes");
+            }
+            const int read = framesRead.load();
+            if (read != framesDone && !stop) {
+                framesDone = read;
+                LXBeep(LXBeepKind::Information);
+                app.ShowStatus(7, wxString::Format("Capturing dark signature: frame %d of %d", read,
+                                                   framesInAll.load()));
+            }
+            if (finished && loop.IsRunning())
+                loop.ScheduleExit();
+        });
+        watch.Start(50);
+        loop.Run();
+        watch.Stop();
+        runner.join();
+        framesDone = framesRead.load();
+    }
+    if (stoppedByClose) {
+        const wxString told = wxString::Format("Dark signature series stopped by the close after %d of %d frames: "
+                                               "no signature was made",
+                                               framesDone, framesInAll.load());
+        app.WriteHardwareLog(told + "\n");
+        app.ShowStatus(7, told);
+        // The close goes on once this run has returned; nothing is to be told before it.
+        app.m_quitting = 1;
+        RefreshPanes();
+        LXCloseSplash(splash);
+        return false;
+    }
     wxString failed;
     if (series != 0) {
         failed = wxString::Format("The dark signature series stopped: %s (%d).", zpParamStatusText(series), series);

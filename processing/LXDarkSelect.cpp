@@ -408,12 +408,13 @@ bool SelectDynamicDark(LXDarkContext& ctx, bool offerCapture)
 
     // Without a signature the saving step could not correct a single capture: the camera falls
     // back to its standard dark, and the user is told so in one message (captures are not
-    // refused, so no warning that they would be comes first).
+    // refused, so no warning that they would be comes first), unless the program closes.
     ctx.params->darkDynamic = 0;
-    LXMessageBox("Lorvex did not find a calibration signature for the attached camera.\n"
-                 "Captures are corrected with the standard dark frame until one exists: please "
-                 "select Capture Dynamic Signature from Capture menu.",
-                 "Dynamic Dark");
+    if (!(ctx.closing && ctx.closing()))
+        LXMessageBox("Lorvex did not find a calibration signature for the attached camera.\n"
+                     "Captures are corrected with the standard dark frame until one exists: please "
+                     "select Capture Dynamic Signature from Capture menu.",
+                     "Dynamic Dark");
     SelectStandardDark(ctx);
     return true;
 }

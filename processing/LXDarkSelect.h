@@ -102,6 +102,8 @@ struct LXDarkContext {
     std::function<bool()> captureSignature;
     // Refreshes the main window's panes and processes pending events.
     std::function<void()> refreshPanes;
+    // True once the program closes (a signature series the close stopped is no news to tell).
+    std::function<bool()> closing;
     // Seconds since 1970, low 32 bits (the clock of fresh darks).
     std::function<std::int32_t()> now;
 };

@@ -1,10 +1,11 @@
 // A termination request (logout, SIGTERM) while the program captures a dark signature series
-// on the GUI thread: the whole program is started as a user starts it, on a camera back that has
-// no signature yet, the offered signature is accepted, and one SIGTERM is sent once the series
-// has begun. The close must wait for the series: every calibration file is then whole and
-// loads, no error box appears (the camera records were once released under the series, so the
-// signature of ISO 0 was looked for and two false boxes held the exit), and the program ends on
-// its own with success.
+// beside its window: the whole program is started as a user starts it, on a camera back that
+// has no signature yet, the offered signature is accepted, and one SIGTERM is sent once the
+// series has begun. The request stops the series at once and the program ends on its own with
+// success: no box appears (the camera records were once released under the series, so the
+// signature of ISO 0 was looked for and two false boxes held the exit), the log says what was
+// stopped, and nothing of the series is left half-written: no signature or accumulation file,
+// no temporary file. (The close used to wait for the whole series, minutes on these backs.)
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -23,7 +24,6 @@
 #include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
 #include "platform/LXZpdevSim.h"
-#include "processing/LXAdaptiveDark.h"
 
 namespace fs = std::filesystem;
 
@@ -98,7 +98,7 @@ protected:
     fs::path m_backFolder;
 };
 
-TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesWaitsForItAndEndsWithoutErrors)
+TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesStopsItAndEndsWithoutErrors)
 {
     // Simulated devices only, on a device clock ten times real time (the program's time-outs
     // keep seconds of real time), each dark exposure waiting at most 400 ms of real time before
@@ -159,27 +159,14 @@ TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesWaitsFor
         boxes += " \"" + title + "\"";
     EXPECT_TRUE(afterClose.empty()) << "boxes shown after the termination request:" << boxes;
 
-    // The series ran to its end and wrote every file whole: both accumulations of the full
-    // readout and the three signatures, each of which loads; no temporary file is left.
+    // The series was stopped, and said so; of a series that never ended nothing is in place.
+    const std::string hardwareLog = ReadFile(LXPathBytes(m_programFolder) + "/ZP Daily Logs/ZPhardware.txt");
+    EXPECT_NE(hardwareLog.find("Dark signature series stopped by the close"), std::string::npos) << hardwareLog;
     const fs::path& folder = m_backFolder;
-    const LXZpSimModel& model = *LXZpSimFindModel("K4");
-    const std::uintmax_t accumBytes = 2ull * static_cast<std::uintmax_t>(model.fullWidth) * model.fullHeight;
-    for (const char* suffix : {"MinExpsrAccumDark.raw", "RefExpsrAccumDark.raw"}) {
+    for (const char* suffix :
+         {"MinExpsrAccumDark.raw", "RefExpsrAccumDark.raw", "_1_1.ads", "_1_2.ads", "_1_4.ads"}) {
         const std::string name = kSerial + std::string(suffix);
-        std::error_code ec;
-        EXPECT_EQ(fs::file_size(folder / name, ec), accumBytes) << name;
-    }
-    for (const char* suffix : {"_1_1.ads", "_1_2.ads", "_1_4.ads"}) {
-        const std::string name = kSerial + std::string(suffix);
-        AdaptiveDarkSignature signature;
-        int code = 0;
-        signature.Init("K4", code);
-        ASSERT_EQ(code, 0);
-        EXPECT_EQ(signature.Load((folder / name).c_str()), 0) << name;
-        std::int32_t created = 0;
-        EXPECT_EQ(signature.GetReferenceValue(created), 0) << name;
-        EXPECT_NE(created, 0) << name;
-        signature.Free();
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
     }
     std::error_code ec;
     for (fs::recursive_directory_iterator it(LXPathBytes(m_root), ec), end; !ec && it != end; it.increment(ec))

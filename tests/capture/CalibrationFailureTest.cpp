@@ -6,14 +6,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/splash.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "CaptureTestFiles.h"
 #include "common/LXRealMenu.h"
+#include "common/LXScreenShots.h"
 #include "ReceptionTestSupport.h"
 #include "app/LXFrameIds.h"
 #include "capture/LXGainFile.h"
@@ -29,6 +34,32 @@ std::size_t Count(const std::string& text, const std::string& what)
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
+}
+
+// A part of a screenshot; empty when it does not lie on the screen.
+wxImage ScreenPart(const wxImage& screen, const wxRect& area)
+{
+    const wxRect inside = area.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    return screen.IsOk() && !inside.IsEmpty() ? screen.GetSubImage(inside) : wxImage();
+}
+
+// Whether two parts of the screen differ in a pixel.
+bool PartsDiffer(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+        return true;
+    return std::memcmp(a.GetData(), b.GetData(), static_cast<std::size_t>(a.GetWidth()) * a.GetHeight() * 3) != 0;
+}
+
+// The number of distinct colours in a part of the screen (a window never painted is one flat
+// colour).
+std::size_t Colours(const wxImage& part)
+{
+    std::set<std::uint32_t> seen;
+    const unsigned char* p = part.IsOk() ? part.GetData() : nullptr;
+    for (int i = 0; p != nullptr && i < part.GetWidth() * part.GetHeight(); ++i, p += 3)
+        seen.insert(static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+    return seen.size();
 }
 
 }  // namespace
@@ -256,4 +287,105 @@ TEST_F(CalibrationFailureTest, TheSignatureSeriesCountsItsFramesAndSaysWhatItMad
     ASSERT_FALSE(m_status.empty());
     EXPECT_TRUE(m_status.back().StartsWith("Dark signature captured for SERIESK4")) << Utf8(m_status.back());
     EXPECT_EQ(app.dynamicDark, 1);
+}
+
+// The signature series on the screen, given through the real Capture menu: while it runs the
+// window paints, its "Capturing dark signature" splash shows its picture, the status line,
+// photographed frame after frame, counts the frames, every menu but File is greyed and File
+// offers Exit. A shot after the series shows its end message, and the next F8 is corrected with
+// the new signature without a failed step.
+// (The series ran on the window's thread: the window took no event until it ended, the splash
+// stayed blank and no shot could be taken while it ran.)
+TEST_F(CalibrationFailureTest, TheSignatureSeriesShowsItsProgressOnTheLiveWindow)
+{
+    LXApp& app = wxGetApp();
+    wxString error;
+    app.LoadBitmaps(error);  // the splashes' pictures
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    Connect("K4", "SHOTSK4");
+    m_dialogs.Clear();
+    m_status.clear();
+    m_dialogs.QueueButton(wxYES);
+    // The size of a window a user works in: the status line's message has its room.
+    m_frame->SetSize(1200, 800);
+    m_frame->Show();
+    ASSERT_TRUE(LXWaitUntilMapped(*m_frame));
+    wxStatusBar* statusBar = m_frame->GetStatusBar();
+    ASSERT_NE(statusBar, nullptr);
+    wxMenuBar* menus = m_frame->GetMenuBar();
+    ASSERT_NE(menus, nullptr);
+    const int captureMenu = menus->FindMenu("Capture");
+    ASSERT_NE(captureMenu, wxNOT_FOUND);
+
+    // Photographs taken from the window's own loop while the series runs, whenever the status
+    // line says something new: the text it was given and the status field as the screen shows it.
+    struct Shot {
+        wxString text;
+        wxImage field;
+    };
+    std::vector<Shot> shots;
+    std::size_t splashColours = 0;
+    bool captureMenuGreyed = true, exitOffered = true;
+    wxString standing;
+    const int picturesBefore = app.PictureCount();
+    auto fieldOnScreen = [&] { return LXClientOnScreen(*statusBar); };
+    wxTimer camera;
+    camera.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (m_frame->m_calibrationRuns == 0 || m_status.empty() || !m_status.back().StartsWith("Capturing dark"))
+            return;
+        captureMenuGreyed = captureMenuGreyed && !menus->IsEnabledTop(static_cast<std::size_t>(captureMenu));
+        exitOffered = exitOffered && menus->IsEnabled(LXId::kQuit);
+        const wxImage screen = LXGrabScreen();
+        for (wxWindow* top : wxTopLevelWindows)
+            if (wxDynamicCast(top, wxSplashScreen) != nullptr && top->IsShown())
+                splashColours = std::max(splashColours, Colours(ScreenPart(screen, LXOnScreen(*top))));
+        // A text is photographed once it has stood for a tick: the window has had the time to
+        // paint it by then.
+        const wxString now = m_status.back();
+        if (now == standing && (shots.empty() || shots.back().text != now))
+            shots.push_back({now, ScreenPart(screen, fieldOnScreen())});
+        standing = now;
+    });
+    camera.Start(100);
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Capture", "Capture Dynamic Signature"}));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->m_calibrationRuns == 0; }, 600000));
+    camera.Stop();
+
+    ASSERT_EQ(Boxes("Dynamic Dark").size(), 1u) << "only the question: the series needs no further answer";
+    std::vector<const Shot*> counting;
+    for (const Shot& shot : shots)
+        if (shot.text.StartsWith("Capturing dark signature: frame"))
+            counting.push_back(&shot);
+    ASSERT_GE(counting.size(), 2u) << "no shot showed the series' progress while it ran";
+    for (std::size_t i = 1; i < counting.size(); ++i)
+        EXPECT_TRUE(PartsDiffer(counting[i - 1]->field, counting[i]->field))
+            << "the status line on the screen stood still between \"" << Utf8(counting[i - 1]->text) << "\" and \""
+            << Utf8(counting[i]->text) << "\"";
+    EXPECT_GT(splashColours, 2u) << "the splash was never painted";
+    EXPECT_TRUE(captureMenuGreyed);
+    EXPECT_TRUE(exitOffered) << "Exit was not offered while the series ran";
+    EXPECT_EQ(app.PictureCount(), picturesBefore);
+
+    // The end: said in the status line, and seen there.
+    ASSERT_FALSE(m_status.empty());
+    EXPECT_TRUE(m_status.back().StartsWith("Dark signature captured for SHOTSK4")) << Utf8(m_status.back());
+    const wxImage after = ScreenPart(LXShootSettled(fieldOnScreen), fieldOnScreen());
+    EXPECT_TRUE(PartsDiffer(after, counting.back()->field)) << "the end message is not on the screen";
+    EXPECT_TRUE(menus->IsEnabledTop(static_cast<std::size_t>(captureMenu)));
+    counting.front()->field.SaveFile(m_root + "/series-progress.png", wxBITMAP_TYPE_PNG);
+    LXKeepTestFile(m_root + "/series-progress.png", "signature-series-progress.png");
+    after.SaveFile(m_root + "/series-end.png", wxBITMAP_TYPE_PNG);
+    LXKeepTestFile(m_root + "/series-end.png", "signature-series-end.png");
+
+    // The next F8 (the command of its key): corrected with the new signature, no failed step.
+    PressF8();
+    const LXpicture* picture = app.GetPicture(app.PictureCount() - 1);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(LXField(picture->m_header.m_params), nullptr);
+    EXPECT_EQ(picture->m_header.m_params->darkDynamic, 1);
+    const wxString signature = LXLoadNarrow(picture->m_header.m_params->achFileCorDark);
+    EXPECT_TRUE(signature.StartsWith("SHOTSK4_1_") && signature.EndsWith(".ads")) << Utf8(signature);
+    const std::string log = ReadBytes(LogPath());
+    EXPECT_EQ(Count(log, Utf8(wxFileName(LXLoadNarrow(picture->m_path)).GetFullName())), 0u) << log;
 }
