@@ -34,9 +34,11 @@ wxString FolderWithSeparator(wxString folder)
 }
 
 // The records made in one event of a folder's listing. A record costs about 40 us to make (5,000
-// took 0.2 s in one event), so a slice keeps within a frame's time; a folder of no more pictures
-// is listed within the read command, as it always was.
-constexpr std::size_t kFolderSlice = 256;
+// took 0.2 s in one event, and four times that on a loaded machine), so a slice keeps within a
+// frame's time; a folder of no more pictures is listed within the read command, as it always
+// was. A larger one makes its first slice after the toolkit has handled what waits: collecting
+// and sorting 5,000 files is a slice's time of its own.
+constexpr std::size_t kFolderSlice = 128;
 
 }  // namespace
 
@@ -80,8 +82,12 @@ void LXFrame::OnReadFolder(wxCommandEvent& event)
     auto listing = std::make_unique<FolderListing>();
     app.StartPictureListing();
     listing->paths = app.m_fileList;
+    const bool large = listing->paths.size() > kFolderSlice;
     m_folderListing = std::move(listing);
-    ListFolderSlice();
+    if (large)
+        m_folderSliceTimer.StartOnce(1);
+    else
+        ListFolderSlice();
 }
 
 void LXFrame::ListFolderSlice()
