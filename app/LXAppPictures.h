@@ -207,6 +207,17 @@ public:
     // order; the number listed. A file whose texts do not fit a picture record goes to
     // m_unlistedPaths instead.
     int ListPictureFiles();
+    // The same in steps, for a caller that lists a large folder a slice at a time between
+    // events: StartPictureListing collects and sorts the folder's files into m_fileList
+    // (m_unlistedPaths emptied) and returns how many there are; ListPictureSlice makes the
+    // records of up to `count` more of `paths`, from `next` on, at the end of `into` (the number
+    // made), and adds the paths too long for a record to `unlisted`; AdoptPictures moves the
+    // records to the end of the open-picture list in one step (false, leaving them in `listed`,
+    // while the list is locked or missing).
+    std::size_t StartPictureListing();
+    static int ListPictureSlice(const wxArrayString& paths, std::size_t& next, std::size_t count,
+                                std::list<LXpicture>& into, wxArrayString& unlisted);
+    bool AdoptPictures(std::list<LXpicture>& listed);
     void CopyMetadataBlocks(bool calibrateOnly);
     void SetSavedFileName(const wxString& name);
     void CopyIptcFields(LXiptcMeta& target, const LXiptcMeta& source);

@@ -3,6 +3,7 @@
 // target paths.
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <string>
 
 #include "app/LXApp.h"
@@ -32,19 +33,33 @@ bool LXAppPictures::SetWorkingFolder(const wxString& path)
 
 int LXAppPictures::ListPictureFiles()
 {
+    std::list<LXpicture> listed;
+    std::size_t next = 0;
+    const int n = ListPictureSlice(m_fileList, next, StartPictureListing(), listed, m_unlistedPaths);
+    return AdoptPictures(listed) ? n : 0;
+}
+
+std::size_t LXAppPictures::StartPictureListing()
+{
     LXApp& app = static_cast<LXApp&>(*this);
     m_fileList.Clear();
     m_fileExtensions.Clear();
+    m_unlistedPaths.Clear();
     for (const char* e : {"tif", "jpg", "zep", "dng", "bp"})
         m_fileExtensions.Add(e);
     if (app.m_workingFolder.empty())
         return 0;
     CollectFolderFiles(app.m_workingFolder);
     LXSortByFileNames(m_fileList);
+    return m_fileList.size();
+}
 
+int LXAppPictures::ListPictureSlice(const wxArrayString& paths, std::size_t& next, std::size_t count,
+                                    std::list<LXpicture>& into, wxArrayString& unlisted)
+{
     int listed = 0;
-    m_unlistedPaths.Clear();
-    for (const wxString& path : m_fileList) {
+    for (; next < paths.size() && count > 0; ++next, --count) {
+        const wxString& path = paths[next];
         const wxString fileName = FileNamePart(path);
         const std::size_t dot = fileName.rfind('.');
         const wxString extension = dot == wxString::npos ? wxString() : fileName.substr(dot + 1);
@@ -56,19 +71,26 @@ int LXAppPictures::ListPictureFiles()
         // different path; the reader of the folder names it.
         if (!LXFitsField(path, sizeof(LXpicture::m_path)) || !LXFitsField(folder, sizeof(LXpicture::m_folder)) ||
             !LXFitsField(fileName, sizeof(LXpicture::m_fileName)) || !LXFitsField(extension, sizeof(LXpicture::m_extension))) {
-            m_unlistedPaths.Add(path);
+            unlisted.Add(path);
             continue;
         }
-        LXpicture* picture = NewPicture();
-        if (picture == nullptr)
-            break;  // the list is being changed: the rest waits for the next reading
-        LXStoreNarrow(picture->m_path, path);
-        LXStoreNarrow(picture->m_folder, folder);
-        LXStoreNarrow(picture->m_fileName, fileName);
-        LXStoreNarrow(picture->m_extension, extension);
+        LXpicture& picture = into.emplace_back();
+        LXStoreNarrow(picture.m_path, path);
+        LXStoreNarrow(picture.m_folder, folder);
+        LXStoreNarrow(picture.m_fileName, fileName);
+        LXStoreNarrow(picture.m_extension, extension);
         ++listed;
     }
     return listed;
+}
+
+bool LXAppPictures::AdoptPictures(std::list<LXpicture>& listed)
+{
+    if (!m_pictures || App().m_pictureListLocked || !OnGuiThread("AdoptPictures"))
+        return false;  // the list is being changed: the pictures wait for the next reading
+    m_pictures->splice(m_pictures->end(), listed);
+    NotePictureListChanged();
+    return true;
 }
 
 void LXAppPictures::CopyMetadataBlocks(bool calibrateOnly)

@@ -164,6 +164,7 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
 {
     LXShowAtOnce(*this);
     m_contactStatusTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnContactStatusTimer(); });
+    m_folderSliceTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ListFolderSlice(); });
     LXApp& app = wxGetApp();
     if (app.m_displayWidth == 0) {
         const wxSize display = wxGetDisplaySize();

@@ -21,6 +21,7 @@
 #include <wx/menu.h>
 #include <wx/sashwin.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include "app/LXMainWindow.h"
@@ -491,6 +492,21 @@ public:
     int m_contactStatusField = 7;
     wxTimer m_contactStatusTimer;
     std::chrono::steady_clock::time_point m_contactStatusShown;
+    // A large folder's listing under way (OnReadFolder): its records are made a slice at a time,
+    // each slice from the slice timer once the toolkit has handled what waits, and join the
+    // open-picture list together when the last is made.
+    struct FolderListing {
+        wxArrayString paths;          // the folder's files, sorted
+        std::size_t next = 0;         // the first not yet looked at
+        std::list<LXpicture> listed;  // the records made so far
+        wxArrayString unlisted;       // paths too long for a record
+        int count = 0;
+        wxBusyCursor busy;
+    };
+    std::unique_ptr<FolderListing> m_folderListing;
+    wxTimer m_folderSliceTimer;
+    void ListFolderSlice();
+    void FinishReadFolder(int listed);
 
     wxMenu* m_toolsMenu = nullptr;
     wxMenu* m_setupMenu = nullptr;

@@ -1,7 +1,10 @@
 // The read-folder command (10083): the pictures of the working folder become the open-picture
 // list, the folder's capture and naming settings are brought up to date, and the contact-sheet
-// thread makes the thumbnails.
+// thread makes the thumbnails. A large folder's records are made a slice at a time, so that the
+// window answers while they are made.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -30,6 +33,13 @@ wxString FolderWithSeparator(wxString folder)
     return EnsureTrailingBackslash(folder);
 }
 
+// The records made in one event of a folder's listing. A record costs about 40 us to make (5,000
+// took 0.2 s in one event, and four times that on a loaded machine), so a slice keeps within a
+// frame's time; a folder of no more pictures is listed within the read command, as it always
+// was. A larger one makes its first slice after the toolkit has handled what waits: collecting
+// and sorting 5,000 files is a slice's time of its own.
+constexpr std::size_t kFolderSlice = 128;
+
 }  // namespace
 
 void LXFrame::OnReadFolder(wxCommandEvent& event)
@@ -41,6 +51,9 @@ void LXFrame::OnReadFolder(wxCommandEvent& event)
     if (IsBeingDeleted() || app.m_shuttingDown || app.m_developRunning)
         return;
     wxBusyCursor busy;
+    // The listing of an earlier read still under way gives way to this one.
+    m_folderSliceTimer.Stop();
+    m_folderListing.reset();
     if (app.m_contactRunning)
         StopContactThread();
     app.m_contactRunning = 0;
@@ -66,7 +79,46 @@ void LXFrame::OnReadFolder(wxCommandEvent& event)
     }
     LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
 
-    const int n = app.ListPictureFiles();
+    auto listing = std::make_unique<FolderListing>();
+    app.StartPictureListing();
+    listing->paths = app.m_fileList;
+    const bool large = listing->paths.size() > kFolderSlice;
+    m_folderListing = std::move(listing);
+    if (large)
+        m_folderSliceTimer.StartOnce(1);
+    else
+        ListFolderSlice();
+}
+
+void LXFrame::ListFolderSlice()
+{
+    LXApp& app = wxGetApp();
+    if (!m_folderListing)
+        return;
+    // A listing that meets the window's close ends there, and what it made goes with it.
+    if (IsBeingDeleted() || app.m_shuttingDown) {
+        m_folderListing.reset();
+        return;
+    }
+    FolderListing& listing = *m_folderListing;
+    listing.count += LXAppPictures::ListPictureSlice(listing.paths, listing.next, kFolderSlice, listing.listed,
+                                                     listing.unlisted);
+    if (listing.next < listing.paths.size()) {
+        m_folderSliceTimer.StartOnce(1);
+        return;
+    }
+    const std::unique_ptr<FolderListing> done = std::move(m_folderListing);
+    // A picture that joined the list while the slices were made (a develop's written file) is a
+    // file of the folder, listed here, or one the next reading finds.
+    if (app.PictureCount() > 0)
+        app.CloseAllPictures();
+    app.m_unlistedPaths = done->unlisted;
+    FinishReadFolder(app.AdoptPictures(done->listed) ? done->count : 0);
+}
+
+void LXFrame::FinishReadFolder(int n)
+{
+    LXApp& app = wxGetApp();
     if (app.m_folderTreeShown != 0 && m_controlWindow != nullptr)
         m_controlWindow->RefreshTreeToFolder();
     ShowFolderCount();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "app/LXApp.h"
@@ -44,6 +45,17 @@ protected:
         app.DestroyPictureList();
         LXSetClockProvider({});
         LXFrameTest::TearDown();
+    }
+
+    // A folder `name` under the test's folder holding `count` copies of one picture, named
+    // t_001.dng, t_002.dng ...
+    wxString FolderOfCopies(const wxString& name, int count, const wxString& original)
+    {
+        const wxString folder = m_folder + name + "/";
+        EXPECT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        for (int i = 1; i <= count; ++i)
+            EXPECT_TRUE(wxCopyFile(original, folder + wxString::Format("t_%03d.dng", i)));
+        return folder;
     }
 
     // Waits for the contact run to end and its reports to be installed.

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <stop_token>
 #include <thread>
+#include <utility>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include "ContactRunSupport.h"
@@ -627,4 +630,103 @@ TEST_F(ContactSheetTest, OutsideFilesTheReadersRefuseAreNamedNeverDroppedSilentl
         << Status(8);
     EXPECT_EQ(log.Find("b_photo.jpg"), wxNOT_FOUND) << "the JPEG is not one of the folder's pictures";
     SetDiagnosticLogPath(wxString());
+}
+
+// A large folder: its pictures are listed a few hundred at a time between the toolkit's events,
+// and join the list together; the list, the run and the status line end as for a small folder.
+// Before, the whole listing ran in the read command's one event (5,000 pictures held the window
+// for a quarter of a second), so no event could come between its collecting the files and
+// listing them.
+namespace {
+
+// A timer of the GUI thread that counts its ticks while a folder's listing is under way: the
+// folder's files are collected (the application's file list) and no picture is listed yet. The
+// first such tick runs `then`.
+class ListingProbe : public wxTimer {
+public:
+    void Notify() override
+    {
+        LXApp& app = wxGetApp();
+        if (app.m_fileList.IsEmpty() || app.PictureCount() != 0)
+            return;
+        ++m_midListing;
+        if (m_then)
+            std::exchange(m_then, nullptr)();
+    }
+
+    int m_midListing = 0;
+    std::function<void()> m_then;
+};
+
+}  // namespace
+
+TEST_F(ContactSheetTest, AFolderOfManyPicturesIsListedWhileTheWindowAnswers)
+{
+    const wxString original = m_folder + "original.dng";
+    ASSERT_TRUE(WriteSceneDng(original, 48, 32));
+    constexpr int kCount = 600;
+    const wxString folder = FolderOfCopies("many", kCount, original);
+    LXApp& app = wxGetApp();
+    app.m_fileList.Clear();
+    ListingProbe probe;
+    probe.Start(1);
+    app.m_workingFolder = folder;
+    PostMenu(10083);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() == kCount && app.m_contactRunning == 0; }, 300000))
+        << app.PictureCount() << " pictures listed";
+    probe.Stop();
+    ASSERT_TRUE(WaitForContactRun());
+
+    EXPECT_GE(probe.m_midListing, 1) << "the window handled events while the pictures were listed";
+    const std::vector<wxString> names = ListedNames();
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(names[static_cast<std::size_t>(i)], wxString::Format("t_%03d.dng", i + 1)) << "in file-name order";
+    for (const LXpicture& p : *app.m_pictures)
+        ASSERT_EQ(+p.m_state, 1) << LXLoadNarrow(p.m_fileName) << ": its view is made";
+    EXPECT_EQ(app.m_currentPicture, 0);
+    EXPECT_EQ(Status(7), wxString::Format("%s (%d)", folder, kCount));
+    EXPECT_EQ(Status(8), folder);
+}
+
+// What comes while a large folder's pictures are being listed: a second read lists its own folder
+// alone; the window's end leaves nothing listed and nothing queued.
+TEST_F(ContactSheetTest, ASecondReadOrTheWindowsEndWhileAFolderIsListedLeavesNoTraceOfIt)
+{
+    const wxString original = m_folder + "original.dng";
+    ASSERT_TRUE(WriteSceneDng(original, 48, 32));
+    const wxString many = FolderOfCopies("many", 600, original);
+    const wxString few = FolderOfCopies("few", 3, original);
+    LXApp& app = wxGetApp();
+    for (const bool closeWindow : {false, true}) {
+        SCOPED_TRACE(closeWindow ? "the window ends" : "a second read");
+        app.m_fileList.Clear();
+        ListingProbe probe;
+        probe.m_then = [&] {
+            if (closeWindow) {
+                app.m_frame = nullptr;
+                DestroyFrame();
+                return;
+            }
+            app.m_workingFolder = few;
+            m_frame->GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10083));
+        };
+        probe.Start(1);
+        app.m_workingFolder = many;
+        PostMenu(10083);
+        LXPumpEventsUntil([&] { return !probe.m_then || app.PictureCount() > 0; }, 60000);
+        ASSERT_FALSE(probe.m_then) << "an event came while the pictures were listed";
+        probe.Stop();
+        if (closeWindow) {
+            // Long enough for every slice the listing had left.
+            LXPumpEventsUntil([] { return false; }, 500);
+            EXPECT_EQ(app.PictureCount(), 0);
+            EXPECT_EQ(app.m_contactRunning, 0);
+            continue;
+        }
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() > 0 && app.m_contactRunning == 0; }, 60000));
+        ASSERT_TRUE(WaitForContactRun());
+        EXPECT_EQ(ListedNames(), (std::vector<wxString>{"t_001.dng", "t_002.dng", "t_003.dng"}));
+        EXPECT_EQ(Status(7), wxString::Format("%s (%d)", few, 3));
+    }
 }

@@ -16,16 +16,6 @@
 
 class ContactThreadsTest : public LXContactFolderTest {
 protected:
-    // A folder of `count` copies of one picture of four tiles without a stored view.
-    wxString FolderOf(const wxString& name, int count, const wxString& original)
-    {
-        const wxString folder = m_folder + name + "/";
-        EXPECT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-        for (int i = 1; i <= count; ++i)
-            EXPECT_TRUE(wxCopyFile(original, folder + wxString::Format("t_%03d.dng", i)));
-        return folder;
-    }
-
     // The threads started while the folder is read and every view made and stored.
     std::uint64_t ThreadsStartedShowing(const wxString& folder, int count)
     {
@@ -47,8 +37,8 @@ TEST_F(ContactThreadsTest, AFolderOfAHundredPicturesStartsNoMoreThreadsThanAFold
     // 512 x 384: two by two tiles, which the readers and writers code side by side.
     const wxString original = m_folder + "original.dng";
     ASSERT_TRUE(WriteSceneDng(original, 512, 384));
-    const wxString ten = FolderOf("ten", 10, original);
-    const wxString hundred = FolderOf("hundred", 100, original);
+    const wxString ten = FolderOfCopies("ten", 10, original);
+    const wxString hundred = FolderOfCopies("hundred", 100, original);
 
     const std::uint64_t forTen = ThreadsStartedShowing(ten, 10);
     const std::uint64_t forHundred = ThreadsStartedShowing(hundred, 100);
