@@ -715,12 +715,14 @@ void lxSFFDialog::OnOK(wxCommandEvent&)
             static_cast<double>(reinterpret_cast<wxIntPtr>(m_diskThreshold->GetClientData(static_cast<unsigned>(item))));
     app.m_fileSavingLog = m_savingLog->GetValue() ? 1 : 0;
     app.m_fileProcessingLog = m_processingLog->GetValue() ? 1 : 0;
+    // The tile table lies at an odd place of the packed preferences: its states are reached by
+    // index, never through a reference or pointer to one.
     bool selected = false;
-    for (std::int16_t& state : app.m_tileStates) {
-        if (state != 1)
+    for (std::size_t i = 0; i < std::size(app.m_tileStates); ++i) {
+        if (app.m_tileStates[i] != 1)
             continue;
         if (selected)
-            state = 0;
+            app.m_tileStates[i] = 0;
         selected = true;
     }
 
@@ -1071,7 +1073,8 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
     }
     case 8010:
         // The states are the preferences' own: clearing them stands even after Cancel.
-        std::fill(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{0});
+        for (std::size_t i = 0; i < std::size(app.m_tileStates); ++i)
+            app.m_tileStates[i] = 0;
         m_tileColumn = 1;
         m_tileRow = 1;
         FillTilePage();

@@ -338,7 +338,7 @@ TEST_F(CalibrationFailureTest, TheSignatureSeriesShowsItsProgressOnTheLiveWindow
         exitOffered = exitOffered && menus->IsEnabled(LXId::kQuit);
         const wxImage screen = LXGrabScreen();
         for (wxWindow* top : wxTopLevelWindows)
-            if (wxDynamicCast(top, wxSplashScreen) != nullptr && top->IsShown())
+            if (dynamic_cast<wxSplashScreen*>(top) != nullptr && top->IsShown())
                 splashColours = std::max(splashColours, Colours(ScreenPart(screen, LXOnScreen(*top))));
         // A text is photographed once it has stood for a tick: the window has had the time to
         // paint it by then.
