@@ -718,7 +718,7 @@ void lxSFFDialog::OnOK(wxCommandEvent&)
     // The tile table lies at an odd place of the packed preferences: its states are reached by
     // index, never through a reference or pointer to one.
     bool selected = false;
-    for (std::size_t i = 0; i < std::size(app.m_tileStates); ++i) {
+    for (std::size_t i = 0; i < sizeof(app.m_tileStates) / sizeof(app.m_tileStates[0]); ++i) {
         if (app.m_tileStates[i] != 1)
             continue;
         if (selected)
@@ -1073,7 +1073,7 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
     }
     case 8010:
         // The states are the preferences' own: clearing them stands even after Cancel.
-        for (std::size_t i = 0; i < std::size(app.m_tileStates); ++i)
+        for (std::size_t i = 0; i < sizeof(app.m_tileStates) / sizeof(app.m_tileStates[0]); ++i)
             app.m_tileStates[i] = 0;
         m_tileColumn = 1;
         m_tileRow = 1;
