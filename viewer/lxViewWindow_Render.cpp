@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -1247,9 +1248,21 @@ void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride,
     std::vector<std::size_t> at(map.columns.size());
     for (std::size_t c = 0; c < at.size(); ++c)
         at[c] = static_cast<std::size_t>(map.columns[c] - firstColumn) * 3;
+    // The columns whose pixel is read as one four-byte word (blue, green, red and the next
+    // pixel's first byte): all but those whose fourth byte would lie past the end of a source row.
+    static_assert(std::endian::native == std::endian::little, "the source's pixels are read as little-endian words");
+    const int wordColumns =
+        sourceStride < 4 ? 0 : static_cast<int>(std::upper_bound(at.begin(), at.end(), sourceStride - 4) - at.begin());
     Stretch(map, [&](int r, std::uint32_t* out, int c0, int c1) {
         const std::uint8_t* in = source + (map.rows[r] - firstRow) * sourceStride;
-        for (int c = c0; c < c1; ++c) {
+        const int words = std::clamp(wordColumns, c0, c1);
+        for (int c = c0; c < words; ++c) {
+            // The word's low three bytes are blue, green and red, where the canvas holds them.
+            std::uint32_t bgr;
+            std::memcpy(&bgr, in + at[c], 4);
+            out[c] = LXPaintBitmap::Rgb(0, 0, 0) | (bgr & 0xFFFFFFu);
+        }
+        for (int c = words; c < c1; ++c) {
             const std::uint8_t* p = in + at[c];
             out[c] = LXPaintBitmap::Rgb(p[2], p[1], p[0]);
         }
