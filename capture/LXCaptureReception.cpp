@@ -132,7 +132,10 @@ void FillCaptureSettings(LXApp& app, LXcaptureSettings& s, const CameraDevices& 
     s.m_binX = static_cast<std::int16_t>(std::max<int>(params.siCameraHbin, 1));
     s.m_binY = static_cast<std::int16_t>(std::max<int>(params.siCameraVbin, 1));
     s.m_captureNumber = NextCaptureNumber(app);
-    s.m_adaptiveDark = adaptiveDark != 0 ? 1 : 0;
+    // The "K4" back is always read out whole: its correction cuts the active area out of the
+    // full readout by the notes and evens its two taps from their masked columns, and its quick
+    // preview places the area the same way, whichever dark the back is corrected with.
+    s.m_adaptiveDark = adaptiveDark != 0 || zpRecordSensorCode(record) == "K4" ? 1 : 0;
     s.m_altDarkMode = app.clampOnCapture != 0 ? 1 : 0;
     s.m_shutterMs = static_cast<std::int32_t>(app.ShutterSpeedMs(static_cast<std::uint32_t>(app.m_speedCode)));
     s.m_timedShutter = record.flagInterline != 0 && !SerialOrTrigger(app) ? 1 : 0;

@@ -85,6 +85,17 @@ bool LXPlacePicture(int frameWidth, int frameHeight, int pictureWidth, int pictu
             return false;
         x = static_cast<int>(clamp.FirstColumn());
         y = static_cast<int>(clamp.FirstRow());
+    } else if (sensorCode == "K4") {
+        std::size_t rowLength = 0, col = 0, row = 0;
+        if (!LXK4ActiveArea(rec, static_cast<std::size_t>(binX),
+                            static_cast<std::size_t>(frameWidth) * static_cast<std::size_t>(frameHeight),
+                            static_cast<std::size_t>(pictureWidth), static_cast<std::size_t>(pictureHeight),
+                            rowLength, col, row) ||
+            rowLength != static_cast<std::size_t>(frameWidth))
+            return false;
+        area.x = static_cast<int>(col);
+        area.y = static_cast<int>(row);
+        return true;
     } else {
         x = static_cast<int>(LXNoteInteger(rec.achNoteA));
         y = static_cast<int>(LXNoteInteger(rec.achNoteB));
@@ -99,7 +110,9 @@ bool LXPlacePicture(int frameWidth, int frameHeight, int pictureWidth, int pictu
 void LXCutReadoutBeforeCorrection(LXimage& image, const LXheader& header, const std::string& sensorCode,
                                   bool dynamicMode, bool darkClamping)
 {
-    if (dynamicMode || (darkClamping && ClampsFullReadout(sensorCode)))
+    // The correction itself cuts a "K4" readout: it reads each tap's dark level from the masked
+    // columns first.
+    if (dynamicMode || (darkClamping && ClampsFullReadout(sensorCode)) || sensorCode == "K4")
         return;
     CutToPicture(image, header, sensorCode);
 }

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <wx/log.h>
 
 #include "records/LXPictureRecords.h"
+#include "processing/LXAdaptiveDark.h"
 #include "processing/LXRowClamp.h"
 #include "processing/LXlutBlock.h"
 
@@ -82,6 +84,57 @@ bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLen
     delete[] *pixels;
     *pixels = fresh;
     sampleCount = width * height;
+    return true;
+}
+
+// The dark level of the samples of columns [from, to) over rows [top, top + rows) of a frame:
+// their median, which the odd hot pixel of a masked column does not move. -1 without columns.
+int MaskedLevel(const std::uint16_t* s, std::size_t rowLength, std::size_t from, std::size_t to,
+                std::size_t top, std::size_t rows)
+{
+    if (from >= to)
+        return -1;
+    std::vector<std::size_t> histogram(4096, 0);
+    std::size_t n = 0;
+    for (std::size_t y = top; y < top + rows; ++y)
+        for (std::size_t x = from; x < to; ++x) {
+            ++histogram[s[y * rowLength + x] & 4095];
+            ++n;
+        }
+    std::size_t seen = 0;
+    for (int level = 0; level < 4096; ++level) {
+        seen += histogram[static_cast<std::size_t>(level)];
+        if (2 * seen > n)
+            return level;
+    }
+    return 4095;
+}
+
+// The dark of a two-tap readout (the left and the right half of the active area) that no dark
+// frame corrects: each tap's own dark level, read from the masked columns beside it (left of the
+// area for the first tap, right of it for the second), is taken off its samples over the area's
+// rows, floored at 0; a clipped sample stays clipped. The taps' levels differ, so no single black
+// level in the file could stand for both, and a gain map applied afterwards must find the signal
+// alone. False (nothing changed) when the area does not lie inside the frame or a tap has no
+// masked columns.
+bool SubtractMaskedTapLevels(std::uint16_t* s, std::size_t sampleCount, std::size_t rowLength,
+                             std::size_t col, std::size_t row, std::size_t width, std::size_t height)
+{
+    if (width < 2 || height == 0 || rowLength == 0 || col + width > rowLength ||
+        (row + height) * rowLength > sampleCount)
+        return false;
+    const int levels[2] = {MaskedLevel(s, rowLength, 0, col, row, height),
+                           MaskedLevel(s, rowLength, col + width, rowLength, row, height)};
+    if (levels[0] < 0 || levels[1] < 0)
+        return false;
+    const std::size_t split = col + width / 2;  // first column of the second tap
+    for (std::size_t y = row; y < row + height; ++y) {
+        std::uint16_t* line = s + y * rowLength;
+        for (std::size_t x = col; x < col + width; ++x) {
+            const int v = line[x] & 4095;
+            line[x] = static_cast<std::uint16_t>(v >= 4095 ? 4095 : std::max(v - levels[x < split ? 0 : 1], 0));
+        }
+    }
     return true;
 }
 
@@ -184,6 +237,36 @@ bool IsNumberWord(const std::string& word, int& value)
 
 }  // namespace
 
+bool LXK4ActiveArea(const PMTRS_STX& rec, std::size_t binX, std::size_t frameSamples, std::size_t width,
+                    std::size_t height, std::size_t& rowLength, std::size_t& col, std::size_t& row)
+{
+    const std::size_t b = std::max<std::size_t>(binX, 1);
+    auto places = [&](std::size_t length, std::size_t x, std::size_t y) {
+        rowLength = length;
+        col = x;
+        row = y;
+        return width > 0 && height > 0 && length > 0 && x + width <= length &&
+               (y + height - 1) * length + x + width <= frameSamples;
+    };
+    if (places(LXNoteInteger(rec.achNoteC) / b, LXNoteInteger(rec.achNoteA) / b, LXNoteInteger(rec.achNoteB) / b))
+        return true;
+    const std::size_t notes[3] = {rowLength, col, row};
+    AdaptiveDarkSignature sensor;
+    int code = 0;
+    sensor.Init("K4", code);
+    std::int32_t table[75];
+    const bool known = code == 0 && sensor.GetRegions(table) == 0 && table[0] > 0 && table[6] >= 0 && table[8] >= 0;
+    sensor.Free();
+    if (known && places(static_cast<std::size_t>(table[0]) / b, static_cast<std::size_t>(table[6]) / b,
+                        static_cast<std::size_t>(table[8]) / b))
+        return true;
+    // Neither: the notes' figures, which the cut refuses in words.
+    rowLength = notes[0];
+    col = notes[1];
+    row = notes[2];
+    return false;
+}
+
 std::uint32_t LXNoteInteger(const char note[32])
 {
     const auto* b = reinterpret_cast<const unsigned char*>(note);
@@ -280,14 +363,22 @@ int CorrectCapture(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan dark, LXC
         }
     }
 
-    if (code == "K4") {
-        // A frame whose notes do not place the area inside it is only usable when it already is
-        // the picture.
-        const std::size_t hb = rec.siCameraHbin;
-        if (!CutArea(pixels, sampleCount, LXNoteInteger(rec.achNoteC) / hb,
-                     LXNoteInteger(rec.achNoteA) / hb, LXNoteInteger(rec.achNoteB) / hb, width,
-                     height) &&
-            sampleCount != picture)
+    if (code == "K4" && sampleCount != picture) {
+        // The full readout: the active area is cut out by the notes. A frame that already is the
+        // picture has nothing to cut.
+        std::size_t rowLength = 0, col = 0, row = 0;
+        LXK4ActiveArea(rec, rec.siCameraHbin, sampleCount, width, height, rowLength, col, row);
+        // Without a dark frame of the picture's size (a back before its first dark, or before its
+        // first signature), each tap's dark comes from its masked columns, while they are still
+        // there; the record then names no dark file.
+        const bool darkFrame = dark.data && dark.count == picture;
+        if (rec.darkDone == 0 && !darkFrame &&
+            SubtractMaskedTapLevels(PixelSamples(*pixels), sampleCount, rowLength, col, row, width, height)) {
+            rec.darkDone = 1;
+            std::memset(rec.achFileCorDark, 0, sizeof rec.achFileCorDark);
+            rec.darkTime = 0;
+        }
+        if (!CutArea(pixels, sampleCount, rowLength, col, row, width, height))
             return 1;
     }
 

@@ -92,3 +92,11 @@ void ApplyFadedGain(const PMTRS_STX& rec, const LXlutBlock& luts, const std::int
 
 // The 32-bit little-endian integer in the first four bytes of a note.
 std::uint32_t LXNoteInteger(const char note[32]);
+
+// Where the active area of a "K4" readout lies: its first column and row and the readout's row
+// length, each already divided by the horizontal binning `binX`. They come from the record's notes
+// (the connection stores them there) when those place a width x height area inside a frame of
+// frameSamples samples; else from the sensor's own geometry, as the connection reads it, for notes
+// that hold text (a parameter file loaded after the connection). False when neither places it.
+bool LXK4ActiveArea(const PMTRS_STX& rec, std::size_t binX, std::size_t frameSamples, std::size_t width,
+                    std::size_t height, std::size_t& rowLength, std::size_t& col, std::size_t& row);

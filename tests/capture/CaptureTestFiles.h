@@ -47,7 +47,9 @@ struct PictureBox {
 // A figure ImageMagick did not give stays NaN, which no check passes.
 inline std::vector<std::array<double, 4>> BoxFigures(const std::string& file, const std::vector<PictureBox>& boxes)
 {
-    std::vector<std::string> argv = {"convert", file, "-write", "mpr:picture", "+delete"};
+    // Quiet: the warnings ImageMagick prints about a large developed TIFF's strip sizes would
+    // otherwise come before the figures.
+    std::vector<std::string> argv = {"convert", "-quiet", file, "-write", "mpr:picture", "+delete"};
     for (const PictureBox& b : boxes)
         for (const std::string& a : {std::string("("), std::string("mpr:picture"), std::string("-crop"),
                                      std::to_string(b.w) + "x" + std::to_string(b.h) + "+" + std::to_string(b.x) +

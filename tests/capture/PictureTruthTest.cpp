@@ -115,6 +115,7 @@ struct RoadCheck {
     PMTRS_STX rec{};
     int split = 0;             // first column of the second tap
     double gains[2] = {1, 1};  // the factor each tap's columns were multiplied by
+    bool tapDarks = false;     // each tap's dark, read from its masked columns, was taken off
     bool headGain = false;
     bool exiftool = false;
     // Findings.
@@ -140,13 +141,29 @@ struct RoadCheck {
             height != ah)
             return;
         const std::vector<std::uint16_t> frame = LXZpSimRenderFrame(shape);
+        // The dark level each tap's samples lost: the median of the masked columns beside it
+        // (left of the area for the first tap, right of it for the second) over the area's rows.
+        int levels[2] = {0, 0};
+        if (tapDarks) {
+            for (int side = 0; side < 2; ++side) {
+                std::vector<std::uint16_t> masked;
+                for (int y = ay; y < ay + ah; ++y)
+                    for (int x = side == 0 ? 0 : ax + aw; x < (side == 0 ? ax : fw); ++x)
+                        masked.push_back(static_cast<std::uint16_t>(frame[static_cast<std::size_t>(y) * fw + x] & 4095));
+                if (masked.empty())
+                    return;
+                std::nth_element(masked.begin(), masked.begin() + static_cast<std::ptrdiff_t>(masked.size() / 2), masked.end());
+                levels[side] = masked[masked.size() / 2];
+            }
+        }
         for (int y = 0; y < ah; ++y)
             for (int x = 0; x < aw; ++x) {
                 if (rec.flawDone != 0 && NearFlaw(rec, x, y))
                     continue;
                 ++compared;
                 const std::uint16_t got = saved[static_cast<std::size_t>(y) * aw + x];
-                const std::uint16_t sample = frame[static_cast<std::size_t>(ay + y) * fw + ax + x];
+                const int read = frame[static_cast<std::size_t>(ay + y) * fw + ax + x];
+                const int sample = read >= 4095 ? 4095 : std::max(read - levels[x < split ? 0 : 1], 0);
                 // The gain map leaves the picture's first row as read.
                 const double gain = y == 0 ? 1.0 : gains[x < split ? 0 : 1];
                 // A gain is applied through tables of 2500 steps a stop: within 2 levels.
@@ -172,7 +189,7 @@ struct RoadCheck {
                 const int side = x < split ? 0 : 1;
                 const std::size_t site = static_cast<std::size_t>((y & 1) * 2 + (x & 1));
                 sum[side][site] += saved[static_cast<std::size_t>(y) * aw + x] -
-                                   gains[side] * dark[static_cast<std::size_t>(ay + y) * fw + ax + x];
+                                   gains[side] * (dark[static_cast<std::size_t>(ay + y) * fw + ax + x] - levels[side]);
                 count[side][site] += 1;
             }
         for (std::size_t k = 0; k < 4; ++k)
@@ -216,7 +233,9 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         int fw = 0, fh = 0, ax = 0, ay = 0, aw = 0, ah = 0;
         ASSERT_TRUE(LXZpSimFrameSize(shape, fw, fh));
         ASSERT_TRUE(LXZpSimActiveArea(shape, ax, ay, aw, ah));
-        EXPECT_EQ(shape.fullReadout, road.adaptiveDark || road.clamping) << "the road asks for the readout it needs";
+        // The "K4" back is always read out whole: its correction cuts the area itself.
+        const bool k4 = std::string(road.model) == "K4";
+        EXPECT_EQ(shape.fullReadout, road.adaptiveDark || road.clamping || k4) << "the road asks for the readout it needs";
 
         const LXheader& header = picture.m_header;
         ASSERT_NE(LXField(header.m_params), nullptr);
@@ -225,8 +244,9 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         EXPECT_EQ(header.m_height, ah);
         // No dark frame or signature exists on these roads: the file holds the samples as read
         // (times the head's gains where the back reports them), and states the black level
-        // they hold.
-        ASSERT_EQ(rec.darkDone, 0);
+        // they hold; but a "K4" readout loses each tap's own dark, read from its masked columns,
+        // as its two taps' darks differ.
+        ASSERT_EQ(LXField(rec.darkDone), k4 ? 1 : 0);
         ASSERT_EQ(rec.gainDone, road.headGain ? 1 : 0);
         if (road.nshotShot) {
             EXPECT_EQ(rec.shotCount, 1);
@@ -242,6 +262,7 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         check.gains[0] = road.headGain ? HeadGainFactor(model.tapGains[0]) : 1.0;
         check.gains[1] = road.headGain ? HeadGainFactor(model.tapGains[1]) : 1.0;
         check.headGain = road.headGain;
+        check.tapDarks = k4;
         check.exiftool = LXHaveTool("exiftool");
         // The outside readers and the comparisons run beside the next roads' captures.
         judges.Add([&check] { check.Run(); });
@@ -261,7 +282,8 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         SCOPED_TRACE(road.name);
         const RoadCheck& check = checks[static_cast<std::size_t>(&road - kTruthRoads)];
         if (check.exiftool) {
-            EXPECT_EQ(std::atoi(check.black.output.c_str()), check.rec.siLit4095LvlDark) << check.black.output;
+            EXPECT_EQ(std::atoi(check.black.output.c_str()), check.tapDarks ? 0 : check.rec.siLit4095LvlDark)
+                << check.black.output;
             for (const std::string& warning : check.warnings)
                 ADD_FAILURE() << check.path << ": " << warning;
         }
@@ -319,7 +341,9 @@ TEST(ReadoutAreaTest, APictureIsPlacedByTheFramesOwnSize)
         {"K746 binned readout", 2048, 1351, 2004, 1336, 2, "K746", 0, 0, true, 22, 7},
         {"K0 full readout", 7359, 5519, 7216, 5412, 1, "K0", 0, 0, true, 76, 38},
         {"origin from the notes", 8320, 6224, 8176, 6132, 1, "K4", 72, 45, true, 72, 45},
-        {"no origin known", 8320, 6224, 8176, 6132, 1, "K4", 0, 0, false, 0, 0},
+        {"K4 notes without the area: the sensor's own geometry", 8320, 6224, 8176, 6132, 1, "K4", 0, 0, true, 72, 45},
+        {"K4 binned, notes without the area", 4160, 3112, 4088, 3066, 2, "K4", 0, 0, true, 36, 22},
+        {"no origin known", 4096, 2703, 4008, 2672, 1, "", 0, 0, false, 0, 0},
         {"origin past the frame's edge", 4096, 2703, 4008, 2672, 1, "", 100, 15, false, 0, 0},
     };
     for (const Case& c : cases) {

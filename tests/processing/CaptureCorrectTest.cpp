@@ -221,6 +221,51 @@ TEST_F(CaptureCorrect, GainSkipsTheFirstRowExceptInTripleShots)
         EXPECT_EQ(ramp[i], 100 + 7 * (i % 64)) << i;
 }
 
+// A "K4" full readout with no dark frame: each tap's dark level comes from its own masked
+// columns (left of the area for the first tap, right of it for the second), so a second tap that
+// sits 12 levels higher leaves no step at the split.
+TEST_F(CaptureCorrect, K4WithoutADarkTakesEachTapsLevelFromItsMaskedColumns)
+{
+    // Readout of 12 x 4: masked columns 0-1 (first tap) and 10-11 (second), masked rows 0 and 3;
+    // the 8 x 2 area starts at column 2, row 1; its second tap at area column 4.
+    rec.siCntPxlsX = 8;
+    rec.siCntPxlsY = 2;
+    rec.flawDone = 1;
+    rec.darkDone = 0;
+    std::strcpy(rec.achFileCorDark, "1234_1_1_00100d.tif");
+    SetNoteInteger(rec.achNoteA, 2);
+    SetNoteInteger(rec.achNoteB, 1);
+    SetNoteInteger(rec.achNoteC, 12);
+    std::vector<std::uint16_t> frame(12 * 4);
+    for (std::size_t y = 0; y < 4; ++y)
+        for (std::size_t x = 0; x < 12; ++x) {
+            const bool secondTap = x >= 6;
+            const bool active = y >= 1 && y <= 2 && x >= 2 && x < 10;
+            frame[y * 12 + x] = static_cast<std::uint16_t>((secondTap ? 112 : 100) + (active ? 500 : 0));
+        }
+    frame[1 * 12 + 3] = 4095;  // clipped in the first tap
+    frame[2 * 12 + 8] = 4095;  // and in the second
+    SampleBuffer buf(frame);
+    ASSERT_EQ(CorrectCapture(rec, *luts, {}, {}, &buf.pixels, buf.count, "K4", false), 0);
+    ASSERT_EQ(buf.count, 16u);
+    for (std::size_t i = 0; i < 16; ++i) {
+        const bool clipped = i == 1 || i == 8 + 6;
+        EXPECT_EQ(buf[i], clipped ? 4095 : 500) << "sample " << i;
+    }
+    EXPECT_EQ(LXField(rec.darkDone), 1) << "the taps' dark was taken off";
+    EXPECT_STREQ(rec.achFileCorDark, "") << "no dark file was applied";
+
+    // A frame that already is the picture has no masked columns: it is corrected as it arrived,
+    // without a cut and without a word.
+    rec.darkDone = 0;
+    std::vector<std::uint16_t> picture(16, 600);
+    SampleBuffer same(picture);
+    ASSERT_EQ(CorrectCapture(rec, *luts, {}, {}, &same.pixels, same.count, "K4", false), 0);
+    ASSERT_EQ(same.count, 16u);
+    EXPECT_EQ(same[0], 600);
+    EXPECT_EQ(LXField(rec.darkDone), 0);
+}
+
 TEST_F(CaptureCorrect, K4CutsTheActiveAreaWithBinnedNotes)
 {
     // Notes: first column 8, first row 4, row length 40 (unbinned); 2 x 2 binning halves them.
@@ -236,7 +281,10 @@ TEST_F(CaptureCorrect, K4CutsTheActiveAreaWithBinnedNotes)
     for (std::size_t i = 0; i < frame.size(); ++i)
         frame[i] = static_cast<std::uint16_t>(i);
     SampleBuffer buf(frame);
-    ASSERT_EQ(CorrectCapture(rec, *luts, {}, {}, &buf.pixels, buf.count, "K4", false), 0);
+    // A dark frame of the picture's size (zero) stands for the dark: the masked columns' levels
+    // are then not taken off.
+    const std::vector<std::int16_t> noDark(18, 0);
+    ASSERT_EQ(CorrectCapture(rec, *luts, {noDark.data(), noDark.size()}, {}, &buf.pixels, buf.count, "K4", false), 0);
     ASSERT_EQ(buf.count, 18u);
     EXPECT_EQ(buf[0], 2 * 20 + 4);
     EXPECT_EQ(buf[5], 2 * 20 + 9);
