@@ -86,13 +86,15 @@ public:
     // argument), else ReportDeviceResult's value: 0 or the driver's result code, already shown
     // in the "MPC2210 Error Message" box.
     // Loads shot m_nshotShotIndex of the table into the panels that take part (levels, masks,
-    // duration), without switching on. With a guard, a panel lit for at least the shot's exposure
-    // (which is meant to light all of it) stays lit at least guardMs beyond the exposure's planned
-    // end, its lead (a positive delay) and its exposure time after the panels go on: the exposure
-    // starts after the lights by the time its release takes, which would otherwise cut the end of
-    // its light.
+    // duration), without switching on. With a guard (the N-shot runner's shots), a panel lit for
+    // at least the shot's exposure (which is meant to light all of it) is held: PanelsOn switches
+    // it on until it is switched off, since the exposure starts after the lights by however long
+    // its release takes on a busy machine, and a panel timing itself from its switch-on would go
+    // dark within the exposure. Its duration is then its lead, exposure and guardMs, which the
+    // switch-off waits (PanelsOff, DevicesOff) use.
     int PanelsBeg(const NShotTable* table, const NLightSet* sets, int guardMs = 0);
-    // Mode 0 timed, 1 manual (any other mode counts as 0).
+    // Mode 0 timed (the panels PanelsBeg held stay on until switched off), 1 manual (any other
+    // mode counts as 0).
     int PanelsOn(const NShotTable* table, int mode);
     // Waits for the panels' ends of exposure (m_panelDurationMs + 200 ms in all) and switches
     // them off. 0 without driver or table.
@@ -244,6 +246,9 @@ public:
     // ---- Light state ----------------------------------------------------------------------------
     PanelCommandBlock m_panelCommand{};
     int m_panelDurationMs = 0;            // the longest panel exposure of the last PanelsBeg
+    // The bridges of the panels the last PanelsBeg held (lit until switched off), and how many.
+    std::uint8_t m_heldBridges[kPanelSlots] = {};
+    int m_heldCount = 0;
     std::int16_t m_laserGpioStep = 0;     // 0-3
     std::uint32_t m_triggerOnTick = 0;
     std::uint32_t m_triggerOffTick = 0;

@@ -341,6 +341,7 @@ int LXAppDevices::PanelsBeg(const NShotTable* table, const NLightSet* sets, int 
     LXApp& app = static_cast<LXApp&>(*this);
     std::memset(&m_panelCommand, 0, sizeof m_panelCommand);
     m_panelDurationMs = 0;
+    m_heldCount = 0;
     const int s = m_nshotShotIndex;
     if (s < 0 || s >= kNShotShots) {
         app.WriteHardwareLog(wxString::Format("*** Shot %d is not in the N-shot table: no panel loaded\n", s));
@@ -393,8 +394,11 @@ int LXAppDevices::PanelsBeg(const NShotTable* table, const NLightSet* sets, int 
         double duration = light.duration[p];
         const double exposure = table->speed[s];
         const double delay = table->delay[s];  // a packed field: read by value
-        if (guardMs > 0 && duration >= exposure)
+        const bool held = guardMs > 0 && duration >= exposure;
+        if (held)
             duration = std::max(duration, std::max(0.0, delay) + exposure + guardMs / 1000.0);
+        if (held && table->panelChecked[p] != 0 && m_panelBridges[p] >= 0)
+            m_heldBridges[m_heldCount++] = static_cast<std::uint8_t>(m_panelBridges[p]);
         m_panelDurationMs = std::max(m_panelDurationMs, static_cast<int>(duration * 1000));
         const std::uint16_t ticks = DurationTicks(duration, "Panel exposure");
         m_panelCommand.durationHigh[slot] = static_cast<std::uint8_t>(ticks >> 8);
@@ -482,7 +486,20 @@ int LXAppDevices::PanelsOn(const NShotTable* table, int mode)
     int code = 0;
     if (n > 0) {
         PointBridgeLog();
-        code = m_spiBridge->PanelsOn(n, m_panelCommand.bridge, mode);
+        // Held panels go on until switched off, the others timed, in one call each.
+        std::uint8_t held[kPanelSlots] = {}, timed[kPanelSlots] = {};
+        int heldCount = 0, timedCount = 0;
+        for (int k = 0; k < n; ++k) {
+            const std::uint8_t bridge = m_panelCommand.bridge[k];
+            if (mode == 0 && std::find(m_heldBridges, m_heldBridges + m_heldCount, bridge) != m_heldBridges + m_heldCount)
+                held[heldCount++] = bridge;
+            else
+                timed[timedCount++] = bridge;
+        }
+        if (heldCount > 0)
+            code = m_spiBridge->PanelsOn(heldCount, held, 1);
+        if (timedCount > 0 && code == 0)
+            code = m_spiBridge->PanelsOn(timedCount, timed, mode);
         m_panelsOnTick = m_spiBridge->m_panelsOnTick;
     }
     wxString tag = "PanelsOn";

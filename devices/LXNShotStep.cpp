@@ -351,8 +351,8 @@ void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::funct
     if (app.GetQHYCamera() == nullptr)
         rig.WaitCaptureState();
     // The exposure is over: the panels go off at once. Those lit for the whole exposure were
-    // timed to stay lit well beyond it (LXPanelsBeg), so that the time its release took after
-    // they went on never cuts its end short; a panel timed to end within the exposure is dark
+    // switched on until switched off (LXPanelsBeg), so that however long its release took after
+    // they went on, they light it to its end; a panel timed to end within the exposure is dark
     // already. A switch-off that failed is tried once more: a panel left lit would burn on.
     if (LXCheckShotLight(status, "LightsOff", rig.LightsOff(app.m_nshotTableIndex)) > 0)
         LXCheckShotLight(status, "LightsOff", rig.LightsOff(app.m_nshotTableIndex));
@@ -409,6 +409,8 @@ void LXRunTriggerOnlyTable(LXNShotRig& rig, const std::function<void(int, const 
                 LXCheckShotLight(status, "TiggerOn", rig.TiggerOn(ms));
         }
         LXCheckShotLight(status, "DevicesOff", rig.DevicesOff(table, ms));
+        // A panel lit for the whole exposure does not time itself (LXPanelsBeg): it goes off here.
+        LXCheckShotLight(status, "LightsOff", rig.LightsOff(table));
     }
     if (app.m_viewingLightAfterCapture != 0)
         app.m_viewingLightOn = 1;

@@ -7,10 +7,10 @@ class LXMainWindow;
 
 int LXViewingLights(bool on);
 int LXPanelGpioStep(bool on);
-// The runner's shots: a panel that lights the whole exposure is timed to stay lit this long beyond
-// the exposure's planned end (LXAppDevices::PanelsBeg), far more than the release of an exposure
-// takes after the lights went on; the runner switches it off once the camera has ended the
-// exposure.
+// The runner's shots: a panel that lights the whole exposure is held (LXAppDevices::PanelsBeg):
+// it stays on until the runner switches it off, once the camera has ended the exposure (or the
+// trigger box its pulse), however long the release took after the lights went on. Its switch-off
+// waits count on it for this long beyond the exposure's planned end.
 constexpr int kLXShotLightGuardMs = 1000;
 int LXPanelsBeg(int table);
 int LXPanelsOn(int table, bool qhy);

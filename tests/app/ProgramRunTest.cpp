@@ -147,9 +147,13 @@ protected:
         return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
     }
 
+    // The window's title; empty when the id names no window (any more).
     static std::string TitleOf(const std::string& window)
     {
-        std::string title = LXRunTool({"xdotool", "getwindowname", window}).output;
+        const LXToolResult named = LXRunTool({"xdotool", "getwindowname", window});
+        if (named.exitCode != 0)
+            return {};
+        std::string title = named.output;
         while (!title.empty() && (title.back() == '\n' || title.back() == ' '))
             title.pop_back();
         return title;
@@ -198,10 +202,23 @@ TEST_F(ProgramStartClose, ClosedAtAnyMomentOfItsStartItEndsCleanly)
     ASSERT_FALSE(window.empty()) << "the main window did not come";
     const auto shown = std::chrono::steady_clock::now();
     const std::string pictureName = fs::path(picture).filename().string();
+    // The window first found may be gone before the picture is in a title: the main window is
+    // then found again, and a program that ended meanwhile is told with its status and log
+    // (such a wait used to read an X error as the title until its patience ran out).
+    int ended = -1;
     ASSERT_TRUE(LXWaitFor([&] {
-        const std::string title = TitleOf(window);
+        std::string title = TitleOf(window);
+        if (title.empty()) {
+            if (::waitpid(pid, &ended, WNOHANG) == pid)
+                return true;
+            if (const std::string again = MainWindow(pid); !again.empty())
+                window = again;
+            title = TitleOf(window);
+        }
         return title.size() > pictureName.size() && title.substr(title.size() - pictureName.size()) == pictureName;
     }, kProgramPatienceMs)) << "the start did not show the folder's picture: " << TitleOf(window);
+    ASSERT_EQ(ended, -1) << "the program ended during its start, status " << ended << "\n"
+                         << ReadWholeFile(LogOf(m_started.size() - 1));
     const auto span = std::chrono::steady_clock::now() - shown;
     ::kill(pid, SIGTERM);
     ASSERT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);

@@ -334,6 +334,12 @@ TEST_P(MultispectralWindowRoad, TheBandSetDevelopsToTheChartsColours)
         }
     }
     const int bands = app.PictureCount() - 6;  // the set developed: the last six pictures
+    // Each band was lit for the whole of its exposure, as the simulated rig saw it.
+    for (const LXZpSimFrameShape& f : DeliveredFrames()) {
+        if (!f.closedShutter) {
+            EXPECT_NEAR(f.light, kFullShotLight, 0.005 * kFullShotLight) << "frame " << f.frameNumber;
+        }
+    }
 
     // The develop set-up, opened from its menu item; its controls set while it is shown, and its
     // "Develop Multispectral" button clicked.

@@ -22,6 +22,10 @@
 #include "platform/LXZpdevSim.h"
 #include "viewer/lxViewWindow.h"
 
+// The light of a shot of the built-in tables lit throughout its exposure: the darkened studio's
+// stray light and one channel of every panel at full level.
+constexpr double kFullShotLight = kLXSimStrayLight + kLXSimChannelLight * kLXSimRigPanelsFullLevel / 255.0;
+
 class NShotDefaultRigTest : public FrameLogReceptionTest {
 protected:
     void SetUp() override

@@ -52,10 +52,6 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// The light of a shot of the built-in tables lit throughout its exposure: the darkened studio's
-// stray light and one channel of every panel at full level.
-constexpr double kFullShotLight = kLXSimStrayLight + kLXSimChannelLight * kLXSimRigPanelsFullLevel / 255.0;
-
 }  // namespace
 
 class NShotShotTimingTest : public NShotDefaultRigTest {
@@ -128,6 +124,42 @@ TEST_F(NShotShotTimingTest, EveryShotIsLitForItsWholeExposureOnABusyMachine)
     }
     std::printf("ten runs of six shots, every processor busy: %.1f s of wall time\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+}
+
+// A machine busy elsewhere holds the program between the lights going on and the release of each
+// exposure (here within the release, by device time beyond the second the panels used to have to
+// spare): each band is still lit for the whole of its exposure (the frame log), and every panel is
+// off once the run has ended. The panels timed themselves from their switch-on and went dark
+// within an exposure released late, which left the band pictures of a loaded machine nearly
+// unlit (half lit at a hold of 1.5 s).
+TEST_F(NShotShotTimingTest, AReleaseTheMachineHoldsBackIsLitToTheEndOfItsExposure)
+{
+    LXApp& app = wxGetApp();
+    StartRig();
+    ASSERT_FALSE(HasFatalFailure());
+    Connect("R746", "TIMING04");
+    struct HeldReleaseRig : LXDeviceRig {
+        using LXDeviceRig::LXDeviceRig;
+        double holdMs = 0;
+        bool FireSerialShutter(std::uint32_t time, bool isCode) override
+        {
+            LXDeviceSleepMs(holdMs);
+            return LXDeviceRig::FireSerialShutter(time, isCode);
+        }
+    } rig(*m_frame);
+    LXInstallNShotRig(&rig);
+    for (const double holdMs : {1500.0, 4000.0}) {
+        SCOPED_TRACE("release held back " + std::to_string(static_cast<int>(holdMs)) + " ms");
+        rig.holdMs = holdMs;
+        std::remove(m_frameLog.c_str());
+        const std::vector<LXZpSimFrameShape> frames = RunSixShots();
+        EXPECT_TRUE(m_lights->LitChannelLevels().empty()) << "a panel is still lit after the run";
+        EXPECT_EQ(frames.size(), 6u);
+        for (std::size_t shot = 0; shot < frames.size(); ++shot)
+            EXPECT_NEAR(frames[shot].light, kFullShotLight, 0.005 * kFullShotLight) << "shot " << shot + 1;
+        app.CloseAllPictures();
+    }
+    LXInstallNShotRig(nullptr);
 }
 
 // A six-shot run that turns a wheel before every shot, on a monochrome back connected as on a

@@ -428,6 +428,38 @@ TEST_F(Lights, SwitchingOnAndOffTheTakingPartPanels)
     EXPECT_GE(app.m_panelsOffTick, app.m_panelsOnTick);
 }
 
+// The N-shot runner loads its shots with a guard: a panel meant to light the whole exposure is
+// switched on until switched off (it cannot know when a late release will end the exposure),
+// while a panel lit for part of the exposure still times its own light; without a guard (the
+// table editor's panel test) both time themselves. A held panel stays lit past its duration.
+TEST_F(Lights, ThePanelsThatLightAShotsWholeExposureAreHeldOnTheOthersTimed)
+{
+    StandardRig();
+    LXApp& app = wxGetApp();
+    NShotTable& t = Active();
+    t.speed[0] = 0.5;
+    t.shotLight[0].duration[0] = 0.5;   // panel 0 (bridge 3): the whole exposure
+    t.shotLight[0].duration[1] = 0.05;  // panel 1 (bridge 1): a tenth of it
+    struct Case {
+        int guardMs;
+        const char* panel0;
+        const char* panel1;
+    };
+    for (const Case& c : {Case{1000, "A8 00", "AC 00"}, Case{0, "AC 00", "AC 00"}}) {
+        SCOPED_TRACE("guard " + std::to_string(c.guardMs));
+        ASSERT_EQ(app.PanelsBeg(&t, app.m_nlightSets, c.guardMs), 0);
+        m_sim->ClearTranscripts();
+        EXPECT_EQ(app.PanelsOn(&t, 0), 0);
+        EXPECT_EQ(Sent(3), c.panel0);
+        EXPECT_EQ(Sent(1), c.panel1);
+        LXDeviceSleepMs(2000);
+        EXPECT_EQ(m_sim->Bridge(3)->Lit(), c.guardMs > 0) << "two seconds after a half-second light";
+        EXPECT_FALSE(m_sim->Bridge(1)->Lit());
+        EXPECT_EQ(app.LightsOff(&t), 0);
+        EXPECT_FALSE(m_sim->Bridge(3)->Lit());
+    }
+}
+
 TEST_F(Lights, TriggerPulse)
 {
     StandardRig();

@@ -620,7 +620,8 @@ TEST_F(NShotRig, TwoChainedTablesOnTheSimulatedRigTakeEachShotWithItsDevicesAndS
         const int disarm = IndexOf(s, "disarm");
         const int aperture = IndexOf(s, "aperture " + std::to_string(apertures[i]));
         const int fired = IndexOf(s, fire);
-        const int on = IndexOf(s, panel + " on");
+        // Every panel of these shots lights the whole exposure: it is held on until switched off.
+        const int on = IndexOf(s, panel + " held on");
         const int off = IndexOf(s, panel + " off");
         EXPECT_EQ(disarm, 0);
         EXPECT_GT(aperture, disarm) << "the aperture of f-stop " << plan.fStop;
@@ -628,6 +629,7 @@ TEST_F(NShotRig, TwoChainedTablesOnTheSimulatedRigTakeEachShotWithItsDevicesAndS
         ASSERT_GE(on, 0);
         EXPECT_GT(off, on) << "the shot's lights go off";
         EXPECT_EQ(IndexOf(s, other + " on"), -1) << "a panel the table does not check stays dark";
+        EXPECT_EQ(IndexOf(s, other + " held on"), -1) << "a panel the table does not check stays dark";
         if (plan.delay > 0) {
             EXPECT_LT(on, fired) << "the lights lead the exposure";
             EXPECT_GE(s[fired].ms - s[on].ms, plan.delay * 1000);
@@ -881,7 +883,8 @@ TEST_F(NShotRig, ATriggerBoxReleasesEachShotAndIsOffAfterTheRun)
         SCOPED_TRACE("shot " + std::to_string(i + 1) + "\n" + Text(timeline));
         const ShotPlan& plan = kTwoTables[i];
         const int trigger = NthIndex(timeline, "trigger on", static_cast<int>(i));
-        const int on = plan.table == 0 ? NthIndex(timeline, "panel A on", seenA++) : NthIndex(timeline, "panel B on", seenB++);
+        const int on = plan.table == 0 ? NthIndex(timeline, "panel A held on", seenA++)
+                                       : NthIndex(timeline, "panel B held on", seenB++);
         ASSERT_GE(trigger, 0);
         ASSERT_GE(on, 0);
         const int triggerOff = FirstAfter(timeline, "trigger off", trigger);
@@ -979,7 +982,7 @@ TEST_F(NShotRig, TheTriggerOnlyTableLightsAndTriggersEachShotWithoutCamera)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("shot " + std::to_string(i + 1) + "\n" + Text(timeline));
         const int trigger = NthIndex(timeline, "trigger on", i);
-        const int on = NthIndex(timeline, "panel A on", i);
+        const int on = NthIndex(timeline, "panel A held on", i);
         const int triggerOff = FirstAfter(timeline, "trigger off", trigger);
         const int off = FirstAfter(timeline, "panel A off", on);
         ASSERT_GE(trigger, 0);
@@ -990,7 +993,7 @@ TEST_F(NShotRig, TheTriggerOnlyTableLightsAndTriggersEachShotWithoutCamera)
             EXPECT_LT(trigger, on);
         else
             EXPECT_LT(on, trigger);
-        const int next = NthIndex(timeline, "panel A on", i + 1);
+        const int next = NthIndex(timeline, "panel A held on", i + 1);
         if (next >= 0) {
             EXPECT_LT(off, next) << "each shot ends before the next";
             EXPECT_LT(triggerOff, next);
@@ -998,6 +1001,7 @@ TEST_F(NShotRig, TheTriggerOnlyTableLightsAndTriggersEachShotWithoutCamera)
     }
     EXPECT_EQ(NthIndex(timeline, "trigger on", 3), -1) << "table B is not chained in";
     EXPECT_EQ(NthIndex(timeline, "panel B on", 0), -1);
+    EXPECT_EQ(NthIndex(timeline, "panel B held on", 0), -1);
     EXPECT_TRUE(AllLightsOff());
     EXPECT_EQ(app.PictureCount(), 0);
     ExpectNoDeviceBoxes();

@@ -602,9 +602,9 @@ TEST_F(NShotRunner, TheTriggerOnlyTableRunsWithoutCamera)
     Capture();
     const std::vector<std::string> expected = {
         "ViewingLights off", "PanelGpioStep off",
-        "PanelsBeg 0", "PanelsOn 0", "Sleep 250", "TiggerOn 16", "DevicesOff 0 16",
-        "PanelsBeg 0", "TiggerOn 16", "Sleep 250", "PanelsOn 0", "DevicesOff 0 16",
-        "PanelsBeg 0", "PanelsOn 0", "Sleep 0", "TiggerOn 16", "DevicesOff 0 16",
+        "PanelsBeg 0", "PanelsOn 0", "Sleep 250", "TiggerOn 16", "DevicesOff 0 16", "LightsOff 0",
+        "PanelsBeg 0", "TiggerOn 16", "Sleep 250", "PanelsOn 0", "DevicesOff 0 16", "LightsOff 0",
+        "PanelsBeg 0", "PanelsOn 0", "Sleep 0", "TiggerOn 16", "DevicesOff 0 16", "LightsOff 0",
         "PanelGpioStep on"};
     EXPECT_EQ(m_rig.calls, expected);
     EXPECT_EQ(m_frame->m_captureState, 0) << "no capture state, counters or pause";
