@@ -232,6 +232,9 @@ public:
     // ---- 3. Owned helpers -------------------------------------------------------------------
     wxString m_zepFolder;          // the zep-to-DNG conversion's folders confirmed last (this run only)
     wxString m_dngFolder;
+    // The adaptive dark signature whose absence the user was last told of (this run only): the
+    // start and every capture after it say so once between them.
+    wxString m_toldMissingSignature;
     // The main window (null before start-up makes it and after shut-down destroys it), known to
     // the engine only through the interface it implements; window code that needs the LXFrame
     // itself takes it with LXAppFrame() (frame/LXFrame.h).

@@ -35,5 +35,6 @@ CaptureDarkContext::CaptureDarkContext(LXApp& app, CameraRecord& record, PMTRS_S
             app.m_frame->RefreshPanes();
     };
     ctx.closing = [&app] { return app.m_quitting != 0; };
+    ctx.toldMissing = &app.m_toldMissingSignature;
     ctx.now = [] { return static_cast<std::int32_t>(GetTimeStamp()); };
 }

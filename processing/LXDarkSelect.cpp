@@ -403,18 +403,27 @@ bool SelectDynamicDark(LXDarkContext& ctx, bool offerCapture)
         if (ctx.refreshPanes)
             ctx.refreshPanes();
     }
-    if (exists)
+    if (exists) {
+        if (ctx.toldMissing)
+            ctx.toldMissing->clear();
         return LoadDynamicDark(ctx) == 0;
+    }
 
     // Without a signature the saving step could not correct a single capture: the camera falls
     // back to its standard dark, and the user is told so in one message (captures are not
-    // refused, so no warning that they would be comes first), unless the program closes.
+    // refused, so no warning that they would be comes first), unless the program closes or the
+    // user was told of this very signature before (the start's box is not repeated at the first
+    // capture).
     ctx.params->darkDynamic = 0;
-    if (!(ctx.closing && ctx.closing()))
+    const bool toldBefore = ctx.toldMissing && *ctx.toldMissing == path;
+    if (!toldBefore && !(ctx.closing && ctx.closing())) {
         LXMessageBox("Lorvex did not find a calibration signature for the attached camera.\n"
                      "Captures are corrected with the standard dark frame until one exists: please "
                      "select Capture Dynamic Signature from Capture menu.",
                      "Dynamic Dark");
+        if (ctx.toldMissing)
+            *ctx.toldMissing = path;
+    }
     SelectStandardDark(ctx);
     return true;
 }

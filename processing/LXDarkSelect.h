@@ -104,6 +104,9 @@ struct LXDarkContext {
     std::function<void()> refreshPanes;
     // True once the program closes (a signature series the close stopped is no news to tell).
     std::function<bool()> closing;
+    // The signature whose absence the user was last told of, shared by every road that looks for
+    // one so that a missing signature is told once; null: told at each call.
+    wxString* toldMissing = nullptr;
     // Seconds since 1970, low 32 bits (the clock of fresh darks).
     std::function<std::int32_t()> now;
 };

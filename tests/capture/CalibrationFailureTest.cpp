@@ -253,6 +253,33 @@ TEST_F(CalibrationFailureTest, ABackBeforeItsFirstSignatureSavesWithItsGainFileA
               0);
 }
 
+// A new back's start that declines the signature series tells the user that captures go without
+// a signature, and its first captures do not tell it again. (The start's box came back at the
+// first F8.)
+TEST_F(CalibrationFailureTest, AStartThatDeclinesTheSignatureSeriesIsNotToldAgainByItsCaptures)
+{
+    LXApp& app = wxGetApp();
+    app.dynamicDark = 1;
+    Connect("K4", "DECLINE1");
+    m_dialogs.Clear();
+    m_dialogs.QueueButton(wxNO);
+    // The connection as the window makes it: the dark choice asks, and a first capture is queued.
+    m_frame->OnZephConnect();
+    ASSERT_TRUE(LXPumpPendingEvents());
+    const std::vector<LXDialogRequest> atStart = Boxes("Dynamic Dark");
+    ASSERT_EQ(atStart.size(), 2u) << "the question, then the answer's consequence";
+    EXPECT_TRUE(atStart[0].text.EndsWith("Capture Dark Signature file now?\n")) << atStart[0].text;
+    EXPECT_TRUE(atStart[1].text.Contains("Capture Dynamic Signature")) << atStart[1].text;
+    EXPECT_EQ(app.CaptureCount(), 1) << "the start's first capture";
+    m_frame->DropQueuedCaptures();
+    const int first = app.PictureCount();
+    for (int n = 0; n < 2; ++n)
+        CaptureOne();
+    ASSERT_TRUE(LXPumpPendingEvents());
+    EXPECT_EQ(app.PictureCount(), first + 2);
+    EXPECT_EQ(Boxes("Dynamic Dark").size(), atStart.size()) << "a capture told the missing signature again";
+}
+
 // The signature series of a large back, through the program's menu: while it runs the status
 // line counts its frames, and at its end one line says what was made. (The window said nothing
 // until the series ended, and nothing at its end.)
