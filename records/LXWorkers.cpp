@@ -98,6 +98,7 @@ public:
             job.listed = true;
             wanted = std::min({wanted, job.helpers, job.count - job.next});
             wake = std::min(wanted, m_idle);
+            m_toWake += wake > 0 ? wake - 1 : 0;
             // Never more workers than processors beside the caller.
             const int most = LXUsableCores() - 1;
             for (int more = wanted - wake; more > 0 && static_cast<int>(m_threads.size()) < most; --more) {
@@ -108,7 +109,10 @@ public:
                 }
             }
         }
-        for (int i = 0; i < wake; ++i)
+        // One wake-up here; each worker woken wakes the next (Loop), so that the caller, often
+        // the window's thread, goes to its own part of the job after one call into the system
+        // rather than one for each worker.
+        if (wake > 0)
             m_wake.notify_one();
     }
 
@@ -165,6 +169,7 @@ private:
             if (job == nullptr) {
                 if (m_stop)
                     return;
+                m_toWake = 0;  // a worker woken for work finds none: the rest would neither
                 ++m_idle;
                 m_wake.wait(lock);
                 --m_idle;
@@ -172,7 +177,13 @@ private:
             }
             const int i = Take(*job);
             ++job->working;
+            // The next worker of the wake-ups a job asked for, while there are tasks for it.
+            const bool wakeNext = m_toWake > 0 && m_idle > 0 && Pick() != nullptr;
+            if (wakeNext)
+                --m_toWake;
             lock.unlock();
+            if (wakeNext)
+                m_wake.notify_one();
             std::exception_ptr error = RunTask(*job, i);
             lock.lock();
             --job->working;
@@ -186,6 +197,7 @@ private:
     std::vector<JobState*> m_jobs;  // jobs with tasks left to take, the newest last
     std::vector<std::thread> m_threads;
     int m_idle = 0;                  // workers waiting for a job
+    int m_toWake = 0;                // wake-ups asked for that the workers woken pass on
     bool m_stop = false;
 };
 
