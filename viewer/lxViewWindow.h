@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -137,6 +138,8 @@ public:
     const wxBitmap& Rendered() const { return m_paint.Bitmap(); }
     // Renders made so far (a paint that blits the kept bitmap makes none).
     std::uint64_t RenderCount() const { return m_renderCount; }
+    // How many renders took a kept loupe instead of drawing it.
+    std::uint64_t KeptLoupesTaken() const { return m_keptLoupesTaken; }
 
     // ---- State ------------------------------------------------------------------------------
     LXFrame* m_frame;
@@ -261,22 +264,39 @@ private:
     // colour-managed pixels go with it. Only the renders of a mosaic in bands are kept, at most
     // kKeptLoupes of them. A render on the rung of the render before (new pixels, a scroll) looks
     // for none and keeps none: it would hardly find its pixels again.
+    // Nothing is copied: a loupe to keep stays in the loupe's own buffers (m_loupeHolds) until
+    // the next render of the loupe would draw over them; then its buffers, and the converted
+    // pixels made from them, change places with a slot's, and the render draws into the slot's
+    // old ones. A loupe taken again changes places the same way.
     struct KeptLoupe {
-        std::uint64_t key = 0;
+        std::uint64_t key = 0;  // 0: a free slot (its buffers are only room)
         std::uint64_t used = 0;
-        std::vector<std::uint8_t> grey, colour, converted;
-        ScratchOf convertedOf;
+        std::unique_ptr<std::uint8_t[]> grey, colour;
+        std::int32_t greyBytes = 0, colourBytes = 0;
+        std::vector<std::uint8_t> converted;
+        ScratchOf convertedOf;  // what `converted` holds; empty when nothing
     };
     static constexpr std::size_t kKeptLoupes = 12;
-    std::vector<KeptLoupe> m_keptLoupes;
+    std::array<KeptLoupe, kKeptLoupes> m_keptLoupes;
     std::uint64_t m_keptLoupeUses = 0;
+    std::uint64_t m_keptLoupesTaken = 0;
     const LXpicture* m_keptLoupesOf = nullptr;  // the picture the kept loupes show
     int m_loupeRung = -1;                        // the zoom level of the last zoomed render
-    // The kept loupe whose colour-managed pixels the next colour stretch takes (set and cleared
-    // within RenderZoomed).
-    const KeptLoupe* m_convertedFrom = nullptr;
+    // The key of the loupe the loupe's buffers hold now and that is to be kept, or 0; with the
+    // buffers it was drawn in, so that buffers set up anew since are never kept under it.
+    std::uint64_t m_loupeHolds = 0;
+    const std::uint8_t* m_heldGrey = nullptr;
+    const std::uint8_t* m_heldColour = nullptr;
+    // The scratch holds the converted pixels of the loupe just taken again (set and cleared
+    // within RenderZoomed): the next colour stretch of that loupe takes them as they are.
+    bool m_scratchRestored = false;
     std::uint64_t KeptLoupeKey(const LXimage& full, int left, int top, int width, int height, int black);
-    void KeepLoupe(std::uint64_t key, const LXimage& loupe);
+    // The loupe's held pixels into a slot (not `spare`, the slot this render takes again), ahead
+    // of a render that draws over them.
+    void StashHeldLoupe(LXimage& loupe, const KeptLoupe* spare);
+    // The kept loupe into the loupe's buffers; its slot becomes free.
+    void TakeKeptLoupe(KeptLoupe& kept, LXimage& loupe);
+    void HoldLoupe(std::uint64_t key, const LXimage& loupe);
     // The next stretch's source is the last one moved by this many pixels (a loupe moved for a
     // pan): converted pixels and the canvas move along; otherwise the whole source is drawn.
     bool m_sourceMoves = false;

@@ -283,7 +283,8 @@ std::uint64_t lxViewWindow::KeptLoupeKey(const LXimage& full, int left, int top,
         return 0;
     // The loupes of another picture are of no more use.
     if (m_keptLoupesOf != m_picture) {
-        m_keptLoupes.clear();
+        for (KeptLoupe& slot : m_keptLoupes)
+            slot = KeptLoupe{};
         m_keptLoupesOf = m_picture;
     }
     Fingerprint f;
@@ -321,32 +322,89 @@ std::uint64_t lxViewWindow::KeptLoupeKey(const LXimage& full, int left, int top,
     return key != 0 ? key : 1;
 }
 
-void lxViewWindow::KeepLoupe(std::uint64_t key, const LXimage& loupe)
+void lxViewWindow::HoldLoupe(std::uint64_t key, const LXimage& loupe)
 {
-    if (key == 0 || loupe.m_pixels == nullptr || loupe.m_colourPixels == nullptr)
+    m_loupeHolds = loupe.m_pixels != nullptr && loupe.m_colourPixels != nullptr ? key : 0;
+    m_heldGrey = loupe.m_pixels;
+    m_heldColour = loupe.m_colourPixels;
+}
+
+namespace {
+// Two owned buffers change places: the loupe's (a packed record's fields) and a slot's.
+void SwapBuffer(std::uint8_t*& field, std::int32_t& bytes, std::unique_ptr<std::uint8_t[]>& buffer,
+                std::int32_t& bufferBytes)
+{
+    std::uint8_t* held = field;
+    const std::int32_t heldBytes = bytes;
+    field = buffer.release();
+    bytes = field != nullptr ? bufferBytes : 0;
+    buffer.reset(held);
+    bufferBytes = held != nullptr ? heldBytes : 0;
+}
+
+void SwapLoupeBuffers(LXimage& loupe, std::unique_ptr<std::uint8_t[]>& grey, std::int32_t& greyBytes,
+                      std::unique_ptr<std::uint8_t[]>& colour, std::int32_t& colourBytes)
+{
+    // The record is packed: its fields are read and written by value.
+    std::uint8_t* pixels = loupe.m_pixels;
+    std::int32_t pixelBytes = loupe.m_pixelBytes;
+    SwapBuffer(pixels, pixelBytes, grey, greyBytes);
+    loupe.m_pixels = pixels;
+    loupe.m_pixelBytes = pixelBytes;
+    std::uint8_t* colourPixels = loupe.m_colourPixels;
+    std::int32_t colourPixelBytes = loupe.m_colourBytes;
+    SwapBuffer(colourPixels, colourPixelBytes, colour, colourBytes);
+    loupe.m_colourPixels = colourPixels;
+    loupe.m_colourBytes = colourPixelBytes;
+}
+}  // namespace
+
+void lxViewWindow::StashHeldLoupe(LXimage& loupe, const KeptLoupe* spare)
+{
+    const std::uint64_t key = m_loupeHolds;
+    m_loupeHolds = 0;
+    // Buffers set up anew since the hold are not the held loupe's.
+    if (key == 0 || loupe.m_pixels == nullptr || loupe.m_colourPixels == nullptr || loupe.m_pixels != m_heldGrey ||
+        loupe.m_colourPixels != m_heldColour)
         return;
-    auto slot = std::find_if(m_keptLoupes.begin(), m_keptLoupes.end(), [key](const KeptLoupe& k) { return k.key == key; });
+    const auto free = [spare](const KeptLoupe& k) { return &k != spare && k.key == 0; };
+    auto slot = std::find_if(m_keptLoupes.begin(), m_keptLoupes.end(),
+                             [key, spare](const KeptLoupe& k) { return &k != spare && k.key == key; });
+    if (slot == m_keptLoupes.end())
+        slot = std::find_if(m_keptLoupes.begin(), m_keptLoupes.end(), free);
     if (slot == m_keptLoupes.end()) {
-        if (m_keptLoupes.size() < kKeptLoupes) {
-            slot = m_keptLoupes.emplace(m_keptLoupes.end());
-        } else {
-            // The one shown longest ago makes room.
-            slot = std::min_element(m_keptLoupes.begin(), m_keptLoupes.end(),
-                                    [](const KeptLoupe& a, const KeptLoupe& b) { return a.used < b.used; });
-        }
+        // The one shown longest ago makes room.
+        slot = std::min_element(m_keptLoupes.begin(), m_keptLoupes.end(), [spare](const KeptLoupe& a, const KeptLoupe& b) {
+            if ((&a == spare) != (&b == spare))
+                return &b == spare;
+            return a.used < b.used;
+        });
     }
-    slot->key = key;
-    slot->used = ++m_keptLoupeUses;
-    slot->grey.assign(loupe.m_pixels, loupe.m_pixels + loupe.m_pixelBytes);
-    slot->colour.assign(loupe.m_colourPixels, loupe.m_colourPixels + loupe.m_colourBytes);
-    // The colour-managed pixels, when the stretch just converted this loupe.
+    // The colour-managed pixels, when the stretch converted this loupe last.
     if (m_scratchOf.buffer == loupe.m_colourPixels && m_scratchOf.colour != nullptr) {
-        slot->converted = m_scratch;
+        slot->converted.swap(m_scratch);
         slot->convertedOf = m_scratchOf;
+        m_scratchOf = ScratchOf{};
     } else {
-        slot->converted.clear();
         slot->convertedOf = ScratchOf{};
     }
+    SwapLoupeBuffers(loupe, slot->grey, slot->greyBytes, slot->colour, slot->colourBytes);
+    slot->key = key;
+    slot->used = ++m_keptLoupeUses;
+}
+
+void lxViewWindow::TakeKeptLoupe(KeptLoupe& kept, LXimage& loupe)
+{
+    SwapLoupeBuffers(loupe, kept.grey, kept.greyBytes, kept.colour, kept.colourBytes);
+    if (kept.convertedOf.colour != nullptr) {
+        // Its converted pixels, made from the buffer that is the loupe's again.
+        m_scratch.swap(kept.converted);
+        m_scratchOf = kept.convertedOf;
+        m_scratchRestored = true;
+    }
+    kept.convertedOf = ScratchOf{};
+    kept.key = 0;
+    ++m_keptLoupesTaken;
 }
 
 std::uint64_t lxViewWindow::RenderFingerprint(bool withCentre)
@@ -651,6 +709,23 @@ bool lxViewWindow::RenderZoomed()
         reuse = std::abs(shiftX) < W && std::abs(shiftY) < H;
     }
     m_loupeKept = false;
+    // The black level the samples (a mosaic's or a three-shot picture's planes) still hold, taken
+    // off once: none when the capture's quick correction already took it off the develop image.
+    const int black = app.m_developBlackTaken != 0 ? 0 : LXBlackLeftIn(record);
+    // A loupe kept from an earlier paint of the same region with the same samples is taken as it
+    // was drawn; otherwise it is drawn, and kept.
+    KeptLoupe* kept = nullptr;
+    if (!reuse && banded && m_mayReuse && app.m_zoomLevel != m_loupeRung) {
+        keptKey = KeptLoupeKey(full, left, top, width, height, black);
+        const auto found = std::find_if(m_keptLoupes.begin(), m_keptLoupes.end(), [keptKey, W, H](const KeptLoupe& k) {
+            return keptKey != 0 && k.key == keptKey && k.greyBytes == W * H && k.colourBytes == 3 * W * H;
+        });
+        kept = found != m_keptLoupes.end() ? &*found : nullptr;
+    }
+    if (reuse)
+        m_loupeHolds = 0;  // its pixels are moved along; they are no longer the loupe it held
+    else
+        StashHeldLoupe(loupe, kept);
     // What a render writes is not emptied before it: the banded renders write every grey pixel
     // of the loupe that the region's sites cover (from its top left corner, whatever the
     // orientation), the colour render every colour pixel there too; only the pixels outside are
@@ -682,9 +757,6 @@ bool lxViewWindow::RenderZoomed()
     full.m_orientation = static_cast<std::int16_t>(orientation);
     loupe.SetupBitmapInfo(eightBit);
 
-    // The black level the samples (a mosaic's or a three-shot picture's planes) still hold, taken
-    // off once: none when the capture's quick correction already took it off the develop image.
-    const int black = app.m_developBlackTaken != 0 ? 0 : LXBlackLeftIn(record);
     const LXlutBlock& luts = app.m_developLuts;
     const int separation = app.m_separationMode;
     const auto drawBanded = [&](const LXsampleView& source, const LXdisplayView& output) {
@@ -739,21 +811,10 @@ bool lxViewWindow::RenderZoomed()
         if (!SampleLoupe(full, loupe))
             return false;
     } else if (banded) {
-        // A loupe kept from an earlier paint of the same region with the same samples is taken
-        // as it was drawn; otherwise it is drawn and kept.
-        keptKey = m_mayReuse && app.m_zoomLevel != m_loupeRung ? KeptLoupeKey(full, left, top, width, height, black) : 0;
-        const auto kept = std::find_if(m_keptLoupes.begin(), m_keptLoupes.end(),
-                                       [keptKey](const KeptLoupe& k) { return keptKey != 0 && k.key == keptKey; });
-        if (kept != m_keptLoupes.end() && kept->grey.size() == static_cast<std::size_t>(loupe.m_pixelBytes) &&
-            kept->colour.size() == static_cast<std::size_t>(loupe.m_colourBytes)) {
-            std::memcpy(loupe.m_pixels, kept->grey.data(), kept->grey.size());
-            std::memcpy(loupe.m_colourPixels, kept->colour.data(), kept->colour.size());
-            kept->used = ++m_keptLoupeUses;
-            m_convertedFrom = &*kept;
-            keptKey = 0;  // already kept
-        } else {
+        if (kept != nullptr)
+            TakeKeptLoupe(*kept, loupe);
+        else
             drawBanded(LXSampleViewOf(full), LXDisplayViewOf(loupe));
-        }
         m_loupeKept = orientation == 0;
     } else if (!eightBit) {
         RenderDisplayRgbPlain(full, loupe, app.m_developLuts, black);
@@ -772,8 +833,8 @@ bool lxViewWindow::RenderZoomed()
         PreparePalette(loupe);
         StretchGrey(loupe, loupe.m_pixels, Stride(loupe.m_pixelBytes, loupe.m_height), loupe.m_width, loupe.m_height);
     }
-    m_convertedFrom = nullptr;
-    KeepLoupe(keptKey, loupe);
+    m_scratchRestored = false;
+    HoldLoupe(keptKey, loupe);
     m_loupeRung = app.m_zoomLevel;
     if (orientation != m_zephFlip) {
         ComputeGeometry();
@@ -937,6 +998,7 @@ bool lxViewWindow::RenderLiveZoom()
     if (!LiveLoupeRegion(false))
         return false;
     frame->m_orientation = record->siDevelopFlip;
+    m_loupeHolds = 0;  // the live frame is drawn into the loupe's buffers
     LXimage& loupe = app.m_loupeImage;
     SetupEightBit(loupe, m_xDisplay, m_yDisplay, true, true);
 
@@ -976,6 +1038,7 @@ bool lxViewWindow::RenderQHYZoom()
     if (!LiveLoupeRegion(true))
         return false;
     frame->m_orientation = app.m_livePicture.m_header.m_orientation;
+    m_loupeHolds = 0;  // the live frame is drawn into the loupe's buffers
     LXimage& loupe = app.m_loupeImage;
     SetupEightBit(loupe, m_xDisplay, m_yDisplay, true, true);
     // The overview: the frame sampled by the live step, at the live preview's size.
@@ -1230,10 +1293,8 @@ void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride,
                 const int y0 = dy > 0 ? h - dy : 0, n = std::abs(dy);
                 m_colour->ApplyRows(in + y0 * stride, stride, m_scratch.data() + y0 * row, row, w, n);
             }
-        } else if (m_convertedFrom != nullptr && m_convertedFrom->convertedOf == of &&
-                   m_convertedFrom->converted.size() == static_cast<std::size_t>(h) * row) {
-            // The kept loupe's pixels as they were converted then.
-            m_scratch = m_convertedFrom->converted;
+        } else if (m_scratchRestored && of == m_scratchOf && m_scratch.size() == static_cast<std::size_t>(h) * row) {
+            // The kept loupe's pixels as they were converted then: the scratch holds them.
         } else {
             m_scratch.resize(static_cast<std::size_t>(h) * row);
             m_colour->ApplyRows(buffer + firstRow * stride + firstColumn * 3, stride, m_scratch.data(), row, w, h);

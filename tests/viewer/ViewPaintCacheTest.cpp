@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -476,6 +478,62 @@ TEST_F(ViewPaintCacheTest, ARungShownAgainAfterItsSamplesOrTablesChangedIsDrawnA
             change.undo();
             m_view->RefreshView();
             EXPECT_TRUE(SamePixels(atLevel(3), first));
+        }
+        app.m_colorManagementOn = 0;
+        m_view->SyncColorManagement();
+    }
+}
+
+// Zooming back out takes the loupes kept on the way in, with their colour-managed pixels, and
+// shows exactly what a fresh render of each step shows; a pan moves the loupe's pixels, so the
+// loupe it held is not kept under its old region. The fresh renders are made first, in a view
+// of their own, so that making them keeps nothing for the steps.
+TEST_F(ViewPaintCacheTest, AZoomBackTakesTheKeptLoupeAndShowsWhatAFreshRenderShows)
+{
+    LXApp& app = wxGetApp();
+    struct Step {
+        int level, x, y;
+        bool taken;  // the step takes a kept loupe rather than drawing one
+    };
+    const Step steps[] = {
+        {3, 800, 500, false}, {4, 800, 500, false}, {5, 800, 500, false}, {4, 800, 500, true},
+        {3, 800, 500, true},  {4, 800, 500, true},  {4, 864, 500, false}, {3, 864, 500, false},
+        {4, 864, 500, false}, {3, 864, 500, true},  {5, 864, 500, false}, {3, 864, 500, true},
+    };
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "colour management on" : "colour management off");
+        const auto show = [&](const char* name) {
+            ASSERT_NO_FATAL_FAILURE(ShowScene(name, 1600, 1000));
+            if (managed) {
+                ASSERT_FALSE(InstallWideGamutMonitor().empty());
+                app.m_colorManagementOn = 1;
+                m_view->SyncColorManagement();
+                ASSERT_TRUE(LXAppDisplayColour(LXViewSpace::Srgb).Active());
+            }
+        };
+        const auto go = [&](const Step& step) {
+            app.m_zoomLevel = step.level;
+            app.m_viewFit = 0;
+            app.m_zephZoomX = step.x;
+            app.m_zephZoomY = step.y;
+        };
+        ASSERT_NO_FATAL_FAILURE(show(managed ? "back_fresh_on.dng" : "back_fresh_off.dng"));
+        std::vector<wxImage> fresh;
+        for (const Step& step : steps) {
+            go(step);
+            fresh.push_back(Render());
+            ASSERT_TRUE(fresh.back().IsOk());
+        }
+        ASSERT_NO_FATAL_FAILURE(show(managed ? "back_on.dng" : "back_off.dng"));
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            const Step& step = steps[i];
+            SCOPED_TRACE(testing::Message() << "step " << i << ": level " << step.level << ", centre " << step.x
+                                            << ", " << step.y);
+            go(step);
+            const std::uint64_t taken = m_view->KeptLoupesTaken();
+            const wxImage painted = Paint();
+            EXPECT_TRUE(SamePixels(painted, fresh[i])) << "the step differs from a fresh render";
+            EXPECT_EQ(m_view->KeptLoupesTaken() - taken, step.taken ? 1u : 0u);
         }
         app.m_colorManagementOn = 0;
         m_view->SyncColorManagement();
