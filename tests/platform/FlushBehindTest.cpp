@@ -1,17 +1,20 @@
 // Flushing behind a writer: the writer never waits for a flush, flushes follow the data in steps
-// and take everything written so far, and a failed flush is not lost.
+// and take everything written so far, a failed flush is not lost, and files take turns on the
+// program's one flushing thread.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/LXThreadStarts.h"
 #include "platform/LXFlushBehind.h"
 
 namespace {
@@ -136,6 +139,57 @@ TEST(FlushBehind, AFailedFlushIsGivenByFinish)
         }
         EXPECT_EQ(behind.Finish(), c.expected);
     }
+}
+
+// Two files written at once take turns on the one flushing thread: the second's flush waits for
+// the first's, and a file finished before its turn neither flushes nor waits for the other.
+TEST(FlushBehind, FilesTakeTurnsAndNoneWaitsForAnothersFlushToFinish)
+{
+    HeldFlushes first, second;
+    std::atomic<std::int64_t> firstReported{0}, secondReported{0};
+    LXFlushBehind a(7, kTestStep, first.Flush(firstReported));
+    firstReported = 1500;
+    a.Written(firstReported);
+    ASSERT_TRUE(first.WaitBegun(1));
+    {
+        LXFlushBehind b(8, kTestStep, second.Flush(secondReported));
+        secondReported = 2000;
+        b.Written(secondReported);
+        EXPECT_FALSE(second.WaitBegun(1)) << "a second flush ran beside the held one";
+        auto finished = std::async(std::launch::async, [&b] { return b.Finish(); });
+        ASSERT_EQ(finished.wait_for(std::chrono::minutes(1)), std::future_status::ready)
+            << "a file's Finish waited for another file's flush";
+        EXPECT_EQ(finished.get(), 0);
+    }
+    // The first file's next step, written while its flush was held, is flushed once released.
+    firstReported = 2600;
+    a.Written(firstReported);
+    first.ReleaseAll();
+    ASSERT_TRUE(first.WaitBegun(2));
+    EXPECT_EQ(a.Finish(), 0);
+    EXPECT_EQ(first.Began(), (std::vector<std::int64_t>{1500, 2600}));
+    EXPECT_TRUE(second.Began().empty());
+}
+
+// However many files are flushed behind their writers, the program starts one flushing thread
+// at most (none when an earlier file started it).
+TEST(FlushBehind, ManyFilesStartOneThreadAtMost)
+{
+    const std::uint64_t before = LXProgramThreadStarts();
+    for (int file = 0; file < 20; ++file) {
+        SCOPED_TRACE(testing::Message() << "file " << file);
+        HeldFlushes flushes;
+        flushes.ReleaseAll();
+        std::atomic<std::int64_t> reported{0};
+        LXFlushBehind behind(7, kTestStep, flushes.Flush(reported));
+        for (std::size_t step = 1; step <= 2; ++step) {
+            reported = static_cast<std::int64_t>(step) * kTestStep;
+            behind.Written(reported);
+            ASSERT_TRUE(flushes.WaitBegun(step));
+        }
+        EXPECT_EQ(behind.Finish(), 0);
+    }
+    EXPECT_LE(LXProgramThreadStarts() - before, 1u);
 }
 
 }  // namespace
