@@ -4,6 +4,7 @@
 // screen, also right after such a change and when it comes while the view's change is being
 // shown, and a hidden horizontal pane still reappears with any refresh.
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -199,8 +200,10 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheHorizontalPaneAndAHiddenPaneStillReapp
     // The pane's paints reach the panel pushed on it first: counted there.
     wxEvtHandler* handler = pane->GetEventHandler();
     int paints = 0;
-    const auto count = [&paints](wxPaintEvent& event) {
+    auto lastPaint = std::chrono::steady_clock::now();
+    const auto count = [&paints, &lastPaint](wxPaintEvent& event) {
         ++paints;
+        lastPaint = std::chrono::steady_clock::now();
         event.Skip();
     };
     handler->Bind(wxEVT_PAINT, count);
@@ -212,8 +215,18 @@ TEST_F(ViewStripTest, AViewChangeLeavesTheHorizontalPaneAndAHiddenPaneStillReapp
     Drain();
     const wxRect paneRect = pane->GetRect(), viewRect = m_view->GetRect();
 
+    // The toolkit may still be animating the capture bar's controls (a hover under the pointer
+    // fades in over a few frames, its own drawing): counting starts once the pane has drawn
+    // nothing for 300 ms.
+    ASSERT_TRUE(LXPumpEventsUntil(
+        [&] {
+            pane->Update();
+            return std::chrono::steady_clock::now() - lastPaint >= std::chrono::milliseconds(300);
+        },
+        10000))
+        << "the horizontal pane never stopped drawing";
+
     // Nothing on the pane changes with the view: it is neither laid out nor drawn again.
-    pane->Update();
     paints = 0;
     for (const Step& step : ViewChanges()) {
         SCOPED_TRACE(step.what);
