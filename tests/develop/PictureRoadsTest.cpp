@@ -81,6 +81,7 @@ protected:
         app.m_developRunning = 0;
         app.m_openWindowsAfterDevelop = 0;
         app.m_pictureWindowList.m_mode = 0;
+        app.m_pictureWindowKind = 0;
         app.m_baseFolder.clear();
         m_dialogs.Uninstall();
         LXFrameTest::TearDown();
@@ -345,4 +346,44 @@ TEST_F(PictureRoadsTest, WhiteBalanceOnARedBandPictureIsRefusedWithAMessage)
     ASSERT_EQ(after.GetSize(), before.GetSize());
     EXPECT_EQ(std::memcmp(after.GetData(), before.GetData(), std::size_t(before.GetWidth()) * before.GetHeight() * 3), 0)
         << "the view is drawn as it was";
+}
+
+// Pictures > "Open developed picture in new window" with a developed TIFF current: the user is
+// told why no window opens each time the command is chosen, and the command then opens the
+// window of a raw picture made current. (After one refusal every later request did nothing, with
+// no window and no word, until the program started again.)
+TEST_F(PictureRoadsTest, OpenDevelopedPictureSaysWhyEachTimeItIsRefusedAndThenOpens)
+{
+    LXApp& app = wxGetApp();
+    ShowDevelopedFolder();
+    if (HasFatalFailure())
+        return;
+    ClickThumbnail(1, false);
+    ASSERT_EQ(LXLoadNarrow(app.GetPicture(1)->m_fileName), "a_001.tif");
+    for (int request = 1; request <= 2; ++request) {
+        SCOPED_TRACE(request);
+        m_dialogs.Clear();
+        ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Open developed picture in new window"}));
+        EXPECT_TRUE(LXPumpEventsUntil([&] { return !m_dialogs.Requests().empty(); }, 60000))
+            << "the request did nothing and said nothing";
+        Drain();
+        EXPECT_EQ(app.PictureWindowCount(), 0);
+        ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+        EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains("a_001.tif")) << m_dialogs.Requests()[0].text;
+    }
+
+    ClickThumbnail(2, false);
+    ASSERT_EQ(LXLoadNarrow(app.GetPicture(2)->m_fileName), "a_002.dng");
+    m_dialogs.Clear();
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Open developed picture in new window"}));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureWindowCount() == 1; }, 120000))
+        << "the raw picture's window does not open";
+    Drain();
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->m_window, nullptr);
+    EXPECT_EQ(entry->m_window->GetTitle(), m_folder + "a_002.tif");
+    entry->m_window->Destroy();
+    Drain();
 }
