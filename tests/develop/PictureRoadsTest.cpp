@@ -387,3 +387,55 @@ TEST_F(PictureRoadsTest, OpenDevelopedPictureSaysWhyEachTimeItIsRefusedAndThenOp
     entry->m_window->Destroy();
     Drain();
 }
+
+// "Open developed picture in new window" on a raw picture not developed yet develops it first and
+// then opens its window. Its developed TIFF is named so that it sorts ahead of the raw picture:
+// it joins the picture list before it while the develop runs, and the window must still show the
+// picture asked for. (The request kept the list positions across the develop, read the TIFF in
+// the raw picture's place and refused it: "a_009.tif is a developed picture".)
+TEST_F(PictureRoadsTest, AWindowDevelopedFirstShowsThePictureAskedForWhereverItsTiffSorts)
+{
+    LXApp& app = wxGetApp();
+    m_folder = m_root + "/pictures/";
+    const wxString low = m_root + "/lowres/";
+    ASSERT_TRUE(wxFileName::Mkdir(m_folder));
+    ASSERT_TRUE(wxFileName::Mkdir(low));
+    LXrawRecipe recipe;
+    recipe.width = 300;
+    recipe.height = 200;
+    LXWriteTestRaw(m_folder, m_folder, low, "a_001", recipe);
+    const wxString developed = m_folder + "a_009.tif";
+    recipe.settings = [&developed](LXfileSettings& fs) { LXStoreNarrow(fs.processedPath, developed); };
+    LXWriteTestRaw(m_folder, m_folder, low, "b_001", recipe);
+    m_frame->SetSize(1200, 900);
+    app.m_workingFolder = m_folder;
+    ReadFolder();
+    ASSERT_EQ(app.PictureCount(), 2);
+    m_strip = m_frame->m_sideWindow->Thumbnails();
+    ClickThumbnail(1, false);
+    ASSERT_EQ(LXLoadNarrow(app.GetPicture(1)->m_fileName), "b_001.dng");
+
+    m_dialogs.Clear();
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Open developed picture in new window"}));
+    ASSERT_TRUE(LXPumpEventsUntil(
+        [&] {
+            return app.m_openWindowsAfterDevelop == 0 && app.m_developRunning == 0 &&
+                   (app.PictureWindowCount() > 0 || !m_dialogs.Requests().empty());
+        },
+        120000));
+    Drain();
+    ASSERT_TRUE(wxFileName::FileExists(developed));
+    ASSERT_EQ(app.PictureCount(), 3);
+    EXPECT_EQ(LXLoadNarrow(app.GetPicture(1)->m_fileName), "a_009.tif") << "the developed TIFF sorts ahead";
+    wxString asked;
+    for (const LXDialogRequest& r : m_dialogs.Requests())
+        asked += "\n  " + r.caption + ": " + r.text;
+    EXPECT_TRUE(m_dialogs.Requests().empty()) << "asked:" << asked;
+    ASSERT_EQ(app.PictureWindowCount(), 1);
+    LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->m_window, nullptr);
+    EXPECT_EQ(entry->m_window->GetTitle(), developed) << "the window shows another picture";
+    entry->m_window->Destroy();
+    Drain();
+}
