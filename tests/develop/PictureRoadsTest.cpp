@@ -1,8 +1,8 @@
 // The main window over a folder of raw pictures and the TIFF files developed from them (which
 // carry no develop record), worked with the real pointer and menus as a photographer works: the
 // thumbnail strip after the batch jobs that rewrite pictures' records (every thumbnail shows what
-// a fresh reading of the folder shows), the Tools menu's picture windows, and the white balance
-// sampled in the view.
+// a fresh reading of the folder shows), the picture windows of the Tools and Pictures menus, the
+// white balance sampled in the view, and the colour separations of the fitted view.
 
 #include <array>
 #include <cstring>
@@ -438,4 +438,85 @@ TEST_F(PictureRoadsTest, AWindowDevelopedFirstShowsThePictureAskedForWhereverIts
     EXPECT_EQ(entry->m_window->GetTitle(), developed) << "the window shows another picture";
     entry->m_window->Destroy();
     Drain();
+}
+
+// Overview > Separations on a raw picture in the fitted view. The scene holds four upright bands:
+// red, green and blue light (one colour of the mosaic lit, the others at a tenth), and grey. A
+// separation shows its own channel: its band is the brightest of the three coloured ones, while
+// the luminance shows the green band brightest. (The fitted view showed the luminance for every
+// separation; zoomed in they were right.)
+TEST_F(PictureRoadsTest, EachSeparationShowsItsOwnChannelInTheFittedView)
+{
+    LXApp& app = wxGetApp();
+    m_folder = m_root + "/pictures/";
+    ASSERT_TRUE(wxFileName::Mkdir(m_folder));
+    LXrawRecipe recipe;
+    recipe.width = 600;
+    recipe.height = 400;
+    recipe.scene = [](int x, int y, int) {
+        const int band = x / 150;                // red, green, blue, grey
+        const int site = 2 * (y % 2) + x % 2;    // red, green, green, blue
+        const int colour = site == 0 ? 0 : site == 3 ? 2 : 1;
+        if (band == 3)
+            return static_cast<std::uint16_t>(1500);
+        return static_cast<std::uint16_t>(colour == band ? 3000 : 300);
+    };
+    LXWriteTestRaw(m_folder, m_folder, m_root + "/", "bands_001", recipe);
+    m_frame->SetSize(1200, 900);
+    app.m_workingFolder = m_folder;
+    ReadFolder();
+    ASSERT_EQ(app.PictureCount(), 1);
+    lxViewWindow* view = m_frame->m_viewWindow;
+
+    // The mean screen level of each band's middle (a fifth of its width, the middle third of the
+    // picture's height) inside the picture as the view places it.
+    const auto bandLevels = [&] {
+        std::array<double, 4> levels{};
+        view->Refresh();
+        view->Update();
+        const wxImage screen = LXShootSettled([&] { return LXClientOnScreen(*view); });
+        if (!screen.IsOk())
+            return levels;
+        const wxImage shown = screen.GetSubImage(LXClientOnScreen(*view));
+        const int x0 = view->m_dstXoff, y0 = view->m_dstYoff, w = view->m_dstXlen, h = view->m_dstYlen;
+        for (int band = 0; band < 4; ++band) {
+            double sum = 0;
+            int n = 0;
+            for (int y = y0 + h / 3; y < y0 + 2 * h / 3; ++y)
+                for (int x = x0 + (10 * band + 4) * w / 40; x < x0 + (10 * band + 6) * w / 40; ++x) {
+                    if (x < 0 || y < 0 || x >= shown.GetWidth() || y >= shown.GetHeight())
+                        continue;
+                    sum += shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y);
+                    n += 3;
+                }
+            levels[static_cast<std::size_t>(band)] = n > 0 ? sum / n : -1;
+        }
+        return levels;
+    };
+
+    struct Case {
+        const char* item;
+        int brightest;  // the band of the channel shown
+    };
+    const Case cases[] = {
+        {"Red Separation (Ctrl+1)", 0},
+        {"Green Separation   (Ctrl+2)", 1},
+        {"Blue Separation    (Ctrl+3)", 2},
+        {"Luminance  (Ctrl+4)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Overview", "Separations", c.item}));
+        Drain();
+        ASSERT_NE(app.m_viewFit, 0) << "the view is not fitted";
+        const std::array<double, 4> levels = bandLevels();
+        const auto at = [&](int band) { return levels[static_cast<std::size_t>(band)]; };
+        for (int band = 0; band < 3; ++band) {
+            if (band != c.brightest) {
+                EXPECT_GT(at(c.brightest), at(band) + 40)
+                    << "levels red " << at(0) << ", green " << at(1) << ", blue " << at(2) << ", grey " << at(3);
+            }
+        }
+    }
+    app.m_separationMode = 0;
 }
