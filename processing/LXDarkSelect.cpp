@@ -348,9 +348,9 @@ wxString LXCorrectionWithoutSignature(const LXDarkContext& ctx, bool standardDar
     if (standardDark)
         return "captures are corrected with the standard dark frame";
     if (ctx.camera && ctx.camera->sensorCode == "K4")
-        return "captures are corrected with the dark level of the sensor's masked columns, as there is no "
-               "standard dark frame either";
-    return "captures are not dark-corrected, as there is no standard dark frame either";
+        return "captures are corrected with the dark level of the sensor's masked columns\n"
+               "(there is no standard dark frame either)";
+    return "captures are not dark-corrected\n(there is no standard dark frame either)";
 }
 
 void SelectStandardDark(LXDarkContext& ctx)

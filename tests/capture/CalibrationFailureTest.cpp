@@ -338,8 +338,8 @@ TEST_P(StartBoxesTest, TheStartOfABackWithoutASignatureSaysHowItsCapturesAreCorr
 INSTANTIATE_TEST_SUITE_P(
     Darks, StartBoxesTest,
     ::testing::Values(StartBoxCase{"NoStandardDark", false,
-                                   "captures are corrected with the dark level of the sensor's masked columns, as "
-                                   "there is no standard dark frame either."},
+                                   "captures are corrected with the dark level of the sensor's masked columns\n"
+                                   "(there is no standard dark frame either)."},
                       StartBoxCase{"AStandardDark", true, "captures are corrected with the standard dark frame."}),
     [](const ::testing::TestParamInfo<StartBoxCase>& info) { return std::string(info.param.name); });
 

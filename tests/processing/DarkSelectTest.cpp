@@ -364,12 +364,12 @@ TEST_F(DarkSelection, TheMissingSignatureBoxSaysWhatTheCapturesFallBackOn)
         {"dark there", "K0", "1234_1_4_01000d.tif", "1234_1_4_01000d.tif", false, true,
          "captures are corrected with the standard dark frame."},
         {"dark named, file missing", "K0", nullptr, "1234_1_4_01000d.tif", false, false,
-         "captures are not dark-corrected, as there is no standard dark frame either."},
+         "captures are not dark-corrected\n(there is no standard dark frame either)."},
         {"K4 without a dark", "K4", nullptr, "", false, false,
-         "captures are corrected with the dark level of the sensor's masked columns, as there is no standard dark "
-         "frame either."},
+         "captures are corrected with the dark level of the sensor's masked columns\n(there is no standard dark "
+         "frame either)."},
         {"record names the signature", "K0", nullptr, "1234_1_4.ads", false, false,
-         "as there is no standard dark frame either."},
+         "(there is no standard dark frame either)."},
         {"clamping takes the c form", "K0", "1234_1_4_01000c.tif", "1234_1_4_01000d.tif", true, true,
          "captures are corrected with the standard dark frame."},
     };
