@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <wx/button.h>
@@ -87,25 +88,58 @@ protected:
         LXFrameTest::TearDown();
     }
 
-    // Two raw pictures in the working folder, developed through the Pictures menu into the same
-    // folder: the strip then lists a_001.dng, a_001.tif, a_002.dng, a_002.tif, each with its
-    // thumbnail.
-    void ShowDevelopedFolder()
+    // Raw pictures (stem and recipe) written into the working folder, which the window reads and
+    // shows. Their settings name their developed pictures beside them.
+    void ShowRawPictures(const std::vector<std::pair<const char*, LXrawRecipe>>& raws)
     {
         LXApp& app = wxGetApp();
         m_folder = m_root + "/pictures/";
         const wxString low = m_root + "/lowres/";
         ASSERT_TRUE(wxFileName::Mkdir(m_folder));
         ASSERT_TRUE(wxFileName::Mkdir(low));
-        LXrawRecipe recipe;
-        recipe.width = 300;
-        recipe.height = 200;
-        for (const char* stem : {"a_001", "a_002"})
+        for (const auto& [stem, recipe] : raws)
             LXWriteTestRaw(m_folder, m_folder, low, stem, recipe);
         m_frame->SetSize(1200, 900);
         app.m_workingFolder = m_folder;
         ReadFolder();
-        ASSERT_EQ(app.PictureCount(), 2);
+        ASSERT_EQ(app.PictureCount(), static_cast<int>(raws.size()));
+        m_strip = m_frame->m_sideWindow->Thumbnails();
+    }
+
+    // The one picture window open shows the developed picture at path (its title); it is closed
+    // afterwards.
+    void ExpectTheWindowOf(const wxString& developed)
+    {
+        LXApp& app = wxGetApp();
+        ASSERT_EQ(app.PictureWindowCount(), 1);
+        LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->m_window, nullptr);
+        EXPECT_EQ(entry->m_window->GetTitle(), developed) << "the window shows another picture";
+        entry->m_window->Destroy();
+        Drain();
+    }
+
+    // The central view's inside as the screen shows it, once its drawing has settled.
+    wxImage ShootView()
+    {
+        lxViewWindow* view = m_frame->m_viewWindow;
+        const wxImage screen = LXShootSettled([&] { return LXClientOnScreen(*view); });
+        return screen.IsOk() ? screen.GetSubImage(LXClientOnScreen(*view)) : wxImage();
+    }
+
+    // Two raw pictures in the working folder, developed through the Pictures menu into the same
+    // folder: the strip then lists a_001.dng, a_001.tif, a_002.dng, a_002.tif, each with its
+    // thumbnail.
+    void ShowDevelopedFolder()
+    {
+        LXApp& app = wxGetApp();
+        LXrawRecipe recipe;
+        recipe.width = 300;
+        recipe.height = 200;
+        ShowRawPictures({{"a_001", recipe}, {"a_002", recipe}});
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Develop undeveloped pictures"}));
         ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_developRunning == 0 && app.m_contactRunning == 0; }, 120000));
         ASSERT_TRUE(wxFileName::FileExists(m_folder + "a_002.tif"));
@@ -300,8 +334,6 @@ TEST_F(PictureRoadsTest, SetupSharpenOnADevelopedPictureSaysWhyAndGivesTheToolsM
 TEST_F(PictureRoadsTest, WhiteBalanceOnARedBandPictureIsRefusedWithAMessage)
 {
     LXApp& app = wxGetApp();
-    m_folder = m_root + "/pictures/";
-    ASSERT_TRUE(wxFileName::Mkdir(m_folder));
     LXrawRecipe recipe;
     recipe.width = 600;
     recipe.height = 400;
@@ -310,17 +342,11 @@ TEST_F(PictureRoadsTest, WhiteBalanceOnARedBandPictureIsRefusedWithAMessage)
         const int site = 2 * (y % 2) + x % 2;  // red, green, green, blue
         return static_cast<std::uint16_t>(site == 0 ? red : site == 3 ? red / 50 : red / 20);
     };
-    LXWriteTestRaw(m_folder, m_folder, m_root + "/", "red_001", recipe);
-    m_frame->SetSize(1200, 900);
-    app.m_workingFolder = m_folder;
-    ReadFolder();
-    ASSERT_EQ(app.PictureCount(), 1);
+    ShowRawPictures({{"red_001", recipe}});
+    if (HasFatalFailure())
+        return;
     lxViewWindow* view = m_frame->m_viewWindow;
-    const auto shootView = [&] {
-        const wxImage screen = LXShootSettled([&] { return LXClientOnScreen(*view); });
-        return screen.IsOk() ? screen.GetSubImage(LXClientOnScreen(*view)) : wxImage();
-    };
-    const wxImage before = shootView();
+    const wxImage before = ShootView();
     ASSERT_TRUE(before.IsOk());
     PMTRS_STX* record = app.GetPicture(0)->m_header.m_params;
     ASSERT_NE(record, nullptr);
@@ -341,7 +367,7 @@ TEST_F(PictureRoadsTest, WhiteBalanceOnARedBandPictureIsRefusedWithAMessage)
     record = app.GetPicture(0)->m_header.m_params;
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(record->afdWhtPtResetRGB[k], white[static_cast<std::size_t>(k)]) << "the white balance is kept";
-    const wxImage after = shootView();
+    const wxImage after = ShootView();
     ASSERT_TRUE(after.IsOk());
     ASSERT_EQ(after.GetSize(), before.GetSize());
     EXPECT_EQ(std::memcmp(after.GetData(), before.GetData(), std::size_t(before.GetWidth()) * before.GetHeight() * 3), 0)
@@ -380,12 +406,7 @@ TEST_F(PictureRoadsTest, OpenDevelopedPictureSaysWhyEachTimeItIsRefusedAndThenOp
         << "the raw picture's window does not open";
     Drain();
     EXPECT_TRUE(m_dialogs.Requests().empty());
-    LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
-    ASSERT_NE(entry, nullptr);
-    ASSERT_NE(entry->m_window, nullptr);
-    EXPECT_EQ(entry->m_window->GetTitle(), m_folder + "a_002.tif");
-    entry->m_window->Destroy();
-    Drain();
+    ExpectTheWindowOf(m_folder + "a_002.tif");
 }
 
 // "Open developed picture in new window" on a raw picture not developed yet develops it first and
@@ -396,22 +417,15 @@ TEST_F(PictureRoadsTest, OpenDevelopedPictureSaysWhyEachTimeItIsRefusedAndThenOp
 TEST_F(PictureRoadsTest, AWindowDevelopedFirstShowsThePictureAskedForWhereverItsTiffSorts)
 {
     LXApp& app = wxGetApp();
-    m_folder = m_root + "/pictures/";
-    const wxString low = m_root + "/lowres/";
-    ASSERT_TRUE(wxFileName::Mkdir(m_folder));
-    ASSERT_TRUE(wxFileName::Mkdir(low));
     LXrawRecipe recipe;
     recipe.width = 300;
     recipe.height = 200;
-    LXWriteTestRaw(m_folder, m_folder, low, "a_001", recipe);
-    const wxString developed = m_folder + "a_009.tif";
-    recipe.settings = [&developed](LXfileSettings& fs) { LXStoreNarrow(fs.processedPath, developed); };
-    LXWriteTestRaw(m_folder, m_folder, low, "b_001", recipe);
-    m_frame->SetSize(1200, 900);
-    app.m_workingFolder = m_folder;
-    ReadFolder();
-    ASSERT_EQ(app.PictureCount(), 2);
-    m_strip = m_frame->m_sideWindow->Thumbnails();
+    LXrawRecipe named = recipe;
+    const wxString developed = m_root + "/pictures/a_009.tif";
+    named.settings = [&developed](LXfileSettings& fs) { LXStoreNarrow(fs.processedPath, developed); };
+    ShowRawPictures({{"a_001", recipe}, {"b_001", named}});
+    if (HasFatalFailure())
+        return;
     ClickThumbnail(1, false);
     ASSERT_EQ(LXLoadNarrow(app.GetPicture(1)->m_fileName), "b_001.dng");
 
@@ -431,13 +445,7 @@ TEST_F(PictureRoadsTest, AWindowDevelopedFirstShowsThePictureAskedForWhereverIts
     for (const LXDialogRequest& r : m_dialogs.Requests())
         asked += "\n  " + r.caption + ": " + r.text;
     EXPECT_TRUE(m_dialogs.Requests().empty()) << "asked:" << asked;
-    ASSERT_EQ(app.PictureWindowCount(), 1);
-    LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
-    ASSERT_NE(entry, nullptr);
-    ASSERT_NE(entry->m_window, nullptr);
-    EXPECT_EQ(entry->m_window->GetTitle(), developed) << "the window shows another picture";
-    entry->m_window->Destroy();
-    Drain();
+    ExpectTheWindowOf(developed);
 }
 
 // Overview > Separations on a raw picture in the fitted view. The scene holds four upright bands:
@@ -448,8 +456,6 @@ TEST_F(PictureRoadsTest, AWindowDevelopedFirstShowsThePictureAskedForWhereverIts
 TEST_F(PictureRoadsTest, EachSeparationShowsItsOwnChannelInTheFittedView)
 {
     LXApp& app = wxGetApp();
-    m_folder = m_root + "/pictures/";
-    ASSERT_TRUE(wxFileName::Mkdir(m_folder));
     LXrawRecipe recipe;
     recipe.width = 600;
     recipe.height = 400;
@@ -461,11 +467,9 @@ TEST_F(PictureRoadsTest, EachSeparationShowsItsOwnChannelInTheFittedView)
             return static_cast<std::uint16_t>(1500);
         return static_cast<std::uint16_t>(colour == band ? 3000 : 300);
     };
-    LXWriteTestRaw(m_folder, m_folder, m_root + "/", "bands_001", recipe);
-    m_frame->SetSize(1200, 900);
-    app.m_workingFolder = m_folder;
-    ReadFolder();
-    ASSERT_EQ(app.PictureCount(), 1);
+    ShowRawPictures({{"bands_001", recipe}});
+    if (HasFatalFailure())
+        return;
     lxViewWindow* view = m_frame->m_viewWindow;
 
     // The mean screen level of each band's middle (a fifth of its width, the middle third of the
@@ -474,10 +478,9 @@ TEST_F(PictureRoadsTest, EachSeparationShowsItsOwnChannelInTheFittedView)
         std::array<double, 4> levels{};
         view->Refresh();
         view->Update();
-        const wxImage screen = LXShootSettled([&] { return LXClientOnScreen(*view); });
-        if (!screen.IsOk())
+        const wxImage shown = ShootView();
+        if (!shown.IsOk())
             return levels;
-        const wxImage shown = screen.GetSubImage(LXClientOnScreen(*view));
         const int x0 = view->m_dstXoff, y0 = view->m_dstYoff, w = view->m_dstXlen, h = view->m_dstYlen;
         for (int band = 0; band < 4; ++band) {
             double sum = 0;
