@@ -171,6 +171,19 @@ LXpicture* LXAppPictures::GetPicture(std::int32_t position)
     return &*At(*m_pictures, position);
 }
 
+std::int32_t LXAppPictures::FindPicture(const std::string& path) const
+{
+    if (!m_pictures)
+        return -1;
+    std::int32_t position = 0;
+    for (const LXpicture& p : *m_pictures) {
+        if (path == p.m_path)
+            return position;
+        ++position;
+    }
+    return -1;
+}
+
 std::int32_t LXAppPictures::PictureCount() const
 {
     return m_pictures ? static_cast<std::int32_t>(m_pictures->size()) : 0;

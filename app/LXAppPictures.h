@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -87,6 +88,8 @@ public:
     void AppendPicture(const LXpicture& picture, std::int32_t captureNumber);
     LXpicture* NewPicture();
     LXpicture* GetPicture(std::int32_t position);
+    // The position of the open picture whose path is exactly path (UTF-8), or -1.
+    std::int32_t FindPicture(const std::string& path) const;
     std::int32_t PictureCount() const;
     void RemovePictureAt(std::int32_t position);
     void CloseAllPictures();
@@ -307,6 +310,9 @@ public:
     // Picture windows and their tiling grid.
     struct PictureWindowList {
         std::vector<std::int16_t> m_indices;  // picture indices
+        // The listed pictures' paths, beside their indices: a develop that the request starts
+        // adds its pictures to the list, which moves the positions the indices name.
+        std::vector<std::string> m_paths;
         std::int16_t m_count = 0;
         std::int16_t m_mode = 0;              // 10392 sharpen, 10394 measurement, 0 developed
     } m_pictureWindowList;

@@ -221,6 +221,7 @@ LXViewImages LXApp::ViewImages()
     images.thumbSide = static_cast<std::int16_t>(GetThumbnailSize());
     images.backMode = m_backMode;
     images.labToRgb = &LXConvertLabImage;
+    images.separation = static_cast<std::int16_t>(m_separationMode);
     return images;
 }
 

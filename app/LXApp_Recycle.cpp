@@ -329,7 +329,7 @@ void LXApp::DeleteAllPictures(LXRecycleHost& host)
                               "To ensure that the count numbers restart at 1, the deleted     \n" +
                               "files should be removed by emptying the DEVevudor folder.\n\n" +
                               "Emptying the DEVevudor folder can be done now, or later\n" +
-                              "by selecting 'Empty DEVevudor' from the 'File' manu.\n\n" +
+                              "by selecting 'Empty DEVevudor' from the 'File' menu.\n\n" +
                               "Do you wish to empty the DEVevudor folder now?\n\n";
     if (LXMessageBox(question, "Empty Recycle Folder? ", wxYES_NO | wxICON_QUESTION) == wxYES)
         EmptyRecycleFolder(current, &host);

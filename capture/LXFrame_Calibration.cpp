@@ -427,20 +427,26 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
                           "It is important that no light falls on the image sensor during this process.\n" +
                           "This process can take up to 5 minutes. No further input is required after capture "
                           "process begins.\n\n";
-    wxString text;
-    if (noSignature)
-        text = wxString("Lorvex did not find a calibration signature for the attached camera.\n") +
-               "Lorvex can create this signature file now.\n\n" + body +
-               "To create a signature file at a later date, go to the Capture \n" +
-               "menu and select: Capture Dynamic Signature \n\n" +
-               "Until a signature file exists, captures are corrected with the standard dark frame.\n";
-    else
-        text = body;
-    text += "Capture Dark Signature file now?\n";
-
     const CurrentCamera cam = GetCamera();
     if (!cam)
         return false;
+    wxString text;
+    if (noSignature) {
+        // Until then the captures fall back on the camera's standard dark frame, when it has one.
+        wxString fallback;
+        {
+            CaptureDarkContext context(app, *cam.record, *cam.params);
+            fallback = LXCorrectionWithoutSignature(context.ctx, LXHasStandardDark(context.ctx));
+        }
+        text = wxString("Lorvex did not find a calibration signature for the attached camera.\n") +
+               "Lorvex can create this signature file now.\n\n" + body +
+               "To create a signature file at a later date, go to the Capture \n" +
+               "menu and select: Capture Dynamic Signature \n\n" + "Until a signature file exists, " + fallback +
+               ".\n";
+    } else {
+        text = body;
+    }
+    text += "Capture Dark Signature file now?\n";
     std::string code;
     zpSensorCode(code);
     // A sensor for which no adaptive signature exists takes no series: said at once, before any

@@ -143,6 +143,11 @@ std::string QHYCamera::GetModel() const
         if (m_id.compare(0, 6, "QHY811") == 0)
             return "Q25";
     }
+    return GetModelName();
+}
+
+std::string QHYCamera::GetModelName() const
+{
     const std::size_t dash = m_id.find('-');
     return dash == std::string::npos ? m_id : m_id.substr(0, dash);
 }

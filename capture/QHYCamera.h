@@ -88,6 +88,8 @@ public:
     ImageFormat GetImageFormat();
     // "Q6", "Q15", "Q25" for the models of the table, else the id up to its first "-".
     std::string GetModel() const;
+    // The model's own name: the id up to its first "-" ("QHY600M" where GetModel gives "Q6").
+    std::string GetModelName() const;
     // The id after its first "-"; empty without one.
     std::string GetSerialNumber() const;
     // The sensor temperature, when the camera reports one.

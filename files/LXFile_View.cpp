@@ -361,7 +361,7 @@ int LXFile::DevelopCachedPreview(LXimage& display, const LXpicture& picture, con
     const std::shared_ptr<const LXlutBlock> luts = m_lutCache.Tables(record);
     if (!luts)
         return -1;
-    return DevelopPreviewWith(display, picture, preview, record, *luts, 0, m_rowRunner);
+    return DevelopPreviewWith(display, picture, preview, record, *luts, m_views.separation, m_rowRunner);
 }
 
 LXFileError LXFile::UpdateView(LXpicture* picture, LXimage* preview, LXimage* display, LXimage* full,

@@ -1,5 +1,6 @@
 #include "frame/LXCaptureBarCalls.h"
 
+#include "app/LXApp.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -29,8 +30,15 @@ void LXBarShowPresets(LXFrame& frame)
 
 void LXBarShowTimerControls(LXFrame& frame)
 {
-    if (LXHorzZeph* bar = LXCaptureBarOf(frame))
-        bar->ShowTimerControls();
+    LXHorzZeph* bar = LXCaptureBarOf(frame);
+    if (bar == nullptr)
+        return;
+    bar->ShowTimerControls();
+    // A stopwatch shown from the menu starts stopped, with the pictures of that state, as in a bar
+    // opened with it shown: the state stored meanwhile (a reset request in fresh preferences)
+    // would otherwise take the first click and only change the button's pictures.
+    if (wxGetApp().m_showTimer != 0)
+        bar->StopTimer();
 }
 
 void LXBarUpdateExposureControls(LXFrame& frame)

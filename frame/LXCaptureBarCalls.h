@@ -10,5 +10,7 @@ LXHorzZeph* LXCaptureBarOf(const LXFrame& frame);
 void LXBarUpdateCaptureButton(LXFrame& frame);
 void LXBarUpdateControls(LXFrame& frame);
 void LXBarShowPresets(LXFrame& frame);
+// The stopwatch's controls shown or hidden as the show-timer setting says; a stopwatch shown is
+// stopped.
 void LXBarShowTimerControls(LXFrame& frame);
 void LXBarUpdateExposureControls(LXFrame& frame);

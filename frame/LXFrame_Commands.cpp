@@ -1,9 +1,12 @@
 // The main window's own commands: the option items, the view commands, picture windows, the
 // serial lens programming, the stopwatch tick, the picture display, and the update-UI rules of
 // the Capture, Pictures, Tools and Overview menus.
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -48,6 +51,29 @@ void PictureWindowNotOpened(const wxString& why)
     app.m_openWindowsAfterDevelop = 0;
     if (!why.empty())
         LXMessageBox(why, "Picture Window", wxOK | wxICON_INFORMATION | wxCENTRE);
+}
+
+// The listed pictures at their positions of now: a develop that the request started (or any other
+// change of the open pictures meanwhile) may have moved them. A picture no longer open leaves the
+// list.
+void FindListedPicturesAgain(LXApp& app)
+{
+    auto& list = app.m_pictureWindowList;
+    if (list.m_paths.size() != list.m_indices.size())
+        return;
+    std::vector<std::int16_t> indices;
+    std::vector<std::string> paths;
+    for (std::size_t k = 0; k < list.m_paths.size(); ++k) {
+        const std::int32_t at = app.FindPicture(list.m_paths[k]);
+        if (at < 0)
+            continue;
+        indices.push_back(static_cast<std::int16_t>(at));
+        paths.push_back(list.m_paths[k]);
+    }
+    const std::size_t count = list.m_count > 0 ? static_cast<std::size_t>(list.m_count) : 0;
+    list.m_count = static_cast<std::int16_t>(std::min(count, indices.size()));
+    list.m_indices = std::move(indices);
+    list.m_paths = std::move(paths);
 }
 
 // Whether a listed picture has its developed picture on the disk.
@@ -205,9 +231,14 @@ void LXFrame::OnOpenPictureWindow(wxCommandEvent& event)
     auto& list = app.m_pictureWindowList;
     list.m_mode = 0;
     list.m_indices.clear();
+    list.m_paths.clear();
+    const auto listPicture = [&list](std::int32_t index, const LXpicture* p) {
+        list.m_indices.push_back(static_cast<std::int16_t>(index));
+        list.m_paths.emplace_back(p != nullptr ? p->m_path : "");
+    };
     const int id = event.GetId();
     if (id == 10060 || id == 10061 || id == 10062 || id == 10063) {
-        list.m_indices.push_back(static_cast<std::int16_t>(app.m_currentPicture));
+        listPicture(app.m_currentPicture, app.GetPicture(app.m_currentPicture));
         list.m_count = 1;
         list.m_mode = static_cast<std::int16_t>(id == 10060 ? kSharpenSetup : kMeasurementMode);
     } else {
@@ -217,7 +248,7 @@ void LXFrame::OnOpenPictureWindow(wxCommandEvent& event)
                 if (list.m_indices.size() >= 32)
                     break;
                 if (index == app.m_currentPicture || p.m_selected != 0)
-                    list.m_indices.push_back(static_cast<std::int16_t>(index));
+                    listPicture(index, &p);
                 ++index;
             }
         list.m_count = static_cast<std::int16_t>(list.m_indices.size());
@@ -241,6 +272,8 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
     if (app.m_pictureListLocked || app.m_openWindowsAfterDevelop)
         return;
     auto& list = app.m_pictureWindowList;
+    if (list.m_mode != kMeasurementMode)
+        FindListedPicturesAgain(app);
     const int requester = event.GetInt();
     const int windowsBefore = app.PictureWindowCount();
     int developId = 10388;

@@ -63,7 +63,10 @@ void LXFrame::OnThumbnailsMenu(wxCommandEvent& event)
         if (m_sideWindow != nullptr)
             m_sideWindow->ScrollThumbnailsToTop(false);
     } else if (id >= 10033 && id <= 10036) {
-        if (id != app.m_pictureWindowKind) {
+        // The command last chosen only raises the window it opened while that window is open:
+        // once none is (a request that was refused, or whose develop failed, opened none), the
+        // same command opens again.
+        if (id != app.m_pictureWindowKind || app.PictureWindowCount() == 0) {
             app.m_pictureWindowKind = id;
             wxCommandEvent open(wxEVT_MENU, 10085);
             open.SetEventObject(this);

@@ -315,7 +315,8 @@ void LXHorzZeph::CameraName(bool showRangeSet)
     if (!app.ScansDone() || m_cameraText == nullptr || m_cameraInfoText == nullptr)
         return;
     if (QHYCamera* qhy = app.GetQHYCamera()) {
-        m_cameraText->SetLabel(wxString::Format("MODEL: %s", wxString::FromUTF8(qhy->GetModel())));
+        // The model's own name: GetModel gives the key of the camera's settings ("Q6").
+        m_cameraText->SetLabel(wxString::Format("MODEL: %s", wxString::FromUTF8(qhy->GetModelName())));
         m_cameraText->SetToolTip(wxString::Format("Serial number: %s", wxString::FromUTF8(qhy->GetSerialNumber())));
         RefreshTemperature();
         m_cameraInfoText->SetToolTip("Current sensor temperature in Celsius.");
@@ -351,10 +352,13 @@ void LXHorzZeph::CameraName(bool showRangeSet)
     } else {
         m_cameraText->SetLabel("No attached camera");
         if (record->cameraType != 0 && devices->count > 0) {
-            // A back of a type the name table does not know goes by the model it reports itself.
+            // The name table names the back's type. A back whose own model carries more than that
+            // name (the monochrome "R9M" of the "R9" type) goes by its own, and so does a back of a
+            // type the table does not know.
             wxString model = LXLoadNarrow(record->modelName);
-            if (model.empty())
-                model = LXLoadNarrow(record->model);
+            const wxString own = LXLoadNarrow(record->model);
+            if (model.empty() || (own.length() > model.length() && own.StartsWith(model)))
+                model = own;
             m_cameraText->SetLabel(wxString::Format("MODEL: %s", model));
             m_cameraInfoText->SetLabel(wxString::Format("SN: %s", LXLoadNarrow(params->achCameraSN)));
         }

@@ -319,16 +319,46 @@ bool LoadStandardDark(LXDarkContext& ctx, bool fromFile)
     return StoreLevels(ctx, fromFile);
 }
 
+namespace {
+
+// The name of the standard dark the record's dark names, in the form the clamping setting asks
+// for; empty when the record names a signature or nothing.
+wxString RecordStandardDarkName(const LXDarkContext& ctx)
+{
+    wxString name = LXLoadNarrow(ctx.params->achFileCorDark);
+    if (name.Contains(".ads"))
+        name.clear();
+    if (ctx.settings && ctx.settings->clampOnCapture)
+        name.Replace("d.tif", "c.tif");
+    return name;
+}
+
+}  // namespace
+
+bool LXHasStandardDark(const LXDarkContext& ctx)
+{
+    if (!ctx.camera || !ctx.params)
+        return false;
+    const wxString name = RecordStandardDarkName(ctx);
+    return !name.empty() && wxFileName::FileExists(LXFolderWithSeparator(ctx.camera->paramFolder) + name);
+}
+
+wxString LXCorrectionWithoutSignature(const LXDarkContext& ctx, bool standardDark)
+{
+    if (standardDark)
+        return "captures are corrected with the standard dark frame";
+    if (ctx.camera && ctx.camera->sensorCode == "K4")
+        return "captures are corrected with the dark level of the sensor's masked columns\n"
+               "(there is no standard dark frame either)";
+    return "captures are not dark-corrected\n(there is no standard dark frame either)";
+}
+
 void SelectStandardDark(LXDarkContext& ctx)
 {
     if (!ctx.camera || !ctx.params)
         return;
     PMTRS_STX& rec = *ctx.params;
-    wxString name = LXLoadNarrow(rec.achFileCorDark);
-    if (name.Contains(".ads"))
-        name.clear();
-    if (ctx.settings && ctx.settings->clampOnCapture)
-        name.Replace("d.tif", "c.tif");
+    const wxString name = RecordStandardDarkName(ctx);
     LXStoreNarrow(rec.achFileCorDark, name);
 
     // The dark is read once: a block in it gives the levels at once, else they are computed and
@@ -415,16 +445,20 @@ bool SelectDynamicDark(LXDarkContext& ctx, bool offerCapture)
     // user was told of this very signature before (the start's box is not repeated at the first
     // capture).
     ctx.params->darkDynamic = 0;
+    SelectStandardDark(ctx);
     const bool toldBefore = ctx.toldMissing && *ctx.toldMissing == path;
     if (!toldBefore && !(ctx.closing && ctx.closing())) {
+        // The box says what the fall-back really does: a back without a standard dark frame has
+        // none to fall back on.
+        const bool standardDark = ctx.params->achFileCorDark[0] != 0;
         LXMessageBox("Lorvex did not find a calibration signature for the attached camera.\n"
-                     "Captures are corrected with the standard dark frame until one exists: please "
-                     "select Capture Dynamic Signature from Capture menu.",
+                     "Until one exists, " +
+                         LXCorrectionWithoutSignature(ctx, standardDark) +
+                         ".\nPlease select Capture Dynamic Signature from Capture menu.",
                      "Dynamic Dark");
         if (ctx.toldMissing)
             *ctx.toldMissing = path;
     }
-    SelectStandardDark(ctx);
     return true;
 }
 

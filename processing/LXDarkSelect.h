@@ -116,6 +116,14 @@ struct LXDarkContext {
 bool SelectDarkSignature(LXDarkContext& ctx);
 // Makes the dark named in achFileCorDark current and brings its levels into the record.
 void SelectStandardDark(LXDarkContext& ctx);
+// Whether the camera's folder holds the standard dark frame that SelectStandardDark would take.
+bool LXHasStandardDark(const LXDarkContext& ctx);
+// How the camera's captures are dark-corrected while it has no signature, as the boxes that tell
+// of a missing signature say it ("captures are corrected with ...", which may run on a second
+// line), to be followed by a full stop: with the standard dark frame
+// when there is one; without, a "K4" back's with each readout tap's dark level from the sensor's
+// masked columns, any other back's not at all.
+wxString LXCorrectionWithoutSignature(const LXDarkContext& ctx, bool standardDark);
 // Levels of the dark held in (or, fromFile, read into) darkFrame; writes the block.
 bool LoadStandardDark(LXDarkContext& ctx, bool fromFile);
 bool ReadStandardDark(LXDarkContext& ctx, std::int32_t& darkTime, const wxString& path);

@@ -279,6 +279,9 @@ struct LXViewImages {
     std::int16_t thumbSide = 0;      // the thumbnail's side
     std::int32_t backMode = 0;       // replaces a diagnostic picture's byte selection when non-zero
     LXLabToRgb labToRgb = nullptr;   // for LAB pictures
+    // The channel a raw picture's view holds in its grey buffer, which the view shows while a
+    // separation is chosen: 0 and 4 luminance, 1 red, 2 green, 3 blue.
+    std::int16_t separation = 0;
 };
 
 // One open picture.

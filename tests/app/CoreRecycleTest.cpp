@@ -321,7 +321,7 @@ TEST_F(CoreRecycle, DeleteAllAsksAndEmptiesWithAReport)
                       "To ensure that the count numbers restart at 1, the deleted     \n"
                       "files should be removed by emptying the DEVevudor folder.\n\n"
                       "Emptying the DEVevudor folder can be done now, or later\n"
-                      "by selecting 'Empty DEVevudor' from the 'File' manu.\n\n"
+                      "by selecting 'Empty DEVevudor' from the 'File' menu.\n\n"
                       "Do you wish to empty the DEVevudor folder now?\n\n");
     EXPECT_EQ(m_status, (std::vector<wxString>{"7:Removed ---- " + m_bin + "a_001.dng",
                                                "7:Removed ---- " + m_bin + "b_002.dng", "7:"}));

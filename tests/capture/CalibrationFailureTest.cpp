@@ -25,6 +25,7 @@
 #include "capture/LXSaving.h"
 #include "frame/LXFrame.h"
 #include "processing/LXDarkFrameIO.h"
+#include "processing/LXDarkSelect.h"
 
 namespace {
 
@@ -279,6 +280,68 @@ TEST_F(CalibrationFailureTest, AStartThatDeclinesTheSignatureSeriesIsNotToldAgai
     EXPECT_EQ(app.PictureCount(), first + 2);
     EXPECT_EQ(Boxes("Dynamic Dark").size(), atStart.size()) << "a capture told the missing signature again";
 }
+
+// A new K4 back's start, declined: the question and the box after it say how the captures are
+// corrected until a signature exists, and that is the standard dark frame only where the back
+// has one. Without it a K4 capture's dark comes from the sensor's masked columns. (Both boxes
+// promised the standard dark frame to a back that had none yet.)
+struct StartBoxCase {
+    const char* name;
+    bool standardDark;
+    const char* said;
+};
+
+void PrintTo(const StartBoxCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StartBoxesTest : public CalibrationFailureTest, public ::testing::WithParamInterface<StartBoxCase> {};
+
+TEST_P(StartBoxesTest, TheStartOfABackWithoutASignatureSaysHowItsCapturesAreCorrected)
+{
+    const StartBoxCase& c = GetParam();
+    LXApp& app = wxGetApp();
+    Connect("K4", "START1");
+    if (c.standardDark) {
+        // The dark a Capture Dark made earlier: its file, and its name in the back's record.
+        const CameraRecord* record = zpDeviceRecord(0);
+        ASSERT_NE(record, nullptr);
+        const wxString name = LXStandardDarkName("START1", 1, zpCurrentParams()->siCameraIso, 1000, false);
+        LXGreyFrame dark;
+        dark.width = static_cast<std::uint32_t>(record->width);
+        dark.height = static_cast<std::uint32_t>(record->height);
+        dark.samples.assign(static_cast<std::size_t>(dark.width) * dark.height, 330);
+        wxString error;
+        ASSERT_TRUE(LXTiffFrameIO().WriteFrame(CameraFolder("START1") + name, dark, error)) << error;
+        LXStoreNarrow(zpCurrentParams()->achFileCorDark, name);
+        ASSERT_EQ(zpWriteParamBlock(0), 0);
+    }
+    app.dynamicDark = 1;
+    m_dialogs.Clear();
+    m_dialogs.QueueButton(wxNO);
+    m_frame->OnZephConnect();
+    ASSERT_TRUE(LXPumpPendingEvents());
+    const std::vector<LXDialogRequest> boxes = Boxes("Dynamic Dark");
+    ASSERT_EQ(boxes.size(), 2u) << "the question, then the answer's consequence";
+    EXPECT_TRUE(boxes[0].text.EndsWith("Capture Dark Signature file now?\n")) << boxes[0].text;
+    for (const LXDialogRequest& box : boxes) {
+        EXPECT_TRUE(box.text.Contains(c.said)) << box.text;
+        if (!c.standardDark) {
+            EXPECT_FALSE(box.text.Contains("with the standard dark frame")) << box.text;
+        }
+    }
+    EXPECT_EQ(zpCurrentParams()->achFileCorDark[0] != 0, c.standardDark) << "the dark the captures take";
+    m_frame->DropQueuedCaptures();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Darks, StartBoxesTest,
+    ::testing::Values(StartBoxCase{"NoStandardDark", false,
+                                   "captures are corrected with the dark level of the sensor's masked columns\n"
+                                   "(there is no standard dark frame either)."},
+                      StartBoxCase{"AStandardDark", true, "captures are corrected with the standard dark frame."}),
+    [](const ::testing::TestParamInfo<StartBoxCase>& info) { return std::string(info.param.name); });
 
 // The signature series of a large back, through the program's menu: while it runs the status
 // line counts its frames, and at its end one line says what was made. (The window said nothing

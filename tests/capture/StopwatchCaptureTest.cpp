@@ -5,6 +5,8 @@
 // IPTC elapsed text are made from it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <wx/textctrl.h>
 
 #include "ReceptionTestSupport.h"
@@ -98,4 +100,52 @@ TEST_F(ReceptionTest, TheStopwatchCountsFromItsClickAndEveryCaptureWhileItRunsCa
     EXPECT_NE(second.start, 0);
 
     click(1);  // the stopwatch stops before the frame goes
+}
+
+// Capture > Show Timer whatever stopwatch state the preferences stored (a reset request in fresh
+// ones): the stopwatch shows stopped, with its start pictures, its first real click arms it and
+// the second starts it. (With a reset request stored the first click only changed its pictures.)
+TEST_F(ReceptionTest, AfterShowTimerTheFirstClickArmsTheStopwatchWhateverStateWasStored)
+{
+    LXApp& app = wxGetApp();
+    app.m_showTimer = 0;
+    m_frame->SetSize(wxRect(0, 0, 1000, 700));
+    m_frame->Show();
+    m_frame->InitLayout();
+    ASSERT_NE(m_frame->m_horizWindow, nullptr);
+    LXHorzZeph* bar = m_frame->m_horizWindow->CaptureBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->m_stopwatchButton, nullptr);
+    const auto pictures = [&] {
+        return std::vector<int>{bar->m_stopwatchButton->GetPicture(lxZephButton::kNormal),
+                                bar->m_stopwatchButton->GetPicture(lxZephButton::kCurrent),
+                                bar->m_stopwatchButton->GetPicture(lxZephButton::kPressed)};
+    };
+    const auto click = [&](int state) {
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return bar->m_stopwatchButton->GetClientSize().x > 1; }, 60000));
+        const wxSize size = bar->m_stopwatchButton->GetClientSize();
+        ASSERT_TRUE(LXRealClickAt(*bar->m_stopwatchButton, wxPoint(size.x / 2, size.y / 2)));
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_stopwatchState == state; }, 60000))
+            << "the click left the stopwatch in state " << app.m_stopwatchState;
+    };
+    for (const std::int16_t stored : {2, 1, 0}) {
+        SCOPED_TRACE(stored);
+        app.m_stopwatchState = stored;
+        app.m_stopwatchStart = 0;
+        app.m_stopwatchReset = 0;
+        ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Capture", "Show Timer"}));
+        ASSERT_EQ(app.m_showTimer, 1);
+        EXPECT_EQ(app.m_stopwatchState, 0);
+        EXPECT_EQ(pictures(), (std::vector<int>{46, 44, 45})) << "a stopped stopwatch shows its start pictures";
+        click(1);
+        EXPECT_EQ(pictures(), (std::vector<int>{49, 47, 48})) << "armed";
+        EXPECT_EQ(app.m_timerRunning, 0);
+        click(0);
+        EXPECT_TRUE(LXPumpEventsUntil([&] { return app.m_timerRunning != 0; }, 60000)) << "the second click starts it";
+        EXPECT_TRUE(LXPumpEventsUntil([&] { return bar->m_stopwatchText->GetValue() != "00:00.0"; }, 60000))
+            << "the stopwatch stays at " << Utf8(bar->m_stopwatchText->GetValue());
+        click(1);  // stopped again
+        ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Capture", "Show Timer"}));
+        ASSERT_EQ(app.m_showTimer, 0);
+    }
 }

@@ -1,11 +1,12 @@
 // The main window over a folder of raw pictures and the TIFF files developed from them (which
 // carry no develop record), worked with the real pointer and menus as a photographer works: the
 // thumbnail strip after the batch jobs that rewrite pictures' records (every thumbnail shows what
-// a fresh reading of the folder shows), the Tools menu's picture windows, and the white balance
-// sampled in the view.
+// a fresh reading of the folder shows), the picture windows of the Tools and Pictures menus, the
+// white balance sampled in the view, and the colour separations of the fitted view.
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <wx/button.h>
@@ -81,9 +82,50 @@ protected:
         app.m_developRunning = 0;
         app.m_openWindowsAfterDevelop = 0;
         app.m_pictureWindowList.m_mode = 0;
+        app.m_pictureWindowKind = 0;
         app.m_baseFolder.clear();
         m_dialogs.Uninstall();
         LXFrameTest::TearDown();
+    }
+
+    // Raw pictures (stem and recipe) written into the working folder, which the window reads and
+    // shows. Their settings name their developed pictures beside them.
+    void ShowRawPictures(const std::vector<std::pair<const char*, LXrawRecipe>>& raws)
+    {
+        LXApp& app = wxGetApp();
+        m_folder = m_root + "/pictures/";
+        const wxString low = m_root + "/lowres/";
+        ASSERT_TRUE(wxFileName::Mkdir(m_folder));
+        ASSERT_TRUE(wxFileName::Mkdir(low));
+        for (const auto& [stem, recipe] : raws)
+            LXWriteTestRaw(m_folder, m_folder, low, stem, recipe);
+        m_frame->SetSize(1200, 900);
+        app.m_workingFolder = m_folder;
+        ReadFolder();
+        ASSERT_EQ(app.PictureCount(), static_cast<int>(raws.size()));
+        m_strip = m_frame->m_sideWindow->Thumbnails();
+    }
+
+    // The one picture window open shows the developed picture at path (its title); it is closed
+    // afterwards.
+    void ExpectTheWindowOf(const wxString& developed)
+    {
+        LXApp& app = wxGetApp();
+        ASSERT_EQ(app.PictureWindowCount(), 1);
+        LXpictureWindowEntry* entry = app.GetPictureWindowEntry(0);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->m_window, nullptr);
+        EXPECT_EQ(entry->m_window->GetTitle(), developed) << "the window shows another picture";
+        entry->m_window->Destroy();
+        Drain();
+    }
+
+    // The central view's inside as the screen shows it, once its drawing has settled.
+    wxImage ShootView()
+    {
+        lxViewWindow* view = m_frame->m_viewWindow;
+        const wxImage screen = LXShootSettled([&] { return LXClientOnScreen(*view); });
+        return screen.IsOk() ? screen.GetSubImage(LXClientOnScreen(*view)) : wxImage();
     }
 
     // Two raw pictures in the working folder, developed through the Pictures menu into the same
@@ -92,19 +134,12 @@ protected:
     void ShowDevelopedFolder()
     {
         LXApp& app = wxGetApp();
-        m_folder = m_root + "/pictures/";
-        const wxString low = m_root + "/lowres/";
-        ASSERT_TRUE(wxFileName::Mkdir(m_folder));
-        ASSERT_TRUE(wxFileName::Mkdir(low));
         LXrawRecipe recipe;
         recipe.width = 300;
         recipe.height = 200;
-        for (const char* stem : {"a_001", "a_002"})
-            LXWriteTestRaw(m_folder, m_folder, low, stem, recipe);
-        m_frame->SetSize(1200, 900);
-        app.m_workingFolder = m_folder;
-        ReadFolder();
-        ASSERT_EQ(app.PictureCount(), 2);
+        ShowRawPictures({{"a_001", recipe}, {"a_002", recipe}});
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Develop undeveloped pictures"}));
         ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_developRunning == 0 && app.m_contactRunning == 0; }, 120000));
         ASSERT_TRUE(wxFileName::FileExists(m_folder + "a_002.tif"));
@@ -299,8 +334,6 @@ TEST_F(PictureRoadsTest, SetupSharpenOnADevelopedPictureSaysWhyAndGivesTheToolsM
 TEST_F(PictureRoadsTest, WhiteBalanceOnARedBandPictureIsRefusedWithAMessage)
 {
     LXApp& app = wxGetApp();
-    m_folder = m_root + "/pictures/";
-    ASSERT_TRUE(wxFileName::Mkdir(m_folder));
     LXrawRecipe recipe;
     recipe.width = 600;
     recipe.height = 400;
@@ -309,17 +342,11 @@ TEST_F(PictureRoadsTest, WhiteBalanceOnARedBandPictureIsRefusedWithAMessage)
         const int site = 2 * (y % 2) + x % 2;  // red, green, green, blue
         return static_cast<std::uint16_t>(site == 0 ? red : site == 3 ? red / 50 : red / 20);
     };
-    LXWriteTestRaw(m_folder, m_folder, m_root + "/", "red_001", recipe);
-    m_frame->SetSize(1200, 900);
-    app.m_workingFolder = m_folder;
-    ReadFolder();
-    ASSERT_EQ(app.PictureCount(), 1);
+    ShowRawPictures({{"red_001", recipe}});
+    if (HasFatalFailure())
+        return;
     lxViewWindow* view = m_frame->m_viewWindow;
-    const auto shootView = [&] {
-        const wxImage screen = LXShootSettled([&] { return LXClientOnScreen(*view); });
-        return screen.IsOk() ? screen.GetSubImage(LXClientOnScreen(*view)) : wxImage();
-    };
-    const wxImage before = shootView();
+    const wxImage before = ShootView();
     ASSERT_TRUE(before.IsOk());
     PMTRS_STX* record = app.GetPicture(0)->m_header.m_params;
     ASSERT_NE(record, nullptr);
@@ -340,9 +367,159 @@ TEST_F(PictureRoadsTest, WhiteBalanceOnARedBandPictureIsRefusedWithAMessage)
     record = app.GetPicture(0)->m_header.m_params;
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(record->afdWhtPtResetRGB[k], white[static_cast<std::size_t>(k)]) << "the white balance is kept";
-    const wxImage after = shootView();
+    const wxImage after = ShootView();
     ASSERT_TRUE(after.IsOk());
     ASSERT_EQ(after.GetSize(), before.GetSize());
     EXPECT_EQ(std::memcmp(after.GetData(), before.GetData(), std::size_t(before.GetWidth()) * before.GetHeight() * 3), 0)
         << "the view is drawn as it was";
+}
+
+// Pictures > "Open developed picture in new window" with a developed TIFF current: the user is
+// told why no window opens each time the command is chosen, and the command then opens the
+// window of a raw picture made current. (After one refusal every later request did nothing, with
+// no window and no word, until the program started again.)
+TEST_F(PictureRoadsTest, OpenDevelopedPictureSaysWhyEachTimeItIsRefusedAndThenOpens)
+{
+    LXApp& app = wxGetApp();
+    ShowDevelopedFolder();
+    if (HasFatalFailure())
+        return;
+    ClickThumbnail(1, false);
+    ASSERT_EQ(LXLoadNarrow(app.GetPicture(1)->m_fileName), "a_001.tif");
+    for (int request = 1; request <= 2; ++request) {
+        SCOPED_TRACE(request);
+        m_dialogs.Clear();
+        ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Open developed picture in new window"}));
+        EXPECT_TRUE(LXPumpEventsUntil([&] { return !m_dialogs.Requests().empty(); }, 60000))
+            << "the request did nothing and said nothing";
+        Drain();
+        EXPECT_EQ(app.PictureWindowCount(), 0);
+        ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+        EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains("a_001.tif")) << m_dialogs.Requests()[0].text;
+    }
+
+    ClickThumbnail(2, false);
+    ASSERT_EQ(LXLoadNarrow(app.GetPicture(2)->m_fileName), "a_002.dng");
+    m_dialogs.Clear();
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Open developed picture in new window"}));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureWindowCount() == 1; }, 120000))
+        << "the raw picture's window does not open";
+    Drain();
+    EXPECT_TRUE(m_dialogs.Requests().empty());
+    ExpectTheWindowOf(m_folder + "a_002.tif");
+}
+
+// "Open developed picture in new window" on a raw picture not developed yet develops it first and
+// then opens its window. Its developed TIFF is named so that it sorts ahead of the raw picture:
+// it joins the picture list before it while the develop runs, and the window must still show the
+// picture asked for. (The request kept the list positions across the develop, read the TIFF in
+// the raw picture's place and refused it: "a_009.tif is a developed picture".)
+TEST_F(PictureRoadsTest, AWindowDevelopedFirstShowsThePictureAskedForWhereverItsTiffSorts)
+{
+    LXApp& app = wxGetApp();
+    LXrawRecipe recipe;
+    recipe.width = 300;
+    recipe.height = 200;
+    LXrawRecipe named = recipe;
+    const wxString developed = m_root + "/pictures/a_009.tif";
+    named.settings = [&developed](LXfileSettings& fs) { LXStoreNarrow(fs.processedPath, developed); };
+    ShowRawPictures({{"a_001", recipe}, {"b_001", named}});
+    if (HasFatalFailure())
+        return;
+    ClickThumbnail(1, false);
+    ASSERT_EQ(LXLoadNarrow(app.GetPicture(1)->m_fileName), "b_001.dng");
+
+    m_dialogs.Clear();
+    ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Open developed picture in new window"}));
+    ASSERT_TRUE(LXPumpEventsUntil(
+        [&] {
+            return app.m_openWindowsAfterDevelop == 0 && app.m_developRunning == 0 &&
+                   (app.PictureWindowCount() > 0 || !m_dialogs.Requests().empty());
+        },
+        120000));
+    Drain();
+    ASSERT_TRUE(wxFileName::FileExists(developed));
+    ASSERT_EQ(app.PictureCount(), 3);
+    EXPECT_EQ(LXLoadNarrow(app.GetPicture(1)->m_fileName), "a_009.tif") << "the developed TIFF sorts ahead";
+    wxString asked;
+    for (const LXDialogRequest& r : m_dialogs.Requests())
+        asked += "\n  " + r.caption + ": " + r.text;
+    EXPECT_TRUE(m_dialogs.Requests().empty()) << "asked:" << asked;
+    ExpectTheWindowOf(developed);
+}
+
+// Overview > Separations on a raw picture in the fitted view. The scene holds four upright bands:
+// red, green and blue light (one colour of the mosaic lit, the others at a tenth), and grey. A
+// separation shows its own channel: its band is the brightest of the three coloured ones, while
+// the luminance shows the green band brightest. (The fitted view showed the luminance for every
+// separation; zoomed in they were right.)
+TEST_F(PictureRoadsTest, EachSeparationShowsItsOwnChannelInTheFittedView)
+{
+    LXApp& app = wxGetApp();
+    LXrawRecipe recipe;
+    recipe.width = 600;
+    recipe.height = 400;
+    recipe.scene = [](int x, int y, int) {
+        const int band = x / 150;                // red, green, blue, grey
+        const int site = 2 * (y % 2) + x % 2;    // red, green, green, blue
+        const int colour = site == 0 ? 0 : site == 3 ? 2 : 1;
+        if (band == 3)
+            return static_cast<std::uint16_t>(1500);
+        return static_cast<std::uint16_t>(colour == band ? 3000 : 300);
+    };
+    ShowRawPictures({{"bands_001", recipe}});
+    if (HasFatalFailure())
+        return;
+    lxViewWindow* view = m_frame->m_viewWindow;
+
+    // The mean screen level of each band's middle (a fifth of its width, the middle third of the
+    // picture's height) inside the picture as the view places it.
+    const auto bandLevels = [&] {
+        std::array<double, 4> levels{};
+        view->Refresh();
+        view->Update();
+        const wxImage shown = ShootView();
+        if (!shown.IsOk())
+            return levels;
+        const int x0 = view->m_dstXoff, y0 = view->m_dstYoff, w = view->m_dstXlen, h = view->m_dstYlen;
+        for (int band = 0; band < 4; ++band) {
+            double sum = 0;
+            int n = 0;
+            for (int y = y0 + h / 3; y < y0 + 2 * h / 3; ++y)
+                for (int x = x0 + (10 * band + 4) * w / 40; x < x0 + (10 * band + 6) * w / 40; ++x) {
+                    if (x < 0 || y < 0 || x >= shown.GetWidth() || y >= shown.GetHeight())
+                        continue;
+                    sum += shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y);
+                    n += 3;
+                }
+            levels[static_cast<std::size_t>(band)] = n > 0 ? sum / n : -1;
+        }
+        return levels;
+    };
+
+    struct Case {
+        const char* item;
+        int brightest;  // the band of the channel shown
+    };
+    const Case cases[] = {
+        {"Red Separation (Ctrl+1)", 0},
+        {"Green Separation   (Ctrl+2)", 1},
+        {"Blue Separation    (Ctrl+3)", 2},
+        {"Luminance  (Ctrl+4)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Overview", "Separations", c.item}));
+        Drain();
+        ASSERT_NE(app.m_viewFit, 0) << "the view is not fitted";
+        const std::array<double, 4> levels = bandLevels();
+        const auto at = [&](int band) { return levels[static_cast<std::size_t>(band)]; };
+        for (int band = 0; band < 3; ++band) {
+            if (band != c.brightest) {
+                EXPECT_GT(at(c.brightest), at(band) + 40)
+                    << "levels red " << at(0) << ", green " << at(1) << ", blue " << at(2) << ", grey " << at(3);
+            }
+        }
+    }
+    app.m_separationMode = 0;
 }

@@ -550,6 +550,50 @@ TEST_F(CaptureBarTest, CameraTexts)
     EXPECT_EQ(bar->m_cameraText->GetLabel(), "unchanged");
 }
 
+// The camera text names the camera's whole model, and the whole text fits its field: the
+// monochrome R9M is no "R9" (the name of its camera type), a QHY600M no "Q6" (the key of its
+// settings). A back whose own model does not extend its type's name keeps the type's name (the K0
+// back is an "R0 85M").
+TEST_F(CaptureBarTest, TheCameraTextNamesTheWholeModelWithinItsField)
+{
+    struct Case {
+        const char* back;  // a simulated camera back's model, or null
+        const char* qhy;   // a simulated QHYCCD camera's id, or null
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"R9M", nullptr, "MODEL: R9M"},
+        {"R746", nullptr, "MODEL: R746"},
+        {"K0", nullptr, "MODEL: R0 85M"},
+        {"K4", nullptr, "MODEL: K4"},
+        {"R8068", nullptr, "MODEL: R8068 85M"},
+        {nullptr, "QHY600M-sim01", "MODEL: QHY600M"},
+        {nullptr, "QHY4110-9", "MODEL: QHY4110"},
+        {nullptr, "QHY268C-sim7", "MODEL: QHY268C"},
+    };
+    LXApp& app = wxGetApp();
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back != nullptr ? c.back : c.qhy);
+        app.SetQHYCamera(nullptr);
+        LXQhyClearDevices();
+        zpCloseFirewire();
+        LXZpSimReset();
+        if (c.back != nullptr)
+            AttachBacks({c.back});
+        else
+            AttachQhy(c.qhy);
+        if (HasFatalFailure())
+            return;
+        LXHorzZeph* bar = Reopen();
+        ASSERT_NE(bar, nullptr);
+        const wxString label = bar->m_cameraText->GetLabel();
+        EXPECT_EQ(label, c.shown);
+        EXPECT_LE(bar->m_cameraText->GetTextExtent(label).x, bar->m_cameraText->GetSize().x)
+            << "the field cuts the text short";
+    }
+}
+
 TEST_F(CaptureBarTest, TheQhyTemperatureIsRefreshedOncePerTick)
 {
     AttachQhy("QHY268C-sim7");

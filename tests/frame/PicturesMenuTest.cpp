@@ -252,6 +252,10 @@ TEST_F(PicturesMenuTest, PictureWindowCommandOpensThenRaisesThenOpensAgainAfterT
     };
     EXPECT_EQ(opened(), 1u);
     EXPECT_EQ(app.m_pictureWindowKind, 10033);
+    // No window opened (nothing is listed here): the same command asks again.
+    EXPECT_EQ(opened(), 1u) << "a request that opened no window blocks the next";
+    app.CreateWindowList();
+    ASSERT_NE(app.NewPictureWindowEntry(), nullptr);  // the window the command opened
     EXPECT_EQ(opened(), 0u) << "the second only raises the newest window";
     app.RemovePictureWindow(0);  // the last picture window closed
     EXPECT_EQ(app.m_pictureWindowKind, 0);

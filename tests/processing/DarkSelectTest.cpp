@@ -321,8 +321,8 @@ TEST_F(DarkSelection, DynamicDarkFallsBackWithoutASignature)
     // refused.
     const wxString fallback =
         "Lorvex did not find a calibration signature for the attached camera.\n"
-        "Captures are corrected with the standard dark frame until one exists: please select "
-        "Capture Dynamic Signature from Capture menu.";
+        "Until one exists, captures are corrected with the standard dark frame.\n"
+        "Please select Capture Dynamic Signature from Capture menu.";
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "Dynamic Dark");
     EXPECT_EQ(m_dialogs.Requests()[0].text, fallback);
@@ -344,6 +344,57 @@ TEST_F(DarkSelection, DynamicDarkFallsBackWithoutASignature)
     EXPECT_TRUE(SelectDarkSignature(ctx));
     EXPECT_EQ(settings.dynamicDark, 0) << "K746 uses the standard dark";
     EXPECT_TRUE(m_dialogs.Requests().empty());
+}
+
+// Without a signature the captures fall back on the standard dark frame only where the camera's
+// folder holds the one its record names (in the form the clamping asks for); the box says what
+// they fall back on, and the prediction the start's question makes agrees with the selection.
+TEST_F(DarkSelection, TheMissingSignatureBoxSaysWhatTheCapturesFallBackOn)
+{
+    struct Case {
+        const char* name;
+        const char* sensor;
+        const char* file;   // written in the camera's folder; null: none
+        const char* named;  // the record's dark name
+        bool clamp;
+        bool standardDark;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"dark there", "K0", "1234_1_4_01000d.tif", "1234_1_4_01000d.tif", false, true,
+         "captures are corrected with the standard dark frame."},
+        {"dark named, file missing", "K0", nullptr, "1234_1_4_01000d.tif", false, false,
+         "captures are not dark-corrected\n(there is no standard dark frame either)."},
+        {"K4 without a dark", "K4", nullptr, "", false, false,
+         "captures are corrected with the dark level of the sensor's masked columns\n(there is no standard dark "
+         "frame either)."},
+        {"record names the signature", "K0", nullptr, "1234_1_4.ads", false, false,
+         "(there is no standard dark frame either)."},
+        {"clamping takes the c form", "K0", "1234_1_4_01000c.tif", "1234_1_4_01000d.tif", true, true,
+         "captures are corrected with the standard dark frame."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* stale : {"1234_1_4_01000d.tif", "1234_1_4_01000c.tif"})
+            wxRemoveFile(folder + "/" + stale);
+        if (c.file != nullptr)
+            WriteDark(c.file, 0, camera.width, camera.height);
+        camera.sensorCode = c.sensor;
+        settings.clampOnCapture = c.clamp ? 1 : 0;
+        settings.dynamicDark = 1;
+        settings.dynamicDarkName.clear();
+        rec = PMTRS_STX{};
+        rec.siCameraIso = 400;
+        rec.siCameraHbin = 1;
+        LXStoreNarrow(rec.achFileCorDark, c.named);
+        EXPECT_EQ(LXHasStandardDark(ctx), c.standardDark);
+        m_dialogs.Clear();
+        EXPECT_TRUE(SelectDynamicDark(ctx, false));
+        EXPECT_EQ(rec.achFileCorDark[0] != 0, c.standardDark) << "the dark the captures take";
+        ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+        EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains(c.said)) << m_dialogs.Requests()[0].text;
+    }
+    settings.clampOnCapture = 0;
 }
 
 TEST_F(DarkSelection, SignatureThatFailsToLoad)
