@@ -8,6 +8,7 @@
 
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
+#include "app/LXMonitorProfile.h"
 #include "batch/LXBalanceSampling.h"
 #include "batch/LXBatchJob.h"
 #include "batch/LXMultispectralDevelop.h"
@@ -38,14 +39,16 @@ wxString PathOf(const LXpicture& picture)
     return LXLoadNarrow(picture.m_path);
 }
 
-// The profile file of a colour space of the developer (none for CIELAB and unknown codes).
+// The profile file of a colour space of the developer (none for an unknown code). CIELAB
+// pictures carry the D50 L*a*b* profile, which tells readers the white of their numbers.
 wxString ProfileOf(int colorSpace)
 {
     switch (colorSpace) {
-    case 1: return "sRGB Color Space Profile.icm";
-    case 2: return "AdobeRGB1998.icc";
-    case 3: return "WideGamutRGB.icc";
-    case 4: return "ProPhoto.icm";
+    case 0: return kLXLabProfileName;
+    case 1: return kLXSrgbProfileName;
+    case 2: return kLXAdobeRgbProfileName;
+    case 3: return kLXWideGamutProfileName;
+    case 4: return kLXProPhotoProfileName;
     default: return wxString();
     }
 }
@@ -211,15 +214,23 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
         return wxString();
 
     // The output's header starts as a copy of the first band's; the profile goes into it alone.
+    // Every colour space carries its profile: one installed in the colour folder, else the
+    // program's own, kept in the colour-calibration folder. A picture whose numbers its readers
+    // would take for another space's is never written.
     LXheader out;
     out.CopyFrom(first->m_header);
     const int colorSpace = cal.m_outputColorSpace;
-    wxString profile = ProfileOf(colorSpace);
-    wxString profileFolder = app.m_colorFolder;
-    EnsureTrailingBackslash(profileFolder);
-    if (!profile.empty() && !FileExists(profileFolder + profile)) {
-        LXMessageBox(wxString::Format("File not found %s", profile), "ICC FILE NOT FOUND", wxOK | wxCENTRE, parent);
-        profile.clear();
+    const wxString profile = ProfileOf(colorSpace);
+    wxString profileFolder;
+    if (!profile.empty()) {
+        wxString why;
+        profileFolder = LXProfileFolderFor(profile, app.m_colorFolder, calFolder, why);
+        if (profileFolder.empty()) {
+            LXMessageBox(why + "\n\nNothing was developed: without its profile the picture would show in the wrong "
+                               "colors.",
+                         kErrorCaption, wxOK | wxICON_INFORMATION, parent);
+            return wxString();
+        }
     }
     LXStoreNarrow(out.m_iccProfileName, profile);
 
@@ -356,6 +367,7 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     out.m_cropHeight = out.m_height;
     out.m_scale = 1.0f;
     out.m_orientation = 0;
+    out.m_exif.m_exifColorSpace = static_cast<std::int16_t>(colorSpace == 1 ? 1 : 0xFFFF);
     if (!job.ItemDone(static_cast<int>(read.size()) + 1, lastName))
         return wxString();
 

@@ -56,6 +56,10 @@ void WriteAdobeProfile(const wxString& path)
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
     cmsHPROFILE adobe = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(gamma);
+    cmsMLU* description = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(description, "en", "US", "Installed Adobe RGB");
+    cmsWriteTag(adobe, cmsSigProfileDescriptionTag, description);
+    cmsMLUfree(description);
     ASSERT_TRUE(cmsSaveProfileToFile(adobe, path.fn_str()));
     cmsCloseProfile(adobe);
 }
@@ -350,6 +354,8 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
         bool oldOutput;           // an output file exists and the user says No
         int cancelAt;             // progress value at which the cancel button is pressed (0: none)
         const char* message;      // the message shown, empty for none
+        int space = 1;            // the colour space chosen
+        bool profileBlocked = false;  // its profile is not installed and cannot be made
     };
     const wxString calFolder = TempPath("cal/");
     const std::string noneChosen = "Error in developing multispectral image: No color calibration is chosen.\n\nThe "
@@ -373,6 +379,11 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
         "\nerror.message = the file does not follow its format (a line too long), or a white level is below 1 \n\nThe "
         "color calibration \"long.txt\" does not fit the 3 bands selected. Choose the calibration of this band set "
         "under \"Color calibration\" in Develop Multispectral Color.";
+    const std::string noProfile = "Error in developing multispectral image: The profile ProPhoto.icm cannot be written "
+                                  "into " +
+                                  calFolder.utf8_string() +
+                                  ".\n\nNothing was developed: without its profile the picture would show in the "
+                                  "wrong colors.";
     const Case cases[] = {
         {"no band chosen", {}, Band4::Same, "three.txt", false, 0,
          "Developing multispectral images: No images selected - cancelled."},
@@ -393,6 +404,8 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
          longLine.c_str()},
         {"cancel at band 2", {0, 1, 3}, Band4::Same, "three.txt", false, 2, ""},
         {"the user keeps the old output", {0, 1, 3}, Band4::Same, "three.txt", true, 0, ""},
+        {"the profile of the colour space cannot be made", {0, 1, 3}, Band4::Same, "three.txt", false, 0,
+         noProfile.c_str(), 4, true},
     };
     WriteText(TempPath("cal/long.txt"), "COLOR-CALIBRATION DATA " + std::string(600, 'x') + "\n" + Calibration(3));
     for (const Case& c : cases) {
@@ -418,6 +431,13 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
             Band("Set_004.dng", 900);
         }
         std::strcpy(wxGetApp().m_calibrateSettings.m_colorCalibrationFile, c.calibration);
+        wxGetApp().m_calibrateSettings.m_outputColorSpace = static_cast<std::uint8_t>(c.space);
+        // A folder where the profile would be written: no file can take its name.
+        if (wxDirExists(TempPath("cal/ProPhoto.icm")))
+            wxFileName::Rmdir(TempPath("cal/ProPhoto.icm"), wxPATH_RMDIR_RECURSIVE);
+        if (c.profileBlocked) {
+            ASSERT_TRUE(MakeDirectories(TempPath("cal/ProPhoto.icm/")));
+        }
         if (c.oldOutput) {
             ASSERT_TRUE(MakeDirectories(TempPath("out/")));
             LXPutFileBytes(Output(), {1, 2, 3});
@@ -451,42 +471,65 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
     }
 }
 
-// Colour space, depth, orientation and output folder shape the picture written.
+// Colour space, depth, orientation and output folder shape the picture written, and every colour
+// space carries its own profile, with the EXIF colour space and white point its numbers have: an
+// installed profile of the space's name, else the program's own, made in the colour-calibration
+// folder. Adobe RGB without an installed profile used to be written with no profile and EXIF
+// sRGB after a "File not found" box, and the L*a*b* picture with neither profile nor white point.
 TEST_F(MultispectralJobTest, ColourSpaceDepthAndTurnShapeTheOutput)
 {
     LX_REQUIRE_TOOL("tiffinfo");
+    LX_REQUIRE_TOOL("exiftool");
     struct Case {
         const char* name;
         int space;
         bool sixteen;
         std::int16_t orientation;
-        bool adobeProfile;    // AdobeRGB1998.icc in the colour folder
+        int adobeProfile;     // AdobeRGB1998.icc in the colour folder: 0 none, 1 an RGB one, 2 a grey one
         int byHand;
         const char* photometric;
         int width, height, bytesPerPixel;
-        bool profile;         // an ICC profile embedded
-        const char* message;
+        const char* profile;  // the embedded profile's description
+        const char* made;     // the profile the develop made in the colour-calibration folder, or ""
+        const char* exifSpace;
+        const char* whitePoint;  // as exiftool reads it; "" for none
     };
     const Case cases[] = {
-        {"CIELAB, 16 bits", 0, true, 0, false, 1, "CIE L*a*b*", kBandW, kBandH, 6, false, ""},
-        {"sRGB, 8 bits", 1, false, 0, false, 1, "RGB color", kBandW, kBandH, 3, true, ""},
-        {"Adobe RGB without its profile", 2, true, 0, false, 1, "RGB color", kBandW, kBandH, 6, false,
-         "ICC FILE NOT FOUND: File not found AdobeRGB1998.icc"},
-        {"Adobe RGB with its profile", 2, true, 0, true, 1, "RGB color", kBandW, kBandH, 6, true, ""},
-        {"a quarter turn", 1, true, 2, false, 1, "RGB color", kBandH, kBandW, 6, true, ""},
-        {"after a capture", 1, true, 0, false, 0, "RGB color", kBandW, kBandH, 6, true, ""},
+        {"CIELAB, 16 bits", 0, true, 0, 0, 1, "CIE L*a*b*", kBandW, kBandH, 6, "CIELAB D50", "CIELAB D50.icc",
+         "Uncalibrated", "0.3457 0.3585"},
+        {"sRGB, 8 bits", 1, false, 0, 0, 1, "RGB color", kBandW, kBandH, 3, "sRGB Color Space Profile", "", "sRGB",
+         ""},
+        {"Adobe RGB without an installed profile", 2, true, 0, 0, 1, "RGB color", kBandW, kBandH, 6,
+         "Adobe RGB (1998)", "AdobeRGB1998.icc", "Uncalibrated", ""},
+        {"Adobe RGB with its profile installed", 2, true, 0, 1, 1, "RGB color", kBandW, kBandH, 6,
+         "Installed Adobe RGB", "", "Uncalibrated", ""},
+        {"a grey profile of Adobe RGB's name installed", 2, true, 0, 2, 1, "RGB color", kBandW, kBandH, 6,
+         "Adobe RGB (1998)", "AdobeRGB1998.icc", "Uncalibrated", ""},
+        {"Wide Gamut RGB, 8 bits", 3, false, 0, 0, 1, "RGB color", kBandW, kBandH, 3, "Wide Gamut RGB",
+         "WideGamutRGB.icc", "Uncalibrated", ""},
+        {"ProPhoto RGB", 4, true, 0, 0, 1, "RGB color", kBandW, kBandH, 6, "ProPhoto RGB", "ProPhoto.icm",
+         "Uncalibrated", ""},
+        {"a quarter turn", 1, true, 2, 0, 1, "RGB color", kBandH, kBandW, 6, "sRGB Color Space Profile", "", "sRGB",
+         ""},
+        {"after a capture", 1, true, 0, 0, 0, "RGB color", kBandW, kBandH, 6, "sRGB Color Space Profile", "", "sRGB",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wxGetApp().DestroyPictureList();
         wxGetApp().CreatePictureList();
-        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("mine"), wxPATH_RMDIR_RECURSIVE);
-        if (FileExists(TempPath("icc/AdobeRGB1998.icc")))
-            wxRemoveFile(TempPath("icc/AdobeRGB1998.icc"));
-        if (c.adobeProfile)
+        for (const char* folder : {"bands", "out", "mine"})
+            wxFileName::Rmdir(TempPath(folder), wxPATH_RMDIR_RECURSIVE);
+        for (const char* name : {"AdobeRGB1998.icc", "WideGamutRGB.icc", "ProPhoto.icm", "CIELAB D50.icc"})
+            for (const wxString& path : {TempPath(wxString("icc/") + name), TempPath(wxString("cal/") + name)})
+                if (FileExists(path))
+                    wxRemoveFile(path);
+        if (c.adobeProfile == 1)
             WriteAdobeProfile(TempPath("icc/AdobeRGB1998.icc"));
+        if (c.adobeProfile == 2) {
+            const std::vector<std::uint8_t> grey = LXMakeGrayGamma22Profile();
+            LXPutFileBytes(TempPath("icc/AdobeRGB1998.icc"), grey);
+        }
         ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
         Band("Set_001.dng", 300, kBandW, kBandH, c.orientation);
         Band("Set_002.dng", 600);
@@ -501,18 +544,24 @@ TEST_F(MultispectralJobTest, ColourSpaceDepthAndTurnShapeTheOutput)
         Develop(c.byHand);
         const wxString out = c.byHand ? TempPath("mine/Set_LXC.tif") : Output();
         ASSERT_TRUE(FileExists(out));
-        std::vector<wxString> shown = Messages();
-        if (*c.message)
-            EXPECT_EQ(shown, std::vector<wxString>{c.message});
-        else
-            EXPECT_TRUE(shown.empty()) << shown.front();
+        const std::vector<wxString> shown = Messages();
+        EXPECT_TRUE(shown.empty()) << shown.front();
         const LXToolResult r = LXRunTool({"tiffinfo", std::string(out.utf8_str())});
         EXPECT_NE(r.output.find(c.photometric), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(wxString::Format("Image Width: %d Image Length: %d", c.width, c.height).ToStdString()),
                   std::string::npos)
             << r.output;
-        EXPECT_EQ(r.output.find("ICC Profile") != std::string::npos, c.profile) << r.output;
+        EXPECT_NE(r.output.find("ICC Profile"), std::string::npos) << r.output;
         EXPECT_EQ(TagValue(LXFileBytes(out), 279), static_cast<std::uint32_t>(c.width * c.height * c.bytesPerPixel));
+        const LXToolResult tags = LXRunTool({"exiftool", "-s3", "-ProfileDescription", "-ColorSpace", "-WhitePoint",
+                                             std::string(out.utf8_str())});
+        std::string want = std::string(c.profile) + "\n" + c.exifSpace + "\n";
+        if (*c.whitePoint)
+            want += std::string(c.whitePoint) + "\n";
+        EXPECT_EQ(tags.output, want);
+        // The profile the develop made stays beside the calibrations; an installed one is used as it is.
+        for (const char* name : {"AdobeRGB1998.icc", "WideGamutRGB.icc", "ProPhoto.icm", "CIELAB D50.icc"})
+            EXPECT_EQ(FileExists(TempPath(wxString("cal/") + name)), std::string(name) == c.made) << name;
         if (c.space != 0 && c.sixteen) {
             unsigned w = 0, h = 0;
             EXPECT_EQ(StoredSamples(out), Expected({"Set_001.dng", "Set_002.dng", "Set_003.dng"}, c.space,
