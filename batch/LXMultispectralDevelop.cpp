@@ -12,6 +12,7 @@
 #include "batch/LXBalanceSampling.h"
 #include "batch/LXBatchJob.h"
 #include "batch/LXMultispectralDevelop.h"
+#include "develop/LXColorCalFiles.h"
 #include "develop/MultispectralDeveloper.h"
 #include "files/LXFile.h"
 #include "files/LXPictureReplace.h"
@@ -51,6 +52,97 @@ wxString ProfileOf(int colorSpace)
     case 4: return kLXProPhotoProfileName;
     default: return wxString();
     }
+}
+
+// What a band picture's record says of the back that took it.
+struct BandBack {
+    wxString model;       // as the back names itself ("R746"); empty when not recorded
+    bool colour = false;  // its sensor has a colour mosaic
+    int binX = 1, binY = 1;
+};
+
+// False for a picture without the record of its capture (a picture of another program), which
+// says nothing of its back.
+bool BackOf(const LXpicture& picture, BandBack& b)
+{
+    const PMTRS_STX* r = picture.m_header.m_params;
+    if (r == nullptr || picture.m_header.m_hasParams == 0)
+        return false;
+    b.model = LXLoadNarrow(r->achCameraModel);
+    b.colour = DeriveCameraMono(*r) == 0;
+    b.binX = std::max<int>(r->siCameraHbin, 1);
+    b.binY = std::max<int>(r->siCameraVbin, 1);
+    return true;
+}
+
+wxString BinningText(int x, int y)
+{
+    return x == y ? wxString::Format("%d", x) : wxString::Format("%d x %d", x, y);
+}
+
+// How the pixels of a colour back see the light at a binning: each site its own colour (1), the
+// mean of whole mosaic cells (an even binning), or another mix of the colours (odd binnings).
+enum class CellKind { Site, Cell, Other };
+CellKind CellKindOf(int binX, int binY)
+{
+    if (binX == 1 && binY == 1)
+        return CellKind::Site;
+    if (binX % 2 == 0 && binY % 2 == 0)
+        return CellKind::Cell;
+    return CellKind::Other;
+}
+
+const char* const kChooseCalibration = "\n\nChoose the calibration of this band set under \"Color calibration\" in "
+                                       "Develop Multispectral Color.";
+
+// Whether the calibration serves the bands as taken: true with binCells set when the bands are
+// an unbinned colour back's and the calibration is of its binned cells, which the develop then
+// makes itself; false with why naming what to change when it does not serve them. A calibration
+// that names no back or binning is taken as it stands.
+bool CalibrationServes(const ColorCalibrationBack& cal, const wxString& calName,
+                       const std::vector<std::pair<wxString, BandBack>>& bands, bool& binCells, wxString& why)
+{
+    binCells = false;
+    if (bands.empty())
+        return true;
+    const auto& [firstName, first] = bands.front();
+    for (const auto& [name, b] : bands)
+        if (b.model != first.model || b.colour != first.colour || b.binX != first.binX || b.binY != first.binY) {
+            why = wxString::Format("The bands of a set must be taken with one back at one binning: %s was taken "
+                                   "with the %s at Binning %s, %s with the %s at Binning %s.",
+                                   firstName, first.model, BinningText(first.binX, first.binY), name, b.model,
+                                   BinningText(b.binX, b.binY));
+            return false;
+        }
+    const wxString back = wxString::FromUTF8(cal.back);
+    if (!back.empty() && !first.model.empty() && back.CmpNoCase(first.model) != 0) {
+        why = wxString::Format("The color calibration \"%s\" was made for the %s, but the bands were taken with "
+                               "the %s.",
+                               calName, back, first.model) +
+              kChooseCalibration;
+        return false;
+    }
+    // A monochrome sensor's binned pixel is the mean of sites that see the light alike: every
+    // binning gives the same levels.
+    if (cal.binning == 0 || !first.colour)
+        return true;
+    const CellKind wanted = CellKindOf(cal.binning, cal.binning), taken = CellKindOf(first.binX, first.binY);
+    if (wanted == CellKind::Cell && taken == CellKind::Cell)
+        return true;
+    if (wanted == CellKind::Cell && taken == CellKind::Site) {
+        binCells = true;
+        return true;
+    }
+    if (wanted != CellKind::Cell && first.binX == cal.binning && first.binY == cal.binning)
+        return true;
+    const wxString model = back.empty() ? first.model : back;
+    why = wxString::Format("The bands were taken at Binning %s, but the color calibration \"%s\" serves the %s at "
+                           "Binning %d",
+                           BinningText(first.binX, first.binY), calName, model, cal.binning);
+    if (wanted == CellKind::Cell)
+        why += " (or at Binning 1, whose colour cells the develop bins itself)";
+    why += wxString::Format(".\n\nSet Binning to %d under Capture Control and take the set again.", cal.binning);
+    return false;
 }
 
 // A folder of the settings with a trailing separator; a folder that does not exist is named in a
@@ -202,6 +294,30 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
         LXMessageBox(missing, kErrorCaption, wxOK | wxICON_INFORMATION, parent);
         return wxString();
     }
+    // The calibration serves the back and binning it was made for; said before anything is read.
+    bool binCells = false;
+    {
+        ColorCalibrationBack calBack;
+        // A file the scan cannot read through (code 5) is refused by the developer in its own
+        // words; a back or binning line that holds no back or binning is refused here.
+        const DeveloperError e = ReadCalibrationBack(&calBack, calPath.fn_str());
+        if (e.code == 3) {
+            LXMessageBox(DeveloperText("setColorCalibration", e), kErrorCaption, wxOK | wxICON_INFORMATION, parent);
+            return wxString();
+        }
+        std::vector<std::pair<wxString, BandBack>> backs;
+        for (int k : bands) {
+            const int index = LXFindBandPicture(app, k + 1);
+            const LXpicture* picture = index >= 0 ? app.GetPicture(index) : nullptr;
+            if (BandBack back; picture != nullptr && BackOf(*picture, back))
+                backs.emplace_back(FileNameOf(*picture), back);
+        }
+        wxString why;
+        if (!CalibrationServes(calBack, calName, backs, binCells, why)) {
+            LXMessageBox(why, kErrorCaption, wxOK | wxICON_INFORMATION, parent);
+            return wxString();
+        }
+    }
     wxString outFolder = FolderPart(LXLoadNarrow(app.m_fileSettings.processedPath));
     if (byHand && cal.m_outputFolder[0] != 0)
         outFolder = LXLoadNarrow(cal.m_outputFolder);
@@ -272,6 +388,9 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
             lastError = wxString::Format("Error on ZephMultiRead: %s\n\n%s", used, why);
             continue;
         }
+        if (binCells)
+            MeanOfMosaicCells(planes[static_cast<std::size_t>(j - 1)].data(), static_cast<unsigned>(width),
+                              static_cast<unsigned>(height));
         read.push_back(picture);
         lastName = FileNameOf(*picture);
         if (!job.ItemDone(j, lastName))

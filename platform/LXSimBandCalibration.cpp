@@ -119,6 +119,9 @@ std::string LXSimRigCalibrationText(const std::string& model)
             "adapted to D50\n";
     text += "illuminant: D50\n";
     text += "band count: " + std::to_string(n) + "\n";
+    // The back and binning it serves, which the develop checks against the bands' records.
+    text += "back: " + model + "\n";
+    text += std::string("binning: ") + (back->monochrome ? "1" : "2") + "\n";
     char number[32];
     const char* const rows[3] = {"X", "Y", "Z"};
     for (std::size_t c = 0; c < 3; ++c) {

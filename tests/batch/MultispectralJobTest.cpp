@@ -570,6 +570,137 @@ TEST_F(MultispectralJobTest, ColourSpaceDepthAndTurnShapeTheOutput)
     }
 }
 
+// A calibration that names its back and binning serves that back as it says: bands of another
+// back, or of a colour back at a binning that mixes its mosaic's colours otherwise, are refused in
+// words that say what to change; unbinned bands of a colour back whose calibration is of its
+// binned cells are binned by the develop, and give the picture the same scene gives binned. (An
+// unbinned colour back's bands used to be developed site by site: a colour checkerboard.)
+TEST_F(MultispectralJobTest, TheCalibrationServesTheBackAndBinningItWasMadeFor)
+{
+    // The scene of each band on a mosaic of red, green, green and blue sites, above the black
+    // level of 96: the cells' mean (red + 2 green + blue) / 4 is the band's binned level.
+    struct Sites {
+        int red, green, blue;
+        int Binned() const { return (red + 2 * green + blue) / 4; }
+    };
+    const Sites scene[3] = {{1096, 1596, 2096}, {2096, 496, 896}, {596, 896, 2896}};
+    enum class Kind { Mosaic, Binned };
+    struct BandsTaken {
+        const char* model;
+        bool mono;
+        int binning;
+        Kind kind;
+    };
+    enum class Result { AsTaken, BinnedCells, Refused };
+    struct Case {
+        const char* name;
+        const char* calibrationLines;  // the calibration's back and binning lines
+        BandsTaken bands;
+        int otherBinning;  // the third band's binning when it differs (0: the same)
+        Result result;
+        const char* message;
+    };
+    const std::string calPath = TempPath("cal/three.txt").utf8_string();
+    const std::string notANumber = "Error in developing multispectral image: Error in  "
+                                   "developer.setColorCalibration(): \nerror.code    = 3 \nerror.message = Data "
+                                   "error in " +
+                                   calPath + " at line 11 \n";
+    const Case cases[] = {
+        {"the calibration says nothing of its back", "", {"R746", false, 1, Kind::Mosaic}, 0, Result::AsTaken, ""},
+        {"its back, binned as it was made", "back: R746\nbinning: 2\n", {"R746", false, 2, Kind::Binned}, 0,
+         Result::AsTaken, ""},
+        {"its back at a binning of whole cells", "back: R746\nbinning: 2\n", {"R746", false, 4, Kind::Binned}, 0,
+         Result::AsTaken, ""},
+        {"its back unbinned: the develop bins the cells", "back: R746\nbinning: 2\n", {"R746", false, 1, Kind::Mosaic},
+         0, Result::BinnedCells, ""},
+        {"a monochrome back at any binning", "back: R9M\nbinning: 1\n", {"R9M", true, 2, Kind::Binned}, 0,
+         Result::AsTaken, ""},
+        {"another back", "back: R9M\nbinning: 1\n", {"R746", false, 2, Kind::Binned}, 0, Result::Refused,
+         "Error in developing multispectral image: The color calibration \"three.txt\" was made for the R9M, but the "
+         "bands were taken with the R746.\n\nChoose the calibration of this band set under \"Color calibration\" in "
+         "Develop Multispectral Color."},
+        {"a binning that mixes the colours otherwise", "back: R746\nbinning: 2\n", {"R746", false, 3, Kind::Binned}, 0,
+         Result::Refused,
+         "Error in developing multispectral image: The bands were taken at Binning 3, but the color calibration "
+         "\"three.txt\" serves the R746 at Binning 2 (or at Binning 1, whose colour cells the develop bins "
+         "itself).\n\nSet Binning to 2 under Capture Control and take the set again."},
+        {"binned bands for a calibration of single sites", "back: R746\nbinning: 1\n",
+         {"R746", false, 2, Kind::Binned}, 0, Result::Refused,
+         "Error in developing multispectral image: The bands were taken at Binning 2, but the color calibration "
+         "\"three.txt\" serves the R746 at Binning 1.\n\nSet Binning to 1 under Capture Control and take the set "
+         "again."},
+        {"bands of one set at two binnings", "", {"R746", false, 2, Kind::Binned}, 1, Result::Refused,
+         "Error in developing multispectral image: The bands of a set must be taken with one back at one binning: "
+         "Set_001.dng was taken with the R746 at Binning 2, Set_003.dng with the R746 at Binning 1."},
+        {"a binning that is no number", "back: R746\nbinning: two\n", {"R746", false, 2, Kind::Binned}, 0,
+         Result::Refused, notANumber.c_str()},
+    };
+    // What the develop makes of bands that hold the levels given, taken as they are.
+    auto developed = [&](const std::vector<std::vector<std::uint16_t>>& planes) {
+        std::vector<const std::uint16_t*> addresses;
+        for (const auto& p : planes)
+            addresses.push_back(p.data());
+        MultispectralDeveloper d;
+        EXPECT_EQ(d.init(3, 1).code, 0);
+        EXPECT_EQ(d.setColorCalibration(calPath.c_str()).code, 0);
+        std::vector<std::uint16_t> out(3 * planes[0].size());
+        unsigned w = 0, h = 0;
+        EXPECT_EQ(d.develop16bpp(out.data(), w, h, addresses.data(), 3, kBandW, kBandH, 0).code, 0);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        WriteText(TempPath("cal/three.txt"), Calibration(3) + c.calibrationLines);
+        std::vector<std::vector<std::uint16_t>> asTaken, binnedLevels;
+        for (int b = 0; b < 3; ++b) {
+            const Sites& s = scene[b];
+            std::vector<std::uint16_t> samples(static_cast<std::size_t>(kBandW) * kBandH);
+            for (int y = 0; y < kBandH; ++y)
+                for (int x = 0; x < kBandW; ++x) {
+                    const int site = (y & 1) * 2 + (x & 1);  // red, green / green, blue
+                    const int level = c.bands.kind == Kind::Binned ? s.Binned()
+                                                                   : (site == 0 ? s.red : site == 3 ? s.blue : s.green);
+                    samples[static_cast<std::size_t>(y) * kBandW + x] = static_cast<std::uint16_t>(level);
+                }
+            LXRawFixture raw(kBandW, kBandH, samples);
+            PMTRS_STX& record = *raw.header.m_params;
+            record.siLit4095LvlDark = 96;
+            record.siCntPxlsX = record.siCntPxlsY = 0;
+            std::strcpy(record.achCameraModel, c.bands.model);
+            const int binning = b == 2 && c.otherBinning != 0 ? c.otherBinning : c.bands.binning;
+            record.siCameraHbin = record.siCameraVbin = static_cast<std::uint8_t>(binning);
+            if (c.bands.mono)
+                std::memset(record.a2ptypeUnitMosaic, 0, sizeof record.a2ptypeUnitMosaic);
+            const wxString name = wxString::Format("Set_%03d.dng", b + 1);
+            ASSERT_EQ(raw.Write(TempPath("bands/" + name)), LXFE_OK);
+            AddPicture(TempPath("bands/" + name), false);
+            std::vector<std::uint16_t> plane(samples.size());
+            const std::vector<std::uint16_t> flat(samples.size(), static_cast<std::uint16_t>(s.Binned() - 96));
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                plane[i] = static_cast<std::uint16_t>(samples[i] - 96);
+            asTaken.push_back(std::move(plane));
+            binnedLevels.push_back(std::move(flat));
+        }
+        Flags({0, 1, 2});
+        m_requests.clear();
+        Develop();
+        const std::vector<wxString> shown = Messages();
+        if (c.result == Result::Refused) {
+            EXPECT_EQ(shown, std::vector<wxString>{wxString::FromUTF8(c.message)});
+            EXPECT_FALSE(FileExists(Output()));
+            continue;
+        }
+        ASSERT_TRUE(FileExists(Output())) << (shown.empty() ? wxString() : shown.back());
+        EXPECT_TRUE(shown.empty()) << shown.front();
+        EXPECT_TRUE(StoredSamples(Output()) == developed(c.result == Result::AsTaken ? asTaken : binnedLevels));
+    }
+}
+
 // With the flattened copies chosen, each band is read from its flattened file, shifted back to
 // 12 bits when that file holds its samples at the top of 16.
 TEST_F(MultispectralJobTest, FlattenedCopiesServeTheirBands)
