@@ -145,6 +145,29 @@ bool CalibrationServes(const ColorCalibrationBack& cal, const wxString& calName,
     return false;
 }
 
+// The lights of each band, for the picture's EXIF SpectralSensitivity: per band the names of the
+// lights its lighting text lists ("(ZL477RB, 1.000s, 100.0%) ..."), each once, joined by "+"; a
+// band without lighting by its picture's name. Bands in order, separated by ", ".
+wxString BandLights(const std::vector<LXpicture*>& bands)
+{
+    wxString text;
+    for (const LXpicture* picture : bands) {
+        const wxString lighting = LXLoadNarrow(picture->m_header.m_exif.m_exifSpectralLighting);
+        wxArrayString names;
+        for (const wxString& group : wxSplit(lighting, ')', '\0')) {
+            wxString name = group.AfterFirst('(').BeforeFirst(',');
+            name.Trim(true).Trim(false);
+            if (!name.empty() && names.Index(name) == wxNOT_FOUND)
+                names.Add(name);
+        }
+        wxString band = wxJoin(names, '+', '\0');
+        if (band.empty())
+            band = wxFileName(FileNameOf(*picture)).GetName();
+        text += (text.empty() ? "" : ", ") + band;
+    }
+    return text;
+}
+
 // A folder of the settings with a trailing separator; a folder that does not exist is named in a
 // message and the program's data folder stands in for it.
 wxString ExistingFolder(wxString folder)
@@ -487,6 +510,7 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     out.m_scale = 1.0f;
     out.m_orientation = 0;
     out.m_exif.m_exifColorSpace = static_cast<std::int16_t>(colorSpace == 1 ? 1 : 0xFFFF);
+    LXStoreNarrow(out.m_exif.m_exifSpectralLighting, BandLights(read));
     if (!job.ItemDone(static_cast<int>(read.size()) + 1, lastName))
         return wxString();
 

@@ -701,6 +701,30 @@ TEST_F(MultispectralJobTest, TheCalibrationServesTheBackAndBinningItWasMadeFor)
     }
 }
 
+// The colour picture's EXIF SpectralSensitivity names the lights of every band it was made from,
+// in band order, each light once; a band without lighting by its picture. (It used to carry the
+// first band's lighting alone.)
+TEST_F(MultispectralJobTest, TheColourPictureNamesTheLightsOfEveryBand)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    const char* const lighting[3] = {"(ZL477RB, 1.000s, 100.0%) (ZL477RB, 1.000s, 100.0%) ",
+                                     "(ZL470LB, 0.500s, Max) (LZ405, 0.500s, 50.0%) (ZL470LB, 0.500s, Max) ", ""};
+    for (int b = 0; b < 3; ++b) {
+        LXRawFixture raw(kBandW, kBandH, LXRampSamples(kBandW, kBandH, 1, 300 * (b + 1)));
+        raw.header.m_params->siLit4095LvlDark = 96;
+        raw.header.m_params->siCntPxlsX = raw.header.m_params->siCntPxlsY = 0;
+        std::strcpy(raw.header.m_exif.m_exifSpectralLighting, lighting[b]);
+        const wxString name = wxString::Format("Set_%03d.dng", b + 1);
+        ASSERT_EQ(raw.Write(TempPath("bands/" + name)), LXFE_OK);
+        AddPicture(TempPath("bands/" + name), false);
+    }
+    Flags({0, 1, 2});
+    Develop();
+    ASSERT_TRUE(FileExists(Output())) << (Messages().empty() ? wxString() : Messages().back());
+    const LXToolResult r = LXRunTool({"exiftool", "-s3", "-SpectralSensitivity", Output().utf8_string()});
+    EXPECT_EQ(r.output, "ZL477RB, ZL470LB+LZ405, Set_003\n");
+}
+
 // With the flattened copies chosen, each band is read from its flattened file, shifted back to
 // 12 bits when that file holds its samples at the top of 16.
 TEST_F(MultispectralJobTest, FlattenedCopiesServeTheirBands)
