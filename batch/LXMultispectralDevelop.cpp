@@ -564,5 +564,7 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     if (!unwritten.empty())
         LXMessageBox("The header of these band pictures could not be written:\n" + wxJoin(unwritten, '\n'), kCaption,
                      wxOK | wxICON_INFORMATION, parent);
+    if (request.showStatus)
+        request.showStatus(8, "Multispectral color picture written: " + outPath);
     return outPath;
 }

@@ -725,6 +725,42 @@ TEST_F(MultispectralJobTest, TheColourPictureNamesTheLightsOfEveryBand)
     EXPECT_EQ(r.output, "ZL477RB, ZL470LB+LZ405, Set_003\n");
 }
 
+// The develop ends with the path of the picture it wrote in the status line, and the picture
+// joins the pictures listed when it lies in the working folder, as the develop's pictures do.
+// (It used to end with an empty status line and the picture unlisted.)
+TEST_F(MultispectralJobTest, TheWrittenPictureIsNamedAndListed)
+{
+    LXApp& app = wxGetApp();
+    for (const bool inWorkingFolder : {false, true}) {
+        SCOPED_TRACE(inWorkingFolder ? "written into the working folder" : "written elsewhere");
+        app.DestroyPictureList();
+        app.CreatePictureList();
+        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        Band("Set_001.dng", 300);
+        Band("Set_002.dng", 600);
+        Band("Set_003.dng", 900);
+        app.m_workingFolder = TempPath("bands/");
+        const wxString outputFolder = inWorkingFolder ? TempPath("bands") : wxString();
+        std::strcpy(app.m_calibrateSettings.m_outputFolder, outputFolder.utf8_str());
+        Flags({0, 1, 2});
+        m_frame->SetStatusField(8, "before");
+        Develop();
+        const wxString written = inWorkingFolder ? TempPath("bands/Set_LXC.tif") : Output();
+        ASSERT_TRUE(FileExists(written)) << (Messages().empty() ? wxString() : Messages().back());
+        EXPECT_EQ(Status(8), "Multispectral color picture written: " + written);
+        std::vector<wxString> listed;
+        for (int i = 0; i < app.PictureCount(); ++i)
+            listed.push_back(LXLoadNarrow(app.GetPicture(i)->m_fileName));
+        std::vector<wxString> want = {"Set_001.dng", "Set_002.dng", "Set_003.dng"};
+        if (inWorkingFolder)
+            want.push_back("Set_LXC.tif");
+        EXPECT_EQ(listed, want);
+    }
+    app.m_workingFolder.clear();
+}
+
 // With the flattened copies chosen, each band is read from its flattened file, shifted back to
 // 12 bits when that file holds its samples at the top of 16.
 TEST_F(MultispectralJobTest, FlattenedCopiesServeTheirBands)
