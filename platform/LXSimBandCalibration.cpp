@@ -140,3 +140,11 @@ std::string LXSimRigCalibrationText(const std::string& model)
     text += "\n";
     return text;
 }
+
+bool LXSimRigCalibrationIsTheRigs(const std::string& model, const std::string& text)
+{
+    const std::string own = LXSimRigCalibrationText(model);
+    const std::size_t first = own.find('\n');
+    const std::size_t second = first == std::string::npos ? std::string::npos : own.find('\n', first + 1);
+    return second != std::string::npos && text.compare(0, second + 1, own, 0, second + 1) == 0;
+}

@@ -24,3 +24,6 @@ constexpr int kLXSimRigBands = 6;
 // empty for a model the catalogue does not hold.
 std::string LXSimRigCalibrationName(const std::string& model);
 std::string LXSimRigCalibrationText(const std::string& model);
+// True when a calibration's text is one the simulated rig wrote for that model, of this version
+// or an earlier one: it begins as LXSimRigCalibrationText does, up to its second line.
+bool LXSimRigCalibrationIsTheRigs(const std::string& model, const std::string& text);
