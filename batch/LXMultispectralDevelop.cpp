@@ -564,7 +564,13 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     if (!unwritten.empty())
         LXMessageBox("The header of these band pictures could not be written:\n" + wxJoin(unwritten, '\n'), kCaption,
                      wxOK | wxICON_INFORMATION, parent);
-    if (request.showStatus)
-        request.showStatus(8, "Multispectral color picture written: " + outPath);
+    // The name first, which a narrow status line still shows. The picture list shows pictures of
+    // 8 bits a sample: a picture of 16 is said not to join it.
+    if (request.showStatus) {
+        const wxFileName written(outPath);
+        request.showStatus(8, "Multispectral color picture " + written.GetFullName() +
+                                  (sixteen ? " (16 bits a sample: not listed)" : "") + " written into " +
+                                  written.GetPathWithSep());
+    }
     return outPath;
 }

@@ -725,14 +725,28 @@ TEST_F(MultispectralJobTest, TheColourPictureNamesTheLightsOfEveryBand)
     EXPECT_EQ(r.output, "ZL477RB, ZL470LB+LZ405, Set_003\n");
 }
 
-// The develop ends with the path of the picture it wrote in the status line, and the picture
-// joins the pictures listed when it lies in the working folder, as the develop's pictures do.
-// (It used to end with an empty status line and the picture unlisted.)
+// The develop ends with the path of the picture it wrote in the status line, and an 8-bit
+// picture joins the pictures listed when it lies in the working folder, as the develop's
+// pictures do; a 16-bit one, which the list's readers do not take, is said not to. (It used to
+// end with an empty status line and the picture unlisted.)
 TEST_F(MultispectralJobTest, TheWrittenPictureIsNamedAndListed)
 {
     LXApp& app = wxGetApp();
-    for (const bool inWorkingFolder : {false, true}) {
-        SCOPED_TRACE(inWorkingFolder ? "written into the working folder" : "written elsewhere");
+    struct Case {
+        const char* name;
+        bool inWorkingFolder;
+        bool sixteen;
+        bool listed;
+        const char* depthNote;
+    };
+    // The picture listed last: its thumbnail is drawn after the case, not over the next one's list.
+    const Case cases[] = {
+        {"8 bits, elsewhere", false, false, false, ""},
+        {"16 bits, into the working folder", true, true, false, " (16 bits a sample: not listed)"},
+        {"8 bits, into the working folder", true, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         app.DestroyPictureList();
         app.CreatePictureList();
         wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
@@ -742,22 +756,25 @@ TEST_F(MultispectralJobTest, TheWrittenPictureIsNamedAndListed)
         Band("Set_002.dng", 600);
         Band("Set_003.dng", 900);
         app.m_workingFolder = TempPath("bands/");
-        const wxString outputFolder = inWorkingFolder ? TempPath("bands") : wxString();
+        const wxString outputFolder = c.inWorkingFolder ? TempPath("bands") : wxString();
         std::strcpy(app.m_calibrateSettings.m_outputFolder, outputFolder.utf8_str());
+        app.m_calibrateSettings.m_multispectral16Bit = c.sixteen ? 1 : 0;
         Flags({0, 1, 2});
         m_frame->SetStatusField(8, "before");
         Develop();
-        const wxString written = inWorkingFolder ? TempPath("bands/Set_LXC.tif") : Output();
+        const wxString written = c.inWorkingFolder ? TempPath("bands/Set_LXC.tif") : Output();
         ASSERT_TRUE(FileExists(written)) << (Messages().empty() ? wxString() : Messages().back());
-        EXPECT_EQ(Status(8), "Multispectral color picture written: " + written);
+        EXPECT_EQ(Status(8), "Multispectral color picture Set_LXC.tif" + wxString(c.depthNote) + " written into " +
+                                 wxFileName(written).GetPathWithSep());
         std::vector<wxString> listed;
         for (int i = 0; i < app.PictureCount(); ++i)
             listed.push_back(LXLoadNarrow(app.GetPicture(i)->m_fileName));
         std::vector<wxString> want = {"Set_001.dng", "Set_002.dng", "Set_003.dng"};
-        if (inWorkingFolder)
+        if (c.listed)
             want.push_back("Set_LXC.tif");
         EXPECT_EQ(listed, want);
     }
+    EXPECT_TRUE(LXPumpEventsUntil([&app] { return app.m_contactRunning == 0; }, 30000));
     app.m_workingFolder.clear();
 }
 

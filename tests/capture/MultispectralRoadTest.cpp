@@ -23,6 +23,7 @@
 #include "capture/LXCameraGlue.h"
 #include "common/LXColourDifference.h"
 #include "common/LXRawFixtures.h"
+#include "common/LXScreenShots.h"
 #include "develop/MultispectralDeveloper.h"
 #include "dialogs/lxSFFDialog.h"
 #include "dialogs/lxSFFTabs.h"
@@ -554,8 +555,15 @@ TEST_P(MultispectralWindowRoad, TheBandSetDevelopsToTheChartsColoursInEveryColou
             if (r.kind == LXDialogKind::Message)
                 ADD_FAILURE() << r.caption << ": " << r.text;
         }
-        EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8),
-                  "Multispectral color picture written: " + app.m_lastDevelopedPath);
+        const wxFileName written(app.m_lastDevelopedPath);
+        EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(8), "Multispectral color picture " + written.GetFullName() +
+                                                                 " (16 bits a sample: not listed) written into " +
+                                                                 written.GetPathWithSep());
+        if (space == 2) {
+            const wxString shot = wxString::Format("multispectral_window_%s_bin%d%s.png", road.model, road.binning,
+                                                   road.darkFirst ? "_dark" : "");
+            EXPECT_TRUE(LXPhotographWindow(*m_frame, m_root + "/" + shot, shot));
+        }
 
         int W = 0, H = 0;
         std::istringstream(LXRunTool({"identify", "-ping", "-format", "%w %h", developed}).output) >> W >> H;
