@@ -144,6 +144,16 @@ protected:
             wxGetApp().m_calibrateSettings.bandSelection[k] = 1;
     }
 
+    // An empty picture list and band folder, and no output, for the next case of a table.
+    void StartAfresh()
+    {
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+    }
+
     void Develop(int byHand = 1)
     {
         wxCommandEvent e(wxEVT_MENU, 10183);
@@ -278,11 +288,7 @@ TEST_F(MultispectralJobTest, ASetHoldingItsBlackLevelDevelopsAsTheSetDarkCorrect
     std::vector<std::uint16_t> pictures[2];
     for (const bool darkCorrected : {false, true}) {
         SCOPED_TRACE(darkCorrected ? "dark-corrected" : "as captured");
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
-        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        StartAfresh();
         Band("Set_001.dng", 300, kBandW, kBandH, 0, darkCorrected);
         Band("Set_002.dng", 600, kBandW, kBandH, 0, darkCorrected);
         Band("Set_003.dng", 900, kBandW, kBandH, 0, darkCorrected);
@@ -410,11 +416,7 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
     WriteText(TempPath("cal/long.txt"), "COLOR-CALIBRATION DATA " + std::string(600, 'x') + "\n" + Calibration(3));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
-        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        StartAfresh();
         Band("Set_001.dng", 300);
         Band("Set_002.dng", 600);
         if (c.band4 == Band4::OtherSize) {
@@ -516,10 +518,8 @@ TEST_F(MultispectralJobTest, ColourSpaceDepthAndTurnShapeTheOutput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        for (const char* folder : {"bands", "out", "mine"})
-            wxFileName::Rmdir(TempPath(folder), wxPATH_RMDIR_RECURSIVE);
+        StartAfresh();
+        wxFileName::Rmdir(TempPath("mine"), wxPATH_RMDIR_RECURSIVE);
         for (const char* name : {"AdobeRGB1998.icc", "WideGamutRGB.icc", "ProPhoto.icm", "CIELAB D50.icc"})
             for (const wxString& path : {TempPath(wxString("icc/") + name), TempPath(wxString("cal/") + name)})
                 if (FileExists(path))
@@ -650,11 +650,7 @@ TEST_F(MultispectralJobTest, TheCalibrationServesTheBackAndBinningItWasMadeFor)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
-        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        StartAfresh();
         WriteText(TempPath("cal/three.txt"), Calibration(3) + c.calibrationLines);
         std::vector<std::vector<std::uint16_t>> asTaken, binnedLevels;
         for (int b = 0; b < 3; ++b) {
@@ -747,11 +743,7 @@ TEST_F(MultispectralJobTest, TheWrittenPictureIsNamedAndListed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app.DestroyPictureList();
-        app.CreatePictureList();
-        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
-        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        StartAfresh();
         Band("Set_001.dng", 300);
         Band("Set_002.dng", 600);
         Band("Set_003.dng", 900);
@@ -784,10 +776,7 @@ TEST_F(MultispectralJobTest, FlattenedCopiesServeTheirBands)
 {
     for (const int msb : {0, 1}) {
         SCOPED_TRACE(msb ? "MSB" : "as stored");
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        StartAfresh();
         ASSERT_TRUE(MakeDirectories(TempPath("bands/flat/")));
         std::vector<wxString> flattened;
         for (int b = 1; b <= 3; ++b) {
