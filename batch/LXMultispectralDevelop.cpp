@@ -140,7 +140,7 @@ bool CalibrationServes(const ColorCalibrationBack& cal, const wxString& calName,
                            "Binning %d",
                            BinningText(first.binX, first.binY), calName, model, cal.binning);
     if (wanted == CellKind::Cell)
-        why += " (or at Binning 1, whose colour cells the develop bins itself)";
+        why += " (or at Binning 1, whose color cells the develop bins itself)";
     why += wxString::Format(".\n\nSet Binning to %d under Capture Control and take the set again.", cal.binning);
     return false;
 }

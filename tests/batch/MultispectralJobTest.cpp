@@ -622,7 +622,7 @@ TEST_F(MultispectralJobTest, TheCalibrationServesTheBackAndBinningItWasMadeFor)
         {"a binning that mixes the colours otherwise", "back: R746\nbinning: 2\n", {"R746", false, 3, Kind::Binned}, 0,
          Result::Refused,
          "Error in developing multispectral image: The bands were taken at Binning 3, but the color calibration "
-         "\"three.txt\" serves the R746 at Binning 2 (or at Binning 1, whose colour cells the develop bins "
+         "\"three.txt\" serves the R746 at Binning 2 (or at Binning 1, whose color cells the develop bins "
          "itself).\n\nSet Binning to 2 under Capture Control and take the set again."},
         {"binned bands for a calibration of single sites", "back: R746\nbinning: 1\n",
          {"R746", false, 2, Kind::Binned}, 0, Result::Refused,
