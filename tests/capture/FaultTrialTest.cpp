@@ -279,6 +279,16 @@ protected:
         return m_mounted;
     }
 
+    // Puts the pictures folder on a file system that cannot be written; false where no tmpfs can
+    // be mounted.
+    bool MountReadOnlyDisk()
+    {
+        std::error_code ec;
+        fs::create_directories(m_pictures, ec);
+        m_mounted = ::mount("lorvex-test", m_pictures.c_str(), "tmpfs", MS_RDONLY, "size=60m") == 0;
+        return m_mounted;
+    }
+
     // Gives the small disk room for every waiting capture.
     void GrowSmallDisk()
     {
@@ -723,6 +733,64 @@ TEST_F(FaultTrial, CapturesLostToASecondSigtermOrAKillAreNamedInTheLog)
         ::kill(pid, SIGTERM);
         EXPECT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
     }
+}
+
+// A pictures folder that cannot be written: each capture is saved in the program folder's
+// relocation folder, whole, and the window says that it was saved and where, in a notice that
+// holds nothing (a second F8 is taken while it is up). It said the capture was saved "without
+// the main file" and "as it stood", in a box that held the window.
+TEST_F(FaultTrial, ACaptureWhoseFolderCannotBeWrittenIsSavedElsewhereAndTheWindowSaysWhere)
+{
+    if (!MountReadOnlyDisk())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const pid_t pid = StartReady();
+    ASSERT_GT(pid, 0);
+    const std::string relocation = LXPathBytes(m_programFolder) + "/ZUZozorivo/Raw";
+    auto relocated = [&] {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(relocation, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".dng")
+                names.insert(it->path().string());
+        return names;
+    };
+    // Every box seen, by title, while the captures are taken.
+    std::set<std::string> seen;
+    auto look = [&] {
+        for (const std::string& title : BoxTitles(pid))
+            seen.insert(title);
+    };
+    for (std::size_t n = 1; n <= 2; ++n) {
+        SCOPED_TRACE("capture " + std::to_string(n));
+        PressF8(pid);
+        ASSERT_TRUE(LXWaitFor([&] {
+            look();
+            return relocated().size() == n && Pictures(true).empty();
+        }, kProgramPatienceMs)) << relocated().size() << " pictures in " << relocation;
+        EXPECT_TRUE(LXWaitFor([&] {
+            look();
+            return seen.count("SAVED ELSEWHERE") == 1;
+        }, kProgramPatienceMs)) << "the window did not say where the capture went";
+        EXPECT_EQ(LXModalDialogsOf(pid), 0) << "a box holds the window";
+    }
+    EXPECT_EQ(seen.count("Saving"), 0u) << "told that the picture was saved as it stood";
+    EXPECT_EQ(seen.count("SAVING FAILED"), 0u);
+    // One notice, updated for the second capture.
+    const std::vector<std::string> titles = BoxTitles(pid);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "SAVED ELSEWHERE"), 1);
+    EXPECT_TRUE(Pictures().empty());
+
+    // The saving log keeps the step that failed and where each file went.
+    const std::string log = ReadWholeFile(LXPathBytes(m_programFolder) + "/ZP Data Files/LXsaving.txt");
+    for (const std::string& path : relocated()) {
+        EXPECT_NE(log.find("= 18 saved in " + path + "\n"), std::string::npos) << log;
+        const Reading r{fs::path(path).filename().string(), path,
+                        LXRunTool({"exiftool", "-validate", "-error", "-a", path}),
+                        LXRunTool({"raw-identify", "-v", path}), {}};
+        Whole(r);
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
 }
 
 // An N-shot run of a lit table ended by SIGTERM: the close switches every light off. The
