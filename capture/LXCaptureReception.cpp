@@ -199,6 +199,11 @@ bool LXReleasedByShutter()
     return SerialOrTrigger(wxGetApp());
 }
 
+wxString LXLowDiskText(double freeGiB)
+{
+    return wxString::Format("Free disk space remaining - %8.3f GB      ", freeGiB);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reception
 
@@ -513,8 +518,7 @@ void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionS
     if (!app.m_workingFolder.empty() && app.m_diskSpaceWarning) {
         const double freeGiB = static_cast<double>(LXFreeDiskBytes(app.m_workingFolder)) / 1073741824.0;
         if (app.m_diskSpaceThresholdGB > freeGiB)
-            window.ShowNotice(wxString::Format("Free disk space remaining - %8.3f GB      ", freeGiB),
-                              "Warning - Low Disk Space");
+            window.ShowNotice(LXLowDiskText(freeGiB), kLXLowDiskCaption);
     }
 
     // 22.-23.

@@ -192,6 +192,11 @@ bool LXSavingWorkLeft()
     return wxGetApp().SavingWorkLeft(g_jobInHand);
 }
 
+int LXCapturesStillToSave()
+{
+    return static_cast<int>(wxGetApp().SavingJobCount()) + (g_jobInHand != 0 ? 1 : 0);
+}
+
 void LXWakeSavingThread()
 {
     {

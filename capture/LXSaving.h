@@ -235,6 +235,9 @@ LXSavingSetup LXMakeSavingSetup();
 // True while a job waits on the capture stack or the saving thread holds one it took (any
 // thread; both are read under the stack's lock).
 bool LXSavingWorkLeft();
+// The captures still to be saved: those waiting on the capture stack and the one the saving
+// thread holds (any thread).
+int LXCapturesStillToSave();
 // True while the saving thread waits for room on the disk (any thread).
 bool LXSavingWaitsForSpace();
 // The captures waiting on the capture stack: each one's picture path and the disk space its

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "CaptureTestFiles.h"
@@ -733,6 +734,111 @@ TEST_F(FaultTrial, CapturesLostToASecondSigtermOrAKillAreNamedInTheLog)
         ::kill(pid, SIGTERM);
         EXPECT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
     }
+}
+
+// The box that says the saving halted follows the captures that wait, as the user sees it: it is
+// never answered, and once the disk has room again and the waiting captures are saved it goes by
+// itself; the capture bar's free disk space, shown in red below the warning's threshold, and the
+// low-disk warning of the last capture follow the disk. (The box stayed, saying that 2 captures
+// wait, and the bar stayed red at the full disk's free space.)
+TEST_F(FaultTrial, TheHaltedBoxFollowsTheWaitingCapturesAndGoesOnceTheyAreSaved)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    LX_REQUIRE_TOOL("import");
+    LX_REQUIRE_TOOL("convert");
+    // A first start makes the preferences; then the low-disk threshold is put between the small
+    // disk's free space and the grown one's.
+    pid_t pid = StartReady();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
+    {
+        const std::string prefs =
+            LXPathBytes(m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/ZP_Options_V03Data.bin");
+        std::string bytes = ReadWholeFile(prefs);
+        ASSERT_GE(bytes.size(), offsetof(lxStatePrefs, m_diskSpaceThresholdGB) + sizeof(double));
+        const double thresholdGB = 0.2;
+        std::memcpy(&bytes[offsetof(lxStatePrefs, m_diskSpaceThresholdGB)], &thresholdGB, sizeof thresholdGB);
+        std::ofstream(prefs, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    pid = StartReady();
+    ASSERT_GT(pid, 0);
+    const std::string halt = "SAVING HALTED", lowDisk = "Warning - Low Disk Space";
+    auto boxes = [&](const std::string& title) {
+        const std::vector<std::string> titles = BoxTitles(pid);
+        return std::count(titles.begin(), titles.end(), title);
+    };
+    // Answers the low-disk warnings only; the halted box is left as it is.
+    auto answerWarnings = [&] {
+        for (const std::string& w : LXWindowsOf(pid)) {
+            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
+                continue;
+            const std::string id = w.substr(0, w.find('\n'));
+            if (LXRunTool({"xdotool", "getwindowname", id}).output.rfind(lowDisk, 0) != 0)
+                continue;
+            if (LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
+                LXRunTool({"xdotool", "key", "Return"});
+        }
+    };
+    // Pixels of the warning colour in the capture bar's free-space text (right of the sliders,
+    // left of the entry fields), as the screen shows them.
+    auto redDiskText = [&] {
+        const LXToolResult found = LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid),
+                                              "--name", "^lorvex - "});
+        const std::string id = found.output.substr(0, found.output.find('\n'));
+        std::istringstream geometry(LXRunTool({"xwininfo", "-id", id}).output);
+        int x = -1, y = -1;
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.find("Absolute upper-left X:") != std::string::npos)
+                x = std::stoi(line.substr(line.find(':') + 1));
+            if (line.find("Absolute upper-left Y:") != std::string::npos)
+                y = std::stoi(line.substr(line.find(':') + 1));
+        }
+        EXPECT_GE(x, 0) << found.output;
+        const std::string shot = LXPathBytes(m_root) + "/bar.png";
+        LXRunTool({"import", "-window", "root", "-crop", fmt::format("200x110+{}+{}", x + 790, y), "+repage", shot});
+        const LXToolResult red = LXRunTool({"convert", shot, "-fx", "r>0.7 && g<0.45 && b<0.45 ? 1 : 0", "-format",
+                                            "%[fx:round(mean*w*h)]", "info:"});
+        return std::atoi(red.output.c_str());
+    };
+
+    PressF8(pid);
+    ASSERT_TRUE(LXWaitFor([&] {
+        answerWarnings();
+        return Pictures().size() == 1;
+    }, kProgramPatienceMs)) << "the first capture was not saved";
+    // The second capture halts the saving; the third joins it.
+    PressF8(pid);
+    ASSERT_TRUE(LXWaitFor([&] {
+        answerWarnings();
+        return boxes(halt) == 1;
+    }, kProgramPatienceMs)) << "no box about the full disk";
+    ASSERT_TRUE(LXWaitFor([&] {
+        answerWarnings();
+        return boxes(lowDisk) == 0;
+    }, kProgramPatienceMs));
+    // The third capture's warning is left up too.
+    PressF8(pid);
+    ASSERT_TRUE(LXWaitFor([&] { return boxes(lowDisk) == 1; }, kProgramPatienceMs))
+        << "the capture asked for on a full disk was not taken";
+    EXPECT_EQ(boxes(halt), 1);
+    EXPECT_TRUE(LXWaitFor([&] { return redDiskText() > 0; }, kProgramPatienceMs))
+        << "the full disk's free space is not shown in red";
+
+    // Room again: both waiting captures are saved, and the boxes go by themselves.
+    GrowSmallDisk();
+    ASSERT_TRUE(LXWaitFor([&] { return Pictures().size() == 3 && Pictures(true).empty(); }, kProgramPatienceMs))
+        << Pictures().size() << " pictures";
+    EXPECT_TRUE(LXWaitFor([&] { return boxes(halt) == 0; }, 15000))
+        << "the halted box stays after the captures were saved";
+    EXPECT_TRUE(LXWaitFor([&] { return boxes(lowDisk) == 0; }, 15000))
+        << "the low-disk warning stays after the disk has room";
+    EXPECT_TRUE(LXWaitFor([&] { return redDiskText() == 0; }, 15000)) << "the bar's free space stays red";
+    ::kill(pid, SIGTERM);
+    const int status = WaitForExit(pid, kProgramPatienceMs);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    JudgePictures(0);
 }
 
 // A pictures folder that cannot be written: each capture is saved in the program folder's
