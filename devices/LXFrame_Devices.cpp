@@ -8,6 +8,7 @@
 
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXPressWait.h"
 #include "capture/LXRunCapture.h"
 #include "devices/LXDeviceRig.h"
 #include "devices/LXNShotRun.h"
@@ -70,6 +71,10 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
     // No re-entry: the pause of a step lets events through, and a run in progress is not
     // started again.
     if (m_nshotStepping || app.m_captureRunning != 0)
+        return;
+    // The capture bar's aperture and exposure go to the lens and shutter that the start-up's
+    // device detection finds: until it has, the press waits for them.
+    if (LXHoldPressForDevices())
         return;
     LXNShotRig& rig = LXRigOf(*this);
     const bool qhy = app.GetQHYCamera() != nullptr;
