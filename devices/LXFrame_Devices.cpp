@@ -120,6 +120,17 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
                          "N-Shot Table", wxOK | wxICON_EXCLAMATION, this);
             return;
         }
+        // A Triple-Shot combines exactly three shots into one picture: a run of another number
+        // would take single shots without one.
+        const int shots = LXRunShotCount(app.m_nshotTables, active);
+        if (app.m_nshotTables[active].tripleShot != 0 && shots != 3) {
+            LXMessageBox(wxString::Format("The N-shot table \"%s\" is set to Triple-Shot, which takes exactly "
+                                          "three shots, but %d shots are enabled.\n\nEnable exactly three shots, "
+                                          "or untick \"Triple\" in Capture > Setup N-Shot Table.",
+                                          LXNShotTableName(active), shots),
+                         "Triple-Shot", wxOK | wxICON_EXCLAMATION, this);
+            return;
+        }
     }
 
     // A single capture asked for while the one of the last press is still being taken waits
