@@ -43,7 +43,6 @@
 #include "nshot/NShotRecords.h"
 #include "platform/LXMcp2210Sim.h"
 #include "platform/LXNarrowText.h"
-#include "settings/LXNShotTableList.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
 #include "platform/LXZpdevSim.h"
@@ -327,21 +326,6 @@ protected:
             if (LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
                 LXRunTool({"xdotool", "key", "Return"});
         }
-    }
-
-    // The titles of the process's boxes shown now.
-    static std::vector<std::string> BoxTitles(pid_t pid)
-    {
-        std::vector<std::string> titles;
-        for (const std::string& w : LXWindowsOf(pid)) {
-            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
-                continue;
-            std::string title = LXRunTool({"xdotool", "getwindowname", w.substr(0, w.find('\n'))}).output;
-            while (!title.empty() && (title.back() == '\n' || title.back() == ' '))
-                title.pop_back();
-            titles.push_back(title);
-        }
-        return titles;
     }
 
     // The hardware log's lines that begin with `start`, from the `from`-th byte on.
@@ -910,27 +894,15 @@ TEST_F(FaultTrial, AnNShotRunEndedBySigtermLeavesEveryLightOff)
     ASSERT_GT(pid, 0);
     ::kill(pid, SIGTERM);
     ASSERT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
-    const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
-    {
-        const std::string prefs = LXPathBytes(prefsFolder + "ZP_Options_V03Data.bin");
-        std::string bytes = ReadWholeFile(prefs);
-        ASSERT_GT(bytes.size(), offsetof(lxStatePrefs, m_useNShotTable));
-        bytes[offsetof(lxStatePrefs, m_useNShotTable)] = 1;
-        std::ofstream(prefs, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    LXNShotTableList tables(prefsFolder);
-    ASSERT_TRUE(tables.Load());
-    for (std::int16_t i = 0; i < tables.Count(); ++i) {
-        NShotTable table = *tables.Item(i);
-        table.isCurrent = i == 0 ? 1 : 0;
+    UseNShotTables([](int i, NShotTable& table) {
         if (i == 0) {
             table.panelChecked[0] = 1;
             for (int s = 0; s < kNShotShots; ++s)
                 table.shotLight[s].power[0] = 20.0;
         }
-        ASSERT_TRUE(tables.Set(i, table));
-    }
-    ASSERT_TRUE(tables.Write());
+    });
+    if (HasFatalFailure())
+        return;
 
     const std::string transcript = LXPathBytes(m_root) + "/bridges.txt";
     pid = StartReady({std::string(kLXSimBridgeTranscriptVariable) + "=" + transcript});

@@ -69,15 +69,8 @@ protected:
             return {};
         const std::set<std::string> before = Pictures();
         PressF8(pid);
-        std::string dng;
-        const bool saved = LXWaitFor([&] {
-            if (!Pictures(true).empty())
-                return false;
-            for (const std::string& name : Pictures())
-                if (before.count(name) == 0)
-                    dng = m_pictures + "/" + name;
-            return !dng.empty();
-        }, kProgramPatienceMs);
+        const std::string dng = WaitForNewPicture(before);
+        const bool saved = !dng.empty();
         ::kill(pid, SIGTERM);
         EXPECT_GE(WaitForExit(pid, kProgramPatienceMs), 0) << "the program did not end";
         EXPECT_TRUE(saved) << "no picture was saved";
@@ -129,19 +122,11 @@ protected:
         const std::set<std::string> before = Pictures();
         PressF8(pid);
         early = !lens || CountOf(ReadWholeFile(m_hardwareLog), "Lens Focal") == lenses;
-        std::string dng;
-        const bool saved = LXWaitFor([&] {
-            if (!Pictures(true).empty())
-                return false;
-            for (const std::string& name : Pictures())
-                if (before.count(name) == 0)
-                    dng = m_pictures + "/" + name;
-            return !dng.empty();
-        }, kProgramPatienceMs);
-        EXPECT_TRUE(saved) << "no picture was saved";
+        const std::string dng = WaitForNewPicture(before);
+        EXPECT_FALSE(dng.empty()) << "no picture was saved";
         ::kill(pid, SIGTERM);
         EXPECT_GE(WaitForExit(pid, kProgramPatienceMs), 0) << "the program did not end";
-        return saved ? dng : std::string();
+        return dng;
     }
 };
 

@@ -9,17 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ProgramCaptureSupport.h"
-#include "app/LXPrefsBlocks.h"
-#include "nshot/NShotRecords.h"
-#include "settings/LXNShotTableList.h"
 
 class TripleShotPress : public ProgramCaptureTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -42,21 +37,6 @@ protected:
         }
         return n;
     }
-
-    // The titles of the process's boxes shown now.
-    static std::vector<std::string> BoxTitles(pid_t pid)
-    {
-        std::vector<std::string> titles;
-        for (const std::string& w : LXWindowsOf(pid)) {
-            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
-                continue;
-            std::string title = LXRunTool({"xdotool", "getwindowname", w.substr(0, w.find('\n'))}).output;
-            while (!title.empty() && (title.back() == '\n' || title.back() == ' '))
-                title.pop_back();
-            titles.push_back(title);
-        }
-        return titles;
-    }
 };
 
 TEST_P(TripleShotPress, ATripleShotOfAnotherNumberOfShotsIsRefusedAtF8WithWhatToChange)
@@ -69,28 +49,16 @@ TEST_P(TripleShotPress, ATripleShotOfAnotherNumberOfShotsIsRefusedAtF8WithWhatTo
     ASSERT_GT(pid, 0);
     ::kill(pid, SIGTERM);
     ASSERT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
-    const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
-    {
-        const std::string prefs = LXPathBytes(prefsFolder + "ZP_Options_V03Data.bin");
-        std::string bytes = ReadWholeFile(prefs);
-        ASSERT_GT(bytes.size(), offsetof(lxStatePrefs, m_useNShotTable));
-        bytes[offsetof(lxStatePrefs, m_useNShotTable)] = 1;
-        std::ofstream(prefs, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    LXNShotTableList tables(prefsFolder);
-    ASSERT_TRUE(tables.Load());
-    for (std::int16_t i = 0; i < tables.Count(); ++i) {
-        NShotTable table = *tables.Item(i);
-        table.isCurrent = i == 0 ? 1 : 0;
+    UseNShotTables([enabled](int i, NShotTable& table) {
         if (i == 0) {
             table.tripleShot = 1;
             table.nextTable = 0;
             for (int s = 0; s < kNShotShots; ++s)
                 table.shotEnabled[s] = s < enabled ? 1 : 0;
         }
-        ASSERT_TRUE(tables.Set(i, table));
-    }
-    ASSERT_TRUE(tables.Write());
+    });
+    if (HasFatalFailure())
+        return;
 
     pid = StartReady({}, "R9M", 10);
     ASSERT_GT(pid, 0);
