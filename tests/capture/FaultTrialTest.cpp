@@ -836,11 +836,14 @@ TEST_F(FaultTrial, ACaptureWhoseFolderCannotBeWrittenIsSavedElsewhereAndTheWindo
     const pid_t pid = StartReady();
     ASSERT_GT(pid, 0);
     const std::string relocation = LXPathBytes(m_programFolder) + "/ZUZozorivo/Raw";
-    auto relocated = [&] {
+    const std::string savingLog = LXPathBytes(m_programFolder) + "/ZP Data Files/LXsaving.txt";
+    // The pictures in the relocation folder (temporary: the files being written there).
+    auto relocated = [&](bool temporary = false) {
         std::set<std::string> names;
         std::error_code ec;
         for (fs::directory_iterator it(relocation, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".dng")
+            if (it->path().extension() == ".dng" &&
+                LXIsWriteLeftover(LXPathFromBytes(it->path().filename().string())) == temporary)
                 names.insert(it->path().string());
         return names;
     };
@@ -853,9 +856,11 @@ TEST_F(FaultTrial, ACaptureWhoseFolderCannotBeWrittenIsSavedElsewhereAndTheWindo
     for (std::size_t n = 1; n <= 2; ++n) {
         SCOPED_TRACE("capture " + std::to_string(n));
         PressF8(pid);
+        // Saved once it is whole under its name and the saving log says where it went.
         ASSERT_TRUE(LXWaitFor([&] {
             look();
-            return relocated().size() == n && Pictures(true).empty();
+            return relocated().size() == n && relocated(true).empty() &&
+                   CountOf(ReadWholeFile(savingLog), "= 18 saved in ") == n;
         }, kProgramPatienceMs)) << relocated().size() << " pictures in " << relocation;
         EXPECT_TRUE(LXWaitFor([&] {
             look();
@@ -871,7 +876,7 @@ TEST_F(FaultTrial, ACaptureWhoseFolderCannotBeWrittenIsSavedElsewhereAndTheWindo
     EXPECT_TRUE(Pictures().empty());
 
     // The saving log keeps the step that failed and where each file went.
-    const std::string log = ReadWholeFile(LXPathBytes(m_programFolder) + "/ZP Data Files/LXsaving.txt");
+    const std::string log = ReadWholeFile(savingLog);
     for (const std::string& path : relocated()) {
         EXPECT_NE(log.find("= 18 saved in " + path + "\n"), std::string::npos) << log;
         const Reading r{fs::path(path).filename().string(), path,
