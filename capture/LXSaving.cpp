@@ -192,6 +192,11 @@ bool LXSavingWorkLeft()
     return wxGetApp().SavingWorkLeft(g_jobInHand);
 }
 
+int LXCapturesStillToSave()
+{
+    return static_cast<int>(wxGetApp().SavingJobCount()) + (g_jobInHand != 0 ? 1 : 0);
+}
+
 void LXWakeSavingThread()
 {
     {
@@ -305,6 +310,16 @@ void LXSaving::ShowStatus(const wxString& text)
 void LXSaving::ShowMessage(const wxString& caption, const wxString& text, long style)
 {
     wxGetApp().CallAfter([caption, text, style] { LXMessageBox(text, caption, style); });
+}
+
+void LXSaving::ShowNotice(const wxString& text, const wxString& caption)
+{
+    LXMainWindow* owner = m_setup.owner;
+    wxGetApp().CallAfter([owner, text, caption] {
+        // The window the thread was made for may have gone meanwhile.
+        LXMainWindow* frame = wxGetApp().m_frame == owner ? owner : nullptr;
+        LXShowNotice(text, caption, frame != nullptr ? &frame->Frame() : nullptr);
+    });
 }
 
 void LXSaving::WriteLog(const char* fileName, int code, const wxString& text)
@@ -758,10 +773,12 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     m_lastWriteError = 0;
     int writeStep = WriteMainFile(target, header, image, result->preview, previewBytes);
     if (writeStep != 0) {
-        fail(writeStep);
+        const int firstStep = writeStep;
+        const int firstError = m_lastWriteError;
         const wxString again = FreePath(RelocationFolder(), FileNamePart(target));
         writeStep = again == target ? writeStep : WriteMainFile(again, header, image, result->preview, previewBytes);
         if (writeStep != 0) {
+            fail(firstStep);
             result->failedStep = failed;
             result->header.CopyFrom(header);
             LXimage::Swap(result->raw, image);
@@ -774,6 +791,9 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
             LXPostSavingReport({picturePath, kLXSavingKept, result});
             return Outcome::Kept;
         }
+        // Saved all the same: the log keeps the step that failed and where the file went.
+        m_lastWriteError = firstError;
+        WriteLog(fileName.c_str(), firstStep, "saved in " + again);
         target = again;
         LXStoreNarrow(picture.m_path, target);
     }
@@ -832,8 +852,21 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     if (!previewMade)
         result->preview.Clear();
 
+    // A file that went elsewhere says where, on the status line and in a notice that does not
+    // hold the captures that follow (it names the latest one).
+    wxString elsewhere;
+    if (FolderPart(target) != FolderPart(picturePath)) {
+        const wxString why =
+            m_lastWriteError != 0 ? wxString::Format(" (%s)", std::strerror(m_lastWriteError)) : wxString();
+        elsewhere = wxString::Format("%s saved in %s: %s could not be written%s", FileNamePart(target),
+                                     FolderPart(target), FolderPart(picturePath), why);
+        ShowNotice(wxString::Format("The folder\n%s\ncould not be written%s.\n\nThe capture was saved in\n%s",
+                                    FolderPart(picturePath), why, target),
+                   "SAVED ELSEWHERE");
+    }
     if (failed != 0) {
-        ShowStatus(wxString::Format("%s saved without %s (see LXsaving.txt)", FileNamePart(target), SavingStepText(failed)));
+        ShowStatus((elsewhere.empty() ? FileNamePart(target) : elsewhere + ";") +
+                   wxString::Format(" saved without %s (see LXsaving.txt)", SavingStepText(failed)));
         if (!m_toldAboutLog) {
             m_toldAboutLog = true;
             ShowMessage("Saving",
@@ -842,6 +875,8 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                                          m_setup.logPath),
                         wxOK | wxICON_INFORMATION);
         }
+    } else if (!elsewhere.empty()) {
+        ShowStatus(withoutGain.empty() ? elsewhere : elsewhere + "; saved without gain correction: " + withoutGain);
     } else {
         ShowStatus(withoutGain.empty()
                        ? wxString()
@@ -866,8 +901,10 @@ int LXSaving::WriteMainFile(const wxString& path, LXheader& header, LXimage& ima
     // The file is written under a temporary name beside its target and put in place once it is
     // whole and on the disk: a reader (or a crash) never finds a cut-short file under its name.
     LXReplacementFile out(path);
-    if (!out.Ok())
+    if (!out.Ok()) {
+        m_lastWriteError = out.Error();
         return kStepHeader;
+    }
     const wxString temp = out.TempPath();
     LXtiffWriter writer(header, image.Samples16(), false);
     if (Injected(kStepHeader) || writer.WriteHeader(temp) != LXFE_OK)

@@ -19,8 +19,9 @@
 //    jobs stay on the stack for its next run.
 //  - Every file is written through the safe-write helper: whole under its name, or not at all.
 //  - A main file that cannot be written is tried once in the relocation folder
-//    (the pictures' raw folder under the base folder); failing again, the report hands the
-//    frame back to its open picture (code 1) and the user is told.
+//    (the pictures' raw folder under the base folder), and is saved there: the status line and
+//    a notice say where it went. Failing again, the report hands the frame back to its open
+//    picture (code 1) and the user is told.
 //  - A stop request (camera removal, shut-down) ends the thread only once the stack is empty;
 //    reports are sent meanwhile too. During the shut-down itself nothing can wait: a job the
 //    disk cannot take is still tried, and what fails goes to the hardware log.
@@ -186,6 +187,8 @@ private:
                       std::int32_t previewBytes);
     void WriteHardwareLine(const wxString& text);
     void ShowMessage(const wxString& caption, const wxString& text, long style);
+    // A notice that does not wait for an answer, beside the main window (GUI thread).
+    void ShowNotice(const wxString& text, const wxString& caption);
 
     LXSavingSetup m_setup;
     wxString m_calibrationFolder;
@@ -232,6 +235,9 @@ LXSavingSetup LXMakeSavingSetup();
 // True while a job waits on the capture stack or the saving thread holds one it took (any
 // thread; both are read under the stack's lock).
 bool LXSavingWorkLeft();
+// The captures still to be saved: those waiting on the capture stack and the one the saving
+// thread holds (any thread).
+int LXCapturesStillToSave();
 // True while the saving thread waits for room on the disk (any thread).
 bool LXSavingWaitsForSpace();
 // The captures waiting on the capture stack: each one's picture path and the disk space its

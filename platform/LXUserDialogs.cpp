@@ -163,6 +163,20 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The notices shown, by caption; a closed one is null, or on its way out.
+wxWeakRef<NoticeBox>& NoticeOf(const wxString& caption)
+{
+    static std::map<wxString, wxWeakRef<NoticeBox>> notices;
+    wxWeakRef<NoticeBox>& box = notices[caption];
+    if (box && box->IsBeingDeleted())
+        box = nullptr;
+    return box;
+}
+
+}  // namespace
+
 void LXShowNotice(const wxString& text, const wxString& caption, wxWindow* parent)
 {
     if (Sink()) {
@@ -174,8 +188,7 @@ void LXShowNotice(const wxString& text, const wxString& caption, wxWindow* paren
         Sink()(req);
         return;
     }
-    static std::map<wxString, wxWeakRef<NoticeBox>> notices;
-    wxWeakRef<NoticeBox>& box = notices[caption];
+    wxWeakRef<NoticeBox>& box = NoticeOf(caption);
     const bool fresh = !box;
     if (fresh)
         box = new NoticeBox(parent, caption);
@@ -186,6 +199,27 @@ void LXShowNotice(const wxString& text, const wxString& caption, wxWindow* paren
     } else {
         box->Raise();
     }
+}
+
+bool LXUpdateNotice(const wxString& text, const wxString& caption)
+{
+    if (Sink())
+        return false;
+    wxWeakRef<NoticeBox>& box = NoticeOf(caption);
+    if (!box)
+        return false;
+    box->SetText(text);
+    return true;
+}
+
+void LXCloseNotice(const wxString& caption)
+{
+    if (Sink())
+        return;
+    wxWeakRef<NoticeBox>& box = NoticeOf(caption);
+    if (box)
+        box->Destroy();
+    box = nullptr;
 }
 
 void LXWatchModalDialogs(std::function<void()> lastEnded)

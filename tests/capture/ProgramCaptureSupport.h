@@ -6,15 +6,20 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/LXPrefsBlocks.h"
 #include "common/LXProgramProcess.h"
 #include "common/LXTestSupport.h"
+#include "nshot/NShotRecords.h"
+#include "settings/LXNShotTableList.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
 #include "platform/LXZpdevSim.h"
@@ -131,6 +136,61 @@ protected:
         ASSERT_FALSE(id.empty()) << found.output;
         LXRunTool({"xdotool", "windowfocus", "--sync", id});
         LXRunTool({"xdotool", "key", "F8"});
+    }
+
+    // The picture saved after F8 was pressed, once it is whole on the disk (no file is being
+    // written): the first one in the pictures folder that is not in before; empty when none came.
+    std::string WaitForNewPicture(const std::set<std::string>& before) const
+    {
+        std::string dng;
+        LXWaitFor([&] {
+            if (!Pictures(true).empty())
+                return false;
+            for (const std::string& name : Pictures())
+                if (before.count(name) == 0)
+                    dng = m_pictures + "/" + name;
+            return !dng.empty();
+        }, kProgramPatienceMs);
+        return dng;
+    }
+
+    // After a first start (which makes the preferences and the set files), captures use the
+    // N-shot table, the first table is the current one, and change makes of each table (its
+    // index, the table) what the test needs: in the program's own files.
+    void UseNShotTables(const std::function<void(int, NShotTable&)>& change)
+    {
+        const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
+        {
+            const std::string prefs = LXPathBytes(prefsFolder + "ZP_Options_V03Data.bin");
+            std::string bytes = ReadWholeFile(prefs);
+            ASSERT_GT(bytes.size(), offsetof(lxStatePrefs, m_useNShotTable));
+            bytes[offsetof(lxStatePrefs, m_useNShotTable)] = 1;
+            std::ofstream(prefs, std::ios::binary | std::ios::trunc) << bytes;
+        }
+        LXNShotTableList tables(prefsFolder);
+        ASSERT_TRUE(tables.Load());
+        for (std::int16_t i = 0; i < tables.Count(); ++i) {
+            NShotTable table = *tables.Item(i);
+            table.isCurrent = i == 0 ? 1 : 0;
+            change(i, table);
+            ASSERT_TRUE(tables.Set(i, table));
+        }
+        ASSERT_TRUE(tables.Write());
+    }
+
+    // The titles of the process's boxes shown now.
+    static std::vector<std::string> BoxTitles(pid_t pid)
+    {
+        std::vector<std::string> titles;
+        for (const std::string& w : LXWindowsOf(pid)) {
+            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
+                continue;
+            std::string title = LXRunTool({"xdotool", "getwindowname", w.substr(0, w.find('\n'))}).output;
+            while (!title.empty() && (title.back() == '\n' || title.back() == ' '))
+                title.pop_back();
+            titles.push_back(title);
+        }
+        return titles;
     }
 
     // Names in the pictures folder: the pictures, and what is being written.

@@ -352,7 +352,9 @@ TEST_F(SavingTest, AnUnusableLowResolutionFolderPutsTheCompanionBesideTheMainFil
 // Failures
 
 // Every step that fails is logged, named on the status line and shown once per run; the raw
-// frame is still written (by the relocation for the main file's own steps).
+// frame is still written. A main file that fails in its folder is written in the relocation
+// folder: saved, and said to be saved there (it was said to be saved "without the main file"
+// and "as it stood").
 TEST_F(SavingTest, AFailureAtEachStepStillWritesTheRawFileAndTells)
 {
     struct Case {
@@ -390,7 +392,7 @@ TEST_F(SavingTest, AFailureAtEachStepStillWritesTheRawFileAndTells)
 
         ASSERT_EQ(m_reports.size(), 2u);
         EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
-        EXPECT_EQ(m_reports[0].failedStep, c.step);
+        EXPECT_EQ(m_reports[0].failedStep, c.relocated ? 0 : c.step);
         const wxString saved = c.relocated ? TempPath("base/ZUZozorivo/Raw/" + name + ".dng")
                                            : TempPath("pictures/" + name + ".dng");
         EXPECT_EQ(m_reports[0].text, saved);
@@ -401,15 +403,22 @@ TEST_F(SavingTest, AFailureAtEachStepStillWritesTheRawFileAndTells)
         // The raw frame is in the file, whatever failed before it.
         int w = 0, h = 0;
         EXPECT_EQ(SavedSamples(saved, w, h).size(), 96u * 64u);
-        const std::string line = fmt::format("{:<32} = {:>2} \n", std::string((name + ".dng").utf8_str()), c.step);
+        const std::string line = fmt::format("{:<32} = {:>2} {}\n", std::string((name + ".dng").utf8_str()), c.step,
+                                             c.relocated ? "saved in " + std::string(saved.utf8_str()) : "");
         EXPECT_EQ(ReadText(LogPath()), line);
-        EXPECT_NE(std::find(m_status.begin(), m_status.end(),
-                            wxString::Format("%s.dng saved without %s (see LXsaving.txt)", name, c.status)),
-                  m_status.end());
-        int boxes = 0;
-        for (const auto& r : m_dialogs.Requests())
+        const wxString told =
+            c.relocated ? wxString::Format("%s.dng saved in %s: %s could not be written", name,
+                                           TempPath("base/ZUZozorivo/Raw/"), TempPath("pictures/"))
+                        : wxString::Format("%s.dng saved without %s (see LXsaving.txt)", name, c.status);
+        EXPECT_NE(std::find(m_status.begin(), m_status.end(), told), m_status.end()) << told;
+        int boxes = 0, elsewhere = 0;
+        for (const auto& r : m_dialogs.Requests()) {
             boxes += r.caption == "Saving" && r.text.Contains("LXsaving.txt");
-        EXPECT_EQ(boxes, 1);
+            elsewhere +=
+                r.caption == "SAVED ELSEWHERE" && r.text.Contains(TempPath("pictures/")) && r.text.Contains(saved);
+        }
+        EXPECT_EQ(boxes, c.relocated ? 0 : 1);
+        EXPECT_EQ(elsewhere, c.relocated ? 1 : 0);
         // The log is emptied only by a thread made by CreateSavingThread; start it afresh here.
         std::ofstream(std::string(LogPath().utf8_str()), std::ios::trunc);
     }
@@ -459,8 +468,15 @@ TEST_F(SavingTest, AFolderThatCannotBeMadeSendsTheFileToTheRelocationFolder)
     EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
     EXPECT_EQ(m_reports[0].text, TempPath("base/ZUZozorivo/Raw/moved_001.dng"));
     EXPECT_TRUE(FileExists(m_reports[0].text));
-    // Not a failed step: nothing is logged.
+    // Not a failed step: nothing is logged. Where it went is said (it was not).
     EXPECT_EQ(m_reports[0].failedStep, 0);
+    const wxString told = wxString::Format("moved_001.dng saved in %s: %s could not be written",
+                                           TempPath("base/ZUZozorivo/Raw/"), TempPath("notafolder/sub/"));
+    EXPECT_NE(std::find(m_status.begin(), m_status.end(), told), m_status.end()) << told;
+    int notices = 0;
+    for (const auto& r : m_dialogs.Requests())
+        notices += r.caption == "SAVED ELSEWHERE" && r.text.Contains(m_reports[0].text);
+    EXPECT_EQ(notices, 1);
 }
 
 TEST_F(SavingTest, AFileThatCannotBeWrittenAnywhereGoesBackToItsPicture)
