@@ -290,7 +290,7 @@ bool LXFrame::ZephDarkCapt(bool noRelease)
         // A question that the user answers: an uncapped lens ends the dark capture before any
         // frame is taken. The second line also gives the box the width its caption needs.
         const int answer = LXMessageBox(kLensCappedQuestion, "Performing dark calibration",
-                                        wxYES_NO | wxICON_QUESTION | wxCENTRE, this);
+                                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this);
         LetEventsRun();
         if (answer != wxYES) {
             app.ShowStatus(7, "Dark capture cancelled: the lens was not capped");
@@ -459,7 +459,7 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
             return false;
         }
     }
-    if (LXMessageBox(text, "Dynamic Dark", wxYES_NO | wxICON_QUESTION | wxCENTRE, this) != wxYES)
+    if (LXMessageBox(text, "Dynamic Dark", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this) != wxYES)
         return false;
 
     wxWeakRef<wxWindow> splash = ShowWaitSplash(290, 6000);

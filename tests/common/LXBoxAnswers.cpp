@@ -63,36 +63,52 @@ bool LXActOnBox(wxTopLevelWindow& box, LXBoxAction action, int timeoutMs)
 ::testing::AssertionResult LXAnswerRealBox(const std::function<void()>& open, LXBoxAction action, LXRealBox* seen,
                                            int timeoutMs)
 {
+    std::vector<LXRealBox> boxes;
+    const ::testing::AssertionResult result = LXAnswerRealBoxes(open, {action}, &boxes, timeoutMs);
+    if (seen != nullptr && !boxes.empty())
+        *seen = boxes.front();
+    return result;
+}
+
+::testing::AssertionResult LXAnswerRealBoxes(const std::function<void()>& open, const std::vector<LXBoxAction>& actions,
+                                             std::vector<LXRealBox>* seen, int timeoutMs)
+{
     LXDialogSink previous = LXSetDialogSink({});
-    wxWeakRef<wxGenericMessageDialog> box;
-    LXRealBox shown;
-    bool found = false;
-    bool acted = false;
-    bool endedByTest = false;
+    std::vector<LXRealBox> shown;
+    wxWeakRef<wxGenericMessageDialog> box;  // the box answered last
+    wxString failure;
     wxLongLong actedAt = 0;
+    const auto done = [&] { return shown.size() == actions.size() && (!box || !box->IsModal()); };
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (found) {
+        if (box && box->IsModal()) {
             // The action must close the box; one it left open is ended here, so that `open`
             // returns and the test reports it.
-            if (box && box->IsModal() && wxGetLocalTimeMillis() - actedAt > timeoutMs) {
-                endedByTest = true;
+            if (wxGetLocalTimeMillis() - actedAt > timeoutMs) {
+                failure = wxString(LXBoxActionName(actions[shown.size() - 1])) + " left the box \"" +
+                          shown.back().caption + "\" open";
                 box->EndModal(wxID_CANCEL);
             }
             return;
         }
         for (wxWindow* w : wxTopLevelWindows) {
             auto* candidate = dynamic_cast<wxGenericMessageDialog*>(w);
-            if (candidate == nullptr || !candidate->IsModal() || !candidate->IsShown())
+            if (candidate == nullptr || !candidate->IsModal() || !candidate->IsShown() || candidate == box)
                 continue;
-            found = true;
+            if (shown.size() == actions.size()) {
+                // A box more than expected would wait for a user: it is ended and reported.
+                if (failure.empty())
+                    failure = "one box more than expected showed: \"" + candidate->GetTitle() + "\"";
+                candidate->EndModal(wxID_CANCEL);
+                return;
+            }
             box = candidate;
-            shown.caption = candidate->GetTitle();
-            shown.text = candidate->GetMessage();
-            acted = LXActOnBox(*candidate, action, timeoutMs);
+            shown.push_back({candidate->GetTitle(), candidate->GetMessage()});
+            const LXBoxAction action = actions[shown.size() - 1];
             actedAt = wxGetLocalTimeMillis();
-            if (!acted && box) {
-                endedByTest = true;
+            if (!LXActOnBox(*candidate, action, timeoutMs) && box) {
+                failure = "the box \"" + shown.back().caption + "\" never became the active window for " +
+                          LXBoxActionName(action);
                 box->EndModal(wxID_CANCEL);
             }
             return;
@@ -100,18 +116,16 @@ bool LXActOnBox(wxTopLevelWindow& box, LXBoxAction action, int timeoutMs)
     });
     watch.Start(20);
     open();
+    // `open` may only have given the input that opens the boxes (a key): they are waited for.
+    LXPumpEventsUntil(done, 2 * timeoutMs * static_cast<int>(actions.size()));
     watch.Stop();
     LXSetDialogSink(std::move(previous));
     if (seen != nullptr)
         *seen = shown;
-    if (!found)
-        return ::testing::AssertionFailure() << "no message box showed";
-    if (!acted)
-        return ::testing::AssertionFailure() << "the box \"" << shown.caption.utf8_string()
-                                             << "\" never became the active window for " << LXBoxActionName(action);
-    if (endedByTest)
-        return ::testing::AssertionFailure() << LXBoxActionName(action) << " left the box \""
-                                             << shown.caption.utf8_string() << "\" open";
+    if (!failure.empty())
+        return ::testing::AssertionFailure() << failure.utf8_string();
+    if (shown.size() < actions.size())
+        return ::testing::AssertionFailure() << actions.size() << " boxes expected, " << shown.size() << " showed";
     return ::testing::AssertionSuccess();
 }
 

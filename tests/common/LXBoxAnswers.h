@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
@@ -40,12 +41,17 @@ struct LXRealBox {
 };
 
 // Runs `open`, which shows a message box and waits for its answer (a command handler, a
-// function of the program), and answers the first message box of this process that shows with
-// action, as a user does. The dialog sink is set aside meanwhile, so that the box is the
+// function of the program) or gives the input that opens one (a key), and answers the first
+// message box of this process that shows with action, as a user does; it returns once that box
+// has been answered. The dialog sink is set aside meanwhile, so that the box is the
 // toolkit's own; it is put back when open returns. Fails when no box showed, or the action did
 // not close it. `seen`, when given, receives the box's caption and text.
 ::testing::AssertionResult LXAnswerRealBox(const std::function<void()>& open, LXBoxAction action,
                                            LXRealBox* seen = nullptr, int timeoutMs = 60000);
+// The same for boxes that show one after the other: the n-th box is answered with actions[n]; it
+// returns once as many boxes as actions have been answered. `seen` receives each box shown.
+::testing::AssertionResult LXAnswerRealBoxes(const std::function<void()>& open, const std::vector<LXBoxAction>& actions,
+                                             std::vector<LXRealBox>* seen = nullptr, int timeoutMs = 60000);
 
 // The whole program's side: acts on the box with that X window id (a window of another process
 // on the test's display) with xdotool: focuses it and presses the key, or clicks its close box
