@@ -159,6 +159,14 @@ public:
         auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
         if (window == nullptr || wxGetTopLevelParent(window) != &m_frame)
             return Event_Skip;
+        // The capture keys say why they do nothing now.
+        if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN) {
+            const auto& key = static_cast<const wxKeyEvent&>(event);
+            if (key.GetModifiers() == wxMOD_NONE && (key.GetKeyCode() == WXK_F8 || key.GetKeyCode() == WXK_F7))
+                wxGetApp().ShowStatus(7, key.GetKeyCode() == WXK_F8
+                                             ? "F8: no capture while the dark signature series runs"
+                                             : "F7: no live preview while the dark signature series runs");
+        }
         // Taken: neither the window's handlers nor the control itself (a button) see it.
         return Event_Processed;
     }
