@@ -8,6 +8,8 @@
 // shared with the worker threads, the thread registry, the registered QHYCCD camera and the
 // device-detection thread.
 
+#include <sys/types.h>
+
 #include <wx/app.h>
 #include <wx/arrstr.h>
 #include <wx/colour.h>
@@ -194,6 +196,12 @@ public:
     void CloseOnSignal();
     void RetryCloseOnSignal();
     std::uint8_t m_closeOnSignal = 0;  // a signal asked for the close and it has not run yet
+    // A second start of the program into the same program folder asks the running copy to come
+    // to the front (SIGUSR1, handled before the single-instance lock is taken) and ends. True
+    // when the copy holding the lock is this program and was asked.
+    void InstallRaiseRequests();
+    static bool AskRunningCopyToRaise(pid_t holder);
+    void RaiseWindows();
 
     // ---- Recycle folder ---------------------------------------------------------------------
     // The recycle folder of a path: the drive root (the home folder) + "DEVevudor/".

@@ -1,4 +1,7 @@
 // The application object, start-up, fixed names and the folder tree.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -423,44 +426,94 @@ TEST_F(CoreStartup, AFailingSetupStepEndsStartUp)
         EXPECT_FALSE(app.m_bitmaps[slot].IsOk()) << slot;
 }
 
+namespace {
+
+int g_raiseRequestPipe = -1;
+
+// The running copy's answer to a raise request, inside the signal: noted on a pipe.
+void NoteRaiseRequest(int)
+{
+    (void)!::write(g_raiseRequestPipe, "r", 1);
+}
+
+}  // namespace
+
+// A second start is refused without touching anything. The copy that holds the lock is a copy
+// of this program (this executable): it is asked to come to the front and no box is shown; a lock
+// held by another program gets the second-instance box, as nothing can be asked of it.
 TEST_F(CoreStartup, ASecondInstanceIsRefusedWithoutTouchingAnything)
 {
-    // Another process holds the single-instance lock of the same program folder.
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        LXInstanceLock holder(m_programFolder);
-        char c = holder.Held() ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(release[0], &c, 1);
-        ::_exit(0);
+    struct Case {
+        const char* name;
+        bool sameProgram;  // else the lock is held by another program
+    };
+    const Case cases[] = {{"a copy of the program holds the lock", true}, {"another program holds the lock", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string lock = LXPathBytes(m_programFolder) + "/" + LXInstanceLock::FileName();
+        int ready[2], raised[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(raised), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.sameProgram) {
+                // As the program does: the raise request is taken before the lock.
+                g_raiseRequestPipe = raised[1];
+                ::signal(SIGUSR1, NoteRaiseRequest);
+                LXInstanceLock holder(m_programFolder);
+                const char held = holder.Held() ? 'y' : 'n';
+                (void)!::write(ready[1], &held, 1);
+                ::pause();
+                ::_exit(0);
+            }
+            // Another program: the lock taken, then another executable run in this process.
+            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+            const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &held, 1);
+            ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        char held = 0;
+        ASSERT_EQ(::read(ready[0], &held, 1), 1);
+        ASSERT_EQ(held, 'y');
+        if (!c.sameProgram) {
+            ASSERT_TRUE(LXPumpEventsUntil([&] {
+                char link[256] = {};
+                return ::readlink(("/proc/" + std::to_string(child) + "/exe").c_str(), link, sizeof link - 1) > 0 &&
+                       std::string(link).find("sleep") != std::string::npos;
+            })) << "the other program did not start";
+        }
+
+        LXApp& app = wxGetApp();
+        m_dialogs.Clear();
+        bool setupRan = false;
+        app.m_setupStepObserver = [&](int, wxString&) { setupRan = true; };
+        const bool started = app.OnInit();
+        app.m_setupStepObserver = nullptr;
+
+        // The request, when one was sent, arrives at once.
+        pollfd request{raised[0], POLLIN, 0};
+        const bool asked = ::poll(&request, 1, c.sameProgram ? 10000 : 200) == 1;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (int fd : {ready[0], ready[1], raised[0], raised[1]})
+            ::close(fd);
+
+        EXPECT_FALSE(started);
+        EXPECT_FALSE(setupRan);
+        EXPECT_EQ(app.m_frame, nullptr);
+        EXPECT_EQ(asked, c.sameProgram);
+        if (c.sameProgram) {
+            EXPECT_TRUE(m_dialogs.Requests().empty()) << m_dialogs.Requests().front().caption;
+        } else {
+            ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+            EXPECT_EQ(m_dialogs.Requests()[0].caption, "Message");
+            EXPECT_EQ(m_dialogs.Requests()[0].text, "Another version of the application is running. Exiting.");
+        }
+        EXPECT_TRUE(ListFolders(m_programFolder).empty());
+        EXPECT_FALSE(FolderExists(m_home + "/ZUZozorivo"));
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
-
-    LXApp& app = wxGetApp();
-    bool setupRan = false;
-    app.m_setupStepObserver = [&](int, wxString&) { setupRan = true; };
-    const bool started = app.OnInit();
-
-    (void)!::write(release[1], "x", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
-
-    EXPECT_FALSE(started);
-    EXPECT_FALSE(setupRan);
-    EXPECT_EQ(app.m_frame, nullptr);
-    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Message");
-    EXPECT_EQ(m_dialogs.Requests()[0].text, "Another version of the application is running. Exiting.");
-    EXPECT_TRUE(ListFolders(m_programFolder).empty());
-    EXPECT_FALSE(FolderExists(m_home + "/ZUZozorivo"));
 }
 
 // The user's own files named like the program are never the lock: a file or a folder "Lorvex"

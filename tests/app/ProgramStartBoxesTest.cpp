@@ -1,0 +1,109 @@
+// The whole program's start, as a user meets it under the test display's window manager:
+// - a second start into the same program folder brings the running copy to the front, also when
+//   that copy is minimised or the user works in it meanwhile, and ends by itself, saying why on
+//   its standard error (its box opened under the running copy's maximised window, and the second
+//   process stayed alive and unseen).
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/LXProgramProcess.h"
+#include "platform/LXSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string MainWindowOf(pid_t pid)
+{
+    const LXToolResult found =
+        LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
+    return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
+}
+
+// The window the window manager holds active, as a number (xprop prints it in hex, xdotool the
+// ids it finds in decimal).
+unsigned long ActiveWindow()
+{
+    const std::string active = LXRunTool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}).output;
+    const std::size_t at = active.find("0x");
+    return at == std::string::npos ? 0 : std::stoul(active.substr(at), nullptr, 16);
+}
+
+bool Viewable(const std::string& window)
+{
+    return LXRunTool({"xwininfo", "-id", window}).output.find("Map State: IsViewable") != std::string::npos;
+}
+
+}  // namespace
+
+class ProgramStartBoxes : public LXProgramProcessTest {
+protected:
+    void SetUp() override
+    {
+        LXProgramProcessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* tool : {"xdotool", "xwininfo", "xprop"})
+            if (!LXHaveTool(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        ASSERT_NE(LXRunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id"),
+                  std::string::npos)
+            << "no window manager runs on the display";
+        m_prefsFolder = LXPathBytes(m_programFolder) + "/ZP Prefs Files_7_1/ZPdataPrefs/";
+    }
+
+    // Starts the program and waits until its main window is up and it takes its signals.
+    pid_t StartUp(std::string& window)
+    {
+        const pid_t pid = Start();
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(LXWaitFor([&] { return !(window = MainWindowOf(pid)).empty() && LXCatchesSignal(pid, SIGTERM); }))
+            << "the main window did not come up";
+        return pid;
+    }
+
+    std::string m_prefsFolder;
+};
+
+TEST_F(ProgramStartBoxes, ASecondStartRaisesTheRunningCopyAndEnds)
+{
+    struct Case {
+        const char* name;
+        bool minimised;  // else the user clicks into the running copy's window while the second starts
+    };
+    const Case cases[] = {{"the running copy minimised", true}, {"a click into the running copy meanwhile", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string main;
+        const pid_t first = StartUp(main);
+        ASSERT_FALSE(main.empty());
+        if (c.minimised) {
+            LXRunTool({"xdotool", "windowminimize", "--sync", main});
+            ASSERT_FALSE(Viewable(main));
+        }
+        const std::size_t secondStart = m_started.size();
+        const pid_t second = Start();
+        ASSERT_GT(second, 0);
+        if (!c.minimised) {
+            LXRunTool({"xdotool", "mousemove", "--window", main, "300", "400", "click", "1"});
+        }
+        const int status = WaitForExit(second, 60000);
+        EXPECT_TRUE(status != -1 && WIFEXITED(status)) << "the second start stayed up, status " << status;
+        const std::string said = LXReadFileBytes(LogOf(secondStart));
+        EXPECT_NE(said.find("Another version of the application is running. Exiting."), std::string::npos) << said;
+        EXPECT_TRUE(LXWaitFor([&] { return Viewable(main) && ActiveWindow() == std::stoul(main); }, 20000))
+            << "the running copy did not come to the front";
+        EXPECT_EQ(LXModalDialogsOf(first), 0);
+        ::kill(second, SIGKILL);
+        ASSERT_EQ(::kill(first, SIGTERM), 0);
+        EXPECT_EQ(WaitForExit(first), 0);
+    }
+}
