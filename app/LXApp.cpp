@@ -67,8 +67,11 @@ bool LXApp::OnInit()
     SetAppName("Lorvex");
     m_versionTag = "7_1";
 
+    // A termination request from here on closes the program as "Exit" does: one that comes
+    // while a box of the start is open ends the box, and the close follows once the window is up.
     // A later start into the same program folder may ask this one to come to the front: that
     // request is taken before the lock that the later start finds.
+    InstallCloseSignals();
     InstallRaiseRequests();
 
     // The program folder is the data root: the executable's folder, or the user's data folder
@@ -126,7 +129,8 @@ bool LXApp::OnInit()
         window.Frame().SetSize(r.x, r.y, r.width, 120);
         window.DisableStartMenus();
     }
-    InstallCloseSignals();
+    // A termination request that came during a box of the start closes the window now.
+    RetryCloseOnSignal();
 
     // Without serial hardware, a simulated lens takes COM1 (as the simulator switches say).
     LXApplySimClock();
@@ -192,6 +196,7 @@ void LXApp::Setup(wxString& err)
             m_meterRangeName.clear();
             SelectRangeSet("Standard");
             LoadStartupSets();
+            CheckFolderHistory();
             err.clear();
         },
         [&] {

@@ -187,7 +187,8 @@ public:
     // are stopped at once (the saving thread still saves what waits on the hand-off stack).
     LXCloseResult RunCloseSequence(bool canVeto);
     // SIGTERM, SIGHUP and SIGINT close the program as "Exit" does (OnInit installs the handlers
-    // once the frame exists). CloseOnSignal is what a signal runs, on the GUI thread; while a
+    // first of all: a request during a box of the start ends the box, and the close follows once
+    // the main window is up). CloseOnSignal is what a signal runs, on the GUI thread; while a
     // modal dialog is open the close waits until the last one has ended. A second signal while
     // the first is pending or the close runs ends the program at once, from the signal itself,
     // and says so on stderr. RestoreCloseSignals gives the signals back to the system.

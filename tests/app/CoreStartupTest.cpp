@@ -1108,8 +1108,9 @@ private:
 // random bytes of their length) never end start-up and are never taken as they are: for each set
 // file and the preferences file, one real box names the file, which is kept as it was under
 // ".bad", and the program starts with its normal window. The set files the program reads only
-// when a window needs them (crop, measurement, sharpen, graphic and folder-list sets) are read as
-// those windows read them, with the same result. A set file keeps the sets it can trust (the
+// when a window needs them (crop, measurement, sharpen, graphic sets and the folders dialog's
+// list) are read as those windows read them, with the same result; the working-folder history is
+// read by the start too (it was first read by the close, whose boxes are no longer shown). A set file keeps the sets it can trust (the
 // whole ones of a cut file, those before the added bytes) and says how many were lost. Once,
 // meter and folder files of random bytes were taken silently, and cut custom, IPTC, N-light,
 // meter and capture files silently dropped sets.
@@ -1125,7 +1126,7 @@ TEST_F(CoreStartup, DamagedSettingsFilesAreToldInRealBoxesAndTheWindowStartsWhol
     const File files[] = {{"ZP_Options_V03Data.bin", kLXFileOptions, true}, {"ZP_NShot_V00Data.bin", kLXFileNShot, true},
                           {"ZP_NLight_V00Data.bin", kLXFileNLight, true},   {"ZP_Capture_V00Data.bin", kLXFileCapture, true},
                           {"ZP_Custom_V00Data.bin", kLXFileCustom, true},   {"ZP_IPTC_V00Data.bin", kLXFileIptc, true},
-                          {"ZP_Meter_V00Data.bin", kLXFileMeter, true},     {"ZP_Folders_V00Data.bin", kLXFileFolders, false},
+                          {"ZP_Meter_V00Data.bin", kLXFileMeter, true},     {"ZP_Folders_V00Data.bin", kLXFileFolders, true},
                           {"ZP_Crop_V00Data.bin", kLXFileCrop, false},      {"ZP_Measure_V00Data.bin", kLXFileMeasure, false},
                           {"ZP_Sharpen_V00Data.bin", kLXFileSharpen, false}, {"ZP_Overlay_V00Data.bin", kLXFileOverlay, false},
                           {"ZP_Output_V00Data.bin", kLXFileOutput, false}};

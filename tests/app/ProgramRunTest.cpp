@@ -59,11 +59,17 @@ class ProgramRun : public LXProgramProcessTest {};
 // is removed, and the lock is free for the next start.
 TEST_F(ProgramRun, SignalsCloseTheProgramAsExitDoes)
 {
+    LX_REQUIRE_TOOL("xdotool");
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
         const pid_t pid = Start();
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(LXWaitFor([&] { return LXCatchesSignal(pid, signal); })) << "the program did not come up";
+        // Up: its main window shown (the signals are taken from the start's first step on).
+        ASSERT_TRUE(LXWaitFor([&] {
+            return LXCatchesSignal(pid, signal) &&
+                   LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "})
+                           .exitCode == 0;
+        })) << "the program did not come up";
         const wxString prefs = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/ZP_Options_V03Data.bin";
         const std::map<std::string, ino_t> before = FilesUnder(m_root);
         ASSERT_EQ(before.count(LXPathBytes(prefs)), 1u);
