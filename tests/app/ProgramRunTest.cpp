@@ -66,9 +66,7 @@ TEST_F(ProgramRun, SignalsCloseTheProgramAsExitDoes)
         ASSERT_GT(pid, 0);
         // Up: its main window shown (the signals are taken from the start's first step on).
         ASSERT_TRUE(LXWaitFor([&] {
-            return LXCatchesSignal(pid, signal) &&
-                   LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "})
-                           .exitCode == 0;
+            return LXCatchesSignal(pid, signal) && !LXMainWindowOf(pid).empty();
         })) << "the program did not come up";
         const wxString prefs = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/ZP_Options_V03Data.bin";
         const std::map<std::string, ino_t> before = FilesUnder(m_root);

@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string MainWindowOf(pid_t pid)
-{
-    const LXToolResult found =
-        LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
-    return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
-}
-
 // The window the window manager holds active, as a number (xprop prints it in hex, xdotool the
 // ids it finds in decimal).
 unsigned long ActiveWindow()
@@ -75,7 +68,7 @@ protected:
     {
         const pid_t pid = Start();
         EXPECT_GT(pid, 0);
-        EXPECT_TRUE(LXWaitFor([&] { return !(window = MainWindowOf(pid)).empty() && LXCatchesSignal(pid, SIGTERM); }))
+        EXPECT_TRUE(LXWaitFor([&] { return !(window = LXMainWindowOf(pid)).empty() && LXCatchesSignal(pid, SIGTERM); }))
             << "the main window did not come up";
         return pid;
     }
