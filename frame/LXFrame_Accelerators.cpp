@@ -68,8 +68,8 @@ static_assert(sizeof(kAcceleratorKeys) / sizeof(kAcceleratorKeys[0]) == 32);
 // none of its panes they reach no one. That happens whenever what had the focus goes away: the
 // folder tree hidden with F4 after a click in it, a progress window or box closed after a batch
 // job. So whenever the main window is active with the focus nowhere shown inside it, the picture
-// view takes the focus, as a click into it would give it (the thumbnails or the side pane when
-// the view is not shown).
+// view takes the focus, as a click into it would give it (the thumbnails, the side pane or the
+// capture bar when the view is not shown).
 void KeepKeysReachable(wxIdleEvent& event)
 {
     event.Skip();
@@ -80,7 +80,7 @@ void KeepKeysReachable(wxIdleEvent& event)
     if (focus != nullptr && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == frame && focus->IsShownOnScreen())
         return;
     for (wxWindow* pane : {static_cast<wxWindow*>(frame->m_viewWindow), static_cast<wxWindow*>(frame->m_sideWindow),
-                           static_cast<wxWindow*>(frame->m_controlWindow)}) {
+                           static_cast<wxWindow*>(frame->m_controlWindow), static_cast<wxWindow*>(frame->m_horizWindow)}) {
         if (pane != nullptr && pane->IsShownOnScreen()) {
             pane->SetFocus();
             return;
