@@ -115,11 +115,15 @@ protected:
             for (const std::string& w : LXWindowsOf(pid)) {
                 const bool box = w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
                 settled = settled && !box && w.find("_NET_WM_WINDOW_TYPE_SPLASH") == std::string::npos;
-                // "Parameter file not found - new file created." on the first start. A box on
-                // its way out can no longer take the focus, and then gets no key.
+                // "Parameter file not found - new file created." on the first start, and on the
+                // largest backs the offer of a dark signature, accepted with its Yes (Alt+Y: No
+                // is that question's default). A box on its way out can no longer take the
+                // focus, and then gets no key.
                 const std::string id = w.substr(0, w.find('\n'));
-                if (box && answer && LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
-                    LXRunTool({"xdotool", "key", "Return"});
+                if (box && answer && LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0) {
+                    const bool offer = LXRunTool({"xdotool", "getwindowname", id}).output.rfind("Dynamic Dark", 0) == 0;
+                    LXRunTool({"xdotool", "key", offer ? "alt+y" : "Return"});
+                }
             }
             return up && settled;
         }, kProgramPatienceMs);
