@@ -348,7 +348,7 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     EnsureTrailingBackslash(outFolder);
     const wxString outPath = outFolder + LXLoadNarrow(cal.m_outputColorFile) + ".tif";
     if (FileExists(outPath) &&
-        LXMessageBox("Do you want to overwrite existing file?", "Multispectral image exists", wxYES_NO | wxICON_QUESTION,
+        LXMessageBox("Do you want to overwrite existing file?", "Multispectral image exists", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
                      parent) != wxYES)
         return wxString();
 
