@@ -11,6 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+// The twelve masked reference columns beside each readout half of the "K0" sensor (frame columns
+// of its full readout): left half first, then right half. Every row of a half has its black
+// level there.
+inline constexpr std::uint32_t kLXK0ReferenceColumns[2][12] = {
+    {33, 34, 38, 39, 40, 41, 42, 43, 44, 45, 49, 50},
+    {7313, 7314, 7318, 7319, 7320, 7321, 7322, 7323, 7324, 7325, 7329, 7330}};
+
 class RowClamp {
 public:
     RowClamp();
