@@ -34,6 +34,8 @@ public:
 
     std::uint32_t FirstColumn() const { return m_ready ? m_leftFirst : 0; }
     std::uint32_t FirstRow() const { return m_ready ? m_firstRow : 0; }
+    // The first frame column of the right readout half.
+    std::uint32_t SecondHalfColumn() const { return m_ready ? m_rightFirst : 0; }
     std::uint32_t FrameWidth() const { return m_ready ? m_frameWidth : 0; }
     std::uint32_t FrameHeight() const { return m_ready ? m_frameHeight : 0; }
     std::uint32_t ImageWidth() const { return m_ready ? m_imageWidth : 0; }
