@@ -91,22 +91,14 @@ TEST_P(TapSplitTest, AFlatFieldIsEvenAcrossTheTapSplit)
     // high, in each eighth of the picture: a black level that wanders down the rows differently
     // in each tap steps up in some bands and down in others. (Their noise moves the bands'
     // ratios by less than 0.1 %.)
-    constexpr int kBands = 8, kBandRows = 64, kBandColumns = 256;
-    std::vector<PictureBox> boxes;
-    for (int band = 0; band < kBands; ++band) {
-        const int y = H * (2 * band + 1) / (2 * kBands) - kBandRows / 2;
-        boxes.push_back({split - 8 - kBandColumns, y, kBandColumns, kBandRows});
-        boxes.push_back({split + 8, y, kBandColumns, kBandRows});
-    }
-    const std::vector<std::array<double, 4>> figures = BoxFigures(Utf8(developed), boxes);
-    for (int band = 0; band < kBands; ++band) {
-        const std::array<double, 4>& left = figures[static_cast<std::size_t>(2 * band)];
-        const std::array<double, 4>& right = figures[static_cast<std::size_t>(2 * band + 1)];
+    const std::vector<TapSplitBand> bands = TapSplitBands(Utf8(developed), H, split, 8, 64, 256, 8);
+    ASSERT_EQ(bands.size(), 8u);
+    for (const TapSplitBand& band : bands) {
         for (int c = 0; c < 3; ++c) {
-            ASSERT_GT(left[c], 0.1) << "the field is lit";
-            EXPECT_NEAR(right[c] / left[c], 1.0, 0.005)
-                << "rows from " << boxes[static_cast<std::size_t>(2 * band)].y << ", channel " << c
-                << ": right " << right[c] << ", left " << left[c];
+            ASSERT_GT(band.left[c], 0.1) << "the field is lit";
+            EXPECT_NEAR(band.right[c] / band.left[c], 1.0, 0.005)
+                << "rows from " << band.y << ", channel " << c << ": right " << band.right[c] << ", left "
+                << band.left[c];
         }
     }
     // No step of the save failed.
