@@ -86,6 +86,14 @@ protected:
     // be lost. The device clock runs `clockPace` times faster than real time.
     pid_t StartReady(std::vector<std::string> env, const std::string& model, int clockPace)
     {
+        return StartReadyAnswering(std::move(env), model, clockPace, std::string(), std::string());
+    }
+
+    // As StartReady, but the first box titled `title` is answered with `key` (as xdotool names
+    // keys: "alt+n" gives a question's "No") instead of Return.
+    pid_t StartReadyAnswering(std::vector<std::string> env, const std::string& model, int clockPace,
+                              const std::string& title, const std::string& key)
+    {
         const std::string log = ReadWholeFile(m_hardwareLog);
         const std::size_t lensBefore = CountOf(log, "Lens Focal");
         const std::size_t scansBefore = CountOf(log, kCameraScanEnd);
@@ -96,6 +104,7 @@ protected:
         if (pid <= 0)
             return pid;
         WindowLooks looks;
+        std::string keyed; // the box answered with `key`
         const bool ready = LXWaitFor([&] {
             const std::string now = ReadWholeFile(m_hardwareLog);
             // The scan's end is written once the box of a first start has been answered.
@@ -113,8 +122,17 @@ protected:
                 // "Parameter file not found - new file created." on the first start. A box on
                 // its way out can no longer take the focus, and then gets no key.
                 const std::string id = w.substr(0, w.find('\n'));
-                if (box && answer && LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
-                    LXRunTool({"xdotool", "key", "Return"});
+                if (!box || !answer || id == keyed)
+                    continue;
+                const bool special =
+                    !title.empty() && keyed.empty() &&
+                    LXRunTool({"xprop", "-id", id, "_NET_WM_NAME"}).output.find("\"" + title + "\"") !=
+                        std::string::npos;
+                if (LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0) {
+                    LXRunTool({"xdotool", "key", special ? key : std::string("Return")});
+                    if (special)
+                        keyed = id;
+                }
             }
             return up && settled;
         }, kProgramPatienceMs);
