@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/LXSafeWrite.h"
+#include "processing/LXRowClamp.h"
 #include "records/LXCores.h"
 #include "records/LXWorkers.h"
 
@@ -72,6 +73,26 @@ void SplitRows(int count, int threads, const Rows& rows, const Alongside& alongs
     });
     alongside();
     job.Finish();
+}
+
+// The black level of one readout half of a "K0" frame of W x H about rows y0 .. y1: the mean over
+// the half's masked reference columns (masked on every row) of the rows from kK0ReferenceReach above
+// y0 to kK0ReferenceReach below y1, as far as the frame goes. So many pixels average their fixed
+// pattern away, and rows evenly about the band take a level that wanders slowly as it stands
+// there.
+constexpr int kK0ReferenceReach = 32;
+double K0ReferenceLevel(const std::uint16_t* frame, std::size_t W, std::size_t H, int half, int y0, int y1)
+{
+    const int first = std::max(y0 - kK0ReferenceReach, 0);
+    const int last = std::min(y1 + kK0ReferenceReach, static_cast<int>(H) - 1);
+    double sum = 0;
+    int n = 0;
+    for (int y = first; y <= last; ++y)
+        for (const std::uint32_t x : kLXK0ReferenceColumns[half]) {
+            sum += frame[static_cast<std::size_t>(y) * W + x];
+            ++n;
+        }
+    return n > 0 ? sum / n : 0.0;
 }
 
 bool PathOk(const char* path)
@@ -632,7 +653,15 @@ int AdaptiveDarkSignature::Predict(const std::uint16_t* frame)
                     probe += std::clamp(v, 0.0, 65535.0);
                 }
             probe /= std::max(pn, 1);
-            d = anchor - probe;
+            // The anchor lies in masked rows below the image, the probe in its middle rows, and
+            // the sensor's black level wanders down the rows, differently in each half: the
+            // anchor is brought to the probe's rows by how far the half's black level, in its
+            // masked reference columns, stands apart between the two. Else the whole half would
+            // take up that wander as dark (up to a few levels, more or less in each half).
+            const double wander =
+                K0ReferenceLevel(frame, m_W, m_H, static_cast<int>(k), r.anchor[2], r.anchor[3]) -
+                K0ReferenceLevel(frame, m_W, m_H, static_cast<int>(k), r.probe[2], r.probe[3]);
+            d = anchor - probe - wander;
         }
         const int step = Step(r);
         for (int y = r.y0; y <= r.y1; y += step) {

@@ -63,7 +63,7 @@ protected:
         // seconds of real time even at ten times real pace, and the series' frames are the same.
         std::vector<std::string> simulation = env;
         simulation.push_back(std::string(kLXSimDarkExposureWaitVariable) + "=0");
-        const pid_t pid = StartReady(simulation, model, 10);
+        const pid_t pid = StartReadyAnswering(simulation, model, 10, "Dynamic Dark", m_signatureKey);
         EXPECT_GT(pid, 0);
         if (pid <= 0)
             return {};
@@ -85,6 +85,10 @@ protected:
         EXPECT_GT(H, 0);
         return developed.exitCode == 0 && W > 0 && H > 0 ? tiff : std::string();
     }
+
+    // The key that answers the start's dark-signature question of a large back (xdotool's name):
+    // its Yes by default (No is that question's default button, which Return would press).
+    std::string m_signatureKey = "alt+y";
 };
 
 // F8 pressed the moment the camera scan has ended, before the start-up's device detection has
@@ -285,4 +289,32 @@ TEST_F(FreshStartStudioTest, ADiffuserAndTheSensorsFallOffChosenByTheSettingsRea
             EXPECT_NEAR(corner[c] / centre[c], 0.8, 0.025) << "channel " << c;
         EXPECT_NEAR(edge[c] / centre[c], 0.9, 0.015) << "channel " << c;
     }
+}
+
+// A new K0 back's first start answered "No" to its dark-signature question (its captures then go
+// without a signature), and its first capture of the diffuser developed by LibRaw's dcraw_emu: as
+// bright right of its tap split as left of it in every band of rows down the picture. (The K0
+// black level wanders down the rows, differently in each tap; the picture kept that wander, up
+// to 2 % of the diffuser's light in a band.)
+TEST_F(FreshStartStudioTest, AK0BackWithoutASignatureIsEvenAcrossItsTapSplit)
+{
+    m_signatureKey = "alt+n";
+    int W = 0, H = 0;
+    const std::string tiff = CaptureAndDevelop({"LORVEX_SIM_SCENE=diffuser"}, "K0", W, H);
+    ASSERT_FALSE(tiff.empty());
+    // The question was answered "No": no signature was made.
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(LXPathBytes(m_programFolder), ec), end;
+         !ec && it != end; it.increment(ec))
+        EXPECT_NE(it->path().extension(), ".ads") << it->path();
+    // At half size the second tap starts at developed column 1803 (3606 of the picture).
+    const std::vector<TapSplitBand> bands = TapSplitBands(tiff, H, 3606 / 2, 8, 32, 128, 4);
+    ASSERT_EQ(bands.size(), 8u);
+    for (const TapSplitBand& band : bands)
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_GT(band.left[c], 0.1) << "the diffuser is lit";
+            EXPECT_NEAR(band.right[c] / band.left[c], 1.0, 0.005)
+                << "rows from " << band.y << ", channel " << c << ": right " << band.right[c] << ", left "
+                << band.left[c];
+        }
 }

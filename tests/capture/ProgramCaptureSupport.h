@@ -91,6 +91,14 @@ protected:
     // be lost. The device clock runs `clockPace` times faster than real time.
     pid_t StartReady(std::vector<std::string> env, const std::string& model, int clockPace)
     {
+        return StartReadyAnswering(std::move(env), model, clockPace, std::string(), std::string());
+    }
+
+    // As StartReady, but the first box titled `title` is answered with `key` (as xdotool names
+    // keys: "alt+n" gives a question's "No") instead of Return.
+    pid_t StartReadyAnswering(std::vector<std::string> env, const std::string& model, int clockPace,
+                              const std::string& title, const std::string& key)
+    {
         const std::string log = ReadWholeFile(m_hardwareLog);
         const std::size_t lensBefore = CountOf(log, "Lens Focal");
         const std::size_t scansBefore = CountOf(log, kCameraScanEnd);
@@ -101,6 +109,7 @@ protected:
         if (pid <= 0)
             return pid;
         WindowLooks looks;
+        std::string keyed; // the box answered with `key`
         const bool ready = LXWaitFor([&] {
             const std::string now = ReadWholeFile(m_hardwareLog);
             // The scan's end is written once the box of a first start has been answered.
@@ -120,9 +129,15 @@ protected:
                 // is that question's default). A box on its way out can no longer take the
                 // focus, and then gets no key.
                 const std::string id = w.substr(0, w.find('\n'));
-                if (box && answer && LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0) {
-                    const bool offer = LXRunTool({"xdotool", "getwindowname", id}).output.rfind("Dynamic Dark", 0) == 0;
-                    LXRunTool({"xdotool", "key", offer ? "alt+y" : "Return"});
+                if (!box || !answer || id == keyed)
+                    continue;
+                const std::string name = LXRunTool({"xprop", "-id", id, "_NET_WM_NAME"}).output;
+                const bool special = !title.empty() && keyed.empty() && name.find("\"" + title + "\"") != std::string::npos;
+                const bool offer = name.find("\"Dynamic Dark") != std::string::npos;
+                if (LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0) {
+                    LXRunTool({"xdotool", "key", special ? key : offer ? std::string("alt+y") : std::string("Return")});
+                    if (special)
+                        keyed = id;
                 }
             }
             return up && settled;

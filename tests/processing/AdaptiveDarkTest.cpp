@@ -81,6 +81,19 @@ const DarkPattern& Pattern()
     return pattern;
 }
 
+// The two accumulations of a dark series of the sensor with the pattern above: 8 frames at the
+// minimum exposure, 16 at the reference exposure.
+bool WritePatternAccumulations(const wxString& minPath, const wxString& refPath)
+{
+    const DarkPattern& p = Pattern();
+    std::vector<std::uint16_t> accMin(kW * kH), accRef(kW * kH);
+    for (std::size_t i = 0; i < kW * kH; ++i) {
+        accMin[i] = static_cast<std::uint16_t>(8 * (kBase + p.offset[i]));
+        accRef[i] = static_cast<std::uint16_t>(16 * (kBase + p.offset[i] + p.current[i]));
+    }
+    return WriteRaw(minPath, accMin) && WriteRaw(refPath, accRef);
+}
+
 // A capture into f: dark at scale s of the reference exposure, plus 1000 in the image area.
 void Capture(double s, std::vector<std::uint16_t>& f)
 {
@@ -228,16 +241,8 @@ TEST_F(AdaptiveDarkFiles, PartlyReadSignatureIsNeverApplied)
 // One full-size run: build from synthetic accumulations, load, correct, reuse and re-predict.
 TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
 {
-    {
-        const DarkPattern& p = Pattern();
-        std::vector<std::uint16_t> accMin(kW * kH), accRef(kW * kH);
-        for (std::size_t i = 0; i < kW * kH; ++i) {
-            accMin[i] = static_cast<std::uint16_t>(8 * (kBase + p.offset[i]));
-            accRef[i] = static_cast<std::uint16_t>(16 * (kBase + p.offset[i] + p.current[i]));
-        }
-        ASSERT_TRUE(WriteRaw(TempPath("SMinExpsrAccumDark.raw"), accMin));
-        ASSERT_TRUE(WriteRaw(TempPath("SRefExpsrAccumDark.raw"), accRef));
-    }
+    ASSERT_TRUE(
+        WritePatternAccumulations(TempPath("SMinExpsrAccumDark.raw"), TempPath("SRefExpsrAccumDark.raw")));
     const wxString out1 = TempPath("S_1_1.ads"), out2 = TempPath("S_1_2.ads"), out3 = TempPath("S_1_4.ads");
     {
         AdaptiveDarkSignature builder;
@@ -518,4 +523,53 @@ TEST_F(AdaptiveDarkFiles, PlaneValuesRoundHalvesAwayFromZeroAndSaturate)
             EXPECT_EQ(current, cases[i].current[s]);
         }
     }
+}
+
+// The black level of a "K0" capture wanders down the rows, differently in each readout half. A
+// prediction's baseline follows each row's level in the half's reference column, and its anchor,
+// taken in masked rows far below the image, is brought to the rows of its probe by the level of
+// the half's masked reference columns there: both halves come out at their image level. (The
+// anchor carried the wander between its rows and the image's middle into its whole half: one
+// half some levels too dark, the other too light.)
+TEST_F(AdaptiveDarkFiles, ACaptureWhoseBlackLevelWandersDownTheRowsComesOutEvenInBothHalves)
+{
+    const wxString minPath = TempPath("min.raw"), refPath = TempPath("ref.raw");
+    ASSERT_TRUE(WritePatternAccumulations(minPath, refPath));
+    const auto files = BuildWith(TempPath("wander"), "K0", minPath, refPath, 4);
+    AdaptiveDarkSignature sig;
+    int code = -1;
+    sig.Init("K0", code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(sig.Load(files[2].fn_str()), 0);
+    std::vector<std::uint16_t> frame;
+    Capture(0.5, frame);
+    // A wave of 6 levels, opposite in the two halves (the right one starts at column 3682): the
+    // anchor's rows stand 10 levels below the probe's in the left half and 10 above in the right.
+    for (std::size_t y = 0; y < kH; ++y) {
+        const double wave = 6.0 * std::sin(6.283185307179586 * static_cast<double>(y) / 2000.0);
+        for (std::size_t x = 0; x < kW; ++x)
+            frame[y * kW + x] =
+                static_cast<std::uint16_t>(frame[y * kW + x] + std::lround(x < 3682 ? wave : -wave));
+    }
+    std::int16_t levels[16];
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
+    const std::size_t aw = 7216, ah = 5412;
+    double sum[2] = {0, 0};
+    double n[2] = {0, 0};
+    int worst = 0;
+    for (std::size_t y = 0; y < ah; y += 3)
+        for (std::size_t x = 0; x < aw; x += 3) {
+            if (Hot(x + 76, y + 38))
+                continue;
+            const int v = frame[y * aw + x];
+            const std::size_t half = x < 3606 ? 0 : 1;
+            sum[half] += v;
+            n[half] += 1;
+            worst = std::max(worst, std::abs(v - 1000));
+        }
+    // Within what the masked pixels' fixed pattern leaves in the anchoring (this sensor's pattern
+    // is coarse: a level or so); the wave alone moved each half by 10 levels.
+    EXPECT_NEAR(sum[0] / n[0], 1000.0, 2.0) << "the left half";
+    EXPECT_NEAR(sum[1] / n[1], 1000.0, 2.0) << "the right half";
+    EXPECT_LE(worst, 6);
 }
