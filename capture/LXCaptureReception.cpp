@@ -122,15 +122,19 @@ void DropCaptures(LXApp& app, const LXcapture* keep)
     }
 }
 
-// While a single capture that the camera back releases itself is queued: an interline back
-// without a serial shutter or trigger box then times it at the capture bar's shutter time
-// (the settings' shutterMs), instead of at an exposure of its own choosing.
+// The exposure of the N-shot shot being queued (LXShotExposure), 0 outside one.
+int g_shotExposureMs = 0;
+
+// While a single capture or an N-shot shot that the camera back releases itself is queued: an
+// interline back without a serial shutter or trigger box then times it at the capture bar's
+// shutter time, or at the shot's (the settings' shutterMs), instead of at an exposure of its own
+// choosing.
 class ReleasingSingleCapture {
 public:
     ReleasingSingleCapture(LXApp& app, bool released)
         : m_app(app), m_before(app.m_releasing)
     {
-        if (released && app.m_useNShotTable == 0 && app.m_calibrationCapture == 0)
+        if (released && (app.m_useNShotTable == 0 || g_shotExposureMs > 0) && app.m_calibrationCapture == 0)
             app.m_releasing = 1;
     }
     ~ReleasingSingleCapture() { m_app.m_releasing = m_before; }
@@ -157,7 +161,9 @@ void FillCaptureSettings(LXApp& app, LXcaptureSettings& s, const CameraDevices& 
     // preview places the area the same way, whichever dark the back is corrected with.
     s.m_adaptiveDark = adaptiveDark != 0 || zpRecordSensorCode(record) == "K4" ? 1 : 0;
     s.m_altDarkMode = app.clampOnCapture != 0 ? 1 : 0;
-    s.m_shutterMs = static_cast<std::int32_t>(app.ShutterSpeedMs(static_cast<std::uint32_t>(app.m_speedCode)));
+    s.m_shutterMs = g_shotExposureMs > 0
+                        ? g_shotExposureMs
+                        : static_cast<std::int32_t>(app.ShutterSpeedMs(static_cast<std::uint32_t>(app.m_speedCode)));
     s.m_timedShutter = record.flagInterline != 0 && !SerialOrTrigger(app) ? 1 : 0;
     if (app.m_diagnosticBits != 0) {
         // A ".zep" capture is the frame as read: no full readout for darks or clamping.
@@ -170,6 +176,16 @@ void FillCaptureSettings(LXApp& app, LXcaptureSettings& s, const CameraDevices& 
 
 // ---------------------------------------------------------------------------------------------
 // Queueing
+
+LXShotExposure::LXShotExposure(int ms)
+{
+    g_shotExposureMs = std::max(ms, 0);
+}
+
+LXShotExposure::~LXShotExposure()
+{
+    g_shotExposureMs = 0;
+}
 
 int LXQueueCameraCapture(bool autoShutter, const std::function<void(std::uint32_t)>& armShutter)
 {

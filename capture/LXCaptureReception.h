@@ -81,6 +81,16 @@ struct LXReceptionState {
 // arms the serial shutter through armShutter. 0 when queued, else the camera library's code (-1
 // without records or a free capture).
 int LXQueueCameraCapture(bool autoShutter, const std::function<void(std::uint32_t)>& armShutter);
+// While it lives, a capture the camera back releases itself is a shot of an N-shot table exposed
+// for ms (more than 0): a back that times its own exposures (an interline back) times it at ms,
+// not at the capture bar's shutter time. One at a time, on the GUI thread.
+class LXShotExposure {
+public:
+    explicit LXShotExposure(int ms);
+    ~LXShotExposure();
+    LXShotExposure(const LXShotExposure&) = delete;
+    LXShotExposure& operator=(const LXShotExposure&) = delete;
+};
 // Cancels the camera's outstanding capture and empties the capture list, keeping every capture
 // whose frame has arrived or whose settings the camera library still holds.
 void LXCancelQueuedCaptures();

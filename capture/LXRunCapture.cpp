@@ -8,11 +8,18 @@
 #include "app/LXMainWindow.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"
+#include "capture/LXCaptureReception.h"
 #include "capture/QHYCamera.h"
 
 int LXQueueCapture(LXMainWindow& frame, bool release)
 {
     return frame.QueueCapture(release);
+}
+
+int LXQueueShot(LXMainWindow& frame, int ms)
+{
+    const LXShotExposure exposure(ms);
+    return frame.QueueCapture(true);
 }
 
 void LXDropQueuedCaptures(LXMainWindow& frame)

@@ -7,6 +7,9 @@ class LXMainWindow;
 
 // 0 when the capture was queued, else the camera library's result code.
 int LXQueueCapture(LXMainWindow& frame, bool release);
+// A shot of an N-shot table that the camera back releases itself, exposed for ms where the back
+// times its exposures: 0 when queued, else the camera library's result code.
+int LXQueueShot(LXMainWindow& frame, int ms);
 void LXDropQueuedCaptures(LXMainWindow& frame);
 // True when the QHYCCD camera took the exposure request.
 bool LXQHYRequestCapture(LXMainWindow& frame, int ms);

@@ -53,6 +53,7 @@ int LXDeviceRig::GetDeviceRecords()
     return zpGetDeviceRecords(&devices, &record, &params, false);
 }
 int LXDeviceRig::QueueCapture(bool release) { return LXQueueCapture(m_window, release); }
+int LXDeviceRig::QueueShot(int ms) { return LXQueueShot(m_window, ms); }
 void LXDeviceRig::DropQueuedCaptures() { LXDropQueuedCaptures(m_window); }
 bool LXDeviceRig::QHYRequestCapture(int ms) { return LXQHYRequestCapture(m_window, ms); }
 int LXDeviceRig::WaitCaptureState()

@@ -30,6 +30,7 @@ public:
     bool SetSerialShutterMode(int mode) override;
     int GetDeviceRecords() override;
     int QueueCapture(bool release) override;
+    int QueueShot(int ms) override;
     void DropQueuedCaptures() override;
     bool QHYRequestCapture(int ms) override;
     int WaitCaptureState() override;

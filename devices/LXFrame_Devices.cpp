@@ -7,6 +7,7 @@
 #include <wx/app.h>
 
 #include "app/LXApp.h"
+#include "capture/CameraRecord.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXPressWait.h"
 #include "capture/LXRunCapture.h"
@@ -129,6 +130,21 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
                                           "or untick \"Triple\" in Capture > Setup N-Shot Table.",
                                           LXNShotTableName(active), shots),
                          "Triple-Shot", wxOK | wxICON_EXCLAMATION, this);
+            return;
+        }
+        // Without a serial shutter or a trigger box the camera back releases each shot itself:
+        // only a back that times its own exposures (an interline back) exposes it for the
+        // shot's speed; any other would expose every shot for a time of its own choosing.
+        CameraRecord* record = nullptr;
+        if (!qhy && !LXHasSerialShutter() && !LXHasTriggerBox() &&
+            zpGetDeviceRecords(nullptr, &record, nullptr, false) == 0 && record != nullptr &&
+            record->flagInterline == 0) {
+            LXMessageBox(wxString::Format("The camera back cannot time the shots of the N-shot table \"%s\": "
+                                          "without a serial shutter or a trigger box it would expose every shot "
+                                          "for a time of its own, not for the shot's speed.\n\nAttach the serial "
+                                          "lens and shutter or a trigger box, or turn \"Use N-Shot Table\" off.",
+                                          LXNShotTableName(active)),
+                         "N-Shot Table", wxOK | wxICON_EXCLAMATION, this);
             return;
         }
     }

@@ -42,6 +42,9 @@ public:
     // (false: refused), the wait for the camera back's exposure to end.
     virtual int GetDeviceRecords() = 0;
     virtual int QueueCapture(bool release) = 0;
+    // A shot the camera back releases itself, exposed for ms where the back times its exposures
+    // (0 queued).
+    virtual int QueueShot(int ms) = 0;
     virtual void DropQueuedCaptures() = 0;
     virtual bool QHYRequestCapture(int ms) = 0;
     virtual int WaitCaptureState() = 0;

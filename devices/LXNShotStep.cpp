@@ -305,7 +305,9 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
             CheckSerial(status, "FireSerialShutter", fired);
             return fired || !app.m_shutterPort;
         }
-        const int queued = rig.QueueCapture(true);
+        // The back exposes the shot for its speed where it can time an exposure (OnCaptureCommand
+        // refuses a run on a back that cannot).
+        const int queued = rig.QueueShot(ms);
         if (queued != 0)
             LXReportShotFailure(status, "QueueCapture", queued);
         return queued == 0;

@@ -77,6 +77,11 @@ public:
         Note(std::string("QueueCapture") + (release ? " release" : ""));
         return queueResult;
     }
+    int QueueShot(int ms) override
+    {
+        Note("QueueShot " + std::to_string(ms));
+        return queueResult;
+    }
     void DropQueuedCaptures() override { Note("DropQueuedCaptures"); }
     bool QHYRequestCapture(int ms) override { Note("QHYRequestCapture " + std::to_string(ms)); return qhyAccepts; }
     int WaitCaptureState() override { Note("WaitCaptureState"); return 0; }
