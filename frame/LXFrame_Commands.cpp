@@ -522,7 +522,8 @@ int LXFrame::ReadDisplayPicture(LXpicture& picture)
     const LXFileError read = files.ReadPicture(&copy, &app.m_developImage);
     app.m_developBlackTaken = 0;
     app.m_viewSwapping = 0;
-    if (read != LXFE_OK)
+    // 15 is a DNG of other origin read whole.
+    if (read != LXFE_OK && read != LXFE_FOREIGN_DNG)
         return read;
     if (copy.m_header.m_params != nullptr) {
         app.m_developParams = *copy.m_header.m_params;

@@ -23,6 +23,7 @@
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
 #include "files/LXFile.h"
+#include "files/LXFile_View.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
@@ -432,10 +433,16 @@ void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
     if (target == nullptr || target->m_state != 0 || app.m_pictureListLocked)
         return;
     if (result->result != 0) {
-        // A file the readers refuse leaves the list, but never silently.
-        NoteNotReadAsPicture(LXLoadNarrow(target->m_path),
-                             result->result == -1 ? wxString("its view could not be made")
-                                                  : LXFileErrorText(static_cast<LXFileError>(result->result)));
+        // A file the readers refuse leaves the list, but never silently; what it holds that is
+        // not shown, where its header names it, goes with its name into the status line.
+        const wxString path = LXLoadNarrow(target->m_path);
+        const wxString refusal = LXViewRefusal(path);
+        NoteNotReadAsPicture(path, !refusal.empty() ? refusal
+                                   : result->result == -1
+                                       ? wxString("its view could not be made")
+                                       : LXFileErrorText(static_cast<LXFileError>(result->result)));
+        if (!refusal.empty())
+            m_contactRefused.Last() += " (" + refusal + ")";
         // Removed at once, so that the positions reported after it are those of the list.
         const std::int32_t current = app.m_currentPicture;
         app.RemovePictureAt(position);
