@@ -20,6 +20,7 @@
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
+#include "files/LXViewProfile.h"
 #include "platform/LXFileOps.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXDevelopSettings.h"
@@ -695,6 +696,11 @@ int LXFile::ChangeZephView(LXpicture* picture, LXcropRect* rect)
             wxLogError("\"%s\" cannot be shown: %s.", PicturePath(*picture), WhyNotShown(*picture, rc));
             return rc;
         }
+        // Shown in sRGB whatever profile its file carries; a profile that cannot be used is told.
+        const std::string profile = LXPictureToSrgb(*picture, source);
+        if (!profile.empty())
+            wxLogWarning("The colours of \"%s\" are shown as sRGB: %s.", PicturePath(*picture),
+                         wxString::FromUTF8(profile));
         LXimage view;
         try {
             picture->MakeView(source, view, images);

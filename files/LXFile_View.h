@@ -12,7 +12,8 @@
 // that replaces it, its picture data unchanged; when that cannot be written the view is still
 // shown.
 //
-// A developed picture (plain TIFF) is sampled directly: every k-th pixel of every k-th row.
+// A developed picture (plain TIFF) is sampled directly: every k-th pixel of every k-th row, after
+// its pixels are brought into sRGB from the colour profile its file carries (LXPictureToSrgb).
 //
 // A DNG of other origin is shown as its own colour tags say (files/LXForeignDng.h). A picture no
 // view can be made of is refused in words: ChangeZephView logs an error that names the file and

@@ -512,8 +512,12 @@ int LXFrame::ShowCurrentPicture(bool mode)
 int LXFrame::ReadDisplayPicture(LXpicture& picture)
 {
     // The picture's samples into the develop image; the application's develop record and tables
-    // follow the picture's record.
+    // follow the picture's record. A developed picture's view was made of its pixels, which
+    // the develop image holds already (in sRGB, whatever profile its file carries).
     LXApp& app = wxGetApp();
+    if (!picture.IsRawOrFlattenedTiff() &&
+        LXLoadNarrow(app.m_developImage.m_name) == LXLoadNarrow(picture.m_path))
+        return 0;
     LXpicture copy;
     if (!LXNamePicture(copy, LXLoadNarrow(picture.m_path)))
         return LXFE_FILE_OPEN;

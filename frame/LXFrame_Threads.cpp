@@ -24,6 +24,7 @@
 #include "frame/lxHorizWindow.h"
 #include "files/LXFile.h"
 #include "files/LXFile_View.h"
+#include "files/LXViewProfile.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
@@ -165,6 +166,8 @@ int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratc
         if (result != 0 && IsTiffExtension(picture.m_extension)) {
             file.HoldWholePicture(DevelopedPictureBytes(picture));
             result = file.ReadDeveloped(&picture, &scratch.full, false);
+            if (result == 0)
+                LXPictureToSrgb(picture, scratch.full);
             if (result == 0) {
                 LXcropRect rect{-1, -1, 0, 0, 0, 0, 0};
                 picture.MakeView(scratch.full, scratch.display, &rect, file.m_previewSide, file.m_greyView,

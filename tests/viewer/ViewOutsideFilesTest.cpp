@@ -1,6 +1,7 @@
 // Pictures of other programs as the view shows them. DNG files of a colour-filter mosaic or of
 // three linear samples a pixel, written here by the DNG specification from a chart of known
-// colours, are judged against LibRaw's rendering of the same file. The colours are compared
+// colours, are judged against LibRaw's rendering of the same file; a TIFF carrying a colour
+// profile against ImageMagick's profile-aware conversion to sRGB. The colours are compared
 // patch by patch in CIEDE2000, in the fitted view and at 100 %. A file the view cannot show
 // true is refused with words that name what it does not take.
 
@@ -331,6 +332,82 @@ TEST_F(ViewOutsideFilesTest, OutsideDngsThatCannotBeShownTrueAreRefusedInWords)
 
 namespace {
 
+// Writes the scene's colours as an 8-bit PPM (the pixel values of the chart, in whatever space
+// a profile assigned later says).
+bool WriteScenePpm(const wxString& path, const LXPatchScene& scene)
+{
+    std::string bytes =
+        "P6\n" + std::to_string(scene.Width()) + " " + std::to_string(scene.Height()) + "\n255\n";
+    for (int y = 0; y < scene.Height(); ++y)
+        for (int x = 0; x < scene.Width(); ++x)
+            for (std::uint8_t c : scene.colours[static_cast<std::size_t>(scene.PatchAt(x, y))])
+                bytes += static_cast<char>(c);
+    FILE* f = std::fopen(OutsideNarrow(path).c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+} // namespace
+
+TEST_F(ViewOutsideFilesTest, TiffsWithAColourProfileAreShownAsAProfileAwareReaderShowsThem)
+{
+    LX_REQUIRE_TOOL("convert");
+    MakeView(800, 600);
+    const LXPatchScene scene = LXChartScene();
+    const wxString adobe = TempPath("adobe.icc"), srgb = TempPath("srgb.icc"),
+                   grey = TempPath("grey-linear.icc");
+    ASSERT_TRUE(LXSaveAdobeRgbProfile(adobe));
+    ASSERT_TRUE(LXSaveSrgbProfile(srgb));
+    ASSERT_TRUE(LXSaveLinearGreyProfile(grey));
+    const wxString ppm = TempPath("scene.ppm");
+    ASSERT_TRUE(WriteScenePpm(ppm, scene));
+    struct Case {
+        const char* name;
+        std::vector<std::string> make; // ImageMagick's operations between the scene and the file
+    };
+    const Case cases[] = {
+        {"Adobe RGB", {"-profile", OutsideNarrow(adobe)}},
+        {"sRGB", {"-profile", OutsideNarrow(srgb)}},
+        {"no profile", {}},
+        {"linear grey", {"-colorspace", "Gray", "-type", "Grayscale", "-profile", OutsideNarrow(grey)}},
+        {"no profile, grey", {"-colorspace", "Gray", "-type", "Grayscale"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString tiff =
+            TempPath(wxString::Format("profiled_%zu.tif", static_cast<std::size_t>(&c - cases)));
+        std::vector<std::string> argv = {"convert", OutsideNarrow(ppm)};
+        argv.insert(argv.end(), c.make.begin(), c.make.end());
+        argv.insert(argv.end(), {"-depth", "8", "-compress", "none", OutsideNarrow(tiff)});
+        const LXToolResult made = LXRunTool(argv);
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        LXKeepTestFile(tiff);
+        // ImageMagick's conversion into sRGB through the file's profile (a file without one is
+        // sRGB already).
+        const wxString reference = tiff + ".ppm";
+        ASSERT_EQ(LXRunTool({"convert", OutsideNarrow(tiff), "-profile", OutsideNarrow(srgb), "-type",
+                             "TrueColor", "-depth", "16", OutsideNarrow(reference)})
+                      .exitCode,
+                  0);
+        OutsideRgb expected;
+        ASSERT_TRUE(ReadOutsidePpm(reference, expected));
+
+        OutsideLog log;
+        EXPECT_EQ(ShowOutside(tiff), 0) << log.m_text;
+        const PatchDifference fitted = FittedAgainst(scene, expected);
+        EXPECT_LT(fitted.max, 1.0) << "mean " << fitted.mean << ", " << fitted.worst;
+        const PatchDifference zoomed = ZoomedAgainst(scene, expected);
+        EXPECT_GE(zoomed.patches, 4);
+        EXPECT_LT(zoomed.max, 1.0) << "mean " << zoomed.mean << ", " << zoomed.worst;
+        std::printf("%s: fitted %.2f / %.2f, 100 %% %.2f / %.2f\n", c.name, fitted.mean, fitted.max,
+                    zoomed.mean, zoomed.max);
+    }
+}
+
+namespace {
+
 // A folder read as the program reads one: its pictures listed, their thumbnails made by the
 // contact run.
 class OutsideFolderTest : public LXContactFolderTest {
@@ -362,10 +439,11 @@ protected:
 
 }  // namespace
 
-// The folder's thumbnails show the outside files as their own colour tags say; a DNG that cannot
-// be shown true leaves the list, and the status line says what it holds.
+// The folder's thumbnails show the outside files as their own colour tags and profiles say; a
+// DNG that cannot be shown true leaves the list, and the status line says what it holds.
 TEST_F(OutsideFolderTest, ThumbnailsShowOutsideFilesTrueAndTheStatusLineNamesWhatIsNotTaken)
 {
+    LX_REQUIRE_TOOL("convert");
     // One colour filling each picture, so that the thumbnail's middle is that colour.
     LXPatchScene flat;
     flat.columns = 3;
@@ -376,17 +454,35 @@ TEST_F(OutsideFolderTest, ThumbnailsShowOutsideFilesTrueAndTheStatusLineNamesWha
     LXOutsideDng deflate;
     deflate.extra = {LXTiffExtraEntry{259, 3, 1, LXLittleShorts({8})}};
     ASSERT_TRUE(LXWriteOutsideDng(m_folder + "c_deflate.dng", flat, deflate));
+    const wxString adobe = m_root + "/adobe.icc", srgb = m_root + "/srgb.icc";
+    ASSERT_TRUE(LXSaveAdobeRgbProfile(adobe));
+    ASSERT_TRUE(LXSaveSrgbProfile(srgb));
+    const std::string tiff = OutsideNarrow(m_folder + "b_adobe.tif");
+    ASSERT_EQ(LXRunTool({"convert", "-size", "384x256", "xc:rgb(193,90,99)", "-profile", OutsideNarrow(adobe), "-depth",
+                         "8", "-type", "TrueColor", "-compress", "none", tiff})
+                  .exitCode,
+              0);
+    // ImageMagick's colour of the TIFF in sRGB.
+    const wxString ppm = m_root + "/adobe-in-srgb.ppm";
+    ASSERT_EQ(
+        LXRunTool({"convert", tiff, "-profile", OutsideNarrow(srgb), "-depth", "16", OutsideNarrow(ppm)}).exitCode, 0);
+    OutsideRgb reference;
+    ASSERT_TRUE(ReadOutsidePpm(ppm, reference));
+    const std::array<double, 3> tiffInSrgb = reference.Mean(10, 10, 20, 20);
 
     ReadFolder(m_folder);
     ASSERT_TRUE(WaitForContactRun());
     std::vector<wxString> listed;
     for (const LXpicture& p : *wxGetApp().m_pictures)
         listed.push_back(LXLoadNarrow(p.m_fileName));
-    EXPECT_EQ(listed, (std::vector<wxString>{"a_mosaic.dng"}));
+    EXPECT_EQ(listed, (std::vector<wxString>{"a_mosaic.dng", "b_adobe.tif"}));
     EXPECT_EQ(Status(8), "1 file not read as a picture: c_deflate.dng (its samples are compressed by method 8)");
 
-    std::array<double, 3> mosaic{};
+    std::array<double, 3> mosaic{}, profiled{};
     ASSERT_TRUE(ThumbnailMiddle("a_mosaic.dng", mosaic));
     EXPECT_LT(DeltaE2000(OutsideLab(mosaic), OutsideLab({193 / 255.0, 90 / 255.0, 99 / 255.0})), 1.0)
         << mosaic[0] * 255 << " " << mosaic[1] * 255 << " " << mosaic[2] * 255;
+    ASSERT_TRUE(ThumbnailMiddle("b_adobe.tif", profiled));
+    EXPECT_LT(DeltaE2000(OutsideLab(profiled), OutsideLab(tiffInSrgb)), 1.0)
+        << profiled[0] * 255 << " " << profiled[1] * 255 << " " << profiled[2] * 255;
 }
