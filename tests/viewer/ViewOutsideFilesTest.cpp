@@ -18,6 +18,7 @@
 #include "ContactRunSupport.h"
 #include "ViewFixtures.h"
 #include "common/LXColourDifference.h"
+#include "common/LXLogRecorder.h"
 #include "common/LXOutsideFiles.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
@@ -36,22 +37,14 @@ std::array<double, 3> OutsideLab(const std::array<double, 3>& srgb)
     return LabOf(srgb);
 }
 
-// Collects the toolkit's log messages while alive.
-class OutsideLog : public wxLog {
-public:
-    OutsideLog() { m_previous = wxLog::SetActiveTarget(this); }
-    ~OutsideLog() override { wxLog::SetActiveTarget(m_previous); }
-    std::string m_text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override
-    {
-        m_text += std::string(msg.utf8_str()) + "\n";
-    }
-
-private:
-    wxLog* m_previous = nullptr;
-};
+// Everything the toolkit's log was told, one message a line.
+std::string LoggedTexts(const LXLogRecorder& log)
+{
+    std::string text;
+    for (const LXLogRecorder::Entry& e : log.Entries())
+        text += e.text.utf8_string() + "\n";
+    return text;
+}
 
 // A picture an outside tool wrote, its red, green and blue samples as 0..1.
 struct OutsideRgb {
@@ -83,6 +76,14 @@ bool ReadOutsidePpm(const wxString& path, OutsideRgb& picture)
     std::transform(samples.begin(), samples.end(), picture.rgb.begin(),
                    [scale](std::uint16_t v) { return v / scale; });
     return true;
+}
+
+// A DNG of the writer's defaults with a change.
+LXOutsideDng With(const std::function<void(LXOutsideDng&)>& change)
+{
+    LXOutsideDng dng;
+    change(dng);
+    return dng;
 }
 
 // How far what the view shows lies from a reference, patch by patch.
@@ -157,6 +158,22 @@ protected:
         return d;
     }
 
+    // Shows the file as the program does and judges its fitted view and its view at 100 %
+    // against the reference, patch by patch; the figures are printed.
+    void ExpectShownAs(const wxString& path, const LXPatchScene& scene, const OutsideRgb& reference,
+                       const char* name)
+    {
+        LXLogRecorder log;
+        EXPECT_EQ(ShowOutside(path), 0) << LoggedTexts(log);
+        const PatchDifference fitted = FittedAgainst(scene, reference);
+        EXPECT_LT(fitted.max, 1.0) << "mean " << fitted.mean << ", " << fitted.worst;
+        const PatchDifference zoomed = ZoomedAgainst(scene, reference);
+        EXPECT_GE(zoomed.patches, 4);
+        EXPECT_LT(zoomed.max, 1.0) << "mean " << zoomed.mean << ", " << zoomed.worst;
+        std::printf("%s: fitted %.2f / %.2f, 100 %% %.2f / %.2f\n", name, fitted.mean, fitted.max,
+                    zoomed.mean, zoomed.max);
+    }
+
     static void Add(PatchDifference& d, int patch, const std::array<double, 3>& ours,
                     const std::array<double, 3>& reference)
     {
@@ -189,26 +206,21 @@ TEST_F(ViewOutsideFilesTest, OutsideDngsAreShownAsLibRawRendersThem)
         // only so closely.
         double judgeToChart = 1.0;
     };
-    const auto with = [](const std::function<void(LXOutsideDng&)>& change) {
-        LXOutsideDng dng;
-        change(dng);
-        return dng;
-    };
     const Case cases[] = {
         {"mosaic RGGB, 16 bits", {}},
-        {"mosaic BGGR, 14 bits above a black of each site", with([](LXOutsideDng& d) {
+        {"mosaic BGGR, 14 bits above a black of each site", With([](LXOutsideDng& d) {
              d.pattern = "BGGR";
              d.white = 16383;
              d.black = {512, 520, 508, 516};
              d.blackPerSite = true;
          })},
-        {"mosaic GRBG, 12 bits, big-endian", with([](LXOutsideDng& d) {
+        {"mosaic GRBG, 12 bits, big-endian", With([](LXOutsideDng& d) {
              d.pattern = "GRBG";
              d.white = 4095;
              d.black = {256, 0, 0, 0};
              d.bigEndian = true;
          })},
-        {"mosaic GBRG, 8 bits through a linearization table", with([](LXOutsideDng& d) {
+        {"mosaic GBRG, 8 bits through a linearization table", With([](LXOutsideDng& d) {
              d.pattern = "GBRG";
              d.bits = 8;
              d.linearization = true;
@@ -216,19 +228,19 @@ TEST_F(ViewOutsideFilesTest, OutsideDngsAreShownAsLibRawRendersThem)
              d.black = {64, 0, 0, 0};
          }),
          2.0},
-        {"mosaic GRBG in lossless-JPEG tiles of 14 bits", with([](LXOutsideDng& d) {
+        {"mosaic GRBG in lossless-JPEG tiles of 14 bits", With([](LXOutsideDng& d) {
              d.pattern = "GRBG";
              d.tile = 256;
              d.bits = 14;
              d.white = 16383;
              d.black = {400, 0, 0, 0};
          })},
-        {"mosaic RGGB through a linearization table", with([](LXOutsideDng& d) {
+        {"mosaic RGGB through a linearization table", With([](LXOutsideDng& d) {
              d.linearization = true;
              d.black = {1024, 0, 0, 0};
          })},
-        {"linear raw, three samples", with([](LXOutsideDng& d) { d.linearRaw = true; })},
-        {"linear raw, 14 bits above black", with([](LXOutsideDng& d) {
+        {"linear raw, three samples", With([](LXOutsideDng& d) { d.linearRaw = true; })},
+        {"linear raw, 14 bits above black", With([](LXOutsideDng& d) {
              d.linearRaw = true;
              d.white = 16383;
              d.black = {800, 0, 0, 0};
@@ -260,15 +272,7 @@ TEST_F(ViewOutsideFilesTest, OutsideDngsAreShownAsLibRawRendersThem)
                 << "LibRaw's patch " << p;
         }
 
-        OutsideLog log;
-        EXPECT_EQ(ShowOutside(path), 0) << log.m_text;
-        const PatchDifference fitted = FittedAgainst(scene, reference);
-        EXPECT_LT(fitted.max, 1.0) << "mean " << fitted.mean << ", " << fitted.worst;
-        const PatchDifference zoomed = ZoomedAgainst(scene, reference);
-        EXPECT_GE(zoomed.patches, 4);
-        EXPECT_LT(zoomed.max, 1.0) << "mean " << zoomed.mean << ", " << zoomed.worst;
-        std::printf("%s: fitted %.2f / %.2f, 100 %% %.2f / %.2f\n", c.name, fitted.mean, fitted.max,
-                    zoomed.mean, zoomed.max);
+        ExpectShownAs(path, scene, reference, c.name);
     }
 }
 
@@ -282,36 +286,31 @@ TEST_F(ViewOutsideFilesTest, OutsideDngsThatCannotBeShownTrueAreRefusedInWords)
         LXOutsideDng dng;
         const char* words;
     };
-    const auto with = [](const std::function<void(LXOutsideDng&)>& change) {
-        LXOutsideDng dng;
-        change(dng);
-        return dng;
-    };
     const auto entry = [](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
                           std::vector<std::uint8_t> bytes) {
         return LXTiffExtraEntry{tag, type, count, std::move(bytes)};
     };
     const Case cases[] = {
-        {"deflate", with([&](LXOutsideDng& d) { d.extra = {entry(259, 3, 1, LXLittleShorts({8}))}; }),
+        {"deflate", With([&](LXOutsideDng& d) { d.extra = {entry(259, 3, 1, LXLittleShorts({8}))}; }),
          "its samples are compressed by method 8"},
-        {"floating point", with([&](LXOutsideDng& d) { d.extra = {entry(339, 3, 1, LXLittleShorts({3}))}; }),
+        {"floating point", With([&](LXOutsideDng& d) { d.extra = {entry(339, 3, 1, LXLittleShorts({3}))}; }),
          "its samples are floating-point numbers"},
-        {"preview first", with([&](LXOutsideDng& d) { d.extra = {entry(254, 4, 1, LXLittleLongs({1}))}; }),
+        {"preview first", With([&](LXOutsideDng& d) { d.extra = {entry(254, 4, 1, LXLittleLongs({1}))}; }),
          "its first picture is a reduced-resolution preview"},
-        {"not a Bayer pattern", with([](LXOutsideDng& d) { d.pattern = "RGBG"; }),
+        {"not a Bayer pattern", With([](LXOutsideDng& d) { d.pattern = "RGBG"; }),
          "its colour-filter pattern is not a two-by-two red, green and blue pattern"},
-        {"staggered", with([&](LXOutsideDng& d) { d.extra = {entry(50711, 3, 1, LXLittleShorts({2}))}; }),
+        {"staggered", With([&](LXOutsideDng& d) { d.extra = {entry(50711, 3, 1, LXLittleShorts({2}))}; }),
          "its colour filters are laid out in staggered rows"},
-        {"pixels not square", with([&](LXOutsideDng& d) {
+        {"pixels not square", With([&](LXOutsideDng& d) {
              d.extra = {entry(50718, 5, 2, LXLittleRationals({{2, 1}, {1, 1}}))};
          }),
          "its pixels are not square"},
-        {"masked borders", with([&](LXOutsideDng& d) {
+        {"masked borders", With([&](LXOutsideDng& d) {
              d.extra = {entry(50829, 4, 4, LXLittleLongs({8, 8, 248, 376}))};
          }),
          "its active area leaves masked borders"},
-        {"no colour matrix", with([](LXOutsideDng& d) { d.omit = {50721}; }), "it carries no colour matrix"},
-        {"planes apart", with([&](LXOutsideDng& d) {
+        {"no colour matrix", With([](LXOutsideDng& d) { d.omit = {50721}; }), "it carries no colour matrix"},
+        {"planes apart", With([&](LXOutsideDng& d) {
              d.linearRaw = true;
              d.extra = {entry(284, 3, 1, LXLittleShorts({2}))};
          }),
@@ -323,10 +322,14 @@ TEST_F(ViewOutsideFilesTest, OutsideDngsThatCannotBeShownTrueAreRefusedInWords)
             TempPath(wxString::Format("refused_%zu.dng", static_cast<std::size_t>(&c - cases)));
         ASSERT_TRUE(LXWriteOutsideDng(path, scene, c.dng));
         LXKeepTestFile(path);
-        OutsideLog log;
+        LXLogRecorder log;
         EXPECT_NE(ShowOutside(path), 0);
-        EXPECT_NE(log.m_text.find(std::string("cannot be shown: ") + c.words), std::string::npos)
-            << log.m_text;
+        // An error, which the program's log shows in a box.
+        const auto told =
+            std::find_if(log.Entries().begin(), log.Entries().end(), [&](const LXLogRecorder::Entry& e) {
+                return e.level == wxLOG_Error && e.text.Contains(std::string("cannot be shown: ") + c.words);
+            });
+        EXPECT_NE(told, log.Entries().end()) << LoggedTexts(log);
     }
 }
 
@@ -394,15 +397,7 @@ TEST_F(ViewOutsideFilesTest, TiffsWithAColourProfileAreShownAsAProfileAwareReade
         OutsideRgb expected;
         ASSERT_TRUE(ReadOutsidePpm(reference, expected));
 
-        OutsideLog log;
-        EXPECT_EQ(ShowOutside(tiff), 0) << log.m_text;
-        const PatchDifference fitted = FittedAgainst(scene, expected);
-        EXPECT_LT(fitted.max, 1.0) << "mean " << fitted.mean << ", " << fitted.worst;
-        const PatchDifference zoomed = ZoomedAgainst(scene, expected);
-        EXPECT_GE(zoomed.patches, 4);
-        EXPECT_LT(zoomed.max, 1.0) << "mean " << zoomed.mean << ", " << zoomed.worst;
-        std::printf("%s: fitted %.2f / %.2f, 100 %% %.2f / %.2f\n", c.name, fitted.mean, fitted.max,
-                    zoomed.mean, zoomed.max);
+        ExpectShownAs(tiff, scene, expected, c.name);
     }
 }
 
@@ -425,19 +420,19 @@ protected:
     {
         LXApp& app = wxGetApp();
         for (const LXpicture& p : *app.m_pictures) {
-            const std::uint8_t* thumbnail = p.m_thumbnail;  // a copy: the packed field may be misaligned
+            const std::uint8_t* thumbnail = p.m_thumbnail; // a copy: the packed field may be misaligned
             if (LXLoadNarrow(p.m_fileName) != name || thumbnail == nullptr)
                 continue;
             const int side = app.m_thumbMaxSize;
-            rgb = LXMeanColour(thumbnail, static_cast<std::size_t>(side) * 3, side / 2 - 2, side / 2 - 2, side / 2 + 2,
-                               side / 2 + 2, true);
+            rgb = LXMeanColour(thumbnail, static_cast<std::size_t>(side) * 3, side / 2 - 2, side / 2 - 2,
+                               side / 2 + 2, side / 2 + 2, true);
             return true;
         }
         return false;
     }
 };
 
-}  // namespace
+} // namespace
 
 // The folder's thumbnails show the outside files as their own colour tags and profiles say; a
 // DNG that cannot be shown true leaves the list, and the status line says what it holds.
@@ -458,14 +453,16 @@ TEST_F(OutsideFolderTest, ThumbnailsShowOutsideFilesTrueAndTheStatusLineNamesWha
     ASSERT_TRUE(LXSaveAdobeRgbProfile(adobe));
     ASSERT_TRUE(LXSaveSrgbProfile(srgb));
     const std::string tiff = OutsideNarrow(m_folder + "b_adobe.tif");
-    ASSERT_EQ(LXRunTool({"convert", "-size", "384x256", "xc:rgb(193,90,99)", "-profile", OutsideNarrow(adobe), "-depth",
-                         "8", "-type", "TrueColor", "-compress", "none", tiff})
+    ASSERT_EQ(LXRunTool({"convert", "-size", "384x256", "xc:rgb(193,90,99)", "-profile", OutsideNarrow(adobe),
+                         "-depth", "8", "-type", "TrueColor", "-compress", "none", tiff})
                   .exitCode,
               0);
     // ImageMagick's colour of the TIFF in sRGB.
     const wxString ppm = m_root + "/adobe-in-srgb.ppm";
     ASSERT_EQ(
-        LXRunTool({"convert", tiff, "-profile", OutsideNarrow(srgb), "-depth", "16", OutsideNarrow(ppm)}).exitCode, 0);
+        LXRunTool({"convert", tiff, "-profile", OutsideNarrow(srgb), "-depth", "16", OutsideNarrow(ppm)})
+            .exitCode,
+        0);
     OutsideRgb reference;
     ASSERT_TRUE(ReadOutsidePpm(ppm, reference));
     const std::array<double, 3> tiffInSrgb = reference.Mean(10, 10, 20, 20);
@@ -476,7 +473,8 @@ TEST_F(OutsideFolderTest, ThumbnailsShowOutsideFilesTrueAndTheStatusLineNamesWha
     for (const LXpicture& p : *wxGetApp().m_pictures)
         listed.push_back(LXLoadNarrow(p.m_fileName));
     EXPECT_EQ(listed, (std::vector<wxString>{"a_mosaic.dng", "b_adobe.tif"}));
-    EXPECT_EQ(Status(8), "1 file not read as a picture: c_deflate.dng (its samples are compressed by method 8)");
+    EXPECT_EQ(Status(8),
+              "1 file not read as a picture: c_deflate.dng (its samples are compressed by method 8)");
 
     std::array<double, 3> mosaic{}, profiled{};
     ASSERT_TRUE(ThumbnailMiddle("a_mosaic.dng", mosaic));
