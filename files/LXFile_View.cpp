@@ -181,31 +181,6 @@ void NeutralDevelopSettings(const LXheader& header, PMTRS_STX& r)
     }
 }
 
-// Why no view could be made of a picture, in words for its user: what the reader found that it
-// does not take, else what the code says of the file.
-wxString WhyNotShown(const LXpicture& picture, int code)
-{
-    const wxString path = PicturePath(picture);
-    if (code == LXFE_FILE_FORMAT || code == LXFE_COMPRESSION) {
-        const wxString refusal = LXViewRefusal(path);
-        if (!refusal.empty())
-            return refusal;
-        LXheader header;
-        const LXFileError read = LXtiffReader(path).ReadHeader(header);
-        const int spp = std::max<int>(header.m_samplesPerPixel, 1);
-        if (read == LXFE_OK || read == LXFE_FOREIGN_DNG) {
-            if (code == LXFE_COMPRESSION || header.m_compression != 1)
-                return wxString::Format("its samples are compressed by method %d", header.m_compression);
-            return wxString::Format(
-                "its pixels of %d sample%s of %d bits are not shown (the view shows 8- and "
-                "16-bit grey and 8-bit colour)",
-                spp, spp == 1 ? "" : "s", header.m_bitsPerPixel / spp);
-        }
-    }
-    const wxString text = LXFileErrorText(static_cast<LXFileError>(code));
-    return text.empty() ? wxString::Format("error %d", code) : text;
-}
-
 // Maps the caller's view rectangle onto the display image's (ChangeZephView's last step).
 void MapViewRectangle(const LXpicture& picture, LXimage& display, LXcropRect& rect)
 {
@@ -256,6 +231,28 @@ wxString LXViewRefusal(const wxString& path)
     LXheader header;
     reader.ReadHeader(header);
     return wxString::FromUTF8(reader.Refusal());
+}
+
+wxString LXWhyNotShown(const wxString& path, int code)
+{
+    if (code == LXFE_FILE_FORMAT || code == LXFE_COMPRESSION) {
+        const wxString refusal = LXViewRefusal(path);
+        if (!refusal.empty())
+            return refusal;
+        LXheader header;
+        const LXFileError read = LXtiffReader(path).ReadHeader(header);
+        const int spp = std::max<int>(header.m_samplesPerPixel, 1);
+        if (read == LXFE_OK || read == LXFE_FOREIGN_DNG) {
+            if (code == LXFE_COMPRESSION || header.m_compression != 1)
+                return wxString::Format("its samples are compressed by method %d", header.m_compression);
+            return wxString::Format(
+                "its pixels of %d sample%s of %d bits are not shown (the view shows 8- and "
+                "16-bit grey and 8-bit colour)",
+                spp, spp == 1 ? "" : "s", header.m_bitsPerPixel / spp);
+        }
+    }
+    const wxString text = LXFileErrorText(static_cast<LXFileError>(code));
+    return text.empty() ? wxString::Format("error %d", code) : text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -687,13 +684,15 @@ int LXFile::ChangeZephView(LXpicture* picture, LXcropRect* rect)
         LXimage full;
         result = UpdateView(picture, images.preview, images.display, &full, rect, images.backMode);
         if (result > 0) {
-            wxLogError("\"%s\" cannot be shown: %s.", PicturePath(*picture), WhyNotShown(*picture, result));
+            wxLogError("\"%s\" cannot be shown: %s.", PicturePath(*picture),
+                       LXWhyNotShown(PicturePath(*picture), result));
             return result;
         }
     } else if (picture->IsPlainTiff()) {
         LXimage source;
         if (const LXFileError rc = ReadDeveloped(picture, &source, false)) {
-            wxLogError("\"%s\" cannot be shown: %s.", PicturePath(*picture), WhyNotShown(*picture, rc));
+            wxLogError("\"%s\" cannot be shown: %s.", PicturePath(*picture),
+                       LXWhyNotShown(PicturePath(*picture), rc));
             return rc;
         }
         // Shown in sRGB whatever profile its file carries; a profile that cannot be used is told.

@@ -64,3 +64,7 @@ bool RefreshZepSettings(PMTRS_STX& record);
 // samples are compressed by method 8"), as its header read finds it; empty when its header
 // names nothing that is not taken (the file may still be refused for another reason).
 wxString LXViewRefusal(const wxString& path);
+// Why no view could be made of the picture at path whose view service answered code, in words
+// for its user: what its header names (LXViewRefusal), the compression or the sample layout of a
+// picture its readers refuse for them (4 and 5), else what the code's text says.
+wxString LXWhyNotShown(const wxString& path, int code);

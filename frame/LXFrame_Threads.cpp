@@ -436,16 +436,13 @@ void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
     if (target == nullptr || target->m_state != 0 || app.m_pictureListLocked)
         return;
     if (result->result != 0) {
-        // A file the readers refuse leaves the list, but never silently; what it holds that is
-        // not shown, where its header names it, goes with its name into the status line.
+        // A file the readers refuse leaves the list, but never silently: why goes with its name
+        // into the status line.
         const wxString path = LXLoadNarrow(target->m_path);
-        const wxString refusal = LXViewRefusal(path);
-        NoteNotReadAsPicture(path, !refusal.empty() ? refusal
-                                   : result->result == -1
-                                       ? wxString("its view could not be made")
-                                       : LXFileErrorText(static_cast<LXFileError>(result->result)));
-        if (!refusal.empty())
-            m_contactRefused.Last() += " (" + refusal + ")";
+        const wxString why = result->result == -1 ? wxString("its view could not be made")
+                                                  : LXWhyNotShown(path, result->result);
+        NoteNotReadAsPicture(path, why);
+        m_contactRefused.Last() += " (" + why + ")";
         // Removed at once, so that the positions reported after it are those of the list.
         const std::int32_t current = app.m_currentPicture;
         app.RemovePictureAt(position);

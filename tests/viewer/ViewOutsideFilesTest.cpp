@@ -435,7 +435,7 @@ protected:
 } // namespace
 
 // The folder's thumbnails show the outside files as their own colour tags and profiles say; a
-// DNG that cannot be shown true leaves the list, and the status line says what it holds.
+// file that cannot be shown true leaves the list, and the status line says what it holds.
 TEST_F(OutsideFolderTest, ThumbnailsShowOutsideFilesTrueAndTheStatusLineNamesWhatIsNotTaken)
 {
     LX_REQUIRE_TOOL("convert");
@@ -466,6 +466,11 @@ TEST_F(OutsideFolderTest, ThumbnailsShowOutsideFilesTrueAndTheStatusLineNamesWha
     OutsideRgb reference;
     ASSERT_TRUE(ReadOutsidePpm(ppm, reference));
     const std::array<double, 3> tiffInSrgb = reference.Mean(10, 10, 20, 20);
+    // A TIFF of a layout the view does not take.
+    ASSERT_EQ(LXRunTool({"convert", "-size", "96x64", "xc:rgb(193,90,99)", "-depth", "16", "-type",
+                         "TrueColor", "-compress", "none", OutsideNarrow(m_folder + "d_rgb16.tif")})
+                  .exitCode,
+              0);
 
     ReadFolder(m_folder);
     ASSERT_TRUE(WaitForContactRun());
@@ -474,7 +479,9 @@ TEST_F(OutsideFolderTest, ThumbnailsShowOutsideFilesTrueAndTheStatusLineNamesWha
         listed.push_back(LXLoadNarrow(p.m_fileName));
     EXPECT_EQ(listed, (std::vector<wxString>{"a_mosaic.dng", "b_adobe.tif"}));
     EXPECT_EQ(Status(8),
-              "1 file not read as a picture: c_deflate.dng (its samples are compressed by method 8)");
+              "2 files not read as pictures: c_deflate.dng (its samples are compressed by method 8), "
+              "d_rgb16.tif (its pixels of 3 samples of 16 bits are not shown (the view shows 8- and "
+              "16-bit grey and 8-bit colour))");
 
     std::array<double, 3> mosaic{}, profiled{};
     ASSERT_TRUE(ThumbnailMiddle("a_mosaic.dng", mosaic));
