@@ -3,6 +3,7 @@
 #include "capture/LXReadoutArea.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -47,7 +48,7 @@ namespace {
 
 // Set while the saving thread holds a job it took from the stack (see SavingWorkLeft).
 std::atomic<std::uint8_t> g_jobInHand{0};
-std::atomic<int> g_savingNice{19};
+std::atomic<int> g_savingNice{0};
 // How long a thread halted by a full disk waits before it looks at the disk again.
 std::atomic<std::int64_t> g_diskLookMs{1000};
 std::atomic<bool> g_waitingForSpace{false};
@@ -471,8 +472,15 @@ wxString LXSaving::RelocationFolder() const
 
 void LXSaving::Entry(std::stop_token stop)
 {
-    // The lowest priority: every other thread of the machine goes first.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), g_savingNice.load());
+    // The user waits for a capture's files, and on a busy machine a thread of the lowest priority
+    // waits for every other program: the thread keeps the program's own priority and takes its
+    // full share of the processors. As a batch thread it never takes a processor from the
+    // window's thread when that one wakes (a paint, a key), so that the window keeps answering
+    // while a capture is saved.
+    const auto self = static_cast<id_t>(::syscall(SYS_gettid));
+    sched_param batch{};
+    ::sched_setscheduler(0, SCHED_BATCH, &batch);
+    ::setpriority(PRIO_PROCESS, self, std::max(g_savingNice.load(), ::getpriority(PRIO_PROCESS, self)));
     int code = 0;
     m_signature->Init(m_setup.sensorCode.c_str(), code);
     m_luts = std::make_unique<LXlutBlock>();

@@ -1,5 +1,10 @@
 // The saving thread: the order of the stack, its end, a full disk, the log, the low-resolution
 // companion and the failure of each step, on small synthetic frames.
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -15,6 +20,9 @@
 #include "processing/LXDarkFrameIO.h"
 
 namespace {
+
+// A step the saving thread asks the fault injector about on every job (the picture data).
+constexpr int kStepSeen = 19;
 
 std::string ReadText(const wxString& path)
 {
@@ -69,6 +77,28 @@ TEST_F(SavingTest, AStopWithThreeJobsSavesThemNewestFirstThenEnds)
     EXPECT_EQ(wxGetApp().m_savingRunning, 0);
     EXPECT_EQ(wxGetApp().m_savingPending, 0);
     EXPECT_EQ(ReadText(LogPath()), "");
+}
+
+// The user waits for a capture's files: the saving thread works at the program's own priority
+// (a thread of the lowest one waits for every other program of a busy machine), as a batch thread
+// that gives way to the window's thread when that one wakes.
+TEST_F(SavingTest, TheThreadSavesAtTheProgramsPriorityGivingWayToTheWindow)
+{
+    const int programNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    std::atomic<int> nice{-100}, policy{-1};
+    LXSetSavingFaultInjector([&](int step) {
+        if (step == kStepSeen) {
+            nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+            policy = ::sched_getscheduler(0);
+        }
+        return false;
+    });
+    Push(MakeJob("pictures/nice_001.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48)));
+    StopThread(StartThread(Setup()));
+    ASSERT_EQ(m_reports.size(), 2u);
+    EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
+    EXPECT_EQ(nice.load(), programNice);
+    EXPECT_EQ(policy.load(), SCHED_BATCH);
 }
 
 TEST_F(SavingTest, AnIdleThreadSendsNothingUntilItEnds)
