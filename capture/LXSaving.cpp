@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <new>
 
 #include <wx/filefn.h>
 #include <wx/frame.h>
@@ -662,9 +663,24 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                 fail(kStepAdaptive);
             } else {
                 std::int16_t levels[16] = {};
-                if (m_signature->Correct(levels, image.Samples16(), m_setup.signatureTolerance / 10.0) != 0) {
+                // The corrected picture goes to a buffer of its own, each row written at once on
+                // all threads, when the signature's active area is the picture; else the frame
+                // is corrected in place.
+                const std::size_t active = static_cast<std::size_t>(m_signature->ActiveWidth()) *
+                                           m_signature->ActiveHeight();
+                const bool ownBuffer =
+                    active == static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * std::max<int>(header.m_height, 0);
+                std::unique_ptr<std::uint8_t[]> picture(ownBuffer ? new (std::nothrow) std::uint8_t[active * 2] : nullptr);
+                std::uint16_t* out = picture ? reinterpret_cast<std::uint16_t*>(picture.get()) : image.Samples16();
+                if (m_signature->Correct(levels, image.Samples16(), out, m_setup.signatureTolerance / 10.0) != 0) {
                     fail(kStepAdaptive);
                 } else {
+                    if (picture) {
+                        delete[] image.m_pixels;
+                        image.m_pixels = picture.release();
+                        image.m_pixelBytes = static_cast<std::int32_t>(active * 2);
+                        sampleCount = active;
+                    }
                     FitDescriptor(image, header, sampleCount);
                     rec.darkDone = 1;
                     std::memcpy(rec.siLit4095LvlDarkQ, levels, sizeof levels);

@@ -634,20 +634,23 @@ int AdaptiveDarkSignature::Predict(const std::uint16_t* frame)
             probe /= std::max(pn, 1);
             d = anchor - probe;
         }
+        // The region's rows are predicted on all threads: each row is written by one of them.
         const int step = Step(r);
-        for (int y = r.y0; y <= r.y1; y += step) {
-            const std::size_t row = static_cast<std::size_t>(y) * m_W;
-            std::uint16_t* out = m_predicted.get() +
-                                 static_cast<std::size_t>(y - m_activeTop) * m_activeW;
-            const double base = m_index == 0 ? Rp[y - r.y0] - c + d : 320.0;
-            for (int x = r.x0; x <= r.x1; ++x) {
-                double v = (cur[row + x] * s + off[row + x]) / 8.0 + base;
-                if (m_index == 0)
-                    v += C[x - r.x0];
-                out[x - m_activeLeft] =
-                    v < 0 ? 0 : (v > 65535 ? 65535 : static_cast<std::uint16_t>(v + 0.5));
+        const int rows = r.y1 >= r.y0 ? (r.y1 - r.y0) / step + 1 : 0;
+        SplitRows(rows, m_threads, [&](int first, int last) {
+            for (int i = first; i < last; ++i) {
+                const int y = r.y0 + i * step;
+                const std::size_t row = static_cast<std::size_t>(y) * m_W;
+                std::uint16_t* out = m_predicted.get() + static_cast<std::size_t>(y - m_activeTop) * m_activeW;
+                const double base = m_index == 0 ? Rp[y - r.y0] - c + d : 320.0;
+                for (int x = r.x0; x <= r.x1; ++x) {
+                    double v = (cur[row + x] * s + off[row + x]) / 8.0 + base;
+                    if (m_index == 0)
+                        v += C[x - r.x0];
+                    out[x - m_activeLeft] = v < 0 ? 0 : (v > 65535 ? 65535 : static_cast<std::uint16_t>(v + 0.5));
+                }
             }
-        }
+        }, [] {});
     }
     m_lastMeanScale = sumScale / static_cast<double>(m_regions.size());
     m_predicted_ = true;
@@ -657,7 +660,13 @@ int AdaptiveDarkSignature::Predict(const std::uint16_t* frame)
 
 int AdaptiveDarkSignature::Correct(std::int16_t levels[16], std::uint16_t* frame, double tolerance)
 {
-    if (!frame || !levels)
+    return Correct(levels, frame, frame, tolerance);
+}
+
+int AdaptiveDarkSignature::Correct(std::int16_t levels[16], const std::uint16_t* frame, std::uint16_t* out,
+                                   double tolerance)
+{
+    if (!frame || !out || !levels)
         return 1;
     if (!m_loaded)
         return 2;
@@ -680,15 +689,26 @@ int AdaptiveDarkSignature::Correct(std::int16_t levels[16], std::uint16_t* frame
             return code;
     }
 
+    // The prediction is taken off the active area on all threads. Into a buffer of its own, each
+    // row goes to its place at once; in the frame itself, the rows are taken off where they lie
+    // and then moved to the frame's start in order (each row lands before the rows still to move).
     const std::uint16_t* p = m_predicted.get();
-    std::size_t k = 0;
-    for (int y = m_activeTop; y <= m_activeBottom; ++y) {
-        const std::uint16_t* in = frame + static_cast<std::size_t>(y) * m_W + m_activeLeft;
-        const std::uint16_t* pr = p + static_cast<std::size_t>(y - m_activeTop) * m_activeW;
-        for (std::uint32_t x = 0; x < m_activeW; ++x, ++k) {
-            const std::uint16_t v = in[x], d = pr[x];
-            frame[k] = v > d ? static_cast<std::uint16_t>(v - d) : 0;
+    const int activeRows = m_activeBottom >= m_activeTop ? m_activeBottom - m_activeTop + 1 : 0;
+    const bool inPlace = out == frame;
+    SplitRows(activeRows, m_threads, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const std::uint16_t* in = frame + static_cast<std::size_t>(m_activeTop + i) * m_W + m_activeLeft;
+            std::uint16_t* to = inPlace ? const_cast<std::uint16_t*>(in) : out + static_cast<std::size_t>(i) * m_activeW;
+            const std::uint16_t* pr = p + static_cast<std::size_t>(i) * m_activeW;
+            for (std::uint32_t x = 0; x < m_activeW; ++x)
+                to[x] = in[x] > pr[x] ? static_cast<std::uint16_t>(in[x] - pr[x]) : 0;
         }
+    }, [] {});
+    for (int i = 0; inPlace && i < activeRows; ++i) {
+        const std::uint16_t* in = frame + static_cast<std::size_t>(m_activeTop + i) * m_W + m_activeLeft;
+        std::uint16_t* to = out + static_cast<std::size_t>(i) * m_activeW;
+        if (to != in)
+            std::memmove(to, in, m_activeW * sizeof *to);
     }
 
     for (int i = 0; i < 16; ++i)
