@@ -18,6 +18,7 @@
 #include <fstream>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #include <wx/filefn.h>
 #include <wx/frame.h>
@@ -44,6 +45,7 @@
 #include "processing/LXSampleCheck.h"
 #include "processing/LXlutBlock.h"
 #include "platform/LXFieldText.h"
+#include "records/LXWorkers.h"
 
 namespace {
 
@@ -770,6 +772,29 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
         picture.m_thumbExtent = static_cast<std::int16_t>(side);
     }
 
+    // The low-resolution companion is written and flushed to the disk on a worker while this
+    // thread writes the main file, when it has a folder of its own; it is put in place once the
+    // main file is. (Its fault switch is asked here: the thread's own calls come in order.)
+    const LXfileSettings& settings = header.m_fileSettings;
+    const bool companion = viewMade && (settings.m_lowResMode == 1 || settings.m_lowResMode == 3);
+    const bool jpeg = settings.lowresFormat != 0;
+    const int companionStep = jpeg ? kStepLowresJpeg : kStepLowresTiff;
+    wxString low = LXLoadNarrow(settings.lowresPath);
+    if (companion && !low.empty())
+        ReplaceExtension(low, jpeg ? ".jpg" : ".tif");
+    const bool companionFolder = companion && !low.empty() && MakeDirectories(FolderPart(low));
+    const bool companionInjected = companionFolder && Injected(companionStep);
+    std::unique_ptr<LXReplacementFile> companionFile;
+    bool companionFlushed = false;
+    std::optional<LXWorkJob> companionJob;
+    if (companionFolder)
+        companionJob.emplace(1, 1, [&](int) {
+            companionFile = std::make_unique<LXReplacementFile>(low);
+            companionFlushed = companionFile->Ok() &&
+                               WriteCompanion(companionFile->TempPath(), jpeg, viewHeader, result->view) == LXFE_OK &&
+                               !companionInjected && companionFile->Flush();
+        });
+
     // The main file: into the picture's folder, else the relocation folder; a write that fails
     // there too hands the frame back.
     ShowStatus("Saving DNG file");
@@ -786,6 +811,8 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
         const wxString again = FreePath(RelocationFolder(), FileNamePart(target));
         writeStep = again == target ? writeStep : WriteMainFile(again, header, image, result->preview, previewBytes);
         if (writeStep != 0) {
+            if (companionJob)
+                companionJob->Finish();  // its file goes with it
             result->failedStep = failed;
             result->header.CopyFrom(header);
             LXimage::Swap(result->raw, image);
@@ -802,36 +829,26 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
         LXStoreNarrow(picture.m_path, target);
     }
 
-    // The low-resolution companion.
-    const LXfileSettings& settings = header.m_fileSettings;
-    if (viewMade && (settings.m_lowResMode == 1 || settings.m_lowResMode == 3)) {
-        const bool jpeg = settings.lowresFormat != 0;
-        const wxString ending = jpeg ? ".jpg" : ".tif";
-        wxString low = LXLoadNarrow(settings.lowresPath);
+    // The low-resolution companion: put in place beside the main file, or, without a folder of
+    // its own, written now beside it.
+    if (companion) {
         wxString changed;
-        if (!low.empty())
-            ReplaceExtension(low, ending);
-        if (low.empty() || !MakeDirectories(FolderPart(low))) {
+        bool written = false;
+        if (companionJob) {
+            companionJob->Finish();
+            ShowStatus("Writing lowres: " + low);
+            written = companionFlushed && companionFile->Rename();
+        } else {
             low = target;
-            ReplaceExtension(low, ending);
+            ReplaceExtension(low, jpeg ? ".jpg" : ".tif");
             LowResPath(low);
-            changed = " (CHANGED FOLDER)";
+            ShowStatus("Writing lowres: " + low + " (CHANGED FOLDER)");
+            written = LXReplaceFileWith(low, [&](const wxString& temp) {
+                return WriteCompanion(temp, jpeg, viewHeader, result->view) == LXFE_OK && !Injected(companionStep);
+            });
         }
-        ShowStatus("Writing lowres: " + low + changed);
-        LXFileError rc = LXFE_OK;
-        const bool written = LXReplaceFileWith(low, [&](const wxString& temp) {
-            if (jpeg) {
-                LXjpegFile writer;
-                rc = writer.WriteJpegPicture(temp, viewHeader, result->view, m_setup.colourFolder, 10, false, true);
-            } else {
-                LXFile services(m_setup.workingFolder, m_setup.colourFolder, m_setup.toneFolder, m_setup.thumbSide,
-                                static_cast<std::int16_t>(m_setup.paneWidth), 0);
-                rc = services.WriteTiff(temp, &viewHeader, &result->view);
-            }
-            return rc == LXFE_OK && !Injected(jpeg ? kStepLowresJpeg : kStepLowresTiff);
-        });
         if (!written)
-            fail(jpeg ? kStepLowresJpeg : kStepLowresTiff);
+            fail(companionStep);
     }
 
     // The report hands back everything the main window installs.
@@ -874,6 +891,17 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     g_jobInHand = 0;
     LXPostSavingReport({target, kLXSavedPicture, result});
     return Outcome::Saved;
+}
+
+LXFileError LXSaving::WriteCompanion(const wxString& path, bool jpeg, LXheader& viewHeader, LXimage& view) const
+{
+    if (jpeg) {
+        LXjpegFile writer;
+        return writer.WriteJpegPicture(path, viewHeader, view, m_setup.colourFolder, 10, false, true);
+    }
+    LXFile services(m_setup.workingFolder, m_setup.colourFolder, m_setup.toneFolder, m_setup.thumbSide,
+                    static_cast<std::int16_t>(m_setup.paneWidth), 0);
+    return services.WriteTiff(path, &viewHeader, &view);
 }
 
 int LXSaving::WriteMainFile(const wxString& path, LXheader& header, LXimage& image, const LXimage& preview,

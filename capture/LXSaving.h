@@ -186,6 +186,8 @@ private:
     // step that failed (18 header, 19 picture data, 20 preview); nothing is left under path then.
     int WriteMainFile(const wxString& path, LXheader& header, LXimage& image, const LXimage& preview,
                       std::int32_t previewBytes);
+    // Writes the low-resolution companion of the view (JPEG or TIFF) to path (any thread).
+    LXFileError WriteCompanion(const wxString& path, bool jpeg, LXheader& viewHeader, LXimage& view) const;
     void WriteHardwareLine(const wxString& text);
     void ShowMessage(const wxString& caption, const wxString& text, long style);
 

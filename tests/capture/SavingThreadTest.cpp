@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include <fmt/format.h>
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/thread.h>
 
@@ -353,6 +354,12 @@ TEST_F(SavingTest, TheLowResolutionCompanionFollowsItsMode)
         const wxString low = TempPath("lowres/" + name + (c.format ? ".jpg" : ".tif"));
         EXPECT_EQ(FileExists(low), c.written);
         EXPECT_TRUE(FileExists(TempPath("pictures/" + name + ".dng")));
+        // Nothing but the companions: no temporary file is left behind.
+        wxArrayString files;
+        if (wxDirExists(TempPath("lowres")))
+            wxDir::GetAllFiles(TempPath("lowres"), &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+        for (const wxString& f : files)
+            EXPECT_FALSE(LXIsWriteLeftover(wxFileName(f).GetFullName())) << f;
     }
     EXPECT_EQ(ReadText(LogPath()), "");
 }
@@ -497,6 +504,11 @@ TEST_F(SavingTest, AFileThatCannotBeWrittenAnywhereGoesBackToItsPicture)
 {
     LXApp& app = wxGetApp();
     auto job = MakeJob("pictures/kept_001.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48));
+    // Its JPEG companion, made beside the main file, goes with it.
+    LXfileSettings& fs = job->picture.m_header.m_fileSettings;
+    fs.m_lowResMode = 1;
+    fs.lowresFormat = 10;
+    LXStoreNarrow(fs.lowresPath, TempPath("lowres/kept_001.jpg"));
     app.AddPicture(job->picture, -1);
     Push(std::move(job));
     app.m_quitAfterSaving = 1;  // a close waits for this capture
@@ -507,6 +519,9 @@ TEST_F(SavingTest, AFileThatCannotBeWrittenAnywhereGoesBackToItsPicture)
     EXPECT_EQ(m_reports[0].code, kLXSavingKept);
     EXPECT_FALSE(FileExists(TempPath("pictures/kept_001.dng")));
     EXPECT_FALSE(FileExists(TempPath("base/ZUZozorivo/Raw/kept_001.dng")));
+    wxArrayString low;
+    wxDir::GetAllFiles(TempPath("lowres"), &low, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(low.empty()) << "no companion, nor its temporary file: " << (low.empty() ? wxString() : low[0]);
     LXpicture* picture = app.GetPicture(0);
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(LXField(picture->m_frameImage), nullptr);
