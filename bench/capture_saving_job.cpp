@@ -39,17 +39,16 @@
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "capture/LXCameraGlue.h"
 #include "capture/LXSaving.h"
 #include "files/LXFile.h"
 #include "files/LXJpegFile.h"
-#include "frame/LXFrame.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
 #include "platform/LXZpdevSim.h"
 
+#include "BenchCamera.h"
 #include "BenchHarness.h"
 
 extern char** environ;
@@ -341,9 +340,7 @@ bool Prepare()
             g.last = d.result;
         g.reported = true;
     });
-    g.frame = new LXFrame(nullptr, wxID_ANY, "saving", wxDefaultPosition, wxSize(1000, 750));
-    app.m_frame = g.frame;
-    if (LXZpSimAttach("K4", "SIM0001", 3) < 0 || zpOpenCamera() != 0)
+    if (LXBenchOpenCameraWindow("saving", g.frame) == nullptr)
         return false;
     // The camera develops by the active capture preset, as at the program's start, and is
     // connected as the program connects it: its parameter file, and for its large sensor the
@@ -370,23 +367,9 @@ bool Prepare()
 
 void Finish()
 {
-    LXApp& app = wxGetApp();
-    g.frame->DropQueuedCaptures();
-    // The saving thread ends (after the jobs it holds) before the window and the application
-    // it reports to are gone.
-    g.frame->StopSavingThread();
-    zpCloseFirewire();
-    wxTheApp->ProcessPendingEvents();
-    ClearJob();
+    ClearJob();  // every job has reported: nothing is left to save
+    LXBenchCloseCameraWindow(g.frame);
     LXSetSavingReportObserver(nullptr);
-    app.m_statusObserver = nullptr;
-    app.m_cameraRoute = LXcameraRoute{};
-    app.DestroyCaptureList();
-    app.DestroyPictureList();
-    app.m_frame = nullptr;
-    g.frame->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    LXSetDialogSink(nullptr);
 }
 
 }  // namespace
