@@ -17,7 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <new>
 #include <optional>
 
 #include <wx/filefn.h>
@@ -45,6 +44,7 @@
 #include "processing/LXSampleCheck.h"
 #include "processing/LXlutBlock.h"
 #include "platform/LXFieldText.h"
+#include "records/LXPictureBuffer.h"
 #include "records/LXWorkers.h"
 
 namespace {
@@ -672,7 +672,8 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                                            m_signature->ActiveHeight();
                 const bool ownBuffer =
                     active == static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * std::max<int>(header.m_height, 0);
-                std::unique_ptr<std::uint8_t[]> picture(ownBuffer ? new (std::nothrow) std::uint8_t[active * 2] : nullptr);
+                std::unique_ptr<std::uint8_t[]> picture(
+                    ownBuffer ? LXNewPictureBuffer(static_cast<std::int64_t>(active) * 2) : nullptr);
                 std::uint16_t* out = picture ? reinterpret_cast<std::uint16_t*>(picture.get()) : image.Samples16();
                 if (m_signature->Correct(levels, image.Samples16(), out, m_setup.signatureTolerance / 10.0) != 0) {
                     fail(kStepAdaptive);
