@@ -16,6 +16,7 @@
 #include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "processing/LXPictureProcessing.h"
+#include "processing/LXDevelopRows.h"
 #include "processing/LXDisplayRender.h"
 #include "processing/LXPreview.h"
 #include "viewer/LXBandWorkers.h"
@@ -763,9 +764,13 @@ bool lxViewWindow::RenderZoomed()
         UpdateUnitMosaic(record);
         std::int32_t cells[2][2];
         std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
-        RenderInBands(source, output, [&luts, &cells, eightBit, separation, black](LXsampleView band, LXdisplayView part) {
-            RenderDisplayMosaic(band, part, cells, luts, !eightBit, eightBit ? separation : 0, black);
-        });
+        // The colour path's plan for these tables, made once for every band.
+        const LXcolourRows plan = LXPlanColourRows(luts);
+        RenderInBands(source, output,
+                      [&luts, &cells, &plan, eightBit, separation, black](LXsampleView band, LXdisplayView part) {
+                          RenderDisplayMosaic(band, part, cells, luts, !eightBit, eightBit ? separation : 0, black,
+                                              &plan);
+                      });
     };
     if (reuse) {
         ShiftLoupe(loupe, shiftX, shiftY);
