@@ -22,6 +22,7 @@
 #include "processing/LXPreview.h"
 #include "viewer/LXBandWorkers.h"
 #include "viewer/LXDisplayColour.h"
+#include "viewer/LXFingerprint.h"
 #include "viewer/lxViewWindow.h"
 
 namespace {
@@ -215,52 +216,7 @@ bool lxViewWindow::PrepareBitmap()
 
 namespace {
 
-// FNV-1a over 64-bit words where it can, bytes for the rest. A long run of bytes (samples,
-// tables) goes through four lanes of 64-bit words side by side, whose values are then mixed in:
-// a lane's multiplications do not wait for the others'.
-class Fingerprint {
-public:
-    void Bytes(const void* data, std::size_t size)
-    {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        if (size >= 64) {
-            std::uint64_t lanes[4] = {m_value, m_value ^ 1, m_value ^ 2, m_value ^ 3};
-            for (; size >= 32; size -= 32, p += 32)
-                for (int k = 0; k < 4; ++k) {
-                    std::uint64_t word;
-                    std::memcpy(&word, p + 8 * k, 8);
-                    lanes[k] = (lanes[k] ^ word) * 1099511628211ull;
-                }
-            for (std::uint64_t lane : lanes)
-                Mix(lane);
-        }
-        for (; size >= 8; size -= 8, p += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            Mix(word);
-        }
-        for (; size > 0; --size, ++p)
-            Mix(*p);
-    }
-    template <class T>
-    void Add(const T& value)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        Bytes(&value, sizeof value);
-    }
-    void Add(const wxString& text) { Bytes(text.wx_str(), text.length() * sizeof(wxChar)); Add(text.length()); }
-    std::uint64_t Value() const { return m_value; }
-
-private:
-    void Mix(std::uint64_t v)
-    {
-        m_value ^= v;
-        m_value *= 1099511628211ull;
-    }
-    std::uint64_t m_value = 14695981039346656037ull;
-};
-
-void AddImage(Fingerprint& f, const LXimage& image)
+void AddImage(LXFingerprint& f, const LXimage& image)
 {
     // The image is a record packed on two bytes, so its wider fields are copied out before
     // they are hashed: a reference to one of them could be misaligned.
@@ -301,7 +257,7 @@ std::uint64_t lxViewWindow::KeptLoupeKey(const LXimage& full, int left, int top,
             slot = KeptLoupe{};
         m_keptLoupesOf = m_picture;
     }
-    Fingerprint f;
+    LXFingerprint f;
     f.Add(RenderFingerprint(false));
     for (int v : {left, top, width, height, black, m_xDisplay, m_yDisplay, source.width, source.height,
                   source.samplesPerPixel})
@@ -323,7 +279,7 @@ std::uint64_t lxViewWindow::KeptLoupeKey(const LXimage& full, int left, int top,
     const int bands = (static_cast<int>(rows.size()) + rowsPerBand - 1) / rowsPerBand;
     std::vector<std::uint64_t> prints(static_cast<std::size_t>(bands), 0);
     LXRunBands(bands, [&](int band) {
-        Fingerprint own;
+        LXFingerprint own;
         const int end = std::min(static_cast<int>(rows.size()), (band + 1) * rowsPerBand);
         for (int r = band * rowsPerBand; r < end; ++r)
             if (rows[static_cast<std::size_t>(r)])
@@ -424,7 +380,7 @@ void lxViewWindow::TakeKeptLoupe(KeptLoupe& kept, LXimage& loupe)
 std::uint64_t lxViewWindow::RenderFingerprint(bool withCentre)
 {
     LXApp& app = wxGetApp();
-    Fingerprint f;
+    LXFingerprint f;
     f.Add(GetClientSize());
     f.Add(static_cast<int>(app.m_livePreview));
     const LXpicture* picture = TakePicture();
