@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/thread.h>
 
 #include "SavingTestSupport.h"
