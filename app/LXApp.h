@@ -181,6 +181,8 @@ public:
     void RequestShutdown();
     void CloseDown();
     void ReleaseResources();
+    // Waits until the serial shutter's release that the close started beside it has ended.
+    void FinishShutterRelease();
     void ShutdownDevices();
     // Steps 2-4 of the close sequence (the frame's close handler runs step 1 and destroys the
     // frame when this returns Closed). canVeto false: the close cannot be put off; the threads

@@ -30,7 +30,9 @@
 // report owns every buffer it names (the result block is shared by the queued call, so a report
 // that is never delivered still frees them); the receiver installs or frees them.
 //
-// Threads: the thread body runs on its own thread at a raised nice value; it reads no window
+// Threads: the thread body runs on its own thread, at the program's priority as a batch thread
+// (it takes its share of the processors, and gives way to the window's thread when that one
+// wakes), and shares the passes over whole frames out to the program's workers; it reads no window
 // and no application state after it was made (everything it needs is copied when the object is
 // made) except the capture stack, under its lock, and the shut-down flag. Every status text,
 // message and report reaches the GUI thread through CallAfter on the application object.
@@ -185,6 +187,8 @@ private:
     // step that failed (18 header, 19 picture data, 20 preview); nothing is left under path then.
     int WriteMainFile(const wxString& path, LXheader& header, LXimage& image, const LXimage& preview,
                       std::int32_t previewBytes);
+    // Writes the low-resolution companion of the view (JPEG or TIFF) to path (any thread).
+    LXFileError WriteCompanion(const wxString& path, bool jpeg, LXheader& viewHeader, LXimage& view) const;
     void WriteHardwareLine(const wxString& text);
     void ShowMessage(const wxString& caption, const wxString& text, long style);
     // A notice that does not wait for an answer, beside the main window (GUI thread).
@@ -270,7 +274,7 @@ void LXForgetUnsavedAtClose();
 int LXReportCapturesLostAtLastClose();
 // Wakes an idle saving thread: a job was pushed (any thread).
 void LXWakeSavingThread();
-// Nice value the saving thread runs at (default 19, the lowest priority); tests may lower it.
+// Nice value the saving thread runs at, at least the program's own (default 0: the program's).
 void LXSetSavingNice(int nice);
 // How often a thread halted by a full disk looks at the disk again (default one second); tests
 // may shorten it so that several looks pass quickly. Any thread; a waiting thread takes the new

@@ -99,7 +99,19 @@ LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* 
         if (ok && (length & 1))
             ok = file.Write(src + length - 1, 1);
     } else {
-        ok = file.Write(src, static_cast<std::size_t>(length));
+        // In pieces, each flushed behind the writing (LXFlushBehind): the disk takes a large
+        // picture while the rest of it is still being copied, and the flush that puts the file in
+        // place finds little left. A small file is written in one piece and never flushed here.
+        ok = std::fflush(file.m_file) == 0;
+        LXFlushBehind behind(fileno(file.m_file));
+        constexpr std::int64_t kPiece = LXFlushBehind::kStep;
+        for (std::int64_t at = 0; ok && at < length; at += kPiece) {
+            const std::size_t n = static_cast<std::size_t>(std::min(kPiece, length - at));
+            ok = file.Write(src + at, n) && std::fflush(file.m_file) == 0;
+            behind.Written(at + static_cast<std::int64_t>(n));
+        }
+        // A flush behind that failed lost data that the last flush would not report.
+        ok = behind.Finish() == 0 && ok;
     }
     if (!ok) {
         file.CloseWith(LXFE_OK);

@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include "records/LXPictureRecords.h"
+#include "records/LXWorkers.h"
 #include "processing/LXAdaptiveDark.h"
 #include "processing/LXRowClamp.h"
 #include "processing/LXlutBlock.h"
@@ -38,6 +39,24 @@ bool DarkHasBlock(LXCalibSpan dark)
     return std::memcmp(bytes + 68, "ZEPH", 4) == 0;
 }
 
+// The corrections pass over every sample of a frame of up to a few hundred megabytes while the
+// capture waits to be saved: each pass runs on the program's workers, in contiguous runs of
+// [0, count) (samples or rows), every item in one run. Results do not depend on the split.
+template <class Work>
+void CorrectionRuns(std::size_t count, std::size_t itemsPerRunAtLeast, const Work& work)
+{
+    const std::size_t most = static_cast<std::size_t>(4 * LXWorkerThreads(0));
+    const std::size_t runs = std::clamp<std::size_t>(count / std::max<std::size_t>(itemsPerRunAtLeast, 1), 1, most);
+    LXRunOnWorkers(static_cast<int>(runs), 0, [&](int i) {
+        const std::size_t r = static_cast<std::size_t>(i);
+        work(count * r / runs, count * (r + 1) / runs);
+    });
+}
+
+// At least this many samples (or rows of samples) to a run: below it a run costs more to hand
+// out than to do.
+constexpr std::size_t kCorrectionRunSamples = std::size_t{1} << 16;
+
 // sample = (sample AND 4095) - dark, floored at 0. The level block of a dark frame is not dark
 // signal: its positions subtract the dark's black level (sample 0) instead.
 void SubtractDark(std::uint16_t* s, std::size_t n, LXCalibSpan dark)
@@ -51,17 +70,24 @@ void SubtractDark(std::uint16_t* s, std::size_t n, LXCalibSpan dark)
         }
     }
     const std::int16_t* d = dark.data;
-    for (; i < n; ++i) {
-        const int v = (s[i] & 4095) - d[i];
-        s[i] = static_cast<std::uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
-    }
+    const std::size_t start = i;
+    CorrectionRuns(n - start, kCorrectionRunSamples, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = start + first; k < start + last; ++k) {
+            const int v = (s[k] & 4095) - d[k];
+            s[k] = static_cast<std::uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
+        }
+    });
 }
 
 void ApplyGain(const LXlutBlock& luts, std::uint16_t* s, const std::int16_t* gain,
                std::size_t first, std::size_t n)
 {
-    for (std::size_t i = first; i < n; ++i)
-        s[i] = static_cast<std::uint16_t>(LXApplyLogGain(luts, s[i] & 4095, gain[i]));
+    if (first >= n)
+        return;
+    CorrectionRuns(n - first, kCorrectionRunSamples, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = first + from; i < first + to; ++i)
+            s[i] = static_cast<std::uint16_t>(LXApplyLogGain(luts, s[i] & 4095, gain[i]));
+    });
 }
 
 // Cuts width x height samples starting at (col, row) of a frame with rows rowLength apart into a
@@ -79,8 +105,11 @@ bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLen
     auto* fresh = new std::uint8_t[width * height * 2];
     const std::uint16_t* from = PixelSamples(*pixels);
     auto* to = reinterpret_cast<std::uint16_t*>(fresh);
-    for (std::size_t y = 0; y < height; ++y)
-        std::memcpy(to + y * width, from + (row + y) * rowLength + col, width * 2);
+    // Each thread writes (and so first touches) its own rows of the new buffer.
+    CorrectionRuns(height, kCorrectionRunSamples / width + 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t y = first; y < last; ++y)
+            std::memcpy(to + y * width, from + (row + y) * rowLength + col, width * 2);
+    });
     delete[] *pixels;
     *pixels = fresh;
     sampleCount = width * height;
@@ -128,13 +157,15 @@ bool SubtractMaskedTapLevels(std::uint16_t* s, std::size_t sampleCount, std::siz
     if (levels[0] < 0 || levels[1] < 0)
         return false;
     const std::size_t split = col + width / 2;  // first column of the second tap
-    for (std::size_t y = row; y < row + height; ++y) {
-        std::uint16_t* line = s + y * rowLength;
-        for (std::size_t x = col; x < col + width; ++x) {
-            const int v = line[x] & 4095;
-            line[x] = static_cast<std::uint16_t>(v >= 4095 ? 4095 : std::max(v - levels[x < split ? 0 : 1], 0));
+    CorrectionRuns(height, kCorrectionRunSamples / width + 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t y = row + first; y < row + last; ++y) {
+            std::uint16_t* line = s + y * rowLength;
+            for (std::size_t x = col; x < col + width; ++x) {
+                const int v = line[x] & 4095;
+                line[x] = static_cast<std::uint16_t>(v >= 4095 ? 4095 : std::max(v - levels[x < split ? 0 : 1], 0));
+            }
         }
-    }
+    });
     return true;
 }
 

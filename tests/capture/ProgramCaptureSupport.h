@@ -109,7 +109,8 @@ protected:
         if (pid <= 0)
             return pid;
         WindowLooks looks;
-        std::string keyed; // the box answered with `key`
+        std::string keyed;    // the box answered with `key`
+        std::string question; // the dark-signature question, answered with its Yes or with `key`
         const bool ready = LXWaitFor([&] {
             const std::string now = ReadWholeFile(m_hardwareLog);
             // The scan's end is written once the box of a first start has been answered.
@@ -126,14 +127,18 @@ protected:
                 settled = settled && !box && w.find("_NET_WM_WINDOW_TYPE_SPLASH") == std::string::npos;
                 // "Parameter file not found - new file created." on the first start, and on the
                 // largest backs the offer of a dark signature, accepted with its Yes (Alt+Y: No
-                // is that question's default). A box on its way out can no longer take the
-                // focus, and then gets no key.
+                // is that question's default). Another box of the same title after the question
+                // (what a "No" leads to) is an information and takes Return. A box on its way out
+                // can no longer take the focus, and then gets no key.
                 const std::string id = w.substr(0, w.find('\n'));
                 if (!box || !answer || id == keyed)
                     continue;
                 const std::string name = LXRunTool({"xprop", "-id", id, "_NET_WM_NAME"}).output;
                 const bool special = !title.empty() && keyed.empty() && name.find("\"" + title + "\"") != std::string::npos;
-                const bool offer = name.find("\"Dynamic Dark") != std::string::npos;
+                const bool offer = !special && name.find("\"Dynamic Dark") != std::string::npos &&
+                                   (question.empty() || question == id);
+                if ((special || offer) && name.find("\"Dynamic Dark") != std::string::npos)
+                    question = id;
                 if (LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0) {
                     LXRunTool({"xdotool", "key", special ? key : offer ? std::string("alt+y") : std::string("Return")});
                     if (special)

@@ -1,12 +1,19 @@
 // The saving thread: the order of the stack, its end, a full disk, the log, the low-resolution
 // companion and the failure of each step, on small synthetic frames.
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
+#include <wx/dir.h>
 #include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/thread.h>
 
 #include "SavingTestSupport.h"
@@ -15,6 +22,9 @@
 #include "processing/LXDarkFrameIO.h"
 
 namespace {
+
+// A step the saving thread asks the fault injector about on every job (the picture data).
+constexpr int kStepSeen = 19;
 
 std::string ReadText(const wxString& path)
 {
@@ -69,6 +79,28 @@ TEST_F(SavingTest, AStopWithThreeJobsSavesThemNewestFirstThenEnds)
     EXPECT_EQ(wxGetApp().m_savingRunning, 0);
     EXPECT_EQ(wxGetApp().m_savingPending, 0);
     EXPECT_EQ(ReadText(LogPath()), "");
+}
+
+// The user waits for a capture's files: the saving thread works at the program's own priority
+// (a thread of the lowest one waits for every other program of a busy machine), as a batch thread
+// that gives way to the window's thread when that one wakes.
+TEST_F(SavingTest, TheThreadSavesAtTheProgramsPriorityGivingWayToTheWindow)
+{
+    const int programNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    std::atomic<int> nice{-100}, policy{-1};
+    LXSetSavingFaultInjector([&](int step) {
+        if (step == kStepSeen) {
+            nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+            policy = ::sched_getscheduler(0);
+        }
+        return false;
+    });
+    Push(MakeJob("pictures/nice_001.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48)));
+    StopThread(StartThread(Setup()));
+    ASSERT_EQ(m_reports.size(), 2u);
+    EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
+    EXPECT_EQ(nice.load(), programNice);
+    EXPECT_EQ(policy.load(), SCHED_BATCH);
 }
 
 TEST_F(SavingTest, AnIdleThreadSendsNothingUntilItEnds)
@@ -323,6 +355,12 @@ TEST_F(SavingTest, TheLowResolutionCompanionFollowsItsMode)
         const wxString low = TempPath("lowres/" + name + (c.format ? ".jpg" : ".tif"));
         EXPECT_EQ(FileExists(low), c.written);
         EXPECT_TRUE(FileExists(TempPath("pictures/" + name + ".dng")));
+        // Nothing but the companions: no temporary file is left behind.
+        wxArrayString files;
+        if (wxDirExists(TempPath("lowres")))
+            wxDir::GetAllFiles(TempPath("lowres"), &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+        for (const wxString& f : files)
+            EXPECT_FALSE(LXIsWriteLeftover(wxFileName(f).GetFullName())) << f;
     }
     EXPECT_EQ(ReadText(LogPath()), "");
 }
@@ -483,6 +521,11 @@ TEST_F(SavingTest, AFileThatCannotBeWrittenAnywhereGoesBackToItsPicture)
 {
     LXApp& app = wxGetApp();
     auto job = MakeJob("pictures/kept_001.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48));
+    // Its JPEG companion, made beside the main file, goes with it.
+    LXfileSettings& fs = job->picture.m_header.m_fileSettings;
+    fs.m_lowResMode = 1;
+    fs.lowresFormat = 10;
+    LXStoreNarrow(fs.lowresPath, TempPath("lowres/kept_001.jpg"));
     app.AddPicture(job->picture, -1);
     Push(std::move(job));
     app.m_quitAfterSaving = 1;  // a close waits for this capture
@@ -493,6 +536,9 @@ TEST_F(SavingTest, AFileThatCannotBeWrittenAnywhereGoesBackToItsPicture)
     EXPECT_EQ(m_reports[0].code, kLXSavingKept);
     EXPECT_FALSE(FileExists(TempPath("pictures/kept_001.dng")));
     EXPECT_FALSE(FileExists(TempPath("base/ZUZozorivo/Raw/kept_001.dng")));
+    wxArrayString low;
+    wxDir::GetAllFiles(TempPath("lowres"), &low, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(low.empty()) << "no companion, nor its temporary file: " << (low.empty() ? wxString() : low[0]);
     LXpicture* picture = app.GetPicture(0);
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(LXField(picture->m_frameImage), nullptr);

@@ -573,3 +573,81 @@ TEST_F(AdaptiveDarkFiles, ACaptureWhoseBlackLevelWandersDownTheRowsComesOutEvenI
     EXPECT_NEAR(sum[1] / n[1], 1000.0, 2.0) << "the right half";
     EXPECT_LE(worst, 6);
 }
+
+// A "K4" capture is corrected in regions of every second row, each region's rows predicted and
+// the active area taken off and packed on all threads, in the frame itself or into a buffer of
+// its own. Every pixel of the packed picture is the light alone, whatever the number of threads,
+// and every run gives the same picture and levels.
+TEST_F(AdaptiveDarkFiles, AK4CaptureIsCorrectedPixelForPixelOnAnyNumberOfThreads)
+{
+    AdaptiveDarkSignature probe;
+    int code = -1;
+    probe.Init("K4", code);
+    ASSERT_EQ(code, 0);
+    const std::size_t W = probe.FrameWidth(), H = probe.FrameHeight();
+    const std::size_t aw = probe.ActiveWidth(), ah = probe.ActiveHeight();
+    std::int32_t regions[75];
+    ASSERT_EQ(probe.GetRegions(regions), 0);
+    const std::size_t left = static_cast<std::size_t>(regions[6]), top = static_cast<std::size_t>(regions[8]);
+    // The dark of pixel i at scale s of the reference exposure: 320 + offset + s x current, in
+    // counts; the accumulations hold eight frames, so their excess over 2,560 is in eighths.
+    auto offset = [](std::size_t i) { return static_cast<int>(Hash(static_cast<std::uint32_t>(i), 7, 3) % 24); };
+    auto current = [](std::size_t i) { return 2 * static_cast<int>(Hash(static_cast<std::uint32_t>(i), 9, 4) % 32); };
+    const wxString minPath = TempPath("k4min.raw"), refPath = TempPath("k4ref.raw");
+    {
+        std::vector<std::uint16_t> accMin(W * H), accRef(W * H);
+        for (std::size_t i = 0; i < W * H; ++i) {
+            accMin[i] = static_cast<std::uint16_t>(2560 + 8 * offset(i));
+            accRef[i] = static_cast<std::uint16_t>(2560 + 8 * (offset(i) + current(i)));
+        }
+        ASSERT_TRUE(WriteRaw(minPath, accMin));
+        ASSERT_TRUE(WriteRaw(refPath, accRef));
+    }
+    const auto files = BuildWith(TempPath("k4"), "K4", minPath, refPath, 3);
+    wxRemoveFile(minPath);
+    wxRemoveFile(refPath);
+    // Light of 1000 plus a column and row ramp inside the active area, so that a row or column
+    // out of place shows.
+    auto light = [&](std::size_t x, std::size_t y) { return 1000 + static_cast<int>((x * 3 + y * 5) % 97); };
+    std::vector<std::uint16_t> capture(W * H);
+    for (std::size_t y = 0; y < H; ++y)
+        for (std::size_t x = 0; x < W; ++x) {
+            const std::size_t i = y * W + x;
+            const bool lit = x >= left && x < left + aw && y >= top && y < top + ah;
+            capture[i] = static_cast<std::uint16_t>(320 + offset(i) + current(i) / 2 + (lit ? light(x - left, y - top) : 0));
+        }
+    std::vector<std::uint16_t> first;
+    std::int16_t firstLevels[16] = {};
+    for (const auto& [threads, ownBuffer] : {std::pair{1, false}, std::pair{5, false}, std::pair{5, true}}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads" << (ownBuffer ? ", a buffer of its own" : ""));
+        AdaptiveDarkSignature sig;
+        sig.Init("K4", code);
+        sig.SetThreads(threads);
+        ASSERT_EQ(sig.Load(files[2].fn_str()), 0);
+        std::vector<std::uint16_t> frame = capture;
+        std::int16_t levels[16] = {};
+        if (ownBuffer) {
+            std::vector<std::uint16_t> out(aw * ah);
+            ASSERT_EQ(sig.Correct(levels, frame.data(), out.data(), 0.0), 0);
+            EXPECT_TRUE(frame == capture) << "the frame is only read";
+            frame = out;
+        } else {
+            ASSERT_EQ(sig.Correct(levels, frame.data(), 0.0), 0);
+        }
+        EXPECT_NEAR(sig.LastMeanScale(), 0.5, 0.01);
+        std::size_t off = 0;
+        for (std::size_t y = 0; y < ah && off < 20; ++y)
+            for (std::size_t x = 0; x < aw; ++x)
+                if (std::abs(frame[y * aw + x] - light(x, y)) > 1 && ++off <= 20)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << frame[y * aw + x] << " for "
+                                  << light(x, y);
+        frame.resize(aw * ah);
+        if (first.empty()) {
+            first = frame;
+            std::memcpy(firstLevels, levels, sizeof levels);
+        } else {
+            EXPECT_TRUE(frame == first) << "the picture differs from the one-thread run";
+            EXPECT_EQ(std::memcmp(levels, firstLevels, sizeof levels), 0);
+        }
+    }
+}

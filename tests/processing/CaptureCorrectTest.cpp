@@ -267,6 +267,72 @@ TEST_F(CaptureCorrect, K4WithoutADarkTakesEachTapsLevelFromItsMaskedColumns)
     EXPECT_EQ(LXField(rec.darkDone), 0);
 }
 
+// Frames of a real size are corrected in runs shared out to the workers: every sample of a frame
+// of several runs gets its own tap level, dark and gain, the first row no gain, and none is
+// corrected twice or left out at a run's edge.
+TEST_F(CaptureCorrect, AFrameOfManyRunsIsCorrectedSampleForSample)
+{
+    constexpr std::size_t kW = 600, kH = 400;  // 240,000 samples: several runs
+    auto light = [](std::size_t x, std::size_t y) { return static_cast<int>(200 + (x * 7 + y * 13) % 1500); };
+    std::vector<std::int16_t> gain(kW * kH);
+    for (std::size_t i = 0; i < gain.size(); ++i)
+        gain[i] = static_cast<std::int16_t>((i % 3) * 1250);  // none, half a stop, one stop
+    auto expected = [&](std::size_t x, std::size_t y) {
+        const std::size_t i = y * kW + x;
+        return y == 0 ? light(x, y) : LXApplyLogGain(*luts, light(x, y), gain[i]);
+    };
+    struct Case {
+        const char* name;
+        const char* model;
+        bool readout;  // a "K4" readout with masked columns, else the picture with a dark frame
+    };
+    for (const Case& c : {Case{"K4 readout, taps from the masked columns", "K4", true},
+                          Case{"picture with a dark frame", "K9", false}}) {
+        SCOPED_TRACE(c.name);
+        PMTRS_STX r = rec;
+        r.siCntPxlsX = kW;
+        r.siCntPxlsY = kH;
+        r.flawDone = 1;
+        r.darkDone = 0;
+        r.gainDone = 0;
+        // The readout: 8 masked columns each side (first tap 100, second 112), 2 masked rows above
+        // and below. The dark frame: a level of its own for each sample.
+        const std::size_t rowLength = c.readout ? kW + 16 : kW, rows = c.readout ? kH + 4 : kH;
+        const std::size_t col = c.readout ? 8 : 0, row = c.readout ? 2 : 0;
+        SetNoteInteger(r.achNoteA, static_cast<std::uint32_t>(col));
+        SetNoteInteger(r.achNoteB, static_cast<std::uint32_t>(row));
+        SetNoteInteger(r.achNoteC, static_cast<std::uint32_t>(rowLength));
+        std::vector<std::int16_t> dark;
+        if (!c.readout) {
+            dark.resize(kW * kH);
+            for (std::size_t i = 0; i < dark.size(); ++i)
+                dark[i] = static_cast<std::int16_t>(50 + i % 29);
+        }
+        std::vector<std::uint16_t> frame(rowLength * rows);
+        for (std::size_t y = 0; y < rows; ++y)
+            for (std::size_t x = 0; x < rowLength; ++x) {
+                const bool active = y >= row && y < row + kH && x >= col && x < col + kW;
+                const int black = !c.readout ? dark[y * kW + x] : x < col + kW / 2 ? 100 : 112;
+                frame[y * rowLength + x] =
+                    static_cast<std::uint16_t>(black + (active ? light(x - col, y - row) : 0));
+            }
+        SampleBuffer buf(frame);
+        ASSERT_EQ(CorrectCapture(r, *luts, {dark.empty() ? nullptr : dark.data(), dark.size()},
+                                 {gain.data(), gain.size()}, &buf.pixels, buf.count, c.model, false),
+                  0);
+        ASSERT_EQ(buf.count, kW * kH);
+        EXPECT_EQ(LXField(r.darkDone), 1);
+        EXPECT_EQ(LXField(r.gainDone), 1);
+        int wrong = 0;
+        for (std::size_t y = 0; y < kH; ++y)
+            for (std::size_t x = 0; x < kW; ++x)
+                if (buf[y * kW + x] != expected(x, y) && ++wrong <= 10)
+                    ADD_FAILURE() << "sample " << x << "," << y << ": " << buf[y * kW + x] << " for "
+                                  << expected(x, y);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(CaptureCorrect, K4CutsTheActiveAreaWithBinnedNotes)
 {
     // Notes: first column 8, first row 4, row length 40 (unbinned); 2 x 2 binning halves them.
