@@ -99,3 +99,16 @@ int LXPressesWaitingForDevices()
 {
     return g_pressesHeld;
 }
+
+wxString LXRunUnderWayReason(bool paused)
+{
+    return paused ? "N-shot run paused (Ctrl+R resumes it)" : "N-shot run under way (Ctrl+Q stops it)";
+}
+
+wxString LXNoCameraReason(bool opened, int recordsStatus)
+{
+    if (!opened)
+        return "no camera connected";
+    return recordsStatus == 2 ? wxString("no camera back attached")
+                              : wxString::Format("camera device error (%d)", recordsStatus);
+}

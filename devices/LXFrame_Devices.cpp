@@ -2,8 +2,8 @@
 // of each step (devices/LXNShotStep.cpp): its menus, status line and capture state, the counts
 // of the run, pause and close, stop and the end of a run.
 //
-// While a step runs or pauses the capture command does nothing, and a close is put off until
-// the step has returned.
+// While a step runs or pauses the capture command does nothing but say why in the status line,
+// and a close is put off until the step has returned.
 #include <wx/app.h>
 
 #include "app/LXApp.h"
@@ -69,10 +69,14 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnCaptureCommand", event);
     LXApp& app = wxGetApp();
+    // A press that cannot be carried out says why in the status line.
+    auto refuse = [&app](const wxString& why) { app.ShowStatus(7, "No capture: " + why); };
     // No re-entry: the pause of a step lets events through, and a run in progress is not
     // started again.
-    if (m_nshotStepping || app.m_captureRunning != 0)
+    if (m_nshotStepping || app.m_captureRunning != 0) {
+        refuse(LXRunUnderWayReason(app.m_nshotPaused != 0));
         return;
+    }
     // The capture bar's aperture and exposure go to the lens and shutter that the start-up's
     // device detection finds: until it has, the press waits for them.
     if (LXHoldPressForDevices())
@@ -83,6 +87,8 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
     if (app.m_cameraOpened == 0 && !qhy) {
         if (LXHasTriggerBox())
             RunTriggerOnlyTable();
+        else
+            refuse(LXNoCameraReason(false, 2));
         return;
     }
     if (app.m_livePreview != 0) {
@@ -100,10 +106,10 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
     }
     if (!qhy) {
         const int status = rig.GetDeviceRecords();
-        if (status == 2 && !LXHasSerialShutter())
+        if (!LXHasSerialShutter() && (status == 2 || (status != 0 && app.m_useNShotTable != 0))) {
+            refuse(LXNoCameraReason(true, status));
             return;
-        if (status != 0 && !LXHasSerialShutter() && app.m_useNShotTable != 0)
-            return;
+        }
     }
     if (m_viewWindow != nullptr && m_viewWindow->KeyState() != 0) {
         m_viewWindow->ClearKeyState();

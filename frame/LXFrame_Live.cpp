@@ -21,6 +21,7 @@
 #include "capture/CameraRecord.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureMetadata.h"
+#include "capture/LXPressWait.h"
 #include "records/PMTRS_STX.h"
 #include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
@@ -111,12 +112,16 @@ void LXFrame::OnLivePreview(wxCommandEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnLivePreview", event);
     LXApp& app = wxGetApp();
     const bool qhy = app.GetQHYCamera() != nullptr;
+    // A press that cannot be carried out says why in the status line.
+    auto refuse = [&app](const wxString& why) { app.ShowStatus(7, "No live preview: " + why); };
     if (!qhy) {
         CameraDevices* devices = nullptr;
         CameraRecord* record = nullptr;
         PMTRS_STX* params = nullptr;
-        if (zpGetDeviceRecords(&devices, &record, &params, false) != 0)
+        if (const int status = zpGetDeviceRecords(&devices, &record, &params, false); status != 0) {
+            refuse(LXNoCameraReason(app.m_cameraOpened != 0, status));
             return;
+        }
     }
     wxMilliSleep(50);
 
@@ -143,9 +148,17 @@ void LXFrame::OnLivePreview(wxCommandEvent& event)
         return;
     }
 
-    // A camera-back live focus that is still winding down takes no new start.
-    if (m_liveFocusRunning)
+    // A run of the N-shot table owns the camera until its last shot is taken: live focus would
+    // cancel the shot on its way.
+    if (m_nshotStepping || app.m_captureRunning != 0) {
+        refuse(LXRunUnderWayReason(app.m_nshotPaused != 0));
         return;
+    }
+    // A camera-back live focus that is still winding down takes no new start.
+    if (m_liveFocusRunning) {
+        refuse("the last one is still stopping");
+        return;
+    }
     app.m_livePreview = 1;
     app.m_liveStopping = 0;
     m_liveShown = true;

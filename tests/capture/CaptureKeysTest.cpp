@@ -4,13 +4,20 @@
 // the box that ends it, F8 takes a capture and F7 starts the live preview. (In both cases the
 // pane or dialog that had the focus went away and took the window's keys with it until a click
 // in the window.) During the dark signature series, which owns the camera, F8 and F7 say in the
-// status line why they do nothing (they were dropped without a word).
+// status line why they do nothing (they were dropped without a word), and so do they in every
+// other state that stops them: no camera, a camera back whose records are missing, an N-shot run
+// under way or paused, a live preview still stopping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <wx/checklst.h>
+#include <wx/evtloop.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 
 #include "ReceptionTestSupport.h"
@@ -31,6 +38,23 @@ bool StatusSays(const std::vector<wxString>& status, const wxString& part)
     return std::any_of(status.begin(), status.end(), [&](const wxString& s) { return s.Contains(part); });
 }
 
+// A step of a user's keys: once its condition holds, it acts.
+struct KeyStep {
+    const char* what;
+    std::function<bool()> when;
+    std::function<void()> act;
+};
+
+// Keys pressed through the X server by xdotool, as the keyboard presses them: the window gets
+// them in whichever of the program's loops takes its events then (the window's own, the pause of
+// an N-shot step, a camera's wait), and this program handles no event meanwhile.
+void PressKeys(const std::vector<std::string>& keys)
+{
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "0"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    LXRunTool(argv);
+}
+
 }  // namespace
 
 class CaptureKeysTest : public ReceptionTest {
@@ -47,6 +71,59 @@ protected:
         ASSERT_TRUE(LXWaitUntilPlaced(*m_frame));
         ASSERT_TRUE(LXRealClickAt(*m_frame->m_viewWindow, wxPoint(20, 20)));
         ASSERT_TRUE(LXPumpPendingEvents());
+    }
+
+    // Runs the steps in the window's own event loop, each as soon as its condition holds, and
+    // then until done holds. Empty when all went so, else what was waited for in vain.
+    std::string RunKeySteps(const std::vector<KeyStep>& steps, const std::function<bool()>& done, int timeoutMs)
+    {
+        LXApp& app = wxGetApp();
+        std::size_t next = 0;
+        std::string failed;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        wxGUIEventLoop loop;
+        wxTimer tick;
+        tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!failed.empty())
+                return;
+            if (next < steps.size() && steps[next].when()) {
+                steps[next++].act();
+            } else if (next == steps.size() && done()) {
+                loop.ScheduleExit();
+            } else if (std::chrono::steady_clock::now() > deadline) {
+                failed = next < steps.size() ? steps[next].what : "the end";
+                // A run is ended so that the loop can end.
+                app.m_nshotStop = 1;
+                app.m_nshotPaused = 0;
+                loop.ScheduleExit();
+            }
+        });
+        tick.Start(20);
+        loop.Run();
+        tick.Stop();
+        return failed;
+    }
+
+    // The first N-shot table in use: four shots of 30 s (0.6 s at the fixture's device clock), no
+    // panel, no delay, no wheel.
+    void UseFourShotTable()
+    {
+        LXApp& app = wxGetApp();
+        for (int t = 0; t < kNShotTableCount; ++t)
+            app.m_nshotTables[t].isCurrent = t == 0 ? 1 : 0;
+        NShotTable& table = app.m_nshotTables[0];
+        for (int s = 0; s < kNShotShots; ++s) {
+            table.shotEnabled[s] = s < 4 ? 1 : 0;
+            table.speed[s] = 30.0;
+            table.delay[s] = 0.0;
+            for (int w = 0; w < kNShotWheels; ++w)
+                table.wheelPosition[s][w] = 0;
+        }
+        for (int p = 0; p < kNShotPanels; ++p)
+            table.panelChecked[p] = 0;
+        table.nextTable = 0;
+        table.tripleShot = 0;
+        app.m_useNShotTable = 1;
     }
 
     // F8 pressed: a capture is taken and saved.
@@ -204,4 +281,98 @@ TEST_F(CaptureKeysTest, DuringTheSignatureSeriesF8AndF7SayWhyTheyDoNothing)
     EXPECT_TRUE(StatusSays(m_status, "F7: no live preview while the dark signature series runs"));
     EXPECT_EQ(app.m_livePreview, 0);
     EXPECT_EQ(app.PictureCount(), pictures) << "a key took a capture during the series";
+}
+
+// A capture key that cannot act now says why in the status line and does nothing else: F8 and F7
+// pressed for real in the shown window, in each state that stops them, and the status line's
+// capture field read. (They returned without a word.)
+TEST_F(CaptureKeysTest, AKeyThatCannotActNowSaysWhyInTheStatusLine)
+{
+    LX_REQUIRE_TOOL("xdotool");
+    LXApp& app = wxGetApp();
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    auto said = [this](const wxString& text) { return [this, text] { return StatusSays(m_status, text); }; };
+    auto press = [](std::vector<std::string> keys) { return [keys] { PressKeys(keys); }; };
+    auto always = [] { return true; };
+    int runStart = 0;
+    // The run of four shots has ended with its four pictures saved.
+    auto runEnded = [&] {
+        return app.m_nshotRunActive == 0 && app.m_captureRunning == 0 && m_frame->m_captureState == 0 &&
+               app.PictureCount() == runStart + 4;
+    };
+    const char* const underWay = "N-shot run under way (Ctrl+Q stops it)";
+    const char* const paused = "N-shot run paused (Ctrl+R resumes it)";
+    struct Case {
+        const char* name;
+        std::function<void()> into;  // brings the window into the state
+        std::vector<KeyStep> steps;
+        std::function<bool()> done;
+        std::vector<wxString> told;  // texts the capture field showed
+        int pictures;                // pictures taken meanwhile
+        bool stable;                 // the field still shows the last text told at the end
+    };
+    const Case cases[] = {
+        {"no camera connected", [&] { app.m_cameraOpened = 0; },
+         {{"F8", always, press({"F8"})}, {"F7", said("No capture: no camera connected"), press({"F7"})}},
+         said("No live preview: no camera connected"),
+         {"No capture: no camera connected", "No live preview: no camera connected"}, 0, true},
+        {"a camera back connected whose records are missing", [&] { app.m_cameraOpened = 1; },
+         {{"F8", always, press({"F8"})}, {"F7", said("No capture: no camera back attached"), press({"F7"})}},
+         said("No live preview: no camera back attached"),
+         {"No capture: no camera back attached", "No live preview: no camera back attached"}, 0, true},
+        {"an N-shot run under way",
+         [&] {
+             Connect("R746", "KEYWHY01");
+             UseFourShotTable();
+         },
+         {{"F8 starting the run", always, press({"F8"})},
+          {"F8 during the run", [&] { return app.m_captureRunning != 0; }, press({"F8"})},
+          {"F7 during the run", said(wxString("No capture: ") + underWay), press({"F7"})}},
+         [&] { return StatusSays(m_status, wxString("No live preview: ") + underWay) && runEnded(); },
+         {wxString("No capture: ") + underWay, wxString("No live preview: ") + underWay}, 4, false},
+        {"an N-shot run paused with Ctrl+P", [&] { UseFourShotTable(); },
+         {{"Ctrl+P", always, press({"ctrl+p"})},
+          {"F8 starting the run", [&] { return app.m_nshotPaused != 0; }, press({"F8"})},
+          {"F8 while paused", [&] { return m_frame->m_captureState == 2; }, press({"F8"})},
+          {"F7 while paused", said(wxString("No capture: ") + paused), press({"F7"})},
+          {"Ctrl+R", said(wxString("No live preview: ") + paused), press({"ctrl+r"})}},
+         runEnded, {wxString("No capture: ") + paused, wxString("No live preview: ") + paused}, 4, false},
+        {"a live preview still stopping",
+         [&] {
+             app.m_useNShotTable = 0;
+             // Live focus at the user's pace: the stop and the key after it come while it winds down.
+             LXSetDeviceClockSpeed(1);
+         },
+         {{"F7 starting the live preview", always, press({"F7"})},
+          {"F7 twice", [&] { return app.m_livePreview != 0 && m_frame->m_captureState == 6; }, press({"F7", "F7"})}},
+         [&] {
+             return StatusSays(m_status, "No live preview: the last one is still stopping") && app.m_livePreview == 0 &&
+                    app.m_liveStopping == 0 && m_frame->m_captureState == 0;
+         },
+         {"No live preview: the last one is still stopping"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.into();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(LXPumpPendingEvents());
+        m_status.clear();
+        runStart = app.PictureCount();
+        const std::string waited = RunKeySteps(c.steps, c.done, 60000);
+        EXPECT_EQ(waited, "") << "waited in vain for " << waited << "; the capture field said:"
+                              << [&] {
+                                     std::string all;
+                                     for (const wxString& t : m_status)
+                                         all += " \"" + Utf8(t) + "\"";
+                                     return all;
+                                 }();
+        for (const wxString& text : c.told)
+            EXPECT_TRUE(StatusSays(m_status, text)) << text;
+        if (c.stable) {
+            EXPECT_EQ(Utf8(m_frame->GetStatusBar()->GetStatusText(7)), Utf8(c.told.back()));
+        }
+        EXPECT_EQ(app.PictureCount(), runStart + c.pictures) << "pictures taken";
+        EXPECT_EQ(app.m_livePreview, 0) << "a live preview runs";
+    }
+    LXSetDeviceClockSpeed(50);
 }
