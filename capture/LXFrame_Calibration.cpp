@@ -569,9 +569,14 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
         app.WriteHardwareLog(made + "\n");
     } else {
         LXCloseSplash(splash);
+        // Captures go on all the same: the box says how they are corrected now.
+        wxString correction = "captures are corrected with the earlier signature, which still loads";
+        if (loaded != 0) {
+            CaptureDarkContext context(app, *cam.record, *cam.params);
+            correction = LXCorrectionWithoutSignature(context.ctx, LXHasStandardDark(context.ctx));
+        }
         LXMessageBox(wxString("PLEASE NOTE a valid signature file was not captured.\n") +
-                         "Images may not be captured. Please contact factory.\n" +
-                         (failed.empty() ? wxString() : "\n" + failed),
+                         "Until one is, " + correction + ".\n" + (failed.empty() ? wxString() : "\n" + failed),
                      "Dynamic Dark", kInfoBox, this);
     }
     RefreshPanes();

@@ -188,6 +188,13 @@ TEST_F(CalibrationFailureTest, ASignatureThatCannotBeMadeIsToldInOneBoxAndF8Stil
     ASSERT_EQ(Boxes("Dynamic Dark").size(), 2u);
     const wxString told = Boxes("Dynamic Dark")[1].text;
     EXPECT_TRUE(told.StartsWith("PLEASE NOTE a valid signature file was not captured.")) << told;
+    // It says how the captures that go on are corrected: this back has neither a signature nor a
+    // standard dark frame, and takes its dark level from the sensor's masked columns. (It said
+    // that images might not be captured.)
+    EXPECT_TRUE(told.Contains("Until one is, captures are corrected with the dark level of the sensor's masked "
+                              "columns"))
+        << told;
+    EXPECT_FALSE(told.Contains("may not be captured")) << told;
     EXPECT_TRUE(told.Contains(zpParamStatusText(kZpdevHardwareFailure))) << told;
     EXPECT_EQ(Boxes("Dark Correct file").size(), 0u);
     EXPECT_EQ(m_frame->m_calibrationRuns, 0);

@@ -336,8 +336,9 @@ TEST_F(DarkSeriesTest, TheSignatureCommandReportsWhatTheSeriesGave)
     EXPECT_TRUE(m_dialogs.Requests()[0].text.StartsWith("Lorvex did not find a calibration signature"));
     // One box says that and what failed.
     EXPECT_TRUE(m_dialogs.Requests().back().text.StartsWith(
-        "PLEASE NOTE a valid signature file was not captured.\nImages may not be captured. Please contact "
-        "factory.\n"));
+        "PLEASE NOTE a valid signature file was not captured.\nUntil one is, captures are corrected with the "
+        "earlier signature, which still loads.\n"))
+        << m_dialogs.Requests().back().text;
     EXPECT_TRUE(m_dialogs.Requests().back().text.Contains(
         wxString::Format("series stopped: %s (%d)", zpParamStatusText(kZpdevHardwareFailure), kZpdevHardwareFailure)))
         << m_dialogs.Requests().back().text;
