@@ -163,19 +163,19 @@ TEST_F(StudioEditAll, SpeedColumnChangesReachTheCheckedPanels)
     app.m_shutterToCheckedPanels = 0;
 }
 
-// No, a closed question box, Cancel, the close box and a copy in a column that belongs to no
-// panel: the table stays as it was.
+// No, a question box closed without an answer (it answers No), Cancel, the close box and a copy
+// in a column that belongs to no panel: the table stays as it was and the editor is closed.
 TEST_F(StudioEditAll, NoCancelAndCopiesOfTableColumnsChangeNothing)
 {
     struct Case {
         const char* name;
         int kind;
         int button;
-        int answer;  // of the question; 0: no question expected
+        int answer;  // of the question; 0: no question expected, -1: the question closed unanswered
         int questions;
     } cases[] = {
         {"No", 0, 8003, wxNO, 1},
-        {"the question closed, then Cancel", 0, 8004, wxCANCEL, 1},
+        {"the question closed", 0, 8004, -1, 1},
         {"Cancel", 1, wxID_CANCEL, 0, 0},
         {"copy in the speed editor", 2, 8006, wxYES, 1},
         {"copy in the delay editor", 3, 8006, wxYES, 1},
@@ -187,7 +187,9 @@ TEST_F(StudioEditAll, NoCancelAndCopiesOfTableColumnsChangeNothing)
         auto d = Open();
         const std::vector<NShotTable> before(d->m_tables, d->m_tables + kNShotTableCount);
         m_dialogs.Clear();
-        if (c.answer != 0)
+        if (c.answer == -1)
+            m_dialogs.QueueClose();
+        else if (c.answer != 0)
             m_dialogs.QueueButton(c.answer);
         wxButton* const editAll[] = {d->m_durationEditAllButton, d->m_powerEditAllButton, d->m_speedEditAllButton,
                                      d->m_delayEditAllButton, d->m_fstopEditAllButton};
@@ -203,13 +205,15 @@ TEST_F(StudioEditAll, NoCancelAndCopiesOfTableColumnsChangeNothing)
         driver.Run(editAll[c.kind]);
         EXPECT_EQ(driver.opened, 1);
         EXPECT_FALSE(driver.leftOpen);
-        EXPECT_EQ(stillOpenAfterQuestion, c.answer == wxCANCEL) << "a closed question box leaves the editor open";
+        EXPECT_FALSE(stillOpenAfterQuestion) << "the editor stayed open after its question";
         EXPECT_EQ(Questions().size(), static_cast<std::size_t>(c.questions));
         EXPECT_EQ(std::memcmp(d->m_tables, before.data(), sizeof d->m_tables), 0);
     }
 }
 
-// The value is read at each press: a question closed without an answer, another value, Yes.
+// The value is read at each press, not as typed: a lone sign counts as 0, and a value typed over
+// before the press is the one asked about and applied. A question closed without an answer ends
+// the editor and changes nothing.
 TEST_F(StudioEditAll, TheValueIsReadAtEachPress)
 {
     auto d = Open();
@@ -217,19 +221,29 @@ TEST_F(StudioEditAll, TheValueIsReadAtEachPress)
     for (int s = 0; s < kNShotShots; ++s)
         t.delay[s] = 1;
     ASSERT_TRUE(d->FillControls());
-    m_dialogs.QueueButton(wxCANCEL);
-    m_dialogs.QueueButton(wxCANCEL);
-    m_dialogs.QueueButton(wxYES);
-    EditorDriver driver([&](lxStudioEdit& e) {
-        Type(e.m_valueText, "3");
-        Press(e.m_multiplyButton);
-        Type(e.m_valueText, "-");  // a lone sign: no number, so 0
-        Press(e.m_addButton);
-        Type(e.m_valueText, "4");
-        Press(e.m_addButton);
-    });
-    driver.Run(d->m_delayEditAllButton);
-    EXPECT_FALSE(driver.leftOpen);
+    struct Step {
+        std::vector<const char*> typed;  // one after another, before the press
+        int button;
+        bool yes;  // Yes, else the question closed unanswered
+    } steps[] = {
+        {{"3"}, 8005, false},
+        {{"-"}, 8004, false},  // a lone sign: no number, so 0
+        {{"3", "4"}, 8004, true},
+    };
+    for (const Step& p : steps) {
+        if (p.yes)
+            m_dialogs.QueueButton(wxYES);
+        else
+            m_dialogs.QueueClose();
+        EditorDriver driver([&](lxStudioEdit& e) {
+            for (const char* text : p.typed)
+                Type(e.m_valueText, text);
+            Press(e.FindWindow(p.button));
+        });
+        driver.Run(d->m_delayEditAllButton);
+        EXPECT_EQ(driver.opened, 1);
+        EXPECT_FALSE(driver.leftOpen);
+    }
     EXPECT_EQ(Questions(), (std::vector<std::string>{
                                "Are you sure you want the values in Exposure Delay to be multiplied by 3.00?" + kNote,
                                "Are you sure you want the values in Exposure Delay to be incremented by 0.00?" + kNote,
