@@ -15,6 +15,7 @@
 #include "records/LXIptcMeta.h"
 #include "files/LXTagList.h"
 #include "files/LXTiffReader.h"
+#include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
 #include "platform/LXSystem.h"
 
@@ -471,7 +472,7 @@ LXFileError LXjpegFile::ReadJpegPicture(const wxString& path, LXheader& header, 
     return CloseWith(LXFE_OK);
 }
 
-std::vector<std::uint8_t> LXjpegFile::BuildExifMarker(const LXheader& header)
+std::vector<std::uint8_t> LXjpegFile::BuildExifMarker(const LXheader& header, const std::vector<std::uint8_t>& profile)
 {
     LXtagList ifd0;
     ifd0.AddText(271, header.m_make, sizeof(header.m_make));
@@ -491,6 +492,10 @@ std::vector<std::uint8_t> LXjpegFile::BuildExifMarker(const LXheader& header)
     LXtagList exif;
     if (filled) {
         LXBuildExifIfd(header, exif, true, true);
+        if (header.m_kind == 2 && !profile.empty() && !LXHasSrgbColorants(profile)) {
+            const std::uint8_t uncalibrated[2] = {0xFF, 0xFF};
+            exif.SetData(40961, kTiffShort, 1, uncalibrated, 2);
+        }
         // Components and pixel dimensions, which EXIF requires in JPEG files: the size of the
         // picture this file holds. The size the header brought along is the capture's, which a
         // developed, cut or reduced picture no longer has.
@@ -540,11 +545,11 @@ LXFileError LXjpegFile::WriteJpegPicture(const wxString& path, const LXheader& h
     // The markers, made before libjpeg starts.
     std::vector<std::vector<std::uint8_t>> payloads;
     std::vector<int> apps;
-    payloads.push_back(BuildExifMarker(header));
+    payloads.emplace_back();
     apps.push_back(1);
+    std::vector<std::uint8_t> profile;
     if (!onePlane) {
         const std::string name(header.m_iccProfileName, strnlen(header.m_iccProfileName, sizeof(header.m_iccProfileName)));
-        std::vector<std::uint8_t> profile;
         std::int32_t size = 0;
         wxFileName file(profileFolder, wxString::FromUTF8(name));
         if (!name.empty() && file.FileExists() &&
@@ -555,8 +560,12 @@ LXFileError LXjpegFile::WriteJpegPicture(const wxString& path, const LXheader& h
                 payloads.push_back(std::move(m));
                 apps.push_back(2);
             }
+        } else {
+            profile.clear();
         }
     }
+    // The EXIF block goes first; its colour space follows the profile the file carries.
+    payloads.front() = BuildExifMarker(header, profile);
     const std::vector<std::uint8_t> iptc = LXBuildIptcBlock(header);
     if (!iptc.empty() && iptc.size() <= 0xFFFF - 26) {
         std::vector<std::uint8_t> m(kPhotoshop, kPhotoshop + 24);

@@ -34,8 +34,12 @@ public:
 
     const char* Message() const { return m_message; }
 
-    // The APP1 payload ("Exif\0\0" and a little-endian TIFF directory) of a header.
-    static std::vector<std::uint8_t> BuildExifMarker(const LXheader& header);
+    // The APP1 payload ("Exif\0\0" and a little-endian TIFF directory) of a header. The EXIF
+    // colour space of an RGB picture is sRGB unless the profile the file carries (profile, when
+    // not empty) has other colorants: its numbers are then that profile's, and it is
+    // uncalibrated.
+    static std::vector<std::uint8_t> BuildExifMarker(const LXheader& header,
+                                                     const std::vector<std::uint8_t>& profile = {});
     // The APP2 payloads of a profile: chunks of at most 65,517 bytes, numbered from 1.
     static std::vector<std::vector<std::uint8_t>> BuildIccMarkers(const std::vector<std::uint8_t>& profile);
     // Joins APP2 payloads by their sequence numbers; empty when a chunk is missing or repeated

@@ -24,9 +24,12 @@ namespace {
 
 constexpr std::size_t kChunkPixels = 1 << 16;
 
-// True when an RGB profile's colorants are those of sRGB, as adapted to the D50 connection space
-// (within the rounding of the profiles that describe sRGB); false for a profile without them.
-bool HasSrgbColorants(const std::vector<std::uint8_t>& icc)
+// The CIE D50 white's chromaticity x and y, in ten-thousandths.
+constexpr std::uint32_t kD50WhiteX = 3457, kD50WhiteY = 3585;
+
+}  // namespace
+
+bool LXHasSrgbColorants(const std::vector<std::uint8_t>& icc)
 {
     auto u32 = [&](std::size_t at) {
         return at + 4 <= icc.size() ? std::uint32_t(icc[at]) << 24 | std::uint32_t(icc[at + 1]) << 16 |
@@ -56,11 +59,6 @@ bool HasSrgbColorants(const std::vector<std::uint8_t>& icc)
     }
     return matched == 3;
 }
-
-// The CIE D50 white's chromaticity x and y, in ten-thousandths.
-constexpr std::uint32_t kD50WhiteX = 3457, kD50WhiteY = 3585;
-
-}  // namespace
 
 LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* data,
                             std::int64_t length, int bytesPerSample, bool dropFourth, bool shiftUp)
@@ -383,7 +381,7 @@ LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& he
     // The EXIF colour space of an RGB picture says sRGB only when its numbers are sRGB's: a
     // picture in another space (its profile's) is uncalibrated, which sends readers to the
     // profile instead of showing its numbers as sRGB.
-    if (header.m_kind == 2 && file.m_iccSize > 0 && !HasSrgbColorants(file.m_icc)) {
+    if (header.m_kind == 2 && file.m_iccSize > 0 && !LXHasSrgbColorants(file.m_icc)) {
         const std::uint8_t uncalibrated[2] = {0xFF, 0xFF};
         exif.SetData(40961, kTiffShort, 1, uncalibrated, 2);
     }

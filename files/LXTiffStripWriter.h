@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -15,6 +16,12 @@
 #include "platform/LXFlushBehind.h"
 
 class LXtagList;
+
+// True when an RGB ICC profile's colorants are those of sRGB, as adapted to the D50 connection
+// space (within the rounding of the profiles that describe sRGB); false for a profile without
+// them. A picture that carries another profile has other numbers than sRGB's: its EXIF colour
+// space is uncalibrated, not sRGB.
+bool LXHasSrgbColorants(const std::vector<std::uint8_t>& icc);
 
 // Appends `length` bytes of picture data to the file whose header was just written. With
 // dropFourth every 4-sample pixel loses its fourth sample (8- or 16-bit samples; three quarters

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -201,6 +202,64 @@ TEST_F(JpegFileTest, RoundTripWithMetadataAndProfile)
         const LXToolResult d = LXRunTool({"identify", "-verbose", std::string(path.utf8_str())});
         EXPECT_EQ(d.exitCode, 0) << d.output.substr(0, 500);
         EXPECT_NE(d.output.find("64x48"), std::string::npos);
+    }
+}
+
+// The EXIF colour space of a colour JPEG says sRGB only when its numbers are sRGB's: a picture
+// that carries another space's profile (Adobe RGB, ProPhoto RGB) is uncalibrated, which sends
+// readers to the profile. (Every colour JPEG said sRGB, whatever profile it carried.)
+TEST_F(JpegFileTest, TheExifColourSpaceFollowsTheEmbeddedProfile)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    auto rgbProfile = [](cmsCIExyY white, cmsCIExyYTRIPLE primaries, double gamma) {
+        cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+        cmsToneCurve* curves[3] = {curve, curve, curve};
+        cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+        cmsFreeToneCurve(curve);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::function<cmsHPROFILE()> make;  // nullptr: no profile
+        const char* colourSpace;            // as exiftool reads it
+    };
+    const Case cases[] = {
+        {"sRGB", [] { return cmsCreate_sRGBProfile(); }, "sRGB"},
+        {"Adobe RGB",
+         [&] {
+             return rgbProfile({0.3127, 0.3290, 1.0}, {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, 2.2);
+         },
+         "Uncalibrated"},
+        {"ProPhoto RGB",
+         [&] {
+             return rgbProfile({0.3457, 0.3585, 1.0},
+                               {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}}, 1.8);
+         },
+         "Uncalibrated"},
+        {"no profile", nullptr, "sRGB"},
+    };
+    const wxString folder = TempPath("spaces");
+    wxMkdir(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXheader h;
+        LXimage img(true);
+        MakeRgb(h, img, 64, 48);
+        h.m_exifSize = sizeof(LXheader::ExifBlock);
+        if (c.make) {
+            cmsHPROFILE p = c.make();
+            ASSERT_NE(p, nullptr);
+            const wxString file = wxString(c.name) + ".icc";
+            ASSERT_TRUE(cmsSaveProfileToFile(p, (folder + "/" + file).utf8_str()));
+            cmsCloseProfile(p);
+            std::strcpy(h.m_iccProfileName, file.utf8_str());
+        }
+        const wxString path = folder + "/" + c.name + ".jpg";
+        LXjpegFile writer;
+        ASSERT_EQ(writer.WriteJpegPicture(path, h, img, folder, 10, false, false), LXFE_OK) << writer.Message();
+        const LXToolResult r = LXRunTool({"exiftool", "-s3", "-ColorSpace", "-ProfileDescription", path.utf8_string()});
+        EXPECT_EQ(r.output.substr(0, r.output.find('\n')), c.colourSpace) << r.output;
+        EXPECT_EQ(r.output.find('\n') + 1 < r.output.size(), c.make != nullptr) << "the profile is embedded: " << r.output;
     }
 }
 
