@@ -34,6 +34,7 @@
 #include "records/LXDates.h"
 #include "records/LXFileSettings.h"
 #include "app/LXTextFields.h"
+#include "dialogs/lxSFFIds.h"
 #include "dialogs/lxSFFTabs.h"
 #include "platform/LXNarrowText.h"
 #include "metadata/lxIPTCDialog.h"
@@ -42,67 +43,70 @@
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(lxSFFDialog, wxDialog)
-    EVT_BUTTON(8000, lxSFFDialog::OnOK)
-    EVT_CHECKBOX(8119, lxSFFDialog::OnControlChange)
-    EVT_BUTTON(8120, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8128, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8136, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8147, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8157, lxSFFDialog::OnSelectFolder)
-    EVT_CHECKBOX(8122, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8127, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8130, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8135, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8138, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8142, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8143, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8145, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8146, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8149, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8150, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8159, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8176, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8182, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8183, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8123, 8125, wxEVT_CHOICE, lxSFFDialog::OnCaptureLevel)
-    EVT_COMMAND_RANGE(8131, 8133, wxEVT_CHOICE, lxSFFDialog::OnFlatsLevel)
-    EVT_COMMAND_RANGE(8139, 8141, wxEVT_CHOICE, lxSFFDialog::OnFlattenedLevel)
-    EVT_COMMAND_RANGE(8151, 8153, wxEVT_CHOICE, lxSFFDialog::OnProcessedLevel)
-    EVT_COMMAND_RANGE(8160, 8162, wxEVT_CHOICE, lxSFFDialog::OnLowResLevel)
-    EVT_BUTTON(8126, lxSFFDialog::OnAutoToAll)
-    EVT_COMMAND_RANGE(8154, 8156, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8163, 8164, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_CHOICE(8166, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8168, 8169, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8177, 8178, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_TEXT(8144, lxSFFDialog::OnControlChange)
-    EVT_TEXT(8165, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8170, 8171, wxEVT_TEXT, lxSFFDialog::OnControlChange)
-    EVT_TEXT(8174, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8179, 8181, wxEVT_TEXT, lxSFFDialog::OnControlChange)
-    EVT_TEXT(8184, lxSFFDialog::OnControlChange)
-    EVT_COMBOBOX(8165, lxSFFDialog::OnClientSelected)
-    EVT_BUTTON(8167, lxSFFDialog::OnImportFile)
-    EVT_BUTTON(8172, lxSFFDialog::OnControlChange)
-    EVT_BUTTON(8173, lxSFFDialog::OnToday)
-    EVT_COMMAND_RANGE(8011, 8118, wxEVT_BUTTON, lxSFFDialog::OnTileButton)
-    EVT_COMMAND_RANGE(8004, 8007, wxEVT_CHECKBOX, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8008, 8009, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_BUTTON(8010, lxSFFDialog::OnControlChange)
-    EVT_CHOICE(8185, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8186, lxSFFDialog::OnControlChange)
-    EVT_CHOICE(8188, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8189, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8196, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8197, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8200, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8201, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8202, 8204, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_BUTTON(8187, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8194, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8199, lxSFFDialog::OnSelectFolder)
-    EVT_COMMAND_RANGE(8191, 8193, wxEVT_CHOICE, lxSFFDialog::OnTargetLevel)
-    EVT_CHECKLISTBOX(8195, lxSFFDialog::OnWavelengthToggled)
+    EVT_BUTTON(LXSFFId::kOk, lxSFFDialog::OnOK)
+    EVT_CHECKBOX(LXSFFId::kCompress, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(LXSFFId::kCapturePicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kFlatsPicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kFlattenedPicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kProcessedPicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kLowResPicker, lxSFFDialog::OnSelectFolder)
+    EVT_CHECKBOX(LXSFFId::kCaptureAuto, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kCaptureFlats, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kFlatsAuto, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kFlattenOnCapture, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kFlattenedAuto, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kMsb, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kSpectralReflectance, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kProcessedAuto, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kProcessed16Bit, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kProcessOnCapture, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kProcessFlattened, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kLowResAuto, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kFileNameIptc, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kResetOnNewName, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kAlpha, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kCaptureLevel1, LXSFFId::kCaptureLevel3, wxEVT_CHOICE, lxSFFDialog::OnCaptureLevel)
+    EVT_COMMAND_RANGE(LXSFFId::kFlatsLevel1, LXSFFId::kFlatsLevel3, wxEVT_CHOICE, lxSFFDialog::OnFlatsLevel)
+    EVT_COMMAND_RANGE(LXSFFId::kFlattenedLevel1, LXSFFId::kFlattenedLevel3, wxEVT_CHOICE, lxSFFDialog::OnFlattenedLevel)
+    EVT_COMMAND_RANGE(LXSFFId::kProcessedLevel1, LXSFFId::kProcessedLevel3, wxEVT_CHOICE, lxSFFDialog::OnProcessedLevel)
+    EVT_COMMAND_RANGE(LXSFFId::kLowResLevel1, LXSFFId::kLowResLevel3, wxEVT_CHOICE, lxSFFDialog::OnLowResLevel)
+    EVT_BUTTON(LXSFFId::kAutoToAll, lxSFFDialog::OnAutoToAll)
+    EVT_CHOICE(LXSFFId::kProcessedFormat, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(LXSFFId::kProcessedQuality, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(LXSFFId::kLowResMode, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kLowResFormat, LXSFFId::kLowResQuality, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(LXSFFId::kClientMode, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kClientPart1, LXSFFId::kClientPart2, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kFilePart1, LXSFFId::kFilePart2, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_TEXT(LXSFFId::kReflectance, lxSFFDialog::OnControlChange)
+    EVT_TEXT(LXSFFId::kClient, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kClientChars1, LXSFFId::kClientChars2, wxEVT_TEXT, lxSFFDialog::OnControlChange)
+    EVT_TEXT(LXSFFId::kFileName, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kFileChars1, LXSFFId::kFileChars2, wxEVT_TEXT, lxSFFDialog::OnControlChange)
+    EVT_TEXT(LXSFFId::kFileNumber, lxSFFDialog::OnControlChange)
+    EVT_TEXT(LXSFFId::kDigits, lxSFFDialog::OnControlChange)
+    EVT_COMBOBOX(LXSFFId::kClient, lxSFFDialog::OnClientSelected)
+    EVT_BUTTON(LXSFFId::kImportPicker, lxSFFDialog::OnImportFile)
+    EVT_BUTTON(LXSFFId::kIptcDialog, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(LXSFFId::kToday, lxSFFDialog::OnToday)
+    EVT_COMMAND_RANGE(LXSFFId::kFirstTile, LXSFFId::kLastTile, wxEVT_BUTTON, lxSFFDialog::OnTileButton)
+    EVT_COMMAND_RANGE(LXSFFId::kTileSubFolder, LXSFFId::kTileSwapColRow, wxEVT_CHECKBOX, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kTileRows, LXSFFId::kTileColumns, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(LXSFFId::kClearTiles, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(LXSFFId::kColorCalibration, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kWhiteBalance, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(LXSFFId::kWhiteBalanceFile, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kCaptureTargets, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kDevelopOnCapture, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kMultispectralDisplay, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kUseFilePrefix, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kMultispectral16Bit, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kOutputFormat, LXSFFId::kOutputQuality, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(LXSFFId::kWhiteBalancePicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kTargetPicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kColorFolderPicker, lxSFFDialog::OnSelectFolder)
+    EVT_COMMAND_RANGE(LXSFFId::kTargetLevel1, LXSFFId::kTargetLevel3, wxEVT_CHOICE, lxSFFDialog::OnTargetLevel)
+    EVT_CHECKLISTBOX(LXSFFId::kWavelengths, lxSFFDialog::OnWavelengthToggled)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -259,7 +263,7 @@ bool lxSFFDialog::CreateControls()
         w->SetBackgroundColour(app.m_pageColour);
         w->SetForegroundColour(app.m_textColour);
     };
-    m_okButton = new wxButton(this, 8000, m_mode == 2 ? "Develop Multispectral" : "OK", wxPoint(10, 10),
+    m_okButton = new wxButton(this, LXSFFId::kOk, m_mode == 2 ? "Develop Multispectral" : "OK", wxPoint(10, 10),
                               wxSize(140, -1));
     m_cancelButton = new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(160, 10), wxSize(140, -1));
     m_diskWarning = new wxCheckBox(this, wxID_ANY, "Display warning if free disk space less than:", wxPoint(320, 14),
@@ -777,15 +781,15 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
     const int id = event.GetId();
     const auto checked = [&](wxCheckBox* box) -> std::uint8_t { return box->GetValue() ? 1 : 0; };
     switch (id) {
-    case 8119:
+    case LXSFFId::kCompress:
         m_compress = checked(t.m_compress);
         break;
-    case 8122:
+    case LXSFFId::kCaptureAuto:
         m_captureAutoFolders = checked(t.m_captureAuto);
         UpdateCaptureGroup();
         RunGroupUpdates();
         break;
-    case 8127:
+    case LXSFFId::kCaptureFlats:
         m_captureFlats = checked(t.m_captureFlats);
         if (m_captureFlats && m_captureTargets) {
             m_captureTargets = 0;
@@ -794,39 +798,39 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         UpdateFlatsGroup();
         RunGroupUpdates();
         break;
-    case 8130:
+    case LXSFFId::kFlatsAuto:
         m_flatsAutoFolders = checked(t.m_flatsAuto);
         UpdateFlatsGroup();
         RunGroupUpdates();
         break;
-    case 8135:
+    case LXSFFId::kFlattenOnCapture:
         m_flattenOnCapture = checked(t.m_flattenOnCapture);
         UpdateFlattenedGroup();
         RunGroupUpdates();
         break;
-    case 8138:
+    case LXSFFId::kFlattenedAuto:
         m_flattenedAutoFolders = checked(t.m_flattenedAuto);
         UpdateFlattenedGroup();
         RunGroupUpdates();
         break;
-    case 8142:
+    case LXSFFId::kMsb:
         m_flatsMsb = checked(t.m_msb);
         break;
-    case 8143:
+    case LXSFFId::kSpectralReflectance:
         m_spectralReflectance = checked(t.m_spectralReflectance);
         break;
-    case 8144:
+    case LXSFFId::kReflectance:
         m_reflectance = GetTextDouble(t.m_reflectanceText, 1.0, 99.0, "%.2f");
         break;
-    case 8145:
+    case LXSFFId::kProcessedAuto:
         m_processedAutoFolders = checked(t.m_processedAuto);
         UpdateProcessedGroup();
         RunGroupUpdates();
         break;
-    case 8146:
+    case LXSFFId::kProcessed16Bit:
         m_processed16Bit = checked(t.m_processed16Bit);
         break;
-    case 8149:
+    case LXSFFId::kProcessOnCapture:
         m_processOnCapture = checked(t.m_processOnCapture);
         if (m_processOnCapture) {
             m_processFlattened = 0;
@@ -835,7 +839,7 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         UpdateProcessedGroup();
         RunGroupUpdates();
         break;
-    case 8150:
+    case LXSFFId::kProcessFlattened:
         m_processFlattened = checked(t.m_processFlattened);
         if (m_processFlattened) {
             m_processOnCapture = 0;
@@ -843,11 +847,11 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         }
         UpdateProcessedGroup();
         break;
-    case 8154:
-    case 8163: {
-        wxChoice* format = id == 8154 ? t.m_processedFormat : t.m_lowResFormat;
-        wxChoice* quality = id == 8154 ? t.m_processedQuality : t.m_lowResQuality;
-        std::uint8_t& value = id == 8154 ? m_processedJpegQuality : m_lowResJpegQuality;
+    case LXSFFId::kProcessedFormat:
+    case LXSFFId::kLowResFormat: {
+        wxChoice* format = id == LXSFFId::kProcessedFormat ? t.m_processedFormat : t.m_lowResFormat;
+        wxChoice* quality = id == LXSFFId::kProcessedFormat ? t.m_processedQuality : t.m_lowResQuality;
+        std::uint8_t& value = id == LXSFFId::kProcessedFormat ? m_processedJpegQuality : m_lowResJpegQuality;
         const bool jpeg = format->GetSelection() == 1;
         value = jpeg ? 10 : 0;
         if (jpeg)
@@ -856,23 +860,23 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         quality->Refresh();
         break;
     }
-    case 8155:
+    case LXSFFId::kProcessedQuality:
         m_processedJpegQuality = static_cast<std::uint8_t>(t.m_processedQuality->GetSelection() + 1);
         break;
-    case 8164:
+    case LXSFFId::kLowResQuality:
         m_lowResJpegQuality = static_cast<std::uint8_t>(t.m_lowResQuality->GetSelection() + 1);
         break;
-    case 8156:
+    case LXSFFId::kLowResMode:
         m_lowResMode = static_cast<std::uint8_t>(std::max(0, t.m_lowResMode->GetSelection()));
         UpdateLowResGroup();
         RunGroupUpdates();
         break;
-    case 8159:
+    case LXSFFId::kLowResAuto:
         m_lowResAutoFolders = checked(t.m_lowResAuto);
         UpdateLowResGroup();
         RunGroupUpdates();
         break;
-    case 8165:
+    case LXSFFId::kClient:
         if (!m_fillingClient) {
             m_fillingClient = 1;
             const wxString text = t.m_clientCombo->GetValue();
@@ -882,17 +886,17 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
             m_fillingClient = 0;
         }
         break;
-    case 8166:
+    case LXSFFId::kClientMode:
         m_clientModePrevious = m_clientFolderMode;
         m_clientFolderMode = static_cast<std::uint8_t>(std::max(0, t.m_clientMode->GetSelection()));
         UpdateClientFolder();
         break;
-    case 8168:
-    case 8169:
-    case 8177:
-    case 8178: {
-        const bool client = id == 8168 || id == 8169;
-        const int part = (id == 8168 || id == 8177) ? 0 : 1;
+    case LXSFFId::kClientPart1:
+    case LXSFFId::kClientPart2:
+    case LXSFFId::kFilePart1:
+    case LXSFFId::kFilePart2: {
+        const bool client = id == LXSFFId::kClientPart1 || id == LXSFFId::kClientPart2;
+        const int part = (id == LXSFFId::kClientPart1 || id == LXSFFId::kFilePart1) ? 0 : 1;
         wxChoice* choice = client ? t.m_clientPart[part] : t.m_filePart[part];
         std::uint8_t& order = client ? (part == 0 ? m_clientOrder1 : m_clientOrder2)
                                      : (part == 0 ? m_fileNameOrder1 : m_fileNameOrder2);
@@ -902,14 +906,14 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         app.GetCustomFieldIndex(order, field);
         break;
     }
-    case 8170:
-    case 8171:
-    case 8179:
-    case 8180: {
+    case LXSFFId::kClientChars1:
+    case LXSFFId::kClientChars2:
+    case LXSFFId::kFileChars1:
+    case LXSFFId::kFileChars2: {
         if (m_fillingChars)
             break;
-        const bool client = id == 8170 || id == 8171;
-        const int part = (id == 8170 || id == 8179) ? 0 : 1;
+        const bool client = id == LXSFFId::kClientChars1 || id == LXSFFId::kClientChars2;
+        const int part = (id == LXSFFId::kClientChars1 || id == LXSFFId::kFileChars1) ? 0 : 1;
         wxTextCtrl* field = client ? t.m_clientChars[part] : t.m_fileChars[part];
         // An emptied field stays empty while the user types; the copy keeps its count.
         if (field->GetValue().empty())
@@ -923,11 +927,11 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         m_fillingChars = 0;
         break;
     }
-    case 8172:
+    case LXSFFId::kIptcDialog:
         // The end code does not matter here: this dialog reads nothing back from File Info.
         LXRunFileInfoDialog(this, 1);
         break;
-    case 8174:
+    case LXSFFId::kFileName:
         if (!m_fillingFileName) {
             m_fillingFileName = 1;
             wxString text = t.m_fileNameText->GetValue();
@@ -944,21 +948,21 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
             m_fillingFileName = 0;
         }
         break;
-    case 8176:
+    case LXSFFId::kFileNameIptc:
         m_fileNameFromIptc = checked(t.m_fileNameIptc);
         UpdateFileNameIptc();
         break;
-    case 8181:
+    case LXSFFId::kFileNumber:
         if (!m_fillingNumber) {
             m_fillingNumber = 1;
             ReadCounter();
             m_fillingNumber = 0;
         }
         break;
-    case 8182:
+    case LXSFFId::kResetOnNewName:
         m_resetOnNewName = checked(t.m_resetOnNewName);
         break;
-    case 8183:
+    case LXSFFId::kAlpha:
         if (!m_fillingNumber) {
             m_fillingNumber = 1;
             m_fileNumberAlpha = checked(t.m_alpha);
@@ -966,7 +970,7 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
             m_fillingNumber = 0;
         }
         break;
-    case 8184:
+    case LXSFFId::kDigits:
         if (!m_fillingNumber) {
             m_fillingNumber = 1;
             const wxString digits = t.m_digitsText->GetValue();
@@ -988,7 +992,7 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
             m_fillingNumber = 0;
         }
         break;
-    case 8189:
+    case LXSFFId::kCaptureTargets:
         m_captureTargets = checked(t.m_captureTargets);
         if (m_captureTargets && m_captureFlats) {
             m_captureFlats = 0;
@@ -998,30 +1002,30 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         UpdateTargetGroup();
         RunGroupUpdates();
         break;
-    case 8196:
+    case LXSFFId::kDevelopOnCapture:
         m_developOnCapture = checked(t.m_developOnCapture);
         break;
-    case 8197:
+    case LXSFFId::kMultispectralDisplay:
         m_multispectralDisplay = checked(t.m_multispectralDisplay);
         break;
-    case 8185:
+    case LXSFFId::kColorCalibration:
         m_colorCalibrationFile = t.m_colorCalibration->GetStringSelection();
         break;
-    case 8186:
+    case LXSFFId::kWhiteBalance:
         m_whiteBalance = checked(t.m_whiteBalance);
         UpdateWhiteBalance();
         break;
-    case 8188:
+    case LXSFFId::kWhiteBalanceFile:
         m_whiteBalanceFile = t.m_whiteBalanceFile->GetStringSelection();
         break;
-    case 8200:
+    case LXSFFId::kUseFilePrefix:
         // The name typed while the prefix was off is kept for when it is off again.
         if (!m_useFilePrefix)
             m_outputColorFile = t.m_outputFileText->GetValue();
         m_useFilePrefix = checked(t.m_useFilePrefix);
         UpdateOutputFileName();
         break;
-    case 8201:
+    case LXSFFId::kMultispectral16Bit:
         m_multispectral16Bit = checked(t.m_multispectral16Bit);
         if (m_multispectral16Bit) {
             m_outputJpegQuality = 0;
@@ -1034,7 +1038,7 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         t.m_outputQuality->Refresh();
         Refresh();
         break;
-    case 8202: {
+    case LXSFFId::kOutputFormat: {
         const bool jpeg = t.m_outputFormat->GetSelection() == 1;
         m_outputJpegQuality = jpeg ? 10 : 0;
         t.m_outputQuality->SetSelection(jpeg ? 9 : 0);
@@ -1043,35 +1047,35 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         Refresh();
         break;
     }
-    case 8203:
+    case LXSFFId::kOutputColorSpace:
         m_outputColorSpace = static_cast<std::uint8_t>(std::max(0, t.m_outputColorSpace->GetSelection()));
         break;
-    case 8204:
+    case LXSFFId::kOutputQuality:
         m_outputJpegQuality = static_cast<std::uint8_t>(t.m_outputQuality->GetSelection() + 1);
         break;
-    case 8004:
+    case LXSFFId::kTileSubFolder:
         m_tileSubFolder = checked(t.m_tileSubFolder);
         break;
-    case 8005:
+    case LXSFFId::kTileAppendToAutoFolder:
         m_tileAppendToAutoFolder = checked(t.m_tileAppendToAutoFolder);
         break;
-    case 8006:
+    case LXSFFId::kTileAppendToFileName:
         m_tileAppendToFileName = checked(t.m_tileAppendToFileName);
         break;
-    case 8007:
+    case LXSFFId::kTileSwapColRow:
         m_tileSwapColRow = checked(t.m_tileSwapColRow);
         break;
-    case 8008:
-    case 8009: {
-        wxChoice* choice = id == 8009 ? t.m_tileColumns : t.m_tileRows;
+    case LXSFFId::kTileRows:
+    case LXSFFId::kTileColumns: {
+        wxChoice* choice = id == LXSFFId::kTileColumns ? t.m_tileColumns : t.m_tileRows;
         const int item = choice->GetSelection();
         if (item == wxNOT_FOUND)
             break;
-        (id == 8009 ? m_tileColumns : m_tileRows) = static_cast<std::uint8_t>(item + 1);
+        (id == LXSFFId::kTileColumns ? m_tileColumns : m_tileRows) = static_cast<std::uint8_t>(item + 1);
         UpdateTileButtons();
         break;
     }
-    case 8010:
+    case LXSFFId::kClearTiles:
         // The states are the preferences' own: clearing them stands even after Cancel.
         for (std::size_t i = 0; i < sizeof(app.m_tileStates) / sizeof(app.m_tileStates[0]); ++i)
             app.m_tileStates[i] = 0;
@@ -1705,9 +1709,9 @@ void lxSFFDialog::OnTileButton(wxCommandEvent& event)
         return;
     LXApp& app = wxGetApp();
     const int id = event.GetId();
-    if (id < 8011 || id > 8118)
+    if (id < LXSFFId::kFirstTile || id > LXSFFId::kLastTile)
         return;
-    const int index = id - 8011;
+    const int index = id - LXSFFId::kFirstTile;
     // The state lives in the preferences and is moved on there, whatever the button shows:
     // Not selected -> Selected -> Done -> Not selected. A value that is no state counts as
     // Not selected.
@@ -1739,27 +1743,27 @@ void lxSFFDialog::OnLevel(wxCommandEvent& event, int firstId, std::uint8_t (&lev
 
 void lxSFFDialog::OnCaptureLevel(wxCommandEvent& event)
 {
-    OnLevel(event, 8123, m_captureSubFolders, &lxSFFDialog::UpdateCaptureGroup);
+    OnLevel(event, LXSFFId::kCaptureLevel1, m_captureSubFolders, &lxSFFDialog::UpdateCaptureGroup);
 }
 
 void lxSFFDialog::OnFlatsLevel(wxCommandEvent& event)
 {
-    OnLevel(event, 8131, m_flatsSubFolders, &lxSFFDialog::UpdateFlatsGroup);
+    OnLevel(event, LXSFFId::kFlatsLevel1, m_flatsSubFolders, &lxSFFDialog::UpdateFlatsGroup);
 }
 
 void lxSFFDialog::OnFlattenedLevel(wxCommandEvent& event)
 {
-    OnLevel(event, 8139, m_flattenedSubFolders, &lxSFFDialog::UpdateFlattenedGroup);
+    OnLevel(event, LXSFFId::kFlattenedLevel1, m_flattenedSubFolders, &lxSFFDialog::UpdateFlattenedGroup);
 }
 
 void lxSFFDialog::OnProcessedLevel(wxCommandEvent& event)
 {
-    OnLevel(event, 8151, m_processedSubFolders, &lxSFFDialog::UpdateProcessedGroup);
+    OnLevel(event, LXSFFId::kProcessedLevel1, m_processedSubFolders, &lxSFFDialog::UpdateProcessedGroup);
 }
 
 void lxSFFDialog::OnLowResLevel(wxCommandEvent& event)
 {
-    OnLevel(event, 8160, m_lowResSubFolders, &lxSFFDialog::UpdateLowResGroup);
+    OnLevel(event, LXSFFId::kLowResLevel1, m_lowResSubFolders, &lxSFFDialog::UpdateLowResGroup);
 }
 
 void lxSFFDialog::OnToday(wxCommandEvent&)
@@ -1880,35 +1884,35 @@ void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
     const int id = event.GetId();
     wxString title, start;
     switch (id) {
-    case 8147: title = "Select Picture Folder"; start = m_processedFolderBase; break;
-    case 8120: title = "Select Raw Folder"; start = m_captureFolderBase; break;
-    case 8128: title = "Select Flats Folder"; start = m_captureFlats ? m_flatsFolderBase : m_flatsFolder; break;
-    case 8136: title = "Select Flattened Folder"; start = m_flattenedFolderBase; break;
-    case 8157: title = "Select Low-res Folder"; start = m_lowResFolderBase; break;
-    case 8194: title = "Select Target Folder"; start = m_targetFolderBase; break;
-    case 8187: title = "Select Folder"; start = m_whiteBalanceFolder; break;
-    case 8199: title = "Select Folder"; start = m_colorFolder; break;
+    case LXSFFId::kProcessedPicker: title = "Select Picture Folder"; start = m_processedFolderBase; break;
+    case LXSFFId::kCapturePicker: title = "Select Raw Folder"; start = m_captureFolderBase; break;
+    case LXSFFId::kFlatsPicker: title = "Select Flats Folder"; start = m_captureFlats ? m_flatsFolderBase : m_flatsFolder; break;
+    case LXSFFId::kFlattenedPicker: title = "Select Flattened Folder"; start = m_flattenedFolderBase; break;
+    case LXSFFId::kLowResPicker: title = "Select Low-res Folder"; start = m_lowResFolderBase; break;
+    case LXSFFId::kTargetPicker: title = "Select Target Folder"; start = m_targetFolderBase; break;
+    case LXSFFId::kWhiteBalancePicker: title = "Select Folder"; start = m_whiteBalanceFolder; break;
+    case LXSFFId::kColorFolderPicker: title = "Select Folder"; start = m_colorFolder; break;
     default: return;
     }
     const wxString path = LXChooseFolder(title, start, 0, this);
     if (path.empty())
         return;
     switch (id) {
-    case 8147:
+    case LXSFFId::kProcessedPicker:
         if (!CheckFolderFits(path, 2007, "picture folder"))
             return;
         m_processedFolderBase = path;
         ShowFolder(t.m_processedFolderText, path);
         UpdateProcessedGroup();
         break;
-    case 8120:
+    case LXSFFId::kCapturePicker:
         if (!CheckFolderFits(path, 2007, "capture folder"))
             return;
         m_captureFolderBase = path;
         ShowFolder(t.m_captureFolderText, path);
         UpdateCaptureGroup();
         break;
-    case 8128: {
+    case LXSFFId::kFlatsPicker: {
         // A folder inside an automatic flats folder is kept for flattening, and the part above
         // the marker becomes the base of later flats captures.
         wxString whole = path, base, full;
@@ -1925,21 +1929,21 @@ void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
         UpdateFlatsGroup();
         break;
     }
-    case 8136:
+    case LXSFFId::kFlattenedPicker:
         if (!CheckFolderFits(path, 255, "flattened folder"))
             return;
         m_flattenedFolderBase = path;
         ShowFolder(t.m_flattenedFolderText, path);
         UpdateFlattenedGroup();
         break;
-    case 8157:
+    case LXSFFId::kLowResPicker:
         if (!CheckFolderFits(path, 2007, "low-res folder"))
             return;
         m_lowResFolderBase = path;
         ShowFolder(t.m_lowResFolderText, path);
         UpdateLowResGroup();
         break;
-    case 8194: {
+    case LXSFFId::kTargetPicker: {
         wxString base = path;
         EnsureTrailingBackslash(base);
         if (!CheckFolderFits(base, 255, "target folder"))
@@ -1948,7 +1952,7 @@ void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
         UpdateTargetGroup();
         break;
     }
-    case 8187: {
+    case LXSFFId::kWhiteBalancePicker: {
         wxString folder = path;
         EnsureTrailingBackslash(folder);
         if (!CheckFolderFits(folder, 767, "white balance folder"))
@@ -1958,7 +1962,7 @@ void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
         FillWhiteBalanceList();
         break;
     }
-    case 8199:
+    case LXSFFId::kColorFolderPicker:
         if (!CheckFolderFits(path, 255, "color folder"))
             return;
         m_colorFolder = path;
@@ -2194,7 +2198,7 @@ void lxSFFDialog::OnTargetLevel(wxCommandEvent& event)
     // but keeps the copy on the item shown.
     if (m_initialising || m_tabs == nullptr)
         return;
-    const int level = event.GetId() - 8191;
+    const int level = event.GetId() - LXSFFId::kTargetLevel1;
     if (level < 0 || level > 2)
         return;
     auto* choice = m_tabs->m_targetLevels[level];

@@ -59,7 +59,7 @@ TEST_F(SffTest, FrameAndPagesByModeAndEdition)
         const int lift = c.mode == 2 ? lxSFFTabs::kDevelopLift : 0;
         EXPECT_EQ(dialog.GetSize(), wxSize(740, 775 - lift));
         EXPECT_EQ(dialog.m_okButton->GetLabel(), c.okLabel);
-        EXPECT_EQ(dialog.m_okButton->GetId(), 8000);
+        EXPECT_EQ(dialog.m_okButton->GetId(), LXSFFId::kOk);
         EXPECT_EQ(dialog.m_cancelButton->GetId(), wxID_CANCEL);
         EXPECT_EQ(dialog.m_panel->GetPosition(), wxPoint(10, 50));
         EXPECT_EQ(dialog.m_panel->GetSize(), wxSize(710, 680 - lift));
