@@ -141,6 +141,11 @@ wxString Cut(const wxString& text, std::size_t chars)
     return LXCutToField(text, chars, chars);
 }
 
+std::uint8_t Checked(const wxCheckBox* box)
+{
+    return box->GetValue() ? 1 : 0;
+}
+
 std::int8_t Signed(std::uint8_t byte)
 {
     return static_cast<std::int8_t>(byte);
@@ -776,106 +781,172 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
 {
     if (m_initialising || m_tabs == nullptr)
         return;
-    LXApp& app = wxGetApp();
-    lxSFFTabs& t = *m_tabs;
     const int id = event.GetId();
-    const auto checked = [&](wxCheckBox* box) -> std::uint8_t { return box->GetValue() ? 1 : 0; };
+    // Each phase takes the ids of its own controls and leaves the others to the next.
+    using Phase = bool (lxSFFDialog::*)(int);
+    static constexpr Phase kPhases[] = {&lxSFFDialog::StoreSwitch,      &lxSFFDialog::ChangeFolderGroup,
+                                        &lxSFFDialog::ChangeOutputFormat, &lxSFFDialog::ChangeClientFolder,
+                                        &lxSFFDialog::ChangeNamePart,   &lxSFFDialog::ChangeFileName,
+                                        &lxSFFDialog::ChangeFileNumber, &lxSFFDialog::ChangeCalibrate,
+                                        &lxSFFDialog::ChangeTileGrid};
+    for (Phase phase : kPhases)
+        if ((this->*phase)(id))
+            return;
+}
+
+bool lxSFFDialog::StoreSwitch(int id)
+{
+    // The check boxes whose state the copy takes and nothing else follows from.
+    struct Switch {
+        int id;
+        std::uint8_t lxSFFDialog::*value;
+        wxCheckBox* lxSFFTabs::*box;
+    };
+    static const Switch kSwitches[] = {
+        {LXSFFId::kCompress, &lxSFFDialog::m_compress, &lxSFFTabs::m_compress},
+        {LXSFFId::kMsb, &lxSFFDialog::m_flatsMsb, &lxSFFTabs::m_msb},
+        {LXSFFId::kSpectralReflectance, &lxSFFDialog::m_spectralReflectance, &lxSFFTabs::m_spectralReflectance},
+        {LXSFFId::kProcessed16Bit, &lxSFFDialog::m_processed16Bit, &lxSFFTabs::m_processed16Bit},
+        {LXSFFId::kResetOnNewName, &lxSFFDialog::m_resetOnNewName, &lxSFFTabs::m_resetOnNewName},
+        {LXSFFId::kDevelopOnCapture, &lxSFFDialog::m_developOnCapture, &lxSFFTabs::m_developOnCapture},
+        {LXSFFId::kMultispectralDisplay, &lxSFFDialog::m_multispectralDisplay, &lxSFFTabs::m_multispectralDisplay},
+        {LXSFFId::kTileSubFolder, &lxSFFDialog::m_tileSubFolder, &lxSFFTabs::m_tileSubFolder},
+        {LXSFFId::kTileAppendToAutoFolder, &lxSFFDialog::m_tileAppendToAutoFolder,
+         &lxSFFTabs::m_tileAppendToAutoFolder},
+        {LXSFFId::kTileAppendToFileName, &lxSFFDialog::m_tileAppendToFileName, &lxSFFTabs::m_tileAppendToFileName},
+        {LXSFFId::kTileSwapColRow, &lxSFFDialog::m_tileSwapColRow, &lxSFFTabs::m_tileSwapColRow},
+    };
+    for (const Switch& s : kSwitches) {
+        if (s.id == id) {
+            this->*s.value = Checked((*m_tabs).*s.box);
+            return true;
+        }
+    }
+    if (id == LXSFFId::kReflectance) {
+        m_reflectance = GetTextDouble(m_tabs->m_reflectanceText, 1.0, 99.0, "%.2f");
+        return true;
+    }
+    return false;
+}
+
+bool lxSFFDialog::ChangeFolderGroup(int id)
+{
+    lxSFFTabs& t = *m_tabs;
     switch (id) {
-    case LXSFFId::kCompress:
-        m_compress = checked(t.m_compress);
-        break;
     case LXSFFId::kCaptureAuto:
-        m_captureAutoFolders = checked(t.m_captureAuto);
+        m_captureAutoFolders = Checked(t.m_captureAuto);
         UpdateCaptureGroup();
         RunGroupUpdates();
-        break;
+        return true;
     case LXSFFId::kCaptureFlats:
-        m_captureFlats = checked(t.m_captureFlats);
+        m_captureFlats = Checked(t.m_captureFlats);
         if (m_captureFlats && m_captureTargets) {
             m_captureTargets = 0;
             UpdateTargetGroup();
         }
         UpdateFlatsGroup();
         RunGroupUpdates();
-        break;
+        return true;
     case LXSFFId::kFlatsAuto:
-        m_flatsAutoFolders = checked(t.m_flatsAuto);
+        m_flatsAutoFolders = Checked(t.m_flatsAuto);
         UpdateFlatsGroup();
         RunGroupUpdates();
-        break;
+        return true;
     case LXSFFId::kFlattenOnCapture:
-        m_flattenOnCapture = checked(t.m_flattenOnCapture);
+        m_flattenOnCapture = Checked(t.m_flattenOnCapture);
         UpdateFlattenedGroup();
         RunGroupUpdates();
-        break;
+        return true;
     case LXSFFId::kFlattenedAuto:
-        m_flattenedAutoFolders = checked(t.m_flattenedAuto);
+        m_flattenedAutoFolders = Checked(t.m_flattenedAuto);
         UpdateFlattenedGroup();
         RunGroupUpdates();
-        break;
-    case LXSFFId::kMsb:
-        m_flatsMsb = checked(t.m_msb);
-        break;
-    case LXSFFId::kSpectralReflectance:
-        m_spectralReflectance = checked(t.m_spectralReflectance);
-        break;
-    case LXSFFId::kReflectance:
-        m_reflectance = GetTextDouble(t.m_reflectanceText, 1.0, 99.0, "%.2f");
-        break;
+        return true;
     case LXSFFId::kProcessedAuto:
-        m_processedAutoFolders = checked(t.m_processedAuto);
+        m_processedAutoFolders = Checked(t.m_processedAuto);
         UpdateProcessedGroup();
         RunGroupUpdates();
-        break;
-    case LXSFFId::kProcessed16Bit:
-        m_processed16Bit = checked(t.m_processed16Bit);
-        break;
+        return true;
     case LXSFFId::kProcessOnCapture:
-        m_processOnCapture = checked(t.m_processOnCapture);
+        m_processOnCapture = Checked(t.m_processOnCapture);
         if (m_processOnCapture) {
             m_processFlattened = 0;
             t.m_processFlattened->SetValue(false);
         }
         UpdateProcessedGroup();
         RunGroupUpdates();
-        break;
+        return true;
     case LXSFFId::kProcessFlattened:
-        m_processFlattened = checked(t.m_processFlattened);
+        m_processFlattened = Checked(t.m_processFlattened);
         if (m_processFlattened) {
             m_processOnCapture = 0;
             t.m_processOnCapture->SetValue(false);
         }
         UpdateProcessedGroup();
-        break;
-    case LXSFFId::kProcessedFormat:
-    case LXSFFId::kLowResFormat: {
-        wxChoice* format = id == LXSFFId::kProcessedFormat ? t.m_processedFormat : t.m_lowResFormat;
-        wxChoice* quality = id == LXSFFId::kProcessedFormat ? t.m_processedQuality : t.m_lowResQuality;
-        std::uint8_t& value = id == LXSFFId::kProcessedFormat ? m_processedJpegQuality : m_lowResJpegQuality;
-        const bool jpeg = format->GetSelection() == 1;
-        value = jpeg ? 10 : 0;
-        if (jpeg)
-            quality->SetSelection(9);
-        quality->Show(jpeg && m_mode == 0);
-        quality->Refresh();
-        break;
-    }
-    case LXSFFId::kProcessedQuality:
-        m_processedJpegQuality = static_cast<std::uint8_t>(t.m_processedQuality->GetSelection() + 1);
-        break;
-    case LXSFFId::kLowResQuality:
-        m_lowResJpegQuality = static_cast<std::uint8_t>(t.m_lowResQuality->GetSelection() + 1);
-        break;
+        return true;
     case LXSFFId::kLowResMode:
         m_lowResMode = static_cast<std::uint8_t>(std::max(0, t.m_lowResMode->GetSelection()));
         UpdateLowResGroup();
         RunGroupUpdates();
-        break;
+        return true;
     case LXSFFId::kLowResAuto:
-        m_lowResAutoFolders = checked(t.m_lowResAuto);
+        m_lowResAutoFolders = Checked(t.m_lowResAuto);
         UpdateLowResGroup();
         RunGroupUpdates();
-        break;
+        return true;
+    case LXSFFId::kCaptureTargets:
+        m_captureTargets = Checked(t.m_captureTargets);
+        if (m_captureTargets && m_captureFlats) {
+            m_captureFlats = 0;
+            t.m_captureFlats->SetValue(false);
+            UpdateFlatsGroup();
+        }
+        UpdateTargetGroup();
+        RunGroupUpdates();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool lxSFFDialog::ChangeOutputFormat(int id)
+{
+    // The PICTURE and LOW RES groups' format and quality choices: "Jpg" starts at quality 10.
+    struct Output {
+        int formatId, qualityId;
+        wxChoice* lxSFFTabs::*format;
+        wxChoice* lxSFFTabs::*quality;
+        std::uint8_t lxSFFDialog::*value;
+    };
+    static const Output kOutputs[] = {
+        {LXSFFId::kProcessedFormat, LXSFFId::kProcessedQuality, &lxSFFTabs::m_processedFormat,
+         &lxSFFTabs::m_processedQuality, &lxSFFDialog::m_processedJpegQuality},
+        {LXSFFId::kLowResFormat, LXSFFId::kLowResQuality, &lxSFFTabs::m_lowResFormat, &lxSFFTabs::m_lowResQuality,
+         &lxSFFDialog::m_lowResJpegQuality},
+    };
+    for (const Output& o : kOutputs) {
+        wxChoice* quality = (*m_tabs).*o.quality;
+        if (id == o.formatId) {
+            const bool jpeg = ((*m_tabs).*o.format)->GetSelection() == 1;
+            this->*o.value = jpeg ? 10 : 0;
+            if (jpeg)
+                quality->SetSelection(9);
+            quality->Show(jpeg && m_mode == 0);
+            quality->Refresh();
+            return true;
+        }
+        if (id == o.qualityId) {
+            this->*o.value = static_cast<std::uint8_t>(quality->GetSelection() + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool lxSFFDialog::ChangeClientFolder(int id)
+{
+    lxSFFTabs& t = *m_tabs;
+    switch (id) {
     case LXSFFId::kClient:
         if (!m_fillingClient) {
             m_fillingClient = 1;
@@ -885,52 +956,74 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
                 t.m_clientCombo->ChangeValue(m_clientFolder);
             m_fillingClient = 0;
         }
-        break;
+        return true;
     case LXSFFId::kClientMode:
         m_clientModePrevious = m_clientFolderMode;
         m_clientFolderMode = static_cast<std::uint8_t>(std::max(0, t.m_clientMode->GetSelection()));
         UpdateClientFolder();
-        break;
-    case LXSFFId::kClientPart1:
-    case LXSFFId::kClientPart2:
-    case LXSFFId::kFilePart1:
-    case LXSFFId::kFilePart2: {
-        const bool client = id == LXSFFId::kClientPart1 || id == LXSFFId::kClientPart2;
-        const int part = (id == LXSFFId::kClientPart1 || id == LXSFFId::kFilePart1) ? 0 : 1;
-        wxChoice* choice = client ? t.m_clientPart[part] : t.m_filePart[part];
-        std::uint8_t& order = client ? (part == 0 ? m_clientOrder1 : m_clientOrder2)
-                                     : (part == 0 ? m_fileNameOrder1 : m_fileNameOrder2);
-        std::uint8_t& field = client ? (part == 0 ? m_clientIptcField1 : m_clientIptcField2)
-                                     : (part == 0 ? m_fileNameIptcField1 : m_fileNameIptcField2);
-        order = static_cast<std::uint8_t>(choice->GetSelection() + 1);
-        app.GetCustomFieldIndex(order, field);
-        break;
+        return true;
+    default:
+        return false;
     }
-    case LXSFFId::kClientChars1:
-    case LXSFFId::kClientChars2:
-    case LXSFFId::kFileChars1:
-    case LXSFFId::kFileChars2: {
-        if (m_fillingChars)
-            break;
-        const bool client = id == LXSFFId::kClientChars1 || id == LXSFFId::kClientChars2;
-        const int part = (id == LXSFFId::kClientChars1 || id == LXSFFId::kFileChars1) ? 0 : 1;
-        wxTextCtrl* field = client ? t.m_clientChars[part] : t.m_fileChars[part];
-        // An emptied field stays empty while the user types; the copy keeps its count.
-        if (field->GetValue().empty())
-            break;
-        int& mine = client ? (part == 0 ? m_clientIptcChars1 : m_clientIptcChars2)
-                           : (part == 0 ? m_fileNameIptcChars1 : m_fileNameIptcChars2);
-        const int other = client ? (part == 0 ? m_clientIptcChars2 : m_clientIptcChars1)
-                                 : (part == 0 ? m_fileNameIptcChars2 : m_fileNameIptcChars1);
-        m_fillingChars = 1;
-        mine = GetTextInt(field, 0, std::max(0, (client ? 31 : 59) - other));
-        m_fillingChars = 0;
-        break;
+}
+
+bool lxSFFDialog::ChangeNamePart(int id)
+{
+    // The two IPTC parts of the client folder and of the file name: each a field choice and a
+    // count of characters, the two counts together within the name's limit.
+    struct Part {
+        int choiceId, charsId;
+        wxChoice* (lxSFFTabs::*choices)[2];
+        wxTextCtrl* (lxSFFTabs::*chars)[2];
+        std::uint8_t lxSFFDialog::*order;
+        std::uint8_t lxSFFDialog::*field;
+        int lxSFFDialog::*count;
+        int lxSFFDialog::*otherCount;
+        int index, limit;
+    };
+    static const Part kParts[] = {
+        {LXSFFId::kClientPart1, LXSFFId::kClientChars1, &lxSFFTabs::m_clientPart, &lxSFFTabs::m_clientChars,
+         &lxSFFDialog::m_clientOrder1, &lxSFFDialog::m_clientIptcField1, &lxSFFDialog::m_clientIptcChars1,
+         &lxSFFDialog::m_clientIptcChars2, 0, 31},
+        {LXSFFId::kClientPart2, LXSFFId::kClientChars2, &lxSFFTabs::m_clientPart, &lxSFFTabs::m_clientChars,
+         &lxSFFDialog::m_clientOrder2, &lxSFFDialog::m_clientIptcField2, &lxSFFDialog::m_clientIptcChars2,
+         &lxSFFDialog::m_clientIptcChars1, 1, 31},
+        {LXSFFId::kFilePart1, LXSFFId::kFileChars1, &lxSFFTabs::m_filePart, &lxSFFTabs::m_fileChars,
+         &lxSFFDialog::m_fileNameOrder1, &lxSFFDialog::m_fileNameIptcField1, &lxSFFDialog::m_fileNameIptcChars1,
+         &lxSFFDialog::m_fileNameIptcChars2, 0, 59},
+        {LXSFFId::kFilePart2, LXSFFId::kFileChars2, &lxSFFTabs::m_filePart, &lxSFFTabs::m_fileChars,
+         &lxSFFDialog::m_fileNameOrder2, &lxSFFDialog::m_fileNameIptcField2, &lxSFFDialog::m_fileNameIptcChars2,
+         &lxSFFDialog::m_fileNameIptcChars1, 1, 59},
+    };
+    for (const Part& p : kParts) {
+        if (id == p.choiceId) {
+            wxChoice* choice = ((*m_tabs).*p.choices)[p.index];
+            this->*p.order = static_cast<std::uint8_t>(choice->GetSelection() + 1);
+            wxGetApp().GetCustomFieldIndex(this->*p.order, this->*p.field);
+            return true;
+        }
+        if (id == p.charsId) {
+            wxTextCtrl* field = ((*m_tabs).*p.chars)[p.index];
+            // An emptied field stays empty while the user types; the copy keeps its count.
+            if (m_fillingChars || field->GetValue().empty())
+                return true;
+            m_fillingChars = 1;
+            this->*p.count = GetTextInt(field, 0, std::max(0, p.limit - this->*p.otherCount));
+            m_fillingChars = 0;
+            return true;
+        }
     }
+    return false;
+}
+
+bool lxSFFDialog::ChangeFileName(int id)
+{
+    lxSFFTabs& t = *m_tabs;
+    switch (id) {
     case LXSFFId::kIptcDialog:
         // The end code does not matter here: this dialog reads nothing back from File Info.
         LXRunFileInfoDialog(this, 1);
-        break;
+        return true;
     case LXSFFId::kFileName:
         if (!m_fillingFileName) {
             m_fillingFileName = 1;
@@ -947,86 +1040,75 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
             m_fileName = Cut(text, 63);
             m_fillingFileName = 0;
         }
-        break;
+        return true;
     case LXSFFId::kFileNameIptc:
-        m_fileNameFromIptc = checked(t.m_fileNameIptc);
+        m_fileNameFromIptc = Checked(t.m_fileNameIptc);
         UpdateFileNameIptc();
-        break;
-    case LXSFFId::kFileNumber:
-        if (!m_fillingNumber) {
-            m_fillingNumber = 1;
-            ReadCounter();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool lxSFFDialog::ChangeFileNumber(int id)
+{
+    if (id != LXSFFId::kFileNumber && id != LXSFFId::kAlpha && id != LXSFFId::kDigits)
+        return false;
+    if (m_fillingNumber)
+        return true;
+    lxSFFTabs& t = *m_tabs;
+    m_fillingNumber = 1;
+    if (id == LXSFFId::kAlpha) {
+        m_fileNumberAlpha = Checked(t.m_alpha);
+        UpdateFileNumber();
+        m_fillingNumber = 0;
+        return true;
+    }
+    if (id == LXSFFId::kDigits && !m_fileNumberAlpha && !m_readingDigits) {
+        const wxString digits = t.m_digitsText->GetValue();
+        if (!digits.empty() && !digits.IsNumber()) {
+            // Not a number: the field shows the digits as they were, the counter keeps its
+            // value, and the user is told why.
+            t.m_digitsText->ChangeValue(wxString::Format("%d", m_fileNumberDigits));
+            t.m_digitsText->SetInsertionPointEnd();
             m_fillingNumber = 0;
+            LXMessageBox("Digits takes a number from 2 to 5.", "File Number", wxOK | wxICON_INFORMATION, this);
+            return true;
         }
-        break;
-    case LXSFFId::kResetOnNewName:
-        m_resetOnNewName = checked(t.m_resetOnNewName);
-        break;
-    case LXSFFId::kAlpha:
-        if (!m_fillingNumber) {
-            m_fillingNumber = 1;
-            m_fileNumberAlpha = checked(t.m_alpha);
-            UpdateFileNumber();
-            m_fillingNumber = 0;
+        if (!digits.empty()) {
+            m_readingDigits = 1;
+            m_fileNumberDigits = static_cast<std::int16_t>(GetTextInt(t.m_digitsText, 2, 5));
+            m_readingDigits = 0;
         }
-        break;
-    case LXSFFId::kDigits:
-        if (!m_fillingNumber) {
-            m_fillingNumber = 1;
-            const wxString digits = t.m_digitsText->GetValue();
-            if (!m_fileNumberAlpha && !m_readingDigits && !digits.empty() && !digits.IsNumber()) {
-                // Not a number: the field shows the digits as they were, the counter keeps its
-                // value, and the user is told why.
-                t.m_digitsText->ChangeValue(wxString::Format("%d", m_fileNumberDigits));
-                t.m_digitsText->SetInsertionPointEnd();
-                m_fillingNumber = 0;
-                LXMessageBox("Digits takes a number from 2 to 5.", "File Number", wxOK | wxICON_INFORMATION, this);
-                break;
-            }
-            if (!m_fileNumberAlpha && !m_readingDigits && !digits.empty()) {
-                m_readingDigits = 1;
-                m_fileNumberDigits = static_cast<std::int16_t>(GetTextInt(t.m_digitsText, 2, 5));
-                m_readingDigits = 0;
-            }
-            ReadCounter();
-            m_fillingNumber = 0;
-        }
-        break;
-    case LXSFFId::kCaptureTargets:
-        m_captureTargets = checked(t.m_captureTargets);
-        if (m_captureTargets && m_captureFlats) {
-            m_captureFlats = 0;
-            t.m_captureFlats->SetValue(false);
-            UpdateFlatsGroup();
-        }
-        UpdateTargetGroup();
-        RunGroupUpdates();
-        break;
-    case LXSFFId::kDevelopOnCapture:
-        m_developOnCapture = checked(t.m_developOnCapture);
-        break;
-    case LXSFFId::kMultispectralDisplay:
-        m_multispectralDisplay = checked(t.m_multispectralDisplay);
-        break;
+    }
+    ReadCounter();
+    m_fillingNumber = 0;
+    return true;
+}
+
+bool lxSFFDialog::ChangeCalibrate(int id)
+{
+    lxSFFTabs& t = *m_tabs;
+    switch (id) {
     case LXSFFId::kColorCalibration:
         m_colorCalibrationFile = t.m_colorCalibration->GetStringSelection();
-        break;
+        return true;
     case LXSFFId::kWhiteBalance:
-        m_whiteBalance = checked(t.m_whiteBalance);
+        m_whiteBalance = Checked(t.m_whiteBalance);
         UpdateWhiteBalance();
-        break;
+        return true;
     case LXSFFId::kWhiteBalanceFile:
         m_whiteBalanceFile = t.m_whiteBalanceFile->GetStringSelection();
-        break;
+        return true;
     case LXSFFId::kUseFilePrefix:
         // The name typed while the prefix was off is kept for when it is off again.
         if (!m_useFilePrefix)
             m_outputColorFile = t.m_outputFileText->GetValue();
-        m_useFilePrefix = checked(t.m_useFilePrefix);
+        m_useFilePrefix = Checked(t.m_useFilePrefix);
         UpdateOutputFileName();
-        break;
+        return true;
     case LXSFFId::kMultispectral16Bit:
-        m_multispectral16Bit = checked(t.m_multispectral16Bit);
+        m_multispectral16Bit = Checked(t.m_multispectral16Bit);
         if (m_multispectral16Bit) {
             m_outputJpegQuality = 0;
             t.m_outputQuality->SetSelection(0);
@@ -1037,7 +1119,7 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         }
         t.m_outputQuality->Refresh();
         Refresh();
-        break;
+        return true;
     case LXSFFId::kOutputFormat: {
         const bool jpeg = t.m_outputFormat->GetSelection() == 1;
         m_outputJpegQuality = jpeg ? 10 : 0;
@@ -1045,46 +1127,45 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         t.m_outputQuality->Enable(jpeg);
         t.m_outputQuality->Refresh();
         Refresh();
-        break;
+        return true;
     }
     case LXSFFId::kOutputColorSpace:
         m_outputColorSpace = static_cast<std::uint8_t>(std::max(0, t.m_outputColorSpace->GetSelection()));
-        break;
+        return true;
     case LXSFFId::kOutputQuality:
         m_outputJpegQuality = static_cast<std::uint8_t>(t.m_outputQuality->GetSelection() + 1);
-        break;
-    case LXSFFId::kTileSubFolder:
-        m_tileSubFolder = checked(t.m_tileSubFolder);
-        break;
-    case LXSFFId::kTileAppendToAutoFolder:
-        m_tileAppendToAutoFolder = checked(t.m_tileAppendToAutoFolder);
-        break;
-    case LXSFFId::kTileAppendToFileName:
-        m_tileAppendToFileName = checked(t.m_tileAppendToFileName);
-        break;
-    case LXSFFId::kTileSwapColRow:
-        m_tileSwapColRow = checked(t.m_tileSwapColRow);
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool lxSFFDialog::ChangeTileGrid(int id)
+{
+    lxSFFTabs& t = *m_tabs;
+    switch (id) {
     case LXSFFId::kTileRows:
     case LXSFFId::kTileColumns: {
-        wxChoice* choice = id == LXSFFId::kTileColumns ? t.m_tileColumns : t.m_tileRows;
-        const int item = choice->GetSelection();
+        const bool columns = id == LXSFFId::kTileColumns;
+        const int item = (columns ? t.m_tileColumns : t.m_tileRows)->GetSelection();
         if (item == wxNOT_FOUND)
-            break;
-        (id == LXSFFId::kTileColumns ? m_tileColumns : m_tileRows) = static_cast<std::uint8_t>(item + 1);
+            return true;
+        (columns ? m_tileColumns : m_tileRows) = static_cast<std::uint8_t>(item + 1);
         UpdateTileButtons();
-        break;
+        return true;
     }
-    case LXSFFId::kClearTiles:
+    case LXSFFId::kClearTiles: {
+        LXApp& app = wxGetApp();
         // The states are the preferences' own: clearing them stands even after Cancel.
         for (std::size_t i = 0; i < sizeof(app.m_tileStates) / sizeof(app.m_tileStates[0]); ++i)
             app.m_tileStates[i] = 0;
         m_tileColumn = 1;
         m_tileRow = 1;
         FillTilePage();
-        break;
+        return true;
+    }
     default:
-        break;
+        return false;
     }
 }
 

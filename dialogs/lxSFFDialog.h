@@ -209,6 +209,18 @@ public:
     wxString m_cameraSerial;
 
 private:
+    // The phases of OnControlChange, one per kind of control: each handles the ids of its own
+    // controls and returns whether the id was one of them.
+    bool StoreSwitch(int id);
+    bool ChangeFolderGroup(int id);
+    bool ChangeOutputFormat(int id);
+    bool ChangeClientFolder(int id);
+    bool ChangeNamePart(int id);
+    bool ChangeFileName(int id);
+    bool ChangeFileNumber(int id);
+    bool ChangeCalibrate(int id);
+    bool ChangeTileGrid(int id);
+
     void RunGroupUpdates();
     void RunFullUpdate();
     void OnLevel(wxCommandEvent& event, int firstId, std::uint8_t (&levels)[3], void (lxSFFDialog::*update)());
