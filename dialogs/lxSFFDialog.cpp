@@ -1477,29 +1477,70 @@ void lxSFFDialog::ShowFolderScheme(wxChoice* const* L, std::uint8_t* code, std::
     }
 }
 
-void lxSFFDialog::UpdateCaptureGroup()
+// clang-format off
+const lxSFFDialog::FolderGroup lxSFFDialog::kFolderGroups[6] = {
+    // switch, levels, Autofolders box, level choices, first level id, updater,
+    // own code and name, refill level 1, daily, needs low-res mode, follows CAPTURE, edition-2 scheme
+    {&lxSFFDialog::m_captureAutoFolders, &lxSFFDialog::m_captureSubFolders, &lxSFFTabs::m_captureAuto,
+     &lxSFFTabs::m_captureLevels, LXSFFId::kCaptureLevel1, &lxSFFDialog::UpdateCaptureGroup,
+     3, &LXApp::m_rawFolderName, false, true, false, false, 1, {1, 3, 0}},
+    {&lxSFFDialog::m_flatsAutoFolders, &lxSFFDialog::m_flatsSubFolders, &lxSFFTabs::m_flatsAuto,
+     &lxSFFTabs::m_flatsLevels, LXSFFId::kFlatsLevel1, &lxSFFDialog::UpdateFlatsGroup,
+     6, &LXApp::m_flatsFolderName, false, true, false, true, 0, {0, 0, 0}},
+    {&lxSFFDialog::m_flattenedAutoFolders, &lxSFFDialog::m_flattenedSubFolders, &lxSFFTabs::m_flattenedAuto,
+     &lxSFFTabs::m_flattenedLevels, LXSFFId::kFlattenedLevel1, &lxSFFDialog::UpdateFlattenedGroup,
+     7, &LXApp::m_flattenedFolderName, true, false, false, true, 1, {1, 7, 0}},
+    {&lxSFFDialog::m_processedAutoFolders, &lxSFFDialog::m_processedSubFolders, &lxSFFTabs::m_processedAuto,
+     &lxSFFTabs::m_processedLevels, LXSFFId::kProcessedLevel1, &lxSFFDialog::UpdateProcessedGroup,
+     5, &LXApp::m_processedFolderName, true, true, false, true, 1, {1, 5, 0}},
+    {&lxSFFDialog::m_lowResAutoFolders, &lxSFFDialog::m_lowResSubFolders, &lxSFFTabs::m_lowResAuto,
+     &lxSFFTabs::m_lowResLevels, LXSFFId::kLowResLevel1, &lxSFFDialog::UpdateLowResGroup,
+     4, &LXApp::m_lowresFolderName, false, true, true, true, 1, {1, 4, 0}},
+    {&lxSFFDialog::m_targetAutoFolders, &lxSFFDialog::m_targetSubFolders, &lxSFFTabs::m_targetAuto,
+     &lxSFFTabs::m_targetLevels, LXSFFId::kTargetLevel1, nullptr,
+     8, &LXApp::m_targetFolderName, false, true, false, false, 0, {3, 0, 0}},
+};
+// clang-format on
+
+// A group's levels while its Autofolders are on: level 1 refilled where the group asks for it,
+// then the scheme from level 1 down. Off: the three levels are hidden.
+void lxSFFDialog::ShowGroupLevels(const FolderGroup& group, bool on)
 {
-    const LXApp& app = wxGetApp();
-    lxSFFTabs& t = *m_tabs;
-    wxChoice* const* L = t.m_captureLevels;
-    std::uint8_t* code = m_captureSubFolders;
-    m_fillingFileName = 1;
-    bool rawCase = false;
-    if (!m_captureAutoFolders) {
+    wxChoice* const* L = (*m_tabs).*group.choices;
+    if (!on) {
         for (int i = 0; i < 3; ++i)
             L[i]->Hide();
-    } else {
-        ShowFolderScheme(L, code, 3, app.m_rawFolderName);
-        rawCase = code[0] == 3;
+        return;
     }
-    if (!rawCase) {
-        t.m_fileNameIptc->Enable();
-        t.m_appendDateTime->Enable(!m_captureFlats);
-        t.m_fileNameText->ChangeValue(m_fileName);
-        t.m_fileNameText->Enable();
-    }
+    const LXApp& app = wxGetApp();
+    const wxString& own = app.*group.ownName;
+    if (group.refillFirstLevel)
+        FillChoice(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, own});
+    ShowFolderScheme(L, this->*group.levels, group.ownCode, own);
+}
+
+// The file-name controls a capture or flattened scheme gives back to the user; the caller holds
+// m_fillingFileName so that showing the name is not taken for typing.
+void lxSFFDialog::EnableFileNameControls()
+{
+    lxSFFTabs& t = *m_tabs;
+    t.m_fileNameIptc->Enable();
+    t.m_appendDateTime->Enable(!m_captureFlats);
+    t.m_fileNameText->ChangeValue(m_fileName);
+    t.m_fileNameText->Enable();
+}
+
+void lxSFFDialog::UpdateCaptureGroup()
+{
+    const FolderGroup& group = kFolderGroups[kCaptureGroup];
+    m_fillingFileName = 1;
+    ShowGroupLevels(group, m_captureAutoFolders != 0);
+    // A scheme that starts with the raw folder leaves the file-name controls as they are.
+    const bool rawFirst = m_captureAutoFolders && m_captureSubFolders[0] == group.ownCode;
+    if (!rawFirst)
+        EnableFileNameControls();
     m_fillingFileName = 0;
-    t.m_captureBox->Refresh();
+    m_tabs->m_captureBox->Refresh();
 }
 
 // "Append date / time to file name" stays disabled while flats are captured: flats are named by
@@ -1537,39 +1578,19 @@ void lxSFFDialog::UpdateFlatsGroup()
 
 void lxSFFDialog::UpdateFlattenedGroup()
 {
-    const LXApp& app = wxGetApp();
-    lxSFFTabs& t = *m_tabs;
-    wxChoice* const* L = t.m_flattenedLevels;
-    std::uint8_t* code = m_flattenedSubFolders;
-    if (!m_flattenedAutoFolders) {
-        for (int i = 0; i < 3; ++i)
-            L[i]->Hide();
+    ShowGroupLevels(kFolderGroups[kFlattenedGroup], m_flattenedAutoFolders != 0);
+    if (!m_flattenedAutoFolders)
         return;
-    }
-    FillChoice(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_flattenedFolderName});
-    ShowFolderScheme(L, code, 7, app.m_flattenedFolderName);
     m_fillingFileName = 1;
-    t.m_fileNameIptc->Enable();
-    t.m_appendDateTime->Enable(!m_captureFlats);
-    t.m_fileNameText->ChangeValue(m_fileName);
-    t.m_fileNameText->Enable();
+    EnableFileNameControls();
     m_fillingFileName = 0;
-    t.m_flattenedBox->Refresh();
+    m_tabs->m_flattenedBox->Refresh();
 }
 
 void lxSFFDialog::UpdateProcessedGroup()
 {
-    const LXApp& app = wxGetApp();
     lxSFFTabs& t = *m_tabs;
-    wxChoice* const* L = t.m_processedLevels;
-    std::uint8_t* code = m_processedSubFolders;
-    if (!m_processedAutoFolders) {
-        for (int i = 0; i < 3; ++i)
-            L[i]->Hide();
-    } else {
-        FillChoice(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_processedFolderName});
-        ShowFolderScheme(L, code, 5, app.m_processedFolderName);
-    }
+    ShowGroupLevels(kFolderGroups[kProcessedGroup], m_processedAutoFolders != 0);
     ShowInSetup(t.m_processedFormat, true, m_mode);
     ShowInSetup(t.m_processedQuality, m_processedJpegQuality >= 1, m_mode);
     t.m_pictureBox->Refresh();
@@ -1577,20 +1598,12 @@ void lxSFFDialog::UpdateProcessedGroup()
 
 void lxSFFDialog::UpdateLowResGroup()
 {
-    const LXApp& app = wxGetApp();
     lxSFFTabs& t = *m_tabs;
-    wxChoice* const* L = t.m_lowResLevels;
-    std::uint8_t* code = m_lowResSubFolders;
     const bool on = m_lowResMode > 0;
     for (wxWindow* w : {static_cast<wxWindow*>(t.m_lowResLabel), static_cast<wxWindow*>(t.m_lowResFolderText),
                         static_cast<wxWindow*>(t.m_lowResPicker), static_cast<wxWindow*>(t.m_lowResAuto)})
         ShowInSetup(w, on, m_mode);
-    if (on && m_lowResAutoFolders) {
-        ShowFolderScheme(L, code, 4, app.m_lowresFolderName);
-    } else {
-        for (int i = 0; i < 3; ++i)
-            L[i]->Hide();
-    }
+    ShowGroupLevels(kFolderGroups[kLowResGroup], on && m_lowResAutoFolders);
     ShowInSetup(t.m_lowResFormat, on, m_mode);
     ShowInSetup(t.m_lowResQuality, on && m_lowResJpegQuality >= 1, m_mode);
     t.m_lowResBox->Refresh();
@@ -1631,14 +1644,16 @@ void lxSFFDialog::UpdateTargetGroup()
 
 bool lxSFFDialog::ClientConditionHolds() const
 {
-    const auto uses = [](std::uint8_t on, const std::uint8_t (&levels)[3], int a, int b) {
-        return on && (levels[0] == a || levels[1] == a || levels[0] == b || levels[1] == b);
-    };
-    return uses(m_captureAutoFolders, m_captureSubFolders, 1, 1) || uses(m_flatsAutoFolders, m_flatsSubFolders, 1, 1) ||
-           uses(m_processedAutoFolders, m_processedSubFolders, 1, 1) ||
-           uses(m_flattenedAutoFolders, m_flattenedSubFolders, 1, 1) ||
-           (m_lowResMode > 0 && uses(m_lowResAutoFolders, m_lowResSubFolders, 1, 1)) ||
-           uses(m_targetAutoFolders, m_targetSubFolders, 1, 1);
+    return std::any_of(std::begin(kFolderGroups), std::end(kFolderGroups), [this](const FolderGroup& g) {
+        return (!g.needsLowResMode || m_lowResMode > 0) && GroupUsesLevel(g, 1);
+    });
+}
+
+// Whether a group's Autofolders are on with level 1 or 2 naming the code.
+bool lxSFFDialog::GroupUsesLevel(const FolderGroup& group, int code) const
+{
+    const std::uint8_t(&levels)[3] = this->*group.levels;
+    return this->*group.autoFolders && (levels[0] == code || levels[1] == code);
 }
 
 void lxSFFDialog::UpdateClientFolder()
@@ -1696,12 +1711,9 @@ void lxSFFDialog::UpdateClientFolder()
 void lxSFFDialog::UpdateDailyFolder()
 {
     lxSFFTabs& t = *m_tabs;
-    const auto daily = [](std::uint8_t on, const std::uint8_t (&levels)[3]) {
-        return on && (levels[0] == 2 || levels[1] == 2);
-    };
-    const bool on = daily(m_captureAutoFolders, m_captureSubFolders) || daily(m_flatsAutoFolders, m_flatsSubFolders) ||
-                    daily(m_processedAutoFolders, m_processedSubFolders) ||
-                    daily(m_lowResAutoFolders, m_lowResSubFolders) || daily(m_targetAutoFolders, m_targetSubFolders);
+    const bool on = std::any_of(std::begin(kFolderGroups), std::end(kFolderGroups), [this](const FolderGroup& g) {
+        return g.countsForDaily && GroupUsesLevel(g, 2);
+    });
     t.m_dailyLabel->Enable(on);
     t.m_dailyText->Enable(on);
     t.m_today->Enable(on);
@@ -1807,44 +1819,44 @@ void lxSFFDialog::OnTileButton(wxCommandEvent& event)
 
 // ---- Level choices, "Today", client selection, "Auto to all" ------------------------------
 
-void lxSFFDialog::OnLevel(wxCommandEvent& event, int firstId, std::uint8_t (&levels)[3],
-                          void (lxSFFDialog::*update)())
+void lxSFFDialog::OnLevel(wxCommandEvent& event, const FolderGroup& group)
 {
-    if (m_initialising)
+    if (m_initialising || m_tabs == nullptr)
         return;
-    const int level = event.GetId() - firstId;
-    auto* choice = dynamic_cast<wxChoice*>(FindWindow(event.GetId()));
-    if (choice == nullptr || level < 0 || level > 2)
+    const int level = event.GetId() - group.firstLevelId;
+    if (level < 0 || level > 2)
         return;
-    levels[level] = static_cast<std::uint8_t>(FolderSchemeCode(choice->GetStringSelection()));
-    (this->*update)();
+    wxChoice* choice = ((*m_tabs).*group.choices)[level];
+    (this->*group.levels)[level] = static_cast<std::uint8_t>(FolderSchemeCode(choice->GetStringSelection()));
+    if (group.update != nullptr)
+        (this->*group.update)();
     UpdateDailyFolder();
     UpdateClientFolder();
 }
 
 void lxSFFDialog::OnCaptureLevel(wxCommandEvent& event)
 {
-    OnLevel(event, LXSFFId::kCaptureLevel1, m_captureSubFolders, &lxSFFDialog::UpdateCaptureGroup);
+    OnLevel(event, kFolderGroups[kCaptureGroup]);
 }
 
 void lxSFFDialog::OnFlatsLevel(wxCommandEvent& event)
 {
-    OnLevel(event, LXSFFId::kFlatsLevel1, m_flatsSubFolders, &lxSFFDialog::UpdateFlatsGroup);
+    OnLevel(event, kFolderGroups[kFlatsGroup]);
 }
 
 void lxSFFDialog::OnFlattenedLevel(wxCommandEvent& event)
 {
-    OnLevel(event, LXSFFId::kFlattenedLevel1, m_flattenedSubFolders, &lxSFFDialog::UpdateFlattenedGroup);
+    OnLevel(event, kFolderGroups[kFlattenedGroup]);
 }
 
 void lxSFFDialog::OnProcessedLevel(wxCommandEvent& event)
 {
-    OnLevel(event, LXSFFId::kProcessedLevel1, m_processedSubFolders, &lxSFFDialog::UpdateProcessedGroup);
+    OnLevel(event, kFolderGroups[kProcessedGroup]);
 }
 
 void lxSFFDialog::OnLowResLevel(wxCommandEvent& event)
 {
-    OnLevel(event, LXSFFId::kLowResLevel1, m_lowResSubFolders, &lxSFFDialog::UpdateLowResGroup);
+    OnLevel(event, kFolderGroups[kLowResGroup]);
 }
 
 void lxSFFDialog::OnToday(wxCommandEvent&)
@@ -1883,20 +1895,22 @@ void lxSFFDialog::OnAutoToAll(wxCommandEvent&)
 
 void lxSFFDialog::CopyCaptureScheme()
 {
-    m_flatsAutoFolders = m_flattenedAutoFolders = m_processedAutoFolders = m_lowResAutoFolders = m_captureAutoFolders;
-    if (m_tabs != nullptr)
-        for (wxCheckBox* box : {m_tabs->m_flatsAuto, m_tabs->m_flattenedAuto, m_tabs->m_processedAuto, m_tabs->m_lowResAuto})
-            box->SetValue(m_captureAutoFolders != 0);
-    for (int i = 0; i < 3; ++i) {
-        const int code = m_captureSubFolders[i];
-        if (code > 3)
+    const FolderGroup& capture = kFolderGroups[kCaptureGroup];
+    for (const FolderGroup& g : kFolderGroups) {
+        if (!g.followsCaptureSwitch)
             continue;
-        const bool own = code == 3;
-        m_flatsSubFolders[i] = own ? 6 : code;
-        m_flattenedSubFolders[i] = own ? 7 : code;
-        m_processedSubFolders[i] = own ? 5 : code;
-        m_lowResSubFolders[i] = own ? 4 : code;
-        m_targetSubFolders[i] = own ? 8 : code;
+        this->*g.autoFolders = m_captureAutoFolders;
+        if (m_tabs != nullptr)
+            ((*m_tabs).*g.autoBox)->SetValue(m_captureAutoFolders != 0);
+    }
+    // "None", "Client" and "Daily" are copied as they are; the raw folder becomes each group's own.
+    for (int i = 0; i < 3; ++i) {
+        const std::uint8_t code = m_captureSubFolders[i];
+        if (code > capture.ownCode)
+            continue;
+        for (const FolderGroup& g : kFolderGroups)
+            if (&g != &capture)
+                (this->*g.levels)[i] = code == capture.ownCode ? g.ownCode : code;
     }
 }
 
@@ -1918,17 +1932,10 @@ void lxSFFDialog::ApplyFixedScheme()
     m_flattenOnCapture = 1;
     m_flatsFolderBase = flats;
     m_captureFolderBase = m_flattenedFolderBase = m_processedFolderBase = m_lowResFolderBase = capture;
-    m_captureAutoFolders = 1;
-    m_flatsAutoFolders = 0;
-    m_flattenedAutoFolders = 1;
-    m_processedAutoFolders = 1;
-    m_lowResAutoFolders = 1;
-    m_targetAutoFolders = 0;
-    const std::uint8_t schemes[6][3] = {{1, 3, 0}, {0, 0, 0}, {1, 7, 0}, {1, 5, 0}, {1, 4, 0}, {3, 0, 0}};
-    std::uint8_t* groups[6] = {m_captureSubFolders, m_flatsSubFolders, m_flattenedSubFolders, m_processedSubFolders,
-                               m_lowResSubFolders, m_targetSubFolders};
-    for (int g = 0; g < 6; ++g)
-        std::copy(schemes[g], schemes[g] + 3, groups[g]);
+    for (const FolderGroup& g : kFolderGroups) {
+        this->*g.autoFolders = g.fixedAuto;
+        std::copy(std::begin(g.fixedScheme), std::end(g.fixedScheme), this->*g.levels);
+    }
     m_tileAppendToFileName = m_tileSubFolder = m_tileAppendToAutoFolder = m_tileSwapColRow = 0;
     m_tileColumns = m_tileRows = m_tileColumn = m_tileRow = 1;
     m_developOnCapture = 1;
@@ -1945,11 +1952,9 @@ void lxSFFDialog::ApplyFixedScheme()
     ShowFolder(t.m_flattenedFolderText, m_flattenedFolderBase);
     ShowFolder(t.m_processedFolderText, m_processedFolderBase);
     ShowFolder(t.m_lowResFolderText, m_lowResFolderBase);
-    t.m_captureAuto->SetValue(true);
-    t.m_flatsAuto->SetValue(false);
-    t.m_flattenedAuto->SetValue(true);
-    t.m_processedAuto->SetValue(true);
-    t.m_lowResAuto->SetValue(true);
+    for (const FolderGroup& g : kFolderGroups)
+        if (&g != &kFolderGroups[kTargetGroup])
+            (t.*g.autoBox)->SetValue(g.fixedAuto != 0);
 }
 
 // ---- Pickers ------------------------------------------------------------------------------
@@ -2277,15 +2282,7 @@ void lxSFFDialog::OnTargetLevel(wxCommandEvent& event)
 {
     // The levels are fixed while target capture is on; a choice reaching here changes nothing
     // but keeps the copy on the item shown.
-    if (m_initialising || m_tabs == nullptr)
-        return;
-    const int level = event.GetId() - LXSFFId::kTargetLevel1;
-    if (level < 0 || level > 2)
-        return;
-    auto* choice = m_tabs->m_targetLevels[level];
-    m_targetSubFolders[level] = static_cast<std::uint8_t>(FolderSchemeCode(choice->GetStringSelection()));
-    UpdateDailyFolder();
-    UpdateClientFolder();
+    OnLevel(event, kFolderGroups[kTargetGroup]);
 }
 
 void lxSFFDialog::OnWavelengthToggled(wxCommandEvent& event)
