@@ -832,12 +832,16 @@ bool lxSFFDialog::StoreSwitch(int id)
 bool lxSFFDialog::ChangeFolderGroup(int id)
 {
     lxSFFTabs& t = *m_tabs;
+    // A group's Autofolders box (the target group's is set by the program only).
+    for (const FolderGroup& g : kFolderGroups) {
+        if (id == g.autoId && g.update != nullptr) {
+            this->*g.autoFolders = Checked(t.*g.autoBox);
+            (this->*g.update)();
+            RunGroupUpdates();
+            return true;
+        }
+    }
     switch (id) {
-    case LXSFFId::kCaptureAuto:
-        m_captureAutoFolders = Checked(t.m_captureAuto);
-        UpdateCaptureGroup();
-        RunGroupUpdates();
-        return true;
     case LXSFFId::kCaptureFlats:
         m_captureFlats = Checked(t.m_captureFlats);
         if (m_captureFlats && m_captureTargets) {
@@ -847,24 +851,9 @@ bool lxSFFDialog::ChangeFolderGroup(int id)
         UpdateFlatsGroup();
         RunGroupUpdates();
         return true;
-    case LXSFFId::kFlatsAuto:
-        m_flatsAutoFolders = Checked(t.m_flatsAuto);
-        UpdateFlatsGroup();
-        RunGroupUpdates();
-        return true;
     case LXSFFId::kFlattenOnCapture:
         m_flattenOnCapture = Checked(t.m_flattenOnCapture);
         UpdateFlattenedGroup();
-        RunGroupUpdates();
-        return true;
-    case LXSFFId::kFlattenedAuto:
-        m_flattenedAutoFolders = Checked(t.m_flattenedAuto);
-        UpdateFlattenedGroup();
-        RunGroupUpdates();
-        return true;
-    case LXSFFId::kProcessedAuto:
-        m_processedAutoFolders = Checked(t.m_processedAuto);
-        UpdateProcessedGroup();
         RunGroupUpdates();
         return true;
     case LXSFFId::kProcessOnCapture:
@@ -886,11 +875,6 @@ bool lxSFFDialog::ChangeFolderGroup(int id)
         return true;
     case LXSFFId::kLowResMode:
         m_lowResMode = static_cast<std::uint8_t>(std::max(0, t.m_lowResMode->GetSelection()));
-        UpdateLowResGroup();
-        RunGroupUpdates();
-        return true;
-    case LXSFFId::kLowResAuto:
-        m_lowResAutoFolders = Checked(t.m_lowResAuto);
         UpdateLowResGroup();
         RunGroupUpdates();
         return true;
@@ -1479,25 +1463,31 @@ void lxSFFDialog::ShowFolderScheme(wxChoice* const* L, std::uint8_t* code, std::
 
 // clang-format off
 const lxSFFDialog::FolderGroup lxSFFDialog::kFolderGroups[6] = {
-    // switch, levels, Autofolders box, level choices, first level id, updater,
+    // switch, levels, Autofolders box and its id, level choices, first level id, updater,
     // own code and name, refill level 1, daily, needs low-res mode, follows CAPTURE, edition-2 scheme
     {&lxSFFDialog::m_captureAutoFolders, &lxSFFDialog::m_captureSubFolders, &lxSFFTabs::m_captureAuto,
-     &lxSFFTabs::m_captureLevels, LXSFFId::kCaptureLevel1, &lxSFFDialog::UpdateCaptureGroup,
+     LXSFFId::kCaptureAuto, &lxSFFTabs::m_captureLevels, LXSFFId::kCaptureLevel1,
+     &lxSFFDialog::UpdateCaptureGroup,
      3, &LXApp::m_rawFolderName, false, true, false, false, 1, {1, 3, 0}},
     {&lxSFFDialog::m_flatsAutoFolders, &lxSFFDialog::m_flatsSubFolders, &lxSFFTabs::m_flatsAuto,
-     &lxSFFTabs::m_flatsLevels, LXSFFId::kFlatsLevel1, &lxSFFDialog::UpdateFlatsGroup,
+     LXSFFId::kFlatsAuto, &lxSFFTabs::m_flatsLevels, LXSFFId::kFlatsLevel1,
+     &lxSFFDialog::UpdateFlatsGroup,
      6, &LXApp::m_flatsFolderName, false, true, false, true, 0, {0, 0, 0}},
     {&lxSFFDialog::m_flattenedAutoFolders, &lxSFFDialog::m_flattenedSubFolders, &lxSFFTabs::m_flattenedAuto,
-     &lxSFFTabs::m_flattenedLevels, LXSFFId::kFlattenedLevel1, &lxSFFDialog::UpdateFlattenedGroup,
+     LXSFFId::kFlattenedAuto, &lxSFFTabs::m_flattenedLevels, LXSFFId::kFlattenedLevel1,
+     &lxSFFDialog::UpdateFlattenedGroup,
      7, &LXApp::m_flattenedFolderName, true, false, false, true, 1, {1, 7, 0}},
     {&lxSFFDialog::m_processedAutoFolders, &lxSFFDialog::m_processedSubFolders, &lxSFFTabs::m_processedAuto,
-     &lxSFFTabs::m_processedLevels, LXSFFId::kProcessedLevel1, &lxSFFDialog::UpdateProcessedGroup,
+     LXSFFId::kProcessedAuto, &lxSFFTabs::m_processedLevels, LXSFFId::kProcessedLevel1,
+     &lxSFFDialog::UpdateProcessedGroup,
      5, &LXApp::m_processedFolderName, true, true, false, true, 1, {1, 5, 0}},
     {&lxSFFDialog::m_lowResAutoFolders, &lxSFFDialog::m_lowResSubFolders, &lxSFFTabs::m_lowResAuto,
-     &lxSFFTabs::m_lowResLevels, LXSFFId::kLowResLevel1, &lxSFFDialog::UpdateLowResGroup,
+     LXSFFId::kLowResAuto, &lxSFFTabs::m_lowResLevels, LXSFFId::kLowResLevel1,
+     &lxSFFDialog::UpdateLowResGroup,
      4, &LXApp::m_lowresFolderName, false, true, true, true, 1, {1, 4, 0}},
     {&lxSFFDialog::m_targetAutoFolders, &lxSFFDialog::m_targetSubFolders, &lxSFFTabs::m_targetAuto,
-     &lxSFFTabs::m_targetLevels, LXSFFId::kTargetLevel1, nullptr,
+     LXSFFId::kTargetAuto, &lxSFFTabs::m_targetLevels, LXSFFId::kTargetLevel1,
+     nullptr,
      8, &LXApp::m_targetFolderName, false, true, false, false, 0, {3, 0, 0}},
 };
 // clang-format on

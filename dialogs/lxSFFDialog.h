@@ -233,6 +233,7 @@ private:
         std::uint8_t lxSFFDialog::*autoFolders;
         std::uint8_t (lxSFFDialog::*levels)[3];
         wxCheckBox* lxSFFTabs::*autoBox;
+        int autoId;
         wxChoice* (lxSFFTabs::*choices)[3];
         int firstLevelId;
         // The group's updater after a level choice; none where the levels are fixed.
