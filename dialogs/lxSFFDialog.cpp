@@ -34,6 +34,7 @@
 #include "records/LXDates.h"
 #include "records/LXFileSettings.h"
 #include "app/LXTextFields.h"
+#include "dialogs/lxSFFIds.h"
 #include "dialogs/lxSFFTabs.h"
 #include "platform/LXNarrowText.h"
 #include "metadata/lxIPTCDialog.h"
@@ -42,67 +43,70 @@
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(lxSFFDialog, wxDialog)
-    EVT_BUTTON(8000, lxSFFDialog::OnOK)
-    EVT_CHECKBOX(8119, lxSFFDialog::OnControlChange)
-    EVT_BUTTON(8120, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8128, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8136, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8147, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8157, lxSFFDialog::OnSelectFolder)
-    EVT_CHECKBOX(8122, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8127, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8130, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8135, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8138, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8142, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8143, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8145, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8146, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8149, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8150, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8159, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8176, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8182, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8183, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8123, 8125, wxEVT_CHOICE, lxSFFDialog::OnCaptureLevel)
-    EVT_COMMAND_RANGE(8131, 8133, wxEVT_CHOICE, lxSFFDialog::OnFlatsLevel)
-    EVT_COMMAND_RANGE(8139, 8141, wxEVT_CHOICE, lxSFFDialog::OnFlattenedLevel)
-    EVT_COMMAND_RANGE(8151, 8153, wxEVT_CHOICE, lxSFFDialog::OnProcessedLevel)
-    EVT_COMMAND_RANGE(8160, 8162, wxEVT_CHOICE, lxSFFDialog::OnLowResLevel)
-    EVT_BUTTON(8126, lxSFFDialog::OnAutoToAll)
-    EVT_COMMAND_RANGE(8154, 8156, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8163, 8164, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_CHOICE(8166, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8168, 8169, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8177, 8178, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_TEXT(8144, lxSFFDialog::OnControlChange)
-    EVT_TEXT(8165, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8170, 8171, wxEVT_TEXT, lxSFFDialog::OnControlChange)
-    EVT_TEXT(8174, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8179, 8181, wxEVT_TEXT, lxSFFDialog::OnControlChange)
-    EVT_TEXT(8184, lxSFFDialog::OnControlChange)
-    EVT_COMBOBOX(8165, lxSFFDialog::OnClientSelected)
-    EVT_BUTTON(8167, lxSFFDialog::OnImportFile)
-    EVT_BUTTON(8172, lxSFFDialog::OnControlChange)
-    EVT_BUTTON(8173, lxSFFDialog::OnToday)
-    EVT_COMMAND_RANGE(8011, 8118, wxEVT_BUTTON, lxSFFDialog::OnTileButton)
-    EVT_COMMAND_RANGE(8004, 8007, wxEVT_CHECKBOX, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8008, 8009, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_BUTTON(8010, lxSFFDialog::OnControlChange)
-    EVT_CHOICE(8185, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8186, lxSFFDialog::OnControlChange)
-    EVT_CHOICE(8188, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8189, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8196, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8197, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8200, lxSFFDialog::OnControlChange)
-    EVT_CHECKBOX(8201, lxSFFDialog::OnControlChange)
-    EVT_COMMAND_RANGE(8202, 8204, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
-    EVT_BUTTON(8187, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8194, lxSFFDialog::OnSelectFolder)
-    EVT_BUTTON(8199, lxSFFDialog::OnSelectFolder)
-    EVT_COMMAND_RANGE(8191, 8193, wxEVT_CHOICE, lxSFFDialog::OnTargetLevel)
-    EVT_CHECKLISTBOX(8195, lxSFFDialog::OnWavelengthToggled)
+    EVT_BUTTON(LXSFFId::kOk, lxSFFDialog::OnOK)
+    EVT_CHECKBOX(LXSFFId::kCompress, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(LXSFFId::kCapturePicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kFlatsPicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kFlattenedPicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kProcessedPicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kLowResPicker, lxSFFDialog::OnSelectFolder)
+    EVT_CHECKBOX(LXSFFId::kCaptureAuto, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kCaptureFlats, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kFlatsAuto, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kFlattenOnCapture, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kFlattenedAuto, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kMsb, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kSpectralReflectance, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kProcessedAuto, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kProcessed16Bit, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kProcessOnCapture, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kProcessFlattened, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kLowResAuto, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kFileNameIptc, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kResetOnNewName, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kAlpha, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kCaptureLevel1, LXSFFId::kCaptureLevel3, wxEVT_CHOICE, lxSFFDialog::OnCaptureLevel)
+    EVT_COMMAND_RANGE(LXSFFId::kFlatsLevel1, LXSFFId::kFlatsLevel3, wxEVT_CHOICE, lxSFFDialog::OnFlatsLevel)
+    EVT_COMMAND_RANGE(LXSFFId::kFlattenedLevel1, LXSFFId::kFlattenedLevel3, wxEVT_CHOICE, lxSFFDialog::OnFlattenedLevel)
+    EVT_COMMAND_RANGE(LXSFFId::kProcessedLevel1, LXSFFId::kProcessedLevel3, wxEVT_CHOICE, lxSFFDialog::OnProcessedLevel)
+    EVT_COMMAND_RANGE(LXSFFId::kLowResLevel1, LXSFFId::kLowResLevel3, wxEVT_CHOICE, lxSFFDialog::OnLowResLevel)
+    EVT_BUTTON(LXSFFId::kAutoToAll, lxSFFDialog::OnAutoToAll)
+    EVT_CHOICE(LXSFFId::kProcessedFormat, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(LXSFFId::kProcessedQuality, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(LXSFFId::kLowResMode, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kLowResFormat, LXSFFId::kLowResQuality, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(LXSFFId::kClientMode, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kClientPart1, LXSFFId::kClientPart2, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kFilePart1, LXSFFId::kFilePart2, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_TEXT(LXSFFId::kReflectance, lxSFFDialog::OnControlChange)
+    EVT_TEXT(LXSFFId::kClient, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kClientChars1, LXSFFId::kClientChars2, wxEVT_TEXT, lxSFFDialog::OnControlChange)
+    EVT_TEXT(LXSFFId::kFileName, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kFileChars1, LXSFFId::kFileChars2, wxEVT_TEXT, lxSFFDialog::OnControlChange)
+    EVT_TEXT(LXSFFId::kFileNumber, lxSFFDialog::OnControlChange)
+    EVT_TEXT(LXSFFId::kDigits, lxSFFDialog::OnControlChange)
+    EVT_COMBOBOX(LXSFFId::kClient, lxSFFDialog::OnClientSelected)
+    EVT_BUTTON(LXSFFId::kImportPicker, lxSFFDialog::OnImportFile)
+    EVT_BUTTON(LXSFFId::kIptcDialog, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(LXSFFId::kToday, lxSFFDialog::OnToday)
+    EVT_COMMAND_RANGE(LXSFFId::kFirstTile, LXSFFId::kLastTile, wxEVT_BUTTON, lxSFFDialog::OnTileButton)
+    EVT_COMMAND_RANGE(LXSFFId::kTileSubFolder, LXSFFId::kTileSwapColRow, wxEVT_CHECKBOX, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kTileRows, LXSFFId::kTileColumns, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(LXSFFId::kClearTiles, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(LXSFFId::kColorCalibration, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kWhiteBalance, lxSFFDialog::OnControlChange)
+    EVT_CHOICE(LXSFFId::kWhiteBalanceFile, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kCaptureTargets, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kDevelopOnCapture, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kMultispectralDisplay, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kUseFilePrefix, lxSFFDialog::OnControlChange)
+    EVT_CHECKBOX(LXSFFId::kMultispectral16Bit, lxSFFDialog::OnControlChange)
+    EVT_COMMAND_RANGE(LXSFFId::kOutputFormat, LXSFFId::kOutputQuality, wxEVT_CHOICE, lxSFFDialog::OnControlChange)
+    EVT_BUTTON(LXSFFId::kWhiteBalancePicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kTargetPicker, lxSFFDialog::OnSelectFolder)
+    EVT_BUTTON(LXSFFId::kColorFolderPicker, lxSFFDialog::OnSelectFolder)
+    EVT_COMMAND_RANGE(LXSFFId::kTargetLevel1, LXSFFId::kTargetLevel3, wxEVT_CHOICE, lxSFFDialog::OnTargetLevel)
+    EVT_CHECKLISTBOX(LXSFFId::kWavelengths, lxSFFDialog::OnWavelengthToggled)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -135,6 +139,11 @@ wxString LoadBase(const char* field, std::size_t size, bool create)
 wxString Cut(const wxString& text, std::size_t chars)
 {
     return LXCutToField(text, chars, chars);
+}
+
+std::uint8_t Checked(const wxCheckBox* box)
+{
+    return box->GetValue() ? 1 : 0;
 }
 
 std::int8_t Signed(std::uint8_t byte)
@@ -259,7 +268,7 @@ bool lxSFFDialog::CreateControls()
         w->SetBackgroundColour(app.m_pageColour);
         w->SetForegroundColour(app.m_textColour);
     };
-    m_okButton = new wxButton(this, 8000, m_mode == 2 ? "Develop Multispectral" : "OK", wxPoint(10, 10),
+    m_okButton = new wxButton(this, LXSFFId::kOk, m_mode == 2 ? "Develop Multispectral" : "OK", wxPoint(10, 10),
                               wxSize(140, -1));
     m_cancelButton = new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(160, 10), wxSize(140, -1));
     m_diskWarning = new wxCheckBox(this, wxID_ANY, "Display warning if free disk space less than:", wxPoint(320, 14),
@@ -772,107 +781,157 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
 {
     if (m_initialising || m_tabs == nullptr)
         return;
-    LXApp& app = wxGetApp();
-    lxSFFTabs& t = *m_tabs;
     const int id = event.GetId();
-    const auto checked = [&](wxCheckBox* box) -> std::uint8_t { return box->GetValue() ? 1 : 0; };
+    // Each phase takes the ids of its own controls and leaves the others to the next.
+    using Phase = bool (lxSFFDialog::*)(int);
+    static constexpr Phase kPhases[] = {&lxSFFDialog::StoreSwitch,      &lxSFFDialog::ChangeFolderGroup,
+                                        &lxSFFDialog::ChangeOutputFormat, &lxSFFDialog::ChangeClientFolder,
+                                        &lxSFFDialog::ChangeNamePart,   &lxSFFDialog::ChangeFileName,
+                                        &lxSFFDialog::ChangeFileNumber, &lxSFFDialog::ChangeCalibrate,
+                                        &lxSFFDialog::ChangeTileGrid};
+    for (Phase phase : kPhases)
+        if ((this->*phase)(id))
+            return;
+}
+
+bool lxSFFDialog::StoreSwitch(int id)
+{
+    // The check boxes whose state the copy takes and nothing else follows from.
+    struct Switch {
+        int id;
+        std::uint8_t lxSFFDialog::*value;
+        wxCheckBox* lxSFFTabs::*box;
+    };
+    static const Switch kSwitches[] = {
+        {LXSFFId::kCompress, &lxSFFDialog::m_compress, &lxSFFTabs::m_compress},
+        {LXSFFId::kMsb, &lxSFFDialog::m_flatsMsb, &lxSFFTabs::m_msb},
+        {LXSFFId::kSpectralReflectance, &lxSFFDialog::m_spectralReflectance, &lxSFFTabs::m_spectralReflectance},
+        {LXSFFId::kProcessed16Bit, &lxSFFDialog::m_processed16Bit, &lxSFFTabs::m_processed16Bit},
+        {LXSFFId::kResetOnNewName, &lxSFFDialog::m_resetOnNewName, &lxSFFTabs::m_resetOnNewName},
+        {LXSFFId::kDevelopOnCapture, &lxSFFDialog::m_developOnCapture, &lxSFFTabs::m_developOnCapture},
+        {LXSFFId::kMultispectralDisplay, &lxSFFDialog::m_multispectralDisplay, &lxSFFTabs::m_multispectralDisplay},
+        {LXSFFId::kTileSubFolder, &lxSFFDialog::m_tileSubFolder, &lxSFFTabs::m_tileSubFolder},
+        {LXSFFId::kTileAppendToAutoFolder, &lxSFFDialog::m_tileAppendToAutoFolder,
+         &lxSFFTabs::m_tileAppendToAutoFolder},
+        {LXSFFId::kTileAppendToFileName, &lxSFFDialog::m_tileAppendToFileName, &lxSFFTabs::m_tileAppendToFileName},
+        {LXSFFId::kTileSwapColRow, &lxSFFDialog::m_tileSwapColRow, &lxSFFTabs::m_tileSwapColRow},
+    };
+    for (const Switch& s : kSwitches) {
+        if (s.id == id) {
+            this->*s.value = Checked((*m_tabs).*s.box);
+            return true;
+        }
+    }
+    if (id == LXSFFId::kReflectance) {
+        m_reflectance = GetTextDouble(m_tabs->m_reflectanceText, 1.0, 99.0, "%.2f");
+        return true;
+    }
+    return false;
+}
+
+bool lxSFFDialog::ChangeFolderGroup(int id)
+{
+    lxSFFTabs& t = *m_tabs;
+    // A group's Autofolders box (the target group's is set by the program only).
+    for (const FolderGroup& g : kFolderGroups) {
+        if (id == g.autoId && g.update != nullptr) {
+            this->*g.autoFolders = Checked(t.*g.autoBox);
+            (this->*g.update)();
+            RunGroupUpdates();
+            return true;
+        }
+    }
     switch (id) {
-    case 8119:
-        m_compress = checked(t.m_compress);
-        break;
-    case 8122:
-        m_captureAutoFolders = checked(t.m_captureAuto);
-        UpdateCaptureGroup();
-        RunGroupUpdates();
-        break;
-    case 8127:
-        m_captureFlats = checked(t.m_captureFlats);
+    case LXSFFId::kCaptureFlats:
+        m_captureFlats = Checked(t.m_captureFlats);
         if (m_captureFlats && m_captureTargets) {
             m_captureTargets = 0;
             UpdateTargetGroup();
         }
         UpdateFlatsGroup();
         RunGroupUpdates();
-        break;
-    case 8130:
-        m_flatsAutoFolders = checked(t.m_flatsAuto);
-        UpdateFlatsGroup();
-        RunGroupUpdates();
-        break;
-    case 8135:
-        m_flattenOnCapture = checked(t.m_flattenOnCapture);
+        return true;
+    case LXSFFId::kFlattenOnCapture:
+        m_flattenOnCapture = Checked(t.m_flattenOnCapture);
         UpdateFlattenedGroup();
         RunGroupUpdates();
-        break;
-    case 8138:
-        m_flattenedAutoFolders = checked(t.m_flattenedAuto);
-        UpdateFlattenedGroup();
-        RunGroupUpdates();
-        break;
-    case 8142:
-        m_flatsMsb = checked(t.m_msb);
-        break;
-    case 8143:
-        m_spectralReflectance = checked(t.m_spectralReflectance);
-        break;
-    case 8144:
-        m_reflectance = GetTextDouble(t.m_reflectanceText, 1.0, 99.0, "%.2f");
-        break;
-    case 8145:
-        m_processedAutoFolders = checked(t.m_processedAuto);
-        UpdateProcessedGroup();
-        RunGroupUpdates();
-        break;
-    case 8146:
-        m_processed16Bit = checked(t.m_processed16Bit);
-        break;
-    case 8149:
-        m_processOnCapture = checked(t.m_processOnCapture);
+        return true;
+    case LXSFFId::kProcessOnCapture:
+        m_processOnCapture = Checked(t.m_processOnCapture);
         if (m_processOnCapture) {
             m_processFlattened = 0;
             t.m_processFlattened->SetValue(false);
         }
         UpdateProcessedGroup();
         RunGroupUpdates();
-        break;
-    case 8150:
-        m_processFlattened = checked(t.m_processFlattened);
+        return true;
+    case LXSFFId::kProcessFlattened:
+        m_processFlattened = Checked(t.m_processFlattened);
         if (m_processFlattened) {
             m_processOnCapture = 0;
             t.m_processOnCapture->SetValue(false);
         }
         UpdateProcessedGroup();
-        break;
-    case 8154:
-    case 8163: {
-        wxChoice* format = id == 8154 ? t.m_processedFormat : t.m_lowResFormat;
-        wxChoice* quality = id == 8154 ? t.m_processedQuality : t.m_lowResQuality;
-        std::uint8_t& value = id == 8154 ? m_processedJpegQuality : m_lowResJpegQuality;
-        const bool jpeg = format->GetSelection() == 1;
-        value = jpeg ? 10 : 0;
-        if (jpeg)
-            quality->SetSelection(9);
-        quality->Show(jpeg && m_mode == 0);
-        quality->Refresh();
-        break;
-    }
-    case 8155:
-        m_processedJpegQuality = static_cast<std::uint8_t>(t.m_processedQuality->GetSelection() + 1);
-        break;
-    case 8164:
-        m_lowResJpegQuality = static_cast<std::uint8_t>(t.m_lowResQuality->GetSelection() + 1);
-        break;
-    case 8156:
+        return true;
+    case LXSFFId::kLowResMode:
         m_lowResMode = static_cast<std::uint8_t>(std::max(0, t.m_lowResMode->GetSelection()));
         UpdateLowResGroup();
         RunGroupUpdates();
-        break;
-    case 8159:
-        m_lowResAutoFolders = checked(t.m_lowResAuto);
-        UpdateLowResGroup();
+        return true;
+    case LXSFFId::kCaptureTargets:
+        m_captureTargets = Checked(t.m_captureTargets);
+        if (m_captureTargets && m_captureFlats) {
+            m_captureFlats = 0;
+            t.m_captureFlats->SetValue(false);
+            UpdateFlatsGroup();
+        }
+        UpdateTargetGroup();
         RunGroupUpdates();
-        break;
-    case 8165:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool lxSFFDialog::ChangeOutputFormat(int id)
+{
+    // The PICTURE and LOW RES groups' format and quality choices: "Jpg" starts at quality 10.
+    struct Output {
+        int formatId, qualityId;
+        wxChoice* lxSFFTabs::*format;
+        wxChoice* lxSFFTabs::*quality;
+        std::uint8_t lxSFFDialog::*value;
+    };
+    static const Output kOutputs[] = {
+        {LXSFFId::kProcessedFormat, LXSFFId::kProcessedQuality, &lxSFFTabs::m_processedFormat,
+         &lxSFFTabs::m_processedQuality, &lxSFFDialog::m_processedJpegQuality},
+        {LXSFFId::kLowResFormat, LXSFFId::kLowResQuality, &lxSFFTabs::m_lowResFormat, &lxSFFTabs::m_lowResQuality,
+         &lxSFFDialog::m_lowResJpegQuality},
+    };
+    for (const Output& o : kOutputs) {
+        wxChoice* quality = (*m_tabs).*o.quality;
+        if (id == o.formatId) {
+            const bool jpeg = ((*m_tabs).*o.format)->GetSelection() == 1;
+            this->*o.value = jpeg ? 10 : 0;
+            if (jpeg)
+                quality->SetSelection(9);
+            quality->Show(jpeg && m_mode == 0);
+            quality->Refresh();
+            return true;
+        }
+        if (id == o.qualityId) {
+            this->*o.value = static_cast<std::uint8_t>(quality->GetSelection() + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool lxSFFDialog::ChangeClientFolder(int id)
+{
+    lxSFFTabs& t = *m_tabs;
+    switch (id) {
+    case LXSFFId::kClient:
         if (!m_fillingClient) {
             m_fillingClient = 1;
             const wxString text = t.m_clientCombo->GetValue();
@@ -881,53 +940,75 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
                 t.m_clientCombo->ChangeValue(m_clientFolder);
             m_fillingClient = 0;
         }
-        break;
-    case 8166:
+        return true;
+    case LXSFFId::kClientMode:
         m_clientModePrevious = m_clientFolderMode;
         m_clientFolderMode = static_cast<std::uint8_t>(std::max(0, t.m_clientMode->GetSelection()));
         UpdateClientFolder();
-        break;
-    case 8168:
-    case 8169:
-    case 8177:
-    case 8178: {
-        const bool client = id == 8168 || id == 8169;
-        const int part = (id == 8168 || id == 8177) ? 0 : 1;
-        wxChoice* choice = client ? t.m_clientPart[part] : t.m_filePart[part];
-        std::uint8_t& order = client ? (part == 0 ? m_clientOrder1 : m_clientOrder2)
-                                     : (part == 0 ? m_fileNameOrder1 : m_fileNameOrder2);
-        std::uint8_t& field = client ? (part == 0 ? m_clientIptcField1 : m_clientIptcField2)
-                                     : (part == 0 ? m_fileNameIptcField1 : m_fileNameIptcField2);
-        order = static_cast<std::uint8_t>(choice->GetSelection() + 1);
-        app.GetCustomFieldIndex(order, field);
-        break;
+        return true;
+    default:
+        return false;
     }
-    case 8170:
-    case 8171:
-    case 8179:
-    case 8180: {
-        if (m_fillingChars)
-            break;
-        const bool client = id == 8170 || id == 8171;
-        const int part = (id == 8170 || id == 8179) ? 0 : 1;
-        wxTextCtrl* field = client ? t.m_clientChars[part] : t.m_fileChars[part];
-        // An emptied field stays empty while the user types; the copy keeps its count.
-        if (field->GetValue().empty())
-            break;
-        int& mine = client ? (part == 0 ? m_clientIptcChars1 : m_clientIptcChars2)
-                           : (part == 0 ? m_fileNameIptcChars1 : m_fileNameIptcChars2);
-        const int other = client ? (part == 0 ? m_clientIptcChars2 : m_clientIptcChars1)
-                                 : (part == 0 ? m_fileNameIptcChars2 : m_fileNameIptcChars1);
-        m_fillingChars = 1;
-        mine = GetTextInt(field, 0, std::max(0, (client ? 31 : 59) - other));
-        m_fillingChars = 0;
-        break;
+}
+
+bool lxSFFDialog::ChangeNamePart(int id)
+{
+    // The two IPTC parts of the client folder and of the file name: each a field choice and a
+    // count of characters, the two counts together within the name's limit.
+    struct Part {
+        int choiceId, charsId;
+        wxChoice* (lxSFFTabs::*choices)[2];
+        wxTextCtrl* (lxSFFTabs::*chars)[2];
+        std::uint8_t lxSFFDialog::*order;
+        std::uint8_t lxSFFDialog::*field;
+        int lxSFFDialog::*count;
+        int lxSFFDialog::*otherCount;
+        int index, limit;
+    };
+    static const Part kParts[] = {
+        {LXSFFId::kClientPart1, LXSFFId::kClientChars1, &lxSFFTabs::m_clientPart, &lxSFFTabs::m_clientChars,
+         &lxSFFDialog::m_clientOrder1, &lxSFFDialog::m_clientIptcField1, &lxSFFDialog::m_clientIptcChars1,
+         &lxSFFDialog::m_clientIptcChars2, 0, 31},
+        {LXSFFId::kClientPart2, LXSFFId::kClientChars2, &lxSFFTabs::m_clientPart, &lxSFFTabs::m_clientChars,
+         &lxSFFDialog::m_clientOrder2, &lxSFFDialog::m_clientIptcField2, &lxSFFDialog::m_clientIptcChars2,
+         &lxSFFDialog::m_clientIptcChars1, 1, 31},
+        {LXSFFId::kFilePart1, LXSFFId::kFileChars1, &lxSFFTabs::m_filePart, &lxSFFTabs::m_fileChars,
+         &lxSFFDialog::m_fileNameOrder1, &lxSFFDialog::m_fileNameIptcField1, &lxSFFDialog::m_fileNameIptcChars1,
+         &lxSFFDialog::m_fileNameIptcChars2, 0, 59},
+        {LXSFFId::kFilePart2, LXSFFId::kFileChars2, &lxSFFTabs::m_filePart, &lxSFFTabs::m_fileChars,
+         &lxSFFDialog::m_fileNameOrder2, &lxSFFDialog::m_fileNameIptcField2, &lxSFFDialog::m_fileNameIptcChars2,
+         &lxSFFDialog::m_fileNameIptcChars1, 1, 59},
+    };
+    for (const Part& p : kParts) {
+        if (id == p.choiceId) {
+            wxChoice* choice = ((*m_tabs).*p.choices)[p.index];
+            this->*p.order = static_cast<std::uint8_t>(choice->GetSelection() + 1);
+            wxGetApp().GetCustomFieldIndex(this->*p.order, this->*p.field);
+            return true;
+        }
+        if (id == p.charsId) {
+            wxTextCtrl* field = ((*m_tabs).*p.chars)[p.index];
+            // An emptied field stays empty while the user types; the copy keeps its count.
+            if (m_fillingChars || field->GetValue().empty())
+                return true;
+            m_fillingChars = 1;
+            this->*p.count = GetTextInt(field, 0, std::max(0, p.limit - this->*p.otherCount));
+            m_fillingChars = 0;
+            return true;
+        }
     }
-    case 8172:
+    return false;
+}
+
+bool lxSFFDialog::ChangeFileName(int id)
+{
+    lxSFFTabs& t = *m_tabs;
+    switch (id) {
+    case LXSFFId::kIptcDialog:
         // The end code does not matter here: this dialog reads nothing back from File Info.
         LXRunFileInfoDialog(this, 1);
-        break;
-    case 8174:
+        return true;
+    case LXSFFId::kFileName:
         if (!m_fillingFileName) {
             m_fillingFileName = 1;
             wxString text = t.m_fileNameText->GetValue();
@@ -943,86 +1024,75 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
             m_fileName = Cut(text, 63);
             m_fillingFileName = 0;
         }
-        break;
-    case 8176:
-        m_fileNameFromIptc = checked(t.m_fileNameIptc);
+        return true;
+    case LXSFFId::kFileNameIptc:
+        m_fileNameFromIptc = Checked(t.m_fileNameIptc);
         UpdateFileNameIptc();
-        break;
-    case 8181:
-        if (!m_fillingNumber) {
-            m_fillingNumber = 1;
-            ReadCounter();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool lxSFFDialog::ChangeFileNumber(int id)
+{
+    if (id != LXSFFId::kFileNumber && id != LXSFFId::kAlpha && id != LXSFFId::kDigits)
+        return false;
+    if (m_fillingNumber)
+        return true;
+    lxSFFTabs& t = *m_tabs;
+    m_fillingNumber = 1;
+    if (id == LXSFFId::kAlpha) {
+        m_fileNumberAlpha = Checked(t.m_alpha);
+        UpdateFileNumber();
+        m_fillingNumber = 0;
+        return true;
+    }
+    if (id == LXSFFId::kDigits && !m_fileNumberAlpha && !m_readingDigits) {
+        const wxString digits = t.m_digitsText->GetValue();
+        if (!digits.empty() && !digits.IsNumber()) {
+            // Not a number: the field shows the digits as they were, the counter keeps its
+            // value, and the user is told why.
+            t.m_digitsText->ChangeValue(wxString::Format("%d", m_fileNumberDigits));
+            t.m_digitsText->SetInsertionPointEnd();
             m_fillingNumber = 0;
+            LXMessageBox("Digits takes a number from 2 to 5.", "File Number", wxOK | wxICON_INFORMATION, this);
+            return true;
         }
-        break;
-    case 8182:
-        m_resetOnNewName = checked(t.m_resetOnNewName);
-        break;
-    case 8183:
-        if (!m_fillingNumber) {
-            m_fillingNumber = 1;
-            m_fileNumberAlpha = checked(t.m_alpha);
-            UpdateFileNumber();
-            m_fillingNumber = 0;
+        if (!digits.empty()) {
+            m_readingDigits = 1;
+            m_fileNumberDigits = static_cast<std::int16_t>(GetTextInt(t.m_digitsText, 2, 5));
+            m_readingDigits = 0;
         }
-        break;
-    case 8184:
-        if (!m_fillingNumber) {
-            m_fillingNumber = 1;
-            const wxString digits = t.m_digitsText->GetValue();
-            if (!m_fileNumberAlpha && !m_readingDigits && !digits.empty() && !digits.IsNumber()) {
-                // Not a number: the field shows the digits as they were, the counter keeps its
-                // value, and the user is told why.
-                t.m_digitsText->ChangeValue(wxString::Format("%d", m_fileNumberDigits));
-                t.m_digitsText->SetInsertionPointEnd();
-                m_fillingNumber = 0;
-                LXMessageBox("Digits takes a number from 2 to 5.", "File Number", wxOK | wxICON_INFORMATION, this);
-                break;
-            }
-            if (!m_fileNumberAlpha && !m_readingDigits && !digits.empty()) {
-                m_readingDigits = 1;
-                m_fileNumberDigits = static_cast<std::int16_t>(GetTextInt(t.m_digitsText, 2, 5));
-                m_readingDigits = 0;
-            }
-            ReadCounter();
-            m_fillingNumber = 0;
-        }
-        break;
-    case 8189:
-        m_captureTargets = checked(t.m_captureTargets);
-        if (m_captureTargets && m_captureFlats) {
-            m_captureFlats = 0;
-            t.m_captureFlats->SetValue(false);
-            UpdateFlatsGroup();
-        }
-        UpdateTargetGroup();
-        RunGroupUpdates();
-        break;
-    case 8196:
-        m_developOnCapture = checked(t.m_developOnCapture);
-        break;
-    case 8197:
-        m_multispectralDisplay = checked(t.m_multispectralDisplay);
-        break;
-    case 8185:
+    }
+    ReadCounter();
+    m_fillingNumber = 0;
+    return true;
+}
+
+bool lxSFFDialog::ChangeCalibrate(int id)
+{
+    lxSFFTabs& t = *m_tabs;
+    switch (id) {
+    case LXSFFId::kColorCalibration:
         m_colorCalibrationFile = t.m_colorCalibration->GetStringSelection();
-        break;
-    case 8186:
-        m_whiteBalance = checked(t.m_whiteBalance);
+        return true;
+    case LXSFFId::kWhiteBalance:
+        m_whiteBalance = Checked(t.m_whiteBalance);
         UpdateWhiteBalance();
-        break;
-    case 8188:
+        return true;
+    case LXSFFId::kWhiteBalanceFile:
         m_whiteBalanceFile = t.m_whiteBalanceFile->GetStringSelection();
-        break;
-    case 8200:
+        return true;
+    case LXSFFId::kUseFilePrefix:
         // The name typed while the prefix was off is kept for when it is off again.
         if (!m_useFilePrefix)
             m_outputColorFile = t.m_outputFileText->GetValue();
-        m_useFilePrefix = checked(t.m_useFilePrefix);
+        m_useFilePrefix = Checked(t.m_useFilePrefix);
         UpdateOutputFileName();
-        break;
-    case 8201:
-        m_multispectral16Bit = checked(t.m_multispectral16Bit);
+        return true;
+    case LXSFFId::kMultispectral16Bit:
+        m_multispectral16Bit = Checked(t.m_multispectral16Bit);
         if (m_multispectral16Bit) {
             m_outputJpegQuality = 0;
             t.m_outputQuality->SetSelection(0);
@@ -1033,54 +1103,53 @@ void lxSFFDialog::OnControlChange(wxCommandEvent& event)
         }
         t.m_outputQuality->Refresh();
         Refresh();
-        break;
-    case 8202: {
+        return true;
+    case LXSFFId::kOutputFormat: {
         const bool jpeg = t.m_outputFormat->GetSelection() == 1;
         m_outputJpegQuality = jpeg ? 10 : 0;
         t.m_outputQuality->SetSelection(jpeg ? 9 : 0);
         t.m_outputQuality->Enable(jpeg);
         t.m_outputQuality->Refresh();
         Refresh();
-        break;
+        return true;
     }
-    case 8203:
+    case LXSFFId::kOutputColorSpace:
         m_outputColorSpace = static_cast<std::uint8_t>(std::max(0, t.m_outputColorSpace->GetSelection()));
-        break;
-    case 8204:
+        return true;
+    case LXSFFId::kOutputQuality:
         m_outputJpegQuality = static_cast<std::uint8_t>(t.m_outputQuality->GetSelection() + 1);
-        break;
-    case 8004:
-        m_tileSubFolder = checked(t.m_tileSubFolder);
-        break;
-    case 8005:
-        m_tileAppendToAutoFolder = checked(t.m_tileAppendToAutoFolder);
-        break;
-    case 8006:
-        m_tileAppendToFileName = checked(t.m_tileAppendToFileName);
-        break;
-    case 8007:
-        m_tileSwapColRow = checked(t.m_tileSwapColRow);
-        break;
-    case 8008:
-    case 8009: {
-        wxChoice* choice = id == 8009 ? t.m_tileColumns : t.m_tileRows;
-        const int item = choice->GetSelection();
-        if (item == wxNOT_FOUND)
-            break;
-        (id == 8009 ? m_tileColumns : m_tileRows) = static_cast<std::uint8_t>(item + 1);
-        UpdateTileButtons();
-        break;
+        return true;
+    default:
+        return false;
     }
-    case 8010:
+}
+
+bool lxSFFDialog::ChangeTileGrid(int id)
+{
+    lxSFFTabs& t = *m_tabs;
+    switch (id) {
+    case LXSFFId::kTileRows:
+    case LXSFFId::kTileColumns: {
+        const bool columns = id == LXSFFId::kTileColumns;
+        const int item = (columns ? t.m_tileColumns : t.m_tileRows)->GetSelection();
+        if (item == wxNOT_FOUND)
+            return true;
+        (columns ? m_tileColumns : m_tileRows) = static_cast<std::uint8_t>(item + 1);
+        UpdateTileButtons();
+        return true;
+    }
+    case LXSFFId::kClearTiles: {
+        LXApp& app = wxGetApp();
         // The states are the preferences' own: clearing them stands even after Cancel.
         for (std::size_t i = 0; i < sizeof(app.m_tileStates) / sizeof(app.m_tileStates[0]); ++i)
             app.m_tileStates[i] = 0;
         m_tileColumn = 1;
         m_tileRow = 1;
         FillTilePage();
-        break;
+        return true;
+    }
     default:
-        break;
+        return false;
     }
 }
 
@@ -1392,29 +1461,76 @@ void lxSFFDialog::ShowFolderScheme(wxChoice* const* L, std::uint8_t* code, std::
     }
 }
 
-void lxSFFDialog::UpdateCaptureGroup()
+// clang-format off
+const lxSFFDialog::FolderGroup lxSFFDialog::kFolderGroups[6] = {
+    // switch, levels, Autofolders box and its id, level choices, first level id, updater,
+    // own code and name, refill level 1, daily, needs low-res mode, follows CAPTURE, edition-2 scheme
+    {&lxSFFDialog::m_captureAutoFolders, &lxSFFDialog::m_captureSubFolders, &lxSFFTabs::m_captureAuto,
+     LXSFFId::kCaptureAuto, &lxSFFTabs::m_captureLevels, LXSFFId::kCaptureLevel1,
+     &lxSFFDialog::UpdateCaptureGroup,
+     3, &LXApp::m_rawFolderName, false, true, false, false, 1, {1, 3, 0}},
+    {&lxSFFDialog::m_flatsAutoFolders, &lxSFFDialog::m_flatsSubFolders, &lxSFFTabs::m_flatsAuto,
+     LXSFFId::kFlatsAuto, &lxSFFTabs::m_flatsLevels, LXSFFId::kFlatsLevel1,
+     &lxSFFDialog::UpdateFlatsGroup,
+     6, &LXApp::m_flatsFolderName, false, true, false, true, 0, {0, 0, 0}},
+    {&lxSFFDialog::m_flattenedAutoFolders, &lxSFFDialog::m_flattenedSubFolders, &lxSFFTabs::m_flattenedAuto,
+     LXSFFId::kFlattenedAuto, &lxSFFTabs::m_flattenedLevels, LXSFFId::kFlattenedLevel1,
+     &lxSFFDialog::UpdateFlattenedGroup,
+     7, &LXApp::m_flattenedFolderName, true, false, false, true, 1, {1, 7, 0}},
+    {&lxSFFDialog::m_processedAutoFolders, &lxSFFDialog::m_processedSubFolders, &lxSFFTabs::m_processedAuto,
+     LXSFFId::kProcessedAuto, &lxSFFTabs::m_processedLevels, LXSFFId::kProcessedLevel1,
+     &lxSFFDialog::UpdateProcessedGroup,
+     5, &LXApp::m_processedFolderName, true, true, false, true, 1, {1, 5, 0}},
+    {&lxSFFDialog::m_lowResAutoFolders, &lxSFFDialog::m_lowResSubFolders, &lxSFFTabs::m_lowResAuto,
+     LXSFFId::kLowResAuto, &lxSFFTabs::m_lowResLevels, LXSFFId::kLowResLevel1,
+     &lxSFFDialog::UpdateLowResGroup,
+     4, &LXApp::m_lowresFolderName, false, true, true, true, 1, {1, 4, 0}},
+    {&lxSFFDialog::m_targetAutoFolders, &lxSFFDialog::m_targetSubFolders, &lxSFFTabs::m_targetAuto,
+     LXSFFId::kTargetAuto, &lxSFFTabs::m_targetLevels, LXSFFId::kTargetLevel1,
+     nullptr,
+     8, &LXApp::m_targetFolderName, false, true, false, false, 0, {3, 0, 0}},
+};
+// clang-format on
+
+// A group's levels while its Autofolders are on: level 1 refilled where the group asks for it,
+// then the scheme from level 1 down. Off: the three levels are hidden.
+void lxSFFDialog::ShowGroupLevels(const FolderGroup& group, bool on)
 {
-    const LXApp& app = wxGetApp();
-    lxSFFTabs& t = *m_tabs;
-    wxChoice* const* L = t.m_captureLevels;
-    std::uint8_t* code = m_captureSubFolders;
-    m_fillingFileName = 1;
-    bool rawCase = false;
-    if (!m_captureAutoFolders) {
+    wxChoice* const* L = (*m_tabs).*group.choices;
+    if (!on) {
         for (int i = 0; i < 3; ++i)
             L[i]->Hide();
-    } else {
-        ShowFolderScheme(L, code, 3, app.m_rawFolderName);
-        rawCase = code[0] == 3;
+        return;
     }
-    if (!rawCase) {
-        t.m_fileNameIptc->Enable();
-        t.m_appendDateTime->Enable(!m_captureFlats);
-        t.m_fileNameText->ChangeValue(m_fileName);
-        t.m_fileNameText->Enable();
-    }
+    const LXApp& app = wxGetApp();
+    const wxString& own = app.*group.ownName;
+    if (group.refillFirstLevel)
+        FillChoice(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, own});
+    ShowFolderScheme(L, this->*group.levels, group.ownCode, own);
+}
+
+// The file-name controls a capture or flattened scheme gives back to the user; the caller holds
+// m_fillingFileName so that showing the name is not taken for typing.
+void lxSFFDialog::EnableFileNameControls()
+{
+    lxSFFTabs& t = *m_tabs;
+    t.m_fileNameIptc->Enable();
+    t.m_appendDateTime->Enable(!m_captureFlats);
+    t.m_fileNameText->ChangeValue(m_fileName);
+    t.m_fileNameText->Enable();
+}
+
+void lxSFFDialog::UpdateCaptureGroup()
+{
+    const FolderGroup& group = kFolderGroups[kCaptureGroup];
+    m_fillingFileName = 1;
+    ShowGroupLevels(group, m_captureAutoFolders != 0);
+    // A scheme that starts with the raw folder leaves the file-name controls as they are.
+    const bool rawFirst = m_captureAutoFolders && m_captureSubFolders[0] == group.ownCode;
+    if (!rawFirst)
+        EnableFileNameControls();
     m_fillingFileName = 0;
-    t.m_captureBox->Refresh();
+    m_tabs->m_captureBox->Refresh();
 }
 
 // "Append date / time to file name" stays disabled while flats are captured: flats are named by
@@ -1452,39 +1568,19 @@ void lxSFFDialog::UpdateFlatsGroup()
 
 void lxSFFDialog::UpdateFlattenedGroup()
 {
-    const LXApp& app = wxGetApp();
-    lxSFFTabs& t = *m_tabs;
-    wxChoice* const* L = t.m_flattenedLevels;
-    std::uint8_t* code = m_flattenedSubFolders;
-    if (!m_flattenedAutoFolders) {
-        for (int i = 0; i < 3; ++i)
-            L[i]->Hide();
+    ShowGroupLevels(kFolderGroups[kFlattenedGroup], m_flattenedAutoFolders != 0);
+    if (!m_flattenedAutoFolders)
         return;
-    }
-    FillChoice(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_flattenedFolderName});
-    ShowFolderScheme(L, code, 7, app.m_flattenedFolderName);
     m_fillingFileName = 1;
-    t.m_fileNameIptc->Enable();
-    t.m_appendDateTime->Enable(!m_captureFlats);
-    t.m_fileNameText->ChangeValue(m_fileName);
-    t.m_fileNameText->Enable();
+    EnableFileNameControls();
     m_fillingFileName = 0;
-    t.m_flattenedBox->Refresh();
+    m_tabs->m_flattenedBox->Refresh();
 }
 
 void lxSFFDialog::UpdateProcessedGroup()
 {
-    const LXApp& app = wxGetApp();
     lxSFFTabs& t = *m_tabs;
-    wxChoice* const* L = t.m_processedLevels;
-    std::uint8_t* code = m_processedSubFolders;
-    if (!m_processedAutoFolders) {
-        for (int i = 0; i < 3; ++i)
-            L[i]->Hide();
-    } else {
-        FillChoice(L[0], {app.m_autoFolderDaily, app.m_autoFolderClient, app.m_processedFolderName});
-        ShowFolderScheme(L, code, 5, app.m_processedFolderName);
-    }
+    ShowGroupLevels(kFolderGroups[kProcessedGroup], m_processedAutoFolders != 0);
     ShowInSetup(t.m_processedFormat, true, m_mode);
     ShowInSetup(t.m_processedQuality, m_processedJpegQuality >= 1, m_mode);
     t.m_pictureBox->Refresh();
@@ -1492,20 +1588,12 @@ void lxSFFDialog::UpdateProcessedGroup()
 
 void lxSFFDialog::UpdateLowResGroup()
 {
-    const LXApp& app = wxGetApp();
     lxSFFTabs& t = *m_tabs;
-    wxChoice* const* L = t.m_lowResLevels;
-    std::uint8_t* code = m_lowResSubFolders;
     const bool on = m_lowResMode > 0;
     for (wxWindow* w : {static_cast<wxWindow*>(t.m_lowResLabel), static_cast<wxWindow*>(t.m_lowResFolderText),
                         static_cast<wxWindow*>(t.m_lowResPicker), static_cast<wxWindow*>(t.m_lowResAuto)})
         ShowInSetup(w, on, m_mode);
-    if (on && m_lowResAutoFolders) {
-        ShowFolderScheme(L, code, 4, app.m_lowresFolderName);
-    } else {
-        for (int i = 0; i < 3; ++i)
-            L[i]->Hide();
-    }
+    ShowGroupLevels(kFolderGroups[kLowResGroup], on && m_lowResAutoFolders);
     ShowInSetup(t.m_lowResFormat, on, m_mode);
     ShowInSetup(t.m_lowResQuality, on && m_lowResJpegQuality >= 1, m_mode);
     t.m_lowResBox->Refresh();
@@ -1546,14 +1634,16 @@ void lxSFFDialog::UpdateTargetGroup()
 
 bool lxSFFDialog::ClientConditionHolds() const
 {
-    const auto uses = [](std::uint8_t on, const std::uint8_t (&levels)[3], int a, int b) {
-        return on && (levels[0] == a || levels[1] == a || levels[0] == b || levels[1] == b);
-    };
-    return uses(m_captureAutoFolders, m_captureSubFolders, 1, 1) || uses(m_flatsAutoFolders, m_flatsSubFolders, 1, 1) ||
-           uses(m_processedAutoFolders, m_processedSubFolders, 1, 1) ||
-           uses(m_flattenedAutoFolders, m_flattenedSubFolders, 1, 1) ||
-           (m_lowResMode > 0 && uses(m_lowResAutoFolders, m_lowResSubFolders, 1, 1)) ||
-           uses(m_targetAutoFolders, m_targetSubFolders, 1, 1);
+    return std::any_of(std::begin(kFolderGroups), std::end(kFolderGroups), [this](const FolderGroup& g) {
+        return (!g.needsLowResMode || m_lowResMode > 0) && GroupUsesLevel(g, 1);
+    });
+}
+
+// Whether a group's Autofolders are on with level 1 or 2 naming the code.
+bool lxSFFDialog::GroupUsesLevel(const FolderGroup& group, int code) const
+{
+    const std::uint8_t(&levels)[3] = this->*group.levels;
+    return this->*group.autoFolders && (levels[0] == code || levels[1] == code);
 }
 
 void lxSFFDialog::UpdateClientFolder()
@@ -1611,12 +1701,9 @@ void lxSFFDialog::UpdateClientFolder()
 void lxSFFDialog::UpdateDailyFolder()
 {
     lxSFFTabs& t = *m_tabs;
-    const auto daily = [](std::uint8_t on, const std::uint8_t (&levels)[3]) {
-        return on && (levels[0] == 2 || levels[1] == 2);
-    };
-    const bool on = daily(m_captureAutoFolders, m_captureSubFolders) || daily(m_flatsAutoFolders, m_flatsSubFolders) ||
-                    daily(m_processedAutoFolders, m_processedSubFolders) ||
-                    daily(m_lowResAutoFolders, m_lowResSubFolders) || daily(m_targetAutoFolders, m_targetSubFolders);
+    const bool on = std::any_of(std::begin(kFolderGroups), std::end(kFolderGroups), [this](const FolderGroup& g) {
+        return g.countsForDaily && GroupUsesLevel(g, 2);
+    });
     t.m_dailyLabel->Enable(on);
     t.m_dailyText->Enable(on);
     t.m_today->Enable(on);
@@ -1705,9 +1792,9 @@ void lxSFFDialog::OnTileButton(wxCommandEvent& event)
         return;
     LXApp& app = wxGetApp();
     const int id = event.GetId();
-    if (id < 8011 || id > 8118)
+    if (id < LXSFFId::kFirstTile || id > LXSFFId::kLastTile)
         return;
-    const int index = id - 8011;
+    const int index = id - LXSFFId::kFirstTile;
     // The state lives in the preferences and is moved on there, whatever the button shows:
     // Not selected -> Selected -> Done -> Not selected. A value that is no state counts as
     // Not selected.
@@ -1722,44 +1809,44 @@ void lxSFFDialog::OnTileButton(wxCommandEvent& event)
 
 // ---- Level choices, "Today", client selection, "Auto to all" ------------------------------
 
-void lxSFFDialog::OnLevel(wxCommandEvent& event, int firstId, std::uint8_t (&levels)[3],
-                          void (lxSFFDialog::*update)())
+void lxSFFDialog::OnLevel(wxCommandEvent& event, const FolderGroup& group)
 {
-    if (m_initialising)
+    if (m_initialising || m_tabs == nullptr)
         return;
-    const int level = event.GetId() - firstId;
-    auto* choice = dynamic_cast<wxChoice*>(FindWindow(event.GetId()));
-    if (choice == nullptr || level < 0 || level > 2)
+    const int level = event.GetId() - group.firstLevelId;
+    if (level < 0 || level > 2)
         return;
-    levels[level] = static_cast<std::uint8_t>(FolderSchemeCode(choice->GetStringSelection()));
-    (this->*update)();
+    wxChoice* choice = ((*m_tabs).*group.choices)[level];
+    (this->*group.levels)[level] = static_cast<std::uint8_t>(FolderSchemeCode(choice->GetStringSelection()));
+    if (group.update != nullptr)
+        (this->*group.update)();
     UpdateDailyFolder();
     UpdateClientFolder();
 }
 
 void lxSFFDialog::OnCaptureLevel(wxCommandEvent& event)
 {
-    OnLevel(event, 8123, m_captureSubFolders, &lxSFFDialog::UpdateCaptureGroup);
+    OnLevel(event, kFolderGroups[kCaptureGroup]);
 }
 
 void lxSFFDialog::OnFlatsLevel(wxCommandEvent& event)
 {
-    OnLevel(event, 8131, m_flatsSubFolders, &lxSFFDialog::UpdateFlatsGroup);
+    OnLevel(event, kFolderGroups[kFlatsGroup]);
 }
 
 void lxSFFDialog::OnFlattenedLevel(wxCommandEvent& event)
 {
-    OnLevel(event, 8139, m_flattenedSubFolders, &lxSFFDialog::UpdateFlattenedGroup);
+    OnLevel(event, kFolderGroups[kFlattenedGroup]);
 }
 
 void lxSFFDialog::OnProcessedLevel(wxCommandEvent& event)
 {
-    OnLevel(event, 8151, m_processedSubFolders, &lxSFFDialog::UpdateProcessedGroup);
+    OnLevel(event, kFolderGroups[kProcessedGroup]);
 }
 
 void lxSFFDialog::OnLowResLevel(wxCommandEvent& event)
 {
-    OnLevel(event, 8160, m_lowResSubFolders, &lxSFFDialog::UpdateLowResGroup);
+    OnLevel(event, kFolderGroups[kLowResGroup]);
 }
 
 void lxSFFDialog::OnToday(wxCommandEvent&)
@@ -1798,20 +1885,22 @@ void lxSFFDialog::OnAutoToAll(wxCommandEvent&)
 
 void lxSFFDialog::CopyCaptureScheme()
 {
-    m_flatsAutoFolders = m_flattenedAutoFolders = m_processedAutoFolders = m_lowResAutoFolders = m_captureAutoFolders;
-    if (m_tabs != nullptr)
-        for (wxCheckBox* box : {m_tabs->m_flatsAuto, m_tabs->m_flattenedAuto, m_tabs->m_processedAuto, m_tabs->m_lowResAuto})
-            box->SetValue(m_captureAutoFolders != 0);
-    for (int i = 0; i < 3; ++i) {
-        const int code = m_captureSubFolders[i];
-        if (code > 3)
+    const FolderGroup& capture = kFolderGroups[kCaptureGroup];
+    for (const FolderGroup& g : kFolderGroups) {
+        if (!g.followsCaptureSwitch)
             continue;
-        const bool own = code == 3;
-        m_flatsSubFolders[i] = own ? 6 : code;
-        m_flattenedSubFolders[i] = own ? 7 : code;
-        m_processedSubFolders[i] = own ? 5 : code;
-        m_lowResSubFolders[i] = own ? 4 : code;
-        m_targetSubFolders[i] = own ? 8 : code;
+        this->*g.autoFolders = m_captureAutoFolders;
+        if (m_tabs != nullptr)
+            ((*m_tabs).*g.autoBox)->SetValue(m_captureAutoFolders != 0);
+    }
+    // "None", "Client" and "Daily" are copied as they are; the raw folder becomes each group's own.
+    for (int i = 0; i < 3; ++i) {
+        const std::uint8_t code = m_captureSubFolders[i];
+        if (code > capture.ownCode)
+            continue;
+        for (const FolderGroup& g : kFolderGroups)
+            if (&g != &capture)
+                (this->*g.levels)[i] = code == capture.ownCode ? g.ownCode : code;
     }
 }
 
@@ -1833,17 +1922,10 @@ void lxSFFDialog::ApplyFixedScheme()
     m_flattenOnCapture = 1;
     m_flatsFolderBase = flats;
     m_captureFolderBase = m_flattenedFolderBase = m_processedFolderBase = m_lowResFolderBase = capture;
-    m_captureAutoFolders = 1;
-    m_flatsAutoFolders = 0;
-    m_flattenedAutoFolders = 1;
-    m_processedAutoFolders = 1;
-    m_lowResAutoFolders = 1;
-    m_targetAutoFolders = 0;
-    const std::uint8_t schemes[6][3] = {{1, 3, 0}, {0, 0, 0}, {1, 7, 0}, {1, 5, 0}, {1, 4, 0}, {3, 0, 0}};
-    std::uint8_t* groups[6] = {m_captureSubFolders, m_flatsSubFolders, m_flattenedSubFolders, m_processedSubFolders,
-                               m_lowResSubFolders, m_targetSubFolders};
-    for (int g = 0; g < 6; ++g)
-        std::copy(schemes[g], schemes[g] + 3, groups[g]);
+    for (const FolderGroup& g : kFolderGroups) {
+        this->*g.autoFolders = g.fixedAuto;
+        std::copy(std::begin(g.fixedScheme), std::end(g.fixedScheme), this->*g.levels);
+    }
     m_tileAppendToFileName = m_tileSubFolder = m_tileAppendToAutoFolder = m_tileSwapColRow = 0;
     m_tileColumns = m_tileRows = m_tileColumn = m_tileRow = 1;
     m_developOnCapture = 1;
@@ -1860,11 +1942,9 @@ void lxSFFDialog::ApplyFixedScheme()
     ShowFolder(t.m_flattenedFolderText, m_flattenedFolderBase);
     ShowFolder(t.m_processedFolderText, m_processedFolderBase);
     ShowFolder(t.m_lowResFolderText, m_lowResFolderBase);
-    t.m_captureAuto->SetValue(true);
-    t.m_flatsAuto->SetValue(false);
-    t.m_flattenedAuto->SetValue(true);
-    t.m_processedAuto->SetValue(true);
-    t.m_lowResAuto->SetValue(true);
+    for (const FolderGroup& g : kFolderGroups)
+        if (&g != &kFolderGroups[kTargetGroup])
+            (t.*g.autoBox)->SetValue(g.fixedAuto != 0);
 }
 
 // ---- Pickers ------------------------------------------------------------------------------
@@ -1880,35 +1960,35 @@ void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
     const int id = event.GetId();
     wxString title, start;
     switch (id) {
-    case 8147: title = "Select Picture Folder"; start = m_processedFolderBase; break;
-    case 8120: title = "Select Raw Folder"; start = m_captureFolderBase; break;
-    case 8128: title = "Select Flats Folder"; start = m_captureFlats ? m_flatsFolderBase : m_flatsFolder; break;
-    case 8136: title = "Select Flattened Folder"; start = m_flattenedFolderBase; break;
-    case 8157: title = "Select Low-res Folder"; start = m_lowResFolderBase; break;
-    case 8194: title = "Select Target Folder"; start = m_targetFolderBase; break;
-    case 8187: title = "Select Folder"; start = m_whiteBalanceFolder; break;
-    case 8199: title = "Select Folder"; start = m_colorFolder; break;
+    case LXSFFId::kProcessedPicker: title = "Select Picture Folder"; start = m_processedFolderBase; break;
+    case LXSFFId::kCapturePicker: title = "Select Raw Folder"; start = m_captureFolderBase; break;
+    case LXSFFId::kFlatsPicker: title = "Select Flats Folder"; start = m_captureFlats ? m_flatsFolderBase : m_flatsFolder; break;
+    case LXSFFId::kFlattenedPicker: title = "Select Flattened Folder"; start = m_flattenedFolderBase; break;
+    case LXSFFId::kLowResPicker: title = "Select Low-res Folder"; start = m_lowResFolderBase; break;
+    case LXSFFId::kTargetPicker: title = "Select Target Folder"; start = m_targetFolderBase; break;
+    case LXSFFId::kWhiteBalancePicker: title = "Select Folder"; start = m_whiteBalanceFolder; break;
+    case LXSFFId::kColorFolderPicker: title = "Select Folder"; start = m_colorFolder; break;
     default: return;
     }
     const wxString path = LXChooseFolder(title, start, 0, this);
     if (path.empty())
         return;
     switch (id) {
-    case 8147:
+    case LXSFFId::kProcessedPicker:
         if (!CheckFolderFits(path, 2007, "picture folder"))
             return;
         m_processedFolderBase = path;
         ShowFolder(t.m_processedFolderText, path);
         UpdateProcessedGroup();
         break;
-    case 8120:
+    case LXSFFId::kCapturePicker:
         if (!CheckFolderFits(path, 2007, "capture folder"))
             return;
         m_captureFolderBase = path;
         ShowFolder(t.m_captureFolderText, path);
         UpdateCaptureGroup();
         break;
-    case 8128: {
+    case LXSFFId::kFlatsPicker: {
         // A folder inside an automatic flats folder is kept for flattening, and the part above
         // the marker becomes the base of later flats captures.
         wxString whole = path, base, full;
@@ -1925,21 +2005,21 @@ void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
         UpdateFlatsGroup();
         break;
     }
-    case 8136:
+    case LXSFFId::kFlattenedPicker:
         if (!CheckFolderFits(path, 255, "flattened folder"))
             return;
         m_flattenedFolderBase = path;
         ShowFolder(t.m_flattenedFolderText, path);
         UpdateFlattenedGroup();
         break;
-    case 8157:
+    case LXSFFId::kLowResPicker:
         if (!CheckFolderFits(path, 2007, "low-res folder"))
             return;
         m_lowResFolderBase = path;
         ShowFolder(t.m_lowResFolderText, path);
         UpdateLowResGroup();
         break;
-    case 8194: {
+    case LXSFFId::kTargetPicker: {
         wxString base = path;
         EnsureTrailingBackslash(base);
         if (!CheckFolderFits(base, 255, "target folder"))
@@ -1948,7 +2028,7 @@ void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
         UpdateTargetGroup();
         break;
     }
-    case 8187: {
+    case LXSFFId::kWhiteBalancePicker: {
         wxString folder = path;
         EnsureTrailingBackslash(folder);
         if (!CheckFolderFits(folder, 767, "white balance folder"))
@@ -1958,7 +2038,7 @@ void lxSFFDialog::OnSelectFolder(wxCommandEvent& event)
         FillWhiteBalanceList();
         break;
     }
-    case 8199:
+    case LXSFFId::kColorFolderPicker:
         if (!CheckFolderFits(path, 255, "color folder"))
             return;
         m_colorFolder = path;
@@ -2192,15 +2272,7 @@ void lxSFFDialog::OnTargetLevel(wxCommandEvent& event)
 {
     // The levels are fixed while target capture is on; a choice reaching here changes nothing
     // but keeps the copy on the item shown.
-    if (m_initialising || m_tabs == nullptr)
-        return;
-    const int level = event.GetId() - 8191;
-    if (level < 0 || level > 2)
-        return;
-    auto* choice = m_tabs->m_targetLevels[level];
-    m_targetSubFolders[level] = static_cast<std::uint8_t>(FolderSchemeCode(choice->GetStringSelection()));
-    UpdateDailyFolder();
-    UpdateClientFolder();
+    OnLevel(event, kFolderGroups[kTargetGroup]);
 }
 
 void lxSFFDialog::OnWavelengthToggled(wxCommandEvent& event)

@@ -21,6 +21,7 @@
 #include <wx/arrstr.h>
 #include <wx/dialog.h>
 
+class LXApp;
 class lxSFFTabs;
 class wxButton;
 class wxCheckBox;
@@ -209,9 +210,56 @@ public:
     wxString m_cameraSerial;
 
 private:
+    // The phases of OnControlChange, one per kind of control: each handles the ids of its own
+    // controls and returns whether the id was one of them.
+    bool StoreSwitch(int id);
+    bool ChangeFolderGroup(int id);
+    bool ChangeOutputFormat(int id);
+    bool ChangeClientFolder(int id);
+    bool ChangeNamePart(int id);
+    bool ChangeFileName(int id);
+    bool ChangeFileNumber(int id);
+    bool ChangeCalibrate(int id);
+    bool ChangeTileGrid(int id);
+
     void RunGroupUpdates();
     void RunFullUpdate();
-    void OnLevel(wxCommandEvent& event, int firstId, std::uint8_t (&levels)[3], void (lxSFFDialog::*update)());
+    // The folder groups of the pages, each with its copy of the Autofolders switch and of the three
+    // level codes, its controls, and the code and name of the group's own folder. The groups
+    // differ in these values; what a group does besides (the file-name controls of CAPTURE and
+    // FLATTENED, the fixed levels of FLATS and TARGET CAPTURE, the low-res mode) stays in its
+    // own updater.
+    struct FolderGroup {
+        std::uint8_t lxSFFDialog::*autoFolders;
+        std::uint8_t (lxSFFDialog::*levels)[3];
+        wxCheckBox* lxSFFTabs::*autoBox;
+        int autoId;
+        wxChoice* (lxSFFTabs::*choices)[3];
+        int firstLevelId;
+        // The group's updater after a level choice; none where the levels are fixed.
+        void (lxSFFDialog::*update)();
+        std::uint8_t ownCode;
+        const wxString LXApp::*ownName;
+        // Level 1 is refilled with "Daily", "Client" and the own folder before it is shown.
+        bool refillFirstLevel;
+        // A level "Daily" of the group enables the daily folder.
+        bool countsForDaily;
+        // A level "Client" of the group counts for the client folder only while low-res copies
+        // are made.
+        bool needsLowResMode;
+        // "Auto to all" copies the CAPTURE switch into the group.
+        bool followsCaptureSwitch;
+        // The second edition's "Auto to all": the switch and the levels.
+        std::uint8_t fixedAuto;
+        std::uint8_t fixedScheme[3];
+    };
+    enum GroupIndex : int { kCaptureGroup, kFlatsGroup, kFlattenedGroup, kProcessedGroup, kLowResGroup, kTargetGroup };
+    static const FolderGroup kFolderGroups[6];
+
+    void OnLevel(wxCommandEvent& event, const FolderGroup& group);
+    void ShowGroupLevels(const FolderGroup& group, bool on);
+    bool GroupUsesLevel(const FolderGroup& group, int code) const;
+    void EnableFileNameControls();
     void ReadCounter();
     void ShowFolder(wxTextCtrl* field, const wxString& folder);
     bool CheckFolderFits(const wxString& folder, std::size_t bytes, const wxString& what);

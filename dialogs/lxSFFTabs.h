@@ -7,6 +7,8 @@
 
 #include <wx/notebook.h>
 
+#include "dialogs/lxSFFIds.h"
+
 class wxBitmapButton;
 class wxButton;
 class wxCheckBox;
@@ -37,7 +39,7 @@ public:
     static constexpr int kDevelopLift = 115;
 
     // The tile button of row r (1-6) and column c (1-18), and its id.
-    static constexpr int TileId(int row, int column) { return 8011 + 18 * (row - 1) + (column - 1); }
+    static constexpr int TileId(int row, int column) { return LXSFFId::kFirstTile + 18 * (row - 1) + (column - 1); }
 
     int m_mode = 0;
     int m_eventValue = 0;
@@ -47,117 +49,117 @@ public:
 
     // CAPTURE
     wxStaticBox* m_captureBox = nullptr;
-    wxCheckBox* m_compress = nullptr;               // 8119
+    wxCheckBox* m_compress = nullptr;               // kCompress
     wxStaticText* m_captureLabel = nullptr;
     wxTextCtrl* m_captureFolderText = nullptr;
-    wxBitmapButton* m_capturePicker = nullptr;      // 8120
-    wxButton* m_autoToAll = nullptr;                // 8126
-    wxCheckBox* m_captureAuto = nullptr;            // 8122
-    wxChoice* m_captureLevels[3] = {};              // 8123-8125
+    wxBitmapButton* m_capturePicker = nullptr;      // kCapturePicker
+    wxButton* m_autoToAll = nullptr;                // kAutoToAll
+    wxCheckBox* m_captureAuto = nullptr;            // kCaptureAuto
+    wxChoice* m_captureLevels[3] = {};              // kCaptureLevel1..kCaptureLevel3
     // FLATS
     wxStaticBox* m_flatsBox = nullptr;
-    wxCheckBox* m_captureFlats = nullptr;           // 8127
+    wxCheckBox* m_captureFlats = nullptr;           // kCaptureFlats
     wxTextCtrl* m_flatsFolderText = nullptr;
-    wxBitmapButton* m_flatsPicker = nullptr;        // 8128
-    wxCheckBox* m_flatsAuto = nullptr;              // 8130
-    wxChoice* m_flatsLevels[3] = {};                // 8131-8133
+    wxBitmapButton* m_flatsPicker = nullptr;        // kFlatsPicker
+    wxCheckBox* m_flatsAuto = nullptr;              // kFlatsAuto
+    wxChoice* m_flatsLevels[3] = {};                // kFlatsLevel1..kFlatsLevel3
     // FLATTENED
     wxStaticBox* m_flattenedBox = nullptr;
-    wxCheckBox* m_flattenOnCapture = nullptr;       // 8135
-    wxCheckBox* m_spectralReflectance = nullptr;    // 8143
-    wxTextCtrl* m_reflectanceText = nullptr;        // 8144
+    wxCheckBox* m_flattenOnCapture = nullptr;       // kFlattenOnCapture
+    wxCheckBox* m_spectralReflectance = nullptr;    // kSpectralReflectance
+    wxTextCtrl* m_reflectanceText = nullptr;        // kReflectance
     wxTextCtrl* m_flattenedFolderText = nullptr;
-    wxBitmapButton* m_flattenedPicker = nullptr;    // 8136
-    wxCheckBox* m_flattenedAuto = nullptr;          // 8138
-    wxChoice* m_flattenedLevels[3] = {};            // 8139-8141
-    wxCheckBox* m_msb = nullptr;                    // 8142
+    wxBitmapButton* m_flattenedPicker = nullptr;    // kFlattenedPicker
+    wxCheckBox* m_flattenedAuto = nullptr;          // kFlattenedAuto
+    wxChoice* m_flattenedLevels[3] = {};            // kFlattenedLevel1..kFlattenedLevel3
+    wxCheckBox* m_msb = nullptr;                    // kMsb
     // PICTURE
     wxStaticBox* m_pictureBox = nullptr;
-    wxCheckBox* m_processOnCapture = nullptr;       // 8149
-    wxCheckBox* m_processFlattened = nullptr;       // 8150
-    wxCheckBox* m_processed16Bit = nullptr;         // 8146
+    wxCheckBox* m_processOnCapture = nullptr;       // kProcessOnCapture
+    wxCheckBox* m_processFlattened = nullptr;       // kProcessFlattened
+    wxCheckBox* m_processed16Bit = nullptr;         // kProcessed16Bit
     wxTextCtrl* m_processedFolderText = nullptr;
-    wxBitmapButton* m_processedPicker = nullptr;    // 8147
-    wxCheckBox* m_processedAuto = nullptr;          // 8145
-    wxChoice* m_processedLevels[3] = {};            // 8151-8153
-    wxChoice* m_processedQuality = nullptr;         // 8155
-    wxChoice* m_processedFormat = nullptr;          // 8154
+    wxBitmapButton* m_processedPicker = nullptr;    // kProcessedPicker
+    wxCheckBox* m_processedAuto = nullptr;          // kProcessedAuto
+    wxChoice* m_processedLevels[3] = {};            // kProcessedLevel1..kProcessedLevel3
+    wxChoice* m_processedQuality = nullptr;         // kProcessedQuality
+    wxChoice* m_processedFormat = nullptr;          // kProcessedFormat
     // LOW RES
     wxStaticBox* m_lowResBox = nullptr;
     wxStaticText* m_lowResLabel = nullptr;
     wxTextCtrl* m_lowResFolderText = nullptr;
-    wxBitmapButton* m_lowResPicker = nullptr;       // 8157
-    wxChoice* m_lowResMode = nullptr;               // 8156
-    wxCheckBox* m_lowResAuto = nullptr;             // 8159
-    wxChoice* m_lowResLevels[3] = {};               // 8160-8162
-    wxChoice* m_lowResQuality = nullptr;            // 8164
-    wxChoice* m_lowResFormat = nullptr;             // 8163
+    wxBitmapButton* m_lowResPicker = nullptr;       // kLowResPicker
+    wxChoice* m_lowResMode = nullptr;               // kLowResMode
+    wxCheckBox* m_lowResAuto = nullptr;             // kLowResAuto
+    wxChoice* m_lowResLevels[3] = {};               // kLowResLevel1..kLowResLevel3
+    wxChoice* m_lowResQuality = nullptr;            // kLowResQuality
+    wxChoice* m_lowResFormat = nullptr;             // kLowResFormat
     // AUTO FOLDERS
     wxStaticBox* m_autoFoldersBox = nullptr;
     wxStaticText* m_clientLabel = nullptr;
-    wxChoice* m_clientMode = nullptr;               // 8166
+    wxChoice* m_clientMode = nullptr;               // kClientMode
     wxStaticText* m_clientChrsLabel = nullptr;
-    wxComboBox* m_clientCombo = nullptr;            // 8165
-    wxBitmapButton* m_importPicker = nullptr;       // 8167
-    wxChoice* m_clientPart[2] = {};                 // 8168, 8169
-    wxTextCtrl* m_clientChars[2] = {};              // 8170, 8171
+    wxComboBox* m_clientCombo = nullptr;            // kClient
+    wxBitmapButton* m_importPicker = nullptr;       // kImportPicker
+    wxChoice* m_clientPart[2] = {};                 // kClientPart1, kClientPart2
+    wxTextCtrl* m_clientChars[2] = {};              // kClientChars1, kClientChars2
     wxStaticText* m_dailyLabel = nullptr;
     wxTextCtrl* m_dailyText = nullptr;
-    wxButton* m_today = nullptr;                    // 8173
+    wxButton* m_today = nullptr;                    // kToday
     // FILE NAME
     wxStaticBox* m_fileNameBox = nullptr;
-    wxCheckBox* m_appendDateTime = nullptr;         // 8175
+    wxCheckBox* m_appendDateTime = nullptr;         // kAppendDateTime
     wxStaticText* m_fileChrsLabel = nullptr;
     wxStaticText* m_fileNameLabel = nullptr;
-    wxCheckBox* m_fileNameIptc = nullptr;           // 8176
-    wxTextCtrl* m_fileNameText = nullptr;           // 8174
-    wxChoice* m_filePart[2] = {};                   // 8177, 8178
-    wxTextCtrl* m_fileChars[2] = {};                // 8179, 8180
+    wxCheckBox* m_fileNameIptc = nullptr;           // kFileNameIptc
+    wxTextCtrl* m_fileNameText = nullptr;           // kFileName
+    wxChoice* m_filePart[2] = {};                   // kFilePart1, kFilePart2
+    wxTextCtrl* m_fileChars[2] = {};                // kFileChars1, kFileChars2
     wxStaticText* m_fileNumberLabel = nullptr;
-    wxTextCtrl* m_fileNumberText = nullptr;         // 8181
+    wxTextCtrl* m_fileNumberText = nullptr;         // kFileNumber
     wxStaticText* m_digitsLabel = nullptr;
-    wxTextCtrl* m_digitsText = nullptr;             // 8184
-    wxCheckBox* m_alpha = nullptr;                  // 8183
-    wxCheckBox* m_resetOnNewName = nullptr;         // 8182
-    wxButton* m_iptcDialog = nullptr;               // 8172
+    wxTextCtrl* m_digitsText = nullptr;             // kDigits
+    wxCheckBox* m_alpha = nullptr;                  // kAlpha
+    wxCheckBox* m_resetOnNewName = nullptr;         // kResetOnNewName
+    wxButton* m_iptcDialog = nullptr;               // kIptcDialog
 
     // Capture in Tiles
-    wxChoice* m_tileColumns = nullptr;              // 8009
-    wxChoice* m_tileRows = nullptr;                 // 8008
-    wxButton* m_clearTiles = nullptr;               // 8010
+    wxChoice* m_tileColumns = nullptr;              // kTileColumns
+    wxChoice* m_tileRows = nullptr;                 // kTileRows
+    wxButton* m_clearTiles = nullptr;               // kClearTiles
     wxTextCtrl* m_tileMessage = nullptr;
-    wxBitmapButton* m_tiles[108] = {};              // 8011-8118, row-major
-    wxCheckBox* m_tileSubFolder = nullptr;          // 8004
-    wxCheckBox* m_tileAppendToAutoFolder = nullptr; // 8005
-    wxCheckBox* m_tileAppendToFileName = nullptr;   // 8006
-    wxCheckBox* m_tileSwapColRow = nullptr;         // 8007
+    wxBitmapButton* m_tiles[108] = {};              // kFirstTile..kLastTile, row-major
+    wxCheckBox* m_tileSubFolder = nullptr;          // kTileSubFolder
+    wxCheckBox* m_tileAppendToAutoFolder = nullptr; // kTileAppendToAutoFolder
+    wxCheckBox* m_tileAppendToFileName = nullptr;   // kTileAppendToFileName
+    wxCheckBox* m_tileSwapColRow = nullptr;         // kTileSwapColRow
 
     // Calibrate + Multispectral: TARGET CAPTURE
     wxStaticBox* m_targetBox = nullptr;
-    wxCheckBox* m_captureTargets = nullptr;         // 8189
+    wxCheckBox* m_captureTargets = nullptr;         // kCaptureTargets
     wxTextCtrl* m_targetFolderText = nullptr;
-    wxBitmapButton* m_targetPicker = nullptr;       // 8194
-    wxCheckBox* m_targetAuto = nullptr;             // 8190
-    wxChoice* m_targetLevels[3] = {};               // 8191-8193
+    wxBitmapButton* m_targetPicker = nullptr;       // kTargetPicker
+    wxCheckBox* m_targetAuto = nullptr;             // kTargetAuto
+    wxChoice* m_targetLevels[3] = {};               // kTargetLevel1..kTargetLevel3
     // MULTISPECTRAL
     wxStaticBox* m_multispectralBox = nullptr;
-    wxCheckBox* m_developOnCapture = nullptr;       // 8196
-    wxCheckBox* m_multispectralDisplay = nullptr;   // 8197
-    wxCheckListBox* m_wavelengths = nullptr;        // 8195
-    wxChoice* m_colorCalibration = nullptr;         // 8185
-    wxCheckBox* m_whiteBalance = nullptr;           // 8186
+    wxCheckBox* m_developOnCapture = nullptr;       // kDevelopOnCapture
+    wxCheckBox* m_multispectralDisplay = nullptr;   // kMultispectralDisplay
+    wxCheckListBox* m_wavelengths = nullptr;        // kWavelengths
+    wxChoice* m_colorCalibration = nullptr;         // kColorCalibration
+    wxCheckBox* m_whiteBalance = nullptr;           // kWhiteBalance
     wxTextCtrl* m_whiteBalanceFolderText = nullptr;
-    wxBitmapButton* m_whiteBalancePicker = nullptr; // 8187
-    wxChoice* m_whiteBalanceFile = nullptr;         // 8188
+    wxBitmapButton* m_whiteBalancePicker = nullptr; // kWhiteBalancePicker
+    wxChoice* m_whiteBalanceFile = nullptr;         // kWhiteBalanceFile
     wxStaticText* m_pictureFolderUsed = nullptr;
     wxTextCtrl* m_colorFolderText = nullptr;
-    wxBitmapButton* m_colorFolderPicker = nullptr;  // 8199
+    wxBitmapButton* m_colorFolderPicker = nullptr;  // kColorFolderPicker
     wxTextCtrl* m_outputFileText = nullptr;
-    wxCheckBox* m_useFilePrefix = nullptr;          // 8200
-    wxCheckBox* m_multispectral16Bit = nullptr;     // 8201
-    wxChoice* m_outputColorSpace = nullptr;         // 8203
-    wxChoice* m_outputQuality = nullptr;            // 8204
-    wxChoice* m_outputFormat = nullptr;             // 8202
+    wxCheckBox* m_useFilePrefix = nullptr;          // kUseFilePrefix
+    wxCheckBox* m_multispectral16Bit = nullptr;     // kMultispectral16Bit
+    wxChoice* m_outputColorSpace = nullptr;         // kOutputColorSpace
+    wxChoice* m_outputQuality = nullptr;            // kOutputQuality
+    wxChoice* m_outputFormat = nullptr;             // kOutputFormat
 
     // The page's picker buttons, in the order of their ids.
     wxBitmapButton* Picker(int id) const;

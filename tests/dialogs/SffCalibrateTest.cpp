@@ -256,7 +256,7 @@ TEST_F(SffCalibrateTest, ControlsAndWhatOkStores)
              Tick(t.m_multispectralDisplay, true);
              ASSERT_GE(t.m_wavelengths->GetCount(), 3u);
              t.m_wavelengths->Check(2, true);
-             wxCommandEvent e(wxEVT_CHECKLISTBOX, 8195);
+             wxCommandEvent e(wxEVT_CHECKLISTBOX, LXSFFId::kWavelengths);
              e.SetInt(2);
              e.SetEventObject(t.m_wavelengths);
              t.m_wavelengths->ProcessWindowEvent(e);

@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 
 #include "SffTestSupport.h"
+#include "common/LXTypeKeys.h"
 #include "common/LXFileSizeLimit.h"
 #include "app/LXApp_WUtils.h"
 #include "frame/LXFrame.h"
@@ -59,7 +60,7 @@ TEST_F(SffTest, FrameAndPagesByModeAndEdition)
         const int lift = c.mode == 2 ? lxSFFTabs::kDevelopLift : 0;
         EXPECT_EQ(dialog.GetSize(), wxSize(740, 775 - lift));
         EXPECT_EQ(dialog.m_okButton->GetLabel(), c.okLabel);
-        EXPECT_EQ(dialog.m_okButton->GetId(), 8000);
+        EXPECT_EQ(dialog.m_okButton->GetId(), LXSFFId::kOk);
         EXPECT_EQ(dialog.m_cancelButton->GetId(), wxID_CANCEL);
         EXPECT_EQ(dialog.m_panel->GetPosition(), wxPoint(10, 50));
         EXPECT_EQ(dialog.m_panel->GetSize(), wxSize(710, 680 - lift));
@@ -404,4 +405,54 @@ TEST_F(SffTest, OkWithAFolderTooLongForItsFieldStoresNothing)
     EXPECT_EQ(app.m_tileStates[0], tiles);
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains(tooLong));
+}
+
+// The set-up worked with the real pointer and keyboard under the window manager: a switch of
+// each folder group clicked, the file name typed, OK clicked. The settings hold what was
+// clicked and typed, and "Capture Targets" has switched "Capture Flats" off again.
+TEST_F(SffTest, EachFolderGroupThroughRealInput)
+{
+    LXApp& app = wxGetApp();
+    Stage([](LXfileSettings& s) {
+        ShowMostControls(s);
+        s.flats.flattenedAuto = 0;
+        s.m_processOnCapture = 0;
+    });
+    lxSFFDialog dialog(nullptr, DialogTitle(0), 0, 0);
+    ASSERT_TRUE(dialog.Init());
+    lxSFFTabs& t = *dialog.m_tabs;
+    const auto click = [](wxCheckBox* box, bool checked) {
+        ASSERT_TRUE(LXRealClick(*box)) << box->GetLabel();
+        EXPECT_TRUE(LXPumpEventsUntil([&] { return box->GetValue() == checked; }, 10000)) << box->GetLabel();
+    };
+    const int result = RunModal(dialog, [&] {
+        ASSERT_TRUE(LXWaitUntilPlaced(dialog));
+        click(t.m_captureAuto, false);
+        EXPECT_FALSE(t.m_captureLevels[0]->IsShown());
+        click(t.m_captureFlats, true);
+        EXPECT_TRUE(t.m_flatsLevels[0]->IsShown());
+        EXPECT_FALSE(t.m_appendDateTime->IsEnabled());
+        click(t.m_flattenedAuto, true);
+        EXPECT_TRUE(t.m_flattenedLevels[0]->IsShown());
+        click(t.m_processOnCapture, true);
+        click(t.m_lowResAuto, false);
+        EXPECT_FALSE(t.m_lowResLevels[0]->IsShown());
+        EXPECT_EQ(LXTypeOver(t.m_fileNameText, "plate7"), "plate7");
+        t.SetSelection(2);
+        click(t.m_captureTargets, true);
+        EXPECT_FALSE(t.m_captureFlats->GetValue());
+        EXPECT_TRUE(t.m_targetLevels[0]->IsShown());
+        ASSERT_TRUE(LXRealClick(*dialog.m_okButton));
+        EXPECT_TRUE(LXPumpEventsUntil([&] { return !dialog.IsModal(); }, 20000));
+    });
+    EXPECT_EQ(result, lxSFFDialog::kReadFolder);
+    const LXfileSettings& s = app.m_fileSettings;
+    EXPECT_EQ(s.captureAuto, 0);
+    EXPECT_EQ(s.flatsCapture, 0);
+    EXPECT_EQ(s.flats.flattenedAuto, 1);
+    EXPECT_EQ(s.m_processOnCapture, 1);
+    EXPECT_EQ(s.lowresAuto, 0);
+    EXPECT_EQ(s.targetCapture, 1);
+    EXPECT_EQ(app.m_calibrateSettings.targetAuto, 1);
+    EXPECT_EQ(LXLoadNarrow(s.fileBaseName), "plate7");
 }

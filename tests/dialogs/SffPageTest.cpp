@@ -399,32 +399,32 @@ TEST_F(SffTest, FolderAndFilePickers)
     };
     const wxString flatsFolder = TempPath("Studio/Flats/Flats_D20240131-T143005");
     const Case cases[] = {
-        {"raw folder: shown as the chooser returned it", false, 8120, TempPath("Pick/Raw"), "Select Raw Folder",
+        {"raw folder: shown as the chooser returned it", false, LXSFFId::kCapturePicker, TempPath("Pick/Raw"), "Select Raw Folder",
          [](lxSFFDialog& d) { return d.m_captureFolderBase; },
          [&](lxSFFDialog& d) {
              EXPECT_EQ(d.m_captureFolderBase, TempPath("Pick/Raw"));
              EXPECT_EQ(d.m_tabs->m_captureFolderText->GetValue(), TempPath("Pick/Raw"));
          }},
-        {"flats off: starts in the flattening folder; the part above the marker becomes the base", false, 8128,
+        {"flats off: starts in the flattening folder; the part above the marker becomes the base", false, LXSFFId::kFlatsPicker,
          flatsFolder, "Select Flats Folder", [](lxSFFDialog& d) { return d.m_flatsFolder; },
          [&](lxSFFDialog& d) {
              EXPECT_EQ(d.m_flatsFolderBase, TempPath("Studio/"));
              EXPECT_EQ(d.m_flatsFolder, flatsFolder);
              EXPECT_EQ(d.m_tabs->m_flatsFolderText->GetValue(), flatsFolder);
          }},
-        {"flats on: starts in the base; the chosen folder becomes the base", true, 8128, flatsFolder,
+        {"flats on: starts in the base; the chosen folder becomes the base", true, LXSFFId::kFlatsPicker, flatsFolder,
          "Select Flats Folder", [](lxSFFDialog& d) { return d.m_flatsFolderBase; },
          [&](lxSFFDialog& d) {
              EXPECT_EQ(d.m_flatsFolderBase, flatsFolder + "/");
              EXPECT_EQ(d.m_tabs->m_flatsFolderText->GetValue(), flatsFolder + "/");
          }},
-        {"flats off, no marker: the whole path is the base", false, 8128, TempPath("Plain"), "Select Flats Folder",
+        {"flats off, no marker: the whole path is the base", false, LXSFFId::kFlatsPicker, TempPath("Plain"), "Select Flats Folder",
          [](lxSFFDialog& d) { return d.m_flatsFolder; },
          [&](lxSFFDialog& d) { EXPECT_EQ(d.m_flatsFolderBase, TempPath("Plain/")); }},
-        {"cancelled: nothing changes", false, 8147, wxString(), "Select Picture Folder",
+        {"cancelled: nothing changes", false, LXSFFId::kProcessedPicker, wxString(), "Select Picture Folder",
          [](lxSFFDialog& d) { return d.m_processedFolderBase; },
          [&](lxSFFDialog& d) { EXPECT_EQ(d.m_processedFolderBase, d.m_tabs->m_processedFolderText->GetValue()); }},
-        {"too long: refused with a message naming it", false, 8157, longPath, "Select Low-res Folder",
+        {"too long: refused with a message naming it", false, LXSFFId::kLowResPicker, longPath, "Select Low-res Folder",
          [](lxSFFDialog& d) { return d.m_lowResFolderBase; },
          [&](lxSFFDialog& d) {
              EXPECT_NE(d.m_lowResFolderBase, longPath);
@@ -434,7 +434,7 @@ TEST_F(SffTest, FolderAndFilePickers)
                  named |= r.kind == LXDialogKind::Message && r.text.Contains(longPath);
              EXPECT_TRUE(named);
          }},
-        {"flattened folder", false, 8136, TempPath("Flat"), "Select Flattened Folder",
+        {"flattened folder", false, LXSFFId::kFlattenedPicker, TempPath("Flat"), "Select Flattened Folder",
          [](lxSFFDialog& d) { return d.m_flattenedFolderBase; },
          [&](lxSFFDialog& d) { EXPECT_EQ(d.m_flattenedFolderBase, TempPath("Flat")); }},
     };

@@ -54,7 +54,7 @@ TEST_F(SffTest, TileGridPositionsAndIds)
     struct Where {
         int row, column, id, x, y;
     };
-    for (const Where& w : {Where{1, 1, 8011, 95, 260}, Where{6, 18, 8118, 503, 350}, Where{2, 1, 8029, 95, 278}}) {
+    for (const Where& w : {Where{1, 1, LXSFFId::kFirstTile, 95, 260}, Where{6, 18, LXSFFId::kLastTile, 503, 350}, Where{2, 1, LXSFFId::kFirstTile + 18, 95, 278}}) {
         wxBitmapButton* tile = Tile(dialog, w.row, w.column);
         EXPECT_EQ(tile->GetId(), w.id);
         EXPECT_EQ(tile->GetPosition(), wxPoint(w.x, w.y)) << w.row << "," << w.column;
