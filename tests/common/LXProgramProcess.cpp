@@ -13,19 +13,32 @@
 #include <sstream>
 #include <thread>
 
+#include "common/LXWaitCeiling.h"
 #include "platform/LXSystem.h"
 
 namespace fs = std::filesystem;
 
-bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs)
+bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs, std::string* account)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (condition())
+        return true;
+    LXWaitCeiling ceiling(timeoutMs);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return condition();
+        if (ceiling.Passed()) {
+            if (condition())
+                return true;
+            if (account != nullptr)
+                *account = ceiling.Account();
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    return LXWaitFor(condition, timeoutMs, nullptr);
 }
 
 bool LXCatchesSignal(pid_t pid, int signal)

@@ -14,8 +14,11 @@
 #include "common/LXTestSupport.h"
 
 // Waits (with pauses) until condition holds or the time-out passes; the time-out only keeps a
-// broken program from hanging the test.
+// broken program from hanging the test, and counts the time the test was not held back by other
+// work on the machine (common/LXWaitCeiling.h). When the time-out passes, `account` (when given)
+// receives how long the wait lasted and how much of it the test was held back.
 bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs = 60000);
+bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs, std::string* account);
 
 // True when the process runs the program (it has left the test's fork) and has a handler of its
 // own installed for the signal (the SigCgt mask of /proc/<pid>/status).
