@@ -68,17 +68,21 @@ protected:
         const std::set<std::string> before = Pictures();
         PressF8(pid);
         std::string dng;
+        std::string ended;
+        std::string account;
         const bool saved = LXWaitFor([&] {
             if (!Pictures(true).empty())
                 return false;
             for (const std::string& name : Pictures())
                 if (before.count(name) == 0)
                     dng = m_pictures + "/" + name;
-            return !dng.empty();
-        }, kProgramPatienceMs);
+            // A program that ended saves nothing more.
+            return !dng.empty() || !(ended = LXProcessEnd(pid)).empty();
+        }, kProgramPatienceMs, &account) && !dng.empty();
         ::kill(pid, SIGTERM);
         EXPECT_GE(WaitForExit(pid, kProgramPatienceMs), 0) << "the program did not end";
-        EXPECT_TRUE(saved) << "no picture was saved";
+        EXPECT_TRUE(saved) << "no picture was saved after F8 "
+                           << (ended.empty() ? "(" + account + ")" : "and the program " + ended);
         if (!saved)
             return {};
         const std::string tiff = dng + ".tiff";

@@ -24,6 +24,10 @@ bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs, std::strin
 // own installed for the signal (the SigCgt mask of /proc/<pid>/status).
 bool LXCatchesSignal(pid_t pid, int signal);
 
+// How a process this one started has ended, without collecting its status (WaitForExit still
+// gets it): "exited with status 3", "was ended by signal 9 (Killed)"; "" while it runs.
+std::string LXProcessEnd(pid_t pid);
+
 // The properties of the program's top-level windows that belong to the process, as xprop
 // prints them, each starting with the window's id ("0x400003\n...").
 std::vector<std::string> LXWindowsOf(pid_t pid);
