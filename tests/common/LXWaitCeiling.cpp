@@ -24,12 +24,15 @@ std::string LXReadProcFile(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return text;
-    char buf[512];
+    // These files are read whole by one read when they fit the buffer.
+    char buf[1024];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n <= 0)
             break;
         text.append(buf, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < sizeof buf)
+            break;
     }
     ::close(fd);
     return text;
