@@ -1,6 +1,7 @@
 #include "capture/QHYStopUsers.h"
 #include "app/LXApp.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <wx/display.h>
@@ -66,6 +67,13 @@ bool LXApp::OnInit()
     SetAppName("Lorvex");
     m_versionTag = "7_1";
 
+    // A termination request from here on closes the program as "Exit" does: one that comes
+    // while a box of the start is open ends the box, and the close follows once the window is up.
+    // A later start into the same program folder may ask this one to come to the front: that
+    // request is taken before the lock that the later start finds.
+    InstallCloseSignals();
+    InstallRaiseRequests();
+
     // The program folder is the data root: the executable's folder, or the user's data folder
     // when that is not writable.
     const wxString dataRoot = LXProgramDataRoot();
@@ -74,8 +82,15 @@ bool LXApp::OnInit()
     MakeDirectories(dataRoot);
     auto checker = std::make_unique<LXInstanceLock>(dataRoot);
     if (checker->IsAnotherRunning()) {
-        LXMessageBox("Another version of the application is running. Exiting.", "Message",
-                     wxOK | wxCENTRE);
+        const wxString text = "Another version of the application is running. Exiting.";
+        // The running copy comes to the front (its window may be hidden behind others, or
+        // minimised) and this start ends, saying why on its standard error. A copy that cannot
+        // be asked (another program holds the lock) is told of in the box.
+        if (AskRunningCopyToRaise(checker->Holder())) {
+            std::fprintf(stderr, "lorvex: %s\n", static_cast<const char*>(text.utf8_str()));
+            return false;
+        }
+        LXMessageBox(text, "Message", wxOK | wxCENTRE);
         return false;
     }
     delete m_instanceChecker;
@@ -114,7 +129,8 @@ bool LXApp::OnInit()
         window.Frame().SetSize(r.x, r.y, r.width, 120);
         window.DisableStartMenus();
     }
-    InstallCloseSignals();
+    // A termination request that came during a box of the start closes the window now.
+    RetryCloseOnSignal();
 
     // Without serial hardware, a simulated lens takes COM1 (as the simulator switches say).
     LXApplySimClock();
@@ -180,6 +196,7 @@ void LXApp::Setup(wxString& err)
             m_meterRangeName.clear();
             SelectRangeSet("Standard");
             LoadStartupSets();
+            CheckFolderHistory();
             err.clear();
         },
         [&] {

@@ -8,6 +8,8 @@
 // shared with the worker threads, the thread registry, the registered QHYCCD camera and the
 // device-detection thread.
 
+#include <sys/types.h>
+
 #include <wx/app.h>
 #include <wx/arrstr.h>
 #include <wx/colour.h>
@@ -179,13 +181,16 @@ public:
     void RequestShutdown();
     void CloseDown();
     void ReleaseResources();
+    // Waits until the serial shutter's release that the close started beside it has ended.
+    void FinishShutterRelease();
     void ShutdownDevices();
     // Steps 2-4 of the close sequence (the frame's close handler runs step 1 and destroys the
     // frame when this returns Closed). canVeto false: the close cannot be put off; the threads
     // are stopped at once (the saving thread still saves what waits on the hand-off stack).
     LXCloseResult RunCloseSequence(bool canVeto);
     // SIGTERM, SIGHUP and SIGINT close the program as "Exit" does (OnInit installs the handlers
-    // once the frame exists). CloseOnSignal is what a signal runs, on the GUI thread; while a
+    // first of all: a request during a box of the start ends the box, and the close follows once
+    // the main window is up). CloseOnSignal is what a signal runs, on the GUI thread; while a
     // modal dialog is open the close waits until the last one has ended. A second signal while
     // the first is pending or the close runs ends the program at once, from the signal itself,
     // and says so on stderr. RestoreCloseSignals gives the signals back to the system.
@@ -194,6 +199,12 @@ public:
     void CloseOnSignal();
     void RetryCloseOnSignal();
     std::uint8_t m_closeOnSignal = 0;  // a signal asked for the close and it has not run yet
+    // A second start of the program into the same program folder asks the running copy to come
+    // to the front (SIGUSR1, handled before the single-instance lock is taken) and ends. True
+    // when the copy holding the lock is this program and was asked.
+    void InstallRaiseRequests();
+    static bool AskRunningCopyToRaise(pid_t holder);
+    void RaiseWindows();
 
     // ---- Recycle folder ---------------------------------------------------------------------
     // The recycle folder of a path: the drive root (the home folder) + "DEVevudor/".

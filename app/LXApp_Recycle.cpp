@@ -331,7 +331,7 @@ void LXApp::DeleteAllPictures(LXRecycleHost& host)
                               "Emptying the DEVevudor folder can be done now, or later\n" +
                               "by selecting 'Empty DEVevudor' from the 'File' menu.\n\n" +
                               "Do you wish to empty the DEVevudor folder now?\n\n";
-    if (LXMessageBox(question, "Empty Recycle Folder? ", wxYES_NO | wxICON_QUESTION) == wxYES)
+    if (LXMessageBox(question, "Empty Recycle Folder? ", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxYES)
         EmptyRecycleFolder(current, &host);
 }
 

@@ -1,5 +1,7 @@
 // Shut-down of the application object: the thread registry, the close sequence, the release of
 // resources and devices, the exit step and the handler of exceptions that escape the event loop.
+#include <thread>
+
 #include <wx/frame.h>
 #include <wx/utils.h>
 
@@ -121,8 +123,34 @@ LXCloseResult LXApp::RunCloseSequence(bool canVeto)
     return LXCloseResult::Closed;
 }
 
+namespace {
+
+// The serial shutter's release at the close: its last mode command and the close of its port
+// wait some 120 ms on the line, which the rest of the close need not wait for. It runs on a
+// thread of its own from the start of the close, and the program's end waits for it.
+struct ShutterRelease {
+    std::thread thread;
+    bool beside = false;  // the close's release of the resources leaves the shutter to it
+    ~ShutterRelease() { Finish(); }
+    void Finish()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+ShutterRelease g_shutterRelease;
+
+}  // namespace
+
 void LXApp::CloseDown()
 {
+    // Nothing else of the close uses the shutter's port.
+    g_shutterRelease.Finish();
+    g_shutterRelease.thread = std::thread([this] { CloseSerialShutter(); });
+    struct Beside {
+        Beside() { g_shutterRelease.beside = true; }
+        ~Beside() { g_shutterRelease.beside = false; }
+    } beside;
     // The next start opens the folder of the last capture; it is also recorded in the folder
     // history.
     const wxString lastCapture = LXLoadNarrow(m_lastFileSettings.captureFolder);
@@ -148,7 +176,15 @@ void LXApp::ReleaseResources()
     m_sampler.reset();
     LabSampler::ReleaseSharedTables();
     ReleaseBitmaps();
-    CloseSerialShutter();
+    // At the close the shutter is released beside the rest (CloseDown); a start that failed
+    // releases it here.
+    if (!g_shutterRelease.beside)
+        CloseSerialShutter();
+}
+
+void LXApp::FinishShutterRelease()
+{
+    g_shutterRelease.Finish();
 }
 
 void LXApp::ShutdownDevices()
@@ -166,6 +202,8 @@ void LXApp::ShutdownDevices()
 
 int LXApp::OnExit()
 {
+    // The shutter's port is released before the devices go.
+    FinishShutterRelease();
     if (m_detectThread.joinable()) {
         m_detectThread.request_stop();
         m_detectThread.join();

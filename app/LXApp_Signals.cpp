@@ -9,6 +9,7 @@
 // even when the GUI thread is busy and its event loop would not see the signal for a while. What
 // it gives up is named in the log by the note the close left for it (app/LXCloseSignals.h).
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "app/LXCloseSignals.h"
 #include "app/LXFrameIds.h"
 #include "platform/LXNotices.h"
+#include "platform/LXUserDialogs.h"
 
 namespace {
 
@@ -33,6 +35,23 @@ constexpr int kCloseSignals[] = {SIGTERM, SIGHUP, SIGINT};
 void OnCloseSignal(int)
 {
     wxGetApp().CloseOnSignal();
+}
+
+// The request of a second start of the program: come to the front.
+constexpr int kRaiseSignal = SIGUSR1;
+
+void OnRaiseSignal(int)
+{
+    wxGetApp().RaiseWindows();
+}
+
+// The file a process runs, as the system names it (empty when it cannot be read).
+std::string ExecutableOf(const std::string& process)
+{
+    std::vector<char> target(4096);
+    const ssize_t n = ::readlink(("/proc/" + process + "/exe").c_str(), target.data(), target.size());
+    return n > 0 && static_cast<std::size_t>(n) < target.size() ? std::string(target.data(), static_cast<std::size_t>(n))
+                                                              : std::string();
 }
 
 // The toolkit's own handlers of the close signals, which note a signal for the event loop.
@@ -116,6 +135,35 @@ void LXSetSecondRequestNote(const wxString& logPath, const wxString& text, const
 void LXClearSecondRequestNote()
 {
     g_secondRequestNote = nullptr;
+}
+
+void LXApp::InstallRaiseRequests()
+{
+    SetSignalHandler(kRaiseSignal, OnRaiseSignal);
+}
+
+bool LXApp::AskRunningCopyToRaise(pid_t holder)
+{
+    // Only a copy of this very program is asked: it has taken the request before its lock.
+    // Another holder (an older build replaced since, another program) gets no signal.
+    if (holder <= 0 || holder == ::getpid())
+        return false;
+    const std::string mine = ExecutableOf("self");
+    if (mine.empty() || ExecutableOf(std::to_string(holder)) != mine)
+        return false;
+    return ::kill(holder, kRaiseSignal) == 0;
+}
+
+void LXApp::RaiseWindows()
+{
+    if (m_frame != nullptr && !m_shuttingDown) {
+        auto& frame = MainWindow()->Frame();
+        if (frame.IsIconized())
+            frame.Iconize(false);
+        frame.Raise();
+    }
+    // The box or dialog that waits for an answer stays on top of the window.
+    LXRaiseModalDialogs();
 }
 
 void LXApp::InstallCloseSignals()

@@ -7,6 +7,8 @@
 // the user's under a plain name. It is left in place at exit: removing it would let a starting
 // copy lock a file that is about to vanish.
 
+#include <sys/types.h>
+
 #include <wx/string.h>
 
 class LXInstanceLock {
@@ -27,6 +29,9 @@ public:
     bool IsAnotherRunning() const { return m_state == State::HeldElsewhere; }
     bool Held() const { return m_state == State::Held; }
     const wxString& Path() const { return m_path; }
+    // The process that holds the lock when another one does, as the system's table of locks
+    // names it; 0 when it cannot be told.
+    pid_t Holder() const { return m_holder; }
 
     // Name of the lock file inside its folder.
     static const char* FileName() { return ".Lorvex.lock"; }
@@ -35,4 +40,5 @@ private:
     int m_fd = -1;
     State m_state = State::Unavailable;
     wxString m_path;
+    pid_t m_holder = 0;
 };

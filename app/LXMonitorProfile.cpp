@@ -12,6 +12,8 @@
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "records/LXIccHeader.h"
+#include "records/LXPaths.h"
+#include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
 #include "settings/LXSetTable.h"
 
@@ -28,7 +30,8 @@ LXScreenProfileProvider& DisplayReader()
     return reader;
 }
 
-std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile, const char* description)
+std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile, const char* description,
+                                      cmsProfileClassSignature deviceClass = cmsSigDisplayClass)
 {
     std::vector<std::uint8_t> bytes;
     if (profile == nullptr)
@@ -40,7 +43,7 @@ std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile, const char* descripti
     }
     // Version 2 profiles are the ones every reader understands.
     cmsSetProfileVersion(profile, 2.1);
-    cmsSetDeviceClass(profile, cmsSigDisplayClass);
+    cmsSetDeviceClass(profile, deviceClass);
     cmsUInt32Number needed = 0;
     if (cmsSaveProfileToMem(profile, nullptr, &needed) && needed > 0) {
         bytes.resize(needed);
@@ -51,6 +54,46 @@ std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile, const char* descripti
     }
     cmsCloseProfile(profile);
     return bytes;
+}
+
+// An RGB profile of a white point, primaries and one tone curve for all three channels.
+std::vector<std::uint8_t> MakeRgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve,
+                                         const char* description)
+{
+    if (curve == nullptr)
+        return {};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return SaveProfile(profile, description);
+}
+
+// The D50 white as its chromaticity.
+cmsCIExyY D50White()
+{
+    return *cmsD50_xyY();
+}
+
+// Each profile the program makes under its name, and the colour model a profile of that name
+// must have to serve in its place.
+struct MadeProfile {
+    const char* name;
+    std::vector<std::uint8_t> (*make)();
+    std::uint32_t colourSpace;
+};
+const MadeProfile kMadeProfiles[] = {
+    {kLXSrgbProfileName, LXMakeSrgbProfile, cmsSigRgbData},
+    {kLXAdobeRgbProfileName, LXMakeAdobeRgbProfile, cmsSigRgbData},
+    {kLXWideGamutProfileName, LXMakeWideGamutProfile, cmsSigRgbData},
+    {kLXProPhotoProfileName, LXMakeProPhotoProfile, cmsSigRgbData},
+    {kLXLabProfileName, LXMakeLabD50Profile, cmsSigLabData},
+};
+
+// A profile file of that colour model is there (its header read and sound).
+bool HoldsProfileOf(const wxString& path, std::uint32_t colourSpace)
+{
+    LXIccHeaderInfo info;
+    return FileExists(path) && ReadIccHeaderInfo(path, info) == 0 && info.colourSpace == colourSpace;
 }
 
 }  // namespace
@@ -102,6 +145,66 @@ std::vector<std::uint8_t> LXMakeGrayGamma22Profile()
     cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
     cmsFreeToneCurve(gamma);
     return SaveProfile(profile, "Gray Gamma 2.2");
+}
+
+std::vector<std::uint8_t> LXMakeAdobeRgbProfile()
+{
+    const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    return MakeRgbProfile(d65, primaries, cmsBuildGamma(nullptr, 563.0 / 256.0), "Adobe RGB (1998)");
+}
+
+std::vector<std::uint8_t> LXMakeWideGamutProfile()
+{
+    const cmsCIExyYTRIPLE primaries = {{0.7350, 0.2650, 1.0}, {0.1150, 0.8260, 1.0}, {0.1570, 0.0180, 1.0}};
+    return MakeRgbProfile(D50White(), primaries, cmsBuildGamma(nullptr, 563.0 / 256.0), "Wide Gamut RGB");
+}
+
+std::vector<std::uint8_t> LXMakeProPhotoProfile()
+{
+    const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+    // Decoding: v / 16 below 1/32 (the encoded 1/512), v^1.8 from there (type 4: (a v + b)^g from
+    // d on, c v below d).
+    const double params[5] = {1.8, 1.0, 0.0, 1.0 / 16.0, 1.0 / 32.0};
+    return MakeRgbProfile(D50White(), primaries, cmsBuildParametricToneCurve(nullptr, 4, params), "ProPhoto RGB");
+}
+
+std::vector<std::uint8_t> LXMakeLabD50Profile()
+{
+    // A colour-space profile: the picture's own numbers are CIELAB of the D50 white.
+    return SaveProfile(cmsCreateLab2Profile(cmsD50_xyY()), "CIELAB D50", cmsSigColorSpaceClass);
+}
+
+wxString LXProfileFolderFor(const wxString& name, const wxString& colorFolder, const wxString& ownFolder,
+                            wxString& why)
+{
+    why.clear();
+    const MadeProfile* made = nullptr;
+    for (const MadeProfile& p : kMadeProfiles)
+        if (name == p.name)
+            made = &p;
+    if (made == nullptr) {
+        why = "The program makes no profile named " + name + ".";
+        return wxString();
+    }
+    wxString folder = colorFolder;
+    EnsureTrailingBackslash(folder);
+    if (HoldsProfileOf(folder + name, made->colourSpace))
+        return folder;
+    folder = ownFolder;
+    EnsureTrailingBackslash(folder);
+    if (HoldsProfileOf(folder + name, made->colourSpace))
+        return folder;
+    const std::vector<std::uint8_t> bytes = made->make();
+    if (bytes.empty()) {
+        why = "The profile " + name + " cannot be made.";
+        return wxString();
+    }
+    if (!MakeDirectories(folder) || !LXReplaceFileBytes(folder + name, bytes.data(), bytes.size())) {
+        why = "The profile " + name + " cannot be written into " + folder + ".";
+        return wxString();
+    }
+    return folder;
 }
 
 void LXEnsureStandardProfiles(const wxString& colorFolder)

@@ -43,3 +43,24 @@ std::vector<std::uint8_t> LXMakeGrayGamma22Profile();
 // Writes "sRGB Color Space Profile.icm" and "Gray Gamma 22.icc" into the folder when they are
 // missing. A file that is present is never replaced.
 void LXEnsureStandardProfiles(const wxString& colorFolder);
+
+// The profiles of the working spaces the multispectral develop writes, under the names the
+// program looks for, made by LittleCMS from each space's published primaries, white point and
+// tone curve: Adobe RGB (1998) (D65, gamma 563/256), Wide Gamut RGB (D50, gamma 563/256),
+// ProPhoto RGB (D50, gamma 1.8 with its linear start below 1/512) and CIELAB with a D50 white.
+inline constexpr char kLXAdobeRgbProfileName[] = "AdobeRGB1998.icc";
+inline constexpr char kLXWideGamutProfileName[] = "WideGamutRGB.icc";
+inline constexpr char kLXProPhotoProfileName[] = "ProPhoto.icm";
+inline constexpr char kLXLabProfileName[] = "CIELAB D50.icc";
+std::vector<std::uint8_t> LXMakeAdobeRgbProfile();
+std::vector<std::uint8_t> LXMakeWideGamutProfile();
+std::vector<std::uint8_t> LXMakeProPhotoProfile();
+std::vector<std::uint8_t> LXMakeLabD50Profile();
+
+// The folder that holds the profile of that name, one of the profiles the program can make (the
+// sRGB one, or the working spaces above): the colour folder when a profile of that name and of
+// the space's colour model ("RGB " or "Lab ") is installed there; else ownFolder, where the
+// program's own is made when it is not there yet, and kept. Empty, with why set, for a name the
+// program does not know or a profile that cannot be written.
+wxString LXProfileFolderFor(const wxString& name, const wxString& colorFolder, const wxString& ownFolder,
+                            wxString& why);

@@ -50,7 +50,7 @@ bool LXBatchJob::ItemDone(int handled, const wxString& itemText)
 bool LXBatchJob::KeepsExistingFiles(const wxString& caption)
 {
     if (m_overwrite == 0)
-        m_overwrite = LXMessageBox("Do you want to overwrite existing files?", caption, wxYES_NO | wxICON_QUESTION,
+        m_overwrite = LXMessageBox("Do you want to overwrite existing files?", caption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
                                    m_parent) == wxYES
                           ? 1
                           : 2;

@@ -1,6 +1,7 @@
 // The main window's multispectral develop: the job (batch/LXMultispectralDevelop.cpp) runs with
 // the window as its dialogs' parent and status line; the picture it made is shown in the folder
-// tree and, when the settings ask for it, opened for measuring.
+// tree, listed among the open pictures as a developed picture is (when it lies in the working
+// folder and has 8 bits a sample) and, when the settings ask for it, opened for measuring.
 #include "app/LXApp.h"
 #include "batch/LXMultispectralDevelop.h"
 #include "frame/LXFrame.h"
@@ -27,7 +28,11 @@ void LXFrame::OnDevelopMultispectral(wxCommandEvent& event)
 
     if (m_controlWindow != nullptr && m_controlWindow->IsShown())
         m_controlWindow->RefreshTreeToFolder();
+    // The picture joins the pictures listed as the develop's pictures do, when the list can show
+    // it: its readers take pictures of 8 bits a sample.
     LXApp& app = wxGetApp();
+    if (app.m_calibrateSettings.m_multispectral16Bit == 0)
+        AddDevelopedPicture(outPath);
     app.m_lastDevelopedPath = outPath;
     if (app.m_multispectralDisplay != 0) {
         LXStoreNarrow(app.m_measureSettings.lastFile, outPath);

@@ -83,7 +83,7 @@ void LXFrame::OnSaveSelectedFiles(wxCommandEvent& event)
         return;
     }
     if (FileExists(chosen) &&
-        LXMessageBox(chosen + "\nexists. Do you want to replace it?", kSaveCopyCaption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        LXMessageBox(chosen + "\nexists. Do you want to replace it?", kSaveCopyCaption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
 
     LXpicture work;

@@ -8,9 +8,11 @@
 
 #include "app/LXApp.h"
 #include "app/LXLogs.h"
+#include "app/LXMonitorProfile.h"
 #include "batch/LXBalanceSampling.h"
 #include "batch/LXBatchJob.h"
 #include "batch/LXMultispectralDevelop.h"
+#include "develop/LXColorCalFiles.h"
 #include "develop/MultispectralDeveloper.h"
 #include "files/LXFile.h"
 #include "files/LXPictureReplace.h"
@@ -38,16 +40,132 @@ wxString PathOf(const LXpicture& picture)
     return LXLoadNarrow(picture.m_path);
 }
 
-// The profile file of a colour space of the developer (none for CIELAB and unknown codes).
+// The profile file of a colour space of the developer (none for an unknown code). CIELAB
+// pictures carry the D50 L*a*b* profile, which tells readers the white of their numbers.
 wxString ProfileOf(int colorSpace)
 {
     switch (colorSpace) {
-    case 1: return "sRGB Color Space Profile.icm";
-    case 2: return "AdobeRGB1998.icc";
-    case 3: return "WideGamutRGB.icc";
-    case 4: return "ProPhoto.icm";
+    case 0: return kLXLabProfileName;
+    case 1: return kLXSrgbProfileName;
+    case 2: return kLXAdobeRgbProfileName;
+    case 3: return kLXWideGamutProfileName;
+    case 4: return kLXProPhotoProfileName;
     default: return wxString();
     }
+}
+
+// What a band picture's record says of the back that took it.
+struct BandBack {
+    wxString model;       // as the back names itself ("R746"); empty when not recorded
+    bool colour = false;  // its sensor has a colour mosaic
+    int binX = 1, binY = 1;
+};
+
+// False for a picture without the record of its capture (a picture of another program), which
+// says nothing of its back.
+bool BackOf(const LXpicture& picture, BandBack& b)
+{
+    const PMTRS_STX* r = picture.m_header.m_params;
+    if (r == nullptr || picture.m_header.m_hasParams == 0)
+        return false;
+    b.model = LXLoadNarrow(r->achCameraModel);
+    b.colour = DeriveCameraMono(*r) == 0;
+    b.binX = std::max<int>(r->siCameraHbin, 1);
+    b.binY = std::max<int>(r->siCameraVbin, 1);
+    return true;
+}
+
+wxString BinningText(int x, int y)
+{
+    return x == y ? wxString::Format("%d", x) : wxString::Format("%d x %d", x, y);
+}
+
+// How the pixels of a colour back see the light at a binning: each site its own colour (1), the
+// mean of whole mosaic cells (an even binning), or another mix of the colours (odd binnings).
+enum class CellKind { Site, Cell, Other };
+CellKind CellKindOf(int binX, int binY)
+{
+    if (binX == 1 && binY == 1)
+        return CellKind::Site;
+    if (binX % 2 == 0 && binY % 2 == 0)
+        return CellKind::Cell;
+    return CellKind::Other;
+}
+
+const char* const kChooseCalibration = "\n\nChoose the calibration of this band set under \"Color calibration\" in "
+                                       "Develop Multispectral Color.";
+
+// Whether the calibration serves the bands as taken: true with binCells set when the bands are
+// an unbinned colour back's and the calibration is of its binned cells, which the develop then
+// makes itself; false with why naming what to change when it does not serve them. A calibration
+// that names no back or binning is taken as it stands.
+bool CalibrationServes(const ColorCalibrationBack& cal, const wxString& calName,
+                       const std::vector<std::pair<wxString, BandBack>>& bands, bool& binCells, wxString& why)
+{
+    binCells = false;
+    if (bands.empty())
+        return true;
+    const auto& [firstName, first] = bands.front();
+    for (const auto& [name, b] : bands)
+        if (b.model != first.model || b.colour != first.colour || b.binX != first.binX || b.binY != first.binY) {
+            why = wxString::Format("The bands of a set must be taken with one back at one binning: %s was taken "
+                                   "with the %s at Binning %s, %s with the %s at Binning %s.",
+                                   firstName, first.model, BinningText(first.binX, first.binY), name, b.model,
+                                   BinningText(b.binX, b.binY));
+            return false;
+        }
+    const wxString back = wxString::FromUTF8(cal.back);
+    if (!back.empty() && !first.model.empty() && back.CmpNoCase(first.model) != 0) {
+        why = wxString::Format("The color calibration \"%s\" was made for the %s, but the bands were taken with "
+                               "the %s.",
+                               calName, back, first.model) +
+              kChooseCalibration;
+        return false;
+    }
+    // A monochrome sensor's binned pixel is the mean of sites that see the light alike: every
+    // binning gives the same levels.
+    if (cal.binning == 0 || !first.colour)
+        return true;
+    const CellKind wanted = CellKindOf(cal.binning, cal.binning), taken = CellKindOf(first.binX, first.binY);
+    if (wanted == CellKind::Cell && taken == CellKind::Cell)
+        return true;
+    if (wanted == CellKind::Cell && taken == CellKind::Site) {
+        binCells = true;
+        return true;
+    }
+    if (wanted != CellKind::Cell && first.binX == cal.binning && first.binY == cal.binning)
+        return true;
+    const wxString model = back.empty() ? first.model : back;
+    why = wxString::Format("The bands were taken at Binning %s, but the color calibration \"%s\" serves the %s at "
+                           "Binning %d",
+                           BinningText(first.binX, first.binY), calName, model, cal.binning);
+    if (wanted == CellKind::Cell)
+        why += " (or at Binning 1, whose color cells the develop bins itself)";
+    why += wxString::Format(".\n\nSet Binning to %d under Capture Control and take the set again.", cal.binning);
+    return false;
+}
+
+// The lights of each band, for the picture's EXIF SpectralSensitivity: per band the names of the
+// lights its lighting text lists ("(ZL477RB, 1.000s, 100.0%) ..."), each once, joined by "+"; a
+// band without lighting by its picture's name. Bands in order, separated by ", ".
+wxString BandLights(const std::vector<LXpicture*>& bands)
+{
+    wxString text;
+    for (const LXpicture* picture : bands) {
+        const wxString lighting = LXLoadNarrow(picture->m_header.m_exif.m_exifSpectralLighting);
+        wxArrayString names;
+        for (const wxString& group : wxSplit(lighting, ')', '\0')) {
+            wxString name = group.AfterFirst('(').BeforeFirst(',');
+            name.Trim(true).Trim(false);
+            if (!name.empty() && names.Index(name) == wxNOT_FOUND)
+                names.Add(name);
+        }
+        wxString band = wxJoin(names, '+', '\0');
+        if (band.empty())
+            band = wxFileName(FileNameOf(*picture)).GetName();
+        text += (text.empty() ? "" : ", ") + band;
+    }
+    return text;
 }
 
 // A folder of the settings with a trailing separator; a folder that does not exist is named in a
@@ -199,6 +317,30 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
         LXMessageBox(missing, kErrorCaption, wxOK | wxICON_INFORMATION, parent);
         return wxString();
     }
+    // The calibration serves the back and binning it was made for; said before anything is read.
+    bool binCells = false;
+    {
+        ColorCalibrationBack calBack;
+        // A file the scan cannot read through (code 5) is refused by the developer in its own
+        // words; a back or binning line that holds no back or binning is refused here.
+        const DeveloperError e = ReadCalibrationBack(&calBack, calPath.fn_str());
+        if (e.code == 3) {
+            LXMessageBox(DeveloperText("setColorCalibration", e), kErrorCaption, wxOK | wxICON_INFORMATION, parent);
+            return wxString();
+        }
+        std::vector<std::pair<wxString, BandBack>> backs;
+        for (int k : bands) {
+            const int index = LXFindBandPicture(app, k + 1);
+            const LXpicture* picture = index >= 0 ? app.GetPicture(index) : nullptr;
+            if (BandBack back; picture != nullptr && BackOf(*picture, back))
+                backs.emplace_back(FileNameOf(*picture), back);
+        }
+        wxString why;
+        if (!CalibrationServes(calBack, calName, backs, binCells, why)) {
+            LXMessageBox(why, kErrorCaption, wxOK | wxICON_INFORMATION, parent);
+            return wxString();
+        }
+    }
     wxString outFolder = FolderPart(LXLoadNarrow(app.m_fileSettings.processedPath));
     if (byHand && cal.m_outputFolder[0] != 0)
         outFolder = LXLoadNarrow(cal.m_outputFolder);
@@ -206,20 +348,28 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     EnsureTrailingBackslash(outFolder);
     const wxString outPath = outFolder + LXLoadNarrow(cal.m_outputColorFile) + ".tif";
     if (FileExists(outPath) &&
-        LXMessageBox("Do you want to overwrite existing file?", "Multispectral image exists", wxYES_NO | wxICON_QUESTION,
+        LXMessageBox("Do you want to overwrite existing file?", "Multispectral image exists", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
                      parent) != wxYES)
         return wxString();
 
     // The output's header starts as a copy of the first band's; the profile goes into it alone.
+    // Every colour space carries its profile: one installed in the colour folder, else the
+    // program's own, kept in the colour-calibration folder. A picture whose numbers its readers
+    // would take for another space's is never written.
     LXheader out;
     out.CopyFrom(first->m_header);
     const int colorSpace = cal.m_outputColorSpace;
-    wxString profile = ProfileOf(colorSpace);
-    wxString profileFolder = app.m_colorFolder;
-    EnsureTrailingBackslash(profileFolder);
-    if (!profile.empty() && !FileExists(profileFolder + profile)) {
-        LXMessageBox(wxString::Format("File not found %s", profile), "ICC FILE NOT FOUND", wxOK | wxCENTRE, parent);
-        profile.clear();
+    const wxString profile = ProfileOf(colorSpace);
+    wxString profileFolder;
+    if (!profile.empty()) {
+        wxString why;
+        profileFolder = LXProfileFolderFor(profile, app.m_colorFolder, calFolder, why);
+        if (profileFolder.empty()) {
+            LXMessageBox(why + "\n\nNothing was developed: without its profile the picture would show in the wrong "
+                               "colors.",
+                         kErrorCaption, wxOK | wxICON_INFORMATION, parent);
+            return wxString();
+        }
     }
     LXStoreNarrow(out.m_iccProfileName, profile);
 
@@ -261,6 +411,9 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
             lastError = wxString::Format("Error on ZephMultiRead: %s\n\n%s", used, why);
             continue;
         }
+        if (binCells)
+            MeanOfMosaicCells(planes[static_cast<std::size_t>(j - 1)].data(), static_cast<unsigned>(width),
+                              static_cast<unsigned>(height));
         read.push_back(picture);
         lastName = FileNameOf(*picture);
         if (!job.ItemDone(j, lastName))
@@ -356,6 +509,8 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     out.m_cropHeight = out.m_height;
     out.m_scale = 1.0f;
     out.m_orientation = 0;
+    out.m_exif.m_exifColorSpace = static_cast<std::int16_t>(colorSpace == 1 ? 1 : 0xFFFF);
+    LXStoreNarrow(out.m_exif.m_exifSpectralLighting, BandLights(read));
     if (!job.ItemDone(static_cast<int>(read.size()) + 1, lastName))
         return wxString();
 
@@ -409,5 +564,13 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     if (!unwritten.empty())
         LXMessageBox("The header of these band pictures could not be written:\n" + wxJoin(unwritten, '\n'), kCaption,
                      wxOK | wxICON_INFORMATION, parent);
+    // The name first, which a narrow status line still shows. The picture list shows pictures of
+    // 8 bits a sample: a picture of 16 is said not to join it.
+    if (request.showStatus) {
+        const wxFileName written(outPath);
+        request.showStatus(8, "Multispectral color picture " + written.GetFullName() +
+                                  (sixteen ? " (16 bits a sample: not listed)" : "") + " written into " +
+                                  written.GetPathWithSep());
+    }
     return outPath;
 }

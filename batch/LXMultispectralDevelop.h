@@ -33,6 +33,6 @@ struct LXMultispectralRequest {
 };
 
 // Develops the selected bands of the calibration settings into one colour picture and records it
-// in the bands' headers. The path of the picture written; empty when nothing was written (the
-// user has been told why, or cancelled).
+// in the bands' headers; the status line then names it. The path of the picture written; empty
+// when nothing was written (the user has been told why, or cancelled).
 wxString LXDevelopMultispectral(const LXMultispectralRequest& request);

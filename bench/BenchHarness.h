@@ -2,7 +2,7 @@
 // The frame of the benchmark programs that run the GUI toolkit and the application object: the
 // program's start and end under a display, the round trip to the display server that makes its
 // drawing count, one paint of a window, the plain blit of a ready bitmap that paints are
-// measured against, the folder the programs write into, and the timing helpers.
+// measured against, the folder the programs write into (BenchFolder.h), and the timing helpers.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +26,7 @@
 #include "app/LXAppPrefs.h"
 
 #include "BenchCpu.h"
+#include "BenchFolder.h"
 
 // What a program does around the benchmarks: prepare (false: the benchmarks cannot run, and
 // `failure` is printed) and finish (after the last benchmark, while the toolkit still runs).
@@ -159,13 +160,11 @@ inline bool LXBenchPumpUntil(const std::function<bool()>& done, int rounds)
     return done();
 }
 
-// A folder of this run for the files a program writes, with a trailing separator:
-// <LORVEX_BENCH_DIR or /tmp>/lorvex-<stem>-<process id>/. It is not made here.
+// A folder of this program's folder (BenchFolder.h) for the files of a part of it, with a
+// trailing separator: <LXBenchDir()>/<stem>/. It is not made here.
 inline wxString LXBenchRunFolder(const char* stem)
 {
-    const char* dir = std::getenv("LORVEX_BENCH_DIR");
-    return wxString::Format("%s/lorvex-%s-%d/", dir ? wxString::FromUTF8(dir) : wxString("/tmp"), stem,
-                            static_cast<int>(wxGetProcessId()));
+    return wxString::FromUTF8(LXBenchFile(stem)) + "/";
 }
 
 // Milliseconds from one point of the steady clock to another.

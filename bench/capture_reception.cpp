@@ -23,6 +23,7 @@
 #include "platform/LXUserDialogs.h"
 #include "platform/LXZpdevSim.h"
 
+#include "BenchCamera.h"
 #include "BenchHarness.h"
 
 namespace {
@@ -115,30 +116,12 @@ bool Prepare()
         }
     };
     LXSetDeviceClockSpeed(50);
-    g.frame = new LXFrame(nullptr, wxID_ANY, "reception", wxDefaultPosition, wxSize(1000, 750));
-    app.m_frame = g.frame;
-    if (LXZpSimAttach("K4", "SIM0001", 3) < 0 || zpOpenCamera() != 0)
-        return false;
-    return true;
+    return LXBenchOpenCameraWindow("reception", g.frame) != nullptr;
 }
 
 void Finish()
 {
-    LXApp& app = wxGetApp();
-    g.frame->DropQueuedCaptures();
-    // The saving thread ends (after the jobs it holds) before the window and the application
-    // it reports to are gone.
-    g.frame->StopSavingThread();
-    zpCloseFirewire();
-    wxTheApp->ProcessPendingEvents();
-    app.m_statusObserver = nullptr;
-    app.m_cameraRoute = LXcameraRoute{};
-    app.DestroyCaptureList();
-    app.DestroyPictureList();
-    app.m_frame = nullptr;
-    g.frame->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    LXSetDialogSink(nullptr);
+    LXBenchCloseCameraWindow(g.frame);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 // count the bytes of the file. Each iteration writes a new file; removing it is not timed.
 //
 // Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=N so that ours
-// and the reference share the machine's load, and give `uptime` with the figures.
-// Set LORVEX_BENCH_DIR to the folder to write into (default /tmp); the files are removed.
+// and the reference share the machine's load, and give `uptime` with the figures. The files go
+// to the program's folder (BenchFolder.h) and are removed.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -32,6 +32,7 @@
 #include "platform/LXSafeWrite.h"
 
 #include "BenchCpu.h"
+#include "BenchFolder.h"
 #include "BenchFrames.h"
 
 namespace {
@@ -58,15 +59,9 @@ const std::vector<std::uint8_t>& Preview()
     return preview;
 }
 
-wxString Folder()
-{
-    const char* dir = std::getenv("LORVEX_BENCH_DIR");
-    return dir ? wxString::FromUTF8(dir) : wxString("/tmp");
-}
-
 wxString PathOf(const char* name)
 {
-    return wxString::Format("%s/lorvex-%s-%d", Folder(), name, static_cast<int>(getpid()));
+    return wxString::FromUTF8(LXBenchFile(name));
 }
 
 std::int64_t SizeOf(const wxString& path)

@@ -1,130 +1,208 @@
-// The whole saving job of one captured 50-megapixel frame (8176 x 6132) through the saving
-// thread: correction, preview, view and thumbnail, the raw DNG with its preview, the
-// low-resolution JPEG companion and both flushed to the disk, timed from the push to the
-// report. Beside it the companion alone: our JPEG writer on the job's view against cjpeg on the
-// same view (a PPM, the same quality), each run as a whole.
+// The saving job of one capture as the program runs it: a 50-megapixel frame of the simulated
+// K4 back (8176 x 6132 of an 8320 x 6224 readout) received by the main window, named into a
+// capture folder with a low-resolution JPEG companion, and handed to the program's own saving
+// thread at the priority the program gives it. The camera is connected as the program connects
+// it, with the dark signature its large sensor takes (captured once before the benchmarks), the
+// gain map and the capture settings of the active preset (an uncompressed DNG, the program's
+// own). The job corrects the frame with the signature and the gain map, makes the preview, view
+// and thumbnail, writes the raw DNG with its preview and the companion, and puts both on the
+// disk (the safe-write helper: temporary file, fdatasync, rename, folder sync).
 //
-// Run under xvfb-run (the application object needs the GUI toolkit). Set LORVEX_BENCH_DIR to the
-// folder to write into (default /tmp); the files are removed.
+// BM_CaptureSavingJob times it from the frame handed over (the job pushed onto the capture stack)
+// to the saving report on the window's thread, which comes once every file is durable. Its
+// reference, BM_CaptureFilesWriteAndSync, writes as many bytes as the job wrote into new files of
+// the same folders, one a file, each with write() and fdatasync(). Counters: cpu_ms, the
+// processor time of every thread of the program over the job; MB, the bytes the job wrote.
+//
+// Beside them the companion alone: our JPEG writer on the job's view against cjpeg on the same
+// view (a PPM, the same quality), each run as a whole.
+//
+// Run under a display (scripts/with-own-display, or xvfb-run): the main window receives the
+// frames. Files go to the program's folder (BenchFolder.h).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
-#include "records/LXFileSettings.h"
 #include "capture/LXSaving.h"
 #include "files/LXFile.h"
 #include "files/LXJpegFile.h"
+#include "platform/LXDeviceClock.h"
 #include "platform/LXNarrowText.h"
-#include "tests/processing/DevelopFixtures.h"
+#include "platform/LXSystem.h"
+#include "platform/LXUserDialogs.h"
+#include "platform/LXZpdevSim.h"
 
-#include "BenchFrames.h"
+#include "BenchCamera.h"
 #include "BenchHarness.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int kWidth = 8176;
-constexpr int kHeight = 6132;
+using Clock = std::chrono::steady_clock;
+
 constexpr int kJpegLevel = 10;  // the companion's level; quality 100
 
 struct {
-    wxString folder;  // with a trailing separator
-    std::vector<std::uint16_t> frame;
-    std::shared_ptr<LXSaving> thread;
-    std::atomic<int> reports{0};
-    std::shared_ptr<LXSavingResult> last;  // the last saved picture's hand-back (GUI thread)
+    LXFrame* frame = nullptr;
+    wxString captures;  // the capture folder, with a trailing separator
+    wxString lowres;    // the companions' folder, likewise
+    std::vector<int> arrived;
+    // The job in hand: when it was handed over and the processor time then, when its report came.
+    bool handedOver = false;
+    Clock::time_point handedAt;
+    double cpuAt = 0;
+    bool reported = false;
+    Clock::time_point reportedAt;
+    double cpuReported = 0;
+    wxString savedPath;
+    int failedStep = 0;
+    std::shared_ptr<LXSavingResult> last;  // the last saved picture's hand-back
+    // The sizes of the files the last job wrote: the reference writes as many.
+    std::int64_t dngBytes = 0;
+    std::int64_t jpegBytes = 0;
 } g;
 
-PMTRS_STX Record()
+std::int64_t SizeOf(const wxString& path)
 {
-    PMTRS_STX rec = MakeCameraRecord();
-    rec.siCntPxlsX = kWidth;
-    rec.siCntPxlsY = kHeight;
-    rec.siXBegGood = 0;
-    rec.siYBegGood = 0;
-    rec.siXEndGood = kWidth - 1;
-    rec.siYEndGood = kHeight - 1;
-    rec.siCameraHbin = 1;
-    rec.siCameraVbin = 1;
-    rec.siCameraMono = 0;
-    return rec;
+    const wxULongLong n = wxFileName::GetSize(path);
+    return n == wxInvalidSize ? -1 : static_cast<std::int64_t>(n.GetValue());
 }
 
-std::unique_ptr<LXSavingJob> MakeJob(const wxString& path)
+// The files of a folder (without its sub-folders).
+std::vector<wxString> FilesOf(const wxString& folder)
 {
-    static const PMTRS_STX rec = Record();
-    auto job = std::make_unique<LXSavingJob>();
-    LXpicture& p = job->picture;
-    if (!LXNamePicture(p, path))
-        return nullptr;
-    LXheader& header = p.m_header;
-    header.Init(kWidth, kHeight);
-    header.m_compression = 7;
-    header.m_params = LXNewParams(&rec);
-    header.m_settingsSize = static_cast<std::int32_t>(kLXfileSettingsSize);
-    header.m_exifSize = static_cast<std::int32_t>(kLXexifBlockSize);
-    std::strcpy(header.m_make, "Zephra");
-    std::strcpy(header.m_model, "Bench Back");
-    header.m_exif.m_exifPixelX = kWidth;
-    header.m_exif.m_exifPixelY = kHeight;
-    LXfileSettings& fs = header.m_fileSettings;
-    fs.m_lowResMode = 1;
-    fs.lowresFormat = kJpegLevel;
-    LXStoreNarrow(fs.lowresPath, g.folder + "low.jpg");
-    job->params = rec;
-    LXimage& image = job->image;
-    image.m_samplesPerPixel = 1;
-    image.m_bits = 16;
-    image.m_bytesPerSample = 2;
-    image.m_width = kWidth;
-    image.m_height = kHeight;
-    image.m_pixelBytes = static_cast<std::int32_t>(g.frame.size() * 2);
-    image.m_pixels = new std::uint8_t[g.frame.size() * 2];
-    std::memcpy(image.m_pixels, g.frame.data(), g.frame.size() * 2);
-    return job;
+    std::vector<wxString> files;
+    wxArrayString names;
+    wxDir::GetAllFiles(folder, &names, wxEmptyString, wxDIR_FILES);
+    for (const wxString& n : names)
+        files.push_back(n);
+    return files;
 }
 
-// Runs the application's events until the report count reaches `count`.
-bool WaitReports(int count)
+// Queues a released capture and waits for its frame; the capture's number, or -1.
+int ArrivedFrame()
 {
-    return LXBenchPumpUntil([count] { return g.reports.load() >= count; }, 600000);
+    g.frame->DropQueuedCaptures();
+    g.arrived.clear();
+    g.frame->QueueCapture(true);
+    return LXBenchPumpUntil([] { return !g.arrived.empty(); }, 120000) ? g.arrived.front() : -1;
 }
 
-void BM_SavingJob(benchmark::State& state)
+// Everything a finished job left: its files, its picture in the list, its hand-back.
+void ClearJob()
 {
     LXApp& app = wxGetApp();
-    const wxString path = g.folder + "job.dng";
+    while (app.PictureCount() > 0)
+        app.RemovePictureAt(0);
+    for (const wxString& folder : {g.captures, g.lowres})
+        for (const wxString& file : FilesOf(folder))
+            wxRemoveFile(file);
+    g.last.reset();
+}
+
+// One capture received and saved. False (with the reason) when it was not saved whole.
+bool SaveOneCapture(const char*& failure)
+{
+    ClearJob();
+    const int number = ArrivedFrame();
+    if (number < 0) {
+        failure = "no frame arrived";
+        return false;
+    }
+    g.handedOver = false;
+    g.reported = false;
+    g.frame->OnCaptureReceived(number);
+    if (!g.handedOver) {
+        failure = "the capture was not handed to the saving thread";
+        return false;
+    }
+    if (!LXBenchPumpUntil([] { return g.reported; }, 600000)) {
+        failure = "the saving thread never reported";
+        return false;
+    }
+    if (g.failedStep != 0 || g.savedPath.empty()) {
+        failure = "a step of the saving failed";
+        return false;
+    }
+    const std::vector<wxString> low = FilesOf(g.lowres);
+    g.dngBytes = SizeOf(g.savedPath);
+    g.jpegBytes = low.size() == 1 ? SizeOf(low.front()) : -1;
+    if (g.dngBytes <= 0 || g.jpegBytes <= 0) {
+        failure = "the DNG or its JPEG companion is missing";
+        return false;
+    }
+    return true;
+}
+
+void BM_CaptureSavingJob(benchmark::State& state)
+{
+    double cpuMs = 0;
+    const char* failure = "";
+    for (auto _ : state) {
+        if (!SaveOneCapture(failure)) {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(g.reportedAt - g.handedAt).count());
+        cpuMs += g.cpuReported - g.cpuAt;
+    }
+    state.counters["cpu_ms"] = cpuMs / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["MB"] = static_cast<double>(g.dngBytes + g.jpegBytes) / 1e6;
+}
+
+// Writes `bytes` bytes with write() in blocks of 8 MiB into a new file, then fdatasync(). False
+// when a step failed.
+bool WriteAndSync(const wxString& path, const std::vector<std::uint8_t>& data, std::int64_t bytes)
+{
+    const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::int64_t done = 0;
+    while (fd >= 0 && done < bytes) {
+        const ssize_t n = ::write(fd, data.data() + done, static_cast<std::size_t>(std::min<std::int64_t>(bytes - done, 8 << 20)));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool ok = fd >= 0 && done == bytes && ::fdatasync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+// The reference: the bytes of the job's files, each into a new file of its folder, written and
+// flushed to the disk one after the other.
+void BM_CaptureFilesWriteAndSync(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max(g.dngBytes, g.jpegBytes)), 0x5A);
+    const wxString dng = g.captures + "plain.raw", jpeg = g.lowres + "plain.raw";
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<LXSavingJob> job = MakeJob(path);
-        const int before = g.reports.load();
+        ClearJob();
         state.ResumeTiming();
-        if (!job || !app.PushSavingJob(job.get())) {
-            state.SkipWithError("the job could not be made or pushed");
-            break;
+        const Clock::time_point start = Clock::now();
+        if (!WriteAndSync(dng, data, g.dngBytes) || !WriteAndSync(jpeg, data, g.jpegBytes)) {
+            state.SkipWithError("the reference write failed");
+            return;
         }
-        job.release();
-        if (!WaitReports(before + 1) || !g.last || g.last->failedStep != 0) {
-            state.SkipWithError("the job was not saved whole");
-            break;
-        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    state.counters["MB"] = static_cast<double>(wxFileName::GetSize(path).GetValue()) / 1e6;
-    wxRemoveFile(path);
-    wxRemoveFile(g.folder + "low.jpg");
+    state.counters["MB"] = static_cast<double>(g.dngBytes + g.jpegBytes) / 1e6;
 }
 
 // The view of the last saved job as its companion is written: header and image.
@@ -142,16 +220,21 @@ bool ViewOfLastJob(LXheader& header, const LXimage*& view)
 
 void BM_CompanionJpeg(benchmark::State& state)
 {
+    const char* failure = "";
+    if (!g.last && !SaveOneCapture(failure)) {
+        state.SkipWithError(failure);
+        return;
+    }
     LXheader header;
     const LXimage* view = nullptr;
     if (!ViewOfLastJob(header, view)) {
-        state.SkipWithError("no view: run the saving job first");
+        state.SkipWithError("the saving job made no view");
         return;
     }
-    const wxString path = g.folder + "ours.jpg";
+    const wxString path = g.lowres + "ours.jpg";
     for (auto _ : state) {
         LXjpegFile writer;
-        if (writer.WriteJpegPicture(path, header, *view, g.folder, kJpegLevel, false, true) != LXFE_OK) {
+        if (writer.WriteJpegPicture(path, header, *view, g.lowres, kJpegLevel, false, true) != LXFE_OK) {
             state.SkipWithError("the JPEG could not be written");
             break;
         }
@@ -163,16 +246,21 @@ void BM_CompanionJpeg(benchmark::State& state)
 // The reference: cjpeg at the same quality on the same view, as a PPM (process start included).
 void BM_Cjpeg(benchmark::State& state)
 {
+    const char* failure = "";
+    if (!g.last && !SaveOneCapture(failure)) {
+        state.SkipWithError(failure);
+        return;
+    }
     LXheader header;
     const LXimage* view = nullptr;
     if (!ViewOfLastJob(header, view)) {
-        state.SkipWithError("no view: run the saving job first");
+        state.SkipWithError("the saving job made no view");
         return;
     }
     const int w = view->m_width, h = view->m_height;
     const std::size_t stride = static_cast<std::size_t>(view->m_colourBytes) / static_cast<std::size_t>(h);
-    const std::string ppm = std::string((g.folder + "view.ppm").utf8_str());
-    const std::string out = std::string((g.folder + "cjpeg.jpg").utf8_str());
+    const std::string ppm = LXBenchFile("view.ppm");
+    const std::string out = LXBenchFile("cjpeg.jpg");
     if (std::FILE* f = std::fopen(ppm.c_str(), "wb")) {
         std::fprintf(f, "P6\n%d %d\n255\n", w, h);
         std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
@@ -205,56 +293,93 @@ void BM_Cjpeg(benchmark::State& state)
 bool Prepare()
 {
     LXApp& app = wxGetApp();
-    g.folder = LXBenchRunFolder("saving");
-    if (!MakeDirectories(g.folder))
-        return false;
-    app.m_baseFolder = g.folder;
-    app.m_dataFolder = g.folder;
-    app.m_picturesFolderName = "Pictures";
-    app.m_rawFolderName = "Raw";
-    app.m_toneFolder = g.folder;
-    app.m_workingFolder = g.folder;
+    const wxString folder = LXBenchRunFolder("saving");
+    g.captures = folder + "captures/";
+    g.lowres = folder + "lowres/";
+    app.m_prefsFolder = folder + "prefs/";
+    for (const wxString& f : {folder, g.captures, g.lowres, app.m_prefsFolder})
+        if (!wxFileName::Mkdir(f, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+            return false;
+    app.m_dataFolder = folder;
+    app.m_baseFolder = folder;
+    app.m_workingFolder = folder;
     app.m_thumbMaxSize = 192;
+    app.m_diskSpaceWarning = 0;
     app.CreatePictureList();
-    g.frame = LXBenchCfaFrame(kWidth, kHeight);
+    app.CreateCaptureList();
+    LXSetDialogSink([](const LXDialogRequest& request) {
+        LXDialogAnswer answer;
+        answer.button = (request.style & wxYES_NO) != 0 ? wxYES : wxOK;
+        return answer;
+    });
+    LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
+    // Every capture is named into the capture folder, with a JPEG companion in its own folder.
+    LXfileSettings& fs = app.m_lastFileSettings;
+    LXStoreNarrow(fs.captureBase, g.captures);
+    LXStoreNarrow(fs.lowresBase, g.lowres);
+    fs.m_lowResMode = 1;
+    fs.lowresFormat = kJpegLevel;
+    app.m_cameraRoute = LXcameraRoute{};
+    app.m_cameraRoute.captureReceived = [](int number) { g.arrived.push_back(number); };
+    // The job is pushed right before the window says so.
+    app.m_statusObserver = [](int field, const wxString& text) {
+        if (field == 7 && text == "Capture to thread" && !g.handedOver) {
+            g.handedAt = Clock::now();
+            g.cpuAt = LXBenchProcessCpuMs();
+            g.handedOver = true;
+        }
+    };
     LXSetSavingReportObserver([](const LXSavingThreadData& d) {
+        if (d.code != kLXSavedPicture && d.code != kLXSavingKept)
+            return;
+        g.reportedAt = Clock::now();
+        g.cpuReported = LXBenchProcessCpuMs();
+        g.savedPath = d.code == kLXSavedPicture ? d.text : wxString();
+        g.failedStep = d.result ? d.result->failedStep : -1;
         if (d.code == kLXSavedPicture)
             g.last = d.result;
-        ++g.reports;
+        g.reported = true;
     });
-    LXSavingSetup setup = LXMakeSavingSetup();
-    setup.colourFolder = g.folder;
-    setup.sensorCode.clear();
-    setup.calibrationFolder.clear();
-    setup.thumbSide = 192;
-    // The program runs the thread at the lowest priority; here it runs as the benchmark does,
-    // so that the figure is the job's work and not the machine's other load.
-    LXSetSavingNice(0);
-    g.thread = std::make_shared<LXSaving>(setup);
-    app.m_savingRunning = 1;
-    return LXStartThread(g.thread);
+    if (LXBenchOpenCameraWindow("saving", g.frame) == nullptr)
+        return false;
+    // The camera develops by the active capture preset, as at the program's start, and is
+    // connected as the program connects it: its parameter file, and for its large sensor the
+    // adaptive dark signature that corrects every capture, captured here once (the question
+    // whether to capture it is answered yes) with the device clock and the dark exposures hurried.
+    app.ApplyStartupPreset();
+    LXSetDeviceClockSpeed(1000);
+    LXZpSimSetDarkExposureWait(0);
+    g.frame->OnZephConnect();
+    LXSetDeviceClockSpeed(50);
+    if (!app.dynamicDark) {
+        std::fprintf(stderr, "The camera was connected without its dark signature.\n");
+        return false;
+    }
+    // One capture before the benchmarks: the first of a run reads what the later ones reuse, and
+    // the reference learns the sizes of the files.
+    const char* failure = "";
+    if (!SaveOneCapture(failure)) {
+        std::fprintf(stderr, "The first capture was not saved: %s\n", failure);
+        return false;
+    }
+    return true;
 }
 
 void Finish()
 {
-    g.thread->RequestStop();
-    g.thread->Join();
-    g.thread.reset();
-    wxTheApp->ProcessPendingEvents();
-    wxGetApp().ReapEndedThreads();
+    ClearJob();  // every job has reported: nothing is left to save
+    LXBenchCloseCameraWindow(g.frame);
     LXSetSavingReportObserver(nullptr);
-    g.last.reset();
-    wxGetApp().DestroyPictureList();
-    wxFileName::Rmdir(g.folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 }  // namespace
 
-BENCHMARK(BM_SavingJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CaptureSavingJob)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CaptureFilesWriteAndSync)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_CompanionJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    return LXBenchMain(argc, argv, {Prepare, "The saving thread could not be started.", Finish});
+    return LXBenchMain(argc, argv, {Prepare, "The simulated camera could not be connected.", Finish});
 }

@@ -8,9 +8,10 @@
 //   dcraw_emu -T -w -o 1 -f -c 0 -q 1   (VNG, four-colour)
 //
 // The developer's time includes reading the file and writing the 8-bit picture into memory;
-// dcraw_emu's includes writing its TIFF. LORVEX_BENCH_KEEP names a path where the DNG is written
-// and kept; LORVEX_BENCH_DNG develops that file instead of writing one, so that peak memory can
-// be read with /usr/bin/time -v for one filter (and for dcraw_emu on the same file).
+// dcraw_emu's includes writing its TIFF. The DNG goes to the program's folder (BenchFolder.h;
+// LORVEX_BENCH_KEEP keeps it there); LORVEX_BENCH_DNG develops that file instead of writing one,
+// so that peak memory can be read with /usr/bin/time -v for one filter (and for dcraw_emu on the
+// same file).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@
 #include "develop/LXAutoDevelop.h"
 #include "files/LXFile.h"
 
+#include "BenchFolder.h"
 #include "BenchFrames.h"
 
 namespace {
@@ -36,15 +38,14 @@ namespace {
 constexpr int kWidth = 8176;
 constexpr int kHeight = 6132;
 
-std::string TempFile(const char* name) { return "/tmp/lorvex-bench-auto-" + std::to_string(getpid()) + "-" + name; }
+std::string TempFile(const char* name) { return LXBenchFile(name); }
 
 const std::string& Dng()
 {
     static const std::string path = [] {
         if (const char* given = std::getenv("LORVEX_BENCH_DNG"))
             return std::string(given);
-        const char* keep = std::getenv("LORVEX_BENCH_KEEP");
-        const std::string p = keep ? std::string(keep) : TempFile("frame.dng");
+        const std::string p = TempFile("frame.dng");
         LXheader header;
         header.Init(kWidth, kHeight);
         header.m_compression = 7;
@@ -121,7 +122,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!Dng().empty() && !std::getenv("LORVEX_BENCH_DNG") && !std::getenv("LORVEX_BENCH_KEEP"))
-        std::remove(Dng().c_str());
     return 0;
 }

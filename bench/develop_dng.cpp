@@ -5,19 +5,28 @@
 //
 // The frame is 8,176 x 6,132 (the largest sensor the program knows), a seeded synthetic scene as
 // an RGGB mosaic with shot and read noise, written once by the program's DNG writer (lossless-
-// JPEG tiles). Each run reads that DNG, develops it and writes the 16-bit TIFF (our develop
-// thread's per-picture step), or runs `dcraw_emu -6 -T -w -o 1 -q 0` on it (16-bit TIFF, camera
-// white balance, sRGB, bilinear). Both are whole jobs from file to file; the ratio is
-// BM_DevelopDng16 / BM_DcrawEmu of the real times.
+// JPEG tiles). A develop reads that DNG, develops it and writes the 16-bit TIFF (our develop
+// thread's per-picture step); dcraw_emu -6 -T -w -o 1 -q 0 does the same (16-bit TIFF, camera
+// white balance, sRGB, bilinear). Both are whole jobs from file to file.
 //
-// Arguments: threads (0 all cores, 1 one thread for reading and developing), and whether the
-// TIFF is written while its rows are developed (1, the program's way) or once the picture is
-// finished (0, for comparison). Every variant must write the file of the all-core run byte for
-// byte, or the benchmark reports an error. BM_DevelopRows16 times the developer alone, on the
-// frame in memory. BM_WriteDeveloped16 is the disk's part alone: the developed file, already in
-// memory, put on the disk the way the develop writes it (header, then the rows in bands of 16
-// past the page cache, fdatasync, rename, folder sync); no develop can end sooner than that.
-// Set LORVEX_BENCH_KEEP to a folder to keep the DNG and the developed files.
+// BM_DevelopDngProcess is what the user waits for: the first develop after the program's start.
+// This program is started again to develop the DNG once and end: its tables are built, its
+// buffers and workers new, as in a program that has just started; the time is the develop's,
+// from the developer made to its run ended, against dcraw_emu's whole process (BM_DcrawEmu,
+// from its start to its end). The argument is the threads (0 all cores, 1 one thread for reading
+// and developing). The ratio is BM_DevelopDngProcess/0 / BM_DcrawEmu, the speed-up
+// BM_DevelopDngProcess/1 / BM_DevelopDngProcess/0. Counters: cpu_ms, the processor time of the
+// whole process; process_ms, its whole time, start and end included.
+//
+// BM_DevelopDng16 develops in this process again and again (warm tables and buffers): threads
+// as above, and whether the TIFF is written while its rows are developed (1, the program's way) or
+// once the picture is finished (0, for comparison). Every variant, in this process or its own,
+// must write the file of the first one byte for byte, or the benchmark reports an error.
+// BM_DevelopRows16 times the developer alone, on the frame in memory. BM_WriteDeveloped16 is the
+// disk's part alone: the developed file, already in memory, put on the disk the way the develop
+// writes it (header, then the rows in bands of 16 past the page cache, fdatasync, rename, folder
+// sync); no develop can end sooner than that.
+// The files go to the program's folder (BenchFolder.h); LORVEX_BENCH_KEEP keeps them.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -38,6 +47,7 @@
 #include <vector>
 
 #include "BenchCpu.h"
+#include "BenchFolder.h"
 #include "BenchFrames.h"
 #include "records/LXCores.h"
 #include "records/LXPictureRecords.h"
@@ -60,14 +70,7 @@ constexpr int kHeight = 6132;
 
 std::string Folder()
 {
-    static const std::string folder = [] {
-        if (const char* keep = std::getenv("LORVEX_BENCH_KEEP"))
-            return std::string(keep);
-        std::string f = "/tmp/lorvex-bench-develop";
-        ::mkdir(f.c_str(), 0755);
-        return f;
-    }();
-    return folder;
+    return LXBenchDir();
 }
 
 std::string DngPath()
@@ -139,18 +142,130 @@ std::vector<char> ReadFile(const std::string& path)
     return std::vector<char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// Every variant of the develop writes the same file: true when the developed file is the one
+// the first develop of this program wrote.
+bool SameAsFirstDevelop()
+{
+    static std::vector<char> first;
+    const std::vector<char> now = ReadFile(Folder() + "/bench50.tif");
+    if (first.empty())
+        first = now;
+    return !now.empty() && now == first;
+}
+
+// The folders of the develop: all the benchmark's own.
+LXdevelopFolders DevelopFolders()
+{
+    LXdevelopFolders folders;
+    folders.profileFolder = wxString::FromUTF8(Folder() + "/");
+    folders.baseFolder = folders.profileFolder;
+    folders.toneFolder = folders.profileFolder;
+    folders.picturesRoot = folders.profileFolder;
+    return folders;
+}
+
+// Where a develop in a process of its own leaves its time, in milliseconds.
+std::string DevelopTimePath()
+{
+    return Folder() + "/develop-once.ms";
+}
+
+// This program started again as the develop of one picture (LORVEX_BENCH_DEVELOP_ONE holds the
+// threads): the DNG developed once, as the develop thread develops the first picture of a run
+// after the program's start, and the process ended. The develop's time, from the develop made
+// to its run ended (the replaced file let go), goes to DevelopTimePath(). 0 when the picture was
+// developed.
+int DevelopOnceInThisProcess(int threads)
+{
+    const double start = WallMs();
+    auto develop = std::make_shared<LXDevelop>(nullptr, false, DevelopFolders());
+    develop->m_statusSink = [](const wxString&) {};
+    develop->m_messageSink = [](const wxString&, const wxString&, long) {};
+    develop->m_rowThreads = threads;
+    develop->BeginRun();
+    bool read = false;
+    const int rc = develop->DevelopPicture(wxString::FromUTF8(DngPath()), read);
+    develop->EndRun();
+    const double ms = WallMs() - start;
+    std::FILE* f = std::fopen(DevelopTimePath().c_str(), "w");
+    const bool told = f != nullptr && std::fprintf(f, "%.3f\n", ms) > 0;
+    if (f != nullptr)
+        std::fclose(f);
+    return rc == 0 && told ? 0 : 1;
+}
+
+// Runs a program (found on the search path) to its end: the wall time from its start to its end and its processor time, in
+// milliseconds. False when it could not be started or did not end with status 0.
+bool RunWhole(const char* program, std::vector<std::string> args, char** env, double& wallMs, double& cpuMs)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const double wall0 = WallMs();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), env) != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    wallMs = WallMs() - wall0;
+    cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_DevelopDngProcess(benchmark::State& state)
+{
+    if (!EnsureDng()) {
+        state.SkipWithError("the DNG could not be written");
+        return;
+    }
+    // This program again, with the folder and the threads in its environment.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "LORVEX_BENCH_DEVELOP_ONE=", 25) != 0)
+            environment.emplace_back(*e);
+    environment.push_back("LORVEX_BENCH_DEVELOP_ONE=" + std::to_string(state.range(0)));
+    std::vector<char*> env;
+    for (std::string& e : environment)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    double cpuMs = 0, processMs = 0;
+    for (auto _ : state) {
+        double wall = 0, cpu = 0, developMs = 0;
+        std::remove(DevelopTimePath().c_str());
+        // Under this program's own name, so that it finds this program's folder.
+        const bool ran = RunWhole("/proc/self/exe", {program_invocation_name}, env.data(), wall, cpu);
+        std::FILE* f = std::fopen(DevelopTimePath().c_str(), "r");
+        const bool timed = f != nullptr && std::fscanf(f, "%lf", &developMs) == 1;
+        if (f != nullptr)
+            std::fclose(f);
+        if (!ran || !timed) {
+            state.SkipWithError("the develop's process failed");
+            return;
+        }
+        state.SetIterationTime(developMs / 1e3);
+        cpuMs += cpu;
+        processMs += wall;
+    }
+    const double n = double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["cpu_ms"] = cpuMs / n;
+    state.counters["process_ms"] = processMs / n;
+    if (!SameAsFirstDevelop())
+        state.SkipWithError("the variants of the develop wrote different files");
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_DevelopDngProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void BM_DevelopDng16(benchmark::State& state)
 {
     if (!EnsureDng()) {
         state.SkipWithError("the DNG could not be written");
         return;
     }
-    LXdevelopFolders folders;
-    folders.profileFolder = wxString::FromUTF8(Folder() + "/");
-    folders.baseFolder = folders.profileFolder;
-    folders.toneFolder = folders.profileFolder;
-    folders.picturesRoot = folders.profileFolder;
-    auto develop = std::make_shared<LXDevelop>(nullptr, false, folders);
+    auto develop = std::make_shared<LXDevelop>(nullptr, false, DevelopFolders());
     develop->m_statusSink = [](const wxString&) {};
     develop->m_messageSink = [](const wxString&, const wxString&, long) {};
     develop->m_rowThreads = static_cast<int>(state.range(0));
@@ -167,12 +282,7 @@ void BM_DevelopDng16(benchmark::State& state)
     }
     develop->EndRun(); // the last replaced file is let go within the figure
     CpuCounters(state, LXBenchProcessCpuMs() - cpu0, WallMs() - wall0);
-    // Every variant writes the same file.
-    const std::string out = Folder() + "/bench50.tif";
-    static std::vector<char> first;
-    if (first.empty())
-        first = ReadFile(out);
-    else if (ReadFile(out) != first)
+    if (!SameAsFirstDevelop())
         state.SkipWithError("the variants of the develop wrote different files");
     state.counters["rowThreads"] =
         state.range(0) == 0 ? double(LXUsableCores()) : double(state.range(0));
@@ -288,41 +398,39 @@ void BM_WriteDeveloped16(benchmark::State& state)
 }
 BENCHMARK(BM_WriteDeveloped16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The reference: dcraw_emu's whole process on the same DNG, from its start to its end.
 void BM_DcrawEmu(benchmark::State& state)
 {
     if (!EnsureDng()) {
         state.SkipWithError("the DNG could not be written");
         return;
     }
-    const std::string dng = DngPath();
-    std::vector<std::string> args = {"dcraw_emu", "-6", "-T", "-w", "-o", "1", "-q", "0", dng};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     double cpuMs = 0;
-    const double wall0 = WallMs();
     for (auto _ : state) {
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "dcraw_emu", nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("dcraw_emu cannot be started (package libraw-bin)");
+        double wall = 0, cpu = 0;
+        if (!RunWhole("dcraw_emu", {"dcraw_emu", "-6", "-T", "-w", "-o", "1", "-q", "0", DngPath()}, environ, wall, cpu)) {
+            state.SkipWithError("dcraw_emu failed on the DNG (package libraw-bin)");
             return;
         }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("dcraw_emu failed on the DNG");
-            return;
-        }
+        state.SetIterationTime(wall / 1e3);
+        cpuMs += cpu;
     }
-    CpuCounters(state, cpuMs, WallMs() - wall0);
+    state.counters["cpu_ms"] = cpuMs / double(std::max<std::int64_t>(state.iterations(), 1));
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
 }
-BENCHMARK(BM_DcrawEmu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DcrawEmu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Started by BM_DevelopDngProcess as the develop of one picture.
+    if (const char* threads = std::getenv("LORVEX_BENCH_DEVELOP_ONE"))
+        return DevelopOnceInThisProcess(std::atoi(threads));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 // Developed pictures: write and read a 6,000 x 4,000 24-bit JPEG (level 10, quality 100) and a
-// 48-bit strip TIFF, in MB/s of pixel data. Set LORVEX_BENCH_KEEP to a folder to keep the files
-// and a PPM of the picture (for timing cjpeg, djpeg and tiffcp on the same data).
+// 48-bit strip TIFF, in MB/s of pixel data. The files go to the program's folder (BenchFolder.h);
+// LORVEX_BENCH_KEEP keeps them, and a PPM of the picture (for timing cjpeg, djpeg and tiffcp on
+// the same data).
 //
 // References: libjpeg itself as its own tools drive it (djpeg: scanlines into memory; cjpeg
 // -quality 100: scanlines from memory, default settings), in process; and as whole processes,
@@ -28,6 +29,8 @@
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
 
+#include "BenchFolder.h"
+
 namespace {
 
 constexpr int kWidth = 6000;
@@ -35,8 +38,7 @@ constexpr int kHeight = 4000;
 
 wxString Folder()
 {
-    const char* keep = std::getenv("LORVEX_BENCH_KEEP");
-    return keep ? wxString::FromUTF8(keep) : wxString("/tmp");
+    return wxString::FromUTF8(LXBenchDir());
 }
 
 // A smooth colour scene with fine detail.
@@ -51,7 +53,7 @@ const std::vector<std::uint8_t>& Rgb8()
                 p[1] = static_cast<std::uint8_t>((x * 255) / kWidth);
                 p[2] = static_cast<std::uint8_t>(((x ^ y) & 15) * 8 + (y * 120) / kHeight);
             }
-        if (std::getenv("LORVEX_BENCH_KEEP")) {
+        if (LXBenchKeep()) {
             std::FILE* f = std::fopen((Folder() + "/bench.ppm").fn_str(), "wb");
             std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
             std::fwrite(v.data(), 1, v.size(), f);

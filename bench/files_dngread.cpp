@@ -18,7 +18,8 @@
 // and LibRaw's open_file + unpack of the same file. For LibRaw per core, run with
 // OMP_NUM_THREADS=1 (the Debian build decodes on OpenMP threads).
 //
-// The DNG is written to /tmp at start (LORVEX_BENCH_KEEP names another path and keeps it).
+// The DNG is written at start into the program's folder (BenchFolder.h; LORVEX_BENCH_KEEP keeps
+// it there).
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -44,6 +45,7 @@
 #include <libraw/libraw.h>
 #endif
 
+#include "BenchFolder.h"
 #include "BenchFrames.h"
 
 namespace {
@@ -54,9 +56,7 @@ constexpr int kHeight = 6000;
 wxString DngPath()
 {
     static const wxString path = [] {
-        const char* keep = std::getenv("LORVEX_BENCH_KEEP");
-        const wxString p = keep ? wxString::FromUTF8(keep)
-                                : wxString::Format("/tmp/lorvex-bench-read-%d.dng", static_cast<int>(getpid()));
+        const wxString p = wxString::FromUTF8(LXBenchFile("read.dng"));
         const std::vector<std::uint16_t> frame = LXBenchCfaFrame(kWidth, kHeight);
         LXheader header;
         header.Init(kWidth, kHeight);
@@ -68,14 +68,6 @@ wxString DngPath()
         LXtiffWriter writer(header, frame.data(), false);
         if (writer.WriteHeader(p) != LXFE_OK || writer.WritePicture(p, nullptr, false) != LXFE_OK)
             std::fprintf(stderr, "the benchmark DNG could not be written\n");
-        if (!keep) {
-            static std::string remove;
-            remove = std::string(p.fn_str());
-            std::atexit([] {
-                for (const char* suffix : {"", ".pgm", ".ours.pgm"})
-                    std::remove((remove + suffix).c_str());
-            });
-        }
         return p;
     }();
     return path;

@@ -2,8 +2,9 @@
 // single-threaded and over all cores, in MB/s of raw samples; and for reference a plain fwrite
 // of the same samples. Each iteration writes a new file (removing it is not timed), without a
 // flush to the disk (capture_saving measures the save with its fdatasync). Run with
-// --benchmark_enable_random_interleaving=true --benchmark_repetitions=N. Set LORVEX_BENCH_KEEP to a path to keep the DNG (for timing other readers
-// on it). Reading is measured by files_dngread.
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=N. The DNG goes to the
+// program's folder (BenchFolder.h); LORVEX_BENCH_KEEP keeps it there (for timing other readers on
+// it). Reading is measured by files_dngread.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "records/PMTRS_STX.h"
 #include "files/LXTiffWriter.h"
 
+#include "BenchFolder.h"
 #include "BenchFrames.h"
 
 namespace {
@@ -37,10 +39,7 @@ const std::vector<std::uint16_t>& Frame()
 
 wxString OutputPath()
 {
-    const char* keep = std::getenv("LORVEX_BENCH_KEEP");
-    if (keep)
-        return wxString::FromUTF8(keep);
-    return wxString::Format("/tmp/lorvex-bench-%d.dng", static_cast<int>(getpid()));
+    return wxString::FromUTF8(LXBenchFile("write.dng"));
 }
 
 void BM_WriteDng(benchmark::State& state)

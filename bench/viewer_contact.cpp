@@ -17,8 +17,9 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/viewer_contact
 //
-// Files are made once in the system temp folder (about 2 GB) and read once before the first
-// benchmark, so that each finds them in the page cache.
+// Files are made once in the program's folder (BenchFolder.h; about 2 GB; LORVEX_BENCH_KEEP keeps
+// them for the next run given the same folder) and read once before the first benchmark, so that
+// each finds them in the page cache.
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +99,7 @@ bool Prepare()
 {
     LXApp& app = LXBenchViewerApp(1280, 1024);
     app.CreatePictureList();
-    const wxString base = wxFileName::GetTempDir() + "/lorvex-bench-contact";
+    const wxString base = wxString::FromUTF8(LXBenchDir());
     g.folder = base + "/stored";
     g.plain = base + "/plain";
     g.absent = base + "/absent";

@@ -3,7 +3,12 @@
 // management on and off, with nothing changed and after new pixels, one 64-pixel pan step, and
 // one zoom step through the view menu.
 // A paint blits the view's bitmap, rendered anew when what it shows changed; the reference is a
-// plain blit of a ready bitmap of the pane on the same window in the same run. Both end with a round trip to the display server, so that its drawing counts.
+// plain blit of a ready bitmap of the pane on the same window in the same run. Both end with a
+// round trip to the display server, so that its drawing counts. Counter cpu_ms: the processor
+// time of a step over every thread of the program (the work the view spreads over the workers
+// costs a loaded machine all the same). The paints after new pixels, the zoom steps and the blit
+// also run with two processes spinning beside them for each processor (their last argument 2):
+// what the user waits for on a loaded machine.
 // Also: the view of the picture file from its stored preview against a rebuild from the whole
 // frame, and LibRaw's dcraw_emu -h (a half-size develop) of the same file.
 //
@@ -143,12 +148,18 @@ bool Prepare()
     return true;
 }
 
-// A plain blit of a ready bitmap of the pane, through the same paint cycle.
+// A plain blit of a ready bitmap of the pane, through the same paint cycle; the argument: the
+// processes spinning beside it for each processor (0, or 2: 16 beside it on 8 processors).
 void BM_BlitReadyBitmap(benchmark::State& state)
 {
+    const LXBenchSpinners spinners(static_cast<int>(state.range(0)));
+    const double cpu0 = LXBenchProcessCpuMs();
     LXBenchBlitReadyBitmap(state, g.ready, wxSize(kPaneWidth, kPaneHeight));
+    if (state.iterations() > 0)
+        state.counters["cpu_ms"] = (LXBenchProcessCpuMs() - cpu0) / static_cast<double>(state.iterations());
+    state.counters["spinning"] = spinners.Count();
 }
-BENCHMARK(BM_BlitReadyBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlitReadyBitmap)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // New pixels about the zoom centre: one sample of the full picture goes one level up (from 4095
 // back to 0), as a develop or a read brings new ones; the picture holds none of its earlier
@@ -168,7 +179,8 @@ void ChangeSampleAtCentre()
 // Paints at a zoom level (0 fitted; 1 25 %, 3 100 %, 10 800 % for this picture), colour
 // management on (1) or off (0). BM_Paint: paints with nothing changed (an expose, a status
 // line's redraw); BM_PaintNewPixels: every paint after new pixels (one sample about the centre
-// changed) and RefreshView, as after a develop or a picture read: it renders anew.
+// changed) and RefreshView, as after a develop or a picture read: it renders anew. Its third
+// argument: the processes spinning beside the paints for each processor (0, or 2).
 void Paints(benchmark::State& state, bool newPixels)
 {
     LXApp& app = wxGetApp();
@@ -180,6 +192,7 @@ void Paints(benchmark::State& state, bool newPixels)
     app.m_colorManagementOn = static_cast<std::uint8_t>(state.range(1));
     g.view->SyncColorManagement();
     LXBenchPaint(g.view);
+    const LXBenchSpinners spinners(newPixels ? static_cast<int>(state.range(2)) : 0);
     bool painted = true;
     const double cpu0 = LXBenchProcessCpuMs();
     for (auto _ : state) {
@@ -191,6 +204,7 @@ void Paints(benchmark::State& state, bool newPixels)
     }
     // The processor time of a paint, every thread of the program (the display server's not).
     state.counters["cpu_ms"] = (LXBenchProcessCpuMs() - cpu0) / static_cast<double>(state.iterations());
+    state.counters["spinning"] = spinners.Count();
     if (!painted)
         state.SkipWithError("the view was not painted");
     const int percent = level == 0 ? app.m_viewZoomP : app.m_zephDupl * 100 / app.m_zephSkip;
@@ -206,10 +220,7 @@ void BM_PaintNewPixels(benchmark::State& state)
     Paints(state, true);
 }
 BENCHMARK(BM_PaintNewPixels)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({3, 0})
-    ->Args({3, 1})
+    ->ArgsProduct({{0, 3}, {0, 1}, {0, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Paint)
@@ -268,7 +279,7 @@ BENCHMARK(BM_PanStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTim
 // Each step ends with the view painted and the display server done. Counters renders_a_step:
 // the renders each command made (one: the status line's new zoom draws nothing by itself);
 // paints_a_step: the view's paints (one). The commands must leave the pane the reference's
-// size.
+// size. The third argument: the processes spinning beside the steps for each processor (0, 2).
 void BM_ZoomStep(benchmark::State& state)
 {
     LXApp& app = wxGetApp();
@@ -297,6 +308,7 @@ void BM_ZoomStep(benchmark::State& state)
         event.Skip();
     };
     g.view->Bind(wxEVT_PAINT, countPaint);
+    const LXBenchSpinners spinners(static_cast<int>(state.range(2)));
     const double cpu0 = LXBenchProcessCpuMs();
     for (auto _ : state) {
         if (app.m_zoomLevel >= kDeepest)
@@ -317,6 +329,7 @@ void BM_ZoomStep(benchmark::State& state)
             LXBenchSync();
     }
     state.counters["cpu_ms"] = (LXBenchProcessCpuMs() - cpu0) / static_cast<double>(state.iterations());
+    state.counters["spinning"] = spinners.Count();
     if (!painted)
         state.SkipWithError("the view was not painted");
     if (g.view->GetSize() != g.viewSize)
@@ -332,10 +345,7 @@ void BM_ZoomStep(benchmark::State& state)
     g.view->ComputeGeometry();
 }
 BENCHMARK(BM_ZoomStep)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 2}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -187,7 +187,11 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
     header.m_shotTime = settings.m_receivedTime;
     exif.m_exifUniqueId = settings.m_libraryValue;
     exif.m_exifExposureTime = settings.m_exposure / 1000.0;
-    exif.m_exifSensingMethod = 2;
+    // The sensor, not the picture (a binned colour capture is still a one-chip colour sensor's):
+    // EXIF has no value for a sensor without colour filters, which says "not defined" (1)
+    // rather than one-chip colour (2).
+    exif.m_exifSensingMethod =
+        static_cast<std::int16_t>(record->monoSensor != 0 || cameraParams->siCameraMono != 0 ? 1 : 2);
 
     // 14. Lens data of a serial shutter.
     if (app.m_shutterCom >= 0) {

@@ -122,6 +122,26 @@ void DropCaptures(LXApp& app, const LXcapture* keep)
     }
 }
 
+// While a single capture that the camera back releases itself is queued: an interline back
+// without a serial shutter or trigger box then times it at the capture bar's shutter time
+// (the settings' shutterMs), instead of at an exposure of its own choosing.
+class ReleasingSingleCapture {
+public:
+    ReleasingSingleCapture(LXApp& app, bool released)
+        : m_app(app), m_before(app.m_releasing)
+    {
+        if (released && app.m_useNShotTable == 0 && app.m_calibrationCapture == 0)
+            app.m_releasing = 1;
+    }
+    ~ReleasingSingleCapture() { m_app.m_releasing = m_before; }
+    ReleasingSingleCapture(const ReleasingSingleCapture&) = delete;
+    ReleasingSingleCapture& operator=(const ReleasingSingleCapture&) = delete;
+
+private:
+    LXApp& m_app;
+    std::uint8_t m_before;
+};
+
 // Fills a new capture's settings from the camera and the preferences (queueing step 4).
 void FillCaptureSettings(LXApp& app, LXcaptureSettings& s, const CameraDevices& devices, const CameraRecord& record,
                          const PMTRS_STX& params, std::uint8_t adaptiveDark)
@@ -168,6 +188,7 @@ int LXQueueCameraCapture(bool autoShutter, const std::function<void(std::uint32_
     if (capture == nullptr)
         return -1;
     FillCaptureSettings(app, capture->m_settings, *devices, *record, *params, app.dynamicDark);
+    const ReleasingSingleCapture releasing(app, autoShutter);
     if (const int rc = zpCapture(capture->m_settings, autoShutter); rc != 0) {
         app.RemoveCapture(capture);
         LXMessageBox(zpParamStatusText(rc), "Error queuing capture", kLXInfoBox);
@@ -199,6 +220,11 @@ bool LXReleasedByShutter()
     return SerialOrTrigger(wxGetApp());
 }
 
+wxString LXLowDiskText(double freeGiB)
+{
+    return wxString::Format("Free disk space remaining - %8.3f GB      ", freeGiB);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reception
 
@@ -224,6 +250,7 @@ void RequeueAfterArrival(LXCaptureReceiver& window, LXReceptionState& frame, LXA
                          !SerialOrTrigger(app) && !app.m_quitting;
     if (release)
         app.PanelGpioStep(0);
+    const ReleasingSingleCapture releasing(app, release);
     if (zpCapture(next->m_settings, release) != 0) {
         // The list is emptied; the capture being received stays for the steps that follow.
         app.RemoveCapture(next);
@@ -513,8 +540,7 @@ void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionS
     if (!app.m_workingFolder.empty() && app.m_diskSpaceWarning) {
         const double freeGiB = static_cast<double>(LXFreeDiskBytes(app.m_workingFolder)) / 1073741824.0;
         if (app.m_diskSpaceThresholdGB > freeGiB)
-            window.ShowNotice(wxString::Format("Free disk space remaining - %8.3f GB      ", freeGiB),
-                              "Warning - Low Disk Space");
+            window.ShowNotice(LXLowDiskText(freeGiB), kLXLowDiskCaption);
     }
 
     // 22.-23.

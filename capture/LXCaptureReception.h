@@ -91,5 +91,10 @@ bool LXCameraCaptureOnItsWay();
 // camera itself.
 bool LXReleasedByShutter();
 
+// The warning after a capture when the working folder's disk has less free space than the
+// preferences' threshold: its caption, and its text for the free space in GiB.
+inline constexpr const char* kLXLowDiskCaption = "Warning - Low Disk Space";
+wxString LXLowDiskText(double freeGiB);
+
 // The reception of the frame of capture number captureNumber.
 void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionState& state);

@@ -159,6 +159,14 @@ public:
         auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
         if (window == nullptr || wxGetTopLevelParent(window) != &m_frame)
             return Event_Skip;
+        // The capture keys say why they do nothing now.
+        if (type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN) {
+            const auto& key = static_cast<const wxKeyEvent&>(event);
+            if (key.GetModifiers() == wxMOD_NONE && (key.GetKeyCode() == WXK_F8 || key.GetKeyCode() == WXK_F7))
+                wxGetApp().ShowStatus(7, key.GetKeyCode() == WXK_F8
+                                             ? "F8: no capture while the dark signature series runs"
+                                             : "F7: no live preview while the dark signature series runs");
+        }
         // Taken: neither the window's handlers nor the control itself (a button) see it.
         return Event_Processed;
     }
@@ -290,7 +298,7 @@ bool LXFrame::ZephDarkCapt(bool noRelease)
         // A question that the user answers: an uncapped lens ends the dark capture before any
         // frame is taken. The second line also gives the box the width its caption needs.
         const int answer = LXMessageBox(kLensCappedQuestion, "Performing dark calibration",
-                                        wxYES_NO | wxICON_QUESTION | wxCENTRE, this);
+                                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this);
         LetEventsRun();
         if (answer != wxYES) {
             app.ShowStatus(7, "Dark capture cancelled: the lens was not capped");
@@ -465,7 +473,7 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
             return false;
         }
     }
-    if (LXMessageBox(text, "Dynamic Dark", wxYES_NO | wxICON_QUESTION | wxCENTRE, this) != wxYES)
+    if (LXMessageBox(text, "Dynamic Dark", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this) != wxYES)
         return false;
 
     wxWeakRef<wxWindow> splash = ShowWaitSplash(290, 6000);

@@ -10,13 +10,17 @@
 #include "app/LXFrameIds.h"
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXCaptureReception.h"
 #include "capture/LXGainFile.h"
 #include "capture/LXSaving.h"
 #include "capture/LXSavingRun.h"
 #include "files/LXFile.h"
+#include "frame/LXCaptureBarCalls.h"
 #include "frame/LXFrame.h"
+#include "frame/LXHorzZeph.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXNotices.h"
+#include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
 #include "viewer/lxSideWindow.h"
 
@@ -71,6 +75,48 @@ void QueueSavedPicture(LXApp& app, const wxString& path, const LXheader& header)
 bool IsFlatsOrTarget(const LXheader& header)
 {
     return header.m_fileSettings.flatsCapture != 0 || header.m_fileSettings.targetCapture != 0;
+}
+
+// The box that says the saving halted for want of disk space, while captures wait: what it says
+// of the captures that wait now (the saving may have resumed meanwhile).
+constexpr const char* kHaltedCaption = "SAVING HALTED";
+bool g_haltedTold = false;  // the box was shown, and captures wait since
+
+wxString HaltedText(int waiting, bool halted)
+{
+    if (halted)
+        return wxString::Format("Not enough disk space\n\n%d captures wait in memory; they are saved as soon as "
+                                "there is space again.",
+                                waiting);
+    return wxString::Format("Saving resumed\n\n%d captures still wait in memory and are being saved.", waiting);
+}
+
+// After each report while the box has been told: the box follows the captures that wait, and
+// goes once none does; the capture bar's free disk space, and the low-disk warning of the
+// captures while it is up, follow the disk.
+void FollowHaltedSaving(LXFrame& frame)
+{
+    if (!g_haltedTold)
+        return;
+    if (LXHorzZeph* bar = LXCaptureBarOf(frame))
+        bar->ShowDiskSpace();
+    const LXApp& app = wxGetApp();
+    if (!app.m_workingFolder.empty()) {
+        const double freeGiB = static_cast<double>(LXFreeDiskBytes(app.m_workingFolder)) / 1073741824.0;
+        if (app.m_diskSpaceThresholdGB > freeGiB)
+            LXUpdateNotice(LXLowDiskText(freeGiB), kLXLowDiskCaption);
+        else
+            LXCloseNotice(kLXLowDiskCaption);
+    }
+    // Captures the thread does not take (it ended) wait as they did.
+    const bool halted = LXSavingWaitsForSpace() || wxGetApp().m_savingRunning == 0;
+    const int waiting = LXCapturesStillToSave();
+    if (waiting > 0 || LXSavingWaitsForSpace()) {
+        LXUpdateNotice(HaltedText(waiting, halted), kHaltedCaption);
+        return;
+    }
+    g_haltedTold = false;
+    LXCloseNotice(kHaltedCaption);
 }
 
 // After a saved picture's report: the develop thread is started, or the quit that waited for
@@ -244,13 +290,12 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
             }
             // Told without waiting for an answer, as every disk-space warning: F8 and a close go
             // on while it is shown.
-            if (app.m_quitAfterSaving && LXSavingWaitsForSpace())
+            if (app.m_quitAfterSaving && LXSavingWaitsForSpace()) {
                 LXShowClosingWait(*this);
-            else
-                LXShowNotice(wxString::Format("Not enough disk space\n\n%d captures wait in memory; they are saved "
-                                              "as soon as there is space again.",
-                                              waiting),
-                             "SAVING HALTED", this);
+            } else {
+                LXShowNotice(HaltedText(waiting, true), kHaltedCaption, this);
+                g_haltedTold = true;
+            }
         }
         const bool workLeft = LXSavingWorkLeft();
         if (!workLeft)
@@ -288,6 +333,7 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
                                           LXLoadNarrow(current->m_path)),
                          "Flat Field Calibration", wxOK | wxICON_INFORMATION);
     }
+    FollowHaltedSaving(*this);
     // The last report of a run that waits for nothing else ends it, whatever its counts say.
     SettleCaptureRun();
 }

@@ -110,9 +110,10 @@ bool LXPlacePicture(int frameWidth, int frameHeight, int pictureWidth, int pictu
 void LXCutReadoutBeforeCorrection(LXimage& image, const LXheader& header, const std::string& sensorCode,
                                   bool dynamicMode, bool darkClamping)
 {
-    // The correction itself cuts a "K4" readout: it reads each tap's dark level from the masked
-    // columns first.
-    if (dynamicMode || (darkClamping && ClampsFullReadout(sensorCode)) || sensorCode == "K4")
+    // The correction itself cuts a "K4" or "K0" readout: without a dark frame it reads each tap's
+    // dark level (on "K0" each row's) from the masked columns first.
+    if (dynamicMode || (darkClamping && ClampsFullReadout(sensorCode)) || sensorCode == "K4" ||
+        sensorCode == "K0")
         return;
     CutToPicture(image, header, sensorCode);
 }

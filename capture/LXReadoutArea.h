@@ -36,8 +36,9 @@ bool LXPlacePicture(int frameWidth, int frameHeight, int pictureWidth, int pictu
 // The saving thread's checks that what it writes is the picture its header describes.
 //
 // Before the corrections: a full readout that no correction of this job will use (the standard
-// correction uses one only when it clamps a "K0" or "K746" frame; the adaptive dark always) is
-// cut to its picture now, so that darks, gains and flaws fall on the pixels they were made for.
+// correction uses one when it clamps a "K0" or "K746" frame and cuts a "K4" or "K0" readout
+// itself; the adaptive dark always) is cut to its picture now, so that darks, gains and flaws
+// fall on the pixels they were made for.
 void LXCutReadoutBeforeCorrection(LXimage& image, const LXheader& header, const std::string& sensorCode,
                                   bool dynamicMode, bool darkClamping);
 // After the corrections, before the preview and the file: a frame that is still a full readout

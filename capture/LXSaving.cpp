@@ -3,6 +3,7 @@
 #include "capture/LXReadoutArea.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include <wx/filefn.h>
 #include <wx/frame.h>
@@ -42,12 +44,14 @@
 #include "processing/LXSampleCheck.h"
 #include "processing/LXlutBlock.h"
 #include "platform/LXFieldText.h"
+#include "records/LXPictureBuffer.h"
+#include "records/LXWorkers.h"
 
 namespace {
 
 // Set while the saving thread holds a job it took from the stack (see SavingWorkLeft).
 std::atomic<std::uint8_t> g_jobInHand{0};
-std::atomic<int> g_savingNice{19};
+std::atomic<int> g_savingNice{0};
 // How long a thread halted by a full disk waits before it looks at the disk again.
 std::atomic<std::int64_t> g_diskLookMs{1000};
 std::atomic<bool> g_waitingForSpace{false};
@@ -192,6 +196,11 @@ bool LXSavingWorkLeft()
     return wxGetApp().SavingWorkLeft(g_jobInHand);
 }
 
+int LXCapturesStillToSave()
+{
+    return static_cast<int>(wxGetApp().SavingJobCount()) + (g_jobInHand != 0 ? 1 : 0);
+}
+
 void LXWakeSavingThread()
 {
     {
@@ -305,6 +314,16 @@ void LXSaving::ShowStatus(const wxString& text)
 void LXSaving::ShowMessage(const wxString& caption, const wxString& text, long style)
 {
     wxGetApp().CallAfter([caption, text, style] { LXMessageBox(text, caption, style); });
+}
+
+void LXSaving::ShowNotice(const wxString& text, const wxString& caption)
+{
+    LXMainWindow* owner = m_setup.owner;
+    wxGetApp().CallAfter([owner, text, caption] {
+        // The window the thread was made for may have gone meanwhile.
+        LXMainWindow* frame = wxGetApp().m_frame == owner ? owner : nullptr;
+        LXShowNotice(text, caption, frame != nullptr ? &frame->Frame() : nullptr);
+    });
 }
 
 void LXSaving::WriteLog(const char* fileName, int code, const wxString& text)
@@ -471,8 +490,15 @@ wxString LXSaving::RelocationFolder() const
 
 void LXSaving::Entry(std::stop_token stop)
 {
-    // The lowest priority: every other thread of the machine goes first.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), g_savingNice.load());
+    // The user waits for a capture's files, and on a busy machine a thread of the lowest priority
+    // waits for every other program: the thread keeps the program's own priority and takes its
+    // full share of the processors. As a batch thread it never takes a processor from the
+    // window's thread when that one wakes (a paint, a key), so that the window keeps answering
+    // while a capture is saved.
+    const auto self = static_cast<id_t>(::syscall(SYS_gettid));
+    sched_param batch{};
+    ::sched_setscheduler(0, SCHED_BATCH, &batch);
+    ::setpriority(PRIO_PROCESS, self, std::max(g_savingNice.load(), ::getpriority(PRIO_PROCESS, self)));
     int code = 0;
     m_signature->Init(m_setup.sensorCode.c_str(), code);
     m_luts = std::make_unique<LXlutBlock>();
@@ -654,9 +680,25 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                 fail(kStepAdaptive);
             } else {
                 std::int16_t levels[16] = {};
-                if (m_signature->Correct(levels, image.Samples16(), m_setup.signatureTolerance / 10.0) != 0) {
+                // The corrected picture goes to a buffer of its own, each row written at once on
+                // all threads, when the signature's active area is the picture; else the frame
+                // is corrected in place.
+                const std::size_t active = static_cast<std::size_t>(m_signature->ActiveWidth()) *
+                                           m_signature->ActiveHeight();
+                const bool ownBuffer =
+                    active == static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * std::max<int>(header.m_height, 0);
+                std::unique_ptr<std::uint8_t[]> picture(
+                    ownBuffer ? LXNewPictureBuffer(static_cast<std::int64_t>(active) * 2) : nullptr);
+                std::uint16_t* out = picture ? reinterpret_cast<std::uint16_t*>(picture.get()) : image.Samples16();
+                if (m_signature->Correct(levels, image.Samples16(), out, m_setup.signatureTolerance / 10.0) != 0) {
                     fail(kStepAdaptive);
                 } else {
+                    if (picture) {
+                        delete[] image.m_pixels;
+                        image.m_pixels = picture.release();
+                        image.m_pixelBytes = static_cast<std::int32_t>(active * 2);
+                        sampleCount = active;
+                    }
                     FitDescriptor(image, header, sampleCount);
                     rec.darkDone = 1;
                     std::memcpy(rec.siLit4095LvlDarkQ, levels, sizeof levels);
@@ -746,6 +788,29 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
         picture.m_thumbExtent = static_cast<std::int16_t>(side);
     }
 
+    // The low-resolution companion is written and flushed to the disk on a worker while this
+    // thread writes the main file, when it has a folder of its own; it is put in place once the
+    // main file is. (Its fault switch is asked here: the thread's own calls come in order.)
+    const LXfileSettings& settings = header.m_fileSettings;
+    const bool companion = viewMade && (settings.m_lowResMode == 1 || settings.m_lowResMode == 3);
+    const bool jpeg = settings.lowresFormat != 0;
+    const int companionStep = jpeg ? kStepLowresJpeg : kStepLowresTiff;
+    wxString low = LXLoadNarrow(settings.lowresPath);
+    if (companion && !low.empty())
+        ReplaceExtension(low, jpeg ? ".jpg" : ".tif");
+    const bool companionFolder = companion && !low.empty() && MakeDirectories(FolderPart(low));
+    const bool companionInjected = companionFolder && Injected(companionStep);
+    std::unique_ptr<LXReplacementFile> companionFile;
+    bool companionFlushed = false;
+    std::optional<LXWorkJob> companionJob;
+    if (companionFolder)
+        companionJob.emplace(1, 1, [&](int) {
+            companionFile = std::make_unique<LXReplacementFile>(low);
+            companionFlushed = companionFile->Ok() &&
+                               WriteCompanion(companionFile->TempPath(), jpeg, viewHeader, result->view) == LXFE_OK &&
+                               !companionInjected && companionFile->Flush();
+        });
+
     // The main file: into the picture's folder, else the relocation folder; a write that fails
     // there too hands the frame back.
     ShowStatus("Saving DNG file");
@@ -758,10 +823,14 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     m_lastWriteError = 0;
     int writeStep = WriteMainFile(target, header, image, result->preview, previewBytes);
     if (writeStep != 0) {
-        fail(writeStep);
+        const int firstStep = writeStep;
+        const int firstError = m_lastWriteError;
         const wxString again = FreePath(RelocationFolder(), FileNamePart(target));
         writeStep = again == target ? writeStep : WriteMainFile(again, header, image, result->preview, previewBytes);
         if (writeStep != 0) {
+            fail(firstStep);
+            if (companionJob)
+                companionJob->Finish();  // its file goes with it
             result->failedStep = failed;
             result->header.CopyFrom(header);
             LXimage::Swap(result->raw, image);
@@ -774,40 +843,33 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
             LXPostSavingReport({picturePath, kLXSavingKept, result});
             return Outcome::Kept;
         }
+        // Saved all the same: the log keeps the step that failed and where the file went.
+        m_lastWriteError = firstError;
+        WriteLog(fileName.c_str(), firstStep, "saved in " + again);
         target = again;
         LXStoreNarrow(picture.m_path, target);
     }
 
-    // The low-resolution companion.
-    const LXfileSettings& settings = header.m_fileSettings;
-    if (viewMade && (settings.m_lowResMode == 1 || settings.m_lowResMode == 3)) {
-        const bool jpeg = settings.lowresFormat != 0;
-        const wxString ending = jpeg ? ".jpg" : ".tif";
-        wxString low = LXLoadNarrow(settings.lowresPath);
+    // The low-resolution companion: put in place beside the main file, or, without a folder of
+    // its own, written now beside it.
+    if (companion) {
         wxString changed;
-        if (!low.empty())
-            ReplaceExtension(low, ending);
-        if (low.empty() || !MakeDirectories(FolderPart(low))) {
+        bool written = false;
+        if (companionJob) {
+            companionJob->Finish();
+            ShowStatus("Writing lowres: " + low);
+            written = companionFlushed && companionFile->Rename();
+        } else {
             low = target;
-            ReplaceExtension(low, ending);
+            ReplaceExtension(low, jpeg ? ".jpg" : ".tif");
             LowResPath(low);
-            changed = " (CHANGED FOLDER)";
+            ShowStatus("Writing lowres: " + low + " (CHANGED FOLDER)");
+            written = LXReplaceFileWith(low, [&](const wxString& temp) {
+                return WriteCompanion(temp, jpeg, viewHeader, result->view) == LXFE_OK && !Injected(companionStep);
+            });
         }
-        ShowStatus("Writing lowres: " + low + changed);
-        LXFileError rc = LXFE_OK;
-        const bool written = LXReplaceFileWith(low, [&](const wxString& temp) {
-            if (jpeg) {
-                LXjpegFile writer;
-                rc = writer.WriteJpegPicture(temp, viewHeader, result->view, m_setup.colourFolder, 10, false, true);
-            } else {
-                LXFile services(m_setup.workingFolder, m_setup.colourFolder, m_setup.toneFolder, m_setup.thumbSide,
-                                static_cast<std::int16_t>(m_setup.paneWidth), 0);
-                rc = services.WriteTiff(temp, &viewHeader, &result->view);
-            }
-            return rc == LXFE_OK && !Injected(jpeg ? kStepLowresJpeg : kStepLowresTiff);
-        });
         if (!written)
-            fail(jpeg ? kStepLowresJpeg : kStepLowresTiff);
+            fail(companionStep);
     }
 
     // The report hands back everything the main window installs.
@@ -832,8 +894,21 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     if (!previewMade)
         result->preview.Clear();
 
+    // A file that went elsewhere says where, on the status line and in a notice that does not
+    // hold the captures that follow (it names the latest one).
+    wxString elsewhere;
+    if (FolderPart(target) != FolderPart(picturePath)) {
+        const wxString why =
+            m_lastWriteError != 0 ? wxString::Format(" (%s)", std::strerror(m_lastWriteError)) : wxString();
+        elsewhere = wxString::Format("%s saved in %s: %s could not be written%s", FileNamePart(target),
+                                     FolderPart(target), FolderPart(picturePath), why);
+        ShowNotice(wxString::Format("The folder\n%s\ncould not be written%s.\n\nThe capture was saved in\n%s",
+                                    FolderPart(picturePath), why, target),
+                   "SAVED ELSEWHERE");
+    }
     if (failed != 0) {
-        ShowStatus(wxString::Format("%s saved without %s (see LXsaving.txt)", FileNamePart(target), SavingStepText(failed)));
+        ShowStatus((elsewhere.empty() ? FileNamePart(target) : elsewhere + ";") +
+                   wxString::Format(" saved without %s (see LXsaving.txt)", SavingStepText(failed)));
         if (!m_toldAboutLog) {
             m_toldAboutLog = true;
             ShowMessage("Saving",
@@ -842,6 +917,8 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                                          m_setup.logPath),
                         wxOK | wxICON_INFORMATION);
         }
+    } else if (!elsewhere.empty()) {
+        ShowStatus(withoutGain.empty() ? elsewhere : elsewhere + "; saved without gain correction: " + withoutGain);
     } else {
         ShowStatus(withoutGain.empty()
                        ? wxString()
@@ -850,6 +927,17 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     g_jobInHand = 0;
     LXPostSavingReport({target, kLXSavedPicture, result});
     return Outcome::Saved;
+}
+
+LXFileError LXSaving::WriteCompanion(const wxString& path, bool jpeg, LXheader& viewHeader, LXimage& view) const
+{
+    if (jpeg) {
+        LXjpegFile writer;
+        return writer.WriteJpegPicture(path, viewHeader, view, m_setup.colourFolder, 10, false, true);
+    }
+    LXFile services(m_setup.workingFolder, m_setup.colourFolder, m_setup.toneFolder, m_setup.thumbSide,
+                    static_cast<std::int16_t>(m_setup.paneWidth), 0);
+    return services.WriteTiff(path, &viewHeader, &view);
 }
 
 int LXSaving::WriteMainFile(const wxString& path, LXheader& header, LXimage& image, const LXimage& preview,
@@ -866,8 +954,10 @@ int LXSaving::WriteMainFile(const wxString& path, LXheader& header, LXimage& ima
     // The file is written under a temporary name beside its target and put in place once it is
     // whole and on the disk: a reader (or a crash) never finds a cut-short file under its name.
     LXReplacementFile out(path);
-    if (!out.Ok())
+    if (!out.Ok()) {
+        m_lastWriteError = out.Error();
         return kStepHeader;
+    }
     const wxString temp = out.TempPath();
     LXtiffWriter writer(header, image.Samples16(), false);
     if (Injected(kStepHeader) || writer.WriteHeader(temp) != LXFE_OK)

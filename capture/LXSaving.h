@@ -19,8 +19,9 @@
 //    jobs stay on the stack for its next run.
 //  - Every file is written through the safe-write helper: whole under its name, or not at all.
 //  - A main file that cannot be written is tried once in the relocation folder
-//    (the pictures' raw folder under the base folder); failing again, the report hands the
-//    frame back to its open picture (code 1) and the user is told.
+//    (the pictures' raw folder under the base folder), and is saved there: the status line and
+//    a notice say where it went. Failing again, the report hands the frame back to its open
+//    picture (code 1) and the user is told.
 //  - A stop request (camera removal, shut-down) ends the thread only once the stack is empty;
 //    reports are sent meanwhile too. During the shut-down itself nothing can wait: a job the
 //    disk cannot take is still tried, and what fails goes to the hardware log.
@@ -29,7 +30,9 @@
 // report owns every buffer it names (the result block is shared by the queued call, so a report
 // that is never delivered still frees them); the receiver installs or frees them.
 //
-// Threads: the thread body runs on its own thread at a raised nice value; it reads no window
+// Threads: the thread body runs on its own thread, at the program's priority as a batch thread
+// (it takes its share of the processors, and gives way to the window's thread when that one
+// wakes), and shares the passes over whole frames out to the program's workers; it reads no window
 // and no application state after it was made (everything it needs is copied when the object is
 // made) except the capture stack, under its lock, and the shut-down flag. Every status text,
 // message and report reaches the GUI thread through CallAfter on the application object.
@@ -184,8 +187,12 @@ private:
     // step that failed (18 header, 19 picture data, 20 preview); nothing is left under path then.
     int WriteMainFile(const wxString& path, LXheader& header, LXimage& image, const LXimage& preview,
                       std::int32_t previewBytes);
+    // Writes the low-resolution companion of the view (JPEG or TIFF) to path (any thread).
+    LXFileError WriteCompanion(const wxString& path, bool jpeg, LXheader& viewHeader, LXimage& view) const;
     void WriteHardwareLine(const wxString& text);
     void ShowMessage(const wxString& caption, const wxString& text, long style);
+    // A notice that does not wait for an answer, beside the main window (GUI thread).
+    void ShowNotice(const wxString& text, const wxString& caption);
 
     LXSavingSetup m_setup;
     wxString m_calibrationFolder;
@@ -232,6 +239,9 @@ LXSavingSetup LXMakeSavingSetup();
 // True while a job waits on the capture stack or the saving thread holds one it took (any
 // thread; both are read under the stack's lock).
 bool LXSavingWorkLeft();
+// The captures still to be saved: those waiting on the capture stack and the one the saving
+// thread holds (any thread).
+int LXCapturesStillToSave();
 // True while the saving thread waits for room on the disk (any thread).
 bool LXSavingWaitsForSpace();
 // The captures waiting on the capture stack: each one's picture path and the disk space its
@@ -264,7 +274,7 @@ void LXForgetUnsavedAtClose();
 int LXReportCapturesLostAtLastClose();
 // Wakes an idle saving thread: a job was pushed (any thread).
 void LXWakeSavingThread();
-// Nice value the saving thread runs at (default 19, the lowest priority); tests may lower it.
+// Nice value the saving thread runs at, at least the program's own (default 0: the program's).
 void LXSetSavingNice(int nice);
 // How often a thread halted by a full disk looks at the disk again (default one second); tests
 // may shorten it so that several looks pass quickly. Any thread; a waiting thread takes the new

@@ -381,6 +381,36 @@ DeveloperError ReadColorCalibration(ColorCalibrationData* data, const char* path
     return {};
 }
 
+DeveloperError ReadCalibrationBack(ColorCalibrationBack* out, const char* path)
+{
+    if (!out || BadPath(path))
+        return MakeDeveloperError(1);
+    *out = ColorCalibrationBack{};
+    std::unique_ptr<std::FILE, LXFileCloser> f(std::fopen(path, "r"));
+    if (!f)
+        return MakeDeveloperError(3, fmt::format("Unable to open {}", path));
+    KeyLine k;
+    int found = 0;
+    unsigned index = 0;
+    if (const DeveloperError rc = FindKeyLine(f.get(), "back:", 0, &found, &index, k.value); rc.code != 0)
+        return PropagateError(rc);
+    if (found) {
+        if (k.value[0] == '\0' || std::strlen(k.value) > 256)
+            return DataError(path, index + 1);
+        std::strcpy(out->back, k.value);
+    }
+    if (const DeveloperError rc = FindKeyLine(f.get(), "binning:", 0, &found, &index, k.value); rc.code != 0)
+        return PropagateError(rc);
+    if (found) {
+        char* end = nullptr;
+        const long binning = std::strtol(k.value, &end, 10);
+        if (end == k.value || *end != '\0' || binning < 1 || binning > 16)
+            return DataError(path, index + 1);
+        out->binning = static_cast<int>(binning);
+    }
+    return {};
+}
+
 DeveloperError ReadWhiteLevels(unsigned* bandCount, double* levels, const char* path)
 {
     if (bandCount)

@@ -12,6 +12,8 @@
 //     norm. levels to Y: ...
 //     norm. levels to Z: ...
 //     white levels: <band-count numbers, each 1..65534>
+//     back: <model>                               (optional: the back the calibration was made on)
+//     binning: <whole number 1..16>               (optional: the binning it was made at)
 // "WHITE-SET DATA": the first line, "band count:" and "white levels:".
 //
 // A key begins its line after leading white space, is matched exactly (with case) and may stand
@@ -44,6 +46,17 @@ struct ColorCalibrationData {
 };
 
 DeveloperError ReadColorCalibration(ColorCalibrationData* data, const char* path);
+
+// What a calibration says of the back it was made on, from its optional lines (which
+// ReadColorCalibration passes over): "back:" the back's model as its pictures record it,
+// "binning:" the binning of its pictures. Empty and 0 where the file does not say.
+struct ColorCalibrationBack {
+    char back[257] = {};
+    int binning = 0;
+};
+// Code 3 "Unable to open {}" or, for a value that is there but not a model of at most 256
+// characters or a binning of 1 to 16, "Data error in {} at line {}"; 1 or 5 as the readers above.
+DeveloperError ReadCalibrationBack(ColorCalibrationBack* out, const char* path);
 // bandCount is set to 0 first and to the file's band count once known.
 DeveloperError ReadWhiteLevels(unsigned* bandCount, double* levels, const char* path);
 // Writes a "WHITE-SET DATA" file of n (3..20) levels, each 1..65534. 0 on success, 1 for a bad

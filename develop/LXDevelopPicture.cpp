@@ -29,6 +29,7 @@
 #include "platform/LXNarrowText.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
+#include "records/LXWorkers.h"
 
 namespace {
 
@@ -168,6 +169,18 @@ int LXDevelop::DevelopOne(const wxString& path, bool& read)
         w.developPath = m_picturesRoot + FileNamePart(w.developPath);
     }
 
+    // The develop's tables need the record alone: a picture whose settings differ from the last
+    // one's has them built on a worker while its samples are read (the first picture of a run
+    // always does).
+    int built = 0;
+    std::optional<LXWorkJob> tables;
+    if (!w.lutsBuilt || !SameDevelopSettings(w.lastSettings, params)) {
+        w.lutsBuilt = false;
+        w.lastSettings = params;
+        ++m_lutBuilds;
+        tables.emplace(1, 1, [&w, &built](int) { built = BuildDevelopLuts(&w.lastSettings, w.luts.get()); });
+    }
+
     // A picture of the size of the one before reads into the same buffer.
     const bool sameLayout = w.source.m_pixels && w.source.m_width == header.m_width &&
                             w.source.m_height == header.m_height &&
@@ -176,6 +189,11 @@ int LXDevelop::DevelopOne(const wxString& path, bool& read)
     rc = sameLayout ? LXFE_OK : w.source.SetupFromHeader(header, false, true);
     if (rc == LXFE_OK)
         rc = reader.ReadPicture(pic, w.source);
+    if (tables) {
+        tables->Finish();
+        // A failed build is not remembered: the next picture builds again.
+        w.lutsBuilt = built == 0;
+    }
     if (rc != LXFE_OK) {
         SetStatus("Error on reading: " + name);
         return rc;
@@ -183,16 +201,9 @@ int LXDevelop::DevelopOne(const wxString& path, bool& read)
     read = true;
 
     // Developing.
-    if (!w.lutsBuilt || !SameDevelopSettings(w.lastSettings, params)) {
-        w.lastSettings = params;
-        ++m_lutBuilds;
-        const int built = BuildDevelopLuts(&w.lastSettings, w.luts.get());
-        // A failed build is not remembered: the next picture builds again.
-        w.lutsBuilt = built == 0;
-        if (built != 0) {
-            SetStatus("Table error: " + name);
-            return built;
-        }
+    if (tables && built != 0) {
+        SetStatus("Table error: " + name);
+        return built;
     }
     SetDefaultGoodArea(params, header);
     SetStatus("Developing: " + name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "develop/LXRowBands.h"
 #include "develop/LXTryAlloc.h"
@@ -294,4 +295,24 @@ void RunKernel8(const KernelInput& in, std::uint8_t* out)
 void RunKernel16(const KernelInput& in, std::uint16_t* out)
 {
     Run(in, out);
+}
+
+void MeanOfMosaicCells(std::uint16_t* plane, unsigned width, unsigned height)
+{
+    if (plane == nullptr || width == 0 || height == 0)
+        return;
+    // Each row is worked out from its own samples and those of the row below as they were; the
+    // last row takes the row above, whose samples are kept before they are replaced.
+    std::vector<std::uint16_t> own(width), above(width);
+    for (unsigned y = 0; y < height; ++y) {
+        std::uint16_t* row = plane + static_cast<std::size_t>(y) * width;
+        std::copy(row, row + width, own.begin());
+        const std::uint16_t* other = y + 1 < height ? row + width : (height > 1 ? above.data() : own.data());
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned x2 = x + 1 < width ? x + 1 : (width > 1 ? x - 1 : x);
+            const unsigned sum = 2u + own[x] + own[x2] + other[x] + other[x2];
+            row[x] = static_cast<std::uint16_t>(sum / 4);
+        }
+        own.swap(above);
+    }
 }

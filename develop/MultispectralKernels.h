@@ -69,3 +69,9 @@ struct KernelInput {
 // orientation). Rows may be spread over the cores; the result is the same.
 void RunKernel8(const KernelInput& in, std::uint8_t* out);
 void RunKernel16(const KernelInput& in, std::uint16_t* out);
+
+// Gives an unbinned band picture of a colour back the samples its back gives binned 2 x 2: each
+// sample becomes the mean of the 2 x 2 cell of the colour mosaic that starts at it (the last
+// column and row take the cell before them), which holds each place of the mosaic's unit once,
+// so every sample sees the light as a binned cell does; the picture keeps its size. In place.
+void MeanOfMosaicCells(std::uint16_t* plane, unsigned width, unsigned height);

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include <wx/filename.h>
@@ -186,9 +188,16 @@ void LXAppDevices::WriteSimulatedRigCalibrations()
         if (name.empty())
             continue;
         const wxString path = folder + wxString::FromUTF8(name);
-        if (wxFileName::Exists(path))
-            continue;  // the user's own file of that name, or the one written before
         const std::string text = LXSimRigCalibrationText(model);
+        if (wxFileName::Exists(path)) {
+            // The user's own file of that name is kept, and so is the rig's as it is now; one the
+            // rig wrote earlier is brought up to date (it did not name the back and binning it
+            // serves).
+            std::ifstream in(path.fn_str(), std::ios::binary);
+            const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (held == text || !LXSimRigCalibrationIsTheRigs(model, held))
+                continue;
+        }
         if (LXReplaceFileBytes(path, text.data(), text.size()))
             app.WriteHardwareLog("*** Color calibration of the simulated rig written: " + path + "\n");
         else

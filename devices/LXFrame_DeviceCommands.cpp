@@ -173,7 +173,7 @@ void LXFrame::OnCaptureFlatField(wxCommandEvent& event)
                           " As long as this message is present it is important that the shutter remain closed.\n\n" +
                           " If no shutter is present, light must be prevented from falling on the image sensor.\n\n" +
                           " Do you wish to proceed?\n\n";
-    if (LXMessageBox(text, "Capture Flat Field Calibration Image", wxYES_NO | wxICON_QUESTION, this) != wxYES)
+    if (LXMessageBox(text, "Capture Flat Field Calibration Image", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
     app.m_dynamicDarkSaved = app.dynamicDark;
     app.dynamicDark = 0;

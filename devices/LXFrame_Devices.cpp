@@ -8,6 +8,7 @@
 
 #include "app/LXApp.h"
 #include "capture/LXCameraGlue.h"
+#include "capture/LXPressWait.h"
 #include "capture/LXRunCapture.h"
 #include "devices/LXDeviceRig.h"
 #include "devices/LXNShotRun.h"
@@ -71,6 +72,10 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
     // started again.
     if (m_nshotStepping || app.m_captureRunning != 0)
         return;
+    // The capture bar's aperture and exposure go to the lens and shutter that the start-up's
+    // device detection finds: until it has, the press waits for them.
+    if (LXHoldPressForDevices())
+        return;
     LXNShotRig& rig = LXRigOf(*this);
     const bool qhy = app.GetQHYCamera() != nullptr;
 
@@ -113,6 +118,17 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
                                           "or turn \"Use N-Shot Table\" off.",
                                           LXNShotTableName(active)),
                          "N-Shot Table", wxOK | wxICON_EXCLAMATION, this);
+            return;
+        }
+        // A Triple-Shot combines exactly three shots into one picture: a run of another number
+        // would take single shots without one.
+        const int shots = LXRunShotCount(app.m_nshotTables, active);
+        if (app.m_nshotTables[active].tripleShot != 0 && shots != 3) {
+            LXMessageBox(wxString::Format("The N-shot table \"%s\" is set to Triple-Shot, which takes exactly "
+                                          "three shots, but %d shots are enabled.\n\nEnable exactly three shots, "
+                                          "or untick \"Triple\" in Capture > Setup N-Shot Table.",
+                                          LXNShotTableName(active), shots),
+                         "Triple-Shot", wxOK | wxICON_EXCLAMATION, this);
             return;
         }
     }

@@ -79,7 +79,7 @@ bool LXCountSavedRunShot(LXMainWindow& frame, bool flatsOrTarget)
     if (app.m_calibrateSettings.m_developOnCapture != 0) {
         if (cancelled) {
             if (LXMessageBox("Delete pictures and reset?", "N-SHOT TABLE TERMINATED",
-                             wxYES_NO | wxICON_QUESTION, &frame.Frame()) == wxYES) {
+                             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &frame.Frame()) == wxYES) {
                 wxCommandEvent deleteAll(wxEVT_MENU, 10051);
                 wxPostEvent(&frame.Frame(), deleteAll);
             }

@@ -53,6 +53,22 @@ int LXEnabledShotAbove(const NShotTable& table, int after)
     return -1;
 }
 
+int LXRunShotCount(const NShotTable* tables, int start)
+{
+    if (start < 0 || start >= kNShotTableCount)
+        return 0;
+    bool passed[kNShotTableCount] = {};
+    int shots = 0;
+    for (int t = start; t >= 0 && !passed[t];) {
+        passed[t] = true;
+        for (std::uint8_t enabled : tables[t].shotEnabled)
+            shots += enabled != 0 ? 1 : 0;
+        const int next = tables[t].nextTable;
+        t = next >= 1 && next <= kNShotTableCount - 1 ? next - 1 : -1;
+    }
+    return shots;
+}
+
 wxString LXNShotTableName(int table)
 {
     return TableName(wxGetApp(), table);

@@ -77,6 +77,10 @@ void LXRunTriggerOnlyTable(LXNShotRig& rig, const std::function<void(int, const 
 
 // The lowest enabled shot index above after (-1: from the first) of a table; -1 when none.
 int LXEnabledShotAbove(const NShotTable& table, int after);
+// The shots a run from table start of the application's 26 tables takes: the enabled shots of
+// every table of its chain, which ends at a next-table number outside 1 to 25 or at a table it
+// passed already.
+int LXRunShotCount(const NShotTable* tables, int start);
 // The name of an N-shot table; "?" for an index that names none.
 wxString LXNShotTableName(int table);
 // A serial shutter's port is open; a trigger box is counted.

@@ -16,9 +16,11 @@
 
 #include "records/PMTRS_STX.h"
 #include "files/LXFile.h"
+#include "files/LXFileError.h"
 #include "files/LXTiffReader.h"
 #include "files/LXTiffStripWriter.h"
 #include "files/LXTiffWriter.h"
+#include "files/LXViewProfile.h"
 #include "platform/LXFileOps.h"
 #include "platform/LXNarrowText.h"
 #include "processing/LXDevelopSettings.h"
@@ -220,6 +222,39 @@ void MapViewRectangle(const LXpicture& picture, LXimage& display, LXcropRect& re
 
 }  // namespace
 
+wxString LXViewRefusal(const wxString& path)
+{
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    if (!extension.Contains("dng") && !extension.Contains("tif"))
+        return wxString();
+    LXtiffReader reader(path);
+    LXheader header;
+    reader.ReadHeader(header);
+    return wxString::FromUTF8(reader.Refusal());
+}
+
+wxString LXWhyNotShown(const wxString& path, int code)
+{
+    if (code == LXFE_FILE_FORMAT || code == LXFE_COMPRESSION) {
+        const wxString refusal = LXViewRefusal(path);
+        if (!refusal.empty())
+            return refusal;
+        LXheader header;
+        const LXFileError read = LXtiffReader(path).ReadHeader(header);
+        const int spp = std::max<int>(header.m_samplesPerPixel, 1);
+        if (read == LXFE_OK || read == LXFE_FOREIGN_DNG) {
+            if (code == LXFE_COMPRESSION || header.m_compression != 1)
+                return wxString::Format("its samples are compressed by method %d", header.m_compression);
+            return wxString::Format(
+                "its pixels of %d sample%s of %d bits are not shown (the view shows 8- and "
+                "16-bit grey and 8-bit colour)",
+                spp, spp == 1 ? "" : "s", header.m_bitsPerPixel / spp);
+        }
+    }
+    const wxString text = LXFileErrorText(static_cast<LXFileError>(code));
+    return text.empty() ? wxString::Format("error %d", code) : text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
@@ -389,10 +424,17 @@ LXFileError LXFile::UpdateView(LXpicture* picture, LXimage* preview, LXimage* di
     if (record == nullptr)
         return LXFE_FILE_ZEPH;
     // Only a file that carries this system's records is ever written back; any other keeps its
-    // bytes, and its view is made anew each time it is shown.
+    // bytes, and its view is made anew each time it is shown. A DNG of other origin comes with
+    // the develop settings of its own colour tags; another raw file without a record of ours
+    // is developed with neutral ones.
     const bool ours = header.m_hasParams != 0 && reader.PictureDataEnd() > 0;
-    if (header.m_hasParams == 0)
+    if (header.m_hasParams == 0 && !reader.ForeignColour())
         NeutralDevelopSettings(header, *record);
+    if (reader.ForeignColour()) {
+        // The tools of the shown picture take its sensor to be the whole picture.
+        record->siCntPxlsX = header.m_width;
+        record->siCntPxlsY = header.m_height;
+    }
 
     const bool grey = IsPreviewMono(*record);
     if (record->diagBytes != 0 && backMode != 0)
@@ -641,10 +683,23 @@ int LXFile::ChangeZephView(LXpicture* picture, LXcropRect* rect)
             return RenderView(picture, rect);
         LXimage full;
         result = UpdateView(picture, images.preview, images.display, &full, rect, images.backMode);
+        if (result > 0) {
+            wxLogError("\"%s\" cannot be shown: %s.", PicturePath(*picture),
+                       LXWhyNotShown(PicturePath(*picture), result));
+            return result;
+        }
     } else if (picture->IsPlainTiff()) {
         LXimage source;
-        if (const LXFileError rc = ReadDeveloped(picture, &source, false))
+        if (const LXFileError rc = ReadDeveloped(picture, &source, false)) {
+            wxLogError("\"%s\" cannot be shown: %s.", PicturePath(*picture),
+                       LXWhyNotShown(PicturePath(*picture), rc));
             return rc;
+        }
+        // Shown in sRGB whatever profile its file carries; a profile that cannot be used is told.
+        const std::string profile = LXPictureToSrgb(*picture, source);
+        if (!profile.empty())
+            wxLogWarning("The colours of \"%s\" are shown as sRGB: %s.", PicturePath(*picture),
+                         wxString::FromUTF8(profile));
         LXimage view;
         try {
             picture->MakeView(source, view, images);

@@ -12,12 +12,19 @@
 // that replaces it, its picture data unchanged; when that cannot be written the view is still
 // shown.
 //
-// A developed picture (plain TIFF) is sampled directly: every k-th pixel of every k-th row.
+// A developed picture (plain TIFF) is sampled directly: every k-th pixel of every k-th row, after
+// its pixels are brought into sRGB from the colour profile its file carries (LXPictureToSrgb).
+//
+// A DNG of other origin is shown as its own colour tags say (files/LXForeignDng.h). A picture no
+// view can be made of is refused in words: ChangeZephView logs an error that names the file and
+// what it holds that is not shown.
 //
 // LXFile's view services (LXFile::ChangeZephView, UpdateView, RenderView, SetupViewImage,
 // ReadLinked, declared with LXFile) and LXpicture::MakeView/ShowView are defined with these.
 
 #include <cstdint>
+
+#include <wx/string.h>
 
 #include "records/LXPictureRecords.h"
 
@@ -52,3 +59,12 @@ bool SanitizeDevelopSettings(LXpicture& picture);
 // Refreshes the names of a ".zep" picture's colour setting and tone curve from its values. True
 // when the develop-set name did not change.
 bool RefreshZepSettings(PMTRS_STX& record);
+
+// What a TIFF or DNG file holds that keeps it from being shown, in words for its user ("its
+// samples are compressed by method 8"), as its header read finds it; empty when its header
+// names nothing that is not taken (the file may still be refused for another reason).
+wxString LXViewRefusal(const wxString& path);
+// Why no view could be made of the picture at path whose view service answered code, in words
+// for its user: what its header names (LXViewRefusal), the compression or the sample layout of a
+// picture its readers refuse for them (4 and 5), else what the code's text says.
+wxString LXWhyNotShown(const wxString& path, int code);

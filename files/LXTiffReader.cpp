@@ -12,6 +12,7 @@
 #include "records/LXFileSettings.h"
 #include "records/PMTRS_STX.h"
 #include "files/LXFileRanges.h"
+#include "files/LXForeignDng.h"
 #include "files/LXHeaderUpdate.h"
 #include "files/LXTagList.h"
 #include "files/LXTileCoding.h"
@@ -129,6 +130,8 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
 {
     m_headerRead = false;
     m_overlap.clear();
+    m_refusal.clear();
+    m_foreignColour = false;
     if (!Open(m_readerPath, true, 0, &m_fileSize))
         return LXFE_FILE_OPEN;
     const wxString ext = Extension(m_readerPath);
@@ -180,9 +183,20 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         header.m_kind = 2;
     // A reduced-resolution first picture (the preview most cameras' DNGs begin with, their raw
     // lying in a sub-directory) is not the picture: refused, never read as one.
-    if (const LXFileError rc = TakePictureGeometry(dir, header))
+    if (const LXFileError rc = TakePictureGeometry(dir, header)) {
+        if (dir.subfileType & 1)
+            m_refusal = "its first picture is a reduced-resolution preview, and the raw picture in a "
+                        "sub-directory is not read";
         return CloseWith(rc);
+    }
     const int spp = header.m_samplesPerPixel;
+    // A DNG of other origin is taken by its own colour tags; what they ask for that is not taken
+    // is named before anything else of the file is refused.
+    const bool ownRecord = m_offsParam > 0 && paramLength > 0;
+    if (dng && !ownRecord && !(!defaultScale && oldPrivateTags)) {
+        m_refusal = LXReadForeignDngColour(*this, entries, header, dir.photometric, m_foreign);
+        m_foreignColour = m_refusal.empty();
+    }
     double resolution = 0;
     for (const LXtiffEntry* r : {dir.xres, dir.yres}) {
         if (!r)
@@ -219,6 +233,10 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
                 return CloseWith(rc);
     } else if (dir.tileOffsets || dir.tileCounts || header.m_compression == 1) {
         // Tiles of uncompressed (or otherwise compressed) samples, or no picture data at all.
+        m_refusal =
+            dir.tileOffsets || dir.tileCounts
+                ? fmt::format("its samples lie in tiles compressed by method {}", header.m_compression)
+                : std::string("it holds no picture data");
         return CloseWith(LXFE_FILE_FORMAT);
     }
 
@@ -238,7 +256,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         header.m_params = LXNewParams();
     // A DNG that carries none of this system's private tags comes from another program.
     const bool foreignDng = dng && !m_ourFile;
-    if (m_offsParam > 0 && paramLength > 0) {
+    if (ownRecord) {
         // Records longer than this version's are cut; shorter ones keep zeros behind them.
         const std::size_t n = std::min<std::size_t>(paramLength & 0xFFFF, kPmtrsRecordSize);
         if (static_cast<std::uint64_t>(m_offsParam) + n > static_cast<std::uint64_t>(m_fileSize))
@@ -258,10 +276,20 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         ApplyStoredRecordRules(*header.m_params);
     } else {
         // A TIFF, or a DNG of other origin, carries no parameter record: it keeps a zeroed one,
-        // and its own make, model and crop.
+        // and its own make, model and crop. A DNG of other origin whose colour tags were taken
+        // is developed as they say, its samples brought to this system's 12-bit range as they
+        // are read; one whose tags ask for what is not taken is refused by ReadSamples.
         std::memset(static_cast<void*>(header.m_params), 0, kPmtrsRecordSize);
         header.m_hasParams = 0;
         header.m_params->siDevelopFlip = static_cast<std::uint8_t>(header.m_orientation);
+        if (m_foreignColour) {
+            LXForeignDevelopSettings(m_foreign, header, *header.m_params);
+            // 8-bit samples are handed out as 16-bit words like the others.
+            header.m_bytesPerSample = 2;
+            header.m_bitsPerPixel = static_cast<std::int16_t>(16 * spp);
+            header.m_imageBytes =
+                static_cast<std::int32_t>(static_cast<std::int64_t>(m_imageWidth) * m_imageHeight * spp * 2);
+        }
         ApplyStoredRecordRules(*header.m_params);
     }
 
@@ -312,6 +340,11 @@ LXFileError LXtiffReader::ReadPicture(LXpicture& picture, LXimage& image)
     std::uint16_t* samples = m_samples ? m_samples : image.Samples16();
     const std::size_t capacity =
         m_samples ? static_cast<std::size_t>(m_imageBytes) : static_cast<std::size_t>(std::max(std::int32_t{image.m_pixelBytes}, 0));
+    // The picture of a DNG of other origin is handed out in 16-bit words whatever its samples'
+    // size in the file.
+    if (m_foreignColour && capacity < static_cast<std::size_t>(m_imageWidth) *
+                                          static_cast<std::size_t>(m_imageHeight) * m_samplesPerPixel * 2)
+        return LXFE_FILE_BUFFER;
     const LXFileError rc = ReadSamples(samples, capacity);
     // Strip pictures whose header says so hold 12-bit data in 16-bit samples: they are shifted
     // back, as the strip reader does, except flat fields. Tiles are kept as decoded.
@@ -319,6 +352,10 @@ LXFileError LXtiffReader::ReadPicture(LXpicture& picture, LXimage& image)
         !m_readerPath.Contains("flat"))
         for (std::size_t i = 0; i < static_cast<std::size_t>(m_imageBytes) / 2; ++i)
             samples[i] = static_cast<std::uint16_t>(samples[i] >> 4);
+    // A DNG of other origin comes into this system's 12-bit range above black, as the develop
+    // settings made of its tags take it.
+    if (rc == LXFE_OK && m_foreignColour)
+        LXForeignSamplesTo12Bits(m_foreign, samples, m_imageWidth, m_imageHeight, m_threads);
     return rc;
 }
 
@@ -326,8 +363,14 @@ LXFileError LXtiffReader::SampleLayoutCode() const
 {
     if (!m_headerRead)
         return LXFE_HEADER_READ;
+    if (!m_refusal.empty())
+        return LXFE_FILE_FORMAT;
+    // Lossless-JPEG tiles of one sample a pixel: this system's of 16 bits, other programs' of
+    // any precision up to 16 (decoded into 16-bit words all the same).
     if (m_tiled)
-        return m_samplesPerPixel == 1 && m_bitsPerSample == 16 ? LXFE_OK : LXFE_FILE_FORMAT;
+        return m_samplesPerPixel == 1 && (m_bitsPerSample == 16 || (m_foreignColour && m_bitsPerSample <= 16))
+                   ? LXFE_OK
+                   : LXFE_FILE_FORMAT;
     // Strips compressed by other programs are refused rather than read as if they were samples.
     if (m_compression != 1)
         return LXFE_COMPRESSION;

@@ -17,6 +17,7 @@
 #include "records/LXPictureRecords.h"
 #include "files/LXFileRanges.h"
 #include "files/LXFile_Tiff.h"
+#include "files/LXForeignDng.h"
 
 class LXtiffReader : public LXtiffFile {
 public:
@@ -40,14 +41,24 @@ public:
     // read, 5 a layout this reader does not take, 100 damaged tile data (the tiles before the
     // damaged one stay in the picture). Needs a successful ReadHeader first. ReadPicture shifts
     // 16-bit strip samples right by 4 when the picture's header asks for it (m_shiftedSamples),
-    // unless the path names a flat field.
+    // unless the path names a flat field, and brings the picture of a DNG of other origin into
+    // 16-bit words of this system's 12-bit range above black (ForeignColour); ReadSamples hands
+    // out the samples as the file holds them.
     LXFileError ReadPicture(LXpicture& picture, LXimage& image);
     LXFileError ReadSamples(std::uint16_t* samples, std::size_t capacityBytes);
     // What ReadSamples would say of the layout alone, so that callers refuse a picture before
     // they make its buffer: 0; 40 without a header; 4 strips compressed by another program; 5
     // samples this reader does not take (tiles other than one 16-bit sample per pixel, strips
-    // other than 8 or 16 bits per sample).
+    // other than 8 or 16 bits per sample, a DNG of other origin whose tags ask for what is not
+    // taken: Refusal names it).
     LXFileError SampleLayoutCode() const;
+    // Why the last ReadHeader found the picture unreadable, in words that name what the file
+    // holds that is not taken ("its samples are compressed by method 8"); empty otherwise.
+    const std::string& Refusal() const { return m_refusal; }
+    // True when the last ReadHeader took a DNG of other origin by its own colour tags: its
+    // record holds develop settings made from them (LXForeignDevelopSettings), its header gives
+    // 16-bit samples, and ReadPicture hands them out in this system's 12-bit range above black.
+    bool ForeignColour() const { return m_foreignColour; }
 
     // Rewrites orientation, resolution, the two private records, the default crop and the
     // white balance of an existing file through the safe header update (LXApplyHeaderEdit): in
@@ -105,6 +116,9 @@ private:
     int m_compression = 1;  // of the file whose header was read; strips are read only uncompressed
     bool m_headerRead = false;
     std::string m_overlap;
+    std::string m_refusal;
+    LXForeignDngColour m_foreign;
+    bool m_foreignColour = false;
 };
 
 // The one check of every in-place update of a TIFF or DNG file (UpdateHeader, UpdateZephParam,

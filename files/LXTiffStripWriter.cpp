@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,42 @@
 namespace {
 
 constexpr std::size_t kChunkPixels = 1 << 16;
+
+// True when an RGB profile's colorants are those of sRGB, as adapted to the D50 connection space
+// (within the rounding of the profiles that describe sRGB); false for a profile without them.
+bool HasSrgbColorants(const std::vector<std::uint8_t>& icc)
+{
+    auto u32 = [&](std::size_t at) {
+        return at + 4 <= icc.size() ? std::uint32_t(icc[at]) << 24 | std::uint32_t(icc[at + 1]) << 16 |
+                                          std::uint32_t(icc[at + 2]) << 8 | std::uint32_t(icc[at + 3])
+                                    : 0u;
+    };
+    const struct {
+        std::uint32_t signature;
+        double xyz[3];
+    } wanted[] = {{0x7258595A, {0.4361, 0.2225, 0.0139}},   // rXYZ
+                  {0x6758595A, {0.3851, 0.7169, 0.0971}},   // gXYZ
+                  {0x6258595A, {0.1431, 0.0606, 0.7141}}};  // bXYZ
+    const std::uint32_t count = u32(128);
+    int matched = 0;
+    for (std::uint32_t i = 0; i < count && 132 + 12 * std::size_t(i) + 12 <= icc.size(); ++i) {
+        const std::size_t entry = 132 + 12 * std::size_t(i);
+        for (const auto& w : wanted) {
+            const std::size_t at = u32(entry + 4);
+            if (u32(entry) != w.signature || u32(at) != 0x58595A20 /* "XYZ " */ || at + 20 > icc.size())
+                continue;
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+                near = near && std::fabs(static_cast<std::int32_t>(u32(at + 8 + 4 * std::size_t(c))) / 65536.0 -
+                                         w.xyz[c]) < 0.003;
+            matched += near ? 1 : 0;
+        }
+    }
+    return matched == 3;
+}
+
+// The CIE D50 white's chromaticity x and y, in ten-thousandths.
+constexpr std::uint32_t kD50WhiteX = 3457, kD50WhiteY = 3585;
 
 }  // namespace
 
@@ -62,7 +99,19 @@ LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* 
         if (ok && (length & 1))
             ok = file.Write(src + length - 1, 1);
     } else {
-        ok = file.Write(src, static_cast<std::size_t>(length));
+        // In pieces, each flushed behind the writing (LXFlushBehind): the disk takes a large
+        // picture while the rest of it is still being copied, and the flush that puts the file in
+        // place finds little left. A small file is written in one piece and never flushed here.
+        ok = std::fflush(file.m_file) == 0;
+        LXFlushBehind behind(fileno(file.m_file));
+        constexpr std::int64_t kPiece = LXFlushBehind::kStep;
+        for (std::int64_t at = 0; ok && at < length; at += kPiece) {
+            const std::size_t n = static_cast<std::size_t>(std::min(kPiece, length - at));
+            ok = file.Write(src + at, n) && std::fflush(file.m_file) == 0;
+            behind.Written(at + static_cast<std::int64_t>(n));
+        }
+        // A flush behind that failed lost data that the last flush would not report.
+        ok = behind.Finish() == 0 && ok;
     }
     if (!ok) {
         file.CloseWith(LXFE_OK);
@@ -321,8 +370,23 @@ LXFileError WriteTiffHeader(LXtiffFile& file, const wxString& path, LXheader& he
     const std::vector<std::uint8_t> iptc = LXBuildIptcBlock(header);
     if (!iptc.empty())
         tags.AddData(33723, kTiffLong, static_cast<std::uint32_t>(iptc.size() / 4), iptc.data(), iptc.size());
+    if (header.m_kind == 8) {
+        // The white of the picture's CIELAB: the D50 white of the program's L*a*b* pictures
+        // (and of the profile they carry), which readers would otherwise have to guess.
+        std::vector<std::uint8_t> white;
+        for (const std::uint32_t v : {kD50WhiteX, 10000u, kD50WhiteY, 10000u})
+            LXPut32(white, v);
+        tags.AddData(318, kTiffRational, 2, white.data(), white.size());
+    }
     LXtagList exif;
     tags.AddBlock(34665, kTiffLong, 1, LXBuildExifIfd(header, exif, true));
+    // The EXIF colour space of an RGB picture says sRGB only when its numbers are sRGB's: a
+    // picture in another space (its profile's) is uncalibrated, which sends readers to the
+    // profile instead of showing its numbers as sRGB.
+    if (header.m_kind == 2 && file.m_iccSize > 0 && !HasSrgbColorants(file.m_icc)) {
+        const std::uint8_t uncalibrated[2] = {0xFF, 0xFF};
+        exif.SetData(40961, kTiffShort, 1, uncalibrated, 2);
+    }
     if (file.m_iccSize > 0)
         tags.AddData(34675, kTiffUndefined, static_cast<std::uint32_t>(file.m_iccSize), file.m_icc.data(), file.m_icc.size());
     if (extra)

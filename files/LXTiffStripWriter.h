@@ -20,9 +20,10 @@ class LXtagList;
 // dropFourth every 4-sample pixel loses its fourth sample (8- or 16-bit samples; three quarters
 // of length are written); otherwise with shiftUp every 16-bit value is shifted left by 4 bits
 // (12-bit to 16-bit). The caller's buffer is never changed: pixels are compacted and shifted in
-// a scratch buffer. Returns 0, 39 when the file cannot be opened, 6 for a missing buffer, 44
-// when a write fails; on failure the file, made for this picture by the header writer, is
-// removed.
+// a scratch buffer. Otherwise the bytes go in pieces, flushed behind the writing (LXFlushBehind),
+// so that a large picture's last flush finds little left. Returns 0, 39 when the file cannot be
+// opened, 6 for a missing buffer, 44 when a write fails; on failure the file, made for this
+// picture by the header writer, is removed.
 LXFileError WriteTiffBuffer(LXtiffFile& file, const wxString& path, const void* data,
                             std::int64_t length, int bytesPerSample, bool dropFourth,
                             bool shiftUp);

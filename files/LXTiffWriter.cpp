@@ -339,6 +339,7 @@ std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
         m_iptc.insert(m_iptc.end(), text, text + length);
     };
     m_iptc = {0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02};
+    const std::size_t versionOnly = m_iptc.size();
     // Field number of the record and its dataset, in the order they are written.
     static const int kOrder[][2] = {{0, 80},  {1, 85},  {2, 120}, {3, 122}, {4, 5},
                                     {5, 116}, {6, 55},  {7, 90},  {8, 95},  {9, 101},
@@ -365,6 +366,10 @@ std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header)
         if (length && !blank)
             dataset(25, slot, length);
     }
+    // A record with nothing in it gives no block: the record version alone would tell readers
+    // of IPTC data that is not there.
+    if (m_iptc.size() == versionOnly)
+        return {};
     // The texts are UTF-8 (older sets may hold Windows-1252). Readers take IIM text as Latin-1
     // unless the block says otherwise, so a block whose texts hold UTF-8 beyond ASCII starts
     // with the coded character set 1:90 (ESC % G, UTF-8); a record-1 dataset comes before

@@ -90,7 +90,8 @@ private:
 // directory's size in bytes.
 std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool developed, bool jpeg = false);
 // The IPTC-IIM block of a header's IPTC record, padded with zeros to a multiple of four bytes;
-// empty when the header carries no IPTC record. Empty keywords are left out, urgency only 1-9.
+// empty when the header carries no IPTC record or one with nothing in it (no text, keyword or
+// urgency to write). Empty keywords are left out, urgency only 1-9.
 std::vector<std::uint8_t> LXBuildIptcBlock(const LXheader& header);
 // Adds tag 33432, the picture's rights notice: the header's rights text, else the copyright of
 // its IPTC record (File Info's "Copyright"), else "Zephra".

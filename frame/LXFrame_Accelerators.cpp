@@ -63,6 +63,31 @@ const AcceleratorKey kAcceleratorKeys[] = {
 };
 static_assert(sizeof(kAcceleratorKeys) / sizeof(kAcceleratorKeys[0]) == 32);
 
+// The window's keys (F8 captures, F7 the live preview) are accelerators, and the toolkit looks
+// them up from the window that has the keyboard focus: with the window active but the focus on
+// none of its panes they reach no one. That happens whenever what had the focus goes away: the
+// folder tree hidden with F4 after a click in it, a progress window or box closed after a batch
+// job. So whenever the main window is active with the focus nowhere shown inside it, the picture
+// view takes the focus, as a click into it would give it (the thumbnails, the side pane or the
+// capture bar when the view is not shown).
+void KeepKeysReachable(wxIdleEvent& event)
+{
+    event.Skip();
+    auto* frame = dynamic_cast<LXFrame*>(event.GetEventObject());
+    if (frame == nullptr || !frame->IsActive() || frame->IsBeingDeleted())
+        return;
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (focus != nullptr && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == frame && focus->IsShownOnScreen())
+        return;
+    for (wxWindow* pane : {static_cast<wxWindow*>(frame->m_viewWindow), static_cast<wxWindow*>(frame->m_sideWindow),
+                           static_cast<wxWindow*>(frame->m_controlWindow), static_cast<wxWindow*>(frame->m_horizWindow)}) {
+        if (pane != nullptr && pane->IsShownOnScreen()) {
+            pane->SetFocus();
+            return;
+        }
+    }
+}
+
 void PostCommand(wxEvtHandler* target, int id, int integer = 0)
 {
     wxCommandEvent event(wxEVT_MENU, id);
@@ -101,6 +126,8 @@ void LXFrame::SetupAccelerators()
     for (const AcceleratorKey& key : kAcceleratorKeys)
         entries[n++].Set(key.flags, key.keyCode, key.command);
     SetAcceleratorTable(wxAcceleratorTable(n, entries));
+    Unbind(wxEVT_IDLE, &KeepKeysReachable);
+    Bind(wxEVT_IDLE, &KeepKeysReachable);
 }
 
 void LXFrame::OnAccelerator(wxCommandEvent& event)

@@ -545,8 +545,12 @@ int LXFrame::ShowCurrentPicture(bool mode)
 int LXFrame::ReadDisplayPicture(LXpicture& picture)
 {
     // The picture's samples into the develop image; the application's develop record and tables
-    // follow the picture's record.
+    // follow the picture's record. A developed picture's view was made of its pixels, which
+    // the develop image holds already (in sRGB, whatever profile its file carries).
     LXApp& app = wxGetApp();
+    if (!picture.IsRawOrFlattenedTiff() &&
+        LXLoadNarrow(app.m_developImage.m_name) == LXLoadNarrow(picture.m_path))
+        return 0;
     LXpicture copy;
     if (!LXNamePicture(copy, LXLoadNarrow(picture.m_path)))
         return LXFE_FILE_OPEN;
@@ -555,7 +559,8 @@ int LXFrame::ReadDisplayPicture(LXpicture& picture)
     const LXFileError read = files.ReadPicture(&copy, &app.m_developImage);
     app.m_developBlackTaken = 0;
     app.m_viewSwapping = 0;
-    if (read != LXFE_OK)
+    // 15 is a DNG of other origin read whole.
+    if (read != LXFE_OK && read != LXFE_FOREIGN_DNG)
         return read;
     if (copy.m_header.m_params != nullptr) {
         app.m_developParams = *copy.m_header.m_params;

@@ -23,6 +23,8 @@
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
 #include "files/LXFile.h"
+#include "files/LXFile_View.h"
+#include "files/LXViewProfile.h"
 #include "platform/LXNarrowText.h"
 #include "platform/LXSystem.h"
 #include "platform/LXUserDialogs.h"
@@ -164,6 +166,8 @@ int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratc
         if (result != 0 && IsTiffExtension(picture.m_extension)) {
             file.HoldWholePicture(DevelopedPictureBytes(picture));
             result = file.ReadDeveloped(&picture, &scratch.full, false);
+            if (result == 0)
+                LXPictureToSrgb(picture, scratch.full);
             if (result == 0) {
                 LXcropRect rect{-1, -1, 0, 0, 0, 0, 0};
                 picture.MakeView(scratch.full, scratch.display, &rect, file.m_previewSide, file.m_greyView,
@@ -432,10 +436,13 @@ void LXFrame::OnContactResult(const std::shared_ptr<LXcontactResult>& result)
     if (target == nullptr || target->m_state != 0 || app.m_pictureListLocked)
         return;
     if (result->result != 0) {
-        // A file the readers refuse leaves the list, but never silently.
-        NoteNotReadAsPicture(LXLoadNarrow(target->m_path),
-                             result->result == -1 ? wxString("its view could not be made")
-                                                  : LXFileErrorText(static_cast<LXFileError>(result->result)));
+        // A file the readers refuse leaves the list, but never silently: why goes with its name
+        // into the status line.
+        const wxString path = LXLoadNarrow(target->m_path);
+        const wxString why = result->result == -1 ? wxString("its view could not be made")
+                                                  : LXWhyNotShown(path, result->result);
+        NoteNotReadAsPicture(path, why);
+        m_contactRefused.Last() += " (" + why + ")";
         // Removed at once, so that the positions reported after it are those of the list.
         const std::int32_t current = app.m_currentPicture;
         app.RemovePictureAt(position);

@@ -150,7 +150,7 @@ bool LXSaveIptcText(const wxString& path, const LXiptcMeta& record, const LXcust
     }
     if (wxFileName::Exists(path)) {
         const int answer = LXMessageBox(wxString::Format("%s already exists.\nReplace it?", path), "IPTC Data File",
-                                        wxYES_NO | wxICON_QUESTION);
+                                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
         if (answer != wxYES)
             return false;
     }

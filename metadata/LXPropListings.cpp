@@ -96,7 +96,9 @@ wxArrayString LXExifListing(const LXpicture* picture)
     lines.Add(Exif("Color Space", e.m_exifColorSpace == 1 ? "sRGB" : "Uncalibrated"));
     lines.Add(ExifInt("Pixel X Dimension", e.m_exifPixelX));
     lines.Add(ExifInt("Pixel Y Dimension", e.m_exifPixelY));
+    // 1 is what a monochrome sensor's pictures say (EXIF has no value for one).
     const char* sensing = e.m_exifSensingMethod == 0   ? "Unknown"
+                          : e.m_exifSensingMethod == 1 ? "Not defined"
                           : e.m_exifSensingMethod == 5 ? "Color sequential area sensor"
                                                        : "One-chip color area sensor";
     lines.Add(Exif("Sensing Method", sensing));

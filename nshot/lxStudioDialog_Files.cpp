@@ -110,7 +110,7 @@ bool lxStudioDialog::ChooseTextFileToSave(const wxString& kind)
         chosen = name.GetFullPath();
         if (wxFileExists(chosen) &&
             LXMessageBox(name.GetFullName() + " already exists.\nDo you want to replace it?", "Confirm Save As",
-                         wxYES_NO | wxICON_QUESTION | wxCENTRE, this) != wxYES)
+                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this) != wxYES)
             return false;
     }
     m_filePath = chosen;

@@ -18,6 +18,12 @@ class wxWindow;
 // sees a message request with the style wxOK | wxICON_INFORMATION | wxSTAY_ON_TOP (its answer is
 // ignored).
 void LXShowNotice(const wxString& text, const wxString& caption, wxWindow* parent = nullptr);
+// A notice of the caption still open (not closed by the user) takes the new text; true when
+// there was one. Nothing is opened; with a sink installed nothing is shown and the answer is
+// false.
+bool LXUpdateNotice(const wxString& text, const wxString& caption);
+// Closes the notice of the caption, when one is open (what it told no longer holds).
+void LXCloseNotice(const wxString& caption);
 
 // While the program ends on a termination request, no box may hold it: the boxes open are
 // ended as if cancelled (a box with OK alone as if confirmed), and LXMessageBox and

@@ -119,6 +119,9 @@ std::string LXSimRigCalibrationText(const std::string& model)
             "adapted to D50\n";
     text += "illuminant: D50\n";
     text += "band count: " + std::to_string(n) + "\n";
+    // The back and binning it serves, which the develop checks against the bands' records.
+    text += "back: " + model + "\n";
+    text += std::string("binning: ") + (back->monochrome ? "1" : "2") + "\n";
     char number[32];
     const char* const rows[3] = {"X", "Y", "Z"};
     for (std::size_t c = 0; c < 3; ++c) {
@@ -136,4 +139,12 @@ std::string LXSimRigCalibrationText(const std::string& model)
     }
     text += "\n";
     return text;
+}
+
+bool LXSimRigCalibrationIsTheRigs(const std::string& model, const std::string& text)
+{
+    const std::string own = LXSimRigCalibrationText(model);
+    const std::size_t first = own.find('\n');
+    const std::size_t second = first == std::string::npos ? std::string::npos : own.find('\n', first + 1);
+    return second != std::string::npos && text.compare(0, second + 1, own, 0, second + 1) == 0;
 }

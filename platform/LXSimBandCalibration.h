@@ -11,7 +11,9 @@
 // channel k (ZL477RB, ZL470LB, ZL505CN, ZL530GN, ZL590AM, ZL627RD) of every panel at full level
 // (63, 127 and 63 of 255), for 1 s at f/2.8 and ISO 100, with the studio's stray light. A colour
 // back takes its bands binned (each pixel the mean of its colour cell), a monochrome back as they
-// come. The white levels are those of the samples with the black level taken off.
+// come. The white levels are those of the samples with the black level taken off. The file names
+// the back ("back:") and the binning its pictures were taken at ("binning:" 2 for a colour back,
+// 1 for a monochrome one), lines the developer's reader passes over and the develop checks.
 
 #include <string>
 
@@ -22,3 +24,6 @@ constexpr int kLXSimRigBands = 6;
 // empty for a model the catalogue does not hold.
 std::string LXSimRigCalibrationName(const std::string& model);
 std::string LXSimRigCalibrationText(const std::string& model);
+// True when a calibration's text is one the simulated rig wrote for that model, of this version
+// or an earlier one: it begins as LXSimRigCalibrationText does, up to its second line.
+bool LXSimRigCalibrationIsTheRigs(const std::string& model, const std::string& text);

@@ -39,16 +39,27 @@ LXDialogSink& Sink()
 
 std::atomic<bool> g_endedForClose{false};
 
-// The answer a box gives at once while the program ends: Cancel, No or OK.
+// The answer a box gives at once while the program ends: the answer of a box closed unanswered.
 int AnswerForClose(const wxString& text, const wxString& caption, long style)
 {
     std::fprintf(stderr, "lorvex: ending, box not shown: %s: %s\n", static_cast<const char*>(caption.utf8_str()),
                  static_cast<const char*>(text.utf8_str()));
-    if (style & wxCANCEL)
-        return wxCANCEL;
-    if (style & wxNO)
-        return wxNO;
-    return wxOK;
+    return LXClosedBoxAnswer(style);
+}
+
+// The button id of a message box's answer (wxOK -> wxID_OK, ...).
+int ButtonIdOf(int answer)
+{
+    switch (answer) {
+    case wxYES:
+        return wxID_YES;
+    case wxNO:
+        return wxID_NO;
+    case wxCANCEL:
+        return wxID_CANCEL;
+    default:
+        return wxID_OK;
+    }
 }
 
 // The modal boxes and dialogs open now, oldest first.
@@ -101,6 +112,9 @@ int ShowMessage(wxWindow* parent, const wxString& text, const wxString& extended
     if ((style & wxICON_MASK) == 0)
         style |= wxICON_INFORMATION;
     wxGenericMessageDialog dlg(parent, text, caption, style);
+    // Escape and the close box press the button of the unanswered box (the toolkit would take a
+    // Yes/No box's Yes for them, as its affirmative button).
+    dlg.SetEscapeId(ButtonIdOf(LXClosedBoxAnswer(style)));
     if (!extended.empty())
         dlg.SetExtendedMessage(extended);
     if (!okLabel.empty() || !cancelLabel.empty())
@@ -163,6 +177,20 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The notices shown, by caption; a closed one is null, or on its way out.
+wxWeakRef<NoticeBox>& NoticeOf(const wxString& caption)
+{
+    static std::map<wxString, wxWeakRef<NoticeBox>> notices;
+    wxWeakRef<NoticeBox>& box = notices[caption];
+    if (box && box->IsBeingDeleted())
+        box = nullptr;
+    return box;
+}
+
+}  // namespace
+
 void LXShowNotice(const wxString& text, const wxString& caption, wxWindow* parent)
 {
     if (Sink()) {
@@ -174,8 +202,7 @@ void LXShowNotice(const wxString& text, const wxString& caption, wxWindow* paren
         Sink()(req);
         return;
     }
-    static std::map<wxString, wxWeakRef<NoticeBox>> notices;
-    wxWeakRef<NoticeBox>& box = notices[caption];
+    wxWeakRef<NoticeBox>& box = NoticeOf(caption);
     const bool fresh = !box;
     if (fresh)
         box = new NoticeBox(parent, caption);
@@ -186,6 +213,43 @@ void LXShowNotice(const wxString& text, const wxString& caption, wxWindow* paren
     } else {
         box->Raise();
     }
+}
+
+bool LXUpdateNotice(const wxString& text, const wxString& caption)
+{
+    if (Sink())
+        return false;
+    wxWeakRef<NoticeBox>& box = NoticeOf(caption);
+    if (!box)
+        return false;
+    box->SetText(text);
+    return true;
+}
+
+void LXCloseNotice(const wxString& caption)
+{
+    if (Sink())
+        return;
+    wxWeakRef<NoticeBox>& box = NoticeOf(caption);
+    if (box)
+        box->Destroy();
+    box = nullptr;
+}
+
+int LXClosedBoxAnswer(long style)
+{
+    if (style & wxCANCEL)
+        return wxCANCEL;
+    if (style & wxNO)
+        return wxNO;
+    return wxOK;
+}
+
+void LXRaiseModalDialogs()
+{
+    for (wxDialog* dialog : Open().open)
+        if (dialog->IsShown())
+            dialog->Raise();
 }
 
 void LXWatchModalDialogs(std::function<void()> lastEnded)
@@ -229,7 +293,8 @@ int LXMessageBox(const wxString& text, const wxString& caption, long style, wxWi
         req.caption = caption;
         req.text = text;
         req.style = style;
-        return Sink()(req).button;
+        const LXDialogAnswer a = Sink()(req);
+        return a.closed ? LXClosedBoxAnswer(style) : a.button;
     }
     if (g_endedForClose)
         return AnswerForClose(text, caption, style);
@@ -248,7 +313,8 @@ int LXMessageDialog(const wxString& message, const wxString& extendedText, const
         req.extendedText = extendedText;
         req.okLabel = okLabel;
         req.cancelLabel = cancelLabel;
-        return Sink()(req).button == wxOK ? wxOK : wxCANCEL;
+        const LXDialogAnswer a = Sink()(req);
+        return !a.closed && a.button == wxOK ? wxOK : wxCANCEL;
     }
     if (g_endedForClose)
         return AnswerForClose(message, caption, style) == wxOK ? wxOK : wxCANCEL;

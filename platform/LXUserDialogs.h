@@ -46,6 +46,8 @@ enum : int { LXPopupEnabled = 1, LXPopupChecked = 2 };
 
 struct LXDialogAnswer {
     int button = 0;        // message boxes: wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL (as wxMessageBox: wxOK, wxYES, wxNO, wxCANCEL)
+    bool closed = false;   // message boxes: closed without an answer (Escape, the close box); the box
+                           // then gives LXClosedBoxAnswer of its style, whatever button says
     bool accepted = false; // choosers: false when cancelled
     wxString path;         // file and folder choosers; text entry: the text
     wxColour colour;       // colour chooser
@@ -63,7 +65,15 @@ LXDialogSink LXSetDialogSink(LXDialogSink sink);
 // The style of a plain information message: an OK button and the information icon, centred.
 constexpr long kLXInfoBox = wxOK | wxICON_INFORMATION | wxCENTRE;
 
-// A message box. Returns what wxMessageBox returns: wxOK, wxYES, wxNO or wxCANCEL.
+// What a message box closed without an answer gives (Escape, the close box, a box ended because
+// the program ends): Cancel where the box has Cancel, else No where it asks Yes or No, else OK. A
+// question closed unanswered so changes nothing. A question whose Yes deletes, empties, overwrites
+// or starts a long run adds wxNO_DEFAULT to its style: No is then its default button too, and
+// Return answers No as well.
+int LXClosedBoxAnswer(long style);
+
+// A message box. Returns what wxMessageBox returns: wxOK, wxYES, wxNO or wxCANCEL; a box closed
+// without an answer returns LXClosedBoxAnswer(style).
 int LXMessageBox(const wxString& text, const wxString& caption, long style = wxOK | wxCENTRE,
                  wxWindow* parent = nullptr);
 
@@ -72,6 +82,10 @@ inline int LXInfoMessage(const wxString& text, const wxString& caption)
 {
     return LXMessageBox(text, caption, kLXInfoBox);
 }
+
+// Brings the modal boxes and dialogs open now to the front, oldest first, so that the one that
+// waits for an answer lies on top of them all.
+void LXRaiseModalDialogs();
 
 // A message dialog with an extended text and relabelled OK and Cancel buttons (style wxOK |
 // wxCANCEL with an icon). Returns wxOK or wxCANCEL (Escape and the close box give wxCANCEL).

@@ -1,5 +1,7 @@
 #include "processing/LXAdaptiveDark.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "platform/LXSafeWrite.h"
+#include "processing/LXRowClamp.h"
 #include "records/LXCores.h"
 #include "records/LXWorkers.h"
 
@@ -73,6 +76,80 @@ void SplitRows(int count, int threads, const Rows& rows, const Alongside& alongs
     alongside();
     job.Finish();
 }
+
+// The black level of one readout half of a "K0" frame of W x H about rows y0 .. y1: the mean over
+// the half's masked reference columns (masked on every row) of the rows from kK0ReferenceReach above
+// y0 to kK0ReferenceReach below y1, as far as the frame goes. So many pixels average their fixed
+// pattern away, and rows evenly about the band take a level that wanders slowly as it stands
+// there.
+constexpr int kK0ReferenceReach = 32;
+double K0ReferenceLevel(const std::uint16_t* frame, std::size_t W, std::size_t H, int half, int y0, int y1)
+{
+    const int first = std::max(y0 - kK0ReferenceReach, 0);
+    const int last = std::min(y1 + kK0ReferenceReach, static_cast<int>(H) - 1);
+    double sum = 0;
+    int n = 0;
+    for (int y = first; y <= last; ++y)
+        for (const std::uint32_t x : kLXK0ReferenceColumns[half]) {
+            sum += frame[static_cast<std::size_t>(y) * W + x];
+            ++n;
+        }
+    return n > 0 ? sum / n : 0.0;
+}
+
+// One row of a prediction: out[k] = (current[k] x scale + offset[k]) / 8 + base (+ column[k]
+// when there are column profiles), rounded half up and kept within 0 .. 65535.
+void PredictRowPlain(const std::int16_t* current, const std::int16_t* offset, int n, double scale, double base,
+                     const double* column, std::uint16_t* out)
+{
+    for (int k = 0; k < n; ++k) {
+        double v = (current[k] * scale + offset[k]) / 8.0 + base;
+        if (column != nullptr)
+            v += column[k];
+        out[k] = v < 0 ? 0 : (v > 65535 ? 65535 : static_cast<std::uint16_t>(v + 0.5));
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LX_PREDICT_LANES 1
+// The same four sites at a time on a processor with AVX2, with the same operations in the same
+// order (the division by 8 is exact, a multiplication by an eighth alike): the same values to
+// the bit. Returns the sites done, a multiple of four; the caller does the rest.
+__attribute__((target("avx2"))) int PredictRowAvx2(const std::int16_t* current, const std::int16_t* offset, int n,
+                                                   double scale, double base, const double* column,
+                                                   std::uint16_t* out)
+{
+    const __m256d s = _mm256_set1_pd(scale), eighth = _mm256_set1_pd(0.125), b = _mm256_set1_pd(base);
+    const __m256d low = _mm256_setzero_pd(), high = _mm256_set1_pd(65535.0), half = _mm256_set1_pd(0.5);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d c = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(current + k))));
+        const __m256d o = _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(offset + k))));
+        __m256d v = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(c, s), o), eighth), b);
+        if (column != nullptr)
+            v = _mm256_add_pd(v, _mm256_loadu_pd(column + k));
+        v = _mm256_min_pd(_mm256_max_pd(v, low), high);
+        const __m128i whole = _mm256_cvttpd_epi32(_mm256_add_pd(v, half));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi32(whole, whole));
+    }
+    return k;
+}
+#endif
+
+void PredictRow(const std::int16_t* current, const std::int16_t* offset, int n, double scale, double base,
+                const double* column, std::uint16_t* out)
+{
+    int done = 0;
+#ifdef LX_PREDICT_LANES
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2)
+        done = PredictRowAvx2(current, offset, n, scale, base, column, out);
+#endif
+    PredictRowPlain(current + done, offset + done, n - done, scale, base, column != nullptr ? column + done : nullptr,
+                    out + done);
+}
+
+#undef LX_PREDICT_LANES
 
 bool PathOk(const char* path)
 {
@@ -632,22 +709,29 @@ int AdaptiveDarkSignature::Predict(const std::uint16_t* frame)
                     probe += std::clamp(v, 0.0, 65535.0);
                 }
             probe /= std::max(pn, 1);
-            d = anchor - probe;
+            // The anchor lies in masked rows below the image, the probe in its middle rows, and
+            // the sensor's black level wanders down the rows, differently in each half: the
+            // anchor is brought to the probe's rows by how far the half's black level, in its
+            // masked reference columns, stands apart between the two. Else the whole half would
+            // take up that wander as dark (up to a few levels, more or less in each half).
+            const double wander =
+                K0ReferenceLevel(frame, m_W, m_H, static_cast<int>(k), r.anchor[2], r.anchor[3]) -
+                K0ReferenceLevel(frame, m_W, m_H, static_cast<int>(k), r.probe[2], r.probe[3]);
+            d = anchor - probe - wander;
         }
+        // The region's rows are predicted on all threads: each row is written by one of them.
         const int step = Step(r);
-        for (int y = r.y0; y <= r.y1; y += step) {
-            const std::size_t row = static_cast<std::size_t>(y) * m_W;
-            std::uint16_t* out = m_predicted.get() +
-                                 static_cast<std::size_t>(y - m_activeTop) * m_activeW;
-            const double base = m_index == 0 ? Rp[y - r.y0] - c + d : 320.0;
-            for (int x = r.x0; x <= r.x1; ++x) {
-                double v = (cur[row + x] * s + off[row + x]) / 8.0 + base;
-                if (m_index == 0)
-                    v += C[x - r.x0];
-                out[x - m_activeLeft] =
-                    v < 0 ? 0 : (v > 65535 ? 65535 : static_cast<std::uint16_t>(v + 0.5));
+        const int rows = r.y1 >= r.y0 ? (r.y1 - r.y0) / step + 1 : 0;
+        SplitRows(rows, m_threads, [&](int first, int last) {
+            for (int i = first; i < last; ++i) {
+                const int y = r.y0 + i * step;
+                const std::size_t row = static_cast<std::size_t>(y) * m_W;
+                std::uint16_t* out = m_predicted.get() + static_cast<std::size_t>(y - m_activeTop) * m_activeW;
+                const double base = m_index == 0 ? Rp[y - r.y0] - c + d : 320.0;
+                PredictRow(cur + row + r.x0, off + row + r.x0, r.x1 - r.x0 + 1, s, base, m_index == 0 ? C : nullptr,
+                           out + (r.x0 - m_activeLeft));
             }
-        }
+        }, [] {});
     }
     m_lastMeanScale = sumScale / static_cast<double>(m_regions.size());
     m_predicted_ = true;
@@ -657,7 +741,13 @@ int AdaptiveDarkSignature::Predict(const std::uint16_t* frame)
 
 int AdaptiveDarkSignature::Correct(std::int16_t levels[16], std::uint16_t* frame, double tolerance)
 {
-    if (!frame || !levels)
+    return Correct(levels, frame, frame, tolerance);
+}
+
+int AdaptiveDarkSignature::Correct(std::int16_t levels[16], const std::uint16_t* frame, std::uint16_t* out,
+                                   double tolerance)
+{
+    if (!frame || !out || !levels)
         return 1;
     if (!m_loaded)
         return 2;
@@ -680,15 +770,26 @@ int AdaptiveDarkSignature::Correct(std::int16_t levels[16], std::uint16_t* frame
             return code;
     }
 
+    // The prediction is taken off the active area on all threads. Into a buffer of its own, each
+    // row goes to its place at once; in the frame itself, the rows are taken off where they lie
+    // and then moved to the frame's start in order (each row lands before the rows still to move).
     const std::uint16_t* p = m_predicted.get();
-    std::size_t k = 0;
-    for (int y = m_activeTop; y <= m_activeBottom; ++y) {
-        const std::uint16_t* in = frame + static_cast<std::size_t>(y) * m_W + m_activeLeft;
-        const std::uint16_t* pr = p + static_cast<std::size_t>(y - m_activeTop) * m_activeW;
-        for (std::uint32_t x = 0; x < m_activeW; ++x, ++k) {
-            const std::uint16_t v = in[x], d = pr[x];
-            frame[k] = v > d ? static_cast<std::uint16_t>(v - d) : 0;
+    const int activeRows = m_activeBottom >= m_activeTop ? m_activeBottom - m_activeTop + 1 : 0;
+    const bool inPlace = out == frame;
+    SplitRows(activeRows, m_threads, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const std::uint16_t* in = frame + static_cast<std::size_t>(m_activeTop + i) * m_W + m_activeLeft;
+            std::uint16_t* to = inPlace ? const_cast<std::uint16_t*>(in) : out + static_cast<std::size_t>(i) * m_activeW;
+            const std::uint16_t* pr = p + static_cast<std::size_t>(i) * m_activeW;
+            for (std::uint32_t x = 0; x < m_activeW; ++x)
+                to[x] = in[x] > pr[x] ? static_cast<std::uint16_t>(in[x] - pr[x]) : 0;
         }
+    }, [] {});
+    for (int i = 0; inPlace && i < activeRows; ++i) {
+        const std::uint16_t* in = frame + static_cast<std::size_t>(m_activeTop + i) * m_W + m_activeLeft;
+        std::uint16_t* to = out + static_cast<std::size_t>(i) * m_activeW;
+        if (to != in)
+            std::memmove(to, in, m_activeW * sizeof *to);
     }
 
     for (int i = 0; i < 16; ++i)

@@ -9,7 +9,8 @@
 // A prediction is reused while the measured dark level stays within a tolerance.
 //
 // Signatures are stored in ".ads" files (header "ZP Adapt Dark"). The object has no global
-// state, runs on the caller's thread and reports failures as small integer codes with fixed
+// state, returns once its work is done (Build's planes and Correct's prediction and subtraction
+// are shared out to the program's workers) and reports failures as small integer codes with fixed
 // texts (ErrorText). A Load that fails after it started reading the planes leaves the object not
 // loaded, so that a half-read signature is never applied.
 
@@ -61,6 +62,9 @@ public:
     // Predicts when needed and subtracts the predicted dark; the frame (W x H) receives the
     // corrected active area packed at its start; levels[16] the region dark levels.
     int Correct(std::int16_t levels[16], std::uint16_t* frame, double tolerance);
+    // The same into out, ActiveWidth() x ActiveHeight() samples of a buffer of its own (or the
+    // frame itself, as above); the frame is only read then.
+    int Correct(std::int16_t levels[16], const std::uint16_t* frame, std::uint16_t* out, double tolerance);
     // Dark level of each half from the frame's masked anchor area. 1 for a null pointer.
     int RegionLevels(std::int16_t levels[16], const std::uint16_t* frame) const;
     // Fills int32[75] with the frame and active geometry and the halves. 1 for a null table or an
@@ -73,7 +77,7 @@ public:
     // Copies the 20,482-byte defect block of the loaded signature.
     int CopyTables(void* out) const;
     static const char* ErrorText(int code);
-    // Threads Build may use for its planes (1 or more; the results do not depend on it).
+    // Threads Build and Correct may use (1 or more; the results do not depend on it).
     void SetThreads(int threads) { m_threads = threads < 1 ? 1 : threads; }
 
     // Geometry of the sensor (0 before Init).

@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include "records/LXPictureRecords.h"
+#include "records/LXWorkers.h"
 #include "processing/LXAdaptiveDark.h"
 #include "processing/LXRowClamp.h"
 #include "processing/LXlutBlock.h"
@@ -38,6 +39,24 @@ bool DarkHasBlock(LXCalibSpan dark)
     return std::memcmp(bytes + 68, "ZEPH", 4) == 0;
 }
 
+// The corrections pass over every sample of a frame of up to a few hundred megabytes while the
+// capture waits to be saved: each pass runs on the program's workers, in contiguous runs of
+// [0, count) (samples or rows), every item in one run. Results do not depend on the split.
+template <class Work>
+void CorrectionRuns(std::size_t count, std::size_t itemsPerRunAtLeast, const Work& work)
+{
+    const std::size_t most = static_cast<std::size_t>(4 * LXWorkerThreads(0));
+    const std::size_t runs = std::clamp<std::size_t>(count / std::max<std::size_t>(itemsPerRunAtLeast, 1), 1, most);
+    LXRunOnWorkers(static_cast<int>(runs), 0, [&](int i) {
+        const std::size_t r = static_cast<std::size_t>(i);
+        work(count * r / runs, count * (r + 1) / runs);
+    });
+}
+
+// At least this many samples (or rows of samples) to a run: below it a run costs more to hand
+// out than to do.
+constexpr std::size_t kCorrectionRunSamples = std::size_t{1} << 16;
+
 // sample = (sample AND 4095) - dark, floored at 0. The level block of a dark frame is not dark
 // signal: its positions subtract the dark's black level (sample 0) instead.
 void SubtractDark(std::uint16_t* s, std::size_t n, LXCalibSpan dark)
@@ -51,17 +70,24 @@ void SubtractDark(std::uint16_t* s, std::size_t n, LXCalibSpan dark)
         }
     }
     const std::int16_t* d = dark.data;
-    for (; i < n; ++i) {
-        const int v = (s[i] & 4095) - d[i];
-        s[i] = static_cast<std::uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
-    }
+    const std::size_t start = i;
+    CorrectionRuns(n - start, kCorrectionRunSamples, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = start + first; k < start + last; ++k) {
+            const int v = (s[k] & 4095) - d[k];
+            s[k] = static_cast<std::uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v));
+        }
+    });
 }
 
 void ApplyGain(const LXlutBlock& luts, std::uint16_t* s, const std::int16_t* gain,
                std::size_t first, std::size_t n)
 {
-    for (std::size_t i = first; i < n; ++i)
-        s[i] = static_cast<std::uint16_t>(LXApplyLogGain(luts, s[i] & 4095, gain[i]));
+    if (first >= n)
+        return;
+    CorrectionRuns(n - first, kCorrectionRunSamples, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = first + from; i < first + to; ++i)
+            s[i] = static_cast<std::uint16_t>(LXApplyLogGain(luts, s[i] & 4095, gain[i]));
+    });
 }
 
 // Cuts width x height samples starting at (col, row) of a frame with rows rowLength apart into a
@@ -79,8 +105,11 @@ bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLen
     auto* fresh = new std::uint8_t[width * height * 2];
     const std::uint16_t* from = PixelSamples(*pixels);
     auto* to = reinterpret_cast<std::uint16_t*>(fresh);
-    for (std::size_t y = 0; y < height; ++y)
-        std::memcpy(to + y * width, from + (row + y) * rowLength + col, width * 2);
+    // Each thread writes (and so first touches) its own rows of the new buffer.
+    CorrectionRuns(height, kCorrectionRunSamples / width + 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t y = first; y < last; ++y)
+            std::memcpy(to + y * width, from + (row + y) * rowLength + col, width * 2);
+    });
     delete[] *pixels;
     *pixels = fresh;
     sampleCount = width * height;
@@ -128,14 +157,100 @@ bool SubtractMaskedTapLevels(std::uint16_t* s, std::size_t sampleCount, std::siz
     if (levels[0] < 0 || levels[1] < 0)
         return false;
     const std::size_t split = col + width / 2;  // first column of the second tap
-    for (std::size_t y = row; y < row + height; ++y) {
-        std::uint16_t* line = s + y * rowLength;
-        for (std::size_t x = col; x < col + width; ++x) {
-            const int v = line[x] & 4095;
-            line[x] = static_cast<std::uint16_t>(v >= 4095 ? 4095 : std::max(v - levels[x < split ? 0 : 1], 0));
+    CorrectionRuns(height, kCorrectionRunSamples / width + 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t y = row + first; y < row + last; ++y) {
+            std::uint16_t* line = s + y * rowLength;
+            for (std::size_t x = col; x < col + width; ++x) {
+                const int v = line[x] & 4095;
+                line[x] = static_cast<std::uint16_t>(v >= 4095 ? 4095 : std::max(v - levels[x < split ? 0 : 1], 0));
+            }
+        }
+    });
+    return true;
+}
+
+// Where a picture of width x height lies in a "K0" full readout binned binX x binY: the readout's
+// row length and rows, the picture's first column and row and the first column of the right
+// readout half, in the readout's samples. The readout lies at the start of a buffer of
+// sampleCount samples (a binned readout arrives in a buffer made for the whole sensor). False when
+// the buffer cannot hold it or the picture does not fit it.
+struct K0Readout {
+    std::size_t rowLength = 0, rows = 0, col = 0, row = 0, split = 0, binX = 1;
+};
+bool PlaceK0Readout(std::size_t sampleCount, std::size_t binX, std::size_t binY, std::size_t width,
+                    std::size_t height, K0Readout& k)
+{
+    RowClamp clamp;
+    if (clamp.Setup("K0") != 0 || binX == 0 || binY == 0)
+        return false;
+    k.binX = binX;
+    k.rowLength = clamp.FrameWidth() / binX;
+    k.rows = clamp.FrameHeight() / binY;
+    k.col = clamp.FirstColumn() / binX;
+    k.row = clamp.FirstRow() / binY;
+    k.split = clamp.SecondHalfColumn() / binX;
+    return width > 0 && height > 0 && sampleCount >= k.rowLength * k.rows && k.col + width <= k.rowLength &&
+           k.row + height <= k.rows && k.split > k.col && k.split < k.col + width;
+}
+
+// How many readout rows on either side of a row its level is averaged over: the dozen reference
+// samples of one row would stripe the rows with their read noise, and the black level wanders
+// over hundreds of rows.
+constexpr std::size_t kK0LevelReach = 16;
+
+// The dark of a "K0" full readout that no dark frame corrects (a back before its first dark
+// signature). The sensor's black level wanders down the rows, differently in each readout half,
+// so no single black level in the file could stand for it: each row of each half of the picture
+// loses its own level, read in the half's masked reference columns (the mean of the row's samples
+// there without its lowest and highest, which a hot masked pixel does not move), averaged over
+// the rows within kK0LevelReach of it. Floored at 0; a clipped sample stays clipped.
+void SubtractMaskedRowLevels(std::uint16_t* s, const K0Readout& k, std::size_t width, std::size_t height)
+{
+    std::vector<double> level(height), smoothed(height);
+    for (int half = 0; half < 2; ++half) {
+        // The half's reference columns in the binned readout, each once.
+        std::vector<std::size_t> columns;
+        for (const std::uint32_t c : kLXK0ReferenceColumns[half]) {
+            const std::size_t x = c / k.binX;
+            if (x < k.rowLength && (x < k.col || x >= k.col + width) &&
+                std::find(columns.begin(), columns.end(), x) == columns.end())
+                columns.push_back(x);
+        }
+        if (columns.empty())
+            continue;
+        std::vector<int> values(columns.size());
+        for (std::size_t y = 0; y < height; ++y) {
+            const std::uint16_t* line = s + (k.row + y) * k.rowLength;
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                values[i] = line[columns[i]] & 4095;
+            std::sort(values.begin(), values.end());
+            const std::size_t cut = values.size() >= 4 ? 1 : 0;
+            double sum = 0;
+            for (std::size_t i = cut; i < values.size() - cut; ++i)
+                sum += values[i];
+            level[y] = sum / static_cast<double>(values.size() - 2 * cut);
+        }
+        // A running sum gives each row the mean of the levels within reach (fewer at the ends).
+        double window = 0;
+        std::size_t from = 0, to = 0;  // the rows [from, to) in the window
+        for (std::size_t y = 0; y < height; ++y) {
+            for (; to < height && to <= y + kK0LevelReach; ++to)
+                window += level[to];
+            for (; from + kK0LevelReach < y; ++from)
+                window -= level[from];
+            smoothed[y] = window / static_cast<double>(to - from);
+        }
+        const std::size_t first = half == 0 ? k.col : k.split;
+        const std::size_t last = half == 0 ? k.split : k.col + width;
+        for (std::size_t y = 0; y < height; ++y) {
+            const int dark = static_cast<int>(std::lround(smoothed[y]));
+            std::uint16_t* line = s + (k.row + y) * k.rowLength;
+            for (std::size_t x = first; x < last; ++x) {
+                const int v = line[x] & 4095;
+                line[x] = static_cast<std::uint16_t>(v >= 4095 ? 4095 : std::max(v - dark, 0));
+            }
         }
     }
-    return true;
 }
 
 // A dark must be the frame's own size: a dark of another binning or readout (a full-resolution
@@ -379,6 +494,30 @@ int CorrectCapture(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan dark, LXC
             rec.darkTime = 0;
         }
         if (!CutArea(pixels, sampleCount, rowLength, col, row, width, height))
+            return 1;
+    }
+
+    if (code == "K0" && !fullFrame && sampleCount != picture) {
+        // A full readout that no clamping uses (the adaptive dark's readout of a back whose
+        // captures go without a signature): the picture is cut out of it here. Without a dark
+        // frame of the picture's size, each row of each readout half loses its own dark first,
+        // from the masked columns that are still there; the record then names no dark file.
+        K0Readout k;
+        if (!PlaceK0Readout(sampleCount, rec.siCameraHbin, rec.siCameraVbin, width, height, k)) {
+            wxLogWarning(
+                "Capture of %zu samples is neither its %zux%zu picture nor the sensor's full readout: "
+                "not corrected",
+                sampleCount, width, height);
+            return 1;
+        }
+        const bool darkFrame = dark.data && dark.count == picture;
+        if (rec.darkDone == 0 && !darkFrame) {
+            SubtractMaskedRowLevels(PixelSamples(*pixels), k, width, height);
+            rec.darkDone = 1;
+            std::memset(rec.achFileCorDark, 0, sizeof rec.achFileCorDark);
+            rec.darkTime = 0;
+        }
+        if (!CutArea(pixels, sampleCount, k.rowLength, k.col, k.row, width, height))
             return 1;
     }
 

@@ -3,8 +3,9 @@
 // full sensor frame, the gain (flat-field) map in the logarithmic domain and the sensor's known
 // flaws; plus the division of a picture by a flat-field picture.
 //
-// All operations work on 12-bit samples in 16-bit words, run on the caller's thread, keep no
-// state of their own and record what they did in the done flags of the capture's PMTRS_STX.
+// All operations work on 12-bit samples in 16-bit words, return once done (the passes over whole
+// frames share their samples out to the program's workers), keep no state of their own and
+// record what they did in the done flags of the capture's PMTRS_STX.
 // Every size that comes from a record or a calibration buffer is checked before use: a dark
 // frame or gain map of another size, a cut rectangle outside the frame or a flaw entry whose
 // neighbours lie outside the picture is skipped and logged (wxLogWarning), never read out of

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
+#include "processing/LXDevelopRows.h"
 #include "processing/LXPreview.h"
 
 namespace {
@@ -100,11 +98,25 @@ void Walk(const LXsampleView& src, LXdisplayView& out, int orientation, bool col
 #define LX_RENDER_CLONES
 #endif
 
+// The clipped samples about a site: its own, along its row (one and two to either side), along
+// its column (one and two above and below) and on the diagonals about it; with the row about the
+// site's row (0 two above, 2 its own) and the column offset from the site each is read at.
+struct MosaicSite {
+    enum Neighbour : int { Own, Left, Right, Left2, Right2, Up, Down, Up2, Down2, UpLeft, UpRight, DownLeft,
+                           DownRight, Neighbours };
+};
+constexpr int kNeighbours = MosaicSite::Neighbours;
+constexpr int kNeighbourAt[kNeighbours][2] = {{2, 0},  {2, -1}, {2, 1}, {2, -2}, {2, 2},  {1, 0}, {3, 0},
+                                              {0, 0},  {4, 0},  {1, -1}, {1, 1}, {3, -1}, {3, 1}};
+
 // A mosaic render's working rows, kept by each thread from one render to the next, so that a
 // paint allocates nothing once they have grown to the view's width.
 struct MosaicScratch {
-    std::vector<std::int32_t> clipped[5];  // the site row and two either side, clipped, over the span
+    std::vector<std::int32_t> clipped[5];  // sample rows clipped over the span, each kept for the rows after it
+    int clippedOf[5] = {};                 // the sample row each of them holds
+    std::vector<std::int32_t> planes[kNeighbours];  // the neighbours of the sites of a wider step (MosaicPlanes)
     std::vector<std::int32_t> sites[3];    // red, green and blue of the row's sites in order
+    std::vector<std::uint16_t> rgb;        // the same, interleaved, as the colour path takes them
     std::vector<std::uint8_t> bgr;         // the row's display pixels
     std::vector<std::uint8_t> grey;
 };
@@ -125,81 +137,20 @@ LX_RENDER_CLONES void ClipMosaicRow(const std::uint16_t* in, int n, int evenLeve
     }
 }
 
-// InterpolateSite's ratio: v corrected by own / estimate where the estimate is above 20, with
-// own and v at most 4095 and the estimate below 4096. The product n = own x v is below 2^24, so
-// exact in single precision, and the quotient n / d rounded to single precision is off by less
-// than n / d x 2^-24 < 1 / d; a quotient that is not whole lies at least 1 / d from the next
-// whole number, so the truncated single-precision quotient is the whole quotient exactly, as
-// LXDivideBelow4096 gives it. The lanes of MosaicRowUnit divide so, eight sites at once.
-[[gnu::always_inline]] inline int MosaicRatio(int own, int v, int estimate)
-{
-    const bool use = estimate > 20;
-    const int n = own * v, d = use ? estimate : 1;
-    const int q = static_cast<int>(static_cast<float>(n) / static_cast<float>(d));
-    return use ? q : v;
-}
-
-// The sites of one kind of a row, as InterpolateSite computes them: count sites, `spacing`
-// samples apart in the clipped rows (rows[2] the sites' own row, rows[0] and rows[4] two above
-// and below), the first at `first`. A green site (Green) gives green and two ratio colours, the
-// one of its row to `rowOut` and that of its column to `columnOut`; a red or blue site gives its
-// own colour to `rowOut` and the opposite colour to `columnOut`. Green goes to `green`. The
-// outputs of site m are at m x outStride.
-template <bool Green>
-void MosaicSitesOfKind(const std::int32_t* const rows[5], int first, int spacing, int count, int black,
-                       int outStride, std::int32_t* rowOut, std::int32_t* columnOut, std::int32_t* green)
-{
-    const std::int32_t* const u2 = rows[0] + first;
-    const std::int32_t* const u1 = rows[1] + first;
-    const std::int32_t* const c0 = rows[2] + first;
-    const std::int32_t* const d1 = rows[3] + first;
-    const std::int32_t* const d2 = rows[4] + first;
-    const int b = black > 0 ? black : 0;
-    // The mean of 1, 2 or 4 samples (their sum given) above black, at most 4095.
-    const auto above = [b](int sum, int shift) { return std::min(std::max(sum - (b << shift), 0) >> shift, 4095); };
-    for (int m = 0; m < count; ++m) {
-        const int i = m * spacing;
-        const std::size_t o = std::size_t(m) * outStride;
-        const int own = c0[i];
-        const int left = c0[i - 1], right = c0[i + 1], up = u1[i], down = d1[i];
-        const int left2 = c0[i - 2], right2 = c0[i + 2], up2 = u2[i], down2 = d2[i];
-        const int dl = left - right, dr = 2 * own - left2 - right2;
-        const int du = up - down, dd = 2 * own - up2 - down2;
-        const int alongRow = std::abs(dl) + std::abs(dr);
-        const int alongColumn = std::abs(du) + std::abs(dd);
-        const int margin = own >> 3;
-        const int inRow = int(2 * alongRow + margin < 3 * alongColumn) + int(3 * alongRow + margin < 2 * alongColumn);
-        const int inColumn = 2 - inRow;
-        const int c = above(own, 0);
-        const int across = above(left + right, 1), upDown = above(up + down, 1);
-        const int diagonal = above(u1[i - 1] + u1[i + 1] + d1[i - 1] + d1[i + 1], 2);
-        const int ownAcross = above(2 * own + left2 + right2, 2);
-        const int ownUpDown = above(2 * own + up2 + down2, 2);
-        if constexpr (Green) {
-            rowOut[o] = MosaicRatio(c, across, (inRow * ownAcross + inColumn * diagonal) >> 1);
-            columnOut[o] = MosaicRatio(c, upDown, (inRow * diagonal + inColumn * ownUpDown) >> 1);
-            green[o] = c;
-        } else {
-            const int g = MosaicRatio(c, (inRow * across + inColumn * upDown) >> 1,
-                                      (inRow * ownAcross + inColumn * ownUpDown) >> 1);
-            rowOut[o] = c;
-            columnOut[o] = MosaicRatio(std::min(g, 4095), diagonal, (inRow * upDown + inColumn * across) >> 1);
-            green[o] = g;
-        }
-    }
-}
-
-
-// The sites of a row at step 1 (every sample a site) in runs of eight, as InterpolateSite
-// computes them: site j reads the clipped rows at 2 + j (rows[2] its own row), even sites are
-// of colour code codeEven, odd ones of codeOdd. Each lane works out both a green site's colours
-// and a red or blue site's and keeps those of its own code. The rows and the outputs hold eight
-// entries more than n: the last run may read and write past n.
+// The sites of a row in lanes of eight, as InterpolateSite computes them. Each lane works out
+// both a green site's colours and a red or blue site's and keeps those of its own code: even
+// sites are of colour code codeEven, odd ones of codeOdd. The arrays hold eight entries more than
+// n: the last run may read and write past n.
 using LXMosaicLanes = std::int32_t __attribute__((vector_size(32)));
 using LXMosaicFloats = float __attribute__((vector_size(32)));
 
-// MosaicRatio for eight sites at once. Lanes go in and out by reference: a vector passed by value
-// would be passed differently by the two builds of the loop.
+// InterpolateSite's ratio for eight sites at once: v corrected by own / estimate where the
+// estimate is above 20, with own and v at most 4095 and the estimate below 4096. The product
+// n = own x v is below 2^24, so exact in single precision, and the quotient n / d rounded to
+// single precision is off by less than n / d x 2^-24 < 1 / d; a quotient that is not whole lies at
+// least 1 / d from the next whole number, so the truncated single-precision quotient is the whole
+// quotient exactly, as LXDivideBelow4096 gives it. Lanes go in and out by reference: a vector
+// passed by value would be passed differently by the two builds of the loops.
 [[gnu::always_inline]] inline void MosaicRatios(const LXMosaicLanes& own, const LXMosaicLanes& v,
                                                 const LXMosaicLanes& estimate, LXMosaicLanes& out)
 {
@@ -220,213 +171,154 @@ using LXMosaicFloats = float __attribute__((vector_size(32)));
     out = mean < 4095 ? mean : LXMosaicLanes{} + 4095;
 }
 
-LX_RENDER_CLONES void MosaicRowUnit(const std::int32_t* const rows[5], int n, int codeEven, int codeOdd, int black,
-                                    std::int32_t* red, std::int32_t* green, std::int32_t* blue)
+// Those samples of eight sites, a lane each.
+struct MosaicNeighbours {
+    LXMosaicLanes v[kNeighbours];
+};
+
+// Red, green and blue of eight sites from their neighbours.
+[[gnu::always_inline]] inline void MosaicLaneSites(const MosaicNeighbours& p, const LXMosaicLanes& b,
+                                                   const LXMosaicLanes& greenSite, const LXMosaicLanes& rowIsRed,
+                                                   const LXMosaicLanes& known, LXMosaicLanes& r, LXMosaicLanes& gr,
+                                                   LXMosaicLanes& bl)
 {
-    const LXMosaicLanes zero = {}, cap = zero + 4095;
-    const LXMosaicLanes b = zero + (black > 0 ? black : 0);
-    LXMosaicLanes code;
-    for (int k = 0; k < 8; ++k)
-        code[k] = k % 2 == 0 ? codeEven : codeOdd;
-    const LXMosaicLanes greenSite = (code == 1) | (code == 2), rowIsRed = (code == 1) | (code == 0);
-    const LXMosaicLanes known = greenSite | (code == 0) | (code == 3);
+    const LXMosaicLanes cap = LXMosaicLanes{} + 4095;
+    using N = MosaicSite;
+    const LXMosaicLanes &own = p.v[N::Own], &left = p.v[N::Left], &right = p.v[N::Right], &left2 = p.v[N::Left2],
+                        &right2 = p.v[N::Right2], &up = p.v[N::Up], &down = p.v[N::Down], &up2 = p.v[N::Up2],
+                        &down2 = p.v[N::Down2];
+    const LXMosaicLanes dRow = left - right, dRow2 = 2 * own - left2 - right2;
+    const LXMosaicLanes dColumn = up - down, dColumn2 = 2 * own - up2 - down2;
+    const LXMosaicLanes alongRow = (dRow < 0 ? -dRow : dRow) + (dRow2 < 0 ? -dRow2 : dRow2);
+    const LXMosaicLanes alongColumn = (dColumn < 0 ? -dColumn : dColumn) + (dColumn2 < 0 ? -dColumn2 : dColumn2);
+    const LXMosaicLanes margin = own >> 3;
+    // A true comparison is -1 in its lane.
+    const LXMosaicLanes inRow = -((2 * alongRow + margin < 3 * alongColumn) + (3 * alongRow + margin < 2 * alongColumn));
+    const LXMosaicLanes inColumn = 2 - inRow;
+    LXMosaicLanes c, across, upDown, diagonal, ownAcross, ownUpDown;
+    MosaicAbove(own, 0, b, c);
+    MosaicAbove(left + right, 1, b, across);
+    MosaicAbove(up + down, 1, b, upDown);
+    MosaicAbove(p.v[N::UpLeft] + p.v[N::UpRight] + p.v[N::DownLeft] + p.v[N::DownRight], 2, b, diagonal);
+    MosaicAbove(2 * own + left2 + right2, 2, b, ownAcross);
+    MosaicAbove(2 * own + up2 + down2, 2, b, ownUpDown);
+    // A green site: the colour of its row and that of its column. A red or blue site: green,
+    // then the opposite colour.
+    LXMosaicLanes rowColour, columnColour, g, opposite;
+    MosaicRatios(c, across, (inRow * ownAcross + inColumn * diagonal) >> 1, rowColour);
+    MosaicRatios(c, upDown, (inRow * diagonal + inColumn * ownUpDown) >> 1, columnColour);
+    MosaicRatios(c, (inRow * across + inColumn * upDown) >> 1, (inRow * ownAcross + inColumn * ownUpDown) >> 1, g);
+    MosaicRatios(g < 4095 ? g : cap, diagonal, (inRow * upDown + inColumn * across) >> 1, opposite);
+    const LXMosaicLanes first = greenSite ? rowColour : c, second = greenSite ? columnColour : opposite;
+    r = known & (rowIsRed ? first : second);
+    gr = known & (greenSite ? c : g);
+    bl = known & (rowIsRed ? second : first);
+}
+
+// The lanes' masks of the two colour codes: green sites, sites in a red row, sites of a known code.
+struct MosaicKinds {
+    LXMosaicLanes greenSite, rowIsRed, known;
+    MosaicKinds(int codeEven, int codeOdd)
+    {
+        LXMosaicLanes code;
+        for (int k = 0; k < 8; ++k)
+            code[k] = k % 2 == 0 ? codeEven : codeOdd;
+        greenSite = (code == 1) | (code == 2);
+        rowIsRed = (code == 1) | (code == 0);
+        known = greenSite | (code == 0) | (code == 3);
+    }
+};
+
+// Neighbour k of the eight sites from site j on, for every k of the sequence.
+template <std::size_t... K>
+[[gnu::always_inline]] inline void LoadNeighbours(MosaicNeighbours& p, const std::int32_t* const (&from)[kNeighbours],
+                                                  int j, std::index_sequence<K...>)
+{
+    (std::memcpy(&p.v[K], from[K] + j, sizeof p.v[K]), ...);
+}
+
+// The sites of a row: neighbour k of site j is at[k][j] (the arrays hold eight entries more than
+// n). At step 1 these are the clipped rows themselves, each from its own offset; at a wider step
+// the planes of MosaicPlanes.
+LX_RENDER_CLONES void MosaicSitesUnit(const std::int32_t* const at[kNeighbours], int n, int codeEven, int codeOdd,
+                                      int black, std::int32_t* red, std::int32_t* green, std::int32_t* blue)
+{
+    const LXMosaicLanes b = LXMosaicLanes{} + (black > 0 ? black : 0);
+    const MosaicKinds kinds(codeEven, codeOdd);
+    // A copy of the pointers, indexed by constants only, so that the compiler holds them apart
+    // rather than reading them from the array at every run of eight.
+    const std::int32_t* from[kNeighbours];
+    std::copy(at, at + kNeighbours, from);
     for (int j = 0; j < n; j += 8) {
-        const int i = 2 + j;
-        LXMosaicLanes own, left, right, left2, right2, up, down, up2, down2, ul, ur, dl, dr;
-        std::memcpy(&own, rows[2] + i, sizeof own);
-        std::memcpy(&left, rows[2] + i - 1, sizeof left);
-        std::memcpy(&right, rows[2] + i + 1, sizeof right);
-        std::memcpy(&left2, rows[2] + i - 2, sizeof left2);
-        std::memcpy(&right2, rows[2] + i + 2, sizeof right2);
-        std::memcpy(&up, rows[1] + i, sizeof up);
-        std::memcpy(&down, rows[3] + i, sizeof down);
-        std::memcpy(&up2, rows[0] + i, sizeof up2);
-        std::memcpy(&down2, rows[4] + i, sizeof down2);
-        std::memcpy(&ul, rows[1] + i - 1, sizeof ul);
-        std::memcpy(&ur, rows[1] + i + 1, sizeof ur);
-        std::memcpy(&dl, rows[3] + i - 1, sizeof dl);
-        std::memcpy(&dr, rows[3] + i + 1, sizeof dr);
-        const LXMosaicLanes dRow = left - right, dRow2 = 2 * own - left2 - right2;
-        const LXMosaicLanes dColumn = up - down, dColumn2 = 2 * own - up2 - down2;
-        const LXMosaicLanes alongRow = (dRow < 0 ? -dRow : dRow) + (dRow2 < 0 ? -dRow2 : dRow2);
-        const LXMosaicLanes alongColumn = (dColumn < 0 ? -dColumn : dColumn) + (dColumn2 < 0 ? -dColumn2 : dColumn2);
-        const LXMosaicLanes margin = own >> 3;
-        // A true comparison is -1 in its lane.
-        const LXMosaicLanes inRow = -((2 * alongRow + margin < 3 * alongColumn) + (3 * alongRow + margin < 2 * alongColumn));
-        const LXMosaicLanes inColumn = 2 - inRow;
-        LXMosaicLanes c, across, upDown, diagonal, ownAcross, ownUpDown;
-        MosaicAbove(own, 0, b, c);
-        MosaicAbove(left + right, 1, b, across);
-        MosaicAbove(up + down, 1, b, upDown);
-        MosaicAbove(ul + ur + dl + dr, 2, b, diagonal);
-        MosaicAbove(2 * own + left2 + right2, 2, b, ownAcross);
-        MosaicAbove(2 * own + up2 + down2, 2, b, ownUpDown);
-        // A green site: the colour of its row and that of its column. A red or blue site: green,
-        // then the opposite colour.
-        LXMosaicLanes rowColour, columnColour, g, opposite;
-        MosaicRatios(c, across, (inRow * ownAcross + inColumn * diagonal) >> 1, rowColour);
-        MosaicRatios(c, upDown, (inRow * diagonal + inColumn * ownUpDown) >> 1, columnColour);
-        MosaicRatios(c, (inRow * across + inColumn * upDown) >> 1, (inRow * ownAcross + inColumn * ownUpDown) >> 1, g);
-        MosaicRatios(g < 4095 ? g : cap, diagonal, (inRow * upDown + inColumn * across) >> 1, opposite);
-        const LXMosaicLanes first = greenSite ? rowColour : c, second = greenSite ? columnColour : opposite;
-        const LXMosaicLanes r = known & (rowIsRed ? first : second);
-        const LXMosaicLanes gr = known & (greenSite ? c : g);
-        const LXMosaicLanes bl = known & (rowIsRed ? second : first);
+        MosaicNeighbours p;
+        LoadNeighbours(p, from, j, std::make_index_sequence<kNeighbours>{});
+        LXMosaicLanes r, gr, bl;
+        MosaicLaneSites(p, b, kinds.greenSite, kinds.rowIsRed, kinds.known, r, gr, bl);
         std::memcpy(red + j, &r, sizeof r);
         std::memcpy(green + j, &gr, sizeof gr);
         std::memcpy(blue + j, &bl, sizeof bl);
     }
 }
 
-// The colour path in lanes of eight whole numbers of 32 bits gives LXColourPath's bytes where no
-// sum it forms can leave that range: the white levels at most 4095, every coefficient of the
-// chroma axes and sector matrices at most kLaneCoefficient in size (three products of it with a
-// value up to 4095, and the rounding, stay below 2^31), and a tone ratio at most kLaneRatio
-// (checked lane by lane: a run of eight with a larger one takes the path site by site).
-constexpr std::int32_t kLaneCoefficient = 174000;
-constexpr std::int32_t kLaneRatio = 524000;
-
-bool ColourPathFitsLanes(const LXlutBlock& luts)
+// One plane of MosaicPlanes: the samples in[m x Step] clipped to even for even m, odd for odd m.
+// The steps of the zoom ladder are fixed numbers, so that the compiler may read their samples in
+// lanes; Step 0 takes the step given.
+template <int Step>
+LX_RENDER_CLONES void MosaicPlane(const std::uint16_t* in, int n, int step, int even, int odd, std::int32_t* out)
 {
-    const auto fits = [](std::int32_t v) { return v >= -kLaneCoefficient && v <= kLaneCoefficient; };
-    for (const std::uint16_t white : luts.whiteLevels)
-        if (white > 4095)
-            return false;
-    for (const auto& axis : luts.chromaAxes)
-        for (const std::int32_t v : axis)
-            if (!fits(v))
-                return false;
-    for (const auto& matrix : luts.sectorMatrices)
-        for (const auto& row : matrix)
-            for (const std::int32_t v : row)
-                if (!fits(v))
-                    return false;
-    return true;
+    if constexpr (Step != 0)
+        step = Step;
+    if (step % 2 == 0) {
+        // Every site's sample of the plane has the column parity of the first.
+        for (int m = 0; m < n; ++m)
+            out[m] = std::min<int>(in[std::size_t(m) * step], even);
+    } else {
+        for (int m = 0; m < n; ++m)
+            out[m] = std::min<int>(in[std::size_t(m) * step], (m & 1) != 0 ? odd : even);
+    }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define LX_COLOUR_LANES 1
-
-// A dot product of three coefficients with q, rounded from 12 fractional bits.
-__attribute__((target("avx2"), always_inline)) inline __m256i LaneDot(__m256i c0, __m256i c1, __m256i c2,
-                                                                      const __m256i q[3])
+// The neighbours of the sites of a wider step, each in a plane of its own in site order (the
+// order of MosaicNeighbours' members): the clipped samples about n sites `step` samples apart
+// in row y, the first at column x. rows[k] is sample row y + k - 2; level[py][px] the clip level
+// of the samples of row parity py and column parity px.
+void MosaicPlanes(const std::uint16_t* const rows[5], int x, int step, int n, const int level[2][2], int y,
+                  std::vector<std::int32_t> (&planes)[kNeighbours])
 {
-    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c0, q[0]), _mm256_mullo_epi32(c1, q[1])),
-                                         _mm256_add_epi32(_mm256_mullo_epi32(c2, q[2]), _mm256_set1_epi32(2048)));
-    return _mm256_srai_epi32(sum, 12);
-}
-
-// The byte tables' entries at eight places (each read as four bytes, the first kept).
-__attribute__((target("avx2"), always_inline)) inline __m256i LaneBytes(const int* table, __m256i index)
-{
-    return _mm256_and_si256(_mm256_i32gather_epi32(table, index, 1), _mm256_set1_epi32(0xFF));
-}
-
-// LXColourPath for runs of eight sites on a processor with AVX2: the tables are read eight
-// entries at a time. Returns the sites done (a multiple of eight); the caller does the rest.
-__attribute__((target("avx2"))) int ColourPathAvx2(const LXlutBlock& luts, const std::int32_t* red,
-                                                   const std::int32_t* green, const std::int32_t* blue, int n,
-                                                   int separation, std::uint8_t* bgr, std::uint8_t* grey)
-{
-    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(4095), half = _mm256_set1_epi32(2048);
-    const __m256i white[3] = {_mm256_set1_epi32(luts.whiteLevels[0]), _mm256_set1_epi32(luts.whiteLevels[1]),
-                              _mm256_set1_epi32(luts.whiteLevels[2])};
-    const __m256i chromaLow = _mm256_set1_epi32(-255), chromaHigh = _mm256_set1_epi32(255);
-    const __m256i ratioHigh = _mm256_set1_epi32(kLaneRatio);
-    const int* const sectorMap = reinterpret_cast<const int*>(&luts.hueSectorMap[0][0]);
-    const int* const matrices = &luts.sectorMatrices[0][0][0];
-    const int* const gamma8 = reinterpret_cast<const int*>(luts.gamma8);
-    const int* const toneGamma8 = reinterpret_cast<const int*>(luts.toneGamma8);
-    int done = 0;
-    for (; done + 8 <= n; done += 8) {
-        const __m256i in[3] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(red + done)),
-                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(green + done)),
-                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue + done))};
-        __m256i q[3];
-        for (int k = 0; k < 3; ++k)
-            q[k] = _mm256_min_epi32(_mm256_max_epi32(in[k], zero), white[k]);
-        const std::int32_t* a = luts.chromaAxes[0];
-        const std::int32_t* b = luts.chromaAxes[1];
-        __m256i c0 = LaneDot(_mm256_set1_epi32(a[0]), _mm256_set1_epi32(a[1]), _mm256_set1_epi32(a[2]), q);
-        __m256i c1 = LaneDot(_mm256_set1_epi32(b[0]), _mm256_set1_epi32(b[1]), _mm256_set1_epi32(b[2]), q);
-        c0 = _mm256_min_epi32(_mm256_max_epi32(c0, chromaLow), chromaHigh);
-        c1 = _mm256_min_epi32(_mm256_max_epi32(c1, chromaLow), chromaHigh);
-        const __m256i place = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(c0, chromaLow), _mm256_set1_epi32(511)),
-                                               _mm256_sub_epi32(c1, chromaLow));
-        // Two bytes of the map a lane, read four at a time: the first two are the entry.
-        const __m256i sector = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_i32gather_epi32(sectorMap, place, 2), 16), 16);
-        __m256i o[4];
-        // Neighbouring sites mostly share a sector: its matrix is then read once for all eight.
-        const __m256i first = _mm256_permutevar8x32_epi32(sector, zero);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sector, first)) == -1) {
-            const std::int32_t(*m)[3] = luts.sectorMatrices[_mm256_cvtsi256_si32(sector)];
-            for (int k = 0; k < 4; ++k)
-                o[k] = _mm256_min_epi32(_mm256_max_epi32(LaneDot(_mm256_set1_epi32(m[k][0]), _mm256_set1_epi32(m[k][1]),
-                                                                 _mm256_set1_epi32(m[k][2]), q),
-                                                         zero),
-                                        top);
-        } else {
-            const __m256i row0 = _mm256_mullo_epi32(sector, _mm256_set1_epi32(12));
-            for (int k = 0; k < 4; ++k) {
-                const __m256i at = _mm256_add_epi32(row0, _mm256_set1_epi32(3 * k));
-                const __m256i m0 = _mm256_i32gather_epi32(matrices, at, 4);
-                const __m256i m1 = _mm256_i32gather_epi32(matrices + 1, at, 4);
-                const __m256i m2 = _mm256_i32gather_epi32(matrices + 2, at, 4);
-                o[k] = _mm256_min_epi32(_mm256_max_epi32(LaneDot(m0, m1, m2, q), zero), top);
-            }
-        }
-        const __m256i ratio = _mm256_i32gather_epi32(luts.toneRatio, o[3], 4);
-        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(zero, ratio), _mm256_cmpgt_epi32(ratio, ratioHigh));
-        if (!_mm256_testz_si256(outside, outside)) {
-            for (int j = done; j < done + 8; ++j)
-                LXColourPath(luts, red[j], green[j], blue[j], separation, bgr + std::size_t(j) * 3, grey[j]);
-            continue;
-        }
-        __m256i v[3];
-        for (int k = 0; k < 3; ++k)
-            v[k] = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(o[k], ratio), half), 12), top);
-        alignas(32) std::int32_t shown[4][8];
-        for (int k = 0; k < 3; ++k)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(shown[k]), LaneBytes(gamma8, v[k]));
-        const __m256i g = separation >= 1 && separation <= 3 ? LaneBytes(gamma8, v[separation - 1]) : LaneBytes(toneGamma8, o[3]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(shown[3]), g);
-        std::uint8_t* out = bgr + std::size_t(done) * 3;
-        for (int j = 0; j < 8; ++j, out += 3) {
-            out[0] = static_cast<std::uint8_t>(shown[2][j]);
-            out[1] = static_cast<std::uint8_t>(shown[1][j]);
-            out[2] = static_cast<std::uint8_t>(shown[0][j]);
-            grey[done + j] = static_cast<std::uint8_t>(shown[3][j]);
+    for (int plane = 0; plane < kNeighbours; ++plane) {
+        const int k = kNeighbourAt[plane][0], d = kNeighbourAt[plane][1];
+        const std::uint16_t* in = rows[k] + x + d;
+        const int* lv = level[(y + k - 2) & 1];
+        const int even = lv[(x + d) & 1], odd = lv[(x + d + 1) & 1];
+        std::int32_t* out = planes[plane].data();
+        switch (step) {
+        case 2: MosaicPlane<2>(in, n, step, even, odd, out); break;
+        case 3: MosaicPlane<3>(in, n, step, even, odd, out); break;
+        case 4: MosaicPlane<4>(in, n, step, even, odd, out); break;
+        default: MosaicPlane<0>(in, n, step, even, odd, out); break;
         }
     }
-    return done;
 }
-#endif
 
-// The colour path of n sites (their red, green and blue in order) into display pixels and grey
-// bytes: in lanes where the tables and the processor allow it (lanes), else site by site.
-void ColourPathRow(const LXlutBlock& luts, const std::vector<std::int32_t> (&sites)[3], int n, int separation,
-                   bool lanes, std::uint8_t* bgr, std::uint8_t* grey)
+// The sites' red, green and blue, interleaved as the colour path takes them. The path clips each
+// value to its channel's white level (at most 4095) first, so any larger value stands for 65535.
+LX_RENDER_CLONES void InterleaveSites(const std::int32_t* red, const std::int32_t* green, const std::int32_t* blue,
+                                      int n, std::uint16_t* rgb)
 {
-    int done = 0;
-#ifdef LX_COLOUR_LANES
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-    if (lanes && avx2)
-        done = ColourPathAvx2(luts, sites[0].data(), sites[1].data(), sites[2].data(), n, separation, bgr, grey);
-#else
-    static_cast<void>(lanes);
-#endif
-    for (int j = done; j < n; ++j)
-        LXColourPath(luts, sites[0][j], sites[1][j], sites[2][j], separation, bgr + std::size_t(j) * 3, grey[j]);
+    const auto word = [](std::int32_t v) { return static_cast<std::uint16_t>(std::clamp(v, 0, 65535)); };
+    for (int j = 0; j < n; ++j) {
+        rgb[3 * j] = word(red[j]);
+        rgb[3 * j + 1] = word(green[j]);
+        rgb[3 * j + 2] = word(blue[j]);
+    }
 }
-
-#undef LX_COLOUR_LANES
 
 // The raw renders' walk (RenderDisplayRgb, RenderDisplayRaw): Walk's sites and blocks, a row of
-// sites at a time. The samples about the row are clipped once, the sites of each of the row's
-// (at most two) colour kinds are interpolated together, then their colours go through the
-// colour path and the row's blocks are written.
+// sites at a time. The samples about the row are clipped once (at step 1 each sample row once
+// for the rows of sites that read it), the row's sites are interpolated in lanes, then their
+// colours go through the colour path and the row's blocks are written.
 void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t cells[2][2], const LXlutBlock& luts,
-                bool colour, int separation, int black)
+                const LXcolourRows& plan, bool colour, int separation, int black)
 {
     const int step = std::max(src.step, 1);
     const int zoom = std::max(src.zoom, 1);
@@ -449,6 +341,8 @@ void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t 
             const int code = cells[py][px];
             level[py][px] = code >= 0 && code < 4 ? clip.level[code] : 65535;
         }
+    // The grey byte: the colour path's channel of a separation 1 to 3, else its grey table.
+    const int greySource = separation >= 1 && separation <= 3 ? separation - 1 : 3;
     // The sites whose neighbours lie inside the samples: two from every edge.
     constexpr int kMargin = 2;
     const int x0 = src.visX0;
@@ -457,21 +351,27 @@ void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t 
         jLo = x0 >= kMargin ? 0 : (kMargin - x0 + step - 1) / step;
         jHi = std::min(cols, (src.width - kMargin - 1 - x0) / step + 1);
     }
-    // Sites of one kind lie `spacing` samples apart: every second site of an odd step.
-    const int siteStep = step % 2 != 0 ? 2 : 1;
-    const int spacing = siteStep * step;
 
     MosaicScratch& s = MosaicRowScratch();
     const int valid = std::max(jHi - jLo, 0);
     const int span = valid > 0 ? (valid - 1) * step + 1 + 2 * kMargin : 0;
-    // Eight entries more: the rows of step 1 go in runs of eight sites.
-    for (auto& row : s.clipped)
-        if (static_cast<int>(row.size()) < span + 8)
-            row.resize(span + 8);
+    // Eight entries more: the sites go in runs of eight.
+    if (step == 1) {
+        for (auto& row : s.clipped)
+            if (static_cast<int>(row.size()) < span + 8)
+                row.resize(span + 8);
+        // The rows clipped in an earlier walk hold another span.
+        std::fill(std::begin(s.clippedOf), std::end(s.clippedOf), -kMargin - 1);
+    } else {
+        for (auto& plane : s.planes)
+            if (static_cast<int>(plane.size()) < valid + 8)
+                plane.resize(valid + 8);
+    }
     for (auto& channel : s.sites)
         if (static_cast<int>(channel.size()) < valid + 8)
             channel.resize(valid + 8);
-    const bool lanes = ColourPathFitsLanes(luts);
+    if (static_cast<int>(s.rgb.size()) < valid * 3)
+        s.rgb.resize(std::size_t(valid) * 3);
     if (static_cast<int>(s.bgr.size()) < cols * 3)
         s.bgr.resize(std::size_t(cols) * 3);
     if (static_cast<int>(s.grey.size()) < cols)
@@ -488,43 +388,41 @@ void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t 
         std::memset(g, 0, std::size_t(cols));
         if (valid > 0 && y >= kMargin && y < src.height - kMargin) {
             const int xFirst = x0 + jLo * step;  // the first site read
-            const int spanStart = xFirst - kMargin;
-            const std::int32_t* clipped[5];
-            for (int k = 0; k < 5; ++k) {
-                const int yy = y + k - 2;
-                const int* lv = level[yy & 1];
-                ClipMosaicRow(src.samples + std::size_t(yy) * std::size_t(src.width) + spanStart, span,
-                              lv[spanStart & 1], lv[(spanStart + 1) & 1], s.clipped[k].data());
-                clipped[k] = s.clipped[k].data();
-            }
+            const int codeEven = cells[y & 1][xFirst & 1], codeOdd = cells[y & 1][(xFirst + step) & 1];
+            const std::int32_t* at[kNeighbours];
             if (step == 1) {
-                MosaicRowUnit(clipped, valid, cells[y & 1][xFirst & 1], cells[y & 1][(xFirst + 1) & 1], black,
-                              s.sites[0].data(), s.sites[1].data(), s.sites[2].data());
-            } else {
-                // The sites of each kind, every siteStep-th site: the first read site's kind, and
-                // for an odd step the next one's.
-                for (int kind = 0; kind < siteStep && kind < valid; ++kind) {
-                    const int code = cells[y & 1][(xFirst + kind * step) & 1];
-                    const int count = (valid - kind + siteStep - 1) / siteStep;
-                    std::int32_t* const red = s.sites[0].data() + kind;
-                    std::int32_t* const green = s.sites[1].data() + kind;
-                    std::int32_t* const blue = s.sites[2].data() + kind;
-                    const int first = kMargin + kind * step;
-                    if (code == 1 || code == 2)
-                        MosaicSitesOfKind<true>(clipped, first, spacing, count, black, siteStep, code == 1 ? red : blue,
-                                                code == 1 ? blue : red, green);
-                    else if (code == 0 || code == 3)
-                        MosaicSitesOfKind<false>(clipped, first, spacing, count, black, siteStep, code == 0 ? red : blue,
-                                                 code == 0 ? blue : red, green);
-                    else
-                        for (int m = 0; m < count; ++m)
-                            red[m * siteStep] = green[m * siteStep] = blue[m * siteStep] = 0;
+                // Each sample row is clipped once, for the (up to) five rows of sites that read it.
+                const int spanStart = xFirst - kMargin;
+                const std::int32_t* clipped[5];
+                for (int k = 0; k < 5; ++k) {
+                    const int yy = y + k - 2;
+                    const int slot = yy % 5;
+                    if (s.clippedOf[slot] != yy) {
+                        const int* lv = level[yy & 1];
+                        ClipMosaicRow(src.samples + std::size_t(yy) * std::size_t(src.width) + spanStart, span,
+                                      lv[spanStart & 1], lv[(spanStart + 1) & 1], s.clipped[slot].data());
+                        s.clippedOf[slot] = yy;
+                    }
+                    clipped[k] = s.clipped[slot].data();
                 }
+                // Site j's neighbour sits in its row at the span's column 2 + j and the offset.
+                for (int k = 0; k < kNeighbours; ++k)
+                    at[k] = clipped[kNeighbourAt[k][0]] + kMargin + kNeighbourAt[k][1];
+            } else {
+                const std::uint16_t* around[5];
+                for (int k = 0; k < 5; ++k)
+                    around[k] = src.samples + std::size_t(y + k - 2) * std::size_t(src.width);
+                MosaicPlanes(around, xFirst, step, valid, level, y, s.planes);
+                for (int k = 0; k < kNeighbours; ++k)
+                    at[k] = s.planes[k].data();
             }
-            ColourPathRow(luts, s.sites, valid, separation, lanes, bgr + std::size_t(jLo) * 3, g + jLo);
+            MosaicSitesUnit(at, valid, codeEven, codeOdd, black, s.sites[0].data(), s.sites[1].data(),
+                            s.sites[2].data());
+            InterleaveSites(s.sites[0].data(), s.sites[1].data(), s.sites[2].data(), valid, s.rgb.data());
+            LXColourRow(luts, plan, s.rgb.data(), valid, bgr + std::size_t(jLo) * 3, g + jLo, greySource);
         }
         if (orientation == 0) {
-            // The row's blocks: their first output row pixel by pixel, the others copies of it.
+            // The row's blocks: their first output row site by site, the others copies of it.
             const int oy = i * zoom;
             const int h = std::min(zoom, out.height - oy);
             const int across = std::min(cols * zoom, out.width);
@@ -533,20 +431,28 @@ void WalkMosaic(const LXsampleView& src, LXdisplayView& out, const std::int32_t 
                 if (zoom == 1 && cpb == 3) {
                     std::memcpy(first, bgr, std::size_t(across) * 3);
                 } else {
-                    for (int x = 0; x < across; ++x)
-                        for (int k = 0; k < cpb; ++k)
-                            first[std::size_t(x) * cpb + k] = bgr[std::size_t(x / zoom) * 3 + k];
+                    std::uint8_t* o = first;
+                    for (int j = 0, x = 0; x < across; ++j) {
+                        const std::uint8_t* site = bgr + std::size_t(j) * 3;
+                        for (const int end = std::min(x + zoom, across); x < end; ++x, o += cpb)
+                            for (int k = 0; k < cpb; ++k)
+                                o[k] = site[k];
+                    }
                 }
                 for (int dy = 1; dy < h; ++dy)
                     std::memcpy(first + std::size_t(dy) * colourRow, first, std::size_t(across) * cpb);
             }
             if (grey) {
                 std::uint8_t* const first = out.grey + std::size_t(oy) * greyRow;
-                if (zoom == 1)
+                if (zoom == 1) {
                     std::memcpy(first, g, std::size_t(across));
-                else
-                    for (int x = 0; x < across; ++x)
-                        first[x] = g[x / zoom];
+                } else {
+                    for (int j = 0, x = 0; x < across; ++j) {
+                        const int end = std::min(x + zoom, across);
+                        std::memset(first + x, g[j], std::size_t(end - x));
+                        x = end;
+                    }
+                }
                 for (int dy = 1; dy < h; ++dy)
                     std::memcpy(first + std::size_t(dy) * greyRow, first, std::size_t(across));
             }
@@ -592,11 +498,12 @@ int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
 }
 
 void RenderDisplayMosaic(const LXsampleView& source, LXdisplayView& output, const std::int32_t cells[2][2],
-                         const LXlutBlock& luts, bool colour, int separation, int black)
+                         const LXlutBlock& luts, bool colour, int separation, int black, const LXcolourRows* plan)
 {
     if (!source.samples)
         return;
-    WalkMosaic(source, output, cells, luts, colour, separation, black);
+    WalkMosaic(source, output, cells, luts, plan != nullptr ? *plan : LXPlanColourRows(luts), colour, separation,
+               black);
 }
 
 int RenderDisplayRgbPlain(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts, int black)

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "records/PMTRS_STX.h"
+#include "processing/LXDevelopRows.h"
 #include "processing/LXImageViews.h"
 #include "processing/LXlutBlock.h"
 
@@ -25,9 +26,11 @@ int RenderDisplayRaw(const LXsampleView& source, LXdisplayView& output, PMTRS_ST
                      const LXlutBlock& luts, int separation, int black = 0);
 // RenderDisplayRgb (colour set) or RenderDisplayRaw (colour clear, into the grey buffer by the
 // separation) with the record's unit mosaic already refreshed (UpdateUnitMosaic) and copied out:
-// the renders of several bands of one loupe share it and the record.
+// the renders of several bands of one loupe share it and the record, and the plan of the colour
+// path's rows for these tables (LXPlanColourRows), when given.
 void RenderDisplayMosaic(const LXsampleView& source, LXdisplayView& output, const std::int32_t cells[2][2],
-                         const LXlutBlock& luts, bool colour, int separation, int black = 0);
+                         const LXlutBlock& luts, bool colour, int separation, int black = 0,
+                         const LXcolourRows* plan = nullptr);
 // Three samples per pixel (a three-shot picture) in colour; `black` as above, taken off each
 // plane's sample (LXPlaneAboveBlack) as the develop does.
 int RenderDisplayRgbPlain(const LXsampleView& source, LXdisplayView& output, const LXlutBlock& luts,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "processing/LXDevelopRows.h"
+#include "records/LXWorkers.h"
 
 int UpdateUnitMosaic(PMTRS_STX& record)
 {
@@ -218,15 +219,18 @@ int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX
     auto cellsFrom = [quads](int site, int size) {
         return std::clamp(site + 1 - quads, 0, size - 2 * quads) & ~1;
     };
-    std::uint16_t* out = preview.samples.data();
-    for (int py = 0; py < grid.height; ++py) {
+    // The preview's rows are made on the program's workers: each reads the frame about its own
+    // sites and writes its own row.
+    const int channels = preview.channels;
+    const auto previewRow = [&](int py) {
+        std::uint16_t* out = preview.samples.data() + std::size_t(py) * grid.width * channels;
         const int y = grid.border + py * step;
         const int y0 = byCells ? cellsFrom(y, height) : 0;
         for (int px = 0; px < grid.width; ++px) {
             const int x = grid.border + px * step;
             if (copy) {
                 const std::uint16_t s = aboveBlack(raw[std::size_t(y) * width + x]);
-                for (int c = 0; c < preview.channels; ++c)
+                for (int c = 0; c < channels; ++c)
                     *out++ = s;
             } else {
                 int rgb[3];
@@ -238,7 +242,12 @@ int MakePreviewMosaic(const std::uint16_t* raw, int width, int height, PMTRS_STX
                     *out++ = static_cast<std::uint16_t>(std::min(v, 65535));
             }
         }
-    }
+    };
+    const int runs = std::clamp(grid.height / 8, 1, 4 * LXWorkerThreads(0));
+    LXRunOnWorkers(runs, 0, [&](int i) {
+        for (int py = grid.height * i / runs; py < grid.height * (i + 1) / runs; ++py)
+            previewRow(py);
+    });
     return 0;
 }
 

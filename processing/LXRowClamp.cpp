@@ -2,12 +2,6 @@
 
 #include <cstring>
 
-namespace {
-constexpr std::uint32_t kLeftRef[12] = {33, 34, 38, 39, 40, 41, 42, 43, 44, 45, 49, 50};
-constexpr std::uint32_t kRightRef[12] = {7313, 7314, 7318, 7319, 7320, 7321,
-                                         7322, 7323, 7324, 7325, 7329, 7330};
-}  // namespace
-
 RowClamp::RowClamp() = default;
 RowClamp::~RowClamp() = default;
 
@@ -27,8 +21,8 @@ int RowClamp::Setup(const char* sensorCode)
     m_leftLast = 3681;
     m_rightFirst = 3682;
     m_rightLast = 7291;
-    std::memcpy(m_leftRef, kLeftRef, sizeof m_leftRef);
-    std::memcpy(m_rightRef, kRightRef, sizeof m_rightRef);
+    std::memcpy(m_leftRef, kLXK0ReferenceColumns[0], sizeof m_leftRef);
+    std::memcpy(m_rightRef, kLXK0ReferenceColumns[1], sizeof m_rightRef);
     for (auto& line : m_levels)
         if (line.size() != m_frameHeight)
             line.assign(m_frameHeight, 0);

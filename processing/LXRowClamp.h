@@ -11,6 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+// The twelve masked reference columns beside each readout half of the "K0" sensor (frame columns
+// of its full readout): left half first, then right half. Every row of a half has its black
+// level there.
+inline constexpr std::uint32_t kLXK0ReferenceColumns[2][12] = {
+    {33, 34, 38, 39, 40, 41, 42, 43, 44, 45, 49, 50},
+    {7313, 7314, 7318, 7319, 7320, 7321, 7322, 7323, 7324, 7325, 7329, 7330}};
+
 class RowClamp {
 public:
     RowClamp();
@@ -27,6 +34,8 @@ public:
 
     std::uint32_t FirstColumn() const { return m_ready ? m_leftFirst : 0; }
     std::uint32_t FirstRow() const { return m_ready ? m_firstRow : 0; }
+    // The first frame column of the right readout half.
+    std::uint32_t SecondHalfColumn() const { return m_ready ? m_rightFirst : 0; }
     std::uint32_t FrameWidth() const { return m_ready ? m_frameWidth : 0; }
     std::uint32_t FrameHeight() const { return m_ready ? m_frameHeight : 0; }
     std::uint32_t ImageWidth() const { return m_ready ? m_imageWidth : 0; }

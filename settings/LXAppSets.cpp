@@ -563,6 +563,14 @@ bool LXAppSets::RemoveFolderHistory(const wxString& path, int fileId)
     return true;
 }
 
+void LXAppSets::CheckFolderHistory()
+{
+    if (!LXSetFileExists(LXSetFilePath(SetsFolder(), kLXFileFolders)))
+        return;
+    LXFolderSetList t(SetsFolder());
+    t.Load(kLXFileFolders);
+}
+
 bool LXAppSets::FolderHistory(int fileId, wxArrayString& folders, int* current)
 {
     LXFolderSetList t(SetsFolder());

@@ -135,6 +135,10 @@ public:
     // The folders of a history in its order and the index of its current entry (0 when none is
     // current); false when the history cannot be read.
     bool FolderHistory(int fileId, wxArrayString& folders, int* current);
+    // Reads the working-folder history when its file exists, as start-up reads the other sets: a
+    // damaged file is told in its box then, rather than first found by the close, which shows no
+    // box any more.
+    void CheckFolderHistory();
 
     // Graphic, range and sharpen sets.
     int GetCurrentGraphicSet(LXgraphicSet* out);

@@ -19,6 +19,7 @@
 #include "platform/LXNarrowText.h"
 #include "platform/LXUserDialogs.h"
 #include "records/PMTRS_STX.h"
+#include "settings/LXCaptureSet.h"
 #include "settings/LXCropSet.h"
 
 namespace {
@@ -1225,8 +1226,21 @@ void LXImageCrop::OnSave(wxCommandEvent&)
             failed.push_back(LXLoadNarrow(p->m_path));
         }
     }
-    if (PMTRS_STX* camera = app.GetCurrentCamera().second)
+    if (PMTRS_STX* camera = app.GetCurrentCamera().second) {
         apply(*camera);
+        // Later captures are cropped alike: the active capture preset, which the capture bar
+        // applies to the camera again whenever it shows its presets, now uses the crop and size
+        // assigned, at this resolution, until another preset is chosen or another crop saved.
+        LXcaptureSet set{};
+        if (app.GetActiveCaptureSet(&set) && set.activePreset >= 0 && set.activePreset <= 2) {
+            LXcapturePreset& preset = set.preset[set.activePreset];
+            preset.useAssignedCrop = 1;
+            const double perMmOfUnit = app.ResolutionPerMm(1.0, preset.units);
+            if (perMmOfUnit > 0 && m_resolution > 0)
+                preset.resolution = m_resolution / perMmOfUnit;
+            app.StoreActiveCaptureSet(&set, false);
+        }
+    }
     if (!failed.empty()) {
         wxString text = "The crop could not be saved into these pictures; they keep their old crop:";
         for (const wxString& f : failed)

@@ -497,7 +497,8 @@ void LXFileTree::DeleteItem(const wxTreeItemId& item)
                               "REALLY, REALLY deleted immediately and lost forever.\n\n" +
                               "It will NOT be sent to the recycle bin; there is NO way to ever get it back.\n" +
                               "Are you absolutely sure you want delete this folder and everything in it forever?\n";
-    if (LXMessageBox(question, "Delete     " + path, wxYES_NO | wxICON_QUESTION, this) == wxNO)
+    // Only a Yes deletes: Escape, the close box and Return (No is the default) leave the folder.
+    if (LXMessageBox(question, "Delete     " + path, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
     if (DeleteFolder(path)) {
         DeleteChildren(item);
@@ -579,7 +580,7 @@ bool LXFileTree::DropFile(const wxString& dropped, wxDragResult result)
     }
     const bool existed = LXKindOf(destination) != LXPathKind::Missing;
     if (existed && LXMessageBox("This file exists already. Would you like to overwrite it?", "Confirm File Replace",
-                                wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                                wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return true;
 
     // What is replaced waits aside until its replacement is complete.
@@ -645,7 +646,7 @@ bool LXFileTree::RenameItemOnDisk(const wxTreeItemId& item, const wxString& newN
             return false;
         }
         if (LXMessageBox("This file exists already. Would you like to overwrite it?", "Confirm File Replace",
-                         wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
             return false;
         replace = true;
     }

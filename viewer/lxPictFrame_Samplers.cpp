@@ -150,7 +150,7 @@ void lxPictFrame::OnDngSampler(wxCommandEvent& /*event*/)
     // The cube is written beside the old files and renamed over them only when whole, so "Yes"
     // deletes nothing here.
     if ((wxFileExists(rawPath) || wxFileExists(headerPath)) &&
-        LXMessageBox("One or both of the files exist. Overwrite?", caption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        LXMessageBox("One or both of the files exist. Overwrite?", caption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;
 
     EnviSampler sampler;
@@ -269,7 +269,7 @@ void lxPictFrame::OnLabSampler(wxCommandEvent& event)
                 const wxString path = output + base + "_" + LXLoadNarrow(set->name) + ".txt";
                 lastPath = path;
                 if (wxFileExists(path) &&
-                    LXMessageBox("The output file exists. Overwrite?", caption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+                    LXMessageBox("The output file exists. Overwrite?", caption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
                     return;
                 // Written beside the old output and renamed over it only when complete.
                 const wxString tmp = path + ".lxtmp";

@@ -17,6 +17,7 @@
 #include "records/PMTRS_STX.h"
 #include "platform/LXNarrowText.h"
 #include "viewer/LXDisplayColour.h"
+#include "viewer/LXFingerprint.h"
 
 namespace {
 
@@ -294,55 +295,58 @@ void lxSideThumb::PasteThumbnail(int index, int x, int y)
     if (d <= 0)
         return;
     const bool grey = LXShownGrey(*p);
-    // Colour thumbnails are made for sRGB; the monitor's profile gets them converted.
-    std::vector<std::uint8_t> converted;
-    const std::uint8_t* source = p->m_thumbnail;
-    if (!grey && m_applyIcm) {
-        LXDisplayColour& colour = LXAppDisplayColour(LXViewSpace::Srgb);
-        if (colour.Active()) {
-            converted.resize(static_cast<std::size_t>(t0) * t0 * 3);
-            colour.Apply(source, converted.data(), static_cast<std::size_t>(t0) * t0);
-            source = converted.data();
-        }
-    }
+    ++m_thumbnailsDrawn;
+    // Nearest sampling: rows and columns are dropped or repeated, never blended. Only the part
+    // of the thumbnail inside the strip's picture is drawn.
     const int width = m_paint.Width();
     const int height = m_paint.Height();
-    // Nearest sampling: rows and columns are dropped or repeated, never blended.
-    for (int r = 0; r < d; ++r) {
-        const int ty = y + r;
-        if (ty < 0 || ty >= height)
-            continue;
-        const int sr = static_cast<int>(static_cast<std::int64_t>(r) * t0 / d);
-        std::uint32_t* out = m_paint.Row(ty);
-        for (int c = 0; c < d; ++c) {
-            const int tx = x + c;
-            if (tx < 0 || tx >= width)
-                continue;
-            const int sc = static_cast<int>(static_cast<std::int64_t>(c) * t0 / d);
-            if (grey) {
-                const std::uint8_t v = source[static_cast<std::size_t>(sr) * t0 + sc];
-                out[tx] = LXPaintBitmap::Rgb(v, v, v);
-            } else {
-                const std::uint8_t* s = source + (static_cast<std::size_t>(sr) * t0 + sc) * 3;
-                out[tx] = LXPaintBitmap::Rgb(s[2], s[1], s[0]);  // stored blue, green, red
+    const int c0 = std::clamp(-x, 0, d), c1 = std::clamp(width - x, 0, d);
+    const int r0 = std::clamp(-y, 0, d), r1 = std::clamp(height - y, 0, d);
+    if (c0 >= c1 || r0 >= r1)
+        return;
+    const int across = c1 - c0;
+    std::vector<int> columns(static_cast<std::size_t>(across));
+    for (int c = c0; c < c1; ++c)
+        columns[c - c0] = static_cast<int>(static_cast<std::int64_t>(c) * t0 / d);
+    // The colour pixels drawn, blue, green, red, a row of them at a time: colour thumbnails are
+    // made for sRGB, and the monitor's profile gets the pixels drawn converted (a repeated row
+    // or pixel once).
+    LXDisplayColour* colour = nullptr;
+    if (!grey && m_applyIcm) {
+        LXDisplayColour& c = LXAppDisplayColour(LXViewSpace::Srgb);
+        colour = c.Active() ? &c : nullptr;
+    }
+    std::vector<std::uint8_t> sampled, converted;
+    if (!grey) {
+        sampled.resize(static_cast<std::size_t>(across) * (r1 - r0) * 3);
+        for (int r = r0; r < r1; ++r) {
+            const std::uint8_t* in = p->m_thumbnail + static_cast<std::size_t>(r * static_cast<std::int64_t>(t0) / d) * t0 * 3;
+            std::uint8_t* out = sampled.data() + static_cast<std::size_t>(r - r0) * across * 3;
+            for (int i = 0; i < across; ++i)
+                std::memcpy(out + i * 3, in + static_cast<std::size_t>(columns[i]) * 3, 3);
+        }
+        if (colour != nullptr) {
+            converted.resize(sampled.size());
+            const std::size_t row = static_cast<std::size_t>(across) * 3;
+            colour->ApplyRows(sampled.data(), row, converted.data(), row, across, r1 - r0);
+            sampled.swap(converted);
+        }
+    }
+    for (int r = r0; r < r1; ++r) {
+        std::uint32_t* out = m_paint.Row(y + r) + x + c0;
+        if (grey) {
+            const std::uint8_t* in = p->m_thumbnail + static_cast<std::size_t>(r * static_cast<std::int64_t>(t0) / d) * t0;
+            for (int i = 0; i < across; ++i) {
+                const std::uint8_t v = in[columns[i]];
+                out[i] = LXPaintBitmap::Rgb(v, v, v);
             }
+        } else {
+            const std::uint8_t* s = sampled.data() + static_cast<std::size_t>(r - r0) * across * 3;
+            for (int i = 0; i < across; ++i, s += 3)
+                out[i] = LXPaintBitmap::Rgb(s[2], s[1], s[0]);  // stored blue, green, red
         }
     }
 }
-
-namespace {
-
-std::uint64_t Mix(std::uint64_t key, std::uint64_t value)
-{
-    // FNV-1a over the value's eight bytes.
-    for (int i = 0; i < 8; ++i) {
-        key ^= (value >> (8 * i)) & 0xFF;
-        key *= 1099511628211ull;
-    }
-    return key;
-}
-
-}  // namespace
 
 void lxSideThumb::GatherShown()
 {
@@ -391,33 +395,43 @@ const LXpicture* lxSideThumb::Shown(int index) const
 
 std::uint64_t lxSideThumb::GridKey() const
 {
-    std::uint64_t key = 14695981039346656037ull;
+    LXFingerprint key;
     for (int v : {m_paint.Width(), m_paint.Height(), DisplayedEdge(), m_columns, m_visibleRows, m_leftMargin,
                   m_topMargin, m_hGap, m_vGap, m_pictureCount, static_cast<int>(m_applyIcm), m_dragSource})
-        key = Mix(key, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
-    key = Mix(key, reinterpret_cast<std::uintptr_t>(&LXAppDisplayColour(LXViewSpace::Srgb)));
-    return Mix(key, static_cast<std::uint64_t>(LXAppDisplayColour(LXViewSpace::Srgb).Active()));
+        key.Add(v);
+    // The conversion into the monitor's profile: whether there is one, and what it was made of.
+    const LXApp& app = wxGetApp();
+    key.Add(LXAppDisplayColour(LXViewSpace::Srgb).Active());
+    key.Add(app.m_colorFolder);
+    key.Add(app.m_rgbProfileName);
+    key.Add(app.m_renderingIntent);
+    return key.Value();
 }
 
 std::uint64_t lxSideThumb::CellKey(int index) const
 {
     const LXpicture* p = Shown(index);
-    std::uint64_t key = Mix(14695981039346656037ull, reinterpret_cast<std::uintptr_t>(p));
+    LXFingerprint key;
+    key.Add(p);
     if (p == nullptr)
-        return key;
-    key = Mix(key, reinterpret_cast<std::uintptr_t>(p->m_thumbnail));
-    key = Mix(key, static_cast<std::uint64_t>(ThumbnailEdge(*p)));
-    key = Mix(key, static_cast<std::uint64_t>(LXShownGrey(*p)));
+        return key.Value();
+    // The thumbnail's pixels themselves: a new thumbnail may take the place of the one before it
+    // in memory, or be written over it.
+    const int edge = ThumbnailEdge(*p);
+    key.Add(edge);
+    if (edge > 0)
+        key.Bytes(p->m_thumbnail, static_cast<std::size_t>(edge) * edge * (LXShownGrey(*p) ? 1 : 3));
+    key.Add(LXShownGrey(*p));
     if (!m_showNames)
-        return key;
-    // The caption follows from the label and whether the file is saved (the cut from the label's
-    // measured width at the grid's edge).
-    const wxString label = Label(index, [this](int i) { return Shown(i); });
-    const wxScopedCharBuffer text = label.utf8_str();
-    for (std::size_t i = 0; i < text.length(); ++i)
-        key = Mix(key, static_cast<unsigned char>(text[i]));
-    key = Mix(key, text.length());
-    return Mix(key, static_cast<std::uint64_t>(Saved(*p)));
+        return key.Value();
+    // The caption follows from the label and whether the file is saved, or waits to be (the cut
+    // from the label's measured width at the grid's edge).
+    key.Add(Label(index, [this](int i) { return Shown(i); }));
+    const bool saved = Saved(*p);
+    key.Add(saved);
+    if (!saved)
+        key.Add(WaitsToBeSaved(*p));
+    return key.Value();
 }
 
 bool lxSideThumb::DrawRows()
@@ -448,9 +462,11 @@ bool lxSideThumb::DrawRows()
 
     // A row's pixels, its thumbnails with their frames and caption, lie in the band from 2
     // pixels above its top to 2 pixels above the next row's top.
+    // A band that runs past the picture's bottom (the last row, cut) may stay where it is but
+    // not move.
     const auto band = [&](int j, int& top) {
         top = m_topMargin + j * pitch - 2;
-        return top >= 0 && top + pitch <= h;
+        return top >= 0 && (shift == 0 ? top < h : top + pitch <= h);
     };
     std::vector<std::uint64_t> cells;
     cells.reserve(static_cast<std::size_t>(m_visibleRows) * m_columns);
@@ -483,7 +499,7 @@ bool lxSideThumb::DrawRows()
         if (shift != 0)
             for (int y = shift > 0 ? 0 : pitch - 1; y >= 0 && y < pitch; y += shift > 0 ? 1 : -1)
                 std::memmove(m_paint.Row(top + y), m_paint.Row(wasTop + y), static_cast<std::size_t>(w) * 4);
-        std::fill_n(keptLine.begin() + top, pitch, true);
+        std::fill(keptLine.begin() + top, keptLine.begin() + std::min(top + pitch, h), true);
     };
     if (shift >= 0)
         for (int j = 0; j < m_visibleRows; ++j)
@@ -673,7 +689,6 @@ void lxSideThumb::RedrawNow()
 {
     if (Blocked())
         return;
-    m_redrawAll = true;
     if (!Layout())
         return;
     if (!m_paint.Bitmap().IsOk() || !IsShownOnScreen())

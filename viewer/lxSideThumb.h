@@ -44,8 +44,13 @@ public:
     void ScrollBy(int d);
     void ScrollToEnd();
     void ScrollToTop();
-    // Layout with every row drawn anew (the thumbnails changed) and an immediate blit.
+    // Layout with the rows whose thumbnails or captions changed drawn anew (the others as they
+    // were drawn), and an immediate blit.
     void RedrawNow();
+    // The next layout draws every row anew, none kept from the last one.
+    void ForgetDrawnRows() { m_redrawAll = true; }
+    // Thumbnails drawn into the strip's picture so far (a row kept draws none).
+    std::uint64_t ThumbnailsDrawn() const { return m_thumbnailsDrawn; }
     // The strip's keys (also those the central view hands on).
     void OnKeyDown(wxKeyEvent& event);
 
@@ -134,11 +139,12 @@ private:
     bool m_writing = false;  // the pixels are open (DrawRows to ComposeBitmap)
     std::vector<bool> m_rowsDrawn;  // visible rows drawn since the last composition
     // The rows last drawn: the first visible row, the grid's key and the cells' keys from the
-    // first visible picture on. m_redrawAll: the thumbnails' pixels changed (RedrawNow).
+    // first visible picture on. m_redrawAll: no row is kept at the next layout.
     int m_drawnFirstRow = -1;
     std::uint64_t m_drawnGrid = 0;
     std::vector<std::uint64_t> m_drawnCells;
     bool m_redrawAll = true;
+    std::uint64_t m_thumbnailsDrawn = 0;
     std::vector<const LXpicture*> m_shown;
     int m_shownFirst = 0;
     // The place the last gathering began at. It holds while the list is the same object, with no

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -208,10 +209,45 @@ private:
         bool operator==(const StretchMap&) const = default;
     };
     bool MakeStretchMap(int width, int height, StretchMap& map) const;
-    // Runs a stretch: span(row, first column, end column) writes those canvas pixels of a row
-    // of the map. After a pan the pixels drawn last move along and only what came in is written.
-    template <class Span>
-    void Stretch(const StretchMap& map, Span span);
+    // span(map, row, out, first column, end column) writes those canvas pixels (out) of a row of
+    // the map.
+    using StretchSpan = std::function<void(const StretchMap& map, int row, std::uint32_t* out, int c0, int c1)>;
+    // A stretch: the map and the span of its source, and how the canvas drawn last moves along
+    // (after a pan the pixels drawn last move and only what came in is written).
+    struct StretchRun {
+        StretchMap map;
+        StretchSpan span;
+        bool moves = false;
+        int tx = 0, ty = 0;
+    };
+    // A stretch in its parts: the canvas pixels drawn last moved along (GUI thread), then the
+    // canvas rows [first, end) of the map written, from any thread, each row by one of them, then
+    // the map noted as drawn.
+    void BeginStretch(StretchRun& run);
+    void StretchRows(const StretchRun& run, int first, int end);
+    void EndStretch(const StretchRun& run);
+    // The whole stretch, its rows over the band workers.
+    void Stretch(StretchRun& run);
+    // A stretch of the colour buffer or of the grey buffer with its palette, made ready; false
+    // when there is nothing to draw. A colour source is read through the monitor's profile
+    // (its converted pixels in m_scratch); with convertLater the rows of a fresh source are left
+    // unconverted for ConvertStretchRows, as each band of the source is drawn.
+    bool PrepareColourStretch(const std::uint8_t* buffer, std::size_t stride, int width, int height,
+                              bool convertLater, StretchRun& run);
+    bool PrepareGreyStretch(const LXimage& image, const std::uint8_t* buffer, std::size_t stride, int width,
+                            int height, StretchRun& run);
+    // Converts the source rows [first, end) that the colour stretch prepared last reads (any
+    // thread, each row by one).
+    void ConvertStretchRows(int first, int end);
+    // What the colour stretch prepared last converts: its source and the part it reads, and
+    // whether its rows are still to convert.
+    struct ColourRows {
+        const std::uint8_t* buffer = nullptr;
+        std::size_t stride = 0;
+        int firstColumn = 0, firstRow = 0, width = 0, height = 0;
+        bool later = false;
+    };
+    ColourRows m_colourRows;
     // Fills the canvas outside what the stretch wrote with the background.
     void FillBackground();    void DrawOverlays();
     void DrawMeterBox(wxDC& dc);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -16,10 +17,12 @@
 #include "records/PMTRS_STX.h"
 #include "frame/LXFrame.h"
 #include "processing/LXPictureProcessing.h"
+#include "processing/LXDevelopRows.h"
 #include "processing/LXDisplayRender.h"
 #include "processing/LXPreview.h"
 #include "viewer/LXBandWorkers.h"
 #include "viewer/LXDisplayColour.h"
+#include "viewer/LXFingerprint.h"
 #include "viewer/lxViewWindow.h"
 
 namespace {
@@ -95,9 +98,12 @@ void EmptyOutside(std::uint8_t* data, std::size_t stride, int pixelBytes, int w,
 // Renders a loupe in bands of source rows (the interpolating renders cost most of a zoomed
 // paint), spread over the band workers. Each band walks its own rows and writes only its own
 // rows, or for the quarter turns its own columns, of the loupe's buffers; render gets the
-// band's views. The bands are small, so that a thread late to start finds the work done.
+// band's views. The bands are small, so that a thread late to start finds the work done. Where
+// the bands are rows of the loupe (no quarter turn), drawn(first, end) is then told in the same
+// task which rows of the loupe the band wrote.
 template <class Render>
-void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Render render)
+void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Render render,
+                   const std::function<void(int, int)>& drawn = {})
 {
     const int step = std::max(source.step, 1), zoom = std::max(source.zoom, 1);
     if (source.visX1 < source.visX0 || source.visY1 < source.visY0 || output.height <= 0)
@@ -139,7 +145,16 @@ void RenderInBands(const LXsampleView& source, const LXdisplayView& output, Rend
         part.greyBytes = greyRow * part.height;
         bands.emplace_back(band, part);
     }
-    LXRunBands(static_cast<int>(bands.size()), [&](int i) { render(bands[i].first, bands[i].second); });
+    LXRunBands(static_cast<int>(bands.size()), [&](int i) {
+        render(bands[i].first, bands[i].second);
+        if (drawn && !across) {
+            const std::size_t greyRow = output.GreyRow(), colourRow = output.ColourRow();
+            const LXdisplayView& part = bands[i].second;
+            const int first = static_cast<int>(output.grey ? (part.grey - output.grey) / std::max<std::size_t>(greyRow, 1)
+                                                          : (part.colour - output.colour) / std::max<std::size_t>(colourRow, 1));
+            drawn(first, first + part.height);
+        }
+    });
 }
 
 // Moves the loupe's pixels by (dx, dy) pixels (positive: towards the top left), as when its
@@ -201,52 +216,7 @@ bool lxViewWindow::PrepareBitmap()
 
 namespace {
 
-// FNV-1a over 64-bit words where it can, bytes for the rest. A long run of bytes (samples,
-// tables) goes through four lanes of 64-bit words side by side, whose values are then mixed in:
-// a lane's multiplications do not wait for the others'.
-class Fingerprint {
-public:
-    void Bytes(const void* data, std::size_t size)
-    {
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        if (size >= 64) {
-            std::uint64_t lanes[4] = {m_value, m_value ^ 1, m_value ^ 2, m_value ^ 3};
-            for (; size >= 32; size -= 32, p += 32)
-                for (int k = 0; k < 4; ++k) {
-                    std::uint64_t word;
-                    std::memcpy(&word, p + 8 * k, 8);
-                    lanes[k] = (lanes[k] ^ word) * 1099511628211ull;
-                }
-            for (std::uint64_t lane : lanes)
-                Mix(lane);
-        }
-        for (; size >= 8; size -= 8, p += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            Mix(word);
-        }
-        for (; size > 0; --size, ++p)
-            Mix(*p);
-    }
-    template <class T>
-    void Add(const T& value)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        Bytes(&value, sizeof value);
-    }
-    void Add(const wxString& text) { Bytes(text.wx_str(), text.length() * sizeof(wxChar)); Add(text.length()); }
-    std::uint64_t Value() const { return m_value; }
-
-private:
-    void Mix(std::uint64_t v)
-    {
-        m_value ^= v;
-        m_value *= 1099511628211ull;
-    }
-    std::uint64_t m_value = 14695981039346656037ull;
-};
-
-void AddImage(Fingerprint& f, const LXimage& image)
+void AddImage(LXFingerprint& f, const LXimage& image)
 {
     // The image is a record packed on two bytes, so its wider fields are copied out before
     // they are hashed: a reference to one of them could be misaligned.
@@ -287,7 +257,7 @@ std::uint64_t lxViewWindow::KeptLoupeKey(const LXimage& full, int left, int top,
             slot = KeptLoupe{};
         m_keptLoupesOf = m_picture;
     }
-    Fingerprint f;
+    LXFingerprint f;
     f.Add(RenderFingerprint(false));
     for (int v : {left, top, width, height, black, m_xDisplay, m_yDisplay, source.width, source.height,
                   source.samplesPerPixel})
@@ -309,7 +279,7 @@ std::uint64_t lxViewWindow::KeptLoupeKey(const LXimage& full, int left, int top,
     const int bands = (static_cast<int>(rows.size()) + rowsPerBand - 1) / rowsPerBand;
     std::vector<std::uint64_t> prints(static_cast<std::size_t>(bands), 0);
     LXRunBands(bands, [&](int band) {
-        Fingerprint own;
+        LXFingerprint own;
         const int end = std::min(static_cast<int>(rows.size()), (band + 1) * rowsPerBand);
         for (int r = band * rowsPerBand; r < end; ++r)
             if (rows[static_cast<std::size_t>(r)])
@@ -410,7 +380,7 @@ void lxViewWindow::TakeKeptLoupe(KeptLoupe& kept, LXimage& loupe)
 std::uint64_t lxViewWindow::RenderFingerprint(bool withCentre)
 {
     LXApp& app = wxGetApp();
-    Fingerprint f;
+    LXFingerprint f;
     f.Add(GetClientSize());
     f.Add(static_cast<int>(app.m_livePreview));
     const LXpicture* picture = TakePicture();
@@ -759,13 +729,42 @@ bool lxViewWindow::RenderZoomed()
 
     const LXlutBlock& luts = app.m_developLuts;
     const int separation = app.m_separationMode;
-    const auto drawBanded = [&](const LXsampleView& source, const LXdisplayView& output) {
+    const auto drawBanded = [&](const LXsampleView& source, const LXdisplayView& output,
+                                const std::function<void(int, int)>& drawn) {
         UpdateUnitMosaic(record);
         std::int32_t cells[2][2];
         std::memcpy(cells, record.a2ptypeUnitMosaic, sizeof cells);
-        RenderInBands(source, output, [&luts, &cells, eightBit, separation, black](LXsampleView band, LXdisplayView part) {
-            RenderDisplayMosaic(band, part, cells, luts, !eightBit, eightBit ? separation : 0, black);
-        });
+        // The colour path's plan for these tables, made once for every band.
+        const LXcolourRows plan = LXPlanColourRows(luts);
+        RenderInBands(
+            source, output,
+            [&luts, &cells, &plan, eightBit, separation, black](LXsampleView band, LXdisplayView part) {
+                RenderDisplayMosaic(band, part, cells, luts, !eightBit, eightBit ? separation : 0, black, &plan);
+            },
+            drawn);
+    };
+    // The loupe drawn afresh in bands of its rows (no quarter turn) is stretched onto the canvas
+    // with them: in the task that drew a band, its rows are converted through the monitor's
+    // profile and the canvas rows that show them are written, so that the render is one job of
+    // the band workers rather than three, each waiting for its slowest worker.
+    const bool colourStretch = loupe.m_bits == 24 && !eightBit;
+    if (colourStretch) {
+        SelectPictureProfile();
+    } else {
+        loupe.SetupBitmapInfo(true);
+        PreparePalette(loupe);
+    }
+    StretchRun run;
+    const bool stretchWithBands =
+        raw && banded && !reuse && kept == nullptr && orientation != 1 && orientation != 2 &&
+        (colourStretch ? PrepareColourStretch(loupe.m_colourPixels, Stride(loupe.m_colourBytes, H), W, H, true, run)
+                       : PrepareGreyStretch(loupe, loupe.m_pixels, Stride(loupe.m_pixelBytes, H), W, H, run));
+    const auto stretchRows = [this, &run](int first, int end) {
+        if (m_colourRows.later)
+            ConvertStretchRows(first, end);
+        const std::vector<int>& rows = run.map.rows;
+        StretchRows(run, static_cast<int>(std::lower_bound(rows.begin(), rows.end(), first) - rows.begin()),
+                    static_cast<int>(std::lower_bound(rows.begin(), rows.end(), end) - rows.begin()));
     };
     if (reuse) {
         ShiftLoupe(loupe, shiftX, shiftY);
@@ -798,7 +797,7 @@ bool lxViewWindow::RenderZoomed()
                 part.colourBytes = colourRow * count;
                 part.greyBytes = greyRow * count;
             }
-            drawBanded(source, part);
+            drawBanded(source, part, {});
         };
         strip(true, shiftX);
         strip(false, shiftY);
@@ -811,10 +810,20 @@ bool lxViewWindow::RenderZoomed()
         if (!SampleLoupe(full, loupe))
             return false;
     } else if (banded) {
-        if (kept != nullptr)
+        if (kept != nullptr) {
             TakeKeptLoupe(*kept, loupe);
-        else
-            drawBanded(LXSampleViewOf(full), LXDisplayViewOf(loupe));
+        } else if (stretchWithBands) {
+            BeginStretch(run);
+            const LXsampleView source = LXSampleViewOf(full);
+            drawBanded(source, LXDisplayViewOf(loupe), stretchRows);
+            // The rows below the bands (emptied before, where the region's sites end).
+            const int drawnRows = std::min(((source.visY1 - source.visY0) / skip + 1) * dupl, H);
+            stretchRows(std::max(drawnRows, 0), H);
+            EndStretch(run);
+            m_sourceMoves = false;
+        } else {
+            drawBanded(LXSampleViewOf(full), LXDisplayViewOf(loupe), {});
+        }
         m_loupeKept = orientation == 0;
     } else if (!eightBit) {
         RenderDisplayRgbPlain(full, loupe, app.m_developLuts, black);
@@ -825,13 +834,13 @@ bool lxViewWindow::RenderZoomed()
     }
     m_loupeLeft = left;
     m_loupeTop = top;
-    if (loupe.m_bits == 24 && !eightBit) {
-        SelectPictureProfile();
-        StretchColour(loupe.m_colourPixels, Stride(loupe.m_colourBytes, loupe.m_height), loupe.m_width, loupe.m_height);
-    } else {
-        loupe.SetupBitmapInfo(true);
-        PreparePalette(loupe);
-        StretchGrey(loupe, loupe.m_pixels, Stride(loupe.m_pixelBytes, loupe.m_height), loupe.m_width, loupe.m_height);
+    if (!stretchWithBands) {
+        if (colourStretch)
+            StretchColour(loupe.m_colourPixels, Stride(loupe.m_colourBytes, loupe.m_height), loupe.m_width,
+                          loupe.m_height);
+        else
+            StretchGrey(loupe, loupe.m_pixels, Stride(loupe.m_pixelBytes, loupe.m_height), loupe.m_width,
+                        loupe.m_height);
     }
     m_scratchRestored = false;
     HoldLoupe(keptKey, loupe);
@@ -1156,61 +1165,79 @@ bool lxViewWindow::MakeStretchMap(int imageW, int imageH, StretchMap& map) const
     return true;
 }
 
-template <class Span>
-void lxViewWindow::Stretch(const StretchMap& map, Span span)
+void lxViewWindow::BeginStretch(StretchRun& run)
 {
     // The canvas of the last render moves with the source when that render's stretch had the
     // same map and nothing was drawn over it; the two rows of the pane's edge at the top never
     // move into the picture.
+    const StretchMap& map = run.map;
     int tx = 0, ty = 0;
-    const bool moves = m_sourceMoves && m_paint.Kept() && !m_overlaysDrawn && map == m_drawnMap &&
-                       CanvasMove(map.columns, m_sourceShiftX, tx) && CanvasMove(map.rows, m_sourceShiftY, ty) &&
-                       std::abs(tx) < map.dw && std::abs(ty) < map.dh;
-    const auto keptRow = [&](int r) {
+    run.moves = m_sourceMoves && m_paint.Kept() && !m_overlaysDrawn && map == m_drawnMap &&
+                CanvasMove(map.columns, m_sourceShiftX, tx) && CanvasMove(map.rows, m_sourceShiftY, ty) &&
+                std::abs(tx) < map.dw && std::abs(ty) < map.dh;
+    run.tx = run.moves ? tx : 0;
+    run.ty = run.moves ? ty : 0;
+    if (!run.moves || (tx == 0 && ty == 0))
+        return;
+    const int from = std::max(tx, 0), to = std::max(-tx, 0);
+    const std::size_t count = static_cast<std::size_t>(map.dw - std::abs(tx));
+    const auto move = [&](int r) {
         const int was = r + ty;
-        return moves && was >= 0 && was < map.dh && map.dy0 + was >= 2;
+        if (was >= 0 && was < map.dh && map.dy0 + was >= 2)
+            std::memmove(m_paint.Row(map.dy0 + r) + map.dx0 + to, m_paint.Row(map.dy0 + was) + map.dx0 + from,
+                         count * sizeof(std::uint32_t));
     };
-    if (moves && (tx != 0 || ty != 0)) {
-        const int from = std::max(tx, 0), to = std::max(-tx, 0);
-        const std::size_t count = static_cast<std::size_t>(map.dw - std::abs(tx));
-        const auto move = [&](int r) {
-            if (keptRow(r))
-                std::memmove(m_paint.Row(map.dy0 + r) + map.dx0 + to, m_paint.Row(map.dy0 + r + ty) + map.dx0 + from,
-                             count * sizeof(std::uint32_t));
-        };
-        if (ty >= 0)
-            for (int r = 0; r < map.dh; ++r)
-                move(r);
-        else
-            for (int r = map.dh - 1; r >= 0; --r)
-                move(r);
-    }
-    // The rows are written in bands of the canvas spread over the band workers; a band writes
-    // only its own rows, and its first row is never a copy of the band above.
-    const int bandRows = std::max(kStretchPixelsPerBand / std::max(map.dw, 1), 1);
-    LXRunBands((map.dh + bandRows - 1) / bandRows, [&](int band) {
-        const int first = band * bandRows, end = std::min(map.dh, first + bandRows);
-        int lastWhole = -1;  // the last row written whole
-        for (int r = first; r < end; ++r) {
-            std::uint32_t* out = m_paint.Row(map.dy0 + r) + map.dx0;
-            if (keptRow(r)) {
-                if (tx > 0)
-                    span(r, out, map.dw - tx, map.dw);
-                else if (tx < 0)
-                    span(r, out, 0, -tx);
-                continue;
-            }
-            if (lastWhole == r - 1 && r > first && map.rows[r] == map.rows[r - 1]) {
-                // A repeated source row is a copy of the row above.
-                std::memcpy(out, m_paint.Row(map.dy0 + r - 1) + map.dx0, static_cast<std::size_t>(map.dw) * 4);
-            } else {
-                span(r, out, 0, map.dw);
-            }
-            lastWhole = r;
+    if (ty >= 0)
+        for (int r = 0; r < map.dh; ++r)
+            move(r);
+    else
+        for (int r = map.dh - 1; r >= 0; --r)
+            move(r);
+}
+
+void lxViewWindow::StretchRows(const StretchRun& run, int first, int end)
+{
+    // A row moved along with the canvas gets only the columns that came in; any other row is
+    // written whole, and a repeated source row is a copy of the row above (never the first row
+    // given: the row above may be another thread's).
+    const StretchMap& map = run.map;
+    const auto keptRow = [&](int r) {
+        const int was = r + run.ty;
+        return run.moves && was >= 0 && was < map.dh && map.dy0 + was >= 2;
+    };
+    int lastWhole = -1;  // the last row written whole
+    for (int r = first; r < end; ++r) {
+        std::uint32_t* out = m_paint.Row(map.dy0 + r) + map.dx0;
+        if (keptRow(r)) {
+            if (run.tx > 0)
+                run.span(map, r, out, map.dw - run.tx, map.dw);
+            else if (run.tx < 0)
+                run.span(map, r, out, 0, -run.tx);
+            continue;
         }
-    });
-    m_drawnMap = map;
+        if (lastWhole == r - 1 && r > first && map.rows[r] == map.rows[r - 1])
+            std::memcpy(out, m_paint.Row(map.dy0 + r - 1) + map.dx0, static_cast<std::size_t>(map.dw) * 4);
+        else
+            run.span(map, r, out, 0, map.dw);
+        lastWhole = r;
+    }
+}
+
+void lxViewWindow::EndStretch(const StretchRun& run)
+{
+    m_drawnMap = run.map;
     m_stretched = true;
+}
+
+void lxViewWindow::Stretch(StretchRun& run)
+{
+    BeginStretch(run);
+    // The rows are written in bands of the canvas spread over the band workers.
+    const int bandRows = std::max(kStretchPixelsPerBand / std::max(run.map.dw, 1), 1);
+    LXRunBands((run.map.dh + bandRows - 1) / bandRows, [&](int band) {
+        StretchRows(run, band * bandRows, std::min(run.map.dh, (band + 1) * bandRows));
+    });
+    EndStretch(run);
 }
 
 void lxViewWindow::FillBackground()
@@ -1235,30 +1262,41 @@ void lxViewWindow::FillBackground()
     }
 }
 
-void lxViewWindow::StretchGrey(const LXimage& image, const std::uint8_t* buffer, std::size_t stride, int width, int height)
+bool lxViewWindow::PrepareGreyStretch(const LXimage& image, const std::uint8_t* buffer, std::size_t stride, int width,
+                                      int height, StretchRun& run)
 {
-    StretchMap map;
     if (buffer == nullptr || image.m_bitmapInfo == nullptr || stride < static_cast<std::size_t>(width) ||
-        !MakeStretchMap(width, height, map))
-        return;
-    std::uint32_t palette[256];
+        !MakeStretchMap(width, height, run.map))
+        return false;
+    std::array<std::uint32_t, 256> palette;
     for (int i = 0; i < 256; ++i) {
         const LXrgbQuad& q = image.m_bitmapInfo->colors[i];
         palette[i] = LXPaintBitmap::Rgb(q.red, q.green, q.blue);
     }
-    Stretch(map, [&](int r, std::uint32_t* out, int c0, int c1) {
+    run.span = [buffer, stride, palette](const StretchMap& map, int r, std::uint32_t* out, int c0, int c1) {
         const std::uint8_t* in = buffer + map.rows[r] * stride;
         for (int c = c0; c < c1; ++c)
             out[c] = palette[in[map.columns[c]]];
-    });
+    };
+    return true;
+}
+
+void lxViewWindow::StretchGrey(const LXimage& image, const std::uint8_t* buffer, std::size_t stride, int width, int height)
+{
+    StretchRun run;
+    if (!PrepareGreyStretch(image, buffer, stride, width, height, run))
+        return;
+    Stretch(run);
     m_sourceMoves = false;
 }
 
-void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride, int width, int height)
+bool lxViewWindow::PrepareColourStretch(const std::uint8_t* buffer, std::size_t stride, int width, int height,
+                                        bool convertLater, StretchRun& run)
 {
-    StretchMap map;
+    m_colourRows = ColourRows{};
+    StretchMap& map = run.map;
     if (buffer == nullptr || stride < static_cast<std::size_t>(width) * 3 || !MakeStretchMap(width, height, map))
-        return;
+        return false;
     // Colour management works on the source pixels that are drawn (at most the view's pane).
     const std::uint8_t* source = buffer;
     std::size_t sourceStride = stride;
@@ -1270,6 +1308,7 @@ void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride,
         const std::size_t row = static_cast<std::size_t>(w) * 3;
         const ScratchOf of{buffer, stride, firstColumn, firstRow, w, h, m_colour};
         const int dx = m_sourceShiftX, dy = m_sourceShiftY;
+        m_colourRows = ColourRows{buffer, stride, firstColumn, firstRow, w, h, false};
         if (m_sourceMoves && of == m_scratchOf && std::abs(dx) < w && std::abs(dy) < h) {
             // The source moved by (dx, dy) with the loupe: the converted pixels move along and
             // only the columns and rows that came in are converted.
@@ -1297,7 +1336,10 @@ void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride,
             // The kept loupe's pixels as they were converted then: the scratch holds them.
         } else {
             m_scratch.resize(static_cast<std::size_t>(h) * row);
-            m_colour->ApplyRows(buffer + firstRow * stride + firstColumn * 3, stride, m_scratch.data(), row, w, h);
+            if (convertLater)
+                m_colourRows.later = true;
+            else
+                ConvertStretchRows(firstRow, firstRow + h);
         }
         m_scratchOf = of;
         source = m_scratch.data();
@@ -1306,28 +1348,53 @@ void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride,
         m_scratchOf = ScratchOf{};
     }
     // Where each canvas column's pixel starts in a source row, worked out once.
-    std::vector<std::size_t> at(map.columns.size());
-    for (std::size_t c = 0; c < at.size(); ++c)
-        at[c] = static_cast<std::size_t>(map.columns[c] - firstColumn) * 3;
+    auto at = std::make_shared<std::vector<std::size_t>>(map.columns.size());
+    for (std::size_t c = 0; c < at->size(); ++c)
+        (*at)[c] = static_cast<std::size_t>(map.columns[c] - firstColumn) * 3;
     // The columns whose pixel is read as one four-byte word (blue, green, red and the next
     // pixel's first byte): all but those whose fourth byte would lie past the end of a source row.
     static_assert(std::endian::native == std::endian::little, "the source's pixels are read as little-endian words");
-    const int wordColumns =
-        sourceStride < 4 ? 0 : static_cast<int>(std::upper_bound(at.begin(), at.end(), sourceStride - 4) - at.begin());
-    Stretch(map, [&](int r, std::uint32_t* out, int c0, int c1) {
+    const int wordColumns = sourceStride < 4 ? 0
+                                             : static_cast<int>(std::upper_bound(at->begin(), at->end(), sourceStride - 4) -
+                                                                at->begin());
+    run.span = [source, sourceStride, firstRow, at, wordColumns](const StretchMap& map, int r, std::uint32_t* out,
+                                                                 int c0, int c1) {
         const std::uint8_t* in = source + (map.rows[r] - firstRow) * sourceStride;
+        const std::size_t* offsets = at->data();
         const int words = std::clamp(wordColumns, c0, c1);
         for (int c = c0; c < words; ++c) {
             // The word's low three bytes are blue, green and red, where the canvas holds them.
             std::uint32_t bgr;
-            std::memcpy(&bgr, in + at[c], 4);
+            std::memcpy(&bgr, in + offsets[c], 4);
             out[c] = LXPaintBitmap::Rgb(0, 0, 0) | (bgr & 0xFFFFFFu);
         }
         for (int c = words; c < c1; ++c) {
-            const std::uint8_t* p = in + at[c];
+            const std::uint8_t* p = in + offsets[c];
             out[c] = LXPaintBitmap::Rgb(p[2], p[1], p[0]);
         }
-    });
+    };
+    return true;
+}
+
+void lxViewWindow::ConvertStretchRows(int first, int end)
+{
+    const ColourRows& c = m_colourRows;
+    first = std::max(first, c.firstRow);
+    end = std::min(end, c.firstRow + c.height);
+    if (first >= end || c.buffer == nullptr)
+        return;
+    const std::size_t row = static_cast<std::size_t>(c.width) * 3;
+    m_colour->ApplyRows(c.buffer + first * c.stride + c.firstColumn * 3, c.stride,
+                        m_scratch.data() + (first - c.firstRow) * row, row, c.width,
+                        end - first);
+}
+
+void lxViewWindow::StretchColour(const std::uint8_t* buffer, std::size_t stride, int width, int height)
+{
+    StretchRun run;
+    if (!PrepareColourStretch(buffer, stride, width, height, false, run))
+        return;
+    Stretch(run);
     m_sourceMoves = false;
 }
 

@@ -1,4 +1,7 @@
 // The application object, start-up, fixed names and the folder tree.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -423,44 +426,94 @@ TEST_F(CoreStartup, AFailingSetupStepEndsStartUp)
         EXPECT_FALSE(app.m_bitmaps[slot].IsOk()) << slot;
 }
 
+namespace {
+
+int g_raiseRequestPipe = -1;
+
+// The running copy's answer to a raise request, inside the signal: noted on a pipe.
+void NoteRaiseRequest(int)
+{
+    (void)!::write(g_raiseRequestPipe, "r", 1);
+}
+
+}  // namespace
+
+// A second start is refused without touching anything. The copy that holds the lock is a copy
+// of this program (this executable): it is asked to come to the front and no box is shown; a lock
+// held by another program gets the second-instance box, as nothing can be asked of it.
 TEST_F(CoreStartup, ASecondInstanceIsRefusedWithoutTouchingAnything)
 {
-    // Another process holds the single-instance lock of the same program folder.
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        LXInstanceLock holder(m_programFolder);
-        char c = holder.Held() ? 'y' : 'n';
-        (void)!::write(ready[1], &c, 1);
-        (void)!::read(release[0], &c, 1);
-        ::_exit(0);
+    struct Case {
+        const char* name;
+        bool sameProgram;  // else the lock is held by another program
+    };
+    const Case cases[] = {{"a copy of the program holds the lock", true}, {"another program holds the lock", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string lock = LXPathBytes(m_programFolder) + "/" + LXInstanceLock::FileName();
+        int ready[2], raised[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(raised), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.sameProgram) {
+                // As the program does: the raise request is taken before the lock.
+                g_raiseRequestPipe = raised[1];
+                ::signal(SIGUSR1, NoteRaiseRequest);
+                LXInstanceLock holder(m_programFolder);
+                const char held = holder.Held() ? 'y' : 'n';
+                (void)!::write(ready[1], &held, 1);
+                ::pause();
+                ::_exit(0);
+            }
+            // Another program: the lock taken, then another executable run in this process.
+            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+            const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &held, 1);
+            ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        char held = 0;
+        ASSERT_EQ(::read(ready[0], &held, 1), 1);
+        ASSERT_EQ(held, 'y');
+        if (!c.sameProgram) {
+            ASSERT_TRUE(LXPumpEventsUntil([&] {
+                char link[256] = {};
+                return ::readlink(("/proc/" + std::to_string(child) + "/exe").c_str(), link, sizeof link - 1) > 0 &&
+                       std::string(link).find("sleep") != std::string::npos;
+            })) << "the other program did not start";
+        }
+
+        LXApp& app = wxGetApp();
+        m_dialogs.Clear();
+        bool setupRan = false;
+        app.m_setupStepObserver = [&](int, wxString&) { setupRan = true; };
+        const bool started = app.OnInit();
+        app.m_setupStepObserver = nullptr;
+
+        // The request, when one was sent, arrives at once.
+        pollfd request{raised[0], POLLIN, 0};
+        const bool asked = ::poll(&request, 1, c.sameProgram ? 10000 : 200) == 1;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (int fd : {ready[0], ready[1], raised[0], raised[1]})
+            ::close(fd);
+
+        EXPECT_FALSE(started);
+        EXPECT_FALSE(setupRan);
+        EXPECT_EQ(app.m_frame, nullptr);
+        EXPECT_EQ(asked, c.sameProgram);
+        if (c.sameProgram) {
+            EXPECT_TRUE(m_dialogs.Requests().empty()) << m_dialogs.Requests().front().caption;
+        } else {
+            ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+            EXPECT_EQ(m_dialogs.Requests()[0].caption, "Message");
+            EXPECT_EQ(m_dialogs.Requests()[0].text, "Another version of the application is running. Exiting.");
+        }
+        EXPECT_TRUE(ListFolders(m_programFolder).empty());
+        EXPECT_FALSE(FolderExists(m_home + "/ZUZozorivo"));
     }
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
-
-    LXApp& app = wxGetApp();
-    bool setupRan = false;
-    app.m_setupStepObserver = [&](int, wxString&) { setupRan = true; };
-    const bool started = app.OnInit();
-
-    (void)!::write(release[1], "x", 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
-
-    EXPECT_FALSE(started);
-    EXPECT_FALSE(setupRan);
-    EXPECT_EQ(app.m_frame, nullptr);
-    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
-    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Message");
-    EXPECT_EQ(m_dialogs.Requests()[0].text, "Another version of the application is running. Exiting.");
-    EXPECT_TRUE(ListFolders(m_programFolder).empty());
-    EXPECT_FALSE(FolderExists(m_home + "/ZUZozorivo"));
 }
 
 // The user's own files named like the program are never the lock: a file or a folder "Lorvex"
@@ -1055,8 +1108,9 @@ private:
 // random bytes of their length) never end start-up and are never taken as they are: for each set
 // file and the preferences file, one real box names the file, which is kept as it was under
 // ".bad", and the program starts with its normal window. The set files the program reads only
-// when a window needs them (crop, measurement, sharpen, graphic and folder-list sets) are read as
-// those windows read them, with the same result. A set file keeps the sets it can trust (the
+// when a window needs them (crop, measurement, sharpen, graphic sets and the folders dialog's
+// list) are read as those windows read them, with the same result; the working-folder history is
+// read by the start too (it was first read by the close, whose boxes are no longer shown). A set file keeps the sets it can trust (the
 // whole ones of a cut file, those before the added bytes) and says how many were lost. Once,
 // meter and folder files of random bytes were taken silently, and cut custom, IPTC, N-light,
 // meter and capture files silently dropped sets.
@@ -1072,7 +1126,7 @@ TEST_F(CoreStartup, DamagedSettingsFilesAreToldInRealBoxesAndTheWindowStartsWhol
     const File files[] = {{"ZP_Options_V03Data.bin", kLXFileOptions, true}, {"ZP_NShot_V00Data.bin", kLXFileNShot, true},
                           {"ZP_NLight_V00Data.bin", kLXFileNLight, true},   {"ZP_Capture_V00Data.bin", kLXFileCapture, true},
                           {"ZP_Custom_V00Data.bin", kLXFileCustom, true},   {"ZP_IPTC_V00Data.bin", kLXFileIptc, true},
-                          {"ZP_Meter_V00Data.bin", kLXFileMeter, true},     {"ZP_Folders_V00Data.bin", kLXFileFolders, false},
+                          {"ZP_Meter_V00Data.bin", kLXFileMeter, true},     {"ZP_Folders_V00Data.bin", kLXFileFolders, true},
                           {"ZP_Crop_V00Data.bin", kLXFileCrop, false},      {"ZP_Measure_V00Data.bin", kLXFileMeasure, false},
                           {"ZP_Sharpen_V00Data.bin", kLXFileSharpen, false}, {"ZP_Overlay_V00Data.bin", kLXFileOverlay, false},
                           {"ZP_Output_V00Data.bin", kLXFileOutput, false}};

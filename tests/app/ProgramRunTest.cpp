@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,11 +59,15 @@ class ProgramRun : public LXProgramProcessTest {};
 // is removed, and the lock is free for the next start.
 TEST_F(ProgramRun, SignalsCloseTheProgramAsExitDoes)
 {
+    LX_REQUIRE_TOOL("xdotool");
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
         const pid_t pid = Start();
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(LXWaitFor([&] { return LXCatchesSignal(pid, signal); })) << "the program did not come up";
+        // Up: its main window shown (the signals are taken from the start's first step on).
+        ASSERT_TRUE(LXWaitFor([&] {
+            return LXCatchesSignal(pid, signal) && !LXMainWindowOf(pid).empty();
+        })) << "the program did not come up";
         const wxString prefs = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/ZP_Options_V03Data.bin";
         const std::map<std::string, ino_t> before = FilesUnder(m_root);
         ASSERT_EQ(before.count(LXPathBytes(prefs)), 1u);
@@ -86,9 +91,10 @@ TEST_F(ProgramRun, SignalsCloseTheProgramAsExitDoes)
 }
 
 // Two starts at once of one program folder leave one program running, also when each start has
-// a session folder ($XDG_RUNTIME_DIR) of its own: the other shows the second-instance box and
-// never comes up. A file of the user's named like the program is not touched by either. (With
-// session folders of their own, both came up on the same program folder and pictures.)
+// a session folder ($XDG_RUNTIME_DIR) of its own: the other never comes up, and ends by itself
+// with the second-instance message on its standard error. A file of the user's named like the
+// program is not touched by either. (With session folders of their own, both came up on the same
+// program folder and pictures.)
 TEST_F(ProgramRun, TwoStartsAtOnceLeaveOne)
 {
     LX_REQUIRE_TOOL("xwininfo");
@@ -102,32 +108,35 @@ TEST_F(ProgramRun, TwoStartsAtOnceLeaveOne)
 
     for (const bool ownSession : {false, true}) {
         SCOPED_TRACE(ownSession ? "a session folder each" : "one session folder");
+        const std::size_t firstStart = m_started.size();
         const pid_t first = Start();
         const pid_t second = Start(ownSession ? std::vector<std::string>{"XDG_RUNTIME_DIR=" + otherSession}
                                               : std::vector<std::string>{});
         ASSERT_GT(first, 0);
         ASSERT_GT(second, 0);
         pid_t running = 0;
-        pid_t refused = 0;
+        std::size_t refusedStart = 0;
+        int refusedStatus = -1;
         ASSERT_TRUE(LXWaitFor([&] {
-            for (const auto& [a, b] : {std::pair{first, second}, std::pair{second, first}}) {
-                if (LXCatchesSignal(a, SIGTERM) && LXModalDialogsOf(b) == 1) {
+            for (const auto& [a, b, start] : {std::tuple{first, second, firstStart + 1},
+                                              std::tuple{second, first, firstStart}}) {
+                if (LXCatchesSignal(a, SIGTERM) && ::waitpid(b, &refusedStatus, WNOHANG) == b) {
                     running = a;
-                    refused = b;
+                    refusedStart = start;
                     return true;
                 }
             }
             return false;
-        })) << "expected one program up and one second-instance box";
-        EXPECT_FALSE(LXCatchesSignal(refused, SIGTERM)) << "the refused start came up too";
+        })) << "expected one program up and the other start ended";
+        EXPECT_TRUE(WIFEXITED(refusedStatus)) << "the refused start ended by a signal: " << refusedStatus;
+        const std::string said = LXReadFileBytes(LogOf(refusedStart));
+        EXPECT_NE(said.find("Another version of the application is running. Exiting."), std::string::npos) << said;
         EXPECT_EQ(LXModalDialogsOf(running), 0);
 
         ASSERT_EQ(::kill(running, SIGTERM), 0);
         const int status = WaitForExit(running);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        ::kill(refused, SIGTERM);  // its box waits for a user
-        WaitForExit(refused);
     }
 
     std::ifstream in(mine);

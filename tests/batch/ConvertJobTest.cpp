@@ -78,7 +78,8 @@ TEST_F(ConvertJobTest, ExistingDngFilesAreAskedAboutOnce)
     ASSERT_EQ(Questions().size(), 1u);
     EXPECT_EQ(Questions()[0].text, "Do you want to overwrite existing files?");
     EXPECT_EQ(Questions()[0].caption, "Dng file exists");
-    EXPECT_EQ(Questions()[0].style, 1034);
+    // Yes and No with the question icon, No the default: Return keeps the files as Escape does.
+    EXPECT_EQ(Questions()[0].style, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     EXPECT_EQ(report.lines[0], wxString::Format("File: %-32s ===> file exists.", "A.dng"));
     EXPECT_EQ(report.lines[1], wxString::Format("File: %-32s ===> successfully processed.", "B.dng"));
     EXPECT_EQ(report.lines[2], wxString::Format("File: %-32s ===> file exists.", "C.dng"));

@@ -56,6 +56,10 @@ void WriteAdobeProfile(const wxString& path)
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
     cmsHPROFILE adobe = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(gamma);
+    cmsMLU* description = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(description, "en", "US", "Installed Adobe RGB");
+    cmsWriteTag(adobe, cmsSigProfileDescriptionTag, description);
+    cmsMLUfree(description);
     ASSERT_TRUE(cmsSaveProfileToFile(adobe, path.fn_str()));
     cmsCloseProfile(adobe);
 }
@@ -138,6 +142,16 @@ protected:
             f = 0;
         for (int k : flags)
             wxGetApp().m_calibrateSettings.bandSelection[k] = 1;
+    }
+
+    // An empty picture list and band folder, and no output, for the next case of a table.
+    void StartAfresh()
+    {
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
     }
 
     void Develop(int byHand = 1)
@@ -274,11 +288,7 @@ TEST_F(MultispectralJobTest, ASetHoldingItsBlackLevelDevelopsAsTheSetDarkCorrect
     std::vector<std::uint16_t> pictures[2];
     for (const bool darkCorrected : {false, true}) {
         SCOPED_TRACE(darkCorrected ? "dark-corrected" : "as captured");
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
-        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        StartAfresh();
         Band("Set_001.dng", 300, kBandW, kBandH, 0, darkCorrected);
         Band("Set_002.dng", 600, kBandW, kBandH, 0, darkCorrected);
         Band("Set_003.dng", 900, kBandW, kBandH, 0, darkCorrected);
@@ -350,6 +360,8 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
         bool oldOutput;           // an output file exists and the user says No
         int cancelAt;             // progress value at which the cancel button is pressed (0: none)
         const char* message;      // the message shown, empty for none
+        int space = 1;            // the colour space chosen
+        bool profileBlocked = false;  // its profile is not installed and cannot be made
     };
     const wxString calFolder = TempPath("cal/");
     const std::string noneChosen = "Error in developing multispectral image: No color calibration is chosen.\n\nThe "
@@ -373,6 +385,11 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
         "\nerror.message = the file does not follow its format (a line too long), or a white level is below 1 \n\nThe "
         "color calibration \"long.txt\" does not fit the 3 bands selected. Choose the calibration of this band set "
         "under \"Color calibration\" in Develop Multispectral Color.";
+    const std::string noProfile = "Error in developing multispectral image: The profile ProPhoto.icm cannot be written "
+                                  "into " +
+                                  calFolder.utf8_string() +
+                                  ".\n\nNothing was developed: without its profile the picture would show in the "
+                                  "wrong colors.";
     const Case cases[] = {
         {"no band chosen", {}, Band4::Same, "three.txt", false, 0,
          "Developing multispectral images: No images selected - cancelled."},
@@ -393,15 +410,13 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
          longLine.c_str()},
         {"cancel at band 2", {0, 1, 3}, Band4::Same, "three.txt", false, 2, ""},
         {"the user keeps the old output", {0, 1, 3}, Band4::Same, "three.txt", true, 0, ""},
+        {"the profile of the colour space cannot be made", {0, 1, 3}, Band4::Same, "three.txt", false, 0,
+         noProfile.c_str(), 4, true},
     };
     WriteText(TempPath("cal/long.txt"), "COLOR-CALIBRATION DATA " + std::string(600, 'x') + "\n" + Calibration(3));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
-        ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
+        StartAfresh();
         Band("Set_001.dng", 300);
         Band("Set_002.dng", 600);
         if (c.band4 == Band4::OtherSize) {
@@ -418,6 +433,13 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
             Band("Set_004.dng", 900);
         }
         std::strcpy(wxGetApp().m_calibrateSettings.m_colorCalibrationFile, c.calibration);
+        wxGetApp().m_calibrateSettings.m_outputColorSpace = static_cast<std::uint8_t>(c.space);
+        // A folder where the profile would be written: no file can take its name.
+        if (wxDirExists(TempPath("cal/ProPhoto.icm")))
+            wxFileName::Rmdir(TempPath("cal/ProPhoto.icm"), wxPATH_RMDIR_RECURSIVE);
+        if (c.profileBlocked) {
+            ASSERT_TRUE(MakeDirectories(TempPath("cal/ProPhoto.icm/")));
+        }
         if (c.oldOutput) {
             ASSERT_TRUE(MakeDirectories(TempPath("out/")));
             LXPutFileBytes(Output(), {1, 2, 3});
@@ -451,42 +473,63 @@ TEST_F(MultispectralJobTest, AFailedOrCancelledRunWritesNothing)
     }
 }
 
-// Colour space, depth, orientation and output folder shape the picture written.
+// Colour space, depth, orientation and output folder shape the picture written, and every colour
+// space carries its own profile, with the EXIF colour space and white point its numbers have: an
+// installed profile of the space's name, else the program's own, made in the colour-calibration
+// folder. Adobe RGB without an installed profile used to be written with no profile and EXIF
+// sRGB after a "File not found" box, and the L*a*b* picture with neither profile nor white point.
 TEST_F(MultispectralJobTest, ColourSpaceDepthAndTurnShapeTheOutput)
 {
     LX_REQUIRE_TOOL("tiffinfo");
+    LX_REQUIRE_TOOL("exiftool");
     struct Case {
         const char* name;
         int space;
         bool sixteen;
         std::int16_t orientation;
-        bool adobeProfile;    // AdobeRGB1998.icc in the colour folder
+        int adobeProfile;     // AdobeRGB1998.icc in the colour folder: 0 none, 1 an RGB one, 2 a grey one
         int byHand;
         const char* photometric;
         int width, height, bytesPerPixel;
-        bool profile;         // an ICC profile embedded
-        const char* message;
+        const char* profile;  // the embedded profile's description
+        const char* made;     // the profile the develop made in the colour-calibration folder, or ""
+        const char* exifSpace;
+        const char* whitePoint;  // as exiftool reads it; "" for none
     };
     const Case cases[] = {
-        {"CIELAB, 16 bits", 0, true, 0, false, 1, "CIE L*a*b*", kBandW, kBandH, 6, false, ""},
-        {"sRGB, 8 bits", 1, false, 0, false, 1, "RGB color", kBandW, kBandH, 3, true, ""},
-        {"Adobe RGB without its profile", 2, true, 0, false, 1, "RGB color", kBandW, kBandH, 6, false,
-         "ICC FILE NOT FOUND: File not found AdobeRGB1998.icc"},
-        {"Adobe RGB with its profile", 2, true, 0, true, 1, "RGB color", kBandW, kBandH, 6, true, ""},
-        {"a quarter turn", 1, true, 2, false, 1, "RGB color", kBandH, kBandW, 6, true, ""},
-        {"after a capture", 1, true, 0, false, 0, "RGB color", kBandW, kBandH, 6, true, ""},
+        {"CIELAB, 16 bits", 0, true, 0, 0, 1, "CIE L*a*b*", kBandW, kBandH, 6, "CIELAB D50", "CIELAB D50.icc",
+         "Uncalibrated", "0.3457 0.3585"},
+        {"sRGB, 8 bits", 1, false, 0, 0, 1, "RGB color", kBandW, kBandH, 3, "sRGB Color Space Profile", "", "sRGB",
+         ""},
+        {"Adobe RGB without an installed profile", 2, true, 0, 0, 1, "RGB color", kBandW, kBandH, 6,
+         "Adobe RGB (1998)", "AdobeRGB1998.icc", "Uncalibrated", ""},
+        {"Adobe RGB with its profile installed", 2, true, 0, 1, 1, "RGB color", kBandW, kBandH, 6,
+         "Installed Adobe RGB", "", "Uncalibrated", ""},
+        {"a grey profile of Adobe RGB's name installed", 2, true, 0, 2, 1, "RGB color", kBandW, kBandH, 6,
+         "Adobe RGB (1998)", "AdobeRGB1998.icc", "Uncalibrated", ""},
+        {"Wide Gamut RGB, 8 bits", 3, false, 0, 0, 1, "RGB color", kBandW, kBandH, 3, "Wide Gamut RGB",
+         "WideGamutRGB.icc", "Uncalibrated", ""},
+        {"ProPhoto RGB", 4, true, 0, 0, 1, "RGB color", kBandW, kBandH, 6, "ProPhoto RGB", "ProPhoto.icm",
+         "Uncalibrated", ""},
+        {"a quarter turn", 1, true, 2, 0, 1, "RGB color", kBandH, kBandW, 6, "sRGB Color Space Profile", "", "sRGB",
+         ""},
+        {"after a capture", 1, true, 0, 0, 0, "RGB color", kBandW, kBandH, 6, "sRGB Color Space Profile", "", "sRGB",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        StartAfresh();
         wxFileName::Rmdir(TempPath("mine"), wxPATH_RMDIR_RECURSIVE);
-        if (FileExists(TempPath("icc/AdobeRGB1998.icc")))
-            wxRemoveFile(TempPath("icc/AdobeRGB1998.icc"));
-        if (c.adobeProfile)
+        for (const char* name : {"AdobeRGB1998.icc", "WideGamutRGB.icc", "ProPhoto.icm", "CIELAB D50.icc"})
+            for (const wxString& path : {TempPath(wxString("icc/") + name), TempPath(wxString("cal/") + name)})
+                if (FileExists(path))
+                    wxRemoveFile(path);
+        if (c.adobeProfile == 1)
             WriteAdobeProfile(TempPath("icc/AdobeRGB1998.icc"));
+        if (c.adobeProfile == 2) {
+            const std::vector<std::uint8_t> grey = LXMakeGrayGamma22Profile();
+            LXPutFileBytes(TempPath("icc/AdobeRGB1998.icc"), grey);
+        }
         ASSERT_TRUE(MakeDirectories(TempPath("bands/")));
         Band("Set_001.dng", 300, kBandW, kBandH, c.orientation);
         Band("Set_002.dng", 600);
@@ -501,18 +544,24 @@ TEST_F(MultispectralJobTest, ColourSpaceDepthAndTurnShapeTheOutput)
         Develop(c.byHand);
         const wxString out = c.byHand ? TempPath("mine/Set_LXC.tif") : Output();
         ASSERT_TRUE(FileExists(out));
-        std::vector<wxString> shown = Messages();
-        if (*c.message)
-            EXPECT_EQ(shown, std::vector<wxString>{c.message});
-        else
-            EXPECT_TRUE(shown.empty()) << shown.front();
+        const std::vector<wxString> shown = Messages();
+        EXPECT_TRUE(shown.empty()) << shown.front();
         const LXToolResult r = LXRunTool({"tiffinfo", std::string(out.utf8_str())});
         EXPECT_NE(r.output.find(c.photometric), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(wxString::Format("Image Width: %d Image Length: %d", c.width, c.height).ToStdString()),
                   std::string::npos)
             << r.output;
-        EXPECT_EQ(r.output.find("ICC Profile") != std::string::npos, c.profile) << r.output;
+        EXPECT_NE(r.output.find("ICC Profile"), std::string::npos) << r.output;
         EXPECT_EQ(TagValue(LXFileBytes(out), 279), static_cast<std::uint32_t>(c.width * c.height * c.bytesPerPixel));
+        const LXToolResult tags = LXRunTool({"exiftool", "-s3", "-ProfileDescription", "-ColorSpace", "-WhitePoint",
+                                             std::string(out.utf8_str())});
+        std::string want = std::string(c.profile) + "\n" + c.exifSpace + "\n";
+        if (*c.whitePoint)
+            want += std::string(c.whitePoint) + "\n";
+        EXPECT_EQ(tags.output, want);
+        // The profile the develop made stays beside the calibrations; an installed one is used as it is.
+        for (const char* name : {"AdobeRGB1998.icc", "WideGamutRGB.icc", "ProPhoto.icm", "CIELAB D50.icc"})
+            EXPECT_EQ(FileExists(TempPath(wxString("cal/") + name)), std::string(name) == c.made) << name;
         if (c.space != 0 && c.sixteen) {
             unsigned w = 0, h = 0;
             EXPECT_EQ(StoredSamples(out), Expected({"Set_001.dng", "Set_002.dng", "Set_003.dng"}, c.space,
@@ -521,16 +570,213 @@ TEST_F(MultispectralJobTest, ColourSpaceDepthAndTurnShapeTheOutput)
     }
 }
 
+// A calibration that names its back and binning serves that back as it says: bands of another
+// back, or of a colour back at a binning that mixes its mosaic's colours otherwise, are refused in
+// words that say what to change; unbinned bands of a colour back whose calibration is of its
+// binned cells are binned by the develop, and give the picture the same scene gives binned. (An
+// unbinned colour back's bands used to be developed site by site: a colour checkerboard.)
+TEST_F(MultispectralJobTest, TheCalibrationServesTheBackAndBinningItWasMadeFor)
+{
+    // The scene of each band on a mosaic of red, green, green and blue sites, above the black
+    // level of 96: the cells' mean (red + 2 green + blue) / 4 is the band's binned level.
+    struct Sites {
+        int red, green, blue;
+        int Binned() const { return (red + 2 * green + blue) / 4; }
+    };
+    const Sites scene[3] = {{1096, 1596, 2096}, {2096, 496, 896}, {596, 896, 2896}};
+    enum class Kind { Mosaic, Binned };
+    struct BandsTaken {
+        const char* model;
+        bool mono;
+        int binning;
+        Kind kind;
+    };
+    enum class Result { AsTaken, BinnedCells, Refused };
+    struct Case {
+        const char* name;
+        const char* calibrationLines;  // the calibration's back and binning lines
+        BandsTaken bands;
+        int otherBinning;  // the third band's binning when it differs (0: the same)
+        Result result;
+        const char* message;
+    };
+    const std::string calPath = TempPath("cal/three.txt").utf8_string();
+    const std::string notANumber = "Error in developing multispectral image: Error in  "
+                                   "developer.setColorCalibration(): \nerror.code    = 3 \nerror.message = Data "
+                                   "error in " +
+                                   calPath + " at line 11 \n";
+    const Case cases[] = {
+        {"the calibration says nothing of its back", "", {"R746", false, 1, Kind::Mosaic}, 0, Result::AsTaken, ""},
+        {"its back, binned as it was made", "back: R746\nbinning: 2\n", {"R746", false, 2, Kind::Binned}, 0,
+         Result::AsTaken, ""},
+        {"its back at a binning of whole cells", "back: R746\nbinning: 2\n", {"R746", false, 4, Kind::Binned}, 0,
+         Result::AsTaken, ""},
+        {"its back unbinned: the develop bins the cells", "back: R746\nbinning: 2\n", {"R746", false, 1, Kind::Mosaic},
+         0, Result::BinnedCells, ""},
+        {"a monochrome back at any binning", "back: R9M\nbinning: 1\n", {"R9M", true, 2, Kind::Binned}, 0,
+         Result::AsTaken, ""},
+        {"another back", "back: R9M\nbinning: 1\n", {"R746", false, 2, Kind::Binned}, 0, Result::Refused,
+         "Error in developing multispectral image: The color calibration \"three.txt\" was made for the R9M, but the "
+         "bands were taken with the R746.\n\nChoose the calibration of this band set under \"Color calibration\" in "
+         "Develop Multispectral Color."},
+        {"a binning that mixes the colours otherwise", "back: R746\nbinning: 2\n", {"R746", false, 3, Kind::Binned}, 0,
+         Result::Refused,
+         "Error in developing multispectral image: The bands were taken at Binning 3, but the color calibration "
+         "\"three.txt\" serves the R746 at Binning 2 (or at Binning 1, whose color cells the develop bins "
+         "itself).\n\nSet Binning to 2 under Capture Control and take the set again."},
+        {"binned bands for a calibration of single sites", "back: R746\nbinning: 1\n",
+         {"R746", false, 2, Kind::Binned}, 0, Result::Refused,
+         "Error in developing multispectral image: The bands were taken at Binning 2, but the color calibration "
+         "\"three.txt\" serves the R746 at Binning 1.\n\nSet Binning to 1 under Capture Control and take the set "
+         "again."},
+        {"bands of one set at two binnings", "", {"R746", false, 2, Kind::Binned}, 1, Result::Refused,
+         "Error in developing multispectral image: The bands of a set must be taken with one back at one binning: "
+         "Set_001.dng was taken with the R746 at Binning 2, Set_003.dng with the R746 at Binning 1."},
+        {"a binning that is no number", "back: R746\nbinning: two\n", {"R746", false, 2, Kind::Binned}, 0,
+         Result::Refused, notANumber.c_str()},
+    };
+    // What the develop makes of bands that hold the levels given, taken as they are.
+    auto developed = [&](const std::vector<std::vector<std::uint16_t>>& planes) {
+        std::vector<const std::uint16_t*> addresses;
+        for (const auto& p : planes)
+            addresses.push_back(p.data());
+        MultispectralDeveloper d;
+        EXPECT_EQ(d.init(3, 1).code, 0);
+        EXPECT_EQ(d.setColorCalibration(calPath.c_str()).code, 0);
+        std::vector<std::uint16_t> out(3 * planes[0].size());
+        unsigned w = 0, h = 0;
+        EXPECT_EQ(d.develop16bpp(out.data(), w, h, addresses.data(), 3, kBandW, kBandH, 0).code, 0);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        WriteText(TempPath("cal/three.txt"), Calibration(3) + c.calibrationLines);
+        std::vector<std::vector<std::uint16_t>> asTaken, binnedLevels;
+        for (int b = 0; b < 3; ++b) {
+            const Sites& s = scene[b];
+            std::vector<std::uint16_t> samples(static_cast<std::size_t>(kBandW) * kBandH);
+            for (int y = 0; y < kBandH; ++y)
+                for (int x = 0; x < kBandW; ++x) {
+                    const int site = (y & 1) * 2 + (x & 1);  // red, green / green, blue
+                    const int level = c.bands.kind == Kind::Binned ? s.Binned()
+                                                                   : (site == 0 ? s.red : site == 3 ? s.blue : s.green);
+                    samples[static_cast<std::size_t>(y) * kBandW + x] = static_cast<std::uint16_t>(level);
+                }
+            LXRawFixture raw(kBandW, kBandH, samples);
+            PMTRS_STX& record = *raw.header.m_params;
+            record.siLit4095LvlDark = 96;
+            record.siCntPxlsX = record.siCntPxlsY = 0;
+            std::strcpy(record.achCameraModel, c.bands.model);
+            const int binning = b == 2 && c.otherBinning != 0 ? c.otherBinning : c.bands.binning;
+            record.siCameraHbin = record.siCameraVbin = static_cast<std::uint8_t>(binning);
+            if (c.bands.mono)
+                std::memset(record.a2ptypeUnitMosaic, 0, sizeof record.a2ptypeUnitMosaic);
+            const wxString name = wxString::Format("Set_%03d.dng", b + 1);
+            ASSERT_EQ(raw.Write(TempPath("bands/" + name)), LXFE_OK);
+            AddPicture(TempPath("bands/" + name), false);
+            std::vector<std::uint16_t> plane(samples.size());
+            const std::vector<std::uint16_t> flat(samples.size(), static_cast<std::uint16_t>(s.Binned() - 96));
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                plane[i] = static_cast<std::uint16_t>(samples[i] - 96);
+            asTaken.push_back(std::move(plane));
+            binnedLevels.push_back(std::move(flat));
+        }
+        Flags({0, 1, 2});
+        m_requests.clear();
+        Develop();
+        const std::vector<wxString> shown = Messages();
+        if (c.result == Result::Refused) {
+            EXPECT_EQ(shown, std::vector<wxString>{wxString::FromUTF8(c.message)});
+            EXPECT_FALSE(FileExists(Output()));
+            continue;
+        }
+        ASSERT_TRUE(FileExists(Output())) << (shown.empty() ? wxString() : shown.back());
+        EXPECT_TRUE(shown.empty()) << shown.front();
+        EXPECT_TRUE(StoredSamples(Output()) == developed(c.result == Result::AsTaken ? asTaken : binnedLevels));
+    }
+}
+
+// The colour picture's EXIF SpectralSensitivity names the lights of every band it was made from,
+// in band order, each light once; a band without lighting by its picture. (It used to carry the
+// first band's lighting alone.)
+TEST_F(MultispectralJobTest, TheColourPictureNamesTheLightsOfEveryBand)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    const char* const lighting[3] = {"(ZL477RB, 1.000s, 100.0%) (ZL477RB, 1.000s, 100.0%) ",
+                                     "(ZL470LB, 0.500s, Max) (LZ405, 0.500s, 50.0%) (ZL470LB, 0.500s, Max) ", ""};
+    for (int b = 0; b < 3; ++b) {
+        LXRawFixture raw(kBandW, kBandH, LXRampSamples(kBandW, kBandH, 1, 300 * (b + 1)));
+        raw.header.m_params->siLit4095LvlDark = 96;
+        raw.header.m_params->siCntPxlsX = raw.header.m_params->siCntPxlsY = 0;
+        std::strcpy(raw.header.m_exif.m_exifSpectralLighting, lighting[b]);
+        const wxString name = wxString::Format("Set_%03d.dng", b + 1);
+        ASSERT_EQ(raw.Write(TempPath("bands/" + name)), LXFE_OK);
+        AddPicture(TempPath("bands/" + name), false);
+    }
+    Flags({0, 1, 2});
+    Develop();
+    ASSERT_TRUE(FileExists(Output())) << (Messages().empty() ? wxString() : Messages().back());
+    const LXToolResult r = LXRunTool({"exiftool", "-s3", "-SpectralSensitivity", Output().utf8_string()});
+    EXPECT_EQ(r.output, "ZL477RB, ZL470LB+LZ405, Set_003\n");
+}
+
+// The develop ends with the path of the picture it wrote in the status line, and an 8-bit
+// picture joins the pictures listed when it lies in the working folder, as the develop's
+// pictures do; a 16-bit one, which the list's readers do not take, is said not to. (It used to
+// end with an empty status line and the picture unlisted.)
+TEST_F(MultispectralJobTest, TheWrittenPictureIsNamedAndListed)
+{
+    LXApp& app = wxGetApp();
+    struct Case {
+        const char* name;
+        bool inWorkingFolder;
+        bool sixteen;
+        bool listed;
+        const char* depthNote;
+    };
+    // The picture listed last: its thumbnail is drawn after the case, not over the next one's list.
+    const Case cases[] = {
+        {"8 bits, elsewhere", false, false, false, ""},
+        {"16 bits, into the working folder", true, true, false, " (16 bits a sample: not listed)"},
+        {"8 bits, into the working folder", true, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        Band("Set_001.dng", 300);
+        Band("Set_002.dng", 600);
+        Band("Set_003.dng", 900);
+        app.m_workingFolder = TempPath("bands/");
+        const wxString outputFolder = c.inWorkingFolder ? TempPath("bands") : wxString();
+        std::strcpy(app.m_calibrateSettings.m_outputFolder, outputFolder.utf8_str());
+        app.m_calibrateSettings.m_multispectral16Bit = c.sixteen ? 1 : 0;
+        Flags({0, 1, 2});
+        m_frame->SetStatusField(8, "before");
+        Develop();
+        const wxString written = c.inWorkingFolder ? TempPath("bands/Set_LXC.tif") : Output();
+        ASSERT_TRUE(FileExists(written)) << (Messages().empty() ? wxString() : Messages().back());
+        EXPECT_EQ(Status(8), "Multispectral color picture Set_LXC.tif" + wxString(c.depthNote) + " written into " +
+                                 wxFileName(written).GetPathWithSep());
+        std::vector<wxString> listed;
+        for (int i = 0; i < app.PictureCount(); ++i)
+            listed.push_back(LXLoadNarrow(app.GetPicture(i)->m_fileName));
+        std::vector<wxString> want = {"Set_001.dng", "Set_002.dng", "Set_003.dng"};
+        if (c.listed)
+            want.push_back("Set_LXC.tif");
+        EXPECT_EQ(listed, want);
+    }
+    EXPECT_TRUE(LXPumpEventsUntil([&app] { return app.m_contactRunning == 0; }, 30000));
+    app.m_workingFolder.clear();
+}
+
 // With the flattened copies chosen, each band is read from its flattened file, shifted back to
 // 12 bits when that file holds its samples at the top of 16.
 TEST_F(MultispectralJobTest, FlattenedCopiesServeTheirBands)
 {
     for (const int msb : {0, 1}) {
         SCOPED_TRACE(msb ? "MSB" : "as stored");
-        wxGetApp().DestroyPictureList();
-        wxGetApp().CreatePictureList();
-        wxFileName::Rmdir(TempPath("bands"), wxPATH_RMDIR_RECURSIVE);
-        wxFileName::Rmdir(TempPath("out"), wxPATH_RMDIR_RECURSIVE);
+        StartAfresh();
         ASSERT_TRUE(MakeDirectories(TempPath("bands/flat/")));
         std::vector<wxString> flattened;
         for (int b = 1; b <= 3; ++b) {

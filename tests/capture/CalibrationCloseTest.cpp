@@ -77,11 +77,12 @@ protected:
         return dialogs;
     }
 
-    // Answers a dialog with its default button (OK, or Yes to the offered signature).
-    static void Answer(const std::string& id)
+    // Answers a dialog as a user accepting the offered signature: OK with its default button, the
+    // offer with its Yes (Alt+Y: No is that question's default).
+    static void Answer(const std::string& id, const std::string& title)
     {
         LXRunTool({"xdotool", "windowfocus", "--sync", id});
-        LXRunTool({"xdotool", "key", "Return"});
+        LXRunTool({"xdotool", "key", title == "Dynamic Dark" ? "alt+y" : "Return"});
     }
 
     // True while the series runs: the first accumulation waits under a temporary name in the
@@ -126,7 +127,7 @@ TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesStopsItA
             if (!answered.insert(id).second)
                 continue;
             accepted = accepted || title == "Dynamic Dark";
-            Answer(id);
+            Answer(id, title);
         }
         return ::waitpid(pid, nullptr, WNOHANG) != 0;
     }, kPatienceMs);
@@ -148,7 +149,7 @@ TEST_F(CalibrationCloseTest, ATerminationRequestDuringTheSignatureSeriesStopsItA
             if (!answered.insert(id).second)
                 continue;
             afterClose.push_back(title);
-            Answer(id);
+            Answer(id, title);
         }
         return false;
     }, kPatienceMs);

@@ -166,6 +166,40 @@ TEST_F(ReceptionTest, AReleasedCaptureIsRequeuedFirstThenListedPreviewedAndSaved
     }
 }
 
+// A monochrome back's saved picture says what its sensor is: no one-chip colour sensor (EXIF has
+// no value for a sensor without colour filters, so "Not defined"). A picture whose IPTC record
+// holds nothing carries no IPTC block (not the record version alone); one with a field carries
+// it. exiftool judges the files.
+TEST_F(ReceptionTest, AMonochromeBacksFilesSayWhatTheSensorIsAndCarryNoEmptyIptc)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    Connect("R9M");
+    LXApp& app = wxGetApp();
+    const LXiptcMeta kept = app.m_iptcMeta, keptLast = app.m_lastIptcMeta;
+    struct Case {
+        const char* name;
+        const char* city; // the working IPTC set's only field; empty: none
+        bool iptc;        // the file carries an IPTC block
+    };
+    const Case cases[] = {{"no IPTC", "", false}, {"a city", "Oslo", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXiptcMeta meta{};
+        std::strcpy(meta.m_city, c.city);
+        // The working set, as a capture takes it back before it is described.
+        app.m_iptcMeta = app.m_lastIptcMeta = meta;
+        CaptureOne();
+        const std::string path = Utf8(m_reports.back().text);
+        const LXToolResult r = LXRunTool({"exiftool", "-S", "-SensingMethod", "-IPTC:all", path});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("SensingMethod: Not defined"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("ApplicationRecordVersion") != std::string::npos, c.iptc) << r.output;
+        EXPECT_EQ(r.output.find("City: Oslo") != std::string::npos, c.iptc) << r.output;
+    }
+    app.m_iptcMeta = kept;
+    app.m_lastIptcMeta = keptLast;
+}
+
 // Six quick F8 presses on the keyboard while the first capture is still being taken: the later
 // presses wait for the capture under way (and say so) instead of cancelling it, and every press
 // gives its picture.

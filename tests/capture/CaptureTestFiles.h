@@ -71,3 +71,29 @@ inline std::vector<std::array<double, 4>> BoxFigures(const std::string& file, co
     }
     return figures;
 }
+
+// Two boxes of a developed picture either side of a readout tap's split, in one band of rows.
+struct TapSplitBand {
+    int y = 0;                      // the band's first row
+    std::array<double, 4> left{};   // BoxFigures of the box left of the split
+    std::array<double, 4> right{};  // and of the box right of it
+};
+
+// The picture's tap split, band by band: in the middle of each of `bands` equal parts of the
+// picture's height, a band of `rows` rows, and in it a box of `columns` columns each side of the
+// split, `gap` columns away from it (the split's own columns are demosaicked from both taps).
+inline std::vector<TapSplitBand> TapSplitBands(const std::string& file, int height, int split, int bands,
+                                               int rows, int columns, int gap)
+{
+    std::vector<PictureBox> boxes;
+    for (int band = 0; band < bands; ++band) {
+        const int y = height * (2 * band + 1) / (2 * bands) - rows / 2;
+        boxes.push_back({split - gap - columns, y, columns, rows});
+        boxes.push_back({split + gap, y, columns, rows});
+    }
+    const std::vector<std::array<double, 4>> figures = BoxFigures(file, boxes);
+    std::vector<TapSplitBand> out;
+    for (std::size_t i = 0; i + 1 < figures.size(); i += 2)
+        out.push_back({boxes[i].y, figures[i], figures[i + 1]});
+    return out;
+}

@@ -122,11 +122,12 @@ TEST_F(DarkSeriesTest, ASeriesBuildsSignaturesThatTakeADarkDownToItsReadNoise)
     struct Case {
         const char* model;
         int testExposure;  // the later dark, between the series' two exposures
-        // How far the corrected baseline may lie from the lift: "K0" anchors it to a masked area
-        // far down the frame, where its wandering black level stands elsewhere.
+        // How far the corrected baseline may lie from the lift. ("K0" anchors it to a masked area
+        // far down the frame, where its wandering black level stands elsewhere: that area's level
+        // is brought to the image's rows, which the whole half took up as dark before.)
         double baseline;
     };
-    const Case cases[] = {{"K0", 3000, 16.0}, {"K4", 4000, 2.0}};
+    const Case cases[] = {{"K0", 3000, 2.0}, {"K4", 4000, 2.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         const int handle = Connect(c.model, c.model);

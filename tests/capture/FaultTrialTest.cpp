@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "CaptureTestFiles.h"
@@ -42,7 +43,6 @@
 #include "nshot/NShotRecords.h"
 #include "platform/LXMcp2210Sim.h"
 #include "platform/LXNarrowText.h"
-#include "settings/LXNShotTableList.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
 #include "platform/LXZpdevSim.h"
@@ -279,6 +279,16 @@ protected:
         return m_mounted;
     }
 
+    // Puts the pictures folder on a file system that cannot be written; false where no tmpfs can
+    // be mounted.
+    bool MountReadOnlyDisk()
+    {
+        std::error_code ec;
+        fs::create_directories(m_pictures, ec);
+        m_mounted = ::mount("lorvex-test", m_pictures.c_str(), "tmpfs", MS_RDONLY, "size=60m") == 0;
+        return m_mounted;
+    }
+
     // Gives the small disk room for every waiting capture.
     void GrowSmallDisk()
     {
@@ -316,21 +326,6 @@ protected:
             if (LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
                 LXRunTool({"xdotool", "key", "Return"});
         }
-    }
-
-    // The titles of the process's boxes shown now.
-    static std::vector<std::string> BoxTitles(pid_t pid)
-    {
-        std::vector<std::string> titles;
-        for (const std::string& w : LXWindowsOf(pid)) {
-            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
-                continue;
-            std::string title = LXRunTool({"xdotool", "getwindowname", w.substr(0, w.find('\n'))}).output;
-            while (!title.empty() && (title.back() == '\n' || title.back() == ' '))
-                title.pop_back();
-            titles.push_back(title);
-        }
-        return titles;
     }
 
     // The hardware log's lines that begin with `start`, from the `from`-th byte on.
@@ -725,6 +720,174 @@ TEST_F(FaultTrial, CapturesLostToASecondSigtermOrAKillAreNamedInTheLog)
     }
 }
 
+// The box that says the saving halted follows the captures that wait, as the user sees it: it is
+// never answered, and once the disk has room again and the waiting captures are saved it goes by
+// itself; the capture bar's free disk space, shown in red below the warning's threshold, and the
+// low-disk warning of the last capture follow the disk. (The box stayed, saying that 2 captures
+// wait, and the bar stayed red at the full disk's free space.)
+TEST_F(FaultTrial, TheHaltedBoxFollowsTheWaitingCapturesAndGoesOnceTheyAreSaved)
+{
+    if (!MountSmallDisk())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    LX_REQUIRE_TOOL("import");
+    LX_REQUIRE_TOOL("convert");
+    // A first start makes the preferences; then the low-disk threshold is put between the small
+    // disk's free space and the grown one's.
+    pid_t pid = StartReady();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
+    {
+        const std::string prefs =
+            LXPathBytes(m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/ZP_Options_V03Data.bin");
+        std::string bytes = ReadWholeFile(prefs);
+        ASSERT_GE(bytes.size(), offsetof(lxStatePrefs, m_diskSpaceThresholdGB) + sizeof(double));
+        const double thresholdGB = 0.2;
+        std::memcpy(&bytes[offsetof(lxStatePrefs, m_diskSpaceThresholdGB)], &thresholdGB, sizeof thresholdGB);
+        std::ofstream(prefs, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    pid = StartReady();
+    ASSERT_GT(pid, 0);
+    const std::string halt = "SAVING HALTED", lowDisk = "Warning - Low Disk Space";
+    auto boxes = [&](const std::string& title) {
+        const std::vector<std::string> titles = BoxTitles(pid);
+        return std::count(titles.begin(), titles.end(), title);
+    };
+    // Answers the low-disk warnings only; the halted box is left as it is.
+    auto answerWarnings = [&] {
+        for (const std::string& w : LXWindowsOf(pid)) {
+            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
+                continue;
+            const std::string id = w.substr(0, w.find('\n'));
+            if (LXRunTool({"xdotool", "getwindowname", id}).output.rfind(lowDisk, 0) != 0)
+                continue;
+            if (LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
+                LXRunTool({"xdotool", "key", "Return"});
+        }
+    };
+    // Pixels of the warning colour in the capture bar's free-space text (right of the sliders,
+    // left of the entry fields), as the screen shows them.
+    auto redDiskText = [&] {
+        const LXToolResult found = LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid),
+                                              "--name", "^lorvex - "});
+        const std::string id = found.output.substr(0, found.output.find('\n'));
+        std::istringstream geometry(LXRunTool({"xwininfo", "-id", id}).output);
+        int x = -1, y = -1;
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.find("Absolute upper-left X:") != std::string::npos)
+                x = std::stoi(line.substr(line.find(':') + 1));
+            if (line.find("Absolute upper-left Y:") != std::string::npos)
+                y = std::stoi(line.substr(line.find(':') + 1));
+        }
+        EXPECT_GE(x, 0) << found.output;
+        const std::string shot = LXPathBytes(m_root) + "/bar.png";
+        LXRunTool({"import", "-window", "root", "-crop", fmt::format("200x110+{}+{}", x + 790, y), "+repage", shot});
+        const LXToolResult red = LXRunTool({"convert", shot, "-fx", "r>0.7 && g<0.45 && b<0.45 ? 1 : 0", "-format",
+                                            "%[fx:round(mean*w*h)]", "info:"});
+        return std::atoi(red.output.c_str());
+    };
+
+    PressF8(pid);
+    ASSERT_TRUE(LXWaitFor([&] {
+        answerWarnings();
+        return Pictures().size() == 1;
+    }, kProgramPatienceMs)) << "the first capture was not saved";
+    // The second capture halts the saving; the third joins it.
+    PressF8(pid);
+    ASSERT_TRUE(LXWaitFor([&] {
+        answerWarnings();
+        return boxes(halt) == 1;
+    }, kProgramPatienceMs)) << "no box about the full disk";
+    ASSERT_TRUE(LXWaitFor([&] {
+        answerWarnings();
+        return boxes(lowDisk) == 0;
+    }, kProgramPatienceMs));
+    // The third capture's warning is left up too.
+    PressF8(pid);
+    ASSERT_TRUE(LXWaitFor([&] { return boxes(lowDisk) == 1; }, kProgramPatienceMs))
+        << "the capture asked for on a full disk was not taken";
+    EXPECT_EQ(boxes(halt), 1);
+    EXPECT_TRUE(LXWaitFor([&] { return redDiskText() > 0; }, kProgramPatienceMs))
+        << "the full disk's free space is not shown in red";
+
+    // Room again: both waiting captures are saved, and the boxes go by themselves.
+    GrowSmallDisk();
+    ASSERT_TRUE(LXWaitFor([&] { return Pictures().size() == 3 && Pictures(true).empty(); }, kProgramPatienceMs))
+        << Pictures().size() << " pictures";
+    EXPECT_TRUE(LXWaitFor([&] { return boxes(halt) == 0; }, 15000))
+        << "the halted box stays after the captures were saved";
+    EXPECT_TRUE(LXWaitFor([&] { return boxes(lowDisk) == 0; }, 15000))
+        << "the low-disk warning stays after the disk has room";
+    EXPECT_TRUE(LXWaitFor([&] { return redDiskText() == 0; }, 15000)) << "the bar's free space stays red";
+    ::kill(pid, SIGTERM);
+    const int status = WaitForExit(pid, kProgramPatienceMs);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    JudgePictures(0);
+}
+
+// A pictures folder that cannot be written: each capture is saved in the program folder's
+// relocation folder, whole, and the window says that it was saved and where, in a notice that
+// holds nothing (a second F8 is taken while it is up). It said the capture was saved "without
+// the main file" and "as it stood", in a box that held the window.
+TEST_F(FaultTrial, ACaptureWhoseFolderCannotBeWrittenIsSavedElsewhereAndTheWindowSaysWhere)
+{
+    if (!MountReadOnlyDisk())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const pid_t pid = StartReady();
+    ASSERT_GT(pid, 0);
+    const std::string relocation = LXPathBytes(m_programFolder) + "/ZUZozorivo/Raw";
+    const std::string savingLog = LXPathBytes(m_programFolder) + "/ZP Data Files/LXsaving.txt";
+    // The pictures in the relocation folder (temporary: the files being written there).
+    auto relocated = [&](bool temporary = false) {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(relocation, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".dng" &&
+                LXIsWriteLeftover(LXPathFromBytes(it->path().filename().string())) == temporary)
+                names.insert(it->path().string());
+        return names;
+    };
+    // Every box seen, by title, while the captures are taken.
+    std::set<std::string> seen;
+    auto look = [&] {
+        for (const std::string& title : BoxTitles(pid))
+            seen.insert(title);
+    };
+    for (std::size_t n = 1; n <= 2; ++n) {
+        SCOPED_TRACE("capture " + std::to_string(n));
+        PressF8(pid);
+        // Saved once it is whole under its name and the saving log says where it went.
+        ASSERT_TRUE(LXWaitFor([&] {
+            look();
+            return relocated().size() == n && relocated(true).empty() &&
+                   CountOf(ReadWholeFile(savingLog), "= 18 saved in ") == n;
+        }, kProgramPatienceMs)) << relocated().size() << " pictures in " << relocation;
+        EXPECT_TRUE(LXWaitFor([&] {
+            look();
+            return seen.count("SAVED ELSEWHERE") == 1;
+        }, kProgramPatienceMs)) << "the window did not say where the capture went";
+        EXPECT_EQ(LXModalDialogsOf(pid), 0) << "a box holds the window";
+    }
+    EXPECT_EQ(seen.count("Saving"), 0u) << "told that the picture was saved as it stood";
+    EXPECT_EQ(seen.count("SAVING FAILED"), 0u);
+    // One notice, updated for the second capture.
+    const std::vector<std::string> titles = BoxTitles(pid);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "SAVED ELSEWHERE"), 1);
+    EXPECT_TRUE(Pictures().empty());
+
+    // The saving log keeps the step that failed and where each file went.
+    const std::string log = ReadWholeFile(savingLog);
+    for (const std::string& path : relocated()) {
+        EXPECT_NE(log.find("= 18 saved in " + path + "\n"), std::string::npos) << log;
+        const Reading r{fs::path(path).filename().string(), path,
+                        LXRunTool({"exiftool", "-validate", "-error", "-a", path}),
+                        LXRunTool({"raw-identify", "-v", path}), {}};
+        Whole(r);
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
+}
+
 // An N-shot run of a lit table ended by SIGTERM: the close switches every light off. The
 // simulated bridges' transcript (every transfer the program sent them) shows a light switched
 // on during the run, and every bridge's last switching command is "off".
@@ -736,27 +899,15 @@ TEST_F(FaultTrial, AnNShotRunEndedBySigtermLeavesEveryLightOff)
     ASSERT_GT(pid, 0);
     ::kill(pid, SIGTERM);
     ASSERT_EQ(WaitForExit(pid, kProgramPatienceMs), 0);
-    const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
-    {
-        const std::string prefs = LXPathBytes(prefsFolder + "ZP_Options_V03Data.bin");
-        std::string bytes = ReadWholeFile(prefs);
-        ASSERT_GT(bytes.size(), offsetof(lxStatePrefs, m_useNShotTable));
-        bytes[offsetof(lxStatePrefs, m_useNShotTable)] = 1;
-        std::ofstream(prefs, std::ios::binary | std::ios::trunc) << bytes;
-    }
-    LXNShotTableList tables(prefsFolder);
-    ASSERT_TRUE(tables.Load());
-    for (std::int16_t i = 0; i < tables.Count(); ++i) {
-        NShotTable table = *tables.Item(i);
-        table.isCurrent = i == 0 ? 1 : 0;
+    UseNShotTables([](int i, NShotTable& table) {
         if (i == 0) {
             table.panelChecked[0] = 1;
             for (int s = 0; s < kNShotShots; ++s)
                 table.shotLight[s].power[0] = 20.0;
         }
-        ASSERT_TRUE(tables.Set(i, table));
-    }
-    ASSERT_TRUE(tables.Write());
+    });
+    if (HasFatalFailure())
+        return;
 
     const std::string transcript = LXPathBytes(m_root) + "/bridges.txt";
     pid = StartReady({std::string(kLXSimBridgeTranscriptVariable) + "=" + transcript});

@@ -116,6 +116,7 @@ struct RoadCheck {
     int split = 0;             // first column of the second tap
     double gains[2] = {1, 1};  // the factor each tap's columns were multiplied by
     bool tapDarks = false;     // each tap's dark, read from its masked columns, was taken off
+    bool rowDarks = false;     // and each row's of each tap, where the black level wanders
     bool headGain = false;
     bool exiftool = false;
     // Findings.
@@ -156,19 +157,44 @@ struct RoadCheck {
                 levels[side] = masked[masked.size() / 2];
             }
         }
+        // Where each row of each tap has a dark level of its own, the level it stands at: the
+        // mean of the tap's samples in that row of the frame without light and noise (its fixed
+        // pattern averaged over a thousand pixels and more).
+        std::vector<double> rowLevels;
+        if (rowDarks) {
+            LXZpSimFrameShape closed = shape;
+            closed.closedShutter = true;
+            closed.noise = false;
+            const std::vector<std::uint16_t> dark = LXZpSimRenderFrame(closed);
+            rowLevels.resize(static_cast<std::size_t>(2 * ah));
+            for (int y = 0; y < ah; ++y)
+                for (int side = 0; side < 2; ++side) {
+                    double sum = 0;
+                    for (int x = side == 0 ? 0 : split; x < (side == 0 ? split : aw); ++x)
+                        sum += dark[static_cast<std::size_t>(ay + y) * fw + ax + x];
+                    rowLevels[static_cast<std::size_t>(2 * y + side)] =
+                        sum / (side == 0 ? split : aw - split);
+                }
+        }
         for (int y = 0; y < ah; ++y)
             for (int x = 0; x < aw; ++x) {
                 if (rec.flawDone != 0 && NearFlaw(rec, x, y))
                     continue;
                 ++compared;
+                const int side = x < split ? 0 : 1;
                 const std::uint16_t got = saved[static_cast<std::size_t>(y) * aw + x];
                 const int read = frame[static_cast<std::size_t>(ay + y) * fw + ax + x];
-                const int sample = read >= 4095 ? 4095 : std::max(read - levels[x < split ? 0 : 1], 0);
+                // A row's level is measured in a dozen masked columns about it and taken off in
+                // whole levels: within 2 levels of where it stands.
+                const double level =
+                    rowDarks ? rowLevels[static_cast<std::size_t>(2 * y + side)] : levels[side];
+                const int sample =
+                    read >= 4095 ? 4095 : static_cast<int>(std::lround(std::max(read - level, 0.0)));
                 // The gain map leaves the picture's first row as read.
-                const double gain = y == 0 ? 1.0 : gains[x < split ? 0 : 1];
+                const double gain = y == 0 ? 1.0 : gains[side];
                 // A gain is applied through tables of 2500 steps a stop: within 2 levels.
                 const int want = gain == 1.0 ? sample : static_cast<int>(std::min(4095.0, std::round(sample * gain)));
-                if (std::abs(want - got) > (gain == 1.0 ? 0 : 2) && ++differing <= 5)
+                if (std::abs(want - got) > (gain == 1.0 && !rowDarks ? 0 : 2) && ++differing <= 5)
                     differences.push_back("sample " + std::to_string(x) + "," + std::to_string(y) + " is " +
                                           std::to_string(got) + ", the back read " + std::to_string(sample) +
                                           ", times its gain " + std::to_string(want));
@@ -235,6 +261,8 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         ASSERT_TRUE(LXZpSimActiveArea(shape, ax, ay, aw, ah));
         // The "K4" back is always read out whole: its correction cuts the area itself.
         const bool k4 = std::string(road.model) == "K4";
+        // A "K0" readout of the whole sensor keeps its masked columns until its correction.
+        const bool k0Readout = std::string(road.model) == "K0" && shape.fullReadout;
         EXPECT_EQ(shape.fullReadout, road.adaptiveDark || road.clamping || k4) << "the road asks for the readout it needs";
 
         const LXheader& header = picture.m_header;
@@ -245,8 +273,9 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         // No dark frame or signature exists on these roads: the file holds the samples as read
         // (times the head's gains where the back reports them), and states the black level
         // they hold; but a "K4" readout loses each tap's own dark, read from its masked columns,
-        // as its two taps' darks differ.
-        ASSERT_EQ(LXField(rec.darkDone), k4 ? 1 : 0);
+        // as its two taps' darks differ, and a "K0" readout each row's of each tap, as its black
+        // level wanders down the rows, differently in each tap.
+        ASSERT_EQ(LXField(rec.darkDone), k4 || k0Readout ? 1 : 0);
         ASSERT_EQ(rec.gainDone, road.headGain ? 1 : 0);
         if (road.nshotShot) {
             EXPECT_EQ(rec.shotCount, 1);
@@ -258,11 +287,16 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         check.path = path;
         check.shape = shape;
         check.rec = rec;
-        check.split = model.taps > 1 ? aw / 2 : aw;
+        // The "K0" sensor's second tap starts at column 3682 of its full readout (3606 of the
+        // picture); the other two-tap sensors' taps are the picture's halves.
+        check.split = model.taps < 2                    ? aw
+                      : std::string(road.model) == "K0" ? (3682 - model.activeX) / road.binning
+                                                        : aw / 2;
         check.gains[0] = road.headGain ? HeadGainFactor(model.tapGains[0]) : 1.0;
         check.gains[1] = road.headGain ? HeadGainFactor(model.tapGains[1]) : 1.0;
         check.headGain = road.headGain;
         check.tapDarks = k4;
+        check.rowDarks = k0Readout;
         check.exiftool = LXHaveTool("exiftool");
         // The outside readers and the comparisons run beside the next roads' captures.
         judges.Add([&check] { check.Run(); });
@@ -282,7 +316,8 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         SCOPED_TRACE(road.name);
         const RoadCheck& check = checks[static_cast<std::size_t>(&road - kTruthRoads)];
         if (check.exiftool) {
-            EXPECT_EQ(std::atoi(check.black.output.c_str()), check.tapDarks ? 0 : check.rec.siLit4095LvlDark)
+            EXPECT_EQ(std::atoi(check.black.output.c_str()),
+                      check.tapDarks || check.rowDarks ? 0 : check.rec.siLit4095LvlDark)
                 << check.black.output;
             for (const std::string& warning : check.warnings)
                 ADD_FAILURE() << check.path << ": " << warning;

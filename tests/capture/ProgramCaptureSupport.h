@@ -6,15 +6,20 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/LXPrefsBlocks.h"
 #include "common/LXProgramProcess.h"
 #include "common/LXTestSupport.h"
+#include "nshot/NShotRecords.h"
+#include "settings/LXNShotTableList.h"
 #include "platform/LXSafeWrite.h"
 #include "platform/LXSystem.h"
 #include "platform/LXZpdevSim.h"
@@ -87,6 +92,14 @@ protected:
     // be lost. The device clock runs `clockPace` times faster than real time.
     pid_t StartReady(std::vector<std::string> env, const std::string& model, int clockPace)
     {
+        return StartReadyAnswering(std::move(env), model, clockPace, std::string(), std::string());
+    }
+
+    // As StartReady, but the first box titled `title` is answered with `key` (as xdotool names
+    // keys: "alt+n" gives a question's "No") instead of Return.
+    pid_t StartReadyAnswering(std::vector<std::string> env, const std::string& model, int clockPace,
+                              const std::string& title, const std::string& key)
+    {
         const std::string log = ReadWholeFile(m_hardwareLog);
         const std::size_t lensBefore = CountOf(log, "Lens Focal");
         const std::size_t scansBefore = CountOf(log, kCameraScanEnd);
@@ -101,6 +114,8 @@ protected:
         std::string missing = "nothing looked at yet";
         std::string ended;
         std::string account;
+        std::string keyed;    // the box answered with `key`
+        std::string question; // the dark-signature question, answered with its Yes or with `key`
         const bool ready = LXWaitFor([&] {
             // A program that ended never comes up: the wait ends with it.
             if (!(ended = LXProcessEnd(pid)).empty())
@@ -122,11 +137,25 @@ protected:
                 const bool splash = w.find("_NET_WM_WINDOW_TYPE_SPLASH") != std::string::npos;
                 if (box || splash)
                     windows += std::string(windows.empty() ? "" : ", ") + (box ? "a box" : "the splash");
-                // "Parameter file not found - new file created." on the first start. A box on
-                // its way out can no longer take the focus, and then gets no key.
+                // "Parameter file not found - new file created." on the first start, and on the
+                // largest backs the offer of a dark signature, accepted with its Yes (Alt+Y: No
+                // is that question's default). Another box of the same title after the question
+                // (what a "No" leads to) is an information and takes Return. A box on its way out
+                // can no longer take the focus, and then gets no key.
                 const std::string id = w.substr(0, w.find('\n'));
-                if (box && answer && LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0)
-                    LXRunTool({"xdotool", "key", "Return"});
+                if (!box || !answer || id == keyed)
+                    continue;
+                const std::string name = LXRunTool({"xprop", "-id", id, "_NET_WM_NAME"}).output;
+                const bool special = !title.empty() && keyed.empty() && name.find("\"" + title + "\"") != std::string::npos;
+                const bool offer = !special && name.find("\"Dynamic Dark") != std::string::npos &&
+                                   (question.empty() || question == id);
+                if ((special || offer) && name.find("\"Dynamic Dark") != std::string::npos)
+                    question = id;
+                if (LXRunTool({"xdotool", "windowfocus", "--sync", id}).exitCode == 0) {
+                    LXRunTool({"xdotool", "key", special ? key : offer ? std::string("alt+y") : std::string("Return")});
+                    if (special)
+                        keyed = id;
+                }
             }
             missing.clear();
             if (!devices)
@@ -159,6 +188,68 @@ protected:
         ASSERT_FALSE(id.empty()) << found.output;
         LXRunTool({"xdotool", "windowfocus", "--sync", id});
         LXRunTool({"xdotool", "key", "F8"});
+    }
+
+    // The picture saved after F8 was pressed, once it is whole on the disk (no file is being
+    // written): the first one in the pictures folder that is not in before; empty when none came.
+    // When no picture came and `why` is given, it receives why the wait ended: that the program
+    // `pid` ended, or how long the wait lasted.
+    std::string WaitForNewPicture(const std::set<std::string>& before, pid_t pid = 0, std::string* why = nullptr) const
+    {
+        std::string dng;
+        std::string ended;
+        std::string account;
+        LXWaitFor([&] {
+            if (!Pictures(true).empty())
+                return false;
+            for (const std::string& name : Pictures())
+                if (before.count(name) == 0)
+                    dng = m_pictures + "/" + name;
+            // A program that ended saves nothing more.
+            return !dng.empty() || (pid > 0 && !(ended = LXProcessEnd(pid)).empty());
+        }, kProgramPatienceMs, &account);
+        if (dng.empty() && why != nullptr)
+            *why = ended.empty() ? "(" + account + ")" : "and the program " + ended;
+        return dng;
+    }
+
+    // After a first start (which makes the preferences and the set files), captures use the
+    // N-shot table, the first table is the current one, and change makes of each table (its
+    // index, the table) what the test needs: in the program's own files.
+    void UseNShotTables(const std::function<void(int, NShotTable&)>& change)
+    {
+        const wxString prefsFolder = m_programFolder + "/ZP Prefs Files_7_1/ZPdataPrefs/";
+        {
+            const std::string prefs = LXPathBytes(prefsFolder + "ZP_Options_V03Data.bin");
+            std::string bytes = ReadWholeFile(prefs);
+            ASSERT_GT(bytes.size(), offsetof(lxStatePrefs, m_useNShotTable));
+            bytes[offsetof(lxStatePrefs, m_useNShotTable)] = 1;
+            std::ofstream(prefs, std::ios::binary | std::ios::trunc) << bytes;
+        }
+        LXNShotTableList tables(prefsFolder);
+        ASSERT_TRUE(tables.Load());
+        for (std::int16_t i = 0; i < tables.Count(); ++i) {
+            NShotTable table = *tables.Item(i);
+            table.isCurrent = i == 0 ? 1 : 0;
+            change(i, table);
+            ASSERT_TRUE(tables.Set(i, table));
+        }
+        ASSERT_TRUE(tables.Write());
+    }
+
+    // The titles of the process's boxes shown now.
+    static std::vector<std::string> BoxTitles(pid_t pid)
+    {
+        std::vector<std::string> titles;
+        for (const std::string& w : LXWindowsOf(pid)) {
+            if (w.find("_NET_WM_WINDOW_TYPE_DIALOG") == std::string::npos)
+                continue;
+            std::string title = LXRunTool({"xdotool", "getwindowname", w.substr(0, w.find('\n'))}).output;
+            while (!title.empty() && (title.back() == '\n' || title.back() == ' '))
+                title.pop_back();
+            titles.push_back(title);
+        }
+        return titles;
     }
 
     // Names in the pictures folder: the pictures, and what is being written.

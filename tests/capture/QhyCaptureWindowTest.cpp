@@ -113,6 +113,27 @@ TEST_F(QhyCaptureWindow, ARequestEndsInAListedPictureAndAValidTiff)
     }
 }
 
+// A monochrome QHYCCD camera's TIFF says what its sensor is (no one-chip colour sensor: EXIF's
+// "Not defined"), and without IPTC data it carries no IPTC block. exiftool judges.
+TEST_F(QhyCaptureWindow, AMonochromeCamerasTiffSaysWhatTheSensorIs)
+{
+    LX_REQUIRE_TOOL("exiftool");
+    Register(SmallQhy("QHY600M-12", 96, 64));
+    LXApp& app = wxGetApp();
+    app.m_iptcMeta = app.m_lastIptcMeta = LXiptcMeta{};
+    app.m_nshotTotal = 1;
+    app.m_nshotTaken = 1;
+    ASSERT_TRUE(LXQHYRequestCapture(*m_frame, 20));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return Saved() == 1; }, 30000));
+    const std::vector<wxString> files = CaptureFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const LXToolResult r =
+        LXRunTool({"exiftool", "-S", "-SensingMethod", "-IPTC:all", std::string(files[0].utf8_str())});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("SensingMethod: Not defined"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("ApplicationRecordVersion"), std::string::npos) << r.output;
+}
+
 TEST_F(QhyCaptureWindow, RefusalsAndFailuresLeaveTheCaptureListAndCountTheShot)
 {
     LogRecorder log;

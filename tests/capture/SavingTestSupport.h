@@ -85,7 +85,6 @@ protected:
         app.CreatePictureList();
         m_frame = new LXFrame(nullptr, wxID_ANY, "saving", wxDefaultPosition, wxSize(400, 300));
         app.m_frame = m_frame;
-        LXSetSavingNice(0);
         // A thread halted by a full disk looks at it again within a few hundredths of a second,
         // so that a test sees several looks, and the saving resume by itself, at once.
         LXSetSavingDiskLookInterval(std::chrono::milliseconds(20));
@@ -118,7 +117,6 @@ protected:
         LXSetSavingReportObserver(nullptr);
         LXSetSavingFaultInjector(nullptr);
         LXSetFreeDiskProvider(nullptr);
-        LXSetSavingNice(19);
         LXSetSavingDiskLookInterval(std::chrono::seconds(1));
         app.m_statusObserver = nullptr;
         app.m_savingPending = 0;

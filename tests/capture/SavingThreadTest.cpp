@@ -1,12 +1,19 @@
 // The saving thread: the order of the stack, its end, a full disk, the log, the low-resolution
 // companion and the failure of each step, on small synthetic frames.
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
 
 #include <fmt/format.h>
+#include <wx/dir.h>
 #include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/thread.h>
 
 #include "SavingTestSupport.h"
@@ -15,6 +22,9 @@
 #include "processing/LXDarkFrameIO.h"
 
 namespace {
+
+// A step the saving thread asks the fault injector about on every job (the picture data).
+constexpr int kStepSeen = 19;
 
 std::string ReadText(const wxString& path)
 {
@@ -69,6 +79,28 @@ TEST_F(SavingTest, AStopWithThreeJobsSavesThemNewestFirstThenEnds)
     EXPECT_EQ(wxGetApp().m_savingRunning, 0);
     EXPECT_EQ(wxGetApp().m_savingPending, 0);
     EXPECT_EQ(ReadText(LogPath()), "");
+}
+
+// The user waits for a capture's files: the saving thread works at the program's own priority
+// (a thread of the lowest one waits for every other program of a busy machine), as a batch thread
+// that gives way to the window's thread when that one wakes.
+TEST_F(SavingTest, TheThreadSavesAtTheProgramsPriorityGivingWayToTheWindow)
+{
+    const int programNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    std::atomic<int> nice{-100}, policy{-1};
+    LXSetSavingFaultInjector([&](int step) {
+        if (step == kStepSeen) {
+            nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+            policy = ::sched_getscheduler(0);
+        }
+        return false;
+    });
+    Push(MakeJob("pictures/nice_001.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48)));
+    StopThread(StartThread(Setup()));
+    ASSERT_EQ(m_reports.size(), 2u);
+    EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
+    EXPECT_EQ(nice.load(), programNice);
+    EXPECT_EQ(policy.load(), SCHED_BATCH);
 }
 
 TEST_F(SavingTest, AnIdleThreadSendsNothingUntilItEnds)
@@ -323,6 +355,12 @@ TEST_F(SavingTest, TheLowResolutionCompanionFollowsItsMode)
         const wxString low = TempPath("lowres/" + name + (c.format ? ".jpg" : ".tif"));
         EXPECT_EQ(FileExists(low), c.written);
         EXPECT_TRUE(FileExists(TempPath("pictures/" + name + ".dng")));
+        // Nothing but the companions: no temporary file is left behind.
+        wxArrayString files;
+        if (wxDirExists(TempPath("lowres")))
+            wxDir::GetAllFiles(TempPath("lowres"), &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+        for (const wxString& f : files)
+            EXPECT_FALSE(LXIsWriteLeftover(wxFileName(f).GetFullName())) << f;
     }
     EXPECT_EQ(ReadText(LogPath()), "");
 }
@@ -352,7 +390,9 @@ TEST_F(SavingTest, AnUnusableLowResolutionFolderPutsTheCompanionBesideTheMainFil
 // Failures
 
 // Every step that fails is logged, named on the status line and shown once per run; the raw
-// frame is still written (by the relocation for the main file's own steps).
+// frame is still written. A main file that fails in its folder is written in the relocation
+// folder: saved, and said to be saved there (it was said to be saved "without the main file"
+// and "as it stood").
 TEST_F(SavingTest, AFailureAtEachStepStillWritesTheRawFileAndTells)
 {
     struct Case {
@@ -390,7 +430,7 @@ TEST_F(SavingTest, AFailureAtEachStepStillWritesTheRawFileAndTells)
 
         ASSERT_EQ(m_reports.size(), 2u);
         EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
-        EXPECT_EQ(m_reports[0].failedStep, c.step);
+        EXPECT_EQ(m_reports[0].failedStep, c.relocated ? 0 : c.step);
         const wxString saved = c.relocated ? TempPath("base/ZUZozorivo/Raw/" + name + ".dng")
                                            : TempPath("pictures/" + name + ".dng");
         EXPECT_EQ(m_reports[0].text, saved);
@@ -401,15 +441,22 @@ TEST_F(SavingTest, AFailureAtEachStepStillWritesTheRawFileAndTells)
         // The raw frame is in the file, whatever failed before it.
         int w = 0, h = 0;
         EXPECT_EQ(SavedSamples(saved, w, h).size(), 96u * 64u);
-        const std::string line = fmt::format("{:<32} = {:>2} \n", std::string((name + ".dng").utf8_str()), c.step);
+        const std::string line = fmt::format("{:<32} = {:>2} {}\n", std::string((name + ".dng").utf8_str()), c.step,
+                                             c.relocated ? "saved in " + std::string(saved.utf8_str()) : "");
         EXPECT_EQ(ReadText(LogPath()), line);
-        EXPECT_NE(std::find(m_status.begin(), m_status.end(),
-                            wxString::Format("%s.dng saved without %s (see LXsaving.txt)", name, c.status)),
-                  m_status.end());
-        int boxes = 0;
-        for (const auto& r : m_dialogs.Requests())
+        const wxString told =
+            c.relocated ? wxString::Format("%s.dng saved in %s: %s could not be written", name,
+                                           TempPath("base/ZUZozorivo/Raw/"), TempPath("pictures/"))
+                        : wxString::Format("%s.dng saved without %s (see LXsaving.txt)", name, c.status);
+        EXPECT_NE(std::find(m_status.begin(), m_status.end(), told), m_status.end()) << told;
+        int boxes = 0, elsewhere = 0;
+        for (const auto& r : m_dialogs.Requests()) {
             boxes += r.caption == "Saving" && r.text.Contains("LXsaving.txt");
-        EXPECT_EQ(boxes, 1);
+            elsewhere +=
+                r.caption == "SAVED ELSEWHERE" && r.text.Contains(TempPath("pictures/")) && r.text.Contains(saved);
+        }
+        EXPECT_EQ(boxes, c.relocated ? 0 : 1);
+        EXPECT_EQ(elsewhere, c.relocated ? 1 : 0);
         // The log is emptied only by a thread made by CreateSavingThread; start it afresh here.
         std::ofstream(std::string(LogPath().utf8_str()), std::ios::trunc);
     }
@@ -459,14 +506,26 @@ TEST_F(SavingTest, AFolderThatCannotBeMadeSendsTheFileToTheRelocationFolder)
     EXPECT_EQ(m_reports[0].code, kLXSavedPicture);
     EXPECT_EQ(m_reports[0].text, TempPath("base/ZUZozorivo/Raw/moved_001.dng"));
     EXPECT_TRUE(FileExists(m_reports[0].text));
-    // Not a failed step: nothing is logged.
+    // Not a failed step: nothing is logged. Where it went is said (it was not).
     EXPECT_EQ(m_reports[0].failedStep, 0);
+    const wxString told = wxString::Format("moved_001.dng saved in %s: %s could not be written",
+                                           TempPath("base/ZUZozorivo/Raw/"), TempPath("notafolder/sub/"));
+    EXPECT_NE(std::find(m_status.begin(), m_status.end(), told), m_status.end()) << told;
+    int notices = 0;
+    for (const auto& r : m_dialogs.Requests())
+        notices += r.caption == "SAVED ELSEWHERE" && r.text.Contains(m_reports[0].text);
+    EXPECT_EQ(notices, 1);
 }
 
 TEST_F(SavingTest, AFileThatCannotBeWrittenAnywhereGoesBackToItsPicture)
 {
     LXApp& app = wxGetApp();
     auto job = MakeJob("pictures/kept_001.dng", 64, 48, MakeSavingRecord(64, 48), MakeSavingFrame(64, 48));
+    // Its JPEG companion, made beside the main file, goes with it.
+    LXfileSettings& fs = job->picture.m_header.m_fileSettings;
+    fs.m_lowResMode = 1;
+    fs.lowresFormat = 10;
+    LXStoreNarrow(fs.lowresPath, TempPath("lowres/kept_001.jpg"));
     app.AddPicture(job->picture, -1);
     Push(std::move(job));
     app.m_quitAfterSaving = 1;  // a close waits for this capture
@@ -477,6 +536,9 @@ TEST_F(SavingTest, AFileThatCannotBeWrittenAnywhereGoesBackToItsPicture)
     EXPECT_EQ(m_reports[0].code, kLXSavingKept);
     EXPECT_FALSE(FileExists(TempPath("pictures/kept_001.dng")));
     EXPECT_FALSE(FileExists(TempPath("base/ZUZozorivo/Raw/kept_001.dng")));
+    wxArrayString low;
+    wxDir::GetAllFiles(TempPath("lowres"), &low, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(low.empty()) << "no companion, nor its temporary file: " << (low.empty() ? wxString() : low[0]);
     LXpicture* picture = app.GetPicture(0);
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(LXField(picture->m_frameImage), nullptr);

@@ -1,9 +1,12 @@
 // The two readout taps of a two-tap sensor meet in the saved picture without a step: a flat
 // field taken with a two-tap back and developed by an outside raw developer (LibRaw's dcraw_emu)
-// is as bright just right of the tap split as just left of it. The "K0" back's taps are matched;
-// the "K4" back's second tap has a dark level of its own and a gain its head gain file evens out,
-// and it is captured with the standard dark a back has before its first dark signature as well
-// as with the adaptive dark.
+// is as bright just right of the tap split as just left of it, in every band of rows down the
+// picture. The "K0" back's taps are matched in gain, but its black level wanders down the rows,
+// differently in each half: it is captured after "No" to the start's dark-signature question
+// (the captures then go without a signature) and after a signature series. The "K4" back's
+// second tap has a dark level of its own and a gain its head gain file evens out, and it is
+// captured with the standard dark a back has before its first dark signature as well as with
+// the adaptive dark.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,13 +21,17 @@
 
 #include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
+#include "capture/LXDarkSeries.h"
 #include "platform/LXZpdevSim.h"
 
 namespace {
 
 struct TapSplitCase {
+    const char* name;
     const char* model;
     int dynamicDark;  // 0: the standard dark of a back before its first signature
+    bool connect;     // connected as the window connects a back, which asks for a signature
+    bool signature;   // a dark signature series was captured before the connection
     int splitColumn;  // first frame column of the second tap
 };
 
@@ -50,11 +57,28 @@ TEST_P(TapSplitTest, AFlatFieldIsEvenAcrossTheTapSplit)
         for (int i = 0; i < 4; ++i)
             std::memcpy(notes[i], &area[i], 4);
     }
+    if (row.signature) {
+        LXZpSimSetDarkExposureWait(0);
+        ASSERT_EQ(zpDarkSignature(row.model, false), 0);
+    }
+    if (row.connect) {
+        // The connection as the window makes it: without a signature it asks for one, answered
+        // "No"; the first capture it queues is given up for the one below.
+        m_dialogs.Clear();
+        if (!row.signature)
+            m_dialogs.QueueButton(wxNO);
+        m_frame->OnZephConnect();
+        ASSERT_TRUE(LXPumpPendingEvents());
+        EXPECT_EQ(Boxes("Dynamic Dark").size(), row.signature ? 0u : 2u)
+            << "the question and its answer's consequence";
+        m_frame->DropQueuedCaptures();
+        EXPECT_EQ(zpCurrentParams()->darkDynamic, row.signature ? 1 : 0);
+    }
     LXZpSimSetScene(m_handle, LXZpScene::Diffuser);
     CaptureOne();
-    const wxString dng = LXLoadNarrow(wxGetApp().GetPicture(0)->m_path);
+    const wxString dng = LXLoadNarrow(wxGetApp().GetPicture(wxGetApp().PictureCount() - 1)->m_path);
     ASSERT_TRUE(wxFileName::FileExists(dng)) << dng;
-    LXKeepTestFile(dng, fmt::format("{}_{}_taps.dng", row.model, row.dynamicDark));
+    LXKeepTestFile(dng, fmt::format("{}_taps.dng", row.name));
     const wxString developed = TempPath("taps.tif");
     const LXToolResult raw = LXRunTool(
         {"sh", "-c", fmt::format("dcraw_emu -w -W -4 -T -Z - '{}' > '{}'", Utf8(dng), Utf8(developed))});
@@ -63,14 +87,19 @@ TEST_P(TapSplitTest, AFlatFieldIsEvenAcrossTheTapSplit)
     std::istringstream(LXRunTool({"identify", "-quiet", "-ping", "-format", "%w %h", Utf8(developed)}).output) >> W >> H;
     ASSERT_EQ(W, model->width) << "the picture is the sensor's frame";
     const int split = row.splitColumn;
-    // Bands of 32 columns on each side, a few columns away from the split, over the middle half.
-    const std::vector<std::array<double, 4>> bands =
-        BoxFigures(Utf8(developed), {{split - 40, H / 4, 32, H / 2}, {split + 8, H / 4, 32, H / 2}});
-    const std::array<double, 4>& left = bands[0];
-    const std::array<double, 4>& right = bands[1];
-    for (int c = 0; c < 3; ++c) {
-        ASSERT_GT(left[c], 0.1) << "the field is lit";
-        EXPECT_NEAR(right[c] / left[c], 1.0, 0.01) << "channel " << c << ": right " << right[c] << ", left " << left[c];
+    // Bands of 256 columns beside the split on each side (a few columns away from it), 64 rows
+    // high, in each eighth of the picture: a black level that wanders down the rows differently
+    // in each tap steps up in some bands and down in others. (Their noise moves the bands'
+    // ratios by less than 0.1 %.)
+    const std::vector<TapSplitBand> bands = TapSplitBands(Utf8(developed), H, split, 8, 64, 256, 8);
+    ASSERT_EQ(bands.size(), 8u);
+    for (const TapSplitBand& band : bands) {
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_GT(band.left[c], 0.1) << "the field is lit";
+            EXPECT_NEAR(band.right[c] / band.left[c], 1.0, 0.005)
+                << "rows from " << band.y << ", channel " << c << ": right " << band.right[c] << ", left "
+                << band.left[c];
+        }
     }
     // No step of the save failed.
     for (const SavingReportSeen& report : m_reports)
@@ -80,8 +109,10 @@ TEST_P(TapSplitTest, AFlatFieldIsEvenAcrossTheTapSplit)
 // K0: the second tap starts at readout column 3682 of the full readout, frame column 3606.
 // K4: its taps are the two halves of the frame.
 INSTANTIATE_TEST_SUITE_P(Backs, TapSplitTest,
-                         ::testing::Values(TapSplitCase{"K0", 1, 3682 - 76}, TapSplitCase{"K4", 0, 8176 / 2},
-                                           TapSplitCase{"K4", 1, 8176 / 2}),
+                         ::testing::Values(TapSplitCase{"K0AfterNo", "K0", 1, true, false, 3682 - 76},
+                                           TapSplitCase{"K0Signature", "K0", 1, true, true, 3682 - 76},
+                                           TapSplitCase{"K4Standard", "K4", 0, false, false, 8176 / 2},
+                                           TapSplitCase{"K4Adaptive", "K4", 1, false, false, 8176 / 2}),
                          [](const ::testing::TestParamInfo<TapSplitCase>& info) {
-                             return std::string(info.param.model) + (info.param.dynamicDark ? "Adaptive" : "Standard");
+                             return std::string(info.param.name);
                          });

@@ -98,6 +98,13 @@ int LXModalDialogsOf(pid_t pid)
     return n;
 }
 
+std::string LXMainWindowOf(pid_t pid)
+{
+    const LXToolResult found =
+        LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
+    return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
+}
+
 void LXProgramProcessTest::SetUp()
 {
     LXTempDirTest::SetUp();

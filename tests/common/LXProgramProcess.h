@@ -35,6 +35,10 @@ std::vector<std::string> LXWindowsOf(pid_t pid);
 // Number of modal dialogs (message boxes) the process shows.
 int LXModalDialogsOf(pid_t pid);
 
+// The X window id (as xdotool prints it, in decimal) of the process's main window once it is
+// shown, found by its title ("lorvex - " and the folder or picture); empty while there is none.
+std::string LXMainWindowOf(pid_t pid);
+
 class LXProgramProcessTest : public LXTempDirTest {
 protected:
     void SetUp() override;

@@ -44,6 +44,14 @@ public:
         a.accepted = true;
         m_answers.push_back(a);
     }
+    // A message box closed without an answer (Escape, the close box): it gives what
+    // LXClosedBoxAnswer says for its buttons.
+    void QueueClose()
+    {
+        LXDialogAnswer a;
+        a.closed = true;
+        m_answers.push_back(a);
+    }
     // A single-choice chooser's answer: the entry chosen (-1: the chooser is closed).
     void QueueChoice(int selection)
     {

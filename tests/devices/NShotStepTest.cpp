@@ -3,12 +3,14 @@
 // a recording rig.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "NShotRecordingRig.h"
 #include "app/LXApp.h"
 #include "devices/LXNShotStep.h"
+#include "nshot/NShotRecords.h"
 #include "platform/LXSystem.h"
 
 namespace {
@@ -125,5 +127,40 @@ TEST_F(NShotStep, TheEndOfTheCapturePhaseWarnsOfALowDiskThenEndsTheRun)
         EXPECT_EQ(app.m_captureRunning, 0);
         EXPECT_EQ(app.m_viewingLightOn, 1);
         EXPECT_EQ(stepCount, 6) << "the end of the capture phase takes no shot";
+    }
+}
+
+// The shots a run takes, which decide whether a Triple-Shot may run (exactly three): counted
+// over the chain of tables as the run walks it, each table once.
+TEST(NShotRunShots, TheRunCountsTheEnabledShotsOfItsChainOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> enabled;  // enabled shots of tables 1, 2, ...
+        std::vector<int> next;     // their next-table numbers
+        int start;                 // index of the table the run starts at
+        int shots;
+    };
+    const Case cases[] = {
+        {"one table", {4}, {0}, 0, 4},
+        {"two tables of a chain", {2, 1}, {2, 0}, 0, 3},
+        {"a chain started in its middle", {2, 1, 5}, {2, 3, 0}, 1, 6},
+        {"a chain that loops back", {2, 1}, {2, 1}, 0, 3},
+        {"a table that names itself", {3}, {1}, 0, 3},
+        {"a next number past the last table", {2}, {26}, 0, 2},
+        {"a negative next number", {2}, {-1}, 0, 2},
+        {"a start that names no table", {2}, {0}, 26, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<NShotTable> tables(kNShotTableCount);
+        for (NShotTable& t : tables)
+            std::memset(static_cast<void*>(&t), 0, sizeof t);
+        for (std::size_t i = 0; i < c.enabled.size(); ++i) {
+            for (int s = 0; s < c.enabled[i]; ++s)
+                tables[i].shotEnabled[s * 2] = 1;  // not the first shots only
+            tables[i].nextTable = static_cast<std::int16_t>(c.next[i]);
+        }
+        EXPECT_EQ(LXRunShotCount(tables.data(), c.start), c.shots);
     }
 }

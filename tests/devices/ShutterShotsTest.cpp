@@ -43,6 +43,19 @@ TEST_F(ShutterShots, OpeningAndClosingTheKeptPortSendModeOne)
     EXPECT_EQ(Commands().size(), 2u);
 }
 
+// The close releases the kept port as "Exit" always did: mode 1, then the port closed. The
+// release runs beside the rest of the close; the program's end waits for it.
+TEST_F(ShutterShots, TheCloseReleasesTheKeptPort)
+{
+    LXApp& app = wxGetApp();
+    ASSERT_NE(app.m_shutterPort, nullptr);
+    app.CloseDown();
+    app.FinishShutterRelease();
+    EXPECT_EQ(app.m_shutterPort, nullptr);
+    EXPECT_EQ(Commands(), (Sent{"080000"}));
+    EXPECT_EQ(Sim().State().mode, 0);
+}
+
 TEST_F(ShutterShots, ReopeningWhileHeldReleasesTheHeldPortFirst)
 {
     // The open is exclusive: a port still held (a rescan installed the shutter while it was

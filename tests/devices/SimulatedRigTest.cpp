@@ -144,7 +144,9 @@ TEST_F(SimulatedRig, TheStartUpDetectionFindsIdentifiesAndDrivesTheLens)
 
 // The simulated rig brings the colour calibration of its band set on each back it attaches, into
 // the colour-calibration folder, where the develop's dialog lists it; a file of that name already
-// there is the user's and is kept as it is. Nothing made one before: the folder stayed empty.
+// there is the user's and is kept as it is. Nothing made one before: the folder stayed empty. One
+// the rig wrote earlier, which did not name the back and binning it serves, is brought up to date:
+// it let a colour back's unbinned bands be developed with the calibration of its binned ones.
 TEST_F(SimulatedRig, TheRigBringsTheCalibrationOfItsBandsAndKeepsTheUsersOwn)
 {
     LXApp& app = wxGetApp();
@@ -153,9 +155,17 @@ TEST_F(SimulatedRig, TheRigBringsTheCalibrationOfItsBandsAndKeepsTheUsersOwn)
     app.m_colorCalFolder = folder;
     const std::string mine = "COLOR-CALIBRATION DATA\nnote, line 1: measured on our own rig\n";
     std::ofstream((folder + "Simulated rig R9M.txt").utf8_string()) << mine;
+    // The rig's calibration of the K4 as an earlier program wrote it: without its back and binning.
+    std::string earlier = LXSimRigCalibrationText("K4");
+    for (const char* key : {"back: ", "binning: "}) {
+        const std::size_t at = earlier.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        earlier.erase(at, earlier.find('\n', at) + 1 - at);
+    }
+    std::ofstream((folder + "Simulated rig K4.txt").utf8_string()) << earlier;
     LXSimSwitchValues v;
     v.devices = LXDeviceMode::Sim;
-    v.cameraSimModel = "R746,R9M,NOSUCH";
+    v.cameraSimModel = "R746,R9M,K4,NOSUCH";
     LXSetSimSwitches(v);
     const std::size_t logBefore = HardwareLog().size();
     ASSERT_TRUE(app.AttachSimulatedDevices());
@@ -166,6 +176,7 @@ TEST_F(SimulatedRig, TheRigBringsTheCalibrationOfItsBandsAndKeepsTheUsersOwn)
     EXPECT_EQ(made.rfind("COLOR-CALIBRATION DATA\n", 0), 0u) << made;
     EXPECT_NE(made.find("band count: 6\n"), std::string::npos) << made;
     EXPECT_EQ(LXReadFile(folder + "Simulated rig R9M.txt"), mine);
+    EXPECT_EQ(LXReadFile(folder + "Simulated rig K4.txt"), LXSimRigCalibrationText("K4"));
     EXPECT_FALSE(wxFileExists(folder + "Simulated rig NOSUCH.txt"));
     const std::string log = HardwareLog().substr(logBefore);
     EXPECT_NE(log.find("*** Color calibration of the simulated rig written: " + (folder + "Simulated rig R746.txt").utf8_string()),

@@ -83,6 +83,8 @@ TEST_F(AppendWriterTest, WriteTiffBufferLeavesTheCallersBufferAlone)
         {"8-bit, fourth sample dropped", 1, true, false, 800, 600},
         {"12-bit shifted up", 2, false, true, 800, 800},
         {"as they are", 2, false, false, 800, 800},
+        // Flushed behind the writing in pieces of 8 MiB: two whole pieces and a part of one.
+        {"as they are, in three pieces", 2, false, false, (std::size_t{16} << 20) + 1234, (std::size_t{16} << 20) + 1234},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +111,8 @@ TEST_F(AppendWriterTest, WriteTiffBufferLeavesTheCallersBufferAlone)
         } else if (c.dropFourth) {
             const std::size_t px = 4 * c.bytesPerSample, keep = 3 * c.bytesPerSample;
             EXPECT_EQ(std::memcmp(&fa[4 + keep], &original[px], keep), 0);  // second pixel
+        } else {
+            EXPECT_EQ(std::memcmp(&fa[4], original.data(), original.size()), 0);  // every byte, in order
         }
     }
 }
@@ -127,6 +131,15 @@ TEST_F(AppendWriterTest, FailedWritesAreReported)
                   LXFE_PICTURE_WRITE);
     }
     EXPECT_FALSE(wxFileExists(path));  // the partial picture file is gone
+    // Likewise when the disk fills in a later piece of a large picture.
+    const std::vector<std::uint8_t> large((std::size_t{20} << 20), 5);
+    LXWriteWholeFile(path, std::vector<std::uint8_t>(1000, 1));
+    {
+        LXFileSizeLimit limit(std::size_t{12} << 20);
+        EXPECT_EQ(WriteTiffBuffer(f, path, large.data(), static_cast<std::int64_t>(large.size()), 2, false, false),
+                  LXFE_PICTURE_WRITE);
+    }
+    EXPECT_FALSE(wxFileExists(path));
 
     // A failed append leaves the finished file as it was.
     const std::vector<std::uint8_t> raw(1000, 9);

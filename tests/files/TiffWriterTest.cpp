@@ -443,7 +443,10 @@ TEST_F(TiffWriterTest, IptcBlock)
         {"byline only", [](LXiptcMeta& m) { std::strcpy(m.m_byline, "abc"); },
          cat(head, {0x1C, 0x02, 0x50, 0x00, 0x03, 'a', 'b', 'c'})},
         {"urgency 3", [](LXiptcMeta& m) { m.m_urgency = 3; }, cat(head, {0x1C, 0x02, 0x0A, 0x00, 0x01, '3'})},
-        {"urgency out of range", [](LXiptcMeta& m) { m.m_urgency = 12; }, cat(head, {})},
+        // A record with nothing to write gives no block, not the record version alone.
+        {"urgency out of range and nothing else", [](LXiptcMeta& m) { m.m_urgency = 12; }, {}},
+        {"an empty record", [](LXiptcMeta&) {}, {}},
+        {"blank keywords only", [](LXiptcMeta& m) { std::strcpy(m.m_keywords[0], "  "); }, {}},
         {"keywords: empty and blank ones are left out", [](LXiptcMeta& m) {
              std::strcpy(m.m_keywords[1], "sky");
              std::strcpy(m.m_keywords[4], " ");

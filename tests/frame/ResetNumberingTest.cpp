@@ -10,7 +10,9 @@
 #include <wx/filename.h>
 
 #include "FrameTestSupport.h"
+#include "common/LXBoxAnswers.h"
 #include "common/LXCaptureFileSettings.h"
+#include "common/LXRealMenu.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
 #include "records/LXFileSettings.h"
@@ -102,6 +104,33 @@ TEST_F(ResetNumberingTest, TheNextCaptureStaysAboveTheRecycledNumbersUntilTheRec
         EXPECT_EQ(int(app.m_fileSettings.suffixNumber), 1) << "the series restarts";
 
         EXPECT_EQ(Capture(), c.next);
+        app.CloseAllPictures();
+    }
+}
+
+// "Delete all pictures and reset" chosen in the shown window's Pictures menu, its question
+// "Empty Recycle Folder? " answered in the real box without Yes: Escape, the close box of the
+// window manager's frame and Return (No is the question's default) leave the deleted pictures in
+// the recycle folder, from where they can still be restored. (Escape and the close box emptied it.)
+TEST_F(ResetNumberingTest, OnlyYesEmptiesTheRecycleFolderInTheRealBox)
+{
+    LXApp& app = wxGetApp();
+    m_frame->Show();
+    ASSERT_TRUE(LXWaitUntilPlaced(*m_frame));
+    for (const LXBoxAction action : {LXBoxAction::Escape, LXBoxAction::CloseBox, LXBoxAction::Return}) {
+        SCOPED_TRACE(LXBoxActionName(action));
+        LXRemoveTree(m_home + "/DEVevudor");
+        app.m_fileSettings.suffixNumber = 1;
+        for (int i = 1; i <= 10; ++i)
+            ASSERT_EQ(Capture(), wxString::Format("untitled_%03d.dng", i));
+        LXRealBox seen;
+        ASSERT_TRUE(LXAnswerRealBox(
+            [&] { ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Pictures", "Delete all pictures and reset"})); },
+            action, &seen));
+        EXPECT_EQ(seen.caption, "Empty Recycle Folder? ");
+        EXPECT_EQ(app.PictureCount(), 0);
+        EXPECT_EQ(FilesIn(m_home + "/shoot"), 0u);
+        EXPECT_EQ(FilesIn(m_home + "/DEVevudor"), 10u) << "the recycle folder was emptied";
         app.CloseAllPictures();
     }
 }

@@ -302,6 +302,8 @@ TEST_F(PropListingsTest, ExifCodesAndTheirTexts)
         {kLXexifNoFlash, 3, 5, 2, "Not Fired", "Cms", "Color sequential area sensor", "Uncalibrated"},
         {0, 2, 0, 0, "Not Fired", "Inches", "Unknown", "Uncalibrated"},
         {24, 7, -1, -1, "Fired", "", "One-chip color area sensor", "Uncalibrated"},
+        // A monochrome sensor's pictures: EXIF's "not defined", never a colour sensor.
+        {1, 1, 1, 1, "Fired", "Undefined", "Not defined", "sRGB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flash);

@@ -81,6 +81,19 @@ const DarkPattern& Pattern()
     return pattern;
 }
 
+// The two accumulations of a dark series of the sensor with the pattern above: 8 frames at the
+// minimum exposure, 16 at the reference exposure.
+bool WritePatternAccumulations(const wxString& minPath, const wxString& refPath)
+{
+    const DarkPattern& p = Pattern();
+    std::vector<std::uint16_t> accMin(kW * kH), accRef(kW * kH);
+    for (std::size_t i = 0; i < kW * kH; ++i) {
+        accMin[i] = static_cast<std::uint16_t>(8 * (kBase + p.offset[i]));
+        accRef[i] = static_cast<std::uint16_t>(16 * (kBase + p.offset[i] + p.current[i]));
+    }
+    return WriteRaw(minPath, accMin) && WriteRaw(refPath, accRef);
+}
+
 // A capture into f: dark at scale s of the reference exposure, plus 1000 in the image area.
 void Capture(double s, std::vector<std::uint16_t>& f)
 {
@@ -228,16 +241,8 @@ TEST_F(AdaptiveDarkFiles, PartlyReadSignatureIsNeverApplied)
 // One full-size run: build from synthetic accumulations, load, correct, reuse and re-predict.
 TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
 {
-    {
-        const DarkPattern& p = Pattern();
-        std::vector<std::uint16_t> accMin(kW * kH), accRef(kW * kH);
-        for (std::size_t i = 0; i < kW * kH; ++i) {
-            accMin[i] = static_cast<std::uint16_t>(8 * (kBase + p.offset[i]));
-            accRef[i] = static_cast<std::uint16_t>(16 * (kBase + p.offset[i] + p.current[i]));
-        }
-        ASSERT_TRUE(WriteRaw(TempPath("SMinExpsrAccumDark.raw"), accMin));
-        ASSERT_TRUE(WriteRaw(TempPath("SRefExpsrAccumDark.raw"), accRef));
-    }
+    ASSERT_TRUE(
+        WritePatternAccumulations(TempPath("SMinExpsrAccumDark.raw"), TempPath("SRefExpsrAccumDark.raw")));
     const wxString out1 = TempPath("S_1_1.ads"), out2 = TempPath("S_1_2.ads"), out3 = TempPath("S_1_4.ads");
     {
         AdaptiveDarkSignature builder;
@@ -516,6 +521,133 @@ TEST_F(AdaptiveDarkFiles, PlaneValuesRoundHalvesAwayFromZeroAndSaturate)
             ASSERT_TRUE(ReadInt16At(files[s], at + 2 * W * H, current));
             EXPECT_EQ(offset, cases[i].offset[s]);
             EXPECT_EQ(current, cases[i].current[s]);
+        }
+    }
+}
+
+// The black level of a "K0" capture wanders down the rows, differently in each readout half. A
+// prediction's baseline follows each row's level in the half's reference column, and its anchor,
+// taken in masked rows far below the image, is brought to the rows of its probe by the level of
+// the half's masked reference columns there: both halves come out at their image level. (The
+// anchor carried the wander between its rows and the image's middle into its whole half: one
+// half some levels too dark, the other too light.)
+TEST_F(AdaptiveDarkFiles, ACaptureWhoseBlackLevelWandersDownTheRowsComesOutEvenInBothHalves)
+{
+    const wxString minPath = TempPath("min.raw"), refPath = TempPath("ref.raw");
+    ASSERT_TRUE(WritePatternAccumulations(minPath, refPath));
+    const auto files = BuildWith(TempPath("wander"), "K0", minPath, refPath, 4);
+    AdaptiveDarkSignature sig;
+    int code = -1;
+    sig.Init("K0", code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(sig.Load(files[2].fn_str()), 0);
+    std::vector<std::uint16_t> frame;
+    Capture(0.5, frame);
+    // A wave of 6 levels, opposite in the two halves (the right one starts at column 3682): the
+    // anchor's rows stand 10 levels below the probe's in the left half and 10 above in the right.
+    for (std::size_t y = 0; y < kH; ++y) {
+        const double wave = 6.0 * std::sin(6.283185307179586 * static_cast<double>(y) / 2000.0);
+        for (std::size_t x = 0; x < kW; ++x)
+            frame[y * kW + x] =
+                static_cast<std::uint16_t>(frame[y * kW + x] + std::lround(x < 3682 ? wave : -wave));
+    }
+    std::int16_t levels[16];
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
+    const std::size_t aw = 7216, ah = 5412;
+    double sum[2] = {0, 0};
+    double n[2] = {0, 0};
+    int worst = 0;
+    for (std::size_t y = 0; y < ah; y += 3)
+        for (std::size_t x = 0; x < aw; x += 3) {
+            if (Hot(x + 76, y + 38))
+                continue;
+            const int v = frame[y * aw + x];
+            const std::size_t half = x < 3606 ? 0 : 1;
+            sum[half] += v;
+            n[half] += 1;
+            worst = std::max(worst, std::abs(v - 1000));
+        }
+    // Within what the masked pixels' fixed pattern leaves in the anchoring (this sensor's pattern
+    // is coarse: a level or so); the wave alone moved each half by 10 levels.
+    EXPECT_NEAR(sum[0] / n[0], 1000.0, 2.0) << "the left half";
+    EXPECT_NEAR(sum[1] / n[1], 1000.0, 2.0) << "the right half";
+    EXPECT_LE(worst, 6);
+}
+
+// A "K4" capture is corrected in regions of every second row, each region's rows predicted and
+// the active area taken off and packed on all threads, in the frame itself or into a buffer of
+// its own. Every pixel of the packed picture is the light alone, whatever the number of threads,
+// and every run gives the same picture and levels.
+TEST_F(AdaptiveDarkFiles, AK4CaptureIsCorrectedPixelForPixelOnAnyNumberOfThreads)
+{
+    AdaptiveDarkSignature probe;
+    int code = -1;
+    probe.Init("K4", code);
+    ASSERT_EQ(code, 0);
+    const std::size_t W = probe.FrameWidth(), H = probe.FrameHeight();
+    const std::size_t aw = probe.ActiveWidth(), ah = probe.ActiveHeight();
+    std::int32_t regions[75];
+    ASSERT_EQ(probe.GetRegions(regions), 0);
+    const std::size_t left = static_cast<std::size_t>(regions[6]), top = static_cast<std::size_t>(regions[8]);
+    // The dark of pixel i at scale s of the reference exposure: 320 + offset + s x current, in
+    // counts; the accumulations hold eight frames, so their excess over 2,560 is in eighths.
+    auto offset = [](std::size_t i) { return static_cast<int>(Hash(static_cast<std::uint32_t>(i), 7, 3) % 24); };
+    auto current = [](std::size_t i) { return 2 * static_cast<int>(Hash(static_cast<std::uint32_t>(i), 9, 4) % 32); };
+    const wxString minPath = TempPath("k4min.raw"), refPath = TempPath("k4ref.raw");
+    {
+        std::vector<std::uint16_t> accMin(W * H), accRef(W * H);
+        for (std::size_t i = 0; i < W * H; ++i) {
+            accMin[i] = static_cast<std::uint16_t>(2560 + 8 * offset(i));
+            accRef[i] = static_cast<std::uint16_t>(2560 + 8 * (offset(i) + current(i)));
+        }
+        ASSERT_TRUE(WriteRaw(minPath, accMin));
+        ASSERT_TRUE(WriteRaw(refPath, accRef));
+    }
+    const auto files = BuildWith(TempPath("k4"), "K4", minPath, refPath, 3);
+    wxRemoveFile(minPath);
+    wxRemoveFile(refPath);
+    // Light of 1000 plus a column and row ramp inside the active area, so that a row or column
+    // out of place shows.
+    auto light = [&](std::size_t x, std::size_t y) { return 1000 + static_cast<int>((x * 3 + y * 5) % 97); };
+    std::vector<std::uint16_t> capture(W * H);
+    for (std::size_t y = 0; y < H; ++y)
+        for (std::size_t x = 0; x < W; ++x) {
+            const std::size_t i = y * W + x;
+            const bool lit = x >= left && x < left + aw && y >= top && y < top + ah;
+            capture[i] = static_cast<std::uint16_t>(320 + offset(i) + current(i) / 2 + (lit ? light(x - left, y - top) : 0));
+        }
+    std::vector<std::uint16_t> first;
+    std::int16_t firstLevels[16] = {};
+    for (const auto& [threads, ownBuffer] : {std::pair{1, false}, std::pair{5, false}, std::pair{5, true}}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads" << (ownBuffer ? ", a buffer of its own" : ""));
+        AdaptiveDarkSignature sig;
+        sig.Init("K4", code);
+        sig.SetThreads(threads);
+        ASSERT_EQ(sig.Load(files[2].fn_str()), 0);
+        std::vector<std::uint16_t> frame = capture;
+        std::int16_t levels[16] = {};
+        if (ownBuffer) {
+            std::vector<std::uint16_t> out(aw * ah);
+            ASSERT_EQ(sig.Correct(levels, frame.data(), out.data(), 0.0), 0);
+            EXPECT_TRUE(frame == capture) << "the frame is only read";
+            frame = out;
+        } else {
+            ASSERT_EQ(sig.Correct(levels, frame.data(), 0.0), 0);
+        }
+        EXPECT_NEAR(sig.LastMeanScale(), 0.5, 0.01);
+        std::size_t off = 0;
+        for (std::size_t y = 0; y < ah && off < 20; ++y)
+            for (std::size_t x = 0; x < aw; ++x)
+                if (std::abs(frame[y * aw + x] - light(x, y)) > 1 && ++off <= 20)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << frame[y * aw + x] << " for "
+                                  << light(x, y);
+        frame.resize(aw * ah);
+        if (first.empty()) {
+            first = frame;
+            std::memcpy(firstLevels, levels, sizeof levels);
+        } else {
+            EXPECT_TRUE(frame == first) << "the picture differs from the one-thread run";
+            EXPECT_EQ(std::memcmp(levels, firstLevels, sizeof levels), 0);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -266,6 +267,72 @@ TEST_F(CaptureCorrect, K4WithoutADarkTakesEachTapsLevelFromItsMaskedColumns)
     EXPECT_EQ(LXField(rec.darkDone), 0);
 }
 
+// Frames of a real size are corrected in runs shared out to the workers: every sample of a frame
+// of several runs gets its own tap level, dark and gain, the first row no gain, and none is
+// corrected twice or left out at a run's edge.
+TEST_F(CaptureCorrect, AFrameOfManyRunsIsCorrectedSampleForSample)
+{
+    constexpr std::size_t kW = 600, kH = 400;  // 240,000 samples: several runs
+    auto light = [](std::size_t x, std::size_t y) { return static_cast<int>(200 + (x * 7 + y * 13) % 1500); };
+    std::vector<std::int16_t> gain(kW * kH);
+    for (std::size_t i = 0; i < gain.size(); ++i)
+        gain[i] = static_cast<std::int16_t>((i % 3) * 1250);  // none, half a stop, one stop
+    auto expected = [&](std::size_t x, std::size_t y) {
+        const std::size_t i = y * kW + x;
+        return y == 0 ? light(x, y) : LXApplyLogGain(*luts, light(x, y), gain[i]);
+    };
+    struct Case {
+        const char* name;
+        const char* model;
+        bool readout;  // a "K4" readout with masked columns, else the picture with a dark frame
+    };
+    for (const Case& c : {Case{"K4 readout, taps from the masked columns", "K4", true},
+                          Case{"picture with a dark frame", "K9", false}}) {
+        SCOPED_TRACE(c.name);
+        PMTRS_STX r = rec;
+        r.siCntPxlsX = kW;
+        r.siCntPxlsY = kH;
+        r.flawDone = 1;
+        r.darkDone = 0;
+        r.gainDone = 0;
+        // The readout: 8 masked columns each side (first tap 100, second 112), 2 masked rows above
+        // and below. The dark frame: a level of its own for each sample.
+        const std::size_t rowLength = c.readout ? kW + 16 : kW, rows = c.readout ? kH + 4 : kH;
+        const std::size_t col = c.readout ? 8 : 0, row = c.readout ? 2 : 0;
+        SetNoteInteger(r.achNoteA, static_cast<std::uint32_t>(col));
+        SetNoteInteger(r.achNoteB, static_cast<std::uint32_t>(row));
+        SetNoteInteger(r.achNoteC, static_cast<std::uint32_t>(rowLength));
+        std::vector<std::int16_t> dark;
+        if (!c.readout) {
+            dark.resize(kW * kH);
+            for (std::size_t i = 0; i < dark.size(); ++i)
+                dark[i] = static_cast<std::int16_t>(50 + i % 29);
+        }
+        std::vector<std::uint16_t> frame(rowLength * rows);
+        for (std::size_t y = 0; y < rows; ++y)
+            for (std::size_t x = 0; x < rowLength; ++x) {
+                const bool active = y >= row && y < row + kH && x >= col && x < col + kW;
+                const int black = !c.readout ? dark[y * kW + x] : x < col + kW / 2 ? 100 : 112;
+                frame[y * rowLength + x] =
+                    static_cast<std::uint16_t>(black + (active ? light(x - col, y - row) : 0));
+            }
+        SampleBuffer buf(frame);
+        ASSERT_EQ(CorrectCapture(r, *luts, {dark.empty() ? nullptr : dark.data(), dark.size()},
+                                 {gain.data(), gain.size()}, &buf.pixels, buf.count, c.model, false),
+                  0);
+        ASSERT_EQ(buf.count, kW * kH);
+        EXPECT_EQ(LXField(r.darkDone), 1);
+        EXPECT_EQ(LXField(r.gainDone), 1);
+        int wrong = 0;
+        for (std::size_t y = 0; y < kH; ++y)
+            for (std::size_t x = 0; x < kW; ++x)
+                if (buf[y * kW + x] != expected(x, y) && ++wrong <= 10)
+                    ADD_FAILURE() << "sample " << x << "," << y << ": " << buf[y * kW + x] << " for "
+                                  << expected(x, y);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(CaptureCorrect, K4CutsTheActiveAreaWithBinnedNotes)
 {
     // Notes: first column 8, first row 4, row length 40 (unbinned); 2 x 2 binning halves them.
@@ -346,6 +413,124 @@ TEST_F(CaptureCorrect, K0WithClampingCorrectsTheFullFrameThenCuts)
     SampleBuffer small(std::vector<std::uint16_t>(128, 500));
     ASSERT_EQ(CorrectCapture(plain, *luts, {}, {}, &small.pixels, small.count, "K0", false), 0);
     EXPECT_EQ(small.count, 128u);
+}
+
+namespace {
+
+// The black level of row y of half `half` of a "K0" readout binned `bin` x `bin`: 150, plus a
+// slow wave of 8 levels that stands otherwise in each half (whole levels).
+int K0WanderingLevel(int half, std::size_t y, std::size_t bin)
+{
+    const double phase = half == 0 ? 0.0 : 2.5;
+    return 150 + static_cast<int>(std::lround(
+                     8.0 * std::sin(6.283185307179586 * static_cast<double>(y * bin) / 1300.0 + phase)));
+}
+
+}  // namespace
+
+// A "K0" full readout that no dark frame corrects (a back whose captures go without a signature):
+// its black level wanders down the rows, differently in each half, so each row of each half
+// loses its own level, read in the half's masked reference columns, before the picture is cut
+// out. (The readout used to be cut first and saved with one black level for both halves: a step
+// at the split that moved up and down the rows.)
+TEST_F(CaptureCorrect, K0WithoutADarkTakesEachRowsLevelFromItsMaskedColumns)
+{
+    struct Case {
+        const char* name;
+        std::size_t bin;
+        std::size_t rowLength, rows, col, row, split;  // the readout; the picture; the right half
+    };
+    // A binned readout arrives in a buffer made for the whole sensor's.
+    const Case cases[] = {
+        {"full readout", 1, 7359, 5519, 76, 38, 3682},
+        {"2 x 2 binned readout", 2, 3679, 2759, 38, 19, 1841},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t width = 7216 / c.bin, height = 5412 / c.bin;
+        rec.siCntPxlsX = static_cast<std::int16_t>(width);
+        rec.siCntPxlsY = static_cast<std::int16_t>(height);
+        rec.siCameraHbin = static_cast<std::uint8_t>(c.bin);
+        rec.siCameraVbin = static_cast<std::uint8_t>(c.bin);
+        rec.flawDone = 1;
+        rec.darkDone = 0;
+        rec.darkTime = 1234;
+        std::strcpy(rec.achFileCorDark, "K0_1_1.ads");
+        // Every sample holds its row's level in its half; the picture 500 more. The masked
+        // columns left of the picture belong to the left half, those right of it to the right.
+        std::vector<std::uint16_t> frame(7359u * 5519u, 0);
+        for (std::size_t y = 0; y < c.rows; ++y)
+            for (std::size_t x = 0; x < c.rowLength; ++x) {
+                const bool active = x >= c.col && x < c.col + width && y >= c.row && y < c.row + height;
+                frame[y * c.rowLength + x] = static_cast<std::uint16_t>(
+                    K0WanderingLevel(x < c.split ? 0 : 1, y, c.bin) + (active ? 500 : 0));
+            }
+        frame[(c.row + 100) * c.rowLength + 33 / c.bin] = 4000;  // a hot masked pixel
+        frame[(c.row + 10) * c.rowLength + c.col + 5] = 4095;   // clipped, left half
+        frame[(c.row + 20) * c.rowLength + c.split + 5] = 4095;  // clipped, right half
+        frame[(c.row + 30) * c.rowLength + c.col + 7] = 100;    // below its row's level
+        SampleBuffer buf(frame);
+        ASSERT_EQ(CorrectCapture(rec, *luts, {}, {}, &buf.pixels, buf.count, "K0", false), 0);
+        ASSERT_EQ(buf.count, width * height) << "the picture is cut out";
+        double sum[2] = {0, 0};
+        std::size_t n[2] = {0, 0};
+        int worst = 0;
+        for (std::size_t y = 0; y < height; ++y)
+            for (std::size_t x = 0; x < width; ++x) {
+                const int v = buf[y * width + x];
+                if ((y == 10 && x == 5) || (y == 20 && x == c.split - c.col + 5)) {
+                    EXPECT_EQ(v, 4095) << "a clipped sample stays clipped";
+                    continue;
+                }
+                if (y == 30 && x == 7) {
+                    EXPECT_EQ(v, 0) << "a sample below its level is floored";
+                    continue;
+                }
+                const int half = x + c.col < c.split ? 0 : 1;
+                sum[half] += v;
+                ++n[half];
+                worst = std::max(worst, std::abs(v - 500));
+            }
+        // A row's level is averaged with its neighbours' and taken off in whole levels.
+        EXPECT_LE(worst, 1);
+        EXPECT_NEAR(sum[0] / static_cast<double>(n[0]), 500.0, 0.1);
+        EXPECT_NEAR(sum[1] / static_cast<double>(n[1]), 500.0, 0.1);
+        EXPECT_EQ(LXField(rec.darkDone), 1) << "the dark was taken off";
+        EXPECT_STREQ(rec.achFileCorDark, "") << "no dark file was applied";
+        EXPECT_EQ(LXField(rec.darkTime), 0);
+    }
+}
+
+// A "K0" full readout with a dark frame of the picture's size: the picture is cut out and the
+// dark subtracted from it, the masked columns' levels are not taken off; a frame that is neither
+// the picture nor the sensor's readout is not corrected, and says so.
+TEST_F(CaptureCorrect, K0WithADarkFrameCutsItsReadoutFirst)
+{
+    rec.siCntPxlsX = 7216;
+    rec.siCntPxlsY = 5412;
+    rec.flawDone = 1;
+    rec.darkDone = 0;
+    std::vector<std::uint16_t> frame(7359u * 5519u);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<std::uint16_t>(200 + i % 1000);
+    const std::vector<std::int16_t> dark(7216u * 5412u, 40);
+    SampleBuffer buf(frame);
+    ASSERT_EQ(CorrectCapture(rec, *luts, {dark.data(), dark.size()}, {}, &buf.pixels, buf.count, "K0", false),
+              0);
+    ASSERT_EQ(buf.count, 7216u * 5412u);
+    // The picture's first sample is frame sample (76, 38), less its dark.
+    EXPECT_EQ(buf[0], 200 + (38 * 7359 + 76) % 1000 - 40);
+    EXPECT_EQ(buf[7216u * 5412u - 1], 200 + (5449 * 7359 + 7291) % 1000 - 40);
+    EXPECT_EQ(LXField(rec.darkDone), 1);
+
+    LogCapture log;
+    rec.darkDone = 0;
+    SampleBuffer odd(std::vector<std::uint16_t>(7216u * 5412u + 100, 300));
+    EXPECT_EQ(CorrectCapture(rec, *luts, {}, {}, &odd.pixels, odd.count, "K0", false), 1);
+    EXPECT_EQ(odd.count, 7216u * 5412u + 100);
+    EXPECT_EQ(odd[0], 300);
+    EXPECT_EQ(LXField(rec.darkDone), 0);
+    EXPECT_FALSE(log.lines.empty());
 }
 
 TEST(InterpolateFlawRun, RunsUseTheirOwnColourPhase)

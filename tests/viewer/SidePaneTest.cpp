@@ -10,6 +10,7 @@
 #include <wx/splitter.h>
 
 #include "ViewFixtures.h"
+#include "app/LXMonitorProfile.h"
 #include "files/LXFile.h"
 #include "platform/LXNarrowText.h"
 #include "viewer/lxInfoWindow.h"
@@ -562,6 +563,7 @@ TEST_F(SidePaneTest, ScrolledStripShowsWhatAFullRedrawShows)
         step.change();
         ASSERT_TRUE(m_strip->Layout());  // what a paint draws
         const wxImage painted = Strip();
+        m_strip->ForgetDrawnRows();
         m_strip->RedrawNow();  // every row drawn anew
         const wxImage full = Strip();
         ASSERT_EQ(painted.GetSize(), full.GetSize());
@@ -569,6 +571,69 @@ TEST_F(SidePaneTest, ScrolledStripShowsWhatAFullRedrawShows)
         EXPECT_EQ(std::memcmp(painted.GetData(), full.GetData(), bytes), 0);
         EXPECT_EQ(std::memcmp(before.GetData(), full.GetData(), bytes) != 0, step.shows);
     }
+}
+
+// The strip is redrawn about ten times a second while a folder's thumbnails are made: a redraw
+// draws again only the rows whose thumbnails or captions changed, and still shows what drawing
+// every row anew shows, also for a thumbnail written over in its place and after the monitor's
+// profile was switched on.
+TEST_F(SidePaneTest, ARedrawDrawsOnlyTheRowsThatChanged)
+{
+    LXApp& app = wxGetApp();
+    for (int i = 0; i < 40; ++i)
+        AddThumbPicture(wxString::Format("q%02d", i).c_str(), static_cast<std::uint8_t>(20 + 5 * i));
+    app.m_filenamesUnderThumbs = 1;
+    app.m_colorManagementOn = 1;
+    LayOut(200, 330);
+    const int columns = m_strip->m_columns;
+    ASSERT_GE(columns, 2);
+    ASSERT_GE(m_strip->m_visibleRows, 3);
+    const wxString monitorFolder = InstallWideGamutMonitor();
+    ASSERT_FALSE(monitorFolder.empty());
+    const wxString monitorName = app.m_rgbProfileName;
+    app.m_rgbProfileName = kLXSrgbProfileName;  // no conversion to begin with
+    const auto thumbnail = [&](int i) -> LXpicture& { return *app.GetPicture(i); };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int rows;  // rows of thumbnails drawn again
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}, 0},
+        {"a thumbnail of the second row written over in its place",
+         [&] { std::memset(thumbnail(columns + 1).m_thumbnail, 200, thumbnail(columns + 1).m_thumbBytes); }, 1},
+        {"a new thumbnail for a picture of the first row and one of the third",
+         [&] {
+             for (const int i : {0, 2 * columns}) {
+                 LXpicture& p = thumbnail(i);
+                 delete[] p.m_thumbnail;
+                 p.m_thumbnail = new std::uint8_t[p.m_thumbBytes];
+                 std::memset(p.m_thumbnail, 90, p.m_thumbBytes);
+             }
+         },
+         2},
+        {"a picture below the strip's rows", [&] { std::memset(thumbnail(39).m_thumbnail, 10, thumbnail(39).m_thumbBytes); },
+         0},
+        {"the monitor's profile", [&] { app.m_rgbProfileName = monitorName; }, m_strip->m_visibleRows},
+    };
+    m_strip->RedrawNow();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const std::uint64_t drawn = m_strip->ThumbnailsDrawn();
+        m_strip->RedrawNow();
+        EXPECT_EQ(m_strip->ThumbnailsDrawn() - drawn, static_cast<std::uint64_t>(step.rows * columns));
+        const wxImage redrawn = Strip();
+        m_strip->ForgetDrawnRows();
+        m_strip->RedrawNow();
+        const wxImage full = Strip();
+        ASSERT_EQ(redrawn.GetSize(), full.GetSize());
+        EXPECT_EQ(std::memcmp(redrawn.GetData(), full.GetData(),
+                              static_cast<std::size_t>(full.GetWidth()) * full.GetHeight() * 3),
+                  0)
+            << "the redraw differs from every row drawn anew";
+    }
+    app.m_colorManagementOn = 0;
 }
 
 class HistogramTest : public SidePaneTest {

@@ -293,6 +293,39 @@ TEST_F(LXViewTest, ConvertedRowsMatchEveryPixelConvertedAlone)
     }
 }
 
+// The conversions a thread keeps are those of the transform it made them with: the same pixels,
+// converted again after the colour was made anew for another source space (the old transform
+// gone, the new one perhaps at its address), are the new space's conversions.
+TEST_F(LXViewTest, RowsConvertedAfterTheTransformChangedAreTheNewOnes)
+{
+    const wxString folder = InstallWideGamutMonitor();
+    ASSERT_FALSE(folder.empty());
+    LXDisplayColour colour;
+    // One row of 64 pixels (one task, converted on this thread), every pixel unlike its
+    // neighbours: each is looked up on its own.
+    constexpr int kWidth = 64;
+    std::vector<std::uint8_t> in(kWidth * 3);
+    for (int x = 0; x < kWidth; ++x)
+        for (int k = 0; k < 3; ++k)
+            in[x * 3 + k] = static_cast<std::uint8_t>(40 + x * 3 + k * 50);
+    for (const LXViewSpace space : {LXViewSpace::Srgb, LXViewSpace::AdobeRgb, LXViewSpace::Srgb}) {
+        SCOPED_TRACE(space == LXViewSpace::Srgb ? "sRGB" : "Adobe RGB");
+        ASSERT_TRUE(colour.Prepare(folder + "/monitor.icc", false, 0, space));
+        std::vector<std::uint8_t> rows(in.size()), alone(in.size());
+        colour.ApplyRows(in.data(), in.size(), rows.data(), rows.size(), kWidth, 1);
+        for (int x = 0; x < kWidth; ++x)
+            colour.Apply(&in[x * 3], &alone[x * 3], 1);
+        EXPECT_EQ(rows, alone);
+    }
+    // The two spaces convert these pixels differently: the case proves something.
+    std::vector<std::uint8_t> srgb(in.size()), adobe(in.size());
+    ASSERT_TRUE(colour.Prepare(folder + "/monitor.icc", false, 0, LXViewSpace::Srgb));
+    colour.Apply(in.data(), srgb.data(), kWidth);
+    ASSERT_TRUE(colour.Prepare(folder + "/monitor.icc", false, 0, LXViewSpace::AdobeRgb));
+    colour.Apply(in.data(), adobe.data(), kWidth);
+    EXPECT_NE(srgb, adobe);
+}
+
 TEST_F(LXViewTest, OverlaysOfTheFittedView)
 {
     MakeView(800, 600);
