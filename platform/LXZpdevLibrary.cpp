@@ -1116,7 +1116,10 @@ int ZpdevGetCaptureState(int handle, int captureId, std::int32_t state[8])
     for (const auto& job : L.jobs) {
         if (job->kind != kZpdevKindQueued || job->id != captureId)
             continue;
-        state[0] = job->state == JobState::Waiting ? 0 : (job->state == JobState::Exposing ? 1 : 2);
+        // A released capture exposes from its release, however late the library's thread comes
+        // to it: it no longer waits for one.
+        const bool waiting = job->state == JobState::Waiting && !job->released;
+        state[0] = waiting ? 0 : (job->state == JobState::Waiting || job->state == JobState::Exposing ? 1 : 2);
         state[1] = job->exposureMs;
         return kZpdevOk;
     }

@@ -570,7 +570,10 @@ TEST_F(CameraCaptures, TheRemovedBacksOutstandingCaptureEndsSilently)
 // The wait of an N-shot shot for the exposure its release started: it ends with that capture,
 // whatever other capture waits for a later release beside it (the second capture a first
 // start's connection queued made every shot wait out the 30 s), and gives up after the
-// exposure and 30 s only on a back that hangs while it exposes.
+// exposure and 30 s only on a back that hangs while it exposes. A released capture exposes from
+// its release however late the library's thread comes to it (on a loaded machine it may get no
+// processor for a while): the wait does not take it for one that still waits for its release,
+// which it would give up on after a second.
 TEST_F(CameraCaptures, TheWaitForAShotsExposureEndsWithTheCaptureItsReleaseStarted)
 {
     LXApp& app = wxGetApp();
@@ -578,11 +581,13 @@ TEST_F(CameraCaptures, TheWaitForAShotsExposureEndsWithTheCaptureItsReleaseStart
         const char* name;
         bool laterCapture;  // a capture queued for a later shot, waiting for its release
         bool hangs;         // the back hangs once the exposure runs
+        bool comesLate;     // the library's thread comes to the release 2 s of device time late
     };
     const Case cases[] = {
-        {"one capture", false, false},
-        {"a capture for a later shot beside it", true, false},
-        {"a back that hangs while it exposes", false, true},
+        {"one capture", false, false, false},
+        {"a capture for a later shot beside it", true, false, false},
+        {"a back that hangs while it exposes", false, true, false},
+        {"a release the library's thread comes to late", false, false, true},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -602,8 +607,17 @@ TEST_F(CameraCaptures, TheWaitForAShotsExposureEndsWithTheCaptureItsReleaseStart
             LXcapture* later = NewCapture(++number);
             ASSERT_EQ(zpCapture(later->m_settings, false), 0);
         }
+        // While the back hangs, the library's thread passes its captures by: here it stands for
+        // a thread that gets no processor until the hang ends.
+        if (c.comesLate)
+            LXZpSimSetHang(a, true);
         // The release takes the oldest capture that waits for one, as a shutter's does.
         ASSERT_EQ(LXZpSimRelease(a, exposureMs), kZpdevOk);
+        const LXDeviceTimePoint released = LXDeviceNow();
+        const auto comeToIt = [&] {
+            if (c.comesLate && LXDeviceNow() - released >= std::chrono::seconds(2))
+                LXZpSimSetHang(a, false);
+        };
         std::int32_t state[8];
         if (c.hangs) {
             ASSERT_TRUE(LXPumpEventsUntil(
@@ -613,7 +627,9 @@ TEST_F(CameraCaptures, TheWaitForAShotsExposureEndsWithTheCaptureItsReleaseStart
         }
         const std::size_t received = m_received.size();
         const LXDeviceTimePoint start = LXDeviceNow();
-        EXPECT_EQ(zpWaitCaptureState(), 0);
+        EXPECT_EQ(zpWaitCaptureState(comeToIt), 0);
+        if (c.comesLate)
+            LXZpSimSetHang(a, false);  // also after a wait that ended too soon
         const double waitedMs = std::chrono::duration<double, std::milli>(LXDeviceNow() - start).count();
         ASSERT_EQ(ZpdevGetCaptureState(0, shotId, state), kZpdevOk);
         wxString logs;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CameraLibrarySupport.h"
+#include "common/LXWaitCeiling.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXLensSimulator.h"
 #include "platform/LXSimSwitches.h"
@@ -379,9 +380,9 @@ TEST_F(CameraLibrary, AfterCancelNothingOfTheCaptureIsTouched)
     ASSERT_EQ(ZpdevCaptureImage(handle, &waiting->request, &waiting->completion), kZpdevOk);
     ASSERT_EQ(ZpdevCaptureImage(handle, &exposing->request, &exposing->completion), kZpdevOk);
     std::int32_t state[8] = {};
-    const auto limit = std::chrono::steady_clock::now() + 20s;
+    LXWaitCeiling limit(20000);
     while (ZpdevGetCaptureState(handle, exposing->request.frames, state) == kZpdevOk && state[0] != 1 &&
-           std::chrono::steady_clock::now() < limit)
+           !limit.Passed())
         std::this_thread::sleep_for(1ms);
     EXPECT_EQ(state[0], 1);
     EXPECT_EQ(ZpdevCancelIo(handle), kZpdevOk);
@@ -481,9 +482,8 @@ TEST_F(CameraLibrary, SynchronousCaptureAveragesDarksBehindTheClosedShutter)
         r.workBuffer = work.data();
         zpCompletion c{};
         EXPECT_EQ(ZpdevCaptureImage(handle, &r, &c), kZpdevOk);
-        const auto limit = std::chrono::steady_clock::now() + 60s;
-        while (std::atomic_ref<std::int32_t>(c.done).load(std::memory_order_acquire) == 0 &&
-               std::chrono::steady_clock::now() < limit)
+        LXWaitCeiling limit(60000);
+        while (std::atomic_ref<std::int32_t>(c.done).load(std::memory_order_acquire) == 0 && !limit.Passed())
             std::this_thread::sleep_for(2ms);
         EXPECT_EQ(c.done, 1);
         EXPECT_EQ(c.progress, frames);
@@ -558,9 +558,8 @@ TEST_F(CameraLibrary, EverySynchronousFrameIsTheFrameOfItsShape)
         r.workBuffer = work.data();
         zpCompletion c{};
         ASSERT_EQ(ZpdevCaptureImage(handle, &r, &c), kZpdevOk);
-        const auto limit = std::chrono::steady_clock::now() + 60s;
-        while (std::atomic_ref<std::int32_t>(c.done).load(std::memory_order_acquire) == 0 &&
-               std::chrono::steady_clock::now() < limit)
+        LXWaitCeiling limit(60000);
+        while (std::atomic_ref<std::int32_t>(c.done).load(std::memory_order_acquire) == 0 && !limit.Passed())
             std::this_thread::sleep_for(2ms);
         ASSERT_EQ(c.done, 1);
         ASSERT_EQ(c.result, kZpdevOk);

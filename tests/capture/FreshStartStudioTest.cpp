@@ -69,11 +69,12 @@ protected:
             return {};
         const std::set<std::string> before = Pictures();
         PressF8(pid);
-        const std::string dng = WaitForNewPicture(before);
+        std::string why;
+        const std::string dng = WaitForNewPicture(before, pid, &why);
         const bool saved = !dng.empty();
         ::kill(pid, SIGTERM);
         EXPECT_GE(WaitForExit(pid, kProgramPatienceMs), 0) << "the program did not end";
-        EXPECT_TRUE(saved) << "no picture was saved";
+        EXPECT_TRUE(saved) << "no picture was saved after F8 " << why;
         if (!saved)
             return {};
         const std::string tiff = dng + ".tiff";

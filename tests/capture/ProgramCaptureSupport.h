@@ -37,7 +37,8 @@ inline constexpr int kProgramSlowdown = 1;
 #endif
 
 // How long a wait for the program may last: it only bounds a broken program (a working one ends
-// each wait early), and is generous for a loaded machine.
+// each wait early). It counts the time the test was not held back by other work on the machine
+// (common/LXWaitCeiling.h), so a loaded machine stretches it as far as it slows the program.
 inline constexpr int kProgramPatienceMs = 180000 * kProgramSlowdown;
 
 inline std::string ReadWholeFile(const std::string& path)
@@ -109,22 +110,33 @@ protected:
         if (pid <= 0)
             return pid;
         WindowLooks looks;
+        // What the last look found missing, for the message should the program not come up.
+        std::string missing = "nothing looked at yet";
+        std::string ended;
+        std::string account;
         std::string keyed;    // the box answered with `key`
         std::string question; // the dark-signature question, answered with its Yes or with `key`
         const bool ready = LXWaitFor([&] {
+            // A program that ended never comes up: the wait ends with it.
+            if (!(ended = LXProcessEnd(pid)).empty())
+                return true;
             const std::string now = ReadWholeFile(m_hardwareLog);
             // The scan's end is written once the box of a first start has been answered.
-            const bool up = CountOf(now, "Lens Focal") > lensBefore && CountOf(now, kCameraScanEnd) > scansBefore &&
-                            LXCatchesSignal(pid, SIGTERM);
+            const bool devices = CountOf(now, "Lens Focal") > lensBefore;
+            const bool scanned = CountOf(now, kCameraScanEnd) > scansBefore;
+            const bool handler = LXCatchesSignal(pid, SIGTERM);
+            const bool up = devices && scanned && handler;
             // While the program is not up its windows are looked at (for a box to answer) at
             // most once every WindowLooks period, and on every look once it is up.
             const bool answer = looks.Due();
             if (!up && !answer)
                 return false;
-            bool settled = true;
+            std::string windows;
             for (const std::string& w : LXWindowsOf(pid)) {
                 const bool box = w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
-                settled = settled && !box && w.find("_NET_WM_WINDOW_TYPE_SPLASH") == std::string::npos;
+                const bool splash = w.find("_NET_WM_WINDOW_TYPE_SPLASH") != std::string::npos;
+                if (box || splash)
+                    windows += std::string(windows.empty() ? "" : ", ") + (box ? "a box" : "the splash");
                 // "Parameter file not found - new file created." on the first start, and on the
                 // largest backs the offer of a dark signature, accepted with its Yes (Alt+Y: No
                 // is that question's default). Another box of the same title after the question
@@ -145,9 +157,25 @@ protected:
                         keyed = id;
                 }
             }
-            return up && settled;
-        }, kProgramPatienceMs);
-        EXPECT_TRUE(ready) << "the program did not come up";
+            missing.clear();
+            if (!devices)
+                missing += "; its serial devices were not known (no new \"Lens Focal\" line in the hardware log)";
+            if (!scanned)
+                missing += "; its camera scan had not ended (no new \"" + std::string(kCameraScanEnd) + "\")";
+            if (!handler)
+                missing += "; it had no handler of its own for SIGTERM";
+            if (!windows.empty())
+                missing += "; " + windows + " still showed";
+            if (!missing.empty())
+                missing.erase(0, 2);
+            return up && windows.empty();
+        }, kProgramPatienceMs, &account);
+        if (!ended.empty()) {
+            ADD_FAILURE() << "the program " << ended << " before it came up; its output:\n"
+                          << ReadWholeFile(LogOf(m_started.size() - 1));
+            return -1;
+        }
+        EXPECT_TRUE(ready) << "the program did not come up (" << account << "): at the last look " << missing;
         return ready ? pid : -1;
     }
 
@@ -164,17 +192,24 @@ protected:
 
     // The picture saved after F8 was pressed, once it is whole on the disk (no file is being
     // written): the first one in the pictures folder that is not in before; empty when none came.
-    std::string WaitForNewPicture(const std::set<std::string>& before) const
+    // When no picture came and `why` is given, it receives why the wait ended: that the program
+    // `pid` ended, or how long the wait lasted.
+    std::string WaitForNewPicture(const std::set<std::string>& before, pid_t pid = 0, std::string* why = nullptr) const
     {
         std::string dng;
+        std::string ended;
+        std::string account;
         LXWaitFor([&] {
             if (!Pictures(true).empty())
                 return false;
             for (const std::string& name : Pictures())
                 if (before.count(name) == 0)
                     dng = m_pictures + "/" + name;
-            return !dng.empty();
-        }, kProgramPatienceMs);
+            // A program that ended saves nothing more.
+            return !dng.empty() || (pid > 0 && !(ended = LXProcessEnd(pid)).empty());
+        }, kProgramPatienceMs, &account);
+        if (dng.empty() && why != nullptr)
+            *why = ended.empty() ? "(" + account + ")" : "and the program " + ended;
         return dng;
     }
 

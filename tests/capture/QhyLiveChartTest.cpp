@@ -13,6 +13,7 @@
 #include "platform/LXSimSwitches.h"
 #include "platform/LXZpdevSim.h"
 #include "capture/QHYCamera.h"
+#include "common/LXWaitCeiling.h"
 #include "common/LXQhyTestCamera.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXQhySdk.h"
@@ -65,11 +66,9 @@ void TakeCaptureAndLive(QHYCamera& camera, int exposureMs, CaptureAndLive& out)
     out.liveBits = live.bits;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(out.width) * out.height * (live.bits / 8));
     bool got = false;
-    for (int tries = 0; tries < 2000 && !got; ++tries) {
-        got = camera.GetLiveFrame(buffer.data());
-        if (!got)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    LXWaitCeiling ceiling(2000);
+    while (!(got = camera.GetLiveFrame(buffer.data())) && !ceiling.Passed())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     camera.StopLive();
     ASSERT_TRUE(got) << "no live frame came";
     out.streamed = Levels(buffer.data(), static_cast<std::size_t>(out.width) * out.height, live.bits);

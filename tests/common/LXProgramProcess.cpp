@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,19 +14,32 @@
 #include <sstream>
 #include <thread>
 
+#include "common/LXWaitCeiling.h"
 #include "platform/LXSystem.h"
 
 namespace fs = std::filesystem;
 
-bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs)
+bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs, std::string* account)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (condition())
+        return true;
+    LXWaitCeiling ceiling(timeoutMs);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return condition();
+        if (ceiling.Passed()) {
+            if (condition())
+                return true;
+            if (account != nullptr)
+                *account = ceiling.Account();
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    return LXWaitFor(condition, timeoutMs, nullptr);
 }
 
 bool LXCatchesSignal(pid_t pid, int signal)
@@ -42,6 +56,16 @@ bool LXCatchesSignal(pid_t pid, int signal)
         return (mask >> (signal - 1)) & 1ULL;
     }
     return false;
+}
+
+std::string LXProcessEnd(pid_t pid)
+{
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid)
+        return {};
+    if (info.si_code == CLD_EXITED)
+        return "exited with status " + std::to_string(info.si_status);
+    return "was ended by signal " + std::to_string(info.si_status) + " (" + ::strsignal(info.si_status) + ")";
 }
 
 std::vector<std::string> LXWindowsOf(pid_t pid)

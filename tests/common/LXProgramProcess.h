@@ -14,12 +14,19 @@
 #include "common/LXTestSupport.h"
 
 // Waits (with pauses) until condition holds or the time-out passes; the time-out only keeps a
-// broken program from hanging the test.
+// broken program from hanging the test, and counts the time the test was not held back by other
+// work on the machine (common/LXWaitCeiling.h). When the time-out passes, `account` (when given)
+// receives how long the wait lasted and how much of it the test was held back.
 bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs = 60000);
+bool LXWaitFor(const std::function<bool()>& condition, int timeoutMs, std::string* account);
 
 // True when the process runs the program (it has left the test's fork) and has a handler of its
 // own installed for the signal (the SigCgt mask of /proc/<pid>/status).
 bool LXCatchesSignal(pid_t pid, int signal);
+
+// How a process this one started has ended, without collecting its status (WaitForExit still
+// gets it): "exited with status 3", "was ended by signal 9 (Killed)"; "" while it runs.
+std::string LXProcessEnd(pid_t pid);
 
 // The properties of the program's top-level windows that belong to the process, as xprop
 // prints them, each starting with the window's id ("0x400003\n...").

@@ -15,6 +15,7 @@
 #include <wx/window.h>
 
 #include "common/LXTestSupport.h"
+#include "common/LXWaitCeiling.h"
 #include "platform/LXUserDialogs.h"
 
 // The toolkit's and the X server's own headers last: X11's macros (None, Bool, Status) would
@@ -188,7 +189,7 @@ public:
     enum class Goal { Activate, ReadEnabled };
 
     Picker(const LXMenuPath& path, GtkWidget* menuBar, Goal goal, int timeoutMs)
-        : m_goal(goal), m_menuBar(menuBar), m_deadline(Clock::now() + std::chrono::milliseconds(timeoutMs))
+        : m_goal(goal), m_menuBar(menuBar), m_deadline(timeoutMs)
     {
         for (const wxString& label : path)
             m_path.push_back(Plain(label, '&'));
@@ -210,8 +211,8 @@ public:
     {
         if (Finished())
             return;
-        if (Clock::now() > m_deadline) {
-            Fail("timed out " + Waiting());
+        if (m_deadline.Passed()) {
+            Fail("timed out (" + m_deadline.Account() + ") " + Waiting());
             return;
         }
         switch (m_phase) {
@@ -431,7 +432,7 @@ private:
 
     Goal m_goal;
     GtkWidget* m_menuBar;
-    Clock::time_point m_deadline;
+    LXWaitCeiling m_deadline;
     std::vector<wxString> m_path;
     size_t m_level = 0;
     Phase m_phase = Phase::FindShell;

@@ -27,6 +27,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
+#include "common/LXWaitCeiling.h"
 #include "platform/LXSystem.h"
 
 namespace fs = std::filesystem;
@@ -556,9 +557,11 @@ std::string LXExiftoolValue(const wxString& path, const std::string& tag)
 
 bool LXPumpEventsUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (condition())
+        return true;
+    LXWaitCeiling ceiling(timeoutMs);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
+        if (ceiling.Passed())
             return condition();
         if (wxTheApp) {
             wxTheApp->ProcessPendingEvents();
@@ -576,7 +579,7 @@ bool LXPumpPendingEvents(int timeoutMs)
 {
     if (wxTheApp == nullptr)
         return true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    LXWaitCeiling ceiling(timeoutMs);
     // Two quiet rounds in a row: a handler may queue a further call, and a yield hands the
     // toolkit's own queued work (destroying a closed window) to the next round.
     int quiet = 0;
@@ -588,7 +591,7 @@ bool LXPumpPendingEvents(int timeoutMs)
             wxYield();
         const bool pending = wxTheApp->HasPendingEvents() || !wxPendingDelete.IsEmpty();
         quiet = pending ? 0 : quiet + 1;
-        if (pending && std::chrono::steady_clock::now() > deadline)
+        if (pending && ceiling.Passed())
             return false;
     }
     return true;

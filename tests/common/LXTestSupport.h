@@ -136,7 +136,8 @@ bool LXTransiccLabToAdobeRgb(const wxString& folder, double L, double a, double 
             GTEST_SKIP() << "outside tool '" << (program) << "' is not installed"; \
     } while (0)
 
-// Runs the toolkit's pending events until the condition holds or timeoutMs passes. Returns the
+// Runs the toolkit's pending events until the condition holds or timeoutMs passes (the time the
+// test was not held back by other work on the machine: common/LXWaitCeiling.h). Returns the
 // condition's last value.
 bool LXPumpEventsUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 

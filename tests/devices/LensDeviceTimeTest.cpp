@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DevicesTestSupport.h"
+#include "common/LXWaitCeiling.h"
 #include "devices/LXShutterProtocol.h"
 #include "devices/SerialPort.h"
 
@@ -54,9 +55,9 @@ private:
 // Device time has gone on past `fromMs` (waited for generously in real time).
 bool DeviceTimeGoesOn(double fromMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    LXWaitCeiling deadline(30000);
     while (LXDeviceMilliseconds() <= fromMs) {
-        if (std::chrono::steady_clock::now() > deadline)
+        if (deadline.Passed())
             return false;
         std::this_thread::yield();
     }

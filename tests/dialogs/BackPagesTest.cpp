@@ -1,6 +1,12 @@
 // The report pages against hand-written golden files, the Serial Status page on the simulated rig
 // (its lines, the rescan and its life against the dialog's), the serial terminal, and the Dual
 // Cameras page.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +16,9 @@
 
 #include <wx/image.h>
 
+#include "common/LXProgramProcess.h"
 #include "common/LXScreenShots.h"
+#include "common/LXWaitCeiling.h"
 #include "BackDialogSupport.h"
 #include "app/LXLogs.h"
 #include "devices/DevicesTestSupport.h"
@@ -489,6 +497,24 @@ std::string BytesOneWay(const std::string& dump, char direction)
     return bytes;
 }
 
+// Starts socat with these arguments, its output (the dump of what it carries) going into the
+// file `dump` as it goes; its process id, or -1.
+pid_t StartSocat(const std::vector<std::string>& argv, const std::string& dump)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, dump.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
 TEST_F(SerialStatusTest, SocatSeesTheTerminalsCommandAndItsReply)
 {
     LX_REQUIRE_TOOL("socat");
@@ -501,12 +527,17 @@ TEST_F(SerialStatusTest, SocatSeesTheTerminalsCommandAndItsReply)
     LXSetSerialFolderOverride(ports);
     LXApp& app = wxGetApp();
     app.m_shutterCom = 1;
-    LXToolResult dump;
-    std::thread socat([&] {
-        dump = LXRunTool({"socat", "-x", "PTY,link=" + ports + "/COM1,raw,echo=0",
-                          "EXEC:" + simulator + " --programmed --idle-exit=1500"});
-    });
-    const bool linked = LXPumpEventsUntil([&] { return std::filesystem::exists(ports + "/COM1"); }, 20000);
+    // socat runs until the test has seen what it carried, and is then ended; the simulator
+    // program ends with its input.
+    const std::string dumpFile = TempPath("socat-dump.txt").utf8_string();
+    const pid_t socat = StartSocat({"socat", "-x", "PTY,link=" + ports + "/COM1,raw,echo=0",
+                                    "EXEC:" + simulator + " --programmed"},
+                                   dumpFile);
+    ASSERT_GT(socat, 0) << "socat could not be started";
+    std::string socatEnd;
+    const bool linked = LXPumpEventsUntil([&] {
+        return std::filesystem::exists(ports + "/COM1") || !(socatEnd = LXProcessEnd(socat)).empty();
+    }, 20000) && socatEnd.empty();
     wxString reply;
     std::string speed;
     if (linked) {
@@ -517,20 +548,32 @@ TEST_F(SerialStatusTest, SocatSeesTheTerminalsCommandAndItsReply)
         dialog->OnDeviceDoubleClick(dclick);
         if (t.m_terminalPort) {
             // The simulator program may start after the link appears: ask until it answers.
-            for (int i = 0; i < 20 && !t.m_replyText->GetValue().Contains("5:"); ++i) {
+            LXWaitCeiling asking(20000);
+            do {
                 t.m_commandText->ChangeValue("050540");
                 BackDialogTest::Enter(t.m_commandText);
-            }
+            } while (!t.m_replyText->GetValue().Contains("5:") && !asking.Passed());
             reply = t.m_replyText->GetValue();
             speed = LXRunTool({"stty", "-F", ports + "/COM1"}).output;
         }
         app.m_shutterCom = -1;  // nothing to give back at the dialog's end
     }
-    socat.join();
+    // Once the dump holds the reply shown, everything the test looks at has passed through socat.
+    std::string dump;
+    if (reply.Contains("5:"))
+        LXPumpEventsUntil([&] {
+            dump = LXReadFileBytes(dumpFile);
+            return BytesOneWay(dump, '<').find(reply.utf8_string()) != std::string::npos;
+        }, 20000);
+    ::kill(socat, SIGTERM);
+    int status = 0;
+    EXPECT_TRUE(LXWaitFor([&] { return ::waitpid(socat, &status, WNOHANG) == socat; }, 20000)) << "socat did not end";
+    dump = LXReadFileBytes(dumpFile);
     LXSetSerialFolderOverride(std::string());
-    ASSERT_TRUE(linked) << dump.output;
-    const std::string sent = BytesOneWay(dump.output, '>');
-    const std::string answered = BytesOneWay(dump.output, '<');
+    ASSERT_TRUE(linked) << "socat made no link to its port" << (socatEnd.empty() ? "" : "; it " + socatEnd) << ":\n"
+                        << dump;
+    const std::string sent = BytesOneWay(dump, '>');
+    const std::string answered = BytesOneWay(dump, '<');
     EXPECT_NE(sent.find("050540\n"), std::string::npos) << sent;
     EXPECT_EQ(sent.find_first_not_of("050540\n"), std::string::npos) << "only the typed command went out";
     EXPECT_NE(speed.find("speed 9600 baud"), std::string::npos) << speed;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "common/LXWaitCeiling.h"
 #include "platform/LXDeviceClock.h"
 #include "platform/LXSimSwitches.h"
 
@@ -126,8 +127,8 @@ TEST(DeviceClock, AnAdvanceMovesTimeForwardAtOnceAndWakesSleepers)
     // The sleeper's start is not seen from here: each round moves the clock an hour past the
     // latest moment it can have started sleeping.
     std::unique_lock<std::mutex> lock(m);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!woke && std::chrono::steady_clock::now() < giveUp) {
+    LXWaitCeiling giveUp(60000);
+    while (!woke && !giveUp.Passed()) {
         lock.unlock();
         LXDeviceAdvanceTo(LXDeviceNow() + std::chrono::hours(1) + std::chrono::seconds(1));
         lock.lock();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/LXWaitCeiling.h"
 #include "records/LXMemoryGate.h"
 
 namespace {
@@ -18,7 +19,8 @@ using namespace std::chrono_literals;
 // True once flag reaches value, within five seconds.
 bool Reaches(const std::atomic<int>& flag, int value)
 {
-    for (int i = 0; i < 500 && flag.load() != value; ++i)
+    LXWaitCeiling ceiling(5000);
+    while (flag.load() != value && !ceiling.Passed())
         std::this_thread::sleep_for(10ms);
     return flag.load() == value;
 }
