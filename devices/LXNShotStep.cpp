@@ -120,7 +120,8 @@ bool LXIsNShotExposure()
     return app.m_useNShotTable != 0 && app.m_liveStopping == 0 && app.m_calibrationCapture == 0;
 }
 
-void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXNShotStepState& state)
+void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXNShotStepState& state,
+                    const bool& closeAfterPause)
 {
     LXApp& app = wxGetApp();
     const auto status = [&window](int field, const wxString& text) { window.SetStatusField(field, text); };
@@ -252,11 +253,11 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         window.SetCaptureState(2);
         // Ctrl+Q ends the pause too: the paused shot is taken, and its arrival ends the capture
         // phase.
-        while (app.m_nshotPaused != 0 && app.m_nshotStop == 0 && !state.closeAfterPause && app.m_captureRunning != 0) {
+        while (app.m_nshotPaused != 0 && app.m_nshotStop == 0 && !closeAfterPause && app.m_captureRunning != 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             wxTheApp->Yield(true);
         }
-        if (state.closeAfterPause || app.m_captureRunning == 0) {
+        if (closeAfterPause || app.m_captureRunning == 0) {
             // The window is closing, or the camera went away meanwhile: this shot is not taken.
             app.m_nshotPaused = 0;
             if (app.m_captureRunning != 0)
