@@ -47,8 +47,6 @@ public:
     void UpdateCaptureButton() override { LXBarUpdateCaptureButton(m_frame); }
     void CheckRunComplete() override { LXCheckRunComplete(m_frame); }
     void CountLostShot() override { LXCountLostShot(m_frame); }
-    void EndNShotCapture() override { m_frame.EndNShotCapture(); }
-    void EndNShotExposure() override { m_frame.EndNShotExposure(); }
 
 private:
     LXFrame& m_frame;
@@ -212,18 +210,7 @@ void LXFrame::EndNShotExposure()
 
 void LXFrame::EndNShotCapture()
 {
-    LXApp& app = wxGetApp();
-    LXNShotRig& rig = LXRigOf(*this);
-    m_run.step.nextShot = 0;
-    app.m_nshotShotIndex = 0;
-    for (int w = 0; w < app.m_wheelCount && w < 4; ++w)
-        if (app.m_wheelPositions[w] != 0)
-            rig.SetColorWheelHome(w, true);
-    app.m_wheelsHomeNext = 0;
-    app.m_captureRunning = 0;
-    app.m_nshotStop = 0;
-    app.m_liveStopping = 0;
-    app.m_nshotSavePending = 1;
+    LXEndNShotCapture(LXRigOf(*this), m_run.step);
     SetCaptureState(4);
 }
 

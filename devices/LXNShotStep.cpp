@@ -260,8 +260,10 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         if (closeAfterPause || app.m_captureRunning == 0) {
             // The window is closing, or the camera went away meanwhile: this shot is not taken.
             app.m_nshotPaused = 0;
-            if (app.m_captureRunning != 0)
-                window.EndNShotCapture();
+            if (app.m_captureRunning != 0) {
+                LXEndNShotCapture(rig, state);
+                window.SetCaptureState(4);
+            }
             // The step took nothing, so nothing was lit.
             window.CountLostShot();
             return;
@@ -350,13 +352,29 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         // Nothing stays lit and nothing waits for a picture that cannot come.
         if (lit)
             LXCheckShotLight(status, "PanelsOff", rig.PanelsOff(table));
-        window.EndNShotCapture();
+        LXEndNShotCapture(rig, state);
+        window.SetCaptureState(4);
         window.CountLostShot();
         return;
     }
     // A QHYCCD exposure ends later, when its picture arrives.
     if (!qhy)
-        window.EndNShotExposure();
+        LXEndNShotExposure(rig, state.nextShot, status);
+}
+
+void LXEndNShotCapture(LXNShotRig& rig, LXNShotStepState& state)
+{
+    LXApp& app = wxGetApp();
+    state.nextShot = 0;
+    app.m_nshotShotIndex = 0;
+    for (int w = 0; w < app.m_wheelCount && w < 4; ++w)
+        if (app.m_wheelPositions[w] != 0)
+            rig.SetColorWheelHome(w, true);
+    app.m_wheelsHomeNext = 0;
+    app.m_captureRunning = 0;
+    app.m_nshotStop = 0;
+    app.m_liveStopping = 0;
+    app.m_nshotSavePending = 1;
 }
 
 void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::function<void(int, const wxString&)>& status)

@@ -5,7 +5,7 @@
 //
 // The step runs on the run's position (the steps made, the next table and shot), which the capture
 // run owns (capture/LXCaptureRun.h); what only the window does (its menus, status line and capture
-// state, the counts of the run, the end of an exposure) it asks through LXNShotWindow.
+// state, the counts of the run) it asks through LXNShotWindow.
 
 #include <cstdint>
 #include <functional>
@@ -33,9 +33,6 @@ public:
     // The run ends when complete; a shot that cannot arrive is counted as lost.
     virtual void CheckRunComplete() = 0;
     virtual void CountLostShot() = 0;
-    // The end of the run's capture phase, and of one shot's exposure.
-    virtual void EndNShotCapture() = 0;
-    virtual void EndNShotExposure() = 0;
 };
 
 // The position in the run.
@@ -65,6 +62,10 @@ void LXDescribeShotLighting();
 void LXReportShotFailure(const std::function<void(int, const wxString&)>& status, const wxString& action, int code);
 // A light result: -1 (nothing to switch) and 0 are no failure; others are reported. Returns it.
 int LXCheckShotLight(const std::function<void(int, const wxString&)>& status, const wxString& action, int result);
+
+// The end of the run's capture phase: the wheels sent home, the run's flags cleared for the saving
+// of its pictures, and the next shot forgotten (the window then shows capture state 4).
+void LXEndNShotCapture(LXNShotRig& rig, LXNShotStepState& state);
 
 // The end of one shot's exposure: a camera back's exposure waited for (the window taking the
 // user's input meanwhile), then its panels and trigger box off, and, unless the run was cancelled

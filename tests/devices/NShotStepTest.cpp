@@ -36,8 +36,6 @@ public:
     void UpdateCaptureButton() override { calls.push_back("UpdateCaptureButton"); }
     void CheckRunComplete() override { calls.push_back("CheckRunComplete"); }
     void CountLostShot() override { calls.push_back("CountLostShot"); }
-    void EndNShotCapture() override { calls.push_back("EndNShotCapture"); }
-    void EndNShotExposure() override { calls.push_back("EndNShotExposure"); }
 };
 
 class NShotStep : public ::testing::Test {
