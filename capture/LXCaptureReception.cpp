@@ -19,6 +19,7 @@
 #include "capture/LXCaptureDarkContext.h"
 #include "capture/LXCaptureMetadata.h"
 #include "capture/LXCaptureReception.h"
+#include "capture/LXCaptureRun.h"
 #include "capture/LXQuickPreview.h"
 #include "capture/LXSaving.h"
 #include "capture/LXSavingJob.h"
@@ -247,7 +248,7 @@ wxString LXLowDiskText(double freeGiB)
 namespace {
 
 // Re-queues at once after a frame arrived (reception step 15).
-void RequeueAfterArrival(LXCaptureReceiver& window, LXReceptionState& frame, LXApp& app)
+void RequeueAfterArrival(LXCaptureRun& run, LXApp& app)
 {
     CameraDevices* devices = nullptr;
     CameraRecord* record = nullptr;
@@ -262,7 +263,7 @@ void RequeueAfterArrival(LXCaptureReceiver& window, LXReceptionState& frame, LXA
     // A capture press that waited for this frame is released now, with the panels as a press
     // leaves them, when the camera releases itself (through a shutter or a trigger the window
     // takes the press again once this reception is over). A close under way takes no more.
-    const bool release = frame.waitingPresses > 0 && !app.m_useNShotTable && !app.m_calibrationCapture &&
+    const bool release = run.waitingPresses > 0 && !app.m_useNShotTable && !app.m_calibrationCapture &&
                          !SerialOrTrigger(app) && !app.m_quitting;
     if (release)
         app.PanelGpioStep(0);
@@ -270,18 +271,18 @@ void RequeueAfterArrival(LXCaptureReceiver& window, LXReceptionState& frame, LXA
     if (zpCapture(next->m_settings, release) != 0) {
         // The list is emptied; the capture being received stays for the steps that follow.
         app.RemoveCapture(next);
-        DropCaptures(app, frame.capture);
-        if (frame.waitingPresses > 0)
-            wxGetApp().ShowStatus(7, wxString::Format("%d waiting captures not taken", frame.waitingPresses));
-        frame.waitingPresses = 0;
-        frame.releasedCapture = false;
+        DropCaptures(app, run.capture);
+        if (run.waitingPresses > 0)
+            wxGetApp().ShowStatus(7, wxString::Format("%d waiting captures not taken", run.waitingPresses));
+        run.waitingPresses = 0;
+        run.releasedCapture = false;
         return;
     }
-    window.ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
-    frame.releasedCapture = release;
+    app.ArmSerialShutter(static_cast<std::uint32_t>(app.m_speedCode));
+    run.releasedCapture = release;
     if (release) {
-        --frame.waitingPresses;
-        wxGetApp().ShowStatus(7, wxString::Format("Capture Queued (%d waiting)", frame.waitingPresses));
+        --run.waitingPresses;
+        wxGetApp().ShowStatus(7, wxString::Format("Capture Queued (%d waiting)", run.waitingPresses));
     } else {
         wxGetApp().ShowStatus(7, "Capture Queued");
     }
@@ -307,14 +308,12 @@ void KeepFrameWithPicture(LXpicture* listed, std::unique_ptr<LXimage>& frame)
     listed->m_frameImage = frame.release();
 }
 
-}  // namespace
-
 // Pushes the job of the picture just listed; false (the job returned in job) when no saving
 // thread can take it.
-static bool PushCaptureJob(LXCaptureReceiver& window, LXApp& app, std::unique_ptr<LXSavingJob>& job)
+bool PushCaptureJob(LXCaptureRun& run, LXApp& app, std::unique_ptr<LXSavingJob>& job)
 {
     if (!app.m_savingRunning)
-        window.StartSavingThread();
+        LXStartSavingThread(run);
     if (!app.m_savingRunning)
         return false;
     if (!app.PushSavingJobWaiting(job.get(), [&app] { return app.m_savingRunning != 0; }))
@@ -324,17 +323,14 @@ static bool PushCaptureJob(LXCaptureReceiver& window, LXApp& app, std::unique_pt
     return true;
 }
 
-void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionState& state)
+// Reception steps 1 and 2: focus, beep, pending events; the lights of a capture outside an
+// N-shot table.
+void GreetArrival(LXCaptureReceiver& window, LXApp& app)
 {
-    LXApp& app = wxGetApp();
-
-    // 1. Focus, beep, pending events.
     window.FocusView();
     LXBeep(LXBeepKind::Information);
     if (wxTheApp != nullptr)
         wxTheApp->Yield(true);
-
-    // 2. Lights of a capture outside an N-shot table.
     if (!app.m_useNShotTable) {
         if (app.m_viewingLightAfterCapture)
             app.m_viewingLightOn = 1;
@@ -342,6 +338,224 @@ void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionS
             app.ViewingLights(1);
         app.PanelGpioStep(1);
     }
+}
+
+// Step 7: the capture the frame belongs to, the one of the number the library reported (null:
+// none arrived).
+LXcapture* ArrivedCapture(LXApp& app, int captureNumber)
+{
+    if (app.m_captures)
+        for (LXcapture& c : *app.m_captures)
+            if (c.m_settings.m_captureNumber == captureNumber && Arrived(c))
+                return &c;
+    return nullptr;
+}
+
+// Steps 9, 11 and 12: the capture's binning (below 1 is 1), the camera's gain file, and the
+// camera takes this capture's exposure, ISO and binning.
+void TakeCaptureSettings(LXApp& app, LXcaptureSettings& settings, CameraRecord& record, PMTRS_STX& params)
+{
+    settings.m_binX = std::max<std::int16_t>(settings.m_binX, 1);
+    settings.m_binY = std::max<std::int16_t>(settings.m_binY, 1);
+    wxString gainPath;
+    if (LXBuildGainFileName(gainPath) && wxFileName::FileExists(gainPath))
+        LXStoreNarrow(params.achFileCorGain, wxFileName(gainPath).GetFullName());
+    LXRecordExposure(record).store(settings.m_exposure);
+    app.m_lastExposure = settings.m_exposure;
+    params.siCameraIso = settings.m_iso;
+    params.siCameraHbin = static_cast<std::uint8_t>(settings.m_binX);
+    params.siCameraVbin = static_cast<std::uint8_t>(settings.m_binY);
+}
+
+// Steps 13 and 14: calibration (a flat-field capture is checked before its dark is captured), the
+// standard dark when it is missing, and the adaptive dark signature.
+void PrepareDarks(LXApp& app, LXCaptureReceiver& window, const LXcaptureSettings& settings, CameraRecord& record,
+                  PMTRS_STX& params)
+{
+    if (app.m_calibrationCapture)
+        EndUnfitFlatCalibration(app, window, settings.m_frame, params.siLit4095LvlDark);
+    if ((app.m_standardDark != 0 && !app.dynamicDark) || app.m_calibrationCapture) {
+        CaptureDarkContext dark(app, record, params);
+        wxString name;
+        const bool found = FindLatestDarkFile(dark.ctx, name, true);
+        if (!found || app.m_calibrationCapture)
+            window.CaptureDark();
+    }
+    if (app.dynamicDark) {
+        // The signature is loaded again only when it changed; a missing one is told once.
+        static wxString loadedSignature, missingSignature;
+        CaptureDarkContext dark(app, record, params);
+        dark.settings.dynamicDarkName = loadedSignature;
+        const wxString signature = LXFolderWithSeparator(dark.camera.paramFolder) +
+                                   LXDarkSignatureName(dark.camera.serial, params.siCameraHbin, params.siCameraIso);
+        const bool exists = wxFileName::FileExists(signature);
+        // Without a signature the captures are corrected with the standard dark (their
+        // records say so, and the saving takes that road) until one is captured.
+        params.darkDynamic = exists ? 1 : 0;
+        if (exists || signature != missingSignature) {
+            SelectDynamicDark(dark.ctx, false);
+            loadedSignature = dark.settings.dynamicDarkName;
+            missingSignature = exists ? wxString() : signature;
+        }
+    }
+    params.darkClamping = 0;
+}
+
+// Steps 16 to 18: the capture is described and named; a named one gets its flats (and its raw
+// dump when asked for). True when named.
+bool DescribeAndName(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run)
+{
+    LXCaptureDescription description;
+    description.nshotStepCount = run.step.stepCount;
+    window.DescribeFromBar(description);
+    LXDescribeCapture(run.capture, description);
+    LXNameCapture(run);
+    if (run.named) {
+        LXAssignCaptureFlats(run.capture);
+        if (app.saveRawOnCapture)
+            LXDumpRawCapture(run.capture);
+    }
+    return run.named;
+}
+
+// Step 19 of a Triple-Shot shot: its quick correction joins the run's picture, which the first
+// shot lists; the third shot saves the combined picture and ends the run. The listed picture.
+LXpicture* ReceiveTripleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run)
+{
+    LXcapture* capture = run.capture;
+    LXQuickPreviewTripleShot(run);
+    if (!PictureListed(app, run.listed))
+        run.listed = nullptr;
+    LXpicture* listed = nullptr;
+    if (run.step.stepCount <= 1 || run.listed == nullptr) {
+        // The first shot's picture is the one that stays listed.
+        std::unique_ptr<LXimage> frame(capture->m_settings.m_frame);
+        capture->m_settings.m_frame = nullptr;
+        capture->m_picture.m_frameImage = nullptr;
+        app.AppendPicture(capture->m_picture, capture->m_settings.m_captureNumber);
+        listed = app.GetPicture(app.m_currentPicture);
+        run.listed = listed;
+        KeepFrameWithPicture(listed, frame);
+    } else {
+        listed = run.listed;
+        capture->m_picture.m_frameImage = nullptr;
+        app.RemoveCapture(capture);
+    }
+    run.capture = nullptr;
+    run.settings = nullptr;
+    if (run.step.stepCount >= 3) {
+        LXSaveTripleShotOfRun(run);
+        window.EndRunIfComplete();
+        app.m_nshotRunActive = 0;
+        window.EnableMenus();
+    }
+    return listed;
+}
+
+// The frame of a listed and named picture goes to the saving thread (the status line says
+// whether it went); a frame no thread takes stays with its picture.
+void HandOffToSaving(LXApp& app, LXCaptureRun& run, LXpicture* listed, std::unique_ptr<LXimage>& frame)
+{
+    const auto [camRecord, camParams] = app.GetCurrentCamera();
+    if (camRecord == nullptr || camParams == nullptr) {
+        KeepFrameWithPicture(listed, frame);
+        wxGetApp().ShowStatus(7, "Capture to thread");
+        return;
+    }
+    app.m_pushingJob = 1;
+    LXStoreNarrow(frame->m_name, LXLoadNarrow(camRecord->paramFolder));
+    if (listed->m_header.m_params != nullptr)
+        std::memcpy(listed->m_header.m_params->achFileCorDark, camParams->achFileCorDark,
+                    sizeof camParams->achFileCorDark);
+    auto job = std::make_unique<LXSavingJob>();
+    job->picture.CopyFrom(*listed);
+    if (listed->m_header.m_params != nullptr)
+        job->params = *listed->m_header.m_params;
+    LXimage::Swap(job->image, *frame);
+    const bool pushed = PushCaptureJob(run, app, job);
+    app.m_pushingJob = 0;
+    if (pushed) {
+        ++run.jobsUnreported;
+        wxGetApp().ShowStatus(7, "Capture to thread");
+    } else {
+        LXimage::Swap(job->image, *frame);
+        frame->m_name[0] = 0;
+        KeepFrameWithPicture(listed, frame);
+        wxGetApp().ShowStatus(7, "Capture not saved");
+    }
+}
+
+// Step 19 of a single capture or an N-shot shot: the quick preview (a preview that fails has told
+// the user; the frame is kept all the same), the picture listed and its frame handed to the saving
+// thread. False when the list was locked: the capture then waits in the capture list with its
+// frame, and nothing is listed.
+bool ReceiveSingleShot(LXApp& app, LXCaptureRun& run, bool named, LXpicture*& listed)
+{
+    LXcapture* capture = run.capture;
+    LXQuickPreview(capture);
+    std::unique_ptr<LXimage> frame(capture->m_settings.m_frame);
+    capture->m_settings.m_frame = nullptr;
+    capture->m_picture.m_frameImage = nullptr;
+    // Listing the picture removes the capture (and its settings) from the capture list.
+    const int before = app.PictureCount();
+    app.AddPicture(capture->m_picture, capture->m_settings.m_captureNumber);
+    run.capture = nullptr;
+    run.settings = nullptr;
+    if (app.PictureCount() == before) {
+        // The list is being changed (an operation this reception was yielded into): the
+        // capture keeps its frame and waits in the capture list.
+        capture->m_settings.m_frame = frame.release();
+        capture->m_picture.m_frameImage = capture->m_settings.m_frame;
+        wxGetApp().ShowStatus(7, "Capture not saved");
+        LogDiagnostic("Capture reception: the picture list was locked; the capture stays in memory");
+        return false;
+    }
+    listed = app.GetPicture(app.m_currentPicture);
+    run.listed = listed;
+    if (named) {
+        HandOffToSaving(app, run, listed, frame);
+    } else {
+        KeepFrameWithPicture(listed, frame);
+        wxGetApp().ShowStatus(7, "Capture not saved");
+    }
+    return true;
+}
+
+// Step 20: a memory box when too little is left for another frame of frameBytes.
+void CheckMemory(std::int64_t frameBytes)
+{
+    const std::uint64_t available = LXFreeMemoryBytes();
+    const std::uint64_t required = static_cast<std::uint64_t>(std::max<std::int64_t>(frameBytes, 0)) + 2000000u;
+    if (required <= available)
+        return;
+    wxString text = "Not enough memory.\n\n";
+    text += wxString::Format("Memory available: %16.8f\n", static_cast<double>(available / 1048576u));
+    text += wxString::Format("Memory required:  %16.8f", static_cast<double>(required / 1048576u));
+    text += "\n\n";
+    text += "Available memory is very low.\n";
+    text += "There may not be enough available RAM to capture another image.\n";
+    text += "More RAM may become available after current processing is complete.\n";
+    text += "Please wait for processing to complete before capturing another image.\n";
+    LXMessageBox(text, "Memory error", wxOK | wxCENTRE);
+}
+
+// Step 21: the low-disk warning. It does not wait for an answer: the next F8, and a close, go
+// on while it is shown (a second warning updates the first).
+void CheckDisk(LXApp& app, LXCaptureReceiver& window)
+{
+    if (app.m_workingFolder.empty() || !app.m_diskSpaceWarning)
+        return;
+    const double freeGiB = static_cast<double>(LXFreeDiskBytes(app.m_workingFolder)) / 1073741824.0;
+    if (app.m_diskSpaceThresholdGB > freeGiB)
+        window.ShowNotice(LXLowDiskText(freeGiB), kLXLowDiskCaption);
+}
+
+}  // namespace
+
+LXAfterReception LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXCaptureRun& run)
+{
+    LXApp& app = wxGetApp();
+    GreetArrival(window, app);
 
     // 3. The camera.
     CameraDevices* devices = nullptr;
@@ -349,7 +563,7 @@ void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionS
     PMTRS_STX* params = nullptr;
     if (zpGetDeviceRecords(&devices, &record, &params, false) != 0 || devices == nullptr || record == nullptr ||
         params == nullptr)
-        return;
+        return LXAfterReception::Nothing;
 
     // 4.-6.
     wxGetApp().ShowStatus(7, "Capture Received");
@@ -357,215 +571,52 @@ void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionS
         wxGetApp().ShowStatus(8, "Processing Paused");
     window.StartCaptureTimer();
 
-    // 7. The capture the frame belongs to: the one of the number the library reported.
-    state.capture = nullptr;
-    state.settings = nullptr;
-    if (app.m_captures)
-        for (LXcapture& c : *app.m_captures)
-            if (c.m_settings.m_captureNumber == captureNumber && Arrived(c)) {
-                state.capture = &c;
-                break;
-            }
+    run.capture = ArrivedCapture(app, captureNumber);
+    run.settings = nullptr;
 
     // 10. Frame size for the memory check (without a capture: the camera's working binning).
     std::int64_t frameBytes = 0;
     const bool triple = TripleShotRun(app);
-    if (state.capture == nullptr) {
+    if (run.capture == nullptr) {
         wxGetApp().ShowStatus(7, wxString());
         const int bx = std::max<int>(params->siCameraHbin, 1), by = std::max<int>(params->siCameraVbin, 1);
         frameBytes = static_cast<std::int64_t>(record->width / bx) * (record->height / by) * 2;
     } else {
-        LXcaptureSettings& settings = state.capture->m_settings;
-        state.settings = &settings;
-        state.capture->m_picture.m_frameImage = settings.m_frame;
-
-        // 9. Binning below 1 is 1.
-        settings.m_binX = std::max<std::int16_t>(settings.m_binX, 1);
-        settings.m_binY = std::max<std::int16_t>(settings.m_binY, 1);
+        LXcaptureSettings& settings = run.capture->m_settings;
+        run.settings = &settings;
+        run.capture->m_picture.m_frameImage = settings.m_frame;
+        TakeCaptureSettings(app, settings, *record, *params);
         frameBytes = static_cast<std::int64_t>(record->width / settings.m_binX) * (record->height / settings.m_binY) * 2;
         if (triple)
             frameBytes *= 3;
-
-        // 11. The gain file of the camera, when there is one.
-        wxString gainPath;
-        if (window.GainFileName(gainPath) && wxFileName::FileExists(gainPath))
-            LXStoreNarrow(params->achFileCorGain, wxFileName(gainPath).GetFullName());
-
-        // 12. The camera takes this capture's exposure, ISO and binning.
-        LXRecordExposure(*record).store(settings.m_exposure);
-        app.m_lastExposure = settings.m_exposure;
-        params->siCameraIso = settings.m_iso;
-        params->siCameraHbin = static_cast<std::uint8_t>(settings.m_binX);
-        params->siCameraVbin = static_cast<std::uint8_t>(settings.m_binY);
-
-        // 13. Calibration; a flat-field capture is checked before its dark is captured.
-        if (app.m_calibrationCapture)
-            EndUnfitFlatCalibration(app, window, settings.m_frame, params->siLit4095LvlDark);
-        if ((app.m_standardDark != 0 && !app.dynamicDark) || app.m_calibrationCapture) {
-            CaptureDarkContext dark(app, *record, *params);
-            wxString name;
-            const bool found = FindLatestDarkFile(dark.ctx, name, true);
-            if (!found || app.m_calibrationCapture)
-                window.CaptureDark();
-        }
-        if (app.dynamicDark) {
-            // The signature is loaded again only when it changed; a missing one is told once.
-            static wxString loadedSignature, missingSignature;
-            CaptureDarkContext dark(app, *record, *params);
-            dark.settings.dynamicDarkName = loadedSignature;
-            const wxString signature =
-                LXFolderWithSeparator(dark.camera.paramFolder) +
-                LXDarkSignatureName(dark.camera.serial, params->siCameraHbin, params->siCameraIso);
-            const bool exists = wxFileName::FileExists(signature);
-            // Without a signature the captures are corrected with the standard dark (their
-            // records say so, and the saving takes that road) until one is captured.
-            params->darkDynamic = exists ? 1 : 0;
-            if (exists || signature != missingSignature) {
-                SelectDynamicDark(dark.ctx, false);
-                loadedSignature = dark.settings.dynamicDarkName;
-                missingSignature = exists ? wxString() : signature;
-            }
-        }
-
-        // 14.
-        params->darkClamping = 0;
+        PrepareDarks(app, window, settings, *record, *params);
     }
 
     // 15. The camera exposes again before anything is done with this frame, unless the N-shot
     // runner queues each shot of its run itself.
-    if (!(app.m_useNShotTable && state.stepCount != 0 && !SerialOrTrigger(app)))
-        RequeueAfterArrival(window, state, app);
+    if (!(app.m_useNShotTable && run.step.stepCount != 0 && !SerialOrTrigger(app)))
+        RequeueAfterArrival(run, app);
 
-    if (state.capture != nullptr) {
-        LXcapture* capture = state.capture;
-        const std::int16_t number = capture->m_settings.m_captureNumber;
-
-        // 16.-18.
-        window.DescribeCapture();
-        const bool named = window.NameCapture();
-        if (named) {
-            LXAssignCaptureFlats(state.capture);
-            if (app.saveRawOnCapture)
-                LXDumpRawCapture(state.capture);
-        }
-
-        // 19. Correct, show and hand off. A preview that fails has told the user; the frame is
-        // kept all the same.
+    if (run.capture != nullptr) {
+        const bool named = DescribeAndName(app, window, run);
         LXpicture* listed = nullptr;
-        if (triple) {
-            window.QuickPreviewTriple();
-            if (!PictureListed(app, state.listed))
-                state.listed = nullptr;
-            if (state.stepCount <= 1 || state.listed == nullptr) {
-                // The first shot's picture is the one that stays listed.
-                std::unique_ptr<LXimage> frame(capture->m_settings.m_frame);
-                capture->m_settings.m_frame = nullptr;
-                capture->m_picture.m_frameImage = nullptr;
-                app.AppendPicture(capture->m_picture, number);
-                listed = app.GetPicture(app.m_currentPicture);
-                state.listed = listed;
-                KeepFrameWithPicture(listed, frame);
-            } else {
-                listed = state.listed;
-                capture->m_picture.m_frameImage = nullptr;
-                app.RemoveCapture(capture);
-            }
-            state.capture = nullptr;
-            state.settings = nullptr;
-            if (state.stepCount >= 3) {
-                window.SaveTripleShot();
-                app.m_nshotRunActive = 0;
-                window.EnableMenus();
-            }
-        } else {
-            LXQuickPreview(state.capture);
-            std::unique_ptr<LXimage> frame(capture->m_settings.m_frame);
-            capture->m_settings.m_frame = nullptr;
-            capture->m_picture.m_frameImage = nullptr;
-            // Listing the picture removes the capture (and its settings) from the capture list.
-            const int before = app.PictureCount();
-            app.AddPicture(capture->m_picture, number);
-            if (app.PictureCount() == before) {
-                // The list is being changed (an operation this reception was yielded into): the
-                // capture keeps its frame and waits in the capture list.
-                capture->m_settings.m_frame = frame.release();
-                capture->m_picture.m_frameImage = capture->m_settings.m_frame;
-                wxGetApp().ShowStatus(7, "Capture not saved");
-                LogDiagnostic("Capture reception: the picture list was locked; the capture stays in memory");
-                state.capture = nullptr;
-                state.settings = nullptr;
-                return;
-            }
-            state.capture = nullptr;
-            state.settings = nullptr;
-            listed = app.GetPicture(app.m_currentPicture);
-            state.listed = listed;
-
-            const auto [camRecord, camParams] = app.GetCurrentCamera();
-            if (!named) {
-                KeepFrameWithPicture(listed, frame);
-                wxGetApp().ShowStatus(7, "Capture not saved");
-            } else if (camRecord != nullptr && camParams != nullptr) {
-                app.m_pushingJob = 1;
-                LXStoreNarrow(frame->m_name, LXLoadNarrow(camRecord->paramFolder));
-                if (listed->m_header.m_params != nullptr)
-                    std::memcpy(listed->m_header.m_params->achFileCorDark, camParams->achFileCorDark,
-                                sizeof camParams->achFileCorDark);
-                auto job = std::make_unique<LXSavingJob>();
-                job->picture.CopyFrom(*listed);
-                if (listed->m_header.m_params != nullptr)
-                    job->params = *listed->m_header.m_params;
-                LXimage::Swap(job->image, *frame);
-                const bool pushed = PushCaptureJob(window, app, job);
-                app.m_pushingJob = 0;
-                if (pushed) {
-                    ++state.jobsUnreported;
-                    wxGetApp().ShowStatus(7, "Capture to thread");
-                } else {
-                    LXimage::Swap(job->image, *frame);
-                    frame->m_name[0] = 0;
-                    KeepFrameWithPicture(listed, frame);
-                    wxGetApp().ShowStatus(7, "Capture not saved");
-                }
-            } else {
-                KeepFrameWithPicture(listed, frame);
-                wxGetApp().ShowStatus(7, "Capture to thread");
-            }
-        }
-
+        if (triple)
+            listed = ReceiveTripleShot(app, window, run);
+        else if (!ReceiveSingleShot(app, run, named, listed))
+            return LXAfterReception::Nothing;
         window.ShowReceived(listed);
     }
 
-    // 20. Memory.
-    const std::uint64_t available = LXFreeMemoryBytes();
-    const std::uint64_t required = static_cast<std::uint64_t>(std::max<std::int64_t>(frameBytes, 0)) + 2000000u;
-    if (required > available) {
-        wxString text = "Not enough memory.\n\n";
-        text += wxString::Format("Memory available: %16.8f\n", static_cast<double>(available / 1048576u));
-        text += wxString::Format("Memory required:  %16.8f", static_cast<double>(required / 1048576u));
-        text += "\n\n";
-        text += "Available memory is very low.\n";
-        text += "There may not be enough available RAM to capture another image.\n";
-        text += "More RAM may become available after current processing is complete.\n";
-        text += "Please wait for processing to complete before capturing another image.\n";
-        LXMessageBox(text, "Memory error", wxOK | wxCENTRE);
-    }
-
-    // 21. Disk. The warning does not wait for an answer: the next F8, and a close, go on while
-    // it is shown (a second warning updates the first).
-    if (!app.m_workingFolder.empty() && app.m_diskSpaceWarning) {
-        const double freeGiB = static_cast<double>(LXFreeDiskBytes(app.m_workingFolder)) / 1073741824.0;
-        if (app.m_diskSpaceThresholdGB > freeGiB)
-            window.ShowNotice(LXLowDiskText(freeGiB), kLXLowDiskCaption);
-    }
+    CheckMemory(frameBytes);
+    CheckDisk(app, window);
 
     // 22.-23.
     app.m_shotLighting.clear();
     app.m_shotPanelCodes.clear();
-    if (app.m_nshotStop) {
-        window.EndNShotCapture();
-    } else if (app.m_useNShotTable && devices->count == 1 && !app.m_liveStopping && !app.m_calibrationCapture &&
-               !window.ShutterToggleOn()) {
-        window.RunNShotStep();
-    }
+    if (app.m_nshotStop)
+        return LXAfterReception::EndNShotCapture;
+    if (app.m_useNShotTable && devices->count == 1 && !app.m_liveStopping && !app.m_calibrationCapture &&
+        !window.ShutterToggleOn())
+        return LXAfterReception::NextNShotStep;
+    return LXAfterReception::Nothing;
 }

@@ -6,22 +6,23 @@
 // No frame that arrived is lost: a preview that fails, a saving thread that is not running or a
 // capture that cannot be named leaves the picture in the open-picture list with its frame.
 //
-// The reception runs for a window that receives the captures: the state it shares with the
+// The reception works on the capture run (capture/LXCaptureRun.h), the state it shares with the
 // window's other handlers (the capture being received, the waiting capture presses, the step of
-// an N-shot run) is the window's and comes in by reference; what only the window can do (its
-// views and capture bar, its own steps of the capture, the N-shot runner) it asks through
-// LXCaptureReceiver.
+// an N-shot run). What only the window can do (its views, capture bar, menus and messages) it
+// asks through LXCaptureReceiver; the N-shot run's next step is left to the caller.
 
 #include <cstdint>
 #include <functional>
 
 #include <wx/string.h>
 
+struct LXCaptureDescription;
+struct LXCaptureRun;
 struct LXcapture;
 struct LXcaptureSettings;
 struct LXpicture;
 
-// What the reception asks of the window, in the order it asks it.
+// What the reception asks of the window, in the order it asks it: only the window's own work.
 class LXCaptureReceiver {
 public:
     virtual ~LXCaptureReceiver() = default;
@@ -30,52 +31,28 @@ public:
     virtual void FocusView() = 0;
     // The capture bar's timer starts after a capture, when it is set to.
     virtual void StartCaptureTimer() = 0;
-    // The full path of the current camera's gain map; false without a camera.
-    virtual bool GainFileName(wxString& path) = 0;
     // Captures the camera's standard dark frame (without releasing the camera).
     virtual void CaptureDark() = 0;
-    // Arms the serial shutter for the shutter speed of the code.
-    virtual void ArmSerialShutter(std::uint32_t speedCode) = 0;
     // A message box shown once the reception is over.
     virtual void ShowMessageLater(const wxString& text, const wxString& caption, long style) = 0;
-    // The capture being received is described, and given its file names (true: named).
-    virtual void DescribeCapture() = 0;
-    virtual bool NameCapture() = 0;
-    // The quick correction of a Triple-Shot shot, and the Triple-Shot DNG of the run's last shot.
-    virtual void QuickPreviewTriple() = 0;
-    virtual void SaveTripleShot() = 0;
+    // What the capture bar adds to the description of the capture: its timer, and its entry
+    // fields when it is shown.
+    virtual void DescribeFromBar(LXCaptureDescription& description) = 0;
+    // The run ends when its pictures are all saved (capture state, menus, capture bar).
+    virtual void EndRunIfComplete() = 0;
     // The top menus are enabled again.
     virtual void EnableMenus() = 0;
-    // Starts the saving thread.
-    virtual void StartSavingThread() = 0;
     // The picture listed for the capture (null: none) is shown: capture bar, thumbnails, view.
     virtual void ShowReceived(const LXpicture* listed) = 0;
     // A notice that does not wait for an answer.
     virtual void ShowNotice(const wxString& text, const wxString& caption) = 0;
     // Whether the capture bar's shutter toggle is on.
     virtual bool ShutterToggleOn() = 0;
-    // The N-shot runner: the end of the capture phase, and the run's next step.
-    virtual void EndNShotCapture() = 0;
-    virtual void RunNShotStep() = 0;
 };
 
-// The window's reception state.
-struct LXReceptionState {
-    // The capture being received and its settings (null outside the reception).
-    LXcapture*& capture;
-    LXcaptureSettings*& settings;
-    // The open picture of a Triple-Shot's first shot.
-    LXpicture*& listed;
-    // Capture presses waiting for the frame of the press before them, and whether the capture
-    // last queued was released for a press.
-    int& waitingPresses;
-    bool& releasedCapture;
-    // The shot steps made in the current N-shot run.
-    const std::int32_t& stepCount;
-    // Pictures handed to the saving thread whose report has not come yet (the window counts the
-    // reports down).
-    std::int32_t& jobsUnreported;
-};
+// What an N-shot run does once a reception is over: nothing, the end of its capture phase (the
+// run was stopped), or its next step.
+enum class LXAfterReception { Nothing, EndNShotCapture, NextNShotStep };
 
 // Queues one capture of the current camera back (autoShutter: the camera releases itself), and
 // arms the serial shutter through armShutter. 0 when queued, else the camera library's code (-1
@@ -106,5 +83,5 @@ bool LXReleasedByShutter();
 inline constexpr const char* kLXLowDiskCaption = "Warning - Low Disk Space";
 wxString LXLowDiskText(double freeGiB);
 
-// The reception of the frame of capture number captureNumber.
-void LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXReceptionState& state);
+// The reception of the frame of capture number captureNumber; what the N-shot run does next.
+LXAfterReception LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, LXCaptureRun& run);

@@ -6,10 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <set>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,6 +22,7 @@
 #include "app/LXFrameIds.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureDarkContext.h"
+#include "capture/LXCaptureRun.h"
 #include "capture/LXDarkSeries.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHandlerTrace.h"
@@ -46,23 +44,11 @@ constexpr long kInfoBox = wxOK | wxICON_INFORMATION | wxCENTRE;
 const char* const kLensCappedQuestion =
     "Is the lens capped?\n\nNo light may fall on the image sensor while the dark frame is captured.";
 
-struct CurrentCamera {
-    CameraRecord* record = nullptr;
-    PMTRS_STX* params = nullptr;
-    explicit operator bool() const { return record != nullptr && params != nullptr; }
-};
+using CurrentCamera = LXCalibrationCamera;
 
 CurrentCamera GetCamera()
 {
-    CurrentCamera c;
-    CameraDevices* devices = nullptr;
-    if (zpGetDeviceRecords(&devices, &c.record, &c.params, false) != 0)
-        return CurrentCamera{};
-    // Calibration files live in the camera's parameter folder: a back whose parameters were never
-    // loaded has none, and nothing is written anywhere else.
-    if (c.record != nullptr && c.record->paramFolder[0] == 0)
-        return CurrentCamera{};
-    return c;
+    return LXCurrentCalibrationCamera();
 }
 
 void LetEventsRun()
@@ -76,12 +62,6 @@ std::int32_t NoteInt(const char (&note)[32])
 {
     const auto* b = reinterpret_cast<const unsigned char*>(note);
     return static_cast<std::int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
-}
-
-// File names compared as the file system compares them.
-bool SameName(const wxString& a, const wxString& b)
-{
-    return a.IsSameAs(b, wxFileName::IsCaseSensitive());
 }
 
 // The dark fields of a record that a failed dark capture puts back.
@@ -227,15 +207,7 @@ bool LXFrame::BuildDarkFileName(wxString& path, bool signature)
 
 bool LXFrame::BuildGainFileName(wxString& path)
 {
-    path.clear();
-    const CurrentCamera cam = GetCamera();
-    if (!cam)
-        return false;
-    const wxString serial = LXLoadNarrow(cam.record->serial);
-    const int bin = cam.params->siCameraHbin;
-    const wxString name = bin > 1 ? wxString::Format("%s_%1dg.tif", serial, bin) : serial + "g.tif";
-    path = LXFolderWithSeparator(LXLoadNarrow(cam.record->paramFolder)) + name;
-    return true;
+    return LXBuildGainFileName(path);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -585,123 +557,19 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Triple-Shot calibration buffers
-
-namespace {
-
-// Reads one calibration frame into buffer; a missing or unreadable file leaves the buffer empty.
-// A file not made yet is the normal state of a new camera (no dark or flat field taken): the
-// planes go uncorrected and the hardware log says so once. A file that is there but cannot be
-// read is told once for each version of it: every Triple-Shot tries it again.
-bool ReadCalibration(const wxString& path, std::vector<std::int16_t>& buffer)
-{
-    buffer.clear();
-    buffer.shrink_to_fit();
-    static std::set<wxString> told;
-    const std::filesystem::path file(std::string(path.utf8_str()));
-    std::error_code missing;
-    if (!std::filesystem::exists(file, missing)) {
-        if (told.insert(path + "\nmissing").second)
-            wxGetApp().WriteHardwareLog(
-                wxString::Format("Triple-Shot: no calibration file %s; the planes are not corrected with it\n", path));
-        return false;
-    }
-    LXTiffFrameIO io;
-    LXGreyFrame frame;
-    wxString error;
-    if (!io.ReadFrame(path, frame, error)) {
-        std::error_code unknown;
-        const auto changed = std::filesystem::last_write_time(file, unknown);
-        const long long stamp = unknown ? -1LL : static_cast<long long>(changed.time_since_epoch().count());
-        if (told.insert(wxString::Format("%s\n%lld", path, stamp)).second)
-            wxLogWarning("%s", error);
-        return false;
-    }
-    buffer.resize(frame.samples.size());
-    std::memcpy(buffer.data(), frame.samples.data(), frame.samples.size() * 2);
-    return true;
-}
-
-// The Triple-Shot's calibration folder: another camera's folder forgets both files, whatever
-// their names, so that both are read again.
-void TakeCalibrationFolder(LXFrame& frame, const wxString& folder)
-{
-    if (SameName(frame.m_tripleCalFolder, folder))
-        return;
-    frame.m_tripleCalFolder = folder;
-    frame.m_tripleDarkName.clear();
-    frame.m_tripleGainName.clear();
-    frame.m_darkBuffer.clear();
-    frame.m_gainBuffer.clear();
-}
-
-// Reads the calibration file `name` of the folder into buffer unless it holds that file already
-// (remembered names it). A file that cannot be read, or holds fewer than minSamples samples,
-// leaves no buffer and no remembered name: the next picture tries it again. True when the buffer
-// was read now.
-bool ReadTripleFile(const wxString& folder, const wxString& name, wxString& remembered,
-                    std::vector<std::int16_t>& buffer, std::size_t minSamples, const char* status)
-{
-    if (!buffer.empty() && SameName(remembered, name))
-        return false;
-    remembered = name;
-    buffer.clear();
-    if (name.empty())
-        return false;
-    wxGetApp().ShowStatus(7, status);
-    const bool read = ReadCalibration(LXFolderWithSeparator(folder) + name, buffer) && buffer.size() >= minSamples;
-    if (!read) {
-        buffer.clear();
-        remembered.clear();
-    }
-    wxGetApp().ShowStatus(7, wxString());
-    return read;
-}
-
-}  // namespace
+// Triple-Shot calibration buffers (kept by the capture run)
 
 void LXFrame::ReadDarkFile(PMTRS_STX& rec)
 {
-    if (wxGetApp().dynamicDark)
-        return;
-    const CurrentCamera cam = GetCamera();
-    if (!cam)
-        return;
-    const wxString folder = LXLoadNarrow(cam.record->paramFolder);
-    TakeCalibrationFolder(*this, folder);
-    // The dark's first 17 samples are its level block: the levels go into both records.
-    if (!ReadTripleFile(folder, LXLoadNarrow(rec.achFileCorDark), m_tripleDarkName, m_darkBuffer, 17,
-                        "Reading Dark File"))
-        return;
-    for (PMTRS_STX* p : {cam.params, &rec}) {
-        p->siLit4095LvlDark = m_darkBuffer[0];
-        for (int k = 0; k < 16; ++k)
-            p->siLit4095LvlDarkQ[k] = m_darkBuffer[static_cast<std::size_t>(k) + 1];
-    }
+    LXReadTripleDark(m_run, rec);
 }
 
 void LXFrame::ReadGainFile(PMTRS_STX& rec)
 {
-    const CurrentCamera cam = GetCamera();
-    if (!cam)
-        return;
-    const wxString folder = LXLoadNarrow(cam.record->paramFolder);
-    TakeCalibrationFolder(*this, folder);
-    ReadTripleFile(folder, LXLoadNarrow(rec.achFileCorGain), m_tripleGainName, m_gainBuffer, 0,
-                   "Reading Gain File");
+    LXReadTripleGain(m_run, rec);
 }
 
 void LXFrame::FreeDarkGainBuffers()
 {
-    LXApp& app = wxGetApp();
-    if (app.m_tripleShot && app.m_useNShotTable)
-        return;
-    m_darkBuffer.clear();
-    m_darkBuffer.shrink_to_fit();
-    m_gainBuffer.clear();
-    m_gainBuffer.shrink_to_fit();
-    // Freed buffers are read again by the next Triple-Shot, whatever the names then are.
-    m_tripleCalFolder.clear();
-    m_tripleDarkName.clear();
-    m_tripleGainName.clear();
+    LXFreeTripleBuffers(m_run);
 }

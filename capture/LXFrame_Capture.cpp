@@ -5,8 +5,10 @@
 
 #include "app/LXApp.h"
 #include "app/LXFrameIds.h"
+#include "capture/LXCaptureMetadata.h"
 #include "capture/LXCaptureReception.h"
 #include "capture/LXSaving.h"
+#include "devices/LXNShotRun.h"
 #include "frame/LXFrame.h"
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
@@ -26,13 +28,13 @@ int LXFrame::QueueCapture(bool autoShutter)
 void LXFrame::DropQueuedCaptures()
 {
     LXCancelQueuedCaptures();
-    m_waitingPresses = 0;
-    m_releasedCapture = false;
+    m_run.waitingPresses = 0;
+    m_run.releasedCapture = false;
 }
 
 bool LXFrame::ReleasedCaptureOutstanding() const
 {
-    if (!m_releasedCapture || wxGetApp().CaptureCount() == 0)
+    if (!m_run.releasedCapture || wxGetApp().CaptureCount() == 0)
         return false;
     // A capture the camera releases itself is on its way until its frame arrives; one that a
     // shutter or trigger released, only while the camera says so (a release the camera was not
@@ -48,14 +50,14 @@ bool LXFrame::CaptureOnItsWay() const
 void LXFrame::TakeWaitingPress()
 {
     LXApp& app = wxGetApp();
-    if (m_waitingPresses <= 0 || CaptureOnItsWay() || m_nshotStepping || app.m_captureRunning != 0)
+    if (m_run.waitingPresses <= 0 || CaptureOnItsWay() || m_nshotStepping || app.m_captureRunning != 0)
         return;
     if (app.m_quitting) {
-        app.ShowStatus(7, wxString::Format("%d waiting captures not taken: the program closes", m_waitingPresses));
-        m_waitingPresses = 0;
+        app.ShowStatus(7, wxString::Format("%d waiting captures not taken: the program closes", m_run.waitingPresses));
+        m_run.waitingPresses = 0;
         return;
     }
-    --m_waitingPresses;
+    --m_run.waitingPresses;
     wxCommandEvent press(wxEVT_MENU, LXId::kAccCapture);
     OnCaptureCommand(press);
 }
@@ -70,9 +72,9 @@ void LXFrame::SettleCaptureRun()
     if (app.GetQHYCamera() != nullptr || (app.m_tripleShot != 0 && app.m_useNShotTable != 0) ||
         app.m_calibrationCapture != 0)
         return;
-    if (CaptureOnItsWay() || m_jobsUnreported > 0 || LXSavingWorkLeft())
+    if (CaptureOnItsWay() || m_run.jobsUnreported > 0 || LXSavingWorkLeft())
         return;
-    if (m_waitingPresses > 0) {
+    if (m_run.waitingPresses > 0) {
         TakeWaitingPress();
         return;
     }
@@ -108,24 +110,15 @@ public:
         if (LXHorzZeph* bar = Bar())
             bar->StartTimerAfterCapture();
     }
-    bool GainFileName(wxString& path) override { return m_frame.BuildGainFileName(path); }
     void CaptureDark() override { m_frame.ZephDarkCapt(true); }
-    void ArmSerialShutter(std::uint32_t speedCode) override { m_frame.ArmSerialShutter(speedCode); }
     void ShowMessageLater(const wxString& text, const wxString& caption, long style) override
     {
         wxWeakRef<LXFrame> owner(&m_frame);
         m_frame.CallAfter([owner, text, caption, style] { LXMessageBox(text, caption, style, owner.get()); });
     }
-    void DescribeCapture() override { m_frame.SetCaptureMetadata(); }
-    bool NameCapture() override
-    {
-        m_frame.CheckCapturePath();
-        return m_frame.m_captureNamed;
-    }
-    void QuickPreviewTriple() override { m_frame.ZephQuickTX(); }
-    void SaveTripleShot() override { m_frame.SaveTripleShotDng(); }
+    void DescribeFromBar(LXCaptureDescription& description) override { m_frame.DescribeFromBar(description); }
+    void EndRunIfComplete() override { LXCheckRunComplete(m_frame); }
     void EnableMenus() override { m_frame.EnableTopMenus(true, false); }
-    void StartSavingThread() override { m_frame.StartSavingThread(); }
     void ShowReceived(const LXpicture* listed) override
     {
         LXHorzZeph* bar = Bar();
@@ -142,8 +135,6 @@ public:
         LXHorzZeph* bar = Bar();
         return bar != nullptr && bar->ShutterToggleOn();
     }
-    void EndNShotCapture() override { m_frame.EndNShotCapture(); }
-    void RunNShotStep() override { m_frame.RunNShotStep(true); }
 
 private:
     LXHorzZeph* Bar() const
@@ -174,7 +165,7 @@ void LXFrame::OnCaptureReceived(int captureNumber)
     m_receivingCapture = false;
     // A press that waited for this frame, through a shutter or trigger: taken now that the
     // camera is ready again (a camera that releases itself was released by the reception).
-    if (m_waitingPresses > 0)
+    if (m_run.waitingPresses > 0)
         CallAfter([this] { TakeWaitingPress(); });
     SettleCaptureRun();
 }
@@ -182,7 +173,14 @@ void LXFrame::OnCaptureReceived(int captureNumber)
 void LXFrame::ReceiveCapture(int captureNumber)
 {
     FrameReceiver receiver(*this);
-    LXReceptionState state{m_capture,         m_captureSettings, m_capturePicture, m_waitingPresses,
-                           m_releasedCapture, m_nshotStepCount,  m_jobsUnreported};
-    LXReceiveCapture(captureNumber, receiver, state);
+    switch (LXReceiveCapture(captureNumber, receiver, m_run)) {
+    case LXAfterReception::EndNShotCapture:
+        EndNShotCapture();
+        break;
+    case LXAfterReception::NextNShotStep:
+        RunNShotStep(true);
+        break;
+    case LXAfterReception::Nothing:
+        break;
+    }
 }

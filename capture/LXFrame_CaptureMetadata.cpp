@@ -7,19 +7,24 @@
 #include "frame/LXHorzZeph.h"
 #include "frame/lxHorizWindow.h"
 
-void LXFrame::SetCaptureMetadata()
+void LXFrame::DescribeFromBar(LXCaptureDescription& description)
 {
-    LXCaptureDescription description;
     LXHorzZeph* bar = m_horizWindow != nullptr ? m_horizWindow->CaptureBar() : nullptr;
     description.timerRuns = bar != nullptr && bar->TimerRunning();
     description.timerStart = description.timerRuns ? bar->TimerStartTime() : 0;
-    description.nshotStepCount = m_nshotStepCount;
     if (bar != nullptr && m_shownPanel == 10058)
         description.applyEntryFields = [bar](LXiptcMeta& iptc) { bar->ApplyEntryFields(iptc); };
-    LXDescribeCapture(m_capture, description);
+}
+
+void LXFrame::SetCaptureMetadata()
+{
+    LXCaptureDescription description;
+    description.nshotStepCount = m_run.step.stepCount;
+    DescribeFromBar(description);
+    LXDescribeCapture(m_run.capture, description);
 }
 
 bool LXFrame::ZephFlatten()
 {
-    return LXAssignCaptureFlats(m_capture);
+    return LXAssignCaptureFlats(m_run.capture);
 }

@@ -11,6 +11,7 @@
 #include "app/LXThread.h"
 #include "capture/LXCameraGlue.h"
 #include "capture/LXCaptureReception.h"
+#include "capture/LXCaptureRun.h"
 #include "capture/LXGainFile.h"
 #include "capture/LXSaving.h"
 #include "capture/LXSavingRun.h"
@@ -146,21 +147,7 @@ void DevelopOrQuitAfterReport(LXFrame& frame)
 
 void LXFrame::StartSavingThread()
 {
-    LXApp& app = wxGetApp();
-    if (app.m_savingRunning)
-        return;
-    // A Triple-Shot sequence is combined and saved on the GUI thread.
-    if (app.m_tripleShot && app.m_useNShotTable)
-        return;
-    std::shared_ptr<LXSaving> thread = CreateSavingThread();
-    // The flag is set before the thread runs, so that a thread that ends at once clears it.
-    app.m_savingRunning = 1;
-    if (!thread || !LXStartThread(thread)) {
-        app.m_savingRunning = 0;
-        LXMessageBox("Cannot run saving thread.", "Threads", wxOK | wxCENTRE);
-        return;
-    }
-    m_savingThread = thread.get();
+    LXStartSavingThread(m_run);
 }
 
 void LXFrame::StopSavingThread()
@@ -169,7 +156,7 @@ void LXFrame::StopSavingThread()
     if (!app.m_savingRunning)
         return;
     app.m_savingRunning = 0;
-    const std::shared_ptr<LXThread> thread = FindRegistered(m_savingThread);
+    const std::shared_ptr<LXThread> thread = FindRegistered(m_run.savingThread);
     if (thread) {
         // The thread saves every queued job first; it never waits for the GUI thread.
         thread->RequestStop();
@@ -213,7 +200,7 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
         RefreshSavedThumbnails(*this, savedMatches);
         DevelopOrQuitAfterReport(*this);
     } else if (result && (data.code == kLXSavedPicture || data.code == kLXSavingKept)) {
-        m_jobsUnreported = std::max(m_jobsUnreported - 1, 0);
+        m_run.jobsUnreported = std::max(m_run.jobsUnreported - 1, 0);
         const bool kept = data.code == kLXSavingKept;
         const bool flatsOrTarget = IsFlatsOrTarget(result->header);
         int savedMatches = 0;

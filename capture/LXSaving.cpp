@@ -582,50 +582,103 @@ void LXSaving::OnExit()
 // ---------------------------------------------------------------------------------------------
 // One job
 
+// One job's saving, phase by phase: what the phases share.
+struct LXSaving::JobWork {
+    JobWork(LXSavingJob& job, const LXApp& app)
+        : picture(job.picture), header(job.picture.m_header), image(job.image),
+          picturePath(LXLoadNarrow(job.picture.m_path)),
+          fileName(LXFieldText(job.picture.m_fileName, sizeof job.picture.m_fileName)),
+          shuttingDown(app.m_shuttingDown != 0)
+    {
+    }
+
+    LXpicture& picture;
+    LXheader& header;
+    LXimage& image;
+    const wxString picturePath;
+    const std::string fileName;
+    const bool shuttingDown;
+    PMTRS_STX* rec = nullptr;
+    std::shared_ptr<LXSavingResult> result = std::make_shared<LXSavingResult>();
+    // The first step that failed (0: none).
+    int failed = 0;
+    bool lutsBuilt = false;
+    // The gain file the job names; a capture saved without it says why.
+    wxString namedGain;
+    wxString withoutGain;
+    // The view's header, and whether the preview and the view were made.
+    LXheader viewHeader;
+    bool previewMade = false;
+    bool viewMade = false;
+    // The low-resolution companion: wanted, its path and format, and the worker writing it into a
+    // folder of its own.
+    bool companion = false;
+    bool jpeg = false;
+    int companionStep = 0;
+    wxString low;
+    std::unique_ptr<LXReplacementFile> companionFile;
+    bool companionFlushed = false;
+    std::optional<LXWorkJob> companionJob;
+    // Where the main file went.
+    wxString target;
+};
+
+void LXSaving::FailStep(JobWork& work, int step)
+{
+    WriteLog(work.fileName.c_str(), step, wxString());
+    if (work.failed == 0)
+        work.failed = step;
+}
+
 LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
 {
-    LXApp& app = wxGetApp();
-    LXpicture& picture = job.picture;
-    LXheader& header = picture.m_header;
-    LXimage& image = job.image;
-    const wxString picturePath = LXLoadNarrow(picture.m_path);
-    const std::string fileName = LXFieldText(picture.m_fileName, sizeof picture.m_fileName);
-    const bool shuttingDown = app.m_shuttingDown != 0;
+    JobWork work(job, wxGetApp());
 
     // Disk space first, while the job is as it was pushed: a job that must wait stays intact.
-    if (!shuttingDown && !EnoughSpace(picturePath, NeededBytes(job)))
+    if (!work.shuttingDown && !EnoughSpace(work.picturePath, NeededBytes(job)))
         return Outcome::DiskFull;
 
+    LXheader& header = work.header;
     if (header.m_params == nullptr)
         header.m_params = LXNewParams(&job.params);
     else
         *header.m_params = job.params;
     PMTRS_STX& rec = *header.m_params;
-    m_jobCalibrationFolder = LXLoadNarrow(image.m_name);
+    work.rec = &rec;
+    m_jobCalibrationFolder = LXLoadNarrow(work.image.m_name);
 
-    auto result = std::make_shared<LXSavingResult>();
-    result->picturePath = picturePath;
-    result->trimmed = rec.bTrim == 1;
+    work.result->picturePath = work.picturePath;
+    work.result->trimmed = rec.bTrim == 1;
     rec.bTrim = 0;
     m_dynamicMode = rec.darkDynamic == 1;
     m_darkClamping = rec.darkClamping == 1;
 
-    int failed = 0;
-    auto fail = [&](int step) {
-        WriteLog(fileName.c_str(), step, wxString());
-        if (failed == 0)
-            failed = step;
-    };
+    CorrectFrame(work);
+    NoteMissingGain(work);
+    FlattenAndFit(work);
+    MakeViews(work);
+    StartCompanion(work);
+    if (!WriteMain(work))
+        return Outcome::Kept;
+    FinishCompanion(work);
+    HandBackResult(work);
+    ReportSaved(work);
+    return Outcome::Saved;
+}
 
+void LXSaving::CorrectFrame(JobWork& work)
+{
+    PMTRS_STX& rec = *work.rec;
+    LXheader& header = work.header;
+    LXimage& image = work.image;
     // Corrections. A step that fails leaves the frame as that step left it; the record's done
     // flags say what was applied.
     LXCutReadoutBeforeCorrection(image, header, m_setup.sensorCode, m_dynamicMode, m_darkClamping != 0);
     std::size_t sampleCount = SampleCountOf(image);
-    const bool lutsBuilt = !Injected(kStepLuts) && BuildDevelopLuts(&rec, m_luts.get()) == 0;
-    if (!lutsBuilt)
-        fail(kStepLuts);
-    // The gain file the job names; a capture that goes without it says so below.
-    const wxString namedGain = LXLoadNarrow(rec.achFileCorGain);
+    work.lutsBuilt = !Injected(kStepLuts) && BuildDevelopLuts(&rec, m_luts.get()) == 0;
+    if (!work.lutsBuilt)
+        FailStep(work, kStepLuts);
+    work.namedGain = LXLoadNarrow(rec.achFileCorGain);
     m_gainProblem.clear();
     // The gain map that fits the picture (one sample per sample of its active area), else none:
     // a map of another size is never applied, and is told once.
@@ -643,111 +696,124 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                                              m_gainName, m_gainBuffer.size(), picture));
         return LXCalibSpan{};
     };
-    if (lutsBuilt && rec.diagBytes == 0 && sampleCount > 0) {
-        if (!m_dynamicMode) {
-            ShowStatus("Standard Priming");
-            PrimeCalibration(rec, *m_signature);
-            ShowStatus("Standard Priming");
-            // The correction may replace the buffer; it works on a copy of the pointer, since the
-            // descriptor's own field is packed.
-            std::uint8_t* pixels = image.m_pixels;
-            const int rc = Injected(kStepCorrect)
-                               ? 1
-                               : CorrectCapture(rec, *m_luts, SpanOf(m_darkBuffer), fittingGain(), &pixels,
-                                                sampleCount, m_setup.sensorCode.c_str(), m_darkClamping != 0);
-            image.m_pixels = pixels;
-            if (sampleCount == static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * std::max<int>(header.m_height, 0))
-                FitDescriptor(image, header, sampleCount);  // only a frame the correction cut to its picture
-            if (rc != 0)
-                fail(kStepCorrect);
-            if (rec.gainDone == 0)
-                rec.achFileCorGain[0] = 0;
-            // Likewise the record names only a dark that was taken off: a dark of another size
-            // than the frame (a full-resolution dark still selected for a binned capture) or one
-            // that could not be read leaves the picture without a dark.
-            if (rec.darkDone == 0) {
-                std::memset(rec.achFileCorDark, 0, sizeof rec.achFileCorDark);
-                rec.darkTime = 0;
-            }
-        } else {
-            PrimeCalibration(rec, *m_signature);
-            ShowStatus("Dynamic Priming");
-            const std::size_t frame = static_cast<std::size_t>(m_signature->FrameWidth()) * m_signature->FrameHeight();
-            if (Injected(kStepAdaptive) || !m_signatureLoaded || frame == 0 || sampleCount < frame) {
-                if (m_signatureLoaded)
-                    wxLogWarning("Capture of %zu samples does not hold the signature's %ux%u frame: not corrected",
-                                 sampleCount, m_signature->FrameWidth(), m_signature->FrameHeight());
-                fail(kStepAdaptive);
-            } else {
-                std::int16_t levels[16] = {};
-                // The corrected picture goes to a buffer of its own, each row written at once on
-                // all threads, when the signature's active area is the picture; else the frame
-                // is corrected in place.
-                const std::size_t active = static_cast<std::size_t>(m_signature->ActiveWidth()) *
-                                           m_signature->ActiveHeight();
-                const bool ownBuffer =
-                    active == static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * std::max<int>(header.m_height, 0);
-                std::unique_ptr<std::uint8_t[]> picture(
-                    ownBuffer ? LXNewPictureBuffer(static_cast<std::int64_t>(active) * 2) : nullptr);
-                std::uint16_t* out = picture ? reinterpret_cast<std::uint16_t*>(picture.get()) : image.Samples16();
-                if (m_signature->Correct(levels, image.Samples16(), out, m_setup.signatureTolerance / 10.0) != 0) {
-                    fail(kStepAdaptive);
-                } else {
-                    if (picture) {
-                        delete[] image.m_pixels;
-                        image.m_pixels = picture.release();
-                        image.m_pixelBytes = static_cast<std::int32_t>(active * 2);
-                        sampleCount = active;
-                    }
-                    FitDescriptor(image, header, sampleCount);
-                    rec.darkDone = 1;
-                    std::memcpy(rec.siLit4095LvlDarkQ, levels, sizeof levels);
-                    std::uint8_t* pixels = image.m_pixels;
-                    const bool flawsFailed = Injected(kStepGainFlaws) ||
-                                             ApplyGainAndFlaws(rec, *m_luts, fittingGain(), &pixels,
-                                                               SampleCountOf(image), &m_signatureTables) != 0;
-                    image.m_pixels = pixels;
-                    if (flawsFailed)
-                        fail(kStepGainFlaws);
-                }
-            }
+    if (!work.lutsBuilt || rec.diagBytes != 0 || sampleCount == 0)
+        return;
+    if (!m_dynamicMode) {
+        ShowStatus("Standard Priming");
+        PrimeCalibration(rec, *m_signature);
+        ShowStatus("Standard Priming");
+        // The correction may replace the buffer; it works on a copy of the pointer, since the
+        // descriptor's own field is packed.
+        std::uint8_t* pixels = image.m_pixels;
+        const int rc = Injected(kStepCorrect)
+                           ? 1
+                           : CorrectCapture(rec, *m_luts, SpanOf(m_darkBuffer), fittingGain(), &pixels,
+                                            sampleCount, m_setup.sensorCode.c_str(), m_darkClamping != 0);
+        image.m_pixels = pixels;
+        if (sampleCount == static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * std::max<int>(header.m_height, 0))
+            FitDescriptor(image, header, sampleCount);  // only a frame the correction cut to its picture
+        if (rc != 0)
+            FailStep(work, kStepCorrect);
+        if (rec.gainDone == 0)
+            rec.achFileCorGain[0] = 0;
+        // Likewise the record names only a dark that was taken off: a dark of another size
+        // than the frame (a full-resolution dark still selected for a binned capture) or one
+        // that could not be read leaves the picture without a dark.
+        if (rec.darkDone == 0) {
+            std::memset(rec.achFileCorDark, 0, sizeof rec.achFileCorDark);
+            rec.darkTime = 0;
         }
+        return;
     }
+    PrimeCalibration(rec, *m_signature);
+    ShowStatus("Dynamic Priming");
+    const std::size_t frame = static_cast<std::size_t>(m_signature->FrameWidth()) * m_signature->FrameHeight();
+    if (Injected(kStepAdaptive) || !m_signatureLoaded || frame == 0 || sampleCount < frame) {
+        if (m_signatureLoaded)
+            wxLogWarning("Capture of %zu samples does not hold the signature's %ux%u frame: not corrected",
+                         sampleCount, m_signature->FrameWidth(), m_signature->FrameHeight());
+        FailStep(work, kStepAdaptive);
+        return;
+    }
+    std::int16_t levels[16] = {};
+    // The corrected picture goes to a buffer of its own, each row written at once on all
+    // threads, when the signature's active area is the picture; else the frame is corrected in
+    // place.
+    const std::size_t active = static_cast<std::size_t>(m_signature->ActiveWidth()) * m_signature->ActiveHeight();
+    const bool ownBuffer =
+        active == static_cast<std::size_t>(std::max<int>(header.m_width, 0)) * std::max<int>(header.m_height, 0);
+    std::unique_ptr<std::uint8_t[]> picture(ownBuffer ? LXNewPictureBuffer(static_cast<std::int64_t>(active) * 2)
+                                                      : nullptr);
+    std::uint16_t* out = picture ? reinterpret_cast<std::uint16_t*>(picture.get()) : image.Samples16();
+    if (m_signature->Correct(levels, image.Samples16(), out, m_setup.signatureTolerance / 10.0) != 0) {
+        FailStep(work, kStepAdaptive);
+        return;
+    }
+    if (picture) {
+        delete[] image.m_pixels;
+        image.m_pixels = picture.release();
+        image.m_pixelBytes = static_cast<std::int32_t>(active * 2);
+        sampleCount = active;
+    }
+    FitDescriptor(image, header, sampleCount);
+    rec.darkDone = 1;
+    std::memcpy(rec.siLit4095LvlDarkQ, levels, sizeof levels);
+    std::uint8_t* pixels = image.m_pixels;
+    const bool flawsFailed = Injected(kStepGainFlaws) || ApplyGainAndFlaws(rec, *m_luts, fittingGain(), &pixels,
+                                                                           SampleCountOf(image), &m_signatureTables) != 0;
+    image.m_pixels = pixels;
+    if (flawsFailed)
+        FailStep(work, kStepGainFlaws);
+}
 
+void LXSaving::NoteMissingGain(JobWork& work)
+{
+    PMTRS_STX& rec = *work.rec;
     // A capture that names a gain file it was not corrected with is saved uncorrected and says
     // so (a line in "LXsaving.txt", the status line once it is saved); its record names none.
     // A gain file not made yet (a fresh camera, no flat field taken) is no fault: every capture
     // would otherwise say so.
-    wxString withoutGain;
     wxString gainFolder = m_jobCalibrationFolder;
     EnsureTrailingBackslash(gainFolder);
-    const bool gainMade = !namedGain.empty() && (!m_gainProblem.empty() || FileExists(gainFolder + namedGain));
+    const bool gainMade =
+        !work.namedGain.empty() && (!m_gainProblem.empty() || FileExists(gainFolder + work.namedGain));
     if (gainMade && rec.gainDone == 0 && rec.diagBytes == 0) {
-        withoutGain = m_gainProblem.empty() ? wxString::Format("the gain file %s was not applied", namedGain)
-                                            : m_gainProblem;
+        work.withoutGain = m_gainProblem.empty()
+                               ? wxString::Format("the gain file %s was not applied", work.namedGain)
+                               : m_gainProblem;
         std::memset(rec.achFileCorGain, 0, sizeof rec.achFileCorGain);
-        WriteLog(fileName.c_str(), 0, "saved without gain correction: " + withoutGain);
+        WriteLog(work.fileName.c_str(), 0, "saved without gain correction: " + work.withoutGain);
     }
+}
 
+void LXSaving::FlattenAndFit(JobWork& work)
+{
+    LXimage& image = work.image;
+    LXheader& header = work.header;
     // Flattening writes a file of its own; its failure is logged and shown, the job goes on.
-    LXStoreNarrow(image.m_name, picturePath);
+    LXStoreNarrow(image.m_name, work.picturePath);
     if (const auto flat = FlattenPicture(image, header, LXFrameStatusSink(m_setup.owner)); flat && flat->code != 0) {
         WriteLog(LXToUtf8Cut(flat->fileName, 1024).c_str(), flat->code, flat->message);
         ShowStatus(wxString::Format("File: %32s \n%s", flat->fileName, flat->message));
     }
-    result->flattened = header.m_flattened;
+    work.result->flattened = header.m_flattened;
 
-    LXFitCaptureToPicture(image, header, m_setup.sensorCode, picturePath);  // else the writer refuses it
-    const bool byNotes = m_setup.sensorCode == "K4" && rec.diagBytes > 0;
-    if (result->trimmed || byNotes)
+    LXFitCaptureToPicture(image, header, m_setup.sensorCode, work.picturePath);  // else the writer refuses it
+    const bool byNotes = m_setup.sensorCode == "K4" && work.rec->diagBytes > 0;
+    if (work.result->trimmed || byNotes)
         TrimCapture(image, header, byNotes);
+}
 
+void LXSaving::MakeViews(JobWork& work)
+{
+    LXpicture& picture = work.picture;
+    LXheader& header = work.header;
+    LXheader& viewHeader = work.viewHeader;
+    LXSavingResult& result = *work.result;
+    const PMTRS_STX& rec = *work.rec;
     // Preview, view image and thumbnail. Without a preview nothing is appended to the file and
     // the picture keeps a grey thumbnail.
-    LXheader viewHeader;
-    bool previewMade = false;
-    bool viewMade = false;
-    if (lutsBuilt) {
+    if (work.lutsBuilt) {
         std::memcpy(&viewHeader.m_exif, &header.m_exif, sizeof viewHeader.m_exif);
         viewHeader.m_exifSize = static_cast<std::int32_t>(kLXexifBlockSize);
         const bool mono = rec.siCameraMono != 0 || rec.diagBytes > 0;
@@ -756,30 +822,30 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
         viewHeader.m_exif.m_exifPixelY = static_cast<std::uint16_t>(viewHeader.m_height);
         std::memcpy(viewHeader.m_make, header.m_make, sizeof viewHeader.m_make);
         std::memcpy(viewHeader.m_model, header.m_model, sizeof viewHeader.m_model);
-        if (Injected(kStepPreview) || MakePreviewMosaic(image, picture, result->preview, factor) != 0 || picture.m_reducedBytes <= 0 ||
-            result->preview.m_colourPixels == nullptr) {
-            fail(kStepPreview);
+        if (Injected(kStepPreview) || MakePreviewMosaic(work.image, picture, result.preview, factor) != 0 ||
+            picture.m_reducedBytes <= 0 || result.preview.m_colourPixels == nullptr) {
+            FailStep(work, kStepPreview);
         } else {
-            previewMade = true;
+            work.previewMade = true;
             LXcropRect crop = m_setup.crop;
-            int rc = result->view.SetupDisplay(viewHeader, &crop, true);
+            int rc = result.view.SetupDisplay(viewHeader, &crop, true);
             if (rc == 0)
-                rc = DevelopPreview(result->view, picture, result->preview, rec, *m_luts, m_setup.separation);
+                rc = DevelopPreview(result.view, picture, result.preview, rec, *m_luts, m_setup.separation);
             if (rc == 0)
-                rc = ReadToneFile(&picture, result->view, m_setup.toneFolder);
+                rc = ReadToneFile(&picture, result.view, m_setup.toneFolder);
             if (rc == 0)
-                rc = MakeThumbnail(picture, result->view, m_setup.thumbSide);
+                rc = MakeThumbnail(picture, result.view, m_setup.thumbSide);
             if (rc == 0 && Injected(kStepView))
                 rc = -1;
             if (rc != 0)
-                fail(kStepView);
-            viewMade = rc == 0;
+                FailStep(work, kStepView);
+            work.viewMade = rc == 0;
         }
         viewHeader.m_orientation = 0;
     }
-    if (!previewMade)
+    if (!work.previewMade)
         picture.m_reducedBytes = 0;
-    if (!viewMade && picture.m_thumbnail == nullptr && m_setup.thumbSide > 0) {
+    if (!work.viewMade && picture.m_thumbnail == nullptr && m_setup.thumbSide > 0) {
         const std::int32_t side = m_setup.thumbSide;
         picture.m_thumbBytes = side * side * 3;
         picture.m_thumbnail = new std::uint8_t[static_cast<std::size_t>(picture.m_thumbBytes)];
@@ -787,113 +853,135 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
         picture.m_thumbStep = static_cast<std::int16_t>(side);
         picture.m_thumbExtent = static_cast<std::int16_t>(side);
     }
+}
 
+void LXSaving::StartCompanion(JobWork& work)
+{
     // The low-resolution companion is written and flushed to the disk on a worker while this
     // thread writes the main file, when it has a folder of its own; it is put in place once the
     // main file is. (Its fault switch is asked here: the thread's own calls come in order.)
-    const LXfileSettings& settings = header.m_fileSettings;
-    const bool companion = viewMade && (settings.m_lowResMode == 1 || settings.m_lowResMode == 3);
-    const bool jpeg = settings.lowresFormat != 0;
-    const int companionStep = jpeg ? kStepLowresJpeg : kStepLowresTiff;
-    wxString low = LXLoadNarrow(settings.lowresPath);
-    if (companion && !low.empty())
-        ReplaceExtension(low, jpeg ? ".jpg" : ".tif");
-    const bool companionFolder = companion && !low.empty() && MakeDirectories(FolderPart(low));
-    const bool companionInjected = companionFolder && Injected(companionStep);
-    std::unique_ptr<LXReplacementFile> companionFile;
-    bool companionFlushed = false;
-    std::optional<LXWorkJob> companionJob;
+    const LXfileSettings& settings = work.header.m_fileSettings;
+    work.companion = work.viewMade && (settings.m_lowResMode == 1 || settings.m_lowResMode == 3);
+    work.jpeg = settings.lowresFormat != 0;
+    work.companionStep = work.jpeg ? kStepLowresJpeg : kStepLowresTiff;
+    work.low = LXLoadNarrow(settings.lowresPath);
+    if (work.companion && !work.low.empty())
+        ReplaceExtension(work.low, work.jpeg ? ".jpg" : ".tif");
+    const bool companionFolder = work.companion && !work.low.empty() && MakeDirectories(FolderPart(work.low));
+    const bool companionInjected = companionFolder && Injected(work.companionStep);
     if (companionFolder)
-        companionJob.emplace(1, 1, [&](int) {
-            companionFile = std::make_unique<LXReplacementFile>(low);
-            companionFlushed = companionFile->Ok() &&
-                               WriteCompanion(companionFile->TempPath(), jpeg, viewHeader, result->view) == LXFE_OK &&
-                               !companionInjected && companionFile->Flush();
+        work.companionJob.emplace(1, 1, [this, &work, companionInjected](int) {
+            work.companionFile = std::make_unique<LXReplacementFile>(work.low);
+            work.companionFlushed =
+                work.companionFile->Ok() &&
+                WriteCompanion(work.companionFile->TempPath(), work.jpeg, work.viewHeader, work.result->view) ==
+                    LXFE_OK &&
+                !companionInjected && work.companionFile->Flush();
         });
+}
 
+bool LXSaving::WriteMain(JobWork& work)
+{
+    LXpicture& picture = work.picture;
+    LXheader& header = work.header;
+    LXSavingResult& result = *work.result;
     // The main file: into the picture's folder, else the relocation folder; a write that fails
     // there too hands the frame back.
     ShowStatus("Saving DNG file");
-    wxString target = picturePath;
-    if (!MakeDirectories(FolderPart(target)))
-        target = FreePath(RelocationFolder(), FileNamePart(target));
+    work.target = work.picturePath;
+    if (!MakeDirectories(FolderPart(work.target)))
+        work.target = FreePath(RelocationFolder(), FileNamePart(work.target));
     header.m_shotTime = static_cast<std::int32_t>(GetTimeStamp());
     FormatExifDateTime(static_cast<std::uint32_t>(header.m_shotTime), header.m_exif.m_exifDateTimeDigitized);
-    const std::int32_t previewBytes = previewMade ? picture.m_reducedBytes : 0;
+    const std::int32_t previewBytes = work.previewMade ? picture.m_reducedBytes : 0;
     m_lastWriteError = 0;
-    int writeStep = WriteMainFile(target, header, image, result->preview, previewBytes);
+    int writeStep = WriteMainFile(work.target, header, work.image, result.preview, previewBytes);
+    if (writeStep == 0)
+        return true;
+    const int firstStep = writeStep;
+    const int firstError = m_lastWriteError;
+    const wxString again = FreePath(RelocationFolder(), FileNamePart(work.target));
+    writeStep = again == work.target ? writeStep : WriteMainFile(again, header, work.image, result.preview, previewBytes);
     if (writeStep != 0) {
-        const int firstStep = writeStep;
-        const int firstError = m_lastWriteError;
-        const wxString again = FreePath(RelocationFolder(), FileNamePart(target));
-        writeStep = again == target ? writeStep : WriteMainFile(again, header, image, result->preview, previewBytes);
-        if (writeStep != 0) {
-            fail(firstStep);
-            if (companionJob)
-                companionJob->Finish();  // its file goes with it
-            result->failedStep = failed;
-            result->header.CopyFrom(header);
-            LXimage::Swap(result->raw, image);
-            if (shuttingDown)
-                WriteHardwareLine(wxString::Format("SAVING: capture not saved: %s\n", picturePath));
-            ShowStatus(wxString::Format(m_lastWriteError == ENOSPC ? "Capture not saved (disk full): %s"
-                                                                   : "Capture not saved: %s",
-                                        FileNamePart(picturePath)));
-            g_jobInHand = 0;
-            LXPostSavingReport({picturePath, kLXSavingKept, result});
-            return Outcome::Kept;
-        }
-        // Saved all the same: the log keeps the step that failed and where the file went.
-        m_lastWriteError = firstError;
-        WriteLog(fileName.c_str(), firstStep, "saved in " + again);
-        target = again;
-        LXStoreNarrow(picture.m_path, target);
+        FailStep(work, firstStep);
+        if (work.companionJob)
+            work.companionJob->Finish();  // its file goes with it
+        result.failedStep = work.failed;
+        result.header.CopyFrom(header);
+        LXimage::Swap(result.raw, work.image);
+        if (work.shuttingDown)
+            WriteHardwareLine(wxString::Format("SAVING: capture not saved: %s\n", work.picturePath));
+        ShowStatus(wxString::Format(m_lastWriteError == ENOSPC ? "Capture not saved (disk full): %s"
+                                                               : "Capture not saved: %s",
+                                    FileNamePart(work.picturePath)));
+        g_jobInHand = 0;
+        LXPostSavingReport({work.picturePath, kLXSavingKept, work.result});
+        return false;
     }
+    // Saved all the same: the log keeps the step that failed and where the file went.
+    m_lastWriteError = firstError;
+    WriteLog(work.fileName.c_str(), firstStep, "saved in " + again);
+    work.target = again;
+    LXStoreNarrow(picture.m_path, work.target);
+    return true;
+}
 
+void LXSaving::FinishCompanion(JobWork& work)
+{
     // The low-resolution companion: put in place beside the main file, or, without a folder of
     // its own, written now beside it.
-    if (companion) {
-        wxString changed;
-        bool written = false;
-        if (companionJob) {
-            companionJob->Finish();
-            ShowStatus("Writing lowres: " + low);
-            written = companionFlushed && companionFile->Rename();
-        } else {
-            low = target;
-            ReplaceExtension(low, jpeg ? ".jpg" : ".tif");
-            LowResPath(low);
-            ShowStatus("Writing lowres: " + low + " (CHANGED FOLDER)");
-            written = LXReplaceFileWith(low, [&](const wxString& temp) {
-                return WriteCompanion(temp, jpeg, viewHeader, result->view) == LXFE_OK && !Injected(companionStep);
-            });
-        }
-        if (!written)
-            fail(companionStep);
+    if (!work.companion)
+        return;
+    bool written = false;
+    if (work.companionJob) {
+        work.companionJob->Finish();
+        ShowStatus("Writing lowres: " + work.low);
+        written = work.companionFlushed && work.companionFile->Rename();
+    } else {
+        work.low = work.target;
+        ReplaceExtension(work.low, work.jpeg ? ".jpg" : ".tif");
+        LowResPath(work.low);
+        ShowStatus("Writing lowres: " + work.low + " (CHANGED FOLDER)");
+        written = LXReplaceFileWith(work.low, [&](const wxString& temp) {
+            return WriteCompanion(temp, work.jpeg, work.viewHeader, work.result->view) == LXFE_OK &&
+                   !Injected(work.companionStep);
+        });
     }
+    if (!written)
+        FailStep(work, work.companionStep);
+}
 
+void LXSaving::HandBackResult(JobWork& work)
+{
+    LXpicture& picture = work.picture;
+    LXSavingResult& result = *work.result;
     // The report hands back everything the main window installs.
-    result->failedStep = failed;
-    result->width = header.m_width;
-    result->height = header.m_height;
-    result->reducedWidth = picture.m_reducedWidth;
-    result->reducedHeight = picture.m_reducedHeight;
-    result->reducedBytes = picture.m_reducedBytes;
-    result->previewWidth = picture.m_previewWidth;
-    result->previewHeight = picture.m_previewHeight;
-    result->thumbnail = picture.m_thumbnail;
-    result->thumbBytes = picture.m_thumbBytes;
-    result->thumbStep = picture.m_thumbStep;
-    result->thumbExtent = picture.m_thumbExtent;
+    result.failedStep = work.failed;
+    result.width = work.header.m_width;
+    result.height = work.header.m_height;
+    result.reducedWidth = picture.m_reducedWidth;
+    result.reducedHeight = picture.m_reducedHeight;
+    result.reducedBytes = picture.m_reducedBytes;
+    result.previewWidth = picture.m_previewWidth;
+    result.previewHeight = picture.m_previewHeight;
+    result.thumbnail = picture.m_thumbnail;
+    result.thumbBytes = picture.m_thumbBytes;
+    result.thumbStep = picture.m_thumbStep;
+    result.thumbExtent = picture.m_thumbExtent;
     picture.m_thumbnail = nullptr;
     picture.m_thumbBytes = 0;
-    result->header.CopyFrom(header);
-    LXimage::Swap(result->raw, image);
-    if (!viewMade)
-        result->view.Clear();
-    if (!previewMade)
-        result->preview.Clear();
+    result.header.CopyFrom(work.header);
+    LXimage::Swap(result.raw, work.image);
+    if (!work.viewMade)
+        result.view.Clear();
+    if (!work.previewMade)
+        result.preview.Clear();
+}
 
+void LXSaving::ReportSaved(JobWork& work)
+{
+    const wxString& target = work.target;
+    const wxString& picturePath = work.picturePath;
     // A file that went elsewhere says where, on the status line and in a notice that does not
     // hold the captures that follow (it names the latest one).
     wxString elsewhere;
@@ -906,9 +994,9 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                                     FolderPart(picturePath), why, target),
                    "SAVED ELSEWHERE");
     }
-    if (failed != 0) {
+    if (work.failed != 0) {
         ShowStatus((elsewhere.empty() ? FileNamePart(target) : elsewhere + ";") +
-                   wxString::Format(" saved without %s (see LXsaving.txt)", SavingStepText(failed)));
+                   wxString::Format(" saved without %s (see LXsaving.txt)", SavingStepText(work.failed)));
         if (!m_toldAboutLog) {
             m_toldAboutLog = true;
             ShowMessage("Saving",
@@ -918,15 +1006,15 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
                         wxOK | wxICON_INFORMATION);
         }
     } else if (!elsewhere.empty()) {
-        ShowStatus(withoutGain.empty() ? elsewhere : elsewhere + "; saved without gain correction: " + withoutGain);
+        ShowStatus(work.withoutGain.empty() ? elsewhere
+                                            : elsewhere + "; saved without gain correction: " + work.withoutGain);
     } else {
-        ShowStatus(withoutGain.empty()
-                       ? wxString()
-                       : wxString::Format("%s saved without gain correction: %s", FileNamePart(target), withoutGain));
+        ShowStatus(work.withoutGain.empty() ? wxString()
+                                            : wxString::Format("%s saved without gain correction: %s",
+                                                               FileNamePart(target), work.withoutGain));
     }
     g_jobInHand = 0;
-    LXPostSavingReport({target, kLXSavedPicture, result});
-    return Outcome::Saved;
+    LXPostSavingReport({target, kLXSavedPicture, work.result});
 }
 
 LXFileError LXSaving::WriteCompanion(const wxString& path, bool jpeg, LXheader& viewHeader, LXimage& view) const

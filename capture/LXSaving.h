@@ -180,7 +180,23 @@ private:
     enum class Outcome { Saved, Kept, DiskFull, Dropped };
 
     bool TestDestroy() const { return StopRequested(); }
+    // One job, in its phases: the corrections of the frame, the note of a gain file not applied,
+    // flattening and the frame fitted to its picture, the preview, view and thumbnail, the
+    // low-resolution companion begun on a worker, the main file (false: it could not be written
+    // and the frame went back in a report), the companion put in place, the result handed back
+    // and the report of the saved picture.
+    struct JobWork;
     Outcome ProcessJob(LXSavingJob& job);
+    void FailStep(JobWork& work, int step);
+    void CorrectFrame(JobWork& work);
+    void NoteMissingGain(JobWork& work);
+    void FlattenAndFit(JobWork& work);
+    void MakeViews(JobWork& work);
+    void StartCompanion(JobWork& work);
+    bool WriteMain(JobWork& work);
+    void FinishCompanion(JobWork& work);
+    void HandBackResult(JobWork& work);
+    void ReportSaved(JobWork& work);
     bool EnoughSpace(const wxString& path, std::uint64_t bytes) const;
     wxString RelocationFolder() const;
     // Writes the main raw file with the preview appended and flushes it to the disk. 0, or the

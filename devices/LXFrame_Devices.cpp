@@ -48,8 +48,6 @@ public:
     void UpdateCaptureButton() override { LXBarUpdateCaptureButton(m_frame); }
     void CheckRunComplete() override { LXCheckRunComplete(m_frame); }
     void CountLostShot() override { LXCountLostShot(m_frame); }
-    void EndNShotCapture() override { m_frame.EndNShotCapture(); }
-    void EndNShotExposure() override { m_frame.EndNShotExposure(); }
 
 private:
     LXFrame& m_frame;
@@ -159,8 +157,8 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
     // for it, rather than cancelling that exposure or (through a shutter or trigger) releasing a
     // camera that is not ready and gives no picture.
     if (!qhy && app.m_useNShotTable == 0 && ReleasedCaptureOutstanding()) {
-        ++m_waitingPresses;
-        app.ShowStatus(7, wxString::Format("Capture waiting (%d waiting)", m_waitingPresses));
+        ++m_run.waitingPresses;
+        app.ShowStatus(7, wxString::Format("Capture waiting (%d waiting)", m_run.waitingPresses));
         return;
     }
 
@@ -185,7 +183,7 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
         if (app.m_useNShotTable == 0) {
             rig.PanelGpioStep(false);
             const int queued = rig.QueueCapture(true);
-            m_releasedCapture = queued == 0;
+            m_run.releasedCapture = queued == 0;
             app.m_captureRunning = 0;
             if (queued != 0) {
                 SetStatusField(0, wxString::Format("Capture not queued (%d)", queued));
@@ -197,7 +195,7 @@ void LXFrame::OnCaptureCommand(wxCommandEvent& event)
     RunNShotStep(false);
     // A single capture through a shutter or trigger: its frame is on its way.
     if (!qhy && app.m_useNShotTable == 0)
-        m_releasedCapture = true;
+        m_run.releasedCapture = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,29 +222,17 @@ void LXFrame::RunNShotStep(bool continuing)
     } stepping(*this);
 
     FrameStepper window(*this);
-    LXNShotStepState state{m_nshotStepCount, m_nshotNextTable, m_nshotNextShot, m_closeAfterPause};
-    LXRunNShotStep(continuing, LXRigOf(*this), window, state);
+    LXRunNShotStep(continuing, LXRigOf(*this), window, m_run.step, m_closeAfterPause);
 }
 
 void LXFrame::EndNShotExposure()
 {
-    LXEndNShotExposure(LXRigOf(*this), m_nshotNextShot, StatusOf(*this));
+    LXEndNShotExposure(LXRigOf(*this), m_run.step.nextShot, StatusOf(*this));
 }
 
 void LXFrame::EndNShotCapture()
 {
-    LXApp& app = wxGetApp();
-    LXNShotRig& rig = LXRigOf(*this);
-    m_nshotNextShot = 0;
-    app.m_nshotShotIndex = 0;
-    for (int w = 0; w < app.m_wheelCount && w < 4; ++w)
-        if (app.m_wheelPositions[w] != 0)
-            rig.SetColorWheelHome(w, true);
-    app.m_wheelsHomeNext = 0;
-    app.m_captureRunning = 0;
-    app.m_nshotStop = 0;
-    app.m_liveStopping = 0;
-    app.m_nshotSavePending = 1;
+    LXEndNShotCapture(LXRigOf(*this), m_run.step);
     SetCaptureState(4);
 }
 

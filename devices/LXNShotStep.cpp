@@ -120,7 +120,8 @@ bool LXIsNShotExposure()
     return app.m_useNShotTable != 0 && app.m_liveStopping == 0 && app.m_calibrationCapture == 0;
 }
 
-void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXNShotStepState& state)
+void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXNShotStepState& state,
+                    const bool& closeAfterPause)
 {
     LXApp& app = wxGetApp();
     const auto status = [&window](int field, const wxString& text) { window.SetStatusField(field, text); };
@@ -252,15 +253,17 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         window.SetCaptureState(2);
         // Ctrl+Q ends the pause too: the paused shot is taken, and its arrival ends the capture
         // phase.
-        while (app.m_nshotPaused != 0 && app.m_nshotStop == 0 && !state.closeAfterPause && app.m_captureRunning != 0) {
+        while (app.m_nshotPaused != 0 && app.m_nshotStop == 0 && !closeAfterPause && app.m_captureRunning != 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             wxTheApp->Yield(true);
         }
-        if (state.closeAfterPause || app.m_captureRunning == 0) {
+        if (closeAfterPause || app.m_captureRunning == 0) {
             // The window is closing, or the camera went away meanwhile: this shot is not taken.
             app.m_nshotPaused = 0;
-            if (app.m_captureRunning != 0)
-                window.EndNShotCapture();
+            if (app.m_captureRunning != 0) {
+                LXEndNShotCapture(rig, state);
+                window.SetCaptureState(4);
+            }
             // The step took nothing, so nothing was lit.
             window.CountLostShot();
             return;
@@ -351,13 +354,29 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         // Nothing stays lit and nothing waits for a picture that cannot come.
         if (lit)
             LXCheckShotLight(status, "PanelsOff", rig.PanelsOff(table));
-        window.EndNShotCapture();
+        LXEndNShotCapture(rig, state);
+        window.SetCaptureState(4);
         window.CountLostShot();
         return;
     }
     // A QHYCCD exposure ends later, when its picture arrives.
     if (!qhy)
-        window.EndNShotExposure();
+        LXEndNShotExposure(rig, state.nextShot, status);
+}
+
+void LXEndNShotCapture(LXNShotRig& rig, LXNShotStepState& state)
+{
+    LXApp& app = wxGetApp();
+    state.nextShot = 0;
+    app.m_nshotShotIndex = 0;
+    for (int w = 0; w < app.m_wheelCount && w < 4; ++w)
+        if (app.m_wheelPositions[w] != 0)
+            rig.SetColorWheelHome(w, true);
+    app.m_wheelsHomeNext = 0;
+    app.m_captureRunning = 0;
+    app.m_nshotStop = 0;
+    app.m_liveStopping = 0;
+    app.m_nshotSavePending = 1;
 }
 
 void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::function<void(int, const wxString&)>& status)

@@ -3,10 +3,9 @@
 // N-shot tables with the order of lights and release around its exposure, the wheels, the pause
 // and the end of the run's capture phase. Every device and camera action goes through the rig.
 //
-// The step runs for the window that runs the captures: the run's position (the steps made, the
-// next table and shot) is the window's and comes in by reference; what only the window does (its
-// menus, status line and capture state, the counts of the run, the end of an exposure) it asks
-// through LXNShotWindow.
+// The step runs on the run's position (the steps made, the next table and shot), which the capture
+// run owns (capture/LXCaptureRun.h); what only the window does (its menus, status line and capture
+// state, the counts of the run) it asks through LXNShotWindow.
 
 #include <cstdint>
 #include <functional>
@@ -34,19 +33,14 @@ public:
     // The run ends when complete; a shot that cannot arrive is counted as lost.
     virtual void CheckRunComplete() = 0;
     virtual void CountLostShot() = 0;
-    // The end of the run's capture phase, and of one shot's exposure.
-    virtual void EndNShotCapture() = 0;
-    virtual void EndNShotExposure() = 0;
 };
 
-// The window's position in the run.
+// The position in the run.
 struct LXNShotStepState {
     // The shot steps made in the current run, and the next table (1-based, 0: none) and shot.
-    std::int32_t& stepCount;
-    std::int32_t& nextTable;
-    std::int32_t& nextShot;
-    // A close came during a pause: the pause ends and the shot is not taken.
-    const bool& closeAfterPause;
+    std::int32_t stepCount = 0;
+    std::int32_t nextTable = 0;
+    std::int32_t nextShot = 0;
 };
 
 // Whether a capture is a shot of an N-shot table (the table is in use, and neither a live
@@ -54,7 +48,10 @@ struct LXNShotStepState {
 bool LXIsNShotExposure();
 
 // One step: the first of a run (continuing false) or the next one after a picture arrived.
-void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXNShotStepState& state);
+// closeAfterPause: a close came during a pause (the window's flag, read while the pause waits):
+// the pause ends and the shot is not taken.
+void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXNShotStepState& state,
+                    const bool& closeAfterPause);
 
 // Describes the lights of the current shot of the current table: the lighting text of its
 // picture's header and the two-character codes of its lit panels.
@@ -65,6 +62,10 @@ void LXDescribeShotLighting();
 void LXReportShotFailure(const std::function<void(int, const wxString&)>& status, const wxString& action, int code);
 // A light result: -1 (nothing to switch) and 0 are no failure; others are reported. Returns it.
 int LXCheckShotLight(const std::function<void(int, const wxString&)>& status, const wxString& action, int result);
+
+// The end of the run's capture phase: the wheels sent home, the run's flags cleared for the saving
+// of its pictures, and the next shot forgotten (the window then shows capture state 4).
+void LXEndNShotCapture(LXNShotRig& rig, LXNShotStepState& state);
 
 // The end of one shot's exposure: a camera back's exposure waited for (the window taking the
 // user's input meanwhile), then its panels and trigger box off, and, unless the run was cancelled

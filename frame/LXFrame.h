@@ -25,6 +25,7 @@
 #include <wx/weakref.h>
 
 #include "app/LXMainWindow.h"
+#include "capture/LXCaptureRun.h"
 
 class lxHorizWindow;
 class lxControlWindow;
@@ -39,6 +40,7 @@ class QHYCamera;
 class QHYCaptureData;
 struct QHYSaveJob;
 struct LXSavingThreadData;
+struct LXCaptureDescription;
 struct LXcontactResult;
 struct LXcapture;
 struct LXcaptureSettings;
@@ -187,11 +189,9 @@ public:
     // Cancels the camera's outstanding capture and empties the capture list, keeping every
     // capture whose frame has arrived and waits for its reception.
     void DropQueuedCaptures();
-    // Capture presses (F8, the capture button) given while the released capture of an earlier
-    // press is still being taken wait here: each is released in turn when the frame before it
-    // has arrived, instead of cancelling the exposure under way.
-    int m_waitingPresses = 0;
-    bool m_releasedCapture = false;
+    // The state of the capture run: the capture being received, the waiting presses, the N-shot
+    // run's position, the reports still to come, the Triple-Shot's dark and gain data.
+    LXCaptureRun m_run;
     // Whether the capture of an earlier press is still being taken.
     bool ReleasedCaptureOutstanding() const;
     // Whether a frame is on its way: a released capture, or one delivered and not yet received.
@@ -202,8 +202,6 @@ public:
     // waiting, no picture whose saving report is still to come. What it still counted on can no
     // longer come; the status line says so, and the menus and the capture bar come back.
     void SettleCaptureRun();
-    // Pictures handed to the saving thread whose report has not come yet.
-    std::int32_t m_jobsUnreported = 0;
     // Presses the last cancel took back, and what else the end of the run is to say.
     int m_cancelledPresses = 0;
     wxString m_runEndNote;
@@ -213,6 +211,9 @@ public:
     int ZephQuickTX();
     void SaveTripleShotDng();
     void SetCaptureMetadata();
+    // What the capture bar adds to a capture's description: its timer, and its entry fields when
+    // its entry panel is shown.
+    void DescribeFromBar(LXCaptureDescription& description);
     bool ZephFlatten();
 
     // --- Dark and gain calibration captures (capture/LXFrame_Calibration.cpp) ------------
@@ -224,7 +225,7 @@ public:
     // (noRelease: the camera is not released for it). False without a camera, else true: a
     // failure is shown to the user here.
     bool ZephDarkCapt(bool noRelease);
-    // The Triple-Shot dark and gain buffers for a picture's record (m_darkBuffer, m_gainBuffer):
+    // The Triple-Shot dark and gain buffers for a picture's record (the run's darkBuffer, gainBuffer):
     // read again only when the camera's folder or the record's file name changed; an unreadable
     // file leaves its buffer empty.
     void ReadDarkFile(PMTRS_STX& rec);
@@ -233,10 +234,6 @@ public:
     void FreeDarkGainBuffers();
     // Set for the duration of one "Capture Dark w/o release" command.
     std::uint8_t m_darkNoRelease = 0;
-    // Where the Triple-Shot buffers were read from.
-    wxString m_tripleCalFolder;
-    wxString m_tripleDarkName;
-    wxString m_tripleGainName;
 
     // --- Menu bar -------------------------------------------------------------------------
     void CreateMenuBar();
@@ -429,10 +426,6 @@ public:
     // it carried the Cancel button.
     wxString m_captureMessage;
     bool m_captureMessageCancel = false;
-    // The shot steps made in the current run, and the next table and shot to take.
-    std::int32_t m_nshotStepCount = 0;
-    std::int32_t m_nshotNextTable = 0;
-    std::int32_t m_nshotNextShot = 0;
 
     // --- Serial shutter shot commands (the device layer's commands of the same names, which
     // state what each sends and returns; see devices/LXAppDevices.h) --------------------------
@@ -458,7 +451,6 @@ public:
     std::int32_t m_clientHeight = 0;
     std::int32_t m_treeWidth = 256;
     LXContact* m_contactThread = nullptr;
-    LXSaving* m_savingThread = nullptr;
     LXDevelop* m_developThread = nullptr;
     // The develop thread was stopped or halted since it last started: its end report does not
     // start it again for paths queued meanwhile.
@@ -526,19 +518,9 @@ public:
     wxMenu* m_colorManagementMenu = nullptr;
     wxMenu* m_helpMenu = nullptr;
 
-    // The capture being received, its settings and the open picture of a Triple-Shot's first
-    // shot (null outside the reception).
-    LXcapture* m_capture = nullptr;
-    LXcaptureSettings* m_captureSettings = nullptr;
-    LXpicture* m_capturePicture = nullptr;
     // The reception runs (its event yield can deliver another frame: that one waits here).
     bool m_receivingCapture = false;
-    // The capture being received was given its file names (nothing is saved without them).
-    bool m_captureNamed = false;
     std::deque<int> m_arrivedCaptures;
-    // The dark and gain data of a Triple-Shot's quick correction.
-    std::vector<std::int16_t> m_darkBuffer;
-    std::vector<std::int16_t> m_gainBuffer;
     wxWeakRef<wxWindow> m_developSplash;
     FpsMeter m_fpsMeter;
     // The QHYCCD capture worker, made on first use for the registered camera.

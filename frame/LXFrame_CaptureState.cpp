@@ -73,10 +73,10 @@ void LXFrame::CancelCapture()
     app.m_nshotCancelled = 1;
     // Capture presses still waiting for the capture under way are not taken; the end of the
     // run names them again.
-    if (m_waitingPresses > 0) {
-        app.ShowStatus(7, wxString::Format("%d waiting captures cancelled", m_waitingPresses));
-        m_cancelledPresses += m_waitingPresses;
-        m_waitingPresses = 0;
+    if (m_run.waitingPresses > 0) {
+        app.ShowStatus(7, wxString::Format("%d waiting captures cancelled", m_run.waitingPresses));
+        m_cancelledPresses += m_run.waitingPresses;
+        m_run.waitingPresses = 0;
     }
     if (m_captureState == 1 || m_captureState == 2)
         SetCaptureState(3);

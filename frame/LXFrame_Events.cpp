@@ -351,9 +351,9 @@ void LXFrame::OnClose(wxCloseEvent& event)
     // close never drops it: a run stops after it, and its saving report closes the window. With
     // no frame on its way there is nothing to wait for (the saving below still is), and presses
     // still waiting are not taken.
-    if (m_waitingPresses > 0) {
-        SetStatusField(7, wxString::Format("%d waiting captures not taken: the program closes", m_waitingPresses));
-        m_waitingPresses = 0;
+    if (m_run.waitingPresses > 0) {
+        SetStatusField(7, wxString::Format("%d waiting captures not taken: the program closes", m_run.waitingPresses));
+        m_run.waitingPresses = 0;
     }
     if (event.CanVeto() && !app.m_shuttingDown && app.m_cameraOpened != 0 && app.GetQHYCamera() == nullptr &&
         (m_captureState == 1 || m_captureState == 3) && CaptureOnItsWay()) {

@@ -666,11 +666,11 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     const bool ended = LXPumpEventsUntil(
         [&] {
             return app.m_nshotRunActive == 0 && app.m_captureRunning == 0 && m_frame->m_captureState == 0 &&
-                   m_frame->m_nshotStepCount == 0 && app.PictureCount() == before + 1;
+                   m_frame->m_run.step.stepCount == 0 && app.PictureCount() == before + 1;
         },
         300000);
     app.m_useNShotTable = 0;
-    ASSERT_TRUE(ended) << "pictures " << app.PictureCount() - before << ", step " << m_frame->m_nshotStepCount;
+    ASSERT_TRUE(ended) << "pictures " << app.PictureCount() - before << ", step " << m_frame->m_run.step.stepCount;
     for (const LXDialogRequest& r : m_dialogs.Requests())
         ADD_FAILURE() << r.caption << ": " << r.text;
     EXPECT_EQ(log.BoxTexts(), std::vector<std::string>{});

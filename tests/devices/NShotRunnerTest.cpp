@@ -244,7 +244,7 @@ TEST_F(NShotRunner, CancelChangesOnlyCapturingAndPausedStates)
 {
     LXApp& app = wxGetApp();
     // A picture of the run is still to be saved: the run goes on after the cancel.
-    m_frame->m_jobsUnreported = 1;
+    m_frame->m_run.jobsUnreported = 1;
     for (int state = 0; state <= 7; ++state) {
         app.m_nshotStop = app.m_nshotCancelled = 0;
         m_frame->SetCaptureState(state);
@@ -255,7 +255,7 @@ TEST_F(NShotRunner, CancelChangesOnlyCapturingAndPausedStates)
     }
     // With nothing on its way and nothing to save, a cancel ends a capture or run at once: its
     // menus come back, and a later capture is not stopped by it.
-    m_frame->m_jobsUnreported = 0;
+    m_frame->m_run.jobsUnreported = 0;
     for (int state = 1; state <= 4; ++state) {
         app.m_nshotStop = app.m_nshotCancelled = 0;
         m_frame->SetCaptureState(state);

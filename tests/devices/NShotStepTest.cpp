@@ -36,8 +36,6 @@ public:
     void UpdateCaptureButton() override { calls.push_back("UpdateCaptureButton"); }
     void CheckRunComplete() override { calls.push_back("CheckRunComplete"); }
     void CountLostShot() override { calls.push_back("CountLostShot"); }
-    void EndNShotCapture() override { calls.push_back("EndNShotCapture"); }
-    void EndNShotExposure() override { calls.push_back("EndNShotExposure"); }
 };
 
 class NShotStep : public ::testing::Test {
@@ -111,10 +109,9 @@ TEST_F(NShotStep, TheEndOfTheCapturePhaseWarnsOfALowDiskThenEndsTheRun)
         app.m_viewingLightOn = 0;
         RecordingRig rig;
         RecordingWindow window(rig.calls);
-        std::int32_t stepCount = 6, nextTable = 0, nextShot = 0;
-        bool closing = false;
-        LXNShotStepState state{stepCount, nextTable, nextShot, closing};
-        LXRunNShotStep(true, rig, window, state);
+        LXNShotStepState state{6, 0, 0};
+        const bool closing = false;
+        LXRunNShotStep(true, rig, window, state, closing);
 
         std::vector<std::string> expected;
         if (*c.notice != 0)
@@ -126,7 +123,7 @@ TEST_F(NShotStep, TheEndOfTheCapturePhaseWarnsOfALowDiskThenEndsTheRun)
         EXPECT_EQ(asked[0], app.m_workingFolder);
         EXPECT_EQ(app.m_captureRunning, 0);
         EXPECT_EQ(app.m_viewingLightOn, 1);
-        EXPECT_EQ(stepCount, 6) << "the end of the capture phase takes no shot";
+        EXPECT_EQ(state.stepCount, 6) << "the end of the capture phase takes no shot";
     }
 }
 
