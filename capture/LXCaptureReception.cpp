@@ -123,7 +123,7 @@ void DropCaptures(LXApp& app, const LXcapture* keep)
     }
 }
 
-// The exposure of the N-shot shot being queued (LXShotExposure), 0 outside one.
+// The exposure of the N-shot shot being queued (LXNShotShotExposure), 0 outside one.
 int g_shotExposureMs = 0;
 
 // While a single capture or an N-shot shot that the camera back releases itself is queued: an
@@ -178,12 +178,12 @@ void FillCaptureSettings(LXApp& app, LXcaptureSettings& s, const CameraDevices& 
 // ---------------------------------------------------------------------------------------------
 // Queueing
 
-LXShotExposure::LXShotExposure(int ms)
+LXNShotShotExposure::LXNShotShotExposure(int ms)
 {
     g_shotExposureMs = std::max(ms, 0);
 }
 
-LXShotExposure::~LXShotExposure()
+LXNShotShotExposure::~LXNShotShotExposure()
 {
     g_shotExposureMs = 0;
 }

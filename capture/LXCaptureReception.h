@@ -61,12 +61,12 @@ int LXQueueCameraCapture(bool autoShutter, const std::function<void(std::uint32_
 // While it lives, a capture the camera back releases itself is a shot of an N-shot table exposed
 // for ms (more than 0): a back that times its own exposures (an interline back) times it at ms,
 // not at the capture bar's shutter time. One at a time, on the GUI thread.
-class LXShotExposure {
+class LXNShotShotExposure {
 public:
-    explicit LXShotExposure(int ms);
-    ~LXShotExposure();
-    LXShotExposure(const LXShotExposure&) = delete;
-    LXShotExposure& operator=(const LXShotExposure&) = delete;
+    explicit LXNShotShotExposure(int ms);
+    ~LXNShotShotExposure();
+    LXNShotShotExposure(const LXNShotShotExposure&) = delete;
+    LXNShotShotExposure& operator=(const LXNShotShotExposure&) = delete;
 };
 // Cancels the camera's outstanding capture and empties the capture list, keeping every capture
 // whose frame has arrived or whose settings the camera library still holds.

@@ -18,7 +18,7 @@ int LXQueueCapture(LXMainWindow& frame, bool release)
 
 int LXQueueShot(LXMainWindow& frame, int ms)
 {
-    const LXShotExposure exposure(ms);
+    const LXNShotShotExposure exposure(ms);
     return frame.QueueCapture(true);
 }
 

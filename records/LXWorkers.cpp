@@ -28,10 +28,10 @@ struct LXWorkJob::State {
 
 namespace {
 
-using JobState = LXWorkJob::State;
+using WorkJobState = LXWorkJob::State;
 
 // Runs task i of the job; the exception it throws, if any.
-std::exception_ptr RunTask(const JobState& job, int i)
+std::exception_ptr RunTask(const WorkJobState& job, int i)
 {
     try {
         (*job.task)(i);
@@ -53,7 +53,7 @@ bool PoolUsable()
 }
 
 // Runs every task of a job never offered to the workers on the calling thread.
-void RunHere(JobState& job)
+void RunHere(WorkJobState& job)
 {
     for (; job.next < job.count; ++job.done)
         if (std::exception_ptr error = RunTask(job, job.next++); error && !job.error)
@@ -87,7 +87,7 @@ public:
     }
 
     // Lists the job for the workers and wakes, or starts, up to `wanted` of them.
-    void Offer(JobState& job, int wanted)
+    void Offer(WorkJobState& job, int wanted)
     {
         int wake = 0;
         {
@@ -117,7 +117,7 @@ public:
     }
 
     // The caller's part: every task not taken yet, then the wait for those taken.
-    void Finish(JobState& job)
+    void Finish(WorkJobState& job)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (job.next < job.count) {
@@ -134,7 +134,7 @@ private:
     WorkerPool() { ::pthread_atfork(nullptr, nullptr, [] { g_forkedChild = true; }); }
 
     // Takes the job's next task (under the lock); a job with none left leaves the list.
-    int Take(JobState& job)
+    int Take(WorkJobState& job)
     {
         const int i = job.next++;
         if (job.next >= job.count && job.listed) {
@@ -144,7 +144,7 @@ private:
         return i;
     }
 
-    void Ended(JobState& job, const std::exception_ptr& error)
+    void Ended(WorkJobState& job, const std::exception_ptr& error)
     {
         if (error && !job.error)
             job.error = error;
@@ -153,7 +153,7 @@ private:
     }
 
     // The newest listed job that takes another worker (under the lock), or null.
-    JobState* Pick()
+    WorkJobState* Pick()
     {
         for (auto it = m_jobs.rbegin(); it != m_jobs.rend(); ++it)
             if ((*it)->working < (*it)->helpers)
@@ -165,7 +165,7 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            JobState* job = Pick();
+            WorkJobState* job = Pick();
             if (job == nullptr) {
                 if (m_stop)
                     return;
@@ -194,7 +194,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::vector<JobState*> m_jobs;  // jobs with tasks left to take, the newest last
+    std::vector<WorkJobState*> m_jobs;  // jobs with tasks left to take, the newest last
     std::vector<std::thread> m_threads;
     int m_idle = 0;                  // workers waiting for a job
     int m_toWake = 0;                // wake-ups asked for that the workers woken pass on
@@ -214,7 +214,7 @@ void LXRunOnWorkers(int count, int threads, const std::function<void(int)>& task
     if (count <= 0)
         return;
     const int helpers = std::min(LXWorkerThreads(threads), count) - 1;
-    JobState job;
+    WorkJobState job;
     job.task = &task;
     job.count = count;
     if (helpers <= 0 || !PoolUsable()) {
