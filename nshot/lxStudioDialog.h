@@ -365,6 +365,16 @@ private:
     // Places the built controls on a grid measured from their fonts and frames and works out
     // the two sizes of the dialog.
     void ArrangeControls();
+    // Its phases, in order, each on what the phases before it measured.
+    struct ArrangeGrid;
+    void MeasureRowHeights(ArrangeGrid& g);
+    void MeasureColumns(ArrangeGrid& g);
+    void PlaceTopRows(ArrangeGrid& g);
+    void PlacePanelGroup(ArrangeGrid& g);
+    void PlaceCaptions(ArrangeGrid& g);
+    void PlaceShotRows(ArrangeGrid& g);
+    void PlaceRowsFoot(ArrangeGrid& g);
+    void PlaceNLightArea(ArrangeGrid& g);
     // Arranges again (once the toolkit has shown the controls, their frames are known for real)
     // and keeps the dialog narrow or wide as it was.
     void Rearrange();
