@@ -269,7 +269,7 @@ void LXAppPictures::SortPictures(std::int32_t sortId)
 {
     if (!m_pictures || App().m_contactRunning || App().m_pictureListLocked || !OnGuiThread("SortPictures"))
         return;
-    if (sortId != 10025)
+    if (sortId != LXId::kSortByName)
         return;  // no picture goes before another: the order stays
     // std::list::sort is a stable merge sort.
     m_pictures->sort([](const LXpicture& x, const LXpicture& y) {

@@ -75,21 +75,21 @@ void LXAppPictures::OnCameraNotification(int code, int status)
 {
     wxFrame* frame = App().m_frame != nullptr ? &App().MainWindow()->Frame() : nullptr;
     switch (code) {
-    case 10148:
-    case 10149:
-    case 10150:
-    case 10154:
+    case LXId::kCameraArrived:
+    case LXId::kCameraReset:
+    case LXId::kCameraRemoved:
+    case LXId::kBackError:
         if (frame != nullptr) {
             // The value goes along: the removed device's handle for 10150, the parameter status
             // for 10154 (with its text, read here on the caller's thread).
             auto* event = new wxCommandEvent(wxEVT_MENU, code);
             event->SetInt(status);
-            if (code == 10154 && m_cameraRoute.statusText)
+            if (code == LXId::kBackError && m_cameraRoute.statusText)
                 event->SetString(m_cameraRoute.statusText(status));
             wxQueueEvent(frame, event);
         }
         return;
-    case 10157:
+    case LXId::kCaptureReceived:
         // The value is the received capture's number.
         if (frame != nullptr)
             frame->CallAfter([this, status] {
@@ -97,14 +97,14 @@ void LXAppPictures::OnCameraNotification(int code, int status)
                     m_cameraRoute.captureReceived(status);
             });
         return;
-    case 10179:
+    case LXId::kLiveFrame:
         if (frame != nullptr)
             frame->CallAfter([this] {
                 if (m_cameraRoute.liveFrame)
                     m_cameraRoute.liveFrame();
             });
         return;
-    case 10181:
+    case LXId::kCaptureFailed:
         // The capture list and the message box belong to the GUI thread.
         if (wxIsMainThread())
             RunCameraError(status);

@@ -125,7 +125,7 @@ bool LXApp::SetupFolders(wxString& err)
     // The pictures root lives in the home folder. Without a usable one (no HOME and no account
     // home, or a path too long for the records that store it) start-up stops and says why: the
     // pictures never land in the temporary folder or at the file-system root.
-    const wxString home = LXDriveRoot();
+    const wxString home = LXHomeFolder();
     if (home.empty()) {
         err = "No home folder is known for this user, so the pictures folder has no place.\n"
               "Set HOME to the user's home folder and start the program again.";

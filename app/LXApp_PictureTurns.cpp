@@ -6,6 +6,7 @@
 
 #include <wx/frame.h>
 
+#include "app/LXFrameIds.h"
 #include "app/LXApp.h"
 #include "settings/LXPresetDevelop.h"
 
@@ -31,9 +32,9 @@ std::uint8_t StepOrientation(std::uint8_t code, int id)
     for (const Step& s : kSteps)
         if (s.from == code) {
             switch (id) {
-            case 10211: return s.ccw;
-            case 10212: return s.cw;
-            case 10213: return s.half;
+            case LXId::kRotateLeft: return s.ccw;
+            case LXId::kRotateRight: return s.cw;
+            case LXId::kRotateHalf: return s.half;
             default: return code;
             }
         }
@@ -110,7 +111,7 @@ bool LXApp::RotateOrientation(int id)
             m_liveCountdown = 5;
     } else if (m_frame != nullptr) {
         // The pictures are developed again with the new code.
-        wxCommandEvent redevelop(wxEVT_MENU, 10205);
+        wxCommandEvent redevelop(wxEVT_MENU, LXId::kApplyOrientation);
         MainWindow()->Frame().GetEventHandler()->AddPendingEvent(redevelop);
     }
     return true;

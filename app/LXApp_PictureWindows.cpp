@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include "app/LXFrameIds.h"
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXDialogOpeners.h"
@@ -86,7 +87,7 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
     LXpicture scratch;
     LXFile files = wxGetApp().FileServices();
     LXFileError rc = LXFE_OK;
-    if (mode == 10394) {
+    if (mode == LXId::kMeasurePanel) {
         LXStoreNarrow(scratch.m_path, path);
         if (IsTiffName(LXLoadNarrow(picture->m_extension))) {
             rc = files.ReadDeveloped(&scratch, &entry->m_image, true);
@@ -147,11 +148,11 @@ void LXApp::OpenPictureWindow(LXpicture* picture)
         return;
     }
     int reduced = 0;
-    if (!(mode == 10394 && dng))
+    if (!(mode == LXId::kMeasurePanel && dng))
         reduced = LXReduceTo8Bits(entry->m_image) ? 1 : 0;
     entry->m_image.SetupBitmapInfo(false);
 
-    const wxString title = mode == 10394 ? FileNamePart(m_measurementPath)
+    const wxString title = mode == LXId::kMeasurePanel ? FileNamePart(m_measurementPath)
                                          : LXLoadNarrow(picture->m_header.m_fileSettings.processedPath);
     wxFrame* owner = m_frame != nullptr ? &MainWindow()->Frame() : nullptr;
     // A window opened on the scratch record (a measurement file) takes a copy of its own: the

@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include "app/LXFrameIds.h"
 #include "app/LXApp.h"
 #include "app/LXApp_WUtils.h"
 #include "app/LXDialogOpeners.h"
@@ -300,7 +301,7 @@ void LXApp::SetWorkingFolderAndNotify(const wxString& folder)
     if (!SetWorkingFolder(wanted))
         return;
     if (m_frame != nullptr) {
-        wxCommandEvent read(wxEVT_MENU, 10083);
+        wxCommandEvent read(wxEVT_MENU, LXId::kReadFolder);
         MainWindow()->Frame().GetEventHandler()->AddPendingEvent(read);
     }
 }

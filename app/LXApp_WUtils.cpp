@@ -24,7 +24,7 @@ bool HasDrivePrefix(const wxString& path)
 
 void KeepDriveRoot(wxString& path)
 {
-    path = LXDriveRoot();
+    path = LXHomeFolder();
     EnsureTrailingBackslash(path);
 }
 

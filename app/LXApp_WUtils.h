@@ -4,7 +4,7 @@
 //
 // Paths use the platform's separator ('/'). Folder texts end with exactly one separator after
 // EnsureTrailingBackslash (the name is kept from the original platform; it appends '/').
-// "The root of the drive" that holds a path is the user's home folder (LXDriveRoot).
+// "The root of the drive" that holds a path is the user's home folder (LXHomeFolder).
 //
 // Every helper returns its result as a string (or writes into the caller's storage); none keeps
 // state, so all of them may be called from any thread. The extension, low-resolution and

@@ -306,7 +306,7 @@ wxString LXAppPictures::RecycleFolderFor(const wxString&) const
 {
     const LXApp& app = static_cast<const LXApp&>(*this);
     const wxString name = app.m_recycleFolderName.empty() ? wxString("DEVevudor") : app.m_recycleFolderName;
-    return LXDriveRoot() + kLXSep + name + kLXSep;
+    return LXHomeFolder() + kLXSep + name + kLXSep;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -100,7 +100,7 @@ bool HoldsProfileOf(const wxString& path, std::uint32_t colourSpace)
 
 wxString LXColorFolder()
 {
-    wxFileName folder = wxFileName::DirName(LXDriveRoot());
+    wxFileName folder = wxFileName::DirName(LXHomeFolder());
     folder.AppendDir(".local");
     folder.AppendDir("share");
     folder.AppendDir("icc");

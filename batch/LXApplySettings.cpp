@@ -1,4 +1,5 @@
 // The group of develop settings each of the commands 10186-10205 carries into a picture's records.
+#include "app/LXFrameIds.h"
 #include "batch/LXApplySettings.h"
 
 #include <cstring>
@@ -14,22 +15,22 @@ bool LXApplySettingsGroup(int id, const PMTRS_STX& app, LXheader& header)
     PMTRS_STX& p = *header.m_params;
     const bool densityPush = p.parFactory == kToneFromDensityPush;
     switch (id) {
-    case 10189:
+    case LXId::kApplyDensity:
         if (densityPush) {
             p.parDens = app.parDens;
             ComputeToneLut(p.parDens, p.parPush, p.asiToneLut);
         }
         break;
-    case 10190:
-    case 10191:
+    case LXId::kApplyPush:
+    case LXId::kApplyPushDensity:
         if (densityPush) {
             p.parDens = app.parDens;
             p.parPush = app.parPush;
             ComputeToneLut(p.parDens, p.parPush, p.asiToneLut);
         }
         break;
-    case 10196:
-    case 10197:
+    case LXId::kApplyPresetSelected:
+    case LXId::kApplyPresetAll:
         p.siDevelopMono = app.siDevelopMono;
         // Profiles are for colour or for one plane: a monochrome camera's picture keeps its own.
         if (p.siCameraMono == app.siCameraMono) {
@@ -45,30 +46,30 @@ bool LXApplySettingsGroup(int id, const PMTRS_STX& app, LXheader& header)
         ComputeToneLut(p.parDens, p.parPush, p.asiToneLut);
         p.performCropSize = app.performCropSize == 1 ? 1 : 0;
         break;
-    case 10198:
-    case 10199:
+    case LXId::kApplyBalancePoint:
+    case LXId::kApplyBalanceSelected:
         std::memcpy(p.afdWhtPtResetRGB, app.afdWhtPtResetRGB, sizeof p.afdWhtPtResetRGB);
         std::memcpy(p.afdWhtPtChangedRGBf, app.afdWhtPtChangedRGBf, sizeof p.afdWhtPtChangedRGBf);
         p.wBalanceX = app.wBalanceX;
         p.wBalanceY = app.wBalanceY;
         break;
-    case 10205:
+    case LXId::kApplyOrientation:
         p.siDevelopFlip = app.siDevelopFlip;
         header.m_orientation = app.siDevelopFlip;
         break;
-    case 10186:
+    case LXId::kApplyToneFromDensity:
         if (p.parFactory == kToneStoredCurve) {
             ToneCurveFromDensity(p);
             BuildToneLut(p.parName, p.asiToneLut);
         }
         break;
-    case 10187:
+    case LXId::kApplyToneFromCurveName:
         if (densityPush) {
             ParseToneCurveName(p);
             ComputeToneLut(p.parDens, p.parPush, p.asiToneLut);
         }
         break;
-    case 10192:
+    case LXId::kApplyToneCurve:
         std::memcpy(p.parName, app.parName, sizeof p.parName);
         BuildToneLut(p.parName, p.asiToneLut);
         break;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/LXFrameIds.h"
 #include "app/LXApp.h"
 #include "batch/LXApplySettings.h"
 #include "batch/LXBatchJob.h"
@@ -26,7 +27,7 @@ void LXFrame::ApplyBalanceToSelected(wxCommandEvent& event)
         return;
     // A snapshot: the settings may change while the job yields to the progress dialog.
     const auto settings = std::make_unique<PMTRS_STX>(app.m_developParams);
-    if (id == 10198 || id == 10199) {
+    if (id == LXId::kApplyBalancePoint || id == LXId::kApplyBalanceSelected) {
         if (PMTRS_STX* camera = zpCurrentParams()) {
             camera->wBalanceX = settings->wBalanceX;
             camera->wBalanceY = settings->wBalanceY;
@@ -35,7 +36,7 @@ void LXFrame::ApplyBalanceToSelected(wxCommandEvent& event)
     // A picture without develop settings (a developed TIFF) is passed over: the blank record
     // its header holds is none to change, and its view would be made anew from it.
     std::vector<int> items;
-    for (const int index : LXBatchSelection(app, id == 10197))
+    for (const int index : LXBatchSelection(app, id == LXId::kApplyPresetAll))
         if (LXHoldsDevelopSettings(app.GetPicture(index)->m_header))
             items.push_back(index);
     const int n = static_cast<int>(items.size());

@@ -6,6 +6,7 @@
 
 #include <wx/utils.h>
 
+#include "app/LXFrameIds.h"
 #include "app/LXApp.h"
 #include "batch/LXBatchJob.h"
 #include "batch/LXChangeProps.h"
@@ -43,7 +44,7 @@ void LXFrame::OnChangeSelected(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXFrame::OnChangeSelected", event);
     LXApp& app = wxGetApp();
-    const int mode = event.GetId() == 10141 ? 2 : 1;
+    const int mode = event.GetId() == LXId::kChangeSelectedDevelop ? 2 : 1;
     int result = 0;
     bool layoutChanged = false;
     {

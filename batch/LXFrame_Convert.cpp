@@ -45,45 +45,45 @@ void LXFrame::OnPicturesMenu(wxCommandEvent& event)
         wxPostEvent(this, next);
     };
     switch (id) {
-    case 10037: if (pictures) post(10033); break;  // open or raise the picture window
-    case 10038: if (pictures) LXRenameSelectedPictures(*this); break;
-    case 10039: if (pictures) LXRenumberSelectedPictures(*this); break;
-    case 10040: if (pictures) post(10199); break;  // balance and develop settings to the selected
-    case 10041: if (pictures) lxPropDialog::Open(this); break;  // the File Properties dialog
-    case 10042: if (pictures) post(10140); break;  // folder properties of the selected
-    case 10043: if (pictures) post(10141); break;  // develop properties of the selected
-    case 10044: if (pictures) post(10388); break;  // develop the selected
-    case 10045: if (pictures) post(10387); break;  // develop the undeveloped
-    case 10046: post(10145); break;                // halt developing
-    case 10047: post(10142); break;                // convert zep to dng
-    case 10049: if (pictures) post(10182); break;  // multispectral set-up, then its develop
-    case 10050:
-    case 10108:
-    case 10051:
-    case 10109:
+    case LXId::kOpenDevelopedPicture: if (pictures) post(LXId::kPictureWindowCurrent); break;  // open or raise the picture window
+    case LXId::kRenamePictures: if (pictures) LXRenameSelectedPictures(*this); break;
+    case LXId::kRenumberPictures: if (pictures) LXRenumberSelectedPictures(*this); break;
+    case LXId::kAssignBalance: if (pictures) post(LXId::kApplyBalanceSelected); break;  // balance and develop settings to the selected
+    case LXId::kPictureProperties: if (pictures) lxPropDialog::Open(this); break;  // the File Properties dialog
+    case LXId::kChangeFolderProperties: if (pictures) post(LXId::kChangeSelectedFolder); break;  // folder properties of the selected
+    case LXId::kChangeDevelopProperties: if (pictures) post(LXId::kChangeSelectedDevelop); break;  // develop properties of the selected
+    case LXId::kDevelopSelectedPictures: if (pictures) post(LXId::kDevelopSelected); break;  // develop the selected
+    case LXId::kDevelopUndevelopedPictures: if (pictures) post(LXId::kDevelopUndeveloped); break;  // develop the undeveloped
+    case LXId::kHaltPictureDeveloping: post(LXId::kDevelopHalt); break;                // halt developing
+    case LXId::kConvertZepToDng: post(LXId::kConvertToDng); break;                // convert zep to dng
+    case LXId::kDevelopMultispectralColor: if (pictures) post(LXId::kMultispectralSetup); break;  // multispectral set-up, then its develop
+    case LXId::kDeleteSelectedPictures:
+    case LXId::kDeleteSelected:
+    case LXId::kDeleteAllPictures:
+    case LXId::kDeleteAllAndReset:
         // The thumbnails are still being drawn over the open-picture list: nothing is deleted.
         if (app.m_contactRunning) {
             SetStatusField(8, "Pictures cannot be deleted while the thumbnails are being drawn");
             break;
         }
-        if (id == 10051 || id == 10109)
+        if (id == LXId::kDeleteAllPictures || id == LXId::kDeleteAllAndReset)
             app.DeleteAllPictures(LXProgramRecycleHost());  // then offers to empty the recycle folder
         else
             app.DeleteSelectedPictures(LXProgramRecycleHost());  // the marked pictures and the current one
         app.RedisplayPicture(0);
         break;
-    case 10193:
+    case LXId::kCycleLightMeter:
         // The light meter cycles only while the capture bar holds the horizontal pane.
         if (m_shownPanel == LXId::kCaptureBar && m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr)
             m_horizWindow->CaptureBar()->CycleLightMeter(event);
         break;
-    case 10194:
+    case LXId::kBarPassOn:
         if (m_horizWindow != nullptr && m_horizWindow->CaptureBar() != nullptr) {
-            wxCommandEvent command(wxEVT_MENU, 10194);
+            wxCommandEvent command(wxEVT_MENU, LXId::kBarPassOn);
             m_horizWindow->CaptureBar()->OnButton(command);
         }
         break;
-    case 10016:
+    case LXId::kSideHistogramRefresh:
         if (app.m_zoomLevel > 0 && m_sideWindow != nullptr)
             m_sideWindow->RefreshHistogram();
         break;

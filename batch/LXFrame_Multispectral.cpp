@@ -2,6 +2,7 @@
 // the window as its dialogs' parent and status line; the picture it made is shown in the folder
 // tree, listed among the open pictures as a developed picture is (when it lies in the working
 // folder and has 8 bits a sample) and, when the settings ask for it, opened for measuring.
+#include "app/LXFrameIds.h"
 #include "app/LXApp.h"
 #include "batch/LXMultispectralDevelop.h"
 #include "frame/LXFrame.h"
@@ -36,6 +37,6 @@ void LXFrame::OnDevelopMultispectral(wxCommandEvent& event)
     app.m_lastDevelopedPath = outPath;
     if (app.m_multispectralDisplay != 0) {
         LXStoreNarrow(app.m_measureSettings.lastFile, outPath);
-        GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10063));
+        GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, LXId::kOpenMeasurementWindow));
     }
 }

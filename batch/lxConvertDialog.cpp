@@ -16,7 +16,7 @@
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(lxConvertDialog, wxDialog)
-    EVT_BUTTON(5100, lxConvertDialog::OnOK)
+    EVT_BUTTON(wxID_OK, lxConvertDialog::OnOK)
     EVT_BUTTON(lxConvertDialog::kZepBrowseId, lxConvertDialog::OnBrowse)
     EVT_BUTTON(lxConvertDialog::kDngBrowseId, lxConvertDialog::OnBrowse)
 wxEND_EVENT_TABLE()

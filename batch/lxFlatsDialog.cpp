@@ -14,7 +14,7 @@
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(lxFlatsDialog, wxDialog)
-    EVT_BUTTON(5100, lxFlatsDialog::OnOK)
+    EVT_BUTTON(wxID_OK, lxFlatsDialog::OnOK)
     EVT_BUTTON(lxFlatsDialog::kFlatsBrowseId, lxFlatsDialog::OnBrowse)
     EVT_BUTTON(lxFlatsDialog::kFlattenedBrowseId, lxFlatsDialog::OnBrowse)
     EVT_CHECKBOX(lxFlatsDialog::kMsbId, lxFlatsDialog::OnMsb)

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "app/LXFrameIds.h"
 #include "app/LXApp.h"
 #include "records/LXDates.h"
 #include "records/LXPictureRecords.h"
@@ -195,7 +196,7 @@ void zpCaptureCallback(int result, void* user)
     }
     if (result != kZpdevOk && result != kZpdevDoubleExposure) {
         zpWaitMs(500);
-        wxGetApp().OnCameraNotification(10181, result);
+        wxGetApp().OnCameraNotification(LXId::kCaptureFailed, result);
         return;
     }
 
@@ -236,7 +237,7 @@ void zpCaptureCallback(int result, void* user)
             }
         }
     }
-    wxGetApp().OnCameraNotification(10157, settings->m_captureNumber);
+    wxGetApp().OnCameraNotification(LXId::kCaptureReceived, settings->m_captureNumber);
 }
 
 int zpCancelIo()
@@ -437,7 +438,7 @@ void zpLiveFocusCallback(int result, void* user)
     }
     std::atomic_ref<std::int16_t>(settings.m_liveIndex).store(request.liveIndex);
     if (app.m_livePreview)
-        app.OnCameraNotification(10179, 0);
+        app.OnCameraNotification(LXId::kLiveFrame, 0);
 }
 
 void zpNotificationCallback(int arrived, int handle)
@@ -446,9 +447,9 @@ void zpNotificationCallback(int arrived, int handle)
     // The record work of a removal is done on the GUI thread (zpRemoveDevice), which the
     // main window runs first on 10150.
     if (arrived != 0)
-        wxGetApp().OnCameraNotification(10148, 0);
+        wxGetApp().OnCameraNotification(LXId::kCameraArrived, 0);
     else
-        wxGetApp().OnCameraNotification(10150, handle);
+        wxGetApp().OnCameraNotification(LXId::kCameraRemoved, handle);
     zpWaitMs(500);
 }
 

@@ -9,6 +9,66 @@
 
 namespace lxauto {
 
+// The tags the identification reads, named as in the TIFF, TIFF/EP, EXIF and DNG specifications
+// (the small numbers are a Panasonic raw file's own tags).
+namespace idtag {
+constexpr int kPanasonicSensorWidth = 2;  // Panasonic raw: sensor width
+constexpr int kPanasonicSensorHeight = 3;  // Panasonic raw: sensor height
+constexpr int kPanasonicRedBalance = 17;
+constexpr int kPanasonicBlueBalance = 18;
+constexpr int kPanasonicIso = 23;
+constexpr int kPanasonicWbRedLevel = 36;
+constexpr int kPanasonicWbGreenLevel = 37;
+constexpr int kPanasonicWbBlueLevel = 38;
+constexpr int kPanasonicWbInfo2 = 39;
+constexpr int kImageWidth = 256;
+constexpr int kImageLength = 257;
+constexpr int kBitsPerSample = 258;
+constexpr int kCompression = 259;
+constexpr int kImageDescription = 270;
+constexpr int kMake = 271;
+constexpr int kModel = 272;
+constexpr int kStripOffsets = 273;
+constexpr int kOrientation = 274;
+constexpr int kSamplesPerPixel = 277;
+constexpr int kGrayResponseCurve = 291;
+constexpr int kSoftware = 305;
+constexpr int kDateTime = 306;
+constexpr int kArtist = 315;
+constexpr int kTileWidth = 322;
+constexpr int kTileLength = 323;
+constexpr int kTileOffsets = 324;
+constexpr int kJpegInterchangeFormat = 513;
+constexpr int kWhiteBalanceLevels = 29443;  // private: four white-balance levels
+constexpr int kModel2 = 33405;
+constexpr int kCfaPattern = 33422;  // TIFF/EP
+constexpr int kExposureTime = 33434;
+constexpr int kFNumber = 33437;
+constexpr int kLeafWhiteBalance = 34306;  // private: four reciprocal white-balance words
+constexpr int kIccProfile = 34675;  // InterColorProfile
+constexpr int kCompressedBitsPerPixel = 37122;
+constexpr int kFocalLength = 37386;
+constexpr int kImageNumber = 37393;
+constexpr int kDngVersion = 50706;
+constexpr int kCfaPlaneColor = 50710;
+constexpr int kCfaLayout = 50711;
+constexpr int kBlackLevel = 50714;
+constexpr int kBlackLevelDeltaH = 50715;
+constexpr int kBlackLevelDeltaV = 50716;
+constexpr int kWhiteLevel = 50717;
+constexpr int kDefaultScale = 50718;
+constexpr int kColorMatrix1 = 50721;
+constexpr int kColorMatrix2 = 50722;
+constexpr int kCameraCalibration1 = 50723;
+constexpr int kCameraCalibration2 = 50724;
+constexpr int kAnalogBalance = 50727;
+constexpr int kAsShotNeutral = 50728;
+constexpr int kAsShotWhiteXY = 50729;
+constexpr int kActiveArea = 50829;
+constexpr int kAsShotIccProfile = 50831;
+constexpr int kKodakCfaPattern = 64777;  // Kodak
+} // namespace idtag
+
 const double kXyzRgb[3][3] = {{0.412453, 0.357580, 0.180423},
                               {0.212671, 0.715160, 0.072169},
                               {0.019334, 0.119193, 0.950227}};
@@ -380,40 +440,40 @@ int State::read_tiff_ifd(std::int64_t base)
         const std::uint32_t values = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, valueCap));
 
         switch (tag) {
-        case 2:
-        case 256: dir.width = read_tiff_int(type); break;
-        case 3:
-        case 257: dir.height = read_tiff_int(type); break;
-        case 17:
-        case 18:
+        case idtag::kPanasonicSensorWidth:
+        case idtag::kImageWidth: dir.width = read_tiff_int(type); break;
+        case idtag::kPanasonicSensorHeight:
+        case idtag::kImageLength: dir.height = read_tiff_int(type); break;
+        case idtag::kPanasonicRedBalance:
+        case idtag::kPanasonicBlueBalance:
             if (type == 3 && count == 1)
-                cam_mul[(tag - 17) * 2] = read_u16() / 256.0;
+                cam_mul[(tag - idtag::kPanasonicRedBalance) * 2] = read_u16() / 256.0;
             break;
-        case 23:
+        case idtag::kPanasonicIso:
             if (type == 3)
                 iso_speed = read_u16();
             break;
-        case 36:
-        case 37:
-        case 38: cam_mul[tag - 36] = read_u16(); break;
-        case 39:
+        case idtag::kPanasonicWbRedLevel:
+        case idtag::kPanasonicWbGreenLevel:
+        case idtag::kPanasonicWbBlueLevel: cam_mul[tag - idtag::kPanasonicWbRedLevel] = read_u16(); break;
+        case idtag::kPanasonicWbInfo2:
             if (count >= 50 && cam_mul[0] == 0) {
                 input_file.skip(12);
                 for (int c = 0; c < 3; ++c)
                     cam_mul[c] = read_u16();
             }
             break;
-        case 258:
+        case idtag::kBitsPerSample:
             dir.samples = count & 7;
             dir.bps = read_u16();
             break;
-        case 259: dir.compression = read_u16(); break;
-        case 270: desc = readText(count, 511); break;
-        case 271: make = readText(count, 63); break;
-        case 272: model = readText(count, 63); break;
-        case 33405: second_model = readText(count, 63); break;
-        case 273:
-        case 513:
+        case idtag::kCompression: dir.compression = read_u16(); break;
+        case idtag::kImageDescription: desc = readText(count, 511); break;
+        case idtag::kMake: make = readText(count, 63); break;
+        case idtag::kModel: model = readText(count, 63); break;
+        case idtag::kModel2: second_model = readText(count, 63); break;
+        case idtag::kStripOffsets:
+        case idtag::kJpegInterchangeFormat:
             dir.offset = base + read_u32();
             if (dir.bps == 0) {
                 LjpegStream s;
@@ -428,12 +488,12 @@ int State::read_tiff_ifd(std::int64_t base)
                 }
             }
             break;
-        case 274: dir.orientation = static_cast<int>(read_u16()); break;
-        case 277: dir.samples = read_tiff_int(type) & 7; break;
-        case 291:
-        case 50714:
-        case 50715:
-        case 50716:
+        case idtag::kOrientation: dir.orientation = static_cast<int>(read_u16()); break;
+        case idtag::kSamplesPerPixel: dir.samples = read_tiff_int(type) & 7; break;
+        case idtag::kGrayResponseCurve:
+        case idtag::kBlackLevel:
+        case idtag::kBlackLevelDeltaH:
+        case idtag::kBlackLevelDeltaV:
             if (values) {
                 double sum = 0;
                 for (std::uint32_t i = 0; i < values; ++i)
@@ -443,14 +503,14 @@ int State::read_tiff_ifd(std::int64_t base)
                     black = ToU32(level);
             }
             break;
-        case 305: {
+        case idtag::kSoftware: {
             const std::string software = readText(count, 63);
             if (StartsWith(software, "Adobe") || StartsWith(software, "dcraw") || StartsWith(software, "Bibble") ||
                 StartsWith(software, "Nikon Scan") || software == "Digital Photo Professional")
                 is_raw = 0;
             break;
         }
-        case 306: {
+        case idtag::kDateTime: {
             char text[20] = {};
             for (int i = 0; i < 19; ++i) {
                 const int c = input_file.get();
@@ -468,23 +528,23 @@ int State::read_tiff_ifd(std::int64_t base)
             }
             break;
         }
-        case 315: artist = readText(count, 63); break;
-        case 322: tile_width = read_tiff_int(type); break;
-        case 323: tile_length = read_tiff_int(type); break;
-        case 324:
+        case idtag::kArtist: artist = readText(count, 63); break;
+        case idtag::kTileWidth: tile_width = read_tiff_int(type); break;
+        case idtag::kTileLength: tile_length = read_tiff_int(type); break;
+        case idtag::kTileOffsets:
             // The offsets are always read from their list, which for a single tile is the
             // entry's own value field.
             dir.offset = input_file.tell();
             ifd_tile_count[ifd] = count;
             break;
-        case 29443:
+        case idtag::kWhiteBalanceLevels:
             cam_mul[1] = read_u16();
             cam_mul[0] = read_u16();
             cam_mul[2] = read_u16();
             cam_mul[3] = read_u16();
             break;
-        case 33422:
-        case 64777: {
+        case idtag::kCfaPattern:
+        case idtag::kKodakCfaPattern: {
             if (count == 0)
                 break;
             plen = static_cast<int>(std::min<std::uint32_t>(count, 16));
@@ -517,9 +577,9 @@ int State::read_tiff_ifd(std::int64_t base)
             applyPattern();
             break;
         }
-        case 33434: shutter = read_tiff_value(type); break;
-        case 33437: aperture = read_tiff_value(type); break;
-        case 34306: {
+        case idtag::kExposureTime: shutter = read_tiff_value(type); break;
+        case idtag::kFNumber: aperture = read_tiff_value(type); break;
+        case idtag::kLeafWhiteBalance: {
             // A zero word is no multiplier: it leaves a zero, which counts as no white balance.
             const int slot[4] = {1, 0, 3, 2};
             for (int s : slot) {
@@ -528,22 +588,22 @@ int State::read_tiff_ifd(std::int64_t base)
             }
             break;
         }
-        case 34675:
-        case 50831:
+        case idtag::kIccProfile:
+        case idtag::kAsShotIccProfile:
             profile_offset = static_cast<std::int32_t>(input_file.tell());
             profile_length = static_cast<std::int32_t>(count);
             break;
-        case 37122: kodak_cbpp = static_cast<std::int32_t>(read_u32()); break;
-        case 37386: focal_len = read_tiff_value(type); break;
-        case 37393: shot_order = static_cast<std::int32_t>(read_tiff_int(type)); break;
-        case 50706:
+        case idtag::kCompressedBitsPerPixel: kodak_cbpp = static_cast<std::int32_t>(read_u32()); break;
+        case idtag::kFocalLength: focal_len = read_tiff_value(type); break;
+        case idtag::kImageNumber: shot_order = static_cast<std::int32_t>(read_tiff_int(type)); break;
+        case idtag::kDngVersion:
             dng_version = 0;
             for (int i = 0; i < 4; ++i) {
                 const int c = input_file.get();
                 dng_version = dng_version << 8 | static_cast<std::uint32_t>(c < 0 ? 0xFF : c);
             }
             break;
-        case 50710:
+        case idtag::kCfaPlaneColor:
             if (count == 0)
                 break;
             colors = static_cast<std::int32_t>(std::min<std::uint32_t>(count, 4));
@@ -553,14 +613,14 @@ int State::read_tiff_ifd(std::int64_t base)
             }
             applyPattern();
             break;
-        case 50711:
+        case idtag::kCfaLayout:
             if (read_tiff_int(type) == 2) {
                 fuji_width = 1;
                 filters = 0x49494949u;
             }
             break;
-        case 50717: maximum = read_tiff_int(type); break;
-        case 50718: {
+        case idtag::kWhiteLevel: maximum = read_tiff_int(type); break;
+        case idtag::kDefaultScale: {
             const double across = read_tiff_value(type);
             const double down = read_tiff_value(type);
             const double aspect = across / down;
@@ -569,35 +629,35 @@ int State::read_tiff_ifd(std::int64_t base)
                 pixel_aspect = aspect;
             break;
         }
-        case 50721:
-        case 50722:
+        case idtag::kColorMatrix1:
+        case idtag::kColorMatrix2:
             for (int c = 0; c < nc(); ++c)
                 for (int j = 0; j < 3; ++j)
                     cm[c][j] = read_tiff_value(type);
             has_color_matrix = true;
             break;
-        case 50723:
-        case 50724:
+        case idtag::kCameraCalibration1:
+        case idtag::kCameraCalibration2:
             for (int i = 0; i < nc(); ++i)
                 for (int c = 0; c < nc(); ++c)
                     cc[i][c] = read_tiff_value(type);
             break;
-        case 50727:
+        case idtag::kAnalogBalance:
             for (int c = 0; c < nc(); ++c)
                 analog_balance[c] = read_tiff_value(type);
             break;
-        case 50728:
+        case idtag::kAsShotNeutral:
             for (int c = 0; c < nc(); ++c)
                 as_shot_neutral[c] = read_tiff_value(type);
             break;
-        case 50729: {
+        case idtag::kAsShotWhiteXY: {
             const double x = read_tiff_value(type), y = read_tiff_value(type);
             white_xyz[0] = x / kD65White[0];
             white_xyz[1] = y / kD65White[1];
             white_xyz[2] = (1 - x - y) / kD65White[2];
             break;
         }
-        case 50829: {
+        case idtag::kActiveArea: {
             const std::uint32_t top = read_tiff_int(type), left = read_tiff_int(type);
             const std::uint32_t bottom = read_tiff_int(type), right = read_tiff_int(type);
             // An area that is empty, inside out or beyond 16 bits describes no picture.

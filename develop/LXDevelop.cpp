@@ -56,7 +56,7 @@ LXdevelopFolders LXdevelopFolders::FromApp()
     f.toneFolder = app.m_toneFolder;
     f.dateOrder = app.m_edition;
     const wxString root = app.m_picturesFolderName.empty() ? wxString("ZUZozorivo") : app.m_picturesFolderName;
-    f.picturesRoot = LXDriveRoot();
+    f.picturesRoot = LXHomeFolder();
     EnsureTrailingBackslash(f.picturesRoot);
     f.picturesRoot += root;
     EnsureTrailingBackslash(f.picturesRoot);

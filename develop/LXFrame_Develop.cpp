@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kDevelopStop = 10066;
-constexpr int kPictureWindow = 10086;
+constexpr int kDevelopStop = LXId::kDevelopStop;
+constexpr int kPictureWindow = LXId::kPictureWindow;
 
 // What the folder check of one target path did.
 enum class FolderCheck { Kept, Changed, Stop };

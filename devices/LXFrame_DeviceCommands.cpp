@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kParamFileChanged = 10399;
 constexpr int kDevelopMultispectral = 5102;
-constexpr int kRequeueCapture = 10188;
-constexpr int kMultispectralDevelop = 10183;
+constexpr int kRequeueCapture = LXId::kRequeueCapture;
+constexpr int kMultispectralDevelop = LXId::kDevelopMultispectral;
 
 void Post(LXFrame& frame, int id, int integer = 0)
 {
@@ -91,16 +91,16 @@ void LXFrame::OnCaptureMenu(wxCommandEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnCaptureMenu", event);
     LXApp& app = wxGetApp();
     switch (event.GetId()) {
-    case 10162:
+    case LXId::kCaptureDynamicSignature:
         LXCaptureDarkSignature(*this, false);
         break;
-    case 10167:
+    case LXId::kMonitorOffDuringNShot:
         app.m_monitorOffDuringNShot = Flip(app.m_monitorOffDuringNShot);
         break;
-    case 10168:
+    case LXId::kUseNShotTable:
         ToggleNShot();
         break;
-    case 10169: {
+    case LXId::kDevicesStatus: {
         const std::uint8_t dynamicBefore = app.dynamicDark;
         const std::uint8_t darkModeBefore = app.clampOnCapture;
         // The dialog shows, and edits, the current camera back.
@@ -126,23 +126,23 @@ void LXFrame::OnCaptureMenu(wxCommandEvent& event)
         LXBarUpdateExposureControls(*this);
         break;
     }
-    case 10170:
+    case LXId::kRangeAdjust:
         ShowHorizPanel(LXId::kRangePanel);
         break;
-    case 10171:
+    case LXId::kDeveloperToCapture:
         app.m_developerToCapture = Flip(app.m_developerToCapture);
         break;
-    case 10172:
+    case LXId::kPresetChangeSelected:
         app.m_presetChangeSelected = Flip(app.m_presetChangeSelected);
         if (app.m_presetChangeSelected != 0)
             app.m_presetChangeAll = 0;
         break;
-    case 10173:
+    case LXId::kPresetChangeAll:
         app.m_presetChangeAll = Flip(app.m_presetChangeAll);
         if (app.m_presetChangeAll != 0)
             app.m_presetChangeSelected = 0;
         break;
-    case 10174:
+    case LXId::kShowTimer:
         app.m_showTimer = Flip(app.m_showTimer);
         LXBarShowTimerControls(*this);
         break;

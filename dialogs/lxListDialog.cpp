@@ -1,3 +1,4 @@
+#include "app/LXFrameIds.h"
 #include "dialogs/lxListDialog.h"
 
 #include <wx/button.h>
@@ -104,5 +105,5 @@ void LXShowRecentFolders(LXFrame& frame)
 {
     lxListDialog dialog(&frame);
     if (dialog.Init() && dialog.ShowModal() == lxListDialog::kReadFolder)
-        frame.GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, 10083));
+        frame.GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, LXId::kReadFolder));
 }

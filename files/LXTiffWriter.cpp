@@ -203,7 +203,7 @@ void LXtiffWriter::LoadIccProfile()
     // name is a full path.
     wxString path = name;
     if (!name.empty() && !wxFileName(name).IsAbsolute())
-        path = LXDriveRoot() + "/.local/share/icc/" + name;
+        path = LXHomeFolder() + "/.local/share/icc/" + name;
     std::int32_t size = 0;
     if (name.empty() || !wxFileExists(path) || ReadIccProfileFile(path, size, nullptr, &m_icc, true) != 0 ||
         !LXIccFitsSamples(m_icc, samples, m_header.m_kind))

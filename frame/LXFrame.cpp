@@ -568,9 +568,9 @@ void LXFrame::RequestCameraScan()
         m_horizWindow->CaptureBar()->UpdateExposureControls();
     // A queued capture means a camera is already open: no scan then.
     if (wxGetApp().CaptureCount() == 0) {
-        wxCommandEvent scan(wxEVT_MENU, 10148);
+        wxCommandEvent scan(wxEVT_MENU, LXId::kCameraArrived);
         GetEventHandler()->AddPendingEvent(scan);
     }
-    wxCommandEvent read(wxEVT_MENU, 10083);
+    wxCommandEvent read(wxEVT_MENU, LXId::kReadFolder);
     GetEventHandler()->AddPendingEvent(read);
 }

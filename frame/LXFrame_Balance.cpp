@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kApplyBalanceCommand = 10199;
+constexpr int kApplyBalanceCommand = LXId::kApplyBalanceSelected;
 
 void UpdateBalanceButton(LXFrame& frame)
 {

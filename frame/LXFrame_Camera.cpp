@@ -170,7 +170,7 @@ void LXFrame::OnCameraRemoved(wxCommandEvent& event)
             LXDeviceSleepMs(300);
     }
     if (m_horizWindow != nullptr) {
-        wxCommandEvent refresh(wxEVT_MENU, 10206);
+        wxCommandEvent refresh(wxEVT_MENU, LXId::kBarRefreshCamera);
         m_horizWindow->GetEventHandler()->ProcessEvent(refresh);
     }
 }
@@ -181,7 +181,7 @@ void LXFrame::OnCameraReset(wxCommandEvent& event)
     wxWeakRef<wxWindow> splash = ShowWaitSplash(294, 6000);
     zpResetDevice();
     LXDeviceSleepMs(15000);
-    wxCommandEvent scan(wxEVT_MENU, 10148);
+    wxCommandEvent scan(wxEVT_MENU, LXId::kCameraArrived);
     OnZephCamera(scan);
     LXCloseSplash(splash);
 }

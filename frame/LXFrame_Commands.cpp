@@ -35,9 +35,9 @@
 
 namespace {
 
-constexpr int kCropPanel = 10393;
-constexpr int kSharpenSetup = 10392;
-constexpr int kMeasurementMode = 10394;
+constexpr int kCropPanel = LXId::kCropPanel;
+constexpr int kSharpenSetup = LXId::kSharpenTool;
+constexpr int kMeasurementMode = LXId::kMeasurePanel;
 
 // A picture window that does not open gives the Tools menu back (the list no longer waits for a
 // window of its mode) and, with a reason, tells the user why.
@@ -120,52 +120,52 @@ void LXFrame::OnOption(wxCommandEvent& event)
             menu->Check(newId, true);
     };
     const bool checked = event.IsChecked();
-    if (id >= 10262 && id <= 10272) {
-        int old = 10262 + (app.m_sampleSize - 1) / 2;
-        if (old < 10262)
-            old = 10262;
-        app.m_sampleSize = static_cast<std::int16_t>(2 * (id - 10262) + 1);
+    if (id >= LXId::kSampleSizeFirst && id <= LXId::kSampleSizeLast) {
+        int old = LXId::kSampleSizeFirst + (app.m_sampleSize - 1) / 2;
+        if (old < LXId::kSampleSizeFirst)
+            old = LXId::kSampleSizeFirst;
+        app.m_sampleSize = static_cast<std::int16_t>(2 * (id - LXId::kSampleSizeFirst) + 1);
         if (m_sampleSizeMenu != nullptr && old != id && m_sampleSizeMenu->FindItem(old) != nullptr)
             m_sampleSizeMenu->Check(old, false);
-    } else if (id >= 10274 && id <= 10276) {
-        move(m_intensityUnitsMenu, 10274 + app.m_intensityUnit, id);
-        app.m_intensityUnit = static_cast<std::int16_t>(id - 10274);
+    } else if (id >= LXId::kIntensityUnitFirst && id <= LXId::kIntensityUnitLast) {
+        move(m_intensityUnitsMenu, LXId::kIntensityUnitFirst + app.m_intensityUnit, id);
+        app.m_intensityUnit = static_cast<std::int16_t>(id - LXId::kIntensityUnitFirst);
         RefreshPanes();
-    } else if ((id >= 10278 && id <= 10283) || (id >= 10285 && id <= 10287)) {
-        if (id <= 10283) {
-            move(m_dimensionUnitsMenu, 10278 + app.m_dimensionUnit, id);
-            app.m_dimensionUnit = static_cast<std::int16_t>(id - 10278);
+    } else if ((id >= LXId::kDimensionUnitFirst && id <= LXId::kDimensionUnitLast) || (id >= LXId::kResolutionUnitFirst && id <= LXId::kResolutionUnitLast)) {
+        if (id <= LXId::kDimensionUnitLast) {
+            move(m_dimensionUnitsMenu, LXId::kDimensionUnitFirst + app.m_dimensionUnit, id);
+            app.m_dimensionUnit = static_cast<std::int16_t>(id - LXId::kDimensionUnitFirst);
         } else {
-            move(m_resolutionUnitsMenu, 10285 + app.m_resolutionUnit, id);
-            app.m_resolutionUnit = static_cast<std::int16_t>(id - 10285);
+            move(m_resolutionUnitsMenu, LXId::kResolutionUnitFirst + app.m_resolutionUnit, id);
+            app.m_resolutionUnit = static_cast<std::int16_t>(id - LXId::kResolutionUnitFirst);
         }
         if (m_horizWindow != nullptr)
             if (auto* crop = dynamic_cast<LXImageCrop*>(m_horizWindow->m_cropPanel))
                 crop->FillControls();
-    } else if (id >= 10290 && id <= 10294) {
-        move(m_gridSizeMenu, 10290 + app.m_gridSizeIndex, id);
-        app.m_gridSizeIndex = static_cast<std::int16_t>(id - 10290);
+    } else if (id >= LXId::kGridSizeFirst && id <= LXId::kGridSizeLast) {
+        move(m_gridSizeMenu, LXId::kGridSizeFirst + app.m_gridSizeIndex, id);
+        app.m_gridSizeIndex = static_cast<std::int16_t>(id - LXId::kGridSizeFirst);
         RefreshPanes();
-    } else if (id >= 10296 && id <= 10299) {
-        move(m_gridColorMenu, 10296 + app.m_gridColorIndex, id);
-        app.m_gridColorIndex = static_cast<std::int16_t>(id - 10296);
+    } else if (id >= LXId::kGridColorFirst && id <= LXId::kGridColorLast) {
+        move(m_gridColorMenu, LXId::kGridColorFirst + app.m_gridColorIndex, id);
+        app.m_gridColorIndex = static_cast<std::int16_t>(id - LXId::kGridColorFirst);
         RefreshPanes();
-    } else if (id == 10300) {
+    } else if (id == LXId::kStartWindowMax) {
         app.m_startMaximized = checked ? 1 : 0;
-    } else if (id == 10301) {
+    } else if (id == LXId::kStartWindowPanel) {
         app.m_startAsPanel = checked ? 1 : 0;
-    } else if (id >= 10303 && id <= 10306) {
-        move(m_colorManagementMenu, 10303 + app.m_renderingIntent, id);
-        app.m_renderingIntent = id - 10303;
+    } else if (id >= LXId::kRenderingIntentFirst && id <= LXId::kRenderingIntentLast) {
+        move(m_colorManagementMenu, LXId::kRenderingIntentFirst + app.m_renderingIntent, id);
+        app.m_renderingIntent = id - LXId::kRenderingIntentFirst;
         RefreshPanes();
-    } else if (id == 10307) {
+    } else if (id == LXId::kColorManagementApply) {
         app.m_colorManagementOn = checked ? 1 : 0;
         if (m_viewWindow != nullptr)
             m_viewWindow->SyncColorManagement();
         if (m_sideWindow != nullptr)
             m_sideWindow->SyncSettings();
         RefreshPanes();
-    } else if (id == 10396) {
+    } else if (id == LXId::kHelpOverview) {
         lxUpdateDialog dialog(this, "Overview");
         if (dialog.CreateControls())
             dialog.ShowModal();
@@ -237,10 +237,10 @@ void LXFrame::OnOpenPictureWindow(wxCommandEvent& event)
         list.m_paths.emplace_back(p != nullptr ? p->m_path : "");
     };
     const int id = event.GetId();
-    if (id == 10060 || id == 10061 || id == 10062 || id == 10063) {
+    if (id == LXId::kSetupSharpen || id == LXId::kOpenLabMeasurement || id == LXId::kOpenDngMeasurement || id == LXId::kOpenMeasurementWindow) {
         listPicture(app.m_currentPicture, app.GetPicture(app.m_currentPicture));
         list.m_count = 1;
-        list.m_mode = static_cast<std::int16_t>(id == 10060 ? kSharpenSetup : kMeasurementMode);
+        list.m_mode = static_cast<std::int16_t>(id == LXId::kSetupSharpen ? kSharpenSetup : kMeasurementMode);
     } else {
         std::int32_t index = 0;
         if (app.m_pictures)
@@ -257,7 +257,7 @@ void LXFrame::OnOpenPictureWindow(wxCommandEvent& event)
         // Only the first listed picture opens.
         list.m_count = 1;
     }
-    wxCommandEvent open(wxEVT_MENU, 10086);
+    wxCommandEvent open(wxEVT_MENU, LXId::kPictureWindow);
     open.SetInt(id);
     wxPostEvent(this, open);
 }
@@ -276,7 +276,7 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
         FindListedPicturesAgain(app);
     const int requester = event.GetInt();
     const int windowsBefore = app.PictureWindowCount();
-    int developId = 10388;
+    int developId = LXId::kDevelopSelected;
     wxString developText;
     app.m_sparePicture.Reset();
 
@@ -284,11 +284,11 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
     if (list.m_mode == kMeasurementMode) {
         LXmeasureSettings& m = app.m_measureSettings;
         // The multispectral develop asks to measure the colour picture it has just written.
-        if (requester == 10063 && !app.m_lastDevelopedPath.empty())
+        if (requester == LXId::kOpenMeasurementWindow && !app.m_lastDevelopedPath.empty())
             app.m_measurementPath = app.m_lastDevelopedPath;
-        if (app.m_measurementPath.empty() || requester == 10061 || requester == 10062) {
+        if (app.m_measurementPath.empty() || requester == LXId::kOpenLabMeasurement || requester == LXId::kOpenDngMeasurement) {
             wxString chosen;
-            if (requester == 10062) {
+            if (requester == LXId::kOpenDngMeasurement) {
                 chosen = LXChooseFile("Select file", LXLoadNarrow(m.dngFolder), wxString(), "DNG  File (*.dng)|*.dng",
                                       wxFD_OPEN | wxFD_CHANGE_DIR, this);
             } else {
@@ -306,10 +306,10 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
             LXStoreNarrow(m.lastFile, chosen);
             wxString folder = wxFileName(chosen).GetPath();
             EnsureTrailingBackslash(folder);
-            if (requester == 10061) {
+            if (requester == LXId::kOpenLabMeasurement) {
                 LXStoreNarrow(m.labFolder, folder);
                 m.dngMode = 0;
-            } else if (requester == 10062) {
+            } else if (requester == LXId::kOpenDngMeasurement) {
                 LXStoreNarrow(m.dngFolder, folder);
                 m.dngMode = 1;
             }
@@ -331,7 +331,7 @@ void LXFrame::OnPictureWindow(wxCommandEvent& event)
                 app.OpenPathInTiles();
             } else {
                 developFirst = true;
-                developId = 10389;
+                developId = LXId::kDevelopFile;
                 developText = app.m_measurementPath;
             }
         }
@@ -421,40 +421,40 @@ void LXFrame::OnViewCommand(wxCommandEvent& event)
     const bool isPictureFile = IsPictureName(LXLoadNarrow(picture->m_path));
     const int id = event.GetId();
     switch (id) {
-    case 10239:
-    case 10240:
+    case LXId::kZoomUp:
+    case LXId::kZoomDown:
         if (m_viewWindow != nullptr)
-            m_viewWindow->ZoomAtCentre(id == 10239 ? 1 : 0);
+            m_viewWindow->ZoomAtCentre(id == LXId::kZoomUp ? 1 : 0);
         return;
-    case 10241:
-    case 10259:
+    case LXId::kViewNothing1:
+    case LXId::kViewNothing2:
         return;
-    case 10243:
-        SetViewMode(10024);
+    case LXId::kCycleFullscreenOverview:
+        SetViewMode(LXId::kFullScreenCycle);
         return;
-    case 10244:
-        SetViewMode(10020);
+    case LXId::kOverviewMode:
+        SetViewMode(LXId::kOverviewOnly);
         return;
-    case 10250:
+    case LXId::kRangeMarks:
         // While the range panel is shown the view follows the panel's own switch; its changes
         // only ask for a redraw and leave the view's range switches as the user set them.
         if (m_shownPanel != LXId::kRangePanel)
             app.m_rangeKey = app.m_rangeKey ? 0 : 1;
         RefreshPanes();
         return;
-    case 10251:
+    case LXId::kDisplayGrid:
         app.m_gridShown = event.IsChecked() ? 1 : 0;
         RefreshPanes();
         return;
-    case 10252:
+    case LXId::kDisplayCroppingBox:
         app.m_cropBoxShown = event.IsChecked() ? 1 : 0;
         RefreshPanes();
         return;
-    case 10254:
-    case 10255:
-    case 10256: {
-        const int fileTurn = id == 10254 ? 10212 : id == 10255 ? 10211 : 10213;
-        const int memoryTurn = id == 10254 ? 2 : id == 10255 ? 1 : 4;
+    case LXId::kRotate90Cw:
+    case LXId::kRotate90Ccw:
+    case LXId::kRotate180: {
+        const int fileTurn = id == LXId::kRotate90Cw ? LXId::kRotateRight : id == LXId::kRotate90Ccw ? LXId::kRotateLeft : LXId::kRotateHalf;
+        const int memoryTurn = id == LXId::kRotate90Cw ? 2 : id == LXId::kRotate90Ccw ? 1 : 4;
         if (isPictureFile)
             app.RotateOrientation(fileTurn);
         else
@@ -464,11 +464,11 @@ void LXFrame::OnViewCommand(wxCommandEvent& event)
     default:
         break;
     }
-    if (id >= 10245 && id <= 10249) {
-        if (id - 10245 != app.m_separationMode) {
-            if (m_separationsMenu != nullptr && m_separationsMenu->FindItem(10245 + app.m_separationMode) != nullptr)
-                m_separationsMenu->Check(10245 + app.m_separationMode, false);
-            app.m_separationMode = id - 10245;
+    if (id >= LXId::kSeparationOriginal && id <= LXId::kSeparationLuminance) {
+        if (id - LXId::kSeparationOriginal != app.m_separationMode) {
+            if (m_separationsMenu != nullptr && m_separationsMenu->FindItem(LXId::kSeparationOriginal + app.m_separationMode) != nullptr)
+                m_separationsMenu->Check(LXId::kSeparationOriginal + app.m_separationMode, false);
+            app.m_separationMode = id - LXId::kSeparationOriginal;
             if (m_separationsMenu != nullptr && m_separationsMenu->FindItem(id) != nullptr)
                 m_separationsMenu->Check(id, true);
         }
@@ -496,7 +496,7 @@ void LXFrame::OnViewCommand(wxCommandEvent& event)
         RefreshPanes();
         return;
     }
-    if (id >= 10239 && id <= 10259)
+    if (id >= LXId::kZoomUp && id <= LXId::kViewNothing2)
         RefreshPanes();
 }
 
@@ -582,19 +582,19 @@ void LXFrame::OnUpdateCaptureMenu(wxUpdateUIEvent& event)
     if (m_captureMenu->FindItem(id) == nullptr)
         return;
     const bool idle = IsIdle() && NoToolPanel();
-    if (id >= 10160 && id <= 10163) {
+    if (id >= LXId::kCaptureDark && id <= LXId::kCaptureFlatField) {
         m_captureMenu->Enable(id, idle && zpGetDeviceRecords(nullptr, nullptr, nullptr, false) == 0);
-    } else if (id == 10165 || id == 10169 || id == 10170) {
+    } else if (id == LXId::kSetupCaptureControl || id == LXId::kDevicesStatus || id == LXId::kRangeAdjust) {
         m_captureMenu->Enable(id, idle && app.m_startAsPanel == 0);
-    } else if (id == 10166) {
+    } else if (id == LXId::kSetupNShotTable) {
         m_captureMenu->Enable(id, !app.m_livePreview && !app.m_liveStopping && !app.m_nshotRunActive &&
                                       !app.m_balancePick && !app.m_contactRunning && !app.m_pictureListLocked);
     } else {
         const std::uint8_t marks[] = {app.m_monitorOffDuringNShot, app.m_useNShotTable, 0, 0,
                                       app.m_developerToCapture,    app.m_presetChangeSelected,
                                       app.m_presetChangeAll,       app.m_showTimer};
-        if (id >= 10167 && id <= 10174 && id != 10169 && id != 10170)
-            m_captureMenu->Check(id, marks[id - 10167] != 0);
+        if (id >= LXId::kMonitorOffDuringNShot && id <= LXId::kShowTimer && id != LXId::kDevicesStatus && id != LXId::kRangeAdjust)
+            m_captureMenu->Check(id, marks[id - LXId::kMonitorOffDuringNShot] != 0);
     }
 }
 
@@ -612,9 +612,9 @@ void LXFrame::OnUpdateToolsMenu(wxUpdateUIEvent& event)
     if (m_toolsMenu == nullptr || m_toolsMenu->FindItem(id) == nullptr)
         return;
     const bool idle = IsIdle() && NoToolPanel();
-    if (id == 10060 || id == 10393)
+    if (id == LXId::kSetupSharpen || id == LXId::kCropPanel)
         m_toolsMenu->Enable(id, idle && wxGetApp().PictureCount() > 0);
-    else if (id == 10061 || id == 10062)
+    else if (id == LXId::kOpenLabMeasurement || id == LXId::kOpenDngMeasurement)
         m_toolsMenu->Enable(id, idle);
 }
 

@@ -35,8 +35,8 @@
 
 namespace {
 
-constexpr int kQuitCommand = 10011;
-constexpr int kLiveFocusCommand = 10178;
+constexpr int kQuitCommand = LXId::kQuit;
+constexpr int kLiveFocusCommand = LXId::kLiveFocus;
 
 // The live frame image for three frames of width x height 16-bit samples; the library's frame
 // size (bytes) is the stride between them when it is the larger. False when the buffer cannot

@@ -67,7 +67,7 @@ void LXFrame::ReloadCaptureBar()
     if (auto* crop = dynamic_cast<LXImageCrop*>(m_horizWindow->m_cropPanel)) {
         crop->UpdateFromPicture();
     } else if (m_horizWindow->CaptureBar() != nullptr) {
-        wxCommandEvent take(wxEVT_MENU, 10208);
+        wxCommandEvent take(wxEVT_MENU, LXId::kBarFromPicture);
         m_horizWindow->OnBarButton(take);
     }
 }
@@ -76,7 +76,7 @@ void LXFrame::EnableSeparations(bool enable)
 {
     if (m_separationsMenu == nullptr)
         return;
-    for (int id : {10245, 10246, 10247, 10248, 10249})
+    for (int id : {LXId::kSeparationOriginal, LXId::kSeparationRed, LXId::kSeparationGreen, LXId::kSeparationBlue, LXId::kSeparationLuminance})
         if (m_separationsMenu->FindItem(id) != nullptr)
             m_separationsMenu->Enable(id, enable);
 }

@@ -37,28 +37,28 @@ void LXFrame::CreateMenuBar()
 
     // File.
     m_fileMenu = new wxMenu(wxString(), 0);
-    m_folderTreeItem = m_fileMenu->AppendCheckItem(10017, "Show Folder Tree\tF4");
-    m_fileMenu->Append(10096, "Default Folders for Save/Move");
-    m_fileMenu->Enable(10096, false);
+    m_folderTreeItem = m_fileMenu->AppendCheckItem(LXId::kFolderTree, "Show Folder Tree\tF4");
+    m_fileMenu->Append(LXId::kDefaultFolders, "Default Folders for Save/Move");
+    m_fileMenu->Enable(LXId::kDefaultFolders, false);
     auto* saveMenu = new wxMenu(wxString(), 0);
-    saveMenu->Append(10097, "to Folder");
-    saveMenu->Enable(10097, false);
-    saveMenu->Append(10098, "to Default Folder");
-    saveMenu->Enable(10098, false);
-    m_fileMenu->Append(10099, "Save Selected Files", saveMenu);
-    m_fileMenu->Enable(10099, false);
+    saveMenu->Append(LXId::kSaveToFolder, "to Folder");
+    saveMenu->Enable(LXId::kSaveToFolder, false);
+    saveMenu->Append(LXId::kSaveToDefaultFolder, "to Default Folder");
+    saveMenu->Enable(LXId::kSaveToDefaultFolder, false);
+    m_fileMenu->Append(LXId::kSaveSelectedFiles, "Save Selected Files", saveMenu);
+    m_fileMenu->Enable(LXId::kSaveSelectedFiles, false);
     auto* moveMenu = new wxMenu(wxString(), 0);
-    moveMenu->Append(10101, "to Folder");
-    moveMenu->Enable(10101, false);
-    moveMenu->Append(10102, "to Default Folder");
-    moveMenu->Enable(10102, false);
-    m_fileMenu->Append(10103, "Move Selected Files", moveMenu);
-    m_fileMenu->Enable(10103, false);
+    moveMenu->Append(LXId::kMoveToFolder, "to Folder");
+    moveMenu->Enable(LXId::kMoveToFolder, false);
+    moveMenu->Append(LXId::kMoveToDefaultFolder, "to Default Folder");
+    moveMenu->Enable(LXId::kMoveToDefaultFolder, false);
+    m_fileMenu->Append(LXId::kMoveSelectedFiles, "Move Selected Files", moveMenu);
+    m_fileMenu->Enable(LXId::kMoveSelectedFiles, false);
     m_fileMenu->AppendSeparator();
-    m_fileMenu->Append(10095, "Recent Folders");
-    m_fileMenu->Append(10105, "File Properties");
+    m_fileMenu->Append(LXId::kRecentFolders, "Recent Folders");
+    m_fileMenu->Append(LXId::kFileProperties, "File Properties");
     m_fileMenu->AppendSeparator();
-    m_fileMenu->Append(10106, "Empty DEVevudor");
+    m_fileMenu->Append(LXId::kEmptyRecycle, "Empty DEVevudor");
     m_fileMenu->AppendSeparator();
     m_fileMenu->Append(LXId::kQuit, "E&xit\tAlt-X");
 
@@ -66,34 +66,34 @@ void LXFrame::CreateMenuBar()
     m_setupMenu = new wxMenu(wxString(), 0);
     m_sampleSizeMenu = new wxMenu(wxString(), 0);
     for (int size = 1; size <= 21; size += 2)
-        m_sampleSizeMenu->AppendCheckItem(10262 + (size - 1) / 2, wxString::Format("%d", size));
-    m_setupMenu->Append(10261, "Sample Size", m_sampleSizeMenu);
+        m_sampleSizeMenu->AppendCheckItem(LXId::kSampleSizeFirst + (size - 1) / 2, wxString::Format("%d", size));
+    m_setupMenu->Append(LXId::kSampleSize, "Sample Size", m_sampleSizeMenu);
     m_intensityUnitsMenu = new wxMenu(wxString(), 0);
-    AppendChoices(m_intensityUnitsMenu, 10274, app.m_intensityUnits);
-    m_setupMenu->Append(10273, "Intensity Units", m_intensityUnitsMenu);
+    AppendChoices(m_intensityUnitsMenu, LXId::kIntensityUnitFirst, app.m_intensityUnits);
+    m_setupMenu->Append(LXId::kIntensityUnits, "Intensity Units", m_intensityUnitsMenu);
     m_dimensionUnitsMenu = new wxMenu(wxString(), 0);
-    AppendChoices(m_dimensionUnitsMenu, 10278, app.m_dimensionUnits);
-    m_setupMenu->Append(10277, "Dimension Units", m_dimensionUnitsMenu);
+    AppendChoices(m_dimensionUnitsMenu, LXId::kDimensionUnitFirst, app.m_dimensionUnits);
+    m_setupMenu->Append(LXId::kDimensionUnits, "Dimension Units", m_dimensionUnitsMenu);
     m_resolutionUnitsMenu = new wxMenu(wxString(), 0);
-    AppendChoices(m_resolutionUnitsMenu, 10285, app.m_resolutionUnits);
-    m_setupMenu->Append(10284, "Resolution Units", m_resolutionUnitsMenu);
+    AppendChoices(m_resolutionUnitsMenu, LXId::kResolutionUnitFirst, app.m_resolutionUnits);
+    m_setupMenu->Append(LXId::kResolutionUnits, "Resolution Units", m_resolutionUnitsMenu);
     m_gridSizeMenu = new wxMenu(wxString(), 0);
-    AppendChoices(m_gridSizeMenu, 10290, app.m_gridSizes);
-    m_setupMenu->Append(10289, "Grid Size", m_gridSizeMenu);
+    AppendChoices(m_gridSizeMenu, LXId::kGridSizeFirst, app.m_gridSizes);
+    m_setupMenu->Append(LXId::kGridSize, "Grid Size", m_gridSizeMenu);
     m_gridColorMenu = new wxMenu(wxString(), 0);
-    AppendChoices(m_gridColorMenu, 10296, app.m_gridColors);
-    m_setupMenu->Append(10295, "Grid Color", m_gridColorMenu);
+    AppendChoices(m_gridColorMenu, LXId::kGridColorFirst, app.m_gridColors);
+    m_setupMenu->Append(LXId::kGridColor, "Grid Color", m_gridColorMenu);
     m_setupMenu->AppendSeparator();
-    m_setupMenu->AppendCheckItem(10300, "Start Window Max");
-    m_setupMenu->AppendCheckItem(10301, "Start Window Panel");
+    m_setupMenu->AppendCheckItem(LXId::kStartWindowMax, "Start Window Max");
+    m_setupMenu->AppendCheckItem(LXId::kStartWindowPanel, "Start Window Panel");
     m_colorManagementMenu = new wxMenu(wxString(), 0);
-    m_colorManagementMenu->AppendCheckItem(10307, "Apply");
+    m_colorManagementMenu->AppendCheckItem(LXId::kColorManagementApply, "Apply");
     m_colorManagementMenu->AppendSeparator();
-    AppendChoices(m_colorManagementMenu, 10303, app.m_renderingIntents);
-    m_setupMenu->Append(10302, "Color Management", m_colorManagementMenu);
+    AppendChoices(m_colorManagementMenu, LXId::kRenderingIntentFirst, app.m_renderingIntents);
+    m_setupMenu->Append(LXId::kColorManagement, "Color Management", m_colorManagementMenu);
     m_setupMenu->AppendSeparator();
     m_setupMenu->Append(LXId::kFilesAndFolders, "Files + Folders");
-    m_setupMenu->Append(10094, "File Info");
+    m_setupMenu->Append(LXId::kFileInfo, "File Info");
     m_setupMenu->AppendSeparator();
 
     auto* loadMenu = new wxMenu(wxString(), 0);
@@ -102,23 +102,23 @@ void LXFrame::CreateMenuBar()
         "Custom Metadata", "IPTC MetaData",    "Meter Range",     "Sharpen",      "Crop",
         "Measurement"};
     for (int k = 0; k < 11; ++k)
-        loadMenu->Append(10334 + k, loadLabels[k]);
-    m_setupMenu->Append(10333, "Load Preferences", loadMenu);
+        loadMenu->Append(LXId::kLoadAllPreferences + k, loadLabels[k]);
+    m_setupMenu->Append(LXId::kLoadPreferences, "Load Preferences", loadMenu);
 
     // The save ids do not follow the positions: "Capture Control" is 10327.
     auto* saveSetsMenu = new wxMenu(wxString(), 0);
     const struct {
         int id;
         const char* label;
-    } saveItems[] = {{10322, "All Preferences"}, {10323, "General Settings"},
-                     {10327, "Capture Control"}, {10324, "N-Shot Table"},
-                     {10325, "N-Light Sets"},    {10326, "Custom Metadata"},
-                     {10328, "IPTC MetaData"},   {10329, "Meter Range"},
-                     {10330, "Sharpen"},         {10331, "Crop"},
-                     {10332, "Measurement"}};
+    } saveItems[] = {{LXId::kSaveAllPreferences, "All Preferences"}, {LXId::kSaveGeneralSettings, "General Settings"},
+                     {LXId::kSaveCaptureControl, "Capture Control"}, {LXId::kSaveNShotTable, "N-Shot Table"},
+                     {LXId::kSaveNLightSets, "N-Light Sets"},    {LXId::kSaveCustomMetadata, "Custom Metadata"},
+                     {LXId::kSaveIptcMetadata, "IPTC MetaData"},   {LXId::kSaveMeterRange, "Meter Range"},
+                     {LXId::kSaveSharpen, "Sharpen"},         {LXId::kSaveCrop, "Crop"},
+                     {LXId::kSaveMeasurement, "Measurement"}};
     for (const auto& item : saveItems)
         saveSetsMenu->Append(item.id, item.label);
-    m_setupMenu->Append(10321, "Save Preferences", saveSetsMenu);
+    m_setupMenu->Append(LXId::kSavePreferences, "Save Preferences", saveSetsMenu);
 
     auto* initMenu = new wxMenu(wxString(), 0);
     const char* const initLabels[] = {
@@ -126,112 +126,112 @@ void LXFrame::CreateMenuBar()
         "Custom Metadata", "IPTC MetaData",      "Meter Range",     "Sharpen",      "Crop",
         "Measurement"};
     for (int k = 0; k < 11; ++k)
-        initMenu->Append(10310 + k, initLabels[k]);
-    m_setupMenu->Append(10309, "Init Preferences", initMenu);
+        initMenu->Append(LXId::kInitAllPreferences + k, initLabels[k]);
+    m_setupMenu->Append(LXId::kInitPreferences, "Init Preferences", initMenu);
 
     // Capture.
     m_captureMenu = new wxMenu(wxString(), 0);
-    m_captureMenu->Append(10165, "Setup Capture Control");
-    m_captureMenu->Append(10166, "Setup N-Shot Table");
-    m_captureMenu->AppendCheckItem(10168, "Use N-Shot Table");
-    m_captureMenu->AppendCheckItem(10167, "Monitor off during N-Shot");
-    m_captureMenu->Append(10169, "Camera and Peripheral Devices Status");
+    m_captureMenu->Append(LXId::kSetupCaptureControl, "Setup Capture Control");
+    m_captureMenu->Append(LXId::kSetupNShotTable, "Setup N-Shot Table");
+    m_captureMenu->AppendCheckItem(LXId::kUseNShotTable, "Use N-Shot Table");
+    m_captureMenu->AppendCheckItem(LXId::kMonitorOffDuringNShot, "Monitor off during N-Shot");
+    m_captureMenu->Append(LXId::kDevicesStatus, "Camera and Peripheral Devices Status");
     m_captureMenu->AppendSeparator();
-    m_captureMenu->Append(10160, "Capture Dark                                D");
-    m_captureMenu->Append(10161, "Capture Dark w/o release       Alt-D");
-    m_captureMenu->Append(10162, "Capture Dynamic Signature");
-    m_captureMenu->Append(10163, "Capture Flat Field Calibration Image");
+    m_captureMenu->Append(LXId::kCaptureDark, "Capture Dark                                D");
+    m_captureMenu->Append(LXId::kCaptureDarkNoRelease, "Capture Dark w/o release       Alt-D");
+    m_captureMenu->Append(LXId::kCaptureDynamicSignature, "Capture Dynamic Signature");
+    m_captureMenu->Append(LXId::kCaptureFlatField, "Capture Flat Field Calibration Image");
     m_captureMenu->AppendSeparator();
-    m_captureMenu->Append(10170, "Range Adjust");
+    m_captureMenu->Append(LXId::kRangeAdjust, "Range Adjust");
     m_captureMenu->AppendSeparator();
-    m_captureMenu->AppendCheckItem(10171, "Picture Developer > Capture");
-    m_captureMenu->AppendCheckItem(10172, "Change Preset > Change Selected");
-    m_captureMenu->AppendCheckItem(10173, "Change Preset > Change All");
+    m_captureMenu->AppendCheckItem(LXId::kDeveloperToCapture, "Picture Developer > Capture");
+    m_captureMenu->AppendCheckItem(LXId::kPresetChangeSelected, "Change Preset > Change Selected");
+    m_captureMenu->AppendCheckItem(LXId::kPresetChangeAll, "Change Preset > Change All");
     m_captureMenu->AppendSeparator();
-    m_captureMenu->AppendCheckItem(10174, "Show Timer");
+    m_captureMenu->AppendCheckItem(LXId::kShowTimer, "Show Timer");
 
     // Thumbnails: the small ids carry the setting itself.
     m_thumbnailsMenu = new wxMenu(wxString(), 0);
     m_thumbnailsMenu->AppendCheckItem(LXId::kThumbsOnly, "Thumbs only (cycle) \tF10");
     m_thumbnailsMenu->AppendCheckItem(LXId::kThumbsAndOverview, "Thumbs+Overview (cycle)\tF10");
     m_thumbnailsMenu->AppendSeparator();
-    m_thumbnailsMenu->AppendCheckItem(4, "Filenames under Thumbnails");
+    m_thumbnailsMenu->AppendCheckItem(LXId::kFilenamesUnderThumbs, "Filenames under Thumbnails");
     m_thumbnailsMenu->AppendSeparator();
     auto* maxSizeMenu = new wxMenu(wxString(), 0);
     for (int size = 256; size >= 128; size -= 32) {
-        maxSizeMenu->AppendCheckItem(size, wxString::Format("%d pixels", size));
-        maxSizeMenu->Enable(size, false);
+        maxSizeMenu->AppendCheckItem(LXId::ThumbMaxSize(size), wxString::Format("%d pixels", size));
+        maxSizeMenu->Enable(LXId::ThumbMaxSize(size), false);
     }
-    m_thumbnailsMenu->Append(1, "Maximum Size", maxSizeMenu);
+    m_thumbnailsMenu->Append(LXId::kMaximumSizeMenu, "Maximum Size", maxSizeMenu);
     auto* displaySizeMenu = new wxMenu(wxString(), 0);
     for (int percent = 100; percent >= 10; percent -= 10)
-        displaySizeMenu->AppendCheckItem(percent, wxString::Format("%3d%%", percent));
-    m_thumbnailsMenu->Append(2, "Display Size", displaySizeMenu);
+        displaySizeMenu->AppendCheckItem(LXId::ThumbDisplaySize(percent), wxString::Format("%3d%%", percent));
+    m_thumbnailsMenu->Append(LXId::kDisplaySizeMenu, "Display Size", displaySizeMenu);
     auto* sidePanelMenu = new wxMenu(wxString(), 0);
     for (int percent = 100; percent >= 10; percent -= 10)
-        sidePanelMenu->AppendCheckItem(percent + 200, wxString::Format("%3d%%", percent));
-    m_thumbnailsMenu->Append(3, "Side Panel Size", sidePanelMenu);
+        sidePanelMenu->AppendCheckItem(LXId::ThumbSidePanelSize(percent), wxString::Format("%3d%%", percent));
+    m_thumbnailsMenu->Append(LXId::kSidePanelSizeMenu, "Side Panel Size", sidePanelMenu);
 
     // Overview.
     m_overviewMenu = new wxMenu(wxString(), 0);
-    m_overviewMenu->AppendCheckItem(10243, "Cycle Fullscreen/Overview\tF11");
+    m_overviewMenu->AppendCheckItem(LXId::kCycleFullscreenOverview, "Cycle Fullscreen/Overview\tF11");
     m_overviewMenu->AppendSeparator();
     m_separationsMenu = new wxMenu(wxString(), 0);
-    m_separationsMenu->AppendCheckItem(10245, "Original   (Ctrl+~)");
-    m_separationsMenu->AppendCheckItem(10246, "Red Separation (Ctrl+1)");
-    m_separationsMenu->AppendCheckItem(10247, "Green Separation   (Ctrl+2)");
-    m_separationsMenu->AppendCheckItem(10248, "Blue Separation    (Ctrl+3)");
-    m_separationsMenu->AppendCheckItem(10249, "Luminance  (Ctrl+4)");
-    m_overviewMenu->Append(10242, "Separations", m_separationsMenu);
+    m_separationsMenu->AppendCheckItem(LXId::kSeparationOriginal, "Original   (Ctrl+~)");
+    m_separationsMenu->AppendCheckItem(LXId::kSeparationRed, "Red Separation (Ctrl+1)");
+    m_separationsMenu->AppendCheckItem(LXId::kSeparationGreen, "Green Separation   (Ctrl+2)");
+    m_separationsMenu->AppendCheckItem(LXId::kSeparationBlue, "Blue Separation    (Ctrl+3)");
+    m_separationsMenu->AppendCheckItem(LXId::kSeparationLuminance, "Luminance  (Ctrl+4)");
+    m_overviewMenu->Append(LXId::kSeparations, "Separations", m_separationsMenu);
     auto* zoomMenu = new wxMenu(wxString(), 0);
-    zoomMenu->Append(10239, "Zoom up    (Z)     (+)  (Ctrl+Space+Click)");
-    zoomMenu->Append(10240, "Zoom down  (Alt+Z) (-)  (Alt+Space+Click)");
-    m_overviewMenu->Append(10238, "Zoom Options", zoomMenu);
+    zoomMenu->Append(LXId::kZoomUp, "Zoom up    (Z)     (+)  (Ctrl+Space+Click)");
+    zoomMenu->Append(LXId::kZoomDown, "Zoom down  (Alt+Z) (-)  (Alt+Space+Click)");
+    m_overviewMenu->Append(LXId::kZoomOptions, "Zoom Options", zoomMenu);
     auto* rotateMenu = new wxMenu(wxString(), 0);
-    rotateMenu->Append(10254, "Rotate 90 CW (Shift+1)");
-    rotateMenu->Append(10255, "Rotate 90 CCW (Shift+2)");
-    rotateMenu->Append(10256, "Rotate 180 (Shift+3)");
-    m_overviewMenu->Append(10253, "Rotate", rotateMenu);
+    rotateMenu->Append(LXId::kRotate90Cw, "Rotate 90 CW (Shift+1)");
+    rotateMenu->Append(LXId::kRotate90Ccw, "Rotate 90 CCW (Shift+2)");
+    rotateMenu->Append(LXId::kRotate180, "Rotate 180 (Shift+3)");
+    m_overviewMenu->Append(LXId::kRotate, "Rotate", rotateMenu);
     m_overviewMenu->AppendSeparator();
-    m_overviewMenu->AppendCheckItem(10251, "Display grid");
-    m_overviewMenu->AppendCheckItem(10252, "Display cropping box");
+    m_overviewMenu->AppendCheckItem(LXId::kDisplayGrid, "Display grid");
+    m_overviewMenu->AppendCheckItem(LXId::kDisplayCroppingBox, "Display cropping box");
 
     // Pictures.
     m_picturesMenu = new wxMenu(wxString(), 0);
-    m_picturesMenu->Append(10037, "Open developed picture in new window");
+    m_picturesMenu->Append(LXId::kOpenDevelopedPicture, "Open developed picture in new window");
     m_picturesMenu->AppendSeparator();
-    m_picturesMenu->Append(10038, "Rename selected pictures");
-    m_picturesMenu->Append(10039, "Renumber selected pictures");
-    m_picturesMenu->Append(10040, "Assign balance to selected pictures");
+    m_picturesMenu->Append(LXId::kRenamePictures, "Rename selected pictures");
+    m_picturesMenu->Append(LXId::kRenumberPictures, "Renumber selected pictures");
+    m_picturesMenu->Append(LXId::kAssignBalance, "Assign balance to selected pictures");
     m_picturesMenu->AppendSeparator();
-    m_picturesMenu->Append(10042, "Change Folder Properties");
-    m_picturesMenu->Append(10043, "Change Develop Properties");
+    m_picturesMenu->Append(LXId::kChangeFolderProperties, "Change Folder Properties");
+    m_picturesMenu->Append(LXId::kChangeDevelopProperties, "Change Develop Properties");
     m_picturesMenu->AppendSeparator();
-    m_picturesMenu->Append(10044, "Develop selected pictures");
-    m_picturesMenu->Append(10045, "Develop undeveloped pictures");
-    m_picturesMenu->Append(10046, "Halt picture developing");
+    m_picturesMenu->Append(LXId::kDevelopSelectedPictures, "Develop selected pictures");
+    m_picturesMenu->Append(LXId::kDevelopUndevelopedPictures, "Develop undeveloped pictures");
+    m_picturesMenu->Append(LXId::kHaltPictureDeveloping, "Halt picture developing");
     m_picturesMenu->AppendSeparator();
-    m_picturesMenu->Append(10048, "Flatten selected pictures");
-    m_picturesMenu->Append(10049, "Develop Multispectral Color");
+    m_picturesMenu->Append(LXId::kFlattenSelectedPictures, "Flatten selected pictures");
+    m_picturesMenu->Append(LXId::kDevelopMultispectralColor, "Develop Multispectral Color");
     m_picturesMenu->AppendSeparator();
-    m_picturesMenu->Append(10047, "Convert zep to dng");
+    m_picturesMenu->Append(LXId::kConvertZepToDng, "Convert zep to dng");
     m_picturesMenu->AppendSeparator();
-    m_picturesMenu->Append(10050, "Delete selected pictures");
-    m_picturesMenu->Append(10051, "Delete all pictures and reset");
+    m_picturesMenu->Append(LXId::kDeleteSelectedPictures, "Delete selected pictures");
+    m_picturesMenu->Append(LXId::kDeleteAllPictures, "Delete all pictures and reset");
     m_picturesMenu->AppendSeparator();
-    m_picturesMenu->Append(10041, "Properties");
+    m_picturesMenu->Append(LXId::kPictureProperties, "Properties");
 
     // Tools.
     m_toolsMenu = new wxMenu(wxString(), 0);
-    m_toolsMenu->Append(10060, "Setup Sharpen");
+    m_toolsMenu->Append(LXId::kSetupSharpen, "Setup Sharpen");
     m_toolsMenu->Append(LXId::kCropPanel, "Setup Crop/Size");
-    m_toolsMenu->Append(10061, "Open L*A*B file for Measurement");
-    m_toolsMenu->Append(10062, "Open DNG file for Measurement");
+    m_toolsMenu->Append(LXId::kOpenLabMeasurement, "Open L*A*B file for Measurement");
+    m_toolsMenu->Append(LXId::kOpenDngMeasurement, "Open DNG file for Measurement");
 
     // Help.
     m_helpMenu = new wxMenu(wxString(), 0);
     m_helpMenu->Append(LXId::kAbout, "&About");
-    m_helpMenu->Append(10396, "Overview");
+    m_helpMenu->Append(LXId::kHelpOverview, "Overview");
 
     m_menuBar = new wxMenuBar(0);
     m_menuBar->Append(m_fileMenu, "File");
@@ -246,38 +246,38 @@ void LXFrame::CreateMenuBar()
     m_menuBar->Append(m_helpMenu, "Help");
 
     // Initial check marks; a stored value outside its group checks nothing.
-    CheckIfPresent(m_thumbnailsMenu, app.m_thumbMaxSize, true);
-    CheckIfPresent(m_thumbnailsMenu, app.m_thumbDisplayPercent, true);
-    CheckIfPresent(m_thumbnailsMenu, app.m_thumbSidePanelPercent + 200, true);
-    CheckIfPresent(m_thumbnailsMenu, 4, app.m_filenamesUnderThumbs != 0);
-    CheckIfPresent(m_sampleSizeMenu, 10262 + (app.m_sampleSize - 1) / 2, true);
-    CheckIfPresent(m_intensityUnitsMenu, 10274 + app.m_intensityUnit, true);
-    CheckIfPresent(m_dimensionUnitsMenu, 10278 + app.m_dimensionUnit, true);
-    CheckIfPresent(m_resolutionUnitsMenu, 10285 + app.m_resolutionUnit, true);
-    CheckIfPresent(m_gridSizeMenu, 10290 + app.m_gridSizeIndex, true);
-    CheckIfPresent(m_gridColorMenu, 10296 + app.m_gridColorIndex, true);
-    CheckIfPresent(m_setupMenu, 10300, app.m_startMaximized != 0);
-    CheckIfPresent(m_setupMenu, 10301, app.m_startAsPanel != 0);
-    CheckIfPresent(m_colorManagementMenu, 10307, app.m_colorManagementOn != 0);
-    CheckIfPresent(m_colorManagementMenu, 10303 + app.m_renderingIntent, true);
-    CheckIfPresent(m_separationsMenu, 10245 + app.m_separationMode, true);
-    CheckIfPresent(m_captureMenu, 10168, app.m_useNShotTable != 0);
-    CheckIfPresent(m_captureMenu, 10167, app.m_monitorOffDuringNShot != 0);
-    CheckIfPresent(m_captureMenu, 10171, app.m_developerToCapture != 0);
-    CheckIfPresent(m_captureMenu, 10172, app.m_presetChangeSelected != 0);
-    CheckIfPresent(m_captureMenu, 10173, app.m_presetChangeAll != 0);
-    CheckIfPresent(m_captureMenu, 10174, app.m_showTimer != 0);
+    CheckIfPresent(m_thumbnailsMenu, LXId::ThumbMaxSize(app.m_thumbMaxSize), true);
+    CheckIfPresent(m_thumbnailsMenu, LXId::ThumbDisplaySize(app.m_thumbDisplayPercent), true);
+    CheckIfPresent(m_thumbnailsMenu, LXId::ThumbSidePanelSize(app.m_thumbSidePanelPercent), true);
+    CheckIfPresent(m_thumbnailsMenu, LXId::kFilenamesUnderThumbs, app.m_filenamesUnderThumbs != 0);
+    CheckIfPresent(m_sampleSizeMenu, LXId::kSampleSizeFirst + (app.m_sampleSize - 1) / 2, true);
+    CheckIfPresent(m_intensityUnitsMenu, LXId::kIntensityUnitFirst + app.m_intensityUnit, true);
+    CheckIfPresent(m_dimensionUnitsMenu, LXId::kDimensionUnitFirst + app.m_dimensionUnit, true);
+    CheckIfPresent(m_resolutionUnitsMenu, LXId::kResolutionUnitFirst + app.m_resolutionUnit, true);
+    CheckIfPresent(m_gridSizeMenu, LXId::kGridSizeFirst + app.m_gridSizeIndex, true);
+    CheckIfPresent(m_gridColorMenu, LXId::kGridColorFirst + app.m_gridColorIndex, true);
+    CheckIfPresent(m_setupMenu, LXId::kStartWindowMax, app.m_startMaximized != 0);
+    CheckIfPresent(m_setupMenu, LXId::kStartWindowPanel, app.m_startAsPanel != 0);
+    CheckIfPresent(m_colorManagementMenu, LXId::kColorManagementApply, app.m_colorManagementOn != 0);
+    CheckIfPresent(m_colorManagementMenu, LXId::kRenderingIntentFirst + app.m_renderingIntent, true);
+    CheckIfPresent(m_separationsMenu, LXId::kSeparationOriginal + app.m_separationMode, true);
+    CheckIfPresent(m_captureMenu, LXId::kUseNShotTable, app.m_useNShotTable != 0);
+    CheckIfPresent(m_captureMenu, LXId::kMonitorOffDuringNShot, app.m_monitorOffDuringNShot != 0);
+    CheckIfPresent(m_captureMenu, LXId::kDeveloperToCapture, app.m_developerToCapture != 0);
+    CheckIfPresent(m_captureMenu, LXId::kPresetChangeSelected, app.m_presetChangeSelected != 0);
+    CheckIfPresent(m_captureMenu, LXId::kPresetChangeAll, app.m_presetChangeAll != 0);
+    CheckIfPresent(m_captureMenu, LXId::kShowTimer, app.m_showTimer != 0);
 
     SetMenuBar(m_menuBar);
 }
 
 void LXFrame::DisableStartMenus()
 {
-    for (int id : {10017, 10096, 10099, 10103, 10095, 10105, 10106})
+    for (int id : {LXId::kFolderTree, LXId::kDefaultFolders, LXId::kSaveSelectedFiles, LXId::kMoveSelectedFiles, LXId::kRecentFolders, LXId::kFileProperties, LXId::kEmptyRecycle})
         EnableIfPresent(m_fileMenu, id, false);
-    for (int id : {10261, 10273, 10277, 10284, 10289, 10295, 10300, 10302, 10093, 10094, 10321, 10333, 10310})
+    for (int id : {LXId::kSampleSize, LXId::kIntensityUnits, LXId::kDimensionUnits, LXId::kResolutionUnits, LXId::kGridSize, LXId::kGridColor, LXId::kStartWindowMax, LXId::kColorManagement, LXId::kFilesAndFolders, LXId::kFileInfo, LXId::kSavePreferences, LXId::kLoadPreferences, LXId::kInitAllPreferences})
         EnableIfPresent(m_setupMenu, id, false);
-    for (int id : {10165, 10168, 10167, 10169, 10160, 10161, 10162, 10163, 10170, 10171, 10172, 10173, 10174})
+    for (int id : {LXId::kSetupCaptureControl, LXId::kUseNShotTable, LXId::kMonitorOffDuringNShot, LXId::kDevicesStatus, LXId::kCaptureDark, LXId::kCaptureDarkNoRelease, LXId::kCaptureDynamicSignature, LXId::kCaptureFlatField, LXId::kRangeAdjust, LXId::kDeveloperToCapture, LXId::kPresetChangeSelected, LXId::kPresetChangeAll, LXId::kShowTimer})
         EnableIfPresent(m_captureMenu, id, false);
     for (int pos : {4, 5, 6, 8})
         m_menuBar->EnableTop(pos, false);
@@ -287,8 +287,8 @@ void LXFrame::EnableFileItems(bool enable)
 {
     const bool v = enable && wxGetApp().m_startAsPanel == 0;
     EnableIfPresent(m_setupMenu, LXId::kFilesAndFolders, v);
-    EnableIfPresent(m_fileMenu, 10095, v);
-    EnableIfPresent(m_fileMenu, 10105, v);
+    EnableIfPresent(m_fileMenu, LXId::kRecentFolders, v);
+    EnableIfPresent(m_fileMenu, LXId::kFileProperties, v);
 }
 
 void LXFrame::EnableTopMenus(bool enable, bool keepThumbnails)

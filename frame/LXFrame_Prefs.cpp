@@ -31,16 +31,16 @@ struct PrefsItem {
 };
 
 constexpr PrefsItem kItems[] = {
-    {10311, 10323, 10335, kLXFileOptions, "Options + Settings", "Options +  Settings"},
-    {10312, 10327, 10336, kLXFileCapture, "Capture Controls", "Capture Controls"},
-    {10313, 10324, 10337, kLXFileNShotAlias, "N-Shot Table", "N-Shot Table"},
-    {10314, 10325, 10338, kLXFileNLight, "N-Light Sets", "N-Light Sets"},
-    {10315, 10326, 10339, kLXFileCustom, "Custom Metadata", "Custom Metadata"},
-    {10316, 10328, 10340, kLXFileIptc, "IPTC MetaData", "IPTC MetaData"},
-    {10317, 10329, 10341, kLXFileMeter, "Meter Range", "Meter"},
-    {10318, 10330, 10342, kLXFileSharpen, "Sharpen", "Sharpen"},
-    {10319, 10331, 10343, kLXFileCrop, "Crop", "Crop"},
-    {10320, 10332, 10344, kLXFileMeasure, "Measurement", "Measure"},
+    {LXId::kInitOptionsSettings, LXId::kSaveGeneralSettings, LXId::kLoadGeneralSettings, kLXFileOptions, "Options + Settings", "Options +  Settings"},
+    {10312, LXId::kSaveCaptureControl, 10336, kLXFileCapture, "Capture Controls", "Capture Controls"},
+    {10313, LXId::kSaveNShotTable, 10337, kLXFileNShotAlias, "N-Shot Table", "N-Shot Table"},
+    {10314, LXId::kSaveNLightSets, 10338, kLXFileNLight, "N-Light Sets", "N-Light Sets"},
+    {10315, LXId::kSaveCustomMetadata, 10339, kLXFileCustom, "Custom Metadata", "Custom Metadata"},
+    {10316, LXId::kSaveIptcMetadata, 10340, kLXFileIptc, "IPTC MetaData", "IPTC MetaData"},
+    {10317, LXId::kSaveMeterRange, 10341, kLXFileMeter, "Meter Range", "Meter"},
+    {10318, LXId::kSaveSharpen, 10342, kLXFileSharpen, "Sharpen", "Sharpen"},
+    {10319, LXId::kSaveCrop, 10343, kLXFileCrop, "Crop", "Crop"},
+    {LXId::kInitPreferencesLast, LXId::kSaveMeasurement, LXId::kLoadPreferencesLast, kLXFileMeasure, "Measurement", "Measure"},
 };
 
 const PrefsItem* ItemOf(int id)
@@ -196,7 +196,7 @@ void LXFrame::OnAllPreferences(wxCommandEvent& event)
     app.m_reportLines.Clear();
     wxString err;
     switch (event.GetId()) {
-    case 10310: {
+    case LXId::kInitAllPreferences: {
         wxArrayString names;
         app.ListFiles(app.m_prefsFolder, "*", names);
         for (const wxString& name : names)
@@ -208,7 +208,7 @@ void LXFrame::OnAllPreferences(wxCommandEvent& event)
         app.CheckCaptureSets();
         break;
     }
-    case 10334: {
+    case LXId::kLoadAllPreferences: {
         const wxString folder =
             LXChooseFolder("SELECT FOLDER FROM ZPdataChoicesSets", app.m_prefsSetsFolder, wxDD_DIR_MUST_EXIST, this);
         if (folder.empty())
@@ -221,7 +221,7 @@ void LXFrame::OnAllPreferences(wxCommandEvent& event)
         app.CheckCaptureSets();
         break;
     }
-    case 10322: {
+    case LXId::kSaveAllPreferences: {
         if (!WriteCurrentPrefs(app, this))
             return;
         const std::optional<wxString> name = LXGetTextEntry("Please enter name of folder", "Saving all Preferences",

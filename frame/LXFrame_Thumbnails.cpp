@@ -62,16 +62,16 @@ void LXFrame::OnThumbnailsMenu(wxCommandEvent& event)
         app.m_thumbSidePanelPercent = static_cast<std::int16_t>(id - 200);
         if (m_sideWindow != nullptr)
             m_sideWindow->ScrollThumbnailsToTop(false);
-    } else if (id >= 10033 && id <= 10036) {
+    } else if (id >= LXId::kPictureWindowCurrent && id <= LXId::kPictureWindowKind4) {
         // The command last chosen only raises the window it opened while that window is open:
         // once none is (a request that was refused, or whose develop failed, opened none), the
         // same command opens again.
         if (id != app.m_pictureWindowKind || app.PictureWindowCount() == 0) {
             app.m_pictureWindowKind = id;
-            wxCommandEvent open(wxEVT_MENU, 10085);
+            wxCommandEvent open(wxEVT_MENU, LXId::kOpenPictureWindows);
             open.SetEventObject(this);
             wxPostEvent(this, open);
-        } else if (id == 10033) {
+        } else if (id == LXId::kPictureWindowCurrent) {
             app.RaiseLastPictureWindow();
         }
     }

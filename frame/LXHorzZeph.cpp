@@ -25,54 +25,54 @@
 // clang-format off
 wxBEGIN_EVENT_TABLE(LXHorzZeph, LXImageParent)
     EVT_SIZE(LXHorzZeph::OnSize)
-    EVT_BUTTON(6026, LXHorzZeph::OnButton)
-    EVT_BUTTON(6027, LXHorzZeph::OnButton)
-    EVT_BUTTON(6028, LXHorzZeph::OnButton)
-    EVT_BUTTON(6001, LXHorzZeph::OnButton)
-    EVT_BUTTON(6002, LXHorzZeph::OnButton)
-    EVT_BUTTON(10211, LXHorzZeph::OnButton)
-    EVT_BUTTON(10212, LXHorzZeph::OnButton)
-    EVT_BUTTON(10213, LXHorzZeph::OnButton)
-    EVT_BUTTON(6004, LXHorzZeph::OnButton)
-    EVT_RADIOBUTTON(10225, LXHorzZeph::OnButton)
-    EVT_RADIOBUTTON(10226, LXHorzZeph::OnButton)
-    EVT_BUTTON(6003, LXHorzZeph::CycleLightMeter)
-    EVT_BUTTON(6023, LXHorzZeph::OnButton)
-    EVT_BUTTON(6024, LXHorzZeph::OnButton)
-    EVT_COMMAND_SCROLL(6008, LXHorzZeph::OnPushSlider)
-    EVT_COMMAND_SCROLL(6009, LXHorzZeph::OnDensitySlider)
-    EVT_CHECKBOX(6005, LXHorzZeph::OnButton)
-    EVT_CHECKBOX(6006, LXHorzZeph::OnButton)
-    EVT_CHECKBOX(6007, LXHorzZeph::OnButton)
-    EVT_BUTTON(6032, LXHorzZeph::OnButton)
-    EVT_BUTTON(6010, LXHorzZeph::OnButton)
-    EVT_BUTTON(6013, LXHorzZeph::OnButton)
-    EVT_BUTTON(6014, LXHorzZeph::OnButton)
-    EVT_BUTTON(6015, LXHorzZeph::OnButton)
-    EVT_BUTTON(6012, LXHorzZeph::OnButton)
-    EVT_BUTTON(6016, LXHorzZeph::OnButton)
-    EVT_BUTTON(6019, LXHorzZeph::OnButton)
-    EVT_BUTTON(6020, LXHorzZeph::OnButton)
-    EVT_BUTTON(6021, LXHorzZeph::OnButton)
-    EVT_BUTTON(6018, LXHorzZeph::OnButton)
-    EVT_BUTTON(6030, LXHorzZeph::OnButton)
-    EVT_BUTTON(6031, LXHorzZeph::OnButton)
-    EVT_BUTTON(6036, LXHorzZeph::OnButton)
-    EVT_MENU(10208, LXHorzZeph::OnButton)
-    EVT_MENU(10210, LXHorzZeph::OnButton)
-    EVT_BUTTON(6029, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarNoControl6026, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarStopwatch, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarStopwatchReset, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarDataSetup, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarCaptureFolder, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kRotateLeft, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kRotateRight, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kRotateHalf, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarBalancePick, LXHorzZeph::OnButton)
+    EVT_RADIOBUTTON(LXId::kBarCamera1, LXHorzZeph::OnButton)
+    EVT_RADIOBUTTON(LXId::kBarCamera2, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarLightMeter, LXHorzZeph::CycleLightMeter)
+    EVT_BUTTON(LXId::kBarZoomUp, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarZoomDown, LXHorzZeph::OnButton)
+    EVT_COMMAND_SCROLL(LXId::kBarPushSlider, LXHorzZeph::OnPushSlider)
+    EVT_COMMAND_SCROLL(LXId::kBarDensitySlider, LXHorzZeph::OnDensitySlider)
+    EVT_CHECKBOX(LXId::kBarPreset1, LXHorzZeph::OnButton)
+    EVT_CHECKBOX(LXId::kBarPreset2, LXHorzZeph::OnButton)
+    EVT_CHECKBOX(LXId::kBarPreset3, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarIso, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarNoControl6010, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarPushPreset1, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarPushPreset2, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarPushPreset3, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarNoControl6012, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarNoControl6016, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarDensityPreset1, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarDensityPreset2, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarDensityPreset3, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarNoControl6018, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarLaser, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarLamp, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarLens, LXHorzZeph::OnButton)
+    EVT_MENU(LXId::kBarFromPicture, LXHorzZeph::OnButton)
+    EVT_MENU(LXId::kBarNoEffect, LXHorzZeph::OnButton)
+    EVT_BUTTON(LXId::kBarNoControl6029, LXHorzZeph::OnButton)
     EVT_SCROLL_CHANGED(LXHorzZeph::OnSliderChanged)
-    EVT_COMMAND_SCROLL(6033, LXHorzZeph::OnFocusApertureSlider)
-    EVT_COMMAND_SCROLL(6034, LXHorzZeph::OnCaptureApertureSlider)
-    EVT_COMMAND_SCROLL(6035, LXHorzZeph::OnShutterSlider)
-    EVT_BUTTON(6038, LXHorzZeph::OnBulbButton)
-    EVT_TEXT_ENTER(6039, LXHorzZeph::OnEntryEnter)
-    EVT_TEXT_ENTER(6040, LXHorzZeph::OnEntryEnter)
-    EVT_MENU(6040, LXHorzZeph::OnEntryEnter)
-    EVT_TEXT(6039, LXHorzZeph::OnEntryText)
-    EVT_TEXT(6040, LXHorzZeph::OnEntryText)
-    EVT_BUTTON(6041, LXHorzZeph::OnEntryFileButton)
-    EVT_BUTTON(6042, LXHorzZeph::OnEntryFileButton)
+    EVT_COMMAND_SCROLL(LXId::kBarFocusAperture, LXHorzZeph::OnFocusApertureSlider)
+    EVT_COMMAND_SCROLL(LXId::kBarCaptureAperture, LXHorzZeph::OnCaptureApertureSlider)
+    EVT_COMMAND_SCROLL(LXId::kBarShutterSpeed, LXHorzZeph::OnShutterSlider)
+    EVT_BUTTON(LXId::kBarShutterToggle, LXHorzZeph::OnBulbButton)
+    EVT_TEXT_ENTER(LXId::kBarEntry1, LXHorzZeph::OnEntryEnter)
+    EVT_TEXT_ENTER(LXId::kBarEntry2, LXHorzZeph::OnEntryEnter)
+    EVT_MENU(LXId::kBarEntry2, LXHorzZeph::OnEntryEnter)
+    EVT_TEXT(LXId::kBarEntry1, LXHorzZeph::OnEntryText)
+    EVT_TEXT(LXId::kBarEntry2, LXHorzZeph::OnEntryText)
+    EVT_BUTTON(LXId::kBarEntryFile1, LXHorzZeph::OnEntryFileButton)
+    EVT_BUTTON(LXId::kBarEntryFile2, LXHorzZeph::OnEntryFileButton)
 wxEND_EVENT_TABLE()
 
 wxBEGIN_EVENT_TABLE(lxZephCombo, wxComboBox)
@@ -250,41 +250,41 @@ void LXHorzZeph::CreateControls()
     m_cameraInfoText =
         text("Please wait", 137, 8, 110, -1, fixed | wxST_ELLIPSIZE_END, app.m_highlightColour, true);
     // GTK's entry padding needs 80 pixels for the time in its 11-point bold font (75 clip it).
-    m_stopwatchText = new wxTextCtrl(host, 6025, "00:00.0", wxPoint(111, 4), wxSize(80, 22),
+    m_stopwatchText = new wxTextCtrl(host, LXId::kBarStopwatchText, "00:00.0", wxPoint(111, 4), wxSize(80, 22),
                                      wxTE_READONLY | wxTE_CENTRE | wxBORDER_SIMPLE, wxDefaultValidator, "text");
     m_stopwatchText->SetFont(wxFont(11, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, ""));
     m_stopwatchText->SetForegroundColour(app.m_accentColour);
     m_stopwatchText->SetBackgroundColour(app.m_paneColour);
-    m_stopwatchButton = button(6027, 192, 5, 20, 20, 49, 47, 48, 1, "Ready timer", false);
-    m_stopwatchReset = button(6028, 217, 5, 20, 20, 53, 0, 54, 1, "Reset timer", false);
-    m_folderButton = button(6002, 7, 32, 20, 20, 156, 154, 155, 1, wxString(), true);
-    m_dataButton = button(6001, 32, 32, 20, 20, 57, 55, 56, 1,
+    m_stopwatchButton = button(LXId::kBarStopwatch, 192, 5, 20, 20, 49, 47, 48, 1, "Ready timer", false);
+    m_stopwatchReset = button(LXId::kBarStopwatchReset, 217, 5, 20, 20, 53, 0, 54, 1, "Reset timer", false);
+    m_folderButton = button(LXId::kBarCaptureFolder, 7, 32, 20, 20, 156, 154, 155, 1, wxString(), true);
+    m_dataButton = button(LXId::kBarDataSetup, 32, 32, 20, 20, 57, 55, 56, 1,
                           "Click to enter, edit, or setup data that will be saved with pictures", true);
-    m_balanceButton = button(6004, 92, 32, 20, 20, 91, 89, 90, 1,
+    m_balanceButton = button(LXId::kBarBalancePick, 92, 32, 20, 20, 91, 89, 90, 1,
                              "Neutral/White Balance\nClick, then click on neutral gray, (mid-tone or brighter) "
                              "reference in picture; to cancel, click button again.",
                              true);
     m_rotateLeftButton =
-        button(10211, 117, 32, 20, 20, 203, 201, 202, 1, "Click to rotate picture 90 degrees counterclockwise", true);
+        button(LXId::kRotateLeft, 117, 32, 20, 20, 203, 201, 202, 1, "Click to rotate picture 90 degrees counterclockwise", true);
     m_rotateRightButton =
-        button(10212, 142, 32, 20, 20, 206, 204, 205, 1, "Click to rotate picture 90 degrees clockwise", true);
-    m_zoomUpButton = button(6023, 167, 32, 20, 20, 200, 198, 199, 1,
+        button(LXId::kRotateRight, 142, 32, 20, 20, 206, 204, 205, 1, "Click to rotate picture 90 degrees clockwise", true);
+    m_zoomUpButton = button(LXId::kBarZoomUp, 167, 32, 20, 20, 200, 198, 199, 1,
                             "Toggle zoom up on/off. Click picture for centering.\nAlternatively, use mouse wheel, "
                             "'+', or 'Z'",
                             true);
-    m_zoomDownButton = button(6024, 192, 32, 20, 20, 197, 195, 196, 1,
+    m_zoomDownButton = button(LXId::kBarZoomDown, 192, 32, 20, 20, 197, 195, 196, 1,
                               "Toggle zoom down on/off. Click picture for centering.\nAlternatively, use mouse "
                               "wheel, '-', or 'Alt-Z'",
                               true);
     static const int kMeterPictures[3][2] = {{102, 101}, {100, 99}, {97, 96}};
     const int meter = MeterState();
-    m_meterButton = button(6003, 217, 32, 20, 20, kMeterPictures[meter][0], kMeterPictures[meter][1], 1, 1,
+    m_meterButton = button(LXId::kBarLightMeter, 217, 32, 20, 20, kMeterPictures[meter][0], kMeterPictures[meter][1], 1, 1,
                            "Color Coded Light Meter.\nThree clicks:\n1) meter with histogram\n2) histogram "
                            "only\n3) hide meter",
                            true);
     static const char* const kPresetLabels[3] = {"RGB", "RF", "GRY"};
     for (int i = 0; i < 3; ++i) {
-        m_presetBox[i] = new wxCheckBox(host, 6005 + i, kPresetLabels[i], wxPoint(250, 5 + 17 * i), wxSize(65, -1),
+        m_presetBox[i] = new wxCheckBox(host, LXId::kBarPreset1 + i, kPresetLabels[i], wxPoint(250, 5 + 17 * i), wxSize(65, -1),
                                         0, wxDefaultValidator, "check");
         m_presetBox[i]->SetForegroundColour(app.m_textColour);
         m_presetBox[i]->SetBackgroundColour(app.m_paneColour);
@@ -294,53 +294,53 @@ void LXHorzZeph::CreateControls()
     }
     m_densityText = text("2.2", 322, 9, 25, 11, 0, app.m_textColour, true);
     m_pushText = text("+0.0", 320, 35, 25, 11, 0, app.m_textColour, true);
-    m_densitySlider = slider(6009, 20, 345, 6, 90, 5, "Density stays at 3.0, if push less than -1.0", true);
-    m_pushSlider = slider(6008, 35, 345, 32, 90, 5, "If push less than -1.0, density set to 3.0", true);
+    m_densitySlider = slider(LXId::kBarDensitySlider, 20, 345, 6, 90, 5, "Density stays at 3.0, if push less than -1.0", true);
+    m_pushSlider = slider(LXId::kBarPushSlider, 35, 345, 32, 90, 5, "If push less than -1.0, density set to 3.0", true);
     static const int kDensityPictures[3][3] = {{138, 136, 137}, {141, 139, 140}, {135, 133, 134}};
     static const int kPushPictures[3][3] = {{119, 117, 118}, {122, 120, 121}, {116, 114, 115}};
     for (int i = 0; i < 3; ++i)
-        m_densityPreset[i] = button(6019 + i, 446 + 20 * i, 8, 20, 18, kDensityPictures[i][0], kDensityPictures[i][1],
+        m_densityPreset[i] = button(LXId::kBarDensityPreset1 + i, 446 + 20 * i, 8, 20, 18, kDensityPictures[i][0], kDensityPictures[i][1],
                                     kDensityPictures[i][2], 2, wxString(), true);
     for (int i = 0; i < 3; ++i)
-        m_pushPreset[i] = button(6013 + i, 446 + 20 * i, 34, 20, 18, kPushPictures[i][0], kPushPictures[i][1],
+        m_pushPreset[i] = button(LXId::kBarPushPreset1 + i, 446 + 20 * i, 34, 20, 18, kPushPictures[i][0], kPushPictures[i][1],
                                  kPushPictures[i][2], 2, wxString(), true);
-    m_laserButton = button(6030, 514, 7, 20, 20, 64, 66, 65, 67, "Laser", true);
-    m_lampButton = button(6031, 514, 32, 20, 20, 68, 70, 69, 71, "Lamp", true);
-    m_isoButton = button(6032, 540, 7, 20, 20, 163, 162, 164, 1,
+    m_laserButton = button(LXId::kBarLaser, 514, 7, 20, 20, 64, 66, 65, 67, "Laser", true);
+    m_lampButton = button(LXId::kBarLamp, 514, 32, 20, 20, 68, 70, 69, 71, "Lamp", true);
+    m_isoButton = button(LXId::kBarIso, 540, 7, 20, 20, 163, 162, 164, 1,
                          "Click to rotate through 100,200,300,400 ISO settings.", true);
-    m_liveButton = button(10203, 565, 7, 20, 20, 106, 105, 107, 1,
+    m_liveButton = button(LXId::kLivePreview, 565, 7, 20, 20, 106, 105, 107, 1,
                           "Live Focus.\nClick to focus from camera models supporting this feature", true);
-    m_lensButton = button(6036, 540, 32, 20, 20, 181, 179, 180, 1,
+    m_lensButton = button(LXId::kBarLens, 540, 32, 20, 20, 181, 179, 180, 1,
                           "Set shutter speed and aperture to current slider settings on cameras/lenses that "
                           "support this feature",
                           false);
     m_lensButton->Disable();
-    m_captureButton = button(10175, 565, 32, 20, 20, 63, 61, 62, 1,
+    m_captureButton = button(LXId::kCapture, 565, 32, 20, 20, 63, 61, 62, 1,
                              "Click to capture picture from internal or external camera.", false);
     m_captureButton->Disable();
     m_focusFNumber = text("5.6", 592, 10, -1, -1, 0, app.m_textColour, false);
     m_focusTenths = text("", 615, 3, -1, -1, 0, app.m_textColour, false);
     m_focusExact = text("(5.6)", 720, 10, -1, -1, 0, app.m_textColour, false);
-    m_focusSlider = slider(6033, 60, 625, 6, 90, 10,
+    m_focusSlider = slider(LXId::kBarFocusAperture, 60, 625, 6, 90, 10,
                            "Adjust aperture used during focusing on cameras/lenses that support this feature", false);
     m_captureFNumber = text("5.6", 592, 36, -1, -1, 0, app.m_textColour, false);
     m_captureTenths = text("", 615, 29, -1, -1, 0, app.m_textColour, false);
     m_captureExact = text("(5.6)", 720, 36, -1, -1, 0, app.m_textColour, false);
-    m_captureSlider = slider(6034, 60, 625, 32, 90, 10,
+    m_captureSlider = slider(LXId::kBarCaptureAperture, 60, 625, 32, 90, 10,
                              "Adjust aperture used during capture on cameras/lenses that support this feature", false);
     m_diskText = text("", 805, 10, -1, -1, 0, app.m_textColour, false);
     m_shutterLabel = text("", 765, 36, 45, -1, 0, app.m_textColour, false);
     m_shutterTenths = text("", 790, 29, 15, -1, fixed, app.m_textColour, false);
-    m_shutterSlider = slider(6035, 120, 799, 32, 120, 10,
+    m_shutterSlider = slider(LXId::kBarShutterSpeed, 120, 799, 32, 120, 10,
                              "Adjust shutter speed used during capture on cameras/lenses that support this feature",
                              false);
-    m_bulbButton = button(6038, 922, 34, 16, 16, 74, 72, 73, 0, wxString(), false);
+    m_bulbButton = button(LXId::kBarShutterToggle, 922, 34, 16, 16, 74, 72, 73, 0, wxString(), false);
     m_bulbButton->SetToolTip(wxString());
     m_shutterSeconds = text("()", 948, 36, 45, -1, 0, app.m_textColour, false);
     for (int i = 0; i < 2; ++i)
-        m_entryFileButton[i] = button(6041 + i, 1160, 7 + 25 * i, 20, 20, 252, 250, 251, 1, "Select Text File", true);
+        m_entryFileButton[i] = button(LXId::kBarEntryFile1 + i, 1160, 7 + 25 * i, 20, 20, 252, 250, 251, 1, "Select Text File", true);
     for (int i = 0; i < 2; ++i) {
-        m_entryCombo[i] = new lxZephCombo(host, 6039 + i, wxString(), wxPoint(996, 7 + 25 * i), wxSize(160, 18),
+        m_entryCombo[i] = new lxZephCombo(host, LXId::kBarEntry1 + i, wxString(), wxPoint(996, 7 + 25 * i), wxSize(160, 18),
                                           wxCB_DROPDOWN | wxTE_PROCESS_ENTER);
         m_entryCombo[i]->SetBackgroundColour(app.m_paneColour);
         m_entryCombo[i]->SetForegroundColour(app.m_textColour);

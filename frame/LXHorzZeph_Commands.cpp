@@ -93,7 +93,7 @@ void LXHorzZeph::PostCommand(int id)
 
 int LXHorzZeph::EntryIndex(int id)
 {
-    return id == 6039 ? 0 : id == 6040 ? 1 : -1;
+    return id == LXId::kBarEntry1 ? 0 : id == LXId::kBarEntry2 ? 1 : -1;
 }
 
 void LXHorzZeph::ShowDensity(double density)
@@ -133,25 +133,25 @@ void LXHorzZeph::OnButton(wxCommandEvent& event)
     LXApp& app = wxGetApp();
     const int id = event.GetId();
     switch (id) {
-    case 6001:
+    case LXId::kBarDataSetup:
         if (LXFrame* frame = OwnerFrame())
             LXOpenFileInfoFromFrame(*frame);
         break;
-    case 6002:
+    case LXId::kBarCaptureFolder:
         app.RestoreCaptureSettings(true);
         app.SetWorkingFolder(LXLoadNarrow(app.m_fileSettings.captureFolder));
-        PostCommand(10083);
+        PostCommand(LXId::kReadFolder);
         break;
-    case 6004:
+    case LXId::kBarBalancePick:
         if (LXFrame* frame = OwnerFrame()) {
-            wxCommandEvent pick(wxEVT_MENU, 10201);
+            wxCommandEvent pick(wxEVT_MENU, LXId::kBalancePick);
             frame->OnToggleBalancePick(pick);
         }
         break;
-    case 6005:
-    case 6006:
-    case 6007: {
-        const int n = id - 6005;
+    case LXId::kBarPreset1:
+    case LXId::kBarPreset2:
+    case LXId::kBarPreset3: {
+        const int n = id - LXId::kBarPreset1;
         for (int i = 0; i < 3; ++i)
             if (i != n && m_presetBox[i] != nullptr)
                 m_presetBox[i]->SetValue(false);
@@ -159,22 +159,22 @@ void LXHorzZeph::OnButton(wxCommandEvent& event)
         PostPresetApply();
         break;
     }
-    case 6013:
-    case 6014:
-    case 6015:
-        StepPush(id - 6013, 0);
+    case LXId::kBarPushPreset1:
+    case LXId::kBarPushPreset2:
+    case LXId::kBarPushPreset3:
+        StepPush(id - LXId::kBarPushPreset1, 0);
         break;
-    case 6019:
-    case 6020:
-    case 6021:
-        StepDensity(id - 6019, 0);
+    case LXId::kBarDensityPreset1:
+    case LXId::kBarDensityPreset2:
+    case LXId::kBarDensityPreset3:
+        StepDensity(id - LXId::kBarDensityPreset1, 0);
         break;
-    case 6023:
+    case LXId::kBarZoomUp:
         app.m_zoomInMode = app.m_zoomInMode != 0 ? 0 : 1;
         app.m_zoomOutMode = 0;
         ShowZoomButtons();
         break;
-    case 6024:
+    case LXId::kBarZoomDown:
         app.m_zoomInMode = 0;
         app.m_zoomOutMode = app.m_zoomOutMode != 0 ? 0 : 1;
         ShowZoomButtons();
@@ -182,25 +182,25 @@ void LXHorzZeph::OnButton(wxCommandEvent& event)
     case LXId::kBarUpdate:
         ShowZoomButtons();
         break;
-    case 6027:
+    case LXId::kBarStopwatch:
         ToggleTimer();
         break;
-    case 6028:
+    case LXId::kBarStopwatchReset:
         app.m_stopwatchReset = 1;
         if (m_stopwatchText != nullptr)
             m_stopwatchText->SetValue("0:00.0");
         StopTimer();
         break;
-    case 6030:
+    case LXId::kBarLaser:
         app.PanelGpioStep(2);  // the next combination of the lasers
         break;
-    case 6031:
+    case LXId::kBarLamp:
         app.ViewingLights(2);  // toggles the viewing lights; the lamp follows
         break;
-    case 6032:
+    case LXId::kBarIso:
         CycleIso();
         break;
-    case 6036: {
+    case LXId::kBarLens: {
         LXFrame* frame = OwnerFrame();
         if (frame == nullptr)
             break;
@@ -218,14 +218,14 @@ void LXHorzZeph::OnButton(wxCommandEvent& event)
     case LXId::kBarFromPicture:
         UpdateFromPicture();
         break;
-    case 10211:
-    case 10212:
-    case 10213:
+    case LXId::kRotateLeft:
+    case LXId::kRotateRight:
+    case LXId::kRotateHalf:
         app.RotateOrientation(id);
         break;
-    case 10225:
-    case 10226:
-        SelectCamera(id - 10225, true);
+    case LXId::kBarCamera1:
+    case LXId::kBarCamera2:
+        SelectCamera(id - LXId::kBarCamera1, true);
         break;
     default:
         break;
@@ -263,7 +263,7 @@ void LXHorzZeph::CycleLightMeter(wxCommandEvent& event)
     case 0:
         pictures(100, 99, "Histogram");
         flags(1, 1, 1, 1);
-        PostCommand(10249);
+        PostCommand(LXId::kSeparationLuminance);
         if (m_balanceButton != nullptr)
             m_balanceButton->Disable();
         UpdateControls();
@@ -271,14 +271,14 @@ void LXHorzZeph::CycleLightMeter(wxCommandEvent& event)
     case 1:
         pictures(97, 96, "Off");
         flags(1, 0, 1, 1);
-        PostCommand(10245);
+        PostCommand(LXId::kSeparationOriginal);
         app.RefreshFrameView();
         UpdateControls();
         break;
     default:
         pictures(102, 101, "Range + Histogram");
         flags(0, 0, 0, 0);
-        PostCommand(10245);
+        PostCommand(LXId::kSeparationOriginal);
         app.RefreshFrameView();
         if (m_balanceButton != nullptr)
             m_balanceButton->Enable();
@@ -309,7 +309,7 @@ bool LXHorzZeph::SelectCamera(int camera, bool requeue)
         app.ClearCaptures();
         zpSelectDevice(camera);
         // The frame queues a capture on the camera now current.
-        PostCommand(10188);
+        PostCommand(LXId::kRequeueCapture);
     }
     RefreshCameraInfo();
     return true;
@@ -348,7 +348,7 @@ bool LXHorzZeph::SelectPreset(int n)
     ShowPresetSteps();
     ShowIsoButton(m_preset->iso);
     if (isoChanged || binChanged)
-        PostCommand(10188);
+        PostCommand(LXId::kRequeueCapture);
     return true;
 }
 
@@ -356,9 +356,9 @@ void LXHorzZeph::PostPresetApply()
 {
     const LXApp& app = wxGetApp();
     if (app.m_presetChangeSelected != 0)
-        PostCommand(10196);
+        PostCommand(LXId::kApplyPresetSelected);
     else if (app.m_presetChangeAll != 0)
-        PostCommand(10197);
+        PostCommand(LXId::kApplyPresetAll);
 }
 
 // --- Density and push ---------------------------------------------------------------------
@@ -381,7 +381,7 @@ bool LXHorzZeph::StepPush(int alternative, int direction)
     StoreAndApplyPreset();
     if (wxGetApp().m_developerToCapture != 0)
         ShowPush(push);
-    PostCommand(10190);
+    PostCommand(LXId::kApplyPush);
     return true;
 }
 
@@ -403,7 +403,7 @@ bool LXHorzZeph::StepDensity(int alternative, int direction)
     StoreAndApplyPreset();
     if (wxGetApp().m_developerToCapture != 0)
         ShowDensity(density);
-    PostCommand(10189);
+    PostCommand(LXId::kApplyDensity);
     return true;
 }
 
@@ -421,7 +421,7 @@ void LXHorzZeph::OnDensitySlider(wxScrollEvent& event)
         if (m_densityText != nullptr)
             m_densityText->SetLabel(wxString::Format("%3.1f", density));
         StoreAndApplyPreset();
-        PostCommand(10189);
+        PostCommand(LXId::kApplyDensity);
     }
     m_densitySliderBusy = false;
 }
@@ -439,12 +439,12 @@ void LXHorzZeph::OnPushSlider(wxScrollEvent& event)
         dev.push = push;
         if (m_pushText != nullptr)
             m_pushText->SetLabel(LXPushText(push));
-        int command = 10190;
+        int command = LXId::kApplyPush;
         if (push < 0) {
             // A push below -1.0 (shown) develops at the highest density.
             dev.density = 3.0;
             ShowDensity(3.0);
-            command = 10191;
+            command = LXId::kApplyPushDensity;
         }
         StoreAndApplyPreset();
         PostCommand(command);
@@ -539,7 +539,7 @@ void LXHorzZeph::CycleIso()
         return;
     if (value != old)
         ChooseDarkForIso(app);
-    PostCommand(10188);
+    PostCommand(LXId::kRequeueCapture);
 }
 
 // --- Stopwatch ------------------------------------------------------------------------------
@@ -592,7 +592,7 @@ void LXHorzZeph::ToggleTimer()
         }
         showElapsed();
         if (frame != nullptr) {
-            wxCommandEvent start(wxEVT_MENU, 10082);
+            wxCommandEvent start(wxEVT_MENU, LXId::kStartTimerThread);
             frame->StartTimerThread(start);
         }
         pictures(52, 50, 51);
@@ -679,7 +679,7 @@ void LXHorzZeph::OnShutterSlider(wxScrollEvent& event)
 void LXHorzZeph::OnSliderChanged(wxScrollEvent& event)
 {
     LX_HANDLER_ENTRY("LXHorzZeph::OnSliderChanged", event);
-    if (m_sliderUpdating != 0 || event.GetId() != 6033)
+    if (m_sliderUpdating != 0 || event.GetId() != LXId::kBarFocusAperture)
         return;
     LXApp& app = wxGetApp();
     app.m_liveAperture = static_cast<std::int16_t>(
@@ -760,7 +760,7 @@ void LXHorzZeph::OnEntryText(wxCommandEvent& event)
             box->SetInsertionPointEnd();
             if (tab) {
                 LXYieldFromHandler();
-                PostCommand(6040);
+                PostCommand(LXId::kBarEntry2);
             }
         }
         return;
@@ -813,7 +813,7 @@ void LXHorzZeph::OnEntryEnter(wxCommandEvent& event)
         MakeDirectories(app.m_captureFolderPath);
         app.SetWorkingFolder(app.m_captureFolderPath);
         app.CopyMetadataBlocks(false);
-        PostCommand(10083);
+        PostCommand(LXId::kReadFolder);
     }
     if ((changed[0] || changed[1]) && FsByte(app.m_fileSettings, 4148) != 0) {
         if (FsByte(app.m_fileSettings, 4106) != 0) {
@@ -847,7 +847,7 @@ void LXHorzZeph::OnEntryFileButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("LXHorzZeph::OnEntryFileButton", event);
     LXApp& app = wxGetApp();
-    const int n = event.GetId() == 6042 ? 1 : 0;
+    const int n = event.GetId() == LXId::kBarEntryFile2 ? 1 : 0;
     const wxString path = LXChooseFile("Select data file", app.m_dataFilesFolder, wxString(),
                                        "Text Files (*.txt)|*.txt;*.TXT", wxFD_OPEN | wxFD_FILE_MUST_EXIST, LXAppFrame());
     if (path.empty())

@@ -15,13 +15,13 @@
 wxBEGIN_EVENT_TABLE(lxHorizWindow, wxSashLayoutWindow)
     EVT_LEFT_DOWN(lxHorizWindow::OnLeftDown)
     EVT_RIGHT_DOWN(lxHorizWindow::OnRightDown)
-    EVT_BUTTON(10377, lxHorizWindow::OnPanelRestore)
-    EVT_MENU(10377, lxHorizWindow::OnPanelRestore)
-    EVT_MENU(10206, lxHorizWindow::OnBarButton)
-    EVT_MENU(10211, lxHorizWindow::OnBarButton)
-    EVT_MENU(10212, lxHorizWindow::OnBarButton)
-    EVT_MENU(10213, lxHorizWindow::OnBarButton)
-    EVT_MENU(10224, lxHorizWindow::OnBarButton)
+    EVT_BUTTON(LXId::kPanelRestore, lxHorizWindow::OnPanelRestore)
+    EVT_MENU(LXId::kPanelRestore, lxHorizWindow::OnPanelRestore)
+    EVT_MENU(LXId::kBarRefreshCamera, lxHorizWindow::OnBarButton)
+    EVT_MENU(LXId::kRotateLeft, lxHorizWindow::OnBarButton)
+    EVT_MENU(LXId::kRotateRight, lxHorizWindow::OnBarButton)
+    EVT_MENU(LXId::kRotateHalf, lxHorizWindow::OnBarButton)
+    EVT_MENU(LXId::kBarUpdate, lxHorizWindow::OnBarButton)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -124,7 +124,7 @@ void lxHorizWindow::ShowPanel(int id)
             app.m_zoomInMode = 0;
             app.m_zoomOutMode = 0;
             m_frame->ShowCurrentPicture(false);
-            AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10249));
+            AddPendingEvent(wxCommandEvent(wxEVT_MENU, LXId::kSeparationLuminance));
         }
         break;
     case LXId::kCropPanel:
@@ -156,7 +156,7 @@ void lxHorizWindow::HidePanel(int id)
         if (m_rangePanel != nullptr) {
             RemoveToolPanel(m_rangePanel);
             m_rangePanel = nullptr;
-            AddPendingEvent(wxCommandEvent(wxEVT_MENU, 10245));
+            AddPendingEvent(wxCommandEvent(wxEVT_MENU, LXId::kSeparationOriginal));
         }
         break;
     case LXId::kCropPanel:

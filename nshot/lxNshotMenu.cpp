@@ -17,12 +17,12 @@ struct Option {
 };
 
 const Option kOptions[] = {
-    {7101, "Apply shutter change to checked panels", &lxStatePrefs::m_shutterToCheckedPanels},
-    {7102, "Append 1st wavelength to filename", &lxStatePrefs::m_appendWavelength},
-    {7103, "Pause between sets on capture (Ctrl-R resume)", &lxStatePrefs::m_pauseBetweenSets},
-    {7104, "Prompt after each filter wheel turn", &lxStatePrefs::m_promptAfterWheelTurn},
-    {7105, "Turn on viewing light after capture", &lxStatePrefs::m_viewingLightAfterCapture},
-    {7106, "Tolm diagnostics log", &lxStatePrefs::m_tolmLog},
+    {lxNshotMenu::kShutterToCheckedPanels, "Apply shutter change to checked panels", &lxStatePrefs::m_shutterToCheckedPanels},
+    {lxNshotMenu::kAppendWavelength, "Append 1st wavelength to filename", &lxStatePrefs::m_appendWavelength},
+    {lxNshotMenu::kPauseBetweenSets, "Pause between sets on capture (Ctrl-R resume)", &lxStatePrefs::m_pauseBetweenSets},
+    {lxNshotMenu::kPromptAfterWheelTurn, "Prompt after each filter wheel turn", &lxStatePrefs::m_promptAfterWheelTurn},
+    {lxNshotMenu::kViewingLightAfterCapture, "Turn on viewing light after capture", &lxStatePrefs::m_viewingLightAfterCapture},
+    {lxNshotMenu::kTolmLog, "Tolm diagnostics log", &lxStatePrefs::m_tolmLog},
 };
 
 std::uint8_t& OptionByte(const Option& o)
@@ -47,22 +47,22 @@ void lxNshotMenu::AppendItems()
         AppendCheckItem(o.id, o.label);
     AppendSubMenu(keys, "N-Shot Table Hot Keys");
     AppendSeparator();
-    Append(7107, "Save N-Shot Data to a text file");
-    Append(7108, "Save Lighting Data to a text file");
-    Append(7109, "Save Exposure Data to a text file");
-    Append(7110, "Save Filters Data to a text file");
-    Append(7111, "Save N-Light Data to a text file");
+    Append(kSaveNShotText, "Save N-Shot Data to a text file");
+    Append(kSaveLightingText, "Save Lighting Data to a text file");
+    Append(kSaveExposureText, "Save Exposure Data to a text file");
+    Append(kSaveFiltersText, "Save Filters Data to a text file");
+    Append(kSaveNLightText, "Save N-Light Data to a text file");
     AppendSeparator();
-    Append(7112, "Load N-Shot Data from a text file");
-    Append(7113, "Load Lighting Data from a text file");
-    Append(7114, "Load Exposure Data from a text file");
-    Append(7115, "Load Filters Data from a text file");
-    Append(7117, "Load N-Light Data from a text file");
+    Append(kLoadNShotText, "Load N-Shot Data from a text file");
+    Append(kLoadLightingText, "Load Lighting Data from a text file");
+    Append(kLoadExposureText, "Load Exposure Data from a text file");
+    Append(kLoadFiltersText, "Load Filters Data from a text file");
+    Append(kLoadNLightText, "Load N-Light Data from a text file");
     AppendSeparator();
-    Append(7118, "Save current set as backup set");
-    Append(7119, "Load backup set as current set");
+    Append(kSaveBackupSet, "Save current set as backup set");
+    Append(kLoadBackupSet, "Load backup set as current set");
     AppendSeparator();
-    Append(7120, "Close");
+    Append(kClose, "Close");
     for (const Option& o : kOptions)
         Check(o.id, OptionByte(o) != 0);
 }
@@ -80,9 +80,18 @@ void lxNshotMenu::OnMenu(int id)
 
 int lxNshotMenu::DialogCommand(int menuId)
 {
-    static const int kTable[][2] = {{7107, 7335}, {7108, 7327}, {7109, 7329}, {7110, 7331},
-                                    {7111, 7333}, {7112, 7334}, {7113, 7326}, {7114, 7328},
-                                    {7115, 7330}, {7117, 7332}, {7118, 7324}, {7119, 7325}};
+    static const int kTable[][2] = {{kSaveNShotText, LXStudioId::kSaveNShotText},
+                                    {kSaveLightingText, LXStudioId::kSaveLightingText},
+                                    {kSaveExposureText, LXStudioId::kSaveExposureText},
+                                    {kSaveFiltersText, LXStudioId::kSaveFiltersText},
+                                    {kSaveNLightText, LXStudioId::kSaveNLightText},
+                                    {kLoadNShotText, LXStudioId::kLoadNShotText},
+                                    {kLoadLightingText, LXStudioId::kLoadLightingText},
+                                    {kLoadExposureText, LXStudioId::kLoadExposureText},
+                                    {kLoadFiltersText, LXStudioId::kLoadFiltersText},
+                                    {kLoadNLightText, LXStudioId::kLoadNLightText},
+                                    {kSaveBackupSet, LXStudioId::kTableToBackup},
+                                    {kLoadBackupSet, LXStudioId::kBackupToTable}};
     for (const auto& row : kTable)
         if (row[0] == menuId)
             return row[1];

@@ -14,6 +14,29 @@
 
 class lxNshotMenu : public wxMenu {
 public:
+    // The menu's items: the six options, then the text-file and backup commands.
+    enum : int {
+        kShutterToCheckedPanels = 7101,
+        kAppendWavelength = 7102,
+        kPauseBetweenSets = 7103,
+        kPromptAfterWheelTurn = 7104,
+        kViewingLightAfterCapture = 7105,
+        kTolmLog = 7106,
+        kSaveNShotText = 7107,
+        kSaveLightingText = 7108,
+        kSaveExposureText = 7109,
+        kSaveFiltersText = 7110,
+        kSaveNLightText = 7111,
+        kLoadNShotText = 7112,
+        kLoadLightingText = 7113,
+        kLoadExposureText = 7114,
+        kLoadFiltersText = 7115,
+        kLoadNLightText = 7117,
+        kSaveBackupSet = 7118,
+        kLoadBackupSet = 7119,
+        kClose = 7120,
+    };
+
     explicit lxNshotMenu(const wxString& title = wxString());
     ~lxNshotMenu() override;
 

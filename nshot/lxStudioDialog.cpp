@@ -84,11 +84,11 @@ lxStudioDialog::lxStudioDialog(wxWindow* parent)
     Centre(wxBOTH);
 
     wxAcceleratorEntry keys[8];
-    keys[0].Set(wxACCEL_CTRL, 'S', 7002);
-    keys[1].Set(wxACCEL_CTRL, 'A', 7003);
-    keys[2].Set(wxACCEL_CTRL, 'Z', 7004);
+    keys[0].Set(wxACCEL_CTRL, 'S', LXStudioId::kSaveChanges);
+    keys[1].Set(wxACCEL_CTRL, 'A', LXStudioId::kAllShotsOn);
+    keys[2].Set(wxACCEL_CTRL, 'Z', LXStudioId::kAllShotsOff);
     for (int n = 0; n < 5; ++n)
-        keys[3 + n].Set(wxACCEL_CTRL, '1' + n, 7005 + n);
+        keys[3 + n].Set(wxACCEL_CTRL, '1' + n, LXStudioId::kListNShot + n);
     SetAcceleratorTable(wxAcceleratorTable(8, keys));
 
     m_tableIndex = 0;
@@ -214,9 +214,9 @@ void lxStudioDialog::BindEvents()
         Bind(type, handler, this, first, last);
     };
     range(wxEVT_BUTTON, wxID_OK, wxID_OK, &Self::OnOK);
-    range(wxEVT_BUTTON, 7336, 7336, &Self::OnNShotMenuButton);
-    range(wxEVT_BUTTON, 7337, 7337, &Self::OnSetsEditorButton);
-    range(wxEVT_MENU, 7002, 7009, &Self::OnCommandButton);
+    range(wxEVT_BUTTON, LXStudioId::kNShotMenu, LXStudioId::kNShotMenu, &Self::OnNShotMenuButton);
+    range(wxEVT_BUTTON, LXStudioId::kSetsEditor, LXStudioId::kSetsEditor, &Self::OnSetsEditorButton);
+    range(wxEVT_MENU, LXStudioId::kSaveChanges, LXStudioId::kListNLightSets, &Self::OnCommandButton);
     // The text a field holds when it takes the focus is what Ctrl+Z brings back.
     Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& e) {
         e.Skip();
@@ -227,38 +227,38 @@ void lxStudioDialog::BindEvents()
             m_undoText = text->GetValue();
         }
     });
-    for (int id : {7338, 7339, 7031, 7340})
+    for (int id : {LXStudioId::kEditedTable, LXStudioId::kNextTable, LXStudioId::kPanelChoice, LXStudioId::kPanelTag})
         range(wxEVT_CHOICE, id, id, &Self::OnSelection);
-    range(wxEVT_CHECKBOX, 7341, 7341, &Self::OnSelection);
-    range(wxEVT_CHECKBOX, 7011, 7030, &Self::OnSelection);
-    range(wxEVT_CHECKBOX, 7032, 7051, &Self::OnViewShotCheck);
-    range(wxEVT_BUTTON, 7052, 7052, &Self::OnViewingLights);
-    range(wxEVT_BUTTON, 7010, 7010, &Self::OnShowPanels);
-    range(wxEVT_CHECKBOX, 7054, 7073, &Self::OnShotCheck);
-    range(wxEVT_BUTTON, 7074, 7074, &Self::OnTestTiming);
-    range(wxEVT_MENU, 7074, 7074, &Self::OnTestTiming);
-    range(wxEVT_BUTTON, 7075, 7094, &Self::OnShotTest);
-    range(wxEVT_BUTTON, 7136, 7142, &Self::OnEditAll);
-    const int cells[][2] = {{7116, 7135}, {7143, 7182}, {7223, 7242}, {7053, 7053}, {7264, 7267}};
+    range(wxEVT_CHECKBOX, LXStudioId::kTriple, LXStudioId::kTriple, &Self::OnSelection);
+    range(wxEVT_CHECKBOX, LXStudioId::kPanelCheckFirst, LXStudioId::kPanelCheckLast, &Self::OnSelection);
+    range(wxEVT_CHECKBOX, LXStudioId::kViewShotFirst, LXStudioId::kViewShotLast, &Self::OnViewShotCheck);
+    range(wxEVT_BUTTON, LXStudioId::kViewingLights, LXStudioId::kViewingLights, &Self::OnViewingLights);
+    range(wxEVT_BUTTON, LXStudioId::kShowPanels, LXStudioId::kShowPanels, &Self::OnShowPanels);
+    range(wxEVT_CHECKBOX, LXStudioId::kShotCheckFirst, LXStudioId::kShotCheckLast, &Self::OnShotCheck);
+    range(wxEVT_BUTTON, LXStudioId::kTestTiming, LXStudioId::kTestTiming, &Self::OnTestTiming);
+    range(wxEVT_MENU, LXStudioId::kTestTiming, LXStudioId::kTestTiming, &Self::OnTestTiming);
+    range(wxEVT_BUTTON, LXStudioId::kShotTestFirst, LXStudioId::kShotTestLast, &Self::OnShotTest);
+    range(wxEVT_BUTTON, LXStudioId::kEditDuration, LXStudioId::kEditAllLast, &Self::OnEditAll);
+    const int cells[][2] = {{LXStudioId::kDurationFirst, LXStudioId::kDurationLast}, {LXStudioId::kSpeedFirst, LXStudioId::kDelayLast}, {LXStudioId::kPowerFirst, LXStudioId::kPowerLast}, {LXStudioId::kCell7053, LXStudioId::kCell7053}, {LXStudioId::kCell7264, LXStudioId::kCell7267}};
     for (const auto& c : cells) {
         range(wxEVT_TEXT, c[0], c[1], &Self::OnCellText);
         range(wxEVT_TEXT_ENTER, c[0], c[1], &Self::OnCellEnter);
     }
-    range(wxEVT_CHOICE, 7096, 7115, &Self::OnColorChoice);
-    range(wxEVT_CHOICE, 7183, 7222, &Self::OnStopChoice);
-    range(wxEVT_CHOICE, 7243, 7243, &Self::OnWheelChoice);
-    range(wxEVT_CHOICE, 7244, 7263, &Self::OnFilterChoice);
-    range(wxEVT_BUTTON, 7268, 7268, &Self::OnSetupNLight);
-    range(wxEVT_BUTTON, 7269, 7269, &Self::OnCloseNLight);
+    range(wxEVT_CHOICE, LXStudioId::kColorChoiceFirst, LXStudioId::kColorChoiceLast, &Self::OnColorChoice);
+    range(wxEVT_CHOICE, LXStudioId::kStopChoiceFirst, LXStudioId::kStopChoiceLast, &Self::OnStopChoice);
+    range(wxEVT_CHOICE, LXStudioId::kWheelChoice, LXStudioId::kWheelChoice, &Self::OnWheelChoice);
+    range(wxEVT_CHOICE, LXStudioId::kFilterChoiceFirst, LXStudioId::kFilterChoiceLast, &Self::OnFilterChoice);
+    range(wxEVT_BUTTON, LXStudioId::kSetupNLight, LXStudioId::kSetupNLight, &Self::OnSetupNLight);
+    range(wxEVT_BUTTON, LXStudioId::kCloseNLight, LXStudioId::kCloseNLight, &Self::OnCloseNLight);
     Bind(wxEVT_SCROLL_CHANGED, &Self::OnBandSlider, this);
-    range(wxEVT_CHOICE, 7274, 7274, &Self::OnNLightChoice);
-    range(wxEVT_BUTTON, 7270, 7270, &Self::OnNLightReset);
-    range(wxEVT_BUTTON, 7272, 7272, &Self::OnNLightSetsButton);
-    range(wxEVT_TEXT, 7292, 7307, &Self::OnNLightText);
-    range(wxEVT_TEXT, 7275, 7275, &Self::OnNLightText);
-    range(wxEVT_TEXT_ENTER, 7292, 7307, &Self::OnBandValueEnter);
-    range(wxEVT_TEXT_ENTER, 7275, 7275, &Self::OnFactorEnter);
-    range(wxEVT_BUTTON, 7271, 7271, &Self::OnComboLight);
+    range(wxEVT_CHOICE, LXStudioId::kNLightChoice, LXStudioId::kNLightChoice, &Self::OnNLightChoice);
+    range(wxEVT_BUTTON, LXStudioId::kNLightReset, LXStudioId::kNLightReset, &Self::OnNLightReset);
+    range(wxEVT_BUTTON, LXStudioId::kNLightSets, LXStudioId::kNLightSets, &Self::OnNLightSetsButton);
+    range(wxEVT_TEXT, LXStudioId::kBandValueFirst, LXStudioId::kBandValueLast, &Self::OnNLightText);
+    range(wxEVT_TEXT, LXStudioId::kFactorText, LXStudioId::kFactorText, &Self::OnNLightText);
+    range(wxEVT_TEXT_ENTER, LXStudioId::kBandValueFirst, LXStudioId::kBandValueLast, &Self::OnBandValueEnter);
+    range(wxEVT_TEXT_ENTER, LXStudioId::kFactorText, LXStudioId::kFactorText, &Self::OnFactorEnter);
+    range(wxEVT_BUTTON, LXStudioId::kComboLight, LXStudioId::kComboLight, &Self::OnComboLight);
 }
 
 void lxStudioDialog::OnOK(wxCommandEvent& event)
@@ -292,10 +292,10 @@ void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnCommandButton", event);
     switch (event.GetId()) {
-    case 7002:
+    case LXStudioId::kSaveChanges:
         StoreToSettings();
         break;
-    case 7003:
+    case LXStudioId::kAllShotsOn:
         // Ctrl+A in a text field means its text, as everywhere else: the shots are switched
         // on only from outside a field (or by a command that is no key).
         if (event.GetEventType() == wxEVT_MENU) {
@@ -306,26 +306,26 @@ void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
         }
         SetAllShots(true);
         break;
-    case 7004:
+    case LXStudioId::kAllShotsOff:
         // Ctrl+Z in a text field undoes the typing there; the shots are switched off only
         // from outside a field (or by a command that is no key).
         if (event.GetEventType() == wxEVT_MENU && UndoInTextField())
             break;
         SetAllShots(false);
         break;
-    case 7005:
+    case LXStudioId::kListNShot:
         ListNShotTables(wxGetApp(), m_tables, m_panelIndex);
         break;
-    case 7006:
+    case LXStudioId::kListPanels:
         ListPanels(wxGetApp(), m_tables, m_panelIndex);
         break;
-    case 7007:
+    case LXStudioId::kListExposure:
         ListExposure(wxGetApp(), m_tables);
         break;
-    case 7008:
+    case LXStudioId::kListFilters:
         ListFilters(wxGetApp(), m_tables);
         break;
-    case 7009:
+    case LXStudioId::kListNLightSets:
         ListNLightSets(wxGetApp(), m_nlights);
         break;
     default:

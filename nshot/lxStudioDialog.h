@@ -30,6 +30,83 @@ class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
 
+// The N-shot dialog's control and command ids; a run of 20 is one a shot (or a panel), its
+// first id the first shot's.
+namespace LXStudioId {
+constexpr int kSaveChanges = 7002;    // Ctrl+S
+constexpr int kAllShotsOn = 7003;     // Ctrl+A
+constexpr int kAllShotsOff = 7004;    // Ctrl+Z
+constexpr int kListNShot = 7005;      // Ctrl+1
+constexpr int kListPanels = 7006;     // Ctrl+2
+constexpr int kListExposure = 7007;   // Ctrl+3
+constexpr int kListFilters = 7008;    // Ctrl+4
+constexpr int kListNLightSets = 7009; // Ctrl+5
+constexpr int kShowPanels = 7010;
+constexpr int kPanelCheckFirst = 7011;
+constexpr int kPanelCheckLast = 7030;
+constexpr int kPanelChoice = 7031;
+constexpr int kViewShotFirst = 7032;
+constexpr int kViewShotLast = 7051;
+constexpr int kViewingLights = 7052;
+constexpr int kCell7053 = 7053;
+constexpr int kShotCheckFirst = 7054;
+constexpr int kShotCheckLast = 7073;
+constexpr int kTestTiming = 7074;
+constexpr int kShotTestFirst = 7075;
+constexpr int kShotTestLast = 7094;
+constexpr int kColorChoiceFirst = 7096;
+constexpr int kColorChoiceLast = 7115;
+constexpr int kDurationFirst = 7116;
+constexpr int kDurationLast = 7135;
+constexpr int kEditDuration = 7136;  // the column editors' buttons, 7136 to 7142
+constexpr int kEditPower = 7137;
+constexpr int kEditSpeed = 7138;
+constexpr int kEditDelay = 7139;
+constexpr int kEditAllLast = 7142;
+constexpr int kSpeedFirst = 7143;
+constexpr int kSpeedLast = 7162;
+constexpr int kDelayFirst = 7163;
+constexpr int kDelayLast = 7182;
+constexpr int kStopChoiceFirst = 7183;
+constexpr int kStopChoiceLast = 7222;
+constexpr int kPowerFirst = 7223;
+constexpr int kPowerLast = 7242;
+constexpr int kWheelChoice = 7243;
+constexpr int kFilterChoiceFirst = 7244;
+constexpr int kFilterChoiceLast = 7263;
+constexpr int kCell7264 = 7264;
+constexpr int kCell7267 = 7267;
+constexpr int kSetupNLight = 7268;
+constexpr int kCloseNLight = 7269;
+constexpr int kNLightReset = 7270;
+constexpr int kComboLight = 7271;
+constexpr int kNLightSets = 7272;
+constexpr int kNLightChoice = 7274;
+constexpr int kFactorText = 7275;
+constexpr int kBandValueFirst = 7292;
+constexpr int kBandValueLast = 7307;
+constexpr int kBandSliderFirst = 7308;
+constexpr int kBandSliderLast = 7323;
+constexpr int kTableToBackup = 7324;
+constexpr int kBackupToTable = 7325;
+constexpr int kLoadLightingText = 7326;
+constexpr int kSaveLightingText = 7327;
+constexpr int kLoadExposureText = 7328;
+constexpr int kSaveExposureText = 7329;
+constexpr int kLoadFiltersText = 7330;
+constexpr int kSaveFiltersText = 7331;
+constexpr int kLoadNLightText = 7332;
+constexpr int kSaveNLightText = 7333;
+constexpr int kLoadNShotText = 7334;
+constexpr int kSaveNShotText = 7335;
+constexpr int kNShotMenu = 7336;
+constexpr int kSetsEditor = 7337;
+constexpr int kEditedTable = 7338;
+constexpr int kNextTable = 7339;
+constexpr int kPanelTag = 7340;
+constexpr int kTriple = 7341;
+} // namespace LXStudioId
+
 class lxStudioDialog : public wxDialog {
 public:
     explicit lxStudioDialog(wxWindow* parent);
@@ -288,6 +365,16 @@ private:
     // Places the built controls on a grid measured from their fonts and frames and works out
     // the two sizes of the dialog.
     void ArrangeControls();
+    // Its phases, in order, each on what the phases before it measured.
+    struct ArrangeGrid;
+    void MeasureRowHeights(ArrangeGrid& g);
+    void MeasureColumns(ArrangeGrid& g);
+    void PlaceTopRows(ArrangeGrid& g);
+    void PlacePanelGroup(ArrangeGrid& g);
+    void PlaceCaptions(ArrangeGrid& g);
+    void PlaceShotRows(ArrangeGrid& g);
+    void PlaceRowsFoot(ArrangeGrid& g);
+    void PlaceNLightArea(ArrangeGrid& g);
     // Arranges again (once the toolkit has shown the controls, their frames are known for real)
     // and keeps the dialog narrow or wide as it was.
     void Rearrange();

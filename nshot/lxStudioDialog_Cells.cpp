@@ -729,11 +729,11 @@ void lxStudioDialog::OnTableCommand(wxCommandEvent& event)
         return;
     constexpr int kBackup = kNShotTableCount - 1;
     switch (command) {
-    case 7324:  // the edited table becomes the backup
+    case LXStudioId::kTableToBackup:  // the edited table becomes the backup
         if (m_tableIndex != kBackup)
             std::memcpy(static_cast<void*>(&m_tables[kBackup]), &m_tables[m_tableIndex], sizeof(NShotTable));
         break;
-    case 7325:  // the backup's data into the edited table, which keeps its name, flag and next table
+    case LXStudioId::kBackupToTable:  // the backup's data into the edited table, which keeps its name, flag and next table
         if (m_tableIndex != kBackup) {
             NShotTable& t = m_tables[m_tableIndex];
             const std::int16_t current = t.isCurrent;

@@ -459,16 +459,16 @@ void lxStudioDialog::GetColumnRange(int buttonId, double& smallest, double& larg
 {
     wxTextCtrl* const* cells = nullptr;
     switch (buttonId) {
-    case 7136:
+    case LXStudioId::kEditDuration:
         cells = m_durationTexts;
         break;
-    case 7137:
+    case LXStudioId::kEditPower:
         cells = m_powerTexts;
         break;
-    case 7138:
+    case LXStudioId::kEditSpeed:
         cells = m_speedTexts;
         break;
-    case 7139:
+    case LXStudioId::kEditDelay:
         cells = m_delayTexts;
         break;
     default:

@@ -56,11 +56,11 @@ lxStudioEdit::lxStudioEdit(wxWindow* parent, int kind, double lowerBound, double
     m_title = KindTitle(kind);
     SetTitle(m_title);
 
-    Bind(wxEVT_TEXT, &lxStudioEdit::OnValueText, this, 8007);
-    Bind(wxEVT_TEXT_ENTER, &lxStudioEdit::OnValueEnter, this, 8007);
-    Bind(wxEVT_CHOICE, &lxStudioEdit::OnStopChoice, this, 8001);
-    Bind(wxEVT_CHOICE, &lxStudioEdit::OnTenthsChoice, this, 8002);
-    Bind(wxEVT_BUTTON, &lxStudioEdit::OnButton, this, 8003, 8006);
+    Bind(wxEVT_TEXT, &lxStudioEdit::OnValueText, this, kValueText);
+    Bind(wxEVT_TEXT_ENTER, &lxStudioEdit::OnValueEnter, this, kValueText);
+    Bind(wxEVT_CHOICE, &lxStudioEdit::OnStopChoice, this, kStopChoice);
+    Bind(wxEVT_CHOICE, &lxStudioEdit::OnTenthsChoice, this, kTenthsChoice);
+    Bind(wxEVT_BUTTON, &lxStudioEdit::OnButton, this, kReplaceAll, kCopyPanel);
 }
 
 lxStudioEdit::~lxStudioEdit() = default;
@@ -79,11 +79,11 @@ bool lxStudioEdit::CreateControls()
     const bool values = m_kind >= kDuration && m_kind <= kDelay;
     const bool stops = m_kind == kFStop;
 
-    m_replaceButton = new wxButton(this, 8003, "Replace all", wxPoint(40, 10), wxSize(70, -1));
+    m_replaceButton = new wxButton(this, kReplaceAll, "Replace all", wxPoint(40, 10), wxSize(70, -1));
     look(m_replaceButton, values || stops);
-    m_addButton = new wxButton(this, 8004, "Add to all", wxPoint(116, 10), wxSize(70, -1));
+    m_addButton = new wxButton(this, kAddToAll, "Add to all", wxPoint(116, 10), wxSize(70, -1));
     look(m_addButton, values);
-    m_multiplyButton = new wxButton(this, 8005, "Multiply all", wxPoint(192, 10), wxSize(70, -1));
+    m_multiplyButton = new wxButton(this, kMultiplyAll, "Multiply all", wxPoint(192, 10), wxSize(70, -1));
     look(m_multiplyButton, values);
     m_boundsText = new wxStaticText(this, wxID_ANY, wxString::Format("min=%.2f max=%.2f", m_lowerBound, m_upperBound),
                                     wxPoint(182, 33), wxSize(70, -1));
@@ -95,12 +95,12 @@ bool lxStudioEdit::CreateControls()
     const int first = app.m_lensMinFIndex / 10;
     for (int k = 0; k <= app.m_lensMaxFIndex / 10 - first && (first + k) * 10 < names; ++k)
         fullStops.Add(app.m_fNumbers[(first + k) * 10]);
-    m_stopChoice = new wxChoice(this, 8001, wxPoint(192, 10), wxSize(70, -1), fullStops);
+    m_stopChoice = new wxChoice(this, kStopChoice, wxPoint(192, 10), wxSize(70, -1), fullStops);
     look(m_stopChoice, stops);
     if (!fullStops.empty())
         m_stopChoice->SetSelection(0);
 
-    m_valueText = new wxTextCtrl(this, 8007, "0.0", wxPoint(268, 11), wxSize(70, 20),
+    m_valueText = new wxTextCtrl(this, kValueText, "0.0", wxPoint(268, 11), wxSize(70, 20),
                                  wxBORDER_SIMPLE | wxTE_PROCESS_ENTER);
     look(m_valueText, values);
     m_valueText->SetMaxLength(31);
@@ -109,13 +109,13 @@ bool lxStudioEdit::CreateControls()
     tenths.Add(" ");
     for (int k = 1; k <= 9; ++k)
         tenths.Add(wxString::Format("%d", k));
-    m_tenthsChoice = new wxChoice(this, 8002, wxPoint(268, 10), wxSize(70, -1), tenths);
+    m_tenthsChoice = new wxChoice(this, kTenthsChoice, wxPoint(268, 10), wxSize(70, -1), tenths);
     look(m_tenthsChoice, stops);
     m_tenthsChoice->SetSelection(0);
 
     m_cancelButton = new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(344, 10), wxSize(70, -1));
     look(m_cancelButton, true);
-    m_copyButton = new wxButton(this, 8006, "Copy from left panel ...................... to right panel",
+    m_copyButton = new wxButton(this, kCopyPanel, "Copy from left panel ...................... to right panel",
                                 wxPoint(40, 60), wxSize(375, -1));
     look(m_copyButton, true);
 
@@ -123,11 +123,11 @@ bool lxStudioEdit::CreateControls()
     const int count = std::clamp<int>(app.m_panelCount, 0, kNShotPanels);
     for (int p = 0; p < count; ++p)
         panels.Add(app.m_panelNames[p]);
-    m_fromChoice = new wxChoice(this, 8008, wxPoint(40, 90), wxSize(180, -1), panels);
+    m_fromChoice = new wxChoice(this, kFromPanel, wxPoint(40, 90), wxSize(180, -1), panels);
     look(m_fromChoice, true);
     if (m_kind == kNLight && count > 1)
         panels.Add("All Panels");
-    m_toChoice = new wxChoice(this, 8009, wxPoint(235, 90), wxSize(180, -1), panels);
+    m_toChoice = new wxChoice(this, kToPanel, wxPoint(235, 90), wxSize(180, -1), panels);
     look(m_toChoice, true);
     if (m_fromPanel < static_cast<int>(m_fromChoice->GetCount()))
         m_fromChoice->SetSelection(m_fromPanel);
@@ -221,13 +221,13 @@ void lxStudioEdit::OnButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioEdit::OnButton", event);
     switch (event.GetId()) {
-    case 8003:
+    case kReplaceAll:
         m_operation = kReplace;
         break;
-    case 8004:
+    case kAddToAll:
         m_operation = kAdd;
         break;
-    case 8005:
+    case kMultiplyAll:
         m_operation = kMultiply;
         break;
     default:

@@ -19,6 +19,19 @@ class wxTextCtrl;
 
 class lxStudioEdit : public wxDialog {
 public:
+    // The cell editor's controls.
+    enum : int {
+        kStopChoice = 8001,
+        kTenthsChoice = 8002,
+        kReplaceAll = 8003,
+        kAddToAll = 8004,
+        kMultiplyAll = 8005,
+        kCopyPanel = 8006,
+        kValueText = 8007,
+        kFromPanel = 8008,
+        kToPanel = 8009,
+    };
+
     // Kinds, one per "Edit all" button of the N-shot dialog (button id - 7136).
     enum : int { kDuration = 0, kPower = 1, kSpeed = 2, kDelay = 3, kFStop = 4, kColor = 5, kNLight = 6 };
     // Operations, as m_operation holds them.

@@ -117,7 +117,7 @@ wxString LXProgramDataRoot()
     }
     wxString dataHome = EnvPath("XDG_DATA_HOME");
     if (!UsableHome(StripTrailingSeparator(dataHome))) {
-        const wxString home = LXDriveRoot();
+        const wxString home = LXHomeFolder();
         if (home.empty())
             return wxString();
         dataHome = home + "/.local/share";
@@ -125,7 +125,7 @@ wxString LXProgramDataRoot()
     return StripTrailingSeparator(dataHome) + "/Lorvex";
 }
 
-wxString LXDriveRoot()
+wxString LXHomeFolder()
 {
     const wxString home = StripTrailingSeparator(EnvPath("HOME"));
     if (UsableHome(home))

@@ -26,7 +26,7 @@ void LXSetProgramFolderOverride(const wxString& folder);  // empty text removes 
 // else the home folder of the user's account (the password database). Never the temporary
 // folder and never the file-system root: an empty text when no usable home is known, which the
 // start-up reports. No trailing separator.
-wxString LXDriveRoot();
+wxString LXHomeFolder();
 
 // Replaces the account database's answer for the home folder (tests); an empty function
 // restores the system's.

@@ -7,7 +7,7 @@
 
 wxString LXDefaultPicturesRoot()
 {
-    wxString root = LXDriveRoot();
+    wxString root = LXHomeFolder();
     if (root.empty() || !wxFileName::IsPathSeparator(root.Last()))
         root += wxFileName::GetPathSeparator();
     return root + "ZUZozorivo" + wxFileName::GetPathSeparator();

@@ -1,3 +1,4 @@
+#include "app/LXFrameIds.h"
 #include "tools/LXImageGraphic.h"
 
 #include <wx/bmpbuttn.h>
@@ -14,7 +15,7 @@
 #include "tools/LXToolControls.h"
 
 namespace {
-constexpr int kGraphicPanel = 10395;
+constexpr int kGraphicPanel = LXId::kGraphicPanel;
 }  // namespace
 
 // clang-format off

@@ -1,3 +1,4 @@
+#include "app/LXFrameIds.h"
 #include "tools/LXImageMetric.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int kMetricTool = 10394;
+constexpr int kMetricTool = LXId::kMeasurePanel;
 constexpr int kDngSampler = 506;
 constexpr int kLabSampler = 507;
 

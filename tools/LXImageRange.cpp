@@ -1,3 +1,4 @@
+#include "app/LXFrameIds.h"
 #include "tools/LXImageRange.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@
 #include "tools/LXToolControls.h"
 
 namespace {
-constexpr int kRangeMarks = 10250;
+constexpr int kRangeMarks = LXId::kRangeMarks;
 constexpr int kActualUnit = 1;
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "app/LXFrameIds.h"
 #include "tools/LXImageTools.h"
 
 #include "app/LXApp.h"
@@ -23,9 +24,9 @@ LXPictTool* LXMakeImageTool(int toolId, wxWindow* host, LXpicture* owner, LXhead
 {
     if (g_factory)
         return g_factory(toolId, host, owner, header, image, reduced);
-    if (toolId == 10392)
+    if (toolId == LXId::kSharpenTool)
         return new LXImageSharp(host, owner, header, image, reduced);
-    if (toolId == 10394)
+    if (toolId == LXId::kMeasurePanel)
         return new LXImageMetric(host, owner, header, image, reduced);
     return nullptr;
 }

@@ -1,3 +1,4 @@
+#include "app/LXFrameIds.h"
 #include "viewer/lxInfoWindow.h"
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 
 namespace {
 constexpr int kCancelId = wxID_CANCEL;  // 5101
-constexpr int kLiveCommand = 10203;     // starts and stops the live preview
+constexpr int kLiveCommand = LXId::kLivePreview;     // starts and stops the live preview
 }
 
 lxInfoWindow::lxInfoWindow(LXFrame* frame)

@@ -183,12 +183,12 @@ wxBEGIN_EVENT_TABLE(lxSideThumb, wxWindow)
     EVT_LEFT_UP(lxSideThumb::OnLeftUp)
     EVT_MOTION(lxSideThumb::OnMotion)
     EVT_RIGHT_DOWN(lxSideThumb::OnPictureFunctionsMenu)
-    EVT_MENU_RANGE(20021, 20024, lxSideThumb::OnArrowCommand)
-    EVT_MENU(20000, lxSideThumb::OnPictureFunction)
-    EVT_MENU(20005, lxSideThumb::OnPictureFunction)
-    EVT_MENU_RANGE(20008, 20020, lxSideThumb::OnPictureFunction)
-    EVT_MENU(20006, lxSideThumb::OnRenamePictures)
-    EVT_MENU(20007, lxSideThumb::OnRenumberPictures)
+    EVT_MENU_RANGE(lxSideThumb::kArrowLeft, lxSideThumb::kArrowDown, lxSideThumb::OnArrowCommand)
+    EVT_MENU(lxSideThumb::kPopupOpenDeveloped, lxSideThumb::OnPictureFunction)
+    EVT_MENU(lxSideThumb::kPopupProperties, lxSideThumb::OnPictureFunction)
+    EVT_MENU_RANGE(lxSideThumb::kPopupAssignBalance, lxSideThumb::kPopupNothing2, lxSideThumb::OnPictureFunction)
+    EVT_MENU(lxSideThumb::kPopupRename, lxSideThumb::OnRenamePictures)
+    EVT_MENU(lxSideThumb::kPopupRenumber, lxSideThumb::OnRenumberPictures)
 wxEND_EVENT_TABLE()
 
 lxSideThumb::lxSideThumb(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -198,10 +198,10 @@ lxSideThumb::lxSideThumb(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     Create(parent, id, pos, size, style | wxVSCROLL | wxWANTS_CHARS, name);
     m_rowPitch = m_thumbSize * m_thumbScale / 100 + 12;
     wxAcceleratorEntry entries[4];
-    entries[0].Set(wxACCEL_NORMAL, WXK_LEFT, 20021);
-    entries[1].Set(wxACCEL_NORMAL, WXK_RIGHT, 20022);
-    entries[2].Set(wxACCEL_NORMAL, WXK_UP, 20023);
-    entries[3].Set(wxACCEL_NORMAL, WXK_DOWN, 20024);
+    entries[0].Set(wxACCEL_NORMAL, WXK_LEFT, kArrowLeft);
+    entries[1].Set(wxACCEL_NORMAL, WXK_RIGHT, kArrowRight);
+    entries[2].Set(wxACCEL_NORMAL, WXK_UP, kArrowUp);
+    entries[3].Set(wxACCEL_NORMAL, WXK_DOWN, kArrowDown);
     SetAcceleratorTable(wxAcceleratorTable(4, entries));
 }
 

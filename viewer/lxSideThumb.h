@@ -28,6 +28,31 @@ bool LXShownGrey(const LXpicture& p);
 
 class lxSideThumb : public wxWindow {
 public:
+    // The pop-up menu's commands ("Picture Functions") and the arrow keys' accelerator commands.
+    enum : int {
+        kPopupOpenDeveloped = 20000,
+        kPopupProperties = 20005,
+        kPopupRename = 20006,
+        kPopupRenumber = 20007,
+        kPopupAssignBalance = 20008,
+        kPopupChangeFolder = 20009,
+        kPopupChangeDevelop = 20010,
+        kPopupDevelopSelected = 20011,
+        kPopupDevelopUndeveloped = 20012,
+        kPopupHaltDeveloping = 20013,
+        kPopupFlatten = 20014,
+        kPopupMultispectral = 20015,
+        kPopupConvertToDng = 20016,
+        kPopupNothing1 = 20017,
+        kPopupDeleteSelected = 20018,
+        kPopupDeleteAll = 20019,
+        kPopupNothing2 = 20020,
+        kArrowLeft = 20021,
+        kArrowRight = 20022,
+        kArrowUp = 20023,
+        kArrowDown = 20024,
+    };
+
     lxSideThumb(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                 const wxString& name);
 

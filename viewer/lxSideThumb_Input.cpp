@@ -6,6 +6,7 @@
 
 #include <wx/menu.h>
 
+#include "app/LXFrameIds.h"
 #include "app/LXApp.h"
 #include "frame/LXFrame.h"
 #include "frame/LXFrameRecycle.h"
@@ -42,7 +43,7 @@ void lxSideThumb::OnKeyDown(wxKeyEvent& event)
     switch (key) {
     case WXK_ESCAPE:
         if (app.m_fullScreenState == 2)
-            Post(10243);
+            Post(LXId::kCycleFullscreenOverview);
         return;
     case 'H':
         // H only brings the side pane up to date.
@@ -54,17 +55,17 @@ void lxSideThumb::OnKeyDown(wxKeyEvent& event)
         app.RefreshView(false);
         return;
     case 'M':
-        Post(10193);
+        Post(LXId::kCycleLightMeter);
         return;
     case 'A':
-        Post(10194);
+        Post(LXId::kBarPassOn);
         return;
     case 'B':
-        Post(10201);
+        Post(LXId::kBalancePick);
         return;
     case 'D':
         if (app.CameraBackOpen())
-            Post(alt ? 10161 : 10160);
+            Post(alt ? LXId::kCaptureDarkNoRelease : LXId::kCaptureDark);
         return;
     default:
         break;
@@ -72,16 +73,16 @@ void lxSideThumb::OnKeyDown(wxKeyEvent& event)
     const int command = LXPictureCommandKey(key);
     if (ctrl && key != WXK_CONTROL) {
         switch (command) {
-        case '1': Post(10246); return;
-        case '2': Post(10247); return;
-        case '3': Post(10248); return;
-        case '4': Post(10249); return;
-        case '`': Post(10245); return;
+        case '1': Post(LXId::kSeparationRed); return;
+        case '2': Post(LXId::kSeparationGreen); return;
+        case '3': Post(LXId::kSeparationBlue); return;
+        case '4': Post(LXId::kSeparationLuminance); return;
+        case '`': Post(LXId::kSeparationOriginal); return;
         default: break;
         }
     }
     if (shift && (command == '1' || command == '2' || command == '3')) {
-        Post(10254 + (command - '1'));
+        Post(LXId::kRotate90Cw + (command - '1'));
         return;
     }
 
@@ -159,7 +160,7 @@ void lxSideThumb::OnArrowCommand(wxCommandEvent& event)
 {
     static const int keys[] = {WXK_LEFT, WXK_RIGHT, WXK_UP, WXK_DOWN};
     wxKeyEvent key(wxEVT_KEY_DOWN);
-    key.m_keyCode = keys[std::clamp(event.GetId() - 20021, 0, 3)];
+    key.m_keyCode = keys[std::clamp(event.GetId() - kArrowLeft, 0, 3)];
     OnKeyDown(key);
 }
 
@@ -211,7 +212,7 @@ void lxSideThumb::OnLeftDClick(wxMouseEvent& event)
         return;
     LXApp& app = wxGetApp();
     if (app.m_thumbnailsShown != 0 && app.m_overviewShown == 0) {
-        Post(10020);
+        Post(LXId::kOverviewOnly);
         return;
     }
     const int h = HitTest(event.GetX(), event.GetY());
@@ -219,7 +220,7 @@ void lxSideThumb::OnLeftDClick(wxMouseEvent& event)
         return;
     if (h != app.m_currentPicture)
         app.SetCurrentPicture(h);
-    Post(10033);
+    Post(LXId::kPictureWindowCurrent);
 }
 
 void lxSideThumb::OnMotion(wxMouseEvent& event)
@@ -268,32 +269,32 @@ wxMenu* lxSideThumb::BuildPictureFunctionsMenu()
 {
     const LXApp& app = wxGetApp();
     auto* menu = new wxMenu("Picture Functions");
-    menu->Append(20000, "Open developed picture in new window");
+    menu->Append(kPopupOpenDeveloped, "Open developed picture in new window");
     menu->AppendSeparator();
-    menu->Append(20006, "Rename selected pictures");
-    menu->Append(20007, "Renumber selected pictures");
-    menu->Append(20008, "Assign balance to selected pictures");
+    menu->Append(kPopupRename, "Rename selected pictures");
+    menu->Append(kPopupRenumber, "Renumber selected pictures");
+    menu->Append(kPopupAssignBalance, "Assign balance to selected pictures");
     menu->AppendSeparator();
-    menu->Append(20009, "Change Folder Properties");
-    menu->Append(20010, "Change Develop Properties");
+    menu->Append(kPopupChangeFolder, "Change Folder Properties");
+    menu->Append(kPopupChangeDevelop, "Change Develop Properties");
     menu->AppendSeparator();
-    menu->Append(20011, "Develop selected pictures");
-    menu->Append(20012, "Develop undeveloped pictures");
-    menu->Append(20013, "Halt picture developing");
+    menu->Append(kPopupDevelopSelected, "Develop selected pictures");
+    menu->Append(kPopupDevelopUndeveloped, "Develop undeveloped pictures");
+    menu->Append(kPopupHaltDeveloping, "Halt picture developing");
     menu->AppendSeparator();
-    menu->Append(20014, "Flatten selected pictures");
-    menu->Append(20015, "Develop Multispectral Color");
+    menu->Append(kPopupFlatten, "Flatten selected pictures");
+    menu->Append(kPopupMultispectral, "Develop Multispectral Color");
     menu->AppendSeparator();
-    menu->Append(20016, "Convert zep to dng");
+    menu->Append(kPopupConvertToDng, "Convert zep to dng");
     menu->AppendSeparator();
-    menu->Append(20018, "Delete selected pictures");
-    menu->Append(20019, "Delete all pictures and reset");
+    menu->Append(kPopupDeleteSelected, "Delete selected pictures");
+    menu->Append(kPopupDeleteAll, "Delete all pictures and reset");
     menu->AppendSeparator();
-    menu->Append(20005, "Properties");
+    menu->Append(kPopupProperties, "Properties");
     menu->AppendSeparator();
-    menu->Append(20020, "Close");
+    menu->Append(kPopupNothing2, "Close");
     const bool idle = !app.m_contactRunning && !app.m_balancePick && !app.m_shuttingDown && !app.m_developRunning;
-    for (int id : {20000, 20006, 20007, 20008})
+    for (int id : {kPopupOpenDeveloped, kPopupRename, kPopupRenumber, kPopupAssignBalance})
         menu->Enable(id, idle);
     return menu;
 }
@@ -336,24 +337,24 @@ void lxSideThumb::OnPictureFunction(wxCommandEvent& event)
     if (app.m_quitting || m_dragState == 2)
         return;
     switch (event.GetId()) {
-    case 20000:
+    case kPopupOpenDeveloped:
         if (app.PictureCount() > 0)
-            Post(10033);
+            Post(LXId::kPictureWindowCurrent);
         break;
-    case 20005:
+    case kPopupProperties:
         lxPropDialog::Open(this);
         break;
-    case 20008: Post(10199); break;
-    case 20009: Post(10140); break;
-    case 20010: Post(10141); break;
-    case 20011: Post(10388); break;
-    case 20012: Post(10387); break;
-    case 20013: Post(10145); break;
-    case 20014: Post(10147); break;
-    case 20015: Post(10182); break;
-    case 20016: Post(10142); break;
-    case 20018: Post(10108); break;
-    case 20019: Post(10109); break;
+    case kPopupAssignBalance: Post(LXId::kApplyBalanceSelected); break;
+    case kPopupChangeFolder: Post(LXId::kChangeSelectedFolder); break;
+    case kPopupChangeDevelop: Post(LXId::kChangeSelectedDevelop); break;
+    case kPopupDevelopSelected: Post(LXId::kDevelopSelected); break;
+    case kPopupDevelopUndeveloped: Post(LXId::kDevelopUndeveloped); break;
+    case kPopupHaltDeveloping: Post(LXId::kDevelopHalt); break;
+    case kPopupFlatten: Post(LXId::kFlattenSelected); break;
+    case kPopupMultispectral: Post(LXId::kMultispectralSetup); break;
+    case kPopupConvertToDng: Post(LXId::kConvertToDng); break;
+    case kPopupDeleteSelected: Post(LXId::kDeleteSelected); break;
+    case kPopupDeleteAll: Post(LXId::kDeleteAllAndReset); break;
     default: break;  // 20017, 20020: nothing
     }
 }
@@ -361,11 +362,11 @@ void lxSideThumb::OnPictureFunction(wxCommandEvent& event)
 void lxSideThumb::OnRenamePictures(wxCommandEvent&)
 {
     if (m_dragState != 2)
-        Post(10038);
+        Post(LXId::kRenamePictures);
 }
 
 void lxSideThumb::OnRenumberPictures(wxCommandEvent&)
 {
     if (m_dragState != 2)
-        Post(10039);
+        Post(LXId::kRenumberPictures);
 }

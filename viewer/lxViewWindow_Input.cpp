@@ -5,6 +5,7 @@
 
 #include <wx/statusbr.h>
 
+#include "app/LXFrameIds.h"
 #include "app/LXApp.h"
 #include "app/LXRecycle.h"
 #include "frame/LXFrameRecycle.h"
@@ -106,13 +107,13 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
         return;
     case WXK_ESCAPE:
         if (app.m_fullScreenState == 2)
-            SendCommand(10243);
+            SendCommand(LXId::kCycleFullscreenOverview);
         return;
     case 'H':
         ForwardToSide(event);
         return;
     case 'I': {
-        const int id = zpCurrentDevice() == 1 ? 10225 : 10226;
+        const int id = zpCurrentDevice() == 1 ? LXId::kBarCamera1 : LXId::kBarCamera2;
         if (m_frame != nullptr && m_frame->m_horizWindow != nullptr && m_frame->m_horizWindow->CaptureBar() != nullptr) {
             wxCommandEvent choose(wxEVT_RADIOBUTTON, id);
             m_frame->m_horizWindow->CaptureBar()->OnButton(choose);
@@ -125,24 +126,24 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
         app.RefreshView(false);
         return;
     case 'M':
-        SendCommand(10193);
+        SendCommand(LXId::kCycleLightMeter);
         return;
     case 'L':
         app.ViewingLights(2);
         return;
     case 'B':
-        SendCommand(10201);
+        SendCommand(LXId::kBalancePick);
         return;
     case 'A':
-        SendCommand(10194);
+        SendCommand(LXId::kBarPassOn);
         return;
     case 'D':
         if (app.CameraBackOpen()) {
             if (m_altDown) {
-                SendCommand(10161);
+                SendCommand(LXId::kCaptureDarkNoRelease);
                 m_altDown = 0;
             } else {
-                SendCommand(10160);
+                SendCommand(LXId::kCaptureDark);
             }
             return;
         }
@@ -237,11 +238,11 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
         if (ctrl && key != WXK_CONTROL && m_frame != nullptr) {
             int id = 0;
             switch (command) {
-            case '1': id = 10246; break;
-            case '2': id = 10247; break;
-            case '3': id = 10248; break;
-            case '4': id = 10249; break;
-            case '`': id = 10245; break;
+            case '1': id = LXId::kSeparationRed; break;
+            case '2': id = LXId::kSeparationGreen; break;
+            case '3': id = LXId::kSeparationBlue; break;
+            case '4': id = LXId::kSeparationLuminance; break;
+            case '`': id = LXId::kSeparationOriginal; break;
             default: break;
             }
             if (id != 0) {
@@ -309,7 +310,7 @@ void lxViewWindow::OnLeftDown(wxMouseEvent& event)
             app.m_balancePoint[1] = static_cast<int>(m_screenYcrd);
             app.m_balancePoint[2] = static_cast<int>(m_fullXpos);
             app.m_balancePoint[3] = static_cast<int>(m_fullYpos);
-            SendCommand(10200);
+            SendCommand(LXId::kBalanceSample);
         } else if (!app.m_cropShown) {
             if (app.m_rangeOn && app.m_meterBox && !app.m_livePreview) {
                 if (m_meterDrag == 10)
@@ -339,7 +340,7 @@ void lxViewWindow::OnLeftDown(wxMouseEvent& event)
         app.m_zephZoomY = static_cast<int>(y * m_zephLoupeF + m_zephYoff);
     }
     ZoomStep(zoomInClick);
-    app.PostToHorizWindow(10224);
+    app.PostToHorizWindow(LXId::kBarUpdate);
     ShowViewChange();
     UpdateCursor();
 }
@@ -352,7 +353,7 @@ void lxViewWindow::OnLeftDClick(wxMouseEvent& event)
     if (app.m_zoomInMode || app.m_zoomOutMode || app.m_cropShown)
         return;
     if (!app.m_meterBox) {
-        SendCommand(10033);
+        SendCommand(LXId::kPictureWindowCurrent);
         return;
     }
     app.m_displayMeterBox = DefaultMeterBox(app.m_displayImage);
