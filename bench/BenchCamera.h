@@ -5,11 +5,11 @@
 #include <wx/app.h>
 #include <wx/gdicmn.h>
 
-#include "app/LXApp.h"
-#include "capture/LXCameraGlue.h"
-#include "frame/LXFrame.h"
-#include "platform/LXUserDialogs.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "ui/frame/LXFrame.h"
+#include "ground/platform/LXUserDialogs.h"
+#include "ground/platform/LXZpdevSim.h"
 
 // Makes the main window, installs it in the application and opens the simulated K4 back; null
 // when the back could not be opened (the window is made all the same: end it with the call

@@ -12,10 +12,10 @@
 
 #include <wx/string.h>
 
-#include "records/PMTRS_STX.h"
-#include "files/LXTiffWriter.h"
-#include "processing/LXPreview.h"
-#include "processing/LXToneCurves.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/files/LXTiffWriter.h"
+#include "formats/processing/LXPreview.h"
+#include "formats/processing/LXToneCurves.h"
 
 inline std::vector<std::uint16_t> LXBenchCfaFrame(int width, int height)
 {

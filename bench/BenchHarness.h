@@ -22,8 +22,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "app/LXApp.h"
-#include "app/LXAppPrefs.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXAppPrefs.h"
 
 #include "BenchCpu.h"
 #include "BenchFolder.h"

@@ -10,7 +10,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "settings/LXAppSets.h"
+#include "engine/settings/LXAppSets.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 
 #include <wx/init.h>
 
-#include "batch/LXApplySettings.h"
-#include "batch/LXChangeProps.h"
-#include "files/LXFile.h"
-#include "platform/LXNarrowText.h"
-#include "processing/LXDevelopSettings.h"
-#include "processing/LXToneCurves.h"
-#include "records/LXPaths.h"
+#include "engine/batch/LXApplySettings.h"
+#include "engine/batch/LXChangeProps.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXNarrowText.h"
+#include "formats/processing/LXDevelopSettings.h"
+#include "formats/processing/LXToneCurves.h"
+#include "ground/records/LXPaths.h"
 
 #ifdef LORVEX_BENCH_LIBTIFF
 #include <tiffio.h>

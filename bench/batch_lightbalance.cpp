@@ -26,15 +26,15 @@
 
 #include "BenchFrames.h"
 #include "BenchHarness.h"
-#include "batch/LXBalanceSampling.h"
-#include "files/LXFile.h"
-#include "files/LXTiffReader.h"
-#include "frame/LXFrame.h"
-#include "nshot/NShotRecords.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXUserDialogs.h"
-#include "processing/LXSampleCheck.h"
-#include "settings/lxErrorDialog.h"
+#include "engine/batch/LXBalanceSampling.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXTiffReader.h"
+#include "ui/frame/LXFrame.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXUserDialogs.h"
+#include "formats/processing/LXSampleCheck.h"
+#include "ui/settings/lxErrorDialog.h"
 
 #ifdef LORVEX_BENCH_LIBTIFF
 #include <tiffio.h>

@@ -7,10 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "records/PMTRS_STX.h"
-#include "processing/LXCaptureCorrect.h"
-#include "processing/LXRowClamp.h"
-#include "processing/LXlutBlock.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/processing/LXCaptureCorrect.h"
+#include "formats/processing/LXRowClamp.h"
+#include "formats/processing/LXlutBlock.h"
 
 namespace {
 

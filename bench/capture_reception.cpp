@@ -14,14 +14,14 @@
 
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
-#include "capture/LXCameraGlue.h"
-#include "frame/LXFrame.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSystem.h"
-#include "platform/LXUserDialogs.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "ui/frame/LXFrame.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSystem.h"
+#include "ground/platform/LXUserDialogs.h"
+#include "ground/platform/LXZpdevSim.h"
 
 #include "BenchCamera.h"
 #include "BenchHarness.h"

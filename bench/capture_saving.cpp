@@ -24,12 +24,12 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
-#include "files/LXTileCoding.h"
-#include "files/LXTiffStripWriter.h"
-#include "files/LXTiffWriter.h"
-#include "platform/LXSafeWrite.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/files/LXTileCoding.h"
+#include "formats/files/LXTiffStripWriter.h"
+#include "formats/files/LXTiffWriter.h"
+#include "ground/platform/LXSafeWrite.h"
 
 #include "BenchCpu.h"
 #include "BenchFolder.h"

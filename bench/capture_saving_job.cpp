@@ -37,16 +37,16 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
-#include "capture/LXSaving.h"
-#include "files/LXFile.h"
-#include "files/LXJpegFile.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSystem.h"
-#include "platform/LXUserDialogs.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "engine/capture/LXSaving.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXJpegFile.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSystem.h"
+#include "ground/platform/LXUserDialogs.h"
+#include "ground/platform/LXZpdevSim.h"
 
 #include "BenchCamera.h"
 #include "BenchHarness.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/LXZpdevLibrary.h"
-#include "platform/LXZpdevSim.h"
+#include "ground/platform/LXZpdevLibrary.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 
 #include <wx/filefn.h>
 
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
-#include "develop/LXAutoDevelop.h"
-#include "files/LXFile.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
+#include "engine/develop/LXAutoDevelop.h"
+#include "formats/files/LXFile.h"
 
 #include "BenchFolder.h"
 #include "BenchFrames.h"

@@ -15,9 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "devices/LXAppDevices.h"
-#include "devices/SerialPort.h"
-#include "platform/LXLensPtyHost.h"
+#include "engine/devices/LXAppDevices.h"
+#include "engine/devices/SerialPort.h"
+#include "ground/platform/LXLensPtyHost.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "devices/FilterWheel.h"
-#include "platform/LXComPorts.h"
-#include "platform/LXCp210x.h"
-#include "platform/LXLensPtyHost.h"
-#include "platform/LXWheelSim.h"
+#include "engine/devices/FilterWheel.h"
+#include "ground/platform/LXComPorts.h"
+#include "ground/platform/LXCp210x.h"
+#include "ground/platform/LXLensPtyHost.h"
+#include "ground/platform/LXWheelSim.h"
 
 namespace {
 

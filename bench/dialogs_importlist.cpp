@@ -14,8 +14,8 @@
 #include <wx/filename.h>
 
 #include "BenchHarness.h"
-#include "dialogs/lxSFFDialog.h"
-#include "dialogs/lxSFFTabs.h"
+#include "ui/dialogs/lxSFFDialog.h"
+#include "ui/dialogs/lxSFFTabs.h"
 
 namespace {
 

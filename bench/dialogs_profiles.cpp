@@ -13,7 +13,7 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 
-#include "app/LXApp_WUtils.h"
+#include "engine/app/LXApp_WUtils.h"
 
 namespace {
 

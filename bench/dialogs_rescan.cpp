@@ -16,14 +16,14 @@
 #include <wx/button.h>
 
 #include "BenchHarness.h"
-#include "devices/LXDeviceDetection.h"
-#include "devices/SerialPort.h"
-#include "dialogs/lxBackDialog.h"
-#include "dialogs/lxBackTabs.h"
-#include "platform/LXComPorts.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXLensPtyHost.h"
-#include "platform/LXUserDialogs.h"
+#include "engine/devices/LXDeviceDetection.h"
+#include "engine/devices/SerialPort.h"
+#include "ui/dialogs/lxBackDialog.h"
+#include "ui/dialogs/lxBackTabs.h"
+#include "ground/platform/LXComPorts.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXLensPtyHost.h"
+#include "ground/platform/LXUserDialogs.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include <jpeglib.h>
 #include <wx/filefn.h>
 
-#include "records/LXPictureRecords.h"
-#include "files/LXFile.h"
-#include "files/LXJpegFile.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffStripWriter.h"
+#include "ground/records/LXPictureRecords.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXJpegFile.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffStripWriter.h"
 
 #include "BenchFolder.h"
 

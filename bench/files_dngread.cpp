@@ -35,11 +35,11 @@
 #include <string>
 #include <vector>
 
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
-#include "files/LXFile.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffWriter.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffWriter.h"
 
 #ifdef LORVEX_BENCH_LIBRAW
 #include <libraw/libraw.h>

@@ -19,9 +19,9 @@
 
 #include <wx/filefn.h>
 
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
-#include "files/LXTiffWriter.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/files/LXTiffWriter.h"
 
 #include "BenchFolder.h"
 #include "BenchFrames.h"

@@ -18,12 +18,12 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "app/LXApp_WUtils.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
-#include "files/LXFile.h"
-#include "files/LXFlatten.h"
-#include "platform/LXNarrowText.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXFlatten.h"
+#include "ground/platform/LXNarrowText.h"
 
 #include "BenchFrames.h"
 

@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-#include "files/LXTileCoding.h"
+#include "formats/files/LXTileCoding.h"
 
 #include "BenchCpu.h"
 #include "BenchFrames.h"

@@ -17,11 +17,11 @@
 #include <wx/listbox.h>
 
 #include "BenchHarness.h"
-#include "files/LXFile.h"
-#include "metadata/LXPropListings.h"
-#include "metadata/lxPropDialog.h"
-#include "platform/LXNarrowText.h"
-#include "records/PMTRS_STX.h"
+#include "formats/files/LXFile.h"
+#include "engine/metadata/LXPropListings.h"
+#include "ui/metadata/lxPropDialog.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/records/PMTRS_STX.h"
 
 namespace {
 

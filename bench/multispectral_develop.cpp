@@ -46,23 +46,23 @@
 #include <string>
 #include <vector>
 
-#include "develop/LXRowBands.h"
-#include "develop/LabSampler.h"
-#include "develop/MultispectralKernels.h"
-#include "platform/LXSystem.h"
+#include "engine/develop/LXRowBands.h"
+#include "engine/develop/LabSampler.h"
+#include "engine/develop/MultispectralKernels.h"
+#include "ground/platform/LXSystem.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "BenchFrames.h"
 #include "BenchHarness.h"
-#include "app/LXMonitorProfile.h"
-#include "files/LXFile.h"
-#include "files/LXTiffStripWriter.h"
-#include "frame/LXFrame.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSafeWrite.h"
-#include "platform/LXUserDialogs.h"
+#include "engine/app/LXMonitorProfile.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXTiffStripWriter.h"
+#include "ui/frame/LXFrame.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSafeWrite.h"
+#include "ground/platform/LXUserDialogs.h"
 
 #ifdef LORVEX_BENCH_LIBTIFF
 #include <tiffio.h>

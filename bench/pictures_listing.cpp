@@ -4,8 +4,8 @@
 
 #include <wx/arrstr.h>
 
-#include "app/LXAppPictures.h"
-#include "records/LXFolderListing.h"
+#include "engine/app/LXAppPictures.h"
+#include "ground/records/LXFolderListing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/LXZpdevSim.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "BenchFrames.h"
-#include "records/LXCores.h"
-#include "records/PMTRS_STX.h"
-#include "processing/LXDevelopSettings.h"
-#include "processing/LXHueSectors.h"
-#include "processing/LXToneCurves.h"
-#include "processing/LXlutBlock.h"
+#include "ground/records/LXCores.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/processing/LXDevelopSettings.h"
+#include "formats/processing/LXHueSectors.h"
+#include "formats/processing/LXToneCurves.h"
+#include "formats/processing/LXlutBlock.h"
 
 namespace {
 

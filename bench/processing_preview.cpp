@@ -17,9 +17,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/LXZpdevSim.h"
-#include "processing/LXPreview.h"
-#include "records/PMTRS_STX.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "formats/processing/LXPreview.h"
+#include "ground/records/PMTRS_STX.h"
 
 namespace {
 

@@ -27,13 +27,13 @@
 #include <unistd.h>
 
 #include "BenchFrames.h"
-#include "records/LXCores.h"
-#include "records/PMTRS_STX.h"
-#include "processing/LXDisplayRender.h"
-#include "processing/LXPreview.h"
-#include "processing/LXSharpen.h"
-#include "processing/LXToneCurves.h"
-#include "processing/LXlutBlock.h"
+#include "ground/records/LXCores.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/processing/LXDisplayRender.h"
+#include "formats/processing/LXPreview.h"
+#include "formats/processing/LXSharpen.h"
+#include "formats/processing/LXToneCurves.h"
+#include "formats/processing/LXlutBlock.h"
 
 namespace {
 

@@ -24,12 +24,12 @@
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
-#include "app/LXApp.h"
-#include "capture/QHYCamera.h"
-#include "capture/QHYCaptureData.h"
-#include "frame/LXFrame.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXQhySdk.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/QHYCamera.h"
+#include "engine/capture/QHYCaptureData.h"
+#include "ui/frame/LXFrame.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXQhySdk.h"
 
 #include "BenchHarness.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "files/LXFile.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffWriter.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffWriter.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 
 #include "BenchFrames.h"
 

@@ -42,8 +42,8 @@
 #include <wx/log.h>
 #include <wx/timer.h>
 
-#include "app/LXApp.h"
-#include "frame/LXProgramOpeners.h"
+#include "engine/app/LXApp.h"
+#include "ui/frame/LXProgramOpeners.h"
 
 #include "BenchFrames.h"
 

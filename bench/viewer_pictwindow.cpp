@@ -10,9 +10,9 @@
 #include <wx/frame.h>
 #include <wx/laywin.h>
 
-#include "app/LXApp.h"
-#include "viewer/lxPictFrame.h"
-#include "viewer/lxPictImage.h"
+#include "engine/app/LXApp.h"
+#include "ui/viewer/lxPictFrame.h"
+#include "ui/viewer/lxPictImage.h"
 
 #include "BenchHarness.h"
 

@@ -13,9 +13,9 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 
-#include "app/LXApp.h"
-#include "app/LXAppPrefs.h"
-#include "viewer/LXFileTree.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXAppPrefs.h"
+#include "ui/viewer/LXFileTree.h"
 
 #include "BenchHarness.h"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the view's three cursors (32 x 32, hot spot in the middle) as PNG files under
-resources/files/: a magnifier with a plus (zoom in) or a minus (zoom out), and a target for the
+engine/resources/files/: a magnifier with a plus (zoom in) or a minus (zoom out), and a target for the
 white-reference pick. Black strokes with a white edge, so that they show on any picture."""
 import math
 import os
@@ -71,7 +71,7 @@ def target():
     return stroke(shape)
 
 
-here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "files")
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "engine", "resources", "files")
 png(os.path.join(here, "lxcursor_zoomup.png"), magnifier(True))
 png(os.path.join(here, "lxcursor_zoomdn.png"), magnifier(False))
 png(os.path.join(here, "lxcursor_balan.png"), target())

@@ -6,7 +6,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "tests/app/BitmapTableSupport.h"
 
 // Draws every slot, labelled by number and name, at its own size and doubled, into one PNG.

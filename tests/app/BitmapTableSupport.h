@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
-#include "app/LXAppBitmaps.h"
+#include "engine/app/LXAppBitmaps.h"
 #include "common/LXTestSupport.h"
 
 // The slots of the busy pictures (the splashes), larger than the controls' pictures.

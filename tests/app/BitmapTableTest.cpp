@@ -13,8 +13,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include "app/LXAppBitmaps.h"
-#include "app/LXBitmapArt.h"
+#include "engine/app/LXAppBitmaps.h"
+#include "engine/app/LXBitmapArt.h"
 #include "common/LXTestSupport.h"
 #include "tests/app/BitmapTableSupport.h"
 

@@ -10,13 +10,13 @@
 #include <wx/textctrl.h>
 
 #include "common/LXTestSupport.h"
-#include "app/LXApp_WUtils.h"
-#include "records/LXDates.h"
-#include "records/LXIccHeader.h"
-#include "records/LXPictureRecords.h"
-#include "app/LXTextFields.h"
-#include "records/PMTRS_STX.h"
-#include "platform/LXClock.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "ground/records/LXDates.h"
+#include "ground/records/LXIccHeader.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ui/app/LXTextFields.h"
+#include "ground/records/PMTRS_STX.h"
+#include "ground/platform/LXClock.h"
 
 namespace {
 

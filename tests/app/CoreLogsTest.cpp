@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
-#include "app/LXLogs.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "engine/app/LXLogs.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXClock.h"
+#include "ground/platform/LXClock.h"
 
 namespace {
 

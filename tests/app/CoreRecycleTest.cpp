@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
-#include "app/LXRecycle.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "engine/app/LXRecycle.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXFileOps.h"
+#include "ground/platform/LXFileOps.h"
 #include "TextFileSupport.h"
 
 namespace {

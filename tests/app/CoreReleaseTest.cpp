@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-#include "app/LXApp_WUtils.h"
-#include "platform/LXNarrowText.h"
-#include "settings/LXFolderSet.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "ground/platform/LXNarrowText.h"
+#include "engine/settings/LXFolderSet.h"
 #include "tests/app/CoreShutdownSupport.h"
 
 TEST_F(CoreShutdown, CloseDownRecordsTheLastCaptureFolderAndReleasesEverything)

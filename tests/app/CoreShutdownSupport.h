@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "common/LXTestSupport.h"
 
 // What the fake workers did, in order.

@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
-#include "app/LXDialogOpeners.h"
-#include "app/LXThread.h"
-#include "devices/MCP2210v1.h"
-#include "platform/LXMcp2210Sim.h"
-#include "platform/LXNarrowText.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "engine/app/LXDialogOpeners.h"
+#include "engine/app/LXThread.h"
+#include "engine/devices/MCP2210v1.h"
+#include "ground/platform/LXMcp2210Sim.h"
+#include "ground/platform/LXNarrowText.h"
 #include "tests/app/CoreShutdownSupport.h"
 
 using namespace std::chrono_literals;

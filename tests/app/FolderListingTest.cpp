@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "common/LXTestSupport.h"
-#include "app/LXApp.h"
-#include "records/LXFolderListing.h"
+#include "engine/app/LXApp.h"
+#include "ground/records/LXFolderListing.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <lcms2.h>
 
 #include "PrefsTestSupport.h"
-#include "app/LXMonitorProfile.h"
+#include "engine/app/LXMonitorProfile.h"
 
 inline std::vector<std::uint8_t> SaveToBytes(cmsHPROFILE profile)
 {

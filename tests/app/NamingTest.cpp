@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "NamingTestSupport.h"
-#include "app/LXApp_WUtils.h"
+#include "engine/app/LXApp_WUtils.h"
 
 namespace {
 

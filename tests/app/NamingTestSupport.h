@@ -9,12 +9,12 @@
 #include <fstream>
 #include <memory>
 
-#include "app/LXApp.h"
-#include "records/LXFileSettings.h"
-#include "records/LXIptcMeta.h"
+#include "engine/app/LXApp.h"
+#include "ground/records/LXFileSettings.h"
+#include "ground/records/LXIptcMeta.h"
 #include "common/LXCaptureFileSettings.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXNarrowText.h"
+#include "ground/platform/LXNarrowText.h"
 
 // 5 March 2024, 14:30:05 UTC.
 constexpr std::int32_t kNamingClock = 1709649005;

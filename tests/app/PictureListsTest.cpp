@@ -9,9 +9,9 @@
 #define LXV(x) (static_cast<decltype(x)>(x))
 
 #include "common/LXTestSupport.h"
-#include "app/LXApp.h"
-#include "records/PMTRS_STX.h"
-#include "frame/LXFrame.h"
+#include "engine/app/LXApp.h"
+#include "ground/records/PMTRS_STX.h"
+#include "ui/frame/LXFrame.h"
 
 namespace {
 

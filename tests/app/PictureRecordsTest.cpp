@@ -6,8 +6,8 @@
 // Packed record fields are read by value, never bound to a reference.
 #define LXV(x) (static_cast<decltype(x)>(x))
 
-#include "records/LXPictureRecords.h"
-#include "platform/LXSystem.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/platform/LXSystem.h"
 
 namespace {
 

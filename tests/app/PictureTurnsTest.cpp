@@ -8,11 +8,11 @@
 #include <fstream>
 #include <vector>
 
-#include "app/LXApp.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "engine/app/LXApp.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
+#include "formats/files/LXFile.h"
 
 namespace {
 

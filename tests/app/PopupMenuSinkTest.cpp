@@ -5,7 +5,7 @@
 #include <wx/menu.h>
 
 #include "common/LXTestSupport.h"
-#include "platform/LXUserDialogs.h"
+#include "ground/platform/LXUserDialogs.h"
 
 namespace {
 

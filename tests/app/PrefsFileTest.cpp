@@ -10,8 +10,8 @@
 #include <wx/dir.h>
 
 #include "PrefsTestSupport.h"
-#include "app/LXInstanceLock.h"
-#include "platform/LXNarrowText.h"
+#include "engine/app/LXInstanceLock.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

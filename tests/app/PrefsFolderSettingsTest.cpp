@@ -6,7 +6,7 @@
 #include <wx/datetime.h>
 
 #include "PrefsTestSupport.h"
-#include "platform/LXNarrowText.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <wx/filename.h>
 
 #include "common/LXTestSupport.h"
-#include "app/LXApp.h"
-#include "app/LXLogs.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXLogs.h"
 
 class PrefsTest : public LXTempDirTest {
 protected:

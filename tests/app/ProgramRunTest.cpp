@@ -24,11 +24,11 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
-#include "app/LXInstanceLock.h"
+#include "engine/app/LXInstanceLock.h"
 #include "capture/ProgramCaptureSupport.h"
 #include "common/LXProgramProcess.h"
-#include "platform/LXSafeWrite.h"
-#include "platform/LXSystem.h"
+#include "ground/platform/LXSafeWrite.h"
+#include "ground/platform/LXSystem.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "common/LXProgramProcess.h"
-#include "platform/LXSystem.h"
+#include "ground/platform/LXSystem.h"
 
 namespace fs = std::filesystem;
 

@@ -9,13 +9,13 @@
 
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
 #include "common/LXRawFixtures.h"
 #include "common/LXTestSupport.h"
-#include "frame/LXFrameRecycle.h"
-#include "platform/LXNarrowText.h"
-#include "records/LXPaths.h"
+#include "ui/frame/LXFrameRecycle.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/records/LXPaths.h"
 #include "TextFileSupport.h"
 
 namespace {

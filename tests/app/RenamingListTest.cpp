@@ -9,11 +9,11 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "common/LXRawFixtures.h"
 #include "RenamingTestSupport.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXNarrowText.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
-#include "records/LXPictureRecords.h"
-#include "app/LXSampleReduction.h"
-#include "records/PMTRS_STX.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "ground/records/LXPictureRecords.h"
+#include "engine/app/LXSampleReduction.h"
+#include "ground/records/PMTRS_STX.h"
 #include "RenamingTestSupport.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "platform/LXFileOps.h"
-#include "platform/LXNarrowText.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXFileOps.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXNarrowText.h"
+#include "ground/platform/LXNarrowText.h"
 
 class LXPicturesFolderTest : public LXTempDirTest {
 protected:

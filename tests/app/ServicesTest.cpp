@@ -8,9 +8,9 @@
 #include <wx/thread.h>
 
 #include "common/LXTestSupport.h"
-#include "app/LXApp.h"
-#include "records/PMTRS_STX.h"
-#include "frame/LXFrame.h"
+#include "engine/app/LXApp.h"
+#include "ground/records/PMTRS_STX.h"
+#include "ui/frame/LXFrame.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 
 #include <wx/string.h>
 
-#include "records/LXPaths.h"
+#include "ground/records/LXPaths.h"
 
 inline void Write(const wxString& path, const std::string& content)
 {

@@ -5,11 +5,11 @@
 #include <wx/filename.h>
 
 #include "ChangePropsTestSupport.h"
-#include "batch/LXApplySettings.h"
-#include "capture/LXCameraGlue.h"
-#include "platform/LXZpdevSim.h"
-#include "processing/LXDevelopSettings.h"
-#include "processing/LXToneCurves.h"
+#include "engine/batch/LXApplySettings.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "formats/processing/LXDevelopSettings.h"
+#include "formats/processing/LXToneCurves.h"
 
 namespace {
 

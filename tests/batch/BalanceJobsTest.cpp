@@ -9,14 +9,14 @@
 #include <wx/filename.h>
 
 #include "BalanceSetSupport.h"
-#include "app/LXLogs.h"
-#include "batch/LXBalanceSampling.h"
-#include "batch/LXBatchJob.h"
+#include "engine/app/LXLogs.h"
+#include "engine/batch/LXBalanceSampling.h"
+#include "engine/batch/LXBatchJob.h"
 #include "common/LXScreenShots.h"
-#include "develop/LXColorCalFiles.h"
-#include "nshot/NShotRecords.h"
-#include "records/LXPaths.h"
-#include "settings/LXAppSets.h"
+#include "engine/develop/LXColorCalFiles.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/records/LXPaths.h"
+#include "engine/settings/LXAppSets.h"
 
 namespace {
 

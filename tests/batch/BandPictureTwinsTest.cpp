@@ -6,9 +6,9 @@
 #include <wx/filename.h>
 
 #include "BalanceSetSupport.h"
-#include "batch/LXBalanceSampling.h"
-#include "develop/LXColorCalFiles.h"
-#include "records/LXPaths.h"
+#include "engine/batch/LXBalanceSampling.h"
+#include "engine/develop/LXColorCalFiles.h"
+#include "ground/records/LXPaths.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <wx/filename.h>
 
 #include "BatchTestSupport.h"
-#include "batch/lxConvertDialog.h"
-#include "batch/lxFlatsDialog.h"
+#include "ui/batch/lxConvertDialog.h"
+#include "ui/batch/lxFlatsDialog.h"
 #include "settings/DialogTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <wx/progdlg.h>
 
 #include "BatchTestSupport.h"
-#include "batch/LXBatchJob.h"
+#include "engine/batch/LXBatchJob.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
-#include "app/LXDialogOpeners.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "engine/app/LXDialogOpeners.h"
 #include "common/LXRawFixtures.h"
 #include "common/LXStandInWindow.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXUserDialogs.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXUserDialogs.h"
 
 // What a report showed.
 struct LXShownReport {

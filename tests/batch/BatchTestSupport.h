@@ -16,7 +16,7 @@
 #include "BatchJobSupport.h"
 #include "frame/FrameTestSupport.h"
 #include "common/LXModalWatcher.h"
-#include "settings/lxErrorDialog.h"
+#include "ui/settings/lxErrorDialog.h"
 
 class LXBatchTest : public LXBatchRecording<LXFrameTest> {
 protected:

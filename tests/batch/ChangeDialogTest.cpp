@@ -11,9 +11,9 @@
 #include <wx/uiaction.h>
 
 #include "ChangePropsTestSupport.h"
-#include "batch/lxChangeDialog.h"
-#include "processing/LXDevelopSettings.h"
-#include "processing/LXToneCurves.h"
+#include "ui/batch/lxChangeDialog.h"
+#include "formats/processing/LXDevelopSettings.h"
+#include "formats/processing/LXToneCurves.h"
 
 namespace {
 

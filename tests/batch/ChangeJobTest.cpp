@@ -6,9 +6,9 @@
 #include <wx/filename.h>
 
 #include "ChangePropsTestSupport.h"
-#include "batch/lxChangeDialog.h"
+#include "ui/batch/lxChangeDialog.h"
 #include "common/LXTypeKeys.h"
-#include "processing/LXToneCurves.h"
+#include "formats/processing/LXToneCurves.h"
 
 namespace {
 

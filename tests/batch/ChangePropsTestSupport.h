@@ -11,8 +11,8 @@
 
 #include "BatchTestSupport.h"
 #include "common/LXControlInput.h"
-#include "files/LXFile_View.h"
-#include "platform/LXNarrowText.h"
+#include "formats/files/LXFile_View.h"
+#include "ground/platform/LXNarrowText.h"
 #include "processing/DevelopFixtures.h"
 #include "settings/DialogTestSupport.h"
 

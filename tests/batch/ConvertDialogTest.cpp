@@ -7,7 +7,7 @@
 
 #include "BatchTestSupport.h"
 #include "ConvertJobSupport.h"
-#include "batch/lxConvertDialog.h"
+#include "ui/batch/lxConvertDialog.h"
 #include "settings/DialogTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BatchJobSupport.h"
-#include "batch/LXBatchJobs.h"
+#include "engine/batch/LXBatchJobs.h"
 
 template <class Base>
 class LXConvertFixture : public Base {

@@ -6,7 +6,7 @@
 
 #include "BatchTestSupport.h"
 #include "FlattenJobSupport.h"
-#include "batch/lxFlatsDialog.h"
+#include "ui/batch/lxFlatsDialog.h"
 #include "settings/DialogTestSupport.h"
 
 namespace {

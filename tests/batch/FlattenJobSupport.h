@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "BatchJobSupport.h"
-#include "batch/LXBatchJobs.h"
-#include "records/LXPaths.h"
+#include "engine/batch/LXBatchJobs.h"
+#include "ground/records/LXPaths.h"
 
 // Picture and flats worked out by hand: the flats' mean is 100.
 inline const std::vector<std::uint16_t> kPicture = {100, 200, 300, 400, 40000, 0};

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "batch/LXChangeProps.h"
-#include "nshot/NShotRecords.h"
+#include "engine/batch/LXChangeProps.h"
+#include "engine/nshot/NShotRecords.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <wx/filename.h>
 
 #include "BatchTestSupport.h"
-#include "app/LXMonitorProfile.h"
-#include "batch/LXBatchJobs.h"
-#include "develop/MultispectralDeveloper.h"
-#include "files/LXTiffReader.h"
-#include "records/LXPaths.h"
+#include "engine/app/LXMonitorProfile.h"
+#include "engine/batch/LXBatchJobs.h"
+#include "engine/develop/MultispectralDeveloper.h"
+#include "formats/files/LXTiffReader.h"
+#include "ground/records/LXPaths.h"
 
 namespace {
 

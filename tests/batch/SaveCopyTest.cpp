@@ -5,8 +5,8 @@
 #include <wx/filename.h>
 
 #include "BatchTestSupport.h"
-#include "files/LXTiffReader.h"
-#include "records/LXPaths.h"
+#include "formats/files/LXTiffReader.h"
+#include "ground/records/LXPaths.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <wx/filefn.h>
 
 #include "ChangePropsTestSupport.h"
-#include "batch/LXChangeProps.h"
-#include "nshot/NShotRecords.h"
+#include "engine/batch/LXChangeProps.h"
+#include "engine/nshot/NShotRecords.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "SavingTestSupport.h"
-#include "app/LXApp.h"
-#include "capture/LXCameraGlue.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXZpdevSim.h"
 
 class SimulatedBackTest : public SavingTest {
 protected:

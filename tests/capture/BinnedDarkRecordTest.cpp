@@ -11,8 +11,8 @@
 #include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "common/LXRawFixtures.h"
-#include "processing/LXDarkFrameIO.h"
-#include "processing/LXDarkSelect.h"
+#include "formats/processing/LXDarkFrameIO.h"
+#include "formats/processing/LXDarkSelect.h"
 
 namespace {
 

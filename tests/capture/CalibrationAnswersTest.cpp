@@ -14,7 +14,7 @@
 #include "ReceptionTestSupport.h"
 #include "common/LXBoxAnswers.h"
 #include "common/LXRealMenu.h"
-#include "frame/LXFrame.h"
+#include "ui/frame/LXFrame.h"
 
 namespace {
 

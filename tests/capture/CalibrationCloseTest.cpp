@@ -20,10 +20,10 @@
 #include "ProgramCaptureSupport.h"
 #include "TempFoldersInMemory.h"
 #include "common/LXProgramProcess.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSafeWrite.h"
-#include "platform/LXSystem.h"
-#include "platform/LXZpdevSim.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSafeWrite.h"
+#include "ground/platform/LXSystem.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace fs = std::filesystem;
 

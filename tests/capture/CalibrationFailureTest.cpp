@@ -20,12 +20,12 @@
 #include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
 #include "ReceptionTestSupport.h"
-#include "app/LXFrameIds.h"
-#include "capture/LXGainFile.h"
-#include "capture/LXSaving.h"
-#include "frame/LXFrame.h"
-#include "processing/LXDarkFrameIO.h"
-#include "processing/LXDarkSelect.h"
+#include "engine/app/LXFrameIds.h"
+#include "engine/capture/LXGainFile.h"
+#include "engine/capture/LXSaving.h"
+#include "ui/frame/LXFrame.h"
+#include "formats/processing/LXDarkFrameIO.h"
+#include "formats/processing/LXDarkSelect.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <wx/statusbr.h>
 
 #include "CalibrationTestSupport.h"
-#include "app/LXApp.h"
-#include "app/LXLogs.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXLogs.h"
 #include "common/LXScreenShots.h"
-#include "capture/LXCameraGlue.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXLensSimulator.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXZpdevSim.h"
-#include "processing/LXDarkSelect.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXLensSimulator.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "formats/processing/LXDarkSelect.h"
 
 namespace {
 

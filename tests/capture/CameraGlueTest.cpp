@@ -15,13 +15,13 @@
 
 #include "CameraTestSupport.h"
 #include "CaptureTestFiles.h"
-#include "app/LXLogs.h"
-#include "capture/LXCameraTable.h"
-#include "capture/QHYCamera.h"
+#include "engine/app/LXLogs.h"
+#include "engine/capture/LXCameraTable.h"
+#include "engine/capture/QHYCamera.h"
 #include "common/LXQhyTestCamera.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXQhySdk.h"
-#include "platform/LXZpdevLibrary.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXQhySdk.h"
+#include "ground/platform/LXZpdevLibrary.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/LXDeviceClock.h"
-#include "platform/LXZpdevLibrary.h"
-#include "platform/LXZpdevSim.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXZpdevLibrary.h"
+#include "ground/platform/LXZpdevSim.h"
 
 using namespace std::chrono_literals;
 

@@ -16,11 +16,11 @@
 
 #include "CameraLibrarySupport.h"
 #include "common/LXWaitCeiling.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXLensSimulator.h"
-#include "platform/LXSimSwitches.h"
-#include "platform/LXZpdevLibrary.h"
-#include "platform/LXZpdevSim.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXLensSimulator.h"
+#include "ground/platform/LXSimSwitches.h"
+#include "ground/platform/LXZpdevLibrary.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

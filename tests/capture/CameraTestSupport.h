@@ -8,12 +8,12 @@
 
 #include <vector>
 
-#include "app/LXApp.h"
-#include "capture/LXCameraGlue.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/LXCameraGlue.h"
 #include "common/LXTestSupport.h"
-#include "frame/LXFrame.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXZpdevSim.h"
+#include "ui/frame/LXFrame.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXZpdevSim.h"
 
 class CameraGlueTest : public LXTempDirTest {
 protected:

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
-#include "capture/LXCameraGlue.h"
-#include "capture/LXCaptureMetadata.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureMetadata.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXZpdevSim.h"
-#include "settings/LXCustomMeta.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "engine/settings/LXCustomMeta.h"
 
 namespace {
 

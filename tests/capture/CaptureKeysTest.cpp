@@ -24,12 +24,12 @@
 #include "common/LXBoxAnswers.h"
 #include "common/LXRealMenu.h"
 #include "common/LXTypeKeys.h"
-#include "dialogs/lxSFFDialog.h"
-#include "dialogs/lxSFFTabs.h"
-#include "frame/LXFrame.h"
-#include "viewer/LXFileTree.h"
-#include "viewer/lxControlWindow.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/dialogs/lxSFFDialog.h"
+#include "ui/dialogs/lxSFFTabs.h"
+#include "ui/frame/LXFrame.h"
+#include "ui/viewer/LXFileTree.h"
+#include "ui/viewer/lxControlWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "CalibrationTestSupport.h"
 #include "common/LXLogRecorder.h"
-#include "records/LXPictureRecords.h"
-#include "capture/LXDarkSeries.h"
+#include "ground/records/LXPictureRecords.h"
+#include "engine/capture/LXDarkSeries.h"
 
 namespace {
 

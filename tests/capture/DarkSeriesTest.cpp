@@ -21,9 +21,9 @@
 #include <wx/dir.h>
 
 #include "CalibrationTestSupport.h"
-#include "records/LXPictureRecords.h"
-#include "capture/LXDarkSeries.h"
-#include "processing/LXAdaptiveDark.h"
+#include "ground/records/LXPictureRecords.h"
+#include "engine/capture/LXDarkSeries.h"
+#include "formats/processing/LXAdaptiveDark.h"
 
 namespace {
 

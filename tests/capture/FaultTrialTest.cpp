@@ -37,15 +37,15 @@
 #include <gtest/gtest.h>
 
 #include "CaptureTestFiles.h"
-#include "app/LXPrefsBlocks.h"
+#include "engine/app/LXPrefsBlocks.h"
 #include "ProgramCaptureSupport.h"
 #include "common/LXProgramProcess.h"
-#include "nshot/NShotRecords.h"
-#include "platform/LXMcp2210Sim.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSafeWrite.h"
-#include "platform/LXSystem.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXMcp2210Sim.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSafeWrite.h"
+#include "ground/platform/LXSystem.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace fs = std::filesystem;
 

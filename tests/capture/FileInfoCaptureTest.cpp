@@ -15,16 +15,16 @@
 #include <wx/textctrl.h>
 
 #include "ReceptionTestSupport.h"
-#include "develop/LXDevelop.h"
-#include "frame/LXFrame.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "metadata/LXFileInfoLayout.h"
-#include "metadata/LXFileInfoOpeners.h"
-#include "metadata/LXMetadataSeams.h"
-#include "metadata/lxFileData.h"
-#include "metadata/lxIPTCDialog.h"
-#include "records/LXPaths.h"
+#include "engine/develop/LXDevelop.h"
+#include "ui/frame/LXFrame.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "engine/metadata/LXFileInfoLayout.h"
+#include "engine/metadata/LXFileInfoOpeners.h"
+#include "ui/metadata/LXMetadataSeams.h"
+#include "ui/metadata/lxFileData.h"
+#include "ui/metadata/lxIPTCDialog.h"
+#include "ground/records/LXPaths.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
 #include "TempFoldersInMemory.h"
-#include "capture/LXGainFile.h"
-#include "platform/LXSimRigLight.h"
-#include "platform/LXZpdevSim.h"
-#include "processing/LXDarkFrameIO.h"
+#include "engine/capture/LXGainFile.h"
+#include "ground/platform/LXSimRigLight.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "formats/processing/LXDarkFrameIO.h"
 
 namespace {
 

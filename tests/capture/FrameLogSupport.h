@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ReceptionTestSupport.h"
-#include "app/LXApp.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/app/LXApp.h"
+#include "ground/platform/LXZpdevSim.h"
 
 class FrameLogReceptionTest : public ReceptionTest {
 protected:

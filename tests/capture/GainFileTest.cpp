@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "CalibrationTestSupport.h"
-#include "capture/LXGainFile.h"
-#include "processing/LXGainMap.h"
+#include "engine/capture/LXGainFile.h"
+#include "formats/processing/LXGainMap.h"
 
 namespace {
 

@@ -19,15 +19,15 @@
 #include <wx/timer.h>
 
 #include "NShotRigFixture.h"
-#include "app/LXMonitorProfile.h"
-#include "capture/LXCameraGlue.h"
+#include "engine/app/LXMonitorProfile.h"
+#include "engine/capture/LXCameraGlue.h"
 #include "common/LXColourDifference.h"
 #include "common/LXRawFixtures.h"
 #include "common/LXScreenShots.h"
-#include "develop/MultispectralDeveloper.h"
-#include "dialogs/lxSFFDialog.h"
-#include "dialogs/lxSFFTabs.h"
-#include "platform/LXSimBandCalibration.h"
+#include "engine/develop/MultispectralDeveloper.h"
+#include "ui/dialogs/lxSFFDialog.h"
+#include "ui/dialogs/lxSFFTabs.h"
+#include "ground/platform/LXSimBandCalibration.h"
 
 namespace {
 

@@ -24,14 +24,14 @@
 #include "ReceptionTestSupport.h"
 #include "common/LXModalWatcher.h"
 #include "common/LXSideBySide.h"
-#include "files/LXFile.h"
-#include "settings/lxErrorDialog.h"
-#include "devices/MCP2210v1.h"
-#include "nshot/NShotRecords.h"
-#include "platform/LXMcp2210Sim.h"
-#include "platform/LXSimRigLight.h"
-#include "platform/LXSimSwitches.h"
-#include "platform/LXZpdevSim.h"
+#include "formats/files/LXFile.h"
+#include "ui/settings/lxErrorDialog.h"
+#include "engine/devices/MCP2210v1.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXMcp2210Sim.h"
+#include "ground/platform/LXSimRigLight.h"
+#include "ground/platform/LXSimSwitches.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

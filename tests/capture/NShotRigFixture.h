@@ -13,14 +13,14 @@
 #include "common/LXRealMenu.h"
 #include "common/LXStartupDetection.h"
 #include "common/LXTypeKeys.h"
-#include "devices/MCP2210v1.h"
-#include "frame/LXFrame.h"
-#include "nshot/NShotRecords.h"
-#include "platform/LXMcp2210Sim.h"
-#include "platform/LXSimRigLight.h"
-#include "platform/LXSimSwitches.h"
-#include "platform/LXZpdevSim.h"
-#include "viewer/lxViewWindow.h"
+#include "engine/devices/MCP2210v1.h"
+#include "ui/frame/LXFrame.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXMcp2210Sim.h"
+#include "ground/platform/LXSimRigLight.h"
+#include "ground/platform/LXSimSwitches.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "ui/viewer/lxViewWindow.h"
 
 // The light of a shot of the built-in tables lit throughout its exposure: the darkened studio's
 // stray light and one channel of every panel at full level.

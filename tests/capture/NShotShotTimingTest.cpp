@@ -16,13 +16,13 @@
 #include <wx/statusbr.h>
 
 #include "NShotRigFixture.h"
-#include "devices/LXDeviceRig.h"
-#include "frame/LXFrame.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXWheelSim.h"
-#include "records/LXCores.h"
-#include "viewer/lxInfoWindow.h"
-#include "viewer/lxViewWindow.h"
+#include "engine/devices/LXDeviceRig.h"
+#include "ui/frame/LXFrame.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXWheelSim.h"
+#include "ground/records/LXCores.h"
+#include "ui/viewer/lxInfoWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

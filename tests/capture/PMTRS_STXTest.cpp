@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "records/PMTRS_STX.h"
-#include "platform/LXNarrowText.h"
+#include "ground/records/PMTRS_STX.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "records/LXPictureRecords.h"
-#include "capture/LXParamFiles.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXPictureRecords.h"
+#include "engine/capture/LXParamFiles.h"
+#include "ground/records/PMTRS_STX.h"
 #include "CaptureTestFiles.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile_Tiff.h"
+#include "formats/files/LXFile_Tiff.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "CameraTestSupport.h"
 #include "CaptureTestFiles.h"
-#include "app/LXApp_WUtils.h"
-#include "app/LXLogs.h"
-#include "capture/LXCameraTable.h"
-#include "capture/LXParamFiles.h"
-#include "platform/LXNarrowText.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "engine/app/LXLogs.h"
+#include "engine/capture/LXCameraTable.h"
+#include "engine/capture/LXParamFiles.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

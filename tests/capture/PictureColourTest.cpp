@@ -24,10 +24,10 @@
 #include "common/LXLogRecorder.h"
 #include "common/LXScreenShots.h"
 #include "common/LXSideBySide.h"
-#include "develop/LXDevelop.h"
-#include "platform/LXSimRigLight.h"
-#include "platform/LXZpdevSim.h"
-#include "viewer/lxViewWindow.h"
+#include "engine/develop/LXDevelop.h"
+#include "ground/platform/LXSimRigLight.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

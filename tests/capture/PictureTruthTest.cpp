@@ -20,12 +20,12 @@
 
 #include "ReceptionTestSupport.h"
 #include "common/LXSideBySide.h"
-#include "capture/LXReadoutArea.h"
-#include "platform/LXLensSimulator.h"
-#include "platform/LXMcp2210Sim.h"
-#include "platform/LXSimRigLight.h"
-#include "platform/LXWheelSim.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/capture/LXReadoutArea.h"
+#include "ground/platform/LXLensSimulator.h"
+#include "ground/platform/LXMcp2210Sim.h"
+#include "ground/platform/LXSimRigLight.h"
+#include "ground/platform/LXWheelSim.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

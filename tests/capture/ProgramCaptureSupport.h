@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "app/LXPrefsBlocks.h"
+#include "engine/app/LXPrefsBlocks.h"
 #include "common/LXProgramProcess.h"
 #include "common/LXTestSupport.h"
-#include "nshot/NShotRecords.h"
-#include "settings/LXNShotTableList.h"
-#include "platform/LXSafeWrite.h"
-#include "platform/LXSystem.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/nshot/NShotRecords.h"
+#include "engine/settings/LXNShotTableList.h"
+#include "ground/platform/LXSafeWrite.h"
+#include "ground/platform/LXSystem.h"
+#include "ground/platform/LXZpdevSim.h"
 
 // How many times slower the started program runs when it is built with a sanitizer: the test
 // program is built with the same flags as the program it starts, so its own build tells. The

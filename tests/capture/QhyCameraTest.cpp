@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "QhyTestSupport.h"
-#include "capture/QHYCamera.h"
+#include "engine/capture/QHYCamera.h"
 #include "common/LXQhyTestCamera.h"
-#include "platform/LXQhySdk.h"
+#include "ground/platform/LXQhySdk.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <wx/filename.h>
 
 #include "QhyTestSupport.h"
-#include "app/LXApp.h"
-#include "capture/QHYCamera.h"
-#include "capture/QHYCaptureData.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/QHYCamera.h"
+#include "engine/capture/QHYCaptureData.h"
 #include "common/LXQhyTestCamera.h"
-#include "platform/LXQhySdk.h"
+#include "ground/platform/LXQhySdk.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "CaptureTestFiles.h"
 #include "QhyTestSupport.h"
-#include "app/LXApp.h"
-#include "capture/LXRunCapture.h"
-#include "capture/QHYCaptureData.h"
-#include "files/LXFile.h"
-#include "platform/LXQhySdk.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/LXRunCapture.h"
+#include "engine/capture/QHYCaptureData.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXQhySdk.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "QhyTestSupport.h"
-#include "app/LXApp.h"
-#include "platform/LXSimRigLight.h"
-#include "platform/LXSimSwitches.h"
-#include "platform/LXZpdevSim.h"
-#include "capture/QHYCamera.h"
+#include "engine/app/LXApp.h"
+#include "ground/platform/LXSimRigLight.h"
+#include "ground/platform/LXSimSwitches.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "engine/capture/QHYCamera.h"
 #include "common/LXWaitCeiling.h"
 #include "common/LXQhyTestCamera.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXQhySdk.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXQhySdk.h"
 
 namespace {
 

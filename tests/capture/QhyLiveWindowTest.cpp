@@ -11,13 +11,13 @@
 #include <wx/uiaction.h>
 
 #include "QhyTestSupport.h"
-#include "app/LXApp.h"
-#include "capture/QHYCaptureData.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/QHYCaptureData.h"
 #include "common/LXRealMenu.h"
-#include "viewer/lxInfoWindow.h"
-#include "platform/LXComPorts.h"
-#include "platform/LXLensPtyHost.h"
-#include "platform/LXQhySdk.h"
+#include "ui/viewer/lxInfoWindow.h"
+#include "ground/platform/LXComPorts.h"
+#include "ground/platform/LXLensPtyHost.h"
+#include "ground/platform/LXQhySdk.h"
 
 namespace {
 

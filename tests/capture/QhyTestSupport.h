@@ -13,14 +13,14 @@
 #include <wx/log.h>
 
 #include "SavingTestSupport.h"
-#include "app/LXApp.h"
-#include "capture/QHYCaptureData.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/QHYCaptureData.h"
 #include "common/LXCaptureFileSettings.h"
 #include "common/LXQhyTestCamera.h"
-#include "platform/LXBeep.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXQhySdk.h"
+#include "ground/platform/LXBeep.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXQhySdk.h"
 
 // Sets (or, with a null value, unsets) an environment variable until the end of the scope.
 class ScopedEnv {

@@ -12,14 +12,14 @@
 
 #include "BackTestSupport.h"
 #include "TempFoldersInMemory.h"
-#include "app/LXApp.h"
-#include "capture/LXCameraGlue.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/LXCameraGlue.h"
 #include "common/LXCaptureFileSettings.h"
-#include "platform/LXBeep.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSystem.h"
-#include "platform/LXZpdevSim.h"
+#include "ground/platform/LXBeep.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSystem.h"
+#include "ground/platform/LXZpdevSim.h"
 
 inline std::string Utf8(const wxString& text)
 {

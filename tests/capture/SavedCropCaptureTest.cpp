@@ -17,13 +17,13 @@
 
 #include "ReceptionTestSupport.h"
 #include "common/LXRealMenu.h"
-#include "develop/LXDevelop.h"
-#include "files/LXTiffReader.h"
-#include "frame/LXFrame.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "settings/LXCaptureSet.h"
-#include "tools/LXImageCrop.h"
+#include "engine/develop/LXDevelop.h"
+#include "formats/files/LXTiffReader.h"
+#include "ui/frame/LXFrame.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "engine/settings/LXCaptureSet.h"
+#include "ui/tools/LXImageCrop.h"
 
 namespace {
 

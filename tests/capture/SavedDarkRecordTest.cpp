@@ -8,8 +8,8 @@
 #include "CaptureTestFiles.h"
 #include "SavingTestSupport.h"
 #include "common/LXRawFixtures.h"
-#include "processing/LXDarkFrameIO.h"
-#include "processing/LXDarkSelect.h"
+#include "formats/processing/LXDarkFrameIO.h"
+#include "formats/processing/LXDarkSelect.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "SavingTestSupport.h"
-#include "processing/LXDarkFrameIO.h"
-#include "processing/LXDarkSelect.h"
+#include "formats/processing/LXDarkFrameIO.h"
+#include "formats/processing/LXDarkSelect.h"
 
 namespace {
 

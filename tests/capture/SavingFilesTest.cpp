@@ -8,11 +8,11 @@
 #include <wx/imagpng.h>
 
 #include "SavingTestSupport.h"
-#include "capture/LXCameraGlue.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXZpdevSim.h"
-#include "viewer/lxViewWindow.h"
-#include "processing/LXDarkFrameIO.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "ui/viewer/lxViewWindow.h"
+#include "formats/processing/LXDarkFrameIO.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "SavingTestSupport.h"
-#include "frame/LXHandlerTrace.h"
+#include "ui/frame/LXHandlerTrace.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
-#include "capture/LXSaving.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "engine/capture/LXSaving.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "frame/LXFrame.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSystem.h"
+#include "formats/files/LXFile.h"
+#include "ui/frame/LXFrame.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSystem.h"
 #include "processing/DevelopFixtures.h"
 
 // What a report said (recorded on the GUI thread).

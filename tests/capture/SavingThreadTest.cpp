@@ -17,9 +17,9 @@
 #include <wx/thread.h>
 
 #include "SavingTestSupport.h"
-#include "app/LXLogs.h"
-#include "files/LXTiffReader.h"
-#include "processing/LXDarkFrameIO.h"
+#include "engine/app/LXLogs.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/processing/LXDarkFrameIO.h"
 
 namespace {
 

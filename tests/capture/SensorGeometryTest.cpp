@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "records/LXSensorGeometry.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXSensorGeometry.h"
+#include "ground/records/PMTRS_STX.h"
 
 namespace {
 

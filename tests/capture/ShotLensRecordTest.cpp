@@ -16,13 +16,13 @@
 #include "CaptureTestFiles.h"
 #include "FrameLogSupport.h"
 #include "ReceptionTestSupport.h"
-#include "devices/LXShutterBlocks.h"
-#include "nshot/NShotRecords.h"
-#include "platform/LXComPorts.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXLensPtyHost.h"
-#include "platform/LXSimRigLight.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/devices/LXShutterBlocks.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXComPorts.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXLensPtyHost.h"
+#include "ground/platform/LXSimRigLight.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "CameraLibrarySupport.h"
-#include "platform/LXMcp2210Sim.h"
-#include "platform/LXSimRigLight.h"
+#include "ground/platform/LXMcp2210Sim.h"
+#include "ground/platform/LXSimRigLight.h"
 
 namespace {
 

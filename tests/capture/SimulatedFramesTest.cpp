@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/LXZpdevSim.h"
+#include "ground/platform/LXZpdevSim.h"
 
 // Frames come out the same whether the simulated back renders them eight samples at a time (on
 // processors that can) or one at a time: dark frames and the masked border of a full readout,

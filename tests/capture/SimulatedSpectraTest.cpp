@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/LXColourDifference.h"
-#include "platform/LXSimRigLight.h"
-#include "platform/LXSimSpectra.h"
-#include "platform/LXZpdevSim.h"
+#include "ground/platform/LXSimRigLight.h"
+#include "ground/platform/LXSimSpectra.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

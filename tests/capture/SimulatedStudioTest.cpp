@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/LXZpdevSim.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

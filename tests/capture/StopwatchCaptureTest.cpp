@@ -11,11 +11,11 @@
 
 #include "ReceptionTestSupport.h"
 #include "common/LXRealMenu.h"
-#include "files/LXTiffReader.h"
-#include "frame/LXFrame.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "records/LXDates.h"
+#include "formats/files/LXTiffReader.h"
+#include "ui/frame/LXFrame.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ground/records/LXDates.h"
 
 namespace {
 

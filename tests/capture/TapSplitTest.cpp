@@ -21,8 +21,8 @@
 
 #include "CaptureTestFiles.h"
 #include "ReceptionTestSupport.h"
-#include "capture/LXDarkSeries.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/capture/LXDarkSeries.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
-#include "capture/LXQuickPreview.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/LXQuickPreview.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXNarrowText.h"
+#include "ground/platform/LXNarrowText.h"
 #include "processing/DevelopFixtures.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "common/LXRealMenu.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXUserDialogs.h"
+#include "ground/platform/LXUserDialogs.h"
 
 const char* LXBoxActionName(LXBoxAction action)
 {

@@ -5,9 +5,9 @@
 
 #include <wx/string.h>
 
-#include "app/LXApp.h"
-#include "platform/LXNarrowText.h"
-#include "records/LXFileSettings.h"
+#include "engine/app/LXApp.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/records/LXFileSettings.h"
 
 inline LXfileSettings LXCaptureFileSettings(const wxString& captureBase, const wxString& root)
 {

@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "records/LXWorkers.h"
+#include "ground/records/LXWorkers.h"
 
 class LXHeldWorkers {
 public:

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "files/LXTileCoding.h"
+#include "formats/files/LXTileCoding.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
-#include "app/LXApp.h"
-#include "app/LXLogs.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXLogs.h"
 
 class LXProgramFolderScope {
 public:

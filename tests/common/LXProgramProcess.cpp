@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "common/LXWaitCeiling.h"
-#include "platform/LXSystem.h"
+#include "ground/platform/LXSystem.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "capture/QHYCamera.h"
-#include "platform/LXQhySdk.h"
+#include "engine/capture/QHYCamera.h"
+#include "ground/platform/LXQhySdk.h"
 
 inline std::unique_ptr<QHYCamera> LXOpenSimulatedQhy(const std::string& id)
 {

@@ -15,11 +15,11 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "platform/LXSafeWrite.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXSafeWrite.h"
 
 struct LXRawFixture {
     LXheader header;

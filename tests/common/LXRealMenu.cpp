@@ -16,7 +16,7 @@
 
 #include "common/LXTestSupport.h"
 #include "common/LXWaitCeiling.h"
-#include "platform/LXUserDialogs.h"
+#include "ground/platform/LXUserDialogs.h"
 
 // The toolkit's and the X server's own headers last: X11's macros (None, Bool, Status) would
 // clash with names in the headers above.

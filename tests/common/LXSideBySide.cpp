@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "records/LXCores.h"
+#include "ground/records/LXCores.h"
 
 LXSideBySideJobs::LXSideBySideJobs(unsigned width)
     : m_width(width == 0 ? static_cast<unsigned>(LXUsableCores()) : width)

@@ -12,7 +12,7 @@
 
 #include <wx/frame.h>
 
-#include "app/LXMainWindow.h"
+#include "engine/app/LXMainWindow.h"
 
 class LXStandInWindow : public LXMainWindow {
 public:

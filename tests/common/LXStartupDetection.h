@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "common/LXTestSupport.h"
 
 // Runs the start-up detection to its end, letting events through while it runs, for at most

@@ -2,7 +2,7 @@
 // is an LXApp whatever the program's tests use; its OnInit does not run, each test sets up what
 // it needs. Alone (the engine's programs) it starts without a display; with the window
 // library's support (LXTestUi.cpp) the program starts the full toolkit on one.
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "common/LXTestStart.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <wx/log.h>
 
 #include "common/LXTestStart.h"
-#include "platform/LXSimSwitches.h"
+#include "ground/platform/LXSimSwitches.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include <wx/evtloop.h>
 
 #include "common/LXWaitCeiling.h"
-#include "platform/LXSystem.h"
+#include "ground/platform/LXSystem.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
-#include "platform/LXUserDialogs.h"
+#include "ground/platform/LXUserDialogs.h"
 
 // The value of a field of a packed record, for the comparisons of GoogleTest: they take their
 // operands by reference, and a reference to a field placed off its type's alignment is

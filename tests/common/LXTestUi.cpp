@@ -3,7 +3,7 @@
 // the start of every test. A test that replaces an opener puts them back with
 // LXInstallProgramOpeners().
 #include "common/LXTestStart.h"
-#include "frame/LXProgramOpeners.h"
+#include "ui/frame/LXProgramOpeners.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "AutoTestUtil.h"
-#include "files/LXTiffWriter.h"
+#include "formats/files/LXTiffWriter.h"
 
 using namespace autotest;
 

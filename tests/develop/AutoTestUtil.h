@@ -12,13 +12,13 @@
 
 #include <wx/ffile.h>
 
-#include "app/LXLogs.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "engine/app/LXLogs.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "develop/LXAutoDevelop.h"
-#include "develop/LXAutoState.h"
-#include "files/LXFile.h"
+#include "engine/develop/LXAutoDevelop.h"
+#include "engine/develop/LXAutoState.h"
+#include "formats/files/LXFile.h"
 
 namespace autotest {
 

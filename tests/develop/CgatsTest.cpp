@@ -12,9 +12,9 @@
 #include <wx/dir.h>
 
 #include "common/LXTestSupport.h"
-#include "develop/LabSampler.h"
-#include "platform/LXClock.h"
-#include "platform/LXFileOps.h"
+#include "engine/develop/LabSampler.h"
+#include "ground/platform/LXClock.h"
+#include "ground/platform/LXFileOps.h"
 
 namespace {
 

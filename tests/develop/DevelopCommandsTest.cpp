@@ -14,10 +14,10 @@
 #include "DevelopPictureFixture.h"
 #include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
-#include "files/LXFile.h"
+#include "formats/files/LXFile.h"
 #include "frame/FrameTestSupport.h"
-#include "viewer/lxSideThumb.h"
-#include "viewer/lxSideWindow.h"
+#include "ui/viewer/lxSideThumb.h"
+#include "ui/viewer/lxSideWindow.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "DevelopPictureFixture.h"
 #include "DevelopTestSupport.h"
-#include "develop/LXDevelop.h"
-#include "records/PMTRS_STX.h"
+#include "engine/develop/LXDevelop.h"
+#include "ground/records/PMTRS_STX.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "DevelopTestSupport.h"
 #include "common/LXTestSupport.h"
-#include "develop/LXDevelop.h"
-#include "platform/LXNarrowText.h"
+#include "engine/develop/LXDevelop.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

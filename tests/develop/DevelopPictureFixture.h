@@ -18,13 +18,13 @@
 #include <wx/filename.h>
 
 #include "DevelopTestSupport.h"
-#include "app/LXApp.h"
-#include "app/LXApp_WUtils.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
 #include "common/LXTestSupport.h"
-#include "develop/LXDevelop.h"
-#include "files/LXFile.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSystem.h"
+#include "engine/develop/LXDevelop.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSystem.h"
 #include "processing/DevelopFixtures.h"
 
 struct LXmessageRecord {

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "DevelopPictureFixture.h"
-#include "app/LXLogs.h"
-#include "files/LXFileError.h"
-#include "platform/LXSafeWrite.h"
+#include "engine/app/LXLogs.h"
+#include "formats/files/LXFileError.h"
+#include "ground/platform/LXSafeWrite.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "DevelopTestSupport.h"
 #include "common/LXTestSupport.h"
-#include "develop/LXDevelop.h"
-#include "files/LXFile.h"
+#include "engine/develop/LXDevelop.h"
+#include "formats/files/LXFile.h"
 
 namespace {
 

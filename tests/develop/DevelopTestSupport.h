@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
-#include "processing/LXlutBlock.h"
-#include "files/LXFile.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/processing/LXlutBlock.h"
+#include "formats/files/LXFile.h"
 
 #include <wx/string.h>
 

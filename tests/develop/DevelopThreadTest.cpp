@@ -12,8 +12,8 @@
 
 #include <wx/weakref.h>
 
-#include "app/LXThread.h"
-#include "develop/LXDevelop.h"
+#include "engine/app/LXThread.h"
+#include "engine/develop/LXDevelop.h"
 #include "frame/FrameTestSupport.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <wx/dir.h>
 
 #include "common/LXTestSupport.h"
-#include "develop/EnviSampler.h"
-#include "develop/LXTryAlloc.h"
-#include "platform/LXFileOps.h"
+#include "engine/develop/EnviSampler.h"
+#include "engine/develop/LXTryAlloc.h"
+#include "ground/platform/LXFileOps.h"
 
 namespace {
 

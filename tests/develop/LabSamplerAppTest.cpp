@@ -1,10 +1,10 @@
 // The application's sampler from the start-up to the shut-down.
 #include <gtest/gtest.h>
 
-#include "app/LXApp.h"
-#include "app/LXLogs.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXLogs.h"
 #include "common/LXTestSupport.h"
-#include "develop/LabSampler.h"
+#include "engine/develop/LabSampler.h"
 
 namespace {
 

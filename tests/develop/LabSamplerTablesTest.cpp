@@ -13,11 +13,11 @@
 #include <lcms2.h>
 
 #include "common/LXTestSupport.h"
-#include "develop/LXRowBands.h"
-#include "develop/LXTryAlloc.h"
-#include "develop/LabSampler.h"
-#include "platform/LXFileOps.h"
-#include "platform/LXSystem.h"
+#include "engine/develop/LXRowBands.h"
+#include "engine/develop/LXTryAlloc.h"
+#include "engine/develop/LabSampler.h"
+#include "ground/platform/LXFileOps.h"
+#include "ground/platform/LXSystem.h"
 
 namespace fs = std::filesystem;
 

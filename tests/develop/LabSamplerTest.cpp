@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "common/LXTestSupport.h"
-#include "develop/LXTryAlloc.h"
-#include "develop/LabSampler.h"
+#include "engine/develop/LXTryAlloc.h"
+#include "engine/develop/LabSampler.h"
 
 namespace {
 

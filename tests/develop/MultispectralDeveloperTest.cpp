@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "common/LXTestSupport.h"
-#include "develop/LXTryAlloc.h"
-#include "develop/MultispectralDeveloper.h"
+#include "engine/develop/LXTryAlloc.h"
+#include "engine/develop/MultispectralDeveloper.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <wx/dir.h>
 
 #include "common/LXTestSupport.h"
-#include "develop/LXColorCalFiles.h"
-#include "platform/LXFileOps.h"
+#include "engine/develop/LXColorCalFiles.h"
+#include "ground/platform/LXFileOps.h"
 
 namespace {
 

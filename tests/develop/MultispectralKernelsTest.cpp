@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-#include "develop/MultispectralKernels.h"
+#include "engine/develop/MultispectralKernels.h"
 
 namespace {
 

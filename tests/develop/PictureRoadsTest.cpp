@@ -14,19 +14,19 @@
 #include <wx/filename.h>
 
 #include "DevelopPictureFixture.h"
-#include "batch/lxChangeDialog.h"
+#include "ui/batch/lxChangeDialog.h"
 #include "common/LXModalWatcher.h"
 #include "common/LXRawFixtures.h"
 #include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
 #include "frame/FrameTestSupport.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "platform/LXNarrowText.h"
-#include "settings/lxErrorDialog.h"
-#include "viewer/lxSideThumb.h"
-#include "viewer/lxSideWindow.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/settings/lxErrorDialog.h"
+#include "ui/viewer/lxSideThumb.h"
+#include "ui/viewer/lxSideWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "DevicesTestSupport.h"
-#include "devices/MCP2210v1.h"
-#include "platform/LXMcp2210Sim.h"
+#include "engine/devices/MCP2210v1.h"
+#include "ground/platform/LXMcp2210Sim.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "DevicesTestSupport.h"
 #include "common/LXTypeKeys.h"
-#include "frame/LXFrame.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
+#include "ui/frame/LXFrame.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
 
 namespace {
 

@@ -7,23 +7,23 @@
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 
-#include "capture/LXCameraGlue.h"
-#include "app/LXDialogOpeners.h"
-#include "frame/LXProgramOpeners.h"
-#include "devices/LXDeviceRig.h"
-#include "dialogs/lxSFFDialog.h"
-#include "dialogs/lxSFFTabs.h"
-#include "files/LXFile.h"
-#include "records/LXPictureRecords.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "engine/app/LXDialogOpeners.h"
+#include "ui/frame/LXProgramOpeners.h"
+#include "engine/devices/LXDeviceRig.h"
+#include "ui/dialogs/lxSFFDialog.h"
+#include "ui/dialogs/lxSFFTabs.h"
+#include "formats/files/LXFile.h"
+#include "ground/records/LXPictureRecords.h"
 #include <wx/checklst.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/button.h>
 #include <algorithm>
-#include "frame/LXCaptureBarCalls.h"
+#include "ui/frame/LXCaptureBarCalls.h"
 #include "frame/FrameTestSupport.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXZpdevSim.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <wx/timer.h>
 
 #include "DevicesTestSupport.h"
-#include "capture/QHYCamera.h"
-#include "devices/LXDeviceDetection.h"
-#include "devices/LXShutterBlocks.h"
-#include "platform/LXQhySdk.h"
-#include "platform/LXWheelSim.h"
+#include "engine/capture/QHYCamera.h"
+#include "engine/devices/LXDeviceDetection.h"
+#include "engine/devices/LXShutterBlocks.h"
+#include "ground/platform/LXQhySdk.h"
+#include "ground/platform/LXWheelSim.h"
 
 namespace {
 

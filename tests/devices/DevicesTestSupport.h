@@ -13,13 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LXApp.h"
-#include "app/LXLogs.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXLogs.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXComPorts.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXLensPtyHost.h"
-#include "platform/LXNarrowText.h"
+#include "ground/platform/LXComPorts.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXLensPtyHost.h"
+#include "ground/platform/LXNarrowText.h"
 
 // The clock speed of tests that wait for the simulator's replies: a 1000 ms time-out leaves 250 ms
 // of real time for a reply, enough on a loaded machine. Tests that only wait out time-outs run

@@ -8,8 +8,8 @@
 
 #include "DevicesTestSupport.h"
 #include "common/LXWaitCeiling.h"
-#include "devices/LXShutterProtocol.h"
-#include "devices/SerialPort.h"
+#include "engine/devices/LXShutterProtocol.h"
+#include "engine/devices/SerialPort.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The light power solver: recommended duration and power for a target level.
 #include <gtest/gtest.h>
 
-#include "devices/LXLightSolver.h"
+#include "engine/devices/LXLightSolver.h"
 
 namespace {
 

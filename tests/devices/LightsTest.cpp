@@ -4,10 +4,10 @@
 #include <regex>
 
 #include "DevicesTestSupport.h"
-#include "devices/MCP2210v1.h"
-#include "nshot/NShotRecords.h"
-#include "platform/LXMcp2210Sim.h"
-#include "platform/LXNarrowText.h"
+#include "engine/devices/MCP2210v1.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXMcp2210Sim.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

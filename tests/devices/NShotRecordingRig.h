@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/LXNShotRig.h"
+#include "engine/devices/LXNShotRig.h"
 
 // Records every action as one line; lights and wheels answer as set up.
 class RecordingRig : public LXNShotRig {

@@ -7,15 +7,15 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
-#include "capture/LXSavingRun.h"
+#include "engine/capture/LXSavingRun.h"
 #include "NShotRecordingRig.h"
-#include "devices/LXNShotRig.h"
-#include "devices/LXNShotRun.h"
+#include "engine/devices/LXNShotRig.h"
+#include "engine/devices/LXNShotRun.h"
 #include "frame/FrameTestSupport.h"
-#include "frame/LXCaptureStateText.h"
-#include "app/LXFrameIds.h"
-#include "platform/LXNarrowText.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/frame/LXCaptureStateText.h"
+#include "engine/app/LXFrameIds.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "NShotRecordingRig.h"
-#include "app/LXApp.h"
-#include "devices/LXNShotStep.h"
-#include "nshot/NShotRecords.h"
-#include "platform/LXSystem.h"
+#include "engine/app/LXApp.h"
+#include "engine/devices/LXNShotStep.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXSystem.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "DevicesTestSupport.h"
-#include "devices/LXShutterProtocol.h"
-#include "platform/LXSystem.h"
+#include "engine/devices/LXShutterProtocol.h"
+#include "ground/platform/LXSystem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "DevicesTestSupport.h"
-#include "devices/SerialPort.h"
+#include "engine/devices/SerialPort.h"
 
 class LXPtyPortTest : public LXTempDirTest {
 protected:

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "DevicesTestSupport.h"
-#include "devices/LXShutterProtocol.h"
+#include "engine/devices/LXShutterProtocol.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The kept shutter port and the shot commands, judged by what the simulated lens received.
 #include "DevicesTestSupport.h"
-#include "frame/LXFrame.h"
+#include "ui/frame/LXFrame.h"
 
 namespace {
 

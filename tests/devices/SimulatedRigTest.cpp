@@ -6,9 +6,9 @@
 
 #include "DevicesTestSupport.h"
 #include "common/LXStartupDetection.h"
-#include "devices/FilterWheel.h"
-#include "platform/LXSimBandCalibration.h"
-#include "platform/LXSimSwitches.h"
+#include "engine/devices/FilterWheel.h"
+#include "ground/platform/LXSimBandCalibration.h"
+#include "ground/platform/LXSimSwitches.h"
 
 namespace {
 

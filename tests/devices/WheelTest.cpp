@@ -5,11 +5,11 @@
 #include <wx/log.h>
 
 #include "DevicesTestSupport.h"
-#include "devices/FilterWheel.h"
-#include "frame/LXFrame.h"
-#include "app/LXFrameIds.h"
-#include "platform/LXCp210x.h"
-#include "platform/LXWheelSim.h"
+#include "engine/devices/FilterWheel.h"
+#include "ui/frame/LXFrame.h"
+#include "engine/app/LXFrameIds.h"
+#include "ground/platform/LXCp210x.h"
+#include "ground/platform/LXWheelSim.h"
 
 namespace {
 

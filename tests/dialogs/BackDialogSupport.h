@@ -12,18 +12,18 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "app/LXApp_WUtils.h"
+#include "engine/app/LXApp_WUtils.h"
 #include "common/LXControlInput.h"
 #include "capture/TempFoldersInMemory.h"
-#include "capture/LXCameraGlue.h"
-#include "app/LXDialogOpeners.h"
-#include "frame/LXProgramOpeners.h"
-#include "dialogs/lxBackDialog.h"
-#include "dialogs/lxBackTabs.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "engine/app/LXDialogOpeners.h"
+#include "ui/frame/LXProgramOpeners.h"
+#include "ui/dialogs/lxBackDialog.h"
+#include "ui/dialogs/lxBackTabs.h"
 #include "frame/FrameTestSupport.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXZpdevSim.h"
-#include "processing/LXDarkSelect.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "formats/processing/LXDarkSelect.h"
 
 class BackDialogTest : public LXFrameTest {
 protected:

@@ -11,8 +11,8 @@
 #include <wx/filename.h>
 
 #include "BackDialogSupport.h"
-#include "capture/LXParamFiles.h"
-#include "processing/LXAdaptiveDark.h"
+#include "engine/capture/LXParamFiles.h"
+#include "formats/processing/LXAdaptiveDark.h"
 
 namespace {
 

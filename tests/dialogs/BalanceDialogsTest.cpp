@@ -14,17 +14,17 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include "app/LXApp.h"
-#include "capture/LXCameraGlue.h"
-#include "files/LXFile.h"
-#include "files/LXTiffStripWriter.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXTiffStripWriter.h"
 #include "frame/FrameTestSupport.h"
-#include "frame/lxBalanceDialogs.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXZpdevSim.h"
+#include "ui/frame/lxBalanceDialogs.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXZpdevSim.h"
 #include "processing/DevelopFixtures.h"
-#include "records/LXPaths.h"
+#include "ground/records/LXPaths.h"
 #include "settings/DialogTestSupport.h"
 
 namespace {

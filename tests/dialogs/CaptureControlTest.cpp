@@ -10,11 +10,11 @@
 #include <wx/checkbox.h>
 
 #include "CaptureDialogSupport.h"
-#include "capture/LXCameraGlue.h"
-#include "records/PMTRS_STX.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXZpdevSim.h"
-#include "settings/LXSharpenSet.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "ground/records/PMTRS_STX.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "engine/settings/LXSharpenSet.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <wx/textctrl.h>
 
 #include "common/LXControlInput.h"
-#include "dialogs/lxCaptDialog.h"
-#include "dialogs/lxCaptTabs.h"
+#include "ui/dialogs/lxCaptDialog.h"
+#include "ui/dialogs/lxCaptTabs.h"
 #include "frame/FrameTestSupport.h"
 #include "settings/DialogTestSupport.h"
-#include "settings/LXCaptureSet.h"
-#include "settings/LXSetTable.h"
+#include "engine/settings/LXCaptureSet.h"
+#include "engine/settings/LXSetTable.h"
 
 inline std::string ReadBytes(const wxString& path)
 {

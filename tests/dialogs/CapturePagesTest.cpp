@@ -10,9 +10,9 @@
 #include <wx/uiaction.h>
 
 #include "CaptureDialogSupport.h"
-#include "capture/CameraRecord.h"
-#include "platform/LXNarrowText.h"
-#include "settings/LXSharpenSet.h"
+#include "engine/capture/CameraRecord.h"
+#include "ground/platform/LXNarrowText.h"
+#include "engine/settings/LXSharpenSet.h"
 
 namespace {
 

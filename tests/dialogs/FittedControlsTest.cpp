@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "BackDialogSupport.h"
-#include "frame/lxBalanceDialogs.h"
+#include "ui/frame/lxBalanceDialogs.h"
 #include "settings/DialogTestSupport.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <wx/textctrl.h>
 
 #include "DialogsTestSupport.h"
-#include "dialogs/lxFoldDialog.h"
-#include "dialogs/lxListDialog.h"
-#include "platform/LXNarrowText.h"
-#include "settings/LXFolderSet.h"
+#include "ui/dialogs/lxFoldDialog.h"
+#include "ui/dialogs/lxListDialog.h"
+#include "ground/platform/LXNarrowText.h"
+#include "engine/settings/LXFolderSet.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "DialogsTestSupport.h"
 #include "common/LXFileSizeLimit.h"
-#include "dialogs/lxUpdateDialog.h"
-#include "dialogs/lxUpdateTabs.h"
-#include "platform/LXSafeWrite.h"
+#include "ui/dialogs/lxUpdateDialog.h"
+#include "ui/dialogs/lxUpdateTabs.h"
+#include "ground/platform/LXSafeWrite.h"
 
 namespace {
 

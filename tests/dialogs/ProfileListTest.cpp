@@ -10,7 +10,7 @@
 #include <wx/dir.h>
 
 #include "CaptureDialogSupport.h"
-#include "app/LXApp_WUtils.h"
+#include "engine/app/LXApp_WUtils.h"
 
 namespace {
 

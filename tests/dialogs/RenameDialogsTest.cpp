@@ -11,11 +11,11 @@
 
 #include "DialogsTestSupport.h"
 #include "common/LXRawFixtures.h"
-#include "dialogs/lxFileRename.h"
-#include "dialogs/lxFileRenumb.h"
-#include "platform/LXNarrowText.h"
-#include "viewer/lxSideThumb.h"
-#include "viewer/lxSideWindow.h"
+#include "ui/dialogs/lxFileRename.h"
+#include "ui/dialogs/lxFileRenumb.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/lxSideThumb.h"
+#include "ui/viewer/lxSideWindow.h"
 
 namespace {
 

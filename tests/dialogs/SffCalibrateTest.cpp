@@ -12,13 +12,13 @@
 
 #include "SffTestSupport.h"
 #include "common/LXRawFixtures.h"
-#include "app/LXApp_WUtils.h"
-#include "files/LXFile.h"
-#include "nshot/NShotRecords.h"
-#include "platform/LXUserDialogs.h"
-#include "records/LXPictureRecords.h"
-#include "capture/LXCameraGlue.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "formats/files/LXFile.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXUserDialogs.h"
+#include "ground/records/LXPictureRecords.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "ground/platform/LXZpdevSim.h"
 
 namespace {
 

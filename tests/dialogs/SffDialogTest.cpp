@@ -15,10 +15,10 @@
 #include "SffTestSupport.h"
 #include "common/LXTypeKeys.h"
 #include "common/LXFileSizeLimit.h"
-#include "app/LXApp_WUtils.h"
-#include "frame/LXFrame.h"
-#include "records/LXPaths.h"
-#include "frame/LXHandlerTrace.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "ui/frame/LXFrame.h"
+#include "ground/records/LXPaths.h"
+#include "ui/frame/LXHandlerTrace.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <wx/filefn.h>
 #include <wx/stattext.h>
 
-#include "metadata/LXMetadataSeams.h"
-#include "metadata/lxIPTCDialog.h"
+#include "ui/metadata/LXMetadataSeams.h"
+#include "ui/metadata/lxIPTCDialog.h"
 #include "SffTestSupport.h"
-#include "app/LXApp_WUtils.h"
+#include "engine/app/LXApp_WUtils.h"
 
 namespace {
 

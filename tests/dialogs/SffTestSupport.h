@@ -15,15 +15,15 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "common/LXControlInput.h"
 #include "common/LXProgramFolderScope.h"
 #include "common/LXTestSupport.h"
 #include "settings/DialogTestSupport.h"
-#include "dialogs/lxSFFDialog.h"
-#include "dialogs/lxSFFTabs.h"
-#include "platform/LXClock.h"
-#include "platform/LXNarrowText.h"
+#include "ui/dialogs/lxSFFDialog.h"
+#include "ui/dialogs/lxSFFTabs.h"
+#include "ground/platform/LXClock.h"
+#include "ground/platform/LXNarrowText.h"
 
 // 9 December 2026, 10:00:00 UTC, and 31 January 2024, 14:30:05 UTC.
 constexpr std::int64_t kDec9th2026 = 1796810400;

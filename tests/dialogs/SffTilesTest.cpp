@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "SffTestSupport.h"
-#include "app/LXApp_WUtils.h"
-#include "records/LXPictureRecords.h"
-#include "app/LXBitmapArt.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "ground/records/LXPictureRecords.h"
+#include "engine/app/LXBitmapArt.h"
 
 namespace {
 

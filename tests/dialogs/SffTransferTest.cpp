@@ -8,7 +8,7 @@
 #include <wx/filefn.h>
 
 #include "SffTestSupport.h"
-#include "app/LXApp_WUtils.h"
+#include "engine/app/LXApp_WUtils.h"
 
 namespace {
 

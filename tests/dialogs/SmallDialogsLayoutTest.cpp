@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "DialogsTestSupport.h"
-#include "dialogs/lxBalanceDialog.h"
-#include "dialogs/lxFileRename.h"
-#include "dialogs/lxFileRenumb.h"
-#include "dialogs/lxFoldDialog.h"
-#include "dialogs/lxListDialog.h"
-#include "dialogs/lxUpdateDialog.h"
-#include "dialogs/lxWhiteDialog.h"
+#include "ui/dialogs/lxBalanceDialog.h"
+#include "ui/dialogs/lxFileRename.h"
+#include "ui/dialogs/lxFileRenumb.h"
+#include "ui/dialogs/lxFoldDialog.h"
+#include "ui/dialogs/lxListDialog.h"
+#include "ui/dialogs/lxUpdateDialog.h"
+#include "ui/dialogs/lxWhiteDialog.h"
 #include "settings/LayoutCheck.h"
 
 namespace {

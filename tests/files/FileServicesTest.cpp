@@ -10,14 +10,14 @@
 #include <functional>
 
 #include "LXFileTestUtil.h"
-#include "records/LXDates.h"
-#include "records/LXIptcMeta.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXDates.h"
+#include "ground/records/LXIptcMeta.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "files/LXTiffReader.h"
-#include "platform/LXSystem.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXTiffReader.h"
+#include "ground/platform/LXSystem.h"
 
 namespace {
 

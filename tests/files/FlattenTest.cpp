@@ -14,14 +14,14 @@
 #include <unistd.h>
 
 #include "LXFileTestUtil.h"
-#include "records/LXPaths.h"
+#include "ground/records/LXPaths.h"
 #include "common/LXRawFixtures.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFlatten.h"
-#include "files/LXPictureReplace.h"
-#include "platform/LXFileOps.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSystem.h"
+#include "formats/files/LXFlatten.h"
+#include "formats/files/LXPictureReplace.h"
+#include "ground/platform/LXFileOps.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSystem.h"
 
 namespace {
 

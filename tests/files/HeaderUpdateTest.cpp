@@ -16,17 +16,17 @@
 
 #include "LXFileTestUtil.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXFileOps.h"
-#include "platform/LXSafeWrite.h"
-#include "platform/LXSystem.h"
-#include "records/LXFileSettings.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
-#include "files/LXFile.h"
-#include "files/LXHeaderUpdate.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffUpdate.h"
-#include "files/LXTiffWriter.h"
+#include "ground/platform/LXFileOps.h"
+#include "ground/platform/LXSafeWrite.h"
+#include "ground/platform/LXSystem.h"
+#include "ground/records/LXFileSettings.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXHeaderUpdate.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffUpdate.h"
+#include "formats/files/LXTiffWriter.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 
 #include "LXFileTestUtil.h"
 #include "common/LXTestSupport.h"
-#include "files/LXJpegFile.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffStripWriter.h"
-#include "files/LXTiffWriter.h"
-#include "records/LXIptcMeta.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "formats/files/LXJpegFile.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffStripWriter.h"
+#include "formats/files/LXTiffWriter.h"
+#include "ground/records/LXIptcMeta.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <wx/log.h>
 
 #include "LXFileTestUtil.h"
-#include "records/LXIptcMeta.h"
-#include "records/LXPictureRecords.h"
+#include "ground/records/LXIptcMeta.h"
+#include "ground/records/LXPictureRecords.h"
 #include "common/LXTestSupport.h"
-#include "files/LXJpegFile.h"
+#include "formats/files/LXJpegFile.h"
 
 namespace {
 

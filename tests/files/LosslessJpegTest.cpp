@@ -15,15 +15,15 @@
 #include <unistd.h>
 
 #include "LXFileTestUtil.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXHeldWorkers.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFileError.h"
-#include "files/LXLosslessJpeg.h"
-#include "files/LXTileCoding.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffWriter.h"
+#include "formats/files/LXFileError.h"
+#include "formats/files/LXLosslessJpeg.h"
+#include "formats/files/LXTileCoding.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffWriter.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "LXFileTestUtil.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile_Tiff.h"
-#include "processing/LXDevelopSettings.h"
+#include "formats/files/LXFile_Tiff.h"
+#include "formats/processing/LXDevelopSettings.h"
 
 namespace {
 

@@ -13,19 +13,19 @@
 #include <wx/filename.h>
 
 #include "LXFileTestUtil.h"
-#include "records/LXPaths.h"
+#include "ground/records/LXPaths.h"
 #include "common/LXRawFixtures.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "files/LXFile_View.h"
-#include "files/LXPictureConvert.h"
-#include "platform/LXFileOps.h"
-#include "platform/LXNarrowText.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXFile_View.h"
+#include "formats/files/LXPictureConvert.h"
+#include "ground/platform/LXFileOps.h"
+#include "ground/platform/LXNarrowText.h"
 #include "processing/DevelopFixtures.h"
-#include "processing/LXDarkFrameIO.h"
-#include "processing/LXDarkSelect.h"
-#include "processing/LXDevelopSettings.h"
-#include "processing/LXlutBlock.h"
+#include "formats/processing/LXDarkFrameIO.h"
+#include "formats/processing/LXDarkSelect.h"
+#include "formats/processing/LXDevelopSettings.h"
+#include "formats/processing/LXlutBlock.h"
 
 namespace {
 

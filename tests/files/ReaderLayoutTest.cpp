@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "LXFileTestUtil.h"
-#include "records/LXDates.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXDates.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "files/LXJpegFile.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffStripWriter.h"
-#include "files/LXTiffUpdate.h"
-#include "files/LXTiffWriter.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXJpegFile.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffStripWriter.h"
+#include "formats/files/LXTiffUpdate.h"
+#include "formats/files/LXTiffWriter.h"
 
 namespace {
 

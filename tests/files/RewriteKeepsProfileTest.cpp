@@ -17,10 +17,10 @@
 #include "LXFileTestUtil.h"
 #include "common/LXRawFixtures.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "files/LXFile_View.h"
-#include "files/LXPictureConvert.h"
-#include "platform/LXNarrowText.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXFile_View.h"
+#include "formats/files/LXPictureConvert.h"
+#include "ground/platform/LXNarrowText.h"
 #include "processing/DevelopFixtures.h"
 
 namespace {

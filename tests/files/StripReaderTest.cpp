@@ -13,15 +13,15 @@
 #include <wx/filefn.h>
 
 #include "LXFileTestUtil.h"
-#include "records/LXFileSettings.h"
-#include "records/LXIptcMeta.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXFileSettings.h"
+#include "ground/records/LXIptcMeta.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile_Tiff.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffStripWriter.h"
-#include "files/LXTiffWriter.h"
+#include "formats/files/LXFile_Tiff.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffStripWriter.h"
+#include "formats/files/LXTiffWriter.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "IccProfileSupport.h"
 #include "LXFileTestUtil.h"
-#include "records/LXIptcMeta.h"
-#include "records/LXPictureRecords.h"
+#include "ground/records/LXIptcMeta.h"
+#include "ground/records/LXPictureRecords.h"
 #include "common/LXTestSupport.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffStripWriter.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffStripWriter.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "LXFileTestUtil.h"
 #include "common/LXTestSupport.h"
-#include "files/LXTagList.h"
-#include "files/LXTiffStripWriter.h"
+#include "formats/files/LXTagList.h"
+#include "formats/files/LXTiffStripWriter.h"
 
 namespace {
 

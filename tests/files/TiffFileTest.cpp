@@ -13,8 +13,8 @@
 
 #include "LXFileTestUtil.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFileError.h"
-#include "files/LXFile_Tiff.h"
+#include "formats/files/LXFileError.h"
+#include "formats/files/LXFile_Tiff.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <wx/filefn.h>
 
 #include "LXFileTestUtil.h"
-#include "records/LXFileSettings.h"
-#include "records/LXIptcMeta.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXFileSettings.h"
+#include "ground/records/LXIptcMeta.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffWriter.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffWriter.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "LXFileTestUtil.h"
-#include "records/LXFileSettings.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXFileSettings.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "files/LXTiffReader.h"
-#include "files/LXTiffUpdate.h"
-#include "files/LXTiffWriter.h"
+#include "formats/files/LXTiffReader.h"
+#include "formats/files/LXTiffUpdate.h"
+#include "formats/files/LXTiffWriter.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <wx/filename.h>
 
 #include "LXFileTestUtil.h"
-#include "records/LXIptcMeta.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXIptcMeta.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "files/LXLosslessJpeg.h"
-#include "files/LXTiffWriter.h"
+#include "formats/files/LXLosslessJpeg.h"
+#include "formats/files/LXTiffWriter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "files/LXLosslessJpeg.h"
+#include "formats/files/LXLosslessJpeg.h"
 
 namespace {
 

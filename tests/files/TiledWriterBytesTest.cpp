@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 #include "common/LXTestSupport.h"
-#include "files/LXTiffWriter.h"
-#include "platform/LXNarrowText.h"
+#include "formats/files/LXTiffWriter.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

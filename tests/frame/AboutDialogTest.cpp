@@ -6,8 +6,8 @@
 #include <wx/stattext.h>
 
 #include "FrameTestSupport.h"
-#include "frame/lxAboutDialog.h"
-#include "resources/LXResources.h"
+#include "ui/frame/lxAboutDialog.h"
+#include "engine/resources/LXResources.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <utility>
 
 #include "FrameTestSupport.h"
-#include "app/LXDialogOpeners.h"
-#include "frame/LXProgramOpeners.h"
-#include "frame/LXTiffHeaderCheck.h"
-#include "platform/LXNarrowText.h"
-#include "processing/LXDarkFrameIO.h"
-#include "viewer/lxSideThumb.h"
-#include "viewer/lxSideWindow.h"
-#include "viewer/lxViewWindow.h"
+#include "engine/app/LXDialogOpeners.h"
+#include "ui/frame/LXProgramOpeners.h"
+#include "ui/frame/LXTiffHeaderCheck.h"
+#include "ground/platform/LXNarrowText.h"
+#include "formats/processing/LXDarkFrameIO.h"
+#include "ui/viewer/lxSideThumb.h"
+#include "ui/viewer/lxSideWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <wx/timer.h>
 
 #include "FrameTestSupport.h"
-#include "capture/LXCameraGlue.h"
-#include "files/LXFile.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxBalanceDialogs.h"
-#include "frame/lxHorizWindow.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXZpdevSim.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "formats/files/LXFile.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxBalanceDialogs.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXZpdevSim.h"
 #include "processing/DevelopFixtures.h"
-#include "settings/lxErrorDialog.h"
+#include "ui/settings/lxErrorDialog.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <wx/slider.h>
 
 #include "FrameTestSupport.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <wx/stattext.h>
 
 #include "FrameTestSupport.h"
-#include "capture/LXCameraGlue.h"
-#include "capture/QHYCamera.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/QHYCamera.h"
 #include "common/LXQhyTestCamera.h"
 #include "common/LXScreenShots.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXQhySdk.h"
-#include "platform/LXSystem.h"
-#include "platform/LXZpdevSim.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXQhySdk.h"
+#include "ground/platform/LXSystem.h"
+#include "ground/platform/LXZpdevSim.h"
 
 class CaptureBarScreenshotsTest : public LXFrameTest {
 protected:

@@ -7,8 +7,8 @@
 #include <wx/filename.h>
 
 #include "FrameTestSupport.h"
-#include "files/LXFile.h"
-#include "platform/LXNarrowText.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

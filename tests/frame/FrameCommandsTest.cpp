@@ -6,12 +6,12 @@
 #include <wx/filename.h>
 
 #include "FrameTestSupport.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
-#include "files/LXFile.h"
-#include "platform/LXNarrowText.h"
-#include "viewer/lxPictFrame.h"
-#include "viewer/lxPictImage.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/lxPictFrame.h"
+#include "ui/viewer/lxPictImage.h"
 
 class FrameCommandsTest : public LXFrameTest {
 protected:

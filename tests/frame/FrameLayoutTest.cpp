@@ -5,12 +5,12 @@
 
 #include "FrameTestSupport.h"
 #include "common/LXRealMenu.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "viewer/lxControlWindow.h"
-#include "viewer/lxInfoWindow.h"
-#include "viewer/lxSideWindow.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ui/viewer/lxControlWindow.h"
+#include "ui/viewer/lxInfoWindow.h"
+#include "ui/viewer/lxSideWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 class FrameLayoutTest : public LXFrameTest {};
 

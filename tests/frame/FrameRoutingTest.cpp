@@ -6,7 +6,7 @@
 #include <wx/sashwin.h>
 
 #include "FrameTestSupport.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

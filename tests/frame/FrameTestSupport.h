@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LXApp.h"
-#include "frame/LXFrame.h"
-#include "frame/LXHandlerTrace.h"
+#include "engine/app/LXApp.h"
+#include "ui/frame/LXFrame.h"
+#include "ui/frame/LXHandlerTrace.h"
 #include "tests/common/LXTestSupport.h"
 
 class LXFrameTest : public LXTempDirTest {

@@ -12,13 +12,13 @@
 #include <wx/weakref.h>
 
 #include "FrameTestSupport.h"
-#include "capture/LXCameraGlue.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "viewer/lxInfoWindow.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXZpdevSim.h"
-#include "settings/LXCaptureSet.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ui/viewer/lxInfoWindow.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "engine/settings/LXCaptureSet.h"
 
 class LiveFocusTest : public LXFrameTest {
 protected:

@@ -9,9 +9,9 @@
 
 #include "FrameTestSupport.h"
 #include "batch/BatchTestSupport.h"
-#include "app/LXApp_WUtils.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 
 class PictureCommandsTest : public LXFrameTest {
 protected:

@@ -9,11 +9,11 @@
 #include <wx/statusbr.h>
 
 #include "FrameTestSupport.h"
-#include "app/LXApp_WUtils.h"
-#include "files/LXFile.h"
-#include "metadata/lxPropDialog.h"
-#include "platform/LXNarrowText.h"
-#include "viewer/lxSideWindow.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "formats/files/LXFile.h"
+#include "ui/metadata/lxPropDialog.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/lxSideWindow.h"
 
 namespace {
 

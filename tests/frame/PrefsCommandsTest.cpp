@@ -11,12 +11,12 @@
 #include <wx/listbox.h>
 
 #include "FrameTestSupport.h"
-#include "records/LXDates.h"
+#include "ground/records/LXDates.h"
 #include "common/LXProgramFolderScope.h"
-#include "nshot/NShotRecords.h"
-#include "settings/LXPrefsFiles.h"
-#include "settings/LXSetTable.h"
-#include "settings/lxErrorDialog.h"
+#include "engine/nshot/NShotRecords.h"
+#include "engine/settings/LXPrefsFiles.h"
+#include "engine/settings/LXSetTable.h"
+#include "ui/settings/lxErrorDialog.h"
 
 namespace {
 

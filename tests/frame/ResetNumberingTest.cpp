@@ -13,9 +13,9 @@
 #include "common/LXBoxAnswers.h"
 #include "common/LXCaptureFileSettings.h"
 #include "common/LXRealMenu.h"
-#include "files/LXFile.h"
-#include "platform/LXNarrowText.h"
-#include "records/LXFileSettings.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/records/LXFileSettings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "FrameTestSupport.h"
 #include "common/LXScreenShots.h"
-#include "frame/LXStatusFit.h"
+#include "ui/frame/LXStatusFit.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <wx/statusbr.h>
 
 #include "FrameTestSupport.h"
-#include "app/LXApp_WUtils.h"
-#include "files/LXFile.h"
-#include "platform/LXNarrowText.h"
-#include "viewer/lxSideThumb.h"
-#include "viewer/lxSideWindow.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/lxSideThumb.h"
+#include "ui/viewer/lxSideWindow.h"
 
 class StripCommandsTest : public LXPictureListFrameTest {
 protected:

@@ -5,9 +5,9 @@
 #include <wx/button.h>
 
 #include "frame/FrameTestSupport.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "tools/LXImageParent.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ui/tools/LXImageParent.h"
 
 namespace {
 

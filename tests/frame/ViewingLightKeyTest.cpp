@@ -1,13 +1,13 @@
 // The view's L key and the capture bar's lamp and laser buttons drive the light panels and the
 // lasers on their bridges.
 #include "FrameTestSupport.h"
-#include "devices/MCP2210v1.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "nshot/NShotRecords.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXMcp2210Sim.h"
-#include "viewer/lxViewWindow.h"
+#include "engine/devices/MCP2210v1.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXMcp2210Sim.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

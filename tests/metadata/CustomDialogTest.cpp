@@ -14,12 +14,12 @@
 #include <wx/textctrl.h>
 
 #include "MetadataFixtures.h"
-#include "frame/LXFrame.h"
-#include "metadata/LXMetadataSeams.h"
-#include "metadata/lxCustDialog.h"
+#include "ui/frame/LXFrame.h"
+#include "ui/metadata/LXMetadataSeams.h"
+#include "ui/metadata/lxCustDialog.h"
 #include "settings/DialogTestSupport.h"
 #include "settings/PrefsFolderSupport.h"
-#include "settings/lxSetName.h"
+#include "ui/settings/lxSetName.h"
 #include "common/LXRealMenu.h"
 
 namespace {

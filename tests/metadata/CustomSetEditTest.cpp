@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "MetadataFixtures.h"
-#include "metadata/LXCustomSetEdit.h"
+#include "engine/metadata/LXCustomSetEdit.h"
 
 namespace {
 

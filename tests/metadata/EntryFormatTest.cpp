@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "MetadataFixtures.h"
-#include "metadata/LXEntryFieldList.h"
-#include "metadata/LXIptcEntry.h"
+#include "engine/metadata/LXEntryFieldList.h"
+#include "engine/metadata/LXIptcEntry.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include <wx/textctrl.h>
 
 #include "MetadataFixtures.h"
-#include "metadata/LXIptcTextFile.h"
-#include "metadata/LXMetadataSeams.h"
-#include "metadata/lxDataTabs.h"
-#include "metadata/lxFileData.h"
-#include "metadata/lxIPTCDialog.h"
-#include "records/LXDates.h"
-#include "records/LXPaths.h"
+#include "engine/metadata/LXIptcTextFile.h"
+#include "ui/metadata/LXMetadataSeams.h"
+#include "ui/metadata/lxDataTabs.h"
+#include "ui/metadata/lxFileData.h"
+#include "ui/metadata/lxIPTCDialog.h"
+#include "ground/records/LXDates.h"
+#include "ground/records/LXPaths.h"
 #include "settings/DialogTestSupport.h"
 #include "settings/PrefsFolderSupport.h"
-#include "settings/LXIptcMetaList.h"
+#include "engine/settings/LXIptcMetaList.h"
 
 namespace {
 

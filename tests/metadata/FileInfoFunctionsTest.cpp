@@ -8,18 +8,18 @@
 #include <wx/textctrl.h>
 
 #include "MetadataFixtures.h"
-#include "files/LXFile.h"
-#include "frame/LXFrame.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "metadata/LXFileInfoLayout.h"
-#include "metadata/LXMetadataSeams.h"
-#include "metadata/lxFileData.h"
-#include "metadata/lxIPTCDialog.h"
+#include "formats/files/LXFile.h"
+#include "ui/frame/LXFrame.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "engine/metadata/LXFileInfoLayout.h"
+#include "ui/metadata/LXMetadataSeams.h"
+#include "ui/metadata/lxFileData.h"
+#include "ui/metadata/lxIPTCDialog.h"
 #include "settings/DialogTestSupport.h"
 #include "settings/PrefsFolderSupport.h"
-#include "settings/lxCheckDialog.h"
-#include "settings/lxReadIPTCData.h"
+#include "ui/settings/lxCheckDialog.h"
+#include "ui/settings/lxReadIPTCData.h"
 
 namespace {
 

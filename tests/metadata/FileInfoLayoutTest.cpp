@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MetadataFixtures.h"
-#include "metadata/LXFileInfoLayout.h"
+#include "engine/metadata/LXFileInfoLayout.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "MetadataFixtures.h"
 #include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
-#include "metadata/LXIptcEntry.h"
-#include "metadata/LXMetadataSeams.h"
-#include "metadata/lxDataTabs.h"
-#include "metadata/lxIPTCDialog.h"
+#include "engine/metadata/LXIptcEntry.h"
+#include "ui/metadata/LXMetadataSeams.h"
+#include "ui/metadata/lxDataTabs.h"
+#include "ui/metadata/lxIPTCDialog.h"
 #include "settings/DialogTestSupport.h"
-#include "settings/LXIptcMetaList.h"
+#include "engine/settings/LXIptcMetaList.h"
 #include "settings/PrefsFolderSupport.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <wx/textctrl.h>
 
 #include "MetadataFixtures.h"
-#include "metadata/LXFileInfoLayout.h"
-#include "metadata/LXMetadataSeams.h"
-#include "metadata/lxDataTabs.h"
-#include "metadata/lxIPTCDialog.h"
+#include "engine/metadata/LXFileInfoLayout.h"
+#include "ui/metadata/LXMetadataSeams.h"
+#include "ui/metadata/lxDataTabs.h"
+#include "ui/metadata/lxIPTCDialog.h"
 #include "settings/DialogTestSupport.h"
 #include "settings/PrefsFolderSupport.h"
-#include "settings/lxSetName.h"
+#include "ui/settings/lxSetName.h"
 #include "common/LXRealMenu.h"
 #include "common/LXTypeKeys.h"
 

@@ -10,8 +10,8 @@
 
 #include "common/LXTestSupport.h"
 #include "MetadataFixtures.h"
-#include "metadata/LXIptcTextFile.h"
-#include "settings/LXIptcMetaList.h"
+#include "engine/metadata/LXIptcTextFile.h"
+#include "engine/settings/LXIptcMetaList.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <wx/frame.h>
 
 #include "MetadataFixtures.h"
-#include "metadata/lxCustDialog.h"
-#include "metadata/lxFileData.h"
-#include "metadata/lxDataTabs.h"
-#include "metadata/lxIPTCDialog.h"
-#include "settings/LXIptcMetaList.h"
+#include "ui/metadata/lxCustDialog.h"
+#include "ui/metadata/lxFileData.h"
+#include "ui/metadata/lxDataTabs.h"
+#include "ui/metadata/lxIPTCDialog.h"
+#include "engine/settings/LXIptcMetaList.h"
 #include "settings/DialogTestSupport.h"
 #include "settings/LayoutCheck.h"
 #include "settings/PrefsFolderSupport.h"

@@ -17,8 +17,8 @@
 
 #include "common/LXControlInput.h"
 
-#include "platform/LXNarrowText.h"
-#include "settings/LXCustomMeta.h"
+#include "ground/platform/LXNarrowText.h"
+#include "engine/settings/LXCustomMeta.h"
 
 // The built-in default set: IPTC fields 0-27 in their own order under their own labels.
 inline LXcustomMeta LXDefaultCustomSet()

@@ -18,19 +18,19 @@
 #include <wx/uiaction.h>
 
 #include "MetadataFixtures.h"
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "files/LXTiffStripWriter.h"
-#include "frame/LXFrame.h"
-#include "viewer/lxSideThumb.h"
-#include "viewer/lxSideWindow.h"
-#include "metadata/LXPropListings.h"
-#include "metadata/lxPropDialog.h"
-#include "platform/LXNarrowText.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
-#include "settings/LXIptcMetaList.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXTiffStripWriter.h"
+#include "ui/frame/LXFrame.h"
+#include "ui/viewer/lxSideThumb.h"
+#include "ui/viewer/lxSideWindow.h"
+#include "engine/metadata/LXPropListings.h"
+#include "ui/metadata/lxPropDialog.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
+#include "engine/settings/LXIptcMetaList.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "common/LXRawFixtures.h"
 #include "common/LXTestSupport.h"
-#include "metadata/LXPropListings.h"
-#include "platform/LXNarrowText.h"
+#include "engine/metadata/LXPropListings.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 #include <wx/filename.h>
 
 #include "MetadataFixtures.h"
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFile.h"
-#include "files/LXFile_Tiff.h"
-#include "files/LXTiffReader.h"
-#include "metadata/LXPropListings.h"
-#include "platform/LXNarrowText.h"
-#include "records/LXIptcMeta.h"
-#include "records/LXPictureRecords.h"
-#include "records/PMTRS_STX.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXFile_Tiff.h"
+#include "formats/files/LXTiffReader.h"
+#include "engine/metadata/LXPropListings.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/records/LXIptcMeta.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ground/records/PMTRS_STX.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <wx/stattext.h>
 
 #include "StudioTestSupport.h"
-#include "settings/lxCheckDialog.h"
+#include "ui/settings/lxCheckDialog.h"
 
 // Answers every approval dialog (lxCheckDialog) as it is about to be shown, and records what it
 // showed. Other dialogs are shown as usual.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nshot/NShotRecords.h"
+#include "engine/nshot/NShotRecords.h"
 
 TEST(NShotRecords, BuiltInTableFields)
 {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "NLightTestSupport.h"
-#include "nshot/NShotTextFiles.h"
-#include "records/LXDates.h"
+#include "engine/nshot/NShotTextFiles.h"
+#include "ground/records/LXDates.h"
 
 namespace {
 

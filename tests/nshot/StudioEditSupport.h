@@ -11,7 +11,7 @@
 
 #include "StudioTestSupport.h"
 #include "common/LXCheckBoxInput.h"
-#include "nshot/lxStudioEdit.h"
+#include "ui/nshot/lxStudioEdit.h"
 
 // Types a text into a field as the keyboard does, one character at a time after clearing it:
 // the field changes and says so each time, and a field's length limit stops the typing.

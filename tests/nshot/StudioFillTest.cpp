@@ -9,8 +9,8 @@
 #include <wx/textctrl.h>
 
 #include "StudioTestSupport.h"
-#include "nshot/NShotApertures.h"
-#include "nshot/lxStudioChoiceItems.h"
+#include "engine/nshot/NShotApertures.h"
+#include "ui/nshot/lxStudioChoiceItems.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // record that is not named "none", Cancel ending the listing, and the panels listed.
 
 #include "NLightTestSupport.h"
-#include "nshot/NShotListings.h"
+#include "engine/nshot/NShotListings.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <wx/textctrl.h>
 
 #include "StudioEditSupport.h"
-#include "frame/LXHandlerTrace.h"
-#include "nshot/lxNshotMenu.h"
+#include "ui/frame/LXHandlerTrace.h"
+#include "ui/nshot/lxNshotMenu.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "NLightTestSupport.h"
-#include "nshot/NShotTextFiles.h"
+#include "engine/nshot/NShotTextFiles.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <wx/timer.h>
 
 #include "StudioTestSupport.h"
-#include "app/LXDialogOpeners.h"
-#include "frame/LXProgramOpeners.h"
+#include "engine/app/LXDialogOpeners.h"
+#include "ui/frame/LXProgramOpeners.h"
 #include "frame/FrameTestSupport.h"
-#include "frame/LXHandlerTrace.h"
+#include "ui/frame/LXHandlerTrace.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "NLightTestSupport.h"
 #include "settings/SetEditorTestSupport.h"
-#include "settings/lxSetCopy.h"
-#include "settings/lxSetName.h"
+#include "ui/settings/lxSetCopy.h"
+#include "ui/settings/lxSetName.h"
 
 namespace {
 

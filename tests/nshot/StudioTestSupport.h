@@ -15,15 +15,15 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "common/LXTestSupport.h"
-#include "nshot/lxStudioDialog.h"
-#include "devices/MCP2210v1.h"
-#include "platform/LXMcp2210.h"
-#include "platform/LXMcp2210Sim.h"
-#include "platform/LXNarrowText.h"
+#include "ui/nshot/lxStudioDialog.h"
+#include "engine/devices/MCP2210v1.h"
+#include "ground/platform/LXMcp2210.h"
+#include "ground/platform/LXMcp2210Sim.h"
+#include "ground/platform/LXNarrowText.h"
 #include "settings/DialogTestSupport.h"
-#include "settings/LXSetTable.h"
+#include "engine/settings/LXSetTable.h"
 
 class StudioTest : public LXTempDirTest {
 protected:

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "common/LXWaitCeiling.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXSimSwitches.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXSimSwitches.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "common/LXThreadStarts.h"
-#include "platform/LXFlushBehind.h"
+#include "ground/platform/LXFlushBehind.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/LXLeadingInteger.h"
+#include "ground/platform/LXLeadingInteger.h"
 
 TEST(LeadingInteger, ReadsAsStrtolDoes)
 {

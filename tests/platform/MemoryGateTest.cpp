@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/LXWaitCeiling.h"
-#include "records/LXMemoryGate.h"
+#include "ground/records/LXMemoryGate.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "common/LXBoxAnswers.h"
 #include "common/LXRealMenu.h"
 #include "common/LXTestSupport.h"
-#include "platform/LXNotices.h"
-#include "platform/LXUserDialogs.h"
+#include "ground/platform/LXNotices.h"
+#include "ground/platform/LXUserDialogs.h"
 
 namespace {
 

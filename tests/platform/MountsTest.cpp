@@ -10,7 +10,7 @@
 
 #include <wx/filename.h>
 
-#include "platform/LXMounts.h"
+#include "ground/platform/LXMounts.h"
 #include "tests/common/LXTestSupport.h"
 
 class MountsTest : public LXTempDirTest {

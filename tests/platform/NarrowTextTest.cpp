@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/LXNarrowText.h"
+#include "ground/platform/LXNarrowText.h"
 
 TEST(NarrowText, StoreCutsAtCharacterBoundaryAndTerminates)
 {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <vector>
 
-#include "devices/MCP2210v1.h"
-#include "platform/LXCp210xUsb.h"
-#include "platform/LXMcp2210Hid.h"
+#include "engine/devices/MCP2210v1.h"
+#include "ground/platform/LXCp210xUsb.h"
+#include "ground/platform/LXMcp2210Hid.h"
 
 namespace {
 

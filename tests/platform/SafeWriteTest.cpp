@@ -16,8 +16,8 @@
 #include <wx/filename.h>
 
 #include "common/LXTestSupport.h"
-#include "platform/LXFileOps.h"
-#include "platform/LXSafeWrite.h"
+#include "ground/platform/LXFileOps.h"
+#include "ground/platform/LXSafeWrite.h"
 
 namespace {
 

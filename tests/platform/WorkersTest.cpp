@@ -19,7 +19,7 @@
 
 #include "common/LXHeldWorkers.h"
 #include "common/LXThreadStarts.h"
-#include "records/LXWorkers.h"
+#include "ground/records/LXWorkers.h"
 
 namespace {
 

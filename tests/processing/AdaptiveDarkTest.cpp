@@ -9,7 +9,7 @@
 #include <wx/filename.h>
 
 #include "common/LXTestSupport.h"
-#include "processing/LXAdaptiveDark.h"
+#include "formats/processing/LXAdaptiveDark.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <wx/log.h>
 
-#include "records/LXPictureRecords.h"
+#include "ground/records/LXPictureRecords.h"
 
 // Collects what is logged while it lives.
 class LogCapture : public wxLog {

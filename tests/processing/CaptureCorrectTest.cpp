@@ -8,8 +8,8 @@
 
 #include "CaptureCorrectFixtures.h"
 #include "DevelopFixtures.h"
-#include "processing/LXCaptureCorrect.h"
-#include "processing/LXlutBlock.h"
+#include "formats/processing/LXCaptureCorrect.h"
+#include "formats/processing/LXlutBlock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/LXTestSupport.h"
-#include "processing/LXDarkFrameIO.h"
+#include "formats/processing/LXDarkFrameIO.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 
 #include "CaptureCorrectFixtures.h"
 #include "common/LXTestSupport.h"
-#include "files/LXFileError.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSafeWrite.h"
-#include "processing/LXDarkFrameIO.h"
-#include "processing/LXDarkSelect.h"
-#include "records/LXFolderListing.h"
+#include "formats/files/LXFileError.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSafeWrite.h"
+#include "formats/processing/LXDarkFrameIO.h"
+#include "formats/processing/LXDarkSelect.h"
+#include "ground/records/LXFolderListing.h"
 
 TEST(DarkNames, BuiltFromSerialBinningIsoAndExposure)
 {

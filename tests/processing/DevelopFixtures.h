@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "records/PMTRS_STX.h"
-#include "processing/LXImageViews.h"
-#include "processing/LXlutBlock.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/processing/LXImageViews.h"
+#include "formats/processing/LXlutBlock.h"
 
 // A colour record: black 0, gamma 2.2, white (1, 1, 1), identity camera matrix, the sRGB
 // luminance row, identity tone curve and 36 neutral sectors.

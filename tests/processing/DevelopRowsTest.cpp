@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "processing/LXDevelopRows.h"
-#include "processing/LXDevelopSettings.h"
-#include "processing/LXPreview.h"
+#include "formats/processing/LXDevelopRows.h"
+#include "formats/processing/LXDevelopSettings.h"
+#include "formats/processing/LXPreview.h"
 
 #include "DevelopFixtures.h"
 

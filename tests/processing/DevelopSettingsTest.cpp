@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "DevelopFixtures.h"
-#include "processing/LXDevelopSettings.h"
-#include "processing/LXToneCurves.h"
+#include "formats/processing/LXDevelopSettings.h"
+#include "formats/processing/LXToneCurves.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "processing/LXFlatCheck.h"
+#include "formats/processing/LXFlatCheck.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "processing/LXGainMap.h"
+#include "formats/processing/LXGainMap.h"
 
 TEST(GainMap, LogUnitsOfGains)
 {

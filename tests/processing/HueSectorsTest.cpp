@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "DevelopFixtures.h"
-#include "processing/LXDevelopSettings.h"
-#include "processing/LXHueSectors.h"
+#include "formats/processing/LXDevelopSettings.h"
+#include "formats/processing/LXHueSectors.h"
 
 namespace {
 

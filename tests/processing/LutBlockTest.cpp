@@ -5,7 +5,7 @@
 #include <lcms2.h>
 
 #include "DevelopFixtures.h"
-#include "processing/LXlutBlock.h"
+#include "formats/processing/LXlutBlock.h"
 
 TEST(LutBlock, LogAndExpTables)
 {

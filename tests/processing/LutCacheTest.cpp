@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "DevelopFixtures.h"
-#include "processing/LXDevelopSettings.h"
-#include "processing/LXPreview.h"
-#include "processing/LXToneCurves.h"
-#include "processing/LXlutBlock.h"
+#include "formats/processing/LXDevelopSettings.h"
+#include "formats/processing/LXPreview.h"
+#include "formats/processing/LXToneCurves.h"
+#include "formats/processing/LXlutBlock.h"
 
 namespace {
 

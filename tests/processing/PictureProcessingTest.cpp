@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "DevelopFixtures.h"
-#include "processing/LXPictureProcessing.h"
-#include "processing/LXPreview.h"
+#include "formats/processing/LXPictureProcessing.h"
+#include "formats/processing/LXPreview.h"
 
 namespace {
 

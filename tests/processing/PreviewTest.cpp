@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "DevelopFixtures.h"
-#include "processing/LXPreview.h"
+#include "formats/processing/LXPreview.h"
 
 namespace {
 

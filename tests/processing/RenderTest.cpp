@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "DevelopFixtures.h"
-#include "processing/LXDisplayRender.h"
-#include "processing/LXPreview.h"
+#include "formats/processing/LXDisplayRender.h"
+#include "formats/processing/LXPreview.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "processing/LXRowClamp.h"
+#include "formats/processing/LXRowClamp.h"
 
 namespace {
 

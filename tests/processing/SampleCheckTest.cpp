@@ -7,8 +7,8 @@
 
 #include "CaptureCorrectFixtures.h"
 #include "common/LXTestSupport.h"
-#include "records/PMTRS_STX.h"
-#include "processing/LXSampleCheck.h"
+#include "ground/records/PMTRS_STX.h"
+#include "formats/processing/LXSampleCheck.h"
 
 namespace {
 

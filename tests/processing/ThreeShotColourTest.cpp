@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "DevelopFixtures.h"
-#include "processing/LXThreeShotColour.h"
+#include "formats/processing/LXThreeShotColour.h"
 
 namespace {
 

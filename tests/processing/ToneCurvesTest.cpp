@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DevelopFixtures.h"
-#include "processing/LXToneCurves.h"
+#include "formats/processing/LXToneCurves.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 
-#include "settings/LXSetChoices.h"
+#include "ui/settings/LXSetChoices.h"
 #include "tests/settings/AppSetsTestSupport.h"
 
 TEST_F(AppSetsTest, ChoiceFillers)

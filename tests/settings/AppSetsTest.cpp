@@ -1,9 +1,9 @@
 // The application object's set methods and the N-shot run plan.
 
-#include "app/LXApp.h"
-#include "platform/LXNarrowText.h"
-#include "settings/LXFolderSet.h"
-#include "settings/LXNShotTableList.h"
+#include "engine/app/LXApp.h"
+#include "ground/platform/LXNarrowText.h"
+#include "engine/settings/LXFolderSet.h"
+#include "engine/settings/LXNShotTableList.h"
 #include "tests/settings/AppSetsTestSupport.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/LXNarrowText.h"
-#include "settings/LXAppSets.h"
-#include "settings/LXFolderSet.h"
+#include "ground/platform/LXNarrowText.h"
+#include "engine/settings/LXAppSets.h"
+#include "engine/settings/LXFolderSet.h"
 #include "tests/settings/SetTestSupport.h"
 
 class AppSetsTest : public SetFilesTest {

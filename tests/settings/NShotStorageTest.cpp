@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "platform/LXNarrowText.h"
-#include "settings/LXNShotTableList.h"
+#include "ground/platform/LXNarrowText.h"
+#include "engine/settings/LXNShotTableList.h"
 #include "tests/settings/SetTestSupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
-#include "app/LXLogs.h"
+#include "engine/app/LXApp.h"
+#include "engine/app/LXLogs.h"
 #include "common/LXProgramFolderScope.h"
 #include "common/LXTestSupport.h"
 

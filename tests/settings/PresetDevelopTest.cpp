@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/LXNarrowText.h"
-#include "settings/LXPresetDevelop.h"
+#include "ground/platform/LXNarrowText.h"
+#include "engine/settings/LXPresetDevelop.h"
 
 TEST(PresetDevelop, TakesEveryDevelopFieldFromItsPlaceInThePreset)
 {

@@ -10,8 +10,8 @@
 
 #include "DialogTestSupport.h"
 #include "PrefsFolderSupport.h"
-#include "platform/LXNarrowText.h"
-#include "settings/lxReadIPTCData.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/settings/lxReadIPTCData.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <wx/stattext.h>
 
 #include "DialogTestSupport.h"
-#include "settings/lxCheckDialog.h"
-#include "settings/lxErrorDialog.h"
+#include "ui/settings/lxCheckDialog.h"
+#include "ui/settings/lxErrorDialog.h"
 
 namespace {
 

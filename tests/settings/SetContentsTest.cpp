@@ -2,17 +2,17 @@
 // table-specific operations.
 #include <sys/stat.h>
 
-#include "platform/LXNarrowText.h"
-#include "settings/LXCaptureSet.h"
-#include "settings/LXCropSet.h"
-#include "settings/LXCustomMeta.h"
-#include "settings/LXDeveloperSet.h"
-#include "settings/LXFolderSet.h"
-#include "settings/LXGraphicSet.h"
-#include "settings/LXIptcMetaList.h"
-#include "settings/LXMeasureSet.h"
-#include "settings/LXRangeSet.h"
-#include "settings/LXSharpenSet.h"
+#include "ground/platform/LXNarrowText.h"
+#include "engine/settings/LXCaptureSet.h"
+#include "engine/settings/LXCropSet.h"
+#include "engine/settings/LXCustomMeta.h"
+#include "engine/settings/LXDeveloperSet.h"
+#include "engine/settings/LXFolderSet.h"
+#include "engine/settings/LXGraphicSet.h"
+#include "engine/settings/LXIptcMetaList.h"
+#include "engine/settings/LXMeasureSet.h"
+#include "engine/settings/LXRangeSet.h"
+#include "engine/settings/LXSharpenSet.h"
 #include "tests/settings/SetTestSupport.h"
 
 TEST_F(SetFilesTest, DeveloperCatalogueOrderToneCodesAndFind)

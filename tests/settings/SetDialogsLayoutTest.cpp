@@ -7,11 +7,11 @@
 #include "DialogTestSupport.h"
 #include "LayoutCheck.h"
 #include "PrefsFolderSupport.h"
-#include "settings/lxCheckDialog.h"
-#include "settings/lxErrorDialog.h"
-#include "settings/lxReadIPTCData.h"
-#include "settings/lxSetCopy.h"
-#include "settings/lxSetName.h"
+#include "ui/settings/lxCheckDialog.h"
+#include "ui/settings/lxErrorDialog.h"
+#include "ui/settings/lxReadIPTCData.h"
+#include "ui/settings/lxSetCopy.h"
+#include "ui/settings/lxSetName.h"
 
 namespace {
 

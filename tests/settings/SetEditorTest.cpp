@@ -7,12 +7,12 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
-#include "platform/LXNarrowText.h"
-#include "platform/LXUserDialogs.h"
-#include "settings/LXRangeSet.h"
-#include "settings/LXSetEditor.h"
-#include "settings/lxSetCopy.h"
-#include "settings/lxSetName.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXUserDialogs.h"
+#include "engine/settings/LXRangeSet.h"
+#include "engine/settings/LXSetEditor.h"
+#include "ui/settings/lxSetCopy.h"
+#include "ui/settings/lxSetName.h"
 #include "tests/settings/SetEditorTestSupport.h"
 #include "tests/settings/SetTestSupport.h"
 

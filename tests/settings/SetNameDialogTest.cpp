@@ -12,8 +12,8 @@
 #include <wx/textctrl.h>
 
 #include "DialogTestSupport.h"
-#include "settings/lxSetCopy.h"
-#include "settings/lxSetName.h"
+#include "ui/settings/lxSetCopy.h"
+#include "ui/settings/lxSetName.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <wx/button.h>
 #include <wx/file.h>
 
-#include "settings/LXGraphicSet.h"
-#include "settings/LXSetEditor.h"
-#include "settings/lxSetName.h"
+#include "engine/settings/LXGraphicSet.h"
+#include "engine/settings/LXSetEditor.h"
+#include "ui/settings/lxSetName.h"
 #include "tests/settings/SetEditorTestSupport.h"
-#include "tools/LXImageGraphic.h"
+#include "ui/tools/LXImageGraphic.h"
 #include "tools/RealSetMenuSupport.h"
 #include "tools/ToolsTestSupport.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

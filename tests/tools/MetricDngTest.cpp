@@ -11,13 +11,13 @@
 
 #include "common/LXRawFixtures.h"
 #include "develop/DevelopPictureFixture.h"
-#include "develop/LabSampler.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXNarrowText.h"
-#include "tools/LXImageMetric.h"
+#include "engine/develop/LabSampler.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/tools/LXImageMetric.h"
 #include "tools/ToolsTestSupport.h"
-#include "viewer/LXSamplerProgress.h"
-#include "viewer/lxPictFrame.h"
+#include "ui/viewer/LXSamplerProgress.h"
+#include "ui/viewer/lxPictFrame.h"
 
 namespace {
 

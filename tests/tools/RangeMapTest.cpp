@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/LXRangeMap.h"
+#include "ui/tools/LXRangeMap.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <wx/image.h>
 #include <wx/stopwatch.h>
 
-#include "settings/LXRangeSet.h"
-#include "tools/LXImageRange.h"
-#include "tools/LXRangeMap.h"
+#include "engine/settings/LXRangeSet.h"
+#include "ui/tools/LXImageRange.h"
+#include "ui/tools/LXRangeMap.h"
 #include "tools/RealSetMenuSupport.h"
 #include "tools/ToolsTestSupport.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
-#include "platform/LXNarrowText.h"
-#include "settings/lxSetName.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/settings/lxSetName.h"
 #include "tests/settings/SetEditorTestSupport.h"
 
 template <class Table>

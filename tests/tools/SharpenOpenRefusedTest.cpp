@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "tools/LXImageSharp.h"
+#include "ui/tools/LXImageSharp.h"
 #include "tools/ToolsTestSupport.h"
-#include "viewer/lxPictFrame.h"
+#include "ui/viewer/lxPictFrame.h"
 
 namespace {
 

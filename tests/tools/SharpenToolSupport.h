@@ -10,13 +10,13 @@
 #include <wx/checkbox.h>
 #include <wx/slider.h>
 
-#include "processing/LXPictureProcessing.h"
-#include "processing/LXSharpen.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSystem.h"
-#include "tools/LXImageSharp.h"
+#include "formats/processing/LXPictureProcessing.h"
+#include "formats/processing/LXSharpen.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSystem.h"
+#include "ui/tools/LXImageSharp.h"
 #include "tools/ToolsTestSupport.h"
-#include "viewer/lxPictFrame.h"
+#include "ui/viewer/lxPictFrame.h"
 
 inline std::vector<std::uint8_t> Bytes(const wxString& path)
 {

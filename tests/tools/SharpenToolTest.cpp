@@ -5,7 +5,7 @@
 
 #include <lcms2.h>
 
-#include "settings/LXSharpenSet.h"
+#include "engine/settings/LXSharpenSet.h"
 #include "tools/SharpenToolSupport.h"
 #include "tools/RealSetMenuSupport.h"
 

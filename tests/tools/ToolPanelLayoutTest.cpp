@@ -4,8 +4,8 @@
 #include <wx/slider.h>
 
 #include "settings/LayoutCheck.h"
-#include "tools/LXImageRange.h"
-#include "tools/LXRangeMap.h"
+#include "ui/tools/LXImageRange.h"
+#include "ui/tools/LXRangeMap.h"
 #include "tools/SharpenToolSupport.h"
 
 namespace {

@@ -14,13 +14,13 @@
 
 #include "common/LXScreenShots.h"
 #include "frame/FrameTestSupport.h"
-#include "frame/lxHorizWindow.h"
-#include "files/LXFile.h"
-#include "files/LXTagList.h"
-#include "files/LXTiffRewrite.h"
-#include "records/PMTRS_STX.h"
-#include "settings/LXSetTable.h"
-#include "viewer/lxPictFrame.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXTagList.h"
+#include "formats/files/LXTiffRewrite.h"
+#include "ground/records/PMTRS_STX.h"
+#include "engine/settings/LXSetTable.h"
+#include "ui/viewer/lxPictFrame.h"
 
 wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
                                int reduced);

@@ -10,9 +10,9 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "app/LXApp.h"
+#include "engine/app/LXApp.h"
 #include "frame/FrameTestSupport.h"
-#include "platform/LXClock.h"
+#include "ground/platform/LXClock.h"
 
 class LXContactFolderTest : public LXFrameTest {
 protected:

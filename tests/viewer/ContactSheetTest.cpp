@@ -20,16 +20,16 @@
 
 #include "ContactRunSupport.h"
 #include "ViewFixtures.h"
-#include "app/LXApp_WUtils.h"
-#include "app/LXLogs.h"
-#include "files/LXFile.h"
-#include "app/LXFrameIds.h"
-#include "frame/LXFrameThreads.h"
-#include "platform/LXClock.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSystem.h"
-#include "records/LXFolderListing.h"
-#include "viewer/lxSideWindow.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "engine/app/LXLogs.h"
+#include "formats/files/LXFile.h"
+#include "engine/app/LXFrameIds.h"
+#include "ui/frame/LXFrameThreads.h"
+#include "ground/platform/LXClock.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSystem.h"
+#include "ground/records/LXFolderListing.h"
+#include "ui/viewer/lxSideWindow.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ContactRunSupport.h"
 #include "common/LXThreadStarts.h"
 #include "ViewFixtures.h"
-#include "platform/LXNarrowText.h"
+#include "ground/platform/LXNarrowText.h"
 
 class ContactThreadsTest : public LXContactFolderTest {
 protected:

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "frame/lxHorizWindow.h"
-#include "records/PMTRS_STX.h"
-#include "tools/LXImageCrop.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ground/records/PMTRS_STX.h"
+#include "ui/tools/LXImageCrop.h"
 #include "tests/viewer/ViewFixtures.h"
 
 class CropGeometryTest : public LXViewTest {

@@ -15,14 +15,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "capture/LXCameraGlue.h"
-#include "files/LXFile.h"
-#include "platform/LXZpdevSim.h"
-#include "frame/LXHorzZeph.h"
-#include "frame/lxHorizWindow.h"
-#include "records/PMTRS_STX.h"
-#include "settings/LXCropSet.h"
-#include "tools/LXImageCrop.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "ui/frame/LXHorzZeph.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ground/records/PMTRS_STX.h"
+#include "engine/settings/LXCropSet.h"
+#include "ui/tools/LXImageCrop.h"
 #include "tests/viewer/ViewFixtures.h"
 
 namespace {

@@ -5,14 +5,14 @@
 #include <cstring>
 
 
-#include "capture/LXCameraGlue.h"
+#include "engine/capture/LXCameraGlue.h"
 #include "common/LXScreenShots.h"
-#include "frame/lxHorizWindow.h"
-#include "platform/LXZpdevSim.h"
-#include "settings/LXSetEditor.h"
-#include "settings/lxSetName.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "engine/settings/LXSetEditor.h"
+#include "ui/settings/lxSetName.h"
 #include "tests/settings/SetEditorTestSupport.h"
-#include "tools/LXImageCrop.h"
+#include "ui/tools/LXImageCrop.h"
 #include "tests/viewer/ViewFixtures.h"
 
 class CropScreenshotsTest : public LXViewTest {

@@ -13,10 +13,10 @@
 #include <wx/textctrl.h>
 
 #include "FileTreeSupport.h"
-#include "platform/LXFileOps.h"
-#include "platform/LXNarrowText.h"
-#include "viewer/LXFilePropDialog.h"
-#include "viewer/LXTreeFileOps.h"
+#include "ground/platform/LXFileOps.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/LXFilePropDialog.h"
+#include "ui/viewer/LXTreeFileOps.h"
 
 class FileTreeOpsTest : public LXFileTreeTest {
 protected:

@@ -7,9 +7,9 @@
 #include <wx/filename.h>
 
 #include "frame/FrameTestSupport.h"
-#include "platform/LXMounts.h"
-#include "viewer/LXFileTree.h"
-#include "viewer/lxControlWindow.h"
+#include "ground/platform/LXMounts.h"
+#include "ui/viewer/LXFileTree.h"
+#include "ui/viewer/lxControlWindow.h"
 
 class LXFileTreeTest : public LXFrameTest {
 protected:

@@ -4,7 +4,7 @@
 #include <wx/uiaction.h>
 
 #include "FileTreeSupport.h"
-#include "app/LXApp_WUtils.h"
+#include "engine/app/LXApp_WUtils.h"
 
 TEST_F(LXFileTreeTest, MyComputerListsHomeRootAndMountsAndNetworkPlacesFindNothing)
 {

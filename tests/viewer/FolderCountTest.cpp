@@ -7,9 +7,9 @@
 
 #include "ContactRunSupport.h"
 #include "ViewFixtures.h"
-#include "app/LXApp_WUtils.h"
-#include "frame/LXFrameRecycle.h"
-#include "platform/LXClock.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "ui/frame/LXFrameRecycle.h"
+#include "ground/platform/LXClock.h"
 
 class FolderCountTest : public LXContactFolderTest {
 protected:

@@ -7,7 +7,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
-#include "viewer/LXPaintBitmap.h"
+#include "ui/viewer/LXPaintBitmap.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "common/LXRealMenu.h"
 #include "frame/FrameTestSupport.h"
-#include "tools/LXImageMetric.h"
-#include "tools/LXImageSharp.h"
-#include "tools/LXImageTools.h"
-#include "viewer/lxPictFrame.h"
-#include "viewer/lxPictImage.h"
+#include "ui/tools/LXImageMetric.h"
+#include "ui/tools/LXImageSharp.h"
+#include "ui/tools/LXImageTools.h"
+#include "ui/viewer/lxPictFrame.h"
+#include "ui/viewer/lxPictImage.h"
 
 wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
                                int reduced);

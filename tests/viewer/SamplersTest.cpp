@@ -16,13 +16,13 @@
 #include <wx/filename.h>
 
 #include "ViewFixtures.h"
-#include "develop/LabSampler.h"
-#include "files/LXTiffWriter.h"
-#include "platform/LXDeviceClock.h"
-#include "platform/LXNarrowText.h"
-#include "settings/LXMeasureSet.h"
-#include "viewer/LXSamplerProgress.h"
-#include "viewer/lxPictFrame.h"
+#include "engine/develop/LabSampler.h"
+#include "formats/files/LXTiffWriter.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXNarrowText.h"
+#include "engine/settings/LXMeasureSet.h"
+#include "ui/viewer/LXSamplerProgress.h"
+#include "ui/viewer/lxPictFrame.h"
 
 wxFrame* LXCreatePictureWindow(wxWindow* parent, int windowIndex, const wxString& title, LXpicture* picture,
                                int reduced);

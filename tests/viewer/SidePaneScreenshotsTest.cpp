@@ -9,11 +9,11 @@
 
 #include "ViewFixtures.h"
 #include "common/LXScreenShots.h"
-#include "platform/LXNarrowText.h"
-#include "viewer/lxInfoWindow.h"
-#include "viewer/lxSideGraph.h"
-#include "viewer/lxSideThumb.h"
-#include "viewer/lxSideWindow.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/lxInfoWindow.h"
+#include "ui/viewer/lxSideGraph.h"
+#include "ui/viewer/lxSideThumb.h"
+#include "ui/viewer/lxSideWindow.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <wx/splitter.h>
 
 #include "ViewFixtures.h"
-#include "app/LXMonitorProfile.h"
-#include "files/LXFile.h"
-#include "platform/LXNarrowText.h"
-#include "viewer/lxInfoWindow.h"
-#include "viewer/lxSideGraph.h"
-#include "viewer/lxSideThumb.h"
-#include "viewer/lxSideWindow.h"
+#include "engine/app/LXMonitorProfile.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/lxInfoWindow.h"
+#include "ui/viewer/lxSideGraph.h"
+#include "ui/viewer/lxSideThumb.h"
+#include "ui/viewer/lxSideWindow.h"
 
 namespace {
 

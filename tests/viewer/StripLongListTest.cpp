@@ -11,9 +11,9 @@
 #include <wx/image.h>
 
 #include "ViewFixtures.h"
-#include "files/LXFile.h"
-#include "platform/LXNarrowText.h"
-#include "viewer/lxSideThumb.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/lxSideThumb.h"
 
 namespace {
 

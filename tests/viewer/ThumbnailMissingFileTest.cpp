@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "ViewFixtures.h"
-#include "records/LXPictureRecords.h"
-#include "viewer/lxSideThumb.h"
+#include "ground/records/LXPictureRecords.h"
+#include "ui/viewer/lxSideThumb.h"
 
 TEST_F(LXViewTest, ACaptionSaysWhetherAFileIsMissingOrNotSavedYet)
 {

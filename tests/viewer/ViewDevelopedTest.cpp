@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixtures.h"
-#include "files/LXFile.h"
-#include "viewer/lxViewWindow.h"
+#include "formats/files/LXFile.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <wx/utils.h>
 
 #include "ViewFixtures.h"
-#include "capture/LXCameraGlue.h"
-#include "platform/LXZpdevSim.h"
-#include "resources/LXResources.h"
-#include "viewer/lxSideWindow.h"
-#include "viewer/lxViewWindow.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "engine/resources/LXResources.h"
+#include "ui/viewer/lxSideWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

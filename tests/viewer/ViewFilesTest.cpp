@@ -17,12 +17,12 @@
 #include <wx/log.h>
 
 #include "ViewFixtures.h"
-#include "files/LXFile.h"
+#include "formats/files/LXFile.h"
 #include "files/LXFileTestUtil.h"
-#include "files/LXFile_View.h"
-#include "files/LXTiffReader.h"
-#include "platform/LXFileOps.h"
-#include "platform/LXNarrowText.h"
+#include "formats/files/LXFile_View.h"
+#include "formats/files/LXTiffReader.h"
+#include "ground/platform/LXFileOps.h"
+#include "ground/platform/LXNarrowText.h"
 
 namespace {
 

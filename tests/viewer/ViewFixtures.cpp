@@ -9,17 +9,17 @@
 #include <wx/filename.h>
 #include <wx/statusbr.h>
 
-#include "app/LXAppPrefs.h"
-#include "files/LXFile.h"
-#include "files/LXTiffWriter.h"
-#include "platform/LXNarrowText.h"
-#include "platform/LXSafeWrite.h"
-#include "processing/LXDevelopSettings.h"
-#include "processing/LXHueSectors.h"
-#include "processing/LXPreview.h"
-#include "processing/LXToneCurves.h"
-#include "processing/LXlutBlock.h"
-#include "viewer/lxViewWindow.h"
+#include "engine/app/LXAppPrefs.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXTiffWriter.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSafeWrite.h"
+#include "formats/processing/LXDevelopSettings.h"
+#include "formats/processing/LXHueSectors.h"
+#include "formats/processing/LXPreview.h"
+#include "formats/processing/LXToneCurves.h"
+#include "formats/processing/LXlutBlock.h"
+#include "ui/viewer/lxViewWindow.h"
 
 PMTRS_STX MakeViewRecord(int width, int height, int flip, bool mono)
 {

@@ -10,8 +10,8 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-#include "app/LXApp.h"
-#include "records/PMTRS_STX.h"
+#include "engine/app/LXApp.h"
+#include "ground/records/PMTRS_STX.h"
 #include "frame/FrameTestSupport.h"
 
 // The stored thumbnail edge (the application's m_thumbMaxSize) of the side pane's and the strip's

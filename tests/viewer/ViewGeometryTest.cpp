@@ -9,9 +9,9 @@
 #include <wx/statusbr.h>
 
 #include "ViewFixtures.h"
-#include "files/LXFile.h"
-#include "files/LXFile_View.h"
-#include "viewer/lxViewWindow.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXFile_View.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixtures.h"
-#include "files/LXFile.h"
-#include "files/LXFile_View.h"
-#include "processing/LXToneCurves.h"
-#include "viewer/lxViewWindow.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXFile_View.h"
+#include "formats/processing/LXToneCurves.h"
+#include "ui/viewer/lxViewWindow.h"
 
 TEST(ViewHelpers, PreviewHeaderOfAPicture)
 {

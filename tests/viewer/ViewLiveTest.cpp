@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixtures.h"
-#include "capture/LXCameraGlue.h"
-#include "capture/QHYCamera.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/QHYCamera.h"
 #include "common/LXQhyTestCamera.h"
-#include "platform/LXQhySdk.h"
-#include "platform/LXZpdevSim.h"
-#include "processing/LXlutBlock.h"
-#include "viewer/lxViewWindow.h"
+#include "ground/platform/LXQhySdk.h"
+#include "ground/platform/LXZpdevSim.h"
+#include "formats/processing/LXlutBlock.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

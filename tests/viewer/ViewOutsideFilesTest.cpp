@@ -20,9 +20,9 @@
 #include "common/LXColourDifference.h"
 #include "common/LXLogRecorder.h"
 #include "common/LXOutsideFiles.h"
-#include "files/LXFile.h"
-#include "platform/LXNarrowText.h"
-#include "viewer/lxViewWindow.h"
+#include "formats/files/LXFile.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixtures.h"
-#include "frame/LXFrame.h"
-#include "processing/LXlutBlock.h"
-#include "viewer/LXDisplayColour.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/frame/LXFrame.h"
+#include "formats/processing/LXlutBlock.h"
+#include "ui/viewer/LXDisplayColour.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixtures.h"
-#include "app/LXMonitorProfile.h"
-#include "files/LXFile.h"
-#include "viewer/LXDisplayColour.h"
-#include "viewer/lxViewWindow.h"
+#include "engine/app/LXMonitorProfile.h"
+#include "formats/files/LXFile.h"
+#include "ui/viewer/LXDisplayColour.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixtures.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

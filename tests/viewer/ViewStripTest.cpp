@@ -15,10 +15,10 @@
 #include "ViewFixtures.h"
 #include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
-#include "frame/lxHorizWindow.h"
-#include "viewer/lxSideThumb.h"
-#include "viewer/lxSideWindow.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/frame/lxHorizWindow.h"
+#include "ui/viewer/lxSideThumb.h"
+#include "ui/viewer/lxSideWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

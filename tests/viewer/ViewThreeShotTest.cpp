@@ -14,11 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixtures.h"
-#include "develop/LXDevelop.h"
-#include "files/LXTiffWriter.h"
-#include "processing/LXPreview.h"
-#include "processing/LXlutBlock.h"
-#include "viewer/lxViewWindow.h"
+#include "engine/develop/LXDevelop.h"
+#include "formats/files/LXTiffWriter.h"
+#include "formats/processing/LXPreview.h"
+#include "formats/processing/LXlutBlock.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "ViewFixtures.h"
-#include "frame/LXFrame.h"
-#include "viewer/LXDisplayColour.h"
-#include "viewer/lxViewWindow.h"
+#include "ui/frame/LXFrame.h"
+#include "ui/viewer/LXDisplayColour.h"
+#include "ui/viewer/lxViewWindow.h"
 
 namespace {
 

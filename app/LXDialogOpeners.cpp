@@ -1,7 +1,0 @@
-#include "app/LXDialogOpeners.h"
-
-LXDialogOpeners& LXOpeners()
-{
-    static LXDialogOpeners openers;
-    return openers;
-}

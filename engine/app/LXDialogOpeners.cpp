@@ -1,0 +1,7 @@
+#include "engine/app/LXDialogOpeners.h"
+
+LXDialogOpeners& LXOpeners()
+{
+    static LXDialogOpeners openers;
+    return openers;
+}

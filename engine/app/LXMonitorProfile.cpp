@@ -1,0 +1,270 @@
+#include "engine/app/LXMonitorProfile.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <lcms2.h>
+#include <wx/filename.h>
+
+#include "engine/app/LXApp.h"
+#include "engine/app/LXApp_WUtils.h"
+#include "ground/records/LXIccHeader.h"
+#include "ground/records/LXPaths.h"
+#include "ground/platform/LXSafeWrite.h"
+#include "ground/platform/LXSystem.h"
+#include "engine/settings/LXSetTable.h"
+
+namespace {
+
+std::mutex g_providerLock;
+LXScreenProfileProvider g_provider;
+
+// The window library installs the reader while the test programs start (static initialisation),
+// so it lives in a function: it is made before its first use, whatever the order of the files.
+LXScreenProfileProvider& DisplayReader()
+{
+    static LXScreenProfileProvider reader;
+    return reader;
+}
+
+std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile, const char* description,
+                                      cmsProfileClassSignature deviceClass = cmsSigDisplayClass)
+{
+    std::vector<std::uint8_t> bytes;
+    if (profile == nullptr)
+        return bytes;
+    if (cmsMLU* mlu = cmsMLUalloc(nullptr, 1)) {
+        cmsMLUsetASCII(mlu, "en", "US", description);
+        cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
+        cmsMLUfree(mlu);
+    }
+    // Version 2 profiles are the ones every reader understands.
+    cmsSetProfileVersion(profile, 2.1);
+    cmsSetDeviceClass(profile, deviceClass);
+    cmsUInt32Number needed = 0;
+    if (cmsSaveProfileToMem(profile, nullptr, &needed) && needed > 0) {
+        bytes.resize(needed);
+        if (!cmsSaveProfileToMem(profile, bytes.data(), &needed))
+            bytes.clear();
+        else
+            bytes.resize(needed);
+    }
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// An RGB profile of a white point, primaries and one tone curve for all three channels.
+std::vector<std::uint8_t> MakeRgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve,
+                                         const char* description)
+{
+    if (curve == nullptr)
+        return {};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return SaveProfile(profile, description);
+}
+
+// The D50 white as its chromaticity.
+cmsCIExyY D50White()
+{
+    return *cmsD50_xyY();
+}
+
+// Each profile the program makes under its name, and the colour model a profile of that name
+// must have to serve in its place.
+struct MadeProfile {
+    const char* name;
+    std::vector<std::uint8_t> (*make)();
+    std::uint32_t colourSpace;
+};
+const MadeProfile kMadeProfiles[] = {
+    {kLXSrgbProfileName, LXMakeSrgbProfile, cmsSigRgbData},
+    {kLXAdobeRgbProfileName, LXMakeAdobeRgbProfile, cmsSigRgbData},
+    {kLXWideGamutProfileName, LXMakeWideGamutProfile, cmsSigRgbData},
+    {kLXProPhotoProfileName, LXMakeProPhotoProfile, cmsSigRgbData},
+    {kLXLabProfileName, LXMakeLabD50Profile, cmsSigLabData},
+};
+
+// A profile file of that colour model is there (its header read and sound).
+bool HoldsProfileOf(const wxString& path, std::uint32_t colourSpace)
+{
+    LXIccHeaderInfo info;
+    return FileExists(path) && ReadIccHeaderInfo(path, info) == 0 && info.colourSpace == colourSpace;
+}
+
+}  // namespace
+
+wxString LXColorFolder()
+{
+    wxFileName folder = wxFileName::DirName(LXHomeFolder());
+    folder.AppendDir(".local");
+    folder.AppendDir("share");
+    folder.AppendDir("icc");
+    folder.Mkdir(wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return folder.GetPath(wxPATH_GET_SEPARATOR);
+}
+
+void LXSetScreenProfileProvider(LXScreenProfileProvider provider)
+{
+    std::lock_guard<std::mutex> lock(g_providerLock);
+    g_provider = std::move(provider);
+}
+
+void LXSetDisplayProfileReader(LXScreenProfileProvider reader)
+{
+    std::lock_guard<std::mutex> lock(g_providerLock);
+    DisplayReader() = std::move(reader);
+}
+
+std::vector<std::uint8_t> LXScreenIccProfile()
+{
+    LXScreenProfileProvider reader;
+    {
+        std::lock_guard<std::mutex> lock(g_providerLock);
+        if (g_provider)
+            return g_provider();
+        reader = DisplayReader();
+    }
+    return reader ? reader() : std::vector<std::uint8_t>();
+}
+
+std::vector<std::uint8_t> LXMakeSrgbProfile()
+{
+    return SaveProfile(cmsCreate_sRGBProfile(), "sRGB Color Space Profile");
+}
+
+std::vector<std::uint8_t> LXMakeGrayGamma22Profile()
+{
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    if (gamma == nullptr)
+        return {};
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    return SaveProfile(profile, "Gray Gamma 2.2");
+}
+
+std::vector<std::uint8_t> LXMakeAdobeRgbProfile()
+{
+    const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    return MakeRgbProfile(d65, primaries, cmsBuildGamma(nullptr, 563.0 / 256.0), "Adobe RGB (1998)");
+}
+
+std::vector<std::uint8_t> LXMakeWideGamutProfile()
+{
+    const cmsCIExyYTRIPLE primaries = {{0.7350, 0.2650, 1.0}, {0.1150, 0.8260, 1.0}, {0.1570, 0.0180, 1.0}};
+    return MakeRgbProfile(D50White(), primaries, cmsBuildGamma(nullptr, 563.0 / 256.0), "Wide Gamut RGB");
+}
+
+std::vector<std::uint8_t> LXMakeProPhotoProfile()
+{
+    const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
+    // Decoding: v / 16 below 1/32 (the encoded 1/512), v^1.8 from there (type 4: (a v + b)^g from
+    // d on, c v below d).
+    const double params[5] = {1.8, 1.0, 0.0, 1.0 / 16.0, 1.0 / 32.0};
+    return MakeRgbProfile(D50White(), primaries, cmsBuildParametricToneCurve(nullptr, 4, params), "ProPhoto RGB");
+}
+
+std::vector<std::uint8_t> LXMakeLabD50Profile()
+{
+    // A colour-space profile: the picture's own numbers are CIELAB of the D50 white.
+    return SaveProfile(cmsCreateLab2Profile(cmsD50_xyY()), "CIELAB D50", cmsSigColorSpaceClass);
+}
+
+wxString LXProfileFolderFor(const wxString& name, const wxString& colorFolder, const wxString& ownFolder,
+                            wxString& why)
+{
+    why.clear();
+    const MadeProfile* made = nullptr;
+    for (const MadeProfile& p : kMadeProfiles)
+        if (name == p.name)
+            made = &p;
+    if (made == nullptr) {
+        why = "The program makes no profile named " + name + ".";
+        return wxString();
+    }
+    wxString folder = colorFolder;
+    EnsureTrailingBackslash(folder);
+    if (HoldsProfileOf(folder + name, made->colourSpace))
+        return folder;
+    folder = ownFolder;
+    EnsureTrailingBackslash(folder);
+    if (HoldsProfileOf(folder + name, made->colourSpace))
+        return folder;
+    const std::vector<std::uint8_t> bytes = made->make();
+    if (bytes.empty()) {
+        why = "The profile " + name + " cannot be made.";
+        return wxString();
+    }
+    if (!MakeDirectories(folder) || !LXReplaceFileBytes(folder + name, bytes.data(), bytes.size())) {
+        why = "The profile " + name + " cannot be written into " + folder + ".";
+        return wxString();
+    }
+    return folder;
+}
+
+void LXEnsureStandardProfiles(const wxString& colorFolder)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> (*make)();
+    } profiles[] = {{kLXSrgbProfileName, LXMakeSrgbProfile}, {kLXGrayProfileName, LXMakeGrayGamma22Profile}};
+    for (const auto& p : profiles) {
+        const wxString path = colorFolder + p.name;
+        if (FileExists(path))
+            continue;
+        const std::vector<std::uint8_t> bytes = p.make();
+        if (!bytes.empty())
+            LXWriteFileReplacing(path, bytes.data(), bytes.size());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void LXAppPrefs::SetupMonitorProfile(wxString& err)
+{
+    wxString& colorFolder = static_cast<LXApp&>(*this).m_colorFolder;
+    colorFolder = LXColorFolder();
+    LXEnsureStandardProfiles(colorFolder);
+    std::memset(m_profileHeaders, 0, sizeof m_profileHeaders);
+
+    // The screen's profile: the one the display publishes (kept in the colour folder so that it
+    // can be loaded by name like any other), else sRGB.
+    wxString monitorPath;
+    const std::vector<std::uint8_t> screen = LXScreenIccProfile();
+    LXIccHeaderInfo info;
+    if (!screen.empty() && LXParseIccHeader(screen.data(), screen.size(), info) == 0) {
+        const wxString path = colorFolder + kLXDisplayProfileName;
+        std::int32_t size = 0;
+        std::vector<std::uint8_t> stored;
+        if ((ReadIccProfileHeader(path, size, nullptr, &stored, true) == 0 && stored == screen) ||
+            LXWriteFileReplacing(path, screen.data(), screen.size()))
+            monitorPath = path;
+    }
+    if (monitorPath.empty() && FileExists(colorFolder + kLXSrgbProfileName))
+        monitorPath = colorFolder + kLXSrgbProfileName;
+
+    // "ZPiccProfileTweak.icc" in the colour folder replaces the screen's profile, name and bytes.
+    wxString loadPath = monitorPath;
+    if (FileExists(colorFolder + kLXProfileTweakName)) {
+        m_rgbProfileName = kLXProfileTweakName;
+        loadPath = colorFolder + kLXProfileTweakName;
+    } else {
+        m_rgbProfileName = FileNamePart(monitorPath);
+    }
+    if (FileExists(colorFolder + kLXGrayProfileName))
+        m_grayProfileName = kLXGrayProfileName;
+    // Exact comparison, with case: "srgb color space profile.icm" is another profile.
+    m_srgbProfileName = m_rgbProfileName == kLXSrgbProfileName ? wxString() : wxString(kLXSrgbProfileName);
+
+    // Load the profile whole; a failed load leaves no profile in memory and the set-up goes on.
+    m_rgbProfileSize = 0;
+    m_profileData.clear();
+    if (!loadPath.empty())
+        ReadIccProfileHeader(loadPath, m_rgbProfileSize, m_profileHeaders[1], &m_profileData, true);
+    err.clear();
+}

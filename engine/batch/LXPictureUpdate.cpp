@@ -1,0 +1,47 @@
+#include "engine/batch/LXPictureUpdate.h"
+
+#include <utility>
+
+#include "engine/app/LXApp.h"
+#include "formats/files/LXFile.h"
+#include "formats/files/LXPictureConvert.h"
+#include "ground/platform/LXNarrowText.h"
+
+LXFileError LXWritePictureHeader(LXpicture& picture, const LXheader& header, bool whole)
+{
+    const wxString path = LXLoadNarrow(picture.m_path);
+    LXheader written;
+    written.CopyFrom(header);
+    if (!whole) {
+        const LXFileError rc = UpdateFileHeader(path, &written);
+        if (rc == LXFE_OK)
+            picture.m_header.CopyFrom(written);
+        return rc;
+    }
+    // A new layout changes the stored view: the file is written anew from its own samples.
+    LXimage samples(true);
+    LXFileError rc = ReadPictureFile(path, &samples);
+    if (rc == LXFE_FOREIGN_DNG)
+        rc = LXFE_OK;
+    if (rc != LXFE_OK)
+        return rc;
+    const LXFile services = wxGetApp().FileServices();
+    LXpicture changed;
+    changed.CopyFrom(picture);
+    changed.m_header.CopyFrom(written);
+    rc = ConvertZepToDng(&changed, &samples, services.m_colorFolder, services.m_toneFolder, services.m_thumbSide,
+                         services.m_previewSide, services.m_greyView);
+    if (rc != LXFE_OK)
+        return rc;
+    picture.m_header.CopyFrom(changed.m_header);
+    picture.m_previewWidth = changed.m_previewWidth;
+    picture.m_previewHeight = changed.m_previewHeight;
+    picture.m_reducedBytes = changed.m_reducedBytes;
+    picture.m_reducedWidth = changed.m_reducedWidth;
+    picture.m_reducedHeight = changed.m_reducedHeight;
+    std::swap(picture.m_thumbnail, changed.m_thumbnail);
+    std::swap(picture.m_thumbBytes, changed.m_thumbBytes);
+    std::swap(picture.m_thumbStep, changed.m_thumbStep);
+    std::swap(picture.m_thumbExtent, changed.m_thumbExtent);
+    return LXFE_OK;
+}

@@ -1,0 +1,69 @@
+// The main window's N-shot rig. The serial shutter's and the wheel's commands go to the device
+// layer (the main window's commands of the same names do the same).
+#include "engine/devices/LXDeviceRig.h"
+
+#include <memory>
+
+#include <wx/evtloop.h>
+
+#include "engine/app/LXApp.h"
+#include "engine/app/LXMainWindow.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXRunCapture.h"
+#include "engine/devices/LXRigCalls.h"
+#include "engine/devices/LXWheelCommands.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXMonitorPower.h"
+
+LXNShotRig& LXRigOf(LXMainWindow& window)
+{
+    if (LXNShotRig* installed = LXInstalledNShotRig())
+        return *installed;
+    static std::unique_ptr<LXDeviceRig> own;
+    static LXMainWindow* ownWindow = nullptr;
+    if (!own || ownWindow != &window) {
+        own = std::make_unique<LXDeviceRig>(window);
+        ownWindow = &window;
+    }
+    return *own;
+}
+
+int LXDeviceRig::ViewingLights(bool on) { return LXViewingLights(on); }
+int LXDeviceRig::PanelGpioStep(bool on) { return LXPanelGpioStep(on); }
+int LXDeviceRig::PanelsBeg(int table) { return LXPanelsBeg(table); }
+int LXDeviceRig::PanelsOn(int table, bool qhy) { return LXPanelsOn(table, qhy); }
+int LXDeviceRig::PanelsOff(int table) { return LXPanelsOff(table); }
+int LXDeviceRig::LightsOff(int table) { return LXLightsOff(table); }
+int LXDeviceRig::TiggerOn(int ms) { return LXTiggerOn(ms); }
+int LXDeviceRig::TiggerOff(int ms) { return LXTiggerOff(ms); }
+int LXDeviceRig::DevicesOff(int table, int ms) { return LXDevicesOff(table, ms); }
+bool LXDeviceRig::SetColorWheels(int shot, bool waitLast) { return LXSetColorWheels(m_window, shot, waitLast); }
+bool LXDeviceRig::ChkColorWheel(int wheel) { return LXChkColorWheel(m_window, wheel); }
+void LXDeviceRig::SetColorWheelHome(int wheel, bool wait) { LXWheelHome(wheel, wait); }
+bool LXDeviceRig::DisarmSerialShutter() { return wxGetApp().DisarmSerialShutter(); }
+bool LXDeviceRig::SetSerialAperture(std::int16_t position, bool force) { return wxGetApp().SetSerialAperture(position, force); }
+bool LXDeviceRig::SetSerialShutterTime(std::uint32_t time, bool isCode) { return wxGetApp().SetSerialShutterTime(time, isCode); }
+bool LXDeviceRig::FireSerialShutter(std::uint32_t time, bool isCode) { return wxGetApp().FireSerialShutter(time, isCode); }
+bool LXDeviceRig::SetSerialShutterMode(int mode) { return wxGetApp().SetSerialShutterMode(mode); }
+int LXDeviceRig::GetDeviceRecords()
+{
+    CameraDevices* devices = nullptr;
+    CameraRecord* record = nullptr;
+    PMTRS_STX* params = nullptr;
+    return zpGetDeviceRecords(&devices, &record, &params, false);
+}
+int LXDeviceRig::QueueCapture(bool release) { return LXQueueCapture(m_window, release); }
+int LXDeviceRig::QueueShot(int ms) { return LXQueueShot(m_window, ms); }
+void LXDeviceRig::DropQueuedCaptures() { LXDropQueuedCaptures(m_window); }
+bool LXDeviceRig::QHYRequestCapture(int ms) { return LXQHYRequestCapture(m_window, ms); }
+int LXDeviceRig::WaitCaptureState()
+{
+    // While the exposure runs the window takes the user's input (a Cancel, Ctrl+Q), and nothing
+    // else: a picture that arrives is received once the step has returned.
+    return zpWaitCaptureState([] {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+    });
+}
+void LXDeviceRig::MonitorPower(bool on) { ::MonitorPower(on); }
+void LXDeviceRig::SleepMs(int ms) { LXDeviceSleepMs(ms); }

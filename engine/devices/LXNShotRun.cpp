@@ -1,0 +1,96 @@
+#include "engine/devices/LXNShotRun.h"
+
+#include <algorithm>
+
+#include <wx/frame.h>
+
+#include "engine/app/LXApp.h"
+#include "engine/app/LXMainWindow.h"
+#include "engine/capture/LXRunCapture.h"
+#include "engine/capture/LXSavingRun.h"
+#include "ground/platform/LXUserDialogs.h"
+
+namespace {
+
+bool RunInProgress(const LXApp& app, const LXMainWindow& frame)
+{
+    // A live preview's states (5 to 7) are no capture.
+    return app.m_nshotRunActive != 0 || app.m_nshotSavePending != 0 ||
+           (frame.CaptureState() >= 1 && frame.CaptureState() <= 4);
+}
+
+}  // namespace
+
+bool LXCheckRunComplete(LXMainWindow& frame)
+{
+    LXApp& app = wxGetApp();
+    if (app.m_captureRunning != 0 || !RunInProgress(app, frame) || app.m_nshotEarlierUnsaved > 0)
+        return false;
+    const int target = app.m_nshotSavePending != 0 ? app.m_nshotTaken : app.m_nshotTotal;
+    if (app.m_nshotSaved < target)
+        return false;
+    app.m_nshotRunActive = 0;
+    frame.EndNShotRun();
+    return true;
+}
+
+void LXCountKeptRunShot(LXMainWindow& frame)
+{
+    LXApp& app = wxGetApp();
+    if (app.m_nshotEarlierUnsaved <= 0)
+        return;
+    --app.m_nshotEarlierUnsaved;
+    LXCheckRunComplete(frame);
+}
+
+int LXUnsavedShotsOfRun(const LXMainWindow& frame)
+{
+    const LXApp& app = wxGetApp();
+    if (!RunInProgress(app, frame))
+        return 0;
+    return app.m_nshotEarlierUnsaved + std::max(0, app.m_nshotTaken - app.m_nshotSaved);
+}
+
+void LXCountLostShot(LXMainWindow& frame)
+{
+    LXApp& app = wxGetApp();
+    if (app.m_nshotTotal > 0)
+        --app.m_nshotTotal;
+    if (app.m_nshotTaken > 0)
+        --app.m_nshotTaken;
+    LXCheckRunComplete(frame);
+}
+
+// The saving report of a camera back counts each saved picture of the run here.
+bool LXCountSavedRunShot(LXMainWindow& frame, bool flatsOrTarget)
+{
+    LXApp& app = wxGetApp();
+    // The reports of an earlier run's pictures come before this run's (one saving thread).
+    if (app.m_nshotEarlierUnsaved > 0)
+        --app.m_nshotEarlierUnsaved;
+    else
+        ++app.m_nshotSaved;
+    const bool cancelled = app.m_nshotCancelled != 0;
+    if (!LXCheckRunComplete(frame))
+        return false;
+    app.m_nshotCancelled = 0;
+    if (app.m_useNShotTable == 0 || flatsOrTarget)
+        return true;
+    if (app.m_calibrateSettings.m_developOnCapture != 0) {
+        if (cancelled) {
+            if (LXMessageBox("Delete pictures and reset?", "N-SHOT TABLE TERMINATED",
+                             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &frame.Frame()) == wxYES) {
+                wxCommandEvent deleteAll(wxEVT_MENU, 10051);
+                wxPostEvent(&frame.Frame(), deleteAll);
+            }
+        } else {
+            wxCommandEvent develop(wxEVT_MENU, 10182);
+            develop.SetInt(1);
+            wxPostEvent(&frame.Frame(), develop);
+        }
+    }
+    // The runner queued each capture of the run itself; the camera waits for the next one.
+    if (app.m_shutterCom < 0 && app.m_triggerCount < 1)
+        LXQueueCapture(frame, false);
+    return true;
+}
