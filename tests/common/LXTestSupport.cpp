@@ -522,6 +522,19 @@ LXExiftoolServer& LXTheExiftoolServer()
 
 LXToolResult LXRunTool(const std::vector<std::string>& argv)
 {
+    // xwininfo given an -id that is no window number (an empty search, or an X error printed
+    // where a window was looked for) asks for a window to be clicked and waits for the click
+    // forever: such a command fails here instead.
+    if (!argv.empty() && argv[0] == "xwininfo") {
+        for (std::size_t i = 1; i + 1 < argv.size(); ++i) {
+            const std::string& id = argv[i + 1];
+            const bool hex = id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X') &&
+                             id.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+            const bool decimal = !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+            if (argv[i] == "-id" && !hex && !decimal)
+                return {1, "xwininfo: not a window id: \"" + id + "\""};
+        }
+    }
     if (!argv.empty() && argv[0] == "exiftool") {
         LXToolResult result;
         if (LXTheExiftoolServer().Run(argv, result))

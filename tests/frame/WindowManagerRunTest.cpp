@@ -84,7 +84,13 @@ protected:
         const std::string found =
             LXRunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", title})
                 .output;
-        return found.substr(0, found.find('\n'));
+        // The first window number: an X error of a window that went while it was searched is
+        // printed among them.
+        std::istringstream lines(found);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                return line;
+        return std::string();
     }
 };
 
