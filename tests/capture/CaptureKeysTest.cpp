@@ -7,7 +7,10 @@
 // status line why they do nothing (they were dropped without a word), and so do they in every
 // other state that stops them: no camera, a camera back whose records are missing, an N-shot run
 // under way or paused, a live preview still stopping.
+#include <unistd.h>
+#include <sstream>
 #include <gtest/gtest.h>
+#include "engine/capture/LXSaving.h"
 
 #include <algorithm>
 #include <chrono>
@@ -168,6 +171,9 @@ protected:
     // goes, with the focus its click gave it).
     void TreeShownClickedAndHidden()
     {
+        // The captures before are saved first: on a busy machine their saving, on every core,
+        // holds back the window's events for seconds.
+        ASSERT_TRUE(LXPumpEventsUntil([] { return !LXSavingWorkLeft(); }, 60000)) << "the captures were not saved";
         ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Thumbnails", "Filenames under Thumbnails"}));
         LXPressKey(WXK_F4);
         ASSERT_TRUE(LXPumpEventsUntil([&] {
@@ -177,6 +183,18 @@ protected:
         ASSERT_TRUE(LXWaitUntilPlaced(*m_frame));
         const wxTreeItemId folder = tree->GetSelection();
         ASSERT_TRUE(folder.IsOk());
+        // On a busy machine the window manager may have given the activation to no window when
+        // the menu closed, and a click into a window that is not active gives no focus: the main
+        // window is activated first, as a click on its title bar would.
+        if (!m_frame->IsActive()) {
+            std::istringstream shown(
+                LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(::getpid()), "--name", "."})
+                    .output);
+            for (std::string id; std::getline(shown, id);)
+                if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos)
+                    LXRunTool({"xdotool", "windowactivate", "--sync", id});
+            ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->IsActive(); }, 10000)) << "the main window is not active";
+        }
         wxRect row;
         ASSERT_TRUE(tree->GetBoundingRect(folder, row, true));
         ASSERT_TRUE(LXRealClickAt(*tree, wxPoint(row.x + row.width / 2, row.y + row.height / 2)));
