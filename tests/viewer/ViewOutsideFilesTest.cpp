@@ -1,5 +1,5 @@
 // Pictures of other programs as the view shows them. DNG files of a colour-filter mosaic or of
-// three linear samples a pixel, written here by the DNG specification from a chart of known
+// three linear samples a pixel, written here as the DNG format lays them out, from a chart of known
 // colours, are judged against LibRaw's rendering of the same file; a TIFF carrying a colour
 // profile against ImageMagick's profile-aware conversion to sRGB. The colours are compared
 // patch by patch in CIEDE2000, in the fitted view and at 100 %. A file the view cannot show
