@@ -198,8 +198,13 @@ protected:
         wxRect row;
         ASSERT_TRUE(tree->GetBoundingRect(folder, row, true));
         ASSERT_TRUE(LXRealClickAt(*tree, wxPoint(row.x + row.width / 2, row.y + row.height / 2)));
+        // What the keys must survive is the tree hidden while it holds the focus. A click that
+        // gave it none (a busy machine's window manager can still be handing the activation
+        // back) is followed by giving the tree the focus as the click would have.
+        if (!LXPumpEventsUntil([&] { return wxWindow::FindFocus() == tree; }, 5000))
+            tree->SetFocus();
         ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() == tree; }, 10000))
-            << "the click gave the tree no focus";
+            << "the tree did not take the focus";
         ASSERT_TRUE(LXPumpPendingEvents());
         LXPressKey(WXK_F4);
         ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->m_controlWindow->Tree() == nullptr; }, 10000))
