@@ -56,16 +56,23 @@ std::vector<std::uint8_t> SaveProfile(cmsHPROFILE profile, const char* descripti
     return bytes;
 }
 
-// An RGB profile of a white point, primaries and one tone curve for all three channels.
-std::vector<std::uint8_t> MakeRgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve,
-                                         const char* description)
+// An open RGB profile of a white point, primaries and one tone curve for all three channels
+// (which it frees); null on failure.
+cmsHPROFILE OpenRgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve)
 {
     if (curve == nullptr)
-        return {};
+        return nullptr;
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
-    return SaveProfile(profile, description);
+    return profile;
+}
+
+// The same profile's bytes, under that description.
+std::vector<std::uint8_t> MakeRgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve,
+                                         const char* description)
+{
+    return SaveProfile(OpenRgbProfile(white, primaries, curve), description);
 }
 
 // The D50 white as its chromaticity.
@@ -147,11 +154,16 @@ std::vector<std::uint8_t> LXMakeGrayGamma22Profile()
     return SaveProfile(profile, "Gray Gamma 2.2");
 }
 
-std::vector<std::uint8_t> LXMakeAdobeRgbProfile()
+void* LXOpenAdobeRgbProfile()
 {
     const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
     const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    return MakeRgbProfile(d65, primaries, cmsBuildGamma(nullptr, 563.0 / 256.0), "Adobe RGB (1998)");
+    return OpenRgbProfile(d65, primaries, cmsBuildGamma(nullptr, 563.0 / 256.0));
+}
+
+std::vector<std::uint8_t> LXMakeAdobeRgbProfile()
+{
+    return SaveProfile(LXOpenAdobeRgbProfile(), "Adobe RGB (1998)");
 }
 
 std::vector<std::uint8_t> LXMakeWideGamutProfile()

@@ -56,6 +56,10 @@ std::vector<std::uint8_t> LXMakeAdobeRgbProfile();
 std::vector<std::uint8_t> LXMakeWideGamutProfile();
 std::vector<std::uint8_t> LXMakeProPhotoProfile();
 std::vector<std::uint8_t> LXMakeLabD50Profile();
+// The Adobe RGB (1998) profile LXMakeAdobeRgbProfile writes, open, for a colour transform: a
+// LittleCMS profile handle (cmsHPROFILE) that the caller closes with cmsCloseProfile; null on
+// failure.
+void* LXOpenAdobeRgbProfile();
 
 // The folder that holds the profile of that name, one of the profiles the program can make (the
 // sRGB one, or the working spaces above): the colour folder when a profile of that name and of

@@ -178,58 +178,35 @@ bool SelectionFlags(const std::vector<int>& rows, int count, std::vector<bool>& 
 
 int LXCustomSetEdit::MoveDown(std::vector<int>& rows)
 {
-    const std::vector<int> order = Rows();
-    const int count = static_cast<int>(order.size());
-    std::vector<bool> selected;
-    if (rows.empty() || !SelectionFlags(rows, count, selected) || selected.back() ||
-        std::all_of(selected.begin(), selected.end(), [](bool s) { return s; }))
-        return 0;
-    std::array<int, kFields> rank{};
-    for (int r = 0; r < count; ++r)
-        rank[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])] = r;
-    int lastMoved = -1;
-    for (int r = 0; r < count; ++r) {
-        if (!selected[static_cast<std::size_t>(r)])
-            continue;
-        ++m_table[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])].position;
-        for (int n = r + 1; n < count; ++n) {
-            if (!selected[static_cast<std::size_t>(n)]) {
-                --m_table[static_cast<std::size_t>(order[static_cast<std::size_t>(n)])].position;
-                break;
-            }
-        }
-        lastMoved = order[static_cast<std::size_t>(r)];
-    }
-    std::vector<int> fields;
-    for (int r : rows)
-        fields.push_back(order[static_cast<std::size_t>(r)]);
-    Renumber(rank);
-    rows.clear();
-    for (int f : fields)
-        rows.push_back(RowOf(f));
-    std::sort(rows.begin(), rows.end());
-    return m_table[static_cast<std::size_t>(lastMoved)].position;
+    return MoveRows(rows, 1);
 }
 
 int LXCustomSetEdit::MoveUp(std::vector<int>& rows)
 {
+    return MoveRows(rows, -1);
+}
+
+int LXCustomSetEdit::MoveRows(std::vector<int>& rows, int step)
+{
     const std::vector<int> order = Rows();
     const int count = static_cast<int>(order.size());
     std::vector<bool> selected;
-    if (rows.empty() || !SelectionFlags(rows, count, selected) || selected.front() ||
+    if (rows.empty() || !SelectionFlags(rows, count, selected) || (step > 0 ? selected.back() : selected.front()) ||
         std::all_of(selected.begin(), selected.end(), [](bool s) { return s; }))
         return 0;
     std::array<int, kFields> rank{};
     for (int r = 0; r < count; ++r)
         rank[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])] = r;
+    // Each selected row moves a step; the first unselected row beyond its block takes the
+    // block's place.
     int lastMoved = -1;
     for (int r = 0; r < count; ++r) {
         if (!selected[static_cast<std::size_t>(r)])
             continue;
-        --m_table[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])].position;
-        for (int n = r - 1; n >= 0; --n) {
+        m_table[static_cast<std::size_t>(order[static_cast<std::size_t>(r)])].position += step;
+        for (int n = r + step; n >= 0 && n < count; n += step) {
             if (!selected[static_cast<std::size_t>(n)]) {
-                ++m_table[static_cast<std::size_t>(order[static_cast<std::size_t>(n)])].position;
+                m_table[static_cast<std::size_t>(order[static_cast<std::size_t>(n)])].position -= step;
                 break;
             }
         }

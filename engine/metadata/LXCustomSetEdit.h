@@ -82,6 +82,8 @@ public:
     bool m_elapsedTime = false;
 
 private:
+    // MoveDown (step 1) and MoveUp (step -1).
+    int MoveRows(std::vector<int>& rows, int step);
     // Renumbers the fields in the set 1..n in the order of their positions (ties by the order
     // given in tieRank, then field number).
     void Renumber(const std::array<int, kFields>& tieRank);

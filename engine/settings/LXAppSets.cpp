@@ -308,6 +308,22 @@ int LowByte(int v)
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(v & 0xFF));
 }
 
+// The low byte of the field code of the set's field whose order is the low byte of key (byOrder),
+// or of the order of the field whose code is; false, with 255, when no field has it, and false
+// when the byte found has its top bit set.
+bool CustomFieldByte(const LXcustomMeta& set, int key, bool byOrder, std::uint8_t& out)
+{
+    for (const LXcustomField& f : set.fields) {
+        const int order = f.Order, code = f.Indx;
+        if ((byOrder ? order : code) == LowByte(key)) {
+            out = static_cast<std::uint8_t>((byOrder ? code : order) & 0xFF);
+            return (out & 0x80) == 0;
+        }
+    }
+    out = 255;
+    return false;
+}
+
 }  // namespace
 
 bool LXAppSets::GetCustomFieldLabels(wxArrayString& labels)
@@ -356,31 +372,13 @@ bool LXAppSets::GetCustomFieldLabel(int code, wxString& out)
 bool LXAppSets::GetCustomFieldIndex(int order, std::uint8_t& out)
 {
     LXcustomMeta set;
-    if (!LoadCurrentCustom(set))
-        return false;
-    for (const LXcustomField& f : set.fields) {
-        if (f.Order == LowByte(order)) {
-            out = static_cast<std::uint8_t>(f.Indx & 0xFF);
-            return (out & 0x80) == 0;
-        }
-    }
-    out = 255;
-    return false;
+    return LoadCurrentCustom(set) && CustomFieldByte(set, order, true, out);
 }
 
 bool LXAppSets::GetCustomFieldOrder(int code, std::uint8_t& out)
 {
     LXcustomMeta set;
-    if (!LoadCurrentCustom(set))
-        return false;
-    for (const LXcustomField& f : set.fields) {
-        if (f.Indx == LowByte(code)) {
-            out = static_cast<std::uint8_t>(f.Order & 0xFF);
-            return (out & 0x80) == 0;
-        }
-    }
-    out = 255;
-    return false;
+    return LoadCurrentCustom(set) && CustomFieldByte(set, code, false, out);
 }
 
 bool LXAppSets::GetCustomSetName(int n, wxString& out)

@@ -210,6 +210,20 @@ SimCamera* Cam(LXQhyHandle* handle)
     return data != nullptr ? data->camera.get() : nullptr;
 }
 
+// A delivered frame's size, into those of the caller's fields it gave.
+void ReportFrameSize(std::uint32_t w, std::uint32_t h, int b, std::uint32_t ch, std::uint32_t* width,
+                     std::uint32_t* height, std::uint32_t* bits, std::uint32_t* channels)
+{
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    if (bits)
+        *bits = static_cast<std::uint32_t>(b);
+    if (channels)
+        *channels = ch;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -514,14 +528,7 @@ extern "C" std::uint32_t GetQHYCCDSingleFrame(LXQhyHandle* handle, std::uint32_t
         cam->lastSingle.assign(data, data + bytes);
     else
         cam->lastSingle.clear();
-    if (width)
-        *width = written;
-    if (height)
-        *height = h;
-    if (bits)
-        *bits = static_cast<std::uint32_t>(b);
-    if (channels)
-        *channels = ch;
+    ReportFrameSize(written, h, b, ch, width, height, bits, channels);
     return kQhySuccess;
 }
 
@@ -574,14 +581,8 @@ extern "C" std::uint32_t GetQHYCCDLiveFrame(LXQhyHandle* handle, std::uint32_t* 
     // The frame's number in its first eight bytes, as the stream counts its frames.
     for (std::size_t i = 0; i < 8 && i < cam->liveFrame.size(); ++i)
         data[i] = static_cast<std::uint8_t>(ready >> (8 * i));
-    if (width)
-        *width = cam->FrameWidth();
-    if (height)
-        *height = cam->FrameHeight();
-    if (bits)
-        *bits = static_cast<std::uint32_t>(cam->TransferBits());
-    if (channels)
-        *channels = cam->device.channels;
+    ReportFrameSize(cam->FrameWidth(), cam->FrameHeight(), cam->TransferBits(), cam->device.channels, width, height,
+                    bits, channels);
     return kQhySuccess;
 }
 

@@ -567,95 +567,192 @@ std::vector<std::uint16_t> LXZpSimRenderFrame(const LXZpSimFrameShape& shape)
     return out;
 }
 
-void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_t>& out)
-{
-    int fw = 0, fh = 0;
-    if (!LXZpSimFrameSize(shape, fw, fh)) {
-        out.clear();
-        return;
-    }
-    const LXZpSimModel& m = *LXZpSimFindModel(shape.model);
-    const int bx = shape.binX, by = shape.binY;
-    const bool full = shape.fullReadout && m.fullWidth > 0;
-    const bool binned = bx > 1 || by > 1;
-    // The frame's area inside the readout, in readout pixels.
-    const int ax = full ? m.activeX / bx : 0, ay = full ? m.activeY / by : 0;
-    const int aw = m.width / bx, ah = m.height / by;
-    const int W = m.width, H = m.height;
+namespace {
 
-    const double gain = LXZpSimIsoGain(m, shape.iso);
+// ---- The phases of a frame's render ----------------------------------------------------------
+
+// Where the frame lies in what the back reads out.
+struct FrameLayout {
+    const LXZpSimModel* m;
+    int fw, fh;   // the readout, in readout pixels
+    int bx, by;   // the binning
+    bool full;    // a full readout: masked columns and rows around the frame
+    bool binned;
+    int ax, ay;   // the frame's origin inside the readout, in readout pixels
+    int aw, ah;   // the frame, in readout pixels
+    int W, H;     // the frame, in sensor pixels
+};
+
+FrameLayout LayOutFrame(const LXZpSimFrameShape& shape, const LXZpSimModel& m, int fw, int fh)
+{
+    FrameLayout f{};
+    f.m = &m;
+    f.fw = fw;
+    f.fh = fh;
+    f.bx = shape.binX;
+    f.by = shape.binY;
+    f.full = shape.fullReadout && m.fullWidth > 0;
+    f.binned = f.bx > 1 || f.by > 1;
+    f.ax = f.full ? m.activeX / f.bx : 0;
+    f.ay = f.full ? m.activeY / f.by : 0;
+    f.aw = m.width / f.bx;
+    f.ah = m.height / f.by;
+    f.W = m.width;
+    f.H = m.height;
+    return f;
+}
+
+// What the exposure makes of the light and of the dark.
+struct ExposureTerms {
+    double gain;        // the ISO's signal gain
+    float scale;        // levels of signal a level of the scene (none with the shutter closed)
+    float readNoise;
+    float darkCurrent;  // 2 levels a second
+    float hotCurrent;   // at the flaws
+    float falloff;      // the sensor's fall-off, 0 to 1
+};
+
+ExposureTerms ExposureOf(const LXZpSimFrameShape& shape, const LXZpSimModel& m)
+{
+    ExposureTerms e{};
+    e.gain = LXZpSimIsoGain(m, shape.iso);
     const double seconds = std::max(0, shape.exposureMs) / 1000.0;
     const double aperture = shape.fNumber > 0 ? kLXSimReferenceFNumber / shape.fNumber : 1.0;
-    const float scale = shape.closedShutter ? 0.0f
-                                            : static_cast<float>(std::max(0, shape.exposureMs) / 100.0 * gain *
-                                                                 std::max(0.0, shape.light) * aperture * aperture);
-    const float readNoise = static_cast<float>(2.0 + 0.5 * gain);
-    const float darkCurrent = static_cast<float>(2.0 * gain * seconds);  // 2 levels a second
-    const float hotCurrent = static_cast<float>(80.0 * gain * seconds);  // at the flaws
-    const int split = TapSplit(m);  // first frame column of the second tap (unbinned)
-    const float falloff = static_cast<float>(std::clamp(shape.falloff, 0.0, 1.0));
+    e.scale = shape.closedShutter ? 0.0f
+                                  : static_cast<float>(std::max(0, shape.exposureMs) / 100.0 * e.gain *
+                                                       std::max(0.0, shape.light) * aperture * aperture);
+    e.readNoise = static_cast<float>(2.0 + 0.5 * e.gain);
+    e.darkCurrent = static_cast<float>(2.0 * e.gain * seconds);
+    e.hotCurrent = static_cast<float>(80.0 * e.gain * seconds);
+    e.falloff = static_cast<float>(std::clamp(shape.falloff, 0.0, 1.0));
+    return e;
+}
 
-    // Shot noise (standard deviation) by signal level: 4 electrons a level at ISO 100.
+// Shot noise (standard deviation) by signal level: 4 electrons a level at ISO 100.
+std::vector<float> ShotNoiseBySignal(double gain)
+{
     std::vector<float> shotSd(65536);
     for (std::size_t i = 0; i < shotSd.size(); ++i)
         shotSd[i] = static_cast<float>(std::sqrt(static_cast<double>(i) * 0.25 * gain));
+    return shotSd;
+}
 
-    // Per readout column: the tap, and the frame column (-1 outside the frame).
-    std::vector<std::uint8_t> tapOf(static_cast<std::size_t>(fw));
-    std::vector<int> frameColumn(static_cast<std::size_t>(fw));
-    for (int x = 0; x < fw; ++x) {
-        const int fx = x - ax;
-        frameColumn[static_cast<std::size_t>(x)] = fx >= 0 && fx < aw ? fx : -1;
-        const int sensorX = full ? x * bx - m.activeX : std::clamp(fx * bx, 0, W - 1);
-        tapOf[static_cast<std::size_t>(x)] = split > 0 && sensorX >= split ? 1 : 0;
+// Per readout column: its tap and the tap's gain, its frame column (-1 outside the frame), and
+// its square distance across from the frame's centre (u^2, u from -1 to 1; 0 outside the frame),
+// which the flat's and the sensor's fall-off take.
+struct ReadoutColumns {
+    std::vector<std::uint8_t> tapOf;
+    std::vector<float> tapGainAt;
+    std::vector<int> frameColumn;
+    std::vector<float> flatUAt;
+};
+
+ReadoutColumns MapReadoutColumns(const FrameLayout& f)
+{
+    const LXZpSimModel& m = *f.m;
+    const int split = TapSplit(m);  // first frame column of the second tap (unbinned)
+    const std::size_t n = static_cast<std::size_t>(f.fw);
+    ReadoutColumns c;
+    c.tapOf.resize(n);
+    c.tapGainAt.resize(n);
+    c.frameColumn.resize(n);
+    c.flatUAt.assign(n, 0.0f);
+    for (int x = 0; x < f.fw; ++x) {
+        const std::size_t at = static_cast<std::size_t>(x);
+        const int fx = x - f.ax;
+        const bool inFrame = fx >= 0 && fx < f.aw;
+        c.frameColumn[at] = inFrame ? fx : -1;
+        const int sensorX = f.full ? x * f.bx - m.activeX : std::clamp(fx * f.bx, 0, f.W - 1);
+        c.tapOf[at] = split > 0 && sensorX >= split ? 1 : 0;
+        c.tapGainAt[at] = m.tapGains[c.tapOf[at]];
+        if (inFrame) {
+            const double u = (2.0 * (fx * f.bx) + 1) / f.W - 1.0;
+            c.flatUAt[at] = static_cast<float>(u * u);
+        }
     }
+    return c;
+}
 
-    // Scene templates: the chart's level per band, channel and frame column (binned frames are
-    // grey: one channel); the flat's fall-off across the columns.
-    const int channels = binned ? 1 : 3;
+// The scene's levels as the sensor's sites see them, once a frame: the chart's level per band,
+// channel and frame column (binned frames are grey: one channel), the moving marker, and the
+// flat field's level.
+struct SceneLevels {
+    int channels;
+    int cellChannel[2][2];  // the channel of each cell of the colour pattern
+    float flatBand[3];      // the flat's level in each channel
+    float flatGrey;         // and in a binned (grey) site
+    int markerSide, markerX, markerY;  // the moving marker, in sensor pixels
+    float markerLevel[3];
+    std::vector<float> chart;         // [band][channel][frame column]
+    std::vector<float> binnedMarker;  // a binned frame's marker rows, by frame column
+};
+
+// Camera levels of the scene under the rig's light. A chart colour as the reference channels see
+// it (linear sRGB under the room light) gives each camera channel its own mix of the reference
+// channels; a sensor gives no charge below none, whatever light falls where a channel's curve
+// dips below zero. A monochrome back's one channel is the monochrome sensor channel, white under
+// the reference light reaching kWhiteLevel, in every site.
+struct SceneCamera {
     double response[9];
-    CameraResponse(m, response);
-    // Camera levels of a chart colour as the reference channels see it (linear sRGB under the
-    // room light): each camera channel is its own mix of the reference channels. A sensor gives
-    // no charge below none, whatever light falls where a channel's curve dips below zero.
-    // A monochrome back's one channel is the monochrome sensor channel, white under the
-    // reference light reaching kWhiteLevel, in every site.
-    const bool mono = m.monochrome;
-    auto Camera = [&response, mono](const std::array<double, 4>& seen) {
+    bool mono;
+    const LXSimChartSeen* seen;
+    int W, H;  // the frame, in sensor pixels
+
+    SceneCamera(const LXZpSimModel& m, const LXSimChartSeen& chartSeen, int width, int height)
+        : mono(m.monochrome), seen(&chartSeen), W(width), H(height)
+    {
+        CameraResponse(m, response);
+    }
+    std::array<double, 3> Levels(const std::array<double, 4>& chart) const
+    {
         std::array<double, 3> c{};
         if (mono) {
-            c.fill(std::max(0.0, kWhiteLevel * seen[kLXSimMonoChannel]));
+            c.fill(std::max(0.0, kWhiteLevel * chart[kLXSimMonoChannel]));
             return c;
         }
         for (int r = 0; r < 3; ++r)
-            c[static_cast<std::size_t>(r)] =
-                std::max(0.0, response[3 * r] * seen[0] + response[3 * r + 1] * seen[1] + response[3 * r + 2] * seen[2]);
+            c[static_cast<std::size_t>(r)] = std::max(
+                0.0, response[3 * r] * chart[0] + response[3 * r + 1] * chart[1] + response[3 * r + 2] * chart[2]);
         return c;
-    };
-    // The chart at frame pixel (ux, uy) as the reference channels see it under the rig's light:
-    // a colour patch by its own reflectance, the neutral parts by their level of white.
-    const LXSimChartSeen& seen = shape.seen;
-    auto Seen = [&seen, W, H](int ux, int uy) { return LXZpSimChartSeenAt(ux, uy, W, H, seen); };
-    auto White = [&seen](double v) {
-        return std::array<double, 4>{v * seen.white[0], v * seen.white[1], v * seen.white[2], v * seen.white[3]};
-    };
+    }
+    // The chart at frame pixel (ux, uy): a colour patch by its own reflectance, the neutral parts
+    // by their level of white.
+    std::array<double, 3> At(int ux, int uy) const { return Levels(LXZpSimChartSeenAt(ux, uy, W, H, *seen)); }
+    // A white surface of level v.
+    std::array<double, 3> White(double v) const
+    {
+        return Levels({v * seen->white[0], v * seen->white[1], v * seen->white[2], v * seen->white[3]});
+    }
+};
+
+SceneLevels SampleScene(const LXZpSimFrameShape& shape, const FrameLayout& f)
+{
+    const LXZpSimModel& m = *f.m;
+    const int W = f.W, H = f.H, aw = f.aw, bx = f.bx, by = f.by;
+    const bool binned = f.binned;
+    SceneLevels s{};
+    s.channels = binned ? 1 : 3;
+    const SceneCamera camera(m, shape.seen, W, H);
     // The flat field is an even white surface lit at two thirds of the chart's white: each camera
     // channel gives its own response to white (the back's white point), as a real flat does.
-    const std::array<double, 3> flatCamera = Camera(White(kFlatLevel));
-    const float flatBand[3] = {static_cast<float>(flatCamera[0]), static_cast<float>(flatCamera[1]),
-                               static_cast<float>(flatCamera[2])};
-    const float flatGrey = (flatBand[0] + 2.0f * flatBand[1] + flatBand[2]) / 4.0f;
-    // The channel of each cell of the colour pattern.
-    int cellChannel[2][2];
+    const std::array<double, 3> flatCamera = camera.White(kFlatLevel);
+    for (int c = 0; c < 3; ++c)
+        s.flatBand[c] = static_cast<float>(flatCamera[static_cast<std::size_t>(c)]);
+    s.flatGrey = (s.flatBand[0] + 2.0f * s.flatBand[1] + s.flatBand[2]) / 4.0f;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)
-            cellChannel[r][c] = m.bayer != 0 ? ChannelOf(CellColour(m.bayer, c, r)) : 1;
+            s.cellChannel[r][c] = m.bayer != 0 ? ChannelOf(CellColour(m.bayer, c, r)) : 1;
     // The moving marker, in unbinned frame pixels.
     const int side = std::max(8, W / 32);
     const int markerX = static_cast<int>((static_cast<std::uint64_t>(shape.frameNumber) * 97u * side / 8u) %
                                          std::max(1, W - side));
     const int markerY = H * 3 / 4 + (H / 4 - side) / 2;
-    const std::array<double, 3> markerCamera = Camera(White(kMarkerLevel));
+    s.markerSide = side;
+    s.markerX = markerX;
+    s.markerY = markerY;
+    const std::array<double, 3> markerCamera = camera.White(kMarkerLevel);
+    for (int c = 0; c < 3; ++c)
+        s.markerLevel[c] = static_cast<float>(markerCamera[static_cast<std::size_t>(c)]);
     // A binned pixel holds the mean of the sites of its cell, each site the channel of its place
     // in the colour pattern at its own place in the scene (a monochrome site sees every channel
     // alike), as a binned sensor gathers its cell; `at` gives a site's camera levels.
@@ -663,214 +760,307 @@ void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_
         double sum = 0;
         for (int j = 0; j < by; ++j)
             for (int i = 0; i < bx; ++i)
-                sum += at(ux + i, uy + j)[static_cast<std::size_t>(cellChannel[(uy + j) & 1][(ux + i) & 1])];
+                sum += at(ux + i, uy + j)[static_cast<std::size_t>(s.cellChannel[(uy + j) & 1][(ux + i) & 1])];
         return sum / (bx * by);
     };
-    std::vector<float> chart(static_cast<std::size_t>(4 * channels * aw));
-    std::vector<float> binnedMarker(binned ? static_cast<std::size_t>(aw) : 0);
-    std::vector<float> flatU(static_cast<std::size_t>(aw));
+    s.chart.resize(static_cast<std::size_t>(4 * s.channels * aw));
+    s.binnedMarker.resize(binned ? static_cast<std::size_t>(aw) : 0);
     for (int fx = 0; fx < aw; ++fx) {
         const int ux = fx * bx;
-        const double u = (2.0 * ux + 1) / W - 1.0;
-        flatU[static_cast<std::size_t>(fx)] = static_cast<float>(u * u);
         for (int band = 0; band < 4; ++band) {
             // A row of the band, away from the marker.
             const int uy = band * H / 4 + (band == 3 ? 0 : H / 8);
             if (binned) {
-                chart[static_cast<std::size_t>(band) * aw + fx] =
-                    static_cast<float>(cellMean(ux, uy, [&](int x, int y) { return Camera(Seen(x, y)); }));
+                s.chart[static_cast<std::size_t>(band) * aw + fx] =
+                    static_cast<float>(cellMean(ux, uy, [&](int x, int y) { return camera.At(x, y); }));
                 continue;
             }
-            const std::array<double, 3> camera = Camera(Seen(ux, uy));
-            for (int c = 0; c < channels; ++c)
-                chart[(static_cast<std::size_t>(band) * channels + c) * aw + fx] = static_cast<float>(camera[c]);
+            const std::array<double, 3> levels = camera.At(ux, uy);
+            for (int c = 0; c < s.channels; ++c)
+                s.chart[(static_cast<std::size_t>(band) * s.channels + c) * aw + fx] = static_cast<float>(levels[c]);
         }
         if (binned)
-            binnedMarker[static_cast<std::size_t>(fx)] = static_cast<float>(cellMean(ux, markerY, [&](int x, int y) {
-                return x >= markerX && x < markerX + side ? markerCamera : Camera(Seen(x, y));
+            s.binnedMarker[static_cast<std::size_t>(fx)] = static_cast<float>(cellMean(ux, markerY, [&](int x, int y) {
+                return x >= markerX && x < markerX + side ? markerCamera : camera.At(x, y);
             }));
     }
-    float markerLevel[3];
-    for (int c = 0; c < 3; ++c)
-        markerLevel[c] = static_cast<float>(markerCamera[c]);
+    return s;
+}
 
-    std::seed_seq seq{shape.seed, shape.frameNumber, static_cast<std::uint32_t>(m.cameraType),
-                      static_cast<std::uint32_t>(bx * 16 + by)};
-    std::mt19937 rng(seq);
-    const auto& normal = NormalTable();
+// The frame's own random numbers: the same seed and frame number (and camera and binning) give
+// the same frame.
+std::mt19937 FrameRandom(const LXZpSimFrameShape& shape, const FrameLayout& f)
+{
+    std::seed_seq seq{shape.seed, shape.frameNumber, static_cast<std::uint32_t>(f.m->cameraType),
+                      static_cast<std::uint32_t>(f.bx * 16 + f.by)};
+    return std::mt19937(seq);
+}
 
-    // The level wander of a full readout, one value per row and tap: only the "K0" sensor's black
-    // level wanders (its row clamp exists for that), slowly down the rows and differently in each
-    // half and frame: two slow waves of 5 and 3 levels with phases of the frame's own.
-    const bool wanders = full && m.key == std::string("K0");
-    std::vector<float> wander[2];
-    if (wanders) {
-        constexpr double kTwoPi = 6.283185307179586;
-        for (auto& w : wander) {
-            const double phase1 = (rng() % 1000) * kTwoPi / 1000.0, phase2 = (rng() % 1000) * kTwoPi / 1000.0;
-            w.resize(static_cast<std::size_t>(fh));
-            for (int y = 0; y < fh; ++y)
-                w[static_cast<std::size_t>(y)] = static_cast<float>(5.0 * std::sin(kTwoPi * y * by / 2500.0 + phase1) +
-                                                                    3.0 * std::sin(kTwoPi * y * by / 1300.0 + phase2));
-        }
+// The level wander of a full readout, one value per row and tap: only the "K0" sensor's black
+// level wanders (its row clamp exists for that), slowly down the rows and differently in each
+// half and frame: two slow waves of 5 and 3 levels with phases of the frame's own.
+struct LevelWander {
+    bool on;
+    std::vector<float> rows[2];
+};
+
+LevelWander WanderOfRows(const FrameLayout& f, std::mt19937& rng)
+{
+    LevelWander wander{};
+    wander.on = f.full && f.m->key == std::string("K0");
+    if (!wander.on)
+        return wander;
+    constexpr double kTwoPi = 6.283185307179586;
+    for (auto& w : wander.rows) {
+        const double phase1 = (rng() % 1000) * kTwoPi / 1000.0, phase2 = (rng() % 1000) * kTwoPi / 1000.0;
+        w.resize(static_cast<std::size_t>(f.fh));
+        for (int y = 0; y < f.fh; ++y)
+            w[static_cast<std::size_t>(y)] = static_cast<float>(5.0 * std::sin(kTwoPi * y * f.by / 2500.0 + phase1) +
+                                                                3.0 * std::sin(kTwoPi * y * f.by / 1300.0 + phase2));
     }
+    return wander;
+}
 
-    // Every sample is written below: a buffer of the right size is reused as it stands.
-    out.resize(static_cast<std::size_t>(fw) * fh);
-    // The frame's noise key; each row draws its noise from the key and its own place, so that
-    // rows are rendered in bands on every processor and the frame stays the same whatever the
-    // number of bands.
-    const std::uint64_t noiseKey = (static_cast<std::uint64_t>(rng()) << 32) | rng();
-    const float* const patternOffset = LXZpSimPatternTable().offset.data();
-    const float* const patternCurrent = LXZpSimPatternTable().currentFactor.data();
-    RowTerms rowTerms{};
-    rowTerms.seed = shape.seed;
+// The frame's noise key; each row draws its noise from the key and its own place, so that rows
+// are rendered in bands on every processor and the frame stays the same whatever the number of
+// bands. Its high half is drawn first.
+std::uint64_t FrameNoiseKey(std::mt19937& rng)
+{
+    const std::uint64_t high = rng();
+    return (high << 32) | rng();
+}
+
+// The terms every row of the frame starts from.
+RowTerms FrameRowTerms(const LXZpSimFrameShape& shape, const FrameLayout& f, const ExposureTerms& e,
+                       const std::vector<float>& shotSd)
+{
+    RowTerms t{};
+    t.seed = shape.seed;
     // The second tap's dark level lies 12 levels above the first's, but on the "K0" sensor, whose
     // taps are matched in dark level as in gain.
-    const float tapDarkStep = m.key == std::string("K0") ? 0.0f : 12.0f;
+    const float tapDarkStep = f.m->key == std::string("K0") ? 0.0f : 12.0f;
     for (int tap = 0; tap < 2; ++tap)
-        rowTerms.base[tap] = static_cast<float>(m.darkLevel) + tapDarkStep * tap;
-    rowTerms.hotCurrent = hotCurrent;
-    rowTerms.darkCurrent = darkCurrent;
-    rowTerms.readNoise = readNoise;
-    rowTerms.patternOffset = patternOffset;
-    rowTerms.patternCurrent = patternCurrent;
-    rowTerms.normal = normal.data();
-    rowTerms.shotSd = shotSd.data();
-    rowTerms.noise = shape.noise;
-    // The signal of a lit row, worked out once a frame where it can be: a sample's signal is its
-    // level times the scale over its tap's gain, and the chart's and the diffuser's levels depend
-    // on the row only by its band (and the marker) and the parity of its colour pattern, so each
-    // such row of signals (and the places of their shot noise's deviations) is made here once and
-    // shared by every row of its kind. The flat's level changes with the row's fall-off, so its
-    // rows are worked out per row from its cell levels by readout column. Every sample keeps the
-    // same float operations in the same order as one worked out on its own, so that the frame is
-    // the same to the bit. Readout columns outside the frame have no signal.
-    const std::size_t readoutWidth = static_cast<std::size_t>(fw);
-    std::vector<float> tapGainAt(readoutWidth), flatUAt(readoutWidth, 0.0f);
-    for (int x = 0; x < fw; ++x) {
-        const int fx = frameColumn[static_cast<std::size_t>(x)];
-        tapGainAt[static_cast<std::size_t>(x)] = m.tapGains[tapOf[static_cast<std::size_t>(x)]];
-        if (fx >= 0)
-            flatUAt[static_cast<std::size_t>(x)] = flatU[static_cast<std::size_t>(fx)];
-    }
+        t.base[tap] = static_cast<float>(f.m->darkLevel) + tapDarkStep * tap;
+    t.hotCurrent = e.hotCurrent;
+    t.darkCurrent = e.darkCurrent;
+    t.readNoise = e.readNoise;
+    t.patternOffset = LXZpSimPatternTable().offset.data();
+    t.patternCurrent = LXZpSimPatternTable().currentFactor.data();
+    t.normal = NormalTable().data();
+    t.shotSd = shotSd.data();
+    t.noise = shape.noise;
+    return t;
+}
+
+// The signal of a lit row, worked out once a frame where it can be: a sample's signal is its
+// level times the scale over its tap's gain, and the chart's and the diffuser's levels depend on
+// the row only by its band (and the marker) and the parity of its colour pattern, so each such
+// row of signals (and the places of their shot noise's deviations) is made here once and shared
+// by every row of its kind. The flat's level changes with the row's fall-off, so its rows are
+// worked out per row from its cell levels by readout column. Every sample keeps the same float
+// operations in the same order as one worked out on its own, so that the frame is the same to
+// the bit. Readout columns outside the frame have no signal.
+struct LitRows {
+    std::vector<float> signalRows;        // kind k, parity p at row (2 k + p)
+    std::vector<std::uint32_t> shotRows;  // the same rows' shot noise places
+    std::vector<float> flatCell;          // the flat's cell level by readout column, in both parities
+    std::vector<float> noSignal;          // a row without signal
+    std::vector<std::uint32_t> noShot;
+    // The fall-off's share of a sample: 1 - half the fall-off times the square distance; with no
+    // fall-off the factor is exactly 1, which leaves every signal as it is.
+    float falloffHalf;
+};
+
+LitRows PrepareLitRows(const LXZpSimFrameShape& shape, const FrameLayout& f, const ExposureTerms& e,
+                       const ReadoutColumns& columns, const SceneLevels& s)
+{
+    const std::size_t readoutWidth = static_cast<std::size_t>(f.fw);
+    const float scale = e.scale;
+    LitRows lit{};
     // Kinds of rows whose signal is made once: the chart's four bands and its marker rows, or the
-    // diffuser's one; each in both row parities, kind k parity p at row (2 k + p).
+    // diffuser's one; each in both row parities.
     const int signalKinds = shape.scene == LXZpScene::Chart ? 5 : (shape.scene == LXZpScene::Diffuser ? 1 : 0);
     const std::size_t templateRows = scale > 0.0f ? static_cast<std::size_t>(2 * signalKinds) : 0;
-    std::vector<float> signalRows(templateRows * readoutWidth);
-    std::vector<std::uint32_t> shotRows(templateRows * readoutWidth);
-    // The flat's level of the cell of each readout column, in both row parities.
-    std::vector<float> flatCell(shape.scene == LXZpScene::Flat && scale > 0.0f ? 2 * readoutWidth : 0);
+    lit.signalRows.resize(templateRows * readoutWidth);
+    lit.shotRows.resize(templateRows * readoutWidth);
+    lit.flatCell.resize(shape.scene == LXZpScene::Flat && scale > 0.0f ? 2 * readoutWidth : 0);
     for (int parity = 0; parity < 2; ++parity) {
-        for (int x = 0; x < fw; ++x) {
-            const int fx = frameColumn[static_cast<std::size_t>(x)];
+        for (int x = 0; x < f.fw; ++x) {
+            const int fx = columns.frameColumn[static_cast<std::size_t>(x)];
             if (fx < 0)
                 continue;
-            const int c = binned ? 0 : cellChannel[parity][fx & 1];
-            if (!flatCell.empty())
-                flatCell[static_cast<std::size_t>(parity) * readoutWidth + static_cast<std::size_t>(x)] =
-                    binned ? flatGrey : flatBand[c];
+            const int c = f.binned ? 0 : s.cellChannel[parity][fx & 1];
+            if (!lit.flatCell.empty())
+                lit.flatCell[static_cast<std::size_t>(parity) * readoutWidth + static_cast<std::size_t>(x)] =
+                    f.binned ? s.flatGrey : s.flatBand[c];
             for (int kind = 0; kind < signalKinds && templateRows > 0; ++kind) {
                 float level;
                 if (shape.scene == LXZpScene::Diffuser)
-                    level = binned ? flatGrey : flatBand[c];
-                else if (kind == 4 && binned)
-                    level = binnedMarker[static_cast<std::size_t>(fx)];
-                else if (kind == 4 && fx >= markerX && fx < markerX + side)
-                    level = markerLevel[c];
+                    level = f.binned ? s.flatGrey : s.flatBand[c];
+                else if (kind == 4 && f.binned)
+                    level = s.binnedMarker[static_cast<std::size_t>(fx)];
+                else if (kind == 4 && fx >= s.markerX && fx < s.markerX + s.markerSide)
+                    level = s.markerLevel[c];
                 else
-                    level = chart[(static_cast<std::size_t>(std::min(kind, 3)) * channels + c) * aw + fx];
+                    level = s.chart[(static_cast<std::size_t>(std::min(kind, 3)) * s.channels + c) * f.aw + fx];
                 // The tap gains a back reports are the factors that even its taps out (its head
                 // gain file multiplies each tap by its own): a tap of gain g responds with 1 / g of
                 // the light.
-                const float signal = level * scale / tapGainAt[static_cast<std::size_t>(x)];
+                const float signal = level * scale / columns.tapGainAt[static_cast<std::size_t>(x)];
                 const std::size_t at = static_cast<std::size_t>(2 * kind + parity) * readoutWidth + static_cast<std::size_t>(x);
-                signalRows[at] = signal;
-                shotRows[at] = SimShotPlace(signal);
+                lit.signalRows[at] = signal;
+                lit.shotRows[at] = SimShotPlace(signal);
             }
         }
     }
-    const std::vector<float> noSignal(readoutWidth, 0.0f);
-    const std::vector<std::uint32_t> noShot(readoutWidth, 0u);
-    // The fall-off's share of a sample: 1 - half the fall-off times the square distance; with no
-    // fall-off the factor is exactly 1, which leaves every signal as it is.
-    const float falloffHalf = falloff > 0.0f ? falloff * 0.5f : 0.0f;
-    auto renderRows = [&](int yBegin, int yEnd) {
-        std::vector<std::uint8_t> hotRow(static_cast<std::size_t>(aw), 0);
-        std::vector<std::uint8_t> hotAt(static_cast<std::size_t>(fw), 0);  // hotRow by readout column
-        std::vector<float> signalAt(static_cast<std::size_t>(fw));         // a lit row's signal
-        std::vector<std::uint32_t> shotAt(static_cast<std::size_t>(fw));   // and its shotSd places
-        for (int y = yBegin; y < yEnd; ++y) {
-            std::uint64_t noise = noiseKey ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) * 0xD1B54A32D192ED03ull);
-            const int fy = y - ay;
-            const bool rowActive = fy >= 0 && fy < ah;
-            const int uy = rowActive ? fy * by : 0;
-            const int band = std::min(3, uy * 4 / H);
-            const bool markerRow = band == 3 && uy >= markerY && uy < markerY + side;
-            const double v = (2.0 * uy + 1) / H - 1.0;
-            const float flatV = static_cast<float>(v * v);
-            // Hot pixels of this row.
-            bool anyHot = false;
-            if (rowActive) {
-                for (const zpFlawEntry& f : shape.flaws) {
-                    if (fy < f.y0 / by || fy > f.y1 / by)
-                        continue;
-                    const int x0 = std::max(0, f.x0 / bx), x1 = std::min(aw - 1, f.x1 / bx);
-                    for (int fx = x0; fx <= x1; ++fx)
-                        hotRow[static_cast<std::size_t>(fx)] = 1;
-                    anyHot = anyHot || x0 <= x1;
-                }
-            }
-            const float rowWander[2] = {wanders ? wander[0][static_cast<std::size_t>(y)] : 0.0f,
-                                        wanders ? wander[1][static_cast<std::size_t>(y)] : 0.0f};
-            std::uint16_t* row = out.data() + static_cast<std::size_t>(y) * fw;
-            // A row without light takes the same sums without their zero terms, so the same
-            // samples, at a fraction of the cost (a dark series renders hundreds of full
-            // readouts). A lit row (or one without noise) has each sample's signal, and where its
-            // shot noise's deviation stands, worked out first; the sums then add them.
-            const bool lit = !(shape.noise && (scale <= 0.0f || !rowActive));
-            const float* litSignal = noSignal.data();
-            const std::uint32_t* litShot = noShot.data();
-            if (lit && rowActive && scale > 0.0f) {
-                const std::size_t parityRow = static_cast<std::size_t>(fy & 1) * readoutWidth;
-                if (shape.scene == LXZpScene::Flat) {
-                    SimFlatRowSignal(signalAt.data(), shotAt.data(), readoutWidth, flatCell.data() + parityRow,
-                                     flatUAt.data(), tapGainAt.data(), flatV, scale, falloffHalf);
-                    litSignal = signalAt.data();
-                    litShot = shotAt.data();
-                } else {
-                    const int kind = shape.scene == LXZpScene::Chart ? (markerRow ? 4 : band) : 0;
-                    const std::size_t at = static_cast<std::size_t>(2 * kind) * readoutWidth + parityRow;
-                    litSignal = signalRows.data() + at;
-                    litShot = shotRows.data() + at;
-                    if (falloffHalf > 0.0f) {
-                        SimFalloffRowSignal(signalAt.data(), shotAt.data(), readoutWidth, litSignal, flatUAt.data(),
-                                            flatV, falloffHalf);
-                        litSignal = signalAt.data();
-                        litShot = shotAt.data();
-                    }
-                }
-            }
-            if (anyHot) {
-                for (int fx = 0; fx < aw; ++fx)
-                    hotAt[static_cast<std::size_t>(fx + ax)] = hotRow[static_cast<std::size_t>(fx)];
-            }
-            RowTerms terms = rowTerms;
-            terms.wander[0] = rowWander[0];
-            terms.wander[1] = rowWander[1];
-            if (lit) {
-                terms.signal = litSignal;
-                terms.shot = litShot;
-            }
-            RenderRow(row, fw, y, noise, tapOf.data(), hotAt.data(), terms);
-            if (anyHot) {
-                std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
-                std::fill(hotAt.begin(), hotAt.end(), std::uint8_t{0});
-            }
+    lit.noSignal.assign(readoutWidth, 0.0f);
+    lit.noShot.assign(readoutWidth, 0u);
+    lit.falloffHalf = e.falloff > 0.0f ? e.falloff * 0.5f : 0.0f;
+    return lit;
+}
+
+// What the rows of a frame share, and where they go.
+struct FrameRows {
+    const LXZpSimFrameShape& shape;
+    const FrameLayout& layout;
+    const ExposureTerms& exposure;
+    const ReadoutColumns& columns;
+    const SceneLevels& scene;
+    const LitRows& lit;
+    const LevelWander& wander;
+    const RowTerms& terms;  // every row's terms but its own
+    std::uint64_t noiseKey;
+    std::uint16_t* out;
+};
+
+// Where a readout row stands in the scene.
+struct RowPlace {
+    int fy;          // its frame row
+    bool active;     // inside the frame
+    int band;        // the chart's band
+    bool markerRow;  // a row of the moving marker
+    float flatV;     // its square distance down from the frame's centre (v^2, v from -1 to 1)
+};
+
+RowPlace PlaceOfRow(const FrameRows& r, int y)
+{
+    const FrameLayout& f = r.layout;
+    RowPlace p{};
+    p.fy = y - f.ay;
+    p.active = p.fy >= 0 && p.fy < f.ah;
+    const int uy = p.active ? p.fy * f.by : 0;
+    p.band = std::min(3, uy * 4 / f.H);
+    p.markerRow = p.band == 3 && uy >= r.scene.markerY && uy < r.scene.markerY + r.scene.markerSide;
+    const double v = (2.0 * uy + 1) / f.H - 1.0;
+    p.flatV = static_cast<float>(v * v);
+    return p;
+}
+
+// Marks the hot pixels of frame row fy by frame column; true when there are any.
+bool MarkHotPixels(const FrameRows& r, int fy, std::vector<std::uint8_t>& hotRow)
+{
+    const FrameLayout& f = r.layout;
+    bool anyHot = false;
+    for (const zpFlawEntry& flaw : r.shape.flaws) {
+        if (fy < flaw.y0 / f.by || fy > flaw.y1 / f.by)
+            continue;
+        const int x0 = std::max(0, flaw.x0 / f.bx), x1 = std::min(f.aw - 1, flaw.x1 / f.bx);
+        for (int fx = x0; fx <= x1; ++fx)
+            hotRow[static_cast<std::size_t>(fx)] = 1;
+        anyHot = anyHot || x0 <= x1;
+    }
+    return anyHot;
+}
+
+// The signal of a lit row at place p and where its shot noise's deviations stand: a row of the
+// frame's own where it can be, else worked out into signalAt and shotAt; no signal outside the
+// frame or without light.
+void LitRowSignal(const FrameRows& r, const RowPlace& p, float* signalAt, std::uint32_t* shotAt, RowTerms& terms)
+{
+    const LitRows& lit = r.lit;
+    const std::size_t readoutWidth = static_cast<std::size_t>(r.layout.fw);
+    terms.signal = lit.noSignal.data();
+    terms.shot = lit.noShot.data();
+    if (!p.active || r.exposure.scale <= 0.0f)
+        return;
+    const std::size_t parityRow = static_cast<std::size_t>(p.fy & 1) * readoutWidth;
+    if (r.shape.scene == LXZpScene::Flat) {
+        SimFlatRowSignal(signalAt, shotAt, readoutWidth, lit.flatCell.data() + parityRow, r.columns.flatUAt.data(),
+                         r.columns.tapGainAt.data(), p.flatV, r.exposure.scale, lit.falloffHalf);
+        terms.signal = signalAt;
+        terms.shot = shotAt;
+        return;
+    }
+    const int kind = r.shape.scene == LXZpScene::Chart ? (p.markerRow ? 4 : p.band) : 0;
+    const std::size_t at = static_cast<std::size_t>(2 * kind) * readoutWidth + parityRow;
+    terms.signal = lit.signalRows.data() + at;
+    terms.shot = lit.shotRows.data() + at;
+    if (lit.falloffHalf > 0.0f) {
+        SimFalloffRowSignal(signalAt, shotAt, readoutWidth, terms.signal, r.columns.flatUAt.data(), p.flatV,
+                            lit.falloffHalf);
+        terms.signal = signalAt;
+        terms.shot = shotAt;
+    }
+}
+
+// Readout rows [yBegin, yEnd) of the frame.
+void RenderRows(const FrameRows& r, int yBegin, int yEnd)
+{
+    const FrameLayout& f = r.layout;
+    std::vector<std::uint8_t> hotRow(static_cast<std::size_t>(f.aw), 0);
+    std::vector<std::uint8_t> hotAt(static_cast<std::size_t>(f.fw), 0);  // hotRow by readout column
+    std::vector<float> signalAt(static_cast<std::size_t>(f.fw));         // a lit row's signal
+    std::vector<std::uint32_t> shotAt(static_cast<std::size_t>(f.fw));   // and its shotSd places
+    for (int y = yBegin; y < yEnd; ++y) {
+        const std::uint64_t noise =
+            r.noiseKey ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) * 0xD1B54A32D192ED03ull);
+        const RowPlace p = PlaceOfRow(r, y);
+        const bool anyHot = p.active && MarkHotPixels(r, p.fy, hotRow);
+        RowTerms terms = r.terms;
+        for (int tap = 0; tap < 2; ++tap)
+            terms.wander[tap] = r.wander.on ? r.wander.rows[tap][static_cast<std::size_t>(y)] : 0.0f;
+        // A row without light takes the same sums without their zero terms, so the same samples,
+        // at a fraction of the cost (a dark series renders hundreds of full readouts). A lit row
+        // (or one without noise) has each sample's signal, and where its shot noise's deviation
+        // stands, worked out first; the sums then add them.
+        if (!(r.shape.noise && (r.exposure.scale <= 0.0f || !p.active)))
+            LitRowSignal(r, p, signalAt.data(), shotAt.data(), terms);
+        if (anyHot) {
+            for (int fx = 0; fx < f.aw; ++fx)
+                hotAt[static_cast<std::size_t>(fx + f.ax)] = hotRow[static_cast<std::size_t>(fx)];
         }
-    };
-    LXZpSimForBands(fh, 64, renderRows);
+        RenderRow(r.out + static_cast<std::size_t>(y) * f.fw, f.fw, y, noise, r.columns.tapOf.data(), hotAt.data(),
+                  terms);
+        if (anyHot) {
+            std::fill(hotRow.begin(), hotRow.end(), std::uint8_t{0});
+            std::fill(hotAt.begin(), hotAt.end(), std::uint8_t{0});
+        }
+    }
+}
+
+}  // namespace
+
+void LXZpSimRenderFrame(const LXZpSimFrameShape& shape, std::vector<std::uint16_t>& out)
+{
+    int fw = 0, fh = 0;
+    if (!LXZpSimFrameSize(shape, fw, fh)) {
+        out.clear();
+        return;
+    }
+    const FrameLayout layout = LayOutFrame(shape, *LXZpSimFindModel(shape.model), fw, fh);
+    const ExposureTerms exposure = ExposureOf(shape, *layout.m);
+    const std::vector<float> shotSd = ShotNoiseBySignal(exposure.gain);
+    const ReadoutColumns columns = MapReadoutColumns(layout);
+    const SceneLevels scene = SampleScene(shape, layout);
+    const LitRows lit = PrepareLitRows(shape, layout, exposure, columns, scene);
+    std::mt19937 rng = FrameRandom(shape, layout);
+    const LevelWander wander = WanderOfRows(layout, rng);
+    const std::uint64_t noiseKey = FrameNoiseKey(rng);
+    const RowTerms terms = FrameRowTerms(shape, layout, exposure, shotSd);
+    // Every sample is written below: a buffer of the right size is reused as it stands.
+    out.resize(static_cast<std::size_t>(fw) * fh);
+    const FrameRows rows{shape, layout, exposure, columns, scene, lit, wander, terms, noiseKey, out.data()};
+    LXZpSimForBands(fh, 64, [&rows](int yBegin, int yEnd) { RenderRows(rows, yBegin, yEnd); });
 }
 
 void LXZpSimSetVectorRendering(bool on)

@@ -13,18 +13,6 @@
 
 namespace {
 
-// Adobe RGB (1998): D65 white, its primaries and a gamma of 563/256.
-cmsHPROFILE CreateAdobeRgbProfile()
-{
-    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries = {{0.6400, 0.3300, 1.0}, {0.2100, 0.7100, 1.0}, {0.1500, 0.0600, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    return profile;
-}
-
 // Pixels of one task of the band workers (a fraction of a millisecond of conversion).
 constexpr std::size_t kPixelsPerTask = 8192;
 
@@ -73,7 +61,8 @@ bool LXDisplayColour::Prepare(const wxString& monitorPath, bool monitorIsSrgb, i
     cmsHPROFILE monitor = cmsOpenProfileFromFile(monitorPath.fn_str(), "r");
     if (monitor == nullptr)
         return false;
-    cmsHPROFILE source = space == LXViewSpace::AdobeRgb ? CreateAdobeRgbProfile() : cmsCreate_sRGBProfile();
+    cmsHPROFILE source = space == LXViewSpace::AdobeRgb ? static_cast<cmsHPROFILE>(LXOpenAdobeRgbProfile())
+                                                        : cmsCreate_sRGBProfile();
     // No cache: the transform is then safe to run on several threads at once.
     if (source != nullptr)
         m_transform = cmsCreateTransform(source, TYPE_BGR_8, monitor, TYPE_BGR_8, LXLcmsIntent(intent),
