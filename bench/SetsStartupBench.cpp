@@ -1,30 +1,33 @@
 // Start-up filling of the application object's 26 N-shot tables and 120 N-light sets from their
-// default files: one read per file against one file load per slot.
+// default files: one read per file against one file load per slot. The files lie in the program's
+// folder (BenchFolder.h).
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
-#include <wx/filefn.h>
-#include <wx/filename.h>
-
 #include "engine/settings/LXAppSets.h"
+
+#include "BenchFolder.h"
 
 namespace {
 
 struct Folder {
     Folder()
     {
-        char templ[] = "/tmp/lorvex-sets-bench-XXXXXX";
-        path = wxString::FromUTF8(::mkdtemp(templ));
+        // Every benchmark starts from a folder without the files, as a first start does.
+        const std::string folder = LXBenchFile("sets");
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        std::filesystem::create_directories(folder, error);
+        path = wxString::FromUTF8(folder);
         sets = std::make_unique<LXAppSets>();
         sets->m_setsEnv.folder = path;
         sets->LoadNShotTables();  // creates both default files
         sets->LoadNLightSets();
     }
-    ~Folder() { wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE); }
     wxString path;
     std::unique_ptr<LXAppSets> sets;
 };

@@ -1,6 +1,7 @@
 // The profile lists of the capture preset pages: listing a folder of 500 profiles by reading each
 // file's 128-byte header, against LittleCMS opening each profile and reading its class and
-// colour space. Both runs use the same folder, made once by LittleCMS.
+// colour space. Both runs use the same folder, made once by LittleCMS in the program's folder
+// (BenchFolder.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,14 +16,15 @@
 
 #include "engine/app/LXApp_WUtils.h"
 
+#include "BenchFolder.h"
+
 namespace {
 
 const std::string& ProfileFolder()
 {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/lorvex-bench-icc-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        std::string f = made != nullptr ? made : "/tmp";
+        const std::string f = LXBenchFile("profiles");
+        wxFileName::Mkdir(wxString::FromUTF8(f), 0755, wxPATH_MKDIR_FULL);
         for (int i = 0; i < 500; ++i) {
             cmsHPROFILE p = nullptr;
             if (i % 2 == 0) {
@@ -85,6 +87,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The folder made for the run is removed with it.
-    return wxFileName::Rmdir(wxString::FromUTF8(ProfileFolder()), wxPATH_RMDIR_RECURSIVE) ? 0 : 1;
+    return 0;
 }

@@ -5,6 +5,7 @@
 // probe (at most 1.2 of it).
 //
 // Both run on the same device clock, sped up 10 times so that one probe takes about a second.
+// The port's folder lies in the program's folder (BenchFolder.h).
 // Run by hand under a display: xvfb-run -a build/bench/dialogs_rescan
 #include <chrono>
 #include <cstdlib>
@@ -39,11 +40,13 @@ bool Prepare()
     std::string error;
     if (!g.silent.Open(error))
         return false;
-    char tmpl[] = "/tmp/lorvex-bench-com-XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr)
-        return false;
-    g.folder = tmpl;
+    // The serial ports the detection finds: COM1, the silent port.
+    g.folder = LXBenchFile("ports");
     std::error_code ec;
+    std::filesystem::create_directories(g.folder, ec);
+    if (ec)
+        return false;
+    std::filesystem::remove(g.folder + "/COM1", ec);  // a kept run's link names a port now gone
     std::filesystem::create_symlink(g.silent.SlavePath(), g.folder + "/COM1", ec);
     if (ec)
         return false;
@@ -95,8 +98,6 @@ BENCHMARK(BM_SecondScanStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 void Finish()
 {
     LXSetSerialFolderOverride(std::string());
-    std::error_code ec;
-    std::filesystem::remove_all(g.folder, ec);
     LXSetDialogSink(nullptr);
 }
 

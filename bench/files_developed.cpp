@@ -1,7 +1,7 @@
 // Developed pictures: write and read a 6,000 x 4,000 24-bit JPEG (level 10, quality 100) and a
 // 48-bit strip TIFF, in MB/s of pixel data. The files go to the program's folder (BenchFolder.h);
-// LORVEX_BENCH_KEEP keeps them, and a PPM of the picture (for timing cjpeg, djpeg and tiffcp on
-// the same data).
+// LORVEX_BENCH_KEEP keeps them. LORVEX_BENCH_PPM=FILE also writes the picture to FILE as a binary
+// PPM, for timing cjpeg, djpeg and tiffcp (and --write-jpeg below) on the same data.
 //
 // References: libjpeg itself as its own tools drive it (djpeg: scanlines into memory; cjpeg
 // -quality 100: scanlines from memory, default settings), in process; and as whole processes,
@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,21 @@ wxString Folder()
     return wxString::FromUTF8(LXBenchDir());
 }
 
+// The picture as a binary PPM; a file it could not write whole is removed, and said so.
+void WritePpm(const char* path, const std::vector<std::uint8_t>& rgb)
+{
+    std::FILE* f = std::fopen(path, "wb");
+    bool written = f != nullptr && std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight) > 0 &&
+                   std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    if (f != nullptr && std::fclose(f) != 0)
+        written = false;
+    if (!written) {
+        std::fprintf(stderr, "files_developed: could not write the picture to %s: %s\n", path, std::strerror(errno));
+        if (f != nullptr)
+            std::remove(path);
+    }
+}
+
 // A smooth colour scene with fine detail.
 const std::vector<std::uint8_t>& Rgb8()
 {
@@ -53,12 +69,8 @@ const std::vector<std::uint8_t>& Rgb8()
                 p[1] = static_cast<std::uint8_t>((x * 255) / kWidth);
                 p[2] = static_cast<std::uint8_t>(((x ^ y) & 15) * 8 + (y * 120) / kHeight);
             }
-        if (LXBenchKeep()) {
-            std::FILE* f = std::fopen((Folder() + "/bench.ppm").fn_str(), "wb");
-            std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
-            std::fwrite(v.data(), 1, v.size(), f);
-            std::fclose(f);
-        }
+        if (const char* ppm = std::getenv("LORVEX_BENCH_PPM"); ppm != nullptr && *ppm != '\0')
+            WritePpm(ppm, v);
         return v;
     }();
     return rgb;

@@ -3,7 +3,8 @@
 // against the DNG write of the same frame alone and against ImageMagick dividing the same two
 // frames (-compose Divide_Src), started as a program on TIFF copies of them. The ratios of
 // interest are Flatten / WriteDng and Flatten / Magick; the flattened file is flushed to the disk
-// before it replaces anything, so the write with its flush is given too.
+// before it replaces anything, so the write with its flush is given too. The files go to the
+// program's folder (BenchFolder.h), which goes with the program unless LORVEX_BENCH_KEEP keeps it.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include <wx/filefn.h>
-#include <wx/filename.h>
 
 #include "engine/app/LXApp_WUtils.h"
 #include "ground/records/LXPictureRecords.h"
@@ -25,6 +25,7 @@
 #include "formats/files/LXFlatten.h"
 #include "ground/platform/LXNarrowText.h"
 
+#include "BenchFolder.h"
 #include "BenchFrames.h"
 
 extern char** environ;
@@ -37,7 +38,7 @@ constexpr int kHeight = 5412;
 wxString Folder()
 {
     static const wxString folder = [] {
-        const wxString f = wxString::Format("/tmp/lorvex-bench-flatten-%d/", static_cast<int>(getpid()));
+        const wxString f = wxString::FromUTF8(LXBenchDir()) + "/";
         MakeDirectories(f + "flats");
         MakeDirectories(f + "out");
         return f;
@@ -81,7 +82,6 @@ struct Frames {
         SetupHeader(plain, 1);
         WriteDng(Folder() + "capture.tif", &capture, &plain);
     }
-    ~Frames() { wxFileName::Rmdir(Folder(), wxPATH_RMDIR_RECURSIVE); }
 };
 
 Frames& TheFrames()

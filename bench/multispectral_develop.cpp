@@ -4,8 +4,8 @@
 //   xvfb-run -a build/bench/multispectral_develop [--benchmark_filter=...]
 //
 // Job (BM_Band*, BM_*Write*, BM_DevelopJob): ten 6,000 x 4,000 16-bit band DNGs (lossless-JPEG
-// tiles, as the capture writes them) are made in a folder of this run at start and removed at the
-// end.
+// tiles, as the capture writes them) are made at start in the program's folder (BenchFolder.h)
+// and removed at the end unless LORVEX_BENCH_KEEP keeps them.
 // - Band loop: the frame's band reader (ZephMultiRead) reads the ten bands into ten planes kept
 //   between runs, against LibRaw's open_file + unpack of the same files (what unprocessed_raw
 //   does before it writes its PGM) and against unprocessed_raw itself run on the ten files.
@@ -225,19 +225,20 @@ std::vector<std::uint8_t> LabPicture()
     return lab;
 }
 
-// The program's data folder moved to a temporary folder while a benchmark runs, so that the table
-// file is made there and removed afterwards.
+// The program's data folder moved to a folder of this program's own (BenchFolder.h) while a
+// benchmark runs, so that the table file is made there and removed afterwards (unless the files
+// are kept).
 struct TemporaryDataFolder {
-    TemporaryDataFolder() : folder(LXTempFolder() + "/lorvex-bench-tables")
+    TemporaryDataFolder() : folder(wxString::FromUTF8(LXBenchFile("tables")))
     {
-        wxMkdir(folder);
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         LXSetProgramFolderOverride(folder);
     }
     ~TemporaryDataFolder()
     {
         LabSampler::ReleaseSharedTables();
-        wxRemoveFile(LabSampler::TableFilePath());
-        wxRmdir(folder);
+        if (!LXBenchKeep())
+            wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
         LXSetProgramFolderOverride(wxString());
     }
     wxString folder;
@@ -472,7 +473,8 @@ void FinishJob()
         g.frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     LXSetDialogSink(nullptr);
-    wxFileName::Rmdir(g.folder, wxPATH_RMDIR_RECURSIVE);
+    if (!LXBenchKeep())
+        wxFileName::Rmdir(g.folder, wxPATH_RMDIR_RECURSIVE);
 }
 
 void BandBytes(benchmark::State& state)

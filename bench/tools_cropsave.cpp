@@ -1,7 +1,8 @@
 // Saving a crop into ten 60 MB DNG files (the header update the crop panel's Save makes on each
 // selected picture), against copying the same ten files in the same run (what cp does). The
 // update writes a few hundred bytes in place, so it should stay far below the copy; the goal is
-// at most 1.5 times the copy. The files are made under /tmp and removed at the end.
+// at most 1.5 times the copy. The files are made in the program's folder (BenchFolder.h), which
+// goes with the program unless LORVEX_BENCH_KEEP keeps it.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "ground/records/LXPictureRecords.h"
 #include "ground/records/PMTRS_STX.h"
 
+#include "BenchFolder.h"
 #include "BenchFrames.h"
 
 namespace {
@@ -27,8 +29,7 @@ constexpr int kFiles = 10;
 
 std::string Folder()
 {
-    static const std::string folder = "/tmp/lorvex-bench-crop-" + std::to_string(getpid());
-    return folder;
+    return LXBenchDir();
 }
 
 std::string FilePath(int i)
@@ -109,7 +110,6 @@ void BM_CopyTenFiles(benchmark::State& state)
             }
         }
     }
-    std::filesystem::remove_all(Folder());
 }
 
 }  // namespace

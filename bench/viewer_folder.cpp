@@ -19,8 +19,9 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/viewer_folder
 //       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //
-// The pictures are made once in the system temp folder (LORVEX_BENCH_DIR names another) and
-// copied afresh for every program, which rewrites them with their views.
+// The pictures are made once in the program's folder (BenchFolder.h; LORVEX_BENCH_KEEP keeps them
+// for a later run given the same folder) and copied afresh for every program, which rewrites them
+// with their views; each program's copies, home and program folder go when it has ended.
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +46,7 @@
 #include "engine/app/LXApp.h"
 #include "ui/frame/LXProgramOpeners.h"
 
+#include "BenchFolder.h"
 #include "BenchFrames.h"
 
 namespace fs = std::filesystem;
@@ -199,8 +201,7 @@ int ProgramMain(int argc, char** argv)
 
 fs::path BenchRoot()
 {
-    const char* dir = std::getenv("LORVEX_BENCH_DIR");
-    return fs::path(dir ? dir : fs::temp_directory_path().string()) / "lorvex-bench-folder";
+    return fs::path(LXBenchDir());
 }
 
 fs::path MasterPath(int i)

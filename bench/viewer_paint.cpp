@@ -14,7 +14,8 @@
 //
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/viewer_paint [--benchmark_filter=...]
 //
-// Files are made once in the system temp folder (about 100 MB).
+// Files are made in the program's folder (BenchFolder.h; about 100 MB); LORVEX_BENCH_KEEP keeps
+// them there, and a later run given the same folder reuses them.
 
 #include <benchmark/benchmark.h>
 
@@ -104,8 +105,7 @@ bool Prepare()
 {
     LXApp& app = LXBenchViewerApp(1600, 1200);
     app.CreatePictureList();
-    g.folder = wxFileName::GetTempDir() + "/lorvex-bench-view";
-    wxFileName::Mkdir(g.folder, 0755, wxPATH_MKDIR_FULL);
+    g.folder = wxString::FromUTF8(LXBenchDir());
     g.dng = g.folder + "/frame50.dng";
     g.plain = g.folder + "/frame50-plain.dng";
     if (!wxFileName::FileExists(g.dng) || !wxFileName::FileExists(g.plain)) {

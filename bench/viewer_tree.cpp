@@ -1,6 +1,7 @@
 // The folder tree expanding a folder of 10,000 entries (5,000 sub-folders and 5,000 picture
 // files, files listed) against one std::filesystem::directory_iterator pass over the same folder
-// that looks at each entry's kind, the least any listing does.
+// that looks at each entry's kind, the least any listing does. The folder lies in the program's
+// folder (BenchFolder.h).
 //
 //   xvfb-run -a build/bench/viewer_tree
 
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <wx/filename.h>
 #include <wx/frame.h>
 
 #include "engine/app/LXApp.h"
@@ -31,7 +31,7 @@ bool Prepare()
     LXApp& app = wxGetApp();
     LXAppPrefs::FillFixedDefaults(app, app);
     app.m_treeShowFiles = 1;
-    g_folder = wxFileName::GetTempDir() + "/lorvex-bench-tree";
+    g_folder = wxString::FromUTF8(LXBenchFile("tree"));
     const std::filesystem::path root(g_folder.utf8_string());
     std::filesystem::create_directories(root);
     for (int i = 0; i < kEntries / 2; ++i) {
