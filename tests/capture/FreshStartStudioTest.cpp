@@ -127,8 +127,9 @@ protected:
         const std::set<std::string> before = Pictures();
         PressF8(pid);
         early = !lens || CountOf(ReadWholeFile(m_hardwareLog), "Lens Focal") == lenses;
-        const std::string dng = WaitForNewPicture(before);
-        EXPECT_FALSE(dng.empty()) << "no picture was saved";
+        std::string why;
+        const std::string dng = WaitForNewPicture(before, pid, &why);
+        EXPECT_FALSE(dng.empty()) << "no picture was saved " << why << "; " << Situation(pid);
         ::kill(pid, SIGTERM);
         EXPECT_GE(WaitForExit(pid, kProgramPatienceMs), 0) << "the program did not end";
         return dng;

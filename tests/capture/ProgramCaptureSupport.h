@@ -186,8 +186,40 @@ protected:
             LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
         const std::string id = found.output.substr(0, found.output.find('\n'));
         ASSERT_FALSE(id.empty()) << found.output;
-        LXRunTool({"xdotool", "windowfocus", "--sync", id});
+        // The key goes where the input focus is: it is given to the main window, and looked at,
+        // until the window holds it.
+        std::string focused;
+        const bool focus = LXWaitFor([&] {
+            LXRunTool({"xdotool", "windowfocus", "--sync", id});
+            focused = LXRunTool({"xdotool", "getwindowfocus"}).output;
+            focused = focused.substr(0, focused.find('\n'));
+            return focused == id;
+        }, 30000);
+        EXPECT_TRUE(focus) << "the main window " << id << " did not take the focus; it is on " << focused << ": "
+                           << Situation(pid);
         LXRunTool({"xdotool", "key", "F8"});
+    }
+
+    // What the program shows and last wrote, for a failure's message: its windows (kind and
+    // title), and the end of its hardware log.
+    std::string Situation(pid_t pid) const
+    {
+        std::string text = "its windows:";
+        for (const std::string& w : LXWindowsOf(pid)) {
+            const std::string id = w.substr(0, w.find('\n'));
+            std::string name = LXRunTool({"xdotool", "getwindowname", id}).output;
+            while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
+                name.pop_back();
+            const char* kind = w.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos   ? "box"
+                               : w.find("_NET_WM_WINDOW_TYPE_SPLASH") != std::string::npos ? "splash"
+                                                                                            : "window";
+            text += std::string(" ") + kind + " " + id + " \"" + name + "\";";
+        }
+        const std::string log = ReadWholeFile(m_hardwareLog);
+        std::size_t from = log.size();
+        for (int lines = 0; lines < 12 && from > 0; ++lines)
+            from = log.rfind('\n', from - 1) == std::string::npos ? 0 : log.rfind('\n', from - 1);
+        return text + "\nthe end of its hardware log:\n" + log.substr(from);
     }
 
     // The picture saved after F8 was pressed, once it is whole on the disk (no file is being

@@ -68,7 +68,8 @@ TEST_P(TripleShotPress, ATripleShotOfAnotherNumberOfShotsIsRefusedAtF8WithWhatTo
         const std::vector<std::string> titles = BoxTitles(pid);
         return std::find(titles.begin(), titles.end(), "Triple-Shot") != titles.end();
     }, 30000);
-    EXPECT_TRUE(refused) << "F8 was not refused; frames taken: " << Delivered() - delivered;
+    EXPECT_TRUE(refused) << "F8 was not refused; frames taken: " << Delivered() - delivered << "; "
+                         << Situation(pid);
     // Nothing is taken while the box is up, nor after it was answered.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(Delivered(), delivered) << "shots were taken";
