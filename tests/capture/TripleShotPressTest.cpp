@@ -64,10 +64,12 @@ TEST_P(TripleShotPress, ATripleShotOfAnotherNumberOfShotsIsRefusedAtF8WithWhatTo
     ASSERT_GT(pid, 0);
     const std::size_t delivered = Delivered();
     PressF8(pid);
+    // The program is up once the lens is known; the rest of the start-up's device detection may
+    // still run, and a press waits for it (at most a minute on the clock) before it is looked at.
     const bool refused = LXWaitFor([&] {
         const std::vector<std::string> titles = BoxTitles(pid);
         return std::find(titles.begin(), titles.end(), "Triple-Shot") != titles.end();
-    }, 30000);
+    }, kProgramPatienceMs);
     EXPECT_TRUE(refused) << "F8 was not refused; frames taken: " << Delivered() - delivered << "; "
                          << Situation(pid);
     // Nothing is taken while the box is up, nor after it was answered.
