@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,13 @@ protected:
     {
         const LXToolResult found =
             LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
-        const std::string id = found.output.substr(0, found.output.find('\n'));
+        // The search prints the X errors it met (a window gone while it looked) among the
+        // numbers of the windows it found: the first number is the window.
+        std::string id;
+        std::istringstream lines(found.output);
+        for (std::string line; id.empty() && std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                id = line;
         ASSERT_FALSE(id.empty()) << found.output;
         // The key goes where the input focus is: it is given to the main window, and looked at,
         // until the window holds it.
