@@ -330,6 +330,47 @@ TEST_F(AcceleratorTest, SwitchKeysAndKeysWithoutEffect)
     EXPECT_TRUE(m_dialogs.Requests().empty());
 }
 
+// The view remembers a held Alt for the F8 that follows (Alt+F8 switches the N-shot table
+// instead of capturing). An Alt whose release the view never saw was remembered for ever, and
+// the next plain F8 took no capture: a release at the main window itself, or on the keyboard
+// after the focus had gone to another pane.
+TEST_F(AcceleratorTest, TheViewForgetsAnAltReleasedWhereItDoesNotSeeIt)
+{
+    ShowAndFocus();
+    lxViewWindow* view = m_frame->m_viewWindow;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(m_frame->m_sideWindow->Thumbnails(), nullptr);
+
+    // Pressed and released while the main window itself holds the keys.
+    auto key = [&](wxEventType type) {
+        wxKeyEvent alt(type);
+        alt.m_keyCode = WXK_ALT;
+        alt.m_altDown = type == wxEVT_KEY_DOWN;
+        alt.SetId(m_frame->GetId());
+        alt.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(alt);
+    };
+    key(wxEVT_KEY_DOWN);
+    ASSERT_EQ(view->KeyState(), 1) << "the main window hands a pressed Alt to the view";
+    key(wxEVT_KEY_UP);
+    EXPECT_EQ(view->KeyState(), 0) << "the release at the main window was not handed on";
+
+    // Pressed on the keyboard in the view, released after the focus went to the strip.
+    view->SetFocus();
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return wxWindow::FindFocus() == view; }, 10000));
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_ALT);
+    const bool held = LXPumpEventsUntil([&] { return view->KeyState() != 0; }, 10000);
+    wxWindow* strip = m_frame->m_sideWindow->Thumbnails();
+    strip->SetFocus();
+    const bool moved = LXPumpEventsUntil([&] { return wxWindow::FindFocus() == strip; }, 10000);
+    sim.KeyUp(WXK_ALT);
+    LXPumpPendingEvents();
+    ASSERT_TRUE(held) << "the view did not see Alt pressed";
+    ASSERT_TRUE(moved) << "the strip did not take the focus";
+    EXPECT_EQ(view->KeyState(), 0) << "Alt released in the strip is still held for the view";
+}
+
 TEST_F(AcceleratorTest, GridKeyPostsTheOppositeOfTheGridState)
 {
     MakeFrame();

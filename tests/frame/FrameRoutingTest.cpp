@@ -268,6 +268,11 @@ TEST_F(FrameRoutingTest, WindowEventsReachTheirHandlers)
     key.m_keyCode = 'K';
     m_frame->ProcessWindowEvent(key);
     EXPECT_EQ(HandlersFor(wxEVT_KEY_DOWN, m_frame->GetId()), std::vector<std::string>{"LXFrame::OnKeyDown"});
+    wxKeyEvent release(wxEVT_KEY_UP);
+    release.SetId(m_frame->GetId());
+    release.m_keyCode = 'K';
+    m_frame->ProcessWindowEvent(release);
+    EXPECT_EQ(HandlersFor(wxEVT_KEY_UP, m_frame->GetId()), std::vector<std::string>{"LXFrame::OnKeyUp"});
 
     for (int id : {10007, 10008}) {
         wxSashEvent sash(id, wxSASH_LEFT);

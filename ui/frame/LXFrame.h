@@ -251,6 +251,7 @@ public:
     void OnSize(wxSizeEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
     void OnSashDrag(wxSashEvent& event);
     void OnClose(wxCloseEvent& event);
     // The frame's own commands.

@@ -38,6 +38,7 @@ wxBEGIN_EVENT_TABLE(LXFrame, wxFrame)
     EVT_SIZE(LXFrame::OnSize)
     EVT_IDLE(LXFrame::OnIdle)
     EVT_KEY_DOWN(LXFrame::OnKeyDown)
+    EVT_KEY_UP(LXFrame::OnKeyUp)
     EVT_SASH_DRAGGED_RANGE(LXId::kViewPane, LXId::kSidePane, LXFrame::OnSashDrag)
     EVT_CLOSE(LXFrame::OnClose)
 
@@ -270,6 +271,15 @@ void LXFrame::OnKeyDown(wxKeyEvent& event)
     LX_HANDLER_ENTRY("LXFrame::OnKeyDown", event);
     if (m_viewWindow != nullptr)
         m_viewWindow->OnKeyDown(event);
+}
+
+// The view remembers the modifier keys pressed while the window held the focus: it is told of
+// their release too, or a remembered Alt would turn the next F8 into the N-shot switch.
+void LXFrame::OnKeyUp(wxKeyEvent& event)
+{
+    LX_HANDLER_ENTRY("LXFrame::OnKeyUp", event);
+    if (m_viewWindow != nullptr)
+        m_viewWindow->OnKeyUp(event);
 }
 
 void LXFrame::OnSashDrag(wxSashEvent& event)

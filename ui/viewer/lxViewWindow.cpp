@@ -35,6 +35,7 @@ wxBEGIN_EVENT_TABLE(lxViewWindow, wxSashLayoutWindow)
     EVT_SCROLLWIN_THUMBRELEASE(lxViewWindow::OnScroll)
     EVT_KEY_DOWN(lxViewWindow::OnKeyDown)
     EVT_KEY_UP(lxViewWindow::OnKeyUp)
+    EVT_KILL_FOCUS(lxViewWindow::OnFocusLost)
 wxEND_EVENT_TABLE()
 
 namespace {

@@ -125,6 +125,9 @@ public:
     // Also called by the main window and the application object to hand keys to the view.
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
+    // Keys released while another window holds the focus never reach the view: it forgets the
+    // modifiers it remembers when it loses the focus.
+    void OnFocusLost(wxFocusEvent& event);
     void UpdateCursor();
     // Redoes the readout at the last mouse position as if the mouse had moved there.
     void RedoReadout();

@@ -265,6 +265,14 @@ void lxViewWindow::OnKeyDown(wxKeyEvent& event)
         event.Skip();
 }
 
+void lxViewWindow::OnFocusLost(wxFocusEvent& event)
+{
+    event.Skip();
+    m_altDown = m_shiftDown = m_ctrlDown = m_spaceDown = 0;
+    if (!IsBeingDeleted())
+        UpdateCursor();
+}
+
 void lxViewWindow::OnKeyUp(wxKeyEvent& event)
 {
     m_ctrlDown = event.ControlDown();
