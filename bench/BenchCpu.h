@@ -5,11 +5,11 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -34,22 +34,22 @@ inline int LXBenchProcessors()
 }
 
 // Processes that spin while this object lives: perProcessor of them for each processor this
-// process may run on (16 beside a figure on 8 processors for 2). Each is a child that does
-// nothing but count, ended with SIGKILL when the object goes; the processor time of this process
-// does not count theirs. They are given a moment to spread over the processors.
+// process may run on (16 beside a figure on 8 processors for 2). Each is a shell of its own
+// running an empty loop, ended with SIGKILL when the object goes; the processor time of this
+// process does not count theirs. They are started as new programs, not forks of this process: a
+// fork shares every page of the benchmark's pictures with its children, and each page the
+// benchmark then writes is copied first, which the first steps after the spinners came would
+// pay, as no user's program does. They are given a moment to spread over the processors.
 class LXBenchSpinners {
 public:
     explicit LXBenchSpinners(int perProcessor)
     {
         const int count = perProcessor * LXBenchProcessors();
         for (int i = 0; i < count; ++i) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                std::atomic<unsigned long> counted{0};
-                for (;;)
-                    counted.fetch_add(1, std::memory_order_relaxed);
-            }
-            if (pid > 0)
+            char shell[] = "/bin/sh", option[] = "-c", loop[] = "while :; do :; done";
+            char* const argv[] = {shell, option, loop, nullptr};
+            pid_t pid = 0;
+            if (::posix_spawn(&pid, shell, nullptr, nullptr, argv, environ) == 0)
                 m_pids.push_back(pid);
         }
         if (!m_pids.empty())
