@@ -232,7 +232,13 @@ protected:
         std::size_t from = log.size();
         for (int lines = 0; lines < 12 && from > 0; ++lines)
             from = log.rfind('\n', from - 1) == std::string::npos ? 0 : log.rfind('\n', from - 1);
-        return text + "\nthe end of its hardware log:\n" + log.substr(from);
+        // The screen as it was (the status line says why a press was refused), kept in the
+        // folder the test program runs in, which outlives the test's own folders.
+        std::error_code ec;
+        const std::string shot = (std::filesystem::current_path(ec) / ("situation-" + std::to_string(pid) + ".png")).string();
+        const bool shown = LXRunTool({"import", "-window", "root", shot}).exitCode == 0;
+        return text + (shown ? "\nthe screen: " + shot : std::string()) + "\nthe end of its hardware log:\n" +
+               log.substr(from);
     }
 
     // The picture saved after F8 was pressed, once it is whole on the disk (no file is being
