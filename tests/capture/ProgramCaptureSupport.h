@@ -12,7 +12,6 @@
 #include <functional>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,22 +182,10 @@ protected:
     // Presses F8 in the main window.
     void PressF8(pid_t pid)
     {
-        // A window that goes while the search looks at it (a box closing) gives an X error,
-        // which the search prints among the numbers it found, or which ends the search before it
-        // came to the main window: it is searched again until it names the window, whose number
-        // is the first line made only of digits.
+        // A search cut short by an X error finds no window: it is searched again.
         std::string id;
-        std::string output;
-        LXWaitFor([&] {
-            output = LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name",
-                                "^lorvex - "}).output;
-            std::istringstream lines(output);
-            for (std::string line; id.empty() && std::getline(lines, line);)
-                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
-                    id = line;
-            return !id.empty();
-        }, 30000);
-        ASSERT_FALSE(id.empty()) << "no main window found; the last search printed: " << output;
+        LXWaitFor([&] { return !(id = LXMainWindowOf(pid)).empty(); }, 30000);
+        ASSERT_FALSE(id.empty()) << "no main window found";
         // The key goes where the input focus is: it is given to the main window, and looked at,
         // until the window holds it.
         std::string focused;

@@ -100,9 +100,16 @@ int LXModalDialogsOf(pid_t pid)
 
 std::string LXMainWindowOf(pid_t pid)
 {
+    // A window that goes while the search looks at it (a box closing) gives an X error, which
+    // the search prints among the numbers it found, or which ends the search before it came to
+    // the main window: the window is the first line made only of digits, if any.
     const LXToolResult found =
         LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
-    return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
+    std::istringstream lines(found.output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            return line;
+    return std::string();
 }
 
 void LXProgramProcessTest::SetUp()
