@@ -149,12 +149,7 @@ class ProgramStartClose : public ProgramCaptureTest {
 protected:
     // The id of the program's main window once it is shown ("lorvex - " and the folder or
     // picture in its title), else empty.
-    static std::string MainWindow(pid_t pid)
-    {
-        const LXToolResult found =
-            LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
-        return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
-    }
+    static std::string MainWindow(pid_t pid) { return LXMainWindowOf(pid); }
 
     // The window's title; empty when the id names no window (any more).
     static std::string TitleOf(const std::string& window)

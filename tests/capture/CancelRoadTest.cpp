@@ -28,10 +28,8 @@ protected:
     // F8 three times and Ctrl+Q, as fast as the keys come, in the main window.
     void PressesAndCancel(pid_t pid)
     {
-        const LXToolResult found =
-            LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
-        const std::string id = found.output.substr(0, found.output.find('\n'));
-        ASSERT_FALSE(id.empty()) << found.output;
+        const std::string id = LXMainWindowOf(pid);
+        ASSERT_FALSE(id.empty()) << "no main window found";
         LXRunTool({"xdotool", "windowfocus", "--sync", id});
         LXRunTool({"xdotool", "key", "F8", "F8", "F8", "ctrl+q"});
     }
@@ -79,9 +77,7 @@ TEST_F(CancelRoadTest, CancelAfterQuickPressesLeavesAWorkingWindowThatExitEnds)
     EXPECT_FALSE(Pictures().empty());
     EXPECT_EQ(static_cast<int>(Pictures().size()) + notTaken, 3) << end;
 
-    const LXToolResult found =
-        LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
-    const std::string id = found.output.substr(0, found.output.find('\n'));
+    const std::string id = LXMainWindowOf(pid);
     LXRunTool({"xdotool", "windowfocus", "--sync", id});
     LXRunTool({"xdotool", "key", "alt+x"});
     const int status = WaitForExit(pid, kProgramPatienceMs);
@@ -111,10 +107,8 @@ TEST_F(CancelRoadTest, EveryQuickPressGivesItsPictureAndTheRunEnds)
 {
     const pid_t pid = StartReady({}, "R746", 1);
     ASSERT_GT(pid, 0);
-    const LXToolResult found =
-        LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
-    const std::string id = found.output.substr(0, found.output.find('\n'));
-    ASSERT_FALSE(id.empty()) << found.output;
+    const std::string id = LXMainWindowOf(pid);
+    ASSERT_FALSE(id.empty()) << "no main window found";
     LXRunTool({"xdotool", "windowfocus", "--sync", id});
     LXRunTool({"xdotool", "key", "F8", "F8", "F8"});
     EXPECT_TRUE(LXWaitFor([&] { return Pictures().size() >= 3; }, kProgramPatienceMs))

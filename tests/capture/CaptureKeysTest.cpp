@@ -188,7 +188,7 @@ protected:
         // window is activated first, as a click on its title bar would.
         if (!m_frame->IsActive()) {
             std::istringstream shown(
-                LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(::getpid()), "--name", "."})
+                LXRunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(::getpid()), "--name", "."})
                     .output);
             for (std::string id; std::getline(shown, id);)
                 if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos)

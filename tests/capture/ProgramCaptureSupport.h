@@ -7,13 +7,11 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,26 +186,8 @@ protected:
         std::string id;
         LXWaitFor([&] { return !(id = LXMainWindowOf(pid)).empty(); }, 30000);
         ASSERT_FALSE(id.empty()) << "no main window found";
-        // The pointer rests in the picture pane, where no tooltip shows. A test before may have
-        // left it over the capture bar, whose tooltip then comes up over it; while the window
-        // manager moves the input focus on a loaded machine (a window of the start gone), the
-        // X server gives the key to the window under the pointer, and the tooltip window drops it.
-        const LXToolResult size = LXRunTool({"xdotool", "getwindowgeometry", "--shell", id});
-        int width = 0, height = 0;
-        std::istringstream shell(size.output);
-        for (std::string line; std::getline(shell, line);) {
-            if (line.rfind("WIDTH=", 0) == 0)
-                width = std::atoi(line.c_str() + 6);
-            if (line.rfind("HEIGHT=", 0) == 0)
-                height = std::atoi(line.c_str() + 7);
-        }
-        if (width > 0 && height > 0)
-            LXRunTool({"xdotool", "mousemove", "--window", id, "--sync", std::to_string(width * 3 / 4),
-                       std::to_string(height * 3 / 4)});
-        // The key goes where the input focus is: the window manager is asked to activate the main
-        // window (it has then dealt with the windows that went before), the window is given the
-        // focus, and it is looked at until the window holds it.
-        LXRunTool({"timeout", "20", "xdotool", "windowactivate", "--sync", id});
+        // The key goes where the input focus is: it is given to the main window, and looked at,
+        // until the window holds it.
         std::string focused;
         const bool focus = LXWaitFor([&] {
             LXRunTool({"xdotool", "windowfocus", "--sync", id});

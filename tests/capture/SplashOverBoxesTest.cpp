@@ -197,10 +197,8 @@ TEST_F(SplashOverBoxesTest, TheQuestionsOfAFirstStartAndOfADarkCaptureLieOnTop)
     ASSERT_TRUE(LXWaitFor([&] {
         return CountOf(ReadWholeFile(m_hardwareLog), kCameraScanEnd) > 0 && LXCatchesSignal(pid, SIGTERM);
     }, kProgramPatienceMs));
-    const LXToolResult found =
-        LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
-    const std::string main = found.output.substr(0, found.output.find('\n'));
-    ASSERT_FALSE(main.empty()) << found.output;
+    const std::string main = LXMainWindowOf(pid);
+    ASSERT_FALSE(main.empty()) << "no main window found";
     LXRunTool({"xdotool", "windowfocus", "--sync", main});
     // A click into the (empty) picture view gives it the keyboard focus.
     LXRunTool({"xdotool", "mousemove", "--window", main, "200", "400"});

@@ -102,9 +102,12 @@ std::string LXMainWindowOf(pid_t pid)
 {
     // A window that goes while the search looks at it (a box closing) gives an X error, which
     // the search prints among the numbers it found, or which ends the search before it came to
-    // the main window: the window is the first line made only of digits, if any.
-    const LXToolResult found =
-        LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
+    // the main window: the window is the first line made only of digits, if any. Both the
+    // process and the title must match (--all): by default a window matching either is found,
+    // and the process's tooltip window (titled "lorvex"), up while the pointer rests over the
+    // capture bar, came first; F8 pressed with the focus given to it went nowhere.
+    const LXToolResult found = LXRunTool(
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^lorvex - "});
     std::istringstream lines(found.output);
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)

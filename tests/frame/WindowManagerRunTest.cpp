@@ -45,13 +45,7 @@ protected:
 
     // The id of the program's main window, once it is shown (the toolkit's own hidden windows
     // of the process are of the normal kind too, so the title tells the main window).
-    static std::string MainWindow(pid_t pid)
-    {
-        const std::string found = LXRunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid),
-                                             "--name", "^lorvex - "})
-                                      .output;
-        return found.substr(0, found.find('\n'));
-    }
+    static std::string MainWindow(pid_t pid) { return LXMainWindowOf(pid); }
 
     // Starts the program and waits for its main window, and for it to take its signals; pid and
     // main are its process and window ids.
