@@ -777,7 +777,7 @@ TEST_F(FaultTrial, TheHaltedBoxFollowsTheWaitingCapturesAndGoesOnceTheyAreSaved)
             if (line.find("Absolute upper-left Y:") != std::string::npos)
                 y = std::stoi(line.substr(line.find(':') + 1));
         }
-        EXPECT_GE(x, 0) << found.output;
+        EXPECT_GE(x, 0) << "main window \"" << id << "\" not found";
         const std::string shot = LXPathBytes(m_root) + "/bar.png";
         LXRunTool({"import", "-window", "root", "-crop", fmt::format("200x110+{}+{}", x + 790, y), "+repage", shot});
         const LXToolResult red = LXRunTool({"convert", shot, "-fx", "r>0.7 && g<0.45 && b<0.45 ? 1 : 0", "-format",
