@@ -281,6 +281,42 @@ TEST_F(CaptureCorrect, GainAppliedInBandsGivesTheWholePassesPicture)
     EXPECT_FALSE(LXGainDue(rec, {}, n)) << "no map";
 }
 
+// The gain is applied as the tables say, sample for sample, to every 12-bit level with any upper
+// bits under gains from the lowest to the highest (the exponent cut at both ends), within a span
+// that starts and ends anywhere: the samples beside it keep their values.
+TEST_F(CaptureCorrect, GainFollowsTheTablesForEveryLevelAndGain)
+{
+    const std::int16_t gains[] = {-32768, -32767, -32766, -20001, -7500, -2501, -1, 0,
+                                  1,      2499,   2500,   7501,   20000, 32765, 32766, 32767};
+    const std::size_t width = 256, levels = 4096;
+    const std::size_t n = width + levels * std::size(gains);  // the first row is never gained
+    rec.siCntPxlsX = static_cast<std::int16_t>(width);
+    rec.siCntPxlsY = static_cast<std::int16_t>(n / width);
+    ASSERT_EQ(n % width, 0u);
+    std::vector<std::uint16_t> samples(n);
+    std::vector<std::int16_t> gain(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = i < width ? i : i - width;
+        samples[i] = static_cast<std::uint16_t>((k % levels) | ((k * 2654435761u >> 7) & 0xF000));
+        gain[i] = i < width ? 2500 : gains[k / levels];
+    }
+    for (const auto& [from, to] : {std::pair{std::size_t{0}, n}, std::pair{width + 3, n - 5}}) {
+        SCOPED_TRACE(::testing::Message() << "samples " << from << " .. " << to);
+        std::vector<std::uint16_t> got = samples;
+        LXApplyGainSpan(rec, *luts, {gain.data(), n}, got.data(), from, to);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool gained = i >= std::max(from, width) && i < to;
+            const std::uint16_t want =
+                gained ? static_cast<std::uint16_t>(LXApplyLogGain(*luts, samples[i] & 4095, gain[i])) : samples[i];
+            if (got[i] != want && ++wrong <= 5)
+                ADD_FAILURE() << "sample " << i << " (" << samples[i] << ", gain " << gain[i] << "): " << got[i]
+                              << " for " << want;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST_F(CaptureCorrect, K4WithoutADarkTakesEachTapsLevelFromItsMaskedColumns)
 {
     // Readout of 12 x 4: masked columns 0-1 (first tap) and 10-11 (second), masked rows 0 and 3;
