@@ -18,6 +18,7 @@
 #include "formats/processing/LXDevelopSettings.h"
 #include "formats/processing/LXlutBlock.h"
 #include "engine/settings/LXPresetDevelop.h"
+#include "ground/platform/LXFlushBehind.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXSimSwitches.h"
 #include "ground/platform/LXSystem.h"
@@ -96,9 +97,10 @@ bool LXApp::OnInit()
     }
     delete m_instanceChecker;
     m_instanceChecker = checker.release();
-    // The workers take the main thread's priority (LXStartWorkers): a develop run, at the lowest
-    // priority, could otherwise be the first to ask for them.
+    // The workers and the flushing thread take the main thread's priority (LXStartWorkers): a
+    // develop run, at the lowest priority, could otherwise be the first to ask for them.
     LXStartWorkers();
+    LXStartFlushingBehind();
 
     m_programFolder = dataRoot;
     const wxString exePath = (argc > 0 && !wxString(argv[0]).empty()) ? wxString(argv[0]) : LXExecutablePath();
