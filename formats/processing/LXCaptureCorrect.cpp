@@ -1,10 +1,7 @@
 #include "formats/processing/LXCaptureCorrect.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,70 +79,14 @@ void SubtractDark(std::uint16_t* s, std::size_t n, LXCalibSpan dark)
     });
 }
 
-// The gain of samples [from, to): s = exp(log(s AND 4095) + gain), through the tables.
-void GainRunPlain(const LXlutBlock& luts, std::uint16_t* s, const std::int16_t* gain, std::size_t from,
-                  std::size_t to)
-{
-    for (std::size_t i = from; i < to; ++i)
-        s[i] = static_cast<std::uint16_t>(LXApplyLogGain(luts, s[i] & 4095, gain[i]));
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define LX_GAIN_LANES 1
-// The tables are read four bytes at a time (a gather has no narrower load) and the entry kept
-// from the lower two: the last entry of each table is followed by more of the block, so that no
-// read leaves it.
-static_assert(offsetof(LXlutBlock, expTable) == sizeof(LXlutBlock::logTable) &&
-                  offsetof(LXlutBlock, expCentre) >= offsetof(LXlutBlock, expTable) + sizeof(LXlutBlock::expTable) + 2,
-              "each gain table is followed by more of the block");
-
-// The same eight samples at a time on a processor with AVX2: the same integer steps, the same
-// values. Returns the index reached; the caller does the rest.
-__attribute__((target("avx2"))) std::size_t GainRunAvx2(const LXlutBlock& luts, std::uint16_t* s,
-                                                        const std::int16_t* gain, std::size_t from,
-                                                        std::size_t to)
-{
-    const auto* logs = reinterpret_cast<const int*>(luts.logTable);
-    const auto* exps = reinterpret_cast<const int*>(luts.expCentre);
-    const __m256i twelveBits = _mm256_set1_epi32(4095);
-    const __m256i low = _mm256_set1_epi32(-kLutExpRange), high = _mm256_set1_epi32(kLutExpRange);
-    const __m256i sixteenBits = _mm256_set1_epi32(0xFFFF);
-    std::size_t i = from;
-    for (; i + 8 <= to; i += 8) {
-        const __m256i sample = _mm256_and_si256(
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))), twelveBits);
-        // logTable[sample], sign-extended from its two bytes.
-        const __m256i logValue = _mm256_srai_epi32(_mm256_slli_epi32(_mm256_i32gather_epi32(logs, sample, 2), 16), 16);
-        const __m256i g = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gain + i)));
-        const __m256i e = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(logValue, g), low), high);
-        // expCentre[e] is 0 .. 4095: its two bytes as they are.
-        const __m256i value = _mm256_and_si256(_mm256_i32gather_epi32(exps, e, 2), sixteenBits);
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(value, value), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), _mm256_castsi256_si128(packed));
-    }
-    return i;
-}
-#endif
-
-void GainRun(const LXlutBlock& luts, std::uint16_t* s, const std::int16_t* gain, std::size_t from, std::size_t to)
-{
-#ifdef LX_GAIN_LANES
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-    if (avx2 && from < to)
-        from = GainRunAvx2(luts, s, gain, from, to);
-#endif
-    GainRunPlain(luts, s, gain, from, to);
-}
-
-#undef LX_GAIN_LANES
-
 void ApplyGain(const LXlutBlock& luts, std::uint16_t* s, const std::int16_t* gain,
                std::size_t first, std::size_t n)
 {
     if (first >= n)
         return;
     CorrectionRuns(n - first, kCorrectionRunSamples, [&](std::size_t from, std::size_t to) {
-        GainRun(luts, s, gain, first + from, first + to);
+        for (std::size_t i = first + from; i < first + to; ++i)
+            s[i] = static_cast<std::uint16_t>(LXApplyLogGain(luts, s[i] & 4095, gain[i]));
     });
 }
 
@@ -655,8 +596,8 @@ void LXApplyGainSpan(const PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan g
 {
     const std::size_t first = std::max(from, static_cast<std::size_t>(std::max<int>(rec.siCntPxlsX, 0)));
     const std::size_t end = std::min(to, PictureSamples(rec));
-    if (first < end)
-        GainRun(luts, samples, gain.data, first, end);
+    for (std::size_t i = first; i < end; ++i)
+        samples[i] = static_cast<std::uint16_t>(LXApplyLogGain(luts, samples[i] & 4095, gain.data[i]));
 }
 
 LXColumnDirective ParseColumnDirective(const PMTRS_STX* rec)
