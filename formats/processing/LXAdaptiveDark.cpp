@@ -795,8 +795,14 @@ int AdaptiveDarkSignature::Correct(std::int16_t levels[16], const std::uint16_t*
     const std::uint16_t* p = m_predicted.get();
     const int activeRows = m_activeBottom >= m_activeTop ? m_activeBottom - m_activeTop + 1 : 0;
     const bool inPlace = out == frame;
+    // The pass is cut into several runs a thread, taken in turn by whichever thread is free: on a
+    // busy machine a thread the system holds back leaves its runs to the others instead of
+    // keeping the whole pass waiting for one long run.
     constexpr int kBandRows = 16;
-    SplitRows(activeRows, m_threads, [&](int first, int last) {
+    const int runs = m_threads <= 1 ? 1 : std::clamp(activeRows / (4 * kBandRows), 1, 4 * m_threads);
+    LXWorkJob pass(runs, m_threads - 1, [&](int run) {
+        const int first = static_cast<int>(static_cast<long long>(activeRows) * run / runs);
+        const int last = static_cast<int>(static_cast<long long>(activeRows) * (run + 1) / runs);
         for (int band = first; band < last; band += kBandRows) {
             const int end = std::min(band + kBandRows, last);
             if (predict)
@@ -813,7 +819,8 @@ int AdaptiveDarkSignature::Correct(std::int16_t levels[16], const std::uint16_t*
                 rowsDone(out + static_cast<std::size_t>(band) * m_activeW, static_cast<std::size_t>(band),
                          static_cast<std::size_t>(end - band));
         }
-    }, [] {});
+    });
+    pass.Finish();
     for (int i = 0; inPlace && i < activeRows; ++i) {
         const std::uint16_t* in = frame + static_cast<std::size_t>(m_activeTop + i) * m_W + m_activeLeft;
         std::uint16_t* to = out + static_cast<std::size_t>(i) * m_activeW;
