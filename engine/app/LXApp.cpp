@@ -18,10 +18,12 @@
 #include "formats/processing/LXDevelopSettings.h"
 #include "formats/processing/LXlutBlock.h"
 #include "engine/settings/LXPresetDevelop.h"
+#include "ground/platform/LXFlushBehind.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXSimSwitches.h"
 #include "ground/platform/LXSystem.h"
 #include "ground/platform/LXUserDialogs.h"
+#include "ground/records/LXWorkers.h"
 #include "engine/settings/LXCaptureSet.h"
 
 wxIMPLEMENT_APP_NO_MAIN(LXApp);
@@ -95,6 +97,10 @@ bool LXApp::OnInit()
     }
     delete m_instanceChecker;
     m_instanceChecker = checker.release();
+    // The workers and the flushing thread take the main thread's priority (LXStartWorkers): a
+    // develop run, at the lowest priority, could otherwise be the first to ask for them.
+    LXStartWorkers();
+    LXStartFlushingBehind();
 
     m_programFolder = dataRoot;
     const wxString exePath = (argc > 0 && !wxString(argv[0]).empty()) ? wxString(argv[0]) : LXExecutablePath();

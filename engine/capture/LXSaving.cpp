@@ -745,10 +745,25 @@ void LXSaving::CorrectFrame(JobWork& work)
     std::unique_ptr<std::uint8_t[]> picture(ownBuffer ? LXNewPictureBuffer(static_cast<std::int64_t>(active) * 2)
                                                       : nullptr);
     std::uint16_t* out = picture ? reinterpret_cast<std::uint16_t*>(picture.get()) : image.Samples16();
-    if (m_signature->Correct(levels, image.Samples16(), out, m_setup.signatureTolerance / 10.0) != 0) {
+    // Into a buffer of its own the picture takes its gain band by band as the dark comes off,
+    // while each band is still in the processor's cache: one pass over the picture fewer.
+    // (The gain step's fault switch is asked once, here, before the gain is applied.)
+    const bool gainFlawsInjected = Injected(kStepGainFlaws);
+    const LXCalibSpan gain = fittingGain();
+    const bool gainAlongside = picture && !gainFlawsInjected && LXGainDue(rec, gain, active) &&
+                               m_signature->ActiveWidth() == static_cast<std::uint32_t>(rec.siCntPxlsX);
+    LXDarkRowsDone gainRows;
+    if (gainAlongside)
+        gainRows = [&, width = static_cast<std::size_t>(m_signature->ActiveWidth())](
+                       std::uint16_t*, std::size_t first, std::size_t count) {
+            LXApplyGainSpan(rec, *m_luts, gain, out, first * width, (first + count) * width);
+        };
+    if (m_signature->Correct(levels, image.Samples16(), out, m_setup.signatureTolerance / 10.0, gainRows) != 0) {
         FailStep(work, kStepAdaptive);
         return;
     }
+    if (gainAlongside)
+        rec.gainDone = 1;
     if (picture) {
         delete[] image.m_pixels;
         image.m_pixels = picture.release();
@@ -759,8 +774,8 @@ void LXSaving::CorrectFrame(JobWork& work)
     rec.darkDone = 1;
     std::memcpy(rec.siLit4095LvlDarkQ, levels, sizeof levels);
     std::uint8_t* pixels = image.m_pixels;
-    const bool flawsFailed = Injected(kStepGainFlaws) || ApplyGainAndFlaws(rec, *m_luts, fittingGain(), &pixels,
-                                                                           SampleCountOf(image), &m_signatureTables) != 0;
+    const bool flawsFailed = gainFlawsInjected || ApplyGainAndFlaws(rec, *m_luts, gain, &pixels, SampleCountOf(image),
+                                                                    &m_signatureTables) != 0;
     image.m_pixels = pixels;
     if (flawsFailed)
         FailStep(work, kStepGainFlaws);

@@ -669,7 +669,7 @@ double AdaptiveDarkSignature::FitScale(const std::uint16_t* frame, const Region&
     return std::max(num / den, 1e-100);
 }
 
-int AdaptiveDarkSignature::Predict(const std::uint16_t* frame)
+int AdaptiveDarkSignature::FitRegions(const std::uint16_t* frame, std::vector<RegionFit>& fits)
 {
     if (!m_loaded)
         return 2;
@@ -682,61 +682,76 @@ int AdaptiveDarkSignature::Predict(const std::uint16_t* frame)
     }
     const std::int16_t* off = m_offset.get();
     const std::int16_t* cur = m_current.get();
-    double sumScale = 0;
+    fits.assign(m_regions.size(), RegionFit{});
     for (std::size_t k = 0; k < m_regions.size(); ++k) {
         const Region& r = m_regions[k];
+        RegionFit& fit = fits[k];
         const double s = FitScale(frame, r);
-        sumScale += s;
+        fit.scale = s;
+        if (m_index != 0)
+            continue;
         const double* C = m_colProfile.data();
         const double* Rp = m_rowProfile.data();
-        double c = 0, d = 0;
-        if (m_index == 0) {
-            ColumnProfile(frame, r, m_colProfile.data());
-            RowProfile(frame, r, m_rowProfile.data());
-            c = k == 0 ? C[0] : C[r.width - 1];
-            double anchor = 0;
-            int an = 0;
-            for (int y = r.anchor[2]; y <= r.anchor[3]; ++y)
-                for (int x = r.anchor[0]; x <= r.anchor[1]; ++x, ++an)
-                    anchor += frame[static_cast<std::size_t>(y) * m_W + x];
-            anchor /= std::max(an, 1);
-            double probe = 0;
-            int pn = 0;
-            for (int y = r.probe[2]; y <= r.probe[3]; ++y)
-                for (int x = r.probe[0]; x <= r.probe[1]; ++x, ++pn) {
-                    const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
-                    const double v = (cur[i] * s + off[i]) / 8.0 + Rp[y - r.y0] + C[x - r.x0] - c;
-                    probe += std::clamp(v, 0.0, 65535.0);
-                }
-            probe /= std::max(pn, 1);
-            // The anchor lies in masked rows below the image, the probe in its middle rows, and
-            // the sensor's black level wanders down the rows, differently in each half: the
-            // anchor is brought to the probe's rows by how far the half's black level, in its
-            // masked reference columns, stands apart between the two. Else the whole half would
-            // take up that wander as dark (up to a few levels, more or less in each half).
-            const double wander =
-                K0ReferenceLevel(frame, m_W, m_H, static_cast<int>(k), r.anchor[2], r.anchor[3]) -
-                K0ReferenceLevel(frame, m_W, m_H, static_cast<int>(k), r.probe[2], r.probe[3]);
-            d = anchor - probe - wander;
-        }
-        // The region's rows are predicted on all threads: each row is written by one of them.
+        ColumnProfile(frame, r, m_colProfile.data());
+        RowProfile(frame, r, m_rowProfile.data());
+        const double c = k == 0 ? C[0] : C[r.width - 1];
+        double anchor = 0;
+        int an = 0;
+        for (int y = r.anchor[2]; y <= r.anchor[3]; ++y)
+            for (int x = r.anchor[0]; x <= r.anchor[1]; ++x, ++an)
+                anchor += frame[static_cast<std::size_t>(y) * m_W + x];
+        anchor /= std::max(an, 1);
+        double probe = 0;
+        int pn = 0;
+        for (int y = r.probe[2]; y <= r.probe[3]; ++y)
+            for (int x = r.probe[0]; x <= r.probe[1]; ++x, ++pn) {
+                const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
+                const double v = (cur[i] * s + off[i]) / 8.0 + Rp[y - r.y0] + C[x - r.x0] - c;
+                probe += std::clamp(v, 0.0, 65535.0);
+            }
+        probe /= std::max(pn, 1);
+        // The anchor lies in masked rows below the image, the probe in its middle rows, and
+        // the sensor's black level wanders down the rows, differently in each half: the
+        // anchor is brought to the probe's rows by how far the half's black level, in its
+        // masked reference columns, stands apart between the two. Else the whole half would
+        // take up that wander as dark (up to a few levels, more or less in each half).
+        const double wander =
+            K0ReferenceLevel(frame, m_W, m_H, static_cast<int>(k), r.anchor[2], r.anchor[3]) -
+            K0ReferenceLevel(frame, m_W, m_H, static_cast<int>(k), r.probe[2], r.probe[3]);
+        fit.c = c;
+        fit.d = anchor - probe - wander;
+        // The profiles are shared by the regions: each region's rows, predicted later, keep
+        // their own.
+        fit.columns = m_colProfile;
+        fit.rows = m_rowProfile;
+    }
+    return 0;
+}
+
+void AdaptiveDarkSignature::PredictRows(const std::vector<RegionFit>& fits, int first, int last)
+{
+    const std::int16_t* off = m_offset.get();
+    const std::int16_t* cur = m_current.get();
+    // Active rows first .. last - 1 are the frame's rows top .. bottom - 1. The regions go in
+    // their order, so that a site two regions cover keeps the later one's value, as when each
+    // region is predicted whole in turn.
+    const int top = m_activeTop + first, bottom = m_activeTop + last;
+    for (std::size_t k = 0; k < m_regions.size(); ++k) {
+        const Region& r = m_regions[k];
+        const RegionFit& fit = fits[k];
         const int step = Step(r);
         const int rows = r.y1 >= r.y0 ? (r.y1 - r.y0) / step + 1 : 0;
-        SplitRows(rows, m_threads, [&](int first, int last) {
-            for (int i = first; i < last; ++i) {
-                const int y = r.y0 + i * step;
-                const std::size_t row = static_cast<std::size_t>(y) * m_W;
-                std::uint16_t* out = m_predicted.get() + static_cast<std::size_t>(y - m_activeTop) * m_activeW;
-                const double base = m_index == 0 ? Rp[y - r.y0] - c + d : 320.0;
-                PredictRow(cur + row + r.x0, off + row + r.x0, r.x1 - r.x0 + 1, s, base, m_index == 0 ? C : nullptr,
-                           out + (r.x0 - m_activeLeft));
-            }
-        }, [] {});
+        const int from = top <= r.y0 ? 0 : (top - r.y0 + step - 1) / step;
+        const int to = bottom <= r.y0 ? 0 : std::min(rows, (bottom - r.y0 + step - 1) / step);
+        for (int i = from; i < to; ++i) {
+            const int y = r.y0 + i * step;
+            const std::size_t row = static_cast<std::size_t>(y) * m_W;
+            std::uint16_t* out = m_predicted.get() + static_cast<std::size_t>(y - m_activeTop) * m_activeW;
+            const double base = m_index == 0 ? fit.rows[static_cast<std::size_t>(y - r.y0)] - fit.c + fit.d : 320.0;
+            PredictRow(cur + row + r.x0, off + row + r.x0, r.x1 - r.x0 + 1, fit.scale, base,
+                       m_index == 0 ? fit.columns.data() : nullptr, out + (r.x0 - m_activeLeft));
+        }
     }
-    m_lastMeanScale = sumScale / static_cast<double>(m_regions.size());
-    m_predicted_ = true;
-    m_stale = false;
-    return 0;
 }
 
 int AdaptiveDarkSignature::Correct(std::int16_t levels[16], std::uint16_t* frame, double tolerance)
@@ -745,7 +760,7 @@ int AdaptiveDarkSignature::Correct(std::int16_t levels[16], std::uint16_t* frame
 }
 
 int AdaptiveDarkSignature::Correct(std::int16_t levels[16], const std::uint16_t* frame, std::uint16_t* out,
-                                   double tolerance)
+                                   double tolerance, const LXDarkRowsDone& rowsDone)
 {
     if (!frame || !out || !levels)
         return 1;
@@ -764,32 +779,66 @@ int AdaptiveDarkSignature::Correct(std::int16_t levels[16], const std::uint16_t*
         m /= static_cast<double>(m_regions.size());
         predict = std::fabs(std::log(m) - std::log(m_lastMeanScale)) / 0.6931472 > t;
     }
+    std::vector<RegionFit> fits;
     if (predict) {
-        const int code = Predict(frame);
+        const int code = FitRegions(frame, fits);
         if (code != 0)
             return code;
     }
 
-    // The prediction is taken off the active area on all threads. Into a buffer of its own, each
-    // row goes to its place at once; in the frame itself, the rows are taken off where they lie
-    // and then moved to the frame's start in order (each row lands before the rows still to move).
+    // The rows are predicted (when due) and the prediction taken off in one pass on all threads,
+    // a band of rows at a time, so that each band's prediction is still in the processor's cache
+    // when it is taken off, and the corrected band when it is handed over. Into a buffer of its
+    // own, each row goes to its place at once; in the frame itself, the rows are taken off where
+    // they lie and then moved to the frame's start in order (each row lands before the rows still
+    // to move), and handed over once they are all in place.
     const std::uint16_t* p = m_predicted.get();
     const int activeRows = m_activeBottom >= m_activeTop ? m_activeBottom - m_activeTop + 1 : 0;
     const bool inPlace = out == frame;
-    SplitRows(activeRows, m_threads, [&](int first, int last) {
-        for (int i = first; i < last; ++i) {
-            const std::uint16_t* in = frame + static_cast<std::size_t>(m_activeTop + i) * m_W + m_activeLeft;
-            std::uint16_t* to = inPlace ? const_cast<std::uint16_t*>(in) : out + static_cast<std::size_t>(i) * m_activeW;
-            const std::uint16_t* pr = p + static_cast<std::size_t>(i) * m_activeW;
-            for (std::uint32_t x = 0; x < m_activeW; ++x)
-                to[x] = in[x] > pr[x] ? static_cast<std::uint16_t>(in[x] - pr[x]) : 0;
+    // The pass is cut into several runs a thread, taken in turn by whichever thread is free: on a
+    // busy machine a thread the system holds back leaves its runs to the others instead of
+    // keeping the whole pass waiting for one long run.
+    constexpr int kBandRows = 16;
+    const int runs = m_threads <= 1 ? 1 : std::clamp(activeRows / (4 * kBandRows), 1, 4 * m_threads);
+    LXWorkJob pass(runs, m_threads - 1, [&](int run) {
+        const int first = static_cast<int>(static_cast<long long>(activeRows) * run / runs);
+        const int last = static_cast<int>(static_cast<long long>(activeRows) * (run + 1) / runs);
+        for (int band = first; band < last; band += kBandRows) {
+            const int end = std::min(band + kBandRows, last);
+            if (predict)
+                PredictRows(fits, band, end);
+            for (int i = band; i < end; ++i) {
+                const std::uint16_t* in = frame + static_cast<std::size_t>(m_activeTop + i) * m_W + m_activeLeft;
+                std::uint16_t* to =
+                    inPlace ? const_cast<std::uint16_t*>(in) : out + static_cast<std::size_t>(i) * m_activeW;
+                const std::uint16_t* pr = p + static_cast<std::size_t>(i) * m_activeW;
+                for (std::uint32_t x = 0; x < m_activeW; ++x)
+                    to[x] = in[x] > pr[x] ? static_cast<std::uint16_t>(in[x] - pr[x]) : 0;
+            }
+            if (rowsDone && !inPlace)
+                rowsDone(out + static_cast<std::size_t>(band) * m_activeW, static_cast<std::size_t>(band),
+                         static_cast<std::size_t>(end - band));
         }
-    }, [] {});
+    });
+    pass.Finish();
     for (int i = 0; inPlace && i < activeRows; ++i) {
         const std::uint16_t* in = frame + static_cast<std::size_t>(m_activeTop + i) * m_W + m_activeLeft;
         std::uint16_t* to = out + static_cast<std::size_t>(i) * m_activeW;
         if (to != in)
             std::memmove(to, in, m_activeW * sizeof *to);
+    }
+    if (rowsDone && inPlace)
+        SplitRows(activeRows, m_threads, [&](int first, int last) {
+            rowsDone(out + static_cast<std::size_t>(first) * m_activeW, static_cast<std::size_t>(first),
+                     static_cast<std::size_t>(last - first));
+        }, [] {});
+    if (predict) {
+        double sumScale = 0;
+        for (const RegionFit& fit : fits)
+            sumScale += fit.scale;
+        m_lastMeanScale = sumScale / static_cast<double>(m_regions.size());
+        m_predicted_ = true;
+        m_stale = false;
     }
 
     for (int i = 0; i < 16; ++i)

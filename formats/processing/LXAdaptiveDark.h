@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,11 @@ static_assert(offsetof(LXadsHeader, sensor) == 16 && offsetof(LXadsHeader, creat
                   offsetof(LXadsHeader, description) == 36 &&
                   offsetof(LXadsHeader, offsetMean) == 68 && offsetof(LXadsHeader, currentMean) == 76,
               "signature header layout");
+
+// Hands over corrected rows of the active area as Correct finishes them: `count` rows from row
+// `first`, which begin at `rows` (ActiveWidth() samples each). Called on the threads that
+// correct, at once for different rows; every row is handed over once, and no row changes after.
+using LXDarkRowsDone = std::function<void(std::uint16_t* rows, std::size_t first, std::size_t count)>;
 
 constexpr int kAdsMaxDefects = 2048;
 constexpr std::size_t kAdsDefectBlockSize = 20482;  // int16 count + five int16[2048]
@@ -63,8 +69,12 @@ public:
     // corrected active area packed at its start; levels[16] the region dark levels.
     int Correct(std::int16_t levels[16], std::uint16_t* frame, double tolerance);
     // The same into out, ActiveWidth() x ActiveHeight() samples of a buffer of its own (or the
-    // frame itself, as above); the frame is only read then.
-    int Correct(std::int16_t levels[16], const std::uint16_t* frame, std::uint16_t* out, double tolerance);
+    // frame itself, as above); the frame is only read then. rowsDone, when given, receives the
+    // corrected rows (into a buffer of their own, each band as soon as it is corrected, while it
+    // is still in the processor's cache), so that a caller's next step on them needs no pass of
+    // its own over the picture.
+    int Correct(std::int16_t levels[16], const std::uint16_t* frame, std::uint16_t* out, double tolerance,
+                const LXDarkRowsDone& rowsDone = {});
     // Dark level of each half from the frame's masked anchor area. 1 for a null pointer.
     int RegionLevels(std::int16_t levels[16], const std::uint16_t* frame) const;
     // Fills int32[75] with the frame and active geometry and the halves. 1 for a null table or an
@@ -109,7 +119,17 @@ private:
     void RowProfile(const std::uint16_t* image, const Region& r, double* out);
     void ColumnProfile(const std::uint16_t* image, const Region& r, double* out);
     double FitScale(const std::uint16_t* frame, const Region& r);
-    int Predict(const std::uint16_t* frame);
+    // What a prediction of a region's rows takes from the frame: its scale and, for "K0", its
+    // baseline terms and profiles.
+    struct RegionFit {
+        double scale = 0, c = 0, d = 0;
+        std::vector<double> columns, rows;
+    };
+    // Fits every region to the frame (and makes the prediction's buffer): 0, 2 nothing loaded,
+    // 4 no memory.
+    int FitRegions(const std::uint16_t* frame, std::vector<RegionFit>& fits);
+    // Predicts the regions' rows that lie within active rows first .. last - 1.
+    void PredictRows(const std::vector<RegionFit>& fits, int first, int last);
     // The smoothed column and row profiles of each plane's accumulation and region ("K0").
     void MakeProfiles(const std::uint16_t* accMin, const std::uint16_t* accRef);
     void MakePlanes(const std::uint16_t* accMin, const std::uint16_t* accRef, double f);

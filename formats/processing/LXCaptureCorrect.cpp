@@ -585,6 +585,21 @@ int ApplyGainAndFlaws(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan gain,
     return 0;
 }
 
+bool LXGainDue(const PMTRS_STX& rec, LXCalibSpan gain, std::size_t sampleCount)
+{
+    const std::size_t picture = PictureSamples(rec);
+    return rec.gainDone == 0 && picture > 0 && sampleCount >= picture && gain.data != nullptr && gain.count == picture;
+}
+
+void LXApplyGainSpan(const PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan gain, std::uint16_t* samples,
+                     std::size_t from, std::size_t to)
+{
+    const std::size_t first = std::max(from, static_cast<std::size_t>(std::max<int>(rec.siCntPxlsX, 0)));
+    const std::size_t end = std::min(to, PictureSamples(rec));
+    for (std::size_t i = first; i < end; ++i)
+        samples[i] = static_cast<std::uint16_t>(LXApplyLogGain(luts, samples[i] & 4095, gain.data[i]));
+}
+
 LXColumnDirective ParseColumnDirective(const PMTRS_STX* rec)
 {
     LXColumnDirective d;

@@ -64,6 +64,15 @@ int CorrectCapture(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan dark, LXC
 int ApplyGainAndFlaws(PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan gain,
                       std::uint8_t** pixels, std::size_t sampleCount, const LXSignatureFlaws* flaws);
 
+// Whether ApplyGainAndFlaws would apply the gain map to a picture of sampleCount samples: the
+// record says it is not applied yet and the map has one sample for each of the picture's.
+bool LXGainDue(const PMTRS_STX& rec, LXCalibSpan gain, std::size_t sampleCount);
+// Applies the gain map to the picture's samples [from, to), on the calling thread, as
+// ApplyGainAndFlaws applies it (which leaves the first row as it is); the caller marks the
+// record (gainDone) once every sample is done, so that ApplyGainAndFlaws does the flaws alone.
+void LXApplyGainSpan(const PMTRS_STX& rec, const LXlutBlock& luts, LXCalibSpan gain, std::uint16_t* samples,
+                     std::size_t from, std::size_t to);
+
 // The correction of one shot of a three-shot capture. 0; 1 no record, tables or sample buffer.
 int QuickCorrectTriple(PMTRS_STX* rec, const LXlutBlock* luts, LXCalibSpan dark, LXCalibSpan gain,
                        LXimage* image, const char* model);

@@ -26,12 +26,9 @@ public:
         return flushing;
     }
 
-    // Lists the file for a flush; false when there is no thread to flush it.
-    bool Ask(LXFlushBehind* file)
+    // Starts the thread when it has not started yet (under the lock); false when it cannot be.
+    bool Started()
     {
-        if (g_flushingInChild)
-            return false;
-        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stop)
             return false;
         if (!m_thread.joinable()) {
@@ -41,6 +38,25 @@ public:
                 return false;
             }
         }
+        return true;
+    }
+
+    void Start()
+    {
+        if (g_flushingInChild)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Started();
+    }
+
+    // Lists the file for a flush; false when there is no thread to flush it.
+    bool Ask(LXFlushBehind* file)
+    {
+        if (g_flushingInChild)
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!Started())
+            return false;
         m_files.push_back(file);
         m_wake.notify_one();
         return true;
@@ -103,6 +119,11 @@ private:
     std::thread m_thread;
     bool m_stop = false;
 };
+
+void LXStartFlushingBehind()
+{
+    LXFlushingThread::Program().Start();
+}
 
 LXFlushBehind::LXFlushBehind(int fd, std::int64_t step, std::function<int(int fd)> flush)
     : m_fd(fd), m_step(step > 0 ? step : 1), m_flush(std::move(flush))

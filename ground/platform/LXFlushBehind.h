@@ -20,6 +20,11 @@
 #include <functional>
 #include <mutex>
 
+// Starts the flushing thread now, on behalf of the calling thread, whose priority it takes and
+// keeps (as the workers do, records/LXWorkers.h): the program starts it from its main thread, so
+// that a file written by a thread of the lowest priority first does not leave it there.
+void LXStartFlushingBehind();
+
 class LXFlushBehind {
 public:
     // Every few megabytes: each flush has a cost of its own, and the disk takes the data

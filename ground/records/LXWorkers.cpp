@@ -116,6 +116,20 @@ public:
             m_wake.notify_one();
     }
 
+    // Starts the workers not started yet, as many as Offer may start.
+    void StartAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int most = LXUsableCores() - 1;
+        while (static_cast<int>(m_threads.size()) < most) {
+            try {
+                m_threads.emplace_back([this] { Loop(); });
+            } catch (const std::system_error&) {
+                return;  // the jobs start what they can when they come
+            }
+        }
+    }
+
     // The caller's part: every task not taken yet, then the wait for those taken.
     void Finish(WorkJobState& job)
     {
@@ -202,6 +216,12 @@ private:
 };
 
 }  // namespace
+
+void LXStartWorkers()
+{
+    if (PoolUsable())
+        WorkerPool::Program().StartAll();
+}
 
 int LXWorkerThreads(int threads)
 {

@@ -22,6 +22,13 @@
 // every task has ended.
 void LXRunOnWorkers(int count, int threads, const std::function<void(int)>& task);
 
+// Starts every worker now, on behalf of the calling thread. A thread takes its priority (its nice
+// value and scheduling policy) from the thread that starts it, and a worker keeps it for every
+// job after; so the program starts them from its main thread, before a thread of lower priority
+// (a develop run gives way at nice 19) asks for them first and leaves every later job, a
+// capture's saving too, waiting behind every other program on a busy machine.
+void LXStartWorkers();
+
 // How many threads, the caller's included, a job that asks for `threads` (0: all) may run on:
 // never more than the processors this process may run on.
 int LXWorkerThreads(int threads);

@@ -12,6 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include <set>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "common/LXThreadStarts.h"
@@ -193,3 +199,47 @@ TEST(FlushBehind, ManyFilesStartOneThreadAtMost)
 }
 
 }  // namespace
+
+// The flushing thread keeps the priority of the thread that started it. Started ahead by a thread
+// of the program's own priority, it flushes at that priority the files of a writer at the lowest
+// one (a develop run); left to start with the first file, it would take the lowest for good. Each
+// case runs in a process of its own, whose flushing thread has not started: its exit code is the
+// nice value the flushes ran at.
+TEST(FlushBehindDeathTest, AFlushingThreadStartedAheadKeepsItsStartersPriority)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    ASSERT_LT(own, 19) << "the test runs below the lowest priority already";
+    const struct {
+        const char* name;
+        bool ahead;
+        int nice;  // the flushes' nice value
+    } cases[] = {{"started ahead", true, own}, {"started by the first file", false, 19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                if (c.ahead)
+                    LXStartFlushingBehind();
+                std::set<int> nices;
+                std::thread low([&nices] {
+                    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
+                    std::mutex lock;
+                    LXFlushBehind behind(7, 1, [&](int) {
+                        std::lock_guard<std::mutex> hold(lock);
+                        nices.insert(::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))));
+                        return 0;
+                    });
+                    for (std::int64_t written = 1; written <= 3; ++written) {
+                        behind.Written(written);
+                        std::this_thread::sleep_for(5ms);
+                    }
+                    behind.Finish();
+                });
+                low.join();
+                // 100: nothing was flushed behind; 101: flushes at different priorities.
+                std::_Exit(nices.empty() ? 100 : nices.size() > 1 ? 101 : *nices.begin());
+            },
+            ::testing::ExitedWithCode(c.nice), "");
+    }
+}

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,4 +182,48 @@ TEST(Workers, AChildForkedAfterTheWorkersStartedRunsItsJobsItself)
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "every task ran in the child";
+}
+
+// A worker keeps the priority of the thread that started it. Started ahead by a thread of the
+// program's own priority, the workers run a later job's tasks at that priority even when the job
+// comes from a thread at the lowest one (a develop run); left to start with the first job, they
+// would take the lowest for good. Each case runs in a process of its own, whose workers have not
+// started: its exit code is the nice value the workers ran the tasks at.
+TEST(WorkersDeathTest, WorkersStartedAheadKeepTheirStartersPriorityForLaterJobs)
+{
+    if (LXWorkerThreads(0) < 2)
+        GTEST_SKIP() << "one processor: no workers";
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    ASSERT_LT(own, 19) << "the test runs below the lowest priority already";
+    const struct {
+        const char* name;
+        bool ahead;
+        int nice;  // the workers' nice value
+    } cases[] = {{"started ahead", true, own}, {"started by the first job", false, 19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                if (c.ahead)
+                    LXStartWorkers();
+                std::set<int> nices;
+                std::thread low([&nices] {
+                    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
+                    const std::thread::id caller = std::this_thread::get_id();
+                    std::mutex lock;
+                    LXRunOnWorkers(64, 0, [&](int) {
+                        if (std::this_thread::get_id() != caller) {
+                            std::lock_guard<std::mutex> hold(lock);
+                            nices.insert(::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))));
+                        }
+                        std::this_thread::sleep_for(std::chrono::microseconds(500));
+                    });
+                });
+                low.join();
+                // 100: no task ran on a worker; 101: workers of different priorities.
+                std::_Exit(nices.empty() ? 100 : nices.size() > 1 ? 101 : *nices.begin());
+            },
+            ::testing::ExitedWithCode(c.nice), "");
+    }
 }

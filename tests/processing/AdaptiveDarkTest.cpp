@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -618,21 +619,47 @@ TEST_F(AdaptiveDarkFiles, AK4CaptureIsCorrectedPixelForPixelOnAnyNumberOfThreads
         }
     std::vector<std::uint16_t> first;
     std::int16_t firstLevels[16] = {};
-    for (const auto& [threads, ownBuffer] : {std::pair{1, false}, std::pair{5, false}, std::pair{5, true}}) {
-        SCOPED_TRACE(::testing::Message() << threads << " threads" << (ownBuffer ? ", a buffer of its own" : ""));
+    struct Case {
+        int threads;
+        bool ownBuffer;
+        bool handOver;  // the corrected rows are handed over as they are done
+    };
+    for (const Case& c : {Case{1, false, false}, Case{5, false, false}, Case{5, true, false}, Case{5, true, true},
+                          Case{3, false, true}, Case{1, true, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.threads << " threads" << (c.ownBuffer ? ", a buffer of its own" : "")
+                                          << (c.handOver ? ", rows handed over" : ""));
         AdaptiveDarkSignature sig;
         sig.Init("K4", code);
-        sig.SetThreads(threads);
+        sig.SetThreads(c.threads);
         ASSERT_EQ(sig.Load(files[2].fn_str()), 0);
         std::vector<std::uint16_t> frame = capture;
         std::int16_t levels[16] = {};
-        if (ownBuffer) {
+        // What each row held when it was handed over, and how often it was.
+        std::vector<std::uint16_t> handed(aw * ah, 0);
+        std::vector<int> handings(ah, 0);
+        std::mutex handedLock;
+        LXDarkRowsDone rowsDone;
+        if (c.handOver)
+            rowsDone = [&](std::uint16_t* rows, std::size_t from, std::size_t count) {
+                std::lock_guard<std::mutex> lock(handedLock);
+                ASSERT_LE(from + count, ah);
+                std::memcpy(&handed[from * aw], rows, count * aw * sizeof *rows);
+                for (std::size_t y = from; y < from + count; ++y)
+                    ++handings[y];
+            };
+        if (c.ownBuffer) {
             std::vector<std::uint16_t> out(aw * ah);
-            ASSERT_EQ(sig.Correct(levels, frame.data(), out.data(), 0.0), 0);
+            ASSERT_EQ(sig.Correct(levels, frame.data(), out.data(), 0.0, rowsDone), 0);
             EXPECT_TRUE(frame == capture) << "the frame is only read";
             frame = out;
         } else {
-            ASSERT_EQ(sig.Correct(levels, frame.data(), 0.0), 0);
+            ASSERT_EQ(sig.Correct(levels, frame.data(), frame.data(), 0.0, rowsDone), 0);
+        }
+        if (c.handOver) {
+            EXPECT_EQ(std::count(handings.begin(), handings.end(), 1), static_cast<std::ptrdiff_t>(ah))
+                << "every row is handed over once";
+            EXPECT_TRUE(std::equal(handed.begin(), handed.end(), frame.begin()))
+                << "a row was handed over before it was corrected, or changed after";
         }
         EXPECT_NEAR(sig.LastMeanScale(), 0.5, 0.01);
         std::size_t off = 0;

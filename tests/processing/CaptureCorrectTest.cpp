@@ -225,6 +225,98 @@ TEST_F(CaptureCorrect, GainSkipsTheFirstRowExceptInTripleShots)
 // A "K4" full readout with no dark frame: each tap's dark level comes from its own masked
 // columns (left of the area for the first tap, right of it for the second), so a second tap that
 // sits 12 levels higher leaves no step at the split.
+// The gain map applied band by band as the dark comes off (LXApplyGainSpan, then the flaws
+// alone) gives the picture the whole pass gives, whatever the bands' bounds, first row included;
+// and it is due exactly when the whole pass would apply it.
+TEST_F(CaptureCorrect, GainAppliedInBandsGivesTheWholePassesPicture)
+{
+    const std::size_t n = 128;
+    std::vector<std::int16_t> gain(n);
+    std::vector<std::uint16_t> samples(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        gain[i] = static_cast<std::int16_t>(static_cast<int>(i * 37 % 5001) - 2500);
+        samples[i] = static_cast<std::uint16_t>(i * 131 % 4096 | (i % 5 == 0 ? 0x3000 : 0));
+    }
+    rec.siCntFlaws = 1;  // a bad column, filled along the rows after the gain
+    rec.asiFlawType[0] = 1;
+    rec.asiFlawXBeg[0] = rec.asiFlawXEnd[0] = 5;
+    rec.asiFlawYBeg[0] = 2;
+    rec.asiFlawYEnd[0] = 4;
+    PMTRS_STX whole = rec;
+    SampleBuffer expected(samples);
+    ASSERT_EQ(ApplyGainAndFlaws(whole, *luts, {gain.data(), n}, &expected.pixels, expected.count, nullptr), 0);
+    ASSERT_EQ(whole.gainDone, 1);
+    for (const std::size_t band : {std::size_t{16}, std::size_t{48}, std::size_t{7}, n}) {
+        SCOPED_TRACE(::testing::Message() << "bands of " << band << " samples");
+        PMTRS_STX banded = rec;
+        ASSERT_TRUE(LXGainDue(banded, {gain.data(), n}, n));
+        SampleBuffer got(samples);
+        for (std::size_t from = 0; from < n; from += band)
+            LXApplyGainSpan(banded, *luts, {gain.data(), n}, reinterpret_cast<std::uint16_t*>(got.pixels), from,
+                            std::min(from + band, n));
+        banded.gainDone = 1;
+        ASSERT_EQ(ApplyGainAndFlaws(banded, *luts, {gain.data(), n}, &got.pixels, got.count, nullptr), 0);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(got[i], expected[i]) << "sample " << i;
+        EXPECT_EQ(banded.flawDone, 1);
+    }
+
+    struct DueCase {
+        const char* name;
+        int gainDone;
+        std::size_t mapSamples;
+        std::size_t pictureSamples;
+        bool due;
+    };
+    for (const DueCase& c : {DueCase{"a fitting map", 0, n, n, true}, DueCase{"a larger buffer", 0, n, n + 16, true},
+                             DueCase{"applied already", 1, n, n, false}, DueCase{"a map too short", 0, n - 1, n, false},
+                             DueCase{"a map too long", 0, n + 1, n, false},
+                             DueCase{"a buffer too small", 0, n, n - 1, false}}) {
+        SCOPED_TRACE(c.name);
+        PMTRS_STX r = rec;
+        r.gainDone = static_cast<std::uint8_t>(c.gainDone);
+        std::vector<std::int16_t> map(c.mapSamples, 100);
+        EXPECT_EQ(LXGainDue(r, {map.data(), map.size()}, c.pictureSamples), c.due);
+    }
+    EXPECT_FALSE(LXGainDue(rec, {}, n)) << "no map";
+}
+
+// The gain is applied as the tables say, sample for sample, to every 12-bit level with any upper
+// bits under gains from the lowest to the highest (the exponent cut at both ends), within a span
+// that starts and ends anywhere: the samples beside it keep their values.
+TEST_F(CaptureCorrect, GainFollowsTheTablesForEveryLevelAndGain)
+{
+    const std::int16_t gains[] = {-32768, -32767, -32766, -20001, -7500, -2501, -1, 0,
+                                  1,      2499,   2500,   7501,   20000, 32765, 32766, 32767};
+    const std::size_t width = 256, levels = 4096;
+    const std::size_t n = width + levels * std::size(gains);  // the first row is never gained
+    rec.siCntPxlsX = static_cast<std::int16_t>(width);
+    rec.siCntPxlsY = static_cast<std::int16_t>(n / width);
+    ASSERT_EQ(n % width, 0u);
+    std::vector<std::uint16_t> samples(n);
+    std::vector<std::int16_t> gain(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = i < width ? i : i - width;
+        samples[i] = static_cast<std::uint16_t>((k % levels) | ((k * 2654435761u >> 7) & 0xF000));
+        gain[i] = i < width ? 2500 : gains[k / levels];
+    }
+    for (const auto& [from, to] : {std::pair{std::size_t{0}, n}, std::pair{width + 3, n - 5}}) {
+        SCOPED_TRACE(::testing::Message() << "samples " << from << " .. " << to);
+        std::vector<std::uint16_t> got = samples;
+        LXApplyGainSpan(rec, *luts, {gain.data(), n}, got.data(), from, to);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool gained = i >= std::max(from, width) && i < to;
+            const std::uint16_t want =
+                gained ? static_cast<std::uint16_t>(LXApplyLogGain(*luts, samples[i] & 4095, gain[i])) : samples[i];
+            if (got[i] != want && ++wrong <= 5)
+                ADD_FAILURE() << "sample " << i << " (" << samples[i] << ", gain " << gain[i] << "): " << got[i]
+                              << " for " << want;
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST_F(CaptureCorrect, K4WithoutADarkTakesEachTapsLevelFromItsMaskedColumns)
 {
     // Readout of 12 x 4: masked columns 0-1 (first tap) and 10-11 (second), masked rows 0 and 3;
