@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -458,11 +459,22 @@ int LXGiveUpCapturesWaitingForSpace()
 {
     LXApp& app = wxGetApp();
     int lost = 0;
-    while (LXSavingJob* job = app.PopSavingJob()) {
-        app.WriteHardwareLog(wxString::Format("Closed without saving (no disk space): %s\n",
-                                              LXLoadNarrow(job->picture.m_path)));
-        delete job;
-        ++lost;
+    for (;;) {
+        while (LXSavingJob* job = app.PopSavingJob()) {
+            app.WriteHardwareLog(wxString::Format("Closed without saving (no disk space): %s\n",
+                                                  LXLoadNarrow(job->picture.m_path)));
+            delete job;
+            ++lost;
+        }
+        // While it waits, the saving thread takes a capture off the stack now and then to look at
+        // the disk again, and puts it back when there is still no room. Taken at that moment, the
+        // capture would go back after the others were given up, and be lost with the program
+        // without a word: the look is waited for (short; should the disk have room by then, the
+        // capture is saved instead, which a close waits for anyway). The thread never waits for
+        // this one, and it takes nothing new meanwhile: the stack is empty.
+        if (g_jobInHand == 0 || app.m_savingRunning == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     LXForgetUnsavedAtClose();
     return lost;

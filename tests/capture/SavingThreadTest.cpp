@@ -9,6 +9,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <fmt/format.h>
 #include <wx/dir.h>
@@ -259,6 +260,43 @@ TEST_F(SavingTest, AClosePutOffByAFullDiskSaysWhatWaitsAndASecondCloseGivesThemU
     app.m_quitAfterSaving = 0;
     app.m_quitAfterDevelop = 0;
     app.m_savingPending = 0;
+    LXSetFreeDiskProvider(nullptr);
+    m_frame->StopSavingThread();
+}
+
+// While the captures wait for disk space, the saving thread takes the newest off the stack now
+// and then to look at the disk again. A second close that gives them up during that look gives
+// up that one too: it went back to the stack after the others and stayed there, unsaved and
+// unnamed, to be lost with the program.
+TEST_F(SavingTest, GivingUpTheWaitingCapturesTakesTheOneTheThreadHoldsForALook)
+{
+    LXApp& app = wxGetApp();
+    const PMTRS_STX rec = MakeSavingRecord(64, 48);
+    for (const char* name : {"g_001.dng", "g_002.dng"})
+        Push(MakeJob(wxString("pictures/") + name, 64, 48, rec, MakeSavingFrame(64, 48)));
+    std::atomic<bool> halted{false}, inLook{false};
+    // A look of the thread's after the halt (one of the two off the stack: in its hand) takes a
+    // while.
+    LXSetFreeDiskProvider([&](const wxString&) {
+        if (halted && !inLook && app.SavingJobCount() == 1) {
+            inLook = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        return std::uint64_t{1};
+    });
+    m_frame->StartSavingThread();
+    ASSERT_TRUE(WaitReports(1));
+    ASSERT_TRUE(LXSavingWaitsForSpace());
+    halted = true;
+    for (int i = 0; i < 500 && !inLook; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(inLook) << "the thread did not look at the disk again";
+    ASSERT_EQ(app.SavingJobCount(), 1) << "the thread holds one of the two for its look";
+
+    EXPECT_EQ(LXGiveUpCapturesWaitingForSpace(), 2);
+    EXPECT_EQ(app.SavingJobCount(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(app.SavingJobCount(), 0) << "a capture went back to the stack after the others were given up";
     LXSetFreeDiskProvider(nullptr);
     m_frame->StopSavingThread();
 }
