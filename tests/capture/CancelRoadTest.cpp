@@ -28,7 +28,7 @@ protected:
     // F8 three times and Ctrl+Q, as fast as the keys come, in the main window.
     void PressesAndCancel(pid_t pid)
     {
-        const std::string id = LXMainWindowOf(pid);
+        const std::string id = LXWaitForMainWindowOf(pid);
         ASSERT_FALSE(id.empty()) << "no main window found";
         LXRunTool({"xdotool", "windowfocus", "--sync", id});
         LXRunTool({"xdotool", "key", "F8", "F8", "F8", "ctrl+q"});
@@ -77,7 +77,7 @@ TEST_F(CancelRoadTest, CancelAfterQuickPressesLeavesAWorkingWindowThatExitEnds)
     EXPECT_FALSE(Pictures().empty());
     EXPECT_EQ(static_cast<int>(Pictures().size()) + notTaken, 3) << end;
 
-    const std::string id = LXMainWindowOf(pid);
+    const std::string id = LXWaitForMainWindowOf(pid);
     LXRunTool({"xdotool", "windowfocus", "--sync", id});
     LXRunTool({"xdotool", "key", "alt+x"});
     const int status = WaitForExit(pid, kProgramPatienceMs);
@@ -107,7 +107,7 @@ TEST_F(CancelRoadTest, EveryQuickPressGivesItsPictureAndTheRunEnds)
 {
     const pid_t pid = StartReady({}, "R746", 1);
     ASSERT_GT(pid, 0);
-    const std::string id = LXMainWindowOf(pid);
+    const std::string id = LXWaitForMainWindowOf(pid);
     ASSERT_FALSE(id.empty()) << "no main window found";
     LXRunTool({"xdotool", "windowfocus", "--sync", id});
     LXRunTool({"xdotool", "key", "F8", "F8", "F8"});

@@ -768,7 +768,7 @@ TEST_F(FaultTrial, TheHaltedBoxFollowsTheWaitingCapturesAndGoesOnceTheyAreSaved)
     // Pixels of the warning colour in the capture bar's free-space text (right of the sliders,
     // left of the entry fields), as the screen shows them.
     auto redDiskText = [&] {
-        const std::string id = LXMainWindowOf(pid);
+        const std::string id = LXWaitForMainWindowOf(pid);
         std::istringstream geometry(LXRunTool({"xwininfo", "-id", id}).output);
         int x = -1, y = -1;
         for (std::string line; std::getline(geometry, line);) {

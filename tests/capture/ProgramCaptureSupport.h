@@ -182,9 +182,7 @@ protected:
     // Presses F8 in the main window.
     void PressF8(pid_t pid)
     {
-        // A search cut short by an X error finds no window: it is searched again.
-        std::string id;
-        LXWaitFor([&] { return !(id = LXMainWindowOf(pid)).empty(); }, 30000);
+        const std::string id = LXWaitForMainWindowOf(pid);
         ASSERT_FALSE(id.empty()) << "no main window found";
         // The key goes where the input focus is: it is given to the main window, and looked at,
         // until the window holds it.

@@ -197,7 +197,7 @@ TEST_F(SplashOverBoxesTest, TheQuestionsOfAFirstStartAndOfADarkCaptureLieOnTop)
     ASSERT_TRUE(LXWaitFor([&] {
         return CountOf(ReadWholeFile(m_hardwareLog), kCameraScanEnd) > 0 && LXCatchesSignal(pid, SIGTERM);
     }, kProgramPatienceMs));
-    const std::string main = LXMainWindowOf(pid);
+    const std::string main = LXWaitForMainWindowOf(pid);
     ASSERT_FALSE(main.empty()) << "no main window found";
     LXRunTool({"xdotool", "windowfocus", "--sync", main});
     // A click into the (empty) picture view gives it the keyboard focus.

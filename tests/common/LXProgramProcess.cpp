@@ -115,6 +115,19 @@ std::string LXMainWindowOf(pid_t pid)
     return std::string();
 }
 
+std::string LXWaitForMainWindowOf(pid_t pid, int timeoutMs)
+{
+    // The process's end is looked at without reaping it, so that its caller still reads the
+    // exit status.
+    const auto ended = [pid] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+    };
+    std::string id;
+    LXWaitFor([&] { return !(id = LXMainWindowOf(pid)).empty() || ended(); }, timeoutMs);
+    return id;
+}
+
 void LXProgramProcessTest::SetUp()
 {
     LXTempDirTest::SetUp();

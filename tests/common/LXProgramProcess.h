@@ -38,6 +38,10 @@ int LXModalDialogsOf(pid_t pid);
 // The X window id (as xdotool prints it, in decimal) of the process's main window once it is
 // shown, found by its title ("lorvex - " and the folder or picture); empty while there is none.
 std::string LXMainWindowOf(pid_t pid);
+// The same, searched again until it is found, the process ends or timeoutMs pass: one search
+// finds nothing when a window of the program goes while it looks (a box just answered), and a
+// window mapped a moment after the program's last log line is not there yet.
+std::string LXWaitForMainWindowOf(pid_t pid, int timeoutMs = 30000);
 
 class LXProgramProcessTest : public LXTempDirTest {
 protected:
