@@ -168,10 +168,7 @@ protected:
     std::string StartShown(pid_t& pid)
     {
         pid = Start({"LORVEX_CAMERA_SIM=R746", "LORVEX_SIM_CLOCK=10"});
-        std::string window;
-        LXWaitFor([&] { return !(window = MainWindow(pid)).empty() || ::waitpid(pid, nullptr, WNOHANG) != 0; },
-                  kProgramPatienceMs);
-        return window;
+        return LXWaitForMainWindowOf(pid, kProgramPatienceMs);
     }
 };
 
