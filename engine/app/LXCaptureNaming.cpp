@@ -379,7 +379,8 @@ bool LXAppPictures::AvoidNumberCollision(LXpicture& picture, LXcaptureNames& nam
     const wxString recycle = RecycleFolderFor(names.folder);
     MakeDirectories(recycle);
 
-    // Numbers of the same series already used: a new capture goes above them.
+    // Numbers of the same series already used, in the folder or recycled: a new capture takes the
+    // number after the highest of them.
     if (!w.letterSuffix) {
         long h = 0;
         if (FolderExists(names.folder) && ListFiles(names.folder, "*", m_fileList)) {
@@ -395,8 +396,8 @@ bool LXAppPictures::AvoidNumberCollision(LXpicture& picture, LXcaptureNames& nam
             for (const wxString& name : recycled) {
                 const NameParts parts = SplitName(name);
                 const long n = NumberOf(parts.number);
-                if (parts.base == names.stem && IsRawExtension(parts.extension) && n >= 0 && n != 999 && n >= h)
-                    h = n + 1;
+                if (parts.base == names.stem && IsRawExtension(parts.extension) && n >= 0 && n != 999)
+                    h = std::max(h, n);
             }
         }
         const long current = std::max(NumberOf(names.suffix), 0L);

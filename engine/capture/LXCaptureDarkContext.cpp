@@ -38,3 +38,21 @@ CaptureDarkContext::CaptureDarkContext(LXApp& app, CameraRecord& record, PMTRS_S
     ctx.toldMissing = &app.m_toldMissingSignature;
     ctx.now = [] { return static_cast<std::int32_t>(GetTimeStamp()); };
 }
+
+bool LXFollowCameraDarkChoice(LXApp& app)
+{
+    CameraDevices* devices = nullptr;
+    CameraRecord* record = nullptr;
+    PMTRS_STX* params = nullptr;
+    if (zpGetDeviceRecords(&devices, &record, &params, false) != 0 || devices == nullptr || devices->count == 0 ||
+        record == nullptr || params == nullptr)
+        return false;
+    CaptureDarkContext dark(app, *record, *params);
+    dark.settings.dynamicDark = LXDynamicDarkOfCamera(dark.camera, dark.settings.dynamicDark);
+    app.dynamicDark = dark.settings.dynamicDark;
+    params->darkDynamic = dark.settings.dynamicDark;
+    if (dark.settings.dynamicDark != 0)
+        return SelectDynamicDark(dark.ctx, false);
+    SelectStandardDark(dark.ctx);
+    return true;
+}

@@ -19,3 +19,9 @@ struct CaptureDarkContext {
     CaptureDarkContext(const CaptureDarkContext&) = delete;
     CaptureDarkContext& operator=(const CaptureDarkContext&) = delete;
 };
+
+// After the preferences were read again (Init or Load of the preferences file): the dark of the
+// attached camera back is chosen from the settings read as on connection, by the sensor's rule
+// (LXDynamicDarkOfCamera), and prepared, but without offering a signature series: a missing
+// signature is told once. app.dynamicDark takes the choice. False when no back is attached.
+bool LXFollowCameraDarkChoice(LXApp& app);

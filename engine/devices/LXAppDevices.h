@@ -56,6 +56,10 @@ public:
     // the trigger) and writes the report to the hardware log. Empties err (a failed scan never
     // stops the start-up). 0, or the driver's result code of its Open.
     int ScanSpiDevices(wxString& err);
+    // Ticks the attached light panels (and only those) in every N-shot table held in memory, as
+    // the bridge scan leaves them; tables read again from the file take them back here. Nothing
+    // changes when the scan found no panel.
+    void MarkAttachedPanels();
 
     // When the simulated rig is wanted (platform/LXSimulatedRig.h), puts a simulated lens on its
     // own pseudo-terminal behind a private COM1 link, and two simulated filter wheels behind COM2

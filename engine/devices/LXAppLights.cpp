@@ -323,15 +323,23 @@ int LXAppDevices::ScanSpiDevices(wxString& err)
         }
         for (int p = 0; p < m_panelCount; ++p)
             m_panelMaxLevels[p] = m_panelMakers[p].Contains("4CV") ? 127 : 63;
-        for (NShotTable& table : app.m_nshotTables)
-            for (int p = 0; p < kPanelSlots; ++p)
-                table.panelChecked[p] = p < m_panelCount ? 1 : 0;
         m_panelsPresent = true;
+        MarkAttachedPanels();
     }
 
     app.WriteHardwareLog("*** END OF SCANNING MCP2210 DEVICES ***\n\n");
     PanelGpioStep(0);
     return 0;
+}
+
+void LXAppDevices::MarkAttachedPanels()
+{
+    if (!m_panelsPresent || m_panelCount <= 0)
+        return;
+    LXApp& app = static_cast<LXApp&>(*this);
+    for (NShotTable& table : app.m_nshotTables)
+        for (int p = 0; p < kPanelSlots; ++p)
+            table.panelChecked[p] = p < m_panelCount ? 1 : 0;
 }
 
 int LXAppDevices::PanelsBeg(const NShotTable* table, const NLightSet* sets, int guardMs)

@@ -78,7 +78,15 @@ bool LXCountSavedRunShot(LXMainWindow& frame, bool flatsOrTarget)
         return true;
     if (app.m_calibrateSettings.m_developOnCapture != 0) {
         if (cancelled) {
-            if (LXMessageBox("Delete pictures and reset?", "N-SHOT TABLE TERMINATED",
+            // Delete all pictures acts on the whole folder, not only on the run's pictures: the
+            // question says so.
+            const wxString question =
+                "The N-shot run was stopped before its end.\n\n"
+                "Delete all pictures of the folder\n" +
+                app.m_workingFolder +
+                "\n(every picture shown, not only this run's: they are moved to the DEVevudor folder)\n"
+                "and reset the numbering?";
+            if (LXMessageBox(question, "N-SHOT TABLE TERMINATED",
                              wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, &frame.Frame()) == wxYES) {
                 wxCommandEvent deleteAll(wxEVT_MENU, 10051);
                 wxPostEvent(&frame.Frame(), deleteAll);

@@ -10,6 +10,7 @@
 
 #include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXUserDialogs.h"
+#include "engine/settings/LXCropSet.h"
 #include "engine/settings/LXFolderSet.h"
 
 LXAppSets::LXAppSets()
@@ -453,6 +454,12 @@ bool LXAppSets::StoreCurrentIptcSet(const LXiptcMeta* set)
 
 bool LXAppSets::LoadStartupSets()
 {
+    // The crop table an earlier version left beside the saved whole sets joins the others.
+    if (const LXApp* app = OwnApp()) {
+        const wxString moved = LXAdoptStrayCropSets(app->m_prefsSetsFolder, SetsFolder());
+        if (!moved.empty())
+            const_cast<LXApp*>(app)->WriteHardwareLog("Crop sets moved into the preferences folder: " + moved + "\n");
+    }
     LXcustomMeta custom;
     if (!LoadCurrentCustom(custom))
         return false;

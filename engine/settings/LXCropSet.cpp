@@ -1,5 +1,9 @@
 #include "engine/settings/LXCropSet.h"
 
+#include <wx/filename.h>
+
+#include "ground/platform/LXFileOps.h"
+
 bool LXCropSetList::Load()
 {
     return LoadStandard([this] { SetDefaults(); });
@@ -23,4 +27,22 @@ bool LXCropSetList::SetDefaults()
         c->resolution = 12.0;
     }
     return true;
+}
+
+wxString LXAdoptStrayCropSets(const wxString& setsFolder, const wxString& prefsFolder)
+{
+    if (setsFolder.empty() || prefsFolder.empty())
+        return wxString();
+    const wxString stray = LXSetFilePath(setsFolder, kLXFileCrop);
+    const wxString target = LXSetFilePath(prefsFolder, kLXFileCrop);
+    if (stray == target || !wxFileName::FileExists(stray))
+        return wxString();
+    if (LXSetFileExists(target)) {
+        wxString kept = target + ".old";
+        for (int n = 1; LXSetFileExists(kept); ++n)
+            kept = wxString::Format("%s.old%d", target, n);
+        if (!LXMoveFile(target, kept, false))
+            return wxString();
+    }
+    return LXMoveFile(stray, target, false) ? target : wxString();
 }

@@ -42,3 +42,11 @@ public:
     bool SetDefaults();
     wxString RecordFault(const LXcropSet& r) const override { return LXCropSetFault(r); }
 };
+
+// Earlier versions wrote the crop table into the folder of saved whole sets (setsFolder) instead
+// of the preferences folder. A table found there is moved into the preferences folder, where
+// the crop tool and the preference commands find it. When the preferences folder holds a crop
+// table as well (made by an Init or Load the tool never read), that one is kept beside it as
+// "<name>.old" (or ".old1", ".old2", ...): nothing is removed. Returns the new path of the moved
+// table, or an empty text when there was none or it could not be moved.
+wxString LXAdoptStrayCropSets(const wxString& setsFolder, const wxString& prefsFolder);

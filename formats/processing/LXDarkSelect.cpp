@@ -462,22 +462,24 @@ bool SelectDynamicDark(LXDarkContext& ctx, bool offerCapture)
     return true;
 }
 
+std::uint8_t LXDynamicDarkOfCamera(const LXDarkCamera& camera, std::uint8_t requested)
+{
+    if (!requested)
+        return 0;
+    const wxString& code = camera.sensorCode;
+    if (code == "K0" || code == "K4")
+        return 1;
+    if (camera.largeSensor == 0 || code == "K746")
+        return 0;
+    return 1;
+}
+
 bool SelectDarkSignature(LXDarkContext& ctx)
 {
     if (!ctx.camera || !ctx.settings)
         return false;
-    const wxString code = ctx.camera->sensorCode;
     std::uint8_t& dynamic = ctx.settings->dynamicDark;
-    if (dynamic) {
-        if (ctx.camera->largeSensor == 0)
-            dynamic = 0;
-        if (code == "K746")
-            dynamic = 0;
-        if (code == "K0")
-            dynamic = 1;
-        if (code == "K4")
-            dynamic = 1;
-    }
+    dynamic = LXDynamicDarkOfCamera(*ctx.camera, dynamic);
     if (ctx.params)
         ctx.params->darkDynamic = dynamic;
     if (dynamic)

@@ -111,6 +111,10 @@ struct LXDarkContext {
     std::function<std::int32_t()> now;
 };
 
+// The dark a camera's captures take when the settings ask for the adaptive one (requested set):
+// 1 the adaptive signature, 0 the standard dark. Only the large sensors take a signature ("K0"
+// and "K4" always, "K746" never); without the request it is always the standard dark.
+std::uint8_t LXDynamicDarkOfCamera(const LXDarkCamera& camera, std::uint8_t requested);
 // Chooses between adaptive and standard dark on connection and prepares it. False when the
 // camera records cannot be read or the signature fails to load.
 bool SelectDarkSignature(LXDarkContext& ctx);

@@ -218,7 +218,10 @@ TEST_F(Naming, CollisionsWithExistingAndRecycledFiles)
     const Case cases[] = {
         {"nothing there", {}, 2, "untitled_002.dng"},
         {"existing 004 and 999", {"shoot/untitled_004.dng", "shoot/untitled_999.dng"}, 2, "untitled_005.dng"},
-        {"recycled 007", {"DEVevudor/untitled_007.dng"}, 2, "untitled_009.dng"},
+        {"recycled 007", {"DEVevudor/untitled_007.dng"}, 2, "untitled_008.dng"},
+        {"recycled 001 above the folder's", {"DEVevudor/untitled_001.dng"}, 1, "untitled_002.dng"},
+        {"recycled 006 above folder 005", {"shoot/untitled_005.dng", "DEVevudor/untitled_006.dng"}, 2, "untitled_007.dng"},
+        {"folder 006 above recycled 004", {"shoot/untitled_006.dng", "DEVevudor/untitled_004.dng"}, 2, "untitled_007.dng"},
         {"upper-case DNG", {"shoot/untitled_006.DNG"}, 2, "untitled_007.dng"},
         {"a zep raw", {"shoot/untitled_003.zep"}, 2, "untitled_004.dng"},
         {"other series", {"shoot/other_010.dng", "shoot/untitled_x.dng"}, 2, "untitled_002.dng"},

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/dir.h>
 #include <wx/weakref.h>
 
 #include "engine/app/LXApp.h"
@@ -538,7 +539,29 @@ void LXFrame::OnFileSetup(wxCommandEvent& event)
         lxPropDialog::Open(this);
         Refresh();
         break;
-    case LXId::kEmptyRecycle: app.EmptyRecycleFolder(app.m_workingFolder, &LXProgramRecycleHost()); break;
+    case LXId::kEmptyRecycle: {
+        // The pictures go for good: the user is asked first, and only Yes removes them.
+        const wxString folder = app.RecycleFolderOf(app.m_workingFolder);
+        int count = 0;
+        if (wxDir dir; wxDir::Exists(folder) && dir.Open(folder)) {
+            wxString name;
+            for (bool ok = dir.GetFirst(&name, "*", wxDIR_FILES); ok; ok = dir.GetNext(&name))
+                ++count;
+        }
+        if (count == 0) {
+            SetStatusField(7, "The DEVevudor folder " + folder + " is empty");
+            break;
+        }
+        const wxString question =
+            wxString::Format("Emptying the DEVevudor folder removes for good the %d file%s in\n%s\n\n", count,
+                             count == 1 ? "" : "s", folder) +
+            "Pictures removed from it cannot be brought back with Undelete.\n\n" +
+            "Do you wish to empty the DEVevudor folder now?";
+        if (LXMessageBox(question, "Empty Recycle Folder?", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING | wxCENTRE,
+                         this) == wxYES)
+            app.EmptyRecycleFolder(app.m_workingFolder, &LXProgramRecycleHost());
+        break;
+    }
     // 10025 (the name order of SortPictures, never a sort command) and 10104 come here and do
     // nothing.
     default: break;

@@ -12,6 +12,10 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
+#include "engine/app/LXPrefsDetected.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureDarkContext.h"
+#include "engine/capture/LXRunCapture.h"
 #include "ground/records/LXDates.h"
 #include "ui/frame/LXFrame.h"
 #include "ui/frame/LXHandlerTrace.h"
@@ -51,6 +55,14 @@ const PrefsItem* ItemOf(int id)
     return nullptr;
 }
 
+constexpr const char* kInitAllQuestion =
+    "Init Preferences > All Preferences removes every file of the preferences folder for good:\n"
+    "the options and settings, the capture sets, the N-shot tables, the N-light sets, the custom\n"
+    "metadata and IPTC sets, the meter range, sharpen, crop and measurement sets.\n"
+    "They are rebuilt with the built-in defaults; nothing brings the removed files back\n"
+    "(a copy saved with Save Preferences > All Preferences can be loaded again).\n\n"
+    "Remove all preferences and sets?";
+
 constexpr const char* kBinFilter = "Binary Files (*.bin)|*.bin;*.BIN";
 
 wxString WithPathSeparator(wxString folder)
@@ -66,20 +78,71 @@ wxString BareName(const wxString& path)
     return wxFileName(path).GetName();
 }
 
-// Reloads what the application object holds of a file that changed.
-void Reload(LXApp& app, int fileId, bool afterSingleLoad)
+// The dark settings of the preferences file that decide which dark a capture takes.
+struct DarkSettings {
+    std::uint8_t dynamicDark, clampOnCapture;
+    bool operator==(const DarkSettings&) const = default;
+};
+
+DarkSettings DarkSettingsOf(const LXApp& app)
+{
+    return {app.dynamicDark, app.clampOnCapture};
+}
+
+// After the preferences were read again, the attached back's dark follows the settings read and
+// the sensor's rule, as on connection; a capture already queued with the dark of before is
+// queued again.
+void FollowCameraDark(LXFrame& frame, LXApp& app, const DarkSettings& before)
+{
+    if (!LXFollowCameraDarkChoice(app))
+        return;
+    if (DarkSettingsOf(app) != before && app.m_cameraOpened != 0 && app.m_captureRunning == 0) {
+        zpCancelIo();
+        app.ClearCaptures();
+        LXQueueCapture(frame, false);
+    }
+}
+
+// A monochrome back's captures develop in grey: rebuilt capture sets take that again, as on
+// connection.
+void FollowCameraPresetMode(LXApp& app)
+{
+    const PMTRS_STX* params = zpCurrentParams();
+    if (params != nullptr && (params->siCameraMono != 0 || params->siDevelopMono != 0))
+        app.SetActivePresetMode(1);
+}
+
+// Reloads what the application object holds of a file that changed. What the device detection
+// learnt of the attached devices (the lens, the light panels, the back's dark) stays as it is.
+void Reload(LXFrame& frame, LXApp& app, int fileId, bool afterSingleLoad)
 {
     wxString err;
     if (fileId == kLXFileOptions) {
-        if (afterSingleLoad)
-            app.ReadPrefs(err);
-        else
-            app.LoadPrefs(err);
+        const DarkSettings before = DarkSettingsOf(app);
+        LXReloadPrefsKeepingDevices(app, afterSingleLoad, err);
+        FollowCameraDark(frame, app, before);
     } else if (fileId == kLXFileNShotAlias) {
-        app.LoadNShotTables();
+        LXReloadNShotTables(app);
     } else if (fileId == kLXFileNLight) {
         app.LoadNLightSets();
+    } else if (fileId == kLXFileCapture) {
+        FollowCameraPresetMode(app);
     }
+}
+
+// Init all and Load all: every table the application object holds is read again.
+void ReloadAll(LXFrame& frame, LXApp& app, bool monitorProfile)
+{
+    wxString err;
+    const DarkSettings before = DarkSettingsOf(app);
+    LXReloadPrefsKeepingDevices(app, false, err);
+    LXReloadNShotTables(app);
+    app.LoadNLightSets();
+    if (monitorProfile)
+        app.SetupMonitorProfile(err);
+    app.CheckCaptureSets();
+    FollowCameraPresetMode(app);
+    FollowCameraDark(frame, app, before);
 }
 
 // Writes the preferences file from the application object; a failure is shown and ends the
@@ -141,8 +204,7 @@ void LXFrame::OnInitPreferences(wxCommandEvent& event)
         LXMessageBox(path, "Initialization Failure", wxOK | wxCENTRE, this);
         return;
     }
-    if (item->fileId == kLXFileOptions || item->fileId == kLXFileNShotAlias || item->fileId == kLXFileNLight)
-        Reload(app, item->fileId, false);
+    Reload(*this, app, item->fileId, false);
 }
 
 void LXFrame::OnSavePreferences(wxCommandEvent& event)
@@ -186,7 +248,7 @@ void LXFrame::OnLoadPreferences(wxCommandEvent& event)
     wxString why;
     const bool ok = LXCopyPrefsFile(source, target, item->fileId, why);
     ShowCopyResult(ok, source, target, why, this);
-    Reload(app, item->fileId, true);
+    Reload(*this, app, item->fileId, true);
 }
 
 void LXFrame::OnAllPreferences(wxCommandEvent& event)
@@ -197,15 +259,15 @@ void LXFrame::OnAllPreferences(wxCommandEvent& event)
     wxString err;
     switch (event.GetId()) {
     case LXId::kInitAllPreferences: {
+        // Nothing brings the files back: the user is asked first, and only Yes removes them.
+        if (LXMessageBox(kInitAllQuestion, "Init All Preferences", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING | wxCENTRE,
+                         this) != wxYES)
+            return;
         wxArrayString names;
         app.ListFiles(app.m_prefsFolder, "*", names);
         for (const wxString& name : names)
             wxRemoveFile(WithPathSeparator(app.m_prefsFolder) + name);
-        app.LoadPrefs(err);
-        app.LoadNShotTables();
-        app.LoadNLightSets();
-        app.SetupMonitorProfile(err);
-        app.CheckCaptureSets();
+        ReloadAll(*this, app, true);
         break;
     }
     case LXId::kLoadAllPreferences: {
@@ -215,10 +277,7 @@ void LXFrame::OnAllPreferences(wxCommandEvent& event)
             return;
         CopyAllFiles(app, folder, app.m_prefsFolder);
         ShowReport(this, "LOAD All Preferences", "Files Loaded", app.m_reportLines);
-        app.LoadPrefs(err);
-        app.LoadNShotTables();
-        app.LoadNLightSets();
-        app.CheckCaptureSets();
+        ReloadAll(*this, app, false);
         break;
     }
     case LXId::kSaveAllPreferences: {

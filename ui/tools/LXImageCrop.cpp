@@ -115,7 +115,7 @@ LXImageCrop::~LXImageCrop()
 bool LXImageCrop::Open()
 {
     delete m_cropSets;
-    m_cropSets = new LXCropSetList(wxGetApp().m_prefsSetsFolder);
+    m_cropSets = new LXCropSetList(wxGetApp().SetsFolder());
     m_cropSets->Load();
     CreateControls();
     if (lxViewWindow* view = View())
