@@ -374,6 +374,18 @@ void PrepareDarks(LXApp& app, LXCaptureReceiver& window, const LXcaptureSettings
 {
     if (app.m_calibrationCapture)
         EndUnfitFlatCalibration(app, window, settings.m_frame, params.siLit4095LvlDark);
+    if (!app.dynamicDark && !app.m_calibrationCapture) {
+        // The standard dark follows the capture's binning and ISO; that there is none is said
+        // once, in the status line.
+        static wxString told;
+        CaptureDarkContext dark(app, record, params);
+        const wxString none = LXChooseCaptureDark(dark.ctx);
+        if (!none.empty() && none != told) {
+            app.ShowStatus(7, none);
+            app.WriteHardwareLog(none + "\n");
+        }
+        told = none;
+    }
     if ((app.m_standardDark != 0 && !app.dynamicDark) || app.m_calibrationCapture) {
         CaptureDarkContext dark(app, record, params);
         wxString name;

@@ -14,6 +14,7 @@
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXCameraIndex.h"
 #include "engine/capture/LXCameraTable.h"
+#include "engine/capture/LXReadoutArea.h"
 #include "ground/platform/LXBeep.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXNarrowText.h"
@@ -188,7 +189,7 @@ int zpCaptureDark(LXcaptureSettings& settings)
     const int b = std::max(binning, 1);
     const int w = full && r.largeWidth > 0 ? r.largeWidth : r.width;
     const int h = full && r.largeHeight > 0 ? r.largeHeight : r.height;
-    std::int64_t frameBytes = 2 * (static_cast<std::int64_t>(w / b) * h / b);
+    std::int64_t frameBytes = 2 * (static_cast<std::int64_t>(w / b) * (h / b));
     // The buffers are made as large as the library says its frame is, so that a frame of
     // another size can never overrun them; the caller compares the size with what it expects.
     std::uint32_t libraryBytes = 0;
@@ -387,4 +388,30 @@ int zpBuildDarkSignature(const std::string& sensorCode, bool clamp, const LXSeri
     else
         zpHardwareLog(wxString::Format("Dark signature build failed: %s\n", AdaptiveDarkSignature::ErrorText(built)));
     return built;
+}
+
+bool LXCutDarkToPicture(std::vector<std::uint16_t>& dark, int& width, int& height, const CameraRecord& record,
+                        const PMTRS_STX& params, const std::string& sensorCode)
+{
+    // The dark capture bins both ways by the record's horizontal binning, as the captures do.
+    const int bin = std::max<int>(params.siCameraHbin, 1);
+    const int pictureWidth = record.width / bin, pictureHeight = record.height / bin;
+    if (width == pictureWidth && height == pictureHeight)
+        return true;
+    if (sensorCode == "K0" || sensorCode == "K4")
+        return false;
+    if (width <= 0 || height <= 0 || dark.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return false;
+    LXReadoutArea area;
+    if (!LXPlacePicture(width, height, pictureWidth, pictureHeight, bin, bin, sensorCode, params, area))
+        return false;
+    std::vector<std::uint16_t> cut(static_cast<std::size_t>(pictureWidth) * static_cast<std::size_t>(pictureHeight));
+    for (int y = 0; y < pictureHeight; ++y)
+        std::memcpy(cut.data() + static_cast<std::size_t>(y) * pictureWidth,
+                    dark.data() + static_cast<std::size_t>(area.y + y) * area.rowLength + area.x,
+                    static_cast<std::size_t>(pictureWidth) * 2);
+    dark = std::move(cut);
+    width = pictureWidth;
+    height = pictureHeight;
+    return true;
 }

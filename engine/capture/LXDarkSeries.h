@@ -20,7 +20,20 @@
 
 #include <wx/string.h>
 
+#include <vector>
+
+struct CameraRecord;
 struct LXcaptureSettings;
+struct PMTRS_STX;
+
+// A dark read out whole (clamping on capture asks for the sensor's full readout) is cut to the
+// picture of its binning where the saving thread cuts each capture's readout before the dark is
+// taken off, so that the dark and the captures of its binning have one size. The "K0" and "K4"
+// backs are left as they are (the correction places their readouts itself; the "K4" dark is cut
+// by its notes). True when the dark is now the picture's size (or already was); false when the
+// readout cannot be placed, and the dark is left as it was.
+bool LXCutDarkToPicture(std::vector<std::uint16_t>& dark, int& width, int& height, const CameraRecord& record,
+                        const PMTRS_STX& params, const std::string& sensorCode);
 
 // One averaged dark frame of the settings' camera (the current one for camera 0): 100 for a
 // negative index, 101 when its record holds no device, 0 without capturing while the library is

@@ -278,10 +278,8 @@ bool ReadStandardDark(LXDarkContext& ctx, std::int32_t& darkTime, const wxString
         return false;
     }
     // A dark of another size (a binned dark) is kept at its own size: its tap levels are taken
-    // over its own rows, and the corrections check its size before they use it.
-    if (frame.width != cam.darkWidth || frame.height != cam.darkHeight)
-        wxLogMessage("Dark frame %s is %ux%u; the camera's frame is %dx%d", path, frame.width,
-                     frame.height, w, h);
+    // over its own rows, and the corrections check its size before they use it. The dark of a
+    // capture is chosen by its binning (LXChooseCaptureDark), so this is no news to tell.
     cam.darkWidth = frame.width;
     cam.darkHeight = frame.height;
     cam.darkFrame = std::move(frame.samples);
@@ -486,6 +484,32 @@ bool SelectDarkSignature(LXDarkContext& ctx)
         return SelectDynamicDark(ctx, true);
     SelectStandardDark(ctx);
     return true;
+}
+
+wxString LXChooseCaptureDark(LXDarkContext& ctx)
+{
+    if (!ctx.params || !ctx.camera)
+        return wxString();
+    PMTRS_STX& params = *ctx.params;
+    const wxString named = LXLoadNarrow(params.achFileCorDark);
+    if (named.empty() || named.Contains(".ads"))
+        return wxString();
+    const int binning = std::max<int>(params.siCameraHbin, 1);
+    const int iso = params.siCameraIso;
+    int bin = 0, isoField = 0, exposure = 0;
+    if (LXParseDarkName(named, bin, isoField, exposure) && bin == binning && isoField == iso / 100)
+        return wxString();
+    // The named dark was taken at another binning or ISO: it cannot correct this capture. The
+    // newest dark of this binning and ISO takes its place, or none.
+    wxString found;
+    if (FindLatestDarkFile(ctx, found, true))
+        return wxString();
+    std::memset(params.achFileCorDark, 0, sizeof params.achFileCorDark);
+    params.darkTime = 0;
+    ReleaseDark(*ctx.camera);
+    return wxString::Format("No dark frame for binning %d x %d at ISO %d: captures are saved without dark "
+                            "correction until Capture Dark makes one",
+                            binning, std::max<int>(params.siCameraVbin, 1), iso);
 }
 
 bool FindLatestDarkFile(LXDarkContext& ctx, wxString& name, bool store)

@@ -115,6 +115,12 @@ struct LXDarkContext {
 // 1 the adaptive signature, 0 the standard dark. Only the large sensors take a signature ("K0"
 // and "K4" always, "K746" never); without the request it is always the standard dark.
 std::uint8_t LXDynamicDarkOfCamera(const LXDarkCamera& camera, std::uint8_t requested);
+// The standard dark of a capture follows its binning and ISO: when the record names a dark taken
+// at another binning or ISO, the newest dark of the capture's binning and ISO (and exposure, as
+// FindLatestDarkFile finds it) takes its place, or, when there is none, the record names no
+// dark. Returns the words that tell the user there is none (empty when a fitting dark is named,
+// or no standard dark was named at all).
+wxString LXChooseCaptureDark(LXDarkContext& ctx);
 // Chooses between adaptive and standard dark on connection and prepares it. False when the
 // camera records cannot be read or the signature fails to load.
 bool SelectDarkSignature(LXDarkContext& ctx);

@@ -1,7 +1,7 @@
 // The whole capture road on a simulated back with standard darks: a full-resolution capture is
 // corrected with its dark and its saved record names it; a 2 x 2 binned capture that follows,
-// while no binned dark exists (the dark capture offered is declined), keeps the full-resolution
-// dark selected in the camera but cannot use it, and its saved record names no dark. Judged by
+// while no binned dark exists (the dark capture offered is declined), no longer names the
+// full-resolution dark in the camera's record, and its saved record names no dark. Judged by
 // the program's reader and by the record's bytes as exiftool extracts them.
 
 #include <cstring>
@@ -108,7 +108,8 @@ TEST_F(BinnedDarkRecordTest, ABinnedCaptureAfterAFullResolutionDarkNamesNoDark)
         m_dialogs.Clear();
         m_dialogs.QueueButton(wxNO);  // a binned dark is offered: declined
         CaptureOne();
-        EXPECT_EQ(LXLoadNarrow(params->achFileCorDark), darkName) << "the camera keeps the dark it found";
+        // The camera's record follows the binning: a dark of another binning is not named.
+        EXPECT_EQ(LXLoadNarrow(params->achFileCorDark), s.darkApplied ? darkName : wxString());
         const wxString path = NewestPicturePath();
         LXKeepTestFile(path, wxString::Format("binned-dark-record-bin%d.dng", s.binning));
         if (LXHaveTool("exiftool"))

@@ -366,7 +366,9 @@ TEST_F(DarkCaptureTest, ClampingOnCaptureTakesFullReadouts)
         const char* model;
         int width, height;  // of the written dark
     };
-    const Case cases[] = {{"R746", 4096, 2703}, {"K0", 7359, 5519}, {"K4", 8176, 6132}};
+    // The R746's full readout, once row-clamped, is cut to its picture: its captures are cut
+    // to the picture before the dark is taken off.
+    const Case cases[] = {{"R746", 4008, 2672}, {"K0", 7359, 5519}, {"K4", 8176, 6132}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         m_dialogs.Clear();

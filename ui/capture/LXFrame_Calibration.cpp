@@ -338,6 +338,11 @@ bool LXFrame::ZephDarkCapt(bool noRelease)
             }
         }
 
+        // The full readout of any other back is cut to the picture of its binning, as its
+        // captures are cut before the dark is taken off them.
+        if (clamp && code != "K4")
+            LXCutDarkToPicture(dark, width, height, record, params, code);
+
         // 2. The K4 frame is cut to the picture's size where the notes' rectangle lies in it.
         if (code == "K4") {
             const int cx = params.siCntPxlsX, cy = params.siCntPxlsY;
