@@ -58,6 +58,21 @@ protected:
     {
         FrameLogReceptionTest::SetUp();
         LXSetDeviceClockSpeed(4);
+        // The preferences folder of the test's own, with the preferences file in it.
+        LXApp& app = wxGetApp();
+        m_prefsFolderBefore = app.m_prefsFolder;
+        m_programFolderBefore = app.m_programFolder;
+        if (app.m_programFolder.empty())
+            app.m_programFolder = m_programFolder;
+        app.m_prefsFolder = TempPath("ZPdataPrefs") + "/";
+        if (app.KindName(kLXFileOptions).empty()) {
+            wxString names;
+            ASSERT_TRUE(app.SetupNames(names)) << names;
+        }
+        ASSERT_TRUE(wxFileName::Mkdir(app.m_prefsFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        ASSERT_FALSE(app.PrefsFilePath().empty());
+        wxString err;
+        ASSERT_TRUE(app.WritePrefs(err)) << err;
     }
 
     void TearDown() override
@@ -67,6 +82,8 @@ protected:
         EndRunAndShutter(app);
         m_lens.Stop();
         LXSetSerialFolderOverride(std::string());
+        app.m_prefsFolder = m_prefsFolderBefore;
+        app.m_programFolder = m_programFolderBefore;
         FrameLogReceptionTest::TearDown();
     }
 
@@ -121,6 +138,7 @@ protected:
     }
 
     LXLensPtyHost m_lens;
+    wxString m_prefsFolderBefore, m_programFolderBefore;
 };
 
 TEST_F(PrefsKeepDevicesTest, PicturesAfterInitPreferencesStateTheFNumberTheLensStoodAt)
@@ -133,6 +151,7 @@ TEST_F(PrefsKeepDevicesTest, PicturesAfterInitPreferencesStateTheFNumberTheLensS
     ASSERT_NO_FATAL_FAILURE(ShowWindow());
     app.m_apertureCode = 0;  // the lens's widest aperture
     const int lensMin = app.m_lensMinFIndex, lensMax = app.m_lensMaxFIndex;
+    const double widest = LXField(app.m_lensMinF);
     ASSERT_NE(lensMin, 50) << "the simulated lens opens wider than the default range";
 
     struct Step {
@@ -147,6 +166,8 @@ TEST_F(PrefsKeepDevicesTest, PicturesAfterInitPreferencesStateTheFNumberTheLensS
         SCOPED_TRACE(s.name);
         if (!s.menu.empty()) {
             ASSERT_TRUE(LXPickMenuBarItem(*m_frame, s.menu));
+            for (const auto& box : m_dialogs.Requests())
+                EXPECT_NE(box.caption, "Initialization Failure") << box.text;
             EXPECT_EQ(+app.m_lensMinFIndex, lensMin) << "the lens's range as detected";
             EXPECT_EQ(+app.m_lensMaxFIndex, lensMax);
             // The R746's sensor takes no signature: its dark stays the standard one, as at a
@@ -160,7 +181,7 @@ TEST_F(PrefsKeepDevicesTest, PicturesAfterInitPreferencesStateTheFNumberTheLensS
         const std::vector<LXZpSimFrameShape> frames = DeliveredFrames();
         ASSERT_GT(frames.size(), framesBefore);
         const double exposedAt = frames.back().fNumber;
-        EXPECT_NEAR(exposedAt, LXField(app.m_lensMinF), 0.05) << "the lens stood at its widest aperture";
+        EXPECT_NEAR(exposedAt, widest, 0.05) << "the lens stood at its widest aperture";
         EXPECT_NEAR(FileFNumber(picture), exposedAt, exposedAt * 0.03) << "the f-number the file states";
         for (const auto& box : m_dialogs.Requests())
             EXPECT_FALSE(box.text.Contains("Capture Dynamic Signature")) << box.text;
@@ -174,16 +195,8 @@ TEST_F(PrefsKeepDevicesTest, BothWipesAskFirstAndOnlyYesRemoves)
     ASSERT_NO_FATAL_FAILURE(ShowWindow());
 
     // Init Preferences > All Preferences: every file of the preferences folder stays without Yes.
-    // A preferences folder of the test's own, holding a set file made by hand.
-    const wxString prefsFolderBefore = app.m_prefsFolder;
-    app.m_prefsFolder = TempPath("ZPdataPrefs");
-    struct Restore {
-        LXApp& app;
-        wxString folder;
-        ~Restore() { app.m_prefsFolder = folder; }
-    } restore{app, prefsFolderBefore};
-    ASSERT_TRUE(wxFileName::Mkdir(app.m_prefsFolder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    const wxString marker = app.m_prefsFolder + "/ZP_Custom_V00Data.bin";
+    // A set file made by hand.
+    const wxString marker = app.m_prefsFolder + "ZP_Custom_V00Data.bin";
     {
         wxFile f(marker, wxFile::write);
         ASSERT_TRUE(f.IsOpened());
