@@ -222,6 +222,10 @@ public:
     std::uint8_t m_wheelPositionUnknown[4] = {};
 
     std::int32_t m_panelCount = 0;
+    // The shots of the N-shot run in progress (or last run) whose table asked an attached panel
+    // for light that no panel gave (no panel of the request ticked in the table, or the bridge
+    // refused the command), as "table shot" labels; emptied when a run starts.
+    wxArrayString m_unlitShots;
     // The light panel the N-shot table editor showed when it was last closed with OK (not stored).
     std::int32_t m_selectedPanel = 0;
     // The USB-SPI bridge driver (owned); null until the bridges are scanned.

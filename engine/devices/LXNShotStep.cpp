@@ -18,6 +18,7 @@
 #include "engine/devices/LXNShotRig.h"
 #include "engine/devices/LXNShotStep.h"
 #include "engine/nshot/NShotApertures.h"
+#include "ground/platform/LXFieldText.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXSystem.h"
 
@@ -114,6 +115,54 @@ void CheckSerial(const std::function<void(int, const wxString&)>& status, const 
 
 }  // namespace
 
+namespace {
+
+// Whether the shot asks attached panel p for light: a band of its list and a power above 0.
+bool AsksPanel(const LXApp& app, const NShotTable& t, int shot, int p)
+{
+    if (p >= app.m_panelCount || p >= kNShotPanels)
+        return false;
+    const NShotLighting& light = t.shotLight[shot];
+    const int sel = light.colorSelect[p];
+    const double power = light.power[p];
+    return sel >= 0 && sel < kNShotChannels && power > 0 &&
+           !LXFieldText(t.colorChoice[p][sel], sizeof t.colorChoice[p][sel]).empty();
+}
+
+}  // namespace
+
+bool LXShotAsksForLight(const LXApp& app, const NShotTable& t, int shot)
+{
+    if (shot < 0 || shot >= kNShotShots || !app.m_panelsPresent)
+        return false;
+    for (int p = 0; p < app.m_panelCount; ++p)
+        if (AsksPanel(app, t, shot, p))
+            return true;
+    return false;
+}
+
+bool LXShotLightsTicked(const LXApp& app, const NShotTable& t, int shot)
+{
+    for (int p = 0; p < app.m_panelCount && shot >= 0 && shot < kNShotShots; ++p)
+        if (AsksPanel(app, t, shot, p) && t.panelChecked[p] != 0)
+            return true;
+    return false;
+}
+
+wxString LXUnlitShotsNote()
+{
+    const wxArrayString& shots = wxGetApp().m_unlitShots;
+    if (shots.empty())
+        return wxString();
+    wxString list;
+    for (std::size_t i = 0; i < shots.size() && i < 8; ++i)
+        list += (i == 0 ? "" : ", ") + shots[i];
+    if (shots.size() > 8)
+        list += ", ...";
+    return wxString::Format("%d shot%s NOT LIT: the table asked for light that no ticked panel gave (%s)",
+                            static_cast<int>(shots.size()), shots.size() == 1 ? "" : "s", list);
+}
+
 bool LXIsNShotExposure()
 {
     const LXApp& app = wxGetApp();
@@ -141,6 +190,7 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
             if (app.m_wheelPositions[w] != 0)
                 rig.SetColorWheelHome(w, true);
         app.m_nshotRunActive = 1;
+        app.m_unlitShots.Clear();
         window.DisableMenus();
     } else if (!finishing) {
         ++app.m_nshotTaken;
@@ -292,7 +342,9 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
     CheckSerial(status, "SetSerialAperture", rig.SetSerialAperture(static_cast<std::int16_t>(aperture), false));
     if (!qhy)
         CheckSerial(status, "SetSerialShutterTime", rig.SetSerialShutterTime(static_cast<std::uint32_t>(ms), false));
-    LXCheckShotLight(status, "PanelsBeg", rig.PanelsBeg(table));
+    const int loaded = LXCheckShotLight(status, "PanelsBeg", rig.PanelsBeg(table));
+    if (LXShotAsksForLight(app, t, shot) && (loaded > 0 || !LXShotLightsTicked(app, t, shot)))
+        app.m_unlitShots.Add(wxString::Format("%s %d", LXLoadNarrow(t.name), shot + 1));
 
     bool lit = false;
     auto panelsOn = [&] {

@@ -12,6 +12,7 @@
 
 #include <wx/string.h>
 
+class LXApp;
 class LXNShotRig;
 struct NShotTable;
 
@@ -87,3 +88,11 @@ wxString LXNShotTableName(int table);
 // A serial shutter's port is open; a trigger box is counted.
 bool LXHasSerialShutter();
 bool LXHasTriggerBox();
+
+// Whether a shot of table t asks an attached light panel for light (a band and a power above
+// 0), and whether one such panel is ticked in the table, so that it lights.
+bool LXShotAsksForLight(const LXApp& app, const NShotTable& t, int shot);
+bool LXShotLightsTicked(const LXApp& app, const NShotTable& t, int shot);
+// What the end of the run says of its shots that asked for light and were not lit (empty when
+// every shot was lit as asked).
+wxString LXUnlitShotsNote();

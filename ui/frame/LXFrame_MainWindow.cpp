@@ -2,6 +2,7 @@
 // already served (panes, bars, status line, captures), and the end of an N-shot run.
 #include "engine/app/LXApp.h"
 #include "engine/devices/LXDeviceRig.h"
+#include "engine/devices/LXNShotStep.h"
 #include "ui/frame/LXCaptureBarCalls.h"
 #include "ui/frame/LXFrame.h"
 #include "ui/frame/LXHorzZeph.h"
@@ -43,6 +44,11 @@ void LXFrame::EndNShotRun()
     } else if (app.m_useNShotTable != 0) {
         text = wxString::Format("N-shot run done: %d shots taken, %d saved", static_cast<int>(app.m_nshotTaken),
                                 static_cast<int>(app.m_nshotSaved));
+    }
+    // Shots that asked for light and were not lit: the run did not go as asked, and says so.
+    if (const wxString unlit = LXUnlitShotsNote(); !unlit.empty()) {
+        text.Replace("N-shot run done:", "N-shot run ended:");
+        text += (text.empty() ? wxString() : wxString("; ")) + unlit;
     }
     if (!m_runEndNote.empty())
         text += (text.empty() ? wxString() : wxString("; ")) + m_runEndNote;
