@@ -418,8 +418,16 @@ TEST_F(NShotRunner, FaultRowsEndWithLightsOffAndEveryPictureTakenSaved)
         EXPECT_EQ(app.m_nshotRunActive, 0);
         EXPECT_EQ(m_rig.calls.back(), "Monitor on");
         bool asked = false;
-        for (const LXDialogRequest& r : m_dialogs.Requests())
-            asked = asked || r.caption == "N-SHOT TABLE TERMINATED";
+        for (const LXDialogRequest& r : m_dialogs.Requests()) {
+            if (r.caption != "N-SHOT TABLE TERMINATED")
+                continue;
+            asked = true;
+            // Delete all pictures acts on the whole folder: the question says so, and No is its
+            // default.
+            EXPECT_TRUE(r.text.Contains("Delete all pictures of the folder\n" + app.m_workingFolder)) << r.text;
+            EXPECT_TRUE(r.text.Contains("not only this run's")) << r.text;
+            EXPECT_EQ(r.style & wxNO_DEFAULT, wxNO_DEFAULT);
+        }
         EXPECT_EQ(asked, c.deleteQuestion);
     }
 }

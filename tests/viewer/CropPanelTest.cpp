@@ -46,12 +46,16 @@ std::vector<std::uint8_t> ReadAll(const wxString& path)
 
 class CropPanelTest : public LXViewTest {
 protected:
+    wxString m_savedSetsFolder;
+
     void SetUp() override
     {
         LXViewTest::SetUp();
         LXApp& app = wxGetApp();
-        app.m_prefsSetsFolder = TempPath("sets") + "/";
-        wxMkdir(app.m_prefsSetsFolder);
+        // The crop table lives in the preferences folder with the other set tables.
+        m_savedSetsFolder = app.m_setsEnv.folder;
+        app.m_setsEnv.folder = TempPath("prefs");
+        wxMkdir(app.m_setsEnv.folder);
         app.m_dimensionUnit = 0;   // inches
         app.m_resolutionUnit = 0;  // pixels per inch
         app.m_applPane = 640;
@@ -64,6 +68,7 @@ protected:
     void TearDown() override
     {
         DestroyFrame();
+        wxGetApp().m_setsEnv.folder = m_savedSetsFolder;
         zpCloseFirewire();
         LXZpSimReset();
         m_dialogs.Uninstall();

@@ -17,12 +17,16 @@
 
 class CropScreenshotsTest : public LXViewTest {
 protected:
+    wxString m_savedSetsFolder;
+
     void SetUp() override
     {
         LXViewTest::SetUp();
         LXApp& app = wxGetApp();
-        app.m_prefsSetsFolder = TempPath("sets") + "/";
-        wxMkdir(app.m_prefsSetsFolder);
+        // The crop table lives in the preferences folder with the other set tables.
+        m_savedSetsFolder = app.m_setsEnv.folder;
+        app.m_setsEnv.folder = TempPath("prefs");
+        wxMkdir(app.m_setsEnv.folder);
         app.m_dimensionUnit = 0;
         app.m_resolutionUnit = 0;
         zpCloseFirewire();
@@ -35,6 +39,7 @@ protected:
     void TearDown() override
     {
         DestroyFrame();
+        wxGetApp().m_setsEnv.folder = m_savedSetsFolder;
         zpCloseFirewire();
         LXZpSimReset();
         LXViewTest::TearDown();
