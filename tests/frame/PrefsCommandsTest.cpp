@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <wx/dialog.h>
@@ -13,7 +14,9 @@
 #include "FrameTestSupport.h"
 #include "ground/records/LXDates.h"
 #include "common/LXProgramFolderScope.h"
+#include "engine/devices/LXShutterProgram.h"
 #include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXNarrowText.h"
 #include "engine/settings/LXPrefsFiles.h"
 #include "engine/settings/LXSetTable.h"
 #include "ui/settings/lxErrorDialog.h"
@@ -403,12 +406,91 @@ TEST_F(PrefsCommandsTest, InitAllRebuildsAnEmptiedFolder)
     LXApp& app = wxGetApp();
     WriteBytes(DataPath(kLXFileSharpen), Pattern(LXPrefsRecordSize(kLXFileSharpen), 1));
     app.m_iptcPrependAfterRead = 1;
-    PostMenu(10310);
-    EXPECT_TRUE(m_dialogs.Requests().empty());
+    // The files go for good: without Yes nothing is removed, with it all of them.
+    for (const int answer : {wxNO, wxCANCEL, wxYES}) {
+        m_dialogs.Clear();
+        m_dialogs.QueueButton(answer);
+        PostMenu(10310);
+        ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+        EXPECT_EQ(m_dialogs.Requests()[0].caption, "Init All Preferences");
+        EXPECT_EQ(m_dialogs.Requests()[0].style & wxNO_DEFAULT, wxNO_DEFAULT);
+        EXPECT_EQ(wxFileName::FileExists(DataPath(kLXFileSharpen)), answer != wxYES) << answer;
+    }
     EXPECT_FALSE(wxFileName::FileExists(DataPath(kLXFileSharpen)));
     EXPECT_EQ(ReadBytes(DataPath(kLXFileOptions)).size(), kLXPrefsFileSize);
     EXPECT_EQ(ReadBytes(DataPath(kLXFileNShotAlias)).size(), sizeof(NShotTable) * kNShotTableCount);
     EXPECT_TRUE(wxFileName::FileExists(DataPath(kLXFileNLight)));
     EXPECT_TRUE(wxFileName::FileExists(DataPath(kLXFileCapture)));
     EXPECT_EQ(app.m_iptcPrependAfterRead, 0);
+}
+
+// What the device detection learnt of the attached lens holds after the preferences file is
+// rebuilt (Init), replaced by a file saved with another lens (Load) and replaced with the whole
+// folder (Load all): the lens's range, names and counters stay as detected.
+TEST_F(PrefsCommandsTest, InitAndLoadKeepTheDetectedLens)
+{
+    LXApp& app = wxGetApp();
+    // Another lens's preferences: its range and name, saved beside.
+    app.m_lensMinFIndex = 70;
+    app.m_lensMaxFIndex = 100;
+    LXStoreNarrow(app.m_lensName, "OTHER LENS");
+    app.m_apertureCode = 25;
+    wxString err;
+    ASSERT_TRUE(app.WritePrefs(err)) << err;
+    const wxString other = TempPath("other-lens.bin");
+    WriteBytes(other, ReadBytes(DataPath(kLXFileOptions)));
+    const wxString otherSet = app.m_prefsSetsFolder + "Other lens/";
+    ASSERT_TRUE(MakeDirectories(otherSet));
+    WriteBytes(otherSet + wxFileName(DataPath(kLXFileOptions)).GetFullName(), ReadBytes(other));
+
+    // The lens attached now, as its detection filled the block.
+    auto detect = [&app] {
+        app.m_lensMinFIndex = 30;  // f/2.8
+        app.m_lensMaxFIndex = 110;
+        app.m_lensMinF = 2.8;
+        app.m_lensMaxF = 45;
+        app.m_lensFocal = 150;
+        app.m_irisMin = 0;
+        app.m_irisMax = 60;
+        app.shutterCount = 1234;
+        LXStoreNarrow(app.m_lensName, "SIM LENS 150");
+        LXStoreNarrow(app.m_shutterName, "SIM SHUTTER");
+    };
+    struct Step {
+        const char* name;
+        int id;
+        std::function<void()> answer;
+    };
+    ShownReport report;
+    const Step steps[] = {
+        {"Init > Options + Settings", 10311, [] {}},
+        {"Load > General Settings", 10335, [&] { AnswerChooser(other); }},
+        {"Load > All Preferences", 10334,
+         [&] {
+             LXDialogAnswer folder;
+             folder.accepted = true;
+             folder.path = otherSet;
+             m_dialogs.QueueAnswer(folder);
+             EndReportWhenShown(report);
+         }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        detect();
+        app.m_apertureCode = 0;
+        m_dialogs.Clear();
+        s.answer();
+        PostMenu(s.id);
+        EXPECT_EQ(+app.m_lensMinFIndex, 30);
+        EXPECT_EQ(+app.m_lensMaxFIndex, 110);
+        EXPECT_DOUBLE_EQ(LXField(app.m_lensMinF), 2.8);
+        EXPECT_DOUBLE_EQ(LXField(app.m_lensFocal), 150.0);
+        EXPECT_EQ(+app.shutterCount, 1234);
+        EXPECT_EQ(LXLoadNarrow(app.m_lensName), "SIM LENS 150");
+        EXPECT_EQ(LXLoadNarrow(app.m_shutterName), "SIM SHUTTER");
+        // A stored aperture position this lens does not have is brought within its range, and
+        // the aperture value follows the lens.
+        EXPECT_LE(+app.m_apertureCode, 110 - 30);
+        EXPECT_NEAR(LXField(app.m_apertureValue), LXProgramValue(LXFNumberText(30 + app.m_apertureCode)), 1e-9);
+    }
 }
