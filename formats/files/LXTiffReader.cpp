@@ -233,10 +233,12 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
                 return CloseWith(rc);
     } else if (dir.tileOffsets || dir.tileCounts || header.m_compression == 1) {
         // Tiles of uncompressed (or otherwise compressed) samples, or no picture data at all.
-        m_refusal =
-            dir.tileOffsets || dir.tileCounts
-                ? fmt::format("its samples lie in tiles compressed by method {}", header.m_compression)
-                : std::string("it holds no picture data");
+        const auto compression = static_cast<std::uint16_t>(header.m_compression);
+        m_refusal = !(dir.tileOffsets || dir.tileCounts) ? std::string("it holds no picture data")
+                    : compression == 1
+                        ? std::string("its samples lie in uncompressed tiles (the view shows tiles of lossless JPEG)")
+                        : "its samples lie in tiles compressed with " + LXTiffCompressionName(compression, dng) +
+                              " (the view shows tiles of lossless JPEG)";
         return CloseWith(LXFE_FILE_FORMAT);
     }
 
