@@ -98,6 +98,9 @@ private:
     void TakeStripHeader(const LXheader& header);
     // The picture's strips or tiles as the tables taken so far hold them.
     std::vector<LXFileRange> PictureParts() const;
+    // For strips or tiles that cannot hold the picture (rc): 5 with the overlap named when two
+    // of them share bytes (which they then hold once), else rc.
+    LXFileError SharedPictureBytes(LXFileError rc);
 
     wxString m_readerPath;
     std::vector<std::uint32_t> m_tileOffsets;
