@@ -15,6 +15,7 @@
 #include "common/LXColourDifference.h"
 #include "common/LXOutsideFiles.h"
 #include "ground/platform/LXNarrowText.h"
+#include "ui/viewer/lxSideThumb.h"
 
 namespace {
 
@@ -42,12 +43,18 @@ protected:
             if (LXLoadNarrow(p.m_fileName) != name || thumbnail == nullptr)
                 continue;
             // The thumbnail's own edge: the current picture's is made again by its view, at the
-            // side pane's size.
+            // side pane's size. A grey picture's thumbnail holds one byte a pixel, as the strip
+            // paints it.
             const int side = static_cast<int>(std::lround(std::sqrt(p.m_thumbBytes / 3.0)));
-            if (side < 8 || side * side * 3 != p.m_thumbBytes)
+            if (side < 8 || side * side * 3 > p.m_thumbBytes)
                 return false;
-            rgb = LXMeanColour(thumbnail, static_cast<std::size_t>(side) * 3, side / 2 - 2, side / 2 - 2, side / 2 + 2,
-                               side / 2 + 2, true);
+            if (LXShownGrey(p)) {
+                const double v = thumbnail[(side / 2) * side + side / 2] / 255.0;
+                rgb = {v, v, v};
+            } else {
+                rgb = LXMeanColour(thumbnail, static_cast<std::size_t>(side) * 3, side / 2 - 2, side / 2 - 2,
+                                   side / 2 + 2, side / 2 + 2, true);
+            }
             return true;
         }
         return false;
@@ -136,5 +143,157 @@ TEST_F(OutsideTiffKindsTest, LabThumbnailsShowTheColoursLittleCmsRendersAndOther
                           << thumbnail[2] * 255 << ", LittleCMS " << reference[0] * 255 << " " << reference[1] * 255
                           << " " << reference[2] * 255;
         std::printf("%s: thumbnail against LittleCMS, CIEDE2000 %.2f\n", KindsNarrow(name).c_str(), e);
+    }
+}
+
+namespace {
+
+// CIELab (D65 white) of an Adobe RGB (1998) colour given 0..1, by its published primaries and
+// gamma 563/256.
+std::array<double, 3> KindsLabOfAdobe(const std::array<double, 3>& adobe)
+{
+    const auto lin = [](double v) { return std::pow(std::max(v, 0.0), 563.0 / 256.0); };
+    const double r = lin(adobe[0]), g = lin(adobe[1]), b = lin(adobe[2]);
+    const double X = (0.5767 * r + 0.1856 * g + 0.1882 * b) / 0.95047;
+    const double Y = 0.2973 * r + 0.6274 * g + 0.0753 * b;
+    const double Z = (0.0270 * r + 0.0707 * g + 0.9911 * b) / 1.08883;
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    return {116 * f(Y) - 16, 500 * (f(X) - f(Y)), 200 * (f(Y) - f(Z))};
+}
+
+// The middle of an outside tool's rendering (a PPM or PGM it wrote), 0..1.
+bool KindsPnmMiddle(const wxString& path, std::array<double, 3>& rgb)
+{
+    int width = 0, height = 0, channels = 0;
+    std::vector<std::uint16_t> samples;
+    if (!LXReadPnm16(path, width, height, channels, samples) || (channels != 3 && channels != 1))
+        return false;
+    const std::uint16_t top = *std::max_element(samples.begin(), samples.end());
+    const double scale = top > 255 ? 65535.0 : 255.0;
+    const std::size_t middle = (static_cast<std::size_t>(height / 2) * width + width / 2) * channels;
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = samples[middle + (channels == 3 ? c : 0)] / scale;
+    return true;
+}
+
+}  // namespace
+
+// Every kind of TIFF the view takes, as ImageMagick and tifffile write it, shows the colour a
+// profile-aware reader renders, in the fitted view and in the thumbnail: LittleCMS for RGB with
+// or without a profile and for CIELab, ImageMagick for grey. The figures are printed as a table.
+TEST_F(OutsideTiffKindsTest, TiffsTheViewTakesShowTrueInTheirViewAndThumbnail)
+{
+    LX_REQUIRE_TOOL("convert");
+    LX_REQUIRE_TOOL("tificc");
+    const bool tifffile = wxFileName::FileExists("/usr/bin/python3") &&
+                          LXRunTool({"/usr/bin/python3", "-c", "import numpy, tifffile"}).exitCode == 0;
+    const wxString adobe = m_root + "/adobe.icc";
+    ASSERT_TRUE(LXSaveAdobeRgbProfile(adobe));
+    const std::string flat = "xc:rgb(193,90,99)";
+    struct Case {
+        const char* name;
+        std::vector<std::string> argv;  // the tool's command, the file's path appended
+        bool lab = false;               // CIELab: LittleCMS renders it from L*a*b*
+        bool grey = false;              // ImageMagick renders grey
+    };
+    const std::string numpyFlat =
+        "import numpy, sys, tifffile\nrgb = numpy.zeros((256, 384, 3), 'uint8')\nrgb[:, :] = (193, 90, 99)\n";
+    const std::vector<Case> cases = {
+        {"ImageMagick RGB", {"convert", "-size", "384x256", flat, "-depth", "8", "-type", "TrueColor", "-compress", "none"}},
+        {"ImageMagick RGB, Adobe RGB profile",
+         {"convert", "-size", "384x256", flat, "-profile", KindsNarrow(adobe), "-depth", "8", "-type", "TrueColor",
+          "-compress", "none"}},
+        {"ImageMagick grey 8",
+         {"convert", "-size", "384x256", flat, "-colorspace", "Gray", "-depth", "8", "-type", "Grayscale", "-compress",
+          "none"},
+         false,
+         true},
+        {"ImageMagick grey 16",
+         {"convert", "-size", "384x256", flat, "-colorspace", "Gray", "-depth", "16", "-type", "Grayscale", "-compress",
+          "none"},
+         false,
+         true},
+        {"tifffile RGB", {"/usr/bin/python3", "-c", numpyFlat + "tifffile.imwrite(sys.argv[1], rgb, photometric='rgb')"}},
+        {"tifffile grey 16",
+         {"/usr/bin/python3", "-c",
+          numpyFlat + "tifffile.imwrite(sys.argv[1], (rgb[:, :, 1].astype('uint16') * 257), photometric='minisblack')"},
+         false,
+         true},
+        {"tifffile CIELab",
+         {"/usr/bin/python3", "-c",
+          "import numpy, sys, tifffile\nlab = numpy.zeros((256, 384, 3), 'uint8')\nlab[:, :] = (140, 40, 20)\n"
+          "tifffile.imwrite(sys.argv[1], lab, photometric='cielab')"},
+         true},
+    };
+    std::vector<std::pair<wxString, const Case*>> files;
+    for (const Case& c : cases) {
+        if (c.argv[0] == "/usr/bin/python3" && !tifffile)
+            continue;
+        const wxString path = m_folder + wxString::Format("k%02zu.tif", files.size());
+        std::vector<std::string> argv = c.argv;
+        argv.push_back(KindsNarrow(path));
+        const LXToolResult made = LXRunTool(argv);
+        ASSERT_EQ(made.exitCode, 0) << c.name << ": " << made.output;
+        files.emplace_back(path, &c);
+    }
+    {
+        // LittleCMS's own CIELab TIFF.
+        const wxString source = m_root + "/flat.tif", path = m_folder + wxString::Format("k%02zu.tif", files.size());
+        ASSERT_EQ(LXRunTool({"convert", "-size", "384x256", flat, "-depth", "8", "-type", "TrueColor", "-compress",
+                             "none", KindsNarrow(source)})
+                      .exitCode,
+                  0);
+        ASSERT_EQ(LXRunTool({"tificc", "-o*Lab", KindsNarrow(source), KindsNarrow(path)}).exitCode, 0);
+        static const Case tificc{"tificc CIELab", {}, true};
+        files.emplace_back(path, &tificc);
+    }
+
+    ReadFolder(m_folder);
+    ASSERT_TRUE(WaitForContactRun());
+    LXApp& app = wxGetApp();
+    ASSERT_EQ(app.PictureCount(), static_cast<int>(files.size())) << Status(8);
+    for (int i = 0; i < static_cast<int>(files.size()); ++i) {
+        const auto& [path, c] = files[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(c->name);
+        // The reference: LittleCMS's rendering in sRGB (and in Adobe RGB for a CIELab picture,
+        // whose view holds Adobe RGB), ImageMagick's of grey.
+        const wxString srgbTiff = m_root + wxString::Format("/ref%d.tif", i), ppm = m_root + wxString::Format("/ref%d.ppm", i);
+        std::array<double, 3> reference{}, referenceAdobe{};
+        if (c->grey) {
+            ASSERT_EQ(LXRunTool({"convert", KindsNarrow(path), "-depth", "16", KindsNarrow(ppm)}).exitCode, 0);
+        } else {
+            std::vector<std::string> argv = {"tificc"};
+            if (c->lab)
+                argv.push_back("-i*Lab");
+            argv.insert(argv.end(), {"-o*sRGB", KindsNarrow(path), KindsNarrow(srgbTiff)});
+            ASSERT_EQ(LXRunTool(argv).exitCode, 0);
+            ASSERT_EQ(LXRunTool({"convert", KindsNarrow(srgbTiff), "-depth", "16", KindsNarrow(ppm)}).exitCode, 0);
+        }
+        ASSERT_TRUE(KindsPnmMiddle(ppm, reference));
+        if (c->lab) {
+            const wxString adobeTiff = srgbTiff + ".adobe.tif", adobePpm = ppm + ".adobe.ppm";
+            ASSERT_EQ(LXRunTool({"tificc", "-i*Lab", "-o" + KindsNarrow(adobe), KindsNarrow(path), KindsNarrow(adobeTiff)})
+                          .exitCode,
+                      0);
+            ASSERT_EQ(LXRunTool({"convert", KindsNarrow(adobeTiff), "-depth", "16", KindsNarrow(adobePpm)}).exitCode, 0);
+            ASSERT_TRUE(KindsPnmMiddle(adobePpm, referenceAdobe));
+        }
+
+        app.SetCurrentPicture(i);
+        ASSERT_EQ(m_frame->ShowCurrentPicture(true), 0);
+        const LXimage& view = app.m_displayImage;
+        ASSERT_TRUE(view.m_colourPixels != nullptr && view.m_width > 8 && view.m_height > 8);
+        const std::size_t stride = static_cast<std::size_t>(view.m_colourBytes) / view.m_height;
+        const std::array<double, 3> fitted = LXMeanColour(view.m_colourPixels, stride, view.m_width / 2 - 2,
+                                                          view.m_height / 2 - 2, view.m_width / 2 + 2,
+                                                          view.m_height / 2 + 2, true);
+        const double fit = c->lab ? DeltaE2000(KindsLabOfAdobe(fitted), KindsLabOfAdobe(referenceAdobe))
+                                  : DeltaE2000(LabOf(fitted), LabOf(reference));
+        std::array<double, 3> thumbnail{};
+        ASSERT_TRUE(KindsThumbnailMiddle(wxFileName(path).GetFullName(), thumbnail));
+        const double thumb = DeltaE2000(LabOf(thumbnail), LabOf(reference));
+        EXPECT_LT(fit, 1.0);
+        EXPECT_LT(thumb, 1.0) << thumbnail[0] * 255 << " " << thumbnail[1] * 255 << " " << thumbnail[2] * 255;
+        std::printf("| %s | fit %.2f | thumbnail %.2f |\n", c->name, fit, thumb);
     }
 }
