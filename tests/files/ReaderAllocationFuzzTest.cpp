@@ -229,10 +229,38 @@ TEST_F(ReaderAllocationFuzzTest, DamagedFilesOfEveryKindAllocateNoMoreThanTheirD
         ASSERT_FALSE(good.empty());
         const wxString extension = seed.AfterLast('.');
         const wxString path = TempPath("damaged." + extension);
-        for (int round = 0; round < 240; ++round, ++trials) {
+        for (int round = 0; round < 300; ++round, ++trials) {
             std::vector<std::uint8_t> bad = good;
-            const int how = round % 4;
-            if (how == 0 || how == 1) {
+            const int how = round % 5;
+            if (how == 4) {
+                // Every strip or tile named at the first one's bytes with a count of 0 or of the
+                // first one's, the picture claimed many times larger.
+                const std::uint32_t count = rng() % 2 == 0 ? 0 : 0xFFFFFFFF;
+                for (std::uint16_t tag : {273, 324}) {
+                    const std::size_t e = FuzzEntryOf(bad, tag);
+                    const std::size_t counts = FuzzEntryOf(bad, tag == 273 ? 279 : 325);
+                    if (e == 0 || counts == 0)
+                        continue;
+                    const std::uint32_t n = FuzzLittle(bad, e + 4, 4);
+                    const int unit = FuzzLittle(bad, e + 2, 2) == 3 ? 2 : 4;
+                    const int countUnit = FuzzLittle(bad, counts + 2, 2) == 3 ? 2 : 4;
+                    const std::size_t table = n * unit <= 4 ? e + 8 : FuzzLittle(bad, e + 8, 4);
+                    const std::size_t countTable = n * countUnit <= 4 ? counts + 8 : FuzzLittle(bad, counts + 8, 4);
+                    const std::uint32_t first = FuzzLittle(bad, table, unit);
+                    const std::uint32_t firstCount = FuzzLittle(bad, countTable, countUnit);
+                    for (std::uint32_t i = 0; i < n; ++i) {
+                        FuzzPut(bad, table + i * unit, first, unit);
+                        FuzzPut(bad, countTable + i * countUnit, count == 0 ? 0 : firstCount, countUnit);
+                    }
+                }
+                const std::uint32_t grow = 2 + rng() % 200;
+                for (std::uint16_t tag : {256, 257}) {
+                    const std::size_t e = FuzzEntryOf(bad, tag);
+                    const int unit = e != 0 && FuzzLittle(bad, e + 2, 2) == 3 ? 2 : 4;
+                    if (e != 0)
+                        FuzzPut(bad, e + 8, std::min<std::uint32_t>(FuzzLittle(bad, e + 8, unit) * grow, 32000), unit);
+                }
+            } else if (how == 0 || how == 1) {
                 // One or two structural entries: a value, a count or both set to an extreme.
                 for (int k = 0; k <= how; ++k) {
                     const std::uint16_t tag = structural[rng() % std::size(structural)];
