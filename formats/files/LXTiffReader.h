@@ -53,7 +53,7 @@ public:
     // taken: Refusal names it).
     LXFileError SampleLayoutCode() const;
     // Why the last ReadHeader found the picture unreadable, in words that name what the file
-    // holds that is not taken ("its samples are compressed by method 8"); empty otherwise.
+    // holds that is not taken ("its samples are compressed with Deflate (...)"); empty otherwise.
     const std::string& Refusal() const { return m_refusal; }
     // True when the last ReadHeader took a DNG of other origin by its own colour tags: its
     // record holds develop settings made from them (LXForeignDevelopSettings), its header gives
