@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,50 @@ TEST_F(OutsideTiffKindsTest, TiffsTheViewTakesShowTrueInTheirViewAndThumbnail)
         const LXToolResult made = LXRunTool(argv);
         ASSERT_EQ(made.exitCode, 0) << c.name << ": " << made.output;
         files.emplace_back(path, &c);
+    }
+    // GIMP's, darktable's and RawTherapee's uncompressed 8-bit RGB exports (each with its profile), where
+    // Debian's packages are installed.
+    const std::string png = KindsNarrow(m_root + "/flat.png"), plain = KindsNarrow(m_root + "/flat-plain.tif");
+    ASSERT_EQ(LXRunTool({"convert", "-size", "384x256", flat, "-depth", "8", "PNG24:" + png}).exitCode, 0);
+    ASSERT_EQ(LXRunTool({"convert", png, "-compress", "none", plain}).exitCode, 0);
+    const std::string home = "HOME=" + KindsNarrow(m_home);
+    struct Exporter {
+        const char* name;
+        const char* program;
+        std::function<std::vector<std::string>(const std::string&)> argv;
+    };
+    static const Case exported[] = {{"GIMP RGB", {}}, {"darktable RGB", {}}, {"RawTherapee RGB", {}}};
+    const Exporter exporters[] = {
+        {"GIMP RGB", "gimp",
+         [&](const std::string& out) {
+             return std::vector<std::string>{
+                 "env", home, "gimp", "-i", "-d", "-f", "-b",
+                 "(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"" + png + "\" \"" + png +
+                     "\")))) (file-tiff-save RUN-NONINTERACTIVE image (car (gimp-image-get-active-layer image)) \"" +
+                     out + "\" \"" + out + "\" 0) (gimp-image-delete image))",
+                 "-b", "(gimp-quit 0)"};
+         }},
+        {"darktable RGB", "darktable-cli",
+         [&](const std::string& out) {
+             return std::vector<std::string>{"env", home, "darktable-cli", png, out, "--core", "--conf",
+                                             "plugins/imageio/format/tiff/bpp=8", "--conf",
+                                             "plugins/imageio/format/tiff/compress=0", "--library", ":memory:"};
+         }},
+        {"RawTherapee RGB", "rawtherapee-cli",
+         [&](const std::string& out) {
+             return std::vector<std::string>{"env", home, "rawtherapee-cli", "-o", out, "-t", "-b8", "-Y", "-a", "-c",
+                                             plain};
+         }},
+    };
+    for (std::size_t k = 0; k < std::size(exporters); ++k) {
+        if (!LXHaveTool(exporters[k].program)) {
+            std::printf("%s: skipped, %s is not installed\n", exporters[k].name, exporters[k].program);
+            continue;
+        }
+        const wxString path = m_folder + wxString::Format("k%02zu.tif", files.size());
+        const LXToolResult made = LXRunTool(exporters[k].argv(KindsNarrow(path)));
+        ASSERT_TRUE(wxFileName::FileExists(path)) << exporters[k].name << ": " << made.output;
+        files.emplace_back(path, &exported[k]);
     }
     {
         // LittleCMS's own CIELab TIFF.
