@@ -10,10 +10,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <wx/filename.h>
 
 #include "ContactRunSupport.h"
 #include "common/LXColourDifference.h"
+#include "common/LXLogRecorder.h"
 #include "common/LXOutsideFiles.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ui/viewer/lxSideThumb.h"
@@ -225,7 +227,22 @@ TEST_F(OutsideTiffKindsTest, TiffsTheViewTakesShowTrueInTheirViewAndThumbnail)
           "import numpy, sys, tifffile\nlab = numpy.zeros((256, 384, 3), 'uint8')\nlab[:, :] = (140, 40, 20)\n"
           "tifffile.imwrite(sys.argv[1], lab, photometric='cielab')"},
          true},
+        // As this system's own L*a*b* pictures are written: with a D50 L*a*b* profile embedded.
+        {"tifffile CIELab, L*a*b* profile",
+         {"/usr/bin/python3", "-c",
+          "import numpy, sys, tifffile\nlab = numpy.zeros((256, 384, 3), 'uint8')\nlab[:, :] = (140, 40, 20)\n"
+          "icc = open('" + KindsNarrow(m_root + "/lab.icc") + "', 'rb').read()\n"
+          "tifffile.imwrite(sys.argv[1], lab, photometric='cielab', extratags=[(34675, 7, len(icc), icc, True)])"},
+         true},
     };
+    {
+        // LittleCMS's D50 L*a*b* profile.
+        cmsHPROFILE profile = cmsCreateLab4Profile(nullptr);
+        ASSERT_NE(profile, nullptr);
+        const bool saved = cmsSaveProfileToFile(profile, KindsNarrow(m_root + "/lab.icc").c_str());
+        cmsCloseProfile(profile);
+        ASSERT_TRUE(saved);
+    }
     std::vector<std::pair<wxString, const Case*>> files;
     for (const Case& c : cases) {
         if (c.argv[0] == "/usr/bin/python3" && !tifffile)
@@ -325,7 +342,10 @@ TEST_F(OutsideTiffKindsTest, TiffsTheViewTakesShowTrueInTheirViewAndThumbnail)
         }
 
         app.SetCurrentPicture(i);
+        LXLogRecorder log;
         ASSERT_EQ(m_frame->ShowCurrentPicture(true), 0);
+        // Nothing is said about a profile the picture's colours are shown by.
+        EXPECT_TRUE(log.BoxTexts().empty()) << log.BoxTexts().front();
         const LXimage& view = app.m_displayImage;
         ASSERT_TRUE(view.m_colourPixels != nullptr && view.m_width > 8 && view.m_height > 8);
         const std::size_t stride = static_cast<std::size_t>(view.m_colourBytes) / view.m_height;
