@@ -81,9 +81,13 @@ bool IsDevelopedLayout(const LXheader& h)
 }
 
 // Header, model, plane layout and pixels of a developed (or LAB) picture, through the older
-// strip reader.
+// strip reader. A picture whose pixels mean something else than grey levels, RGB or L*a*b*
+// colours (palette indices, inverted grey, inks, YCbCr, alpha, ...) is refused, never read as
+// one of those.
 LXFileError ReadDevelopedInto(LXpicture& picture, LXimage& image, bool padRows, bool asLab)
 {
+    if (!LXtiffFile().DevelopedLayoutRefusal(Utf8PathOf(picture)).empty())
+        return LXFE_FILE_FORMAT;
     LXtiffFile older;
     LXheader& h = picture.m_header;
     if (const LXFileError rc = older.ReadHeader(picture, h))

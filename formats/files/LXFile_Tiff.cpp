@@ -1,8 +1,10 @@
 #include "formats/files/LXFile_Tiff.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
 #include <wx/filefn.h>
 
 #include "ground/records/LXIccHeader.h"
@@ -334,4 +336,106 @@ bool LXIccFitsSamples(const std::vector<std::uint8_t>& profile, int samplesPerPi
     if (kind == 8)
         return space == "Lab ";
     return samplesPerPixel == 3 && space == "RGB ";
+}
+
+std::string LXTiffCompressionName(std::uint32_t compression, bool dng)
+{
+    switch (compression) {
+    case 1: return "none";
+    case 2: return "CCITT Huffman";
+    case 3: return "CCITT Group 3 fax";
+    case 4: return "CCITT Group 4 fax";
+    case 5: return "LZW";
+    case 6: return "old-style JPEG";
+    case 7: return dng ? "lossless JPEG" : "JPEG";
+    case 8:
+    case 32946: return "Deflate";
+    case 32773: return "PackBits";
+    case 34712: return "JPEG 2000";
+    case 34892: return "lossy JPEG";
+    case 34925: return "LZMA";
+    case 50000: return "Zstandard";
+    case 50001: return "WebP";
+    case 52546: return "JPEG XL";
+    default: return fmt::format("method {}", compression);
+    }
+}
+
+std::string LXtiffFile::DevelopedLayoutRefusal(const wxString& path)
+{
+    LXheader header;
+    std::int32_t size = 0;
+    if (!Open(path, true, 0, &size))
+        return std::string();
+    m_fileSize = size;
+    std::vector<LXtiffEntry> entries;
+    if (StartDirectory(entries, header) != LXFE_OK) {
+        Close();
+        return std::string();
+    }
+    LXtiffDirectory dir;
+    WalkDirectory(entries, dir, header);
+    const int spp = std::max<int>(header.m_samplesPerPixel, 1);
+    // Bits of the first sample (TIFF's default is one); the other samples are taken to match.
+    std::uint32_t bits = 1;
+    if (dir.bits && !EntryNumberAt(*dir.bits, 0, bits))
+        bits = 0;
+    std::uint32_t format = 1, extra = 0;
+    if (dir.sampleFormat)
+        EntryNumberAt(*dir.sampleFormat, 0, format);
+    const bool hasExtra = dir.extraSamples && dir.extraSamples->count > 0 && EntryNumberAt(*dir.extraSamples, 0, extra);
+    Close();
+
+    const std::string pixels = " (the view shows grey, RGB and CIELab pixels)";
+    const std::uint32_t photometric = dir.hasPhotometric ? dir.photometric : (spp >= 3 ? 2u : 1u);
+    switch (photometric) {
+    case 0:
+        if (bits == 1)
+            return "it is bilevel, black and white of one bit a pixel (the view shows 8- and 16-bit grey)";
+        return "its grey levels are stored inverted, white as zero (the view shows grey stored black as zero)";
+    case 1:
+        if (bits == 1)
+            return "it is bilevel, black and white of one bit a pixel (the view shows 8- and 16-bit grey)";
+        break;
+    case 2:
+    case 8:
+    case 32803:
+    case 34892: break;
+    case 3: return "its pixels are indices into a colour palette" + pixels;
+    case 4: return "it is a transparency mask" + pixels;
+    case 5: return "its colours are separated into inks (CMYK)" + pixels;
+    case 6: return "its colours are stored as YCbCr" + pixels;
+    case 9:
+    case 10: return "its colours are stored as ICC or ITU L*a*b*" + pixels;
+    case 32844:
+    case 32845: return "its colours are stored as LogL or LogLuv" + pixels;
+    default: return fmt::format("its photometric interpretation {} is not known{}", photometric, pixels);
+    }
+    if (format == 3)
+        return "its samples are floating-point numbers (the view shows whole numbers)";
+    if (format == 2)
+        return "its samples are signed numbers (the view shows whole numbers)";
+    const bool colour = photometric == 2 || photometric == 8;
+    if (hasExtra || (colour && spp > 3) || (!colour && spp > 1))
+        return (extra == 1 || extra == 2 ? std::string("its pixels carry an alpha channel")
+                                         : fmt::format("its pixels carry {} extra sample{}", colour ? spp - 3 : spp - 1,
+                                                       (colour ? spp - 3 : spp - 1) == 1 ? "" : "s")) +
+               " (the view shows grey and colour without alpha)";
+    if (colour && spp != 3)
+        return fmt::format("its colour pixels have {} sample{}{}", spp, spp == 1 ? "" : "s", pixels);
+    if (!colour && bits != 8 && bits != 16)
+        return fmt::format("its grey samples have {} bits (the view shows 8- and 16-bit grey)", bits);
+    if (colour && bits == 16)
+        return "its colour is 16-bit (the view shows 8-bit colour)";
+    if (colour && bits != 8)
+        return fmt::format("its colour samples have {} bits (the view shows 8-bit colour)", bits);
+    if (colour && header.m_planar == 2)
+        return "its colours are stored planar, one plane after another (the view shows red, green and blue "
+               "stored together, pixel by pixel)";
+    if (dir.tileOffsets || dir.tileCounts)
+        return "its samples lie in tiles (the view shows pictures stored in strips)";
+    if (dir.compression != 1)
+        return "its samples are compressed with " + LXTiffCompressionName(dir.compression, false) +
+               " (the view shows uncompressed samples)";
+    return std::string();
 }

@@ -38,6 +38,10 @@ struct LXsrational {
 // Bytes of one value of a TIFF type (0 for an unknown type).
 std::size_t LXTiffTypeSize(unsigned type);
 
+// A TIFF compression scheme in the words its users know ("LZW", "Deflate", "PackBits"); 7 is
+// lossless JPEG in a DNG and JPEG in any other TIFF. A scheme without a name is "method n".
+std::string LXTiffCompressionName(std::uint32_t compression, bool dng);
+
 // The most entries an EXIF directory is read with.
 constexpr std::uint32_t kLXtiffMaxExifEntries = 4096;
 
@@ -71,6 +75,7 @@ struct LXtiffDirectory {
     std::uint32_t subfileType = 0;
     std::uint32_t compression = 1;  // a directory without a Compression entry holds uncompressed data
     std::uint32_t photometric = 0;
+    bool hasPhotometric = false;                // the directory gives PhotometricInterpretation
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t tileWidth = 0;
@@ -93,6 +98,8 @@ struct LXtiffDirectory {
     const LXtiffEntry* settings = nullptr;      // 37408, the files-and-folders record
     const LXtiffEntry* defaultScale = nullptr;  // 50718
     const LXtiffEntry* neutral = nullptr;       // 50728
+    const LXtiffEntry* extraSamples = nullptr;  // 338
+    const LXtiffEntry* sampleFormat = nullptr;  // 339
     bool haveCropOrigin = false;                // 50719
     std::uint32_t cropX = 0;
     std::uint32_t cropY = 0;
@@ -176,6 +183,12 @@ public:
     // every path, refuses a missing buffer or one smaller than the picture (6) and tiled
     // pictures (4), and reports a failed read with 41.
     LXFileError ReadHeader(LXpicture& picture, LXheader& header);
+    // What the first picture of a TIFF holds that the readers of developed pictures do not take
+    // (they take uncompressed strips of 8- or 16-bit grey stored black as zero, and of 8-bit
+    // RGB or CIELab with the three samples of a pixel together), in words that name it and what
+    // is taken ("its pixels are indices into a colour palette (...)"); empty when the layout is
+    // taken or the file's directory cannot be read (the readers' codes then tell).
+    std::string DevelopedLayoutRefusal(const wxString& path);
     // The same for a file named by its path.
     LXFileError ReadStripHeader(const wxString& path, LXheader& header);
     // The samples of the file named by the image (else the picture) into its sample buffer,
@@ -266,22 +279,26 @@ public:
     // The strip table (StripOffsets and StripByteCounts, found in any order) into
     // m_stripOffsets and m_stripCounts; m_offsImage, m_stripOffset and, for three or four
     // planes one after another, the plane offsets. A single strip without its byte count runs
-    // to the end of the file. 0; 40 a table outside the file; 5 tables that disagree.
+    // to the end of the file; a byte count of zero holds nothing. 0; 40 a table outside the
+    // file; 5 tables that disagree.
     LXFileError TakeStripTable(const LXtiffEntry& offsets, const LXtiffEntry* counts, const LXheader& header);
-    // 0 when the strips hold imageBytes within the file, else 47 (the file is shorter than its
-    // directory says). Checked before any buffer for the picture is made.
+    // 0 when the strips hold imageBytes within the file, each byte of the file counted once
+    // however many strips name it, else 47 (the file is shorter than its directory says).
+    // Checked before any buffer for the picture is made.
     LXFileError CheckStripsHoldPicture(std::int64_t imageBytes) const;
     // The tile table of a tiled picture (tile sides and the two arrays, the grid of the picture
     // in tiles) into offsets and counts, one value per tile of the grid. In this system's files a
     // table of one tile may lie at the offset its entry holds (the earlier writer stored every
     // block at an offset): the tile's first bytes tell. 0; 40 a table that cannot be read or is
-    // smaller than the grid. A zero byte count stands for the rest of the file.
+    // smaller than the grid.
     LXFileError TakeTileTable(const LXtiffEntry& offsets, const LXtiffEntry& counts, int tileWidth,
                               int tileHeight, int width, int height, std::vector<std::uint32_t>& tileOffsets,
                               std::vector<std::uint32_t>& tileCounts);
     // 0 when every tile starts within the file and the tiles' data can hold the picture: each
-    // lossless-JPEG sample takes at least one bit, so tiles of n samples need n / 8 bytes; else
-    // 47. Checked before any buffer for the picture is made.
+    // lossless-JPEG sample takes at least one bit, so tiles of n samples need n / 8 bytes of the
+    // file, each byte counted once however many tiles name it, a zero byte count holding
+    // nothing and one past the end what the file has; else 47. Checked before any buffer for
+    // the picture is made.
     LXFileError CheckTilesHoldPicture(const std::vector<std::uint32_t>& tileOffsets,
                                       const std::vector<std::uint32_t>& tileCounts, std::int64_t samples) const;
     // Bytes [from, from + n) of the picture as its strips hold them one after another (the
@@ -365,6 +382,9 @@ public:
     // Every strip of the picture, as the directory gives them (filled by the readers).
     std::vector<std::uint32_t> m_stripOffsets;
     std::vector<std::uint32_t> m_stripCounts;
+    // The directory gave no StripByteCounts: its single strip runs to the end of the file. A
+    // count of zero in a table holds nothing.
+    bool m_stripsToEnd = false;
 
 protected:
     std::int32_t m_fileSize = 0;  // size of the file being read

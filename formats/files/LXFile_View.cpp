@@ -9,8 +9,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
+#include <lcms2.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -181,6 +183,38 @@ void NeutralDevelopSettings(const LXheader& header, PMTRS_STX& r)
     }
 }
 
+// Rows of blue, green and red pixels from Adobe RGB (1998) (D65 white, its primaries, gamma
+// 563/256) into sRGB, in place.
+void AdobeRgbViewToSrgb(std::uint8_t* pixels, std::int64_t stride, int width, int height)
+{
+    // One transform for every thread (made once, without its cache, which is not shared safely).
+    static void* const transform = [] {
+        const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+        cmsHPROFILE adobe = gamma != nullptr ? cmsCreateRGBProfile(&d65, &primaries, curves) : nullptr;
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHTRANSFORM t = adobe != nullptr && srgb != nullptr
+                              ? cmsCreateTransform(adobe, TYPE_BGR_8, srgb, TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC,
+                                                   cmsFLAGS_NOCACHE)
+                              : nullptr;
+        if (gamma != nullptr)
+            cmsFreeToneCurve(gamma);
+        if (adobe != nullptr)
+            cmsCloseProfile(adobe);
+        if (srgb != nullptr)
+            cmsCloseProfile(srgb);
+        return static_cast<void*>(t);
+    }();
+    if (transform == nullptr || pixels == nullptr)
+        throw std::runtime_error("Failed to create thumbnail");
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = pixels + y * stride;
+        cmsDoTransform(transform, row, row, static_cast<cmsUInt32Number>(width));
+    }
+}
+
 // Maps the caller's view rectangle onto the display image's (ChangeZephView's last step).
 void MapViewRectangle(const LXpicture& picture, LXimage& display, LXcropRect& rect)
 {
@@ -235,16 +269,30 @@ wxString LXViewRefusal(const wxString& path)
 
 wxString LXWhyNotShown(const wxString& path, int code)
 {
-    if (code == LXFE_FILE_FORMAT || code == LXFE_COMPRESSION) {
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    const bool dng = extension.Contains("dng");
+    const bool tiff = !dng && extension.Contains("tif");
+    // A TIFF is shown as a developed picture: what its pixels hold that is not taken is named
+    // whatever the reader's code (a bilevel picture fails its size check, a compressed one its
+    // header read).
+    if (tiff && code > 0) {
+        const std::string layout = LXtiffFile().DevelopedLayoutRefusal(path);
+        if (!layout.empty())
+            return wxString::FromUTF8(layout);
+    }
+    if (code == LXFE_FILE_FORMAT || code == LXFE_COMPRESSION || code == LXFE_FILE_SIZE) {
         const wxString refusal = LXViewRefusal(path);
         if (!refusal.empty())
             return refusal;
         LXheader header;
         const LXFileError read = LXtiffReader(path).ReadHeader(header);
         const int spp = std::max<int>(header.m_samplesPerPixel, 1);
-        if (read == LXFE_OK || read == LXFE_FOREIGN_DNG) {
-            if (code == LXFE_COMPRESSION || header.m_compression != 1)
-                return wxString::Format("its samples are compressed by method %d", header.m_compression);
+        const auto compression = static_cast<std::uint16_t>(header.m_compression);
+        if ((read == LXFE_OK || read == LXFE_FOREIGN_DNG) && code != LXFE_FILE_SIZE) {
+            if (code == LXFE_COMPRESSION || compression != 1)
+                return wxString::FromUTF8("its samples are compressed with " + LXTiffCompressionName(compression, dng) +
+                                          (dng ? " (the view shows uncompressed samples and tiles of lossless JPEG)"
+                                               : " (the view shows uncompressed samples)"));
             return wxString::Format(
                 "its pixels of %d sample%s of %d bits are not shown (the view shows 8- and "
                 "16-bit grey and 8-bit colour)",
@@ -454,6 +502,9 @@ LXFileError LXFile::UpdateView(LXpicture* picture, LXimage* preview, LXimage* di
 
     bool write = false;
     if (stored != g.bytes || rebuild || g.bytes <= 0) {
+        // A picture whose samples the reader does not take is refused before its buffer is made.
+        if (const LXFileError layout = reader.SampleLayoutCode())
+            return layout;
         HoldWholePicture(static_cast<std::uint64_t>(std::max<int>(header.m_width, 0)) *
                          static_cast<std::uint64_t>(std::max<int>(header.m_height, 0)) *
                          static_cast<std::uint64_t>(std::max<int>(header.m_samplesPerPixel, 1)) * 2);
@@ -647,7 +698,18 @@ void LXpicture::MakeView(LXimage& source, LXimage& view, LXcropRect* viewRect, s
         throw std::runtime_error(fmt::format("Unsupported number of channels: {}", spp));
     }
     view.SetupBitmapInfo(view.m_bits != 24);
-    if (MakeThumbnail(*this, view, thumbSide) != 0)
+    int thumbnail = 0;
+    if (m_header.m_kind == 8) {
+        // The view of a LAB picture holds Adobe RGB, which its painter draws from; thumbnails
+        // are drawn as sRGB, so the thumbnail is cut from the view's colours in sRGB.
+        const std::vector<std::uint8_t> adobe(view.m_colourPixels, view.m_colourPixels + view.m_colourBytes);
+        AdobeRgbViewToSrgb(view.m_colourPixels, colourStride, view.m_width, view.m_height);
+        thumbnail = MakeThumbnail(*this, view, thumbSide);
+        std::memcpy(view.m_colourPixels, adobe.data(), adobe.size());
+    } else {
+        thumbnail = MakeThumbnail(*this, view, thumbSide);
+    }
+    if (thumbnail != 0)
         throw std::runtime_error("Failed to create thumbnail");
 }
 
@@ -696,7 +758,8 @@ int LXFile::ChangeZephView(LXpicture* picture, LXcropRect* rect)
             return rc;
         }
         // Shown in sRGB whatever profile its file carries; a profile that cannot be used is told.
-        const std::string profile = LXPictureToSrgb(*picture, source);
+        // A LAB picture's pixels are colours of their own (MakeView converts them).
+        const std::string profile = picture->m_header.m_kind == 8 ? std::string() : LXPictureToSrgb(*picture, source);
         if (!profile.empty())
             wxLogWarning("The colours of \"%s\" are shown as sRGB: %s.", PicturePath(*picture),
                          wxString::FromUTF8(profile));

@@ -61,10 +61,13 @@ bool SanitizeDevelopSettings(LXpicture& picture);
 bool RefreshZepSettings(PMTRS_STX& record);
 
 // What a TIFF or DNG file holds that keeps it from being shown, in words for its user ("its
-// samples are compressed by method 8"), as its header read finds it; empty when its header
+// samples are compressed with Deflate (...)"), as its header read finds it; empty when its header
 // names nothing that is not taken (the file may still be refused for another reason).
 wxString LXViewRefusal(const wxString& path);
 // Why no view could be made of the picture at path whose view service answered code, in words
-// for its user: what its header names (LXViewRefusal), the compression or the sample layout of a
-// picture its readers refuse for them (4 and 5), else what the code's text says.
+// for its user that name what it holds that is not taken and what the view takes: for a TIFF
+// what its pixels hold (LXtiffFile::DevelopedLayoutRefusal: palette, WhiteIsZero, bilevel, CMYK,
+// YCbCr, alpha, planar, 16-bit colour, tiles, a compression by its name) whatever the code; for
+// the codes 4, 5 and 47 what its header names (LXViewRefusal), the compression or the sample
+// layout; else what the code's text says.
 wxString LXWhyNotShown(const wxString& path, int code);

@@ -138,9 +138,10 @@ std::string LXReadForeignDngColour(LXtiffFile& file, const std::vector<LXtiffEnt
     colour.grey = !mosaic && spp == 1;
     if (values(339, v) && std::any_of(v.begin(), v.end(), [](double f) { return f != 1; }))
         return v[0] == 3 ? "its samples are floating-point numbers" : "its samples are signed numbers";
-    const int compression = header.m_compression;
+    const int compression = static_cast<std::uint16_t>(header.m_compression);
     if (compression != 1 && compression != 7)
-        return fmt::format("its samples are compressed by method {}", compression);
+        return "its samples are compressed with " + LXTiffCompressionName(static_cast<std::uint32_t>(compression), true) +
+               " (the view shows uncompressed samples and lossless JPEG)";
     // Lossless JPEG decodes into 16-bit words whatever its precision; uncompressed samples are
     // read as bytes or as 16-bit words.
     if (compression == 7 && (!has(322) || spp != 1 || colour.bits < 1 || colour.bits > 16))

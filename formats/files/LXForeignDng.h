@@ -37,7 +37,7 @@ struct LXForeignDngColour {
 // Reads the colour tags of a DNG's first directory (its entries and photometric interpretation;
 // the file open, the header's sample layout, size and compression filled by the directory walk). An empty
 // text when the picture can be shown so; otherwise the words that name what the file holds that is not taken
-// ("samples compressed by method 8").
+// ("its samples are compressed with Deflate (...)").
 std::string LXReadForeignDngColour(LXtiffFile& file, const std::vector<LXtiffEntry>& entries,
                                    const LXheader& header, std::uint32_t photometric,
                                    LXForeignDngColour& colour);

@@ -223,20 +223,22 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
         m_tileCount = dir.tileOffsets->count;
         if (const LXFileError rc = CheckTilesHoldPicture(m_tileOffsets, m_tileByteCounts,
                                                          static_cast<std::int64_t>(m_imageWidth) * m_imageHeight * spp))
-            return CloseWith(rc);
+            return CloseWith(SharedPictureBytes(rc));
         m_offsImage = static_cast<std::int32_t>(m_tileOffsets[0]);
     } else if (dir.strips) {
         if (const LXFileError rc = TakeStripTable(*dir.strips, dir.stripCounts, header))
             return CloseWith(rc);
         if (header.m_compression == 1)
             if (const LXFileError rc = CheckStripsHoldPicture(m_imageBytes))
-                return CloseWith(rc);
+                return CloseWith(SharedPictureBytes(rc));
     } else if (dir.tileOffsets || dir.tileCounts || header.m_compression == 1) {
         // Tiles of uncompressed (or otherwise compressed) samples, or no picture data at all.
-        m_refusal =
-            dir.tileOffsets || dir.tileCounts
-                ? fmt::format("its samples lie in tiles compressed by method {}", header.m_compression)
-                : std::string("it holds no picture data");
+        const auto compression = static_cast<std::uint16_t>(header.m_compression);
+        m_refusal = !(dir.tileOffsets || dir.tileCounts) ? std::string("it holds no picture data")
+                    : compression == 1
+                        ? std::string("its samples lie in uncompressed tiles (the view shows tiles of lossless JPEG)")
+                        : "its samples lie in tiles compressed with " + LXTiffCompressionName(compression, dng) +
+                              " (the view shows tiles of lossless JPEG)";
         return CloseWith(LXFE_FILE_FORMAT);
     }
 
@@ -559,6 +561,12 @@ LXFileError LXtiffReader::UpdateHeader(const wxString& path, const LXheader& hea
         const LXFileError rc = reader.ReadHeader(back);
         return rc == LXFE_OK || rc == LXFE_FOREIGN_DNG;
     });
+}
+
+LXFileError LXtiffReader::SharedPictureBytes(LXFileError rc)
+{
+    m_overlap = LXFirstOverlap(PictureParts());
+    return m_overlap.empty() ? rc : LXFE_FILE_FORMAT;
 }
 
 std::vector<LXFileRange> LXtiffReader::PictureParts() const

@@ -53,7 +53,7 @@ public:
     // taken: Refusal names it).
     LXFileError SampleLayoutCode() const;
     // Why the last ReadHeader found the picture unreadable, in words that name what the file
-    // holds that is not taken ("its samples are compressed by method 8"); empty otherwise.
+    // holds that is not taken ("its samples are compressed with Deflate (...)"); empty otherwise.
     const std::string& Refusal() const { return m_refusal; }
     // True when the last ReadHeader took a DNG of other origin by its own colour tags: its
     // record holds develop settings made from them (LXForeignDevelopSettings), its header gives
@@ -98,6 +98,9 @@ private:
     void TakeStripHeader(const LXheader& header);
     // The picture's strips or tiles as the tables taken so far hold them.
     std::vector<LXFileRange> PictureParts() const;
+    // For strips or tiles that cannot hold the picture (rc): 5 with the overlap named when two
+    // of them share bytes (which they then hold once), else rc.
+    LXFileError SharedPictureBytes(LXFileError rc);
 
     wxString m_readerPath;
     std::vector<std::uint32_t> m_tileOffsets;

@@ -162,6 +162,7 @@ void LXtiffFile::WalkDirectory(const std::vector<LXtiffEntry>& entries, LXtiffDi
             break;
         case 262:
             dir.photometric = v;
+            dir.hasPhotometric = true;
             header.m_kind = static_cast<std::int16_t>(v);
             break;
         case 271: dir.make = &e; break;
@@ -179,6 +180,8 @@ void LXtiffFile::WalkDirectory(const std::vector<LXtiffEntry>& entries, LXtiffDi
         case 284: header.m_planar = static_cast<std::int16_t>(v); break;
         case 296: header.m_resolutionUnit = static_cast<std::int16_t>(v); break;
         case 305: dir.software = &e; break;
+        case 338: dir.extraSamples = &e; break;
+        case 339: dir.sampleFormat = &e; break;
         case 322: dir.tileWidth = static_cast<std::int32_t>(v); break;
         case 323: dir.tileHeight = static_cast<std::int32_t>(v); break;
         case 324: dir.tileOffsets = &e; break;
@@ -379,6 +382,7 @@ LXFileError LXtiffFile::TakeStripTable(const LXtiffEntry& offsets, const LXtiffE
         return LXFE_FILE_FORMAT;
     if (!ReadEntryNumbers(offsets, m_stripOffsets) || (counts && !ReadEntryNumbers(*counts, m_stripCounts)))
         return LXFE_HEADER_READ;
+    m_stripsToEnd = counts == nullptr;
     if (!counts)
         m_stripCounts.assign(1, 0);  // a single strip without its byte count: to the end of the file
     m_stripCount = static_cast<std::int32_t>(m_stripOffsets.size());
@@ -403,19 +407,45 @@ LXFileError LXtiffFile::TakeStripTable(const LXtiffEntry& offsets, const LXtiffE
     return LXFE_OK;
 }
 
+namespace {
+
+// The bytes of a file that a set of [start, start + length) ranges covers, each byte counted
+// once however many ranges hold it: what a picture's strips or tiles can hold at most.
+std::uint64_t CoveredBytes(std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    std::uint64_t covered = 0, reached = 0;
+    for (const auto& [start, length] : ranges) {
+        const std::uint64_t end = start + length;
+        if (end <= reached)
+            continue;
+        covered += end - std::max(start, reached);
+        reached = end;
+    }
+    return covered;
+}
+
+}  // namespace
+
 LXFileError LXtiffFile::CheckStripsHoldPicture(std::int64_t imageBytes) const
 {
     const std::uint64_t size = static_cast<std::uint64_t>(std::max(m_fileSize, 0));
-    std::uint64_t held = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    ranges.reserve(m_stripOffsets.size());
     for (std::size_t i = 0; i < m_stripOffsets.size(); ++i) {
         const std::uint64_t off = m_stripOffsets[i];
         if (off >= size)
             return LXFE_FILE_SIZE;
-        const std::uint64_t n = m_stripCounts[i] == 0 ? size - off : m_stripCounts[i];
+        // A single strip without a byte count (the table gave none) runs to the end of the file.
+        const std::uint64_t n = m_stripCounts[i] == 0 && m_stripOffsets.size() == 1 && m_stripsToEnd
+                                    ? size - off
+                                    : m_stripCounts[i];
         if (off + n > size)
             return LXFE_FILE_SIZE;
-        held += n;
+        ranges.emplace_back(off, n);
     }
+    // Strips that share bytes hold them once.
+    const std::uint64_t held = CoveredBytes(std::move(ranges));
     return imageBytes > 0 && held >= static_cast<std::uint64_t>(imageBytes) ? LXFE_OK : LXFE_FILE_SIZE;
 }
 
@@ -458,14 +488,17 @@ LXFileError LXtiffFile::CheckTilesHoldPicture(const std::vector<std::uint32_t>& 
                                               std::int64_t samples) const
 {
     const std::uint64_t size = static_cast<std::uint64_t>(std::max(m_fileSize, 0));
-    std::uint64_t held = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    ranges.reserve(tileOffsets.size());
     for (std::size_t i = 0; i < tileOffsets.size(); ++i) {
         const std::uint64_t off = tileOffsets[i];
         if (off >= size)
             return LXFE_FILE_SIZE;
-        const std::uint64_t n = tileCounts[i];
-        held += n == 0 || off + n > size ? size - off : n;
+        // A zero count holds nothing; a count past the end holds what the file has. Tiles that
+        // share bytes (every offset at one stream) hold them once.
+        ranges.emplace_back(off, std::min<std::uint64_t>(tileCounts[i], size - off));
     }
+    const std::uint64_t held = CoveredBytes(std::move(ranges));
     return samples > 0 && held * 8 >= static_cast<std::uint64_t>(samples) ? LXFE_OK : LXFE_FILE_SIZE;
 }
 
@@ -478,7 +511,7 @@ bool LXtiffFile::ReadPictureBytes(std::uint64_t from, void* out, std::size_t n)
         const std::uint64_t off = m_stripOffsets[i];
         if (off >= size)
             return false;
-        const std::uint64_t length = m_stripCounts[i] == 0 ? size - off : m_stripCounts[i];
+        const std::uint64_t length = m_stripCounts[i] == 0 && m_stripsToEnd ? size - off : m_stripCounts[i];
         if (from < stripStart + length) {
             const std::uint64_t skip = from - stripStart;
             const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(length - skip, n));

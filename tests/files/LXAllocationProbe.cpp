@@ -37,6 +37,31 @@ void* Allocate(std::size_t n) noexcept
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer, whose allocator stays in place, a watch still sees every allocation
+// through the sanitizer's own hook (called once a block is made): the largest is recorded, and a
+// request above the limit cannot be refused but fails the test that watches.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+namespace {
+
+void RecordAllocation(const volatile void*, std::size_t n)
+{
+    if (!g_watching.load(std::memory_order_relaxed))
+        return;
+    std::size_t seen = g_largest.load(std::memory_order_relaxed);
+    while (n > seen && !g_largest.compare_exchange_weak(seen, n))
+        ;
+}
+
+void RecordRelease(const volatile void*) {}
+
+[[maybe_unused]] const int g_hooked = __sanitizer_install_malloc_and_free_hooks(&RecordAllocation, &RecordRelease);
+
+}  // namespace
+#endif
+
 bool LXAllocationWatch::Active()
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

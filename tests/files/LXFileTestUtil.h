@@ -15,10 +15,12 @@
 
 // While alive, every operator new of the test program is watched: the largest single request
 // is recorded, and requests above `limit` fail (std::bad_alloc, or null for nothrow). Under the
-// sanitizers, whose allocator stays in place, it watches nothing (Largest() stays 0).
+// sanitizers, whose allocator stays in place, no request is refused; AddressSanitizer's hook
+// still records the largest (of malloc too), ThreadSanitizer's build watches nothing (Largest()
+// stays 0).
 class LXAllocationWatch {
 public:
-    // False under the sanitizers: nothing is watched there.
+    // False under the sanitizers: no request is refused there.
     static bool Active();
     explicit LXAllocationWatch(std::size_t limit = SIZE_MAX);
     ~LXAllocationWatch();

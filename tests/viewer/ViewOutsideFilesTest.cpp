@@ -292,7 +292,7 @@ TEST_F(ViewOutsideFilesTest, OutsideDngsThatCannotBeShownTrueAreRefusedInWords)
     };
     const Case cases[] = {
         {"deflate", With([&](LXOutsideDng& d) { d.extra = {entry(259, 3, 1, LXLittleShorts({8}))}; }),
-         "its samples are compressed by method 8"},
+         "its samples are compressed with Deflate"},
         {"floating point", With([&](LXOutsideDng& d) { d.extra = {entry(339, 3, 1, LXLittleShorts({3}))}; }),
          "its samples are floating-point numbers"},
         {"preview first", With([&](LXOutsideDng& d) { d.extra = {entry(254, 4, 1, LXLittleLongs({1}))}; }),
@@ -479,9 +479,9 @@ TEST_F(OutsideFolderTest, ThumbnailsShowOutsideFilesTrueAndTheStatusLineNamesWha
         listed.push_back(LXLoadNarrow(p.m_fileName));
     EXPECT_EQ(listed, (std::vector<wxString>{"a_mosaic.dng", "b_adobe.tif"}));
     EXPECT_EQ(Status(8),
-              "2 files not read as pictures: c_deflate.dng (its samples are compressed by method 8), "
-              "d_rgb16.tif (its pixels of 3 samples of 16 bits are not shown (the view shows 8- and "
-              "16-bit grey and 8-bit colour))");
+              "2 files not read as pictures: c_deflate.dng (its samples are compressed with Deflate (the view "
+              "shows uncompressed samples and lossless JPEG)), d_rgb16.tif (its colour is 16-bit (the view shows "
+              "8-bit colour))");
 
     std::array<double, 3> mosaic{}, profiled{};
     ASSERT_TRUE(ThumbnailMiddle("a_mosaic.dng", mosaic));

@@ -166,7 +166,8 @@ int LXMakeContactView(LXpicture& picture, LXFile& file, LXcontactScratch& scratc
         if (result != 0 && IsTiffExtension(picture.m_extension)) {
             file.HoldWholePicture(DevelopedPictureBytes(picture));
             result = file.ReadDeveloped(&picture, &scratch.full, false);
-            if (result == 0)
+            // A LAB picture's pixels are colours of their own, which MakeView converts.
+            if (result == 0 && picture.m_header.m_kind != 8)
                 LXPictureToSrgb(picture, scratch.full);
             if (result == 0) {
                 LXcropRect rect{-1, -1, 0, 0, 0, 0, 0};
