@@ -42,9 +42,9 @@ public:
         }
     }
     void Entry(int dir, std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::vector<std::uint8_t> bytes,
-               int blob = -1)
+               std::vector<int> blobs = {})
     {
-        m_dirs[static_cast<std::size_t>(dir)].push_back({tag, type, count, std::move(bytes), blob});
+        m_dirs[static_cast<std::size_t>(dir)].push_back({tag, type, count, std::move(bytes), std::move(blobs)});
     }
     void Shorts(int dir, std::uint16_t tag, const std::vector<std::uint32_t>& v)
     {
@@ -76,8 +76,12 @@ public:
         }
         Entry(dir, tag, isSigned ? 10 : 5, static_cast<std::uint32_t>(v.size()), b);
     }
-    // A LONG offset that will hold the blob's position.
-    void BlobOffset(int dir, std::uint16_t tag, int blob) { Entry(dir, tag, 4, 1, {}, blob); }
+    // LONG offsets that will hold the blobs' positions.
+    void BlobOffsets(int dir, std::uint16_t tag, const std::vector<int>& blobs)
+    {
+        Entry(dir, tag, 4, static_cast<std::uint32_t>(blobs.size()), std::vector<std::uint8_t>(4 * blobs.size(), 0),
+              blobs);
+    }
 
     std::vector<std::uint8_t> Build()
     {
@@ -101,6 +105,13 @@ public:
             blobAt.push_back(pos);
             pos += (static_cast<std::uint32_t>(b.size()) + 1) & ~1u;
         }
+        for (auto& d : m_dirs)
+            for (Item& e : d)
+                if (!e.blobs.empty()) {
+                    e.bytes.clear();
+                    for (int b : e.blobs)
+                        Put32(e.bytes, blobAt[static_cast<std::size_t>(b)]);
+                }
         std::vector<std::uint8_t> out;
         out.push_back(m_big ? 'M' : 'I');
         out.push_back(m_big ? 'M' : 'I');
@@ -113,9 +124,7 @@ public:
                 Put16(out, e.tag);
                 Put16(out, e.type);
                 Put32(out, e.count);
-                if (e.blob >= 0) {
-                    Put32(out, blobAt[static_cast<std::size_t>(e.blob)]);
-                } else if (valueAt[i][k]) {
+                if (valueAt[i][k]) {
                     Put32(out, valueAt[i][k]);
                 } else {
                     std::vector<std::uint8_t> v = e.bytes;
@@ -143,7 +152,7 @@ private:
         std::uint16_t tag, type;
         std::uint32_t count;
         std::vector<std::uint8_t> bytes;
-        int blob;
+        std::vector<int> blobs;
     };
     bool m_big;
     std::vector<std::vector<Item>> m_dirs;
@@ -213,30 +222,50 @@ std::vector<std::uint8_t> LXRawKindDng(const LXRawKind& k, const std::vector<std
         t.Shorts(first, 258, {8, 8, 8});
         t.Shorts(first, 259, {1});
         t.Shorts(first, 262, {2});
-        t.BlobOffset(first, 273, blob);
+        t.BlobOffsets(first, 273, {blob});
         t.Shorts(first, 277, {3});
         t.Longs(first, 278, {static_cast<std::uint32_t>(ph)});
         t.Longs(first, 279, {static_cast<std::uint32_t>(preview.size())});
     }
-    std::vector<std::uint8_t> data;
-    if (k.lossless) {
-        // Two components a line: the two colours that alternate along a row.
-        LosslessJpegEncoder coder(frame.data(), height, width / 2, 2, k.bits, width, 2);
-        coder.Encode(data);
-    } else {
-        data = RawKindPacked(t, frame, width, height, k.bits);
-    }
-    const int blob = t.AddBlob(data);
+    // The parts: tiles of lossless JPEG, each padded to its whole size, or the only strip.
+    std::vector<int> blobs;
+    std::vector<std::uint32_t> sizes;
+    const int side = k.lossless && k.tile > 0 ? k.tile : 0;
+    for (int ty = 0; ty < (side ? height : 1); ty += std::max(side, 1))
+        for (int tx = 0; tx < (side ? width : 1); tx += std::max(side, 1)) {
+            const int pw = side ? side : width, ph = side ? side : height;
+            std::vector<std::uint16_t> part(static_cast<std::size_t>(pw) * ph, 0);
+            for (int y = 0; y < ph && ty + y < height; ++y)
+                for (int x = 0; x < pw && tx + x < width; ++x)
+                    part[static_cast<std::size_t>(y) * pw + x] = frame[static_cast<std::size_t>(ty + y) * width + tx + x];
+            std::vector<std::uint8_t> data;
+            if (k.lossless) {
+                // Two components a line: the two colours that alternate along a row.
+                LosslessJpegEncoder coder(part.data(), ph, pw / 2, 2, k.bits, pw, 2);
+                coder.Encode(data);
+            } else {
+                data = RawKindPacked(t, part, pw, ph, k.bits);
+            }
+            sizes.push_back(static_cast<std::uint32_t>(data.size()));
+            blobs.push_back(t.AddBlob(std::move(data)));
+        }
     t.Longs(raw, 254, {0});
     t.Longs(raw, 256, {static_cast<std::uint32_t>(width)});
     t.Longs(raw, 257, {static_cast<std::uint32_t>(height)});
     t.Shorts(raw, 258, {static_cast<std::uint32_t>(k.bits)});
     t.Shorts(raw, 259, {k.lossless ? 7u : 1u});
     t.Shorts(raw, 262, {32803});
-    t.BlobOffset(raw, 273, blob);
     t.Shorts(raw, 277, {1});
-    t.Longs(raw, 278, {static_cast<std::uint32_t>(height)});
-    t.Longs(raw, 279, {static_cast<std::uint32_t>(data.size())});
+    if (side) {
+        t.Longs(raw, 322, {static_cast<std::uint32_t>(side)});
+        t.Longs(raw, 323, {static_cast<std::uint32_t>(side)});
+        t.BlobOffsets(raw, 324, blobs);
+        t.Longs(raw, 325, sizes);
+    } else {
+        t.BlobOffsets(raw, 273, blobs);
+        t.Longs(raw, 278, {static_cast<std::uint32_t>(height)});
+        t.Longs(raw, 279, sizes);
+    }
     t.Shorts(raw, 33421, {2, 2});
     t.Entry(raw, 33422, 1, 4, {0, 1, 1, 2});
     t.Longs(raw, 50714, {0});

@@ -1,7 +1,7 @@
 #pragma once
 // Raw DNGs in the layouts other programs write them and the raw readers take: uncompressed
 // samples of any depth up to 16 (packed bit fields below 16 bits), one lossless-JPEG stream in
-// the only strip, masked borders around the active area, and an 8-bit preview as the first
+// the only strip or one a tile, masked borders around the active area, and an 8-bit preview as the first
 // directory with the raw picture next in the chain. Written here entry by entry as the TIFF 6
 // and DNG 1.4 specifications lay them out; the lossless-JPEG stream comes from this system's
 // coder.
@@ -19,6 +19,7 @@ struct LXRawKind {
     int bottom = 0, right = 0;  // and below and right of it
     bool previewFirst = false;  // an 8-bit RGB preview is the first directory, the raw the next
     bool big = false;           // "MM"
+    int tile = 0;               // lossless JPEG in tiles of this side (even), not in one strip
 };
 
 // The DNG of a colour-filter mosaic (RGGB from the active area's corner): area holds width x

@@ -42,6 +42,7 @@ const LXRawKind kKinds[] = {
     {"lossless JPEG in one strip", 14, true},
     {"lossless JPEG in one strip, borders", 12, true, 2, 4, 2, 4},
     {"16-bit with borders", 16, false, 4, 8, 4, 2},
+    {"lossless JPEG tiles with borders", 12, true, 2, 4, 6, 4, false, false, 32},
     {"preview first, raw next", 16, false, 0, 0, 0, 0, true},
     {"preview first, packed 12-bit with borders", 12, false, 2, 2, 0, 6, true},
     {"preview first, lossless JPEG, big-endian", 16, true, 0, 0, 0, 0, true, true},

@@ -117,6 +117,7 @@ TEST_F(ForeignRawPartsTest, ThePictureIsTheActiveAreaInEveryLayout)
         {"16-bit", {"", 16, false, 2, 2, 2, 2}},
         {"8-bit", {"", 8, false, 2, 6, 0, 0}},
         {"lossless JPEG strip", {"", 12, true, 6, 4, 2, 2}},
+        {"lossless JPEG tiles", {"", 14, true, 2, 2, 6, 2, false, false, 16}},
         {"preview first", {"", 14, false, 2, 2, 4, 4, true}},
     };
     for (const Case& c : cases) {

@@ -30,6 +30,7 @@ const LXRawKind kViewKinds[] = {
     {"packed 14-bit", 14},
     {"lossless JPEG in one strip", 14, true},
     {"masked borders", 16, false, 6, 8, 2, 4},
+    {"lossless JPEG tiles with borders", 14, true, 2, 2, 4, 6, false, false, 64},
     {"preview first, raw next", 16, false, 0, 0, 0, 0, true},
     {"preview first, lossless JPEG strip with borders", 12, true, 4, 2, 4, 6, true},
 };
