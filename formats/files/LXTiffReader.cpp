@@ -132,6 +132,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     m_overlap.clear();
     m_refusal.clear();
     m_foreignColour = false;
+    m_foreign = LXForeignDngColour{};
     if (!Open(m_readerPath, true, 0, &m_fileSize))
         return LXFE_FILE_OPEN;
     const wxString ext = Extension(m_readerPath);
@@ -221,7 +222,8 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
 
     // Where the picture lies, and whether the file can hold it: checked before anyone makes a
     // buffer for it.
-    if (m_foreignColour && m_foreign.raw.own) {
+    if (m_foreign.raw.own) {
+        // Taken even when the file is refused, so that the words of the refusal are what is told.
         TakeForeignRawParts(header);
     } else if (m_tiled) {
         if (!dir.tileOffsets || !dir.tileCounts)

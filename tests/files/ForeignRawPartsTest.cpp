@@ -9,6 +9,7 @@
 #include "common/LXRawKindFiles.h"
 #include "common/LXTestSupport.h"
 #include "formats/files/LXFile.h"
+#include "formats/files/LXFile_View.h"
 #include "formats/files/LXTiffReader.h"
 
 namespace {
@@ -94,13 +95,17 @@ TEST_F(ForeignRawPartsTest, StripsThatCannotHoldTheirPictureAreRefusedBeforeItIs
         // Read whole, as the view and the tools read a picture: nothing near the picture's size is
         // asked for.
         LXimage image;
+        LXFileError rc = LXFE_OK;
         {
             LXAllocationWatch watch(kLXtestLargestAllocation);
-            EXPECT_NE(ReadPictureFile(path, &image, nullptr), LXFE_OK);
+            rc = ReadPictureFile(path, &image, nullptr);
             if (LXAllocationWatch::Active()) {
                 EXPECT_LT(watch.Largest(), std::size_t{1} << 20);
             }
         }
+        EXPECT_NE(rc, LXFE_OK);
+        // The words the status line and the diagnostics log give for it.
+        EXPECT_TRUE(LXWhyNotShown(path, rc).Contains(c.words)) << LXWhyNotShown(path, rc);
     }
 }
 
