@@ -223,7 +223,10 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     // Where the picture lies, and whether the file can hold it: checked before anyone makes a
     // buffer for it.
     if (m_foreign.raw.own) {
-        // Taken even when the file is refused, so that the words of the refusal are what is told.
+        // A picture read part by part that is refused ends the reading here, before anyone makes
+        // a buffer of the size its directory declares; Refusal says why.
+        if (!m_foreignColour)
+            return CloseWith(LXFE_FILE_FORMAT);
         TakeForeignRawParts(header);
     } else if (m_tiled) {
         if (!dir.tileOffsets || !dir.tileCounts)

@@ -89,7 +89,8 @@ TEST_F(ForeignRawPartsTest, StripsThatCannotHoldTheirPictureAreRefusedBeforeItIs
 
         LXtiffReader reader(path);
         LXheader header;
-        reader.ReadHeader(header);
+        // Refused by the header, so that no caller makes a buffer the picture's size.
+        EXPECT_EQ(reader.ReadHeader(header), LXFE_FILE_FORMAT);
         EXPECT_NE(reader.Refusal().find(c.words), std::string::npos) << reader.Refusal();
         EXPECT_NE(reader.SampleLayoutCode(), LXFE_OK);
         // Read whole, as the view and the tools read a picture: nothing near the picture's size is
