@@ -1,5 +1,6 @@
 #pragma once
-// DNG files of other programs: the raw picture of the first directory as its own tags describe
+// DNG files of other programs: the raw picture (that of the first directory, or of the largest
+// full-resolution directory of the chain behind a first preview) as its own tags describe
 // it (linearization, black and white levels, colour-filter pattern, as-shot white and colour
 // matrix), taken so that the view shows it as a raw converter renders it into sRGB. The
 // samples are brought into this system's 12-bit range above black, and the picture gets develop
@@ -37,7 +38,7 @@ struct LXForeignRaw {
 
 struct LXForeignDngColour {
     int samples = 1;    // samples a pixel as the file stores them: 1 (a mosaic or grey) or 3
-    int bits = 16;      // bits a sample: 8 or 16 in strips, up to 16 in lossless-JPEG tiles
+    int bits = 16;      // bits a sample: 1 to 16, uncompressed or in lossless-JPEG strips or tiles
     bool bytes = false; // the samples come one a byte (8-bit strips), not as 16-bit words
     bool grey = false;  // one sample a pixel and no colour filter
     int mosaicX = 0;    // the record's mosaic offsets of the colour-filter pattern
