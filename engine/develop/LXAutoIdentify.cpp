@@ -303,10 +303,11 @@ void State::identify_raw_file()
             if (raw_loader == RawLoader::tiled_ljpeg_load_raw &&
                 (tile_width == 0 || tile_length == 0 || (tile_length < kNoTiles && tile_offsets_count == 0)))
                 refuse = true;
-            // No sample takes less than a bit of a lossless stream; a frame that much larger than
-            // the file is not this file's.
+            // No sample takes less than a bit of the file (the shortest code of a lossless
+            // stream): a frame of more samples than the file has bits is not this file's, and
+            // no buffer is made for it.
             const std::uint64_t frame = static_cast<std::uint64_t>(raw_width) * raw_height;
-            if (frame > 64 * static_cast<std::uint64_t>(input_file.size))
+            if (frame > 8 * static_cast<std::uint64_t>(input_file.size))
                 refuse = true;
             if (refuse)
                 is_raw = 0;

@@ -4,11 +4,15 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <map>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include "ground/records/LXWorkers.h"
+#include "formats/files/LXLosslessJpeg.h"
 
 namespace {
 
@@ -104,6 +108,136 @@ char ForeignPlaneLetter(std::uint32_t value, const std::vector<double>& planes)
     return c == 0 ? 'R' : (c == 1 ? 'G' : (c == 2 ? 'B' : '?'));
 }
 
+
+// The parts (strips or tiles) of a raw picture that LXReadForeignRaw reads, into raw: their
+// offsets and byte counts, each part within the file and holding at least what its samples take
+// (uncompressed: every row's bits; lossless JPEG: a bit a sample, the shortest code there is), so
+// that no buffer is made that the file's data cannot fill. An empty text when they can be read,
+// else the words that say what is wrong with them.
+std::string ForeignRawParts(LXtiffFile& file, const std::map<std::uint16_t, const LXtiffEntry*>& tags,
+                            const LXheader& header, int bits, LXForeignRaw& raw)
+{
+    const auto entry = [&tags](std::uint16_t tag) -> const LXtiffEntry* {
+        const auto at = tags.find(tag);
+        return at == tags.end() ? nullptr : at->second;
+    };
+    raw.own = true;
+    raw.lossless = header.m_compression == 7;
+    raw.tiled = entry(322) != nullptr || entry(324) != nullptr;
+    const int spp = std::max<int>(header.m_samplesPerPixel, 1);
+    const LXtiffEntry* offsets = entry(raw.tiled ? 324 : 273);
+    const LXtiffEntry* counts = entry(raw.tiled ? 325 : 279);
+    if (offsets == nullptr || counts == nullptr)
+        return raw.tiled ? "its tiles have no offsets or byte counts" : "its strips have no offsets or byte counts";
+    std::size_t expected = 0;
+    if (raw.tiled) {
+        const LXtiffEntry* tw = entry(322);
+        const LXtiffEntry* th = entry(323);
+        raw.partWidth = tw ? static_cast<int>(std::min<std::uint32_t>(file.EntryNumber(*tw), 65535)) : 0;
+        raw.partHeight = th ? static_cast<int>(std::min<std::uint32_t>(file.EntryNumber(*th), 65535)) : 0;
+        if (raw.partWidth <= 0 || raw.partHeight <= 0)
+            return "its tiles have no size";
+        expected = static_cast<std::size_t>((raw.width + raw.partWidth - 1) / raw.partWidth) *
+                   static_cast<std::size_t>((raw.height + raw.partHeight - 1) / raw.partHeight);
+    } else {
+        const LXtiffEntry* rows = entry(278);
+        const std::uint32_t r = rows ? file.EntryNumber(*rows) : 0;
+        raw.partWidth = raw.width;
+        raw.partHeight = r == 0 || r > static_cast<std::uint32_t>(raw.height) ? raw.height : static_cast<int>(r);
+        expected = static_cast<std::size_t>((raw.height + raw.partHeight - 1) / raw.partHeight);
+    }
+    if (!file.ReadEntryNumbers(*offsets, raw.offsets) || !file.ReadEntryNumbers(*counts, raw.counts))
+        return raw.tiled ? "its tile table cannot be read" : "its strip table cannot be read";
+    if (raw.offsets.size() != expected || raw.counts.size() != expected)
+        return fmt::format("its {} {} do not cover its picture", raw.offsets.size(), raw.tiled ? "tiles" : "strips");
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(std::max<std::int32_t>(header.m_fileSize, 0));
+    for (std::size_t i = 0; i < expected; ++i) {
+        const std::uint64_t at = raw.offsets[i], n = raw.counts[i];
+        const int rows = raw.tiled ? raw.partHeight : std::min(raw.partHeight, raw.height - static_cast<int>(i) * raw.partHeight);
+        const std::uint64_t samples = static_cast<std::uint64_t>(raw.partWidth) * rows * spp;
+        const std::uint64_t need = raw.lossless ? (samples + 7) / 8
+                                                : rows * ((static_cast<std::uint64_t>(raw.partWidth) * spp * bits + 7) / 8);
+        if (at > fileSize || n > fileSize - at)
+            return "its picture data run past the end of the file";
+        if (n < need || n == 0)
+            return fmt::format("its {} {} holds {} bytes, fewer than its samples take", raw.tiled ? "tile" : "strip", i + 1,
+                               n);
+    }
+    return std::string();
+}
+
+// The tags of a DNG's first directory that describe the camera and its colour, taken with a raw
+// picture that lies further down the chain.
+bool ForeignCameraTag(std::uint16_t tag)
+{
+    return tag == 271 || tag == 272 || tag == 274 || tag == 305 || tag == 306 || tag == 315 || tag == 33432 ||
+           tag == 34665 || (tag >= 50706 && tag <= 50708) || (tag >= 50721 && tag <= 50729) || tag == 50778 ||
+           tag == 50779;
+}
+
+} // namespace
+
+bool LXTakeForeignRawDirectory(LXtiffFile& file, std::int64_t fileSize, const std::vector<LXtiffEntry>& first,
+                               std::vector<LXtiffEntry>& picture, std::string& refusal)
+{
+    picture.clear();
+    const LXtiffReadAt read = [&file](std::int64_t at, void* buffer, std::size_t n) {
+        return file.ReadAt(at, buffer, n);
+    };
+    std::uint32_t offset = 0;
+    std::vector<LXtiffEntry> best;
+    std::uint64_t bestArea = 0;
+    if (file.ReadTiffHeader(read, fileSize, offset) == LXFE_OK) {
+        std::vector<std::uint32_t> seen;
+        // The chain as the raw developer walks it: at most ten directories, none twice.
+        while (offset != 0 && seen.size() < 10 && std::find(seen.begin(), seen.end(), offset) == seen.end()) {
+            seen.push_back(offset);
+            LXtiffStoredDirectory stored;
+            if (file.ReadStoredDirectory(read, fileSize, offset, stored, 4096) != LXFE_OK)
+                break;
+            std::vector<LXtiffEntry> entries = file.DirectoryEntries(stored);
+            std::uint32_t subfile = 0, photometric = 0, width = 0, height = 0;
+            for (const LXtiffEntry& e : entries) {
+                const std::uint32_t v = file.EntryNumber(e);
+                if (e.tag == 254)
+                    subfile = v;
+                else if (e.tag == 262)
+                    photometric = v;
+                else if (e.tag == 256)
+                    width = v;
+                else if (e.tag == 257)
+                    height = v;
+            }
+            const std::uint64_t area = std::uint64_t{width} * height;
+            if (!(subfile & 1) && (photometric == 32803 || photometric == 34892) && area > bestArea) {
+                bestArea = area;
+                best = std::move(entries);
+            }
+            offset = stored.hasNext ? file.Get32(stored.next) : 0;
+        }
+    }
+    if (best.empty()) {
+        const bool subIfds = std::any_of(first.begin(), first.end(), [](const LXtiffEntry& e) { return e.tag == 330; });
+        refusal = subIfds ? "its first picture is a reduced-resolution preview, and its raw picture lies in a "
+                            "sub-directory, which is not read"
+                          : "its first picture is a reduced-resolution preview, and no raw picture of full "
+                            "resolution follows it";
+        return false;
+    }
+    picture = std::move(best);
+    for (const LXtiffEntry& e : first)
+        if (ForeignCameraTag(e.tag) &&
+            std::none_of(picture.begin(), picture.end(), [&e](const LXtiffEntry& p) { return p.tag == e.tag; }))
+            picture.push_back(e);
+    std::stable_sort(picture.begin(), picture.end(),
+                     [](const LXtiffEntry& a, const LXtiffEntry& b) { return a.tag < b.tag; });
+    // The strips of the preview are not the picture's.
+    file.m_rowsPerStrip = 0;
+    file.m_stripByteCounts = 0;
+    return true;
+}
+
+namespace {
 } // namespace
 
 std::string LXReadForeignDngColour(LXtiffFile& file, const std::vector<LXtiffEntry>& entries,
@@ -143,12 +277,11 @@ std::string LXReadForeignDngColour(LXtiffFile& file, const std::vector<LXtiffEnt
         return "its samples are compressed with " + LXTiffCompressionName(static_cast<std::uint32_t>(compression), true) +
                " (the view shows uncompressed samples and lossless JPEG)";
     // Lossless JPEG decodes into 16-bit words whatever its precision; uncompressed samples are
-    // read as bytes or as 16-bit words.
-    if (compression == 7 && (!has(322) || spp != 1 || colour.bits < 1 || colour.bits > 16))
-        return "its lossless-JPEG samples are not tiles of one sample a pixel of up to 16 bits";
-    if (compression == 1 && colour.bits != 8 && colour.bits != 16)
-        return fmt::format("its uncompressed samples have {} bits (8 and 16 are read)", colour.bits);
-    colour.bytes = compression == 1 && colour.bits == 8;
+    // read as bytes, as 16-bit words or as fields of any other width up to 16 bits.
+    if (compression == 7 && (spp != 1 || colour.bits < 1 || colour.bits > 16))
+        return "its lossless-JPEG samples are not of one sample a pixel of up to 16 bits";
+    if (compression == 1 && (colour.bits < 1 || colour.bits > 16))
+        return fmt::format("its uncompressed samples have {} bits (1 to 16 are read)", colour.bits);
     if (spp == 3 && header.m_planar == 2)
         return "its three samples are stored as separate planes";
 
@@ -181,6 +314,36 @@ std::string LXReadForeignDngColour(LXtiffFile& file, const std::vector<LXtiffEnt
         colour.mosaicY = phase >> 1;
     }
 
+    // The active area: the picture without its masked borders, to which the black levels and the
+    // colour-filter pattern refer.
+    LXForeignRaw& raw = colour.raw;
+    raw.width = header.m_width;
+    raw.height = header.m_height;
+    raw.areaWidth = header.m_width;
+    raw.areaHeight = header.m_height;
+    if (has(50829)) {
+        if (!values(50829, v) || v.size() != 4)
+            return unreadable(50829);
+        if (!(v[0] >= 0 && v[0] < v[2] && v[2] <= header.m_height && v[1] >= 0 && v[1] < v[3] &&
+              v[3] <= header.m_width) ||
+            std::any_of(v.begin(), v.end(), [](double x) { return x != std::floor(x); }))
+            return "its active area does not lie within its picture";
+        raw.top = static_cast<int>(v[0]);
+        raw.left = static_cast<int>(v[1]);
+        raw.areaHeight = static_cast<int>(v[2] - v[0]);
+        raw.areaWidth = static_cast<int>(v[3] - v[1]);
+    }
+    const bool packed = compression == 1 && colour.bits != 8 && colour.bits != 16;
+    const bool losslessStrips = compression == 7 && !has(322) && !has(324);
+    const bool borders = raw.areaWidth != raw.width || raw.areaHeight != raw.height;
+    if (packed || losslessStrips || borders) {
+        const std::string parts = ForeignRawParts(file, tags, header, colour.bits, raw);
+        if (!parts.empty())
+            return parts;
+    } else {
+        colour.bytes = compression == 1 && colour.bits == 8;
+    }
+
     const auto cut = [](double x) { return std::max(0.0, x); };
     if (has(50712)) {
         if (!values(50712, v) || v.empty() || v.size() > 65536)
@@ -203,10 +366,10 @@ std::string LXReadForeignDngColour(LXtiffFile& file, const std::vector<LXtiffEnt
             colour.black[i] = v.size() == 1 ? v[0] : v[i];
     }
     if (has(50715) &&
-        (!values(50715, colour.blackColumn) || colour.blackColumn.size() != std::size_t(header.m_width)))
+        (!values(50715, colour.blackColumn) || colour.blackColumn.size() != std::size_t(raw.areaWidth)))
         return unreadable(50715);
     if (has(50716) &&
-        (!values(50716, colour.blackRow) || colour.blackRow.size() != std::size_t(header.m_height)))
+        (!values(50716, colour.blackRow) || colour.blackRow.size() != std::size_t(raw.areaHeight)))
         return unreadable(50716);
     const double top = colour.linearization.empty() ? std::ldexp(1.0, colour.bits) - 1 : 65535.0;
     colour.white.assign(static_cast<std::size_t>(spp), top);
@@ -225,12 +388,6 @@ std::string LXReadForeignDngColour(LXtiffFile& file, const std::vector<LXtiffEnt
     }
     if (has(50718) && (!values(50718, v) || v.size() != 2 || std::fabs(v[0] - v[1]) > 1e-6 * std::fabs(v[1])))
         return "its pixels are not square (DefaultScale)";
-    if (has(50829)) {
-        if (!values(50829, v) || v.size() != 4)
-            return unreadable(50829);
-        if (v[0] != 0 || v[1] != 0 || v[2] != header.m_height || v[3] != header.m_width)
-            return "its active area leaves masked borders";
-    }
     if (colour.grey)
         return std::string();
 
@@ -396,4 +553,118 @@ void LXForeignSamplesTo12Bits(const LXForeignDngColour& colour, std::uint16_t* s
             }
         }
     });
+}
+
+LXFileError LXReadForeignRaw(LXtiffFile& file, std::int64_t fileSize, const LXForeignDngColour& colour,
+                             std::uint16_t* samples, int threads)
+{
+    const LXForeignRaw& raw = colour.raw;
+    const int spp = colour.samples;
+    const std::size_t areaRow = static_cast<std::size_t>(raw.areaWidth) * spp;
+    // The rows of a part (its top-left sample at x, y; w x h pixels) that lie in the active area.
+    const auto place = [&](const std::uint16_t* part, int x, int y, int w, int h) {
+        const int x0 = std::max(x, raw.left), x1 = std::min(x + w, raw.left + raw.areaWidth);
+        if (x0 >= x1)
+            return;
+        for (int r = 0; r < h; ++r) {
+            const int row = y + r - raw.top;
+            if (row < 0 || row >= raw.areaHeight)
+                continue;
+            std::memcpy(samples + static_cast<std::size_t>(row) * areaRow + static_cast<std::size_t>(x0 - raw.left) * spp,
+                        part + (static_cast<std::size_t>(r) * w + (x0 - x)) * spp,
+                        static_cast<std::size_t>(x1 - x0) * spp * sizeof(std::uint16_t));
+        }
+    };
+    // A part's bytes, read where the table puts them (LXReadForeignDngColour checked that they lie
+    // in the file).
+    const int fd = fileno(file.m_file);
+    const auto readPart = [&](std::size_t i, std::vector<std::uint8_t>& bytes) {
+        bytes.resize(raw.counts[i]);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t r = pread(fd, bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(std::uint64_t{raw.offsets[i]} + done));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            done += static_cast<std::size_t>(r);
+        }
+        return std::uint64_t{raw.offsets[i]} + bytes.size() <= static_cast<std::uint64_t>(fileSize);
+    };
+    const int across = raw.tiled ? (raw.width + raw.partWidth - 1) / raw.partWidth : 1;
+    const auto partX = [&](std::size_t i) { return raw.tiled ? static_cast<int>(i % across) * raw.partWidth : 0; };
+    const auto partY = [&](std::size_t i) { return static_cast<int>(i / across) * raw.partHeight; };
+    // A strip's rows end with the picture; a tile keeps its whole size (its samples beyond the
+    // picture are padding).
+    const auto partRows = [&](std::size_t i) {
+        return raw.tiled ? raw.partHeight : std::min(raw.partHeight, raw.height - partY(i));
+    };
+
+    if (!raw.lossless) {
+        // Samples packed row by row, every row starting on a byte: 16-bit ones in the file's byte
+        // order, the others as bit fields, the most significant bit first.
+        const int bits = colour.bits;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint16_t> part;
+        for (std::size_t i = 0; i < raw.offsets.size(); ++i) {
+            if (!readPart(i, bytes))
+                return LXFE_PICTURE_READ;
+            const int w = raw.partWidth, h = partRows(i);
+            const std::size_t perRow = static_cast<std::size_t>(w) * spp;
+            const std::size_t rowBytes = (perRow * bits + 7) / 8;
+            part.assign(perRow * h, 0);
+            for (int r = 0; r < h; ++r) {
+                const std::uint8_t* in = bytes.data() + rowBytes * r;
+                std::uint16_t* out = part.data() + perRow * r;
+                if (bits == 16) {
+                    for (std::size_t k = 0; k < perRow; ++k)
+                        out[k] = file.Get16(in + 2 * k);
+                    continue;
+                }
+                std::uint32_t held = 0;
+                int have = 0;
+                for (std::size_t k = 0; k < perRow; ++k) {
+                    while (have < bits) {
+                        held = (held << 8) | *in++;
+                        have += 8;
+                    }
+                    have -= bits;
+                    out[k] = static_cast<std::uint16_t>((held >> have) & ((1u << bits) - 1));
+                    held &= (1u << have) - 1;
+                }
+            }
+            place(part.data(), partX(i), partY(i), w, h);
+        }
+        return LXFE_OK;
+    }
+
+    // Lossless JPEG: each part one stream that fills it row by row, whatever the shape of its
+    // frame; the parts are decoded side by side.
+    std::atomic<int> failure{LXFE_OK};
+    LXRunOnWorkers(static_cast<int>(raw.offsets.size()), threads, [&](int k) {
+        if (failure.load() != LXFE_OK)
+            return;
+        const std::size_t i = static_cast<std::size_t>(k);
+        std::vector<std::uint8_t> bytes;
+        if (!readPart(i, bytes)) {
+            failure = LXFE_PICTURE_READ;
+            return;
+        }
+        const int w = raw.partWidth, h = partRows(i);
+        std::vector<std::uint16_t> part(static_cast<std::size_t>(w) * h);
+        try {
+            LXtileSink sink(part.data(), w, h, w, h);
+            LosslessJpegDecoder decoder(bytes.data(), bytes.size());
+            decoder.Decode(sink, part.size() * 2, part.size() * 2);
+        } catch (LXFileError e) {
+            failure = e;
+            return;
+        } catch (...) {
+            failure = LXFE_TILE_DATA;
+            return;
+        }
+        place(part.data(), partX(i), partY(i), w, h);
+    });
+    return static_cast<LXFileError>(failure.load());
 }

@@ -132,6 +132,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     m_overlap.clear();
     m_refusal.clear();
     m_foreignColour = false;
+    m_foreign = LXForeignDngColour{};
     if (!Open(m_readerPath, true, 0, &m_fileSize))
         return LXFE_FILE_OPEN;
     const wxString ext = Extension(m_readerPath);
@@ -156,6 +157,12 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
 
     LXtiffDirectory dir;
     WalkDirectory(entries, dir, header);
+    // A DNG of other origin whose first picture is a preview: its raw picture further down the
+    // chain is taken in its place.
+    std::vector<LXtiffEntry> rawEntries;
+    if (dng && !m_ourFile && (dir.subfileType & 1) &&
+        LXTakeForeignRawDirectory(*this, m_fileSize, entries, rawEntries, m_refusal))
+        WalkDirectory(rawEntries, dir, header);
     m_tiled = dir.compression == 7;
     const bool linearRaw = dir.photometric == 34892;
     if (linearRaw)
@@ -184,7 +191,7 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     // A reduced-resolution first picture (the preview most cameras' DNGs begin with, their raw
     // lying in a sub-directory) is not the picture: refused, never read as one.
     if (const LXFileError rc = TakePictureGeometry(dir, header)) {
-        if (dir.subfileType & 1)
+        if ((dir.subfileType & 1) && m_refusal.empty())
             m_refusal = "its first picture is a reduced-resolution preview, and the raw picture in a "
                         "sub-directory is not read";
         return CloseWith(rc);
@@ -194,7 +201,8 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     // is named before anything else of the file is refused.
     const bool ownRecord = m_offsParam > 0 && paramLength > 0;
     if (dng && !ownRecord && !(!defaultScale && oldPrivateTags)) {
-        m_refusal = LXReadForeignDngColour(*this, entries, header, dir.photometric, m_foreign);
+        m_refusal = LXReadForeignDngColour(*this, rawEntries.empty() ? entries : rawEntries, header,
+                                           dir.photometric, m_foreign);
         m_foreignColour = m_refusal.empty();
     }
     double resolution = 0;
@@ -214,7 +222,13 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
 
     // Where the picture lies, and whether the file can hold it: checked before anyone makes a
     // buffer for it.
-    if (m_tiled) {
+    if (m_foreign.raw.own) {
+        // A picture read part by part that is refused ends the reading here, before anyone makes
+        // a buffer of the size its directory declares; Refusal says why.
+        if (!m_foreignColour)
+            return CloseWith(LXFE_FILE_FORMAT);
+        TakeForeignRawParts(header);
+    } else if (m_tiled) {
         if (!dir.tileOffsets || !dir.tileCounts)
             return CloseWith(LXFE_HEADER_READ);
         if (const LXFileError rc = TakeTileTable(*dir.tileOffsets, *dir.tileCounts, m_tileWidth, m_tileHeight, m_imageWidth,
@@ -337,6 +351,22 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
     return CloseWith(defaultScale || foreignDng ? LXFE_FOREIGN_DNG : LXFE_OK);
 }
 
+void LXtiffReader::TakeForeignRawParts(LXheader& header)
+{
+    // The picture is its active area, read part by part by LXReadForeignRaw; the parts stand as
+    // its strips wherever the file's layout is looked at.
+    const LXForeignRaw& raw = m_foreign.raw;
+    m_tiled = false;
+    m_stripOffsets = raw.offsets;
+    m_stripCounts = raw.counts;
+    m_offsImage = static_cast<std::int32_t>(raw.offsets.empty() ? 0 : raw.offsets.front());
+    m_imageWidth = raw.areaWidth;
+    m_imageHeight = raw.areaHeight;
+    header.m_width = static_cast<std::int16_t>(raw.areaWidth);
+    header.m_height = static_cast<std::int16_t>(raw.areaHeight);
+    m_imageBytes = static_cast<std::int64_t>(m_imageWidth) * m_imageHeight * m_samplesPerPixel * 2;
+}
+
 LXFileError LXtiffReader::ReadPicture(LXpicture& picture, LXimage& image)
 {
     std::uint16_t* samples = m_samples ? m_samples : image.Samples16();
@@ -367,6 +397,8 @@ LXFileError LXtiffReader::SampleLayoutCode() const
         return LXFE_HEADER_READ;
     if (!m_refusal.empty())
         return LXFE_FILE_FORMAT;
+    if (m_foreignColour && m_foreign.raw.own)
+        return LXFE_OK;
     // Lossless-JPEG tiles of one sample a pixel: this system's of 16 bits, other programs' of
     // any precision up to 16 (decoded into 16-bit words all the same).
     if (m_tiled)
@@ -391,6 +423,8 @@ LXFileError LXtiffReader::ReadSamples(std::uint16_t* samples, std::size_t capaci
     if (size != m_fileSize)
         return CloseWith(LXFE_PICTURE_READ);  // the file changed since its header was read
 
+    if (m_foreignColour && m_foreign.raw.own)
+        return CloseWith(LXReadForeignRaw(*this, m_fileSize, m_foreign, samples, m_threads));
     if (m_tiled) {
         const int rc = LXDecodeFileTiles(fileno(m_file), static_cast<std::uint64_t>(m_fileSize), m_tileOffsets,
                                          m_tileByteCounts, samples, m_imageWidth, m_imageHeight, m_tileWidth,

@@ -96,6 +96,9 @@ public:
 private:
     // What the older strip reader leaves after a ".zep" header: one run of contiguous strips.
     void TakeStripHeader(const LXheader& header);
+    // A DNG of other origin whose picture LXReadForeignRaw reads (LXForeignRaw): its active area
+    // as the picture, its parts as the strips.
+    void TakeForeignRawParts(LXheader& header);
     // The picture's strips or tiles as the tables taken so far hold them.
     std::vector<LXFileRange> PictureParts() const;
     // For strips or tiles that cannot hold the picture (rc): 5 with the overlap named when two

@@ -337,6 +337,24 @@ TEST_F(AutoIdentify, FilesTheLoadersCannotHoldAreNotDecodable)
         huge.Bytes(ifd, 33422, {0, 1, 1, 2});
         huge.Bytes(ifd, 50706, {1, 4, 0, 0});
     }
+    // Tiles whose offsets all name one small stream: the frame has more samples than the file
+    // has bits.
+    TiffBuilder shared;
+    {
+        const int ifd = shared.AddIfd();
+        const int blob = shared.AddBlob(EncodeLj92(flat, 16, 24, 2));
+        shared.Longs(ifd, 256, {32 * 8});
+        shared.Longs(ifd, 257, {24 * 8});
+        shared.Shorts(ifd, 258, {16});
+        shared.Shorts(ifd, 259, {7});
+        shared.Shorts(ifd, 277, {1});
+        shared.Longs(ifd, 322, {32});
+        shared.Longs(ifd, 323, {24});
+        shared.BlobOffsets(ifd, 324, std::vector<int>(64, blob));
+        shared.Longs(ifd, 325, std::vector<std::uint32_t>(64, 0));
+        shared.Bytes(ifd, 33422, {0, 1, 1, 2});
+        shared.Bytes(ifd, 50706, {1, 4, 0, 0});
+    }
     TiffBuilder linear;
     {
         const int ifd = linear.AddIfd();
@@ -359,6 +377,7 @@ TEST_F(AutoIdentify, FilesTheLoadersCannotHoldAreNotDecodable)
         {"software", MosaicDng(adobe, flat, [](TiffBuilder& b, int ifd) { b.Text(ifd, 305, "Adobe DNG Converter"); })},
         {"tile of no width", tiled.Build()},
         {"frame the file cannot hold", huge.Build()},
+        {"tiles sharing one stream", shared.Build()},
         {"five samples a pixel", linear.Build()},
         {"no TIFF header", std::vector<std::uint8_t>(200, 'x')},
         {"MMMM", {'M', 'M', 'M', 'M', 0, 0, 0, 8, 0, 0}},

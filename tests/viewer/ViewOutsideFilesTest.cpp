@@ -305,10 +305,6 @@ TEST_F(ViewOutsideFilesTest, OutsideDngsThatCannotBeShownTrueAreRefusedInWords)
              d.extra = {entry(50718, 5, 2, LXLittleRationals({{2, 1}, {1, 1}}))};
          }),
          "its pixels are not square"},
-        {"masked borders", With([&](LXOutsideDng& d) {
-             d.extra = {entry(50829, 4, 4, LXLittleLongs({8, 8, 248, 376}))};
-         }),
-         "its active area leaves masked borders"},
         {"no colour matrix", With([](LXOutsideDng& d) { d.omit = {50721}; }), "it carries no colour matrix"},
         {"planes apart", With([&](LXOutsideDng& d) {
              d.linearRaw = true;
