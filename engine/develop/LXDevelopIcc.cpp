@@ -113,6 +113,35 @@ cmsHPROFILE DevelopedSpace(cmsContext ctx, const PMTRS_STX& record)
     return profile;
 }
 
+// Two RGB profiles give the same colours (CIEDE2000 within 0.3, which no 8-bit step shows) for
+// the 125 colours of a grid of five levels a channel.
+bool SameColours(cmsContext ctx, cmsHPROFILE a, cmsHPROFILE b)
+{
+    if (cmsGetColorSpace(a) != cmsSigRgbData || cmsGetColorSpace(b) != cmsSigRgbData)
+        return false;
+    cmsHPROFILE lab = cmsCreateLab4ProfileTHR(ctx, nullptr);
+    if (!lab)
+        return false;
+    cmsHTRANSFORM ta = cmsCreateTransformTHR(ctx, a, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM tb = cmsCreateTransformTHR(ctx, b, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                             cmsFLAGS_NOCACHE);
+    cmsCloseProfile(lab);
+    bool same = ta != nullptr && tb != nullptr;
+    for (int i = 0; same && i < 125; ++i) {
+        const double rgb[3] = {0.25 * (i % 5), 0.25 * (i / 5 % 5), 0.25 * (i / 25)};
+        cmsCIELab la{}, lb{};
+        cmsDoTransform(ta, rgb, &la, 1);
+        cmsDoTransform(tb, rgb, &lb, 1);
+        same = cmsCIE2000DeltaE(&la, &lb, 1, 1, 1) <= 0.3;
+    }
+    if (ta)
+        cmsDeleteTransform(ta);
+    if (tb)
+        cmsDeleteTransform(tb);
+    return same;
+}
+
 }  // namespace
 
 bool LXDevelopIcc::CreateFromDeveloped(const PMTRS_STX& record, const wxString& target, int intent, Layout layout,
@@ -125,10 +154,21 @@ bool LXDevelopIcc::CreateFromDeveloped(const PMTRS_STX& record, const wxString& 
         return false;
     }
     LastError(m_context).clear();
-    const cmsHPROFILE from = DevelopedSpace(static_cast<cmsContext>(m_context), record);
+    const cmsContext ctx = static_cast<cmsContext>(m_context);
+    const cmsHPROFILE from = DevelopedSpace(ctx, record);
     if (!from) {
         error = "The picture's record describes no color space of its developed pixels";
         return false;
+    }
+    // A profile of the develop's own space (sRGB for the usual record) needs no transform: the
+    // pixels are already its numbers, and stay as developed (and may be written while developed).
+    if (const cmsHPROFILE to = cmsOpenProfileFromFileTHR(ctx, target.utf8_str(), "r")) {
+        const bool same = SameColours(ctx, from, to);
+        cmsCloseProfile(to);
+        if (same) {
+            cmsCloseProfile(from);
+            return true;
+        }
     }
     return Link(from, target, intent, layout, error);
 }

@@ -35,7 +35,8 @@ public:
     enum class Layout { Rgbx8, Rgb8, Rgb16 };
     // Makes the transform from the space the develop's own pixels are in, as the picture's record
     // describes it (its working-space primaries and white, the matrix to CIE XYZ, and its display
-    // gamma curve), to the profile file `target`, for pixels of that layout. False, with the
+    // gamma curve), to the profile file `target`, for pixels of that layout. True without a
+    // transform (HasTransform false) when the target describes that space itself. False, with the
     // LittleCMS message in `error`, when the profile cannot be opened or no transform results.
     bool CreateFromDeveloped(const PMTRS_STX& record, const wxString& target, int intent, Layout layout,
                              wxString& error);

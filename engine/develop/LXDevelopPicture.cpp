@@ -89,7 +89,7 @@ void LXDevelop::LogDevelopStep(const wxString& file, const char* step, int resul
 }
 
 // The profile a developed colour picture carries, and the transform that puts its pixels in the
-// space of that profile: the working space when the picture profile and the working-space profile
+// space of that profile (none when the profile is of the develop's own space): the working space when the picture profile and the working-space profile
 // are both in the folder, else the picture profile; none without the picture profile (the pixels
 // then stay as developed and name no profile). The develop's pixels are in the space its record
 // describes (its working-space matrix and display gamma), whatever the profiles are named, so they
@@ -111,14 +111,14 @@ bool LXDevelop::CreateColorTransform(LXheader& header, const PMTRS_STX& params, 
     if (!work.empty() && FileExists(workPath)) {
         if (m_icc.CreateFromDeveloped(params, workPath, intent, layout, error)) {
             LXStoreNarrow(header.m_iccProfileName, work);
-            return true;
+            return m_icc.HasTransform();
         }
         SetStatus(error);
     }
     wxString pictureError;
     if (m_icc.CreateFromDeveloped(params, picturePath, intent, layout, pictureError)) {
         std::memcpy(header.m_iccProfileName, params.pictProfile, sizeof header.m_iccProfileName);
-        return true;
+        return m_icc.HasTransform();
     }
     if (error.empty() || pictureError != error)
         SetStatus(pictureError);
