@@ -1,5 +1,7 @@
 #include "engine/app/LXMonitorProfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -96,11 +98,140 @@ const MadeProfile kMadeProfiles[] = {
     {kLXLabProfileName, LXMakeLabD50Profile, cmsSigLabData},
 };
 
-// A profile file of that colour model is there (its header read and sound).
-bool HoldsProfileOf(const wxString& path, std::uint32_t colourSpace)
+// The whole bytes of a plain file of at most the largest profile size; empty for anything else
+// (a pipe, a device, a folder), which is never read and so never waits or runs on.
+std::vector<std::uint8_t> PlainFileBytes(const wxString& path)
+{
+    std::vector<std::uint8_t> bytes;
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(kLXIccHeaderSize) &&
+        st.st_size <= static_cast<off_t>(kLXIccMaxProfileSize)) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// Every tag of the profile's table lies within the profile, and the profile within the bytes.
+bool TagTableWhole(const std::vector<std::uint8_t>& bytes)
 {
     LXIccHeaderInfo info;
-    return FileExists(path) && ReadIccHeaderInfo(path, info) == 0 && info.colourSpace == colourSpace;
+    if (LXParseIccHeader(bytes.data(), bytes.size(), info) != 0 || bytes.size() < kLXIccHeaderSize + 4)
+        return false;
+    const std::uint64_t size = info.size;
+    const std::uint64_t count = BigEndian32(bytes.data() + kLXIccHeaderSize);
+    if (kLXIccHeaderSize + 4 + 12 * count > size)
+        return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = bytes.data() + kLXIccHeaderSize + 4 + 12 * i;
+        const std::uint64_t offset = BigEndian32(entry + 4), length = BigEndian32(entry + 8);
+        if (offset < kLXIccHeaderSize || offset + length > size)
+            return false;
+    }
+    return true;
+}
+
+// The CIELAB (D50) of a set of colours through a profile: for an RGB profile the 27 colours of
+// its cube at 0, half and full, for a CIELAB profile the picture values of the same grid of L*,
+// a* and b*. Empty when LittleCMS cannot read every tag of the profile or links no transform.
+std::vector<cmsCIELab> ColoursThrough(cmsContext ctx, cmsHPROFILE profile, std::uint32_t colourSpace)
+{
+    std::vector<cmsCIELab> out;
+    if (profile == nullptr || cmsGetColorSpace(profile) != static_cast<cmsColorSpaceSignature>(colourSpace))
+        return out;
+    for (cmsInt32Number i = 0, n = cmsGetTagCount(profile); i < n; ++i)
+        if (cmsReadTag(profile, cmsGetTagSignature(profile, static_cast<cmsUInt32Number>(i))) == nullptr)
+            return out;
+    const bool lab = colourSpace == cmsSigLabData;
+    cmsHPROFILE labD50 = cmsCreateLab4ProfileTHR(ctx, nullptr);
+    cmsHTRANSFORM t = labD50 ? cmsCreateTransformTHR(ctx, profile, lab ? TYPE_Lab_DBL : TYPE_RGB_DBL, labD50,
+                                                     TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE)
+                             : nullptr;
+    if (labD50)
+        cmsCloseProfile(labD50);
+    if (t == nullptr)
+        return out;
+    for (int i = 0; i < 27; ++i) {
+        const int k[3] = {i % 3, i / 3 % 3, i / 9};
+        double in[3];
+        for (int c = 0; c < 3; ++c)
+            in[c] = lab ? (c == 0 ? 50.0 * k[0] : 60.0 * (k[c] - 1)) : 0.5 * k[c];
+        cmsCIELab v{};
+        cmsDoTransform(t, in, &v, 1);
+        out.push_back(v);
+    }
+    cmsDeleteTransform(t);
+    return out;
+}
+
+// A profile file serves for the one the program makes of that name: a plain file that LittleCMS
+// opens whole (every tag inside it and read) and that gives the made profile's colours, within a
+// CIEDE2000 difference of 2, which allows another maker's rendering of the same space and no
+// other space.
+bool ServesAs(const wxString& path, const MadeProfile& made)
+{
+    const std::vector<std::uint8_t> bytes = PlainFileBytes(path);
+    if (bytes.empty() || !TagTableWhole(bytes))
+        return false;
+    const std::vector<std::uint8_t> ours = made.make();
+    if (ours.empty())
+        return false;
+    // A context of its own: LittleCMS says nothing of the damaged file anywhere.
+    cmsContext ctx = cmsCreateContext(nullptr, nullptr);
+    if (ctx == nullptr)
+        return false;
+    cmsSetLogErrorHandlerTHR(ctx, [](cmsContext, cmsUInt32Number, const char*) {});
+    cmsHPROFILE kept = cmsOpenProfileFromMemTHR(ctx, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    cmsHPROFILE reference = cmsOpenProfileFromMemTHR(ctx, ours.data(), static_cast<cmsUInt32Number>(ours.size()));
+    const std::vector<cmsCIELab> seen = ColoursThrough(ctx, kept, made.colourSpace);
+    const std::vector<cmsCIELab> wanted = ColoursThrough(ctx, reference, made.colourSpace);
+    if (kept)
+        cmsCloseProfile(kept);
+    if (reference)
+        cmsCloseProfile(reference);
+    cmsDeleteContext(ctx);
+    if (seen.empty() || seen.size() != wanted.size())
+        return false;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        if (!(cmsCIE2000DeltaE(&seen[i], &wanted[i], 1, 1, 1) <= 2.0))
+            return false;
+    return true;
+}
+
+// Moves a file that stands under the name and does not serve out of the way, to "<name>.damaged"
+// (or "<name>.damaged-2" and so on, never over an earlier one), so that it is not lost when the
+// profile is made anew. False when it cannot be moved, and for a folder of that name, which is
+// not a profile and is left where it is.
+bool KeepAside(const wxString& path)
+{
+    struct stat st {};
+    if (::lstat(path.fn_str(), &st) != 0)
+        return true;
+    if (S_ISDIR(st.st_mode))
+        return false;
+    for (int k = 1; k < 1000; ++k) {
+        const wxString aside = path + ".damaged" + (k == 1 ? wxString() : wxString::Format("-%d", k));
+        if (::lstat(aside.fn_str(), &st) == 0)
+            continue;
+        return std::rename(path.fn_str(), aside.fn_str()) == 0;
+    }
+    return false;
 }
 
 }  // namespace
@@ -199,20 +330,25 @@ wxString LXProfileFolderFor(const wxString& name, const wxString& colorFolder, c
         why = "The program makes no profile named " + name + ".";
         return wxString();
     }
+    // A profile installed in the colour folder is the user's: used when it serves, else passed
+    // over and left as it is.
     wxString folder = colorFolder;
     EnsureTrailingBackslash(folder);
-    if (HoldsProfileOf(folder + name, made->colourSpace))
+    if (ServesAs(folder + name, *made))
         return folder;
     folder = ownFolder;
     EnsureTrailingBackslash(folder);
-    if (HoldsProfileOf(folder + name, made->colourSpace))
+    if (ServesAs(folder + name, *made))
         return folder;
     const std::vector<std::uint8_t> bytes = made->make();
     if (bytes.empty()) {
         why = "The profile " + name + " cannot be made.";
         return wxString();
     }
-    if (!MakeDirectories(folder) || !LXReplaceFileBytes(folder + name, bytes.data(), bytes.size())) {
+    // The program's own copy that does not serve (cut, damaged, of another space) is made anew;
+    // what stood there is kept beside it.
+    if (!MakeDirectories(folder) || !KeepAside(folder + name) ||
+        !LXReplaceFileBytes(folder + name, bytes.data(), bytes.size())) {
         why = "The profile " + name + " cannot be written into " + folder + ".";
         return wxString();
     }

@@ -62,9 +62,12 @@ std::vector<std::uint8_t> LXMakeLabD50Profile();
 void* LXOpenAdobeRgbProfile();
 
 // The folder that holds the profile of that name, one of the profiles the program can make (the
-// sRGB one, or the working spaces above): the colour folder when a profile of that name and of
-// the space's colour model ("RGB " or "Lab ") is installed there; else ownFolder, where the
-// program's own is made when it is not there yet, and kept. Empty, with why set, for a name the
-// program does not know or a profile that cannot be written.
+// sRGB one, or the working spaces above): the colour folder when a profile of that name serves
+// there; else ownFolder, where the program's own is made when none serves there yet, and kept.
+// A profile serves when LittleCMS opens it whole (every tag within it and readable) and it gives
+// the colours of the space it is named for. A file in ownFolder that does not serve is moved
+// aside to "<name>.damaged" (numbered when that is taken), not lost; the colour folder is the
+// user's and is never changed. Empty, with why set, for a name the program does not know or a
+// profile that cannot be written.
 wxString LXProfileFolderFor(const wxString& name, const wxString& colorFolder, const wxString& ownFolder,
                             wxString& why);

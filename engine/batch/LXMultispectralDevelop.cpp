@@ -15,6 +15,7 @@
 #include "engine/develop/LXColorCalFiles.h"
 #include "engine/develop/MultispectralDeveloper.h"
 #include "formats/files/LXFile.h"
+#include "formats/files/LXJpegFile.h"
 #include "formats/files/LXPictureReplace.h"
 #include "formats/files/LXTiffStripWriter.h"
 #include "ground/platform/LXNarrowText.h"
@@ -344,9 +345,19 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     wxString outFolder = FolderPart(LXLoadNarrow(app.m_fileSettings.processedPath));
     if (byHand && cal.m_outputFolder[0] != 0)
         outFolder = LXLoadNarrow(cal.m_outputFolder);
+    // The output kind the dialog chose: a JPEG of that quality (1 to 10; 8 bits a sample, which
+    // is all a JPEG holds), else a TIFF of 8 or 16 bits. A JPEG holds RGB numbers only.
+    const int jpegQuality = std::min<int>(cal.m_outputJpegQuality, 10);
+    const bool jpeg = jpegQuality > 0;
+    if (jpeg && cal.m_outputColorSpace == 0) {
+        LXMessageBox("A JPEG picture cannot hold CIE L*a*b* colors.\n\nChoose an RGB color space, or the Tif "
+                     "format, in Develop Multispectral Color.",
+                     kCaption, wxOK | wxICON_INFORMATION, parent);
+        return wxString();
+    }
     MakeDirectories(outFolder);
     EnsureTrailingBackslash(outFolder);
-    const wxString outPath = outFolder + LXLoadNarrow(cal.m_outputColorFile) + ".tif";
+    const wxString outPath = outFolder + LXLoadNarrow(cal.m_outputColorFile) + (jpeg ? ".jpg" : ".tif");
     if (FileExists(outPath) &&
         LXMessageBox("Do you want to overwrite existing file?", "Multispectral image exists", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
                      parent) != wxYES)
@@ -373,7 +384,7 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
     }
     LXStoreNarrow(out.m_iccProfileName, profile);
 
-    const bool sixteen = cal.m_multispectral16Bit != 0;
+    const bool sixteen = cal.m_multispectral16Bit != 0 && !jpeg;
     const std::size_t planeSamples = static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0);
     std::vector<std::vector<std::uint16_t>> planes(static_cast<std::size_t>(n), std::vector<std::uint16_t>(planeSamples, 0));
     std::vector<const std::uint16_t*> addresses;
@@ -522,10 +533,23 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
         FormatExifDateTime(now, out.m_exif.m_exifDateTimeOriginal);
         FormatExifDateTime(now, out.m_exif.m_exifDateTimeDigitized);
         const void* data = sixteen ? static_cast<const void*>(out16.data()) : static_cast<const void*>(out8.data());
-        auto write = [&](const wxString& temporary) {
-            LXtiffFile file;
+        auto write = [&](const wxString& temporary) -> LXFileError {
             LXheader header;
             header.CopyFrom(out);
+            if (jpeg) {
+                LXimage image(true);
+                if (image.SetupFromHeaderPlanes(header, false, false) != 0)
+                    return LXFE_PICTURE_WRITE;
+                LXStoreNarrow(image.m_name, outPath);
+                image.m_colourPixels = out8.data();
+                image.m_colourBytes = out.m_imageBytes;
+                LXjpegFile file;
+                const LXFileError rc = file.WriteJpegPicture(temporary, header, image, profileFolder, jpegQuality,
+                                                             false, false);
+                image.m_colourPixels = nullptr;
+                return rc;
+            }
+            LXtiffFile file;
             LXFileError rc = WriteTiffHeader(file, temporary, header, profileFolder, nullptr);
             if (rc == LXFE_OK)
                 rc = WriteTiffBuffer(file, temporary, data, out.m_imageBytes, out.m_bytesPerSample, false, false);

@@ -146,9 +146,13 @@ public:
     static void CropAndSizeRgb(LXimage& picture, LXheader& header, PMTRS_STX& params);
 
     // ---- Colour transform -------------------------------------------------------------------
-    // Names the picture profile in the header and makes the transform from it to the working
-    // space when both profiles are in the profile folder. True when a transform is in place.
-    bool CreateColorTransform(LXheader& header, const PMTRS_STX& params);
+    // Names the profile the developed file carries in the header (the working space when both
+    // profiles are in the profile folder, else the picture profile) and makes the transform of
+    // the develop's own pixels, of that layout, into it. True when a transform is in place;
+    // TranslateDeveloped then applies and releases it (false, with the status said, on failure).
+    bool CreateColorTransform(LXheader& header, const PMTRS_STX& params,
+                              LXDevelopIcc::Layout layout = LXDevelopIcc::Layout::Rgbx8);
+    bool TranslateDeveloped(LXimage& out, LXheader& header);
 
     // ---- Hand-offs to the GUI thread ---------------------------------------------------------
     // Status field 8 and message boxes. Tests may replace both sinks (they then run on the

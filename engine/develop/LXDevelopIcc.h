@@ -13,6 +13,8 @@
 
 #include <wx/string.h>
 
+#include "ground/records/PMTRS_STX.h"
+
 class LXDevelopIcc {
 public:
     LXDevelopIcc();
@@ -28,13 +30,27 @@ public:
     // paths) with the best precision. False, with the LittleCMS message in `error`, when a
     // profile cannot be opened or no transform results; an earlier transform is released first.
     bool Create(const wxString& source, const wxString& target, int intent, wxString& error);
+    // How the pixels a transform converts are laid out: 8-bit R, G, B and a byte carried
+    // unchanged; 8-bit R, G, B; 16-bit R, G, B (native byte order).
+    enum class Layout { Rgbx8, Rgb8, Rgb16 };
+    // Makes the transform from the space the develop's own pixels are in, as the picture's record
+    // describes it (its working-space primaries and white, the matrix to CIE XYZ, and its display
+    // gamma curve), to the profile file `target`, for pixels of that layout. True without a
+    // transform (HasTransform false) when the target describes that space itself. False, with the
+    // LittleCMS message in `error`, when the profile cannot be opened or no transform results.
+    bool CreateFromDeveloped(const PMTRS_STX& record, const wxString& target, int intent, Layout layout,
+                             wxString& error);
     bool HasTransform() const { return m_transform != nullptr; }
-    // Converts `count` pixels of four bytes in place; the fourth byte of each pixel is kept.
-    // False (nothing changed) without a transform or pixels.
-    bool Translate(std::uint8_t* rgbx, std::size_t count);
+    // Converts `count` pixels of the transform's layout in place (four bytes a pixel for the
+    // transform of Create); the fourth byte of each pixel is kept. False (nothing changed)
+    // without a transform or pixels.
+    bool Translate(void* pixels, std::size_t count);
     void Release();
 
 private:
+    bool Link(void* from, const wxString& target, int intent, Layout layout, wxString& error);
+
     void* m_context = nullptr;    // cmsContext
+    std::size_t m_pixelBytes = 4;
     void* m_transform = nullptr;  // cmsHTRANSFORM
 };

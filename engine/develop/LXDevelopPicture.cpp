@@ -88,7 +88,15 @@ void LXDevelop::LogDevelopStep(const wxString& file, const char* step, int resul
     LXAppendToLog(path, wxString::Format("%-32s %-32s = %2d %s", file, step, result, ""));
 }
 
-bool LXDevelop::CreateColorTransform(LXheader& header, const PMTRS_STX& params)
+// The profile a developed colour picture carries, and the transform that puts its pixels in the
+// space of that profile (none when the profile is of the develop's own space): the working space when the picture profile and the working-space profile
+// are both in the folder, else the picture profile; none without the picture profile (the pixels
+// then stay as developed and name no profile). The develop's pixels are in the space its record
+// describes (its working-space matrix and display gamma), whatever the profiles are named, so they
+// are converted from that space into the profile named. A working-space profile that cannot be
+// opened or linked shows LittleCMS's words and leaves the picture profile; when that cannot be
+// linked either, the picture names none.
+bool LXDevelop::CreateColorTransform(LXheader& header, const PMTRS_STX& params, LXDevelopIcc::Layout layout)
 {
     m_icc.Release();
     std::memset(header.m_iccProfileName, 0, sizeof header.m_iccProfileName);
@@ -96,16 +104,42 @@ bool LXDevelop::CreateColorTransform(LXheader& header, const PMTRS_STX& params)
     const wxString picturePath = wxFileName(m_profileFolder, picture).GetFullPath();
     if (picture.empty() || !FileExists(picturePath))
         return false;
-    std::memcpy(header.m_iccProfileName, params.pictProfile, sizeof header.m_iccProfileName);
+    const int intent = LXDevelopIcc::IntentOf(params.workRender);
     const wxString work = LXLoadNarrow(params.workProfile);
     const wxString workPath = wxFileName(m_profileFolder, work).GetFullPath();
-    if (work.empty() || !FileExists(workPath))
-        return false;
     wxString error;
-    if (!m_icc.Create(picturePath, workPath, LXDevelopIcc::IntentOf(params.workRender), error)) {
+    if (!work.empty() && FileExists(workPath)) {
+        if (m_icc.CreateFromDeveloped(params, workPath, intent, layout, error)) {
+            LXStoreNarrow(header.m_iccProfileName, work);
+            return m_icc.HasTransform();
+        }
         SetStatus(error);
+    }
+    wxString pictureError;
+    if (m_icc.CreateFromDeveloped(params, picturePath, intent, layout, pictureError)) {
+        std::memcpy(header.m_iccProfileName, params.pictProfile, sizeof header.m_iccProfileName);
+        return m_icc.HasTransform();
+    }
+    if (error.empty() || pictureError != error)
+        SetStatus(pictureError);
+    return false;
+}
+
+// Puts the developed colour pixels in the space of the profile the header names (the transform
+// of CreateColorTransform, released here). False, with the status said, when it fails.
+bool LXDevelop::TranslateDeveloped(LXimage& out, LXheader& header)
+{
+    const bool translated =
+        m_icc.Translate(out.m_colourPixels, std::size_t(out.m_width) * std::size_t(out.m_height));
+    m_icc.Release();
+    if (!translated) {
+        SetStatus("Error in performing color profile");
         return false;
     }
+    // The file is tagged with the profile of its pixels only.
+    delete[] header.m_extra;
+    header.m_extra = nullptr;
+    header.m_extraSize = 0;
     return true;
 }
 
@@ -257,10 +291,16 @@ int LXDevelop::RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& nam
     const bool stamped = !sixteen && StampChanges(header);
 
     if (params.shotCount == 3 && params.shotTotal == 3 && params.tripleShot) {
+        const bool transform =
+            CreateColorTransform(header, params, sixteen ? LXDevelopIcc::Layout::Rgb16 : LXDevelopIcc::Layout::Rgb8);
         rc = sixteen
-                 ? DevelopThreeShot16(w.source, params, luts, orientation, out, m_rowThreads, rowsIf(true))
-                 : DevelopThreeShot8(w.source, params, luts, orientation, out, m_rowThreads, rowsIf(true));
-        return rc ? failed(rc) : 0;
+                 ? DevelopThreeShot16(w.source, params, luts, orientation, out, m_rowThreads, rowsIf(!transform))
+                 : DevelopThreeShot8(w.source, params, luts, orientation, out, m_rowThreads, rowsIf(!transform));
+        if (rc) {
+            m_icc.Release();
+            return failed(rc);
+        }
+        return transform && !TranslateDeveloped(out, header) ? -1 : 0;
     }
     if (params.diagBytes) {
         const wxString given = w.developPath;
@@ -342,26 +382,19 @@ int LXDevelop::RunDeveloper(PMTRS_STX& params, bool sixteen, const wxString& nam
         ApplyToneFile(out, params);
         Sharpen(out, params);
         StampElapsedRgb(out, header);
-        if (transform && out.m_bits != 48) {
-            const bool translated =
-                m_icc.Translate(out.m_colourPixels, std::size_t(out.m_width) * std::size_t(out.m_height));
-            m_icc.Release();
-            if (!translated) {
-                SetStatus("Error in performing color profile");
-                return -1;
-            }
-            LXStoreNarrow(header.m_iccProfileName, LXLoadNarrow(params.workProfile));
-            // The file is tagged with the working space only.
-            delete[] header.m_extra;
-            header.m_extra = nullptr;
-            header.m_extraSize = 0;
-        }
+        if (transform && !TranslateDeveloped(out, header))
+            return -1;
         CropAndSizeRgb(out, header, params);
         return 0;
     }
-    rc = DevelopColor16(w.source, params, luts, orientation, out, m_rowThreads, rowsIf(true));
-    if (rc)
+    const bool transform = CreateColorTransform(header, params, LXDevelopIcc::Layout::Rgb16);
+    rc = DevelopColor16(w.source, params, luts, orientation, out, m_rowThreads, rowsIf(!transform));
+    if (rc) {
+        m_icc.Release();
         return failed(rc);
+    }
+    if (transform && !TranslateDeveloped(out, header))
+        return -1;
     CropAndSizeRgb(out, header, params);
     return 0;
 }

@@ -83,6 +83,9 @@ void SplitRows(int count, int threads, const Rows& rows, const Alongside& alongs
 // pattern away, and rows evenly about the band take a level that wanders slowly as it stands
 // there.
 constexpr int kK0ReferenceReach = 32;
+// Rows each way whose masked reference columns give a row's black level in a row profile: few
+// enough to follow the wander, many enough (12 columns x 33 rows) to average the noise away.
+constexpr int kK0WanderReach = 16;
 double K0ReferenceLevel(const std::uint16_t* frame, std::size_t W, std::size_t H, int half, int y0, int y1)
 {
     const int first = std::max(y0 - kK0ReferenceReach, 0);
@@ -373,9 +376,60 @@ void AdaptiveDarkSignature::Profile(const std::uint16_t* image, std::size_t star
     }
 }
 
+bool AdaptiveDarkSignature::NearRowLevels(const std::uint16_t* image, const Region& r, std::vector<double>& near) const
+{
+    near.clear();
+    const int n = r.y1 - r.y0 + 1;
+    const int half = static_cast<int>(&r - m_regions.data());
+    if (m_index != 0 || n <= 0 || half < 0 || half > 1)
+        return false;
+    std::vector<double> rowMean(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const std::size_t row = static_cast<std::size_t>(r.y0 + i) * m_W;
+        double sum = 0;
+        for (const std::uint32_t x : kLXK0ReferenceColumns[half])
+            sum += image[row + x];
+        rowMean[static_cast<std::size_t>(i)] = sum / 12.0;
+    }
+    // By running sums over the rows within reach, as far as the region goes.
+    near.resize(static_cast<std::size_t>(n));
+    double sum = 0;
+    int lo = 0, hi = -1;
+    for (int i = 0; i < n; ++i) {
+        while (hi < std::min(n - 1, i + kK0WanderReach))
+            sum += rowMean[static_cast<std::size_t>(++hi)];
+        while (lo < i - kK0WanderReach)
+            sum -= rowMean[static_cast<std::size_t>(lo++)];
+        near[static_cast<std::size_t>(i)] = sum / (hi - lo + 1);
+    }
+    return true;
+}
+
 void AdaptiveDarkSignature::RowProfile(const std::uint16_t* image, const Region& r, double* out)
 {
-    Profile(image, static_cast<std::size_t>(r.y0) * m_W + r.refCol, m_W, r.y1 - r.y0 + 1, out);
+    const int n = r.y1 - r.y0 + 1;
+    Profile(image, static_cast<std::size_t>(r.y0) * m_W + r.refCol, m_W, n, out);
+    // The profile is smoothed over 300 rows each way: it keeps the reference column's level but
+    // flattens the wander of a "K0" sensor's black level down the rows, which is each half's own
+    // and changes from frame to frame (a wave of 1,300 rows keeps only five sixths of its
+    // height). What the smoothing flattened is put back from the half's masked reference
+    // columns: their level about each row, less that level smoothed as the profile is. Done
+    // alike for the accumulations of a build and for the captures, so that the columns' fixed
+    // pattern cancels.
+    std::vector<double> near;
+    if (!NearRowLevels(image, r, near))
+        return;
+    const int R = m_rowRadius;
+    for (int i = 0; i < n; ++i) {
+        const int jLo = std::max(-R, -i), jHi = std::min(R, n - 1 - i);
+        double num = 0, den = 0;
+        for (int j = jLo; j <= jHi; ++j) {
+            const double w = R + 1 - std::abs(j);
+            num += w * near[static_cast<std::size_t>(i + j)];
+            den += w;
+        }
+        out[i] += near[static_cast<std::size_t>(i)] - num / den;
+    }
 }
 
 void AdaptiveDarkSignature::ColumnProfile(const std::uint16_t* image, const Region& r, double* out)
@@ -779,6 +833,46 @@ int AdaptiveDarkSignature::Correct(std::int16_t levels[16], const std::uint16_t*
         m /= static_cast<double>(m_regions.size());
         predict = std::fabs(std::log(m) - std::log(m_lastMeanScale)) / 0.6931472 > t;
     }
+    // A "K0" prediction holds its frame's black level row by row, which wanders differently in
+    // every frame: it serves another frame only when that frame's masked reference columns wander
+    // down the rows as its frame's did. Each half's difference is smoothed as the row profiles
+    // are (the columns' own pattern, which grows with the dark current, then averages away) and
+    // taken less its mean (a level that moved as a whole is the tolerance's to judge); a quarter
+    // of a level rms over the rows makes a new prediction. Else the earlier frame's wander would
+    // be taken off this one.
+    std::vector<std::vector<double>> near(m_index == 0 ? m_regions.size() : 0);
+    for (std::size_t k = 0; k < near.size(); ++k)
+        NearRowLevels(frame, m_regions[k], near[k]);
+    if (!predict && m_index == 0) {
+        for (std::size_t k = 0; k < near.size() && !predict; ++k) {
+            const std::vector<double>& was = k < m_predictedNear.size() ? m_predictedNear[k] : std::vector<double>();
+            if (was.size() != near[k].size() || near[k].empty()) {
+                predict = true;
+                break;
+            }
+            const int n = static_cast<int>(was.size());
+            std::vector<double> moved(was.size());
+            const int R = m_rowRadius;
+            for (int i = 0; i < n; ++i) {
+                const int jLo = std::max(-R, -i), jHi = std::min(R, n - 1 - i);
+                double num = 0, den = 0;
+                for (int j = jLo; j <= jHi; ++j) {
+                    const double w = R + 1 - std::abs(j);
+                    const std::size_t at = static_cast<std::size_t>(i + j);
+                    num += w * (near[k][at] - was[at]);
+                    den += w;
+                }
+                moved[static_cast<std::size_t>(i)] = num / den;
+            }
+            double mean = 0;
+            for (const double v : moved)
+                mean += v / n;
+            double squares = 0;
+            for (const double v : moved)
+                squares += (v - mean) * (v - mean);
+            predict = std::sqrt(squares / n) > 0.25;
+        }
+    }
     std::vector<RegionFit> fits;
     if (predict) {
         const int code = FitRegions(frame, fits);
@@ -837,6 +931,7 @@ int AdaptiveDarkSignature::Correct(std::int16_t levels[16], const std::uint16_t*
         for (const RegionFit& fit : fits)
             sumScale += fit.scale;
         m_lastMeanScale = sumScale / static_cast<double>(m_regions.size());
+        m_predictedNear = std::move(near);
         m_predicted_ = true;
         m_stale = false;
     }

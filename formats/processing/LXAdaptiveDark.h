@@ -117,6 +117,10 @@ private:
     void Profile(const std::uint16_t* image, std::size_t start, std::ptrdiff_t step, int n,
                  double* out);
     void RowProfile(const std::uint16_t* image, const Region& r, double* out);
+    // "K0": the black level about each row of a region (one value per row), from the mean of
+    // its half's masked reference columns over the rows a few each way. False (near emptied)
+    // for the other sensor.
+    bool NearRowLevels(const std::uint16_t* image, const Region& r, std::vector<double>& near) const;
     void ColumnProfile(const std::uint16_t* image, const Region& r, double* out);
     double FitScale(const std::uint16_t* frame, const Region& r);
     // What a prediction of a region's rows takes from the frame: its scale and, for "K0", its
@@ -169,4 +173,6 @@ private:
     bool m_stale = false;
     bool m_predicted_ = false;
     double m_lastMeanScale = 1e-100;
+    // "K0": the rows' black levels (NearRowLevels) of each region of the frame last predicted.
+    std::vector<std::vector<double>> m_predictedNear;
 };

@@ -1,6 +1,6 @@
 // The colour transform of 8-bit developed pictures: which profile the file is tagged with, the
-// rendering intents, the converted pixels against LittleCMS's own tificc on the unconverted
-// develop, profile names outside ASCII, a broken working profile, and the low-resolution JPEG
+// rendering intents, the converted pixels against LittleCMS's own tificc on the develop without
+// profiles, profile names outside ASCII, a broken working profile, and the low-resolution JPEG
 // of a converted picture.
 #include <lcms2.h>
 
@@ -137,6 +137,8 @@ TEST_F(DevelopIccTest, GreyPicturesCarryNoRgbProfile)
     }
 }
 
+// The develop's own pixels are sRGB numbers (the record's working space); converted into the
+// camera-like space, they are what tificc makes of the develop without profiles.
 TEST_F(DevelopIccTest, ConvertedPixelsMatchTificcOnTheUnconvertedDevelop)
 {
     LX_REQUIRE_TOOL("tificc");
@@ -146,15 +148,15 @@ TEST_F(DevelopIccTest, ConvertedPixelsMatchTificcOnTheUnconvertedDevelop)
         int render;
         const char* intent;
     } cases[] = {{0, "0"}, {1, "2"}, {2, "1"}, {3, "3"}};
-    ASSERT_EQ(Develop(Raw("plain", "Camera RGB.icc", "Missing.icc")), 0);
+    ASSERT_EQ(Develop(Raw("plain", "Missing.icc", "Missing.icc")), 0);
     const wxString plain = m_outFolder + "plain.tif";
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "render " << c.render);
         const wxString stem = wxString::Format("conv%d", c.render);
-        ASSERT_EQ(Develop(Raw(stem, "Camera RGB.icc", "Working sRGB.icc", c.render)), 0);
+        ASSERT_EQ(Develop(Raw(stem, "Working sRGB.icc", "Camera RGB.icc", c.render)), 0);
         const wxString reference = m_root + "/" + stem + "_tificc.tif";
-        Tool({"tificc", "-n", "-c2", std::string("-t") + c.intent, "-i" + U8(m_colorFolder + "Camera RGB.icc"),
-              "-o" + U8(m_colorFolder + "Working sRGB.icc"), U8(plain), U8(reference)});
+        Tool({"tificc", "-n", "-c2", std::string("-t") + c.intent, "-i" + U8(m_colorFolder + "Working sRGB.icc"),
+              "-o" + U8(m_colorFolder + "Camera RGB.icc"), U8(plain), U8(reference)});
         const auto ours = Pixels(m_outFolder + stem + ".tif");
         const auto theirs = Pixels(reference);
         EXPECT_LE(MaxDifference(ours, theirs), 1);
@@ -174,7 +176,7 @@ TEST_F(DevelopIccTest, AProfileNameOutsideAsciiIsFound)
         EXPECT_FALSE(s.Contains("profile")) << s;
 }
 
-TEST_F(DevelopIccTest, ABrokenWorkingProfileShowsLittleCmsTextAndLeavesThePictureUnconverted)
+TEST_F(DevelopIccTest, ABrokenWorkingProfileShowsLittleCmsTextAndLeavesThePictureProfile)
 {
     LX_REQUIRE_TOOL("exiftool");
     const wxString broken = m_colorFolder + "Broken.icc";
@@ -196,6 +198,7 @@ TEST_F(DevelopIccTest, ABrokenWorkingProfileShowsLittleCmsTextAndLeavesThePictur
     ASSERT_EQ(Develop(Raw("broken", "Camera RGB.icc", "Broken.icc")), 0);
     EXPECT_TRUE(HasStatus(wxString::FromUTF8(expected.c_str())));
     EXPECT_EQ(EmbeddedProfile(m_outFolder + "broken.tif"), "RGB built-in");
+    // Written as with the picture profile alone.
     ASSERT_EQ(Develop(Raw("unconverted", "Camera RGB.icc", "Missing.icc")), 0);
     EXPECT_EQ(Pixels(m_outFolder + "broken.tif"), Pixels(m_outFolder + "unconverted.tif"));
 }

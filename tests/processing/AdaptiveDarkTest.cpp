@@ -83,14 +83,19 @@ const DarkPattern& Pattern()
 }
 
 // The two accumulations of a dark series of the sensor with the pattern above: 8 frames at the
-// minimum exposure, 16 at the reference exposure.
-bool WritePatternAccumulations(const wxString& minPath, const wxString& refPath)
+// minimum exposure, 16 at the reference exposure. With noisy, the sums carry what the frames'
+// noise leaves in them, a fraction of a level per frame that differs from pixel to pixel (so
+// that the signature's predictions do not all fall on whole levels).
+bool WritePatternAccumulations(const wxString& minPath, const wxString& refPath, bool noisy = false)
 {
     const DarkPattern& p = Pattern();
     std::vector<std::uint16_t> accMin(kW * kH), accRef(kW * kH);
     for (std::size_t i = 0; i < kW * kH; ++i) {
-        accMin[i] = static_cast<std::uint16_t>(8 * (kBase + p.offset[i]));
-        accRef[i] = static_cast<std::uint16_t>(16 * (kBase + p.offset[i] + p.current[i]));
+        const std::uint32_t x = static_cast<std::uint32_t>(i % kW), y = static_cast<std::uint32_t>(i / kW);
+        const int minNoise = noisy ? static_cast<int>(Hash(x, y, 5) % 9) - 4 : 0;
+        const int refNoise = noisy ? static_cast<int>(Hash(x, y, 6) % 17) - 8 : 0;
+        accMin[i] = static_cast<std::uint16_t>(8 * (kBase + p.offset[i]) + minNoise);
+        accRef[i] = static_cast<std::uint16_t>(16 * (kBase + p.offset[i] + p.current[i]) + refNoise);
     }
     return WriteRaw(minPath, accMin) && WriteRaw(refPath, accRef);
 }
@@ -573,6 +578,89 @@ TEST_F(AdaptiveDarkFiles, ACaptureWhoseBlackLevelWandersDownTheRowsComesOutEvenI
     EXPECT_NEAR(sum[0] / n[0], 1000.0, 2.0) << "the left half";
     EXPECT_NEAR(sum[1] / n[1], 1000.0, 2.0) << "the right half";
     EXPECT_LE(worst, 6);
+}
+
+// The black level of a "K0" capture wanders down the rows in two slow waves of 5 and 3 levels
+// (2,500 and 1,300 rows), with phases of its own in each readout half, as the simulated back's
+// does. The corrected picture's right half stands as high as its left in every band of 135 rows,
+// for each capture of a run: the row profile's 300-row smoothing used to flatten the waves and
+// leave the halves apart by up to a level, and a later capture at the same exposure was corrected
+// with the first one's prediction, waves and all (steps of several levels).
+TEST_F(AdaptiveDarkFiles, TheTwoHalvesOfAWanderingCaptureMeetEvenlyInEveryBandOfRows)
+{
+    const wxString minPath = TempPath("min.raw"), refPath = TempPath("ref.raw");
+    ASSERT_TRUE(WritePatternAccumulations(minPath, refPath, true));
+    const auto files = BuildWith(TempPath("waves"), "K0", minPath, refPath, 4);
+    AdaptiveDarkSignature sig;
+    int code = -1;
+    sig.Init("K0", code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(sig.Load(files[2].fn_str()), 0);
+    const double kTwoPi = 6.283185307179586;
+    const struct {
+        double left1, left2, right1, right2;  // the phases of each half's two waves
+    } phases[] = {{0.3, 2.1, 4.0, 5.5}, {1.7, 0.2, 3.1, 4.4}};
+    // The steps between the halves in bands of 135 rows of a corrected capture.
+    const std::size_t aw = 7216, ah = 5412, band = 135;
+    auto steps = [&](std::vector<std::uint16_t>& frame) {
+        std::vector<double> out;
+        std::int16_t levels[16];
+        EXPECT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
+        for (std::size_t y0 = 0; y0 + band <= ah; y0 += band) {
+            double sum[2] = {0, 0}, n[2] = {0, 0};
+            for (std::size_t y = y0; y < y0 + band; ++y)
+                for (std::size_t x = 0; x < aw; ++x) {
+                    if (Hot(x + 76, y + 38))
+                        continue;
+                    const std::size_t half = x < 3606 ? 0 : 1;
+                    sum[half] += frame[y * aw + x];
+                    n[half] += 1;
+                }
+            out.push_back(sum[1] / n[1] - sum[0] / n[0]);
+        }
+        return out;
+    };
+    // The same capture without the wander: what its anchoring leaves between the halves (this
+    // sensor's coarse fixed pattern moves the anchors by a level or so) is not the wander's.
+    std::vector<std::uint16_t> still;
+    Capture(0.5, still);
+    const std::vector<double> even = steps(still);
+    // Captures one after another at one exposure, as the saving thread corrects them with one
+    // object: each with waves of its own.
+    for (const auto& ph : phases) {
+        SCOPED_TRACE(testing::Message() << "phases " << ph.left1 << " " << ph.left2 << " " << ph.right1 << " "
+                                        << ph.right2);
+        std::vector<std::uint16_t> frame;
+        Capture(0.5, frame);
+        std::vector<double> wander[2];
+        for (int half = 0; half < 2; ++half) {
+            wander[half].resize(kH);
+            const double p1 = half == 0 ? ph.left1 : ph.right1, p2 = half == 0 ? ph.left2 : ph.right2;
+            for (std::size_t y = 0; y < kH; ++y)
+                wander[half][y] = 5.0 * std::sin(kTwoPi * static_cast<double>(y) / 2500.0 + p1) +
+                                  3.0 * std::sin(kTwoPi * static_cast<double>(y) / 1300.0 + p2);
+        }
+        // Each pixel takes the waves' level rounded with a dither of its own, so that the means of
+        // the bands keep its fractions.
+        for (std::size_t y = 0; y < kH; ++y)
+            for (std::size_t x = 0; x < kW; ++x) {
+                const double dither =
+                    (Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 9) % 1000) / 1000.0;
+                frame[y * kW + x] = static_cast<std::uint16_t>(frame[y * kW + x] +
+                                                               std::floor(wander[x < 3682 ? 0 : 1][y] + dither));
+            }
+        const std::vector<double> seen = steps(frame);
+        ASSERT_EQ(seen.size(), even.size());
+        double squares = 0, worst = 0;
+        for (std::size_t b = 0; b < seen.size(); ++b) {
+            const double step = seen[b] - even[b];
+            squares += step * step;
+            worst = std::max(worst, std::fabs(step));
+        }
+        const double rms = std::sqrt(squares / static_cast<double>(seen.size()));
+        EXPECT_LE(rms, 0.15) << "right minus left over the bands of 135 rows; the largest step " << worst;
+        std::printf("wandering halves: right minus left rms %.3f, largest %.3f levels\n", rms, worst);
+    }
 }
 
 // A "K4" capture is corrected in regions of every second row, each region's rows predicted and
