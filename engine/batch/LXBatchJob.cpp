@@ -46,9 +46,11 @@ bool LXBatchJob::ItemDone(int handled, const wxString& itemText)
     const wxString message = handled == m_maximum ? wxString("Completed.") : itemText;
     if (m_progress && !m_progress->Update(handled, message.empty() ? wxString(" ") : message)) {
         // The program ends (a termination request): the job stops as after a confirmed cancel,
-        // with nobody left to ask.
+        // with nobody left to ask; also when the request came while the question was open (it
+        // then ended the question unanswered).
         if (LXDialogsEndedForClose() ||
-            LXMessageBox(m_texts.cancelText, m_texts.cancelCaption, wxYES_NO | wxICON_QUESTION, m_parent) == wxYES) {
+            LXMessageBox(m_texts.cancelText, m_texts.cancelCaption, wxYES_NO | wxICON_QUESTION, m_parent) == wxYES ||
+            LXDialogsEndedForClose()) {
             m_cancelled = true;
             return false;
         }

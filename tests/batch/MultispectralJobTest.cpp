@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 
 #include "BatchTestSupport.h"
+#include "JobCloseSupport.h"
 #include "engine/app/LXMonitorProfile.h"
 #include "engine/batch/LXBatchJobs.h"
 #include "engine/develop/MultispectralDeveloper.h"
@@ -825,6 +826,42 @@ TEST_F(MultispectralJobTest, FlattenedCopiesServeTheirBands)
             ASSERT_EQ(d.develop16bpp(out.data(), w, h, addresses.data(), 3, kBandW, kBandH, 0).code, 0);
             EXPECT_EQ(StoredSamples(Output()), out);
         }
+    }
+}
+
+// A termination request (a logout) during the develop ends it as a confirmed cancel does, with
+// nothing written, whether it comes while the bands are read or once the picture is developed
+// and not yet written; the close goes on once the develop has returned. (The close used to run
+// inside the develop and destroy the window and the progress dialog under it.)
+TEST_F(MultispectralJobTest, ATerminationRequestEndsTheDevelopAsItsCancelAndThenCloses)
+{
+    for (const int at : {1, 4}) {
+        SCOPED_TRACE(at);
+        StartAfresh();
+        Band("Set_001.dng", 300);
+        Band("Set_002.dng", 600);
+        Band("Set_004.dng", 900);
+        Flags({0, 1, 3});
+        const auto before = BandFiles();
+        m_requests.clear();
+        {
+            LXCloseRequestDuringJob close(*m_frame);
+            m_onProgress = [&](const LXDialogRequest& r) {
+                if (r.value == at)
+                    close.Send();
+            };
+            Develop();
+            m_onProgress = nullptr;
+            EXPECT_TRUE(close.QuitAfterTheJob());
+        }
+        const std::vector<wxString> written = LXNamesIn(TempPath("out"));
+        EXPECT_TRUE(written.empty()) << "written: " << written.front();
+        EXPECT_TRUE(BandFiles() == before) << "a band file changed";
+        EXPECT_TRUE(wxGetApp().m_lastDevelopedPath.empty());
+        std::vector<wxString> shown;
+        for (const wxString& m : Messages())
+            shown.push_back(m);
+        EXPECT_TRUE(shown.empty()) << shown.front();
     }
 }
 
