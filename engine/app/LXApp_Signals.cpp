@@ -25,6 +25,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/app/LXCloseSignals.h"
 #include "engine/app/LXFrameIds.h"
+#include "engine/app/LXHandlerYield.h"
 #include "ground/platform/LXNotices.h"
 #include "ground/platform/LXUserDialogs.h"
 
@@ -168,9 +169,9 @@ void LXApp::RaiseWindows()
 
 void LXApp::InstallCloseSignals()
 {
-    // A close that arrives while a modal box or dialog is open is carried out once the last one
-    // has ended: the code that opened it is still running and would otherwise find the
-    // resources it uses released.
+    // A close that arrives while a modal box or dialog is open, or while a job with a progress
+    // dialog runs, is carried out once the last one has ended: the code that opened it is still
+    // running and would otherwise find the resources it uses released.
     LXWatchModalDialogs([] {
         if (wxTheApp != nullptr)
             wxGetApp().CallAfter([] { wxGetApp().RetryCloseOnSignal(); });
@@ -212,6 +213,12 @@ void LXApp::RetryCloseOnSignal()
 {
     if (!m_closeOnSignal || m_shuttingDown || m_frame == nullptr || LXOpenModalDialogs() > 0)
         return;
+    // A handler that lets the toolkit run (a job's end redrawing the picture) is still on the
+    // stack: the close comes once it has returned.
+    if (LXHandlerYielding()) {
+        LXAfterHandlerYields([] { wxGetApp().RetryCloseOnSignal(); });
+        return;
+    }
     m_closeOnSignal = 0;
     // As "Exit" does: a close that waits for captures on their way or being saved.
     wxCommandEvent quit(wxEVT_MENU, LXId::kQuit);

@@ -2,6 +2,7 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXDialogOpeners.h"
+#include "ground/platform/LXNotices.h"
 #include "ground/platform/LXUserDialogs.h"
 
 std::vector<int> LXBatchSelection(LXApp& app, bool all)
@@ -32,13 +33,24 @@ LXBatchJob::LXBatchJob(wxWindow* parent, const LXBatchTexts& texts, int maximum)
 
 LXBatchJob::~LXBatchJob() = default;
 
+void LXBatchJob::CloseProgress()
+{
+    if (m_progress)
+        m_progress->Close();
+}
+
 bool LXBatchJob::ItemDone(int handled, const wxString& itemText)
 {
     if (m_cancelled)
         return false;
     const wxString message = handled == m_maximum ? wxString("Completed.") : itemText;
     if (m_progress && !m_progress->Update(handled, message.empty() ? wxString(" ") : message)) {
-        if (LXMessageBox(m_texts.cancelText, m_texts.cancelCaption, wxYES_NO | wxICON_QUESTION, m_parent) == wxYES) {
+        // The program ends (a termination request): the job stops as after a confirmed cancel,
+        // with nobody left to ask; also when the request came while the question was open (it
+        // then ended the question unanswered).
+        if (LXDialogsEndedForClose() ||
+            LXMessageBox(m_texts.cancelText, m_texts.cancelCaption, wxYES_NO | wxICON_QUESTION, m_parent) == wxYES ||
+            LXDialogsEndedForClose()) {
             m_cancelled = true;
             return false;
         }
@@ -59,7 +71,7 @@ bool LXBatchJob::KeepsExistingFiles(const wxString& caption)
 
 void LXBatchJob::ShowReport(const wxString& title)
 {
-    m_progress.reset();
+    CloseProgress();
     LXShowBatchReport(m_parent, m_cancelled ? title + " --- process cancelled" : title, m_report);
 }
 

@@ -49,8 +49,10 @@ public:
     // asked: Yes ends the job (false from here on), No lets it go on.
     bool ItemDone(int handled, const wxString& itemText);
     // Closes the progress dialog before a job shows its failure (ItemDone then shows nothing).
-    void CloseProgress() { m_progress.reset(); }
-    // True once the user confirmed the cancel question.
+    // The job still counts as under way until it is destroyed: a close waits for it.
+    void CloseProgress();
+    // True once the user confirmed the cancel question, or the program ends (a termination
+    // request) and the job stopped for it.
     bool Cancelled() const { return m_cancelled; }
     // For an item whose output file exists: asks "Do you want to overwrite existing files?" under
     // caption the first time, and keeps the answer for the rest of the job. True when the

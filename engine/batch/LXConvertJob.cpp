@@ -1,5 +1,7 @@
 // The raw-to-DNG conversion of the raw-file folder, with its progress dialog, overwrite
 // question and report.
+#include <cerrno>
+
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -12,6 +14,7 @@
 #include "engine/batch/LXBatchJobs.h"
 #include "formats/files/LXFile.h"
 #include "formats/files/LXPictureReplace.h"
+#include "ground/platform/LXSafeWrite.h"
 #include "ground/platform/LXUserDialogs.h"
 
 namespace {
@@ -63,6 +66,7 @@ void LXConvertZepFolder(LXMainWindow& frame)
     LXBatchJob job(&frame.Frame(), texts, static_cast<int>(files.size()));
     for (std::size_t i = 0; i < files.size(); ++i) {
         int status = kConverted;
+        wxString why;  // a write that failed: what and why, in words
         const wxString& name = files[i];
         const wxString source = zepFolder + name;
         const wxString targetName = LXZepToDngName(name);
@@ -78,6 +82,7 @@ void LXConvertZepFolder(LXMainWindow& frame)
             const wxString target = targetFolder + targetName;
             if (!MakeDirectories(targetFolder)) {
                 status = kSaveFailed;
+                why = " " + target + " " + LXCouldNotBeWritten(LXWriteErrorOf(target, 0)) + ".";
             } else if (FileExists(target) && job.KeepsExistingFiles("Dng file exists")) {
                 status = kKept;
             }
@@ -85,10 +90,16 @@ void LXConvertZepFolder(LXMainWindow& frame)
                 frame.SetStatusField(8, wxString::Format("Saving: %s", targetName));
                 const LXFileError rc = WriteDngReplacing(target, source, &image, &header);
                 status = rc == LXFE_OK ? kConverted : rc == LXFE_DISK_SPACE ? kNoSpace : kSaveFailed;
+                // The report says in words why the file could not be written, and where.
+                if (rc != LXFE_OK)
+                    why = " " + target + " " +
+                          LXCouldNotBeWritten(LXWriteErrorOf(target, rc == LXFE_DISK_SPACE ? ENOSPC : 0,
+                                                             static_cast<long long>(image.m_pixelBytes))) +
+                          ".";
             }
             Pause();
         }
-        job.m_report.Add(wxString::Format("File: %-32s ===> ", targetName) + ConvertStatusText(status));
+        job.m_report.Add(wxString::Format("File: %-32s ===> ", targetName) + ConvertStatusText(status) + why);
         if (!job.ItemDone(static_cast<int>(i) + 1, targetName))
             break;
     }

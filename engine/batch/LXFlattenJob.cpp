@@ -1,6 +1,7 @@
 // The flattening of the current and selected pictures with the flats files of a folder, with
 // its progress dialog, overwrite question and report.
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <wx/filename.h>
@@ -17,6 +18,7 @@
 #include "formats/files/LXFlatten.h"
 #include "formats/files/LXPictureReplace.h"
 #include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSafeWrite.h"
 #include "ground/platform/LXUserDialogs.h"
 #include "formats/processing/LXCaptureCorrect.h"
 
@@ -191,8 +193,11 @@ void LXFlattenSelected(LXMainWindow& frame, const wxString& flatsFolderIn, const
             const LXFileError rc = WriteDngReplacing(outputPath, picturePath, &result, &written);
             if (rc != LXFE_OK) {
                 status = rc == LXFE_DISK_SPACE ? kFlatNoSpace : kFlatSaveFailed;
-                LXMessageBox(wxString::Format("Error: %d %s", status, outputName), "Flattening error",
-                             wxOK | wxICON_INFORMATION, &frame.Frame());
+                const std::int64_t bytes = static_cast<std::int64_t>(result.m_pixelBytes);
+                const int why = LXWriteErrorOf(outputPath, rc == LXFE_DISK_SPACE ? ENOSPC : 0, bytes);
+                LXMessageBox(wxString::Format("The flattened file\n%s\n%s.", outputPath, LXCouldNotBeWritten(why)),
+                             "Flattening error", wxOK | wxICON_INFORMATION, &frame.Frame());
+                headerNote = " " + outputPath + " " + LXCouldNotBeWritten(why) + ".";
             } else {
                 flats.m_flattenDone = 1;
                 const LXFileError updated = UpdateFileHeader(picturePath, &header);

@@ -556,12 +556,12 @@ wxString LXDevelopMultispectral(const LXMultispectralRequest& request)
             return rc;
         };
         int error = 0;
-        const LXFileError rc = LXReplaceFileWith(outPath, [&](const wxString& t) { return write(t) == LXFE_OK; }, &error)
-                                   ? LXFE_OK
-                                   : (error == ENOSPC ? LXFE_DISK_SPACE : LXFE_PICTURE_WRITE);
-        if (rc != LXFE_OK) {
+        if (!LXReplaceFileWith(outPath, [&](const wxString& t) { return write(t) == LXFE_OK; }, &error)) {
+            // Told in words, with the path and the system's reason (a full disk, a folder that
+            // cannot be written); the old picture of that name, if any, is left as it was.
             failed = true;
-            lastError = wxString::Format("Error # %d", rc);
+            lastError = wxString::Format("The multispectral color picture\n%s\n%s.", outPath,
+                                         LXCouldNotBeWritten(LXWriteErrorOf(outPath, error, out.m_imageBytes)));
         }
     }
     job.ItemDone(n + 2, static_cast<int>(read.size()) == n ? wxString("Completed.") : lastName);

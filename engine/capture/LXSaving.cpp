@@ -1013,12 +1013,11 @@ void LXSaving::ReportSaved(JobWork& work)
     // hold the captures that follow (it names the latest one).
     wxString elsewhere;
     if (FolderPart(target) != FolderPart(picturePath)) {
-        const wxString why =
-            m_lastWriteError != 0 ? wxString::Format(" (%s)", std::strerror(m_lastWriteError)) : wxString();
-        elsewhere = wxString::Format("%s saved in %s: %s could not be written%s", FileNamePart(target),
-                                     FolderPart(target), FolderPart(picturePath), why);
-        ShowNotice(wxString::Format("The folder\n%s\ncould not be written%s.\n\nThe capture was saved in\n%s",
-                                    FolderPart(picturePath), why, target),
+        const wxString failed = LXCouldNotBeWritten(m_lastWriteError);
+        elsewhere = wxString::Format("%s saved in %s: %s %s", FileNamePart(target), FolderPart(target),
+                                     FolderPart(picturePath), failed);
+        ShowNotice(wxString::Format("The folder\n%s\n%s.\n\nThe capture was saved in\n%s", FolderPart(picturePath),
+                                    failed, target),
                    "SAVED ELSEWHERE");
     }
     if (work.failed != 0) {

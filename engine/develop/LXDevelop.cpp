@@ -15,6 +15,9 @@
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
 #include "engine/app/LXMainWindow.h"
+#include "ground/platform/LXNotices.h"
+#include "ground/records/LXPaths.h"
+#include "ground/platform/LXSafeWrite.h"
 #include "ground/platform/LXSystem.h"
 
 namespace {
@@ -152,6 +155,9 @@ void LXDevelop::Entry(std::stop_token)
     int last = 0;
     int done = 0, failed = 0;
     wxString failure;
+    // The last developed file that could not be written: its path and why, in words.
+    wxString unwritten;
+    wxString unwrittenName;
     try {
         BeginRun();
         wxString path;
@@ -165,6 +171,16 @@ void LXDevelop::Entry(std::stop_token)
             } else {
                 ++failed;
                 failure = m_lastStatus;
+                // A file that could not be written is named with the reason the disk gives for
+                // it (a full disk, a folder that cannot be written).
+                if (m_lastStatus.StartsWith("Error on writing") && m_work && !m_work->developPath.empty()) {
+                    const long long bytes = static_cast<long long>(m_work->developed.m_pixelBytes) +
+                                            static_cast<long long>(m_work->developed.m_colourBytes);
+                    const wxString words = LXCouldNotBeWritten(LXWriteErrorOf(m_work->developPath, 0, bytes));
+                    unwritten = m_work->developPath + "\n" + words + ".";
+                    unwrittenName = FileNamePart(m_work->developPath) + " " + words;
+                    failure = unwrittenName;
+                }
             }
             // A picture that was read is reported, unless the thread is being stopped: the
             // stopped picture gets no notice of its own.
@@ -186,6 +202,12 @@ void LXDevelop::Entry(std::stop_token)
                 text += " (last: " + failure + ")";
         }
         SetStatus(text);
+        // The status line is too narrow for a path: the file and the reason are also told in a
+        // box that does not hold the window, as a capture that could not be saved is.
+        if (!unwritten.empty() && wxTheApp != nullptr)
+            wxTheApp->CallAfter([shown = ("The developed picture\n" + unwritten).Clone()] {
+                LXShowNotice(shown, "Developing");
+            });
     } else if (last == 0 && !StopRequested()) {
         SetStatus(" ");
     }

@@ -31,8 +31,13 @@ void LXCloseNotice(const wxString& caption);
 // has, in that order), writing their text to the standard error instead. With false, boxes are
 // shown again (a program that starts anew, a test).
 void LXEndDialogsForClose(bool end = true);
+// True from LXEndDialogsForClose(true) on: a job whose progress update answers false ends as
+// cancelled without asking its cancel question. A dialog that would open from then on (a job's
+// report) is not shown and ends at once as if cancelled.
+bool LXDialogsEndedForClose();
 // The modal dialogs and boxes open now (any of the program's, through the toolkit's modal-dialog
-// hook), and a function called when the last of them has ended (GUI thread).
+// hook) and the jobs under way with a progress dialog (LXProgress), and a function called when
+// the last of them has ended (GUI thread).
 std::size_t LXOpenModalDialogs();
 void LXWatchModalDialogs(std::function<void()> lastEnded);
 

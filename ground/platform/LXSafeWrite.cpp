@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +224,37 @@ void LXReplacementFile::Discard()
     m_done = true;
 }
 
+int LXWriteErrorOf(const wxString& path, int known, long long bytes)
+{
+    if (known != 0 && known != EIO)
+        return known;
+    // The nearest folder that exists: a folder still to be made is made in it.
+    std::filesystem::path folder = std::filesystem::path(std::string(path.fn_str())).parent_path();
+    std::error_code ec;
+    while (!folder.empty() && !std::filesystem::is_directory(folder, ec) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    if (folder.empty())
+        folder = ".";
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0) {
+        if ((disk.f_flag & ST_RDONLY) != 0)
+            return EROFS;
+        // The room an ordinary user may fill; a little is kept for the file system's own needs.
+        const long long room = static_cast<long long>(disk.f_bavail) * static_cast<long long>(disk.f_frsize);
+        if (room < std::max(bytes, 0LL) + (256LL << 10))
+            return ENOSPC;
+    }
+    if (::access(folder.c_str(), W_OK) != 0)
+        return errno == EROFS ? EROFS : EACCES;
+    return known != 0 ? known : EIO;
+}
+
+wxString LXCouldNotBeWritten(int error)
+{
+    return error != 0 ? "could not be written (" + wxString::FromUTF8(std::strerror(error)) + ")"
+                      : wxString("could not be written");
+}
+
 bool LXReplaceFileBytes(const wxString& path, const void* data, std::size_t size, int* error)
 {
     LXReplacementFile out(path);
@@ -238,9 +271,10 @@ bool LXReplaceFileWith(const wxString& path, const std::function<bool(const wxSt
     bool ok = out.Ok();
     if (ok && !write(out.TempPath())) {
         ok = false;
-        // The writer's own failure: the disk may have said why.
+        // The writer's own failure: the disk may have said why. What the writer wrote is still
+        // on the disk, so a disk it filled still shows full.
         if (out.Error() == 0 && error != nullptr)
-            *error = EIO;
+            *error = LXWriteErrorOf(path, EIO);
         out.Discard();
         return false;
     }

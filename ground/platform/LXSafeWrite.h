@@ -74,9 +74,20 @@ private:
 bool LXReplaceFileBytes(const wxString& path, const void* data, std::size_t size, int* error = nullptr);
 
 // Lets write fill the temporary file by its name, then commits; false (target untouched) when
-// write returns false or a step of the commit fails.
+// write returns false or a step of the commit fails. A writer's own failure is given the errno
+// the folder shows for it (LXWriteErrorOf: a full disk is ENOSPC), the temporary file still there.
 bool LXReplaceFileWith(const wxString& path, const std::function<bool(const wxString& tempPath)>& write,
                        int* error = nullptr);
+
+// Why a write of about `bytes` bytes to path failed, as an errno: `known` when a step of the
+// write said why (anything but 0 and EIO), else what the file's folder (its nearest existing
+// one) shows: EROFS on a read-only file system, ENOSPC when the disk has no room left for the
+// file, the folder's own refusal (EACCES) when it cannot be written; else `known`, or EIO.
+int LXWriteErrorOf(const wxString& path, int known, long long bytes = 0);
+// The words every write that failed is told in, the captures' and the jobs': "could not be
+// written", followed by the system's words for error when there is one ("could not be written
+// (No space left on device)").
+wxString LXCouldNotBeWritten(int error);
 
 // Puts several replacements in place as one: each is flushed before any is renamed, and when a
 // rename fails the targets renamed before it get their old files back (a target that had none

@@ -62,23 +62,60 @@ int ButtonIdOf(int answer)
     }
 }
 
+// The button a dialog ended for the close gives: its Cancel or No where it has one, else the
+// one it has.
+int EndingAnswer(wxDialog& dialog)
+{
+    for (const int id : {wxID_CANCEL, wxID_NO})
+        if (dialog.FindWindow(id) != nullptr)
+            return id;
+    return dialog.GetEscapeId() == wxID_ANY || dialog.GetEscapeId() == wxID_NONE ? wxID_OK : dialog.GetEscapeId();
+}
+
+// The progress dialogs of the jobs under way (LXProgress objects alive), oldest first. A job
+// holds the program as a modal box does: it runs on the GUI thread, and the close must wait
+// until it has returned.
+std::vector<LXProgress*>& Progresses()
+{
+    static std::vector<LXProgress*> progresses;
+    return progresses;
+}
+
 // The modal boxes and dialogs open now, oldest first.
 class OpenDialogs : public wxModalDialogHook {
 public:
     std::vector<wxDialog*> open;
     std::function<void()> lastEnded;
 
+    // Called when a box or a job has ended: the watcher hears of it once none is left.
+    void EndedOne()
+    {
+        if (open.empty() && Progresses().empty() && lastEnded)
+            lastEnded();
+    }
+
 protected:
     int Enter(wxDialog* dialog) override
     {
+        // While the program ends, a dialog that would open (a job's report after the close
+        // cancelled the job) ends at once as if cancelled: nobody may have to answer it.
+        // A dialog without any of our buttons (a system chooser) is cancelled.
+        if (g_endedForClose && dialog != nullptr) {
+            std::fprintf(stderr, "lorvex: ending, dialog not shown: %s\n",
+                         static_cast<const char*>(dialog->GetTitle().utf8_str()));
+            if (dialog->FindWindow(wxID_CANCEL) != nullptr || dialog->FindWindow(wxID_NO) != nullptr)
+                return EndingAnswer(*dialog);
+            return dialog->FindWindow(wxID_OK) != nullptr ? wxID_OK : wxID_CANCEL;
+        }
         open.push_back(dialog);
         return wxID_NONE;
     }
     void Exit(wxDialog* dialog) override
     {
+        const auto size = open.size();
         open.erase(std::remove(open.begin(), open.end(), dialog), open.end());
-        if (open.empty() && lastEnded)
-            lastEnded();
+        if (open.size() != size)
+            EndedOne();
     }
 };
 
@@ -88,16 +125,6 @@ OpenDialogs& Open()
     static const bool registered = (hook.Register(), true);
     (void)registered;
     return hook;
-}
-
-// The button a dialog ended for the close gives: its Cancel or No where it has one, else the
-// one it has.
-int EndingAnswer(wxDialog& dialog)
-{
-    for (const int id : {wxID_CANCEL, wxID_NO})
-        if (dialog.FindWindow(id) != nullptr)
-            return id;
-    return dialog.GetEscapeId() == wxID_ANY || dialog.GetEscapeId() == wxID_NONE ? wxID_OK : dialog.GetEscapeId();
 }
 
 // The toolkit's message box, in the toolkit's own dialog (not the system's), so that a box can
@@ -247,6 +274,9 @@ int LXClosedBoxAnswer(long style)
 
 void LXRaiseModalDialogs()
 {
+    for (LXProgress* progress : Progresses())
+        if (wxProgressDialog* dialog = progress->Dialog(); dialog != nullptr && dialog->IsShown())
+            dialog->Raise();
     for (wxDialog* dialog : Open().open)
         if (dialog->IsShown())
             dialog->Raise();
@@ -259,7 +289,12 @@ void LXWatchModalDialogs(std::function<void()> lastEnded)
 
 std::size_t LXOpenModalDialogs()
 {
-    return Open().open.size();
+    return Open().open.size() + Progresses().size();
+}
+
+bool LXDialogsEndedForClose()
+{
+    return g_endedForClose;
 }
 
 void LXEndDialogsForClose(bool end)
@@ -490,6 +525,8 @@ int LXPopupMenu(wxWindow* window, wxMenu& menu, const wxPoint& pos)
 LXProgress::LXProgress(const wxString& title, const wxString& message, int maximum, wxWindow* parent, long style)
     : m_title(title), m_message(message), m_maximum(maximum), m_style(style)
 {
+    Open();
+    Progresses().push_back(this);
     if (!Sink())
         m_dialog = new wxProgressDialog(title, message, maximum, parent, static_cast<int>(style));
 }
@@ -497,11 +534,17 @@ LXProgress::LXProgress(const wxString& title, const wxString& message, int maxim
 LXProgress::~LXProgress()
 {
     Close();
+    std::vector<LXProgress*>& progresses = Progresses();
+    progresses.erase(std::remove(progresses.begin(), progresses.end(), this), progresses.end());
+    // The job has returned: a close that waited for it may go on.
+    Open().EndedOne();
 }
 
 void LXProgress::Close()
 {
-    if (m_dialog != nullptr)
+    // The dialog is a child of the job's window, which may have gone before the job returns
+    // (the weak reference is then empty): only a dialog still there is destroyed.
+    if (m_dialog)
         m_dialog->Destroy();
     m_dialog = nullptr;
 }
@@ -537,14 +580,17 @@ bool LXProgress::Update(int value, const wxString& message)
         req.value = value;
         req.maximum = m_maximum;
         req.size = wxSize(m_width, -1);
-        return Sink()(req).button != wxID_CANCEL;
+        return Sink()(req).button != wxID_CANCEL && !g_endedForClose;
     }
-    if (m_dialog == nullptr)
+    if (g_endedForClose)
+        return false;
+    if (!m_dialog)
         return true;
-    const bool going = m_dialog->Update(value, message);
+    // The toolkit's update lets the event loop run: a termination request may arrive in it.
+    const bool going = m_dialog->Update(value, message) && !g_endedForClose;
     // A grown message makes the toolkit fit the dialog again; under a window manager that fit
     // can come back narrower than the least width, so the asked width is set again.
-    if (m_dialog != nullptr && m_width > 0 && !message.empty() && m_dialog->GetSize().x < m_width) {
+    if (m_dialog && m_width > 0 && !message.empty() && m_dialog->GetSize().x < m_width) {
         m_dialog->SetSize(wxSize(m_width, m_dialog->GetSize().y));
         m_dialog->Layout();
     }

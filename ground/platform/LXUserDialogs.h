@@ -13,7 +13,9 @@
 #include <wx/arrstr.h>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
+#include <wx/progdlg.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
 class wxMenu;
 class wxWindow;
@@ -130,12 +132,15 @@ int LXChooseSingle(const wxString& message, const wxString& caption, const wxArr
 // one, counts as a dismissal.
 int LXPopupMenu(wxWindow* window, wxMenu& menu, const wxPoint& pos = wxDefaultPosition);
 
-class wxProgressDialog;
-
 // A progress dialog (the toolkit's, with the caller's style flags). With a sink installed no
 // window is made: every update is a request of kind Progress (caption the title, text the
 // message shown, style, value, maximum, size.x the width), and an answer with button
 // wxID_CANCEL stands for a press of the dialog's cancel button.
+//
+// While the object lives its job counts as an open modal box (LXOpenModalDialogs): a close
+// waits until the job has returned. Once the program ends on a termination request
+// (LXEndDialogsForClose), Update answers false, as for a cancel the user confirmed
+// (LXDialogsEndedForClose tells the two apart).
 class LXProgress {
 public:
     LXProgress(const wxString& title, const wxString& message, int maximum, wxWindow* parent, long style);
@@ -155,11 +160,12 @@ public:
     // Closes the dialog (also done by the destructor).
     void Close();
 
-    wxProgressDialog* Dialog() const { return m_dialog; }
+    // The toolkit's dialog; null with a sink, after Close, or once its parent has destroyed it.
+    wxProgressDialog* Dialog() const { return m_dialog.get(); }
     const wxString& Message() const { return m_message; }
 
 private:
-    wxProgressDialog* m_dialog = nullptr;
+    wxWeakRef<wxProgressDialog> m_dialog;
     wxString m_title;
     wxString m_message;
     int m_maximum = 0;

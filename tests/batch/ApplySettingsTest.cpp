@@ -4,6 +4,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "JobCloseSupport.h"
 #include "ChangePropsTestSupport.h"
 #include "engine/batch/LXApplySettings.h"
 #include "engine/capture/LXCameraGlue.h"
@@ -393,6 +394,31 @@ TEST_F(ApplySettingsTest, APictureWhoseFileFailsKeepsItsRecords)
     EXPECT_EQ(std::memcmp(before.get(), Picture(1).m_header.m_params, sizeof(PMTRS_STX)), 0);
     EXPECT_EQ(Picture(0).m_header.m_params->wBalanceX, 123);
     EXPECT_EQ(FileHeader("raw/A.dng")->m_params->wBalanceX, 123);
+}
+
+// A termination request (a logout) while the develop settings go to the pictures ends the job as
+// a confirmed cancel does: the pictures after the one in hand keep their files and records, no
+// question is asked; the close goes on once the job has returned.
+TEST_F(ApplySettingsTest, ATerminationRequestEndsTheJobAsItsCancelAndThenCloses)
+{
+    AddNamed("A", true);
+    AddNamed("B", true);
+    AddNamed("C", true);
+    const std::vector<std::uint8_t> b = LXFileBytes(TempPath("raw/B.dng")), c = LXFileBytes(TempPath("raw/C.dng"));
+    LXCloseRequestDuringJob close(*m_frame);
+    m_onProgress = [&](const LXDialogRequest& r) {
+        if (r.value == 1)
+            close.Send();
+    };
+    Command(10196);
+    m_onProgress = nullptr;
+    EXPECT_TRUE(close.QuitAfterTheJob());
+    EXPECT_TRUE(Questions().empty());
+    EXPECT_DOUBLE_EQ(FileHeader("raw/A.dng")->m_params->parDens, 2.4);
+    EXPECT_EQ(LXFileBytes(TempPath("raw/B.dng")), b);
+    EXPECT_EQ(LXFileBytes(TempPath("raw/C.dng")), c);
+    EXPECT_NE(Picture(2).m_header.m_params->parDens, 2.4);
+    EXPECT_TRUE(LXLeftTemporaryFiles(TempPath("raw")).empty());
 }
 
 }  // namespace

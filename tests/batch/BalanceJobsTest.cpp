@@ -8,6 +8,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 
+#include "JobCloseSupport.h"
 #include "BalanceSetSupport.h"
 #include "engine/app/LXLogs.h"
 #include "engine/batch/LXBalanceSampling.h"
@@ -518,6 +519,70 @@ TEST_F(LightBalanceTest, RefusedWithoutPanelsOrSample)
 }  // namespace
 
 namespace {
+
+// A termination request (a logout) while the whitening file is made ends the job as a confirmed
+// cancel does: no whitening file from part of the set, the old one stays; the close goes on once
+// the job has returned.
+TEST_F(BalanceJobsTest, ATerminationRequestEndsTheWhiteningAsItsCancelAndThenCloses)
+{
+    LXApp& app = wxGetApp();
+    for (int b = 1; b <= 4; ++b)
+        Shot(wxString::Format("W_%03d.dng", b), 1000 + 100 * b);
+    app.m_currentPicture = 0;
+    Flags({0, 1, 2, 3});
+    const std::string old = "WHITE-SET DATA\nband count: 3\nwhite levels: 100 200 300\n";
+    LXPutFileBytes(TempPath("white/set.txt"), std::vector<std::uint8_t>(old.begin(), old.end()));
+    const std::vector<std::uint8_t> third = LXFileBytes(TempPath("set/W_003.dng"));
+    {
+        LXCloseRequestDuringJob close(*m_frame);
+        m_onProgress = [&](const LXDialogRequest& r) {
+            if (r.value == 2)
+                close.Send();
+        };
+        m_frame->CreateWhiteningFile(7, 5);
+        m_onProgress = nullptr;
+        EXPECT_TRUE(close.QuitAfterTheJob());
+    }
+    EXPECT_TRUE(Questions().empty());
+    const std::vector<std::uint8_t> now = LXFileBytes(TempPath("white/set.txt"));
+    EXPECT_EQ(std::string(now.begin(), now.end()), old);
+    EXPECT_EQ(LXFileBytes(TempPath("set/W_003.dng")), third);
+    EXPECT_TRUE(LXLeftTemporaryFiles(TempPath("white")).empty());
+}
+
+// A termination request (a logout) during the light balance ends it as a confirmed cancel does:
+// the pictures after the one in hand are not touched, the report that would ask for OK is not
+// shown and no light of the table changes; the close goes on once the job has returned.
+TEST_F(LightBalanceTest, ATerminationRequestEndsTheJobAsItsCancelAndThenCloses)
+{
+    LXApp& app = wxGetApp();
+    Shot("L_001.dng", 813, kSwir);
+    Shot("L_002.dng", 1632, kRed);
+    app.m_currentPicture = 0;
+    const std::vector<std::uint8_t> second = LXFileBytes(TempPath("set/L_002.dng"));
+    // A report that showed would be confirmed (OK sets the lights): none may show.
+    Report report;
+    AnswerReport(report, true);
+    {
+        LXCloseRequestDuringJob close(*m_frame);
+        m_onProgress = [&](const LXDialogRequest& r) {
+            if (r.value == 1)
+                close.Send();
+        };
+        m_frame->LightBalance(7, 5);
+        m_onProgress = nullptr;
+        EXPECT_TRUE(close.QuitAfterTheJob());
+    }
+    EXPECT_FALSE(report.shown) << report.title;
+    EXPECT_TRUE(Questions().empty());
+    const NShotTable after = Table();
+    for (int k = 0; k < kNShotShots; ++k) {
+        EXPECT_DOUBLE_EQ(after.speed[k], m_table.speed[k]) << k;
+        for (int p = 0; p < 2; ++p)
+            EXPECT_DOUBLE_EQ(after.shotLight[k].duration[p], m_table.shotLight[k].duration[p]) << k;
+    }
+    EXPECT_EQ(LXFileBytes(TempPath("set/L_002.dng")), second);
+}
 
 // Pictures of the light balance's progress and report for a person to look at: with
 // LORVEX_KEEP_TEST_FILES set they are kept as "light-balance-<what>.png".

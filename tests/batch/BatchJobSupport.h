@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,8 @@ protected:
             m_requests.push_back(req);
             LXDialogAnswer a;
             if (req.kind == LXDialogKind::Progress) {
+                if (m_onProgress)
+                    m_onProgress(req);
                 a.button = wxOK;
                 for (auto it = m_cancelAt.begin(); it != m_cancelAt.end(); ++it)
                     if (*it == req.value) {
@@ -104,6 +107,7 @@ protected:
     std::vector<int> m_yesNo;      // answers to the yes/no questions, in order (Yes when none)
     std::vector<int> m_cancelAt;   // progress values at which the cancel button is pressed
     wxString m_chooser;            // what every folder and save chooser answers (cancelled when empty)
+    std::function<void(const LXDialogRequest&)> m_onProgress;  // sees each progress update first
     LXDialogSink m_previous;
 };
 

@@ -5,6 +5,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "JobCloseSupport.h"
 #include "ChangePropsTestSupport.h"
 #include "ui/batch/lxChangeDialog.h"
 #include "common/LXTypeKeys.h"
@@ -321,6 +322,35 @@ TEST_F(ChangeJobTest, CancelChangesNoPicture)
     EXPECT_EQ(LXFileBytes(TempPath("raw/A.dng")), a);
     EXPECT_EQ(LXFileBytes(TempPath("raw/B.dng")), b);
     EXPECT_TRUE(Requests(LXDialogKind::Progress).empty());
+}
+
+// A termination request (a logout) while the properties change ends the job as a confirmed
+// cancel does: the pictures after the one in hand keep their files and records, nothing is left
+// half-written, no question is asked; the close goes on once the job has returned.
+TEST_F(ChangeJobTest, ATerminationRequestEndsTheJobAsItsCancelAndThenCloses)
+{
+    AddRecipe(Pic("A", "dev"), false, 1);
+    AddRecipe(Pic("B", "dev"), true, 2);
+    AddRecipe(Pic("C", "other"), true, 3);
+    const std::vector<std::uint8_t> b = LXFileBytes(TempPath("raw/B.dng")), c = LXFileBytes(TempPath("raw/C.dng"));
+    LXCloseRequestDuringJob close(*m_frame);
+    m_onProgress = [&](const LXDialogRequest& r) {
+        if (r.value == 1)
+            close.Send();
+    };
+    Run(10141, [](lxChangeDialog& d) {
+        Choose(d.m_chipChoice, 1);
+        Press(d.FindWindow(lxChangeDialog::kChangeSelected));
+    });
+    m_onProgress = nullptr;
+    EXPECT_TRUE(close.QuitAfterTheJob());
+    EXPECT_TRUE(Questions().empty());
+    EXPECT_EQ(Picture(0).m_header.m_params->siYOfstMosaic, 1);
+    ExpectFileMatchesMemory(0, "raw/A.dng");
+    EXPECT_EQ(LXFileBytes(TempPath("raw/B.dng")), b);
+    EXPECT_EQ(LXFileBytes(TempPath("raw/C.dng")), c);
+    EXPECT_NE(Picture(1).m_header.m_params->siYOfstMosaic, 1);
+    EXPECT_TRUE(LXLeftTemporaryFiles(TempPath("raw")).empty());
 }
 
 }  // namespace

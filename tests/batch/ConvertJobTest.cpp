@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include "ConvertJobSupport.h"
+#include "JobCloseSupport.h"
 
 namespace {
 
@@ -126,6 +127,30 @@ TEST_F(ConvertJobTest, ACancelEndsTheJobAfterTheFileInHand)
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].text, "Do you really want to cancel?");
     EXPECT_EQ(questions[0].caption, "Conversion in progress");
+}
+
+// A termination request (a logout) during the conversion ends it as a confirmed cancel does:
+// after the file in hand, without a question, nothing half-written; the close goes on once the
+// job has returned.
+TEST_F(ConvertJobTest, ATerminationRequestEndsTheJobAsItsCancelAndThenCloses)
+{
+    WriteZep("A.zep", 1);
+    WriteZep("B.zep", 2);
+    WriteZep("C.zep", 3);
+    LXCloseRequestDuringJob close(*m_frame);
+    m_onProgress = [&](const LXDialogRequest& r) {
+        if (r.value == 1)
+            close.Send();
+    };
+    const LXShownReport report = Run();
+    EXPECT_TRUE(close.QuitAfterTheJob());
+    EXPECT_TRUE(Questions().empty());
+    EXPECT_EQ(LXReadSamples(TempPath("dng/A.dng")), m_samples["A.zep"]);
+    EXPECT_FALSE(wxFileName::Exists(TempPath("dng/B.dng")));
+    EXPECT_FALSE(wxFileName::Exists(TempPath("dng/C.dng")));
+    EXPECT_EQ(LXNamesIn(TempPath("dng")), (std::vector<wxString>{"A.dng"}));
+    if (report.shown)
+        EXPECT_EQ(report.title, "Conversion Results --- process cancelled");
 }
 
 TEST_F(ConvertJobTest, ANameTooLongForThePictureRecordFailsItsFileUncut)

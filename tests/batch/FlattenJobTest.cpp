@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 
 #include "FlattenJobSupport.h"
+#include "JobCloseSupport.h"
 
 namespace {
 
@@ -177,6 +178,29 @@ TEST_F(FlattenJobTest, WithoutFlatsNothingRuns)
     EXPECT_EQ(messages[0].caption, "Flattening error");
     EXPECT_NE(messages[0].style & wxICON_INFORMATION, 0);
     EXPECT_TRUE(Requests(LXDialogKind::Progress).empty());
+}
+
+// A termination request (a logout) during the flattening ends it as a confirmed cancel does:
+// after the picture in hand, without a question, nothing half-written; the close goes on once
+// the job has returned.
+TEST_F(FlattenJobTest, ATerminationRequestEndsTheJobAsItsCancelAndThenCloses)
+{
+    Picture("Shot_001.dng", true);
+    Picture("Shot_002.dng", true);
+    Picture("Shot_003.dng", true);
+    Flats("Flat_9.tif");
+    LXCloseRequestDuringJob close(*m_frame);
+    m_onProgress = [&](const LXDialogRequest& r) {
+        if (r.value == 1)
+            close.Send();
+    };
+    const LXShownReport report = Run();
+    EXPECT_TRUE(close.QuitAfterTheJob());
+    EXPECT_TRUE(Questions().empty());
+    EXPECT_EQ(LXNamesIn(TempPath("out")), (std::vector<wxString>{"Shot_001_F.tif"}));
+    EXPECT_EQ(LXReadSamples(TempPath("out/Shot_001_F.tif")), (std::vector<std::uint16_t>{200, 200, 300, 267, 65535, 0}));
+    if (report.shown)
+        EXPECT_EQ(report.title, "Flattening Results --- process cancelled");
 }
 
 }  // namespace

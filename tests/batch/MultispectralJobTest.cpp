@@ -9,6 +9,8 @@
 #include <wx/filename.h>
 
 #include "BatchTestSupport.h"
+#include "JobCloseSupport.h"
+#include "TestDisks.h"
 #include "engine/app/LXMonitorProfile.h"
 #include "engine/batch/LXBatchJobs.h"
 #include "engine/develop/MultispectralDeveloper.h"
@@ -825,6 +827,77 @@ TEST_F(MultispectralJobTest, FlattenedCopiesServeTheirBands)
             ASSERT_EQ(d.develop16bpp(out.data(), w, h, addresses.data(), 3, kBandW, kBandH, 0).code, 0);
             EXPECT_EQ(StoredSamples(Output()), out);
         }
+    }
+}
+
+// A termination request (a logout) during the develop ends it as a confirmed cancel does, with
+// nothing written, whether it comes while the bands are read or once the picture is developed
+// and not yet written; the close goes on once the develop has returned. (The close used to run
+// inside the develop and destroy the window and the progress dialog under it.)
+TEST_F(MultispectralJobTest, ATerminationRequestEndsTheDevelopAsItsCancelAndThenCloses)
+{
+    for (const int at : {1, 4}) {
+        SCOPED_TRACE(at);
+        StartAfresh();
+        Band("Set_001.dng", 300);
+        Band("Set_002.dng", 600);
+        Band("Set_004.dng", 900);
+        Flags({0, 1, 3});
+        const auto before = BandFiles();
+        m_requests.clear();
+        {
+            LXCloseRequestDuringJob close(*m_frame);
+            m_onProgress = [&](const LXDialogRequest& r) {
+                if (r.value == at)
+                    close.Send();
+            };
+            Develop();
+            m_onProgress = nullptr;
+            EXPECT_TRUE(close.QuitAfterTheJob());
+        }
+        const std::vector<wxString> written = LXNamesIn(TempPath("out"));
+        EXPECT_TRUE(written.empty()) << "written: " << written.front();
+        EXPECT_TRUE(BandFiles() == before) << "a band file changed";
+        EXPECT_TRUE(wxGetApp().m_lastDevelopedPath.empty());
+        std::vector<wxString> shown;
+        for (const wxString& m : Messages())
+            shown.push_back(m);
+        EXPECT_TRUE(shown.empty()) << shown.front();
+    }
+}
+
+// A colour picture that cannot be written is named with the reason in words (the disk is full,
+// the folder cannot be written), not as a code; nothing is left in the folder and the bands
+// keep their headers.
+TEST_F(MultispectralJobTest, APictureThatCannotBeWrittenIsNamedWithTheReason)
+{
+    const struct {
+        const char* name;
+        LXTestDisk::Kind kind;
+        const char* why;
+    } cases[] = {
+        {"a full disk", LXTestDisk::Full, "could not be written (No space left on device)"},
+        {"a read-only disk", LXTestDisk::ReadOnly, "could not be written (Read-only file system)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAfresh();
+        Band("Set_001.dng", 300);
+        Band("Set_002.dng", 600);
+        Band("Set_004.dng", 900);
+        Flags({0, 1, 3});
+        const auto before = BandFiles();
+        const LXTestDisk disk(TempPath("out"), c.kind);
+        if (!disk.Mounted())
+            GTEST_SKIP() << "no file system can be mounted here";
+        const std::vector<wxString> there = LXNamesIn(TempPath("out"));
+        m_requests.clear();
+        Develop();
+        EXPECT_EQ(Messages(), std::vector<wxString>{"Error in developing multispectral image: The multispectral color "
+                                                    "picture\n" +
+                                                    Output() + "\n" + c.why + "."});
+        EXPECT_EQ(LXNamesIn(TempPath("out")), there);
+        EXPECT_TRUE(BandFiles() == before) << "a band file changed";
     }
 }
 

@@ -11,6 +11,8 @@
 #include <wx/arrstr.h>
 #include <sstream>
 
+#include "batch/TestDisks.h"
+#include "common/LXRawFixtures.h"
 #include "DevelopPictureFixture.h"
 #include "common/LXRealMenu.h"
 #include "common/LXScreenShots.h"
@@ -418,6 +420,42 @@ TEST_F(DevelopEndToEndTest, ASelectedPictureIsDevelopedIntoItsFile)
     // The developed file carries no parameter record: it is no undeveloped picture.
     Command(10387);
     EXPECT_EQ(status->GetStatusText(8), "No pictures to develop");
+}
+
+// A developed file that cannot be written is told in words, with its path and why (the disk is
+// full, the folder's file system is read-only), in a box that does not hold the window, and the
+// status line says it too; nothing is left in the folder.
+TEST_F(DevelopEndToEndTest, AFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    const struct {
+        const char* name;
+        LXTestDisk::Kind kind;
+        const char* why;
+    } cases[] = {
+        {"a full disk", LXTestDisk::Full, "could not be written (No space left on device)"},
+        {"a read-only disk", LXTestDisk::ReadOnly, "could not be written (Read-only file system)"},
+    };
+    Open("real", {.settings = [](LXfileSettings& fs) { fs.m_lowResMode = 2; }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LXTestDisk disk(m_out, c.kind);
+        if (!disk.Mounted())
+            GTEST_SKIP() << "no file system can be mounted here";
+        m_dialogs.Clear();
+        m_dialogs.QueueChoice(0);
+        Command(10388);
+        wxStatusBar* status = m_frame->GetStatusBar();
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->GetStatusText(8),
+                  wxString("Developing done: 0 pictures developed, 1 not (last: real.tif ") + c.why + ")");
+        LXPumpEventsUntil([this] { return !Requests(LXDialogKind::Message).empty(); }, 5000);
+        std::vector<wxString> told;
+        for (const LXDialogRequest& r : Requests(LXDialogKind::Message))
+            told.push_back(r.caption + ": " + r.text);
+        EXPECT_EQ(told, std::vector<wxString>{"Developing: The developed picture\n" + m_out + "real.tif\n" + c.why + "."});
+        EXPECT_FALSE(FileExists(m_out + "real.tif"));
+        EXPECT_TRUE(LXLeftTemporaryFiles(m_out).empty());
+    }
 }
 
 // The user's road: five raw pictures of one grey scene in a folder, read as the folder reader

@@ -1,0 +1,52 @@
+#pragma once
+// A folder on a file system of its own that cannot take a file: a small one filled to its last
+// byte (a full disk), or one mounted read-only. Needs the right to mount (the tests run as root
+// in their container); Mounted() says whether it could be made.
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+class LXTestDisk {
+public:
+    enum Kind { Full, ReadOnly };
+
+    LXTestDisk(const wxString& folder, Kind kind) : m_path(folder.fn_str())
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(m_path, ec);
+        m_mounted = ::mount("lorvex-test", m_path.c_str(), "tmpfs", kind == ReadOnly ? MS_RDONLY : 0, "size=1m") == 0;
+        if (!m_mounted || kind != Full)
+            return;
+        // Filled until the disk refuses another byte.
+        const int fd = ::open((m_path + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::vector<char> block(4096, 'x');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        while (fd >= 0 && ::write(fd, block.data(), 1) > 0) {
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    ~LXTestDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_path.c_str(), MNT_DETACH);
+    }
+
+    LXTestDisk(const LXTestDisk&) = delete;
+    LXTestDisk& operator=(const LXTestDisk&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_path;
+    bool m_mounted = false;
+};
