@@ -19,6 +19,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
 #include "engine/capture/LXQuickPreview.h"
+#include "engine/capture/LXPreviewDark.h"
 #include "engine/capture/LXReadoutArea.h"
 #include "ground/records/LXDates.h"
 #include "engine/capture/LXCameraGlue.h"
@@ -37,6 +38,7 @@
 #include "formats/processing/LXThreeShotColour.h"
 #include "formats/processing/LXlutBlock.h"
 #include "ground/platform/LXSafeWrite.h"
+#include "ground/records/LXPictureBuffer.h"
 
 namespace {
 
@@ -96,11 +98,46 @@ bool AreaFits(int x, int y, int w, int h, int stride, std::int64_t count)
     return static_cast<std::int64_t>(y + h - 1) * stride + x + w <= count;
 }
 
-// Dark subtraction floored at 0 (as a signed 16-bit result).
-inline std::uint16_t SubtractDark(std::uint16_t sample, int level)
+// The sample buffer of the develop image a quick preview replaced: the next capture of the same
+// size fills it instead of a new one. A fresh buffer of a full frame costs the window's thread a
+// page fault every page it writes (for a 50-megapixel frame, most of the preview's time); this one
+// is already mapped.
+LXimage& KeptPreviewSamples()
 {
-    const int v = static_cast<std::int16_t>(static_cast<int>(sample) - level);
-    return v <= 0 ? 0 : static_cast<std::uint16_t>(v);
+    static LXimage kept(true);
+    return kept;
+}
+
+// S laid out as the picture's header says, its one plane taken from the kept buffer when the
+// sizes agree (the plane is written whole before it is read). 0, or the layout's error code.
+std::int32_t SetupPreviewSamples(const LXheader& header, LXimage& sample)
+{
+    std::int32_t result = sample.SetupFromHeaderPlanes(header, false, false);
+    if (result != 0 || sample.m_pixelBytes <= 0)
+        return result != 0 ? result : sample.SetupFromHeaderPlanes(header, false, true);
+    LXimage& kept = KeptPreviewSamples();
+    if (kept.m_pixels != nullptr && kept.m_pixelBytes == sample.m_pixelBytes) {
+        sample.m_pixels = kept.m_pixels;
+        kept.m_pixels = nullptr;
+        kept.m_pixelBytes = 0;
+    } else {
+        kept.Clear();
+        sample.m_pixels = LXNewPictureBuffer(sample.m_pixelBytes);
+    }
+    return 0;
+}
+
+// Keeps the one plane of the image a preview just replaced for the next capture's preview.
+void KeepForNextPreview(LXimage& replaced)
+{
+    if (replaced.m_pixels == nullptr || replaced.m_colourPixels != nullptr || replaced.m_pixelBytes <= 0)
+        return;
+    LXimage& kept = KeptPreviewSamples();
+    kept.Clear();
+    kept.m_pixels = replaced.m_pixels;
+    kept.m_pixelBytes = replaced.m_pixelBytes;
+    replaced.m_pixels = nullptr;
+    replaced.m_pixelBytes = 0;
 }
 
 // The preview header of a picture (ZephQuick step 14): EXIF of the capture, reduced size, grey or
@@ -327,10 +364,10 @@ int LXQuickPreview(LXcapture* capture)
         }
     }
 
-    // 12. S from the picture's header.
+    // 12. S from the picture's header, in the buffer the last capture of its size left.
     if (code == 0) {
         frame.m_plane = rec.shotCount;
-        callResult = sample.SetupFromHeaderPlanes(picture.m_header, false, true);
+        callResult = SetupPreviewSamples(picture.m_header, sample);
         if (callResult != 0 || sample.m_pixels == nullptr)
             code = 25;
     }
@@ -344,62 +381,55 @@ int LXQuickPreview(LXcapture* capture)
             originX = originY = 0;
             stride = frame.m_width > 0 ? frame.m_width : w;
         }
-        const std::uint16_t* src = frame.Samples16();
-        std::uint16_t* dst = sample.Samples16();
-        const int copyW = std::min(w, stride);
-        const int copyH = static_cast<int>(std::min<std::int64_t>(h, stride > 0 ? count / stride : 0));
-        std::memset(dst, 0, static_cast<std::size_t>(w) * h * 2);
-        auto row = [&](int y) { return src + static_cast<std::int64_t>(originY + y) * stride + originX; };
+        LXPreviewDark plan;
+        plan.width = w;
+        plan.height = h;
+        plan.originX = originX;
+        plan.originY = originY;
+        plan.stride = stride;
+        plan.copyWidth = std::min(w, stride);
+        plan.copyHeight = static_cast<int>(std::min<std::int64_t>(h, stride > 0 ? count / stride : 0));
 
         bool regions = !diag && !uncorrected && taps > 1;
         const int tx = std::max<int>(rec.siXtaps, 1), ty = std::max<int>(rec.siYtaps, 1);
         if (regions && tx * ty > 16)
             regions = false, uncorrected = true;
         // Region bounds: from the camera's tables for an adaptive or K4 readout, else equal parts.
-        std::vector<int> x0(tx * ty), x1(tx * ty), y0(tx * ty), y1(tx * ty);
         if (regions) {
             const bool tables = adaptive || model == "K4";
-            for (int by = 0; by < ty; ++by)
+            for (int by = 0; by < ty && regions; ++by)
                 for (int bx = 0; bx < tx; ++bx) {
                     const int k = by * tx + bx;
+                    LXPreviewRegion r;
                     if (tables) {
-                        x0[k] = record->regionLeft[k];
-                        x1[k] = record->regionRight[k];
-                        y0[k] = record->regionTop[k];
-                        y1[k] = record->regionBottom[k];
+                        r.x0 = record->regionLeft[k];
+                        r.x1 = record->regionRight[k];
+                        r.y0 = record->regionTop[k];
+                        r.y1 = record->regionBottom[k];
                     } else {
-                        x0[k] = bx * (w / tx);
-                        x1[k] = bx == tx - 1 ? w - 1 : (bx + 1) * (w / tx) - 1;
-                        y0[k] = by * (h / ty);
-                        y1[k] = by == ty - 1 ? h - 1 : (by + 1) * (h / ty) - 1;
+                        r.x0 = bx * (w / tx);
+                        r.x1 = bx == tx - 1 ? w - 1 : (bx + 1) * (w / tx) - 1;
+                        r.y0 = by * (h / ty);
+                        r.y1 = by == ty - 1 ? h - 1 : (by + 1) * (h / ty) - 1;
                     }
-                    if (x0[k] < 0 || y0[k] < 0 || x1[k] >= w || y1[k] >= h || x0[k] > x1[k] || y0[k] > y1[k])
+                    r.level = rec.siLit4095LvlDarkQ[k];
+                    if (r.x0 < 0 || r.y0 < 0 || r.x1 >= w || r.y1 >= h || r.x0 > r.x1 || r.y0 > r.y1) {
                         regions = false, uncorrected = true;
+                        break;
+                    }
+                    plan.regions.push_back(r);
                 }
         }
 
         if (diag || uncorrected) {
-            for (int y = 0; y < copyH; ++y)
-                std::memcpy(dst + static_cast<std::int64_t>(y) * w, row(y), static_cast<std::size_t>(copyW) * 2);
+            plan.kind = LXPreviewDark::Kind::Copy;
         } else if (!regions) {
-            const int level = rec.siLit4095LvlDark;
-            for (int y = 0; y < h; ++y) {
-                const std::uint16_t* s = row(y);
-                std::uint16_t* d = dst + static_cast<std::int64_t>(y) * w;
-                for (int x = 0; x < w; ++x)
-                    d[x] = SubtractDark(s[x], level);
-            }
+            plan.kind = LXPreviewDark::Kind::Level;
+            plan.level = rec.siLit4095LvlDark;
         } else {
-            for (int k = 0; k < tx * ty; ++k) {
-                const int level = rec.siLit4095LvlDarkQ[k];
-                for (int y = y0[k]; y <= y1[k]; ++y) {
-                    const std::uint16_t* s = row(y);
-                    std::uint16_t* d = dst + static_cast<std::int64_t>(y) * w;
-                    for (int x = x0[k]; x <= x1[k]; ++x)
-                        d[x] = SubtractDark(s[x], level);
-                }
-            }
+            plan.kind = LXPreviewDark::Kind::Regions;
         }
+        LXSubtractPreviewDark(plan, frame.Samples16(), sample.Samples16());
         LXStoreNarrow(sample.m_name, LXLoadNarrow(picture.m_path));
         if (uncorrected)
             wxGetApp().ShowStatus(8, "Capture geometry does not fit the frame: preview not dark-corrected");
@@ -412,6 +442,7 @@ int LXQuickPreview(LXcapture* capture)
         app.m_viewSwapping = 1;
         LXimage::Swap(display, app.m_displayImage);
         LXimage::Swap(sample, app.m_developImage);
+        KeepForNextPreview(sample);
         app.m_developBlackTaken = !diag && !uncorrected ? 1 : 0;
         LXStoreNarrow(picture.m_display.m_name, LXLoadNarrow(picture.m_path));
         LXStoreNarrow(app.m_displayImage.m_name, LXLoadNarrow(picture.m_path));
