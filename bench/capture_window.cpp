@@ -591,22 +591,29 @@ Window WaitReady(Screen& screen, pid_t pid, const Place& place, std::size_t lens
     return 0;
 }
 
-// Waits until the program's processor time grows by less than 5 % of one processor over a
-// second (what its start or the folder's views left to do is done), for at most patienceMs.
+// Waits until the program's processor time grows by less than 10 % of one processor over two
+// seconds (what its start or the folder's views left to do is done; at rest the program's window
+// thread alone takes about 5 %), for at most patienceMs.
 bool WaitSettled(pid_t pid, double patienceMs)
 {
     const double deadline = NowMs() + patienceMs;
     double before = ProcessCpuMs(pid);
     while (NowMs() < deadline) {
-        SleepMs(1000);
+        SleepMs(2000);
         const double now = ProcessCpuMs(pid);
         if (now < 0)
             return false;
-        if (now - before < 50.0)
+        if (now - before < 200.0)
             return true;
         before = now;
     }
     return false;
+}
+
+// What the benchmark is doing, on its standard error.
+void Say(const char* what, double since)
+{
+    std::fprintf(stderr, "capture_window: %s (%.1f s)\n", what, (NowMs() - since) / 1e3);
 }
 
 // Copies a folder: files of 8 MB and more (the program, the dark signature, which the program
@@ -628,12 +635,20 @@ void CopyTree(const fs::path& from, const fs::path& to)
     }
 }
 
+// Where every program runs, one at a time: its preferences keep the folders of its first start
+// (the working folder, the data folders) by their whole path, so the seed is made there too.
+Place Live()
+{
+    return PlaceAt(Root() / "live");
+}
+
 // The seed: the program after one first start on the back, made once.
 bool EnsureSeed(Screen& screen, std::string& failure)
 {
-    const Place seed = PlaceAt(Root() / "seed");
-    if (fs::exists(seed.root / "ready"))
+    if (fs::exists(Root() / "seed" / "ready"))
         return true;
+    fs::remove_all(Root() / "seed");
+    const Place seed = Live();
     fs::remove_all(seed.root);
     fs::create_directories(seed.Pictures());
     fs::create_directories(seed.program);
@@ -664,6 +679,7 @@ bool EnsureSeed(Screen& screen, std::string& failure)
     }
     fs::remove_all(seed.runtime);
     std::ofstream(seed.root / "ready") << "seed\n";
+    fs::rename(seed.root, Root() / "seed");
     return true;
 }
 
@@ -693,7 +709,8 @@ struct CaptureRun {
 CaptureRun Capture(Screen& screen, int scenario, int pictures, int run)
 {
     CaptureRun result;
-    const Place place = PlaceAt(Root() / ("run-" + std::to_string(::getpid()) + "-" + std::to_string(run)));
+    (void)run;
+    const Place place = Live();
     fs::remove_all(place.root);
     const Place seed = PlaceAt(Root() / "seed");
     CopyTree(seed.home, place.home);
@@ -702,6 +719,8 @@ CaptureRun Capture(Screen& screen, int scenario, int pictures, int run)
     fs::create_directories(place.runtime);
     fs::permissions(place.runtime, fs::perms::owner_all);
     std::set<std::string> before;
+    for (const fs::directory_entry& e : fs::directory_iterator(place.Pictures()))
+        before.insert(e.path().filename().string());
     for (int i = 0; i < pictures; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "pic_%05d.dng", i + 1);
@@ -724,6 +743,7 @@ CaptureRun Capture(Screen& screen, int scenario, int pictures, int run)
         expected = 6;
     }
     const std::string log = ReadFile(place.HardwareLog());
+    const double started = NowMs();
     const pid_t pid = StartProgram(place, extra, place.root / "program.log");
     const Window main = WaitReady(screen, pid, place, Occurrences(log, "Lens Focal"), Occurrences(log, kScanEnd),
                                   10 * 60000.0, result.failure);
@@ -734,18 +754,21 @@ CaptureRun Capture(Screen& screen, int scenario, int pictures, int run)
             const std::string out = ReadFile(place.root / "program.log");
             result.failure += "; the end of its output: " + out.substr(out.size() > 600 ? out.size() - 600 : 0);
         }
-        if (!LXBenchKeep())
+        // A failed program's folder stays for a look until the next one starts.
+        if (result.failure.empty())
             fs::remove_all(place.root);
     };
     if (main == 0) {
         finish();
         return result;
     }
+    Say("the program is ready for F8", started);
     if (!WaitSettled(pid, 10 * 60000.0)) {
         result.failure = "the program did not settle";
         finish();
         return result;
     }
+    Say("the program has settled", started);
     FinalNames names(place.Pictures(), before);
     Pinger pinger(main);
     if (!names.Ok() || !pinger.Start() || !screen.Focus(main)) {
@@ -802,6 +825,7 @@ CaptureRun Capture(Screen& screen, int scenario, int pictures, int run)
         SleepMs(2);
     }
     const double end = NowMs();
+    Say("the capture has ended", f8);
     const Pinger::Gaps gaps = pinger.Between(f8, end);
     const int answered = pinger.Answered();
     result.serverTrip = pinger.LongestServerTrip();
