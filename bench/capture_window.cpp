@@ -23,7 +23,9 @@
 //               a fresh start), which the program lists and makes views of before F8.
 // Each iteration is one program: its home and program folder copied from a seed (one first start
 // of this program on the same back, its boxes answered, the dark signature the back offers
-// taken), started, waited for until its device detection has ended, its start windows are gone
+// taken; every program runs in the folder the seed was made in, as its preferences name the
+// folders of that start by their whole path; files of 8 MB and more, which the program only
+// reads, are linked rather than copied), started, waited for until its device detection has ended, its start windows are gone
 // and it has settled (its processor time grows by less than 5 % of one processor over a second),
 // pinged for a second at rest, then F8; the capture ends when every DNG it makes has its final
 // name (the safe-write's rename, after its fdatasync), and the pings go on for a second more. Then
@@ -706,10 +708,9 @@ struct CaptureRun {
 };
 
 // One program: started from the seed, settled, captured with, ended.
-CaptureRun Capture(Screen& screen, int scenario, int pictures, int run)
+CaptureRun Capture(Screen& screen, int scenario, int pictures)
 {
     CaptureRun result;
-    (void)run;
     const Place place = Live();
     fs::remove_all(place.root);
     const Place seed = PlaceAt(Root() / "seed");
@@ -880,10 +881,9 @@ void BM_CaptureWindow(benchmark::State& state)
     }
     const int scenario = static_cast<int>(state.range(0));
     const int pictures = static_cast<int>(state.range(1));
-    static int runs = 0;
     CaptureRun last;
     for (auto _ : state) {
-        last = Capture(screen, scenario, pictures, ++runs);
+        last = Capture(screen, scenario, pictures);
         if (!last.failure.empty()) {
             state.SkipWithError(last.failure.c_str());
             return;
