@@ -32,6 +32,8 @@
 // SIGTERM. The iteration's time is the longest gap; counters:
 //   longest_gap_ms   as above;
 //   idle_gap_ms      the longest gap over the second at rest before F8 (the method's floor);
+//   frame_ms         F8 (the first) to the back's first frame delivered (the simulated back notes
+//                    each frame in LORVEX_SIM_FRAME_LOG as it hands it over; the back's part);
 //   picture_ms       F8 (the first) to the main window's title naming the new picture, which the
 //                    window sets as it shows the received picture in the view and the strip;
 //   durable_ms       F8 (the first) to the last DNG of the capture under its final name;
@@ -703,7 +705,7 @@ bool EnsureMasters()
 
 struct CaptureRun {
     std::string failure;
-    double longestGap = 0, idleGap = 0, picture = -1, durable = 0, firstDurable = 0, serverTrip = 0;
+    double longestGap = 0, idleGap = 0, frame = -1, picture = -1, durable = 0, firstDurable = 0, serverTrip = 0;
     int pings = 0, late = 0;
 };
 
@@ -728,7 +730,11 @@ CaptureRun Capture(Screen& screen, int scenario, int pictures)
         fs::copy_file(MasterPath(i % kMasters), place.Pictures() / name);
         before.insert(name);
     }
-    std::vector<std::string> extra;
+    // The simulated back notes each frame it delivers in this file, a line a frame, as it hands
+    // the frame over: F8 to the frame is the back's part, the rest the program's.
+    const fs::path frameLog = place.root / "frames.txt";
+    std::ofstream(frameLog).flush();
+    std::vector<std::string> extra = {"LORVEX_SIM_FRAME_LOG=" + frameLog.string()};
     int expected = scenario == 1 ? 5 : 1;
     if (scenario == 2) {
         // Capture > Use N-Shot Table, as the program keeps it; the built-in tables are made for
@@ -792,6 +798,8 @@ CaptureRun Capture(Screen& screen, int scenario, int pictures)
     const double restFrom = NowMs();
     SleepMs(1000);
     const std::string titleBefore = screen.Title(main);
+    std::error_code sized;
+    const std::uintmax_t framesBefore = fs::file_size(frameLog, sized);
     const double f8 = NowMs();
     result.idleGap = pinger.Between(restFrom + 50.0, f8).longest;
     const int presses = scenario == 1 ? 5 : 1;
@@ -808,6 +816,8 @@ CaptureRun Capture(Screen& screen, int scenario, int pictures)
             screen.Press({XK_F8});
             ++pressed;
         }
+        if (result.frame < 0 && fs::file_size(frameLog, sized) > framesBefore && !sized)
+            result.frame = NowMs() - f8;
         if (result.picture < 0) {
             const std::string title = screen.Title(main);
             const std::string shown = title.substr(title.find_last_of('/') == std::string::npos ? 0 : title.find_last_of('/') + 1);
@@ -892,6 +902,7 @@ void BM_CaptureWindow(benchmark::State& state)
     }
     state.counters["longest_gap_ms"] = last.longestGap;
     state.counters["idle_gap_ms"] = last.idleGap;
+    state.counters["frame_ms"] = last.frame;
     state.counters["picture_ms"] = last.picture;
     state.counters["durable_ms"] = last.durable;
     state.counters["first_durable_ms"] = last.firstDurable;
