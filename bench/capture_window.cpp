@@ -48,7 +48,8 @@
 //
 // The program is found beside the bench folder (build-bench/lorvex) or at LORVEX_PROGRAM. Its
 // environment is made here, not inherited: HOME, XDG_RUNTIME_DIR, DISPLAY, XAUTHORITY, PATH,
-// TMPDIR and the device switches; no GLIBC_TUNABLES, as a user's program runs. Files go to the
+// TMPDIR, the device switches and the back's frame log (LORVEX_SIM_FRAME_LOG, a line a frame);
+// no GLIBC_TUNABLES, as a user's program runs. Files go to the
 // program's bench folder (BenchFolder.h); the seed is kept there with LORVEX_BENCH_KEEP.
 
 #include <benchmark/benchmark.h>
