@@ -1,10 +1,15 @@
 // Saving one captured 50-megapixel frame (8176 x 6132, the largest camera back): the raw DNG as
-// the saving thread writes it (header, lossless-JPEG tiles coded on all cores while the coded
-// ones are written, the preview appended; all through the safe-write helper: a temporary file,
-// fdatasync, the rename and the folder sync), against its reference, write() and fdatasync() of
-// as many bytes into a new file of the same folder; the tiles coded alone; and for scale memcpy
-// of as many bytes. MB/s
-// count the bytes of the file. Each iteration writes a new file; removing it is not timed.
+// the saving thread writes it (header, the picture, the preview appended; all through the
+// safe-write helper: a temporary file, fdatasync, the rename and the folder sync), against its
+// reference, write() and fdatasync() of as many bytes into a new file of the same folder.
+//
+// BM_SaveDng/<tiled>/<threads>: tiled 0 is the DNG the saving job writes by default (the capture
+// setting "compress" off: the samples uncompressed, about 102 MB with the preview), the speed
+// table's row; tiled 1 the lossless-JPEG tiles the setting "compress" gives, coded on all cores
+// (threads 0) or one (threads 1) while the coded ones are written. BM_WriteAndSync writes as many
+// bytes as the default DNG. BM_CodeTiles codes the tiles alone; for scale, BM_Memcpy copies as
+// many bytes as the default DNG. MB/s count the bytes of the file. Each iteration writes a new
+// file; removing it is not timed.
 //
 // Run with --benchmark_enable_random_interleaving=true --benchmark_repetitions=N so that ours
 // and the reference share the machine's load, and give `uptime` with the figures. The files go
@@ -70,12 +75,13 @@ std::int64_t SizeOf(const wxString& path)
     return n == wxInvalidSize ? -1 : static_cast<std::int64_t>(n.GetValue());
 }
 
-// The raw file as the saving thread writes it; its size, or -1 when a step failed.
-std::int64_t SaveDng(const wxString& path, int threads)
+// The raw file as the saving thread writes it, uncompressed (compression 1, the default) or in
+// lossless-JPEG tiles (7); its size, or -1 when a step failed.
+std::int64_t SaveDng(const wxString& path, bool tiled, int threads)
 {
     LXheader header;
     header.Init(kWidth, kHeight);
-    header.m_compression = 7;
+    header.m_compression = tiled ? 7 : 1;
     header.m_params = LXNewParams();
     header.m_params->a2fdMatRGBmFromRGBf_Basic[0][0] = 1;
     header.m_params->a2fdMatRGBmFromRGBf_Basic[1][1] = 1;
@@ -94,7 +100,7 @@ std::int64_t DngBytes()
 {
     static const std::int64_t bytes = [] {
         const wxString path = PathOf("size.dng");
-        const std::int64_t n = SaveDng(path, 0);
+        const std::int64_t n = SaveDng(path, false, 0);
         wxRemoveFile(path);
         return n;
     }();
@@ -143,7 +149,7 @@ void BM_SaveDng(benchmark::State& state)
     CpuMeter meter;
     for (auto _ : state) {
         meter.Start();
-        bytes = SaveDng(path, static_cast<int>(state.range(0)));
+        bytes = SaveDng(path, state.range(0) != 0, static_cast<int>(state.range(1)));
         meter.Stop();
         if (bytes < 0)
             state.SkipWithError("the DNG could not be written");
@@ -182,9 +188,9 @@ void BM_WriteAndSync(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
 }
 
-// The coding part of the save: the same frame's tiles coded as the save codes them (same tile
-// size and precision, all cores, in tile order), handed over and dropped instead of written.
-// Its cpu_ms splits BM_SaveDng's into the coding and all else (the writing and the syncs, the
+// The coding part of the tiled save: the same frame's tiles coded as the save codes them (same
+// tile size and precision, all cores, in tile order), handed over and dropped instead of written.
+// Its cpu_ms splits BM_SaveDng/1/0's into the coding and all else (the writing and the syncs, the
 // header, the preview, the temporary file and its rename, the hand-over between coders and
 // writer), which the speed table sets beside BM_WriteAndSync's.
 void BM_CodeTiles(benchmark::State& state)
@@ -233,7 +239,7 @@ double Fastest(const std::vector<double>& v)
 
 }  // namespace
 
-BENCHMARK(BM_SaveDng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_SaveDng)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_CodeTiles)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_WriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);

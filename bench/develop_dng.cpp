@@ -11,12 +11,13 @@
 //
 // BM_DevelopDngProcess is what the user waits for: the first develop after the program's start.
 // This program is started again to develop the DNG once and end: its tables are built, its
-// buffers and workers new, as in a program that has just started; the time is the develop's,
-// from the developer made to its run ended, against dcraw_emu's whole process (BM_DcrawEmu,
-// from its start to its end). The argument is the threads (0 all cores, 1 one thread for reading
-// and developing). The ratio is BM_DevelopDngProcess/0 / BM_DcrawEmu, the speed-up
-// BM_DevelopDngProcess/1 / BM_DevelopDngProcess/0. Counters: cpu_ms, the processor time of the
-// whole process; process_ms, its whole time, start and end included.
+// buffers and workers new, as in a program that has just started. Its time is the whole
+// process's, from its start to its end (its loading, the develop, its exit), as the reference's
+// is: dcraw_emu's whole process (BM_DcrawEmu, from its start to its end). The argument is the
+// threads (0 all cores, 1 one thread for reading and developing). The ratio is
+// BM_DevelopDngProcess/0 / BM_DcrawEmu, the speed-up develop_ms of BM_DevelopDngProcess/1 over
+// that of /0. Counters: cpu_ms, the processor time of the whole process; develop_ms, the develop
+// alone inside it, from the developer made to its run ended.
 //
 // BM_DevelopDng16 develops in this process again and again (warm tables and buffers): threads
 // as above, and whether the TIFF is written while its rows are developed (1, the program's way) or
@@ -232,7 +233,7 @@ void BM_DevelopDngProcess(benchmark::State& state)
     for (std::string& e : environment)
         env.push_back(e.data());
     env.push_back(nullptr);
-    double cpuMs = 0, processMs = 0;
+    double cpuMs = 0, developTotalMs = 0;
     for (auto _ : state) {
         double wall = 0, cpu = 0, developMs = 0;
         std::remove(DevelopTimePath().c_str());
@@ -246,13 +247,13 @@ void BM_DevelopDngProcess(benchmark::State& state)
             state.SkipWithError("the develop's process failed");
             return;
         }
-        state.SetIterationTime(developMs / 1e3);
+        state.SetIterationTime(wall / 1e3);
         cpuMs += cpu;
-        processMs += wall;
+        developTotalMs += developMs;
     }
     const double n = double(std::max<std::int64_t>(state.iterations(), 1));
     state.counters["cpu_ms"] = cpuMs / n;
-    state.counters["process_ms"] = processMs / n;
+    state.counters["develop_ms"] = developTotalMs / n;
     if (!SameAsFirstDevelop())
         state.SkipWithError("the variants of the develop wrote different files");
     state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
