@@ -1,4 +1,5 @@
 // The main window's accelerator table and the handler of its own accelerator commands.
+#include <algorithm>
 #include <map>
 
 #include <wx/accel.h>
@@ -193,8 +194,11 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
             wxArrayString serials;
             for (int i = 0; i < app.m_wheelCount && i < 4; ++i)
                 serials.push_back(app.m_wheelSerials[i]);
-            const int chosen = LXChooseSingle("Select Wheel", "Current Filter Wheel", serials, app.m_currentWheel,
-                                              wxDefaultSize, this);
+            // As wide as the title needs beside the window manager's icon and buttons: the short
+            // serials alone make a chooser that cuts its title.
+            const wxString caption = "Current Filter Wheel";
+            const wxSize size(std::max(260, GetTextExtent(caption).x + 160), -1);
+            const int chosen = LXChooseSingle("Select Wheel", caption, serials, app.m_currentWheel, size, this);
             if (chosen >= 0)
                 app.m_currentWheel = chosen;
         }
