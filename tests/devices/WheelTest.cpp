@@ -325,6 +325,9 @@ TEST_F(Wheels, KeyboardCommandsActOnTheCurrentWheel)
     EXPECT_EQ(std::vector<wxString>(r.choices.begin(), r.choices.end()),
               (std::vector<wxString>{"SERIAL0", "SERIAL1", "SERIAL2"}));
     EXPECT_EQ(r.selection, 0);
+    // Wide enough for the title beside the title bar's icon and three buttons (the serials alone
+    // gave a chooser that showed "Current ... r Wheel").
+    EXPECT_GE(r.size.x, m_frame->GetTextExtent(r.caption).x + 120);
     EXPECT_EQ(app.m_currentWheel, 2);
 
     press(LXId::kAccTurnWheel);

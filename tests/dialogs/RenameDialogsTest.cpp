@@ -13,6 +13,7 @@
 #include "common/LXRawFixtures.h"
 #include "ui/dialogs/lxFileRename.h"
 #include "ui/dialogs/lxFileRenumb.h"
+#include "common/LXTypeKeys.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ui/viewer/lxSideThumb.h"
 #include "ui/viewer/lxSideWindow.h"
@@ -255,6 +256,25 @@ TEST_F(RenameDialogsTest, RenumberRunsOnTheSelectedFilesFromTheValueShown)
     app.GetPicture(app.m_currentPicture)->m_header.m_fileSettings.letterSuffix = 1;
     renumber("q");
     EXPECT_EQ(FilesOnDisk(), (std::vector<wxString>{"a_q.dng", "a_r.dng", "a_s.dng", "b_004.dng"}));
+}
+
+// Real keys: a number typed into Renumber's field and Return pressed there renumbers from that
+// number, as OK does (Return answered the default Cancel, and nothing happened without a word).
+TEST_F(RenameDialogsTest, ReturnInRenumbersFieldRenumbers)
+{
+    Open("a_007.dng", true);
+    Open("a_009.dng");
+    wxGetApp().m_currentPicture = 1;
+    LXWhenModal<lxFileRenumb> when([&](lxFileRenumb& d) {
+        ASSERT_EQ(LXTypeOver(d.m_startField, "3"), "3");
+        LXPressKey(WXK_RETURN);
+        LXPumpEventsUntil([&] { return !d.IsModal(); }, 10000);
+        if (d.IsModal())
+            d.EndModal(wxID_CANCEL);
+    });
+    PostMenu(10039);
+    EXPECT_EQ(when.Shown(), 1);
+    EXPECT_EQ(FilesOnDisk(), (std::vector<wxString>{"a_003.dng", "a_004.dng"}));
 }
 
 TEST_F(RenameDialogsTest, BothDialogsArePhotographed)

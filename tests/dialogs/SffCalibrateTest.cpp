@@ -12,6 +12,7 @@
 
 #include "SffTestSupport.h"
 #include "common/LXRawFixtures.h"
+#include "common/LXRealMenu.h"
 #include "engine/app/LXApp_WUtils.h"
 #include "formats/files/LXFile.h"
 #include "engine/nshot/NShotRecords.h"
@@ -528,11 +529,37 @@ TEST_F(SffCalibrateTest, BandsOfTheOpenPictures)
                   (std::vector<wxString>{"001       " + one + "   UV 365nm)", "002       " + two + "   Blue 450nm)",
                                          "   3", "004       vase+uv_004   ", "005       second_005   Red)"}));
         EXPECT_EQ(d.m_wavelengthCount, 5);
-        EXPECT_TRUE(d.m_tabs->m_wavelengths->IsChecked(2));
+        // By hand the stored ticks stand; opened by a run's develop on capture the run's bands,
+        // those a picture carries, come ticked (band 3 has none and cannot be developed).
+        for (unsigned band = 0; band < 5; ++band)
+            EXPECT_EQ(d.m_tabs->m_wavelengths->IsChecked(band), eventValue == 0 ? band == 2 : band != 2)
+                << "band " << band + 1;
         EXPECT_EQ(d.m_cameraSerial, "SIM0001");
         EXPECT_EQ(d.m_filePrefix, "vase");
         EXPECT_EQ(d.m_tabs->m_outputFileText->GetValue(), "vase_LXC");
     }
+}
+
+// The dialog a run's "Multispectral develop on capture" opens, shown and answered with a real
+// click on OK: the run's six bands are stored ticked, so that the develop that follows takes them
+// (all of them unticked, it said "No images selected - cancelled.").
+TEST_F(SffCalibrateTest, ARunsDevelopOnCaptureStoresItsBandsTicked)
+{
+    LXApp& app = wxGetApp();
+    for (int band = 1; band <= 6; ++band)
+        OpenPicture(m_root, wxString::Format("vase_%03d.dng", band), "", "");
+    std::fill(std::begin(app.m_calibrateSettings.bandSelection), std::end(app.m_calibrateSettings.bandSelection),
+              std::int16_t{0});
+    app.m_lastCalibrateSettings = app.m_calibrateSettings;
+    lxSFFDialog d(nullptr, "Develop Multispectral Color", 2, 1);
+    ASSERT_TRUE(d.Init());
+    const int code = RunModal(d, [&] {
+        ASSERT_TRUE(LXRealClick(*d.m_okButton));
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return !d.IsModal(); }, 20000));
+    });
+    EXPECT_NE(code, wxID_CANCEL);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(LXField(app.m_calibrateSettings.bandSelection[k]), k < 6 ? 1 : 0) << "band " << k + 1;
 }
 
 // Pictures of the tiles page (states and the warning) and of the calibrate page in the set-up

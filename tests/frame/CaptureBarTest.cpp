@@ -600,6 +600,12 @@ TEST_F(CaptureBarTest, TheQhyTemperatureIsRefreshedOncePerTick)
     LXHorzZeph* bar = Open();
     EXPECT_EQ(bar->m_cameraText->GetLabel(), "MODEL: QHY268C");
     EXPECT_EQ(bar->m_cameraText->GetToolTipText(), "Serial number: sim7");
+    // The binning button promises a click only where a click changes the binning; this camera
+    // bins 1x to 4x, and the button takes the click.
+    ASSERT_NE(bar->m_isoButton, nullptr);
+    EXPECT_TRUE(bar->m_isoButton->IsEnabled());
+    EXPECT_EQ(bar->m_isoButton->GetToolTipText().Contains("Click"), bar->m_isoButton->IsEnabled())
+        << bar->m_isoButton->GetToolTipText();
     EXPECT_EQ(bar->m_cameraInfoText->GetLabel(), wxString::FromUTF8("-12.2\u00b0C"));
     EXPECT_TRUE(bar->m_timer.IsRunning());
     // Refreshing the camera data again keeps the one running timer.

@@ -90,6 +90,26 @@ TEST_F(StatusFieldsFitTest, MessagesAreShownWholeInTheWindowsFirstSize)
         LXPhotographWindow(*m_frame->GetStatusBar(), TempPath("frame-status-line.png"), "frame-status-line.png"));
 }
 
+// The live preview's frame rate, which the simulated and the QHYCCD cameras give above 100 fps,
+// is shown whole in its field.
+TEST_F(StatusFieldsFitTest, TheFrameRateIsShownWhole)
+{
+    MakeFrame(true, true);
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->GetStatusBar()->IsShownOnScreen(); }, 10000));
+    m_frame->StartFpsMeter();
+    for (const char* rate : {"9.5 fps", "188.9 fps", "999.9 fps"}) {
+        SCOPED_TRACE(rate);
+        m_frame->SetStatusField(1, rate);
+        wxStatusBar* status = m_frame->GetStatusBar();
+        status->Refresh();
+        status->Update();
+        LXPumpEventsUntil([] { return false; }, 100);
+        EXPECT_FALSE(Cut(1)) << "field 1 is " << status->GetStatusWidth(1) << " pixels, its text needs "
+                             << LXStatusFieldNeed(*status, rate);
+    }
+    m_frame->StopFpsMeter();
+}
+
 // A field changed alone is drawn alone (the zoom at every zoom step, the readout's fields at
 // every mouse move): the line then looks exactly as when it is drawn whole.
 TEST_F(StatusFieldsFitTest, AFieldDrawnAloneLooksAsInTheLineDrawnWhole)

@@ -109,10 +109,14 @@ TEST_F(StudioRouting, EveryFamilyReachesItsHandler)
                 got.push_back(c.handler);
             EXPECT_EQ(got, std::vector<std::string>{r.handler}) << id;
         }
-    // Cancel has no handler of the dialog's own: the toolkit's ends it with 5101.
+    // Cancel drops the typed values and puts the test light out, then passes on to the
+    // toolkit's own handler, which ends the dialog with 5101 (StudioLife shows that end).
     calls.clear();
     Send(*d, wxEVT_BUTTON, wxID_CANCEL);
-    EXPECT_TRUE(calls.empty());
+    std::vector<std::string> cancel;
+    for (const LXHandlerCall& c : calls)
+        cancel.push_back(c.handler);
+    EXPECT_EQ(cancel, std::vector<std::string>{"lxStudioDialog::OnCancel"});
 }
 
 TEST_F(StudioRouting, TheAcceleratorsSendTheirCommands)

@@ -30,7 +30,15 @@ bool lxFileRenumb::CreateControls(const wxString& initial)
     m_okButton = new wxButton(this, wxID_OK, "OK", wxPoint(10, 10), wxSize(65, 24));
     m_cancelButton = new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(80, 10), wxSize(65, 24));
     auto* caption = new wxStaticText(this, wxID_ANY, "Starting Number", wxPoint(160, 15));
-    m_startField = new wxTextCtrl(this, kStartId, initial, wxPoint(265, 10), wxSize(60, -1), wxBORDER_SIMPLE);
+    m_startField =
+        new wxTextCtrl(this, kStartId, initial, wxPoint(265, 10), wxSize(60, -1), wxBORDER_SIMPLE | wxTE_PROCESS_ENTER);
+    // Return in the field takes the number typed there, as OK does (Cancel stays the default of
+    // the dialog's other controls).
+    m_startField->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(m_okButton);
+        m_okButton->GetEventHandler()->ProcessEvent(ok);
+    });
     m_alphaRadio = new wxRadioButton(this, wxID_ANY, "Alpha", wxPoint(345, 6), wxSize(90, -1), wxRB_GROUP);
     m_numericRadio = new wxRadioButton(this, wxID_ANY, "Numeric", wxPoint(345, 32), wxSize(90, -1));
     for (wxWindow* w : {static_cast<wxWindow*>(m_okButton), static_cast<wxWindow*>(m_cancelButton),

@@ -423,6 +423,11 @@ bool lxSFFDialog::LoadCalibrateSettings()
     m_whiteBalanceNote = LXLoadNarrow(c.bandNamePrefix);
     for (int i = 0; i < 64; ++i)
         m_wavelengthFlags[i] = c.bandSelection[i];
+    // Opened by an N-shot run's "Multispectral develop on capture": the run's bands, the
+    // pictures that carry a band number, are the ones to develop, and come ticked.
+    if (m_mode == 2 && m_eventValue == 1)
+        for (int i = 0; i < 64; ++i)
+            m_wavelengthFlags[i] = m_bandPictured[i];
 
     m_colorFolder = LXLoadNarrow(s.processedPath);
     if (m_mode == 2 && m_eventValue == 0) {
@@ -2174,6 +2179,7 @@ void lxSFFDialog::BuildWavelengthsFromPictures()
     LXApp& app = wxGetApp();
     m_cameraSerial.clear();
     m_wavelengthCount = 0;
+    std::fill(std::begin(m_bandPictured), std::end(m_bandPictured), 0);
     bool serialTaken = false;
     for (int i = 0; i < app.PictureCount(); ++i) {
         const LXpicture* picture = app.GetPicture(i);
@@ -2183,6 +2189,7 @@ void lxSFFDialog::BuildWavelengthsFromPictures()
         if (band < 1 || band > 64)
             continue;
         m_wavelengthCount = std::max(m_wavelengthCount, band);
+        m_bandPictured[band - 1] = 1;
         const wxString lighting = LXLoadNarrow(picture->m_header.m_exif.m_exifSpectralLighting);
         wxString lightingText;
         // A raw file without lighting holds blanks in its place: that is no lighting either.

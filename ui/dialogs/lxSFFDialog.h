@@ -204,6 +204,7 @@ public:
     wxString m_whiteBalanceFolder, m_whiteBalanceFile, m_whiteBalanceNote;
     std::int16_t m_wavelengthFlags[64] = {};
     int m_wavelengthCount = 64;
+    std::int16_t m_bandPictured[64] = {};  // 1 for each band an open picture carries
     wxString m_colorFolder;
     std::uint8_t m_outputColorSpace = 0, m_outputJpegQuality = 0, m_useFilePrefix = 0;
     wxString m_outputColorFile, m_filePrefix;

@@ -113,7 +113,7 @@ const int kStatusWidthsFps[kStatusFields] = {45, 65, 115, 45, 45, 45, 60, 295, -
 // The widest text each field shows: zoom, frame rate, position (pixels or a length unit), red,
 // green, blue and level (any intensity unit). Fields 7 and 8 take messages of any length.
 const char* const kStatusSamples[kStatusFields][2] = {
-    {"Z: 1600%", ""},           {"99.9 fps", ""},   {"XY:  99999 99999", "XY:  999.99 999.99"},
+    {"Z: 1600%", ""},           {"999.9 fps", ""},  {"XY:  99999 99999", "XY:  999.99 999.99"},
     {"R: 255", "R: 10.0"},      {"G: 255", "G: 10.0"}, {"B: 255", "B: 10.0"},
     {"L: 255", "L: 10.0"},      {"", ""},           {"", ""}};
 

@@ -1,5 +1,9 @@
 // The main window's accelerator table and the handler of its own accelerator commands.
+#include <algorithm>
+#include <map>
+
 #include <wx/accel.h>
+#include <wx/weakref.h>
 
 #include "engine/app/LXApp.h"
 #include "formats/files/LXFile.h"
@@ -63,22 +67,52 @@ const AcceleratorKey kAcceleratorKeys[] = {
 };
 static_assert(sizeof(kAcceleratorKeys) / sizeof(kAcceleratorKeys[0]) == 32);
 
+// The control of each main window that last had the keyboard focus. A box, menu or dialog takes
+// the focus away; when it closes, the toolkit gives it back to that control a moment later.
+std::map<const wxWindow*, wxWeakRef<wxWindow>>& LastFocused()
+{
+    static std::map<const wxWindow*, wxWeakRef<wxWindow>> last;
+    return last;
+}
+
+void NoteFocusedControl(wxChildFocusEvent& event)
+{
+    event.Skip();
+    wxWindow* focus = wxWindow::FindFocus();
+    auto* frame = focus != nullptr ? dynamic_cast<LXFrame*>(wxGetTopLevelParent(focus)) : nullptr;
+    if (frame != nullptr)
+        LastFocused()[frame] = focus;
+}
+
 // The window's keys (F8 captures, F7 the live preview) are accelerators, and the toolkit looks
 // them up from the window that has the keyboard focus: with the window active but the focus on
 // none of its panes they reach no one. That happens whenever what had the focus goes away: the
 // folder tree hidden with F4 after a click in it, a progress window or box closed after a batch
-// job. So whenever the main window is active with the focus nowhere shown inside it, the picture
-// view takes the focus, as a click into it would give it (the thumbnails, the side pane or the
-// capture bar when the view is not shown).
+// job. So whenever the main window is active with the focus nowhere shown inside it, the control
+// that had it last takes it again (the folder tree after a box it asked, for instance: another
+// pane taking it would take the next key from where the user is); when that control is gone or
+// hidden, the picture view takes it, as a click into it would give it (the thumbnails, the side
+// pane or the capture bar when the view is not shown).
 void KeepKeysReachable(wxIdleEvent& event)
 {
     event.Skip();
     auto* frame = dynamic_cast<LXFrame*>(event.GetEventObject());
-    if (frame == nullptr || !frame->IsActive() || frame->IsBeingDeleted())
+    // While a modal box or dialog has the window disabled, the focus is the box's; the window's
+    // own comes back when it closes.
+    if (frame == nullptr || !frame->IsActive() || frame->IsBeingDeleted() || !frame->IsEnabled())
         return;
     const wxWindow* focus = wxWindow::FindFocus();
     if (focus != nullptr && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == frame && focus->IsShownOnScreen())
         return;
+    const auto last = LastFocused().find(frame);
+    if (last != LastFocused().end()) {
+        wxWindow* control = last->second.get();
+        if (control != nullptr && wxGetTopLevelParent(control) == frame && control->IsShownOnScreen() &&
+            control->IsEnabled() && control->AcceptsFocus()) {
+            control->SetFocus();
+            return;
+        }
+    }
     for (wxWindow* pane : {static_cast<wxWindow*>(frame->m_viewWindow), static_cast<wxWindow*>(frame->m_sideWindow),
                            static_cast<wxWindow*>(frame->m_controlWindow), static_cast<wxWindow*>(frame->m_horizWindow)}) {
         if (pane != nullptr && pane->IsShownOnScreen()) {
@@ -128,6 +162,8 @@ void LXFrame::SetupAccelerators()
     SetAcceleratorTable(wxAcceleratorTable(n, entries));
     Unbind(wxEVT_IDLE, &KeepKeysReachable);
     Bind(wxEVT_IDLE, &KeepKeysReachable);
+    Unbind(wxEVT_CHILD_FOCUS, &NoteFocusedControl);
+    Bind(wxEVT_CHILD_FOCUS, &NoteFocusedControl);
 }
 
 void LXFrame::OnAccelerator(wxCommandEvent& event)
@@ -158,8 +194,11 @@ void LXFrame::OnAccelerator(wxCommandEvent& event)
             wxArrayString serials;
             for (int i = 0; i < app.m_wheelCount && i < 4; ++i)
                 serials.push_back(app.m_wheelSerials[i]);
-            const int chosen = LXChooseSingle("Select Wheel", "Current Filter Wheel", serials, app.m_currentWheel,
-                                              wxDefaultSize, this);
+            // As wide as the title needs beside the window manager's icon and buttons: the short
+            // serials alone make a chooser that cuts its title.
+            const wxString caption = "Current Filter Wheel";
+            const wxSize size(std::max(260, GetTextExtent(caption).x + 160), -1);
+            const int chosen = LXChooseSingle("Select Wheel", caption, serials, app.m_currentWheel, size, this);
             if (chosen >= 0)
                 app.m_currentWheel = chosen;
         }

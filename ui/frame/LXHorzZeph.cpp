@@ -270,11 +270,12 @@ void LXHorzZeph::CreateControls()
         button(LXId::kRotateRight, 142, 32, 20, 20, 206, 204, 205, 1, "Click to rotate picture 90 degrees clockwise", true);
     m_zoomUpButton = button(LXId::kBarZoomUp, 167, 32, 20, 20, 200, 198, 199, 1,
                             "Toggle zoom up on/off. Click picture for centering.\nAlternatively, use mouse wheel, "
-                            "'+', or 'Z'",
+                            "'+', or 'Z'.\nAlt+click or Ctrl+Alt+click zooms down.",
                             true);
     m_zoomDownButton = button(LXId::kBarZoomDown, 192, 32, 20, 20, 197, 195, 196, 1,
                               "Toggle zoom down on/off. Click picture for centering.\nAlternatively, use mouse "
-                              "wheel, '-', or 'Alt-Z'",
+                              "wheel, '-', 'Alt-Z', or Alt+Space+click or Ctrl+Alt+Space+click.\nAlt+click or "
+                              "Ctrl+Alt+click zooms up.",
                               true);
     static const int kMeterPictures[3][2] = {{102, 101}, {100, 99}, {97, 96}};
     const int meter = MeterState();

@@ -47,6 +47,30 @@ void SetLabelIf(wxStaticText* t, const wxString& text)
         t->SetLabel(text);
 }
 
+// The binning button of a QHYCCD camera promises a click only while a click changes the binning.
+void EnableBinningButton(wxWindow* w, bool enable)
+{
+    if (w == nullptr)
+        return;
+    w->Enable(enable);
+    if (wxGetApp().GetQHYCamera() != nullptr)
+        w->SetToolTip(enable ? "Click to rotate through 1x,2x,3x,4x binning."
+                             : "Binning: not changed from the capture bar for this camera.");
+}
+
+// The ISO button steps a back's ISO when its record lists some, and a QHYCCD camera's binning
+// when the record of the camera lists binning steps (the QHYCCD camera sets no ISO flag).
+bool CanStepIso()
+{
+    LXApp& app = wxGetApp();
+    if (app.m_cameraHasIso != 0)
+        return true;
+    if (app.GetQHYCamera() == nullptr)
+        return false;
+    const auto [record, params] = app.GetCurrentCamera();
+    return record != nullptr && record->isoCount > 0;
+}
+
 // Captures use the N-shot table and a run of it is in progress.
 bool NShotRunInUse()
 {
@@ -94,7 +118,7 @@ void LXHorzZeph::UpdateControls()
 
     CameraName(app.m_rangeOn != 0);
     EnableIf(m_balanceButton, !live && !capturing && app.m_rangeOn == 0);
-    EnableIf(m_isoButton, app.m_cameraHasIso != 0 && !capturing && !live);
+    EnableBinningButton(m_isoButton, CanStepIso() && !capturing && !live);
     const CameraRecord* record = app.GetCurrentCamera().first;
     EnableIf(m_liveButton, record != nullptr && record->flagLiveFocus != 0);
     EnableIf(m_dataButton, !capturing && !live);
@@ -225,7 +249,7 @@ void LXHorzZeph::UpdateCaptureButton()
             m_liveButton->SetPicture(lxZephButton::kNormal, 108);
             m_liveButton->SetPicture(lxZephButton::kCurrent, 107);
         }
-        EnableIf(m_isoButton, false);
+        EnableBinningButton(m_isoButton, false);
         EnableIf(m_lensButton, false);
         EnableIf(m_liveButton, false);
     } else {
@@ -234,7 +258,7 @@ void LXHorzZeph::UpdateCaptureButton()
             m_liveButton->SetPicture(lxZephButton::kCurrent, 105);
         }
         EnableIf(m_liveButton, true);
-        EnableIf(m_isoButton, app.m_cameraHasIso != 0);
+        EnableBinningButton(m_isoButton, CanStepIso());
         EnableIf(m_lensButton, app.m_shutterCom >= 0);
         if (m_captureSet != nullptr) {
             app.GetActiveCaptureSet(m_captureSet);
@@ -328,8 +352,7 @@ void LXHorzZeph::CameraName(bool showRangeSet)
         // never makes the temperature update more than once a tick.
         if (!m_timer.IsRunning())
             m_timer.Start(1000);
-        if (m_isoButton != nullptr)
-            m_isoButton->SetToolTip("Click to rotate through 1x,2x,3x,4x binning.");
+        EnableBinningButton(m_isoButton, m_isoButton != nullptr && m_isoButton->IsThisEnabled());
         if (m_preset != nullptr)
             ShowIsoButton(m_preset->iso);
         return;

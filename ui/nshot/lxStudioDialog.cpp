@@ -142,6 +142,11 @@ bool lxStudioDialog::Init()
 
     if (!BuildLightNames() || !CreateControls())
         return false;
+    // A field left with Tab or a click takes its typed value (the focus events do not travel up
+    // to the dialog, so each field is told).
+    for (wxWindow* child : GetChildren())
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+            field->Bind(wxEVT_KILL_FOCUS, &lxStudioDialog::OnCellLeave, this);
 
     if (m_tableIndex >= 0) {
         const NShotTable& t = m_tables[m_tableIndex];
@@ -214,6 +219,7 @@ void lxStudioDialog::BindEvents()
         Bind(type, handler, this, first, last);
     };
     range(wxEVT_BUTTON, wxID_OK, wxID_OK, &Self::OnOK);
+    range(wxEVT_BUTTON, wxID_CANCEL, wxID_CANCEL, &Self::OnCancel);
     range(wxEVT_BUTTON, LXStudioId::kNShotMenu, LXStudioId::kNShotMenu, &Self::OnNShotMenuButton);
     range(wxEVT_BUTTON, LXStudioId::kSetsEditor, LXStudioId::kSetsEditor, &Self::OnSetsEditorButton);
     range(wxEVT_MENU, LXStudioId::kSaveChanges, LXStudioId::kListNLightSets, &Self::OnCommandButton);
@@ -264,9 +270,28 @@ void lxStudioDialog::BindEvents()
 void lxStudioDialog::OnOK(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnOK", event);
+    // A value typed without Return is taken as the cell's Return takes it; a text that gives no
+    // number keeps the dialog open, its box shown and the cell back at its value.
+    if (!CommitPendingCells())
+        return;
+    m_closing = 1;
+    if (m_comboLightOn)
+        ComboLightOff();
     StoreToSettings();
     wxGetApp().m_viewingLightOn = m_viewingLightsOn;
     EndModal(wxID_OK);
+}
+
+// Cancel, Escape and the close box: what was typed is dropped with the rest of the edits, and the
+// N-light area's test light goes out.
+void lxStudioDialog::OnCancel(wxCommandEvent& event)
+{
+    LX_HANDLER_ENTRY("lxStudioDialog::OnCancel", event);
+    event.Skip();
+    m_closing = 1;
+    m_pendingCells.clear();
+    if (m_comboLightOn)
+        ComboLightOff();
 }
 
 bool lxStudioDialog::UndoInTextField()
@@ -291,7 +316,12 @@ bool lxStudioDialog::UndoInTextField()
 void lxStudioDialog::OnCommandButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnCommandButton", event);
-    switch (event.GetId()) {
+    // Saving or listing by key while a field is being typed in acts on the typed value (Ctrl+A
+    // and Ctrl+Z in a field work on its text, which stays as typed).
+    const int command = event.GetId();
+    if (command != LXStudioId::kAllShotsOn && command != LXStudioId::kAllShotsOff)
+        CommitPendingCells();
+    switch (command) {
     case LXStudioId::kSaveChanges:
         StoreToSettings();
         break;

@@ -169,6 +169,11 @@ public:
     // delay, kept within 0..60; the duration cell shows the selected panel's stored duration.
     bool ApplyShutterToPanels(wxTextCtrl* durationCell, int shot);
     void MarkCellEdited(wxWindow* cell);
+    bool CommitCell(int id);
+    bool CommitPendingCells();
+    bool CommitBandValue(int row);
+    bool CommitFactor();
+    bool CellReadable(int id) const;
     bool SetAllShots(bool on);
     // Per-shot copies between two panels 0..11 of the edited table; false when nothing copied.
     bool CopyPanelDuration(int shot, int from, int to);
@@ -194,6 +199,8 @@ public:
 
     // ---- Event handlers --------------------------------------------------------------------------
     void OnOK(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnCellLeave(wxFocusEvent& event);
     void OnCommandButton(wxCommandEvent& event);
     void OnNShotMenuButton(wxCommandEvent& event);
     void OnSetsEditorButton(wxCommandEvent& event);
@@ -334,6 +341,8 @@ public:
     wxString m_colorChoiceNames[kNShotChannels];
     std::int16_t m_wheelIndex = 0;
     std::uint8_t m_refreshing = 0;          // cell text handlers ignore events while set
+    std::vector<int> m_pendingCells;        // ids of the fields typed into and not yet taken
+    std::uint8_t m_closing = 0;             // set once OK or Cancel ends the dialog
     // The text field that last took the keyboard focus and the text it then held: Ctrl+Z in
     // the field puts that text back (and again the text it replaced), as a text field's own
     // one-step undo does.

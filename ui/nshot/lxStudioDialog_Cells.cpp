@@ -393,7 +393,10 @@ void lxStudioDialog::OnCellText(wxCommandEvent& event)
     LX_HANDLER_ENTRY("lxStudioDialog::OnCellText", event);
     if (m_refreshing)
         return;
-    MarkCellEdited(FindWindow(event.GetId()));
+    const int id = event.GetId();
+    MarkCellEdited(FindWindow(id));
+    if (std::find(m_pendingCells.begin(), m_pendingCells.end(), id) == m_pendingCells.end())
+        m_pendingCells.push_back(id);
 }
 
 void lxStudioDialog::OnCellEnter(wxCommandEvent& event)
@@ -401,23 +404,85 @@ void lxStudioDialog::OnCellEnter(wxCommandEvent& event)
     LX_HANDLER_ENTRY("lxStudioDialog::OnCellEnter", event);
     if (m_refreshing)
         return;
-    const int id = event.GetId();
+    CommitCell(event.GetId());
+}
+
+// Takes the text of one field into the edited table or entry, limited to its column's range, as
+// Return does. False when the text gives no number: the field then shows its value again and a
+// box says so.
+bool lxStudioDialog::CommitCell(int id)
+{
+    std::erase(m_pendingCells, id);
     int s = -1;
-    if ((s = ShotOf(id, 7116)) >= 0) {
-        CommitDuration(m_durationTexts[s], s, 0, 60);
-    } else if ((s = ShotOf(id, 7223)) >= 0) {
-        CommitPower(m_powerTexts[s], s, 0, 100);
-    } else if ((s = ShotOf(id, 7143)) >= 0) {
-        if (CommitSpeed(m_speedTexts[s], s, 0.01, 60))
-            ApplyShutterToPanels(m_durationTexts[s], s);
-    } else if ((s = ShotOf(id, 7163)) >= 0) {
-        if (CommitDelay(m_delayTexts[s], s, -60, 60))
-            ApplyShutterToPanels(m_durationTexts[s], s);
-    } else if (id == 7053) {
-        CommitViewingLevel(m_viewingPowerText, 1, 100);
-    } else if (id >= 7264 && id < 7264 + kNShotWheelSlots) {
-        CommitPositionName(m_filterNameTexts[id - 7264], id - 7264);
+    if ((s = ShotOf(id, LXStudioId::kDurationFirst)) >= 0)
+        return CommitDuration(m_durationTexts[s], s, 0, 60);
+    if ((s = ShotOf(id, LXStudioId::kPowerFirst)) >= 0)
+        return CommitPower(m_powerTexts[s], s, 0, 100);
+    if ((s = ShotOf(id, LXStudioId::kSpeedFirst)) >= 0) {
+        if (!CommitSpeed(m_speedTexts[s], s, 0.01, 60))
+            return false;
+        ApplyShutterToPanels(m_durationTexts[s], s);
+        return true;
     }
+    if ((s = ShotOf(id, LXStudioId::kDelayFirst)) >= 0) {
+        if (!CommitDelay(m_delayTexts[s], s, -60, 60))
+            return false;
+        ApplyShutterToPanels(m_durationTexts[s], s);
+        return true;
+    }
+    if (id == LXStudioId::kCell7053)
+        return CommitViewingLevel(m_viewingPowerText, 1, 100);
+    if (id >= LXStudioId::kCell7264 && id < LXStudioId::kCell7264 + kNShotWheelSlots)
+        return CommitPositionName(m_filterNameTexts[id - LXStudioId::kCell7264], id - LXStudioId::kCell7264);
+    if (id >= LXStudioId::kBandValueFirst && id <= LXStudioId::kBandValueLast)
+        return CommitBandValue(id - LXStudioId::kBandValueFirst);
+    if (id == LXStudioId::kFactorText)
+        return CommitFactor();
+    return true;
+}
+
+// Every field typed into and not yet taken is taken now; false when one of them held no number
+// (its box has been shown).
+bool lxStudioDialog::CommitPendingCells()
+{
+    bool all = true;
+    while (!m_pendingCells.empty())
+        all = CommitCell(m_pendingCells.front()) && all;
+    return all;
+}
+
+// Whether a field's text can be taken without a word: the viewing level and the position names
+// take any text, the others a number.
+bool lxStudioDialog::CellReadable(int id) const
+{
+    auto* cell = dynamic_cast<wxTextCtrl*>(FindWindow(id));
+    if (cell == nullptr || id == LXStudioId::kCell7053 ||
+        (id >= LXStudioId::kCell7264 && id < LXStudioId::kCell7264 + kNShotWheelSlots))
+        return true;
+    double v = 0;
+    if (id == LXStudioId::kFactorText || (id >= LXStudioId::kBandValueFirst && id <= LXStudioId::kBandValueLast))
+        return ReadLeadingNumber(cell->GetValue(), v);
+    return ReadCellValue(cell->GetValue(), v);
+}
+
+// A field left with Tab or a click elsewhere takes its typed text as Return does. A text that
+// gives no number is refused once the focus has settled: a box shown while the toolkit moves the
+// focus would take it from where the user put it. OK or Cancel may come first; they take or drop
+// the text themselves.
+void lxStudioDialog::OnCellLeave(wxFocusEvent& event)
+{
+    event.Skip();
+    const int id = event.GetId();
+    if (m_refreshing || m_closing || std::find(m_pendingCells.begin(), m_pendingCells.end(), id) == m_pendingCells.end())
+        return;
+    if (CellReadable(id)) {
+        CommitCell(id);
+        return;
+    }
+    CallAfter([this, id] {
+        if (!m_closing && std::find(m_pendingCells.begin(), m_pendingCells.end(), id) != m_pendingCells.end())
+            CommitCell(id);
+    });
 }
 
 void lxStudioDialog::OnShotCheck(wxCommandEvent& event)
@@ -490,6 +555,8 @@ void lxStudioDialog::OnStopChoice(wxCommandEvent& event)
 void lxStudioDialog::OnWheelChoice(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnWheelChoice", event);
+    // Typed position names belong to the wheel shown until now.
+    CommitPendingCells();
     const int w = m_wheelChoice->GetSelection();
     if (w < 0 || w >= kNShotWheels)
         return;
@@ -524,6 +591,8 @@ void lxStudioDialog::ShowPanelTag()
 void lxStudioDialog::OnSelection(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnSelection", event);
+    // What was typed belongs to the table, panel or entry shown until now.
+    CommitPendingCells();
     if (m_tableIndex < 0)
         return;
     const int id = event.GetId();
@@ -581,6 +650,7 @@ void lxStudioDialog::OnSelection(wxCommandEvent& event)
 void lxStudioDialog::OnEditAll(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnEditAll", event);
+    CommitPendingCells();
     if (m_tableIndex < 0)
         return;
     const int id = event.GetId();
@@ -724,6 +794,7 @@ void lxStudioDialog::OnEditAll(wxCommandEvent& event)
 void lxStudioDialog::OnTableCommand(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnTableCommand", event);
+    CommitPendingCells();
     const int command = event.GetId();
     if (m_tableIndex < 0 || command == 0)
         return;

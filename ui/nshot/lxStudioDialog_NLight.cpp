@@ -5,6 +5,7 @@
 // Every handler works on the dialog's copies; without a current entry (a panel that lists none)
 // the handlers of the entry do nothing.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -252,6 +253,8 @@ void lxStudioDialog::OnCloseNLight(wxCommandEvent& event)
 void lxStudioDialog::OnNLightChoice(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnNLightChoice", event);
+    // Typed shares belong to the entry shown until now.
+    CommitPendingCells();
     if (m_tableIndex < 0)
         return;
     m_nlightName = m_nlightChoice->GetStringSelection();
@@ -327,18 +330,26 @@ void lxStudioDialog::OnNLightText(wxCommandEvent& event)
     LX_HANDLER_ENTRY("lxStudioDialog::OnNLightText", event);
     if (m_building || m_nlightIndex < 0)
         return;
-    if (auto* text = dynamic_cast<wxTextCtrl*>(FindWindow(event.GetId()))) {
+    const int id = event.GetId();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(FindWindow(id))) {
         text->SetForegroundColour(wxGetApp().m_warningColour);
         text->Refresh();
+        if (std::find(m_pendingCells.begin(), m_pendingCells.end(), id) == m_pendingCells.end())
+            m_pendingCells.push_back(id);
     }
 }
 
 void lxStudioDialog::OnBandValueEnter(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnBandValueEnter", event);
-    const int r = event.GetId() - kFirstShare;
+    CommitCell(event.GetId());
+}
+
+bool lxStudioDialog::CommitBandValue(int r)
+{
+    std::erase(m_pendingCells, kFirstShare + r);
     if (r < 0 || r >= kNLightLitRows || m_building || m_tableIndex < 0 || m_nlightIndex < 0)
-        return;
+        return true;
     LXApp& app = wxGetApp();
     NLightSet& e = m_nlights[m_nlightIndex];
     wxTextCtrl* text = m_bandValueTexts[r];
@@ -354,7 +365,7 @@ void lxStudioDialog::OnBandValueEnter(wxCommandEvent& event)
         NotANumber(value, this);
         text->ChangeValue(wxString::Format("%.1f", e.ratio[r] / 10000.0));
         text->SetForegroundColour(app.m_textColour);
-        return;
+        return false;
     }
     v = std::clamp(v, 0.0, 100.0);
     text->ChangeValue(wxString::Format("%.1f", v));
@@ -364,13 +375,20 @@ void lxStudioDialog::OnBandValueEnter(wxCommandEvent& event)
     e.ratio[r] = NShotPercentToRatio(v);
     if (m_comboLightOn)
         app.ComboOn(m_panelIndex, &e);
+    return true;
 }
 
 void lxStudioDialog::OnFactorEnter(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnFactorEnter", event);
+    CommitCell(event.GetId());
+}
+
+bool lxStudioDialog::CommitFactor()
+{
+    std::erase(m_pendingCells, static_cast<int>(LXStudioId::kFactorText));
     if (m_building || m_nlightIndex < 0)
-        return;
+        return true;
     LXApp& app = wxGetApp();
     NLightSet& e = m_nlights[m_nlightIndex];
     NShotFlagScope building(m_building);
@@ -380,7 +398,7 @@ void lxStudioDialog::OnFactorEnter(wxCommandEvent& event)
         NotANumber(value, this);
         m_factorText->ChangeValue(wxString::Format("%.2f", e.factor));
         m_factorText->SetForegroundColour(app.m_textColour);
-        return;
+        return false;
     }
     v = std::clamp(v, 0.1, 0.9);
     m_factorText->ChangeValue(wxString::Format("%.2f", v));
@@ -388,4 +406,5 @@ void lxStudioDialog::OnFactorEnter(wxCommandEvent& event)
     m_factorText->SetForegroundColour(app.m_textColour);
     m_factorText->Refresh();
     e.factor = v;
+    return true;
 }

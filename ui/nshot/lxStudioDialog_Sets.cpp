@@ -22,6 +22,7 @@ constexpr int kBackupTable = kNShotTableCount - 1;
 void lxStudioDialog::OnNLightSetsButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnNLightSetsButton", event);
+    CommitPendingCells();
     if (m_tableIndex < 0 || m_nlightIndex < 0 || m_nlightIndex >= kNLightSetCount)
         return;
     LXSetMenuSwitches offer;
@@ -73,6 +74,7 @@ void lxStudioDialog::OnNLightSetsButton(wxCommandEvent& event)
 void lxStudioDialog::OnSetsEditorButton(wxCommandEvent& event)
 {
     LX_HANDLER_ENTRY("lxStudioDialog::OnSetsEditorButton", event);
+    CommitPendingCells();
     if (m_tableIndex < 0 || m_tableIndex >= kBackupTable)
         return;
     LXSetMenuSwitches offer;

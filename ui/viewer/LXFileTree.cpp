@@ -405,8 +405,16 @@ void LXFileTree::OnLeftDClick(wxMouseEvent& event)
 
 void LXFileTree::OnLeftUp(wxMouseEvent& /*event*/) {}
 
-void LXFileTree::OnChar(wxKeyEvent& /*event*/) {}
+// Typed characters are taken and go nowhere else; a character with Alt or Ctrl is a menu's
+// shortcut (Alt+X ends the program) and goes on to the menus, as from every other pane.
+void LXFileTree::OnChar(wxKeyEvent& event)
+{
+    if (event.AltDown() || event.ControlDown())
+        event.Skip();
+}
 
+// Delete and Alt+Return are the tree's own; every other key goes on, so that the window's keys
+// (F8, F7 ...) and the menus' shortcuts act while the tree has the focus.
 void LXFileTree::OnKeyDown(wxTreeEvent& event)
 {
     const wxTreeItemId item = GetSelection();
@@ -417,6 +425,8 @@ void LXFileTree::OnKeyDown(wxTreeEvent& event)
     } else if ((code == WXK_RETURN || code == WXK_NUMPAD_ENTER) && event.GetKeyEvent().AltDown()) {
         if (item.IsOk() && IsFileOrFolder(Kind(item)))
             ShowProperties(item);
+    } else {
+        event.Skip();
     }
 }
 
@@ -492,11 +502,12 @@ void LXFileTree::DeleteItem(const wxTreeItemId& item)
         LXMessageBox(path, "Cannot delete home folder", wxOK | wxICON_INFORMATION, this);
         return;
     }
-    const wxString question = wxString("If you press the YES button or the ENTER key ") +
+    const wxString question = wxString("If you press the YES button ") +
                               "the selected folder and everything in it will be \n" +
                               "REALLY, REALLY deleted immediately and lost forever.\n\n" +
                               "It will NOT be sent to the recycle bin; there is NO way to ever get it back.\n" +
-                              "Are you absolutely sure you want delete this folder and everything in it forever?\n";
+                              "Are you absolutely sure you want delete this folder and everything in it forever?\n\n" +
+                              "NO, the ENTER key and the ESCAPE key keep it.\n";
     // Only a Yes deletes: Escape, the close box and Return (No is the default) leave the folder.
     if (LXMessageBox(question, "Delete     " + path, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
         return;

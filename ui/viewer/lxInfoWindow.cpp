@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <wx/bmpbuttn.h>
+
 #include "ui/frame/LXFrame.h"
 
 namespace {
@@ -45,6 +47,11 @@ void lxInfoWindow::ShowMessage(const wxString& text, bool cancellable)
         m_bar->SetSize(r.x, r.y, m_frame->GetClientSize().x, r.height);
     }
     m_bar->ShowMessage(text, wxICON_INFORMATION);
+    // The close box says what it does: during a live preview it ends the preview.
+    const bool live = m_frame != nullptr && (m_frame->m_captureState == 5 || m_frame->m_captureState == 6);
+    for (wxWindow* child : m_bar->GetChildren())
+        if (auto* close = dynamic_cast<wxBitmapButton*>(child))
+            close->SetToolTip(live ? "Stop the live preview" : "Hide this message");
     if (wasHidden) {
         SetDefaultSize(wxSize(-1, std::max(m_bar->GetBestSize().y, m_barHeight)));
         Show();

@@ -176,7 +176,10 @@ void lxSideThumb::OnLeftDown(wxMouseEvent& event)
     LXpicture* hit = app.GetPicture(h);
     if (hit == nullptr || hit->m_display.m_name[0] != 0)
         return;
-    if (event.ControlDown()) {
+    // Alt-drag reorders the pictures; Ctrl+Alt-drag does the same where the desktop moves the
+    // window on Alt-drag (openbox, GNOME, KDE), so Ctrl with Alt is no mark.
+    const bool reorder = event.AltDown() && !event.ShiftDown();
+    if (event.ControlDown() && !reorder) {
         hit->m_marked = hit->m_marked ? 0 : 1;
     } else if (event.ShiftDown()) {
         const bool mark = hit->m_marked == 0;
@@ -188,7 +191,7 @@ void lxSideThumb::OnLeftDown(wxMouseEvent& event)
             for (int i = from; i <= to; ++i)
                 app.GetPicture(i)->m_marked = 1;
         }
-    } else if (!event.AltDown()) {
+    } else if (!reorder) {
         if (h != c)
             app.SetCurrentPicture(h);
         return;

@@ -308,7 +308,10 @@ void lxViewWindow::OnLeftDown(wxMouseEvent& event)
         return;
     const bool space = m_spaceDown != 0, alt = event.AltDown(), ctrl = event.ControlDown();
     const bool inMode = app.m_zoomInMode != 0, outMode = app.m_zoomOutMode != 0;
-    const bool zoomInClick = (ctrl && space) || (inMode && !space && !alt) || (outMode && !space && alt);
+    // Alt+Space+click zooms down, and so does Ctrl+Alt+Space+click: desktops keep Alt+Space (the
+    // window menu) and Alt+click (moving the window) for themselves, and leave Ctrl+Alt alone. In
+    // a zoom mode Alt+click, or Ctrl+Alt+click, zooms the other way.
+    const bool zoomInClick = (ctrl && space && !alt) || (inMode && !space && !alt) || (outMode && !space && alt);
     const bool zoomOutClick = (alt && space) || (outMode && !space && !alt) || (inMode && !space && alt);
     const bool pick = app.m_balancePick && inMode && app.m_zoomLevel > 0;
 
@@ -422,7 +425,10 @@ void lxViewWindow::OnMotion(wxMouseEvent& event)
         wxSashLayoutWindow::OnMouseEvent(event);
         return;
     }
-    if (FindFocus() != this)
+    // The mouse moved over the view: it takes the keyboard focus. A readout redone after a change
+    // of picture is no move of the user's and leaves the focus where the user has it (the
+    // thumbnail strip's Home and End, for instance).
+    if (event.GetEventType() == wxEVT_MOTION && FindFocus() != this)
         SetFocus();
     m_mouseX = event.GetX();
     m_mouseY = event.GetY();
@@ -615,10 +621,10 @@ void lxViewWindow::UpdateCursor()
     LXApp& app = wxGetApp();
     const bool zoomed = app.m_zoomLevel >= 1;
     const bool clickMode = app.m_zoomInMode || app.m_zoomOutMode;
-    if (m_spaceDown && m_ctrlDown)
-        SetViewCursor(m_zoomUp);
-    else if (m_spaceDown && m_altDown)
+    if (m_spaceDown && m_altDown)
         SetViewCursor(m_zoomDown);
+    else if (m_spaceDown && m_ctrlDown)
+        SetViewCursor(m_zoomUp);
     else if (zoomed && !m_shiftDown && (m_spaceDown || (m_rightDrag && m_panState != 0)))
         SetViewCursor(wxCursor(wxCURSOR_HAND));
     else if (app.m_balancePick && clickMode && zoomed)

@@ -1,0 +1,139 @@
+// The thumbnail strip in the main window with real keys and a real pointer through the window
+// manager: Home and End act at every press (the readout redone after each change of picture
+// took the focus for the picture view, and the next Home or End went nowhere), and Ctrl+Alt-drag
+// reorders the pictures as Alt-drag does where the desktop keeps Alt-drag for moving windows.
+#include <wx/uiaction.h>
+
+#include "ViewFixtures.h"
+#include "common/LXRealMenu.h"
+#include "common/LXTypeKeys.h"
+#include "ui/viewer/lxSideThumb.h"
+#include "ui/viewer/lxSideWindow.h"
+#include "ui/viewer/lxViewWindow.h"
+
+class StripRealInput : public LXViewTest {
+protected:
+    // Four scene pictures in the shown main window, the first current.
+    void ShowFour()
+    {
+        LXApp& app = wxGetApp();
+        app.m_thumbMaxSize = kThumbEdge;
+        app.m_thumbDisplayPercent = 50;
+        app.m_filenamesUnderThumbs = 0;
+        app.m_colorManagementOn = 0;
+        app.m_meterHistogram = 0;
+        MakeView(700, 600);
+        for (const char* name : {"p0.dng", "p1.dng", "p2.dng", "p3.dng"}) {
+            const wxString path = TempPath(name);
+            ASSERT_TRUE(WriteSceneDng(path, 400, 300));
+            ASSERT_NE(OpenPicture(path), nullptr);
+        }
+        app.m_currentPicture = 0;
+        ASSERT_EQ(ShowPicture(*app.GetPicture(0)), 0);
+        m_frame->SetSize(1200, 900);
+        m_frame->Show();
+        m_frame->RefreshPanes();
+        ASSERT_TRUE(LXWaitUntilPlaced(*m_frame));
+        ASSERT_NE(m_frame->m_sideWindow, nullptr);
+        m_strip = m_frame->m_sideWindow->Thumbnails();
+        ASSERT_NE(m_strip, nullptr);
+        ASSERT_TRUE(m_strip->IsShownOnScreen());
+    }
+
+    // The middle of picture i's thumbnail, on the screen.
+    wxPoint OnScreen(int i)
+    {
+        const int first = m_strip->FirstVisibleRow() * m_strip->m_columns;
+        m_strip->GetCellRect(i - first);
+        const wxPoint middle((m_strip->m_cellLeft + m_strip->m_cellRight) / 2,
+                             (m_strip->m_cellTop + m_strip->m_cellBottom) / 2);
+        return m_strip->ClientToScreen(middle);
+    }
+
+    static std::string Order()
+    {
+        std::string s;
+        LXApp& app = wxGetApp();
+        for (int i = 0; i < app.PictureCount(); ++i)
+            s += app.GetPicture(i)->m_fileName[1];
+        return s;
+    }
+
+    lxSideThumb* m_strip = nullptr;
+};
+
+TEST_F(StripRealInput, HomeAndEndActAtEveryPress)
+{
+    ShowFour();
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(LXFocusOn(m_strip));
+    struct Press {
+        int key;
+        int expected;
+    };
+    const Press presses[] = {{WXK_END, 3}, {WXK_HOME, 0}, {WXK_END, 3}, {WXK_LEFT, 2}, {WXK_HOME, 0}, {WXK_END, 3}};
+    int n = 0;
+    for (const Press& p : presses) {
+        SCOPED_TRACE(::testing::Message() << "press " << ++n);
+        LXPressKey(p.key);
+        EXPECT_TRUE(LXPumpEventsUntil([&] { return app.m_currentPicture == p.expected; }, 5000))
+            << "the current picture is " << app.m_currentPicture;
+        LXPumpEventsUntil([] { return false; }, 100);
+        EXPECT_EQ(wxWindow::FindFocus(), m_strip) << "the strip lost the focus";
+    }
+}
+
+// The pointer pressed on picture 0 with Ctrl+Alt held and released on picture 2: the two change
+// places, as an Alt-drag does (the file's second letter names it: "0", "1" ...).
+TEST_F(StripRealInput, CtrlAltDragReordersThePictures)
+{
+    ShowFour();
+    ASSERT_EQ(Order(), "0123");
+    const wxPoint from = OnScreen(0);
+    const wxPoint to = OnScreen(2);
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    LXPumpEventsUntil([] { return false; }, 200);
+    sim.KeyDown(WXK_ALT, wxMOD_CONTROL);
+    LXPumpEventsUntil([] { return false; }, 100);
+    sim.MouseDown();
+    LXPumpEventsUntil([&] { return m_strip->m_dragState != 0; }, 5000);
+    for (int step = 1; step <= 8; ++step) {
+        sim.MouseMove(from + (to - from) * step / 8);
+        LXPumpEventsUntil([] { return false; }, 50);
+    }
+    sim.MouseUp();
+    LXPumpEventsUntil([&] { return m_strip->m_dragState == 0; }, 5000);
+    sim.KeyUp(WXK_ALT, wxMOD_CONTROL);
+    LXPumpEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(Order(), "2103");
+    EXPECT_EQ(wxGetApp().m_currentPicture, 2);
+    for (int i = 0; i < wxGetApp().PictureCount(); ++i)
+        EXPECT_EQ(wxGetApp().GetPicture(i)->m_marked, 0) << "Ctrl with Alt marks nothing: picture " << i;
+}
+
+// Ctrl+Alt+Space+click in the picture zooms down, as Alt+Space+click does where the desktop keeps
+// Alt+Space for its window menu (Ctrl+Space+click zooms up).
+TEST_F(StripRealInput, CtrlAltSpaceClickZoomsDown)
+{
+    ShowFour();
+    LXApp& app = wxGetApp();
+    ASSERT_TRUE(LXFocusOn(m_view));
+    wxUIActionSimulator sim;
+    sim.MouseMove(m_view->ClientToScreen(wxPoint(m_view->GetClientSize().x / 2, m_view->GetClientSize().y / 2)));
+    LXPumpEventsUntil([] { return false; }, 200);
+    ASSERT_TRUE(LXFocusOn(m_view));
+    for (int zoomed = 1; zoomed <= 2; ++zoomed) {
+        LXPressKey('z');
+        ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_zoomLevel == zoomed; }, 5000)) << app.m_zoomLevel;
+    }
+    sim.KeyDown(WXK_ALT, wxMOD_CONTROL);
+    sim.KeyDown(WXK_SPACE, wxMOD_CONTROL | wxMOD_ALT);
+    LXPumpEventsUntil([] { return false; }, 150);
+    sim.MouseClick();
+    LXPumpEventsUntil([&] { return app.m_zoomLevel != 2; }, 5000);
+    sim.KeyUp(WXK_SPACE, wxMOD_CONTROL | wxMOD_ALT);
+    sim.KeyUp(WXK_ALT, wxMOD_CONTROL);
+    LXPumpEventsUntil([] { return false; }, 150);
+    EXPECT_EQ(app.m_zoomLevel, 1) << "the click zoomed the wrong way or not at all";
+}
