@@ -38,7 +38,8 @@ void BM_FillSlotsOneReadPerFile(benchmark::State& state)
     for (auto _ : state) {
         f.sets->LoadNShotTables();
         f.sets->LoadNLightSets();
-        benchmark::DoNotOptimize(f.sets->m_nlightSets[119].factor);
+        const double factor = f.sets->m_nlightSets[119].factor;  // a copy: the set is packed
+        benchmark::DoNotOptimize(factor);
     }
 }
 BENCHMARK(BM_FillSlotsOneReadPerFile)->Unit(benchmark::kMillisecond);
@@ -51,7 +52,8 @@ void BM_FillSlotsOneLoadPerSlot(benchmark::State& state)
             f.sets->LoadNShotTable(n, &f.sets->m_nshotTables[n]);
         for (int n = 1; n <= kNLightSetCount; ++n)
             f.sets->GetNLightSet(n, &f.sets->m_nlightSets[n - 1]);
-        benchmark::DoNotOptimize(f.sets->m_nlightSets[119].factor);
+        const double factor = f.sets->m_nlightSets[119].factor;  // a copy: the set is packed
+        benchmark::DoNotOptimize(factor);
     }
 }
 BENCHMARK(BM_FillSlotsOneLoadPerSlot)->Unit(benchmark::kMillisecond);

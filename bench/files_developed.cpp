@@ -153,7 +153,8 @@ void BM_ServicesReadJpeg(benchmark::State& state)
         LXimage img(true);
         if (LXFile(wxEmptyString, wxEmptyString, wxEmptyString, 0, 0, 0).ReadJpeg(&picture, &img, false) != LXFE_OK)
             state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(img.m_colourPixels);
+        const std::uint8_t* const pixels = img.m_colourPixels;  // a copy: the image is packed
+        benchmark::DoNotOptimize(pixels);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 3);
 }

@@ -102,7 +102,8 @@ void BM_ServicesFreshBuffer(benchmark::State& state)
         LXimage image(true);
         if (ReadPictureFile(path, &image) != LXFE_OK)
             state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(image.m_pixels);
+        const std::uint8_t* const pixels = image.m_pixels;  // a copy: the image is packed
+        benchmark::DoNotOptimize(pixels);
     }
     Bytes(state);
 }

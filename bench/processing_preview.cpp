@@ -65,6 +65,8 @@ void BM_PreviewOneSitePerPixel(benchmark::State& state)
     PMTRS_STX record = f.record;
     UpdateUnitMosaic(record);
     const int black = LXBlackLeftIn(record);
+    std::int32_t mosaic[2][2];  // a copy: the record is packed
+    std::memcpy(mosaic, record.a2ptypeUnitMosaic, sizeof mosaic);
     LXpreview preview;
     for (auto _ : state) {
         const LXpreviewGrid grid = PreviewGrid(f.width, f.height, kStep);
@@ -76,7 +78,7 @@ void BM_PreviewOneSitePerPixel(benchmark::State& state)
             for (int px = 0; px < grid.width; ++px) {
                 int rgb[3];
                 InterpolateSite(f.raw.data(), f.width, grid.border + px * kStep, grid.border + py * kStep,
-                                record.a2ptypeUnitMosaic, rgb, black);
+                                mosaic, rgb, black);
                 for (const int v : rgb)
                     *out++ = static_cast<std::uint16_t>(std::min(v, 65535));
             }

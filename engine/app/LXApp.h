@@ -415,9 +415,8 @@ public:
     std::uint8_t m_cameraOpened = 0;   // the last camera scan opened a camera back
     int m_deviceCount = 0;             // camera backs listed at the last connection
     std::uint8_t m_releasing = 0;      // a released capture or an N-shot step is being queued
-    // Other names of preference fields and folders, as the camera code calls them.
-    std::int16_t& m_liveBinning = focusBinning;
-    std::int16_t& m_darkFrameCount = darkAccumulation;
+    // Another name of a folder, as the camera code calls it. (The preference fields of the
+    // packed block have none: a reference to one of them could be misaligned.)
     wxString& m_dataFilesFolder = m_dataFolder;
 
     // ---- 14. Capture run state --------------------------------------------------------------
@@ -431,10 +430,9 @@ public:
     LXFlag m_thumbPainting{0};
     std::int16_t m_viewPainting = 0;
 
-    // Capture reception: the standard-dark choice (the automatic dark of the preferences) and
-    // the last flats folder searched. The N-shot state the reception reads and clears is the
-    // devices' (devices/LXAppDevices.h).
-    std::int16_t& m_standardDark = autoDark;
+    // Capture reception: the last flats folder searched (the standard-dark choice is the
+    // preferences' autoDark). The N-shot state the reception reads and clears is the devices'
+    // (devices/LXAppDevices.h).
     wxString m_lastFlatsFolder;
 
     // ---- 15. Flags shared between the GUI thread and the worker threads ---------------------

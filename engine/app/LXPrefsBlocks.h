@@ -73,7 +73,7 @@ struct lxStatePrefs {
     std::uint8_t m_calibrationCapture;   // the next capture is the flat-field (gain) calibration capture
     std::uint8_t m_showTimer;            // "Show Timer"
     std::int16_t m_stopwatchState;       // capture bar timer: 0 not armed, 1 armed, 2 reset request (default 2)
-    std::int16_t darkAccumulation;       // frames a dark capture accumulates, default 4 (also m_darkFrameCount)
+    std::int16_t darkAccumulation;       // frames a dark capture accumulates, default 4
     std::int16_t autoDark;               // 1 "Auto on ISO/Exposure change", 0 "Manual"
     std::uint8_t m_monitorOffDuringNShot;  // "Monitor off during N-Shot"
     std::uint8_t m_iptcPrependAfterRead; // a read IPTC data file gets m_iptcPrependChars put in front of
@@ -100,7 +100,7 @@ struct lxStatePrefs {
     std::uint8_t dynamicDark;            // dark correction by the adaptive dark signature, default 1
                                          // (also m_dynamicDark)
     std::int16_t darkTolerance;          // dynamic dark tolerance 0-100
-    std::int16_t focusBinning;           // live focus binning, default 2 (also m_liveBinning)
+    std::int16_t focusBinning;           // live focus binning, default 2
     std::int16_t focusBuffers;           // live focus capture-settings value, default 2
     std::int32_t focusIntegration;       // live focus shutter time in milliseconds, default 700
     double focusDensity;                 // default density the capture bar restores, 2.5 (also m_liveDensity)

@@ -39,9 +39,18 @@ LXFileError LXWritePictureHeader(LXpicture& picture, const LXheader& header, boo
     picture.m_reducedBytes = changed.m_reducedBytes;
     picture.m_reducedWidth = changed.m_reducedWidth;
     picture.m_reducedHeight = changed.m_reducedHeight;
-    std::swap(picture.m_thumbnail, changed.m_thumbnail);
-    std::swap(picture.m_thumbBytes, changed.m_thumbBytes);
-    std::swap(picture.m_thumbStep, changed.m_thumbStep);
-    std::swap(picture.m_thumbExtent, changed.m_thumbExtent);
+    // The thumbnails change places by value: std::swap would bind references to fields of the
+    // packed picture record, which may lie off their types' alignment.
+    std::uint8_t* const thumbnail = picture.m_thumbnail;
+    const std::int32_t thumbBytes = picture.m_thumbBytes;
+    const std::int16_t thumbStep = picture.m_thumbStep, thumbExtent = picture.m_thumbExtent;
+    picture.m_thumbnail = changed.m_thumbnail;
+    picture.m_thumbBytes = changed.m_thumbBytes;
+    picture.m_thumbStep = changed.m_thumbStep;
+    picture.m_thumbExtent = changed.m_thumbExtent;
+    changed.m_thumbnail = thumbnail;
+    changed.m_thumbBytes = thumbBytes;
+    changed.m_thumbStep = thumbStep;
+    changed.m_thumbExtent = thumbExtent;
     return LXFE_OK;
 }

@@ -226,10 +226,10 @@ int OpenRecord(int i, int deviceHandle)
     }
     SetLiveBinningRange(r);
     LXApp& app = wxGetApp();
-    if (app.m_liveBinning < r.liveBinMin)
-        app.m_liveBinning = r.liveBinMin;
-    if (app.m_liveBinning > r.liveBinMax)
-        app.m_liveBinning = r.liveBinMax;
+    if (app.focusBinning < r.liveBinMin)
+        app.focusBinning = r.liveBinMin;
+    if (app.focusBinning > r.liveBinMax)
+        app.focusBinning = r.liveBinMax;
 
     r.tapsX = 1;
     r.tapsY = 1;

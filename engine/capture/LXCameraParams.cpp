@@ -231,7 +231,7 @@ int zpLoadParamFile(int index)
 
     LXStoreNarrow(p.achCameraModel, LXLoadNarrow(r.model));
     LXStoreNarrow(p.achCameraSN, serial);
-    r.darkFrameCount = app.m_darkFrameCount;
+    r.darkFrameCount = app.darkAccumulation;
     if (p.siCameraHbin == 0)
         p.siCameraHbin = 1;
     if (p.siCameraVbin == 0)

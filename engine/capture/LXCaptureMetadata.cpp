@@ -92,8 +92,8 @@ void LXDescribeCapture(LXcapture* capture, const LXCaptureDescription& descripti
     header.m_hasParams = 1;
 
     // 5. Binning and sizes.
-    settings.m_binX = std::max<std::int16_t>(settings.m_binX, 1);
-    settings.m_binY = std::max<std::int16_t>(settings.m_binY, 1);
+    settings.m_binX = std::max<std::int16_t>(+settings.m_binX, 1);  // a copy: the record is packed
+    settings.m_binY = std::max<std::int16_t>(+settings.m_binY, 1);
     const int binX = settings.m_binX, binY = settings.m_binY;
     header.m_width = static_cast<std::int16_t>(record->width / binX);
     header.m_height = static_cast<std::int16_t>(record->height / binY);

@@ -355,8 +355,8 @@ LXcapture* ArrivedCapture(LXApp& app, int captureNumber)
 // camera takes this capture's exposure, ISO and binning.
 void TakeCaptureSettings(LXApp& app, LXcaptureSettings& settings, CameraRecord& record, PMTRS_STX& params)
 {
-    settings.m_binX = std::max<std::int16_t>(settings.m_binX, 1);
-    settings.m_binY = std::max<std::int16_t>(settings.m_binY, 1);
+    settings.m_binX = std::max<std::int16_t>(+settings.m_binX, 1);  // a copy: the record is packed
+    settings.m_binY = std::max<std::int16_t>(+settings.m_binY, 1);
     wxString gainPath;
     if (LXBuildGainFileName(gainPath) && wxFileName::FileExists(gainPath))
         LXStoreNarrow(params.achFileCorGain, wxFileName(gainPath).GetFullName());
@@ -386,7 +386,7 @@ void PrepareDarks(LXApp& app, LXCaptureReceiver& window, const LXcaptureSettings
         }
         told = none;
     }
-    if ((app.m_standardDark != 0 && !app.dynamicDark) || app.m_calibrationCapture) {
+    if ((app.autoDark != 0 && !app.dynamicDark) || app.m_calibrationCapture) {
         CaptureDarkContext dark(app, record, params);
         wxString name;
         const bool found = FindLatestDarkFile(dark.ctx, name, true);

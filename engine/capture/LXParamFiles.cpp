@@ -248,8 +248,7 @@ public:
             return rc;
         const char letter = m_line.empty() ? 0 : m_line[0];
         if (letter == 'm') {
-            for (auto& row : m_r.a2ptypeUnitMosaic)
-                row[0] = row[1] = 0;
+            std::memset(m_r.a2ptypeUnitMosaic, 0, sizeof m_r.a2ptypeUnitMosaic);
             return 0;
         }
         int offsets[2];

@@ -425,8 +425,8 @@ QHYCameraHolder::QHYCameraHolder(std::unique_ptr<QHYCamera> cam) : camera(std::m
     p.siLit4095LvlDark = 296;
     for (std::int16_t& level : record.levelTable)
         level = 296;
-    for (float& f : p.afHeadParam)
-        f = 1.0f;
+    for (std::size_t i = 0; i < std::size(p.afHeadParam); ++i)
+        p.afHeadParam[i] = 1.0f;  // by index: the parameters are a packed record
     for (int i = 0; i < 3; ++i)
         p.a2fdMatRGBmFromRGBf_Basic[i][i] = 1.0;
     static const double kSrgbToXyz[3][3] = {{0.412391, 0.357584, 0.180481},

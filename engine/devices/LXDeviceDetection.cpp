@@ -15,6 +15,7 @@
 #include "engine/devices/SerialPort.h"
 #include "ground/platform/LXComPorts.h"
 #include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXSimDetectionHold.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ void DeviceDetectionThreadFunction(std::stop_token stop, std::function<void()> c
     Hook("finished", std::string());
     if (search.joinable())
         search.join();
+    LXSimHoldDetectionAnswer(stop);
     if (stop.stop_requested()) {
         result.lens.reset();
         camera->reset();

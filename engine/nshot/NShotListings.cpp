@@ -2,6 +2,7 @@
 
 #include "engine/nshot/NShotListings.h"
 
+#include <cstring>
 #include <functional>
 
 #include <fmt/format.h>
@@ -169,7 +170,9 @@ wxArrayString NShotNLightListingLines(const NLightSet& entry, int panel, int slo
     out.Add("  ");
     out.Add(tag);
     out.Add(Line("N-Light: {}", Name(entry.name)));
-    Append(out, NShotNLightBlock(entry.row, entry.ratio));
+    std::int32_t ratio[kNShotChannels];  // a copy: the set is a packed record
+    std::memcpy(ratio, entry.ratio, sizeof ratio);
+    Append(out, NShotNLightBlock(entry.row, ratio));
     return out;
 }
 

@@ -232,15 +232,17 @@ void NShotApplyLighting(NShotTable& table, int panel, const NShotLightingRows& r
 NShotExposureRows NShotExposureOf(const NShotTable& table)
 {
     NShotExposureRows r;
-    std::copy(std::begin(table.speed), std::end(table.speed), r.speed);
-    std::copy(std::begin(table.delay), std::end(table.delay), r.delay);
+    // Copied as bytes: the table is a packed record, whose doubles may lie off their alignment.
+    static_assert(sizeof r.speed == sizeof table.speed && sizeof r.delay == sizeof table.delay);
+    std::memcpy(r.speed, table.speed, sizeof r.speed);
+    std::memcpy(r.delay, table.delay, sizeof r.delay);
     return r;
 }
 
 void NShotApplyExposure(NShotTable& table, const NShotExposureRows& rows)
 {
-    std::copy(std::begin(rows.speed), std::end(rows.speed), table.speed);
-    std::copy(std::begin(rows.delay), std::end(rows.delay), table.delay);
+    std::memcpy(table.speed, rows.speed, sizeof table.speed);
+    std::memcpy(table.delay, rows.delay, sizeof table.delay);
 }
 
 NShotFilterRows NShotFiltersOf(const NShotTable& table)

@@ -280,7 +280,10 @@ LXFileError LXFile::WriteJpeg(const wxString& path, LXheader* header, LXimage* i
             return LXFE_FILE_BUFFER;
         for (int y = 1; y < header->m_height; ++y)
             std::memmove(buffer + y * row, buffer + y * padded, static_cast<std::size_t>(row));
-        (one ? image->m_pixelBytes : image->m_colourBytes) = static_cast<std::int32_t>(row * header->m_height);
+        if (one)  // each field by name: the record is packed
+            image->m_pixelBytes = static_cast<std::int32_t>(row * header->m_height);
+        else
+            image->m_colourBytes = static_cast<std::int32_t>(row * header->m_height);
     }
     LXjpegFile jpeg;
     return jpeg.WriteJpegPicture(path, *header, *image, m_colorFolder, level, false, false);

@@ -114,7 +114,7 @@ LXFileError RewriteWithView(const LXpicture& picture, LXimage& full, const std::
         ::fchmod(fd, st.st_mode & 07777);
     ::close(fd);
     const wxString temp = wxString::FromUTF8(pattern);
-    if (!LXHasFreeSpace(temp, 2 * static_cast<std::uint64_t>(std::max<std::int32_t>(picture.m_header.m_imageBytes, 0)) +
+    if (!LXHasFreeSpace(temp, 2 * static_cast<std::uint64_t>(std::max<std::int32_t>(+picture.m_header.m_imageBytes, 0)) +
                                   static_cast<std::uint64_t>(viewBytes))) {
         wxRemoveFile(temp);
         return LXFE_DISK_SPACE;

@@ -342,7 +342,10 @@ bool LXjpegFile::ParseExifMarker(const std::uint8_t* data, std::size_t size, LXh
             v /= 25.4;
         else if (header.m_resolutionUnit == 3)
             v /= 10.0;
-        (tag == 282 ? header.m_xResolution : header.m_yResolution) = v;
+        if (tag == 282)  // each field by name: the record is packed
+            header.m_xResolution = v;
+        else
+            header.m_yResolution = v;
     }
     if (exifIfd && exifIfd + 2ull <= tiffSize) {
         std::memset(&header.m_exif, 0, sizeof(header.m_exif));

@@ -211,7 +211,10 @@ LXFileError LXtiffReader::ReadHeader(LXheader& header)
             continue;
         if (!ReadResolution(*r, header.m_resolutionUnit, resolution))
             return CloseWith(LXFE_HEADER_READ);
-        (r == dir.xres ? header.m_xResolution : header.m_yResolution) = resolution;
+        if (r == dir.xres)  // each field by name: the record is packed
+            header.m_xResolution = resolution;
+        else
+            header.m_yResolution = resolution;
     }
     m_samplesPerPixel = spp;
     m_bitsPerSample = header.m_bitsPerPixel / spp;

@@ -292,7 +292,7 @@ std::uint32_t LXBuildExifIfd(const LXheader& header, LXtagList& exif, bool devel
         // terminating zero: ASCII values hold no zero bytes before their end.
         std::vector<std::uint8_t> id(33, ' ');
         id[32] = 0;
-        const std::string digits = fmt::format("{}", e.m_exifUniqueId);
+        const std::string digits = fmt::format("{}", std::int32_t{e.m_exifUniqueId});
         std::memcpy(id.data(), digits.data(), digits.size());
         exif.AddData(42016, kTiffAscii, 33, id.data(), id.size());
     }

@@ -551,7 +551,10 @@ void AdaptiveDarkSignature::MakePlanes(const std::uint16_t* accMin, const std::u
             }
         };
         SplitRows(static_cast<int>(lines.size()), m_threads, rows, total);
-        (plane == 0 ? m_header.offsetMean : m_header.currentMean) = sum / static_cast<double>(m_activePixels);
+        if (plane == 0)  // each field by name: the record is packed
+            m_header.offsetMean = sum / static_cast<double>(m_activePixels);
+        else
+            m_header.currentMean = sum / static_cast<double>(m_activePixels);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <random>
 #include <thread>
 
@@ -1086,9 +1087,17 @@ void LXZpSimForBands(int rows, int leastRows, const std::function<void(int, int)
             band(static_cast<int>(static_cast<std::int64_t>(rows) * b / bands),
                  static_cast<int>(static_cast<std::int64_t>(rows) * (b + 1) / bands));
     };
+    // A thread the system cannot make (no memory for its stack, the process limit reached) is
+    // done without: the bands go to the threads made and to this one, and the frame comes out
+    // whole all the same.
     std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(work);
+    for (int t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::exception&) {  // std::system_error, or std::bad_alloc for the list
+            break;
+        }
+    }
     work();
     for (std::thread& t : workers)
         t.join();

@@ -487,7 +487,10 @@ std::int32_t LXimage::SetupFromHeaderPlanes(const LXheader& header, bool padRows
             ZeroGeometryOnFailure();
             return kLXmemoryError;
         }
-        (onePlane ? m_pixels : m_colourPixels) = buffer;
+        if (onePlane)  // each field by name: the record is packed
+            m_pixels = buffer;
+        else
+            m_colourPixels = buffer;
     }
     return 0;
 }

@@ -4,15 +4,17 @@
 
 #include "ground/records/LXSensorGeometry.h"
 
-std::int32_t GetUnitMosaic(std::int16_t xOffset, std::int16_t yOffset, std::int32_t cells[2][2])
+std::int32_t GetUnitMosaic(std::int16_t xOffset, std::int16_t yOffset, void* cells)
 {
     const auto x = static_cast<std::uint16_t>(xOffset);
     const auto y = static_cast<std::uint16_t>(yOffset);
     if (x > 1 || y > 1)
         return 10;
+    std::int32_t made[2][2];
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)
-            cells[r][c] = 2 * ((r + y) % 2) + ((c + x) % 2);
+            made[r][c] = 2 * ((r + y) % 2) + ((c + x) % 2);
+    std::memcpy(cells, made, sizeof made);
     return 0;
 }
 

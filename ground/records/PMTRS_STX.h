@@ -352,8 +352,10 @@ LX_PMTRS_AT(adapTolerance, 12663);
 
 // Fills the 2 x 2 colour-index cells of a colour-filter pattern from its column and row offsets:
 // cell [r][c] = 2 * ((r + y) mod 2) + ((c + x) mod 2). Returns 10 and leaves the cells unchanged
-// when either offset, taken as an unsigned 16-bit number, is above 1; otherwise 0.
-std::int32_t GetUnitMosaic(std::int16_t xOffset, std::int16_t yOffset, std::int32_t cells[2][2]);
+// when either offset, taken as an unsigned 16-bit number, is above 1; otherwise 0. The cells
+// (std::int32_t[2][2]) are written with memcpy: they are mostly a record's a2ptypeUnitMosaic,
+// which the record's packing may place off a 4-byte boundary.
+std::int32_t GetUnitMosaic(std::int16_t xOffset, std::int16_t yOffset, void* cells);
 
 // 1 when both cells of the first row of the unit mosaic are 0 (a monochrome sensor), else 0.
 std::uint8_t DeriveCameraMono(const PMTRS_STX& record);

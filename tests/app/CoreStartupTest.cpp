@@ -1,5 +1,6 @@
 // The application object, start-up, fixed names and the folder tree.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -282,7 +284,7 @@ TEST_F(CoreQhyCamera, RegisteringFillsTheRecord)
     EXPECT_EQ(u32, 1u);
     EXPECT_EQ(p.siLit4095LvlDark, 296);
     EXPECT_EQ(r.levelTable[15], 296);
-    EXPECT_EQ(p.afHeadParam[15], 1.0f);
+    EXPECT_EQ(LXField(p.afHeadParam[15]), 1.0f);
     EXPECT_DOUBLE_EQ(p.a2fdMatRGBmFromRGBf_Basic[2][2], 1.0);
     EXPECT_DOUBLE_EQ(p.a2fdMatRGBmFromRGBf_Basic[0][1], 0.0);
     EXPECT_DOUBLE_EQ(p.a2fdMatXYZcieFromRGBm[1][1], 0.715169);
@@ -514,6 +516,187 @@ TEST_F(CoreStartup, ASecondInstanceIsRefusedWithoutTouchingAnything)
         EXPECT_TRUE(ListFolders(m_programFolder).empty());
         EXPECT_FALSE(FolderExists(m_home + "/ZUZozorivo"));
     }
+}
+
+namespace {
+
+// The running copy's answer to the test's own signal, sent after the start it watched: every
+// request sent before it has been answered on the pipe by then (the lower signal is delivered
+// first).
+void NoteEndOfRequests(int)
+{
+    (void)!::write(g_raiseRequestPipe, "e", 1);
+}
+
+// Other accounts of the machine, for a program folder that several users share.
+constexpr uid_t kOtherUser = 65534;
+constexpr uid_t kThirdUser = 65533;
+
+// In a child process: becomes the user, groups and all.
+bool BecomeUser(uid_t user)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0;
+}
+
+// A child process running as `user` that takes the lock in folder and keeps it until it is
+// ended; "older" takes it as earlier copies of the program made it, for their user alone (mode
+// 0600, opened for writing). Its answer on the ready pipe: 'y' when it holds the lock. With a
+// raise pipe it notes the raise requests that reach it, as the program does.
+pid_t StartHolderAs(uid_t user, const wxString& folder, bool older, int ready, int raise)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    if (raise >= 0) {
+        g_raiseRequestPipe = raise;
+        ::signal(SIGUSR1, NoteRaiseRequest);
+        ::signal(SIGUSR2, NoteEndOfRequests);
+    }
+    char held = 'n';
+    std::optional<LXInstanceLock> lock;
+    if (BecomeUser(user) && older) {
+        const std::string path = LXPathBytes(folder) + "/" + LXInstanceLock::FileName();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
+        held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+    } else if (::getuid() == user) {
+        lock.emplace(folder);
+        held = lock->Held() ? 'y' : 'n';
+    }
+    (void)!::write(ready, &held, 1);
+    for (;;)
+        ::pause();
+}
+
+// What a start of this process finds.
+std::pair<LXInstanceLock::State, pid_t> TryLockHere(const wxString& folder)
+{
+    LXInstanceLock lock(folder);
+    return {lock.GetState(), lock.Holder()};
+}
+
+// What a start of another user finds: the lock's state, and whether it names a holder to ask.
+std::pair<LXInstanceLock::State, pid_t> TryLockAs(uid_t user, const wxString& folder)
+{
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return {LXInstanceLock::State::Unavailable, -1};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::pair<LXInstanceLock::State, pid_t> found{LXInstanceLock::State::Unavailable, -1};
+        if (BecomeUser(user)) {
+            LXInstanceLock lock(folder);
+            found = {lock.GetState(), lock.Holder()};
+        }
+        (void)!::write(answer[1], &found, sizeof found);
+        ::_exit(0);
+    }
+    std::pair<LXInstanceLock::State, pid_t> found{LXInstanceLock::State::Unavailable, -1};
+    if (child > 0 && ::read(answer[0], &found, sizeof found) != static_cast<ssize_t>(sizeof found))
+        found.second = -1;
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    ::close(answer[0]);
+    ::close(answer[1]);
+    return found;
+}
+
+}  // namespace
+
+// A program folder that two users share (an installation both may write) has one lock for both:
+// a second user's copy is refused as a second copy of one user is, whoever started first and
+// even against a lock file an earlier copy made for its user alone; and it names no holder to
+// ask, so that no signal goes to another user's process. (The lock file was made for its maker
+// alone: another user's copy could not open it and ran beside the first on the same
+// preferences and pictures; and a superuser's copy sent its raise request to any holder.)
+TEST_F(CoreStartup, ASecondUsersCopyIsRefusedAndNeverSignalled)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only the superuser can start a process as another user";
+    ::chmod(m_root.fn_str(), 0755);
+    ::chmod(m_programFolder.fn_str(), 0777);
+    const wxString lockPath = m_programFolder + "/" + LXInstanceLock::FileName();
+    using State = LXInstanceLock::State;
+    struct Case {
+        const char* name;
+        std::optional<uid_t> holder;  // the user who holds the lock (none: this process)
+        bool older;                   // the holder made the file as earlier copies did
+        uid_t starter;                // the user who starts second
+    };
+    const Case cases[] = {
+        {"this user holds it, another starts", std::nullopt, false, kOtherUser},
+        {"another user holds it, this one (the superuser) starts", kOtherUser, false, 0},
+        {"another user holds it, a third starts", kOtherUser, false, kThirdUser},
+        {"an earlier copy holds it for its user alone, another starts", kOtherUser, true, kThirdUser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(lockPath.fn_str());
+        std::unique_ptr<LXInstanceLock> mine;
+        pid_t holder = 0;
+        if (c.holder) {
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            holder = StartHolderAs(*c.holder, m_programFolder, c.older, ready[1], -1);
+            char held = 0;
+            ASSERT_EQ(::read(ready[0], &held, 1), 1);
+            ::close(ready[0]);
+            ::close(ready[1]);
+            ASSERT_EQ(held, 'y') << "the other user's copy could not take the lock";
+        } else {
+            mine = std::make_unique<LXInstanceLock>(m_programFolder);
+            ASSERT_TRUE(mine->Held());
+        }
+        const auto [state, named] =
+            c.starter == 0 ? TryLockHere(m_programFolder) : TryLockAs(c.starter, m_programFolder);
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        }
+        EXPECT_EQ(state, State::HeldElsewhere);
+        EXPECT_EQ(named, 0) << "another user's process is named to be asked";
+    }
+}
+
+// Through the start: another user's copy of this program holds the lock; this start is refused
+// with the second-instance box, and the other copy gets no raise request.
+TEST_F(CoreStartup, AStartBesideAnotherUsersCopyShowsTheBoxAndSendsNothing)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only the superuser can start a process as another user";
+    ::chmod(m_root.fn_str(), 0755);
+    ::chmod(m_programFolder.fn_str(), 0777);
+    int ready[2], raised[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(raised), 0);
+    const pid_t child = StartHolderAs(kOtherUser, m_programFolder, false, ready[1], raised[1]);
+    ASSERT_GT(child, 0);
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+
+    LXApp& app = wxGetApp();
+    m_dialogs.Clear();
+    const bool started = app.OnInit();
+    // Whatever this start sent the other copy has reached it once the test's own signal has.
+    ::kill(child, SIGUSR2);
+    std::string notes;
+    for (char note = 0; note != 'e';) {
+        pollfd request{raised[0], POLLIN, 0};
+        if (::poll(&request, 1, 60000) != 1 || ::read(raised[0], &note, 1) != 1)
+            break;
+        notes += note;
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    for (int fd : {ready[0], ready[1], raised[0], raised[1]})
+        ::close(fd);
+
+    EXPECT_FALSE(started);
+    EXPECT_EQ(app.m_frame, nullptr);
+    EXPECT_EQ(notes, "e") << "r: the other user's process was signalled";
+    ASSERT_EQ(m_dialogs.Requests().size(), 1u);
+    EXPECT_EQ(m_dialogs.Requests()[0].caption, "Message");
+    EXPECT_EQ(m_dialogs.Requests()[0].text, "Another version of the application is running. Exiting.");
 }
 
 // The user's own files named like the program are never the lock: a file or a folder "Lorvex"

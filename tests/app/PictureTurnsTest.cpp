@@ -227,8 +227,8 @@ TEST_F(PictureTurnsTest, TurningTheDisplayImageAgreesWithImageMagick)
         EXPECT_STREQ(display.m_name, "/pics/a.jpg");
         EXPECT_EQ(p->m_previewWidth, w);
         EXPECT_EQ(p->m_previewHeight, h);
-        EXPECT_EQ(display.m_bitmapInfo->header.biWidth, w);
-        EXPECT_EQ(display.m_bitmapInfo->header.biHeight, -h);
+        EXPECT_EQ(LXField(display.m_bitmapInfo->header.biWidth), w);
+        EXPECT_EQ(LXField(display.m_bitmapInfo->header.biHeight), -h);
     }
 }
 

@@ -332,7 +332,7 @@ TEST_F(RenamingTest, ReductionToEightBitsKeepsTheSampleOrder)
     ASSERT_TRUE(LXReduceTo8Bits(colour));
     EXPECT_EQ(colour.m_bits, 24);
     EXPECT_EQ(colour.m_bytesPerSample, 1);
-    EXPECT_EQ(colour.m_colourBytes, 6);
+    EXPECT_EQ(LXField(colour.m_colourBytes), 6);
     const std::uint8_t expected[6] = {0x01, 0x03, 0xFF, 0x05, 0x07, 0xFE};
     EXPECT_EQ(0, std::memcmp(colour.m_colourPixels, expected, 6));
 
@@ -346,7 +346,7 @@ TEST_F(RenamingTest, ReductionToEightBitsKeepsTheSampleOrder)
     std::memcpy(grey.m_pixels, levels, 6);
     ASSERT_TRUE(LXReduceTo8Bits(grey));
     EXPECT_EQ(grey.m_bits, 8);
-    EXPECT_EQ(grey.m_pixelBytes, 3);
+    EXPECT_EQ(LXField(grey.m_pixelBytes), 3);
     EXPECT_EQ(grey.m_pixels[0], 0x12);
     EXPECT_EQ(grey.m_pixels[1], 0xAB);
     EXPECT_EQ(grey.m_pixels[2], 0x00);

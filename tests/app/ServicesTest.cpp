@@ -247,13 +247,13 @@ TEST_F(Services, TheApplicationsValuesAreCopied)
     EXPECT_EQ(services.m_thumbSide, 224);
     EXPECT_EQ(services.m_previewSide, 512);
     EXPECT_EQ(services.m_greyView, 1);
-    EXPECT_EQ(services.m_views.display, &app.m_displayImage);
-    EXPECT_EQ(services.m_views.develop, &app.m_developImage);
-    EXPECT_EQ(services.m_views.preview, &app.m_previewImage);
-    EXPECT_EQ(services.m_views.geometry, &app.m_viewGeometry);
+    EXPECT_EQ(LXField(services.m_views.display), &app.m_displayImage);
+    EXPECT_EQ(LXField(services.m_views.develop), &app.m_developImage);
+    EXPECT_EQ(LXField(services.m_views.preview), &app.m_previewImage);
+    EXPECT_EQ(LXField(services.m_views.geometry), &app.m_viewGeometry);
     EXPECT_EQ(services.m_views.side, 512);
     EXPECT_EQ(services.m_views.greyView, 1);
-    EXPECT_NE(services.m_views.labToRgb, nullptr);
+    EXPECT_NE(LXField(services.m_views.labToRgb), nullptr);
     app.m_workingFolder = working;
     app.m_colorFolder = colour;
     app.m_toneFolder = tone;

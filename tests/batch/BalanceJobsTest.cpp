@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <cmath>
 
 #include <wx/dir.h>
@@ -55,8 +56,8 @@ protected:
 
     void Flags(std::initializer_list<int> flags)
     {
-        for (auto& f : wxGetApp().m_calibrateSettings.bandSelection)
-            f = 0;
+        // Cleared as bytes: the settings are a packed record.
+        std::memset(wxGetApp().m_calibrateSettings.bandSelection, 0, sizeof wxGetApp().m_calibrateSettings.bandSelection);
         for (int k : flags)
             wxGetApp().m_calibrateSettings.bandSelection[k] = 1;
     }

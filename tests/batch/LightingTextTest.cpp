@@ -62,6 +62,6 @@ TEST(LightingTextTest, GroupsGiveDurationAndPowerByPosition)
     table->shotLight[1].colorSelect[0] = 5;
     LXStoreShotLighting(*table, 0, l.items - 1, l);
     EXPECT_DOUBLE_EQ(table->shotLight[0].duration[11], 12.0);
-    EXPECT_EQ(table->shotLight[1].colorSelect[0], 5);  // nothing written past the shot
+    EXPECT_EQ(LXField(table->shotLight[1].colorSelect[0]), 5);  // nothing written past the shot
     LXStoreShotLighting(*table, 20, 2, l);               // no such shot: ignored
 }

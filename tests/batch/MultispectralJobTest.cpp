@@ -4,6 +4,7 @@
 
 #include <lcms2.h>
 
+#include <cstring>
 #include <sstream>
 
 #include <wx/filename.h>
@@ -140,8 +141,8 @@ protected:
 
     void Flags(std::initializer_list<int> flags)
     {
-        for (auto& f : wxGetApp().m_calibrateSettings.bandSelection)
-            f = 0;
+        // Cleared as bytes: the settings are a packed record.
+        std::memset(wxGetApp().m_calibrateSettings.bandSelection, 0, sizeof wxGetApp().m_calibrateSettings.bandSelection);
         for (int k : flags)
             wxGetApp().m_calibrateSettings.bandSelection[k] = 1;
     }

@@ -55,7 +55,7 @@ TEST_F(BinnedDarkRecordTest, ABinnedCaptureAfterAFullResolutionDarkNamesNoDark)
     Connect("R8068", "SIMBIN1");
     app.dynamicDark = 0;
     app.clampOnCapture = 0;
-    app.m_standardDark = 1;
+    app.autoDark = 1;
     CameraRecord* record = nullptr;
     PMTRS_STX* params = zpCurrentParams();
     ASSERT_NE(params, nullptr);

@@ -49,7 +49,7 @@ protected:
         app.m_cameraRoute.captureReceived = [this](int number) { m_received.push_back(number); };
         app.m_cameraOpened = 0;
         app.m_deviceCount = 0;
-        app.m_darkFrameCount = 4;
+        app.darkAccumulation = 4;
         LXSetBeepHook([this](LXBeepKind kind) { m_beeps += kind == LXBeepKind::Information ? 1 : 0; });
     }
 

@@ -64,7 +64,7 @@ TEST_F(CameraTable, OpeningFillsEachModelsRecord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         LXZpSimReset();
-        app.m_liveBinning = 1;
+        app.focusBinning = 1;
         ASSERT_EQ(LXZpSimAttach(c.model, "SERIAL42"), 0);
         ASSERT_EQ(zpOpenCamera(), 0);
         EXPECT_TRUE(zpLibraryOpen());
@@ -99,7 +99,7 @@ TEST_F(CameraTable, OpeningFillsEachModelsRecord)
         }
         EXPECT_EQ(r->liveBinMin, c.liveMin);
         EXPECT_EQ(r->liveBinMax, c.liveMax);
-        EXPECT_EQ(app.m_liveBinning, c.liveMin);  // raised into the camera's range
+        EXPECT_EQ(LXField(app.focusBinning), c.liveMin);  // raised into the camera's range
         EXPECT_STREQ(r->versionText, "3.12");
         EXPECT_STREQ(r->dateText, "2023-06-02");
         EXPECT_EQ(r->flagAutoShutter, 1);

@@ -25,7 +25,7 @@ protected:
         LXSetDeviceClockSpeed(50);
         m_savedDataFolder = app.m_dataFolder;
         m_savedBaseFolder = app.m_baseFolder;
-        m_savedLiveBinning = app.m_liveBinning;
+        m_savedLiveBinning = app.focusBinning;
         app.m_dataFolder = m_root + "/ZP Data Files/";
         app.m_baseFolder = m_root + "/base/";
         app.CreateCaptureList();
@@ -51,7 +51,7 @@ protected:
         EXPECT_TRUE(LXPumpPendingEvents());
         app.m_dataFolder = m_savedDataFolder;
         app.m_baseFolder = m_savedBaseFolder;
-        app.m_liveBinning = m_savedLiveBinning;
+        app.focusBinning = m_savedLiveBinning;
         app.m_livePreview = 0;
         app.m_liveStopping = 0;
         app.m_releasing = 0;

@@ -124,7 +124,7 @@ TEST_F(ReceptionTest, AReleasedCaptureIsRequeuedFirstThenListedPreviewedAndSaved
     EXPECT_EQ(h.m_params->shotCount, 1);
     EXPECT_EQ(h.m_params->tripleShot, 0);
     EXPECT_EQ(LXField(h.m_settingsSize), static_cast<std::int32_t>(kLXfileSettingsSize));
-    EXPECT_EQ(h.m_fileSettings.versionMark, 2);
+    EXPECT_EQ(LXField(h.m_fileSettings.versionMark), 2);
 
     // The view holds the quick preview of this picture until the saved one replaces it.
     EXPECT_EQ(LXLoadNarrow(app.m_developImage.m_name), path);

@@ -57,8 +57,8 @@ TEST_F(DarkByBinningTest, ADarkOfBinningFourCorrectsItsCapturesAndIsNotNamedBack
     Connect("R746", "1234");
     app.dynamicDark = 0;
     app.clampOnCapture = 1;
-    app.m_standardDark = 0;  // "Manual": the dark is chosen by the user's Capture Dark
-    app.m_darkFrameCount = 1;
+    app.autoDark = 0;  // "Manual": the dark is chosen by the user's Capture Dark
+    app.darkAccumulation = 1;
     PMTRS_STX* params = zpCurrentParams();
     ASSERT_NE(params, nullptr);
     CameraRecord* record = zpDeviceRecord(0);

@@ -225,7 +225,7 @@ TEST_F(DarkCaptureTest, CaptureDarkAsksWritesTheFileAndQueuesTheNextCapture)
     EXPECT_EQ(LXZpSimFramesMade(handle) - made, 4u);  // the preference's frame count
     ASSERT_TRUE(wxFileName::FileExists(darkPath));
     EXPECT_EQ(LXLoadNarrow(Params().achFileCorDark), "1234_1_1_00500d.tif");
-    EXPECT_EQ(app.m_lastExposure, 500);
+    EXPECT_EQ(LXField(app.m_lastExposure), 500);
     EXPECT_EQ(app.CaptureCount(), 1);
     EXPECT_EQ(m_frame->m_darkNoRelease, 0);
     EXPECT_EQ(Record().darkFrame, nullptr);
@@ -242,7 +242,7 @@ TEST_F(DarkCaptureTest, CaptureDarkAsksWritesTheFileAndQueuesTheNextCapture)
     EXPECT_STREQ(block.name, "1234_1_1_00500d.tif");
     EXPECT_NE(block.darkTime, 0);
     EXPECT_EQ(block.blackLevel, Params().siLit4095LvlDark);
-    EXPECT_EQ(Params().darkTime, block.darkTime);
+    EXPECT_EQ(LXField(Params().darkTime), LXField(block.darkTime));
     LXKeepTestFile(darkPath);
     if (LXHaveTool("tiffinfo")) {
         const LXToolResult info = LXRunTool({"tiffinfo", "-s", std::string(darkPath.utf8_str())});
@@ -377,7 +377,7 @@ TEST_F(DarkCaptureTest, ClampingOnCaptureTakesFullReadouts)
         Params().siCameraHbin = 1;
         LXRecordExposure(Record()).store(100);
         StoreConnectionNotes();
-        app.m_darkFrameCount = 1;
+        app.darkAccumulation = 1;
         ASSERT_TRUE(m_frame->ZephDarkCapt(true));
         EXPECT_EQ(Boxes("Clamping Error"), 0);
         EXPECT_EQ(Boxes("Capturing Dark File Error"), 0);

@@ -148,7 +148,7 @@ TEST_F(DarkSeriesTest, ASeriesBuildsSignaturesThatTakeADarkDownToItsReadNoise)
         std::int32_t schedule[4] = {};
         signature.GetCaptureSchedule(schedule);
         EXPECT_EQ(LXZpSimFramesMade(handle) - made, static_cast<std::uint32_t>(schedule[1] + schedule[3]));
-        EXPECT_NE(Params().darkTime, 0);
+        EXPECT_NE(LXField(Params().darkTime), 0);
 
         // Exact sizes: W x H 16-bit sums, and the signature format with its three defects.
         const wxString folder = Folder();
@@ -294,7 +294,7 @@ TEST_F(DarkSeriesTest, ASeriesOnAMachineWhoseCoresAreAllBusySucceedsAtRealPace)
     for (std::thread& t : busy)
         t.join();
     EXPECT_EQ(rc, 0) << zpParamStatusText(rc);
-    EXPECT_NE(Params().darkTime, 0);
+    EXPECT_NE(LXField(Params().darkTime), 0);
 }
 
 // The signature command: a successful run is loaded and chosen and the next capture queued; a

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "CaptureTestFiles.h"
+#include "ground/platform/LXSimDetectionHold.h"
 #include "ProgramCaptureSupport.h"
 #include "TempFoldersInMemory.h"
 
@@ -107,16 +109,21 @@ struct EarlyPressCase {
 class EarlyPress : public FreshStartStudioTest, public ::testing::WithParamInterface<EarlyPressCase> {
 protected:
     // Starts the program (a start that has been made before: no box holds the scan) and presses F8
-    // as soon as the hardware log says that the camera scan has ended. Returns the saved picture,
-    // and in early whether the press came before the detection's result (the lens's entry in the
-    // log, written as the result is delivered).
+    // as soon as the hardware log says that the camera scan has ended. Returns the saved picture.
+    // Through the lens, the device detection's answer is held (kLXSimDetectionHoldVariable) until
+    // the key has reached the program's window: the press comes before the answer however the
+    // machine paces the program, and early says that the answer (the lens's entry in the log,
+    // written as it is delivered) had not come by then.
     std::string PressAtScanEnd(const std::vector<std::string>& env, bool lens, bool& early)
     {
         const std::string log = ReadWholeFile(m_hardwareLog);
         const std::size_t scans = CountOf(log, kCameraScanEnd), lenses = CountOf(log, "Lens Focal");
+        const std::string answerMayCome = LXPathBytes(m_root) + "/detection-answer-may-come";
+        std::filesystem::remove(answerMayCome);
         std::vector<std::string> run = env;
         run.push_back("LORVEX_CAMERA_SIM=R746");
         run.push_back(std::string(kLXSimFrameLogVariable) + "=" + m_frameLog);
+        run.push_back(std::string(kLXSimDetectionHoldVariable) + "=" + answerMayCome);
         const pid_t pid = Start(run);
         EXPECT_GT(pid, 0);
         if (pid <= 0)
@@ -127,6 +134,7 @@ protected:
         const std::set<std::string> before = Pictures();
         PressF8(pid);
         early = !lens || CountOf(ReadWholeFile(m_hardwareLog), "Lens Focal") == lenses;
+        std::ofstream(answerMayCome).flush();
         std::string why;
         const std::string dng = WaitForNewPicture(before, pid, &why);
         EXPECT_FALSE(dng.empty()) << "no picture was saved " << why << "; " << Situation(pid);
@@ -170,8 +178,8 @@ TEST_P(EarlyPress, AnF8RightAfterTheCameraScanIsTakenAtTheCaptureBarsSettings)
             ASSERT_GE(WaitForExit(pid, kProgramPatienceMs), 0);
         }
     }
-    // The device clock at the user's pace: the detection takes its real time. A press that comes
-    // after the detection's result proves nothing; the start is made again (three at most).
+    // The device clock at the user's pace: the detection takes its real time, and its answer is
+    // held until the press has come.
     // The frames the simulated back delivered with its shutter open (its frame log).
     auto exposed = [&] {
         std::istringstream lines(ReadWholeFile(m_frameLog));
@@ -184,31 +192,26 @@ TEST_P(EarlyPress, AnF8RightAfterTheCameraScanIsTakenAtTheCaptureBarsSettings)
         return frames;
     };
     bool early = false;
-    std::string dng;
-    for (int attempt = 0; attempt < 3 && !early; ++attempt) {
-        SCOPED_TRACE("start " + std::to_string(attempt + 2));
-        const std::size_t before = exposed().size();
-        dng = PressAtScanEnd(env, c.lens, early);
-        ASSERT_FALSE(dng.empty());
-        // The frame the back delivered for it: exposed for the bar's 1/30 s (33 ms), through
-        // the lens at the bar's f/2.8.
-        const std::vector<LXZpSimFrameShape> frames = exposed();
-        ASSERT_EQ(frames.size(), before + 1);
-        EXPECT_EQ(frames.back().exposureMs, 33) << "the back's exposure";
-        if (c.lens) {
-            EXPECT_NEAR(frames.back().fNumber, 2.8, 0.01) << "the lens's aperture";
-        }
-        const LXToolResult tags = LXRunTool({"exiftool", "-s", "-s", "-s", "-n", "-ExposureTime", "-FNumber", dng});
-        std::istringstream figures(tags.output);
-        double exposure = 0, fNumber = 0;
-        figures >> exposure >> fNumber;
-        EXPECT_NEAR(exposure, 1.0 / 30, 0.0005) << tags.output;
-        if (c.lens) {
-            EXPECT_NEAR(fNumber, 2.8, 0.01) << "the lens's f-number: " << tags.output;
-        }
+    const std::size_t before = exposed().size();
+    const std::string dng = PressAtScanEnd(env, c.lens, early);
+    ASSERT_FALSE(dng.empty());
+    // The frame the back delivered for it: exposed for the bar's 1/30 s (33 ms), through the lens
+    // at the bar's f/2.8.
+    const std::vector<LXZpSimFrameShape> frames = exposed();
+    ASSERT_EQ(frames.size(), before + 1);
+    EXPECT_EQ(frames.back().exposureMs, 33) << "the back's exposure";
+    if (c.lens) {
+        EXPECT_NEAR(frames.back().fNumber, 2.8, 0.01) << "the lens's aperture";
     }
-    EXPECT_TRUE(early) << "no press came before the device detection's result";
-    std::printf("%s: F8 before the detection's result: %s\n", c.name, early ? "yes" : "no");
+    const LXToolResult tags = LXRunTool({"exiftool", "-s", "-s", "-s", "-n", "-ExposureTime", "-FNumber", dng});
+    std::istringstream figures(tags.output);
+    double exposure = 0, fNumber = 0;
+    figures >> exposure >> fNumber;
+    EXPECT_NEAR(exposure, 1.0 / 30, 0.0005) << tags.output;
+    if (c.lens) {
+        EXPECT_NEAR(fNumber, 2.8, 0.01) << "the lens's f-number: " << tags.output;
+    }
+    EXPECT_TRUE(early) << "the device detection's answer came before the press";
 
     // LibRaw's development: the chart's white well exposed and below full scale, as at the
     // toolbar's defaults after the start (FreshStartOnEveryBack). (Without a lens the scene is

@@ -194,7 +194,7 @@ TEST_F(NShotDefaultRigTest, TheBuiltInTablesExposeEveryShotTrulyAndUnclipped)
         if (HasFatalFailure())
             return;
         const NShotTable& table = app.m_nshotTables[0];
-        ASSERT_EQ(table.isCurrent, 1);
+        ASSERT_EQ(LXField(table.isCurrent), 1);
         for (int p = 0; p < 3; ++p)
             EXPECT_EQ(table.panelChecked[p], 1) << "panel " << p + 1;
         Connect(model, std::string("DEFRIG") + model);

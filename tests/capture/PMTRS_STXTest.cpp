@@ -156,7 +156,7 @@ TEST(PmtrsRecord, CaptureAndDevelopDefaults)
 
     EXPECT_EQ(rec.siXtaps, 2);
     EXPECT_EQ(rec.siYtaps, 1);
-    EXPECT_EQ(rec.siCameraIso, 100);
+    EXPECT_EQ(LXField(rec.siCameraIso), 100);
     EXPECT_EQ(rec.siCameraOrder, 0);
     EXPECT_EQ(rec.sharp[0], 0);
     EXPECT_EQ(rec.siCameraHbin, 1);
@@ -190,7 +190,7 @@ TEST(PmtrsRecord, CaptureAndDevelopDefaults)
     EXPECT_EQ(rec.sixteenbits, 0);
     EXPECT_EQ(rec.sharpBlur, 0);
     EXPECT_EQ(rec.sharpSharp, 4);
-    EXPECT_EQ(rec.sharpGain, 200);
+    EXPECT_EQ(LXField(rec.sharpGain), 200);
     EXPECT_EQ(rec.sharpRadius, 4);
     EXPECT_EQ(rec.toneFilename[0], 0);
     EXPECT_EQ(rec.sharpFilter, 0);

@@ -30,12 +30,12 @@ protected:
     {
         CameraGlueTest::SetUp();
         m_savedDynamicDark = wxGetApp().dynamicDark;
-        m_savedDarkFrames = wxGetApp().m_darkFrameCount;
+        m_savedDarkFrames = wxGetApp().darkAccumulation;
     }
     void TearDown() override
     {
         wxGetApp().dynamicDark = m_savedDynamicDark;
-        wxGetApp().m_darkFrameCount = m_savedDarkFrames;
+        wxGetApp().darkAccumulation = m_savedDarkFrames;
         CameraGlueTest::TearDown();
     }
     std::uint8_t m_savedDynamicDark = 0;
@@ -74,7 +74,7 @@ protected:
 TEST_F(ParamLoading, ANewCameraGetsItsFolderAndADefaultFileWithTheHeadParameters)
 {
     LXApp& app = wxGetApp();
-    app.m_darkFrameCount = 9;
+    app.darkAccumulation = 9;
     app.dynamicDark = 1;
     CameraRecord& r = Connect();
     EXPECT_EQ(zpParamCamera(), 0);

@@ -74,7 +74,7 @@ protected:
         LXApp& app = wxGetApp();
         // The capture sets and the crop sets of a program's preferences folder.
         m_savedFolders = {app.m_prefsFolder, app.m_prefsSetsFolder};
-        m_savedUnits = {app.m_dimensionUnit, app.m_resolutionUnit};
+        m_savedUnits = {LXField(app.m_dimensionUnit), LXField(app.m_resolutionUnit)};
         app.m_prefsFolder = m_root + "/prefs/";
         app.m_prefsSetsFolder = m_root + "/sets/";
         wxMkdir(app.m_prefsFolder);

@@ -100,7 +100,7 @@ TEST_F(SavedDarkRecordTest, TheSavedRecordNamesOnlyADarkThatWasTakenOff)
         const PMTRS_STX& saved = *header.m_params;
         EXPECT_EQ(saved.darkDone, c.applied ? 1 : 0);
         EXPECT_EQ(LXLoadNarrow(saved.achFileCorDark), c.applied ? wxString(c.dark) : wxString());
-        EXPECT_EQ(saved.darkTime, c.applied ? kDarkTime : 0);
+        EXPECT_EQ(LXField(saved.darkTime), c.applied ? kDarkTime : 0);
         for (const std::size_t i : {std::size_t{200}, std::size_t{kW * kH / 2 + 7}, frame.size() - 1})
             EXPECT_EQ(samples[i], c.applied ? std::max(frame[i] - kDarkLevel, 0) : frame[i]) << i;
 

@@ -126,7 +126,7 @@ TEST_F(ReceptionTest, AfterShowTimerTheFirstClickArmsTheStopwatchWhateverStateWa
         const wxSize size = bar->m_stopwatchButton->GetClientSize();
         ASSERT_TRUE(LXRealClickAt(*bar->m_stopwatchButton, wxPoint(size.x / 2, size.y / 2)));
         ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_stopwatchState == state; }, 60000))
-            << "the click left the stopwatch in state " << app.m_stopwatchState;
+            << "the click left the stopwatch in state " << LXField(app.m_stopwatchState);
     };
     for (const std::int16_t stored : {2, 1, 0}) {
         SCOPED_TRACE(stored);
@@ -135,7 +135,7 @@ TEST_F(ReceptionTest, AfterShowTimerTheFirstClickArmsTheStopwatchWhateverStateWa
         app.m_stopwatchReset = 0;
         ASSERT_TRUE(LXPickMenuBarItem(*m_frame, {"Capture", "Show Timer"}));
         ASSERT_EQ(app.m_showTimer, 1);
-        EXPECT_EQ(app.m_stopwatchState, 0);
+        EXPECT_EQ(LXField(app.m_stopwatchState), 0);
         EXPECT_EQ(pictures(), (std::vector<int>{46, 44, 45})) << "a stopped stopwatch shows its start pictures";
         click(1);
         EXPECT_EQ(pictures(), (std::vector<int>{49, 47, 48})) << "armed";

@@ -415,7 +415,7 @@ TEST_F(DevelopEndToEndTest, ASelectedPictureIsDevelopedIntoItsFile)
     }
     const LXpicture* joined = wxGetApp().GetPicture(1);
     EXPECT_EQ(LXLoadNarrow(joined->m_path), m_out + "real.tif");
-    EXPECT_NE(joined->m_thumbnail, nullptr) << "its thumbnail was made";
+    EXPECT_NE(LXField(joined->m_thumbnail), nullptr) << "its thumbnail was made";
 
     // The developed file carries no parameter record: it is no undeveloped picture.
     Command(10387);
@@ -568,7 +568,7 @@ TEST_F(DevelopRoadTest, SelectedPicturesTakeTheBalanceAndAreDevelopedFromTheReal
         LXpicture stored;
         ASSERT_TRUE(LXNamePicture(stored, m_raw + stems[i] + ".dng"));
         ASSERT_EQ(ReadHeaderOnly(&stored, &stored.m_header), 0);
-        ASSERT_NE(stored.m_header.m_params, nullptr);
+        ASSERT_NE(LXField(stored.m_header.m_params), nullptr);
         const double* expected = i == 4 ? tinted : neutral;
         for (int k = 0; k < 3; ++k)
             EXPECT_DOUBLE_EQ(LXField(stored.m_header.m_params->afdWhtPtResetRGB[k]), expected[k]) << k;

@@ -59,7 +59,7 @@ TEST(DevelopCropSides, OneSideCutTheOtherKeptWhole)
         }
         ASSERT_EQ(picture.m_width, c.outW);
         ASSERT_EQ(picture.m_height, c.outH);
-        EXPECT_EQ(picture.m_colourBytes, c.outW * c.outH * 3);
+        EXPECT_EQ(LXField(picture.m_colourBytes), c.outW * c.outH * 3);
         EXPECT_EQ(header.m_width, c.outW);
         EXPECT_EQ(header.m_height, c.outH);
         EXPECT_EQ(p.xCropLen, c.outW);

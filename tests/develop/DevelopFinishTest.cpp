@@ -263,14 +263,14 @@ TEST(DevelopCropTest, CropsAreCutTurnedClippedAndSized)
         EXPECT_EQ(header.m_width, c.outW);
         EXPECT_EQ(header.m_height, c.outH);
         EXPECT_EQ(header.m_cropWidth, c.outW);
-        EXPECT_EQ(header.m_scale, 1.0f);
+        EXPECT_EQ(LXField(header.m_scale), 1.0f);
         EXPECT_EQ(p.siCntPxlsX, c.outW);
         EXPECT_EQ(p.siCntPxlsY, c.outH);
         EXPECT_EQ(p.siXEndGood, c.outW - 1);
         EXPECT_EQ(p.siYEndGood, c.outH - 1);
         EXPECT_EQ(p.bTrim, 0);
         EXPECT_EQ(p.xCropOff, 0);
-        EXPECT_EQ(p.xyScale, 1.0f);
+        EXPECT_EQ(LXField(p.xyScale), 1.0f);
     }
 }
 

@@ -431,7 +431,7 @@ TEST(DevelopRawTest, DiagnosticShowsTheLowByteOrTheSampleShiftedByFour)
     }
     LXimage none(true);
     EXPECT_EQ(LXDevelop::DevelopDiagnostic(raw, nullptr, 0, none), 0);
-    EXPECT_EQ(none.m_pixels, nullptr);
+    EXPECT_EQ(LXField(none.m_pixels), nullptr);
 }
 
 TEST(DevelopRawTest, GeometryThatDoesNotFitTheSamplesIsRefused)

@@ -146,7 +146,7 @@ protected:
         ReadFolder();
         ASSERT_EQ(app.PictureCount(), 4);
         for (int i = 0; i < 4; ++i)
-            ASSERT_NE(app.GetPicture(i)->m_thumbnail, nullptr) << i;
+            ASSERT_NE(LXField(app.GetPicture(i)->m_thumbnail), nullptr) << i;
         m_strip = m_frame->m_sideWindow->Thumbnails();
         ASSERT_TRUE(m_strip->IsShownOnScreen());
     }
@@ -366,7 +366,7 @@ TEST_F(PictureRoadsTest, WhiteBalanceOnARedBandPictureIsRefusedWithAMessage)
     EXPECT_TRUE(m_dialogs.Requests()[0].text.StartsWith("Average green value too low.")) << m_dialogs.Requests()[0].text;
     record = app.GetPicture(0)->m_header.m_params;
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(record->afdWhtPtResetRGB[k], white[static_cast<std::size_t>(k)]) << "the white balance is kept";
+        EXPECT_EQ(LXField(record->afdWhtPtResetRGB[k]), white[static_cast<std::size_t>(k)]) << "the white balance is kept";
     const wxImage after = ShootView();
     ASSERT_TRUE(after.IsOk());
     ASSERT_EQ(after.GetSize(), before.GetSize());

@@ -103,7 +103,7 @@ TEST_F(CaptureBarLens, TheFocusApertureGoesToTheLensOnlyDuringLivePreview)
         bar->m_focusSlider->ProcessWindowEvent(event);
     };
     changed(12);
-    EXPECT_EQ(app.m_liveAperture, 12);
+    EXPECT_EQ(LXField(app.m_liveAperture), 12);
     EXPECT_TRUE(Commands().empty());
     app.m_livePreview = 1;
     changed(14);
@@ -113,7 +113,7 @@ TEST_F(CaptureBarLens, TheFocusApertureGoesToTheLensOnlyDuringLivePreview)
     app.m_lensMinFIndex = 30;
     app.m_lensMaxFIndex = 60;
     changed(50);
-    EXPECT_EQ(app.m_liveAperture, 30);
+    EXPECT_EQ(LXField(app.m_liveAperture), 30);
 }
 
 // The aperture sliders offer the lens's whole range. The default shutter program's lens goes from
@@ -141,7 +141,7 @@ TEST_F(CaptureBarLens, TheApertureSlidersOfferTheLensesWholeRange)
 
     ASSERT_TRUE(LXFocusOn(bar->m_captureSlider));
     LXPressKey(WXK_END);
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_apertureCode == 80; }, 5000)) << app.m_apertureCode;
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return LXField(app.m_apertureCode) == 80; }, 5000)) << LXField(app.m_apertureCode);
     EXPECT_EQ(bar->m_captureFNumber->GetLabel(), "45");
     EXPECT_EQ(bar->m_captureExact->GetLabel(), "(45)");
     ASSERT_TRUE(app.ArmSerialShutter(5));
@@ -158,12 +158,12 @@ TEST_F(CaptureBarLens, TheApertureSlidersOfferTheLensesWholeRange)
     EXPECT_EQ(bar->m_focusSlider->GetMax(), 40);
     ASSERT_TRUE(LXFocusOn(bar->m_captureSlider));
     LXPressKey(WXK_HOME);
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_apertureCode == 0; }, 5000)) << app.m_apertureCode;
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return LXField(app.m_apertureCode) == 0; }, 5000)) << LXField(app.m_apertureCode);
     EXPECT_EQ(bar->m_captureFNumber->GetLabel(), "5.6");
     wxScrollEvent past(wxEVT_SCROLL_THUMBTRACK, 6034, 60, wxHORIZONTAL);
     past.SetEventObject(bar->m_captureSlider);
     bar->m_captureSlider->ProcessWindowEvent(past);
-    EXPECT_EQ(app.m_apertureCode, 40);
+    EXPECT_EQ(LXField(app.m_apertureCode), 40);
     EXPECT_EQ(bar->m_captureFNumber->GetLabel(), "22");
 }
 

@@ -1,6 +1,7 @@
 // The Capture menu's device commands on a real main window: check items, the exclusive
 // change-preset pair, the dialogs through doubles (end codes 5100, 10399, 5102) and the
 // program's stand-ins, the flat-field request.
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -324,8 +325,7 @@ TEST_F(DeviceCommands, MultispectralSetupEndToEnd)
     for (int n : {0, 1}) {
         SCOPED_TRACE(n);
         m_posted.clear();
-        std::fill(std::begin(app.m_calibrateSettings.bandSelection), std::end(app.m_calibrateSettings.bandSelection),
-                  std::int16_t{0});
+        std::memset(app.m_calibrateSettings.bandSelection, 0, sizeof app.m_calibrateSettings.bandSelection);
         app.m_lastCalibrateSettings = app.m_calibrateSettings;
         std::vector<LXHandlerCall> calls;
         LXHandlerTrace::Install(&calls, false);
@@ -363,8 +363,8 @@ TEST_F(DeviceCommands, MultispectralSetupEndToEnd)
             return c.handler == "LXFrame::OnMultispectralSetup" && c.id == 10182 && c.integer == n;
         }));
         EXPECT_EQ(m_posted, (std::vector<std::pair<int, int>>{{10183, n == 0 ? 1 : 0}}));
-        EXPECT_EQ(app.m_calibrateSettings.bandSelection[1], 1);
-        EXPECT_EQ(app.m_calibrateSettings.bandSelection[0], 0);
+        EXPECT_EQ(LXField(app.m_calibrateSettings.bandSelection[1]), 1);
+        EXPECT_EQ(LXField(app.m_calibrateSettings.bandSelection[0]), 0);
         EXPECT_EQ(LXLoadNarrow(app.m_calibrateSettings.m_outputColorFile), "bands_LXC");
     }
     EXPECT_EQ(wxFileExists(prefs), hadPrefs);

@@ -216,11 +216,11 @@ TEST(ShutterTables, StartUpClearsTheSerialTablesAndResetsTheLensBlock)
     EXPECT_EQ(app.m_currentWheel, 0);
     EXPECT_EQ(app.m_nshotUsesWheels, 0);
     EXPECT_EQ(LXLoadNarrow(app.m_lensName), "");
-    EXPECT_EQ(app.m_lensFocal, 0);
-    EXPECT_EQ(app.m_irisMax, 0);
-    EXPECT_EQ(app.m_lensMinFIndex, 50);
-    EXPECT_EQ(app.m_lensMaxFIndex, 110);
-    EXPECT_EQ(app.m_lensInfoFlag, 1);
+    EXPECT_EQ(LXField(app.m_lensFocal), 0);
+    EXPECT_EQ(LXField(app.m_irisMax), 0);
+    EXPECT_EQ(LXField(app.m_lensMinFIndex), 50);
+    EXPECT_EQ(LXField(app.m_lensMaxFIndex), 110);
+    EXPECT_EQ(LXField(app.m_lensInfoFlag), 1);
 
     struct SpeedCase {
         std::int32_t stored, kept, ms;
@@ -228,8 +228,8 @@ TEST(ShutterTables, StartUpClearsTheSerialTablesAndResetsTheLensBlock)
     for (const SpeedCase& c : speeds) {
         app.m_speedCode = c.stored;
         app.ResetShutterState();
-        EXPECT_EQ(app.m_speedCode, c.kept) << c.stored;
-        EXPECT_EQ(app.m_shutterTimeMs, c.ms) << c.stored;
+        EXPECT_EQ(LXField(app.m_speedCode), c.kept) << c.stored;
+        EXPECT_EQ(LXField(app.m_shutterTimeMs), c.ms) << c.stored;
     }
 }
 

@@ -128,7 +128,7 @@ TEST_F(SerialLens, GoldenLogOfAProbeAndIdentification)
         "Lens Focal  120.00 120\n"
         "*** END OF CHECKING FOR SERIAL SHUTTER ***\n";
     EXPECT_EQ(HardwareLog(), expected);
-    EXPECT_EQ(wxGetApp().shutterCount, 58) << "the total of the fourteen counters";
+    EXPECT_EQ(LXField(wxGetApp().shutterCount), 58) << "the total of the fourteen counters";
 }
 
 TEST_F(SerialLens, DefaultProgramReadBack)
@@ -139,14 +139,14 @@ TEST_F(SerialLens, DefaultProgramReadBack)
     ASSERT_TRUE(app.CheckforSerialLens(1, "\\\\.\\COM1"));
     EXPECT_EQ(LXLoadNarrow(app.m_shutterName), "Copal-0 AutoStop");
     EXPECT_EQ(LXLoadNarrow(app.m_shutterSerial), "390525");
-    EXPECT_EQ(app.m_irisMin, 0);
-    EXPECT_EQ(app.m_irisMax, 60);
+    EXPECT_EQ(LXField(app.m_irisMin), 0);
+    EXPECT_EQ(LXField(app.m_irisMax), 60);
     EXPECT_EQ(LXLoadNarrow(app.m_lensMinFText), "f2.8");
     EXPECT_EQ(LXLoadNarrow(app.m_lensMaxFText), "f45");
     EXPECT_DOUBLE_EQ(app.m_lensMinF, 2.8);
     EXPECT_DOUBLE_EQ(app.m_lensMaxF, 45);
-    EXPECT_EQ(app.m_lensMinFIndex, 30);
-    EXPECT_EQ(app.m_lensMaxFIndex, 110);
+    EXPECT_EQ(LXField(app.m_lensMinFIndex), 30);
+    EXPECT_EQ(LXField(app.m_lensMaxFIndex), 110);
     EXPECT_EQ(LXLoadNarrow(app.m_lensName), "HyperSpectral UV-IR_APOCHROMAT");
     EXPECT_EQ(LXLoadNarrow(app.m_lensSerial), "390525");
     EXPECT_DOUBLE_EQ(app.m_lensFocal, 120);
@@ -185,9 +185,9 @@ TEST_F(SerialLens, IdentityNamesTheLens)
         EXPECT_DOUBLE_EQ(app.m_lensMinF, c.minF);
         EXPECT_DOUBLE_EQ(app.m_lensMaxF, c.maxF);
         EXPECT_DOUBLE_EQ(app.m_lensFocal, c.focal);
-        EXPECT_EQ(app.m_irisMin, 0);
-        EXPECT_EQ(app.m_irisMax, c.irisMax);
-        EXPECT_EQ(app.m_lensMinFIndex, 50) << "the f-number indices are left as the reset set them";
+        EXPECT_EQ(LXField(app.m_irisMin), 0);
+        EXPECT_EQ(LXField(app.m_irisMax), c.irisMax);
+        EXPECT_EQ(LXField(app.m_lensMinFIndex), 50) << "the f-number indices are left as the reset set them";
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(SerialLens, ProgramReaderRows)
         EXPECT_EQ(LXLoadNarrow(app.m_shutterName), wxString::FromUTF8(c.shutterName));
         EXPECT_EQ(LXLoadNarrow(app.m_lensMinFText), c.minFText);
         EXPECT_DOUBLE_EQ(app.m_lensMinF, c.minF);
-        EXPECT_EQ(app.m_lensMinFIndex, c.minFIndex);
+        EXPECT_EQ(LXField(app.m_lensMinFIndex), c.minFIndex);
         const bool unprogrammed = HardwareLog().find("Unprogrammed shutter\n", logBefore) != std::string::npos;
         EXPECT_EQ(unprogrammed, !c.read);
     }
@@ -256,7 +256,7 @@ TEST_F(SerialLens, CountersBeyondAShortReplyAreNotRead)
     auto port = SerialDevice::Open(1);
     app.IdentifySerialShutter(2, *port);
     EXPECT_EQ(app.m_shutterCom, 2);
-    EXPECT_EQ(app.shutterCount, 1 + 2 + 4);
+    EXPECT_EQ(LXField(app.shutterCount), 1 + 2 + 4);
     const std::string log = HardwareLog();
     EXPECT_NE(log.find(" 2 0000040000000000 000004            4            7"), std::string::npos) << log;
     EXPECT_EQ(log.find(" 3 000008"), std::string::npos) << "the cut counter is not read";

@@ -191,7 +191,7 @@ TEST_F(ShutterShots, TimesFireAndMode)
         EXPECT_EQ(c.call(), c.result);
         EXPECT_EQ(Commands(), c.sent);
     }
-    EXPECT_EQ(app.m_serialShutterTime, 0xFFFF) << "the time last sent";
+    EXPECT_EQ(LXField(app.m_serialShutterTime), 0xFFFF) << "the time last sent";
     const std::string log = HardwareLog();
     EXPECT_NE(log.find("*** Shutter time of 70000 ms"), std::string::npos) << log;
     EXPECT_NE(log.find("*** Shutter time of 100000 ms"), std::string::npos) << log;

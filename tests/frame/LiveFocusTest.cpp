@@ -143,7 +143,7 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
 {
     LXApp& app = wxGetApp();
     Open("R746");
-    app.m_liveBinning = 4;
+    app.focusBinning = 4;
     app.m_liveHold = 1;  // a live picture held still from before
     Press();
     EXPECT_EQ(app.m_livePreview, 1);
@@ -238,7 +238,7 @@ TEST_F(LiveFocusTest, FrameSizeAndTheCaptureAfterLive)
         params.xCropLen = 1000;
         params.yCropOff = 60;
         params.yCropLen = 800;
-        app.m_liveBinning = static_cast<std::int16_t>(c.binning);
+        app.focusBinning = static_cast<std::int16_t>(c.binning);
         app.m_noQueueAfterLive = c.noQueuePreference ? 1 : 0;
         int width = 0, height = 0;
         double border = 0, inside = 0;
@@ -309,7 +309,7 @@ TEST_F(LiveFocusTest, DoublePressStopsBeforeLiveFocusBegins)
 
     // Pressed again once live focus runs but before its first frame (a long live exposure): the
     // stop goes through state 7 and live focus ends normally.
-    app.m_liveBinning = 4;
+    app.focusBinning = 4;
     app.focusIntegration = 600000;
     int stateWhileStopping = -1;
     wxTimer second;
@@ -338,7 +338,7 @@ TEST_F(LiveFocusTest, ErrorBoxes)
 {
     LXApp& app = wxGetApp();
     Open("R746");
-    app.m_liveBinning = 3;  // not a mode of this back: the library has no live frame size for it
+    app.focusBinning = 3;  // not a mode of this back: the library has no live frame size for it
     RunLive();
     wxString text;
     EXPECT_EQ(Boxes("Live Focus", &text), 1);
@@ -352,7 +352,7 @@ TEST_F(LiveFocusTest, ErrorBoxes)
     EXPECT_TRUE(AllTopMenus(true));
 
     // Frames the library marks as not valid: live focus reports a buffer error when stopped.
-    app.m_liveBinning = 4;
+    app.focusBinning = 4;
     LXZpSimSetLiveInvalid(m_handle, true);
     const std::uint32_t made = LXZpSimFramesMade(m_handle);
     wxTimer stop;
@@ -393,7 +393,7 @@ TEST_F(LiveFocusTest, CloseDuringLiveFocusIsCarriedOutAfterIt)
 {
     LXApp& app = wxGetApp();
     Open("R746");
-    app.m_liveBinning = 4;
+    app.focusBinning = 4;
     wxWeakRef<wxWindow> frame(m_frame);
     bool vetoed = false, aliveAfterClose = false;
     m_onFrame = [&] {
@@ -430,7 +430,7 @@ TEST_F(LiveFocusTest, TheInfoBarCloseBoxEndsThePreviewAndExitCloses)
 {
     LXApp& app = wxGetApp();
     Open("R746", true);
-    app.m_liveBinning = 4;
+    app.focusBinning = 4;
     wxInfoBarGeneric* bar = m_frame->m_infoWindow->Bar();
     // The bar's own close box: the one button it shows while no Cancel button is added.
     auto closeBox = [&]() -> wxWindow* {

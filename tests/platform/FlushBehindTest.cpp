@@ -204,7 +204,9 @@ TEST(FlushBehind, ManyFilesStartOneThreadAtMost)
 // of the program's own priority, it flushes at that priority the files of a writer at the lowest
 // one (a develop run); left to start with the first file, it would take the lowest for good. Each
 // case runs in a process of its own, whose flushing thread has not started: its exit code is the
-// nice value the flushes ran at.
+// nice value the flushes ran at. The writer waits for each step's flush before it goes on: a
+// flushing thread at the lowest priority on a busy machine may wait long for a processor, and a
+// file finished before its turn is not flushed behind at all.
 TEST(FlushBehindDeathTest, AFlushingThreadStartedAheadKeepsItsStartersPriority)
 {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
@@ -225,14 +227,20 @@ TEST(FlushBehindDeathTest, AFlushingThreadStartedAheadKeepsItsStartersPriority)
                 std::thread low([&nices] {
                     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
                     std::mutex lock;
+                    std::condition_variable flushed;
+                    std::size_t flushes = 0;
                     LXFlushBehind behind(7, 1, [&](int) {
                         std::lock_guard<std::mutex> hold(lock);
                         nices.insert(::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))));
+                        ++flushes;
+                        flushed.notify_all();
                         return 0;
                     });
-                    for (std::int64_t written = 1; written <= 3; ++written) {
-                        behind.Written(written);
-                        std::this_thread::sleep_for(5ms);
+                    for (std::size_t written = 1; written <= 3; ++written) {
+                        behind.Written(static_cast<std::int64_t>(written));
+                        std::unique_lock<std::mutex> hold(lock);
+                        if (!flushed.wait_for(hold, 10min, [&] { return flushes >= written; }))
+                            break;
                     }
                     behind.Finish();
                 });

@@ -40,8 +40,8 @@ void LXFrame::CreateWhiteningFile(int x, int y)
     const wxString whitePath = LXWhiteSetPath("Developing multispectral images");
 
     int m = 0;
-    for (std::int16_t flag : cal.bandSelection)
-        m += flag != 0 ? 1 : 0;
+    for (std::size_t b = 0; b < std::size(cal.bandSelection); ++b)  // by index: the settings are packed
+        m += cal.bandSelection[b] != 0 ? 1 : 0;
     if (m == 0) {
         LXMessageBox("No images selected - cancelled.", "Create Whitening File", wxOK | wxICON_INFORMATION, this);
         return;

@@ -620,19 +620,20 @@ void StoreFlag(const lxCaptTabs::Page& p, const wxCheckBox* box, std::uint8_t& f
         flag = box->GetValue() ? 1 : 0;
 }
 
-void StoreNumber(const lxCaptTabs::Page& p, const wxChoice* c, double& value, double offset = 0.0)
+// Numbers and levels come back as values, to be stored by the caller: the sets are packed
+// records, whose fields are not bound to references.
+double StoredNumber(const lxCaptTabs::Page& p, const wxChoice* c, double value, double offset = 0.0)
 {
     double v = 0;
-    if (Touched(p, c) && ParseDouble(c->GetStringSelection(), v))
-        value = v + offset;
+    return Touched(p, c) && ParseDouble(c->GetStringSelection(), v) ? v + offset : value;
 }
 
 // A whole number limited to 0-65535: a larger number is stored as the largest, never wrapped.
-void StoreLevel(const lxCaptTabs::Page& p, const wxTextCtrl* t, std::uint16_t& value)
+std::uint16_t StoredLevel(const lxCaptTabs::Page& p, const wxTextCtrl* t, std::uint16_t value)
 {
     long v = 0;
-    if (Touched(p, t) && ParseWhole(t->GetValue(), v))
-        value = static_cast<std::uint16_t>(std::clamp<long>(v, 0, 65535));
+    return Touched(p, t) && ParseWhole(t->GetValue(), v) ? static_cast<std::uint16_t>(std::clamp<long>(v, 0, 65535))
+                                                         : value;
 }
 
 std::uint8_t SharpenByte(std::int16_t v)
@@ -660,14 +661,14 @@ void lxCaptTabs::StorePreset(int tab, LXcapturePreset* preset)
         preset->binningX = preset->binningY = static_cast<std::int16_t>(whole);
     if (Touched(p, p.colour))
         StoreTextIfNew(d.colorCode, p.colour->GetStringSelection());
-    StoreNumber(p, p.contrast, d.density);
-    StoreNumber(p, p.push, d.push, 1.0);
+    d.density = StoredNumber(p, p.contrast, d.density);
+    d.push = StoredNumber(p, p.push, d.push, 1.0);
     if (Touched(p, p.luminance))
         StoreTextIfNew(d.toneCurveName, p.luminance->GetStringSelection());
-    StoreNumber(p, p.gamma, d.gamma);
+    d.gamma = StoredNumber(p, p.gamma, d.gamma);
     for (int i = 0; i < 3; ++i) {
-        StoreNumber(p, p.contrasts[i], d.densityGroup[i + 1]);
-        StoreNumber(p, p.pushes[i], d.pushGroup[i + 1], 1.0);
+        d.densityGroup[i + 1] = StoredNumber(p, p.contrasts[i], d.densityGroup[i + 1]);
+        d.pushGroup[i + 1] = StoredNumber(p, p.pushes[i], d.pushGroup[i + 1], 1.0);
     }
     StoreTextIfNew(d.inputRgb, p.profiles[kPictureRgbName]);
     StoreTextIfNew(d.inputGrey, p.profiles[kPictureGryName]);
@@ -689,9 +690,9 @@ void lxCaptTabs::StorePreset(int tab, LXcapturePreset* preset)
     // when none is set.
     if (Touched(p, p.medianBox) && preset->median3x3 == 1 && preset->medianPasses == 0)
         preset->medianPasses = 1;
-    StoreLevel(p, p.darkness, preset->darkness);
-    StoreLevel(p, p.saturation, preset->saturation);
-    StoreLevel(p, p.threshold, preset->wavelet);
+    preset->darkness = StoredLevel(p, p.darkness, preset->darkness);
+    preset->saturation = StoredLevel(p, p.saturation, preset->saturation);
+    preset->wavelet = StoredLevel(p, p.threshold, preset->wavelet);
     if (Touched(p, p.brightness) && ParseDouble(p.brightness->GetValue(), number))
         preset->brightness = number;
     if (Touched(p, p.interpolation))

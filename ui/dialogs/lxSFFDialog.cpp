@@ -1803,12 +1803,14 @@ void lxSFFDialog::OnTileButton(wxCommandEvent& event)
     // The state lives in the preferences and is moved on there, whatever the button shows:
     // Not selected -> Selected -> Done -> Not selected. A value that is no state counts as
     // Not selected.
-    std::int16_t& state = app.m_tileStates[index];
-    state = state == 1 ? 2 : state == 2 ? 0 : 1;
+    const std::int16_t state = app.m_tileStates[index];
+    app.m_tileStates[index] = state == 1 ? 2 : state == 2 ? 0 : 1;
     ShowTileState(index);
     m_tileRow = static_cast<std::uint8_t>(index / 18 + 1);
     m_tileColumn = static_cast<std::uint8_t>(index % 18 + 1);
-    const auto selected = std::count(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{1});
+    int selected = 0;  // counted by index: the preferences are a packed record
+    for (std::size_t t = 0; t < std::size(app.m_tileStates); ++t)
+        selected += app.m_tileStates[t] == 1 ? 1 : 0;
     m_tabs->m_tileMessage->ChangeValue(selected > 1 ? wxString(TileWarning()) : wxString());
 }
 

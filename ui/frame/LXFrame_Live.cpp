@@ -221,7 +221,7 @@ void LXFrame::LiveFocus()
     SetSerialShutterMode(0);
 
     LXcaptureSettings& live = app.m_liveSettings;
-    const std::int16_t binning = std::max<std::int16_t>(app.m_liveBinning, 1);
+    const std::int16_t binning = std::max<std::int16_t>(+app.focusBinning, 1);
     live.m_received = 0;
     live.m_camera = zpCurrentDevice();
     live.m_iso = params->siCameraIso;

@@ -370,9 +370,9 @@ bool LXHorzZeph::StepPush(int alternative, int direction)
     LXdeveloperSet& dev = m_preset->developer;
     double push = dev.push;
     if (direction < 0)
-        push = std::max(push - 0.1, dev.pushGroup[0]);
+        push = std::max(push - 0.1, +dev.pushGroup[0]);
     else if (direction > 0)
-        push = std::min(push + 0.1, dev.pushGroup[4]);
+        push = std::min(push + 0.1, +dev.pushGroup[4]);
     else
         push = dev.pushGroup[1 + std::clamp(alternative, 0, 2)];
     if (!LXPushInRange(push))
@@ -392,9 +392,9 @@ bool LXHorzZeph::StepDensity(int alternative, int direction)
     LXdeveloperSet& dev = m_preset->developer;
     double density = dev.density;
     if (direction < 0)
-        density = std::max(density - 0.1, dev.densityGroup[0]);
+        density = std::max(density - 0.1, +dev.densityGroup[0]);
     else if (direction > 0)
-        density = std::min(density + 0.1, dev.densityGroup[4]);
+        density = std::min(density + 0.1, +dev.densityGroup[4]);
     else
         density = dev.densityGroup[1 + std::clamp(alternative, 0, 2)];
     if (!LXDensityInRange(density))

@@ -447,7 +447,7 @@ void LXHorzZeph::ShowShutterSpeed()
 {
     const LXApp& app = wxGetApp();
     // A position outside the slider's range is clamped before its label is looked up.
-    const int s = std::clamp(app.m_speedCode, 0, 120);
+    const int s = std::clamp(+app.m_speedCode, 0, 120);
     if (m_shutterSlider != nullptr) {
         m_sliderUpdating = 1;
         m_shutterSlider->SetValue(s);

@@ -157,7 +157,9 @@ bool lxStudioDialog::LoadNLightFile(bool approve)
         shown.Add("  ");
         shown.Add(tag);
         shown.Add("N-Light:  " + name);
-        for (const wxString& l : NShotNLightBlock(work.row, work.ratio))
+        std::int32_t ratio[kNShotChannels];  // a copy: the set is a packed record
+        std::memcpy(ratio, work.ratio, sizeof ratio);
+        for (const wxString& l : NShotNLightBlock(work.row, ratio))
             shown.Add(l);
         if (!Approve(tag, shown, "Load to all panels", &all))
             return false;

@@ -80,10 +80,15 @@ void LXImageRange::TakeWorkingCopy(int n)
     m_record = std::make_unique<LXrangeSet>(*set);
     // Levels and colour components are display levels: a file may hold larger numbers, which
     // the view and the fields would read otherwise than the legend.
-    for (int k = 0; k < kLXRangeCount; ++k)
-        for (std::uint16_t* v : {&m_record->low[k], &m_record->high[k], &m_record->red[k], &m_record->green[k],
-                                 &m_record->blue[k]})
-            *v = std::min<std::uint16_t>(*v, 255);
+    for (int k = 0; k < kLXRangeCount; ++k) {
+        // Field by field, by value: the set is a packed record.
+        LXrangeSet& r = *m_record;
+        r.low[k] = std::min<std::uint16_t>(+r.low[k], 255);
+        r.high[k] = std::min<std::uint16_t>(+r.high[k], 255);
+        r.red[k] = std::min<std::uint16_t>(+r.red[k], 255);
+        r.green[k] = std::min<std::uint16_t>(+r.green[k], 255);
+        r.blue[k] = std::min<std::uint16_t>(+r.blue[k], 255);
+    }
 }
 
 void LXImageRange::CreateControls()
@@ -438,8 +443,17 @@ void LXImageRange::OnColourEnter(wxCommandEvent& event)
         return;
     wxTextCtrl* field = m_colours[id - kRed];
     const int k = m_currentRange;
-    std::uint16_t* components[3] = {&m_record->red[k], &m_record->green[k], &m_record->blue[k]};
-    ReadColourValue(field, *components[id - kRed]);
+    // The component is read into a copy and stored by name: the set is a packed record.
+    LXrangeSet& r = *m_record;
+    const int c = id - kRed;
+    std::uint16_t component = c == 0 ? r.red[k] : c == 1 ? r.green[k] : r.blue[k];
+    ReadColourValue(field, component);
+    if (c == 0)
+        r.red[k] = component;
+    else if (c == 1)
+        r.green[k] = component;
+    else
+        r.blue[k] = component;
     LXMarkEdited(field, false);
     m_swatch->SetBackgroundColour(wxColour(m_record->red[k], m_record->green[k], m_record->blue[k]));
     m_swatch->Refresh();

@@ -69,40 +69,47 @@ int LXRangeDrag::Move(LXrangeSet& ranges, std::int16_t current, int x, bool butt
 {
     if (current < 0 || current >= kLXRangeCount)
         return kNothing;
-    std::uint16_t& low = ranges.low[current];
-    std::uint16_t& high = ranges.high[current];
-    if (buttonDown && dragState == 2) {
-        if (!(minLevel < x && x < maxLevel))
+    // The range's ends are moved as copies and written back: the set is a packed record, whose
+    // fields are not bound to references.
+    std::uint16_t low = ranges.low[current];
+    std::uint16_t high = ranges.high[current];
+    const int effect = [&] {
+        if (buttonDown && dragState == 2) {
+            if (!(minLevel < x && x < maxLevel))
+                return kNothing;
+            if (moveLow != 0 && x < high)
+                low = static_cast<std::uint16_t>(x);
+            if (moveHigh != 0 && x > low)
+                high = static_cast<std::uint16_t>(x);
+            midpoint = static_cast<std::int16_t>((low + high) / 2);
+            return kChanged;
+        }
+        if (dragState == 1) {
+            dragState = 2;
+            if (x < midpoint) {
+                moveLow = 1;
+                moveHigh = 0;
+            } else if (x > midpoint) {
+                moveHigh = 1;
+                moveLow = 0;
+            }
             return kNothing;
-        if (moveLow != 0 && x < high)
-            low = static_cast<std::uint16_t>(x);
-        if (moveHigh != 0 && x > low)
-            high = static_cast<std::uint16_t>(x);
-        midpoint = static_cast<std::int16_t>((low + high) / 2);
-        return kChanged;
-    }
-    if (dragState == 1) {
-        dragState = 2;
-        if (x < midpoint) {
-            moveLow = 1;
-            moveHigh = 0;
-        } else if (x > midpoint) {
-            moveHigh = 1;
-            moveLow = 0;
         }
+        if (buttonDown && shiftMode == 5) {
+            const auto d = static_cast<std::int16_t>(x - (low + high) / 2);
+            if (low + d > minLevel && high + d < maxLevel) {
+                low = static_cast<std::uint16_t>(low + d);
+                high = static_cast<std::uint16_t>(high + d);
+            }
+            return kChanged;
+        }
+        if (shiftMode == 4)
+            shiftMode = 5;
         return kNothing;
-    }
-    if (buttonDown && shiftMode == 5) {
-        const auto d = static_cast<std::int16_t>(x - (low + high) / 2);
-        if (low + d > minLevel && high + d < maxLevel) {
-            low = static_cast<std::uint16_t>(low + d);
-            high = static_cast<std::uint16_t>(high + d);
-        }
-        return kChanged;
-    }
-    if (shiftMode == 4)
-        shiftMode = 5;
-    return kNothing;
+    }();
+    ranges.low[current] = low;
+    ranges.high[current] = high;
+    return effect;
 }
 
 int LXRangeDrag::Release()

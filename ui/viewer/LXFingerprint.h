@@ -36,6 +36,8 @@ public:
         for (; size > 0; --size, ++p)
             Mix(*p);
     }
+    // A field of a packed record (the preferences, a picture's header) is handed over as a copy,
+    // Add(std::int32_t{record.field}): bound to this reference it could be misaligned.
     template <class T>
     void Add(const T& value)
     {

@@ -404,7 +404,7 @@ std::uint64_t lxSideThumb::GridKey() const
     key.Add(LXAppDisplayColour(LXViewSpace::Srgb).Active());
     key.Add(app.m_colorFolder);
     key.Add(app.m_rgbProfileName);
-    key.Add(app.m_renderingIntent);
+    key.Add(std::int32_t{app.m_renderingIntent});  // a copy: the preferences are a packed record
     return key.Value();
 }
 
