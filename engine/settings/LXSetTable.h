@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -238,8 +239,10 @@ public:
     {
         std::vector<std::uint8_t> bytes;
         const LXSetReadResult res = LXReadWholeFile(m_path, bytes);
-        if (res == LXSetReadResult::Ok)
+        if (res == LXSetReadResult::Ok) {
             AppendFromBytes(bytes);
+            m_fileBytes = std::move(bytes);
+        }
         return res;
     }
 
@@ -264,7 +267,9 @@ public:
     const wxString& BadPath() const { return m_badPath; }
 
     // Writes every record in list order, replacing the file. An empty list leaves an empty file
-    // and gives false.
+    // and gives false. A file that already holds exactly these bytes (as this table read or wrote
+    // it) is left as it is: a capture stores its settings again at every picture, mostly
+    // unchanged, and each durable rewrite waits for the disk while a picture is being saved.
     bool Write()
     {
         if (m_path.empty())
@@ -272,7 +277,13 @@ public:
         std::vector<std::uint8_t> bytes(m_items.size() * sizeof(Rec));
         for (std::size_t i = 0; i < m_items.size(); ++i)
             std::memcpy(bytes.data() + i * sizeof(Rec), m_items[i].get(), sizeof(Rec));
+        if (m_fileBytes && *m_fileBytes == bytes && FileExists())
+            return !m_items.empty();
         const bool ok = LXWriteFileReplacing(m_path, bytes.data(), bytes.size());
+        if (ok)
+            m_fileBytes = std::move(bytes);
+        else
+            m_fileBytes.reset();
         return ok && !m_items.empty();
     }
 
@@ -320,6 +331,7 @@ protected:
             TakeTrusted(bytes, damage);
         }
         if (!damage.Any()) {
+            m_fileBytes = std::move(bytes);
             m_loaded = true;
             return true;
         }
@@ -392,5 +404,7 @@ protected:
     // True once Load succeeded; the tables that rewrite their file on release do so only then,
     // so a failed or partial load never overwrites the user's file.
     bool m_loaded = false;
+    // The bytes the file held when this table last read or wrote it whole (none when it has not).
+    std::optional<std::vector<std::uint8_t>> m_fileBytes;
 };
 

@@ -697,6 +697,35 @@ int AdaptiveDarkSignature::Load(const char* path)
     return 0;
 }
 
+int AdaptiveDarkSignature::Check(const char* path, std::int32_t& created) const
+{
+    if (!PathOk(path) || m_index < 0)
+        return 1;
+    FilePtr f(std::fopen(path, "rb"));
+    if (!f)
+        return 5;
+    LXadsHeader h{};
+    if (!ReadAll(f.get(), &h, sizeof h))
+        return 5;
+    char sensor[17] = {};
+    std::memcpy(sensor, h.sensor, sizeof h.sensor);
+    if (h.magic[0] != kMagic[0] || h.version[0] != 111 || h.version[1] != 1 || h.version[2] != 0 ||
+        std::strcmp(sensor, m_header.sensor) != 0)
+        return 3;
+    // The defect count follows the two planes; the file must hold them and its tables whole.
+    const long planes = static_cast<long>(m_pixels * 4);
+    std::int16_t count = 0;
+    if (std::fseek(f.get(), static_cast<long>(sizeof h) + planes, SEEK_SET) != 0 || !ReadAll(f.get(), &count, 2))
+        return 5;
+    if (count < 0 || count > kAdsMaxDefects)
+        return 3;
+    const long end = static_cast<long>(sizeof h) + planes + 2 + 5L * count * 2;
+    if (std::fseek(f.get(), 0, SEEK_END) != 0 || std::ftell(f.get()) < end)
+        return 5;
+    created = static_cast<std::int32_t>(h.created);
+    return 0;
+}
+
 double AdaptiveDarkSignature::FitScale(const std::uint16_t* frame, const Region& r)
 {
     const std::int16_t* off = m_offset.get();

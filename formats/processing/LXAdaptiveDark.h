@@ -65,6 +65,10 @@ public:
               const char* refAccum, const char* text1, const char* text2, const char* text3);
     // Reads an ".ads" file made for this object's sensor.
     int Load(const char* path);
+    // Checks an ".ads" file as Load would take it, without reading its planes: its header is
+    // this sensor's, and the file is long enough for the planes and defect tables it says it
+    // holds. Its creation time (the reference value Load would give) into created. Load's codes.
+    int Check(const char* path, std::int32_t& created) const;
     // Predicts when needed and subtracts the predicted dark; the frame (W x H) receives the
     // corrected active area packed at its start; levels[16] the region dark levels.
     int Correct(std::int16_t levels[16], std::uint16_t* frame, double tolerance);

@@ -397,14 +397,16 @@ int LoadDynamicDark(LXDarkContext& ctx, wxString& error)
     int code = 0;
     const wxScopedCharBuffer sensor = ctx.camera->sensorCode.utf8_str();
     signature.Init(sensor.data(), code);
-    const int loaded = signature.Load(path.fn_str());
+    // The file is checked, not read: its planes (hundreds of megabytes) are the saving thread's
+    // to load, where they correct the capture; the capture's record takes their creation time.
+    std::int32_t created = 0;
+    const int loaded = signature.Check(path.fn_str(), created);
     // The texts of the two boxes, apart by a form feed.
     if (loaded != 0)
         error = wxString::Format("Error on loading dark signature: %s\n%s", path,
                                  AdaptiveDarkSignature::ErrorText(loaded)) +
                 "\f";
-    std::int32_t created = 0;
-    if (loaded != 0 || signature.GetReferenceValue(created) != 0) {
+    if (loaded != 0) {
         error += wxString::Format("Error on reading dynamic dark: %s", path);
         return 2;
     }

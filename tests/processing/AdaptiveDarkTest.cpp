@@ -7,6 +7,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "common/LXTestSupport.h"
@@ -232,6 +235,8 @@ TEST_F(AdaptiveDarkFiles, PartlyReadSignatureIsNeverApplied)
     std::fclose(f);
     EXPECT_EQ(sig.Load(path.fn_str()), 5);
     EXPECT_FALSE(sig.Loaded());
+    std::int32_t created = 0;
+    EXPECT_EQ(sig.Check(path.fn_str(), created), 5) << "planes cut short";
     std::int32_t ref = 0;
     EXPECT_EQ(sig.GetReferenceValue(ref), 2);
     std::int16_t levels[16];
@@ -242,6 +247,7 @@ TEST_F(AdaptiveDarkFiles, PartlyReadSignatureIsNeverApplied)
     AdaptiveDarkSignature k4;
     k4.Init("K4", code);
     EXPECT_EQ(k4.Load(path.fn_str()), 3) << "a signature of the other sensor";
+    EXPECT_EQ(k4.Check(path.fn_str(), created), 3);
 }
 
 // One full-size run: build from synthetic accumulations, load, correct, reuse and re-predict.
@@ -297,6 +303,24 @@ TEST_F(AdaptiveDarkFiles, BuildLoadAndCorrectAFullFrame)
     std::int32_t created = 0;
     ASSERT_EQ(sig.GetReferenceValue(created), 0);
     EXPECT_GT(created, 1700000000);
+    // The check that takes a signature for a capture without reading its planes agrees with the
+    // whole read: the same creation time, the other sensor refused, a file cut short in its
+    // defect tables refused.
+    std::int32_t checked = 0;
+    AdaptiveDarkSignature unloaded;
+    unloaded.Init("K0", code);
+    EXPECT_EQ(unloaded.Check(out3.fn_str(), checked), 0);
+    EXPECT_EQ(checked, created);
+    EXPECT_FALSE(unloaded.Loaded()) << "a check loads nothing";
+    EXPECT_EQ(k4.Check(out3.fn_str(), checked), 3);
+    {
+        const wxString cut = TempPath("cut-tables.ads");
+        ASSERT_TRUE(wxCopyFile(out3, cut));
+        ASSERT_EQ(::truncate(cut.fn_str(), static_cast<off_t>(wxFileName::GetSize(out3).GetValue() - 1)), 0);
+        EXPECT_EQ(unloaded.Check(cut.fn_str(), checked), 5);
+        EXPECT_EQ(sig.Load(cut.fn_str()), 5) << "the whole read refuses it too";
+        ASSERT_EQ(sig.Load(out3.fn_str()), 0);
+    }
     std::vector<std::int16_t> block(kAdsDefectBlockSize / 2);
     ASSERT_EQ(sig.CopyTables(block.data()), 0);
     EXPECT_EQ(block[0], 2048) << "the table stops at 2,048 entries";

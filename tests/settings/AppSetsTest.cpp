@@ -1,6 +1,14 @@
 // The application object's set methods and the N-shot run plan.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "common/LXTestSupport.h"
 #include "engine/app/LXApp.h"
+#include "engine/settings/LXCaptureSet.h"
 #include "ground/platform/LXNarrowText.h"
 #include "engine/settings/LXFolderSet.h"
 #include "engine/settings/LXNShotTableList.h"
@@ -597,4 +605,55 @@ TEST_F(AppSetsTest, TheApplicationObjectUsesItsPreferencesFolder)
     // A set object that is not the application's has no folder of its own.
     auto other = std::make_unique<LXAppSets>();
     EXPECT_EQ(other->SelectRangeSet("Standard"), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings stored again unchanged (every capture stores the capture set and the folder history)
+
+TEST_F(AppSetsTest, ATableStoredAgainUnchangedIsNotRewrittenAndAChangedOneIs)
+{
+    // A rewrite puts a new file in the old one's place. A second name given to the file as it is
+    // tells: while the file is not rewritten, the name in place is that same file (two links).
+    const auto mark = [](const wxString& path) {
+        const wxString seen = path + ".seen";
+        ::unlink(seen.fn_str());
+        return ::link(path.fn_str(), seen.fn_str()) == 0;
+    };
+    const auto rewritten = [](const wxString& path) {
+        struct stat st {};
+        return ::stat(path.fn_str(), &st) != 0 || st.st_nlink != 2;
+    };
+    const auto pathOf = [this](auto&& table) {
+        table.SetPath();
+        return table.Path();
+    };
+    const wxString folders = pathOf(LXFolderSetList(m_prefs));
+    const wxString captures = pathOf(LXCaptureSetList(m_prefs));
+
+    ASSERT_TRUE(m_sets->AddFolderHistory("/data/Pics", kLXFileFolders));
+    ASSERT_TRUE(mark(folders));
+    ASSERT_TRUE(m_sets->AddFolderHistory("/data/Pics/", kLXFileFolders));
+    EXPECT_FALSE(rewritten(folders)) << "the same folder again wrote the history anew";
+    ASSERT_TRUE(m_sets->AddFolderHistory("/data/Other", kLXFileFolders));
+    EXPECT_TRUE(rewritten(folders)) << "a new folder was not written";
+    EXPECT_EQ(History(kLXFileFolders).back(), "/data/Other/");
+
+    LXcaptureSet set;
+    ASSERT_TRUE(m_sets->GetActiveCaptureSet(&set));
+    ASSERT_TRUE(m_sets->StoreActiveCaptureSet(&set, true));
+    ASSERT_TRUE(mark(captures));
+    ASSERT_TRUE(m_sets->StoreActiveCaptureSet(&set, true));
+    EXPECT_FALSE(rewritten(captures)) << "the same capture set again wrote the table anew";
+    set.preset[set.activePreset].developer.density += 0.5;
+    ASSERT_TRUE(m_sets->StoreActiveCaptureSet(&set, true));
+    EXPECT_TRUE(rewritten(captures)) << "a changed capture set was not written";
+    LXcaptureSet reread;
+    ASSERT_TRUE(m_sets->GetActiveCaptureSet(&reread));
+    EXPECT_EQ(LXField(reread.preset[reread.activePreset].developer.density),
+              LXField(set.preset[set.activePreset].developer.density));
+
+    // A file removed behind the table's back is written again, even with the same bytes.
+    ASSERT_TRUE(wxRemoveFile(folders));
+    ASSERT_TRUE(m_sets->AddFolderHistory("/data/Other", kLXFileFolders));
+    EXPECT_TRUE(wxFileName::FileExists(folders));
 }
