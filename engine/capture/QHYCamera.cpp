@@ -1,5 +1,6 @@
 #include "engine/capture/QHYCamera.h"
 
+#include <type_traits>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -425,7 +426,7 @@ QHYCameraHolder::QHYCameraHolder(std::unique_ptr<QHYCamera> cam) : camera(std::m
     p.siLit4095LvlDark = 296;
     for (std::int16_t& level : record.levelTable)
         level = 296;
-    for (std::size_t i = 0; i < std::size(p.afHeadParam); ++i)
+    for (std::size_t i = 0; i < std::extent_v<decltype(p.afHeadParam)>; ++i)
         p.afHeadParam[i] = 1.0f;  // by index: the parameters are a packed record
     for (int i = 0; i < 3; ++i)
         p.a2fdMatRGBmFromRGBf_Basic[i][i] = 1.0;

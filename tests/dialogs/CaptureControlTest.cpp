@@ -221,9 +221,10 @@ TEST_F(CaptureDialogTest, AResolutionFollowsTheUnitAndIsStoredByOk)
     }));
     EXPECT_EQ(shown, (std::vector<wxString>{"300.0", "118.11", "11.81"}));
     EXPECT_EQ(inCopy, 300.0);
-    const LXcapturePreset& stored = StoredSets()[0].preset[0];
-    EXPECT_DOUBLE_EQ(stored.resolution, 11.81);
-    EXPECT_EQ(stored.units, 2);
+    // A copy: the sets read back are a temporary, gone at the end of this statement.
+    const LXcapturePreset stored = StoredSets()[0].preset[0];
+    EXPECT_DOUBLE_EQ(LXField(stored.resolution), 11.81);
+    EXPECT_EQ(LXField(stored.units), 2);
 }
 
 // What one change on page 1 stores: the field it edits and nothing else of the preset.
@@ -261,30 +262,30 @@ TEST_F(CaptureDialogTest, OkStoresWhatWasChangedLimitedAndAsTheDeveloperReadsIt)
          [](const LXcapturePreset& p) { EXPECT_STREQ(p.name, "Abc"); }, {{0, 8}}},
         {"an ISO from the list", [&](auto& s) { preset0(s).iso = 800; },
          [](lxCaptTabs::Page& p) { ChooseText(p.iso, "400"); },
-         [](const LXcapturePreset& p) { EXPECT_EQ(p.iso, 400); }, {{10, 12}}},
+         [](const LXcapturePreset& p) { EXPECT_EQ(LXField(p.iso), 400); }, {{10, 12}}},
         {"darkness 70000 is limited, not wrapped", [&](auto& s) { preset0(s).darkness = 10; },
          [](lxCaptTabs::Page& p) { Type(p.darkness, "70000"); },
-         [](const LXcapturePreset& p) { EXPECT_EQ(p.darkness, 65535); }, {{291, 293}}},
+         [](const LXcapturePreset& p) { EXPECT_EQ(LXField(p.darkness), 65535); }, {{291, 293}}},
         {"saturation below zero is limited", [&](auto& s) { preset0(s).saturation = 10; },
          [](lxCaptTabs::Page& p) { Type(p.saturation, "-5"); },
-         [](const LXcapturePreset& p) { EXPECT_EQ(p.saturation, 0); }, {{293, 295}}},
+         [](const LXcapturePreset& p) { EXPECT_EQ(LXField(p.saturation), 0); }, {{293, 295}}},
         {"threshold letters keep the stored value", [&](auto& s) { preset0(s).wavelet = 77; },
          [](lxCaptTabs::Page& p) { Type(p.threshold, "abc"); },
-         [](const LXcapturePreset& p) { EXPECT_EQ(p.wavelet, 77); }, {}},
+         [](const LXcapturePreset& p) { EXPECT_EQ(LXField(p.wavelet), 77); }, {}},
         {"sharpen parameters are limited to a byte", [&](auto& s) { LXStoreNarrow(preset0(s).sharpenName, "None"); },
          [](lxCaptTabs::Page& p) { ChooseText(p.sharpen, "Heavy"); },
          [](const LXcapturePreset& p) {
              EXPECT_STREQ(p.sharpenName, "Heavy");
-             EXPECT_EQ(p.sharpenBlur, 255);
-             EXPECT_EQ(p.sharpenAmount, 0);
-             EXPECT_EQ(p.sharpenGain, 255);
-             EXPECT_EQ(p.sharpenKernel, 7);
+             EXPECT_EQ(LXField(p.sharpenBlur), 255);
+             EXPECT_EQ(LXField(p.sharpenAmount), 0);
+             EXPECT_EQ(LXField(p.sharpenGain), 255);
+             EXPECT_EQ(LXField(p.sharpenKernel), 7);
          },
          {{356, 392}}},
         {"auto brighten ticked clears the developer's no-brighten byte",
          [&](auto& s) { preset0(s).noAutoBrighten = 1; },
          [](lxCaptTabs::Page& p) { Tick(p.brightenBox, true); },
-         [](const LXcapturePreset& p) { EXPECT_EQ(p.noAutoBrighten, 0); }, {{262, 263}}},
+         [](const LXcapturePreset& p) { EXPECT_EQ(LXField(p.noAutoBrighten), 0); }, {{262, 263}}},
         {"the median filter ticked gets one pass",
          [&](auto& s) {
              preset0(s).median3x3 = 0;
@@ -292,8 +293,8 @@ TEST_F(CaptureDialogTest, OkStoresWhatWasChangedLimitedAndAsTheDeveloperReadsIt)
          },
          [](lxCaptTabs::Page& p) { Tick(p.medianBox, true); },
          [](const LXcapturePreset& p) {
-             EXPECT_EQ(p.median3x3, 1);
-             EXPECT_EQ(p.medianPasses, 1);
+             EXPECT_EQ(LXField(p.median3x3), 1);
+             EXPECT_EQ(LXField(p.medianPasses), 1);
          },
          {{270, 271}, {298, 299}}},
         {"a stored pass count stays when the filter is ticked",
@@ -302,10 +303,10 @@ TEST_F(CaptureDialogTest, OkStoresWhatWasChangedLimitedAndAsTheDeveloperReadsIt)
              preset0(s).medianPasses = 3;
          },
          [](lxCaptTabs::Page& p) { Tick(p.medianBox, true); },
-         [](const LXcapturePreset& p) { EXPECT_EQ(p.medianPasses, 3); }, {{270, 271}}},
+         [](const LXcapturePreset& p) { EXPECT_EQ(LXField(p.medianPasses), 3); }, {{270, 271}}},
         {"a push selector stores its step plus one", [&](auto& s) { preset0(s).developer.pushGroup[1] = 1.0; },
          [](lxCaptTabs::Page& p) { ChooseText(p.pushes[0], "+0.5"); },
-         [](const LXcapturePreset& p) { EXPECT_DOUBLE_EQ(p.developer.pushGroup[1], 1.5); }, {{158, 166}}},
+         [](const LXcapturePreset& p) { EXPECT_DOUBLE_EQ(LXField(p.developer.pushGroup[1]), 1.5); }, {{158, 166}}},
         {"the Auto box writes the tag", [&](auto& s) { std::memcpy(preset0(s).autoCode, " \0\0\0", 4); },
          [](lxCaptTabs::Page& p) { Tick(p.autoBox, true); },
          [](const LXcapturePreset& p) { EXPECT_EQ(std::memcmp(p.autoCode, "AU\0\0", 4), 0); }, {{278, 282}}},
@@ -314,7 +315,7 @@ TEST_F(CaptureDialogTest, OkStoresWhatWasChangedLimitedAndAsTheDeveloperReadsIt)
              preset0(s).developer.toneSource = 2;
              preset0(s).developerType = 5;
          },
-         [](lxCaptTabs::Page&) {}, [](const LXcapturePreset& p) { EXPECT_EQ(p.developerType, 5); }, {}},
+         [](lxCaptTabs::Page&) {}, [](const LXcapturePreset& p) { EXPECT_EQ(LXField(p.developerType), 5); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,7 +382,7 @@ TEST_F(CaptureDialogTest, OneSetIsActiveTheFirstMarkedIsShown)
     EXPECT_EQ(shown, 1);
     const std::vector<LXcaptureSet> sets = StoredSets();
     for (std::size_t i = 0; i < sets.size(); ++i)
-        EXPECT_EQ(sets[i].active, i == 4 ? 1 : 0) << i;
+        EXPECT_EQ(LXField(sets[i].active), i == 4 ? 1 : 0) << i;
 }
 
 TEST_F(CaptureDialogTest, AFailedWriteKeepsTheDialogOpenAndTheFileWhole)

@@ -3,6 +3,7 @@
 // colour-calibration and white-balance folders, bands of the N-shot chain or of the open
 // pictures).
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -267,10 +268,10 @@ TEST_F(SffCalibrateTest, ControlsAndWhatOkStores)
          [&](const LXcalibrateSettings& c) {
              EXPECT_EQ(c.m_developOnCapture, 1);
              EXPECT_EQ(app.m_multispectralDisplay, 1);
-             EXPECT_EQ(c.bandSelection[0], 1);
-             EXPECT_EQ(c.bandSelection[2], 1);
+             EXPECT_EQ(LXField(c.bandSelection[0]), 1);
+             EXPECT_EQ(LXField(c.bandSelection[2]), 1);
              // Beyond the list's items nothing is kept.
-             EXPECT_EQ(c.bandSelection[63], 0);
+             EXPECT_EQ(LXField(c.bandSelection[63]), 0);
          }},
         {"Cancel stores nothing", 2, nullptr,
          [](lxSFFDialog& d) {
@@ -582,7 +583,7 @@ TEST_F(SffCalibrateTest, ScreenshotsOfTheTilesAndCalibratePages)
                               Shot{2, 0, 2, "calibrate-menu"}, Shot{2, 1, 2, "calibrate-run"},
                               Shot{2, 0, 1, "tiles-develop"}}) {
             app.CloseAllPictures();
-            std::fill(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{0});
+            std::memset(app.m_tileStates, 0, sizeof app.m_tileStates);  // as bytes: the preferences are packed
             app.m_tileStates[0] = 2;
             app.m_tileStates[20] = 1;
             Stage([](LXfileSettings& f) {

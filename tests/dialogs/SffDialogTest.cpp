@@ -94,7 +94,7 @@ TEST_F(SffTest, OkStoresTheFrameSettingsAndCancelNothing)
     LXApp& app = wxGetApp();
     app.m_diskSpaceThresholdGB = 25.0;  // no such item: the first is selected
     app.m_diskSpaceWarning = 0;
-    std::fill(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{0});
+    std::memset(app.m_tileStates, 0, sizeof app.m_tileStates);  // as bytes: the preferences are packed
     app.m_tileStates[20] = 1;  // row 2, column 3
     app.m_tileStates[40] = 1;  // row 3, column 5
     app.m_tileStates[50] = 2;
@@ -109,7 +109,7 @@ TEST_F(SffTest, OkStoresTheFrameSettingsAndCancelNothing)
         EXPECT_EQ(result, wxID_CANCEL);
         EXPECT_EQ(app.m_diskSpaceThresholdGB, 25.0);
         EXPECT_EQ(app.m_diskSpaceWarning, 0);
-        EXPECT_EQ(app.m_tileStates[40], 1);
+        EXPECT_EQ(LXField(app.m_tileStates[40]), 1);
     }
     lxSFFDialog dialog(nullptr, "Setup Files + Folders", 0, 0);
     ASSERT_TRUE(dialog.Init());
@@ -120,9 +120,9 @@ TEST_F(SffTest, OkStoresTheFrameSettingsAndCancelNothing)
     EXPECT_EQ(result, 10083);
     EXPECT_EQ(app.m_diskSpaceThresholdGB, 2.0);
     EXPECT_EQ(app.m_diskSpaceWarning, 1);
-    EXPECT_EQ(app.m_tileStates[20], 1);
-    EXPECT_EQ(app.m_tileStates[40], 0);
-    EXPECT_EQ(app.m_tileStates[50], 2);
+    EXPECT_EQ(LXField(app.m_tileStates[20]), 1);
+    EXPECT_EQ(LXField(app.m_tileStates[40]), 0);
+    EXPECT_EQ(LXField(app.m_tileStates[50]), 2);
 }
 
 // OK in mode 0 ends with 10083 and leaves the target, else the flats, else the capture folder
@@ -402,7 +402,7 @@ TEST_F(SffTest, OkWithAFolderTooLongForItsFieldStoresNothing)
     });
     EXPECT_EQ(result, kStillOpen);
     EXPECT_EQ(std::memcmp(&before, &app.m_fileSettings, sizeof before), 0);
-    EXPECT_EQ(app.m_tileStates[0], tiles);
+    EXPECT_EQ(LXField(app.m_tileStates[0]), tiles);
     ASSERT_EQ(m_dialogs.Requests().size(), 1u);
     EXPECT_TRUE(m_dialogs.Requests()[0].text.Contains(tooLong));
 }

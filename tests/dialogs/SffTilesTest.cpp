@@ -2,6 +2,8 @@
 // the preferences, the one-Selected warning and rule, the grid size, Cancel, "Clear tiles", and
 // the tile tag that the naming code then builds into folder and file names.
 
+#include <type_traits>
+#include <cstring>
 #include <algorithm>
 #include <vector>
 
@@ -17,15 +19,24 @@ wxBitmapButton* Tile(lxSFFDialog& d, int row, int column)
     return d.m_tabs->m_tiles[18 * (row - 1) + (column - 1)];
 }
 
-std::int16_t& State(int row, int column)
+// The tile states are fields of the packed preferences: read and written by value.
+std::int16_t State(int row, int column)
 {
     return wxGetApp().m_tileStates[18 * (row - 1) + (column - 1)];
+}
+
+void SetState(int row, int column, std::int16_t state)
+{
+    wxGetApp().m_tileStates[18 * (row - 1) + (column - 1)] = state;
 }
 
 int SelectedCount()
 {
     const LXApp& app = wxGetApp();
-    return static_cast<int>(std::count(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{1}));
+    int selected = 0;
+    for (std::size_t t = 0; t < std::extent_v<decltype(app.m_tileStates)>; ++t)
+        selected += app.m_tileStates[t] == 1 ? 1 : 0;
+    return selected;
 }
 
 // The image a tile button shows, to compare with the bitmap table's entry of a state.
@@ -106,7 +117,7 @@ TEST_F(SffTest, TileStatesThroughTheButtons)
         {"R02 and R01 Selected: OK keeps R01, and within a row the leftmost",
          [&] {
              storedTiles(18, 6, 1, 1);
-             State(2, 1) = 1;
+             SetState(2, 1, 1);
          },
          [](lxSFFDialog& d) {
              Click(Tile(d, 1, 9));
@@ -123,8 +134,8 @@ TEST_F(SffTest, TileStatesThroughTheButtons)
         {"a smaller grid disables the tiles outside and keeps their states; a hidden Selected still counts",
          [&] {
              storedTiles(18, 6, 1, 1);
-             State(6, 18) = 1;
-             State(5, 10) = 2;
+             SetState(6, 18, 1);
+             SetState(5, 10, 2);
          },
          [](lxSFFDialog& d) {
              EXPECT_TRUE(Tile(d, 6, 18)->IsEnabled());
@@ -173,8 +184,8 @@ TEST_F(SffTest, TileStatesThroughTheButtons)
         {"Clear tiles with the warning shown: all Not selected, current 1,1, warning stays",
          [&] {
              storedTiles(18, 6, 4, 4);
-             State(1, 2) = 1;
-             State(3, 3) = 2;
+             SetState(1, 2, 1);
+             SetState(3, 3, 2);
          },
          [](lxSFFDialog& d) {
              Click(Tile(d, 2, 6));
@@ -194,9 +205,9 @@ TEST_F(SffTest, TileStatesThroughTheButtons)
         {"stored states show their bitmaps; a value that is no state leaves the button and counts as Not selected",
          [&] {
              storedTiles(18, 6, 1, 1);
-             State(1, 1) = 1;
-             State(1, 2) = 2;
-             State(1, 3) = 7;
+             SetState(1, 1, 1);
+             SetState(1, 2, 2);
+             SetState(1, 3, 7);
          },
          [](lxSFFDialog& d) {
              EXPECT_TRUE(Shows(Tile(d, 1, 1), "tileCheck"));
@@ -231,7 +242,7 @@ TEST_F(SffTest, TileStatesThroughTheButtons)
         SetEdition(1);
         LXAppPrefs::FillFixedDefaults(app, app);
         app.SetPrefsDefaults();
-        std::fill(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{0});
+        std::memset(app.m_tileStates, 0, sizeof app.m_tileStates);  // as bytes: the preferences are packed
         if (c.stage)
             c.stage();
         lxSFFDialog dialog(nullptr, "Setup Files + Folders", 0, 0);
@@ -282,7 +293,7 @@ TEST_F(SffTest, TheCurrentTileNamesFilesAndFolders)
         SetEdition(c.edition);
         LXAppPrefs::FillFixedDefaults(app, app);
         app.SetPrefsDefaults();
-        std::fill(std::begin(app.m_tileStates), std::end(app.m_tileStates), std::int16_t{0});
+        std::memset(app.m_tileStates, 0, sizeof app.m_tileStates);  // as bytes: the preferences are packed
         Stage([&](LXfileSettings& s) {
             LXStoreNarrow(s.captureBase, m_root + "/shoot/");
             s.captureAuto = 1;

@@ -1,5 +1,6 @@
 // The whitening file: the mean level of the same box on every band picture of a multispectral set
 // of a white target, written as a white-set file for the multispectral develop.
+#include <type_traits>
 #include <algorithm>
 #include <cstring>
 
@@ -40,7 +41,7 @@ void LXFrame::CreateWhiteningFile(int x, int y)
     const wxString whitePath = LXWhiteSetPath("Developing multispectral images");
 
     int m = 0;
-    for (std::size_t b = 0; b < std::size(cal.bandSelection); ++b)  // by index: the settings are packed
+    for (std::size_t b = 0; b < std::extent_v<decltype(cal.bandSelection)>; ++b)  // by index: the settings are packed
         m += cal.bandSelection[b] != 0 ? 1 : 0;
     if (m == 0) {
         LXMessageBox("No images selected - cancelled.", "Create Whitening File", wxOK | wxICON_INFORMATION, this);

@@ -1,5 +1,6 @@
 #include "ui/dialogs/lxSFFDialog.h"
 
+#include <type_traits>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -1809,7 +1810,7 @@ void lxSFFDialog::OnTileButton(wxCommandEvent& event)
     m_tileRow = static_cast<std::uint8_t>(index / 18 + 1);
     m_tileColumn = static_cast<std::uint8_t>(index % 18 + 1);
     int selected = 0;  // counted by index: the preferences are a packed record
-    for (std::size_t t = 0; t < std::size(app.m_tileStates); ++t)
+    for (std::size_t t = 0; t < std::extent_v<decltype(app.m_tileStates)>; ++t)
         selected += app.m_tileStates[t] == 1 ? 1 : 0;
     m_tabs->m_tileMessage->ChangeValue(selected > 1 ? wxString(TileWarning()) : wxString());
 }
