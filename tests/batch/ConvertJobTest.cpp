@@ -149,8 +149,9 @@ TEST_F(ConvertJobTest, ATerminationRequestEndsTheJobAsItsCancelAndThenCloses)
     EXPECT_FALSE(wxFileName::Exists(TempPath("dng/B.dng")));
     EXPECT_FALSE(wxFileName::Exists(TempPath("dng/C.dng")));
     EXPECT_EQ(LXNamesIn(TempPath("dng")), (std::vector<wxString>{"A.dng"}));
-    if (report.shown)
+    if (report.shown) {
         EXPECT_EQ(report.title, "Conversion Results --- process cancelled");
+    }
 }
 
 TEST_F(ConvertJobTest, ANameTooLongForThePictureRecordFailsItsFileUncut)

@@ -199,8 +199,9 @@ TEST_F(FlattenJobTest, ATerminationRequestEndsTheJobAsItsCancelAndThenCloses)
     EXPECT_TRUE(Questions().empty());
     EXPECT_EQ(LXNamesIn(TempPath("out")), (std::vector<wxString>{"Shot_001_F.tif"}));
     EXPECT_EQ(LXReadSamples(TempPath("out/Shot_001_F.tif")), (std::vector<std::uint16_t>{200, 200, 300, 267, 65535, 0}));
-    if (report.shown)
+    if (report.shown) {
         EXPECT_EQ(report.title, "Flattening Results --- process cancelled");
+    }
 }
 
 }  // namespace

@@ -126,8 +126,9 @@ protected:
         app.m_cameraOpened = 1;
         const std::size_t saved = SavedReports();
         const int pictures = app.PictureCount();
-        if (app.CaptureCount() == 0)
+        if (app.CaptureCount() == 0) {
             EXPECT_EQ(m_frame->QueueCapture(false), 0);
+        }
         wxCommandEvent capture(wxEVT_MENU, 10175);
         m_frame->OnCaptureCommand(capture);
         EXPECT_TRUE(LXPumpEventsUntil(

@@ -65,11 +65,13 @@ TEST_F(CropSetsFolderTest, AStrayTableIsMovedIntoThePreferencesFolderAndNothingI
             WriteTable(m_sets, "the tool's sets");
         if (c.targetThere)
             WriteTable(m_prefs, "rebuilt by Init");
-        if (c.oldThere)
+        if (c.oldThere) {
             ASSERT_TRUE(wxCopyFile(target, target + ".old"));
+        }
         std::vector<std::uint8_t> ownBytes;
-        if (c.targetThere)
+        if (c.targetThere) {
             ASSERT_EQ(LXReadWholeFile(target, ownBytes), LXSetReadResult::Ok);
+        }
 
         const wxString moved = LXAdoptStrayCropSets(m_sets, m_prefs);
 
