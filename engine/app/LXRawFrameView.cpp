@@ -90,26 +90,18 @@ int DevelopUpright(const wxString& path, const LXimage& raw, PMTRS_STX& params, 
         if (rc == 0)
             LXDevelop::Sharpen(out.picture, params);
     } else {
-        // The colour transform from the picture profile to the working profile, when both are in
-        // the profile folder; the developer then leaves a fourth byte in every pixel for it.
-        const LXdevelopFolders folders = LXdevelopFolders::FromApp();
-        const wxString pictureProfile = LXLoadNarrow(params.pictProfile);
-        const wxString workProfile = LXLoadNarrow(params.workProfile);
-        const wxString picturePath = wxFileName(folders.profileFolder, pictureProfile).GetFullPath();
-        const wxString workPath = wxFileName(folders.profileFolder, workProfile).GetFullPath();
-        LXDevelopIcc icc;
-        wxString error;
-        const bool transform = !pictureProfile.empty() && !workProfile.empty() && wxFileExists(picturePath) &&
-                               wxFileExists(workPath) &&
-                               icc.Create(picturePath, workPath, LXDevelopIcc::IntentOf(params.workRender), error);
+        // The develop's own colour step: its pixels are put into the profile the developed file
+        // carries (the working profile when both are in the profile folder, else the picture
+        // profile), so that the frame shows what the file holds. The developer then leaves a
+        // fourth byte in every pixel for the transform.
+        LXDevelop developer(nullptr, false, LXdevelopFolders::FromApp());
+        LXheader tagged;
+        const bool transform = developer.CreateColorTransform(tagged, params, LXDevelopIcc::Layout::Rgbx8);
         rc = LXDevelop::DevelopColor8(raw, params, *luts, 0, transform, out.picture);
         if (rc == 0) {
-            LXDevelop developer(nullptr, false, folders);
             developer.ApplyToneFile(out.picture, params);
             LXDevelop::Sharpen(out.picture, params);
-            if (transform &&
-                !icc.Translate(out.picture.m_colourPixels,
-                               std::size_t(out.picture.m_width) * std::size_t(out.picture.m_height))) {
+            if (transform && !developer.TranslateDeveloped(out.picture, tagged)) {
                 why = "its colour profiles give no transform";
                 return -1;
             }

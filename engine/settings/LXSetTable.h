@@ -267,17 +267,23 @@ public:
     const wxString& BadPath() const { return m_badPath; }
 
     // Writes every record in list order, replacing the file. An empty list leaves an empty file
-    // and gives false. A file that already holds exactly these bytes (as this table read or wrote
-    // it) is left as it is: a capture stores its settings again at every picture, mostly
-    // unchanged, and each durable rewrite waits for the disk while a picture is being saved.
-    bool Write()
+    // and gives false.
+    bool Write() { return WriteRecords(false); }
+
+    // The same, but a file that already holds exactly these bytes (as this table read or wrote
+    // it) is left as it is. For the settings a capture stores again at every picture, mostly
+    // unchanged: each durable rewrite waits for the disk while the picture is being saved.
+    bool WriteIfChanged() { return WriteRecords(true); }
+
+private:
+    bool WriteRecords(bool ifChanged)
     {
         if (m_path.empty())
             return false;
         std::vector<std::uint8_t> bytes(m_items.size() * sizeof(Rec));
         for (std::size_t i = 0; i < m_items.size(); ++i)
             std::memcpy(bytes.data() + i * sizeof(Rec), m_items[i].get(), sizeof(Rec));
-        if (m_fileBytes && *m_fileBytes == bytes && FileExists())
+        if (ifChanged && m_fileBytes && *m_fileBytes == bytes && FileExists())
             return !m_items.empty();
         const bool ok = LXWriteFileReplacing(m_path, bytes.data(), bytes.size());
         if (ok)
@@ -287,6 +293,7 @@ public:
         return ok && !m_items.empty();
     }
 
+public:
     // Removes every record.
     void Clear() { m_items.clear(); }
 

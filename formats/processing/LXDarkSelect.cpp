@@ -499,7 +499,9 @@ wxString LXChooseCaptureDark(LXDarkContext& ctx)
     const int binning = std::max<int>(params.siCameraHbin, 1);
     const int iso = params.siCameraIso;
     int bin = 0, isoField = 0, exposure = 0;
-    if (LXParseDarkName(named, bin, isoField, exposure) && bin == binning && isoField == iso / 100)
+    // A dark whose name states no binning and ISO (the camera's own, "<serial>d.tif") is kept as
+    // it is: only a dark named for another binning or ISO is known not to fit.
+    if (!LXParseDarkName(named, bin, isoField, exposure) || (bin == binning && isoField == iso / 100))
         return wxString();
     // The named dark was taken at another binning or ISO: it cannot correct this capture. The
     // newest dark of this binning and ISO takes its place, or none.

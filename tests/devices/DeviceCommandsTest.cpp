@@ -364,7 +364,9 @@ TEST_F(DeviceCommands, MultispectralSetupEndToEnd)
         }));
         EXPECT_EQ(m_posted, (std::vector<std::pair<int, int>>{{10183, n == 0 ? 1 : 0}}));
         EXPECT_EQ(LXField(app.m_calibrateSettings.bandSelection[1]), 1);
-        EXPECT_EQ(LXField(app.m_calibrateSettings.bandSelection[0]), 0);
+        // After a run the run's bands (those the open pictures carry) come ticked; from the
+        // menu only what the user ticked.
+        EXPECT_EQ(LXField(app.m_calibrateSettings.bandSelection[0]), n == 1 ? 1 : 0);
         EXPECT_EQ(LXLoadNarrow(app.m_calibrateSettings.m_outputColorFile), "bands_LXC");
     }
     EXPECT_EQ(wxFileExists(prefs), hadPrefs);

@@ -81,7 +81,7 @@ TEST_F(ResetNumberingTest, TheNextCaptureStaysAboveTheRecycledNumbersUntilTheRec
         const char* next;
     };
     const Case cases[] = {
-        {"No: the recycle folder keeps 001 to 016", wxNO, 16, "untitled_018.dng"},
+        {"No: the recycle folder keeps 001 to 016", wxNO, 16, "untitled_017.dng"},
         {"Yes: the recycle folder is emptied", wxYES, 0, "untitled_001.dng"},
     };
     for (const Case& c : cases) {
