@@ -176,6 +176,21 @@ bool ReadAll(std::FILE* f, void* dest, std::size_t bytes)
     return std::fread(dest, 1, bytes, f) == bytes;
 }
 
+// Opens a signature file and reads its header, which must be of this format and of the sensor
+// named. 0, 5 when it cannot be read, 3 when it is another format's or another sensor's.
+int OpenSignatureFile(const char* path, const char* expectedSensor, FilePtr& f, LXadsHeader& h)
+{
+    f.reset(std::fopen(path, "rb"));
+    if (!f || !ReadAll(f.get(), &h, sizeof h))
+        return 5;
+    char sensor[17] = {};
+    std::memcpy(sensor, h.sensor, sizeof h.sensor);
+    if (h.magic[0] != kMagic[0] || h.version[0] != 111 || h.version[1] != 1 || h.version[2] != 0 ||
+        std::strcmp(sensor, expectedSensor) != 0)
+        return 3;
+    return 0;
+}
+
 }  // namespace
 
 AdaptiveDarkSignature::AdaptiveDarkSignature() = default;
@@ -656,17 +671,10 @@ int AdaptiveDarkSignature::Load(const char* path)
         return 1;
     if (m_index < 0)
         return 1;
-    FilePtr f(std::fopen(path, "rb"));
-    if (!f)
-        return 5;
+    FilePtr f;
     LXadsHeader h{};
-    if (!ReadAll(f.get(), &h, sizeof h))
-        return 5;
-    char sensor[17] = {};
-    std::memcpy(sensor, h.sensor, sizeof h.sensor);
-    if (h.magic[0] != kMagic[0] || h.version[0] != 111 || h.version[1] != 1 || h.version[2] != 0 ||
-        std::strcmp(sensor, m_header.sensor) != 0)
-        return 3;
+    if (const int opened = OpenSignatureFile(path, m_header.sensor, f, h); opened != 0)
+        return opened;
     if (!AllocatePlanes())
         return 4;
 
@@ -701,17 +709,10 @@ int AdaptiveDarkSignature::Check(const char* path, std::int32_t& created) const
 {
     if (!PathOk(path) || m_index < 0)
         return 1;
-    FilePtr f(std::fopen(path, "rb"));
-    if (!f)
-        return 5;
+    FilePtr f;
     LXadsHeader h{};
-    if (!ReadAll(f.get(), &h, sizeof h))
-        return 5;
-    char sensor[17] = {};
-    std::memcpy(sensor, h.sensor, sizeof h.sensor);
-    if (h.magic[0] != kMagic[0] || h.version[0] != 111 || h.version[1] != 1 || h.version[2] != 0 ||
-        std::strcmp(sensor, m_header.sensor) != 0)
-        return 3;
+    if (const int opened = OpenSignatureFile(path, m_header.sensor, f, h); opened != 0)
+        return opened;
     // The defect count follows the two planes; the file must hold them and its tables whole.
     const long planes = static_cast<long>(m_pixels * 4);
     std::int16_t count = 0;
