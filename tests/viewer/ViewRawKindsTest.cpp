@@ -114,8 +114,8 @@ TEST_F(ViewRawKindsTest, EachKindIsShownAsLibRawRendersIt)
         ASSERT_NE(OpenPicture(path), nullptr);
         ASSERT_EQ(m_frame->ShowCurrentPicture(true), 0);
         const LXimage& view = wxGetApp().m_displayImage;
-        ASSERT_NE(view.m_colourPixels, nullptr);
-        ASSERT_GT(view.m_height, 0);
+        ASSERT_NE(LXField(view.m_colourPixels), nullptr);
+        ASSERT_GT(LXField(view.m_height), 0);
         // The view holds the active area alone, its sides in the ratio of the scene's.
         EXPECT_NEAR(static_cast<double>(view.m_width) / view.m_height,
                     static_cast<double>(scene.Width()) / scene.Height(), 0.05);
