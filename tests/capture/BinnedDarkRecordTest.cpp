@@ -18,17 +18,6 @@ namespace {
 
 class BinnedDarkRecordTest : public ReceptionTest {
 protected:
-    // The record of a saved picture file as the program reads it.
-    static PMTRS_STX SavedRecord(const wxString& path)
-    {
-        LXheader header;
-        EXPECT_FALSE(LXReadSamples(path, &header).empty()) << path;
-        PMTRS_STX rec{};
-        if (header.m_params != nullptr)
-            rec = *header.m_params;
-        return rec;
-    }
-
     // The dark name exiftool finds in the record tag of a file, from its run.
     static std::string DarkByExiftool(const LXToolResult& run)
     {
@@ -38,12 +27,6 @@ protected:
             return "(no record)";
         const char* name = bytes.data() + offsetof(PMTRS_STX, achFileCorDark);
         return std::string(name, strnlen(name, sizeof(PMTRS_STX{}.achFileCorDark)));
-    }
-
-    wxString NewestPicturePath() const
-    {
-        LXApp& app = wxGetApp();
-        return LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
     }
 };
 
@@ -114,7 +97,7 @@ TEST_F(BinnedDarkRecordTest, ABinnedCaptureAfterAFullResolutionDarkNamesNoDark)
         LXKeepTestFile(path, wxString::Format("binned-dark-record-bin%d.dng", s.binning));
         if (LXHaveTool("exiftool"))
             byExiftool.push_back(RunToolAside({"exiftool", "-b", "-u", "-IFD0:Exif_0x921f", std::string(path.utf8_str())}));
-        const PMTRS_STX saved = SavedRecord(path);
+        const PMTRS_STX saved = SavedPictureRecord(path);
         EXPECT_EQ(saved.darkDone, s.darkApplied ? 1 : 0);
         EXPECT_EQ(LXLoadNarrow(saved.achFileCorDark), s.darkApplied ? darkName : wxString());
         // The picture in the list holds the record as saved.

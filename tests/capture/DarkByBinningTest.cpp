@@ -18,22 +18,6 @@ namespace {
 
 class DarkByBinningTest : public ReceptionTest {
 protected:
-    static PMTRS_STX SavedRecord(const wxString& path)
-    {
-        LXheader header;
-        EXPECT_FALSE(LXReadSamples(path, &header).empty()) << path;
-        PMTRS_STX rec{};
-        if (header.m_params != nullptr)
-            rec = *header.m_params;
-        return rec;
-    }
-
-    wxString NewestPicturePath() const
-    {
-        LXApp& app = wxGetApp();
-        return LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
-    }
-
     // Boxes and log boxes that speak of a dark frame.
     static int DarkWords(const std::vector<std::string>& texts)
     {
@@ -100,7 +84,7 @@ TEST_F(DarkByBinningTest, ADarkOfBinningFourCorrectsItsCapturesAndIsNotNamedBack
         m_dialogs.Clear();
         CaptureOne();
         LXPumpEventsUntil([] { return false; }, 200);  // the saving thread's log reaches the window
-        const PMTRS_STX saved = SavedRecord(NewestPicturePath());
+        const PMTRS_STX saved = SavedPictureRecord(NewestPicturePath());
         EXPECT_EQ(saved.darkDone, s.darkApplied ? 1 : 0);
         EXPECT_EQ(LXLoadNarrow(saved.achFileCorDark), s.darkApplied ? darkName : wxString());
         EXPECT_EQ(LXLoadNarrow(params->achFileCorDark), s.darkApplied ? darkName : wxString())

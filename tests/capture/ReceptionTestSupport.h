@@ -15,6 +15,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "common/LXCaptureFileSettings.h"
+#include "common/LXRawFixtures.h"
 #include "ground/platform/LXBeep.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXNarrowText.h"
@@ -142,6 +143,24 @@ protected:
         LXZpSimFrameShape shape;
         EXPECT_TRUE(LXZpSimLastFrame(m_handle, shape));
         return LXZpSimRenderFrame(shape);
+    }
+
+    // The record of a saved picture file as the program reads it.
+    static PMTRS_STX SavedPictureRecord(const wxString& path)
+    {
+        LXheader header;
+        EXPECT_FALSE(LXReadSamples(path, &header).empty()) << path;
+        PMTRS_STX rec{};
+        if (header.m_params != nullptr)
+            rec = *header.m_params;
+        return rec;
+    }
+
+    // The path of the picture listed last.
+    static wxString NewestPicturePath()
+    {
+        LXApp& app = wxGetApp();
+        return LXLoadNarrow(app.GetPicture(app.PictureCount() - 1)->m_path);
     }
 
     int m_handle = -1;
