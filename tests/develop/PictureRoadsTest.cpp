@@ -145,6 +145,15 @@ protected:
         ASSERT_TRUE(wxFileName::FileExists(m_folder + "a_002.tif"));
         ReadFolder();
         ASSERT_EQ(app.PictureCount(), 4);
+        // Every picture gets its thumbnail; one the develop's own report sent to a run of its
+        // own may come a moment after the folder's run has ended.
+        const auto thumbnailed = [&] {
+            for (int i = 0; i < 4; ++i)
+                if (LXField(app.GetPicture(i)->m_thumbnail) == nullptr)
+                    return false;
+            return true;
+        };
+        LXPumpEventsUntil(thumbnailed, 60000);  // the assertions below say which is missing
         for (int i = 0; i < 4; ++i)
             ASSERT_NE(LXField(app.GetPicture(i)->m_thumbnail), nullptr) << i;
         m_strip = m_frame->m_sideWindow->Thumbnails();
