@@ -6,6 +6,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -316,6 +317,14 @@ TEST_F(MultispectralOutputTest, ADamagedKeptProfileIsMadeAnewAndKeptAside)
     }
 }
 
+// An ICC profile's bytes with the date and time of its making (header bytes 24-35) zeroed.
+std::vector<std::uint8_t> WithoutCreationTime(std::vector<std::uint8_t> bytes)
+{
+    if (bytes.size() >= 36)
+        std::fill(bytes.begin() + 24, bytes.begin() + 36, std::uint8_t{0});
+    return bytes;
+}
+
 // A pipe or a device under the profile's name is never read (the develop would wait on it or
 // read without end); it is moved aside and the profile made anew.
 TEST_F(MultispectralOutputTest, APipeOrDeviceUnderTheProfilesNameIsMovedAside)
@@ -338,7 +347,9 @@ TEST_F(MultispectralOutputTest, APipeOrDeviceUnderTheProfilesNameIsMovedAside)
         ASSERT_TRUE(FileExists(out));
         EXPECT_EQ(TrimmedLine(LXRunTool({"exiftool", "-s3", "-ProfileDescription", std::string(out.utf8_str())}).output),
                   "CIELAB D50");
-        EXPECT_EQ(LXFileBytes(kept), LXMakeLabD50Profile());
+        // The profile made anew, byte for byte but for the time of its making (header bytes 24-35):
+        // the develop and this line make it in seconds of their own, apart under a busy machine.
+        EXPECT_EQ(WithoutCreationTime(LXFileBytes(kept)), WithoutCreationTime(LXMakeLabD50Profile()));
         struct stat st {};
         ASSERT_EQ(::lstat((kept + ".damaged").fn_str(), &st), 0);
         EXPECT_TRUE(std::string(kind) == "fifo" ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
