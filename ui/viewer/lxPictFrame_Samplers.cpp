@@ -5,8 +5,6 @@
 #include <fstream>
 #include <vector>
 
-#include <wx/progdlg.h>
-
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
 #include "engine/app/LXHandlerYield.h"
@@ -17,6 +15,7 @@
 #include "ground/platform/LXClock.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXNotices.h"
 #include "ground/platform/LXUserDialogs.h"
 #include "engine/settings/LXMeasureSet.h"
 #include "ui/settings/lxCheckDialog.h"
@@ -27,39 +26,47 @@ namespace {
 
 LXSamplerProgressFactory g_progressFactory;
 
+// The program's progress dialog: while it is up the sampler counts as a job under way, so that a
+// close (Exit, the close box, a termination request) waits until the sampler has returned.
 class DialogProgress : public LXSamplerProgress {
 public:
     DialogProgress(const wxString& title, const wxString& message, int maximum, bool smooth, wxWindow* parent)
-        : m_dialog(title, message, maximum, parent,
-                   wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME |
-                       (smooth ? wxPD_SMOOTH : 0))
+        : m_progress(title, message, maximum, parent,
+                     wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME |
+                         (smooth ? wxPD_SMOOTH : 0))
     {
-        m_dialog.SetSize(500, -1);
-        m_dialog.Centre(wxBOTH);
+        m_progress.SetWidth(500);
+        m_progress.CentreOnScreen();
     }
     bool Update(int value, const wxString& message) override
     {
-        const bool going = m_dialog.Update(value, message);
+        const bool going = m_progress.Update(value, message);
         // The toolkit's dialog grows only in width with its message; a message of more lines
         // (the final "Error %d: folder" and file name) needs the height too.
-        const wxSize best = m_dialog.GetBestSize();
-        const wxSize now = m_dialog.GetSize();
-        if (best.y > now.y)
-            m_dialog.SetSize(std::max(now.x, best.x), best.y);
+        if (wxProgressDialog* dialog = m_progress.Dialog()) {
+            const wxSize best = dialog->GetBestSize();
+            const wxSize now = dialog->GetSize();
+            if (best.y > now.y)
+                dialog->SetSize(std::max(now.x, best.x), best.y);
+        }
         return going;
     }
-    void Resume() override { m_dialog.Resume(); }
+    void Resume() override { m_progress.Resume(); }
 
 private:
-    wxProgressDialog m_dialog;
+    LXProgress m_progress;
 };
 
-// After a Cancel: asks whether to stop. True when the loop is to stop.
+// After a Cancel: asks whether to stop. True when the loop is to stop. When the program ends (a
+// termination request, also one that came while the question was open) the sampler stops as
+// after a confirmed cancel, with nobody left to ask.
 bool ConfirmCancel(LXSamplerProgress& progress, bool going)
 {
     if (going)
         return false;
-    if (LXMessageBox("Do you really want to cancel?", "Conversion in progress", wxYES_NO | wxICON_QUESTION) == wxYES)
+    if (LXDialogsEndedForClose() ||
+        LXMessageBox("Do you really want to cancel?", "Conversion in progress", wxYES_NO | wxICON_QUESTION) == wxYES ||
+        LXDialogsEndedForClose())
         return true;
     progress.Resume();
     return false;
@@ -291,7 +298,8 @@ void lxPictFrame::OnLabSampler(wxCommandEvent& event)
         if (ConfirmCancel(*progress, going))
             break;
     }
-    if (s.displayResults != 0 && !lastPath.empty() && wxFileExists(lastPath)) {
+    // Nobody is left to read the results once the program ends.
+    if (s.displayResults != 0 && !LXDialogsEndedForClose() && !lastPath.empty() && wxFileExists(lastPath)) {
         lxCheckDialog dialog(this, wxString::Format("FILE: %s", lastPath), wxString());
         if (dialog.CreateControls(wxString()) && dialog.SetLines(LXReadResultLines(lastPath)))
             dialog.ShowModal();
