@@ -9,10 +9,12 @@
 
 #include "engine/app/LXApp.h"
 #include "engine/app/LXLogs.h"
+#include "engine/batch/LXPictureUpdate.h"
 #include "formats/files/LXFile.h"
 #include "formats/files/LXFile_Tiff.h"
 #include "formats/files/LXTiffReader.h"
 #include "formats/files/LXTileCoding.h"
+#include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXSystem.h"
 #include "ground/platform/LXUserDialogs.h"
 #include "formats/processing/LXSampleCheck.h"
@@ -168,11 +170,14 @@ int LXSampleBandPicture(const LXpicture& picture, const LXSampleBox& box, double
     return CheckSampleRaw(picture, image, inImage.xo, inImage.xf, inImage.yo, inImage.yf, mean);
 }
 
-bool LXStoreBalancePoint(LXpicture& picture, int x, int y)
+bool LXStoreBalancePoint(LXpicture& picture, int x, int y, wxString* why)
 {
     PMTRS_STX* params = picture.m_header.m_params;
-    if (params == nullptr || !picture.IsRawOrFlattenedTiff())
+    if (params == nullptr || !picture.IsRawOrFlattenedTiff()) {
+        if (why != nullptr)
+            *why = LXFileErrorText(LXFE_FILE_TYPE);
         return false;
+    }
     const std::uint16_t oldX = params->wBalanceX, oldY = params->wBalanceY;
     params->wBalanceX = static_cast<std::uint16_t>(x);
     params->wBalanceY = static_cast<std::uint16_t>(y);
@@ -180,6 +185,11 @@ bool LXStoreBalancePoint(LXpicture& picture, int x, int y)
     if (result == LXFE_FILE_DATA || result == LXFE_FILE_BUFFER) {
         params->wBalanceX = oldX;
         params->wBalanceY = oldY;
+        // The check reads the file, writes its header and reads it back; the file was read just
+        // before to sample it, so what failed is the write, for the reason its folder or the file
+        // itself shows.
+        if (why != nullptr)
+            *why = LXPictureWriteFailure(LXLoadNarrow(picture.m_path), LXFE_HEADER_WRITE);
         return false;
     }
     return true;

@@ -33,8 +33,9 @@ int LXSampleBandPicture(const LXpicture& picture, const LXSampleBox& box, double
 
 // Gives the picture's parameter record the balance point (x, y) and writes its header into its
 // file (CheckHeaderDifferencesAndWarn, which warns about a field that reads back otherwise). When
-// the file cannot be written, the record keeps its old point and false is returned.
-bool LXStoreBalancePoint(LXpicture& picture, int x, int y);
+// the file cannot be written, the record keeps its old point, why (when given) receives the file's
+// path and the reason (LXPictureWriteFailure), and false is returned.
+bool LXStoreBalancePoint(LXpicture& picture, int x, int y, wxString* why = nullptr);
 
 // The white-set file of the calibrate settings: its folder (with a separator) and name. A folder
 // that does not exist is named in a message under caption, and the program's data folder stands

@@ -1,11 +1,18 @@
 #include "engine/batch/LXPictureUpdate.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <utility>
+
+#include <wx/filename.h>
 
 #include "engine/app/LXApp.h"
 #include "formats/files/LXFile.h"
 #include "formats/files/LXPictureConvert.h"
 #include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSafeWrite.h"
 
 LXFileError LXWritePictureHeader(LXpicture& picture, const LXheader& header, bool whole)
 {
@@ -53,4 +60,22 @@ LXFileError LXWritePictureHeader(LXpicture& picture, const LXheader& header, boo
     changed.m_thumbStep = thumbStep;
     changed.m_thumbExtent = thumbExtent;
     return LXFE_OK;
+}
+
+wxString LXPictureWriteFailure(const wxString& path, LXFileError rc)
+{
+    // A header is written in place when it fits, else through a copy beside the file: a file or
+    // folder that may not be written is found as an opening that failed.
+    const bool exists = wxFileName::FileExists(path);
+    const bool writeFailed = rc == LXFE_HEADER_WRITE || rc == LXFE_PICTURE_WRITE || rc == LXFE_FILE_CREATE ||
+                             rc == LXFE_DISK_SPACE || (rc == LXFE_FILE_OPEN && exists);
+    if (!writeFailed)
+        return LXFileErrorText(rc);
+    struct stat st {};
+    const long long bytes = exists && ::stat(path.fn_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    int error = LXWriteErrorOf(path, rc == LXFE_DISK_SPACE ? ENOSPC : 0, bytes);
+    // The folder takes files, but the file itself is one the user made read-only.
+    if (error == EIO && exists && ((st.st_mode & S_IWUSR) == 0 || ::access(path.fn_str(), W_OK) != 0))
+        error = EACCES;
+    return path + " " + LXCouldNotBeWritten(error);
 }

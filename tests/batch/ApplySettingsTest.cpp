@@ -6,6 +6,7 @@
 
 #include "JobCloseSupport.h"
 #include "ChangePropsTestSupport.h"
+#include "TestDisks.h"
 #include "engine/batch/LXApplySettings.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "ground/platform/LXZpdevSim.h"
@@ -394,6 +395,51 @@ TEST_F(ApplySettingsTest, APictureWhoseFileFailsKeepsItsRecords)
     EXPECT_EQ(std::memcmp(before.get(), Picture(1).m_header.m_params, sizeof(PMTRS_STX)), 0);
     EXPECT_EQ(Picture(0).m_header.m_params->wBalanceX, 123);
     EXPECT_EQ(FileHeader("raw/A.dng")->m_params->wBalanceX, 123);
+}
+
+// A picture whose file cannot take the settings is named with its file's path and why, in the words
+// every failed write is told in, and keeps its file and records: on a read-only disk, and a file
+// the user made read-only.
+TEST_F(ApplySettingsTest, AFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    struct Case {
+        const char* name;
+        bool readOnlyDisk;  // else the file is made read-only
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a read-only disk", true, "could not be written (Read-only file system)"},
+        {"a read-only file", false, "could not be written (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        AddNamed("A", false);
+        LXTestDisk disk(TempPath("disk"), LXTestDisk::Writable);
+        if (!disk.Mounted())
+            GTEST_SKIP() << "no file system can be mounted here";
+        LXPictureRecipe b;
+        b.file = "disk/B.dng";
+        AddRecipe(b, true);
+        const wxString path = TempPath("disk/B.dng");
+        if (c.readOnlyDisk) {
+            ASSERT_TRUE(disk.MakeReadOnly());
+        } else {
+            ASSERT_EQ(::chmod(path.fn_str(), 0444), 0);
+        }
+        const std::vector<std::uint8_t> bytes = LXFileBytes(path);
+        const auto before = std::make_unique<PMTRS_STX>(*Picture(1).m_header.m_params);
+        LXShownReport report;
+        EndReportWhenShown(report);
+        Command(10199);
+        ASSERT_TRUE(report.shown);
+        EXPECT_EQ(report.lines, std::vector<wxString>{"B.dng: " + path + " " + c.why});
+        EXPECT_EQ(std::memcmp(before.get(), Picture(1).m_header.m_params, sizeof(PMTRS_STX)), 0);
+        EXPECT_EQ(LXFileBytes(path), bytes);
+        EXPECT_TRUE(LXLeftTemporaryFiles(TempPath("disk")).empty());
+        ::chmod(path.fn_str(), 0644);
+    }
 }
 
 // A termination request (a logout) while the develop settings go to the pictures ends the job as

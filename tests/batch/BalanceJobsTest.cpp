@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cmath>
 
@@ -11,6 +12,7 @@
 
 #include "JobCloseSupport.h"
 #include "BalanceSetSupport.h"
+#include "TestDisks.h"
 #include "engine/app/LXLogs.h"
 #include "engine/batch/LXBalanceSampling.h"
 #include "engine/batch/LXBatchJob.h"
@@ -296,6 +298,11 @@ TEST_F(BalanceJobsTest, AnIncompleteSetKeepsTheOldWhiteningFile)
             EXPECT_EQ(LXField(p->m_header.m_params->wBalanceX), 0);
             EXPECT_EQ(LXFileBytes(TempPath(locked)), lockedBytes);
             EXPECT_TRUE(shown.back().Contains("W_003.dng")) << shown.back();
+            EXPECT_NE(std::find(shown.begin(), shown.end(),
+                                "Creating whitening file: The balance point could not be stored:\n" + TempPath(locked) +
+                                    " could not be written (Permission denied)."),
+                      shown.end())
+                << shown.front();
             ::chmod(TempPath(locked).fn_str(), 0644);
         }
     }
@@ -502,6 +509,56 @@ TEST_F(LightBalanceTest, CancelOrAnUnmatchedBandChangesNothing)
         EXPECT_EQ(std::memcmp(&after, &m_table, sizeof after), 0);
     }
     EXPECT_TRUE(Log("_LightBalance.log").empty());
+}
+
+// A picture whose file cannot take the balance point is named in the report with its file's path
+// and why, in the words every failed write is told in, and its file stays as it was: the set on a
+// read-only disk (both pictures), and a file the user made read-only.
+TEST_F(LightBalanceTest, AFileThatCannotTakeThePointIsNamedWithTheReason)
+{
+    LXApp& app = wxGetApp();
+    app.balanceLightLevel = 40;
+    const wxString first = TempPath("set/L_001.dng"), second = TempPath("set/L_002.dng");
+    struct Case {
+        const char* name;
+        bool readOnlyDisk;  // else the second picture's file is made read-only
+        std::vector<wxString> lines;
+    };
+    const Case cases[] = {
+        {"a read-only disk",
+         true,
+         {"Shot= 1 Header not written  " + first + " could not be written (Read-only file system)",
+          "Shot= 2 Header not written  " + second + " could not be written (Read-only file system)"}},
+        {"a read-only file",
+         false,
+         {"Shot= 1 OK                  L_001.dng",
+          "Shot= 2 Header not written  " + second + " could not be written (Permission denied)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.DestroyPictureList();
+        app.CreatePictureList();
+        LXTestDisk disk(TempPath("set"), LXTestDisk::Writable);
+        if (!disk.Mounted())
+            GTEST_SKIP() << "no file system can be mounted here";
+        Shot("L_001.dng", 813, kSwir);
+        Shot("L_002.dng", 1632, kRed);
+        app.m_currentPicture = 0;
+        if (c.readOnlyDisk) {
+            ASSERT_TRUE(disk.MakeReadOnly());
+        } else {
+            ASSERT_EQ(::chmod(second.fn_str(), 0444), 0);
+        }
+        const std::vector<std::uint8_t> bytes = LXFileBytes(second);
+        Report report;
+        AnswerReport(report, false);
+        m_frame->LightBalance(7, 5);
+        ASSERT_TRUE(report.shown);
+        EXPECT_EQ(report.lines, c.lines);
+        EXPECT_EQ(LXFileBytes(second), bytes);
+        EXPECT_EQ(LXField(app.GetPicture(1)->m_header.m_params->wBalanceX), 0);
+        ::chmod(second.fn_str(), 0644);
+    }
 }
 
 TEST_F(LightBalanceTest, RefusedWithoutPanelsOrSample)

@@ -7,6 +7,7 @@
 
 #include "JobCloseSupport.h"
 #include "ChangePropsTestSupport.h"
+#include "TestDisks.h"
 #include "ui/batch/lxChangeDialog.h"
 #include "common/LXTypeKeys.h"
 #include "formats/processing/LXToneCurves.h"
@@ -322,6 +323,92 @@ TEST_F(ChangeJobTest, CancelChangesNoPicture)
     EXPECT_EQ(LXFileBytes(TempPath("raw/A.dng")), a);
     EXPECT_EQ(LXFileBytes(TempPath("raw/B.dng")), b);
     EXPECT_TRUE(Requests(LXDialogKind::Progress).empty());
+}
+
+// A picture whose file cannot be written is named in the report with its file's path and why, in
+// the words every failed write is told in: a whole rewrite (a new filter layout) on a read-only or
+// a full disk, an update in place (a new contrast) on a read-only disk or of a file the user made
+// read-only. The file and the picture's records stay as they were, nothing is left beside it.
+TEST_F(ChangeJobTest, AFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    enum class Stop { ReadOnlyDisk, FullDisk, ReadOnlyFile };
+    struct Case {
+        const char* name;
+        Stop stop;
+        bool whole;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a whole rewrite on a read-only disk", Stop::ReadOnlyDisk, true, "could not be written (Read-only file system)"},
+        {"a whole rewrite on a full disk", Stop::FullDisk, true, "could not be written (No space left on device)"},
+        {"an update in place on a read-only disk", Stop::ReadOnlyDisk, false,
+         "could not be written (Read-only file system)"},
+        {"an update in place of a read-only file", Stop::ReadOnlyFile, false, "could not be written (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxGetApp().DestroyPictureList();
+        wxGetApp().CreatePictureList();
+        // The current picture, the change's reference, is written by the dialog and lies elsewhere.
+        AddRecipe(Pic("A", "dev"), false, 1);
+        LXTestDisk disk(TempPath("disk"), LXTestDisk::Writable);
+        if (!disk.Mounted())
+            GTEST_SKIP() << "no file system can be mounted here";
+        LXPictureRecipe b = Pic("B", "dev");
+        b.file = "disk/B.dng";
+        AddRecipe(b, true, 2);
+        const wxString path = TempPath("disk/B.dng");
+        if (c.stop == Stop::ReadOnlyDisk) {
+            ASSERT_TRUE(disk.MakeReadOnly());
+        } else if (c.stop == Stop::FullDisk) {
+            disk.Fill();
+        } else {
+            ASSERT_EQ(::chmod(path.fn_str(), 0444), 0);
+        }
+        const std::vector<std::uint8_t> bytes = LXFileBytes(path);
+        const auto record = std::make_unique<PMTRS_STX>(*Picture(1).m_header.m_params);
+        const LXShownReport report = Run(10141, [&c](lxChangeDialog& d) {
+            if (c.whole)
+                Choose(d.m_chipChoice, 1);
+            else
+                Choose(d.m_contrastChoice, EntryOf(d.m_contrastChoice, "2.0"));
+            Press(d.FindWindow(lxChangeDialog::kChangeSelected));
+        });
+        ASSERT_TRUE(report.shown);
+        EXPECT_EQ(report.title, "Pictures not changed");
+        EXPECT_EQ(report.lines, std::vector<wxString>{"B.dng: " + path + " " + c.why});
+        EXPECT_EQ(LXFileBytes(path), bytes);
+        EXPECT_EQ(std::memcmp(record.get(), Picture(1).m_header.m_params, sizeof(PMTRS_STX)), 0);
+        EXPECT_TRUE(LXLeftTemporaryFiles(TempPath("disk")).empty());
+        ::chmod(path.fn_str(), 0644);
+    }
+}
+
+// The current picture is written by the dialog itself, before the others: when its file cannot
+// take the new layout the dialog says so with the file's path and why, and nothing changes.
+TEST_F(ChangeJobTest, ACurrentPictureThatCannotBeWrittenIsToldWithTheReason)
+{
+    LXTestDisk disk(TempPath("disk"), LXTestDisk::Writable);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system can be mounted here";
+    LXPictureRecipe a = Pic("A", "dev");
+    a.file = "disk/A.dng";
+    AddRecipe(a, false, 1);
+    AddRecipe(Pic("B", "dev"), true, 2);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    const std::vector<std::uint8_t> b = LXFileBytes(TempPath("raw/B.dng"));
+    const LXShownReport report = Run(10141, [](lxChangeDialog& d) {
+        Choose(d.m_chipChoice, 1);
+        Press(d.FindWindow(lxChangeDialog::kChangeSelected));
+    });
+    EXPECT_FALSE(report.shown);
+    std::vector<wxString> boxes;
+    for (const LXDialogRequest& r : Requests(LXDialogKind::Message))
+        boxes.push_back(r.text);
+    EXPECT_EQ(boxes, std::vector<wxString>{"The picture A.dng was not changed:\n" + TempPath("disk/A.dng") +
+                                           " could not be written (Read-only file system)"});
+    EXPECT_NE(Picture(0).m_header.m_params->siYOfstMosaic, 1);
+    EXPECT_EQ(LXFileBytes(TempPath("raw/B.dng")), b);
 }
 
 // A termination request (a logout) while the properties change ends the job as a confirmed

@@ -9,6 +9,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/batch/LXApplySettings.h"
 #include "engine/batch/LXBatchJob.h"
+#include "engine/batch/LXPictureUpdate.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "formats/files/LXFile.h"
 #include "ui/frame/LXFrame.h"
@@ -60,7 +61,8 @@ void LXFrame::ApplyBalanceToSelected(wxCommandEvent& event)
             const LXFileError rc = services.SaveZephParam(picture);
             if (rc != LXFE_OK) {
                 picture->m_header.CopyFrom(old);
-                failures.Add(wxString::Format("%s: %s", LXLoadNarrow(picture->m_fileName), LXFileErrorText(rc)));
+                failures.Add(wxString::Format("%s: %s", LXLoadNarrow(picture->m_fileName),
+                                              LXPictureWriteFailure(LXLoadNarrow(picture->m_path), rc)));
             } else {
                 // The picture's view and its thumbnail follow the new record, so that the strip
                 // shows the change on every picture; the current one is read again at the end.

@@ -110,7 +110,7 @@ void LXFrame::OnChangeSelected(wxCommandEvent& event)
                         std::memcpy(&picture->m_header.m_fileSettings, &header.m_fileSettings,
                                     sizeof header.m_fileSettings);
                     else
-                        Fail(failures, *picture, LXFileErrorText(rc));
+                        Fail(failures, *picture, LXPictureWriteFailure(LXLoadNarrow(picture->m_path), rc));
                 }
             } else {
                 // The current picture's file already got a new layout whole from the dialog. A
@@ -122,7 +122,7 @@ void LXFrame::OnChangeSelected(wxCommandEvent& event)
                 if (whole || changed) {
                     const LXFileError rc = LXWritePictureHeader(*picture, header, whole);
                     if (rc != LXFE_OK)
-                        Fail(failures, *picture, LXFileErrorText(rc));
+                        Fail(failures, *picture, LXPictureWriteFailure(LXLoadNarrow(picture->m_path), rc));
                 } else {
                     picture->m_header.CopyFrom(asRead);
                 }
@@ -169,7 +169,7 @@ void LXFrame::NumberSelectedFiles(wxCommandEvent& event)
             header.m_params->shotCount = static_cast<std::uint8_t>(k);
             const LXFileError rc = LXWritePictureHeader(*picture, header, false);
             if (rc != LXFE_OK)
-                Fail(failures, *picture, LXFileErrorText(rc));
+                Fail(failures, *picture, LXPictureWriteFailure(LXLoadNarrow(picture->m_path), rc));
             if (!job.ItemDone(k, FileNameOf(*picture)))
                 break;
         }

@@ -176,8 +176,8 @@ void LXFrame::LightBalance(int x, int y)
             status = "OK                  " + name;
             // The balance point goes into the picture's file too; a file that cannot take it keeps
             // its old point and says so here.
-            if (!LXStoreBalancePoint(*picture, x, y))
-                status = "Header not written  " + name;
+            if (wxString why; !LXStoreBalancePoint(*picture, x, y, &why))
+                status = "Header not written  " + why;
             if (auto camera = app.GetCurrentCamera(); camera.second != nullptr) {
                 camera.second->wBalanceX = static_cast<std::uint16_t>(x);
                 camera.second->wBalanceY = static_cast<std::uint16_t>(y);

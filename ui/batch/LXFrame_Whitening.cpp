@@ -92,9 +92,9 @@ void LXFrame::CreateWhiteningFile(int x, int y)
             wxString text;
             WhiteSampleErrorText(code, text);
             LXMessageBox(text, "Sampling error", wxOK | wxICON_INFORMATION, this);
-        } else if (!LXStoreBalancePoint(*picture, x, y)) {
-            LXMessageBox("The balance point could not be written into " + Utf8PathOf(*picture), caption,
-                         wxOK | wxICON_INFORMATION, this);
+        } else if (wxString why; !LXStoreBalancePoint(*picture, x, y, &why)) {
+            LXMessageBox("The balance point could not be stored:\n" + why + ".", caption, wxOK | wxICON_INFORMATION,
+                         this);
             failed.Add(Utf8FileNameOf(*picture));
         } else {
             // The level of white is the light's: the band's black level is taken off, as the

@@ -527,7 +527,7 @@ void lxChangeDialog::OnChange(wxCommandEvent& event)
         const LXFileError rc = LXWritePictureHeader(*picture, header, m_layoutChanged != 0);
         if (rc != LXFE_OK) {
             LXMessageBox(wxString::Format("The picture %s was not changed:\n%s", LXLoadNarrow(picture->m_fileName),
-                                          LXFileErrorText(rc)),
+                                          LXPictureWriteFailure(LXLoadNarrow(picture->m_path), rc)),
                          kChangeCaption, wxOK | wxICON_ERROR | wxCENTRE, this);
             m_layoutChanged = 0;
             EndModal(kCancel);
