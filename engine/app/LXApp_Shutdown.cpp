@@ -12,6 +12,7 @@
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/develop/LabSampler.h"
+#include "engine/settings/LXSettingsWriter.h"
 #include "engine/devices/MCP2210v1.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXUserDialogs.h"
@@ -161,6 +162,9 @@ void LXApp::CloseDown()
     LXForgetUnsavedAtClose();
     wxString err;
     WritePrefs(err);  // a failure at shut-down is not reported
+    // The settings written behind the window (the folder history just above, those of the last
+    // captures) are on the disk before the close goes on.
+    LXFinishSettingsWrites();
     ReleaseResources();
 }
 
@@ -213,6 +217,9 @@ int LXApp::OnExit()
     // Every worker and timer is stopped and joined before the application object goes; after
     // a normal close there is none left.
     StopAllThreads();
+    // An end that did not pass the close sequence (a start that failed) still leaves no settings
+    // write undone.
+    LXFinishSettingsWrites();
     DetachSimulatedDevices();
     return wxApp::OnExit();
 }

@@ -252,7 +252,7 @@ bool LXAppSets::StoreActiveCaptureSet(const LXcaptureSet* record, bool all)
             m_developNames[kLXOutputGrey] = LXLoadNarrow(p.outputGry);
         }
     }
-    t.WriteIfChanged();
+    t.WriteBehind();
     return true;
 }
 
@@ -547,7 +547,7 @@ bool LXAppSets::AddFolderHistory(const wxString& path, int fileId)
         std::int16_t oldest = 0;
         t.Remove(oldest);
     }
-    t.WriteIfChanged();
+    t.WriteBehind();
     return true;
 }
 

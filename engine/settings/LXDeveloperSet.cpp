@@ -6,15 +6,19 @@
 
 LXDeveloperSetList::~LXDeveloperSetList()
 {
+    // Released after every use (every capture loads the table): a file that holds the table as
+    // it stands is left alone.
     if (m_loaded)
-        Write();
+        WriteUnlessHeld();
 }
 
 bool LXDeveloperSetList::Load()
 {
     SetPath();
     SetDefaults();
-    m_loaded = Write();
+    // The file always holds the built-in sets. Every capture loads this table (the capture sets
+    // name their developers): a file that holds them already is not written again.
+    m_loaded = WriteUnlessHeld();
     return m_loaded;
 }
 

@@ -13,6 +13,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "engine/settings/LXSettingsWriter.h"
 #include "ground/platform/LXSafeWrite.h"
 #include "ground/platform/LXUserDialogs.h"
 
@@ -52,10 +53,18 @@ bool LXSetFileExists(const wxString& path)
 {
     // Anything at the path counts: a folder or other non-file there is an existing file that
     // cannot be read, never a missing one to be created over.
-    return !path.empty() && wxFileName::Exists(path);
+    std::vector<std::uint8_t> pending;
+    return !path.empty() && (LXPendingSettingsBytes(path, pending) || wxFileName::Exists(path));
 }
 
 LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>& bytes)
+{
+    if (LXPendingSettingsBytes(path, bytes))
+        return LXSetReadResult::Ok;
+    return LXReadFileOnDisk(path, bytes);
+}
+
+LXSetReadResult LXReadFileOnDisk(const wxString& path, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
     std::FILE* f = std::fopen(path.fn_str(), "rb");
@@ -96,7 +105,7 @@ bool LXIsReplacementOf(const wxString& fileName, const wxString& base)
 
 bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t size)
 {
-    return LXReplaceFileBytes(path, data, size);
+    return LXWriteSettingsNow(path, data, size);
 }
 
 void LXTellDamagedSetFile(const wxString& path, const wxString& kept, const LXSetDamage& damage,

@@ -27,6 +27,7 @@
 
 #include <wx/string.h>
 
+#include "engine/settings/LXSettingsWriter.h"
 #include "ground/platform/LXSafeWrite.h"
 
 // File ids of the stored tables (and of the preferences file), as the application object's
@@ -59,10 +60,14 @@ wxString LXSetFilePath(const wxString& folder, int fileId);
 
 enum class LXSetReadResult { Ok, OpenFailed, ReadError };
 
-// Reads a whole file. Ok also for an empty file.
+// Reads a whole file as the program has it: the bytes a settings write still to be done will
+// leave in it (settings/LXSettingsWriter.h), else the file's own. Ok also for an empty file.
 LXSetReadResult LXReadWholeFile(const wxString& path, std::vector<std::uint8_t>& bytes);
+// Reads a whole file from the disk, whatever a settings write will make of it.
+LXSetReadResult LXReadFileOnDisk(const wxString& path, std::vector<std::uint8_t>& bytes);
 
-// Writes bytes through the safe-write helper (platform/LXSafeWrite.h): on any failure path is
+// Writes bytes through the safe-write helper (platform/LXSafeWrite.h), in turn with the settings
+// writes asked before (settings/LXSettingsWriter.h), and waits for it: on any failure path is
 // left as it was and the result is false. A file the user made read-only is never replaced.
 bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t size);
 
@@ -70,7 +75,8 @@ bool LXWriteFileReplacing(const wxString& path, const void* data, std::size_t si
 // name ("<base>.tmpXXXXXX"); start-up still removes them.
 bool LXIsReplacementOf(const wxString& fileName, const wxString& base);
 
-// True when anything (a file, or a folder in its place) exists at path.
+// True when anything (a file, or a folder in its place) exists at path, or a settings write still
+// to be done will make the file.
 bool LXSetFileExists(const wxString& path);
 
 // LXSetAsideBadFile (an unreadable file kept as a numbered ".bad") is one of the safe-write
@@ -268,23 +274,53 @@ public:
 
     // Writes every record in list order, replacing the file. An empty list leaves an empty file
     // and gives false.
-    bool Write() { return WriteRecords(false); }
+    bool Write() { return WriteRecords(); }
 
-    // The same, but a file that already holds exactly these bytes (as this table read or wrote
-    // it) is left as it is. For the settings a capture stores again at every picture, mostly
-    // unchanged: each durable rewrite waits for the disk while the picture is being saved.
-    bool WriteIfChanged() { return WriteRecords(true); }
-
-private:
-    bool WriteRecords(bool ifChanged)
+    // The same, but the file is written behind the caller by the settings writer
+    // (settings/LXSettingsWriter.h), which tells of a failure itself; a file that already holds
+    // exactly these bytes (as this table read or wrote it) is left as it is. For the settings a
+    // capture stores again at every picture, mostly unchanged: a durable rewrite waits for the
+    // disk, which is busy with the picture being saved. False for an empty list.
+    bool WriteBehind()
     {
         if (m_path.empty())
             return false;
+        std::vector<std::uint8_t> bytes = RecordBytes();
+        if (!(m_fileBytes && *m_fileBytes == bytes && FileExists()))
+            LXWriteSettingsBehind(m_path, bytes);
+        m_fileBytes = std::move(bytes);
+        return !m_items.empty();
+    }
+
+    // Write, unless the file (as its readers have it) already holds exactly these bytes: then
+    // nothing is written and the result is that of a write that succeeded.
+    bool WriteUnlessHeld()
+    {
+        if (m_path.empty())
+            return false;
+        std::vector<std::uint8_t> bytes = RecordBytes();
+        std::vector<std::uint8_t> held;
+        if (LXReadWholeFile(m_path, held) == LXSetReadResult::Ok && held == bytes) {
+            m_fileBytes = std::move(bytes);
+            return !m_items.empty();
+        }
+        return Write();
+    }
+
+private:
+    std::vector<std::uint8_t> RecordBytes() const
+    {
         std::vector<std::uint8_t> bytes(m_items.size() * sizeof(Rec));
         for (std::size_t i = 0; i < m_items.size(); ++i)
             std::memcpy(bytes.data() + i * sizeof(Rec), m_items[i].get(), sizeof(Rec));
-        if (ifChanged && m_fileBytes && *m_fileBytes == bytes && FileExists())
-            return !m_items.empty();
+        return bytes;
+    }
+
+    bool WriteRecords()
+    {
+        if (m_path.empty())
+            return false;
+        std::vector<std::uint8_t> bytes = RecordBytes();
         const bool ok = LXWriteFileReplacing(m_path, bytes.data(), bytes.size());
         if (ok)
             m_fileBytes = std::move(bytes);

@@ -3,6 +3,7 @@
 // it needs. Alone (the engine's programs) it starts without a display; with the window
 // library's support (LXTestUi.cpp) the program starts the full toolkit on one.
 #include "engine/app/LXApp.h"
+#include "engine/settings/LXSettingsWriter.h"
 #include "common/LXTestStart.h"
 
 namespace {
@@ -25,5 +26,6 @@ wxAppConsole* MakeWindowlessApp()
 }
 
 [[maybe_unused]] const bool chosen = (LXTestStartChoice().windowlessApp = &MakeWindowlessApp, true);
+[[maybe_unused]] const bool waits = (LXTestStartChoice().waitForWritesBehind = &LXWaitForSettingsWrites, true);
 
 }  // namespace

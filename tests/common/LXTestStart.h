@@ -11,6 +11,9 @@ struct LXTestStart {
     // Set by the window library's testing support (LXTestUi.cpp): the program's cases make
     // windows, so the toolkit starts on a display.
     bool needsDisplay = false;
+    // Set by the engine's testing support: waits for the files the program writes behind the
+    // test (the settings writer's), so that none is written into a test's folder after it went.
+    void (*waitForWritesBehind)() = nullptr;
 };
 
 LXTestStart& LXTestStartChoice();

@@ -1,4 +1,5 @@
 #include "LXTestSupport.h"
+#include "LXTestStart.h"
 
 #include <lcms2.h>
 
@@ -110,6 +111,8 @@ void LXTempDirTest::SetUp()
 
 void LXTempDirTest::TearDown()
 {
+    if (LXTestStartChoice().waitForWritesBehind)
+        LXTestStartChoice().waitForWritesBehind();
     m_dialogs.Uninstall();
     LXSetProgramFolderOverride(wxString());
     LXSetFreeMemoryProvider({});

@@ -9,6 +9,7 @@
 #include "common/LXTestSupport.h"
 #include "engine/app/LXApp.h"
 #include "engine/settings/LXCaptureSet.h"
+#include "engine/settings/LXSettingsWriter.h"
 #include "ground/platform/LXNarrowText.h"
 #include "engine/settings/LXFolderSet.h"
 #include "engine/settings/LXNShotTableList.h"
@@ -83,6 +84,7 @@ TEST_F(AppSetsTest, RemoveFolderHistory)
 {
     for (const char* p : {"/a", "/b", "/c"})
         ASSERT_TRUE(m_sets->AddFolderHistory(p, kLXFileFolders));
+    LXWaitForSettingsWrites();  // the history goes to the disk behind the caller
     const wxString path = PrefsFile("ZP_Folders_V00Data.bin");
     // Not recorded (case differs): nothing changes, the file is rewritten as it was.
     const std::vector<std::uint8_t> before = ReadBytes(path);
@@ -612,6 +614,7 @@ TEST_F(AppSetsTest, TheApplicationObjectUsesItsPreferencesFolder)
 
 TEST_F(AppSetsTest, ATableStoredAgainUnchangedIsNotRewrittenAndAChangedOneIs)
 {
+    // The stores are written behind the caller; each is waited for before the file is looked at.
     // A rewrite puts a new file in the old one's place. A second name given to the file as it is
     // tells: while the file is not rewritten, the name in place is that same file (two links).
     const auto mark = [](const wxString& path) {
@@ -631,21 +634,27 @@ TEST_F(AppSetsTest, ATableStoredAgainUnchangedIsNotRewrittenAndAChangedOneIs)
     const wxString captures = pathOf(LXCaptureSetList(m_prefs));
 
     ASSERT_TRUE(m_sets->AddFolderHistory("/data/Pics", kLXFileFolders));
+    LXWaitForSettingsWrites();
     ASSERT_TRUE(mark(folders));
     ASSERT_TRUE(m_sets->AddFolderHistory("/data/Pics/", kLXFileFolders));
+    LXWaitForSettingsWrites();
     EXPECT_FALSE(rewritten(folders)) << "the same folder again wrote the history anew";
     ASSERT_TRUE(m_sets->AddFolderHistory("/data/Other", kLXFileFolders));
+    LXWaitForSettingsWrites();
     EXPECT_TRUE(rewritten(folders)) << "a new folder was not written";
     EXPECT_EQ(History(kLXFileFolders).back(), "/data/Other/");
 
     LXcaptureSet set;
     ASSERT_TRUE(m_sets->GetActiveCaptureSet(&set));
     ASSERT_TRUE(m_sets->StoreActiveCaptureSet(&set, true));
+    LXWaitForSettingsWrites();
     ASSERT_TRUE(mark(captures));
     ASSERT_TRUE(m_sets->StoreActiveCaptureSet(&set, true));
+    LXWaitForSettingsWrites();
     EXPECT_FALSE(rewritten(captures)) << "the same capture set again wrote the table anew";
     set.preset[set.activePreset].developer.density += 0.5;
     ASSERT_TRUE(m_sets->StoreActiveCaptureSet(&set, true));
+    LXWaitForSettingsWrites();
     EXPECT_TRUE(rewritten(captures)) << "a changed capture set was not written";
     LXcaptureSet reread;
     ASSERT_TRUE(m_sets->GetActiveCaptureSet(&reread));
@@ -655,5 +664,6 @@ TEST_F(AppSetsTest, ATableStoredAgainUnchangedIsNotRewrittenAndAChangedOneIs)
     // A file removed behind the table's back is written again, even with the same bytes.
     ASSERT_TRUE(wxRemoveFile(folders));
     ASSERT_TRUE(m_sets->AddFolderHistory("/data/Other", kLXFileFolders));
+    LXWaitForSettingsWrites();
     EXPECT_TRUE(wxFileName::FileExists(folders));
 }
