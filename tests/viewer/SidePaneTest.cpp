@@ -574,10 +574,10 @@ TEST_F(SidePaneTest, ScrolledStripShowsWhatAFullRedrawShows)
 }
 
 // The strip is redrawn about ten times a second while a folder's thumbnails are made: a redraw
-// draws again only the rows whose thumbnails or captions changed, and still shows what drawing
-// every row anew shows, also for a thumbnail written over in its place and after the monitor's
+// draws again only the cells whose thumbnails or captions changed, and still shows what drawing
+// every cell anew shows, also for a thumbnail written over in its place and after the monitor's
 // profile was switched on.
-TEST_F(SidePaneTest, ARedrawDrawsOnlyTheRowsThatChanged)
+TEST_F(SidePaneTest, ARedrawDrawsOnlyTheCellsThatChanged)
 {
     LXApp& app = wxGetApp();
     for (int i = 0; i < 40; ++i)
@@ -596,7 +596,7 @@ TEST_F(SidePaneTest, ARedrawDrawsOnlyTheRowsThatChanged)
     struct Step {
         const char* name;
         std::function<void()> change;
-        int rows;  // rows of thumbnails drawn again
+        int cells;  // thumbnails drawn again
     };
     const Step steps[] = {
         {"nothing changed", [] {}, 0},
@@ -614,7 +614,7 @@ TEST_F(SidePaneTest, ARedrawDrawsOnlyTheRowsThatChanged)
          2},
         {"a picture below the strip's rows", [&] { std::memset(thumbnail(39).m_thumbnail, 10, thumbnail(39).m_thumbBytes); },
          0},
-        {"the monitor's profile", [&] { app.m_rgbProfileName = monitorName; }, m_strip->m_visibleRows},
+        {"the monitor's profile", [&] { app.m_rgbProfileName = monitorName; }, m_strip->m_visibleRows * columns},
     };
     m_strip->RedrawNow();
     for (const Step& step : steps) {
@@ -622,7 +622,7 @@ TEST_F(SidePaneTest, ARedrawDrawsOnlyTheRowsThatChanged)
         step.change();
         const std::uint64_t drawn = m_strip->ThumbnailsDrawn();
         m_strip->RedrawNow();
-        EXPECT_EQ(m_strip->ThumbnailsDrawn() - drawn, static_cast<std::uint64_t>(step.rows * columns));
+        EXPECT_EQ(m_strip->ThumbnailsDrawn() - drawn, static_cast<std::uint64_t>(step.cells));
         const wxImage redrawn = Strip();
         m_strip->ForgetDrawnRows();
         m_strip->RedrawNow();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/dcclient.h>
@@ -395,9 +396,12 @@ const LXpicture* lxSideThumb::Shown(int index) const
 
 std::uint64_t lxSideThumb::GridKey() const
 {
+    // The length of the list is not part of it: a picture added or removed changes only the
+    // cells it reaches.
     LXFingerprint key;
     for (int v : {m_paint.Width(), m_paint.Height(), DisplayedEdge(), m_columns, m_visibleRows, m_leftMargin,
-                  m_topMargin, m_hGap, m_vGap, m_pictureCount, static_cast<int>(m_applyIcm), m_dragSource})
+                  m_topMargin, m_hGap, m_vGap, static_cast<int>(m_showNames), static_cast<int>(m_applyIcm),
+                  m_dragSource})
         key.Add(v);
     // The conversion into the monitor's profile: whether there is one, and what it was made of.
     const LXApp& app = wxGetApp();
@@ -419,9 +423,17 @@ std::uint64_t lxSideThumb::CellKey(int index) const
     // in memory, or be written over it.
     const int edge = ThumbnailEdge(*p);
     key.Add(edge);
-    if (edge > 0)
-        key.Bytes(p->m_thumbnail, static_cast<std::size_t>(edge) * edge * (LXShownGrey(*p) ? 1 : 3));
+    if (edge == 0)
+        return key.Value();  // no thumbnail: an empty cell, without frames or caption
+    key.Bytes(p->m_thumbnail, static_cast<std::size_t>(edge) * edge * (LXShownGrey(*p) ? 1 : 3));
     key.Add(LXShownGrey(*p));
+    // The frames: the outer one tells an undeveloped raw picture, the inner one the current or a
+    // marked picture. None is drawn while a picture is dragged.
+    if (m_dragState != 2) {
+        key.Add(IsUndeveloped(*p));
+        key.Add(index == wxGetApp().m_currentPicture);
+        key.Add(p->m_marked != 0);  // a value: the record is packed
+    }
     if (!m_showNames)
         return key.Value();
     // The caption follows from the label and whether the file is saved, or waits to be (the cut
@@ -434,6 +446,42 @@ std::uint64_t lxSideThumb::CellKey(int index) const
     return key.Value();
 }
 
+wxRect lxSideThumb::CellArea(int s) const
+{
+    const int d = DisplayedEdge();
+    const int columns = std::max(1, m_columns);
+    const int x = m_leftMargin + (s % columns) * (d + m_hGap);
+    const int y = m_topMargin + (s / columns) * (d + m_vGap);
+    // The frames reach 5 pixels left of the thumbnail and 2 above its cell; the caption lies
+    // below it, within the row's gap.
+    return wxRect(x - m_hGap / 2, y - 2, d + m_hGap, d + m_vGap);
+}
+
+void lxSideThumb::DrawCell(int s, int first)
+{
+    ++m_counts.cellsDrawn;
+    m_cellsDrawn[s] = true;
+    const wxRect area = CellArea(s).Intersect(wxRect(0, 0, m_paint.Width(), m_paint.Height()));
+    const std::uint32_t back = LXPaintBitmap::Rgb(kBack.Red(), kBack.Green(), kBack.Blue());
+    for (int y = area.y; y < area.GetBottom() + 1; ++y)
+        std::fill_n(m_paint.Row(y) + area.x, area.width, back);
+    const int i = first + s;
+    if (i >= m_pictureCount || (m_dragSource >= 0 && i == m_dragSource))
+        return;
+    const int d = DisplayedEdge();
+    const int columns = std::max(1, m_columns);
+    PasteThumbnail(i, m_leftMargin + (s % columns) * (d + m_hGap), m_topMargin + (s / columns) * (d + m_vGap) + 3);
+    if (m_dragState == 2)
+        return;  // no frames while a picture is dragged
+    const LXpicture* p = Shown(i);
+    if (p == nullptr || ThumbnailEdge(*p) == 0 || !GetCellRect(s))
+        return;
+    const LXApp& app = wxGetApp();
+    DrawFrame(m_cellLeft, m_cellTop, m_cellRight, m_cellBottom, 3, IsUndeveloped(*p) ? kUndeveloped : kBack);
+    const wxColour inner = i == app.m_currentPicture ? kCurrent : p->m_marked ? kMarked : kBack;
+    DrawFrame(m_cellLeft, m_cellTop, m_cellRight, m_cellBottom, 1, inner);
+}
+
 bool lxSideThumb::DrawRows()
 {
     LXApp& app = wxGetApp();
@@ -443,97 +491,81 @@ bool lxSideThumb::DrawRows()
         GatherShown();
     const int w = std::max(1, m_bitmapWidth);
     const int h = std::max(1, m_bitmapHeight);
-    // Rows drawn but not yet given their captions are drawn again whole, captions and all.
+    // Cells drawn but not yet given their captions are drawn again whole, captions and all.
     const bool pending = m_writing;
     if (!m_paint.Begin(w, h, this))
         return false;
     app.m_thumbPainting = 1;
     m_writing = true;
-    const int d = DisplayedEdge();
-    const int pitch = d + m_vGap;
+    ++m_counts.layouts;
     const int firstRow = FirstVisibleRow();
     const int first = firstRow * m_columns;
+    const int slots = std::max(m_visibleRows, 0) * std::max(m_columns, 0);
     const std::uint64_t grid = GridKey();
-    // A drag draws its picture across rows: then every row is drawn.
+    // A drag draws its picture across cells: then every cell is drawn.
     const bool reuse = m_paint.Kept() && !pending && !m_redrawAll && m_dragSource < 0 && m_drawnFirstRow >= 0 &&
-                       grid == m_drawnGrid;
-    const int shift = firstRow - m_drawnFirstRow;  // rows the picture moved up
-    const std::uint32_t back = LXPaintBitmap::Rgb(kBack.Red(), kBack.Green(), kBack.Blue());
+                       grid == m_drawnGrid && m_drawnCells.size() == static_cast<std::size_t>(slots);
 
-    // A row's pixels, its thumbnails with their frames and caption, lie in the band from 2
-    // pixels above its top to 2 pixels above the next row's top.
-    // A band that runs past the picture's bottom (the last row, cut) may stay where it is but
-    // not move.
-    const auto band = [&](int j, int& top) {
-        top = m_topMargin + j * pitch - 2;
-        return top >= 0 && (shift == 0 ? top < h : top + pitch <= h);
-    };
-    std::vector<std::uint64_t> cells;
-    cells.reserve(static_cast<std::size_t>(m_visibleRows) * m_columns);
-    for (int i = first; i < first + m_visibleRows * m_columns; ++i)
-        cells.push_back(i < m_pictureCount ? CellKey(i) : 0);
-    const auto keptRow = [&](int j) {
-        const int was = j + shift;
-        int top = 0, wasTop = 0;
-        if (!reuse || was < 0 || was >= m_visibleRows || !band(j, top) || !band(was, wasTop))
-            return false;
-        for (int k = 0; k < m_columns; ++k) {
-            const std::size_t now = static_cast<std::size_t>(j) * m_columns + k;
-            const std::size_t then = static_cast<std::size_t>(was) * m_columns + k;
-            if (then >= m_drawnCells.size() || m_drawnCells[then] != cells[now])
-                return false;
-        }
-        return true;
-    };
-    std::vector<bool> kept(static_cast<std::size_t>(std::max(m_visibleRows, 0)));
-    for (int j = 0; j < m_visibleRows; ++j)
-        kept[j] = keptRow(j);
-    // Kept rows move to their new place within the bitmap (upwards in order from the top, so
-    // that no band is overwritten before it has moved); every other pixel row is background,
-    // then the rows not kept get their thumbnails.
-    std::vector<bool> keptLine(static_cast<std::size_t>(h));
-    const auto moveBand = [&](int j) {
-        int top = 0, wasTop = 0;
-        if (!kept[j] || !band(j, top) || !band(j + shift, wasTop))
-            return;
-        if (shift != 0)
-            for (int y = shift > 0 ? 0 : pitch - 1; y >= 0 && y < pitch; y += shift > 0 ? 1 : -1)
-                std::memmove(m_paint.Row(top + y), m_paint.Row(wasTop + y), static_cast<std::size_t>(w) * 4);
-        std::fill(keptLine.begin() + top, keptLine.begin() + std::min(top + pitch, h), true);
-    };
-    if (shift >= 0)
-        for (int j = 0; j < m_visibleRows; ++j)
-            moveBand(j);
-    else
-        for (int j = m_visibleRows - 1; j >= 0; --j)
-            moveBand(j);
-    for (int y = 0; y < h; ++y)
-        if (!keptLine[y])
-            std::fill_n(m_paint.Row(y), w, back);
-    for (int j = 0; j < m_visibleRows; ++j) {
-        if (kept[j])
-            continue;
-        const int y = m_topMargin + j * (d + m_vGap);
-        bool ended = false;
-        for (int k = 0; k < m_columns; ++k) {
-            const int i = first + j * m_columns + k;
-            if (i >= m_pictureCount) {
-                ended = true;
-                break;
-            }
-            if (m_dragSource >= 0 && i == m_dragSource)
-                continue;
-            PasteThumbnail(i, m_leftMargin + k * (d + m_hGap), y + 3);
-        }
-        if (ended)
-            break;
+    // The keys of the visible slots only: the work of a layout follows what is shown, not the
+    // length of the list.
+    std::vector<std::uint64_t> cells(static_cast<std::size_t>(slots), 0);
+    for (int s = 0; s < slots && first + s < m_pictureCount; ++s) {
+        cells[s] = CellKey(first + s);
+        ++m_counts.keysComputed;
     }
+    // Where each slot's pixels come from: -1, drawn anew; s, left as they are; another slot, the
+    // place its cell was drawn at (a scroll, a picture added or removed before it). A cell is
+    // copied only from a place wholly inside the picture: one cut by its lower edge lacks pixels.
+    std::vector<int> from(static_cast<std::size_t>(slots), -1);
+    bool moves = false;
+    const wxRect whole(0, 0, w, h);
+    if (reuse) {
+        std::unordered_map<std::uint64_t, int> drawnAt;
+        for (int t = 0; t < slots; ++t)
+            if (m_drawnCells[t] != 0 && whole.Contains(CellArea(t)))
+                drawnAt.emplace(m_drawnCells[t], t);
+        for (int s = 0; s < slots; ++s) {
+            if (cells[s] == m_drawnCells[s]) {
+                from[s] = s;
+            } else if (cells[s] != 0) {
+                const auto at = drawnAt.find(cells[s]);
+                if (at != drawnAt.end()) {
+                    from[s] = at->second;
+                    moves = true;
+                }
+            }
+        }
+    }
+    if (moves) {
+        // Cells move from the pixels as they were, whatever order they are copied in.
+        m_before.resize(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(m_before.data() + static_cast<std::size_t>(y) * w, m_paint.Row(y), static_cast<std::size_t>(w) * 4);
+        for (int s = 0; s < slots; ++s) {
+            if (from[s] < 0 || from[s] == s)
+                continue;
+            ++m_counts.cellsMoved;
+            const wxRect to = CellArea(s);
+            const wxRect was = CellArea(from[s]);
+            const wxRect shown = to.Intersect(whole);
+            for (int y = shown.y; y < shown.y + shown.height; ++y)
+                std::memcpy(m_paint.Row(y) + shown.x,
+                            m_before.data() + static_cast<std::size_t>(y - to.y + was.y) * w + (shown.x - to.x + was.x),
+                            static_cast<std::size_t>(shown.width) * 4);
+        }
+    }
+    if (!reuse) {
+        const std::uint32_t back = LXPaintBitmap::Rgb(kBack.Red(), kBack.Green(), kBack.Blue());
+        for (int y = 0; y < h; ++y)
+            std::fill_n(m_paint.Row(y), w, back);
+    }
+    m_cellsDrawn.assign(static_cast<std::size_t>(slots), false);
+    for (int s = 0; s < slots; ++s)
+        if (from[s] < 0)
+            DrawCell(s, first);
     if (m_dragSource >= 0)
         PasteThumbnail(m_dragSource, m_dragMouseX + m_dragCellLeft - m_dragStartX,
                        m_dragMouseY + m_dragCellTop - m_dragStartY);
-    m_rowsDrawn.assign(kept.size(), true);
-    for (std::size_t j = 0; j < kept.size(); ++j)
-        m_rowsDrawn[j] = !kept[j];
     m_drawnFirstRow = m_dragSource >= 0 ? -1 : firstRow;
     m_drawnGrid = grid;
     m_drawnCells = std::move(cells);
@@ -548,12 +580,12 @@ void lxSideThumb::ComposeBitmap()
         return;
     m_paint.End();
     m_writing = false;
-    if (m_showNames && std::find(m_rowsDrawn.begin(), m_rowsDrawn.end(), true) != m_rowsDrawn.end()) {
+    if (m_showNames && std::find(m_cellsDrawn.begin(), m_cellsDrawn.end(), true) != m_cellsDrawn.end()) {
         wxMemoryDC dc(m_paint.Bitmap());
         DrawLabels(dc);
         dc.SelectObject(wxNullBitmap);
     }
-    m_rowsDrawn.clear();
+    m_cellsDrawn.clear();
 }
 
 void lxSideThumb::DrawLabels(wxDC& dc)
@@ -565,25 +597,26 @@ void lxSideThumb::DrawLabels(wxDC& dc)
     dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     dc.SetTextForeground(kThumbLabelText);
     const int first = FirstVisibleRow() * m_columns;
-    const int last = std::min(m_pictureCount, first + m_visibleRows * m_columns);
-    for (int i = first; i < last; ++i) {
-        if (m_dragSource >= 0 && i == m_dragSource)
-            continue;
-        // Rows moved from the last picture keep their captions.
-        const std::size_t row = m_columns > 0 ? static_cast<std::size_t>((i - first) / m_columns) : 0;
-        if (row >= m_rowsDrawn.size() || !m_rowsDrawn[row])
+    const int slots = static_cast<int>(m_cellsDrawn.size());
+    for (int s = 0; s < slots && first + s < m_pictureCount; ++s) {
+        // Cells kept or moved from the last picture keep their captions.
+        const int i = first + s;
+        if (!m_cellsDrawn[s] || (m_dragSource >= 0 && i == m_dragSource))
             continue;
         const LXpicture* p = Shown(i);
         if (p == nullptr || ThumbnailEdge(*p) == 0)
             continue;
-        if (!GetCellRect(i - first))
+        if (!GetCellRect(s))
             continue;
         bool saved = true;
         const wxString caption =
             Caption(i, d, [this](const wxString& text) { return GetTextExtent(text).x; }, &saved,
                     [this](int index) { return Shown(index); });
         dc.SetTextForeground(saved ? kThumbLabelText : kNotSavedText);
+        // A caption stays within its cell, whose pixels are its own when the cell is kept or moved.
+        dc.SetClippingRegion(CellArea(s));
         dc.DrawText(caption, m_cellLeft + 2, m_cellBottom + 2);
+        dc.DestroyClippingRegion();
     }
 }
 
@@ -619,23 +652,17 @@ void lxSideThumb::DrawFrames()
             ComposeBitmap();
         return;
     }
-    // Called on its own, the frames are drawn over the rows as they are (those whose
-    // thumbnails changed drawn anew).
+    // Called on its own, the cells whose frames changed are drawn anew (their keys hold the
+    // frames), the others stay as they are.
     if (!m_writing && !DrawRows())
         return;
     const int first = FirstVisibleRow() * m_columns;
     const int last = std::min(n, first + m_visibleRows * m_columns);
-    for (int i = first; i < last; ++i) {
-        const LXpicture* p = Shown(i);
-        if (p == nullptr || ThumbnailEdge(*p) == 0)
-            continue;
-        if (!GetCellRect(i - first))
-            continue;
-        if (i == app.m_currentPicture)
+    const int current = app.m_currentPicture;
+    if (current >= first && current < last) {
+        const LXpicture* p = Shown(current);
+        if (p != nullptr && ThumbnailEdge(*p) != 0)
             app.UpdateFrameTitle();
-        DrawFrame(m_cellLeft, m_cellTop, m_cellRight, m_cellBottom, 3, IsUndeveloped(*p) ? kUndeveloped : kBack);
-        const wxColour inner = i == app.m_currentPicture ? kCurrent : p->m_marked ? kMarked : kBack;
-        DrawFrame(m_cellLeft, m_cellTop, m_cellRight, m_cellBottom, 1, inner);
     }
     ComposeBitmap();
 }
@@ -685,12 +712,21 @@ void lxSideThumb::ScrollToTop()
     ScrollBy(-m_scrollPos);
 }
 
-void lxSideThumb::RedrawNow()
+void lxSideThumb::RedrawNow(bool toEnd)
 {
     if (Blocked())
         return;
-    if (!Layout())
+    const int was = m_scrollPos;
+    if (toEnd)
+        m_scrollPos = std::numeric_limits<int>::max();  // the layout holds it to the new range
+    if (!Layout()) {
+        m_scrollPos = was;
         return;
+    }
+    if (m_scrollPos != was) {
+        SetScrollPos(wxVERTICAL, m_scrollPos, true);
+        Refresh(false);
+    }
     if (!m_paint.Bitmap().IsOk() || !IsShownOnScreen())
         return;
     wxClientDC dc(this);

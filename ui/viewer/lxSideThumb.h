@@ -4,10 +4,12 @@
 // names under the thumbnails when asked, a vertical scroll bar, the keys and mouse of picture
 // selection, marking and Alt-drag reordering, and the "Picture Functions" popup.
 //
-// The grid is laid out again at every paint; only the visible rows are drawn, into one
-// off-screen bitmap that is blitted whole. Rows already drawn with the same thumbnails and
-// captions are moved within the bitmap rather than drawn again, so a scroll draws only the rows
-// it uncovers. GUI thread only.
+// The grid is laid out again at every paint; only the visible cells are drawn, into one
+// off-screen bitmap that is blitted whole. Each cell owns the pixels of its thumbnail, frames and
+// caption up to the middle of the gaps around it. A cell drawn before from the same picture,
+// thumbnail, caption and frames stays where it is, or is copied from its old place when it moved
+// (a scroll, a picture added or removed before it), so a redraw after a capture or a scroll draws
+// only the cells that changed or came into view. GUI thread only.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/gdicmn.h>
 #include <wx/window.h>
 
 #include "ui/viewer/LXPaintBitmap.h"
@@ -69,13 +72,24 @@ public:
     void ScrollBy(int d);
     void ScrollToEnd();
     void ScrollToTop();
-    // Layout with the rows whose thumbnails or captions changed drawn anew (the others as they
-    // were drawn), and an immediate blit.
-    void RedrawNow();
-    // The next layout draws every row anew, none kept from the last one.
+    // Layout with the cells whose thumbnails, captions or frames changed drawn anew (the others
+    // as they were drawn), and an immediate blit. toEnd: the strip is scrolled to its end first,
+    // in the same layout, so the picture just added is drawn once, where it is shown.
+    void RedrawNow(bool toEnd = false);
+    // The next layout draws every cell anew, none kept from the last one.
     void ForgetDrawnRows() { m_redrawAll = true; }
-    // Thumbnails drawn into the strip's picture so far (a row kept draws none).
+    // Thumbnails drawn into the strip's picture so far (a cell kept or moved draws none).
     std::uint64_t ThumbnailsDrawn() const { return m_thumbnailsDrawn; }
+    // What the layouts so far cost: the layouts that drew, the cells drawn anew (background,
+    // thumbnail, frames and caption), the cells copied from the place they were drawn at, and the
+    // cells' keys computed (one per visible picture and layout, whatever the length of the list).
+    struct DrawCounts {
+        std::uint64_t layouts = 0;
+        std::uint64_t cellsDrawn = 0;
+        std::uint64_t cellsMoved = 0;
+        std::uint64_t keysComputed = 0;
+    };
+    const DrawCounts& Counts() const { return m_counts; }
     // The strip's keys (also those the central view hands on).
     void OnKeyDown(wxKeyEvent& event);
 
@@ -136,7 +150,7 @@ private:
     void OnRenumberPictures(wxCommandEvent& event);
 
     void Post(int id);
-    // The captions of the rows drawn since the last composition.
+    // The captions of the cells drawn since the last composition.
     void DrawLabels(wxDC& dc);
     // Draws one thumbnail, scaled to the displayed edge, into the strip's picture at (x, y).
     void PasteThumbnail(int index, int x, int y);
@@ -144,14 +158,19 @@ private:
     // Ends the writing of the pixels and draws the captions of the rows drawn since.
     void ComposeBitmap();
     int DisplayedEdge() const;
-    // Opens the bitmap's pixels and draws the visible rows; rows drawn before with the same grid,
-    // thumbnails and captions are moved to their new place instead (a scroll draws only the rows
-    // it uncovers). The pixels stay open for the frames until ComposeBitmap.
+    // Opens the bitmap's pixels and draws the visible cells with their frames; cells drawn
+    // before with the same grid and key are left or copied to their new place instead. The
+    // pixels stay open until ComposeBitmap, which draws the captions of the cells drawn.
     bool DrawRows();
-    // What a row of thumbnails was drawn from: the grid and each cell's picture, thumbnail and
-    // caption.
+    // Draws the cell of visible slot s (picture first + s) anew, its background included.
+    void DrawCell(int s, int first);
+    // What the cells were drawn from: the grid (geometry and colour conversion), and each cell's
+    // picture, thumbnail, caption and frames.
     std::uint64_t GridKey() const;
     std::uint64_t CellKey(int index) const;
+    // The pixels of visible slot s, up to the middle of the gaps around it (not clipped to the
+    // strip's picture): right and bottom are past the last column and row.
+    wxRect CellArea(int s) const;
     // The pictures about the visible rows, gathered by one walk of the list (a lookup by index
     // walks it from its start); Shown gives one of them, or looks up any other.
     void GatherShown();
@@ -162,14 +181,16 @@ private:
 
     LXPaintBitmap m_paint;  // the strip's picture and its pixels
     bool m_writing = false;  // the pixels are open (DrawRows to ComposeBitmap)
-    std::vector<bool> m_rowsDrawn;  // visible rows drawn since the last composition
-    // The rows last drawn: the first visible row, the grid's key and the cells' keys from the
-    // first visible picture on. m_redrawAll: no row is kept at the next layout.
+    std::vector<bool> m_cellsDrawn;  // visible slots drawn since the last composition
+    // The cells last drawn: the first visible row, the grid's key and the keys of the visible
+    // slots (0 for a slot past the list's end). m_redrawAll: no cell is kept at the next layout.
     int m_drawnFirstRow = -1;
     std::uint64_t m_drawnGrid = 0;
     std::vector<std::uint64_t> m_drawnCells;
     bool m_redrawAll = true;
     std::uint64_t m_thumbnailsDrawn = 0;
+    DrawCounts m_counts;
+    std::vector<std::uint32_t> m_before;  // the pixels as last drawn, while cells move
     std::vector<const LXpicture*> m_shown;
     int m_shownFirst = 0;
     // The place the last gathering began at. It holds while the list is the same object, with no

@@ -168,9 +168,8 @@ void lxSideWindow::RefreshThumbnails(bool scrollToEnd)
         return;
     ++m_thumbnailRedraws;
     SyncSettings();
-    m_thumbWindow->RedrawNow();
-    if (scrollToEnd)
-        m_thumbWindow->ScrollToEnd();
+    // Scrolled to its end in the same layout: the cells are drawn once, where they are shown.
+    m_thumbWindow->RedrawNow(scrollToEnd);
     if (HistogramShown())
         m_graphWindow->Refresh(false);
 }
