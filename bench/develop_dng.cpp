@@ -174,8 +174,8 @@ std::string DevelopTimePath()
 // This program started again as the develop of one picture (LORVEX_BENCH_DEVELOP_ONE holds the
 // threads): the DNG developed once, as the develop thread develops the first picture of a run
 // after the program's start, and the process ended. The develop's time, from the develop made
-// to its run ended (the replaced file let go), goes to DevelopTimePath(). 0 when the picture was
-// developed.
+// to its run ended (its file in place; the one it replaced is freed behind it), goes to
+// DevelopTimePath(). 0 when the picture was developed.
 int DevelopOnceInThisProcess(int threads)
 {
     const double start = WallMs();
@@ -281,7 +281,7 @@ void BM_DevelopDng16(benchmark::State& state)
             return;
         }
     }
-    develop->EndRun(); // the last replaced file is let go within the figure
+    develop->EndRun(); // the run ends within the figure
     CpuCounters(state, LXBenchProcessCpuMs() - cpu0, WallMs() - wall0);
     if (!SameAsFirstDevelop())
         state.SkipWithError("the variants of the develop wrote different files");

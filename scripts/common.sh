@@ -50,13 +50,3 @@ lorvex_build() {
     fi
 }
 
-# The program and the test programs work on frames of tens to hundreds of megabytes, which the C
-# library takes from the system a 4 KiB page at a time; each first touch of a page is a fault. With
-# this setting the C library asks for transparent large pages (2 MiB) on the memory it maps for
-# large blocks, where the system offers them ("madvise" or "always" in
-# /sys/kernel/mm/transparent_hugepage/enabled): the program's first frames and every test that makes
-# a full frame fault a five-hundredth as often. Nothing else changes; where the system offers no
-# large pages the setting does nothing.
-lorvex_large_pages() {
-    export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
-}

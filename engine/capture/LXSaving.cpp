@@ -771,13 +771,16 @@ void LXSaving::CorrectFrame(JobWork& work)
             LXApplyGainSpan(rec, *m_luts, gain, out, first * width, (first + count) * width);
         };
     if (m_signature->Correct(levels, image.Samples16(), out, m_setup.signatureTolerance / 10.0, gainRows) != 0) {
+        LXKeepPictureBuffer(picture.release());
         FailStep(work, kStepAdaptive);
         return;
     }
     if (gainAlongside)
         rec.gainDone = 1;
     if (picture) {
-        delete[] image.m_pixels;
+        // The frame as read is done with: kept, it becomes the next capture's picture buffer,
+        // already mapped (a new one costs a fault and the zeroing of every page).
+        LXKeepPictureBuffer(image.m_pixels);
         image.m_pixels = picture.release();
         image.m_pixelBytes = static_cast<std::int32_t>(active * 2);
         sampleCount = active;

@@ -1,25 +1,33 @@
 #pragma once
-// Buffers for whole pictures. They are tens to hundreds of megabytes that are written once from
-// end to end right after they are made, so the system is asked to back them with large pages
-// (fewer page faults, each filling 2 MiB); an allocation that cannot be had gives null, never an
-// exception, so that the readers report it as a code.
+// Buffers for whole pictures and frames. They are tens to hundreds of megabytes, written from end
+// to end right after they are made; a fresh one costs a page fault every page it is first written
+// and the system zeroes every page before it hands it over. So:
+//  - every large block the program allocates (through new, LXLargePages.cpp) is backed by large
+//    pages where the system offers them on request ("madvise" in
+//    /sys/kernel/mm/transparent_hugepage/enabled): a fault a 2 MiB page instead of a 4 KiB one;
+//  - a frame's buffer that a job is done with can be kept for the next buffer of about its size
+//    (LXKeepPictureBuffer), which then comes already mapped: no fault and no zeroing at all.
+// An allocation that cannot be had gives null, never an exception, so that the readers report it
+// as a code.
 
-#include <sys/mman.h>
-
+#include <cstddef>
 #include <cstdint>
-#include <new>
 
-inline std::uint8_t* LXNewPictureBuffer(std::int64_t size)
-{
-    if (size <= 0)
-        return nullptr;
-    auto* p = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)];
-    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
-    if (p && size >= static_cast<std::int64_t>(4 * kLarge)) {
-        const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
-        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(size)) & ~(kLarge - 1);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // advice only
-    }
-    return p;
-}
+// Asks the system to back the whole large pages inside [p, p + size) with large pages (advice
+// only: nothing happens where it has none, or for a block smaller than two of them).
+void LXAdviseLargePages(void* p, std::size_t size);
+
+// A buffer of at least size bytes, left as it was (not zeroed), to be freed with delete[] or
+// handed to LXKeepPictureBuffer: a kept one that holds size bytes and is not much larger, else a
+// new one. Null when size <= 0 or the memory cannot be had.
+std::uint8_t* LXNewPictureBuffer(std::int64_t size);
+
+// Takes a buffer made with new[] (or LXNewPictureBuffer) that its owner is done with. A large one
+// is kept for the next LXNewPictureBuffer of about its size, in place of the one kept before
+// (which is freed); a small one is freed at once. Null is ignored. Any thread.
+void LXKeepPictureBuffer(std::uint8_t* buffer);
+
+// Frees the kept buffer (any thread): for the end of the program, and tests.
+void LXFreeKeptPictureBuffer();
+// The address of the kept buffer, or null (tests).
+const std::uint8_t* LXKeptPictureBuffer();
