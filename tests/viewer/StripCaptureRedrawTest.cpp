@@ -355,9 +355,9 @@ TEST_F(StripCaptureRedrawTest, ACaptureIntoAThousandPicturesDrawsAHandfulOfCells
         {"a capture", capturesBefore(false), [&] { last = &Capture(); side->RefreshThumbnails(true); }, 1, 2},
         {"its file written and its thumbnail come", [] {}, [&] { Saved(*last); side->RefreshThumbnails(false); }, 1,
          1},
-        // The rows move up one place; the cells of the row that comes into view are cleared (all
-        // but one are past the list's end); the row that was cut by the strip's lower edge, if
-        // one was, is drawn whole.
+        // The rows move up one place: the row that comes into view is past the list's end, its
+        // cells cleared; the capture's cell and the last one's frame are drawn, and the row that
+        // was cut by the strip's lower edge, if one was, is drawn whole.
         {"a capture that starts a new row", capturesBefore(true),
          [&] {
              Saved(Capture());

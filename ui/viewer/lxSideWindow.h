@@ -49,7 +49,7 @@ public:
     void RefreshHistogram();
     // How often the histogram was asked to redraw (the view's requests are counted).
     int HistogramRefreshes() const { return m_histogramRefreshes; }
-    // Redraws the strip at once, then scrolls to its end when asked.
+    // Redraws the strip at once; scrollToEnd: scrolled to its end first, in the same drawing.
     void RefreshThumbnails(bool scrollToEnd);
 
     // While one lives, the central view's zoom or place is all that changed: the first refresh
