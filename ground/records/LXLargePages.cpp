@@ -11,8 +11,6 @@
 namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-// Blocks from this size on are advised: their whole large pages are most of them.
-constexpr std::size_t kAdviseFrom = std::size_t{4} << 20;
 // Buffers from this size on are kept when their owner lets them go (a frame of a few megapixels
 // and up); smaller ones cost little to make anew.
 constexpr std::size_t kKeepFrom = std::size_t{16} << 20;
@@ -90,23 +88,3 @@ const std::uint8_t* LXKeptPictureBuffer()
     std::lock_guard<std::mutex> lock(g_keptLock);
     return g_kept;
 }
-
-// The program's allocation function: the C library's, with every large block advised to large
-// pages. new[], the nothrow forms and the containers' allocators all come through here. (Under
-// AddressSanitizer its own stays in place: it pairs every new with its delete.)
-#if !defined(__SANITIZE_ADDRESS__)
-void* operator new(std::size_t size)
-{
-    for (;;) {
-        if (void* p = std::malloc(size != 0 ? size : 1)) {
-            if (size >= kAdviseFrom)
-                LXAdviseLargePages(p, size);
-            return p;
-        }
-        const std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr)
-            throw std::bad_alloc();
-        handler();
-    }
-}
-#endif
