@@ -91,7 +91,7 @@ bool LXPrefsSizeFits(int fileId, std::uintmax_t size, wxString& why)
 bool LXCopyPrefsFile(const wxString& from, const wxString& to, int fileId, wxString& why)
 {
     std::vector<std::uint8_t> bytes;
-    if (LXReadWholeFile(from, bytes) != LXSetReadResult::Ok || !wxFileName::FileExists(from)) {
+    if (LXReadWholeFile(from, bytes) != LXSetReadResult::Ok || !LXSetFileExists(from)) {
         why = "The file could not be read.";
         return false;
     }

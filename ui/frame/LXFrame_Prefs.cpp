@@ -22,6 +22,7 @@
 #include "ground/platform/LXUserDialogs.h"
 #include "engine/settings/LXPrefsFiles.h"
 #include "engine/settings/LXSetTable.h"
+#include "engine/settings/LXSettingsWriter.h"
 #include "ui/settings/lxErrorDialog.h"
 
 namespace {
@@ -199,6 +200,8 @@ void LXFrame::OnInitPreferences(wxCommandEvent& event)
     LXApp& app = wxGetApp();
     wxString path;
     app.GetDataFilePath(item->fileId, path);
+    // A settings write still on its way would bring the removed file back.
+    LXWaitForSettingsWrites();
     // A file that is not there is already at its defaults.
     if (path.empty() || (wxFileName::Exists(path) && !wxRemoveFile(path))) {
         LXMessageBox(path, "Initialization Failure", wxOK | wxCENTRE, this);
@@ -263,6 +266,7 @@ void LXFrame::OnAllPreferences(wxCommandEvent& event)
         if (LXMessageBox(kInitAllQuestion, "Init All Preferences", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING | wxCENTRE,
                          this) != wxYES)
             return;
+        LXWaitForSettingsWrites();  // none brings a removed file back
         wxArrayString names;
         app.ListFiles(app.m_prefsFolder, "*", names);
         for (const wxString& name : names)
