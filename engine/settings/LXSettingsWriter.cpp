@@ -36,15 +36,19 @@ struct SettingsWaiter {
 struct SettingsWrite {
     wxString path;
     std::vector<std::uint8_t> bytes;
+    // Written even when the file holds the bytes: a caller that waits asked for the file to be
+    // written anew (through a new file, as every durable write is), not only for its bytes.
+    bool always = false;
     // The callers that wait for this write; a write nobody waits for tells of its own failure.
     std::vector<std::shared_ptr<SettingsWaiter>> waiters;
 };
 
-// Writes bytes unless the file already holds exactly them; 0 or the errno of the failed step.
+// Writes bytes unless the file already holds exactly them and nobody asked for it anew; 0 or the
+// errno of the failed step.
 int WriteUnlessHeld(const SettingsWrite& write)
 {
     std::vector<std::uint8_t> held;
-    if (LXReadFileOnDisk(write.path, held) == LXSetReadResult::Ok && held == write.bytes)
+    if (!write.always && LXReadFileOnDisk(write.path, held) == LXSetReadResult::Ok && held == write.bytes)
         return 0;
     int error = 0;
     if (LXReplaceFileBytes(write.path, write.bytes.data(), write.bytes.size(), &error))
@@ -69,12 +73,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!Started())
             return false;
-        SettingsWrite write{path, std::move(bytes), {}};
+        SettingsWrite write{path, std::move(bytes), waiter != nullptr, {}};
         // A write of the same file that has not begun is replaced: its callers wait for this one.
         const auto older = std::find_if(m_queue.begin(), m_queue.end(),
                                         [&](const SettingsWrite& w) { return w.path == path; });
         if (older != m_queue.end()) {
             write.waiters = std::move(older->waiters);
+            write.always = write.always || older->always;
             m_queue.erase(older);
         }
         if (waiter)

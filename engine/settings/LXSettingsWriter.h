@@ -11,7 +11,8 @@
 //   done, so a file on the disk never holds settings newer than another file's asked before;
 // - a file still waiting for its write takes the newest bytes asked for it: the older ones are
 //   never written, and the write takes the place of the newest ask in the order;
-// - a write whose bytes the file already holds is left out;
+// - a write handed over behind whose bytes the file already holds is left out (one asked for
+//   with LXWriteSettingsNow writes the file anew all the same);
 // - a write that fails leaves the file as it was and is told in words, posted to the window.
 //
 // While a write waits or is under way, the readers of the settings files (LXReadWholeFile and
