@@ -114,6 +114,10 @@ protected:
     {
         const auto size = open.size();
         open.erase(std::remove(open.begin(), open.end(), dialog), open.end());
+        // While the program ends, the dialog under the one that has just returned ends next: it
+        // could not be ended before, as only the newest modal loop can be left.
+        if (g_endedForClose && !open.empty() && open.back()->IsModal())
+            open.back()->EndModal(EndingAnswer(*open.back()));
         if (open.size() != size)
             EndedOne();
     }
@@ -302,15 +306,15 @@ void LXEndDialogsForClose(bool end)
     g_endedForClose = end;
     if (!end)
         return;
-    // Newest first: a box opened from a dialog ends before that dialog.
-    const std::vector<wxDialog*> open = Open().open;
-    for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        wxDialog* dialog = *it;
-        // Our message boxes and dialogs run in the toolkit's own modal loop (the system's choosers,
-        // run by GTK itself, cannot be ended from here and are left to the user).
-        if (dialog->IsModal())
-            dialog->EndModal(EndingAnswer(*dialog));
-    }
+    // Newest first: a box opened from a dialog ends before that dialog. Each modal window runs a
+    // loop of its own, and only the newest loop can be left: ending an older one now would leave
+    // the newest instead, and the older would then run on. So only the newest ends here; each one
+    // under it ends once the one above has returned (OpenDialogs::Exit). Our message boxes and
+    // dialogs run in the toolkit's own modal loop (the system's choosers, run by GTK itself,
+    // cannot be ended from here and are left to the user).
+    const std::vector<wxDialog*>& open = Open().open;
+    if (!open.empty() && open.back()->IsModal())
+        open.back()->EndModal(EndingAnswer(*open.back()));
 }
 
 LXDialogSink LXSetDialogSink(LXDialogSink sink)

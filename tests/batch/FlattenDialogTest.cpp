@@ -3,8 +3,10 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "BatchTestSupport.h"
+#include "JobCloseSupport.h"
 #include "FlattenJobSupport.h"
 #include "ui/batch/lxFlatsDialog.h"
 #include "settings/DialogTestSupport.h"
@@ -49,6 +51,41 @@ TEST_F(FlattenJobTest, TheDialogStartsFromTheFirstPicture)
     wxGetApp().CreatePictureList();
     lxFlatsDialog none(m_frame);
     EXPECT_FALSE(none.Init());
+}
+
+// A termination request while the dialog's own box is open over it ("choose both folders"): the
+// box ends, then the dialog as if cancelled, and the program closes once the command has returned.
+// Each modal window runs a loop of its own; ending the dialog while the box's loop still ran left
+// the dialog open and the program running.
+TEST_F(FlattenJobTest, ATerminationRequestOverTheDialogsBoxEndsBothAndCloses)
+{
+    Picture("A.dng", true);
+    lxFlatsDialog dialog(m_frame);
+    ASSERT_TRUE(dialog.Init());
+    dialog.m_flatsFolder.clear();
+    // Real boxes: the question opens its own modal loop over the dialog's.
+    const LXDialogSink recording = LXSetDialogSink({});
+    LXCloseRequestDuringJob close(*m_frame);
+    bool boxShown = false;
+    wxTimer boxWatch;
+    boxWatch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* box = dynamic_cast<wxDialog*>(w);
+            if (box != nullptr && box != &dialog && box->IsModal()) {
+                boxWatch.Stop();
+                boxShown = true;
+                close.Send();
+                return;
+            }
+        }
+    });
+    boxWatch.Start(10);
+    const int result = RunModal(dialog, [&] { Press(dialog.m_okButton); });
+    boxWatch.Stop();
+    LXSetDialogSink(recording);
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(result, wxID_CANCEL) << "the dialog stayed open after the close had ended its box";
+    EXPECT_TRUE(close.QuitAfterTheJob());
 }
 
 }  // namespace

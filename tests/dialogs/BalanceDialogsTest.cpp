@@ -177,7 +177,7 @@ TEST_F(BalanceDialogsTest, ValueFieldsReadNumbersAndFractions)
         }
         Press(d.FindWindow(wxID_CANCEL));
     });
-    EXPECT_EQ(wxGetApp().balancePower, 100.0) << "Enter stores nothing";
+    EXPECT_EQ(LXField(wxGetApp().balancePower), 100.0) << "Enter stores nothing";
 }
 
 TEST_F(BalanceDialogsTest, TheLevelLabel)
@@ -271,10 +271,10 @@ TEST_F(BalanceDialogsTest, OkStoresTheSixSettingsAtTheirOffsets)
         Press(again.FindWindow(wxID_OK));
     }),
               wxID_OK);
-    EXPECT_EQ(app.balanceKind, 0);
-    EXPECT_EQ(app.balanceAdjust, 0);
-    EXPECT_EQ(app.balanceDuration, 0.125);
-    EXPECT_EQ(app.balancePower, 10.0);
+    EXPECT_EQ(LXField(app.balanceKind), 0);
+    EXPECT_EQ(LXField(app.balanceAdjust), 0);
+    EXPECT_EQ(LXField(app.balanceDuration), 0.125);
+    EXPECT_EQ(LXField(app.balancePower), 10.0);
 }
 
 TEST_F(BalanceDialogsTest, BadInputAtOkKeepsTheDialogOpenAndStoresNothing)
@@ -405,8 +405,8 @@ TEST_F(BalanceDialogsTest, PerformStoresTheTickedBands)
     const LXcalibrateSettings& s = app.m_calibrateSettings;
     const std::int16_t first[] = {1, 1, 0, 0, 1};
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(s.bandSelection[k], first[k]) << k;
-    EXPECT_EQ(s.bandSelection[9], 1) << "a band above the open ones keeps its flag";
+        EXPECT_EQ(LXField(s.bandSelection[k]), first[k]) << k;
+    EXPECT_EQ(LXField(s.bandSelection[9]), 1) << "a band above the open ones keeps its flag";
     EXPECT_STREQ(s.whiteBalanceFile, "LeafW-01-02-05.txt");
     EXPECT_EQ(LXLoadNarrow(s.whiteBalanceFolder), m_root + "/typed folder");
     EXPECT_STREQ(s.bandNamePrefix, "Leaf");
@@ -476,7 +476,7 @@ TEST_F(BalanceDialogsTest, NoBandPictureShowsTheStoredChoice)
     EXPECT_EQ(d.FileField()->GetValue(), "Old.txt");
     EXPECT_EQ(RunModal(d, [&] { Press(d.FindWindow(wxID_OK)); }), wxID_OK);
     EXPECT_STREQ(app.m_calibrateSettings.bandNamePrefix, "");
-    EXPECT_EQ(app.m_calibrateSettings.bandSelection[0], 1);
+    EXPECT_EQ(LXField(app.m_calibrateSettings.bandSelection[0]), 1);
     EXPECT_STREQ(app.m_calibrateSettings.whiteBalanceFile, "Old.txt");
 }
 

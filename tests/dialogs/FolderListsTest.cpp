@@ -111,7 +111,7 @@ TEST_F(FolderListsTest, RecentListCountFieldKeepsOneToOneHundredAndOnlyOkStoresI
             Press(dialog.m_cancelButton);
         });
         EXPECT_EQ(result, wxID_CANCEL);
-        EXPECT_EQ(app.m_recentFolderCount, 60) << "Cancel keeps the count";
+        EXPECT_EQ(LXField(app.m_recentFolderCount), 60) << "Cancel keeps the count";
 
         lxListDialog again(m_frame);
         ASSERT_TRUE(again.Init());
@@ -121,7 +121,7 @@ TEST_F(FolderListsTest, RecentListCountFieldKeepsOneToOneHundredAndOnlyOkStoresI
                   }),
                   wxID_OK)
             << "the capture folder is chosen: no folder to read";
-        EXPECT_EQ(app.m_recentFolderCount, c.count) << c.typed;
+        EXPECT_EQ(LXField(app.m_recentFolderCount), c.count) << c.typed;
     }
 }
 
@@ -162,7 +162,7 @@ TEST_F(FolderListsTest, RecentListOfAnEmptyHistoryOnlyStoresTheCount)
                   Press(dialog.m_okButton);
               }),
               wxID_OK);
-    EXPECT_EQ(app.m_recentFolderCount, 7);
+    EXPECT_EQ(LXField(app.m_recentFolderCount), 7);
     EXPECT_EQ(app.m_workingFolder, working);
 }
 

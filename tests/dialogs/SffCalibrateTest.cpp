@@ -549,8 +549,8 @@ TEST_F(SffCalibrateTest, ARunsDevelopOnCaptureStoresItsBandsTicked)
     LXApp& app = wxGetApp();
     for (int band = 1; band <= 6; ++band)
         OpenPicture(m_root, wxString::Format("vase_%03d.dng", band), "", "");
-    std::fill(std::begin(app.m_calibrateSettings.bandSelection), std::end(app.m_calibrateSettings.bandSelection),
-              std::int16_t{0});
+    // Cleared as bytes: the flags lie in a packed record, where a reference to one may be misaligned.
+    std::memset(app.m_calibrateSettings.bandSelection, 0, sizeof app.m_calibrateSettings.bandSelection);
     app.m_lastCalibrateSettings = app.m_calibrateSettings;
     lxSFFDialog d(nullptr, "Develop Multispectral Color", 2, 1);
     ASSERT_TRUE(d.Init());

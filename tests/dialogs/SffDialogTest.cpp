@@ -107,8 +107,8 @@ TEST_F(SffTest, OkStoresTheFrameSettingsAndCancelNothing)
             Click(dialog.m_cancelButton);
         });
         EXPECT_EQ(result, wxID_CANCEL);
-        EXPECT_EQ(app.m_diskSpaceThresholdGB, 25.0);
-        EXPECT_EQ(app.m_diskSpaceWarning, 0);
+        EXPECT_EQ(LXField(app.m_diskSpaceThresholdGB), 25.0);
+        EXPECT_EQ(LXField(app.m_diskSpaceWarning), 0);
         EXPECT_EQ(LXField(app.m_tileStates[40]), 1);
     }
     lxSFFDialog dialog(nullptr, "Setup Files + Folders", 0, 0);
@@ -118,8 +118,8 @@ TEST_F(SffTest, OkStoresTheFrameSettingsAndCancelNothing)
         Click(dialog.m_okButton);
     });
     EXPECT_EQ(result, 10083);
-    EXPECT_EQ(app.m_diskSpaceThresholdGB, 2.0);
-    EXPECT_EQ(app.m_diskSpaceWarning, 1);
+    EXPECT_EQ(LXField(app.m_diskSpaceThresholdGB), 2.0);
+    EXPECT_EQ(LXField(app.m_diskSpaceWarning), 1);
     EXPECT_EQ(LXField(app.m_tileStates[20]), 1);
     EXPECT_EQ(LXField(app.m_tileStates[40]), 0);
     EXPECT_EQ(LXField(app.m_tileStates[50]), 2);

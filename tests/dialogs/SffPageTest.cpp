@@ -292,7 +292,7 @@ TEST_F(SffTest, PageRulesThroughTheControls)
              EXPECT_EQ(d.m_tabs->m_fileNumberText->GetValue(), "");
              EXPECT_EQ(d.m_fileNumber, 32767);
          },
-         true, [&](lxSFFDialog&) { EXPECT_EQ(app.m_fileSettings.suffixNumber, 32767); }},
+         true, [&](lxSFFDialog&) { EXPECT_EQ(LXField(app.m_fileSettings.suffixNumber), 32767); }},
         {"an empty IPTC client part: an empty entry field gets untitled", 1,
          [] {
              Stage([](LXfileSettings& s) {

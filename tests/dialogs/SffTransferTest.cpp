@@ -82,7 +82,7 @@ TEST_F(SffTest, TransferTable)
          },
          [](lxSFFDialog& d) { d.m_fileName = "leaf"; }, true,
          [&](lxSFFDialog&) {
-             EXPECT_EQ(app.m_fileSettings.suffixNumber, 1);
+             EXPECT_EQ(LXField(app.m_fileSettings.suffixNumber), 1);
              EXPECT_EQ(app.m_fileSettings.suffixLetter, 'A');
              EXPECT_EQ(LXLoadNarrow(app.m_fileSettings.fileBaseName), "leaf");
          }},
@@ -96,7 +96,7 @@ TEST_F(SffTest, TransferTable)
          },
          nullptr, true,
          [&](lxSFFDialog&) {
-             EXPECT_EQ(app.m_fileSettings.suffixNumber, 7);
+             EXPECT_EQ(LXField(app.m_fileSettings.suffixNumber), 7);
              EXPECT_EQ(app.m_fileSettings.suffixLetter, 'D');
          }},
         {"tile column changed, Reset off: the counter is reset", 0,
@@ -109,7 +109,7 @@ TEST_F(SffTest, TransferTable)
          },
          [](lxSFFDialog& d) { d.m_tileColumn = 3; }, true,
          [&](lxSFFDialog&) {
-             EXPECT_EQ(app.m_fileSettings.suffixNumber, 1);
+             EXPECT_EQ(LXField(app.m_fileSettings.suffixNumber), 1);
              EXPECT_EQ(app.m_fileSettings.tileColumn, 3);
          }},
         {"imported MS12 at column 12, row 5", 0,
@@ -165,7 +165,7 @@ TEST_F(SffTest, TransferTable)
          true,
          [&](lxSFFDialog&) {
              for (int i = 0; i < 64; ++i)
-                 EXPECT_EQ(app.m_calibrateSettings.bandSelection[i], i < 20 ? 1 : 0) << "entry " << i;
+                 EXPECT_EQ(LXField(app.m_calibrateSettings.bandSelection[i]), i < 20 ? 1 : 0) << "entry " << i;
          }},
         {"mode 2: only the calibrate block and targetCapture", 2,
          [&] {
@@ -231,7 +231,7 @@ TEST_F(SffTest, EveryTwoDecimalReflectanceRoundTrips)
     // And typed into the field, 1.13 reaches the settings as 113.
     Type(dialog.m_tabs->m_reflectanceText, "1.13");
     dialog.StoreFileSettings();
-    EXPECT_EQ(app.m_fileSettings.flats.m_reflectancePercent, 113);
+    EXPECT_EQ(LXField(app.m_fileSettings.flats.m_reflectancePercent), 113);
 }
 
 // A base folder of another system ("C:\Shots\") or an empty one loads as the pictures root;
