@@ -79,9 +79,12 @@ void SplitRows(int count, int threads, const Rows& rows, const Alongside& alongs
 
 // Rows each way whose masked reference columns give a row's black level in a "K0" row profile:
 // few enough to follow the level's wander down the rows, many enough (12 columns x 65 rows) to
-// average the noise and the columns' own pattern away. The column profile takes as many masked
-// rows about the reference row, for the same reason.
+// average the noise and the columns' own pattern away.
 constexpr int kK0WanderReach = 32;
+// Rows each way of the reference row whose mean gives a "K0" column profile, as far as the masked
+// rows below the image go (the reference row lies 32 rows below the image's last row, which is
+// lit): 64 rows.
+constexpr int kK0MaskedRowReach = 32;
 
 // One row of a prediction: out[k] = (current[k] x scale + offset[k]) / 8 + base (+ column[k]
 // when there are column profiles), rounded half up and kept within 0 .. 65535.
@@ -419,8 +422,8 @@ void AdaptiveDarkSignature::ColumnProfile(const std::uint16_t* image, const Regi
     // reach of the reference row (all masked), clipped and smoothed. One row alone left the
     // profile's ends, and with them each half's level at its split and its outer edge, a few
     // tenths of a level apart from frame to frame.
-    const int first = std::max(r.refRow - kK0WanderReach, 0);
-    const int last = std::min(r.refRow + kK0WanderReach, static_cast<int>(m_H) - 1);
+    const int first = std::max(r.refRow - kK0MaskedRowReach, r.y1 + 1);
+    const int last = std::min(r.refRow + kK0MaskedRowReach, static_cast<int>(m_H) - 1);
     std::vector<double> line(static_cast<std::size_t>(std::max(r.width, 0)), 0.0);
     for (int y = first; y <= last; ++y) {
         const std::uint16_t* row = image + static_cast<std::size_t>(y) * m_W + r.x0;

@@ -604,6 +604,45 @@ TEST_F(AdaptiveDarkFiles, ACaptureWhoseBlackLevelWandersDownTheRowsComesOutEvenI
     EXPECT_LE(worst, 6);
 }
 
+// The light of a "K0" capture never enters its dark: the prediction reads only masked pixels. A
+// capture lit more brightly from column to column (by 1,800 levels across the picture) comes out
+// as its light in both halves (a column profile that reached into the image's last row took a
+// 65th of each column's light as dark, the more so the farther the column from its half's outer
+// edge).
+TEST_F(AdaptiveDarkFiles, TheLightOfACaptureIsNotTakenForItsDark)
+{
+    const wxString minPath = TempPath("min.raw"), refPath = TempPath("ref.raw");
+    ASSERT_TRUE(WritePatternAccumulations(minPath, refPath, true));
+    const auto files = BuildWith(TempPath("light"), "K0", minPath, refPath, 4);
+    AdaptiveDarkSignature sig;
+    int code = -1;
+    sig.Init("K0", code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(sig.Load(files[2].fn_str()), 0);
+    std::vector<std::uint16_t> frame;
+    Capture(0.5, frame);
+    // Capture lights the image at 1000; the ramp comes on top.
+    auto ramp = [](std::size_t x) { return static_cast<int>((x - 76) / 4); };
+    for (std::size_t y = 0; y < kH; ++y)
+        for (std::size_t x = 0; x < kW; ++x)
+            if (InImage(x, y))
+                frame[y * kW + x] = static_cast<std::uint16_t>(frame[y * kW + x] + ramp(x));
+    std::int16_t levels[16];
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
+    const std::size_t aw = 7216, ah = 5412;
+    double sum[2] = {0, 0}, n[2] = {0, 0};
+    for (std::size_t y = 0; y < ah; ++y)
+        for (std::size_t x = 0; x < aw; ++x) {
+            if (Hot(x + 76, y + 38))
+                continue;
+            const std::size_t half = x < 3606 ? 0 : 1;
+            sum[half] += frame[y * aw + x] - 1000 - ramp(x + 76);
+            n[half] += 1;
+        }
+    EXPECT_NEAR(sum[0] / n[0], 0.0, 0.1) << "the left half, less its light";
+    EXPECT_NEAR(sum[1] / n[1], 0.0, 0.1) << "the right half, less its light";
+}
+
 // The black level of a "K0" capture wanders down the rows in two slow waves of 5 and 3 levels
 // (2,500 and 1,300 rows), with phases of its own in each readout half, as the simulated back's
 // does. The corrected picture's right half stands as high as its left in every band of 135 rows,
