@@ -77,28 +77,14 @@ void SplitRows(int count, int threads, const Rows& rows, const Alongside& alongs
     job.Finish();
 }
 
-// The black level of one readout half of a "K0" frame of W x H about rows y0 .. y1: the mean over
-// the half's masked reference columns (masked on every row) of the rows from kK0ReferenceReach above
-// y0 to kK0ReferenceReach below y1, as far as the frame goes. So many pixels average their fixed
-// pattern away, and rows evenly about the band take a level that wanders slowly as it stands
-// there.
-constexpr int kK0ReferenceReach = 32;
-// Rows each way whose masked reference columns give a row's black level in a row profile: few
-// enough to follow the wander, many enough (12 columns x 33 rows) to average the noise away.
-constexpr int kK0WanderReach = 16;
-double K0ReferenceLevel(const std::uint16_t* frame, std::size_t W, std::size_t H, int half, int y0, int y1)
-{
-    const int first = std::max(y0 - kK0ReferenceReach, 0);
-    const int last = std::min(y1 + kK0ReferenceReach, static_cast<int>(H) - 1);
-    double sum = 0;
-    int n = 0;
-    for (int y = first; y <= last; ++y)
-        for (const std::uint32_t x : kLXK0ReferenceColumns[half]) {
-            sum += frame[static_cast<std::size_t>(y) * W + x];
-            ++n;
-        }
-    return n > 0 ? sum / n : 0.0;
-}
+// Rows each way whose masked reference columns give a row's black level in a "K0" row profile:
+// few enough to follow the level's wander down the rows, many enough (12 columns x 65 rows) to
+// average the noise and the columns' own pattern away.
+constexpr int kK0WanderReach = 32;
+// Rows each way of the reference row whose mean gives a "K0" column profile, as far as the masked
+// rows below the image go (the reference row lies 32 rows below the image's last row, which is
+// lit): 64 rows.
+constexpr int kK0MaskedRowReach = 32;
 
 // One row of a prediction: out[k] = (current[k] x scale + offset[k]) / 8 + base (+ column[k]
 // when there are column profiles), rounded half up and kept within 0 .. 65535.
@@ -216,7 +202,6 @@ void AdaptiveDarkSignature::Free()
     m_rowProfile = {};
     m_refProfile = {};
     m_residual = {};
-    m_scratch = {};
     m_planeProfiles = {};
     m_defects = {};
     m_loaded = false;
@@ -312,7 +297,6 @@ void AdaptiveDarkSignature::Init(const char* sensorCode, int& code)
         m_rowProfile.assign(static_cast<std::size_t>(rowSpan), 0.0);
         m_refProfile.assign(static_cast<std::size_t>(std::max(m_profileLength, rowSpan)), 0.0);
         m_residual.assign(m_refProfile.size(), 0.0);
-        m_scratch.assign(m_refProfile.size(), 0);
         m_defects.assign(kAdsDefectBlockSize / 2, 0);
     } catch (const std::bad_alloc&) {
         Free();
@@ -354,37 +338,34 @@ const char* AdaptiveDarkSignature::ErrorText(int code)
     }
 }
 
-void AdaptiveDarkSignature::Profile(const std::uint16_t* image, std::size_t start,
-                                    std::ptrdiff_t step, int n, double* out)
+void AdaptiveDarkSignature::Profile(std::vector<double>& v, double* out) const
 {
+    const int n = static_cast<int>(v.size());
     if (n <= 0)
         return;
-    std::uint16_t* v = m_scratch.data();
     double sum = 0;
-    for (int i = 0; i < n; ++i) {
-        v[i] = image[start + static_cast<std::ptrdiff_t>(i) * step];
-        sum += v[i];
-    }
+    for (const double x : v)
+        sum += x;
     const double m = sum / n;
     double sq = 0;
-    for (int i = 0; i < n; ++i)
-        sq += (v[i] - m) * (v[i] - m);
+    for (const double x : v)
+        sq += (x - m) * (x - m);
     const double sigma = std::sqrt(sq / n);
     const double lo = m - m_clip * sigma + 0.5, hi = m + m_clip * sigma + 0.5;
-    const int lower = lo < 0 ? 0 : static_cast<int>(lo);
-    const int upper = hi > 65535 ? 65535 : static_cast<int>(hi);
-    for (int i = 0; i < n; ++i)
-        v[i] = static_cast<std::uint16_t>(std::clamp<int>(v[i], lower, upper));
+    const double lower = lo < 0 ? 0 : static_cast<int>(lo);
+    const double upper = hi > 65535 ? 65535 : static_cast<int>(hi);
+    for (double& x : v)
+        x = std::clamp(x, lower, upper);
 
     // Triangular smoothing, the kernel cut and renormalised at the ends. The common factor
     // 1 / (R + 1)^2 of the weights cancels in the ratio.
-    const int R = m_rowRadius;
+    const int R = m_colRadius;
     for (int i = 0; i < n; ++i) {
         const int jLo = std::max(-R, -i), jHi = std::min(R, n - 1 - i);
         double num = 0, den = 0;
         for (int j = jLo; j <= jHi; ++j) {
             const double w = R + 1 - std::abs(j);
-            num += w * v[i + j];
+            num += w * v[static_cast<std::size_t>(i + j)];
             den += w;
         }
         out[i] = num / den;
@@ -422,34 +403,36 @@ bool AdaptiveDarkSignature::NearRowLevels(const std::uint16_t* image, const Regi
 
 void AdaptiveDarkSignature::RowProfile(const std::uint16_t* image, const Region& r, double* out)
 {
-    const int n = r.y1 - r.y0 + 1;
-    Profile(image, static_cast<std::size_t>(r.y0) * m_W + r.refCol, m_W, n, out);
-    // The profile is smoothed over 300 rows each way: it keeps the reference column's level but
-    // flattens the wander of a "K0" sensor's black level down the rows, which is each half's own
-    // and changes from frame to frame (a wave of 1,300 rows keeps only five sixths of its
-    // height). What the smoothing flattened is put back from the half's masked reference
-    // columns: their level about each row, less that level smoothed as the profile is. Done
-    // alike for the accumulations of a build and for the captures, so that the columns' fixed
-    // pattern cancels.
+    // A "K0" half's black level wanders down the rows, in each half and frame its own way (waves
+    // of a few levels over a thousand rows and more). The row profile is that level about each
+    // row, from all twelve of the half's masked reference columns: one column smoothed over 300
+    // rows each way flattened the wander, and one column's noise and own pattern shifted the
+    // whole half by a few tenths of a level. Taken alike for the accumulations of a build and for
+    // the captures, so that the planes hold each pixel's dark above the level its half's masked
+    // columns give its row.
     std::vector<double> near;
     if (!NearRowLevels(image, r, near))
         return;
-    const int R = m_rowRadius;
-    for (int i = 0; i < n; ++i) {
-        const int jLo = std::max(-R, -i), jHi = std::min(R, n - 1 - i);
-        double num = 0, den = 0;
-        for (int j = jLo; j <= jHi; ++j) {
-            const double w = R + 1 - std::abs(j);
-            num += w * near[static_cast<std::size_t>(i + j)];
-            den += w;
-        }
-        out[i] += near[static_cast<std::size_t>(i)] - num / den;
-    }
+    std::copy(near.begin(), near.end(), out);
 }
 
 void AdaptiveDarkSignature::ColumnProfile(const std::uint16_t* image, const Region& r, double* out)
 {
-    Profile(image, static_cast<std::size_t>(r.refRow) * m_W + r.x0, 1, r.width, out);
+    // The level of each column in the masked rows below the image: the mean of the rows within
+    // reach of the reference row (all masked), clipped and smoothed. One row alone left the
+    // profile's ends, and with them each half's level at its split and its outer edge, a few
+    // tenths of a level apart from frame to frame.
+    const int first = std::max(r.refRow - kK0MaskedRowReach, r.y1 + 1);
+    const int last = std::min(r.refRow + kK0MaskedRowReach, static_cast<int>(m_H) - 1);
+    std::vector<double> line(static_cast<std::size_t>(std::max(r.width, 0)), 0.0);
+    for (int y = first; y <= last; ++y) {
+        const std::uint16_t* row = image + static_cast<std::size_t>(y) * m_W + r.x0;
+        for (std::size_t x = 0; x < line.size(); ++x)
+            line[x] += row[x];
+    }
+    for (double& v : line)
+        v /= last - first + 1;
+    Profile(line, out);
 }
 
 void AdaptiveDarkSignature::MakeProfiles(const std::uint16_t* accMin, const std::uint16_t* accRef)
@@ -767,8 +750,6 @@ int AdaptiveDarkSignature::FitRegions(const std::uint16_t* frame, std::vector<Re
             return 4;
         }
     }
-    const std::int16_t* off = m_offset.get();
-    const std::int16_t* cur = m_current.get();
     fits.assign(m_regions.size(), RegionFit{});
     for (std::size_t k = 0; k < m_regions.size(); ++k) {
         const Region& r = m_regions[k];
@@ -778,35 +759,15 @@ int AdaptiveDarkSignature::FitRegions(const std::uint16_t* frame, std::vector<Re
         if (m_index != 0)
             continue;
         const double* C = m_colProfile.data();
-        const double* Rp = m_rowProfile.data();
         ColumnProfile(frame, r, m_colProfile.data());
         RowProfile(frame, r, m_rowProfile.data());
-        const double c = k == 0 ? C[0] : C[r.width - 1];
-        double anchor = 0;
-        int an = 0;
-        for (int y = r.anchor[2]; y <= r.anchor[3]; ++y)
-            for (int x = r.anchor[0]; x <= r.anchor[1]; ++x, ++an)
-                anchor += frame[static_cast<std::size_t>(y) * m_W + x];
-        anchor /= std::max(an, 1);
-        double probe = 0;
-        int pn = 0;
-        for (int y = r.probe[2]; y <= r.probe[3]; ++y)
-            for (int x = r.probe[0]; x <= r.probe[1]; ++x, ++pn) {
-                const std::size_t i = static_cast<std::size_t>(y) * m_W + x;
-                const double v = (cur[i] * s + off[i]) / 8.0 + Rp[y - r.y0] + C[x - r.x0] - c;
-                probe += std::clamp(v, 0.0, 65535.0);
-            }
-        probe /= std::max(pn, 1);
-        // The anchor lies in masked rows below the image, the probe in its middle rows, and
-        // the sensor's black level wanders down the rows, differently in each half: the
-        // anchor is brought to the probe's rows by how far the half's black level, in its
-        // masked reference columns, stands apart between the two. Else the whole half would
-        // take up that wander as dark (up to a few levels, more or less in each half).
-        const double wander =
-            K0ReferenceLevel(frame, m_W, m_H, static_cast<int>(k), r.anchor[2], r.anchor[3]) -
-            K0ReferenceLevel(frame, m_W, m_H, static_cast<int>(k), r.probe[2], r.probe[3]);
-        fit.c = c;
-        fit.d = anchor - probe - wander;
+        // The baseline is the frame's own: its row profile, plus how far each column stands
+        // from the half's outer column in the masked rows below the image. The planes hold each
+        // pixel's dark above the same baseline of the dark series, so nothing else is added: an
+        // anchor taken from 300 masked pixels beside the split, against the prediction in the
+        // middle rows, carried those pixels' own dark pattern (which no plane holds) and their
+        // noise, and shifted each half as a whole by up to half a level.
+        fit.c = k == 0 ? C[0] : C[r.width - 1];
         // The profiles are shared by the regions: each region's rows, predicted later, keep
         // their own.
         fit.columns = m_colProfile;
@@ -834,7 +795,7 @@ void AdaptiveDarkSignature::PredictRows(const std::vector<RegionFit>& fits, int 
             const int y = r.y0 + i * step;
             const std::size_t row = static_cast<std::size_t>(y) * m_W;
             std::uint16_t* out = m_predicted.get() + static_cast<std::size_t>(y - m_activeTop) * m_activeW;
-            const double base = m_index == 0 ? fit.rows[static_cast<std::size_t>(y - r.y0)] - fit.c + fit.d : 320.0;
+            const double base = m_index == 0 ? fit.rows[static_cast<std::size_t>(y - r.y0)] - fit.c : 320.0;
             PredictRow(cur + row + r.x0, off + row + r.x0, r.x1 - r.x0 + 1, fit.scale, base,
                        m_index == 0 ? fit.columns.data() : nullptr, out + (r.x0 - m_activeLeft));
         }

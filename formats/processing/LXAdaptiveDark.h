@@ -117,9 +117,8 @@ private:
     };
 
     int Step(const Region& r) const { return r.marker == -1 ? 1 : 2; }
-    // Clipped and smoothed profile of n samples starting at start, step apart.
-    void Profile(const std::uint16_t* image, std::size_t start, std::ptrdiff_t step, int n,
-                 double* out);
+    // The values of v clipped (in place) and smoothed into out.
+    void Profile(std::vector<double>& v, double* out) const;
     void RowProfile(const std::uint16_t* image, const Region& r, double* out);
     // "K0": the black level about each row of a region (one value per row), from the mean of
     // its half's masked reference columns over the rows a few each way. False (near emptied)
@@ -128,9 +127,9 @@ private:
     void ColumnProfile(const std::uint16_t* image, const Region& r, double* out);
     double FitScale(const std::uint16_t* frame, const Region& r);
     // What a prediction of a region's rows takes from the frame: its scale and, for "K0", its
-    // baseline terms and profiles.
+    // profiles and the column profile's value at the half's outer column.
     struct RegionFit {
-        double scale = 0, c = 0, d = 0;
+        double scale = 0, c = 0;
         std::vector<double> columns, rows;
     };
     // Fits every region to the frame (and makes the prediction's buffer): 0, 2 nothing loaded,
@@ -163,7 +162,6 @@ private:
     std::unique_ptr<std::int16_t[]> m_current;
     std::unique_ptr<std::uint16_t[]> m_predicted;
     std::vector<double> m_colProfile, m_rowProfile, m_refProfile, m_residual;
-    std::vector<std::uint16_t> m_scratch;
     struct PlaneProfiles {
         std::vector<double> columns, rows;
     };

@@ -6,10 +6,13 @@
 // (the captures then go without a signature) and after a signature series. The "K4" back's
 // second tap has a dark level of its own and a gain its head gain file evens out, and it is
 // captured with the standard dark a back has before its first dark signature as well as with
-// the adaptive dark.
+// the adaptive dark. After a signature series the "K0" capture's raw samples are judged too: its
+// signature's correction used to leave one tap some tenths of a level above the other.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -17,9 +20,11 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "CaptureTestFiles.h"
+#include "common/LXRawFixtures.h"
 #include "ReceptionTestSupport.h"
 #include "engine/capture/LXDarkSeries.h"
 #include "ground/platform/LXZpdevSim.h"
@@ -33,6 +38,9 @@ struct TapSplitCase {
     bool connect;     // connected as the window connects a back, which asks for a signature
     bool signature;   // a dark signature series was captured before the connection
     int splitColumn;  // first frame column of the second tap
+    // The largest rms, over the picture's bands of 135 rows, of the saved raw samples' right half
+    // less their left half (levels); 0: judged on the developed picture only.
+    double rawSplitRms;
 };
 
 }  // namespace
@@ -101,6 +109,39 @@ TEST_P(TapSplitTest, AFlatFieldIsEvenAcrossTheTapSplit)
                 << band.left[c];
         }
     }
+    if (row.rawSplitRms > 0) {
+        // The saved raw samples as LibRaw decodes them, against the flat field the simulated back
+        // saw, whose two halves are alike: in each band of 135 rows, the mean of the right tap's
+        // half less the mean of the left tap's half (the halves' means hold their noise to a few
+        // hundredths of a level).
+        LX_REQUIRE_TOOL("unprocessed_raw");
+        const wxString copy = TempPath("taps-raw.dng");
+        ASSERT_TRUE(wxCopyFile(dng, copy));
+        int rw = 0, rh = 0;
+        const std::vector<std::uint16_t> raw = LXLibRawSamples(copy, rw, rh);
+        ASSERT_EQ(rw, model->width);
+        ASSERT_EQ(rh, model->height);
+        constexpr int kBandRows = 135;
+        double squares = 0, worst = 0;
+        int bandsSeen = 0;
+        for (int y0 = 0; y0 + kBandRows <= rh; y0 += kBandRows) {
+            double sum[2] = {0, 0};
+            for (int y = y0; y < y0 + kBandRows; ++y)
+                for (int x = 0; x < rw; ++x)
+                    sum[x < split ? 0 : 1] += raw[static_cast<std::size_t>(y) * rw + x];
+            const double step = sum[1] / (static_cast<double>(kBandRows) * (rw - split)) -
+                                sum[0] / (static_cast<double>(kBandRows) * split);
+            squares += step * step;
+            worst = std::fabs(step) > std::fabs(worst) ? step : worst;
+            ++bandsSeen;
+        }
+        ASSERT_EQ(bandsSeen, rh / kBandRows);
+        const double rms = std::sqrt(squares / bandsSeen);
+        EXPECT_LE(rms, row.rawSplitRms) << "right tap less left tap in the raw samples, over bands of 135 rows; the "
+                                           "largest step "
+                                        << worst << " levels";
+        std::printf("%s: raw right less left rms %.3f, largest %.3f levels\n", row.name, rms, worst);
+    }
     // No step of the save failed.
     for (const SavingReportSeen& report : m_reports)
         EXPECT_EQ(report.failedStep, 0) << Utf8(report.text);
@@ -109,10 +150,10 @@ TEST_P(TapSplitTest, AFlatFieldIsEvenAcrossTheTapSplit)
 // K0: the second tap starts at readout column 3682 of the full readout, frame column 3606.
 // K4: its taps are the two halves of the frame.
 INSTANTIATE_TEST_SUITE_P(Backs, TapSplitTest,
-                         ::testing::Values(TapSplitCase{"K0AfterNo", "K0", 1, true, false, 3682 - 76},
-                                           TapSplitCase{"K0Signature", "K0", 1, true, true, 3682 - 76},
-                                           TapSplitCase{"K4Standard", "K4", 0, false, false, 8176 / 2},
-                                           TapSplitCase{"K4Adaptive", "K4", 1, false, false, 8176 / 2}),
+                         ::testing::Values(TapSplitCase{"K0AfterNo", "K0", 1, true, false, 3682 - 76, 0},
+                                           TapSplitCase{"K0Signature", "K0", 1, true, true, 3682 - 76, 0.15},
+                                           TapSplitCase{"K4Standard", "K4", 0, false, false, 8176 / 2, 0},
+                                           TapSplitCase{"K4Adaptive", "K4", 1, false, false, 8176 / 2, 0}),
                          [](const ::testing::TestParamInfo<TapSplitCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -556,11 +556,11 @@ TEST_F(AdaptiveDarkFiles, PlaneValuesRoundHalvesAwayFromZeroAndSaturate)
 }
 
 // The black level of a "K0" capture wanders down the rows, differently in each readout half. A
-// prediction's baseline follows each row's level in the half's reference column, and its anchor,
-// taken in masked rows far below the image, is brought to the rows of its probe by the level of
-// the half's masked reference columns there: both halves come out at their image level. (The
-// anchor carried the wander between its rows and the image's middle into its whole half: one
-// half some levels too dark, the other too light.)
+// prediction's baseline follows each row's level in the half's masked reference columns: both
+// halves come out at their image level. (An anchor taken in masked rows far below the image
+// carried the wander between its rows and the image's middle into its whole half, one half some
+// levels too dark, the other too light; and, brought to the image's rows, it still carried its
+// own pixels' dark pattern, which no plane holds: each half a level or so off.)
 TEST_F(AdaptiveDarkFiles, ACaptureWhoseBlackLevelWandersDownTheRowsComesOutEvenInBothHalves)
 {
     const wxString minPath = TempPath("min.raw"), refPath = TempPath("ref.raw");
@@ -597,19 +597,60 @@ TEST_F(AdaptiveDarkFiles, ACaptureWhoseBlackLevelWandersDownTheRowsComesOutEvenI
             n[half] += 1;
             worst = std::max(worst, std::abs(v - 1000));
         }
-    // Within what the masked pixels' fixed pattern leaves in the anchoring (this sensor's pattern
-    // is coarse: a level or so); the wave alone moved each half by 10 levels.
-    EXPECT_NEAR(sum[0] / n[0], 1000.0, 2.0) << "the left half";
-    EXPECT_NEAR(sum[1] / n[1], 1000.0, 2.0) << "the right half";
+    // The light alone, to a tenth of a level (the capture's levels are rounded to whole ones); the
+    // wave alone moved each half by 10 levels, the anchor's own pattern by a level or so.
+    EXPECT_NEAR(sum[0] / n[0], 1000.0, 0.1) << "the left half";
+    EXPECT_NEAR(sum[1] / n[1], 1000.0, 0.1) << "the right half";
     EXPECT_LE(worst, 6);
+}
+
+// The light of a "K0" capture never enters its dark: the prediction reads only masked pixels. A
+// capture lit more brightly from column to column (by 1,800 levels across the picture) comes out
+// as its light in both halves (a column profile that reached into the image's last row took a
+// 65th of each column's light as dark, the more so the farther the column from its half's outer
+// edge).
+TEST_F(AdaptiveDarkFiles, TheLightOfACaptureIsNotTakenForItsDark)
+{
+    const wxString minPath = TempPath("min.raw"), refPath = TempPath("ref.raw");
+    ASSERT_TRUE(WritePatternAccumulations(minPath, refPath, true));
+    const auto files = BuildWith(TempPath("light"), "K0", minPath, refPath, 4);
+    AdaptiveDarkSignature sig;
+    int code = -1;
+    sig.Init("K0", code);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(sig.Load(files[2].fn_str()), 0);
+    std::vector<std::uint16_t> frame;
+    Capture(0.5, frame);
+    // Capture lights the image at 1000; the ramp comes on top.
+    auto ramp = [](std::size_t x) { return static_cast<int>((x - 76) / 4); };
+    for (std::size_t y = 0; y < kH; ++y)
+        for (std::size_t x = 0; x < kW; ++x)
+            if (InImage(x, y))
+                frame[y * kW + x] = static_cast<std::uint16_t>(frame[y * kW + x] + ramp(x));
+    std::int16_t levels[16];
+    ASSERT_EQ(sig.Correct(levels, frame.data(), 0.1), 0);
+    const std::size_t aw = 7216, ah = 5412;
+    double sum[2] = {0, 0}, n[2] = {0, 0};
+    for (std::size_t y = 0; y < ah; ++y)
+        for (std::size_t x = 0; x < aw; ++x) {
+            if (Hot(x + 76, y + 38))
+                continue;
+            const std::size_t half = x < 3606 ? 0 : 1;
+            sum[half] += frame[y * aw + x] - 1000 - ramp(x + 76);
+            n[half] += 1;
+        }
+    EXPECT_NEAR(sum[0] / n[0], 0.0, 0.1) << "the left half, less its light";
+    EXPECT_NEAR(sum[1] / n[1], 0.0, 0.1) << "the right half, less its light";
 }
 
 // The black level of a "K0" capture wanders down the rows in two slow waves of 5 and 3 levels
 // (2,500 and 1,300 rows), with phases of its own in each readout half, as the simulated back's
 // does. The corrected picture's right half stands as high as its left in every band of 135 rows,
-// for each capture of a run: the row profile's 300-row smoothing used to flatten the waves and
-// leave the halves apart by up to a level, and a later capture at the same exposure was corrected
-// with the first one's prediction, waves and all (steps of several levels).
+// for each capture of a run and for the capture without the wander: the row profile's 300-row
+// smoothing used to flatten the waves and leave the halves apart by up to a level, a later
+// capture at the same exposure was corrected with the first one's prediction, waves and all
+// (steps of several levels), and the anchoring of each half in 300 masked pixels beside the split
+// carried those pixels' own dark pattern into the whole half (the halves a level or so apart).
 TEST_F(AdaptiveDarkFiles, TheTwoHalvesOfAWanderingCaptureMeetEvenlyInEveryBandOfRows)
 {
     const wxString minPath = TempPath("min.raw"), refPath = TempPath("ref.raw");
@@ -644,11 +685,24 @@ TEST_F(AdaptiveDarkFiles, TheTwoHalvesOfAWanderingCaptureMeetEvenlyInEveryBandOf
         }
         return out;
     };
-    // The same capture without the wander: what its anchoring leaves between the halves (this
-    // sensor's coarse fixed pattern moves the anchors by a level or so) is not the wander's.
-    std::vector<std::uint16_t> still;
-    Capture(0.5, still);
-    const std::vector<double> even = steps(still);
+    // The steps' rms over the bands, within a sixth of a level of an even split.
+    auto judge = [](const std::vector<double>& seen) {
+        double squares = 0, worst = 0;
+        for (const double step : seen) {
+            squares += step * step;
+            worst = std::max(worst, std::fabs(step));
+        }
+        const double rms = std::sqrt(squares / static_cast<double>(seen.size()));
+        EXPECT_LE(rms, 0.15) << "right minus left over the bands of 135 rows; the largest step " << worst;
+        std::printf("halves: right minus left rms %.3f, largest %.3f levels\n", rms, worst);
+    };
+    // The same capture without the wander first.
+    {
+        SCOPED_TRACE("without the wander");
+        std::vector<std::uint16_t> still;
+        Capture(0.5, still);
+        judge(steps(still));
+    }
     // Captures one after another at one exposure, as the saving thread corrects them with one
     // object: each with waves of its own.
     for (const auto& ph : phases) {
@@ -673,17 +727,7 @@ TEST_F(AdaptiveDarkFiles, TheTwoHalvesOfAWanderingCaptureMeetEvenlyInEveryBandOf
                 frame[y * kW + x] = static_cast<std::uint16_t>(frame[y * kW + x] +
                                                                std::floor(wander[x < 3682 ? 0 : 1][y] + dither));
             }
-        const std::vector<double> seen = steps(frame);
-        ASSERT_EQ(seen.size(), even.size());
-        double squares = 0, worst = 0;
-        for (std::size_t b = 0; b < seen.size(); ++b) {
-            const double step = seen[b] - even[b];
-            squares += step * step;
-            worst = std::max(worst, std::fabs(step));
-        }
-        const double rms = std::sqrt(squares / static_cast<double>(seen.size()));
-        EXPECT_LE(rms, 0.15) << "right minus left over the bands of 135 rows; the largest step " << worst;
-        std::printf("wandering halves: right minus left rms %.3f, largest %.3f levels\n", rms, worst);
+        judge(steps(frame));
     }
 }
 
