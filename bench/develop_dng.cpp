@@ -11,7 +11,10 @@
 //
 // BM_DevelopDngProcess is what the user waits for: the first develop after the program's start.
 // This program is started again to develop the DNG once and end: its tables are built, its
-// buffers and workers new, as in a program that has just started. Its time is the whole
+// buffers and workers new, as in a program that has just started. Its picture is developed for
+// the first time: the file the run before wrote is removed first (outside the figure), as is
+// dcraw_emu's before each of its runs; otherwise each run would also wait for the file system to
+// free the 300 MB file it replaces (70-150 ms on a disk that discards freed blocks). Its time is the whole
 // process's, from its start to its end (its loading, the develop, its exit), as the reference's
 // is: dcraw_emu's whole process (BM_DcrawEmu, from its start to its end). The argument is the
 // threads (0 all cores, 1 one thread for reading and developing). The ratio is
@@ -174,8 +177,8 @@ std::string DevelopTimePath()
 // This program started again as the develop of one picture (LORVEX_BENCH_DEVELOP_ONE holds the
 // threads): the DNG developed once, as the develop thread develops the first picture of a run
 // after the program's start, and the process ended. The develop's time, from the develop made
-// to its run ended (its file in place; the one it replaced is freed behind it), goes to
-// DevelopTimePath(). 0 when the picture was developed.
+// to its run ended (the replaced file let go), goes to DevelopTimePath(). 0 when the picture was
+// developed.
 int DevelopOnceInThisProcess(int threads)
 {
     const double start = WallMs();
@@ -237,6 +240,7 @@ void BM_DevelopDngProcess(benchmark::State& state)
     for (auto _ : state) {
         double wall = 0, cpu = 0, developMs = 0;
         std::remove(DevelopTimePath().c_str());
+        std::remove((Folder() + "/bench50.tif").c_str());
         // Under this program's own name, so that it finds this program's folder.
         const bool ran = RunWhole("/proc/self/exe", {program_invocation_name}, env.data(), wall, cpu);
         std::FILE* f = std::fopen(DevelopTimePath().c_str(), "r");
@@ -281,7 +285,7 @@ void BM_DevelopDng16(benchmark::State& state)
             return;
         }
     }
-    develop->EndRun(); // the run ends within the figure
+    develop->EndRun(); // the last replaced file is let go within the figure
     CpuCounters(state, LXBenchProcessCpuMs() - cpu0, WallMs() - wall0);
     if (!SameAsFirstDevelop())
         state.SkipWithError("the variants of the develop wrote different files");
@@ -409,6 +413,7 @@ void BM_DcrawEmu(benchmark::State& state)
     double cpuMs = 0;
     for (auto _ : state) {
         double wall = 0, cpu = 0;
+        std::remove((DngPath() + ".tiff").c_str());
         if (!RunWhole("dcraw_emu", {"dcraw_emu", "-6", "-T", "-w", "-o", "1", "-q", "0", DngPath()}, environ, wall, cpu)) {
             state.SkipWithError("dcraw_emu failed on the DNG (package libraw-bin)");
             return;

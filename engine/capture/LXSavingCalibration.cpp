@@ -10,6 +10,7 @@
 #include "ground/platform/LXUserDialogs.h"
 #include "formats/processing/LXDarkFrameIO.h"
 #include "formats/processing/LXDarkSelect.h"
+#include "ground/records/LXPictureBuffer.h"
 
 namespace {
 
@@ -176,13 +177,17 @@ int LXSaving::TrimCapture(LXimage& image, LXheader& header, bool notes)
     }
 
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    auto* trimmed = new std::uint8_t[count * 2];
+    auto* trimmed = LXNewPictureBuffer(static_cast<std::int64_t>(count * 2));
+    if (trimmed == nullptr) {
+        wxLogWarning("No memory for the trimmed %ldx%ld picture: not trimmed", width, height);
+        return 2;
+    }
     const std::uint16_t* from = image.Samples16();
     auto* to = reinterpret_cast<std::uint16_t*>(trimmed);
     for (long y = 0; y < height; ++y)
         std::memcpy(to + static_cast<std::size_t>(y) * width,
                     from + static_cast<std::size_t>(y0 + y) * rowLength + x0, static_cast<std::size_t>(width) * 2);
-    delete[] image.m_pixels;
+    LXKeepPictureBuffer(image.m_pixels);  // the next capture's picture buffer
     image.m_pixels = trimmed;
 
     const auto w = static_cast<std::int16_t>(width);

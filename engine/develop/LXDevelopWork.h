@@ -34,11 +34,8 @@ struct LXDevelop::Work {
     Work() = default;
     ~Work()
     {
-        // The run's end does not wait for the file system to free the last replaced file (on a
-        // disk that discards freed blocks, 100 ms and more for a 16-bit picture): every file of
-        // the run is in place by now, and the thread only closes a descriptor.
         if (releasing.joinable())
-            releasing.detach();
+            releasing.join();
     }
     Work(const Work&) = delete;
     Work& operator=(const Work&) = delete;

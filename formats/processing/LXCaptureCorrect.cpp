@@ -10,6 +10,7 @@
 
 #include <wx/log.h>
 
+#include "ground/records/LXPictureBuffer.h"
 #include "ground/records/LXPictureRecords.h"
 #include "ground/records/LXWorkers.h"
 #include "formats/processing/LXAdaptiveDark.h"
@@ -102,7 +103,13 @@ bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLen
                      width, height, col, row, sampleCount, rowLength);
         return false;
     }
-    auto* fresh = new std::uint8_t[width * height * 2];
+    // The picture goes to a buffer the last capture's frame left where there is one (already
+    // mapped), and this frame's buffer is kept for the next picture in turn.
+    auto* fresh = LXNewPictureBuffer(static_cast<std::int64_t>(width * height * 2));
+    if (fresh == nullptr) {
+        wxLogWarning("No memory for the active area %zux%zu: the area is not cut", width, height);
+        return false;
+    }
     const std::uint16_t* from = PixelSamples(*pixels);
     auto* to = reinterpret_cast<std::uint16_t*>(fresh);
     // Each thread writes (and so first touches) its own rows of the new buffer.
@@ -110,7 +117,7 @@ bool CutArea(std::uint8_t** pixels, std::size_t& sampleCount, std::size_t rowLen
         for (std::size_t y = first; y < last; ++y)
             std::memcpy(to + y * width, from + (row + y) * rowLength + col, width * 2);
     });
-    delete[] *pixels;
+    LXKeepPictureBuffer(*pixels);
     *pixels = fresh;
     sampleCount = width * height;
     return true;
