@@ -88,6 +88,19 @@ std::vector<CgatsRow> ReadCgats(const wxString& path, std::string& header)
 
 // Presses the Close button of the progress box the sampler leaves on the screen at its end, with
 // the real pointer, as soon as it is offered.
+// The progress boxes follow the program's dialog sink, which stands in for every box in these
+// tests: while this lives, they are the toolkit's own, on screen.
+class RealProgressBoxes {
+public:
+    RealProgressBoxes() : m_sink(LXSetDialogSink({})) {}
+    ~RealProgressBoxes() { LXSetDialogSink(m_sink); }
+    RealProgressBoxes(const RealProgressBoxes&) = delete;
+    RealProgressBoxes& operator=(const RealProgressBoxes&) = delete;
+
+private:
+    LXDialogSink m_sink;
+};
+
 class ProgressCloser : public wxEvtHandler {
 public:
     ProgressCloser()
@@ -142,18 +155,23 @@ private:
     bool m_pressed = false;
     bool m_forced = false;
     wxString m_message;
+    RealProgressBoxes m_realBoxes;
 };
 
 // The label of a top-level window (a progress box) that shows text, and that window; null when
 // none shows it.
 wxStaticText* ShownLabel(const wxString& text, wxWindow*& window)
 {
-    for (wxWindow* top : wxTopLevelWindows)
+    for (wxWindow* top : wxTopLevelWindows) {
+        // A box closed before is destroyed only once the events are idle: it is not the one shown.
+        if (top->IsBeingDeleted() || wxPendingDelete.Member(top) || !top->IsShown())
+            continue;
         for (wxWindow* child : top->GetChildren())
             if (auto* label = dynamic_cast<wxStaticText*>(child); label != nullptr && label->GetLabel() == text) {
                 window = top;
                 return label;
             }
+    }
     return nullptr;
 }
 
@@ -757,6 +775,7 @@ TEST_F(MetricToolTest, TheSamplerBoxShowsTheWholeMessage)
 {
     const wxString message = "Error 40: " + TempPath("a folder with a long name/") + "\nPlate_07_LXC.tif";
     // A value below the maximum: at the maximum the box waits for the user to close it.
+    RealProgressBoxes real;
     auto progress = LXMakeSamplerProgress("Writing to output file", "Progress", 2, true, m_frame);
     progress->Update(1, message);
     wxWindow* box = nullptr;
@@ -809,10 +828,14 @@ TEST_F(MetricToolTest, ProgressBoxesShowEachFileNameWhole)
     const Case cases[] = {
         {"sampler",
          [&]() -> std::function<void()> {
+             auto real = std::make_shared<RealProgressBoxes>();
              std::shared_ptr<LXSamplerProgress> box =
                  LXMakeSamplerProgress("Writing to output file", "Progress", 3, true, m_frame);
              box->Update(1, name);
-             return [box] {};
+             return [box, real]() mutable {
+                 box.reset();
+                 real.reset();
+             };
          }},
         {"batch job",
          [&]() -> std::function<void()> {
