@@ -3,13 +3,17 @@
 // order of lights and release around its exposure, the wheels, the pause and the end of the
 // run's capture phase.
 //
-// Everything runs on the GUI thread. The delays of a shot are plain waits; only the pause lets
-// the GUI process its events. Every way out of a shot after its panels were lit switches them
+// Everything runs on the GUI thread. Its device waits let the window answer meanwhile (its
+// paints, timers and the window manager: LXWindowWaits), and the wait for a camera back's
+// exposure takes the user's input too; from the lights to the release they keep a quiet tail, so
+// that the window's work never moves a shot's lights against its exposure. The pause lets the
+// GUI process all its events. Every way out of a shot after its panels were lit switches them
 // off, and a shot that cannot arrive is counted as lost, so that the run ends once the pictures
 // taken are saved.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include <wx/app.h>
@@ -17,6 +21,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/devices/LXNShotRig.h"
 #include "engine/devices/LXNShotStep.h"
+#include "engine/devices/LXWindowWaits.h"
 #include "engine/nshot/NShotApertures.h"
 #include "ground/platform/LXFieldText.h"
 #include "ground/platform/LXNarrowText.h"
@@ -173,6 +178,10 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
                     const bool& closeAfterPause)
 {
     LXApp& app = wxGetApp();
+    // The step's device waits (shutter, wheels, panels) let the window answer. Its input waits:
+    // a command may be half done on a device, and a key or click could start another on it; the
+    // capture command and a close wait for the step anyway.
+    const LXWindowWaits answering(LXWaitAnswers::Window);
     const auto status = [&window](int field, const wxString& text) { window.SetStatusField(field, text); };
     const bool qhy = app.GetQHYCamera() != nullptr;
     app.m_triggerOnTime = app.m_triggerOffTime = app.m_panelsOnTime = app.m_panelsOffTime = 0;
@@ -305,6 +314,8 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         // phase.
         while (app.m_nshotPaused != 0 && app.m_nshotStop == 0 && !closeAfterPause && app.m_captureRunning != 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // The handlers this runs wait on devices as they would from the event loop.
+            const LXPlainWaits plain;
             wxTheApp->Yield(true);
         }
         if (closeAfterPause || app.m_captureRunning == 0) {
@@ -375,6 +386,9 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
     };
 
     bool released = true;
+    // From the lights to the release the waits time the shot: the window's turns stop short of
+    // each wait's end by a quiet tail.
+    std::optional<LXWindowWaits> timing(std::in_place, LXWaitAnswers::Window, kLXShotTimingQuietMs);
     if (lag > 0) {
         released = release();
         if (released) {
@@ -402,6 +416,7 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         released = qhy ? requestQhy() : release();
     }
 
+    timing.reset();
     if (!released) {
         // Nothing stays lit and nothing waits for a picture that cannot come.
         if (lit)
