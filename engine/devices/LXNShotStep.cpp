@@ -434,6 +434,9 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
 void LXEndNShotCapture(LXNShotRig& rig, LXNShotStepState& state)
 {
     LXApp& app = wxGetApp();
+    // The wheels' way home lets the window answer (called from the step, and from the reception
+    // of a run's last picture or a camera's removal, which do nothing else meanwhile).
+    const LXWindowWaits answering(LXWaitAnswers::Window);
     state.nextShot = 0;
     app.m_nshotShotIndex = 0;
     for (int w = 0; w < app.m_wheelCount && w < 4; ++w)
@@ -449,6 +452,8 @@ void LXEndNShotCapture(LXNShotRig& rig, LXNShotStepState& state)
 void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::function<void(int, const wxString&)>& status)
 {
     LXApp& app = wxGetApp();
+    // Also called from the reception of a QHYCCD camera's picture, outside a step.
+    const LXWindowWaits answering(LXWaitAnswers::Window);
     // A camera back's exposure is waited for first, with the window taking the user's input
     // meanwhile, so that a Cancel given while the shot exposes is in force before its picture
     // arrives. (A QHYCCD camera's exposure has ended: its picture is here.)
@@ -483,6 +488,9 @@ void LXRunTriggerOnlyTable(LXNShotRig& rig, const std::function<void(int, const 
     if (!ValidTable(table))
         return;
     const NShotTable& t = app.m_nshotTables[table];
+    // The lights are timed against the trigger throughout: the waits keep the quiet tail of a
+    // shot's release. The window takes no input meanwhile, so no capture command comes in.
+    const LXWindowWaits answering(LXWaitAnswers::Window, kLXShotTimingQuietMs);
     app.WriteTolmLog(wxString::Format("N-SHOT TABLE: %s\n", LXLoadNarrow(t.name)));
     rig.ViewingLights(false);
     rig.PanelGpioStep(false);
