@@ -338,3 +338,4 @@ TEST_F(WindowAnswersDuringCaptureTest, CtrlQWhileAShotExposesActsAtOnce)
     LXPumpEventsUntil([] { return false; }, 500);
     EXPECT_EQ(DeliveredFrames().size(), 2u) << "the run ends with the shot the cancel came in";
 }
+
