@@ -16,30 +16,29 @@ void QueueOnApp(std::function<void()> then)
         wxTheApp->CallAfter(std::move(then));
 }
 
-// Counts one yield for its lifetime; the outermost one hands the waiting work to the event loop.
-class HandlerYieldCount {
-public:
-    HandlerYieldCount() { ++g_handlerYields; }
-    ~HandlerYieldCount()
-    {
-        if (--g_handlerYields > 0)
-            return;
-        std::vector<std::function<void()>> after;
-        after.swap(g_afterYields);
-        for (std::function<void()>& then : after)
-            QueueOnApp(std::move(then));
-    }
-    HandlerYieldCount(const HandlerYieldCount&) = delete;
-    HandlerYieldCount& operator=(const HandlerYieldCount&) = delete;
-};
-
 }  // namespace
+
+// The outermost count hands the waiting work to the event loop.
+LXHandlerYieldCount::LXHandlerYieldCount()
+{
+    ++g_handlerYields;
+}
+
+LXHandlerYieldCount::~LXHandlerYieldCount()
+{
+    if (--g_handlerYields > 0)
+        return;
+    std::vector<std::function<void()>> after;
+    after.swap(g_afterYields);
+    for (std::function<void()>& then : after)
+        QueueOnApp(std::move(then));
+}
 
 void LXYieldFromHandler()
 {
     if (wxTheApp == nullptr)
         return;
-    const HandlerYieldCount count;
+    const LXHandlerYieldCount count;
     wxTheApp->Yield(true);
 }
 

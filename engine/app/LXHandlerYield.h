@@ -18,6 +18,15 @@
 void LXYieldFromHandler();
 // True while a handler yields.
 bool LXHandlerYielding();
+// Counts as a handler's yield while it lives, for a caller that lets the toolkit handle some of
+// its events itself (a device wait that keeps the window answering).
+class LXHandlerYieldCount {
+public:
+    LXHandlerYieldCount();
+    ~LXHandlerYieldCount();
+    LXHandlerYieldCount(const LXHandlerYieldCount&) = delete;
+    LXHandlerYieldCount& operator=(const LXHandlerYieldCount&) = delete;
+};
 // Runs `then` from the event loop (queued on the application) once no handler yields any more:
 // queued at once when none yields, else when the outermost yield returns.
 void LXAfterHandlerYields(std::function<void()> then);

@@ -325,7 +325,10 @@ int zpWaitCaptureState(const std::function<void()>& meanwhile)
         }
         if (meanwhile)
             meanwhile();
-        zpWaitMs(100);
+        // Looked at again shortly: the end of the exposure is seen within a few milliseconds,
+        // and a wait that lets the window answer (LXWindowWaits) gives it its turns meanwhile.
+        constexpr int kLookAgainMs = 10;
+        zpWaitMs(kLookAgainMs);
     }
     return 0;
 }

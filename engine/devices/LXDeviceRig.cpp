@@ -4,14 +4,13 @@
 
 #include <memory>
 
-#include <wx/evtloop.h>
-
 #include "engine/app/LXApp.h"
 #include "engine/app/LXMainWindow.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXRunCapture.h"
 #include "engine/devices/LXRigCalls.h"
 #include "engine/devices/LXWheelCommands.h"
+#include "engine/devices/LXWindowWaits.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ground/platform/LXMonitorPower.h"
 
@@ -58,12 +57,11 @@ void LXDeviceRig::DropQueuedCaptures() { LXDropQueuedCaptures(m_window); }
 bool LXDeviceRig::QHYRequestCapture(int ms) { return LXQHYRequestCapture(m_window, ms); }
 int LXDeviceRig::WaitCaptureState()
 {
-    // While the exposure runs the window takes the user's input (a Cancel, Ctrl+Q), and nothing
-    // else: a picture that arrives is received once the step has returned.
-    return zpWaitCaptureState([] {
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
-    });
+    // While the exposure runs the window answers (its paints, timers, the window manager) and
+    // takes the user's input (a Cancel, Ctrl+Q), as no device command is half done; a picture
+    // that arrives is received once the step has returned.
+    const LXWindowWaits answering(LXWaitAnswers::WindowAndInput);
+    return zpWaitCaptureState();
 }
 void LXDeviceRig::MonitorPower(bool on) { ::MonitorPower(on); }
 void LXDeviceRig::SleepMs(int ms) { LXDeviceSleepMs(ms); }

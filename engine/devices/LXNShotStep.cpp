@@ -3,13 +3,17 @@
 // order of lights and release around its exposure, the wheels, the pause and the end of the
 // run's capture phase.
 //
-// Everything runs on the GUI thread. The delays of a shot are plain waits; only the pause lets
-// the GUI process its events. Every way out of a shot after its panels were lit switches them
+// Everything runs on the GUI thread. Its device waits let the window answer meanwhile (its
+// paints, timers and the window manager: LXWindowWaits), and the wait for a camera back's
+// exposure takes the user's input too; from the lights to the release they keep a quiet tail, so
+// that the window's work never moves a shot's lights against its exposure. The pause lets the
+// GUI process all its events. Every way out of a shot after its panels were lit switches them
 // off, and a shot that cannot arrive is counted as lost, so that the run ends once the pictures
 // taken are saved.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 #include <wx/app.h>
@@ -17,6 +21,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/devices/LXNShotRig.h"
 #include "engine/devices/LXNShotStep.h"
+#include "engine/devices/LXWindowWaits.h"
 #include "engine/nshot/NShotApertures.h"
 #include "ground/platform/LXFieldText.h"
 #include "ground/platform/LXNarrowText.h"
@@ -173,6 +178,10 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
                     const bool& closeAfterPause)
 {
     LXApp& app = wxGetApp();
+    // The step's device waits (shutter, wheels, panels) let the window answer. Its input waits:
+    // a command may be half done on a device, and a key or click could start another on it; the
+    // capture command and a close wait for the step anyway.
+    const LXWindowWaits answering(LXWaitAnswers::Window);
     const auto status = [&window](int field, const wxString& text) { window.SetStatusField(field, text); };
     const bool qhy = app.GetQHYCamera() != nullptr;
     app.m_triggerOnTime = app.m_triggerOffTime = app.m_panelsOnTime = app.m_panelsOffTime = 0;
@@ -305,6 +314,8 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         // phase.
         while (app.m_nshotPaused != 0 && app.m_nshotStop == 0 && !closeAfterPause && app.m_captureRunning != 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // The handlers this runs wait on devices as they would from the event loop.
+            const LXPlainWaits plain;
             wxTheApp->Yield(true);
         }
         if (closeAfterPause || app.m_captureRunning == 0) {
@@ -375,6 +386,9 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
     };
 
     bool released = true;
+    // From the lights to the release the waits time the shot: the window's turns stop short of
+    // each wait's end by a quiet tail.
+    std::optional<LXWindowWaits> timing(std::in_place, LXWaitAnswers::Window, kLXShotTimingQuietMs);
     if (lag > 0) {
         released = release();
         if (released) {
@@ -402,6 +416,7 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
         released = qhy ? requestQhy() : release();
     }
 
+    timing.reset();
     if (!released) {
         // Nothing stays lit and nothing waits for a picture that cannot come.
         if (lit)
@@ -419,6 +434,9 @@ void LXRunNShotStep(bool continuing, LXNShotRig& rig, LXNShotWindow& window, LXN
 void LXEndNShotCapture(LXNShotRig& rig, LXNShotStepState& state)
 {
     LXApp& app = wxGetApp();
+    // The wheels' way home lets the window answer (called from the step, and from the reception
+    // of a run's last picture or a camera's removal, which do nothing else meanwhile).
+    const LXWindowWaits answering(LXWaitAnswers::Window);
     state.nextShot = 0;
     app.m_nshotShotIndex = 0;
     for (int w = 0; w < app.m_wheelCount && w < 4; ++w)
@@ -434,6 +452,8 @@ void LXEndNShotCapture(LXNShotRig& rig, LXNShotStepState& state)
 void LXEndNShotExposure(LXNShotRig& rig, std::int32_t nextShot, const std::function<void(int, const wxString&)>& status)
 {
     LXApp& app = wxGetApp();
+    // Also called from the reception of a QHYCCD camera's picture, outside a step.
+    const LXWindowWaits answering(LXWaitAnswers::Window);
     // A camera back's exposure is waited for first, with the window taking the user's input
     // meanwhile, so that a Cancel given while the shot exposes is in force before its picture
     // arrives. (A QHYCCD camera's exposure has ended: its picture is here.)
@@ -468,6 +488,9 @@ void LXRunTriggerOnlyTable(LXNShotRig& rig, const std::function<void(int, const 
     if (!ValidTable(table))
         return;
     const NShotTable& t = app.m_nshotTables[table];
+    // The lights are timed against the trigger throughout: the waits keep the quiet tail of a
+    // shot's release. The window takes no input meanwhile, so no capture command comes in.
+    const LXWindowWaits answering(LXWaitAnswers::Window, kLXShotTimingQuietMs);
     app.WriteTolmLog(wxString::Format("N-SHOT TABLE: %s\n", LXLoadNarrow(t.name)));
     rig.ViewingLights(false);
     rig.PanelGpioStep(false);

@@ -14,6 +14,11 @@
 
 class LXApp;
 class LXNShotRig;
+
+// The quiet tail of the step's waits from a shot's lights to its release (LXAnsweringWaits): the
+// window's turns never lengthen such a wait of less than this, and the commands of the release
+// run without turns.
+constexpr double kLXShotTimingQuietMs = 100;
 struct NShotTable;
 
 // What the step asks of the window.

@@ -60,21 +60,27 @@ std::chrono::steady_clock::time_point LXDeviceToReal(LXDeviceTimePoint deadline)
     return now + std::chrono::nanoseconds(static_cast<std::int64_t>(real) + 1);
 }
 
-void LXDeviceSleepFor(LXDeviceClockDuration d)
+namespace {
+
+// The innermost answering scope of this thread, and whether its answerer has a turn now.
+thread_local LXAnsweringWaits* t_answeringWaits = nullptr;
+thread_local bool t_inAnswer = false;
+thread_local int t_plainWaits = 0;  // LXPlainWaits alive
+thread_local std::chrono::steady_clock::time_point t_lastAnswer{};
+
+// Sleeps until device time has reached `deadline`, or until the real time `realCap` when that
+// comes first. Woken early when a hold ends or the speed changes, so that the sleep ends as soon
+// as device time has passed its deadline.
+void SleepUntilDevice(LXDeviceTimePoint deadline, std::chrono::steady_clock::time_point realCap)
 {
-    if (d <= LXDeviceClockDuration::zero())
-        return;
     ClockState& s = Clock();
     std::unique_lock<std::mutex> lock(s.lock);
-    const LXDeviceTimePoint deadline = DeviceAt(s, std::chrono::steady_clock::now()) + d;
-    // Sleep in real-time slices, woken early when a hold ends or the speed changes, so that the
-    // sleep ends as soon as device time has passed its deadline.
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         const LXDeviceTimePoint device = DeviceAt(s, now);
-        if (device >= deadline)
+        if (device >= deadline || now >= realCap)
             return;
-        auto wake = now + std::chrono::milliseconds(50);
+        auto wake = std::min(now + std::chrono::milliseconds(50), realCap);
         if (s.holds == 0) {
             const auto real = now + std::chrono::nanoseconds(static_cast<std::int64_t>(
                                         std::chrono::duration<double, std::nano>(deadline - device).count() / s.speed) +
@@ -83,6 +89,74 @@ void LXDeviceSleepFor(LXDeviceClockDuration d)
         }
         s.changed.wait_until(lock, wake);
     }
+}
+
+}  // namespace
+
+void LXDeviceSleepFor(LXDeviceClockDuration d)
+{
+    if (d <= LXDeviceClockDuration::zero())
+        return;
+    const LXDeviceTimePoint deadline = LXDeviceNow() + d;
+    constexpr auto never = std::chrono::steady_clock::time_point::max();
+    const LXAnsweringWaits* waits = t_inAnswer || t_plainWaits > 0 ? nullptr : t_answeringWaits;
+    if (waits == nullptr) {
+        SleepUntilDevice(deadline, never);
+        return;
+    }
+    // Turns of the answerer until the quiet tail, then a plain sleep to the deadline.
+    const LXDeviceTimePoint quietFrom = deadline - waits->m_quietTail;
+    const auto slice = std::chrono::milliseconds(kLXAnswerSliceMs);
+    for (;;) {
+        if (LXDeviceNow() >= quietFrom)
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - t_lastAnswer >= slice) {
+            t_inAnswer = true;
+            try {
+                waits->m_answerer->Answer(waits->m_what);
+            } catch (...) {
+                t_inAnswer = false;
+                throw;
+            }
+            t_inAnswer = false;
+            t_lastAnswer = std::chrono::steady_clock::now();
+            continue;
+        }
+        SleepUntilDevice(quietFrom, t_lastAnswer + slice);
+    }
+    SleepUntilDevice(deadline, never);
+}
+
+LXAnsweringWaits::LXAnsweringWaits(LXWaitAnswerer& answerer, LXWaitAnswers what, double quietTailMs)
+    : m_answerer(&answerer), m_what(what),
+      m_quietTail(std::chrono::duration_cast<LXDeviceClockDuration>(
+          std::chrono::duration<double, std::milli>(quietTailMs > 0 ? quietTailMs : 0))),
+      m_outer(t_answeringWaits)
+{
+    if (m_outer != nullptr)
+        m_quietTail = std::max(m_quietTail, m_outer->m_quietTail);
+    t_answeringWaits = this;
+}
+
+LXAnsweringWaits::~LXAnsweringWaits()
+{
+    t_answeringWaits = m_outer;
+}
+
+LXPlainWaits::LXPlainWaits()
+{
+    ++t_plainWaits;
+}
+
+LXPlainWaits::~LXPlainWaits()
+{
+    --t_plainWaits;
+}
+
+bool LXDeviceWaitsAnswer()
+{
+    return !t_inAnswer && t_plainWaits == 0 && t_answeringWaits != nullptr;
 }
 
 void LXSetDeviceClockSpeed(double factor)

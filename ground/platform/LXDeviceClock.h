@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 using LXDeviceClockDuration = std::chrono::nanoseconds;
@@ -30,7 +31,8 @@ LXDeviceTimePoint LXDeviceNow();
 // Milliseconds of device time since an arbitrary fixed start (for time stamps in transcripts).
 double LXDeviceMilliseconds();
 
-// Sleeps for d of device time.
+// Sleeps for d of device time. Inside an LXAnsweringWaits on its thread the time is handed to
+// the scope's answerer in slices meanwhile (see there).
 void LXDeviceSleepFor(LXDeviceClockDuration d);
 inline void LXDeviceSleepMs(double ms)
 {
@@ -88,3 +90,62 @@ void LXDeviceAdvanceTo(LXDeviceTimePoint t);
 // rebased so that device time stays continuous.
 void LXSetDeviceClockSpeed(double factor);
 double LXDeviceClockSpeed();
+
+// ---- Device waits that keep the window answering ----------------------------------------------
+//
+// A device wait on the window's thread holds up everything the window does: its paints, its
+// timers, the window manager's pings, the user's keys. Where the caller of such waits knows that
+// what the window may do meanwhile is safe (no second capture and no second command on a device
+// can start, nothing the caller uses is destroyed), it opens an LXAnsweringWaits: while the scope
+// lives, every LXDeviceSleepFor on its thread gives the answerer a turn at least every
+// kLXAnswerSliceMs of real time and sleeps in between, instead of sleeping through. Elsewhere,
+// on other threads and inside a turn of the answerer (a handler the answer ran that waits on a
+// device itself), waits stay plain sleeps.
+//
+// Scopes nest; the innermost one's answerer and kind of answer hold, and the quiet tail is the
+// longest of all open scopes: the last quietTailMs of device time of every wait is a plain
+// sleep, so that where a wait times a device (the lights before a release), the window's work
+// never lengthens a wait shorter than the tail, and a longer one only by a turn that is still
+// running when the tail begins.
+
+// What the window does during a turn: its paints, timers and the window manager's protocol, and
+// with WindowAndInput also the user's keys and clicks (held otherwise, and taken later).
+enum class LXWaitAnswers : std::uint8_t { Window, WindowAndInput };
+
+constexpr int kLXAnswerSliceMs = 5;
+
+class LXWaitAnswerer {
+public:
+    virtual ~LXWaitAnswerer() = default;
+    // One turn: lets the window handle what is waiting now, and returns.
+    virtual void Answer(LXWaitAnswers what) = 0;
+};
+
+class LXAnsweringWaits {
+public:
+    LXAnsweringWaits(LXWaitAnswerer& answerer, LXWaitAnswers what, double quietTailMs = 0);
+    ~LXAnsweringWaits();
+    LXAnsweringWaits(const LXAnsweringWaits&) = delete;
+    LXAnsweringWaits& operator=(const LXAnsweringWaits&) = delete;
+
+private:
+    friend void LXDeviceSleepFor(LXDeviceClockDuration d);
+    LXWaitAnswerer* m_answerer;
+    LXWaitAnswers m_what;
+    LXDeviceClockDuration m_quietTail;  // the longest of this scope's and the outer ones'
+    LXAnsweringWaits* m_outer;
+};
+
+// Plain sleeps on this thread while it lives, whatever scopes are or get opened (around a loop
+// of the caller's own that lets the toolkit handle everything: the handlers it runs must not
+// give the window turns of their own).
+class LXPlainWaits {
+public:
+    LXPlainWaits();
+    ~LXPlainWaits();
+    LXPlainWaits(const LXPlainWaits&) = delete;
+    LXPlainWaits& operator=(const LXPlainWaits&) = delete;
+};
+
+// True when a device wait on this thread would give the answerer turns now.
+bool LXDeviceWaitsAnswer();

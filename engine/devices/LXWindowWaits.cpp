@@ -1,0 +1,26 @@
+#include "engine/devices/LXWindowWaits.h"
+
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/evtloop.h>
+#include <wx/thread.h>
+
+#include "engine/app/LXHandlerYield.h"
+
+LXWindowWaits::LXWindowWaits(LXWaitAnswers what, double quietTailMs)
+    : m_loop(wxTheApp != nullptr && wxThread::IsMain() ? wxEventLoopBase::GetActive() : nullptr)
+{
+    if (m_loop != nullptr)
+        m_scope.emplace(*this, what, quietTailMs);
+}
+
+void LXWindowWaits::Answer(LXWaitAnswers what)
+{
+    if (wxEventLoopBase::GetActive() != m_loop || LXHandlerYielding())
+        return;
+    const LXHandlerYieldCount yielding;
+    long events = wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER;
+    if (what == LXWaitAnswers::WindowAndInput)
+        events |= wxEVT_CATEGORY_USER_INPUT;
+    m_loop->YieldFor(events);
+}

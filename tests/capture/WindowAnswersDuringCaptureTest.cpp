@@ -1,0 +1,341 @@
+// The main window keeps answering while an N-shot run waits on its devices: the program's own
+// simulated rig (lens and shutter, a wheel turning before every shot, light panels) and back at
+// the device clock's real pace, the run started with a real F8. A timer of the window's thread
+// ticking every 10 ms, and a probe window it asks to repaint at every tick, show how long the
+// thread went without handling its timers and its paints within each device action of the run.
+// The waits used to hold the window outright (the shutter's commands, the panels, the wheel's
+// turns: half a second and more) or let it handle only the user's input every 100 ms (the
+// exposure: no paint for its whole length). Ctrl+Q, the capture's cancel, pressed while a shot
+// exposes still acts at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "NShotRigFixture.h"
+#include "engine/devices/LXDeviceRig.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ui/frame/LXFrame.h"
+
+namespace {
+
+using AnswerClock = std::chrono::steady_clock;
+
+double MsBetween(AnswerClock::time_point a, AnswerClock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// A timer of the window's thread every 10 ms and a small window of its own repainted at every
+// tick: the times of the ticks and of the paints.
+class WindowTurns {
+public:
+    WindowTurns()
+    {
+        m_probe = new wxFrame(nullptr, wxID_ANY, "answer probe", wxPoint(0, 0), wxSize(80, 60));
+        m_probe->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(m_probe);
+            m_paints.push_back(AnswerClock::now());
+        });
+        m_probe->Show();
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            m_ticks.push_back(AnswerClock::now());
+            if (m_onTick)
+                m_onTick();
+            m_probe->Refresh();
+        });
+        m_timer.Start(10);
+    }
+    ~WindowTurns()
+    {
+        m_timer.Stop();
+        m_probe->Destroy();
+    }
+    WindowTurns(const WindowTurns&) = delete;
+    WindowTurns& operator=(const WindowTurns&) = delete;
+
+    const std::vector<AnswerClock::time_point>& Ticks() const { return m_ticks; }
+    const std::vector<AnswerClock::time_point>& Paints() const { return m_paints; }
+    void OnTick(std::function<void()> f) { m_onTick = std::move(f); }
+
+private:
+    wxFrame* m_probe;
+    wxTimer m_timer;
+    std::vector<AnswerClock::time_point> m_ticks, m_paints;
+    std::function<void()> m_onTick;
+};
+
+// The longest stretch of [from, to] without one of `times` (sorted).
+double LongestStretch(const std::vector<AnswerClock::time_point>& times, AnswerClock::time_point from,
+                      AnswerClock::time_point to)
+{
+    double longest = 0;
+    AnswerClock::time_point last = from;
+    for (auto it = std::upper_bound(times.begin(), times.end(), from); it != times.end() && *it < to; ++it) {
+        longest = std::max(longest, MsBetween(last, *it));
+        last = *it;
+    }
+    return std::max(longest, MsBetween(last, to));
+}
+
+// One device action of the run: its name and when it began and ended.
+struct TimedAction {
+    std::string name;
+    AnswerClock::time_point begin, end;
+};
+
+// The program's rig, noting when each action that waits on a device began and ended.
+class TimingRig : public LXDeviceRig {
+public:
+    using LXDeviceRig::LXDeviceRig;
+    std::vector<TimedAction> actions;
+    std::function<void()> beforeExposureWait;  // at each wait for an exposure's end
+
+    template <class F>
+    auto Timed(const char* name, F f)
+    {
+        TimedAction a{name, AnswerClock::now(), {}};
+        auto result = f();
+        a.end = AnswerClock::now();
+        actions.push_back(a);
+        return result;
+    }
+
+    int PanelsBeg(int t) override { return Timed("PanelsBeg", [&] { return LXDeviceRig::PanelsBeg(t); }); }
+    int PanelsOn(int t, bool q) override { return Timed("PanelsOn", [&] { return LXDeviceRig::PanelsOn(t, q); }); }
+    int PanelsOff(int t) override { return Timed("PanelsOff", [&] { return LXDeviceRig::PanelsOff(t); }); }
+    int LightsOff(int t) override { return Timed("LightsOff", [&] { return LXDeviceRig::LightsOff(t); }); }
+    int ViewingLights(bool on) override
+    {
+        return Timed("ViewingLights", [&] { return LXDeviceRig::ViewingLights(on); });
+    }
+    bool SetColorWheels(int shot, bool last) override
+    {
+        return Timed("SetColorWheels", [&] { return LXDeviceRig::SetColorWheels(shot, last); });
+    }
+    bool ChkColorWheel(int w) override { return Timed("ChkColorWheel", [&] { return LXDeviceRig::ChkColorWheel(w); }); }
+    void SetColorWheelHome(int w, bool wait) override
+    {
+        Timed("SetColorWheelHome", [&] {
+            LXDeviceRig::SetColorWheelHome(w, wait);
+            return 0;
+        });
+    }
+    bool DisarmSerialShutter() override
+    {
+        return Timed("DisarmSerialShutter", [&] { return LXDeviceRig::DisarmSerialShutter(); });
+    }
+    bool SetSerialAperture(std::int16_t p, bool force) override
+    {
+        return Timed("SetSerialAperture", [&] { return LXDeviceRig::SetSerialAperture(p, force); });
+    }
+    bool SetSerialShutterTime(std::uint32_t t, bool code) override
+    {
+        return Timed("SetSerialShutterTime", [&] { return LXDeviceRig::SetSerialShutterTime(t, code); });
+    }
+    bool FireSerialShutter(std::uint32_t t, bool code) override
+    {
+        return Timed("FireSerialShutter", [&] { return LXDeviceRig::FireSerialShutter(t, code); });
+    }
+    int WaitCaptureState() override
+    {
+        if (beforeExposureWait)
+            beforeExposureWait();
+        return Timed("WaitCaptureState", [&] { return LXDeviceRig::WaitCaptureState(); });
+    }
+};
+
+}  // namespace
+
+class WindowAnswersDuringCaptureTest : public NShotDefaultRigTest {
+protected:
+    // As in the program, the run's handlers (F8, each picture's arrival) run inside the window's
+    // event loop.
+    void SetUp() override
+    {
+        NShotDefaultRigTest::SetUp();
+        m_active = std::make_unique<wxEventLoopActivator>(&m_loop);
+    }
+    void TearDown() override
+    {
+        m_active.reset();
+        NShotDefaultRigTest::TearDown();
+    }
+
+    // The simulated rig as the start-up finds it, with a wheel turning to a filter before every
+    // shot of the first table, and a back connected as on a first start.
+    void StartRigWithWheelTurns(const char* serial)
+    {
+        LXApp& app = wxGetApp();
+        StartRigByDetection();
+        if (HasFatalFailure())
+            return;
+        ASSERT_GE(app.m_wheelCount, 1);
+        const int positions[6] = {1, 2, 3, 1, 2, 3};
+        for (int s = 0; s < 6; ++s)
+            app.m_nshotTables[0].wheelPosition[s][0] = static_cast<std::int16_t>(positions[s]);
+        // The back connected as on a program's first start: the capture bar queues a capture for
+        // the preset of the new parameter file, and the connection queues its own.
+        m_handle = LXZpSimAttach("R746", serial, 3);
+        ASSERT_GE(m_handle, 0);
+        ASSERT_EQ(zpOpenCamera(), 0);
+        zpParamCamera();
+        m_dialogs.Clear();  // "Parameter file not found - new file created."
+        m_frame->StartSavingThread();
+        wxPostEvent(m_frame, wxCommandEvent(wxEVT_MENU, 10188));
+        LXPumpEventsUntil([] { return false; }, 100);
+        m_frame->OnZephConnect();
+    }
+
+    // Waits until the run has ended and `pictures` are saved: six shots of a few seconds each
+    // and the program's work are given three minutes.
+    bool RunEnded(std::size_t pictures)
+    {
+        LXApp& app = wxGetApp();
+        return LXPumpEventsUntil(
+            [&] {
+                return SavedReports() >= pictures && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
+                       app.m_captureRunning == 0;
+            },
+            180000);
+    }
+
+    wxGUIEventLoop m_loop;
+    std::unique_ptr<wxEventLoopActivator> m_active;
+};
+
+// Through the six shots of a run, the longest time within any device action (the shutter's
+// commands, the panels, the wheel's turns, the wait for each exposure's end) that the window
+// went without a tick of its timer, or without a paint it was asked for, stays under 250 ms. It
+// used to be the whole action: 0.4 s and more for a wheel's turn, and a whole exposure without a
+// paint.
+TEST_F(WindowAnswersDuringCaptureTest, TheWindowAnswersThroughEveryDeviceWaitOfARun)
+{
+    StartRigWithWheelTurns("ANSWER01");
+    ASSERT_FALSE(HasFatalFailure());
+    LXSetDeviceClockSpeed(1);
+    TimingRig rig(*m_frame);
+    LXInstallNShotRig(&rig);
+    std::unique_ptr<WindowTurns> turns;
+    bool started = false, ended = false;
+    {
+        turns = std::make_unique<WindowTurns>();
+        started = StartRunByHand();
+        ended = started && RunEnded(6);
+    }
+    LXInstallNShotRig(nullptr);
+    wxGetApp().m_useNShotTable = 0;
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(ended) << "saved " << SavedReports() << ", delivered " << DeliveredFrames().size() << ", "
+                       << rig.actions.size() << " device actions";
+    ASSERT_EQ(DeliveredFrames().size(), 6u);
+
+    // The longest stretch without a tick and without a paint, per kind of action.
+    struct Worst {
+        double action = 0, tick = 0, paint = 0;
+        int count = 0;
+    };
+    std::map<std::string, Worst> worst;
+    for (const TimedAction& a : rig.actions) {
+        Worst& w = worst[a.name];
+        ++w.count;
+        w.action = std::max(w.action, MsBetween(a.begin, a.end));
+        w.tick = std::max(w.tick, LongestStretch(turns->Ticks(), a.begin, a.end));
+        w.paint = std::max(w.paint, LongestStretch(turns->Paints(), a.begin, a.end));
+    }
+    turns.reset();
+    for (const auto& [name, w] : worst)
+        std::printf("%-22s %2d actions, longest %6.0f ms; longest without a tick %5.0f ms, without a paint %5.0f ms\n",
+                    name.c_str(), w.count, w.action, w.tick, w.paint);
+
+    // The run's waits are long enough to show a window held by them: each exposure of 1 s, and
+    // the wheel's turns of 400 ms a filter.
+    ASSERT_TRUE(worst.count("WaitCaptureState") && worst.count("SetColorWheels"));
+    EXPECT_GE(worst["WaitCaptureState"].action, 500);
+    EXPECT_GE(worst["SetColorWheels"].action, 300);
+    for (const auto& [name, w] : worst) {
+        EXPECT_LT(w.tick, 250) << name << ": the window's timer went unanswered";
+        EXPECT_LT(w.paint, 250) << name << ": the window went unpainted";
+    }
+}
+
+// Ctrl+Q (the capture's cancel) pressed while the second shot exposes, from outside the program
+// as a user presses it, takes effect within 250 ms, while the exposure is still under way, and
+// the run ends with that shot.
+TEST_F(WindowAnswersDuringCaptureTest, CtrlQWhileAShotExposesActsAtOnce)
+{
+    LX_REQUIRE_TOOL("xdotool");
+    LXApp& app = wxGetApp();
+    std::remove(m_frameLog.c_str());
+    StartRigWithWheelTurns("ANSWER02");
+    ASSERT_FALSE(HasFatalFailure());
+    // Shots of 4 s: time for the user to act within an exposure.
+    NShotTable& table = app.m_nshotTables[0];
+    for (int s = 0; s < 6; ++s) {
+        table.speed[s] = 4.0;
+        for (int p = 0; p < kNShotPanels; ++p)
+            table.shotLight[s].duration[p] = 4.0;
+    }
+    LXSetDeviceClockSpeed(1);
+
+    std::atomic<bool> exposing{false}, stop{false}, acted{false};
+    AnswerClock::time_point actedAt{}, seenAt{}, exposureEnd{};
+    TimingRig rig(*m_frame);
+    int waits = 0;
+    rig.beforeExposureWait = [&] {
+        if (++waits == 2)
+            exposing = true;
+    };
+    LXInstallNShotRig(&rig);
+    auto turns = std::make_unique<WindowTurns>();
+    turns->OnTick([&] {
+        if (acted && seenAt == AnswerClock::time_point{} && app.m_nshotCancelled != 0)
+            seenAt = AnswerClock::now();
+    });
+    std::thread user([&] {
+        while (!stop && !exposing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // A moment into the exposure.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (stop)
+            return;
+        LXRunTool({"xdotool", "key", "ctrl+q"});
+        actedAt = AnswerClock::now();
+        acted = true;
+    });
+    const bool started = StartRunByHand();
+    const bool ended = started && RunEnded(2);
+    stop = true;
+    user.join();
+    turns.reset();
+    LXInstallNShotRig(nullptr);
+    app.m_useNShotTable = 0;
+    for (const TimedAction& a : rig.actions)
+        if (a.name == "WaitCaptureState")
+            exposureEnd = a.end;  // the last one: the second shot's
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(acted);
+    ASSERT_NE(seenAt, AnswerClock::time_point{}) << "the cancel never took effect";
+    const double delay = MsBetween(actedAt, seenAt);
+    std::printf("Ctrl+Q while a shot exposes: in effect after %.0f ms, %.0f ms before the exposure's end\n", delay,
+                MsBetween(seenAt, exposureEnd));
+    EXPECT_LT(delay, 250);
+    EXPECT_LT(seenAt, exposureEnd) << "the cancel waited for the exposure's end";
+    LXPumpEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(DeliveredFrames().size(), 2u) << "the run ends with the shot the cancel came in";
+}
+
