@@ -27,6 +27,8 @@ class LXCaptureReceiver {
 public:
     virtual ~LXCaptureReceiver() = default;
 
+    // A status text (observed as the application's status texts are).
+    virtual void Status(int field, const wxString& text) = 0;
     // The view takes the keyboard focus.
     virtual void FocusView() = 0;
     // The capture bar's timer starts after a capture, when it is set to.
