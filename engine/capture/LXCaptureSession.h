@@ -128,10 +128,9 @@ public:
     void EndRun();
     // While a step runs or pauses a press does nothing and a close is put off.
     bool Stepping() const { return m_stepping; }
-    // A close that arrived during a step's pause: the pause ends as a stop, and the window closes
-    // once the step has returned (LXRunChange is not used for it: the window asks CloseWaits()).
+    // A close that arrived during a step's pause: the pause ends as a stop, and the window's
+    // close (SetCloseAfterStep) is carried out once the step has returned.
     void PutOffClose() { m_closeAfterPause = true; }
-    bool CloseWaits() const { return m_closeAfterPause; }
     // The window's close that waited for a step: called when the step has returned.
     void SetCloseAfterStep(std::function<void()> close) { m_closeAfterStep = std::move(close); }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -140,6 +141,7 @@ protected:
         }
         LXApp& app = wxGetApp();
         m_prefs = static_cast<lxStatePrefs&>(app);
+        m_folders = {app.m_baseFolder, app.m_dataFolder, app.m_toneFolder, app.m_workingFolder};
         m_dialogs.Install();
         app.m_baseFolder = m_root + "/base/";
         app.m_dataFolder = m_root + "/ZP Data Files/";
@@ -211,6 +213,10 @@ protected:
         app.m_displayImage.Clear();
         app.m_previewImage.Clear();
         static_cast<lxStatePrefs&>(app) = m_prefs;
+        app.m_baseFolder = m_folders[0];
+        app.m_dataFolder = m_folders[1];
+        app.m_toneFolder = m_folders[2];
+        app.m_workingFolder = m_folders[3];
         app.m_shutterCom = -1;
         app.m_triggerCount = 0;
         app.m_cameraOpened = 0;
@@ -264,6 +270,8 @@ protected:
     std::unique_ptr<SessionRecordingRig> m_rig;
     std::vector<std::string> m_saved;
     lxStatePrefs m_prefs{};
+    // The base, data, tone and working folders as the test found them.
+    std::array<wxString, 4> m_folders;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -149,14 +149,13 @@ public:
     };
     // True while a close waits for the calibration run on the call stack to return.
     bool CloseAfterCalibration() const { return m_closeAfterCalibration; }
-    // The saving thread: starts it unless it runs (m_savingRunning tells whether it does), and
-    // ends it after it has saved every queued job, waiting until it has ended.
+    // The saving thread (the capture session's): starts it unless it runs (m_savingRunning tells
+    // whether it does), and ends it after it has saved every queued job, waiting until it has ended.
     void StartSavingThread();
     void StopSavingThread();
     // Ends the timer thread (the stopwatch's ticks) and waits for it.
     void StopTimerThread();
-    // A report of the saving thread (a saved or handed-back picture, or the thread's end): the
-    // picture list, the view, the develop queue, the run's count and a quit that waited.
+    // A report of the saving thread (an event of the thread's), passed on to the capture session.
     void OnSavingThreadData(const LXSavingThreadData& data);
     // The quit that a close put off while captures were saved: a paused develop run goes on
     // (and quits when done), otherwise the window closes now.
