@@ -25,13 +25,14 @@
 #include "ground/platform/LXUserDialogs.h"
 #include "ground/records/LXWorkers.h"
 #include "engine/settings/LXCaptureSet.h"
+#include "engine/capture/LXCaptureSession.h"
 
 wxIMPLEMENT_APP_NO_MAIN(LXApp);
 
 // Construction performs no file access and does not query the display: the toolkit may not
 // have opened it yet. OnInit reads the display size (SetDisplaySize). File names keep their
 // bytes from here on, so that a home or folder whose name is not UTF-8 is still found.
-LXApp::LXApp()
+LXApp::LXApp() : m_captureSession(std::make_unique<LXCaptureSession>())
 {
     LXKeepFileNameBytes();
 }
@@ -213,9 +214,6 @@ void LXApp::Setup(wxString& err)
         [&] {
             ApplyStartupPreset();
             err.clear();
-            m_captureMetadata[0].clear();
-            m_captureMetadata[1].clear();
-            m_captureMetadataFlag = 0;
         },
         [&] { PrepareWorkingImages(); },
         [&] {

@@ -34,6 +34,7 @@
 #include "formats/files/LXFile.h"
 #include "engine/settings/LXAppSets.h"
 
+class LXCaptureSession;
 class LXInstanceLock;
 class LXThread;
 class LXRecycleHost;
@@ -243,9 +244,10 @@ public:
     // ---- 3. Owned helpers -------------------------------------------------------------------
     wxString m_zepFolder;          // the zep-to-DNG conversion's folders confirmed last (this run only)
     wxString m_dngFolder;
-    // The adaptive dark signature whose absence the user was last told of (this run only): the
-    // start and every capture after it say so once between them.
-    wxString m_toldMissingSignature;
+    // The capture run's one owner: its state, its presses and receptions, its N-shot steps
+    // (capture/LXCaptureSession.h). Made with the application, it lives as long.
+    LXCaptureSession& CaptureSession() { return *m_captureSession; }
+    std::unique_ptr<LXCaptureSession> m_captureSession;
     // The main window (null before start-up makes it and after shut-down destroys it), known to
     // the engine only through the interface it implements; window code that needs the LXFrame
     // itself takes it with LXAppFrame() (frame/LXFrame.h).
@@ -423,17 +425,9 @@ public:
     std::uint8_t m_captureBarTimer = 1;
     int m_stopwatchStart = 0;
     std::uint8_t m_stopwatchReset = 0;  // the stopwatch restarts from zero when it next starts
-    wxString m_captureMetadata[2];
-    std::uint8_t m_captureMetadataFlag = 0;
-    wxString m_darkSignaturePath;
     LXFlag m_cameraScanDone{0};
     LXFlag m_thumbPainting{0};
     std::int16_t m_viewPainting = 0;
-
-    // Capture reception: the last flats folder searched (the standard-dark choice is the
-    // preferences' autoDark). The N-shot state the reception reads and clears is the devices'
-    // (devices/LXAppDevices.h).
-    wxString m_lastFlatsFolder;
 
     // ---- 15. Flags shared between the GUI thread and the worker threads ---------------------
     LXFlag m_savingRunning{0};

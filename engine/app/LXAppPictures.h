@@ -39,13 +39,13 @@ struct LXpictureWindowEntry {
 wxString LXCameraStatusText(int status);
 wxString LXCurrentCameraSerial();
 
-// The main window's reception of a camera-back capture, and its handling of a new camera-back
-// live frame (capture/, through LXMainWindow); nothing without a main window.
+// The capture session's reception of a camera-back capture, and the main window's handling of a
+// new camera-back live frame (capture/); nothing without a main window.
 void LXFrameCaptureReceived(int captureNumber);
 void LXFrameLiveFrame();
 
 // Where the camera router hands its GUI-thread work: a received capture (given its number) goes to
-// the main window's reception, the live-frame handler is set by the live view; the texts and the
+// the capture session's reception, the live-frame handler is set by the live view; the texts and the
 // serial number come from the camera glue. Tests put their own recorders here.
 struct LXcameraRoute {
     std::function<void(int captureNumber)> captureReceived = LXFrameCaptureReceived;

@@ -10,6 +10,7 @@
 #include "engine/app/LXDialogOpeners.h"
 #include "engine/app/LXThread.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/develop/LabSampler.h"
 #include "engine/settings/LXSettingsWriter.h"
@@ -112,13 +113,13 @@ LXCloseResult LXApp::RunCloseSequence(bool canVeto)
         m_quitAfterSaving = 1;
         m_quitAfterDevelop = 1;
         if (restartSaving)
-            MainWindow()->StartSavingThread();
+            LXStartSavingThread(CaptureSession().run);
         return LXCloseResult::PutOff;
     }
     LXBusyScope busy;
     RequestShutdown();
     if (restartSaving)
-        MainWindow()->StartSavingThread();
+        LXStartSavingThread(CaptureSession().run);
     StopAllThreads();
     CloseDown();
     return LXCloseResult::Closed;

@@ -45,23 +45,20 @@ public:
     virtual void RefreshImageView(bool setFocus) = 0;
     virtual void RedoReadout() = 0;
 
-    // Status line and saving thread.
+    // Status line.
     virtual void SetStatusField(int field, const wxString& text) = 0;
-    virtual void StartSavingThread() = 0;
 
-    // The camera router's hand-over: a received camera-back capture, a new live frame.
-    virtual void OnCaptureReceived(int captureNumber) = 0;
+    // The camera router's hand-over of a new live frame. (The camera-back captures, their
+    // reception and the saving thread's start are the capture session's: capture/
+    // LXCaptureSession.h.)
     virtual void OnLiveFrame() = 0;
 
-    // Captures: queueing one (autoShutter: the program fires the shutter), dropping the queue, a
-    // QHYCCD exposure, the serial back's connection, the dark signature (ask: the user may be asked
-    // first; false when none was taken), the dark and gain buffers, retiring the QHYCCD worker.
-    virtual int QueueCapture(bool autoShutter) = 0;
-    virtual void DropQueuedCaptures() = 0;
+    // The window's capture work: a QHYCCD exposure, the serial back's connection, the dark
+    // signature (ask: the user may be asked first; false when none was taken), retiring the
+    // QHYCCD worker.
     virtual bool QHYRequestCapture(QHYCamera& camera, std::uint32_t exposureMs) = 0;
     virtual void OnZephConnect() = 0;
     virtual bool CaptureDarkSignature(bool ask) = 0;
-    virtual void FreeDarkGainBuffers() = 0;
     virtual void RetireQHYCapture() = 0;
 
     // N-shot runs: the capture state (0 idle, 1 to 4 a capture, 5 to 7 a live view), the end of a

@@ -6,6 +6,7 @@
 #include "engine/app/LXMainWindow.h"
 #include "ground/records/LXDates.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXNarrowText.h"
 
 CaptureDarkContext::CaptureDarkContext(LXApp& app, CameraRecord& record, PMTRS_STX& params)
@@ -35,7 +36,7 @@ CaptureDarkContext::CaptureDarkContext(LXApp& app, CameraRecord& record, PMTRS_S
             app.m_frame->RefreshPanes();
     };
     ctx.closing = [&app] { return app.m_quitting != 0; };
-    ctx.toldMissing = &app.m_toldMissingSignature;
+    ctx.toldMissing = &LXSession().toldMissingSignature;
     ctx.now = [] { return static_cast<std::int32_t>(GetTimeStamp()); };
 }
 

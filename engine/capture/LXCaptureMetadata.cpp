@@ -13,6 +13,7 @@
 #include "ground/records/LXDates.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXCaptureMetadata.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "formats/files/LXFile.h"
 #include "ground/platform/LXNarrowText.h"
 #include "ground/platform/LXUserDialogs.h"
@@ -269,7 +270,7 @@ bool LXAssignCaptureFlats(LXcapture* capture)
     std::vector<wxString> files = ListImageFiles(folder);
     if (files.empty())
         return false;
-    app.m_lastFlatsFolder = folder;
+    LXSession().lastFlatsFolder = folder;
     for (wxString& f : files)
         f = wxFileName(f).GetFullName();
 

@@ -66,7 +66,7 @@ bool EndUnfitFlatCalibration(LXApp& app, LXCaptureReceiver& window, const LXimag
     app.WriteHardwareLog(wxString::Format("Flat field capture refused (level %.0f, %zu of %zu samples saturated): no "
                                           "calibration file written\n",
                                           check.level, check.saturated, check.samples));
-    app.ShowStatus(7, "Flat field refused: no calibration file written");
+    window.Status(7, "Flat field refused: no calibration file written");
     const wxString text = "No flat field calibration file was made from this capture.\n\n" + check.reason +
                           "\n\nThe calibration in use stays as it was; the capture is saved as an ordinary "
                           "picture.\nChoose \"Capture Flat Field Calibration Image\" to try again.";
@@ -248,7 +248,7 @@ wxString LXLowDiskText(double freeGiB)
 namespace {
 
 // Re-queues at once after a frame arrived (reception step 15).
-void RequeueAfterArrival(LXCaptureRun& run, LXApp& app)
+void RequeueAfterArrival(LXCaptureReceiver& window, LXCaptureRun& run, LXApp& app)
 {
     CameraDevices* devices = nullptr;
     CameraRecord* record = nullptr;
@@ -273,7 +273,7 @@ void RequeueAfterArrival(LXCaptureRun& run, LXApp& app)
         app.RemoveCapture(next);
         DropCaptures(app, run.capture);
         if (run.waitingPresses > 0)
-            wxGetApp().ShowStatus(7, wxString::Format("%d waiting captures not taken", run.waitingPresses));
+            window.Status(7, wxString::Format("%d waiting captures not taken", run.waitingPresses));
         run.waitingPresses = 0;
         run.releasedCapture = false;
         return;
@@ -282,9 +282,9 @@ void RequeueAfterArrival(LXCaptureRun& run, LXApp& app)
     run.releasedCapture = release;
     if (release) {
         --run.waitingPresses;
-        wxGetApp().ShowStatus(7, wxString::Format("Capture Queued (%d waiting)", run.waitingPresses));
+        window.Status(7, wxString::Format("Capture Queued (%d waiting)", run.waitingPresses));
     } else {
-        wxGetApp().ShowStatus(7, "Capture Queued");
+        window.Status(7, "Capture Queued");
     }
 }
 
@@ -381,7 +381,7 @@ void PrepareDarks(LXApp& app, LXCaptureReceiver& window, const LXcaptureSettings
         CaptureDarkContext dark(app, record, params);
         const wxString none = LXChooseCaptureDark(dark.ctx);
         if (!none.empty() && none != told) {
-            app.ShowStatus(7, none);
+            window.Status(7, none);
             app.WriteHardwareLog(none + "\n");
         }
         told = none;
@@ -466,12 +466,12 @@ LXpicture* ReceiveTripleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun
 
 // The frame of a listed and named picture goes to the saving thread (the status line says
 // whether it went); a frame no thread takes stays with its picture.
-void HandOffToSaving(LXApp& app, LXCaptureRun& run, LXpicture* listed, std::unique_ptr<LXimage>& frame)
+void HandOffToSaving(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, LXpicture* listed, std::unique_ptr<LXimage>& frame)
 {
     const auto [camRecord, camParams] = app.GetCurrentCamera();
     if (camRecord == nullptr || camParams == nullptr) {
         KeepFrameWithPicture(listed, frame);
-        wxGetApp().ShowStatus(7, "Capture to thread");
+        window.Status(7, "Capture to thread");
         return;
     }
     app.m_pushingJob = 1;
@@ -488,12 +488,12 @@ void HandOffToSaving(LXApp& app, LXCaptureRun& run, LXpicture* listed, std::uniq
     app.m_pushingJob = 0;
     if (pushed) {
         ++run.jobsUnreported;
-        wxGetApp().ShowStatus(7, "Capture to thread");
+        window.Status(7, "Capture to thread");
     } else {
         LXimage::Swap(job->image, *frame);
         frame->m_name[0] = 0;
         KeepFrameWithPicture(listed, frame);
-        wxGetApp().ShowStatus(7, "Capture not saved");
+        window.Status(7, "Capture not saved");
     }
 }
 
@@ -501,7 +501,7 @@ void HandOffToSaving(LXApp& app, LXCaptureRun& run, LXpicture* listed, std::uniq
 // the user; the frame is kept all the same), the picture listed and its frame handed to the saving
 // thread. False when the list was locked: the capture then waits in the capture list with its
 // frame, and nothing is listed.
-bool ReceiveSingleShot(LXApp& app, LXCaptureRun& run, bool named, LXpicture*& listed)
+bool ReceiveSingleShot(LXApp& app, LXCaptureReceiver& window, LXCaptureRun& run, bool named, LXpicture*& listed)
 {
     LXcapture* capture = run.capture;
     LXQuickPreview(capture);
@@ -518,17 +518,17 @@ bool ReceiveSingleShot(LXApp& app, LXCaptureRun& run, bool named, LXpicture*& li
         // capture keeps its frame and waits in the capture list.
         capture->m_settings.m_frame = frame.release();
         capture->m_picture.m_frameImage = capture->m_settings.m_frame;
-        wxGetApp().ShowStatus(7, "Capture not saved");
+        window.Status(7, "Capture not saved");
         LogDiagnostic("Capture reception: the picture list was locked; the capture stays in memory");
         return false;
     }
     listed = app.GetPicture(app.m_currentPicture);
     run.listed = listed;
     if (named) {
-        HandOffToSaving(app, run, listed, frame);
+        HandOffToSaving(app, window, run, listed, frame);
     } else {
         KeepFrameWithPicture(listed, frame);
-        wxGetApp().ShowStatus(7, "Capture not saved");
+        window.Status(7, "Capture not saved");
     }
     return true;
 }
@@ -578,9 +578,9 @@ LXAfterReception LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, 
         return LXAfterReception::Nothing;
 
     // 4.-6.
-    wxGetApp().ShowStatus(7, "Capture Received");
+    window.Status(7, "Capture Received");
     if (app.m_developRunning)
-        wxGetApp().ShowStatus(8, "Processing Paused");
+        window.Status(8, "Processing Paused");
     window.StartCaptureTimer();
 
     run.capture = ArrivedCapture(app, captureNumber);
@@ -590,7 +590,7 @@ LXAfterReception LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, 
     std::int64_t frameBytes = 0;
     const bool triple = TripleShotRun(app);
     if (run.capture == nullptr) {
-        wxGetApp().ShowStatus(7, wxString());
+        window.Status(7, wxString());
         const int bx = std::max<int>(params->siCameraHbin, 1), by = std::max<int>(params->siCameraVbin, 1);
         frameBytes = static_cast<std::int64_t>(record->width / bx) * (record->height / by) * 2;
     } else {
@@ -607,14 +607,14 @@ LXAfterReception LXReceiveCapture(int captureNumber, LXCaptureReceiver& window, 
     // 15. The camera exposes again before anything is done with this frame, unless the N-shot
     // runner queues each shot of its run itself.
     if (!(app.m_useNShotTable && run.step.stepCount != 0 && !SerialOrTrigger(app)))
-        RequeueAfterArrival(run, app);
+        RequeueAfterArrival(window, run, app);
 
     if (run.capture != nullptr) {
         const bool named = DescribeAndName(app, window, run);
         LXpicture* listed = nullptr;
         if (triple)
             listed = ReceiveTripleShot(app, window, run);
-        else if (!ReceiveSingleShot(app, run, named, listed))
+        else if (!ReceiveSingleShot(app, window, run, named, listed))
             return LXAfterReception::Nothing;
         window.ShowReceived(listed);
     }

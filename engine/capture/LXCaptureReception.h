@@ -6,10 +6,11 @@
 // No frame that arrived is lost: a preview that fails, a saving thread that is not running or a
 // capture that cannot be named leaves the picture in the open-picture list with its frame.
 //
-// The reception works on the capture run (capture/LXCaptureRun.h), the state it shares with the
-// window's other handlers (the capture being received, the waiting capture presses, the step of
-// an N-shot run). What only the window can do (its views, capture bar, menus and messages) it
-// asks through LXCaptureReceiver; the N-shot run's next step is left to the caller.
+// The reception works on the capture run (capture/LXCaptureRun.h), which the capture session
+// owns (the capture being received, the waiting capture presses, the step of an N-shot run).
+// What only the window shows (its views, capture bar, menus and messages) it tells through
+// LXCaptureReceiver, which the session turns into notices; the N-shot run's next step is left to
+// the caller.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,8 @@ class LXCaptureReceiver {
 public:
     virtual ~LXCaptureReceiver() = default;
 
+    // A status text (observed as the application's status texts are).
+    virtual void Status(int field, const wxString& text) = 0;
     // The view takes the keyboard focus.
     virtual void FocusView() = 0;
     // The capture bar's timer starts after a capture, when it is set to.

@@ -1,9 +1,9 @@
 #pragma once
-// The state of the camera-back capture run that the main window drives: the capture being
-// received, the presses waiting for a frame, the position of an N-shot run, the pictures handed
-// to the saving thread whose report is still to come, and the Triple-Shot's dark and gain data.
-// The reception, the N-shot step and the window's handlers share it; every member is touched on
-// the GUI thread only.
+// The state of the camera-back capture run, which the capture session owns (capture/
+// LXCaptureSession.h): the capture being received, the presses waiting for a frame, the position
+// of an N-shot run, the pictures handed to the saving thread whose report is still to come, and
+// the Triple-Shot's dark and gain data. The reception and the N-shot step work on it; every
+// member is touched on the GUI thread only.
 
 #include <cstdint>
 #include <vector>
@@ -39,7 +39,7 @@ struct LXCaptureRun {
     // The N-shot run's position: the shot steps made, the next table and shot.
     LXNShotStepState step;
 
-    // Pictures handed to the saving thread whose report has not come yet (the window counts the
+    // Pictures handed to the saving thread whose report has not come yet (the session counts the
     // reports down).
     std::int32_t jobsUnreported = 0;
     // The saving thread the run's pictures go to (null before it was first started).

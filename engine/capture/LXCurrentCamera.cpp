@@ -2,6 +2,7 @@
 // back; and the camera router's default texts and serial number.
 #include "engine/app/LXApp.h"
 #include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ground/platform/LXNarrowText.h"
 
 std::pair<CameraRecord*, PMTRS_STX*> LXApp::GetCurrentCamera(wxString* name)
@@ -39,8 +40,9 @@ wxString LXCurrentCameraSerial()
 
 void LXFrameCaptureReceived(int captureNumber)
 {
-    if (LXMainWindow* window = wxGetApp().MainWindow())
-        window->OnCaptureReceived(captureNumber);
+    // Without a main window no capture was asked for by the user: nothing is received.
+    if (wxGetApp().MainWindow() != nullptr)
+        LXSession().OnCaptureReceived(captureNumber);
 }
 
 void LXFrameLiveFrame()

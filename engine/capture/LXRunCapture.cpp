@@ -1,6 +1,6 @@
-// The capture calls of the N-shot runner and the capture commands, passed on to the main
-// window's capture code through LXMainWindow. What the calibration captures owe is told in the diagnostics log and
-// reports failure until they exist.
+// The capture calls of the N-shot runner and the capture commands: the captures go to the
+// capture session; the QHYCCD exposure, the back's connection and the dark signature are the
+// window's calibration and QHYCCD code.
 #include "engine/capture/LXRunCapture.h"
 
 #include "engine/app/LXApp.h"
@@ -9,22 +9,23 @@
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXCaptureDarkContext.h"
 #include "engine/capture/LXCaptureReception.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/capture/QHYCamera.h"
 
-int LXQueueCapture(LXMainWindow& frame, bool release)
+int LXQueueCapture(LXMainWindow&, bool release)
 {
-    return frame.QueueCapture(release);
+    return LXSession().QueueCapture(release);
 }
 
-int LXQueueShot(LXMainWindow& frame, int ms)
+int LXQueueShot(LXMainWindow&, int ms)
 {
     const LXNShotShotExposure exposure(ms);
-    return frame.QueueCapture(true);
+    return LXSession().QueueCapture(true);
 }
 
-void LXDropQueuedCaptures(LXMainWindow& frame)
+void LXDropQueuedCaptures(LXMainWindow&)
 {
-    frame.DropQueuedCaptures();
+    LXSession().DropQueuedCaptures();
 }
 
 bool LXQHYRequestCapture(LXMainWindow& frame, int ms)
@@ -35,9 +36,9 @@ bool LXQHYRequestCapture(LXMainWindow& frame, int ms)
     return frame.QHYRequestCapture(*camera, static_cast<std::uint32_t>(ms));
 }
 
-void LXFreeDarkGainBuffers(LXMainWindow& frame)
+void LXFreeDarkGainBuffers(LXMainWindow&)
 {
-    frame.FreeDarkGainBuffers();
+    LXFreeTripleBuffers(LXSession().run);
 }
 
 void LXSelectStandardDark(LXMainWindow&)

@@ -320,7 +320,7 @@ TEST_F(CaptureKeysTest, AKeyThatCannotActNowSaysWhyInTheStatusLine)
     int runStart = 0;
     // The run of four shots has ended with its four pictures saved.
     auto runEnded = [&] {
-        return app.m_nshotRunActive == 0 && app.m_captureRunning == 0 && m_frame->m_captureState == 0 &&
+        return app.m_nshotRunActive == 0 && app.m_captureRunning == 0 && m_frame->CaptureState() == 0 &&
                app.PictureCount() == runStart + 4;
     };
     const char* const underWay = "N-shot run under way (Ctrl+Q stops it)";
@@ -356,7 +356,7 @@ TEST_F(CaptureKeysTest, AKeyThatCannotActNowSaysWhyInTheStatusLine)
         {"an N-shot run paused with Ctrl+P", [&] { UseFourShotTable(); },
          {{"Ctrl+P", always, press({"ctrl+p"})},
           {"F8 starting the run", [&] { return app.m_nshotPaused != 0; }, press({"F8"})},
-          {"F8 while paused", [&] { return m_frame->m_captureState == 2; }, press({"F8"})},
+          {"F8 while paused", [&] { return m_frame->CaptureState() == 2; }, press({"F8"})},
           {"F7 while paused", said(wxString("No capture: ") + paused), press({"F7"})},
           {"Ctrl+R", said(wxString("No live preview: ") + paused), press({"ctrl+r"})}},
          runEnded, {wxString("No capture: ") + paused, wxString("No live preview: ") + paused}, 4, false},
@@ -367,10 +367,10 @@ TEST_F(CaptureKeysTest, AKeyThatCannotActNowSaysWhyInTheStatusLine)
              LXSetDeviceClockSpeed(1);
          },
          {{"F7 starting the live preview", always, press({"F7"})},
-          {"F7 twice", [&] { return app.m_livePreview != 0 && m_frame->m_captureState == 6; }, press({"F7", "F7"})}},
+          {"F7 twice", [&] { return app.m_livePreview != 0 && m_frame->CaptureState() == 6; }, press({"F7", "F7"})}},
          [&] {
              return StatusSays(m_status, "No live preview: the last one is still stopping") && app.m_livePreview == 0 &&
-                    app.m_liveStopping == 0 && m_frame->m_captureState == 0;
+                    app.m_liveStopping == 0 && m_frame->CaptureState() == 0;
          },
          {"No live preview: the last one is still stopping"}, 0, false},
     };

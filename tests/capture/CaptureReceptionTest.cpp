@@ -223,7 +223,7 @@ TEST_F(ReceptionTest, SixQuickCaptureKeysGiveSixPictures)
     EXPECT_EQ(SavedReports(), 6u);
     EXPECT_NE(std::find(m_status.begin(), m_status.end(), "Capture waiting (1 waiting)"), m_status.end())
         << "a press that waits is told";
-    EXPECT_EQ(m_frame->m_run.waitingPresses, 0);
+    EXPECT_EQ(LXSession().run.waitingPresses, 0);
     EXPECT_TRUE(Boxes("Error queuing capture").empty());
 }
 
@@ -236,10 +236,10 @@ TEST_F(ReceptionTest, CancelTakesBackTheWaitingCapturePresses)
     wxCommandEvent press(wxEVT_MENU, 10362);
     for (int k = 0; k < 3; ++k)
         m_frame->OnCaptureCommand(press);
-    EXPECT_EQ(m_frame->m_run.waitingPresses, 2);
+    EXPECT_EQ(LXSession().run.waitingPresses, 2);
     wxCommandEvent cancel(wxEVT_MENU, 10365);
     m_frame->OnAccelerator(cancel);
-    EXPECT_EQ(m_frame->m_run.waitingPresses, 0);
+    EXPECT_EQ(LXSession().run.waitingPresses, 0);
     EXPECT_NE(std::find(m_status.begin(), m_status.end(), "2 waiting captures cancelled"), m_status.end());
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.PictureCount() >= 1 && SavedReports() >= 1; }, 60000));
     LXPumpPendingEvents();
@@ -545,13 +545,13 @@ TEST_F(ReceptionTest, AnNShotRunWithoutShutterQueuesNoCaptureOfItsOwn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app.m_useNShotTable = c.nshot;
-        m_frame->m_run.step.stepCount = c.step;
+        LXSession().run.step.stepCount = c.step;
         app.m_triggerCount = c.triggers;
         m_frame->OnCaptureReceived(29000);
         EXPECT_EQ(WaitingCaptures(), c.queued);
         m_frame->DropQueuedCaptures();
     }
-    m_frame->m_run.step.stepCount = 0;
+    LXSession().run.step.stepCount = 0;
 }
 
 TEST_F(ReceptionTest, AFailedPreviewIsToldButThePictureIsListedAndSaved)
@@ -643,9 +643,9 @@ TEST_F(ReceptionTest, FlatsAreChosenByNumberOrAloneAndTheFlattenedNameFollows)
         LXfileSettings& fs = capture->m_picture.m_header.m_fileSettings;
         fs.m_flattenOnCapture = c.flatten ? 1 : 0;
         LXStoreNarrow(fs.flats.flatsFolderPath, folder);
-        m_frame->m_run.capture = capture;
+        LXSession().run.capture = capture;
         EXPECT_EQ(m_frame->ZephFlatten(), c.result);
-        m_frame->m_run.capture = nullptr;
+        LXSession().run.capture = nullptr;
         EXPECT_EQ(LXLoadNarrow(fs.flats.m_flatsFile), c.flats);
         EXPECT_EQ(LXLoadNarrow(fs.flats.flattenedFileName), c.flattened);
         // The flats-missing flag stays set until a flats file is chosen.
@@ -736,7 +736,7 @@ TEST_F(ReceptionTest, ATripleShotKeepsOnePictureAndWritesOne48BitDng)
         ASSERT_TRUE(LXPumpPendingEvents());
     }
     EXPECT_EQ(app.m_nshotRunActive, 0);
-    EXPECT_EQ(m_frame->m_run.step.stepCount, 0);
+    EXPECT_EQ(LXSession().run.step.stepCount, 0);
     EXPECT_EQ(LXField(app.m_tripleImage.m_colourPixels), nullptr) << "the combined samples are released after saving";
     EXPECT_EQ(app.SavingJobCount(), 0);
     EXPECT_EQ(SavedReports(), 0u) << "a Triple-Shot is saved on the GUI thread, not by the saving thread";

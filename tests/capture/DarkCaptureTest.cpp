@@ -443,8 +443,8 @@ TEST_F(DarkCaptureTest, TripleShotReadersKeepWhatTheyReadUntilFolderOrNameChange
     m_frame->ReadGainFile(rec);
     EXPECT_EQ(reads("Reading Dark File"), 1);
     EXPECT_EQ(reads("Reading Gain File"), 1);
-    EXPECT_EQ(m_frame->m_run.darkBuffer.size(), 64u * 32u);
-    EXPECT_EQ(m_frame->m_run.gainBuffer.size(), 64u * 32u);
+    EXPECT_EQ(LXSession().run.darkBuffer.size(), 64u * 32u);
+    EXPECT_EQ(LXSession().run.gainBuffer.size(), 64u * 32u);
     // The dark's levels go into the picture's record and the camera's.
     EXPECT_EQ(rec.siLit4095LvlDark, 300);
     EXPECT_EQ(rec.siLit4095LvlDarkQ[15], 316);
@@ -472,10 +472,10 @@ TEST_F(DarkCaptureTest, TripleShotReadersKeepWhatTheyReadUntilFolderOrNameChange
         std::strcpy(rec.achFileCorDark, name);
         const auto before = reads("Reading Dark File");
         m_frame->ReadDarkFile(rec);
-        EXPECT_TRUE(m_frame->m_run.darkBuffer.empty());
+        EXPECT_TRUE(LXSession().run.darkBuffer.empty());
         m_frame->ReadDarkFile(rec);
         EXPECT_EQ(reads("Reading Dark File"), before + 2);
-        EXPECT_TRUE(m_frame->m_run.darkName.empty());
+        EXPECT_TRUE(LXSession().run.darkName.empty());
     }
 
     // The adaptive dark chosen: no dark file is read.
@@ -484,7 +484,7 @@ TEST_F(DarkCaptureTest, TripleShotReadersKeepWhatTheyReadUntilFolderOrNameChange
     const auto before = reads("Reading Dark File");
     m_frame->ReadDarkFile(rec);
     EXPECT_EQ(reads("Reading Dark File"), before);
-    EXPECT_TRUE(m_frame->m_run.darkBuffer.empty());
+    EXPECT_TRUE(LXSession().run.darkBuffer.empty());
     app.dynamicDark = 0;
 }
 
@@ -507,8 +507,8 @@ TEST_F(DarkCaptureTest, TripleShotCalibrationFilesNotMadeYetAreNotedNotShown)
         }
         EXPECT_EQ(log.BoxTexts(), std::vector<std::string>{});
     }
-    EXPECT_TRUE(m_frame->m_run.darkBuffer.empty());
-    EXPECT_TRUE(m_frame->m_run.gainBuffer.empty());
+    EXPECT_TRUE(LXSession().run.darkBuffer.empty());
+    EXPECT_TRUE(LXSession().run.gainBuffer.empty());
     EXPECT_TRUE(m_dialogs.Requests().empty());
     const wxString noted = HardwareLog().Mid(logBefore.length());
     for (const char* name : {"NEW1d.tif", "NEW1g.tif"}) {
@@ -529,7 +529,7 @@ TEST_F(DarkCaptureTest, TripleShotCalibrationFilesNotMadeYetAreNotedNotShown)
     ASSERT_EQ(log.BoxTexts().size(), 1u);
     EXPECT_NE(log.BoxTexts()[0].find("NEW1g.tif"), std::string::npos) << log.BoxTexts()[0];
     EXPECT_EQ(log.Entries()[0].level, wxLOG_Warning);
-    EXPECT_TRUE(m_frame->m_run.gainBuffer.empty());
+    EXPECT_TRUE(LXSession().run.gainBuffer.empty());
 }
 
 // Freeing the buffers: kept while a Triple-Shot run of the N-shot table is planned; once freed,
@@ -547,20 +547,20 @@ TEST_F(DarkCaptureTest, FreedTripleShotBuffersAreReadAgain)
     PMTRS_STX rec = Params();
     std::strcpy(rec.achFileCorDark, "dark.tif");
     m_frame->ReadDarkFile(rec);
-    ASSERT_EQ(m_frame->m_run.darkBuffer.size(), 128u);
+    ASSERT_EQ(LXSession().run.darkBuffer.size(), 128u);
 
     const std::uint8_t savedTriple = app.m_tripleShot, savedTable = app.m_useNShotTable;
     app.m_tripleShot = 1;
     app.m_useNShotTable = 1;
     m_frame->FreeDarkGainBuffers();
-    EXPECT_EQ(m_frame->m_run.darkBuffer.size(), 128u);
+    EXPECT_EQ(LXSession().run.darkBuffer.size(), 128u);
     app.m_useNShotTable = 0;
     m_frame->FreeDarkGainBuffers();
-    EXPECT_TRUE(m_frame->m_run.darkBuffer.empty());
+    EXPECT_TRUE(LXSession().run.darkBuffer.empty());
     app.m_tripleShot = savedTriple;
     app.m_useNShotTable = savedTable;
 
     m_frame->ReadDarkFile(rec);
-    EXPECT_EQ(m_frame->m_run.darkBuffer.size(), 128u);
+    EXPECT_EQ(LXSession().run.darkBuffer.size(), 128u);
     EXPECT_EQ(std::count(m_status.begin(), m_status.end(), wxString("Reading Dark File")), 2);
 }

@@ -138,7 +138,7 @@ protected:
             [&] {
                 if (meanwhile)
                     meanwhile();
-                return SavedReports() >= 6 && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
+                return SavedReports() >= 6 && m_frame->CaptureState() == 0 && app.m_nshotRunActive == 0 &&
                        app.m_captureRunning == 0;
             },
             300000);
@@ -182,7 +182,7 @@ protected:
             [&] {
                 if (meanwhile)
                     meanwhile();
-                return SavedReports() >= pictures && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
+                return SavedReports() >= pictures && m_frame->CaptureState() == 0 && app.m_nshotRunActive == 0 &&
                        app.m_captureRunning == 0;
             },
             600000);

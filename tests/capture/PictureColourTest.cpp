@@ -665,12 +665,12 @@ TEST_P(TripleShotColourTest, TheMonochromeBacksTripleShotRendersTheChartsColours
     ASSERT_FALSE(HasFatalFailure());
     const bool ended = LXPumpEventsUntil(
         [&] {
-            return app.m_nshotRunActive == 0 && app.m_captureRunning == 0 && m_frame->m_captureState == 0 &&
-                   m_frame->m_run.step.stepCount == 0 && app.PictureCount() == before + 1;
+            return app.m_nshotRunActive == 0 && app.m_captureRunning == 0 && m_frame->CaptureState() == 0 &&
+                   LXSession().run.step.stepCount == 0 && app.PictureCount() == before + 1;
         },
         300000);
     app.m_useNShotTable = 0;
-    ASSERT_TRUE(ended) << "pictures " << app.PictureCount() - before << ", step " << m_frame->m_run.step.stepCount;
+    ASSERT_TRUE(ended) << "pictures " << app.PictureCount() - before << ", step " << LXSession().run.step.stepCount;
     for (const LXDialogRequest& r : m_dialogs.Requests())
         ADD_FAILURE() << r.caption << ": " << r.text;
     EXPECT_EQ(log.BoxTexts(), std::vector<std::string>{});

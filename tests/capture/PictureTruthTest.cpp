@@ -240,12 +240,12 @@ TEST_F(PictureTruthTest, EveryRoadSavesTheSamplesItReceivedAtTheSizeItsHeaderSta
         app.m_useNShotTable = road.nshotShot ? 1 : 0;
         app.m_nshotRunActive = road.nshotShot ? 1 : 0;
         app.m_nshotTotal = road.nshotShot ? 1 : 0;
-        m_frame->m_run.step.stepCount = road.nshotShot ? 1 : 0;
+        LXSession().run.step.stepCount = road.nshotShot ? 1 : 0;
         const int pictures = app.PictureCount();
         CaptureOne();
         app.m_useNShotTable = 0;
         app.m_nshotRunActive = 0;
-        m_frame->m_run.step.stepCount = 0;
+        LXSession().run.step.stepCount = 0;
         ASSERT_EQ(app.PictureCount(), pictures + 1);
         const LXpicture& picture = *app.GetPicture(app.PictureCount() - 1);
         const wxString path = LXLoadNarrow(picture.m_path);
@@ -698,7 +698,7 @@ TEST_F(PictureTruthTest, ATripleShotHoldsEachShotsFrameInItsOwnPlane)
     std::vector<LXZpSimFrameShape> shapes;
     for (int shot = 1; shot <= 3; ++shot) {
         SCOPED_TRACE(shot);
-        m_frame->m_run.step.stepCount = shot;
+        LXSession().run.step.stepCount = shot;
         m_frame->QueueCapture(true);
         ASSERT_TRUE(LXPumpEventsUntil(
             [&] { return std::count(m_events.begin(), m_events.end(), "beep") == shot && app.CaptureCount() == 0; },

@@ -264,7 +264,7 @@ TEST_F(QhyLiveWindow, TheInfoBarCloseBoxEndsThePreview)
     LXApp& app = wxGetApp();
     wxCommandEvent live(wxEVT_MENU, 10203);
     m_frame->ProcessWindowEvent(live);
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->m_captureState == 6; }, 20000));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->CaptureState() == 6; }, 20000));
     wxMenuBar* menus = m_frame->GetMenuBar();
     ASSERT_NE(menus, nullptr);
     EXPECT_FALSE(menus->IsEnabledTop(0));
@@ -278,7 +278,7 @@ TEST_F(QhyLiveWindow, TheInfoBarCloseBoxEndsThePreview)
     click.SetEventObject(closeBox);
     closeBox->ProcessWindowEvent(click);
     ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_livePreview == 0 && !m_frame->m_qhyCapture->m_live; }, 20000));
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->m_captureState == 0; }, 20000));
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->CaptureState() == 0; }, 20000));
     EXPECT_EQ(app.m_liveStopping, 0);
     EXPECT_EQ(app.m_liveImage, nullptr);
     for (size_t i = 0; i < menus->GetMenuCount(); ++i)
@@ -304,7 +304,7 @@ TEST_F(QhyLiveWindow, AfterTheCloseBoxEndedThePreviewF8TakesAPicture)
         << "no window of the frame has the keyboard focus";
     wxUIActionSimulator keys;
     keys.Char(WXK_F7);
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->m_captureState == 6; }, 20000)) << "F7 started no preview";
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return m_frame->CaptureState() == 6; }, 20000)) << "F7 started no preview";
 
     wxWindow* closeBox = nullptr;
     for (wxWindow* child : m_frame->m_infoWindow->Bar()->GetChildren())
@@ -315,7 +315,7 @@ TEST_F(QhyLiveWindow, AfterTheCloseBoxEndedThePreviewF8TakesAPicture)
     // on the screen (a click that found none was not sent).
     ASSERT_TRUE(LXPumpEventsUntil([&] { return LXRealClick(*closeBox, 1000); }, 20000)) << "the close box has no place";
     ASSERT_TRUE(LXPumpEventsUntil(
-        [&] { return m_frame->m_captureState == 0 && app.m_livePreview == 0 && !m_frame->m_qhyCapture->m_live; },
+        [&] { return m_frame->CaptureState() == 0 && app.m_livePreview == 0 && !m_frame->m_qhyCapture->m_live; },
         20000))
         << "the close box did not end the preview";
 

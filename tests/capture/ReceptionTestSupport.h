@@ -95,7 +95,7 @@ protected:
     void TakeTripleShot(int shot)
     {
         LXApp& app = wxGetApp();
-        m_frame->m_run.step.stepCount = shot;
+        LXSession().run.step.stepCount = shot;
         m_frame->QueueCapture(true);
         ASSERT_TRUE(LXPumpEventsUntil(
             [&] { return std::count(m_events.begin(), m_events.end(), "beep") == shot && app.CaptureCount() == 0; },

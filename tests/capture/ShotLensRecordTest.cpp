@@ -134,7 +134,7 @@ TEST_F(ShotLensRecordTest, EachShotStatesTheApertureAndTimeItWasTakenWith)
     ASSERT_NO_FATAL_FAILURE(StartTableCapture());
     ASSERT_TRUE(LXPumpEventsUntil(
         [&] {
-            return SavedReports() == std::size(shots) && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
+            return SavedReports() == std::size(shots) && m_frame->CaptureState() == 0 && app.m_nshotRunActive == 0 &&
                    app.m_captureRunning == 0;
         },
         120000))

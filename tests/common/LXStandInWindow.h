@@ -53,15 +53,10 @@ public:
     void RefreshImageView(bool) override { Note("RefreshImageView"); }
     void RedoReadout() override { Note("RedoReadout"); }
     void SetStatusField(int field, const wxString& text) override { m_status[field] = text; }
-    void StartSavingThread() override { Note("StartSavingThread"); }
-    void OnCaptureReceived(int captureNumber) override { Note("OnCaptureReceived " + std::to_string(captureNumber)); }
     void OnLiveFrame() override { Note("OnLiveFrame"); }
-    int QueueCapture(bool) override { Note("QueueCapture"); return 1; }
-    void DropQueuedCaptures() override { Note("DropQueuedCaptures"); }
     bool QHYRequestCapture(QHYCamera&, std::uint32_t) override { Note("QHYRequestCapture"); return false; }
     void OnZephConnect() override { Note("OnZephConnect"); }
     bool CaptureDarkSignature(bool) override { Note("CaptureDarkSignature"); return false; }
-    void FreeDarkGainBuffers() override { Note("FreeDarkGainBuffers"); }
     void RetireQHYCapture() override { Note("RetireQHYCapture"); }
     int CaptureState() const override { return m_captureState; }
     void SetCaptureState(int state) override { m_captureState = state; }

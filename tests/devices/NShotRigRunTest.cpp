@@ -423,14 +423,14 @@ protected:
                 Note();
                 if (during)
                     during();
-                return m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 && app.m_captureRunning == 0;
+                return m_frame->CaptureState() == 0 && app.m_nshotRunActive == 0 && app.m_captureRunning == 0;
             },
             timeoutMs);
     }
 
     void Note()
     {
-        const std::string shown = std::to_string(m_frame->m_captureState) + " " + m_frame->m_captureMessage.utf8_string();
+        const std::string shown = std::to_string(m_frame->CaptureState()) + " " + m_frame->m_captureMessage.utf8_string();
         if (m_states.empty() || m_states.back() != shown)
             m_states.push_back(shown);
     }
@@ -748,7 +748,7 @@ TEST_P(NShotRigFault, EndsWithEveryLightOffAndEveryPictureTakenSaved)
     EXPECT_TRUE(AllLightsOff()) << "panel A: " << m_panelA->TranscriptText() << "\npanel B: " << m_panelB->TranscriptText();
     EXPECT_EQ(app.PictureCount(), c.pictures);
     EXPECT_EQ(SavedReports(), static_cast<std::size_t>(c.pictures));
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_EQ(app.m_nshotRunActive, 0);
     EXPECT_EQ(app.m_captureRunning, 0);
     const wxString status = m_frame->GetStatusBar()->GetStatusText(0);
@@ -802,7 +802,7 @@ TEST_F(NShotRig, CtrlPPausesTheRunBeforeItsNextShotUntilCtrlR)
     bool litWhilePaused = true;
     wxTimer resume;
     resume.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (m_frame->m_captureState != 2) {
+        if (m_frame->CaptureState() != 2) {
             resume.StartOnce(20);
             return;
         }
@@ -976,7 +976,7 @@ TEST_F(NShotRig, TheTriggerOnlyTableLightsAndTriggersEachShotWithoutCamera)
     LXApp& app = wxGetApp();
     m_bridges->ClearTranscripts();
     Capture();
-    EXPECT_EQ(m_frame->m_captureState, 0) << "no capture state";
+    EXPECT_EQ(m_frame->CaptureState(), 0) << "no capture state";
     const std::vector<RigEvent> timeline = Timeline();
     // Table A alone: its three shots, each lit, triggered and switched off.
     for (int i = 0; i < 3; ++i) {
@@ -1017,7 +1017,7 @@ TEST_F(NShotRig, ASingleCaptureWithTriggerBoxAndQhyCamera)
     const int ms = static_cast<int>(app.ShutterSpeedMs(10));
     m_bridges->ClearTranscripts();
     Capture();
-    ASSERT_TRUE(LXPumpEventsUntil([&] { return CaptureFiles().size() == 1 && m_frame->m_captureState == 0; }, 30000))
+    ASSERT_TRUE(LXPumpEventsUntil([&] { return CaptureFiles().size() == 1 && m_frame->CaptureState() == 0; }, 30000))
         << m_frame->m_captureMessage;
     const std::vector<RigEvent> timeline = Timeline();
     std::vector<std::string> trigger;

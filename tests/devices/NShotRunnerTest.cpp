@@ -205,7 +205,7 @@ TEST_F(NShotRunner, ARunOverTwoChainedTablesTakesEachShotInItsOrder)
         EXPECT_FALSE(LXCountSavedRunShot(*m_frame, false));
     EXPECT_EQ(m_frame->m_captureMessage, "Saving...");
     EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_EQ(m_frame->m_captureMessage, "");
     EXPECT_EQ(app.m_nshotRunActive, 0);
     EXPECT_EQ(Status(7), "N-shot run done: 6 shots taken, 6 saved") << "the end of the run is said on screen";
@@ -244,24 +244,24 @@ TEST_F(NShotRunner, CancelChangesOnlyCapturingAndPausedStates)
 {
     LXApp& app = wxGetApp();
     // A picture of the run is still to be saved: the run goes on after the cancel.
-    m_frame->m_run.jobsUnreported = 1;
+    LXSession().run.jobsUnreported = 1;
     for (int state = 0; state <= 7; ++state) {
         app.m_nshotStop = app.m_nshotCancelled = 0;
         m_frame->SetCaptureState(state);
         m_frame->CancelCapture();
         EXPECT_EQ(app.m_nshotStop, 1);
         EXPECT_EQ(app.m_nshotCancelled, 1);
-        EXPECT_EQ(m_frame->m_captureState, state == 1 || state == 2 ? 3 : state) << state;
+        EXPECT_EQ(m_frame->CaptureState(), state == 1 || state == 2 ? 3 : state) << state;
     }
     // With nothing on its way and nothing to save, a cancel ends a capture or run at once: its
     // menus come back, and a later capture is not stopped by it.
-    m_frame->m_run.jobsUnreported = 0;
+    LXSession().run.jobsUnreported = 0;
     for (int state = 1; state <= 4; ++state) {
         app.m_nshotStop = app.m_nshotCancelled = 0;
         m_frame->SetCaptureState(state);
         m_frame->EnableTopMenus(false, true);
         m_frame->CancelCapture();
-        EXPECT_EQ(m_frame->m_captureState, 0) << state;
+        EXPECT_EQ(m_frame->CaptureState(), 0) << state;
         EXPECT_EQ(app.m_nshotStop, 0) << state;
         EXPECT_TRUE(m_frame->GetMenuBar()->IsEnabledTop(0)) << state;
     }
@@ -322,7 +322,7 @@ TEST_F(NShotRunner, CtrlQDuringAPauseTakesThePausedShotThenStops)
     EXPECT_EQ(Shots().size(), 2u);
     LXCountSavedRunShot(*m_frame, false);
     LXCountSavedRunShot(*m_frame, false);
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
 }
 
 TEST_F(NShotRunner, ChainedTablesPauseBeforeTheirFirstShotWhenAsked)
@@ -399,7 +399,7 @@ TEST_F(NShotRunner, FaultRowsEndWithLightsOffAndEveryPictureTakenSaved)
             removed.SetInt(77);
             m_frame->GetEventHandler()->ProcessEvent(removed);
             EXPECT_EQ(m_rig.calls.back(), "PanelsOff 0");
-            EXPECT_EQ(m_frame->m_captureState, 4);
+            EXPECT_EQ(m_frame->CaptureState(), 4);
             break;
         }
         case Fault::ReleaseFails:
@@ -414,7 +414,7 @@ TEST_F(NShotRunner, FaultRowsEndWithLightsOffAndEveryPictureTakenSaved)
         EXPECT_EQ(app.m_nshotTaken, c.picturesTaken);
         for (int i = 0; i < c.picturesTaken; ++i)
             LXCountSavedRunShot(*m_frame, false);
-        EXPECT_EQ(m_frame->m_captureState, 0) << "the run ended with its last saved picture";
+        EXPECT_EQ(m_frame->CaptureState(), 0) << "the run ended with its last saved picture";
         EXPECT_EQ(app.m_nshotRunActive, 0);
         EXPECT_EQ(m_rig.calls.back(), "Monitor on");
         bool asked = false;
@@ -438,14 +438,14 @@ TEST_F(NShotRunner, AnIdleCtrlQDoesNotStopTheNextRun)
     LXApp& app = wxGetApp();
     app.m_calibrateSettings.m_developOnCapture = 1;
     m_frame->CancelCapture();
-    EXPECT_EQ(m_frame->m_captureState, 0) << "nothing shown while idle";
+    EXPECT_EQ(m_frame->CaptureState(), 0) << "nothing shown while idle";
     Capture();
     for (int i = 0; i < 6; ++i)
         Arrive();
     EXPECT_EQ(Shots().size(), 6u);
     for (int i = 0; i < 6; ++i)
         LXCountSavedRunShot(*m_frame, false);
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_TRUE(m_dialogs.Requests().empty()) << "no \"Delete pictures and reset?\"";
 }
 
@@ -472,10 +472,10 @@ TEST_F(NShotRunner, ClosingDuringAPauseStopsTheRunAndClosesAfterTheLoop)
     EXPECT_EQ(closes, 1);
     Drain();
     EXPECT_EQ(closes, 2) << "the window is closed again once the step has left its loop";
-    EXPECT_EQ(m_frame->m_captureState, 4);
+    EXPECT_EQ(m_frame->CaptureState(), 4);
     EXPECT_EQ(app.m_nshotTaken, 1);
     LXCountSavedRunShot(*m_frame, false);
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
 }
 
 TEST_F(NShotRunner, ARunWithoutEnabledShotIsRefusedBeforeAnythingIsSwitched)
@@ -488,7 +488,7 @@ TEST_F(NShotRunner, ARunWithoutEnabledShotIsRefusedBeforeAnythingIsSwitched)
     EXPECT_EQ(m_dialogs.Requests()[0].caption, "N-Shot Table");
     EXPECT_TRUE(m_rig.calls.empty());
     EXPECT_EQ(app.m_captureRunning, 0);
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
 }
 
 TEST_F(NShotRunner, F8DuringARunStartsNothing)
@@ -533,7 +533,7 @@ TEST_F(NShotRunner, SingleCapturesThroughTheTriggerBoxAndTheQhyCamera)
         EXPECT_EQ(app.m_captureRunning, 0);
         EXPECT_EQ(m_frame->m_captureMessage, "Capturing...");
         EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
-        EXPECT_EQ(m_frame->m_captureState, 0);
+        EXPECT_EQ(m_frame->CaptureState(), 0);
     }
 }
 
@@ -557,14 +557,14 @@ TEST_F(NShotRunner, ACaptureStartedWhileTheLastOneIsSavedEndsAfterItsOwnPicture)
         Capture();
         Capture();
         EXPECT_FALSE(LXCountSavedRunShot(*m_frame, false)) << "the first picture's report ended the second capture";
-        EXPECT_EQ(m_frame->m_captureState, 1);
+        EXPECT_EQ(m_frame->CaptureState(), 1);
         EXPECT_EQ(m_frame->m_captureMessage, "Capturing...");
         EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
-        EXPECT_EQ(m_frame->m_captureState, 0);
+        EXPECT_EQ(m_frame->CaptureState(), 0);
         // The next capture, with nothing left to save, ends with its own picture.
         Capture();
         EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
-        EXPECT_EQ(m_frame->m_captureState, 0);
+        EXPECT_EQ(m_frame->CaptureState(), 0);
     }
 
     // The earlier picture could not be written (it stays in memory): the new capture still ends
@@ -575,9 +575,9 @@ TEST_F(NShotRunner, ACaptureStartedWhileTheLastOneIsSavedEndsAfterItsOwnPicture)
     Capture();
     Capture();
     LXCountKeptRunShot(*m_frame);
-    EXPECT_EQ(m_frame->m_captureState, 1);
+    EXPECT_EQ(m_frame->CaptureState(), 1);
     EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false)) << "a kept earlier picture held the new capture";
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
 
     // An N-shot run started while the last run's pictures are saved counts only its own.
     ResetRun();
@@ -596,7 +596,7 @@ TEST_F(NShotRunner, ACaptureStartedWhileTheLastOneIsSavedEndsAfterItsOwnPicture)
         EXPECT_FALSE(LXCountSavedRunShot(*m_frame, false)) << "report " << i + 1 << " of 8 ended the run";
     EXPECT_EQ(m_frame->m_captureMessage, "Saving...");
     EXPECT_TRUE(LXCountSavedRunShot(*m_frame, false));
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_EQ(Status(7), "N-shot run done: 6 shots taken, 6 saved");
 }
 
@@ -615,7 +615,7 @@ TEST_F(NShotRunner, TheTriggerOnlyTableRunsWithoutCamera)
         "PanelsBeg 0", "PanelsOn 0", "Sleep 0", "TiggerOn 16", "DevicesOff 0 16", "LightsOff 0",
         "PanelGpioStep on"};
     EXPECT_EQ(m_rig.calls, expected);
-    EXPECT_EQ(m_frame->m_captureState, 0) << "no capture state, counters or pause";
+    EXPECT_EQ(m_frame->CaptureState(), 0) << "no capture state, counters or pause";
 }
 
 TEST_F(NShotRunner, AltHeldTogglesTheTableInsteadOfCapturing)

@@ -21,7 +21,7 @@ TEST_F(FrameLayoutTest, ConstructionBuildsPanesAndStatusLine)
     EXPECT_EQ(f->GetName(), "frame");
     EXPECT_EQ(f->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(f->GetSize(), wxSize(913, 710));
-    EXPECT_EQ(f->m_captureState, 0);
+    EXPECT_EQ(f->CaptureState(), 0);
     EXPECT_EQ(f->m_shownPanel, 0);
     EXPECT_EQ(f->m_previousPanel, 0);
     EXPECT_EQ(f->m_controlPanel, 0);

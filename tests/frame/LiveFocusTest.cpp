@@ -147,7 +147,7 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
     app.m_liveHold = 1;  // a live picture held still from before
     Press();
     EXPECT_EQ(app.m_livePreview, 1);
-    EXPECT_EQ(m_frame->m_captureState, 5);
+    EXPECT_EQ(m_frame->CaptureState(), 5);
     EXPECT_TRUE(AllTopMenus(false));
     EXPECT_FALSE(Bar()->m_liveButton->IsEnabled());
 
@@ -155,7 +155,7 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
     bool sawFrame = false, stoppedInside = false;
     m_onFrame = [&] {
         if (m_frames == 1) {
-            stateAtFirst = m_frame->m_captureState;
+            stateAtFirst = m_frame->CaptureState();
             EXPECT_EQ(app.m_liveHold, 0) << "live focus lets a held picture go";
             EXPECT_TRUE(Bar()->m_liveButton->IsEnabled());
         }
@@ -187,7 +187,7 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
             stoppedInside = m_frame->m_liveFocusRunning;
             EXPECT_EQ(app.m_liveStopping, 1);
             EXPECT_EQ(app.m_livePreview, 0);
-            stateWhileStopping = m_frame->m_captureState;
+            stateWhileStopping = m_frame->CaptureState();
         }
     };
     Drain();
@@ -201,7 +201,7 @@ TEST_F(LiveFocusTest, PreviewRunsFramesAndStopsWithACaptureQueued)
     EXPECT_EQ(app.m_livePreview, 0);
     EXPECT_EQ(app.m_liveStopping, 0);
     EXPECT_EQ(app.m_liveImage, nullptr);
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_TRUE(AllTopMenus(true));
     EXPECT_TRUE(Bar()->m_liveButton->IsEnabled());
     EXPECT_EQ(app.CaptureCount(), 1) << "a capture is queued when live focus ends";
@@ -299,7 +299,7 @@ TEST_F(LiveFocusTest, DoublePressStopsBeforeLiveFocusBegins)
     Press();
     Press();
     EXPECT_EQ(app.m_livePreview, 0);
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
     Drain();
     EXPECT_EQ(app.m_liveStopping, 0);
     EXPECT_EQ(LXZpSimFramesMade(m_handle), made);
@@ -317,7 +317,7 @@ TEST_F(LiveFocusTest, DoublePressStopsBeforeLiveFocusBegins)
         if (m_frame->m_liveFocusRunning && app.m_livePreview) {
             second.Stop();
             Press();
-            stateWhileStopping = m_frame->m_captureState;
+            stateWhileStopping = m_frame->CaptureState();
         }
     });
     second.Start(2);
@@ -325,7 +325,7 @@ TEST_F(LiveFocusTest, DoublePressStopsBeforeLiveFocusBegins)
     second.Stop();
     EXPECT_EQ(stateWhileStopping, 7);
     EXPECT_EQ(m_frames, 0);
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_EQ(app.m_livePreview, 0);
     EXPECT_EQ(app.m_liveStopping, 0);
     EXPECT_EQ(Boxes("Error queuing focus"), 0);
@@ -344,11 +344,11 @@ TEST_F(LiveFocusTest, ErrorBoxes)
     EXPECT_EQ(Boxes("Live Focus", &text), 1);
     EXPECT_EQ(text, "Zero return from zpSizeLive");
     EXPECT_EQ(app.m_livePreview, 1);
-    EXPECT_EQ(m_frame->m_captureState, 5);
+    EXPECT_EQ(m_frame->CaptureState(), 5);
     Press();
     EXPECT_EQ(app.m_livePreview, 0);
     EXPECT_EQ(app.m_liveStopping, 0);
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_TRUE(AllTopMenus(true));
 
     // Frames the library marks as not valid: live focus reports a buffer error when stopped.
@@ -383,7 +383,7 @@ TEST_F(LiveFocusTest, ErrorBoxes)
     EXPECT_EQ(Boxes("Error queuing focus", &text), 2);
     EXPECT_EQ(text, "Device not found");
     EXPECT_EQ(app.m_livePreview, 0);
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_TRUE(AllTopMenus(true));
 }
 
@@ -443,7 +443,7 @@ TEST_F(LiveFocusTest, TheInfoBarCloseBoxEndsThePreviewAndExitCloses)
     m_onFrame = [&] {
         if (m_frames != 2)
             return;
-        stateAtClick = m_frame->m_captureState;
+        stateAtClick = m_frame->CaptureState();
         wxWindow* box = closeBox();
         ASSERT_NE(box, nullptr);
         wxCommandEvent click(wxEVT_BUTTON, box->GetId());
@@ -456,7 +456,7 @@ TEST_F(LiveFocusTest, TheInfoBarCloseBoxEndsThePreviewAndExitCloses)
     EXPECT_FALSE(m_frame->m_liveFocusRunning);
     EXPECT_EQ(app.m_livePreview, 0);
     EXPECT_EQ(app.m_liveStopping, 0);
-    EXPECT_EQ(m_frame->m_captureState, 0);
+    EXPECT_EQ(m_frame->CaptureState(), 0);
     EXPECT_FALSE(m_frame->m_infoWindow->IsShown());
     EXPECT_TRUE(AllTopMenus(true));
     EXPECT_TRUE(Bar()->m_liveButton->IsEnabled());

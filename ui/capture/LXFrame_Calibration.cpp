@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/app/LXFrameIds.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXCaptureDarkContext.h"
@@ -566,15 +567,15 @@ bool LXFrame::CaptureDarkSignature(bool noSignature)
 
 void LXFrame::ReadDarkFile(PMTRS_STX& rec)
 {
-    LXReadTripleDark(m_run, rec);
+    LXReadTripleDark(LXSession().run, rec);
 }
 
 void LXFrame::ReadGainFile(PMTRS_STX& rec)
 {
-    LXReadTripleGain(m_run, rec);
+    LXReadTripleGain(LXSession().run, rec);
 }
 
 void LXFrame::FreeDarkGainBuffers()
 {
-    LXFreeTripleBuffers(m_run);
+    LXFreeTripleBuffers(LXSession().run);
 }

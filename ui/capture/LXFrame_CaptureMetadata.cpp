@@ -3,6 +3,7 @@
 // description (capture/LXCaptureMetadata.cpp), and the flats assignment of the capture being
 // received.
 #include "engine/capture/LXCaptureMetadata.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXFrame.h"
 #include "ui/frame/LXHorzZeph.h"
 #include "ui/frame/lxHorizWindow.h"
@@ -19,12 +20,12 @@ void LXFrame::DescribeFromBar(LXCaptureDescription& description)
 void LXFrame::SetCaptureMetadata()
 {
     LXCaptureDescription description;
-    description.nshotStepCount = m_run.step.stepCount;
+    description.nshotStepCount = LXSession().run.step.stepCount;
     DescribeFromBar(description);
-    LXDescribeCapture(m_run.capture, description);
+    LXDescribeCapture(LXSession().run.capture, description);
 }
 
 bool LXFrame::ZephFlatten()
 {
-    return LXAssignCaptureFlats(m_run.capture);
+    return LXAssignCaptureFlats(LXSession().run.capture);
 }

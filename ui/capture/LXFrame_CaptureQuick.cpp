@@ -4,31 +4,32 @@
 #include "engine/capture/LXCaptureRun.h"
 #include "engine/capture/LXQuickPreview.h"
 #include "engine/devices/LXNShotRun.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXFrame.h"
 
 bool LXFrame::CheckCapturePath()
 {
-    return LXNameCapture(m_run);
+    return LXNameCapture(LXSession().run);
 }
 
 bool LXFrame::DumpRawCapture()
 {
-    return LXDumpRawCapture(m_run.capture);
+    return LXDumpRawCapture(LXSession().run.capture);
 }
 
 int LXFrame::ZephQuick()
 {
-    return LXQuickPreview(m_run.capture);
+    return LXQuickPreview(LXSession().run.capture);
 }
 
 int LXFrame::ZephQuickTX()
 {
-    return LXQuickPreviewTripleShot(m_run);
+    return LXQuickPreviewTripleShot(LXSession().run);
 }
 
 void LXFrame::SaveTripleShotDng()
 {
-    LXSaveTripleShotOfRun(m_run);
+    LXSaveTripleShotOfRun(LXSession().run);
     // The run then ends as every N-shot run does once its shots are saved or lost, and says so.
     LXCheckRunComplete(*this);
 }

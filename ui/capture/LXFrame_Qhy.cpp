@@ -15,6 +15,7 @@
 #include <wx/log.h>
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/app/LXLogs.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/capture/QHYCamera.h"
@@ -106,8 +107,8 @@ void LXFrame::QHYCaptureDone(LXcapture* capture, const std::string& error)
             LXApp& a = wxGetApp();
             if (CaptureListed(a, capture))
                 a.RemoveCapture(capture);
-            frame.m_run.capture = nullptr;
-            frame.m_run.settings = nullptr;
+            LXSession().run.capture = nullptr;
+            LXSession().run.settings = nullptr;
             frame.EndFailedQHYShot();
         }
     } abandon{*this, capture};
@@ -118,8 +119,8 @@ void LXFrame::QHYCaptureDone(LXcapture* capture, const std::string& error)
         return;
     }
 
-    m_run.capture = capture;
-    m_run.settings = &capture->m_settings;
+    LXSession().run.capture = capture;
+    LXSession().run.settings = &capture->m_settings;
     LXpicture& picture = capture->m_picture;
     LXimage* frameImage = capture->m_settings.m_frame;
     picture.m_frameImage = frameImage;
@@ -132,7 +133,7 @@ void LXFrame::QHYCaptureDone(LXcapture* capture, const std::string& error)
 
     SetCaptureMetadata();
     // A capture that cannot be named whole is not saved under a cut path.
-    if (!CheckCapturePath() || !m_run.named)
+    if (!CheckCapturePath() || !LXSession().run.named)
         return;
     ZephFlatten();
     if (app.saveRawOnCapture)
@@ -173,14 +174,14 @@ void LXFrame::QHYCaptureDone(LXcapture* capture, const std::string& error)
         return;
     }
     app.RemoveCapture(capture);
-    m_run.capture = nullptr;
-    m_run.settings = nullptr;
-    m_run.listed = app.GetPicture(app.m_currentPicture);
+    LXSession().run.capture = nullptr;
+    LXSession().run.settings = nullptr;
+    LXSession().run.listed = app.GetPicture(app.m_currentPicture);
     abandon.armed = false;
 
     auto job = std::make_shared<QHYSaveJob>();
-    job->header.CopyFrom(m_run.listed->m_header);
-    job->path = LXLoadNarrow(m_run.listed->m_path);
+    job->header.CopyFrom(LXSession().run.listed->m_header);
+    job->path = LXLoadNarrow(LXSession().run.listed->m_path);
     job->frame = std::move(frame);
     job->baseFolder = app.m_baseFolder;
     job->workingFolder = app.m_workingFolder;
@@ -189,7 +190,7 @@ void LXFrame::QHYCaptureDone(LXcapture* capture, const std::string& error)
     job->thumbSide = app.m_thumbMaxSize;
     job->previewSide = static_cast<std::int16_t>(app.m_applPane);
     job->greyView = app.m_greyView;
-    job->picture = m_run.listed;
+    job->picture = LXSession().run.listed;
     LXFrame* self = this;
     WorkerFor(m_qhyCapture).SavePicture(job, [self, job](const std::string& text) {
         if (LXMainWindowAlive(self))
@@ -197,7 +198,7 @@ void LXFrame::QHYCaptureDone(LXcapture* capture, const std::string& error)
     });
 
     if (bar != nullptr)
-        bar->UpdateFromPicture(*m_run.listed);
+        bar->UpdateFromPicture(*LXSession().run.listed);
     if (m_sideWindow != nullptr)
         m_sideWindow->RefreshThumbnails(true);
     if (m_viewWindow != nullptr)

@@ -208,6 +208,8 @@ LXFrame::LXFrame(wxWindow* parent, wxWindowID id, const wxString& title, const w
     // The saving thread's reports arrive as events (capture/LXSaving.h).
     Bind(LX_EVT_SAVING_REPORT,
          [this](wxThreadEvent& report) { OnSavingThreadData(report.GetPayload<LXSavingThreadData>()); });
+    // The capture session tells this window what to show of the run.
+    AttachCaptureSession();
 
     Centre(wxBOTH);
 }
@@ -217,6 +219,7 @@ LXFrame::~LXFrame()
     // The QHYCCD worker (a member) stops and joins its thread after this body. The shown panel
     // is popped off the horizontal pane before the panes go.
     HideHorizPanel();
+    DetachCaptureSession();
     // The timer and contact-sheet threads report to this window: they end before it goes.
     if (wxTheApp != nullptr) {
         StopContactThread();

@@ -25,7 +25,7 @@
 #include <wx/weakref.h>
 
 #include "engine/app/LXMainWindow.h"
-#include "engine/capture/LXCaptureRun.h"
+#include "engine/capture/LXCaptureSession.h"
 
 class lxHorizWindow;
 class lxControlWindow;
@@ -88,7 +88,8 @@ public:
     void PostBarCommand(int id) override;
     void RefreshImageView(bool setFocus) override;
     void RedoReadout() override;
-    int CaptureState() const override { return m_captureState; }
+    // The capture state is the capture session's (capture/LXCaptureSession.h).
+    int CaptureState() const override;
     void UpdateCaptureBar() override;
     void ShowLampState(bool on) override;
 
@@ -148,14 +149,13 @@ public:
     };
     // True while a close waits for the calibration run on the call stack to return.
     bool CloseAfterCalibration() const { return m_closeAfterCalibration; }
-    // The saving thread: starts it unless it runs (m_savingRunning tells whether it does), and
-    // ends it after it has saved every queued job, waiting until it has ended.
-    void StartSavingThread() override;
+    // The saving thread (the capture session's): starts it unless it runs (m_savingRunning tells
+    // whether it does), and ends it after it has saved every queued job, waiting until it has ended.
+    void StartSavingThread();
     void StopSavingThread();
     // Ends the timer thread (the stopwatch's ticks) and waits for it.
     void StopTimerThread();
-    // A report of the saving thread (a saved or handed-back picture, or the thread's end): the
-    // picture list, the view, the develop queue, the run's count and a quit that waited.
+    // A report of the saving thread (an event of the thread's), passed on to the capture session.
     void OnSavingThreadData(const LXSavingThreadData& data);
     // The quit that a close put off while captures were saved: a paused develop run goes on
     // (and quits when done), otherwise the window closes now.
@@ -179,32 +179,24 @@ public:
     void ShowContactStatus(const wxString& text, int field);
 
     // --- Camera-back captures (capture/LXFrame_Capture.cpp) -----------------------------------
+    // The capture session (capture/LXCaptureSession.h) owns the run and carries it out; these
+    // pass the user's commands and the camera's hand-over on to it.
     // Queues one capture of the current camera back (autoShutter: the camera releases itself).
     // 0 when queued, else the camera library's code (-1 without records or a free capture).
     int QueueCapture(bool autoShutter);
     // The frame of capture number captureNumber has arrived (the camera router's hand-over).
     void OnCaptureReceived(int captureNumber);
-    // One reception, in order (OnCaptureReceived runs it for each arrived frame in turn).
-    void ReceiveCapture(int captureNumber);
     // Cancels the camera's outstanding capture and empties the capture list, keeping every
     // capture whose frame has arrived and waits for its reception.
     void DropQueuedCaptures();
-    // The state of the capture run: the capture being received, the waiting presses, the N-shot
-    // run's position, the reports still to come, the Triple-Shot's dark and gain data.
-    LXCaptureRun m_run;
-    // Whether the capture of an earlier press is still being taken.
-    bool ReleasedCaptureOutstanding() const;
-    // Whether a frame is on its way: a released capture, or one delivered and not yet received.
-    bool CaptureOnItsWay() const;
-    // Takes the oldest waiting press, once no capture is on its way.
-    void TakeWaitingPress();
-    // Ends a capture or run that waits for nothing any more: no frame on its way, no press
-    // waiting, no picture whose saving report is still to come. What it still counted on can no
-    // longer come; the status line says so, and the menus and the capture bar come back.
-    void SettleCaptureRun();
-    // Presses the last cancel took back, and what else the end of the run is to say.
-    int m_cancelledPresses = 0;
-    wxString m_runEndNote;
+    // The window becomes the session's window (notices, capture bar, dark capture, close after a
+    // step, its parts of a press) while it lives.
+    void AttachCaptureSession();
+    void DetachCaptureSession();
+    std::unique_ptr<LXCaptureNotices> m_captureNotices;
+    // The window's parts of a press: a live view ended, the view's keys taken (true: the press
+    // ends there).
+    bool TakePressPart(LXPressStage stage);
     bool CheckCapturePath();
     bool DumpRawCapture();
     int ZephQuick();
@@ -416,13 +408,9 @@ public:
     void ToggleNShot();
     void RunTriggerOnlyTable();
     void DescribeShotLighting();
-    // Stores the capture state (0-7) and shows it.
+    // Stores the capture state (0-7) in the session, which tells the window to show it.
     void SetCaptureState(int state);
     void ShowCaptureState();
-    // While a step runs or pauses the capture command does nothing and a close is put off.
-    bool m_nshotStepping = false;
-    // A close that arrived during a pause: the pause ends as a stop and the window closes after.
-    bool m_closeAfterPause = false;
     // The message the capture state last asked the info bar to show ("" dismissed) and whether
     // it carried the Cancel button.
     wxString m_captureMessage;
@@ -444,7 +432,6 @@ public:
     lxViewWindow* m_viewWindow = nullptr;
     lxSideWindow* m_sideWindow = nullptr;
     lxInfoWindow* m_infoWindow = nullptr;
-    std::int32_t m_captureState = 0;
     std::int32_t m_shownPanel = 0;
     std::int32_t m_previousPanel = 0;
     std::int32_t m_controlPanel = 0;
@@ -519,9 +506,6 @@ public:
     wxMenu* m_colorManagementMenu = nullptr;
     wxMenu* m_helpMenu = nullptr;
 
-    // The reception runs (its event yield can deliver another frame: that one waits here).
-    bool m_receivingCapture = false;
-    std::deque<int> m_arrivedCaptures;
     wxWeakRef<wxWindow> m_developSplash;
     FpsMeter m_fpsMeter;
     // The QHYCCD capture worker, made on first use for the registered camera.

@@ -1,5 +1,6 @@
 // The capture state of the main window, its info-bar message, and the cancel command.
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "ui/frame/LXCaptureStateText.h"
 #include "ui/frame/LXFrame.h"
 #include "ui/viewer/LXInfoBarCalls.h"
@@ -35,8 +36,8 @@ wxString LXCaptureStateText(int state, bool runActive, int shotsPlanned, int sho
 
 void LXFrame::SetCaptureState(int state)
 {
-    m_captureState = state;
-    ShowCaptureState();
+    // The session owns the state and tells the window to show it.
+    LXSession().SetCaptureState(state);
 }
 
 void LXFrame::ShowCaptureState()
@@ -47,8 +48,8 @@ void LXFrame::ShowCaptureState()
     bool cancel = false;
     // A run paused with Ctrl+P says so at once: the shot being taken ends, and no other starts
     // until Ctrl+R.
-    const bool paused = m_captureState == 1 && app.m_nshotRunActive != 0 && app.m_nshotPaused != 0;
-    const wxString text = LXCaptureStateText(paused ? 2 : m_captureState, app.m_nshotRunActive != 0,
+    const bool paused = CaptureState() == 1 && app.m_nshotRunActive != 0 && app.m_nshotPaused != 0;
+    const wxString text = LXCaptureStateText(paused ? 2 : CaptureState(), app.m_nshotRunActive != 0,
                                              app.m_nshotTotal, app.m_nshotTaken, cancel);
     m_captureMessage = text;
     m_captureMessageCancel = cancel;
@@ -68,18 +69,5 @@ void LXFrame::ShowCaptureState()
 
 void LXFrame::CancelCapture()
 {
-    LXApp& app = wxGetApp();
-    app.m_nshotStop = 1;
-    app.m_nshotCancelled = 1;
-    // Capture presses still waiting for the capture under way are not taken; the end of the
-    // run names them again.
-    if (m_run.waitingPresses > 0) {
-        app.ShowStatus(7, wxString::Format("%d waiting captures cancelled", m_run.waitingPresses));
-        m_cancelledPresses += m_run.waitingPresses;
-        m_run.waitingPresses = 0;
-    }
-    if (m_captureState == 1 || m_captureState == 2)
-        SetCaptureState(3);
-    // With no frame on its way the run ends when its pictures are saved (at once when they are).
-    SettleCaptureRun();
+    LXSession().Cancel();
 }

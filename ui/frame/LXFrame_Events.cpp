@@ -9,6 +9,7 @@
 #include <wx/weakref.h>
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/app/LXHandlerYield.h"
 #include "engine/capture/LXCameraGlue.h"
 #include "engine/capture/LXSaving.h"
@@ -319,8 +320,8 @@ void LXFrame::OnClose(wxCloseEvent& event)
     }
     // A close during the pause of an N-shot step ends the pause as a stop; the step closes the
     // window again once it has left its loop.
-    if (m_nshotStepping && event.CanVeto()) {
-        m_closeAfterPause = true;
+    if (LXSession().Stepping() && event.CanVeto()) {
+        LXSession().PutOffClose();
         event.Veto();
         return;
     }
@@ -362,12 +363,13 @@ void LXFrame::OnClose(wxCloseEvent& event)
     // close never drops it: a run stops after it, and its saving report closes the window. With
     // no frame on its way there is nothing to wait for (the saving below still is), and presses
     // still waiting are not taken.
-    if (m_run.waitingPresses > 0) {
-        SetStatusField(7, wxString::Format("%d waiting captures not taken: the program closes", m_run.waitingPresses));
-        m_run.waitingPresses = 0;
+    LXCaptureRun& run = LXSession().run;
+    if (run.waitingPresses > 0) {
+        SetStatusField(7, wxString::Format("%d waiting captures not taken: the program closes", run.waitingPresses));
+        run.waitingPresses = 0;
     }
     if (event.CanVeto() && !app.m_shuttingDown && app.m_cameraOpened != 0 && app.GetQHYCamera() == nullptr &&
-        (m_captureState == 1 || m_captureState == 3) && CaptureOnItsWay()) {
+        (CaptureState() == 1 || CaptureState() == 3) && LXSession().CaptureOnItsWay()) {
         app.m_nshotStop = 1;
         app.m_quitAfterSaving = 1;
         SetStatusField(0, "Closing after the capture in progress...");

@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/app/LXHandlerYield.h"
 #include "ground/records/LXDates.h"
 #include "engine/capture/CameraRecord.h"
@@ -150,7 +151,7 @@ void LXFrame::OnLivePreview(wxCommandEvent& event)
 
     // A run of the N-shot table owns the camera until its last shot is taken: live focus would
     // cancel the shot on its way.
-    if (m_nshotStepping || app.m_captureRunning != 0) {
+    if (LXSession().Stepping() || app.m_captureRunning != 0) {
         refuse(LXRunUnderWayReason(app.m_nshotPaused != 0));
         return;
     }
@@ -323,7 +324,7 @@ void LXFrame::OnLiveFrame()
         ++frame->m_frameCount;
         app.m_liveImage = frame;
     }
-    if (m_captureState == 5)
+    if (CaptureState() == 5)
         SetCaptureState(6);
     CountLiveFrame();
     if (m_viewWindow != nullptr)

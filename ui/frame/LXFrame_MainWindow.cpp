@@ -1,6 +1,8 @@
 // The main window's side of LXMainWindow: what the engine asks of it beyond the members that
-// already served (panes, bars, status line, captures), and the end of an N-shot run.
+// already served (panes, bars, status line, captures), and the end of an N-shot run (the
+// capture session's).
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXCaptureSession.h"
 #include "engine/devices/LXDeviceRig.h"
 #include "engine/devices/LXNShotStep.h"
 #include "ui/frame/LXCaptureBarCalls.h"
@@ -30,40 +32,7 @@ void LXFrame::ShowLampState(bool on)
 
 void LXFrame::EndNShotRun()
 {
-    LXApp& app = wxGetApp();
-    // A run ended by Cancel says how far it came and which presses it took back; the saving
-    // report names each saved file.
-    wxString text;
-    if (app.m_nshotCancelled != 0) {
-        const int taken = app.m_nshotTaken, saved = app.m_nshotSaved;
-        text = app.m_nshotTotal > 1 ? wxString::Format("N-shot stopped after %d of %d shots; %d saved", taken,
-                                                       static_cast<int>(app.m_nshotTotal), saved)
-                                    : wxString::Format("Capture cancelled; %d saved", saved);
-        if (m_cancelledPresses > 0)
-            text += wxString::Format("; %d waiting captures not taken", m_cancelledPresses);
-    } else if (app.m_useNShotTable != 0) {
-        text = wxString::Format("N-shot run done: %d shots taken, %d saved", static_cast<int>(app.m_nshotTaken),
-                                static_cast<int>(app.m_nshotSaved));
-    }
-    // Shots that asked for light and were not lit: the run did not go as asked, and says so.
-    if (const wxString unlit = LXUnlitShotsNote(); !unlit.empty()) {
-        text.Replace("N-shot run done:", "N-shot run ended:");
-        text += (text.empty() ? wxString() : wxString("; ")) + unlit;
-    }
-    if (!m_runEndNote.empty())
-        text += (text.empty() ? wxString() : wxString("; ")) + m_runEndNote;
-    if (!text.empty()) {
-        SetStatusField(7, text);
-        app.WriteHardwareLog("Capture run ended: " + text + "\n");
-    }
-    m_cancelledPresses = 0;
-    m_runEndNote.clear();
-    app.m_nshotSavePending = 0;
-    SetCaptureState(0);
-    EnableTopMenus(true, false);
-    LXBarUpdateControls(*this);
-    if (app.m_monitorOffDuringNShot != 0)
-        LXRigOf(*this).MonitorPower(true);
+    LXSession().EndRun();
 }
 
 void LXFrame::ReloadCaptureBar()

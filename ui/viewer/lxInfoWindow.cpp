@@ -48,7 +48,7 @@ void lxInfoWindow::ShowMessage(const wxString& text, bool cancellable)
     }
     m_bar->ShowMessage(text, wxICON_INFORMATION);
     // The close box says what it does: during a live preview it ends the preview.
-    const bool live = m_frame != nullptr && (m_frame->m_captureState == 5 || m_frame->m_captureState == 6);
+    const bool live = m_frame != nullptr && (m_frame->CaptureState() == 5 || m_frame->CaptureState() == 6);
     for (wxWindow* child : m_bar->GetChildren())
         if (auto* close = dynamic_cast<wxBitmapButton*>(child))
             close->SetToolTip(live ? "Stop the live preview" : "Hide this message");
@@ -73,7 +73,7 @@ void lxInfoWindow::Dismiss()
     // The close box of a live preview's message ends the preview: hiding the message alone would
     // leave the preview running with every menu disabled and nothing on screen saying so. The
     // live command runs after this handler, and its states replace the message.
-    if (m_frame != nullptr && (m_frame->m_captureState == 5 || m_frame->m_captureState == 6)) {
+    if (m_frame != nullptr && (m_frame->CaptureState() == 5 || m_frame->CaptureState() == 6)) {
         m_frame->CallAfter([frame = m_frame] {
             wxCommandEvent live(wxEVT_MENU, kLiveCommand);
             live.SetEventObject(frame);
@@ -96,7 +96,7 @@ void lxInfoWindow::OnButton(wxCommandEvent& event)
     // The close box of a live preview's message ends the preview: hiding the message alone would
     // leave the preview running with every menu disabled and nothing on screen saying so. The
     // live command runs after this handler, and its states replace the message.
-    if (m_frame != nullptr && (m_frame->m_captureState == 5 || m_frame->m_captureState == 6)) {
+    if (m_frame != nullptr && (m_frame->CaptureState() == 5 || m_frame->CaptureState() == 6)) {
         m_frame->CallAfter([frame = m_frame] {
             wxCommandEvent live(wxEVT_MENU, kLiveCommand);
             live.SetEventObject(frame);

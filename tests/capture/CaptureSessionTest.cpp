@@ -1,0 +1,480 @@
+// The capture session without a window: a simulated back delivers real frames to the session,
+// which queues the presses, receives and names each frame, hands its picture to the real saving
+// thread, takes the saving reports and ends the run; every N-shot step goes through the program's
+// rig. What the window would show is recorded from the session's notices.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "TempFoldersInMemory.h"
+#include "common/LXCaptureFileSettings.h"
+#include "common/LXStandInWindow.h"
+#include "common/LXTestSupport.h"
+#include "engine/app/LXApp.h"
+#include "engine/capture/LXCameraGlue.h"
+#include "engine/capture/LXCaptureMetadata.h"
+#include "engine/capture/LXCaptureSession.h"
+#include "engine/capture/LXSaving.h"
+#include "engine/devices/LXDeviceRig.h"
+#include "engine/devices/LXNShotStep.h"
+#include "engine/nshot/NShotRecords.h"
+#include "ground/platform/LXBeep.h"
+#include "ground/platform/LXDeviceClock.h"
+#include "ground/platform/LXNarrowText.h"
+#include "ground/platform/LXSystem.h"
+#include "ground/platform/LXZpdevSim.h"
+
+namespace {
+
+std::string SessionUtf8(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+// The changes of a notice as words, in the order the flags are listed.
+std::string ChangeNames(LXRunChange changes)
+{
+    static const std::pair<LXRunChange, const char*> names[] = {
+        {LXRunChange::CaptureState, "state"},  {LXRunChange::MenusOff, "menus off"},
+        {LXRunChange::MenusOn, "menus on"},    {LXRunChange::BarControls, "bar"},
+        {LXRunChange::CaptureButton, "button"}, {LXRunChange::FocusView, "focus"},
+        {LXRunChange::BarTimer, "timer"},      {LXRunChange::Thumbnails, "thumbnails"},
+        {LXRunChange::DevelopQueue, "develop"}, {LXRunChange::DiskSpace, "disk"},
+        {LXRunChange::CloseAfterSaving, "close"},
+    };
+    std::string out;
+    for (const auto& [change, name] : names)
+        if (LXHasChange(changes, change))
+            out += (out.empty() ? "" : "+") + std::string(name);
+    return out;
+}
+
+// The window as a recording: every notice as one line, in order ("state" lines carry the state
+// the session holds when it tells).
+class RecordingNotices final : public LXCaptureNotices, public LXCaptureBarReads {
+public:
+    void Status(int field, const wxString& text) override
+    {
+        seen.push_back("status " + std::to_string(field) + ": " + SessionUtf8(text));
+    }
+    void ShowPicture(const LXpicture* listed) override
+    {
+        seen.push_back(listed != nullptr ? "picture " + SessionUtf8(wxFileName(LXLoadNarrow(listed->m_path)).GetFullName())
+                                         : std::string("picture none"));
+    }
+    void RunChanged(LXRunChange changes) override
+    {
+        std::string line = ChangeNames(changes);
+        if (LXHasChange(changes, LXRunChange::CaptureState))
+            line += " " + std::to_string(LXSession().CaptureState());
+        seen.push_back(line);
+    }
+    void Message(const wxString&, const wxString& caption, long, bool notice) override
+    {
+        seen.push_back(std::string(notice ? "notice " : "box ") + SessionUtf8(caption));
+    }
+    void DescribeFromBar(LXCaptureDescription&) override { seen.push_back("bar read"); }
+    bool ShutterToggleOn() override { return false; }
+
+    // The lines that begin with prefix, in order.
+    std::vector<std::string> Starting(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : seen)
+            if (line.rfind(prefix, 0) == 0)
+                out.push_back(line);
+        return out;
+    }
+    bool Saw(const std::string& line) const { return std::find(seen.begin(), seen.end(), line) != seen.end(); }
+
+    std::vector<std::string> seen;
+};
+
+// The main window's part of the engine's run rules, as the main window passes it on: the capture
+// state and the end of a run are the session's.
+class SessionStandIn final : public LXStandInWindow {
+public:
+    int CaptureState() const override { return LXSession().CaptureState(); }
+    void SetCaptureState(int state) override { LXSession().SetCaptureState(state); }
+    void EndNShotRun() override { LXSession().EndRun(); }
+};
+
+// The program's rig over the stand-in window, with the wheels and monitors (none here) recorded
+// instead of asked of the window; the camera's actions are the program's.
+class SessionRecordingRig final : public LXDeviceRig {
+public:
+    explicit SessionRecordingRig(LXMainWindow& window) : LXDeviceRig(window) {}
+
+    int QueueShot(int ms) override
+    {
+        calls.push_back("shot " + std::to_string(ms));
+        return LXDeviceRig::QueueShot(ms);
+    }
+    bool SetColorWheels(int shot, bool) override
+    {
+        calls.push_back("wheels " + std::to_string(shot));
+        return true;
+    }
+    bool ChkColorWheel(int) override { return true; }
+    void SetColorWheelHome(int, bool) override { calls.push_back("wheels home"); }
+    void MonitorPower(bool) override {}
+
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+class CaptureSessionTest : public LXTempDirTest {
+protected:
+    void SetUp() override
+    {
+        {
+            // Each picture is flushed to the disk by the saving thread.
+            const LXTempFoldersInMemory inMemory(1ull << 30);
+            LXTempDirTest::SetUp();
+        }
+        LXApp& app = wxGetApp();
+        m_prefs = static_cast<lxStatePrefs&>(app);
+        m_folders = {app.m_baseFolder, app.m_dataFolder, app.m_toneFolder, app.m_workingFolder};
+        m_dialogs.Install();
+        app.m_baseFolder = m_root + "/base/";
+        app.m_dataFolder = m_root + "/ZP Data Files/";
+        app.m_toneFolder = m_root + "/tone/";
+        app.m_workingFolder = m_root + "/pictures/";
+        app.m_thumbMaxSize = 128;
+        MakeDirectories(app.m_baseFolder);
+        MakeDirectories(app.m_dataFolder);
+        app.CreatePictureList();
+        app.CreateCaptureList();
+        app.m_cameraRoute = LXcameraRoute{};
+        app.m_frame = &m_window;
+        // The saving reports come to the window's frame as events; the stand-in's frame passes
+        // them on to the session as the main window does.
+        m_window.Frame().Bind(LX_EVT_SAVING_REPORT, &CaptureSessionTest::OnReport, this);
+
+        LXZpSimReset();
+        LXSetDeviceClockSpeed(50);
+        LXSetBeepHook([this](LXBeepKind) { m_notices.seen.push_back("beep"); });
+        LXSetFreeMemoryProvider([] { return std::uint64_t{64} << 30; });
+        LXSetFreeDiskProvider([](const wxString&) { return std::uint64_t{500} << 30; });
+        LXUseCaptureFileSettings(app, m_root + "/shoot/", m_root);
+        LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
+        app.dynamicDark = 0;
+        app.clampOnCapture = 0;
+        app.autoDark = 0;
+        app.m_calibrationCapture = 0;
+        app.m_diagnosticBits = 0;
+        app.m_zepCaptureFormat = 0;
+        app.saveRawOnCapture = 0;
+        app.m_useNShotTable = 0;
+        app.m_tripleShot = 0;
+        app.m_shutterCom = -1;
+        app.m_triggerCount = 0;
+        app.m_diskSpaceWarning = 0;
+
+        LXCaptureSession& session = LXSession();
+        session.Reset();
+        session.SetWindow(&m_window);
+        session.SetNotices(&m_notices);
+        session.SetBarReads(&m_notices);
+        m_rig = std::make_unique<SessionRecordingRig>(m_window);
+        LXInstallNShotRig(m_rig.get());
+    }
+
+    void TearDown() override
+    {
+        LXApp& app = wxGetApp();
+        LXCaptureSession& session = LXSession();
+        session.DropQueuedCaptures();
+        session.StopSavingThread();
+        zpCloseFirewire();
+        EXPECT_TRUE(LXPumpPendingEvents());
+        EXPECT_TRUE(LXPumpEventsUntil([&] { return app.RegisteredThreadCount() == 0; }, 30000));
+        app.ReapEndedThreads();
+        LXInstallNShotRig(nullptr);
+        session.SetWindow(nullptr);
+        session.SetNotices(nullptr);
+        session.SetBarReads(nullptr);
+        session.Reset();
+        m_window.Frame().Unbind(LX_EVT_SAVING_REPORT, &CaptureSessionTest::OnReport, this);
+        LXZpSimReset();
+        app.m_frame = nullptr;
+        app.m_cameraRoute = LXcameraRoute{};
+        app.DestroyCaptureList();
+        app.ClearDevelopQueue();
+        app.DestroyPictureList();
+        app.m_developImage.Clear();
+        app.m_displayImage.Clear();
+        app.m_previewImage.Clear();
+        static_cast<lxStatePrefs&>(app) = m_prefs;
+        app.m_baseFolder = m_folders[0];
+        app.m_dataFolder = m_folders[1];
+        app.m_toneFolder = m_folders[2];
+        app.m_workingFolder = m_folders[3];
+        app.m_shutterCom = -1;
+        app.m_triggerCount = 0;
+        app.m_cameraOpened = 0;
+        app.m_deviceCount = 0;
+        app.m_savingPending = 0;
+        app.m_nshotStop = 0;
+        app.m_nshotRunActive = 0;
+        app.m_nshotCancelled = 0;
+        app.m_captureRunning = 0;
+        LXSetBeepHook(nullptr);
+        LXSetFreeMemoryProvider(nullptr);
+        LXSetFreeDiskProvider(nullptr);
+        LXSetDeviceClockSpeed(1);
+        m_dialogs.Uninstall();
+        LXTempDirTest::TearDown();
+    }
+
+    void OnReport(wxThreadEvent& report)
+    {
+        const LXSavingThreadData data = report.GetPayload<LXSavingThreadData>();
+        if (data.code == kLXSavedPicture)
+            m_saved.push_back(SessionUtf8(wxFileName(data.text).GetFullName()));
+        LXSession().OnSavingReport(data);
+    }
+
+    // Attaches a simulated back of that model and connects it; the saving thread runs.
+    void Connect(const std::string& model = "R8068")
+    {
+        ASSERT_GE(LXZpSimAttach(model, "SIM0001", 3), 0);
+        ASSERT_EQ(zpOpenCamera(), 0);
+        zpParamCamera();
+        ASSERT_NE(zpCurrentParams(), nullptr);
+        m_dialogs.Clear();  // "Parameter file not found - new file created."
+        wxGetApp().m_cameraOpened = 1;
+        LXSession().StartSavingThread();
+        ASSERT_EQ(wxGetApp().m_savingRunning, 1);
+    }
+
+    // Waits until count pictures are listed and saved, and the run waits for nothing more.
+    void WaitForSaved(std::size_t count)
+    {
+        LXApp& app = wxGetApp();
+        ASSERT_TRUE(LXPumpEventsUntil(
+            [&] { return m_saved.size() >= count && LXSession().CaptureState() == 0 && !LXSavingWorkLeft(); }, 60000))
+            << app.PictureCount() << " pictures, " << m_saved.size() << " saved, state " << LXSession().CaptureState();
+        EXPECT_TRUE(LXPumpPendingEvents());
+    }
+
+    SessionStandIn m_window;
+    RecordingNotices m_notices;
+    std::unique_ptr<SessionRecordingRig> m_rig;
+    std::vector<std::string> m_saved;
+    lxStatePrefs m_prefs{};
+    // The base, data, tone and working folders as the test found them.
+    std::array<wxString, 4> m_folders;
+};
+
+// ---------------------------------------------------------------------------------------------
+// One capture
+
+// A press takes one capture: its frame is received, named, shown and handed to the saving thread
+// in the reception's order, and once its report came the run is over (state 0, menus back). The
+// picture is on the disk under the name the window was shown.
+TEST_F(CaptureSessionTest, APressIsReceivedNamedHandedOnAndEndedInOrder)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    EXPECT_EQ(LXSession().Press(*m_rig), LXPressOutcome::Started);
+    ASSERT_NO_FATAL_FAILURE(WaitForSaved(1));
+
+    ASSERT_EQ(app.PictureCount(), 1);
+    const wxString path = LXLoadNarrow(app.GetPicture(0)->m_path);
+    EXPECT_TRUE(wxFileName::FileExists(path)) << path;
+    EXPECT_TRUE(path.StartsWith(m_root + "/shoot/")) << path;
+    const std::string name = SessionUtf8(wxFileName(path).GetFullName());
+    EXPECT_EQ(m_saved, std::vector<std::string>{name});
+
+    // The reception's steps as the window is told them, in order.
+    const std::vector<std::string> order = {"state+bar 1",
+                                            "focus",
+                                            "beep",
+                                            "status 7: Capture Received",
+                                            "timer",
+                                            "status 7: Capture Queued",
+                                            "bar read",
+                                            "status 7: Capture to thread",
+                                            "picture " + name,
+                                            "state+menus on+bar 0",
+                                            "thumbnails+develop"};
+    std::vector<std::string> seen;
+    for (const std::string& line : m_notices.seen)
+        if (std::find(order.begin(), order.end(), line) != order.end() && std::find(seen.begin(), seen.end(), line) == seen.end())
+            seen.push_back(line);
+    EXPECT_EQ(seen, order);
+    EXPECT_EQ(LXSession().run.capture, nullptr);
+    EXPECT_EQ(LXSession().run.jobsUnreported, 0);
+    EXPECT_EQ(app.m_nshotSaved, 1);
+}
+
+// Captures are named one after another: three presses, one after the other's report, give three
+// files of consecutive names, each the name the window was shown.
+TEST_F(CaptureSessionTest, CapturesAreNamedOneAfterAnother)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    for (std::size_t k = 1; k <= 3; ++k) {
+        ASSERT_EQ(LXSession().Press(*m_rig), LXPressOutcome::Started);
+        ASSERT_NO_FATAL_FAILURE(WaitForSaved(k));
+    }
+    ASSERT_EQ(app.PictureCount(), 3);
+    std::vector<std::string> shown;
+    for (const std::string& line : m_notices.Starting("picture "))
+        shown.push_back(line.substr(8));
+    EXPECT_EQ(shown, m_saved);
+    ASSERT_EQ(m_saved.size(), 3u);
+    EXPECT_LT(m_saved[0], m_saved[1]);
+    EXPECT_LT(m_saved[1], m_saved[2]);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(wxFileName::FileExists(LXLoadNarrow(app.GetPicture(k)->m_path)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The press queue
+
+// Presses given while the capture of the first is being taken wait for it (and say so), each is
+// released by the reception before it, and every press gives its picture.
+TEST_F(CaptureSessionTest, PressesWaitForTheCaptureUnderWayAndEachGivesItsPicture)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    EXPECT_EQ(LXSession().Press(*m_rig), LXPressOutcome::Started);
+    EXPECT_EQ(LXSession().Press(*m_rig), LXPressOutcome::Waiting);
+    EXPECT_EQ(LXSession().Press(*m_rig), LXPressOutcome::Waiting);
+    EXPECT_EQ(LXSession().run.waitingPresses, 2);
+    EXPECT_TRUE(m_notices.Saw("status 7: Capture waiting (1 waiting)"));
+    EXPECT_TRUE(m_notices.Saw("status 7: Capture waiting (2 waiting)"));
+    ASSERT_NO_FATAL_FAILURE(WaitForSaved(3));
+    EXPECT_EQ(app.PictureCount(), 3);
+    EXPECT_EQ(LXSession().run.waitingPresses, 0);
+    // The reception released each waiting press at once (the camera releases itself).
+    EXPECT_TRUE(m_notices.Saw("status 7: Capture Queued (1 waiting)"));
+    EXPECT_TRUE(m_notices.Saw("status 7: Capture Queued (0 waiting)"));
+    for (const LXDialogRequest& r : m_dialogs.Requests())
+        EXPECT_NE(r.caption, "Error queuing capture") << SessionUtf8(r.text);
+}
+
+// Cancel takes back the presses still waiting; only the capture under way is taken, and the end
+// of the run says what became of all of them.
+TEST_F(CaptureSessionTest, CancelTakesBackTheWaitingPressesAndTheEndSaysSo)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    for (int k = 0; k < 3; ++k)
+        LXSession().Press(*m_rig);
+    ASSERT_EQ(LXSession().run.waitingPresses, 2);
+    LXSession().Cancel();
+    EXPECT_EQ(LXSession().run.waitingPresses, 0);
+    EXPECT_EQ(LXSession().cancelledPresses, 2);
+    EXPECT_TRUE(m_notices.Saw("status 7: 2 waiting captures cancelled"));
+    EXPECT_TRUE(m_notices.Saw("state 3"));
+    ASSERT_NO_FATAL_FAILURE(WaitForSaved(1));
+    EXPECT_EQ(app.PictureCount(), 1);
+    EXPECT_TRUE(m_notices.Saw("status 7: Capture cancelled; 1 saved; 2 waiting captures not taken"));
+    EXPECT_EQ(LXSession().cancelledPresses, 0);
+}
+
+// A press while a step runs, or while a capture of a run is being taken, is refused in words and
+// changes nothing of the run.
+TEST_F(CaptureSessionTest, APressDuringARunIsRefusedInWords)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    app.m_captureRunning = 1;
+    EXPECT_EQ(LXSession().Press(*m_rig), LXPressOutcome::Refused);
+    app.m_captureRunning = 0;
+    EXPECT_EQ(m_notices.Starting("status 7: No capture: ").size(), 1u);
+    EXPECT_EQ(LXSession().CaptureState(), 0);
+    EXPECT_EQ(app.CaptureCount(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reception
+
+// Two frames reported at once: the second comes during the first reception's yield and waits
+// until the first is done: never two beeps before the first reception went on.
+TEST_F(CaptureSessionTest, AFrameArrivingDuringAReceptionWaitsForIt)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    app.CallAfter([] { LXSession().OnCaptureReceived(30001); });
+    LXSession().OnCaptureReceived(30000);
+    EXPECT_TRUE(LXPumpPendingEvents());
+    std::vector<std::string> order;
+    for (const std::string& line : m_notices.seen)
+        if (line == "beep" || line == "status 7: Capture Received")
+            order.push_back(line);
+    const std::vector<std::string> expected = {"beep", "status 7: Capture Received", "beep",
+                                               "status 7: Capture Received"};
+    EXPECT_EQ(order, expected);
+}
+
+// A saving thread that is not running is started for the picture of a reception: the frame is
+// not left unsaved.
+TEST_F(CaptureSessionTest, AStoppedSavingThreadIsStartedForThePicture)
+{
+    Connect();
+    LXApp& app = wxGetApp();
+    LXSession().StopSavingThread();
+    ASSERT_EQ(app.m_savingRunning, 0);
+    ASSERT_EQ(LXSession().Press(*m_rig), LXPressOutcome::Started);
+    ASSERT_NO_FATAL_FAILURE(WaitForSaved(1));
+    EXPECT_EQ(app.m_savingRunning, 1);
+    EXPECT_TRUE(wxFileName::FileExists(LXLoadNarrow(app.GetPicture(0)->m_path)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// N-shot runs
+
+// A run of a table with three enabled shots on an interline back (no shutter or trigger: the back
+// times each shot itself): each step queues its shot at the table's speed, each reception takes
+// the next step, the capture phase ends after the last shot (saving), and the end of the run says
+// how it went once the three pictures are saved.
+TEST_F(CaptureSessionTest, AnNShotRunStepsThroughItsShotsAndEnds)
+{
+    Connect("R746");
+    LXApp& app = wxGetApp();
+    for (int i = 0; i < kNShotTableCount; ++i)
+        LXFillDefaultNShotTable(app.m_nshotTables[i], i + 1);
+    NShotTable& table = app.m_nshotTables[0];
+    table.isCurrent = 1;
+    table.nextTable = 0;
+    table.tripleShot = 0;
+    std::memset(table.shotEnabled, 0, sizeof table.shotEnabled);
+    std::memset(table.panelChecked, 0, sizeof table.panelChecked);
+    const double speeds[] = {0.05, 0.1, 0.2};
+    for (int s = 0; s < 3; ++s) {
+        table.shotEnabled[s] = 1;
+        table.speed[s] = speeds[s];
+        table.delay[s] = 0.0;
+    }
+    app.m_useNShotTable = 1;
+
+    EXPECT_EQ(LXSession().Press(*m_rig), LXPressOutcome::Started);
+    ASSERT_NO_FATAL_FAILURE(WaitForSaved(3));
+    EXPECT_EQ(app.PictureCount(), 3);
+
+    std::vector<std::string> shots;
+    for (const std::string& call : m_rig->calls)
+        if (call.rfind("shot ", 0) == 0)
+            shots.push_back(call);
+    EXPECT_EQ(shots, (std::vector<std::string>{"shot 50", "shot 100", "shot 200"}));
+    // The run took the menus for its steps, went to saving after its last shot, and ended.
+    const std::vector<std::string> states = m_notices.Starting("state");
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), "state+menus on+bar 0");
+    EXPECT_NE(std::find(states.begin(), states.end(), "state 4"), states.end());
+    EXPECT_TRUE(m_notices.Saw("menus off"));
+    EXPECT_TRUE(m_notices.Saw("status 7: N-shot run done: 3 shots taken, 3 saved"));
+    EXPECT_EQ(LXSession().run.step.nextShot, 0);
+    EXPECT_FALSE(LXSession().Stepping());
+}
