@@ -3,6 +3,7 @@
 // count the shot of a run and carry out a quit that waited for the saving.
 #include <algorithm>
 
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include "engine/app/LXApp.h"
@@ -260,6 +261,9 @@ void LXFrame::OnSavingThreadData(const LXSavingThreadData& data)
                          "SAVING FAILED", wxOK | wxICON_ERROR);
             LXCountKeptRunShot(*this);
         }
+        // A clipped shot is named at the run's end, before the run's last shot ends it.
+        if (!kept && result->clipped)
+            LXNoteClippedShot(result->shot, wxFileName(data.text).GetFullName());
         for (int k = 0; k < savedMatches; ++k)
             LXCountSavedRunShot(*this, flatsOrTarget);
         RefreshSavedThumbnails(*this, savedMatches);

@@ -1,6 +1,7 @@
 // The main window's side of LXMainWindow: what the engine asks of it beyond the members that
 // already served (panes, bars, status line, captures), and the end of an N-shot run.
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXSaving.h"
 #include "engine/devices/LXDeviceRig.h"
 #include "engine/devices/LXNShotStep.h"
 #include "ui/frame/LXCaptureBarCalls.h"
@@ -50,6 +51,9 @@ void LXFrame::EndNShotRun()
         text.Replace("N-shot run done:", "N-shot run ended:");
         text += (text.empty() ? wxString() : wxString("; ")) + unlit;
     }
+    // Shots whose raw frame was clipped: named where the user can set less light or speed.
+    if (const wxString clipped = LXTakeClippedShotsNote(); !clipped.empty())
+        text += (text.empty() ? wxString() : wxString("; ")) + clipped;
     if (!m_runEndNote.empty())
         text += (text.empty() ? wxString() : wxString("; ")) + m_runEndNote;
     if (!text.empty()) {
