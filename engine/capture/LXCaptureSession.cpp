@@ -489,6 +489,9 @@ void LXCaptureSession::EndRun()
         text.Replace("N-shot run done:", "N-shot run ended:");
         text += (text.empty() ? wxString() : wxString("; ")) + unlit;
     }
+    // Shots whose raw frame was clipped: named where the user can set less light or speed.
+    if (const wxString clipped = LXTakeClippedShotsNote(); !clipped.empty())
+        text += (text.empty() ? wxString() : wxString("; ")) + clipped;
     if (!runEndNote.empty())
         text += (text.empty() ? wxString() : wxString("; ")) + runEndNote;
     if (!text.empty()) {

@@ -4,6 +4,8 @@
 // nothing more. What the window shows of them it is told.
 #include <algorithm>
 
+#include <wx/filename.h>
+
 #include "engine/app/LXApp.h"
 #include "engine/app/LXApp_WUtils.h"
 #include "engine/app/LXDialogOpeners.h"
@@ -248,6 +250,9 @@ void LXCaptureSession::OnSavingReport(const LXSavingThreadData& data)
             if (window != nullptr)
                 LXCountKeptRunShot(*window);
         }
+        // A clipped shot is named at the run's end, before the run's last shot ends it.
+        if (!kept && result->clipped)
+            LXNoteClippedShot(result->shot, wxFileName(data.text).GetFullName());
         for (int k = 0; k < savedMatches && window != nullptr; ++k)
             LXCountSavedRunShot(*window, flatsOrTarget);
         AfterSavedReport(*this, savedMatches > 0);

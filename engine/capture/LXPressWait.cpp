@@ -1,7 +1,9 @@
 // Capture presses that wait for the devices found at start-up (see capture/LXPressWait.h).
 #include "engine/capture/LXPressWait.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/frame.h>
@@ -10,6 +12,7 @@
 #include "engine/app/LXApp.h"
 #include "engine/app/LXFrameIds.h"
 #include "engine/app/LXMainWindow.h"
+#include "engine/capture/LXCaptureReception.h"
 
 namespace {
 
@@ -18,7 +21,9 @@ namespace {
 constexpr int kPressLookMs = 100;
 constexpr auto kPressWaitLimit = std::chrono::seconds(60);
 
-int g_pressesHeld = 0;
+// The presses that wait, in the order they came: the capture command (F8) and the live-preview
+// command (F7).
+std::vector<int> g_held;
 std::chrono::steady_clock::time_point g_heldSince;
 bool g_waitGivenUp = false;  // a detection that did not end in time is not waited for again
 
@@ -39,17 +44,42 @@ void LookAgain()
     g_look->StartOnce(kPressLookMs);
 }
 
+int HeldOf(int command)
+{
+    return static_cast<int>(std::count(g_held.begin(), g_held.end(), command));
+}
+
+// A capture given is under way until its picture is saved (or counted as not taken).
+bool CaptureUnderWay(const LXApp& app)
+{
+    return app.m_captureRunning != 0 || app.m_nshotTaken > app.m_nshotSaved || LXCameraCaptureOnItsWay();
+}
+
+// What the status line says while presses wait.
+void ShowWaiting()
+{
+    const int captures = HeldOf(LXId::kAccCapture), live = HeldOf(LXId::kAccLivePreview);
+    wxString what;
+    if (captures > 0)
+        what = wxString::Format("Capture (%d waiting)", captures);
+    if (live > 0)
+        what += (what.empty() ? wxString("Live preview") : wxString(" and live preview"));
+    wxGetApp().ShowStatus(7, what + " waits for the lens and shutter to be found");
+}
+
 void TakeHeldPresses()
 {
     LXApp& app = wxGetApp();
     LXMainWindow* window = app.m_frame;
-    if (g_pressesHeld == 0 || window == nullptr || app.m_shuttingDown != 0) {
-        g_pressesHeld = 0;
+    if (g_held.empty() || window == nullptr || app.m_shuttingDown != 0) {
+        g_held.clear();
         return;
     }
     if (app.m_quitting != 0) {
-        app.ShowStatus(7, wxString::Format("%d waiting captures not taken: the program closes", g_pressesHeld));
-        g_pressesHeld = 0;
+        const int captures = HeldOf(LXId::kAccCapture);
+        app.ShowStatus(7, captures > 0 ? wxString::Format("%d waiting captures not taken: the program closes", captures)
+                                       : wxString("Live preview not started: the program closes"));
+        g_held.clear();
         return;
     }
     const bool late = std::chrono::steady_clock::now() - g_heldSince > kPressWaitLimit;
@@ -61,13 +91,43 @@ void TakeHeldPresses()
         g_waitGivenUp = true;
         app.WriteHardwareLog("*** Device detection not finished after 60 s: the waiting captures are taken\n");
     }
-    app.ShowStatus(7, wxString());
-    const int presses = g_pressesHeld;
-    g_pressesHeld = 0;
-    for (int i = 0; i < presses; ++i) {
-        wxCommandEvent press(wxEVT_MENU, LXId::kAccCapture);
+    // The presses are given again in their order. A live preview asked for after a capture
+    // starts once that capture has come (the capture command would otherwise stop the live
+    // preview it finds running, and the live preview would take the camera from the capture).
+    std::size_t given = 0;
+    for (; given < g_held.size(); ++given) {
+        const int command = g_held[given];
+        if (command == LXId::kAccLivePreview && given > 0)
+            break;
+        if (command == LXId::kAccLivePreview && !late && CaptureUnderWay(app))
+            break;
+        wxCommandEvent press(wxEVT_MENU, command);
         wxPostEvent(&window->Frame(), press);
+        if (command == LXId::kAccLivePreview) {
+            ++given;
+            break;
+        }
     }
+    g_held.erase(g_held.begin(), g_held.begin() + static_cast<std::ptrdiff_t>(given));
+    if (g_held.empty()) {
+        app.ShowStatus(7, wxString());
+        return;
+    }
+    ShowWaiting();
+    LookAgain();
+}
+
+bool HoldForDevices(int command)
+{
+    // Once the devices are known, a press (or one given again from here) acts at once.
+    if (g_waitGivenUp || !LXDevicesStillDetected())
+        return false;
+    if (g_held.empty())
+        g_heldSince = std::chrono::steady_clock::now();
+    g_held.push_back(command);
+    ShowWaiting();
+    LookAgain();
+    return true;
 }
 
 }  // namespace
@@ -83,21 +143,17 @@ bool LXDevicesStillDetected()
 
 bool LXHoldPressForDevices()
 {
-    LXApp& app = wxGetApp();
-    if (g_pressesHeld == 0 && (g_waitGivenUp || !LXDevicesStillDetected()))
-        return false;
-    if (g_pressesHeld == 0)
-        g_heldSince = std::chrono::steady_clock::now();
-    ++g_pressesHeld;
-    app.ShowStatus(7, wxString::Format("Capture waits for the lens and shutter to be found (%d waiting)",
-                                       g_pressesHeld));
-    LookAgain();
-    return true;
+    return HoldForDevices(LXId::kAccCapture);
+}
+
+bool LXHoldLiveForDevices()
+{
+    return HoldForDevices(LXId::kAccLivePreview);
 }
 
 int LXPressesWaitingForDevices()
 {
-    return g_pressesHeld;
+    return static_cast<int>(g_held.size());
 }
 
 wxString LXRunUnderWayReason(bool paused)

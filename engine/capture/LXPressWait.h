@@ -1,12 +1,15 @@
 #pragma once
-// Capture presses that come before the devices found at start-up are known.
+// Capture and live-preview presses that come before the devices found at start-up are known.
 //
 // The serial lens and shutter take the capture bar's aperture and exposure, and the device
 // detection that finds them runs for a second or two after the camera back is connected. A
 // capture taken meanwhile would be released by the camera back alone, at its own exposure and
-// without the lens's f-number. Such a press waits: the status line says so, and once the
-// detection has delivered its result the window's capture command is given again for every
-// press that waited. A press that cannot be carried out at all says why in the status line.
+// without the lens's f-number; a live preview would set the lens's aperture before the lens is
+// open. Such a press waits: the status line says so (the folder count that the start's listing
+// and thumbnail run show at their end leaves that line alone while presses wait), and once the
+// detection has delivered its result the window's command is given again for every press that
+// waited, in the order of the presses; a live preview asked for after a capture starts once that
+// capture has come. A press that cannot be carried out at all says why in the status line.
 //
 // GUI thread only.
 
@@ -19,7 +22,9 @@ bool LXDevicesStillDetected();
 // main window's capture command is given again once they are known, or after a minute at most.
 // False when the press may be carried out now.
 bool LXHoldPressForDevices();
-// Presses that wait now (tests).
+// The same for a press that starts the live preview.
+bool LXHoldLiveForDevices();
+// Presses that wait now, of either kind.
 int LXPressesWaitingForDevices();
 
 // Why a capture or live-preview key cannot act now, as the status line says it after "No

@@ -192,6 +192,41 @@ std::size_t SampleCountOf(const LXimage& image)
 
 }  // namespace
 
+double LXFullScaleShare(const std::uint16_t* samples, std::size_t count)
+{
+    if (samples == nullptr || count == 0)
+        return 0.0;
+    std::size_t full = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        full += samples[i] >= 4095 ? 1 : 0;
+    return static_cast<double>(full) / static_cast<double>(count);
+}
+
+namespace {
+wxArrayString g_clippedShots;  // GUI thread only
+}  // namespace
+
+void LXNoteClippedShot(int shot, const wxString& fileName)
+{
+    g_clippedShots.Add(shot > 0 ? wxString::Format("%d (%s)", shot, fileName) : fileName);
+}
+
+wxString LXTakeClippedShotsNote()
+{
+    if (g_clippedShots.empty())
+        return wxString();
+    wxString list;
+    for (std::size_t i = 0; i < g_clippedShots.size() && i < 8; ++i)
+        list += (i == 0 ? "" : ", ") + g_clippedShots[i];
+    if (g_clippedShots.size() > 8)
+        list += ", ...";
+    const wxString note =
+        wxString::Format("%d shot%s CLIPPED, raw at full scale: less light or a shorter speed (%s)",
+                         static_cast<int>(g_clippedShots.size()), g_clippedShots.size() == 1 ? "" : "s", list);
+    g_clippedShots.Clear();
+    return note;
+}
+
 bool LXSavingWorkLeft()
 {
     return wxGetApp().SavingWorkLeft(g_jobInHand);
@@ -665,6 +700,12 @@ LXSaving::Outcome LXSaving::ProcessJob(LXSavingJob& job)
     m_dynamicMode = rec.darkDynamic == 1;
     m_darkClamping = rec.darkClamping == 1;
 
+    // Clipping is judged on the frame as the camera delivered it, before the dark comes off.
+    if (rec.diagBytes == 0 && work.image.m_pixels != nullptr) {
+        work.result->clipped =
+            LXFullScaleShare(work.image.Samples16(), SampleCountOf(work.image)) >= kLXClippedShare;
+        work.result->shot = rec.shotCount;
+    }
     CorrectFrame(work);
     NoteMissingGain(work);
     FlattenAndFit(work);

@@ -85,6 +85,10 @@ struct LXSavingResult {
     std::int32_t thumbBytes = 0;
     std::int16_t thumbStep = 0;
     std::int16_t thumbExtent = 0;
+    // The frame as the camera delivered it had a share of its samples at full scale that marks
+    // it as clipped (kLXClippedShare), and the shot of the run it was (its record's shot count).
+    bool clipped = false;
+    int shot = 0;
 
     LXSavingResult() = default;
     ~LXSavingResult() { delete[] thumbnail; }
@@ -255,6 +259,17 @@ LXSavingSetup LXMakeSavingSetup();
 // True while a job waits on the capture stack or the saving thread holds one it took (any
 // thread; both are read under the stack's lock).
 bool LXSavingWorkLeft();
+
+// A frame is clipped when at least this share of its samples, as the camera delivered them, lie
+// at the full scale of its 12 bits: the light that reached them is not in the picture.
+inline constexpr double kLXClippedShare = 0.01;
+// The share of samples at full scale (4095 and above) among count 16-bit samples.
+double LXFullScaleShare(const std::uint16_t* samples, std::size_t count);
+// The clipped shots of the current run, noted from the saving reports on the GUI thread (shot
+// and file name), and the words the run's end line gives them ("" when none); the end line
+// takes the note and the list starts again.
+void LXNoteClippedShot(int shot, const wxString& fileName);
+wxString LXTakeClippedShotsNote();
 // The captures still to be saved: those waiting on the capture stack and the one the saving
 // thread holds (any thread).
 int LXCapturesStillToSave();

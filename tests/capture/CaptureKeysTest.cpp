@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@
 #include "common/LXBoxAnswers.h"
 #include "common/LXRealMenu.h"
 #include "common/LXTypeKeys.h"
+#include "engine/capture/LXPressWait.h"
+#include "ground/platform/LXSimDetectionHold.h"
+#include "ground/platform/LXSimSwitches.h"
 #include "ui/dialogs/lxSFFDialog.h"
 #include "ui/dialogs/lxSFFTabs.h"
 #include "ui/frame/LXFrame.h"
@@ -398,4 +402,107 @@ TEST_F(CaptureKeysTest, AKeyThatCannotActNowSaysWhyInTheStatusLine)
         EXPECT_EQ(app.m_livePreview, 0) << "a live preview runs";
     }
     LXSetDeviceClockSpeed(50);
+}
+
+// F8 and F7 pressed for real the moment the window shows, while the start-up's device detection
+// has not answered (its answer held, kLXSimDetectionHoldVariable) and the start's folder listing
+// is still to come: once that listing has ended, each press has either acted or the status line
+// still says that it waits; once the detection has answered, F8 has taken its capture and F7 has
+// started the live preview after it. (F7 started the live preview at once and the waiting F8,
+// given afterwards, only stopped it: no picture, and the listing's folder count had already
+// replaced the word that F8 waited. Before the camera scan F7 said "no camera connected", and
+// the count replaced that too.)
+TEST_F(CaptureKeysTest, F8AndF7PressedBeforeTheDevicesAreKnownActOnceTheyAre)
+{
+    LXApp& app = wxGetApp();
+    Connect("R746", "EARLY001");
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    // The start-up's detection on simulated devices, its answer held until the file exists.
+    const LXSimSwitchValues switches = LXSimSwitches();
+    LXSimSwitchValues sim;
+    sim.devices = LXDeviceMode::Sim;
+    sim.cameraSimModel.clear();
+    LXSetSimSwitches(sim);
+    const std::string answerMayCome = Utf8(TempPath("detection-answer-may-come"));
+    ::setenv(kLXSimDetectionHoldVariable, answerMayCome.c_str(), 1);
+    const std::uint8_t scanDone = app.m_scanDone.load();
+    app.m_scanDone = 0;
+    app.m_detectThread = app.StartDeviceDetection([&app] { app.OnStartupDetectionDone(); });
+    struct Cleanup {
+        LXApp& app;
+        LXSimSwitchValues switches;
+        std::uint8_t scanDone;
+        ~Cleanup()
+        {
+            ::unsetenv(kLXSimDetectionHoldVariable);
+            if (app.m_detectThread.joinable()) {
+                app.m_detectThread.request_stop();
+                app.m_detectThread.join();
+            }
+            app.ProcessPendingEvents();
+            app.m_scanDone = scanDone;
+            LXSetSimSwitches(switches);
+        }
+    } cleanup{app, switches, scanDone};
+    ASSERT_TRUE(LXDevicesStillDetected());
+
+    // The folder the start lists: the capture folder.
+    ASSERT_TRUE(wxFileName::Mkdir(Base(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    app.m_workingFolder = Base();
+    LXStoreNarrow(app.m_workingPath, app.m_workingFolder);
+    const int pictures = app.PictureCount();
+    const std::size_t saved = SavedReports();
+    m_status.clear();
+    // What the window shows once the listing has ended, the detection still held.
+    wxString told, shownAtListing;
+    bool liveAtListing = false;
+    int picturesAtListing = 0;
+    bool liveSeen = false;
+    const std::vector<KeyStep> steps = {
+        {"the window shown", [] { return true; },
+         [&] {
+             // The start's folder listing, as the start posts it, and the two keys right behind.
+             m_frame->SetStatusField(8, wxString());
+             m_frame->GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, LXId::kReadFolder));
+             PressKeys({"F8", "F7"});
+         }},
+        {"the folder listing's end, both keys handled",
+         [&] {
+             const wxString folder = m_frame->GetStatusBar()->GetStatusText(8);
+             const bool listed = !folder.empty() && folder == app.m_workingFolder && app.m_contactRunning == 0;
+             // A key is handled once its press waits or its live preview runs.
+             return listed && LXPressesWaitingForDevices() + (app.m_livePreview != 0 ? 1 : 0) >= 2;
+         },
+         [&] {
+             told = m_status.empty() ? wxString() : m_status.back();
+             shownAtListing = m_frame->GetStatusBar()->GetStatusText(7);
+             liveAtListing = app.m_livePreview != 0;
+             picturesAtListing = app.PictureCount();
+             std::ofstream(answerMayCome).flush();
+         }},
+    };
+    const std::string waited = RunKeySteps(
+        steps,
+        [&] {
+            // The live preview, once it runs, is stopped again here.
+            if (app.m_livePreview != 0 && !liveSeen) {
+                liveSeen = true;
+                m_frame->GetEventHandler()->AddPendingEvent(wxCommandEvent(wxEVT_MENU, LXId::kAccLivePreview));
+            }
+            return SavedReports() > saved && liveSeen && app.m_livePreview == 0 && app.m_liveStopping == 0;
+        },
+        90000);
+    std::string said;
+    for (const wxString& t : m_status)
+        said += " \"" + Utf8(t) + "\"";
+    EXPECT_EQ(waited, "") << "waited in vain for " << waited << "; the status line said:" << said;
+    // After the listing, with the devices still unknown: F8 has taken a picture or the status line
+    // says that it waits, and so for F7 and the live preview.
+    EXPECT_TRUE(picturesAtListing > pictures || told.Contains("Capture")) << Utf8(told) << "; the status line said:" << said;
+    EXPECT_TRUE(liveAtListing || told.Lower().Contains("live preview")) << Utf8(told);
+    // The folder count of the listing's end did not take the place of what the presses said.
+    EXPECT_FALSE(shownAtListing.StartsWith(app.m_workingFolder)) << Utf8(shownAtListing);
+    // Once the devices are known: the capture of F8, saved, and the live preview of F7.
+    EXPECT_EQ(app.PictureCount(), pictures + 1) << "the status line said:" << said;
+    EXPECT_TRUE(liveSeen) << "F7 started no live preview; the status line said:" << said;
 }

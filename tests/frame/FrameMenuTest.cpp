@@ -159,7 +159,7 @@ std::vector<ExpectedMenu> ExpectedTree()
                     {1, 10249, "Luminance  (Ctrl+4)", Kind::Check, on, off},
                     {0, 10238, "Zoom Options", Kind::Sub, on, off},
                     {1, 10239, "Zoom up    (Z)     (+)  (Ctrl+Space+Click)", Kind::Normal, on, off},
-                    {1, 10240, "Zoom down  (Alt+Z) (-)  (Alt+Space+Click)", Kind::Normal, on, off},
+                    {1, 10240, "Zoom down  (Alt+Z) (-)  (Alt+Space+Click) (Ctrl+Alt+Space+Click)", Kind::Normal, on, off},
                     {0, 10253, "Rotate", Kind::Sub, on, off},
                     {1, 10254, "Rotate 90 CW (Shift+1)", Kind::Normal, on, off},
                     {1, 10255, "Rotate 90 CCW (Shift+2)", Kind::Normal, on, off},

@@ -175,7 +175,7 @@ TEST_F(PictWindowTest, ThePictureMenuListsTheZoomControlsAndItsEntriesZoom)
     ASSERT_EQ(frame->GetMenuBar()->GetMenuLabelText(1), "Picture");
     const wxString labels[] = {"Zoom up+    (Ctrl+Space+Click)", "Zoom up*    (Z)",
                                "Zoom up*    (+)",                "Zoom up*    (Mouse Wheel Up)",
-                               "Zoom dn+    (Alt+Space+Click)",  "Zoom dn*    (Alt+Z)",
+                               "Zoom dn+    (Alt/Ctrl+Alt+Space+Click)",  "Zoom dn*    (Alt+Z)",
                                "Zoom dn*    (-)",                "Zoom dn*    (Mouse Wheel Down)",
                                "* zooms around last selected zoom point+"};
     ASSERT_EQ(picture->GetMenuItemCount(), std::size(labels));
@@ -491,4 +491,42 @@ TEST_F(PictWindowTest, AltXClosesTheWindowWithTheFocusInTheImagePane)
         },
         10000))
         << "Alt+X did not close the picture window";
+}
+
+// In the picture window Space+click with Ctrl zooms one rung in, with Alt one rung out, and with
+// Ctrl+Alt one rung out as well, as Alt+Space+click does where the desktop keeps Alt+Space for
+// its window menu. (Ctrl+Alt+Space+click zoomed in.)
+TEST_F(PictWindowTest, SpaceClickZoomsInWithCtrlAndOutWithAltOrCtrlAlt)
+{
+    lxPictFrame* frame = Open(2000, 1500, false);
+    SizePane(frame, 400, 300);
+    lxPictImage* pane = frame->m_imagePane;
+    for (int i = 0; i < 3; ++i) {
+        pane->m_zoomInRequest = true;
+        pane->ZoomAtPointer(true);
+    }
+    struct Case {
+        const char* name;
+        bool ctrl, alt;
+        int rungs;
+    };
+    const Case cases[] = {
+        {"Ctrl+Space+click", true, false, +1},
+        {"Alt+Space+click", false, true, -1},
+        {"Ctrl+Alt+Space+click", true, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = pane->m_zoomIndex;
+        pane->m_spaceDown = true;
+        pane->m_ctrlDown = c.ctrl;
+        pane->m_altDown = c.alt;
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(wxPoint(200, 150));
+        pane->OnLeftDown(down);
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        pane->OnLeftUp(up);
+        EXPECT_EQ(pane->m_zoomIndex, before + c.rungs);
+    }
+    pane->m_spaceDown = pane->m_ctrlDown = pane->m_altDown = false;
 }

@@ -137,3 +137,65 @@ TEST_F(StripRealInput, CtrlAltSpaceClickZoomsDown)
     LXPumpEventsUntil([] { return false; }, 150);
     EXPECT_EQ(app.m_zoomLevel, 1) << "the click zoomed the wrong way or not at all";
 }
+
+// With the zoom-up button on, a click zooms up and Ctrl+Alt+click zooms down, as Alt+click does
+// where the desktop does not take Alt+click for moving the window (openbox takes it). With the
+// zoom-down button on, the other way round.
+TEST_F(StripRealInput, AltOrCtrlAltClickZoomsTheOtherWayInAZoomMode)
+{
+    ShowFour();
+    LXApp& app = wxGetApp();
+    struct Case {
+        const char* name;
+        bool zoomUpMode;
+        int modifiers;
+        int rungs;
+    };
+    const Case cases[] = {
+        {"zoom-up mode, click", true, wxMOD_NONE, +1},
+        {"zoom-up mode, Ctrl+Alt+click", true, wxMOD_CONTROL | wxMOD_ALT, -1},
+        {"zoom-down mode, Ctrl+Alt+click", false, wxMOD_CONTROL | wxMOD_ALT, +1},
+    };
+    wxUIActionSimulator sim;
+    sim.MouseMove(m_view->ClientToScreen(wxPoint(m_view->GetClientSize().x / 2, m_view->GetClientSize().y / 2)));
+    LXPumpEventsUntil([] { return false; }, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LXFocusOn(m_view));
+        // Two rungs up first, with Z, so that either way has room.
+        while (app.m_zoomLevel < 2) {
+            const int level = app.m_zoomLevel;
+            LXPressKey('z');
+            ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_zoomLevel > level; }, 5000)) << app.m_zoomLevel;
+        }
+        while (app.m_zoomLevel > 2) {
+            const int level = app.m_zoomLevel;
+            LXPressKey('-');
+            ASSERT_TRUE(LXPumpEventsUntil([&] { return app.m_zoomLevel < level; }, 5000)) << app.m_zoomLevel;
+        }
+        app.m_zoomInMode = c.zoomUpMode ? 1 : 0;
+        app.m_zoomOutMode = c.zoomUpMode ? 0 : 1;
+        int held = 0;
+        for (const int key : {WXK_CONTROL, WXK_ALT}) {
+            const int modifier = key == WXK_CONTROL ? wxMOD_CONTROL : wxMOD_ALT;
+            if ((c.modifiers & modifier) == 0)
+                continue;
+            sim.KeyDown(key, held);
+            held |= modifier;
+        }
+        LXPumpEventsUntil([] { return false; }, 100);
+        sim.MouseClick();
+        LXPumpEventsUntil([&] { return app.m_zoomLevel != 2; }, 5000);
+        for (const int key : {WXK_ALT, WXK_CONTROL}) {
+            const int modifier = key == WXK_CONTROL ? wxMOD_CONTROL : wxMOD_ALT;
+            if ((held & modifier) == 0)
+                continue;
+            held &= ~modifier;
+            sim.KeyUp(key, held);
+        }
+        LXPumpEventsUntil([] { return false; }, 150);
+        EXPECT_EQ(app.m_zoomLevel, 2 + c.rungs);
+    }
+    app.m_zoomInMode = 0;
+    app.m_zoomOutMode = 0;
+}

@@ -8,6 +8,7 @@
 #include <wx/statusbr.h>
 
 #include "engine/app/LXApp.h"
+#include "engine/capture/LXPressWait.h"
 #include "engine/capture/LXSaving.h"
 #include "engine/capture/QHYCaptureData.h"
 #include "engine/app/LXFrameIds.h"
@@ -519,6 +520,10 @@ void LXFrame::SetStatusField(int field, const wxString& text)
 
 void LXFrame::ShowFolderCount()
 {
+    // Presses that wait for the start's devices keep saying so: the folder listing and the
+    // thumbnail run that end meanwhile leave the field to them.
+    if (LXPressesWaitingForDevices() > 0)
+        return;
     const LXApp& app = wxGetApp();
     SetStatusField(7, wxString::Format("%s (%d)", app.m_workingFolder, app.PictureCount()));
 }

@@ -115,6 +115,10 @@ void LXFrame::OnLivePreview(wxCommandEvent& event)
     const bool qhy = app.GetQHYCamera() != nullptr;
     // A press that cannot be carried out says why in the status line.
     auto refuse = [&app](const wxString& why) { app.ShowStatus(7, "No live preview: " + why); };
+    // A start asked for while the start-up's device detection runs waits for the lens and
+    // shutter, as a capture does (the camera may not even have been looked for yet).
+    if (app.m_livePreview == 0 && LXHoldLiveForDevices())
+        return;
     if (!qhy) {
         CameraDevices* devices = nullptr;
         CameraRecord* record = nullptr;

@@ -185,7 +185,7 @@ void LXFrame::CreateMenuBar()
     m_overviewMenu->Append(LXId::kSeparations, "Separations", m_separationsMenu);
     auto* zoomMenu = new wxMenu(wxString(), 0);
     zoomMenu->Append(LXId::kZoomUp, "Zoom up    (Z)     (+)  (Ctrl+Space+Click)");
-    zoomMenu->Append(LXId::kZoomDown, "Zoom down  (Alt+Z) (-)  (Alt+Space+Click)");
+    zoomMenu->Append(LXId::kZoomDown, "Zoom down  (Alt+Z) (-)  (Alt+Space+Click) (Ctrl+Alt+Space+Click)");
     m_overviewMenu->Append(LXId::kZoomOptions, "Zoom Options", zoomMenu);
     auto* rotateMenu = new wxMenu(wxString(), 0);
     rotateMenu->Append(LXId::kRotate90Cw, "Rotate 90 CW (Shift+1)");

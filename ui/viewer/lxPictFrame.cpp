@@ -68,7 +68,7 @@ void lxPictFrame::BuildMenus()
     m_pictureMenu = new wxMenu;
     const char* const zoomLabels[] = {
         "Zoom up+    (Ctrl+Space+Click)", "Zoom up*    (Z)",   "Zoom up*    (+)",
-        "Zoom up*    (Mouse Wheel Up)",   "Zoom dn+    (Alt+Space+Click)", "Zoom dn*    (Alt+Z)",
+        "Zoom up*    (Mouse Wheel Up)",   "Zoom dn+    (Alt/Ctrl+Alt+Space+Click)", "Zoom dn*    (Alt+Z)",
         "Zoom dn*    (-)",                "Zoom dn*    (Mouse Wheel Down)",
         "* zooms around last selected zoom point+"};
     for (int k = 0; k < 9; ++k)

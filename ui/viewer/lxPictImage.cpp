@@ -449,9 +449,11 @@ void lxPictImage::OnKeyDown(wxKeyEvent& event)
         ZoomAtPointer(false);
         break;
     case WXK_SPACE:
+        // Ctrl+Space asks for a zoom in, Alt+Space for a zoom out; Ctrl+Alt+Space too, for the
+        // desktops that keep Alt+Space (the window menu) for themselves.
         m_spaceDown = true;
-        m_zoomInRequest = m_ctrlDown;
-        m_zoomOutRequest = !m_ctrlDown && m_altDown;
+        m_zoomInRequest = m_ctrlDown && !m_altDown;
+        m_zoomOutRequest = m_altDown;
         break;
     case 'W':
         if (m_ctrlDown)
@@ -550,7 +552,7 @@ void lxPictImage::OnLeftDown(wxMouseEvent& event)
     LXImageMetric* metric = Metric();
     if (m_spaceDown && (m_ctrlDown || m_altDown)) {
         m_zoomInRequest = m_zoomOutRequest = false;
-        if (m_ctrlDown)
+        if (!m_altDown)
             m_zoomIndex = std::min(m_zoomIndex + 1, kLXPictRungs - 1);
         else
             m_zoomIndex = std::max(m_zoomIndex - 1, 0);
