@@ -41,7 +41,7 @@ TEST_F(ClippedShotNoteTest, TheLineAfterTheCaptureNamesAClippedShotAndOnlyThat)
         ASSERT_TRUE(LXPumpEventsUntil(
             [&] {
                 return app.PictureCount() > pictures && SavedReports() > saved && app.m_captureRunning == 0 &&
-                       m_frame->m_captureState == 0;
+                       m_frame->CaptureState() == 0;
             },
             120000));
         LXPumpEventsUntil([] { return false; }, 200);

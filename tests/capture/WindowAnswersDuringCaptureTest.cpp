@@ -207,7 +207,7 @@ protected:
         LXApp& app = wxGetApp();
         return LXPumpEventsUntil(
             [&] {
-                return SavedReports() >= pictures && m_frame->m_captureState == 0 && app.m_nshotRunActive == 0 &&
+                return SavedReports() >= pictures && m_frame->CaptureState() == 0 && app.m_nshotRunActive == 0 &&
                        app.m_captureRunning == 0;
             },
             180000);
