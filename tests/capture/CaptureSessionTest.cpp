@@ -474,7 +474,10 @@ TEST_F(CaptureSessionTest, AnNShotRunStepsThroughItsShotsAndEnds)
     EXPECT_EQ(states.back(), "state+menus on+bar 0");
     EXPECT_NE(std::find(states.begin(), states.end(), "state 4"), states.end());
     EXPECT_TRUE(m_notices.Saw("menus off"));
-    EXPECT_TRUE(m_notices.Saw("status 7: N-shot run done: 3 shots taken, 3 saved"));
+    // The run's words come first; shots the studio's light clipped are named after them.
+    const std::vector<std::string> ends = m_notices.Starting("status 7: N-shot run");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].substr(0, ends[0].find(';')), "status 7: N-shot run done: 3 shots taken, 3 saved") << ends[0];
     EXPECT_EQ(LXSession().run.step.nextShot, 0);
     EXPECT_FALSE(LXSession().Stepping());
 }
