@@ -23,4 +23,8 @@ void LXWindowWaits::Answer(LXWaitAnswers what)
     if (what == LXWaitAnswers::WindowAndInput)
         events |= wxEVT_CATEGORY_USER_INPUT;
     m_loop->YieldFor(events);
+    // The toolkit's yield takes the loop's idle work away, and with it the wake-up that an event
+    // posted meanwhile (a frame arriving from the camera's thread) had asked for: without a new
+    // one the event would wait for the next key, click or pointer motion once the wait is over.
+    wxWakeUpIdle();
 }

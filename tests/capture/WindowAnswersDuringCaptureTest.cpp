@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <glib.h>
+
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -27,6 +29,7 @@
 
 #include "NShotRigFixture.h"
 #include "engine/devices/LXDeviceRig.h"
+#include "engine/devices/LXWindowWaits.h"
 #include "ground/platform/LXDeviceClock.h"
 #include "ui/frame/LXFrame.h"
 
@@ -339,3 +342,56 @@ TEST_F(WindowAnswersDuringCaptureTest, CtrlQWhileAShotExposesActsAtOnce)
     EXPECT_EQ(DeliveredFrames().size(), 2u) << "the run ends with the shot the cancel came in";
 }
 
+
+// An event another thread posts while a device wait lets the window answer (a frame's arrival
+// from the camera's thread) is handled by the event loop as soon as the wait is over: no key,
+// click or pointer motion has to come first.
+TEST(WindowWaitsWake, AnEventPostedDuringAnAnsweringWaitIsHandledWithoutFurtherInput)
+{
+    wxGUIEventLoop loop;
+    wxEvtHandler target;
+    std::atomic<bool> handled{false};
+    std::atomic<bool> watchdogWoke{false};
+    AnswerClock::time_point waitEnded{}, handledAt{};
+    target.Bind(wxEVT_THREAD, [&](wxThreadEvent&) {
+        handledAt = AnswerClock::now();
+        handled = true;
+        loop.ScheduleExit();
+    });
+    // The wait runs from a source of the toolkit's own main loop, as a key's handler does (the
+    // toolkit's timers wake the loop's idle work after each tick, which would hide the fault).
+    std::function<void()> step = [&] {
+        {
+            LXWindowWaits waits(LXWaitAnswers::Window);
+            std::thread poster([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                wxQueueEvent(&target, new wxThreadEvent());
+            });
+            LXDeviceSleepMs(150);
+            poster.join();
+        }
+        waitEnded = AnswerClock::now();
+    };
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        &step);
+    // Nothing else wakes the loop: after 5 s the test wakes it itself, and fails.
+    std::thread watchdog([&] {
+        for (int i = 0; i < 500 && !handled; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!handled) {
+            watchdogWoke = true;
+            wxWakeUpIdle();
+        }
+    });
+    loop.Run();
+    watchdog.join();
+    ASSERT_TRUE(handled);
+    EXPECT_FALSE(watchdogWoke) << "the posted event waited for something else to wake the event loop";
+    ASSERT_NE(waitEnded, AnswerClock::time_point{});
+    EXPECT_LT(MsBetween(waitEnded, handledAt), 1000.0);
+}
