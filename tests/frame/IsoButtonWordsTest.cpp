@@ -98,9 +98,11 @@ protected:
         return rect.IsEmpty() ? wxImage() : whole.GetSubImage(rect);
     }
 
-    // Pixels that differ from the picture's most common colour: 0 for a blank button.
-    static int Marked(const wxImage& shot)
+    // Pixels inside the button's edge that differ from the most common colour there: 0 for a
+    // blank button (the toolkit may draw a disabled button's edge in another grey).
+    static int Marked(const wxImage& whole)
     {
+        const wxImage shot = whole.GetSubImage(wxRect(3, 3, whole.GetWidth() - 6, whole.GetHeight() - 6));
         std::map<unsigned, int> counts;
         const unsigned char* p = shot.GetData();
         const int n = shot.GetWidth() * shot.GetHeight();
@@ -184,6 +186,8 @@ TEST_F(IsoButtonWordsTest, ADisabledButtonStillShowsItsValue)
         const wxImage shot = Photograph(button);
         ASSERT_TRUE(shot.IsOk()) << value;
         EXPECT_GT(Marked(shot), 20) << "the disabled button is blank at " << value;
+        const wxString name = wxString::Format("iso-button-disabled-%d.png", value);
+        LXKeepTestFile(SaveShot(shot, name), name);
         EXPECT_FALSE(button->GetToolTipText().Contains("Click")) << button->GetToolTipText();
         wxGetApp().m_livePreview = 0;
         bar->UpdateCaptureButton();
