@@ -7,6 +7,7 @@
 
 #include "BackDialogSupport.h"
 #include "common/LXRealMenu.h"
+#include "common/LXScreenShots.h"
 #include "common/LXTypeKeys.h"
 
 namespace {
@@ -65,6 +66,8 @@ TEST_F(BackLeaveFieldTest, TypedTrimsAreTakenOnLeavingAndAtOk)
         EXPECT_EQ(t.m_trimXEndText->GetValue(), "3999");
 
         ASSERT_EQ(LXTypeOver(t.m_trimYEndText, "2500"), "2500");
+        // For a person to look at: two fields taken, one still marked as typed.
+        EXPECT_TRUE(LXPhotographWindow(d, m_root + "/back-trims-typed.png", "back-trims-typed.png"));
         ASSERT_TRUE(ClickToClose(d, *d.m_okButton));
     });
     EXPECT_EQ(code, kLXDeviceDialogOk);
