@@ -160,6 +160,8 @@ bool lxBackDialog::CreateControls()
     m_tabs = new lxBackTabs(this, m_panel, wxID_ANY, wxPoint(0, 0), wxSize(755, 375));
     m_tabs->SetBackgroundColour(app.m_dialogColour);
     m_tabs->CreatePages();
+    for (wxTextCtrl* field : EditFields())
+        field->Bind(wxEVT_KILL_FOCUS, &lxBackDialog::OnFieldLeave, this);
 
     m_cameraIndex = 0;
     LoadCameraRecord();
@@ -213,15 +215,55 @@ void lxBackDialog::OnFieldText(wxCommandEvent& event)
 
 void lxBackDialog::OnFieldEnter(wxCommandEvent& event)
 {
-    if (m_updating)
-        return;
+    if (auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject()))
+        CommitField(field);
+}
+
+std::vector<wxTextCtrl*> lxBackDialog::EditFields() const
+{
+    std::vector<wxTextCtrl*> fields;
+    if (m_tabs == nullptr)
+        return fields;
+    // In this order: an end is checked against the begin taken before it.
+    for (wxTextCtrl* f : {m_tabs->m_darkToleranceText, m_tabs->m_trimXBeginText, m_tabs->m_trimXEndText,
+                          m_tabs->m_trimYBeginText, m_tabs->m_trimYEndText, m_tabs->m_csdtText, m_tabs->m_dtdtText,
+                          m_tabs->m_dtcsText, m_tabs->m_baudText})
+        if (f != nullptr)
+            fields.push_back(f);
+    return fields;
+}
+
+bool lxBackDialog::FieldPending(const wxTextCtrl* field)
+{
+    return field->GetForegroundColour() == wxGetApp().m_warningColour;
+}
+
+// A field left with a typed value (Tab, a click elsewhere) takes it as Return does. A dialog
+// that is closing takes nothing: Escape and the window's close drop what was typed.
+void lxBackDialog::OnFieldLeave(wxFocusEvent& event)
+{
+    event.Skip();
     auto* field = dynamic_cast<wxTextCtrl*>(event.GetEventObject());
-    if (field == nullptr)
+    if (field == nullptr || !IsShown() || !IsModal() || !FieldPending(field))
+        return;
+    CommitField(field);
+}
+
+void lxBackDialog::CommitPendingFields()
+{
+    for (wxTextCtrl* field : EditFields())
+        if (FieldPending(field))
+            CommitField(field);
+}
+
+void lxBackDialog::CommitField(wxTextCtrl* field)
+{
+    if (m_updating)
         return;
     LXApp& app = wxGetApp();
     m_updating = true;
     long long typed = 0;
-    const bool number = LXReadWholeNumber(event.GetString(), typed);
+    const bool number = LXReadWholeNumber(field->GetValue(), typed);
     // A field without a number keeps its value and shows it again.
     long long value = 0;
     const auto axis = [&](std::int16_t& target, long long low, int count) {
@@ -236,7 +278,7 @@ void lxBackDialog::OnFieldEnter(wxCommandEvent& event)
     const auto delay = [&](std::uint16_t current) {
         return number ? std::clamp<long long>(typed, 0, 100) : current;
     };
-    switch (event.GetId()) {
+    switch (field->GetId()) {
     case kBackToleranceId: {
         const CameraRecord* shown = zpDeviceRecord(m_cameraIndex);
         const long long stored = shown != nullptr ? shown->params.adapTolerance : 0;
@@ -385,6 +427,8 @@ void lxBackDialog::StoreCameraValues()
 void lxBackDialog::OnOK(wxCommandEvent&)
 {
     LXApp& app = wxGetApp();
+    // A value typed and not yet taken with Return or by leaving its field is taken now.
+    CommitPendingFields();
     app.m_detectDevices = m_tabs->m_detectOnStartup ? 1 : 0;
     app.dynamicDark = m_tabs->m_dynamicDark ? 1 : 0;
     app.autoDark = m_tabs->m_autoDark ? 1 : 0;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/weakref.h>
@@ -46,6 +47,15 @@ public:
 
     void OnFieldText(wxCommandEvent& event);
     void OnFieldEnter(wxCommandEvent& event);
+    void OnFieldLeave(wxFocusEvent& event);
+    // Takes the field's text as Return does: limited to the field's range, or the stored value
+    // shown again when the text holds no number.
+    void CommitField(wxTextCtrl* field);
+    // Takes every field whose typed text was not yet taken.
+    void CommitPendingFields();
+    // The number fields of the pages, in the order they are taken.
+    std::vector<wxTextCtrl*> EditFields() const;
+    static bool FieldPending(const wxTextCtrl* field);
     void OnOK(wxCommandEvent& event);
     void OnBrowseParamFile(wxCommandEvent& event);
     void OnDarkMethod(wxCommandEvent& event);

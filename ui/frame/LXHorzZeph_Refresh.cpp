@@ -3,8 +3,10 @@
 // controls. GUI thread only.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -47,15 +49,108 @@ void SetLabelIf(wxStaticText* t, const wxString& text)
         t->SetLabel(text);
 }
 
-// The binning button of a QHYCCD camera promises a click only while a click changes the binning.
-void EnableBinningButton(wxWindow* w, bool enable)
+// The values clicks on the ISO button rotate through from value, in the record's order, as
+// CycleIso steps them (the next of the list, the first instead of 800); empty when a click
+// leaves the value as it is (no list, or a value the list does not hold).
+std::vector<int> IsoCycle(int value)
+{
+    const CameraRecord* record = wxGetApp().GetCurrentCamera().first;
+    if (record == nullptr)
+        return {};
+    const int count = std::clamp<int>(record->isoCount, 0, 16);
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(record->isoValues[i]);
+    const auto next = [&values](int v) {
+        const auto at = std::find(values.begin(), values.end(), v);
+        if (at == values.end())
+            return v;
+        const int n = values[static_cast<std::size_t>(at - values.begin() + 1) % values.size()];
+        return n == 800 ? values[0] : n;
+    };
+    if (next(value) == value)
+        return {};
+    // The clicks enter a loop after the first step; the loop holds every value reached once more.
+    std::vector<int> reached;
+    for (int v = next(value); std::find(reached.begin(), reached.end(), v) == reached.end(); v = next(v))
+        reached.push_back(v);
+    std::vector<int> ordered;
+    for (int v : values)
+        if (std::find(reached.begin(), reached.end(), v) != reached.end() &&
+            std::find(ordered.begin(), ordered.end(), v) == ordered.end())
+            ordered.push_back(v);
+    return ordered;
+}
+
+// A value of the ISO button in words: a back's ISO, or a QHYCCD camera's binning (100 a step).
+wxString IsoWords(int value, bool qhy)
+{
+    if (qhy && value > 0 && value % 100 == 0)
+        return wxString::Format("%dx", value / 100);
+    return wxString::Format("%d", value);
+}
+
+// The ISO button's tooltip says what a click does with the value it shows, and nothing more.
+void ShowIsoTip(wxWindow* w, int value, bool enabled)
+{
+    const bool qhy = wxGetApp().GetQHYCamera() != nullptr;
+    const wxString what = qhy ? "Binning" : "ISO";
+    const std::vector<int> cycle = IsoCycle(value);
+    wxString tip;
+    if (!enabled) {
+        tip = what + " " + IsoWords(value, qhy) + ": not changed from the capture bar now.";
+    } else if (cycle.empty()) {
+        tip = what + " " + IsoWords(value, qhy) + ": not one of this camera's settings; a click leaves it.";
+    } else {
+        wxArrayString steps;
+        for (int v : cycle)
+            steps.Add(IsoWords(v, qhy));
+        tip = "Click to rotate through " + wxJoin(steps, ',') + (qhy ? " binning." : " ISO settings.");
+    }
+    if (w->GetToolTipText() != tip)
+        w->SetToolTip(tip);
+}
+
+// The ISO button takes a click while a click can change the value.
+void EnableBinningButton(wxWindow* w, bool enable, const LXcapturePreset* preset)
 {
     if (w == nullptr)
         return;
     w->Enable(enable);
-    if (wxGetApp().GetQHYCamera() != nullptr)
-        w->SetToolTip(enable ? "Click to rotate through 1x,2x,3x,4x binning."
-                             : "Binning: not changed from the capture bar for this camera.");
+    if (preset != nullptr)
+        ShowIsoTip(w, preset->iso, enable);
+    else if (!enable)
+        w->SetToolTip(wxGetApp().GetQHYCamera() != nullptr ? "Binning: not changed from the capture bar now."
+                                                           : "ISO: not changed from the capture bar now.");
+}
+
+// A 20 x 20 picture of the ISO button that shows the value in words, for a value the bitmap
+// table has no picture of: normal (ink on light), under the pointer (light on ink).
+wxBitmap IsoWordsPicture(const wxString& words, bool qhy, bool current)
+{
+    const wxColour ink = qhy ? wxColour(0, 110, 110) : wxColour(20, 60, 160);
+    const wxColour paper(236, 236, 236);
+    wxBitmap picture(20, 20, 24);
+    wxMemoryDC dc(picture);
+    dc.SetBackground(wxBrush(current ? ink : paper));
+    dc.Clear();
+    dc.SetPen(wxPen(ink));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, 20, 20);
+    // The largest font whose words fit inside the frame.
+    wxFont font(wxFontInfo(wxSize(0, 11)).Family(wxFONTFAMILY_SWISS).Bold());
+    wxSize extent;
+    for (int height = 11; height >= 5; --height) {
+        font.SetPixelSize(wxSize(0, height));
+        dc.SetFont(font);
+        extent = dc.GetTextExtent(words);
+        if (extent.x <= 18)
+            break;
+    }
+    dc.SetTextForeground(current ? paper : ink);
+    dc.DrawText(words, (20 - extent.x) / 2, (20 - extent.y) / 2);
+    dc.SelectObject(wxNullBitmap);
+    return picture;
 }
 
 // The ISO button steps a back's ISO when its record lists some, and a QHYCCD camera's binning
@@ -118,7 +213,7 @@ void LXHorzZeph::UpdateControls()
 
     CameraName(app.m_rangeOn != 0);
     EnableIf(m_balanceButton, !live && !capturing && app.m_rangeOn == 0);
-    EnableBinningButton(m_isoButton, CanStepIso() && !capturing && !live);
+    EnableBinningButton(m_isoButton, CanStepIso() && !capturing && !live, m_preset);
     const CameraRecord* record = app.GetCurrentCamera().first;
     EnableIf(m_liveButton, record != nullptr && record->flagLiveFocus != 0);
     EnableIf(m_dataButton, !capturing && !live);
@@ -249,7 +344,7 @@ void LXHorzZeph::UpdateCaptureButton()
             m_liveButton->SetPicture(lxZephButton::kNormal, 108);
             m_liveButton->SetPicture(lxZephButton::kCurrent, 107);
         }
-        EnableBinningButton(m_isoButton, false);
+        EnableBinningButton(m_isoButton, false, m_preset);
         EnableIf(m_lensButton, false);
         EnableIf(m_liveButton, false);
     } else {
@@ -258,7 +353,7 @@ void LXHorzZeph::UpdateCaptureButton()
             m_liveButton->SetPicture(lxZephButton::kCurrent, 105);
         }
         EnableIf(m_liveButton, true);
-        EnableBinningButton(m_isoButton, CanStepIso());
+        EnableBinningButton(m_isoButton, CanStepIso(), m_preset);
         EnableIf(m_lensButton, app.m_shutterCom >= 0);
         if (m_captureSet != nullptr) {
             app.GetActiveCaptureSet(m_captureSet);
@@ -352,7 +447,6 @@ void LXHorzZeph::CameraName(bool showRangeSet)
         // never makes the temperature update more than once a tick.
         if (!m_timer.IsRunning())
             m_timer.Start(1000);
-        EnableBinningButton(m_isoButton, m_isoButton != nullptr && m_isoButton->IsThisEnabled());
         if (m_preset != nullptr)
             ShowIsoButton(m_preset->iso);
         return;
@@ -483,6 +577,17 @@ void LXHorzZeph::ShowIsoButton(std::int16_t value)
     }
     m_isoButton->SetPicture(lxZephButton::kNormal, normal);
     m_isoButton->SetPicture(lxZephButton::kCurrent, current);
+    // The table has pictures of 100 to 400 only: any other value is shown in words, so the
+    // button never stands blank while it holds a value.
+    if (normal == 1) {
+        const wxString words = IsoWords(value, qhy);
+        m_isoButton->SetBitmapLabel(IsoWordsPicture(words, qhy, false));
+        m_isoButton->SetBitmapCurrent(IsoWordsPicture(words, qhy, true));
+    }
+    // Disabled, the button shows its value greyed instead of the blank table entry.
+    m_isoButton->SetBitmapDisabled(m_isoButton->GetBitmapLabel().ConvertToDisabled());
+    ShowIsoTip(m_isoButton, value, m_isoButton->IsThisEnabled());
+    m_isoButton->Refresh();
 }
 
 void LXHorzZeph::SetEntryLengths()
