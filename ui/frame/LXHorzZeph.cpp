@@ -14,8 +14,10 @@
 #include "engine/app/LXApp_WUtils.h"
 #include "engine/app/LXFrameIds.h"
 #include "engine/app/LXHandlerYield.h"
+#include "ui/frame/LXFrame.h"
 #include "ui/frame/LXHandlerTrace.h"
 #include "ui/frame/lxHorizWindow.h"
+#include "ui/viewer/lxViewWindow.h"
 #include "ground/platform/LXNarrowText.h"
 #include "engine/settings/LXCaptureSet.h"
 
@@ -317,8 +319,21 @@ void LXHorzZeph::CreateControls()
                           false);
     m_lensButton->Disable();
     m_captureButton = button(LXId::kCapture, 565, 32, 20, 20, 63, 61, 62, 1,
-                             "Click to capture picture from internal or external camera.", false);
+                             "Click to capture picture from internal or external camera.\n"
+                             "Alt+click or Ctrl+Alt+click: switch between N-shot and single shot.",
+                             false);
     m_captureButton->Disable();
+    // The press switches between N-shot and single shot when the picture view remembers Alt. The
+    // view knows the key only while it has the focus, and the button takes the focus at the
+    // press; where the desktop keeps Alt+press for moving the window, the click comes with
+    // Ctrl+Alt. The Alt held at the click is handed to the view before the click goes on to the
+    // main window.
+    m_captureButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+        event.Skip();
+        LXFrame* frame = OwnerFrame();
+        if (wxGetMouseState().AltDown() && frame != nullptr && frame->m_viewWindow != nullptr)
+            frame->m_viewWindow->RememberAlt();
+    });
     m_focusFNumber = text("5.6", 592, 10, -1, -1, 0, app.m_textColour, false);
     m_focusTenths = text("", 615, 3, -1, -1, 0, app.m_textColour, false);
     m_focusExact = text("(5.6)", 720, 10, -1, -1, 0, app.m_textColour, false);

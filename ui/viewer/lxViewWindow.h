@@ -131,8 +131,10 @@ public:
     void UpdateCursor();
     // Redoes the readout at the last mouse position as if the mouse had moved there.
     void RedoReadout();
-    // The remembered Alt key; the main window's accelerators clear it.
+    // The remembered Alt key; the main window's accelerators clear it. A control that takes a
+    // click with Alt held while another pane has the focus hands the key on to the view.
     void ClearKeyState() { m_altDown = 0; }
+    void RememberAlt() { m_altDown = 1; }
     std::uint8_t KeyState() const { return m_altDown; }
 
     // The crop tool panel while it is shown (it registers itself), else null.
