@@ -112,6 +112,11 @@ protected:
         for (const char* tool : {"openbox", "xdotool", "xwininfo", "xprop"})
             if (!LXHaveTool(tool))
                 GTEST_SKIP() << tool << " is not installed";
+        // The pointer starts in the screen's corner, away from where the program's windows map:
+        // a case run before this one on the same display may leave it over the screen's middle,
+        // and a main window that maps under the pointer then comes over the first start's box
+        // (a stacking of its own, which this test does not judge).
+        LXRunTool({"xdotool", "mousemove", "0", "0"});
         // Stacking is the window manager's work (without one the window mapped last is on top):
         // a display that has none gets openbox for this test.
         if (WindowManagerRuns())
