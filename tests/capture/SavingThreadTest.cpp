@@ -217,6 +217,10 @@ TEST_F(SavingTest, AClosePutOffByAFullDiskSaysWhatWaitsAndASecondCloseGivesThemU
     m_frame->StartSavingThread();
     ASSERT_TRUE(WaitReports(1));
     ASSERT_TRUE(LXSavingWaitsForSpace());
+    // Both captures wait on the stack before the close: the one the thread had in hand goes
+    // back there a moment after the thread has said that the disk is full.
+    ASSERT_TRUE(LXPumpEventsUntil([] { return LXWaitingCaptures().size() == 2; }, 60000))
+        << LXWaitingCaptures().size() << " captures waiting";
     m_dialogs.Clear();
 
     app.m_savingPending = 1;
